@@ -1,0 +1,15 @@
+#pragma once
+// Writes a crash log (signal, address and a backtrace) when the process dies
+// of a fatal signal, on an alternate signal stack so stack overflows are
+// caught too. Installed once by the program's entry point on the main thread;
+// VEXARA_NO_CRASH_HANDLER=1 leaves the default signal behaviour in place.
+#include <string>
+
+namespace platform::os {
+
+// Installs the handler; the log goes to logPath (appended). Returns false when
+// disabled by the environment or when the handler could not be installed.
+bool InstallCrashHandler(const std::string& logPath);
+void UninstallCrashHandler();
+
+}  // namespace platform::os

@@ -1,0 +1,66 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+namespace testsupport {
+
+namespace {
+std::mutex g_captureMutex;
+}
+
+TraceCapture::TraceCapture() { m_previous = tpk::SetTraceSink(&TraceCapture::OnLine, this); }
+
+TraceCapture::~TraceCapture() { tpk::SetTraceSink(m_previous.sink, m_previous.user); }
+
+void TraceCapture::OnLine(void* user, const std::string& line) {
+    std::lock_guard<std::mutex> lock(g_captureMutex);
+    static_cast<TraceCapture*>(user)->m_lines.push_back(line);
+}
+
+std::vector<std::string> TraceCapture::Lines() const {
+    std::lock_guard<std::mutex> lock(g_captureMutex);
+    return m_lines;
+}
+
+bool TraceCapture::Contains(const std::string& fragment) const {
+    std::lock_guard<std::mutex> lock(g_captureMutex);
+    for (const auto& l : m_lines)
+        if (l.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+void TraceCapture::Clear() {
+    std::lock_guard<std::mutex> lock(g_captureMutex);
+    m_lines.clear();
+}
+
+TempDir::TempDir() {
+    std::string base = std::filesystem::temp_directory_path().string() + "/vexara-test-XXXXXX";
+    std::vector<char> buf(base.begin(), base.end());
+    buf.push_back(0);
+    if (mkdtemp(buf.data())) m_path = buf.data();
+    else m_path = base;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+bool TempDir::Write(const std::string& relative, const std::string& bytes) const {
+    std::filesystem::path p = std::filesystem::path(m_path) / relative;
+    std::error_code ec;
+    std::filesystem::create_directories(p.parent_path(), ec);
+    std::ofstream f(p, std::ios::binary);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+}
+
+bool TempDir::Write(const std::string& relative, const std::vector<unsigned char>& bytes) const {
+    return Write(relative, std::string(bytes.begin(), bytes.end()));
+}
+
+}  // namespace testsupport

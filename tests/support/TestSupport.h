@@ -1,0 +1,45 @@
+#pragma once
+// Helpers shared by the unit tests: capture of trace lines and a temporary
+// folder removed at the end of the test.
+#include <string>
+#include <vector>
+
+#include "base/text/DebugPrint.h"
+
+namespace testsupport {
+
+// Collects every trace line while alive; restores the previous sink after.
+class TraceCapture {
+public:
+    TraceCapture();
+    ~TraceCapture();
+    TraceCapture(const TraceCapture&) = delete;
+    TraceCapture& operator=(const TraceCapture&) = delete;
+
+    std::vector<std::string> Lines() const;
+    bool Contains(const std::string& fragment) const;
+    void Clear();
+
+private:
+    static void OnLine(void* user, const std::string& line);
+    tpk::TraceSinkEntry m_previous;
+    std::vector<std::string> m_lines;
+};
+
+// A fresh folder below the system's temporary folder, deleted with its
+// contents when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    // Writes a file (creating folders); false on failure.
+    bool Write(const std::string& relative, const std::string& bytes) const;
+    bool Write(const std::string& relative, const std::vector<unsigned char>& bytes) const;
+
+private:
+    std::string m_path;
+};
+
+}  // namespace testsupport

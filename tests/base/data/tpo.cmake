@@ -1,0 +1,5 @@
+vexara_add_test(test_base_tpo PREFIX base
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/ByteOrderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/Crc32Test.cpp
+  LIBS base datakit)

@@ -1,0 +1,78 @@
+#include "base/text/Format.h"
+
+#include <gtest/gtest.h>
+
+#include "base/text/DebugPrint.h"
+#include "base/text/Stopwatch.h"
+#include "base/text/Utf.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(FormatTest, WideFormatTakesUtf16Arguments) {
+    EXPECT_EQ(tpk::FormatWideString(u"SoundController::PlayPresetSe( not found : %ls)\n", u"SE_\u9280"),
+              u"SoundController::PlayPresetSe( not found : SE_\u9280)\n");
+    EXPECT_EQ(tpk::FormatWideString(u"%s|%hs|%S|%c", u"w", "n", "N", u'\u3042'), u"w|n|N|\u3042");
+    EXPECT_EQ(tpk::FormatWideString(u"%5d|%-4x|%08.3f|%X|%lld|%%", 42, 255u, 3.14159, 0xBEEFu, -5ll),
+              u"   42|ff  |0003.142|BEEF|-5|%");
+    EXPECT_EQ(tpk::FormatWideString(u"[%6ls][%-3ls][%.2ls]", u"ab", u"c", u"xyz"), u"[    ab][c  ][xy]");
+    EXPECT_EQ(tpk::FormatWideString(u"%ls", static_cast<const char16_t*>(nullptr)), u"(null)");
+}
+
+TEST(FormatTest, NarrowFormatTakesWideWithL) {
+    EXPECT_EQ(tpk::FormatNarrowString("invalid TPO data : %X", 0xABCDu), "invalid TPO data : ABCD");
+    EXPECT_EQ(tpk::FormatNarrowString("%s/%ls/%S", "a", u"\u00e9", u"z"), "a/\xc3\xa9/z");
+    EXPECT_EQ(tpk::FormatNarrowString("%*d|%.*f", 4, 7, 1, 2.25), "   7|2.2");
+}
+
+TEST(FormatTest, ResultsAreCutAt4095Units) {
+    std::u16string longText(5000, u'x');
+    std::u16string w = tpk::FormatWideString(u"%ls", longText.c_str());
+    EXPECT_EQ(w.size(), 4095u);
+    std::string n = tpk::FormatNarrowString("%s!", std::string(4094, 'y').c_str());
+    EXPECT_EQ(n.size(), 4095u);
+    EXPECT_EQ(n.back(), '!');
+    std::string cut = tpk::FormatNarrowString("%s!!", std::string(4094, 'y').c_str());
+    EXPECT_EQ(cut.size(), 4095u);
+}
+
+TEST(FormatTest, TraceSinkReceivesLinesAsUtf8) {
+    testsupport::TraceCapture capture;
+    tpk::DebugPrint(u"WeaponBase::WeaponBase( weapon node not found. :%ls)\n", u"\u5263");
+    tpk::DebugPrint("invalid TPO data : %X\n", 0x10u);
+    auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "WeaponBase::WeaponBase( weapon node not found. :\xe5\x89\xa3)\n");
+    EXPECT_EQ(lines[1], "invalid TPO data : 10\n");
+}
+
+TEST(UtfTest, RoundTripAndMalformedInput) {
+    std::u16string text = u"a\u00e9\u3042\U0001F600";
+    EXPECT_EQ(tpk::text::Utf8ToUtf16(tpk::text::Utf16ToUtf8(text)), text);
+    struct Case {
+        const char* name;
+        std::string in;
+        std::u16string out;
+    };
+    const Case kCases[] = {
+        {"truncated sequence", "a\xe3\x81", u"a\uFFFD"},
+        {"lone continuation", "\x80z", u"\uFFFDz"},
+        {"overlong", "\xc0\xaf", u"\uFFFD\uFFFD"},
+        {"surrogate encoded", "\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tpk::text::Utf8ToUtf16(c.in), c.out);
+    }
+    EXPECT_EQ(tpk::text::Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
+}
+
+TEST(StopwatchTest, ElapsedIsNonNegativeAndGrows) {
+    tpk::Stopwatch watch;
+    float a = watch.ElapsedSeconds();
+    float b = watch.ElapsedSeconds();
+    EXPECT_GE(a, 0.0f);
+    EXPECT_GE(b, a);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+vexara_add_test(test_base_threads PREFIX base
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ThreadTest.cpp
+  LIBS base)

@@ -1,0 +1,96 @@
+#include "platform/os/Os.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/os/CrashHandler.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+TEST(EventTest, AutoResetReleasesOneWaitManualStaysSet) {
+    platform::os::Event autoEvent(false, false);
+    EXPECT_FALSE(autoEvent.Wait(0));
+    autoEvent.Set();
+    EXPECT_TRUE(autoEvent.Wait(0));
+    EXPECT_FALSE(autoEvent.Wait(0));
+
+    platform::os::Event manual(true, false);
+    std::thread setter([&] { manual.Set(); });
+    EXPECT_TRUE(manual.Wait());
+    setter.join();
+    EXPECT_TRUE(manual.Wait(0));
+    manual.Reset();
+    EXPECT_FALSE(manual.Wait(0));
+}
+
+TEST(OsTest, CounterIsMonotonicNanoseconds) {
+    uint64_t a = platform::os::QueryPerformanceCounter();
+    platform::os::SleepMs(2);
+    uint64_t b = platform::os::QueryPerformanceCounter();
+    EXPECT_EQ(platform::os::QueryPerformanceFrequency(), 1000000000ull);
+    EXPECT_GE(b - a, 2000000ull);
+}
+
+TEST(OsTest, GuidTextIsVersion4AndUnique) {
+    std::string a = platform::os::CreateGuidText();
+    std::string b = platform::os::CreateGuidText();
+    // {XXXXXXXX-XXXX-4XXX-[89AB]XXX-XXXXXXXXXXXX}
+    ASSERT_EQ(a.size(), 38u) << a;
+    EXPECT_EQ(a.front(), '{');
+    EXPECT_EQ(a.back(), '}');
+    for (size_t i = 1; i < 37; ++i) {
+        bool dash = i == 9 || i == 14 || i == 19 || i == 24;
+        if (dash) EXPECT_EQ(a[i], '-') << a;
+        else EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(a[i])) && !std::islower(a[i])) << a;
+    }
+    EXPECT_EQ(a[15], '4');
+    EXPECT_NE(std::string("89AB").find(a[20]), std::string::npos) << a;
+    EXPECT_NE(a, b);
+}
+
+TEST(OsTest, UserRootOverridesFolders) {
+    testsupport::TempDir dir;
+    setenv("VEXARA_USER_ROOT", dir.Path().c_str(), 1);
+    EXPECT_EQ(platform::os::GetDocumentsFolder(), dir.Path() + "/Documents");
+    EXPECT_TRUE(platform::os::CreateDirectories(platform::os::GetDocumentsFolder() + "/My Games/x"));
+    EXPECT_TRUE(platform::os::DirectoryExists(dir.Path() + "/Documents/My Games/x"));
+    unsetenv("VEXARA_USER_ROOT");
+    EXPECT_FALSE(platform::os::GetUserName().empty());
+}
+
+TEST(CrashHandlerTest, FatalSignalWritesLogWithBacktrace) {
+    testsupport::TempDir dir;
+    std::string log = dir.File("crash.log");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("VEXARA_NO_CRASH_HANDLER");
+        if (!platform::os::InstallCrashHandler(log)) _exit(3);
+        raise(SIGSEGV);
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("vexara crashed: signal"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("backtrace:"), std::string::npos);
+}
+
+TEST(CrashHandlerTest, EnvironmentSwitchDisablesIt) {
+    setenv("VEXARA_NO_CRASH_HANDLER", "1", 1);
+    EXPECT_FALSE(platform::os::InstallCrashHandler("/tmp/unused.log"));
+}
+
+}  // namespace

@@ -1,4 +1,6 @@
 vexara_add_test(test_base_files PREFIX base
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CmplTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IoPathConverterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/IoBaseTest.cpp
   LIBS base datakit)

@@ -1,0 +1,227 @@
+#include "base/fs/SsaArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/text/Utf.h"
+#include "tests/support/TestSupport.h"
+#include "tools/datakit/ssa/SsaWriter.h"
+
+using tpk::fs::StreamArchiveReader;
+
+namespace {
+
+struct Seen {
+    std::string name;
+    std::string group;
+    std::vector<uint8_t> data;
+};
+
+// Records every entry; optionally raises the quit flag after the n-th one.
+class RecordingReader : public StreamArchiveReader {
+public:
+    std::vector<Seen> seen;
+    std::vector<uint8_t> header;
+    std::atomic<bool> quit{false};
+    size_t quitAfter = SIZE_MAX;
+
+    explicit RecordingReader(const std::vector<uint8_t>* memory = nullptr) {
+        SetQuitFlag(&quit);
+        if (memory)
+            SetFileFactory([memory] { return tpk::fs::CreateMemorySsaFile(memory->data(), memory->size()); });
+    }
+
+protected:
+    void OnHeader(const uint8_t* block, size_t size) override { header.assign(block, block + size); }
+    void OnEntry(const tpk::fs::SsaEntryRecord& e) override {
+        seen.push_back({tpk::text::Utf16ToUtf8(e.name), e.groupName ? tpk::text::Utf16ToUtf8(e.groupName) : "-",
+                        std::vector<uint8_t>(e.data, e.data + e.size)});
+        if (seen.size() >= quitAfter) quit = true;
+    }
+};
+
+std::vector<uint8_t> Pattern(size_t size, uint8_t seed) {
+    std::vector<uint8_t> v(size);
+    for (size_t i = 0; i < size; ++i) v[i] = static_cast<uint8_t>((i / 7) * seed + (i % 3));
+    return v;
+}
+
+// Four entries: compressed, passed over, stored as is, compressed again; two
+// groups, one group name shared with an entry name to exercise pooling.
+datakit::SsaArchiveSpec SampleSpec(datakit::Endian endian) {
+    datakit::SsaArchiveSpec spec;
+    spec.endian = endian;
+    spec.groups = {u"model", u"tex"};
+    spec.entries = {
+        {u"body.mdb", Pattern(3000, 3), 0, 0, true, 1},
+        {u"hidden.dds", Pattern(500, 5), 1, 0x01, true, 2},
+        {u"tex", Pattern(77, 9), 1, 0, false, 3},
+        {u"arm.mdb", Pattern(4096, 11), 0, 0, true, 4},
+    };
+    return spec;
+}
+
+const std::vector<Seen> kSampleSeen = {
+    {"body.mdb", "model", Pattern(3000, 3)},
+    {"tex", "tex", Pattern(77, 9)},
+    {"arm.mdb", "model", Pattern(4096, 11)},
+};
+
+void ExpectSeen(const std::vector<Seen>& got, const std::vector<Seen>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(got[i].name, want[i].name);
+        EXPECT_EQ(got[i].group, want[i].group);
+        EXPECT_EQ(got[i].data, want[i].data);
+    }
+}
+
+void PatchLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
+
+}  // namespace
+
+TEST(StreamArchiveReader, ReadsArchivesOfEitherByteOrder) {
+    std::vector<uint8_t> header[2];
+    for (auto endian : {datakit::Endian::Little, datakit::Endian::Big}) {
+        SCOPED_TRACE(endian == datakit::Endian::Big ? "big" : "little");
+        const auto bytes = datakit::WriteSsa(SampleSpec(endian));
+        RecordingReader reader(&bytes);
+        ASSERT_TRUE(reader.Read(u"sample.rab"));
+        EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFinished);
+        ExpectSeen(reader.seen, kSampleSeen);
+        header[endian == datakit::Endian::Big] = reader.header;
+    }
+    // The converted block of the reversed file equals the little-endian one.
+    EXPECT_EQ(header[0], header[1]);
+}
+
+TEST(StreamArchiveReader, ReadsFromTheHostFileSystemAndAgain) {
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.Write("a.rab", datakit::WriteSsa(SampleSpec(datakit::Endian::Little))));
+    RecordingReader reader;
+    const std::u16string path = tpk::text::Utf8ToUtf16(dir.File("a.rab"));
+    ASSERT_TRUE(reader.Read(path));
+    ASSERT_TRUE(reader.Read(path));
+    EXPECT_EQ(reader.seen.size(), 2 * kSampleSeen.size());
+
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(reader.Read(tpk::text::Utf8ToUtf16(dir.File("missing.rab"))));
+    EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
+    EXPECT_TRUE(trace.Contains("tpk::fs::StreamArchiveReader::OnWork(open error. : "));
+}
+
+TEST(StreamArchiveReader, NoEntriesIsASuccessfulPass) {
+    datakit::SsaArchiveSpec spec;
+    const auto bytes = datakit::WriteSsa(spec);
+    RecordingReader reader(&bytes);
+    EXPECT_TRUE(reader.Read(u"empty"));
+    EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFinished);
+    EXPECT_TRUE(reader.seen.empty());
+}
+
+TEST(StreamArchiveReader, RefusesTheNeighbouringVersion) {
+    for (auto endian : {datakit::Endian::Little, datakit::Endian::Big}) {
+        auto spec = SampleSpec(endian);
+        spec.version = 0x10F;
+        const auto bytes = datakit::WriteSsa(spec);
+        testsupport::TraceCapture trace;
+        RecordingReader reader(&bytes);
+        EXPECT_FALSE(reader.Read(u"old.rab"));
+        EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
+        EXPECT_TRUE(trace.Contains("tpk::fs::StreamArchiveReader::OnWork( Error input file : old.rab )"));
+        EXPECT_TRUE(reader.seen.empty());
+    }
+}
+
+TEST(StreamArchiveReader, QuitFlagStopsThePass) {
+    const auto bytes = datakit::WriteSsa(SampleSpec(datakit::Endian::Little));
+    RecordingReader reader(&bytes);
+    reader.quitAfter = 1;
+    EXPECT_FALSE(reader.Read(u"q"));
+    EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusStopped);
+    EXPECT_EQ(reader.seen.size(), 1u);
+    // Cleared, the same reader makes a full pass again.
+    reader.quit = false;
+    reader.quitAfter = SIZE_MAX;
+    reader.seen.clear();
+    EXPECT_TRUE(reader.Read(u"q"));
+    EXPECT_EQ(reader.seen.size(), kSampleSeen.size());
+}
+
+TEST(StreamArchiveReader, DamagedArchivesFailWithoutStaleEntries) {
+    datakit::SsaLayout layout;
+    const auto good = datakit::WriteSsa(SampleSpec(datakit::Endian::Little), &layout);
+    const uint32_t entryTable = 40;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* trace;
+        size_t entriesBefore;
+    };
+    auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + size); };
+    auto patched = [&](size_t at, uint32_t v) {
+        auto b = good;
+        PatchLe32(b, at, v);
+        return b;
+    };
+    std::vector<uint8_t> badCmpl = good;
+    badCmpl[layout.entryDataOffsets[3] + 7] ^= 0x40;  // expanded size no longer matches the stream
+    const Case kCases[] = {
+        {"cut in header", cut(30), "Error input file", 0},
+        {"cut in header block", cut(layout.headerBlockSize - 4), "bad header sizes", 0},
+        {"cut in last entry", cut(good.size() - 10), "read error", 2},
+        {"cut in first entry", cut(layout.entryDataOffsets[0] + 5), "StreamArchiveReader::OnWork(", 0},
+        {"header block below 40", patched(8, 12), "bad header sizes", 0},
+        {"header block past the file", patched(8, static_cast<uint32_t>(good.size() + 1)), "bad header sizes", 0},
+        {"entry table outside", patched(24, layout.headerBlockSize - 8), "SwapEndian( error.", 0},
+        {"entry count huge", patched(20, 0x08000000), "SwapEndian( error.", 0},
+        {"name outside", patched(entryTable + 32 * 2, 0x7FFFFFF0), "SwapEndian( error.", 0},
+        {"odd name offset", patched(entryTable, 0x1E1), "SwapEndian( error.", 0},
+        {"entry larger than largest", patched(12, 10), "SwapEndian( error.", 0},
+        {"data offset past the end", patched(entryTable + 32 * 3 + 24, 0x7FFFFFFF), "read error", 2},
+        {"corrupt compressed entry", badCmpl, "bad entry arm.mdb", 2},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TraceCapture trace;
+        RecordingReader reader(&c.bytes);
+        EXPECT_FALSE(reader.Read(u"bad.rab"));
+        EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
+        EXPECT_TRUE(trace.Contains(c.trace));
+        ASSERT_LE(reader.seen.size(), c.entriesBefore);
+        ExpectSeen(reader.seen, std::vector<Seen>(kSampleSeen.begin(), kSampleSeen.begin() + reader.seen.size()));
+    }
+}
+
+TEST(RandomAccessArchive, OpnesEitherOrderAndKeepsTheBlockAsStored) {
+    for (auto endian : {datakit::Endian::Little, datakit::Endian::Big}) {
+        datakit::SsaLayout layout;
+        const auto bytes = datakit::WriteSsa(SampleSpec(endian), &layout);
+        tpk::fs::RandomAccessArchive archive;
+        archive.SetFileFactory([&] { return tpk::fs::CreateMemorySsaFile(bytes.data(), bytes.size()); });
+        ASSERT_TRUE(archive.Opne(u"r.rab"));
+        const auto& block = archive.GetHeaderBlock();
+        ASSERT_EQ(block.Count(), layout.headerBlockSize);
+        EXPECT_EQ(0, std::memcmp(block.Data(), bytes.data(), layout.headerBlockSize));
+        tpk::fs::SsaHeader h;
+        ASSERT_TRUE(tpk::fs::ssa::ReadHeader(block.Data(), block.Count(), h));
+        EXPECT_EQ(archive.GetWorkBuffer().Count(), h.largestStored);
+        EXPECT_EQ(h.entryCount, 4u);
+    }
+    auto spec = SampleSpec(datakit::Endian::Little);
+    spec.version = 0x111;
+    const auto wrong = datakit::WriteSsa(spec);
+    tpk::fs::RandomAccessArchive archive;
+    archive.SetFileFactory([&] { return tpk::fs::CreateMemorySsaFile(wrong.data(), wrong.size()); });
+    EXPECT_FALSE(archive.Opne(u"w.rab"));
+
+    testsupport::TraceCapture trace;
+    tpk::fs::RandomAccessArchive missing;
+    EXPECT_FALSE(missing.Opne(u"/nonexistent/dir/x.rab"));
+    EXPECT_TRUE(trace.Contains("RandomAccessArchive::Opne( error : /nonexistent/dir/x.rab )"));
+}

@@ -3,4 +3,5 @@ vexara_add_test(test_base_files PREFIX base
     ${CMAKE_CURRENT_LIST_DIR}/CmplTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IoPathConverterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IoBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileReaderTest.cpp
   LIBS base datakit)

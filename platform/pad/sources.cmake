@@ -1,0 +1,5 @@
+find_package(SDL2 REQUIRED)
+target_sources(platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Pad.cpp
+)
+target_link_libraries(platform PUBLIC SDL2::SDL2)

@@ -180,6 +180,7 @@ protected:
 
 TEST_F(IoBaseFactoryTest, HandlesKeepTheFactoryOfTheirConstruction) {
     IoPathConverter::CreateInstance()->AddStartupMappings();
+    RecordingImplement::s_made = 0;
     IoBase before;
     IoBase::SetImplementFactory(&RecordingImplement::Make);
     IoBase after;

@@ -4,4 +4,5 @@ vexara_add_test(test_base_files PREFIX base
     ${CMAKE_CURRENT_LIST_DIR}/IoPathConverterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IoBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileReaderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FileBufferCacheTest.cpp
   LIBS base datakit)

@@ -222,6 +222,8 @@ void Shutdown() {
     g_injected.clear();
 }
 
+void ReleaseThreadData() { SDL_TLSCleanup(); }
+
 bool IsInitialized() {
     std::lock_guard<std::mutex> lock(g_mutex);
     return g_initialized;

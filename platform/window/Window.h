@@ -73,6 +73,8 @@ struct Window;  // opaque
 // False when video cannot start; LastError names the reason.
 bool Initialize(bool headless);
 void Shutdown();
+// Frees what SDL keeps per thread; the owning thread calls it before it ends.
+void ReleaseThreadData();
 bool IsInitialized();
 bool IsHeadless();
 const char* LastError();

@@ -1,0 +1,254 @@
+#include "framework/window/WindowThread.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "framework/input/InputSettings.h"
+#include "platform/window/Window.h"
+
+namespace win = platform::window;
+using xgs::platform::GetWindowState;
+using xgs::platform::WindowThread;
+
+namespace {
+
+uint64_t g_now = 0;
+uint64_t ManualClock() { return g_now; }
+uint64_t Seconds(double s) { return static_cast<uint64_t>(s * 1e9); }
+
+std::vector<win::Event> g_hooked;
+void Hook(const win::Event& e) { g_hooked.push_back(e); }
+
+bool WindowExists() {
+    auto& s = GetWindowState();
+    std::lock_guard<platform::os::CriticalSection> lock(s.windowLock);
+    return s.window != nullptr;
+}
+
+void ResetState(uint32_t width, uint32_t height, bool fullscreen) {
+    auto& s = GetWindowState();
+    s.width = width;
+    s.height = height;
+    s.fullscreen = fullscreen;
+    s.keep16x9 = true;
+    s.restyleRequest = false;
+    s.quit = s.closeRequest = false;
+    s.caption = u"Vexara test";
+    s.mouseX = s.mouseY = 0.0f;
+    s.wheel = 0;
+    s.keyboardFresh = false;
+}
+
+// A window thread whose rounds the test runs itself, on a manual clock.
+class ManualWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_now = Seconds(100);
+        xgs::platform::SetClock(&ManualClock);
+        WindowThread::SetHeadless(true);
+        ResetState(640, 360, false);
+        thread = WindowThread::CreateInstance(false);
+        ASSERT_NE(thread, nullptr);
+        thread->RunOnce();  // creates the window
+        ASSERT_FALSE(thread->CreationFailed());
+        ASSERT_EQ(thread->GetRequestState(), WindowThread::kRunning);
+        thread->RunOnce();  // cursor home
+        win::Rect r;
+        ASSERT_TRUE(win::GetWindowRect(GetWindowState().window, &r));
+        centreX = r.left + (r.right - r.left) / 2;
+        centreY = r.top + (r.bottom - r.top) / 2;
+        g_hooked.clear();
+    }
+    void TearDown() override {
+        WindowThread::SetHook(nullptr);
+        WindowThread::DestroyInstance();
+        xgs::platform::SetClock(nullptr);
+    }
+    void Inject(win::EventType type, uint32_t vk = 0, uint32_t activate = 0) {
+        win::Event e;
+        e.type = type;
+        e.virtualKey = vk;
+        e.activate = activate;
+        win::InjectEvent(e);
+    }
+    float TakeMouseX() {
+        auto& s = GetWindowState();
+        float x = s.mouseX;
+        s.mouseX = 0.0f;
+        return x;
+    }
+    WindowThread* thread = nullptr;
+    int32_t centreX = 0;
+    int32_t centreY = 0;
+};
+
+TEST(DisplayRectTest, LetterboxesTo16By9) {
+    struct Case {
+        uint32_t w, h, left, top, width, height;
+    };
+    const Case kCases[] = {
+        {1920, 1200, 0, 60, 1920, 1080},
+        {2560, 1080, 320, 0, 1920, 1080},
+        {1280, 1024, 0, 152, 1280, 720},
+        {1366, 768, 0, 0, 1365, 768},
+        {1920, 1080, 0, 0, 1920, 1080},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        auto r = xgs::platform::ComputeDisplayRect(c.w, c.h);
+        EXPECT_EQ(r.left, c.left);
+        EXPECT_EQ(r.top, c.top);
+        EXPECT_EQ(r.width, c.width);
+        EXPECT_EQ(r.height, c.height);
+    }
+}
+
+TEST_F(ManualWindowTest, CloseOnlyRequestsUntilQuitIsConfirmed) {
+    Inject(win::EventType::kClose);
+    thread->RunOnce();
+    EXPECT_NE(GetWindowState().window, nullptr);
+    EXPECT_TRUE(WindowThread::TakeCloseRequest());
+    EXPECT_FALSE(WindowThread::TakeCloseRequest());
+
+    WindowThread::ConfirmQuit();
+    thread->RunOnce();
+    EXPECT_EQ(GetWindowState().window, nullptr);
+    EXPECT_TRUE(GetWindowState().quit);
+    EXPECT_FALSE(GetWindowState().closeRequest);
+    thread->RunOnce();  // pumping without a window is harmless
+    EXPECT_FALSE(thread->IsForeground());
+}
+
+TEST_F(ManualWindowTest, NoMouseAccumulationForHalfASecondAfterFocusReturns) {
+    g_now += Seconds(1);
+    win::InjectCursorPos(centreX + 30, centreY);
+    thread->RunOnce();
+    EXPECT_FLOAT_EQ(TakeMouseX(), 30.0f);
+
+    Inject(win::EventType::kActivate, 0, win::kInactive);
+    thread->RunOnce();
+    EXPECT_FALSE(thread->IsForeground());
+    Inject(win::EventType::kActivate, 0, win::kActive);
+    g_now += Seconds(0.4);
+    win::InjectCursorPos(centreX + 500, centreY + 10);
+    thread->RunOnce();
+    EXPECT_TRUE(thread->IsForeground());
+    EXPECT_FLOAT_EQ(TakeMouseX(), 0.0f);
+    int32_t x = 0, y = 0;
+    ASSERT_TRUE(win::GetCursorPos(&x, &y));
+    EXPECT_EQ(x, centreX);  // recentred all the same
+    EXPECT_EQ(y, centreY);
+
+    g_now += Seconds(0.2);
+    win::InjectCursorPos(centreX - 12, centreY);
+    thread->RunOnce();
+    EXPECT_FLOAT_EQ(TakeMouseX(), -12.0f);
+}
+
+TEST_F(ManualWindowTest, ClickActivationDisarmsCaptureUntilButtonsAreUp) {
+    // Each round the controller poll takes the snapshot (clears fresh).
+    auto& s = GetWindowState();
+    Inject(win::EventType::kActivate, 0, win::kClickActive);
+    Inject(win::EventType::kMouseDown, win::kVkLButton);
+    s.keyboardFresh = false;
+    thread->RunOnce();
+    EXPECT_FALSE(thread->IsMouseCaptureArmed());
+    g_now += Seconds(0.6);
+    s.keyboardFresh = false;
+    thread->RunOnce();
+    EXPECT_FALSE(thread->IsMouseCaptureArmed());  // button still down
+
+    Inject(win::EventType::kMouseUp, win::kVkLButton);
+    s.keyboardFresh = false;
+    thread->RunOnce();
+    EXPECT_TRUE(thread->IsMouseCaptureArmed());
+}
+
+TEST_F(ManualWindowTest, HookSeesUnhandledEventsButNotAlt) {
+    WindowThread::SetHook(&Hook);
+    Inject(win::EventType::kKeyDown, win::kVkLMenu);
+    Inject(win::EventType::kKeyDown, 0x41);
+    win::Event text;
+    text.type = win::EventType::kTextInput;
+    text.text[0] = 'x';
+    win::InjectEvent(text);
+    Inject(win::EventType::kMouseWheel);
+    thread->RunOnce();
+    ASSERT_EQ(g_hooked.size(), 3u);
+    EXPECT_EQ(g_hooked[0].virtualKey, 0x41u);
+    EXPECT_EQ(g_hooked[1].type, win::EventType::kTextInput);
+    EXPECT_EQ(g_hooked[2].type, win::EventType::kMouseWheel);
+}
+
+TEST_F(ManualWindowTest, WheelCountsWholeNotches) {
+    win::Event e;
+    e.type = win::EventType::kMouseWheel;
+    e.wheel = 240;
+    win::InjectEvent(e);
+    e.wheel = -119;  // less than a notch
+    win::InjectEvent(e);
+    thread->RunOnce();
+    EXPECT_EQ(GetWindowState().wheel, 2);
+}
+
+TEST(WindowThreadTest, RequestWindowChangeBlocksUntilAppliedAndClampsOnlyFullscreen) {
+    xgs::platform::SetClock(nullptr);
+    WindowThread::SetHeadless(true);
+    ASSERT_TRUE(WindowThread::Create(u"Vexara test", nullptr, 640, 360, false, true));
+    auto& s = GetWindowState();
+    int32_t desktopW = s.desktopWidth;
+    int32_t desktopH = s.desktopHeight;
+    ASSERT_GT(desktopW, 0);
+
+    WindowThread::RequestWindowChange(desktopW + 1000, desktopH + 500, false, true);
+    EXPECT_EQ(s.width, static_cast<uint32_t>(desktopW + 1000));
+    EXPECT_EQ(WindowThread::GetInstance()->GetRequestState(), WindowThread::kRunning);
+
+    WindowThread::RequestWindowChange(desktopW + 1000, desktopH + 500, true, false);
+    EXPECT_EQ(s.width, static_cast<uint32_t>(desktopW));
+    EXPECT_EQ(s.height, static_cast<uint32_t>(desktopH));
+    EXPECT_TRUE(WindowThread::IsFullscreen());
+    EXPECT_FALSE(WindowThread::IsKeep16x9());
+    WindowThread::DestroyInstance();
+}
+
+TEST(WindowThreadTest, MouseSensitivityIsClampedToUnitRange) {
+    const float kCases[][2] = {{1.5f, 1.0f}, {-0.25f, 0.0f}, {0.3f, 0.3f}};
+    for (const auto& c : kCases) {
+        WindowThread::SetMouseSensitivity(c[0]);
+        EXPECT_FLOAT_EQ(xgs::controller::MouseSensitivity, c[1]);
+    }
+    WindowThread::SetMouseSensitivity(0.5f);
+}
+
+// Runs against a real display only (for example under Xvfb).
+TEST(WindowThreadDisplayTest, OpensResizesAndClosesThroughTheHandshake) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    WindowThread::SetHeadless(false);
+    ASSERT_TRUE(WindowThread::Create(u"Vexara display test", nullptr, 640, 360, false, true));
+    WindowThread::RequestWindowChange(800, 450, false, true);
+    EXPECT_EQ(GetWindowState().width, 800u);
+    WindowThread::RequestWindowChange(800, 450, true, true);
+    EXPECT_TRUE(WindowThread::IsFullscreen());
+    WindowThread::RequestWindowChange(640, 360, false, true);
+    win::Event close;
+    close.type = win::EventType::kClose;
+    win::InjectEvent(close);
+    bool requested = false;
+    for (int i = 0; i < 5000 && !requested; ++i) {
+        requested = WindowThread::TakeCloseRequest();
+        if (!requested) platform::os::SleepMs(1);
+    }
+    ASSERT_TRUE(requested);
+    EXPECT_TRUE(WindowExists());
+    WindowThread::ConfirmQuit();
+    for (int i = 0; i < 5000 && WindowExists(); ++i) platform::os::SleepMs(1);
+    EXPECT_FALSE(WindowExists());
+    WindowThread::DestroyInstance();
+    WindowThread::SetHeadless(true);
+}
+
+}  // namespace

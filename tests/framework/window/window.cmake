@@ -1,0 +1,3 @@
+vexara_add_test(test_framework_window PREFIX framework
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowThreadTest.cpp
+  LIBS framework)

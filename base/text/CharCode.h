@@ -127,6 +127,10 @@ public:
     bool HasUnits() const { return m_cur < m_end; }
     // Converts one character and advances; false when it failed.
     bool ConvertOne(CharUnits& out) {
+        if (!m_convert) {
+            m_cur = m_end;  // no rule without a successful Init
+            return false;
+        }
         bool ok = true;
         m_cur += m_convert(m_cur, m_end, m_replacement, out, ok);
         return ok;

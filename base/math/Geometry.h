@@ -9,15 +9,17 @@
 
 namespace tpk::mt {
 
-// An axis-aligned box in the frame it is given in: centre and half extents.
-// After the box operations both w components are 1.
+// An axis-aligned box in the frame it is given in: centre and half extents,
+// in world units. A caller-owned value. After the box operations both w
+// components are 1.
 struct Box {
     Vector centre;
     Vector extent;
 };
 
-// The two elevation angles of LaunchAngles; an angle whose flag is 0 is not a
-// solution (and is 0).
+// The two elevation angles of LaunchAngles, in radians above the horizontal
+// toward the target; an angle whose flag is 0 is not a solution (and is 0).
+// A caller-owned value.
 struct LaunchSolution {
     uint8_t firstValid = 0;
     uint8_t secondValid = 0;

@@ -12,6 +12,8 @@ namespace tpk::mt {
 
 struct Quaternion;
 
+// Not initialised by default (it is built in hot loops): start from
+// kIdentityMatrix or an operation that writes all sixteen elements.
 struct alignas(16) Matrix {
     float m[4][4];
 

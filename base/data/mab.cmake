@@ -1,0 +1,3 @@
+target_sources(base PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AnimationBundle.cpp
+)

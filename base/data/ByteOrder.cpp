@@ -60,6 +60,10 @@ uint32_t ByteSwapContext::Read32(const void* word) const {
 void ByteSwapContext::SwapString(void* text, size_t maxUnits) {
     if (!m_swap || text == nullptr) return;
     if (!m_converted.insert(text).second) return;
+    SwapStringUnits(text, maxUnits);
+}
+
+void ByteSwapContext::SwapStringUnits(void* text, size_t maxUnits) {
     auto* unit = static_cast<uint8_t*>(text);
     for (size_t i = 0; i < maxUnits; ++i, unit += 2) {
         const uint16_t stored = Load<uint16_t>(unit);

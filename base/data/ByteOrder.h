@@ -70,6 +70,9 @@ public:
     // address per run; stops after maxUnits units when no zero unit comes
     // first. Does nothing when not swapping.
     void SwapString(void* text, size_t maxUnits = SIZE_MAX);
+    // The unit swap of SwapString without the once-per-address guard, for
+    // converters that already know their strings are distinct.
+    static void SwapStringUnits(void* text, size_t maxUnits = SIZE_MAX);
 
 private:
     std::set<const void*> m_converted;

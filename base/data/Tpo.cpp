@@ -1,6 +1,7 @@
 #include "base/data/Tpo.h"
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/data/ByteOrder.h"
@@ -13,7 +14,6 @@ namespace {
 constexpr FileHeaderId kTpoId{MakeMagic('T', 'P', 'O', 0), kTpoVersion};
 constexpr size_t kValueBytes = sizeof(TpoValue);
 constexpr size_t kNameBytes = 8;
-constexpr size_t kThirdBytes = 8;
 
 int32_t LoadI32(const uint8_t* p) {
     int32_t v;
@@ -34,7 +34,8 @@ public:
     // Null when the blob is sound, else what is wrong with it.
     const char* Check();
 
-    const std::vector<size_t>& Words() const { return m_words; }
+    // Runs of words to swap: {offset, word count}.
+    const std::vector<std::pair<size_t, size_t>>& WordRuns() const { return m_wordRuns; }
     const std::vector<size_t>& Strings() const { return m_strings; }
     int64_t FailedAt() const { return m_failedAt; }
 
@@ -58,7 +59,7 @@ private:
     size_t m_size;
     const ByteSwapContext& m_context;
     std::vector<uint8_t> m_units;  // one mark per 2-byte unit of the blob
-    std::vector<size_t> m_words;
+    std::vector<std::pair<size_t, size_t>> m_wordRuns;
     std::vector<size_t> m_strings;
     int64_t m_failedAt = 0;
 };
@@ -79,7 +80,7 @@ const char* TpoChecker::ClaimWords(int64_t offset, uint64_t words) {
     if (offset % 4 != 0) return Fail("table not 4-byte aligned", offset);
     const auto at = static_cast<size_t>(offset);
     if (!Claim(at, static_cast<size_t>(words * 4), kClaimed)) return Fail("records overlap", offset);
-    for (uint64_t i = 0; i < words; ++i) m_words.push_back(at + static_cast<size_t>(i) * 4);
+    m_wordRuns.emplace_back(at, static_cast<size_t>(words));
     return nullptr;
 }
 
@@ -198,8 +199,9 @@ bool TpoHeader::SwapEndian(void* blob, size_t size, bool wantBigEndian) {
         return false;
     }
     if (!context.IsSwapping()) return true;
-    for (size_t word : checker.Words()) context.Swap32(bytes + word);
-    for (size_t text : checker.Strings()) context.SwapString(bytes + text);
+    for (const auto& [at, words] : checker.WordRuns())
+        for (size_t i = 0; i < words; ++i) context.Swap32(bytes + at + 4 * i);
+    for (size_t text : checker.Strings()) ByteSwapContext::SwapStringUnits(bytes + text);
     return true;
 }
 

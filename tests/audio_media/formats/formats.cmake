@@ -1,4 +1,7 @@
 vexara_add_test(audio_media_formats_tests PREFIX audio_media
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/UtfTableTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CrilaylaDecoderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CpkAnalyzerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CpkGtocTest.cpp
   LIBS audio_media_formats datakit)

@@ -172,7 +172,8 @@ std::vector<uint8_t> WriteCpk(const std::vector<CpkFileSpec>& files, const CpkWr
     uint64_t contentSize = 0;
     for (size_t i : byId) {
         Stored& s = stored[i];
-        if (files[i].compress) s.bytes = CrilaylaCompress(files[i].data);
+        if (!files[i].stored.empty()) s.bytes = files[i].stored;
+        else if (files[i].compress) s.bytes = CrilaylaCompress(files[i].data);
         if (s.bytes.empty()) s.bytes = files[i].data;
         s.extract = static_cast<uint32_t>(files[i].data.size());
         s.crc = (o.fileCrcs && !s.bytes.empty()) ? audio::CpkFileChecksum(s.bytes.data(), s.bytes.size()) : 0;

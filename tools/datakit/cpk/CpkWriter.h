@@ -17,6 +17,9 @@ struct CpkFileSpec {
     std::vector<uint8_t> data;
     bool compress = false;  // stored compressed when that makes it smaller
     std::string user;
+    // Non-empty: stored exactly so (e.g. a hand-made compressed entry) with
+    // `data.size()` as the extract size.
+    std::vector<uint8_t> stored;
 };
 
 struct CpkAttributeSpec {

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "base/math/Matrix.h"
+#include "base/math/Quaternion.h"
+#include "base/math/Vector.h"
 #include "base/text/DebugPrint.h"
+#include "base/text/TextConvert.h"
 
 namespace tpk {
 
@@ -47,11 +51,6 @@ int32_t TruncClamp(float value, int32_t lo, int32_t hi) {
     if (value <= static_cast<float>(lo)) return lo;
     if (value >= static_cast<float>(hi)) return hi;
     return static_cast<int32_t>(value);
-}
-
-float Length3(float x, float y, float z) {
-    const float sum = x * x + y * y + z * z;
-    return sum == 0.0f ? 0.0f : std::sqrt(sum);
 }
 
 }  // namespace
@@ -355,13 +354,13 @@ bool SerialStream::ReadNarrowString(std::string& text) {
     return true;
 }
 
-PackedVector SerialStream::PackVector(float x, float y, float z) {
+PackedVector SerialStream::PackVector(const mt::Vector& v) {
     PackedVector result;
-    result.length = Length3(x, y, z);
+    result.length = mt::Vec3Length(v);
     if (result.length > 0.001f) {
-        const uint32_t px = static_cast<uint32_t>(TruncClamp(x / result.length * 2047.0f, -2047, 2047));
-        const uint32_t py = static_cast<uint32_t>(TruncClamp(y / result.length * 127.0f, -127, 127));
-        const uint32_t pz = static_cast<uint32_t>(TruncClamp(z / result.length * 2047.0f, -2047, 2047));
+        const uint32_t px = static_cast<uint32_t>(TruncClamp(v.x / result.length * 2047.0f, -2047, 2047));
+        const uint32_t py = static_cast<uint32_t>(TruncClamp(v.y / result.length * 127.0f, -127, 127));
+        const uint32_t pz = static_cast<uint32_t>(TruncClamp(v.z / result.length * 2047.0f, -2047, 2047));
         result.packed = (px & 0xFFF) | ((py & 0xFF) << 12) | ((pz & 0xFFF) << 20);
     }
     return result;
@@ -414,32 +413,50 @@ bool SerialStream::ReadSmallBlock(uint8_t* out, int32_t maxLength) {
     return true;
 }
 
-bool SerialStream::ReadVector3XYZ(float out[3]) {
-    out[0] = out[1] = out[2] = 0.0f;
-    uint8_t head;
-    if (IsWriteMode() || m_cursor >= Size()) {
-        Fail("ReadVector3");
-        return false;
-    }
-    head = m_bytes[m_cursor];
-    if ((head >> 5) != kSerialTagPackedVector) return ReadHalfBlock(out, 3);
-    uint8_t bytes[10];
-    if (!Take(bytes, 10)) {
-        Fail("ReadVector3");
-        m_cursor = Size();
-        return false;
-    }
-    UnpackVector(static_cast<uint32_t>(GetLe(bytes + 6, 4)), BitsFloat(static_cast<uint32_t>(GetLe(bytes + 2, 4))),
-                 out);
-    return true;
+bool SerialStream::WriteString(const std::u16string& text) {
+    return WriteNarrowString(ut::ch::Utf16ToShiftJis(text));
 }
 
-bool SerialStream::WriteDirectionXYZ(float x, float y, float z, float scale) {
-    const float length = Length3(x, y, z);
+bool SerialStream::ReadString(std::u16string& text) {
+    std::string narrow;
+    const bool ok = ReadNarrowString(narrow);
+    text = ut::ch::ShiftJisToUtf16(narrow);
+    return ok;
+}
+
+bool SerialStream::WriteVector3Half(const mt::Vector& v) {
+    const float values[3] = {v.x, v.y, v.z};
+    return WriteHalfBlock(values, 3);
+}
+
+bool SerialStream::WriteVector4Half(const mt::Vector& v) {
+    const float values[4] = {v.x, v.y, v.z, v.w};
+    return WriteHalfBlock(values, 4);
+}
+
+bool SerialStream::WriteVector3(const mt::Vector& v) {
+    const PackedVector p = PackVector(v);
+    return WritePackedVector(p.length, p.packed);
+}
+
+bool SerialStream::WriteScaledVector(const mt::Vector& v, bool lengthAsInt) {
+    mt::Vector unit = v;
+    const float length = mt::Vec3Normalize(unit);
+    const uint64_t before = Size();
+    bool ok = lengthAsInt ? WriteInt(static_cast<int16_t>(EncodeShortFloat(length))) : WriteFloat(length);
+    const PackedVector p = PackVector(unit);
+    ok = ok && WritePackedVector(p.length, p.packed);
+    // Half an item pair would desynchronise the reader: all or nothing.
+    if (!ok) m_bytes.Resize(before);
+    return ok;
+}
+
+bool SerialStream::WriteDirection(const mt::Vector& v, float scale) {
+    const float length = mt::Vec3Length(v);
     const uint32_t magnitude = static_cast<uint32_t>(TruncClamp(length / scale, 0, 255));
     uint32_t components[3] = {0, 0, 0};
     if (length != 0.0f) {
-        const float xyz[3] = {x, y, z};
+        const float xyz[3] = {v.x, v.y, v.z};
         for (int i = 0; i < 3; ++i)
             components[i] = static_cast<uint32_t>(TruncClamp(xyz[i] / length * 127.0f, -127, 127)) & 0xFF;
     }
@@ -447,12 +464,85 @@ bool SerialStream::WriteDirectionXYZ(float x, float y, float z, float scale) {
     return WriteInt(static_cast<int32_t>(word));
 }
 
-void SerialStream::ReadDirectionXYZ(float scale, float out[3]) {
+bool SerialStream::WriteTransform(int32_t mode, const mt::Matrix& m) {
+    if (mode != 0 && mode != 1) return false;
+    mt::Quaternion q;
+    mt::Quaternion::FromMatrix(q, m);
+    const float values[7] = {q.x, q.y, q.z, q.w, m.m[3][0], m.m[3][1], m.m[3][2]};
+    return WriteFloatBlock(values, mode == 0 ? 4 : 7);
+}
+
+bool SerialStream::ReadVector3(mt::Vector& v) {
+    float xyz[3] = {0.0f, 0.0f, 0.0f};
+    bool ok = false;
+    if (IsWriteMode() || m_cursor >= Size()) {
+        Fail("ReadVector3");
+    } else if ((m_bytes[m_cursor] >> 5) != kSerialTagPackedVector) {
+        ok = ReadHalfBlock(xyz, 3);
+    } else {
+        uint8_t bytes[10];
+        ok = Take(bytes, 10);
+        if (ok) {
+            UnpackVector(static_cast<uint32_t>(GetLe(bytes + 6, 4)),
+                         BitsFloat(static_cast<uint32_t>(GetLe(bytes + 2, 4))), xyz);
+        } else {
+            Fail("ReadVector3");
+            m_cursor = Size();
+        }
+    }
+    if (!ok) xyz[0] = xyz[1] = xyz[2] = 0.0f;
+    v.x = xyz[0];
+    v.y = xyz[1];
+    v.z = xyz[2];
+    v.w = 1.0f;
+    return ok;
+}
+
+bool SerialStream::ReadVector4Half(mt::Vector& v) {
+    float values[4];
+    const bool ok = ReadHalfBlock(values, 4);
+    v.x = values[0];
+    v.y = values[1];
+    v.z = values[2];
+    v.w = values[3];
+    return ok;
+}
+
+bool SerialStream::ReadScaledVector(mt::Vector& v, bool lengthAsInt) {
+    const float length = lengthAsInt ? DecodeShortFloat(static_cast<uint16_t>(ReadInt() & 0xFFFF)) : ReadFloat();
+    const bool ok = ReadVector3(v);
+    v.x *= length;
+    v.y *= length;
+    v.z *= length;
+    return ok && !m_failed;
+}
+
+bool SerialStream::ReadDirection(mt::Vector& v, float scale) {
     const uint32_t word = static_cast<uint32_t>(ReadInt());
     const float k = static_cast<float>(word >> 24) * scale * kInv127;
-    out[0] = static_cast<float>(static_cast<int8_t>(word >> 16)) * k;
-    out[1] = static_cast<float>(static_cast<int8_t>(word >> 8)) * k;
-    out[2] = static_cast<float>(static_cast<int8_t>(word)) * k;
+    v.x = static_cast<float>(static_cast<int8_t>(word >> 16)) * k;
+    v.y = static_cast<float>(static_cast<int8_t>(word >> 8)) * k;
+    v.z = static_cast<float>(static_cast<int8_t>(word)) * k;
+    return !m_failed;
+}
+
+bool SerialStream::ReadTransform(int32_t mode, mt::Matrix& m) {
+    if (mode != 0 && mode != 1) return false;
+    float values[7];
+    const bool ok = ReadFloatBlock(values, mode == 0 ? 4 : 7);
+    mt::Quaternion q;
+    q.x = values[0];
+    q.y = values[1];
+    q.z = values[2];
+    q.w = values[3];
+    mt::Matrix::FromQuaternion(m, q);
+    if (mode == 1) {
+        m.m[3][0] = values[4];
+        m.m[3][1] = values[5];
+        m.m[3][2] = values[6];
+        m.m[3][3] = 1.0f;
+    }
+    return ok;
 }
 
 ByteStreamMark::ByteStreamMark(SerialStream* stream)

@@ -19,6 +19,11 @@
 
 #include "base/handles/Buffer.h"
 
+namespace tpk::mt {
+struct Vector;
+struct Matrix;
+}  // namespace tpk::mt
+
 namespace tpk {
 
 // Bits 7-5 of an item's head byte.
@@ -87,6 +92,21 @@ public:
     bool WriteFloat32(float value);
     bool WriteBytes(const void* data, size_t size);
     bool WriteNarrowString(const std::string& text);
+    // The text as Shift-JIS bytes, without terminator, as a block.
+    bool WriteString(const std::u16string& text);
+    // Blocks of 6 and 8 bytes: x, y, z (and w) as short floats.
+    bool WriteVector3Half(const mt::Vector& v);
+    bool WriteVector4Half(const mt::Vector& v);
+    // A packed-vector item with the vector's length as scale.
+    bool WriteVector3(const mt::Vector& v);
+    // The length (a float item, or with lengthAsInt an integer item of its
+    // short-float bits), then the unit vector as a packed-vector item.
+    bool WriteScaledVector(const mt::Vector& v, bool lengthAsInt = false);
+    // The 32-bit direction word {magnitude / scale, x, y, z as signed bytes}.
+    bool WriteDirection(const mt::Vector& v, float scale);
+    // Mode 0: the rotation as a quaternion (16-byte block); mode 1: the
+    // quaternion and the translation (28 bytes). Other modes: false.
+    bool WriteTransform(int32_t mode, const mt::Matrix& m);
 
     // Readers take one item at the cursor.
     int64_t ReadInt();
@@ -96,29 +116,33 @@ public:
     bool ReadBytes(SerialStream& target);
     // A block of at most kMaxBlock bytes; otherwise false and an empty text.
     bool ReadNarrowString(std::string& text);
+    bool ReadString(std::u16string& text);
+    // A packed vector, or a block of up to three short floats (missing ones
+    // zero); w = 1. False (zero vector) for a longer block or bad input.
+    bool ReadVector3(mt::Vector& v);
+    bool ReadVector4Half(mt::Vector& v);
+    bool ReadScaledVector(mt::Vector& v, bool lengthAsInt = false);
+    // x, y, z from a direction word; w is left alone.
+    bool ReadDirection(mt::Vector& v, float scale);
+    // Mode 0 sets the rotation rows and keeps the translation row; mode 1
+    // also sets the translation (w = 1). Missing values read as zero.
+    bool ReadTransform(int32_t mode, mt::Matrix& m);
 
     // The 16-bit short float: sign, 5-bit exponent biased by 15, 10-bit
     // mantissa; 0x0000 is zero, no subnormals or infinities.
     static uint16_t EncodeShortFloat(float value);
     static float DecodeShortFloat(uint16_t bits);
-    static PackedVector PackVector(float x, float y, float z);
+    static PackedVector PackVector(const mt::Vector& v);
     // Decodes a packed direction with scale into x, y, z.
     static void UnpackVector(uint32_t packed, float scale, float out[3]);
 
-protected:
-    // Encoded vector items, shared by the typed vector writers and readers.
+private:
     bool WritePackedVector(float scale, uint32_t packed);
     bool WriteHalfBlock(const float* values, int count);
-    bool WriteDirectionXYZ(float x, float y, float z, float scale);
-    // Reads a packed-vector item or a block of up to three short floats.
-    bool ReadVector3XYZ(float out[3]);
-    bool ReadHalfBlock(float* values, int count);
-    void ReadDirectionXYZ(float scale, float out[3]);
     bool WriteFloatBlock(const float* values, int count);
-    // Reads a block of at most count singles; missing ones are zero.
+    // Blocks of at most count values; missing ones are zero.
+    bool ReadHalfBlock(float* values, int count);
     bool ReadFloatBlock(float* values, int count);
-
-private:
     bool AppendRaw(const void* data, size_t size);
     bool GrowTo(uint64_t size);
     // Bounds-checked take of size bytes at the cursor.

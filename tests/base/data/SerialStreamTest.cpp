@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "base/math/Matrix.h"
+#include "base/math/Vector.h"
 #include "tests/support/TestSupport.h"
 
 using tpk::ByteStreamMark;
@@ -299,4 +301,120 @@ TEST(SerialStream, ConstructorsCopyAndAppend) {
     SerialStream empty(nullptr, 0);
     EXPECT_EQ(empty.Size(), 0u);
     EXPECT_FALSE(empty.IsWriteMode());
+}
+
+TEST(SerialStream, VectorItems) {
+    using tpk::mt::Vector;
+    struct Case {
+        const char* name;
+        Vector in;
+        Vector out;
+        float tolerance;
+    };
+    const Case kCases[] = {
+        {"zero", {0, 0, 0, 0}, {0, 0, 0, 1}, 0.0f},
+        {"unit x", {1, 0, 0, 0}, {1, 0, 0, 1}, 1.0f / 2047.0f},
+        {"long", {30, -40, 0, 0}, {30, -40, 0, 1}, 50.0f / 127.0f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SerialStream w;
+        ASSERT_TRUE(w.WriteVector3(c.in));
+        EXPECT_EQ(w.Size(), 10u);
+        EXPECT_EQ(w.Data()[0], 0xE0);
+        EXPECT_EQ(w.Data()[1], 0x08);
+        ASSERT_TRUE(w.WriteScaledVector(c.in, false));
+        ASSERT_TRUE(w.WriteScaledVector(c.in, true));
+        SerialStream r(w);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            Vector v{9, 9, 9, 9};
+            ASSERT_TRUE(i == 0 ? r.ReadVector3(v) : r.ReadScaledVector(v, i == 2));
+            // The short-float length keeps 10 mantissa bits.
+            const float tol = c.tolerance + (i == 2 ? 0.1f : 0.0f);
+            EXPECT_NEAR(v.x, c.out.x, tol);
+            EXPECT_NEAR(v.y, c.out.y, tol);
+            EXPECT_NEAR(v.z, c.out.z, tol);
+            if (i == 0) {
+                EXPECT_EQ(v.w, 1.0f);
+            }
+        }
+        EXPECT_EQ(r.Cursor(), r.Size());
+    }
+}
+
+TEST(SerialStream, HalfVectorBlocks) {
+    SerialStream w;
+    ASSERT_TRUE(w.WriteVector3Half({1.0f, -2.0f, 0.5f, 0}));
+    ASSERT_TRUE(w.WriteVector4Half({1.0f, 2.0f, 3.0f, 4.0f}));
+    ASSERT_TRUE(w.WriteVector4Half({1.0f, 2.0f, 3.0f, 4.0f}));
+    EXPECT_EQ(w.Data()[0], 0xA0);
+    EXPECT_EQ(w.Data()[1], 6);
+    SerialStream r(w);
+    tpk::mt::Vector v;
+    ASSERT_TRUE(r.ReadVector3(v));
+    EXPECT_EQ(v.x, 1.0f);
+    EXPECT_EQ(v.y, -2.0f);
+    EXPECT_EQ(v.z, 0.5f);
+    EXPECT_EQ(v.w, 1.0f);
+    ASSERT_TRUE(r.ReadVector4Half(v));
+    EXPECT_EQ(v.w, 4.0f);
+    // An 8-byte block is too long for ReadVector3: only its head goes.
+    EXPECT_FALSE(r.ReadVector3(v));
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(r.Cursor(), 2u + 6 + 2 + 8 + 2);
+}
+
+TEST(SerialStream, DirectionWord) {
+    SerialStream w;
+    ASSERT_TRUE(w.WriteDirection({0, 0, 10, 0}, 0.5f));
+    ASSERT_TRUE(w.WriteDirection({1000, 0, 0, 0}, 0.5f));
+    ASSERT_TRUE(w.WriteDirection({0, 0, 0, 0}, 0.5f));
+    SerialStream r(w);
+    EXPECT_EQ(r.ReadInt(), 0x1400007F);  // magnitude 20, z 127
+    EXPECT_EQ(static_cast<uint32_t>(r.ReadInt()), 0xFF7F0000u);  // saturated magnitude
+    EXPECT_EQ(r.ReadInt(), 0);
+    r.Seek(0);
+    tpk::mt::Vector v{0, 0, 0, 7};
+    ASSERT_TRUE(r.ReadDirection(v, 0.5f));
+    EXPECT_EQ(v.x, 0.0f);
+    EXPECT_EQ(v.y, 0.0f);
+    EXPECT_NEAR(v.z, 10.0f, 1e-5f);
+    EXPECT_EQ(v.w, 7.0f);
+}
+
+TEST(SerialStream, Transforms) {
+    tpk::mt::Matrix m = {};
+    // A quarter turn about Y, translated.
+    m.m[0][2] = -1.0f;
+    m.m[1][1] = 1.0f;
+    m.m[2][0] = 1.0f;
+    m.m[3][0] = 5.0f;
+    m.m[3][1] = -6.0f;
+    m.m[3][2] = 7.0f;
+    m.m[3][3] = 1.0f;
+    SerialStream w;
+    ASSERT_TRUE(w.WriteTransform(0, m));
+    ASSERT_TRUE(w.WriteTransform(1, m));
+    EXPECT_FALSE(w.WriteTransform(2, m));
+    EXPECT_EQ(w.Size(), 2u + 16 + 2 + 28);
+    SerialStream r(w);
+    tpk::mt::Matrix back = {};
+    back.m[3][0] = 42.0f;
+    ASSERT_TRUE(r.ReadTransform(0, back));
+    EXPECT_EQ(back.m[3][0], 42.0f);  // mode 0 keeps the translation row
+    ASSERT_TRUE(r.ReadTransform(1, back));
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) EXPECT_NEAR(back.m[row][col], m.m[row][col], 1e-6f) << row << col;
+}
+
+TEST(SerialStream, WideStringsTravelAsShiftJis) {
+    const std::u16string text = u"\u30c6\u30b9\u30c8 A1";
+    SerialStream w;
+    ASSERT_TRUE(w.WriteString(text));
+    EXPECT_EQ(w.Size(), 2u + 6 + 3);
+    SerialStream r(w);
+    std::u16string back;
+    ASSERT_TRUE(r.ReadString(back));
+    EXPECT_EQ(back, text);
 }

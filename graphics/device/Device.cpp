@@ -1,0 +1,430 @@
+#include "graphics/device/Device.h"
+
+#include <mutex>
+
+#include "base/text/DebugPrint.h"
+#include "graphics/device/Buffer.h"
+#include "graphics/device/DeviceWindow.h"
+
+namespace xgl::gs {
+namespace {
+
+// Render-thread context used until the render context registers itself: it
+// has no state shadow, so any reset clears the whole immediate state, and
+// clears go to the views bound on the immediate context.
+class PlainRenderContext final : public RenderContextHooks {
+public:
+    void Begin(Device&, gpu::Device*, gpu::Context* context, VertexBuffer*, IndexBuffer*) override {
+        m_context = context;
+    }
+    void End() override { m_context = nullptr; }
+    void Unbind(uint8_t flags) override {
+        if (m_context && flags) m_context->ClearState();
+    }
+    void Clear(uint32_t colorCount, const float (*colors)[4], float depth, uint8_t stencil, uint32_t flags) override {
+        if (!m_context) return;
+        gpu::RenderTargetView* targets[8] = {};
+        gpu::DepthStencilView* depthView = nullptr;
+        m_context->OMGetRenderTargets(8, targets, &depthView);
+        if (depthView && (flags & 3)) m_context->ClearDepthStencilView(depthView, flags & 3, depth, stencil);
+        uint32_t next = 0;
+        for (uint32_t i = 0; i < 8; ++i) {
+            if (!(flags & (4u << i))) continue;
+            if (next >= colorCount) {
+                tpk::DebugPrint("Device::Clear: render target %u selected without a color\n", i);
+                continue;
+            }
+            const float* color = colors[next++];
+            if (targets[i]) m_context->ClearRenderTargetView(targets[i], color);
+        }
+        for (auto* t : targets)
+            if (t) t->Release();
+        if (depthView) depthView->Release();
+    }
+
+private:
+    gpu::Context* m_context = nullptr;
+};
+
+PlainRenderContext g_plainContext;
+DeviceWindowValues g_defaultWindow;
+DeviceWindow* g_window = &g_defaultWindow;
+
+void ForwardGpuTrace(const char* line) { tpk::DebugPrint("%s", line); }
+
+struct PresentArgs {
+    Device* device;
+    uint32_t syncInterval;
+};
+struct ClearHeader {
+    int32_t colorCount;
+    float depth;
+    int32_t stencil;
+    int32_t flags;
+};
+static_assert(sizeof(ClearHeader) == 16);
+
+constexpr uint32_t kMaxClearColors = 8;
+constexpr uint64_t kPumpAfterNs = 1000000000ull;
+
+}  // namespace
+
+Device& Device::Get() {
+    static Device device;
+    return device;
+}
+
+void Device::SetWindow(DeviceWindow* window) { g_window = window ? window : &g_defaultWindow; }
+DeviceWindow& Device::Window() { return *g_window; }
+
+Device::Device() : m_renderContext(&g_plainContext) {}
+
+Device::~Device() {
+    Shutdown();
+    {
+        std::lock_guard<tpk::th::CriticalSection> lock(m_pendingReleasesLock);
+        m_pendingReleases.Free();
+    }
+    m_ring.Release();
+    m_modes.Free();
+}
+
+void Device::SetRenderContext(RenderContextHooks* context) {
+    if (RenderThreadRunning()) {
+        tpk::DebugPrint("Device::SetRenderContext: refused while the render thread runs\n");
+        return;
+    }
+    m_renderContext = context ? context : &g_plainContext;
+}
+
+bool Device::IsMainThread() const { return ::platform::os::GetCurrentThreadId32() == m_mainThreadId.load(); }
+bool Device::IsRenderThread() const { return ::platform::os::GetCurrentThreadId32() == m_renderThreadId.load(); }
+
+Device::SafeArea Device::ComputeSafeArea(uint32_t width, uint32_t height) {
+    const float w = static_cast<float>(width);
+    const float h = static_cast<float>(height);
+    SafeArea a;
+    a.x = static_cast<int32_t>(w * 0.1f);
+    a.y = static_cast<int32_t>(h * 0.1f);
+    a.width = static_cast<int32_t>(w - 2.0f * (w * 0.1f));
+    a.height = static_cast<int32_t>(h - 2.0f * (h * 0.1f));
+    return a;
+}
+
+bool Device::Create(const InitParam& param) {
+    if (IsCreated()) {
+        tpk::DebugPrint("Device::Create: the device already exists\n");
+        return false;
+    }
+    gpu::SetTraceHook(&ForwardGpuTrace);
+    DeviceWindow& window = Window();
+    m_window = param.window;
+    m_instance = param.instance;
+    m_antiAliasing = param.antiAliasing;
+    m_fullscreen = param.fullscreen;
+    m_mainThreadId.store(::platform::os::GetCurrentThreadId32());
+    m_width = window.RequestedWidth();
+    m_height = window.RequestedHeight();
+    m_safeArea = ComputeSafeArea(m_width, m_height);
+    m_letterboxTop = window.Keep16By9() ? window.LetterboxTop() : 0;
+    m_letterboxLeft = window.Keep16By9() ? window.LetterboxLeft() : 0;
+
+    gpu::SwapChainDesc& sd = m_swapChainDesc;
+    sd = gpu::SwapChainDesc{};
+    sd.BufferDesc.Width = m_width;
+    sd.BufferDesc.Height = m_height;
+    sd.BufferDesc.RefreshRate = {60, 1};
+    sd.BufferDesc.Format = gpu::Format::R8G8B8A8_Unorm;
+    sd.SampleDesc = param.antiAliasingSamples;
+    sd.BufferUsage = gpu::kUsageRenderTargetOutput;
+    sd.BufferCount = 1;
+    sd.OutputWindow = param.window;
+    sd.Windowed = param.fullscreen ? 0 : 1;
+    sd.SwapEffect = gpu::SwapEffect::Discard;
+    sd.Flags = gpu::kSwapChainFlagAllowModeSwitch;
+
+    static const gpu::DriverType kTypes[] = {gpu::DriverType::Hardware, gpu::DriverType::Warp,
+                                             gpu::DriverType::Reference};
+    const gpu::FeatureLevel wanted = gpu::FeatureLevel::Level11_0;
+    for (gpu::DriverType type : kTypes) {
+        gpu::Device* device = nullptr;
+        gpu::Context* context = nullptr;
+        gpu::FeatureLevel level = wanted;
+        if (gpu::Succeeded(gpu::CreateDevice(type, &wanted, 1, &device, &level, &context)) && device && context) {
+            m_device.Attach(device);
+            m_immediateContext.Attach(context);
+            m_featureLevel = level;
+            m_driverType = type;
+            break;
+        }
+        if (device) device->Release();
+        if (context) context->Release();
+    }
+    if (!IsCreated()) {
+        tpk::DebugPrint("Device::Create: no driver type yields a device\n");
+        ReleaseInterfaces();
+        return false;
+    }
+    gpu::Adapter* adapter = nullptr;
+    gpu::Factory* factory = nullptr;
+    if (gpu::Failed(m_device->GetAdapter(&adapter)) || gpu::Failed(adapter->GetFactory(&factory))) {
+        tpk::DebugPrint("Device::Create: the device has no adapter or factory\n");
+        if (adapter) adapter->Release();
+        ReleaseInterfaces();
+        return false;
+    }
+    m_adapter.Attach(adapter);
+    m_factory.Attach(factory);
+    window.SetRequestedAntiAliasing(param.antiAliasing != 0);
+    if (!CreateSwapChain()) {
+        ReleaseInterfaces();
+        return false;
+    }
+    m_swapChainDesc.Windowed = 1;
+    m_factory->MakeWindowAssociation(param.window, gpu::kWindowAssociationNoAltEnter);
+
+    if (!m_ring.Init(kRingBytes, kRingReserveBytes, &m_ringReader)) {
+        ReleaseInterfaces();
+        return false;
+    }
+    // Earlier presents' signals are gone with the old ring.
+    m_presentDone.Set();
+    CreateDynamicBuffers(param);
+    m_threadRunning.store(true);
+    if (!Start()) {
+        m_threadRunning.store(false);
+        tpk::DebugPrint("Device::Create: the render thread could not start\n");
+        ReleaseInterfaces();
+        return false;
+    }
+    SetName("RenderThread");
+    return true;
+}
+
+bool Device::CreateSwapChain() {
+    gpu::SwapChain* swapChain = nullptr;
+    if (gpu::Failed(m_factory->CreateSwapChain(m_device.Get(), m_swapChainDesc, &swapChain)) || !swapChain) {
+        tpk::DebugPrint("Device::CreateSwapChain: failed for %ux%u, %u samples\n", m_swapChainDesc.BufferDesc.Width,
+                        m_swapChainDesc.BufferDesc.Height, m_swapChainDesc.SampleDesc.Count);
+        return false;
+    }
+    m_swapChain.Attach(swapChain);
+    return true;
+}
+
+void Device::CreateDynamicBuffers(const InitParam& param) {
+    gpu::BufferDesc desc;
+    desc.ByteWidth = param.dynamicVertexBytes;
+    desc.Usage = gpu::Usage::Dynamic;
+    desc.BindFlags = gpu::kBindVertexBuffer;
+    desc.CPUAccessFlags = gpu::kCpuAccessWrite;
+    m_dynamicVertexBuffer = tpk::ut::MakeShared<VertexBuffer>();
+    if (VertexBufferResource* r = m_dynamicVertexBuffer->CreateResource(this, desc, nullptr)) {
+        r->vertexCount = param.dynamicVertexBytes;
+        r->stride = 1;
+    } else {
+        tpk::DebugPrint("Device::Create: no dynamic vertex buffer of %u bytes\n", param.dynamicVertexBytes);
+    }
+    desc.ByteWidth = param.dynamicIndexBytes;
+    desc.BindFlags = gpu::kBindIndexBuffer;
+    m_dynamicIndexBuffer = tpk::ut::MakeShared<IndexBuffer>();
+    if (IndexBufferResource* r = m_dynamicIndexBuffer->CreateResource(this, desc, nullptr)) {
+        r->startOffset = 0;
+        r->format = gpu::Format::R16_Uint;
+        r->indexCount = param.dynamicIndexBytes / 2;
+    } else {
+        tpk::DebugPrint("Device::Create: no dynamic index buffer of %u bytes\n", param.dynamicIndexBytes);
+    }
+}
+
+void Device::Run() {
+    m_renderThreadId.store(::platform::os::GetCurrentThreadId32());
+    m_renderContext->Begin(*this, m_device.Get(), m_immediateContext.Get(), m_dynamicVertexBuffer.Get(),
+                           m_dynamicIndexBuffer.Get());
+    for (;;) {
+        CommandRing::Callback callback = m_ringReader.ReadCallback();
+        if (!callback) break;
+        callback(this, m_ringReader);
+    }
+    m_renderContext->End();
+    m_renderThreadId.store(tpk::th::Thread::kNoThreadId);
+}
+
+void Device::StopThread() {
+    if (!RenderThreadRunning()) return;
+    if (!IsFinished()) {
+        m_ring.PushCallback(nullptr);
+        m_ring.Publish();
+        Join();
+    }
+    m_threadRunning.store(false);
+}
+
+void Device::ReleaseInterfaces() {
+    m_swapChain.Reset();
+    m_factory.Reset();
+    m_adapter.Reset();
+    m_immediateContext.Reset();
+    m_device.Reset();
+    m_window = nullptr;
+    m_instance = nullptr;
+    m_driverType = gpu::DriverType::Null;
+    m_featureLevel = gpu::FeatureLevel::Level11_0;
+}
+
+void Device::Shutdown() {
+    if (!IsCreated()) return;
+    if (m_swapChain) m_swapChain->SetFullscreenState(false, nullptr);
+    m_dynamicVertexBuffer.Reset();
+    m_dynamicIndexBuffer.Reset();
+    WaitIdle();
+    StopThread();
+    ReleaseInterfaces();
+}
+
+void Device::Present(uint32_t syncInterval) {
+    if (!RenderThreadRunning() || !IsMainThread()) {
+        tpk::DebugPrint("Device::Present: no render thread, or not the main thread\n");
+        return;
+    }
+    m_presentDone.Wait();
+    m_ring.PushCallback(&PresentCommand);
+    m_ring.PushValue(PresentArgs{this, syncInterval});
+    m_ring.PushCallback(&SignalCommand);
+    m_ring.PushPointer(&m_presentDone);
+    m_ring.Publish();
+}
+
+void Device::PresentCommand(void*, CommandRing::Reader& reader) {
+    const PresentArgs args = reader.ReadValue<PresentArgs>();
+    Device& self = *args.device;
+    if (self.m_swapChain) self.m_swapChain->Present(args.syncInterval, 0);
+    self.DrainPendingReleases();
+}
+
+void Device::SignalCommand(void*, CommandRing::Reader& reader) {
+    static_cast<::platform::os::Event*>(reader.ReadPointer())->Set();
+}
+
+void Device::WaitIdle() {
+    if (RenderThreadRunning()) {
+        if (!IsMainThread()) {
+            tpk::DebugPrint("Device::WaitIdle: called off the main thread\n");
+            return;
+        }
+        ::platform::os::Event idle(false, false);
+        m_ring.PushCallback(&SignalCommand);
+        m_ring.PushPointer(&idle);
+        m_ring.Publish();
+        const uint64_t start = ::platform::os::QueryPerformanceCounter();
+        const uint64_t frequency = ::platform::os::QueryPerformanceFrequency();
+        while (!idle.Wait(0)) {
+            const uint64_t elapsed = ::platform::os::QueryPerformanceCounter() - start;
+            if (elapsed * 1000000000ull / frequency > kPumpAfterNs) Window().PumpOneMessage();
+            ::platform::os::YieldThread();
+        }
+    }
+    DrainPendingReleases();
+}
+
+void Device::WaitGpuIdle() {
+    WaitIdle();
+    if (!m_device || !m_immediateContext) return;
+    gpu::QueryDesc desc;
+    desc.Query = gpu::QueryType::Event;
+    gpu::Query* query = nullptr;
+    if (gpu::Failed(m_device->CreateQuery(desc, &query)) || !query) {
+        tpk::DebugPrint("Device::WaitGpuIdle: no event query\n");
+        return;
+    }
+    m_immediateContext->End(query);
+    for (;;) {
+        uint32_t done = 0;
+        const gpu::Result r = m_immediateContext->GetData(query, &done, sizeof(done), 0);
+        if (gpu::Failed(r)) {
+            tpk::DebugPrint("Device::WaitGpuIdle: the event query failed\n");
+            break;
+        }
+        if (r == gpu::kOk && done) break;
+        ::platform::os::YieldThread();
+    }
+    query->Release();
+}
+
+void Device::DrainPendingReleases() {
+    std::lock_guard<tpk::th::CriticalSection> lock(m_pendingReleasesLock);
+    m_pendingReleases.Clear();
+}
+
+void Device::AppendPendingRelease(tpk::ut::SmartPtr<DestroyResourceBase> item) {
+    std::lock_guard<tpk::th::CriticalSection> lock(m_pendingReleasesLock);
+    if (!m_pendingReleases.Append(item)) tpk::DebugPrint("Device::DestroyResource: the release list cannot grow\n");
+}
+
+uint64_t Device::PendingReleaseCount() {
+    std::lock_guard<tpk::th::CriticalSection> lock(m_pendingReleasesLock);
+    return m_pendingReleases.Count();
+}
+
+void Device::ResetState(uint8_t flags) {
+    if (!RenderThreadRunning() || !IsMainThread()) {
+        tpk::DebugPrint("Device::ResetState: no render thread, or not the main thread\n");
+        return;
+    }
+    m_ring.PushCallback(&ResetStateCommand);
+    m_ring.PushValue(flags);
+}
+
+void Device::ResetStateCommand(void* context, CommandRing::Reader& reader) {
+    const uint8_t flags = reader.ReadValue<uint8_t>();
+    static_cast<Device*>(context)->m_renderContext->Unbind(flags);
+}
+
+void Device::SetViewport(const gpu::Viewport& viewport) {
+    if (!RenderThreadRunning() || !IsMainThread()) {
+        tpk::DebugPrint("Device::SetViewport: no render thread, or not the main thread\n");
+        return;
+    }
+    m_ring.PushCallback(&ViewportCommand);
+    m_ring.PushInt(1);
+    m_ring.PushBlock(&viewport, sizeof(viewport));
+}
+
+void Device::ViewportCommand(void* context, CommandRing::Reader& reader) {
+    const int32_t count = reader.ReadInt();
+    const int32_t units = static_cast<int32_t>((count * sizeof(gpu::Viewport) + 15) / 16);
+    const auto* viewports = reinterpret_cast<const gpu::Viewport*>(reader.PeekUnits(units));
+    if (gpu::Context* immediate = static_cast<Device*>(context)->m_immediateContext.Get())
+        immediate->RSSetViewports(static_cast<uint32_t>(count), viewports);
+    reader.SkipUnits(units);
+}
+
+void Device::Clear(uint32_t colorCount, const float (*colors)[4], float depth, uint32_t flags) {
+    if (!RenderThreadRunning() || !IsMainThread()) {
+        tpk::DebugPrint("Device::Clear: no render thread, or not the main thread\n");
+        return;
+    }
+    if (colorCount && !colors) {
+        tpk::DebugPrint("Device::Clear: %u colors announced without colors\n", colorCount);
+        colorCount = 0;
+    }
+    if (colorCount > kMaxClearColors) {
+        tpk::DebugPrint("Device::Clear: %u colors for at most 8 render targets\n", colorCount);
+        colorCount = kMaxClearColors;
+    }
+    m_ring.PushCallback(&ClearCommand);
+    m_ring.PushValue(ClearHeader{static_cast<int32_t>(colorCount), depth, 0, static_cast<int32_t>(flags)});
+    if (colorCount) m_ring.PushBlock(colors, colorCount * 16);
+}
+
+void Device::ClearCommand(void* context, CommandRing::Reader& reader) {
+    const ClearHeader header = reader.ReadValue<ClearHeader>();
+    const int32_t count = header.colorCount;
+    const auto* colors = count ? reinterpret_cast<const float(*)[4]>(reader.PeekUnits(count)) : nullptr;
+    static_cast<Device*>(context)->m_renderContext->Clear(static_cast<uint32_t>(count), colors, header.depth,
+                                                          static_cast<uint8_t>(header.stencil),
+                                                          static_cast<uint32_t>(header.flags));
+    if (count) reader.SkipUnits(count);
+}
+
+}  // namespace xgl::gs

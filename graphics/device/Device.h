@@ -1,0 +1,242 @@
+#pragma once
+// The one GPU device of the process and its render thread. The render thread
+// alone uses the immediate context: it executes the commands that the main
+// thread (the thread that called Create) pushes into the device's command
+// ring. Only the main thread pushes into the ring and calls Create, Present,
+// WaitIdle, WaitGpuIdle, the frame commands and Shutdown; DestroyResource may
+// be called on any thread. The object is static (Device::Get), lives for the
+// whole process and is started and stopped by the framework. Sizes are in
+// pixels, memory sizes in bytes.
+//
+// Ring commands: a command is a callback unit followed by its argument
+// units. Callbacks run on the render thread with the Device as their context
+// (GetRenderContext and GetImmediateContext reach the context they draw
+// through) and read exactly the units their producer wrote.
+#include <atomic>
+#include <cstdint>
+
+#include "base/handles/Buffer.h"
+#include "base/handles/ComRef.h"
+#include "base/handles/SmartPtr.h"
+#include "base/threads/SpinLock.h"
+#include "base/threads/Thread.h"
+#include "graphics/device/CommandRing.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/os/Os.h"
+#include "platform/os/OsThread.h"
+
+namespace xgl::gs {
+
+namespace gpu = ::platform::gpu;
+
+class Device;
+class DeviceWindow;
+class VertexBuffer;
+class IndexBuffer;
+
+// The render thread's gateway to the immediate context, as far as the
+// device's own frame commands need it. The render context registers itself
+// through Device::SetRenderContext; until then a plain one that talks to the
+// immediate context directly is used. Render thread only.
+class RenderContextHooks {
+public:
+    virtual ~RenderContextHooks() = default;
+    virtual void Begin(Device& device, gpu::Device* gpuDevice, gpu::Context* context, VertexBuffer* dynamicVertices,
+                       IndexBuffer* dynamicIndices) = 0;
+    // Drops every reference taken since Begin.
+    virtual void End() = 0;
+    // Resets the state groups named by the flag bits.
+    virtual void Unbind(uint8_t flags) = 0;
+    // flags bits 0 and 1: depth and stencil of the bound depth view; bits 2
+    // to 9: render targets 0 to 7, each taking the next of colorCount colors.
+    virtual void Clear(uint32_t colorCount, const float (*colors)[4], float depth, uint8_t stencil,
+                       uint32_t flags) = 0;
+};
+
+class Device : public tpk::th::Thread {
+public:
+    struct InitParam {
+        void* instance = nullptr;
+        gpu::WindowHandle window = nullptr;
+        gpu::SampleDesc antiAliasingSamples{8, gpu::kStandardMultisamplePattern};
+        uint8_t antiAliasing = 0;
+        uint8_t fullscreen = 0;
+        uint32_t dynamicVertexBytes = 0x100000;
+        uint32_t dynamicIndexBytes = 0x10000;
+    };
+
+    struct DisplayMode {
+        uint32_t width = 0;
+        uint32_t height = 0;
+        uint32_t refreshRate = 0;  // whole hertz
+        uint8_t reported = 0;      // 1: reported by an output; 0: from the fixed list
+    };
+
+    // Base of a queued release: destroying the item releases what it holds.
+    class DestroyResourceBase {
+    public:
+        virtual ~DestroyResourceBase() = default;
+    };
+
+    struct SafeArea {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+    };
+
+    static constexpr uint32_t kRingBytes = 0x100000;
+    static constexpr uint32_t kRingReserveBytes = 0x40000;
+    static constexpr uint8_t kResetAll = 0x3F;
+
+    // The process's device.
+    static Device& Get();
+
+    // Registers the window values the device reads (null: built-in fixed
+    // values). Main thread, before Create.
+    static void SetWindow(DeviceWindow* window);
+    static DeviceWindow& Window();
+
+    bool Create(const InitParam& param);
+    void Shutdown();
+    // Queues a present; at most one present is in flight.
+    void Present(uint32_t syncInterval);
+    // Returns once the render thread has executed everything pushed so far,
+    // pumping window messages after the first second of waiting.
+    void WaitIdle();
+    // WaitIdle, then waits for the GPU to finish its work.
+    void WaitGpuIdle();
+
+    // Frame commands.
+    void ResetState(uint8_t flags);
+    void SetViewport(const gpu::Viewport& viewport);
+    void Clear(uint32_t colorCount, const float (*colors)[4], float depth, uint32_t flags);
+
+    // Gives up a handle to a GPU record: after the commands already queued
+    // (main thread), at once (render thread), or after the next present or
+    // WaitIdle (any other thread, where the caller's handle is left as is).
+    template <typename T>
+    void DestroyResource(tpk::ut::SmartPtr<T>& handle);
+
+    bool IsCreated() const { return m_driverType != gpu::DriverType::Null; }
+    bool IsMainThread() const;
+    bool IsRenderThread() const;
+    // The ring; main thread only, while the device is created.
+    CommandRing& Ring() { return m_ring; }
+    gpu::Device* GetGpuDevice() const { return m_device.Get(); }
+    // Render thread only (or the main thread while the render thread is idle).
+    gpu::Context* GetImmediateContext() const { return m_immediateContext.Get(); }
+    gpu::SwapChain* GetSwapChain() const { return m_swapChain.Get(); }
+    RenderContextHooks& GetRenderContext() { return *m_renderContext; }
+    // Main thread, before Create (null restores the plain context).
+    void SetRenderContext(RenderContextHooks* context);
+    VertexBuffer* GetDynamicVertexBuffer() const { return m_dynamicVertexBuffer.Get(); }
+    IndexBuffer* GetDynamicIndexBuffer() const { return m_dynamicIndexBuffer.Get(); }
+    gpu::DriverType GetDriverType() const { return m_driverType; }
+    gpu::FeatureLevel GetFeatureLevel() const { return m_featureLevel; }
+    uint32_t GetWidth() const { return m_width; }
+    uint32_t GetHeight() const { return m_height; }
+    int32_t GetLetterboxTop() const { return m_letterboxTop; }
+    int32_t GetLetterboxLeft() const { return m_letterboxLeft; }
+    const SafeArea& GetSafeArea() const { return m_safeArea; }
+    const tpk::ut::Buffer<DisplayMode>& GetModes() const { return m_modes; }
+    int32_t GetModeIndex() const { return m_modeIndex; }
+    bool IsFullscreen() const { return m_fullscreen != 0; }
+    bool IsAntiAliased() const { return m_antiAliasing != 0; }
+    const gpu::SwapChainDesc& GetSwapChainDesc() const { return m_swapChainDesc; }
+    uint32_t GetMainThreadId() const { return m_mainThreadId.load(); }
+    uint32_t GetRenderThreadId() const { return m_renderThreadId.load(); }
+    // Releases queued from other threads and not yet carried out.
+    uint64_t PendingReleaseCount();
+
+    // Title-safe rectangle of a client size (10% margins, computed in float).
+    static SafeArea ComputeSafeArea(uint32_t width, uint32_t height);
+
+    Device();
+    ~Device() override;
+
+protected:
+    void Run() override;
+
+private:
+    template <typename T>
+    class DestroyItem final : public DestroyResourceBase {
+    public:
+        explicit DestroyItem(const tpk::ut::SmartPtr<T>& handle) : m_handle(handle) {}
+        ~DestroyItem() override { m_handle.Reset(); }
+
+    private:
+        tpk::ut::SmartPtr<T> m_handle;
+    };
+    template <typename T>
+    static void ReleaseCommand(void*, CommandRing::Reader& reader) {
+        reader.ReleaseHandle<T>();
+    }
+
+    bool CreateSwapChain();
+    void CreateDynamicBuffers(const InitParam& param);
+    void StopThread();
+    void DrainPendingReleases();
+    void AppendPendingRelease(tpk::ut::SmartPtr<DestroyResourceBase> item);
+    void ReleaseInterfaces();
+    // True while a render thread consumes the ring.
+    bool RenderThreadRunning() const { return m_threadRunning.load(); }
+
+    static void PresentCommand(void* context, CommandRing::Reader& reader);
+    static void SignalCommand(void* context, CommandRing::Reader& reader);
+    static void ResetStateCommand(void* context, CommandRing::Reader& reader);
+    static void ViewportCommand(void* context, CommandRing::Reader& reader);
+    static void ClearCommand(void* context, CommandRing::Reader& reader);
+
+    void* m_window = nullptr;
+    void* m_instance = nullptr;
+    std::atomic<uint32_t> m_mainThreadId{tpk::th::Thread::kNoThreadId};
+    uint8_t m_fullscreen = 0;
+    uint8_t m_antiAliasing = 0;
+    uint8_t m_restorePending = 0;
+    uint32_t m_width = 0;
+    uint32_t m_height = 0;
+    int32_t m_modeIndex = 0;
+    int32_t m_letterboxTop = 0;
+    int32_t m_letterboxLeft = 0;
+    tpk::ut::Buffer<DisplayMode> m_modes;
+    gpu::DriverType m_driverType = gpu::DriverType::Null;
+    gpu::FeatureLevel m_featureLevel = gpu::FeatureLevel::Level11_0;
+    gpu::SwapChainDesc m_swapChainDesc;
+    tpk::ut::ComRef<gpu::Device> m_device;
+    tpk::ut::ComRef<gpu::Context> m_immediateContext;
+    tpk::ut::ComRef<gpu::SwapChain> m_swapChain;
+    tpk::ut::ComRef<gpu::Adapter> m_adapter;
+    tpk::ut::ComRef<gpu::Factory> m_factory;
+    tpk::ut::SmartPtr<VertexBuffer> m_dynamicVertexBuffer;
+    tpk::ut::SmartPtr<IndexBuffer> m_dynamicIndexBuffer;
+    RenderContextHooks* m_renderContext;
+    CommandRing m_ring;
+    CommandRing::Reader m_ringReader;
+    ::platform::os::Event m_presentDone{false, true};
+    std::atomic<uint32_t> m_renderThreadId{tpk::th::Thread::kNoThreadId};
+    std::atomic<bool> m_threadRunning{false};
+    tpk::ut::Buffer<tpk::ut::SmartPtr<DestroyResourceBase>> m_pendingReleases;
+    tpk::th::CriticalSection m_pendingReleasesLock;
+    SafeArea m_safeArea;
+};
+
+template <typename T>
+void Device::DestroyResource(tpk::ut::SmartPtr<T>& handle) {
+    if (!handle) return;
+    const uint32_t self = ::platform::os::GetCurrentThreadId32();
+    if (self == m_renderThreadId.load()) {
+        handle.Reset();
+    } else if (self == m_mainThreadId.load()) {
+        if (RenderThreadRunning()) {
+            // Travels with the next publish, behind every command that may
+            // still use the record.
+            m_ring.PushCallback(&ReleaseCommand<T>);
+            m_ring.PushHandle(handle);
+        }
+        // Without a render thread nothing can still be using the record, and
+        // a command pushed now would never run.
+        handle.Reset();
+    } else {
+        AppendPendingRelease(tpk::ut::SmartPtr<DestroyResourceBase>(new DestroyItem<T>(handle)));
+    }
+}
+
+}  // namespace xgl::gs

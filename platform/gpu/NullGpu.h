@@ -1,0 +1,53 @@
+#pragma once
+// The null GPU backend: a complete device without a GPU. It keeps every
+// created object's descriptor, CPU copies of buffer and texture contents
+// (initial data, update, map, copy and clears of the common formats read back
+// exactly), counts draws, dispatches and presents, logs every call in order,
+// and can be told to fail a creation. Tests and headless runs use it.
+// Controls may be used from any thread; the log and counters are shared by a
+// device and every object it made.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/Gpu.h"
+
+namespace platform::gpu::null {
+
+// The backend's row of the table.
+const BackendEntry& Backend();
+
+struct Counters {
+    uint64_t draws = 0;
+    uint64_t dispatches = 0;
+    uint64_t presents = 0;
+    uint64_t created = 0;  // objects made by the device (views, states, ... included)
+    int64_t live = 0;      // objects made and not yet destroyed
+};
+
+// Extra operations of a null device; reach them through AsNull.
+class Control {
+public:
+    virtual ~Control() = default;
+    // Every call so far, oldest first, as "Name(args)".
+    virtual std::vector<std::string> CallLog() const = 0;
+    virtual void ClearCallLog() = 0;
+    virtual Counters GetCounters() const = 0;
+    // Makes the next `times` calls of the named creator ("CreateBuffer",
+    // "CreateShaderResourceView", "CreateSwapChain", ...) fail.
+    virtual void FailNextCreate(const char* creator, uint32_t times = 1) = 0;
+    // CPU copy of one subresource; false when the resource is not a null one
+    // or the subresource does not exist.
+    virtual bool ReadContents(Resource* resource, uint32_t subresource, std::vector<uint8_t>* bytes) const = 0;
+};
+
+// The control of a null device (null for other backends).
+Control* AsNull(Device* device);
+
+// Makes device creation of a driver type fail (process-wide; tests).
+void FailDeviceCreation(DriverType type, bool fail);
+// The modes every null output lists (process-wide; tests). An empty list
+// restores the built-in one.
+void SetDisplayModes(const std::vector<ModeDesc>& modes);
+
+}  // namespace platform::gpu::null

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "InputRig.h"
+#include "framework/input/ControllerManager.h"
+#include "framework/input/PlayerOptions.h"
+
+using namespace xgs::controller;
+using xgs::ControllerManager;
+using xgs::UiInput;
+namespace pad = platform::pad;
+
+namespace {
+
+class Options : public PlayerOptionsSource {
+public:
+    uint8_t vibration = 1;
+    int32_t overrideSlot = -1;
+    int32_t overrideCode = 0;
+    uint8_t GetVibration(int32_t) override { return vibration; }
+    int32_t GetKeyCode(int32_t, int32_t slot) override {
+        return slot == overrideSlot ? overrideCode : GetDefaultKeyCode(slot);
+    }
+};
+
+class ControllerManagerTest : public inputrig::InputRig {
+protected:
+    void SetUp() override {
+        InputRig::SetUp();
+        SetPlayerOptions(&options);
+        manager = ControllerManager::CreateInstance();
+    }
+    void TearDown() override {
+        ControllerManager::DestroyInstance();
+        SetPlayerOptions(nullptr);
+        InputRig::TearDown();
+    }
+    Options options;
+    ControllerManager* manager = nullptr;
+};
+
+TEST(InputBindingTest, HeldTwentyStepsRepeatsOnSteps1_17_19) {
+    Channel c;
+    InputBinding b;
+    b.source = &c;
+    std::vector<int> repeats;
+    c.state = 1;
+    for (int step = 1; step <= 20; ++step) {
+        b.Update(1);
+        if (b.repeat) repeats.push_back(step);
+        EXPECT_EQ(b.pressed, step == 1);
+    }
+    EXPECT_EQ(repeats, (std::vector<int>{1, 17, 19}));
+    c.state = 0;
+    b.Update(1);
+    EXPECT_EQ(b.released, 1);
+    EXPECT_EQ(b.held, 0);
+}
+
+TEST(InputBindingTest, TicksPerFrameRunTheCounterDown) {
+    struct Case {
+        const char* name;
+        int32_t ticks;
+        std::vector<int> repeats;
+    };
+    const Case kCases[] = {
+        {"two ticks", 2, {1, 9, 10, 11, 12}},
+        {"no ticks", 0, {1}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Channel ch;
+        ch.state = 1;
+        InputBinding b;
+        b.source = &ch;
+        std::vector<int> repeats;
+        for (int frame = 1; frame <= 12; ++frame) {
+            b.Update(c.ticks);
+            if (b.repeat) repeats.push_back(frame);
+        }
+        EXPECT_EQ(repeats, c.repeats);
+    }
+}
+
+TEST_F(ControllerManagerTest, ConstructionUsesThePadSchemeEvenForKeyboard) {
+    ControllerManager::DestroyInstance();
+    UsePadScheme = 0;
+    manager = ControllerManager::CreateInstance();
+    auto* p0 = manager->GetPlayerInput(0);
+    // Pad table: button 13 is KeyT; keyboard table would bind slot 36 there.
+    ASSERT_NE(p0->buttons[0].source, nullptr);
+    EXPECT_EQ(p0->buttons[0].source->name, u"LeftStickX");
+    EXPECT_EQ(manager->GetUiInput().playerSets[0], 0);
+    EXPECT_EQ(manager->GetUiInput().playerSets[1], 1);
+
+    manager->RefreshBindings();  // now the keyboard scheme applies
+    EXPECT_EQ(p0->buttons[9].source->name, u"KeyW");
+    EXPECT_EQ(p0->buttons[20].source->name, u"MouseMoveZ");
+    EXPECT_EQ(p0->buttons[21].source->name, u"MouseReverseMoveZ");
+    EXPECT_EQ(p0->buttons[0].source->name, u"LeftStickX");  // left as it was
+
+    // Back to the pad scheme: buttons 8 and 37..78 keep their keyboard keys.
+    UsePadScheme = 1;
+    manager->RefreshBindings();
+    EXPECT_EQ(p0->buttons[8].source->name, u"KeyEscape");
+    EXPECT_EQ(p0->buttons[37].source->name, u"MouseR");  // slot 53
+    EXPECT_EQ(p0->buttons[13].source->name, u"KeyT");
+}
+
+TEST_F(ControllerManagerTest, WheelRuleFollowsSlot43) {
+    UsePadScheme = 0;
+    options.overrideSlot = 43;
+    options.overrideCode = 15 + 16;  // KeyQ
+    manager->RefreshBindings();
+    auto* p0 = manager->GetPlayerInput(0);
+    EXPECT_EQ(p0->buttons[20].source->name, u"KeyQ");
+    EXPECT_EQ(p0->buttons[21].source, nullptr);
+
+    options.overrideSlot = -1;
+    manager->RefreshBindings();
+    inputrig::g_now += 1000000000ull;
+    Wheel(-2);
+    Frame();
+    manager->Update();
+    EXPECT_EQ(p0->buttons[21].held, 1);  // wheel backward
+    EXPECT_EQ(p0->buttons[20].held, 0);
+}
+
+TEST_F(ControllerManagerTest, UnassignedSlotReadsReleasedAndStopsMotors) {
+    pads.Connect(1, true);
+    pad::State s;
+    s.buttons = pad::kA;
+    pads.Set(1, s);
+    auto* p1 = manager->GetPlayerInput(1);
+    Channel* motor = p1->lowMotor.channel;
+    ASSERT_NE(motor, nullptr);
+    motor->value = 0.8f;
+    manager->AssignPad(1, -1);
+    Frame();
+    manager->Update();
+    for (const auto& b : p1->buttons) EXPECT_EQ(b.held, 0);
+    for (const auto& b : p1->axes) EXPECT_EQ(b.source, nullptr);
+    EXPECT_EQ(p1->lowMotor.channel, nullptr);
+    EXPECT_EQ(motor->value, 0.0f);
+    EXPECT_EQ(motor->state, 1);
+}
+
+TEST_F(ControllerManagerTest, PadAndKeysReachPlayerBindingsAndVibrationOption) {
+    pads.Connect(0, true);
+    pad::State s;
+    s.buttons = pad::kA;
+    pads.Set(0, s);
+    options.vibration = 0;
+    Frame();
+    manager->Update();
+    auto* p0 = manager->GetPlayerInput(0);
+    EXPECT_EQ(p0->axes[6].held, 1);  // A
+    EXPECT_EQ(p0->axes[6].pressed, 1);
+    EXPECT_EQ(p0->lowMotor.enabled, 0);
+    EXPECT_EQ(p0->highMotor.enabled, 0);
+
+    ControllerManager::DestroyInstance();
+    UsePadScheme = 0;
+    manager = ControllerManager::CreateInstance();
+    manager->RefreshBindings();
+    Key(0x20, true);  // Space: slot 42 (jump) on button 17
+    Frame();
+    manager->Update();
+    EXPECT_EQ(manager->GetPlayerInput(0)->buttons[17].pressed, 1);
+}
+
+class UiInputTest : public ControllerManagerTest {
+protected:
+    uint32_t Held(int32_t set) { return manager->GetUiInput().sets[set].words[UiInput::kHeld]; }
+    void Step() {
+        Frame();
+        manager->GetUiInput().Update(1);
+    }
+};
+
+TEST_F(UiInputTest, DecideWinsOverCancel) {
+    Key(0x20, true);  // Space
+    Key(0x1B, true);  // Escape
+    Step();
+    auto& ui = manager->GetUiInput();
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        uint32_t expected = k == UiInput::kHeld || k == UiInput::kPressed || k == UiInput::kRepeat ? 0x40u : 0u;
+        EXPECT_EQ(ui.sets[0].words[k], expected);
+        EXPECT_EQ(ui.anyWords[k], expected);
+        EXPECT_EQ(ui.playerWords[k], expected);
+    }
+}
+
+TEST_F(UiInputTest, ArrowKeysJoinDirectionsUnlessSeparate) {
+    struct Case {
+        uint8_t separate;
+        uint32_t held;
+    };
+    const Case kCases[] = {{0, 0x0202}, {1, 0x0200}};
+    Key(0x28, true);  // Down arrow
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.separate);
+        manager->GetUiInput().arrowsSeparate = c.separate;
+        Step();
+        EXPECT_EQ(Held(0), c.held);
+    }
+}
+
+TEST_F(UiInputTest, KeyboardSchemeIgnoresPadOnSetZeroAndDisabledSetKeepsAux) {
+    UsePadScheme = 0;
+    pads.Connect(0, true);
+    pad::State s;
+    s.buttons = pad::kA;
+    pads.Set(0, s);
+    Step();
+    EXPECT_EQ(Held(0) & 0x40, 0u);  // set 0: keyboard only
+    EXPECT_EQ(Held(1) & 0x40, 0x40u);  // set 1 reads user 0 in this scheme
+
+    inputrig::g_now += 1000000000ull;
+    Step();
+    MoveMouse(25, -7);
+    Key(0xA2, true);  // ControlL
+    manager->GetUiInput().setEnabled[0] = 0;
+    Step();
+    EXPECT_EQ(Held(0), 0x1000u);
+    EXPECT_FLOAT_EQ(manager->GetUiInput().sets[0].pointerX, 25.0f);
+    EXPECT_FLOAT_EQ(manager->GetUiInput().sets[0].pointerY, -7.0f);
+
+    UsePadScheme = 1;
+    MoveMouse(25, -7);
+    Step();
+    EXPECT_FLOAT_EQ(manager->GetUiInput().sets[0].pointerX, 0.0f);  // pad scheme: no pointer
+}
+
+}  // namespace

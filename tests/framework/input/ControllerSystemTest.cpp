@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+
+#include "InputRig.h"
+#include "framework/input/InputListener.h"
+#include "framework/input/KeyTable.h"
+
+using namespace xgs::controller;
+namespace pad = platform::pad;
+
+namespace {
+
+class ControllerSystemTest : public inputrig::InputRig {};
+
+TEST(StickDeadZoneTest, ScalesOutsideTheDeadZone) {
+    struct Case {
+        int16_t v;
+        float expected;
+    };
+    const Case kCases[] = {{7849, 0.0f}, {-7849, 0.0f}, {32767, 1.0f}, {-32768, -1.0f}, {7850, 1.0f / 24918.0f}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.v);
+        float x = 0, y = 0;
+        System::ApplyStickDeadZone(c.v, c.v, 7849, &x, &y);
+        EXPECT_FLOAT_EQ(x, c.expected);
+        EXPECT_FLOAT_EQ(y, -c.expected);
+    }
+}
+
+TEST(KeyTableTest, NamesAndCodesAtTheEdges) {
+    EXPECT_EQ(std::u16string(GetKeyName(0)), u"A");
+    EXPECT_EQ(std::u16string(GetKeyName(60)), u"Yen");
+    EXPECT_EQ(KeyIndexToVirtualKey(60), 0xDCu);
+    EXPECT_EQ(std::u16string(GetKeyName(102)), u"Kana");
+    EXPECT_EQ(KeyIndexToVirtualKey(102), 0x15u);
+    EXPECT_EQ(std::u16string(GetKeyName(103)), u"");
+    EXPECT_EQ(KeyIndexToVirtualKey(-1), 0u);
+}
+
+TEST_F(ControllerSystemTest, PadValuesReachTheChannels) {
+    pads.Connect(0, true);
+    pad::State s;
+    s.leftTrigger = 76;
+    s.rightTrigger = 77;
+    s.thumbLY = 32767;  // pushed up
+    s.buttons = pad::kA | pad::kStart;
+    pads.Set(0, s);
+    Frame();
+    EXPECT_NEAR(Ch(0, kLeftTrigger).value, 0.298f, 0.001f);
+    EXPECT_EQ(Ch(0, kLeftTrigger).state, 0);
+    EXPECT_NEAR(Ch(0, kRightTrigger).value, 0.302f, 0.001f);
+    EXPECT_EQ(Ch(0, kRightTrigger).state, 1);
+    EXPECT_FLOAT_EQ(Ch(0, kLeftStickY).value, -1.0f);  // down positive
+    EXPECT_EQ(Ch(0, kReverseLeftStickY).state, 1);
+    EXPECT_EQ(Ch(0, kPadA).state, 1);
+    EXPECT_EQ(Ch(0, kPadStart).state, 1);
+    EXPECT_EQ(Ch(0, kPadB).state, 0);
+    EXPECT_EQ(Ch(1, kPadA).state, 0);  // device 1: user 1 absent
+}
+
+TEST_F(ControllerSystemTest, SchemeAndSwapChooseThePadUser) {
+    struct Case {
+        const char* name;
+        uint8_t usePadScheme;
+        int32_t swap;
+        uint32_t device0User;  // 9: none
+        uint32_t device1User;
+    };
+    const Case kCases[] = {
+        {"pad scheme", 1, 0, 0, 1},
+        {"pad scheme swapped", 1, 1, 1, 0},
+        {"keyboard scheme", 0, 0, 9, 0},
+    };
+    pads.Connect(0, true);
+    pads.Connect(1, true);
+    pad::State a;
+    a.buttons = pad::kA;
+    pad::State b;
+    b.buttons = pad::kB;
+    pads.Set(0, a);
+    pads.Set(1, b);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        UsePadScheme = c.usePadScheme;
+        SwapPads = c.swap;
+        pads.ClearVibrations();
+        Frame();
+        auto user = [&](int32_t device) -> uint32_t {
+            if (Ch(device, kPadA).state) return 0;
+            if (Ch(device, kPadB).state) return 1;
+            return 9;
+        };
+        EXPECT_EQ(user(0), c.device0User);
+        EXPECT_EQ(user(1), c.device1User);
+        size_t expectedCalls = c.device0User == 9 ? 1u : 2u;
+        EXPECT_EQ(pads.Vibrations().size(), expectedCalls);
+    }
+}
+
+TEST_F(ControllerSystemTest, VibrationIsClampedAndScaled) {
+    pads.Connect(0, true);
+    Ch(0, kLowFreqVibration).value = 2.0f;
+    Ch(0, kHighFreqVibration).value = 0.5f;
+    Frame();
+    ASSERT_FALSE(pads.Vibrations().empty());
+    EXPECT_EQ(pads.Vibrations().back().left, 65535);
+    EXPECT_EQ(pads.Vibrations().back().right, 32767);
+}
+
+TEST_F(ControllerSystemTest, KeysAndMouseButtonsReachDeviceZero) {
+    Key(0x57, true);  // W
+    Key(platform::window::kVkRButton, true);
+    Wheel(1);
+    Frame();
+    EXPECT_EQ(Ch(0, kFirstKeyChannel + 22).state, 1);
+    EXPECT_EQ(Ch(0, kMouseR).state, 1);
+    EXPECT_FLOAT_EQ(Ch(0, kMouseMoveZ).value, 1.0f);
+    EXPECT_EQ(Ch(0, kMouseWheel).state, 1);
+    Key(0x57, false);
+    Frame();
+    EXPECT_EQ(Ch(0, kFirstKeyChannel + 22).state, 0);
+    EXPECT_EQ(Ch(0, kMouseWheel).state, 0);
+}
+
+TEST_F(ControllerSystemTest, SuppressedKeyReadsReleasedWhileHeld) {
+    Key(0x54, true);  // T
+    SuppressedKeys[0x54] = 1;
+    Frame();
+    EXPECT_EQ(Ch(0, kFirstKeyChannel + 19).state, 0);
+    SuppressedKeys[0x54] = 0;
+    Frame();
+    EXPECT_EQ(Ch(0, kFirstKeyChannel + 19).state, 1);
+}
+
+TEST_F(ControllerSystemTest, LosingForegroundInKeyboardSchemeReleasesKeys) {
+    UsePadScheme = 0;
+    Key(0x41, true);
+    Frame();
+    EXPECT_EQ(Ch(0, kFirstKeyChannel).state, 1);
+    platform::window::Event lost;
+    lost.type = platform::window::EventType::kActivate;
+    lost.activate = platform::window::kInactive;
+    platform::window::InjectEvent(lost);
+    Frame();
+    EXPECT_EQ(Ch(0, kFirstKeyChannel).state, 0);
+}
+
+TEST_F(ControllerSystemTest, MouseMoveBecomesOneStepAtDefaultSensitivity) {
+    inputrig::g_now += 1000000000ull;  // past the half second after start-up
+    Frame();
+    MoveMouse(400, 0);
+    Frame();
+    EXPECT_FLOAT_EQ(Ch(0, kMouseMoveX).value, 400.0f);
+    EXPECT_NEAR(Ch(0, kMouseX).value, 358.4f, 0.01f);
+    EXPECT_EQ(Ch(0, kMouseX).state, 1);
+    EXPECT_NEAR(system->GetDevice(0).mouseAccumX, 41.6f, 0.01f);
+    EXPECT_EQ(system->GetDevice(0).mouseLatch, 8);
+}
+
+TEST_F(ControllerSystemTest, BindingFindsOnlyExactNamesOnExistingDevices) {
+    struct Case {
+        const char* what;
+        int32_t device;
+        const char16_t* name;
+        bool found;
+    };
+    const Case kCases[] = {
+        {"pad stick", 0, u"LeftStickX", true},        {"device 1 key", 1, u"KeyA", true},
+        {"device 3", 3, u"LeftStickX", false},        {"case differs", 0, u"leftstickx", false},
+        {"prefix only", 0, u"LeftStick", false},      {"output by input", 0, u"LowFreqVibration", false},
+        {"none", 0, u"None", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        InputBinding b;
+        b.held = 1;
+        b.value = 3.0f;
+        EXPECT_EQ(system->BindInput(b, c.device, c.name), c.found);
+        EXPECT_EQ(b.source != nullptr, c.found);
+        EXPECT_EQ(b.held, 0);
+        EXPECT_EQ(b.value, 0.0f);
+    }
+    OutputBinding out;
+    EXPECT_TRUE(system->BindOutput(out, 1, u"HighFreqVibration"));
+    out.channel->value = 0.7f;
+    Channel* old = out.channel;
+    EXPECT_FALSE(system->BindOutput(out, 2, u"HighFreqVibration"));
+    EXPECT_EQ(out.channel, nullptr);
+    EXPECT_EQ(old->value, 0.0f);
+    EXPECT_EQ(old->state, 1);
+}
+
+TEST_F(ControllerSystemTest, ListenersByPriorityAndMode) {
+    InputListener p1, p2, top, below;
+    auto reg = [&](InputListener& l, uint32_t priority, uint32_t mask, int32_t mode) {
+        system->Unregister(&l);
+        l.priority = priority;
+        l.mask = mask;
+        l.mode = mode;
+        l.registered = 1;
+        system->AddListener(&l);
+    };
+    reg(p1, 0, 1, InputListener::kExclusive);
+    reg(p2, 0, 2, InputListener::kExclusive);
+    system->RecomputeListeners();
+    EXPECT_EQ(p1.active, 1);
+    EXPECT_EQ(p2.active, 1);
+
+    reg(top, 5, 0xFFFFFFFF, InputListener::kExclusive);
+    system->RecomputeListeners();
+    EXPECT_EQ(top.active, 1);
+    EXPECT_EQ(top.index, 0);
+    EXPECT_EQ(p1.active, 0);
+    EXPECT_EQ(p2.active, 0);
+
+    reg(top, 5, 0xFFFFFFFF, InputListener::kBlockable);
+    reg(below, 0, 1, InputListener::kBlockable);  // same priority as p1, added later
+    system->RecomputeListeners();
+    EXPECT_EQ(p1.active, 1);
+    EXPECT_EQ(p2.active, 1);
+    EXPECT_EQ(below.active, 0);
+
+    // The later of two equal exclusive listeners wins; all 32 bits sort top.
+    InputListener early, late, highest;
+    reg(early, 7, 4, InputListener::kExclusive);
+    reg(late, 7, 4, InputListener::kExclusive);
+    reg(highest, 0xFFFFFFFF, 8, InputListener::kAlways);
+    system->RecomputeListeners();
+    EXPECT_EQ(late.active, 1);
+    EXPECT_EQ(early.active, 0);
+    EXPECT_EQ(highest.index, 0);
+
+    uint32_t count = system->GetListenerCount();
+    InputListener never;
+    system->Unregister(&never);  // not registered: nothing changes
+    EXPECT_EQ(system->GetListenerCount(), count);
+    system->Unregister(&late);
+    EXPECT_EQ(late.index, -1);
+    EXPECT_EQ(late.active, 0);
+    EXPECT_EQ(system->GetListenerCount(), count - 1);
+}
+
+}  // namespace

@@ -21,7 +21,6 @@ constexpr size_t kReadStep = 1u << 20;
 constexpr const char* kTableNames[3] = {"TOC", "ITOC", "GTOC"};
 constexpr uint32_t kSeeds[3] = {kCpkTocCrcSeed, kCpkItocCrcSeed, kCpkGtocCrcSeed};
 
-uint64_t AlignUp(uint64_t v, uint32_t align) { return align > 1 ? (v + align - 1) / align * align : v; }
 
 }  // namespace
 
@@ -386,7 +385,7 @@ uint64_t CpkAnalyzer::SumAligned(const IdList& list, uint32_t rows) const {
             from = m * n - 1;
         }
     }
-    for (uint32_t r = from; r < rows; ++r) sum += AlignUp(list.table->Read32(r, 1), align);
+    for (uint32_t r = from; r < rows; ++r) sum += CpkAlignUp(list.table->Read32(r, 1), align);
     return sum;
 }
 
@@ -469,10 +468,10 @@ bool CpkAnalyzer::BuildIdAccessTable(void* memory, size_t size, int interval) {
         uint32_t r = 0;
         const uint32_t count = rows / n;
         for (uint32_t m = 1; m <= count; ++m) {
-            for (; r < m * n - 1; ++r) sum += AlignUp(list->table->Read32(r, 1), m_header.align);
+            for (; r < m * n - 1; ++r) sum += CpkAlignUp(list->table->Read32(r, 1), m_header.align);
             at[list->sumCount++] = sum;
         }
-        for (; r < rows; ++r) sum += AlignUp(list->table->Read32(r, 1), m_header.align);
+        for (; r < rows; ++r) sum += CpkAlignUp(list->table->Read32(r, 1), m_header.align);
         at[list->sumCount++] = sum;
         list->sums = at;
         at += list->sumCount;

@@ -24,6 +24,9 @@ inline uint32_t CpkFileChecksum(const uint8_t* data, size_t size) {
 // 0 when equal, negative when the path sorts first, positive otherwise.
 int CpkComparePath(const char* path, const char* directory, const char* name);
 
+// Rounds a size or position up to a multiple of `align` (0 and 1: as is).
+inline uint64_t CpkAlignUp(uint64_t v, uint64_t align) { return align > 1 ? (v + align - 1) / align * align : v; }
+
 // Folds one character for archive comparisons.
 inline int CpkFoldChar(char c) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -16,7 +16,6 @@ std::unique_ptr<UtfTable> OpenNested(const UtfTable& gtoc, const char* column) {
     return UtfTable::Open(v.blob, static_cast<size_t>(v.size));
 }
 
-uint64_t AlignUp(uint64_t v, uint32_t align) { return align > 1 ? (v + align - 1) / align * align : v; }
 
 }  // namespace
 
@@ -211,7 +210,7 @@ int CpkGtoc::ListGroupFiles(int group, const char* attribute, uint64_t destinati
         e.tocRow = tocRow;
         e.id = info.id;
         e.alignment = align;
-        const uint64_t destination = AlignUp(st->position, align);
+        const uint64_t destination = CpkAlignUp(st->position, align);
         e.destination = archivePositions ? info.position : destination;
         const bool plain = !info.IsCompressed();
         if (st->havePrevious && plain && st->previousPlain && info.position >= st->previousArchive &&

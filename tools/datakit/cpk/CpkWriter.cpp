@@ -23,7 +23,6 @@ using audio::kUtfU64;
 
 namespace {
 
-uint64_t AlignUp(uint64_t v, uint64_t a) { return a > 1 ? (v + a - 1) / a * a : v; }
 
 std::vector<uint8_t> Chunk(const char* tag, const std::vector<uint8_t>& table) {
     ByteWriter w(Endian::Little);
@@ -178,7 +177,7 @@ std::vector<uint8_t> WriteCpk(const std::vector<CpkFileSpec>& files, const CpkWr
         s.extract = static_cast<uint32_t>(files[i].data.size());
         s.crc = (o.fileCrcs && !s.bytes.empty()) ? audio::CpkFileChecksum(s.bytes.data(), s.bytes.size()) : 0;
         s.offset = contentSize;
-        contentSize += AlignUp(s.bytes.size(), align);
+        contentSize += audio::CpkAlignUp(s.bytes.size(), align);
     }
     // TOC rows: sorted by path, or the order given.
     std::vector<size_t> tocOrder(files.size());
@@ -234,9 +233,9 @@ std::vector<uint8_t> WriteCpk(const std::vector<CpkFileSpec>& files, const CpkWr
 
     const uint64_t tocOffset = 2048;
     const uint64_t tocSize = o.toc ? buildToc(0).size() : 0;
-    const uint64_t itocOffset = AlignUp(tocOffset + tocSize, 16);
-    const uint64_t gtocOffset = AlignUp(itocOffset + itoc.size(), 16);
-    const uint64_t contentOffset = AlignUp(gtocOffset + gtoc.size(), align);
+    const uint64_t itocOffset = audio::CpkAlignUp(tocOffset + tocSize, 16);
+    const uint64_t gtocOffset = audio::CpkAlignUp(itocOffset + itoc.size(), 16);
+    const uint64_t contentOffset = audio::CpkAlignUp(gtocOffset + gtoc.size(), align);
     const std::vector<uint8_t> toc = o.toc ? buildToc(contentOffset) : std::vector<uint8_t>{};
 
     const auto crcOf = [&](const std::vector<uint8_t>& chunk, uint32_t seed) -> uint32_t {

@@ -523,6 +523,28 @@ bool CpkAnalyzer::ReadEntry(const CpkFileInfo& info, uint8_t* dst, size_t capaci
 }
 
 bool CpkAnalyzer::ReadEntry(const CpkFileInfo& info, std::vector<uint8_t>* out) const {
+    out->clear();
+    if (!Ready()) return false;
+    // The sizes come from the archive: before allocating, make sure the stored
+    // bytes really exist in the source and that the extract size is one the
+    // compressed stream could produce (each stored byte expands to at most
+    // 256 bytes after the raw prefix), so a corrupt table cannot make us
+    // allocate gigabytes.
+    if (info.storedSize > 0) {
+        uint8_t last = 0;
+        const int64_t got =
+            m_source.read ? m_source.read(m_source.user, info.position + info.storedSize - 1, &last, 1) : -1;
+        if (got != 1) {
+            FormatTrace("CPK Analyzer::%s: entry %s%s%s (%u bytes at %llu) lies outside the archive", m_name.c_str(),
+                        info.directory ? info.directory : "", info.directory && *info.directory ? "/" : "",
+                        info.name ? info.name : "", info.storedSize, static_cast<unsigned long long>(info.position));
+            return false;
+        }
+    }
+    if (info.IsCompressed() && static_cast<uint64_t>(info.extractSize) > uint64_t(info.storedSize) * 256 + 256) {
+        FormatTrace("E2008090501:Failed to get compressed data size.");
+        return false;
+    }
     out->assign(info.extractSize > info.storedSize ? info.extractSize : info.storedSize, 0);
     size_t loaded = 0;
     if (!ReadEntry(info, out->data(), out->size(), &loaded)) {

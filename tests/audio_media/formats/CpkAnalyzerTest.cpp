@@ -433,3 +433,47 @@ TEST(CpkAnalyzer, MountStepsAndRefusesOverlap) {
     cpk.Unmount();
     EXPECT_FALSE(cpk.FindByPath("zz/File3.bin", &info));
 }
+
+namespace {
+
+// Sizes from a corrupt table must not turn into huge allocations: an entry
+// whose stored bytes run past the archive, or whose extract size no stream
+// could produce, fails before anything is allocated for it.
+TEST(CpkAnalyzer, ImplausibleEntrySizesFailBeforeAllocating) {
+    std::vector<CpkFileSpec> files(1);
+    files[0].name = "a";
+    files[0].data = Content(300, 1, true);
+    files[0].compress = true;
+    Mounted m(datakit::WriteCpk(files, {}));
+    ASSERT_TRUE(m.ok);
+    CpkFileInfo info;
+    ASSERT_TRUE(m.cpk.FindByPath("a", &info));
+    ASSERT_TRUE(info.IsCompressed());
+    std::vector<uint8_t> out;
+    ASSERT_TRUE(m.cpk.ReadEntry(info, &out));
+    EXPECT_EQ(out, files[0].data);
+
+    struct Case {
+        const char* name;
+        uint32_t stored;
+        uint32_t extract;
+        const char* trace;
+    };
+    const Case kCases[] = {
+        {"stored bytes past the end", 0xFFFFFFF0u, 0xFFFFFFF0u, "lies outside the archive"},
+        {"extract size beyond any expansion", info.storedSize, 0xFFFFFFF0u, "E2008090501"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        formatstest::FormatTraceCapture trace;
+        CpkFileInfo bad = info;
+        bad.storedSize = c.stored;
+        bad.extractSize = c.extract;
+        out.assign(5, 1);
+        EXPECT_FALSE(m.cpk.ReadEntry(bad, &out));
+        EXPECT_TRUE(out.empty());
+        EXPECT_TRUE(trace.Contains(c.trace));
+    }
+}
+
+}  // namespace

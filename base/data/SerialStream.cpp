@@ -34,8 +34,11 @@ float BitsFloat(uint32_t bits) {
     return value;
 }
 
-void PutLe(uint8_t* out, uint64_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[i] = static_cast<uint8_t>(value >> (8 * i));
+template <int Bytes>
+void PutLe(uint8_t* out, uint64_t value) {
+    uint8_t bytes[8];
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    std::memcpy(out, bytes, Bytes);
 }
 
 uint64_t GetLe(const uint8_t* in, int bytes) {
@@ -185,13 +188,13 @@ bool SerialStream::WriteInt21(int32_t value) {
 
 bool SerialStream::WriteInt32Raw(int32_t value) {
     uint8_t bytes[5] = {0x64};
-    PutLe(bytes + 1, static_cast<uint32_t>(value), 4);
+    PutLe<4>(bytes + 1, static_cast<uint32_t>(value));
     return AppendRaw(bytes, 5);
 }
 
 bool SerialStream::WriteInt64(int64_t value) {
     uint8_t bytes[9] = {0x88};
-    PutLe(bytes + 1, static_cast<uint64_t>(value), 8);
+    PutLe<8>(bytes + 1, static_cast<uint64_t>(value));
     return AppendRaw(bytes, 9);
 }
 
@@ -221,7 +224,7 @@ bool SerialStream::WriteFloat(float value) {
 
 bool SerialStream::WriteFloat32(float value) {
     uint8_t bytes[5] = {0xC0};
-    PutLe(bytes + 1, FloatBits(value), 4);
+    PutLe<4>(bytes + 1, FloatBits(value));
     return AppendRaw(bytes, 5);
 }
 
@@ -374,20 +377,20 @@ void SerialStream::UnpackVector(uint32_t packed, float scale, float out[3]) {
 
 bool SerialStream::WritePackedVector(float scale, uint32_t packed) {
     uint8_t bytes[10] = {0xE0, 0x08};
-    PutLe(bytes + 2, FloatBits(scale), 4);
-    PutLe(bytes + 6, packed, 4);
+    PutLe<4>(bytes + 2, FloatBits(scale));
+    PutLe<4>(bytes + 6, packed);
     return AppendRaw(bytes, 10);
 }
 
 bool SerialStream::WriteHalfBlock(const float* values, int count) {
     uint8_t bytes[8];
-    for (int i = 0; i < count; ++i) PutLe(bytes + 2 * i, EncodeShortFloat(values[i]), 2);
+    for (int i = 0; i < count; ++i) PutLe<2>(bytes + 2 * i, EncodeShortFloat(values[i]));
     return WriteBytes(bytes, static_cast<size_t>(count) * 2);
 }
 
 bool SerialStream::WriteFloatBlock(const float* values, int count) {
     uint8_t bytes[7 * 4];
-    for (int i = 0; i < count; ++i) PutLe(bytes + 4 * i, FloatBits(values[i]), 4);
+    for (int i = 0; i < count; ++i) PutLe<4>(bytes + 4 * i, FloatBits(values[i]));
     return WriteBytes(bytes, static_cast<size_t>(count) * 4);
 }
 

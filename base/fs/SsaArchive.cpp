@@ -248,14 +248,18 @@ bool StreamArchiveReader::ConsumeEntries() {
             slot.free.Set();
             return false;
         }
-        const bool expanded = ExpandSlot(slot, entry);
+        // A stored entry is handed on straight from its slot, which is given
+        // back after OnEntry; a compressed one is expanded first and its
+        // slot given back at once.
+        const bool compressed = IsCmpl(slot.bytes.Data(), static_cast<size_t>(slot.bytes.Count()));
+        const bool expanded = !compressed || ExpandSlot(slot, entry);
         if (!expanded) m_stop = true;
-        slot.free.Set();
+        if (compressed || !expanded) slot.free.Set();
         if (!expanded) return false;
 
         SsaEntryRecord record;
-        record.data = m_expansion.Data();
-        record.size = m_expansion.Count();
+        record.data = compressed ? m_expansion.Data() : slot.bytes.Data();
+        record.size = compressed ? m_expansion.Count() : slot.bytes.Count();
         record.name = reinterpret_cast<const char16_t*>(entry + static_cast<int32_t>(Load32(entry)));
         const uint32_t group = Load32(entry + 8);
         record.groupName = nullptr;
@@ -264,6 +268,7 @@ bool StreamArchiveReader::ConsumeEntries() {
             record.groupName = reinterpret_cast<const char16_t*>(groupSlot + static_cast<int32_t>(Load32(groupSlot)));
         }
         OnEntry(record);
+        if (!compressed) slot.free.Set();
         slotIndex = (slotIndex + 1) % m_slotCount;
     }
     return true;
@@ -272,21 +277,15 @@ bool StreamArchiveReader::ConsumeEntries() {
 bool StreamArchiveReader::ExpandSlot(Slot& slot, const uint8_t* entry) {
     const uint8_t* data = slot.bytes.Data();
     const size_t size = static_cast<size_t>(slot.bytes.Count());
-    const char16_t* name = reinterpret_cast<const char16_t*>(entry + static_cast<int32_t>(Load32(entry)));
     uint32_t expandedSize = 0;
-    if (ReadCmplSize(data, size, &expandedSize)) {
-        // The buffer was sized once from the header; a larger entry means
-        // the header lies, and growing here would trust it further.
-        if (expandedSize > m_expansion.Capacity() || !ExpandCmpl(data, size, m_expansion)) {
-            DebugPrint(u"tpk::fs::StreamArchiveReader::Read(bad entry %s : %s)\n", name, m_path.c_str());
-            return false;
-        }
+    // The buffer was sized once from the header; a larger entry means the
+    // header lies, and growing here would trust it further.
+    if (ReadCmplSize(data, size, &expandedSize) && expandedSize <= m_expansion.Capacity() &&
+        ExpandCmpl(data, size, m_expansion))
         return true;
-    }
-    m_expansion.Clear();
-    m_expansion.Resize(size);
-    if (size) std::memcpy(m_expansion.Data(), data, size);
-    return true;
+    const char16_t* name = reinterpret_cast<const char16_t*>(entry + static_cast<int32_t>(Load32(entry)));
+    DebugPrint(u"tpk::fs::StreamArchiveReader::Read(bad entry %s : %s)\n", name, m_path.c_str());
+    return false;
 }
 
 void StreamArchiveReader::OnWork() {
@@ -324,8 +323,7 @@ void StreamArchiveReader::OnWork() {
         return;
     }
     OnHeader(m_headerBlock.Data(), static_cast<size_t>(m_headerBlock.Count()));
-    const uint64_t expansion = h.largestExpanded > h.largestStored ? h.largestExpanded : h.largestStored;
-    if (expansion > m_expansion.Capacity()) m_expansion.SetCapacity(expansion);
+    if (h.largestExpanded > m_expansion.Capacity()) m_expansion.SetCapacity(h.largestExpanded);
     for (auto& slot : m_slots)
         if (h.largestStored > slot->bytes.Capacity()) slot->bytes.SetCapacity(h.largestStored);
     m_headerEvent.Set();
@@ -355,7 +353,7 @@ bool StreamArchiveReader::ReadEntries(SsaFile& file) {
         }
         const uint32_t stored = Load32(entry + 4);
         const uint32_t offset = Load32(entry + 24);
-        slot.bytes.Clear();
+        // Every byte is read over, so only growth needs filling.
         slot.bytes.Resize(stored, 0);
         // Entries follow each other; only a passed-over entry or an archive
         // written with gaps needs a seek.

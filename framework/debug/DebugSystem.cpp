@@ -1,0 +1,250 @@
+#include "framework/debug/DebugSystem.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "base/text/DebugPrint.h"
+#include "base/text/StringUtil.h"
+#include "base/text/Utf.h"
+
+namespace xgs::debug {
+
+namespace {
+
+// Nesting of file handlers on this thread: a batch file runs its lines
+// through ExecuteLine, so a line naming a batch file re-enters here.
+thread_local int32_t t_fileHandlerDepth = 0;
+
+// Words reach the number readers only when they hold no space; anything
+// outside ASCII cannot be part of a number, and the narrow readers reject it
+// as an unconsumed tail.
+std::string NarrowWord(const std::u16string& word) { return tpk::text::Utf16ToUtf8(word); }
+
+// Integer as a base-0 reader takes it (decimal, 0x hexadecimal, leading-zero
+// octal, optional sign) when it consumes the whole word, else 0. Values
+// beyond 32 bits saturate, as a 32-bit long reader does.
+int32_t ReadIntWord(const std::u16string& word) {
+    std::string narrow = NarrowWord(word);
+    const char* begin = narrow.c_str();
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(begin, &end, 0);
+    if (end == begin || *end != '\0') return 0;
+    if (value > INT32_MAX) return INT32_MAX;
+    if (value < INT32_MIN) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+// Float when the whole word is a number, else 0; out-of-range values become
+// infinities rather than an undefined narrowing.
+float ReadFloatWord(const std::u16string& word) {
+    std::string narrow = NarrowWord(word);
+    const char* begin = narrow.c_str();
+    char* end = nullptr;
+    double value = std::strtod(begin, &end);
+    if (end == begin || *end != '\0') return 0.0f;
+    if (std::isnan(value)) return static_cast<float>(value);
+    if (value > FLT_MAX) return HUGE_VALF;
+    if (value < -FLT_MAX) return -HUGE_VALF;
+    return static_cast<float>(value);
+}
+
+bool IsCommentWord(const std::u16string& word) {
+    std::u16string upper = tpk::ToUpperAscii(word);
+    return upper == u"REM" || upper == u"@REM";
+}
+
+}  // namespace
+
+System::System() = default;
+
+System::~System() {
+    // Modules may look the system up while they go; drop them first.
+    m_modules.Free();
+    m_timings.clear();
+    m_commands.clear();
+    std::lock_guard guard(m_lock);
+    m_fileHandlers.clear();
+}
+
+bool System::RegisterCommand(std::u16string_view name, CommandHandler handler, int32_t t0, int32_t t1,
+                             int32_t t2, int32_t t3, int32_t t4, int32_t t5, int32_t t6) {
+    Command command;
+    command.name = std::u16string(name);
+    command.handler = handler;
+    const int32_t types[kMaxCommandArgs] = {t0, t1, t2, t3, t4, t5, t6};
+    for (int32_t type : types) {
+        if (type == kArgEnd) break;
+        if (type < kArgString || type > kArgEnd) {
+            tpk::DebugPrint(u"System::RegisterCommand( bad argument type %d : %ls)\n", type, command.name.c_str());
+            return false;
+        }
+        command.argTypes.Append(type);
+    }
+    if (!handler) {
+        tpk::DebugPrint(u"System::RegisterCommand( no handler : %ls)\n", command.name.c_str());
+        return false;
+    }
+    m_commands.emplace(command.name, std::move(command));
+    return true;
+}
+
+void System::RegisterFileHandler(std::u16string_view extension, FileHandler handler) {
+    std::lock_guard guard(m_lock);
+    m_fileHandlers[std::u16string(extension)] = handler;
+}
+
+tpk::ut::Buffer<const Command*> System::FindCommands(std::u16string_view name) const {
+    tpk::ut::Buffer<const Command*> found;
+    auto range = m_commands.equal_range(std::u16string(name));
+    for (auto it = range.first; it != range.second; ++it) found.Append(&it->second);
+    return found;
+}
+
+bool System::RunFileHandler(FileHandler handler, const tpk::ut::Buffer<std::u16string>& words,
+                            const std::u16string& line) {
+    if (t_fileHandlerDepth >= kMaxFileHandlerDepth) {
+        tpk::DebugPrint(u"System::ExecuteLine( batch nesting over %d : %ls)\n", kMaxFileHandlerDepth, line.c_str());
+        return false;
+    }
+    ++t_fileHandlerDepth;
+    bool result = handler(words, line);
+    --t_fileHandlerDepth;
+    return result;
+}
+
+bool System::ExecuteLine(std::u16string_view lineView) {
+    const std::u16string line(lineView);
+    tpk::ut::Buffer<std::u16string> split = tpk::SplitString(line, u' ');
+
+    std::u16string extension = tpk::GetExtension(std::u16string_view(split[0]));
+    if (!extension.empty()) {
+        FileHandler handler = nullptr;
+        {
+            std::lock_guard guard(m_lock);
+            auto it = m_fileHandlers.find(extension);
+            if (it != m_fileHandlers.end()) handler = it->second;
+        }
+        if (handler) {
+            tpk::DebugPrint(u"> %ls\n", line.c_str());
+            return RunFileHandler(handler, split, line);
+        }
+    }
+
+    tpk::ut::Buffer<std::u16string> words;
+    for (const std::u16string& word : split) {
+        if (!word.empty()) words.Append(word);
+    }
+    if (words.Empty()) {
+        tpk::DebugPrint(u"> %ls\n", line.c_str());
+        return false;
+    }
+    if (IsCommentWord(words[0])) return true;
+    tpk::DebugPrint(u"> %ls\n", line.c_str());
+
+    auto range = m_commands.equal_range(words[0]);
+    if (range.first == range.second) {
+        tpk::DebugPrint(u"コマンドが見つかりません。(%ls)\n", words[0].c_str());
+        return false;
+    }
+    const uint64_t argCount = words.Count() - 1;
+    const Command* command = nullptr;
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second.argTypes.Count() == argCount) {
+            command = &it->second;
+            break;
+        }
+    }
+    if (!command) {
+        tpk::DebugPrint(u"コマンドの引数が一致しません。 '%ls'\n", words[0].c_str());
+        return false;
+    }
+
+    CommandArgs args;
+    for (uint64_t i = 0; i < argCount; ++i) {
+        const std::u16string& word = words[i + 1];
+        CommandArg arg{};
+        arg.cell = 0;
+        switch (command->argTypes[i]) {
+            case kArgInt: arg.i = ReadIntWord(word); break;
+            case kArgFloat: arg.f = ReadFloatWord(word); break;
+            default: arg.text = word.c_str(); break;
+        }
+        args.Append(arg);
+    }
+    return command->handler(args);
+}
+
+void System::AddModule(const tpk::ut::SmartPtr<Module>& module) {
+    if (!module) {
+        tpk::DebugPrint("System::AddModule( null module )\n");
+        return;
+    }
+    m_modules.Append(module);
+}
+
+System::Module* System::FindModule(std::u16string_view name) const {
+    for (const auto& module : m_modules) {
+        if (module->GetName() == name) return module.Get();
+    }
+    return nullptr;
+}
+
+void System::ToggleModule(std::u16string_view name) {
+    Module* module = FindModule(name);
+    if (!module) {
+        tpk::DebugPrint(u"System::ToggleModule( みつからない : %ls)\n", std::u16string(name).c_str());
+        return;
+    }
+    module->m_active = module->m_active ? 0 : 1;
+}
+
+void System::ActivateModule(std::u16string_view name, bool active) {
+    Module* module = FindModule(name);
+    if (!module) {
+        tpk::DebugPrint(u"System::ActivateModule( みつからない : %ls)\n", std::u16string(name).c_str());
+        return;
+    }
+    module->m_active = active ? 1 : 0;
+}
+
+void System::DeactivateAllModules() {
+    for (auto& module : m_modules) module->m_active = 0;
+}
+
+void System::BeginFrame() {
+    for (auto& module : m_modules) module->BeginFrame();
+}
+
+void System::UpdateModules(const xgs::game::UpdateContext& context) {
+    for (auto& module : m_modules) {
+        ++module->m_updateCount;
+        module->Update(context);
+    }
+}
+
+void System::EndFrame() {
+    for (auto& module : m_modules) module->EndFrame();
+    m_timings.clear();
+}
+
+ProfileSample::ProfileSample(const char16_t* label) {
+    m_record.label = label;
+    uint64_t first = platform::os::QueryPerformanceCounter();
+    uint64_t second = platform::os::QueryPerformanceCounter();
+    m_record.readingCost = second - first;
+    m_record.start = second;
+}
+
+ProfileSample::~ProfileSample() {
+    System* system = System::GetInstance();
+    if (!system) return;
+    m_record.duration = platform::os::QueryPerformanceCounter() - m_record.start;
+    system->AddTimingRecord(m_record);
+}
+
+}  // namespace xgs::debug

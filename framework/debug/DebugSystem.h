@@ -1,0 +1,154 @@
+#pragma once
+// The framework's debug hub: named debug modules called every frame, the
+// console's command table (commands found by name and argument count), file
+// handlers by extension (".bat" runs a batch file), and the frame's timing
+// records. One process-wide instance, created and destroyed by the framework
+// on the main thread.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "base/handles/Buffer.h"
+#include "base/handles/Singleton.h"
+#include "base/handles/SmartPtr.h"
+#include "platform/os/Os.h"
+
+namespace xgs::game {
+struct UpdateContext;
+}
+
+namespace xgs::debug {
+
+// Argument types of a command, as given to RegisterCommand; kArgEnd closes a
+// list shorter than seven.
+enum ArgType : int32_t { kArgString = 0, kArgInt = 1, kArgFloat = 2, kArgEnd = 3 };
+
+constexpr int32_t kMaxCommandArgs = 7;
+
+// One converted argument in a 64-bit cell: the word's text (valid only during
+// the handler call), a 32-bit int or a 32-bit float, by the command's type.
+union CommandArg {
+    const char16_t* text;
+    int32_t i;
+    float f;
+    uint64_t cell;
+};
+static_assert(sizeof(CommandArg) == 8);
+
+using CommandArgs = tpk::ut::Buffer<CommandArg>;
+// Returns true when the command succeeded. Runs on the thread that executes
+// the line (the main thread).
+using CommandHandler = bool (*)(const CommandArgs& args);
+
+// A console command: its name (matched exactly), handler and argument types.
+struct Command {
+    std::u16string name;
+    CommandHandler handler = nullptr;
+    tpk::ut::Buffer<int32_t> argTypes;
+};
+
+// Handler of a line whose first word ends in a registered extension: gets the
+// line split at spaces and the whole line.
+using FileHandler = bool (*)(const tpk::ut::Buffer<std::u16string>& words, const std::u16string& line);
+
+// One timed section of the frame, in performance-counter units (ns). The
+// label is a constant string owned by the caller.
+struct TimingRecord {
+    uint64_t start = 0;
+    const char16_t* label = nullptr;
+    uint64_t readingCost = 0;
+    uint64_t duration = 0;
+};
+
+class System : public tpk::ut::Singleton<System> {
+public:
+    // Base of debug modules. Main thread; the system holds modules through
+    // shared handles. active is switched by the console and cleared for
+    // every module at the end of start-up.
+    class Module {
+    public:
+        explicit Module(std::u16string name) : m_name(std::move(name)) {}
+        virtual ~Module() = default;
+        virtual void BeginFrame() {}
+        virtual void EndFrame() {}
+        virtual void Update(const xgs::game::UpdateContext& context) { (void)context; }
+
+        const std::u16string& GetName() const { return m_name; }
+        uint32_t m_updateCount = 0;
+        uint8_t m_active = 0;
+
+    private:
+        std::u16string m_name;
+    };
+
+    // Batch files may call batch files; deeper nesting than this is refused,
+    // so a batch file that runs itself ends instead of exhausting the stack.
+    static constexpr int32_t kMaxFileHandlerDepth = 16;
+
+    System();
+    ~System() override;
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+
+    // Adds a command after any command of the same name. The types are read
+    // up to the first kArgEnd; a type outside 0..3 refuses the command with a
+    // trace (false).
+    bool RegisterCommand(std::u16string_view name, CommandHandler handler, int32_t t0 = kArgEnd,
+                         int32_t t1 = kArgEnd, int32_t t2 = kArgEnd, int32_t t3 = kArgEnd,
+                         int32_t t4 = kArgEnd, int32_t t5 = kArgEnd, int32_t t6 = kArgEnd);
+    // Binds an extension (dot included, compared exactly) to a handler,
+    // replacing an earlier binding. Any thread.
+    void RegisterFileHandler(std::u16string_view extension, FileHandler handler);
+    // Binds ".bat" to the batch-file runner.
+    void RegisterBatchExtension(FileHandler handler) { RegisterFileHandler(u".bat", handler); }
+
+    // Runs one console line; true when the command (or file handler)
+    // succeeded or the line is a comment.
+    bool ExecuteLine(std::u16string_view line);
+
+    // Modules: added in order, found by exact name.
+    void AddModule(const tpk::ut::SmartPtr<Module>& module);
+    Module* FindModule(std::u16string_view name) const;
+    // Console switches; an unknown name is traced and ignored.
+    void ToggleModule(std::u16string_view name);
+    void ActivateModule(std::u16string_view name, bool active);
+    void DeactivateAllModules();
+    void BeginFrame();
+    // Counts and runs every module's Update.
+    void UpdateModules(const xgs::game::UpdateContext& context);
+    // Every module's EndFrame, then the frame's timing records are dropped.
+    void EndFrame();
+
+    void AddTimingRecord(const TimingRecord& record) { m_timings.push_back(record); }
+    const std::list<TimingRecord>& TimingRecords() const { return m_timings; }
+
+    // The commands registered under a name, in registration order.
+    tpk::ut::Buffer<const Command*> FindCommands(std::u16string_view name) const;
+
+private:
+    bool RunFileHandler(FileHandler handler, const tpk::ut::Buffer<std::u16string>& words,
+                        const std::u16string& line);
+
+    tpk::ut::Buffer<tpk::ut::SmartPtr<Module>> m_modules;
+    std::multimap<std::u16string, Command> m_commands;
+    std::map<std::u16string, FileHandler> m_fileHandlers;
+    std::list<TimingRecord> m_timings;
+    mutable platform::os::CriticalSection m_lock;
+};
+
+// Times a section of the frame and appends its record to the debug system's
+// list when it ends (nothing when there is no debug system). Main thread.
+class ProfileSample {
+public:
+    explicit ProfileSample(const char16_t* label);
+    ~ProfileSample();
+    ProfileSample(const ProfileSample&) = delete;
+    ProfileSample& operator=(const ProfileSample&) = delete;
+
+private:
+    TimingRecord m_record;
+};
+
+}  // namespace xgs::debug

@@ -1,0 +1,4 @@
+target_sources(framework PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/DebugSystem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Module_Console.cpp
+)

@@ -1,0 +1,295 @@
+#include "framework/debug/DebugSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/text/Utf.h"
+#include "tests/support/TestSupport.h"
+
+namespace xgs::debug {
+namespace {
+
+// What the last handler call saw; handlers are plain functions, so the
+// recording lives here.
+struct Seen {
+    std::string handler;
+    std::vector<CommandArg> args;
+    std::vector<std::u16string> texts;
+    int calls = 0;
+};
+Seen g_seen;
+
+void Record(const char* handler, const CommandArgs& args, const std::vector<int32_t>& types) {
+    g_seen.handler = handler;
+    g_seen.args.assign(args.begin(), args.end());
+    g_seen.texts.clear();
+    for (size_t i = 0; i < types.size() && i < args.Count(); ++i) {
+        g_seen.texts.push_back(types[i] == kArgString ? std::u16string(args[i].text) : std::u16string());
+    }
+    ++g_seen.calls;
+}
+
+bool NoArgs(const CommandArgs& a) { Record("none", a, {}); return true; }
+bool OneInt(const CommandArgs& a) { Record("int", a, {kArgInt}); return true; }
+bool IntInt(const CommandArgs& a) { Record("int-int", a, {kArgInt, kArgInt}); return true; }
+bool OneFloat(const CommandArgs& a) { Record("float", a, {kArgFloat}); return true; }
+bool OneText(const CommandArgs& a) { Record("text", a, {kArgString}); return true; }
+bool Fails(const CommandArgs& a) { Record("fails", a, {}); return false; }
+
+std::vector<std::u16string> g_fileWords;
+std::u16string g_fileLine;
+int g_fileCalls = 0;
+
+bool FileRecorder(const tpk::ut::Buffer<std::u16string>& words, const std::u16string& line) {
+    g_fileWords.assign(words.begin(), words.end());
+    g_fileLine = line;
+    ++g_fileCalls;
+    return true;
+}
+
+// A batch file whose only line names itself.
+bool SelfCallingBatch(const tpk::ut::Buffer<std::u16string>&, const std::u16string& line) {
+    ++g_fileCalls;
+    return System::GetInstance()->ExecuteLine(line);
+}
+
+class DebugSystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_seen = Seen{};
+        g_fileWords.clear();
+        g_fileLine.clear();
+        g_fileCalls = 0;
+        m_system = System::CreateInstance();
+        ASSERT_NE(m_system, nullptr);
+    }
+    void TearDown() override { System::DestroyInstance(); }
+
+    System* m_system = nullptr;
+};
+
+TEST_F(DebugSystemTest, CommentLinesSucceedWithoutRunningAnything) {
+    ASSERT_TRUE(m_system->RegisterCommand(u"rem", &NoArgs));
+    ASSERT_TRUE(m_system->RegisterCommand(u"REMX", &NoArgs));
+    struct Case {
+        const char* name;
+        const char16_t* line;
+        bool result;
+        int calls;
+    };
+    const Case kCases[] = {
+        {"lower", u"rem", true, 0},
+        {"mixed", u"Rem a comment", true, 0},
+        {"at sign", u"@Rem", true, 0},
+        {"after spaces", u"   @rem x", true, 0},
+        {"longer word is a command", u"REMX", true, 1},
+        {"unregistered longer word", u"remx", false, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_seen = Seen{};
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(m_system->ExecuteLine(c.line), c.result);
+        EXPECT_EQ(g_seen.calls, c.calls);
+        if (c.calls == 0 && c.result) {
+            EXPECT_TRUE(trace.Lines().empty());
+        }
+    }
+}
+
+TEST_F(DebugSystemTest, ArgumentCountPicksTheRegistration) {
+    ASSERT_TRUE(m_system->RegisterCommand(u"umbra_wire", &OneInt, kArgInt));
+    ASSERT_TRUE(m_system->RegisterCommand(u"umbra_wire", &NoArgs));
+    ASSERT_TRUE(m_system->RegisterCommand(u"pair", &IntInt, kArgInt, kArgInt));
+    ASSERT_TRUE(m_system->RegisterCommand(u"pair", &Fails, kArgString, kArgString));
+
+    EXPECT_TRUE(m_system->ExecuteLine(u"umbra_wire 1"));
+    EXPECT_EQ(g_seen.handler, "int");
+    EXPECT_TRUE(m_system->ExecuteLine(u"umbra_wire"));
+    EXPECT_EQ(g_seen.handler, "none");
+    // Two forms of one count: the first registered wins.
+    EXPECT_TRUE(m_system->ExecuteLine(u"pair 1 2"));
+    EXPECT_EQ(g_seen.handler, "int-int");
+    // Two spaces still separate one argument.
+    EXPECT_TRUE(m_system->ExecuteLine(u"umbra_wire  7"));
+    EXPECT_EQ(g_seen.handler, "int");
+    EXPECT_EQ(g_seen.args[0].i, 7);
+
+    g_seen = Seen{};
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(m_system->ExecuteLine(u"umbra_wire 1 2"));
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_TRUE(trace.Contains("コマンドの引数が一致しません。 'umbra_wire'"));
+    EXPECT_FALSE(m_system->ExecuteLine(u"Umbra_wire"));
+    EXPECT_TRUE(trace.Contains("コマンドが見つかりません。(Umbra_wire)"));
+}
+
+TEST_F(DebugSystemTest, FailingHandlerFailsTheLine) {
+    ASSERT_TRUE(m_system->RegisterCommand(u"bad", &Fails));
+    EXPECT_FALSE(m_system->ExecuteLine(u"bad"));
+    EXPECT_EQ(g_seen.calls, 1);
+}
+
+TEST_F(DebugSystemTest, IntegerWordsReadWholeOrZero) {
+    ASSERT_TRUE(m_system->RegisterCommand(u"screen_view", &IntInt, kArgInt, kArgInt));
+    struct Case {
+        const char16_t* word;
+        int32_t value;
+    };
+    const Case kCases[] = {
+        {u"abc", 0},          {u"42", 42},         {u"-5", -5},         {u"+7", 7},
+        {u"0x1F", 31},        {u"0X10", 16},       {u"010", 8},         {u"09", 0},
+        {u"12abc", 0},        {u"0x", 0},          {u"-", 0},           {u"１", 0},
+        {u"2147483647", INT32_MAX}, {u"99999999999", INT32_MAX}, {u"-99999999999", INT32_MIN},
+        {u"0xFFFFFFFF", INT32_MAX},
+    };
+    for (const auto& c : kCases) {
+        std::u16string line = u"screen_view 1 " + std::u16string(c.word);
+        SCOPED_TRACE(tpk::text::Utf16ToUtf8(line));
+        ASSERT_TRUE(m_system->ExecuteLine(line));
+        EXPECT_EQ(g_seen.args[0].i, 1);
+        EXPECT_EQ(g_seen.args[1].i, c.value);
+    }
+}
+
+TEST_F(DebugSystemTest, FloatWordsReadWholeOrZero) {
+    ASSERT_TRUE(m_system->RegisterCommand(u"f", &OneFloat, kArgFloat));
+    struct Case {
+        const char16_t* word;
+        float value;
+    };
+    const Case kCases[] = {
+        {u"1.5", 1.5f}, {u"-2", -2.0f}, {u"1e3", 1000.0f}, {u".25", 0.25f},
+        {u"1.5f", 0.0f}, {u"x", 0.0f},  {u"1e999", HUGE_VALF}, {u"-1e300", -HUGE_VALF},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(tpk::text::Utf16ToUtf8(c.word));
+        ASSERT_TRUE(m_system->ExecuteLine(u"f " + std::u16string(c.word)));
+        EXPECT_EQ(g_seen.args[0].f, c.value);
+    }
+}
+
+TEST_F(DebugSystemTest, TextArgumentsPointAtTheWords) {
+    ASSERT_TRUE(m_system->RegisterCommand(u"t", &OneText, kArgString));
+    EXPECT_TRUE(m_system->ExecuteLine(u"t  ui_title "));
+    ASSERT_EQ(g_seen.texts.size(), 1u);
+    EXPECT_EQ(g_seen.texts[0], u"ui_title");
+}
+
+TEST_F(DebugSystemTest, EmptyAndBlankLinesFail) {
+    ASSERT_TRUE(m_system->RegisterCommand(u"", &NoArgs));
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(m_system->ExecuteLine(u""));
+    EXPECT_FALSE(m_system->ExecuteLine(u"    "));
+    EXPECT_EQ(g_seen.calls, 0);
+    EXPECT_TRUE(trace.Contains(">     "));
+}
+
+TEST_F(DebugSystemTest, ExtensionsRunTheirHandlerExactly) {
+    m_system->RegisterBatchExtension(&FileRecorder);
+    ASSERT_TRUE(m_system->RegisterCommand(u"demo.BAT", &NoArgs));
+
+    testsupport::TraceCapture trace;
+    EXPECT_TRUE(m_system->ExecuteLine(u"demo.bat  x"));
+    EXPECT_EQ(g_fileCalls, 1);
+    EXPECT_EQ(g_fileLine, u"demo.bat  x");
+    EXPECT_EQ(g_fileWords, (std::vector<std::u16string>{u"demo.bat", u"", u"x"}));
+    EXPECT_TRUE(trace.Contains("> demo.bat  x"));
+
+    // Upper-case extension: not a batch file, looked up as a command.
+    EXPECT_TRUE(m_system->ExecuteLine(u"demo.BAT"));
+    EXPECT_EQ(g_fileCalls, 1);
+    EXPECT_EQ(g_seen.handler, "none");
+    EXPECT_FALSE(m_system->ExecuteLine(u"other.BAT"));
+    EXPECT_EQ(g_fileCalls, 1);
+    // A leading space leaves the first word empty: no extension.
+    EXPECT_FALSE(m_system->ExecuteLine(u" demo.bat"));
+    EXPECT_EQ(g_fileCalls, 1);
+}
+
+TEST_F(DebugSystemTest, SelfCallingBatchStopsAtTheNestingLimit) {
+    m_system->RegisterBatchExtension(&SelfCallingBatch);
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(m_system->ExecuteLine(u"loop.bat"));
+    EXPECT_EQ(g_fileCalls, System::kMaxFileHandlerDepth);
+    EXPECT_TRUE(trace.Contains("System::ExecuteLine( batch nesting over 16 : loop.bat)"));
+
+    // The depth unwinds: the next batch line runs normally.
+    m_system->RegisterBatchExtension(&FileRecorder);
+    g_fileCalls = 0;
+    EXPECT_TRUE(m_system->ExecuteLine(u"loop.bat"));
+    EXPECT_EQ(g_fileCalls, 1);
+}
+
+TEST_F(DebugSystemTest, RegistrationRefusesBadTypesAndNullHandlers) {
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(m_system->RegisterCommand(u"x", &NoArgs, kArgInt, 4));
+    EXPECT_FALSE(m_system->RegisterCommand(u"y", nullptr));
+    EXPECT_EQ(m_system->FindCommands(u"x").Count(), 0u);
+    EXPECT_EQ(m_system->FindCommands(u"y").Count(), 0u);
+    EXPECT_TRUE(trace.Contains("System::RegisterCommand( bad argument type 4 : x)"));
+    // Types after the end marker are not read.
+    EXPECT_TRUE(m_system->RegisterCommand(u"z", &OneInt, kArgInt, kArgEnd, 9));
+    ASSERT_EQ(m_system->FindCommands(u"z").Count(), 1u);
+    EXPECT_EQ(m_system->FindCommands(u"z")[0]->argTypes.Count(), 1u);
+}
+
+struct Calls {
+    std::vector<std::string> order;
+};
+
+class RecordingModule : public System::Module {
+public:
+    RecordingModule(std::u16string name, Calls* calls) : Module(std::move(name)), m_calls(calls) {}
+    void BeginFrame() override { m_calls->order.push_back("begin " + tpk::text::Utf16ToUtf8(GetName())); }
+    void EndFrame() override { m_calls->order.push_back("end " + tpk::text::Utf16ToUtf8(GetName())); }
+
+private:
+    Calls* m_calls;
+};
+
+TEST_F(DebugSystemTest, ModulesAreFoundByExactNameAndSwitched) {
+    Calls calls;
+    m_system->AddModule(tpk::ut::MakeShared<RecordingModule>(u"xgs_system", &calls));
+    m_system->AddModule(tpk::ut::MakeShared<RecordingModule>(u"xgs_console", &calls));
+    System::Module* console = m_system->FindModule(u"xgs_console");
+    ASSERT_NE(console, nullptr);
+    EXPECT_EQ(m_system->FindModule(u"XGS_console"), nullptr);
+
+    m_system->ToggleModule(u"xgs_console");
+    EXPECT_EQ(console->m_active, 1);
+    m_system->ToggleModule(u"xgs_console");
+    EXPECT_EQ(console->m_active, 0);
+    m_system->ActivateModule(u"xgs_console", true);
+    EXPECT_EQ(console->m_active, 1);
+    m_system->DeactivateAllModules();
+    EXPECT_EQ(console->m_active, 0);
+
+    testsupport::TraceCapture trace;
+    m_system->ToggleModule(u"nothing");
+    m_system->ActivateModule(u"nothing", true);
+    EXPECT_TRUE(trace.Contains("System::ToggleModule( みつからない : nothing)"));
+    EXPECT_TRUE(trace.Contains("System::ActivateModule( みつからない : nothing)"));
+
+    m_system->BeginFrame();
+    m_system->EndFrame();
+    EXPECT_EQ(calls.order, (std::vector<std::string>{"begin xgs_system", "begin xgs_console", "end xgs_system",
+                                                     "end xgs_console"}));
+}
+
+TEST_F(DebugSystemTest, TimingRecordsLiveOneFrame) {
+    {
+        ProfileSample sample(u"xgs_scene_object_update");
+    }
+    m_system->AddTimingRecord(TimingRecord{1, u"manual", 0, 5});
+    ASSERT_EQ(m_system->TimingRecords().size(), 2u);
+    EXPECT_EQ(std::u16string(m_system->TimingRecords().front().label), u"xgs_scene_object_update");
+    m_system->EndFrame();
+    EXPECT_TRUE(m_system->TimingRecords().empty());
+}
+
+}  // namespace
+}  // namespace xgs::debug

@@ -10,17 +10,6 @@ namespace mab {
 
 namespace {
 
-template <typename T>
-T Load(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-template <typename T>
-void Store(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof(T));
-}
 
 // One preparation run over a private copy of the blob: every field is
 // converted exactly once, and every record is checked to lie inside the blob
@@ -33,18 +22,18 @@ public:
 
 private:
     uint32_t Convert32(uint64_t at) {
-        uint32_t v = Load<uint32_t>(m_blob + at);
+        uint32_t v = tpk::LoadUnaligned<uint32_t>(m_blob + at);
         if (m_swap) {
             v = tpk::ByteSwap32(v);
-            Store(m_blob + at, v);
+            tpk::StoreUnaligned(m_blob + at, v);
         }
         return v;
     }
     uint16_t Convert16(uint64_t at) {
-        uint16_t v = Load<uint16_t>(m_blob + at);
+        uint16_t v = tpk::LoadUnaligned<uint16_t>(m_blob + at);
         if (m_swap) {
             v = tpk::ByteSwap16(v);
-            Store(m_blob + at, v);
+            tpk::StoreUnaligned(m_blob + at, v);
         }
         return v;
     }
@@ -52,7 +41,7 @@ private:
     // record; returns the offset from the blob start.
     int64_t ConvertOffset(uint64_t at, uint64_t record) {
         const int64_t fromStart = static_cast<int32_t>(Convert32(at));
-        Store(m_blob + at, static_cast<uint32_t>(static_cast<uint64_t>(fromStart - static_cast<int64_t>(record))));
+        tpk::StoreUnaligned(m_blob + at, static_cast<uint32_t>(static_cast<uint64_t>(fromStart - static_cast<int64_t>(record))));
         return fromStart;
     }
     bool Inside(int64_t offset, uint64_t count, uint64_t itemSize) {
@@ -197,14 +186,14 @@ bool SwapEndian(void* blob, size_t size) {
 const MabItem* FindItem(const MabGroup* group, const char16_t* name) {
     if (!group || !name) return nullptr;
     const auto* groupBytes = reinterpret_cast<const uint8_t*>(group);
-    const uint16_t count = Load<uint16_t>(groupBytes + 2);
-    const uint8_t* items = groupBytes + Load<int32_t>(groupBytes + 4);
+    const uint16_t count = tpk::LoadUnaligned<uint16_t>(groupBytes + 2);
+    const uint8_t* items = groupBytes + tpk::LoadUnaligned<int32_t>(groupBytes + 4);
     for (uint16_t i = 0; i < count; ++i) {
         const uint8_t* item = items + uint64_t{i} * kItemSize;
-        const uint8_t* itemName = item + Load<int32_t>(item);
+        const uint8_t* itemName = item + tpk::LoadUnaligned<int32_t>(item);
         size_t unit = 0;
         for (;; ++unit) {
-            const char16_t stored = Load<char16_t>(itemName + 2 * unit);
+            const char16_t stored = tpk::LoadUnaligned<char16_t>(itemName + 2 * unit);
             if (stored != name[unit]) break;
             if (stored == 0) return reinterpret_cast<const MabItem*>(item);
         }

@@ -4,22 +4,6 @@
 
 namespace tpk {
 
-namespace {
-
-template <typename T>
-T Load(const void* p) {
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-template <typename T>
-void Store(void* p, T v) {
-    std::memcpy(p, &v, sizeof(T));
-}
-
-}  // namespace
-
 void ByteSwapContext::Reset() {
     m_converted.clear();
     m_storedNative = false;
@@ -32,28 +16,28 @@ void ByteSwapContext::SetState(bool storedNative, bool swap) {
 }
 
 uint16_t ByteSwapContext::Swap16(void* word) {
-    const uint16_t stored = Load<uint16_t>(word);
+    const uint16_t stored = LoadUnaligned<uint16_t>(word);
     const uint16_t swapped = ByteSwap16(stored);
-    if (m_swap) Store(word, swapped);
+    if (m_swap) StoreUnaligned(word, swapped);
     return m_storedNative ? stored : swapped;
 }
 
 uint32_t ByteSwapContext::Swap32(void* word) {
-    const uint32_t stored = Load<uint32_t>(word);
+    const uint32_t stored = LoadUnaligned<uint32_t>(word);
     const uint32_t swapped = ByteSwap32(stored);
-    if (m_swap) Store(word, swapped);
+    if (m_swap) StoreUnaligned(word, swapped);
     return m_storedNative ? stored : swapped;
 }
 
 uint64_t ByteSwapContext::Swap64(void* word) {
-    const uint64_t stored = Load<uint64_t>(word);
+    const uint64_t stored = LoadUnaligned<uint64_t>(word);
     const uint64_t swapped = ByteSwap64(stored);
-    if (m_swap) Store(word, swapped);
+    if (m_swap) StoreUnaligned(word, swapped);
     return m_storedNative ? stored : swapped;
 }
 
 uint32_t ByteSwapContext::Read32(const void* word) const {
-    const uint32_t stored = Load<uint32_t>(word);
+    const uint32_t stored = LoadUnaligned<uint32_t>(word);
     return m_storedNative ? stored : ByteSwap32(stored);
 }
 
@@ -66,9 +50,9 @@ void ByteSwapContext::SwapString(void* text, size_t maxUnits) {
 void ByteSwapContext::SwapStringUnits(void* text, size_t maxUnits) {
     auto* unit = static_cast<uint8_t*>(text);
     for (size_t i = 0; i < maxUnits; ++i, unit += 2) {
-        const uint16_t stored = Load<uint16_t>(unit);
+        const uint16_t stored = LoadUnaligned<uint16_t>(unit);
         if (stored == 0) break;
-        Store(unit, ByteSwap16(stored));
+        StoreUnaligned(unit, ByteSwap16(stored));
     }
 }
 
@@ -76,7 +60,7 @@ int CheckFileHeader(ByteSwapContext& context, const FileHeaderId& expected, cons
                     bool wantBigEndian) {
     context.Reset();
     if (blob == nullptr || size < 8) return kHeaderInvalid;
-    const uint32_t magic = Load<uint32_t>(blob);
+    const uint32_t magic = LoadUnaligned<uint32_t>(blob);
     bool storedNative = false;
     bool swap = false;
     if (magic == expected.magic) {

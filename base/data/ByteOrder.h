@@ -4,12 +4,26 @@
 // byte order; a reader checks the header with CheckFileHeader and, when it
 // must, walks its own tables through a ByteSwapContext, swapping every word
 // and every distinct UTF-16 string exactly once.
+#include <cstring>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <set>
 
 namespace tpk {
+
+// Reads and writes a word at any address (data blobs carry words that need
+// not be aligned); the bytes are taken as they are, in host order.
+template <typename T>
+inline T LoadUnaligned(const void* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+template <typename T>
+inline void StoreUnaligned(void* p, T v) {
+    std::memcpy(p, &v, sizeof(T));
+}
 
 // The host's byte order; every converter asks for it as the wanted order.
 constexpr bool kHostBigEndian = (std::endian::native == std::endian::big);

@@ -232,7 +232,7 @@ void System::EndFrame() {
     m_timings.clear();
 }
 
-ProfileSample::ProfileSample(const char16_t* label) {
+ProfileSample::ProfileSample(const char* label) {
     m_record.label = label;
     uint64_t first = platform::os::QueryPerformanceCounter();
     uint64_t second = platform::os::QueryPerformanceCounter();

@@ -54,10 +54,10 @@ struct Command {
 using FileHandler = bool (*)(const tpk::ut::Buffer<std::u16string>& words, const std::u16string& line);
 
 // One timed section of the frame, in performance-counter units (ns). The
-// label is a constant string owned by the caller.
+// label is a constant ASCII string owned by the caller.
 struct TimingRecord {
     uint64_t start = 0;
-    const char16_t* label = nullptr;
+    const char* label = nullptr;
     uint64_t readingCost = 0;
     uint64_t duration = 0;
 };
@@ -142,7 +142,7 @@ private:
 // list when it ends (nothing when there is no debug system). Main thread.
 class ProfileSample {
 public:
-    explicit ProfileSample(const char16_t* label);
+    explicit ProfileSample(const char* label);
     ~ProfileSample();
     ProfileSample(const ProfileSample&) = delete;
     ProfileSample& operator=(const ProfileSample&) = delete;

@@ -282,11 +282,11 @@ TEST_F(DebugSystemTest, ModulesAreFoundByExactNameAndSwitched) {
 
 TEST_F(DebugSystemTest, TimingRecordsLiveOneFrame) {
     {
-        ProfileSample sample(u"xgs_scene_object_update");
+        ProfileSample sample("xgs_application_update");
     }
-    m_system->AddTimingRecord(TimingRecord{1, u"manual", 0, 5});
+    m_system->AddTimingRecord(TimingRecord{1, "manual", 0, 5});
     ASSERT_EQ(m_system->TimingRecords().size(), 2u);
-    EXPECT_EQ(std::u16string(m_system->TimingRecords().front().label), u"xgs_scene_object_update");
+    EXPECT_STREQ(m_system->TimingRecords().front().label, "xgs_application_update");
     m_system->EndFrame();
     EXPECT_TRUE(m_system->TimingRecords().empty());
 }

@@ -1,0 +1,3 @@
+target_sources(framework PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/UiScreenFactories.cpp
+)

@@ -1,0 +1,403 @@
+#include "platform/filekit/FileKit.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/os/Os.h"
+#include "tests/support/TestSupport.h"
+#include "tools/datakit/cpk/CpkWriter.h"
+
+namespace {
+
+namespace kit = platform::filekit;
+using Bytes = std::vector<uint8_t>;
+
+std::mutex g_linesMutex;
+std::vector<std::string> g_lines;
+
+void CollectLine(const char* line) {
+    std::lock_guard<std::mutex> lock(g_linesMutex);
+    g_lines.push_back(line);
+}
+
+bool Traced(const std::string& fragment) {
+    std::lock_guard<std::mutex> lock(g_linesMutex);
+    for (const auto& line : g_lines)
+        if (line.find(fragment) != std::string::npos) return true;
+    return false;
+}
+
+Bytes Pattern(size_t n, uint8_t seed) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
+    return b;
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// Repetitive enough that the writer stores it compressed.
+Bytes Compressible(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>("ABCDEFGH"[(i / 3) % 8]);
+    return b;
+}
+
+datakit::CpkFileSpec Entry(const std::string& dir, const std::string& name, uint32_t id, Bytes data,
+                           bool compress = false) {
+    datakit::CpkFileSpec spec;
+    spec.directory = dir;
+    spec.name = name;
+    spec.id = id;
+    spec.data = std::move(data);
+    spec.compress = compress;
+    return spec;
+}
+
+class FileKitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            std::lock_guard<std::mutex> lock(g_linesMutex);
+            g_lines.clear();
+        }
+        m_previousTrace = kit::SetTraceCallback(&CollectLine);
+        kit::Config config;
+        config.binders = 2;
+        config.loaders = 4;
+        config.stdioHandles = 3;
+        config.binds = 6;
+        config.files = 8;
+        config.maxPath = 256;
+        ASSERT_EQ(kit::InitializeLibrary(&config, nullptr, 0), kit::kOk);
+        ASSERT_EQ(kit::CreateBinder(&m_binder), kit::kOk);
+        ASSERT_EQ(kit::CreateLoader(&m_loader), kit::kOk);
+    }
+
+    void TearDown() override {
+        if (m_loader) kit::DestroyLoader(m_loader);
+        if (m_binder) kit::DestroyBinder(m_binder);
+        kit::FinalizeLibrary();
+        kit::SetTraceCallback(m_previousTrace);
+    }
+
+    std::string WriteArchive(const std::string& name, const std::vector<datakit::CpkFileSpec>& files) {
+        datakit::CpkWriteOptions options;
+        options.align = 32;
+        EXPECT_TRUE(m_dir.Write(name, datakit::WriteCpk(files, options)));
+        return m_dir.File(name);
+    }
+
+    // Binds and waits for the bind to leave the binding state.
+    int32_t BindAndWait(int kind, const std::string& path, kit::BindId* idOut = nullptr, int32_t priority = 0) {
+        kit::BindId id = 0;
+        int32_t result = kit::kError;
+        switch (kind) {
+            case 1: result = kit::BindFolder(m_binder, nullptr, path.c_str(), nullptr, 0, &id); break;
+            case 2: result = kit::BindArchive(m_binder, nullptr, path.c_str(), nullptr, 0, &id); break;
+            case 4: result = kit::BindFile(m_binder, nullptr, path.c_str(), nullptr, 0, &id); break;
+            case 5: result = kit::BindFileList(m_binder, nullptr, path.c_str(), nullptr, 0, &id); break;
+        }
+        if (result != kit::kOk) return -1;
+        kit::SetBindPriority(id, priority);
+        if (idOut) *idOut = id;
+        int32_t state = kit::kBindStateBinding;
+        while (kit::GetBindStatus(id, &state) == kit::kOk && state == kit::kBindStateBinding)
+            platform::os::SleepMs(1);
+        return state;
+    }
+
+    struct LoadResult {
+        int32_t state = -1;
+        Bytes bytes;
+    };
+
+    LoadResult LoadRange(kit::Binder* binder, const std::string& path, int64_t offset, int64_t size) {
+        LoadResult result;
+        Bytes buffer(static_cast<size_t>(size) + 1);
+        if (kit::Load(m_loader, binder, path.c_str(), offset, size, buffer.data(), size) != kit::kOk) return result;
+        result.state = kit::kLoaderStateLoading;
+        while (result.state == kit::kLoaderStateLoading) {
+            kit::GetLoaderStatus(m_loader, &result.state);
+            if (result.state == kit::kLoaderStateLoading) platform::os::SleepMs(1);
+        }
+        int64_t loaded = 0;
+        kit::GetLoadedSize(m_loader, &loaded);
+        buffer.resize(static_cast<size_t>(loaded));
+        result.bytes = buffer;
+        return result;
+    }
+
+    Bytes Found(const std::string& path) {
+        int64_t size = -1;
+        if (kit::GetFileSize(m_binder, path.c_str(), &size) != kit::kOk) return {};
+        return LoadRange(m_binder, path, 0, size).bytes;
+    }
+
+    testsupport::TempDir m_dir;
+    kit::Binder* m_binder = nullptr;
+    kit::Loader* m_loader = nullptr;
+    kit::TraceFn m_previousTrace = nullptr;
+};
+
+TEST_F(FileKitTest, ArchiveServesFindsSizesAndRanges) {
+    const Bytes plain = Pattern(5000, 3);
+    const Bytes packed = Compressible(20000);
+    const std::string archive = WriteArchive(
+        "Root.cpk", {Entry("", "A.TPO", 0, Text("first")), Entry("data", "b.bin", 1, plain),
+                     Entry("data", "big.txt", 2, packed, true)});
+    ASSERT_EQ(BindAndWait(2, archive), kit::kBindStateComplete);
+
+    int32_t found = 0;
+    ASSERT_EQ(kit::Find(m_binder, "/A.TPO", &found), kit::kOk);
+    EXPECT_EQ(found, 1);
+    ASSERT_EQ(kit::Find(m_binder, "/data/none.bin", &found), kit::kOk);
+    EXPECT_EQ(found, 0);
+    int64_t size = 0;
+    ASSERT_EQ(kit::GetFileSize(m_binder, "/DATA/BIG.TXT", &size), kit::kOk);
+    EXPECT_EQ(size, 20000);
+
+    struct Case {
+        const char* name;
+        const char* path;
+        int64_t offset, size;
+        int32_t state;
+        Bytes expected;
+    };
+    const Case kCases[] = {
+        {"whole stored file", "/data/b.bin", 0, 5000, kit::kLoaderStateComplete, plain},
+        {"upper-cased path", "/DATA/B.BIN", 0, 5000, kit::kLoaderStateComplete, plain},
+        {"middle of a stored file", "/data/b.bin", 1000, 300, kit::kLoaderStateComplete,
+         Bytes(plain.begin() + 1000, plain.begin() + 1300)},
+        {"past the end delivers the rest", "/data/b.bin", 4990, 100, kit::kLoaderStateComplete,
+         Bytes(plain.begin() + 4990, plain.end())},
+        {"whole compressed file", "/data/big.txt", 0, 20000, kit::kLoaderStateComplete, packed},
+        {"middle of a compressed file", "/data/big.txt", 12345, 1000, kit::kLoaderStateComplete,
+         Bytes(packed.begin() + 12345, packed.begin() + 13345)},
+        {"offset at the end fails", "/data/b.bin", 5000, 1, kit::kLoaderStateError, {}},
+        {"missing file fails", "/nothing", 0, 1, kit::kLoaderStateError, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const LoadResult r = LoadRange(m_binder, c.path, c.offset, c.size);
+        EXPECT_EQ(r.state, c.state);
+        if (c.state == kit::kLoaderStateComplete) {
+            EXPECT_EQ(r.bytes, c.expected);
+        }
+    }
+}
+
+TEST_F(FileKitTest, HigherPriorityWinsAndLaterBindWinsTies) {
+    ASSERT_TRUE(m_dir.Write("one/x.txt", std::string("one")));
+    ASSERT_TRUE(m_dir.Write("two/x.txt", std::string("two")));
+    struct Case {
+        const char* name;
+        int32_t first, second;
+        const char* winner;
+    };
+    const Case kCases[] = {
+        {"equal: later wins", 0, 0, "two"},
+        {"earlier higher wins", 255, 0, "one"},
+        {"later higher wins", 0, 255, "two"},
+        {"negative loses", 0, -1, "one"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        kit::BindId a = 0, b = 0;
+        ASSERT_EQ(BindAndWait(1, m_dir.File("one"), &a, c.first), kit::kBindStateComplete);
+        ASSERT_EQ(BindAndWait(1, m_dir.File("two"), &b, c.second), kit::kBindStateComplete);
+        EXPECT_EQ(Found("/x.txt"), Text(c.winner));
+        kit::Unbind(a);
+        kit::Unbind(b);
+    }
+}
+
+TEST_F(FileKitTest, FolderLookupIgnoresCaseAndStaysInsideTheFolder) {
+    ASSERT_TRUE(m_dir.Write("data/sound/pc/se.bin", std::string("se")));
+    ASSERT_TRUE(m_dir.Write("data/sub/keep.txt", std::string("k")));
+    ASSERT_TRUE(m_dir.Write("secret.txt", std::string("outside")));
+    ASSERT_EQ(BindAndWait(1, m_dir.File("data")), kit::kBindStateComplete);
+    struct Case {
+        const char* path;
+        bool found;
+    };
+    const Case kCases[] = {
+        {"/SOUND/PC/SE.BIN", true},
+        {"\\sound\\Pc\\se.bin", true},
+        {"//sound/./pc/se.bin", true},
+        {"/sound/pc", false},  // folders are not files
+        {"/../secret.txt", false},
+        {"/sub/../../secret.txt", false},
+        {"/sub/../keep.txt", false},  // ".." is refused even when it would stay inside
+        {"//secret.txt", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.path);
+        int32_t found = -1;
+        ASSERT_EQ(kit::Find(m_binder, c.path, &found), kit::kOk);
+        EXPECT_EQ(found, c.found ? 1 : 0);
+    }
+    EXPECT_TRUE(Traced("leaves the bound roots"));
+    EXPECT_EQ(LoadRange(m_binder, "/../secret.txt", 0, 7).state, kit::kLoaderStateError);
+}
+
+TEST_F(FileKitTest, SingleFilesAndFileLists) {
+    ASSERT_TRUE(m_dir.Write("loose/Movie.usm", std::string("movie")));
+    ASSERT_TRUE(m_dir.Write("loose/a.bin", std::string("aa")));
+    ASSERT_TRUE(m_dir.Write("loose/b.bin", std::string("bbb")));
+    ASSERT_EQ(BindAndWait(4, m_dir.File("loose/Movie.usm")), kit::kBindStateComplete);
+    ASSERT_EQ(BindAndWait(5, m_dir.File("loose/a.bin") + "\n" + m_dir.File("loose/b.bin") + "\n"),
+              kit::kBindStateComplete);
+    EXPECT_EQ(Found("/MOVIE.USM"), Text("movie"));
+    EXPECT_EQ(Found("a.bin"), Text("aa"));
+    EXPECT_EQ(Found(m_dir.File("loose/b.bin")), Text("bbb"));
+    EXPECT_EQ(BindAndWait(5, m_dir.File("loose/a.bin") + "\n" + m_dir.File("loose/gone.bin")),
+              kit::kBindStateMissing);
+}
+
+TEST_F(FileKitTest, FailedBindsAndRefusals) {
+    const std::string good = WriteArchive("Good.cpk", {Entry("", "f", 0, Pattern(3000, 1))});
+    std::vector<unsigned char> truncated(2100);
+    {
+        const Bytes whole = datakit::WriteCpk({Entry("", "f", 0, Pattern(3000, 1))}, {});
+        std::copy(whole.begin(), whole.begin() + 2100, truncated.begin());
+    }
+    ASSERT_TRUE(m_dir.Write("Cut.cpk", truncated));
+    ASSERT_TRUE(m_dir.Write("Noise.cpk", std::string(4096, '\x5a')));
+    struct Case {
+        const char* name;
+        int kind;
+        std::string path;
+        int32_t state;
+    };
+    const Case kCases[] = {
+        {"archive missing", 2, m_dir.File("None.cpk"), kit::kBindStateMissing},
+        {"archive truncated", 2, m_dir.File("Cut.cpk"), kit::kBindStateError},
+        {"not an archive", 2, m_dir.File("Noise.cpk"), kit::kBindStateError},
+        {"folder missing", 1, m_dir.File("nofolder"), kit::kBindStateMissing},
+        {"archive bound as a folder", 1, good, kit::kBindStateMissing},
+        {"file missing", 4, m_dir.File("none.bin"), kit::kBindStateMissing},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        kit::BindId id = 0;
+        EXPECT_EQ(BindAndWait(c.kind, c.path, &id), c.state);
+        EXPECT_EQ(kit::Unbind(id), kit::kOk);
+    }
+    EXPECT_TRUE(Traced("not a readable archive"));
+    EXPECT_EQ(kit::GetBindCount(m_binder), 0);
+
+    kit::BindId id = 0;
+    EXPECT_NE(kit::BindArchive(m_binder, m_binder, good.c_str(), nullptr, 0, &id), kit::kOk);
+    EXPECT_NE(kit::BindFolder(nullptr, nullptr, m_dir.Path().c_str(), nullptr, 0, &id), kit::kOk);
+    EXPECT_NE(kit::Unbind(12345), kit::kOk);
+    const std::string longPath(300, 'a');
+    int32_t found = 0;
+    EXPECT_NE(kit::Find(m_binder, longPath.c_str(), &found), kit::kOk);
+}
+
+TEST_F(FileKitTest, ConfiguredLimitsHold) {
+    for (int i = 0; i < 6; ++i) ASSERT_EQ(BindAndWait(1, m_dir.Path()), kit::kBindStateComplete) << i;
+    kit::BindId id = 0;
+    EXPECT_NE(kit::BindFolder(m_binder, nullptr, m_dir.Path().c_str(), nullptr, 0, &id), kit::kOk);
+    EXPECT_TRUE(Traced("bind limit reached"));
+
+    kit::Binder* second = nullptr;
+    kit::Binder* third = nullptr;
+    EXPECT_EQ(kit::CreateBinder(&second), kit::kOk);
+    EXPECT_NE(kit::CreateBinder(&third), kit::kOk);
+    EXPECT_EQ(third, nullptr);
+    EXPECT_EQ(kit::DestroyBinder(second), kit::kOk);
+
+    std::vector<kit::StdioFile*> files;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(kit::StdioOpen(nullptr, m_dir.File("f" + std::to_string(i)).c_str(), "w"));
+        ASSERT_NE(files.back(), nullptr);
+    }
+    EXPECT_EQ(kit::StdioOpen(nullptr, m_dir.File("f3").c_str(), "w"), nullptr);
+    for (kit::StdioFile* f : files) kit::StdioClose(f);
+
+    EXPECT_EQ(kit::SetReadRetryMode(-1), kit::kOk);
+    EXPECT_EQ(kit::GetReadRetryMode(), -1);
+    EXPECT_NE(kit::SetOpenRetryMode(5), kit::kOk);
+    EXPECT_EQ(kit::GetOpenRetryMode(), 0);
+}
+
+TEST_F(FileKitTest, LoadsRefuseTwoGibibytesAndShortBuffers) {
+    ASSERT_TRUE(m_dir.Write("f.bin", Pattern(1000, 9)));
+    const std::string path = m_dir.File("f.bin");
+    uint8_t small[16];
+    EXPECT_NE(kit::Load(m_loader, nullptr, path.c_str(), 0, kit::kMaxLoadSize + 1, small, kit::kMaxLoadSize + 1),
+              kit::kOk);
+    EXPECT_TRUE(Traced("must stay below 2 GiB"));
+    EXPECT_NE(kit::Load(m_loader, nullptr, path.c_str(), 0, 17, small, 16), kit::kOk);
+    EXPECT_NE(kit::Load(m_loader, nullptr, path.c_str(), -1, 4, small, 16), kit::kOk);
+    int32_t state = -1;
+    kit::GetLoaderStatus(m_loader, &state);
+    EXPECT_EQ(state, kit::kLoaderStateStop);
+
+    // A read unit smaller than the load still delivers every byte in order.
+    ASSERT_EQ(kit::SetReadUnitSize(m_loader, 7), kit::kOk);
+    const LoadResult r = LoadRange(nullptr, path, 3, 990);
+    EXPECT_EQ(r.state, kit::kLoaderStateComplete);
+    const Bytes all = Pattern(1000, 9);
+    EXPECT_EQ(r.bytes, Bytes(all.begin() + 3, all.begin() + 993));
+}
+
+TEST_F(FileKitTest, StdioWritesSeeksReplacesAndRemoves) {
+    ASSERT_TRUE(m_dir.Write("save/slot.dat", std::string("old contents that are longer")));
+    // Spelled in another case: the existing file is the one written.
+    const std::string path = m_dir.Path() + "/SAVE/SLOT.DAT";
+    kit::StdioFile* out = kit::StdioOpen(nullptr, path.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(kit::StdioWrite(out, 5, "hello", 5), 5);
+    EXPECT_EQ(kit::StdioSeek(out, 1, 0), 1);
+    EXPECT_EQ(kit::StdioWrite(out, 2, "EL", 2), 2);
+    EXPECT_EQ(kit::StdioSeek(out, 2, 1), 5);
+    EXPECT_EQ(kit::StdioWrite(out, 1, "!", 1), 1);
+    EXPECT_LT(kit::StdioSeek(out, -7, 1), 0);
+    EXPECT_LT(kit::StdioSeek(out, 0, 2), 0);
+    EXPECT_EQ(kit::StdioWrite(out, 4, "ab", 2), -1);
+    EXPECT_EQ(kit::StdioGetFileSize(out), 6);
+    EXPECT_EQ(kit::StdioClose(out), kit::kOk);
+    EXPECT_FALSE(std::filesystem::exists(path));  // no second file in the other case
+
+    kit::StdioFile* in = kit::StdioOpen(nullptr, path.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(kit::StdioRead(in, 8, text, 8), 6);
+    EXPECT_EQ(std::string(text, 6), "hELlo!");
+    EXPECT_EQ(kit::StdioWrite(in, 1, "x", 1), -1);
+    kit::StdioClose(in);
+
+    EXPECT_EQ(kit::StdioOpen(nullptr, path.c_str(), "a"), nullptr);
+    EXPECT_EQ(kit::StdioOpen(m_binder, path.c_str(), "r"), nullptr);
+    EXPECT_EQ(kit::StdioRemoveFile(nullptr, path.c_str()), kit::kOk);
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File("save/slot.dat")));
+    EXPECT_EQ(kit::StdioOpen(nullptr, path.c_str(), "r"), nullptr);
+    EXPECT_NE(kit::StdioRemoveFile(nullptr, path.c_str()), kit::kOk);
+}
+
+TEST_F(FileKitTest, UnbindingWhileLoadingKeepsTheArchiveReadable) {
+    const Bytes big = Pattern(3 << 20, 5);
+    const std::string archive = WriteArchive("Big.cpk", {Entry("", "big.bin", 0, big)});
+    kit::BindId id = 0;
+    ASSERT_EQ(BindAndWait(2, archive, &id), kit::kBindStateComplete);
+    Bytes buffer(big.size());
+    ASSERT_EQ(kit::SetReadUnitSize(m_loader, 4096), kit::kOk);
+    ASSERT_EQ(kit::Load(m_loader, m_binder, "/big.bin", 0, 3 << 20, buffer.data(), 3 << 20), kit::kOk);
+    EXPECT_EQ(kit::Unbind(id), kit::kOk);
+    // The load found the entry when it was asked for; the unbind does not close the archive under it.
+    int32_t state = kit::kLoaderStateLoading;
+    while (state == kit::kLoaderStateLoading) {
+        kit::GetLoaderStatus(m_loader, &state);
+        platform::os::SleepMs(1);
+    }
+    EXPECT_EQ(state, kit::kLoaderStateComplete);
+    EXPECT_EQ(buffer, big);
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+#include "base/threads/UnitRing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using Ring = tpk::th::UnitRing<16>;
+
+TEST(UnitRing, RefusesSizesWithoutRoomForTwoBatches) {
+    struct Case {
+        const char* name;
+        uint32_t total;
+        uint32_t reserve;
+        bool ok;
+    };
+    const Case kCases[] = {
+        {"loader ring", 20480, 2048, true},
+        {"two batches exactly", 8192 + 16, 16, true},
+        {"one unit short", 8192, 16, false},
+        {"not whole units", 20480 + 8, 2048, false},
+        {"reserve not whole units", 20480, 2040, false},
+        {"reserve covers all", 20480, 20480, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Ring ring;
+        Ring::Reader reader;
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(ring.Init(c.total, c.reserve, &reader), c.ok);
+        EXPECT_EQ(trace.Contains("UnitRing::Init: refused sizes"), !c.ok);
+    }
+}
+
+// A text that starts one unit before the wrap point runs on into the reserve
+// in one piece, and the next message starts at unit 0.
+TEST(UnitRing, TextAtTheWrapPointStaysContiguous) {
+    Ring ring;
+    Ring::Reader reader;
+    ASSERT_TRUE(ring.Init(20480, 2048, &reader));
+    ASSERT_EQ(ring.WrapSize(), 1152);
+    ASSERT_TRUE(ring.DebugSetPosition(1147));
+    std::u16string text(1023, u'w');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(u'a' + i % 26);
+    const int32_t n = static_cast<int32_t>(text.size()) + 1;
+    ASSERT_EQ(Ring::CharUnits(n), 128);
+    for (int32_t v : {2, 4, 0, n}) ring.PushInt(v);
+    ASSERT_TRUE(ring.PushChars(text.c_str(), n));
+    EXPECT_EQ(ring.WriteIndex(), 0);
+    ring.PushInt(77);
+    ring.Publish();
+
+    for (int32_t v : {2, 4, 0, n}) EXPECT_EQ(reader.ReadInt(), v);
+    const char16_t* read = reader.PeekChars(n);
+    EXPECT_EQ(reinterpret_cast<const void*>(read), reinterpret_cast<const void*>(ring.UnitAt(1151)));
+    EXPECT_EQ(std::u16string(read), text);
+    reader.SkipChars(n);
+    EXPECT_EQ(reader.ReadIndex(), 0);
+    EXPECT_EQ(reader.ReadInt(), 77);
+    EXPECT_TRUE(ring.IsDrained());
+
+    // A block may start at the last ring unit and fill the reserve: 129 units
+    // fit, 130 are refused whole.
+    const std::u16string wide(1040, u'x');
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(ring.PushChars(wide.c_str(), 1033));
+    EXPECT_TRUE(trace.Contains("UnitRing::PushBlock: block of 2066 bytes does not fit the reserve of 128 units"));
+    EXPECT_EQ(ring.WriteIndex(), 1);
+}
+
+// Many messages of varied length through a small ring: the producer waits for
+// space, both sides hand over in batches, every message arrives whole.
+TEST(UnitRing, ProducerAndConsumerThreadsAgree) {
+    Ring ring;
+    Ring::Reader reader;
+    ASSERT_TRUE(ring.Init(16 * 640, 16 * 64, &reader));
+    constexpr int kMessages = 3000;
+    auto textOf = [](int i) { return std::u16string(1 + (i * 37) % 400, static_cast<char16_t>(u'A' + i % 26)); };
+    std::vector<int> bad;
+    std::thread consumer([&] {
+        for (int i = 0; i < kMessages; ++i) {
+            const int32_t id = reader.ReadInt();
+            const int32_t n = reader.ReadInt();
+            const std::u16string expected = textOf(i);
+            const char16_t* text = reader.PeekChars(n);
+            if (id != i || n != static_cast<int32_t>(expected.size()) + 1 || std::u16string(text) != expected)
+                bad.push_back(i);
+            reader.SkipChars(n);
+        }
+    });
+    for (int i = 0; i < kMessages; ++i) {
+        const std::u16string text = textOf(i);
+        ring.PushInt(i);
+        ring.PushInt(static_cast<int32_t>(text.size()) + 1);
+        ring.PushChars(text.c_str(), static_cast<int32_t>(text.size()) + 1);
+        if (i % 5 == 0) ring.Publish();
+    }
+    ring.Publish();
+    consumer.join();
+    EXPECT_TRUE(bad.empty()) << "first bad message " << (bad.empty() ? -1 : bad.front());
+    EXPECT_TRUE(ring.IsDrained());
+}
+
+}  // namespace

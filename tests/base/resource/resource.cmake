@@ -1,0 +1,7 @@
+vexara_add_test(test_base_resource PREFIX base
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/UnitRingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ResourceManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TpoDependencyTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextTableTest.cpp
+  LIBS base datakit)

@@ -1,0 +1,517 @@
+#include "framework/scene/System.h"
+
+#include <mutex>
+
+#include "base/data/Tpo.h"
+#include "base/text/DebugPrint.h"
+
+namespace xgs::game {
+
+namespace {
+
+constexpr float kStepSeconds = 1.0f / 60.0f;
+enum Pass { kSafePass = 0, kPrePass = 1, kUpdatePass = 2, kAiPass = 3 };
+constexpr uint8_t kPassBits[4] = {SceneObject::UpdateFlags::SafeUpdate, SceneObject::UpdateFlags::PreUpdate,
+                                  SceneObject::UpdateFlags::Update, SceneObject::UpdateFlags::AiUpdate};
+
+// One timed section of the step, reported to the profile sink when there is one.
+class ProfileScope {
+public:
+    ProfileScope(ProfileSink* sink, const char* label) : m_sink(sink), m_label(label) {
+        if (!m_sink) return;
+        m_start = platform::os::QueryPerformanceCounter();
+        m_cost = platform::os::QueryPerformanceCounter() - m_start;
+    }
+    ~ProfileScope() {
+        if (!m_sink) return;
+        ProfileSample sample;
+        sample.start = m_start;
+        sample.label = m_label;
+        sample.readingCost = m_cost;
+        sample.duration = platform::os::QueryPerformanceCounter() - m_start;
+        m_sink->AddSample(sample);
+    }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+
+private:
+    ProfileSink* m_sink;
+    const char* m_label;
+    uint64_t m_start = 0;
+    uint64_t m_cost = 0;
+};
+
+void EraseFirst(tpk::ut::Buffer<SceneObject*>& list, SceneObject* object) {
+    for (uint64_t i = 0; i < list.Count(); ++i) {
+        if (list[i] == object) {
+            list.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+void InsertFront(tpk::ut::Buffer<SceneObject*>& list, SceneObject* object) {
+    list.Append(object);
+    for (uint64_t i = list.Count() - 1; i > 0; --i) list[i] = list[i - 1];
+    list[0] = object;
+}
+
+}  // namespace
+
+System::System() : m_physics(&m_nullPhysics), m_occlusion(&m_nullOcclusion), m_renderer(&m_nullRenderer) {
+    m_renderer->CreateShadowMaps();
+    for (uint32_t i = 0; i < SceneCamera::kViewCount; ++i) {
+        m_views[i].Initialise(i, m_renderer, m_deferred);
+        m_renderer->CreateAdaptationBuffer(i);
+    }
+}
+
+System::~System() {
+    EndScene();
+    for (uint32_t i = 0; i < SceneCamera::kViewCount; ++i) m_renderer->ReleaseAdaptationBuffer(i);
+}
+
+void System::SetPhysicsWorld(PhysicsWorldHooks* hooks) { m_physics = hooks ? hooks : &m_nullPhysics; }
+void System::SetOcclusion(OcclusionHooks* hooks) { m_occlusion = hooks ? hooks : &m_nullOcclusion; }
+
+void System::SetRenderer(SceneRenderer* renderer) {
+    m_renderer = renderer ? renderer : &m_nullRenderer;
+    m_renderer->CreateShadowMaps();
+    for (uint32_t i = 0; i < SceneCamera::kViewCount; ++i) {
+        m_views[i].Initialise(i, m_renderer, m_deferred);
+        m_renderer->CreateAdaptationBuffer(i);
+    }
+}
+
+void System::SetDeferred(bool deferred) {
+    m_deferred = deferred;
+    for (SceneView& view : m_views) view.SetDeferred(deferred);
+}
+
+// ---- registry and creation ----
+
+void System::RegisterFactory(const FactoryHandle& factory) {
+    if (!factory) return;
+    const char16_t* name = factory->GetName();
+    std::u16string key = name ? name : u"";
+    auto at = m_factories.lower_bound(key);
+    if (at != m_factories.end() && at->first == key) return;
+    m_factories.emplace_hint(at, std::move(key), factory);
+}
+
+SceneObject::FactoryBase* System::GetSceneObjectFactory(const char16_t* name) const {
+    auto at = m_factories.find(name ? name : u"");
+    if (at == m_factories.end()) {
+        tpk::DebugPrint(u"xgs::game::System::GetSceneObjectFactory( not found. : %ls)\n", name ? name : u"");
+        return nullptr;
+    }
+    return at->second.Get();
+}
+
+SceneObject* System::CreateSceneObject(const tpk::mt::Matrix* world, SceneObject::FactoryBase* factory,
+                                       SceneObject::InitParamBase& param) {
+    if (factory == nullptr) return nullptr;
+    return RunFactory(*factory, world, nullptr, nullptr, param);
+}
+
+SceneObject* System::RunFactory(SceneObject::FactoryBase& factory, const tpk::mt::Matrix* world,
+                                tpk::fs::FileBufferHandle* source, const void* const* params,
+                                SceneObject::InitParamBase& param) {
+    SceneObjectHandle object;
+    param.world = world;
+    param.source = source;
+    param.params = params;
+    param.selfHolder = &object;
+    factory.Create(param);
+    if (object) AddPending(object);
+    param.source = nullptr;
+    param.params = nullptr;
+    param.selfHolder = nullptr;
+    // An object that removed itself while being made stays pending until the
+    // next activation drops it; the caller never sees it.
+    if (!object || object->IsRemoving()) return nullptr;
+    return object.Get();
+}
+
+SceneObject* System::CreateSceneObjectFromParameters(const tpk::mt::Matrix* world, const char16_t* path,
+                                                     SceneObject::InitParamBase& param) {
+    tpk::fs::FileBufferHandle file;
+    const tpk::fs::PathKey key(path);
+    const bool opened = m_fileCache ? file.Open(key, *m_fileCache) : file.Open(key);
+    if (!opened || file.Data() == nullptr) return nullptr;
+    tpk::TpoDocument document;
+    if (!document.Attach(file.Data(), static_cast<size_t>(file.Size()))) return nullptr;
+    const tpk::TpoValue* value = document.FindValue(kClassKey);
+    if (value == nullptr) return nullptr;
+    // The class name must be text inside the blob; any other value type
+    // would be read as an offset to somewhere else.
+    const char16_t* className = value->GetString();
+    if (className == nullptr) {
+        tpk::DebugPrint(u"xgs::game::System::CreateSceneObjectFromParameters: %ls is not a string : %ls\n", kClassKey,
+                        path ? path : u"");
+        return nullptr;
+    }
+    SceneObject::FactoryBase* factory = GetSceneObjectFactory(className);
+    if (factory == nullptr) return nullptr;
+    const void* blob = file.Data();
+    return RunFactory(*factory, world, &file, &blob, param);
+}
+
+void System::AddPending(const SceneObjectHandle& object) {
+    if (!object) return;
+    std::lock_guard guard(m_listLock);
+    object->m_livePosition = m_live.end();
+    m_pending.push_back(object);
+}
+
+// ---- list updates ----
+
+void System::ActivatePending() {
+    std::lock_guard guard(m_listLock);
+    for (const SceneObjectHandle& object : m_pending) {
+        if (object->IsRemoving()) continue;
+        m_live.push_back(object);
+        object->m_livePosition = std::prev(m_live.end());
+    }
+    std::vector<SceneObjectHandle> taken;
+    taken.swap(m_pending);
+    taken.clear();
+    std::vector<tpk::ut::SmartPtr<SceneCamera>> cameras;
+    cameras.swap(m_pendingCameras);
+    for (const auto& camera : cameras) {
+        SceneView& view = m_views[camera->GetViewIndex()];
+        view.AddCamera(camera);
+        view.SetCamera(tpk::ut::WeakPtr<SceneCamera>(camera));
+        view.UpdateRenderTargets();
+    }
+}
+
+void System::SortUpdateLists() {
+    std::lock_guard guard(m_sortLock);
+    for (auto& [block, weak] : m_sortSet) {
+        SceneObjectHandle object = weak.Lock();
+        if (!object) continue;
+        const uint8_t changed = object->m_appliedFlags ^ object->m_requestedFlags;
+        object->m_appliedFlags = object->m_requestedFlags;
+        const bool front = (object->m_requestedFlags & SceneObject::UpdateFlags::Front) != 0;
+        for (int pass = 0; pass < 4; ++pass) {
+            if ((changed & kPassBits[pass]) == 0) continue;
+            if ((object->m_requestedFlags & kPassBits[pass]) != 0) {
+                if (object->IsRemoving()) continue;
+                if (front) InsertFront(m_passes[pass], object.Get());
+                else m_passes[pass].Append(object.Get());
+            } else {
+                EraseFirst(m_passes[pass], object.Get());
+            }
+        }
+    }
+    m_sortSet.clear();
+    for (auto& [riderRef, carrierRef] : m_riderRequests) {
+        SceneObjectHandle rider = riderRef.Lock();
+        SceneObjectHandle carrier = carrierRef.Lock();
+        if (rider && carrier) carrier->AddRider(rider.Get());
+    }
+    m_riderRequests.Clear();
+}
+
+void System::ProcessRemovals() {
+    {
+        std::lock_guard guard(m_listLock);
+        if (!m_removals.empty()) {
+            for (const SceneObjectHandle& object : m_removals) {
+                if (object->m_livePosition != m_live.end()) {
+                    m_live.erase(object->m_livePosition);
+                    object->m_livePosition = m_live.end();
+                }
+            }
+            std::vector<SceneObjectHandle> taken;
+            taken.swap(m_removals);
+        }
+    }
+    CallCallbacks(&Callback::OnObjectsRemoved);
+}
+
+void System::MarkForSort(const SceneObjectHandle& object) {
+    if (!object) return;
+    std::lock_guard guard(m_sortLock);
+    m_sortSet.try_emplace(object.Block(), object);
+}
+
+void System::QueueRemoval(const SceneObjectHandle& object) {
+    if (!object) return;
+    SceneObjectHandle dropped;
+    std::lock_guard guard(m_listLock);
+    m_removals.push_back(object);
+    for (auto at = m_pending.begin(); at != m_pending.end(); ++at) {
+        if (at->Block() == object.Block()) {
+            dropped = std::move(*at);
+            m_pending.erase(at);
+            break;
+        }
+    }
+}
+
+void System::RequestAttachRider(const SceneObjectHandle& rider, const SceneObjectHandle& carrier) {
+    m_riderRequests.Append(tpk::ut::WeakPtr<SceneObject>(rider), tpk::ut::WeakPtr<SceneObject>(carrier));
+}
+
+void System::ForgetObject(SceneObject* object) {
+    for (auto& list : m_passes) EraseFirst(list, object);
+}
+
+void System::FreePassLists() {
+    for (auto& list : m_passes) list.Free();
+}
+
+void System::BroadcastMessage() {
+    std::vector<SceneObjectHandle> targets;
+    {
+        std::lock_guard guard(m_listLock);
+        targets.reserve(m_pending.size() + m_live.size());
+        targets.insert(targets.end(), m_pending.begin(), m_pending.end());
+        targets.insert(targets.end(), m_live.begin(), m_live.end());
+    }
+    for (const SceneObjectHandle& object : targets)
+        if (!object->IsRemoving()) object->OnMessage(kBroadcastMessage, nullptr);
+}
+
+std::vector<SceneObject*> System::LiveObjects() {
+    std::lock_guard guard(m_listLock);
+    std::vector<SceneObject*> out;
+    out.reserve(m_live.size());
+    for (const SceneObjectHandle& object : m_live) out.push_back(object.Get());
+    return out;
+}
+
+size_t System::PendingCount() {
+    std::lock_guard guard(m_listLock);
+    return m_pending.size();
+}
+
+// ---- callbacks and pause ----
+
+void System::AddCallback(Callback* callback) {
+    if (callback) m_callbacks.Append(callback);
+}
+
+void System::RemoveCallback(Callback* callback) {
+    for (uint64_t i = 0; i < m_callbacks.Count(); ++i) {
+        if (m_callbacks[i] == callback) {
+            m_callbacks.RemoveAt(i);
+            return;
+        }
+    }
+}
+
+// Indexes are re-read each time: a callback may remove itself or add another.
+void System::CallCallbacks(void (Callback::*method)(const UpdateContext&), const UpdateContext& context) {
+    for (uint64_t i = 0; i < m_callbacks.Count(); ++i) (m_callbacks[i]->*method)(context);
+}
+
+void System::CallCallbacks(void (Callback::*method)()) {
+    for (uint64_t i = 0; i < m_callbacks.Count(); ++i) (m_callbacks[i]->*method)();
+}
+
+void System::NotifyPause(bool paused) {
+    for (uint64_t i = 0; i < m_callbacks.Count(); ++i) m_callbacks[i]->OnPauseChanged(paused);
+}
+
+void System::SetPauseFlags(uint32_t flags) {
+    const bool before = IsPaused();
+    m_pauseFlags = flags;
+    if (IsPaused() != before) NotifyPause(IsPaused());
+}
+
+void System::SetPauseMask(uint32_t mask) {
+    const bool before = IsPaused();
+    m_pauseMask = mask;
+    if (IsPaused() != before) NotifyPause(IsPaused());
+}
+
+// ---- scenes ----
+
+void System::BeginScene() {
+    EndScene();
+    m_physics->CreateWorld();
+    m_cell = m_occlusion->CreateCell();
+    CallCallbacks(&Callback::OnSceneBegin);
+    m_stepCounter = 0;
+    for (uint32_t i = 0; i < SceneCamera::kViewCount; ++i) m_renderer->ResetAdaptationBuffer(i);
+}
+
+void System::EndScene() {
+    m_renderer->WaitIdle();
+    CallCallbacks(&Callback::OnSceneEnd);
+    if (m_physics->HasWorld()) m_physics->EmptyWorld();
+    {
+        std::lock_guard guard(m_sortLock);
+        m_sortSet.clear();
+    }
+    {
+        std::lock_guard guard(m_listLock);
+        m_pendingCameras.clear();
+        for (SceneView& view : m_views) view.Reset();
+        m_riderRequests.Clear();
+        FreePassLists();
+        // Destructors run while the lists are being emptied; moving them out
+        // first keeps the lists consistent for anything those destructors touch.
+        std::vector<SceneObjectHandle> pending;
+        pending.swap(m_pending);
+        std::vector<SceneObjectHandle> removals;
+        removals.swap(m_removals);
+        SceneObjectList live;
+        live.swap(m_live);
+        for (SceneObjectHandle& object : live) object->m_livePosition = m_live.end();
+        for (SceneObjectHandle& object : removals) object->m_livePosition = m_live.end();
+        pending.clear();
+        removals.clear();
+        live.clear();
+    }
+    m_cell.Reset();
+    m_occlusion->ClearSceneLists();
+    m_physics->ReleaseWorld();
+    m_renderer->WaitIdle();
+}
+
+// ---- the frame ----
+
+void System::RunUpdate(SceneObject* object, const UpdateContext& context) {
+    object->Update(context);
+    for (uint64_t i = 0; i < object->m_riders.Count(); ++i) {
+        SceneObject* rider = object->m_riders[i];
+        if (rider->IsRemoving()) continue;
+        RunUpdate(rider, context);
+    }
+}
+
+void System::Step(int32_t steps) {
+    m_renderer->PublishCommands();
+    if (!m_physics->HasWorld()) {
+        for (int32_t i = 0; i < steps; ++i) {
+            UpdateContext context;
+            context.stepsLeft = steps - i - 1;
+            context.steps = steps;
+            context.counter = m_stepCounter++;
+            CallCallbacks(&Callback::OnWorldStepBegin, context);
+            CallCallbacks(&Callback::OnWorldStepEnd, context);
+        }
+        return;
+    }
+    ActivatePending();
+    SortUpdateLists();
+    ProcessRemovals();
+    {
+        ProfileScope scope(m_profile, "xgs_scene_object_safe_update");
+        auto& list = m_passes[kSafePass];
+        for (uint64_t i = 0; i < list.Count(); ++i) list[i]->SafeUpdate();
+        for (SceneView& view : m_views)
+            if (auto camera = view.LockActive()) camera->OnFrame();
+        m_renderer->PublishCommands();
+    }
+    m_renderer->SetSceneFlags(0x3, true);
+    for (uint32_t k = 0; k < SceneCamera::kViewCount; ++k) {
+        ProfileScope scope(m_profile, "xgs_scene_render_command");
+        ViewDrawPlan plan;
+        if (m_views[k].BuildDrawPlan(plan, sunDirection, shadowsEnabled, frameLightSceneType, &m_postProcess)) {
+            m_postProcess.adaptationView = static_cast<int32_t>(k);
+            m_renderer->DrawView(plan);
+        }
+    }
+    m_renderer->PublishCommands();
+
+    for (int32_t i = 0; i < steps; ++i) {
+        UpdateContext context;
+        context.elapsed = kStepSeconds;
+        context.stepsLeft = steps - i - 1;
+        context.steps = steps;
+        context.counter = m_stepCounter++;
+        ActivatePending();
+        SortUpdateLists();
+        if (!IsPaused()) CallCallbacks(&Callback::OnWorldStepBegin, context);
+        if (!m_physics->HasWorld()) break;
+        if (!IsPaused()) {
+            CallCallbacks(&Callback::OnPreUpdateBegin, context);
+            {
+                ProfileScope scope(m_profile, "xgs_scene_object_pre_update");
+                auto& list = m_passes[kPrePass];
+                for (uint64_t n = 0; n < list.Count(); ++n) list[n]->PreUpdate(context);
+            }
+            CallCallbacks(&Callback::OnPhysicsStepBegin, context);
+            {
+                ProfileScope scope(m_profile, "xgs_havok_update");
+                if (m_physics->HasWorld()) m_physics->StepWorld(kStepSeconds);
+            }
+            CallCallbacks(&Callback::OnUpdateBegin, context);
+            {
+                ProfileScope scope(m_profile, "xgs_scene_object_update");
+                auto& list = m_passes[kUpdatePass];
+                for (uint64_t n = 0; n < list.Count(); ++n) {
+                    SceneObject* object = list[n];
+                    if (object->m_carrier == nullptr && !object->IsRemoving()) RunUpdate(object, context);
+                }
+            }
+            CallCallbacks(&Callback::OnAiUpdateBegin, context);
+            {
+                ProfileScope scope(m_profile, "xgs_scene_object_ai_update");
+                auto& list = m_passes[kAiPass];
+                for (uint64_t n = 0; n < list.Count(); ++n) list[n]->OnAiUpdate(context);
+            }
+        }
+        {
+            ProfileScope scope(m_profile, "xgs_scene_camera_update");
+            for (SceneView& view : m_views) {
+                auto camera = view.LockActive();
+                if (!camera) continue;
+                camera->OnUpdate(context);
+                auto& huds = camera->HudList();
+                for (size_t h = 0; h < huds.size(); ++h)
+                    if (huds[h]) huds[h]->OnUpdate(context);
+            }
+        }
+        if (!IsPaused()) CallCallbacks(&Callback::OnWorldStepEnd, context);
+        if (!m_physics->HasWorld()) break;
+    }
+    m_physics->ReleaseStepMemory();
+}
+
+// ---- cameras ----
+
+void System::RegisterView(const tpk::ut::SmartPtr<SceneCamera>& camera) {
+    if (!camera) return;
+    if (camera->GetViewIndex() >= SceneCamera::kViewCount) {
+        tpk::DebugPrint("xgs::game::System::RegisterView: view index %u out of range 0-3, camera refused\n",
+                        camera->GetViewIndex());
+        return;
+    }
+    std::lock_guard guard(m_listLock);
+    m_pendingCameras.push_back(camera);
+}
+
+bool System::SendMessageToCameras(uint32_t code, void* data) {
+    bool all = true;
+    for (SceneView& view : m_views) {
+        auto camera = view.LockActive();
+        if (camera && !camera->OnMessage(code, data)) all = false;
+    }
+    return all;
+}
+
+ViewDistance System::QueryViewDistance(const tpk::mt::Vector& centre, float radius) const {
+    ViewDistance result;
+    for (const SceneView& view : m_views) {
+        auto camera = view.LockActive();
+        if (!camera || !camera->SphereInFrustum(centre, radius)) continue;
+        const float dist = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(centre, camera->GetWorld().GetRow(3)));
+        const float scaled = dist * camera->ZoomRatio();
+        if (scaled < result.distance) result.distance = scaled;
+        result.visible = true;
+    }
+    return result;
+}
+
+void System::PushCameraDraws() {
+    for (SceneView& view : m_views)
+        if (auto camera = view.LockActive()) m_renderer->QueueOverlay(camera);
+}
+
+}  // namespace xgs::game

@@ -1,0 +1,184 @@
+#pragma once
+// The scene system: the registry of scene-object classes, the lists that own
+// the objects of the world, the per-frame and per-step passes, the four views
+// and the scene callbacks.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/handles/Buffer.h"
+#include "base/handles/Singleton.h"
+#include "base/handles/SmartPtr.h"
+#include "base/math/Vector.h"
+#include "framework/scene/SceneCamera.h"
+#include "framework/scene/SceneHooks.h"
+#include "framework/scene/SceneObject.h"
+#include "framework/scene/SceneView.h"
+#include "platform/os/Os.h"
+
+namespace xgs::game {
+
+// Orders class names by unsigned UTF-16 units, a prefix before longer names.
+struct WideNameLess {
+    bool operator()(const std::u16string& a, const std::u16string& b) const { return a < b; }
+};
+
+// The scene's visibility callback: holds the clear colour and hands each
+// view's matrices to the renderer. Owned by the scene system; OnViewChanged
+// runs on the render thread.
+class DefaultUmbraCallback {
+public:
+    explicit DefaultUmbraCallback(SceneRenderer** renderer) : m_renderer(renderer) {}
+    void OnViewChanged(const tpk::mt::Matrix& view, const tpk::mt::Matrix& projection) {
+        (*m_renderer)->OnViewChanged(view, projection);
+    }
+    float clearColor[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+private:
+    SceneRenderer** m_renderer;
+};
+
+// The one scene system of the process (a singleton made by the framework's
+// set-up). Owns the live, pending and removal lists (strong handles, list
+// lock), the sort set (sort lock), the pass lists (plain pointers), the views
+// and their cameras; it does not own the registered callbacks or hooks. All
+// passes, callbacks and scene changes run on the main thread; registration of
+// objects and cameras may come from any thread. Times in seconds.
+class System : public tpk::ut::Singleton<System> {
+public:
+    // Hooks into the frame, called in the order Step describes. Register in
+    // the constructor, remove in the destructor.
+    class Callback {
+    public:
+        virtual ~Callback() = default;
+        virtual void OnSceneBegin() {}
+        virtual void OnSceneEnd() {}
+        virtual void OnWorldStepBegin(const UpdateContext&) {}
+        virtual void OnWorldStepEnd(const UpdateContext&) {}
+        virtual void OnPreUpdateBegin(const UpdateContext&) {}
+        virtual void OnPhysicsStepBegin(const UpdateContext&) {}
+        virtual void OnUpdateBegin(const UpdateContext&) {}
+        virtual void OnAiUpdateBegin(const UpdateContext&) {}
+        virtual void OnObjectsRemoved() {}
+        virtual void OnPauseChanged(bool) {}
+    };
+
+    using FactoryHandle = tpk::ut::SmartPtr<SceneObject::FactoryBase>;
+    using FactoryMap = std::map<std::u16string, FactoryHandle, WideNameLess>;
+
+    static constexpr uint32_t kBroadcastMessage = 0x8000001B;
+    static constexpr const char16_t* kClassKey = u"xgs_scene_object_class";
+
+    System();
+    ~System() override;
+
+    // Hooks; null restores the built-in default. The caller keeps them alive.
+    void SetPhysicsWorld(PhysicsWorldHooks* hooks);
+    void SetOcclusion(OcclusionHooks* hooks);
+    void SetRenderer(SceneRenderer* renderer);
+    void SetProfileSink(ProfileSink* sink) { m_profile = sink; }
+    // The file cache of parameter files (null: the process-wide one).
+    void SetFileCache(tpk::fs::FileBufferCacheBase* cache) { m_fileCache = cache; }
+
+    // Registry and creation.
+    void RegisterFactory(const FactoryHandle& factory);
+    SceneObject::FactoryBase* GetSceneObjectFactory(const char16_t* name) const;
+    SceneObject* CreateSceneObject(const tpk::mt::Matrix* world, SceneObject::FactoryBase* factory,
+                                   SceneObject::InitParamBase& param);
+    SceneObject* CreateSceneObjectFromParameters(const tpk::mt::Matrix* world, const char16_t* path,
+                                                 SceneObject::InitParamBase& param);
+    void AddPending(const SceneObjectHandle& object);
+
+    // Scenes and frames.
+    void BeginScene();
+    void EndScene();
+    void Step(int32_t steps);
+    void ActivatePending();
+    void SortUpdateLists();
+    void ProcessRemovals();
+    void MarkForSort(const SceneObjectHandle& object);
+    void QueueRemoval(const SceneObjectHandle& object);
+    void RequestAttachRider(const SceneObjectHandle& rider, const SceneObjectHandle& carrier);
+    void BroadcastMessage();
+
+    void AddCallback(Callback* callback);
+    void RemoveCallback(Callback* callback);
+
+    void SetPauseFlags(uint32_t flags);
+    void SetPauseMask(uint32_t mask);
+    uint32_t GetPauseFlags() const { return m_pauseFlags; }
+    uint32_t GetPauseMask() const { return m_pauseMask; }
+    bool IsPaused() const { return (m_pauseFlags & m_pauseMask) != 0; }
+    void NotifyPause(bool paused);
+
+    // Cameras and views.
+    void RegisterView(const tpk::ut::SmartPtr<SceneCamera>& camera);
+    bool SendMessageToCameras(uint32_t code, void* data);
+    ViewDistance QueryViewDistance(const tpk::mt::Vector& centre, float radius) const;
+    void PushCameraDraws();
+    SceneView& GetView(uint32_t index) { return m_views[index < SceneCamera::kViewCount ? index : 0]; }
+
+    // Scene values.
+    tpk::mt::Vector sunDirection{1.0f, -1.0f, 1.0f, 1.0f};
+    int32_t frameLightSceneType = 0;  // 0: the scene draws shadow maps
+    bool shadowsEnabled = true;       // the shadow option of the system settings
+    void SetDeferred(bool deferred);
+    bool IsDeferred() const { return m_deferred; }
+    const PostProcessParams& GetPostProcessParams() const { return m_postProcess; }
+    DefaultUmbraCallback& GetUmbraCallback() { return m_umbraCallback; }
+
+    // Read access for callers and tests.
+    bool HasWorld() const { return m_physics->HasWorld(); }
+    int32_t GetStepCounter() const { return m_stepCounter; }
+    const tpk::ut::SmartPtr<OcclusionCell>& GetCell() const { return m_cell; }
+    // Copies of the list contents (taken under the list lock).
+    std::vector<SceneObject*> LiveObjects();
+    size_t PendingCount();
+    const tpk::ut::Buffer<SceneObject*>& PassList(int pass) const { return m_passes[pass]; }
+
+private:
+    friend class SceneObject;
+
+    SceneObject* RunFactory(SceneObject::FactoryBase& factory, const tpk::mt::Matrix* world,
+                            tpk::fs::FileBufferHandle* source, const void* const* params,
+                            SceneObject::InitParamBase& param);
+    // Erases an object being destroyed from the pass lists it is still in.
+    void ForgetObject(SceneObject* object);
+    void CallCallbacks(void (Callback::*method)(const UpdateContext&), const UpdateContext& context);
+    void CallCallbacks(void (Callback::*method)());
+    void RunUpdate(SceneObject* object, const UpdateContext& context);
+    void FreePassLists();
+
+    PhysicsWorldHooks* m_physics;
+    OcclusionHooks* m_occlusion;
+    SceneRenderer* m_renderer;
+    ProfileSink* m_profile = nullptr;
+    tpk::fs::FileBufferCacheBase* m_fileCache = nullptr;
+    NullPhysicsWorld m_nullPhysics;
+    OcclusionHooks m_nullOcclusion;
+    SceneRenderer m_nullRenderer;
+
+    tpk::ut::SmartPtr<OcclusionCell> m_cell;
+    DefaultUmbraCallback m_umbraCallback{&m_renderer};
+    PostProcessParams m_postProcess;
+    FactoryMap m_factories;
+    platform::os::CriticalSection m_listLock;
+    platform::os::CriticalSection m_sortLock;
+    std::vector<SceneObjectHandle> m_pending;
+    std::vector<SceneObjectHandle> m_removals;
+    SceneObjectList m_live;
+    std::map<tpk::ut::SmartPtrControlBlock*, tpk::ut::WeakPtr<SceneObject>> m_sortSet;
+    tpk::ut::Buffer<SceneObject*> m_passes[4];
+    tpk::ut::Buffer<std::pair<tpk::ut::WeakPtr<SceneObject>, tpk::ut::WeakPtr<SceneObject>>> m_riderRequests;
+    std::vector<tpk::ut::SmartPtr<SceneCamera>> m_pendingCameras;
+    SceneView m_views[SceneCamera::kViewCount];
+    tpk::ut::Buffer<Callback*> m_callbacks;
+    uint32_t m_pauseFlags = 0;
+    uint32_t m_pauseMask = 0xFFFFFFFFu;
+    int32_t m_stepCounter = 0;
+    bool m_deferred = true;
+};
+
+}  // namespace xgs::game

@@ -1,0 +1,6 @@
+vexara_add_test(test_framework_scene PREFIX framework
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SceneObjectTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/SceneCreationTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/SceneStepTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/SceneCameraTest.cpp
+  LIBS framework datakit)

@@ -1,8 +1,28 @@
 #include "graphics/device/CommandRing.h"
 
+#include <algorithm>
+
 #include "base/text/DebugPrint.h"
 
 namespace xgl::gs {
+
+namespace {
+
+// A side that runs dry polls the other side's counter this many rounds before
+// it sleeps on its event. A batch of 256 units takes the other side well
+// under a microsecond to fill or drain, so a short spin turns most waits into
+// no system call at all, while an idle ring still costs no processor time.
+constexpr int32_t kSpinRounds = 4096;
+
+inline void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+}  // namespace
 
 bool CommandRing::Init(uint32_t totalBytes, uint32_t reserveBytes, Reader* reader) {
     const uint32_t unit = sizeof(Unit);
@@ -19,7 +39,10 @@ bool CommandRing::Init(uint32_t totalBytes, uint32_t reserveBytes, Reader* reade
     m_reserveUnits = static_cast<int32_t>(reserveBytes / unit);
     m_free = m_wrapSize;
     m_unpublished = 0;
-    m_writeIndex = 0;
+    m_base = m_units.Data();
+    m_wrapEnd = m_base + m_wrapSize;
+    m_write = m_base;
+    Grant(0);
     m_returned.store(0);
     m_published.store(0);
     m_reader = reader;
@@ -29,50 +52,62 @@ bool CommandRing::Init(uint32_t totalBytes, uint32_t reserveBytes, Reader* reade
 
 void CommandRing::Release() {
     m_units.Free();
+    m_base = nullptr;
+    m_wrapEnd = nullptr;
+    m_write = nullptr;
     m_wrapSize = 0;
     m_reserveUnits = 0;
     m_free = 0;
-    m_writeIndex = 0;
     m_unpublished = 0;
+    m_budget = 0;
+    m_granted = 0;
     if (m_reader) m_reader->Clear(nullptr);
     m_reader = nullptr;
 }
 
 bool CommandRing::FitsBlock(int32_t n) const { return n >= 1 && n <= m_reserveUnits + 1 && n <= m_wrapSize; }
 
-CommandRing::Unit* CommandRing::BeginWrite(int32_t n) {
+void CommandRing::Account() {
+    const int32_t written = m_granted - m_budget;
+    m_free -= written;
+    m_unpublished += written;
+    m_granted = m_budget;
+    if (m_write >= m_wrapEnd) m_write = m_base;
+}
+
+void CommandRing::Grant(int32_t atLeast) {
+    const int32_t toWrap = static_cast<int32_t>(m_wrapEnd - m_write);
+    const int32_t budget = std::min({m_free, kBatchUnits - m_unpublished, toWrap});
+    m_budget = std::max({budget, atLeast, 0});
+    m_granted = m_budget;
+}
+
+void CommandRing::Settle() {
+    Account();
+    if (m_unpublished >= kBatchUnits) PublishAccounted();
+    Grant(0);
+}
+
+void CommandRing::MakeRoom(int32_t n) {
+    Account();
     if (m_free < n) {
-        // A producer that waits with a part batch still unpublished could wait
-        // for units the consumer cannot see yet.
-        Publish();
+        // A producer that waits with a part batch still unpublished could
+        // wait for units the consumer cannot see yet.
+        PublishAccounted();
+        m_free += m_returned.exchange(0, std::memory_order_acquire);
+        for (int32_t round = 0; m_free < n && round < kSpinRounds; ++round) {
+            CpuRelax();
+            if (m_returned.load(std::memory_order_relaxed) != 0)
+                m_free += m_returned.exchange(0, std::memory_order_acquire);
+        }
         while (m_free < n) {
             m_spaceEvent.Wait();
-            m_free += m_returned.exchange(0);
+            m_free += m_returned.exchange(0, std::memory_order_acquire);
         }
     }
-    m_free -= n;
-    m_unpublished += n;
-    Unit* first = m_units.Data() + m_writeIndex;
-    m_writeIndex += n;
-    if (m_writeIndex >= m_wrapSize) m_writeIndex = 0;
-    return first;
-}
-
-void CommandRing::Push(const void* value8) {
-    Unit* u = BeginWrite(1);
-    std::memcpy(u->bytes, value8, 8);
-    EndWrite();
-}
-
-void CommandRing::PushCallback(Callback callback) {
-    static_assert(sizeof(Callback) == 8);
-    Push(&callback);
-}
-
-void CommandRing::PushInt(int32_t value) {
-    Unit* u = BeginWrite(1);
-    std::memcpy(u->bytes, &value, sizeof(value));
-    EndWrite();
+    // A block that runs into the reserve or past the batch still goes in
+    // whole; EndWrite then wraps and publishes.
+    Grant(n);
 }
 
 bool CommandRing::PushBlock(const void* data, uint32_t bytes) {
@@ -100,103 +135,89 @@ bool CommandRing::PushChars(const char16_t* text, int32_t n) {
 }
 
 void CommandRing::Publish() {
+    Account();
+    PublishAccounted();
+    Grant(0);
+}
+
+void CommandRing::PublishAccounted() {
     if (m_unpublished == 0) return;
-    const int32_t old = m_published.fetch_add(m_unpublished);
+    const int32_t old = m_published.fetch_add(m_unpublished, std::memory_order_release);
     if (old == 0) m_dataEvent.Set();
     m_unpublished = 0;
 }
 
 void CommandRing::DebugSetPosition(int32_t index) {
-    if (!m_reader || index < 0 || index >= m_wrapSize || m_free != m_wrapSize || m_unpublished != 0 ||
-        m_published.load() != 0 || m_reader->m_available != 0 || m_reader->m_consumed != 0) {
+    if (!m_reader || index < 0 || index >= m_wrapSize || FreeUnits() != m_wrapSize || Unpublished() != 0 ||
+        m_published.load() != 0 || m_reader->Available() != 0 || m_reader->m_consumed != 0 ||
+        m_reader->m_granted != m_reader->m_budget) {
         tpk::DebugPrint("CommandRing::DebugSetPosition: ring not freshly initialised or index %d outside\n", index);
         return;
     }
-    m_writeIndex = index;
-    m_reader->m_readIndex = index;
+    m_write = m_base + index;
+    Grant(0);
+    m_reader->m_read = m_base + index;
+    m_reader->Grant(0);
 }
 
 void CommandRing::Reader::Clear(CommandRing* ring) {
     m_ring = ring;
+    m_base = ring ? ring->m_base : nullptr;
+    m_wrapEnd = ring ? ring->m_wrapEnd : nullptr;
+    m_read = m_base;
     m_available = 0;
     m_consumed = 0;
-    m_readIndex = 0;
-    m_pending = 0;
+    Grant(0);
 }
 
-void CommandRing::Reader::Acquire(int32_t n) {
-    while (m_available < n) {
-        // The producer sets the event only when it publishes into an empty
-        // count; re-checking the counter after each wake makes a stale signal
-        // harmless.
-        int32_t got = m_ring->m_published.exchange(0);
-        if (got == 0) {
-            m_ring->m_dataEvent.Wait();
-            got = m_ring->m_published.exchange(0);
-        }
-        m_available += got;
-    }
-    m_available -= n;
-    m_consumed += n;
-    m_pending += n;
+void CommandRing::Reader::Account() {
+    const int32_t read = m_granted - m_budget;
+    m_available -= read;
+    m_consumed += read;
+    m_granted = m_budget;
+    if (m_read >= m_wrapEnd) m_read = m_base;
 }
 
-void CommandRing::Reader::Advance(int32_t n) {
-    m_pending -= n;
-    m_readIndex += n;
-    if (m_readIndex >= m_ring->m_wrapSize) m_readIndex = 0;
-    if (m_consumed >= kBatchUnits && m_pending == 0) {
-        const int32_t old = m_ring->m_returned.fetch_add(m_consumed);
+void CommandRing::Reader::Grant(int32_t atLeast) {
+    const int32_t toWrap = static_cast<int32_t>(m_wrapEnd - m_read);
+    const int32_t budget = std::min({m_available, kBatchUnits - m_consumed, toWrap});
+    m_budget = std::max({budget, atLeast, 0});
+    m_granted = m_budget;
+}
+
+void CommandRing::Reader::Settle() {
+    Account();
+    if (m_consumed >= kBatchUnits) {
+        const int32_t old = m_ring->m_returned.fetch_add(m_consumed, std::memory_order_release);
         if (old == 0) m_ring->m_spaceEvent.Set();
         m_consumed = 0;
     }
+    Grant(0);
 }
 
-CommandRing::Unit CommandRing::Reader::ReadUnit() {
-    Acquire(1);
-    Unit u = m_ring->m_units[static_cast<size_t>(m_readIndex)];
-    Advance(1);
-    return u;
+void CommandRing::Reader::MakeReadable(int32_t n) {
+    Account();
+    std::atomic<int32_t>& published = m_ring->m_published;
+    int32_t round = 0;
+    while (m_available < n) {
+        // Polling with a plain load keeps the counter's line shared while the
+        // producer is busy filling its batch.
+        if (published.load(std::memory_order_relaxed) != 0) {
+            m_available += published.exchange(0, std::memory_order_acquire);
+        } else if (round < kSpinRounds) {
+            ++round;
+            CpuRelax();
+        } else {
+            // The producer sets the event only when it publishes into an
+            // empty count; re-checking the counter after each wake makes a
+            // stale signal harmless.
+            m_ring->m_dataEvent.Wait();
+            m_available += published.exchange(0, std::memory_order_acquire);
+        }
+    }
+    // A block that runs into the reserve or past the hand-back point is
+    // still read whole; Advance then wraps and hands back.
+    Grant(n);
 }
-
-void* CommandRing::Reader::ReadPointer() {
-    Unit u = ReadUnit();
-    void* p;
-    std::memcpy(&p, u.bytes, sizeof(p));
-    return p;
-}
-
-CommandRing::Callback CommandRing::Reader::ReadCallback() {
-    Unit u = ReadUnit();
-    Callback cb;
-    std::memcpy(&cb, u.bytes, sizeof(cb));
-    return cb;
-}
-
-int32_t CommandRing::Reader::ReadInt() {
-    Unit u = ReadUnit();
-    int32_t v;
-    std::memcpy(&v, u.bytes, sizeof(v));
-    return v;
-}
-
-void CommandRing::Reader::ReadUnits(void* out, int32_t n) {
-    const Unit* in = PeekUnits(n);
-    std::memcpy(out, in, static_cast<size_t>(n) * sizeof(Unit));
-    SkipUnits(n);
-}
-
-const CommandRing::Unit* CommandRing::Reader::PeekUnits(int32_t n) {
-    Acquire(n);
-    return m_ring->m_units.Data() + m_readIndex;
-}
-
-void CommandRing::Reader::SkipUnits(int32_t n) { Advance(n); }
-
-const char16_t* CommandRing::Reader::PeekChars(int32_t n) {
-    return reinterpret_cast<const char16_t*>(PeekUnits(CharUnits(n)));
-}
-
-void CommandRing::Reader::SkipChars(int32_t n) { SkipUnits(CharUnits(n)); }
 
 }  // namespace xgl::gs

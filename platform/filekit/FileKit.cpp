@@ -358,24 +358,30 @@ bool Locate(Binder* binder, const char* path, Located* out) {
         Trace("FileKit::Find: refused a path that leaves the bound roots: %s", path);
         return false;
     }
-    std::vector<std::shared_ptr<Bind>> candidates;
+    struct Candidate {
+        std::shared_ptr<Bind> bind;
+        int32_t priority;
+        uint64_t order;
+    };
+    std::vector<Candidate> candidates;
     {
         Library& lib = Lib();
         std::lock_guard<std::mutex> lock(lib.mutex);
         if (!IsLiveBinder(lib, binder)) return false;
         for (const auto& bind : lib.binds)
-            if (bind->binder == binder && bind->state.load() == kBindStateComplete) candidates.push_back(bind);
+            if (bind->binder == binder && bind->state.load() == kBindStateComplete)
+                candidates.push_back(Candidate{bind, bind->priority, bind->order});
     }
     // The bind search order: higher priority first; on equal priority the
     // later bind first, so a newer bind shadows an older one of its rank.
-    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-        if (a->priority != b->priority) return a->priority > b->priority;
-        return a->order > b->order;
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.priority != b.priority) return a.priority > b.priority;
+        return a.order > b.order;
     });
-    for (const auto& bind : candidates) {
+    for (const Candidate& candidate : candidates) {
         Located found;
-        if (LocateInBind(*bind, path, native, &found)) {
-            found.bind = bind;
+        if (LocateInBind(*candidate.bind, path, native, &found)) {
+            found.bind = candidate.bind;
             *out = std::move(found);
             return true;
         }

@@ -125,6 +125,7 @@ private:
     uint8_t m_state = 0;
     uint8_t m_appliedFlags = 0;
     uint8_t m_requestedFlags = 0;
+    uint8_t m_sortErase = 0;  // pass bits the running sort drops this object from
     SceneObjectList::iterator m_livePosition{};
     SceneObject* m_carrier = nullptr;
     tpk::ut::Buffer<SceneObject*> m_riders;

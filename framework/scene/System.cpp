@@ -50,12 +50,6 @@ void EraseFirst(tpk::ut::Buffer<SceneObject*>& list, SceneObject* object) {
     }
 }
 
-void InsertFront(tpk::ut::Buffer<SceneObject*>& list, SceneObject* object) {
-    list.Append(object);
-    for (uint64_t i = list.Count() - 1; i > 0; --i) list[i] = list[i - 1];
-    list[0] = object;
-}
-
 }  // namespace
 
 System::System() : m_physics(&m_nullPhysics), m_occlusion(&m_nullOcclusion), m_renderer(&m_nullRenderer) {
@@ -188,6 +182,11 @@ void System::ActivatePending() {
 
 void System::SortUpdateLists() {
     std::lock_guard guard(m_sortLock);
+    // Changes are gathered per pass and applied in one sweep of each list. The
+    // result equals inserting and erasing one at a time in set order: each
+    // front insert lands before the earlier ones, each append after them, and
+    // an erase keeps the order of the others.
+    bool erasing[4] = {false, false, false, false};
     for (auto& [block, weak] : m_sortSet) {
         SceneObjectHandle object = weak.Lock();
         if (!object) continue;
@@ -198,13 +197,39 @@ void System::SortUpdateLists() {
             if ((changed & kPassBits[pass]) == 0) continue;
             if ((object->m_requestedFlags & kPassBits[pass]) != 0) {
                 if (object->IsRemoving()) continue;
-                if (front) InsertFront(m_passes[pass], object.Get());
-                else m_passes[pass].Append(object.Get());
+                (front ? m_sortFronts[pass] : m_sortBacks[pass]).push_back(object.Get());
             } else {
-                EraseFirst(m_passes[pass], object.Get());
+                if (object->m_sortErase == 0) m_sortErased.push_back(object);
+                object->m_sortErase |= kPassBits[pass];
+                erasing[pass] = true;
             }
         }
     }
+    for (int pass = 0; pass < 4; ++pass) {
+        auto& fronts = m_sortFronts[pass];
+        auto& backs = m_sortBacks[pass];
+        if (fronts.empty() && backs.empty() && !erasing[pass]) continue;
+        tpk::ut::Buffer<SceneObject*>& list = m_passes[pass];
+        const uint8_t bit = kPassBits[pass];
+        uint64_t kept = 0;
+        for (uint64_t i = 0; i < list.Count(); ++i) {
+            SceneObject* object = list[i];
+            if ((object->m_sortErase & bit) != 0) continue;
+            list[kept++] = object;
+        }
+        const uint64_t total = kept + fronts.size() + backs.size();
+        while (list.Capacity() < total) list.SetCapacity(list.Capacity() * 2 + 2);
+        list.Resize(total, nullptr);
+        // Shift the kept entries up behind the front inserts, newest front first.
+        const uint64_t shift = fronts.size();
+        for (uint64_t i = kept; i-- > 0;) list[i + shift] = list[i];
+        for (uint64_t i = 0; i < shift; ++i) list[i] = fronts[shift - 1 - i];
+        for (uint64_t i = 0; i < backs.size(); ++i) list[shift + kept + i] = backs[i];
+        fronts.clear();
+        backs.clear();
+    }
+    for (const SceneObjectHandle& object : m_sortErased) object->m_sortErase = 0;
+    m_sortErased.clear();
     m_sortSet.clear();
     for (auto& [riderRef, carrierRef] : m_riderRequests) {
         SceneObjectHandle rider = riderRef.Lock();

@@ -171,6 +171,9 @@ private:
     SceneObjectList m_live;
     std::map<tpk::ut::SmartPtrControlBlock*, tpk::ut::WeakPtr<SceneObject>> m_sortSet;
     tpk::ut::Buffer<SceneObject*> m_passes[4];
+    std::vector<SceneObject*> m_sortFronts[4];  // scratch of SortUpdateLists
+    std::vector<SceneObject*> m_sortBacks[4];
+    std::vector<SceneObjectHandle> m_sortErased;
     tpk::ut::Buffer<std::pair<tpk::ut::WeakPtr<SceneObject>, tpk::ut::WeakPtr<SceneObject>>> m_riderRequests;
     std::vector<tpk::ut::SmartPtr<SceneCamera>> m_pendingCameras;
     SceneView m_views[SceneCamera::kViewCount];

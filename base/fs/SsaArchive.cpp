@@ -1,12 +1,12 @@
 #include "base/fs/SsaArchive.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "base/data/ByteOrder.h"
 #include "base/fs/Cmpl.h"
+#include "base/fs/IoBase.h"
 #include "base/text/DebugPrint.h"
-#include "base/text/Utf.h"
 
 namespace tpk::fs {
 
@@ -42,33 +42,45 @@ bool TableInside(uint64_t offset, uint64_t count, uint64_t itemSize, uint64_t si
     return offset >= kSsaHeaderSize && offset <= size && count <= (size - offset) / itemSize;
 }
 
-class HostSsaFile final : public SsaFile {
+// Reads through the engine's file layer, so virtual paths ("app:/...") go
+// through the path converter and whatever implementation is installed. The
+// layer reports a read that meets the end of the file early as done, so reads
+// are checked against the file size here.
+class IoSsaFile final : public SsaFile {
 public:
-    ~HostSsaFile() override {
-        if (m_file) std::fclose(m_file);
-    }
     bool Open(const std::u16string& path) override {
-        if (m_file) std::fclose(m_file);
-        m_file = std::fopen(text::Utf16ToUtf8(path).c_str(), "rb");
-        return m_file != nullptr;
+        m_io.Close();
+        m_position = 0;
+        if (!m_io.Open(path, kIoModeRead)) return false;
+        m_size = m_io.GetSize();
+        return true;
     }
     bool Read(void* out, uint32_t size) override {
-        return m_file && std::fread(out, 1, size, m_file) == size;
+        const uint64_t end = static_cast<uint64_t>(m_size);
+        if (m_size >= 0 && (m_position > end || end - m_position < size)) return false;
+        if (m_io.Read(out, size) != kIoStatusDone) return false;
+        m_position += size;
+        return true;
     }
     bool Seek(uint64_t offset) override {
-        return m_file && offset <= INT64_MAX && fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0;
+        if (m_size >= 0 && offset > static_cast<uint64_t>(m_size)) return false;
+        // The layer moves by signed 32-bit steps.
+        constexpr uint64_t kStep = INT32_MAX;
+        if (!m_io.Seek(0, kIoSeekBegin)) return false;
+        for (uint64_t left = offset; left > 0;) {
+            const uint64_t step = left < kStep ? left : kStep;
+            if (!m_io.Seek(static_cast<int32_t>(step), kIoSeekCurrent)) return false;
+            left -= step;
+        }
+        m_position = offset;
+        return true;
     }
-    int64_t GetSize() override {
-        if (!m_file) return -1;
-        const off_t here = ftello(m_file);
-        if (here < 0 || fseeko(m_file, 0, SEEK_END) != 0) return -1;
-        const off_t end = ftello(m_file);
-        if (fseeko(m_file, here, SEEK_SET) != 0) return -1;
-        return end;
-    }
+    int64_t GetSize() override { return m_size; }
 
 private:
-    std::FILE* m_file = nullptr;
+    IoBase m_io;
+    int64_t m_size = -1;
+    uint64_t m_position = 0;
 };
 
 class MemorySsaFile final : public SsaFile {
@@ -132,7 +144,7 @@ HeaderLoad LoadHeaderBlock(SsaFile& file, ut::Buffer<uint8_t>& block, SsaHeader&
 
 }  // namespace
 
-std::unique_ptr<SsaFile> CreateHostSsaFile() { return std::make_unique<HostSsaFile>(); }
+std::unique_ptr<SsaFile> CreateIoSsaFile() { return std::make_unique<IoSsaFile>(); }
 
 std::unique_ptr<SsaFile> CreateMemorySsaFile(const void* data, size_t size) {
     return std::make_unique<MemorySsaFile>(data, size);
@@ -192,7 +204,7 @@ bool SwapEndian(void* blockPointer, size_t size) {
 
 }  // namespace ssa
 
-StreamArchiveReader::StreamArchiveReader() : m_fileFactory(&CreateHostSsaFile) {}
+StreamArchiveReader::StreamArchiveReader() : m_fileFactory(&CreateIoSsaFile) {}
 
 StreamArchiveReader::~StreamArchiveReader() {
     m_expansion.Free();
@@ -251,7 +263,7 @@ bool StreamArchiveReader::ConsumeEntries() {
         // A stored entry is handed on straight from its slot, which is given
         // back after OnEntry; a compressed one is expanded first and its
         // slot given back at once.
-        const bool compressed = IsCmpl(slot.bytes.Data(), static_cast<size_t>(slot.bytes.Count()));
+        const bool compressed = IsCmpl(slot.bytes.Data(), slot.used);
         const bool expanded = !compressed || ExpandSlot(slot, entry);
         if (!expanded) m_stop = true;
         if (compressed || !expanded) slot.free.Set();
@@ -259,7 +271,7 @@ bool StreamArchiveReader::ConsumeEntries() {
 
         SsaEntryRecord record;
         record.data = compressed ? m_expansion.Data() : slot.bytes.Data();
-        record.size = compressed ? m_expansion.Count() : slot.bytes.Count();
+        record.size = compressed ? m_expansion.Count() : slot.used;
         record.name = reinterpret_cast<const char16_t*>(entry + static_cast<int32_t>(Load32(entry)));
         const uint32_t group = Load32(entry + 8);
         record.groupName = nullptr;
@@ -276,7 +288,7 @@ bool StreamArchiveReader::ConsumeEntries() {
 
 bool StreamArchiveReader::ExpandSlot(Slot& slot, const uint8_t* entry) {
     const uint8_t* data = slot.bytes.Data();
-    const size_t size = static_cast<size_t>(slot.bytes.Count());
+    const size_t size = slot.used;
     uint32_t expandedSize = 0;
     // The buffer was sized once from the header; a larger entry means the
     // header lies, and growing here would trust it further.
@@ -353,8 +365,11 @@ bool StreamArchiveReader::ReadEntries(SsaFile& file) {
         }
         const uint32_t stored = Load32(entry + 4);
         const uint32_t offset = Load32(entry + 24);
-        // Every byte is read over, so only growth needs filling.
-        slot.bytes.Resize(stored, 0);
+        // The slot keeps the size of its largest entry so far: every entry
+        // byte is read over, so only a new high-water mark needs filling, and
+        // entries of varying sizes do not refill the slot each time.
+        if (slot.bytes.Count() < stored) slot.bytes.Resize(stored, 0);
+        slot.used = stored;
         // Entries follow each other; only a passed-over entry or an archive
         // written with gaps needs a seek.
         bool ok = offset == position || file.Seek(offset);
@@ -372,7 +387,7 @@ bool StreamArchiveReader::ReadEntries(SsaFile& file) {
     return true;
 }
 
-RandomAccessArchive::RandomAccessArchive() : m_fileFactory(&CreateHostSsaFile) {}
+RandomAccessArchive::RandomAccessArchive() : m_fileFactory(&CreateIoSsaFile) {}
 
 RandomAccessArchive::~RandomAccessArchive() {
     m_file.reset();

@@ -19,8 +19,8 @@
 
 #include "base/handles/Buffer.h"
 #include "base/handles/SmartPtr.h"
+#include "base/threads/HandOverEvent.h"
 #include "base/threads/Thread.h"
-#include "platform/os/Os.h"
 
 namespace tpk::fs {
 
@@ -62,8 +62,9 @@ public:
 };
 using SsaFileFactory = std::function<std::unique_ptr<SsaFile>()>;
 
-// The host file system; paths are UTF-16, opened as UTF-8.
-std::unique_ptr<SsaFile> CreateHostSsaFile();
+// The engine's file layer (IoBase): the path converter maps the path and the
+// installed file implementation opens it. The default source.
+std::unique_ptr<SsaFile> CreateIoSsaFile();
 // A read-only view of bytes the caller keeps alive; the path is ignored.
 std::unique_ptr<SsaFile> CreateMemorySsaFile(const void* data, size_t size);
 
@@ -106,7 +107,7 @@ public:
     bool Read(const std::u16string& path);
     int32_t GetStatus() const { return m_status.load(); }
 
-    // The source of later passes (default: the host file system).
+    // The source of later passes (default: the engine's file layer).
     void SetFileFactory(SsaFileFactory factory) { m_fileFactory = std::move(factory); }
     // The program's quit flag, tested by both threads before each entry;
     // null (the default) means the pass is never cut short.
@@ -121,8 +122,10 @@ protected:
 private:
     struct Slot {
         ut::Buffer<uint8_t> bytes;
-        platform::os::Event free{false, true};
-        platform::os::Event filled{false, false};
+        // Bytes of the current entry at the start of bytes.
+        uint32_t used = 0;
+        th::HandOverEvent free{true};
+        th::HandOverEvent filled{false};
     };
 
     void Run() override;
@@ -134,8 +137,8 @@ private:
 
     uint32_t m_slotCount = 4;
     ut::Buffer<ut::SmartPtr<Slot>> m_slots;
-    platform::os::Event m_headerEvent{false, false};
-    platform::os::Event m_doneEvent{false, false};
+    th::HandOverEvent m_headerEvent;
+    th::HandOverEvent m_doneEvent;
     std::u16string m_path;
     ut::Buffer<uint8_t> m_expansion;
     std::atomic<int32_t> m_status{kStatusNeverRun};

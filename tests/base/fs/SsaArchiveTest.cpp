@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/ssa/SsaWriter.h"
@@ -100,19 +101,45 @@ TEST(StreamArchiveReader, ReadsArchivesOfEitherByteOrder) {
     EXPECT_EQ(header[0], header[1]);
 }
 
-TEST(StreamArchiveReader, ReadsFromTheHostFileSystemAndAgain) {
+// Both readers open through the engine's file layer: a virtual path reaches
+// the archive through the path converter's folder mount.
+TEST(StreamArchiveReader, ReadsVirtualPathsThroughTheFileLayer) {
     testsupport::TempDir dir;
-    ASSERT_TRUE(dir.Write("a.rab", datakit::WriteSsa(SampleSpec(datakit::Endian::Little))));
-    RecordingReader reader;
-    const std::u16string path = tpk::text::Utf8ToUtf16(dir.File("a.rab"));
-    ASSERT_TRUE(reader.Read(path));
-    ASSERT_TRUE(reader.Read(path));
-    EXPECT_EQ(reader.seen.size(), 2 * kSampleSeen.size());
+    const auto good = datakit::WriteSsa(SampleSpec(datakit::Endian::Little));
+    ASSERT_TRUE(dir.Write("Data/a.rab", good));
+    // The layer reports a read that meets the end of the file as done; the
+    // pass must still notice the missing bytes.
+    ASSERT_TRUE(dir.Write("Data/cut.rab", std::vector<unsigned char>(good.begin(), good.end() - 10)));
+    struct ConverterGuard {
+        ~ConverterGuard() { tpk::fs::IoPathConverter::DestroyInstance(); }
+    } guard;
+    tpk::fs::IoPathConverter::CreateInstance()->AddMount(u"app:/", tpk::text::Utf8ToUtf16(dir.Path() + "/"));
 
+    RecordingReader reader;
+    ASSERT_TRUE(reader.Read(u"app:/Data/a.rab"));
+    ASSERT_TRUE(reader.Read(u"app:/Data/a.rab"));
+    ASSERT_EQ(reader.seen.size(), 2 * kSampleSeen.size());
+    ExpectSeen(std::vector<Seen>(reader.seen.begin() + kSampleSeen.size(), reader.seen.end()), kSampleSeen);
+
+    tpk::fs::RandomAccessArchive archive;
+    ASSERT_TRUE(archive.Opne(u"app:/Data/a.rab"));
+    tpk::fs::SsaHeader h;
+    ASSERT_TRUE(tpk::fs::ssa::ReadHeader(archive.GetHeaderBlock().Data(), archive.GetHeaderBlock().Count(), h));
+    EXPECT_EQ(h.entryCount, 4u);
+
+    {
+        testsupport::TraceCapture trace;
+        reader.seen.clear();
+        EXPECT_FALSE(reader.Read(u"app:/Data/cut.rab"));
+        EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
+        EXPECT_TRUE(trace.Contains("tpk::fs::StreamArchiveReader::OnWork(read error. : app:/Data/cut.rab)"));
+        ASSERT_LE(reader.seen.size(), 2u);
+        ExpectSeen(reader.seen, std::vector<Seen>(kSampleSeen.begin(), kSampleSeen.begin() + reader.seen.size()));
+    }
     testsupport::TraceCapture trace;
-    EXPECT_FALSE(reader.Read(tpk::text::Utf8ToUtf16(dir.File("missing.rab"))));
+    EXPECT_FALSE(reader.Read(u"app:/Data/missing.rab"));
     EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
-    EXPECT_TRUE(trace.Contains("tpk::fs::StreamArchiveReader::OnWork(open error. : "));
+    EXPECT_TRUE(trace.Contains("tpk::fs::StreamArchiveReader::OnWork(open error. : app:/Data/missing.rab)"));
 }
 
 TEST(StreamArchiveReader, NoEntriesIsASuccessfulPass) {

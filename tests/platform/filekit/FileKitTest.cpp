@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/Os.h"
@@ -398,6 +401,104 @@ TEST_F(FileKitTest, UnbindingWhileLoadingKeepsTheArchiveReadable) {
     }
     EXPECT_EQ(state, kit::kLoaderStateComplete);
     EXPECT_EQ(buffer, big);
+}
+
+TEST_F(FileKitTest, LoadsFromSeveralThreadsWhileBindsChange) {
+    const Bytes packed = Compressible(30000);
+    const Bytes plain = Pattern(7000, 11);
+    const std::string archive =
+        WriteArchive("Root.cpk", {Entry("", "packed.bin", 0, packed), Entry("", "plain.bin", 1, plain)});
+    ASSERT_EQ(BindAndWait(2, archive), kit::kBindStateComplete);
+    ASSERT_TRUE(m_dir.Write("extra/other.bin", std::string("other")));
+
+    std::atomic<bool> stop{false};
+    std::thread binder([&] {
+        // Binds come and go beside the loads; none of them holds the files read.
+        while (!stop.load()) {
+            kit::BindId id = 0;
+            if (kit::BindFolder(m_binder, nullptr, m_dir.File("extra").c_str(), nullptr, 0, &id) == kit::kOk)
+                kit::Unbind(id);
+        }
+    });
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&, t] {
+            kit::Loader* loader = nullptr;
+            if (kit::CreateLoader(&loader) != kit::kOk) {
+                ++mismatches;
+                return;
+            }
+            for (int i = 0; i < 20; ++i) {
+                const Bytes& expected = (i + t) % 2 ? packed : plain;
+                const char* path = (i + t) % 2 ? "/packed.bin" : "/plain.bin";
+                Bytes buffer(expected.size());
+                int32_t state = kit::kLoaderStateError;
+                if (kit::Load(loader, m_binder, path, 0, static_cast<int64_t>(buffer.size()), buffer.data(),
+                              static_cast<int64_t>(buffer.size())) == kit::kOk) {
+                    do {
+                        kit::GetLoaderStatus(loader, &state);
+                        std::this_thread::yield();
+                    } while (state == kit::kLoaderStateLoading);
+                }
+                if (state != kit::kLoaderStateComplete || buffer != expected) ++mismatches;
+            }
+            kit::DestroyLoader(loader);
+        });
+    }
+    for (auto& reader : readers) reader.join();
+    stop.store(true);
+    binder.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(kit::GetBindCount(m_binder), 1);
+}
+
+struct CountingAllocator {
+    static inline std::atomic<int> live{0};
+    static void* Allocate(void*, uint32_t size) {
+        ++live;
+        return std::malloc(size);
+    }
+    static void Free(void*, void* memory) {
+        --live;
+        std::free(memory);
+    }
+};
+
+TEST(FileKitLibraryTest, HandlesComeFromTheAllocatorAndConfigurationIsChecked) {
+    kit::Config config;
+    config.binders = 1;
+    config.loaders = 1;
+    config.stdioHandles = 1;
+    config.files = 1;
+    config.maxPath = 256;
+    kit::Config badModel = config;
+    badModel.threadModel = 1;
+    int work = 0;
+    EXPECT_NE(kit::InitializeLibrary(nullptr, nullptr, 0), kit::kOk);
+    EXPECT_NE(kit::InitializeLibrary(&badModel, nullptr, 0), kit::kOk);
+    EXPECT_NE(kit::InitializeLibrary(&config, &work, sizeof(work)), kit::kOk);
+    EXPECT_FALSE(kit::IsLibraryInitialized());
+    kit::Binder* binder = nullptr;
+    EXPECT_NE(kit::CreateBinder(&binder), kit::kOk);
+
+    ASSERT_EQ(kit::SetAllocator(&CountingAllocator::Allocate, &CountingAllocator::Free, nullptr), kit::kOk);
+    ASSERT_EQ(kit::InitializeLibrary(&config, nullptr, 0), kit::kOk);
+    EXPECT_NE(kit::SetAllocator(nullptr, nullptr, nullptr), kit::kOk);  // not while handles may be out
+    testsupport::TempDir dir;
+    kit::Loader* loader = nullptr;
+    ASSERT_EQ(kit::CreateBinder(&binder), kit::kOk);
+    ASSERT_EQ(kit::CreateLoader(&loader), kit::kOk);
+    kit::StdioFile* file = kit::StdioOpen(nullptr, dir.File("f").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(CountingAllocator::live.load(), 3);
+    kit::StdioClose(file);
+    kit::DestroyLoader(loader);
+    kit::DestroyBinder(binder);
+    EXPECT_EQ(CountingAllocator::live.load(), 0);
+    EXPECT_EQ(kit::FinalizeLibrary(), kit::kOk);
+    EXPECT_NE(kit::FinalizeLibrary(), kit::kOk);
+    EXPECT_EQ(kit::SetAllocator(nullptr, nullptr, nullptr), kit::kOk);
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ void System::SetPhysicsWorld(PhysicsWorldHooks* hooks) { m_physics = hooks ? hoo
 void System::SetOcclusion(OcclusionHooks* hooks) { m_occlusion = hooks ? hooks : &m_nullOcclusion; }
 
 void System::SetRenderer(SceneRenderer* renderer) {
+    for (SceneView& view : m_views) view.Reset();
+    for (uint32_t i = 0; i < SceneCamera::kViewCount; ++i) m_renderer->ReleaseAdaptationBuffer(i);
     m_renderer = renderer ? renderer : &m_nullRenderer;
     m_renderer->CreateShadowMaps();
     for (uint32_t i = 0; i < SceneCamera::kViewCount; ++i) {

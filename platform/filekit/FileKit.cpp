@@ -483,11 +483,17 @@ int32_t AddBind(const char* operation, int kind, Binder* binder, Binder* source,
 
     Library& lib = Lib();
     const char* refusal = nullptr;
+    uint32_t code = kCodeLimit;
     {
         std::lock_guard<std::mutex> lock(lib.mutex);
-        if (!lib.initialized || !IsLiveBinder(lib, binder)) refusal = "no such binder, or the library is not initialised";
-        else if (static_cast<int32_t>(lib.binds.size()) >= lib.config.binds) refusal = "bind limit reached";
-        else if (holdsFile && lib.fileCount >= lib.config.files) refusal = "file limit reached";
+        if (!lib.initialized || !IsLiveBinder(lib, binder)) {
+            refusal = "no such binder, or the library is not initialised";
+            code = kCodeState;
+        } else if (static_cast<int32_t>(lib.binds.size()) >= lib.config.binds) {
+            refusal = "bind limit reached";
+        } else if (holdsFile && lib.fileCount >= lib.config.files) {
+            refusal = "file limit reached";
+        }
         if (!refusal) {
             bind->id = lib.nextBindId++;
             if (lib.nextBindId == 0) lib.nextBindId = 1;
@@ -498,7 +504,7 @@ int32_t AddBind(const char* operation, int kind, Binder* binder, Binder* source,
         }
     }
     if (refusal) {
-        Report(kCodeLimit, "FileKit::%s: %s; %s not bound", operation, refusal, path);
+        Report(code, "FileKit::%s: %s; %s not bound", operation, refusal, path);
         return kError;
     }
     if (kind == kKindArchive) Enqueue([bind] { Mount(bind); });

@@ -119,6 +119,29 @@ TEST(CommandRingTest, BatchOf256PublishesAndWakesTheConsumer) {
     EXPECT_EQ(r.ring.Unpublished(), 0);
 }
 
+// A block that carries the count past a batch is published and handed back
+// whole, on both sides, as soon as it is written or read.
+TEST(CommandRingTest, BlockAcrossTheBatchEdgeMovesWhole) {
+    SmallRing r;
+    for (int i = 0; i < 254; ++i) r.ring.PushInt(i);
+    uint8_t payload[48] = {};
+    payload[0] = 0x5A;
+    r.ring.PushPayload(payload);
+    EXPECT_EQ(r.ring.Unpublished(), 0);
+    EXPECT_EQ(r.ring.PublishedUnits(), 257);
+    EXPECT_EQ(r.ring.FreeUnits(), static_cast<int32_t>(kWrap) - 257);
+
+    for (int i = 0; i < 254; ++i) ASSERT_EQ(r.reader.ReadInt(), i);
+    EXPECT_EQ(r.ring.ReturnedUnits(), 0);
+    const CommandRing::Unit* units = r.reader.PeekUnits(3);
+    EXPECT_EQ(units[0].bytes[0], 0x5A);
+    EXPECT_EQ(r.ring.ReturnedUnits(), 0);  // held in place, not handed back yet
+    r.reader.SkipUnits(3);
+    EXPECT_EQ(r.ring.ReturnedUnits(), 257);
+    EXPECT_EQ(r.reader.ReadIndex(), 257);
+    EXPECT_EQ(r.reader.Available(), 0);
+}
+
 TEST(CommandRingTest, FullProducerWaitsForAHandBackOf256) {
     SmallRing r;
     for (uint32_t i = 0; i < kWrap; ++i) r.ring.PushInt(static_cast<int32_t>(i));

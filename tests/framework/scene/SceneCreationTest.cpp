@@ -125,6 +125,30 @@ TEST_F(SceneCreationTest, ParameterFilesInEitherByteOrderCreateTheNamedClass) {
     EXPECT_EQ(m_system->PendingCount(), 2u);
 }
 
+TEST_F(SceneCreationTest, ObjectFromAFileRunsItsPassesAndLetsTheFileGoWhenDestroyed) {
+    Factory();
+    WriteParams("ANT.TPO", datakit::TpoNode::String(u"TestObject"), datakit::Endian::Big);
+    bool destroyed = false;
+    TestObject::InitParam param;
+    param.log = &m_log;
+    param.name = "ant";
+    param.flags = SceneObject::UpdateFlags::PreUpdate | SceneObject::UpdateFlags::AiUpdate;
+    param.destroyed = &destroyed;
+    m_system->BeginScene();
+    SceneObject* ant = m_system->CreateSceneObjectFromParameters(nullptr, u"app:/ant.tpo", param);
+    ASSERT_NE(ant, nullptr);
+    const tpk::fs::PathKey key(u"app:/ant.tpo");
+    EXPECT_EQ(m_cache.ReferenceCount(key), 1);
+    for (int frame = 0; frame < 34; ++frame) m_system->Step(3);
+    EXPECT_EQ(m_log.Count("ant.pre"), 102u);
+    EXPECT_EQ(m_log.Count("ant.ai"), 102u);
+    ant->Remove();
+    m_system->Step(1);
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(m_log.Count("ant.pre"), 102u);
+    EXPECT_EQ(m_cache.ReferenceCount(key), 0);
+}
+
 TEST_F(SceneCreationTest, BadParameterFilesCreateNothing) {
     Factory();
     datakit::TpoWriter noKey;

@@ -38,6 +38,8 @@ int64_t Target(uint64_t recordOffset, uint32_t relative) {
     return static_cast<int64_t>(recordOffset) + static_cast<int32_t>(relative);
 }
 
+uint64_t WordsFor(uint32_t bytes) { return (uint64_t{bytes} + 7) / 8; }
+
 bool TableInside(uint64_t offset, uint64_t count, uint64_t itemSize, uint64_t size) {
     return offset >= kSsaHeaderSize && offset <= size && count <= (size - offset) / itemSize;
 }
@@ -263,14 +265,14 @@ bool StreamArchiveReader::ConsumeEntries() {
         // A stored entry is handed on straight from its slot, which is given
         // back after OnEntry; a compressed one is expanded first and its
         // slot given back at once.
-        const bool compressed = IsCmpl(slot.bytes.Data(), slot.used);
+        const bool compressed = IsCmpl(slot.Bytes(), slot.used);
         const bool expanded = !compressed || ExpandSlot(slot, entry);
         if (!expanded) m_stop = true;
         if (compressed || !expanded) slot.free.Set();
         if (!expanded) return false;
 
         SsaEntryRecord record;
-        record.data = compressed ? m_expansion.Data() : slot.bytes.Data();
+        record.data = compressed ? m_expansion.Data() : slot.Bytes();
         record.size = compressed ? m_expansion.Count() : slot.used;
         record.name = reinterpret_cast<const char16_t*>(entry + static_cast<int32_t>(Load32(entry)));
         const uint32_t group = Load32(entry + 8);
@@ -287,7 +289,7 @@ bool StreamArchiveReader::ConsumeEntries() {
 }
 
 bool StreamArchiveReader::ExpandSlot(Slot& slot, const uint8_t* entry) {
-    const uint8_t* data = slot.bytes.Data();
+    const uint8_t* data = slot.Bytes();
     const size_t size = slot.used;
     uint32_t expandedSize = 0;
     // The buffer was sized once from the header; a larger entry means the
@@ -337,7 +339,7 @@ void StreamArchiveReader::OnWork() {
     OnHeader(m_headerBlock.Data(), static_cast<size_t>(m_headerBlock.Count()));
     if (h.largestExpanded > m_expansion.Capacity()) m_expansion.SetCapacity(h.largestExpanded);
     for (auto& slot : m_slots)
-        if (h.largestStored > slot->bytes.Capacity()) slot->bytes.SetCapacity(h.largestStored);
+        if (WordsFor(h.largestStored) > slot->words.Capacity()) slot->words.SetCapacity(WordsFor(h.largestStored));
     m_headerEvent.Set();
 
     ReadEntries(*file);
@@ -368,12 +370,12 @@ bool StreamArchiveReader::ReadEntries(SsaFile& file) {
         // The slot keeps the size of its largest entry so far: every entry
         // byte is read over, so only a new high-water mark needs filling, and
         // entries of varying sizes do not refill the slot each time.
-        if (slot.bytes.Count() < stored) slot.bytes.Resize(stored, 0);
+        if (slot.words.Count() < WordsFor(stored)) slot.words.Resize(WordsFor(stored), 0);
         slot.used = stored;
         // Entries follow each other; only a passed-over entry or an archive
         // written with gaps needs a seek.
         bool ok = offset == position || file.Seek(offset);
-        ok = ok && ReadAll(file, slot.bytes.Data(), stored);
+        ok = ok && ReadAll(file, slot.Bytes(), stored);
         if (!ok) {
             DebugPrint("tpk::fs::StreamArchiveReader::OnWork(read error. : %ls)\n", m_path.c_str());
             m_readFailed = true;

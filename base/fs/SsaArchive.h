@@ -121,9 +121,12 @@ protected:
 
 private:
     struct Slot {
-        ut::Buffer<uint8_t> bytes;
-        // Bytes of the current entry at the start of bytes.
+        // Held as 8-byte words: sizing the slot then fills with wide stores
+        // instead of byte by byte.
+        ut::Buffer<uint64_t> words;
+        // Bytes of the current entry at the start of the words.
         uint32_t used = 0;
+        uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(words.Data()); }
         th::HandOverEvent free{true};
         th::HandOverEvent filled{false};
     };

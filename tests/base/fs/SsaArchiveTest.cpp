@@ -142,6 +142,28 @@ TEST(StreamArchiveReader, ReadsVirtualPathsThroughTheFileLayer) {
     EXPECT_TRUE(trace.Contains("tpk::fs::StreamArchiveReader::OnWork(open error. : app:/Data/missing.rab)"));
 }
 
+// More entries than slots, sizes rising and falling, so each slot carries
+// entries both smaller and larger than the one before it.
+TEST(StreamArchiveReader, SlotsCarryEntriesOfVaryingSizes) {
+    const size_t kSizes[] = {5000, 13, 0, 8, 4099, 1, 700, 9, 6000, 3, 64, 2};
+    datakit::SsaArchiveSpec spec;
+    spec.groups = {u"g"};
+    std::vector<Seen> want;
+    for (size_t i = 0; i < std::size(kSizes); ++i) {
+        const std::u16string name = u"e" + tpk::text::Utf8ToUtf16(std::to_string(i));
+        const auto data = Pattern(kSizes[i], static_cast<uint8_t>(i + 1));
+        spec.entries.push_back({name, data, 0, 0, i % 3 == 0, 0});
+        want.push_back({tpk::text::Utf16ToUtf8(name), "g", data});
+    }
+    for (auto endian : {datakit::Endian::Little, datakit::Endian::Big}) {
+        spec.endian = endian;
+        const auto bytes = datakit::WriteSsa(spec);
+        RecordingReader reader(&bytes);
+        ASSERT_TRUE(reader.Read(u"sizes.rab"));
+        ExpectSeen(reader.seen, want);
+    }
+}
+
 TEST(StreamArchiveReader, NoEntriesIsASuccessfulPass) {
     datakit::SsaArchiveSpec spec;
     const auto bytes = datakit::WriteSsa(spec);

@@ -9,10 +9,12 @@ namespace xgl::gs {
 namespace {
 
 // A side that runs dry polls the other side's counter this many rounds before
-// it sleeps on its event. A batch of 256 units takes the other side well
-// under a microsecond to fill or drain, so a short spin turns most waits into
-// no system call at all, while an idle ring still costs no processor time.
-constexpr int32_t kSpinRounds = 4096;
+// it sleeps on its event. A busy side fills or drains a batch of 256 units in
+// well under a microsecond, so a short spin turns most waits into no system
+// call at all; a pause takes some 3 to 50 ns depending on the processor, so
+// the spin ends within tens of microseconds and an idle ring costs no
+// processor time.
+constexpr int32_t kSpinRounds = 512;
 
 inline void CpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)

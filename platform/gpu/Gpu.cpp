@@ -40,81 +40,47 @@ void Trace(const char* format, ...) {
     hook(line);
 }
 
-uint32_t FormatBytes(Format format) {
-    switch (format) {
-        case Format::R32G32B32A32_Typeless:
-        case Format::R32G32B32A32_Float:
-        case Format::R32G32B32A32_Uint: return 16;
-        case Format::R32G32B32_Float: return 12;
-        case Format::R16G16B16A16_Typeless:
-        case Format::R16G16B16A16_Float:
-        case Format::R16G16B16A16_Unorm:
-        case Format::R16G16B16A16_Uint:
-        case Format::R16G16B16A16_Snorm:
-        case Format::R16G16B16A16_Sint:
-        case Format::R32G32_Float: return 8;
-        case Format::R10G10B10A2_Unorm:
-        case Format::R11G11B10_Float:
-        case Format::R8G8B8A8_Typeless:
-        case Format::R8G8B8A8_Unorm:
-        case Format::R8G8B8A8_Unorm_Srgb:
-        case Format::R8G8B8A8_Uint:
-        case Format::R8G8B8A8_Snorm:
-        case Format::R8G8B8A8_Sint:
-        case Format::R16G16_Typeless:
-        case Format::R16G16_Float:
-        case Format::R16G16_Unorm:
-        case Format::R16G16_Snorm:
-        case Format::R32_Typeless:
-        case Format::D32_Float:
-        case Format::R32_Float:
-        case Format::R32_Uint:
-        case Format::R32_Sint:
-        case Format::R24G8_Typeless:
-        case Format::D24_Unorm_S8_Uint:
-        case Format::R24_Unorm_X8_Typeless:
-        case Format::B8G8R8A8_Unorm:
-        case Format::B8G8R8X8_Unorm:
-        case Format::B8G8R8A8_Unorm_Srgb: return 4;
-        case Format::R8G8_Unorm:
-        case Format::R16_Typeless:
-        case Format::R16_Float:
-        case Format::D16_Unorm:
-        case Format::R16_Unorm:
-        case Format::R16_Uint:
-        case Format::B5G6R5_Unorm:
-        case Format::B5G5R5A1_Unorm: return 2;
-        case Format::R8_Unorm:
-        case Format::A8_Unorm: return 1;
-        case Format::BC1_Unorm:
-        case Format::BC1_Unorm_Srgb:
-        case Format::BC4_Unorm: return 8;
-        case Format::BC2_Unorm:
-        case Format::BC2_Unorm_Srgb:
-        case Format::BC3_Unorm:
-        case Format::BC3_Unorm_Srgb:
-        case Format::BC5_Unorm:
-        case Format::BC7_Unorm:
-        case Format::BC7_Unorm_Srgb: return 16;
-        case Format::Unknown: return 0;
-    }
+uint32_t FormatBitsPerPixel(Format format) {
+    const uint32_t f = static_cast<uint32_t>(format);
+    if (f >= 1 && f <= 4) return 128;
+    if (f <= 8) return f ? 96 : 0;
+    if (f <= 22) return 64;
+    if (f <= 47) return 32;
+    if (f <= 59) return 16;
+    if (f <= 65) return 8;
+    if (f == 66) return 1;
+    if (f <= 69) return 32;
+    if ((f >= 70 && f <= 72) || (f >= 79 && f <= 81)) return 4;
+    if ((f >= 73 && f <= 78) || (f >= 82 && f <= 84) || (f >= 94 && f <= 99)) return 8;
+    if (f == 85 || f == 86) return 16;
+    if (f <= 93) return 32;
+    if (f == 103 || f == 106 || f == 110) return 12;
+    if (f == 104 || f == 105) return 24;
+    if (f == 102 || f == 108 || f == 109) return 64;
+    if (f >= 111 && f <= 113) return 8;
+    if (f == 114 || f == 115) return 16;
+    if (f <= 115) return 32;  // the remaining packed video formats
     return 0;
 }
 
 bool IsBlockFormat(Format format) {
-    switch (format) {
-        case Format::BC1_Unorm:
-        case Format::BC1_Unorm_Srgb:
-        case Format::BC2_Unorm:
-        case Format::BC2_Unorm_Srgb:
-        case Format::BC3_Unorm:
-        case Format::BC3_Unorm_Srgb:
-        case Format::BC4_Unorm:
-        case Format::BC5_Unorm:
-        case Format::BC7_Unorm:
-        case Format::BC7_Unorm_Srgb: return true;
-        default: return false;
-    }
+    const uint32_t f = static_cast<uint32_t>(format);
+    return (f >= 70 && f <= 84) || (f >= 94 && f <= 99);
+}
+
+bool IsPackedPairFormat(Format format) {
+    const uint32_t f = static_cast<uint32_t>(format);
+    return f == 68 || f == 69 || f == 107 || f == 108 || f == 109;
+}
+
+uint32_t FormatBytes(Format format) {
+    const uint32_t f = static_cast<uint32_t>(format);
+    if (IsBlockFormat(format)) return FormatBitsPerPixel(format) == 4 ? 8 : 16;
+    if (IsPackedPairFormat(format)) return f >= 108 ? 8 : 4;
+    const uint32_t bits = FormatBitsPerPixel(format);
+    // Planar video formats and the 1-bit format have no whole-byte element.
+    if ((f >= 103 && f <= 106) || f == 110 || bits % 8) return 0;
+    return bits / 8;
 }
 
 const BackendEntry* GetBackends(uint32_t* count) { return Table(count); }

@@ -23,15 +23,26 @@ enum class Format : uint32_t {
     R32G32B32A32_Typeless = 1,
     R32G32B32A32_Float = 2,
     R32G32B32A32_Uint = 3,
+    R32G32B32A32_Sint = 4,
+    R32G32B32_Typeless = 5,
     R32G32B32_Float = 6,
+    R32G32B32_Uint = 7,
+    R32G32B32_Sint = 8,
     R16G16B16A16_Typeless = 9,
     R16G16B16A16_Float = 10,
     R16G16B16A16_Unorm = 11,
     R16G16B16A16_Uint = 12,
     R16G16B16A16_Snorm = 13,
     R16G16B16A16_Sint = 14,
+    R32G32_Typeless = 15,
     R32G32_Float = 16,
+    R32G32_Uint = 17,
+    R32G32_Sint = 18,
+    R32G8X24_Typeless = 19,
+    D32_Float_S8X24_Uint = 20,
+    R10G10B10A2_Typeless = 23,
     R10G10B10A2_Unorm = 24,
+    R10G10B10A2_Uint = 25,
     R11G11B10_Float = 26,
     R8G8B8A8_Typeless = 27,
     R8G8B8A8_Unorm = 28,
@@ -42,7 +53,9 @@ enum class Format : uint32_t {
     R16G16_Typeless = 33,
     R16G16_Float = 34,
     R16G16_Unorm = 35,
+    R16G16_Uint = 36,
     R16G16_Snorm = 37,
+    R16G16_Sint = 38,
     R32_Typeless = 39,
     D32_Float = 40,
     R32_Float = 41,
@@ -51,34 +64,73 @@ enum class Format : uint32_t {
     R24G8_Typeless = 44,
     D24_Unorm_S8_Uint = 45,
     R24_Unorm_X8_Typeless = 46,
+    R8G8_Typeless = 48,
     R8G8_Unorm = 49,
+    R8G8_Uint = 50,
+    R8G8_Snorm = 51,
+    R8G8_Sint = 52,
     R16_Typeless = 53,
     R16_Float = 54,
     D16_Unorm = 55,
     R16_Unorm = 56,
     R16_Uint = 57,
+    R16_Snorm = 58,
+    R16_Sint = 59,
+    R8_Typeless = 60,
     R8_Unorm = 61,
+    R8_Uint = 62,
+    R8_Snorm = 63,
+    R8_Sint = 64,
     A8_Unorm = 65,
+    R1_Unorm = 66,
+    R9G9B9E5_SharedExp = 67,
+    R8G8_B8G8_Unorm = 68,
+    G8R8_G8B8_Unorm = 69,
+    BC1_Typeless = 70,
     BC1_Unorm = 71,
     BC1_Unorm_Srgb = 72,
+    BC2_Typeless = 73,
     BC2_Unorm = 74,
     BC2_Unorm_Srgb = 75,
+    BC3_Typeless = 76,
     BC3_Unorm = 77,
     BC3_Unorm_Srgb = 78,
+    BC4_Typeless = 79,
     BC4_Unorm = 80,
+    BC4_Snorm = 81,
+    BC5_Typeless = 82,
     BC5_Unorm = 83,
+    BC5_Snorm = 84,
     B5G6R5_Unorm = 85,
     B5G5R5A1_Unorm = 86,
     B8G8R8A8_Unorm = 87,
     B8G8R8X8_Unorm = 88,
+    B8G8R8A8_Typeless = 90,
     B8G8R8A8_Unorm_Srgb = 91,
+    B8G8R8X8_Typeless = 92,
+    B8G8R8X8_Unorm_Srgb = 93,
+    BC6H_Typeless = 94,
+    BC6H_UF16 = 95,
+    BC6H_SF16 = 96,
+    BC7_Typeless = 97,
     BC7_Unorm = 98,
     BC7_Unorm_Srgb = 99,
+    NV12 = 103,
+    YUY2 = 107,
+    B4G4R4A4_Unorm = 115,
 };
-// Bytes per element of an uncompressed format, or per 4x4 block of a block
-// format; 0 when unknown.
+// Bits per pixel by format number (any code 1..115, named above or not); 0
+// for other values. Block formats count 4 or 8 bits, planar video formats
+// their average.
+uint32_t FormatBitsPerPixel(Format format);
+// Bytes per element of an uncompressed format, per 4x4 block of a block
+// format, or per pair of pixels of a packed pair format; 0 when unknown or
+// planar.
 uint32_t FormatBytes(Format format);
 bool IsBlockFormat(Format format);
+// Formats that store two pixels of a row in one element (R8G8_B8G8,
+// G8R8_G8B8, YUY2, Y210, Y216).
+bool IsPackedPairFormat(Format format);
 
 enum class Usage : uint32_t { Default = 0, Immutable = 1, Dynamic = 2, Staging = 3 };
 
@@ -373,7 +425,7 @@ struct MappedSubresource {
 constexpr uint32_t kClearDepth = 0x1;
 constexpr uint32_t kClearStencil = 0x2;
 
-enum class FeatureLevel : uint32_t { Level10_0 = 0xA000, Level10_1 = 0xA100, Level11_0 = 0xB000 };
+enum class FeatureLevel : uint32_t { Level9_1 = 0x9100, Level9_2 = 0x9200, Level9_3 = 0x9300, Level10_0 = 0xA000, Level10_1 = 0xA100, Level11_0 = 0xB000 };
 // Driver types as the device's creation order names them; Null means "no device".
 enum class DriverType : int32_t { Unknown = 0, Hardware = 1, Reference = 2, Null = 3, Software = 4, Warp = 5 };
 

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "platform/gpu/GpuTrace.h"
+#include "platform/gpu/ShaderBlob.h"
 
 namespace platform::gpu::null {
 namespace {
@@ -117,6 +118,9 @@ SubLayout LayoutOf(Format format, uint32_t w, uint32_t h, uint32_t d, uint32_t m
     if (IsBlockFormat(format)) {
         s.rowPitch = ((s.width + 3) / 4) * bytes;
         s.rows = (s.height + 3) / 4;
+    } else if (IsPackedPairFormat(format)) {
+        s.rowPitch = ((s.width + 1) / 2) * bytes;
+        s.rows = s.height;
     } else {
         s.rowPitch = s.width * bytes;
         s.rows = s.height;
@@ -1033,8 +1037,11 @@ public:
         if (desc) d = *desc;
         else {
             d.Format = c->format;
-            d.ViewDimension = c->sampleCount > 1 ? RtvDimension::Texture2DMS : RtvDimension::Texture2D;
-            d.SliceCount = 1;
+            if (c->arraySize > 1)
+                d.ViewDimension = c->sampleCount > 1 ? RtvDimension::Texture2DMSArray : RtvDimension::Texture2DArray;
+            else
+                d.ViewDimension = c->sampleCount > 1 ? RtvDimension::Texture2DMS : RtvDimension::Texture2D;
+            d.SliceCount = c->arraySize;
         }
         if (d.MipSlice >= c->mipLevels || !ViewFormatOk(d.Format, c->format))
             return Refuse("CreateRenderTargetView", "mip or format does not fit the resource");
@@ -1050,7 +1057,11 @@ public:
         if (desc) d = *desc;
         else {
             d.Format = c->format;
-            d.ViewDimension = c->sampleCount > 1 ? DsvDimension::Texture2DMS : DsvDimension::Texture2D;
+            if (c->arraySize > 1)
+                d.ViewDimension = c->sampleCount > 1 ? DsvDimension::Texture2DMSArray : DsvDimension::Texture2DArray;
+            else
+                d.ViewDimension = c->sampleCount > 1 ? DsvDimension::Texture2DMS : DsvDimension::Texture2D;
+            d.SliceCount = c->arraySize;
         }
         if (d.MipSlice >= c->mipLevels || !ViewFormatOk(d.Format, c->format))
             return Refuse("CreateDepthStencilView", "mip or format does not fit the resource");
@@ -1070,7 +1081,8 @@ public:
             d.ViewDimension = UavDimension::Buffer;
         } else {
             d.Format = c->format;
-            d.ViewDimension = UavDimension::Texture2D;
+            d.ViewDimension = c->arraySize > 1 ? UavDimension::Texture2DArray : UavDimension::Texture2D;
+            d.SliceCount = c->arraySize;
         }
         if (c->kind == ResourceKind::Buffer) {
             if (const char* why = CheckBufferView(*c, d.Format, d.Buffer, true)) return Refuse("CreateUnorderedAccessView", why);
@@ -1104,6 +1116,16 @@ public:
         for (uint32_t i = 0; i < n; ++i)
             if (!e[i].SemanticName || FormatBytes(e[i].Format) == 0 || e[i].InputSlot >= Context::kVertexBufferSlots)
                 return Refuse("CreateInputLayout", "element without name, known format or valid slot");
+        // The layout must feed every input the vertex shader reads.
+        Ref<ShaderReflection> reflection;
+        ShaderReflection* raw = nullptr;
+        if (Failed(ReflectShader(code, size, &raw))) return Refuse("CreateInputLayout", "bytecode is not a shader blob");
+        reflection.Attach(raw);
+        ShaderDesc shaderDesc;
+        reflection->GetDesc(&shaderDesc);
+        if (shaderDesc.Stage != ShaderStage::Vertex) return Refuse("CreateInputLayout", "bytecode is not a vertex shader");
+        if (!InputSignatureMatches(*reflection.Get(), e, n))
+            return Refuse("CreateInputLayout", "elements do not match the shader's input signature");
         if (Sh().ShouldFail("CreateInputLayout")) return Refuse("CreateInputLayout", "failure requested");
         return Hand<InputLayout>(new NullInputLayout(ShPtr(), e, n), out);
     }
@@ -1112,6 +1134,9 @@ public:
         if (out) *out = nullptr;
         if (static_cast<uint32_t>(stage) >= kShaderStageCount || !code || size == 0)
             return Refuse("CreateShader", "no stage or no bytecode");
+        ShaderBlobView blob;
+        if (!ParseShaderBlob(code, size, &blob)) return Refuse("CreateShader", "bytecode is not a shader blob");
+        if (blob.stage != stage) return Refuse("CreateShader", "blob is of another stage");
         if (Sh().ShouldFail("CreateShader")) return Refuse("CreateShader", "failure requested");
         return Hand<Shader>(new NullShader(ShPtr(), stage, code, size), out);
     }
@@ -1218,11 +1243,17 @@ private:
                 if (!(c.miscFlags & kMiscBufferStructured)) return "a plain buffer needs a description";
                 d->ViewDimension = SrvDimension::Buffer;
                 return nullptr;
-            case ResourceKind::Texture1D: d->ViewDimension = SrvDimension::Texture1D; break;
+            case ResourceKind::Texture1D:
+                d->ViewDimension = c.arraySize > 1 ? SrvDimension::Texture1DArray : SrvDimension::Texture1D;
+                break;
             case ResourceKind::Texture2D:
-                d->ViewDimension = (c.miscFlags & kMiscTextureCube) ? SrvDimension::TextureCube
-                                   : c.sampleCount > 1               ? SrvDimension::Texture2DMS
-                                                                     : SrvDimension::Texture2D;
+                // Arrays are viewed whole, as arrays, like a real device does.
+                if (c.miscFlags & kMiscTextureCube)
+                    d->ViewDimension = c.arraySize > 6 ? SrvDimension::TextureCubeArray : SrvDimension::TextureCube;
+                else if (c.sampleCount > 1)
+                    d->ViewDimension = c.arraySize > 1 ? SrvDimension::Texture2DMSArray : SrvDimension::Texture2DMS;
+                else
+                    d->ViewDimension = c.arraySize > 1 ? SrvDimension::Texture2DArray : SrvDimension::Texture2D;
                 break;
             case ResourceKind::Texture3D: d->ViewDimension = SrvDimension::Texture3D; break;
         }

@@ -1,4 +1,5 @@
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Gpu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NullGpu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShaderBlob.cpp
 )

@@ -1,0 +1,265 @@
+#include "graphics/device/Texture.h"
+
+#include "base/text/DebugPrint.h"
+#include "graphics/device/Device.h"
+
+namespace xgl::gs {
+
+namespace gpu = ::platform::gpu;
+
+void TextureResource::Clear() {
+    unorderedView.Reset();
+    shaderView.Reset();
+    targetView.Reset();
+    targetKind = TargetKind::None;
+    resource.Reset();
+}
+
+gpu::RenderTargetView* TextureResource::RenderTargetView() const {
+    return targetKind == TargetKind::RenderTarget ? static_cast<gpu::RenderTargetView*>(targetView.Get()) : nullptr;
+}
+
+gpu::DepthStencilView* TextureResource::DepthStencilView() const {
+    return targetKind == TargetKind::DepthStencil ? static_cast<gpu::DepthStencilView*>(targetView.Get()) : nullptr;
+}
+
+TextureBase::~TextureBase() {
+    TextureBase::Release();
+    m_resource.Reset();
+    m_slices.Reset();
+}
+
+void TextureBase::Release() {
+    if (!m_device) return;
+    m_device->DestroyResource(m_resource);
+    m_device->DestroyResource(m_slices);
+    m_device = nullptr;
+}
+
+gpu::ShaderResourceView* TextureBase::ShaderView() const { return m_resource ? m_resource->shaderView.Get() : nullptr; }
+uint32_t TextureBase::Width() const { return m_resource ? m_resource->width : 0; }
+uint32_t TextureBase::Height() const { return m_resource ? m_resource->height : 0; }
+
+namespace {
+
+template <typename V>
+gpu::Ref<V> Adopt(V* raw) {
+    gpu::Ref<V> ref;
+    ref.Attach(raw);
+    return ref;
+}
+
+// A one-slice copy of a whole-array target view (mip 0, slice i) into the
+// entry; a view that cannot be made stays empty.
+template <typename View, typename Desc>
+void SliceTargetView(gpu::Device* native, gpu::Resource* resource, View* whole, uint32_t slice,
+                     gpu::Result (gpu::Device::*create)(gpu::Resource*, const Desc*, View**),
+                     TextureResource::TargetKind kind, TextureResource& entry) {
+    Desc d;
+    whole->GetDesc(&d);
+    d.MipSlice = 0;
+    d.FirstSlice = slice;
+    d.SliceCount = 1;
+    View* view = nullptr;
+    if (!native || gpu::Failed((native->*create)(resource, &d, &view))) return;
+    entry.targetView = Adopt<gpu::View>(view);
+    entry.targetKind = kind;
+}
+
+}  // namespace
+
+void TextureBase::SetResource(Device& device, gpu::Resource* resource, gpu::ShaderResourceView* shaderView,
+                              gpu::View* targetView) {
+    m_device = &device;
+    m_resource.Reset();
+    m_resource = tpk::ut::MakeShared<TextureResource>();
+    TextureResource& record = *m_resource;
+    record.resource = resource;
+    record.shaderView = shaderView;
+    record.targetView = targetView;
+    if (targetView) {
+        record.targetKind = dynamic_cast<gpu::DepthStencilView*>(targetView) ? TextureResource::TargetKind::DepthStencil
+                                                                               : TextureResource::TargetKind::RenderTarget;
+    }
+    gpu::Texture2DDesc desc;
+    const bool is2D = resource && resource->GetKind() == gpu::ResourceKind::Texture2D;
+    if (is2D) {
+        static_cast<gpu::Texture2D*>(resource)->GetDesc(&desc);
+        record.width = desc.Width;
+        record.height = desc.Height;
+    }
+    if (!shaderView && !targetView) return;
+    if (!is2D || desc.ArraySize < 2) return;
+    gpu::ShaderResourceViewDesc shaderDesc;
+    if (shaderView) {
+        shaderView->GetDesc(&shaderDesc);
+        if (shaderDesc.ViewDimension != gpu::SrvDimension::Texture2DArray) return;
+    }
+
+    gpu::Device* native = device.GetGpuDevice();
+    m_slices = tpk::ut::MakeShared<TextureResourceArray>();
+    m_slices->Resize(desc.ArraySize);
+    for (uint32_t i = 0; i < desc.ArraySize; ++i) {
+        TextureResource& entry = (*m_slices)[i];
+        if ((desc.BindFlags & gpu::kBindDepthStencil) && record.DepthStencilView())
+            SliceTargetView(native, resource, record.DepthStencilView(), i, &gpu::Device::CreateDepthStencilView,
+                            TextureResource::TargetKind::DepthStencil, entry);
+        if ((desc.BindFlags & gpu::kBindRenderTarget) && record.RenderTargetView())
+            SliceTargetView(native, resource, record.RenderTargetView(), i, &gpu::Device::CreateRenderTargetView,
+                            TextureResource::TargetKind::RenderTarget, entry);
+        if ((desc.BindFlags & gpu::kBindShaderResource) && shaderView) {
+            gpu::ShaderResourceViewDesc d = shaderDesc;
+            d.Texture.FirstArraySlice = i;
+            d.Texture.ArraySize = 1;
+            gpu::ShaderResourceView* view = nullptr;
+            if (native && gpu::Succeeded(native->CreateShaderResourceView(resource, &d, &view)))
+                entry.shaderView = Adopt(view);
+        }
+        entry.width = record.width;
+        entry.height = record.height;
+    }
+}
+
+namespace {
+
+gpu::Device* NativeOf(Device& device, const char* operation) {
+    gpu::Device* native = device.GetGpuDevice();
+    if (!native) tpk::DebugPrint("%s: no device\n", operation);
+    return native;
+}
+
+}  // namespace
+
+bool Texture::Create(const gpu::Texture2DDesc& desc) {
+    Release();
+    Device& device = Device::Get();
+    gpu::Device* native = NativeOf(device, "Texture::Create");
+    if (!native) return false;
+    gpu::Texture2D* raw = nullptr;
+    if (gpu::Failed(native->CreateTexture2D(desc, nullptr, &raw))) return false;
+    auto texture = Adopt(raw);
+    gpu::Ref<gpu::ShaderResourceView> shaderView;
+    if (desc.BindFlags & gpu::kBindShaderResource) {
+        gpu::ShaderResourceView* view = nullptr;
+        if (gpu::Failed(native->CreateShaderResourceView(texture.Get(), nullptr, &view))) return false;
+        shaderView = Adopt(view);
+    }
+    SetResource(device, texture.Get(), shaderView.Get(), nullptr);
+    return true;
+}
+
+bool Texture::CreateRenderTarget(const gpu::Texture2DDesc& desc) {
+    Release();
+    Device& device = Device::Get();
+    gpu::Device* native = NativeOf(device, "Texture::CreateRenderTarget");
+    if (!native) return false;
+    gpu::Texture2D* raw = nullptr;
+    if (gpu::Failed(native->CreateTexture2D(desc, nullptr, &raw))) return false;
+    auto texture = Adopt(raw);
+    gpu::Ref<gpu::ShaderResourceView> shaderView;
+    gpu::Ref<gpu::RenderTargetView> targetView;
+    if (desc.BindFlags & gpu::kBindShaderResource) {
+        gpu::ShaderResourceView* view = nullptr;
+        if (gpu::Failed(native->CreateShaderResourceView(texture.Get(), nullptr, &view))) return false;
+        shaderView = Adopt(view);
+    }
+    if (desc.BindFlags & gpu::kBindRenderTarget) {
+        gpu::RenderTargetView* view = nullptr;
+        if (gpu::Failed(native->CreateRenderTargetView(texture.Get(), nullptr, &view))) return false;
+        targetView = Adopt(view);
+    }
+    SetResource(device, texture.Get(), shaderView.Get(), targetView.Get());
+    if (!(desc.BindFlags & gpu::kBindUnorderedAccess)) return true;
+    // A view that cannot be made stays empty; the target itself is usable.
+    gpu::UnorderedAccessView* uav = nullptr;
+    if (gpu::Succeeded(native->CreateUnorderedAccessView(texture.Get(), nullptr, &uav)))
+        m_resource->unorderedView = Adopt(uav);
+    if (desc.ArraySize >= 2 && m_slices) {
+        for (uint32_t i = 0; i < desc.ArraySize && i < m_slices->Count(); ++i) {
+            gpu::UnorderedAccessViewDesc d;
+            d.Format = desc.Format;
+            d.ViewDimension = gpu::UavDimension::Texture2DArray;
+            d.MipSlice = 0;
+            d.FirstSlice = i;
+            d.SliceCount = 1;
+            uav = nullptr;
+            if (gpu::Succeeded(native->CreateUnorderedAccessView(texture.Get(), &d, &uav)))
+                (*m_slices)[i].unorderedView = Adopt(uav);
+        }
+    }
+    return true;
+}
+
+bool Texture::CreateDepthStencil(Device& device, const gpu::Texture2DDesc& desc,
+                                 const gpu::ShaderResourceViewDesc* shaderViewDesc,
+                                 const gpu::DepthStencilViewDesc* depthViewDesc) {
+    Release();
+    gpu::Device* native = NativeOf(device, "Texture::CreateDepthStencil");
+    if (!native) return false;
+    gpu::Texture2D* raw = nullptr;
+    if (gpu::Failed(native->CreateTexture2D(desc, nullptr, &raw))) return false;
+    auto texture = Adopt(raw);
+    gpu::Ref<gpu::ShaderResourceView> shaderView;
+    if (desc.BindFlags & gpu::kBindShaderResource) {
+        gpu::ShaderResourceView* view = nullptr;
+        if (gpu::Failed(native->CreateShaderResourceView(texture.Get(), shaderViewDesc, &view))) return false;
+        shaderView = Adopt(view);
+    }
+    gpu::Ref<gpu::DepthStencilView> depthView;
+    if (desc.BindFlags & gpu::kBindDepthStencil) {
+        gpu::DepthStencilView* view = nullptr;
+        if (gpu::Failed(native->CreateDepthStencilView(texture.Get(), depthViewDesc, &view))) return false;
+        depthView = Adopt(view);
+    }
+    SetResource(device, texture.Get(), shaderView.Get(), depthView.Get());
+    return true;
+}
+
+bool TextureBackBuffer::BindSwapChain(gpu::SwapChain* swapChain, Device& device) {
+    Release();
+    m_swapChain = swapChain;
+    gpu::Device* native = NativeOf(device, "TextureBackBuffer::BindSwapChain");
+    if (!native || !swapChain) return false;
+    gpu::Texture2D* raw = nullptr;
+    if (gpu::Failed(swapChain->GetBuffer(0, &raw))) return false;
+    auto buffer = Adopt(raw);
+    gpu::RenderTargetView* view = nullptr;
+    if (gpu::Failed(native->CreateRenderTargetView(buffer.Get(), nullptr, &view))) return false;
+    auto targetView = Adopt(view);
+    SetResource(device, buffer.Get(), nullptr, targetView.Get());
+    // Drawing code sizes its viewports from the 16:9 picture, which the
+    // letterbox offsets centre inside the buffer.
+    const int32_t width = static_cast<int32_t>(device.GetWidth()) - 2 * device.GetLetterboxLeft();
+    const int32_t height = static_cast<int32_t>(device.GetHeight()) - 2 * device.GetLetterboxTop();
+    m_resource->width = width > 0 ? static_cast<uint32_t>(width) : 0;
+    m_resource->height = height > 0 ? static_cast<uint32_t>(height) : 0;
+    return true;
+}
+
+bool DummyTextureBackBuffer::BindSwapChain(gpu::SwapChain* swapChain, Device& device) {
+    Release();
+    m_swapChain = swapChain;
+    gpu::Device* native = NativeOf(device, "DummyTextureBackBuffer::BindSwapChain");
+    if (!native || !swapChain) return false;
+    gpu::SwapChainDesc chain;
+    if (gpu::Failed(swapChain->GetDesc(&chain))) return false;
+    gpu::Texture2DDesc desc;
+    desc.Width = chain.BufferDesc.Width;
+    desc.Height = chain.BufferDesc.Height;
+    desc.MipLevels = 1;
+    desc.ArraySize = 1;
+    desc.Format = chain.BufferDesc.Format;
+    desc.SampleDesc = chain.SampleDesc;
+    desc.Usage = gpu::Usage::Default;
+    desc.BindFlags = gpu::kBindRenderTarget;
+    gpu::Texture2D* raw = nullptr;
+    if (gpu::Failed(native->CreateTexture2D(desc, nullptr, &raw))) return false;
+    auto texture = Adopt(raw);
+    gpu::RenderTargetView* view = nullptr;
+    if (gpu::Failed(native->CreateRenderTargetView(texture.Get(), nullptr, &view))) return false;
+    auto targetView = Adopt(view);
+    SetResource(device, texture.Get(), nullptr, targetView.Get());
+    return true;
+}
+
+}  // namespace xgl::gs

@@ -1,0 +1,127 @@
+#pragma once
+// Textures of the graphics layer. A texture object never owns native
+// interfaces itself: it shares a TextureResource record (the native texture,
+// its views and its size) through a strong handle, so copies are cheap and
+// replacing the record's interfaces (texture streaming) changes every copy;
+// the record is given up through the device's deferred destruction because
+// the render thread may still draw with it. Texture arrays with per-slice
+// views also share a TextureResourceArray with one record per slice.
+//
+// Threads: creation may run on any thread (device creation calls are
+// free-threaded); one owner uses a texture object at a time; Release and the
+// destructor may run on any thread. Sizes are in texels.
+#include <cstdint>
+#include <vector>
+
+#include "base/handles/SmartPtr.h"
+#include "platform/gpu/Gpu.h"
+
+namespace xgl::gs {
+
+class Device;
+
+// The shared record of one texture (or of one slice of an array, whose
+// resource is then empty). Copying adds a reference to each interface; the
+// views go before the texture they view.
+class TextureResource {
+public:
+    enum class TargetKind : uint8_t { None, RenderTarget, DepthStencil };
+
+    TextureResource() = default;
+    TextureResource(const TextureResource&) = default;
+    TextureResource& operator=(const TextureResource&) = default;
+    ~TextureResource() { Clear(); }
+    void Clear();
+
+    ::platform::gpu::RenderTargetView* RenderTargetView() const;
+    ::platform::gpu::DepthStencilView* DepthStencilView() const;
+
+    ::platform::gpu::Ref<::platform::gpu::Resource> resource;
+    // The render-target or depth-stencil view the texture was created with.
+    ::platform::gpu::Ref<::platform::gpu::View> targetView;
+    TargetKind targetKind = TargetKind::None;
+    ::platform::gpu::Ref<::platform::gpu::ShaderResourceView> shaderView;
+    ::platform::gpu::Ref<::platform::gpu::UnorderedAccessView> unorderedView;
+    uint32_t width = 0;
+    uint32_t height = 0;
+};
+
+// One record per array slice; resizing up fills with empty records.
+class TextureResourceArray {
+public:
+    void Resize(size_t count) { m_entries.resize(count); }
+    size_t Count() const { return m_entries.size(); }
+    TextureResource& operator[](size_t i) { return m_entries[i]; }
+    const TextureResource& operator[](size_t i) const { return m_entries[i]; }
+
+private:
+    std::vector<TextureResource> m_entries;
+};
+
+// Base of every texture: the device that will destroy the records, the
+// record and the per-slice records. Copies share both handles.
+class TextureBase {
+public:
+    TextureBase() = default;
+    TextureBase(const TextureBase&) = default;
+    TextureBase& operator=(const TextureBase&) = default;
+    virtual ~TextureBase();
+    // Hands both records to deferred destruction and forgets the device.
+    virtual void Release();
+
+    // Binds a native texture: a new record holding the texture and views
+    // (each with its own reference; the caller keeps its own), the 2D size,
+    // and one-slice views per slice for arrays viewed as arrays. The target
+    // view may be a render-target or a depth-stencil view.
+    void SetResource(Device& device, ::platform::gpu::Resource* resource,
+                     ::platform::gpu::ShaderResourceView* shaderView, ::platform::gpu::View* targetView);
+
+    Device* GetDevice() const { return m_device; }
+    const tpk::ut::SmartPtr<TextureResource>& Resource() const { return m_resource; }
+    const tpk::ut::SmartPtr<TextureResourceArray>& Slices() const { return m_slices; }
+    // The record's views (null when none).
+    ::platform::gpu::ShaderResourceView* ShaderView() const;
+    uint32_t Width() const;
+    uint32_t Height() const;
+
+protected:
+    Device* m_device = nullptr;
+    tpk::ut::SmartPtr<TextureResource> m_resource;
+    tpk::ut::SmartPtr<TextureResourceArray> m_slices;
+};
+
+// Font atlases, render targets and depth buffers, on the process's device.
+class Texture : public TextureBase {
+public:
+    // A shader texture (views only with shader-resource binding).
+    bool Create(const ::platform::gpu::Texture2DDesc& desc);
+    // A render target, optionally shader-readable and with unordered access.
+    bool CreateRenderTarget(const ::platform::gpu::Texture2DDesc& desc);
+    // A depth buffer; with shader binding readable through shaderViewDesc
+    // (typeless depth read as a colour format), with depth binding written
+    // through depthViewDesc.
+    bool CreateDepthStencil(Device& device, const ::platform::gpu::Texture2DDesc& desc,
+                            const ::platform::gpu::ShaderResourceViewDesc* shaderViewDesc,
+                            const ::platform::gpu::DepthStencilViewDesc* depthViewDesc);
+};
+
+// The swap chain's buffer as a render target; its record reports the
+// letterboxed 16:9 picture size rather than the buffer size.
+class TextureBackBuffer : public TextureBase {
+public:
+    virtual bool BindSwapChain(::platform::gpu::SwapChain* swapChain, Device& device);
+    ::platform::gpu::SwapChain* GetSwapChain() const { return m_swapChain; }
+
+protected:
+    ::platform::gpu::SwapChain* m_swapChain = nullptr;  // not counted
+};
+
+// A render target of the swap chain's size and format that stands in for the
+// back buffer while the swap chain's buffers are resized; reports the buffer
+// size.
+class DummyTextureBackBuffer : public TextureBackBuffer {
+public:
+    bool BindSwapChain(::platform::gpu::SwapChain* swapChain, Device& device) override;
+};
+
+}  // namespace xgl::gs

@@ -1,0 +1,4 @@
+vexara_add_test(test_graphics_textures PREFIX graphics
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/DdsLoaderTest.cpp
+  LIBS graphics datakit)

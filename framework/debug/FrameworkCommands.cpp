@@ -1,0 +1,117 @@
+#include "framework/debug/FrameworkCommands.h"
+
+#include <algorithm>
+
+#include "base/text/DebugPrint.h"
+#include "framework/debug/DebugSystem.h"
+#include "framework/debug/Module_Console.h"
+#include "framework/scene/System.h"
+
+namespace xgs::debug {
+
+namespace {
+
+bool g_consoleAutoPopup = false;
+ExitRequestHook g_exitRequest = nullptr;
+
+// The four scene views are numbered 0 to 3; a negative number read as
+// unsigned is out of range as well.
+constexpr uint32_t kLastView = 3;
+constexpr uint32_t kLastViewMode = 2;
+
+bool ClearConsole(const CommandArgs&) {
+    System* system = System::GetInstance();
+    auto* console = system ? dynamic_cast<Module_Console*>(system->FindModule(Module_Console::kName)) : nullptr;
+    if (console) console->ClearLog();
+    return true;
+}
+
+bool Exit(const CommandArgs&) {
+    if (g_exitRequest) g_exitRequest();
+    return true;
+}
+
+bool ToggleModule(const CommandArgs& args) {
+    if (System* system = System::GetInstance()) system->ToggleModule(args[0].text);
+    return true;
+}
+
+bool ActivateModule(const CommandArgs& args) {
+    if (System* system = System::GetInstance()) system->ActivateModule(args[0].text, args[1].i != 0);
+    return true;
+}
+
+bool ConsoleAutoPopupCommand(const CommandArgs& args) {
+    g_consoleAutoPopup = args[0].i != 0;
+    return true;
+}
+
+game::System* SceneSystem(const char* command) {
+    game::System* scene = game::System::GetInstance();
+    if (!scene) tpk::DebugPrint("%s( no scene system )\n", command);
+    return scene;
+}
+
+bool BeginScene(const CommandArgs&) {
+    if (game::System* scene = SceneSystem("begin_scene")) scene->BeginScene();
+    return true;
+}
+
+bool EndScene(const CommandArgs&) {
+    if (game::System* scene = SceneSystem("end_scene")) scene->EndScene();
+    return true;
+}
+
+bool ScreenRect(const CommandArgs& args) {
+    const uint32_t view = static_cast<uint32_t>(args[0].i);
+    if (view > kLastView) {
+        tpk::DebugPrint("screen_rect( view out of range : %d)\n", args[0].i);
+        return false;
+    }
+    if (game::System* scene = SceneSystem("screen_rect")) {
+        game::SceneView& target = scene->GetView(view);
+        target.requested = game::ViewRect{args[1].i, args[2].i, std::max(args[3].i, 0), std::max(args[4].i, 0)};
+        target.UpdateRenderTargets();
+    }
+    return true;
+}
+
+bool ScreenView(const CommandArgs& args) {
+    const uint32_t view = static_cast<uint32_t>(args[0].i);
+    const uint32_t mode = static_cast<uint32_t>(args[1].i);
+    if (view > kLastView || mode > kLastViewMode) {
+        tpk::DebugPrint("screen_view( out of range : view %d mode %d)\n", args[0].i, args[1].i);
+        return false;
+    }
+    if (game::System* scene = SceneSystem("screen_view")) scene->GetView(view).mode = static_cast<int32_t>(mode);
+    return true;
+}
+
+bool SceneType(const CommandArgs& args) {
+    if (game::System* scene = SceneSystem("scene_type")) scene->frameLightSceneType = args[0].i;
+    return true;
+}
+
+bool Nothing(const CommandArgs&) { return true; }
+
+}  // namespace
+
+bool ConsoleAutoPopup() { return g_consoleAutoPopup; }
+void SetConsoleAutoPopup(bool on) { g_consoleAutoPopup = on; }
+void SetExitRequestHook(ExitRequestHook hook) { g_exitRequest = hook; }
+
+void RegisterFrameworkCommands(System& system) {
+    system.RegisterCommand(u"cls", &ClearConsole);
+    system.RegisterCommand(u"exit", &Exit);
+    system.RegisterCommand(u"db_toggle", &ToggleModule, kArgString);
+    system.RegisterCommand(u"db_activate", &ActivateModule, kArgString, kArgInt);
+    system.RegisterCommand(u"db_console_auto_pupup", &ConsoleAutoPopupCommand, kArgInt);
+    system.RegisterCommand(u"begin_scene", &BeginScene);
+    system.RegisterCommand(u"end_scene", &EndScene);
+    system.RegisterCommand(u"screen_rect", &ScreenRect, kArgInt, kArgInt, kArgInt, kArgInt, kArgInt);
+    system.RegisterCommand(u"screen_view", &ScreenView, kArgInt, kArgInt);
+    system.RegisterCommand(u"scene_type", &SceneType, kArgInt);
+    system.RegisterCommand(u"havok_dump_memory", &Nothing);
+}
+
+}  // namespace xgs::debug

@@ -29,7 +29,7 @@ namespace platform::gpu {
 // object deletes itself when the last reference goes.
 class Object {
 public:
-    Object() = default;
+    Object() : m_serial(NextSerial()) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
     uint32_t AddRef() { return m_refs.fetch_add(1) + 1; }
@@ -39,12 +39,21 @@ public:
         return left;
     }
     uint32_t RefCount() const { return m_refs.load(); }
+    // Unique for the life of the process and never reused: code that
+    // remembers an object without holding a reference (binding shadows)
+    // tells a new object from a destroyed one that had the same address.
+    uint64_t Serial() const { return m_serial; }
 
 protected:
     virtual ~Object() = default;
 
 private:
+    static uint64_t NextSerial() {
+        static std::atomic<uint64_t> s_next{0};
+        return s_next.fetch_add(1) + 1;
+    }
     std::atomic<uint32_t> m_refs{1};
+    const uint64_t m_serial;
 };
 
 // Copyable holder of one reference (ComRef is the move-only form).

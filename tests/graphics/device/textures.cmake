@@ -1,4 +1,6 @@
 vexara_add_test(test_graphics_textures PREFIX graphics
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DdsLoaderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextureTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TextureFileTest.cpp
   LIBS graphics datakit)

@@ -3,4 +3,6 @@ vexara_add_test(test_graphics_textures PREFIX graphics
     ${CMAKE_CURRENT_LIST_DIR}/DdsLoaderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextureTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextureFileTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SamplerVertexDeclTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShaderTest.cpp
   LIBS graphics datakit)

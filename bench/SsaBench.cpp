@@ -1,12 +1,15 @@
 // One stream-archive pass over a 50 MB kit-made archive (200 stored entries
 // of 256 KB) against a plain sequential read of the same file in 1 MB
-// transfers, in the same run. Report the ratio of the two times.
+// transfers, in the same run. Report the ratio of the two times; the plain
+// read on a newly started thread shows the share of that ratio owed to the
+// pass reading on a thread of its own.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/fs/SsaArchive.h"
@@ -42,19 +45,36 @@ protected:
     void OnEntry(const tpk::fs::SsaEntryRecord& e) override { sum += e.size + e.data[e.size / 2]; }
 };
 
+uint64_t PlainRead(std::vector<uint8_t>& buffer) {
+    std::FILE* f = std::fopen(ArchivePath().c_str(), "rb");
+    uint64_t total = 0;
+    size_t got;
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) total += got + buffer[got / 2];
+    std::fclose(f);
+    return total;
+}
+
 void BM_PlainSequentialRead(benchmark::State& state) {
     std::vector<uint8_t> buffer(1 << 20);
     ArchivePath();
+    for (auto _ : state) benchmark::DoNotOptimize(PlainRead(buffer));
+}
+BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond);
+
+// The same plain read on a thread started for each pass, as the archive
+// pass starts its read-ahead thread: separates the cost of reading on a newly
+// started thread (its processor's caches are cold) from the pass itself.
+void BM_PlainSequentialReadOnNewThread(benchmark::State& state) {
+    std::vector<uint8_t> buffer(1 << 20);
+    ArchivePath();
     for (auto _ : state) {
-        std::FILE* f = std::fopen(ArchivePath().c_str(), "rb");
         uint64_t total = 0;
-        size_t got;
-        while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) total += got + buffer[got / 2];
-        std::fclose(f);
+        std::thread reader([&] { total = PlainRead(buffer); });
+        reader.join();
         benchmark::DoNotOptimize(total);
     }
 }
-BENCHMARK(BM_PlainSequentialRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSequentialReadOnNewThread)->Unit(benchmark::kMillisecond);
 
 void BM_SsaPass(benchmark::State& state) {
     const std::u16string path = tpk::text::Utf8ToUtf16(ArchivePath());

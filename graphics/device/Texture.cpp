@@ -130,21 +130,60 @@ gpu::Device* NativeOf(Device& device, const char* operation) {
 
 }  // namespace
 
+namespace {
+
+// A texture with the views its bind flags ask for: a shader view and, as
+// `target` says, a render-target or depth-stencil view (null descriptions
+// make the default views). Nothing is kept when any step fails.
+struct MadeTexture {
+    gpu::Ref<gpu::Texture2D> texture;
+    gpu::Ref<gpu::ShaderResourceView> shaderView;
+    gpu::Ref<gpu::View> targetView;
+};
+
+template <typename View, typename Desc>
+bool MakeView(gpu::Device* native, gpu::Resource* resource, const Desc* desc,
+              gpu::Result (gpu::Device::*create)(gpu::Resource*, const Desc*, View**), gpu::Ref<View>* out) {
+    View* view = nullptr;
+    if (gpu::Failed((native->*create)(resource, desc, &view))) return false;
+    *out = Adopt(view);
+    return true;
+}
+
+bool MakeTexture(gpu::Device* native, const gpu::Texture2DDesc& desc, const gpu::ShaderResourceViewDesc* shaderDesc,
+                 TextureResource::TargetKind target, const gpu::DepthStencilViewDesc* depthDesc, MadeTexture* made) {
+    gpu::Texture2D* raw = nullptr;
+    if (gpu::Failed(native->CreateTexture2D(desc, nullptr, &raw))) return false;
+    made->texture = Adopt(raw);
+    gpu::Resource* resource = made->texture.Get();
+    if ((desc.BindFlags & gpu::kBindShaderResource) &&
+        !MakeView(native, resource, shaderDesc, &gpu::Device::CreateShaderResourceView, &made->shaderView))
+        return false;
+    if (target == TextureResource::TargetKind::RenderTarget && (desc.BindFlags & gpu::kBindRenderTarget)) {
+        gpu::Ref<gpu::RenderTargetView> view;
+        if (!MakeView<gpu::RenderTargetView, gpu::RenderTargetViewDesc>(
+                native, resource, nullptr, &gpu::Device::CreateRenderTargetView, &view))
+            return false;
+        made->targetView = view.Get();
+    }
+    if (target == TextureResource::TargetKind::DepthStencil && (desc.BindFlags & gpu::kBindDepthStencil)) {
+        gpu::Ref<gpu::DepthStencilView> view;
+        if (!MakeView(native, resource, depthDesc, &gpu::Device::CreateDepthStencilView, &view)) return false;
+        made->targetView = view.Get();
+    }
+    return true;
+}
+
+}  // namespace
+
 bool Texture::Create(const gpu::Texture2DDesc& desc) {
     Release();
     Device& device = Device::Get();
     gpu::Device* native = NativeOf(device, "Texture::Create");
-    if (!native) return false;
-    gpu::Texture2D* raw = nullptr;
-    if (gpu::Failed(native->CreateTexture2D(desc, nullptr, &raw))) return false;
-    auto texture = Adopt(raw);
-    gpu::Ref<gpu::ShaderResourceView> shaderView;
-    if (desc.BindFlags & gpu::kBindShaderResource) {
-        gpu::ShaderResourceView* view = nullptr;
-        if (gpu::Failed(native->CreateShaderResourceView(texture.Get(), nullptr, &view))) return false;
-        shaderView = Adopt(view);
-    }
-    SetResource(device, texture.Get(), shaderView.Get(), nullptr);
+    MadeTexture made;
+    if (!native || !MakeTexture(native, desc, nullptr, TextureResource::TargetKind::None, nullptr, &made))
+        return false;
+    SetResource(device, made.texture.Get(), made.shaderView.Get(), nullptr);
     return true;
 }
 
@@ -152,40 +191,24 @@ bool Texture::CreateRenderTarget(const gpu::Texture2DDesc& desc) {
     Release();
     Device& device = Device::Get();
     gpu::Device* native = NativeOf(device, "Texture::CreateRenderTarget");
-    if (!native) return false;
-    gpu::Texture2D* raw = nullptr;
-    if (gpu::Failed(native->CreateTexture2D(desc, nullptr, &raw))) return false;
-    auto texture = Adopt(raw);
-    gpu::Ref<gpu::ShaderResourceView> shaderView;
-    gpu::Ref<gpu::RenderTargetView> targetView;
-    if (desc.BindFlags & gpu::kBindShaderResource) {
-        gpu::ShaderResourceView* view = nullptr;
-        if (gpu::Failed(native->CreateShaderResourceView(texture.Get(), nullptr, &view))) return false;
-        shaderView = Adopt(view);
-    }
-    if (desc.BindFlags & gpu::kBindRenderTarget) {
-        gpu::RenderTargetView* view = nullptr;
-        if (gpu::Failed(native->CreateRenderTargetView(texture.Get(), nullptr, &view))) return false;
-        targetView = Adopt(view);
-    }
-    SetResource(device, texture.Get(), shaderView.Get(), targetView.Get());
+    MadeTexture made;
+    if (!native || !MakeTexture(native, desc, nullptr, TextureResource::TargetKind::RenderTarget, nullptr, &made))
+        return false;
+    SetResource(device, made.texture.Get(), made.shaderView.Get(), made.targetView.Get());
     if (!(desc.BindFlags & gpu::kBindUnorderedAccess)) return true;
     // A view that cannot be made stays empty; the target itself is usable.
-    gpu::UnorderedAccessView* uav = nullptr;
-    if (gpu::Succeeded(native->CreateUnorderedAccessView(texture.Get(), nullptr, &uav)))
-        m_resource->unorderedView = Adopt(uav);
-    if (desc.ArraySize >= 2 && m_slices) {
-        for (uint32_t i = 0; i < desc.ArraySize && i < m_slices->Count(); ++i) {
-            gpu::UnorderedAccessViewDesc d;
-            d.Format = desc.Format;
-            d.ViewDimension = gpu::UavDimension::Texture2DArray;
-            d.MipSlice = 0;
-            d.FirstSlice = i;
-            d.SliceCount = 1;
-            uav = nullptr;
-            if (gpu::Succeeded(native->CreateUnorderedAccessView(texture.Get(), &d, &uav)))
-                (*m_slices)[i].unorderedView = Adopt(uav);
-        }
+    gpu::Resource* resource = made.texture.Get();
+    MakeView<gpu::UnorderedAccessView, gpu::UnorderedAccessViewDesc>(
+        native, resource, nullptr, &gpu::Device::CreateUnorderedAccessView, &m_resource->unorderedView);
+    if (desc.ArraySize < 2 || !m_slices) return true;
+    for (uint32_t i = 0; i < desc.ArraySize && i < m_slices->Count(); ++i) {
+        gpu::UnorderedAccessViewDesc d;
+        d.Format = desc.Format;
+        d.ViewDimension = gpu::UavDimension::Texture2DArray;
+        d.MipSlice = 0;
+        d.FirstSlice = i;
+        d.SliceCount = 1;
+        MakeView(native, resource, &d, &gpu::Device::CreateUnorderedAccessView, &(*m_slices)[i].unorderedView);
     }
     return true;
 }
@@ -195,23 +218,11 @@ bool Texture::CreateDepthStencil(Device& device, const gpu::Texture2DDesc& desc,
                                  const gpu::DepthStencilViewDesc* depthViewDesc) {
     Release();
     gpu::Device* native = NativeOf(device, "Texture::CreateDepthStencil");
-    if (!native) return false;
-    gpu::Texture2D* raw = nullptr;
-    if (gpu::Failed(native->CreateTexture2D(desc, nullptr, &raw))) return false;
-    auto texture = Adopt(raw);
-    gpu::Ref<gpu::ShaderResourceView> shaderView;
-    if (desc.BindFlags & gpu::kBindShaderResource) {
-        gpu::ShaderResourceView* view = nullptr;
-        if (gpu::Failed(native->CreateShaderResourceView(texture.Get(), shaderViewDesc, &view))) return false;
-        shaderView = Adopt(view);
-    }
-    gpu::Ref<gpu::DepthStencilView> depthView;
-    if (desc.BindFlags & gpu::kBindDepthStencil) {
-        gpu::DepthStencilView* view = nullptr;
-        if (gpu::Failed(native->CreateDepthStencilView(texture.Get(), depthViewDesc, &view))) return false;
-        depthView = Adopt(view);
-    }
-    SetResource(device, texture.Get(), shaderView.Get(), depthView.Get());
+    MadeTexture made;
+    if (!native ||
+        !MakeTexture(native, desc, shaderViewDesc, TextureResource::TargetKind::DepthStencil, depthViewDesc, &made))
+        return false;
+    SetResource(device, made.texture.Get(), made.shaderView.Get(), made.targetView.Get());
     return true;
 }
 

@@ -26,6 +26,14 @@ std::vector<uint8_t> Blob(uint32_t stage, const char* glsl = "void main() {}") {
 
 class ShaderTest : public devicetest::DeviceFixture {
 protected:
+    template <typename S>
+    void CreateTwice(const std::vector<uint8_t>& code, S (&shaders)[2], gpu::Shader** natives, const void** records) {
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(shaders[i].Create(&Dev(), code.data(), code.size()));
+            natives[i] = shaders[i].Native();
+            records[i] = shaders[i].Resource().Get();
+        }
+    }
     size_t CreatedShaders() {
         size_t n = 0;
         for (const std::string& line : Null().CallLog()) n += line.rfind("CreateShader(", 0) == 0;
@@ -51,14 +59,12 @@ TEST_F(ShaderTest, CachedStagesShareOneNativeShaderOthersDoNot) {
         Null().ClearCallLog();
         gpu::Shader* natives[2] = {};
         const void* records[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            switch (c.stage) {
-                case 0: ASSERT_TRUE(vs[i].Create(&Dev(), code.data(), code.size())); natives[i] = vs[i].Native(); records[i] = vs[i].Resource().Get(); break;
-                case 4: ASSERT_TRUE(ps[i].Create(&Dev(), code.data(), code.size())); natives[i] = ps[i].Native(); records[i] = ps[i].Resource().Get(); break;
-                case 3: ASSERT_TRUE(gs[i].Create(&Dev(), code.data(), code.size())); natives[i] = gs[i].Native(); records[i] = gs[i].Resource().Get(); break;
-                case 1: ASSERT_TRUE(hs[i].Create(&Dev(), code.data(), code.size())); natives[i] = hs[i].Native(); records[i] = hs[i].Resource().Get(); break;
-                default: ASSERT_TRUE(ds[i].Create(&Dev(), code.data(), code.size())); natives[i] = ds[i].Native(); records[i] = ds[i].Resource().Get(); break;
-            }
+        switch (c.stage) {
+            case 0: CreateTwice(code, vs, natives, records); break;
+            case 4: CreateTwice(code, ps, natives, records); break;
+            case 3: CreateTwice(code, gs, natives, records); break;
+            case 1: CreateTwice(code, hs, natives, records); break;
+            default: CreateTwice(code, ds, natives, records); break;
         }
         EXPECT_EQ(CreatedShaders(), c.natives);
         EXPECT_NE(records[0], records[1]);

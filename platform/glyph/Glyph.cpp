@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <atomic>
@@ -240,7 +241,18 @@ bool Font::GetGlyph(char16_t code, uint32_t oversample, GlyphScale scale, GlyphM
     m.cellIncX = static_cast<int32_t>((slot->advance.x + 32) >> 6);
     m.cellIncY = 0;
     const bool wantImage = bitmap != nullptr;
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0 && !wantImage) {
+        // Measuring needs no image: the ink box is the outline's box on the
+        // pixel grid, as the renderer would size its bitmap.
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const FT_Pos left = box.xMin & ~63, right = (box.xMax + 63) & ~63;
+        const FT_Pos bottom = box.yMin & ~63, top = (box.yMax + 63) & ~63;
+        m.blackBoxX = static_cast<uint32_t>((right - left) >> 6);
+        m.blackBoxY = static_cast<uint32_t>((top - bottom) >> 6);
+        m.originX = static_cast<int32_t>(left >> 6);
+        m.originY = static_cast<int32_t>(top >> 6);
+    } else if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) {
             Trace("glyph::Font::GetGlyph : cannot render U+%04X\n", static_cast<unsigned>(code));
             return false;

@@ -61,10 +61,17 @@ TEST_F(GlyphTest, OversampledGlyphHasInkAndLevelsUpTo64) {
     auto font = Load(32);
     ASSERT_TRUE(font);
     glyph::GlyphMetrics at1, at4;
-    ASSERT_TRUE(font->GetGlyph(u'A', 1, {}, &at1, nullptr));
     std::vector<uint8_t> image;
+    ASSERT_TRUE(font->GetGlyph(u'A', 1, {}, &at1, &image));
     ASSERT_TRUE(font->GetGlyph(u'A', 4, {}, &at4, &image));
     EXPECT_GE(at4.blackBoxX, 2u);
+    // Measuring alone sizes the ink box as the image has it.
+    glyph::GlyphMetrics measured;
+    ASSERT_TRUE(font->GetGlyph(u'A', 4, {}, &measured, nullptr));
+    EXPECT_NEAR(static_cast<double>(measured.blackBoxX), at4.blackBoxX, 1.0);
+    EXPECT_NEAR(static_cast<double>(measured.blackBoxY), at4.blackBoxY, 1.0);
+    EXPECT_NEAR(measured.originY, at4.originY, 1);
+    EXPECT_EQ(measured.cellIncX, at4.cellIncX);
     EXPECT_NEAR(at4.cellIncX, 4 * at1.cellIncX, 2);
     EXPECT_NEAR(static_cast<double>(at4.blackBoxY), 4.0 * at1.blackBoxY, 4.0);
     ASSERT_EQ(image.size(), glyph::Font::RowPitch(at4.blackBoxX) * at4.blackBoxY);

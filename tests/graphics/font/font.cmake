@@ -1,0 +1,4 @@
+vexara_add_test(test_graphics_font PREFIX graphics
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/GlyphCacheTest.cpp
+  LIBS graphics)

@@ -1,0 +1,188 @@
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include "platform/gpu/GpuTrace.h"
+#include "platform/gpu/gl/GlObjects.h"
+
+namespace platform::gpu::gl {
+namespace {
+
+// The swap chain: our own back-buffer texture, copied into the SDL window's
+// surface at present (nothing to copy without a window). The window layer
+// applies visible window changes; the fullscreen state here is what the
+// device asked for. Used by one thread at a time.
+class GlSwapChain final : public SwapChain, public Native {
+public:
+    GlSwapChain(Runtime* runtime, Device* device, const SwapChainDesc& desc)
+        : Native(runtime), m_device(device), m_desc(desc) {
+        m_fullscreen = desc.Windowed == 0;
+    }
+
+    bool MakeBuffer() {
+        SDL_Window* window = static_cast<SDL_Window*>(m_desc.OutputWindow);
+        if ((m_desc.BufferDesc.Width == 0 || m_desc.BufferDesc.Height == 0) && window) {
+            int w = 0, h = 0;
+            SDL_GetWindowSize(window, &w, &h);
+            m_desc.BufferDesc.Width = static_cast<uint32_t>(std::max(w, 1));
+            m_desc.BufferDesc.Height = static_cast<uint32_t>(std::max(h, 1));
+        }
+        Texture2DDesc td;
+        td.Width = m_desc.BufferDesc.Width;
+        td.Height = m_desc.BufferDesc.Height;
+        td.MipLevels = 1;
+        td.ArraySize = 1;
+        td.Format = m_desc.BufferDesc.Format;
+        td.SampleDesc = m_desc.SampleDesc;
+        if (td.SampleDesc.Count == 0) td.SampleDesc.Count = 1;
+        td.BindFlags = kBindRenderTarget | kBindShaderResource;
+        Texture2D* texture = nullptr;
+        if (Failed(m_device->CreateTexture2D(td, nullptr, &texture)) || !texture) {
+            Trace("gl: swap chain back buffer %ux%u (format %u, %u samples) refused\n", td.Width, td.Height,
+                  static_cast<uint32_t>(td.Format), td.SampleDesc.Count);
+            return false;
+        }
+        m_buffer.Attach(texture);
+        return true;
+    }
+
+    Result Present(uint32_t, uint32_t) override {
+        CurrentScope scope(Rt(), "Present");
+        if (!scope) return kErrorFail;
+        if (m_desc.OutputWindow) CopyToWindow();
+        glFlush();
+        // Lets another thread (the main thread while the render thread is
+        // idle) use the context between frames.
+        Rt().HandBack();
+        return kOk;
+    }
+
+    Result GetBuffer(uint32_t index, Texture2D** texture) override {
+        if (!texture || index != 0 || !m_buffer) return kErrorInvalidArg;
+        *texture = m_buffer.Get();
+        (*texture)->AddRef();
+        return kOk;
+    }
+    Result SetFullscreenState(bool fullscreen, Output* target) override {
+        m_fullscreen = fullscreen;
+        m_target = fullscreen ? target : nullptr;
+        return kOk;
+    }
+    Result GetFullscreenState(bool* fullscreen, Output** target) override {
+        if (fullscreen) *fullscreen = m_fullscreen;
+        if (target) {
+            *target = m_target.Get();
+            if (*target) (*target)->AddRef();
+        }
+        return kOk;
+    }
+    Result GetDesc(SwapChainDesc* desc) override {
+        if (!desc) return kErrorInvalidArg;
+        *desc = m_desc;
+        desc->Windowed = m_fullscreen ? 0 : 1;
+        return kOk;
+    }
+    Result ResizeBuffers(uint32_t, uint32_t width, uint32_t height, Format format, uint32_t flags) override {
+        if (m_buffer && m_buffer->RefCount() > 1) {
+            Trace("gl: ResizeBuffers refused while the back buffer is still referenced\n");
+            return kErrorFail;
+        }
+        const SwapChainDesc old = m_desc;
+        if (width) m_desc.BufferDesc.Width = width;
+        if (height) m_desc.BufferDesc.Height = height;
+        if (format != Format::Unknown) m_desc.BufferDesc.Format = format;
+        m_desc.Flags = flags;
+        Ref<Texture2D> previous = m_buffer;
+        m_buffer.Reset();
+        if (!MakeBuffer()) {
+            m_desc = old;
+            m_buffer = previous;
+            return kErrorInvalidArg;
+        }
+        return kOk;
+    }
+    Result ResizeTarget(const ModeDesc& mode) override {
+        if (mode.Width == 0 || mode.Height == 0) return kErrorInvalidArg;
+        return kOk;
+    }
+    Result GetContainingOutput(Output** output) override {
+        if (!output) return kErrorInvalidArg;
+        *output = nullptr;
+        Adapter* adapter = nullptr;
+        if (Failed(m_device->GetAdapter(&adapter)) || !adapter) return kErrorUnsupported;
+        int index = 0;
+        if (m_desc.OutputWindow) index = std::max(0, SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(m_desc.OutputWindow)));
+        const Result r = adapter->EnumOutputs(static_cast<uint32_t>(index), output);
+        adapter->Release();
+        return Succeeded(r) ? kOk : kErrorUnsupported;
+    }
+
+private:
+    void CopyToWindow() {
+        auto* window = static_cast<SDL_Window*>(m_desc.OutputWindow);
+        TextureCore* core = m_buffer ? CoreOf(m_buffer.Get()) : nullptr;
+        if (!core || !core->Realize(Rt())) return;
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        if (!surface) {
+            if (!m_warned) Trace("gl: the window has no surface to present into: %s\n", SDL_GetError());
+            m_warned = true;
+            return;
+        }
+        const GLsizei w = static_cast<GLsizei>(core->width), h = static_cast<GLsizei>(core->height);
+        GLuint source = core->name;
+        GLuint resolved = 0;
+        if (core->samples > 1) {
+            // Multisampled back buffers are resolved into a plain texture first.
+            glCreateTextures(GL_TEXTURE_2D, 1, &resolved);
+            glTextureStorage2D(resolved, 1, GL_RGBA8, w, h);
+            GLuint fbo[2] = {};
+            glCreateFramebuffers(2, fbo);
+            glNamedFramebufferTexture(fbo[0], GL_COLOR_ATTACHMENT0, core->name, 0);
+            glNamedFramebufferTexture(fbo[1], GL_COLOR_ATTACHMENT0, resolved, 0);
+            glDisable(GL_SCISSOR_TEST);
+            glBlitNamedFramebuffer(fbo[0], fbo[1], 0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glDeleteFramebuffers(2, fbo);
+            source = resolved;
+        }
+        m_pixels.resize(static_cast<size_t>(w) * h * 4);
+        glGetTextureImage(source, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(m_pixels.size()),
+                          m_pixels.data());
+        if (resolved) glDeleteTextures(1, &resolved);
+        SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormatFrom(m_pixels.data(), w, h, 32, w * 4,
+                                                                SDL_PIXELFORMAT_ABGR8888);
+        if (!frame) return;
+        SDL_SetSurfaceBlendMode(frame, SDL_BLENDMODE_NONE);
+        SDL_Rect dest{0, 0, surface->w, surface->h};
+        if (surface->w == w && surface->h == h)
+            SDL_BlitSurface(frame, nullptr, surface, nullptr);
+        else
+            SDL_BlitScaled(frame, nullptr, surface, &dest);
+        SDL_FreeSurface(frame);
+        SDL_UpdateWindowSurface(window);
+    }
+
+    Ref<Device> m_device;
+    SwapChainDesc m_desc;
+    Ref<Texture2D> m_buffer;
+    Ref<Output> m_target;
+    bool m_fullscreen = false;
+    bool m_warned = false;
+    std::vector<uint8_t> m_pixels;
+};
+
+}  // namespace
+
+Result NewSwapChain(Runtime* runtime, Device* device, const SwapChainDesc& desc, SwapChain** swapChain) {
+    if (desc.BufferDesc.Format == Format::Unknown && desc.BufferDesc.Width == 0 && !desc.OutputWindow) {
+        Trace("gl: CreateSwapChain without a size, a format or a window\n");
+        return kErrorInvalidArg;
+    }
+    auto* chain = new GlSwapChain(runtime, device, desc);
+    if (!chain->MakeBuffer()) {
+        static_cast<Object*>(chain)->Release();
+        return kErrorInvalidArg;
+    }
+    *swapChain = chain;
+    return kOk;
+}
+
+}  // namespace platform::gpu::gl

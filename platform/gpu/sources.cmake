@@ -3,3 +3,4 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/NullGpu.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShaderBlob.cpp
 )
+include(${CMAKE_CURRENT_LIST_DIR}/gl/gl.cmake)

@@ -8,6 +8,7 @@
 
 #include "platform/gpu/GpuTrace.h"
 #include "platform/gpu/NullGpu.h"
+#include "platform/gpu/gl/GlGpu.h"
 
 namespace platform::gpu {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 // adds its row before "null", so that automatic selection prefers it where
 // it is supported.
 const BackendEntry* Table(uint32_t* count) {
-    static const BackendEntry table[] = {null::Backend()};
+    static const BackendEntry table[] = {gl::Backend(), null::Backend(), gl::OffscreenBackend()};
     *count = sizeof(table) / sizeof(table[0]);
     return table;
 }

@@ -22,6 +22,7 @@ public:
         m_set.store(1, std::memory_order_release);
         m_set.notify_one();
     }
+    // Only while no thread waits (between uses of the hand-over).
     void Reset() { m_set.store(0, std::memory_order_relaxed); }
     bool IsSet() const { return m_set.load(std::memory_order_acquire) != 0; }
 

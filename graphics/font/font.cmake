@@ -1,3 +1,4 @@
 target_sources(graphics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GlyphCache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Font.cpp
 )

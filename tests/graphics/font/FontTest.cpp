@@ -1,0 +1,228 @@
+#include "graphics/font/Font.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "graphics/render/Context.h"
+#include "tests/graphics/device/DeviceTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using xgl::Font;
+
+struct Batch {
+    uint32_t page;
+    std::vector<Font::Vertex> vertices;
+};
+
+void Collect(void* user, uint32_t page, const Font::Vertex* vertices, uint32_t count) {
+    static_cast<std::vector<Batch>*>(user)->push_back({page, std::vector<Font::Vertex>(vertices, vertices + count)});
+}
+
+// Quads of a layout: each one's top-left corner (third vertex) and its
+// bottom-right (first vertex).
+struct Quad {
+    Font::Vertex topLeft, bottomRight;
+};
+std::vector<Quad> Quads(const std::vector<Batch>& batches) {
+    std::vector<Quad> out;
+    for (const Batch& b : batches) {
+        for (size_t i = 0; i + 6 <= b.vertices.size(); i += 6) out.push_back({b.vertices[i + 2], b.vertices[i]});
+    }
+    return out;
+}
+
+// A 32-pixel font of the default face, without a device: layouts are
+// collected, nothing is drawn.
+class FontTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::TraceCapture quiet;  // no device: atlas textures are refused
+        Font::InitParam param;
+        param.size = 32;
+        ASSERT_TRUE(m_font.Create(param)) << "the default gothic face is not installed (fonts-ipafont-gothic)";
+    }
+    std::vector<Batch> Layout(const char16_t* text) {
+        std::vector<Batch> batches;
+        m_font.LayoutText(text, &Collect, &batches);
+        return batches;
+    }
+    float Advance(char16_t c) { return m_font.Cache().GetAdvance(c, 1.0f, 1.0f); }
+
+    Font m_font;
+};
+
+TEST_F(FontTest, LongTextIsDrawnInBatchesOf512Characters) {
+    const std::u16string text(600, u'A');
+    const std::vector<Batch> batches = Layout(text.c_str());
+    ASSERT_EQ(batches.size(), 2u);
+    EXPECT_EQ(batches[0].vertices.size(), 512u * 6);
+    EXPECT_EQ(batches[1].vertices.size(), 88u * 6);
+    // The second batch goes on where the first stopped.
+    EXPECT_FLOAT_EQ(batches[1].vertices[2].x, 512 * Advance(u'A'));
+    EXPECT_TRUE(Layout(u"").empty());
+    EXPECT_TRUE(Layout(nullptr).empty());
+}
+
+TEST_F(FontTest, LineFeedStartsTheNextLineOneCellLower) {
+    const std::vector<Quad> quads = Quads(Layout(u"A\nB"));
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_FLOAT_EQ(quads[0].topLeft.x, 0.0f);
+    EXPECT_FLOAT_EQ(quads[0].topLeft.y, 0.0f);
+    EXPECT_FLOAT_EQ(quads[1].topLeft.x, 0.0f);
+    EXPECT_FLOAT_EQ(quads[1].topLeft.y, 32.0f);
+    EXPECT_FLOAT_EQ(quads[1].bottomRight.y, 64.0f);
+}
+
+TEST_F(FontTest, SpaceAdvancesWithoutAQuad) {
+    m_font.SetLetterSpacing(3.0f);
+    const std::vector<Quad> quads = Quads(Layout(u"A B"));
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_FLOAT_EQ(quads[1].topLeft.x, Advance(u'A') + 3.0f + Advance(u' ') + 3.0f);
+}
+
+TEST_F(FontTest, BorderedQuadsWidenByTheBorderOnEverySide) {
+    struct Case {
+        const char* name;
+        uint32_t material;
+        float pad;
+    };
+    const Case kCases[] = {{"plain", 0, 0.0f}, {"bordered", 1, 3.0f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const float black[4] = {0, 0, 0, 1};
+        m_font.SetBorder(c.material, black, 3.0f);
+        const std::vector<Quad> quads = Quads(Layout(u"W"));
+        ASSERT_EQ(quads.size(), 1u);
+        const xgl::GlyphCache::Glyph* g = m_font.Cache().Find(u'W', 1.0f, 1.0f);
+        ASSERT_TRUE(g);
+        const Font::Vertex& tl = quads[0].topLeft;
+        const Font::Vertex& br = quads[0].bottomRight;
+        EXPECT_FLOAT_EQ(br.x - tl.x, g->advance + 2 * c.pad);
+        EXPECT_FLOAT_EQ(br.y - tl.y, 32.0f + 2 * c.pad);
+        EXPECT_FLOAT_EQ(tl.x, -c.pad);
+        // Texels reach pad beyond the glyph's rectangle, which stays the cell's.
+        EXPECT_FLOAT_EQ(tl.u, g->x - c.pad);
+        EXPECT_FLOAT_EQ(tl.v, g->y - c.pad);
+        EXPECT_FLOAT_EQ(br.u, g->x + g->advance + c.pad);
+        EXPECT_FLOAT_EQ(br.v, g->y + 32.0f + c.pad);
+        EXPECT_EQ(tl.rect[0], static_cast<int16_t>(g->x));
+        EXPECT_EQ(tl.rect[1], static_cast<int16_t>(g->y));
+        EXPECT_EQ(tl.rect[2], static_cast<int16_t>(g->x + g->advance));
+        EXPECT_EQ(tl.rect[3], static_cast<int16_t>(g->y + 32.0f));
+    }
+}
+
+TEST_F(FontTest, WrappedLinesMoveDownOneCellWhenDrawnAndOneLineWhenMeasured) {
+    const float a = Advance(u'A');
+    m_font.SetWrapWidth(static_cast<uint32_t>(a * 2.5f));
+    const std::vector<Quad> quads = Quads(Layout(u"AAA"));
+    ASSERT_EQ(quads.size(), 3u);
+    EXPECT_FLOAT_EQ(quads[2].topLeft.x, 0.0f);
+    EXPECT_FLOAT_EQ(quads[2].topLeft.y, 32.0f);
+    float width = 0, height = 0;
+    m_font.MeasureText(u"AAA", &width, &height, m_font.MeasureParam(), false);
+    EXPECT_FLOAT_EQ(width, 2 * a);
+    EXPECT_FLOAT_EQ(height, 66.0f);  // two lines of size + 1
+    // Without a limit nothing wraps.
+    m_font.SetWrapWidth(Font::kNoWrap);
+    const std::u16string longLine(400, u'A');
+    m_font.MeasureText(longLine.c_str(), &width, &height, m_font.MeasureParam(), false);
+    EXPECT_FLOAT_EQ(height, 33.0f);
+    EXPECT_FLOAT_EQ(Quads(Layout(longLine.c_str())).back().topLeft.y, 0.0f);
+}
+
+TEST_F(FontTest, MeasuringUsesLineHeightAndLetterSpacingButNotTheCache) {
+    m_font.SetLetterSpacing(3.0f);
+    struct Case {
+        const char16_t* text;
+        bool stopAtBreak;
+        float width;   // in advances of 'A' plus letter spacings
+        int lines;
+    };
+    const float a = Advance(u'A') + 3.0f;
+    const Case kCases[] = {
+        {u"", false, 0, 1},           {u"A", false, a, 1},          {u"AA\nA", false, 2 * a, 2},
+        {u"AA\nAAA", true, 2 * a, 1}, {u"A\n\nA", false, a, 3},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.stopAtBreak << " " << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)));
+        float width = -1, height = -1;
+        m_font.MeasureText(c.text, &width, &height, m_font.MeasureParam(), c.stopAtBreak);
+        EXPECT_FLOAT_EQ(width, c.width);
+        EXPECT_FLOAT_EQ(height, 33.0f * c.lines);
+    }
+    EXPECT_EQ(m_font.Cache().GlyphCount(), 0u);
+}
+
+TEST_F(FontTest, ScaleAppliesToMeasuringAtOnce) {
+    float width1 = 0, height1 = 0, width2 = 0, height2 = 0;
+    m_font.MeasureText(u"AB", &width1, &height1, m_font.MeasureParam(), false);
+    m_font.SetScale(2.0f, 2.0f);
+    m_font.MeasureText(u"AB", &width2, &height2, m_font.MeasureParam(), false);
+    EXPECT_NEAR(width2, 2 * width1, 1.0f);
+    EXPECT_FLOAT_EQ(height2, 66.0f);
+}
+
+// On the null device: setters reach the drawing copy through the ring, and
+// DrawText draws one call per batch with the page bound.
+class FontDeviceTest : public devicetest::DeviceFixture {
+protected:
+    void SetUp() override {
+        DeviceFixture::SetUp();
+        Font::InitParam param;
+        param.size = 32;
+        ASSERT_TRUE(m_font.Create(param));
+    }
+    void TearDown() override {
+        m_font.Release();
+        DeviceFixture::TearDown();
+    }
+    Font m_font;
+};
+
+TEST_F(FontDeviceTest, SettersReachTheDrawingCopyInQueueOrder) {
+    m_font.SetScale(1.5f, 2.0f);
+    m_font.SetWrapWidth(300);
+    EXPECT_EQ(m_font.MeasureParam().scaleY, 2.0f);
+    EXPECT_EQ(m_font.MeasureParam().wrapWidth, 300u);
+    Dev().Ring().Publish();
+    Dev().WaitIdle();
+    EXPECT_EQ(m_font.DrawParam().scaleX, 1.5f);
+    EXPECT_EQ(m_font.DrawParam().scaleY, 2.0f);
+    EXPECT_EQ(m_font.DrawParam().wrapWidth, 300u);
+}
+
+TEST_F(FontDeviceTest, DrawTextDrawsOneCallPerBatch) {
+    Dev().WaitIdle();
+    xgl::gs::Context context;
+    context.Begin(Dev(), Dev().GetGpuDevice(), Dev().GetImmediateContext(), Dev().GetDynamicVertexBuffer(),
+                  Dev().GetDynamicIndexBuffer());
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float white[4] = {1, 1, 1, 1};
+    m_font.BeginDraw(context);
+    Null().ClearCallLog();
+    m_font.DrawText(context, identity, white, u"");
+    EXPECT_TRUE(Null().CallLog().empty());
+    const std::u16string text(600, u'A');
+    m_font.DrawText(context, identity, white, text.c_str());
+    std::vector<std::string> draws, copies;
+    for (const std::string& call : Null().CallLog()) {
+        if (call.rfind("Draw(", 0) == 0) draws.push_back(call);
+        if (call.rfind("CopyResource", 0) == 0) copies.push_back(call);
+    }
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_NE(draws[0].find("3072"), std::string::npos) << draws[0];
+    EXPECT_NE(draws[1].find("528"), std::string::npos) << draws[1];
+    EXPECT_EQ(copies.size(), 1u) << "the page is uploaded once, when the glyph was new";
+    EXPECT_FALSE(context.BoundResource(4, 0).Holds(nullptr));
+    m_font.EndDraw(context);
+    EXPECT_TRUE(context.BoundResource(4, 0).Holds(nullptr));
+    EXPECT_EQ(context.ownerTag, xgl::gs::Context::kNoOwner);
+    context.End();
+}
+
+}  // namespace

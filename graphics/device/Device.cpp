@@ -1,5 +1,7 @@
 #include "graphics/device/Device.h"
 
+#include "graphics/device/DeviceCaches.h"
+
 #include <mutex>
 
 #include "base/text/DebugPrint.h"
@@ -279,6 +281,9 @@ void Device::Shutdown() {
     m_dynamicIndexBuffer.Reset();
     WaitIdle();
     StopThread();
+    // The caches hold native objects of this device; dropping them here lets
+    // the device go now instead of at the next Create.
+    DeviceCaches::Clear(*this);
     ReleaseInterfaces();
 }
 

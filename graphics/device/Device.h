@@ -190,7 +190,7 @@ private:
     std::atomic<uint32_t> m_mainThreadId{tpk::th::Thread::kNoThreadId};
     uint8_t m_fullscreen = 0;
     uint8_t m_antiAliasing = 0;
-    uint8_t m_restorePending = 0;
+    [[maybe_unused]] uint8_t m_restorePending = 0;  // used by screen-mode changes
     uint32_t m_width = 0;
     uint32_t m_height = 0;
     int32_t m_modeIndex = 0;

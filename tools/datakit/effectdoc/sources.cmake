@@ -1,0 +1,3 @@
+target_sources(datakit PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/EffectDocWriter.cpp
+)

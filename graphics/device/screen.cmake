@@ -1,0 +1,3 @@
+target_sources(graphics PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ScreenMode.cpp
+)

@@ -1,8 +1,8 @@
 #pragma once
 // The OpenGL 4.5 core backend of the GPU layer (functions through libepoxy,
 // the context from EGL's surfaceless platform). Rendering goes into our own
-// back-buffer texture; a swap chain whose output window is an SDL_Window*
-// copies it into the window at present, one without a window only finishes
+// back-buffer texture; a swap chain with an output window copies it into
+// that SDL window at present, one without a window only finishes
 // the frame (offscreen use and tests).
 //
 // Conventions kept from the engine's side: depth 0..1 and the origin at the
@@ -33,5 +33,11 @@ const BackendEntry& Backend();
 const BackendEntry& OffscreenBackend();
 // True once a GL 4.5 core context could be made here (tried once).
 bool CanStart();
+
+// Turns a swap chain's output window into the SDL_Window* to present into.
+// Without a resolver the handle is taken to be that SDL_Window* itself; the
+// window layer registers one at start-up when its handles are its own.
+using NativeWindowFn = void* (*)(WindowHandle window);
+void SetNativeWindowResolver(NativeWindowFn resolver);
 
 }  // namespace platform::gpu::gl

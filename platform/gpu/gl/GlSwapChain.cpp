@@ -1,11 +1,22 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <atomic>
+
 #include "platform/gpu/GpuTrace.h"
+#include "platform/gpu/gl/GlGpu.h"
 #include "platform/gpu/gl/GlObjects.h"
 
 namespace platform::gpu::gl {
 namespace {
+
+std::atomic<NativeWindowFn> g_resolver{nullptr};
+
+SDL_Window* NativeWindow(WindowHandle handle) {
+    if (!handle) return nullptr;
+    const NativeWindowFn resolver = g_resolver.load();
+    return static_cast<SDL_Window*>(resolver ? resolver(handle) : handle);
+}
 
 // The swap chain: our own back-buffer texture, copied into the SDL window's
 // surface at present (nothing to copy without a window). The window layer
@@ -19,7 +30,7 @@ public:
     }
 
     bool MakeBuffer() {
-        SDL_Window* window = static_cast<SDL_Window*>(m_desc.OutputWindow);
+        SDL_Window* window = NativeWindow(m_desc.OutputWindow);
         if ((m_desc.BufferDesc.Width == 0 || m_desc.BufferDesc.Height == 0) && window) {
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
@@ -110,7 +121,8 @@ public:
         Adapter* adapter = nullptr;
         if (Failed(m_device->GetAdapter(&adapter)) || !adapter) return kErrorUnsupported;
         int index = 0;
-        if (m_desc.OutputWindow) index = std::max(0, SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(m_desc.OutputWindow)));
+        if (SDL_Window* window = NativeWindow(m_desc.OutputWindow))
+            index = std::max(0, SDL_GetWindowDisplayIndex(window));
         const Result r = adapter->EnumOutputs(static_cast<uint32_t>(index), output);
         adapter->Release();
         return Succeeded(r) ? kOk : kErrorUnsupported;
@@ -118,9 +130,9 @@ public:
 
 private:
     void CopyToWindow() {
-        auto* window = static_cast<SDL_Window*>(m_desc.OutputWindow);
+        SDL_Window* window = NativeWindow(m_desc.OutputWindow);
         TextureCore* core = m_buffer ? CoreOf(m_buffer.Get()) : nullptr;
-        if (!core || !core->Realize(Rt())) return;
+        if (!window || !core || !core->Realize(Rt())) return;
         SDL_Surface* surface = SDL_GetWindowSurface(window);
         if (!surface) {
             if (!m_warned) Trace("gl: the window has no surface to present into: %s\n", SDL_GetError());
@@ -171,10 +183,17 @@ private:
 
 }  // namespace
 
+void SetNativeWindowResolver(NativeWindowFn resolver) { g_resolver.store(resolver); }
+
 Result NewSwapChain(Runtime* runtime, Device* device, const SwapChainDesc& desc, SwapChain** swapChain) {
     if (desc.BufferDesc.Format == Format::Unknown && desc.BufferDesc.Width == 0 && !desc.OutputWindow) {
         Trace("gl: CreateSwapChain without a size, a format or a window\n");
         return kErrorInvalidArg;
+    }
+    if (desc.OutputWindow) {
+        // The window's surface must be plain memory: an accelerated surface
+        // would make its own GL context current on the thread that holds ours.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     auto* chain = new GlSwapChain(runtime, device, desc);
     if (!chain->MakeBuffer()) {

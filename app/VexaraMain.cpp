@@ -1,22 +1,21 @@
-// Entry point of the game program. Until the framework's start-up lands this
-// checks the base library's services on the running machine and reports them.
-#include <cstdio>
-#include <string>
+// Entry point of the game program: the crash handler, a close on SIGINT and
+// SIGTERM, then the framework's program shell.
+#include <csignal>
 
-#include "base/text/DebugPrint.h"
-#include "base/text/Format.h"
-#include "base/text/Stopwatch.h"
+#include "framework/app/Application.h"
+#include "framework/app/ProgramEntry.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
 
+namespace {
+
+void OnTerminate(int) { xgs::RequestProgramClose(); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
     platform::os::InstallCrashHandler(platform::os::GetConfigFolder() + "/vexara-crash.log");
-    tpk::Stopwatch watch;
-    std::printf("vexara: engine base library\n");
-    std::printf("  user: %s\n", platform::os::GetUserName().c_str());
-    std::printf("  documents: %s\n", platform::os::GetDocumentsFolder().c_str());
-    std::printf("  arguments: %d\n", argc - 1);
-    for (int i = 1; i < argc; ++i) tpk::DebugPrint("vexara: argument %s\n", argv[i]);
-    std::printf("  started in %.3f ms\n", watch.ElapsedSeconds() * 1000.0);
-    return 0;
+    std::signal(SIGINT, &OnTerminate);
+    std::signal(SIGTERM, &OnTerminate);
+    return xgs::RunProgram(argc, argv);
 }

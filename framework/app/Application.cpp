@@ -1,0 +1,390 @@
+#include "framework/app/Application.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include "base/math/Random.h"
+#include "base/text/DebugPrint.h"
+#include "framework/app/ManagerJournal.h"
+#include "framework/input/ControllerManager.h"
+#include "framework/input/ControllerSystem.h"
+#include "framework/window/WindowThread.h"
+#include "graphics/device/Device.h"
+#include "platform/gpu/Gpu.h"
+#include "platform/store/Store.h"
+#include "platform/window/Window.h"
+
+namespace xgs {
+
+namespace {
+
+namespace win = ::platform::window;
+
+std::atomic<bool> g_closeRequested{false};
+Application::ParallelStep g_bulletStep = nullptr;
+Application::ParallelStep g_animationStep = nullptr;
+
+xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) return true;
+    }
+    return false;
+}
+
+// Used when no display reports a desktop size.
+constexpr uint32_t kFallbackWidth = 1280;
+constexpr uint32_t kFallbackHeight = 720;
+
+}  // namespace
+
+uint64_t& GlobalRandomSeed() {
+    static uint64_t seed = tpk::mt::kRandomDefaultSeed;
+    return seed;
+}
+
+void RequestProgramClose() { g_closeRequested.store(true); }
+
+// One step of start-up, in order. A step without a function belongs to a
+// subsystem that is not built yet: it keeps its place in the order, and the
+// subsystem adds its function here when it lands.
+struct Application::StartupStep {
+    const char* name;
+    bool (Application::*run)();  // false: start-up cannot go on
+};
+
+struct Application::ShutdownStep {
+    const char* name;
+    void (Application::*run)();
+};
+
+const Application::StartupStep Application::kStartup[] = {
+    {"start-up display settings", &Application::FillDisplayDefaultsStep},
+    {"GenericJobQueue", nullptr},
+    {"system settings: language from the store, \"SYSTEMWIN32.CFG\"", nullptr},
+    {"command line", &Application::ApplyCommandLineStep},
+    {"window thread", &Application::CreateWindowStep},
+    {"device, then the framework set-up", &Application::CreateDeviceStep},
+    {"stored settings to the deferred renderer and the mouse sensitivity", nullptr},
+    {"file system: \"./Root.cpk\", \"./DX11.cpk\", \"./Chunk01.cpk\" bound at priority 0", nullptr},
+    {"scene sun direction (0, -0.70710677, 0.70710677, 1)", nullptr},
+    {"net::Network", nullptr},
+    {"SaveUtility", nullptr},
+    {"MoviePlayer", nullptr},
+    {"AchievementUtility", nullptr},
+    {"store system service", nullptr},
+    {"store invitation", nullptr},
+    {"model library set-up and the default material's sampler", nullptr},
+    {"UI layer 3", nullptr},
+    {"ResourceManager and its loaders by extension", nullptr},
+    {"GameDataMgr", nullptr},
+    {"CollisionFilter", nullptr},
+    {"ControllerManager", &Application::CreateControllerManagerStep},
+    {"MapMgr", nullptr},
+    {"audio::System", nullptr},
+    {"SoundController", nullptr},
+    {"MissionMgr", nullptr},
+    {"EffectGenUtil", nullptr},
+    {"MainScript with \"app:/MainScript/MainScript.as\"", nullptr},
+    {"TeamManager", nullptr},
+    {"MoveAreaManager", nullptr},
+    {"AttackTargetManager", nullptr},
+    {"DropItemManager", nullptr},
+    {"TalkManager", nullptr},
+    {"animation worker pool", nullptr},
+    {"BulletMtSystem", nullptr},
+    {"developer console commands", nullptr},
+    {"scene, occlusion and physics callbacks registered", nullptr},
+    {"UiResource", nullptr},
+    {"back-buffer depth target", nullptr},
+    {"scene-object factories, then UI-screen factories", nullptr},
+    {"text table of the language, global menu resources, chat phrases (loader flushed)", nullptr},
+    {"scene clear colour (0, 0, 0, 0)", nullptr},
+    {"game-flow script's \"int main()\"", nullptr},
+    {"view-composition sampler state", nullptr},
+};
+
+const Application::ShutdownStep Application::kShutdown[] = {
+    {"GenericJobQueue", nullptr},
+    {"render thread idle; shutdown flag", &Application::StopRenderingStep},
+    {"UiResource", nullptr},
+    {"MissionMgr", nullptr},
+    {"BulletMtSystem", nullptr},
+    {"animation worker pool", nullptr},
+    {"TalkManager", nullptr},
+    {"DropItemManager", nullptr},
+    {"AttackTargetManager", nullptr},
+    {"MoveAreaManager", nullptr},
+    {"TeamManager", nullptr},
+    {"EffectGenUtil", nullptr},
+    {"MainScript", nullptr},
+    {"ResourceManager", nullptr},
+    {"MapMgr", nullptr},
+    {"console's held test object; model library's archive registry", nullptr},
+    {"SoundController", nullptr},
+    {"audio::System", nullptr},
+    {"ControllerManager", &Application::DeleteControllerManagerStep},
+    {"CollisionFilter", nullptr},
+    {"GameDataMgr", nullptr},
+    {"net::Network", nullptr},
+    {"store invitation", nullptr},
+    {"store system service", nullptr},
+    {"AchievementUtility", nullptr},
+    {"MoviePlayer", nullptr},
+    {"SaveUtility", nullptr},
+    {"back-buffer depth target; view-composition sampler state", nullptr},
+    {"framework teardown", &Application::TearDownFrameworkStep},
+};
+
+Application::Application(const Options& options) : Framework(options.clock), m_options(options) {
+    SetShutdown(false);
+    for (const StartupStep& step : kStartup) {
+        if (step.run && !(this->*step.run)()) return;
+    }
+    m_started = true;
+}
+
+Application::~Application() {
+    for (const ShutdownStep& step : kShutdown) {
+        if (step.run) (this->*step.run)();
+    }
+}
+
+void Application::Fail(const char* what) {
+    tpk::DebugPrint("Application : %s\n", what);
+    win::ShowMessageBox(what, "Vexara");
+}
+
+bool Application::FillDisplayDefaultsStep() {
+    m_settings = StartupSettings{};
+    m_headless = m_options.headless || !HasDisplay();
+    // The desktop size is known only with video started; it is started here
+    // for the question alone, and the window thread starts it for itself.
+    bool video = win::Initialize(m_headless);
+    if (!video && !m_headless) {
+        tpk::DebugPrint("Application : no video on the display (%s); running headless\n", win::LastError());
+        m_headless = true;
+        video = win::Initialize(true);
+    }
+    int32_t width = 0;
+    int32_t height = 0;
+    if (video) {
+        win::GetDesktopSize(&width, &height);
+        win::Shutdown();
+    }
+    if (width <= 0 || height <= 0) {
+        tpk::DebugPrint("Application : the desktop size is unknown; %ux%u\n", kFallbackWidth, kFallbackHeight);
+        width = kFallbackWidth;
+        height = kFallbackHeight;
+    }
+    m_settings.width = static_cast<uint32_t>(width);
+    m_settings.height = static_cast<uint32_t>(height);
+    return true;
+}
+
+bool Application::ApplyCommandLineStep() {
+    ApplyCommandLine(m_options.commandLine, m_settings);
+    return true;
+}
+
+bool Application::CreateWindowStep() {
+    auto create = [this](bool headless) {
+        platform::WindowThread::SetHeadless(headless);
+        // Without a display nothing can present; the null GPU backend
+        // records what would be drawn.
+        if (headless) ::platform::gpu::SelectBackend("null");
+        if (platform::WindowThread::Create(m_settings.caption.c_str(), m_settings.instance, m_settings.width,
+                                           m_settings.height, m_settings.fullscreen != 0,
+                                           m_settings.keep16x9 != 0)) {
+            return true;
+        }
+        platform::WindowThread::DestroyInstance();
+        return false;
+    };
+    bool created = create(m_headless);
+    if (!created && !m_headless) {
+        tpk::DebugPrint("Application : no window on the display; running headless\n");
+        m_headless = true;
+        created = create(true);
+    }
+    if (!created) {
+        Fail("The window could not be created.");
+        return false;
+    }
+    NoteManager(true, "WindowThread");
+    return true;
+}
+
+bool Application::CreateDeviceStep() {
+    xgl::gs::Device::SetWindow(&m_windowBridge);
+    xgl::gs::Device::InitParam param;
+    param.instance = m_settings.instance;
+    param.window = m_windowBridge.Handle();
+    param.antiAliasingSamples = {m_settings.multisample.count, m_settings.multisample.quality};
+    param.antiAliasing = m_settings.antiAliasing;
+    param.fullscreen = platform::WindowThread::IsFullscreen() ? 1 : 0;
+    if (!Dev().Create(param)) {
+        xgl::gs::Device::SetWindow(nullptr);
+        Fail("The graphics device could not be created.");
+        return false;
+    }
+    NoteManager(true, "Device");
+    return Initialize(m_settings);
+}
+
+bool Application::CreateControllerManagerStep() {
+    if (!ControllerManager::CreateInstance()) {
+        Fail("Out of memory for the controller manager.");
+        return false;
+    }
+    NoteManager(true, "ControllerManager");
+    return true;
+}
+
+void Application::DeleteControllerManagerStep() {
+    if (!ControllerManager::GetInstance()) return;
+    ControllerManager::DestroyInstance();
+    NoteManager(false, "ControllerManager");
+}
+
+void Application::StopRenderingStep() {
+    if (Dev().IsCreated()) Dev().WaitIdle();
+    SetShutdown(true);
+}
+
+void Application::TearDownFrameworkStep() {
+    if (IsInitialized()) {
+        Shutdown();
+    } else {
+        // Start-up stopped before the framework set-up: only the window and
+        // possibly the device exist.
+        ReleaseDeviceAndWindow();
+    }
+    xgl::gs::Device::SetWindow(nullptr);
+}
+
+void Application::SetBulletStep(ParallelStep step) { g_bulletStep = step; }
+void Application::SetAnimationStep(ParallelStep step) { g_animationStep = step; }
+
+void Application::Update(const FrameInfo& frame) {
+    // 1.
+    if (Dev().IsCreated()) Dev().ResetState(xgl::gs::Device::kResetAll);
+    // 2.
+    tpk::mt::RandomStep(GlobalRandomSeed());
+    // 3. The "FrameCount" achievement variable grows by the frame's ticks:
+    //    not built yet (game data).
+    // 4. The store's queued callbacks run here, on the main thread.
+    ::platform::store::RunCallbacks();
+    // 5. Online facade; 6. map manager; 7. drop-item and talk managers;
+    // 8. model library draw mode: not built yet.
+    // 9. Scene step with frame.ticks: not built yet.
+    // 10. Deferred renderer's scene-mode bits; 11. view composition;
+    // 12. depth-target check; 13. back buffer and depth as output targets:
+    //     not built yet.
+    // 14.
+    SetViewport();
+    // 15. Camera overlays: not built yet.
+    // 16. UI input with the frame's ticks; UI update and draw: not built yet.
+    if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->GetUiInput().Update(frame.ticks);
+    // 17. Draw mode, draw utility flag, end of pass; 18. sound category
+    //     volumes; 19. audio system: not built yet.
+    // 20.
+    if (m_vibrationStopFrames > 0) {
+        --m_vibrationStopFrames;
+        StopVibration();
+    }
+    // 21. The store services turn the window's close request into the
+    //     exit-confirmation screen: not built yet. Until they land a close
+    //     request quits at once, so that closing the window ends the program.
+    const bool closeSignal = g_closeRequested.exchange(false);
+    if (platform::WindowThread::TakeCloseRequest() || closeSignal) platform::WindowThread::ConfirmQuit();
+    // 22. End of the renderer's pass: not built yet.
+}
+
+void Application::SetViewport() {
+    if (!Dev().IsCreated()) return;
+    ::platform::gpu::Viewport viewport;
+    platform::WindowState& s = platform::GetWindowState();
+    {
+        std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+        if (s.keep16x9) {
+            viewport.TopLeftX = static_cast<float>(s.displayRect.left);
+            viewport.TopLeftY = static_cast<float>(s.displayRect.top);
+            viewport.Width = static_cast<float>(s.displayRect.width);
+            viewport.Height = static_cast<float>(s.displayRect.height);
+        } else {
+            viewport.Width = static_cast<float>(s.width);
+            viewport.Height = static_cast<float>(s.height);
+        }
+    }
+    Dev().SetViewport(viewport);
+}
+
+void Application::StopVibration() {
+    ControllerManager* controllers = ControllerManager::GetInstance();
+    if (!controllers) return;
+    for (int32_t slot = 0; slot < 2; ++slot) {
+        ControllerManager::PlayerInput* player = controllers->GetPlayerInput(slot);
+        for (controller::OutputBinding* motor : {&player->lowMotor, &player->highMotor}) {
+            if (!motor->channel) continue;
+            motor->channel->value = 0.0f;
+            motor->channel->state = 1;
+        }
+    }
+    if (controller::System* system = controller::System::GetInstance()) system->Update();
+}
+
+void Application::OnSceneBegin() {
+    // Team manager's per-team counters: not built yet.
+    StopVibration();
+    // Drop-item manager's scene start; clearing the scene's pause flags with
+    // the report to the scene callbacks: not built yet.
+}
+
+void Application::OnSceneEnd() {
+    // Clearing the pause flags; flushing the resource loader; drop-item
+    // manager's scene end: not built yet.
+    StopVibration();
+    // Map and talk managers' scene end; stopping the sound controller's
+    // sounds; freeing the bullet system's per-frame buffers: not built yet.
+}
+
+void Application::OnWorldStepBegin() {
+    if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->Update();
+    // Game-flow coroutines; the running mission program and its skip and
+    // end; the map manager's per-step update: not built yet.
+}
+
+void Application::OnWorldStepEnd() {
+    // Talk manager's per-step update: not built yet.
+}
+
+void Application::OnPhysicsStepBegin(const game::UpdateContext& context) {
+    // Bullets first: their ray casts run on the physics workers; then the
+    // animation workers. Each returns once its workers are done.
+    if (g_bulletStep) g_bulletStep(context);
+    if (g_animationStep) g_animationStep(context);
+}
+
+void Application::OnObjectsRemoved() {
+    // The map manager's update: not built yet.
+}
+
+void Application::OnPauseChanged(bool paused) {
+    (void)paused;  // the talk manager pauses or resumes with it: not built yet
+    m_vibrationStopFrames = 8;
+}
+
+void Application::OnPhysicsStarted() {
+    // The loader thread installs the physics kit's memory router, the loader
+    // is flushed and the collision filter created anew: not built yet.
+}
+
+void Application::OnPhysicsStopping() {
+    // The collision filter is deleted, the loader thread removes the memory
+    // router and the loader is flushed: not built yet.
+}
+
+}  // namespace xgs

@@ -1,0 +1,101 @@
+#pragma once
+// The game's one concrete framework. Its constructor is the program's
+// start-up order: it creates every process-wide manager in one fixed list
+// (kStartup in Application.cpp); its destructor deletes them in the fixed
+// shutdown list, about the reverse. Between the two the frame loop calls
+// Update once a frame, where every manager advances, and the scene and
+// physics systems call the callbacks below.
+//
+// Created, run and destroyed on the main thread (through a shared handle by
+// the entry point); every callback runs on the main thread.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "framework/app/Framework.h"
+#include "framework/app/GlobalRandom.h"
+#include "framework/app/StartupSettings.h"
+#include "framework/app/WindowBridge.h"
+
+namespace xgs::game {
+struct UpdateContext;
+}
+
+namespace xgs {
+
+class Application : public Framework {
+public:
+    struct Options {
+        std::u16string commandLine;  // as JoinCommandLine gives it
+        FrameClock* clock = nullptr;  // null: the system clock
+        bool headless = false;        // true: no display even when one exists
+    };
+
+    // The work of the parallel phase of a world step, registered by the bullet
+    // and animation systems; the main thread waits inside each until its
+    // workers are done.
+    using ParallelStep = void (*)(const game::UpdateContext& context);
+
+    explicit Application(const Options& options);
+    ~Application() override;
+
+    // False when start-up could not go on (no window or no device); the
+    // constructor has then shown why, and only destruction is left to do.
+    bool IsStarted() const { return m_started; }
+    const StartupSettings& GetSettings() const { return m_settings; }
+    bool IsHeadless() const { return m_headless; }
+    int32_t GetVibrationStopFrames() const { return m_vibrationStopFrames; }
+
+    static void SetBulletStep(ParallelStep step);
+    static void SetAnimationStep(ParallelStep step);
+
+    // Scene callbacks.
+    void OnSceneBegin();
+    void OnSceneEnd();
+    void OnWorldStepBegin();
+    void OnWorldStepEnd();
+    void OnPreUpdateBegin() {}
+    void OnPhysicsStepBegin(const game::UpdateContext& context);
+    void OnUpdateBegin() {}
+    void OnAiUpdateBegin() {}
+    void OnObjectsRemoved();
+    void OnPauseChanged(bool paused);
+    // Physics callbacks.
+    void OnPhysicsStarted();
+    void OnPhysicsStopping();
+
+protected:
+    void Update(const FrameInfo& frame) override;
+
+private:
+    struct StartupStep;
+    struct ShutdownStep;
+    static const StartupStep kStartup[];
+    static const ShutdownStep kShutdown[];
+
+    bool FillDisplayDefaultsStep();
+    bool ApplyCommandLineStep();
+    bool CreateWindowStep();
+    bool CreateDeviceStep();
+    bool CreateControllerManagerStep();
+    void DeleteControllerManagerStep();
+    void StopRenderingStep();
+    void TearDownFrameworkStep();
+
+    void Fail(const char* what);
+    void StopVibration();
+    void SetViewport();
+
+    Options m_options;
+    StartupSettings m_settings;
+    WindowBridge m_windowBridge;
+    bool m_started = false;
+    bool m_headless = false;
+    int32_t m_vibrationStopFrames = 0;
+};
+
+// Asks the program to close as the window's close button does. Safe from a
+// signal handler.
+void RequestProgramClose();
+
+}  // namespace xgs

@@ -1,0 +1,81 @@
+#include "framework/app/FrameTimer.h"
+
+#include <time.h>
+
+#include "platform/os/Os.h"
+
+namespace xgs {
+
+namespace {
+
+class SystemClock final : public FrameClock {
+public:
+    uint64_t Now() override { return ::platform::os::QueryPerformanceCounter(); }
+    uint64_t Frequency() override { return ::platform::os::QueryPerformanceFrequency(); }
+    void SleepFor(uint64_t units) override {
+        const uint64_t ns = units * 1000000000ull / Frequency();
+        timespec ts{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
+        nanosleep(&ts, nullptr);
+    }
+    void Yield() override { ::platform::os::YieldThread(); }
+};
+
+}  // namespace
+
+FrameClock& SystemFrameClock() {
+    static SystemClock clock;
+    return clock;
+}
+
+bool FrameTimer::Poll(FrameClock& clock) {
+    const uint64_t frequency = clock.Frequency();
+    const uint64_t now = clock.Now();
+    float t = static_cast<float>(static_cast<double>(now - m_base) / static_cast<double>(frequency));
+    m_delta = t - m_last;
+    if (m_due > m_clock + m_delta) return false;
+    if (t >= kRebaseSeconds) {
+        // Moving the base by exactly the hour keeps the next delta exact; a
+        // base re-read from the clock would drop the time since this poll.
+        m_base += static_cast<uint64_t>(kRebaseSeconds) * frequency;
+        t -= kRebaseSeconds;
+    }
+    m_clock += m_delta;
+    m_last = t;
+    m_due += m_interval;
+    // A frame more than 0.1 s late: no burst of frames to catch up.
+    if (m_clock > m_due + 0.1f) m_due = m_clock;
+    if (m_clock >= 1.0f) {
+        m_clock -= 1.0f;
+        m_due -= 1.0f;
+    }
+    return true;
+}
+
+void FrameTimer::SetRate(int32_t rate) {
+    m_rate = rate > 0 ? rate : kTicksPerSecond;
+    m_interval = 1.0f / static_cast<float>(m_rate);
+}
+
+void FrameTimer::Reset(uint64_t base) {
+    m_base = base;
+    m_last = m_delta = m_clock = m_due = 0.0f;
+}
+
+uint32_t TickCounter::CountTicks(FrameClock& clock) {
+    const uint64_t now = clock.Now();
+    const uint64_t tick = clock.Frequency() / kTicksPerSecond;
+    if (tick == 0) return 0;
+    // A count that took a partial tick is ahead of real time until the rest
+    // of that tick has passed; inside that lead there is nothing to count.
+    if (now < m_base || now - m_base < m_consumed) return 0;
+    const uint64_t elapsed = now - m_base - m_consumed;
+    uint64_t n = elapsed / tick;
+    if (n == 0) {
+        if (elapsed <= tick * 90 / 100) return 0;
+        n = 1;
+    }
+    m_consumed += n * tick;
+    return n > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(n);
+}
+
+}  // namespace xgs

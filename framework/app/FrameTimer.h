@@ -1,0 +1,82 @@
+#pragma once
+// Frame pacing and simulation ticks of the frame loop.
+//
+// FrameClock is the time source: performance-counter units, their frequency,
+// and the two ways of waiting. The system clock is the process's monotonic
+// counter; tests install a clock of their own so that no test depends on real
+// time. FrameTimer decides when the next frame is due at the frame rate
+// (60 frames per second unless changed); TickCounter turns real time into whole
+// 1/60 s simulation ticks. Both belong to the framework and are touched by the
+// main thread only. Times are in seconds (float) unless a name says counter
+// units.
+#include <cstdint>
+
+namespace xgs {
+
+class FrameClock {
+public:
+    virtual ~FrameClock() = default;
+    virtual uint64_t Now() = 0;
+    virtual uint64_t Frequency() = 0;  // counter units per second
+    // Blocks for about that many counter units; may return early.
+    virtual void SleepFor(uint64_t units) = 0;
+    // Gives the rest of the time slice away.
+    virtual void Yield() = 0;
+};
+
+// The monotonic system counter with nanosleep-precise sleeps.
+FrameClock& SystemFrameClock();
+
+// Seconds of simulation per tick, whatever the frame rate.
+inline constexpr int32_t kTicksPerSecond = 60;
+// A frame never simulates more ticks than this; the rest are dropped.
+inline constexpr int32_t kMaxTicksPerFrame = 3;
+
+class FrameTimer {
+public:
+    explicit FrameTimer(uint64_t base = 0) : m_base(base) {}
+
+    // Whether the next frame is due; advances the timer when it is.
+    bool Poll(FrameClock& clock);
+    // Seconds still to wait after the last poll that said no (0 or less when
+    // the frame is due).
+    float Remaining() const { return m_due - (m_clock + m_delta); }
+    // Frames per second; values below 1 are taken as the default 60.
+    void SetRate(int32_t rate);
+    int32_t GetRate() const { return m_rate; }
+    float GetInterval() const { return m_interval; }
+    void Reset(uint64_t base);
+
+    // Re-based every hour so that the float seconds stay small.
+    static constexpr float kRebaseSeconds = 3600.0f;
+
+private:
+    uint64_t m_base;
+    int32_t m_rate = kTicksPerSecond;
+    float m_last = 0.0f;
+    float m_delta = 0.0f;
+    float m_interval = 1.0f / 60.0f;
+    float m_clock = 0.0f;  // seconds within the current second
+    float m_due = 0.0f;    // clock value at which the next frame is due
+};
+
+class TickCounter {
+public:
+    explicit TickCounter(uint64_t base = 0) : m_base(base) {}
+
+    // Whole ticks since the last count; a partial tick counts once more than
+    // 90 % of it has passed, and the time it borrows is repaid by the next
+    // count. Not limited: the frame loop limits it to kMaxTicksPerFrame.
+    uint32_t CountTicks(FrameClock& clock);
+    void Reset(uint64_t base) {
+        m_base = base;
+        m_consumed = 0;
+    }
+    uint64_t GetConsumed() const { return m_consumed; }
+
+private:
+    uint64_t m_base;
+    uint64_t m_consumed = 0;  // counter units already turned into ticks
+};
+
+}  // namespace xgs

@@ -1,0 +1,175 @@
+#include "framework/app/Framework.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
+#include "base/text/DebugPrint.h"
+#include "base/text/Utf.h"
+#include "framework/app/ManagerJournal.h"
+#include "framework/app/SigninManager.h"
+#include "framework/input/ControllerSystem.h"
+#include "framework/window/WindowThread.h"
+#include "graphics/device/Device.h"
+#include "platform/os/Os.h"
+
+namespace xgs {
+
+namespace {
+
+std::atomic<bool> g_shutdown{false};
+
+// The wait sleeps until this long before the frame is due and yields for the
+// rest, so a frame starts within a time slice of its due time without
+// spinning a core for the whole frame.
+constexpr float kSpinSeconds = 0.002f;
+
+xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
+
+}  // namespace
+
+bool IsShutdown() { return g_shutdown.load(); }
+void SetShutdown(bool on) { g_shutdown.store(on); }
+
+bool IsQuitRequested() {
+    platform::WindowState& s = platform::GetWindowState();
+    std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+    return s.quit;
+}
+
+Framework::Framework(FrameClock* clock)
+    : m_clock(clock ? clock : &SystemFrameClock()), m_timer(m_clock->Now()), m_ticks(m_clock->Now()) {
+    m_frameStart = m_clock->Now();
+    s_instance = this;
+}
+
+Framework::~Framework() {
+    Shutdown();
+    if (s_instance == this) s_instance = nullptr;
+}
+
+bool Framework::Initialize(const StartupSettings& settings) {
+    (void)settings;  // the deferred-rendering flag goes to the scene system with it
+    // Set-up order. Steps of subsystems that are not built yet are kept at
+    // their place; each adds its creation here when it lands.
+    // 1-3. Shared box and sphere meshes, the four shared sampler states, the
+    //      deferred renderer's utility, the stream resource thread and the
+    //      draw utility: not built yet.
+    // 4. Physics system: not built yet.
+    // 5. Occlusion system: not built yet.
+    // 6. Debug system: not built yet.
+    // 7. Scene system (with the deferred-rendering flag): not built yet.
+    // 8. Controller system.
+    if (controller::System::CreateInstance()) NoteManager(true, "ControllerSystem");
+    // 9. UI system: not built yet.
+    // 10. Sign-in manager.
+    const std::u16string userName = tpk::text::Utf8ToUtf16(::platform::os::GetUserName());
+    if (user::SigninManager::CreateInstance(userName)) NoteManager(true, "SigninManager");
+    // 11. The framework's console commands (not built yet); the controller
+    //     system's device channels and poll.
+    if (controller::System* system = controller::System::GetInstance()) system->CreateDeviceChannels();
+    // 12.
+    m_ticks.Reset(m_clock->Now());
+    m_catchUpFrames = 0;
+    m_initialized = true;
+    return true;
+}
+
+void Framework::AddPreFrameCallback(PreFrameCallback callback, void* user) { m_preFrame.push_back({callback, user}); }
+
+void Framework::RemovePreFrameCallback(PreFrameCallback callback, void* user) {
+    std::erase_if(m_preFrame, [&](const PreFrame& p) { return p.callback == callback && p.user == user; });
+}
+
+int32_t Framework::Run() {
+    m_frameStart = m_clock->Now();
+    m_exitRequest = false;
+    while (!IsQuitRequested()) {
+        RunFrame();
+        if (m_exitRequest) break;
+    }
+    EndLoop();
+    tpk::DebugPrint("Framework::Run : ended after %llu frames\n", static_cast<unsigned long long>(m_frameCount));
+    return 0;
+}
+
+void Framework::WaitForFrame() {
+    while (!m_timer.Poll(*m_clock)) {
+        const double sleep = static_cast<double>(m_timer.Remaining() - kSpinSeconds);
+        const uint64_t units = sleep > 0.0 ? static_cast<uint64_t>(sleep * static_cast<double>(m_clock->Frequency())) : 0;
+        if (units > 0) m_clock->SleepFor(units);
+        else m_clock->Yield();
+    }
+}
+
+void Framework::RunFrame() {
+    WaitForFrame();
+    const std::vector<PreFrame> preFrame = m_preFrame;
+    for (const PreFrame& p : preFrame) p.callback(p.user);
+
+    FrameInfo frame;
+    frame.ticks = static_cast<int32_t>(std::min<uint32_t>(m_ticks.CountTicks(*m_clock), kMaxTicksPerFrame));
+    const uint64_t now = m_clock->Now();
+    frame.elapsed = static_cast<float>(static_cast<double>(now - m_frameStart) / static_cast<double>(m_clock->Frequency()));
+    m_frameStart = now;
+    if (m_resetTicks) {
+        m_resetTicks = false;
+        frame.ticks = 0;
+        frame.elapsed = 0.0f;
+        m_catchUpFrames = 0;
+    }
+
+    if (user::SigninManager* signin = user::SigninManager::GetInstance()) signin->Update();
+    if (controller::System* system = controller::System::GetInstance()) system->Update();
+    Update(frame);
+    // Stream resource manager's per-frame step: not built yet.
+    if (Dev().IsCreated()) Dev().WaitIdle();
+    // Debug system's end of frame: not built yet.
+    m_catchUpFrames = std::max(m_catchUpFrames - 1, 0);
+    if (frame.ticks > 1) m_catchUpFrames = 8;
+    m_lastSyncInterval = m_catchUpFrames == 0 ? 1 : 0;
+    if (Dev().IsCreated()) Dev().Present(m_lastSyncInterval);
+    // Resizing the deferred renderer's targets to the window: not built yet.
+    ++m_frameCount;
+}
+
+void Framework::EndLoop() {
+    if (Dev().IsCreated()) Dev().WaitIdle();
+    SetShutdown(true);
+    // Ending the scene: not built yet.
+    if (Dev().IsCreated()) Dev().WaitIdle();
+    // Releasing the UI objects and emptying the scene's callback list: not
+    // built yet.
+}
+
+void Framework::Shutdown() {
+    if (!m_initialized) return;
+    if (Dev().IsCreated()) Dev().WaitIdle();
+    if (user::SigninManager::GetInstance()) {
+        user::SigninManager::DestroyInstance();
+        NoteManager(false, "SigninManager");
+    }
+    // UI system: not built yet.
+    if (controller::System::GetInstance()) {
+        controller::System::DestroyInstance();
+        NoteManager(false, "ControllerSystem");
+    }
+    // Scene, debug, occlusion and physics systems; sampler states, meshes,
+    // draw utility, stream resource thread and deferred renderer's utility:
+    // not built yet.
+    ReleaseDeviceAndWindow();
+    m_initialized = false;
+}
+
+void Framework::ReleaseDeviceAndWindow() {
+    if (Dev().IsCreated()) {
+        Dev().Shutdown();
+        NoteManager(false, "Device");
+    }
+    if (platform::WindowThread::GetInstance()) {
+        platform::WindowThread::DestroyInstance();
+        NoteManager(false, "WindowThread");
+    }
+}
+
+}  // namespace xgs

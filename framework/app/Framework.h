@@ -1,0 +1,105 @@
+#pragma once
+// The engine's application base. Its set-up creates the framework-level
+// singletons once the GPU device exists; Run is the frame loop on the main
+// thread: wait for the frame timer, run the pre-frame callbacks, count the
+// 1/60 s ticks (at most 3 a frame, none on the first frame or after a tick
+// reset), tell the sign-in listeners, update the controllers, call the
+// concrete application's per-frame update, wait for the render thread and
+// present (without vertical sync for 8 frames after a frame of more than one
+// tick). The loop ends when the quit flag is set (checked before a frame) or
+// after a frame that raised the exit request.
+//
+// One instance per process (GetInstance), created, run and destroyed on the
+// main thread. Seconds are float seconds; ticks are 1/60 s.
+#include <cstdint>
+#include <vector>
+
+#include "framework/app/FrameTimer.h"
+#include "framework/app/StartupSettings.h"
+
+namespace xgs {
+
+// The frame record handed to the per-frame update.
+struct FrameInfo {
+    float elapsed = 0.0f;  // seconds since the previous frame; 0 on a reset frame
+    int32_t ticks = 0;     // 0 to kMaxTicksPerFrame
+};
+
+// The process's shutdown flag: set when the frame loop ends and again when the
+// application starts its teardown. Workers stop queuing or waiting on work
+// once it is set. Any thread may read it.
+bool IsShutdown();
+void SetShutdown(bool on);
+
+// The quit flag: set by the window layer once an exit is confirmed.
+bool IsQuitRequested();
+
+class Framework {
+public:
+    using PreFrameCallback = void (*)(void* user);
+
+    // clock: null for the system clock; tests pass their own, which must
+    // outlive the framework.
+    explicit Framework(FrameClock* clock = nullptr);
+    virtual ~Framework();
+    Framework(const Framework&) = delete;
+    Framework& operator=(const Framework&) = delete;
+
+    static Framework* GetInstance() { return s_instance; }
+
+    // Framework set-up; needs the window and, for drawing, the device.
+    bool Initialize(const StartupSettings& settings);
+    // The frame loop; returns 0.
+    int32_t Run();
+    // One frame of the loop (tests drive frames one by one).
+    void RunFrame();
+    // Teardown; does nothing before set-up completed, and when called again.
+    void Shutdown();
+
+    // Frames per second ("set_fps"); values below 1 mean the default 60.
+    void SetFrameRate(int32_t rate) { m_timer.SetRate(rate); }
+    // The loop ends after the current frame.
+    void RequestExit() { m_exitRequest = true; }
+    // The next frame runs with 0 ticks and 0 elapsed time.
+    void ResetTicks() { m_resetTicks = true; }
+
+    // Runs after the frame timer fired and before the ticks are counted.
+    void AddPreFrameCallback(PreFrameCallback callback, void* user);
+    void RemovePreFrameCallback(PreFrameCallback callback, void* user);
+
+    bool IsInitialized() const { return m_initialized; }
+    int32_t GetCatchUpFrames() const { return m_catchUpFrames; }
+    // Vertical-sync interval of the last present: 1, or 0 while catching up.
+    uint32_t GetLastSyncInterval() const { return m_lastSyncInterval; }
+    uint64_t GetFrameCount() const { return m_frameCount; }
+    FrameClock& Clock() { return *m_clock; }
+
+protected:
+    virtual void Update(const FrameInfo& frame) = 0;
+    // The end of teardown: the device, then the window thread.
+    static void ReleaseDeviceAndWindow();
+
+private:
+    void WaitForFrame();
+    void EndLoop();
+
+    static inline Framework* s_instance = nullptr;
+
+    FrameClock* m_clock;
+    bool m_initialized = false;
+    bool m_resetTicks = true;
+    int32_t m_catchUpFrames = 0;
+    bool m_exitRequest = false;
+    FrameTimer m_timer;
+    TickCounter m_ticks;
+    uint64_t m_frameStart = 0;
+    uint32_t m_lastSyncInterval = 1;
+    uint64_t m_frameCount = 0;
+    struct PreFrame {
+        PreFrameCallback callback;
+        void* user;
+    };
+    std::vector<PreFrame> m_preFrame;
+};
+
+}  // namespace xgs

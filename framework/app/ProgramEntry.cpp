@@ -1,0 +1,60 @@
+#include "framework/app/ProgramEntry.h"
+
+#include "base/fs/IoPathConverter.h"
+#include "base/handles/SmartPtr.h"
+#include "base/text/DebugPrint.h"
+#include "framework/app/Application.h"
+#include "platform/store/Store.h"
+#include "platform/window/Window.h"
+
+namespace xgs {
+
+namespace {
+
+void ForwardStoreTrace(const char* line) { tpk::DebugPrint("%s", line); }
+
+// The sticky, toggle and filter keys' hot keys are switched off while the game
+// runs and restored at exit. The desktops here have no such hot keys; the
+// calls keep their place in the order.
+void SaveAccessibilityHotKeys() {}
+void RestoreAccessibilityHotKeys() {}
+
+int MainRun(const Application::Options& options) {
+    int result = kExitOk;
+    tpk::ut::SmartPtr<Application> app = tpk::ut::MakeShared<Application>(options);
+    if (!app || !app->IsStarted()) {
+        result = kExitStartupFailed;
+    } else {
+        app->Run();
+    }
+    app.Reset();
+    // Restoring the file system's factory hooks to plain files and deleting
+    // the file system: not built yet.
+    return result;
+}
+
+}  // namespace
+
+int RunProgram(int argc, const char* const* argv, const ProgramOptions& options) {
+    ::platform::store::SetTraceHook(&ForwardStoreTrace);
+    if (!::platform::store::Startup(::platform::store::LoadSettings())) {
+        const char* text = "The store client could not start; check the VEXARA_STORE_ settings.";
+        tpk::DebugPrint("RunProgram : %s\n", text);
+        ::platform::window::ShowMessageBox(text, "Vexara");
+        return kExitStoreFailed;
+    }
+    SaveAccessibilityHotKeys();
+    if (tpk::fs::IoPathConverter* paths = tpk::fs::IoPathConverter::CreateInstance()) paths->AddStartupMappings();
+
+    Application::Options appOptions;
+    appOptions.commandLine = JoinCommandLine(argc, argv);
+    appOptions.headless = options.headless;
+    const int result = MainRun(appOptions);
+
+    ::platform::store::Shutdown();
+    tpk::fs::IoPathConverter::DestroyInstance();
+    RestoreAccessibilityHotKeys();
+    return result;
+}
+
+}  // namespace xgs

@@ -1,0 +1,193 @@
+#include "platform/store/Store.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <vector>
+
+#include "platform/os/Os.h"
+
+namespace platform::store {
+
+namespace {
+
+struct Registration {
+    uint32_t number;
+    int32_t kind;
+    Callback callback;
+    void* user;
+};
+
+struct Posted {
+    int32_t kind;
+    std::vector<uint8_t> bytes;
+};
+
+struct State {
+    std::atomic<bool> started{false};
+    uint64_t userId = 0;
+    std::string userName;
+    std::string language;
+    std::vector<Registration> registrations;
+    uint32_t nextNumber = 1;
+    std::mutex queueMutex;
+    std::deque<Posted> queue;
+};
+
+State& GetState() {
+    static State state;
+    return state;
+}
+
+constexpr const char* kLanguages[] = {"japanese", "english", "tchinese"};
+
+std::atomic<TraceHook> g_traceHook{nullptr};
+
+void Trace(const char* text, const std::string& value) {
+    TraceHook hook = g_traceHook.load();
+    if (!hook) return;
+    char line[512];
+    std::snprintf(line, sizeof line, "store::%s \"%s\"\n", text, value.c_str());
+    hook(line);
+}
+
+bool ParseUserId(const std::string& text, uint64_t* out) {
+    if (text.empty() || text.size() > 20) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    if (value == 0) return false;
+    *out = value;
+    return true;
+}
+
+// A stable id per user name (64-bit FNV-1a), so that a user's save folder
+// stays the same from run to run.
+uint64_t IdFromName(const std::string& name) {
+    uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : name) {
+        h ^= c;
+        h *= 0x100000001B3ull;
+    }
+    return h ? h : 1;
+}
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+}  // namespace
+
+void SetTraceHook(TraceHook hook) { g_traceHook.store(hook); }
+
+Settings LoadSettings() {
+    Settings s;
+    s.userId = Env("VEXARA_STORE_USER_ID");
+    s.userName = Env("VEXARA_STORE_USER_NAME");
+    s.language = Env("VEXARA_STORE_LANGUAGE");
+    return s;
+}
+
+bool Startup(const Settings& settings) {
+    State& st = GetState();
+    if (st.started) {
+        Trace("Startup: the client already runs", "");
+        return false;
+    }
+    std::string language = settings.language.empty() ? std::string("english") : settings.language;
+    bool known = false;
+    for (const char* l : kLanguages) known = known || language == l;
+    if (!known) {
+        Trace("Startup: unknown language", language);
+        return false;
+    }
+    std::string name = settings.userName.empty() ? ::platform::os::GetUserName() : settings.userName;
+    uint64_t id = 0;
+    if (settings.userId.empty()) {
+        id = IdFromName(name);
+    } else if (!ParseUserId(settings.userId, &id)) {
+        Trace("Startup: the user id is not a number from 1 to 2^64-1", settings.userId);
+        return false;
+    }
+    st.userId = id;
+    st.userName = std::move(name);
+    st.language = std::move(language);
+    {
+        std::lock_guard<std::mutex> lock(st.queueMutex);
+        st.queue.clear();
+    }
+    st.started = true;
+    return true;
+}
+
+void Shutdown() {
+    State& st = GetState();
+    st.started = false;
+    st.registrations.clear();
+    std::lock_guard<std::mutex> lock(st.queueMutex);
+    st.queue.clear();
+}
+
+bool IsStarted() { return GetState().started; }
+uint64_t GetUserId() { return GetState().userId; }
+const std::string& GetUserName() { return GetState().userName; }
+const std::string& GetGameLanguage() { return GetState().language; }
+
+uint32_t RegisterCallback(int32_t kind, Callback callback, void* user) {
+    State& st = GetState();
+    const uint32_t number = st.nextNumber++;
+    if (st.nextNumber == 0) st.nextNumber = 1;
+    st.registrations.push_back({number, kind, callback, user});
+    return number;
+}
+
+void UnregisterCallback(uint32_t registration) {
+    std::erase_if(GetState().registrations, [registration](const Registration& r) { return r.number == registration; });
+}
+
+void PostCallback(int32_t kind, const void* data, uint32_t size) {
+    State& st = GetState();
+    Posted p{kind, {}};
+    if (data && size) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        p.bytes.assign(bytes, bytes + size);
+    }
+    std::lock_guard<std::mutex> lock(st.queueMutex);
+    if (!st.started) return;
+    st.queue.push_back(std::move(p));
+}
+
+void RunCallbacks() {
+    State& st = GetState();
+    std::deque<Posted> batch;
+    {
+        std::lock_guard<std::mutex> lock(st.queueMutex);
+        batch.swap(st.queue);
+    }
+    for (const Posted& p : batch) {
+        // A callback may register or unregister others: those registered now
+        // wait for the next result, those unregistered are not called.
+        std::vector<uint32_t> numbers;
+        for (const Registration& r : st.registrations) {
+            if (r.kind == p.kind) numbers.push_back(r.number);
+        }
+        for (uint32_t number : numbers) {
+            auto it = std::find_if(st.registrations.begin(), st.registrations.end(),
+                                   [number](const Registration& r) { return r.number == number; });
+            if (it == st.registrations.end() || !it->callback) continue;
+            const Registration r = *it;
+            r.callback(r.user, p.kind, p.bytes.empty() ? nullptr : p.bytes.data(),
+                       static_cast<uint32_t>(p.bytes.size()));
+        }
+    }
+}
+
+}  // namespace platform::store

@@ -1,0 +1,55 @@
+#pragma once
+// Our own stand-in for the store platform's client, as far as start-up, the
+// frame loop and shut-down need it: the local identity (from settings, the
+// login name by default), the game language, and callbacks queued from any
+// thread and run once a frame on the main thread. It never talks to a
+// network service: an offline start always succeeds unless a setting is
+// malformed.
+//
+// Startup, Shutdown, RunCallbacks and the registration calls belong to the
+// main thread; PostCallback may be called from any thread.
+#include <cstdint>
+#include <string>
+
+namespace platform::store {
+
+// Where the identity and language come from. LoadSettings reads them from the
+// environment: VEXARA_STORE_USER_ID (decimal, 1 to 2^64-1), VEXARA_STORE_USER_NAME
+// and VEXARA_STORE_LANGUAGE; unset values keep the defaults.
+struct Settings {
+    std::string userId;    // empty: derived from the user name
+    std::string userName;  // empty: the login name
+    std::string language;  // empty: "english"
+};
+Settings LoadSettings();
+
+// False (with a trace line) when a setting is malformed or the client already
+// runs; nothing is changed then.
+bool Startup(const Settings& settings);
+void Shutdown();
+bool IsStarted();
+
+// Valid between Startup and Shutdown.
+uint64_t GetUserId();
+const std::string& GetUserName();  // UTF-8
+// "japanese", "english" or "tchinese".
+const std::string& GetGameLanguage();
+
+// A callback for one kind of result. data points at the posted bytes for the
+// duration of the call.
+using Callback = void (*)(void* user, int32_t kind, const void* data, uint32_t size);
+// Returns a registration number (never 0) for Unregister.
+uint32_t RegisterCallback(int32_t kind, Callback callback, void* user);
+void UnregisterCallback(uint32_t registration);
+// Queues a result; it is delivered by the next RunCallbacks to every callback
+// registered for its kind at that time. Ignored while the client is down.
+void PostCallback(int32_t kind, const void* data, uint32_t size);
+// Delivers every result queued before the call, in posting order.
+void RunCallbacks();
+
+// Trace lines of the layer (it sits below the base library, whose trace sink
+// the framework registers here); without a hook lines are dropped.
+using TraceHook = void (*)(const char* line);
+void SetTraceHook(TraceHook hook);
+
+}  // namespace platform::store

@@ -1,0 +1,240 @@
+#include "framework/app/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/math/Random.h"
+#include "framework/app/ManagerJournal.h"
+#include "framework/app/ProgramEntry.h"
+#include "framework/app/SigninManager.h"
+#include "framework/input/ControllerManager.h"
+#include "framework/input/ControllerSystem.h"
+#include "framework/window/WindowThread.h"
+#include "graphics/device/Device.h"
+#include "platform/pad/Pad.h"
+#include "platform/store/Store.h"
+#include "platform/window/Window.h"
+#include "tests/framework/app/FakeFrameClock.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using testsupport::FakeFrameClock;
+
+struct Journal {
+    std::vector<std::string> created;
+    std::vector<std::string> deleted;
+    static void Observe(void* self, bool created, const char* name) {
+        auto* j = static_cast<Journal*>(self);
+        (created ? j->created : j->deleted).push_back(name);
+    }
+};
+
+// Sets an environment variable for the test's lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv() {
+        if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
+        else unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        xgs::SetManagerObserver(&Journal::Observe, &journal);
+        ASSERT_TRUE(platform::store::Startup(platform::store::Settings{}));
+    }
+    void TearDown() override {
+        xgs::SetManagerObserver(nullptr, nullptr);
+        platform::store::Shutdown();
+    }
+    xgs::Application::Options Headless() {
+        xgs::Application::Options o;
+        o.clock = &clock;
+        o.headless = true;
+        o.commandLine = u"-windowed -screen_mode 720p";
+        return o;
+    }
+    FakeFrameClock clock;
+    Journal journal;
+};
+
+// The managers that exist today, in the start-up order; each later subsystem
+// slots its own in between at its place.
+const std::vector<std::string> kCreated = {"WindowThread", "Device", "ControllerSystem", "SigninManager",
+                                           "ControllerManager"};
+const std::vector<std::string> kDeleted = {"ControllerManager", "SigninManager", "ControllerSystem", "Device",
+                                           "WindowThread"};
+
+TEST_F(ApplicationTest, ManagersAreCreatedInOrderAndDeletedInReverse) {
+    {
+        xgs::Application app(Headless());
+        ASSERT_TRUE(app.IsStarted());
+        EXPECT_TRUE(app.IsHeadless());
+        EXPECT_EQ(app.GetSettings().width, 1280u);
+        EXPECT_EQ(app.GetSettings().fullscreen, 0);
+        EXPECT_EQ(journal.created, kCreated);
+        EXPECT_TRUE(journal.deleted.empty());
+        EXPECT_TRUE(xgl::gs::Device::Get().IsCreated());
+        EXPECT_NE(xgs::ControllerManager::GetInstance(), nullptr);
+        EXPECT_NE(xgs::user::SigninManager::GetInstance(), nullptr);
+    }
+    EXPECT_EQ(journal.deleted, kDeleted);
+    EXPECT_FALSE(xgl::gs::Device::Get().IsCreated());
+    EXPECT_EQ(xgs::platform::WindowThread::GetInstance(), nullptr);
+    EXPECT_EQ(xgs::controller::System::GetInstance(), nullptr);
+    EXPECT_TRUE(xgs::IsShutdown());
+}
+
+struct FrameDriver {
+    xgs::Application* app;
+    uint64_t frames = 0;
+    static void PreFrame(void* self) {
+        auto* d = static_cast<FrameDriver*>(self);
+        // The user closes the window while frame 300 is being made.
+        if (++d->frames == 300) {
+            platform::window::Event close;
+            close.type = platform::window::EventType::kClose;
+            platform::window::InjectEvent(close);
+        }
+    }
+};
+
+TEST_F(ApplicationTest, HeadlessRunOfThreeHundredFramesEndsOnACloseRequest) {
+    const uint64_t seed = xgs::GlobalRandomSeed();
+    uint64_t frames = 0;
+    {
+        xgs::Application app(Headless());
+        ASSERT_TRUE(app.IsStarted());
+        FrameDriver driver{&app};
+        app.AddPreFrameCallback(&FrameDriver::PreFrame, &driver);
+        EXPECT_EQ(app.Run(), 0);
+        frames = app.GetFrameCount();
+        EXPECT_EQ(driver.frames, frames);
+        EXPECT_GE(frames, 300u);
+        EXPECT_TRUE(xgs::IsQuitRequested());
+        EXPECT_TRUE(xgs::IsShutdown());
+        // 60 frames a second on the injected clock, one tick each after the
+        // first frame.
+        EXPECT_NEAR(static_cast<double>(clock.now) / FakeFrameClock::kFrequency, (frames - 1) / 60.0, 0.01);
+        EXPECT_EQ(app.GetLastSyncInterval(), 1u);
+    }
+    EXPECT_EQ(journal.deleted, kDeleted);
+    uint64_t expected = seed;
+    for (uint64_t i = 0; i < frames; ++i) tpk::mt::RandomStep(expected);
+    EXPECT_EQ(xgs::GlobalRandomSeed(), expected);
+}
+
+TEST_F(ApplicationTest, StoreCallbacksRunOnTheMainThreadInTheUpdate) {
+    xgs::Application app(Headless());
+    ASSERT_TRUE(app.IsStarted());
+    static int delivered = 0;
+    delivered = 0;
+    const uint32_t reg = platform::store::RegisterCallback(
+        7, [](void*, int32_t, const void*, uint32_t) { ++delivered; }, nullptr);
+    platform::store::PostCallback(7, nullptr, 0);
+    EXPECT_EQ(delivered, 0);
+    app.RunFrame();
+    EXPECT_EQ(delivered, 1);
+    platform::store::UnregisterCallback(reg);
+}
+
+TEST_F(ApplicationTest, PauseChangeStopsPadVibrationForEightFrames) {
+    platform::pad::FakePads pads;
+    pads.Connect(0, true);
+    platform::pad::Backend* previous = platform::pad::SetBackend(&pads);
+    {
+        xgs::Application app(Headless());
+        ASSERT_TRUE(app.IsStarted());
+        xgs::ControllerManager::PlayerInput* player = xgs::ControllerManager::GetInstance()->GetPlayerInput(0);
+        ASSERT_NE(player->lowMotor.channel, nullptr);
+        app.OnPauseChanged(true);
+        for (int frame = 0; frame < 10; ++frame) {
+            // A game object keeps asking for full vibration every frame.
+            player->lowMotor.channel->value = 1.0f;
+            player->highMotor.channel->value = 1.0f;
+            pads.ClearVibrations();
+            app.RunFrame();
+            ASSERT_FALSE(pads.Vibrations().empty());
+            const uint16_t expected = frame < 8 ? 0 : 65535;
+            EXPECT_EQ(pads.Vibrations().back().left, expected) << "frame " << frame;
+            EXPECT_EQ(pads.Vibrations().back().right, expected) << "frame " << frame;
+        }
+        EXPECT_EQ(app.GetVibrationStopFrames(), 0);
+    }
+    platform::pad::SetBackend(previous);
+}
+
+TEST_F(ApplicationTest, FirstFrameTellsSigninListenersAboutBothUsers) {
+    xgs::Application app(Headless());
+    ASSERT_TRUE(app.IsStarted());
+    static std::vector<std::u16string> names;
+    names.clear();
+    xgs::user::SigninManager::GetInstance()->AddListener(
+        [](xgs::user::SigninUser* u, void*) { names.push_back(u->name); }, nullptr);
+    app.RunFrame();
+    app.RunFrame();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1], names[0] + u"-1");
+}
+
+TEST_F(ApplicationTest, AWindowThatCannotBeCreatedEndsStartUpInOrder) {
+    ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+    testsupport::TraceCapture trace;
+    {
+        xgs::Application app(Headless());
+        EXPECT_FALSE(app.IsStarted());
+    }
+    EXPECT_TRUE(trace.Contains("The window could not be created."));
+    EXPECT_TRUE(journal.created.empty());
+    EXPECT_EQ(xgs::platform::WindowThread::GetInstance(), nullptr);
+    EXPECT_FALSE(xgl::gs::Device::Get().IsCreated());
+    EXPECT_EQ(xgs::controller::System::GetInstance(), nullptr);
+}
+
+class ProgramEntryTest : public ::testing::Test {};
+
+TEST_F(ProgramEntryTest, FailedStoreStartEndsWithAnErrorBeforeAnythingElse) {
+    struct Case {
+        const char* name;
+        const char* variable;
+        const char* value;
+    };
+    const Case kCases[] = {
+        {"user id not a number", "VEXARA_STORE_USER_ID", "abc"},
+        {"unknown language", "VEXARA_STORE_LANGUAGE", "klingon"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv env(c.variable, c.value);
+        testsupport::TraceCapture trace;
+        const char* argv[] = {"vexara"};
+        EXPECT_EQ(xgs::RunProgram(1, argv, xgs::ProgramOptions{true}), xgs::kExitStoreFailed);
+        EXPECT_TRUE(trace.Contains("The store client could not start"));
+        EXPECT_FALSE(platform::store::IsStarted());
+        EXPECT_EQ(xgs::platform::WindowThread::GetInstance(), nullptr);
+    }
+}
+
+TEST_F(ProgramEntryTest, StartUpFailureEndsWithAnErrorAndUndoesTheEntry) {
+    ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+    const char* argv[] = {"vexara", "-windowed"};
+    EXPECT_EQ(xgs::RunProgram(2, argv, xgs::ProgramOptions{true}), xgs::kExitStartupFailed);
+    EXPECT_FALSE(platform::store::IsStarted());
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "framework/app/Framework.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "framework/window/WindowThread.h"
+#include "tests/framework/app/FakeFrameClock.h"
+
+namespace {
+
+using testsupport::FakeFrameClock;
+
+void SetQuit(bool quit) {
+    auto& s = xgs::platform::GetWindowState();
+    std::lock_guard<platform::os::CriticalSection> lock(s.windowLock);
+    s.quit = quit;
+}
+
+// A framework without set-up (no window, no device) whose update records
+// each frame and may act on it.
+class RecordingFramework : public xgs::Framework {
+public:
+    explicit RecordingFramework(FakeFrameClock* clock) : Framework(clock) {}
+
+    std::vector<xgs::FrameInfo> frames;
+    std::function<void(size_t frame)> onUpdate;
+
+protected:
+    void Update(const xgs::FrameInfo& frame) override {
+        frames.push_back(frame);
+        if (onUpdate) onUpdate(frames.size() - 1);
+    }
+};
+
+class FrameworkTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetQuit(false); }
+    void TearDown() override { SetQuit(false); }
+    FakeFrameClock clock;
+};
+
+TEST_F(FrameworkTest, FirstFrameHasNoTicksThenOneTickAFrame) {
+    RecordingFramework fw(&clock);
+    clock.AdvanceSeconds(2.0);  // time spent loading is not simulated
+    for (int i = 0; i < 120; ++i) fw.RunFrame();
+    ASSERT_EQ(fw.frames.size(), 120u);
+    EXPECT_EQ(fw.frames[0].ticks, 0);
+    EXPECT_EQ(fw.frames[0].elapsed, 0.0f);
+    // The first frame came late, so the timer gives one more at once; the
+    // loading time was consumed by the first frame's count.
+    EXPECT_EQ(fw.frames[1].ticks, 0);
+    for (size_t i = 2; i < fw.frames.size(); ++i) {
+        EXPECT_EQ(fw.frames[i].ticks, 1) << "frame " << i;
+        EXPECT_NEAR(fw.frames[i].elapsed, 1.0 / 60, 0.0002) << "frame " << i;
+    }
+    EXPECT_EQ(fw.GetLastSyncInterval(), 1u);
+    // The wait sleeps most of each frame rather than spinning through it.
+    EXPECT_GE(clock.sleeps, 100u);
+}
+
+TEST_F(FrameworkTest, StallRunsThreeTicksThenPresentsWithoutVsyncForEightFrames) {
+    RecordingFramework fw(&clock);
+    std::vector<uint32_t> sync;
+    fw.onUpdate = [&](size_t frame) {
+        if (frame == 10) clock.AdvanceSeconds(0.1);
+    };
+    for (int i = 0; i < 30; ++i) {
+        fw.RunFrame();
+        sync.push_back(fw.GetLastSyncInterval());
+    }
+    EXPECT_EQ(fw.frames[11].ticks, 3);
+    for (size_t i = 1; i < 30; ++i) EXPECT_LE(fw.frames[i].ticks, 3);
+    for (size_t i = 0; i < 11; ++i) EXPECT_EQ(sync[i], 1u) << "frame " << i;
+    for (size_t i = 11; i < 19; ++i) EXPECT_EQ(sync[i], 0u) << "frame " << i;
+    for (size_t i = 19; i < 30; ++i) EXPECT_EQ(sync[i], 1u) << "frame " << i;
+    // The dropped ticks are gone: after the stall the count goes on at one
+    // a frame instead of catching up.
+    int32_t after = 0;
+    for (size_t i = 12; i < 30; ++i) after += fw.frames[i].ticks;
+    EXPECT_LE(after, 18);
+}
+
+TEST_F(FrameworkTest, ThirtyFramesASecondRunTwoTicksAFrame) {
+    RecordingFramework fw(&clock);
+    fw.SetFrameRate(30);
+    for (int i = 0; i < 60; ++i) fw.RunFrame();
+    for (size_t i = 1; i < fw.frames.size(); ++i) EXPECT_EQ(fw.frames[i].ticks, 2) << "frame " << i;
+    EXPECT_NEAR(static_cast<double>(clock.now) / FakeFrameClock::kFrequency, 59.0 / 30, 0.001);
+}
+
+TEST_F(FrameworkTest, TickResetGivesAFrameWithoutTimeAndClearsCatchUp) {
+    RecordingFramework fw(&clock);
+    fw.onUpdate = [&](size_t frame) {
+        if (frame == 5) clock.AdvanceSeconds(0.1);
+    };
+    for (int i = 0; i < 8; ++i) fw.RunFrame();
+    ASSERT_GT(fw.GetCatchUpFrames(), 0);
+    fw.ResetTicks();
+    fw.RunFrame();
+    EXPECT_EQ(fw.frames.back().ticks, 0);
+    EXPECT_EQ(fw.frames.back().elapsed, 0.0f);
+    EXPECT_EQ(fw.GetLastSyncInterval(), 1u);
+}
+
+TEST_F(FrameworkTest, RunEndsAfterTheFrameThatAskedToExit) {
+    RecordingFramework fw(&clock);
+    fw.onUpdate = [&](size_t frame) {
+        if (frame == 4) fw.RequestExit();
+    };
+    EXPECT_EQ(fw.Run(), 0);
+    EXPECT_EQ(fw.frames.size(), 5u);
+    EXPECT_TRUE(xgs::IsShutdown());
+}
+
+TEST_F(FrameworkTest, RunStopsBeforeTheNextFrameOnceQuitIsSet) {
+    RecordingFramework fw(&clock);
+    fw.onUpdate = [&](size_t frame) {
+        if (frame == 2) SetQuit(true);
+    };
+    fw.Run();
+    EXPECT_EQ(fw.frames.size(), 3u);
+}
+
+struct PreFrameLog {
+    RecordingFramework* fw;
+    std::vector<size_t> framesSeen;
+    static void Callback(void* self) {
+        auto* log = static_cast<PreFrameLog*>(self);
+        log->framesSeen.push_back(log->fw->frames.size());
+    }
+};
+
+TEST_F(FrameworkTest, PreFrameCallbacksRunBeforeEachUpdateUntilRemoved) {
+    RecordingFramework fw(&clock);
+    PreFrameLog log{&fw, {}};
+    fw.AddPreFrameCallback(&PreFrameLog::Callback, &log);
+    fw.RunFrame();
+    fw.RunFrame();
+    fw.RemovePreFrameCallback(&PreFrameLog::Callback, &log);
+    fw.RunFrame();
+    EXPECT_EQ(log.framesSeen, (std::vector<size_t>{0, 1}));
+}
+
+TEST_F(FrameworkTest, ShutdownBeforeSetUpDoesNothing) {
+    RecordingFramework fw(&clock);
+    fw.Shutdown();
+    fw.Shutdown();
+    EXPECT_FALSE(fw.IsInitialized());
+    EXPECT_EQ(xgs::Framework::GetInstance(), &fw);
+}
+
+}  // namespace

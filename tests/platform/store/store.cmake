@@ -1,0 +1,3 @@
+vexara_add_test(test_platform_store PREFIX platform
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/StoreTest.cpp
+  LIBS platform)

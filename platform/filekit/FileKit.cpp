@@ -1,6 +1,7 @@
 #include "platform/filekit/FileKit.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,6 +212,7 @@ void Enqueue(std::function<void()> job) {
 }
 
 void WorkerMain() {
+    pthread_setname_np(pthread_self(), "FileKitWorker");
     Library& lib = Lib();
     for (;;) {
         std::function<void()> job;

@@ -82,7 +82,6 @@ Runtime* Runtime::Start() {
 }
 
 Runtime::~Runtime() {
-    bool guest = false;
     if (m_context && (m_holder.load() == nullptr || m_holder.load() == &t_threadToken)) {
         if (m_holder.load() == nullptr && MakeCurrent()) m_holder.store(&t_threadToken);
         if (m_holder.load() == &t_threadToken) {
@@ -91,7 +90,6 @@ Runtime::~Runtime() {
             m_holder.store(nullptr);
         }
     }
-    (void)guest;
     if (m_context) eglDestroyContext(static_cast<EGLDisplay>(m_display), static_cast<EGLContext>(m_context));
 }
 
@@ -174,7 +172,15 @@ void Runtime::Leave() {
     m_holder.store(nullptr, std::memory_order_release);
 }
 
-void Runtime::HandBack() { Leave(); }
+void Runtime::HandBack() {
+    std::lock_guard<std::mutex> lock(m_holdMutex);
+    if (m_holder.load() != &t_threadToken) return;
+    // The presenting thread is the one that draws: it keeps the context
+    // through its calls from now on.
+    m_home = &t_threadToken;
+    ReleaseCurrent();
+    m_holder.store(nullptr, std::memory_order_release);
+}
 
 void Runtime::Bury(Kind kind, uint32_t name) {
     std::lock_guard<std::mutex> lock(m_graveMutex);

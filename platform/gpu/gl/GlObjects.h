@@ -18,10 +18,12 @@
 
 namespace platform::gpu::gl {
 
-// The GL context of one device and who holds it. The first thread that uses
-// the context keeps it (its home) and hands it back at each present; another
+// The GL context of one device and who holds it. The thread that presents
+// (before the first present, the first thread that uses the context) keeps
+// it through its calls (its home) and hands it back at each present; another
 // thread may use it while nobody holds it, and gives it back at the end of
-// its call. Counts of capabilities are read once at start-up. Any thread.
+// each call. A call made while another thread holds it is refused with a
+// trace line. Counts of capabilities are read once at start-up. Any thread.
 class Runtime : public Object {
 public:
     enum class Kind : uint8_t { Buffer, Texture, Sampler, Framebuffer, VertexArray, Program, Pipeline, Query, Sync };
@@ -35,7 +37,7 @@ public:
     // when the caller must Leave at the end of its call.
     bool Enter(bool* guest, const char* operation);
     void Leave();
-    // The home thread gives the context back (end of a present).
+    // The presenting thread becomes the home and gives the context back.
     void HandBack();
 
     // Queues a native object for deletion by the holder of the context.

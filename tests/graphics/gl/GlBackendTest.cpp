@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gpu/Gpu.h"
@@ -460,6 +461,54 @@ TEST_F(GlBackendTest, EventQueryAndMultisampleLevels) {
     EXPECT_EQ(1u, levels);
     ASSERT_EQ(gpu::kOk, m_device->CheckMultisampleQualityLevels(gpu::Format::D24_Unorm_S8_Uint, 3, &levels));
     EXPECT_EQ(0u, levels);
+}
+
+TEST_F(GlBackendTest, ContextPassesToAnotherThreadOnlyWhileNobodyHoldsIt) {
+    testsupport::TraceCapture trace;
+    // Objects made on another thread get their GL objects where they are used.
+    const uint8_t texel[4] = {9, 8, 7, 6};
+    Held<gpu::Texture2D> loaded;
+    std::thread loader([&] {
+        gpu::Texture2DDesc td;
+        td.Width = td.Height = 1;
+        td.MipLevels = td.ArraySize = 1;
+        td.Format = gpu::Format::R8G8B8A8_Unorm;
+        td.Usage = gpu::Usage::Staging;
+        td.CPUAccessFlags = gpu::kCpuAccessRead;
+        gpu::SubresourceData init{texel, 4, 4};
+        EXPECT_EQ(gpu::kOk, m_device->CreateTexture2D(td, &init, loaded.Put()));
+    });
+    loader.join();
+    gpu::MappedSubresource mapped;
+    ASSERT_EQ(gpu::kOk, m_context->Map(loaded.Get(), 0, gpu::MapType::Read, 0, &mapped));
+    EXPECT_EQ(0, std::memcmp(texel, mapped.pData, 4));
+    m_context->Unmap(loaded.Get(), 0);
+
+    // This thread holds the context now: another thread is refused.
+    const float green[4] = {0, 1, 0, 1};
+    std::thread([&] { m_context->ClearRenderTargetView(m_rtv.Get(), green); }).join();
+    EXPECT_TRUE(trace.Contains("ClearRenderTargetView refused: another thread holds the GL context"));
+    EXPECT_EQ(kBlack, ReadTarget()[0]);
+
+    // After a present the context is free; the other thread's call goes
+    // through and gives it back, and this thread carries on.
+    gpu::Adapter* rawAdapter = nullptr;
+    ASSERT_EQ(gpu::kOk, m_device->GetAdapter(&rawAdapter));
+    gpu::Ref<gpu::Adapter> adapter;
+    adapter.Attach(rawAdapter);
+    Held<gpu::Factory> factory;
+    ASSERT_EQ(gpu::kOk, adapter->GetFactory(factory.Put()));
+    gpu::SwapChainDesc sd;
+    sd.BufferDesc.Width = sd.BufferDesc.Height = 8;
+    sd.BufferDesc.Format = gpu::Format::R8G8B8A8_Unorm;
+    sd.BufferCount = 1;
+    Held<gpu::SwapChain> chain;
+    ASSERT_EQ(gpu::kOk, factory->CreateSwapChain(m_device.Get(), sd, chain.Put()));
+    ASSERT_EQ(gpu::kOk, chain->Present(0, 0));
+    trace.Clear();
+    std::thread([&] { m_context->ClearRenderTargetView(m_rtv.Get(), green); }).join();
+    EXPECT_FALSE(trace.Contains("refused"));
+    EXPECT_EQ(kGreen, ReadTarget()[0]);
 }
 
 }  // namespace

@@ -167,6 +167,35 @@ TEST_F(FontTest, ScaleAppliesToMeasuringAtOnce) {
     EXPECT_FLOAT_EQ(height2, 66.0f);
 }
 
+TEST(FontCreateTest, RefusedRequestsLeaveNothingMade) {
+    struct Case {
+        const char* name;
+        const char16_t* file;
+        const char16_t* face;
+        int32_t size;
+        const char* trace;
+    };
+    const Case kCases[] = {
+        {"missing file", u"font/missing.ttf", u"", 32, "cannot open font/missing.ttf"},
+        {"face name too long", u"", u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef", 32, "longer than 31 characters"},
+        {"unknown face", u"", u"No Such Face", 32, "no font for \"No Such Face\""},
+        {"zero size", u"", u"", 0, "no font for"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TraceCapture trace;
+        Font font;
+        Font::InitParam param;
+        param.file = c.file;
+        param.face = c.face;
+        param.size = c.size;
+        EXPECT_FALSE(font.Create(param));
+        EXPECT_FALSE(font.IsCreated());
+        EXPECT_TRUE(trace.Contains(c.trace));
+        EXPECT_EQ(font.Cache().PageCount(), 0u);
+    }
+}
+
 // On the null device: setters reach the drawing copy through the ring, and
 // DrawText draws one call per batch with the page bound.
 class FontDeviceTest : public devicetest::DeviceFixture {

@@ -107,7 +107,10 @@ public:
 
     void Resize(uint64_t n, const T& fill = T()) {
         if (m_capacity < n) SetCapacity(n);
-        for (uint64_t i = m_count; i < n; ++i) new (m_data + i) T(fill);
+        // A local copy of the data pointer: stores through it cannot alias
+        // the member, so byte fills become one memset.
+        T* data = m_data;
+        for (uint64_t i = m_count; i < n; ++i) new (data + i) T(fill);
         if (n < m_count) DestroyRange(n, m_count);
         m_count = n;
     }

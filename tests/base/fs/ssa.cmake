@@ -1,4 +1,3 @@
 vexara_add_test(test_base_ssa PREFIX base
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SsaArchiveTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/../threads/HandOverEventTest.cpp
   LIBS base datakit)

@@ -1,0 +1,154 @@
+#pragma once
+// Shared set-up of the deferred-renderer tests: the process device on a
+// chosen GPU backend with our render context registered, so that work runs
+// where it runs in the game, on the render thread through the ring; helpers
+// to run a function there, to read textures and buffers back, and to look at
+// the null backend's call log.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graphics/device/Device.h"
+#include "graphics/device/DeviceWindow.h"
+#include "graphics/device/Texture.h"
+#include "graphics/render/Context.h"
+#include "platform/gpu/NullGpu.h"
+#include "platform/gpu/gl/GlGpu.h"
+
+namespace deferredtest {
+
+namespace gpu = ::platform::gpu;
+
+class DeviceOn : public ::testing::Test {
+protected:
+    // Creates the device on the backend; false when the backend cannot run here.
+    bool Start(const char* backend) {
+        if (std::string(backend) != "null" && !gpu::gl::CanStart()) return false;
+        EXPECT_TRUE(gpu::SelectBackend(backend));
+        m_window.width = 640;
+        m_window.height = 360;
+        xgl::gs::Device::SetWindow(&m_window);
+        Dev().SetRenderContext(&m_context);
+        xgl::gs::Device::InitParam param;
+        // Mesa's software renderer has no 8-sample back buffers.
+        param.antiAliasingSamples = {1, 0};
+        EXPECT_TRUE(Dev().Create(param));
+        Dev().WaitIdle();
+        m_started = true;
+        return true;
+    }
+    void TearDown() override {
+        if (!m_started) return;
+        Dev().Shutdown();
+        Dev().SetRenderContext(nullptr);
+        xgl::gs::Device::SetWindow(nullptr);
+        gpu::SelectBackend(nullptr);
+    }
+    static xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
+    static gpu::null::Control& Null() { return *gpu::null::AsNull(Dev().GetGpuDevice()); }
+
+    // Runs the function on the render thread and waits for it.
+    void OnRenderThread(const std::function<void(xgl::gs::Context&)>& work) {
+        Dev().Ring().PushCallback(&RunCommand);
+        Dev().Ring().PushPointer(&work);
+        Dev().WaitIdle();
+    }
+    // Log lines since the last clear that begin with one of the prefixes.
+    static std::vector<std::string> Calls(std::initializer_list<const char*> prefixes) {
+        std::vector<std::string> out;
+        for (const auto& line : Null().CallLog())
+            for (const char* p : prefixes)
+                if (line.rfind(p, 0) == 0) out.push_back(line);
+        return out;
+    }
+
+    // A 2D float texture of four channels with shader and unordered access
+    // (and render-target binding), optionally filled.
+    static bool MakeTarget(xgl::gs::Texture& texture, uint32_t width, uint32_t height,
+                           gpu::Format format = gpu::Format::R16G16B16A16_Float) {
+        gpu::Texture2DDesc desc;
+        desc.Width = width;
+        desc.Height = height;
+        desc.MipLevels = desc.ArraySize = 1;
+        desc.Format = format;
+        desc.BindFlags = gpu::kBindRenderTarget | gpu::kBindShaderResource | gpu::kBindUnorderedAccess;
+        return texture.CreateRenderTarget(desc);
+    }
+    // Copies a resource into a staging copy and returns its bytes, row by
+    // row without padding (render thread).
+    static std::vector<uint8_t> ReadBack(xgl::gs::Context& context, gpu::Resource* resource, uint32_t rowBytes,
+                                         uint32_t rows) {
+        std::vector<uint8_t> out(static_cast<size_t>(rowBytes) * rows);
+        gpu::Resource* staging = nullptr;
+        if (resource->GetKind() == gpu::ResourceKind::Buffer) {
+            gpu::BufferDesc bd;
+            static_cast<gpu::Buffer*>(resource)->GetDesc(&bd);
+            bd.Usage = gpu::Usage::Staging;
+            bd.BindFlags = 0;
+            bd.MiscFlags = 0;
+            bd.StructureByteStride = 0;
+            bd.CPUAccessFlags = gpu::kCpuAccessRead;
+            gpu::Buffer* b = nullptr;
+            if (gpu::Failed(context.GpuDevice()->CreateBuffer(bd, nullptr, &b))) return out;
+            staging = b;
+        } else {
+            gpu::Texture2DDesc td;
+            static_cast<gpu::Texture2D*>(resource)->GetDesc(&td);
+            td.Usage = gpu::Usage::Staging;
+            td.BindFlags = 0;
+            td.CPUAccessFlags = gpu::kCpuAccessRead;
+            gpu::Texture2D* t = nullptr;
+            if (gpu::Failed(context.GpuDevice()->CreateTexture2D(td, nullptr, &t))) return out;
+            staging = t;
+        }
+        context.Immediate()->CopyResource(staging, resource);
+        gpu::MappedSubresource mapped;
+        if (gpu::Succeeded(context.Immediate()->Map(staging, 0, gpu::MapType::Read, 0, &mapped)) && mapped.pData) {
+            const uint32_t pitch = mapped.RowPitch ? mapped.RowPitch : rowBytes;
+            for (uint32_t y = 0; y < rows; ++y)
+                std::memcpy(&out[static_cast<size_t>(y) * rowBytes], static_cast<uint8_t*>(mapped.pData) + y * pitch,
+                            rowBytes);
+            context.Immediate()->Unmap(staging, 0);
+        }
+        staging->Release();
+        return out;
+    }
+
+    xgl::gs::DeviceWindowValues m_window;
+    xgl::gs::Context m_context;
+
+private:
+    static void RunCommand(void* device, xgl::gs::CommandRing::Reader& reader) {
+        const auto* work = static_cast<const std::function<void(xgl::gs::Context&)>*>(reader.ReadPointer());
+        (*work)(static_cast<xgl::gs::Context&>(static_cast<xgl::gs::Device*>(device)->GetRenderContext()));
+    }
+    bool m_started = false;
+};
+
+// Half floats of the post-process textures.
+inline float HalfToFloat(uint16_t h) {
+    const uint32_t sign = (h >> 15) & 1, exponent = (h >> 10) & 0x1F, mantissa = h & 0x3FF;
+    float value;
+    if (exponent == 0) value = static_cast<float>(mantissa) / 1024.0f / 16384.0f;
+    else if (exponent == 31) value = mantissa ? NAN : INFINITY;
+    else value = (1.0f + static_cast<float>(mantissa) / 1024.0f) * std::ldexp(1.0f, static_cast<int>(exponent) - 15);
+    return sign ? -value : value;
+}
+inline uint16_t FloatToHalf(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    const uint32_t sign = (bits >> 16) & 0x8000;
+    const int exponent = static_cast<int>((bits >> 23) & 0xFF) - 127 + 15;
+    uint32_t mantissa = bits & 0x7FFFFF;
+    if (exponent <= 0) return static_cast<uint16_t>(sign);
+    if (exponent >= 31) return static_cast<uint16_t>(sign | 0x7C00);
+    // Round to nearest.
+    mantissa += 0x1000;
+    if (mantissa & 0x800000) return static_cast<uint16_t>(sign | ((exponent + 1) << 10));
+    return static_cast<uint16_t>(sign | (exponent << 10) | (mantissa >> 13));
+}
+
+}  // namespace deferredtest

@@ -12,7 +12,6 @@ namespace {
 
 constexpr uint32_t kStages = kShaderStageCount;
 constexpr uint32_t kCompute = static_cast<uint32_t>(ShaderStage::Compute);
-constexpr uint32_t kPixel = static_cast<uint32_t>(ShaderStage::Pixel);
 // Storage blocks of structured and raw shader-resource views start here;
 // those of unordered-access views take the bindings below.
 constexpr uint32_t kStorageSrvBase = 8;

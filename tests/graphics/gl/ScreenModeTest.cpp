@@ -120,8 +120,10 @@ TEST_F(ScreenModeTest, ModeListDropsNarrowModesMergesDuplicatesAndAddsFixedSizes
         uint32_t largestWidth, largestHeight;
         std::vector<Expected> modes;
     };
-    gpu::null::SetDisplayModes(
-        {Mode(1024, 768, 60), Mode(1920, 1080, 60), Mode(600, 400, 60), Mode(1920, 1080, 75), Mode(640, 480, 59)});
+    gpu::ModeDesc noDenominator = Mode(1366, 768, 60);
+    noDenominator.RefreshRate.Denominator = 0;  // listed without a refresh rate
+    gpu::null::SetDisplayModes({Mode(1024, 768, 60), Mode(1920, 1080, 60), Mode(600, 400, 60), Mode(1920, 1080, 75),
+                                Mode(640, 480, 59), noDenominator});
     const Case kCases[] = {
         {"no outputs", 0, 1920, 1080, 1280, 720,
          {{1920, 1080, 60, 0}, {1600, 900, 60, 0}, {1280, 720, 60, 0}, {800, 600, 60, 0}, {640, 480, 60, 0}}},
@@ -129,6 +131,7 @@ TEST_F(ScreenModeTest, ModeListDropsNarrowModesMergesDuplicatesAndAddsFixedSizes
         {"two outputs with the same modes", 2, 2560, 1440, 1920, 1080,
          {{1920, 1080, 60, 1},
           {1600, 900, 60, 0},
+          {1366, 768, 0, 1},
           {1280, 720, 60, 0},
           {1024, 768, 60, 1},
           {800, 600, 60, 0},

@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "base/fs/FileSystem.h"
 #include "base/math/Random.h"
+#include "base/resource/ResourceKinds.h"
+#include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
 #include "framework/app/ManagerJournal.h"
 #include "framework/input/ControllerManager.h"
@@ -68,8 +71,9 @@ const Application::StartupStep Application::kStartup[] = {
     {"window thread", &Application::CreateWindowStep},
     {"device, then the framework set-up", &Application::CreateDeviceStep},
     {"stored settings to the deferred renderer and the mouse sensitivity", nullptr},
-    {"file system: \"./Root.cpk\", \"./DX11.cpk\", \"./Chunk01.cpk\" bound at priority 0", nullptr},
-    {"scene sun direction (0, -0.70710677, 0.70710677, 1)", nullptr},
+    {"file system: \"./Root.cpk\", \"./DX11.cpk\", \"./Chunk01.cpk\" bound at priority 0",
+     &Application::CreateFileSystemStep},
+    {"scene sun direction", &Application::SetSunDirectionStep},
     {"net::Network", nullptr},
     {"SaveUtility", nullptr},
     {"MoviePlayer", nullptr},
@@ -78,7 +82,7 @@ const Application::StartupStep Application::kStartup[] = {
     {"store invitation", nullptr},
     {"model library set-up and the default material's sampler", nullptr},
     {"UI layer 3", nullptr},
-    {"ResourceManager and its loaders by extension", nullptr},
+    {"ResourceManager and its loaders by extension", &Application::CreateResourceManagerStep},
     {"GameDataMgr", nullptr},
     {"CollisionFilter", nullptr},
     {"ControllerManager", &Application::CreateControllerManagerStep},
@@ -96,12 +100,12 @@ const Application::StartupStep Application::kStartup[] = {
     {"animation worker pool", nullptr},
     {"BulletMtSystem", nullptr},
     {"developer console commands", nullptr},
-    {"scene, occlusion and physics callbacks registered", nullptr},
+    {"scene, occlusion and physics callbacks registered", &Application::RegisterCallbacksStep},
     {"UiResource", nullptr},
     {"back-buffer depth target", nullptr},
     {"scene-object factories, then UI-screen factories", nullptr},
     {"text table of the language, global menu resources, chat phrases (loader flushed)", nullptr},
-    {"scene clear colour (0, 0, 0, 0)", nullptr},
+    {"scene clear colour", &Application::SetClearColorStep},
     {"game-flow script's \"int main()\"", nullptr},
     {"view-composition sampler state", nullptr},
 };
@@ -120,7 +124,7 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"TeamManager", nullptr},
     {"EffectGenUtil", nullptr},
     {"MainScript", nullptr},
-    {"ResourceManager", nullptr},
+    {"ResourceManager", &Application::DeleteResourceManagerStep},
     {"MapMgr", nullptr},
     {"console's held test object; model library's archive registry", nullptr},
     {"SoundController", nullptr},
@@ -147,6 +151,9 @@ Application::Application(const Options& options) : Framework(options.clock), m_o
 }
 
 Application::~Application() {
+    // Emptying the scene's callback list ends the frame loop; an application
+    // whose start-up stopped early never got there.
+    if (game::System* scene = game::System::GetInstance()) scene->RemoveCallback(this);
     for (const ShutdownStep& step : kShutdown) {
         if (step.run) (this->*step.run)();
     }
@@ -193,8 +200,10 @@ bool Application::CreateWindowStep() {
     auto create = [this](bool headless) {
         platform::WindowThread::SetHeadless(headless);
         // Without a display nothing can present; the null GPU backend
-        // records what would be drawn.
-        if (headless) ::platform::gpu::SelectBackend("null");
+        // records what would be drawn. With a display the drawing backend
+        // needs the window layer's native window, which it does not hand out
+        // yet: until it does, the null backend is used there too.
+        ::platform::gpu::SelectBackend("null");
         if (platform::WindowThread::Create(m_settings.caption.c_str(), m_settings.instance, m_settings.width,
                                            m_settings.height, m_settings.fullscreen != 0,
                                            m_settings.keep16x9 != 0)) {
@@ -232,6 +241,53 @@ bool Application::CreateDeviceStep() {
     }
     NoteManager(true, "Device");
     return Initialize(m_settings);
+}
+
+bool Application::CreateFileSystemStep() {
+    // A missing archive is traced by the file system; its files then fail
+    // where they are read.
+    tpk::fs::StartGameFileSystem();
+    if (tpk::fs::FileSystem::GetInstance()) NoteManager(true, "FileSystem");
+    return true;
+}
+
+bool Application::SetSunDirectionStep() {
+    if (game::System* scene = game::System::GetInstance()) {
+        scene->sunDirection = tpk::mt::Vector(0.0f, -0.70710677f, 0.70710677f, 1.0f);
+    }
+    return true;
+}
+
+bool Application::CreateResourceManagerStep() {
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::CreateInstance();
+    if (!resources) {
+        Fail("Out of memory for the resource manager.");
+        return false;
+    }
+    resources->SetQuitFlag(ShutdownFlag());
+    tpk::res::RegisterResourceLoaders(*resources);
+    NoteManager(true, "ResourceManager");
+    return true;
+}
+
+void Application::DeleteResourceManagerStep() {
+    if (!tpk::res::ResourceManager::GetInstance()) return;
+    tpk::res::ResourceManager::DestroyInstance();
+    NoteManager(false, "ResourceManager");
+}
+
+bool Application::RegisterCallbacksStep() {
+    if (game::System* scene = game::System::GetInstance()) scene->AddCallback(this);
+    // The occlusion and physics systems' callbacks: not built yet.
+    return true;
+}
+
+bool Application::SetClearColorStep() {
+    if (game::System* scene = game::System::GetInstance()) {
+        float* color = scene->GetUmbraCallback().clearColor;
+        color[0] = color[1] = color[2] = color[3] = 0.0f;
+    }
+    return true;
 }
 
 bool Application::CreateControllerManagerStep() {
@@ -279,13 +335,15 @@ void Application::Update(const FrameInfo& frame) {
     ::platform::store::RunCallbacks();
     // 5. Online facade; 6. map manager; 7. drop-item and talk managers;
     // 8. model library draw mode: not built yet.
-    // 9. Scene step with frame.ticks: not built yet.
+    // 9.
+    if (game::System* scene = game::System::GetInstance()) scene->Step(frame.ticks);
     // 10. Deferred renderer's scene-mode bits; 11. view composition;
     // 12. depth-target check; 13. back buffer and depth as output targets:
     //     not built yet.
     // 14.
     SetViewport();
-    // 15. Camera overlays: not built yet.
+    // 15. Draw utility flag 0: not built yet.
+    if (game::System* scene = game::System::GetInstance()) scene->PushCameraDraws();
     // 16. UI input with the frame's ticks; UI update and draw: not built yet.
     if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->GetUiInput().Update(frame.ticks);
     // 17. Draw mode, draw utility flag, end of pass; 18. sound category
@@ -339,25 +397,27 @@ void Application::StopVibration() {
 void Application::OnSceneBegin() {
     // Team manager's per-team counters: not built yet.
     StopVibration();
-    // Drop-item manager's scene start; clearing the scene's pause flags with
-    // the report to the scene callbacks: not built yet.
+    // Drop-item manager's scene start: not built yet.
+    // A pause that outlived the last scene is reported as ended.
+    if (game::System* scene = game::System::GetInstance()) scene->SetPauseFlags(0);
 }
 
 void Application::OnSceneEnd() {
-    // Clearing the pause flags; flushing the resource loader; drop-item
-    // manager's scene end: not built yet.
+    if (game::System* scene = game::System::GetInstance()) scene->SetPauseFlags(0);
+    if (tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance()) resources->Flush();
+    // Drop-item manager's scene end: not built yet.
     StopVibration();
     // Map and talk managers' scene end; stopping the sound controller's
     // sounds; freeing the bullet system's per-frame buffers: not built yet.
 }
 
-void Application::OnWorldStepBegin() {
+void Application::OnWorldStepBegin(const game::UpdateContext&) {
     if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->Update();
     // Game-flow coroutines; the running mission program and its skip and
     // end; the map manager's per-step update: not built yet.
 }
 
-void Application::OnWorldStepEnd() {
+void Application::OnWorldStepEnd(const game::UpdateContext&) {
     // Talk manager's per-step update: not built yet.
 }
 

@@ -16,14 +16,11 @@
 #include "framework/app/GlobalRandom.h"
 #include "framework/app/StartupSettings.h"
 #include "framework/app/WindowBridge.h"
-
-namespace xgs::game {
-struct UpdateContext;
-}
+#include "framework/scene/System.h"
 
 namespace xgs {
 
-class Application : public Framework {
+class Application : public Framework, public game::System::Callback {
 public:
     struct Options {
         std::u16string commandLine;  // as JoinCommandLine gives it
@@ -50,16 +47,13 @@ public:
     static void SetAnimationStep(ParallelStep step);
 
     // Scene callbacks.
-    void OnSceneBegin();
-    void OnSceneEnd();
-    void OnWorldStepBegin();
-    void OnWorldStepEnd();
-    void OnPreUpdateBegin() {}
-    void OnPhysicsStepBegin(const game::UpdateContext& context);
-    void OnUpdateBegin() {}
-    void OnAiUpdateBegin() {}
-    void OnObjectsRemoved();
-    void OnPauseChanged(bool paused);
+    void OnSceneBegin() override;
+    void OnSceneEnd() override;
+    void OnWorldStepBegin(const game::UpdateContext& context) override;
+    void OnWorldStepEnd(const game::UpdateContext& context) override;
+    void OnPhysicsStepBegin(const game::UpdateContext& context) override;
+    void OnObjectsRemoved() override;
+    void OnPauseChanged(bool paused) override;
     // Physics callbacks.
     void OnPhysicsStarted();
     void OnPhysicsStopping();
@@ -77,7 +71,13 @@ private:
     bool ApplyCommandLineStep();
     bool CreateWindowStep();
     bool CreateDeviceStep();
+    bool SetSunDirectionStep();
+    bool CreateFileSystemStep();
+    bool CreateResourceManagerStep();
     bool CreateControllerManagerStep();
+    bool RegisterCallbacksStep();
+    bool SetClearColorStep();
+    void DeleteResourceManagerStep();
     void DeleteControllerManagerStep();
     void StopRenderingStep();
     void TearDownFrameworkStep();

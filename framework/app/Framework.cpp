@@ -1,5 +1,10 @@
 #include "framework/app/Framework.h"
 
+// The scene header names ::platform::os as platform::os, which must not find
+// xgs::platform: it comes before the headers that declare that namespace.
+#include "framework/scene/SceneDeviceRenderer.h"
+#include "framework/scene/System.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -30,6 +35,7 @@ xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
 
 bool IsShutdown() { return g_shutdown.load(); }
 void SetShutdown(bool on) { g_shutdown.store(on); }
+const std::atomic<bool>* ShutdownFlag() { return &g_shutdown; }
 
 bool IsQuitRequested() {
     platform::WindowState& s = platform::GetWindowState();
@@ -49,7 +55,6 @@ Framework::~Framework() {
 }
 
 bool Framework::Initialize(const StartupSettings& settings) {
-    (void)settings;  // the deferred-rendering flag goes to the scene system with it
     // Set-up order. Steps of subsystems that are not built yet are kept at
     // their place; each adds its creation here when it lands.
     // 1-3. Shared box and sphere meshes, the four shared sampler states, the
@@ -58,7 +63,15 @@ bool Framework::Initialize(const StartupSettings& settings) {
     // 4. Physics system: not built yet.
     // 5. Occlusion system: not built yet.
     // 6. Debug system: not built yet.
-    // 7. Scene system (with the deferred-rendering flag): not built yet.
+    // 7. Scene system with the deferred-rendering flag.
+    if (game::System* scene = game::System::CreateInstance()) {
+        NoteManager(true, "SceneSystem");
+        if (Dev().IsCreated()) {
+            m_sceneRenderer = std::make_unique<game::DeviceSceneRenderer>(Dev());
+            scene->SetRenderer(m_sceneRenderer.get());
+        }
+        scene->SetDeferred(settings.deferredRendering != 0);
+    }
     // 8. Controller system.
     if (controller::System::CreateInstance()) NoteManager(true, "ControllerSystem");
     // 9. UI system: not built yet.
@@ -136,10 +149,10 @@ void Framework::RunFrame() {
 void Framework::EndLoop() {
     if (Dev().IsCreated()) Dev().WaitIdle();
     SetShutdown(true);
-    // Ending the scene: not built yet.
+    if (game::System* scene = game::System::GetInstance()) scene->EndScene();
     if (Dev().IsCreated()) Dev().WaitIdle();
-    // Releasing the UI objects and emptying the scene's callback list: not
-    // built yet.
+    // Releasing the UI objects: not built yet. The application removes its
+    // own scene callback when it is destroyed.
 }
 
 void Framework::Shutdown() {
@@ -154,9 +167,14 @@ void Framework::Shutdown() {
         controller::System::DestroyInstance();
         NoteManager(false, "ControllerSystem");
     }
-    // Scene, debug, occlusion and physics systems; sampler states, meshes,
-    // draw utility, stream resource thread and deferred renderer's utility:
-    // not built yet.
+    if (game::System::GetInstance()) {
+        game::System::DestroyInstance();
+        NoteManager(false, "SceneSystem");
+    }
+    m_sceneRenderer.reset();
+    // Debug, occlusion and physics systems; sampler states, meshes, draw
+    // utility, stream resource thread and deferred renderer's utility: not
+    // built yet.
     ReleaseDeviceAndWindow();
     m_initialized = false;
 }

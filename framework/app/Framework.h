@@ -11,11 +11,17 @@
 //
 // One instance per process (GetInstance), created, run and destroyed on the
 // main thread. Seconds are float seconds; ticks are 1/60 s.
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "framework/app/FrameTimer.h"
 #include "framework/app/StartupSettings.h"
+
+namespace xgs::game {
+class DeviceSceneRenderer;
+}
 
 namespace xgs {
 
@@ -30,6 +36,8 @@ struct FrameInfo {
 // once it is set. Any thread may read it.
 bool IsShutdown();
 void SetShutdown(bool on);
+// The flag itself, for workers that poll it.
+const std::atomic<bool>* ShutdownFlag();
 
 // The quit flag: set by the window layer once an exit is confirmed.
 bool IsQuitRequested();
@@ -100,6 +108,9 @@ private:
         void* user;
     };
     std::vector<PreFrame> m_preFrame;
+    // Draws the scene through the device; registered with the scene system
+    // while both exist.
+    std::unique_ptr<game::DeviceSceneRenderer> m_sceneRenderer;
 };
 
 }  // namespace xgs

@@ -1,9 +1,11 @@
 #include "framework/app/ProgramEntry.h"
 
+#include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
 #include "base/handles/SmartPtr.h"
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
+#include "framework/app/ManagerJournal.h"
 #include "platform/store/Store.h"
 #include "platform/window/Window.h"
 
@@ -28,8 +30,12 @@ int MainRun(const Application::Options& options) {
         app->Run();
     }
     app.Reset();
-    // Restoring the file system's factory hooks to plain files and deleting
-    // the file system: not built yet.
+    // The file system outlives the application: files may be read until its
+    // last manager is gone.
+    if (tpk::fs::FileSystem::GetInstance()) {
+        tpk::fs::StopGameFileSystem();
+        NoteManager(false, "FileSystem");
+    }
     return result;
 }
 

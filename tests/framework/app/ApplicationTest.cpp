@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/fs/FileSystem.h"
 #include "base/math/Random.h"
 #include "framework/app/ManagerJournal.h"
 #include "framework/app/ProgramEntry.h"
@@ -60,6 +61,7 @@ protected:
     }
     void TearDown() override {
         xgs::SetManagerObserver(nullptr, nullptr);
+        tpk::fs::StopGameFileSystem();
         platform::store::Shutdown();
     }
     xgs::Application::Options Headless() {
@@ -75,9 +77,12 @@ protected:
 
 // The managers that exist today, in the start-up order; each later subsystem
 // slots its own in between at its place.
-const std::vector<std::string> kCreated = {"WindowThread", "Device", "ControllerSystem", "SigninManager",
-                                           "ControllerManager"};
-const std::vector<std::string> kDeleted = {"ControllerManager", "SigninManager", "ControllerSystem", "Device",
+const std::vector<std::string> kCreated = {"WindowThread",   "Device",     "SceneSystem",
+                                           "ControllerSystem", "SigninManager", "FileSystem",
+                                           "ResourceManager", "ControllerManager"};
+// The file system outlives the application; the entry point deletes it.
+const std::vector<std::string> kDeleted = {"ResourceManager", "ControllerManager", "SigninManager",
+                                           "ControllerSystem", "SceneSystem",      "Device",
                                            "WindowThread"};
 
 TEST_F(ApplicationTest, ManagersAreCreatedInOrderAndDeletedInReverse) {
@@ -192,6 +197,23 @@ TEST_F(ApplicationTest, FirstFrameTellsSigninListenersAboutBothUsers) {
     EXPECT_EQ(names[1], names[0] + u"-1");
 }
 
+std::vector<char> g_parallel;
+
+TEST_F(ApplicationTest, ParallelPhaseRunsBulletsThenAnimationOncePerTick) {
+    g_parallel.clear();
+    xgs::Application::SetBulletStep([](const xgs::game::UpdateContext&) { g_parallel.push_back('b'); });
+    xgs::Application::SetAnimationStep([](const xgs::game::UpdateContext&) { g_parallel.push_back('a'); });
+    {
+        xgs::Application app(Headless());
+        ASSERT_TRUE(app.IsStarted());
+        xgs::game::System::GetInstance()->BeginScene();
+        for (int i = 0; i < 4; ++i) app.RunFrame();  // 0, 1, 1, 1 ticks
+    }
+    xgs::Application::SetBulletStep(nullptr);
+    xgs::Application::SetAnimationStep(nullptr);
+    EXPECT_EQ(std::string(g_parallel.begin(), g_parallel.end()), "bababa");
+}
+
 TEST_F(ApplicationTest, AWindowThatCannotBeCreatedEndsStartUpInOrder) {
     ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
     testsupport::TraceCapture trace;
@@ -201,6 +223,7 @@ TEST_F(ApplicationTest, AWindowThatCannotBeCreatedEndsStartUpInOrder) {
     }
     EXPECT_TRUE(trace.Contains("The window could not be created."));
     EXPECT_TRUE(journal.created.empty());
+    EXPECT_TRUE(journal.deleted.empty());
     EXPECT_EQ(xgs::platform::WindowThread::GetInstance(), nullptr);
     EXPECT_FALSE(xgl::gs::Device::Get().IsCreated());
     EXPECT_EQ(xgs::controller::System::GetInstance(), nullptr);

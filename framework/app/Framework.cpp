@@ -4,6 +4,10 @@
 // xgs::platform: it comes before the headers that declare that namespace.
 #include "framework/scene/SceneDeviceRenderer.h"
 #include "framework/scene/System.h"
+// Likewise for the debug headers, which include the scene's.
+#include "framework/debug/DebugSystem.h"
+#include "framework/debug/FrameworkCommands.h"
+#include "framework/debug/SceneProfileSink.h"
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +34,10 @@ std::atomic<bool> g_shutdown{false};
 constexpr float kSpinSeconds = 0.002f;
 
 xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
+
+void RaiseExitRequest() {
+    if (Framework* framework = Framework::GetInstance()) framework->RequestExit();
+}
 
 }  // namespace
 
@@ -62,7 +70,8 @@ bool Framework::Initialize(const StartupSettings& settings) {
     //      draw utility: not built yet.
     // 4. Physics system: not built yet.
     // 5. Occlusion system: not built yet.
-    // 6. Debug system: not built yet.
+    // 6.
+    if (debug::System::CreateInstance()) NoteManager(true, "DebugSystem");
     // 7. Scene system with the deferred-rendering flag.
     if (game::System* scene = game::System::CreateInstance()) {
         NoteManager(true, "SceneSystem");
@@ -71,6 +80,8 @@ bool Framework::Initialize(const StartupSettings& settings) {
             scene->SetRenderer(m_sceneRenderer.get());
         }
         scene->SetDeferred(settings.deferredRendering != 0);
+        m_profileSink = std::make_unique<debug::SceneProfileSink>();
+        scene->SetProfileSink(m_profileSink.get());
     }
     // 8. Controller system.
     if (controller::System::CreateInstance()) NoteManager(true, "ControllerSystem");
@@ -78,8 +89,12 @@ bool Framework::Initialize(const StartupSettings& settings) {
     // 10. Sign-in manager.
     const std::u16string userName = tpk::text::Utf8ToUtf16(::platform::os::GetUserName());
     if (user::SigninManager::CreateInstance(userName)) NoteManager(true, "SigninManager");
-    // 11. The framework's console commands (not built yet); the controller
-    //     system's device channels and poll.
+    // 11. The framework's console commands; the controller system's device
+    //     channels and poll.
+    if (debug::System* debugSystem = debug::System::GetInstance()) {
+        debug::RegisterFrameworkCommands(*debugSystem);
+        debug::SetExitRequestHook(&RaiseExitRequest);
+    }
     if (controller::System* system = controller::System::GetInstance()) system->CreateDeviceChannels();
     // 12.
     m_ticks.Reset(m_clock->Now());
@@ -137,7 +152,7 @@ void Framework::RunFrame() {
     Update(frame);
     // Stream resource manager's per-frame step: not built yet.
     if (Dev().IsCreated()) Dev().WaitIdle();
-    // Debug system's end of frame: not built yet.
+    if (debug::System* debugSystem = debug::System::GetInstance()) debugSystem->EndFrame();
     m_catchUpFrames = std::max(m_catchUpFrames - 1, 0);
     if (frame.ticks > 1) m_catchUpFrames = 8;
     m_lastSyncInterval = m_catchUpFrames == 0 ? 1 : 0;
@@ -172,9 +187,14 @@ void Framework::Shutdown() {
         NoteManager(false, "SceneSystem");
     }
     m_sceneRenderer.reset();
-    // Debug, occlusion and physics systems; sampler states, meshes, draw
-    // utility, stream resource thread and deferred renderer's utility: not
-    // built yet.
+    m_profileSink.reset();
+    if (debug::System::GetInstance()) {
+        debug::SetExitRequestHook(nullptr);
+        debug::System::DestroyInstance();
+        NoteManager(false, "DebugSystem");
+    }
+    // Occlusion and physics systems; sampler states, meshes, draw utility,
+    // stream resource thread and deferred renderer's utility: not built yet.
     ReleaseDeviceAndWindow();
     m_initialized = false;
 }

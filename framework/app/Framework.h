@@ -22,6 +22,9 @@
 namespace xgs::game {
 class DeviceSceneRenderer;
 }
+namespace xgs::debug {
+class SceneProfileSink;
+}
 
 namespace xgs {
 
@@ -111,6 +114,8 @@ private:
     // Draws the scene through the device; registered with the scene system
     // while both exist.
     std::unique_ptr<game::DeviceSceneRenderer> m_sceneRenderer;
+    // Passes the scene's timings to the debug system.
+    std::unique_ptr<debug::SceneProfileSink> m_profileSink;
 };
 
 }  // namespace xgs

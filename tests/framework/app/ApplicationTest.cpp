@@ -1,5 +1,9 @@
 #include "framework/app/Application.h"
 
+// Before any header that declares xgs::platform (the debug header names
+// ::platform::os as platform::os).
+#include "framework/debug/DebugSystem.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -77,13 +81,13 @@ protected:
 
 // The managers that exist today, in the start-up order; each later subsystem
 // slots its own in between at its place.
-const std::vector<std::string> kCreated = {"WindowThread",   "Device",     "SceneSystem",
-                                           "ControllerSystem", "SigninManager", "FileSystem",
-                                           "ResourceManager", "ControllerManager"};
+const std::vector<std::string> kCreated = {"WindowThread",    "Device",        "DebugSystem",
+                                           "SceneSystem",     "ControllerSystem", "SigninManager",
+                                           "FileSystem",      "ResourceManager", "ControllerManager"};
 // The file system outlives the application; the entry point deletes it.
 const std::vector<std::string> kDeleted = {"ResourceManager", "ControllerManager", "SigninManager",
-                                           "ControllerSystem", "SceneSystem",      "Device",
-                                           "WindowThread"};
+                                           "ControllerSystem", "SceneSystem",      "DebugSystem",
+                                           "Device",          "WindowThread"};
 
 TEST_F(ApplicationTest, ManagersAreCreatedInOrderAndDeletedInReverse) {
     {
@@ -195,6 +199,23 @@ TEST_F(ApplicationTest, FirstFrameTellsSigninListenersAboutBothUsers) {
     app.RunFrame();
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[1], names[0] + u"-1");
+}
+
+TEST_F(ApplicationTest, ConsoleExitEndsTheLoopAfterTheCurrentFrame) {
+    xgs::Application app(Headless());
+    ASSERT_TRUE(app.IsStarted());
+    struct Typist {
+        xgs::Application* app;
+        static void PreFrame(void* self) {
+            if (static_cast<Typist*>(self)->app->GetFrameCount() == 4) {
+                xgs::debug::System::GetInstance()->ExecuteLine(u"exit");
+            }
+        }
+    } typist{&app};
+    app.AddPreFrameCallback(&Typist::PreFrame, &typist);
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_EQ(app.GetFrameCount(), 5u);
+    EXPECT_FALSE(xgs::IsQuitRequested());
 }
 
 std::vector<char> g_parallel;

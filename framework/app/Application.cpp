@@ -104,7 +104,8 @@ const Application::StartupStep Application::kStartup[] = {
     {"UiResource", nullptr},
     {"back-buffer depth target", nullptr},
     {"scene-object factories, then UI-screen factories", nullptr},
-    {"text table of the language, global menu resources, chat phrases (loader flushed)", nullptr},
+    {"text table of the language, global menu resources, chat phrases (loader flushed)",
+     &Application::LoadStartupTextsStep},
     {"scene clear colour", &Application::SetClearColorStep},
     {"game-flow script's \"int main()\"", nullptr},
     {"view-composition sampler state", nullptr},
@@ -287,6 +288,24 @@ bool Application::SetClearColorStep() {
         float* color = scene->GetUmbraCallback().clearColor;
         color[0] = color[1] = color[2] = color[3] = 0.0f;
     }
+    return true;
+}
+
+bool Application::LoadStartupTextsStep() {
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
+    if (!resources) return true;
+    // The system settings take their language from the store; until they
+    // exist the store's language is the game's.
+    static constexpr const char* kLanguages[] = {"japanese", "english", "tchinese"};
+    int32_t language = 0;
+    for (int32_t i = 0; i < 3; ++i) {
+        if (::platform::store::GetGameLanguage() == kLanguages[i]) language = i;
+    }
+    resources->RequestTextTable(language);
+    resources->RequestLoad(u"app:/Menu/MenuResourceGroup_Global.tpo", 0, 0);
+    resources->RequestLoad(u"app:/Network/chat_message.tpo", 0, 0);
+    // The game-flow script's main starts only once all three are in.
+    resources->Flush();
     return true;
 }
 

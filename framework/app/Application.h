@@ -77,6 +77,7 @@ private:
     bool CreateControllerManagerStep();
     bool RegisterCallbacksStep();
     bool SetClearColorStep();
+    bool LoadStartupTextsStep();
     void DeleteResourceManagerStep();
     void DeleteControllerManagerStep();
     void StopRenderingStep();

@@ -13,6 +13,7 @@
 
 #include "base/fs/FileSystem.h"
 #include "base/math/Random.h"
+#include "base/resource/ResourceManager.h"
 #include "framework/app/ManagerJournal.h"
 #include "framework/app/ProgramEntry.h"
 #include "framework/app/SigninManager.h"
@@ -216,6 +217,22 @@ TEST_F(ApplicationTest, ConsoleExitEndsTheLoopAfterTheCurrentFrame) {
     EXPECT_EQ(app.Run(), 0);
     EXPECT_EQ(app.GetFrameCount(), 5u);
     EXPECT_FALSE(xgs::IsQuitRequested());
+}
+
+TEST_F(ApplicationTest, StartupTextsOfTheStoreLanguageAreLoadedBeforeTheFirstFrame) {
+    platform::store::Shutdown();
+    ASSERT_TRUE(platform::store::Startup({"", "", "tchinese"}));
+    testsupport::TraceCapture trace;
+    xgs::Application app(Headless());
+    ASSERT_TRUE(app.IsStarted());
+    // There is no game data here: each load is tried (and traced) in order.
+    const char* const kInOrder[] = {"TEXTTABLE_STEAM_CN.TXT_TPO", "MENURESOURCEGROUP_GLOBAL.TPO", "CHAT_MESSAGE.TPO"};
+    size_t next = 0;
+    for (const std::string& line : trace.Lines()) {
+        if (next < 3 && line.find(kInOrder[next]) != std::string::npos) ++next;
+    }
+    EXPECT_EQ(next, 3u);
+    EXPECT_TRUE(tpk::res::ResourceManager::GetInstance()->IsIdle());
 }
 
 std::vector<char> g_parallel;

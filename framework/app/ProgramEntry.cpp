@@ -6,6 +6,8 @@
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/app/ManagerJournal.h"
+#include "framework/input/ControllerSystem.h"
+#include "platform/pad/Pad.h"
 #include "platform/store/Store.h"
 #include "platform/window/Window.h"
 
@@ -50,6 +52,9 @@ int RunProgram(int argc, const char* const* argv, const ProgramOptions& options)
         return kExitStoreFailed;
     }
     SaveAccessibilityHotKeys();
+    // Pads are read from the first frame on; a pad layer that cannot start
+    // is shown and traced, and pads then read as absent.
+    controller::System::LoadPads();
     if (tpk::fs::IoPathConverter* paths = tpk::fs::IoPathConverter::CreateInstance()) paths->AddStartupMappings();
 
     Application::Options appOptions;
@@ -59,6 +64,7 @@ int RunProgram(int argc, const char* const* argv, const ProgramOptions& options)
 
     ::platform::store::Shutdown();
     tpk::fs::IoPathConverter::DestroyInstance();
+    ::platform::pad::StopPads();
     RestoreAccessibilityHotKeys();
     return result;
 }

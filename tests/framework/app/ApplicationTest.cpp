@@ -124,14 +124,22 @@ struct FrameDriver {
     }
 };
 
+// Counts the fixed steps the scene runs.
+struct StepCounter : xgs::game::System::Callback {
+    int64_t steps = 0;
+    void OnWorldStepBegin(const xgs::game::UpdateContext&) override { ++steps; }
+};
+
 TEST_F(ApplicationTest, HeadlessRunOfThreeHundredFramesEndsOnACloseRequest) {
     const uint64_t seed = xgs::GlobalRandomSeed();
     uint64_t frames = 0;
+    StepCounter steps;
     {
         xgs::Application app(Headless());
         ASSERT_TRUE(app.IsStarted());
         FrameDriver driver{&app};
         app.AddPreFrameCallback(&FrameDriver::PreFrame, &driver);
+        xgs::game::System::GetInstance()->AddCallback(&steps);
         EXPECT_EQ(app.Run(), 0);
         frames = app.GetFrameCount();
         EXPECT_EQ(driver.frames, frames);
@@ -141,7 +149,9 @@ TEST_F(ApplicationTest, HeadlessRunOfThreeHundredFramesEndsOnACloseRequest) {
         // 60 frames a second on the injected clock, one tick each after the
         // first frame.
         EXPECT_NEAR(static_cast<double>(clock.now) / FakeFrameClock::kFrequency, (frames - 1) / 60.0, 0.01);
+        EXPECT_EQ(steps.steps, static_cast<int64_t>(frames) - 1);
         EXPECT_EQ(app.GetLastSyncInterval(), 1u);
+        xgs::game::System::GetInstance()->RemoveCallback(&steps);
     }
     EXPECT_EQ(journal.deleted, kDeleted);
     uint64_t expected = seed;

@@ -941,6 +941,124 @@ bool ViewFormatOk(Format view, Format resource) {
     return view == Format::Unknown || resource == Format::Unknown || FormatBytes(view) == FormatBytes(resource);
 }
 
+// A count of all ones in a mip count or a W-slice count means "from the
+// first one to the end".
+constexpr uint32_t kToTheEnd = 0xFFFFFFFFu;
+
+// What a texture view dimension asks of its resource and which ranges of its
+// description it reads; a default rule (valid false) refuses the dimension.
+enum class Samples : uint8_t { Any, Single, Multi };
+struct DimRule {
+    bool valid = false;
+    ResourceKind kind = ResourceKind::Buffer;
+    Samples samples = Samples::Any;
+    bool cube = false;        // the texture must be a cube texture
+    bool mips = false;        // reads a mip (a range for shader views)
+    uint32_t sliceUnit = 0;   // reads a slice range: 0 none, 1 array slices, 6 whole cubes
+    bool wSlices = false;     // the slices are depth slices of the mip
+};
+
+constexpr DimRule Rule(ResourceKind kind, Samples samples, bool mips, uint32_t sliceUnit, bool cube = false,
+                       bool wSlices = false) {
+    return {true, kind, samples, cube, mips, sliceUnit, wSlices};
+}
+
+DimRule SrvRule(SrvDimension d) {
+    using K = ResourceKind;
+    switch (d) {
+        case SrvDimension::Texture1D: return Rule(K::Texture1D, Samples::Any, true, 0);
+        case SrvDimension::Texture1DArray: return Rule(K::Texture1D, Samples::Any, true, 1);
+        case SrvDimension::Texture2D: return Rule(K::Texture2D, Samples::Single, true, 0);
+        case SrvDimension::Texture2DArray: return Rule(K::Texture2D, Samples::Single, true, 1);
+        case SrvDimension::Texture2DMS: return Rule(K::Texture2D, Samples::Multi, false, 0);
+        case SrvDimension::Texture2DMSArray: return Rule(K::Texture2D, Samples::Multi, false, 1);
+        case SrvDimension::Texture3D: return Rule(K::Texture3D, Samples::Any, true, 0);
+        case SrvDimension::TextureCube: return Rule(K::Texture2D, Samples::Single, true, 0, true);
+        case SrvDimension::TextureCubeArray: return Rule(K::Texture2D, Samples::Single, true, 6, true);
+        default: return {};
+    }
+}
+DimRule RtvRule(RtvDimension d) {
+    using K = ResourceKind;
+    switch (d) {
+        case RtvDimension::Texture1D: return Rule(K::Texture1D, Samples::Any, true, 0);
+        case RtvDimension::Texture1DArray: return Rule(K::Texture1D, Samples::Any, true, 1);
+        case RtvDimension::Texture2D: return Rule(K::Texture2D, Samples::Single, true, 0);
+        case RtvDimension::Texture2DArray: return Rule(K::Texture2D, Samples::Single, true, 1);
+        case RtvDimension::Texture2DMS: return Rule(K::Texture2D, Samples::Multi, false, 0);
+        case RtvDimension::Texture2DMSArray: return Rule(K::Texture2D, Samples::Multi, false, 1);
+        case RtvDimension::Texture3D: return Rule(K::Texture3D, Samples::Any, true, 1, false, true);
+        default: return {};
+    }
+}
+DimRule DsvRule(DsvDimension d) {
+    using K = ResourceKind;
+    switch (d) {
+        case DsvDimension::Texture1D: return Rule(K::Texture1D, Samples::Any, true, 0);
+        case DsvDimension::Texture1DArray: return Rule(K::Texture1D, Samples::Any, true, 1);
+        case DsvDimension::Texture2D: return Rule(K::Texture2D, Samples::Single, true, 0);
+        case DsvDimension::Texture2DArray: return Rule(K::Texture2D, Samples::Single, true, 1);
+        case DsvDimension::Texture2DMS: return Rule(K::Texture2D, Samples::Multi, false, 0);
+        case DsvDimension::Texture2DMSArray: return Rule(K::Texture2D, Samples::Multi, false, 1);
+        default: return {};
+    }
+}
+DimRule UavRule(UavDimension d) {
+    using K = ResourceKind;
+    switch (d) {
+        case UavDimension::Texture1D: return Rule(K::Texture1D, Samples::Any, true, 0);
+        case UavDimension::Texture1DArray: return Rule(K::Texture1D, Samples::Any, true, 1);
+        case UavDimension::Texture2D: return Rule(K::Texture2D, Samples::Single, true, 0);
+        case UavDimension::Texture2DArray: return Rule(K::Texture2D, Samples::Single, true, 1);
+        case UavDimension::Texture3D: return Rule(K::Texture3D, Samples::Any, true, 1, false, true);
+        default: return {};
+    }
+}
+
+// Checks a texture view's dimension against the texture and its mip and
+// slice ranges against the texture's chain and array (or depth at the mip).
+// Render-target, depth and unordered-access views read one mip: mipCount 1.
+const char* CheckTextureRange(const Contents& c, const DimRule& rule, uint32_t firstMip, uint32_t mipCount,
+                              uint32_t firstSlice, uint32_t sliceCount) {
+    if (!rule.valid || rule.kind != c.kind) return "view dimension does not fit the resource";
+    if ((rule.samples == Samples::Single && c.sampleCount > 1) || (rule.samples == Samples::Multi && c.sampleCount < 2))
+        return "view dimension does not fit the sample count";
+    if (rule.cube && (!(c.miscFlags & kMiscTextureCube) || c.arraySize < 6)) return "cube view of a texture that is not a cube";
+    if (rule.mips) {
+        if (firstMip >= c.mipLevels) return "mip outside the chain";
+        if (mipCount != kToTheEnd && (mipCount == 0 || mipCount > c.mipLevels - firstMip))
+            return "mip range outside the chain";
+    }
+    if (rule.sliceUnit) {
+        const uint32_t total = rule.wSlices ? c.layouts[firstMip].depth : c.arraySize;
+        if (rule.wSlices && sliceCount == kToTheEnd && firstSlice < total) sliceCount = total - firstSlice;
+        const uint64_t end = firstSlice + static_cast<uint64_t>(sliceCount) * rule.sliceUnit;
+        if (sliceCount == 0 || end > total) return "array slice range outside the resource";
+    }
+    return nullptr;
+}
+
+// The dimension a view without a description takes: the whole resource, as
+// one array when it has several slices.
+template <typename Dim>
+Dim WholeDimension(const Contents& c, Dim d1, Dim d1Array, Dim d2, Dim d2Array, Dim d2Ms, Dim d2MsArray, Dim d3) {
+    const bool array = c.arraySize > 1;
+    switch (c.kind) {
+        case ResourceKind::Texture1D: return array ? d1Array : d1;
+        case ResourceKind::Texture2D:
+            if (c.sampleCount > 1) return array ? d2MsArray : d2Ms;
+            return array ? d2Array : d2;
+        case ResourceKind::Texture3D: return d3;
+        case ResourceKind::Buffer: break;
+    }
+    return Dim::Unknown;
+}
+// Slices a target view without a description covers: every array slice, or
+// every depth slice of the top mip.
+uint32_t WholeSlices(const Contents& c) {
+    return c.kind == ResourceKind::Texture3D ? c.layouts[0].depth : c.arraySize;
+}
+
 class NullDevice final : public NullObject<Device>, public Control {
 public:
     NullDevice(SharedPtr s, FeatureLevel level) : NullObject(std::move(s)), m_level(level) {
@@ -989,6 +1107,8 @@ public:
             return Refuse("CreateTexture2D", why);
         if (d.SampleDesc.Count == 0 || (d.SampleDesc.Count > 1 && d.MipLevels != 1))
             return Refuse("CreateTexture2D", "bad sample description");
+        if ((d.MiscFlags & kMiscTextureCube) && (d.ArraySize % 6 != 0 || d.SampleDesc.Count > 1))
+            return Refuse("CreateTexture2D", "cube texture needs whole sets of 6 single-sampled slices");
         if (Sh().ShouldFail("CreateTexture2D")) return Refuse("CreateTexture2D", "failure requested");
         auto* t = new NullTex2D(ShPtr(), d, d.Width, d.Height, 1, d.ArraySize, d.SampleDesc.Count);
         FillInitial(t->m_contents, init);
@@ -1020,10 +1140,16 @@ public:
             return Refuse("CreateShaderResourceView", why);
         }
         if (c->kind == ResourceKind::Buffer) {
+            if (d.ViewDimension != SrvDimension::Buffer && d.ViewDimension != SrvDimension::BufferEx)
+                return Refuse("CreateShaderResourceView", "view dimension does not fit the resource");
             if (const char* why = CheckBufferView(*c, d.Format, d.Buffer, d.ViewDimension == SrvDimension::BufferEx))
                 return Refuse("CreateShaderResourceView", why);
         } else if (!ViewFormatOk(d.Format, c->format)) {
             return Refuse("CreateShaderResourceView", "format does not fit the texture");
+        } else if (const char* why = CheckTextureRange(*c, SrvRule(d.ViewDimension), d.Texture.MostDetailedMip,
+                                                       d.Texture.MipLevels, d.Texture.FirstArraySlice,
+                                                       d.Texture.ArraySize)) {
+            return Refuse("CreateShaderResourceView", why);
         }
         if (Sh().ShouldFail("CreateShaderResourceView")) return Refuse("CreateShaderResourceView", "failure requested");
         return Hand<ShaderResourceView>(new NullSrv(ShPtr(), r, d), out);
@@ -1036,15 +1162,24 @@ public:
         RenderTargetViewDesc d;
         if (desc) d = *desc;
         else {
+            if (c->kind == ResourceKind::Buffer) return Refuse("CreateRenderTargetView", "a buffer needs a description");
             d.Format = c->format;
-            if (c->arraySize > 1)
-                d.ViewDimension = c->sampleCount > 1 ? RtvDimension::Texture2DMSArray : RtvDimension::Texture2DArray;
-            else
-                d.ViewDimension = c->sampleCount > 1 ? RtvDimension::Texture2DMS : RtvDimension::Texture2D;
-            d.SliceCount = c->arraySize;
+            d.ViewDimension = WholeDimension(*c, RtvDimension::Texture1D, RtvDimension::Texture1DArray,
+                                             RtvDimension::Texture2D, RtvDimension::Texture2DArray,
+                                             RtvDimension::Texture2DMS, RtvDimension::Texture2DMSArray,
+                                             RtvDimension::Texture3D);
+            d.SliceCount = WholeSlices(*c);
         }
-        if (d.MipSlice >= c->mipLevels || !ViewFormatOk(d.Format, c->format))
-            return Refuse("CreateRenderTargetView", "mip or format does not fit the resource");
+        if (!ViewFormatOk(d.Format, c->format))
+            return Refuse("CreateRenderTargetView", "format does not fit the resource");
+        if (c->kind == ResourceKind::Buffer) {
+            // Buffer targets carry no range here; only the kind can be checked.
+            if (d.ViewDimension != RtvDimension::Buffer)
+                return Refuse("CreateRenderTargetView", "view dimension does not fit the resource");
+        } else if (const char* why = CheckTextureRange(*c, RtvRule(d.ViewDimension), d.MipSlice, 1, d.FirstSlice,
+                                                       d.SliceCount)) {
+            return Refuse("CreateRenderTargetView", why);
+        }
         if (Sh().ShouldFail("CreateRenderTargetView")) return Refuse("CreateRenderTargetView", "failure requested");
         return Hand<RenderTargetView>(new NullRtv(ShPtr(), r, d), out);
     }
@@ -1057,14 +1192,17 @@ public:
         if (desc) d = *desc;
         else {
             d.Format = c->format;
-            if (c->arraySize > 1)
-                d.ViewDimension = c->sampleCount > 1 ? DsvDimension::Texture2DMSArray : DsvDimension::Texture2DArray;
-            else
-                d.ViewDimension = c->sampleCount > 1 ? DsvDimension::Texture2DMS : DsvDimension::Texture2D;
-            d.SliceCount = c->arraySize;
+            d.ViewDimension = WholeDimension(*c, DsvDimension::Texture1D, DsvDimension::Texture1DArray,
+                                             DsvDimension::Texture2D, DsvDimension::Texture2DArray,
+                                             DsvDimension::Texture2DMS, DsvDimension::Texture2DMSArray,
+                                             DsvDimension::Unknown);
+            d.SliceCount = WholeSlices(*c);
         }
-        if (d.MipSlice >= c->mipLevels || !ViewFormatOk(d.Format, c->format))
-            return Refuse("CreateDepthStencilView", "mip or format does not fit the resource");
+        if (!ViewFormatOk(d.Format, c->format))
+            return Refuse("CreateDepthStencilView", "format does not fit the resource");
+        if (const char* why = CheckTextureRange(*c, DsvRule(d.ViewDimension), d.MipSlice, 1, d.FirstSlice,
+                                                d.SliceCount))
+            return Refuse("CreateDepthStencilView", why);
         if (Sh().ShouldFail("CreateDepthStencilView")) return Refuse("CreateDepthStencilView", "failure requested");
         return Hand<DepthStencilView>(new NullDsv(ShPtr(), r, d), out);
     }
@@ -1079,15 +1217,23 @@ public:
         else if (c->kind == ResourceKind::Buffer) {
             if (!(c->miscFlags & kMiscBufferStructured)) return Refuse("CreateUnorderedAccessView", "a plain buffer needs a description");
             d.ViewDimension = UavDimension::Buffer;
+            d.Buffer = WholeStructuredBuffer(*c);
         } else {
             d.Format = c->format;
-            d.ViewDimension = c->arraySize > 1 ? UavDimension::Texture2DArray : UavDimension::Texture2D;
-            d.SliceCount = c->arraySize;
+            d.ViewDimension = WholeDimension(*c, UavDimension::Texture1D, UavDimension::Texture1DArray,
+                                             UavDimension::Texture2D, UavDimension::Texture2DArray,
+                                             UavDimension::Unknown, UavDimension::Unknown, UavDimension::Texture3D);
+            d.SliceCount = WholeSlices(*c);
         }
         if (c->kind == ResourceKind::Buffer) {
+            if (d.ViewDimension != UavDimension::Buffer)
+                return Refuse("CreateUnorderedAccessView", "view dimension does not fit the resource");
             if (const char* why = CheckBufferView(*c, d.Format, d.Buffer, true)) return Refuse("CreateUnorderedAccessView", why);
-        } else if (d.MipSlice >= c->mipLevels || !ViewFormatOk(d.Format, c->format)) {
-            return Refuse("CreateUnorderedAccessView", "mip or format does not fit the texture");
+        } else if (!ViewFormatOk(d.Format, c->format)) {
+            return Refuse("CreateUnorderedAccessView", "format does not fit the texture");
+        } else if (const char* why = CheckTextureRange(*c, UavRule(d.ViewDimension), d.MipSlice, 1, d.FirstSlice,
+                                                       d.SliceCount)) {
+            return Refuse("CreateUnorderedAccessView", why);
         }
         if (Sh().ShouldFail("CreateUnorderedAccessView")) return Refuse("CreateUnorderedAccessView", "failure requested");
         return Hand<UnorderedAccessView>(new NullUav(ShPtr(), r, d), out);
@@ -1242,15 +1388,20 @@ private:
             case ResourceKind::Buffer:
                 if (!(c.miscFlags & kMiscBufferStructured)) return "a plain buffer needs a description";
                 d->ViewDimension = SrvDimension::Buffer;
+                d->Buffer = WholeStructuredBuffer(c);
                 return nullptr;
             case ResourceKind::Texture1D:
                 d->ViewDimension = c.arraySize > 1 ? SrvDimension::Texture1DArray : SrvDimension::Texture1D;
                 break;
             case ResourceKind::Texture2D:
                 // Arrays are viewed whole, as arrays, like a real device does.
-                if (c.miscFlags & kMiscTextureCube)
+                if (c.miscFlags & kMiscTextureCube) {
                     d->ViewDimension = c.arraySize > 6 ? SrvDimension::TextureCubeArray : SrvDimension::TextureCube;
-                else if (c.sampleCount > 1)
+                    d->Texture.MipLevels = c.mipLevels;
+                    d->Texture.ArraySize = c.arraySize / 6;  // whole cubes
+                    return nullptr;
+                }
+                if (c.sampleCount > 1)
                     d->ViewDimension = c.arraySize > 1 ? SrvDimension::Texture2DMSArray : SrvDimension::Texture2DMS;
                 else
                     d->ViewDimension = c.arraySize > 1 ? SrvDimension::Texture2DArray : SrvDimension::Texture2D;
@@ -1260,6 +1411,12 @@ private:
         d->Texture.MipLevels = c.mipLevels;
         d->Texture.ArraySize = c.arraySize;
         return nullptr;
+    }
+    // Every structure of a structured buffer.
+    static BufferRange WholeStructuredBuffer(const Contents& c) {
+        BufferRange range;
+        range.NumElements = c.structureStride ? c.layouts[0].rowPitch / c.structureStride : 0;
+        return range;
     }
     // Element range of a buffer view: structured views read whole
     // structures, raw views 4-byte words, typed views elements of the format.

@@ -371,6 +371,314 @@ TEST_F(NullGpuTest, ViewDescriptionsOutsideTheResourceAreRefused) {
     }
 }
 
+// The textures the view tables below look at.
+struct ViewTextures {
+    gpu::Ref<gpu::Texture2D> plain;   // 4x4, one mip
+    gpu::Ref<gpu::Texture2D> array;   // 8x8, 4 mips, 4 slices
+    gpu::Ref<gpu::Texture2D> depth;   // 8x8 typeless depth, 3 slices
+    gpu::Ref<gpu::Texture2D> cubes;   // 8x8, two cubes (12 slices)
+    gpu::Ref<gpu::Texture2D> ms;      // 4x4, 4 samples
+    gpu::Ref<gpu::Texture3D> volume;  // 8x8x8, 2 mips (4 deep at mip 1)
+    gpu::Ref<gpu::Texture1D> line;    // 8 wide, 2 slices
+    gpu::Ref<gpu::Buffer> structured; // 8 structures of 8 bytes
+};
+
+constexpr uint32_t kAllMips = 0xFFFFFFFFu;
+
+class NullGpuViewTest : public NullGpuTest {
+protected:
+    void SetUp() override {
+        NullGpuTest::SetUp();
+        constexpr uint32_t kAllViews = gpu::kBindShaderResource | gpu::kBindRenderTarget | gpu::kBindUnorderedAccess;
+        m_t.plain = MakeTexture(gpu::kBindShaderResource | gpu::kBindRenderTarget);
+        m_t.array = Make2D(8, 4, 4, gpu::Format::R8G8B8A8_Unorm, 1, kAllViews, 0);
+        m_t.depth = Make2D(8, 1, 3, gpu::Format::R32_Typeless, 1, gpu::kBindDepthStencil | gpu::kBindShaderResource, 0);
+        m_t.cubes = Make2D(8, 1, 12, gpu::Format::R8G8B8A8_Unorm, 1, gpu::kBindShaderResource, gpu::kMiscTextureCube);
+        m_t.ms = Make2D(4, 1, 1, gpu::Format::R8G8B8A8_Unorm, 4, gpu::kBindShaderResource | gpu::kBindRenderTarget, 0);
+        gpu::Texture3DDesc vd;
+        vd.Width = vd.Height = vd.Depth = 8;
+        vd.MipLevels = 2;
+        vd.Format = gpu::Format::R8G8B8A8_Unorm;
+        vd.BindFlags = kAllViews;
+        gpu::Texture3D* volume = nullptr;
+        ASSERT_EQ(m_device->CreateTexture3D(vd, nullptr, &volume), gpu::kOk);
+        m_t.volume = Adopt(volume);
+        gpu::Texture1DDesc ld;
+        ld.Width = 8;
+        ld.MipLevels = 1;
+        ld.ArraySize = 2;
+        ld.Format = gpu::Format::R8G8B8A8_Unorm;
+        ld.BindFlags = kAllViews;
+        gpu::Texture1D* line = nullptr;
+        ASSERT_EQ(m_device->CreateTexture1D(ld, nullptr, &line), gpu::kOk);
+        m_t.line = Adopt(line);
+        m_t.structured = MakeBuffer(64, gpu::Usage::Default, gpu::kBindShaderResource | gpu::kBindUnorderedAccess, 0,
+                                    gpu::kMiscBufferStructured, 8);
+        ASSERT_TRUE(m_t.plain && m_t.array && m_t.depth && m_t.cubes && m_t.ms && m_t.structured);
+    }
+    void TearDown() override {
+        m_t = ViewTextures{};
+        NullGpuTest::TearDown();
+    }
+    gpu::Ref<gpu::Texture2D> Make2D(uint32_t size, uint32_t mips, uint32_t slices, gpu::Format format,
+                                    uint32_t samples, uint32_t bind, uint32_t misc) {
+        gpu::Texture2DDesc d;
+        d.Width = d.Height = size;
+        d.MipLevels = mips;
+        d.ArraySize = slices;
+        d.Format = format;
+        d.SampleDesc.Count = samples;
+        d.BindFlags = bind;
+        d.MiscFlags = misc;
+        gpu::Texture2D* raw = nullptr;
+        EXPECT_EQ(m_device->CreateTexture2D(d, nullptr, &raw), gpu::kOk);
+        return Adopt(raw);
+    }
+
+    ViewTextures m_t;
+};
+
+enum class ViewKind { Srv, Rtv, Dsv, Uav };
+
+// Creates a view of the given kind with the description's common fields;
+// null description when described is false. The view comes back owned.
+gpu::Result MakeView(gpu::Device* device, gpu::Resource* resource, ViewKind kind, bool described, uint32_t dimension,
+                     gpu::Format format, uint32_t firstMip, uint32_t mipCount, uint32_t firstSlice,
+                     uint32_t sliceCount, gpu::Ref<gpu::View>* out) {
+    gpu::Result r = gpu::kErrorFail;
+    gpu::View* made = nullptr;
+    switch (kind) {
+        case ViewKind::Srv: {
+            gpu::ShaderResourceViewDesc d;
+            d.Format = format;
+            d.ViewDimension = static_cast<gpu::SrvDimension>(dimension);
+            d.Texture = {firstMip, mipCount, firstSlice, sliceCount};
+            gpu::ShaderResourceView* v = nullptr;
+            r = device->CreateShaderResourceView(resource, described ? &d : nullptr, &v);
+            made = v;
+            break;
+        }
+        case ViewKind::Rtv: {
+            gpu::RenderTargetViewDesc d{format, static_cast<gpu::RtvDimension>(dimension), firstMip, firstSlice,
+                                        sliceCount};
+            gpu::RenderTargetView* v = nullptr;
+            r = device->CreateRenderTargetView(resource, described ? &d : nullptr, &v);
+            made = v;
+            break;
+        }
+        case ViewKind::Dsv: {
+            gpu::DepthStencilViewDesc d{format, static_cast<gpu::DsvDimension>(dimension), 0, firstMip, firstSlice,
+                                        sliceCount};
+            gpu::DepthStencilView* v = nullptr;
+            r = device->CreateDepthStencilView(resource, described ? &d : nullptr, &v);
+            made = v;
+            break;
+        }
+        case ViewKind::Uav: {
+            gpu::UnorderedAccessViewDesc d;
+            d.Format = format;
+            d.ViewDimension = static_cast<gpu::UavDimension>(dimension);
+            d.MipSlice = firstMip;
+            d.FirstSlice = firstSlice;
+            d.SliceCount = sliceCount;
+            gpu::UnorderedAccessView* v = nullptr;
+            r = device->CreateUnorderedAccessView(resource, described ? &d : nullptr, &v);
+            made = v;
+            break;
+        }
+    }
+    out->Attach(made);
+    return r;
+}
+
+// A view must fit its texture: dimension against the texture's kind, sample
+// count and cube flag; mips against the chain; slices against the array (or
+// the depth of the viewed mip of a volume).
+TEST_F(NullGpuViewTest, TextureViewRangesAreChecked) {
+    struct Case {
+        const char* name;
+        gpu::Resource* resource;
+        ViewKind kind;
+        uint32_t dimension;
+        uint32_t firstMip, mipCount;  // mip count read by shader views only
+        uint32_t firstSlice, sliceCount;
+        bool ok;
+    };
+    using S = gpu::SrvDimension;
+    using R = gpu::RtvDimension;
+    using D = gpu::DsvDimension;
+    using U = gpu::UavDimension;
+    auto s = [](S d) { return static_cast<uint32_t>(d); };
+    auto r = [](R d) { return static_cast<uint32_t>(d); };
+    auto d = [](D v) { return static_cast<uint32_t>(v); };
+    auto u = [](U v) { return static_cast<uint32_t>(v); };
+    const Case kCases[] = {
+        {"2D, its one mip", m_t.plain.Get(), ViewKind::Srv, s(S::Texture2D), 0, 1, 0, 0, true},
+        {"2D, mips to the end", m_t.plain.Get(), ViewKind::Srv, s(S::Texture2D), 0, kAllMips, 0, 0, true},
+        {"2D, most detailed mip 3 of 1", m_t.plain.Get(), ViewKind::Srv, s(S::Texture2D), 3, 1, 0, 0, false},
+        {"2D, no mips", m_t.plain.Get(), ViewKind::Srv, s(S::Texture2D), 0, 0, 0, 0, false},
+        {"2D viewed as a volume", m_t.plain.Get(), ViewKind::Srv, s(S::Texture3D), 0, 1, 0, 0, false},
+        {"2D viewed as a buffer", m_t.plain.Get(), ViewKind::Srv, s(S::Buffer), 0, 1, 0, 0, false},
+        {"unknown dimension", m_t.plain.Get(), ViewKind::Srv, s(S::Unknown), 0, 1, 0, 0, false},
+        {"array, mips 2 and 3", m_t.array.Get(), ViewKind::Srv, s(S::Texture2DArray), 2, 2, 0, 4, true},
+        {"array, mips 2 to 4", m_t.array.Get(), ViewKind::Srv, s(S::Texture2DArray), 2, 3, 0, 4, false},
+        {"array, last slice", m_t.array.Get(), ViewKind::Srv, s(S::Texture2DArray), 0, 4, 3, 1, true},
+        {"array, slices 3 and 4", m_t.array.Get(), ViewKind::Srv, s(S::Texture2DArray), 0, 4, 3, 2, false},
+        {"array, no slices", m_t.array.Get(), ViewKind::Srv, s(S::Texture2DArray), 0, 4, 0, 0, false},
+        {"array, first slice wraps 32 bits", m_t.array.Get(), ViewKind::Srv, s(S::Texture2DArray), 0, 4,
+         0xFFFFFFFFu, 2, false},
+        {"array viewed as its first slice", m_t.array.Get(), ViewKind::Srv, s(S::Texture2D), 0, 4, 0, 0, true},
+        {"array viewed as a cube", m_t.array.Get(), ViewKind::Srv, s(S::TextureCube), 0, 4, 0, 0, false},
+        {"cube", m_t.cubes.Get(), ViewKind::Srv, s(S::TextureCube), 0, 1, 0, 0, true},
+        {"cube array, both cubes", m_t.cubes.Get(), ViewKind::Srv, s(S::TextureCubeArray), 0, 1, 0, 2, true},
+        {"cube array, one cube from face 6", m_t.cubes.Get(), ViewKind::Srv, s(S::TextureCubeArray), 0, 1, 6, 1,
+         true},
+        {"cube array, one cube from face 7", m_t.cubes.Get(), ViewKind::Srv, s(S::TextureCubeArray), 0, 1, 7, 1,
+         false},
+        {"cube array, three cubes", m_t.cubes.Get(), ViewKind::Srv, s(S::TextureCubeArray), 0, 1, 0, 3, false},
+        {"multisampled, mip fields unread", m_t.ms.Get(), ViewKind::Srv, s(S::Texture2DMS), 5, 0, 0, 0, true},
+        {"multisampled viewed single-sampled", m_t.ms.Get(), ViewKind::Srv, s(S::Texture2D), 0, 1, 0, 0, false},
+        {"single-sampled viewed multisampled", m_t.plain.Get(), ViewKind::Srv, s(S::Texture2DMS), 0, 1, 0, 0, false},
+        {"volume, both mips", m_t.volume.Get(), ViewKind::Srv, s(S::Texture3D), 0, 2, 0, 0, true},
+        {"volume, mip 2 of 2", m_t.volume.Get(), ViewKind::Srv, s(S::Texture3D), 2, 1, 0, 0, false},
+        {"1D array, both slices", m_t.line.Get(), ViewKind::Srv, s(S::Texture1DArray), 0, 1, 0, 2, true},
+        {"1D viewed as 2D", m_t.line.Get(), ViewKind::Srv, s(S::Texture2D), 0, 1, 0, 0, false},
+        {"structured buffer viewed as 2D", m_t.structured.Get(), ViewKind::Srv, s(S::Texture2D), 0, 1, 0, 0, false},
+
+        {"target, array slice 3 of mip 3", m_t.array.Get(), ViewKind::Rtv, r(R::Texture2DArray), 3, 1, 3, 1, true},
+        {"target, array slices 3 and 4", m_t.array.Get(), ViewKind::Rtv, r(R::Texture2DArray), 0, 1, 3, 2, false},
+        {"target, array without slices", m_t.array.Get(), ViewKind::Rtv, r(R::Texture2DArray), 0, 1, 0, 0, false},
+        {"target, multisampled array of a plain one", m_t.array.Get(), ViewKind::Rtv, r(R::Texture2DMSArray), 0, 1,
+         0, 1, false},
+        {"target, multisampled", m_t.ms.Get(), ViewKind::Rtv, r(R::Texture2DMS), 0, 1, 0, 0, true},
+        {"target, volume depth slices of mip 1", m_t.volume.Get(), ViewKind::Rtv, r(R::Texture3D), 1, 1, 0, 4, true},
+        {"target, volume depth slice 4 of mip 1", m_t.volume.Get(), ViewKind::Rtv, r(R::Texture3D), 1, 1, 4, 1,
+         false},
+        {"target, volume depth slices to the end", m_t.volume.Get(), ViewKind::Rtv, r(R::Texture3D), 0, 1, 5,
+         0xFFFFFFFFu, true},
+        {"target, 1D view of a 2D texture", m_t.plain.Get(), ViewKind::Rtv, r(R::Texture1D), 0, 1, 0, 0, false},
+
+        {"depth, slice 2", m_t.depth.Get(), ViewKind::Dsv, d(D::Texture2DArray), 0, 1, 2, 1, true},
+        {"depth, slices 2 and 3", m_t.depth.Get(), ViewKind::Dsv, d(D::Texture2DArray), 0, 1, 2, 2, false},
+        {"depth, mip 1 of 1", m_t.depth.Get(), ViewKind::Dsv, d(D::Texture2D), 1, 1, 0, 0, false},
+        {"depth, unknown dimension", m_t.depth.Get(), ViewKind::Dsv, d(D::Unknown), 0, 1, 0, 0, false},
+
+        {"unordered, every slice", m_t.array.Get(), ViewKind::Uav, u(U::Texture2DArray), 0, 1, 0, 4, true},
+        {"unordered, slice 4", m_t.array.Get(), ViewKind::Uav, u(U::Texture2DArray), 0, 1, 4, 1, false},
+        {"unordered, mip 4 of 4", m_t.array.Get(), ViewKind::Uav, u(U::Texture2DArray), 4, 1, 0, 1, false},
+        {"unordered, volume every depth slice", m_t.volume.Get(), ViewKind::Uav, u(U::Texture3D), 0, 1, 0, 8, true},
+        {"unordered, volume 9 depth slices", m_t.volume.Get(), ViewKind::Uav, u(U::Texture3D), 0, 1, 0, 9, false},
+        {"unordered, buffer view of a texture", m_t.array.Get(), ViewKind::Uav, u(U::Buffer), 0, 1, 0, 1, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ClearTrace();
+        const gpu::Format format = c.resource == m_t.depth.Get()        ? gpu::Format::D32_Float
+                                   : c.resource == m_t.structured.Get() ? gpu::Format::Unknown
+                                                                        : gpu::Format::R8G8B8A8_Unorm;
+        gpu::Ref<gpu::View> view;
+        const gpu::Result result = MakeView(m_device.Get(), c.resource, c.kind, true, c.dimension, format,
+                                            c.firstMip, c.mipCount, c.firstSlice, c.sliceCount, &view);
+        if (c.ok) {
+            EXPECT_EQ(result, gpu::kOk);
+            EXPECT_TRUE(view);
+        } else {
+            EXPECT_EQ(result, gpu::kErrorInvalidArg);
+            EXPECT_FALSE(view);
+            EXPECT_TRUE(Traced("NullDevice::Create"));
+        }
+    }
+}
+
+// A view made without a description covers the whole resource, and is a
+// view the device itself accepts when described the same way.
+TEST_F(NullGpuViewTest, ViewsWithoutADescriptionCoverTheWholeResource) {
+    struct Case {
+        const char* name;
+        gpu::Resource* resource;
+        ViewKind kind;
+        uint32_t dimension;
+        uint32_t count;  // elements, mips, slices or cubes as the kind reads them
+    };
+    auto s = [](gpu::SrvDimension d) { return static_cast<uint32_t>(d); };
+    const Case kCases[] = {
+        {"structured buffer", m_t.structured.Get(), ViewKind::Srv, s(gpu::SrvDimension::Buffer), 8},
+        {"structured buffer, unordered", m_t.structured.Get(), ViewKind::Uav,
+         static_cast<uint32_t>(gpu::UavDimension::Buffer), 8},
+        {"array", m_t.array.Get(), ViewKind::Srv, s(gpu::SrvDimension::Texture2DArray), 4},
+        {"two cubes", m_t.cubes.Get(), ViewKind::Srv, s(gpu::SrvDimension::TextureCubeArray), 2},
+        {"multisampled target", m_t.ms.Get(), ViewKind::Rtv, static_cast<uint32_t>(gpu::RtvDimension::Texture2DMS),
+         1},
+        {"volume target", m_t.volume.Get(), ViewKind::Rtv, static_cast<uint32_t>(gpu::RtvDimension::Texture3D), 8},
+        {"volume, unordered", m_t.volume.Get(), ViewKind::Uav, static_cast<uint32_t>(gpu::UavDimension::Texture3D),
+         8},
+        {"1D array target", m_t.line.Get(), ViewKind::Rtv, static_cast<uint32_t>(gpu::RtvDimension::Texture1DArray),
+         2},
+        {"1D array, unordered", m_t.line.Get(), ViewKind::Uav,
+         static_cast<uint32_t>(gpu::UavDimension::Texture1DArray), 2},
+        {"depth array", m_t.depth.Get(), ViewKind::Dsv, static_cast<uint32_t>(gpu::DsvDimension::Texture2DArray),
+         3},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        gpu::Ref<gpu::View> view;
+        ASSERT_EQ(MakeView(m_device.Get(), c.resource, c.kind, false, 0, gpu::Format::Unknown, 0, 0, 0, 0, &view),
+                  gpu::kOk);
+        ASSERT_TRUE(view);
+        uint32_t dimension = 0, count = 0;
+        switch (c.kind) {
+            case ViewKind::Srv: {
+                gpu::ShaderResourceViewDesc d;
+                static_cast<gpu::ShaderResourceView*>(view.Get())->GetDesc(&d);
+                dimension = static_cast<uint32_t>(d.ViewDimension);
+                const bool buffer = c.resource == m_t.structured.Get();
+                count = buffer ? d.Buffer.NumElements : d.Texture.ArraySize;
+                if (buffer) {
+                    EXPECT_EQ(d.Buffer.FirstElement, 0u);
+                }
+                break;
+            }
+            case ViewKind::Rtv: {
+                gpu::RenderTargetViewDesc d;
+                static_cast<gpu::RenderTargetView*>(view.Get())->GetDesc(&d);
+                dimension = static_cast<uint32_t>(d.ViewDimension);
+                count = d.SliceCount;
+                break;
+            }
+            case ViewKind::Dsv: {
+                gpu::DepthStencilViewDesc d;
+                static_cast<gpu::DepthStencilView*>(view.Get())->GetDesc(&d);
+                dimension = static_cast<uint32_t>(d.ViewDimension);
+                count = d.SliceCount;
+                break;
+            }
+            case ViewKind::Uav: {
+                gpu::UnorderedAccessViewDesc d;
+                static_cast<gpu::UnorderedAccessView*>(view.Get())->GetDesc(&d);
+                dimension = static_cast<uint32_t>(d.ViewDimension);
+                count = c.resource == m_t.structured.Get() ? d.Buffer.NumElements : d.SliceCount;
+                break;
+            }
+        }
+        EXPECT_EQ(dimension, c.dimension);
+        EXPECT_EQ(count, c.count);
+    }
+
+    // A cube needs whole cubes of single-sampled slices.
+    gpu::Texture2DDesc cube;
+    cube.Width = cube.Height = 8;
+    cube.MipLevels = 1;
+    cube.ArraySize = 8;
+    cube.Format = gpu::Format::R8G8B8A8_Unorm;
+    cube.BindFlags = gpu::kBindShaderResource;
+    cube.MiscFlags = gpu::kMiscTextureCube;
+    gpu::Texture2D* raw = reinterpret_cast<gpu::Texture2D*>(this);
+    ClearTrace();
+    EXPECT_EQ(m_device->CreateTexture2D(cube, nullptr, &raw), gpu::kErrorInvalidArg);
+    EXPECT_EQ(raw, nullptr);
+    EXPECT_TRUE(Traced("whole sets of 6"));
+}
+
 TEST_F(NullGpuTest, ForcedFailuresHitOnlyTheNamedCreatorAndRunOut) {
     gpu::BufferDesc good;
     good.ByteWidth = 16;

@@ -1,0 +1,265 @@
+#include "tools/datakit/mdb/MdbWriter.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "base/data/ByteOrder.h"
+#include "tools/datakit/ssa/SsaWriter.h"
+
+namespace datakit {
+
+namespace {
+
+// Points the 32-bit field at field (in a record starting at record) to the
+// current end of the writer, relative to the record.
+void PatchRel(ByteWriter& w, size_t record, size_t field) {
+    w.PatchU32(record + field, static_cast<uint32_t>(w.Size() - record));
+}
+
+void Utf16Z(ByteWriter& w, const std::u16string& text) {
+    for (char16_t c : text) w.U16(c);
+    w.U16(0);
+}
+
+void Floats(ByteWriter& w, const float* values, int count) {
+    for (int i = 0; i < count; ++i) w.F32(values[i]);
+}
+
+}  // namespace
+
+void LinkMdbNodes(std::vector<MdbNodeSpec>& nodes) {
+    for (MdbNodeSpec& n : nodes) n.child = n.sibling = -1;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const int32_t parent = nodes[i].parent;
+        // The previous node with the same parent gets this one as sibling.
+        for (size_t k = i; k-- > 0;) {
+            if (nodes[k].parent == parent) {
+                nodes[k].sibling = static_cast<int32_t>(i);
+                break;
+            }
+            if (static_cast<int32_t>(k) == parent) break;
+        }
+        if (parent >= 0 && nodes[static_cast<size_t>(parent)].child < 0)
+            nodes[static_cast<size_t>(parent)].child = static_cast<int32_t>(i);
+    }
+}
+
+std::vector<uint8_t> WriteMdb(const MdbSpec& spec) {
+    ByteWriter w(spec.endian);
+    w.U32(tpk::MakeMagic('M', 'D', 'B', '0'));
+    w.U32(spec.version);
+    const size_t header = 8;
+    w.Zeros(40);
+    auto table = [&](int index, size_t count, size_t recordSize) {
+        w.PatchU32(header + 8 * index, static_cast<uint32_t>(count));
+        w.PatchU32(header + 8 * index + 4, static_cast<uint32_t>(w.Size()));
+        const size_t at = w.Size();
+        w.Zeros(count * recordSize);
+        return at;
+    };
+    const size_t names = table(0, spec.names.size(), 4);
+    const size_t nodes = table(1, spec.nodes.size(), 192);
+    const size_t meshes = table(2, spec.meshes.size(), 16);
+    const size_t materials = table(3, spec.materials.size(), 32);
+    const size_t textures = table(4, spec.textures.size(), 16);
+
+    for (size_t i = 0; i < spec.names.size(); ++i) {
+        w.Align(4);
+        PatchRel(w, names + 4 * i, 0);
+        Utf16Z(w, spec.names[i]);
+    }
+    for (size_t i = 0; i < spec.nodes.size(); ++i) {
+        const MdbNodeSpec& n = spec.nodes[i];
+        ByteWriter r(spec.endian);
+        r.I32(static_cast<int32_t>(i));
+        r.I32(n.parent);
+        r.I32(n.sibling);
+        r.I32(n.child);
+        r.I32(n.name);
+        r.I32(0);
+        r.U8(0);
+        r.U8(static_cast<uint8_t>(n.value));
+        r.U8(n.boxFlag);
+        r.Zeros(5);
+        Floats(r, n.local, 16);
+        Floats(r, n.inverseBind, 16);
+        Floats(r, n.halfExtents, 4);
+        Floats(r, n.centre, 4);
+        std::copy(r.Bytes().begin(), r.Bytes().end(), w.Bytes().begin() + static_cast<long>(nodes + 192 * i));
+    }
+    for (size_t i = 0; i < spec.meshes.size(); ++i) {
+        const MdbMeshSpec& m = spec.meshes[i];
+        const size_t rec = meshes + 16 * i;
+        w.PatchU32(rec, static_cast<uint32_t>(m.id));
+        w.PatchU32(rec + 4, static_cast<uint32_t>(m.node));
+        w.PatchU32(rec + 8, static_cast<uint32_t>(m.subMeshes.size()));
+        w.Align(4);
+        PatchRel(w, rec, 12);
+        const size_t subs = w.Size();
+        w.Zeros(40 * m.subMeshes.size());
+        for (size_t s = 0; s < m.subMeshes.size(); ++s) {
+            const MdbSubMeshSpec& sm = m.subMeshes[s];
+            const size_t sr = subs + 40 * s;
+            w.Bytes()[sr] = sm.strip;
+            w.Bytes()[sr + 1] = sm.skinned;
+            w.Bytes()[sr + 2] = static_cast<uint8_t>(sm.variant);
+            w.PatchU32(sr + 4, static_cast<uint32_t>(sm.material));
+            w.PatchU16(sr + 16, sm.stride);
+            w.PatchU16(sr + 18, static_cast<uint16_t>(sm.elements.size()));
+            w.PatchU32(sr + 20, static_cast<uint32_t>(sm.vertexCount));
+            w.PatchU32(sr + 24, static_cast<uint32_t>(sm.instancingKey));
+            w.PatchU32(sr + 32, static_cast<uint32_t>(sm.indices.size()));
+            w.Align(4);
+            PatchRel(w, sr, 12);
+            const size_t elements = w.Size();
+            w.Zeros(16 * sm.elements.size());
+            for (size_t e = 0; e < sm.elements.size(); ++e) {
+                const size_t er = elements + 16 * e;
+                w.PatchU32(er, static_cast<uint32_t>(sm.elements[e].format));
+                w.PatchU32(er + 4, static_cast<uint32_t>(sm.elements[e].offset));
+                w.PatchU32(er + 8, static_cast<uint32_t>(sm.elements[e].semanticIndex));
+                PatchRel(w, er, 12);
+                w.AsciiZ(sm.elements[e].semantic);
+            }
+            w.Align(4);
+            PatchRel(w, sr, 28);
+            std::vector<uint8_t> vertices = sm.vertices;
+            vertices.resize(static_cast<size_t>(std::max(sm.vertexCount, 0)) * sm.stride, 0);
+            w.Raw(vertices.data(), vertices.size());
+            w.Align(4);
+            PatchRel(w, sr, 36);
+            for (uint16_t index : sm.indices) w.U16(index);
+        }
+    }
+    for (size_t i = 0; i < spec.materials.size(); ++i) {
+        const MdbMaterialSpec& m = spec.materials[i];
+        const size_t rec = materials + 32 * i;
+        w.PatchU16(rec, m.id);
+        w.Bytes()[rec + 2] = static_cast<uint8_t>(m.drawOrder);
+        w.Bytes()[rec + 3] = m.blendMode;
+        w.PatchU32(rec + 4, static_cast<uint32_t>(m.name));
+        w.Bytes()[rec + 28] = m.flags;
+        w.Align(4);
+        PatchRel(w, rec, 8);
+        Utf16Z(w, m.templateName);
+        w.Align(4);
+        PatchRel(w, rec, 12);
+        w.PatchU32(rec + 16, static_cast<uint32_t>(m.params.size()));
+        const size_t params = w.Size();
+        w.Zeros(32 * m.params.size());
+        for (size_t p = 0; p < m.params.size(); ++p) {
+            const size_t pr = params + 32 * p;
+            for (int k = 0; k < 4; ++k) {
+                ByteWriter f(spec.endian);
+                f.F32(m.params[p].value[k]);
+                std::copy(f.Bytes().begin(), f.Bytes().end(), w.Bytes().begin() + static_cast<long>(pr + 4 * k));
+            }
+            w.Bytes()[pr + 28] = m.params[p].type;
+            PatchRel(w, pr, 24);
+            w.AsciiZ(m.params[p].name);
+        }
+        w.Align(4);
+        PatchRel(w, rec, 20);
+        w.PatchU32(rec + 24, static_cast<uint32_t>(m.textures.size()));
+        const size_t refs = w.Size();
+        w.Zeros(28 * m.textures.size());
+        for (size_t t = 0; t < m.textures.size(); ++t) {
+            const MdbTextureRefSpec& r = m.textures[t];
+            ByteWriter b(spec.endian);
+            b.I32(r.id);
+            b.I32(0);
+            b.U16(r.overrides);
+            b.U16(static_cast<uint16_t>(r.filter));
+            b.U8(static_cast<uint8_t>(r.addressU));
+            b.U8(static_cast<uint8_t>(r.addressV));
+            b.U8(static_cast<uint8_t>(r.addressW));
+            b.U8(static_cast<uint8_t>(r.maxAnisotropy));
+            b.F32(r.minLod);
+            b.F32(r.maxLod);
+            b.F32(r.mipBias);
+            const size_t rr = refs + 28 * t;
+            std::copy(b.Bytes().begin(), b.Bytes().end(), w.Bytes().begin() + static_cast<long>(rr));
+            PatchRel(w, rr, 4);
+            w.AsciiZ(r.slot);
+        }
+    }
+    for (size_t i = 0; i < spec.textures.size(); ++i) {
+        const size_t rec = textures + 16 * i;
+        w.PatchU32(rec, static_cast<uint32_t>(spec.textures[i].id));
+        w.Align(4);
+        PatchRel(w, rec, 8);
+        Utf16Z(w, spec.textures[i].file);
+    }
+    w.Align(4);
+    return w.Bytes();
+}
+
+std::vector<uint8_t> WriteMtab(const MtabSpec& spec) {
+    ByteWriter w(spec.endian);
+    w.U32(spec.loop ? 1u : 0u);
+    w.F32(spec.length);
+    w.U32(0);
+    w.U32(static_cast<uint32_t>(spec.tracks.size()));
+    w.U32(tpk::MakeMagic('M', 'T', 'A', 'B'));
+    w.U32(0x200);
+    w.U32(0);
+    PatchRel(w, 0, 24);
+    const size_t tracks = w.Size();
+    w.Zeros(12 * spec.tracks.size());
+    for (size_t t = 0; t < spec.tracks.size(); ++t) {
+        const MtabTrackSpec& track = spec.tracks[t];
+        const size_t tr = tracks + 12 * t;
+        w.PatchU32(tr, static_cast<uint32_t>(track.channels.size()));
+        PatchRel(w, tr, 4);
+        Utf16Z(w, track.material);
+        w.Align(4);
+        PatchRel(w, tr, 8);
+        const size_t channels = w.Size();
+        w.Zeros(12 * track.channels.size());
+        for (size_t c = 0; c < track.channels.size(); ++c) {
+            const MtabChannelSpec& channel = track.channels[c];
+            const size_t cr = channels + 12 * c;
+            w.PatchU32(cr, static_cast<uint32_t>(channel.lists.size()));
+            PatchRel(w, cr, 4);
+            w.AsciiZ(channel.parameter);
+            w.Align(4);
+            PatchRel(w, cr, 8);
+            const size_t lists = w.Size();
+            w.Zeros(20 * channel.lists.size());
+            for (size_t l = 0; l < channel.lists.size(); ++l) {
+                const MtabKeyListSpec& list = channel.lists[l];
+                const size_t lr = lists + 20 * l;
+                const uint32_t stride = list.interpolation == 4 ? 8 : 4;
+                w.PatchU32(lr, static_cast<uint32_t>(list.interpolation));
+                w.PatchU32(lr + 4, static_cast<uint32_t>(list.keys.size()));
+                w.PatchU32(lr + 8, stride);
+                w.PatchU32(lr + 12, static_cast<uint32_t>(list.component));
+                PatchRel(w, lr, 16);
+                for (const auto& [time, value] : list.keys) {
+                    w.F32(time);
+                    w.F32(value);
+                    w.Zeros(4 * (stride - 2));
+                }
+            }
+        }
+    }
+    return w.Bytes();
+}
+
+std::vector<uint8_t> WriteModelArchive(const std::vector<ModelArchiveEntry>& entries, Endian endian) {
+    SsaArchiveSpec spec;
+    spec.endian = endian;
+    for (const ModelArchiveEntry& e : entries) {
+        auto it = std::find(spec.groups.begin(), spec.groups.end(), e.group);
+        if (it == spec.groups.end()) it = spec.groups.insert(spec.groups.end(), e.group);
+        SsaEntrySpec entry;
+        entry.name = e.name;
+        entry.data = e.data;
+        entry.group = static_cast<uint32_t>(it - spec.groups.begin());
+        entry.flags = e.flags;
+        spec.entries.push_back(entry);
+    }
+    return WriteSsa(spec);
+}
+
+}  // namespace datakit

@@ -1,0 +1,136 @@
+#pragma once
+// Writers of the model library's formats: "MDB0" model files (nodes, meshes
+// with sub-meshes, vertex elements, vertex and index data, materials with
+// parameters and texture references, the texture table, the name table),
+// "MTAB" material-animation blocks, and model archives (stream archives with
+// the groups "Model" and "TEXTURE"). Either byte order. Stateless value
+// types; any thread. Used by tests, fuzz seeds and the sample data.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/common/ByteWriter.h"
+
+namespace datakit {
+
+struct MdbElementSpec {
+    int32_t format = 4;  // a vertex-format code (4: three floats)
+    int32_t offset = 0;
+    int32_t semanticIndex = 0;
+    std::string semantic = "POSITION";
+};
+
+struct MdbSubMeshSpec {
+    uint8_t strip = 0;
+    uint8_t skinned = 0;
+    int8_t variant = 0;
+    int32_t material = -1;
+    std::vector<MdbElementSpec> elements{MdbElementSpec{}};
+    uint16_t stride = 12;
+    int32_t vertexCount = 3;
+    std::vector<uint8_t> vertices;  // written as given, zero-filled to vertexCount x stride
+    int32_t instancingKey = 0;
+    std::vector<uint16_t> indices{0, 1, 2};
+};
+
+struct MdbMeshSpec {
+    int32_t id = 0;
+    int32_t node = 0;
+    std::vector<MdbSubMeshSpec> subMeshes{MdbSubMeshSpec{}};
+};
+
+struct MdbNodeSpec {
+    int32_t parent = -1, sibling = -1, child = -1;
+    int32_t name = -1;
+    int8_t value = 0;
+    uint8_t boxFlag = 0;
+    float local[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float inverseBind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float halfExtents[4] = {};
+    float centre[4] = {};
+};
+
+struct MdbParamSpec {
+    float value[4] = {};
+    std::string name;
+    uint8_t type = 3;  // float4
+};
+
+struct MdbTextureRefSpec {
+    int32_t id = -1;
+    std::string slot = "diffuse";
+    uint16_t overrides = 0;
+    int16_t filter = 21;
+    int8_t addressU = 1, addressV = 1, addressW = 1;
+    int8_t maxAnisotropy = 1;
+    float minLod = 0, maxLod = 0, mipBias = 0;
+};
+
+struct MdbMaterialSpec {
+    uint16_t id = 0;
+    int8_t drawOrder = 0;
+    uint8_t blendMode = 0;
+    int32_t name = -1;
+    std::u16string templateName;
+    std::vector<MdbParamSpec> params;
+    std::vector<MdbTextureRefSpec> textures;
+    uint8_t flags = 0;
+};
+
+struct MdbTextureSpec {
+    int32_t id = 0;
+    std::u16string file;
+};
+
+struct MdbSpec {
+    std::vector<std::u16string> names;
+    std::vector<MdbNodeSpec> nodes{MdbNodeSpec{}};
+    std::vector<MdbMeshSpec> meshes;
+    std::vector<MdbMaterialSpec> materials;
+    std::vector<MdbTextureSpec> textures;
+    Endian endian = Endian::Little;
+    uint32_t version = 20;
+};
+
+// Fills child and sibling links from the parent links of nodes listed depth
+// first.
+void LinkMdbNodes(std::vector<MdbNodeSpec>& nodes);
+
+std::vector<uint8_t> WriteMdb(const MdbSpec& spec);
+
+struct MtabKeyListSpec {
+    int32_t interpolation = 1;  // 1: 4-word keys, 4: 8-word keys
+    int32_t component = 0;
+    std::vector<std::pair<float, float>> keys;  // {time, value}
+};
+
+struct MtabChannelSpec {
+    std::string parameter;
+    std::vector<MtabKeyListSpec> lists;
+};
+
+struct MtabTrackSpec {
+    std::u16string material;
+    std::vector<MtabChannelSpec> channels;
+};
+
+struct MtabSpec {
+    bool loop = false;
+    float length = 60.0f;
+    std::vector<MtabTrackSpec> tracks;
+    Endian endian = Endian::Little;
+};
+
+std::vector<uint8_t> WriteMtab(const MtabSpec& spec);
+
+struct ModelArchiveEntry {
+    std::u16string name;
+    std::u16string group = u"Model";
+    std::vector<uint8_t> data;
+    uint8_t flags = 0;  // bit 0: left for the texture streamer
+};
+
+// A ".rab" archive: the entries' groups in order of first appearance.
+std::vector<uint8_t> WriteModelArchive(const std::vector<ModelArchiveEntry>& entries, Endian endian = Endian::Little);
+
+}  // namespace datakit

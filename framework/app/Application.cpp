@@ -254,7 +254,7 @@ bool Application::CreateFileSystemStep() {
 
 bool Application::SetSunDirectionStep() {
     if (game::System* scene = game::System::GetInstance()) {
-        scene->sunDirection = tpk::mt::Vector(0.0f, -0.70710677f, 0.70710677f, 1.0f);
+        scene->sunDirection = tpk::mt::Vector{0.0f, -0.70710677f, 0.70710677f, 1.0f};
     }
     return true;
 }

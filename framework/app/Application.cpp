@@ -176,6 +176,11 @@ bool Application::FillDisplayDefaultsStep() {
         m_headless = true;
         video = win::Initialize(true);
     }
+    if (video && !m_headless && win::IsHeadless()) {
+        // No display answered and video fell back to a driver without one.
+        tpk::DebugPrint("Application : no display reachable; running headless\n");
+        m_headless = true;
+    }
     int32_t width = 0;
     int32_t height = 0;
     if (video) {

@@ -262,6 +262,21 @@ TEST_F(ApplicationTest, ParallelPhaseRunsBulletsThenAnimationOncePerTick) {
     EXPECT_EQ(std::string(g_parallel.begin(), g_parallel.end()), "bababa");
 }
 
+TEST_F(ApplicationTest, ADisplayThatCannotBeReachedFallsBackToHeadless) {
+    // A display is named, but video can only start on a driver without one
+    // (as it does when the display does not answer).
+    ScopedEnv display("DISPLAY", ":97531");
+    ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
+    testsupport::TraceCapture trace;
+    xgs::Application::Options options = Headless();
+    options.headless = false;
+    xgs::Application app(options);
+    ASSERT_TRUE(app.IsStarted());
+    EXPECT_TRUE(app.IsHeadless());
+    EXPECT_TRUE(trace.Contains("running headless"));
+    app.RunFrame();
+}
+
 TEST_F(ApplicationTest, AWindowThatCannotBeCreatedEndsStartUpInOrder) {
     ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
     testsupport::TraceCapture trace;

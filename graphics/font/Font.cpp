@@ -1,10 +1,14 @@
 #include "graphics/font/Font.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
+#include "base/math/Matrix.h"
 #include "base/text/DebugPrint.h"
+#include "base/text/Format.h"
 #include "graphics/device/Device.h"
+#include "graphics/font/FontEffect.h"
 #include "graphics/render/Context.h"
 #include "platform/glyph/Glyph.h"
 
@@ -16,9 +20,46 @@ namespace {
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 constexpr uint32_t kPixelStage = static_cast<uint32_t>(gpu::ShaderStage::Pixel);
+constexpr uint32_t kVertexStage = static_cast<uint32_t>(gpu::ShaderStage::Vertex);
+constexpr uint32_t kParamSlot = 2;
 constexpr char16_t kLineFeed = 10;
 
 void ForwardGlyphTrace(const char* line) { tpk::DebugPrint("%s", line); }
+
+// The 28-byte vertex as the font effects read it.
+const gs::VertexElement kVertexElements[] = {
+    {0, "POSITION", 0, gs::VF_R32G32B32_FLOAT, 0, 0, 0},
+    {0, "TEXCOORD", 0, gs::VF_R32G32_FLOAT, 12, 0, 0},
+    {0, "UV_MIN_MAX", 0, 11 /* R16G16B16A16_SINT */, 20, 0, 0},
+};
+
+void Transpose(float out[16], const float in[16]) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out[c * 4 + r] = in[r * 4 + c];
+}
+
+gpu::Buffer* NativeOf(const gs::ConstantBuffer& buffer) {
+    return buffer.Current() ? buffer.Current()->buffer.Get() : nullptr;
+}
+
+void BindConstants(gs::Context& context, uint32_t stage, uint32_t slot, gpu::Buffer* buffer) {
+    if (!context.BoundConstantBuffer(stage, slot).Holds(buffer)) context.SetConstantBuffers(stage, slot, 1, &buffer);
+}
+
+void UnbindConstants(gs::Context& context, uint32_t stage, uint32_t slot) {
+    if (!context.BoundConstantBuffer(stage, slot).Holds(nullptr)) BindConstants(context, stage, slot, nullptr);
+}
+
+// Material names as path keys take them: upper case (a to z only) and
+// backslashes for slashes.
+std::u16string MaterialName(uint32_t index) {
+    std::u16string name = tpk::FormatWideString(u"$$__xgl::ren::Font(%d)__$$", static_cast<int>(index));
+    for (char16_t& c : name) {
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+        if (c == u'/') c = u'\\';
+    }
+    return name;
+}
 
 // The drawing copy's command: the font and two values in one unit.
 struct ParamUnit {
@@ -58,6 +99,41 @@ gs::CommandRing::Callback CallbackOf(void (*apply)(Font::TextParam&, float, floa
 
 }  // namespace
 
+bool Font::MaterialSlot::Create(uint32_t index, ren::MaterialShare* share) {
+    gs::Device& device = gs::Device::Get();
+    const std::u16string name = MaterialName(index);
+    if (!material.Create(&device, name.c_str(), FontEffectDescription(index), share)) {
+        tpk::DebugPrint(u"Font::Create : material %ls could not be made\n", name.c_str());
+        return false;
+    }
+    const ren::MaterialProgram* program = material.Program();
+    const char* const passNames[2] = {"Forward", "Deferred"};
+    for (uint32_t p = 0; p < 2; ++p) {
+        Pass& pass = passes[p];
+        pass.technique = program->FindTechnique(passNames[p]);
+        const ren::ProgramPass* record = program->GetPass(pass.technique, 0);
+        const int64_t vertex = record ? record->shaders[0] : -1;
+        if (vertex < 0 || static_cast<uint64_t>(vertex) >= program->shaders.Count()) continue;
+        const tpk::ut::Buffer<uint8_t>& bytecode = program->shaders[static_cast<size_t>(vertex)].bytecode;
+        if (!pass.vertexDecl.Create(device, kVertexElements, 3, bytecode.Data(), static_cast<uint32_t>(bytecode.Count())))
+            tpk::DebugPrint("Font::Create : no vertex declaration for pass %s of material %u\n", passNames[p], index);
+    }
+    view = material.FindParameter("g_xgl_view");
+    viewInverse = material.FindParameter("g_xgl_view_inverse");
+    projection = material.FindParameter("g_xgl_projection");
+    viewProjection = material.FindParameter("g_xgl_view_projection");
+    return true;
+}
+
+void Font::MaterialSlot::Release() {
+    for (Pass& pass : passes) {
+        pass.vertexDecl.Release();
+        pass.technique = -1;
+    }
+    material.Release();
+    view = viewInverse = projection = viewProjection = -1;
+}
+
 Font::Font() {
     std::memcpy(m_projection, kIdentity, sizeof(m_projection));
     std::memcpy(m_view, kIdentity, sizeof(m_view));
@@ -96,13 +172,45 @@ bool Font::Create(const InitParam& param) {
     m_glyphCache.Setup(static_cast<uint32_t>(param.size), static_cast<uint32_t>(param.size), param.pageWidth,
                        param.pageHeight, param.pageCount);
     m_vertices.SetCapacity(kBatchCharacters * 6);
+    CreateEffects(param);
     m_measureParam = TextParam{};
     m_drawParam = TextParam{};
     m_flags = 0;
-    m_samplerIndex = 1;
-    m_materialIndex = 0;
-    m_lastMaterial = 0;
+    m_samplerIndex = kSamplerLinear;
+    m_materialIndex = kMaterialPlain;
+    m_lastMaterial = kMaterialPlain;
     return true;
+}
+
+bool Font::CreateEffects(const InitParam& param) {
+    gs::Device& device = gs::Device::Get();
+    // Without a device the font still measures and lays text out; there is
+    // nothing to draw with.
+    if (!device.IsCreated()) return false;
+    m_materialShare = param.materialShare ? param.materialShare : tpk::ut::MakeShared<ren::MaterialShare>();
+    // The font binds these itself for every string; the materials leave them alone.
+    m_materialShare->AddConstantBuffer(gs::kTransformBlockName, ren::kKindNone, kFontTransformBytes);
+    m_materialShare->AddTexture(kFontTexture, ren::kKindNone, 1);
+    m_materialShare->AddSampler(kFontSampler, ren::kKindNone, 1);
+    bool made = true;
+    for (uint32_t i = 0; i < 2; ++i) made &= m_materials[i].Create(i, m_materialShare.Get());
+    m_device = &device;
+    made &= m_transformBuffer.CreateNative(m_device, kFontTransformBytes, nullptr);
+    made &= m_paramBuffer.CreateNative(m_device, kFontParamBytes, nullptr);
+    const gpu::Filter filters[3] = {gpu::Filter::MinMagMipPoint, gpu::Filter::MinMagMipLinear,
+                                    gpu::Filter::Anisotropic};
+    for (uint32_t i = 0; i < 3; ++i) {
+        gs::SamplerStateDesc desc;
+        desc.Filter = filters[i];
+        desc.AddressU = desc.AddressV = desc.AddressW = gpu::AddressMode::Wrap;
+        desc.MipLODBias = 0.0f;
+        desc.MaxAnisotropy = i == kSamplerAnisotropic ? 16 : 1;
+        desc.MinLOD = -FLT_MAX;
+        desc.MaxLOD = FLT_MAX;
+        made &= m_samplers[i].CreateFromDesc(device, desc);
+    }
+    if (!made) tpk::DebugPrint("Font::Create : some of the font's GPU objects could not be made; text may not show\n");
+    return made;
 }
 
 void Font::Release() {
@@ -112,9 +220,12 @@ void Font::Release() {
     m_glyphCache.ReleasePages();
     m_glyphCache.Clear();
     m_glyphCache.ResetPages();
+    for (MaterialSlot& slot : m_materials) slot.Release();
+    m_materialShare.Reset();
     m_face.reset();
     m_record = {};
     m_fontFile.Release();
+    m_device = nullptr;
 }
 
 void Font::SetParam(ApplyFn apply, float a, float b) {
@@ -268,11 +379,12 @@ void Font::BeginDraw(gs::Context& context) {
     blend.DestBlend = blend.DestBlendAlpha = gpu::Blend::InvSrcAlpha;
     blend.BlendOp = blend.BlendOpAlpha = gpu::BlendOp::Add;
     state.dirty |= gs::kDirtyBlend;
-    // Off-centre orthographic projection with y downward, depth 0 to 1.
+    // An empty viewport would make a projection of infinities.
     const gpu::Viewport& vp = context.Viewport();
     const float w = vp.Width > 0 ? vp.Width : 1.0f, h = vp.Height > 0 ? vp.Height : 1.0f;
-    const float projection[16] = {2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 1, 0, -1, 1, 0, 1};
-    std::memcpy(m_projection, projection, sizeof(m_projection));
+    tpk::mt::Matrix projection;
+    tpk::mt::Matrix::OrthographicOffCenter(projection, 0.0f, 0.0f, w, h, 0.0f, 1.0f);
+    std::memcpy(m_projection, projection.m, sizeof(m_projection));
     std::memcpy(m_view, kIdentity, sizeof(m_view));
 }
 
@@ -286,16 +398,71 @@ void Font::ContextFlush(gs::Context& context, uint32_t page) {
                           nullptr);
 }
 
-void Font::DrawText(gs::Context& context, const float transform[16], const float color[4], const char16_t* text) {
-    (void)transform;
-    (void)color;
-    if (!text || !*text) return;
-    if (context.ownerTag != kOwnerTag || m_materialIndex != m_lastMaterial) {
-        context.ownerTag = kOwnerTag;
-        m_lastMaterial = m_materialIndex;
-        context.State().topology = 4;
+void Font::SetUpState(gs::Context& context) {
+    context.ownerTag = kOwnerTag;
+    m_lastMaterial = m_materialIndex;
+    MaterialSlot& slot = m_materials[m_materialIndex];
+    if (!(m_flags & kFlagKeepSystemConstants)) {
+        tpk::mt::Matrix view, projection, viewProjection;
+        std::memcpy(view.m, m_view, sizeof(m_view));
+        std::memcpy(projection.m, m_projection, sizeof(m_projection));
+        tpk::mt::Matrix::Multiply(viewProjection, view, projection);
+        float transposed[16];
+        // The inverse view goes in as stored: with the identity view of
+        // screen text it is its own inverse.
+        const struct {
+            int64_t variable;
+            const float* matrix;
+            bool transpose;
+        } writes[] = {{slot.view, m_view, true},
+                      {slot.viewInverse, m_view, false},
+                      {slot.projection, m_projection, true},
+                      {slot.viewProjection, &viewProjection.m[0][0], true}};
+        for (const auto& write : writes) {
+            if (write.variable < 0) continue;
+            const float* bytes = write.matrix;
+            if (write.transpose) {
+                Transpose(transposed, write.matrix);
+                bytes = transposed;
+            }
+            slot.material.SetParameter(write.variable, bytes, sizeof(transposed));
+        }
+    }
+    const MaterialSlot::Pass& forward = slot.passes[MaterialSlot::kForward];
+    if (slot.material.IsCreated() && forward.technique >= 0)
+        context.SetShaders(slot.material.GetResource(), static_cast<int32_t>(forward.technique), 0);
+    BindConstants(context, kVertexStage, gs::kTransformBlockSlot, NativeOf(m_transformBuffer));
+    BindConstants(context, kPixelStage, kParamSlot, NativeOf(m_paramBuffer));
+    BindConstants(context, kVertexStage, kParamSlot, NativeOf(m_paramBuffer));
+    if (context.State().topology != static_cast<uint32_t>(gpu::PrimitiveTopology::TriangleList)) {
+        context.State().topology = static_cast<uint32_t>(gpu::PrimitiveTopology::TriangleList);
         context.State().dirty |= gs::kDirtyTopology;
     }
+}
+
+void Font::DrawText(gs::Context& context, const float transform[16], const float color[4], const char16_t* text) {
+    if (!text || !*text) return;
+    if (m_materialIndex > kMaterialBordered) m_materialIndex = kMaterialPlain;
+    if (gpu::Context* immediate = context.Immediate()) {
+        float transposed[16];
+        Transpose(transposed, transform ? transform : kIdentity);
+        if (gpu::Buffer* buffer = NativeOf(m_transformBuffer))
+            immediate->UpdateSubresource(buffer, 0, nullptr, transposed, 0, 0);
+        float params[kFontParamBytes / sizeof(float)] = {};
+        if (color) std::memcpy(params, color, 4 * sizeof(float));
+        std::memcpy(params + 4, m_borderColor, sizeof(m_borderColor));
+        params[8] = m_borderWidth;
+        if (gpu::Buffer* buffer = NativeOf(m_paramBuffer))
+            immediate->UpdateSubresource(buffer, 0, nullptr, params, 0, 0);
+        gpu::InputLayout* layout = m_materials[m_materialIndex].passes[MaterialSlot::kForward].vertexDecl.Native();
+        if (!context.inputLayout.Holds(layout)) {
+            immediate->IASetInputLayout(layout);
+            context.inputLayout.Set(layout);
+        }
+    }
+    if (context.ownerTag != kOwnerTag || m_materialIndex != m_lastMaterial) SetUpState(context);
+    gpu::SamplerState* sampler = m_samplers[m_samplerIndex < 3 ? m_samplerIndex : kSamplerLinear].Native();
+    if (!context.BoundSampler(kPixelStage, 0).Holds(sampler)) context.SetSamplers(kPixelStage, 0, 1, &sampler);
     struct Target {
         Font* font;
         gs::Context* context;
@@ -309,9 +476,42 @@ void Font::DrawText(gs::Context& context, const float transform[16], const float
         &target);
 }
 
+std::u16string Font::FormatText(const char16_t* format, va_list args) {
+    if (!format) return {};
+    std::u16string text = tpk::FormatWideStringV(format, args);
+    if (text.size() > kMaxFormatted) text.resize(kMaxFormatted);
+    return text;
+}
+
+void Font::DrawFormat(gs::Context& context, float x, float y, const float color[4], const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::u16string text = FormatText(format, args);
+    va_end(args);
+    float transform[16];
+    std::memcpy(transform, kIdentity, sizeof(transform));
+    transform[12] = x;
+    transform[13] = y;
+    DrawText(context, transform, color, text.c_str());
+}
+
+void Font::DrawFormatTransform(gs::Context& context, const float transform[16], const float color[4],
+                               const char16_t* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::u16string text = FormatText(format, args);
+    va_end(args);
+    DrawText(context, transform, color, text.c_str());
+}
+
 void Font::EndDraw(gs::Context& context) {
-    gpu::ShaderResourceView* none = nullptr;
-    if (!context.BoundResource(kPixelStage, 0).Holds(nullptr)) context.SetShaderResources(kPixelStage, 0, 1, &none);
+    UnbindConstants(context, kVertexStage, gs::kSystemBlockSlot);
+    UnbindConstants(context, kVertexStage, gs::kTransformBlockSlot);
+    UnbindConstants(context, kPixelStage, kParamSlot);
+    gpu::ShaderResourceView* noView = nullptr;
+    if (!context.BoundResource(kPixelStage, 0).Holds(nullptr)) context.SetShaderResources(kPixelStage, 0, 1, &noView);
+    gpu::SamplerState* noSampler = nullptr;
+    if (!context.BoundSampler(kPixelStage, 0).Holds(nullptr)) context.SetSamplers(kPixelStage, 0, 1, &noSampler);
     context.ownerTag = gs::Context::kNoOwner;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     m_glyphCache.Sweep();

@@ -2,7 +2,10 @@
 // A font that measures and draws UTF-16 text: glyph images come from the
 // font's glyph cache, each line of text becomes batches of textured quads
 // (at most 512 characters, one atlas page per batch) drawn through the
-// render context.
+// render context with one of two materials: plain text, or text with a
+// coloured border. The font owns its materials, their vertex declarations,
+// its transform and parameter constant buffers and three samplers (point,
+// linear, anisotropic); the material share may be the caller's.
 //
 // Threads: Create, Release and the parameter setters run on the main
 // thread; BeginDraw, DrawText and EndDraw on the render thread; MeasureText
@@ -12,6 +15,7 @@
 // guards the glyph cache between drawing and measuring. Sizes are in pixels
 // of the font; positions and widths of laid-out text in layout units
 // (screen pixels divided by the pixel scale).
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -19,7 +23,12 @@
 
 #include "base/fs/FileBufferCache.h"
 #include "base/handles/Buffer.h"
+#include "base/handles/SmartPtr.h"
+#include "graphics/device/Buffer.h"
+#include "graphics/device/SamplerState.h"
+#include "graphics/device/VertexDecl.h"
 #include "graphics/font/GlyphCache.h"
+#include "graphics/render/Material.h"
 
 namespace platform::glyph {
 class Font;
@@ -39,11 +48,19 @@ public:
     static constexpr uint32_t kFlagKeepDepthState = 0x2;
     static constexpr int32_t kOwnerTag = -3;
     static constexpr size_t kMaxFormatted = 2047;
+    static constexpr uint32_t kMaterialPlain = 0;
+    static constexpr uint32_t kMaterialBordered = 1;
+    static constexpr uint32_t kSamplerPoint = 0;
+    static constexpr uint32_t kSamplerLinear = 1;
+    static constexpr uint32_t kSamplerAnisotropic = 2;
 
     struct InitParam {
         int32_t size = 64;
         std::u16string file;  // virtual path of a font file; empty: an installed face
         std::u16string face;  // at most 31 characters; empty: the default face
+        // The shared parameter set the font's materials join; empty: a new
+        // one of their own.
+        tpk::ut::SmartPtr<ren::MaterialShare> materialShare;
         uint32_t pageWidth = 1024;
         uint32_t pageHeight = 1024;
         uint32_t pageCount = 4;
@@ -66,6 +83,25 @@ public:
         int16_t rect[4];
     };
     static_assert(sizeof(Vertex) == 28);
+
+    // One of the two materials and, per pass ("Forward", "Deferred"), the
+    // technique index and the vertex declaration made against that
+    // technique's vertex program; the indices of the per-view matrices in
+    // the material's system block (-1 when absent).
+    struct MaterialSlot {
+        static constexpr uint32_t kForward = 0;
+        static constexpr uint32_t kDeferred = 1;
+        struct Pass {
+            int64_t technique = -1;
+            gs::VertexDecl vertexDecl;
+        };
+        ren::Material material;
+        Pass passes[2];
+        int64_t view = -1, viewInverse = -1, projection = -1, viewProjection = -1;
+
+        bool Create(uint32_t index, ren::MaterialShare* share);
+        void Release();
+    };
 
     // Receives each finished batch: the atlas page and its vertices.
     using FlushFn = void (*)(void* user, uint32_t page, const Vertex* vertices, uint32_t count);
@@ -96,6 +132,14 @@ public:
     void BeginDraw(gs::Context& context);
     void DrawText(gs::Context& context, const float transform[16], const float color[4], const char16_t* text);
     void EndDraw(gs::Context& context);
+    // Formats with the engine's wide printf-style formatter (output beyond
+    // kMaxFormatted characters is cut) and draws at the translation (x, y)
+    // or with the caller's transform.
+    void DrawFormat(gs::Context& context, float x, float y, const float color[4], const char16_t* format, ...);
+    void DrawFormatTransform(gs::Context& context, const float transform[16], const float color[4],
+                             const char16_t* format, ...);
+    // The formatting of both, for callers that hold a va_list.
+    static std::u16string FormatText(const char16_t* format, va_list args);
 
     // Lays out text with the drawing copy and hands each batch to flush;
     // the part of DrawText that does not touch the GPU.
@@ -105,6 +149,14 @@ public:
     float Size() const { return m_size; }
     float LineHeight() const { return m_lineHeight; }
     uint32_t MaterialIndex() const { return m_materialIndex; }
+    const MaterialSlot& GetMaterialSlot(uint32_t index) const { return m_materials[index > 1 ? 0 : index]; }
+    ren::MaterialShare* Share() const { return m_materialShare.Get(); }
+    uint32_t Flags() const { return m_flags; }
+    void SetFlags(uint32_t flags) { m_flags = flags; }
+    uint32_t SamplerIndex() const { return m_samplerIndex; }
+    const gs::SamplerState& Sampler(uint32_t index) const { return m_samplers[index > 2 ? 0 : index]; }
+    const gs::ConstantBuffer& TransformBuffer() const { return m_transformBuffer; }
+    const gs::ConstantBuffer& ParamBuffer() const { return m_paramBuffer; }
     float BorderWidth() const { return m_borderWidth; }
 
 private:
@@ -112,11 +164,19 @@ private:
     // Writes the measuring copy now and the drawing copy in queue order.
     void SetParam(ApplyFn apply, float a, float b);
     void ContextFlush(gs::Context& context, uint32_t page);
+    bool CreateEffects(const InitParam& param);
+    void SetUpState(gs::Context& context);
 
+    gs::Device* m_device = nullptr;
+    gs::ConstantBuffer m_transformBuffer;
+    gs::ConstantBuffer m_paramBuffer;
+    gs::SamplerState m_samplers[3];
     std::unique_ptr<::platform::glyph::Font> m_face;
     FontRecord m_record;
     tpk::fs::FileBufferHandle m_fontFile;
     GlyphCache m_glyphCache;
+    tpk::ut::SmartPtr<ren::MaterialShare> m_materialShare;
+    MaterialSlot m_materials[2];
     tpk::ut::Buffer<Vertex> m_vertices;
     std::recursive_mutex m_lock;
     TextParam m_measureParam;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "graphics/font/FontEffect.h"
 #include "graphics/render/Context.h"
 #include "tests/graphics/device/DeviceTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -252,6 +255,203 @@ TEST_F(FontDeviceTest, DrawTextDrawsOneCallPerBatch) {
     EXPECT_TRUE(context.BoundResource(4, 0).Holds(nullptr));
     EXPECT_EQ(context.ownerTag, xgl::gs::Context::kNoOwner);
     context.End();
+}
+
+
+namespace gpu = ::platform::gpu;
+
+// The GPU objects of a font on a device: two materials with both passes,
+// the font's own bindings declared unbound in the share, three samplers.
+TEST_F(FontDeviceTest, CreateMakesMaterialsSamplersAndBuffers) {
+    for (uint32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const Font::MaterialSlot& slot = m_font.GetMaterialSlot(i);
+        ASSERT_TRUE(slot.material.IsCreated());
+        for (const Font::MaterialSlot::Pass& pass : slot.passes) {
+            EXPECT_GE(pass.technique, 0);
+            EXPECT_NE(pass.vertexDecl.Native(), nullptr);
+        }
+        EXPECT_NE(slot.passes[0].technique, slot.passes[1].technique);
+        EXPECT_GE(slot.view, 0);
+        EXPECT_GE(slot.viewInverse, 0);
+        EXPECT_GE(slot.projection, 0);
+        EXPECT_GE(slot.viewProjection, 0);
+        EXPECT_GE(slot.material.FindTechnique("ZPass"), 0);
+        const xgl::ren::MaterialProgram* program = slot.material.Program();
+        const int64_t transform = program->FindConstantBuffer("xgl_transform");
+        ASSERT_GE(transform, 0);
+        EXPECT_EQ(program->constantBuffers[static_cast<size_t>(transform)].kind, xgl::ren::kKindNone);
+        const int64_t system = program->FindConstantBuffer("xgl_system");
+        ASSERT_GE(system, 0);
+        EXPECT_EQ(program->constantBuffers[static_cast<size_t>(system)].kind, xgl::ren::kKindOwn);
+        EXPECT_EQ(program->samplers[static_cast<size_t>(program->FindSampler(xgl::kFontSampler))].kind,
+                  xgl::ren::kKindNone);
+        EXPECT_EQ(program->textures[static_cast<size_t>(program->FindTexture(xgl::kFontTexture))].kind,
+                  xgl::ren::kKindNone);
+    }
+    EXPECT_EQ(m_font.TransformBuffer().Current()->byteWidth, 64u);
+    EXPECT_EQ(m_font.ParamBuffer().Current()->byteWidth, 48u);
+
+    struct Case {
+        uint32_t index;
+        gpu::Filter filter;
+        uint32_t anisotropy;
+    };
+    const Case kCases[] = {{Font::kSamplerPoint, gpu::Filter::MinMagMipPoint, 1},
+                           {Font::kSamplerLinear, gpu::Filter::MinMagMipLinear, 1},
+                           {Font::kSamplerAnisotropic, gpu::Filter::Anisotropic, 16}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.index);
+        ASSERT_NE(m_font.Sampler(c.index).Native(), nullptr);
+        gpu::SamplerDesc desc;
+        m_font.Sampler(c.index).Native()->GetDesc(&desc);
+        EXPECT_EQ(desc.Filter, c.filter);
+        EXPECT_EQ(desc.MaxAnisotropy, c.anisotropy);
+        EXPECT_EQ(desc.AddressU, gpu::AddressMode::Wrap);
+        EXPECT_EQ(desc.AddressV, gpu::AddressMode::Wrap);
+        EXPECT_EQ(desc.AddressW, gpu::AddressMode::Wrap);
+        EXPECT_EQ(desc.MinLOD, -FLT_MAX);
+        EXPECT_EQ(desc.MaxLOD, FLT_MAX);
+    }
+    EXPECT_EQ(m_font.SamplerIndex(), Font::kSamplerLinear);
+}
+
+// Drawing on the null device: the buffers hold the transposed transform and
+// the colours, the per-view block the screen projection; the state set-up
+// runs once per material, and EndDraw leaves nothing of the font bound.
+class FontDrawTest : public FontDeviceTest {
+protected:
+    void SetUp() override {
+        FontDeviceTest::SetUp();
+        Dev().WaitIdle();
+        m_context.Begin(Dev(), Dev().GetGpuDevice(), Dev().GetImmediateContext(), Dev().GetDynamicVertexBuffer(),
+                        Dev().GetDynamicIndexBuffer());
+        gpu::Viewport viewport;
+        viewport.Width = 640;
+        viewport.Height = 360;
+        m_context.SetViewport(viewport);
+    }
+    void TearDown() override {
+        m_context.End();
+        FontDeviceTest::TearDown();
+    }
+    std::vector<float> Contents(const xgl::gs::ConstantBuffer& buffer) {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(Null().ReadContents(buffer.Current()->buffer.Get(), 0, &bytes));
+        std::vector<float> floats(bytes.size() / 4);
+        std::memcpy(floats.data(), bytes.data(), floats.size() * 4);
+        return floats;
+    }
+    size_t CountCalls(const char* prefix) {
+        size_t n = 0;
+        for (const std::string& call : Null().CallLog()) n += call.rfind(prefix, 0) == 0;
+        return n;
+    }
+    // Vertices of every draw call since the log was cleared.
+    std::vector<uint32_t> DrawCounts() {
+        std::vector<uint32_t> counts;
+        for (const std::string& call : Null().CallLog())
+            if (call.rfind("Draw(", 0) == 0) counts.push_back(static_cast<uint32_t>(std::stoul(call.substr(5))));
+        return counts;
+    }
+
+    xgl::gs::Context m_context;
+};
+
+TEST_F(FontDrawTest, DrawTextFillsTheBuffersAndSetsUpOncePerMaterial) {
+    m_font.BeginDraw(m_context);
+    const float transform[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 10, 20, 0, 1};
+    const float color[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+    Null().ClearCallLog();
+    m_font.DrawText(m_context, transform, color, u"AB");
+    const std::vector<float> world = Contents(m_font.TransformBuffer());
+    ASSERT_EQ(world.size(), 16u);
+    EXPECT_EQ(world[0], 2.0f);
+    EXPECT_EQ(world[5], 3.0f);
+    EXPECT_EQ(world[3], 10.0f);  // the translation row arrives as the last column
+    EXPECT_EQ(world[7], 20.0f);
+    EXPECT_EQ(world[12], 0.0f);
+    std::vector<float> params = Contents(m_font.ParamBuffer());
+    ASSERT_EQ(params.size(), 12u);
+    EXPECT_EQ(std::vector<float>(params.begin(), params.begin() + 4), std::vector<float>(color, color + 4));
+
+    // The projection maps the viewport's corners to (-1, 1) and (1, -1).
+    const Font::MaterialSlot& plain = m_font.GetMaterialSlot(0);
+    float viewProjection[16];
+    ASSERT_TRUE(plain.material.GetParameter(plain.viewProjection, viewProjection, sizeof(viewProjection)));
+    EXPECT_FLOAT_EQ(viewProjection[0], 2.0f / 640);
+    EXPECT_FLOAT_EQ(viewProjection[5], -2.0f / 360);
+    EXPECT_FLOAT_EQ(viewProjection[3], -1.0f);
+    EXPECT_FLOAT_EQ(viewProjection[7], 1.0f);
+    const size_t shadersAtFirst = CountCalls("SetShader(");
+    EXPECT_GE(shadersAtFirst, 2u);
+    EXPECT_EQ(CountCalls("IASetInputLayout"), 1u);
+    EXPECT_EQ(m_context.ownerTag, Font::kOwnerTag);
+
+    Null().ClearCallLog();
+    m_font.DrawText(m_context, transform, color, u"CD");
+    EXPECT_EQ(CountCalls("SetShader("), 0u) << "same material: no second set-up";
+    EXPECT_EQ(CountCalls("IASetInputLayout"), 0u);
+
+    const float red[4] = {1, 0, 0, 1};
+    m_font.SetBorder(Font::kMaterialBordered, red, 3.0f);
+    Null().ClearCallLog();
+    m_font.DrawText(m_context, transform, color, u"EF");
+    EXPECT_GE(CountCalls("SetShader("), 2u);
+    EXPECT_EQ(CountCalls("IASetInputLayout"), 1u);
+    params = Contents(m_font.ParamBuffer());
+    EXPECT_EQ(std::vector<float>(params.begin() + 4, params.begin() + 9), (std::vector<float>{1, 0, 0, 1, 3.0f}));
+
+    m_font.EndDraw(m_context);
+    constexpr uint32_t kVertex = 0, kPixel = 4;
+    EXPECT_TRUE(m_context.BoundConstantBuffer(kVertex, 0).Holds(nullptr));
+    EXPECT_TRUE(m_context.BoundConstantBuffer(kVertex, 1).Holds(nullptr));
+    EXPECT_TRUE(m_context.BoundConstantBuffer(kPixel, 2).Holds(nullptr));
+    EXPECT_TRUE(m_context.BoundResource(kPixel, 0).Holds(nullptr));
+    EXPECT_TRUE(m_context.BoundSampler(kPixel, 0).Holds(nullptr));
+}
+
+TEST_F(FontDrawTest, DrawFormatFormatsTranslatesAndCutsLongText) {
+    const float white[4] = {1, 1, 1, 1};
+    m_font.BeginDraw(m_context);
+    Null().ClearCallLog();
+    m_font.DrawFormat(m_context, 12.0f, 34.0f, white, u"%d-%ls", 42, u"AB");
+    EXPECT_EQ(DrawCounts(), std::vector<uint32_t>{5 * 6});
+    const std::vector<float> world = Contents(m_font.TransformBuffer());
+    EXPECT_EQ(world[3], 12.0f);
+    EXPECT_EQ(world[7], 34.0f);
+    EXPECT_EQ(world[0], 1.0f);
+
+    // 3000 characters are cut at 2047: three full batches and 511 more.
+    const std::u16string longText(3000, u'A');
+    const float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 0, 1};
+    Null().ClearCallLog();
+    m_font.DrawFormatTransform(m_context, transform, white, u"%ls", longText.c_str());
+    EXPECT_EQ(DrawCounts(), (std::vector<uint32_t>{3072, 3072, 3072, 511 * 6}));
+    EXPECT_EQ(Contents(m_font.TransformBuffer())[3], 5.0f);
+    m_font.EndDraw(m_context);
+}
+
+// A caller's share: a shared per-view block receives the font's matrices.
+TEST_F(FontDrawTest, MaterialsJoinTheCallersShare) {
+    auto share = tpk::ut::MakeShared<xgl::ren::MaterialShare>();
+    share->AddConstantBuffer("xgl_system", xgl::ren::kKindShared, 576);
+    Font font;
+    Font::InitParam param;
+    param.size = 18;
+    param.materialShare = share;
+    ASSERT_TRUE(font.Create(param));
+    EXPECT_EQ(font.Share(), share.Get());
+    EXPECT_EQ(share->FindConstantBuffer("xgl_transform")->kind, xgl::ren::kKindNone);
+    const float white[4] = {1, 1, 1, 1};
+    font.BeginDraw(m_context);
+    font.DrawFormat(m_context, 0, 0, white, u"x");
+    font.EndDraw(m_context);
+    float projection[16];
+    ASSERT_TRUE(share->FindConstantBuffer("xgl_system")->constantBuffer->Read(128, projection, sizeof(projection)));
+    EXPECT_FLOAT_EQ(projection[0], 2.0f / 640);
+    EXPECT_FLOAT_EQ(projection[5], -2.0f / 360);
+    font.Release();
 }
 
 }  // namespace

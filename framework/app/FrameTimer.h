@@ -13,6 +13,7 @@
 
 namespace xgs {
 
+// Where the frame loop reads time and how it waits; see above.
 class FrameClock {
 public:
     virtual ~FrameClock() = default;
@@ -32,6 +33,8 @@ inline constexpr int32_t kTicksPerSecond = 60;
 // A frame never simulates more ticks than this; the rest are dropped.
 inline constexpr int32_t kMaxTicksPerFrame = 3;
 
+// Says when the next frame is due: at the frame rate, without a burst after a
+// frame more than 0.1 s late. Seconds as float, kept small by an hourly rebase.
 class FrameTimer {
 public:
     explicit FrameTimer(uint64_t base = 0) : m_base(base) {}
@@ -60,6 +63,8 @@ private:
     float m_due = 0.0f;    // clock value at which the next frame is due
 };
 
+// Turns counter time into 1/60 s ticks, remembering the units already
+// counted.
 class TickCounter {
 public:
     explicit TickCounter(uint64_t base = 0) : m_base(base) {}

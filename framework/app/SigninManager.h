@@ -13,6 +13,7 @@
 
 namespace xgs::user {
 
+// One local user as listeners see it; owned by the sign-in manager.
 struct SigninUser {
     // Bits 0 and 1: a change not yet notified.
     uint8_t changeBits = 0;

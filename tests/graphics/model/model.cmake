@@ -1,4 +1,6 @@
 vexara_add_test(test_graphics_model PREFIX graphics
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ModelResourceTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelInstanceTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelDrawTest.cpp
   LIBS graphics datakit)

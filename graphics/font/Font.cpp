@@ -258,6 +258,36 @@ void Font::SetBorder(uint32_t materialIndex, const float color[4], float width) 
     m_borderWidth = width;
 }
 
+namespace {
+// The border command's three-unit payload.
+struct BorderRecord {
+    Font* font;
+    uint32_t materialIndex;
+    uint32_t pad0;
+    float color[4];
+    float width;
+    float pad1[3];
+};
+static_assert(sizeof(BorderRecord) == 48);
+
+void BorderCallback(void*, gs::CommandRing::Reader& reader) {
+    BorderRecord record;
+    reader.ReadUnits(&record, 3);
+    record.font->SetBorder(record.materialIndex, record.color, record.width);
+}
+}  // namespace
+
+void Font::PushBorder(uint32_t materialIndex, const float color[4], float width) {
+    gs::Device& device = gs::Device::Get();
+    if (!(device.IsCreated() && device.IsMainThread() && device.Ring().IsInitialised())) {
+        SetBorder(materialIndex, color, width);
+        return;
+    }
+    BorderRecord record{this, materialIndex, 0, {color[0], color[1], color[2], color[3]}, width, {}};
+    device.Ring().PushCallback(&BorderCallback);
+    device.Ring().PushPayload(&record);
+}
+
 void Font::MeasureText(const char16_t* text, float* width, float* height, const TextParam& p, bool stopAtBreak) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     float w = 0.0f;

@@ -122,6 +122,10 @@ public:
     // Render thread: material 0 plain, 1 bordered; colour RGBA; width in
     // layout units.
     void SetBorder(uint32_t materialIndex, const float color[4], float width);
+    // Main thread: the same as a render command, so that draws queued
+    // before it keep the border they were queued with (applied at once when
+    // no render thread consumes the ring).
+    void PushBorder(uint32_t materialIndex, const float color[4], float width);
 
     const TextParam& MeasureParam() const { return m_measureParam; }
     const TextParam& DrawParam() const { return m_drawParam; }

@@ -219,13 +219,20 @@ protected:
 TEST_F(FontDeviceTest, SettersReachTheDrawingCopyInQueueOrder) {
     m_font.SetScale(1.5f, 2.0f);
     m_font.SetWrapWidth(300);
+    const float black[4] = {0, 0, 0, 1};
+    m_font.PushBorder(Font::kMaterialBordered, black, 3.0f);
     EXPECT_EQ(m_font.MeasureParam().scaleY, 2.0f);
     EXPECT_EQ(m_font.MeasureParam().wrapWidth, 300u);
+    // Nothing of it reaches the drawing side before the ring is published.
+    EXPECT_EQ(m_font.DrawParam().scaleX, 1.0f);
+    EXPECT_EQ(m_font.MaterialIndex(), Font::kMaterialPlain);
     Dev().Ring().Publish();
     Dev().WaitIdle();
     EXPECT_EQ(m_font.DrawParam().scaleX, 1.5f);
     EXPECT_EQ(m_font.DrawParam().scaleY, 2.0f);
     EXPECT_EQ(m_font.DrawParam().wrapWidth, 300u);
+    EXPECT_EQ(m_font.MaterialIndex(), Font::kMaterialBordered);
+    EXPECT_EQ(m_font.BorderWidth(), 3.0f);
 }
 
 TEST_F(FontDeviceTest, DrawTextDrawsOneCallPerBatch) {

@@ -206,8 +206,7 @@ bool ResourceArchive::Read(ResourceList& list, const std::u16string& path) {
 }
 
 bool ResourceArchive::Open(const char16_t* path) {
-    const std::u16string text = path ? path : u"";
-    const tpk::fs::PathKey key(text.c_str());
+    const tpk::fs::PathKey key(path ? path : u"");
     ResourceArchive found = Find(key);
     if (found.IsOpen()) {
         *this = found;
@@ -216,7 +215,8 @@ bool ResourceArchive::Open(const char16_t* path) {
     Release();
     xgl::ren::StreamResourceManager& streams = xgl::ren::StreamResourceManager::Get();
     streams.AddPause(1);
-    *this = Create(key, text);
+    // Read under the normalised path, as every cache of the engine keys it.
+    *this = Create(key, key.Text());
     streams.AddPause(-1);
     return IsOpen();
 }

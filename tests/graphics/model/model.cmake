@@ -3,4 +3,5 @@ vexara_add_test(test_graphics_model PREFIX graphics
     ${CMAKE_CURRENT_LIST_DIR}/ModelResourceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModelInstanceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModelDrawTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ResourceArchiveTest.cpp
   LIBS graphics datakit)

@@ -4,4 +4,6 @@ vexara_add_test(test_graphics_model PREFIX graphics
     ${CMAKE_CURRENT_LIST_DIR}/ModelInstanceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModelDrawTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ResourceArchiveTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MaterialAnimationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StreamResourceManagerTest.cpp
   LIBS graphics datakit)

@@ -171,7 +171,11 @@ void WindowThread::Run() {
     SetName("WindowThread");
     while (!m_stop) {
         RunOnce();
-        ::platform::os::YieldThread();
+        // Keyboard and mouse samples must stay fresher than a scheduler time
+        // slice, but a bare yield keeps a whole core busy (on a two-core
+        // machine half the game's time): a 1 ms sleep keeps samples at most
+        // about a millisecond old.
+        ::platform::os::SleepMs(1);
     }
     DestroyWindow();
     win::ReleaseThreadData();

@@ -7,6 +7,8 @@
 #include "base/text/DebugPrint.h"
 #include "graphics/device/Buffer.h"
 #include "graphics/device/DeviceWindow.h"
+#include "graphics/device/ScreenMode.h"
+#include "platform/window/Window.h"
 
 namespace xgl::gs {
 namespace {
@@ -71,6 +73,56 @@ constexpr uint64_t kPumpAfterNs = 1000000000ull;
 
 }  // namespace
 
+// What the screen-mode logic needs around its changes: the device's waits
+// and back buffer, and the registered window module. Main thread only.
+class DeviceScreenHost final : public ScreenModeHost {
+public:
+    explicit DeviceScreenHost(Device& device) : m_device(device) {}
+    void WaitIdle() override { m_device.WaitIdle(); }
+    void WaitGpuIdle() override { m_device.WaitGpuIdle(); }
+    bool BindBackBuffer(gpu::SwapChain* swapChain, bool dummy) override {
+        return m_device.BindBackBuffer(swapChain, dummy);
+    }
+    void Sleep(uint32_t milliseconds) override { ::platform::os::SleepMs(milliseconds); }
+    bool IsWindowMinimized() override { return Device::Window().IsMinimized(); }
+    void MinimizeWindow() override { Device::Window().Minimize(); }
+    void InvalidateWindow() override { Device::Window().Invalidate(); }
+    void VirtualScreenSize(uint32_t* width, uint32_t* height) override {
+        Device::Window().VirtualScreenSize(width, height);
+    }
+    bool IsWindowOnOutput(const gpu::OutputDesc& output) override { return Device::Window().IsOnOutput(output); }
+
+private:
+    Device& m_device;
+};
+
+namespace {
+::platform::window::Window* LayerWindow(const DeviceWindow& window) {
+    return static_cast<::platform::window::Window*>(window.Handle());
+}
+}  // namespace
+
+bool DeviceWindow::IsMinimized() const { return ::platform::window::IsMinimized(LayerWindow(*this)); }
+
+void DeviceWindow::VirtualScreenSize(uint32_t* width, uint32_t* height) const {
+    int32_t w = 0, h = 0;
+    if (::platform::window::GetDesktopSize(&w, &h) && w > 0 && h > 0) {
+        *width = static_cast<uint32_t>(w);
+        *height = static_cast<uint32_t>(h);
+        return;
+    }
+    *width = ScreenMode::kDefaultLargestWidth;
+    *height = ScreenMode::kDefaultLargestHeight;
+}
+
+bool DeviceWindow::IsOnOutput(const gpu::OutputDesc& output) const {
+    ::platform::window::Rect monitor;
+    if (!::platform::window::GetMonitorRect(LayerWindow(*this), &monitor)) return true;
+    const gpu::Rect& desktop = output.DesktopCoordinates;
+    return monitor.left == desktop.left && monitor.top == desktop.top && monitor.right == desktop.right &&
+           monitor.bottom == desktop.bottom;
+}
+
 Device& Device::Get() {
     static Device device;
     return device;
@@ -79,7 +131,10 @@ Device& Device::Get() {
 void Device::SetWindow(DeviceWindow* window) { g_window = window ? window : &g_defaultWindow; }
 DeviceWindow& Device::Window() { return *g_window; }
 
-Device::Device() : m_renderContext(&g_plainContext) {}
+Device::Device()
+    : m_screenHost(std::make_unique<DeviceScreenHost>(*this)),
+      m_screen(std::make_unique<ScreenMode>(Window(), *m_screenHost)),
+      m_renderContext(&g_plainContext) {}
 
 Device::~Device() {
     Shutdown();
@@ -88,7 +143,6 @@ Device::~Device() {
         m_pendingReleases.Free();
     }
     m_ring.Release();
-    m_modes.Free();
 }
 
 void Device::SetRenderContext(RenderContextHooks* context) {
@@ -120,21 +174,14 @@ bool Device::Create(const InitParam& param) {
     }
     gpu::SetTraceHook(&ForwardGpuTrace);
     DeviceWindow& window = Window();
+    m_screen->SetWindow(window);
     m_window = param.window;
     m_instance = param.instance;
-    m_antiAliasing = param.antiAliasing;
-    m_fullscreen = param.fullscreen;
     m_mainThreadId.store(::platform::os::GetCurrentThreadId32());
-    m_width = window.RequestedWidth();
-    m_height = window.RequestedHeight();
-    m_safeArea = ComputeSafeArea(m_width, m_height);
-    m_letterboxTop = window.Keep16By9() ? window.LetterboxTop() : 0;
-    m_letterboxLeft = window.Keep16By9() ? window.LetterboxLeft() : 0;
 
-    gpu::SwapChainDesc& sd = m_swapChainDesc;
-    sd = gpu::SwapChainDesc{};
-    sd.BufferDesc.Width = m_width;
-    sd.BufferDesc.Height = m_height;
+    gpu::SwapChainDesc sd;
+    sd.BufferDesc.Width = window.RequestedWidth();
+    sd.BufferDesc.Height = window.RequestedHeight();
     sd.BufferDesc.RefreshRate = {60, 1};
     sd.BufferDesc.Format = gpu::Format::R8G8B8A8_Unorm;
     sd.SampleDesc = param.antiAliasingSamples;
@@ -177,12 +224,23 @@ bool Device::Create(const InitParam& param) {
     }
     m_adapter.Attach(adapter);
     m_factory.Attach(factory);
+    m_screen->Attach(m_device.Get(), m_adapter.Get(), m_factory.Get(), sd, param.fullscreen != 0);
+    m_screen->EnumerateDisplayModes();
     window.SetRequestedAntiAliasing(param.antiAliasing != 0);
-    if (!CreateSwapChain()) {
+    if (param.fullscreen) {
+        // May move the window to the closest display mode and keep that
+        // mode's refresh rate for the swap chain.
+        if (gpu::Output* output = m_screen->FindFullscreenOutput()) output->Release();
+    }
+    // With anti-aliasing off the swap chain has one sample, whatever count
+    // the record asks for: a driver may refuse a multisampled back buffer.
+    if (!m_screen->CreateSwapChain(param.antiAliasing != 0)) {
+        tpk::DebugPrint("Device::Create: no swap chain\n");
         ReleaseInterfaces();
         return false;
     }
-    m_swapChainDesc.Windowed = 1;
+    if (!m_screen->CreateBackBuffer(false)) tpk::DebugPrint("Device::Create: the back buffer could not be bound\n");
+    m_screen->CreateLaterSwapChainsWindowed();
     m_factory->MakeWindowAssociation(param.window, gpu::kWindowAssociationNoAltEnter);
 
     if (!m_ring.Init(kRingBytes, kRingReserveBytes, &m_ringReader)) {
@@ -203,16 +261,35 @@ bool Device::Create(const InitParam& param) {
     return true;
 }
 
-bool Device::CreateSwapChain() {
-    gpu::SwapChain* swapChain = nullptr;
-    if (gpu::Failed(m_factory->CreateSwapChain(m_device.Get(), m_swapChainDesc, &swapChain)) || !swapChain) {
-        tpk::DebugPrint("Device::CreateSwapChain: failed for %ux%u, %u samples\n", m_swapChainDesc.BufferDesc.Width,
-                        m_swapChainDesc.BufferDesc.Height, m_swapChainDesc.SampleDesc.Count);
+bool Device::BindBackBuffer(gpu::SwapChain* swapChain, bool dummy) {
+    // The old buffer goes through deferred destruction: commands already
+    // queued may still draw into it.
+    m_backBuffer.Reset();
+    tpk::ut::SmartPtr<TextureBackBuffer> buffer =
+        dummy ? tpk::ut::SmartPtr<TextureBackBuffer>(tpk::ut::MakeShared<DummyTextureBackBuffer>())
+              : tpk::ut::MakeShared<TextureBackBuffer>();
+    if (!buffer) {
+        tpk::DebugPrint("Device::CreateBackBuffer: out of memory\n");
         return false;
     }
-    m_swapChain.Attach(swapChain);
-    return true;
+    const bool bound = buffer->BindSwapChain(swapChain, *this);
+    if (!bound)
+        tpk::DebugPrint("Device::CreateBackBuffer: the %s back buffer could not be bound\n", dummy ? "dummy" : "real");
+    m_backBuffer = buffer;
+    return bound;
 }
+
+gpu::SwapChain* Device::GetSwapChain() const { return m_screen->SwapChain(); }
+uint32_t Device::GetWidth() const { return m_screen->Width(); }
+uint32_t Device::GetHeight() const { return m_screen->Height(); }
+int32_t Device::GetLetterboxTop() const { return m_screen->LetterboxTop(); }
+int32_t Device::GetLetterboxLeft() const { return m_screen->LetterboxLeft(); }
+const Device::SafeArea& Device::GetSafeArea() const { return m_screen->GetSafeArea(); }
+const tpk::ut::Buffer<Device::DisplayMode>& Device::GetModes() const { return m_screen->Modes(); }
+int32_t Device::GetModeIndex() const { return m_screen->ModeIndex(); }
+bool Device::IsFullscreen() const { return m_screen->IsFullscreen(); }
+bool Device::IsAntiAliased() const { return m_screen->IsAntiAliased(); }
+const gpu::SwapChainDesc& Device::GetSwapChainDesc() const { return m_screen->SwapChainDesc(); }
 
 void Device::CreateDynamicBuffers(const InitParam& param) {
     gpu::BufferDesc desc;
@@ -263,7 +340,8 @@ void Device::StopThread() {
 }
 
 void Device::ReleaseInterfaces() {
-    m_swapChain.Reset();
+    m_backBuffer.Reset();
+    m_screen->Detach();
     m_factory.Reset();
     m_adapter.Reset();
     m_immediateContext.Reset();
@@ -276,9 +354,10 @@ void Device::ReleaseInterfaces() {
 
 void Device::Shutdown() {
     if (!IsCreated()) return;
-    if (m_swapChain) m_swapChain->SetFullscreenState(false, nullptr);
+    if (gpu::SwapChain* swapChain = m_screen->SwapChain()) swapChain->SetFullscreenState(false, nullptr);
     m_dynamicVertexBuffer.Reset();
     m_dynamicIndexBuffer.Reset();
+    m_backBuffer.Reset();
     WaitIdle();
     StopThread();
     // The caches hold native objects of this device; dropping them here lets
@@ -298,12 +377,14 @@ void Device::Present(uint32_t syncInterval) {
     m_ring.PushCallback(&SignalCommand);
     m_ring.PushPointer(&m_presentDone);
     m_ring.Publish();
+    m_screen->ChangeScreenMode();
 }
 
 void Device::PresentCommand(void*, CommandRing::Reader& reader) {
     const PresentArgs args = reader.ReadValue<PresentArgs>();
     Device& self = *args.device;
-    if (self.m_swapChain) self.m_swapChain->Present(args.syncInterval, 0);
+    // The main thread replaces the swap chain only while this thread is idle.
+    if (gpu::SwapChain* swapChain = self.m_screen->SwapChain()) swapChain->Present(args.syncInterval, 0);
     self.DrainPendingReleases();
 }
 

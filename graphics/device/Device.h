@@ -14,6 +14,7 @@
 // through) and read exactly the units their producer wrote.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "base/handles/Buffer.h"
 #include "base/handles/ComRef.h"
@@ -21,6 +22,7 @@
 #include "base/threads/SpinLock.h"
 #include "base/threads/Thread.h"
 #include "graphics/device/CommandRing.h"
+#include "graphics/device/Texture.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/os/Os.h"
 #include "platform/os/OsThread.h"
@@ -31,6 +33,8 @@ namespace gpu = ::platform::gpu;
 
 class Device;
 class DeviceWindow;
+class ScreenMode;
+class ScreenModeHost;
 class VertexBuffer;
 class IndexBuffer;
 
@@ -96,7 +100,8 @@ public:
 
     bool Create(const InitParam& param);
     void Shutdown();
-    // Queues a present; at most one present is in flight.
+    // Queues a present (at most one is in flight), then brings the screen
+    // mode in line with the window module's requests, one change per call.
     void Present(uint32_t syncInterval);
     // Returns once the render thread has executed everything pushed so far,
     // pumping window messages after the first second of waiting.
@@ -123,7 +128,10 @@ public:
     gpu::Device* GetGpuDevice() const { return m_device.Get(); }
     // Render thread only (or the main thread while the render thread is idle).
     gpu::Context* GetImmediateContext() const { return m_immediateContext.Get(); }
-    gpu::SwapChain* GetSwapChain() const { return m_swapChain.Get(); }
+    gpu::SwapChain* GetSwapChain() const;
+    // The swap chain's buffer as a render target, or a dummy of its size
+    // during the first half of a resize; null without a swap chain.
+    const tpk::ut::SmartPtr<TextureBase>& GetBackBuffer() const { return m_backBuffer; }
     RenderContextHooks& GetRenderContext() { return *m_renderContext; }
     // Main thread, before Create (null restores the plain context).
     void SetRenderContext(RenderContextHooks* context);
@@ -131,16 +139,20 @@ public:
     IndexBuffer* GetDynamicIndexBuffer() const { return m_dynamicIndexBuffer.Get(); }
     gpu::DriverType GetDriverType() const { return m_driverType; }
     gpu::FeatureLevel GetFeatureLevel() const { return m_featureLevel; }
-    uint32_t GetWidth() const { return m_width; }
-    uint32_t GetHeight() const { return m_height; }
-    int32_t GetLetterboxTop() const { return m_letterboxTop; }
-    int32_t GetLetterboxLeft() const { return m_letterboxLeft; }
-    const SafeArea& GetSafeArea() const { return m_safeArea; }
-    const tpk::ut::Buffer<DisplayMode>& GetModes() const { return m_modes; }
-    int32_t GetModeIndex() const { return m_modeIndex; }
-    bool IsFullscreen() const { return m_fullscreen != 0; }
-    bool IsAntiAliased() const { return m_antiAliasing != 0; }
-    const gpu::SwapChainDesc& GetSwapChainDesc() const { return m_swapChainDesc; }
+    // The screen-mode state (main thread; see ScreenMode).
+    ScreenMode& Screen() { return *m_screen; }
+    uint32_t GetWidth() const;
+    uint32_t GetHeight() const;
+    int32_t GetLetterboxTop() const;
+    int32_t GetLetterboxLeft() const;
+    const SafeArea& GetSafeArea() const;
+    const tpk::ut::Buffer<DisplayMode>& GetModes() const;
+    int32_t GetModeIndex() const;
+    bool IsFullscreen() const;
+    bool IsAntiAliased() const;
+    // The description the swap chain is (re)created from; its sample count
+    // is the one asked for with anti-aliasing on.
+    const gpu::SwapChainDesc& GetSwapChainDesc() const;
     uint32_t GetMainThreadId() const { return m_mainThreadId.load(); }
     uint32_t GetRenderThreadId() const { return m_renderThreadId.load(); }
     // Releases queued from other threads and not yet carried out.
@@ -170,7 +182,9 @@ private:
         reader.ReleaseHandle<T>();
     }
 
-    bool CreateSwapChain();
+    friend class DeviceScreenHost;
+    // Replaces the back buffer (see ScreenModeHost::BindBackBuffer).
+    bool BindBackBuffer(gpu::SwapChain* swapChain, bool dummy);
     void CreateDynamicBuffers(const InitParam& param);
     void StopThread();
     void DrainPendingReleases();
@@ -188,23 +202,18 @@ private:
     void* m_window = nullptr;
     void* m_instance = nullptr;
     std::atomic<uint32_t> m_mainThreadId{tpk::th::Thread::kNoThreadId};
-    uint8_t m_fullscreen = 0;
-    uint8_t m_antiAliasing = 0;
-    [[maybe_unused]] uint8_t m_restorePending = 0;  // used by screen-mode changes
-    uint32_t m_width = 0;
-    uint32_t m_height = 0;
-    int32_t m_modeIndex = 0;
-    int32_t m_letterboxTop = 0;
-    int32_t m_letterboxLeft = 0;
-    tpk::ut::Buffer<DisplayMode> m_modes;
     gpu::DriverType m_driverType = gpu::DriverType::Null;
     gpu::FeatureLevel m_featureLevel = gpu::FeatureLevel::Level11_0;
-    gpu::SwapChainDesc m_swapChainDesc;
     tpk::ut::ComRef<gpu::Device> m_device;
     tpk::ut::ComRef<gpu::Context> m_immediateContext;
-    tpk::ut::ComRef<gpu::SwapChain> m_swapChain;
     tpk::ut::ComRef<gpu::Adapter> m_adapter;
     tpk::ut::ComRef<gpu::Factory> m_factory;
+    // The swap chain, the sizes, the mode list and the fullscreen and
+    // anti-aliasing state live here; the host lets it reach the device and
+    // the window.
+    std::unique_ptr<ScreenModeHost> m_screenHost;
+    std::unique_ptr<ScreenMode> m_screen;
+    tpk::ut::SmartPtr<TextureBase> m_backBuffer;
     tpk::ut::SmartPtr<VertexBuffer> m_dynamicVertexBuffer;
     tpk::ut::SmartPtr<IndexBuffer> m_dynamicIndexBuffer;
     RenderContextHooks* m_renderContext;
@@ -215,7 +224,6 @@ private:
     std::atomic<bool> m_threadRunning{false};
     tpk::ut::Buffer<tpk::ut::SmartPtr<DestroyResourceBase>> m_pendingReleases;
     tpk::th::CriticalSection m_pendingReleasesLock;
-    SafeArea m_safeArea;
 };
 
 template <typename T>

@@ -4,6 +4,10 @@
 // before Create; DeviceWindowValues is a plain implementation holding fixed
 // values (the default, and what tests fill). Called on the main thread only
 // (PumpOneMessage during WaitIdle included); sizes in pixels.
+//
+// Handle() is the window layer's platform::window::Window* (or null): the
+// device hands it to the swap chain as the output window, and the default
+// window operations below ask the window layer about it.
 #include <cstdint>
 
 #include "platform/gpu/GpuTypes.h"
@@ -22,7 +26,12 @@ public:
     virtual bool Keep16By9() const = 0;
     virtual int32_t LetterboxTop() const = 0;
     virtual int32_t LetterboxLeft() const = 0;
+    // The one record of whether fullscreen is borderless (the window covers
+    // the screen) rather than exclusive; the screen-mode logic reads and
+    // writes it here. A module whose fullscreen is always borderless may
+    // keep answering true and ignore the setter.
     virtual bool BorderlessFullscreen() const = 0;
+    virtual void SetBorderlessFullscreen(bool on) { (void)on; }
     virtual bool IsForeground() const = 0;
     virtual ::platform::gpu::WindowHandle Handle() const = 0;
     virtual void SetLargestDisplaySize(uint32_t width, uint32_t height) = 0;
@@ -30,6 +39,20 @@ public:
     virtual void RequestWindowChange(uint32_t width, uint32_t height, bool fullscreen, bool keep16by9) = 0;
     // Takes and dispatches at most one pending window message; false when none waited.
     virtual bool PumpOneMessage() = 0;
+
+    // Window operations of the screen-mode changes. The defaults ask the
+    // window layer about Handle(); minimising is left to the window module
+    // (the default does nothing), and so is repainting, which every present
+    // does in full anyway.
+    virtual bool IsMinimized() const;
+    virtual void Minimize() {}
+    virtual void Invalidate() {}
+    // The bounding box of the displays (the primary desktop where only that
+    // is known; 1280 x 720 when nothing is).
+    virtual void VirtualScreenSize(uint32_t* width, uint32_t* height) const;
+    // True when the window lies on the display the output describes (also
+    // when the window's display cannot be told).
+    virtual bool IsOnOutput(const ::platform::gpu::OutputDesc& output) const;
 };
 
 class DeviceWindowValues : public DeviceWindow {
@@ -43,6 +66,7 @@ public:
     int32_t LetterboxTop() const override { return letterboxTop; }
     int32_t LetterboxLeft() const override { return letterboxLeft; }
     bool BorderlessFullscreen() const override { return borderless; }
+    void SetBorderlessFullscreen(bool on) override { borderless = on; }
     bool IsForeground() const override { return foreground; }
     ::platform::gpu::WindowHandle Handle() const override { return handle; }
     void SetLargestDisplaySize(uint32_t w, uint32_t h) override {
@@ -59,6 +83,14 @@ public:
         ++pumpedMessages;
         return false;
     }
+    bool IsMinimized() const override { return minimized; }
+    void Minimize() override { minimized = true; }
+    void Invalidate() override { ++invalidated; }
+    void VirtualScreenSize(uint32_t* w, uint32_t* h) const override {
+        *w = screenWidth;
+        *h = screenHeight;
+    }
+    bool IsOnOutput(const ::platform::gpu::OutputDesc&) const override { return true; }
 
     uint32_t width = 1280;
     uint32_t height = 720;
@@ -73,6 +105,10 @@ public:
     uint32_t largestWidth = 0;
     uint32_t largestHeight = 0;
     uint32_t pumpedMessages = 0;  // calls of PumpOneMessage
+    bool minimized = false;
+    uint32_t invalidated = 0;  // calls of Invalidate
+    uint32_t screenWidth = 1920;
+    uint32_t screenHeight = 1080;
 };
 
 }  // namespace xgl::gs

@@ -36,7 +36,6 @@ void ScreenMode::Attach(gpu::Device* device, gpu::Adapter* adapter, gpu::Factory
     m_factory = factory;
     m_swapChainDesc = desc;
     m_fullscreen = fullscreen;
-    m_borderless = m_window.BorderlessFullscreen();
     m_width = desc.BufferDesc.Width;
     m_height = desc.BufferDesc.Height;
     m_restorePending = false;
@@ -53,9 +52,9 @@ void ScreenMode::Detach() {
 }
 
 void ScreenMode::TakeLetterbox() {
-    const bool keep = m_window.Keep16By9();
-    m_letterboxTop = keep ? m_window.LetterboxTop() : 0;
-    m_letterboxLeft = keep ? m_window.LetterboxLeft() : 0;
+    const bool keep = m_window->Keep16By9();
+    m_letterboxTop = keep ? m_window->LetterboxTop() : 0;
+    m_letterboxLeft = keep ? m_window->LetterboxLeft() : 0;
 }
 
 void ScreenMode::FindModeIndex() {
@@ -68,7 +67,7 @@ void ScreenMode::FindModeIndex() {
 }
 
 void ScreenMode::UpdateSafeArea() {
-    m_safeArea = Device::ComputeSafeArea(m_window.RequestedWidth(), m_window.RequestedHeight());
+    m_safeArea = Device::ComputeSafeArea(m_window->RequestedWidth(), m_window->RequestedHeight());
 }
 
 void ScreenMode::EnumerateDisplayModes() {
@@ -96,9 +95,9 @@ void ScreenMode::EnumerateDisplayModes() {
     }
     if (!modes.empty()) {
         SortDescending(modes);
-        m_window.SetLargestDisplaySize(modes[0].width, modes[0].height);
+        m_window->SetLargestDisplaySize(modes[0].width, modes[0].height);
     } else {
-        m_window.SetLargestDisplaySize(kDefaultLargestWidth, kDefaultLargestHeight);
+        m_window->SetLargestDisplaySize(kDefaultLargestWidth, kDefaultLargestHeight);
     }
     uint32_t screenWidth = 0, screenHeight = 0;
     m_host.VirtualScreenSize(&screenWidth, &screenHeight);
@@ -182,7 +181,9 @@ bool ScreenMode::ResizeBackBuffer(uint32_t width, uint32_t height) {
 }
 
 gpu::Output* ScreenMode::FindFullscreenOutput() {
-    if (!m_fullscreen || !m_adapter || !m_swapChain) return nullptr;
+    // Device creation asks before the swap chain exists; the description
+    // then gives the size.
+    if (!m_fullscreen || !m_adapter) return nullptr;
     for (uint32_t index = 0;; ++index) {
         gpu::Output* raw = nullptr;
         if (gpu::Failed(m_adapter->EnumOutputs(index, &raw)) || !raw) return nullptr;
@@ -191,8 +192,8 @@ gpu::Output* ScreenMode::FindFullscreenOutput() {
         gpu::OutputDesc desc;
         output->GetDesc(&desc);
         if (!m_host.IsWindowOnOutput(desc)) continue;
-        gpu::SwapChainDesc current;
-        if (gpu::Failed(m_swapChain->GetDesc(&current))) current = m_swapChainDesc;
+        gpu::SwapChainDesc current = m_swapChainDesc;
+        if (m_swapChain && gpu::Failed(m_swapChain->GetDesc(&current))) current = m_swapChainDesc;
         gpu::ModeDesc wanted;
         wanted.Width = current.BufferDesc.Width;
         wanted.Height = current.BufferDesc.Height;
@@ -203,8 +204,8 @@ gpu::Output* ScreenMode::FindFullscreenOutput() {
             return output.Get();
         }
         if (closest.Width != m_width || closest.Height != m_height)
-            m_window.RequestWindowChange(closest.Width, closest.Height, m_window.RequestedFullscreen(),
-                                         m_window.Keep16By9());
+            m_window->RequestWindowChange(closest.Width, closest.Height, m_window->RequestedFullscreen(),
+                                         m_window->Keep16By9());
         m_swapChainDesc.BufferDesc.RefreshRate = closest.RefreshRate;
     }
 }
@@ -212,10 +213,11 @@ gpu::Output* ScreenMode::FindFullscreenOutput() {
 bool ScreenMode::SetFullscreen(bool on) {
     if (!m_swapChain) return false;
     gpu::Output* target = on ? FindFullscreenOutput() : nullptr;
-    const bool ok = gpu::Succeeded(m_swapChain->SetFullscreenState(m_borderless ? false : on, target));
-    if (ok && (!on || m_borderless)) {
+    const bool borderless = m_window->BorderlessFullscreen();
+    const bool ok = gpu::Succeeded(m_swapChain->SetFullscreenState(borderless ? false : on, target));
+    if (ok && (!on || borderless)) {
         m_host.Sleep(1000);
-        m_window.RequestWindowChange(m_width, m_height, on, m_window.Keep16By9());
+        m_window->RequestWindowChange(m_width, m_height, on, m_window->Keep16By9());
     }
     if (target) target->Release();
     return ok;
@@ -224,22 +226,23 @@ bool ScreenMode::SetFullscreen(bool on) {
 void ScreenMode::ChangeScreenMode() {
     if (!m_swapChain) return;
     bool actual = m_fullscreen;
-    if (!m_borderless) {
+    const bool borderless = m_window->BorderlessFullscreen();
+    if (!borderless) {
         bool state = false;
         if (gpu::Failed(m_swapChain->GetFullscreenState(&state, nullptr))) return;
         actual = state;
     }
     enum class Action { AntiAliasing, Resize, Mode } action;
-    const bool requestedFullscreen = m_window.RequestedFullscreen();
-    const bool keep = m_window.Keep16By9();
-    const int32_t wantedTop = keep ? m_window.LetterboxTop() : 0;
-    const int32_t wantedLeft = keep ? m_window.LetterboxLeft() : 0;
-    if (m_window.RequestedAntiAliasing() != m_antiAliasing) {
+    const bool requestedFullscreen = m_window->RequestedFullscreen();
+    const bool keep = m_window->Keep16By9();
+    const int32_t wantedTop = keep ? m_window->LetterboxTop() : 0;
+    const int32_t wantedLeft = keep ? m_window->LetterboxLeft() : 0;
+    if (m_window->RequestedAntiAliasing() != m_antiAliasing) {
         action = Action::AntiAliasing;
-    } else if (m_window.RequestedWidth() != m_width || m_window.RequestedHeight() != m_height ||
+    } else if (m_window->RequestedWidth() != m_width || m_window->RequestedHeight() != m_height ||
                wantedTop != m_letterboxTop || wantedLeft != m_letterboxLeft) {
         action = Action::Resize;
-    } else if (!m_window.IsForeground()) {
+    } else if (!m_window->IsForeground()) {
         if (!requestedFullscreen) return;
         if (m_host.IsWindowMinimized()) {
             m_restorePending = true;
@@ -254,13 +257,13 @@ void ScreenMode::ChangeScreenMode() {
         action = Action::Mode;
     } else if (requestedFullscreen != m_fullscreen) {
         m_fullscreen = requestedFullscreen;
-        m_borderless = false;
+        m_window->SetBorderlessFullscreen(false);
         action = Action::Mode;
-    } else if (m_borderless) {
+    } else if (borderless) {
         return;
     } else if (requestedFullscreen != actual) {
         // Exclusive fullscreen was lost or gained behind the device's back.
-        m_borderless = true;
+        m_window->SetBorderlessFullscreen(true);
         action = Action::Mode;
     } else {
         return;
@@ -270,7 +273,7 @@ void ScreenMode::ChangeScreenMode() {
     switch (action) {
         case Action::AntiAliasing:
             if (actual) m_swapChain->SetFullscreenState(false, nullptr);
-            CreateSwapChain(m_window.RequestedAntiAliasing());
+            CreateSwapChain(m_window->RequestedAntiAliasing());
             CreateBackBuffer(false);
             m_restorePending = true;
             tpk::DebugPrint("Change AA %s\n", m_antiAliasing ? "enable" : "disable");
@@ -279,11 +282,11 @@ void ScreenMode::ChangeScreenMode() {
             if (actual) {
                 m_swapChain->SetFullscreenState(false, nullptr);
                 m_host.Sleep(500);
-                m_window.RequestWindowChange(m_window.RequestedWidth(), m_window.RequestedHeight(),
+                m_window->RequestWindowChange(m_window->RequestedWidth(), m_window->RequestedHeight(),
                                              requestedFullscreen, keep);
             }
             UpdateSafeArea();
-            ResizeBackBuffer(m_window.RequestedWidth(), m_window.RequestedHeight());
+            ResizeBackBuffer(m_window->RequestedWidth(), m_window->RequestedHeight());
             m_restorePending = true;
             break;
         case Action::Mode:

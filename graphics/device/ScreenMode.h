@@ -47,11 +47,14 @@ public:
     static constexpr uint32_t kDefaultLargestWidth = 1280;
     static constexpr uint32_t kDefaultLargestHeight = 720;
 
-    ScreenMode(DeviceWindow& window, ScreenModeHost& host) : m_window(window), m_host(host) {}
+    ScreenMode(DeviceWindow& window, ScreenModeHost& host) : m_window(&window), m_host(host) {}
+
+    // The window module whose requests are followed (the device registers
+    // its window before each Create).
+    void SetWindow(DeviceWindow& window) { m_window = &window; }
 
     // Takes the device's objects (each gets a reference) and the swap-chain
-    // description to create from; the borderless flag starts as the window
-    // module says.
+    // description to create from.
     void Attach(::platform::gpu::Device* device, ::platform::gpu::Adapter* adapter,
                 ::platform::gpu::Factory* factory, const ::platform::gpu::SwapChainDesc& desc, bool fullscreen);
     // Drops the swap chain and every reference taken by Attach.
@@ -66,6 +69,9 @@ public:
     bool SetFullscreen(bool on);
     void ChangeScreenMode();
     void UpdateSafeArea();
+    // Every later re-creation of the swap chain starts windowed; fullscreen
+    // is then entered through SetFullscreen.
+    void CreateLaterSwapChainsWindowed() { m_swapChainDesc.Windowed = 1; }
 
     const tpk::ut::Buffer<DisplayMode>& Modes() const { return m_modes; }
     int32_t ModeIndex() const { return m_modeIndex; }
@@ -75,7 +81,7 @@ public:
     int32_t LetterboxLeft() const { return m_letterboxLeft; }
     bool IsFullscreen() const { return m_fullscreen; }
     bool IsAntiAliased() const { return m_antiAliasing; }
-    bool IsBorderless() const { return m_borderless; }
+    bool IsBorderless() const { return m_window->BorderlessFullscreen(); }
     bool IsRestorePending() const { return m_restorePending; }
     bool HasDummyBackBuffer() const { return m_dummyBackBuffer; }
     const Device::SafeArea& GetSafeArea() const { return m_safeArea; }
@@ -86,7 +92,7 @@ private:
     void TakeLetterbox();
     void FindModeIndex();
 
-    DeviceWindow& m_window;
+    DeviceWindow* m_window;
     ScreenModeHost& m_host;
     ::platform::gpu::Ref<::platform::gpu::Device> m_device;
     ::platform::gpu::Ref<::platform::gpu::Adapter> m_adapter;
@@ -97,7 +103,6 @@ private:
     bool m_fullscreen = false;
     bool m_antiAliasing = false;
     bool m_restorePending = false;
-    bool m_borderless = false;
     bool m_dummyBackBuffer = false;
     uint32_t m_width = 0;
     uint32_t m_height = 0;

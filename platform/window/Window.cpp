@@ -7,6 +7,9 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <unordered_set>
+
+#include "platform/gpu/gl/GlGpu.h"
 
 struct platform::window::Window {
     SDL_Window* sdl = nullptr;
@@ -27,6 +30,18 @@ bool g_cursorShowing = true;
 uint8_t g_keys[256] = {};
 std::deque<Event> g_injected;
 std::string g_error;
+
+// Our windows that are alive. A swap chain's output window is resolved only
+// through this set, so a handle that is not ours (a bare native window, as
+// tests hand over) is never read as one of ours.
+std::mutex g_windowsMutex;
+std::unordered_set<const Window*> g_windows;
+
+void* ResolveOutputWindow(void* handle) {
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    const auto found = g_windows.find(static_cast<const Window*>(handle));
+    return found != g_windows.end() ? static_cast<void*>((*found)->sdl) : handle;
+}
 
 struct ScancodeKey {
     SDL_Scancode scancode;
@@ -208,6 +223,7 @@ bool Initialize(bool headless) {
     const char* driver = SDL_GetCurrentVideoDriver();
     g_headless = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     g_initialized = true;
+    gpu::gl::SetNativeWindowResolver(&ResolveOutputWindow);
     g_focused = true;
     g_cursorShowing = true;
     std::memset(g_keys, 0, sizeof(g_keys));
@@ -217,6 +233,7 @@ bool Initialize(bool headless) {
 void Shutdown() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialized) return;
+    gpu::gl::SetNativeWindowResolver(nullptr);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_initialized = false;
     g_injected.clear();
@@ -247,14 +264,23 @@ Window* CreateMainWindow(const char* captionUtf8, int32_t x, int32_t y, int32_t 
         std::lock_guard<std::mutex> lock(g_mutex);
         g_focused = true;
     }
-    return new Window{sdl, false};
+    auto* window = new Window{sdl, false};
+    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    g_windows.insert(window);
+    return window;
 }
 
 void DestroyMainWindow(Window* window) {
     if (!window) return;
+    {
+        std::lock_guard<std::mutex> lock(g_windowsMutex);
+        g_windows.erase(window);
+    }
     SDL_DestroyWindow(window->sdl);
     delete window;
 }
+
+void* GetNativeHandle(Window* window) { return window ? static_cast<void*>(window->sdl) : nullptr; }
 
 void ShowWindow(Window* window) {
     if (!window) return;

@@ -83,6 +83,11 @@ const char* LastError();
 Window* CreateMainWindow(const char* captionUtf8, int32_t x, int32_t y, int32_t width, int32_t height);
 void DestroyMainWindow(Window* window);
 void ShowWindow(Window* window);
+// The native window beneath ours, as an opaque pointer for the platform
+// layers that present into it; null for null. While the layer is
+// initialized, the GPU layer's OpenGL swap chains take our Window* as their
+// output window and are given this.
+void* GetNativeHandle(Window* window);
 
 // Size of the primary display's desktop mode; false (and 0) when unknown.
 bool GetDesktopSize(int32_t* width, int32_t* height);

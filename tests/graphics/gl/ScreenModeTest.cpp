@@ -236,8 +236,14 @@ TEST_F(ScreenModeTest, LostExclusiveFullscreenBecomesBorderless) {
     EXPECT_FALSE(state);
     EXPECT_TRUE(m_window.fullscreen);
     EXPECT_TRUE(trace.Contains("ChangeScreenMode:FullScreen"));
+    EXPECT_TRUE(m_window.borderless);  // the window module holds the one record
     screen.ChangeScreenMode();  // borderless holds: nothing more to do
     EXPECT_EQ(1u, m_host.waitIdle);
+    m_window.fullscreen = false;  // leaving fullscreen ends borderless too
+    screen.ChangeScreenMode();
+    EXPECT_FALSE(m_window.borderless);
+    EXPECT_FALSE(screen.IsBorderless());
+    EXPECT_TRUE(trace.Contains("ChangeScreenMode:WindowMode"));
 }
 
 TEST_F(ScreenModeTest, AntiAliasingChangeInFullscreenReentersFullscreenNextFrame) {

@@ -74,6 +74,38 @@ TEST(UnitRing, TextAtTheWrapPointStaysContiguous) {
     EXPECT_EQ(ring.WriteIndex(), 1);
 }
 
+// Drained means the consumer has read everything published: units it has
+// taken but not read keep the ring busy, even a whole ring of them, where the
+// read and write positions meet again.
+TEST(UnitRing, DrainedOnlyOnceEveryPublishedUnitIsRead) {
+    Ring ring;
+    Ring::Reader reader;
+    ASSERT_TRUE(ring.Init(16 * 512, 0, &reader));
+    EXPECT_TRUE(ring.IsDrained());
+    ring.PushInt(1);
+    ring.PushInt(2);
+    ring.Publish();
+    EXPECT_FALSE(ring.IsDrained());
+    EXPECT_EQ(reader.ReadInt(), 1);
+    EXPECT_FALSE(ring.IsDrained());
+    EXPECT_EQ(reader.ReadInt(), 2);
+    EXPECT_TRUE(ring.IsDrained());
+
+    Ring full;
+    Ring::Reader fullReader;
+    ASSERT_TRUE(full.Init(16 * 512, 0, &fullReader));
+    for (int32_t i = 0; i < 512; ++i) full.PushInt(i);
+    full.Publish();
+    EXPECT_EQ(full.WriteIndex(), 0);
+    EXPECT_EQ(fullReader.ReadInt(), 0);  // takes all 512 published units
+    EXPECT_FALSE(full.IsDrained());
+    for (int32_t i = 1; i < 511; ++i) ASSERT_EQ(fullReader.ReadInt(), i);
+    EXPECT_FALSE(full.IsDrained());
+    EXPECT_EQ(fullReader.ReadInt(), 511);
+    EXPECT_EQ(fullReader.ReadIndex(), 0);
+    EXPECT_TRUE(full.IsDrained());
+}
+
 // Many messages of varied length through a small ring: the producer waits for
 // space, both sides hand over in batches, every message arrives whole.
 TEST(UnitRing, ProducerAndConsumerThreadsAgree) {

@@ -3,6 +3,7 @@
 // writes, instanced attributes, and the refusals of bad requests.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -452,7 +453,12 @@ TEST_F(GlBackendTest, EventQueryAndMultisampleLevels) {
     m_context->End(query.Get());
     uint32_t done = 0;
     gpu::Result r = gpu::kFalse;
-    for (int i = 0; i < 100000 && r == gpu::kFalse; ++i) r = m_context->GetData(query.Get(), &done, 4, 0);
+    // The software renderer finishes the fence on its own threads: poll with
+    // short sleeps, bounded generously so a loaded machine cannot fail it.
+    for (int i = 0; i < 20000 && r == gpu::kFalse; ++i) {
+        r = m_context->GetData(query.Get(), &done, 4, 0);
+        if (r == gpu::kFalse) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(gpu::kOk, r);
     EXPECT_EQ(1u, done);
 

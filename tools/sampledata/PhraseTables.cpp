@@ -1,0 +1,121 @@
+#include "tools/sampledata/PhraseTables.h"
+
+#include <cstdint>
+#include <string>
+
+#include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+
+namespace sampledata {
+
+namespace {
+
+using datakit::TpoNode;
+
+// Parameter files are stored big-endian, embedded documents included.
+constexpr datakit::Endian kOrder = datakit::Endian::Big;
+
+// Japanese, English, traditional Chinese: every entry has one record each.
+constexpr int kTextLanguages = 3;
+
+struct Phrase {
+    const char16_t* text;
+    int32_t leadOn = -1;               // the group that choosing it opens
+    const char16_t* action = nullptr;  // gesture motion played with it
+};
+using Group = std::vector<Phrase>;
+
+// Texts are pooled: a text used twice is stored once.
+class StringPool {
+public:
+    int32_t Index(const char16_t* text) {
+        if (!text) return -1;
+        for (size_t i = 0; i < m_texts.size(); ++i)
+            if (m_texts[i] == text) return static_cast<int32_t>(i);
+        m_texts.emplace_back(text);
+        return static_cast<int32_t>(m_texts.size() - 1);
+    }
+    TpoNode Node() const {
+        std::vector<TpoNode> nodes;
+        for (const std::u16string& text : m_texts) nodes.push_back(TpoNode::String(text));
+        return TpoNode::Array(std::move(nodes));
+    }
+
+private:
+    std::vector<std::u16string> m_texts;
+};
+
+std::vector<uint8_t> PhraseDocument(const std::vector<Group>& groups) {
+    StringPool strings;
+    std::vector<TpoNode> groupNodes;
+    for (const Group& group : groups) {
+        std::vector<TpoNode> entries;
+        for (const Phrase& phrase : group) {
+            // Text, lead-on group, voice cue (none), action, flag.
+            const TpoNode record = TpoNode::Array({TpoNode::Int(strings.Index(phrase.text)), TpoNode::Int(phrase.leadOn),
+                                                   TpoNode::Int(-1), TpoNode::Int(strings.Index(phrase.action)),
+                                                   TpoNode::Int(0)});
+            entries.push_back(TpoNode::Array(std::vector<TpoNode>(kTextLanguages, record)));
+        }
+        groupNodes.push_back(TpoNode::Array(std::move(entries)));
+    }
+    datakit::TpoWriter document;
+    document.Add(u"messages", TpoNode::Array(std::move(groupNodes)));
+    document.Add(u"strings", strings.Node());
+    return document.Write(kOrder);
+}
+
+TpoNode Texts(std::initializer_list<const char16_t*> texts) {
+    std::vector<TpoNode> nodes;
+    for (const char16_t* text : texts) nodes.push_back(TpoNode::String(text));
+    return TpoNode::Array(std::move(nodes));
+}
+
+std::vector<uint8_t> BannedWordDocument() {
+    datakit::TpoWriter document;
+    document.Add(u"separator", TpoNode::String(u" .,!?-_*"));
+    document.Add(u"banned", Texts({u"cheater", u"loser"}));
+    document.Add(u"banned_alphabet", Texts({u"noob"}));
+    document.Add(u"partial_banned", Texts({u"idiot"}));
+    document.Add(u"partial_banned_alphabet", Texts({u"stupid"}));
+    return document.Write(kOrder);
+}
+
+std::vector<uint8_t> ChatMessageFile() {
+    const std::vector<Group> game = {
+        {{u"Follow me!"}, {u"Hold this position."}, {u"Cover me!"}, {u"I need help here!"}, {u"More replies", 1}},
+        {{u"Roger!"}, {u"No can do."}, {u"Thanks!"}, {u"Sorry!"}, {u"Nice shot!"}},
+    };
+    const std::vector<Group> room = {
+        {{u"Hello, everyone!"},
+         {u"Ready when you are."},
+         {u"One moment, please."},
+         {u"Thanks for the game!"},
+         {u"%CHAT_KEYBOARD%"},
+         {u"%CHAT_APPEAL%"}},
+    };
+    const std::vector<Group> appeal = {
+        {{u"Wave", -1, u"wave"}, {u"Salute", -1, u"salute"}, {u"Cheer", -1, u"cheer"}},
+    };
+    datakit::TpoWriter file;
+    file.Add(u"game", TpoNode::Data(PhraseDocument(game)));
+    file.Add(u"room", TpoNode::Data(PhraseDocument(room)));
+    file.Add(u"appeal", TpoNode::Data(PhraseDocument(appeal)));
+    file.Add(u"banned_word", TpoNode::Data(BannedWordDocument()));
+    return file.Write(kOrder);
+}
+
+std::vector<uint8_t> RoomPhraseFile() {
+    return PhraseDocument({
+        {{u"Which operation next?"}, {u"Let's try a harder one."}, {u"Changing my equipment."}, {u"Ready!"}},
+    });
+}
+
+}  // namespace
+
+std::vector<datakit::CpkFileSpec> PhraseTableEntries() {
+    return {ArchiveEntry("Network", "chat_message.tpo", ChatMessageFile()),
+            ArchiveEntry("Network", "ROOM_PHRASE_MESSAGE.TPO", RoomPhraseFile())};
+}
+
+}  // namespace sampledata

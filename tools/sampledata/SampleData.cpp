@@ -1,0 +1,112 @@
+#include "tools/sampledata/SampleData.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "base/text/DebugPrint.h"
+#include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/sampledata/MenuData.h"
+#include "tools/sampledata/PhraseTables.h"
+#include "tools/sampledata/TextTables.h"
+
+namespace sampledata {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> Archive(std::vector<datakit::CpkFileSpec> files) {
+    for (size_t i = 0; i < files.size(); ++i) files[i].id = static_cast<uint32_t>(i);
+    return datakit::WriteCpk(files, datakit::CpkWriteOptions{});
+}
+
+template <typename... Lists>
+std::vector<datakit::CpkFileSpec> Join(Lists... lists) {
+    std::vector<datakit::CpkFileSpec> joined;
+    (joined.insert(joined.end(), lists.begin(), lists.end()), ...);
+    return joined;
+}
+
+// True when the file exists and holds exactly these bytes.
+bool HoldsBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::error_code error;
+    const uintmax_t size = fs::file_size(path, error);
+    if (error || size != bytes.size()) return false;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::vector<uint8_t> existing(bytes.size());
+    const bool read = std::fread(existing.data(), 1, existing.size(), file) == existing.size();
+    std::fclose(file);
+    return read && existing == bytes;
+}
+
+bool WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    const fs::path temporary = fs::path(path).concat(".part");
+    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (!file) {
+        tpk::DebugPrint("WriteSampleData: cannot create %s\n", temporary.c_str());
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fclose(file) == 0 && ok;
+    std::error_code error;
+    if (ok) {
+        fs::rename(temporary, path, error);
+        ok = !error;
+    }
+    if (!ok) {
+        tpk::DebugPrint("WriteSampleData: cannot write %s\n", path.c_str());
+        fs::remove(temporary, error);
+    }
+    return ok;
+}
+
+bool MakeFolder(const fs::path& path) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error || !fs::is_directory(path, error)) {
+        tpk::DebugPrint("WriteSampleData: cannot create the folder %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<SampleFile> BuildArchives() {
+    return {
+        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries()))},
+        {"DX11.cpk", Archive(MenuTextureEntries())},
+        {"Chunk01.cpk", Archive(PhraseTableEntries())},
+    };
+}
+
+std::vector<std::string> LooseFolders() {
+    // Streamed sound is read from here, outside the archives; no sound is
+    // made yet, so the folder stays empty.
+    return {"sound/pc"};
+}
+
+bool WriteSampleData(const std::string& folder, WriteReport* report) {
+    WriteReport counts;
+    const fs::path root(folder);
+    bool ok = MakeFolder(root);
+    for (const std::string& loose : LooseFolders()) ok = ok && MakeFolder(root / loose);
+    if (ok) {
+        for (const SampleFile& file : BuildArchives()) {
+            const fs::path path = root / file.path;
+            if (HoldsBytes(path, file.bytes)) {
+                ++counts.unchanged;
+            } else if (WriteFile(path, file.bytes)) {
+                ++counts.written;
+            } else {
+                ok = false;
+            }
+        }
+    }
+    if (report) *report = counts;
+    return ok;
+}
+
+}  // namespace sampledata

@@ -6,3 +6,8 @@ vexara_add_test(test_framework_app PREFIX framework
     ${CMAKE_CURRENT_LIST_DIR}/FrameworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ApplicationTest.cpp
   LIBS framework)
+# The sample-data start-up test needs the builder, which a build may leave out.
+if(TARGET sampledata)
+  target_sources(test_framework_app PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SampleDataTest.cpp)
+  target_link_libraries(test_framework_app PRIVATE sampledata)
+endif()

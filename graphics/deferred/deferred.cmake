@@ -3,4 +3,7 @@ target_sources(graphics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/StaticMesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ComputeDispatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ComputeUtility.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeferredShaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeferredRenderSystem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeferredLighting.cpp
 )

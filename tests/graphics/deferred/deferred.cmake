@@ -2,4 +2,5 @@ vexara_add_test(test_graphics_deferred PREFIX graphics
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/StaticMeshTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ComputeUtilityTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeferredRenderSystemTest.cpp
   LIBS graphics datakit)

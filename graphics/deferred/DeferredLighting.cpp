@@ -1,0 +1,225 @@
+// The lighting pass of the deferred renderer (point-light binning and the
+// per-pixel lighting of the G-buffer) and the post combine.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "base/text/DebugPrint.h"
+#include "graphics/deferred/ComputeDispatch.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
+#include "graphics/deferred/DeferredShaders.h"
+#include "graphics/device/Device.h"
+#include "graphics/render/Context.h"
+
+namespace xgl::ren {
+namespace {
+
+namespace gpu = ::platform::gpu;
+using tpk::mt::Matrix;
+using tpk::mt::Vector;
+
+void Transposed(float (&out)[16], const Matrix& m) {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out[c * 4 + r] = m.m[r][c];
+}
+
+// z / w of a view-space depth under a projection (straight ahead, x = y = 0).
+float ProjectedDepth(const Matrix& projection, float z) {
+    const Vector p = Vector::Transform({0.0f, 0.0f, z, 1.0f}, projection);
+    return p.z / p.w;
+}
+
+// The view-space z of the point straight ahead at a distance: negative for
+// right-handed projections (they look along -z), positive otherwise.
+float AheadZ(const Matrix& projection, float distance) { return projection.m[2][3] < 0.0f ? -distance : distance; }
+
+gpu::ShaderResourceView* ViewOf(const gs::TextureBase& t) { return t.ShaderView(); }
+gpu::UnorderedAccessView* UavOf(const gs::TextureBase& t) {
+    return t.Resource() ? t.Resource()->unorderedView.Get() : nullptr;
+}
+gpu::ShaderResourceView* ViewOf(const xgl::platform::Buffer& b) {
+    return b.Resource() ? b.Resource()->srv.Get() : nullptr;
+}
+gpu::UnorderedAccessView* UavOf(const xgl::platform::Buffer& b) {
+    return b.Resource() ? b.Resource()->uav.Get() : nullptr;
+}
+
+void UnbindInputStage(gs::Context& context) {
+    if (context.inputLayout.object) {
+        context.Immediate()->IASetInputLayout(nullptr);
+        context.inputLayout.Forget();
+    }
+    if (context.BoundShader(0).object) context.BindShader(0, nullptr);
+}
+
+}  // namespace
+
+void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingSettings& settings,
+                                           uint8_t shadowOption) {
+    Resource* r = Get();
+    if (!r) return;
+    UnbindInputStage(context);
+
+    const float f = FarDistance(r->projection);
+    const float ratio = (f - 100.0f) / f;
+    Matrix sliceView = r->view;
+    for (int row = 0; row < 4; ++row) sliceView.m[row][2] *= ratio;
+    sliceView.m[3][2] -= 100.0f;
+    Matrix sliceProjection, sliceSpace;
+    Matrix::PerspectiveFovRH(sliceProjection, 1.0f, 1.0f, 100.0f, f);
+    Matrix::Multiply(sliceSpace, sliceView, sliceProjection);
+
+    LightingSettingsBlock block{};
+    const auto count = static_cast<uint32_t>(std::min<size_t>(r->pointLights.Count(), kMaxPointLights));
+    block.lightCount = 4;
+    block.pointLightCount = count;
+    block.backgroundFadeNear = f - settings.backgroundFadeDistance;
+    block.backgroundFadeDistance = settings.backgroundFadeDistance;
+    std::memcpy(block.backgroundColor, settings.backgroundColor, sizeof(block.backgroundColor));
+    Transposed(block.lightViewProjection, sliceSpace);
+    const float adjust[2] = {0.1f, 0.4f}, smooth[2] = {0.1f, 0.2f};
+    for (int c = 0; c < 2; ++c) {
+        Transposed(block.shadow[c].view, tpk::mt::kIdentityMatrix);
+        Transposed(block.shadow[c].projection, tpk::mt::kIdentityMatrix);
+        block.shadow[c].adjust = adjust[c];
+        block.shadow[c].smooth = smooth[c];
+        block.shadow[c].adjustMul = 1.0f;
+    }
+    const bool shadows = settings.shadowsEnabled && shadowOption;
+    float lastSplit = 0.0f, lastDepth = 0.0f;
+    if (shadows) {
+        for (int c = 0; c < 2; ++c) {
+            Transposed(block.shadow[c].view, settings.cascades[c].view);
+            Transposed(block.shadow[c].projection, settings.cascades[c].projection);
+            block.shadow[c].distance =
+                ProjectedDepth(r->projection, AheadZ(r->projection, settings.cascades[c].splitDistance));
+        }
+        lastSplit = settings.cascades[1].splitDistance;
+        lastDepth = block.shadow[1].distance;
+    }
+    block.shadowFarFade = ProjectedDepth(r->projection, AheadZ(r->projection, lastSplit - 50.0f));
+    block.shadowFarFadeMul = 1.0f / (lastDepth - block.shadowFarFade);
+
+    // Depth ranges of the lights in slice space; a sphere reaching behind
+    // the camera starts at minus infinity, so at slice 0.
+    for (uint32_t i = 0; i < count; ++i) {
+        PointLight& light = r->pointLights[i];
+        const Vector centre = Vector::Transform({light.position[0], light.position[1], light.position[2], 1.0f},
+                                               sliceView);
+        const float radius = light.radius * ratio;
+        light.maxZ = ProjectedDepth(sliceProjection, centre.z - radius);
+        const float nearZ = std::min(centre.z + radius, 0.0f);
+        light.minZ = nearZ == 0.0f ? -std::numeric_limits<float>::infinity() : ProjectedDepth(sliceProjection, nearZ);
+    }
+    gpu::Context* immediate = context.Immediate();
+    if (count > 0 && r->pointLightBuffer.Resource()) {
+        gpu::Box box{0, 0, 0, count * static_cast<uint32_t>(sizeof(PointLight)), 1, 1};
+        immediate->UpdateSubresource(r->pointLightBuffer.Resource()->buffer.Get(), 0, &box, r->pointLights.Data(), 0,
+                                     0);
+    }
+
+    ComputeDispatch binning(context);
+    binning.Constants(0, NativeOf(r->computeSystemBlock), &r->systemConstants);
+    binning.Constants(2, NativeOf(r->lightingSettingsBlock), &block);
+    binning.Resource(0, ViewOf(r->pointLightBuffer));
+    binning.Uav(0, UavOf(r->maskX));
+    binning.Uav(1, UavOf(r->maskY));
+    binning.Uav(2, UavOf(r->maskZ));
+    binning.Shader(r->binningShader.Native());
+    binning.Dispatch(1, kSlices, 1);
+    binning.Unbind(false);
+
+    const uint32_t width = r->colorTarget.Width(), height = r->colorTarget.Height();
+    ComputeDispatch lighting(context);
+    lighting.Constants(0, NativeOf(r->computeSystemBlock), nullptr);
+    lighting.Constants(2, NativeOf(r->lightingSettingsBlock), nullptr);
+    lighting.Uav(0, UavOf(r->colorTarget));
+    lighting.Uav(1, UavOf(r->viewZTexture));
+    for (uint32_t i = 0; i < kGBufferTargets; ++i) lighting.Resource(i, ViewOf(r->gBuffer[i]));
+    lighting.Resource(6, ViewOf(r->depthTarget));
+    lighting.Resource(10, ViewOf(r->environmentMap));
+    lighting.Sampler(10, r->environmentSampler.Native());
+    lighting.Resource(11, ViewOf(r->pointLightBuffer));
+    lighting.Resource(12, ViewOf(r->maskX));
+    lighting.Resource(13, ViewOf(r->maskY));
+    lighting.Resource(14, ViewOf(r->maskZ));
+    LightingVariant variant = LightingVariant::Plain;
+    if (settings.unfogged) {
+        variant = LightingVariant::Unfogged;
+    } else if (shadows) {
+        variant = LightingVariant::Shadowed;
+        lighting.Resource(15, ViewOf(r->shadowDepth));
+    }
+    lighting.Shader(r->lightingShaders[static_cast<int>(variant)].Native());
+    lighting.Dispatch((width + 15) / 16, (height + 15) / 16, 1);
+    lighting.Unbind(true);
+}
+
+void DeferredRenderSystem::PostCombineNow(gs::Context& context, const gs::TextureBase& destination,
+                                          const PostCombineParams& params) {
+    Resource* r = Get();
+    if (!r) return;
+    if (!params.toneBuffer) {
+        tpk::DebugPrint("DeferredRenderSystem::PostCombine: no tone buffer\n");
+        return;
+    }
+    UnbindInputStage(context);
+    const ComputeUtility& cu = r->computeUtility;
+    const gs::StructuredBuffer& tone = *params.toneBuffer;
+    gs::Texture* post = r->postTextures;
+    const uint32_t w = r->colorTarget.Width(), h = r->colorTarget.Height();
+
+    cu.Resize(context, post[0], r->colorTarget, w, h, 2, 2);
+    cu.Resize(context, post[1], post[0], w / 2, h / 2, 2, 2);
+    cu.Resize(context, post[0], post[1], w / 4, h / 4, 2, 2);
+    cu.HighPass(context, post[2], post[0], tone, w / 8, h / 8, params.border0, params.fade0, params.maximum0);
+    cu.GaussBlur(context, post[1], post[2], w / 8, h / 8, false);
+    cu.GaussBlur(context, post[2], post[1], w / 8, h / 8, true);
+    cu.Resize(context, post[1], post[0], w / 8, h / 8, 4, 4);
+    cu.HighPass(context, post[3], post[1], tone, w / 32, h / 32, params.border1, params.fade1, params.maximum1);
+    cu.GaussBlur(context, post[0], post[3], w / 32, h / 32, false);
+    cu.GaussBlur(context, post[3], post[0], w / 32, h / 32, true);
+
+    uint32_t sx = w / 32, sy = h / 32;
+    gs::Texture* source = &post[1];
+    gs::Texture* target = &post[0];
+    while (sx > 1 || sy > 1) {
+        const uint32_t tx = std::min(sx, 8u), ty = std::min(sy, 8u);
+        cu.Resize(context, *target, *source, sx, sy, tx, ty);
+        std::swap(source, target);
+        sx = (sx + tx - 1) / tx;
+        sy = (sy + ty - 1) / ty;
+    }
+    // After the last swap the 1 x 1 average is the source.
+    cu.ToneLerp(context, tone, *source, params.toneTarget, params.toneLerp, params.tonePower);
+
+    PostCombineBloomBlock blooms[2]{};
+    const uint32_t valid[2][2] = {{w / 8, h / 8}, {w / 32, h / 32}};
+    const gs::Texture* bloomTextures[2] = {&post[2], &post[3]};
+    const float brightness[2] = {params.brightness0, params.brightness1};
+    for (int i = 0; i < 2; ++i) {
+        const auto texW = static_cast<float>(std::max(1u, bloomTextures[i]->Width()));
+        const auto texH = static_cast<float>(std::max(1u, bloomTextures[i]->Height()));
+        blooms[i].uvMax[0] = (static_cast<float>(valid[i][0]) - 0.5f) / texW;
+        blooms[i].uvMax[1] = (static_cast<float>(valid[i][1]) - 0.5f) / texH;
+        blooms[i].uvMul[0] = (static_cast<float>(valid[i][0]) + 0.5f) / texW;
+        blooms[i].uvMul[1] = (static_cast<float>(valid[i][1]) + 0.5f) / texH;
+        blooms[i].brightness = brightness[i];
+    }
+    ComputeDispatch combine(context);
+    combine.Constants(2, NativeOf(r->postCombineBlock), blooms);
+    combine.Resource(0, ViewOf(r->colorTarget));
+    combine.Resource(1, ViewOf(post[2]));
+    combine.Resource(2, ViewOf(post[3]));
+    // Our GL layer samples each texture unit with the sampler of its own
+    // slot, so the linear sampler goes to the slots of both blooms too.
+    for (uint32_t slot = 0; slot < 3; ++slot) combine.Sampler(slot, r->linearSampler.Native());
+    combine.Resource(3, ViewOf(tone));
+    combine.Uav(0, UavOf(destination));
+    combine.Shader(r->postCombineShader.Native());
+    combine.Dispatch((w + 15) / 16, (h + 15) / 16, 1);
+    combine.Unbind(true);
+}
+
+}  // namespace xgl::ren

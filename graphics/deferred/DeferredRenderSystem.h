@@ -1,0 +1,167 @@
+#pragma once
+// The process-wide state of the deferred renderer: the per-view "xgl_system"
+// constants every shader reads, the current view's targets (six G-buffer
+// targets, depth, lit colour output, view depth, the shadow cascades and the
+// half-size post-process chain), the point lights of the frame, the compute
+// shaders that light the G-buffer and combine the frame, and the pass that
+// is running, which other drawing code reads to pick its technique.
+//
+// One resource exists, made at start-up by Utility::Create and reached
+// through one static handle. Threads: Create, Resize, CreateShadowDepth, the
+// commands and AddPointLight run on the main thread; commands carry their
+// arguments through the device's ring and apply them on the render thread,
+// which alone runs the Now operations, the passes and the lighting and post
+// passes and alone touches the resource's GPU members. Sizes in pixels,
+// distances in world units, time in seconds.
+#include <cstdint>
+
+#include "base/handles/Buffer.h"
+#include "base/handles/SmartPtr.h"
+#include "base/math/Matrix.h"
+#include "graphics/deferred/ComputeUtility.h"
+#include "graphics/deferred/DeferredTypes.h"
+#include "graphics/deferred/StaticMesh.h"
+#include "graphics/device/Buffer.h"
+#include "graphics/device/SamplerState.h"
+#include "graphics/device/Shader.h"
+#include "graphics/device/Texture.h"
+#include "graphics/render/Material.h"
+#include "graphics/render/ShadowedConstantBuffer.h"
+
+namespace xgl::gs {
+class Context;
+}
+
+namespace xgl::ren {
+
+class DeferredRenderSystem {
+public:
+    enum Pass : int32_t { kPassNone = 0, kPassDepth = 1, kPassGBuffer = 2, kPassLightAccumulation = 3, kPassColor = 5 };
+    static constexpr uint8_t kModeFog = 0x01;
+    static constexpr uint8_t kModeFade = 0x02;
+    static constexpr uint32_t kGBufferTargets = 6;
+    static constexpr uint32_t kMaxPointLights = 2048;
+    static constexpr uint32_t kSlices = 128;
+    static constexpr uint32_t kShadowSize = 2048;
+    static constexpr uint32_t kVolumeBatch = 256;
+    static constexpr float kFrameSeconds = 1.0f / 60.0f;
+    // Effect names of the G-buffer targets, in target order.
+    static const char* const kGBufferNames[kGBufferTargets];
+
+    // One 260-byte slice mask of the point-light binning.
+    struct SliceMask {
+        uint32_t lightMask[kMaxPointLights / 32];
+        uint32_t anythingPassed;
+    };
+
+    class Resource {
+    public:
+        Resource() = default;
+        Resource(const Resource&) = delete;
+        Resource& operator=(const Resource&) = delete;
+
+        uint8_t modeFlags = 0;
+        SystemConstants systemConstants{};
+        int64_t systemBlockIndex = -1;
+        gs::TransformConstantBuffer transformBuffer;
+        MaterialShare share;
+        ComputeUtility computeUtility;
+        int32_t backBufferWidth = 0;
+        int32_t backBufferHeight = 0;
+        int64_t environmentMapIndex = -1;
+        int64_t environmentSamplerIndex = -1;
+        gs::TextureBase environmentMap;
+        gs::SamplerState environmentSampler;
+        int64_t viewZTextureIndex = -1;
+        gs::TextureBase colorTarget;
+        gs::TextureBase depthTarget;
+        float fogMul = 0.0f, fogAdd = 0.0f;
+        float fogColor[4] = {0, 0, 0, 0};
+        float fadeMul = 0.0f, fadeAdd = 0.0f;
+        gs::TextureBase gBuffer[kGBufferTargets];
+        gs::Texture viewZTexture;
+        gs::Texture shadowDepth;
+        gs::Texture postTextures[4];
+        int32_t currentPass = kPassNone;
+
+        // The camera of the last SetCamera, kept for the lighting pass.
+        tpk::mt::Matrix view = tpk::mt::kIdentityMatrix;
+        tpk::mt::Matrix projection = tpk::mt::kIdentityMatrix;
+
+        tpk::ut::Buffer<PointLight> pointLights;
+        gs::SamplerState linearSampler;
+        gs::VertexBuffer spotVolumeVertices;
+        gs::IndexBuffer spotVolumeIndices;
+        gs::StructuredBuffer spotLightBuffer;
+        StaticMesh barLightMesh;
+        gs::StructuredBuffer barLightBuffer;
+        gs::ComputeShader binningShader;
+        gs::StructuredBuffer maskX, maskY, maskZ;
+        gs::ComputeShader lightingShaders[3];  // plain, shadowed, unfogged
+        gs::StructuredBuffer pointLightBuffer;
+        gs::ConstantBuffer computeSystemBlock;
+        gs::ConstantBuffer lightingSettingsBlock;
+        gs::ComputeShader postCombineShader;
+        gs::ConstantBuffer postCombineBlock;
+    };
+
+    // Main thread, once at start-up; replaces an earlier resource through
+    // deferred destruction. Always true.
+    struct Utility {
+        static bool Create();
+    };
+    // Hands the resource to deferred destruction (program exit).
+    static void Release();
+    // Null before Create.
+    static Resource* Get();
+    // Set to 1 by Create; read by the frame renderer for the lighting pass.
+    static uint8_t& ShadowOption();
+
+    // Main thread.
+    static void Resize(int32_t width, int32_t height);
+    static void CreateShadowDepth();
+    // Appends a point light of this frame; the 2,049th and later are dropped
+    // with a trace line.
+    static void internal_imdAddPointLight(const tpk::mt::Vector& position, float radius, const tpk::mt::Vector& color,
+                                          float smooth);
+    // Render-thread side of the end of a view: the frame's point lights go.
+    static void ClearPointLights();
+
+    // Render commands (main thread).
+    static void SetModeFlag(uint8_t bits, bool on);
+    static void SetDirectionalLight(int32_t index, const tpk::mt::Vector& direction, const tpk::mt::Vector& color,
+                                    const tpk::mt::Vector& specular);
+    static void SetAmbient(const tpk::mt::Vector& color);
+    static void SetFog(float nearDistance, float farDistance, const tpk::mt::Vector& color);
+    static void SetEnvironmentMap(const gs::TextureBase& cubeMap);
+    static void SetOutputTargets(const gs::TextureBase& color, const gs::TextureBase& depth);
+    static void SetGBufferTargets(const gs::TextureBase* const (&targets)[kGBufferTargets]);
+    static void SetCameraCommand(const tpk::mt::Matrix& view, const tpk::mt::Matrix& projection);
+    static void BeginColorPassCommand();
+    static void EndFrame();
+    static void PostCombine(const gs::TextureBase& destination, const PostCombineParams& params);
+
+    // Render thread.
+    static void SetCamera(const tpk::mt::Matrix& view, const tpk::mt::Matrix& projection);
+    static void UpdateSystemConstants();
+    static void SetEnvironmentMapNow(const gs::TextureBase& cubeMap);
+    static void SetOutputTargetsNow(const gs::TextureBase& color, const gs::TextureBase& depth);
+    static void SetGBufferTargetsNow(const gs::TextureBase* const (&targets)[kGBufferTargets]);
+    static void BeginDepthPass(gs::Context& context);
+    static void BeginGBufferPass(gs::Context& context);
+    static void BeginLightAccumulation(gs::Context& context);
+    static void EndLightPass(gs::Context& context);
+    static void BeginColorPass(gs::Context& context, bool withDepth);
+    static void EndFrameNow(gs::Context& context);
+    static void ComputeLighting(gs::Context& context, const LightingSettings& settings, uint8_t shadowOption);
+    static void PostCombineNow(gs::Context& context, const gs::TextureBase& destination,
+                               const PostCombineParams& params);
+
+    // The far distance of a projection: |z / w| of (0, 0, 1, 1) under its inverse.
+    static float FarDistance(const tpk::mt::Matrix& projection);
+    // Depth of a view distance in the lighting pass's slice space (0 at the
+    // camera, 1 at the far distance).
+    static float SliceDepth(float viewDistance, float farDistance);
+};
+
+}  // namespace xgl::ren

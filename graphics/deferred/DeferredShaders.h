@@ -1,0 +1,54 @@
+#pragma once
+// The deferred renderer's own compute programs (point-light binning, the
+// three lighting variants, the post combine) and the constant blocks they
+// read besides "xgl_system". Built into the program; created on the main
+// thread by the render system's Create.
+#include <cstdint>
+
+#include "graphics/device/Shader.h"
+
+namespace xgl::ren {
+
+enum class LightingVariant : int32_t { Plain = 0, Shadowed = 1, Unfogged = 2 };
+
+// One shadow cascade in the lighting block.
+struct ShadowSettingBlock {
+    float view[16];
+    float projection[16];
+    float distance;
+    float adjust;
+    float smooth;
+    float adjustMul;
+};
+
+// "xgl_ren_compute_lighting_setting" (constant slot 2 of the lighting passes).
+struct LightingSettingsBlock {
+    uint32_t lightCount;
+    uint32_t pointLightCount;
+    float backgroundFadeNear;
+    float backgroundFadeDistance;
+    float backgroundColor[4];
+    float lightViewProjection[16];
+    ShadowSettingBlock shadow[2];
+    float shadowFarFade;
+    float shadowFarFadeMul;
+    float pad[2];
+};
+constexpr uint32_t kLightingSettingsBytes = 400;
+static_assert(sizeof(LightingSettingsBlock) == kLightingSettingsBytes);
+
+// "ComputePostCombineSetting" (constant slot 2 of the combine).
+struct PostCombineBloomBlock {
+    float uvMax[2];
+    float uvMul[2];
+    float brightness;
+    uint32_t pad[3];
+};
+constexpr uint32_t kPostCombineBytes = 64;
+static_assert(sizeof(PostCombineBloomBlock) * 2 == kPostCombineBytes);
+
+bool CreateBinningShader(gs::ComputeShader& shader);
+bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant);
+bool CreatePostCombineShader(gs::ComputeShader& shader);
+
+}  // namespace xgl::ren

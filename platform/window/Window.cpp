@@ -32,15 +32,16 @@ std::deque<Event> g_injected;
 std::string g_error;
 
 // Our windows that are alive. A swap chain's output window is resolved only
-// through this set, so a handle that is not ours (a bare native window, as
-// tests hand over) is never read as one of ours.
+// through this set: a handle that is not (or no longer) one of ours resolves
+// to no window, so a window destroyed while a swap chain still names it is
+// never read.
 std::mutex g_windowsMutex;
 std::unordered_set<const Window*> g_windows;
 
 void* ResolveOutputWindow(void* handle) {
     std::lock_guard<std::mutex> lock(g_windowsMutex);
     const auto found = g_windows.find(static_cast<const Window*>(handle));
-    return found != g_windows.end() ? static_cast<void*>((*found)->sdl) : handle;
+    return found != g_windows.end() ? static_cast<void*>((*found)->sdl) : nullptr;
 }
 
 struct ScancodeKey {

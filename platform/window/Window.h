@@ -86,7 +86,8 @@ void ShowWindow(Window* window);
 // The native window beneath ours, as an opaque pointer for the platform
 // layers that present into it; null for null. While the layer is
 // initialized, the GPU layer's OpenGL swap chains take our Window* as their
-// output window and are given this.
+// output window and are given this; a handle that is not a live window of
+// ours then gives them no window to present into.
 void* GetNativeHandle(Window* window);
 
 // Size of the primary display's desktop mode; false (and 0) when unknown.

@@ -43,45 +43,62 @@ Rgb WindowPixel(win::Window* window, int x, int y) {
     return rgb;
 }
 
-TEST(DeviceWindowDisplayTest, ClearedBackBufferShowsInTheWindowLayersWindow) {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
-    if (!gpu::gl::CanStart()) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
-    ASSERT_TRUE(win::Initialize(false)) << win::LastError();
-    win::Window* window = win::CreateMainWindow("device present", 0, 0, 320, 180);
-    ASSERT_NE(nullptr, window) << win::LastError();
-    win::ShowWindow(window);
-    ASSERT_TRUE(gpu::SelectBackend("gl"));
+class DeviceWindowDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        if (!gpu::gl::CanStart()) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
+        ASSERT_TRUE(win::Initialize(false)) << win::LastError();
+        m_window = win::CreateMainWindow("device present", 0, 0, 320, 180);
+        ASSERT_NE(nullptr, m_window) << win::LastError();
+        win::ShowWindow(m_window);
+        ASSERT_TRUE(gpu::SelectBackend("gl"));
+        m_values.width = 320;
+        m_values.height = 180;
+        m_values.handle = m_window;
+        Device::SetWindow(&m_values);
+        Device::InitParam param;  // anti-aliasing off, 8 samples named for when it is on
+        param.window = m_window;
+        ASSERT_TRUE(Dev().Create(param));
+    }
+    void TearDown() override {
+        Dev().Shutdown();
+        Device::SetWindow(nullptr);
+        win::DestroyMainWindow(m_window);
+        win::Shutdown();
+    }
+    static Device& Dev() { return Device::Get(); }
+    // Clears the back buffer to the colour and presents it.
+    void ClearAndPresent(const float (&color)[1][4]) {
+        ASSERT_TRUE(Dev().GetBackBuffer());
+        gpu::RenderTargetView* view = Dev().GetBackBuffer()->Resource()->RenderTargetView();
+        ASSERT_NE(nullptr, view);
+        Dev().Ring().PushCallback(&BindTargetCommand);
+        Dev().Ring().PushPointer(view);
+        Dev().Clear(1, color, 1.0f, 4);
+        Dev().Present(1);
+        Dev().WaitIdle();
+    }
 
-    xgl::gs::DeviceWindowValues values;
-    values.width = 320;
-    values.height = 180;
-    values.handle = window;
-    Device::SetWindow(&values);
-    Device::InitParam param;  // anti-aliasing off, 8 samples named for when it is on
-    param.window = window;
-    Device& dev = Device::Get();
-    ASSERT_TRUE(dev.Create(param));
-    EXPECT_FALSE(dev.GetModes().Empty());
-    ASSERT_TRUE(dev.GetBackBuffer());
-    gpu::RenderTargetView* view = dev.GetBackBuffer()->Resource()->RenderTargetView();
-    ASSERT_NE(nullptr, view);
+    win::Window* m_window = nullptr;
+    xgl::gs::DeviceWindowValues m_values;
+};
 
-    dev.Ring().PushCallback(&BindTargetCommand);
-    dev.Ring().PushPointer(view);
-    const float color[1][4] = {{0.2f, 0.4f, 0.6f, 1.0f}};
-    dev.Clear(1, color, 1.0f, 4);
-    dev.Present(1);
-    dev.WaitIdle();
-
-    const Rgb centre = WindowPixel(window, 160, 90);
+TEST_F(DeviceWindowDisplayTest, ClearedBackBufferShowsInTheWindowLayersWindow) {
+    EXPECT_FALSE(Dev().GetModes().Empty());
+    ClearAndPresent({{0.2f, 0.4f, 0.6f, 1.0f}});
+    const Rgb centre = WindowPixel(m_window, 160, 90);
     EXPECT_EQ(51, centre.r);
     EXPECT_EQ(102, centre.g);
     EXPECT_EQ(153, centre.b);
+}
 
-    dev.Shutdown();
-    Device::SetWindow(nullptr);
-    win::DestroyMainWindow(window);
-    win::Shutdown();
+TEST_F(DeviceWindowDisplayTest, AWindowDestroyedUnderTheDeviceIsNotPresentedInto) {
+    win::DestroyMainWindow(m_window);
+    m_window = nullptr;
+    ClearAndPresent({{1.0f, 0.0f, 0.0f, 1.0f}});
+    ClearAndPresent({{0.0f, 1.0f, 0.0f, 1.0f}});
+    EXPECT_TRUE(Dev().IsCreated());
 }
 
 }  // namespace

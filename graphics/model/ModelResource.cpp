@@ -36,7 +36,9 @@ public:
     }
     // count records of size bytes at offset.
     bool Table(int64_t offset, int64_t count, int64_t size) const {
-        return count >= 0 && (count == 0 || (count <= (INT64_MAX / size) && Has(offset, count * size)));
+        if (count < 0) return false;
+        if (count == 0 || size <= 0) return Has(offset, 0);
+        return count <= INT64_MAX / size && Has(offset, count * size);
     }
     int32_t I32(int64_t at) const { return tpk::LoadUnaligned<int32_t>(m_data + at); }
     uint16_t U16(int64_t at) const { return tpk::LoadUnaligned<uint16_t>(m_data + at); }
@@ -278,6 +280,10 @@ bool BuildSubMesh(SubMesh& s, xgl::gs::Device* device, const ModelResource& mode
     s.material = model.ResolveMaterial(s.materialIndex);
     if (s.material < 0) {
         tpk::DebugPrint("MDB0: sub-mesh without a material\n");
+        return false;
+    }
+    if (s.vertexCount > 0 && s.stride == 0) {
+        tpk::DebugPrint("MDB0: sub-mesh with %d vertices of 0 bytes\n", s.vertexCount);
         return false;
     }
     const int64_t elements = view.Rel(record, 12);

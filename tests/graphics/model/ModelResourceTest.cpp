@@ -185,7 +185,8 @@ TEST_F(ModelResourceTest, DamagedOrUnsupportedFilesAreRefusedWithATrace) {
     variant.meshes[0].subMeshes[0].variant = 9;
     datakit::MdbSpec badNode = modeltest::OneMeshModel();
     badNode.meshes[0].node = 4;
-    datakit::MdbSpec shortIndex = modeltest::OneMeshModel();
+    datakit::MdbSpec noStride = modeltest::OneMeshModel();
+    noStride.meshes[0].subMeshes[0].stride = 0;
     std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
     datakit::MdbSpec version = modeltest::OneMeshModel();
     version.version = 21;
@@ -205,6 +206,7 @@ TEST_F(ModelResourceTest, DamagedOrUnsupportedFilesAreRefusedWithATrace) {
         {"skinning variant 9", datakit::WriteMdb(variant), "skinning variant"},
         {"mesh on a missing node", datakit::WriteMdb(badNode), "names node"},
         {"truncated", truncated, "MDB0"},
+        {"vertices without a stride", datakit::WriteMdb(noStride), "vertices of 0 bytes"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

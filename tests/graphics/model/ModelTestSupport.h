@@ -16,52 +16,13 @@
 #include "graphics/model/ModelResource.h"
 #include "tests/graphics/render/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
-#include "tools/datakit/effect/ShaderBlobWriter.h"
-#include "tools/datakit/effectdoc/EffectDocWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 
 namespace modeltest {
 
-inline std::vector<uint8_t> FloatBytes(std::initializer_list<float> values) {
-    std::vector<uint8_t> out(values.size() * 4);
-    std::memcpy(out.data(), values.begin(), out.size());
-    return out;
-}
-
-// One pass per technique; each technique's vertex shader differs in its text
-// so that the shader a draw binds names the technique. The vertex shader
-// reads POSITION; both stages read the "Material" block (color float4 at 0,
-// gloss float at 16); the pixel shader samples "diffuse".
 inline std::vector<uint8_t> Effect(const std::vector<std::string>& techniques, bool instancing = false,
                                    int passes = 1) {
-    datakit::ShaderBufferSpec block{"Material", 32, {}};
-    block.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, FloatBytes({1, 1, 1, 1})});
-    block.variables.push_back({"gloss", 16, 4, 0x2, 0, 3, 1, 1, 0, FloatBytes({8})});
-    datakit::EffectDocSpec doc;
-    for (const std::string& name : techniques) {
-        datakit::ShaderBlobSpec vs;
-        vs.stage = 0;
-        vs.glsl = "#version 450\n// " + name + "\nvoid main() {}\n";
-        vs.buffers = {block};
-        vs.resources = {{"Material", 0, 2, 1, 0, 0}};
-        vs.inputs = {{"POSITION", 0, 0, 3, 0x7}};
-        datakit::ShaderBlobSpec ps;
-        ps.stage = 4;
-        ps.buffers = {block};
-        ps.resources = {{"Material", 0, 2, 1, 0, 0}, {"diffuse", 2, 0, 1, 4, 0}, {"diffuse_sampler", 3, 0, 1, 0, 0}};
-        datakit::EffectPassSpec pass;
-        pass.stages[0] = datakit::WriteShaderBlob(vs);
-        pass.stages[4] = datakit::WriteShaderBlob(ps);
-        doc.techniques.push_back({tpk::text::Utf8ToUtf16(name), std::vector<datakit::EffectPassSpec>(passes, pass)});
-    }
-    if (instancing) {
-        datakit::InstancingInfoSpec matrix;
-        matrix.first = 4;
-        matrix.second = 4;
-        matrix.name = u"INSTANCING_MATRIX";
-        doc.instancing.push_back(matrix);
-    }
-    return datakit::WriteEffectDoc(doc, datakit::Endian::Little);
+    return datakit::WriteModelEffect(techniques, instancing, passes);
 }
 
 inline std::vector<std::string> AllTechniques() {

@@ -6,4 +6,5 @@ vexara_add_test(test_graphics_model PREFIX graphics
     ${CMAKE_CURRENT_LIST_DIR}/ResourceArchiveTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MaterialAnimationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StreamResourceManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelGlTest.cpp
   LIBS graphics datakit)

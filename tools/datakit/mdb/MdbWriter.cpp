@@ -1,9 +1,13 @@
 #include "tools/datakit/mdb/MdbWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "base/data/ByteOrder.h"
+#include "base/text/Utf.h"
+#include "tools/datakit/effect/ShaderBlobWriter.h"
+#include "tools/datakit/effectdoc/EffectDocWriter.h"
 #include "tools/datakit/ssa/SsaWriter.h"
 
 namespace datakit {
@@ -244,6 +248,42 @@ std::vector<uint8_t> WriteMtab(const MtabSpec& spec) {
         }
     }
     return w.Bytes();
+}
+
+std::vector<uint8_t> WriteModelEffect(const std::vector<std::string>& techniques, bool instancing, int passes) {
+    auto floats = [](std::initializer_list<float> values) {
+        std::vector<uint8_t> out(values.size() * 4);
+        std::memcpy(out.data(), values.begin(), out.size());
+        return out;
+    };
+    ShaderBufferSpec block{"Material", 32, {}};
+    block.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, floats({1, 1, 1, 1})});
+    block.variables.push_back({"gloss", 16, 4, 0x2, 0, 3, 1, 1, 0, floats({8})});
+    EffectDocSpec doc;
+    for (const std::string& name : techniques) {
+        ShaderBlobSpec vs;
+        vs.stage = 0;
+        vs.glsl = "#version 450\n// " + name + "\nvoid main() {}\n";
+        vs.buffers = {block};
+        vs.resources = {{"Material", 0, 2, 1, 0, 0}};
+        vs.inputs = {{"POSITION", 0, 0, 3, 0x7}};
+        ShaderBlobSpec ps;
+        ps.stage = 4;
+        ps.buffers = {block};
+        ps.resources = {{"Material", 0, 2, 1, 0, 0}, {"diffuse", 2, 0, 1, 4, 0}, {"diffuse_sampler", 3, 0, 1, 0, 0}};
+        EffectPassSpec pass;
+        pass.stages[0] = WriteShaderBlob(vs);
+        pass.stages[4] = WriteShaderBlob(ps);
+        doc.techniques.push_back({tpk::text::Utf8ToUtf16(name), std::vector<EffectPassSpec>(passes, pass)});
+    }
+    if (instancing) {
+        InstancingInfoSpec matrix;
+        matrix.first = 4;
+        matrix.second = 4;
+        matrix.name = u"INSTANCING_MATRIX";
+        doc.instancing.push_back(matrix);
+    }
+    return WriteEffectDoc(doc, Endian::Little);
 }
 
 std::vector<uint8_t> WriteModelArchive(const std::vector<ModelArchiveEntry>& entries, Endian endian) {

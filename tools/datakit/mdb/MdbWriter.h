@@ -130,6 +130,15 @@ struct ModelArchiveEntry {
     uint8_t flags = 0;  // bit 0: left for the texture streamer
 };
 
+// An effect document for model drawing, one pass count per technique; each
+// technique's vertex shader differs in its text (so the shader a draw binds
+// names the technique) and reads POSITION; both stages read the "Material"
+// block (color float4 at 0 = 1,1,1,1; gloss float at 16 = 8); the pixel
+// shader samples "diffuse" with "diffuse_sampler". With instancing, the
+// instancing-info array holds a 4 x 4 float "INSTANCING_MATRIX".
+std::vector<uint8_t> WriteModelEffect(const std::vector<std::string>& techniques, bool instancing = false,
+                                      int passes = 1);
+
 // A ".rab" archive: the entries' groups in order of first appearance.
 std::vector<uint8_t> WriteModelArchive(const std::vector<ModelArchiveEntry>& entries, Endian endian = Endian::Little);
 

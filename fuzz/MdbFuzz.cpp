@@ -1,0 +1,104 @@
+// Loads arbitrary bytes as an MDB0 model on the null GPU device, with real
+// material templates in a temporary folder, then builds an instance and
+// updates its nodes and bounds, so that any read outside the input, any
+// out-of-range node link or any write past the bone staging shows up. With
+// VEXARA_FUZZ_SEED_DIR set, the start writes a valid skinned model there to
+// serve as the first corpus entry.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "base/fs/IoPathConverter.h"
+#include "base/text/Utf.h"
+#include "graphics/device/Device.h"
+#include "graphics/model/ModelInstance.h"
+#include "graphics/model/ModelLibrary.h"
+#include "platform/gpu/Gpu.h"
+#include "tools/datakit/mdb/MdbWriter.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+namespace {
+
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+}
+
+bool SetUp() {
+    ::platform::gpu::SelectBackend("null");
+    if (!xgl::gs::Device::Get().Create(xgl::gs::Device::InitParam{})) return false;
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("vexara_fuzz_mdb_" + std::to_string(::getpid()));
+    const std::vector<std::string> all = {"Forward", "Forward_Skinning1", "Forward_Skinning2", "Deferred",
+                                          "Deferred_Skinning1", "ZPass", "ZPass_Skinning1", "ZPass_Skinning2"};
+    WriteFile(root / "SHADER/DX11/TEST_TPM.TPO", datakit::WriteModelEffect(all));
+    WriteFile(root / "SHADER/DX11/LIT.TPO", datakit::WriteModelEffect(all, true));
+    tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
+    converter->AddReplacement(u"\\", u"/");
+    converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(root.string() + "/"));
+    tpm::SetupModelLibrary();
+    datakit::MdbSpec spec;
+    {
+        spec.names = {u"Root", u"Body"};
+        spec.nodes.resize(3);
+        spec.nodes[1].parent = 0;
+        spec.nodes[2].parent = 1;
+        datakit::LinkMdbNodes(spec.nodes);
+        spec.meshes.push_back(datakit::MdbMeshSpec{});
+        spec.meshes[0].subMeshes[0].skinned = 1;
+        spec.meshes[0].subMeshes[0].variant = 1;
+        spec.meshes[0].subMeshes[0].material = 0;
+        datakit::MdbMaterialSpec material;
+        material.name = 1;
+        material.templateName = u"lit";
+        material.params.push_back({{1, 1, 1, 1}, "color", 3});
+        spec.materials.push_back(material);
+        spec.textures.push_back({1, u"skin.dds"});
+    }
+    const std::vector<uint8_t> seed = datakit::WriteMdb(spec);
+    if (const char* seeds = std::getenv("VEXARA_FUZZ_SEED_DIR"))
+        WriteFile(std::filesystem::path(seeds) / "skinned.mdb", seed);
+    // One load makes the device's static caches before the exit handler is
+    // registered, so the handler's shutdown runs while they still exist.
+    LLVMFuzzerTestOneInput(seed.data(), seed.size());
+    std::atexit([] {
+        tpm::SetRenderSystemResource({});
+        xgl::gs::Device::Get().Shutdown();
+    });
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) { return SetUp() ? 0 : 1; }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The input lives in a buffer of exactly its size so that any overread
+    // is caught.
+    std::vector<uint8_t> file(data, data + size);
+    {
+        auto model = tpk::ut::MakeShared<tpm::res::ModelResource>();
+        if (model->Load(&xgl::gs::Device::Get(), tpm::GetRenderSystemResource().Get(), file.data(), file.size(),
+                        nullptr)) {
+            tpm::ModelGpuData gpuData;
+            tpm::ModelInstance instance;
+            gpuData.InitializeNodes(model.Get());
+            instance.Setup(tpm::res::ResourceArchive(), model.Get(), &gpuData, nullptr);
+            gpuData.SetWorldMatrix(tpk::mt::kIdentityMatrix);
+            for (size_t i = 0; i < gpuData.nodes.size(); ++i) gpuData.UpdateWorldMatrices(static_cast<int32_t>(i));
+            gpuData.CopyWorldMatricesToPalette();
+            gpuData.UpdateBounds();
+        }
+    }
+    // Releases queued on the main thread run on the render thread.
+    xgl::gs::Device::Get().WaitIdle();
+    return 0;
+}

@@ -136,20 +136,20 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     lighting.Constants(2, NativeOf(r->lightingSettingsBlock), nullptr);
     lighting.Uav(0, UavOf(r->colorTarget));
     lighting.Uav(1, UavOf(r->viewZTexture));
-    for (uint32_t i = 0; i < kGBufferTargets; ++i) lighting.Resource(i, ViewOf(r->gBuffer[i]));
-    lighting.Resource(6, ViewOf(r->depthTarget));
-    lighting.Resource(10, ViewOf(r->environmentMap));
-    lighting.Sampler(10, r->environmentSampler.Native());
-    lighting.Resource(11, ViewOf(r->pointLightBuffer));
-    lighting.Resource(12, ViewOf(r->maskX));
-    lighting.Resource(13, ViewOf(r->maskY));
-    lighting.Resource(14, ViewOf(r->maskZ));
+    for (uint32_t i = 0; i < kGBufferTargets; ++i) lighting.Resource(kLightingGBufferSlot + i, ViewOf(r->gBuffer[i]));
+    lighting.Resource(kLightingDepthSlot, ViewOf(r->depthTarget));
+    lighting.Resource(kLightingEnvironmentSlot, ViewOf(r->environmentMap));
+    lighting.Sampler(kLightingEnvironmentSlot, r->environmentSampler.Native());
+    lighting.Resource(kLightingPointLightSlot, ViewOf(r->pointLightBuffer));
+    lighting.Resource(kLightingMaskSlot, ViewOf(r->maskX));
+    lighting.Resource(kLightingMaskSlot + 1, ViewOf(r->maskY));
+    lighting.Resource(kLightingMaskSlot + 2, ViewOf(r->maskZ));
     LightingVariant variant = LightingVariant::Plain;
     if (settings.unfogged) {
         variant = LightingVariant::Unfogged;
     } else if (shadows) {
         variant = LightingVariant::Shadowed;
-        lighting.Resource(15, ViewOf(r->shadowDepth));
+        lighting.Resource(kLightingShadowSlot, ViewOf(r->shadowDepth));
     }
     lighting.Shader(r->lightingShaders[static_cast<int>(variant)].Native());
     lighting.Dispatch((width + 15) / 16, (height + 15) / 16, 1);

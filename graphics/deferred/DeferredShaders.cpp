@@ -115,18 +115,18 @@ const char* const kLightingGlsl = R"(
 layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 0, rgba16f) uniform writeonly image2D g_color_out;
 layout(binding = 1, r32f) uniform writeonly image2D g_view_z_out;
-layout(binding = 0) uniform sampler2D g_albedoRGB;
-layout(binding = 1) uniform sampler2D g_specularRGB;
-layout(binding = 2) uniform sampler2D g_normalXYZ;
-layout(binding = 3) uniform sampler2D g_smooth_reflection_specpow;
-layout(binding = 4) uniform sampler2D g_light_accumulate;
-layout(binding = 5) uniform sampler2D g_specular_accumulate;
-layout(binding = 6) uniform sampler2D g_depth;
+layout(binding = 4) uniform sampler2D g_albedoRGB;
+layout(binding = 5) uniform sampler2D g_specularRGB;
+layout(binding = 6) uniform sampler2D g_normalXYZ;
+layout(binding = 7) uniform sampler2D g_smooth_reflection_specpow;
+layout(binding = 8) uniform sampler2D g_light_accumulate;
+layout(binding = 9) uniform sampler2D g_specular_accumulate;
+layout(binding = 11) uniform sampler2D g_depth;
 layout(binding = 10) uniform samplerCube g_xgl_environment_map;
-layout(std430, binding = 19) readonly buffer PointLightArray { PointLight g_xgl_compute_point_light_array[]; };
-layout(std430, binding = 20) readonly buffer MaskX { SliceMask g_point_light_mask_x[]; };
-layout(std430, binding = 21) readonly buffer MaskY { SliceMask g_point_light_mask_y[]; };
-layout(std430, binding = 22) readonly buffer MaskZ { SliceMask g_point_light_mask_z[]; };
+layout(std430, binding = 8) readonly buffer PointLightArray { PointLight g_xgl_compute_point_light_array[]; };
+layout(std430, binding = 9) readonly buffer MaskX { SliceMask g_point_light_mask_x[]; };
+layout(std430, binding = 10) readonly buffer MaskY { SliceMask g_point_light_mask_y[]; };
+layout(std430, binding = 11) readonly buffer MaskZ { SliceMask g_point_light_mask_z[]; };
 #if XGL_SHADOWED
 layout(binding = 15) uniform sampler2DArray g_shadow_depth;
 
@@ -308,14 +308,14 @@ bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant) {
     spec.glsl = glsl.c_str();
     spec.blocks = {kSystemBlock, kLightingBlock};
     spec.resources = {{"g_color_out", Type::UavTyped, 0, 1},           {"g_view_z_out", Type::UavTyped, 1, 1},
-                      {"g_albedoRGB", Type::Texture, 0, 1},            {"g_specularRGB", Type::Texture, 1, 1},
-                      {"g_normalXYZ", Type::Texture, 2, 1},            {"g_smooth_reflection_specpow", Type::Texture, 3, 1},
-                      {"g_light_accumulate", Type::Texture, 4, 1},     {"g_specular_accumulate", Type::Texture, 5, 1},
-                      {"g_depth", Type::Texture, 6, 1},                {"g_xgl_environment_map", Type::Texture, 10, 1},
-                      {"g_xgl_compute_point_light_array", Type::Structured, 11, 1},
-                      {"g_point_light_mask_x", Type::Structured, 12, 1},
-                      {"g_point_light_mask_y", Type::Structured, 13, 1},
-                      {"g_point_light_mask_z", Type::Structured, 14, 1}};
+                      {"g_albedoRGB", Type::Texture, 4, 1},            {"g_specularRGB", Type::Texture, 5, 1},
+                      {"g_normalXYZ", Type::Texture, 6, 1},            {"g_smooth_reflection_specpow", Type::Texture, 7, 1},
+                      {"g_light_accumulate", Type::Texture, 8, 1},     {"g_specular_accumulate", Type::Texture, 9, 1},
+                      {"g_depth", Type::Texture, 11, 1},               {"g_xgl_environment_map", Type::Texture, 10, 1},
+                      {"g_xgl_compute_point_light_array", Type::Structured, kLightingPointLightSlot, 1},
+                      {"g_point_light_mask_x", Type::Structured, kLightingMaskSlot, 1},
+                      {"g_point_light_mask_y", Type::Structured, kLightingMaskSlot + 1, 1},
+                      {"g_point_light_mask_z", Type::Structured, kLightingMaskSlot + 2, 1}};
     if (variant == LightingVariant::Shadowed) spec.resources.push_back({"g_shadow_depth", Type::Texture, 15, 1});
     return CreateBuiltinComputeShader(shader, kNames[v], spec);
 }

@@ -9,6 +9,16 @@
 
 namespace xgl::ren {
 
+// Shader-resource slots of the lighting pass. Structured views sit in the
+// low slots because the GPU layer's GL backend gives them storage bindings
+// 8 + slot for slots 0 to 7 only; textures take the slots above.
+constexpr uint32_t kLightingPointLightSlot = 0;
+constexpr uint32_t kLightingMaskSlot = 1;       // x, y, z
+constexpr uint32_t kLightingGBufferSlot = 4;    // six targets in order
+constexpr uint32_t kLightingEnvironmentSlot = 10;  // with its sampler
+constexpr uint32_t kLightingDepthSlot = 11;
+constexpr uint32_t kLightingShadowSlot = 15;
+
 enum class LightingVariant : int32_t { Plain = 0, Shadowed = 1, Unfogged = 2 };
 
 // One shadow cascade in the lighting block.

@@ -3,4 +3,5 @@ vexara_add_test(test_graphics_deferred PREFIX graphics
     ${CMAKE_CURRENT_LIST_DIR}/StaticMeshTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ComputeUtilityTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeferredRenderSystemTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeferredGlTest.cpp
   LIBS graphics datakit)

@@ -1,0 +1,192 @@
+// The deferred renderer's compute passes on the OpenGL backend: a sphere's
+// G-buffer lit by one point light, and the post combine with its blooms
+// weighted out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "graphics/deferred/DeferredRenderSystem.h"
+#include "tests/graphics/deferred/DeferredTestSupport.h"
+
+namespace {
+
+namespace gpu = platform::gpu;
+using deferredtest::FloatToHalf;
+using deferredtest::HalfToFloat;
+using tpk::mt::Matrix;
+using tpk::mt::Vector;
+using xgl::ren::DeferredRenderSystem;
+
+constexpr uint32_t kSize = 64;
+
+class DeferredGlTest : public deferredtest::DeviceOn {
+protected:
+    void SetUp() override {
+        if (!Start("gl-offscreen")) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
+        ASSERT_TRUE(DeferredRenderSystem::Utility::Create());
+        ASSERT_TRUE(MakeTarget(m_color, kSize, kSize));
+        ASSERT_TRUE(MakeTarget(m_depth, kSize, kSize, gpu::Format::R32_Float));
+        for (auto& t : m_gBuffer) ASSERT_TRUE(MakeTarget(t, kSize, kSize));
+        DeferredRenderSystem::SetOutputTargets(m_color, m_depth);
+        const xgl::gs::TextureBase* const g[6] = {&m_gBuffer[0], &m_gBuffer[1], &m_gBuffer[2],
+                                                  &m_gBuffer[3], &m_gBuffer[4], &m_gBuffer[5]};
+        DeferredRenderSystem::SetGBufferTargets(g);
+        Dev().WaitIdle();
+    }
+    void TearDown() override {
+        if (IsSkipped()) return;
+        const xgl::gs::TextureBase none;
+        const xgl::gs::TextureBase* const g[6] = {&none, &none, &none, &none, &none, &none};
+        DeferredRenderSystem::SetGBufferTargets(g);
+        DeferredRenderSystem::SetOutputTargets(none, none);
+        DeferredRenderSystem::Release();
+        m_color.Release();
+        m_depth.Release();
+        for (auto& t : m_gBuffer) t.Release();
+        m_tone.reset();
+        DeviceOn::TearDown();
+    }
+    // Uploads four floats per texel as halves (or one float per texel for depth).
+    void Upload(xgl::gs::Context& ctx, xgl::gs::Texture& t, const std::vector<float>& rgba) {
+        std::vector<uint16_t> halves(rgba.size());
+        for (size_t i = 0; i < rgba.size(); ++i) halves[i] = FloatToHalf(rgba[i]);
+        ctx.Immediate()->UpdateSubresource(t.Resource()->resource.Get(), 0, nullptr, halves.data(), kSize * 8, 0);
+    }
+    std::vector<float> ReadRgba(xgl::gs::Context& ctx, xgl::gs::TextureBase& t) {
+        const auto bytes = ReadBack(ctx, t.Resource()->resource.Get(), kSize * 8, kSize);
+        std::vector<float> out(kSize * kSize * 4);
+        for (size_t i = 0; i < out.size(); ++i) {
+            uint16_t h;
+            std::memcpy(&h, &bytes[i * 2], 2);
+            out[i] = HalfToFloat(h);
+        }
+        return out;
+    }
+
+    xgl::gs::Texture m_color, m_depth, m_gBuffer[6];
+    std::unique_ptr<xgl::gs::StructuredBuffer> m_tone;
+};
+
+TEST_F(DeferredGlTest, ASphereLitByOnePointLightIsBrighterOnTheLitSide) {
+    // Camera at z = 5 looking down -z at a unit sphere on the origin; the
+    // light to its right. Directional and ambient light are off.
+    Matrix view = tpk::mt::kIdentityMatrix;
+    view.m[3][2] = -5.0f;
+    Matrix projection;
+    Matrix::PerspectiveFovRH(projection, 0.6f, 1.0f, 0.5f, 1000.0f);
+    DeferredRenderSystem::SetCameraCommand(view, projection);
+    DeferredRenderSystem::SetDirectionalLight(0, {0, 0, -1, 0}, {0, 0, 0, 0}, {0, 0, 0, 0});
+    DeferredRenderSystem::SetAmbient({0, 0, 0, 0});
+    DeferredRenderSystem::internal_imdAddPointLight({2.2f, 0.0f, 1.2f, 1.0f}, 3.0f, {1, 1, 1, 0}, 0.0f);
+    Dev().WaitIdle();
+
+    // The G-buffer of the sphere, traced on the CPU through the same pixel
+    // mapping as the lighting pass.
+    Matrix viewProjection, inverse;
+    Matrix::Multiply(viewProjection, view, projection);
+    Matrix::Inverse(inverse, viewProjection);
+    std::vector<float> albedo(kSize * kSize * 4, 0.0f), normal(kSize * kSize * 4, 0.0f), srp(kSize * kSize * 4, 0.0f);
+    std::vector<float> zero(kSize * kSize * 4, 0.0f), depth(kSize * kSize, 1.0f);
+    const Vector camera{0, 0, 5, 1};
+    for (uint32_t y = 0; y < kSize; ++y)
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const float nx = static_cast<float>(x) / kSize * 2 - 1, ny = -(static_cast<float>(y) / kSize * 2 - 1);
+            Vector far = Vector::Transform({nx, ny, 1, 1}, inverse);
+            Vector dir = tpk::mt::Vec3Sub(tpk::mt::Vec3Scale(far, 1.0f / far.w), camera);
+            tpk::mt::Vec3Normalize(dir);
+            const float b = tpk::mt::Vec3Dot(camera, dir), c = tpk::mt::Vec3Dot(camera, camera) - 1.0f;
+            const float disc = b * b - c;
+            if (disc < 0) continue;
+            const Vector p = tpk::mt::Vec3Add(camera, tpk::mt::Vec3Scale(dir, -b - std::sqrt(disc)));
+            const Vector clip = Vector::Transform({p.x, p.y, p.z, 1}, viewProjection);
+            const size_t i = y * kSize + x;
+            depth[i] = clip.z / clip.w;
+            for (int k = 0; k < 3; ++k) albedo[i * 4 + k] = 1.0f;
+            normal[i * 4] = p.x;
+            normal[i * 4 + 1] = p.y;
+            normal[i * 4 + 2] = p.z;
+            srp[i * 4 + 2] = 10.0f;
+        }
+    std::vector<float> lit;
+    bool passed[3][128] = {};
+    OnRenderThread([&](xgl::gs::Context& ctx) {
+        Upload(ctx, m_gBuffer[0], albedo);
+        Upload(ctx, m_gBuffer[1], zero);
+        Upload(ctx, m_gBuffer[2], normal);
+        Upload(ctx, m_gBuffer[3], srp);
+        Upload(ctx, m_gBuffer[4], zero);
+        Upload(ctx, m_gBuffer[5], zero);
+        ctx.Immediate()->UpdateSubresource(m_depth.Resource()->resource.Get(), 0, nullptr, depth.data(), kSize * 4, 0);
+        DeferredRenderSystem::ComputeLighting(ctx, xgl::ren::LightingSettings(), 0);
+        lit = ReadRgba(ctx, m_color);
+        // The binning kept the light to the slices its sphere touches: the
+        // right part of the screen in x, the near slices in z.
+        auto& r = *DeferredRenderSystem::Get();
+        xgl::gs::StructuredBuffer* masks[3] = {&r.maskX, &r.maskY, &r.maskZ};
+        for (int axis = 0; axis < 3; ++axis) {
+            const auto bytes = ReadBack(ctx, masks[axis]->Resource()->buffer.Get(), 260 * 128, 1);
+            for (int g = 0; g < 128; ++g) {
+                uint32_t flag, word;
+                std::memcpy(&flag, &bytes[g * 260 + 256], 4);
+                std::memcpy(&word, &bytes[g * 260], 4);
+                passed[axis][g] = flag != 0 && (word & 1u) != 0;
+            }
+        }
+
+    });
+    ASSERT_EQ(kSize * kSize * 4, lit.size());
+    auto luma = [&](uint32_t x, uint32_t y) {
+        const float* c = &lit[(y * kSize + x) * 4];
+        return c[0] + c[1] + c[2];
+    };
+    // Background: its colour with alpha 0.
+    EXPECT_FLOAT_EQ(0.5f, lit[0]);
+    EXPECT_FLOAT_EQ(1.0f, lit[2]);
+    EXPECT_EQ(0.0f, lit[3]);
+    // On the sphere: the side toward the light is lit, the far side dark.
+    const uint32_t row = kSize / 2;
+    ASSERT_LT(depth[row * kSize + 26], 1.0f);
+    ASSERT_LT(depth[row * kSize + 38], 1.0f);
+    EXPECT_GT(luma(38, row), 0.3f);
+    EXPECT_LT(luma(26, row), 0.5f * luma(38, row));
+    EXPECT_FLOAT_EQ(1.0f, lit[(row * kSize + 32) * 4 + 3]);
+    EXPECT_FALSE(passed[0][0]);
+    EXPECT_TRUE(passed[0][100]);
+    EXPECT_TRUE(passed[1][64]);
+    // Its near end lies 0.8 units from the camera: slice 1, not slice 0.
+    EXPECT_FALSE(passed[2][0]);
+    EXPECT_TRUE(passed[2][1]);
+    EXPECT_FALSE(passed[2][127]);
+}
+
+TEST_F(DeferredGlTest, WithoutBloomTheCombineIsTheSceneTimesTheTone) {
+    m_tone = std::make_unique<xgl::gs::StructuredBuffer>();
+    ASSERT_TRUE(m_tone->CreateToneBuffer());  // 0.5
+    xgl::gs::Texture destination;
+    ASSERT_TRUE(MakeTarget(destination, kSize, kSize));
+    std::vector<float> scene(kSize * kSize * 4);
+    for (size_t i = 0; i < scene.size(); ++i) scene[i] = static_cast<float>(i % 7) * 0.25f;
+    xgl::ren::PostCombineParams params{};
+    params.toneBuffer = m_tone.get();
+    params.border0 = params.border1 = 0.1f;
+    params.fade0 = params.fade1 = 0.1f;
+    params.maximum0 = params.maximum1 = 10.0f;
+    params.toneTarget = 0.5f;
+    params.toneLerp = 0.0f;  // the tone stays where it is
+    OnRenderThread([&](xgl::gs::Context& ctx) { Upload(ctx, m_color, scene); });
+    DeferredRenderSystem::PostCombine(destination, params);
+    Dev().WaitIdle();
+    OnRenderThread([&](xgl::gs::Context& ctx) {
+        const auto out = ReadRgba(ctx, destination);
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float expected = i % 4 == 3 ? 1.0f : HalfToFloat(FloatToHalf(scene[i])) * 0.5f;
+            ASSERT_NEAR(expected, out[i], 2e-3f) << "texel " << i / 4 << " channel " << i % 4;
+        }
+    });
+    destination.Release();
+}
+
+}  // namespace

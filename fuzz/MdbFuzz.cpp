@@ -61,15 +61,20 @@ bool SetUp() {
         material.templateName = u"lit";
         material.params.push_back({{1, 1, 1, 1}, "color", 3});
         spec.materials.push_back(material);
+        spec.materials.push_back(datakit::MdbMaterialSpec{});  // no template: the default material
         spec.textures.push_back({1, u"skin.dds"});
     }
     const std::vector<uint8_t> seed = datakit::WriteMdb(spec);
     if (const char* seeds = std::getenv("VEXARA_FUZZ_SEED_DIR"))
         WriteFile(std::filesystem::path(seeds) / "skinned.mdb", seed);
     // One load makes the device's static caches before the exit handler is
-    // registered, so the handler's shutdown runs while they still exist.
-    LLVMFuzzerTestOneInput(seed.data(), seed.size());
+    // registered, so the handler's shutdown runs while they still exist; the
+    // model is kept so that its material programs stay cached and inputs do
+    // not read and build them again.
+    static tpk::ut::SmartPtr<tpm::res::ModelResource> s_kept = tpk::ut::MakeShared<tpm::res::ModelResource>();
+    s_kept->Load(&xgl::gs::Device::Get(), tpm::GetRenderSystemResource().Get(), seed.data(), seed.size(), nullptr);
     std::atexit([] {
+        s_kept.Reset();
         tpm::SetRenderSystemResource({});
         xgl::gs::Device::Get().Shutdown();
     });

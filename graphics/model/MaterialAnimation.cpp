@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/data/ByteOrder.h"
+#include "base/data/Tpo.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
 #include "graphics/device/Device.h"
@@ -272,6 +273,25 @@ int32_t MaterialAnimation::AddTrack(void* blockPointer, size_t size, int32_t kin
     if (blockPointer && m_instance) track->bound = track->state.Bind(blockPointer, size, *m_instance);
     m_tracks.push_back(track);
     return static_cast<int32_t>(m_tracks.size() - 1);
+}
+
+int32_t MaterialAnimation::Load(const tpk::TpoValue* node) {
+    const int32_t first = static_cast<int32_t>(m_tracks.size());
+    if (!node || !node->Is(tpk::TpoValueType::Array)) return first;
+    for (int32_t i = 0; i < node->GetArrayCount(); ++i) {
+        const tpk::TpoValue* entry = node->GetElement(i);
+        if (!entry || !entry->Is(tpk::TpoValueType::Array) || entry->GetArrayCount() < 2) {
+            tpk::DebugPrint("material_animation: entry %d is not a {block, kind} pair\n", i);
+            continue;
+        }
+        size_t size = 0;
+        const tpk::TpoValue* blockValue = entry->GetElement(0);
+        const uint8_t* block = blockValue && blockValue->Is(tpk::TpoValueType::Data) ? blockValue->GetData(&size) : nullptr;
+        // Parameter files are loaded whole into writable memory; the block
+        // is converted where it lies.
+        AddTrack(const_cast<uint8_t*>(block), block ? size : 0, entry->GetElement(1)->GetInt());
+    }
+    return first;
 }
 
 void MaterialAnimation::Play(int32_t index, int32_t mode) {

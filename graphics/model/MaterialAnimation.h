@@ -21,6 +21,10 @@ namespace xgl::ren {
 class Material;
 }
 
+namespace tpk {
+struct TpoValue;
+}
+
 namespace tpm {
 
 class ModelInstance;
@@ -88,6 +92,12 @@ public:
     void SetInstance(ModelInstance* instance) { m_instance = instance; }
 
     int32_t AddTrack(void* block, size_t size, int32_t kind);
+    // Adds one track per element of a parameter-file array whose elements
+    // are {MTAB data block, apply kind}; an element without a data block adds
+    // a track that animates nothing. Returns the index of the first track
+    // added (the track count when none was). The document's blob must be
+    // writable: the blocks are converted in place.
+    int32_t Load(const tpk::TpoValue* node);
     void Play(int32_t track, int32_t mode);
     // stepsLeft: further update steps in this frame (only the last one
     // evaluates); step in frames.

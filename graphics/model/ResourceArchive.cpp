@@ -196,7 +196,8 @@ ResourceArchive ResourceArchive::Create(const tpk::fs::PathKey& key, const std::
 }
 
 bool ResourceArchive::Read(ResourceList& list, const std::u16string& path) {
-    TpmResStreamArchiveReader reader(&xgl::gs::Device::Get(), GetRenderSystemResource().Get(), list, path);
+    const tpk::ut::SmartPtr<RenderSystemResource> render = GetRenderSystemResource();
+    TpmResStreamArchiveReader reader(&xgl::gs::Device::Get(), render.Get(), list, path);
     ArchiveRegistry& r = ArchiveRegistry::Get();
     {
         std::lock_guard<std::mutex> guard(r.factoryLock);

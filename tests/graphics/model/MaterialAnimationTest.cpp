@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/data/Tpo.h"
 #include "graphics/model/ModelInstance.h"
 #include "tests/graphics/model/ModelTestSupport.h"
+#include "tools/datakit/tpo/TpoWriter.h"
 
 namespace {
 
@@ -181,6 +183,35 @@ TEST_F(MaterialAnimationTest, MaterialParametersScaleAddAndApplyToBoundMaterials
     none.Bind(m_instance, nullptr, u"missing");
     EXPECT_TRUE(none.bindings.empty());
     none.Apply();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MaterialAnimationTest, ParameterFileEntriesAddOneTrackEach) {
+    datakit::TpoWriter writer;
+    writer.Add(u"material_animation",
+               datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::Data(datakit::WriteMtab(Spec(true, 60))),
+                                                                 datakit::TpoNode::Int(2)}),
+                                        datakit::TpoNode::Array({datakit::TpoNode::Int(0), datakit::TpoNode::Int(0)}),
+                                        datakit::TpoNode::Int(5)}));
+    std::vector<uint8_t> blob = writer.Write(datakit::Endian::Big);
+    tpk::TpoDocument document;
+    ASSERT_TRUE(document.Attach(blob.data(), blob.size()));
+    MaterialAnimation animation(&m_instance);
+    testsupport::TraceCapture trace;
+    EXPECT_EQ(animation.Load(document.FindValue(u"material_animation")), 0);
+    ASSERT_NE(animation.GetTrack(1), nullptr);
+    EXPECT_EQ(animation.GetTrack(2), nullptr);
+    EXPECT_TRUE(trace.Contains("entry 2 is not a {block, kind} pair"));
+    EXPECT_TRUE(animation.GetTrack(0)->bound);
+    EXPECT_EQ(animation.GetTrack(0)->kind, 2);
+    EXPECT_FALSE(animation.GetTrack(1)->bound);
+    animation.Play(0, 1);
+    for (int i = 0; i < 5; ++i) animation.Update(0, 1.0f);
+    Dev().WaitIdle();
+    EXPECT_FLOAT_EQ(Param("color", 0), 0.2f * 1 * 2 * 3 * 4 * 5);  // multiplied at times 1 to 5
 }
 
 }  // namespace

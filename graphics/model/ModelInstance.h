@@ -133,4 +133,9 @@ public:
     std::vector<const Item*> translucent;
 };
 
+// Counted handles to the two parts of a drawn object; the last strong
+// reference destroys the part.
+using ModelInstanceRef = tpk::ut::SmartPtr<ModelInstance>;
+using ModelGpuDataRef = tpk::ut::SmartPtr<ModelGpuData>;
+
 }  // namespace tpm

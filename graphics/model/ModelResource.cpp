@@ -294,6 +294,15 @@ bool BuildSubMesh(SubMesh& s, xgl::gs::Device* device, const ModelResource& mode
         tpk::DebugPrint("MDB0: sub-mesh data outside the file\n");
         return false;
     }
+    // Indices past the vertices would make the GPU fetch outside the vertex
+    // buffer; 0xFFFF is a strip's restart.
+    for (int32_t i = 0; i < s.indexCount; ++i) {
+        const uint16_t index = view.U16(indexData + int64_t{i} * 2);
+        if (index >= s.vertexCount && !(s.topology == 5 && index == 0xFFFF)) {
+            tpk::DebugPrint("MDB0: index %u past the %d vertices\n", index, s.vertexCount);
+            return false;
+        }
+    }
     auto buffers = tpk::ut::MakeShared<SubMeshBuffers>();
     s.buffers = buffers;
     if (device && s.vertexCount > 0 && s.stride > 0)
@@ -313,6 +322,13 @@ bool BuildSubMesh(SubMesh& s, xgl::gs::Device* device, const ModelResource& mode
         element.semanticIndex = static_cast<uint32_t>(view.I32(e + 8));
         element.format = static_cast<uint32_t>(view.I32(e));
         element.offset = static_cast<uint32_t>(view.I32(e + 4));
+        // An element reaching past the vertex would read past the buffer's end.
+        const uint64_t bytes = ::platform::gpu::FormatBytes(xgl::gs::VertexFormatToNative(element.format));
+        if (view.I32(e + 4) < 0 || uint64_t{element.offset} + bytes > s.stride) {
+            tpk::DebugPrint("MDB0: vertex element %hs at %d outside the %u-byte vertex\n", semantic.c_str(),
+                            view.I32(e + 4), s.stride);
+            return false;
+        }
         buffers->elements.push_back(element);
     }
     const ModelMaterial& material = model.materials.materials[s.material];

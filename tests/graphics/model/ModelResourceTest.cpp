@@ -185,6 +185,10 @@ TEST_F(ModelResourceTest, DamagedOrUnsupportedFilesAreRefusedWithATrace) {
     variant.meshes[0].subMeshes[0].variant = 9;
     datakit::MdbSpec badNode = modeltest::OneMeshModel();
     badNode.meshes[0].node = 4;
+    datakit::MdbSpec farIndex = modeltest::OneMeshModel();
+    farIndex.meshes[0].subMeshes[0].indices = {0, 1, 3};
+    datakit::MdbSpec wideElement = modeltest::OneMeshModel();
+    wideElement.meshes[0].subMeshes[0].elements[0].offset = 4;  // three floats from byte 4 of a 12-byte vertex
     datakit::MdbSpec noStride = modeltest::OneMeshModel();
     noStride.meshes[0].subMeshes[0].stride = 0;
     std::vector<uint8_t> truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
@@ -207,6 +211,8 @@ TEST_F(ModelResourceTest, DamagedOrUnsupportedFilesAreRefusedWithATrace) {
         {"mesh on a missing node", datakit::WriteMdb(badNode), "names node"},
         {"truncated", truncated, "MDB0"},
         {"vertices without a stride", datakit::WriteMdb(noStride), "vertices of 0 bytes"},
+        {"index past the vertices", datakit::WriteMdb(farIndex), "index 3 past the 3 vertices"},
+        {"element past the vertex", datakit::WriteMdb(wideElement), "POSITION at 4 outside the 12-byte vertex"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,9 @@
 #include "framework/input/ControllerSystem.h"
 #include "framework/window/WindowThread.h"
 #include "graphics/device/Device.h"
+#include "framework/scene/System.h"
+#include "graphics/device/Texture.h"
+#include "graphics/render/Context.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/store/Store.h"
 #include "platform/window/Window.h"
@@ -206,10 +209,9 @@ bool Application::CreateWindowStep() {
     auto create = [this](bool headless) {
         platform::WindowThread::SetHeadless(headless);
         // Without a display nothing can present; the null GPU backend
-        // records what would be drawn. With a display the drawing backend
-        // needs the window layer's native window, which it does not hand out
-        // yet: until it does, the null backend is used there too.
-        ::platform::gpu::SelectBackend("null");
+        // records what would be drawn. With one the table's first supported
+        // backend draws (VEXARA_GPU may name another).
+        ::platform::gpu::SelectBackend(headless ? "null" : nullptr);
         if (platform::WindowThread::Create(m_settings.caption.c_str(), m_settings.instance, m_settings.width,
                                            m_settings.height, m_settings.fullscreen != 0,
                                            m_settings.keep16x9 != 0)) {
@@ -234,6 +236,7 @@ bool Application::CreateWindowStep() {
 
 bool Application::CreateDeviceStep() {
     xgl::gs::Device::SetWindow(&m_windowBridge);
+    Dev().SetRenderContext(&RenderContext());
     xgl::gs::Device::InitParam param;
     param.instance = m_settings.instance;
     param.window = m_windowBridge.Handle();
@@ -361,7 +364,9 @@ void Application::Update(const FrameInfo& frame) {
     // 8. model library draw mode: not built yet.
     // 9.
     if (game::System* scene = game::System::GetInstance()) scene->Step(frame.ticks);
-    // 10. Deferred renderer's scene-mode bits; 11. view composition;
+    // 10. Deferred renderer's scene-mode bits: not built yet.
+    // 11.
+    ComposeViews();
     // 12. depth-target check; 13. back buffer and depth as output targets:
     //     not built yet.
     // 14.
@@ -383,6 +388,38 @@ void Application::Update(const FrameInfo& frame) {
     const bool closeSignal = g_closeRequested.exchange(false);
     if (platform::WindowThread::TakeCloseRequest() || closeSignal) platform::WindowThread::ConfirmQuit();
     // 22. End of the renderer's pass: not built yet.
+}
+
+namespace {
+
+// Render thread: binds the back buffer handed through the ring as the only
+// colour target, without depth.
+void BindBackBufferCommand(void* device, xgl::gs::CommandRing::Reader& reader) {
+    const tpk::ut::SmartPtr<xgl::gs::TextureResource> target = reader.TakeHandle<xgl::gs::TextureResource>();
+    const xgl::gs::TextureResource* targets[1] = {target.Get()};
+    static_cast<xgl::gs::Context&>(static_cast<xgl::gs::Device*>(device)->GetRenderContext())
+        .SetRenderTargets(1, targets, nullptr);
+}
+
+}  // namespace
+
+void Application::ComposeViews() {
+    if (!Dev().IsCreated() || !Dev().GetBackBuffer()) return;
+    const tpk::ut::SmartPtr<xgl::gs::TextureResource>& target = Dev().GetBackBuffer()->Resource();
+    if (!target) return;
+    Dev().Ring().PushCallback(&BindBackBufferCommand);
+    Dev().Ring().PushHandle(target);
+    SetViewport();
+    game::System* scene = game::System::GetInstance();
+    const bool view0HasCamera = scene && scene->GetView(0).LockActive();
+    if (!view0HasCamera && scene) {
+        // Colour target 0 only: flag bit 2.
+        const float color[1][4] = {{scene->GetUmbraCallback().clearColor[0], scene->GetUmbraCallback().clearColor[1],
+                                    scene->GetUmbraCallback().clearColor[2], scene->GetUmbraCallback().clearColor[3]}};
+        Dev().Clear(1, color, 1.0f, 1u << 2);
+    }
+    // Drawing each view's colour target onto the back buffer waits for the
+    // draw utility.
 }
 
 void Application::SetViewport() {

@@ -86,6 +86,9 @@ private:
     void Fail(const char* what);
     void StopVibration();
     void SetViewport();
+    // The start of the view composition: the back buffer as output target,
+    // cleared with the scene's clear colour while view 0 has no camera.
+    void ComposeViews();
 
     Options m_options;
     StartupSettings m_settings;

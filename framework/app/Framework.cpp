@@ -1,5 +1,7 @@
 #include "framework/app/Framework.h"
 
+#include "graphics/render/Context.h"
+
 // The scene header names ::platform::os as platform::os, which must not find
 // xgs::platform: it comes before the headers that declare that namespace.
 #include "framework/scene/SceneDeviceRenderer.h"
@@ -199,11 +201,19 @@ void Framework::Shutdown() {
     m_initialized = false;
 }
 
+xgl::gs::Context& Framework::RenderContext() {
+    // Never destroyed: the device may reach it until the very end of the
+    // process.
+    static xgl::gs::Context* const s_context = new xgl::gs::Context;
+    return *s_context;
+}
+
 void Framework::ReleaseDeviceAndWindow() {
     if (Dev().IsCreated()) {
         Dev().Shutdown();
         NoteManager(false, "Device");
     }
+    Dev().SetRenderContext(nullptr);
     if (platform::WindowThread::GetInstance()) {
         platform::WindowThread::DestroyInstance();
         NoteManager(false, "WindowThread");

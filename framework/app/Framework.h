@@ -22,6 +22,9 @@
 namespace xgs::game {
 class DeviceSceneRenderer;
 }
+namespace xgl::gs {
+class Context;
+}
 namespace xgs::debug {
 class SceneProfileSink;
 }
@@ -89,6 +92,10 @@ protected:
     virtual void Update(const FrameInfo& frame) = 0;
     // The end of teardown: the device, then the window thread.
     static void ReleaseDeviceAndWindow();
+    // The render thread's drawing context, registered with the device before
+    // it is created and dropped after it is shut down. Process-wide, like the
+    // device.
+    static xgl::gs::Context& RenderContext();
 
 private:
     void WaitForFrame();

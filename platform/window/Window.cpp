@@ -38,11 +38,20 @@ std::string g_error;
 std::mutex g_windowsMutex;
 std::unordered_set<const Window*> g_windows;
 
+// The GPU layer presents into our windows from the render thread while the
+// window thread may destroy them: a window it resolves stays locked (and so
+// alive) until it hands it back.
 void* ResolveOutputWindow(void* handle) {
-    std::lock_guard<std::mutex> lock(g_windowsMutex);
+    g_windowsMutex.lock();
     const auto found = g_windows.find(static_cast<const Window*>(handle));
-    return found != g_windows.end() ? static_cast<void*>((*found)->sdl) : nullptr;
+    if (found == g_windows.end()) {
+        g_windowsMutex.unlock();
+        return nullptr;
+    }
+    return static_cast<void*>((*found)->sdl);
 }
+
+void ReleaseOutputWindow(void*) { g_windowsMutex.unlock(); }
 
 struct ScancodeKey {
     SDL_Scancode scancode;
@@ -224,7 +233,7 @@ bool Initialize(bool headless) {
     const char* driver = SDL_GetCurrentVideoDriver();
     g_headless = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     g_initialized = true;
-    gpu::gl::SetNativeWindowResolver(&ResolveOutputWindow);
+    gpu::gl::SetNativeWindowResolver(&ResolveOutputWindow, &ReleaseOutputWindow);
     g_focused = true;
     g_cursorShowing = true;
     std::memset(g_keys, 0, sizeof(g_keys));
@@ -274,10 +283,11 @@ Window* CreateMainWindow(const char* captionUtf8, int32_t x, int32_t y, int32_t 
 void DestroyMainWindow(Window* window) {
     if (!window) return;
     {
+        // Waits for a present that is using this window to finish.
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         g_windows.erase(window);
+        SDL_DestroyWindow(window->sdl);
     }
-    SDL_DestroyWindow(window->sdl);
     delete window;
 }
 

@@ -36,8 +36,12 @@ bool CanStart();
 
 // Turns a swap chain's output window into the SDL_Window* to present into.
 // Without a resolver the handle is taken to be that SDL_Window* itself; the
-// window layer registers one at start-up when its handles are its own.
+// window layer registers one at start-up when its handles are its own. A
+// non-null answer may keep the window from being destroyed until `release`
+// is called with the same handle, so a window closed on its own thread never
+// goes away under a present on the render thread.
 using NativeWindowFn = void* (*)(WindowHandle window);
-void SetNativeWindowResolver(NativeWindowFn resolver);
+using NativeWindowReleaseFn = void (*)(WindowHandle window);
+void SetNativeWindowResolver(NativeWindowFn resolver, NativeWindowReleaseFn release = nullptr);
 
 }  // namespace platform::gpu::gl

@@ -2,6 +2,7 @@
 #include <epoxy/gl.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "platform/gpu/GpuTrace.h"
 #include "platform/gpu/gl/GlGpu.h"
@@ -10,13 +11,37 @@
 namespace platform::gpu::gl {
 namespace {
 
-std::atomic<NativeWindowFn> g_resolver{nullptr};
+struct Resolver {
+    NativeWindowFn resolve = nullptr;
+    NativeWindowReleaseFn release = nullptr;
+};
+std::mutex g_resolverMutex;
+Resolver g_resolver;
 
-SDL_Window* NativeWindow(WindowHandle handle) {
-    if (!handle) return nullptr;
-    const NativeWindowFn resolver = g_resolver.load();
-    return static_cast<SDL_Window*>(resolver ? resolver(handle) : handle);
-}
+// The output window for the length of one use: what the resolver hands out
+// stays alive until the scope ends.
+class WindowAccess {
+public:
+    explicit WindowAccess(WindowHandle handle) : m_handle(handle) {
+        if (!handle) return;
+        {
+            std::lock_guard<std::mutex> lock(g_resolverMutex);
+            m_resolver = g_resolver;
+        }
+        m_window = static_cast<SDL_Window*>(m_resolver.resolve ? m_resolver.resolve(handle) : handle);
+    }
+    ~WindowAccess() {
+        if (m_window && m_resolver.resolve && m_resolver.release) m_resolver.release(m_handle);
+    }
+    WindowAccess(const WindowAccess&) = delete;
+    WindowAccess& operator=(const WindowAccess&) = delete;
+    SDL_Window* Get() const { return m_window; }
+
+private:
+    WindowHandle m_handle;
+    Resolver m_resolver;
+    SDL_Window* m_window = nullptr;
+};
 
 // The swap chain: our own back-buffer texture, copied into the SDL window's
 // surface at present (nothing to copy without a window). The window layer
@@ -30,7 +55,8 @@ public:
     }
 
     bool MakeBuffer() {
-        SDL_Window* window = NativeWindow(m_desc.OutputWindow);
+        WindowAccess access(m_desc.OutputWindow);
+        SDL_Window* window = access.Get();
         if ((m_desc.BufferDesc.Width == 0 || m_desc.BufferDesc.Height == 0) && window) {
             int w = 0, h = 0;
             SDL_GetWindowSize(window, &w, &h);
@@ -121,8 +147,10 @@ public:
         Adapter* adapter = nullptr;
         if (Failed(m_device->GetAdapter(&adapter)) || !adapter) return kErrorUnsupported;
         int index = 0;
-        if (SDL_Window* window = NativeWindow(m_desc.OutputWindow))
-            index = std::max(0, SDL_GetWindowDisplayIndex(window));
+        {
+            WindowAccess access(m_desc.OutputWindow);
+            if (SDL_Window* window = access.Get()) index = std::max(0, SDL_GetWindowDisplayIndex(window));
+        }
         const Result r = adapter->EnumOutputs(static_cast<uint32_t>(index), output);
         adapter->Release();
         return Succeeded(r) ? kOk : kErrorUnsupported;
@@ -130,7 +158,8 @@ public:
 
 private:
     void CopyToWindow() {
-        SDL_Window* window = NativeWindow(m_desc.OutputWindow);
+        WindowAccess access(m_desc.OutputWindow);
+        SDL_Window* window = access.Get();
         TextureCore* core = m_buffer ? CoreOf(m_buffer.Get()) : nullptr;
         if (!window || !core || !core->Realize(Rt())) return;
         SDL_Surface* surface = SDL_GetWindowSurface(window);
@@ -183,7 +212,10 @@ private:
 
 }  // namespace
 
-void SetNativeWindowResolver(NativeWindowFn resolver) { g_resolver.store(resolver); }
+void SetNativeWindowResolver(NativeWindowFn resolver, NativeWindowReleaseFn release) {
+    std::lock_guard<std::mutex> lock(g_resolverMutex);
+    g_resolver = Resolver{resolver, release};
+}
 
 Result NewSwapChain(Runtime* runtime, Device* device, const SwapChainDesc& desc, SwapChain** swapChain) {
     if (desc.BufferDesc.Format == Format::Unknown && desc.BufferDesc.Width == 0 && !desc.OutputWindow) {

@@ -13,6 +13,7 @@
 #include "framework/input/ControllerSystem.h"
 #include "framework/window/WindowThread.h"
 #include "graphics/device/Device.h"
+#include "graphics/device/TextureResourceKind.h"
 #include "framework/scene/System.h"
 #include "graphics/device/Texture.h"
 #include "graphics/render/Context.h"
@@ -275,6 +276,8 @@ bool Application::CreateResourceManagerStep() {
     }
     resources->SetQuitFlag(ShutdownFlag());
     tpk::res::RegisterResourceLoaders(*resources);
+    // Texture files load into the texture cache once a device can hold them.
+    if (Dev().IsCreated()) xgl::gs::TextureResourceHolder::Install();
     NoteManager(true, "ResourceManager");
     return true;
 }
@@ -282,6 +285,7 @@ bool Application::CreateResourceManagerStep() {
 void Application::DeleteResourceManagerStep() {
     if (!tpk::res::ResourceManager::GetInstance()) return;
     tpk::res::ResourceManager::DestroyInstance();
+    xgl::gs::TextureResourceHolder::Uninstall();
     NoteManager(false, "ResourceManager");
 }
 

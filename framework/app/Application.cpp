@@ -13,6 +13,8 @@
 #include "framework/input/ControllerSystem.h"
 #include "framework/window/WindowThread.h"
 #include "graphics/device/Device.h"
+#include "graphics/model/ResourceArchive.h"
+#include "graphics/model/ModelLibrary.h"
 #include "graphics/device/TextureResourceKind.h"
 #include "framework/scene/System.h"
 #include "graphics/device/Texture.h"
@@ -84,7 +86,7 @@ const Application::StartupStep Application::kStartup[] = {
     {"AchievementUtility", nullptr},
     {"store system service", nullptr},
     {"store invitation", nullptr},
-    {"model library set-up and the default material's sampler", nullptr},
+    {"model library set-up and the default material's sampler", &Application::SetUpModelLibraryStep},
     {"UI layer 3", nullptr},
     {"ResourceManager and its loaders by extension", &Application::CreateResourceManagerStep},
     {"GameDataMgr", nullptr},
@@ -131,7 +133,7 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"MainScript", nullptr},
     {"ResourceManager", &Application::DeleteResourceManagerStep},
     {"MapMgr", nullptr},
-    {"console's held test object; model library's archive registry", nullptr},
+    {"console's held test object; model library's archive registry", &Application::ReleaseModelArchivesStep},
     {"SoundController", nullptr},
     {"audio::System", nullptr},
     {"ControllerManager", &Application::DeleteControllerManagerStep},
@@ -268,6 +270,13 @@ bool Application::SetSunDirectionStep() {
     return true;
 }
 
+bool Application::SetUpModelLibraryStep() {
+    tpm::SetupModelLibrary();
+    return true;
+}
+
+void Application::ReleaseModelArchivesStep() { tpm::res::UninstallArchiveHolder(); }
+
 bool Application::CreateResourceManagerStep() {
     tpk::res::ResourceManager* resources = tpk::res::ResourceManager::CreateInstance();
     if (!resources) {
@@ -278,6 +287,8 @@ bool Application::CreateResourceManagerStep() {
     tpk::res::RegisterResourceLoaders(*resources);
     // Texture files load into the texture cache once a device can hold them.
     if (Dev().IsCreated()) xgl::gs::TextureResourceHolder::Install();
+    // Model archives (".rab", ".mrab") load into the model library's registry.
+    tpm::res::InstallArchiveHolder();
     NoteManager(true, "ResourceManager");
     return true;
 }
@@ -364,8 +375,10 @@ void Application::Update(const FrameInfo& frame) {
     //    not built yet (game data).
     // 4. The store's queued callbacks run here, on the main thread.
     ::platform::store::RunCallbacks();
-    // 5. Online facade; 6. map manager; 7. drop-item and talk managers;
-    // 8. model library draw mode: not built yet.
+    // 5. Online facade; 6. map manager; 7. drop-item and talk managers:
+    //    not built yet.
+    // 8.
+    if (Dev().IsCreated()) tpm::ResetModelRenderFlags();
     // 9.
     if (game::System* scene = game::System::GetInstance()) scene->Step(frame.ticks);
     // 10. Deferred renderer's scene-mode bits: not built yet.
@@ -379,8 +392,10 @@ void Application::Update(const FrameInfo& frame) {
     if (game::System* scene = game::System::GetInstance()) scene->PushCameraDraws();
     // 16. UI input with the frame's ticks; UI update and draw: not built yet.
     if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->GetUiInput().Update(frame.ticks);
-    // 17. Draw mode, draw utility flag, end of pass; 18. sound category
-    //     volumes; 19. audio system: not built yet.
+    // 17. The model library's draw mode back to normal; draw utility flag 1
+    //     and the end of the renderer's pass: not built yet.
+    if (Dev().IsCreated()) tpm::ResetModelRenderFlags();
+    // 18. Sound category volumes; 19. audio system: not built yet.
     // 20.
     if (m_vibrationStopFrames > 0) {
         --m_vibrationStopFrames;

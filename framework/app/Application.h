@@ -77,6 +77,8 @@ private:
     bool CreateControllerManagerStep();
     bool RegisterCallbacksStep();
     bool SetClearColorStep();
+    bool SetUpModelLibraryStep();
+    void ReleaseModelArchivesStep();
     bool LoadStartupTextsStep();
     void DeleteResourceManagerStep();
     void DeleteControllerManagerStep();

@@ -1,5 +1,6 @@
 #include "framework/app/Framework.h"
 
+#include "graphics/model/StreamResourceManager.h"
 #include "graphics/render/Context.h"
 
 // The scene header names ::platform::os as platform::os, which must not find
@@ -68,8 +69,9 @@ bool Framework::Initialize(const StartupSettings& settings) {
     // Set-up order. Steps of subsystems that are not built yet are kept at
     // their place; each adds its creation here when it lands.
     // 1-3. Shared box and sphere meshes, the four shared sampler states, the
-    //      deferred renderer's utility, the stream resource thread and the
-    //      draw utility: not built yet.
+    //      deferred renderer's utility and the draw utility: not built yet.
+    //      The stream resource thread:
+    if (Dev().IsCreated() && xgl::ren::StreamResourceManager::Get().Start()) NoteManager(true, "StreamResourceManager");
     // 4. Physics system: not built yet.
     // 5. Occlusion system: not built yet.
     // 6.
@@ -152,7 +154,10 @@ void Framework::RunFrame() {
     if (user::SigninManager* signin = user::SigninManager::GetInstance()) signin->Update();
     if (controller::System* system = controller::System::GetInstance()) system->Update();
     Update(frame);
-    // Stream resource manager's per-frame step: not built yet.
+    // Texture streams finished by the stream thread are swapped in on the
+    // render thread, ahead of this frame's present.
+    xgl::ren::StreamResourceManager& streams = xgl::ren::StreamResourceManager::Get();
+    if (streams.IsRunning()) streams.FlushCompleted();
     if (Dev().IsCreated()) Dev().WaitIdle();
     if (debug::System* debugSystem = debug::System::GetInstance()) debugSystem->EndFrame();
     m_catchUpFrames = std::max(m_catchUpFrames - 1, 0);
@@ -195,8 +200,12 @@ void Framework::Shutdown() {
         debug::System::DestroyInstance();
         NoteManager(false, "DebugSystem");
     }
-    // Occlusion and physics systems; sampler states, meshes, draw utility,
-    // stream resource thread and deferred renderer's utility: not built yet.
+    // Occlusion and physics systems; sampler states, meshes, draw utility
+    // and deferred renderer's utility: not built yet.
+    if (xgl::ren::StreamResourceManager::Get().IsRunning()) {
+        xgl::ren::StreamResourceManager::Get().Stop();
+        NoteManager(false, "StreamResourceManager");
+    }
     ReleaseDeviceAndWindow();
     m_initialized = false;
 }

@@ -29,9 +29,12 @@ namespace {
 
 std::mutex g_registryMutex;
 
+// Never destroyed: the device is a static object whose destructor (shutting
+// down a device the program never shut down) may run after this file's
+// statics are gone, and it empties its caches here.
 std::map<Device*, std::unique_ptr<DeviceCaches>>& Registry() {
-    static std::map<Device*, std::unique_ptr<DeviceCaches>> registry;
-    return registry;
+    static auto* const registry = new std::map<Device*, std::unique_ptr<DeviceCaches>>;
+    return *registry;
 }
 
 }  // namespace

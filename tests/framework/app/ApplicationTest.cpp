@@ -82,13 +82,14 @@ protected:
 
 // The managers that exist today, in the start-up order; each later subsystem
 // slots its own in between at its place.
-const std::vector<std::string> kCreated = {"WindowThread",    "Device",        "DebugSystem",
-                                           "SceneSystem",     "ControllerSystem", "SigninManager",
-                                           "FileSystem",      "ResourceManager", "ControllerManager"};
+const std::vector<std::string> kCreated = {"WindowThread",     "Device",           "StreamResourceManager",
+                                           "DebugSystem",      "SceneSystem",      "ControllerSystem",
+                                           "SigninManager",    "FileSystem",       "ResourceManager",
+                                           "ControllerManager"};
 // The file system outlives the application; the entry point deletes it.
 const std::vector<std::string> kDeleted = {"ResourceManager", "ControllerManager", "SigninManager",
                                            "ControllerSystem", "SceneSystem",      "DebugSystem",
-                                           "Device",          "WindowThread"};
+                                           "StreamResourceManager", "Device",     "WindowThread"};
 
 TEST_F(ApplicationTest, ManagersAreCreatedInOrderAndDeletedInReverse) {
     {

@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "platform/glyph/GlyphTrace.h"
+#include "platform/os/TraceLine.h"
 
 namespace platform::glyph {
 
@@ -37,14 +38,10 @@ std::string NormaliseFamily(std::string_view name) {
 void SetTraceHook(TraceHook hook) { g_traceHook.store(hook); }
 
 void Trace(const char* format, ...) {
-    TraceHook hook = g_traceHook.load();
-    if (!hook) return;
-    char line[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof(line), format, args);
+    ::platform::FormatTraceLine(g_traceHook, format, args);
     va_end(args);
-    hook(line);
 }
 
 std::string FaceNameToUtf8(const char16_t* face) {

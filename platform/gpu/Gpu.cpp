@@ -9,6 +9,7 @@
 #include "platform/gpu/GpuTrace.h"
 #include "platform/gpu/NullGpu.h"
 #include "platform/gpu/gl/GlGpu.h"
+#include "platform/os/TraceLine.h"
 
 namespace platform::gpu {
 namespace {
@@ -31,14 +32,10 @@ std::atomic<TraceHook> g_traceHook{nullptr};
 void SetTraceHook(TraceHook hook) { g_traceHook.store(hook); }
 
 void Trace(const char* format, ...) {
-    TraceHook hook = g_traceHook.load();
-    if (!hook) return;
-    char line[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof(line), format, args);
+    ::platform::FormatTraceLine(g_traceHook, format, args);
     va_end(args);
-    hook(line);
 }
 
 uint32_t FormatBitsPerPixel(Format format) {

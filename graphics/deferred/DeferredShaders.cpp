@@ -284,6 +284,8 @@ const BuiltinBlock kLightingBlock{"xgl_ren_compute_lighting_setting", 2, kLighti
 
 }  // namespace
 
+const char* SystemBlockGlsl() { return kSystemBlockGlsl; }
+
 bool CreateBinningShader(gs::ComputeShader& shader) {
     static const std::string glsl = std::string("#version 450\n") + kSystemBlockGlsl + kLightingBlockGlsl + kBinningGlsl;
     BuiltinShaderSpec spec;

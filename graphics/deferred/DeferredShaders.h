@@ -57,6 +57,10 @@ struct PostCombineBloomBlock {
 constexpr uint32_t kPostCombineBytes = 64;
 static_assert(sizeof(PostCombineBloomBlock) * 2 == kPostCombineBytes);
 
+// GLSL declaring "xgl_system" at uniform binding 0 and CameraPosition(),
+// for other built-in shaders to include.
+const char* SystemBlockGlsl();
+
 bool CreateBinningShader(gs::ComputeShader& shader);
 bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant);
 bool CreatePostCombineShader(gs::ComputeShader& shader);

@@ -1,125 +1,70 @@
 #include "graphics/deferred/BuiltinShader.h"
 
-#include <cstring>
-#include <string>
-
 #include "base/text/DebugPrint.h"
 #include "graphics/device/Device.h"
+#include "graphics/render/Material.h"
+#include "platform/gpu/ShaderBlobWriter.h"
 
 namespace xgl::ren {
 namespace {
 
 namespace gpu = ::platform::gpu;
 
-class Words {
-public:
-    void U32(uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+// The class, type, rows and columns of a variable from its size: float
+// vectors up to four, 4x4 row matrices.
+void SetFloatType(gpu::ShaderVariableSpec& v, uint32_t size) {
+    v.type = static_cast<uint32_t>(gpu::ShaderVariableType::Float);
+    if (size == 64) {
+        v.typeClass = static_cast<uint32_t>(gpu::ShaderVariableClass::MatrixRows);
+        v.rows = v.columns = 4;
+        return;
     }
-    void Raw(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        bytes.insert(bytes.end(), b, b + n);
-    }
-    uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
-    std::vector<uint8_t> bytes;
-};
+    v.columns = size >= 16 ? 4 : (size / 4 == 0 ? 1 : size / 4);
+    v.typeClass = v.columns == 1 ? 0u : static_cast<uint32_t>(gpu::ShaderVariableClass::Vector);
+    v.rows = 1;
+}
 
-class Strings {
-public:
-    uint32_t Add(const char* text) {
-        const uint32_t at = m_words.Size();
-        m_words.Raw(text, std::strlen(text) + 1);
-        return at;
-    }
-    const Words& Pool() const { return m_words; }
-
-private:
-    Words m_words;
-};
-
-// The type word of a variable: float vectors up to four, 4x4 row matrices.
-uint32_t TypeWord(uint32_t size) {
-    const uint32_t floatType = static_cast<uint32_t>(gpu::ShaderVariableType::Float) << 8;
-    if (size == 64) return static_cast<uint32_t>(gpu::ShaderVariableClass::MatrixRows) | floatType | 4u << 16 | 4u << 24;
-    const uint32_t columns = size >= 16 ? 4 : (size / 4 == 0 ? 1 : size / 4);
-    const uint32_t klass = columns == 1 ? 0u : static_cast<uint32_t>(gpu::ShaderVariableClass::Vector);
-    return klass | floatType | 1u << 16 | columns << 24;
+gpu::ShaderResourceSpec Resource(const char* name, gpu::ShaderInputType type, uint32_t slot, uint32_t count) {
+    gpu::ShaderResourceSpec r;
+    r.name = name;
+    r.type = static_cast<uint32_t>(type);
+    r.bindPoint = slot;
+    r.bindCount = count;
+    r.dimension = type == gpu::ShaderInputType::Texture ? static_cast<uint32_t>(gpu::SrvDimension::Texture2D) : 0u;
+    return r;
 }
 
 }  // namespace
 
 std::vector<uint8_t> BuildShaderBlob(const BuiltinShaderSpec& spec) {
-    Strings strings;
-    Words buffers, variables, resources, inputs;
-    uint32_t variableCount = 0, resourceCount = 0;
-    auto addResource = [&](const char* name, gpu::ShaderInputType type, uint32_t slot, uint32_t count) {
-        resources.U32(strings.Add(name));
-        resources.U32(static_cast<uint32_t>(type));
-        resources.U32(slot);
-        resources.U32(count);
-        resources.U32(type == gpu::ShaderInputType::Texture ? static_cast<uint32_t>(gpu::SrvDimension::Texture2D) : 0u);
-        resources.U32(0);
-        ++resourceCount;
-    };
+    gpu::ShaderBlobSpec out;
+    out.stage = static_cast<uint32_t>(spec.stage);
+    out.glsl = spec.glsl ? spec.glsl : "";
     for (const BuiltinBlock& b : spec.blocks) {
-        buffers.U32(strings.Add(b.name));
-        buffers.U32(b.size);
-        buffers.U32(variableCount);
-        buffers.U32(static_cast<uint32_t>(b.variables.size()));
+        gpu::ShaderBufferSpec& buffer = out.buffers.emplace_back();
+        buffer.name = b.name;
+        buffer.size = b.size;
         for (const BuiltinVariable& v : b.variables) {
-            variables.U32(strings.Add(v.name));
-            variables.U32(v.offset);
-            variables.U32(v.size);
-            variables.U32(gpu::kShaderVariableUsed);
-            variables.U32(TypeWord(v.size));
-            variables.U32(0);
-            variables.U32(gpu::kShaderNoDefault);
-            ++variableCount;
+            gpu::ShaderVariableSpec& variable = buffer.variables.emplace_back();
+            variable.name = v.name;
+            variable.offset = v.offset;
+            variable.size = v.size;
+            variable.flags = gpu::kShaderVariableUsed;
+            SetFloatType(variable, v.size);
         }
-        addResource(b.name, gpu::ShaderInputType::ConstantBuffer, b.slot, 1);
+        out.resources.push_back(Resource(b.name, gpu::ShaderInputType::ConstantBuffer, b.slot, 1));
     }
-    for (const BuiltinResource& r : spec.resources) addResource(r.name, r.type, r.slot, r.count);
+    for (const BuiltinResource& r : spec.resources) out.resources.push_back(Resource(r.name, r.type, r.slot, r.count));
     uint32_t reg = 0;
     for (const BuiltinInput& i : spec.inputs) {
-        inputs.U32(strings.Add(i.semantic));
-        inputs.U32(i.index);
-        inputs.U32(reg++);
-        inputs.U32(static_cast<uint32_t>(gpu::RegisterComponentType::Float32));
-        inputs.U32(0xF);
+        gpu::ShaderInputSpec& input = out.inputs.emplace_back();
+        input.semantic = i.semantic;
+        input.index = i.index;
+        input.reg = reg++;
+        input.componentType = static_cast<uint32_t>(gpu::RegisterComponentType::Float32);
+        input.mask = 0xF;
     }
-
-    Words reflection;
-    uint32_t at = gpu::kShaderReflectionHeaderBytes;
-    const Words* tables[] = {&buffers, &variables, &resources, &inputs};
-    const uint32_t counts[] = {static_cast<uint32_t>(spec.blocks.size()), variableCount, resourceCount,
-                               static_cast<uint32_t>(spec.inputs.size())};
-    for (int t = 0; t < 4; ++t) {
-        reflection.U32(counts[t]);
-        reflection.U32(at);
-        at += tables[t]->Size();
-    }
-    reflection.U32(at);
-    reflection.U32(strings.Pool().Size());
-    reflection.U32(at + strings.Pool().Size());
-    reflection.U32(0);
-    for (const Words* t : tables) reflection.Raw(t->bytes.data(), t->bytes.size());
-    reflection.Raw(strings.Pool().bytes.data(), strings.Pool().bytes.size());
-
-    Words out;
-    const auto glslBytes = static_cast<uint32_t>(std::strlen(spec.glsl));
-    const uint32_t reflectionOffset = (gpu::kShaderBlobHeaderBytes + glslBytes + 3) & ~3u;
-    out.U32(gpu::kShaderBlobMagic);
-    out.U32(gpu::kShaderBlobVersion);
-    out.U32(static_cast<uint32_t>(spec.stage));
-    out.U32(reflectionOffset + reflection.Size());
-    out.U32(gpu::kShaderBlobHeaderBytes);
-    out.U32(glslBytes);
-    out.U32(reflectionOffset);
-    out.U32(reflection.Size());
-    out.Raw(spec.glsl, glslBytes);
-    while (out.Size() < reflectionOffset) out.bytes.push_back(0);
-    out.Raw(reflection.bytes.data(), reflection.bytes.size());
-    return std::move(out.bytes);
+    return gpu::WriteShaderBlob(out);
 }
 
 bool CreateBuiltinComputeShader(gs::ComputeShader& shader, const char* name, const BuiltinShaderSpec& spec) {
@@ -127,6 +72,32 @@ bool CreateBuiltinComputeShader(gs::ComputeShader& shader, const char* name, con
     if (gs::CreateComputeShader(shader, &gs::Device::Get(), blob.data(), blob.size())) return true;
     tpk::DebugPrint("built-in compute shader %s could not be created\n", name);
     return false;
+}
+
+int64_t BuiltinEffect::AddBlob(const BuiltinShaderSpec& spec) {
+    m_blobs.push_back(BuildShaderBlob(spec));
+    const std::vector<uint8_t>& blob = m_blobs.back();
+    m_description.blobs.Append(EffectBlob{static_cast<int32_t>(spec.stage), blob.data(), blob.size()});
+    return static_cast<int64_t>(m_description.blobs.Count() - 1);
+}
+
+void BuiltinEffect::AddTechnique(const char* name, const BuiltinShaderSpec& vertex, const BuiltinShaderSpec& pixel) {
+    const int64_t vs = AddBlob(vertex);
+    const int64_t ps = AddBlob(pixel);
+    EffectPass& pass = EffectDescription::AddPass(m_description.AddTechnique(name), "0");
+    pass.blobs[0] = vs;
+    pass.blobs[4] = ps;
+}
+
+bool CreateTechniqueLayout(gs::VertexDecl& layout, const Material& material, int64_t technique,
+                           const gs::VertexElement* elements, uint32_t count) {
+    const MaterialProgram* program = material.Program();
+    const ProgramPass* pass = program ? program->GetPass(technique, 0) : nullptr;
+    if (!pass || pass->shaders[0] < 0 || static_cast<uint64_t>(pass->shaders[0]) >= program->shaders.Count())
+        return false;
+    const ProgramShader& vs = program->shaders[static_cast<size_t>(pass->shaders[0])];
+    gs::Device* device = material.GetDevice() ? material.GetDevice() : &gs::Device::Get();
+    return layout.Create(*device, elements, count, vs.bytecode.Data(), static_cast<uint32_t>(vs.bytecode.Count()));
 }
 
 }  // namespace xgl::ren

@@ -172,6 +172,7 @@ bool DeferredRenderSystem::Utility::Create() {
     linear.MinLOD = -FLT_MAX;
     r.linearSampler.CreateFromDesc(device, linear);
     CreateLightingResources(r);
+    DeferredRenderSystem::CreateUtilityEffect(r);
     g_handle.device = &device;
     Resize(width, height);
     r.environmentSampler.CreateFromDesc(device, linear);
@@ -493,13 +494,17 @@ void DeferredRenderSystem::SetOutputTargetsNow(const gs::TextureBase& color, con
     if (!r) return;
     r->colorTarget = color;
     r->depthTarget = depth;
+    AssignUtilityTexture(*r, kUtilityDepthTexture, r->depthTarget);
 }
 
 void DeferredRenderSystem::SetGBufferTargetsNow(const gs::TextureBase* const (&targets)[kGBufferTargets]) {
     Resource* r = Get();
     if (!r) return;
     static const gs::TextureBase kNone;
-    for (uint32_t i = 0; i < kGBufferTargets; ++i) r->gBuffer[i] = targets[i] ? *targets[i] : kNone;
+    for (uint32_t i = 0; i < kGBufferTargets; ++i) {
+        r->gBuffer[i] = targets[i] ? *targets[i] : kNone;
+        DeferredRenderSystem::AssignUtilityTexture(*r, i, r->gBuffer[i]);
+    }
 }
 
 void DeferredRenderSystem::BeginDepthPass(gs::Context& context) {
@@ -523,14 +528,7 @@ void DeferredRenderSystem::BeginLightAccumulation(gs::Context& context) {
     if (!r) return;
     r->currentPass = kPassLightAccumulation;
     BindTargets(context, 2, &r->gBuffer[4], nullptr);
-    gpu::BlendDesc& blend = context.State().blend;
-    if (!blend.RenderTarget[0].BlendEnable || blend.IndependentBlendEnable) {
-        blend.RenderTarget[0].BlendEnable = 1;
-        blend.IndependentBlendEnable = 0;
-        context.State().dirty |= gs::kDirtyBlend;
-    }
-    context.SetBlend(0, gpu::Blend::One, gpu::Blend::One, gpu::BlendOp::Add, gpu::Blend::One, gpu::Blend::Zero,
-                     gpu::BlendOp::Add);
+    UseAccumulationBlend(context);
     SetViewportOf(context, r->colorTarget);
 }
 

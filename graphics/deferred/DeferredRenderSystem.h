@@ -25,6 +25,7 @@
 #include "graphics/device/SamplerState.h"
 #include "graphics/device/Shader.h"
 #include "graphics/device/Texture.h"
+#include "graphics/device/VertexDecl.h"
 #include "graphics/render/Material.h"
 #include "graphics/render/ShadowedConstantBuffer.h"
 
@@ -47,6 +48,20 @@ public:
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
     // Effect names of the G-buffer targets, in target order.
     static const char* const kGBufferNames[kGBufferTargets];
+
+    // Techniques of the utility effect that have a slot, in slot order.
+    enum UtilityTechnique : uint32_t {
+        kUtilityBasicLightAccumulate = 0,
+        kUtilityCombineGBuffer = 1,
+        kUtilitySpotLight = 2,
+        kUtilityBarLight = 3,
+        kUtilityTechniques = 4
+    };
+    // Textures of the utility effect: the six G-buffer targets in order, then these.
+    static constexpr uint32_t kUtilityDepthTexture = 6;
+    static constexpr uint32_t kUtilityMaskTexture = 7;
+    static constexpr uint32_t kUtilityTextures = 8;
+    static const char* const kUtilityTechniqueNames[kUtilityTechniques];
 
     // One 260-byte slice mask of the point-light binning.
     struct SliceMask {
@@ -87,6 +102,15 @@ public:
         // The camera of the last SetCamera, kept for the lighting pass.
         tpk::mt::Matrix view = tpk::mt::kIdentityMatrix;
         tpk::mt::Matrix projection = tpk::mt::kIdentityMatrix;
+
+        struct UtilitySlot {
+            gs::VertexDecl layout;
+            int64_t technique = -1;
+        };
+        Material utilityEffect;
+        UtilitySlot utilitySlots[kUtilityTechniques];
+        int64_t utilityTextureIndices[kUtilityTextures] = {-1, -1, -1, -1, -1, -1, -1, -1};
+        int64_t utilitySamplerIndex = -1;
 
         tpk::ut::Buffer<PointLight> pointLights;
         gs::SamplerState linearSampler;
@@ -153,6 +177,23 @@ public:
     static void EndLightPass(gs::Context& context);
     static void BeginColorPass(gs::Context& context, bool withDepth);
     static void EndFrameNow(gs::Context& context);
+    // Inside the light-accumulation pass: instanced volumes adding to the
+    // two accumulation targets. At most kVolumeBatch spot lights per call
+    // (the rest are dropped with a trace line); bar lights in batches.
+    static void DrawSpotLights(gs::Context& context, const SpotLight* lights, uint32_t count,
+                               const gs::TextureBase& mask);
+    static void DrawBarLights(gs::Context& context, const BarLight* lights, int32_t count);
+    // Additive blending on target 0 (colour ONE + ONE, alpha ONE + ZERO), the
+    // blend of the light-accumulation pass.
+    static void UseAccumulationBlend(gs::Context& context);
+    // Builds the utility effect, its technique slots and texture indices (Create).
+    static void CreateUtilityEffect(Resource& r);
+    // Render thread: texture `index` of the utility effect (kUtility...Texture
+    // or a G-buffer target number).
+    static void AssignUtilityTexture(Resource& r, uint32_t index, const gs::TextureBase& texture);
+    // The GPU elements of the volume lights (exposed for tests).
+    static void SpotLightElement(const SpotLight& light, float (&element)[32]);
+    static void BarLightElement(const BarLight& light, float (&element)[24]);
     static void ComputeLighting(gs::Context& context, const LightingSettings& settings, uint8_t shadowOption);
     static void PostCombineNow(gs::Context& context, const gs::TextureBase& destination,
                                const PostCombineParams& params);

@@ -7,7 +7,15 @@
 
 #include "graphics/device/Shader.h"
 
+namespace xgl::gs {
+class Context;
+}
+
 namespace xgl::ren {
+
+// Render thread: the context's topology (a list of patches never), marked
+// dirty only when it changes.
+void SetTopology(gs::Context& context, uint32_t topology);
 
 // Shader-resource slots of the lighting pass. Structured views sit in the
 // low slots because the GPU layer's GL backend gives them storage bindings

@@ -232,22 +232,13 @@ const BuiltinBlock kSystemBlock{"xgl_system", 0, 576, {}};
 const BuiltinBlock kTransformBlock{"xgl_transform", 1, 64, {}};
 const BuiltinBlock kUserBlock{"xgl_user_param", 2, 32, {{"g_color", 0, 16}, {"g_particle_param", 16, 16}}};
 
-// The embedded description of one effect: its blobs live as long as the
-// description needs them (the program copies what it keeps).
-struct EffectBlobs {
-    std::vector<uint8_t> vertex;
-    std::vector<uint8_t> pixel[3];
-};
-
-void BuildEffect(const EffectSpec& e, EffectBlobs& blobs, EffectDescription& description) {
+void BuildEffect(const EffectSpec& e, BuiltinEffect& effect) {
     const std::string vs = VertexSource(e);
     BuiltinShaderSpec vertex;
     vertex.stage = gpu::ShaderStage::Vertex;
     vertex.glsl = vs.c_str();
     vertex.blocks = {kSystemBlock, kTransformBlock, kUserBlock};
     for (const ElementSpec& element : e.elements) vertex.inputs.push_back({element.semantic, 0});
-    blobs.vertex = BuildShaderBlob(vertex);
-    description.blobs.Append(EffectBlob{0, blobs.vertex.data(), blobs.vertex.size()});
     // Techniques in the order the effect files list them.
     for (uint32_t t : {2u, 1u, 0u}) {
         const std::string ps = PixelSource(e, t);
@@ -258,12 +249,7 @@ void BuildEffect(const EffectSpec& e, EffectBlobs& blobs, EffectDescription& des
         if (e.flags & kTextured)
             pixel.resources = {{kColorTextureName, gpu::ShaderInputType::Texture, 0, 1},
                                {kColorSamplerName, gpu::ShaderInputType::Sampler, 0, 1}};
-        blobs.pixel[t] = BuildShaderBlob(pixel);
-        description.blobs.Append(EffectBlob{4, blobs.pixel[t].data(), blobs.pixel[t].size()});
-        EffectTechnique& technique = description.AddTechnique(kTechniqueNames[t]);
-        EffectPass& pass = EffectDescription::AddPass(technique, "0");
-        pass.blobs[0] = 0;
-        pass.blobs[4] = static_cast<int64_t>(description.blobs.Count() - 1);
+        effect.AddTechnique(kTechniqueNames[t], vertex, pixel);
     }
 }
 
@@ -360,14 +346,6 @@ void ApplyStates(gs::Context& context, DrawUtility::Resource& r) {
     } else if (flags) {
         Apply(context, r, flags);
     }
-}
-
-void SetTopology(gs::Context& context, uint32_t topology) {
-    gs::RenderState& state = context.State();
-    if (state.topology == topology && state.controlPoints == 0) return;
-    state.topology = topology;
-    state.controlPoints = 0;
-    state.dirty |= gs::kDirtyTopology;
 }
 
 // The common steps before a draw; null when the effect cannot draw in the
@@ -529,11 +507,10 @@ bool DrawUtility::Create() {
     for (uint32_t i = 0; i < kEffectCount; ++i) {
         const EffectSpec& spec = Effect(i);
         EffectEntry& e = r.effects[i];
-        EffectBlobs blobs;
-        EffectDescription description;
-        BuildEffect(spec, blobs, description);
+        BuiltinEffect effect;
+        BuildEffect(spec, effect);
         // A failed effect stays empty and draws nothing.
-        if (!e.material.Create(&device, spec.key, description, &system->share)) continue;
+        if (!e.material.Create(&device, spec.key, effect.Description(), &system->share)) continue;
         e.colorParameter = e.material.FindParameter("g_color");
         e.particleParameter = e.material.FindParameter("g_particle_param");
         gs::VertexElement elements[gs::VertexDecl::kMaxElements];
@@ -543,14 +520,10 @@ bool DrawUtility::Create() {
             elements[k].format = spec.elements[k].format;
             elements[k].offset = spec.elements[k].offset;
         }
-        const MaterialProgram* program = e.material.Program();
         for (uint32_t t = 0; t < 3; ++t) {
             EffectEntry::PassSlot& slot = e.passes[t];
             slot.technique = e.material.FindTechnique(kTechniqueNames[t]);
-            const ProgramPass* pass = program ? program->GetPass(slot.technique, 0) : nullptr;
-            if (!pass || pass->shaders[0] < 0) continue;
-            const ProgramShader& vs = program->shaders[static_cast<size_t>(pass->shaders[0])];
-            slot.layout.Create(device, elements, count, vs.bytecode.Data(), static_cast<uint32_t>(vs.bytecode.Count()));
+            CreateTechniqueLayout(slot.layout, e.material, slot.technique, elements, count);
         }
     }
     r.dirty = kDirtyAll;

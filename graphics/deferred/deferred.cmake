@@ -6,5 +6,6 @@ target_sources(graphics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DeferredShaders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeferredRenderSystem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeferredLighting.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DeferredVolumes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DrawUtility.cpp
 )

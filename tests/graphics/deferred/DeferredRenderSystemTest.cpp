@@ -20,18 +20,8 @@ using tpk::mt::Matrix;
 using tpk::mt::Vector;
 using xgl::ren::DeferredRenderSystem;
 
-class DeferredRenderSystemTest : public deferredtest::DeviceOn {
+class DeferredRenderSystemTest : public deferredtest::RenderSystemOnNull {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(Start("null"));
-        ASSERT_TRUE(DeferredRenderSystem::Utility::Create());
-        Dev().WaitIdle();
-    }
-    void TearDown() override {
-        DeferredRenderSystem::Release();
-        DeviceOn::TearDown();
-    }
-    static DeferredRenderSystem::Resource& R() { return *DeferredRenderSystem::Get(); }
     static const xgl::ren::SystemConstants& Image() { return R().systemConstants; }
     // The shared "xgl_system" buffer's shadow, as shaders will receive it.
     static xgl::ren::SystemConstants Published() {

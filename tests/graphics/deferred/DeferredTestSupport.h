@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graphics/device/Device.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/device/DeviceWindow.h"
 #include "graphics/device/Texture.h"
 #include "graphics/render/Context.h"
@@ -126,6 +127,21 @@ private:
         (*work)(static_cast<xgl::gs::Context&>(static_cast<xgl::gs::Device*>(device)->GetRenderContext()));
     }
     bool m_started = false;
+};
+
+// The deferred render system made on the null backend.
+class RenderSystemOnNull : public DeviceOn {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Start("null"));
+        ASSERT_TRUE(xgl::ren::DeferredRenderSystem::Utility::Create());
+        Dev().WaitIdle();
+    }
+    void TearDown() override {
+        xgl::ren::DeferredRenderSystem::Release();
+        DeviceOn::TearDown();
+    }
+    static xgl::ren::DeferredRenderSystem::Resource& R() { return *xgl::ren::DeferredRenderSystem::Get(); }
 };
 
 // Half floats of the post-process textures.

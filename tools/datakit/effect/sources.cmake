@@ -1,3 +1,2 @@
-target_sources(datakit PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/ShaderBlobWriter.cpp
-)
+# The shader-blob writer itself lives in the platform library.
+target_link_libraries(datakit PUBLIC platform)

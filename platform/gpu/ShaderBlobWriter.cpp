@@ -1,30 +1,36 @@
-#include "tools/datakit/effect/ShaderBlobWriter.h"
+#include "platform/gpu/ShaderBlobWriter.h"
 
-#include "tools/datakit/common/ByteWriter.h"
+#include "platform/gpu/ShaderBlob.h"
 
-namespace datakit {
+namespace platform::gpu {
 namespace {
 
-constexpr uint32_t kMagic = 0x42534856;
-constexpr uint32_t kVersion = 1;
-constexpr uint32_t kHeaderBytes = 32;
-constexpr uint32_t kReflectionHeaderBytes = 48;
-constexpr uint32_t kNoDefault = 0xFFFFFFFFu;
-
-class Pool {
+// Little-endian appender; blobs are read the same way on every host.
+class Bytes {
 public:
+    void U32(uint32_t v) {
+        for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    }
+    void Raw(const void* p, size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        m_bytes.insert(m_bytes.end(), b, b + n);
+    }
     uint32_t Add(const std::string& text) {
-        const auto at = static_cast<uint32_t>(m_bytes.size());
-        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
-        m_bytes.push_back(0);
+        const uint32_t at = Size();
+        Raw(text.c_str(), text.size() + 1);
         return at;
     }
     uint32_t AddBytes(const std::vector<uint8_t>& bytes) {
-        const auto at = static_cast<uint32_t>(m_bytes.size());
-        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        const uint32_t at = Size();
+        Raw(bytes.data(), bytes.size());
         return at;
     }
-    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+    void Align4() {
+        while (m_bytes.size() % 4 != 0) m_bytes.push_back(0);
+    }
+    uint32_t Size() const { return static_cast<uint32_t>(m_bytes.size()); }
+    const std::vector<uint8_t>& Get() const { return m_bytes; }
+    std::vector<uint8_t> Take() { return std::move(m_bytes); }
 
 private:
     std::vector<uint8_t> m_bytes;
@@ -33,8 +39,8 @@ private:
 }  // namespace
 
 std::vector<uint8_t> WriteShaderBlob(const ShaderBlobSpec& spec) {
-    Pool strings, data;
-    ByteWriter buffers, variables, resources, inputs;
+    Bytes strings, data;
+    Bytes buffers, variables, resources, inputs;
     uint32_t variableCount = 0;
     for (const auto& b : spec.buffers) {
         buffers.U32(strings.Add(b.name));
@@ -48,7 +54,7 @@ std::vector<uint8_t> WriteShaderBlob(const ShaderBlobSpec& spec) {
             variables.U32(v.flags);
             variables.U32((v.typeClass & 0xFF) | (v.type & 0xFF) << 8 | (v.rows & 0xFF) << 16 | (v.columns & 0xFF) << 24);
             variables.U32(v.elements);
-            variables.U32(v.defaults.empty() ? kNoDefault : data.AddBytes(v.defaults));
+            variables.U32(v.defaults.empty() ? kShaderNoDefault : data.AddBytes(v.defaults));
             ++variableCount;
         }
     }
@@ -68,40 +74,39 @@ std::vector<uint8_t> WriteShaderBlob(const ShaderBlobSpec& spec) {
         inputs.U32(i.mask);
     }
 
-    ByteWriter reflection;
-    uint32_t at = kReflectionHeaderBytes;
-    const ByteWriter* tables[] = {&buffers, &variables, &resources, &inputs};
+    Bytes reflection;
+    uint32_t at = kShaderReflectionHeaderBytes;
+    const Bytes* tables[] = {&buffers, &variables, &resources, &inputs};
     const uint32_t counts[] = {static_cast<uint32_t>(spec.buffers.size()), variableCount,
                                static_cast<uint32_t>(spec.resources.size()), static_cast<uint32_t>(spec.inputs.size())};
     for (int t = 0; t < 4; ++t) {
         reflection.U32(counts[t]);
         reflection.U32(at);
-        at += static_cast<uint32_t>(tables[t]->Size());
+        at += tables[t]->Size();
     }
     reflection.U32(at);
-    reflection.U32(static_cast<uint32_t>(strings.Bytes().size()));
-    reflection.U32(at + static_cast<uint32_t>(strings.Bytes().size()));
-    reflection.U32(static_cast<uint32_t>(data.Bytes().size()));
-    for (const ByteWriter* t : tables) reflection.Raw(t->Bytes().data(), t->Size());
-    reflection.Raw(strings.Bytes().data(), strings.Bytes().size());
-    reflection.Raw(data.Bytes().data(), data.Bytes().size());
+    reflection.U32(strings.Size());
+    reflection.U32(at + strings.Size());
+    reflection.U32(data.Size());
+    for (const Bytes* t : tables) reflection.Raw(t->Get().data(), t->Size());
+    reflection.Raw(strings.Get().data(), strings.Size());
+    reflection.Raw(data.Get().data(), data.Size());
 
-    ByteWriter out;
+    Bytes out;
     const auto glslBytes = static_cast<uint32_t>(spec.glsl.size());
-    const uint32_t reflectionOffset = (kHeaderBytes + glslBytes + 3) & ~3u;
-    const auto reflectionBytes = static_cast<uint32_t>(reflection.Size());
-    out.U32(kMagic);
-    out.U32(kVersion);
+    const uint32_t reflectionOffset = (kShaderBlobHeaderBytes + glslBytes + 3) & ~3u;
+    out.U32(kShaderBlobMagic);
+    out.U32(kShaderBlobVersion);
     out.U32(spec.stage);
-    out.U32(reflectionOffset + reflectionBytes);
-    out.U32(kHeaderBytes);
+    out.U32(reflectionOffset + reflection.Size());
+    out.U32(kShaderBlobHeaderBytes);
     out.U32(glslBytes);
     out.U32(reflectionOffset);
-    out.U32(reflectionBytes);
+    out.U32(reflection.Size());
     out.Raw(spec.glsl.data(), spec.glsl.size());
-    out.Align(4);
-    out.Raw(reflection.Bytes().data(), reflection.Size());
-    return out.Bytes();
+    out.Align4();
+    out.Raw(reflection.Get().data(), reflection.Size());
+    return out.Take();
 }
 
-}  // namespace datakit
+}  // namespace platform::gpu

@@ -1,5 +1,6 @@
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <map>
@@ -12,13 +13,14 @@ namespace {
 
 constexpr uint32_t kStages = kShaderStageCount;
 constexpr uint32_t kCompute = static_cast<uint32_t>(ShaderStage::Compute);
-// Storage blocks of structured and raw shader-resource views start here;
-// those of unordered-access views take the bindings below.
+// Storage blocks of structured and raw shader-resource views start here
+// (binding = base + slot); those of unordered-access views take the bindings
+// below. How many slots fit depends on the context's storage binding count.
 constexpr uint32_t kStorageSrvBase = 8;
-constexpr uint32_t kMaxStorageSrvSlots = 8;
 // Shader-resource slots past this many are not bound (GL texture units).
 constexpr uint32_t kBoundResourceSlots = 32;
 constexpr size_t kMaxFramebuffers = 64;
+static_assert(kBoundResourceSlots <= 64, "refused storage slots are remembered in 64 bits");
 
 enum Dirty : uint32_t {
     kDirtyPipeline = 0x01,
@@ -430,6 +432,9 @@ private:
     void ApplyRaster();
     void ClearUav(UnorderedAccessView* view, const void* values, GLenum type);
     void BindUavs();
+    // Shader-resource slots whose structured views GL can bind, asked of the
+    // context once.
+    uint32_t StorageSrvSlots();
 
     // Shadow of the bindings.
     Ref<GlInputLayout> m_layout;
@@ -469,7 +474,21 @@ private:
     std::map<std::array<uint64_t, 9>, GLuint> m_framebuffers;
     std::vector<GLuint> m_framebufferNames;
     bool m_warnedNoShader = false;
+    uint32_t m_storageSrvSlots = 0;
+    bool m_storageSrvSlotsKnown = false;
+    uint64_t m_warnedStorageSlots = 0;  // bit per slot already traced as refused
 };
+
+uint32_t GlContext::StorageSrvSlots() {
+    if (!m_storageSrvSlotsKnown) {
+        GLint bindings = 0;
+        glGetIntegerv(GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, &bindings);
+        const uint32_t total = bindings > 0 ? static_cast<uint32_t>(bindings) : 0u;
+        m_storageSrvSlots = total > kStorageSrvBase ? std::min(total - kStorageSrvBase, kBoundResourceSlots) : 0u;
+        m_storageSrvSlotsKnown = true;
+    }
+    return m_storageSrvSlots;
+}
 
 bool GlContext::PrepareDraw() {
     GlShader* vertex = m_shaders[0].Get();
@@ -539,10 +558,14 @@ void GlContext::ApplyResources(const uint32_t* stages, uint32_t stageCount) {
             if (m_resources[stages[i]][slot]) chosen = m_resources[stages[i]][slot].Get();
         GLuint texture = 0;
         if (chosen && chosen->target.storage) {
-            if (slot < kMaxStorageSrvSlots) {
+            if (slot < StorageSrvSlots()) {
                 ViewTarget& t = chosen->target;
                 glBindBufferRange(GL_SHADER_STORAGE_BUFFER, kStorageSrvBase + slot, t.buffer->Name(), t.offset,
                                   t.size);
+            } else if (!(m_warnedStorageSlots & (1ull << slot))) {
+                m_warnedStorageSlots |= 1ull << slot;
+                Trace("gl: structured shader-resource slot %u refused: the context has %u storage bindings\n", slot,
+                      kStorageSrvBase + StorageSrvSlots());
             }
         } else if (chosen) {
             texture = chosen->target.Texture(Rt());

@@ -12,6 +12,32 @@ namespace {
 
 thread_local char t_threadToken;
 
+// Runtimes alive in the process, so that a thread that ends while holding a
+// context gives it back: a context left current on a dead thread could never
+// be made current again, nor be freed. Never destroyed, because threads may
+// end during static destruction.
+struct LiveRuntimes {
+    std::mutex mutex;
+    std::vector<Runtime*> runtimes;
+};
+LiveRuntimes& Live() {
+    static auto* live = new LiveRuntimes;
+    return *live;
+}
+
+// Armed on a thread once it holds a context; gives back whatever the thread
+// still holds when it ends.
+struct ThreadExit {
+    bool armed = false;
+    ~ThreadExit() {
+        if (!armed) return;
+        LiveRuntimes& live = Live();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        for (Runtime* runtime : live.runtimes) runtime->ThreadEnding();
+    }
+};
+thread_local ThreadExit t_threadExit;
+
 // One EGL display for the process: EGL displays are not counted, so the
 // display stays initialised once started.
 std::mutex g_displayMutex;
@@ -78,10 +104,20 @@ Runtime* Runtime::Start() {
     }
     runtime->ReadCapabilities();
     runtime->ReleaseCurrent();
+    {
+        LiveRuntimes& live = Live();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.runtimes.push_back(runtime);
+    }
     return runtime;
 }
 
 Runtime::~Runtime() {
+    {
+        LiveRuntimes& live = Live();
+        std::lock_guard<std::mutex> lock(live.mutex);
+        live.runtimes.erase(std::remove(live.runtimes.begin(), live.runtimes.end(), this), live.runtimes.end());
+    }
     if (m_context && (m_holder.load() == nullptr || m_holder.load() == &t_threadToken)) {
         if (m_holder.load() == nullptr && MakeCurrent()) m_holder.store(&t_threadToken);
         if (m_holder.load() == &t_threadToken) {
@@ -159,6 +195,7 @@ bool Runtime::Enter(bool* guest, const char* operation) {
         return false;
     }
     m_holder.store(self, std::memory_order_release);
+    t_threadExit.armed = true;
     if (!m_home) m_home = self;
     *guest = m_home != self;
     DrainGraveyard();
@@ -167,6 +204,16 @@ bool Runtime::Enter(bool* guest, const char* operation) {
 
 void Runtime::Leave() {
     std::lock_guard<std::mutex> lock(m_holdMutex);
+    if (m_holder.load() != &t_threadToken) return;
+    ReleaseCurrent();
+    m_holder.store(nullptr, std::memory_order_release);
+}
+
+void Runtime::ThreadEnding() {
+    std::lock_guard<std::mutex> lock(m_holdMutex);
+    // A later thread may be given the same token address; it must not
+    // inherit the home.
+    if (m_home == &t_threadToken) m_home = nullptr;
     if (m_holder.load() != &t_threadToken) return;
     ReleaseCurrent();
     m_holder.store(nullptr, std::memory_order_release);

@@ -23,7 +23,7 @@ namespace platform::gpu::gl {
 // it through its calls (its home) and hands it back at each present; another
 // thread may use it while nobody holds it, and gives it back at the end of
 // each call. A call made while another thread holds it is refused with a
-// trace line. Counts of capabilities are read once at start-up. Any thread.
+// trace line. A thread that ends while holding it gives it back. Counts of capabilities are read once at start-up. Any thread.
 class Runtime : public Object {
 public:
     enum class Kind : uint8_t { Buffer, Texture, Sampler, Framebuffer, VertexArray, Program, Pipeline, Query, Sync };
@@ -39,6 +39,9 @@ public:
     void Leave();
     // The presenting thread becomes the home and gives the context back.
     void HandBack();
+    // Called as a thread ends: gives back the context if the thread holds it
+    // and forgets it as the home.
+    void ThreadEnding();
 
     // Queues a native object for deletion by the holder of the context.
     void Bury(Kind kind, uint32_t name);

@@ -414,27 +414,46 @@ void Device::WaitIdle() {
 }
 
 void Device::WaitGpuIdle() {
-    WaitIdle();
-    if (!m_device || !m_immediateContext) return;
-    gpu::QueryDesc desc;
-    desc.Query = gpu::QueryType::Event;
-    gpu::Query* query = nullptr;
-    if (gpu::Failed(m_device->CreateQuery(desc, &query)) || !query) {
-        tpk::DebugPrint("Device::WaitGpuIdle: no event query\n");
+    // The immediate context is the render thread's (the GL backend lets only
+    // the thread holding its context use it): the fence wait travels through
+    // the ring while that thread runs and the following WaitIdle returns once
+    // it is done. Without a render thread the caller owns the context.
+    struct Fence {
+        static void Wait(Device& self) {
+            if (!self.m_device || !self.m_immediateContext) return;
+            gpu::QueryDesc desc;
+            desc.Query = gpu::QueryType::Event;
+            gpu::Query* query = nullptr;
+            if (gpu::Failed(self.m_device->CreateQuery(desc, &query)) || !query) {
+                tpk::DebugPrint("Device::WaitGpuIdle: no event query\n");
+                return;
+            }
+            self.m_immediateContext->End(query);
+            for (;;) {
+                uint32_t done = 0;
+                const gpu::Result r = self.m_immediateContext->GetData(query, &done, sizeof(done), 0);
+                if (gpu::Failed(r)) {
+                    tpk::DebugPrint("Device::WaitGpuIdle: the event query failed\n");
+                    break;
+                }
+                if (r == gpu::kOk && done) break;
+                ::platform::os::YieldThread();
+            }
+            query->Release();
+        }
+        static void Command(void* context, CommandRing::Reader&) { Wait(*static_cast<Device*>(context)); }
+    };
+    if (!RenderThreadRunning()) {
+        WaitIdle();
+        Fence::Wait(*this);
         return;
     }
-    m_immediateContext->End(query);
-    for (;;) {
-        uint32_t done = 0;
-        const gpu::Result r = m_immediateContext->GetData(query, &done, sizeof(done), 0);
-        if (gpu::Failed(r)) {
-            tpk::DebugPrint("Device::WaitGpuIdle: the event query failed\n");
-            break;
-        }
-        if (r == gpu::kOk && done) break;
-        ::platform::os::YieldThread();
+    if (!IsMainThread()) {
+        tpk::DebugPrint("Device::WaitGpuIdle: called off the main thread\n");
+        return;
     }
-    query->Release();
+    m_ring.PushCallback(&Fence::Command);
+    WaitIdle();
 }
 
 void Device::DrainPendingReleases() {

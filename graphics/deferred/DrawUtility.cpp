@@ -152,6 +152,10 @@ layout(location = 1) out vec4 o_specular;
 layout(location = 2) out vec4 o_normal;
 layout(location = 3) out vec4 o_smooth_reflection_power;
 layout(location = 4) out vec4 o_light;
+// GL leaves a bound target this stage does not write undefined; a zero
+// keeps the specular accumulation as it is under alpha or additive blending
+// and as cleared under none.
+layout(location = 5) out vec4 o_specular_light;
 #endif
 void main() {
 #ifndef TECH_ZPASS
@@ -188,6 +192,7 @@ void main() {
     o_albedo = vec4(c.rgb, alpha);
     o_specular = vec4(0.0, 0.0, 0.0, alpha);
     o_smooth_reflection_power = vec4(0.0, 0.0, 10.0, alpha);
+    o_specular_light = vec4(0.0);
 #ifdef LIT
     o_normal = vec4(n, alpha);
     o_light = vec4(0.0, 0.0, 0.0, alpha);

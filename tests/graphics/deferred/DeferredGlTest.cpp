@@ -30,18 +30,11 @@ protected:
         ASSERT_TRUE(MakeTarget(m_color, kSize, kSize));
         ASSERT_TRUE(MakeTarget(m_depth, kSize, kSize, gpu::Format::R32_Float));
         for (auto& t : m_gBuffer) ASSERT_TRUE(MakeTarget(t, kSize, kSize));
-        DeferredRenderSystem::SetOutputTargets(m_color, m_depth);
-        const xgl::gs::TextureBase* const g[6] = {&m_gBuffer[0], &m_gBuffer[1], &m_gBuffer[2],
-                                                  &m_gBuffer[3], &m_gBuffer[4], &m_gBuffer[5]};
-        DeferredRenderSystem::SetGBufferTargets(g);
-        Dev().WaitIdle();
+        AttachTargets(m_color, m_depth, m_gBuffer);
     }
     void TearDown() override {
         if (IsSkipped()) return;
-        const xgl::gs::TextureBase none;
-        const xgl::gs::TextureBase* const g[6] = {&none, &none, &none, &none, &none, &none};
-        DeferredRenderSystem::SetGBufferTargets(g);
-        DeferredRenderSystem::SetOutputTargets(none, none);
+        DetachTargets();
         DeferredRenderSystem::Release();
         m_color.Release();
         m_depth.Release();
@@ -56,14 +49,7 @@ protected:
         ctx.Immediate()->UpdateSubresource(t.Resource()->resource.Get(), 0, nullptr, halves.data(), kSize * 8, 0);
     }
     std::vector<float> ReadRgba(xgl::gs::Context& ctx, xgl::gs::TextureBase& t) {
-        const auto bytes = ReadBack(ctx, t.Resource()->resource.Get(), kSize * 8, kSize);
-        std::vector<float> out(kSize * kSize * 4);
-        for (size_t i = 0; i < out.size(); ++i) {
-            uint16_t h;
-            std::memcpy(&h, &bytes[i * 2], 2);
-            out[i] = HalfToFloat(h);
-        }
-        return out;
+        return ReadHalfRgba(ctx, t, kSize, kSize);
     }
 
     xgl::gs::Texture m_color, m_depth, m_gBuffer[6];

@@ -118,6 +118,27 @@ protected:
         return out;
     }
 
+    // Hands the render system its output and G-buffer targets, or takes
+    // them back (main thread; waits for the render thread).
+    static void AttachTargets(const xgl::gs::TextureBase& color, const xgl::gs::TextureBase& depth,
+                              const xgl::gs::Texture (&gBuffer)[6]) {
+        xgl::ren::DeferredRenderSystem::SetOutputTargets(color, depth);
+        const xgl::gs::TextureBase* const g[6] = {&gBuffer[0], &gBuffer[1], &gBuffer[2],
+                                                  &gBuffer[3], &gBuffer[4], &gBuffer[5]};
+        xgl::ren::DeferredRenderSystem::SetGBufferTargets(g);
+        Dev().WaitIdle();
+    }
+    static void DetachTargets() {
+        const xgl::gs::TextureBase none;
+        const xgl::gs::TextureBase* const g[6] = {&none, &none, &none, &none, &none, &none};
+        xgl::ren::DeferredRenderSystem::SetGBufferTargets(g);
+        xgl::ren::DeferredRenderSystem::SetOutputTargets(none, none);
+        Dev().WaitIdle();
+    }
+    // A four-channel half-float texture as floats (render thread).
+    static std::vector<float> ReadHalfRgba(xgl::gs::Context& ctx, const xgl::gs::TextureBase& t, uint32_t width,
+                                           uint32_t height);
+
     xgl::gs::DeviceWindowValues m_window;
     xgl::gs::Context m_context;
 
@@ -165,6 +186,18 @@ inline uint16_t FloatToHalf(float f) {
     mantissa += 0x1000;
     if (mantissa & 0x800000) return static_cast<uint16_t>(sign | ((exponent + 1) << 10));
     return static_cast<uint16_t>(sign | (exponent << 10) | (mantissa >> 13));
+}
+
+inline std::vector<float> DeviceOn::ReadHalfRgba(xgl::gs::Context& ctx, const xgl::gs::TextureBase& t,
+                                                  uint32_t width, uint32_t height) {
+    const auto bytes = ReadBack(ctx, t.Resource()->resource.Get(), width * 8, height);
+    std::vector<float> out(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < out.size(); ++i) {
+        uint16_t h;
+        std::memcpy(&h, &bytes[i * 2], 2);
+        out[i] = HalfToFloat(h);
+    }
+    return out;
 }
 
 }  // namespace deferredtest

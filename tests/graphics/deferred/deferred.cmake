@@ -6,4 +6,5 @@ vexara_add_test(test_graphics_deferred PREFIX graphics
     ${CMAKE_CURRENT_LIST_DIR}/DeferredGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DrawUtilityTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeferredVolumesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DeferredSceneGlTest.cpp
   LIBS graphics datakit)

@@ -1,5 +1,6 @@
 // Building one deferred frame: 2,000 point lights added on the main thread,
-// the binning and lighting passes and the post chain run on the render
+// 200 spot-light volumes drawn into the light accumulation, the binning and
+// lighting passes and the post chain run on the render
 // thread through the ring, then the end of frame. The null-backend row is
 // the CPU cost of the frame; the gl-offscreen row adds the work of Mesa's
 // software renderer (compare the two rows as a ratio). The empty-frame row,
@@ -7,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/device/Device.h"
@@ -33,8 +35,35 @@ bool MakeTarget(xgl::gs::Texture& t, gpu::Format format) {
     return t.CreateRenderTarget(desc);
 }
 
+// 200 spot lights in a row above the point lights, looking down.
+const std::vector<xgl::ren::SpotLight>& SpotLights() {
+    static const std::vector<xgl::ren::SpotLight> spots = [] {
+        std::vector<xgl::ren::SpotLight> out(200);
+        for (uint32_t i = 0; i < out.size(); ++i) {
+            xgl::ren::SpotLight& s = out[i];
+            s = {};
+            tpk::mt::Matrix::FromDirection(s.world, {0.0f, -1.0f, 0.0f, 0.0f});
+            s.world.m[3][0] = static_cast<float>(i % 20) * 2.0f - 20.0f;
+            s.world.m[3][1] = 4.0f;
+            s.world.m[3][2] = -5.0f - static_cast<float>(i / 20) * 3.0f;
+            s.color[0] = s.color[1] = s.color[2] = 1.0f;
+            s.angle = 0.5f;
+            s.distance = 8.0f;
+        }
+        return out;
+    }();
+    return spots;
+}
+
 void LightingCommand(void* device, xgl::gs::CommandRing::Reader&) {
     auto& context = static_cast<xgl::gs::Context&>(static_cast<Device*>(device)->GetRenderContext());
+    // No mask texture bound: the volumes cost their full rasterisation and
+    // add nothing.
+    static const xgl::gs::TextureBase kNoMask;
+    DeferredRenderSystem::BeginLightAccumulation(context);
+    DeferredRenderSystem::DrawSpotLights(context, SpotLights().data(), static_cast<uint32_t>(SpotLights().size()),
+                                         kNoMask);
+    DeferredRenderSystem::EndLightPass(context);
     DeferredRenderSystem::ComputeLighting(context, xgl::ren::LightingSettings(), 0);
     DeferredRenderSystem::ClearPointLights();
 }

@@ -49,7 +49,7 @@ struct DdsSpec {
     uint32_t trimBytes = 0;
 };
 
-// Bytes of the pixel data the spec describes (before trimming).
+// Bytes of the pixel data the description asks for (before trimming).
 uint64_t DdsPayloadBytes(const DdsSpec& spec);
 std::vector<uint8_t> WriteDds(const DdsSpec& spec);
 

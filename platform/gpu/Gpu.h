@@ -86,6 +86,12 @@ public:
         m_ptr = p;
     }
     T* Get() const { return m_ptr; }
+    // Hands the object out with a new reference the receiver releases
+    // (null stays null): the form of every "get an interface" call.
+    T* Share() const {
+        if (m_ptr) m_ptr->AddRef();
+        return m_ptr;
+    }
     T* operator->() const { return m_ptr; }
     explicit operator bool() const { return m_ptr != nullptr; }
 

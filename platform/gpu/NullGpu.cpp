@@ -231,8 +231,7 @@ public:
     NullView(SharedPtr s, Resource* resource, const Desc& desc)
         : NullObject<Base>(std::move(s)), m_resource(resource), m_desc(desc) {}
     void GetResource(Resource** resource) const override {
-        *resource = m_resource.Get();
-        if (*resource) (*resource)->AddRef();
+        *resource = m_resource.Share();
     }
     void GetDesc(Desc* desc) const override { *desc = m_desc; }
     Ref<Resource> m_resource;
@@ -420,13 +419,9 @@ public:
     }
     void OMGetRenderTargets(uint32_t count, RenderTargetView** views, DepthStencilView** depth) override {
         for (uint32_t i = 0; views && i < count; ++i) {
-            views[i] = i < kRenderTargetSlots ? m_targets[i].Get() : nullptr;
-            if (views[i]) views[i]->AddRef();
+            views[i] = i < kRenderTargetSlots ? m_targets[i].Share() : nullptr;
         }
-        if (depth) {
-            *depth = m_depth.Get();
-            if (*depth) (*depth)->AddRef();
-        }
+        if (depth) *depth = m_depth.Share();
     }
     void OMSetBlendState(BlendState* state, const float factor[4], uint32_t mask) override {
         Sh().Log("OMSetBlendState(%p,%08x)", static_cast<void*>(state), mask);
@@ -843,10 +838,7 @@ public:
     }
     Result GetFullscreenState(bool* fullscreen, Output** target) override {
         if (fullscreen) *fullscreen = m_fullscreen;
-        if (target) {
-            *target = m_target.Get();
-            if (*target) (*target)->AddRef();
-        }
+        if (target) *target = m_target.Share();
         return kOk;
     }
     Result GetDesc(SwapChainDesc* desc) override {

@@ -203,13 +203,9 @@ public:
     }
     void OMGetRenderTargets(uint32_t count, RenderTargetView** views, DepthStencilView** depth) override {
         for (uint32_t i = 0; views && i < count; ++i) {
-            views[i] = i < kRenderTargetSlots ? m_targets[i].Get() : nullptr;
-            if (views[i]) views[i]->AddRef();
+            views[i] = i < kRenderTargetSlots ? m_targets[i].Share() : nullptr;
         }
-        if (depth) {
-            *depth = m_depthTarget.Get();
-            if (*depth) (*depth)->AddRef();
-        }
+        if (depth) *depth = m_depthTarget.Share();
     }
     void OMSetBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask) override {
         m_blend = As<GlBlendState>(state);

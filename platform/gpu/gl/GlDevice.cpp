@@ -440,8 +440,7 @@ public:
     }
 
     void GetImmediateContext(Context** context) override {
-        *context = m_context.Get();
-        if (*context) (*context)->AddRef();
+        *context = m_context.Share();
     }
     Result GetAdapter(Adapter** adapter) override {
         if (!adapter) return kErrorInvalidArg;

@@ -228,8 +228,7 @@ public:
         this->target.serial = runtime->NextSerial();
     }
     void GetResource(Resource** resource) const override {
-        *resource = target.resource.Get();
-        if (*resource) (*resource)->AddRef();
+        *resource = target.resource.Share();
     }
     void GetDesc(Desc* desc) const override { *desc = m_desc; }
     ViewTarget target;

@@ -106,10 +106,7 @@ public:
     }
     Result GetFullscreenState(bool* fullscreen, Output** target) override {
         if (fullscreen) *fullscreen = m_fullscreen;
-        if (target) {
-            *target = m_target.Get();
-            if (*target) (*target)->AddRef();
-        }
+        if (target) *target = m_target.Share();
         return kOk;
     }
     Result GetDesc(SwapChainDesc* desc) override {

@@ -14,7 +14,7 @@ void OnTerminate(int) { xgs::RequestProgramClose(); }
 }  // namespace
 
 int main(int argc, char** argv) {
-    platform::os::InstallCrashHandler(platform::os::GetConfigFolder() + "/vexara-crash.log");
+    pal::os::InstallCrashHandler(pal::os::GetConfigFolder() + "/vexara-crash.log");
     std::signal(SIGINT, &OnTerminate);
     std::signal(SIGTERM, &OnTerminate);
     return xgs::RunProgram(argc, argv);

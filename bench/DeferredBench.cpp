@@ -17,7 +17,7 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/gl/GlGpu.h"
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 using xgl::gs::Device;
 using xgl::ren::DeferredRenderSystem;
 

@@ -71,7 +71,7 @@ void BM_WriteQuadsBaseline(benchmark::State& state) {
 BENCHMARK(BM_WriteQuadsBaseline)->Unit(benchmark::kMicrosecond);
 
 struct GlyphBench {
-    std::unique_ptr<platform::glyph::Font> face = platform::glyph::Font::FromFaceName(u"", 32);
+    std::unique_ptr<pal::glyph::Font> face = pal::glyph::Font::FromFaceName(u"", 32);
     xgl::FontRecord record{face.get(), 32.0f};
     xgl::GlyphCache cache;
     GlyphBench() {

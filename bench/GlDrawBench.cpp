@@ -15,7 +15,7 @@
 #include "platform/gpu/Gpu.h"
 #include "tools/datakit/effect/ShaderBlobWriter.h"
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 using xgl::gs::CommandRing;
 using xgl::gs::Device;
 

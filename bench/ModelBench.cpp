@@ -35,7 +35,7 @@ struct Scene {
     bool ok = false;
 
     Scene() {
-        ::platform::gpu::SelectBackend("null");
+        pal::gpu::SelectBackend("null");
         xgl::gs::Device& device = xgl::gs::Device::Get();
         if (!device.Create(xgl::gs::Device::InitParam{})) return;
         const std::filesystem::path root =
@@ -140,7 +140,7 @@ void BM_UpdateAndSubmitInstances(benchmark::State& state) {
         scene->context.ownerTag = xgl::gs::Context::kNoOwner;
         for (int i = 0; i < kInstances; ++i) scene->instances[i]->Draw(scene->context, 1, *scene->data[i], false);
         state.PauseTiming();
-        ::platform::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice())->ClearCallLog();
+        pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice())->ClearCallLog();
         state.ResumeTiming();
     }
 }

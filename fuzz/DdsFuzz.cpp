@@ -8,7 +8,7 @@
 #include "graphics/device/DdsLoader.h"
 #include "platform/gpu/NullGpu.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 namespace {
 

@@ -33,7 +33,7 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 }
 
 bool SetUp() {
-    ::platform::gpu::SelectBackend("null");
+    pal::gpu::SelectBackend("null");
     if (!xgl::gs::Device::Get().Create(xgl::gs::Device::InitParam{})) return false;
     const std::filesystem::path root =
         std::filesystem::temp_directory_path() / ("vexara_fuzz_mdb_" + std::to_string(::getpid()));

@@ -7,7 +7,7 @@
 
 #include "platform/gpu/ShaderBlob.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> blob(data, data + size);

@@ -8,7 +8,7 @@
 
 namespace tpk::fs {
 
-namespace kit = platform::filekit;
+namespace kit = pal::filekit;
 
 namespace {
 
@@ -134,7 +134,7 @@ int32_t CriFsIoImplemnt::Wait(int32_t flag) {
         kit::GetLoaderStatus(m_loader, &state);
         while (flag == kIoWaitBlock && state == kit::kLoaderStateLoading) {
             if (FileSystemIsUp()) kit::ExecuteServer();
-            platform::os::SleepMs(1);
+            pal::os::SleepMs(1);
             kit::GetLoaderStatus(m_loader, &state);
         }
         if (state == kit::kLoaderStateLoading) return kIoStatusBusy;

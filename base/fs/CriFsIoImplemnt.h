@@ -39,7 +39,7 @@ public:
     // One stdio write of the pending buffer on its own thread.
     class Writer : public th::Thread {
     public:
-        Writer(platform::filekit::StdioFile** file, const void** buffer, uint32_t* size)
+        Writer(pal::filekit::StdioFile** file, const void** buffer, uint32_t* size)
             : m_file(file), m_buffer(buffer), m_size(size) {}
         ~Writer() override { Join(); }
         void Run() override;
@@ -49,7 +49,7 @@ public:
         bool WriteNow();
 
     private:
-        platform::filekit::StdioFile** m_file;
+        pal::filekit::StdioFile** m_file;
         const void** m_buffer;
         uint32_t* m_size;
         bool m_result = false;
@@ -60,17 +60,17 @@ private:
     bool IsReading() const { return m_loader != nullptr; }
 
     bool m_async = false;
-    platform::filekit::StdioFile* m_stdio = nullptr;
+    pal::filekit::StdioFile* m_stdio = nullptr;
     const void* m_pendingBuffer = nullptr;
     uint32_t m_pendingSize = 0;
     Writer m_writer{&m_stdio, &m_pendingBuffer, &m_pendingSize};
     std::string m_path;
-    platform::filekit::Loader* m_loader = nullptr;
+    pal::filekit::Loader* m_loader = nullptr;
     uint64_t m_position = 0;
     uint64_t m_size = 0;
     int32_t m_loaderSetting = 0;
     int64_t m_readUnitSize = kReadUnitSize;
-    platform::filekit::Binder* m_binder = nullptr;
+    pal::filekit::Binder* m_binder = nullptr;
 };
 
 }  // namespace tpk::fs

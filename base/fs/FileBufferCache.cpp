@@ -82,7 +82,7 @@ void FileBufferHandle::Release() {
 FileBufferCacheBase::FileBufferCacheBase() = default;
 
 FileBufferCacheBase::~FileBufferCacheBase() {
-    std::lock_guard<platform::os::CriticalSection> guard(m_entriesLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_entriesLock);
     for (auto& [key, entry] : m_entries) {
         int32_t count = entry->count.load();
         if (count != 0) {
@@ -101,12 +101,12 @@ FileBufferCacheBase& FileBufferCacheBase::Instance() {
 }
 
 void FileBufferCacheBase::AddReference(FileBufferEntry* entry) {
-    std::lock_guard<platform::os::CriticalSection> guard(m_entriesLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_entriesLock);
     entry->count.fetch_add(1);
 }
 
 void FileBufferCacheBase::ReleaseReference(FileBufferEntry* entry) {
-    std::unique_lock<platform::os::CriticalSection> guard(m_entriesLock);
+    std::unique_lock<pal::os::CriticalSection> guard(m_entriesLock);
     if (entry->count.fetch_sub(1) != 1) return;
     DebugPrint(u"FileBufferCacheBase(delete : %ls)\n", entry->key.Text().c_str());
     m_entries.erase(entry->key);
@@ -117,7 +117,7 @@ void FileBufferCacheBase::ReleaseReference(FileBufferEntry* entry) {
 
 FileBufferHandle FileBufferCacheBase::Lookup(const PathKey& key) {
     {
-        std::lock_guard<platform::os::CriticalSection> guard(m_pathLockLock);
+        std::lock_guard<pal::os::CriticalSection> guard(m_pathLockLock);
         auto it = m_pathLocks.find(key);
         if (it != m_pathLocks.end()) {
             // Waits until the load of the same path under way has ended.
@@ -125,7 +125,7 @@ FileBufferHandle FileBufferCacheBase::Lookup(const PathKey& key) {
             it->second->Leave();
         }
     }
-    std::lock_guard<platform::os::CriticalSection> guard(m_entriesLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_entriesLock);
     auto it = m_entries.find(key);
     // An entry still being filled is not handed out: its loader holds the
     // path lock, so the caller goes round and waits for it.
@@ -139,16 +139,16 @@ FileBufferHandle FileBufferCacheBase::Get(const PathKey& key) {
     for (;;) {
         FileBufferHandle found = Lookup(key);
         if (found.IsValid()) return found;
-        std::lock_guard<platform::os::CriticalSection> guard(m_pathLockLock);
+        std::lock_guard<pal::os::CriticalSection> guard(m_pathLockLock);
         if (m_pathLocks.count(key) != 0) continue;
         // Nothing loaded and no load under way: check once more under the
         // path-lock lock, since an entry may have finished loading since.
         {
-            std::lock_guard<platform::os::CriticalSection> entries(m_entriesLock);
+            std::lock_guard<pal::os::CriticalSection> entries(m_entriesLock);
             auto it = m_entries.find(key);
             if (it != m_entries.end() && it->second->loaded) continue;
         }
-        pathLock = PathLock(new platform::os::CriticalSection());
+        pathLock = PathLock(new pal::os::CriticalSection());
         pathLock->Enter();
         m_pathLocks.emplace(key, pathLock);
         break;
@@ -156,7 +156,7 @@ FileBufferHandle FileBufferCacheBase::Get(const PathKey& key) {
 
     FileBufferEntry* entry = nullptr;
     {
-        std::lock_guard<platform::os::CriticalSection> guard(m_entriesLock);
+        std::lock_guard<pal::os::CriticalSection> guard(m_entriesLock);
         auto it = m_entries.find(key);
         if (it == m_entries.end()) {
             entry = new FileBufferEntry();
@@ -172,7 +172,7 @@ FileBufferHandle FileBufferCacheBase::Get(const PathKey& key) {
 
     FileBufferHandle result;
     {
-        std::lock_guard<platform::os::CriticalSection> guard(m_entriesLock);
+        std::lock_guard<pal::os::CriticalSection> guard(m_entriesLock);
         if (loaded) {
             DebugPrint(u"FileBufferCacheBase(new : %ls)\n", key.Text().c_str());
             entry->loaded = true;
@@ -191,7 +191,7 @@ FileBufferHandle FileBufferCacheBase::Get(const PathKey& key) {
 }
 
 void FileBufferCacheBase::RemovePathLock(const PathKey& key) {
-    std::lock_guard<platform::os::CriticalSection> guard(m_pathLockLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_pathLockLock);
     m_pathLocks.erase(key);
 }
 
@@ -210,17 +210,17 @@ bool FileBufferCacheBase::LoadInto(FileBuffer& buffer, const PathKey& key) {
 }
 
 size_t FileBufferCacheBase::EntryCount() {
-    std::lock_guard<platform::os::CriticalSection> guard(m_entriesLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_entriesLock);
     return m_entries.size();
 }
 
 size_t FileBufferCacheBase::PathLockCount() {
-    std::lock_guard<platform::os::CriticalSection> guard(m_pathLockLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_pathLockLock);
     return m_pathLocks.size();
 }
 
 int32_t FileBufferCacheBase::ReferenceCount(const PathKey& key) {
-    std::lock_guard<platform::os::CriticalSection> guard(m_entriesLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_entriesLock);
     auto it = m_entries.find(key);
     return it == m_entries.end() ? 0 : it->second->count.load();
 }

@@ -121,7 +121,7 @@ public:
 
 private:
     friend class FileBufferHandle;
-    using PathLock = ut::SmartPtr<platform::os::CriticalSection>;
+    using PathLock = ut::SmartPtr<pal::os::CriticalSection>;
 
     static bool LoadInto(FileBuffer& buffer, const PathKey& key);
     void AddReference(detail::FileBufferEntry* entry);
@@ -130,8 +130,8 @@ private:
 
     std::map<PathKey, detail::FileBufferEntry*> m_entries;
     std::map<PathKey, PathLock> m_pathLocks;
-    platform::os::CriticalSection m_entriesLock;
-    platform::os::CriticalSection m_pathLockLock;
+    pal::os::CriticalSection m_entriesLock;
+    pal::os::CriticalSection m_pathLockLock;
 };
 
 }  // namespace tpk::fs

@@ -12,7 +12,7 @@
 
 namespace tpk::fs {
 
-namespace kit = platform::filekit;
+namespace kit = pal::filekit;
 
 namespace {
 
@@ -39,7 +39,7 @@ bool WaitForBind(kit::BindId id, bool letServerRun) {
         if (state == kit::kBindStateComplete) return true;
         if (state == kit::kBindStateMissing || state == kit::kBindStateError) return false;
         if (letServerRun) kit::ExecuteServer();
-        platform::os::SleepMs(1);
+        pal::os::SleepMs(1);
     }
 }
 

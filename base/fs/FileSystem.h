@@ -41,7 +41,7 @@ public:
 
     // One bound name and the kit's id for it.
     struct BindEntry {
-        platform::filekit::BindId id = 0;
+        pal::filekit::BindId id = 0;
         std::string name;
     };
 
@@ -60,9 +60,9 @@ public:
 
     // For a path starting with "/cri_bind": the rest (keeping its leading
     // "/"), one more holder, and the binder. Otherwise the whole path and null.
-    platform::filekit::Binder* AcquireBinder(WideStringView path, WideString* rest);
+    pal::filekit::Binder* AcquireBinder(WideStringView path, WideString* rest);
     // Clears *binder and drops the hold; nothing for a null one.
-    void ReleaseBinder(platform::filekit::Binder** binder);
+    void ReleaseBinder(pal::filekit::Binder** binder);
 
     void AddErrorCallback(ErrorCallback callback);
 
@@ -71,18 +71,18 @@ public:
     int32_t BinderUseCount();
     size_t ErrorCallbackCount();
     // The configuration the kit was initialised with (zeros before).
-    const platform::filekit::Config& KitConfig() const { return m_kitConfig; }
+    const pal::filekit::Config& KitConfig() const { return m_kitConfig; }
 
 private:
     bool m_initialized = false;
     th::SpinLock m_bindLock;
-    platform::filekit::Binder* m_binder = nullptr;
+    pal::filekit::Binder* m_binder = nullptr;
     int32_t m_binderUseCount = 0;
     std::vector<BindEntry> m_binds;
     int32_t m_maxBinds = 0;
     th::SpinLock m_callbackLock;
     ut::Buffer<ErrorCallback> m_errorCallbacks;
-    platform::filekit::Config m_kitConfig{};
+    pal::filekit::Config m_kitConfig{};
 };
 
 // Wide-path front doors: the path goes through the path converter (when one

@@ -74,7 +74,7 @@ float Vec3ClampLength(Vector& v, float max) {
     return l;
 }
 
-void MatrixToQuaternion(platform::physics::RigidBodyInfo& record, const Matrix& m) {
+void MatrixToQuaternion(pal::physics::RigidBodyInfo& record, const Matrix& m) {
     float q[4];  // x, y, z, w
     const float trace = m.m[0][0] + m.m[1][1] + m.m[2][2];
     if (trace > 0.0f) {

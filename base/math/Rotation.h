@@ -7,7 +7,7 @@
 #include "base/math/Matrix.h"
 #include "base/math/Quaternion.h"
 
-namespace platform::physics {
+namespace pal::physics {
 struct RigidBodyInfo;
 }
 
@@ -32,6 +32,6 @@ void QuatRotateVec3(Vector& out, const Vector& v, const Quaternion& q);
 float Vec3ClampLength(Vector& v, float max);
 // The record's position = row 3 of m (all four floats); its rotation = the
 // unit quaternion of m's 3x3 part. Its other fields are not touched.
-void MatrixToQuaternion(platform::physics::RigidBodyInfo& record, const Matrix& m);
+void MatrixToQuaternion(pal::physics::RigidBodyInfo& record, const Matrix& m);
 
 }  // namespace tpk::mt

@@ -25,7 +25,7 @@ ResourceManager::~ResourceManager() {
         Join();
     }
     {
-        std::lock_guard<platform::os::CriticalSection> guard(m_resourceLock);
+        std::lock_guard<pal::os::CriticalSection> guard(m_resourceLock);
         // Erased one by one so that table resources unregister from the list
         // while it still exists.
         while (!m_resources.empty()) m_resources.erase(m_resources.begin());
@@ -59,7 +59,7 @@ void ResourceManager::RequestLoad(const char16_t* path, int32_t systemGroup, int
         return;
     }
     if (!m_threadStarted) return;
-    std::lock_guard<platform::os::CriticalSection> guard(m_producerLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_producerLock);
     m_ring.PushInt(CMD_LOAD);
     m_ring.PushInt(systemGroup);
     m_ring.PushInt(userGroup);
@@ -74,9 +74,9 @@ void ResourceManager::Flush() {
         DebugPrint("ResourceManager::Flush: called on the loader thread; it would wait for itself\n");
         return;
     }
-    platform::os::Event done;
+    pal::os::Event done;
     {
-        std::lock_guard<platform::os::CriticalSection> guard(m_producerLock);
+        std::lock_guard<pal::os::CriticalSection> guard(m_producerLock);
         m_ring.PushInt(CMD_FLUSH);
         m_ring.PushPointer(&done);
         m_ring.Publish();
@@ -89,32 +89,32 @@ bool ResourceManager::IsIdle() const { return m_ring.IsDrained(); }
 
 void ResourceManager::PostCode(ResourceCommand code) {
     if (!m_threadStarted) return;
-    std::lock_guard<platform::os::CriticalSection> guard(m_producerLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_producerLock);
     m_ring.PushInt(code);
     m_ring.Publish();
 }
 
 void ResourceManager::JoinPhysicsMemory() {
-    std::lock_guard<platform::os::CriticalSection> guard(m_producerLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_producerLock);
     PostCode(CMD_INIT_PHYSICS_MEMORY_ROUTER);
     Flush();
 }
 
 void ResourceManager::LeavePhysicsMemory() {
-    std::lock_guard<platform::os::CriticalSection> guard(m_producerLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_producerLock);
     PostCode(CMD_TERM_PHYSICS_MEMORY_ROUTER);
     Flush();
 }
 
 void ResourceManager::RequestDebugSleep(int32_t milliseconds) {
     if (!m_threadStarted) return;
-    std::lock_guard<platform::os::CriticalSection> guard(m_producerLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_producerLock);
     m_ring.PushInt(CMD_DEBUG_SLEEP);
     m_ring.PushInt(milliseconds);
     m_ring.Publish();
 }
 
-bool ResourceManager::IsLoaderThread() const { return GetThreadId() == platform::os::GetCurrentThreadId32(); }
+bool ResourceManager::IsLoaderThread() const { return GetThreadId() == pal::os::GetCurrentThreadId32(); }
 
 bool ResourceManager::Quitting() const {
     const std::atomic<bool>* flag = m_quitFlag.load();
@@ -129,7 +129,7 @@ void ResourceManager::Run() {
                 m_physicsJoined.store(false);
                 return;
             case CMD_FLUSH:
-                if (auto* done = static_cast<platform::os::Event*>(m_reader.ReadPointer())) done->Set();
+                if (auto* done = static_cast<pal::os::Event*>(m_reader.ReadPointer())) done->Set();
                 break;
             case CMD_LOAD: {
                 const int32_t systemGroup = m_reader.ReadInt();
@@ -159,7 +159,7 @@ void ResourceManager::Run() {
                 break;
             case CMD_DEBUG_SLEEP: {
                 const int32_t ms = m_reader.ReadInt();
-                if (ms > 0) platform::os::SleepMs(static_cast<uint32_t>(ms));
+                if (ms > 0) pal::os::SleepMs(static_cast<uint32_t>(ms));
                 break;
             }
             default:
@@ -170,7 +170,7 @@ void ResourceManager::Run() {
 
 void ResourceManager::AddResource(const fs::PathKey& path, int32_t systemGroup, int32_t userGroup) {
     if (Quitting()) return;
-    std::lock_guard<platform::os::CriticalSection> guard(m_resourceLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_resourceLock);
     ResourceKey key{path, systemGroup, userGroup};
     if (m_resources.find(key) != m_resources.end()) return;
 
@@ -199,7 +199,7 @@ void ResourceManager::AddResource(const fs::PathKey& path, int32_t systemGroup, 
 template <typename Match>
 void ResourceManager::FreeMatching(Match match) {
     Flush();
-    std::lock_guard<platform::os::CriticalSection> guard(m_resourceLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_resourceLock);
     ut::Buffer<ResourceKey> doomed;
     for (const auto& [key, handle] : m_resources) {
         if (match(key)) doomed.Append(key);
@@ -218,17 +218,17 @@ void ResourceManager::FreeUserGroup(int32_t userGroup) {
 }
 
 size_t ResourceManager::ResourceCount() {
-    std::lock_guard<platform::os::CriticalSection> guard(m_resourceLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_resourceLock);
     return m_resources.size();
 }
 
 bool ResourceManager::HasResource(const fs::PathKey& path, int32_t systemGroup, int32_t userGroup) {
-    std::lock_guard<platform::os::CriticalSection> guard(m_resourceLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_resourceLock);
     return m_resources.count(ResourceKey{path, systemGroup, userGroup}) != 0;
 }
 
 ut::Buffer<ResourceKey> ResourceManager::GetResourceKeys() {
-    std::lock_guard<platform::os::CriticalSection> guard(m_resourceLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_resourceLock);
     ut::Buffer<ResourceKey> keys;
     for (const auto& entry : m_resources) keys.Append(entry.first);
     return keys;

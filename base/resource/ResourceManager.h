@@ -171,9 +171,9 @@ private:
 
     Ring m_ring;
     Ring::Reader m_reader;
-    platform::os::CriticalSection m_producerLock;
-    platform::os::CriticalSection m_resourceLock;
-    platform::os::CriticalSection m_textLock;
+    pal::os::CriticalSection m_producerLock;
+    pal::os::CriticalSection m_resourceLock;
+    pal::os::CriticalSection m_textLock;
     std::map<ResourceKey, Handle> m_resources;
     std::map<fs::PathKey, LoaderCallback> m_loaders;
     std::list<TextTableEntry> m_textTables;

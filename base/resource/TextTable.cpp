@@ -26,7 +26,7 @@ const char16_t* ResourceManager::BaseTextTablePath(int32_t language) {
 }
 
 bool ResourceManager::RegisterTextTable(const fs::PathKey& name, void* blob, size_t size) {
-    std::lock_guard<platform::os::CriticalSection> guard(m_textLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_textLock);
     for (const TextTableEntry& entry : m_textTables) {
         if (entry.name == name) {
             DebugPrint(u"ResourceManager::RegisterTextTable( 登録済み:%ls)\n", name.Text().c_str());
@@ -46,7 +46,7 @@ bool ResourceManager::RegisterTextTable(const fs::PathKey& name, void* blob, siz
 }
 
 bool ResourceManager::UnregisterTextTable(const fs::PathKey& name) {
-    std::lock_guard<platform::os::CriticalSection> guard(m_textLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_textLock);
     for (auto it = m_textTables.begin(); it != m_textTables.end(); ++it) {
         DebugPrint(u"%ls:%ls\n", it->name.Text().c_str(), name.Text().c_str());
         if (it->name == name) {
@@ -64,7 +64,7 @@ const char16_t* ResourceManager::GetText(const char16_t* key) {
     }
     // Lookups take the lock too: the loader thread and add-on mounts insert
     // and remove entries while screens look texts up.
-    std::lock_guard<platform::os::CriticalSection> guard(m_textLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_textLock);
     for (const TextTableEntry& entry : m_textTables) {
         const int32_t index = entry.document.FindIndex(key);
         if (index == -1) continue;
@@ -77,7 +77,7 @@ const char16_t* ResourceManager::GetText(const char16_t* key) {
 }
 
 size_t ResourceManager::TextTableCount() {
-    std::lock_guard<platform::os::CriticalSection> guard(m_textLock);
+    std::lock_guard<pal::os::CriticalSection> guard(m_textLock);
     return m_textTables.size();
 }
 
@@ -104,7 +104,7 @@ bool ResourceManager::BeginLanguageChange(int32_t language) {
     {
         // The new table goes to the end, so the old ones keep answering until
         // the change finishes.
-        std::lock_guard<platform::os::CriticalSection> guard(m_textLock);
+        std::lock_guard<pal::os::CriticalSection> guard(m_textLock);
         m_textInsertPosition = static_cast<int32_t>(m_textTables.size());
     }
     RequestTextTable(language);
@@ -117,7 +117,7 @@ bool ResourceManager::FinishLanguageChange() {
     Flush();
     FreeGroup(m_textSystemGroup == 1 ? 2 : 1);
     {
-        std::lock_guard<platform::os::CriticalSection> guard(m_textLock);
+        std::lock_guard<pal::os::CriticalSection> guard(m_textLock);
         m_textInsertPosition = 0;
     }
     if (m_textHost) {

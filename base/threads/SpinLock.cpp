@@ -14,7 +14,7 @@ void SpinLock::Acquire() {
         if (m_word.compare_exchange_strong(expected, -1)) break;
         if (attempt % 1024 == 0) {
             g_sleeps.fetch_add(1, std::memory_order_relaxed);
-            platform::os::SleepMs(1);
+            pal::os::SleepMs(1);
         }
     }
     std::atomic_thread_fence(std::memory_order_seq_cst);

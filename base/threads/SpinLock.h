@@ -47,7 +47,7 @@ private:
     SpinLock* m_lock;
 };
 
-using CriticalSection = platform::os::CriticalSection;
+using CriticalSection = pal::os::CriticalSection;
 
 class NamedLock {
 public:

@@ -7,8 +7,8 @@ namespace tpk::th {
 void Thread::Entry(void* self) { static_cast<Thread*>(self)->Run(); }
 
 Thread::~Thread() {
-    if (m_handle && platform::os::WaitThread(m_handle, 0)) {
-        platform::os::CloseThread(m_handle);
+    if (m_handle && pal::os::WaitThread(m_handle, 0)) {
+        pal::os::CloseThread(m_handle);
         m_handle = nullptr;
         m_threadId = kNoThreadId;
     }
@@ -18,24 +18,24 @@ Thread::~Thread() {
 bool Thread::Start() {
     Join();
     uint32_t id = kNoThreadId;
-    platform::os::NativeThread* handle = platform::os::CreateThreadSuspended(&Thread::Entry, this, &id);
+    pal::os::NativeThread* handle = pal::os::CreateThreadSuspended(&Thread::Entry, this, &id);
     if (!handle) return false;
     m_handle = handle;
     m_threadId = id;
-    platform::os::ResumeThread(handle);
+    pal::os::ResumeThread(handle);
     return true;
 }
 
 void Thread::SetName(const char* name) {
-    if (m_handle) platform::os::SetThreadName(m_handle, name);
+    if (m_handle) pal::os::SetThreadName(m_handle, name);
 }
 
-std::string Thread::GetSystemName() const { return m_handle ? platform::os::GetThreadName(m_handle) : std::string(); }
+std::string Thread::GetSystemName() const { return m_handle ? pal::os::GetThreadName(m_handle) : std::string(); }
 
 bool Thread::IsFinished() {
     if (!m_handle) return true;
-    if (!platform::os::WaitThread(m_handle, 0)) return false;
-    platform::os::CloseThread(m_handle);
+    if (!pal::os::WaitThread(m_handle, 0)) return false;
+    pal::os::CloseThread(m_handle);
     m_handle = nullptr;
     m_threadId = kNoThreadId;
     return true;
@@ -43,8 +43,8 @@ bool Thread::IsFinished() {
 
 void Thread::Join() {
     if (!m_handle) return;
-    platform::os::WaitThread(m_handle, 0xFFFFFFFFu);
-    platform::os::CloseThread(m_handle);
+    pal::os::WaitThread(m_handle, 0xFFFFFFFFu);
+    pal::os::CloseThread(m_handle);
     m_handle = nullptr;
     m_threadId = kNoThreadId;
 }

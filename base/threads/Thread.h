@@ -9,7 +9,7 @@
 
 #include "base/handles/NonCopyable.h"
 
-namespace platform::os {
+namespace pal::os {
 struct NativeThread;
 }
 
@@ -39,7 +39,7 @@ public:
 private:
     static void Entry(void* self);
 
-    platform::os::NativeThread* m_handle = nullptr;
+    pal::os::NativeThread* m_handle = nullptr;
     uint32_t m_threadId = kNoThreadId;
 };
 

@@ -444,8 +444,8 @@ private:
         m_unpublished = 0;
     }
 
-    platform::os::Event m_dataEvent;   // auto-reset; the consumer waits when empty
-    platform::os::Event m_spaceEvent;  // auto-reset; the producer waits when full
+    pal::os::Event m_dataEvent;   // auto-reset; the consumer waits when empty
+    pal::os::Event m_spaceEvent;  // auto-reset; the producer waits when full
     Reader* m_reader = nullptr;
     const char* m_name;
     ut::Buffer<Unit> m_units;

@@ -27,7 +27,7 @@ namespace xgs {
 
 namespace {
 
-namespace win = ::platform::window;
+namespace win = pal::window;
 
 std::atomic<bool> g_closeRequested{false};
 Application::ParallelStep g_bulletStep = nullptr;
@@ -214,7 +214,7 @@ bool Application::CreateWindowStep() {
         // Without a display nothing can present; the null GPU backend
         // records what would be drawn. With one the table's first supported
         // backend draws (VEXARA_GPU may name another).
-        ::platform::gpu::SelectBackend(headless ? "null" : nullptr);
+        pal::gpu::SelectBackend(headless ? "null" : nullptr);
         if (platform::WindowThread::Create(m_settings.caption.c_str(), m_settings.instance, m_settings.width,
                                            m_settings.height, m_settings.fullscreen != 0,
                                            m_settings.keep16x9 != 0)) {
@@ -322,7 +322,7 @@ bool Application::LoadStartupTextsStep() {
     static constexpr const char* kLanguages[] = {"japanese", "english", "tchinese"};
     int32_t language = 0;
     for (int32_t i = 0; i < 3; ++i) {
-        if (::platform::store::GetGameLanguage() == kLanguages[i]) language = i;
+        if (pal::store::GetGameLanguage() == kLanguages[i]) language = i;
     }
     resources->RequestTextTable(language);
     resources->RequestLoad(u"app:/Menu/MenuResourceGroup_Global.tpo", 0, 0);
@@ -374,7 +374,7 @@ void Application::Update(const FrameInfo& frame) {
     // 3. The "FrameCount" achievement variable grows by the frame's ticks:
     //    not built yet (game data).
     // 4. The store's queued callbacks run here, on the main thread.
-    ::platform::store::RunCallbacks();
+    pal::store::RunCallbacks();
     // 5. Online facade; 6. map manager; 7. drop-item and talk managers:
     //    not built yet.
     // 8.
@@ -443,10 +443,10 @@ void Application::ComposeViews() {
 
 void Application::SetViewport() {
     if (!Dev().IsCreated()) return;
-    ::platform::gpu::Viewport viewport;
+    pal::gpu::Viewport viewport;
     platform::WindowState& s = platform::GetWindowState();
     {
-        std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         if (s.keep16x9) {
             viewport.TopLeftX = static_cast<float>(s.displayRect.left);
             viewport.TopLeftY = static_cast<float>(s.displayRect.top);

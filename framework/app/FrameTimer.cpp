@@ -10,14 +10,14 @@ namespace {
 
 class SystemClock final : public FrameClock {
 public:
-    uint64_t Now() override { return ::platform::os::QueryPerformanceCounter(); }
-    uint64_t Frequency() override { return ::platform::os::QueryPerformanceFrequency(); }
+    uint64_t Now() override { return pal::os::QueryPerformanceCounter(); }
+    uint64_t Frequency() override { return pal::os::QueryPerformanceFrequency(); }
     void SleepFor(uint64_t units) override {
         const uint64_t ns = units * 1000000000ull / Frequency();
         timespec ts{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
         nanosleep(&ts, nullptr);
     }
-    void Yield() override { ::platform::os::YieldThread(); }
+    void Yield() override { pal::os::YieldThread(); }
 };
 
 }  // namespace

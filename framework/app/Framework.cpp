@@ -2,12 +2,8 @@
 
 #include "graphics/model/StreamResourceManager.h"
 #include "graphics/render/Context.h"
-
-// The scene header names ::platform::os as platform::os, which must not find
-// xgs::platform: it comes before the headers that declare that namespace.
 #include "framework/scene/SceneDeviceRenderer.h"
 #include "framework/scene/System.h"
-// Likewise for the debug headers, which include the scene's.
 #include "framework/debug/DebugSystem.h"
 #include "framework/debug/FrameworkCommands.h"
 #include "framework/debug/SceneProfileSink.h"
@@ -50,7 +46,7 @@ const std::atomic<bool>* ShutdownFlag() { return &g_shutdown; }
 
 bool IsQuitRequested() {
     platform::WindowState& s = platform::GetWindowState();
-    std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
     return s.quit;
 }
 
@@ -91,7 +87,7 @@ bool Framework::Initialize(const StartupSettings& settings) {
     if (controller::System::CreateInstance()) NoteManager(true, "ControllerSystem");
     // 9. UI system: not built yet.
     // 10. Sign-in manager.
-    const std::u16string userName = tpk::text::Utf8ToUtf16(::platform::os::GetUserName());
+    const std::u16string userName = tpk::text::Utf8ToUtf16(pal::os::GetUserName());
     if (user::SigninManager::CreateInstance(userName)) NoteManager(true, "SigninManager");
     // 11. The framework's console commands; the controller system's device
     //     channels and poll.

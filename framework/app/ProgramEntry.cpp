@@ -44,11 +44,11 @@ int MainRun(const Application::Options& options) {
 }  // namespace
 
 int RunProgram(int argc, const char* const* argv, const ProgramOptions& options) {
-    ::platform::store::SetTraceHook(&ForwardStoreTrace);
-    if (!::platform::store::Startup(::platform::store::LoadSettings())) {
+    pal::store::SetTraceHook(&ForwardStoreTrace);
+    if (!pal::store::Startup(pal::store::LoadSettings())) {
         const char* text = "The store client could not start; check the VEXARA_STORE_ settings.";
         tpk::DebugPrint("RunProgram : %s\n", text);
-        ::platform::window::ShowMessageBox(text, "Vexara");
+        pal::window::ShowMessageBox(text, "Vexara");
         return kExitStoreFailed;
     }
     SaveAccessibilityHotKeys();
@@ -62,9 +62,9 @@ int RunProgram(int argc, const char* const* argv, const ProgramOptions& options)
     appOptions.headless = options.headless;
     const int result = MainRun(appOptions);
 
-    ::platform::store::Shutdown();
+    pal::store::Shutdown();
     tpk::fs::IoPathConverter::DestroyInstance();
-    ::platform::pad::StopPads();
+    pal::pad::StopPads();
     RestoreAccessibilityHotKeys();
     return result;
 }

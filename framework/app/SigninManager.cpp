@@ -11,7 +11,7 @@ SigninManager_Impl::SigninManager_Impl(const std::u16string& userName) {
     for (user::SigninUser& u : m_users) u.changeBits = 0x3;
     m_users[0].name = userName;
     m_users[1].name = userName + u"-1";
-    for (user::SigninUser& u : m_users) u.id = GuidToId(::platform::os::CreateGuidText());
+    for (user::SigninUser& u : m_users) u.id = GuidToId(pal::os::CreateGuidText());
 }
 
 std::string SigninManager_Impl::GuidToId(const std::string& guidText) {

@@ -11,7 +11,7 @@ namespace {
 template <typename F>
 auto Read(F f) {
     platform::WindowState& s = platform::GetWindowState();
-    std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
     return f(s);
 }
 
@@ -35,8 +35,8 @@ int32_t WindowBridge::LetterboxTop() const {
 int32_t WindowBridge::LetterboxLeft() const {
     return Read([](platform::WindowState& s) { return static_cast<int32_t>(s.displayRect.left); });
 }
-::platform::gpu::WindowHandle WindowBridge::Handle() const {
-    return Read([](platform::WindowState& s) { return static_cast<::platform::gpu::WindowHandle>(s.window); });
+pal::gpu::WindowHandle WindowBridge::Handle() const {
+    return Read([](platform::WindowState& s) { return static_cast<pal::gpu::WindowHandle>(s.window); });
 }
 bool WindowBridge::IsForeground() const {
     platform::WindowThread* thread = platform::WindowThread::GetInstance();

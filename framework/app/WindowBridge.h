@@ -18,7 +18,7 @@ public:
     int32_t LetterboxLeft() const override;
     bool BorderlessFullscreen() const override { return true; }
     bool IsForeground() const override;
-    ::platform::gpu::WindowHandle Handle() const override;
+    pal::gpu::WindowHandle Handle() const override;
     void SetLargestDisplaySize(uint32_t width, uint32_t height) override {
         m_largestWidth = width;
         m_largestHeight = height;

@@ -234,8 +234,8 @@ void System::EndFrame() {
 
 ProfileSample::ProfileSample(const char* label) {
     m_record.label = label;
-    uint64_t first = platform::os::QueryPerformanceCounter();
-    uint64_t second = platform::os::QueryPerformanceCounter();
+    uint64_t first = pal::os::QueryPerformanceCounter();
+    uint64_t second = pal::os::QueryPerformanceCounter();
     m_record.readingCost = second - first;
     m_record.start = second;
 }
@@ -243,7 +243,7 @@ ProfileSample::ProfileSample(const char* label) {
 ProfileSample::~ProfileSample() {
     System* system = System::GetInstance();
     if (!system) return;
-    m_record.duration = platform::os::QueryPerformanceCounter() - m_record.start;
+    m_record.duration = pal::os::QueryPerformanceCounter() - m_record.start;
     system->AddTimingRecord(m_record);
 }
 

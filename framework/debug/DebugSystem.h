@@ -135,7 +135,7 @@ private:
     std::multimap<std::u16string, Command> m_commands;
     std::map<std::u16string, FileHandler> m_fileHandlers;
     std::list<TimingRecord> m_timings;
-    mutable ::platform::os::CriticalSection m_lock;
+    mutable pal::os::CriticalSection m_lock;
 };
 
 // Times a section of the frame and appends its record to the debug system's

@@ -40,7 +40,7 @@ private:
     // First shown line and horizontal offset of the on-screen view.
     uint64_t m_viewLine = 0;
     int32_t m_viewColumn = 0;
-    mutable ::platform::os::CriticalSection m_logLock;
+    mutable pal::os::CriticalSection m_logLock;
 };
 
 }  // namespace xgs::debug

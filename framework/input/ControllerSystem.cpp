@@ -17,7 +17,7 @@ namespace xgs::controller {
 
 namespace {
 
-using Guard = std::lock_guard<::platform::os::CriticalSection>;
+using Guard = std::lock_guard<pal::os::CriticalSection>;
 
 struct ChannelInfo {
     const char16_t* name;
@@ -265,8 +265,8 @@ void System::ResetDevice(int32_t device) {
 }
 
 bool System::LoadPads() {
-    if (::platform::pad::StartPads()) return true;
-    ::platform::window::ShowMessageBox("xinput9_1_0.dll", "dllが不足しています");
+    if (pal::pad::StartPads()) return true;
+    pal::window::ShowMessageBox("xinput9_1_0.dll", "dllが不足しています");
     tpk::DebugPrint("controller::System::LoadPads : the pad layer cannot start; pads read as absent\n");
     return false;
 }
@@ -276,7 +276,7 @@ void System::PollDevices() {
 }
 
 void System::Poll() {
-    namespace pad = ::platform::pad;
+    namespace pad = pal::pad;
     xgs::platform::WindowState& window = xgs::platform::GetWindowState();
     xgs::platform::WindowThread* windowThread = xgs::platform::WindowThread::GetInstance();
     uint64_t now = xgs::platform::Now();
@@ -397,9 +397,9 @@ void System::PollKeyboardAndMouse(InputDevice& device, const uint8_t* keys, floa
         bool down = pressed(vk);
         Write(device.channels[channel], down ? 1.0f : 0.0f, down);
     };
-    button(kMouseL, ::platform::window::kVkLButton);
-    button(kMouseM, ::platform::window::kVkMButton);
-    button(kMouseR, ::platform::window::kVkRButton);
+    button(kMouseL, pal::window::kVkLButton);
+    button(kMouseM, pal::window::kVkMButton);
+    button(kMouseR, pal::window::kVkRButton);
     for (int32_t k = 0; k < kKeyCount; ++k) button(kFirstKeyChannel + k, KeyIndexToVirtualKey(k));
     float z = static_cast<float>(wheel);
     Write(device.channels[kMouseMoveX], moveX, moveX >= 32.0f);

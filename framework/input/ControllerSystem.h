@@ -157,7 +157,7 @@ private:
     std::list<Channel> m_channels;
     std::list<InputListener*> m_listeners;
     uint32_t m_listenerCount = 0;
-    ::platform::os::CriticalSection m_lock;
+    pal::os::CriticalSection m_lock;
     InputDevice m_devices[kDeviceCount];
     uint64_t m_lastPollTime = 0;
 };

@@ -19,8 +19,8 @@ class ProfileScope {
 public:
     ProfileScope(ProfileSink* sink, const char* label) : m_sink(sink), m_label(label) {
         if (!m_sink) return;
-        m_start = platform::os::QueryPerformanceCounter();
-        m_cost = platform::os::QueryPerformanceCounter() - m_start;
+        m_start = pal::os::QueryPerformanceCounter();
+        m_cost = pal::os::QueryPerformanceCounter() - m_start;
     }
     ~ProfileScope() {
         if (!m_sink) return;
@@ -28,7 +28,7 @@ public:
         sample.start = m_start;
         sample.label = m_label;
         sample.readingCost = m_cost;
-        sample.duration = platform::os::QueryPerformanceCounter() - m_start;
+        sample.duration = pal::os::QueryPerformanceCounter() - m_start;
         m_sink->AddSample(sample);
     }
     ProfileScope(const ProfileScope&) = delete;

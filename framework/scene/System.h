@@ -164,8 +164,8 @@ private:
     DefaultUmbraCallback m_umbraCallback{&m_renderer};
     PostProcessParams m_postProcess;
     FactoryMap m_factories;
-    ::platform::os::CriticalSection m_listLock;
-    ::platform::os::CriticalSection m_sortLock;
+    pal::os::CriticalSection m_listLock;
+    pal::os::CriticalSection m_sortLock;
     std::vector<SceneObjectHandle> m_pending;
     std::vector<SceneObjectHandle> m_removals;
     SceneObjectList m_live;

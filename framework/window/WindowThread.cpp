@@ -9,7 +9,7 @@
 
 namespace xgs::platform {
 
-namespace win = ::platform::window;
+namespace win = pal::window;
 
 namespace {
 
@@ -30,8 +30,8 @@ WindowState& GetWindowState() {
     return state;
 }
 
-uint64_t Now() { return g_clock ? g_clock() : ::platform::os::QueryPerformanceCounter(); }
-uint64_t ClockFrequency() { return ::platform::os::QueryPerformanceFrequency(); }
+uint64_t Now() { return g_clock ? g_clock() : pal::os::QueryPerformanceCounter(); }
+uint64_t ClockFrequency() { return pal::os::QueryPerformanceFrequency(); }
 void SetClock(ClockFunction now) { g_clock = now; }
 
 DisplayRect ComputeDisplayRect(uint32_t width, uint32_t height) {
@@ -52,12 +52,12 @@ bool WindowThread::Create(const char16_t* caption, void* instance, uint32_t widt
     (void)instance;  // modules carry no window resources here
     WindowState& s = GetWindowState();
     {
-        std::lock_guard<::platform::os::CriticalSection> k(s.keyboardLock);
+        std::lock_guard<pal::os::CriticalSection> k(s.keyboardLock);
         std::fill(std::begin(s.keyboard), std::end(s.keyboard), uint8_t{0});
         s.keyboardFresh = false;
     }
     {
-        std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         s.quit = false;
         s.closeRequest = false;
         s.caption = caption ? caption : u"";
@@ -80,9 +80,9 @@ void WindowThread::RequestWindowChange(uint32_t width, uint32_t height, bool ful
     WindowThread* thread = GetInstance();
     if (!thread) return;
     WindowState& s = GetWindowState();
-    std::shared_ptr<::platform::os::Event> ready;
+    std::shared_ptr<pal::os::Event> ready;
     {
-        std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         s.width = width;
         s.height = height;
         s.fullscreen = fullscreen;
@@ -91,7 +91,7 @@ void WindowThread::RequestWindowChange(uint32_t width, uint32_t height, bool ful
         // never end.
         if (thread->m_failed) return;
         thread->m_requestState = kApplyMode;
-        thread->m_ready = std::make_shared<::platform::os::Event>(true, false);
+        thread->m_ready = std::make_shared<pal::os::Event>(true, false);
         ready = thread->m_ready;
     }
     ready->Wait();
@@ -99,13 +99,13 @@ void WindowThread::RequestWindowChange(uint32_t width, uint32_t height, bool ful
 
 bool WindowThread::IsFullscreen() {
     WindowState& s = GetWindowState();
-    std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
     return s.fullscreen;
 }
 
 bool WindowThread::IsKeep16x9() {
     WindowState& s = GetWindowState();
-    std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
     return s.keep16x9;
 }
 
@@ -117,13 +117,13 @@ void WindowThread::SetHeadless(bool headless) { g_headless = headless; }
 
 void WindowThread::SetHook(WindowProcHook hook) {
     WindowState& s = GetWindowState();
-    std::lock_guard<::platform::os::CriticalSection> lock(s.hookLock);
+    std::lock_guard<pal::os::CriticalSection> lock(s.hookLock);
     s.hook = hook;
 }
 
 bool WindowThread::TakeCloseRequest() {
     WindowState& s = GetWindowState();
-    std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
     bool request = s.closeRequest;
     s.closeRequest = false;
     return request;
@@ -132,7 +132,7 @@ bool WindowThread::TakeCloseRequest() {
 void WindowThread::ConfirmQuit() {
     WindowState& s = GetWindowState();
     {
-        std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         s.quit = true;
         s.closeRequest = false;
     }
@@ -143,7 +143,7 @@ void WindowThread::ConfirmQuit() {
 
 WindowThread::WindowThread(bool startThread) {
     m_activationTime = m_focusLossTime = Now();
-    m_ready = std::make_shared<::platform::os::Event>(true, false);
+    m_ready = std::make_shared<pal::os::Event>(true, false);
     if (startThread && !Start()) {
         tpk::DebugPrint("WindowThread : cannot start the thread\n");
         m_failed = true;
@@ -157,13 +157,13 @@ WindowThread::~WindowThread() {
     else DestroyWindow();
 }
 
-std::shared_ptr<::platform::os::Event> WindowThread::ReadyEvent() {
-    std::lock_guard<::platform::os::CriticalSection> lock(GetWindowState().windowLock);
+std::shared_ptr<pal::os::Event> WindowThread::ReadyEvent() {
+    std::lock_guard<pal::os::CriticalSection> lock(GetWindowState().windowLock);
     return m_ready;
 }
 
 int32_t WindowThread::GetRequestState() {
-    std::lock_guard<::platform::os::CriticalSection> lock(GetWindowState().windowLock);
+    std::lock_guard<pal::os::CriticalSection> lock(GetWindowState().windowLock);
     return m_requestState;
 }
 
@@ -175,7 +175,7 @@ void WindowThread::Run() {
         // slice, but a bare yield keeps a whole core busy (on a two-core
         // machine half the game's time): a 1 ms sleep keeps samples at most
         // about a millisecond old.
-        ::platform::os::SleepMs(1);
+        pal::os::SleepMs(1);
     }
     DestroyWindow();
     win::ReleaseThreadData();
@@ -185,21 +185,21 @@ void WindowThread::RunOnce() {
     WindowState& s = GetWindowState();
     int32_t state;
     {
-        std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         state = m_requestState;
     }
     switch (state) {
     case kCreate:
         if (!m_failed && !CreateMainWindow()) {
             m_failed = true;
-            std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+            std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
             m_requestState = kRunning;
             m_ready->Set();
         }
         break;
     case kRunning: PumpMessages(); break;
     case kApplyMode: {
-        std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         ApplyWindowMode();
         m_requestState = kRunning;
         m_ready->Set();
@@ -211,7 +211,7 @@ void WindowThread::RunOnce() {
 
 void WindowThread::DestroyWindow() {
     WindowState& s = GetWindowState();
-    std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
     if (s.window) win::DestroyMainWindow(s.window);
     s.window = nullptr;
     if (m_videoStarted) win::Shutdown();
@@ -220,7 +220,7 @@ void WindowThread::DestroyWindow() {
 
 bool WindowThread::CreateMainWindow() {
     WindowState& s = GetWindowState();
-    std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
     if (!win::Initialize(g_headless)) {
         tpk::DebugPrint("WindowThread::CreateMainWindow : %s\n", win::LastError());
         return false;
@@ -280,30 +280,30 @@ void WindowThread::PumpMessages() {
     WindowState& s = GetWindowState();
     win::Window* window;
     {
-        std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         window = s.window;
     }
     win::PumpEvents(window, &WindowThread::WindowProc, this);
     {
-        std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         window = s.window;  // a confirmed close destroys it during the pump
     }
     {
-        std::lock_guard<::platform::os::CriticalSection> k(s.keyboardLock);
+        std::lock_guard<pal::os::CriticalSection> k(s.keyboardLock);
         if (!s.keyboardFresh) s.keyboardFresh = win::GetKeyboardState(s.keyboard);
     }
     bool foreground = window && win::IsForeground(window);
     m_foreground = foreground;
     if (foreground && win::IsMinimized(window)) win::Restore(window);
     {
-        std::lock_guard<::platform::os::CriticalSection> k(s.keyboardLock);
+        std::lock_guard<pal::os::CriticalSection> k(s.keyboardLock);
         if (!m_mouseCaptureArmed && HalfSecondPassed(m_activationTime) &&
             !((s.keyboard[win::kVkLButton] | s.keyboard[win::kVkRButton] | s.keyboard[win::kVkMButton]) & 0x80)) {
             m_mouseCaptureArmed = true;
         }
     }
     if (!foreground) {
-        std::lock_guard<::platform::os::CriticalSection> in(s.inputLock);
+        std::lock_guard<pal::os::CriticalSection> in(s.inputLock);
         s.mouseX = 0.0f;
         s.mouseY = 0.0f;
         m_focusLossTime = Now();
@@ -319,7 +319,7 @@ void WindowThread::PumpMessages() {
         // Right after the window comes back the cursor jumps home from
         // wherever it was; that jump is not a turn.
         if (HalfSecondPassed(m_focusLossTime)) {
-            std::lock_guard<::platform::os::CriticalSection> in(s.inputLock);
+            std::lock_guard<pal::os::CriticalSection> in(s.inputLock);
             s.mouseX += static_cast<float>(cursorX - centreX);
             s.mouseY += static_cast<float>(cursorY - centreY);
         }
@@ -336,7 +336,7 @@ void WindowThread::HandleEvent(const win::Event& event) {
     WindowState& s = GetWindowState();
     switch (event.type) {
     case win::EventType::kClose: {
-        std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         if (s.quit) {
             if (s.window) win::DestroyMainWindow(s.window);
             s.window = nullptr;
@@ -352,14 +352,14 @@ void WindowThread::HandleEvent(const win::Event& event) {
     case win::EventType::kActivate:
         if (event.activate == win::kClickActive) {
             // The click that brings the window back is not a game click.
-            std::lock_guard<::platform::os::CriticalSection> lock(s.windowLock);
+            std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
             m_mouseCaptureArmed = false;
             m_activationTime = Now();
         }
         ApplyWindowMode();
         break;
     case win::EventType::kMouseWheel: {
-        std::lock_guard<::platform::os::CriticalSection> in(s.inputLock);
+        std::lock_guard<pal::os::CriticalSection> in(s.inputLock);
         s.wheel += event.wheel / 120;
         break;
     }
@@ -371,7 +371,7 @@ void WindowThread::HandleEvent(const win::Event& event) {
         break;
     default: break;
     }
-    std::lock_guard<::platform::os::CriticalSection> hook(s.hookLock);
+    std::lock_guard<pal::os::CriticalSection> hook(s.hookLock);
     if (s.hook) s.hook(event);
 }
 

@@ -14,10 +14,10 @@
 #include "base/threads/Thread.h"
 #include "platform/os/Os.h"
 
-namespace platform::window {
+namespace pal::window {
 struct Window;
 struct Event;
-}  // namespace platform::window
+}  // namespace pal::window
 
 namespace xgs::platform {
 
@@ -33,16 +33,16 @@ DisplayRect ComputeDisplayRect(uint32_t width, uint32_t height);
 // Text services' hook: sees every event the window does not handle itself
 // (keys, mouse buttons, wheel, activation, text input and composition).
 // Called on the window thread under the hook lock.
-using WindowProcHook = void (*)(const ::platform::window::Event& event);
+using WindowProcHook = void (*)(const pal::window::Event& event);
 
 // Window state shared by the window thread and its users (one instance, see
 // GetWindowState). Each group of fields is guarded by the lock named with it;
 // the foreground and capture bytes of WindowThread are read without a lock.
 struct WindowState {
     // window lock: the mode values, the quit flag and the close request.
-    ::platform::os::CriticalSection windowLock;
+    pal::os::CriticalSection windowLock;
     std::u16string caption;
-    ::platform::window::Window* window = nullptr;
+    pal::window::Window* window = nullptr;
     uint32_t width = 0;  // client area and back buffer, pixels
     uint32_t height = 0;
     bool fullscreen = false;
@@ -57,19 +57,19 @@ struct WindowState {
 
     // keyboard-state lock: the snapshot and whether it is newer than the last
     // read (the reader clears fresh).
-    ::platform::os::CriticalSection keyboardLock;
+    pal::os::CriticalSection keyboardLock;
     uint8_t keyboard[256] = {};
     bool keyboardFresh = false;
 
     // input lock: cursor movement in pixels and wheel notches since the last
     // read (the reader zeroes them).
-    ::platform::os::CriticalSection inputLock;
+    pal::os::CriticalSection inputLock;
     float mouseX = 0.0f;
     float mouseY = 0.0f;
     int32_t wheel = 0;
 
     // hook lock.
-    ::platform::os::CriticalSection hookLock;
+    pal::os::CriticalSection hookLock;
     WindowProcHook hook = nullptr;
 };
 WindowState& GetWindowState();
@@ -129,12 +129,12 @@ private:
     void ApplyWindowMode();
     void PumpMessages();
     void DestroyWindow();
-    static void WindowProc(void* self, const ::platform::window::Event& event);
-    void HandleEvent(const ::platform::window::Event& event);
-    std::shared_ptr<::platform::os::Event> ReadyEvent();
+    static void WindowProc(void* self, const pal::window::Event& event);
+    void HandleEvent(const pal::window::Event& event);
+    std::shared_ptr<pal::os::Event> ReadyEvent();
 
     int32_t m_requestState = kCreate;
-    std::shared_ptr<::platform::os::Event> m_ready;
+    std::shared_ptr<pal::os::Event> m_ready;
     std::atomic<bool> m_foreground{false};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_mouseCaptureArmed{true};

@@ -8,7 +8,7 @@
 namespace xgl::ren {
 namespace {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 // The class, type, rows and columns of a variable from its size: float
 // vectors up to four, 4x4 row matrices.

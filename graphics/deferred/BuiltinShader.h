@@ -32,7 +32,7 @@ struct BuiltinBlock {
 
 struct BuiltinResource {
     const char* name = nullptr;
-    ::platform::gpu::ShaderInputType type = ::platform::gpu::ShaderInputType::Texture;
+    pal::gpu::ShaderInputType type = pal::gpu::ShaderInputType::Texture;
     uint32_t slot = 0;
     uint32_t count = 1;
 };
@@ -43,7 +43,7 @@ struct BuiltinInput {
 };
 
 struct BuiltinShaderSpec {
-    ::platform::gpu::ShaderStage stage = ::platform::gpu::ShaderStage::Compute;
+    pal::gpu::ShaderStage stage = pal::gpu::ShaderStage::Compute;
     const char* glsl = nullptr;
     std::vector<BuiltinBlock> blocks;
     std::vector<BuiltinResource> resources;

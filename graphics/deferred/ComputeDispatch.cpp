@@ -4,7 +4,7 @@
 
 namespace xgl::ren {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 gpu::Buffer* NativeOf(const xgl::platform::Buffer& buffer) {
     const auto& record = buffer.Resource();

@@ -24,11 +24,11 @@ public:
     ComputeDispatch& operator=(const ComputeDispatch&) = delete;
 
     // Writes the whole block (when bytes is given) and binds the buffer.
-    void Constants(uint32_t slot, ::platform::gpu::Buffer* buffer, const void* bytes);
-    void Resource(uint32_t slot, ::platform::gpu::ShaderResourceView* view);
-    void Sampler(uint32_t slot, ::platform::gpu::SamplerState* sampler);
-    void Uav(uint32_t slot, ::platform::gpu::UnorderedAccessView* view);
-    void Shader(::platform::gpu::Shader* shader);
+    void Constants(uint32_t slot, pal::gpu::Buffer* buffer, const void* bytes);
+    void Resource(uint32_t slot, pal::gpu::ShaderResourceView* view);
+    void Sampler(uint32_t slot, pal::gpu::SamplerState* sampler);
+    void Uav(uint32_t slot, pal::gpu::UnorderedAccessView* view);
+    void Shader(pal::gpu::Shader* shader);
     void Dispatch(uint32_t x, uint32_t y, uint32_t z);
     // Unbinds the shader, resources, samplers and views bound here; the
     // constant slots too when asked.
@@ -44,6 +44,6 @@ private:
 };
 
 // The native buffer of a buffer handle, or null.
-::platform::gpu::Buffer* NativeOf(const xgl::platform::Buffer& buffer);
+pal::gpu::Buffer* NativeOf(const xgl::platform::Buffer& buffer);
 
 }  // namespace xgl::ren

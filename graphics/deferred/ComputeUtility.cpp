@@ -13,7 +13,7 @@
 namespace xgl::ren {
 namespace {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using Type = gpu::ShaderInputType;
 
 // Texture sources are read with integer loads; destinations are images of

@@ -12,7 +12,7 @@
 namespace xgl::ren {
 namespace {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
 

@@ -7,7 +7,7 @@
 namespace xgl::ren {
 namespace {
 
-using Type = ::platform::gpu::ShaderInputType;
+using Type = pal::gpu::ShaderInputType;
 
 // Structured shader resources live at storage binding 8 + slot, unordered
 // access at binding = slot; textures on the unit of their slot.

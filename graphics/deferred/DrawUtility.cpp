@@ -17,7 +17,7 @@
 namespace xgl::ren {
 namespace {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using tpk::mt::Matrix;
 
 constexpr const char* kColorTextureName = "g_xgl_draw_utility_color_textrure";

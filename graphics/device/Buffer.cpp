@@ -5,7 +5,7 @@
 
 namespace xgl::platform {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 Buffer::~Buffer() { ReleaseRecord(); }
 

@@ -31,9 +31,9 @@ public:
         buffer.Reset();
     }
 
-    tpk::ut::ComRef<::platform::gpu::Buffer> buffer;
-    tpk::ut::ComRef<::platform::gpu::ShaderResourceView> srv;
-    tpk::ut::ComRef<::platform::gpu::UnorderedAccessView> uav;
+    tpk::ut::ComRef<pal::gpu::Buffer> buffer;
+    tpk::ut::ComRef<pal::gpu::ShaderResourceView> srv;
+    tpk::ut::ComRef<pal::gpu::UnorderedAccessView> uav;
     uint32_t byteWidth = 0;
 };
 
@@ -46,7 +46,7 @@ public:
 class IndexBufferResource : public BufferResource {
 public:
     uint32_t startOffset = 0;  // bytes; always 0
-    ::platform::gpu::Format format = ::platform::gpu::Format::R16_Uint;
+    pal::gpu::Format format = pal::gpu::Format::R16_Uint;
     uint32_t indexCount = 0;
 };
 
@@ -62,8 +62,8 @@ public:
 
     // Creates a plain record from the description (replacing any earlier
     // record); null, with the handle left empty, on failure.
-    gs::BufferResource* Create(gs::Device* device, const ::platform::gpu::BufferDesc& desc,
-                               const ::platform::gpu::SubresourceData* initial);
+    gs::BufferResource* Create(gs::Device* device, const pal::gpu::BufferDesc& desc,
+                               const pal::gpu::SubresourceData* initial);
     // Carries new contents through the device's ring to the render thread,
     // which writes them at offset 0. Main thread only; false (and a trace
     // line) when there is no record or the bytes do not fit.
@@ -78,8 +78,8 @@ protected:
     virtual void OnRelease() {}
     // Replaces the record by a new one of type R and runs the native step.
     template <typename R>
-    R* CreateRecord(gs::Device* device, const ::platform::gpu::BufferDesc& desc,
-                    const ::platform::gpu::SubresourceData* initial) {
+    R* CreateRecord(gs::Device* device, const pal::gpu::BufferDesc& desc,
+                    const pal::gpu::SubresourceData* initial) {
         ReleaseRecord();
         auto record = tpk::ut::MakeShared<R>();
         R* raw = record.Get();
@@ -91,8 +91,8 @@ protected:
     void ReleaseRecord();
 
 private:
-    bool CreateNative(gs::Device* device, const ::platform::gpu::BufferDesc& desc,
-                      const ::platform::gpu::SubresourceData* initial);
+    bool CreateNative(gs::Device* device, const pal::gpu::BufferDesc& desc,
+                      const pal::gpu::SubresourceData* initial);
     static void UpdateCommand(void* context, gs::CommandRing::Reader& reader);
 
     tpk::ut::SmartPtr<gs::BufferResource> m_resource;
@@ -108,8 +108,8 @@ public:
     ~VertexBuffer() override { ReleaseRecord(); }
     // count x stride bytes, bound as vertex buffer; false when no record was made.
     bool Create(Device* device, uint32_t vertexCount, uint32_t stride, const void* bytes);
-    VertexBufferResource* CreateResource(Device* device, const ::platform::gpu::BufferDesc& desc,
-                                         const ::platform::gpu::SubresourceData* initial);
+    VertexBufferResource* CreateResource(Device* device, const pal::gpu::BufferDesc& desc,
+                                         const pal::gpu::SubresourceData* initial);
     VertexBufferResource* Current() const { return m_current; }
 
 protected:
@@ -125,8 +125,8 @@ public:
     ~IndexBuffer() override { ReleaseRecord(); }
     // 16-bit indices; false when no record was made.
     bool Create(Device* device, uint32_t indexCount, const void* bytes);
-    IndexBufferResource* CreateResource(Device* device, const ::platform::gpu::BufferDesc& desc,
-                                        const ::platform::gpu::SubresourceData* initial);
+    IndexBufferResource* CreateResource(Device* device, const pal::gpu::BufferDesc& desc,
+                                        const pal::gpu::SubresourceData* initial);
     IndexBufferResource* Current() const { return m_current; }
 
 protected:
@@ -142,8 +142,8 @@ class StructuredBuffer : public xgl::platform::Buffer {
 public:
     ~StructuredBuffer() override { ReleaseRecord(); }
     bool Create(uint32_t elementSize, uint32_t elementCount, const void* bytes);
-    BufferResource* CreateResource(Device* device, const ::platform::gpu::BufferDesc& desc,
-                                   const ::platform::gpu::SubresourceData* initial);
+    BufferResource* CreateResource(Device* device, const pal::gpu::BufferDesc& desc,
+                                   const pal::gpu::SubresourceData* initial);
     // One 4-byte element holding the running tone value, starting at 0.5.
     bool CreateToneBuffer();
     BufferResource* Current() const { return m_current; }

@@ -44,10 +44,10 @@ public:
     static constexpr size_t kHeaderBytes = 128;
     static constexpr size_t kExtendedHeaderBytes = 148;
 
-    static constexpr ::platform::gpu::Result kErrorInvalidData = static_cast<::platform::gpu::Result>(0x8007000D);
-    static constexpr ::platform::gpu::Result kErrorNotSupported = static_cast<::platform::gpu::Result>(0x80070032);
-    static constexpr ::platform::gpu::Result kErrorPointer = static_cast<::platform::gpu::Result>(0x80004003);
-    static constexpr ::platform::gpu::Result kErrorHandleEof = static_cast<::platform::gpu::Result>(0x80070026);
+    static constexpr pal::gpu::Result kErrorInvalidData = static_cast<pal::gpu::Result>(0x8007000D);
+    static constexpr pal::gpu::Result kErrorNotSupported = static_cast<pal::gpu::Result>(0x80070032);
+    static constexpr pal::gpu::Result kErrorPointer = static_cast<pal::gpu::Result>(0x80004003);
+    static constexpr pal::gpu::Result kErrorHandleEof = static_cast<pal::gpu::Result>(0x80070026);
 
     // Reads and checks the headers; pixelOffset receives where the pixel
     // data starts. False for anything that is not a DDS file.
@@ -57,20 +57,20 @@ public:
     static bool LoadEntry(const void* data, size_t size, Device* device, TextureFileEntry& entry);
 
     // The general creation from a checked header and the pixel data behind it.
-    static ::platform::gpu::Result CreateTexture(::platform::gpu::Device* device, const DdsHeader& header,
+    static pal::gpu::Result CreateTexture(pal::gpu::Device* device, const DdsHeader& header,
                                                  const uint8_t* pixels, size_t pixelBytes,
-                                                 ::platform::gpu::Usage usage, uint32_t bindFlags,
+                                                 pal::gpu::Usage usage, uint32_t bindFlags,
                                                  uint32_t cpuAccessFlags, uint32_t miscFlags,
-                                                 ::platform::gpu::Resource** texture,
-                                                 ::platform::gpu::ShaderResourceView** view);
+                                                 pal::gpu::Resource** texture,
+                                                 pal::gpu::ShaderResourceView** view);
 
     // The format of a file without the extension header (Unknown when none
     // fits).
-    static ::platform::gpu::Format LegacyFormat(const DdsHeader& header);
+    static pal::gpu::Format LegacyFormat(const DdsHeader& header);
 
     // Bytes of one row and of one whole level of a format; false for a
     // format of no known size.
-    static bool SurfaceInfo(uint32_t width, uint32_t height, ::platform::gpu::Format format, uint64_t* rowBytes,
+    static bool SurfaceInfo(uint32_t width, uint32_t height, pal::gpu::Format format, uint64_t* rowBytes,
                             uint64_t* surfaceBytes);
 };
 

@@ -83,7 +83,7 @@ public:
     bool BindBackBuffer(gpu::SwapChain* swapChain, bool dummy) override {
         return m_device.BindBackBuffer(swapChain, dummy);
     }
-    void Sleep(uint32_t milliseconds) override { ::platform::os::SleepMs(milliseconds); }
+    void Sleep(uint32_t milliseconds) override { pal::os::SleepMs(milliseconds); }
     bool IsWindowMinimized() override { return Device::Window().IsMinimized(); }
     void MinimizeWindow() override { Device::Window().Minimize(); }
     void InvalidateWindow() override { Device::Window().Invalidate(); }
@@ -97,16 +97,16 @@ private:
 };
 
 namespace {
-::platform::window::Window* LayerWindow(const DeviceWindow& window) {
-    return static_cast<::platform::window::Window*>(window.Handle());
+pal::window::Window* LayerWindow(const DeviceWindow& window) {
+    return static_cast<pal::window::Window*>(window.Handle());
 }
 }  // namespace
 
-bool DeviceWindow::IsMinimized() const { return ::platform::window::IsMinimized(LayerWindow(*this)); }
+bool DeviceWindow::IsMinimized() const { return pal::window::IsMinimized(LayerWindow(*this)); }
 
 void DeviceWindow::VirtualScreenSize(uint32_t* width, uint32_t* height) const {
     int32_t w = 0, h = 0;
-    if (::platform::window::GetDesktopSize(&w, &h) && w > 0 && h > 0) {
+    if (pal::window::GetDesktopSize(&w, &h) && w > 0 && h > 0) {
         *width = static_cast<uint32_t>(w);
         *height = static_cast<uint32_t>(h);
         return;
@@ -116,8 +116,8 @@ void DeviceWindow::VirtualScreenSize(uint32_t* width, uint32_t* height) const {
 }
 
 bool DeviceWindow::IsOnOutput(const gpu::OutputDesc& output) const {
-    ::platform::window::Rect monitor;
-    if (!::platform::window::GetMonitorRect(LayerWindow(*this), &monitor)) return true;
+    pal::window::Rect monitor;
+    if (!pal::window::GetMonitorRect(LayerWindow(*this), &monitor)) return true;
     const gpu::Rect& desktop = output.DesktopCoordinates;
     return monitor.left == desktop.left && monitor.top == desktop.top && monitor.right == desktop.right &&
            monitor.bottom == desktop.bottom;
@@ -153,8 +153,8 @@ void Device::SetRenderContext(RenderContextHooks* context) {
     m_renderContext = context ? context : &g_plainContext;
 }
 
-bool Device::IsMainThread() const { return ::platform::os::GetCurrentThreadId32() == m_mainThreadId.load(); }
-bool Device::IsRenderThread() const { return ::platform::os::GetCurrentThreadId32() == m_renderThreadId.load(); }
+bool Device::IsMainThread() const { return pal::os::GetCurrentThreadId32() == m_mainThreadId.load(); }
+bool Device::IsRenderThread() const { return pal::os::GetCurrentThreadId32() == m_renderThreadId.load(); }
 
 Device::SafeArea Device::ComputeSafeArea(uint32_t width, uint32_t height) {
     const float w = static_cast<float>(width);
@@ -177,7 +177,7 @@ bool Device::Create(const InitParam& param) {
     m_screen->SetWindow(window);
     m_window = param.window;
     m_instance = param.instance;
-    m_mainThreadId.store(::platform::os::GetCurrentThreadId32());
+    m_mainThreadId.store(pal::os::GetCurrentThreadId32());
 
     gpu::SwapChainDesc sd;
     sd.BufferDesc.Width = window.RequestedWidth();
@@ -317,7 +317,7 @@ void Device::CreateDynamicBuffers(const InitParam& param) {
 }
 
 void Device::Run() {
-    m_renderThreadId.store(::platform::os::GetCurrentThreadId32());
+    m_renderThreadId.store(pal::os::GetCurrentThreadId32());
     m_renderContext->Begin(*this, m_device.Get(), m_immediateContext.Get(), m_dynamicVertexBuffer.Get(),
                            m_dynamicIndexBuffer.Get());
     for (;;) {
@@ -389,7 +389,7 @@ void Device::PresentCommand(void*, CommandRing::Reader& reader) {
 }
 
 void Device::SignalCommand(void*, CommandRing::Reader& reader) {
-    static_cast<::platform::os::Event*>(reader.ReadPointer())->Set();
+    static_cast<pal::os::Event*>(reader.ReadPointer())->Set();
 }
 
 void Device::WaitIdle() {
@@ -398,16 +398,16 @@ void Device::WaitIdle() {
             tpk::DebugPrint("Device::WaitIdle: called off the main thread\n");
             return;
         }
-        ::platform::os::Event idle(false, false);
+        pal::os::Event idle(false, false);
         m_ring.PushCallback(&SignalCommand);
         m_ring.PushPointer(&idle);
         m_ring.Publish();
-        const uint64_t start = ::platform::os::QueryPerformanceCounter();
-        const uint64_t frequency = ::platform::os::QueryPerformanceFrequency();
+        const uint64_t start = pal::os::QueryPerformanceCounter();
+        const uint64_t frequency = pal::os::QueryPerformanceFrequency();
         while (!idle.Wait(0)) {
-            const uint64_t elapsed = ::platform::os::QueryPerformanceCounter() - start;
+            const uint64_t elapsed = pal::os::QueryPerformanceCounter() - start;
             if (elapsed * 1000000000ull / frequency > kPumpAfterNs) Window().PumpOneMessage();
-            ::platform::os::YieldThread();
+            pal::os::YieldThread();
         }
     }
     DrainPendingReleases();
@@ -437,7 +437,7 @@ void Device::WaitGpuIdle() {
                     break;
                 }
                 if (r == gpu::kOk && done) break;
-                ::platform::os::YieldThread();
+                pal::os::YieldThread();
             }
             query->Release();
         }

@@ -29,7 +29,7 @@
 
 namespace xgl::gs {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 class Device;
 class DeviceWindow;
@@ -219,7 +219,7 @@ private:
     RenderContextHooks* m_renderContext;
     CommandRing m_ring;
     CommandRing::Reader m_ringReader;
-    ::platform::os::Event m_presentDone{false, true};
+    pal::os::Event m_presentDone{false, true};
     std::atomic<uint32_t> m_renderThreadId{tpk::th::Thread::kNoThreadId};
     std::atomic<bool> m_threadRunning{false};
     tpk::ut::Buffer<tpk::ut::SmartPtr<DestroyResourceBase>> m_pendingReleases;
@@ -229,7 +229,7 @@ private:
 template <typename T>
 void Device::DestroyResource(tpk::ut::SmartPtr<T>& handle) {
     if (!handle) return;
-    const uint32_t self = ::platform::os::GetCurrentThreadId32();
+    const uint32_t self = pal::os::GetCurrentThreadId32();
     if (self == m_renderThreadId.load()) {
         handle.Reset();
     } else if (self == m_mainThreadId.load()) {

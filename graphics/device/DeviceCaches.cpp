@@ -10,8 +10,8 @@
 
 namespace xgl::gs {
 
-namespace gpu = ::platform::gpu;
-using Guard = std::lock_guard<::platform::os::CriticalSection>;
+namespace gpu = pal::gpu;
+using Guard = std::lock_guard<pal::os::CriticalSection>;
 
 static_assert(sizeof(gpu::SamplerDesc) == 13 * 4, "sampler descriptions compare as 13 words");
 

@@ -48,36 +48,36 @@ public:
 
     // Each returns a new reference (the caller's) or null with the failure
     // code in *result.
-    ::platform::gpu::SamplerState* Sampler(const ::platform::gpu::SamplerDesc& desc, ::platform::gpu::Result* result);
-    ::platform::gpu::InputLayout* Layout(const InputLayoutKey& key, const ::platform::gpu::InputElementDesc* elements,
+    pal::gpu::SamplerState* Sampler(const pal::gpu::SamplerDesc& desc, pal::gpu::Result* result);
+    pal::gpu::InputLayout* Layout(const InputLayoutKey& key, const pal::gpu::InputElementDesc* elements,
                                          uint32_t count, const void* bytecode, uint32_t length,
-                                         ::platform::gpu::Result* result);
+                                         pal::gpu::Result* result);
     // Vertex and pixel stages only.
-    ::platform::gpu::Shader* Shader(::platform::gpu::ShaderStage stage, const void* bytecode, uint32_t length,
-                                    ::platform::gpu::Result* result);
+    pal::gpu::Shader* Shader(pal::gpu::ShaderStage stage, const void* bytecode, uint32_t length,
+                                    pal::gpu::Result* result);
 
     size_t SamplerCount();
     size_t LayoutCount();
-    size_t ShaderCount(::platform::gpu::ShaderStage stage);
+    size_t ShaderCount(pal::gpu::ShaderStage stage);
 
 private:
     struct SamplerEntry {
-        ::platform::gpu::Ref<::platform::gpu::SamplerState> state;
-        ::platform::gpu::SamplerDesc desc;
+        pal::gpu::Ref<pal::gpu::SamplerState> state;
+        pal::gpu::SamplerDesc desc;
     };
     struct LayoutEntry {
-        ::platform::gpu::Ref<::platform::gpu::InputLayout> layout;
+        pal::gpu::Ref<pal::gpu::InputLayout> layout;
         InputLayoutKey key;
     };
     struct ShaderEntry {
-        ::platform::gpu::Ref<::platform::gpu::Shader> shader;
+        pal::gpu::Ref<pal::gpu::Shader> shader;
         uint32_t crc = 0;
         uint64_t length = 0;
     };
-    void Reset(::platform::gpu::Device* native);
+    void Reset(pal::gpu::Device* native);
 
-    ::platform::os::CriticalSection m_lock;
-    ::platform::gpu::Ref<::platform::gpu::Device> m_native;
+    pal::os::CriticalSection m_lock;
+    pal::gpu::Ref<pal::gpu::Device> m_native;
     std::vector<SamplerEntry> m_samplers;
     std::vector<LayoutEntry> m_layouts;
     std::vector<ShaderEntry> m_vertexShaders;

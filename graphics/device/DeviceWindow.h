@@ -5,7 +5,7 @@
 // values (the default, and what tests fill). Called on the main thread only
 // (PumpOneMessage during WaitIdle included); sizes in pixels.
 //
-// Handle() is the window layer's platform::window::Window* (or null): the
+// Handle() is the window layer's pal::window::Window* (or null): the
 // device hands it to the swap chain as the output window, and the default
 // window operations below ask the window layer about it.
 #include <cstdint>
@@ -33,7 +33,7 @@ public:
     virtual bool BorderlessFullscreen() const = 0;
     virtual void SetBorderlessFullscreen(bool on) { (void)on; }
     virtual bool IsForeground() const = 0;
-    virtual ::platform::gpu::WindowHandle Handle() const = 0;
+    virtual pal::gpu::WindowHandle Handle() const = 0;
     virtual void SetLargestDisplaySize(uint32_t width, uint32_t height) = 0;
     // Hands the values to the window thread and returns once it has applied them.
     virtual void RequestWindowChange(uint32_t width, uint32_t height, bool fullscreen, bool keep16by9) = 0;
@@ -52,7 +52,7 @@ public:
     virtual void VirtualScreenSize(uint32_t* width, uint32_t* height) const;
     // True when the window lies on the display the output describes (also
     // when the window's display cannot be told).
-    virtual bool IsOnOutput(const ::platform::gpu::OutputDesc& output) const;
+    virtual bool IsOnOutput(const pal::gpu::OutputDesc& output) const;
 };
 
 class DeviceWindowValues : public DeviceWindow {
@@ -68,7 +68,7 @@ public:
     bool BorderlessFullscreen() const override { return borderless; }
     void SetBorderlessFullscreen(bool on) override { borderless = on; }
     bool IsForeground() const override { return foreground; }
-    ::platform::gpu::WindowHandle Handle() const override { return handle; }
+    pal::gpu::WindowHandle Handle() const override { return handle; }
     void SetLargestDisplaySize(uint32_t w, uint32_t h) override {
         largestWidth = w;
         largestHeight = h;
@@ -90,7 +90,7 @@ public:
         *w = screenWidth;
         *h = screenHeight;
     }
-    bool IsOnOutput(const ::platform::gpu::OutputDesc&) const override { return true; }
+    bool IsOnOutput(const pal::gpu::OutputDesc&) const override { return true; }
 
     uint32_t width = 1280;
     uint32_t height = 720;
@@ -101,7 +101,7 @@ public:
     int32_t letterboxLeft = 0;
     bool borderless = false;
     bool foreground = true;
-    ::platform::gpu::WindowHandle handle = nullptr;
+    pal::gpu::WindowHandle handle = nullptr;
     uint32_t largestWidth = 0;
     uint32_t largestHeight = 0;
     uint32_t pumpedMessages = 0;  // calls of PumpOneMessage

@@ -15,22 +15,22 @@ class Device;
 
 class SamplerStateResource {
 public:
-    tpk::ut::ComRef<::platform::gpu::SamplerState> sampler;
+    tpk::ut::ComRef<pal::gpu::SamplerState> sampler;
 };
 
 // The short description most callers fill; the rest of the full description
 // is comparison "never" and a zero border colour. LOD values in mip levels.
 struct SamplerStateDesc {
-    ::platform::gpu::Filter Filter = ::platform::gpu::Filter::MinMagMipLinear;
-    ::platform::gpu::AddressMode AddressU = ::platform::gpu::AddressMode::Clamp;
-    ::platform::gpu::AddressMode AddressV = ::platform::gpu::AddressMode::Clamp;
-    ::platform::gpu::AddressMode AddressW = ::platform::gpu::AddressMode::Clamp;
+    pal::gpu::Filter Filter = pal::gpu::Filter::MinMagMipLinear;
+    pal::gpu::AddressMode AddressU = pal::gpu::AddressMode::Clamp;
+    pal::gpu::AddressMode AddressV = pal::gpu::AddressMode::Clamp;
+    pal::gpu::AddressMode AddressW = pal::gpu::AddressMode::Clamp;
     float MipLODBias = 0.0f;
     uint32_t MaxAnisotropy = 1;
     float MinLOD = 0.0f;
     float MaxLOD = 3.402823466e+38f;
 
-    ::platform::gpu::SamplerDesc Expand() const;
+    pal::gpu::SamplerDesc Expand() const;
 };
 
 class SamplerState {
@@ -40,12 +40,12 @@ public:
     SamplerState& operator=(const SamplerState&) = delete;
     ~SamplerState() { Release(); }
 
-    bool Create(Device& device, const ::platform::gpu::SamplerDesc& desc);
+    bool Create(Device& device, const pal::gpu::SamplerDesc& desc);
     bool CreateFromDesc(Device& device, const SamplerStateDesc& desc);
     void Release();
 
     // The native sampler (null for an empty handle).
-    ::platform::gpu::SamplerState* Native() const { return m_resource ? m_resource->sampler.Get() : nullptr; }
+    pal::gpu::SamplerState* Native() const { return m_resource ? m_resource->sampler.Get() : nullptr; }
     Device* GetDevice() const { return m_device; }
     const tpk::ut::SmartPtr<SamplerStateResource>& Resource() const { return m_resource; }
 

@@ -28,7 +28,7 @@ public:
     virtual void WaitGpuIdle() = 0;
     // Replaces the back buffer with the swap chain's buffer, or with a dummy
     // target of the swap chain's size that holds no reference to its buffers.
-    virtual bool BindBackBuffer(::platform::gpu::SwapChain* swapChain, bool dummy) = 0;
+    virtual bool BindBackBuffer(pal::gpu::SwapChain* swapChain, bool dummy) = 0;
     virtual void Sleep(uint32_t milliseconds) = 0;
     virtual bool IsWindowMinimized() = 0;
     virtual void MinimizeWindow() = 0;
@@ -37,7 +37,7 @@ public:
     // The bounding box of all displays.
     virtual void VirtualScreenSize(uint32_t* width, uint32_t* height) = 0;
     // True when the window lies on the display the output describes.
-    virtual bool IsWindowOnOutput(const ::platform::gpu::OutputDesc& output) = 0;
+    virtual bool IsWindowOnOutput(const pal::gpu::OutputDesc& output) = 0;
 };
 
 class ScreenMode {
@@ -55,8 +55,8 @@ public:
 
     // Takes the device's objects (each gets a reference) and the swap-chain
     // description to create from.
-    void Attach(::platform::gpu::Device* device, ::platform::gpu::Adapter* adapter,
-                ::platform::gpu::Factory* factory, const ::platform::gpu::SwapChainDesc& desc, bool fullscreen);
+    void Attach(pal::gpu::Device* device, pal::gpu::Adapter* adapter,
+                pal::gpu::Factory* factory, const pal::gpu::SwapChainDesc& desc, bool fullscreen);
     // Drops the swap chain and every reference taken by Attach.
     void Detach();
 
@@ -65,7 +65,7 @@ public:
     bool CreateBackBuffer(bool dummy);
     bool ResizeBackBuffer(uint32_t width, uint32_t height);
     // The output to go fullscreen on (one reference), or null.
-    ::platform::gpu::Output* FindFullscreenOutput();
+    pal::gpu::Output* FindFullscreenOutput();
     bool SetFullscreen(bool on);
     void ChangeScreenMode();
     void UpdateSafeArea();
@@ -85,8 +85,8 @@ public:
     bool IsRestorePending() const { return m_restorePending; }
     bool HasDummyBackBuffer() const { return m_dummyBackBuffer; }
     const Device::SafeArea& GetSafeArea() const { return m_safeArea; }
-    const ::platform::gpu::SwapChainDesc& SwapChainDesc() const { return m_swapChainDesc; }
-    ::platform::gpu::SwapChain* SwapChain() const { return m_swapChain.Get(); }
+    const pal::gpu::SwapChainDesc& SwapChainDesc() const { return m_swapChainDesc; }
+    pal::gpu::SwapChain* SwapChain() const { return m_swapChain.Get(); }
 
 private:
     void TakeLetterbox();
@@ -94,11 +94,11 @@ private:
 
     DeviceWindow* m_window;
     ScreenModeHost& m_host;
-    ::platform::gpu::Ref<::platform::gpu::Device> m_device;
-    ::platform::gpu::Ref<::platform::gpu::Adapter> m_adapter;
-    ::platform::gpu::Ref<::platform::gpu::Factory> m_factory;
-    ::platform::gpu::Ref<::platform::gpu::SwapChain> m_swapChain;
-    ::platform::gpu::SwapChainDesc m_swapChainDesc;
+    pal::gpu::Ref<pal::gpu::Device> m_device;
+    pal::gpu::Ref<pal::gpu::Adapter> m_adapter;
+    pal::gpu::Ref<pal::gpu::Factory> m_factory;
+    pal::gpu::Ref<pal::gpu::SwapChain> m_swapChain;
+    pal::gpu::SwapChainDesc m_swapChainDesc;
     tpk::ut::Buffer<DisplayMode> m_modes;
     bool m_fullscreen = false;
     bool m_antiAliasing = false;

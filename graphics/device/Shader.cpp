@@ -8,7 +8,7 @@
 
 namespace xgl::gs {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 template <gpu::ShaderStage Stage>
 void ShaderTemplate<Stage>::Release() {

@@ -22,7 +22,7 @@ namespace xgl::gs {
 class Device;
 
 // The native record: the reflection goes before the shader.
-template <::platform::gpu::ShaderStage Stage>
+template <pal::gpu::ShaderStage Stage>
 class ShaderResource {
 public:
     ShaderResource() = default;
@@ -32,8 +32,8 @@ public:
         reflection.Reset();
         shader.Reset();
     }
-    ::platform::gpu::Ref<::platform::gpu::Shader> shader;
-    ::platform::gpu::Ref<::platform::gpu::ShaderReflection> reflection;
+    pal::gpu::Ref<pal::gpu::Shader> shader;
+    pal::gpu::Ref<pal::gpu::ShaderReflection> reflection;
 };
 
 class ShaderBase {
@@ -41,14 +41,14 @@ public:
     virtual ~ShaderBase() = default;
     // The reflection of the created shader; null before a successful
     // creation or when the blob carried none.
-    virtual ::platform::gpu::ShaderReflection* GetReflection() const = 0;
+    virtual pal::gpu::ShaderReflection* GetReflection() const = 0;
 };
 
-template <::platform::gpu::ShaderStage Stage>
+template <pal::gpu::ShaderStage Stage>
 class ShaderTemplate : public ShaderBase {
 public:
     using Record = ShaderResource<Stage>;
-    static constexpr ::platform::gpu::ShaderStage kStage = Stage;
+    static constexpr pal::gpu::ShaderStage kStage = Stage;
 
     ShaderTemplate() = default;
     ShaderTemplate(const ShaderTemplate&) = delete;
@@ -58,7 +58,7 @@ public:
         m_resource.Reset();
     }
 
-    ::platform::gpu::ShaderReflection* GetReflection() const override {
+    pal::gpu::ShaderReflection* GetReflection() const override {
         return m_resource ? m_resource->reflection.Get() : nullptr;
     }
     // Hands the record to deferred destruction and forgets the device; an
@@ -68,7 +68,7 @@ public:
     // bytecode (through the device's cache for vertex and pixel shaders).
     bool Create(Device* device, const void* bytecode, size_t length);
 
-    ::platform::gpu::Shader* Native() const { return m_resource ? m_resource->shader.Get() : nullptr; }
+    pal::gpu::Shader* Native() const { return m_resource ? m_resource->shader.Get() : nullptr; }
     const tpk::ut::SmartPtr<Record>& Resource() const { return m_resource; }
     Device* GetDevice() const { return m_device; }
 
@@ -77,19 +77,19 @@ private:
     Device* m_device = nullptr;
 };
 
-using VertexShader = ShaderTemplate<::platform::gpu::ShaderStage::Vertex>;
-using HullShader = ShaderTemplate<::platform::gpu::ShaderStage::Hull>;
-using DomainShader = ShaderTemplate<::platform::gpu::ShaderStage::Domain>;
-using GeometryShader = ShaderTemplate<::platform::gpu::ShaderStage::Geometry>;
-using PixelShader = ShaderTemplate<::platform::gpu::ShaderStage::Pixel>;
-using ComputeShader = ShaderTemplate<::platform::gpu::ShaderStage::Compute>;
+using VertexShader = ShaderTemplate<pal::gpu::ShaderStage::Vertex>;
+using HullShader = ShaderTemplate<pal::gpu::ShaderStage::Hull>;
+using DomainShader = ShaderTemplate<pal::gpu::ShaderStage::Domain>;
+using GeometryShader = ShaderTemplate<pal::gpu::ShaderStage::Geometry>;
+using PixelShader = ShaderTemplate<pal::gpu::ShaderStage::Pixel>;
+using ComputeShader = ShaderTemplate<pal::gpu::ShaderStage::Compute>;
 
-extern template class ShaderTemplate<::platform::gpu::ShaderStage::Vertex>;
-extern template class ShaderTemplate<::platform::gpu::ShaderStage::Hull>;
-extern template class ShaderTemplate<::platform::gpu::ShaderStage::Domain>;
-extern template class ShaderTemplate<::platform::gpu::ShaderStage::Geometry>;
-extern template class ShaderTemplate<::platform::gpu::ShaderStage::Pixel>;
-extern template class ShaderTemplate<::platform::gpu::ShaderStage::Compute>;
+extern template class ShaderTemplate<pal::gpu::ShaderStage::Vertex>;
+extern template class ShaderTemplate<pal::gpu::ShaderStage::Hull>;
+extern template class ShaderTemplate<pal::gpu::ShaderStage::Domain>;
+extern template class ShaderTemplate<pal::gpu::ShaderStage::Geometry>;
+extern template class ShaderTemplate<pal::gpu::ShaderStage::Pixel>;
+extern template class ShaderTemplate<pal::gpu::ShaderStage::Compute>;
 
 // The compute utility's creation call: forwards to ComputeShader::Create.
 bool CreateComputeShader(ComputeShader& shader, Device* device, const void* bytecode, size_t length);

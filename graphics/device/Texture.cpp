@@ -5,7 +5,7 @@
 
 namespace xgl::gs {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 void TextureResource::Clear() {
     unorderedView.Reset();

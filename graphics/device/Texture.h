@@ -33,15 +33,15 @@ public:
     ~TextureResource() { Clear(); }
     void Clear();
 
-    ::platform::gpu::RenderTargetView* RenderTargetView() const;
-    ::platform::gpu::DepthStencilView* DepthStencilView() const;
+    pal::gpu::RenderTargetView* RenderTargetView() const;
+    pal::gpu::DepthStencilView* DepthStencilView() const;
 
-    ::platform::gpu::Ref<::platform::gpu::Resource> resource;
+    pal::gpu::Ref<pal::gpu::Resource> resource;
     // The render-target or depth-stencil view the texture was created with.
-    ::platform::gpu::Ref<::platform::gpu::View> targetView;
+    pal::gpu::Ref<pal::gpu::View> targetView;
     TargetKind targetKind = TargetKind::None;
-    ::platform::gpu::Ref<::platform::gpu::ShaderResourceView> shaderView;
-    ::platform::gpu::Ref<::platform::gpu::UnorderedAccessView> unorderedView;
+    pal::gpu::Ref<pal::gpu::ShaderResourceView> shaderView;
+    pal::gpu::Ref<pal::gpu::UnorderedAccessView> unorderedView;
     uint32_t width = 0;
     uint32_t height = 0;
 };
@@ -73,14 +73,14 @@ public:
     // (each with its own reference; the caller keeps its own), the 2D size,
     // and one-slice views per slice for arrays viewed as arrays. The target
     // view may be a render-target or a depth-stencil view.
-    void SetResource(Device& device, ::platform::gpu::Resource* resource,
-                     ::platform::gpu::ShaderResourceView* shaderView, ::platform::gpu::View* targetView);
+    void SetResource(Device& device, pal::gpu::Resource* resource,
+                     pal::gpu::ShaderResourceView* shaderView, pal::gpu::View* targetView);
 
     Device* GetDevice() const { return m_device; }
     const tpk::ut::SmartPtr<TextureResource>& Resource() const { return m_resource; }
     const tpk::ut::SmartPtr<TextureResourceArray>& Slices() const { return m_slices; }
     // The record's views (null when none).
-    ::platform::gpu::ShaderResourceView* ShaderView() const;
+    pal::gpu::ShaderResourceView* ShaderView() const;
     uint32_t Width() const;
     uint32_t Height() const;
 
@@ -94,26 +94,26 @@ protected:
 class Texture : public TextureBase {
 public:
     // A shader texture (views only with shader-resource binding).
-    bool Create(const ::platform::gpu::Texture2DDesc& desc);
+    bool Create(const pal::gpu::Texture2DDesc& desc);
     // A render target, optionally shader-readable and with unordered access.
-    bool CreateRenderTarget(const ::platform::gpu::Texture2DDesc& desc);
+    bool CreateRenderTarget(const pal::gpu::Texture2DDesc& desc);
     // A depth buffer; with shader binding readable through shaderViewDesc
     // (typeless depth read as a colour format), with depth binding written
     // through depthViewDesc.
-    bool CreateDepthStencil(Device& device, const ::platform::gpu::Texture2DDesc& desc,
-                            const ::platform::gpu::ShaderResourceViewDesc* shaderViewDesc,
-                            const ::platform::gpu::DepthStencilViewDesc* depthViewDesc);
+    bool CreateDepthStencil(Device& device, const pal::gpu::Texture2DDesc& desc,
+                            const pal::gpu::ShaderResourceViewDesc* shaderViewDesc,
+                            const pal::gpu::DepthStencilViewDesc* depthViewDesc);
 };
 
 // The swap chain's buffer as a render target; its record reports the
 // letterboxed 16:9 picture size rather than the buffer size.
 class TextureBackBuffer : public TextureBase {
 public:
-    virtual bool BindSwapChain(::platform::gpu::SwapChain* swapChain, Device& device);
-    ::platform::gpu::SwapChain* GetSwapChain() const { return m_swapChain; }
+    virtual bool BindSwapChain(pal::gpu::SwapChain* swapChain, Device& device);
+    pal::gpu::SwapChain* GetSwapChain() const { return m_swapChain; }
 
 protected:
-    ::platform::gpu::SwapChain* m_swapChain = nullptr;  // not counted
+    pal::gpu::SwapChain* m_swapChain = nullptr;  // not counted
 };
 
 // A render target of the swap chain's size and format that stands in for the
@@ -121,7 +121,7 @@ protected:
 // size.
 class DummyTextureBackBuffer : public TextureBackBuffer {
 public:
-    bool BindSwapChain(::platform::gpu::SwapChain* swapChain, Device& device) override;
+    bool BindSwapChain(pal::gpu::SwapChain* swapChain, Device& device) override;
 };
 
 }  // namespace xgl::gs

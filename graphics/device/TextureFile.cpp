@@ -9,8 +9,8 @@
 
 namespace xgl::gs {
 
-namespace gpu = ::platform::gpu;
-using Guard = std::lock_guard<::platform::os::CriticalSection>;
+namespace gpu = pal::gpu;
+using Guard = std::lock_guard<pal::os::CriticalSection>;
 
 TextureFileHandle::TextureFileHandle(const TextureFileHandle& other) : m_entry(other.m_entry) {
     if (m_entry && m_entry->cache) m_entry->cache->AddUser(m_entry);
@@ -93,7 +93,7 @@ TextureFileHandle TextureCache::GetOrCreate(const tpk::fs::PathKey& key, Loader 
         if (found) return found;
         Guard loading(m_loadingLock);
         if (m_loading.find(key) != m_loading.end()) continue;
-        pathLock = tpk::ut::MakeShared<::platform::os::CriticalSection>();
+        pathLock = tpk::ut::MakeShared<pal::os::CriticalSection>();
         m_loading[key] = pathLock;
         pathLock->Enter();
         break;

@@ -29,8 +29,8 @@ class TextureCache;
 
 // One cached path: its texture, its view and the number of handles to it.
 struct TextureFileEntry {
-    tpk::ut::ComRef<::platform::gpu::Resource> texture;
-    tpk::ut::ComRef<::platform::gpu::ShaderResourceView> view;
+    tpk::ut::ComRef<pal::gpu::Resource> texture;
+    tpk::ut::ComRef<pal::gpu::ShaderResourceView> view;
     std::atomic<int32_t> users{0};
     tpk::fs::PathKey key;
     TextureCache* cache = nullptr;  // null once the cache is gone
@@ -78,14 +78,14 @@ public:
 
 private:
     friend class TextureFileHandle;
-    using PathLock = tpk::ut::SmartPtr<::platform::os::CriticalSection>;
+    using PathLock = tpk::ut::SmartPtr<pal::os::CriticalSection>;
     void AddUser(TextureFileEntry* entry);
     void ReleaseUser(TextureFileEntry* entry);
 
     std::map<tpk::fs::PathKey, std::unique_ptr<TextureFileEntry>> m_entries;
-    ::platform::os::CriticalSection m_cacheLock;
+    pal::os::CriticalSection m_cacheLock;
     std::map<tpk::fs::PathKey, PathLock> m_loading;
-    ::platform::os::CriticalSection m_loadingLock;
+    pal::os::CriticalSection m_loadingLock;
 };
 
 // A texture of a file: its cache reference plus the base's records.

@@ -6,7 +6,7 @@
 
 namespace xgl::gs {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 static_assert(sizeof(gpu::InputElementDesc) == 32, "element keys checksum 32 bytes per element");
 

@@ -31,7 +31,7 @@ enum VertexFormat : uint32_t {
 };
 
 // The native format of a code; Unknown for codes outside the table.
-::platform::gpu::Format VertexFormatToNative(uint32_t code);
+pal::gpu::Format VertexFormatToNative(uint32_t code);
 
 // One element as callers fill it; the semantic name is used by address.
 struct VertexElement {
@@ -46,7 +46,7 @@ struct VertexElement {
 
 class VertexDeclResource {
 public:
-    tpk::ut::ComRef<::platform::gpu::InputLayout> layout;
+    tpk::ut::ComRef<pal::gpu::InputLayout> layout;
 };
 
 class VertexDecl {
@@ -65,7 +65,7 @@ public:
                 uint32_t length);
     void Release();
 
-    ::platform::gpu::InputLayout* Native() const { return m_resource ? m_resource->layout.Get() : nullptr; }
+    pal::gpu::InputLayout* Native() const { return m_resource ? m_resource->layout.Get() : nullptr; }
     Device* GetDevice() const { return m_device; }
     const tpk::ut::SmartPtr<VertexDeclResource>& Resource() const { return m_resource; }
 

@@ -14,7 +14,7 @@
 
 namespace xgl {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 namespace {
 
@@ -144,7 +144,7 @@ Font::~Font() { Release(); }
 
 bool Font::Create(const InitParam& param) {
     Release();
-    ::platform::glyph::SetTraceHook(&ForwardGlyphTrace);
+    pal::glyph::SetTraceHook(&ForwardGlyphTrace);
     if (param.face.size() > 31) {
         tpk::DebugPrint(u"Font::Create : face name \"%ls\" longer than 31 characters\n", param.face.c_str());
         return false;
@@ -154,11 +154,11 @@ bool Font::Create(const InitParam& param) {
             tpk::DebugPrint(u"Font::Create : cannot open %ls\n", param.file.c_str());
             return false;
         }
-        m_face = ::platform::glyph::Font::FromMemory(m_fontFile.Data(), static_cast<size_t>(m_fontFile.Size()),
+        m_face = pal::glyph::Font::FromMemory(m_fontFile.Data(), static_cast<size_t>(m_fontFile.Size()),
                                                      param.face.c_str(), param.size);
     } else {
         m_fontFile.Release();
-        m_face = ::platform::glyph::Font::FromFaceName(param.face.c_str(), param.size);
+        m_face = pal::glyph::Font::FromFaceName(param.face.c_str(), param.size);
     }
     if (!m_face) {
         tpk::DebugPrint(u"Font::Create : no font for \"%ls\" (%ls) at %d\n", param.face.c_str(), param.file.c_str(),

@@ -30,7 +30,7 @@
 #include "graphics/font/GlyphCache.h"
 #include "graphics/render/Material.h"
 
-namespace platform::glyph {
+namespace pal::glyph {
 class Font;
 }
 
@@ -175,7 +175,7 @@ private:
     gs::ConstantBuffer m_transformBuffer;
     gs::ConstantBuffer m_paramBuffer;
     gs::SamplerState m_samplers[3];
-    std::unique_ptr<::platform::glyph::Font> m_face;
+    std::unique_ptr<pal::glyph::Font> m_face;
     FontRecord m_record;
     tpk::fs::FileBufferHandle m_fontFile;
     GlyphCache m_glyphCache;

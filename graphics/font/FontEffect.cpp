@@ -7,7 +7,7 @@
 namespace xgl {
 namespace {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 // Matrices arrive transposed from the engine's row-vector matrices, so a
 // column-major mat4 reads back the engine's matrix and `v * M` is the

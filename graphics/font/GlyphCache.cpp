@@ -11,7 +11,7 @@
 
 namespace xgl {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 // ---------------------------------------------------------------- span pool
 
@@ -207,7 +207,7 @@ void GlyphCache::PageAllocator::Free(Span* span) {
 
 // -------------------------------------------------------------- glyph cache
 
-GlyphCache::GlyphCache() : m_lastSweep(static_cast<int64_t>(::platform::os::QueryPerformanceCounter())) {}
+GlyphCache::GlyphCache() : m_lastSweep(static_cast<int64_t>(pal::os::QueryPerformanceCounter())) {}
 
 GlyphCache::~GlyphCache() = default;
 
@@ -290,7 +290,7 @@ const GlyphCache::Glyph* GlyphCache::Find(char16_t code, float scaleX, float sca
 float GlyphCache::GetAdvance(char16_t code, float scaleX, float scaleY) const {
     if (const Glyph* glyph = Find(code, scaleX, scaleY)) return glyph->advance;
     if (!m_font || !m_font->font) return 0.0f;
-    ::platform::glyph::GlyphMetrics metrics;
+    pal::glyph::GlyphMetrics metrics;
     if (!m_font->font->GetGlyph(code, kOversample, {scaleX, scaleY}, &metrics, nullptr)) return 0.0f;
     return static_cast<float>(metrics.cellIncX) * 0.25f;
 }
@@ -307,8 +307,8 @@ GlyphCache::Glyph* GlyphCache::GetGlyph(char16_t code, float scaleX, float scale
         glyph.blank = 1;
         return &glyph;
     }
-    ::platform::glyph::Font& font = *m_font->font;
-    ::platform::glyph::GlyphMetrics identity, scaled;
+    pal::glyph::Font& font = *m_font->font;
+    pal::glyph::GlyphMetrics identity, scaled;
     // A glyph the font cannot give is kept as a blank one so that it is
     // neither asked for again nor drawn.
     if (!font.GetGlyph(code, kOversample, {1.0f, 1.0f}, &identity, nullptr) ||
@@ -352,7 +352,7 @@ GlyphCache::Glyph* GlyphCache::GetGlyph(char16_t code, float scaleX, float scale
 void GlyphCache::Rasterise(Page& page, const Glyph& glyph, char16_t code, float scaleX, float scaleY) {
     const uint32_t w = static_cast<uint32_t>(m_cellWidth * static_cast<double>(scaleX));
     const uint32_t h = static_cast<uint32_t>(m_cellHeight * static_cast<double>(scaleY));
-    ::platform::glyph::GlyphMetrics metrics;
+    pal::glyph::GlyphMetrics metrics;
     if (!m_font->font->GetGlyph(code, kOversample, {scaleX, scaleY}, &metrics, &m_image)) return;
 
     m_accumulator.assign(static_cast<size_t>(w) * h, 0.0f);
@@ -360,7 +360,7 @@ void GlyphCache::Rasterise(Page& page, const Glyph& glyph, char16_t code, float 
     const int64_t top = std::max<int64_t>(
         0, static_cast<int64_t>(kOversample * static_cast<double>(scaleY) * ascent) - metrics.originY);
     const int64_t left = std::max<int64_t>(0, metrics.originX);
-    const uint32_t pitch = ::platform::glyph::Font::RowPitch(metrics.blackBoxX);
+    const uint32_t pitch = pal::glyph::Font::RowPitch(metrics.blackBoxX);
     for (uint32_t k = 1; k < metrics.blackBoxY; ++k) {
         const int64_t row = (top + k) / kOversample - 1;
         if (row < 0 || row >= h) continue;
@@ -412,10 +412,10 @@ bool GlyphCache::CopyPage(uint32_t index) {
     return true;
 }
 
-void GlyphCache::Sweep() { SweepAt(static_cast<int64_t>(::platform::os::QueryPerformanceCounter())); }
+void GlyphCache::Sweep() { SweepAt(static_cast<int64_t>(pal::os::QueryPerformanceCounter())); }
 
 void GlyphCache::SweepAt(int64_t now) {
-    const double frequency = static_cast<double>(::platform::os::QueryPerformanceFrequency());
+    const double frequency = static_cast<double>(pal::os::QueryPerformanceFrequency());
     if (static_cast<double>(now - m_lastSweep) < kSweepSeconds * frequency) return;
     m_lastSweep = now;
     for (auto it = m_glyphs.begin(); it != m_glyphs.end();) {

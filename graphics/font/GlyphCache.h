@@ -18,7 +18,7 @@
 #include "base/handles/SmartPtr.h"
 #include "graphics/device/Texture.h"
 
-namespace platform::glyph {
+namespace pal::glyph {
 class Font;
 }
 
@@ -27,7 +27,7 @@ namespace xgl {
 // The realised font a cache draws from: the outline font and its height in
 // pixels. Owned by the font object; the cache only points at it.
 struct FontRecord {
-    ::platform::glyph::Font* font = nullptr;
+    pal::glyph::Font* font = nullptr;
     float size = 0.0f;
 };
 

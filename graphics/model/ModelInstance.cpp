@@ -11,7 +11,7 @@
 
 namespace tpm {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 namespace {
 

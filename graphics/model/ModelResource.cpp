@@ -114,7 +114,7 @@ struct TextureTableEntry {
 
 bool BindTexture(TextureBinding& binding, xgl::gs::Device* device, const MdbView& view, int64_t ref,
                  ModelMaterial& material, TextureResource* texture) {
-    namespace gpu = ::platform::gpu;
+    namespace gpu = pal::gpu;
     const DefaultMaterialSetting& d = Setting();
     binding.id = view.I32(ref);
     view.Ascii(view.Rel(ref, 4), binding.slot);
@@ -323,7 +323,7 @@ bool BuildSubMesh(SubMesh& s, xgl::gs::Device* device, const ModelResource& mode
         element.format = static_cast<uint32_t>(view.I32(e));
         element.offset = static_cast<uint32_t>(view.I32(e + 4));
         // An element reaching past the vertex would read past the buffer's end.
-        const uint64_t bytes = ::platform::gpu::FormatBytes(xgl::gs::VertexFormatToNative(element.format));
+        const uint64_t bytes = pal::gpu::FormatBytes(xgl::gs::VertexFormatToNative(element.format));
         if (view.I32(e + 4) < 0 || uint64_t{element.offset} + bytes > s.stride) {
             tpk::DebugPrint("MDB0: vertex element %hs at %d outside the %u-byte vertex\n", semantic.c_str(),
                             view.I32(e + 4), s.stride);

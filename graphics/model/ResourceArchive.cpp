@@ -14,7 +14,7 @@ namespace tpm::res {
 
 namespace {
 
-using CriticalSection = ::platform::os::CriticalSection;
+using CriticalSection = pal::os::CriticalSection;
 
 std::u16string Upper(const std::u16string& text) { return tpk::ToUpperAscii(text); }
 

@@ -11,7 +11,7 @@ namespace xgl::ren {
 
 namespace {
 
-using Guard = std::lock_guard<::platform::os::CriticalSection>;
+using Guard = std::lock_guard<pal::os::CriticalSection>;
 
 uint32_t Word(const uint8_t* p) { return tpk::LoadUnaligned<uint32_t>(p); }
 
@@ -154,7 +154,7 @@ void StreamResourceManager::Run() {
         tpk::ut::SmartPtr<Resource> resource = m_resource;
         if (!resource) break;
         if (m_pauseCount.load() > 0 || !more) {
-            ::platform::os::SleepMs(16);
+            pal::os::SleepMs(16);
             Guard guard(resource->requestLock);
             more = !resource->requests.empty();
             continue;

@@ -67,11 +67,11 @@ public:
     };
 
     struct Resource {
-        ::platform::os::CriticalSection archiveLock;
+        pal::os::CriticalSection archiveLock;
         std::map<tpk::fs::PathKey, tpk::ut::WeakPtr<Archive>> archives;
-        ::platform::os::CriticalSection requestLock;
+        pal::os::CriticalSection requestLock;
         std::list<tpk::ut::SmartPtr<RequestBase>> requests;
-        ::platform::os::CriticalSection doneLock;
+        pal::os::CriticalSection doneLock;
         std::list<tpk::ut::SmartPtr<RequestBase>> done;
         ~Resource() {
             done.clear();

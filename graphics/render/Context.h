@@ -36,10 +36,10 @@ struct BindingShadow {
     const void* object = nullptr;
     uint64_t serial = 0;
 
-    bool Holds(const ::platform::gpu::Object* o) const {
+    bool Holds(const pal::gpu::Object* o) const {
         return o ? (object == o && serial == o->Serial()) : object == nullptr;
     }
-    void Set(const ::platform::gpu::Object* o) {
+    void Set(const pal::gpu::Object* o) {
         object = o;
         serial = o ? o->Serial() : 0;
     }
@@ -75,7 +75,7 @@ public:
     Context& operator=(const Context&) = delete;
 
     // RenderContextHooks.
-    void Begin(Device& device, ::platform::gpu::Device* gpuDevice, ::platform::gpu::Context* context,
+    void Begin(Device& device, pal::gpu::Device* gpuDevice, pal::gpu::Context* context,
                VertexBuffer* dynamicVertices, IndexBuffer* dynamicIndices) override;
     void End() override;
     void Unbind(uint8_t flags) override;
@@ -89,17 +89,17 @@ public:
     // Render targets from texture records (null slots give no view); count at most 8.
     void SetRenderTargets(uint32_t count, const TextureResource* const* targets, const TextureResource* depth);
     // The same from views.
-    void SetRenderTargetViews(uint32_t count, ::platform::gpu::RenderTargetView* const* views,
-                              ::platform::gpu::DepthStencilView* depth);
-    void SetViewport(const ::platform::gpu::Viewport& viewport);
+    void SetRenderTargetViews(uint32_t count, pal::gpu::RenderTargetView* const* views,
+                              pal::gpu::DepthStencilView* depth);
+    void SetViewport(const pal::gpu::Viewport& viewport);
 
     // Count 1 is skipped when the slot already holds the object; any other
     // count always reaches the device. Stages 0-5; slot ranges outside the
     // tables are refused with a trace line.
-    void SetSamplers(uint32_t stage, uint32_t first, uint32_t count, ::platform::gpu::SamplerState* const* samplers);
-    void SetConstantBuffers(uint32_t stage, uint32_t first, uint32_t count, ::platform::gpu::Buffer* const* buffers);
+    void SetSamplers(uint32_t stage, uint32_t first, uint32_t count, pal::gpu::SamplerState* const* samplers);
+    void SetConstantBuffers(uint32_t stage, uint32_t first, uint32_t count, pal::gpu::Buffer* const* buffers);
     void SetShaderResources(uint32_t stage, uint32_t first, uint32_t count,
-                            ::platform::gpu::ShaderResourceView* const* views);
+                            pal::gpu::ShaderResourceView* const* views);
 
     void SetVertexBuffer(uint32_t slot, const VertexBuffer* buffer);
     void SetIndexBuffer(const IndexBuffer* buffer);
@@ -107,7 +107,7 @@ public:
     // of a material; out-of-range indices are refused with a trace line.
     void SetShaders(const ren::MaterialResource* material, int32_t technique, int32_t pass);
     // Binds one native shader to a graphics stage unless it is bound.
-    void BindShader(uint32_t stage, ::platform::gpu::Shader* shader);
+    void BindShader(uint32_t stage, pal::gpu::Shader* shader);
 
     void DrawImmediate(uint32_t vertexCount, const void* vertices, uint32_t stride, uint32_t indexFormat,
                        uint32_t indexCount, const void* indices);
@@ -124,15 +124,15 @@ public:
 
     // Blend of one target: the six factors and operations are written (and
     // the blend bit set) only when one of them differs.
-    void SetBlend(uint32_t target, ::platform::gpu::Blend src, ::platform::gpu::Blend dest,
-                  ::platform::gpu::BlendOp op, ::platform::gpu::Blend srcAlpha, ::platform::gpu::Blend destAlpha,
-                  ::platform::gpu::BlendOp opAlpha);
+    void SetBlend(uint32_t target, pal::gpu::Blend src, pal::gpu::Blend dest,
+                  pal::gpu::BlendOp op, pal::gpu::Blend srcAlpha, pal::gpu::Blend destAlpha,
+                  pal::gpu::BlendOp opAlpha);
 
     RenderState& State() { return m_state; }
-    ::platform::gpu::Context* Immediate() const { return m_context.Get(); }
-    ::platform::gpu::Device* GpuDevice() const { return m_device.Get(); }
+    pal::gpu::Context* Immediate() const { return m_context.Get(); }
+    pal::gpu::Device* GpuDevice() const { return m_device.Get(); }
     Device* OwnerDevice() const { return m_owner; }
-    const ::platform::gpu::Viewport& Viewport() const { return m_viewport; }
+    const pal::gpu::Viewport& Viewport() const { return m_viewport; }
     VertexBuffer* DynamicVertexBuffer() const { return m_dynamicVertices; }
     IndexBuffer* DynamicIndexBuffer() const { return m_dynamicIndices; }
     uint32_t DynamicVertexOffset() const { return m_vertexWrite; }
@@ -159,16 +159,16 @@ private:
         uint32_t offset = 0xFFFFFFFFu;
     };
     void ForgetBindings();
-    void BindVertexSlot(uint32_t slot, ::platform::gpu::Buffer* buffer, uint32_t stride, uint32_t offset);
-    void BindIndex(::platform::gpu::Buffer* buffer, ::platform::gpu::Format format, uint32_t offset);
+    void BindVertexSlot(uint32_t slot, pal::gpu::Buffer* buffer, uint32_t stride, uint32_t offset);
+    void BindIndex(pal::gpu::Buffer* buffer, pal::gpu::Format format, uint32_t offset);
     // Reserves bytes in a dynamic buffer (discarding at offset 0 when they do
     // not fit behind the write offset) and maps it; null when it cannot.
-    uint8_t* MapDynamic(::platform::gpu::Buffer* buffer, uint32_t capacity, uint32_t& writeOffset, uint32_t bytes,
+    uint8_t* MapDynamic(pal::gpu::Buffer* buffer, uint32_t capacity, uint32_t& writeOffset, uint32_t bytes,
                         uint32_t* reserved);
     bool CheckRange(const char* what, uint32_t stage, uint32_t first, uint32_t count, uint32_t slots) const;
 
-    ::platform::gpu::Ref<::platform::gpu::Device> m_device;
-    ::platform::gpu::Ref<::platform::gpu::Context> m_context;
+    pal::gpu::Ref<pal::gpu::Device> m_device;
+    pal::gpu::Ref<pal::gpu::Context> m_context;
     Device* m_owner = nullptr;
     RenderState m_state;
 
@@ -180,7 +180,7 @@ private:
     uint32_t m_indexCapacity = 0;
 
     BindingShadow m_indexBuffer;
-    ::platform::gpu::Format m_indexFormat = ::platform::gpu::Format::Unknown;
+    pal::gpu::Format m_indexFormat = pal::gpu::Format::Unknown;
     uint32_t m_indexOffset = 0xFFFFFFFFu;
     VertexSlot m_vertexSlots[kVertexBufferSlots];
 
@@ -192,7 +192,7 @@ private:
     BindingShadow m_samplers[kStages][kSamplerSlots];
     BindingShadow m_constants[kStages][kConstantBufferSlots];
     BindingShadow m_resources[kStages][kResourceSlots];
-    ::platform::gpu::Viewport m_viewport;
+    pal::gpu::Viewport m_viewport;
 };
 
 }  // namespace xgl::gs

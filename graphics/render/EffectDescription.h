@@ -17,7 +17,7 @@
 
 #include "base/handles/Buffer.h"
 
-namespace platform::gpu {
+namespace pal::gpu {
 class ShaderReflection;
 }
 
@@ -98,7 +98,7 @@ struct ReflectionSummary {
 
 // Fills the summary from a shader's reflection; false (and nothing read)
 // when there is none.
-bool ReadReflectionSummary(ReflectionSummary& summary, const ::platform::gpu::ShaderReflection* reflection);
+bool ReadReflectionSummary(ReflectionSummary& summary, const pal::gpu::ShaderReflection* reflection);
 bool ReadReflectionSummary(ReflectionSummary& summary, const gs::ShaderBase& shader);
 
 }  // namespace xgl::ren

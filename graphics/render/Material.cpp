@@ -8,7 +8,7 @@
 
 namespace xgl::ren {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 namespace {
 

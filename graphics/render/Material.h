@@ -33,7 +33,7 @@ struct SamplerSlot {
     gs::Device* device = nullptr;
     tpk::ut::SmartPtr<gs::SamplerStateResource> resource;
 
-    ::platform::gpu::SamplerState* Native() const { return resource ? resource->sampler.Get() : nullptr; }
+    pal::gpu::SamplerState* Native() const { return resource ? resource->sampler.Get() : nullptr; }
     // Hands the record to deferred destruction and forgets the device.
     void Release();
 };

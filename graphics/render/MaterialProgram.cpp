@@ -9,7 +9,7 @@
 
 namespace xgl::ren {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 namespace {
 

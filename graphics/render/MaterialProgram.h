@@ -47,7 +47,7 @@ struct ProgramBinding {
 struct ProgramShader {
     int32_t type = -1;
     tpk::ut::SmartPtr<gs::ShaderBase> shader;  // empty for a type outside 0-4
-    ::platform::gpu::Shader* native = nullptr;  // kept alive by the shader object
+    pal::gpu::Shader* native = nullptr;  // kept alive by the shader object
     tpk::ut::Buffer<uint8_t> bytecode;
     tpk::ut::Buffer<ProgramBinding> constantBuffers;
     tpk::ut::Buffer<ProgramBinding> samplers;

@@ -6,7 +6,7 @@
 
 namespace xgl::gs {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 namespace {
 

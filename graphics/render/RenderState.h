@@ -46,7 +46,7 @@ public:
     // that the next Apply sends every piece.
     void Reset();
     // Sends the dirty pieces to the context and clears the dirty bits.
-    void Apply(::platform::gpu::Context* context);
+    void Apply(pal::gpu::Context* context);
     // Drops every cached state object (and the memory of what was sent).
     void ReleaseCaches();
 
@@ -55,52 +55,52 @@ public:
     size_t RasterizerCacheSize() const { return m_rasterizerCache.Count(); }
 
     // Not owned: the context holds the reference on the device.
-    ::platform::gpu::Device* device = nullptr;
+    pal::gpu::Device* device = nullptr;
     // Copy of the bound render targets, which the clear and RestoreState
     // use: held with references so that they never point at a freed view.
     uint32_t targetCount = 0;
-    ::platform::gpu::Ref<::platform::gpu::RenderTargetView> targets[kMaxTargets];
-    ::platform::gpu::Ref<::platform::gpu::DepthStencilView> depthTarget;
+    pal::gpu::Ref<pal::gpu::RenderTargetView> targets[kMaxTargets];
+    pal::gpu::Ref<pal::gpu::DepthStencilView> depthTarget;
 
     uint32_t dirty = kDirtyAll;
-    ::platform::gpu::BlendDesc blend;
+    pal::gpu::BlendDesc blend;
     float blendFactor[4] = {};
     uint32_t sampleMask = 0xFFFFFFFFu;
-    ::platform::gpu::DepthStencilDesc depthStencil;
+    pal::gpu::DepthStencilDesc depthStencil;
     uint32_t stencilRef = 0;
-    ::platform::gpu::RasterizerDesc rasterizer;
+    pal::gpu::RasterizerDesc rasterizer;
     uint32_t topology = 4;
     uint32_t controlPoints = 0;
-    ::platform::gpu::Rect scissors[kMaxScissors] = {};
+    pal::gpu::Rect scissors[kMaxScissors] = {};
     uint32_t scissorCount = 0;
 
 private:
     template <typename Object, uint32_t Words>
     struct CacheEntry {
-        ::platform::gpu::Ref<Object> object;
+        pal::gpu::Ref<Object> object;
         uint32_t words[Words];
     };
-    using BlendEntry = CacheEntry<::platform::gpu::BlendState, kBlendWords>;
-    using DepthStencilEntry = CacheEntry<::platform::gpu::DepthStencilState, kDepthStencilWords>;
-    using RasterizerEntry = CacheEntry<::platform::gpu::RasterizerState, kRasterizerWords>;
+    using BlendEntry = CacheEntry<pal::gpu::BlendState, kBlendWords>;
+    using DepthStencilEntry = CacheEntry<pal::gpu::DepthStencilState, kDepthStencilWords>;
+    using RasterizerEntry = CacheEntry<pal::gpu::RasterizerState, kRasterizerWords>;
 
-    ::platform::gpu::BlendState* FindBlend();
-    ::platform::gpu::DepthStencilState* FindDepthStencil();
-    ::platform::gpu::RasterizerState* FindRasterizer();
+    pal::gpu::BlendState* FindBlend();
+    pal::gpu::DepthStencilState* FindDepthStencil();
+    pal::gpu::RasterizerState* FindRasterizer();
 
     tpk::ut::Buffer<BlendEntry> m_blendCache;
     tpk::ut::Buffer<DepthStencilEntry> m_depthStencilCache;
     tpk::ut::Buffer<RasterizerEntry> m_rasterizerCache;
     // Last objects sent; the caches keep them alive.
-    ::platform::gpu::BlendState* m_lastBlend = nullptr;
-    ::platform::gpu::RasterizerState* m_lastRasterizer = nullptr;
-    ::platform::gpu::DepthStencilState* m_lastDepthStencil = nullptr;
+    pal::gpu::BlendState* m_lastBlend = nullptr;
+    pal::gpu::RasterizerState* m_lastRasterizer = nullptr;
+    pal::gpu::DepthStencilState* m_lastDepthStencil = nullptr;
     uint32_t m_lastStencilRef = 1;
     uint32_t m_lastTopology = 0;
 };
 
-static_assert(sizeof(::platform::gpu::BlendDesc) == RenderState::kBlendWords * 4);
-static_assert(sizeof(::platform::gpu::DepthStencilDesc) == RenderState::kDepthStencilWords * 4);
-static_assert(sizeof(::platform::gpu::RasterizerDesc) == RenderState::kRasterizerWords * 4);
+static_assert(sizeof(pal::gpu::BlendDesc) == RenderState::kBlendWords * 4);
+static_assert(sizeof(pal::gpu::DepthStencilDesc) == RenderState::kDepthStencilWords * 4);
+static_assert(sizeof(pal::gpu::RasterizerDesc) == RenderState::kRasterizerWords * 4);
 
 }  // namespace xgl::gs

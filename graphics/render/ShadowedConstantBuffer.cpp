@@ -8,7 +8,7 @@
 
 namespace xgl::gs {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 ShadowedConstantBuffer::ShadowedConstantBuffer(const ShadowedConstantBuffer& other)
     : ConstantBuffer(), m_shadow(other.m_shadow), m_dirty(0), m_creationDevice(other.m_creationDevice) {

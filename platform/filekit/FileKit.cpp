@@ -25,7 +25,7 @@
 #include "audio_media/formats/FormatTrace.h"
 #include "platform/filekit/LoosePath.h"
 
-namespace platform::filekit {
+namespace pal::filekit {
 
 struct Binder {
     uint32_t serial = 0;
@@ -959,4 +959,4 @@ int32_t StdioRemoveFile(Binder* binder, const char* path) {
     return kOk;
 }
 
-}  // namespace platform::filekit
+}  // namespace pal::filekit

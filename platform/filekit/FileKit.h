@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::filekit {
+namespace pal::filekit {
 
 constexpr int32_t kOk = 0;
 constexpr int32_t kError = -1;
@@ -151,4 +151,4 @@ int64_t StdioGetFileSize(StdioFile* file);
 // Removes a loose file; finished when it returns.
 int32_t StdioRemoveFile(Binder* binder, const char* path);
 
-}  // namespace platform::filekit
+}  // namespace pal::filekit

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace platform::filekit {
+namespace pal::filekit {
 
 namespace {
 
@@ -99,4 +99,4 @@ bool ResolveLoosePath(const std::string& root, const std::string& path, const Lo
     return true;
 }
 
-}  // namespace platform::filekit
+}  // namespace pal::filekit

@@ -5,7 +5,7 @@
 // without regard to ASCII case is taken. Stateless: any thread.
 #include <string>
 
-namespace platform::filekit {
+namespace pal::filekit {
 
 struct LooseLookup {
     // Inside a bound folder: ".." is refused and leading separators mean the
@@ -25,4 +25,4 @@ bool ResolveLoosePath(const std::string& root, const std::string& path, const Lo
 // True when the path has a ".." component (it would leave its root).
 bool HasParentComponent(const std::string& path);
 
-}  // namespace platform::filekit
+}  // namespace pal::filekit

@@ -14,7 +14,7 @@
 #include "platform/glyph/Glyph.h"
 #include "platform/glyph/GlyphTrace.h"
 
-namespace platform::glyph {
+namespace pal::glyph {
 
 namespace {
 
@@ -150,4 +150,4 @@ void ForgetFontFiles() {
     g_found.clear();
 }
 
-}  // namespace platform::glyph
+}  // namespace pal::glyph

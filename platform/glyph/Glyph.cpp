@@ -16,7 +16,7 @@
 #include "platform/glyph/GlyphTrace.h"
 #include "platform/os/TraceLine.h"
 
-namespace platform::glyph {
+namespace pal::glyph {
 
 namespace {
 
@@ -40,7 +40,7 @@ void SetTraceHook(TraceHook hook) { g_traceHook.store(hook); }
 void Trace(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    ::platform::FormatTraceLine(g_traceHook, format, args);
+    pal::FormatTraceLine(g_traceHook, format, args);
     va_end(args);
 }
 
@@ -278,4 +278,4 @@ bool Font::GetGlyph(char16_t code, uint32_t oversample, GlyphScale scale, GlyphM
     return true;
 }
 
-}  // namespace platform::glyph
+}  // namespace pal::glyph

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::glyph {
+namespace pal::glyph {
 
 // Receives each trace line of the layer (UTF-8, ending in a newline). The
 // graphics layer registers one that forwards to the engine's trace sink;
@@ -106,4 +106,4 @@ void ForgetFontFiles();
 // True for an empty name and the names that mean the default face.
 bool IsDefaultFace(const char16_t* face);
 
-}  // namespace platform::glyph
+}  // namespace pal::glyph

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform::glyph {
+namespace pal::glyph {
 
 void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // UTF-8 of a zero-terminated UTF-16 name (null: empty).
@@ -15,4 +15,4 @@ std::string FaceNameToUtf8(const char16_t* face);
 // underscores (an empty wanted name matches nothing).
 bool FamilyMatches(std::string_view family, std::string_view wanted);
 
-}  // namespace platform::glyph
+}  // namespace pal::glyph

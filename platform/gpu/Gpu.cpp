@@ -11,7 +11,7 @@
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/os/TraceLine.h"
 
-namespace platform::gpu {
+namespace pal::gpu {
 namespace {
 
 // The backend table in order of preference. A backend that draws for real
@@ -34,7 +34,7 @@ void SetTraceHook(TraceHook hook) { g_traceHook.store(hook); }
 void Trace(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    ::platform::FormatTraceLine(g_traceHook, format, args);
+    pal::FormatTraceLine(g_traceHook, format, args);
     va_end(args);
 }
 
@@ -132,4 +132,4 @@ Result CreateDevice(DriverType type, const FeatureLevel* levels, uint32_t levelC
     return entry->create(type, levels, levelCount, device, level, context);
 }
 
-}  // namespace platform::gpu
+}  // namespace pal::gpu

@@ -23,7 +23,7 @@
 
 #include "platform/gpu/GpuTypes.h"
 
-namespace platform::gpu {
+namespace pal::gpu {
 
 // Reference-counted base of every GPU object. Counts change atomically; the
 // object deletes itself when the last reference goes.
@@ -363,4 +363,4 @@ void SetTraceHook(TraceHook hook);
 Result CreateDevice(DriverType type, const FeatureLevel* levels, uint32_t levelCount, Device** device,
                     FeatureLevel* level, Context** context);
 
-}  // namespace platform::gpu
+}  // namespace pal::gpu

@@ -5,7 +5,7 @@
 // field as they always have. Value types; any thread.
 #include <cstdint>
 
-namespace platform::gpu {
+namespace pal::gpu {
 
 using Result = int32_t;
 constexpr Result kOk = 0;
@@ -466,4 +466,4 @@ struct OutputDesc {
     uint32_t AttachedToDesktop = 0;
 };
 
-}  // namespace platform::gpu
+}  // namespace pal::gpu

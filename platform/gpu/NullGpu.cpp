@@ -12,7 +12,7 @@
 #include "platform/gpu/GpuTrace.h"
 #include "platform/gpu/ShaderBlob.h"
 
-namespace platform::gpu::null {
+namespace pal::gpu::null {
 namespace {
 
 // State shared by a device and every object it made, so that objects may
@@ -1488,4 +1488,4 @@ void SetDisplayModes(const std::vector<ModeDesc>& modes) {
     g_modes = modes;
 }
 
-}  // namespace platform::gpu::null
+}  // namespace pal::gpu::null

@@ -12,7 +12,7 @@
 
 #include "platform/gpu/Gpu.h"
 
-namespace platform::gpu::null {
+namespace pal::gpu::null {
 
 // The backend's row of the table.
 const BackendEntry& Backend();
@@ -50,4 +50,4 @@ void FailDeviceCreation(DriverType type, bool fail);
 // restores the built-in one.
 void SetDisplayModes(const std::vector<ModeDesc>& modes);
 
-}  // namespace platform::gpu::null
+}  // namespace pal::gpu::null

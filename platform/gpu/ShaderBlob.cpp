@@ -5,7 +5,7 @@
 
 #include "platform/gpu/GpuTrace.h"
 
-namespace platform::gpu {
+namespace pal::gpu {
 namespace {
 
 uint32_t ReadU32(const uint8_t* p) {
@@ -268,4 +268,4 @@ bool InputSignatureMatches(const ShaderReflection& reflection, const InputElemen
     return true;
 }
 
-}  // namespace platform::gpu
+}  // namespace pal::gpu

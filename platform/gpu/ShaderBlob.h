@@ -17,7 +17,7 @@
 
 #include "platform/gpu/Gpu.h"
 
-namespace platform::gpu {
+namespace pal::gpu {
 
 constexpr uint32_t kShaderBlobMagic = 0x42534856;  // "VHSB" read as bytes
 constexpr uint32_t kShaderBlobVersion = 1;
@@ -157,4 +157,4 @@ Result ReflectShader(const void* bytecode, size_t size, ShaderReflection** refle
 // elements (semantic names compare without regard to ASCII case).
 bool InputSignatureMatches(const ShaderReflection& reflection, const InputElementDesc* elements, uint32_t count);
 
-}  // namespace platform::gpu
+}  // namespace pal::gpu

@@ -2,7 +2,7 @@
 
 #include "platform/gpu/ShaderBlob.h"
 
-namespace platform::gpu {
+namespace pal::gpu {
 namespace {
 
 // Little-endian appender; blobs are read the same way on every host.
@@ -109,4 +109,4 @@ std::vector<uint8_t> WriteShaderBlob(const ShaderBlobSpec& spec) {
     return out.Take();
 }
 
-}  // namespace platform::gpu
+}  // namespace pal::gpu

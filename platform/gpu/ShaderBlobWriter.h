@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::gpu {
+namespace pal::gpu {
 
 struct ShaderVariableSpec {
     std::string name;
@@ -56,4 +56,4 @@ struct ShaderBlobSpec {
 // The blob bytes, little-endian.
 std::vector<uint8_t> WriteShaderBlob(const ShaderBlobSpec& spec);
 
-}  // namespace platform::gpu
+}  // namespace pal::gpu

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace platform::os {
+namespace pal::os {
 
 namespace {
 
@@ -88,4 +88,4 @@ void UninstallCrashHandler() {
     g_installed = false;
 }
 
-}  // namespace platform::os
+}  // namespace pal::os

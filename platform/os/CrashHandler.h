@@ -5,11 +5,11 @@
 // VEXARA_NO_CRASH_HANDLER=1 leaves the default signal behaviour in place.
 #include <string>
 
-namespace platform::os {
+namespace pal::os {
 
 // Installs the handler; the log goes to logPath (appended). Returns false when
 // disabled by the environment or when the handler could not be installed.
 bool InstallCrashHandler(const std::string& logPath);
 void UninstallCrashHandler();
 
-}  // namespace platform::os
+}  // namespace pal::os

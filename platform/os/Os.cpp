@@ -13,7 +13,7 @@
 #include <random>
 #include <thread>
 
-namespace platform::os {
+namespace pal::os {
 
 void Event::Set() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -120,4 +120,4 @@ bool FileExists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-}  // namespace platform::os
+}  // namespace pal::os

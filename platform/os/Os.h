@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-namespace platform::os {
+namespace pal::os {
 
 // Recursive critical section: several engine paths re-enter their lock on one
 // thread. Not copyable.
@@ -71,4 +71,4 @@ bool CreateDirectories(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool FileExists(const std::string& path);
 
-}  // namespace platform::os
+}  // namespace pal::os

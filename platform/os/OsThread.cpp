@@ -7,7 +7,7 @@
 
 #include "platform/os/Os.h"
 
-namespace platform::os {
+namespace pal::os {
 
 struct NativeThread {
     pthread_t pthread{};
@@ -90,4 +90,4 @@ uint32_t GetCurrentThreadId32() {
     return t_threadId;
 }
 
-}  // namespace platform::os
+}  // namespace pal::os

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::os {
+namespace pal::os {
 
 struct NativeThread;  // opaque
 
@@ -26,4 +26,4 @@ void SetThreadName(NativeThread* thread, const char* name);
 std::string GetThreadName(NativeThread* thread);
 uint32_t GetCurrentThreadId32();
 
-}  // namespace platform::os
+}  // namespace pal::os

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace platform {
+namespace pal {
 
 void FormatTraceLine(const std::atomic<TraceHook>& hook, const char* format, va_list args) {
     const TraceHook sink = hook.load();
@@ -12,4 +12,4 @@ void FormatTraceLine(const std::atomic<TraceHook>& hook, const char* format, va_
     sink(line);
 }
 
-}  // namespace platform
+}  // namespace pal

@@ -6,11 +6,11 @@
 #include <atomic>
 #include <cstdarg>
 
-namespace platform {
+namespace pal {
 
 using TraceHook = void (*)(const char* line);
 
 // Does nothing when no hook is set.
 void FormatTraceLine(const std::atomic<TraceHook>& hook, const char* format, va_list args);
 
-}  // namespace platform
+}  // namespace pal

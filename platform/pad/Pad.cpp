@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace platform::pad {
+namespace pal::pad {
 
 namespace {
 
@@ -217,4 +217,4 @@ Result FakePads::SetVibration(uint32_t user, uint16_t left, uint16_t right) {
     return Result::kOk;
 }
 
-}  // namespace platform::pad
+}  // namespace pal::pad

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <deque>
 
-namespace platform::pad {
+namespace pal::pad {
 
 constexpr uint32_t kUserCount = 2;
 
@@ -118,4 +118,4 @@ private:
 int16_t FlipStickY(int16_t downPositive);
 uint8_t TriggerToByte(int16_t axis);
 
-}  // namespace platform::pad
+}  // namespace pal::pad

@@ -10,7 +10,7 @@
 
 #include "platform/os/Os.h"
 
-namespace platform::store {
+namespace pal::store {
 
 namespace {
 
@@ -109,7 +109,7 @@ bool Startup(const Settings& settings) {
         Trace("Startup: unknown language", language);
         return false;
     }
-    std::string name = settings.userName.empty() ? ::platform::os::GetUserName() : settings.userName;
+    std::string name = settings.userName.empty() ? pal::os::GetUserName() : settings.userName;
     uint64_t id = 0;
     if (settings.userId.empty()) {
         id = IdFromName(name);
@@ -190,4 +190,4 @@ void RunCallbacks() {
     }
 }
 
-}  // namespace platform::store
+}  // namespace pal::store

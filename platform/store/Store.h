@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform::store {
+namespace pal::store {
 
 // Where the identity and language come from. LoadSettings reads them from the
 // environment: VEXARA_STORE_USER_ID (decimal, 1 to 2^64-1), VEXARA_STORE_USER_NAME
@@ -52,4 +52,4 @@ void RunCallbacks();
 using TraceHook = void (*)(const char* line);
 void SetTraceHook(TraceHook hook);
 
-}  // namespace platform::store
+}  // namespace pal::store

@@ -11,12 +11,12 @@
 
 #include "platform/gpu/gl/GlGpu.h"
 
-struct platform::window::Window {
+struct pal::window::Window {
     SDL_Window* sdl = nullptr;
     bool fullscreen = false;
 };
 
-namespace platform::window {
+namespace pal::window {
 
 namespace {
 
@@ -451,4 +451,4 @@ void ShowMessageBox(const char* textUtf8, const char* captionUtf8) {
     std::fprintf(stderr, "%s: %s\n", captionUtf8, textUtf8);
 }
 
-}  // namespace platform::window
+}  // namespace pal::window

@@ -9,7 +9,7 @@
 // cursor is a position that only SetCursorPos and InjectCursorPos move.
 #include <cstdint>
 
-namespace platform::window {
+namespace pal::window {
 
 // Virtual-key codes of the snapshot that the engine names directly.
 enum VirtualKey : uint32_t {
@@ -131,4 +131,4 @@ void InjectCursorPos(int32_t x, int32_t y);
 // A modal box with an OK button; written to stderr when there is no display.
 void ShowMessageBox(const char* textUtf8, const char* captionUtf8);
 
-}  // namespace platform::window
+}  // namespace pal::window

@@ -8,7 +8,7 @@
 #include "platform/gpu/GpuTrace.h"
 #include "platform/gpu/gl/GlObjects.h"
 
-namespace platform::gpu::gl {
+namespace pal::gpu::gl {
 namespace {
 
 constexpr uint32_t kStages = kShaderStageCount;
@@ -1127,4 +1127,4 @@ Result GlContext::GetData(Query* query, void* data, uint32_t size, uint32_t) {
 
 Context* NewContext(Runtime* runtime, Device*) { return new GlContext(runtime); }
 
-}  // namespace platform::gpu::gl
+}  // namespace pal::gpu::gl

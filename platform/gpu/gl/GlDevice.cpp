@@ -10,7 +10,7 @@
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/gpu/gl/GlObjects.h"
 
-namespace platform::gpu::gl {
+namespace pal::gpu::gl {
 namespace {
 
 constexpr uint32_t kAllRemaining = 0xFFFFFFFFu;
@@ -626,4 +626,4 @@ const BackendEntry& OffscreenBackend() {
     return entry;
 }
 
-}  // namespace platform::gpu::gl
+}  // namespace pal::gpu::gl

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace platform::gpu::gl {
+namespace pal::gpu::gl {
 namespace {
 
 FormatInfo Plain(GLenum internal, GLenum format, GLenum type) {
@@ -314,4 +314,4 @@ AttributeFormat GetAttributeFormat(Format format) {
     }
 }
 
-}  // namespace platform::gpu::gl
+}  // namespace pal::gpu::gl

@@ -8,7 +8,7 @@
 
 #include "platform/gpu/GpuTypes.h"
 
-namespace platform::gpu::gl {
+namespace pal::gpu::gl {
 
 // Formats converted to 8-bit RGBA while their contents are loaded.
 enum class Conversion : uint8_t {
@@ -62,4 +62,4 @@ struct AttributeFormat {
 };
 AttributeFormat GetAttributeFormat(Format format);
 
-}  // namespace platform::gpu::gl
+}  // namespace pal::gpu::gl

@@ -24,7 +24,7 @@
 // holds the context (see Runtime in GlObjects.h).
 #include "platform/gpu/Gpu.h"
 
-namespace platform::gpu::gl {
+namespace pal::gpu::gl {
 
 // "gl": chosen automatically where a display exists and GL 4.5 starts.
 const BackendEntry& Backend();
@@ -44,4 +44,4 @@ using NativeWindowFn = void* (*)(WindowHandle window);
 using NativeWindowReleaseFn = void (*)(WindowHandle window);
 void SetNativeWindowResolver(NativeWindowFn resolver, NativeWindowReleaseFn release = nullptr);
 
-}  // namespace platform::gpu::gl
+}  // namespace pal::gpu::gl

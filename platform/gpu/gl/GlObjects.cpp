@@ -7,7 +7,7 @@
 
 #include "platform/gpu/GpuTrace.h"
 
-namespace platform::gpu::gl {
+namespace pal::gpu::gl {
 namespace {
 
 thread_local char t_threadToken;
@@ -604,4 +604,4 @@ bool ClosestMode(const ModeDesc* modes, uint32_t count, const ModeDesc& wanted, 
     return true;
 }
 
-}  // namespace platform::gpu::gl
+}  // namespace pal::gpu::gl

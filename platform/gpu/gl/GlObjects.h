@@ -16,7 +16,7 @@
 #include "platform/gpu/ShaderBlob.h"
 #include "platform/gpu/gl/GlFormats.h"
 
-namespace platform::gpu::gl {
+namespace pal::gpu::gl {
 
 // The GL context of one device and who holds it. The thread that presents
 // (before the first present, the first thread that uses the context) keeps
@@ -337,4 +337,4 @@ Context* NewContext(Runtime* runtime, Device* device);
 Result NewSwapChain(Runtime* runtime, Device* device, const SwapChainDesc& desc, SwapChain** swapChain);
 Adapter* NewAdapter(Device* device);
 
-}  // namespace platform::gpu::gl
+}  // namespace pal::gpu::gl

@@ -8,7 +8,7 @@
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/gpu/gl/GlObjects.h"
 
-namespace platform::gpu::gl {
+namespace pal::gpu::gl {
 namespace {
 
 struct Resolver {
@@ -233,4 +233,4 @@ Result NewSwapChain(Runtime* runtime, Device* device, const SwapChainDesc& desc,
     return kOk;
 }
 
-}  // namespace platform::gpu::gl
+}  // namespace pal::gpu::gl

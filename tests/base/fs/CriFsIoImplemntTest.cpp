@@ -162,7 +162,7 @@ TEST_F(CriFsIoImplemntTest, AsynchronousWriteRunsOnTheWriterThread) {
             // An empty pipe after the writer has ended means it failed.
             if (writerEnded) break;
             writerEnded = file.Wait(kIoWaitPoll) != kIoStatusBusy;
-            platform::os::SleepMs(1);
+            pal::os::SleepMs(1);
         } else if (!(n < 0 && errno == EINTR)) {
             break;
         }

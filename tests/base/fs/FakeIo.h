@@ -15,7 +15,7 @@ struct FakeIoControl {
     std::atomic<int> opens{0};
     std::atomic<int> readsStarted{0};
     bool hideSize = false;
-    platform::os::Event gate{true, true};  // manual reset, open
+    pal::os::Event gate{true, true};  // manual reset, open
 };
 
 inline FakeIoControl& Control() {

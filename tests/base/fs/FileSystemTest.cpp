@@ -13,7 +13,7 @@ namespace {
 
 using namespace tpk::fs;
 using tpk::WideString;
-namespace kit = platform::filekit;
+namespace kit = pal::filekit;
 
 class FileSystemTest : public ::testing::Test {
 protected:

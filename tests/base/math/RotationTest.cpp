@@ -142,7 +142,7 @@ TEST(RotationTest, MatrixToQuaternion) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        platform::physics::RigidBodyInfo record;
+        pal::physics::RigidBodyInfo record;
         MatrixToQuaternion(record, c.m);
         ExpectQuatNear({record.m_rotation[0], record.m_rotation[1], record.m_rotation[2], record.m_rotation[3]},
                        c.rotation, 1e-6f);
@@ -158,7 +158,7 @@ TEST(RotationTest, MatrixToQuaternion) {
     Matrix::RotateY(turn, -1.2f);
     Quaternion expected;
     Quaternion::FromMatrix(expected, turn);
-    platform::physics::RigidBodyInfo record;
+    pal::physics::RigidBodyInfo record;
     MatrixToQuaternion(record, turn);
     const Quaternion q = {record.m_rotation[0], record.m_rotation[1], record.m_rotation[2], record.m_rotation[3]};
     mathtest::ExpectSameRotation(q, expected);

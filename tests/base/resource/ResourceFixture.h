@@ -91,8 +91,8 @@ struct Probe {
     std::mutex lock;
     std::vector<std::u16string> paths;
     std::atomic<bool> gated{false};
-    platform::os::Event gate{true};
-    platform::os::Event entered{true};
+    pal::os::Event gate{true};
+    pal::os::Event entered{true};
 };
 
 class ResourceFixture : public ::testing::Test {

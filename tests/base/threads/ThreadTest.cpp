@@ -13,7 +13,7 @@ namespace {
 class CountingThread : public tpk::th::Thread {
 public:
     std::atomic<int> runs{0};
-    platform::os::Event release{true, false};
+    pal::os::Event release{true, false};
     std::string nameSeen;
     void Run() override {
         release.Wait();
@@ -90,7 +90,7 @@ TEST(LockTest, SpinLockExcludesAndSleepsWhileHolderSleeps) {
         tpk::th::SpinLockGuard guard(lock);
         acquired = true;
     });
-    platform::os::SleepMs(20);
+    pal::os::SleepMs(20);
     EXPECT_FALSE(acquired.load());
     lock.Release();
     waiter.join();

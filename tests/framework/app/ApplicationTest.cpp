@@ -1,7 +1,4 @@
 #include "framework/app/Application.h"
-
-// Before any header that declares xgs::platform (the debug header names
-// ::platform::os as platform::os).
 #include "framework/debug/DebugSystem.h"
 
 #include <gtest/gtest.h>
@@ -62,12 +59,12 @@ class ApplicationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         xgs::SetManagerObserver(&Journal::Observe, &journal);
-        ASSERT_TRUE(platform::store::Startup(platform::store::Settings{}));
+        ASSERT_TRUE(pal::store::Startup(pal::store::Settings{}));
     }
     void TearDown() override {
         xgs::SetManagerObserver(nullptr, nullptr);
         tpk::fs::StopGameFileSystem();
-        platform::store::Shutdown();
+        pal::store::Shutdown();
     }
     xgs::Application::Options Headless() {
         xgs::Application::Options o;
@@ -118,9 +115,9 @@ struct FrameDriver {
         auto* d = static_cast<FrameDriver*>(self);
         // The user closes the window while frame 300 is being made.
         if (++d->frames == 300) {
-            platform::window::Event close;
-            close.type = platform::window::EventType::kClose;
-            platform::window::InjectEvent(close);
+            pal::window::Event close;
+            close.type = pal::window::EventType::kClose;
+            pal::window::InjectEvent(close);
         }
     }
 };
@@ -165,19 +162,19 @@ TEST_F(ApplicationTest, StoreCallbacksRunOnTheMainThreadInTheUpdate) {
     ASSERT_TRUE(app.IsStarted());
     static int delivered = 0;
     delivered = 0;
-    const uint32_t reg = platform::store::RegisterCallback(
+    const uint32_t reg = pal::store::RegisterCallback(
         7, [](void*, int32_t, const void*, uint32_t) { ++delivered; }, nullptr);
-    platform::store::PostCallback(7, nullptr, 0);
+    pal::store::PostCallback(7, nullptr, 0);
     EXPECT_EQ(delivered, 0);
     app.RunFrame();
     EXPECT_EQ(delivered, 1);
-    platform::store::UnregisterCallback(reg);
+    pal::store::UnregisterCallback(reg);
 }
 
 TEST_F(ApplicationTest, PauseChangeStopsPadVibrationForEightFrames) {
-    platform::pad::FakePads pads;
+    pal::pad::FakePads pads;
     pads.Connect(0, true);
-    platform::pad::Backend* previous = platform::pad::SetBackend(&pads);
+    pal::pad::Backend* previous = pal::pad::SetBackend(&pads);
     {
         xgs::Application app(Headless());
         ASSERT_TRUE(app.IsStarted());
@@ -197,7 +194,7 @@ TEST_F(ApplicationTest, PauseChangeStopsPadVibrationForEightFrames) {
         }
         EXPECT_EQ(app.GetVibrationStopFrames(), 0);
     }
-    platform::pad::SetBackend(previous);
+    pal::pad::SetBackend(previous);
 }
 
 TEST_F(ApplicationTest, FirstFrameTellsSigninListenersAboutBothUsers) {
@@ -231,8 +228,8 @@ TEST_F(ApplicationTest, ConsoleExitEndsTheLoopAfterTheCurrentFrame) {
 }
 
 TEST_F(ApplicationTest, StartupTextsOfTheStoreLanguageAreLoadedBeforeTheFirstFrame) {
-    platform::store::Shutdown();
-    ASSERT_TRUE(platform::store::Startup({"", "", "tchinese"}));
+    pal::store::Shutdown();
+    ASSERT_TRUE(pal::store::Startup({"", "", "tchinese"}));
     testsupport::TraceCapture trace;
     xgs::Application app(Headless());
     ASSERT_TRUE(app.IsStarted());
@@ -312,7 +309,7 @@ TEST_F(ProgramEntryTest, FailedStoreStartEndsWithAnErrorBeforeAnythingElse) {
         const char* argv[] = {"vexara"};
         EXPECT_EQ(xgs::RunProgram(1, argv, xgs::ProgramOptions{true}), xgs::kExitStoreFailed);
         EXPECT_TRUE(trace.Contains("The store client could not start"));
-        EXPECT_FALSE(platform::store::IsStarted());
+        EXPECT_FALSE(pal::store::IsStarted());
         EXPECT_EQ(xgs::platform::WindowThread::GetInstance(), nullptr);
     }
 }
@@ -321,7 +318,7 @@ TEST_F(ProgramEntryTest, StartUpFailureEndsWithAnErrorAndUndoesTheEntry) {
     ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
     const char* argv[] = {"vexara", "-windowed"};
     EXPECT_EQ(xgs::RunProgram(2, argv, xgs::ProgramOptions{true}), xgs::kExitStartupFailed);
-    EXPECT_FALSE(platform::store::IsStarted());
+    EXPECT_FALSE(pal::store::IsStarted());
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ using testsupport::FakeFrameClock;
 
 void SetQuit(bool quit) {
     auto& s = xgs::platform::GetWindowState();
-    std::lock_guard<platform::os::CriticalSection> lock(s.windowLock);
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
     s.quit = quit;
 }
 

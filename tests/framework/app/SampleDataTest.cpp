@@ -51,14 +51,14 @@ protected:
         ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         // The program's entry does these before the application starts.
-        ASSERT_TRUE(platform::store::Startup(platform::store::Settings{"", "", "english"}));
+        ASSERT_TRUE(pal::store::Startup(pal::store::Settings{"", "", "english"}));
         tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();
     }
     void TearDown() override {
         xgl::gs::TextureResourceHolder::Uninstall();
         tpk::fs::StopGameFileSystem();
         tpk::fs::IoPathConverter::DestroyInstance();
-        platform::store::Shutdown();
+        pal::store::Shutdown();
         ASSERT_EQ(::chdir(m_previousFolder.c_str()), 0);
     }
     xgs::Application::Options Headless() {

@@ -9,7 +9,7 @@
 using namespace xgs::controller;
 using xgs::ControllerManager;
 using xgs::UiInput;
-namespace pad = platform::pad;
+namespace pad = pal::pad;
 
 namespace {
 

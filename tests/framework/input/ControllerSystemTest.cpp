@@ -5,7 +5,7 @@
 #include "framework/input/KeyTable.h"
 
 using namespace xgs::controller;
-namespace pad = platform::pad;
+namespace pad = pal::pad;
 
 namespace {
 
@@ -108,7 +108,7 @@ TEST_F(ControllerSystemTest, VibrationIsClampedAndScaled) {
 
 TEST_F(ControllerSystemTest, KeysAndMouseButtonsReachDeviceZero) {
     Key(0x57, true);  // W
-    Key(platform::window::kVkRButton, true);
+    Key(pal::window::kVkRButton, true);
     Wheel(1);
     Frame();
     EXPECT_EQ(Ch(0, kFirstKeyChannel + 22).state, 1);
@@ -136,10 +136,10 @@ TEST_F(ControllerSystemTest, LosingForegroundInKeyboardSchemeReleasesKeys) {
     Key(0x41, true);
     Frame();
     EXPECT_EQ(Ch(0, kFirstKeyChannel).state, 1);
-    platform::window::Event lost;
-    lost.type = platform::window::EventType::kActivate;
-    lost.activate = platform::window::kInactive;
-    platform::window::InjectEvent(lost);
+    pal::window::Event lost;
+    lost.type = pal::window::EventType::kActivate;
+    lost.activate = pal::window::kInactive;
+    pal::window::InjectEvent(lost);
     Frame();
     EXPECT_EQ(Ch(0, kFirstKeyChannel).state, 0);
 }

@@ -34,12 +34,12 @@ protected:
         xgs::controller::UsePadScheme = 1;
         xgs::controller::SwapPads = 0;
         xgs::controller::MouseSensitivity = 0.5f;
-        oldPads = platform::pad::SetBackend(&pads);
+        oldPads = pal::pad::SetBackend(&pads);
         window = xgs::platform::WindowThread::CreateInstance(false);
         window->RunOnce();  // creates the window
         window->RunOnce();  // cursor home
-        platform::window::Rect r;
-        platform::window::GetWindowRect(s.window, &r);
+        pal::window::Rect r;
+        pal::window::GetWindowRect(s.window, &r);
         centreX = r.left + (r.right - r.left) / 2;
         centreY = r.top + (r.bottom - r.top) / 2;
         system = xgs::controller::System::CreateInstance();
@@ -49,27 +49,27 @@ protected:
     void TearDown() override {
         xgs::controller::System::DestroyInstance();
         xgs::platform::WindowThread::DestroyInstance();
-        platform::pad::SetBackend(oldPads);
+        pal::pad::SetBackend(oldPads);
         xgs::platform::SetClock(nullptr);
         xgs::controller::UsePadScheme = 1;
         std::fill(std::begin(xgs::controller::SuppressedKeys), std::end(xgs::controller::SuppressedKeys), 0);
     }
     void Key(uint32_t vk, bool down) {
-        platform::window::Event e;
-        e.type = down ? platform::window::EventType::kKeyDown : platform::window::EventType::kKeyUp;
-        if (vk <= platform::window::kVkXButton2 && vk != 3) {
-            e.type = down ? platform::window::EventType::kMouseDown : platform::window::EventType::kMouseUp;
+        pal::window::Event e;
+        e.type = down ? pal::window::EventType::kKeyDown : pal::window::EventType::kKeyUp;
+        if (vk <= pal::window::kVkXButton2 && vk != 3) {
+            e.type = down ? pal::window::EventType::kMouseDown : pal::window::EventType::kMouseUp;
         }
         e.virtualKey = vk;
-        platform::window::InjectEvent(e);
+        pal::window::InjectEvent(e);
     }
     void Wheel(int32_t notches) {
-        platform::window::Event e;
-        e.type = platform::window::EventType::kMouseWheel;
+        pal::window::Event e;
+        e.type = pal::window::EventType::kMouseWheel;
         e.wheel = notches * 120;
-        platform::window::InjectEvent(e);
+        pal::window::InjectEvent(e);
     }
-    void MoveMouse(int32_t dx, int32_t dy) { platform::window::InjectCursorPos(centreX + dx, centreY + dy); }
+    void MoveMouse(int32_t dx, int32_t dy) { pal::window::InjectCursorPos(centreX + dx, centreY + dy); }
     // One frame: the window thread pumps, then the controller system polls.
     void Frame() {
         g_now += kFrame;
@@ -78,8 +78,8 @@ protected:
     }
     xgs::controller::Channel& Ch(int32_t device, int32_t index) { return *system->GetDevice(device).channels[index]; }
 
-    platform::pad::FakePads pads;
-    platform::pad::Backend* oldPads = nullptr;
+    pal::pad::FakePads pads;
+    pal::pad::Backend* oldPads = nullptr;
     xgs::platform::WindowThread* window = nullptr;
     xgs::controller::System* system = nullptr;
     int32_t centreX = 0;

@@ -15,7 +15,7 @@ namespace {
 class SceneDeviceRendererTest : public SceneTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(::platform::gpu::SelectBackend("null"));
+        ASSERT_TRUE(pal::gpu::SelectBackend("null"));
         m_window.width = 640;
         m_window.height = 360;
         xgl::gs::Device::SetWindow(&m_window);
@@ -34,7 +34,7 @@ protected:
         const auto* buffer = m_renderer.AdaptationBuffer(view);
         if (!buffer || !buffer->Current()) return -1.0f;
         std::vector<uint8_t> bytes;
-        auto* null = ::platform::gpu::null::AsNull(Dev().GetGpuDevice());
+        auto* null = pal::gpu::null::AsNull(Dev().GetGpuDevice());
         if (!null || !null->ReadContents(buffer->Current()->buffer.Get(), 0, &bytes) || bytes.size() < 4) return -1.0f;
         float value;
         std::memcpy(&value, bytes.data(), 4);

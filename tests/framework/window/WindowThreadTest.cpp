@@ -9,7 +9,7 @@
 #include "framework/input/InputSettings.h"
 #include "platform/window/Window.h"
 
-namespace win = platform::window;
+namespace win = pal::window;
 using xgs::platform::GetWindowState;
 using xgs::platform::WindowThread;
 
@@ -24,7 +24,7 @@ void Hook(const win::Event& e) { g_hooked.push_back(e); }
 
 bool WindowExists() {
     auto& s = GetWindowState();
-    std::lock_guard<platform::os::CriticalSection> lock(s.windowLock);
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
     return s.window != nullptr;
 }
 
@@ -240,12 +240,12 @@ TEST(WindowThreadDisplayTest, OpensResizesAndClosesThroughTheHandshake) {
     bool requested = false;
     for (int i = 0; i < 5000 && !requested; ++i) {
         requested = WindowThread::TakeCloseRequest();
-        if (!requested) platform::os::SleepMs(1);
+        if (!requested) pal::os::SleepMs(1);
     }
     ASSERT_TRUE(requested);
     EXPECT_TRUE(WindowExists());
     WindowThread::ConfirmQuit();
-    for (int i = 0; i < 5000 && WindowExists(); ++i) platform::os::SleepMs(1);
+    for (int i = 0; i < 5000 && WindowExists(); ++i) pal::os::SleepMs(1);
     EXPECT_FALSE(WindowExists());
     WindowThread::DestroyInstance();
     WindowThread::SetHeadless(true);

@@ -17,7 +17,7 @@
 
 namespace {
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 using deferredtest::FloatToHalf;
 using deferredtest::HalfToFloat;
 using xgl::ren::ComputeUtility;

@@ -13,7 +13,7 @@
 
 namespace {
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 using deferredtest::FloatToHalf;
 using deferredtest::HalfToFloat;
 using tpk::mt::Matrix;

@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
 using xgl::ren::DeferredRenderSystem;

@@ -20,7 +20,7 @@
 
 namespace {
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 using deferredtest::HalfToFloat;
 using tpk::mt::Matrix;
 using tpk::mt::Vector;

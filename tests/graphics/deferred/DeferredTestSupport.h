@@ -21,7 +21,7 @@
 
 namespace deferredtest {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 class DeviceOn : public ::testing::Test {
 protected:

@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 using tpk::mt::Matrix;
 using xgl::ren::BarLight;
 using xgl::ren::DeferredRenderSystem;

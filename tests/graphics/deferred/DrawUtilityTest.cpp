@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 using tpk::mt::kIdentityMatrix;
 using xgl::ren::DeferredRenderSystem;
 using xgl::ren::DrawUtility;

@@ -7,7 +7,7 @@
 #include "tests/graphics/device/DeviceTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using namespace xgl::gs;
 
 namespace {

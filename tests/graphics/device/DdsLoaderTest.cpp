@@ -8,7 +8,7 @@
 #include "platform/gpu/NullGpu.h"
 #include "tools/datakit/dds/DdsWriter.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using xgl::gs::DdsHeader;
 using xgl::gs::DdsLoader;
 using datakit::DdsSpec;

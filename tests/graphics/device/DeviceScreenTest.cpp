@@ -11,7 +11,7 @@
 #include "tests/graphics/device/DeviceTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using xgl::gs::Device;
 
 namespace {

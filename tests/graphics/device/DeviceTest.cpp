@@ -12,7 +12,7 @@
 #include "tests/graphics/device/DeviceTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using xgl::gs::CommandRing;
 using xgl::gs::Device;
 
@@ -33,9 +33,9 @@ struct Probe {
 
 // Render-thread command that waits until the test opens the gate.
 void GateCommand(void*, CommandRing::Reader& reader) {
-    static_cast<::platform::os::Event*>(reader.ReadPointer())->Wait();
+    static_cast<pal::os::Event*>(reader.ReadPointer())->Wait();
 }
-void PushGate(::platform::os::Event& gate) {
+void PushGate(pal::os::Event& gate) {
     Device::Get().Ring().PushCallback(&GateCommand);
     Device::Get().Ring().PushPointer(&gate);
     Device::Get().Ring().Publish();
@@ -104,13 +104,13 @@ TEST_F(DeviceTest, CreateFillsSwapChainDescriptionAndSafeArea) {
 }
 
 TEST_F(DeviceTest, SecondPresentWaitsForTheFirst) {
-    ::platform::os::Event gate;
+    pal::os::Event gate;
     PushGate(gate);
     Dev().Present(1);
     EXPECT_EQ(Null().GetCounters().presents, 0u);
     std::thread opener([&] {
         // The second Present below must not return before this opens the gate.
-        ::platform::os::SleepMs(20);
+        pal::os::SleepMs(20);
         gate.Set();
     });
     Dev().Present(0);
@@ -160,7 +160,7 @@ void ProbeDrawCommand(void*, CommandRing::Reader& reader) {
 TEST_F(DeviceTest, MainThreadReleaseRunsAfterQueuedDraw) {
     std::atomic<int> destroyed{0};
     std::vector<std::string> log;
-    ::platform::os::Event gate;
+    pal::os::Event gate;
     PushGate(gate);
     auto handle = tpk::ut::MakeShared<Probe>(&destroyed, &log);
     Dev().Ring().PushCallback(&ProbeDrawCommand);
@@ -237,11 +237,11 @@ TEST(DeviceLifecycleTest, WaitIdlePumpsWindowMessagesAfterOneSecond) {
     CountingWindow window;
     Device::SetWindow(&window);
     ASSERT_TRUE(Device::Get().Create(Device::InitParam{}));
-    ::platform::os::Event gate;
+    pal::os::Event gate;
     PushGate(gate);
     std::thread opener([&] {
         // Opens the gate once a message was pumped (or gives up after 20 s).
-        for (int i = 0; i < 2000 && window.pumped.load() == 0; ++i) ::platform::os::SleepMs(10);
+        for (int i = 0; i < 2000 && window.pumped.load() == 0; ++i) pal::os::SleepMs(10);
         gate.Set();
     });
     Device::Get().WaitIdle();
@@ -319,7 +319,7 @@ TEST_F(DeviceTest, SixHundredFramesWithReleasesFromThreeThreads) {
             auto h = tpk::ut::MakeShared<Probe>(&destroyed);
             made.fetch_add(1);
             Dev().DestroyResource(h);
-            ::platform::os::YieldThread();
+            pal::os::YieldThread();
         }
     });
     for (int frame = 0; frame < kFrames; ++frame) {

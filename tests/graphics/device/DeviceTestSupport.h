@@ -12,7 +12,7 @@ namespace devicetest {
 class DeviceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(::platform::gpu::SelectBackend("null"));
+        ASSERT_TRUE(pal::gpu::SelectBackend("null"));
         m_window.width = 640;
         m_window.height = 360;
         xgl::gs::Device::SetWindow(&m_window);
@@ -23,7 +23,7 @@ protected:
         xgl::gs::Device::SetWindow(nullptr);
     }
     static xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
-    static ::platform::gpu::null::Control& Null() { return *::platform::gpu::null::AsNull(Dev().GetGpuDevice()); }
+    static pal::gpu::null::Control& Null() { return *pal::gpu::null::AsNull(Dev().GetGpuDevice()); }
 
     xgl::gs::DeviceWindowValues m_window;
 };

@@ -12,7 +12,7 @@
 #include "tests/graphics/device/DeviceTestSupport.h"
 #include "tools/datakit/effect/ShaderBlobWriter.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using namespace xgl::gs;
 
 namespace {

@@ -16,7 +16,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/dds/DdsWriter.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using namespace xgl::gs;
 using tpk::fs::PathKey;
 
@@ -119,8 +119,8 @@ TEST_F(TextureFileTest, FailedLoadsLeaveNoEntryAndAreRetried) {
 
 TEST_F(TextureFileTest, SecondThreadWaitsForTheFirstDecodeAndShares) {
     struct Gate {
-        ::platform::os::Event started{true};
-        ::platform::os::Event release{true};
+        pal::os::Event started{true};
+        pal::os::Event release{true};
         std::atomic<int> decodes{0};
         gpu::Device* device = nullptr;
     } gate;

@@ -6,7 +6,7 @@
 
 #include "tests/graphics/device/DeviceTestSupport.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using namespace xgl::gs;
 
 namespace {

@@ -13,7 +13,7 @@
 namespace {
 
 using xgl::Font;
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 constexpr uint32_t kWidth = 128;
 constexpr uint32_t kHeight = 80;

@@ -265,7 +265,7 @@ TEST_F(FontDeviceTest, DrawTextDrawsOneCallPerBatch) {
 }
 
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 
 // The GPU objects of a font on a device: two materials with both passes,
 // the font's own bindings declared unbound in the share, three samplers.

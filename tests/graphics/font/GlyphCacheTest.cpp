@@ -18,23 +18,23 @@ void ForwardGlyphTrace(const char* line) { tpk::DebugPrint("%s", line); }
 class GlyphCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ::platform::glyph::SetTraceHook(&ForwardGlyphTrace);
-        m_font = ::platform::glyph::Font::FromFaceName(u"", 32);
+        pal::glyph::SetTraceHook(&ForwardGlyphTrace);
+        m_font = pal::glyph::Font::FromFaceName(u"", 32);
         ASSERT_TRUE(m_font) << "the default gothic face is not installed (fonts-ipafont-gothic)";
         m_record = {m_font.get(), 32.0f};
         m_cache.SetFont(&m_record);
     }
-    void TearDown() override { ::platform::glyph::SetTraceHook(nullptr); }
+    void TearDown() override { pal::glyph::SetTraceHook(nullptr); }
 
     void Setup(uint32_t pageSize, uint32_t pageCount) {
         testsupport::TraceCapture quiet;  // no device: the page textures are refused
         m_cache.Setup(32, 32, pageSize, pageSize, pageCount);
     }
     static int64_t SweepStep() {
-        return static_cast<int64_t>(::platform::os::QueryPerformanceFrequency() * GlyphCache::kSweepSeconds) + 1;
+        return static_cast<int64_t>(pal::os::QueryPerformanceFrequency() * GlyphCache::kSweepSeconds) + 1;
     }
 
-    std::unique_ptr<::platform::glyph::Font> m_font;
+    std::unique_ptr<pal::glyph::Font> m_font;
     xgl::FontRecord m_record;
     GlyphCache m_cache;
 };
@@ -160,7 +160,7 @@ TEST_F(GlyphCacheTest, MeasuringInsertsNothing) {
 TEST_F(GlyphCacheTest, SweepEvictsOnTheFourthUndrawnSweep) {
     Setup(1024, 1);
     const int64_t step = SweepStep();
-    int64_t now = static_cast<int64_t>(::platform::os::QueryPerformanceCounter()) + step;
+    int64_t now = static_cast<int64_t>(pal::os::QueryPerformanceCounter()) + step;
     ASSERT_TRUE(m_cache.GetGlyph(u'A', 1.0f, 1.0f));
     ASSERT_TRUE(m_cache.GetGlyph(u'B', 1.0f, 1.0f));
     for (int sweep = 1; sweep <= 4; ++sweep) {
@@ -182,7 +182,7 @@ TEST_F(GlyphCacheTest, SweepEvictsOnTheFourthUndrawnSweep) {
 TEST_F(GlyphCacheTest, EvictedCellsAreReused) {
     Setup(64, 1);  // one 33x34 cell per page
     const int64_t step = SweepStep();
-    int64_t now = static_cast<int64_t>(::platform::os::QueryPerformanceCounter());
+    int64_t now = static_cast<int64_t>(pal::os::QueryPerformanceCounter());
     ASSERT_TRUE(m_cache.GetGlyph(u'A', 1.0f, 1.0f));
     EXPECT_FALSE(m_cache.GetGlyph(u'B', 1.0f, 1.0f));
     EXPECT_FALSE(m_cache.Find(u'B', 1.0f, 1.0f)) << "a glyph that found no room must not stay cell-less";
@@ -213,7 +213,7 @@ class GlyphCacheDeviceTest : public devicetest::DeviceFixture {
 protected:
     void SetUp() override {
         DeviceFixture::SetUp();
-        m_font = ::platform::glyph::Font::FromFaceName(u"", 32);
+        m_font = pal::glyph::Font::FromFaceName(u"", 32);
         ASSERT_TRUE(m_font);
         m_record = {m_font.get(), 32.0f};
         m_cache.SetFont(&m_record);
@@ -229,7 +229,7 @@ protected:
         return bytes;
     }
 
-    std::unique_ptr<::platform::glyph::Font> m_font;
+    std::unique_ptr<pal::glyph::Font> m_font;
     xgl::FontRecord m_record;
     GlyphCache m_cache;
 };

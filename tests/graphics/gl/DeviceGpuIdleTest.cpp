@@ -11,7 +11,7 @@
 #include "platform/gpu/gl/GlGpu.h"
 #include "tests/support/TestSupport.h"
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 using xgl::gs::Device;
 
 namespace {

@@ -14,8 +14,8 @@
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/window/Window.h"
 
-namespace gpu = platform::gpu;
-namespace win = platform::window;
+namespace gpu = pal::gpu;
+namespace win = pal::window;
 using xgl::gs::Device;
 
 namespace {

@@ -14,7 +14,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/effect/ShaderBlobWriter.h"
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/gl/GlGpu.h"
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/gpu/NullGpu.h"
 #include "tests/support/TestSupport.h"
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 using xgl::gs::ScreenMode;
 
 namespace {

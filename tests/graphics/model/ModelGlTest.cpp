@@ -21,7 +21,7 @@
 
 namespace {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 constexpr uint32_t kSize = 32;
 
 // Positions are given in clip space; the "Material" block (slot 2) carries

@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using modeltest::ModelFixture;
 using tpm::res::ModelResource;
 

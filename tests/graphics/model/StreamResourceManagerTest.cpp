@@ -38,7 +38,7 @@ protected:
     static StreamResourceManager& Streams() { return StreamResourceManager::Get(); }
     // Waits (bounded) until the stream thread has executed n requests.
     static bool WaitDone(size_t n) {
-        for (int i = 0; i < 2000 && Streams().DoneCount() < n; ++i) ::platform::os::SleepMs(5);
+        for (int i = 0; i < 2000 && Streams().DoneCount() < n; ++i) pal::os::SleepMs(5);
         return Streams().DoneCount() == n;
     }
 
@@ -67,7 +67,7 @@ TEST_F(StreamResourceManagerTest, PausedStreamingStartsNothingAndRequestsForOneE
     Streams().AddPause(1);
     ASSERT_TRUE(Streams().reqReplaceTexture(m_target, m_archive, u"big.dds"));
     ASSERT_TRUE(Streams().reqReplaceTexture(second, m_archive, u"big.dds"));
-    ::platform::os::SleepMs(60);  // several polls of the paused thread
+    pal::os::SleepMs(60);  // several polls of the paused thread
     EXPECT_EQ(Streams().QueuedCount(), 2u);
     EXPECT_EQ(Streams().DoneCount(), 0u);
     Streams().AddPause(-1);

@@ -9,7 +9,7 @@
 #include "tests/graphics/render/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using xgl::gs::Context;
 using xgl::gs::RenderState;
 

@@ -10,7 +10,7 @@
 #include "tools/datakit/effect/ShaderBlobWriter.h"
 #include "tools/datakit/effectdoc/EffectDocWriter.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using xgl::ren::Material;
 using xgl::ren::MaterialShare;
 

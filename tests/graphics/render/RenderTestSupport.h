@@ -21,7 +21,7 @@ protected:
     static constexpr uint32_t kIndexBytes = 64;
 
     void SetUp() override {
-        ASSERT_TRUE(::platform::gpu::SelectBackend("null"));
+        ASSERT_TRUE(pal::gpu::SelectBackend("null"));
         m_window.width = 640;
         m_window.height = 360;
         xgl::gs::Device::SetWindow(&m_window);
@@ -40,7 +40,7 @@ protected:
         xgl::gs::Device::SetWindow(nullptr);
     }
     static xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
-    static ::platform::gpu::null::Control& Null() { return *::platform::gpu::null::AsNull(Dev().GetGpuDevice()); }
+    static pal::gpu::null::Control& Null() { return *pal::gpu::null::AsNull(Dev().GetGpuDevice()); }
     // Log lines that begin with the prefix.
     static std::vector<std::string> Calls(const std::string& prefix) {
         std::vector<std::string> out;

@@ -7,7 +7,7 @@
 #include "base/math/Matrix.h"
 #include "tests/graphics/render/RenderTestSupport.h"
 
-namespace gpu = ::platform::gpu;
+namespace gpu = pal::gpu;
 using xgl::gs::ShadowedConstantBuffer;
 
 namespace {

@@ -16,7 +16,7 @@
 
 namespace {
 
-namespace kit = platform::filekit;
+namespace kit = pal::filekit;
 using Bytes = std::vector<uint8_t>;
 
 std::mutex g_linesMutex;
@@ -109,7 +109,7 @@ protected:
         if (idOut) *idOut = id;
         int32_t state = kit::kBindStateBinding;
         while (kit::GetBindStatus(id, &state) == kit::kOk && state == kit::kBindStateBinding)
-            platform::os::SleepMs(1);
+            pal::os::SleepMs(1);
         return state;
     }
 
@@ -125,7 +125,7 @@ protected:
         result.state = kit::kLoaderStateLoading;
         while (result.state == kit::kLoaderStateLoading) {
             kit::GetLoaderStatus(m_loader, &result.state);
-            if (result.state == kit::kLoaderStateLoading) platform::os::SleepMs(1);
+            if (result.state == kit::kLoaderStateLoading) pal::os::SleepMs(1);
         }
         int64_t loaded = 0;
         kit::GetLoadedSize(m_loader, &loaded);
@@ -397,7 +397,7 @@ TEST_F(FileKitTest, UnbindingWhileLoadingKeepsTheArchiveReadable) {
     int32_t state = kit::kLoaderStateLoading;
     while (state == kit::kLoaderStateLoading) {
         kit::GetLoaderStatus(m_loader, &state);
-        platform::os::SleepMs(1);
+        pal::os::SleepMs(1);
     }
     EXPECT_EQ(state, kit::kLoaderStateComplete);
     EXPECT_EQ(buffer, big);

@@ -8,8 +8,8 @@
 
 namespace {
 
-using platform::filekit::LooseLookup;
-using platform::filekit::ResolveLoosePath;
+using pal::filekit::LooseLookup;
+using pal::filekit::ResolveLoosePath;
 
 TEST(LoosePathTest, ResolvesAnyCaseAndKeepsConfinedPathsInside) {
     testsupport::TempDir dir;

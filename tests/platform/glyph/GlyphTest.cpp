@@ -11,7 +11,7 @@
 #include "base/text/DebugPrint.h"
 #include "tests/support/TestSupport.h"
 
-namespace glyph = ::platform::glyph;
+namespace glyph = pal::glyph;
 
 namespace {
 

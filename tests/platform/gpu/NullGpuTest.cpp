@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace gpu = platform::gpu;
+namespace gpu = pal::gpu;
 
 namespace {
 

@@ -16,13 +16,13 @@
 namespace {
 
 TEST(EventTest, AutoResetReleasesOneWaitManualStaysSet) {
-    platform::os::Event autoEvent(false, false);
+    pal::os::Event autoEvent(false, false);
     EXPECT_FALSE(autoEvent.Wait(0));
     autoEvent.Set();
     EXPECT_TRUE(autoEvent.Wait(0));
     EXPECT_FALSE(autoEvent.Wait(0));
 
-    platform::os::Event manual(true, false);
+    pal::os::Event manual(true, false);
     std::thread setter([&] { manual.Set(); });
     EXPECT_TRUE(manual.Wait());
     setter.join();
@@ -32,16 +32,16 @@ TEST(EventTest, AutoResetReleasesOneWaitManualStaysSet) {
 }
 
 TEST(OsTest, CounterIsMonotonicNanoseconds) {
-    uint64_t a = platform::os::QueryPerformanceCounter();
-    platform::os::SleepMs(2);
-    uint64_t b = platform::os::QueryPerformanceCounter();
-    EXPECT_EQ(platform::os::QueryPerformanceFrequency(), 1000000000ull);
+    uint64_t a = pal::os::QueryPerformanceCounter();
+    pal::os::SleepMs(2);
+    uint64_t b = pal::os::QueryPerformanceCounter();
+    EXPECT_EQ(pal::os::QueryPerformanceFrequency(), 1000000000ull);
     EXPECT_GE(b - a, 2000000ull);
 }
 
 TEST(OsTest, GuidTextIsVersion4AndUnique) {
-    std::string a = platform::os::CreateGuidText();
-    std::string b = platform::os::CreateGuidText();
+    std::string a = pal::os::CreateGuidText();
+    std::string b = pal::os::CreateGuidText();
     // {XXXXXXXX-XXXX-4XXX-[89AB]XXX-XXXXXXXXXXXX}
     ASSERT_EQ(a.size(), 38u) << a;
     EXPECT_EQ(a.front(), '{');
@@ -59,11 +59,11 @@ TEST(OsTest, GuidTextIsVersion4AndUnique) {
 TEST(OsTest, UserRootOverridesFolders) {
     testsupport::TempDir dir;
     setenv("VEXARA_USER_ROOT", dir.Path().c_str(), 1);
-    EXPECT_EQ(platform::os::GetDocumentsFolder(), dir.Path() + "/Documents");
-    EXPECT_TRUE(platform::os::CreateDirectories(platform::os::GetDocumentsFolder() + "/My Games/x"));
-    EXPECT_TRUE(platform::os::DirectoryExists(dir.Path() + "/Documents/My Games/x"));
+    EXPECT_EQ(pal::os::GetDocumentsFolder(), dir.Path() + "/Documents");
+    EXPECT_TRUE(pal::os::CreateDirectories(pal::os::GetDocumentsFolder() + "/My Games/x"));
+    EXPECT_TRUE(pal::os::DirectoryExists(dir.Path() + "/Documents/My Games/x"));
     unsetenv("VEXARA_USER_ROOT");
-    EXPECT_FALSE(platform::os::GetUserName().empty());
+    EXPECT_FALSE(pal::os::GetUserName().empty());
 }
 
 TEST(CrashHandlerTest, FatalSignalWritesLogWithBacktrace) {
@@ -73,7 +73,7 @@ TEST(CrashHandlerTest, FatalSignalWritesLogWithBacktrace) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         unsetenv("VEXARA_NO_CRASH_HANDLER");
-        if (!platform::os::InstallCrashHandler(log)) _exit(3);
+        if (!pal::os::InstallCrashHandler(log)) _exit(3);
         raise(SIGSEGV);
         _exit(4);
     }
@@ -90,7 +90,7 @@ TEST(CrashHandlerTest, FatalSignalWritesLogWithBacktrace) {
 
 TEST(CrashHandlerTest, EnvironmentSwitchDisablesIt) {
     setenv("VEXARA_NO_CRASH_HANDLER", "1", 1);
-    EXPECT_FALSE(platform::os::InstallCrashHandler("/tmp/unused.log"));
+    EXPECT_FALSE(pal::os::InstallCrashHandler("/tmp/unused.log"));
 }
 
 }  // namespace

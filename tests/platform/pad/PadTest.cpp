@@ -2,7 +2,7 @@
 
 #include "platform/pad/Pad.h"
 
-namespace pad = platform::pad;
+namespace pad = pal::pad;
 
 namespace {
 

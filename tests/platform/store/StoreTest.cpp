@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace store = platform::store;
+namespace store = pal::store;
 
 class StoreTest : public ::testing::Test {
 protected:

@@ -5,7 +5,7 @@
 
 #include "platform/window/Window.h"
 
-namespace win = platform::window;
+namespace win = pal::window;
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 namespace datakit {
 
-using ShaderVariableSpec = ::platform::gpu::ShaderVariableSpec;
-using ShaderBufferSpec = ::platform::gpu::ShaderBufferSpec;
-using ShaderResourceSpec = ::platform::gpu::ShaderResourceSpec;
-using ShaderInputSpec = ::platform::gpu::ShaderInputSpec;
-using ShaderBlobSpec = ::platform::gpu::ShaderBlobSpec;
-using ::platform::gpu::WriteShaderBlob;
+using ShaderVariableSpec = pal::gpu::ShaderVariableSpec;
+using ShaderBufferSpec = pal::gpu::ShaderBufferSpec;
+using ShaderResourceSpec = pal::gpu::ShaderResourceSpec;
+using ShaderInputSpec = pal::gpu::ShaderInputSpec;
+using ShaderBlobSpec = pal::gpu::ShaderBlobSpec;
+using pal::gpu::WriteShaderBlob;
 
 }  // namespace datakit

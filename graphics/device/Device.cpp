@@ -54,8 +54,6 @@ PlainRenderContext g_plainContext;
 DeviceWindowValues g_defaultWindow;
 DeviceWindow* g_window = &g_defaultWindow;
 
-void ForwardGpuTrace(const char* line) { tpk::DebugPrint("%s", line); }
-
 struct PresentArgs {
     Device* device;
     uint32_t syncInterval;
@@ -172,7 +170,6 @@ bool Device::Create(const InitParam& param) {
         tpk::DebugPrint("Device::Create: the device already exists\n");
         return false;
     }
-    gpu::SetTraceHook(&ForwardGpuTrace);
     DeviceWindow& window = Window();
     m_screen->SetWindow(window);
     m_window = param.window;

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "audio_media/formats/CpkAnalyzer.h"
-#include "audio_media/formats/FormatTrace.h"
 #include "platform/filekit/LoosePath.h"
+#include "platform/os/TraceLine.h"
 
 namespace pal::filekit {
 
@@ -108,7 +108,6 @@ struct Library {
     uint64_t nextOrder = 1;
     std::vector<Binder*> binders;
     std::vector<std::shared_ptr<Bind>> binds;
-    audio::TraceFn previousFormatTrace = nullptr;
 
     std::thread worker;
     std::mutex queueMutex;
@@ -122,23 +121,7 @@ Library& Lib() {
     return library;
 }
 
-std::atomic<TraceFn> g_trace{nullptr};
 std::atomic<NameConverter> g_converter{nullptr};
-
-void VTrace(const char* format, va_list args) {
-    TraceFn trace = g_trace.load();
-    if (!trace) return;
-    char line[768];
-    std::vsnprintf(line, sizeof(line), format, args);
-    trace(line);
-}
-
-__attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    VTrace(format, args);
-    va_end(args);
-}
 
 // A failure: one trace line, and the same text to the error callback.
 __attribute__((format(printf, 2, 3))) void Report(uint32_t code, const char* format, ...) {
@@ -154,10 +137,6 @@ __attribute__((format(printf, 2, 3))) void Report(uint32_t code, const char* for
         error = Lib().error;
     }
     if (error) error(line, code, 0);
-}
-
-void ForwardFormatTrace(const char* line) {
-    if (TraceFn trace = g_trace.load()) trace(line);
 }
 
 std::string ToNative(const char* path) {
@@ -544,7 +523,6 @@ int32_t SetAllocator(AllocateFn allocate, FreeFn free, void* user) {
     return kOk;
 }
 
-TraceFn SetTraceCallback(TraceFn trace) { return g_trace.exchange(trace); }
 
 NameConverter SetNameConverter(NameConverter converter) { return g_converter.exchange(converter); }
 
@@ -563,7 +541,6 @@ int32_t InitializeLibrary(const Config* config, void* work, int32_t workSize) {
     lib.config = *config;
     lib.binderCount = lib.loaderCount = lib.stdioCount = lib.fileCount = 0;
     lib.readRetry = lib.openRetry = 0;
-    lib.previousFormatTrace = audio::SetFormatTrace(&ForwardFormatTrace);
     {
         std::lock_guard<std::mutex> queueLock(lib.queueMutex);
         lib.stopping = false;
@@ -598,8 +575,6 @@ int32_t FinalizeLibrary() {
     if (lib.loaderCount || lib.stdioCount)
         Trace("FileKit::FinalizeLibrary: %d loader(s) and %d stdio handle(s) still open", lib.loaderCount,
               lib.stdioCount);
-    audio::SetFormatTrace(lib.previousFormatTrace);
-    lib.previousFormatTrace = nullptr;
     lib.initialized = false;
     return kOk;
 }

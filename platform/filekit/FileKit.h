@@ -44,17 +44,12 @@ struct Config {
 using ErrorCallback = void (*)(const char* message, uint32_t code, uint32_t extra);
 using AllocateFn = void* (*)(void* user, uint32_t size);
 using FreeFn = void (*)(void* user, void* memory);
-// One trace line without its trailing newline.
-using TraceFn = void (*)(const char* line);
 // Turns a kit path into a host file name.
 using NameConverter = std::string (*)(const char* path);
 
 // Library. The callbacks and the allocator are set before InitializeLibrary.
 int32_t SetErrorCallback(ErrorCallback callback);
 int32_t SetAllocator(AllocateFn allocate, FreeFn free, void* user);
-// Installs the trace hook (null: quiet) of the kit and of the archive reader
-// it uses; returns the previous one.
-TraceFn SetTraceCallback(TraceFn trace);
 NameConverter SetNameConverter(NameConverter converter);
 // The kit takes no work area of its own (work must be null, workSize 0): it
 // allocates through the allocator.

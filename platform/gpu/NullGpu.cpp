@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/gpu/GpuTrace.h"
+#include "platform/os/TraceLine.h"
 #include "platform/gpu/ShaderBlob.h"
 
 namespace pal::gpu::null {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "platform/gpu/GpuTrace.h"
+#include "platform/os/TraceLine.h"
 #include "platform/gpu/gl/GlObjects.h"
 
 namespace pal::gpu::gl {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/gpu/GpuTrace.h"
+#include "platform/os/TraceLine.h"
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/gpu/gl/GlObjects.h"
 

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/gpu/GpuTrace.h"
+#include "platform/os/TraceLine.h"
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/gpu/gl/GlObjects.h"
 

@@ -297,10 +297,15 @@ TEST_F(ProgramEntryTest, FailedStoreStartEndsWithAnErrorBeforeAnythingElse) {
         const char* name;
         const char* variable;
         const char* value;
+        const char* message;
     };
     const Case kCases[] = {
-        {"user id not a number", "VEXARA_STORE_USER_ID", "abc"},
-        {"unknown language", "VEXARA_STORE_LANGUAGE", "klingon"},
+        {"user id not a number", "VEXARA_STORE_USER_ID", "abc",
+         "The store client could not start: VEXARA_STORE_USER_ID is \"abc\"; it must be a whole number from 1 to "
+         "18446744073709551615."},
+        {"unknown language", "VEXARA_STORE_LANGUAGE", "klingon",
+         "The store client could not start: VEXARA_STORE_LANGUAGE is \"klingon\"; the accepted values are "
+         "japanese, english, tchinese."},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -308,7 +313,7 @@ TEST_F(ProgramEntryTest, FailedStoreStartEndsWithAnErrorBeforeAnythingElse) {
         testsupport::TraceCapture trace;
         const char* argv[] = {"vexara"};
         EXPECT_EQ(xgs::RunProgram(1, argv, xgs::ProgramOptions{true}), xgs::kExitStoreFailed);
-        EXPECT_TRUE(trace.Contains("The store client could not start"));
+        EXPECT_TRUE(trace.Contains(c.message));
         EXPECT_FALSE(pal::store::IsStarted());
         EXPECT_EQ(xgs::platform::WindowThread::GetInstance(), nullptr);
     }

@@ -19,21 +19,6 @@ namespace {
 namespace kit = pal::filekit;
 using Bytes = std::vector<uint8_t>;
 
-std::mutex g_linesMutex;
-std::vector<std::string> g_lines;
-
-void CollectLine(const char* line) {
-    std::lock_guard<std::mutex> lock(g_linesMutex);
-    g_lines.push_back(line);
-}
-
-bool Traced(const std::string& fragment) {
-    std::lock_guard<std::mutex> lock(g_linesMutex);
-    for (const auto& line : g_lines)
-        if (line.find(fragment) != std::string::npos) return true;
-    return false;
-}
-
 Bytes Pattern(size_t n, uint8_t seed) {
     Bytes b(n);
     for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
@@ -63,11 +48,6 @@ datakit::CpkFileSpec Entry(const std::string& dir, const std::string& name, uint
 class FileKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        {
-            std::lock_guard<std::mutex> lock(g_linesMutex);
-            g_lines.clear();
-        }
-        m_previousTrace = kit::SetTraceCallback(&CollectLine);
         kit::Config config;
         config.binders = 2;
         config.loaders = 4;
@@ -84,8 +64,9 @@ protected:
         if (m_loader) kit::DestroyLoader(m_loader);
         if (m_binder) kit::DestroyBinder(m_binder);
         kit::FinalizeLibrary();
-        kit::SetTraceCallback(m_previousTrace);
     }
+
+    bool Traced(const std::string& fragment) const { return m_trace.Contains(fragment); }
 
     std::string WriteArchive(const std::string& name, const std::vector<datakit::CpkFileSpec>& files) {
         datakit::CpkWriteOptions options;
@@ -143,7 +124,7 @@ protected:
     testsupport::TempDir m_dir;
     kit::Binder* m_binder = nullptr;
     kit::Loader* m_loader = nullptr;
-    kit::TraceFn m_previousTrace = nullptr;
+    testsupport::TraceCapture m_trace;
 };
 
 TEST_F(FileKitTest, ArchiveServesFindsSizesAndRanges) {

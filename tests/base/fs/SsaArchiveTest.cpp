@@ -84,6 +84,21 @@ void ExpectSeen(const std::vector<Seen>& got, const std::vector<Seen>& want) {
     }
 }
 
+// A pass over damaged bytes fails with the given trace line, having handed
+// on at most the first entriesBefore sample entries, unchanged.
+void ExpectFailedPass(const std::vector<uint8_t>& bytes, const std::u16string& path, const std::string& trace,
+                      size_t entriesBefore = 0) {
+    testsupport::TraceCapture capture;
+    RecordingReader reader(&bytes);
+    EXPECT_FALSE(reader.Read(path));
+    EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
+    EXPECT_TRUE(capture.Contains(trace)) << trace;
+    EXPECT_LE(reader.seen.size(), entriesBefore);
+    const size_t seen = std::min(reader.seen.size(), kSampleSeen.size());
+    ExpectSeen(std::vector<Seen>(reader.seen.begin(), reader.seen.begin() + seen),
+               std::vector<Seen>(kSampleSeen.begin(), kSampleSeen.begin() + seen));
+}
+
 void PatchLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
 void PatchBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
@@ -187,13 +202,8 @@ TEST(StreamArchiveReader, RefusesTheNeighbouringVersion) {
     for (auto endian : {datakit::Endian::Little, datakit::Endian::Big}) {
         auto spec = SampleSpec(endian);
         spec.version = 0x10F;
-        const auto bytes = datakit::WriteSsa(spec);
-        testsupport::TraceCapture trace;
-        RecordingReader reader(&bytes);
-        EXPECT_FALSE(reader.Read(u"old.rab"));
-        EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
-        EXPECT_TRUE(trace.Contains("tpk::fs::StreamArchiveReader::OnWork( Error input file : old.rab )"));
-        EXPECT_TRUE(reader.seen.empty());
+        ExpectFailedPass(datakit::WriteSsa(spec), u"old.rab",
+                         "tpk::fs::StreamArchiveReader::OnWork( Error input file : old.rab )");
     }
 }
 
@@ -297,15 +307,7 @@ TEST(StreamArchiveReader, DamagedArchivesFailWithoutStaleEntries) {
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        testsupport::TraceCapture trace;
-        RecordingReader reader(&c.bytes);
-        EXPECT_FALSE(reader.Read(u"bad.rab"));
-        EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
-        EXPECT_TRUE(trace.Contains(c.trace));
-        EXPECT_LE(reader.seen.size(), c.entriesBefore);
-        const size_t seen = std::min(reader.seen.size(), kSampleSeen.size());
-        ExpectSeen(std::vector<Seen>(reader.seen.begin(), reader.seen.begin() + seen),
-                   std::vector<Seen>(kSampleSeen.begin(), kSampleSeen.begin() + seen));
+        ExpectFailedPass(c.bytes, u"bad.rab", c.trace, c.entriesBefore);
     }
 }
 
@@ -320,13 +322,7 @@ TEST(StreamArchiveReader, ABigEndianArchiveWhoseNameOffsetPointsIntoItsRecordTab
     auto bad = good;
     PatchBe32(bad, entryTable, nameTable - entryTable);
 
-    testsupport::TraceCapture trace;
-    RecordingReader reader(&bad);
-    EXPECT_FALSE(reader.Read(u"be.rab"));
-    EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
-    EXPECT_TRUE(trace.Contains("tpk::fs::ssa::SwapEndian( error. : be.rab)"));
-    EXPECT_TRUE(reader.seen.empty());
-
+    ExpectFailedPass(bad, u"be.rab", "tpk::fs::ssa::SwapEndian( error. : be.rab)");
     std::vector<uint8_t> badBlock(bad.begin(), bad.begin() + layout.headerBlockSize);
     EXPECT_FALSE(tpk::fs::ssa::SwapEndian(badBlock.data(), badBlock.size()));
     // The unchanged archive converts, and the name table finds every entry.

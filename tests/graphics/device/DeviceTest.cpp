@@ -290,7 +290,7 @@ TEST_F(DeviceTest, FrameCommandsReachTheImmediateContext) {
     Dev().ResetState(Device::kResetAll);
     Dev().WaitIdle();
     const auto log = Null().CallLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), "RSSetViewports(1)"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "RSSetViewports(1,0,0,4,2)"), log.end());
     EXPECT_EQ(log.back(), "ClearState()");
     rtv->Release();
     texture->Release();

@@ -344,7 +344,11 @@ public:
     }
     void IASetVertexBuffers(uint32_t start, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
                             const uint32_t* offsets) override {
-        Sh().Log("IASetVertexBuffers(%u,%u)", start, count);
+        if (count && buffers && strides && offsets)
+            Sh().Log("IASetVertexBuffers(%u,%u,%p,%u,%u)", start, count, static_cast<void*>(buffers[0]), strides[0],
+                     offsets[0]);
+        else
+            Sh().Log("IASetVertexBuffers(%u,%u)", start, count);
         if (!InRange("IASetVertexBuffers", start, count, kVertexBufferSlots)) return;
         for (uint32_t i = 0; i < count; ++i) {
             m_bound.vertexBuffers[start + i] = buffers ? buffers[i] : nullptr;

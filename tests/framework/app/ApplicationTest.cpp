@@ -18,6 +18,7 @@
 #include "framework/input/ControllerSystem.h"
 #include "framework/window/WindowThread.h"
 #include "graphics/device/Device.h"
+#include "platform/gpu/NullGpu.h"
 #include "platform/pad/Pad.h"
 #include "platform/store/Store.h"
 #include "platform/window/Window.h"
@@ -195,6 +196,62 @@ TEST_F(ApplicationTest, PauseChangeStopsPadVibrationForEightFrames) {
         EXPECT_EQ(app.GetVibrationStopFrames(), 0);
     }
     pal::pad::SetBackend(previous);
+}
+
+// The frame's viewport follows the window: its letterboxed 16:9 rectangle
+// while keep-16:9 is on, the whole client area otherwise.
+TEST_F(ApplicationTest, FrameViewportIsTheLetterboxOnlyWhileKeep16By9IsOn) {
+    xgs::Application app(Headless());
+    ASSERT_TRUE(app.IsStarted());
+    pal::gpu::null::Control* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice());
+    ASSERT_NE(null, nullptr);
+    struct Case {
+        const char* name;
+        bool keep16x9;
+        const char* viewport;
+    };
+    const Case kCases[] = {
+        {"kept 16:9", true, "RSSetViewports(1,0,152,1280,720)"},
+        {"whole window", false, "RSSetViewports(1,0,0,1280,1024)"},
+    };
+    xgs::platform::WindowState& s = xgs::platform::GetWindowState();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
+            s.width = 1280;
+            s.height = 1024;
+            s.displayRect = xgs::platform::ComputeDisplayRect(1280, 1024);
+            s.keep16x9 = c.keep16x9;
+        }
+        null->ClearCallLog();
+        app.RunFrame();
+        xgl::gs::Device::Get().WaitIdle();
+        std::vector<std::string> viewports;
+        for (const std::string& line : null->CallLog())
+            if (line.rfind("RSSetViewports", 0) == 0) viewports.push_back(line);
+        ASSERT_FALSE(viewports.empty());
+        for (const std::string& line : viewports) EXPECT_EQ(line, c.viewport);
+    }
+}
+
+// Scene objects that pause the game as the last scene ends leave a pause
+// behind; the next scene starts unpaused, and the change is reported.
+TEST_F(ApplicationTest, APauseLeftByTheLastSceneEndsWhenTheNextBegins) {
+    xgs::Application app(Headless());
+    ASSERT_TRUE(app.IsStarted());
+    struct LatePauser : xgs::game::System::Callback {
+        std::vector<bool> changes;
+        void OnSceneEnd() override { xgs::game::System::GetInstance()->SetPauseFlags(1); }
+        void OnPauseChanged(bool paused) override { changes.push_back(paused); }
+    } pauser;
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    scene->AddCallback(&pauser);
+    scene->BeginScene();
+    EXPECT_EQ(scene->GetPauseFlags(), 0u);
+    EXPECT_EQ(pauser.changes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(app.GetVibrationStopFrames(), 8);
+    scene->RemoveCallback(&pauser);
 }
 
 TEST_F(ApplicationTest, FirstFrameTellsSigninListenersAboutBothUsers) {

@@ -167,6 +167,30 @@ TEST_F(ManualWindowTest, ClickActivationDisarmsCaptureUntilButtonsAreUp) {
     EXPECT_TRUE(thread->IsMouseCaptureArmed());
 }
 
+// With the buttons up, capture comes back only once more than half a second
+// has passed since the activating click.
+TEST_F(ManualWindowTest, ClickActivationDisarmsCaptureForHalfASecond) {
+    auto& s = GetWindowState();
+    Inject(win::EventType::kActivate, 0, win::kClickActive);
+    s.keyboardFresh = false;
+    thread->RunOnce();
+    EXPECT_FALSE(thread->IsMouseCaptureArmed());
+    struct Step {
+        uint64_t since;  // time since the click
+        bool armed;
+    };
+    const uint64_t half = Seconds(0.5);
+    const Step kSteps[] = {{Seconds(0.1), false}, {half, false}, {half + 1, true}};
+    const uint64_t click = g_now;
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.since);
+        g_now = click + step.since;
+        s.keyboardFresh = false;
+        thread->RunOnce();
+        EXPECT_EQ(thread->IsMouseCaptureArmed(), step.armed);
+    }
+}
+
 TEST_F(ManualWindowTest, HookSeesUnhandledEventsButNotAlt) {
     WindowThread::SetHook(&Hook);
     Inject(win::EventType::kKeyDown, win::kVkLMenu);

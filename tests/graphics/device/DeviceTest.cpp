@@ -222,14 +222,17 @@ TEST(DeviceLifecycleTest, MainThreadReleaseAfterShutdownIsImmediate) {
     EXPECT_EQ(destroyed.load(), 1);
 }
 
-// Counts the messages WaitIdle pumps; another thread watches the count.
+// Counts the messages WaitIdle pumps and notes when the first one came;
+// another thread watches the count.
 class CountingWindow : public xgl::gs::DeviceWindowValues {
 public:
     bool PumpOneMessage() override {
+        if (pumped.load() == 0) firstPump = pal::os::QueryPerformanceCounter();
         pumped.fetch_add(1);
         return false;
     }
     std::atomic<uint32_t> pumped{0};
+    uint64_t firstPump = 0;
 };
 
 TEST(DeviceLifecycleTest, WaitIdlePumpsWindowMessagesAfterOneSecond) {
@@ -244,9 +247,13 @@ TEST(DeviceLifecycleTest, WaitIdlePumpsWindowMessagesAfterOneSecond) {
         for (int i = 0; i < 2000 && window.pumped.load() == 0; ++i) pal::os::SleepMs(10);
         gate.Set();
     });
+    const uint64_t start = pal::os::QueryPerformanceCounter();
     Device::Get().WaitIdle();
     opener.join();
-    EXPECT_GT(window.pumped.load(), 0u);
+    ASSERT_GT(window.pumped.load(), 0u);
+    // Not one message before a second of waiting: a short wait leaves the
+    // window's queue to its own thread.
+    EXPECT_GT(window.firstPump - start, pal::os::QueryPerformanceFrequency());
     Device::Get().Shutdown();
     Device::SetWindow(nullptr);
 }

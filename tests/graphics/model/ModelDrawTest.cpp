@@ -72,13 +72,19 @@ TEST_F(ModelDrawTest, PhasesPickTechniquesByTranslucencyPreferenceAndShaderConte
     }
 }
 
-TEST_F(ModelDrawTest, SkinnedSubMeshesDrawTheirVariantAndUploadBones) {
+// The one-mesh model with a chain of three nodes and its sub-mesh skinned.
+datakit::MdbSpec SkinnedChainModel() {
     datakit::MdbSpec spec = modeltest::OneMeshModel();
     spec.nodes.resize(3);
     spec.nodes[1].parent = 0;
     spec.nodes[2].parent = 1;
     datakit::LinkMdbNodes(spec.nodes);
     spec.meshes[0].subMeshes[0].skinned = 1;
+    return spec;
+}
+
+TEST_F(ModelDrawTest, SkinnedSubMeshesDrawTheirVariantAndUploadBones) {
+    datakit::MdbSpec spec = SkinnedChainModel();
     spec.meshes[0].subMeshes[0].variant = 2;
     ASSERT_TRUE(Build(spec));
     for (int32_t phase : {0, 3}) {
@@ -97,13 +103,8 @@ TEST_F(ModelDrawTest, SkinnedSubMeshesDrawTheirVariantAndUploadBones) {
 // matrix (row vectors: the bind pose is undone first), uploaded as the
 // three columns of that product: rotation in xyz, translation in w.
 TEST_F(ModelDrawTest, BoneMatricesAreInverseBindTimesPaletteAsThreeColumns) {
-    datakit::MdbSpec spec = modeltest::OneMeshModel();
-    spec.nodes.resize(3);
-    spec.nodes[1].parent = 0;
-    spec.nodes[2].parent = 1;
-    datakit::LinkMdbNodes(spec.nodes);
+    datakit::MdbSpec spec = SkinnedChainModel();
     spec.nodes[1].inverseBind[12] = -1.0f;  // undo a bind pose at x = 1
-    spec.meshes[0].subMeshes[0].skinned = 1;
     ASSERT_TRUE(Build(spec));
     // A quarter turn about z, then 5 up: x goes to y.
     m_data.palette[1] = {{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 5, 0, 1}}};

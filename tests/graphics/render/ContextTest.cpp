@@ -40,6 +40,21 @@ protected:
         const std::string& line = maps.back();
         return static_cast<uint32_t>(std::stoul(line.substr(line.rfind(',') + 1)));
     }
+    // One step of a binding sequence: what it does, and the calls of one
+    // kind (prefix) it must send.
+    struct BindStep {
+        const char* name;
+        std::function<void()> bind;
+        std::vector<std::string> sent;
+    };
+    void ExpectSent(const char* prefix, const std::vector<BindStep>& steps) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            Null().ClearCallLog();
+            step.bind();
+            EXPECT_EQ(Calls(prefix), step.sent);
+        }
+    }
     std::vector<uint8_t> VertexContents() {
         std::vector<uint8_t> bytes;
         Null().ReadContents(Dev().GetDynamicVertexBuffer()->Current()->buffer.Get(), 0, &bytes);
@@ -280,12 +295,7 @@ TEST_F(ContextTest, VertexSlotIsSentAgainWhenBufferStrideOrOffsetChanges) {
         EXPECT_NE(m_context.MapDynamicVertices(3, count, stride), nullptr);
         Dev().GetImmediateContext()->Unmap(dynamicBuffer, 0);
     };
-    struct Case {
-        const char* name;
-        std::function<void()> bind;
-        std::vector<std::string> sent;
-    };
-    const Case kCases[] = {
+    ExpectSent("IASetVertexBuffers", {
         {"dynamic, 16 x 16 bytes at 0", [&] { map(16, 16); }, {"IASetVertexBuffers(3,1," + dynamic + ",16,0)"}},
         {"the same again after a discard", [&] { map(16, 16); }, {}},
         {"8 x 32 bytes at 0 after a discard", [&] { map(8, 32); }, {"IASetVertexBuffers(3,1," + dynamic + ",32,0)"}},
@@ -294,13 +304,7 @@ TEST_F(ContextTest, VertexSlotIsSentAgainWhenBufferStrideOrOffsetChanges) {
         {"another buffer", [&] { m_context.SetVertexBuffer(3, &own); }, {"IASetVertexBuffers(3,1," + mine + ",16,0)"}},
         {"that buffer again", [&] { m_context.SetVertexBuffer(3, &own); }, {}},
         {"it in another slot", [&] { m_context.SetVertexBuffer(4, &own); }, {"IASetVertexBuffers(4,1," + mine + ",16,0)"}},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        Null().ClearCallLog();
-        c.bind();
-        EXPECT_EQ(Calls("IASetVertexBuffers"), c.sent);
-    }
+    });
 }
 
 // The index binding is skipped only when buffer, format and offset all match.
@@ -314,12 +318,7 @@ TEST_F(ContextTest, IndexBufferIsSentAgainWhenFormatOrOffsetChanges) {
     const std::string dynamic = Ptr(Dev().GetDynamicIndexBuffer()->Current()->buffer.Get());
     const std::string mine = Ptr(own.Current()->buffer.Get());
     const uint32_t r16 = static_cast<uint32_t>(gpu::Format::R16_Uint), r32 = static_cast<uint32_t>(gpu::Format::R32_Uint);
-    struct Case {
-        const char* name;
-        std::function<void()> bind;
-        std::vector<std::string> sent;
-    };
-    const Case kCases[] = {
+    ExpectSent("IASetIndexBuffer", {
         {"64 bytes of 16-bit indices at 0",
          [&] { m_context.DrawImmediate(4, vertices, 16, Context::kIndex16, 32, shorts); },
          {"IASetIndexBuffer(" + dynamic + "," + std::to_string(r16) + ",0)"}},
@@ -331,13 +330,7 @@ TEST_F(ContextTest, IndexBufferIsSentAgainWhenFormatOrOffsetChanges) {
         {"another buffer", [&] { m_context.SetIndexBuffer(&own); },
          {"IASetIndexBuffer(" + mine + "," + std::to_string(r16) + ",0)"}},
         {"that buffer again", [&] { m_context.SetIndexBuffer(&own); }, {}},
-    };
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        Null().ClearCallLog();
-        c.bind();
-        EXPECT_EQ(Calls("IASetIndexBuffer"), c.sent);
-    }
+    });
 }
 
 TEST_F(ContextTest, AChangedStencilReferenceIsSentWithTheSameStateObject) {

@@ -72,12 +72,13 @@ TEST(CpkAnalyzer, EveryFileFoundByPathAndIdInEachLayout) {
         uint64_t base;
         int mode;
     };
-    const auto opts = [](bool sorted, CpkItocForm itoc, uint16_t align, bool crcTable) {
+    const auto opts = [](bool sorted, CpkItocForm itoc, uint16_t align, bool crcTable, uint64_t tocOffset = 2048) {
         CpkWriteOptions o;
         o.sorted = sorted;
         o.itoc = itoc;
         o.align = align;
         o.crcsInTable = crcTable;
+        o.tocOffset = tocOffset;
         return o;
     };
     const Case kCases[] = {
@@ -87,6 +88,9 @@ TEST(CpkAnalyzer, EveryFileFoundByPathAndIdInEachLayout) {
         {"TOC and list-form ITOC", opts(true, CpkItocForm::List, 2048, true), 0, 2},
         {"list form, align 1, inside another file", opts(false, CpkItocForm::List, 1, false), 4096 + 3, 2},
         {"align 0 read as 1", opts(true, CpkItocForm::List, 0, false), 0, 2},
+        // File positions count from byte 2048 of the archive, not from the TOC.
+        {"TOC after a gap", opts(true, CpkItocForm::None, 2048, false, 2048 + 4096), 0, 1},
+        {"TOC after a gap, inside another file", opts(false, CpkItocForm::Id, 32, false, 2048 + 48), 512 + 5, 2},
     };
     const auto files = SampleFiles();
     for (const auto& c : kCases) {

@@ -231,7 +231,7 @@ std::vector<uint8_t> WriteCpk(const std::vector<CpkFileSpec>& files, const CpkWr
     }
     if (!o.groups.empty()) gtoc = Chunk("GTOC", BuildGtoc(o, tocRowOf));
 
-    const uint64_t tocOffset = 2048;
+    const uint64_t tocOffset = o.tocOffset < 2048 ? 2048 : audio::CpkAlignUp(o.tocOffset, 16);
     const uint64_t tocSize = o.toc ? buildToc(0).size() : 0;
     const uint64_t itocOffset = audio::CpkAlignUp(tocOffset + tocSize, 16);
     const uint64_t gtocOffset = audio::CpkAlignUp(itocOffset + itoc.size(), 16);
@@ -282,7 +282,7 @@ std::vector<uint8_t> WriteCpk(const std::vector<CpkFileSpec>& files, const CpkWr
     ByteWriter out(Endian::Little);
     const std::vector<uint8_t> header = Chunk("CPK ", h.Build());
     out.Raw(header.data(), header.size());
-    out.Zeros(2048 - out.Size());
+    out.Zeros(tocOffset - out.Size());
     out.Raw(toc.data(), toc.size());
     out.Zeros(itocOffset - out.Size());
     out.Raw(itoc.data(), itoc.size());

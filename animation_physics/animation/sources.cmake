@@ -1,0 +1,8 @@
+target_sources(animation_physics PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CasFormat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AnimationEvents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CASData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CASController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CasCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CasEvents.cpp
+)

@@ -1,0 +1,7 @@
+vexara_add_test(test_animation_physics_animation PREFIX animation_physics
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/CasFormatTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CASControllerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CasIkTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CasModelTest.cpp
+  LIBS animation_physics datakit)

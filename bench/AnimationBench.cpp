@@ -3,12 +3,20 @@
 // under a running cross-fade, one evaluation of each controller per
 // iteration. Baseline, same run: writing the same 200 x 60 node transforms
 // from finished poses. Report Evaluate time / WriteNodes time.
+//
+// The worker pool: the same 200 evaluations queued as jobs and run by the
+// pool with N workers (N = 0: on the calling thread); report Pool/0 time /
+// Pool/N time. Before timing, ten frames from a restart are evaluated with
+// 0 and with N workers and the hashes of every node transform compared: a
+// pool that changes any pose fails the benchmark.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "animation_physics/animation/CASController.h"
+#include "animation_physics/animation/CASMtCalculate.h"
 #include "tools/datakit/animation/AnimationWriter.h"
 
 namespace {
@@ -135,5 +143,51 @@ void BM_WriteNodes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteNodes)->Unit(benchmark::kMicrosecond);
+
+uint64_t PoseHash(Scene& scene) {
+    uint64_t hash = 1469598103934665603ull;
+    for (Rig& rig : scene.rigs)
+        for (const tpk::mt::Matrix& m : rig.local) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(&m);
+            for (size_t i = 0; i < sizeof(m); ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+        }
+    return hash;
+}
+
+void RunFrame(Scene& scene, anm::CASMtCalculate& pool) {
+    for (Rig& rig : scene.rigs) {
+        rig.controller.Update(1.0f);
+        pool.Add(&rig.controller, 1);
+    }
+    pool.Run();
+}
+
+uint64_t TenFramesFromARestart(Scene& scene, int32_t workers) {
+    anm::CASMtCalculate pool(workers);
+    for (Rig& rig : scene.rigs) {
+        rig.controller.PlayIndex(0, 1, CASController::kPlayRestart);
+        rig.controller.PlayIndex(1, 0, CASController::kPlayRestart);
+    }
+    for (int frame = 0; frame < 10; ++frame) RunFrame(scene, pool);
+    return PoseHash(scene);
+}
+
+void BM_Pool(benchmark::State& state) {
+    Scene& scene = GetScene();
+    const int32_t workers = static_cast<int32_t>(state.range(0));
+    const uint64_t serial = TenFramesFromARestart(scene, 0);
+    const uint64_t pooled = TenFramesFromARestart(scene, workers);
+    if (serial != pooled) {
+        state.SkipWithError("the pool's poses differ from serial evaluation");
+        return;
+    }
+    anm::CASMtCalculate pool(workers);
+    for (auto _ : state) {
+        RunFrame(scene, pool);
+        benchmark::DoNotOptimize(scene.rigs[0].local[7].m[3][0]);
+    }
+    state.counters["hash"] = static_cast<double>(pooled & 0xFFFFFF);
+}
+BENCHMARK(BM_Pool)->Arg(0)->Arg(3)->Arg(7)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

@@ -32,6 +32,7 @@ namespace win = pal::window;
 std::atomic<bool> g_closeRequested{false};
 Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
+Application::ManagerHooks g_animationWorkers;
 
 xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
 
@@ -103,7 +104,7 @@ const Application::StartupStep Application::kStartup[] = {
     {"AttackTargetManager", nullptr},
     {"DropItemManager", nullptr},
     {"TalkManager", nullptr},
-    {"animation worker pool", nullptr},
+    {"animation worker pool", &Application::CreateAnimationWorkersStep},
     {"BulletMtSystem", nullptr},
     {"developer console commands", nullptr},
     {"scene, occlusion and physics callbacks registered", &Application::RegisterCallbacksStep},
@@ -123,7 +124,7 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"UiResource", nullptr},
     {"MissionMgr", nullptr},
     {"BulletMtSystem", nullptr},
-    {"animation worker pool", nullptr},
+    {"animation worker pool", &Application::DeleteAnimationWorkersStep},
     {"TalkManager", nullptr},
     {"DropItemManager", nullptr},
     {"AttackTargetManager", nullptr},
@@ -365,6 +366,21 @@ void Application::TearDownFrameworkStep() {
 
 void Application::SetBulletStep(ParallelStep step) { g_bulletStep = step; }
 void Application::SetAnimationStep(ParallelStep step) { g_animationStep = step; }
+void Application::SetAnimationWorkerHooks(const ManagerHooks& hooks) { g_animationWorkers = hooks; }
+
+bool Application::CreateAnimationWorkersStep() {
+    if (!g_animationWorkers.create) return true;
+    if (!g_animationWorkers.create()) {
+        Fail("Out of memory for the animation worker pool.");
+        return false;
+    }
+    NoteManager(true, "CASMtCalculate");
+    return true;
+}
+
+void Application::DeleteAnimationWorkersStep() {
+    if (g_animationWorkers.destroy && g_animationWorkers.destroy()) NoteManager(false, "CASMtCalculate");
+}
 
 void Application::Update(const FrameInfo& frame) {
     // 1.

@@ -46,6 +46,17 @@ public:
     static void SetBulletStep(ParallelStep step);
     static void SetAnimationStep(ParallelStep step);
 
+    // Creation and deletion of a manager that a higher layer owns, registered
+    // by that layer before the Application is built; the manager's rows in
+    // the start-up and shutdown orders call them. create returns false when
+    // the manager could not be made (start-up then cannot go on); destroy
+    // returns whether there was one to delete.
+    struct ManagerHooks {
+        bool (*create)() = nullptr;
+        bool (*destroy)() = nullptr;
+    };
+    static void SetAnimationWorkerHooks(const ManagerHooks& hooks);
+
     // Scene callbacks.
     void OnSceneBegin() override;
     void OnSceneEnd() override;
@@ -80,6 +91,8 @@ private:
     bool SetUpModelLibraryStep();
     void ReleaseModelArchivesStep();
     bool LoadStartupTextsStep();
+    bool CreateAnimationWorkersStep();
+    void DeleteAnimationWorkersStep();
     void DeleteResourceManagerStep();
     void DeleteControllerManagerStep();
     void StopRenderingStep();

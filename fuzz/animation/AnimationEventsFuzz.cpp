@@ -5,13 +5,11 @@
 // bundle there as a corpus entry.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "animation_physics/animation/CASController.h"
+#include "fuzz/animation/FuzzSeed.h"
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
@@ -53,16 +51,13 @@ struct Controller {
 };
 
 void WriteSeed() {
-    const char* dir = std::getenv("VEXARA_FUZZ_SEED_DIR");
-    if (!dir) return;
+    if (!fuzzseed::Wanted()) return;
     datakit::TpoWriter writer;
     writer.Add(u"name", datakit::TpoNode::String(u"step"));
     const std::vector<uint8_t> blob = writer.Write(datakit::Endian::Big);
     const std::vector<uint8_t> bytes = datakit::WriteAnimationEventBundle(
         {{u"loop", {{u"se", 1, blob}, {u"se", 59, blob}}}, {u"once", {{u"quake", 4, blob}}}}, datakit::Endian::Big);
-    std::filesystem::create_directories(dir);
-    std::ofstream(std::filesystem::path(dir) / "events.mab", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    fuzzseed::Write("events.mab", bytes);
 }
 
 }  // namespace

@@ -4,20 +4,17 @@
 // first input writes a valid two-clip image there as a corpus entry.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "animation_physics/animation/CASController.h"
+#include "fuzz/animation/FuzzSeed.h"
 #include "tools/datakit/animation/AnimationWriter.h"
 
 namespace {
 
 void WriteSeed() {
-    const char* dir = std::getenv("VEXARA_FUZZ_SEED_DIR");
-    if (!dir) return;
+    if (!fuzzseed::Wanted()) return;
     datakit::CanmSpec spec;
     spec.tracks = {datakit::KeyedTrack({{0, 0, 0}, {1, 2, 3}, {4, 5, 6}}), datakit::ConstantTrack(0, 0.5f, 0)};
     datakit::CanmClipSpec clip;
@@ -31,9 +28,7 @@ void WriteSeed() {
     spec.clips[1].flags = 0;
     spec.endian = datakit::Endian::Big;
     const std::vector<uint8_t> bytes = datakit::WriteCanm(spec);
-    std::filesystem::create_directories(dir);
-    std::ofstream(std::filesystem::path(dir) / "walk.canm", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    fuzzseed::Write("walk.canm", bytes);
 }
 
 }  // namespace

@@ -6,13 +6,11 @@
 // the first input writes a valid controller file there as a corpus entry.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <vector>
 
 #include "animation_physics/animation/CASController.h"
+#include "fuzz/animation/FuzzSeed.h"
 #include "tools/datakit/animation/AnimationWriter.h"
 
 namespace {
@@ -39,8 +37,7 @@ datakit::CasCommandSpec Op(uint32_t op, datakit::CasOperand a1 = {}, datakit::Ca
 }
 
 void WriteSeed() {
-    const char* dir = std::getenv("VEXARA_FUZZ_SEED_DIR");
-    if (!dir) return;
+    if (!fuzzseed::Wanted()) return;
     using namespace datakit;
     CasSpec spec;
     spec.clips.tracks = {KeyedTrack({{0, 0, 0}, {1, 2, 3}, {4, 5, 6}}), ConstantTrack(0, 0.5f, 0)};
@@ -76,9 +73,7 @@ void WriteSeed() {
     spec.global = CasCommandList{Op(anm::kOpMulAddFloat, CasInt(0), CasVariable(0), CasFloat(0.5f), CasFloat(0.25f))};
     spec.endian = Endian::Big;
     const std::vector<uint8_t> bytes = WriteCas(spec);
-    std::filesystem::create_directories(dir);
-    std::ofstream(std::filesystem::path(dir) / "controller.cas", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    fuzzseed::Write("controller.cas", bytes);
 }
 
 }  // namespace

@@ -77,6 +77,24 @@ uint32_t Word(const std::vector<uint8_t>& b, size_t at) {
 void SetWord(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(&b[at], &v, 4); }
 void SetHalf(std::vector<uint8_t>& b, size_t at, uint16_t v) { std::memcpy(&b[at], &v, 2); }
 
+// One damaged copy of a good file: rejected with the trace named, untouched.
+struct Case {
+    const char* name;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    const char* trace;
+};
+
+void ExpectRejected(const std::vector<uint8_t>& good, const Case& c, bool (*prepare)(void*, size_t)) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = good;
+    c.damage(bytes);
+    const std::vector<uint8_t> damaged = bytes;
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(prepare(bytes.data(), bytes.size()));
+    EXPECT_TRUE(trace.Contains(c.trace)) << (trace.Lines().empty() ? "" : trace.Lines()[0]);
+    EXPECT_EQ(bytes, damaged);
+}
+
 }  // namespace
 
 TEST(CasFormat, SwappedControllerFileEqualsItsNativeTwin) {
@@ -123,11 +141,6 @@ TEST(CasFormat, DamagedClipFilesAreRejectedUntouched) {
     const std::vector<uint8_t> good = WriteCanm(spec);
     const size_t clip = 32;
     const size_t nodes = clip + Word(good, clip + 24);
-    struct Case {
-        const char* name;
-        std::function<void(std::vector<uint8_t>&)> damage;
-        const char* trace;
-    };
     const Case kCases[] = {
         {"wrong magic", [](auto& b) { b[0] = 'X'; }, "invalid header"},
         {"other version", [](auto& b) { SetWord(b, 4, 0x201); }, "invalid header"},
@@ -147,16 +160,7 @@ TEST(CasFormat, DamagedClipFilesAreRejectedUntouched) {
          },
          "name runs past the end"},
     };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        std::vector<uint8_t> bytes = good;
-        c.damage(bytes);
-        const std::vector<uint8_t> damaged = bytes;
-        testsupport::TraceCapture trace;
-        EXPECT_FALSE(anm::PrepareClipImage(bytes.data(), bytes.size()));
-        EXPECT_TRUE(trace.Contains(c.trace)) << (trace.Lines().empty() ? "" : trace.Lines()[0]);
-        EXPECT_EQ(bytes, damaged);
-    }
+    for (const Case& c : kCases) ExpectRejected(good, c, &anm::PrepareClipImage);
     std::vector<uint8_t> bytes = good;
     EXPECT_TRUE(anm::PrepareClipImage(bytes.data(), bytes.size()));
 }
@@ -165,11 +169,6 @@ TEST(CasFormat, DamagedControllerFilesAreRejectedUntouched) {
     CasSpec spec = RichSpec(Endian::Big);
     const std::vector<uint8_t> good = WriteCas(spec);
     auto big = [](uint32_t v) { return ((v & 0xFF) << 24) | ((v & 0xFF00) << 8) | ((v >> 8) & 0xFF00) | (v >> 24); };
-    struct Case {
-        const char* name;
-        std::function<void(std::vector<uint8_t>&)> damage;
-        const char* trace;
-    };
     const Case kCases[] = {
         {"clip image magic in place of its own", [](auto& b) { std::memcpy(b.data(), "MNAC", 4); }, "invalid header"},
         {"layer table past the end", [&](auto& b) { SetWord(b, 32, big(static_cast<uint32_t>(b.size()))); },
@@ -178,14 +177,5 @@ TEST(CasFormat, DamagedControllerFilesAreRejectedUntouched) {
         {"sequence count beyond its table", [&](auto& b) { SetWord(b, 12, big(0x10000000)); },
          "table runs past the end"},
     };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        std::vector<uint8_t> bytes = good;
-        c.damage(bytes);
-        const std::vector<uint8_t> damaged = bytes;
-        testsupport::TraceCapture trace;
-        EXPECT_FALSE(anm::PrepareControllerFile(bytes.data(), bytes.size()));
-        EXPECT_TRUE(trace.Contains(c.trace)) << (trace.Lines().empty() ? "" : trace.Lines()[0]);
-        EXPECT_EQ(bytes, damaged);
-    }
+    for (const Case& c : kCases) ExpectRejected(good, c, &anm::PrepareControllerFile);
 }

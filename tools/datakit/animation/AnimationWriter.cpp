@@ -42,6 +42,16 @@ private:
 
 uint32_t Bits(float v) { return std::bit_cast<uint32_t>(v); }
 
+// The magic is the word whose little-endian bytes spell the name; a file in
+// the other order stores that word big-endian, as every other word. Then
+// the version.
+void Magic(ByteWriter& w, const char* name) {
+    uint32_t word = 0;
+    for (int i = 0; i < 4 && name[i]; ++i) word |= static_cast<uint32_t>(static_cast<uint8_t>(name[i])) << (8 * i);
+    w.U32(word);
+    w.U32(0x200);
+}
+
 void PatchRelative(ByteWriter& w, size_t field, size_t record, size_t target) {
     w.PatchU32(field, static_cast<uint32_t>(static_cast<int64_t>(target) - static_cast<int64_t>(record)));
 }
@@ -78,9 +88,7 @@ void FillTransition(ByteWriter& w, size_t at, const CasTransitionSpec& t) {
 std::vector<uint8_t> WriteCanm(const CanmSpec& spec) {
     ByteWriter w(spec.endian);
     NamePool pool;
-    w.Raw("CANM", 4);
-    if (spec.endian == Endian::Big) std::reverse(w.Bytes().begin(), w.Bytes().end());
-    w.U32(0x200);
+    Magic(w, "CANM");
     w.U32(static_cast<uint32_t>(spec.clips.size()));
     w.U32(32);
     w.U32(static_cast<uint32_t>(spec.tracks.size()));
@@ -180,9 +188,7 @@ CasOperand CasEndSequence(uint32_t sequence) { return {2, sequence}; }
 std::vector<uint8_t> WriteCas(const CasSpec& spec) {
     ByteWriter w(spec.endian);
     NamePool pool;
-    w.Raw("CAS", 4);
-    if (spec.endian == Endian::Big) std::reverse(w.Bytes().begin(), w.Bytes().end());
-    w.U32(0x200);
+    Magic(w, "CAS");
     w.Zeros(40);
     const size_t sequenceTable = w.Size();
     w.Zeros(12 * spec.sequences.size());

@@ -129,13 +129,15 @@ BENCHMARK(BM_Evaluate)->Unit(benchmark::kMicrosecond);
 void BM_WriteNodes(benchmark::State& state) {
     Scene& scene = GetScene();
     std::vector<anm::Pose> poses(kControllers);
-    for (int i = 0; i < kControllers; ++i) poses[static_cast<size_t>(i)] = scene.rigs[static_cast<size_t>(i)].controller.GetLayer(1)->output;
+    for (int i = 0; i < kControllers; ++i)
+        poses[static_cast<size_t>(i)] = scene.rigs[static_cast<size_t>(i)].controller.GetLayer(1)->output;
     for (auto _ : state) {
         for (int i = 0; i < kControllers; ++i) {
             const anm::Pose& pose = poses[static_cast<size_t>(i)];
             Rig& rig = scene.rigs[static_cast<size_t>(i)];
             for (int n = 0; n < kNodes; ++n) {
-                tpk::mt::Matrix::FromQuaternion(rig.local[static_cast<size_t>(n)], pose.nodes[static_cast<size_t>(n)].rotation);
+                tpk::mt::Matrix::FromQuaternion(rig.local[static_cast<size_t>(n)],
+                                                pose.nodes[static_cast<size_t>(n)].rotation);
                 rig.local[static_cast<size_t>(n)].SetRow(3, pose.nodes[static_cast<size_t>(n)].translation);
             }
         }

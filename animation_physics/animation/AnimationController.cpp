@@ -62,8 +62,8 @@ bool AnimationController::Initialize(const char16_t* clipName, void* clipFile, s
             break;
         }
     }
-    SetEventCallback(u"se", tpk::ut::MakeShared<Event::Callback<AnimationController>>(
-                                this, &AnimationController::OnSoundEvent));
+    SetEventCallback(
+        u"se", tpk::ut::MakeShared<Event::Callback<AnimationController>>(this, &AnimationController::OnSoundEvent));
     return true;
 }
 

@@ -1,5 +1,9 @@
 #include "animation_physics/animation/AnimationEvents.h"
 
+#include <mutex>
+
+#include "animation_physics/animation/CasFormat.h"
+
 #include "base/data/AnimationBundle.h"
 #include "base/data/ByteOrder.h"
 #include "base/text/DebugPrint.h"
@@ -63,7 +67,10 @@ bool OpenEventSection(void* bundle, size_t size, const char* who, EventSection* 
         tpk::DebugPrint("%s( no animation bundle )\n", who);
         return false;
     }
-    if (!mab::IsPrepared(bundle, size) && !mab::SwapEndian(bundle, size)) return false;
+    {
+        std::lock_guard<pal::os::CriticalSection> lock(PreparationLock());
+        if (!mab::IsPrepared(bundle, size) && !mab::SwapEndian(bundle, size)) return false;
+    }
     // A bundle that arrives marked prepared was not checked by the
     // preparation, so everything read here is checked here.
     auto* bytes = static_cast<uint8_t*>(bundle);
@@ -102,10 +109,12 @@ void DeliverEvent(const EventSection& section, const EventBinding& binding, cons
     const int64_t at = (event - section.bundle) + binding.event->parameters;
     bool valid = false;
     if (at >= 0 && static_cast<uint64_t>(at) < section.size) {
+        std::lock_guard<pal::os::CriticalSection> lock(PreparationLock());
         valid = parameters.Attach(section.bundle + at, section.size - static_cast<size_t>(at));
     } else {
-        tpk::DebugPrint("invalid TPO data : %llX\n",
-                        static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(event) + binding.event->parameters));
+        tpk::DebugPrint(
+            "invalid TPO data : %llX\n",
+            static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(event) + binding.event->parameters));
     }
     binding.callback->Invoke(valid ? &parameters : nullptr, &info);
 }

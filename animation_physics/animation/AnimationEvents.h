@@ -67,8 +67,7 @@ bool OpenEventSection(void* bundle, size_t size, const char* who, EventSection* 
 // is closed at its start and open at its end, wrapped or not, so an event
 // exactly at a step's end is delivered once, by the next step.
 template <typename Visit>
-void ForEachCrossedEvent(const AnimationEventList& list, bool loops, float length, float t, float delta,
-                         Visit&& visit);
+void ForEachCrossedEvent(const AnimationEventList& list, bool loops, float length, float t, float delta, Visit&& visit);
 
 // What a callback is told besides the parameters.
 struct EventInfo {
@@ -128,8 +127,10 @@ void ForEachCrossedEvent(const AnimationEventList& list, bool loops, float lengt
         uint32_t hi = n;
         while (lo < hi) {
             const uint32_t mid = lo + (hi - lo) / 2;
-            if (events[mid].frame < p) lo = mid + 1;
-            else hi = mid;
+            if (events[mid].frame < p)
+                lo = mid + 1;
+            else
+                hi = mid;
         }
         for (uint32_t i = lo; i < n && p <= events[i].frame && events[i].frame < t; ++i) visit(i);
         return;

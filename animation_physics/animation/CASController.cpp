@@ -211,12 +211,12 @@ const CASController::Layer* CASController::GetLayer(int32_t index) const {
 
 CASController::Variable* CASController::GetVariable(int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < m_variables.size() ? &m_variables[static_cast<size_t>(index)]
-                                                                          : nullptr;
+                                                                         : nullptr;
 }
 
 const CASController::Sequence* CASController::GetSequence(int32_t index) const {
     return index >= 0 && static_cast<size_t>(index) < m_sequences.size() ? &m_sequences[static_cast<size_t>(index)]
-                                                                          : nullptr;
+                                                                         : nullptr;
 }
 
 int32_t CASController::FindLayer(const char16_t* name) const {
@@ -442,8 +442,10 @@ void CASController::WriteNodes(const Pose& pose) {
         if (!x || n.channels == 0) continue;
         if (n.channels & kChannelTranslation) x->SetRow(3, n.translation);
         if (n.channels & kChannelRotation) {
-            if (!pose.quaternionValid) RotationFromAngles(*x, n.angles);
-            else tpk::mt::Matrix::FromQuaternion(*x, n.rotation);
+            if (!pose.quaternionValid)
+                RotationFromAngles(*x, n.angles);
+            else
+                tpk::mt::Matrix::FromQuaternion(*x, n.rotation);
             if (n.channels & kChannelScale) {
                 const float s[3] = {n.scale.x, n.scale.y, n.scale.z};
                 for (int r = 0; r < 3; ++r)

@@ -130,7 +130,7 @@ public:
         tpk::mt::Vector previousMotionTranslation{0.0f, 0.0f, 0.0f, 1.0f};
         tpk::mt::Quaternion previousMotionRotation;
         uint8_t motionValid = 0;
-        bool evaluating = false;   // guards against a layer that leads back to itself
+        bool evaluating = false;  // guards against a layer that leads back to itself
         bool runningClipCommands = false;
         bool loopReported = false;
     };

@@ -26,8 +26,7 @@ CASDataRegistry& CASDataRegistry::Instance() {
 CASDataRegistry::~CASDataRegistry() {
     std::lock_guard<pal::os::CriticalSection> lock(m_mainLock);
     for (auto& [key, data] : m_entries) {
-        if (data->count != 0)
-            tpk::DebugPrint("CASController(error : %llX : %d)\n", Address(key.file), data->count);
+        if (data->count != 0) tpk::DebugPrint("CASController(error : %llX : %d)\n", Address(key.file), data->count);
         delete data;
     }
     m_entries.clear();

@@ -49,7 +49,7 @@ struct CASClipEntry {
 
 struct CASData {
     CASDataKey key;
-    std::vector<CASClipEntry> clips;               // clip table order
+    std::vector<CASClipEntry> clips;                // clip table order
     std::set<std::vector<NodeBinding>> bindingSet;  // equal arrays stored once
     int32_t count = 0;                              // under the main lock
 };

@@ -39,8 +39,8 @@ public:
 
 private:
     bool Fail(uint32_t index, const Command& c, int slot, const char* what, uint32_t value, uint32_t count) {
-        tpk::DebugPrint("CASController::Initialize( command %u (code %u) operand %d names %s %u of %u )\n", index,
-                        c.op, slot + 1, what, value, count);
+        tpk::DebugPrint("CASController::Initialize( command %u (code %u) operand %d names %s %u of %u )\n", index, c.op,
+                        slot + 1, what, value, count);
         return false;
     }
     bool Variable(uint32_t index, const Command& c, int slot) {
@@ -247,7 +247,8 @@ void CommandRunner::Run(const Command& c) {
         case kOpFprint:
             if (c.a[2].kind == kOperandVariable) {
                 const CASController::Variable& v = m_c.m_variables[c.a[2].value];
-                tpk::DebugPrint("fprint(%ls:%f)\n", NameAt(v.record, v.record->name), static_cast<double>(v.floatValue));
+                tpk::DebugPrint("fprint(%ls:%f)\n", NameAt(v.record, v.record->name),
+                                static_cast<double>(v.floatValue));
             }
             break;
         case kOpSetInt:
@@ -545,7 +546,7 @@ void CASController::SampleSequence(Pose& pose, int32_t sequenceIndex, float t, b
 }
 
 void CASController::SampleClip(Pose& pose, const ClipBinding& clip, float t, bool events, float delta,
-                                int32_t layerIndex) {
+                               int32_t layerIndex) {
     pose.quaternionValid = 0;
     const std::vector<NodeBinding>& bindings = *clip.shared->bindings;
     const NodeEntry* entries = At<NodeEntry>(clip.clip, clip.clip->nodes);

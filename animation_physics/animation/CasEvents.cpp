@@ -62,19 +62,18 @@ void CASController::EventCheck(const ClipBinding& clip, float t, float delta, in
     if (!clip.events) return;
     const Layer* layer = GetLayer(layerIndex);
     const int32_t animation = layer ? layer->animation : -1;
-    ForEachCrossedEvent(*clip.events, (clip.clip->flags & kClipLoops) != 0, clip.clip->length, t, delta,
-                        [&](uint32_t e) {
-                            const uint32_t index = clip.firstEvent + e;
-                            const EventBinding& binding = m_eventBindings[index];
-                            if (!binding.callback) {
-                                tpk::DebugPrint(u"CASController::EventCheck( Unknown event : %ls)\n",
-                                                GetEventName(*binding.event));
-                                return;
-                            }
-                            if (!m_eventQueue.Append(QueuedEvent{index, static_cast<uint32_t>(layerIndex), animation}))
-                                tpk::DebugPrint("CASController::EventCheck( event queue full : %llu )\n",
-                                                static_cast<unsigned long long>(m_eventQueue.Count()));
-                        });
+    ForEachCrossedEvent(
+        *clip.events, (clip.clip->flags & kClipLoops) != 0, clip.clip->length, t, delta, [&](uint32_t e) {
+            const uint32_t index = clip.firstEvent + e;
+            const EventBinding& binding = m_eventBindings[index];
+            if (!binding.callback) {
+                tpk::DebugPrint(u"CASController::EventCheck( Unknown event : %ls)\n", GetEventName(*binding.event));
+                return;
+            }
+            if (!m_eventQueue.Append(QueuedEvent{index, static_cast<uint32_t>(layerIndex), animation}))
+                tpk::DebugPrint("CASController::EventCheck( event queue full : %llu )\n",
+                                static_cast<unsigned long long>(m_eventQueue.Count()));
+        });
 }
 
 void CASController::DispatchEvents() {

@@ -1,6 +1,7 @@
 #include "animation_physics/animation/CasFormat.h"
 
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "base/data/ByteOrder.h"
@@ -17,19 +18,19 @@ using OC = OperandClass;
 
 // Operand classes of codes 0 to 26, four slots each.
 constexpr OC kClasses[27][4] = {
-    {OC::Pose, OC::Int, OC::Float, OC::None},   {OC::Pose, OC::Int, OC::Float, OC::None},
-    {OC::Pose, OC::Pose, OC::Pose, OC::None},   {OC::Pose, OC::Pose, OC::Pose, OC::None},
-    {OC::Pose, OC::Pose, OC::Pose, OC::None},   {OC::Pose, OC::Pose, OC::Pose, OC::None},
-    {OC::Pose, OC::Pose, OC::Pose, OC::Float},  {OC::Pose, OC::Pose, OC::Pose, OC::Float},
-    {OC::Float, OC::Float, OC::None, OC::None}, {OC::Float, OC::Float, OC::Float, OC::None},
-    {OC::Float, OC::Float, OC::Float, OC::None}, {OC::Float, OC::Float, OC::Float, OC::None},
-    {OC::Float, OC::Float, OC::Float, OC::None}, {OC::Float, OC::Float, OC::Float, OC::Float},
+    {OC::Pose, OC::Int, OC::Float, OC::None},     {OC::Pose, OC::Int, OC::Float, OC::None},
+    {OC::Pose, OC::Pose, OC::Pose, OC::None},     {OC::Pose, OC::Pose, OC::Pose, OC::None},
+    {OC::Pose, OC::Pose, OC::Pose, OC::None},     {OC::Pose, OC::Pose, OC::Pose, OC::None},
+    {OC::Pose, OC::Pose, OC::Pose, OC::Float},    {OC::Pose, OC::Pose, OC::Pose, OC::Float},
+    {OC::Float, OC::Float, OC::None, OC::None},   {OC::Float, OC::Float, OC::Float, OC::None},
+    {OC::Float, OC::Float, OC::Float, OC::None},  {OC::Float, OC::Float, OC::Float, OC::None},
+    {OC::Float, OC::Float, OC::Float, OC::None},  {OC::Float, OC::Float, OC::Float, OC::Float},
     {OC::Float, OC::Float, OC::Float, OC::Float}, {OC::Int, OC::Int, OC::Float, OC::None},
-    {OC::Int, OC::Int, OC::None, OC::None},     {OC::Int, OC::Int, OC::Int, OC::None},
-    {OC::Int, OC::Int, OC::Int, OC::None},      {OC::Int, OC::Int, OC::Int, OC::None},
-    {OC::Int, OC::Int, OC::Int, OC::None},      {OC::Int, OC::Int, OC::Int, OC::None},
-    {OC::Int, OC::Int, OC::Int, OC::None},      {OC::Int, OC::Int, OC::Int, OC::Int},
-    {OC::Raw, OC::None, OC::None, OC::None},    {OC::Int, OC::None, OC::None, OC::None},
+    {OC::Int, OC::Int, OC::None, OC::None},       {OC::Int, OC::Int, OC::Int, OC::None},
+    {OC::Int, OC::Int, OC::Int, OC::None},        {OC::Int, OC::Int, OC::Int, OC::None},
+    {OC::Int, OC::Int, OC::Int, OC::None},        {OC::Int, OC::Int, OC::Int, OC::None},
+    {OC::Int, OC::Int, OC::Int, OC::None},        {OC::Int, OC::Int, OC::Int, OC::Int},
+    {OC::Raw, OC::None, OC::None, OC::None},      {OC::Int, OC::None, OC::None, OC::None},
     {OC::Int, OC::Float, OC::None, OC::None},
 };
 
@@ -121,8 +122,7 @@ private:
         uint8_t* c = &m_claims[static_cast<size_t>(at)];
         // The same field reached again: one conversion serves both readers.
         // A 16-bit name unit and a 16-bit field convert alike.
-        const bool sameWidth = (c[0] == kWord && width == 4) ||
-                               ((c[0] == kHalf || c[0] == kUnit) && width == 2);
+        const bool sameWidth = (c[0] == kWord && width == 4) || ((c[0] == kHalf || c[0] == kUnit) && width == 2);
         if (sameWidth) return true;
         for (uint32_t i = 0; i < width; ++i)
             if (c[i] != kFree) return Fail("fields overlap", at);
@@ -148,8 +148,8 @@ int CheckHeader(const tpk::FileHeaderId& id, const void* data, size_t size, size
     }
     tpk::ByteSwapContext context;
     const int check = size < headerSize ? tpk::kHeaderInvalid : tpk::CheckFileHeader(context, id, data, size);
-    if (check == tpk::kHeaderInvalid) tpk::DebugPrint("%s( invalid header : %llu bytes )\n", what,
-                                                      static_cast<unsigned long long>(size));
+    if (check == tpk::kHeaderInvalid)
+        tpk::DebugPrint("%s( invalid header : %llu bytes )\n", what, static_cast<unsigned long long>(size));
     return check;
 }
 
@@ -319,6 +319,7 @@ bool WalkControllerFile(Preparer& p) {
 
 bool Prepare(void* data, size_t size, const tpk::FileHeaderId& id, size_t headerSize, const char* what,
              bool (*walk)(Preparer&)) {
+    std::lock_guard<pal::os::CriticalSection> lock(PreparationLock());
     const int check = CheckHeader(id, data, size, headerSize, what);
     if (check == tpk::kHeaderInvalid) return false;
     if (reinterpret_cast<uintptr_t>(data) % 4 != 0) {
@@ -332,6 +333,11 @@ bool Prepare(void* data, size_t size, const tpk::FileHeaderId& id, size_t header
 }
 
 }  // namespace
+
+pal::os::CriticalSection& PreparationLock() {
+    static pal::os::CriticalSection lock;
+    return lock;
+}
 
 OperandClass GetOperandClass(uint32_t op, int slot) {
     if (op > kOpReserved26 || slot < 0 || slot > 3) return OC::None;

@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/os/Os.h"
+
 namespace xgl::anm {
 
 inline constexpr uint32_t kFormatVersion = 0x200;
@@ -215,6 +217,12 @@ bool PrepareClipImage(void* image, size_t size);
 // The same for a controller file; its embedded clip image is prepared
 // separately (PrepareClipImage on ControllerClipImage).
 bool PrepareControllerFile(void* file, size_t size);
+
+// Held by every in-place conversion of animation data (clip images,
+// controller files, bundles and event parameter blobs): files shared by
+// several models are converted once even when models are created on several
+// threads, and nobody reads a file while another thread converts it.
+pal::os::CriticalSection& PreparationLock();
 
 // The embedded clip image of a prepared controller file and its size (to the
 // end of the file); null when the offset lies outside the file.

@@ -10,4 +10,6 @@ target_sources(animation_physics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AnimationController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AsyncFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RandomAnimationController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AnimationModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AnimationModelEvents.cpp
 )

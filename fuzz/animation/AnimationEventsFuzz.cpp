@@ -37,9 +37,9 @@ struct Controller {
         spec.sequences = {{u"loop", {0}}, {u"once", {1}}};
         datakit::CasAnimationSpec a;
         a.name = u"both";
-        a.update = datakit::CasCommandList{
-            {0, {datakit::CasPose(-1, 0), datakit::CasInt(0), datakit::CasLayerTime(), {}}},
-            {0, {datakit::CasPose(-1, 1), datakit::CasInt(1), datakit::CasLayerTime(), {}}}};
+        a.update =
+            datakit::CasCommandList{{0, {datakit::CasPose(-1, 0), datakit::CasInt(0), datakit::CasLayerTime(), {}}},
+                                    {0, {datakit::CasPose(-1, 1), datakit::CasInt(1), datakit::CasLayerTime(), {}}}};
         spec.layers = {{u"base", {a}}};
         file = datakit::WriteCas(spec);
         names[u"Root"] = {};

@@ -59,8 +59,10 @@ std::vector<uint8_t> AppealClip(uint32_t flags, Endian endian = Endian::Little) 
 
 std::vector<uint8_t> Parameters(const std::u16string& soundName) {
     TpoWriter writer;
-    if (!soundName.empty()) writer.Add(u"name", TpoNode::String(soundName));
-    else writer.Add(u"volume", TpoNode::Float(1.0f));
+    if (!soundName.empty())
+        writer.Add(u"name", TpoNode::String(soundName));
+    else
+        writer.Add(u"volume", TpoNode::Float(1.0f));
     return writer.Write(Endian::Big);
 }
 

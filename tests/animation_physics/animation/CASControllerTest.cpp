@@ -47,11 +47,12 @@ CasSpec BaseSpec() {
     CanmTrackSpec none = Keys({});
     none.base[0] = 9.0f;
     CanmTrackSpec one = Keys({{7, 0, 0}});
-    spec.clips.tracks = {Keys({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}), Keys({{100, 0, 0}, {200, 0, 0}, {300, 0, 0}}),
-                         one, none};
+    spec.clips.tracks = {Keys({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}}), Keys({{100, 0, 0}, {200, 0, 0}, {300, 0, 0}}), one,
+                         none};
     spec.clips.clips = {Clip(u"a10", 10, 5, 3, 0, {Moves(u"Arm", 0)}), Clip(u"b20", 20, 10, 3, 0, {Moves(u"Arm", 1)}),
                         Clip(u"b20loop", 20, 10, 3, 1, {Moves(u"Arm", 1)}),
-                        Clip(u"one", 20, 10, 1, 0, {Moves(u"Arm", 2)}), Clip(u"none", 20, 10, 0, 0, {Moves(u"Arm", 3)})};
+                        Clip(u"one", 20, 10, 1, 0, {Moves(u"Arm", 2)}),
+                        Clip(u"none", 20, 10, 0, 0, {Moves(u"Arm", 3)})};
     spec.sequences = {{u"ab", {0, 1}}, {u"b", {1}}, {u"bloop", {2}}, {u"one", {3}}, {u"none", {4}}};
     CasLayerSpec base{u"base", {}};
     for (uint32_t s = 0; s < spec.sequences.size(); ++s)
@@ -190,7 +191,7 @@ TEST_F(CASControllerTest, IsFinishedComparesOneMoreStepWithTheEnd) {
     CasSpec spec = BaseSpec();
     spec.layers[0].animations[3].end = CasOperand{};  // "one" has no end
     ASSERT_TRUE(Load(spec));
-    EXPECT_TRUE(m_controller.IsFinished(0));  // plays nothing
+    EXPECT_TRUE(m_controller.IsFinished(0));     // plays nothing
     ASSERT_TRUE(m_controller.Play(0, u"b", 0));  // ends at 20
     m_controller.Update(18.5f);
     m_controller.ComputePose(0);
@@ -212,9 +213,9 @@ TEST_F(CASControllerTest, BlendWeightsZeroHalfAndOne) {
     spec.variables = {{u"w", 0, 0, 0}};
     CasAnimationSpec blend;
     blend.name = u"blend";
-    blend.update = CasCommandList{SampleInto(0, CasPose(-1, 0)), SampleInto(1, CasPose(-1, 1)),
-                                  Command(anm::kOpBlend, CasPose(-1, -1), CasPose(-1, 0), CasPose(-1, 1),
-                                          CasVariable(0))};
+    blend.update =
+        CasCommandList{SampleInto(0, CasPose(-1, 0)), SampleInto(1, CasPose(-1, 1)),
+                       Command(anm::kOpBlend, CasPose(-1, -1), CasPose(-1, 0), CasPose(-1, 1), CasVariable(0))};
     spec.layers = {{u"base", {blend}}};
     ASSERT_TRUE(Load(spec));
     ASSERT_TRUE(m_controller.Play(0, u"blend", 0));
@@ -265,8 +266,9 @@ TEST_F(CASControllerTest, PoseArithmeticComposesRotationsAndTranslations) {
     CasSpec spec;
     spec.clips.tracks = {ConstantTrack(1, 2, 3), ConstantTrack(0.3f, 0, 0), ConstantTrack(10, 20, 30),
                          ConstantTrack(0, 0, 0.5f)};
-    spec.clips.clips = {Clip(u"a", 10, 1, 0, 0, {{u"Arm", {0, 1, kCanmNoTrack}}}),
-                        Clip(u"b", 10, 1, 0, 0, {{u"Arm", {2, 3, kCanmNoTrack}}, {u"Hand", {2, kCanmNoTrack, kCanmNoTrack}}})};
+    spec.clips.clips = {
+        Clip(u"a", 10, 1, 0, 0, {{u"Arm", {0, 1, kCanmNoTrack}}}),
+        Clip(u"b", 10, 1, 0, 0, {{u"Arm", {2, 3, kCanmNoTrack}}, {u"Hand", {2, kCanmNoTrack, kCanmNoTrack}}})};
     spec.sequences = {{u"a", {0}}, {u"b", {1}}};
     CasLayerSpec layer{u"base", {}};
     for (uint32_t op : {anm::kOpRotateAdd, anm::kOpPoseAdd, anm::kOpPoseSubtract}) {
@@ -386,9 +388,8 @@ TEST_F(CASControllerTest, LayersEvaluateEachOtherAndALoopEndsAfterOnePass) {
                                   Command(anm::kOpPoseAdd, CasPose(-1, -1), CasPose(0, -1), CasPose(-1, 0))};
     CasAnimationSpec loop;
     loop.name = u"loop";
-    loop.update = CasCommandList{SampleInto(1),
-                                 Command(anm::kOpBlend, CasPose(-1, -1), CasPose(1, -1), CasPose(0, -1),
-                                         CasFloat(0.5f))};
+    loop.update = CasCommandList{
+        SampleInto(1), Command(anm::kOpBlend, CasPose(-1, -1), CasPose(1, -1), CasPose(0, -1), CasFloat(0.5f))};
     spec.layers.push_back({u"upper", {upper, loop}});
     ASSERT_TRUE(Load(spec));
     ASSERT_TRUE(m_controller.Play(0, u"ab", 0));
@@ -482,8 +483,8 @@ TEST_F(CASControllerTest, UserCommandAndClipCommandsCallTheOwner) {
     } owner;
     CasSpec spec = BaseSpec();
     // The clip list calls back, then asks for its own layer's clip list.
-    spec.layers[0].animations[0].clip = CasCommandList{Command(anm::kOpUserCommand, CasInt(42)),
-                                                       Command(anm::kOpRunClipCommands, CasRaw(0))};
+    spec.layers[0].animations[0].clip =
+        CasCommandList{Command(anm::kOpUserCommand, CasInt(42)), Command(anm::kOpRunClipCommands, CasRaw(0))};
     ASSERT_TRUE(Load(spec));
     m_controller.userCallback = &owner;
     ASSERT_TRUE(m_controller.Play(0, u"ab", 0));

@@ -209,8 +209,7 @@ TEST_F(AnimationWorkersAppTest, ThePoolIsAManagerRunInTheParallelPhaseAfterTheBu
         auto at = [&](const char* name) { return std::find(created.begin(), created.end(), name) - created.begin(); };
         ASSERT_NE(CASMtCalculate::GetInstance(), nullptr);
         EXPECT_GT(at("CASMtCalculate"), at("ControllerManager"));
-        EXPECT_EQ(CASMtCalculate::GetInstance()->GetWorkerCount(),
-                  tpk::th::SimpleJobQueue::GetProcessorCount() - 1);
+        EXPECT_EQ(CASMtCalculate::GetInstance()->GetWorkerCount(), tpk::th::SimpleJobQueue::GetProcessorCount() - 1);
 
         xgs::Application::SetBulletStep(&BulletStep);
         controller.Update(3.0f);

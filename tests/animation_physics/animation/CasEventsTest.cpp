@@ -45,7 +45,8 @@ std::vector<uint8_t> Tag(const std::u16string& tag, Endian endian) {
 }
 
 AnimationEventSpec Event(const std::u16string& name, float frame, Endian endian = Endian::Little) {
-    return {name, frame, Tag(name + u"@" + std::u16string(1, static_cast<char16_t>(u'0' + static_cast<int>(frame) % 10)), endian)};
+    return {name, frame,
+            Tag(name + u"@" + std::u16string(1, static_cast<char16_t>(u'0' + static_cast<int>(frame) % 10)), endian)};
 }
 
 // Clip 0 "loop60" loops over 60 frames; clip 1 "once" does not. Layer 0
@@ -108,11 +109,11 @@ TEST_F(CasEventsTest, CrossedEventsInOrderAcrossTheLoopEachOnce) {
         Tags tags;
     };
     const Case kCases[] = {
-        {50.0f, {u"a@1", u"b@3"}},   // 0 -> 50
-        {8.0f, {u"c@5"}},            // 50 -> 58: the event at 58 waits
-        {5.0f, {u"a@1", u"e@9", u"d@8"}},  // 58 -> 63 wraps: 1 first, then 59, 58 downward; 3 waits
-        {1.0f, {u"b@3"}},            // 63 -> 64 (3 -> 4 in the clip)
-        {0.0f, {}},                  // a step of zero length
+        {50.0f, {u"a@1", u"b@3"}},                          // 0 -> 50
+        {8.0f, {u"c@5"}},                                   // 50 -> 58: the event at 58 waits
+        {5.0f, {u"a@1", u"e@9", u"d@8"}},                   // 58 -> 63 wraps: 1 first, then 59, 58 downward; 3 waits
+        {1.0f, {u"b@3"}},                                   // 63 -> 64 (3 -> 4 in the clip)
+        {0.0f, {}},                                         // a step of zero length
         {60.0f, {u"a@1", u"b@3", u"e@9", u"d@8", u"c@5"}},  // one whole loop: each once
     };
     for (const Case& c : kCases) {

@@ -45,8 +45,8 @@ CasSpec RichSpec(Endian endian) {
     fromIdle.startSequence = 0;
     fromIdle.startClips = 1;
     fromIdle.end = CasEndFrame(30.0f);
-    fromIdle.commands = CasCommandList{Command(anm::kOpBlend, CasPose(-1, 0), CasPose(-1, -1), CasPose(0, 1),
-                                               CasLayerTime())};
+    fromIdle.commands =
+        CasCommandList{Command(anm::kOpBlend, CasPose(-1, 0), CasPose(-1, -1), CasPose(0, 1), CasLayerTime())};
     a.transitions = {fromIdle};
     a.defaultTransition->startKind = 0;
     a.defaultTransition->startFrame = 2.5f;

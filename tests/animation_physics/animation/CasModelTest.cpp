@@ -13,6 +13,7 @@
 #include "base/resource/ResourceManager.h"
 #include "graphics/model/ModelInstance.h"
 #include "tests/animation_physics/animation/AnimationTestSupport.h"
+#include "tests/animation_physics/animation/ArmModel.h"
 #include "tests/graphics/model/ModelTestSupport.h"
 
 namespace {
@@ -21,23 +22,6 @@ using namespace datakit;
 using xgl::anm::CASController;
 
 class CasModelTest : public modeltest::ModelFixture {};
-
-// Root -> Arm -> Hand, each one unit along x from its parent; one skinned
-// sub-mesh on the root.
-MdbSpec ArmModel() {
-    MdbSpec spec = modeltest::OneMeshModel();
-    spec.names = {u"Root", u"Body", u"Arm", u"Hand"};
-    spec.nodes.resize(3);
-    spec.nodes[1].parent = 0;
-    spec.nodes[1].name = 2;
-    spec.nodes[2].parent = 1;
-    spec.nodes[2].name = 3;
-    spec.nodes[1].local[12] = 1.0f;
-    spec.nodes[2].local[12] = 1.0f;
-    LinkMdbNodes(spec.nodes);
-    spec.meshes[0].subMeshes[0].skinned = 1;
-    return spec;
-}
 
 // "wave": over 10 frames the arm rises from (1, 0, 0) to (1, 4, 0), turned a
 // quarter about Z the whole time.
@@ -60,7 +44,7 @@ CasSpec WaveController() {
 
 TEST_F(CasModelTest, AKitMadeClipMovesTheNodeMatricesOfAKitMadeSkinnedModel) {
     const std::vector<uint8_t> archiveBytes =
-        WriteModelArchive({{u"Soldier.mdb", u"Model", WriteMdb(ArmModel())}});
+        WriteModelArchive({{u"Soldier.mdb", u"Model", WriteMdb(animtest::ArmModel())}});
     ASSERT_TRUE(m_dir.Write("SOLDIER.RAB", std::string(archiveBytes.begin(), archiveBytes.end())));
     const std::vector<uint8_t> casBytes = WriteCas(WaveController());
     ASSERT_TRUE(m_dir.Write("SOLDIER.CAS", std::string(casBytes.begin(), casBytes.end())));

@@ -8,4 +8,5 @@ vexara_add_test(test_animation_physics_animation PREFIX animation_physics
     ${CMAKE_CURRENT_LIST_DIR}/CASMtCalculateTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AnimationControllerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RandomAnimationControllerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AnimationModelTest.cpp
   LIBS animation_physics datakit)

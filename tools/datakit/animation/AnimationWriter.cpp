@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "base/data/AnimationBundle.h"
 #include "tools/datakit/mab/MabWriter.h"
 
 namespace datakit {
@@ -26,8 +27,8 @@ public:
             w.U16(0);
         }
         for (const Site& site : m_sites)
-            w.PatchU32(site.field, static_cast<uint32_t>(static_cast<int64_t>(at[site.name]) -
-                                                         static_cast<int64_t>(site.record)));
+            w.PatchU32(site.field,
+                       static_cast<uint32_t>(static_cast<int64_t>(at[site.name]) - static_cast<int64_t>(site.record)));
         w.Align(4);
     }
 
@@ -269,17 +270,38 @@ std::vector<uint8_t> WriteCas(const CasSpec& spec) {
     return std::move(w.Bytes());
 }
 
-std::vector<uint8_t> WriteAnimationEventBundle(const std::vector<AnimationEventListSpec>& lists, Endian endian) {
+std::vector<uint8_t> WriteAnimationEventBundle(const std::vector<AnimationEventListSpec>& lists, Endian endian,
+                                               const std::vector<MabLocatorSpec>& locators) {
     MabSpec spec;
     spec.endian = endian;
+    if (!locators.empty()) {
+        // Each locator owns two four-float elements: translation, rotation.
+        spec.flags = mab::kFlagFourFloats;
+        MabGroupSpec group;
+        for (const MabLocatorSpec& l : locators) {
+            MabItemSpec item;
+            item.name = l.name;
+            item.type = l.kind;
+            group.items.push_back(item);
+            spec.floats.insert(spec.floats.end(), l.translation, l.translation + 4);
+            spec.floats.insert(spec.floats.end(), {l.rotation[0], l.rotation[1], l.rotation[2], 0.0f});
+        }
+        spec.groups.push_back(group);
+    }
     for (const AnimationEventListSpec& list : lists) {
         MabChainSpec chain;
         for (size_t e = 0; e < list.events.size(); ++e) chain.listK.push_back({0, Bits(list.events[e].frame), 0, 0});
         spec.chains.push_back(chain);
     }
-    // The tables come out the same with or without the tail, so a first
-    // write tells where the tail begins and where each name and blob lands.
-    const size_t base = (WriteMab(spec).size() + 15) & ~size_t{15};
+    // The tables come out the same with or without the tail and whatever
+    // the links hold, so a first write tells where the float block and the
+    // tail begin, and so where each name, blob and float element lands.
+    const std::vector<uint8_t> first = WriteMab(spec);
+    const size_t base = (first.size() + 15) & ~size_t{15};
+    uint32_t floatBlock = 0;
+    for (int i = 0; i < 4; ++i)
+        floatBlock |= static_cast<uint32_t>(first[28 + static_cast<size_t>(endian == Endian::Little ? i : 3 - i)])
+                      << (8 * i);
     std::vector<uint8_t>& tail = spec.tail;
     auto place = [&](const std::u16string& name) {
         const size_t at = base + tail.size();
@@ -293,6 +315,12 @@ std::vector<uint8_t> WriteAnimationEventBundle(const std::vector<AnimationEventL
         while (tail.size() % 4 != 0) tail.push_back(0);
         return static_cast<uint32_t>(at);
     };
+    for (size_t i = 0; i < locators.size(); ++i) {
+        MabItemSpec& item = spec.groups[0].items[i];
+        item.words[0] = place(locators[i].node);
+        item.words[1] = floatBlock + static_cast<uint32_t>(32 * i);
+        item.words[3] = floatBlock + static_cast<uint32_t>(32 * i + 16);
+    }
     for (size_t l = 0; l < lists.size(); ++l) {
         spec.chains[l].word8 = place(lists[l].clip);
         for (size_t e = 0; e < lists[l].events.size(); ++e) {

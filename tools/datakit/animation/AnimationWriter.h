@@ -80,9 +80,9 @@ struct CasTransitionSpec {
     std::optional<CasCommandList> commands;
     CasOperand end;  // kind 0: the animation's own end
     uint32_t startKind = 0;
-    float startFrame = 0.0f;      // start kind 0
-    uint32_t startSequence = 0;   // start kind 1
-    uint32_t startClips = 0;      // start kind 1
+    float startFrame = 0.0f;     // start kind 0
+    uint32_t startSequence = 0;  // start kind 1
+    uint32_t startClips = 0;     // start kind 1
 };
 
 struct CasAnimationSpec {
@@ -133,9 +133,21 @@ struct AnimationEventListSpec {
     std::vector<AnimationEventSpec> events;  // ascending frames
 };
 
-// A bundle with no groups whose chain table is the event-list table; names
-// and parameter blobs follow the bundle's tables.
+// A named point on a model node: kind 2 turns it by its rotation (X, Y, Z
+// radians), the other kinds only move it.
+struct MabLocatorSpec {
+    std::u16string name;
+    std::u16string node;
+    uint32_t kind = 0;
+    float translation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float rotation[3] = {};
+};
+
+// A model bundle: the locators as the items of group 0 (none: no groups),
+// their translations and rotations in the four-float block; the event lists
+// as the chain table; names and parameter blobs after the bundle's tables.
 std::vector<uint8_t> WriteAnimationEventBundle(const std::vector<AnimationEventListSpec>& lists,
-                                               Endian endian = Endian::Little);
+                                               Endian endian = Endian::Little,
+                                               const std::vector<MabLocatorSpec>& locators = {});
 
 }  // namespace datakit

@@ -5,7 +5,6 @@
 // bundle there as a corpus entry.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "animation_physics/animation/CASController.h"
@@ -67,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)seeded;
     static Controller s_controller;
     static tpk::ut::SmartPtr<xgl::anm::AnimationEventCallback> s_sink = tpk::ut::MakeShared<Sink>();
-    std::vector<uint32_t> storage((size + 3) / 4);
-    if (size != 0) std::memcpy(storage.data(), data, size);
+    std::vector<uint32_t> storage = fuzzseed::AlignedCopy(data, size);
     xgl::anm::CASController& c = s_controller.controller;
     if (!c.BindEvents(storage.data(), size)) return 0;
     for (const xgl::anm::EventBinding& binding : c.GetEventBindings()) {

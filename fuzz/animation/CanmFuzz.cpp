@@ -4,7 +4,6 @@
 // first input writes a valid two-clip image there as a corpus entry.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "animation_physics/animation/CASController.h"
@@ -36,9 +35,7 @@ void WriteSeed() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool seeded = (WriteSeed(), true);
     (void)seeded;
-    // Loaded files sit in aligned, writable memory.
-    std::vector<uint32_t> storage((size + 3) / 4);
-    if (size != 0) std::memcpy(storage.data(), data, size);
+    std::vector<uint32_t> storage = fuzzseed::AlignedCopy(data, size);
     auto* image = reinterpret_cast<uint8_t*>(storage.data());
     if (!xgl::anm::PrepareClipImage(image, size)) return 0;
     const auto* header = reinterpret_cast<const xgl::anm::ClipFileHeader*>(image);

@@ -6,7 +6,6 @@
 // the first input writes a valid controller file there as a corpus entry.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "animation_physics/animation/CASController.h"
@@ -81,8 +80,7 @@ void WriteSeed() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool seeded = (WriteSeed(), true);
     (void)seeded;
-    std::vector<uint32_t> storage((size + 3) / 4);
-    if (size != 0) std::memcpy(storage.data(), data, size);
+    std::vector<uint32_t> storage = fuzzseed::AlignedCopy(data, size);
 
     tpk::mt::Matrix local[3] = {tpk::mt::kIdentityMatrix, tpk::mt::kIdentityMatrix, tpk::mt::kIdentityMatrix};
     tpk::mt::Matrix model[3] = {tpk::mt::kIdentityMatrix, tpk::mt::kIdentityMatrix, tpk::mt::kIdentityMatrix};

@@ -1,8 +1,10 @@
 #pragma once
-// Writes one corpus entry into the folder named by VEXARA_FUZZ_SEED_DIR, when
-// it is set, for the animation fuzz targets' first inputs.
+// Helpers of the animation fuzz targets: one corpus entry written into the
+// folder named by VEXARA_FUZZ_SEED_DIR, when it is set, on the first input;
+// each input copied into aligned, writable memory, as loaded files are.
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -17,6 +19,12 @@ inline void Write(const char* name, const std::vector<uint8_t>& bytes) {
     std::filesystem::create_directories(dir);
     std::ofstream(std::filesystem::path(dir) / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<uint32_t> AlignedCopy(const uint8_t* data, size_t size) {
+    std::vector<uint32_t> storage((size + 3) / 4);
+    if (size != 0) std::memcpy(storage.data(), data, size);
+    return storage;
 }
 
 }  // namespace fuzzseed

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <string>
 #include <vector>
 
+#include "fuzz/SeedFiles.h"
 #include "script/bvm/Process.h"
 #include "script/bvm/Thread.h"
 #include "tools/datakit/bvm/BvmAssembler.h"
@@ -106,16 +106,11 @@ sub:
 };
 
 void WriteSeeds() {
-    const char* folder = std::getenv("VEXARA_FUZZ_SEED_DIR");
-    if (!folder) return;
     int index = 0;
     for (const char* source : kSeeds) {
         const datakit::BvmAssembly assembly = datakit::AssembleBvm(source);
         if (!assembly.Ok()) std::abort();
-        std::ofstream out(std::filesystem::path(folder) / ("seed" + std::to_string(index++) + ".bvm"),
-                          std::ios::binary);
-        out.write(reinterpret_cast<const char*>(assembly.image.data()),
-                  static_cast<std::streamsize>(assembly.image.size()));
+        fuzzseeds::WriteSeed("seed" + std::to_string(index++) + ".bvm", assembly.image);
     }
 }
 

@@ -2,6 +2,7 @@
 // SIGTERM, then the framework's program shell.
 #include <csignal>
 
+#include "animation_physics/physics/PhysicsServicesImpl.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "platform/os/CrashHandler.h"
@@ -17,5 +18,8 @@ int main(int argc, char** argv) {
     pal::os::InstallCrashHandler(pal::os::GetConfigFolder() + "/vexara-crash.log");
     std::signal(SIGINT, &OnTerminate);
     std::signal(SIGTERM, &OnTerminate);
-    return xgs::RunProgram(argc, argv);
+    xgs::havok::InstallPhysicsServices();
+    const int result = xgs::RunProgram(argc, argv);
+    xgs::havok::UninstallPhysicsServices();
+    return result;
 }

@@ -1,0 +1,9 @@
+target_sources(animation_physics PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsCommon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsSystem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorld.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RigidBody.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShapeKeyPath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CollisionFilter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsServicesImpl.cpp
+)

@@ -1,0 +1,4 @@
+vexara_add_test(test_platform_physics PREFIX platform
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldTest.cpp
+  LIBS platform)

@@ -1,6 +1,7 @@
 #include "animation_physics/physics/PhysicsServicesImpl.h"
 
 #include "animation_physics/physics/CollisionFilter.h"
+#include "animation_physics/physics/HktReader.h"
 #include "animation_physics/physics/PhysicsSystem.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "framework/app/PhysicsServices.h"
@@ -59,10 +60,12 @@ void InstallPhysicsServices() {
     if (g_services) return;
     g_services = new Services;
     SetPhysicsServices(g_services);
+    InstallHktResourceHolder();
 }
 
 void UninstallPhysicsServices() {
     if (!g_services) return;
+    UninstallHktResourceHolder();
     SetPhysicsServices(nullptr);
     if (game::PhysicsWorld::GetScene() == g_services->GetWorldHooks()) game::PhysicsWorld::SetScene(nullptr);
     delete g_services;

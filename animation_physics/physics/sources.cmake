@@ -5,5 +5,6 @@ target_sources(animation_physics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RigidBody.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShapeKeyPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CollisionFilter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HktReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsServicesImpl.cpp
 )

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/physics/World.h"
+#include "tools/datakit/physics/CollisionFileWriter.h"
 
 namespace physicstest {
 
@@ -35,47 +36,29 @@ inline Ref<RigidBody> MakeBody(const Shape* shape, MotionType motion, const Vect
 }
 
 // A flat square of cells x cells quads of the given size centred on the
-// origin at height y; two triangles per quad, wound to face up. Triangle t
-// uses material t % materials (word 2: 0x100 + that index).
+// origin at height y, made by the data kit's grid; triangle t uses material
+// t % materialCount, whose word at byte 8 is 0x100 + that index.
 struct GroundMesh {
-    std::vector<float> vertices;
-    std::vector<uint32_t> indices;
-    std::vector<uint16_t> materialIndices;
+    datakit::MapMeshSpec spec;
     std::vector<MeshMaterial> materials;
 
-    GroundMesh(uint32_t cells, float size, float y, uint32_t materialCount = 0) {
-        const float half = static_cast<float>(cells) * size * 0.5f;
-        for (uint32_t z = 0; z <= cells; ++z) {
-            for (uint32_t x = 0; x <= cells; ++x) {
-                vertices.push_back(static_cast<float>(x) * size - half);
-                vertices.push_back(y);
-                vertices.push_back(static_cast<float>(z) * size - half);
-            }
-        }
-        for (uint32_t z = 0; z < cells; ++z) {
-            for (uint32_t x = 0; x < cells; ++x) {
-                const uint32_t a = z * (cells + 1) + x;
-                const uint32_t c = a + cells + 1;
-                for (uint32_t i : {a, c, a + 1, a + 1, c, c + 1}) indices.push_back(i);
-            }
-        }
-        for (uint32_t i = 0; i < materialCount; ++i) {
+    GroundMesh(uint32_t cells, float size, float y, uint32_t materialCount = 0)
+        : spec(datakit::FlatGridMesh(cells, size, y, materialCount)) {
+        for (uint32_t value : spec.materialValues) {
             MeshMaterial m;
-            m.words[2] = 0x100 + i;
+            m.words[2] = value;
             materials.push_back(m);
         }
-        for (uint32_t t = 0; materialCount != 0 && t < indices.size() / 3; ++t)
-            materialIndices.push_back(static_cast<uint16_t>(t % materialCount));
     }
 
     MeshSubPartDesc Part() const {
         MeshSubPartDesc d;
-        d.vertices = vertices.data();
-        d.vertexCount = static_cast<uint32_t>(vertices.size() / 3);
-        d.indices = indices.data();
-        d.triangleCount = static_cast<uint32_t>(indices.size() / 3);
+        d.vertices = spec.vertices.data();
+        d.vertexCount = static_cast<uint32_t>(spec.vertices.size() / 3);
+        d.indices = spec.indices.data();
+        d.triangleCount = static_cast<uint32_t>(spec.indices.size() / 3);
         if (!materials.empty()) {
-            d.materialIndices = materialIndices.data();
+            d.materialIndices = spec.materialIndices.data();
             d.materials = materials.data();
             d.materialCount = static_cast<uint32_t>(materials.size());
         }

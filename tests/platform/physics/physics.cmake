@@ -1,4 +1,5 @@
 vexara_add_test(test_platform_physics PREFIX platform
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldTest.cpp
-  LIBS platform)
+    ${CMAKE_CURRENT_LIST_DIR}/CollisionFileTest.cpp
+  LIBS platform datakit)

@@ -4,4 +4,6 @@ vexara_add_test(test_animation_physics_physics PREFIX animation_physics
     ${CMAKE_CURRENT_LIST_DIR}/PhysicsSystemTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PhysicsStartupTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HktReaderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HitQueryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HitVolumeTest.cpp
   LIBS animation_physics datakit)

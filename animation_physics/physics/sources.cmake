@@ -10,5 +10,8 @@ target_sources(animation_physics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DamageInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HitVolume.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HitQuery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CharacterControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CharacterControl_Cling.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlyingCharacterControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsServicesImpl.cpp
 )

@@ -1,14 +1,16 @@
 #pragma once
 // A character body: a dynamic body that never turns by contact, moved by
 // the velocity its owner sets each step, with a support check that tells
-// whether it stands on ground it can walk on. World gravity does not act on
-// it; its owner adds gravity to the velocity it sets.
+// whether it stands on ground it can walk on. The support check judges the
+// ground by the face it touches (a triangle's or a box's), so an edge the
+// character walks over supports it as long as it touches it.
 //
 // Threads: the owner's (the world's) thread, between steps. Counted; holds
 // its rigid body. Units: world units, seconds, radians.
 #include <cstdint>
 
 #include "platform/physics/Body.h"
+#include "platform/physics/Query.h"
 
 namespace pal::physics {
 
@@ -50,12 +52,15 @@ public:
     // Reads the contacts the body's shape makes with the world around it.
     // dt is the step the answer is for. Out of a world: unsupported.
     void CheckSupport(float dt, SurfaceInfo& out) const;
-    // The velocity the body should have after the next step.
+    // The velocity the body has at the start of the next step (world
+    // gravity then acts on it as on any body).
     void SetLinearVelocity(const Vector4& velocity, float dt);
     void SetAngularVelocity(const Vector4& velocity);
 
 private:
     CharacterRigidBody() = default;
+    // Whether a contact lies under the character's foot.
+    bool UnderFoot(const CdPoint& point) const;
     ~CharacterRigidBody() override = default;
 
     Ref<RigidBody> m_body;

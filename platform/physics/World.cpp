@@ -283,6 +283,13 @@ void World::DispatchContacts() {
         const uint32_t delay = std::min(bodies[0]->m_callbackDelay, bodies[1]->m_callbackDelay);
         for (int i = points - 1; i >= 0; --i) {
             btManifoldPoint& point = manifold->getContactPoint(i);
+            // Points the library keeps farther away than the tolerance are
+            // not contacts yet: they report once they come closer.
+            if (point.getDistance() > m_info.collisionTolerance) {
+                if (reinterpret_cast<uintptr_t>(point.m_userPersistentData) & kPointDisabled)
+                    point.m_distance1 = BT_LARGE_FLOAT * 2.0f;
+                continue;
+            }
             uintptr_t state = reinterpret_cast<uintptr_t>(point.m_userPersistentData);
             bool report = false;
             const uint32_t keys[2] = {LeafKeyOf(bodies[0]->GetShape(), point.m_partId0, point.m_index0),

@@ -28,7 +28,8 @@ struct WorldInfo {
     Aabb broadPhaseBounds{{-1000.0f, -1000.0f, -1000.0f, 0.0f}, {1000.0f, 1000.0f, 1000.0f, 0.0f}};
     // Resting bodies go to sleep and wake when touched.
     bool deactivation = true;
-    // The distance below which closest-point queries report by default.
+    // The distance below which closest-point queries report by default and
+    // contact points reach the listeners.
     float collisionTolerance = 0.1f;
 };
 

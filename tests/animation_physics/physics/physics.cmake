@@ -6,4 +6,5 @@ vexara_add_test(test_animation_physics_physics PREFIX animation_physics
     ${CMAKE_CURRENT_LIST_DIR}/HktReaderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HitQueryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HitVolumeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CharacterControlTest.cpp
   LIBS animation_physics datakit)

@@ -4,6 +4,7 @@
 #include <csignal>
 
 #include "animation_physics/animation/CASMtCalculate.h"
+#include "animation_physics/physics/PhysicsServicesImpl.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "platform/os/CrashHandler.h"
@@ -20,5 +21,8 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, &OnTerminate);
     std::signal(SIGTERM, &OnTerminate);
     xgl::anm::InstallAnimationWorkers();
-    return xgs::RunProgram(argc, argv);
+    xgs::havok::InstallPhysicsServices();
+    const int result = xgs::RunProgram(argc, argv);
+    xgs::havok::UninstallPhysicsServices();
+    return result;
 }

@@ -91,7 +91,7 @@ const Application::StartupStep Application::kStartup[] = {
     {"UI layer 3", nullptr},
     {"ResourceManager and its loaders by extension", &Application::CreateResourceManagerStep},
     {"GameDataMgr", nullptr},
-    {"CollisionFilter", nullptr},
+    {"CollisionFilter", &Application::CreateCollisionFilterStep},
     {"ControllerManager", &Application::CreateControllerManagerStep},
     {"MapMgr", nullptr},
     {"audio::System", nullptr},
@@ -138,7 +138,7 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"SoundController", nullptr},
     {"audio::System", nullptr},
     {"ControllerManager", &Application::DeleteControllerManagerStep},
-    {"CollisionFilter", nullptr},
+    {"CollisionFilter", &Application::DeleteCollisionFilterStep},
     {"GameDataMgr", nullptr},
     {"net::Network", nullptr},
     {"store invitation", nullptr},
@@ -162,6 +162,7 @@ Application::~Application() {
     // Emptying the scene's callback list ends the frame loop; an application
     // whose start-up stopped early never got there.
     if (game::System* scene = game::System::GetInstance()) scene->RemoveCallback(this);
+    if (PhysicsServices* physics = GetPhysicsServices()) physics->SetCallback(nullptr);
     for (const ShutdownStep& step : kShutdown) {
         if (step.run) (this->*step.run)();
     }
@@ -303,7 +304,8 @@ void Application::DeleteResourceManagerStep() {
 
 bool Application::RegisterCallbacksStep() {
     if (game::System* scene = game::System::GetInstance()) scene->AddCallback(this);
-    // The occlusion and physics systems' callbacks: not built yet.
+    if (PhysicsServices* physics = GetPhysicsServices()) physics->SetCallback(this);
+    // The occlusion system's callback: not built yet.
     return true;
 }
 
@@ -340,6 +342,21 @@ bool Application::CreateControllerManagerStep() {
     }
     NoteManager(true, "ControllerManager");
     return true;
+}
+
+bool Application::CreateCollisionFilterStep() {
+    if (PhysicsServices* physics = GetPhysicsServices()) {
+        physics->CreateCollisionFilter();
+        NoteManager(true, "CollisionFilter");
+    }
+    return true;
+}
+
+void Application::DeleteCollisionFilterStep() {
+    if (PhysicsServices* physics = GetPhysicsServices()) {
+        physics->DeleteCollisionFilter();
+        NoteManager(false, "CollisionFilter");
+    }
 }
 
 void Application::DeleteControllerManagerStep() {
@@ -534,13 +551,20 @@ void Application::OnPauseChanged(bool paused) {
 }
 
 void Application::OnPhysicsStarted() {
-    // The loader thread installs the physics kit's memory router, the loader
-    // is flushed and the collision filter created anew: not built yet.
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
+    if (resources) {
+        resources->JoinPhysicsMemory();
+        resources->Flush();
+    }
+    if (PhysicsServices* physics = GetPhysicsServices()) physics->CreateCollisionFilter();
 }
 
 void Application::OnPhysicsStopping() {
-    // The collision filter is deleted, the loader thread removes the memory
-    // router and the loader is flushed: not built yet.
+    if (PhysicsServices* physics = GetPhysicsServices()) physics->DeleteCollisionFilter();
+    if (tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance()) {
+        resources->LeavePhysicsMemory();
+        resources->Flush();
+    }
 }
 
 }  // namespace xgs

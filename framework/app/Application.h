@@ -14,13 +14,14 @@
 
 #include "framework/app/Framework.h"
 #include "framework/app/GlobalRandom.h"
+#include "framework/app/PhysicsServices.h"
 #include "framework/app/StartupSettings.h"
 #include "framework/app/WindowBridge.h"
 #include "framework/scene/System.h"
 
 namespace xgs {
 
-class Application : public Framework, public game::System::Callback {
+class Application : public Framework, public game::System::Callback, public PhysicsServices::Callback {
 public:
     struct Options {
         std::u16string commandLine;  // as JoinCommandLine gives it
@@ -66,8 +67,8 @@ public:
     void OnObjectsRemoved() override;
     void OnPauseChanged(bool paused) override;
     // Physics callbacks.
-    void OnPhysicsStarted();
-    void OnPhysicsStopping();
+    void OnPhysicsStarted() override;
+    void OnPhysicsStopping() override;
 
 protected:
     void Update(const FrameInfo& frame) override;
@@ -86,6 +87,8 @@ private:
     bool CreateFileSystemStep();
     bool CreateResourceManagerStep();
     bool CreateControllerManagerStep();
+    bool CreateCollisionFilterStep();
+    void DeleteCollisionFilterStep();
     bool RegisterCallbacksStep();
     bool SetClearColorStep();
     bool SetUpModelLibraryStep();

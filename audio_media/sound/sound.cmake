@@ -1,0 +1,6 @@
+target_sources(audio_media PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/WaveNameList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoundFiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CueSheetFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AcbResourceHolder.cpp
+)

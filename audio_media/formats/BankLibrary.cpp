@@ -177,13 +177,13 @@ bool BankLibrary::AttachStreamBank(CueSheetBank* bank, const char* path) {
 }
 
 void BankLibrary::ReleaseLocked(CueSheetBank* bank) {
+    auto it = std::find_if(m_banks.begin(), m_banks.end(), [&](const auto& b) { return b.get() == bank; });
+    if (it == m_banks.end()) return;
     if (m_listener) {
         m_listener->OnCueSheetReleasing(bank);
         if (bank->MemoryWaveBank()) m_listener->OnWaveBankReleasing(bank->MemoryWaveBank());
         if (bank->StreamWaveBank()) m_listener->OnWaveBankReleasing(bank->StreamWaveBank());
     }
-    auto it = std::find_if(m_banks.begin(), m_banks.end(), [&](const auto& b) { return b.get() == bank; });
-    if (it == m_banks.end()) return;
     std::unique_ptr<CueSheetBank> owned = std::move(*it);
     m_banks.erase(it);
     owned->m_sheet.Clear();

@@ -68,6 +68,11 @@ public:
 
     static BankLibrary& Instance();
 
+    // The library's lock, for callers that must keep the loaded banks as they
+    // are across several calls (the kit's starts). Lock order: this lock
+    // before the kit's own; the library calls its listener holding it.
+    std::unique_lock<std::recursive_mutex> LockBanks() const { return std::unique_lock<std::recursive_mutex>(m_lock); }
+
     // `files` reads the settings file and the wave-bank files; it must live
     // until Finalize, which releases everything still loaded.
     void Initialize(const SettingsLimits& limits, SoundFileAccess* files);

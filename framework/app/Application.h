@@ -82,6 +82,12 @@ private:
     bool LoadStartupTextsStep();
     void DeleteResourceManagerStep();
     void DeleteControllerManagerStep();
+    bool CreateMoviePlayerStep();
+    void DeleteMoviePlayerStep();
+    bool CreateAudioSystemStep();
+    bool CreateSoundControllerStep();
+    void DeleteSoundControllerStep();
+    void DeleteAudioSystemStep();
     void StopRenderingStep();
     void TearDownFrameworkStep();
 

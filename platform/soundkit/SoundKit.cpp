@@ -229,9 +229,12 @@ void ApplyParams(Kit& kit, Playback& playback) {
         const int32_t channels = voice->Header().channels > 0 ? static_cast<int32_t>(voice->Header().channels) : 1;
         float gains[kMaxVoiceChannels][kMaxOutputChannels] = {};
         const float waveVolume = voice->Header().volume;
+        // A stereo wave's sides sit where the mix's front speakers are: hard
+        // left and right in stereo, the front pair in 5.1.
+        const float spread = outputs == 2 ? 90.0f : 30.0f;
         for (int32_t c = 0; c < channels && c < kMaxVoiceChannels; ++c) {
             float angle = playback.params.angle;
-            if (channels == 2) angle += c == 0 ? 90.0f : -90.0f;
+            if (channels == 2) angle += c == 0 ? spread : -spread;
             SpeakerGains(angle, playback.params.interior, outputs, gains[c]);
             for (int32_t o = 0; o < outputs; ++o) gains[c][o] *= level * waveVolume;
         }
@@ -679,8 +682,11 @@ bool Initialize(const Config& config) {
     limits.maxCategories = config.maxCategories;
     limits.maxCategoryGroups = config.maxCategoryGroups;
     limits.categoriesPerPlayback = config.categoriesPerPlayback;
+    // The library's lock comes before the kit's.
+    guard.unlock();
     audio::BankLibrary::Instance().Initialize(limits, kit.files);
     audio::BankLibrary::Instance().SetListener(&kit);
+    guard.lock();
 
     Sink sink = config.sink;
     const char* setting = std::getenv("VEXARA_AUDIO");
@@ -982,6 +988,8 @@ void SetSamplingRate(Player* player, int32_t rate) {
 
 int32_t Start(Player* player) {
     Kit& kit = K();
+    // Banks are not taken apart while a start reads them.
+    const std::unique_lock<std::recursive_mutex> banks = audio::BankLibrary::Instance().LockBanks();
     std::lock_guard<std::recursive_mutex> guard(kit.lock);
     if (!kit.initialized || !OwnsPlayer(kit, player)) return -1;
     Playback playback;

@@ -7,11 +7,13 @@
 
 #include "audio_media/formats/BankLibrary.h"
 #include "audio_media/sound/AcbResourceHolder.h"
+#include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/CueSheetFile.h"
 #include "audio_media/sound/SoundFiles.h"
 #include "base/fs/IoPathConverter.h"
 #include "base/resource/ResourceManager.h"
 #include "base/text/Utf.h"
+#include "platform/soundkit/SoundKit.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/hca/HcaWriter.h"
 #include "tools/datakit/sound/SoundBankWriter.h"
@@ -51,9 +53,10 @@ protected:
         ASSERT_TRUE(m_dir.Write("SOUND/SE.ACB", datakit::WriteAcb(acb)));
         ASSERT_TRUE(m_dir.Write("SOUND/SE.AWB", stream));
 
-        audio::BankLibrary::Instance().Initialize({}, &audio::GameSoundFiles::Instance());
-        ASSERT_TRUE(audio::BankLibrary::Instance().RegisterSettingsFile(
-            audio::SoundLibraryPath(u"APP:/SOUND/GAME.ACF").c_str()));
+        audio::System::OverrideKitOutput(pal::soundkit::kThreadModelUser, pal::soundkit::Sink::Capture);
+        audio::System::CreateInstance()->Initialize(u"APP:/SOUND/GAME.ACF");
+        audio::System::GetInstance()->AddPathConverter(std::make_shared<audio::SoundBank::DefaultPathConverter>());
+        ASSERT_TRUE(audio::BankLibrary::Instance().IsSettingsRegistered());
         m_manager = tpk::res::ResourceManager::CreateInstance();
         tpk::res::RegisterResourceLoaders(*m_manager);
         audio::AcbResourceHolder::Install();
@@ -61,7 +64,8 @@ protected:
     void TearDown() override {
         tpk::res::ResourceManager::DestroyInstance();
         audio::AcbResourceHolder::Uninstall();
-        audio::BankLibrary::Instance().Finalize();
+        audio::System::DestroyInstance();
+        audio::System::ClearKitOutputOverride();
         tpk::fs::IoPathConverter::DestroyInstance();
     }
 
@@ -125,4 +129,5 @@ TEST_F(AcbResourceTest, MissingBankLoadsNothing) {
     EXPECT_EQ(m_manager->ResourceCount(), 0u);
     EXPECT_EQ(audio::BankLibrary::Instance().LoadedCount(), 0u);
     EXPECT_TRUE(trace.Contains("CueSheetFile::Load: cannot open"));
+    EXPECT_TRUE(trace.Contains("SoundBank::Initialize( error. : APP:\\SOUND\\NONE.ACB)"));
 }

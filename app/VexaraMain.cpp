@@ -5,6 +5,7 @@
 
 #include "animation_physics/animation/CASMtCalculate.h"
 #include "animation_physics/physics/PhysicsServicesImpl.h"
+#include "audio_media/sound/AudioStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "platform/os/CrashHandler.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, &OnTerminate);
     xgl::anm::InstallAnimationWorkers();
     xgs::havok::InstallPhysicsServices();
+    audio::InstallApplicationHooks();
     const int result = xgs::RunProgram(argc, argv);
     xgs::havok::UninstallPhysicsServices();
     return result;

@@ -8,6 +8,7 @@
 #include "base/resource/ResourceKinds.h"
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "framework/app/AudioHooks.h"
 #include "framework/app/ManagerJournal.h"
 #include "framework/input/ControllerManager.h"
 #include "framework/input/ControllerSystem.h"
@@ -83,7 +84,7 @@ const Application::StartupStep Application::kStartup[] = {
     {"scene sun direction", &Application::SetSunDirectionStep},
     {"net::Network", nullptr},
     {"SaveUtility", nullptr},
-    {"MoviePlayer", nullptr},
+    {"MoviePlayer", &Application::CreateMoviePlayerStep},
     {"AchievementUtility", nullptr},
     {"store system service", nullptr},
     {"store invitation", nullptr},
@@ -94,8 +95,8 @@ const Application::StartupStep Application::kStartup[] = {
     {"CollisionFilter", &Application::CreateCollisionFilterStep},
     {"ControllerManager", &Application::CreateControllerManagerStep},
     {"MapMgr", nullptr},
-    {"audio::System", nullptr},
-    {"SoundController", nullptr},
+    {"audio::System", &Application::CreateAudioSystemStep},
+    {"SoundController", &Application::CreateSoundControllerStep},
     {"MissionMgr", nullptr},
     {"EffectGenUtil", nullptr},
     {"MainScript with \"app:/MainScript/MainScript.as\"", nullptr},
@@ -135,8 +136,8 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"ResourceManager", &Application::DeleteResourceManagerStep},
     {"MapMgr", nullptr},
     {"console's held test object; model library's archive registry", &Application::ReleaseModelArchivesStep},
-    {"SoundController", nullptr},
-    {"audio::System", nullptr},
+    {"SoundController", &Application::DeleteSoundControllerStep},
+    {"audio::System", &Application::DeleteAudioSystemStep},
     {"ControllerManager", &Application::DeleteControllerManagerStep},
     {"CollisionFilter", &Application::DeleteCollisionFilterStep},
     {"GameDataMgr", nullptr},
@@ -144,7 +145,7 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"store invitation", nullptr},
     {"store system service", nullptr},
     {"AchievementUtility", nullptr},
-    {"MoviePlayer", nullptr},
+    {"MoviePlayer", &Application::DeleteMoviePlayerStep},
     {"SaveUtility", nullptr},
     {"back-buffer depth target; view-composition sampler state", nullptr},
     {"framework teardown", &Application::TearDownFrameworkStep},
@@ -365,6 +366,33 @@ void Application::DeleteControllerManagerStep() {
     NoteManager(false, "ControllerManager");
 }
 
+bool Application::CreateMoviePlayerStep() {
+    const AudioHooks* audio = GetAudioHooks();
+    return !audio || !audio->createMoviePlayer || audio->createMoviePlayer();
+}
+
+void Application::DeleteMoviePlayerStep() {
+    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->deleteMoviePlayer) audio->deleteMoviePlayer();
+}
+
+bool Application::CreateAudioSystemStep() {
+    const AudioHooks* audio = GetAudioHooks();
+    return !audio || !audio->createAudioSystem || audio->createAudioSystem();
+}
+
+bool Application::CreateSoundControllerStep() {
+    const AudioHooks* audio = GetAudioHooks();
+    return !audio || !audio->createSoundController || audio->createSoundController();
+}
+
+void Application::DeleteSoundControllerStep() {
+    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->deleteSoundController) audio->deleteSoundController();
+}
+
+void Application::DeleteAudioSystemStep() {
+    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->deleteAudioSystem) audio->deleteAudioSystem();
+}
+
 void Application::StopRenderingStep() {
     if (Dev().IsCreated()) Dev().WaitIdle();
     SetShutdown(true);
@@ -428,7 +456,8 @@ void Application::Update(const FrameInfo& frame) {
     // 17. The model library's draw mode back to normal; draw utility flag 1
     //     and the end of the renderer's pass: not built yet.
     if (Dev().IsCreated()) tpm::ResetModelRenderFlags();
-    // 18. Sound category volumes; 19. audio system: not built yet.
+    // 18. Sound category volumes; 19. audio system.
+    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->frame) audio->frame(game::UpdateContext{}.elapsed);
     // 20.
     if (m_vibrationStopFrames > 0) {
         --m_vibrationStopFrames;
@@ -520,8 +549,9 @@ void Application::OnSceneEnd() {
     if (tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance()) resources->Flush();
     // Drop-item manager's scene end: not built yet.
     StopVibration();
-    // Map and talk managers' scene end; stopping the sound controller's
-    // sounds; freeing the bullet system's per-frame buffers: not built yet.
+    // Map and talk managers' scene end: not built yet.
+    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->sceneEnd) audio->sceneEnd();
+    // Freeing the bullet system's per-frame buffers: not built yet.
 }
 
 void Application::OnWorldStepBegin(const game::UpdateContext&) {

@@ -98,6 +98,12 @@ private:
     void DeleteAnimationWorkersStep();
     void DeleteResourceManagerStep();
     void DeleteControllerManagerStep();
+    bool CreateMoviePlayerStep();
+    void DeleteMoviePlayerStep();
+    bool CreateAudioSystemStep();
+    bool CreateSoundControllerStep();
+    void DeleteSoundControllerStep();
+    void DeleteAudioSystemStep();
     void StopRenderingStep();
     void TearDownFrameworkStep();
 

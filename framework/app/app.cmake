@@ -8,4 +8,5 @@ target_sources(framework PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramEntry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsServices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AudioHooks.cpp
 )

@@ -1,7 +1,11 @@
 // Entry point of the game program: the crash handler, a close on SIGINT and
-// SIGTERM, then the framework's program shell.
+// SIGTERM, the higher layers' managers registered with the application,
+// then the framework's program shell.
 #include <csignal>
 
+#include "animation_physics/animation/CASMtCalculate.h"
+#include "animation_physics/physics/PhysicsServicesImpl.h"
+#include "audio_media/sound/AudioStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "platform/os/CrashHandler.h"
@@ -17,5 +21,10 @@ int main(int argc, char** argv) {
     pal::os::InstallCrashHandler(pal::os::GetConfigFolder() + "/vexara-crash.log");
     std::signal(SIGINT, &OnTerminate);
     std::signal(SIGTERM, &OnTerminate);
-    return xgs::RunProgram(argc, argv);
+    xgl::anm::InstallAnimationWorkers();
+    xgs::havok::InstallPhysicsServices();
+    audio::InstallApplicationHooks();
+    const int result = xgs::RunProgram(argc, argv);
+    xgs::havok::UninstallPhysicsServices();
+    return result;
 }

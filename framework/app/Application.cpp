@@ -8,6 +8,7 @@
 #include "base/resource/ResourceKinds.h"
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "framework/app/AudioHooks.h"
 #include "framework/app/ManagerJournal.h"
 #include "framework/input/ControllerManager.h"
 #include "framework/input/ControllerSystem.h"
@@ -32,6 +33,7 @@ namespace win = pal::window;
 std::atomic<bool> g_closeRequested{false};
 Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
+Application::ManagerHooks g_animationWorkers;
 
 xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
 
@@ -82,7 +84,7 @@ const Application::StartupStep Application::kStartup[] = {
     {"scene sun direction", &Application::SetSunDirectionStep},
     {"net::Network", nullptr},
     {"SaveUtility", nullptr},
-    {"MoviePlayer", nullptr},
+    {"MoviePlayer", &Application::CreateMoviePlayerStep},
     {"AchievementUtility", nullptr},
     {"store system service", nullptr},
     {"store invitation", nullptr},
@@ -90,11 +92,11 @@ const Application::StartupStep Application::kStartup[] = {
     {"UI layer 3", nullptr},
     {"ResourceManager and its loaders by extension", &Application::CreateResourceManagerStep},
     {"GameDataMgr", nullptr},
-    {"CollisionFilter", nullptr},
+    {"CollisionFilter", &Application::CreateCollisionFilterStep},
     {"ControllerManager", &Application::CreateControllerManagerStep},
     {"MapMgr", nullptr},
-    {"audio::System", nullptr},
-    {"SoundController", nullptr},
+    {"audio::System", &Application::CreateAudioSystemStep},
+    {"SoundController", &Application::CreateSoundControllerStep},
     {"MissionMgr", nullptr},
     {"EffectGenUtil", nullptr},
     {"MainScript with \"app:/MainScript/MainScript.as\"", nullptr},
@@ -103,7 +105,7 @@ const Application::StartupStep Application::kStartup[] = {
     {"AttackTargetManager", nullptr},
     {"DropItemManager", nullptr},
     {"TalkManager", nullptr},
-    {"animation worker pool", nullptr},
+    {"animation worker pool", &Application::CreateAnimationWorkersStep},
     {"BulletMtSystem", nullptr},
     {"developer console commands", nullptr},
     {"scene, occlusion and physics callbacks registered", &Application::RegisterCallbacksStep},
@@ -123,7 +125,7 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"UiResource", nullptr},
     {"MissionMgr", nullptr},
     {"BulletMtSystem", nullptr},
-    {"animation worker pool", nullptr},
+    {"animation worker pool", &Application::DeleteAnimationWorkersStep},
     {"TalkManager", nullptr},
     {"DropItemManager", nullptr},
     {"AttackTargetManager", nullptr},
@@ -134,16 +136,16 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"ResourceManager", &Application::DeleteResourceManagerStep},
     {"MapMgr", nullptr},
     {"console's held test object; model library's archive registry", &Application::ReleaseModelArchivesStep},
-    {"SoundController", nullptr},
-    {"audio::System", nullptr},
+    {"SoundController", &Application::DeleteSoundControllerStep},
+    {"audio::System", &Application::DeleteAudioSystemStep},
     {"ControllerManager", &Application::DeleteControllerManagerStep},
-    {"CollisionFilter", nullptr},
+    {"CollisionFilter", &Application::DeleteCollisionFilterStep},
     {"GameDataMgr", nullptr},
     {"net::Network", nullptr},
     {"store invitation", nullptr},
     {"store system service", nullptr},
     {"AchievementUtility", nullptr},
-    {"MoviePlayer", nullptr},
+    {"MoviePlayer", &Application::DeleteMoviePlayerStep},
     {"SaveUtility", nullptr},
     {"back-buffer depth target; view-composition sampler state", nullptr},
     {"framework teardown", &Application::TearDownFrameworkStep},
@@ -161,6 +163,7 @@ Application::~Application() {
     // Emptying the scene's callback list ends the frame loop; an application
     // whose start-up stopped early never got there.
     if (game::System* scene = game::System::GetInstance()) scene->RemoveCallback(this);
+    if (PhysicsServices* physics = GetPhysicsServices()) physics->SetCallback(nullptr);
     for (const ShutdownStep& step : kShutdown) {
         if (step.run) (this->*step.run)();
     }
@@ -302,7 +305,8 @@ void Application::DeleteResourceManagerStep() {
 
 bool Application::RegisterCallbacksStep() {
     if (game::System* scene = game::System::GetInstance()) scene->AddCallback(this);
-    // The occlusion and physics systems' callbacks: not built yet.
+    if (PhysicsServices* physics = GetPhysicsServices()) physics->SetCallback(this);
+    // The occlusion system's callback: not built yet.
     return true;
 }
 
@@ -341,10 +345,52 @@ bool Application::CreateControllerManagerStep() {
     return true;
 }
 
+bool Application::CreateCollisionFilterStep() {
+    if (PhysicsServices* physics = GetPhysicsServices()) {
+        physics->CreateCollisionFilter();
+        NoteManager(true, "CollisionFilter");
+    }
+    return true;
+}
+
+void Application::DeleteCollisionFilterStep() {
+    if (PhysicsServices* physics = GetPhysicsServices()) {
+        physics->DeleteCollisionFilter();
+        NoteManager(false, "CollisionFilter");
+    }
+}
+
 void Application::DeleteControllerManagerStep() {
     if (!ControllerManager::GetInstance()) return;
     ControllerManager::DestroyInstance();
     NoteManager(false, "ControllerManager");
+}
+
+bool Application::CreateMoviePlayerStep() {
+    const AudioHooks* audio = GetAudioHooks();
+    return !audio || !audio->createMoviePlayer || audio->createMoviePlayer();
+}
+
+void Application::DeleteMoviePlayerStep() {
+    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->deleteMoviePlayer) audio->deleteMoviePlayer();
+}
+
+bool Application::CreateAudioSystemStep() {
+    const AudioHooks* audio = GetAudioHooks();
+    return !audio || !audio->createAudioSystem || audio->createAudioSystem();
+}
+
+bool Application::CreateSoundControllerStep() {
+    const AudioHooks* audio = GetAudioHooks();
+    return !audio || !audio->createSoundController || audio->createSoundController();
+}
+
+void Application::DeleteSoundControllerStep() {
+    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->deleteSoundController) audio->deleteSoundController();
+}
+
+void Application::DeleteAudioSystemStep() {
+    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->deleteAudioSystem) audio->deleteAudioSystem();
 }
 
 void Application::StopRenderingStep() {
@@ -365,6 +411,21 @@ void Application::TearDownFrameworkStep() {
 
 void Application::SetBulletStep(ParallelStep step) { g_bulletStep = step; }
 void Application::SetAnimationStep(ParallelStep step) { g_animationStep = step; }
+void Application::SetAnimationWorkerHooks(const ManagerHooks& hooks) { g_animationWorkers = hooks; }
+
+bool Application::CreateAnimationWorkersStep() {
+    if (!g_animationWorkers.create) return true;
+    if (!g_animationWorkers.create()) {
+        Fail("Out of memory for the animation worker pool.");
+        return false;
+    }
+    NoteManager(true, "CASMtCalculate");
+    return true;
+}
+
+void Application::DeleteAnimationWorkersStep() {
+    if (g_animationWorkers.destroy && g_animationWorkers.destroy()) NoteManager(false, "CASMtCalculate");
+}
 
 void Application::Update(const FrameInfo& frame) {
     // 1.
@@ -395,7 +456,8 @@ void Application::Update(const FrameInfo& frame) {
     // 17. The model library's draw mode back to normal; draw utility flag 1
     //     and the end of the renderer's pass: not built yet.
     if (Dev().IsCreated()) tpm::ResetModelRenderFlags();
-    // 18. Sound category volumes; 19. audio system: not built yet.
+    // 18. Sound category volumes; 19. audio system.
+    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->frame) audio->frame(game::UpdateContext{}.elapsed);
     // 20.
     if (m_vibrationStopFrames > 0) {
         --m_vibrationStopFrames;
@@ -487,8 +549,9 @@ void Application::OnSceneEnd() {
     if (tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance()) resources->Flush();
     // Drop-item manager's scene end: not built yet.
     StopVibration();
-    // Map and talk managers' scene end; stopping the sound controller's
-    // sounds; freeing the bullet system's per-frame buffers: not built yet.
+    // Map and talk managers' scene end: not built yet.
+    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->sceneEnd) audio->sceneEnd();
+    // Freeing the bullet system's per-frame buffers: not built yet.
 }
 
 void Application::OnWorldStepBegin(const game::UpdateContext&) {
@@ -518,13 +581,20 @@ void Application::OnPauseChanged(bool paused) {
 }
 
 void Application::OnPhysicsStarted() {
-    // The loader thread installs the physics kit's memory router, the loader
-    // is flushed and the collision filter created anew: not built yet.
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
+    if (resources) {
+        resources->JoinPhysicsMemory();
+        resources->Flush();
+    }
+    if (PhysicsServices* physics = GetPhysicsServices()) physics->CreateCollisionFilter();
 }
 
 void Application::OnPhysicsStopping() {
-    // The collision filter is deleted, the loader thread removes the memory
-    // router and the loader is flushed: not built yet.
+    if (PhysicsServices* physics = GetPhysicsServices()) physics->DeleteCollisionFilter();
+    if (tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance()) {
+        resources->LeavePhysicsMemory();
+        resources->Flush();
+    }
 }
 
 }  // namespace xgs

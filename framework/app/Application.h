@@ -14,13 +14,14 @@
 
 #include "framework/app/Framework.h"
 #include "framework/app/GlobalRandom.h"
+#include "framework/app/PhysicsServices.h"
 #include "framework/app/StartupSettings.h"
 #include "framework/app/WindowBridge.h"
 #include "framework/scene/System.h"
 
 namespace xgs {
 
-class Application : public Framework, public game::System::Callback {
+class Application : public Framework, public game::System::Callback, public PhysicsServices::Callback {
 public:
     struct Options {
         std::u16string commandLine;  // as JoinCommandLine gives it
@@ -46,6 +47,17 @@ public:
     static void SetBulletStep(ParallelStep step);
     static void SetAnimationStep(ParallelStep step);
 
+    // Creation and deletion of a manager that a higher layer owns, registered
+    // by that layer before the Application is built; the manager's rows in
+    // the start-up and shutdown orders call them. create returns false when
+    // the manager could not be made (start-up then cannot go on); destroy
+    // returns whether there was one to delete.
+    struct ManagerHooks {
+        bool (*create)() = nullptr;
+        bool (*destroy)() = nullptr;
+    };
+    static void SetAnimationWorkerHooks(const ManagerHooks& hooks);
+
     // Scene callbacks.
     void OnSceneBegin() override;
     void OnSceneEnd() override;
@@ -55,8 +67,8 @@ public:
     void OnObjectsRemoved() override;
     void OnPauseChanged(bool paused) override;
     // Physics callbacks.
-    void OnPhysicsStarted();
-    void OnPhysicsStopping();
+    void OnPhysicsStarted() override;
+    void OnPhysicsStopping() override;
 
 protected:
     void Update(const FrameInfo& frame) override;
@@ -75,13 +87,23 @@ private:
     bool CreateFileSystemStep();
     bool CreateResourceManagerStep();
     bool CreateControllerManagerStep();
+    bool CreateCollisionFilterStep();
+    void DeleteCollisionFilterStep();
     bool RegisterCallbacksStep();
     bool SetClearColorStep();
     bool SetUpModelLibraryStep();
     void ReleaseModelArchivesStep();
     bool LoadStartupTextsStep();
+    bool CreateAnimationWorkersStep();
+    void DeleteAnimationWorkersStep();
     void DeleteResourceManagerStep();
     void DeleteControllerManagerStep();
+    bool CreateMoviePlayerStep();
+    void DeleteMoviePlayerStep();
+    bool CreateAudioSystemStep();
+    bool CreateSoundControllerStep();
+    void DeleteSoundControllerStep();
+    void DeleteAudioSystemStep();
     void StopRenderingStep();
     void TearDownFrameworkStep();
 

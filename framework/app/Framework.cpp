@@ -15,6 +15,7 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/Utf.h"
 #include "framework/app/ManagerJournal.h"
+#include "framework/app/PhysicsServices.h"
 #include "framework/app/SigninManager.h"
 #include "framework/input/ControllerSystem.h"
 #include "framework/window/WindowThread.h"
@@ -68,7 +69,9 @@ bool Framework::Initialize(const StartupSettings& settings) {
     //      deferred renderer's utility and the draw utility: not built yet.
     //      The stream resource thread:
     if (Dev().IsCreated() && xgl::ren::StreamResourceManager::Get().Start()) NoteManager(true, "StreamResourceManager");
-    // 4. Physics system: not built yet.
+    // 4. Physics system.
+    PhysicsServices* physics = GetPhysicsServices();
+    if (physics && physics->StartSystem()) NoteManager(true, "PhysicsSystem");
     // 5. Occlusion system: not built yet.
     // 6.
     if (debug::System::CreateInstance()) NoteManager(true, "DebugSystem");
@@ -79,6 +82,7 @@ bool Framework::Initialize(const StartupSettings& settings) {
             m_sceneRenderer = std::make_unique<game::DeviceSceneRenderer>(Dev());
             scene->SetRenderer(m_sceneRenderer.get());
         }
+        if (physics) scene->SetPhysicsWorld(physics->GetWorldHooks());
         scene->SetDeferred(settings.deferredRendering != 0);
         m_profileSink = std::make_unique<debug::SceneProfileSink>();
         scene->SetProfileSink(m_profileSink.get());
@@ -196,8 +200,15 @@ void Framework::Shutdown() {
         debug::System::DestroyInstance();
         NoteManager(false, "DebugSystem");
     }
-    // Occlusion and physics systems; sampler states, meshes, draw utility
-    // and deferred renderer's utility: not built yet.
+    // Occlusion system: not built yet. The physics system goes after the
+    // scene system, whose world it held.
+    PhysicsServices* physics = GetPhysicsServices();
+    if (physics && physics->GetDebugBits()) {
+        physics->StopSystem();
+        NoteManager(false, "PhysicsSystem");
+    }
+    // Sampler states, meshes, draw utility and deferred renderer's utility:
+    // not built yet.
     if (xgl::ren::StreamResourceManager::Get().IsRunning()) {
         xgl::ren::StreamResourceManager::Get().Stop();
         NoteManager(false, "StreamResourceManager");

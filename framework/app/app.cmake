@@ -7,4 +7,6 @@ target_sources(framework PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WindowBridge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramEntry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsServices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AudioHooks.cpp
 )

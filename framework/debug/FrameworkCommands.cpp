@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text/DebugPrint.h"
+#include "framework/app/PhysicsServices.h"
 #include "framework/debug/DebugSystem.h"
 #include "framework/debug/Module_Console.h"
 #include "framework/scene/System.h"
@@ -92,6 +93,34 @@ bool SceneType(const CommandArgs& args) {
     return true;
 }
 
+// The physics system's debug bits by console index.
+struct DebugBit {
+    const char16_t* name;
+    uint32_t bit;
+};
+constexpr DebugBit kPhysicsDebugBits[] = {{u"VisibleAabb", 0x1}, {u"VisibleIsland", 0x2}};
+constexpr uint32_t kLastPhysicsDebugBit = 1;
+
+// "havok_db index": the index alone inverts the bit, with a value sets it.
+bool PhysicsDebug(const CommandArgs& args) {
+    const uint32_t index = static_cast<uint32_t>(args[0].i);
+    if (index > kLastPhysicsDebugBit) {
+        tpk::DebugPrint("havok_db( index out of range : %d)\n", args[0].i);
+        return false;
+    }
+    PhysicsServices* physics = GetPhysicsServices();
+    uint32_t* bits = physics ? physics->GetDebugBits() : nullptr;
+    if (!bits) {
+        tpk::DebugPrint("havok_db( no physics system )\n");
+        return true;
+    }
+    const DebugBit& entry = kPhysicsDebugBits[index];
+    const bool on = args.Count() > 1 ? args[1].i != 0 : (*bits & entry.bit) == 0;
+    *bits = on ? (*bits | entry.bit) : (*bits & ~entry.bit);
+    tpk::DebugPrint(u"    %ls:%ls\n", entry.name, on ? u"ON" : u"OFF");
+    return true;
+}
+
 bool Nothing(const CommandArgs&) { return true; }
 
 }  // namespace
@@ -111,6 +140,8 @@ void RegisterFrameworkCommands(System& system) {
     system.RegisterCommand(u"screen_rect", &ScreenRect, kArgInt, kArgInt, kArgInt, kArgInt, kArgInt);
     system.RegisterCommand(u"screen_view", &ScreenView, kArgInt, kArgInt);
     system.RegisterCommand(u"scene_type", &SceneType, kArgInt);
+    system.RegisterCommand(u"havok_db", &PhysicsDebug, kArgInt);
+    system.RegisterCommand(u"havok_db", &PhysicsDebug, kArgInt, kArgInt);
     system.RegisterCommand(u"havok_dump_memory", &Nothing);
 }
 

@@ -8,6 +8,7 @@
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/PhraseTables.h"
+#include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/TextTables.h"
 
 namespace sampledata {
@@ -76,17 +77,18 @@ bool MakeFolder(const fs::path& path) {
 
 std::vector<SampleFile> BuildArchives() {
     return {
-        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries()))},
+        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };
 }
 
 std::vector<std::string> LooseFolders() {
-    // Streamed sound is read from here, outside the archives; no sound is
-    // made yet, so the folder stays empty.
+    // The sound banks are read from here, outside the archives.
     return {"sound/pc"};
 }
+
+std::vector<SampleFile> BuildLooseFiles() { return SoundFiles(); }
 
 bool WriteSampleData(const std::string& folder, WriteReport* report) {
     WriteReport counts;
@@ -94,7 +96,9 @@ bool WriteSampleData(const std::string& folder, WriteReport* report) {
     bool ok = MakeFolder(root);
     for (const std::string& loose : LooseFolders()) ok = ok && MakeFolder(root / loose);
     if (ok) {
-        for (const SampleFile& file : BuildArchives()) {
+        std::vector<SampleFile> files = BuildArchives();
+        for (SampleFile& loose : BuildLooseFiles()) files.push_back(std::move(loose));
+        for (const SampleFile& file : files) {
             const fs::path path = root / file.path;
             if (HoldsBytes(path, file.bytes)) {
                 ++counts.unchanged;

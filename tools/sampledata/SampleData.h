@@ -17,11 +17,14 @@ struct SampleFile {
 };
 
 // The game archives, in the order the program binds them: "Root.cpk" (text
-// tables, menu groups), "DX11.cpk" (textures), "Chunk01.cpk" (online phrases).
+// tables, menu groups, sound presets), "DX11.cpk" (textures), "Chunk01.cpk" (online phrases).
 std::vector<SampleFile> BuildArchives();
 
 // Loose folders the program expects beside the archives ("sound/pc").
 std::vector<std::string> LooseFolders();
+
+// The loose files of those folders: the sound banks and the settings file.
+std::vector<SampleFile> BuildLooseFiles();
 
 // What WriteSampleData did.
 struct WriteReport {

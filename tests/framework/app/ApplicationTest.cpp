@@ -23,20 +23,12 @@
 #include "platform/store/Store.h"
 #include "platform/window/Window.h"
 #include "tests/framework/app/FakeFrameClock.h"
+#include "tests/framework/app/HeadlessAppFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 using testsupport::FakeFrameClock;
-
-struct Journal {
-    std::vector<std::string> created;
-    std::vector<std::string> deleted;
-    static void Observe(void* self, bool created, const char* name) {
-        auto* j = static_cast<Journal*>(self);
-        (created ? j->created : j->deleted).push_back(name);
-    }
-};
 
 // Sets an environment variable for the test's lifetime.
 class ScopedEnv {
@@ -56,27 +48,7 @@ private:
     bool m_had = false;
 };
 
-class ApplicationTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        xgs::SetManagerObserver(&Journal::Observe, &journal);
-        ASSERT_TRUE(pal::store::Startup(pal::store::Settings{}));
-    }
-    void TearDown() override {
-        xgs::SetManagerObserver(nullptr, nullptr);
-        tpk::fs::StopGameFileSystem();
-        pal::store::Shutdown();
-    }
-    xgs::Application::Options Headless() {
-        xgs::Application::Options o;
-        o.clock = &clock;
-        o.headless = true;
-        o.commandLine = u"-windowed -screen_mode 720p";
-        return o;
-    }
-    FakeFrameClock clock;
-    Journal journal;
-};
+using ApplicationTest = testsupport::HeadlessAppFixture;
 
 // The managers that exist today, in the start-up order; each later subsystem
 // slots its own in between at its place.

@@ -175,14 +175,15 @@ TEST_F(SampleDataTest, ChatPhraseDocumentsIndexOnlyTextsAndGroupsTheyHold) {
 TEST_F(SampleDataTest, ASecondRunRewritesOnlyWhatDiffers) {
     sampledata::WriteReport report;
     ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path(), &report));
+    const int files = static_cast<int>(sampledata::BuildArchives().size() + sampledata::BuildLooseFiles().size());
     EXPECT_EQ(report.written, 0);
-    EXPECT_EQ(report.unchanged, 3);
+    EXPECT_EQ(report.unchanged, files);
 
     // A truncated archive (an interrupted copy) is replaced whole.
     ASSERT_EQ(::truncate(m_dir.File("DX11.cpk").c_str(), 100), 0);
     ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path(), &report));
     EXPECT_EQ(report.written, 1);
-    EXPECT_EQ(report.unchanged, 2);
+    EXPECT_EQ(report.unchanged, files - 1);
     for (const sampledata::SampleFile& archive : sampledata::BuildArchives()) {
         if (archive.path != "DX11.cpk") continue;
         struct stat info {};

@@ -100,6 +100,10 @@ std::vector<uint8_t> WriteMab(const MabSpec& spec) {
     w.PatchU32(headerOffsets + 8, floatBlock);
     w.PatchU32(headerOffsets + 12, shortBlock);
     w.Align(4);
+    if (!spec.tail.empty()) {
+        w.Align(16);
+        w.Raw(spec.tail.data(), spec.tail.size());
+    }
     return std::move(w.Bytes());
 }
 

@@ -45,6 +45,9 @@ struct MabSpec {
     std::vector<MabChainSpec> chains;
     std::vector<float> floats;     // element count x 3 or 4 values
     std::vector<uint16_t> shorts;  // the 16-bit block
+    // Bytes appended as they are at the next multiple of 16 after the names
+    // (strings and blobs that words of the lists point to).
+    std::vector<uint8_t> tail;
     Endian endian = Endian::Little;
 };
 

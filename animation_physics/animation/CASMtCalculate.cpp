@@ -1,0 +1,78 @@
+#include "animation_physics/animation/CASMtCalculate.h"
+
+#include "animation_physics/animation/CASController.h"
+#include "base/text/DebugPrint.h"
+#include "framework/app/Application.h"
+
+namespace xgl::anm {
+
+namespace {
+
+uint32_t WorkerCount(int32_t workers) {
+    if (workers >= 0) return static_cast<uint32_t>(workers);
+    return tpk::th::SimpleJobQueue::GetProcessorCount() - 1;
+}
+
+}  // namespace
+
+CASMtCalculate::CASMtCalculate(int32_t workers) : m_queue(WorkerCount(workers), "CASMtCalculate") {
+    m_jobs.SetCapacity(kReservedJobs);
+}
+
+CASMtCalculate::~CASMtCalculate() {
+    m_queue.Stop();
+    for (Job& job : m_jobs) job.controller->m_poolQueued = false;
+    m_jobs.Free();
+}
+
+bool CASMtCalculate::Add(CASController* controller, uint32_t layer) {
+    if (!controller) return false;
+    // Evaluating one controller twice in a step would run it on two threads
+    // at once, and its second evaluation would empty the first one's events.
+    if (controller->m_poolQueued) {
+        tpk::DebugPrint("CASMtCalculate::Add( controller %p queued twice in one step : layer %u )\n",
+                        static_cast<void*>(controller), layer);
+        return false;
+    }
+    if (!m_jobs.Append(Job{controller, layer})) {
+        tpk::DebugPrint("CASMtCalculate::Add( job list full : %llu )\n",
+                        static_cast<unsigned long long>(m_jobs.Count()));
+        return false;
+    }
+    controller->m_poolQueued = true;
+    return true;
+}
+
+void CASMtCalculate::Evaluate(void* jobs, int32_t first, int32_t count) {
+    Job* list = static_cast<Job*>(jobs);
+    for (int32_t i = first; i < first + count; ++i)
+        list[i].controller->ComputePose(static_cast<int32_t>(list[i].layer));
+}
+
+void CASMtCalculate::Run() {
+    if (m_jobs.Empty()) return;
+    m_queue.Run(m_jobs.Data(), static_cast<int32_t>(m_jobs.Count()), &Evaluate);
+    for (Job& job : m_jobs) {
+        job.controller->m_poolQueued = false;
+        job.controller->DispatchEvents();
+    }
+    m_jobs.Clear();
+}
+
+void CASMtCalculate::Step(const xgs::game::UpdateContext&) {
+    if (CASMtCalculate* pool = GetInstance()) pool->Run();
+}
+
+void InstallAnimationWorkers() {
+    xgs::Application::ManagerHooks hooks;
+    hooks.create = [] { return CASMtCalculate::CreateInstance() != nullptr; };
+    hooks.destroy = [] {
+        const bool had = CASMtCalculate::GetInstance() != nullptr;
+        CASMtCalculate::DestroyInstance();
+        return had;
+    };
+    xgs::Application::SetAnimationWorkerHooks(hooks);
+    xgs::Application::SetAnimationStep(&CASMtCalculate::Step);
+}
+
+}  // namespace xgl::anm

@@ -1,0 +1,73 @@
+#pragma once
+// What animation code asks of the sound system: playing a sound-effect preset
+// by name at a position, looking a preset up, starting a preset as a 3D sound
+// or a surround voice it can then move, fade or stop. The sound system
+// registers its player at start-up; until one is registered (and in tests
+// that install none) every request has the null answer: no preset is found
+// and nothing plays.
+//
+// Threads: main thread only; the player is not owned here. Positions in world
+// units, times in seconds.
+#include <cstdint>
+
+#include "base/handles/SmartPtr.h"
+#include "base/math/Vector.h"
+
+namespace xgl::anm {
+
+// A sound-effect preset as animation code keeps it: the sound bank and cue
+// it plays, its pitch and volume, and where it was last placed.
+struct SePreset {
+    bool valid = false;
+    const void* bank = nullptr;  // null: the preset names no sound
+    int32_t cue = -1;
+    float pitch = 1.0f;
+    float volume = 1.0f;
+    tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
+    float interiorDistance = 1.0f;
+    float range = 1000.0f;
+    float cullFactor = 4.0f;
+};
+
+// One started sound. The sound stops when its last handle goes.
+class SoundPlayback {
+public:
+    virtual ~SoundPlayback() = default;
+    // False once the sound has ended (or never started).
+    virtual bool IsPlaying() const = 0;
+    virtual void FadeOut(float seconds) = 0;
+    virtual void Stop() = 0;
+    virtual void SetPosition(const tpk::mt::Vector& position) = 0;
+};
+using SoundPlaybackHandle = tpk::ut::SmartPtr<SoundPlayback>;
+
+class SoundPresetPlayer {
+public:
+    virtual ~SoundPresetPlayer() = default;
+    // Plays the preset `name` once at `position`, with no handle kept.
+    virtual void PlayPresetSe(const char16_t* name, const tpk::mt::Vector& position) = 0;
+    // Fills `out` from the preset table; false when there is no such preset.
+    virtual bool GetSePreset(const char16_t* name, SePreset* out) {
+        (void)name;
+        (void)out;
+        return false;
+    }
+    // Starts the preset's cue at `position`.
+    virtual SoundPlaybackHandle Play3D(const SePreset& preset, const tpk::mt::Vector& position) {
+        (void)preset;
+        (void)position;
+        return {};
+    }
+    // Starts the preset `name` as a surround voice at `position`.
+    virtual SoundPlaybackHandle PlaySurroundPresetSe(const char16_t* name, const tpk::mt::Vector& position) {
+        (void)name;
+        (void)position;
+        return {};
+    }
+};
+
+// Null removes the player.
+void SetSoundPresetPlayer(SoundPresetPlayer* player);
+SoundPresetPlayer* GetSoundPresetPlayer();
+
+}  // namespace xgl::anm

@@ -1,0 +1,136 @@
+#include "animation_physics/physics/HitVolume.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "animation_physics/physics/CollisionFilter.h"
+#include "base/text/DebugPrint.h"
+
+using xgs::havok::kPropertyHitVolume;
+using xgs::havok::kPropertyOwner;
+using xgs::havok::kPropertyPartIndex;
+using xgs::havok::PointerProperty;
+
+namespace {
+
+bool FiniteBox(const tpk::mt::Vector& lo, const tpk::mt::Vector& hi) {
+    return std::isfinite(lo.x) && std::isfinite(lo.y) && std::isfinite(lo.z) && std::isfinite(hi.x) &&
+           std::isfinite(hi.y) && std::isfinite(hi.z);
+}
+
+bool FiniteMatrix(const tpk::mt::Matrix& m) {
+    for (const auto& row : m.m)
+        for (float v : row)
+            if (!std::isfinite(v)) return false;
+    return true;
+}
+
+}  // namespace
+
+HitVolume* HitVolume::Of(const pal::physics::WorldObject& object) {
+    if (!object.HasProperty(kPropertyHitVolume)) return nullptr;
+    return xgs::havok::PropertyPointer<HitVolume>(object.GetProperty(kPropertyHitVolume));
+}
+
+void HitVolume::Initialize(pal::physics::World* world, uint32_t filterWord, int32_t* idCounter,
+                           xgs::game::SceneObject* owner) {
+    Clear();
+    m_world = world;
+    m_filterWord = filterWord;
+    m_dirty = true;
+    m_box = pal::physics::AabbPhantom::Create({}, filterWord);
+    m_box->SetProperty(kPropertyHitVolume, PointerProperty(this));
+    m_box->SetProperty(kPropertyOwner, PointerProperty(owner));
+    m_box->SetProperty(kPropertyPartIndex, idCounter ? static_cast<uint64_t>(static_cast<int64_t>(*idCounter)) : 0);
+    if (idCounter) ++*idCounter;
+}
+
+int32_t HitVolume::AddShape(const pal::physics::Shape* shape, const tpk::mt::Matrix& matrix, int32_t* idCounter,
+                            xgs::game::SceneObject* owner) {
+    if (!m_box || !shape) return -1;
+    Element element;
+    element.phantom = pal::physics::ShapePhantom::Create(shape, xgs::havok::MatrixToTransform(matrix), m_filterWord);
+    if (!element.phantom) return -1;
+    element.phantom->SetProperty(kPropertyOwner, PointerProperty(owner));
+    element.phantom->SetProperty(kPropertyPartIndex,
+                                 idCounter ? static_cast<uint64_t>(static_cast<int64_t>(*idCounter)) : 0);
+    if (idCounter) ++*idCounter;
+    element.enabled = true;
+    element.matrix = tpk::mt::kIdentityMatrix;
+    pal::physics::Aabb box;
+    shape->GetAabb(pal::physics::Transform{}, 0.0f, box);
+    element.localBox.centre = {(box.min.x + box.max.x) * 0.5f, (box.min.y + box.max.y) * 0.5f,
+                               (box.min.z + box.max.z) * 0.5f, 1.0f};
+    element.localBox.extent = {(box.max.x - box.min.x) * 0.5f, (box.max.y - box.min.y) * 0.5f,
+                               (box.max.z - box.min.z) * 0.5f, 1.0f};
+    element.worldBox = element.localBox;
+    // The online key registry of the element phantoms belongs to the online
+    // game, which does not exist yet.
+    element.phantom->SetProperty(kPropertyHitVolume, PointerProperty(this));
+    m_elements.push_back(element);
+    return static_cast<int32_t>(m_elements.size()) - 1;
+}
+
+void HitVolume::SetPropertyAll(uint32_t key, uint64_t value) {
+    for (Element& element : m_elements) element.phantom->SetProperty(key, value);
+}
+
+void HitVolume::SetFixedLayer() {
+    if (m_box) {
+        m_box->SetCollisionFilterInfo(SetCollisionLayer(m_box->GetCollisionFilterInfo(), kFixedLayer));
+        if (m_box->GetWorld()) m_box->GetWorld()->UpdateCollisionFilterOnObject(m_box.Get());
+    }
+    for (Element& element : m_elements)
+        element.phantom->SetCollisionFilterInfo(SetCollisionLayer(element.phantom->GetCollisionFilterInfo(), kFixedLayer));
+}
+
+void HitVolume::Update() {
+    if (!m_box) return;
+    tpk::mt::Vector lo{FLT_MAX, FLT_MAX, FLT_MAX, 1.0f};
+    tpk::mt::Vector hi{-FLT_MAX, -FLT_MAX, -FLT_MAX, 1.0f};
+    bool any = false;
+    for (Element& element : m_elements) {
+        if (!element.enabled) continue;
+        tpk::mt::TransformBox(element.worldBox, element.localBox, element.matrix);
+        const tpk::mt::Box& b = element.worldBox;
+        lo = {std::fmin(lo.x, b.centre.x - b.extent.x), std::fmin(lo.y, b.centre.y - b.extent.y),
+              std::fmin(lo.z, b.centre.z - b.extent.z), 1.0f};
+        hi = {std::fmax(hi.x, b.centre.x + b.extent.x), std::fmax(hi.y, b.centre.y + b.extent.y),
+              std::fmax(hi.z, b.centre.z + b.extent.z), 1.0f};
+        // fmin and fmax skip a not-a-number operand; the box must not.
+        if (!FiniteBox(b.centre, b.extent)) lo.x = NAN;
+        any = true;
+    }
+    if (any) {
+        if (m_world && !m_box->GetWorld()) m_world->AddPhantom(m_box.Get());
+        if (!FiniteBox(lo, hi)) {
+            tpk::DebugPrint("HitVolume::Update( error aabb. )\n");
+            lo = {-1.0f, -1.0f, -1.0f, 1.0f};
+            hi = {1.0f, 1.0f, 1.0f, 1.0f};
+        }
+        m_box->SetAabb({{lo.x, lo.y, lo.z, 0.0f}, {hi.x, hi.y, hi.z, 0.0f}});
+    } else if (pal::physics::World* world = m_box->GetWorld()) {
+        world->RemovePhantom(m_box.Get());
+    }
+    m_dirty = true;
+}
+
+void HitVolume::RefreshElements() {
+    if (!m_dirty) return;
+    m_dirty = false;
+    for (Element& element : m_elements) {
+        // A matrix that is not a number would place the shape nowhere; the
+        // shape keeps its last placement.
+        if (!FiniteMatrix(element.matrix)) continue;
+        element.phantom->SetTransform(xgs::havok::MatrixToTransform(element.matrix));
+    }
+}
+
+void HitVolume::Clear() {
+    m_elements.clear();
+    if (m_world && m_box) {
+        if (pal::physics::World* world = m_box->GetWorld()) world->RemovePhantom(m_box.Get());
+    }
+    m_box.Release();
+    m_world = nullptr;
+}

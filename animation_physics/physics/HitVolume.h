@@ -1,0 +1,90 @@
+#pragma once
+// A set of hit shapes (one per bone or part) that the hit queries test one
+// by one while the world's broad phase sees a single box: the volume owns a
+// box phantom, the only thing in the world, that encloses its enabled
+// shapes, and one shape phantom per shape that never enters the world. A
+// query finds the volume through the box phantom's property 1.
+//
+// Main thread only: the owner writes the element matrices and calls Update
+// once a frame; queries call RefreshElements before they test the shapes.
+// The volume holds one reference to each phantom. World units.
+#include <cstdint>
+#include <vector>
+
+#include "animation_physics/physics/PhysicsCommon.h"
+#include "base/math/Geometry.h"
+#include "platform/physics/Body.h"
+#include "platform/physics/World.h"
+
+namespace xgs::game {
+class SceneObject;
+}
+
+class HitVolume {
+public:
+    // The layer of volumes switched to fixed hit shapes.
+    static constexpr uint32_t kFixedLayer = 13;
+
+    struct Element {
+        xgs::havok::PhysicsRef<pal::physics::ShapePhantom> phantom;
+        tpk::mt::Box localBox;  // in the shape's own space
+        tpk::mt::Box worldBox;  // after the last Update
+        tpk::mt::Matrix matrix = tpk::mt::kIdentityMatrix;  // written by the owner
+        bool enabled = true;
+    };
+
+    HitVolume() = default;
+    ~HitVolume() { Clear(); }
+    HitVolume(const HitVolume&) = delete;
+    HitVolume& operator=(const HitVolume&) = delete;
+
+    // Clears the volume and makes its (empty, not yet added) box phantom with
+    // the filter word and properties 0 (owner), 1 (this) and 4 (the
+    // counter's value, then incremented).
+    void Initialize(pal::physics::World* world, uint32_t filterWord, int32_t* idCounter,
+                    xgs::game::SceneObject* owner);
+    // Appends an element for the shape; answers its index (-1 when the
+    // volume is not initialised or the shape is missing).
+    int32_t AddShape(const pal::physics::Shape* shape, const tpk::mt::Matrix& matrix, int32_t* idCounter,
+                     xgs::game::SceneObject* owner);
+    // Sets the property on every element's phantom (not on the box phantom).
+    void SetPropertyAll(uint32_t key, uint64_t value);
+    // Puts the box phantom and the element phantoms into the fixed layer;
+    // elements added later still get the filter word given at Initialize.
+    void SetFixedLayer();
+    // Recomputes the box from the enabled elements and puts the box phantom
+    // into the world (or takes it out when none is enabled).
+    void Update();
+    // Moves the element phantoms to their matrices, once per Update.
+    void RefreshElements();
+    // Drops every element and takes the box phantom out of the world.
+    void Clear();
+
+    size_t GetElementCount() const { return m_elements.size(); }
+    Element& GetElement(size_t index) { return m_elements[index]; }
+    const Element& GetElement(size_t index) const { return m_elements[index]; }
+    pal::physics::AabbPhantom* GetBoxPhantom() const { return m_box.Get(); }
+    pal::physics::World* GetWorld() const { return m_world; }
+    uint32_t GetFilterWord() const { return m_filterWord; }
+    bool IsDirty() const { return m_dirty; }
+
+    // The volume a world object names by its property 1, or null.
+    static HitVolume* Of(const pal::physics::WorldObject& object);
+
+private:
+    pal::physics::World* m_world = nullptr;
+    xgs::havok::PhysicsRef<pal::physics::AabbPhantom> m_box;
+    std::vector<Element> m_elements;
+    uint32_t m_filterWord = 0;
+    bool m_dirty = false;
+};
+
+namespace xgs::havok {
+
+// Drops one reference of every physics object of a list and empties it.
+template <typename T>
+void ReleaseHkReferenceList(std::vector<PhysicsRef<T>>& list) {
+    list.clear();
+}
+
+}  // namespace xgs::havok

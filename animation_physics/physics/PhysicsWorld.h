@@ -1,0 +1,61 @@
+#pragma once
+// The holder of the running scene's physics world: the scene system creates
+// the world when a scene begins, steps it once per fixed step, empties it
+// (phantoms, then bodies; the world's fixed body stays) and releases it when
+// the scene ends. The holder also keeps the collision filter that
+// CollisionFilter stores in it, and every world it builds picks that filter
+// up. Gravity (0, -14.7, 0); the broad phase is tuned for the box from
+// -1000 to 1000 on each axis, and bodies beyond it go on simulating.
+//
+// Main thread. The process's holder is registered as the scene's (GetScene)
+// by the physics services; tests make their own. The holder owns the world;
+// it does not own the filter or the system.
+#include "framework/scene/SceneHooks.h"
+#include "platform/physics/World.h"
+
+namespace xgs::havok {
+class System;
+}
+
+namespace xgs::game {
+
+class PhysicsWorld final : public PhysicsWorldHooks {
+public:
+    static constexpr float kGravity = -14.7f;
+    static constexpr float kWorldExtent = 1000.0f;
+
+    PhysicsWorld() = default;
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // Keeps the system and builds a new world, replacing any earlier one.
+    // Always true.
+    bool Create(havok::System* system);
+    // Releases the world.
+    void Destroy();
+
+    // The scene system's hooks.
+    bool CreateWorld() override;
+    bool HasWorld() const override { return static_cast<bool>(m_world); }
+    void StepWorld(float seconds) override;
+    void EmptyWorld() override;
+    void ReleaseWorld() override { Destroy(); }
+
+    pal::physics::World* GetWorld() const { return m_world.Get(); }
+    havok::System* GetSystem() const { return m_system; }
+    // The filter slot (not counted here: CollisionFilter owns the filter).
+    const pal::physics::GroupFilter* GetFilter() const { return m_filter; }
+    void SetFilter(const pal::physics::GroupFilter* filter) { m_filter = filter; }
+
+    // The holder of the running scene, null when none is registered.
+    static PhysicsWorld* GetScene();
+    static void SetScene(PhysicsWorld* holder);
+
+private:
+    havok::System* m_system = nullptr;
+    const pal::physics::GroupFilter* m_filter = nullptr;
+    pal::physics::Ref<pal::physics::World> m_world;
+};
+
+}  // namespace xgs::game

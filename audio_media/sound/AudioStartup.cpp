@@ -1,0 +1,82 @@
+#include "audio_media/sound/AudioStartup.h"
+
+#include "audio_media/sound/AcbResourceHolder.h"
+#include "audio_media/sound/AudioSystem.h"
+#include "audio_media/sound/SoundController.h"
+#include "framework/app/AudioHooks.h"
+#include "framework/app/ManagerJournal.h"
+#include "platform/soundkit/SoundKit.h"
+
+namespace audio {
+
+namespace {
+
+bool CreateAudioSystem() {
+    if (!System::CreateInstance()) return false;
+    xgs::NoteManager(true, "audio::System");
+    return true;
+}
+
+bool CreateSoundController() {
+    SoundController* controller = SoundController::CreateInstance();
+    if (!controller) return false;
+    xgs::NoteManager(true, "SoundController");
+    AcbResourceHolder::Install();
+    controller->PlayBgm(kStartupMusic);
+    return true;
+}
+
+void Frame(float elapsed) {
+    if (SoundController* c = SoundController::GetInstance()) {
+        const SoundSettingsValues settings = CurrentSoundSettings();
+        pal::soundkit::SetCategoryVolume(c->musicCategory, settings.musicVolume * c->duckingFactor);
+        pal::soundkit::SetCategoryVolume(c->defaultCategory, settings.effectVolume * c->duckingFactor);
+        pal::soundkit::SetCategoryVolume(c->voiceCategory, settings.voiceVolume);
+    }
+    if (System* system = System::GetInstance()) system->Update(elapsed);
+}
+
+void SceneEnd() {
+    SoundController* c = SoundController::GetInstance();
+    if (c && c->bgm) {
+        c->bgm->Stop(0);
+        ReleaseSoundPlaybackHandle(c->bgm);
+    }
+    if (System* system = System::GetInstance()) {
+        if (c) system->StopCategory(c->defaultCategory);
+        system->StopAll();
+    }
+}
+
+void DeleteSoundController() {
+    if (!SoundController::GetInstance()) return;
+    AcbResourceHolder::Uninstall();
+    SoundController::DestroyInstance();
+    xgs::NoteManager(false, "SoundController");
+}
+
+void DeleteAudioSystem() {
+    if (!System::GetInstance()) return;
+    System::DestroyInstance();
+    xgs::NoteManager(false, "audio::System");
+}
+
+xgs::AudioHooks MakeHooks() {
+    xgs::AudioHooks hooks;
+    hooks.createAudioSystem = &CreateAudioSystem;
+    hooks.createSoundController = &CreateSoundController;
+    hooks.frame = &Frame;
+    hooks.sceneEnd = &SceneEnd;
+    hooks.deleteSoundController = &DeleteSoundController;
+    hooks.deleteAudioSystem = &DeleteAudioSystem;
+    return hooks;
+}
+
+const xgs::AudioHooks g_hooks = MakeHooks();
+
+}  // namespace
+
+void InstallApplicationHooks() { xgs::SetAudioHooks(&g_hooks); }
+void RemoveApplicationHooks() { xgs::SetAudioHooks(nullptr); }
+
+}  // namespace audio

@@ -1,0 +1,21 @@
+#pragma once
+// Writes a fuzz target's first corpus entries: with VEXARA_FUZZ_SEED_DIR set,
+// each seed goes into that folder under its name; without it nothing is
+// written.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fuzzseeds {
+
+inline void WriteSeed(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const char* folder = std::getenv("VEXARA_FUZZ_SEED_DIR");
+    if (!folder) return;
+    std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace fuzzseeds

@@ -1,0 +1,150 @@
+#pragma once
+// Inside the physics layer only: the native objects behind our handles and
+// the conversions between our types and the library's. Never included
+// outside platform/physics.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/physics/Body.h"
+#include "platform/physics/Shape.h"
+#include "platform/physics/World.h"
+
+namespace pal::physics {
+
+inline btVector3 ToBt(const Vector4& v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion ToBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline btTransform ToBt(const Transform& t) { return btTransform(ToBt(t.rotation), ToBt(t.translation)); }
+inline Vector4 FromBt(const btVector3& v, float w = 0.0f) { return {v.x(), v.y(), v.z(), w}; }
+inline Quat FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline Transform FromBt(const btTransform& t) { return {FromBt(t.getRotation()), FromBt(t.getOrigin(), 1.0f)}; }
+
+// A convex child placed by a transform, convex itself: the library has no
+// such shape, so its support mapping is composed here.
+class TransformedConvexShape : public btConvexInternalShape {
+public:
+    TransformedConvexShape(const btConvexShape* child, const btTransform& t);
+    btVector3 localGetSupportingVertex(const btVector3& dir) const override;
+    btVector3 localGetSupportingVertexWithoutMargin(const btVector3& dir) const override;
+    void batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* vectors, btVector3* out,
+                                                           int count) const override;
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
+    void calculateLocalInertia(btScalar mass, btVector3& inertia) const override;
+    const char* getName() const override { return "TransformedConvex"; }
+    btScalar getMargin() const override { return m_child->getMargin(); }
+    void setMargin(btScalar) override {}
+    int getNumPreferredPenetrationDirections() const override { return 0; }
+    void getPreferredPenetrationDirection(int, btVector3&) const override {}
+
+private:
+    const btConvexShape* m_child;
+    btTransform m_transform;
+};
+
+struct MeshSubPart {
+    std::vector<float> vertices;  // x, y, z
+    std::vector<int32_t> indices;
+    std::vector<uint16_t> materialIndices;
+    std::vector<MeshMaterial> materials;
+};
+
+// What a shape owns of the library: its collision shape (the one bodies
+// use) and the data behind it. `leaf` is the shape that queries reach the
+// library with when it differs from `shape` (the height field inside its
+// placing compound).
+struct ShapeNative {
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionShape> leaf;
+    btTransform leafOffset = btTransform::getIdentity();
+    std::vector<Ref<Shape>> children;
+    std::vector<Transform> childTransforms;
+    // Primitive data for the accessors.
+    float radius = 0.0f;
+    Vector4 halfExtents;
+    Vector4 vertexA, vertexB;
+    Vector4 triangle[3];
+    // Triangle meshes.
+    std::vector<MeshSubPart> parts;
+    std::vector<uint32_t> partTriangleStart;  // running triangle count before each part
+    std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+    uint32_t subPartIndexBits = 0;
+    // Height fields.
+    uint32_t columns = 0, rows = 0;
+    std::vector<float> heights;
+    std::vector<uint32_t> sampleTable;
+    Vector4 scale;
+    bool flipSplit = false;
+};
+
+// The library's object behind a body or phantom.
+struct ObjectNative {
+    std::unique_ptr<btCollisionObject> object;
+    btRigidBody* body() const { return static_cast<btRigidBody*>(object.get()); }
+    // Velocities of a keyframed body, which the world integrates itself.
+    btVector3 keyLinear{0, 0, 0};
+    btVector3 keyAngular{0, 0, 0};
+};
+
+struct ConstraintNative {
+    std::unique_ptr<btTypedConstraint> constraint;
+};
+
+// The dynamics world with a hook between collision detection and solving.
+class HookedWorld : public btDiscreteDynamicsWorld {
+public:
+    HookedWorld(World* owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                btConstraintSolver* solver, btCollisionConfiguration* config)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_owner(owner) {}
+    void performDiscreteCollisionDetection() override;
+
+private:
+    World* m_owner;
+};
+
+// Pairs of the broad phase pass through the world's filter; phantoms and
+// pairs of two unmoving bodies never pair.
+class OverlapFilter : public btOverlapFilterCallback {
+public:
+    explicit OverlapFilter(World* owner) : m_owner(owner) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+
+private:
+    World* m_owner;
+};
+
+struct WorldNative {
+    explicit WorldNative(World* owner);
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    OverlapFilter filter;
+    HookedWorld world;
+    std::recursive_mutex lock;
+};
+
+// The library world of an object's world, null when it is in none.
+inline btDiscreteDynamicsWorld* NativeWorldOf(const WorldObject& object) {
+    return object.GetWorld() ? &object.GetWorld()->Native()->world : nullptr;
+}
+
+// The object behind a library collision object (its user pointer).
+inline WorldObject* OwnerOf(const btCollisionObject* object) {
+    return object ? static_cast<WorldObject*>(object->getUserPointer()) : nullptr;
+}
+
+// The shape's data, or null when the shape is missing.
+inline ShapeNative* NativeOf(const Shape* shape) { return shape ? shape->Native() : nullptr; }
+
+// Shape-key conversions of the library's (part, index) pairs.
+uint32_t MeshKey(const ShapeNative& mesh, int32_t part, int32_t triangle);
+bool SplitMeshKey(const ShapeNative& mesh, uint32_t key, uint32_t& part, uint32_t& triangle);
+// The leaf key of a library (part, index) pair reported against a root shape.
+uint32_t LeafKeyOf(const Shape* root, int32_t part, int32_t index);
+
+}  // namespace pal::physics

@@ -1,0 +1,756 @@
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "platform/os/TraceLine.h"
+#include "platform/physics/BulletBridge.h"
+
+namespace pal::physics {
+
+// ---- native world ----
+
+bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
+    const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+    const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+    const WorldObject* oa = OwnerOf(a);
+    const WorldObject* ob = OwnerOf(b);
+    if (!oa || !ob || oa->IsPhantom() || ob->IsPhantom()) return false;
+    if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    return m_owner->IsCollisionEnabled(oa->GetCollisionFilterInfo(), ob->GetCollisionFilterInfo());
+}
+
+WorldNative::WorldNative(World* owner)
+    : dispatcher(&config), filter(owner), world(owner, &dispatcher, &broadphase, &solver, &config) {}
+
+void HookedWorld::performDiscreteCollisionDetection() {
+    btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
+    m_owner->DispatchContacts();
+}
+
+// ---- world ----
+
+World::World(const WorldInfo& info) : m_info(info), m_native(new WorldNative(this)) {
+    btDiscreteDynamicsWorld& w = m_native->world;
+    w.setGravity(ToBt(info.gravity));
+    // Unmoving objects refresh their bounds when they are moved, not every step.
+    w.setForceUpdateAllAabbs(false);
+    m_native->broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&m_native->filter);
+    // The world's own fixed body: never simulated, never in the broad phase.
+    m_fixedBody = Ref<RigidBody>::Adopt(new RigidBody(nullptr, 0));
+    m_fixedBody->m_motionType = MotionType::Fixed;
+    m_fixedBody->m_quality = kQualityFixed;
+    m_fixedBody->m_native->object = std::make_unique<btRigidBody>(0.0f, nullptr, nullptr);
+    m_fixedBody->m_native->object->setUserPointer(static_cast<WorldObject*>(m_fixedBody.Get()));
+    m_fixedBody->m_world = this;
+}
+
+World::~World() {
+    RemoveAll();
+    m_fixedBody->m_world = nullptr;
+    m_fixedBody.Release();
+    delete m_native;
+}
+
+Ref<World> World::Create(const WorldInfo& info) { return Ref<World>::Adopt(new World(info)); }
+
+void World::Lock() { m_native->lock.lock(); }
+void World::Unlock() { m_native->lock.unlock(); }
+
+void World::AddNative(RigidBody* body) {
+    btRigidBody* b = body->Native()->body();
+    body->m_world = this;
+    body->ApplyMotion();
+    m_native->world.addRigidBody(b);
+    if (!m_info.deactivation && body->m_motionType != MotionType::Fixed) b->forceActivationState(DISABLE_DEACTIVATION);
+}
+
+void World::RemoveNative(RigidBody* body) { m_native->world.removeRigidBody(body->Native()->body()); }
+
+bool World::AddEntity(RigidBody* body, bool activate) {
+    if (!body) return false;
+    if (body->m_world) {
+        Trace("physics: body \"%s\" is already in a world\n", body->GetName().c_str());
+        return false;
+    }
+    body->AddReference();
+    m_bodies.push_back(body);
+    AddNative(body);
+    if (activate) body->Activate();
+    return true;
+}
+
+bool World::RemoveEntity(RigidBody* body) {
+    if (!body || body->m_world != this || body == m_fixedBody.Get()) return false;
+    for (size_t i = m_constraints.size(); i-- > 0;) {
+        Constraint* c = m_constraints[i];
+        if (c->GetBodyA() == body || c->GetBodyB() == body) RemoveConstraint(c);
+    }
+    RemoveNative(body);
+    m_bodies.erase(std::find(m_bodies.begin(), m_bodies.end(), body));
+    body->m_world = nullptr;
+    body->RemoveReference();
+    return true;
+}
+
+bool World::AddPhantom(Phantom* phantom) {
+    if (!phantom) return false;
+    if (phantom->m_world) {
+        Trace("physics: phantom \"%s\" is already in a world\n", phantom->GetName().c_str());
+        return false;
+    }
+    phantom->AddReference();
+    m_phantoms.push_back(phantom);
+    phantom->m_world = this;
+    btCollisionObject* object = phantom->Native()->object.get();
+    m_native->world.addCollisionObject(object, btBroadphaseProxy::SensorTrigger, btBroadphaseProxy::AllFilter);
+    if (phantom->GetKind() == ObjectKind::AabbPhantom) {
+        const Aabb& box = static_cast<AabbPhantom*>(phantom)->GetPhantomAabb();
+        m_native->broadphase.setAabb(object->getBroadphaseHandle(), ToBt(box.min), ToBt(box.max),
+                                     &m_native->dispatcher);
+    }
+    return true;
+}
+
+bool World::RemovePhantom(Phantom* phantom) {
+    if (!phantom || phantom->m_world != this) return false;
+    m_native->world.removeCollisionObject(phantom->Native()->object.get());
+    m_phantoms.erase(std::find(m_phantoms.begin(), m_phantoms.end(), phantom));
+    phantom->m_world = nullptr;
+    phantom->RemoveReference();
+    return true;
+}
+
+bool World::AddConstraint(Constraint* constraint) {
+    if (!constraint || constraint->m_world) return false;
+    for (RigidBody* body : {constraint->GetBodyA(), constraint->GetBodyB()}) {
+        if (body && body->m_world != this) {
+            Trace("physics: constraint \"%s\" joins a body outside this world; refused\n",
+                  constraint->GetName().c_str());
+            return false;
+        }
+    }
+    constraint->AddReference();
+    m_constraints.push_back(constraint);
+    constraint->m_world = this;
+    m_native->world.addConstraint(constraint->Native()->constraint.get(), false);
+    return true;
+}
+
+bool World::RemoveConstraint(Constraint* constraint) {
+    if (!constraint || constraint->m_world != this) return false;
+    m_native->world.removeConstraint(constraint->Native()->constraint.get());
+    m_constraints.erase(std::find(m_constraints.begin(), m_constraints.end(), constraint));
+    constraint->m_world = nullptr;
+    constraint->RemoveReference();
+    return true;
+}
+
+void World::RemoveAll() {
+    while (!m_phantoms.empty()) RemovePhantom(m_phantoms.back());
+    while (!m_constraints.empty()) RemoveConstraint(m_constraints.back());
+    while (!m_bodies.empty()) RemoveEntity(m_bodies.back());
+}
+
+void World::IntegrateKeyframed(float dt) {
+    for (RigidBody* body : m_bodies) {
+        if (body->m_motionType != MotionType::Keyframed) continue;
+        ObjectNative& n = *body->Native();
+        if (n.keyLinear.isZero() && n.keyAngular.isZero()) continue;
+        btTransform next;
+        btTransformUtil::integrateTransform(n.object->getWorldTransform(), n.keyLinear, n.keyAngular, dt, next);
+        n.object->setWorldTransform(next);
+    }
+}
+
+void World::Step(float dt) {
+    if (!(dt > 0.0f)) return;
+    std::lock_guard guard(m_native->lock);
+    IntegrateKeyframed(dt);
+    m_native->world.stepSimulation(dt, 0, dt);
+    ++m_steps;
+}
+
+void World::SetGravity(const Vector4& gravity) {
+    m_info.gravity = gravity;
+    m_native->world.setGravity(ToBt(gravity));
+    for (RigidBody* body : m_bodies) body->ApplyMotion();
+}
+
+void World::SetCollisionFilter(const GroupFilter* filter, bool updateWorld) {
+    m_filter.Set(const_cast<GroupFilter*>(filter));
+    if (!updateWorld) return;
+    for (RigidBody* body : m_bodies) UpdateCollisionFilterOnObject(body);
+}
+
+void World::UpdateCollisionFilterOnObject(WorldObject* object) {
+    if (!object || object->m_world != this || object->IsPhantom()) return;
+    btCollisionObject* native = object->Native()->object.get();
+    if (native->getBroadphaseHandle()) m_native->world.refreshBroadphaseProxy(native);
+}
+
+void World::QueryAabb(const Aabb& box, BroadPhaseCollector& collector) const {
+    struct Callback : btBroadphaseAabbCallback {
+        BroadPhaseCollector* collector;
+        bool process(const btBroadphaseProxy* proxy) override {
+            if (WorldObject* o = OwnerOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+                collector->AddBroadPhaseHit(o);
+            return true;
+        }
+    } callback;
+    callback.collector = &collector;
+    m_native->broadphase.aabbTest(ToBt(box.min), ToBt(box.max), callback);
+}
+
+void World::ActivateRegion(const Aabb& box) {
+    struct Wake : BroadPhaseCollector {
+        float AddBroadPhaseHit(WorldObject* object) override {
+            if (object->GetKind() == ObjectKind::RigidBody) static_cast<RigidBody*>(object)->Activate();
+            return 1.0f;
+        }
+    } wake;
+    QueryAabb(box, wake);
+}
+
+int32_t World::GetActiveIslandCount() const {
+    std::unordered_set<int> islands;
+    int32_t alone = 0;
+    for (RigidBody* body : m_bodies) {
+        if (body->IsFixedOrKeyframed()) continue;
+        const btCollisionObject* o = body->Native()->object.get();
+        if (!o->isActive()) continue;
+        if (o->getIslandTag() >= 0) islands.insert(o->getIslandTag());
+        else ++alone;
+    }
+    return static_cast<int32_t>(islands.size()) + alone;
+}
+
+int32_t World::GetActiveEntityCount() const {
+    int32_t n = 0;
+    for (RigidBody* body : m_bodies)
+        if (body->m_motionType != MotionType::Fixed && body->IsActive()) ++n;
+    return n;
+}
+
+int32_t World::GetInactiveEntityCount() const {
+    int32_t n = 0;
+    for (RigidBody* body : m_bodies)
+        if (body->m_motionType != MotionType::Fixed && !body->IsActive()) ++n;
+    return n;
+}
+
+int32_t World::GetFixedEntityCount() const {
+    int32_t n = 0;
+    for (RigidBody* body : m_bodies)
+        if (body->m_motionType == MotionType::Fixed) ++n;
+    return n;
+}
+
+// ---- contacts ----
+
+namespace {
+
+// Per-point state kept in the library's persistent user slot (no contact
+// destruction callback is installed, so the slot is ours).
+constexpr uintptr_t kPointSeen = 1;
+constexpr uintptr_t kPointDisabled = 2;
+constexpr int kCountShift = 8;
+constexpr uintptr_t kCountMax = 0xFFFF;
+
+float SeparatingVelocity(const btCollisionObject* a, const btCollisionObject* b, const btManifoldPoint& p) {
+    auto velocity = [&p](const btCollisionObject* o, const btVector3& at) {
+        const btRigidBody* body = btRigidBody::upcast(o);
+        return body ? body->getVelocityInLocalPoint(at - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
+    };
+    return (velocity(a, p.m_positionWorldOnA) - velocity(b, p.m_positionWorldOnB)).dot(p.m_normalWorldOnB);
+}
+
+}  // namespace
+
+void World::DispatchContacts() {
+    btCollisionDispatcher& dispatcher = m_native->dispatcher;
+    const int manifolds = dispatcher.getNumManifolds();
+    std::vector<ContactListener*> listeners;
+    for (int m = 0; m < manifolds; ++m) {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        const int points = manifold->getNumContacts();
+        if (points == 0) continue;
+        const btCollisionObject* na = manifold->getBody0();
+        const btCollisionObject* nb = manifold->getBody1();
+        WorldObject* oa = OwnerOf(na);
+        WorldObject* ob = OwnerOf(nb);
+        if (!oa || !ob || oa->IsPhantom() || ob->IsPhantom()) continue;
+        RigidBody* bodies[2] = {static_cast<RigidBody*>(oa), static_cast<RigidBody*>(ob)};
+        if (bodies[0]->m_listeners.empty() && bodies[1]->m_listeners.empty()) continue;
+        const uint32_t delay = std::min(bodies[0]->m_callbackDelay, bodies[1]->m_callbackDelay);
+        for (int i = points - 1; i >= 0; --i) {
+            btManifoldPoint& point = manifold->getContactPoint(i);
+            // Points the library keeps farther away than the tolerance are
+            // not contacts yet: they report once they come closer.
+            if (point.getDistance() > m_info.collisionTolerance) {
+                if (reinterpret_cast<uintptr_t>(point.m_userPersistentData) & kPointDisabled)
+                    point.m_distance1 = BT_LARGE_FLOAT * 2.0f;
+                continue;
+            }
+            uintptr_t state = reinterpret_cast<uintptr_t>(point.m_userPersistentData);
+            bool report = false;
+            const uint32_t keys[2] = {LeafKeyOf(bodies[0]->GetShape(), point.m_partId0, point.m_index0),
+                                      LeafKeyOf(bodies[1]->GetShape(), point.m_partId1, point.m_index1)};
+            if ((state & kPointSeen) == 0) {
+                ContactPointAddedEvent added;
+                added.bodies[0] = bodies[0];
+                added.bodies[1] = bodies[1];
+                added.position = FromBt(point.m_positionWorldOnB, 1.0f);
+                added.normal = FromBt(point.m_normalWorldOnB, point.getDistance());
+                added.distance = point.getDistance();
+                added.shapeKeys[0] = keys[0];
+                added.shapeKeys[1] = keys[1];
+                for (int side = 0; side < 2 && !added.reject; ++side) {
+                    added.source = side;
+                    listeners = bodies[side]->m_listeners;
+                    for (ContactListener* l : listeners) {
+                        l->ContactPointAddedCallback(added);
+                        if (added.reject) break;
+                    }
+                }
+                if (added.reject) {
+                    manifold->removeContactPoint(i);
+                    continue;
+                }
+                state = kPointSeen;
+                report = true;
+            } else {
+                uintptr_t count = (state >> kCountShift) & kCountMax;
+                if (count < kCountMax) ++count;
+                if (delay != kNoContactPointCallbacks && count > delay) {
+                    report = true;
+                    count = 0;
+                }
+                state = (state & ~(kCountMax << kCountShift)) | (count << kCountShift);
+            }
+            if (report) {
+                uint32_t flags = (state & kPointDisabled) ? kContactPointDisabled : 0;
+                ContactPointEvent event;
+                event.bodies[0] = bodies[0];
+                event.bodies[1] = bodies[1];
+                event.position = FromBt(point.m_positionWorldOnB, 1.0f);
+                event.normal = FromBt(point.m_normalWorldOnB, point.getDistance());
+                event.distance = point.getDistance();
+                event.separatingVelocity = SeparatingVelocity(na, nb, point);
+                event.shapeKeys[0] = keys[0];
+                event.shapeKeys[1] = keys[1];
+                event.flags = &flags;
+                for (int side = 0; side < 2; ++side) {
+                    event.source = side;
+                    listeners = bodies[side]->m_listeners;
+                    for (ContactListener* l : listeners) l->ContactPointCallback(event);
+                }
+                state = (flags & kContactPointDisabled) ? (state | kPointDisabled) : (state & ~kPointDisabled);
+            }
+            // The solver skips points beyond the processing threshold.
+            if (state & kPointDisabled) point.m_distance1 = BT_LARGE_FLOAT * 2.0f;
+            point.m_userPersistentData = reinterpret_cast<void*>(state);
+        }
+    }
+}
+
+// ---- queries ----
+
+namespace {
+
+// The collision configuration and dispatcher that queries outside a step use.
+struct QueryKit {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDispatcherInfo info;
+};
+
+QueryKit& Kit() {
+    static QueryKit kit;
+    return kit;
+}
+
+void SetRayCallback(btBroadphaseRayCallback& callback, const btVector3& from, const btVector3& to) {
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int i = 0; i < 3; ++i) {
+        callback.m_rayDirectionInverse[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+        callback.m_signs[i] = callback.m_rayDirectionInverse[i] < 0.0 ? 1u : 0u;
+    }
+    callback.m_lambda_max = dir.dot(to - from);
+}
+
+struct BroadRay : btBroadphaseRayCallback {
+    BroadPhaseCollector* collector = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (WorldObject* o = OwnerOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)))
+            collector->AddBroadPhaseHit(o);
+        return true;
+    }
+};
+
+// Walks a shape tree down to the leaves the library can query, keeping the
+// key path: containers push their child's key (when the path has room);
+// height fields hand over their placed leaf. keep(child, placement) prunes
+// children; visit(leaf shape, library shape, placement) does the work.
+template <typename Keep, typename Visit>
+void WalkShape(ShapeKeyPath& path, const Shape* shape, const btTransform& t, Keep& keep, Visit& visit) {
+    const ShapeNative& n = *shape->Native();
+    switch (shape->GetType()) {
+        case ShapeType::Transform:
+        case ShapeType::List:
+        case ShapeType::Compound:
+            for (size_t i = 0; i < n.children.size(); ++i) {
+                const btTransform childT = t * ToBt(n.childTransforms[i]);
+                if (!keep(*n.children[i]->Native()->shape, childT)) continue;
+                const bool pushed = path.Push(static_cast<uint32_t>(i));
+                WalkShape(path, n.children[i].Get(), childT, keep, visit);
+                if (pushed) path.Pop();
+            }
+            return;
+        case ShapeType::HeightField:
+            visit(shape, n.leaf.get(), t * n.leafOffset);
+            return;
+        default:
+            visit(shape, n.shape.get(), t);
+            return;
+    }
+}
+
+// ---- rays ----
+
+struct RayContext {
+    btTransform from;
+    btTransform to;
+    RayHitCollector* collector;
+    WorldObject* object;
+    btCollisionObject* native;
+    ShapeKeyPath path;
+};
+
+// Hands every hit of one leaf to the collector; for triangle meshes and
+// height fields the library reports each triangle it crosses.
+struct LeafRay : btCollisionWorld::RayResultCallback {
+    RayContext* ctx = nullptr;
+    const Shape* leaf = nullptr;
+    btTransform leafTransform;
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        RayHit hit;
+        hit.fraction = r.m_hitFraction;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : leafTransform.getBasis() * r.m_hitNormalLocal;
+        if (n.length2() > 0) n.normalize();
+        hit.normal = FromBt(n);
+        hit.object = ctx->object;
+        hit.path = ctx->path;
+        const ShapeNative& ln = *leaf->Native();
+        if (leaf->GetType() == ShapeType::TriangleMesh && r.m_localShapeInfo) {
+            hit.path.Push(MeshKey(ln, r.m_localShapeInfo->m_shapePart, r.m_localShapeInfo->m_triangleIndex));
+        } else if (leaf->GetType() == ShapeType::HeightField && r.m_localShapeInfo) {
+            // The library names the cell; which of its two triangles follows
+            // from where the ray struck it.
+            const uint32_t column = static_cast<uint32_t>(r.m_localShapeInfo->m_shapePart);
+            const uint32_t row = static_cast<uint32_t>(r.m_localShapeInfo->m_triangleIndex);
+            const btVector3 p = ctx->from.getOrigin().lerp(ctx->to.getOrigin(), r.m_hitFraction);
+            const btVector3 local = leafTransform.inverse()(p) + ln.leafOffset.getOrigin();
+            const float u = local.x() / ln.scale.x - static_cast<float>(column);
+            const float v = local.z() / ln.scale.z - static_cast<float>(row);
+            const uint32_t triangle = ln.flipSplit ? (v >= u ? 0u : 1u) : (u + v <= 1.0f ? 0u : 1u);
+            hit.path.Push(HeightFieldKey(column, row, triangle));
+        }
+        ctx->collector->AddRayHit(hit);
+        m_closestHitFraction = ctx->collector->earlyOutFraction;
+        return m_closestHitFraction;
+    }
+};
+
+void RayLeaf(RayContext& ctx, const Shape* shape, const btCollisionShape* native, const btTransform& leafT) {
+    if (ctx.collector->earlyOutFraction <= 0.0f) return;
+    LeafRay callback;
+    callback.ctx = &ctx;
+    callback.leaf = shape;
+    callback.leafTransform = leafT;
+    callback.m_closestHitFraction = ctx.collector->earlyOutFraction;
+    btCollisionWorld::rayTestSingle(ctx.from, ctx.to, ctx.native, native, leafT, callback);
+}
+
+void RayShape(RayContext& ctx, const Shape* shape, const btTransform& t) {
+    auto keep = [&ctx](const btCollisionShape& child, const btTransform& placement) {
+        btVector3 lo, hi, normal;
+        child.getAabb(placement, lo, hi);
+        btScalar param = 1.0f;
+        return btRayAabb(ctx.from.getOrigin(), ctx.to.getOrigin(), lo, hi, param, normal);
+    };
+    auto visit = [&ctx](const Shape* leaf, const btCollisionShape* native, const btTransform& placement) {
+        RayLeaf(ctx, leaf, native, placement);
+    };
+    WalkShape(ctx.path, shape, t, keep, visit);
+}
+
+// ---- closest points and casts ----
+
+struct PairContext {
+    const btCollisionShape* probeShape;
+    btTransform probeT;
+    btCollisionObject* probeNative;
+    WorldObject* probeObject;
+    WorldObject* target;
+    btCollisionObject* targetNative;
+    CdPointCollector* collector;
+    float tolerance;
+    ShapeKeyPath path;
+};
+
+// Gathers the points of one closest-point pair, in the order probe, target.
+class PointResult : public btManifoldResult {
+public:
+    PointResult(const btCollisionObjectWrapper* a, const btCollisionObjectWrapper* b, PairContext& ctx,
+                const Shape* leaf)
+        : btManifoldResult(a, b), m_ctx(ctx), m_leaf(leaf), m_probe(a->getCollisionObject()) {}
+
+    void setShapeIdentifiersA(int part, int index) override {
+        m_partA = part;
+        m_indexA = index;
+    }
+    void setShapeIdentifiersB(int part, int index) override {
+        m_partB = part;
+        m_indexB = index;
+    }
+    void addContactPoint(const btVector3& normalOnB, const btVector3& pointOnB, btScalar depth) override {
+        if (depth > m_ctx.tolerance || !std::isfinite(depth)) return;
+        btVector3 normal = normalOnB;
+        btVector3 point = pointOnB;
+        int part = m_partB;
+        int index = m_indexB;
+        // The pair may have been turned round: then B is the probe.
+        if (m_manifoldPtr && m_manifoldPtr->getBody0() != m_probe) {
+            point = pointOnB + normalOnB * depth;
+            normal = -normalOnB;
+            part = m_partA;
+            index = m_indexA;
+        }
+        CdPoint p;
+        p.position = FromBt(point, 1.0f);
+        p.normal = FromBt(normal, depth);
+        p.distance = depth;
+        p.objectA = m_ctx.probeObject;
+        p.objectB = m_ctx.target;
+        p.pathB = m_ctx.path;
+        if (m_leaf->GetType() == ShapeType::TriangleMesh) p.pathB.Push(MeshKey(*m_leaf->Native(), part, index));
+        else if (m_leaf->GetType() == ShapeType::HeightField && part >= 0 && index >= 0)
+            p.pathB.Push(HeightFieldKey(static_cast<uint32_t>(part) >> 1, static_cast<uint32_t>(index),
+                                        static_cast<uint32_t>(part) & 1u));
+        if (p.distance <= m_ctx.collector->earlyOutDistance) m_ctx.collector->AddCdPoint(p);
+    }
+
+private:
+    PairContext& m_ctx;
+    const Shape* m_leaf;
+    const btCollisionObject* m_probe;
+    int m_partA = -1, m_indexA = -1, m_partB = -1, m_indexB = -1;
+};
+
+void ClosestLeaf(PairContext& ctx, const Shape* leaf, const btCollisionShape* native, const btTransform& leafT) {
+    QueryKit& kit = Kit();
+    btCollisionObjectWrapper a(nullptr, ctx.probeShape, ctx.probeNative, ctx.probeT, -1, -1);
+    btCollisionObjectWrapper b(nullptr, native, ctx.targetNative, leafT, -1, -1);
+    btCollisionAlgorithm* algorithm = kit.dispatcher.findAlgorithm(&a, &b, nullptr, BT_CLOSEST_POINT_ALGORITHMS);
+    if (!algorithm) return;
+    PointResult result(&a, &b, ctx, leaf);
+    result.m_closestPointDistanceThreshold = std::max(ctx.tolerance, 0.0f);
+    algorithm->processCollision(&a, &b, kit.info, &result);
+    algorithm->~btCollisionAlgorithm();
+    kit.dispatcher.freeCollisionAlgorithm(algorithm);
+}
+
+void ClosestShape(PairContext& ctx, const Shape* shape, const btTransform& t, const btVector3& probeLo,
+                  const btVector3& probeHi) {
+    auto keep = [&](const btCollisionShape& child, const btTransform& placement) {
+        btVector3 lo, hi;
+        child.getAabb(placement, lo, hi);
+        return TestAabbAgainstAabb2(lo, hi, probeLo, probeHi);
+    };
+    auto visit = [&ctx](const Shape* leaf, const btCollisionShape* native, const btTransform& placement) {
+        ClosestLeaf(ctx, leaf, native, placement);
+    };
+    WalkShape(ctx.path, shape, t, keep, visit);
+}
+
+struct CastContext {
+    const btConvexShape* probeShape;
+    btTransform from;
+    btTransform to;
+    WorldObject* probeObject;
+    WorldObject* target;
+    btCollisionObject* targetNative;
+    CdPointCollector* collector;
+    ShapeKeyPath path;
+};
+
+struct LeafCast : btCollisionWorld::ConvexResultCallback {
+    CastContext* ctx = nullptr;
+    const Shape* leaf = nullptr;
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        (void)normalInWorldSpace;
+        CdPoint p;
+        btVector3 n = r.m_hitNormalLocal;
+        if (n.length2() > 0) n.normalize();
+        p.position = FromBt(r.m_hitPointLocal, 1.0f);
+        p.normal = FromBt(n, r.m_hitFraction);
+        p.distance = r.m_hitFraction;
+        p.objectA = ctx->probeObject;
+        p.objectB = ctx->target;
+        p.pathB = ctx->path;
+        if (r.m_localShapeInfo) {
+            const ShapeNative& ln = *leaf->Native();
+            if (leaf->GetType() == ShapeType::TriangleMesh)
+                p.pathB.Push(MeshKey(ln, r.m_localShapeInfo->m_shapePart, r.m_localShapeInfo->m_triangleIndex));
+            else if (leaf->GetType() == ShapeType::HeightField)
+                p.pathB.Push(HeightFieldKey(static_cast<uint32_t>(r.m_localShapeInfo->m_shapePart) >> 1,
+                                            static_cast<uint32_t>(r.m_localShapeInfo->m_triangleIndex),
+                                            static_cast<uint32_t>(r.m_localShapeInfo->m_shapePart) & 1u));
+        }
+        if (p.distance <= ctx->collector->earlyOutDistance) ctx->collector->AddCdPoint(p);
+        m_closestHitFraction = std::min(m_closestHitFraction, r.m_hitFraction);
+        return r.m_hitFraction;
+    }
+};
+
+void CastLeaf(CastContext& ctx, const Shape* leaf, const btCollisionShape* native, const btTransform& leafT) {
+    LeafCast callback;
+    callback.ctx = &ctx;
+    callback.leaf = leaf;
+    if (ctx.collector->earlyOutDistance < 1.0f) callback.m_closestHitFraction = ctx.collector->earlyOutDistance;
+    btCollisionWorld::objectQuerySingle(ctx.probeShape, ctx.from, ctx.to, ctx.targetNative, native, leafT, callback,
+                                        0.0f);
+}
+
+void CastShape(CastContext& ctx, const Shape* shape, const btTransform& t) {
+    auto keep = [](const btCollisionShape&, const btTransform&) { return true; };
+    auto visit = [&ctx](const Shape* leaf, const btCollisionShape* native, const btTransform& placement) {
+        CastLeaf(ctx, leaf, native, placement);
+    };
+    WalkShape(ctx.path, shape, t, keep, visit);
+}
+
+bool Finite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+void World::CastAabb(const Vector4& from, const Vector4& to, const Vector4& halfExtents,
+                     BroadPhaseCollector& collector) const {
+    if (!Finite(from) || !Finite(to) || !Finite(halfExtents)) return;
+    const btVector3 f = ToBt(from);
+    const btVector3 t = ToBt(to);
+    const btVector3 h = ToBt(halfExtents).absolute();
+    if ((t - f).length2() < 1e-12f) {
+        QueryAabb({FromBt(f - h), FromBt(f + h)}, collector);
+        return;
+    }
+    BroadRay callback;
+    callback.collector = &collector;
+    SetRayCallback(callback, f, t);
+    m_native->broadphase.rayTest(f, t, callback, -h, h);
+}
+
+void World::CastRay(const RayInput& input, RayHitCollector& collector) const {
+    if (!Finite(input.from) || !Finite(input.to)) return;
+    const btVector3 f = ToBt(input.from);
+    const btVector3 t = ToBt(input.to);
+    if ((t - f).length2() < 1e-12f) return;
+    ObjectListCollector gather;
+    BroadRay callback;
+    callback.collector = &gather;
+    SetRayCallback(callback, f, t);
+    m_native->broadphase.rayTest(f, t, callback);
+    for (WorldObject* object : gather.objects) {
+        if (!object->GetShape()) continue;
+        if (!IsCollisionEnabled(input.filterInfo, object->GetCollisionFilterInfo())) continue;
+        CastRayAgainst(input, *object, collector);
+    }
+}
+
+void World::GetClosestPoints(const Collidable& probe, CdPointCollector& collector, float tolerance) const {
+    if (!probe.shape) return;
+    const float tol = tolerance < 0.0f ? m_info.collisionTolerance : tolerance;
+    Aabb box;
+    probe.shape->GetAabb(probe.transform, tol, box);
+    ObjectListCollector gather;
+    QueryAabb(box, gather);
+    for (WorldObject* object : gather.objects) {
+        if (!object->GetShape()) continue;
+        if (!IsCollisionEnabled(probe.filterInfo, object->GetCollisionFilterInfo())) continue;
+        GetClosestPointsAgainst(probe, *object, tol, collector);
+    }
+}
+
+void World::LinearCast(const Collidable& probe, const Vector4& to, CdPointCollector& collector) const {
+    if (!probe.shape || !probe.shape->IsConvex() || !Finite(to)) return;
+    Aabb box;
+    probe.shape->GetAabb(Transform{probe.transform.rotation, {}}, 0.0f, box);
+    const Vector4 half{(box.max.x - box.min.x) * 0.5f, (box.max.y - box.min.y) * 0.5f, (box.max.z - box.min.z) * 0.5f,
+                       0.0f};
+    const Vector4 centreOffset{(box.max.x + box.min.x) * 0.5f, (box.max.y + box.min.y) * 0.5f,
+                               (box.max.z + box.min.z) * 0.5f, 0.0f};
+    const Vector4 from{probe.transform.translation.x + centreOffset.x, probe.transform.translation.y + centreOffset.y,
+                       probe.transform.translation.z + centreOffset.z, 0.0f};
+    const Vector4 end{to.x + centreOffset.x, to.y + centreOffset.y, to.z + centreOffset.z, 0.0f};
+    ObjectListCollector gather;
+    CastAabb(from, end, half, gather);
+    for (WorldObject* object : gather.objects) {
+        if (!object->GetShape()) continue;
+        if (!IsCollisionEnabled(probe.filterInfo, object->GetCollisionFilterInfo())) continue;
+        LinearCastAgainst(probe, to, *object, collector);
+    }
+}
+
+void World::CastRayAgainst(const RayInput& input, const WorldObject& target, RayHitCollector& collector) {
+    const Shape* shape = target.GetShape();
+    if (!shape || !Finite(input.from) || !Finite(input.to)) return;
+    RayContext ctx;
+    ctx.from = btTransform(btQuaternion::getIdentity(), ToBt(input.from));
+    ctx.to = btTransform(btQuaternion::getIdentity(), ToBt(input.to));
+    ctx.collector = &collector;
+    ctx.object = const_cast<WorldObject*>(&target);
+    ctx.native = target.Native()->object.get();
+    RayShape(ctx, shape, ctx.native->getWorldTransform());
+}
+
+void World::GetClosestPointsAgainst(const Collidable& probe, const WorldObject& target, float tolerance,
+                                    CdPointCollector& collector, WorldObject* probeObject) {
+    const Shape* shape = target.GetShape();
+    if (!shape || !probe.shape || &target == probeObject) return;
+    btCollisionObject probeNative;
+    probeNative.setCollisionShape(probe.shape->Native()->shape.get());
+    const btTransform probeT(ToBt(probe.transform.rotation).normalized(), ToBt(probe.transform.translation));
+    probeNative.setWorldTransform(probeT);
+    PairContext ctx{probe.shape->Native()->shape.get(),
+                    probeT,
+                    &probeNative,
+                    probeObject,
+                    const_cast<WorldObject*>(&target),
+                    target.Native()->object.get(),
+                    &collector,
+                    tolerance,
+                    {}};
+    btVector3 lo, hi;
+    ctx.probeShape->getAabb(probeT, lo, hi);
+    const btVector3 grow(tolerance, tolerance, tolerance);
+    ClosestShape(ctx, shape, ctx.targetNative->getWorldTransform(), lo - grow, hi + grow);
+}
+
+void World::LinearCastAgainst(const Collidable& probe, const Vector4& to, const WorldObject& target,
+                              CdPointCollector& collector, WorldObject* probeObject) {
+    const Shape* shape = target.GetShape();
+    if (!shape || !probe.shape || !probe.shape->IsConvex() || &target == probeObject || !Finite(to)) return;
+    CastContext ctx;
+    ctx.probeShape = static_cast<const btConvexShape*>(probe.shape->Native()->shape.get());
+    const btQuaternion rotation = ToBt(probe.transform.rotation).normalized();
+    ctx.from = btTransform(rotation, ToBt(probe.transform.translation));
+    ctx.to = btTransform(rotation, ToBt(to));
+    ctx.probeObject = probeObject;
+    ctx.target = const_cast<WorldObject*>(&target);
+    ctx.targetNative = target.Native()->object.get();
+    ctx.collector = &collector;
+    CastShape(ctx, shape, ctx.targetNative->getWorldTransform());
+}
+
+}  // namespace pal::physics

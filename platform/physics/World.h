@@ -1,0 +1,151 @@
+#pragma once
+// A physics world: the bodies, phantoms and constraints that simulate
+// together, its filter, its fixed step and its queries.
+//
+// Threads: one owner thread adds, removes, steps and queries (the world steps
+// on that thread alone; its contact listeners run inside Step). Lock and
+// Unlock are a recursive lock for owners that share the world with other
+// threads. Queries change no simulation state but share the broad phase's
+// scratch stack, so they run on the owner thread too, between steps.
+// Counted; the world holds one reference to every object it contains.
+// Units: world units and seconds.
+#include <cstdint>
+#include <vector>
+
+#include "platform/physics/Body.h"
+#include "platform/physics/GroupFilter.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/Query.h"
+
+namespace pal::physics {
+
+struct WorldNative;
+
+struct WorldInfo {
+    Vector4 gravity{0.0f, -9.8f, 0.0f, 0.0f};
+    // The region the broad phase is tuned for. Objects outside it go on
+    // simulating; nothing is removed or frozen at the border.
+    Aabb broadPhaseBounds{{-1000.0f, -1000.0f, -1000.0f, 0.0f}, {1000.0f, 1000.0f, 1000.0f, 0.0f}};
+    // Resting bodies go to sleep and wake when touched.
+    bool deactivation = true;
+    // The distance below which closest-point queries report by default and
+    // contact points reach the listeners.
+    float collisionTolerance = 0.1f;
+};
+
+class World final : public ReferencedObject {
+public:
+    static Ref<World> Create(const WorldInfo& info);
+
+    void Lock();
+    void Unlock();
+
+    // Adding takes a reference and (with activate) wakes the body; an
+    // object already in a world is refused with a trace line. Removing a
+    // body removes its constraints first and drops the world's reference.
+    bool AddEntity(RigidBody* body, bool activate = true);
+    bool RemoveEntity(RigidBody* body);
+    bool AddPhantom(Phantom* phantom);
+    bool RemovePhantom(Phantom* phantom);
+    bool AddConstraint(Constraint* constraint);
+    bool RemoveConstraint(Constraint* constraint);
+    // Removes every phantom, then every body (with its constraints); the
+    // world's own fixed body stays.
+    void RemoveAll();
+
+    // The world's own fixed body, never simulated, always in the world.
+    RigidBody* GetFixedBody() const { return m_fixedBody.Get(); }
+    const std::vector<RigidBody*>& GetEntities() const { return m_bodies; }
+    const std::vector<Phantom*>& GetPhantoms() const { return m_phantoms; }
+    const std::vector<Constraint*>& GetConstraints() const { return m_constraints; }
+
+    // One simulation step of dt seconds.
+    void Step(float dt);
+    uint64_t GetStepCount() const { return m_steps; }
+
+    Vector4 GetGravity() const { return m_info.gravity; }
+    void SetGravity(const Vector4& gravity);
+    const WorldInfo& GetInfo() const { return m_info; }
+
+    // The filter the world consults (null: everything collides). With
+    // updateWorld every pair of the world is checked again at once.
+    void SetCollisionFilter(const GroupFilter* filter, bool updateWorld = true);
+    const GroupFilter* GetCollisionFilter() const { return m_filter.Get(); }
+    bool IsCollisionEnabled(uint32_t infoA, uint32_t infoB) const {
+        return !m_filter || m_filter->IsCollisionEnabled(infoA, infoB);
+    }
+    // Checks the pairs of one object again after its filter word changed.
+    void UpdateCollisionFilterOnObject(WorldObject* object);
+
+    // Wakes every body whose bounds overlap the box.
+    void ActivateRegion(const Aabb& box);
+    // Simulation islands: groups of touching or joined dynamic bodies.
+    int32_t GetActiveIslandCount() const;
+    int32_t GetActiveEntityCount() const;
+    int32_t GetInactiveEntityCount() const;
+    int32_t GetFixedEntityCount() const;
+
+    // ---- Queries. None of them changes the world. ----
+
+    // Every object (phantoms included) whose bounds a box of the half
+    // extents meets on its way from `from` to `to`; no filter.
+    void CastAabb(const Vector4& from, const Vector4& to, const Vector4& halfExtents,
+                  BroadPhaseCollector& collector) const;
+    // The objects whose bounds overlap the box.
+    void QueryAabb(const Aabb& box, BroadPhaseCollector& collector) const;
+    // A ray against every object the filter lets the ray's word touch.
+    void CastRay(const RayInput& input, RayHitCollector& collector) const;
+    // Points within tolerance (negative: the world's tolerance) between the
+    // probe and every object the filter lets it touch.
+    void GetClosestPoints(const Collidable& probe, CdPointCollector& collector, float tolerance = -1.0f) const;
+    // The probe (convex) swept to `to`; hits carry the path fraction as
+    // distance.
+    void LinearCast(const Collidable& probe, const Vector4& to, CdPointCollector& collector) const;
+
+    // The same queries against one object, whether or not it is in a world
+    // (the filter is the caller's business).
+    static void CastRayAgainst(const RayInput& input, const WorldObject& target, RayHitCollector& collector);
+    static void GetClosestPointsAgainst(const Collidable& probe, const WorldObject& target, float tolerance,
+                                        CdPointCollector& collector, WorldObject* probeObject = nullptr);
+    static void LinearCastAgainst(const Collidable& probe, const Vector4& to, const WorldObject& target,
+                                  CdPointCollector& collector, WorldObject* probeObject = nullptr);
+
+    WorldNative* Native() const { return m_native; }
+    // Called by the native step between collision detection and solving.
+    void DispatchContacts();
+
+private:
+    friend class RigidBody;
+    explicit World(const WorldInfo& info);
+    ~World() override;
+    void AddNative(RigidBody* body);
+    void RemoveNative(RigidBody* body);
+    void IntegrateKeyframed(float dt);
+
+    WorldInfo m_info;
+    Ref<GroupFilter> m_filter;
+    Ref<RigidBody> m_fixedBody;
+    std::vector<RigidBody*> m_bodies;
+    std::vector<Phantom*> m_phantoms;
+    std::vector<Constraint*> m_constraints;
+    uint64_t m_steps = 0;
+    WorldNative* m_native = nullptr;
+};
+
+// Holds a world's lock for a scope.
+class WorldLock {
+public:
+    explicit WorldLock(World* world) : m_world(world) {
+        if (m_world) m_world->Lock();
+    }
+    ~WorldLock() {
+        if (m_world) m_world->Unlock();
+    }
+    WorldLock(const WorldLock&) = delete;
+    WorldLock& operator=(const WorldLock&) = delete;
+
+private:
+    World* m_world;
+};
+
+}  // namespace pal::physics

@@ -1,0 +1,115 @@
+#pragma once
+// One voice of the sound kit's mixer: a decoder over an HCA stream that lies
+// in memory or is read from a wave-bank file piece by piece, or a queue of
+// raw 16-bit samples; linear resampling by pitch; per output channel gains
+// and a release ramp. Internal to the kit: every member is used under the
+// kit's lock, except the file reads that refill a streamed voice (the server
+// thread reads outside the lock and hands the bytes in under it).
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio_media/formats/HcaDecoder.h"
+
+namespace audio {
+class SoundFileAccess;
+}
+
+namespace pal::soundkit {
+
+struct VoicePool;
+
+constexpr int32_t kMaxOutputChannels = 6;
+constexpr int32_t kMaxVoiceChannels = 8;
+
+class SoundVoice {
+public:
+    enum class State { Free, Playing, Releasing, Ended };
+
+    SoundVoice(VoicePool* pool, int32_t maxChannels);
+
+    // Sources. False when the stream's header cannot be read.
+    bool StartMemory(const uint8_t* data, size_t size);
+    bool StartStream(audio::SoundFileAccess* files, const std::string& path, uint64_t offset, uint64_t size);
+    void StartRawPcm(int32_t sampleRate);
+    // The header of a stream voice (valid after a successful start).
+    const audio::HcaHeader& Header() const { return m_header; }
+
+    // Output rate, pitch ratio (1 = as recorded) and channel gains: gains[c][o]
+    // for input channel c to output channel o.
+    void SetRates(int32_t outputRate, double pitchRatio);
+    void SetGains(const float gains[kMaxVoiceChannels][kMaxOutputChannels], int32_t outputChannels);
+    void Release(float milliseconds, int32_t outputRate);
+    void Stop() { m_state = State::Ended; }
+    // One-shot waves play through a loop their stream may carry.
+    void PlayThroughLoop() { m_codec->StopLooping(); }
+
+    // Adds `frames` frames into the interleaved mix. Ends the voice when its
+    // stream ends (or has an error).
+    void Mix(float* mix, size_t frames, int32_t outputChannels);
+
+    // Streamed voices: what the server should read next (false when the
+    // buffer is full enough or the stream is not read from a file).
+    bool WantsData(std::string* path, uint64_t* offset, size_t* size, uint64_t* generation) const;
+    void SupplyData(uint64_t generation, uint64_t offset, const uint8_t* bytes, size_t size);
+
+    // Raw PCM.
+    void QueuePcm(const int16_t* samples, size_t count);
+    size_t QueuedPcm() const { return m_pcmQueue.size(); }
+
+    State GetState() const { return m_state; }
+    bool IsActive() const { return m_state == State::Playing || m_state == State::Releasing; }
+    bool HasError() const { return m_error; }
+    void SetError() { m_error = true; }
+    int64_t SamplesPlayed() const { return static_cast<int64_t>(m_position); }
+
+    // Owner data, set by the kit.
+    VoicePool* pool;
+    int32_t playbackId = -1;
+    int32_t priority = 0;
+    uint64_t order = 0;
+    int32_t mixerSlot = -1;
+
+private:
+    bool DecodeMore();
+    bool ReadInput(const uint8_t** piece, size_t* length);
+    void Consume(size_t bytes);
+    void Seek(uint64_t position);
+    float Sample(int32_t channel, uint64_t index) const;
+
+    State m_state = State::Free;
+    bool m_error = false;
+    bool m_rawPcm = false;
+    std::unique_ptr<audio::HcaCodec> m_codec;
+    audio::HcaHeader m_header;
+    int32_t m_channels = 1;
+    // Input: a memory stream, or a window of a file.
+    const uint8_t* m_memory = nullptr;
+    size_t m_memorySize = 0;
+    audio::SoundFileAccess* m_files = nullptr;
+    std::string m_path;
+    uint64_t m_fileOffset = 0;
+    uint64_t m_fileSize = 0;
+    std::vector<uint8_t> m_window;  // stream bytes from m_windowStart on
+    uint64_t m_windowStart = 0;
+    uint64_t m_input = 0;           // next stream byte to decode
+    uint64_t m_generation = 0;      // bumps on every jump of the input
+    bool m_inputEnded = false;
+    // Decoded samples from m_decodedStart on, one plane per channel.
+    std::vector<float> m_planes[kMaxVoiceChannels];
+    uint64_t m_decodedStart = 0;
+    bool m_decodeEnded = false;
+    std::vector<float> m_scratch;
+    std::deque<int16_t> m_pcmQueue;
+    // Playback position in source samples and its step per output frame.
+    double m_position = 0.0;
+    double m_step = 1.0;
+    float m_gains[kMaxVoiceChannels][kMaxOutputChannels] = {};
+    float m_release = 1.0f;
+    float m_releaseStep = 0.0f;
+};
+
+}  // namespace pal::soundkit

@@ -1,0 +1,810 @@
+#include "script/bvm/Thread.h"
+
+#include <atomic>
+#include <bit>
+#include <climits>
+#include <cstdarg>
+
+#include "base/data/ByteOrder.h"
+#include "base/text/DebugPrint.h"
+#include "base/text/Format.h"
+#include "script/bvm/Instruction.h"
+
+namespace bvm {
+
+namespace {
+
+// Thread ids come from one counter for all processes; the first thread gets 1.
+std::atomic<int32_t> g_nextThreadId{0};
+
+// What SYS_EMPTY_STRING returns.
+constexpr char16_t kEmptyText[1] = {0};
+
+inline uint32_t Low(Slot slot) { return static_cast<uint32_t>(slot); }
+inline Slot WithLow(Slot slot, uint32_t bits) { return (slot & 0xFFFFFFFF00000000ull) | bits; }
+inline float AsFloat(uint32_t bits) { return std::bit_cast<float>(bits); }
+inline uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
+inline float IntToFloat(uint32_t bits) { return static_cast<float>(static_cast<int32_t>(bits)); }
+
+// Truncates toward zero; a value with no int32 (NaN, out of range) gives
+// INT_MIN, as the processor's conversion does.
+inline uint32_t FloatToInt(float value) {
+    if (!(value >= -2147483648.0f && value < 2147483648.0f)) return 0x80000000u;
+    return static_cast<uint32_t>(static_cast<int32_t>(value));
+}
+
+template <typename T>
+bool Compare(int32_t op, T a, T b) {
+    switch (op) {
+    case OP_LT: return a < b;
+    case OP_LE: return a <= b;
+    case OP_EQ: return a == b;
+    case OP_NE: return a != b;
+    case OP_GE: return a >= b;
+    default: return a > b;
+    }
+}
+
+inline bool IsTrue(uint32_t bits, bool isFloat) { return isFloat ? !(AsFloat(bits) == 0.0f) : bits != 0; }
+
+}  // namespace
+
+C_Thread::C_Thread(C_Process* owner) : m_owner(owner) {
+    m_id = ++g_nextThreadId;
+    m_stackSlots = static_cast<int32_t>(owner->GetStackSlots() > 0 ? owner->GetStackSlots() : 1);
+    m_localSlots = static_cast<int32_t>(owner->GetLocalSlots());
+    m_stack.reset(new Slot[static_cast<size_t>(m_stackSlots)]());
+    m_locals.reset(new Slot[static_cast<size_t>(m_localSlots)]());
+    m_processes.push_back(owner);
+    SetCodeProcess(owner);
+    RefreshGlobalsView();
+}
+
+C_Thread::~C_Thread() {
+    m_id = -1;
+    if (m_waited) m_waited->ThreadDestroyed(this);
+}
+
+void C_Thread::RefreshGlobalsView() {
+    m_current = m_processes.back();
+    m_globals = m_current->m_globals.data();
+    m_globalCount = m_current->m_globalCount;
+}
+
+void C_Thread::SetCodeProcess(C_Process* process) {
+    m_codeProcess = process;
+    m_codeBegin = process->GetImage();
+    m_codeEnd = m_codeBegin + process->GetImageSize();
+}
+
+bool C_Thread::StartFunction(int32_t functionIndex, std::span<const Slot> args) {
+    const uint8_t* image = m_owner->GetImage();
+    if (!image || functionIndex >= m_owner->GetFunctionCount() || functionIndex < -1) return false;
+    const FunctionInfo function = m_owner->GetFunction(functionIndex);
+    const int32_t argCount = functionIndex >= 0 ? function.argCount : 0;
+    if (argCount > m_stackSlots - 1) {
+        tpk::DebugPrint(u"bvm::C_Thread::StartFunction : \"%ls\" takes %d arguments; the stack holds %d\n",
+                        m_owner->GetFunctionName(functionIndex).c_str(), argCount, m_stackSlots - 1);
+        return false;
+    }
+    // The function's code is the owner's, so its globals are too.
+    m_processes.assign(1, m_owner);
+    SetCodeProcess(m_owner);
+    RefreshGlobalsView();
+    m_top = 0;
+    m_frame = m_localSlots - 1;
+    if (functionIndex < 0) {
+        m_ip = image + m_owner->m_initializer;
+    } else {
+        m_ip = image + m_owner->m_codeBase + function.codeOffset;
+        m_nativeTop = m_stack.get();
+        m_restart = true;
+        for (int32_t i = 0; i < argCount; ++i) {
+            ++m_top;
+            m_stack[static_cast<size_t>(m_top)] = static_cast<size_t>(i) < args.size() ? args[static_cast<size_t>(i)] : 0;
+        }
+    }
+    m_function = functionIndex;
+    m_state = kReady;
+    return true;
+}
+
+void C_Thread::Fault(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string what = tpk::FormatNarrowStringV(format, args);
+    va_end(args);
+    const C_Process* code = m_codeProcess;
+    const uint32_t offset =
+        code->Contains(m_instruction) ? static_cast<uint32_t>(m_instruction - code->GetImage()) : 0xFFFFFFFFu;
+    tpk::DebugPrint(u"bvm::C_Thread::Step : thread %d of \"%ls\" ended: %hs at offset 0x%X\n", m_id,
+                    code->GetModuleName().c_str(), what.c_str(), offset);
+    m_state = kEnded;
+    m_faulted = true;
+    m_atomic = false;
+    FreeStrings();
+}
+
+uint32_t C_Thread::GetCodeOffset() const {
+    return m_codeProcess->Contains(m_ip) ? static_cast<uint32_t>(m_ip - m_codeProcess->GetImage()) : 0xFFFFFFFFu;
+}
+
+float C_Thread::GetStackFloat(int32_t index) const { return AsFloat(Low(GetStackSlot(index))); }
+
+Slot* C_Thread::Variable(int64_t index) {
+    const uint64_t i = static_cast<uint64_t>(index);
+    if (i < m_globalCount) return &m_globals[i];
+    const uint64_t local = i - m_globalCount;
+    if (local < static_cast<uint64_t>(m_localSlots)) return &m_locals[local];
+    Fault("variable %lld names no global or local", static_cast<long long>(index));
+    return nullptr;
+}
+
+bool C_Thread::ReadVariable(int64_t index, uint32_t* value) const {
+    const uint64_t i = static_cast<uint64_t>(index);
+    if (i < m_globalCount) {
+        *value = Low(m_globals[i]);
+        return true;
+    }
+    const uint64_t local = i - m_globalCount;
+    if (local >= static_cast<uint64_t>(m_localSlots)) return false;
+    *value = Low(m_locals[local]);
+    return true;
+}
+
+bool C_Thread::Need(int32_t slots) {
+    if (m_top >= slots) return true;
+    Fault("stack underflow (%d slots wanted, %d held)", slots, m_top);
+    return false;
+}
+
+bool C_Thread::Grow() {
+    if (m_top + 1 >= m_stackSlots) {
+        Fault("stack overflow (%d slots)", m_stackSlots);
+        return false;
+    }
+    ++m_top;
+    return true;
+}
+
+bool C_Thread::Push(uint32_t lowBits) {
+    if (!Grow()) return false;
+    m_stack[static_cast<size_t>(m_top)] = WithLow(m_stack[static_cast<size_t>(m_top)], lowBits);
+    return true;
+}
+
+bool C_Thread::PushSlot(Slot value) {
+    if (!Grow()) return false;
+    m_stack[static_cast<size_t>(m_top)] = value;
+    return true;
+}
+
+bool C_Thread::JumpTo(const uint8_t* instruction, int32_t offset) {
+    const uint8_t* image = m_codeBegin;
+    const int64_t target = (instruction - image) + static_cast<int64_t>(offset);
+    if (target < 0 || target >= m_codeEnd - m_codeBegin) {
+        Fault("jump to offset %lld outside the image", static_cast<long long>(target));
+        return false;
+    }
+    m_ip = image + target;
+    return true;
+}
+
+bool C_Thread::EnterProcess(C_Process* process) {
+    if (m_processes.size() >= C_Process::kMaxProcessDepth) {
+        Fault("cross-process calls nested deeper than %zu", C_Process::kMaxProcessDepth);
+        return false;
+    }
+    m_processes.push_back(process);
+    RefreshGlobalsView();
+    return true;
+}
+
+bool C_Thread::LeaveProcess() {
+    if (m_processes.size() <= 1) {
+        Fault("LEAVEX without a cross-process call");
+        return false;
+    }
+    m_processes.pop_back();
+    RefreshGlobalsView();
+    return true;
+}
+
+const char16_t* C_Thread::ValidString(Slot reference, bool* ok) const {
+    *ok = true;
+    if (reference == 0) return nullptr;
+    const auto* text = reinterpret_cast<const char16_t*>(static_cast<uintptr_t>(reference));
+    if (text == kEmptyText) return text;
+    auto it = m_strings.upper_bound(text);
+    if (it != m_strings.begin()) {
+        --it;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(it->first);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(text);
+        if (at >= start && at <= start + it->second->size() * 2 && (at - start) % 2 == 0) return text;
+    }
+    if (C_Process::IsAnyPoolString(text)) return text;
+    *ok = false;
+    return nullptr;
+}
+
+const char16_t* C_Thread::GetStringArgument(Slot reference) const {
+    bool ok = false;
+    const char16_t* text = ValidString(reference, &ok);
+    if (!ok)
+        tpk::DebugPrint("bvm::C_Thread : thread %d passed a native something that is no string (0x%llX)\n", m_id,
+                        static_cast<unsigned long long>(reference));
+    return text;
+}
+
+const char16_t* C_Thread::AddString(std::u16string text) {
+    auto owned = std::make_unique<std::u16string>(std::move(text));
+    const char16_t* data = owned->c_str();
+    m_stringUnits += owned->size() + 1;
+    m_strings.emplace(data, std::move(owned));
+    return data;
+}
+
+void C_Thread::FreeStrings() {
+    m_strings.clear();
+    m_stringUnits = 0;
+}
+
+void C_Thread::RunService(uint32_t service) {
+    switch (service) {
+    case SYS_HALT:
+        m_blocked = true;
+        return;
+    case SYS_ATOMIC:
+        m_atomic = true;
+        m_autoEnd = false;
+        m_atomicMark = m_ip;
+        return;
+    case SYS_ATOMIC_EX: {
+        if (!Need(1)) return;
+        const int32_t v = static_cast<int32_t>(Low(m_stack[static_cast<size_t>(m_top)]));
+        --m_top;
+        m_atomic = true;
+        m_autoEnd = v == 1;
+        m_atomicMark = m_ip;
+        return;
+    }
+    case SYS_ATOMIC_END:
+        m_atomic = false;
+        return;
+    case SYS_BREAK:
+        m_break = true;
+        return;
+    case SYS_WAIT: {
+        if (!Need(1)) return;
+        const int32_t n = static_cast<int32_t>(Low(m_stack[static_cast<size_t>(m_top)]));
+        --m_top;
+        if (m_retryCount == 0) m_waitCounter = n;
+        m_waitCounter = static_cast<int32_t>(static_cast<uint32_t>(m_waitCounter) - 1u);
+        if (m_waitCounter <= 0) m_blocked = true;
+        return;
+    }
+    case SYS_EMPTY_STRING:
+        if (!Need(2)) return;
+        m_top -= 2;
+        PushSlot(reinterpret_cast<uintptr_t>(kEmptyText));
+        return;
+    case SYS_ZERO:
+        Push(0);
+        return;
+    case SYS_NULL:
+        if (!Need(1)) return;
+        --m_top;
+        PushSlot(0);
+        return;
+    case SYS_STRCAT:
+    case SYS_STRCMP: {
+        if (!Need(2)) return;
+        bool okLeft = false;
+        bool okRight = false;
+        const char16_t* left = ValidString(m_stack[static_cast<size_t>(m_top - 1)], &okLeft);
+        const char16_t* right = ValidString(m_stack[static_cast<size_t>(m_top)], &okRight);
+        if (!okLeft || !okRight) {
+            Fault("%s of something that is no string", service == SYS_STRCAT ? "STRCAT" : "STRCMP");
+            return;
+        }
+        const std::u16string_view a = left ? std::u16string_view(left) : std::u16string_view();
+        const std::u16string_view b = right ? std::u16string_view(right) : std::u16string_view();
+        m_top -= 2;
+        if (service == SYS_STRCMP) {
+            // Code units compared as unsigned 16-bit numbers; the zero unit
+            // ends the shorter text first.
+            const int c = a.compare(b);
+            Push(static_cast<uint32_t>(c == 0 ? 0 : (c < 0 ? -1 : 1)));
+            return;
+        }
+        if (m_stringUnits + a.size() + b.size() + 1 > kMaxStringUnits) {
+            Fault("STRCAT strings above %zu units", kMaxStringUnits);
+            return;
+        }
+        std::u16string joined;
+        joined.reserve(a.size() + b.size());
+        joined.append(a).append(b);
+        PushSlot(reinterpret_cast<uintptr_t>(AddString(std::move(joined))));
+        return;
+    }
+    case SYS_STRFREE:
+        FreeStrings();
+        return;
+    default: {
+        const ServiceInfo& info = GetServiceInfo(static_cast<int>(service));
+        if (!Need(info.consume)) return;
+        m_top -= info.consume;
+        if (info.returnsZero) Push(0);
+        return;
+    }
+    }
+}
+
+void C_Thread::CallNative(int32_t table, uint32_t id) {
+    Slot* base = m_stack.get();
+    Slot* top = base + m_top;
+    m_nativeTop = top;
+    m_current->CallNative(this, top, table, id);
+    if (m_state == kEnded && m_faulted) return;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(m_nativeTop);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(base);
+    if (at < first || at >= first + static_cast<uintptr_t>(m_stackSlots) * sizeof(Slot) ||
+        (at - first) % sizeof(Slot) != 0) {
+        Fault("native %d:%u left the stack top outside the stack", table, id);
+        return;
+    }
+    m_top = static_cast<int32_t>((at - first) / sizeof(Slot));
+}
+
+Slot* C_Thread::NativeArgument(Slot* top, int32_t count, int32_t index) {
+    const int64_t t = top - m_stack.get();
+    if (count < 1 || index < 0 || index >= count || t < count || t >= m_stackSlots) return nullptr;
+    return m_stack.get() + (t - (count - 1 - index));
+}
+
+void C_Thread::NativeReturn(Slot* top, int32_t count) {
+    if (m_restart) {
+        m_restart = false;
+        return;
+    }
+    const int64_t t = (top - m_stack.get()) - count;
+    m_nativeTop = t >= 0 && t < m_stackSlots ? m_stack.get() + t : nullptr;
+}
+
+void C_Thread::NativeReturnValue(Slot* top, int32_t count, uint32_t bits) {
+    if (m_restart) {
+        m_restart = false;
+        return;
+    }
+    const int64_t t = top - m_stack.get();
+    const int64_t result = count > 0 ? t - count + 1 : t + 1;
+    if (result < 1 || result >= m_stackSlots) {
+        m_nativeTop = nullptr;
+        return;
+    }
+    m_stack[static_cast<size_t>(result)] = WithLow(m_stack[static_cast<size_t>(result)], bits);
+    m_nativeTop = m_stack.get() + result;
+}
+
+int32_t C_Thread::Step() {
+    if (m_state == kEnded || m_state == kRemovable) return OP_END;
+    C_Process* const code = m_codeProcess;
+    C_Process* const current = m_current;
+    const uint8_t* const start = m_ip;
+    const int32_t topBefore = m_top;
+    m_instruction = start;
+    m_blocked = false;
+    m_restart = false;
+    m_owner->m_currentThread = this;
+    current->m_currentThread = this;
+
+    int32_t op = OP_END;
+    if (start < m_codeBegin || start >= m_codeEnd) {
+        Fault("instruction pointer outside the image");
+    } else {
+        const uint8_t instruction = *start;
+        const uint8_t* const operand = start + 1;
+        op = instruction & kOpMask;
+        const int bytes = OperandBytes(instruction);
+        if (op >= kOpCount) {
+            Fault("undefined operation %d", op);
+        } else if (m_codeEnd - operand < bytes) {
+            Fault("instruction runs past the end of the image");
+        } else {
+            uint32_t u = 0;
+            int32_t s = 0;
+            uint8_t type = 0;
+            if (kOpTable[op].operand == OperandKind::Type) {
+                type = operand[0];
+            } else {
+                switch (instruction >> kModeShift) {
+                case 1:
+                    u = operand[0];
+                    s = static_cast<int8_t>(operand[0]);
+                    break;
+                case 2: {
+                    const uint16_t v = tpk::LoadUnaligned<uint16_t>(operand);
+                    u = v;
+                    s = static_cast<int16_t>(v);
+                    break;
+                }
+                case 3:
+                    u = tpk::LoadUnaligned<uint32_t>(operand);
+                    s = static_cast<int32_t>(u);
+                    break;
+                default:
+                    break;
+                }
+            }
+            m_ip = operand + bytes;
+            Execute(op, start, type, u, s);
+        }
+    }
+
+    if (!m_faulted) {
+        if (m_blocked) {
+            ++m_retryCount;
+            m_ip = start;
+            m_top = topBefore;
+            SetCodeProcess(code);
+        } else {
+            m_retryCount = 0;
+        }
+    }
+    m_owner->m_currentThread = nullptr;
+    current->m_currentThread = nullptr;
+    return op;
+}
+
+void C_Thread::Execute(int32_t op, const uint8_t* start, uint8_t type, uint32_t u, int32_t s) {
+    Slot* stack = m_stack.get();
+    // Typed operations: bit 1 of the type byte marks the left operand (or a
+    // unary operand) as a float, bit 0 the right one.
+    const bool leftFloat = (type & kTypeLeftFloat) != 0;
+    const bool rightFloat = (type & kTypeRightFloat) != 0;
+    switch (op) {
+    case OP_NOP:
+        return;
+    case OP_STORE: {
+        if (!Need(2)) return;
+        const uint32_t value = Low(stack[m_top]);
+        Slot* variable = Variable(static_cast<int32_t>(Low(stack[m_top - 1])));
+        if (!variable) return;
+        uint32_t stored = value;
+        if (leftFloat && !rightFloat) stored = Bits(IntToFloat(value));
+        if (!leftFloat && rightFloat) stored = FloatToInt(AsFloat(value));
+        *variable = WithLow(*variable, stored);
+        m_top -= 1;
+        stack[m_top] = WithLow(stack[m_top], value);
+        return;
+    }
+    case OP_POP:
+        if (Need(1)) --m_top;
+        return;
+    case OP_DUP:
+        if (Need(1)) Push(Low(stack[m_top]));
+        return;
+    case OP_ADD:
+    case OP_SUB:
+    case OP_MUL:
+    case OP_DIV: {
+        if (!Need(2)) return;
+        const uint32_t n = Low(stack[m_top - 1]);
+        const uint32_t t = Low(stack[m_top]);
+        uint32_t result = 0;
+        if (!leftFloat && !rightFloat) {
+            switch (op) {
+            case OP_ADD: result = n + t; break;
+            case OP_SUB: result = n - t; break;
+            case OP_MUL: result = n * t; break;
+            default: {
+                const int32_t a = static_cast<int32_t>(n);
+                const int32_t b = static_cast<int32_t>(t);
+                if (b == 0 || (a == INT_MIN && b == -1)) {
+                    tpk::DebugPrint("bvm::C_Thread::Step : thread %d: DIV %d by %d gives 0 at offset 0x%X\n", m_id,
+                                    a, b, static_cast<uint32_t>(start - m_codeProcess->GetImage()));
+                    result = 0;
+                } else {
+                    result = static_cast<uint32_t>(a / b);
+                }
+                break;
+            }
+            }
+        } else {
+            const float a = leftFloat ? AsFloat(n) : IntToFloat(n);
+            const float b = rightFloat ? AsFloat(t) : IntToFloat(t);
+            float r = 0.0f;
+            switch (op) {
+            case OP_ADD: r = a + b; break;
+            case OP_SUB: r = a - b; break;
+            case OP_MUL: r = a * b; break;
+            default: r = a / b; break;
+            }
+            result = Bits(r);
+        }
+        --m_top;
+        stack[m_top] = WithLow(stack[m_top], result);
+        return;
+    }
+    case OP_MOD: {
+        if (!Need(2)) return;
+        const int32_t a = static_cast<int32_t>(Low(stack[m_top - 1]));
+        const int32_t b = static_cast<int32_t>(Low(stack[m_top]));
+        int32_t result = 0;
+        if (b == 0 || (a == INT_MIN && b == -1)) {
+            tpk::DebugPrint("bvm::C_Thread::Step : thread %d: MOD %d by %d gives 0 at offset 0x%X\n", m_id, a, b,
+                            static_cast<uint32_t>(start - m_codeProcess->GetImage()));
+        } else {
+            result = a % b;
+        }
+        --m_top;
+        stack[m_top] = WithLow(stack[m_top], static_cast<uint32_t>(result));
+        return;
+    }
+    case OP_NEG:
+    case OP_INC:
+    case OP_DEC: {
+        if (!Need(1)) return;
+        const uint32_t t = Low(stack[m_top]);
+        uint32_t result;
+        if (leftFloat) {
+            if (op == OP_NEG) result = t ^ 0x80000000u;
+            else result = Bits(AsFloat(t) + (op == OP_INC ? 1.0f : -1.0f));
+        } else {
+            if (op == OP_NEG) result = 0u - t;
+            else result = op == OP_INC ? t + 1u : t - 1u;
+        }
+        stack[m_top] = WithLow(stack[m_top], result);
+        return;
+    }
+    case OP_SHR:
+    case OP_SHL:
+    case OP_AND:
+    case OP_OR:
+    case OP_XOR: {
+        if (!Need(2)) return;
+        const uint32_t n = Low(stack[m_top - 1]);
+        const uint32_t t = Low(stack[m_top]);
+        uint32_t result = 0;
+        switch (op) {
+        case OP_SHR: result = static_cast<uint32_t>(static_cast<int32_t>(n) >> (t & 31)); break;
+        case OP_SHL: result = n << (t & 31); break;
+        case OP_AND: result = n & t; break;
+        case OP_OR: result = n | t; break;
+        default: result = n ^ t; break;
+        }
+        --m_top;
+        stack[m_top] = WithLow(stack[m_top], result);
+        return;
+    }
+    case OP_NOT:
+        if (Need(1)) stack[m_top] = WithLow(stack[m_top], ~Low(stack[m_top]));
+        return;
+    case OP_FTOI:
+        if (Need(1)) stack[m_top] = WithLow(stack[m_top], FloatToInt(AsFloat(Low(stack[m_top]))));
+        return;
+    case OP_ITOF:
+        if (Need(1)) stack[m_top] = WithLow(stack[m_top], Bits(IntToFloat(Low(stack[m_top]))));
+        return;
+    case OP_LOAD:
+    case OP_LOADL: {
+        const uint32_t index = op == OP_LOAD ? u : static_cast<uint32_t>(m_frame) + u;
+        if (Slot* variable = Variable(static_cast<int32_t>(index))) Push(Low(*variable));
+        return;
+    }
+    case OP_PUSHI:
+        Push(static_cast<uint32_t>(s));
+        return;
+    case OP_SETV:
+    case OP_STOREL: {
+        if (!Need(1)) return;
+        const uint32_t index = op == OP_SETV ? u : static_cast<uint32_t>(m_frame) + u;
+        if (Slot* variable = Variable(static_cast<int32_t>(index))) {
+            *variable = WithLow(*variable, Low(stack[m_top]));
+            --m_top;
+        }
+        return;
+    }
+    case OP_LADDR:
+        Push(static_cast<uint32_t>(m_frame) + static_cast<uint32_t>(s));
+        return;
+    case OP_PUSHS: {
+        const char16_t* text = GetCurrentProcess()->GetPoolString(u);
+        if (!text) {
+            Fault("string pool offset 0x%X outside the pool", u);
+            return;
+        }
+        PushSlot(reinterpret_cast<uintptr_t>(text));
+        return;
+    }
+    case OP_FRAMEADD:
+        m_frame = static_cast<int32_t>(static_cast<uint32_t>(m_frame) + u);
+        return;
+    case OP_FRAMESUB:
+        m_frame = static_cast<int32_t>(static_cast<uint32_t>(m_frame) - u);
+        return;
+    case OP_LAND:
+    case OP_LOR: {
+        if (!Need(2)) return;
+        const bool a = IsTrue(Low(stack[m_top - 1]), leftFloat);
+        const bool b = IsTrue(Low(stack[m_top]), rightFloat);
+        const bool result = op == OP_LAND ? (a && b) : (a || b);
+        --m_top;
+        stack[m_top] = WithLow(stack[m_top], result ? 1u : 0u);
+        return;
+    }
+    case OP_LNOT:
+        if (Need(1)) stack[m_top] = WithLow(stack[m_top], IsTrue(Low(stack[m_top]), leftFloat) ? 0u : 1u);
+        return;
+    case OP_LT:
+    case OP_LE:
+    case OP_EQ:
+    case OP_NE:
+    case OP_GE:
+    case OP_GT: {
+        if (!Need(2)) return;
+        const uint32_t n = Low(stack[m_top - 1]);
+        const uint32_t t = Low(stack[m_top]);
+        uint32_t bits;
+        if (!leftFloat && !rightFloat) {
+            bits = Compare(op, static_cast<int32_t>(n), static_cast<int32_t>(t)) ? 1u : 0u;
+        } else {
+            // NaN compares false except for NE, as IEEE comparisons do.
+            const float a = leftFloat ? AsFloat(n) : IntToFloat(n);
+            const float b = rightFloat ? AsFloat(t) : IntToFloat(t);
+            bits = Bits(Compare(op, a, b) ? 1.0f : 0.0f);
+        }
+        --m_top;
+        stack[m_top] = WithLow(stack[m_top], bits);
+        return;
+    }
+    case OP_JZ:
+    case OP_JNZ: {
+        if (!Need(1)) return;
+        const uint32_t t = Low(stack[m_top]);
+        --m_top;
+        if ((t == 0) == (op == OP_JZ)) JumpTo(start, s);
+        return;
+    }
+    case OP_JMP:
+        JumpTo(start, s);
+        return;
+    case OP_CALL:
+        if (PushSlot(reinterpret_cast<uintptr_t>(m_ip))) JumpTo(start, s);
+        return;
+    case OP_RET: {
+        if (!Need(1)) return;
+        const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(stack[m_top]));
+        --m_top;
+        // The address belongs to the code it was pushed by: the code running
+        // now, or (after LEAVEX) a process on the thread's process stack.
+        C_Process* target = m_codeProcess->Contains(address) ? m_codeProcess : nullptr;
+        for (auto it = m_processes.rbegin(); !target && it != m_processes.rend(); ++it)
+            if ((*it)->Contains(address)) target = *it;
+        if (!target) {
+            Fault("RET to an address outside the code");
+            return;
+        }
+        SetCodeProcess(target);
+        m_ip = address;
+        return;
+    }
+    case OP_SYS:
+        RunService(u & (kServiceCount - 1));
+        return;
+    case OP_NATIVE0:
+    case OP_NATIVE1:
+    case OP_NATIVE2:
+    case OP_NATIVE3:
+        CallNative(op - OP_NATIVE0, u);
+        return;
+    case OP_END:
+        m_state = kEnded;
+        FreeStrings();
+        m_atomic = false;
+        return;
+    case OP_PRINTV: {
+        if (!Need(1)) return;
+        const uint32_t t = Low(stack[m_top]);
+        if (leftFloat)
+            tpk::DebugPrint("%08X:$[f]: %f\n", static_cast<uint32_t>(m_id), static_cast<double>(AsFloat(t)));
+        else
+            tpk::DebugPrint("%08X:$[i]: 0x%08X, %d\n", static_cast<uint32_t>(m_id), t, static_cast<int32_t>(t));
+        --m_top;
+        return;
+    }
+    case OP_PRINTS: {
+        if (!Need(1)) return;
+        bool ok = false;
+        const char16_t* text = ValidString(stack[m_top], &ok);
+        if (!ok) {
+            Fault("PRINTS of something that is no string");
+            return;
+        }
+        tpk::DebugPrint(u"%08X:$[s]: [%ls]\n", static_cast<uint32_t>(m_id), text ? text : u"");
+        --m_top;
+        return;
+    }
+    case OP_PUSH1:
+        Push(1);
+        return;
+    case OP_JNEQ:
+    case OP_JEQ: {
+        if (!Need(2)) return;
+        const uint32_t n = Low(stack[m_top - 1]);
+        const uint32_t t = Low(stack[m_top]);
+        m_top -= 2;
+        if ((n != t) == (op == OP_JNEQ)) JumpTo(start, s);
+        return;
+    }
+    case OP_STOREI: {
+        if (!Need(2)) return;
+        Slot* variable = Variable(static_cast<int32_t>(Low(stack[m_top - 1])));
+        if (!variable) return;
+        *variable = WithLow(*variable, Low(stack[m_top]));
+        m_top -= 2;
+        return;
+    }
+    case OP_CALLX: {
+        const C_Process::ImportEntry* entry = GetCurrentProcess()->GetImport(u);
+        if (!entry || !entry->process) {
+            Fault("CALLX through unresolved import %u", u);
+            return;
+        }
+        if (!PushSlot(reinterpret_cast<uintptr_t>(m_ip))) return;
+        if (!EnterProcess(entry->process)) return;
+        SetCodeProcess(entry->process);
+        m_ip = entry->address;
+        return;
+    }
+    case OP_LEAVEX:
+        LeaveProcess();
+        return;
+    default:
+        Fault("undefined operation %d", op);
+        return;
+    }
+}
+
+bool C_Thread::RunByMode(uint32_t* steps) {
+    const uint32_t cap = m_owner->GetStepCap();
+    do {
+        const int32_t op = Step();
+        ++*steps;
+        if (m_runMode != kRunOneStep && m_atomic && m_autoEnd && IsNativeCall(op) && m_ip != m_atomicMark) {
+            m_atomic = false;
+            return false;
+        }
+        bool stop;
+        switch (m_runMode) {
+        case kRunOneStep: stop = true; break;
+        case kRunUntilNative: stop = IsNativeCall(op) || m_blocked || m_break; break;
+        case kRunUntilBreak: stop = m_break; break;
+        default: stop = m_blocked || m_break; break;
+        }
+        // The cap also holds where an atomic section would go on after a stop.
+        const bool goesOn = !stop || (m_atomic && !m_break);
+        if (goesOn && *steps >= cap && m_state == kRunning) {
+            tpk::DebugPrint("bvm::C_Thread::RunUntilPause : thread %d ran %u steps without pausing; the run ends as a "
+                            "break\n",
+                            m_id, *steps);
+            m_break = true;
+            return true;
+        }
+        if (stop) return true;
+    } while (m_state == kRunning);
+    return true;
+}
+
+int32_t C_Thread::RunUntilPause() {
+    if (m_state == kReady) m_state = kRunning;
+    uint32_t steps = 0;
+    if (m_state == kRunning) {
+        while (RunByMode(&steps) && m_atomic && !m_break && m_state == kRunning) {
+        }
+    }
+    m_break = false;
+    return m_state;
+}
+
+}  // namespace bvm

@@ -1,0 +1,123 @@
+#pragma once
+// The script-engine host: one AngelScript engine with the program's add-ons
+// (the UTF-16 `string`, arrays, split and join, weak references, `any`,
+// sleep, coroutines, print and error), its context manager, and modules
+// built from script files read through the virtual file system (with
+// "#include" resolved relative to the including file).
+//
+// Each script host (game flow, online flow) owns one ScriptEngine and one
+// ScriptModule; everything runs on the main thread. Build messages and the
+// scripts' print and error go to the trace.
+#include <cstdint>
+#include <list>
+#include <string>
+
+#include <angelscript.h>
+
+#include "base/handles/SmartPtr.h"
+#include "script/host/ScriptContextManager.h"
+
+// Milliseconds since program start, by the performance counter.
+uint32_t ScriptClockMs();
+// The engine's message callback: "section (row, column) : tag : message".
+void ScriptMessageCallback(const AngelScript::asSMessageInfo* message, void* parameter);
+
+class ScriptEngine {
+public:
+    ScriptEngine() = default;
+    ScriptEngine(const ScriptEngine&) = delete;
+    ScriptEngine& operator=(const ScriptEngine&) = delete;
+    ~ScriptEngine() { Shutdown(); }
+
+    // Creates the engine and registers the add-ons in order; false (with a
+    // trace line) when the engine or a registration fails.
+    bool Initialize();
+    // Destroys the context manager's contexts, then releases the engine.
+    void Shutdown();
+
+    AngelScript::asIScriptEngine* GetEngine() const { return m_engine; }
+    ScriptContextManager& GetContextManager() { return m_contexts; }
+
+    // Registers a global host function that may have to wait: it calls
+    // ScriptContextExtension::RequestRepeat to be called again at the next
+    // resume (see ScriptContext.h). The scripts see the declaration as
+    // given; every module built afterwards gets the wrapper that repeats the
+    // call. Returns the engine's code (negative on failure); functions that
+    // return a reference are refused.
+    int RegisterRepeatableFunction(const char* declaration, const AngelScript::asSFuncPtr& function,
+                                   AngelScript::asDWORD callConvention = AngelScript::asCALL_CDECL,
+                                   void* auxiliary = nullptr);
+    // The script text of the wrappers of every repeatable function.
+    const std::string& GetRepeatWrappers() const { return m_repeatWrappers; }
+
+private:
+    bool CreateEngine();
+    bool RegisterAddOns();
+
+    AngelScript::asIScriptEngine* m_engine = nullptr;
+    ScriptContextManager m_contexts;
+    std::string m_repeatWrappers;
+};
+
+// A shared handle on a script context, as the online-flow host keeps its
+// running modules' contexts; the flag is the host's.
+class ScriptContextHandle {
+public:
+    explicit ScriptContextHandle(AngelScript::asIScriptContext* context);  // adds a reference
+    ~ScriptContextHandle();
+    ScriptContextHandle(const ScriptContextHandle&) = delete;
+    ScriptContextHandle& operator=(const ScriptContextHandle&) = delete;
+    AngelScript::asIScriptContext* GetContext() const { return m_context; }
+    int32_t flag = 0;
+
+private:
+    AngelScript::asIScriptContext* m_context;
+};
+using ScriptContextRef = tpk::ut::SmartPtr<ScriptContextHandle>;
+
+// What the online-flow host keeps of a running module: the class name, the
+// context handle, two handles of its own (empty here), two counter stamps and
+// two ints it interprets.
+class RunningModuleState;
+struct RunningModuleRecord {
+    std::string className;
+    ScriptContextRef context;
+    tpk::ut::SmartPtr<RunningModuleState> first;
+    tpk::ut::SmartPtr<RunningModuleState> second;
+    uint64_t stamps[2] = {0, 0};
+    int32_t state = -1;
+    int32_t count = 1;
+};
+
+// One compiled module of an engine. Holds its own engine reference.
+class ScriptModule {
+public:
+    explicit ScriptModule(ScriptEngine& engine);
+    ScriptModule(const ScriptModule&) = delete;
+    ScriptModule& operator=(const ScriptModule&) = delete;
+    ~ScriptModule();
+
+    // Builds the text (UTF-8 source, its length in bytes) as a new module
+    // named by the section name, discarding the previous one; includes are
+    // read relative to the section name's folder. Global variables are
+    // initialised after a successful build. False (traced) on errors.
+    bool Build(const char* sectionName, const char* text, size_t length);
+    // A context prepared for the function as a new script thread, with one
+    // reference for the caller; null without a module or function.
+    AngelScript::asIScriptContext* PrepareFunction(const char* declaration);
+    // Starts "int main(ModuleBase@)" with a new object of the named class
+    // as a new script thread and records it in `running`; empty when the
+    // class or the function is missing.
+    ScriptContextRef RunModuleMain(std::list<RunningModuleRecord>& running, const char* className);
+    // Discards the module.
+    void Discard();
+
+    AngelScript::asIScriptModule* GetModule() const { return m_module; }
+    ScriptContextManager* GetContextManager() const { return m_contexts; }
+
+private:
+    ScriptEngine* m_owner;
+    AngelScript::asIScriptEngine* m_engine;
+    ScriptContextManager* m_contexts;
+    AngelScript::asIScriptModule* m_module = nullptr;
+};

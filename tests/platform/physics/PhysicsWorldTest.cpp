@@ -1,0 +1,589 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <string>
+
+#include "platform/physics/Character.h"
+#include "tests/platform/physics/PhysicsFixtures.h"
+
+namespace {
+
+using namespace physicstest;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+Ref<RigidBody> AddGroundBox(World& world, float topY = 0.0f, uint32_t filter = 0) {
+    Ref<Shape> box = CreateBoxShape({20.0f, 0.5f, 20.0f, 0.0f});
+    Ref<RigidBody> ground = MakeBody(box.Get(), MotionType::Fixed, {0.0f, topY - 0.5f, 0.0f, 1.0f}, 1.0f, filter);
+    world.AddEntity(ground.Get());
+    return ground;
+}
+
+Ref<RigidBody> AddBall(World& world, const Vector4& at, uint32_t filter = 0) {
+    Ref<Shape> sphere = CreateSphereShape(0.5f);
+    Ref<RigidBody> ball = MakeBody(sphere.Get(), MotionType::SphereInertia, at, 1.0f, filter);
+    world.AddEntity(ball.Get());
+    return ball;
+}
+
+void StepN(World& world, int n) {
+    for (int i = 0; i < n; ++i) world.Step(kDt);
+}
+
+TEST(PhysicsWorldTest, BodiesFallAtWorldGravityAndComeToRestOnAFixedBox) {
+    Ref<World> world = MakeWorld(-14.7f);
+    Ref<RigidBody> ground = AddGroundBox(*world);
+    Ref<RigidBody> ball = AddBall(*world, {0.0f, 5.0f, 0.0f, 1.0f});
+    world->Step(kDt);
+    EXPECT_NEAR(ball->GetLinearVelocity().y, -14.7f / 60.0f, 1e-5f);
+    EXPECT_LT(ball->GetPosition().y, 5.0f);
+    StepN(*world, 400);
+    EXPECT_NEAR(ball->GetPosition().y, 0.5f, 0.05f);
+    EXPECT_NEAR(ball->GetLinearVelocity().y, 0.0f, 0.05f);
+    EXPECT_FALSE(ball->IsActive());  // asleep once it has rested long enough
+    EXPECT_EQ(world->GetInactiveEntityCount(), 1);
+    EXPECT_EQ(world->GetFixedEntityCount(), 1);
+    EXPECT_EQ(world->GetActiveIslandCount(), 0);
+}
+
+TEST(PhysicsWorldTest, GravityFactorScalesTheWorldsGravityPerBody) {
+    struct Case {
+        const char* name;
+        float factor;
+    };
+    const Case kCases[] = {{"none", 0.0f}, {"world", 1.0f}, {"twice", 2.0f}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Ref<World> world = MakeWorld(-14.7f);
+        Ref<RigidBody> ball = AddBall(*world, {0.0f, 5.0f, 0.0f, 1.0f});
+        ball->SetGravityFactor(c.factor);
+        world->Step(kDt);
+        EXPECT_NEAR(ball->GetLinearVelocity().y, -14.7f * c.factor / 60.0f, 1e-5f);
+    }
+}
+
+TEST(PhysicsWorldTest, KeyframedBodyReachesItsTargetAndPushesDynamicBodies) {
+    Ref<World> world = MakeWorld();
+    Ref<Shape> box = CreateBoxShape({0.5f, 0.5f, 0.5f, 0.0f});
+    Ref<RigidBody> mover = MakeBody(box.Get(), MotionType::Keyframed, {0.0f, 0.0f, 0.0f, 1.0f});
+    world->AddEntity(mover.Get());
+    const Vector4 target{0.5f, 0.25f, -0.125f, 1.0f};
+    const Quat turn{0.0f, std::sin(0.25f), 0.0f, std::cos(0.25f)};
+    mover->ApplyHardKeyFrame(target, turn, 60.0f);
+    world->Step(kDt);
+    const Vector4 p = mover->GetPosition();
+    EXPECT_NEAR(p.x, target.x, 1e-4f);
+    EXPECT_NEAR(p.y, target.y, 1e-4f);
+    EXPECT_NEAR(p.z, target.z, 1e-4f);
+    const Quat q = mover->GetRotation();
+    EXPECT_NEAR(std::fabs(q.x * turn.x + q.y * turn.y + q.z * turn.z + q.w * turn.w), 1.0f, 1e-5f);
+    // It keeps its velocity, and what stands in its way is pushed.
+    Ref<RigidBody> ball = AddBall(*world, {2.0f, 0.25f, -0.125f, 1.0f});
+    ball->SetGravityFactor(0.0f);
+    mover->SetAngularVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    StepN(*world, 60);
+    EXPECT_NEAR(mover->GetPosition().x, target.x + 30.0f * 1.0f, 1e-2f);
+    EXPECT_GT(ball->GetPosition().x, 2.5f);
+}
+
+class DisableAll : public ContactListener {
+public:
+    void ContactPointCallback(ContactPointEvent& event) override {
+        ++points;
+        if (disable) *event.flags |= kContactPointDisabled;
+    }
+    void ContactPointAddedCallback(ContactPointAddedEvent& event) override {
+        ++added;
+        if (reject) event.reject = true;
+    }
+    bool disable = false;
+    bool reject = false;
+    int points = 0;
+    int added = 0;
+};
+
+TEST(PhysicsWorldTest, DisabledOrRejectedContactsLetABodyPass) {
+    struct Case {
+        const char* name;
+        bool disable;
+        bool reject;
+        bool passes;
+    };
+    const Case kCases[] = {
+        {"kept", false, false, false}, {"disabled", true, false, true}, {"rejected", false, true, true}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Ref<World> world = MakeWorld();
+        Ref<RigidBody> ground = AddGroundBox(*world);
+        Ref<RigidBody> ball = AddBall(*world, {0.0f, 1.0f, 0.0f, 1.0f});
+        DisableAll listener;
+        listener.disable = c.disable;
+        listener.reject = c.reject;
+        ball->AddContactListener(&listener);
+        StepN(*world, 90);
+        EXPECT_EQ(ball->GetPosition().y < -1.0f, c.passes) << ball->GetPosition().y;
+        EXPECT_GT(listener.added, 0);
+        ball->RemoveContactListener(&listener);
+    }
+}
+
+TEST(PhysicsWorldTest, LastingContactsReportEveryDelayPlusOneSteps) {
+    struct Case {
+        const char* name;
+        uint16_t delay;
+        int reports;  // over 30 steps of lasting contact, after the first
+    };
+    const Case kCases[] = {{"every step", 0, 30}, {"every third", 2, 10}, {"only new", kNoContactPointCallbacks, 0}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Ref<World> world = MakeWorld();
+        Ref<RigidBody> ground = AddGroundBox(*world);
+        Ref<Shape> box = CreateBoxShape({0.5f, 0.5f, 0.5f, 0.0f});
+        Ref<RigidBody> crate = MakeBody(box.Get(), MotionType::BoxInertia, {0.0f, 0.5f, 0.0f, 1.0f});
+        world->AddEntity(crate.Get());
+        crate->SetContactPointCallbackDelay(c.delay);
+        DisableAll listener;
+        crate->AddContactListener(&listener);
+        world->Step(kDt);
+        const int corners = listener.added;  // the box's four corners appear at once
+        EXPECT_EQ(corners, 4);
+        EXPECT_EQ(listener.points, corners);
+        listener.points = 0;
+        listener.added = 0;
+        StepN(*world, 30);
+        EXPECT_EQ(listener.added, 0);
+        EXPECT_EQ(listener.points, c.reports * corners);
+        crate->RemoveContactListener(&listener);
+    }
+}
+
+TEST(PhysicsWorldTest, ContactEventsCarryBodiesNormalAndSource) {
+    Ref<World> world = MakeWorld();
+    Ref<RigidBody> ground = AddGroundBox(*world);
+    Ref<RigidBody> ball = AddBall(*world, {0.0f, 0.6f, 0.0f, 1.0f});
+    struct Recorder : ContactListener {
+        void ContactPointCallback(ContactPointEvent& e) override {
+            if (e.bodies[e.source] != self) return;
+            RigidBody* other = e.bodies[1 - e.source];
+            // The normal points from bodies[1] to bodies[0].
+            const float towardsSelf = e.source == 0 ? e.normal.y : -e.normal.y;
+            ok = ok && other == ground && towardsSelf > 0.99f && std::fabs(e.position.y) < 0.05f;
+            ++count;
+        }
+        RigidBody* self = nullptr;
+        RigidBody* ground = nullptr;
+        bool ok = true;
+        int count = 0;
+    } recorder;
+    recorder.self = ball.Get();
+    recorder.ground = ground.Get();
+    ball->AddContactListener(&recorder);
+    StepN(*world, 20);
+    EXPECT_GT(recorder.count, 0);
+    EXPECT_TRUE(recorder.ok);
+    ball->RemoveContactListener(&recorder);
+}
+
+TEST(PhysicsWorldTest, RaysAndLinearCastsFindTheClosestMeshTriangleWithItsKey) {
+    Ref<World> world = MakeWorld();
+    GroundMesh upper(4, 2.0f, 0.0f, 3);
+    GroundMesh lower(4, 2.0f, -1.0f, 0);
+    Ref<Shape> upperShape = upper.Build();
+    Ref<Shape> lowerShape = lower.Build();
+    Ref<RigidBody> a = MakeBody(upperShape.Get(), MotionType::Fixed, {0.0f, 0.0f, 0.0f, 1.0f});
+    Ref<RigidBody> b = MakeBody(lowerShape.Get(), MotionType::Fixed, {0.0f, 0.0f, 0.0f, 1.0f});
+    world->AddEntity(b.Get());
+    world->AddEntity(a.Get());
+
+    ClosestRayHitCollector ray;
+    world->CastRay({{1.3f, 5.0f, 0.4f, 1.0f}, {1.3f, -5.0f, 0.4f, 1.0f}, 0}, ray);
+    ASSERT_TRUE(ray.HasHit());
+    EXPECT_EQ(ray.GetHit().object, a.Get());
+    EXPECT_NEAR(ray.GetHit().fraction, 0.5f, 1e-4f);
+    EXPECT_NEAR(ray.GetHit().normal.y, 1.0f, 1e-4f);
+    ASSERT_EQ(ray.GetHit().path.count, 1);
+    const uint32_t key = ray.GetHit().path.Leaf();
+    Vector4 corners[3];
+    ASSERT_TRUE(upperShape->GetTriangle(key, corners));
+    // Quad (2, 2) of the 4 x 4 grid is quad 10; within it (0.65, 0.2) of the
+    // way lies below the diagonal, in its first triangle.
+    const uint32_t triangle = key & 0x7FFFFFFFu;
+    EXPECT_EQ(triangle, 20u);
+    ASSERT_NE(upperShape->GetMeshMaterial(key), nullptr);
+    EXPECT_EQ(upperShape->GetMeshMaterial(key)->words[2], 0x100u + triangle % 3);
+
+    // A sphere swept down stops on the upper mesh, one radius above it.
+    Ref<Shape> sphere = CreateSphereShape(0.25f);
+    ClosestCdPointCollector cast;
+    Collidable probe{sphere.Get(), {{}, {1.3f, 3.0f, 0.4f, 1.0f}}, 0};
+    world->LinearCast(probe, {1.3f, -3.0f, 0.4f, 1.0f}, cast);
+    ASSERT_TRUE(cast.HasHit());
+    EXPECT_EQ(cast.GetHit().objectB, a.Get());
+    EXPECT_NEAR(cast.GetHit().distance, (3.0f - 0.25f) / 6.0f, 2e-3f);
+    EXPECT_NEAR(cast.GetHit().normal.y, 1.0f, 1e-3f);
+    EXPECT_EQ(cast.GetHit().pathB.Leaf(), key);
+}
+
+TEST(PhysicsWorldTest, RaysOnAHeightFieldNameTheSampleCell) {
+    Ref<World> world = MakeWorld();
+    const uint32_t columns = 6;
+    const uint32_t rows = 5;
+    std::vector<float> heights(columns * rows, 1.0f);
+    std::vector<uint32_t> table(columns * rows);
+    for (uint32_t i = 0; i < table.size(); ++i) table[i] = 1000 + i;
+    HeightFieldDesc desc;
+    desc.columns = columns;
+    desc.rows = rows;
+    desc.heights = heights.data();
+    desc.scale = {2.0f, 0.5f, 3.0f, 0.0f};
+    desc.sampleTable = table.data();
+    Ref<Shape> field = CreateHeightFieldShape(desc);
+    ASSERT_TRUE(field);
+    Ref<RigidBody> ground = MakeBody(field.Get(), MotionType::Fixed, {10.0f, 0.0f, 20.0f, 1.0f});
+    world->AddEntity(ground.Get());
+    struct Case {
+        const char* name;
+        float x, z;  // in the field's frame
+        uint32_t column, row, triangle;
+    };
+    const Case kCases[] = {
+        {"first cell, first triangle", 0.5f, 0.5f, 0, 0, 0},
+        {"cell (3, 2), second triangle", 3 * 2.0f + 1.8f, 2 * 3.0f + 2.5f, 3, 2, 1},
+        {"last cell", 4 * 2.0f + 0.2f, 3 * 3.0f + 0.2f, 4, 3, 0},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ClosestRayHitCollector ray;
+        world->CastRay({{10.0f + c.x, 9.0f, 20.0f + c.z, 1.0f}, {10.0f + c.x, -9.0f, 20.0f + c.z, 1.0f}, 0}, ray);
+        ASSERT_TRUE(ray.HasHit());
+        EXPECT_NEAR(ray.GetHit().fraction, (9.0f - 0.5f) / 18.0f, 1e-4f);
+        const uint32_t key = ray.GetHit().path.Leaf();
+        EXPECT_EQ((key >> 1) & 0x7FFFu, c.column);
+        EXPECT_EQ(key >> 16, c.row);
+        EXPECT_EQ(key & 1u, c.triangle);
+        Vector4 t[3];
+        ASSERT_TRUE(field->GetTriangle(key, t));
+        // The struck point lies inside the triangle the key names (in x, z).
+        auto side = [&](const Vector4& p, const Vector4& q) {
+            return (q.x - p.x) * (c.z - p.z) - (q.z - p.z) * (c.x - p.x);
+        };
+        const float s0 = side(t[0], t[1]), s1 = side(t[1], t[2]), s2 = side(t[2], t[0]);
+        EXPECT_TRUE((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0));
+        EXPECT_EQ(field->GetSampleTable()[c.column + c.row * columns], 1000 + c.column + c.row * columns);
+    }
+    // A sphere swept down names the same cell.
+    Ref<Shape> sphere = CreateSphereShape(0.2f);
+    ClosestCdPointCollector cast;
+    world->LinearCast({sphere.Get(), {{}, {10.0f + 7.8f, 5.0f, 20.0f + 8.5f, 1.0f}}, 0},
+                      {10.0f + 7.8f, -5.0f, 20.0f + 8.5f, 1.0f}, cast);
+    ASSERT_TRUE(cast.HasHit());
+    EXPECT_EQ((cast.GetHit().pathB.Leaf() >> 1) & 0x7FFFu, 3u);
+    EXPECT_EQ(cast.GetHit().pathB.Leaf() >> 16, 2u);
+}
+
+TEST(PhysicsWorldTest, KeyPathsFollowContainersDownToTheLeaf) {
+    Ref<World> world = MakeWorld();
+    GroundMesh mesh(2, 1.0f, 0.0f);
+    Ref<Shape> meshShape = mesh.Build();
+    Ref<Shape> box = CreateBoxShape({0.5f, 0.5f, 0.5f, 0.0f});
+    Transform lifted;
+    lifted.translation = {0.0f, 3.0f, 0.0f, 1.0f};
+    Ref<Shape> moved = CreateTransformShape(box.Get(), lifted);
+    const Shape* children[] = {meshShape.Get(), moved.Get()};
+    Ref<Shape> list = CreateListShape(children, 2);
+    Ref<RigidBody> body = MakeBody(list.Get(), MotionType::Fixed, {0.0f, 0.0f, 0.0f, 1.0f});
+    world->AddEntity(body.Get());
+
+    ClosestRayHitCollector onBox;
+    world->CastRay({{0.1f, 9.0f, 0.1f, 1.0f}, {0.1f, -9.0f, 0.1f, 1.0f}, 0}, onBox);
+    ASSERT_TRUE(onBox.HasHit());
+    ASSERT_EQ(onBox.GetHit().path.count, 2);
+    EXPECT_EQ(onBox.GetHit().path.keys[0], 1u);  // the transform shape
+    EXPECT_EQ(onBox.GetHit().path.keys[1], 0u);  // its only child
+    EXPECT_NEAR(onBox.GetHit().fraction, (9.0f - 3.5f) / 18.0f, 1e-4f);
+
+    ClosestRayHitCollector onMesh;
+    world->CastRay({{0.7f, 1.0f, -0.7f, 1.0f}, {0.7f, -1.0f, -0.7f, 1.0f}, 0}, onMesh);
+    ASSERT_TRUE(onMesh.HasHit());
+    ASSERT_EQ(onMesh.GetHit().path.count, 2);
+    EXPECT_EQ(onMesh.GetHit().path.keys[0], 0u);
+    ChildShapeBuffer buffer;
+    const Shape* triangle = meshShape->GetChild(onMesh.GetHit().path.keys[1], buffer);
+    ASSERT_NE(triangle, nullptr);
+    EXPECT_EQ(triangle->GetType(), ShapeType::Triangle);
+}
+
+uint64_t HashWorld(const World& world) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](float f) {
+        h ^= std::bit_cast<uint32_t>(f);
+        h *= 1099511628211ull;
+    };
+    for (RigidBody* body : world.GetEntities()) {
+        const Vector4 p = body->GetPosition();
+        const Quat q = body->GetRotation();
+        for (float f : {p.x, p.y, p.z, q.x, q.y, q.z, q.w}) mix(f);
+    }
+    return h;
+}
+
+uint64_t RunPile() {
+    Ref<World> world = MakeWorld();
+    GroundMesh ground(8, 4.0f, 0.0f);
+    Ref<Shape> groundShape = ground.Build();
+    Ref<RigidBody> floor = MakeBody(groundShape.Get(), MotionType::Fixed, {0.0f, 0.0f, 0.0f, 1.0f});
+    world->AddEntity(floor.Get());
+    Ref<Shape> box = CreateBoxShape({0.4f, 0.3f, 0.5f, 0.0f});
+    for (int i = 0; i < 40; ++i) {
+        Ref<RigidBody> b = MakeBody(box.Get(), MotionType::BoxInertia,
+                                    {0.3f * static_cast<float>(i % 4), 1.0f + 0.7f * static_cast<float>(i), 0.2f * static_cast<float>(i % 3), 1.0f});
+        b->SetAngularVelocity({0.1f * static_cast<float>(i % 5), 0.0f, 0.3f, 0.0f});
+        world->AddEntity(b.Get());
+    }
+    StepN(*world, 300);
+    return HashWorld(*world);
+}
+
+TEST(PhysicsWorldTest, TheStateAfter300StepsIsTheSameInTwoRuns) { EXPECT_EQ(RunPile(), RunPile()); }
+
+TEST(PhysicsWorldTest, AddingHoldsAReferenceAndRemoveAllKeepsTheFixedBody) {
+    Ref<World> world = MakeWorld();
+    Ref<RigidBody> ball = AddBall(*world, {0.0f, 0.0f, 0.0f, 1.0f});
+    Ref<AabbPhantom> phantom = AabbPhantom::Create({{-1, -1, -1, 0}, {1, 1, 1, 0}}, 0);
+    Ref<RigidBody> other = AddBall(*world, {3.0f, 0.0f, 0.0f, 1.0f});
+    Ref<Constraint> joint = Constraint::CreateBallAndSocket(ball.Get(), other.Get(), {1.5f, 0.0f, 0.0f, 1.0f});
+    ASSERT_TRUE(joint);
+    world->AddPhantom(phantom.Get());
+    world->AddConstraint(joint.Get());
+    EXPECT_EQ(ball->GetReferenceCount(), 3);  // ours, the world's, the joint's
+    EXPECT_FALSE(world->AddEntity(ball.Get()));
+    world->RemoveAll();
+    EXPECT_EQ(ball->GetReferenceCount(), 2);
+    EXPECT_EQ(ball->GetWorld(), nullptr);
+    EXPECT_EQ(phantom->GetWorld(), nullptr);
+    EXPECT_EQ(joint->GetWorld(), nullptr);
+    EXPECT_TRUE(world->GetEntities().empty());
+    ASSERT_NE(world->GetFixedBody(), nullptr);
+    EXPECT_EQ(world->GetFixedBody()->GetWorld(), world.Get());
+    EXPECT_EQ(world->GetFixedBody()->GetMotionType(), MotionType::Fixed);
+}
+
+TEST(PhysicsWorldTest, BodiesBeyondTheBroadPhaseBoundsGoOnSimulating) {
+    Ref<World> world = MakeWorld();
+    Ref<RigidBody> far = AddBall(*world, {1500.0f, 2000.0f, -1200.0f, 1.0f});
+    StepN(*world, 10);
+    EXPECT_EQ(far->GetWorld(), world.Get());
+    EXPECT_LT(far->GetPosition().y, 2000.0f);
+    EXPECT_NEAR(far->GetLinearVelocity().y, -14.7f * 10.0f / 60.0f, 1e-3f);
+}
+
+TEST(PhysicsWorldTest, TheFilterDecidesWhichBodiesTouch) {
+    Ref<GroupFilter> filter = GroupFilter::Create();
+    filter->DisableCollisionsBetween(1, 2);
+    struct Case {
+        const char* name;
+        bool installed;
+        uint32_t groundLayer;
+        bool passes;
+    };
+    const Case kCases[] = {
+        {"disabled pair", true, 2, true},
+        {"enabled pair", true, 3, false},
+        {"no filter: everything collides", false, 2, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Ref<World> world = MakeWorld();
+        if (c.installed) world->SetCollisionFilter(filter.Get());
+        Ref<RigidBody> ground = AddGroundBox(*world, 0.0f, c.groundLayer);
+        Ref<RigidBody> ball = AddBall(*world, {0.0f, 1.0f, 0.0f, 1.0f}, 1);
+        StepN(*world, 60);
+        EXPECT_EQ(ball->GetPosition().y < -1.0f, c.passes);
+    }
+    // A filter installed on a running world re-checks its pairs at once.
+    Ref<World> world = MakeWorld();
+    Ref<RigidBody> ground = AddGroundBox(*world, 0.0f, 2);
+    Ref<RigidBody> ball = AddBall(*world, {0.0f, 0.5f, 0.0f, 1.0f}, 1);
+    StepN(*world, 30);
+    EXPECT_NEAR(ball->GetPosition().y, 0.5f, 0.05f);
+    world->SetCollisionFilter(filter.Get());
+    ball->Activate();
+    StepN(*world, 60);
+    EXPECT_LT(ball->GetPosition().y, -1.0f);
+    // A changed filter word takes effect when the object is re-filtered.
+    ball->SetPositionAndRotation({0.0f, 1.0f, 0.0f, 1.0f}, {});
+    ball->SetLinearVelocity({});
+    ball->SetCollisionFilterInfo(3);
+    world->UpdateCollisionFilterOnObject(ball.Get());
+    StepN(*world, 60);
+    EXPECT_NEAR(ball->GetPosition().y, 0.5f, 0.05f);
+}
+
+TEST(PhysicsWorldTest, GroupFilterUsesSubSystemsWithinASystemGroup) {
+    Ref<GroupFilter> filter = GroupFilter::Create();
+    filter->DisableCollisionsBetween(6, 6);
+    const uint32_t group = filter->GetNewSystemGroup();
+    EXPECT_EQ(group, 1u);
+    EXPECT_EQ(filter->GetNewSystemGroup(), 2u);
+    struct Case {
+        const char* name;
+        uint32_t a, b;
+        bool enabled;
+    };
+    const Case kCases[] = {
+        {"layers decide outside a group", GroupFilter::CalcFilterInfo(6), GroupFilter::CalcFilterInfo(6), false},
+        {"same group: ids decide, not layers", GroupFilter::CalcFilterInfo(6, 1, 2, 0),
+         GroupFilter::CalcFilterInfo(6, 1, 3, 0), true},
+        {"b does not collide with a's id", GroupFilter::CalcFilterInfo(6, 1, 2, 0),
+         GroupFilter::CalcFilterInfo(6, 1, 3, 2), false},
+        {"a does not collide with b's id", GroupFilter::CalcFilterInfo(0, 1, 2, 3),
+         GroupFilter::CalcFilterInfo(0, 1, 3, 0), false},
+        {"other groups: layers decide", GroupFilter::CalcFilterInfo(0, 1, 2, 3),
+         GroupFilter::CalcFilterInfo(0, 2, 3, 2), true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(filter->IsCollisionEnabled(c.a, c.b), c.enabled);
+        EXPECT_EQ(filter->IsCollisionEnabled(c.b, c.a), c.enabled);
+    }
+}
+
+TEST(PhysicsWorldTest, PhantomsSenseWithoutTouching) {
+    Ref<World> world = MakeWorld(0.0f);
+    Ref<RigidBody> ball = AddBall(*world, {0.0f, 0.0f, 0.0f, 1.0f});
+    Ref<RigidBody> far = AddBall(*world, {10.0f, 0.0f, 0.0f, 1.0f});
+    Ref<AabbPhantom> box = AabbPhantom::Create({{-0.2f, -0.2f, -0.2f, 0}, {0.2f, 0.2f, 0.2f, 0}}, 0);
+    std::vector<WorldObject*> overlaps;
+    box->GetOverlappingObjects(overlaps);
+    EXPECT_TRUE(overlaps.empty());  // outside a world
+    world->AddPhantom(box.Get());
+    box->GetOverlappingObjects(overlaps);
+    ASSERT_EQ(overlaps.size(), 1u);
+    EXPECT_EQ(overlaps[0], ball.Get());
+    box->SetAabb({{9.0f, -1.0f, -1.0f, 0}, {9.8f, 1.0f, 1.0f, 0}});
+    box->GetOverlappingObjects(overlaps);
+    ASSERT_EQ(overlaps.size(), 1u);
+    EXPECT_EQ(overlaps[0], far.Get());
+
+    // A shape phantom inside the ball neither stops it nor is moved.
+    Ref<Shape> probe = CreateSphereShape(0.3f);
+    Ref<ShapePhantom> sensor = ShapePhantom::Create(probe.Get(), {{}, {0.6f, 0.0f, 0.0f, 1.0f}}, 0);
+    world->AddPhantom(sensor.Get());
+    ClosestCdPointCollector closest;
+    sensor->GetClosestPoints(closest, 0.1f);
+    ASSERT_TRUE(closest.HasHit());
+    EXPECT_EQ(closest.GetHit().objectB, ball.Get());
+    EXPECT_NEAR(closest.GetHit().distance, -0.2f, 1e-3f);
+    EXPECT_NEAR(closest.GetHit().normal.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(closest.GetHit().position.x, 0.5f, 1e-3f);
+    ball->SetLinearVelocity({1.0f, 0.0f, 0.0f, 0.0f});
+    StepN(*world, 30);
+    EXPECT_NEAR(ball->GetPosition().x, 0.5f, 1e-3f);
+    EXPECT_NEAR(sensor->GetTransform().translation.x, 0.6f, 1e-6f);
+}
+
+TEST(PhysicsWorldTest, CastAabbFindsWhatTheSweptBoxMeets) {
+    Ref<World> world = MakeWorld(0.0f);
+    Ref<RigidBody> onPath = AddBall(*world, {5.0f, 1.0f, 0.0f, 1.0f});
+    Ref<RigidBody> offPath = AddBall(*world, {5.0f, 4.0f, 0.0f, 1.0f});
+    Ref<RigidBody> behind = AddBall(*world, {-5.0f, 0.0f, 0.0f, 1.0f});
+    struct Gather : BroadPhaseCollector {
+        float AddBroadPhaseHit(WorldObject* o) override {
+            hits.push_back(o);
+            return 1.0f;
+        }
+        std::vector<WorldObject*> hits;
+    };
+    Gather narrow;
+    world->CastAabb({0.0f, 0.0f, 0.0f, 1.0f}, {10.0f, 0.0f, 0.0f, 1.0f}, {0.1f, 0.1f, 0.1f, 0.0f}, narrow);
+    EXPECT_TRUE(narrow.hits.empty());
+    Gather wide;
+    world->CastAabb({0.0f, 0.0f, 0.0f, 1.0f}, {10.0f, 0.0f, 0.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 0.0f}, wide);
+    ASSERT_EQ(wide.hits.size(), 1u);
+    EXPECT_EQ(wide.hits[0], onPath.Get());
+    Gather still;
+    world->CastAabb({-5.0f, 0.5f, 0.0f, 1.0f}, {-5.0f, 0.5f, 0.0f, 1.0f}, {0.2f, 0.2f, 0.2f, 0.0f}, still);
+    ASSERT_EQ(still.hits.size(), 1u);
+    EXPECT_EQ(still.hits[0], behind.Get());
+}
+
+TEST(PhysicsWorldTest, CharacterSupportFollowsTheGroundUnderIt) {
+    Ref<World> world = MakeWorld();
+    Ref<RigidBody> ground = AddGroundBox(*world);
+    // A 45-degree ramp beside it.
+    Ref<Shape> ramp = CreateBoxShape({2.0f, 0.2f, 2.0f, 0.0f});
+    Ref<RigidBody> slope = MakeBody(ramp.Get(), MotionType::Fixed, {30.0f, 0.0f, 0.0f, 1.0f});
+    slope->SetRotation({0.0f, 0.0f, std::sin(-0.3926991f), std::cos(-0.3926991f)});
+    world->AddEntity(slope.Get());
+    struct Case {
+        const char* name;
+        Vector4 at;
+        float maxSlope;
+        int32_t state;
+        float normalY;
+    };
+    // The capsule's lower sphere (radius 0.4, centre 0.4 above the body's
+    // origin) 0.01 off the ramp's top face, whose normal is (s, s, 0).
+    const float s = 0.70710677f;
+    const Vector4 onRamp{30.0f + 0.61f * s, 0.61f * s - 0.4f, 0.0f, 1.0f};
+    const Case kCases[] = {
+        {"standing", {0.0f, 0.02f, 0.0f, 1.0f}, 1.0f, kSupported, 1.0f},
+        {"in the air", {0.0f, 2.0f, 0.0f, 1.0f}, 1.0f, kUnsupported, 0.0f},
+        {"on a slope steeper than allowed", onRamp, 0.5f, kSliding, s},
+        {"on a slope it may walk", onRamp, 1.0f, kSupported, s},
+    };
+    Ref<Shape> capsule = CreateCapsuleShape({0.0f, 0.4f, 0.0f, 0.0f}, {0.0f, 1.4f, 0.0f, 0.0f}, 0.4f);
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CharacterInfo info;
+        info.shape = capsule;
+        info.maxSlope = c.maxSlope;
+        info.position = c.at;
+        Ref<CharacterRigidBody> character = CharacterRigidBody::Create(info);
+        ASSERT_TRUE(character);
+        world->AddEntity(character->GetRigidBody());
+        SurfaceInfo surface;
+        character->CheckSupport(kDt, surface);
+        EXPECT_EQ(surface.supportedState, c.state);
+        if (c.state != kUnsupported) {
+            EXPECT_NEAR(surface.normal.y, c.normalY, 1e-2f);
+        }
+        world->RemoveEntity(character->GetRigidBody());
+    }
+}
+
+TEST(PhysicsWorldTest, ShapesRefuseDescriptionsTheyCannotBuild) {
+    const uint32_t badIndex[] = {0, 1, 7};
+    const float vertices[] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+    MeshSubPartDesc mesh;
+    mesh.vertices = vertices;
+    mesh.vertexCount = 3;
+    mesh.indices = badIndex;
+    mesh.triangleCount = 1;
+    const float heights[] = {0.0f, 0.0f, 0.0f};
+    HeightFieldDesc thin;
+    thin.columns = 3;
+    thin.rows = 1;
+    thin.heights = heights;
+    EXPECT_FALSE(CreateSphereShape(0.0f));
+    EXPECT_FALSE(CreateSphereShape(std::nanf("")));
+    EXPECT_FALSE(CreateBoxShape({1.0f, -1.0f, 1.0f, 0.0f}));
+    EXPECT_FALSE(CreateTriangleMeshShape(&mesh, 1));
+    EXPECT_FALSE(CreateHeightFieldShape(thin));
+    EXPECT_FALSE(CreateConvexVerticesShape(nullptr, 0));
+    Ref<Shape> ok = CreateSphereShape(1.0f);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(CreateConvexTransformShape(nullptr, {}));
+    // A dynamic body cannot carry a mesh.
+    GroundMesh ground(1, 1.0f, 0.0f);
+    Ref<Shape> meshShape = ground.Build();
+    RigidBodyInfo info;
+    info.m_shape = meshShape.Get();
+    info.m_motionType = MotionType::Dynamic;
+    EXPECT_FALSE(RigidBody::Create(info));
+    info.m_motionType = MotionType::Fixed;
+    EXPECT_TRUE(RigidBody::Create(info));
+}
+
+}  // namespace

@@ -1,0 +1,419 @@
+// Run modes, the native-call contract, atomic sections, the step cap and the
+// synchronisation objects, on a process whose natives record their calls.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/bvm/Instruction.h"
+#include "tests/script/bvm/AssembledProgram.h"
+#include "tests/support/TestSupport.h"
+
+using bvm::C_Thread;
+using bvm::Slot;
+using bvmtest::AssembledProgram;
+
+namespace {
+
+// Natives of table 0:
+//   0 Nothing()                  no arguments, no result
+//   1 SumAfter(a, b)             blocks while its retry count is below the
+//                                process's `blockRuns`, then returns a + b
+//   2 Seventy()                  returns 77 with no arguments
+//   3 Restart()                  starts "Other" on the calling thread
+//   4 RemoveWaiter(id)           removes thread `id` from the test's object
+//   5 Named(text)                records the text, no result
+class RecordingProcess : public bvm::C_Process {
+public:
+    struct Call {
+        uint32_t id;
+        std::vector<int32_t> args;
+        int32_t retry;
+        bool isCurrent;
+    };
+    std::vector<Call> calls;
+    int32_t blockRuns = 2;
+    bvm::C_SyncObjectBase* waitObject = nullptr;
+    std::vector<C_Thread*> threadsById;
+    std::u16string lastText;
+
+    void CallNative(C_Thread* thread, Slot* top, int32_t table, uint32_t id) override {
+        EXPECT_EQ(table, 0);
+        Call call{id, {}, thread->GetRetryCount(), GetCurrentThread() == thread};
+        const int32_t count = id == 1 ? 2 : (id == 4 || id == 5 ? 1 : 0);
+        for (int32_t i = 0; i < count; ++i) {
+            Slot* arg = thread->NativeArgument(top, count, i);
+            call.args.push_back(arg ? static_cast<int32_t>(*arg) : -999);
+        }
+        calls.push_back(call);
+        switch (id) {
+        case 1:
+            if (thread->GetRetryCount() < blockRuns) {
+                thread->SetBlocked(true);
+                return;
+            }
+            thread->NativeReturnValue(top, 2, static_cast<uint32_t>(call.args[0] + call.args[1]));
+            return;
+        case 2:
+            thread->NativeReturnValue(top, 0, 77);
+            return;
+        case 3:
+            thread->StartFunction(FindFunction(u"Other"));
+            thread->NativeReturn(top, 0);
+            return;
+        case 4:
+            for (C_Thread* t : threadsById)
+                if (t->GetId() == call.args[0]) waitObject->RemoveWaiter(t);
+            thread->NativeReturn(top, 1);
+            return;
+        case 5:
+            if (const char16_t* text = thread->GetStringArgument(*thread->NativeArgument(top, 1, 0))) lastText = text;
+            else lastText = u"(none)";
+            thread->NativeReturn(top, 1);
+            return;
+        default:
+            thread->NativeReturn(top, 0);
+            return;
+        }
+    }
+};
+
+using Program = AssembledProgram<RecordingProcess>;
+
+C_Thread* Start(Program& program, const char16_t* function, int32_t mode) {
+    C_Thread* thread = program.process.CreateThread(function);
+    EXPECT_NE(thread, nullptr);
+    if (thread) thread->SetRunMode(mode);
+    return thread;
+}
+
+TEST(ThreadTest, BlockingNativeIsRetriedWithItsArguments) {
+    Program program(".globals 2\n.function Main\nPUSHI 9\nPUSHI 3\nPUSHI 4\nNATIVE0 1\nSETV 0\nNATIVE0 2\nSETV 1\nEND\n");
+    ASSERT_TRUE(program.loaded);
+    C_Thread* thread = Start(program, u"Main", C_Thread::kRunUntilBlocked);
+    const uint32_t native = program.At("Main") + 6;  // after the three PUSHI
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ(thread->RunUntilPause(), C_Thread::kRunning);
+        EXPECT_EQ(thread->GetCodeOffset(), native);
+        EXPECT_EQ(thread->GetStackDepth(), 3);
+    }
+    EXPECT_EQ(thread->RunUntilPause(), C_Thread::kEnded);
+    ASSERT_EQ(program.process.calls.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(program.process.calls[i].id, 1u);
+        EXPECT_EQ(program.process.calls[i].args, (std::vector<int32_t>{3, 4}));
+        EXPECT_EQ(program.process.calls[i].retry, i);
+        EXPECT_TRUE(program.process.calls[i].isCurrent);
+    }
+    // The result took the first argument's slot (9 stayed below it); with no
+    // arguments it went above the top.
+    EXPECT_EQ(program.process.GetGlobalInt(0), 7);
+    EXPECT_EQ(program.process.GetGlobalInt(1), 77);
+    EXPECT_EQ(thread->GetStackDepth(), 1);
+    EXPECT_EQ(thread->GetStackInt(1), 9);
+    EXPECT_EQ(program.process.GetCurrentThread(), nullptr);
+}
+
+// A script that calls natives, blocks, breaks and ends; where each run mode
+// stops, as the label the thread stands on (or "end").
+constexpr const char* kModesScript = R"(
+.function Main
+    NATIVE0 0
+a:  NATIVE0 0
+b:  PUSHI 1
+    PUSHI 2
+c:  NATIVE0 1          ; blocks once
+d:  POP
+    SYS BREAK
+e:  PUSH1
+    POP
+    END
+)";
+
+TEST(ThreadTest, EachRunModeStopsWhereItMust) {
+    const struct {
+        const char* name;
+        int32_t mode;
+        std::vector<std::string> stops;
+    } kCases[] = {
+        {"mode 0: one step", C_Thread::kRunOneStep,
+         {"a", "b", "b+2", "c", "c", "d", "d+1", "e", "e+1", "e+2", "end"}},
+        {"mode 1: after each native, block or break", C_Thread::kRunUntilNative, {"a", "b", "c", "d", "e", "end"}},
+        {"mode 2: until a break", C_Thread::kRunUntilBreak, {"e", "end"}},
+        {"mode 3: until a block or a break", C_Thread::kRunUntilBlocked, {"c", "e", "end"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Program program(kModesScript);
+        program.process.blockRuns = 1;
+        C_Thread* thread = Start(program, u"Main", c.mode);
+        std::vector<std::string> stops;
+        for (int run = 0; run < 20 && thread->GetState() != C_Thread::kEnded; ++run) {
+            thread->RunUntilPause();
+            if (thread->GetState() == C_Thread::kEnded) {
+                stops.push_back("end");
+                break;
+            }
+            std::string where = "?";
+            for (const char* label : {"a", "b", "c", "d", "e"}) {
+                const uint32_t at = program.At(label);
+                const uint32_t ip = thread->GetCodeOffset();
+                if (ip == at) where = label;
+                else if (ip > at && ip <= at + 2) where = std::string(label) + "+" + std::to_string(ip - at);
+            }
+            stops.push_back(where);
+        }
+        EXPECT_EQ(stops, c.stops);
+        EXPECT_FALSE(thread->IsBreakSet());
+        // Ended threads are not stepped again.
+        const size_t calls = program.process.calls.size();
+        EXPECT_EQ(thread->RunUntilPause(), C_Thread::kEnded);
+        EXPECT_EQ(thread->Step(), bvm::OP_END);
+        EXPECT_EQ(program.process.calls.size(), calls);
+    }
+}
+
+TEST(ThreadTest, AtomicSectionKeepsTheRunGoing) {
+    // Mode 1 would stop after each native and mode 3 at the block; inside
+    // the section the run goes on to the break.
+    for (int32_t mode : {C_Thread::kRunUntilNative, C_Thread::kRunUntilBlocked}) {
+        SCOPED_TRACE(mode);
+        Program program(
+            ".function Main\nSYS ATOMIC\nNATIVE0 0\nPUSHI 1\nPUSHI 2\nNATIVE0 1\nPOP\nSYS ATOMIC_END\nSYS BREAK\n"
+            "stop:\nEND\n");
+        program.process.blockRuns = 1;
+        C_Thread* thread = Start(program, u"Main", mode);
+        thread->RunUntilPause();
+        EXPECT_EQ(thread->GetCodeOffset(), program.At("stop"));
+        EXPECT_EQ(program.process.calls.size(), 3u);
+    }
+}
+
+TEST(ThreadTest, AtomicWithValueOneEndsAtTheFirstNativeCall) {
+    const struct {
+        const char* name;
+        const char* code;
+        int32_t blockRuns;
+        size_t calls;
+        bool atomicAfter;
+    } kCases[] = {
+        // The native right after the service passes: section and run end.
+        {"native at the mark passes", "PUSHI 1\nSYS ATOMIC_EX\nNATIVE0 0\nstop:\nNATIVE0 0\nEND", 0, 1, false},
+        // It blocks at the mark: retried at once, then it passes and ends both.
+        {"native at the mark blocks", "PUSHI 3\nPUSHI 4\nPUSHI 1\nSYS ATOMIC_EX\nNATIVE0 1\nstop:\nNATIVE0 0\nEND", 2, 3,
+         false},
+        // A later native ends it even when it blocks.
+        {"later native blocks", "PUSHI 1\nSYS ATOMIC_EX\nNOP\nPUSHI 3\nPUSHI 4\nstop:\nNATIVE0 1\nNATIVE0 0\nEND", 1, 1,
+         false},
+        // With a value other than 1 the section does not end by itself.
+        {"value 2", "PUSHI 2\nSYS ATOMIC_EX\nNATIVE0 0\nNATIVE0 0\nSYS BREAK\nstop:\nEND", 0, 2, true},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Program program(std::string(".function Main\n") + c.code + "\n");
+        program.process.blockRuns = c.blockRuns;
+        C_Thread* thread = Start(program, u"Main", C_Thread::kRunUntilBlocked);
+        EXPECT_EQ(thread->RunUntilPause(), C_Thread::kRunning);
+        EXPECT_EQ(thread->GetCodeOffset(), program.At("stop"));
+        EXPECT_EQ(program.process.calls.size(), c.calls);
+        EXPECT_EQ(thread->IsAtomic(), c.atomicAfter);
+    }
+}
+
+TEST(ThreadTest, StepCapEndsTheRunAsABreakAndTheNextRunGoesOn) {
+    Program program(".globals 1\n.function Main\nloop:\nLOAD 0\nINC i\nSETV 0\nJMP loop\n");
+    program.process.SetStepCap(1000);
+    for (int32_t mode : {C_Thread::kRunUntilNative, C_Thread::kRunUntilBreak, C_Thread::kRunUntilBlocked}) {
+        SCOPED_TRACE(mode);
+        program.process.GetGlobals()[0] = 0;
+        C_Thread* thread = Start(program, u"Main", mode);
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(thread->RunUntilPause(), C_Thread::kRunning);
+        EXPECT_EQ(program.process.GetGlobalInt(0), 250);
+        EXPECT_FALSE(thread->IsBreakSet());
+        EXPECT_TRUE(trace.Contains("ran 1000 steps without pausing; the run ends as a break"));
+        EXPECT_EQ(thread->RunUntilPause(), C_Thread::kRunning);
+        EXPECT_EQ(program.process.GetGlobalInt(0), 500);
+        program.process.RemoveThread(thread);
+    }
+    // The cap also holds inside an atomic section that blocks for ever.
+    Program halted(".function Main\nSYS ATOMIC\nSYS HALT\nEND\n");
+    halted.process.SetStepCap(50);
+    C_Thread* thread = Start(halted, u"Main", C_Thread::kRunOneStep);
+    EXPECT_EQ(thread->RunUntilPause(), C_Thread::kRunning);
+    EXPECT_EQ(thread->GetRetryCount(), 49);
+}
+
+TEST(ThreadTest, RestartFlagKeepsTheNewFunctionsStackTop) {
+    Program program(".globals 1\n.function Main\nPUSHI 5\nPUSHI 6\nNATIVE0 3\nPUSHI 1\nEND\n"
+                    ".function Other\nPUSHI 42\nSETV 0\nEND\n");
+    C_Thread* thread = Start(program, u"Main", C_Thread::kRunUntilBlocked);
+    // The native's start made the thread Ready: the run pauses there.
+    EXPECT_EQ(thread->RunUntilPause(), C_Thread::kReady);
+    EXPECT_EQ(thread->GetStackDepth(), 0);
+    EXPECT_FALSE(thread->IsRestartPending());
+    EXPECT_EQ(thread->RunUntilPause(), C_Thread::kEnded);
+    EXPECT_EQ(program.process.GetGlobalInt(0), 42);
+}
+
+TEST(ThreadTest, NativeLeavingABadStackTopEndsTheThread) {
+    class BadNative : public bvm::C_Process {
+        void CallNative(C_Thread* thread, Slot* top, int32_t, uint32_t id) override {
+            if (id == 0) thread->NativeReturn(top, 3);          // pops more than there is
+            else thread->NativeReturnValue(top, 0, 1);          // no room above the top
+        }
+    };
+    for (const char* code : {"PUSHI 1\nNATIVE0 0\nEND", "PUSHI 1\nPUSHI 2\nPUSHI 3\nNATIVE0 1\nEND"}) {
+        SCOPED_TRACE(code);
+        AssembledProgram<BadNative> program(std::string(".stack 4\n.function Main\n") + code + "\n");
+        C_Thread* thread = program.process.CreateThread(u"Main");
+        thread->SetRunMode(C_Thread::kRunUntilBlocked);
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(thread->RunUntilPause(), C_Thread::kEnded);
+        EXPECT_TRUE(thread->IsFaulted());
+        EXPECT_TRUE(trace.Contains("left the stack top outside the stack"));
+    }
+}
+
+TEST(ThreadTest, NativeStringArguments) {
+    Program program(".function Main\nPUSHS \"名前\"\nNATIVE0 5\nPUSHI 7\nNATIVE0 5\nEND\n");
+    C_Thread* thread = Start(program, u"Main", C_Thread::kRunOneStep);
+    thread->RunUntilPause();
+    thread->RunUntilPause();
+    EXPECT_EQ(program.process.lastText, u"名前");
+    testsupport::TraceCapture trace;
+    thread->RunUntilPause();
+    thread->RunUntilPause();
+    EXPECT_EQ(program.process.lastText, u"(none)");
+    EXPECT_TRUE(trace.Contains("passed a native something that is no string"));
+}
+
+TEST(ThreadTest, SignalStepsEachRunningWaiterOnceAndDefersRemovals) {
+    // First's next step is a native that asks to remove the third waiter;
+    // the others are plain code, one byte per instruction.
+    Program program(R"(
+.globals 3
+.function First
+    PUSHI 3
+    NATIVE0 4
+    PUSHI 0
+    LOAD 0
+    INC i
+    STORE ii
+    END
+.function Counter 1
+    LOAD.0 0
+    LOAD 0
+    POP
+    POP
+    SYS BREAK
+    END
+)");
+    bvm::C_SyncObjectBase object;
+    program.process.waitObject = &object;
+    C_Thread* first = Start(program, u"First", C_Thread::kRunUntilBlocked);
+    C_Thread* second = Start(program, u"Counter", C_Thread::kRunUntilBlocked);
+    C_Thread* third = Start(program, u"Counter", C_Thread::kRunUntilBlocked);
+    C_Thread* idle = Start(program, u"Counter", C_Thread::kRunUntilBlocked);
+    program.process.threadsById = {first, second, third, idle};
+    for (C_Thread* t : {first, second, third}) t->SetState(C_Thread::kRunning);
+    // The first step of First pushes 3 (its id is not third's yet).
+    first->Step();
+    first->GetStackBase()[1] = static_cast<uint32_t>(third->GetId());
+    for (C_Thread* t : {first, second, third, idle}) {
+        t->SetBreak(true);
+        EXPECT_EQ(object.AddWaiter(t), t);
+    }
+    EXPECT_EQ(object.AddWaiter(second), second);
+    EXPECT_EQ(object.WaiterCount(), 4);
+
+    const uint32_t secondAt = second->GetCodeOffset();
+    const uint32_t thirdAt = third->GetCodeOffset();
+    const uint32_t idleAt = idle->GetCodeOffset();
+    object.Signal();
+    // First ran its native (which asked for third's removal); second and
+    // third were each stepped once, idle (Ready) not at all; break flags are
+    // clear; third left the list only after the walk.
+    EXPECT_EQ(program.process.calls.size(), 1u);
+    EXPECT_EQ(second->GetCodeOffset(), secondAt + 1);
+    EXPECT_EQ(third->GetCodeOffset(), thirdAt + 1);
+    EXPECT_EQ(idle->GetCodeOffset(), idleAt);
+    for (C_Thread* t : {first, second, third, idle}) EXPECT_FALSE(t->IsBreakSet());
+    EXPECT_EQ(object.WaiterCount(), 3);
+    EXPECT_FALSE(object.IsSignalling());
+
+    // Outside a signal a removal is at once; a destroyed waiter leaves too.
+    object.RemoveWaiter(second);
+    EXPECT_EQ(object.WaiterCount(), 2);
+    idle->SetWaitedObject(&object);
+    program.process.RemoveThread(idle);
+    EXPECT_EQ(object.WaiterCount(), 1);
+}
+
+TEST(ThreadTest, CriticalSectionReleaseByItsOwnerSignals) {
+    Program program(".function Main\nNOP\nNOP\nEND\n");
+    bvm::C_CriticalSection section;
+    C_Thread* owner = Start(program, u"Main", C_Thread::kRunUntilBlocked);
+    C_Thread* waiter = Start(program, u"Main", C_Thread::kRunUntilBlocked);
+    waiter->SetState(C_Thread::kRunning);
+    section.SetOwner(owner);
+    section.AddWaiter(waiter);
+    const uint32_t at = waiter->GetCodeOffset();
+    section.RemoveWaiter(waiter);  // not the owner: only leaves the list
+    EXPECT_EQ(section.WaiterCount(), 0);
+    section.AddWaiter(waiter);
+    section.Release(owner);
+    EXPECT_EQ(section.GetOwner(), nullptr);
+    EXPECT_EQ(waiter->GetCodeOffset(), at + 1);
+    // A destroyed object lets its waiters go.
+    {
+        bvm::C_SyncObjectBase object;
+        object.AddWaiter(waiter);
+        waiter->SetWaitedObject(&object);
+    }
+    EXPECT_EQ(waiter->GetWaitedObject(), nullptr);
+}
+
+TEST(ThreadTest, MissionShapedScriptRunsFrameByFrame) {
+    // One run per frame in mode 3: a wait that passes, a native that blocks
+    // for two frames, a break, then the end.
+    Program program(R"(
+.globals 2
+.function Main
+    PUSHI 3
+    SYS WAIT
+    PUSHI 20
+    PUSHI 22
+    NATIVE0 1
+    SETV 0
+    SYS BREAK
+    PUSHI 7
+    SETV 1
+    END
+)");
+    program.process.blockRuns = 2;
+    C_Thread* thread = Start(program, u"Main", C_Thread::kRunUntilBlocked);
+    const struct {
+        int32_t state;
+        int32_t global0;
+        int32_t global1;
+        size_t calls;
+    } kFrames[] = {
+        {C_Thread::kRunning, 0, 0, 1},
+        {C_Thread::kRunning, 0, 0, 2},
+        {C_Thread::kRunning, 42, 0, 3},
+        {C_Thread::kEnded, 42, 7, 3},
+    };
+    for (size_t frame = 0; frame < std::size(kFrames); ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(thread->RunUntilPause(), kFrames[frame].state);
+        EXPECT_EQ(program.process.GetGlobalInt(0), kFrames[frame].global0);
+        EXPECT_EQ(program.process.GetGlobalInt(1), kFrames[frame].global1);
+        EXPECT_EQ(program.process.calls.size(), kFrames[frame].calls);
+    }
+    EXPECT_EQ(thread->GetWaitCounter(), 2);
+}
+
+}  // namespace

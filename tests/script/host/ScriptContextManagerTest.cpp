@@ -1,0 +1,276 @@
+// Script threads and coroutines: the order coroutines take turns in, sleep
+// by a controlled clock, waits and results, aborts, named pointers, garbage
+// statistics, and the script functions outside a pass.
+#include "script/host/ScriptContextManager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/script/host/HostFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using hosttest::HostTest;
+using namespace AngelScript;
+
+uint32_t g_now = 1;
+uint32_t ControlledClock() { return g_now; }
+
+class ScriptContextManagerTest : public HostTest {
+protected:
+    void SetUp() override {
+        HostTest::SetUp();
+        g_now = 1;
+        Manager().SetClock(&ControlledClock);
+        ASSERT_GE(Engine()->RegisterGlobalFunction("void whoami()", asMETHOD(ScriptContextManagerTest, WhoAmI),
+                                                   asCALL_THISCALL_ASGLOBAL, this),
+                  0);
+        ASSERT_GE(Engine()->RegisterGlobalFunction("void abortEverything()",
+                                                   asMETHOD(ScriptContextManagerTest, AbortEverything),
+                                                   asCALL_THISCALL_ASGLOBAL, this),
+                  0);
+    }
+    void WhoAmI() {
+        void* host = ScriptContextExtension::GetNamedPointer(asGetActiveContext(), "host");
+        m_log.push_back(host == &m_hostMarker ? "host" : "none");
+    }
+    void AbortEverything() { Manager().AbortAll(); }
+
+    // The log lines written by each of `count` passes, one string per pass.
+    std::vector<std::string> PassLogs(int count) {
+        std::vector<std::string> passes;
+        for (int i = 0; i < count; ++i) {
+            const size_t before = m_log.size();
+            Manager().ResumeAll();
+            std::string line;
+            for (size_t j = before; j < m_log.size(); ++j) line += (j > before ? "," : "") + m_log[j];
+            passes.push_back(line);
+        }
+        return passes;
+    }
+
+    int m_hostMarker = 0;
+};
+
+TEST_F(ScriptContextManagerTest, CoroutinesTakeTurnsOnePerPass) {
+    ASSERT_TRUE(Build(R"as(
+void Worker(any@ box) {
+    string name;
+    box.retrieve(name);
+    for (int i = 0; i < 2; i++) {
+        log(name + i);
+        yield();
+    }
+    log(name + " done");
+}
+int main() {
+    any@ a = any();
+    a.store(string("A"));
+    createCoRoutine("void Worker(any@)", a);
+    any@ b = any();
+    b.store(string("B"));
+    createCoRoutine("void Worker(any@)", b);
+    for (int i = 0; i < 3; i++) {
+        log("main" + i);
+        yield();
+    }
+    return 0;
+}
+)as"));
+    ASSERT_NE(Start("int main()"), nullptr);
+    // 0, 1, 2, 0, 1, 2 ...; an ended coroutine's place goes to the next one,
+    // and after the last one the turn returns to 0.
+    const std::vector<std::string> kPasses = {"main0", "A0", "B0", "main1", "A1", "B1",
+                                              "main2", "A done", "B done", ""};
+    EXPECT_EQ(PassLogs(10), kPasses);
+    EXPECT_EQ(Manager().ThreadCount(), 0u);
+    EXPECT_EQ(Manager().FreeThreadCount(), 1u);
+    EXPECT_EQ(Manager().GetStatistics().executions, 10u);
+}
+
+TEST_F(ScriptContextManagerTest, SleepResumesAtTheFirstPassPastItsTime) {
+    ASSERT_TRUE(Build("int main() { log(\"before\"); sleep(100); log(\"after\"); return 0; }\n"));
+    ASSERT_NE(Start("int main()"), nullptr);
+    g_now = 5000;
+    Passes(1);
+    EXPECT_EQ(m_log, std::vector<std::string>{"before"});
+    ASSERT_EQ(Manager().ThreadCount(), 1u);
+    EXPECT_EQ(Manager().GetThread(0)->wakeUpTime, 5100u);
+    for (uint32_t now : {5050u, 5100u}) {
+        g_now = now;
+        Passes(1);
+        EXPECT_EQ(m_log.size(), 1u) << now;
+    }
+    g_now = 5101;
+    Passes(1);
+    EXPECT_EQ(m_log.back(), "after");
+    EXPECT_EQ(Manager().ThreadCount(), 0u);
+}
+
+TEST_F(ScriptContextManagerTest, WaitAndResult) {
+    ASSERT_TRUE(Build(R"as(
+string Child() {
+    log("child 1");
+    yield();
+    log("child 2");
+    return "result";
+}
+int Number() { return 5; }
+int main() {
+    coRoutine c = createCoRoutine("string Child()");
+    log("before " + c.resultString().length);
+    c.wait();
+    log("after " + c.resultString());
+    coRoutine n = createCoRoutine("int Number()");
+    n.wait();
+    log("number [" + n.resultString() + "]");
+    return 0;
+}
+)as"));
+    ASSERT_NE(Start("int main()"), nullptr);
+    testsupport::TraceCapture trace;
+    // main waits, the child runs, main's turn passes while the child is not
+    // done, the child ends, main goes on; the number coroutine the same.
+    const std::vector<std::string> kPasses = {"before 0", "child 1", "", "child 2", "after result", "",
+                                              "number []"};
+    EXPECT_EQ(PassLogs(7), kPasses);
+    // The engine gives no exception to a finished context: a trace instead.
+    EXPECT_TRUE(trace.Contains("coRoutine::resultString::戻り値の型が間違ってます"));
+    EXPECT_EQ(Manager().ThreadCount(), 0u);
+}
+
+TEST_F(ScriptContextManagerTest, WaitOnACoroutineThatFailedReturns) {
+    ASSERT_TRUE(Build(R"as(
+void Bad() {
+    yield();
+    array<int> a;
+    a[5] = 1;
+}
+int main() {
+    coRoutine c = createCoRoutine("void Bad()");
+    c.wait();
+    log("after bad");
+    return 0;
+}
+)as"));
+    ASSERT_NE(Start("int main()"), nullptr);
+    testsupport::TraceCapture trace;
+    EXPECT_EQ(PassLogs(5), (std::vector<std::string>{"", "", "", "", "after bad"}));
+    EXPECT_TRUE(trace.Contains("script exception \"Index out of bounds\" in void Bad()"));
+    EXPECT_EQ(Manager().ThreadCount(), 0u);
+}
+
+TEST_F(ScriptContextManagerTest, CreateCoRoutineOfAMissingFunction) {
+    ASSERT_TRUE(Build("int main() { createCoRoutine(\"void nope()\"); log(\"not here\"); return 0; }\n"));
+    ASSERT_NE(Start("int main()"), nullptr);
+    testsupport::TraceCapture trace;
+    Passes(1);
+    EXPECT_TRUE(m_log.empty());
+    EXPECT_TRUE(trace.Contains("script exception \"Function 'void nope()' doesn't exist\""));
+    EXPECT_EQ(Manager().ThreadCount(), 0u);
+}
+
+TEST_F(ScriptContextManagerTest, AbortAllEndsEveryThread) {
+    ASSERT_TRUE(Build(R"as(
+void Spin() { while (true) yield(); }
+int main() {
+    createCoRoutine("void Spin()");
+    while (true) { log("main"); yield(); }
+    return 0;
+}
+int Waiting() {
+    coRoutine c = createCoRoutine("void Spin()");
+    c.wait();
+    return 0;
+}
+int Stop() { abortEverything(); log("after abort"); return 1; }
+)as"));
+    ASSERT_NE(Start("int main()"), nullptr);
+    ASSERT_NE(Start("int Waiting()"), nullptr);
+    Passes(3);
+    EXPECT_EQ(Manager().ThreadCount(), 2u);
+    // The waiting thread's stack holds a coRoutine made by itself.
+    Manager().AbortAll();
+    EXPECT_EQ(Manager().ThreadCount(), 0u);
+    EXPECT_EQ(Manager().FreeThreadCount(), 2u);
+    // A new thread takes index 0 (and a retired record).
+    asIScriptContext* next = Start("int main()");
+    ASSERT_EQ(Manager().ThreadCount(), 1u);
+    EXPECT_EQ(Manager().GetThread(0)->coroutines.front(), next);
+    EXPECT_EQ(Manager().FreeThreadCount(), 1u);
+
+    // Aborting from inside a pass: the running script is aborted where it
+    // is, the pass ends without touching what was dropped.
+    ASSERT_NE(Start("int Stop()"), nullptr);
+    m_log.clear();
+    Passes(1);
+    EXPECT_EQ(m_log, std::vector<std::string>{"main"});
+    EXPECT_EQ(Manager().ThreadCount(), 0u);
+    Passes(1);
+    EXPECT_EQ(m_log.size(), 1u);
+}
+
+TEST_F(ScriptContextManagerTest, NamedPointersFollowIntoCoroutines) {
+    ASSERT_TRUE(Build(R"as(
+void Child() { whoami(); }
+int main() {
+    whoami();
+    coRoutine c = createCoRoutine("void Child()");
+    c.wait();
+    return 0;
+}
+int Other() { whoami(); return 0; }
+)as"));
+    asIScriptContext* main = Start("int main()");
+    ASSERT_NE(main, nullptr);
+    ScriptContextExtension::SetNamedPointer(main, "host", &m_hostMarker);
+    EXPECT_EQ(ScriptContextExtension::GetNamedPointer(main, "other"), nullptr);
+    ASSERT_NE(Start("int Other()"), nullptr);
+    Passes(3);
+    EXPECT_EQ(m_log, (std::vector<std::string>{"host", "none", "host"}));
+}
+
+TEST_F(ScriptContextManagerTest, GarbageStatistics) {
+    ASSERT_TRUE(Build(R"as(
+class Node { Node@ next; }
+int main() {
+    // Objects that could form cycles are the collector's; these two are
+    // released without one and destroyed by the full cycle after the run.
+    Node@ n = Node();
+    @n.next = Node();
+    @n = null;
+    return 0;
+}
+)as"));
+    ASSERT_NE(Start("int main()"), nullptr);
+    Passes(1);
+    const ScriptContextManager::Statistics& statistics = Manager().GetStatistics();
+    EXPECT_EQ(statistics.executions, 1u);
+    EXPECT_EQ(statistics.created, 2u);
+    EXPECT_EQ(statistics.destroyed, statistics.created);
+}
+
+TEST_F(ScriptContextManagerTest, ScriptFunctionsOutsideAPassDoNothing) {
+    ASSERT_TRUE(Build(R"as(
+void Child() { log("child"); }
+int main() {
+    yield();
+    sleep(1000);
+    coRoutine c = createCoRoutine("void Child()");
+    c.wait();
+    log("straight through [" + c.resultString() + "]");
+    return 0;
+}
+)as"));
+    asIScriptContext* context = Engine()->CreateContext();
+    context->Prepare(m_module->GetModule()->GetFunctionByDecl("int main()"));
+    EXPECT_EQ(context->Execute(), asEXECUTION_FINISHED);
+    context->Release();
+    EXPECT_EQ(m_log, std::vector<std::string>{"straight through []"});
+    EXPECT_EQ(Manager().ThreadCount(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,246 @@
+#include "tools/sampledata/SoundData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "tools/datakit/hca/HcaWriter.h"
+#include "tools/datakit/sound/SoundBankWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/SampleData.h"
+
+namespace sampledata {
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr const char* kFolder = "sound/pc/";
+
+// Category ids of the settings file; the banks name them in their cues.
+constexpr uint32_t kDefaultCategory = 0;
+constexpr uint32_t kVoiceCategory = 1;
+constexpr uint32_t kMusicCategory = 2;
+constexpr datakit::Guid kSettingsIdentity = {0x56, 0x58, 0x52, 0x41, 0x53, 0x4F, 0x55, 0x4E,
+                                             0x44, 0x53, 0x45, 0x54, 0x54, 0x49, 0x4E, 0x47};
+
+std::vector<float> Silence(double seconds) { return std::vector<float>(static_cast<size_t>(seconds * kRate), 0.0f); }
+
+// Adds a decaying tone with its octave: a plucked note.
+void AddNote(std::vector<float>& pcm, double start, double seconds, double hz, double level, double decay) {
+    const size_t first = static_cast<size_t>(start * kRate);
+    const size_t count = static_cast<size_t>(seconds * kRate);
+    for (size_t i = 0; i < count && first + i < pcm.size(); ++i) {
+        const double t = i / kRate;
+        const double attack = std::min(1.0, t / 0.005);
+        const double env = attack * std::exp(-t * decay);
+        pcm[first + i] += static_cast<float>(level * env *
+                                             (std::sin(2 * M_PI * hz * t) + 0.3 * std::sin(4 * M_PI * hz * t)));
+    }
+}
+
+// A linear sweep from one frequency to another, shaped by a short fade in
+// and out.
+std::vector<float> Sweep(double seconds, double fromHz, double toHz, double level) {
+    std::vector<float> pcm = Silence(seconds);
+    double phase = 0.0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const double t = i / kRate;
+        const double hz = fromHz + (toHz - fromHz) * t / seconds;
+        phase += 2 * M_PI * hz / kRate;
+        const double fade = std::min({1.0, t / 0.005, (seconds - t) / 0.01});
+        pcm[i] = static_cast<float>(level * fade * std::sin(phase));
+    }
+    return pcm;
+}
+
+// Low-passed noise from a fixed seed with an exponential decay.
+std::vector<float> Burst(double seconds, double decay, double level) {
+    std::vector<float> pcm = Silence(seconds);
+    uint32_t state = 0x2545F491u;
+    double low = 0.0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double white = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
+        low += 0.08 * (white - low);
+        const double t = i / kRate;
+        pcm[i] = static_cast<float>(level * std::min(1.0, t / 0.002) * std::exp(-t * decay) * low * 3.0);
+    }
+    return pcm;
+}
+
+// A voice-like line: a falling glide with a slow vibrato and two formants.
+std::vector<float> VoiceLine(double baseHz) {
+    std::vector<float> pcm = Silence(0.9);
+    double phase = 0.0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const double t = i / kRate;
+        const double hz = baseHz * (1.2 - 0.3 * t) * (1.0 + 0.02 * std::sin(2 * M_PI * 5.5 * t));
+        phase += 2 * M_PI * hz / kRate;
+        const double env = std::min({1.0, t / 0.03, (0.9 - t) / 0.1});
+        pcm[i] = static_cast<float>(0.4 * env * (std::sin(phase) + 0.5 * std::sin(3 * phase) + 0.25 * std::sin(5 * phase)));
+    }
+    return pcm;
+}
+
+// The title music: eight seconds of a pentatonic arpeggio over a slow bass,
+// the two sides a little apart. It loops whole.
+std::vector<float> TitleMusic() {
+    constexpr double kSeconds = 8.0;
+    std::vector<float> left = Silence(kSeconds), right = Silence(kSeconds);
+    static const double kScale[] = {261.63, 293.66, 329.63, 392.00, 440.00, 523.25, 587.33};
+    static const int kPattern[] = {0, 2, 4, 5, 4, 2, 3, 1};
+    for (int step = 0; step < 32; ++step) {
+        const double hz = kScale[(kPattern[step % 8] + step / 8) % 7];
+        AddNote(left, step * 0.25, 0.6, hz, 0.18, 5.0);
+        AddNote(right, step * 0.25 + 0.012, 0.6, hz * 1.002, 0.18, 5.0);
+    }
+    for (int bar = 0; bar < 4; ++bar) {
+        const double hz = kScale[(bar * 3) % 7] / 2.0;
+        AddNote(left, bar * 2.0, 2.0, hz, 0.2, 1.2);
+        AddNote(right, bar * 2.0, 2.0, hz, 0.2, 1.2);
+    }
+    std::vector<float> stereo(left.size() * 2);
+    for (size_t i = 0; i < left.size(); ++i) {
+        stereo[2 * i] = std::clamp(left[i], -1.0f, 1.0f);
+        stereo[2 * i + 1] = std::clamp(right[i], -1.0f, 1.0f);
+    }
+    return stereo;
+}
+
+std::vector<uint8_t> Encode(const std::vector<float>& pcm, uint32_t channels, bool loop) {
+    datakit::HcaEncodeOptions options;
+    options.channels = channels;
+    const size_t frames = pcm.size() / channels;
+    if (loop) {
+        options.loop = true;
+        options.loopStart = 0;
+        options.loopEnd = static_cast<uint32_t>(frames);
+    }
+    return datakit::EncodeHca(pcm.data(), frames, options);
+}
+
+// A bank whose cues each play one waveform through a synth that names the
+// cue's category.
+struct Cue {
+    const char* name;
+    std::vector<float> pcm;
+};
+
+datakit::AcbSpec CueSheet(const std::string& name, const std::vector<Cue>& cues, uint32_t category,
+                          std::vector<datakit::WaveEntry>* waves, uint8_t encoding, uint8_t channels, bool loop,
+                          bool streaming) {
+    datakit::AcbSpec spec;
+    spec.name = name;
+    spec.settingsIdentity = kSettingsIdentity;
+    spec.commands = {datakit::CategoryCommand({category})};
+    for (size_t i = 0; i < cues.size(); ++i) {
+        const auto index = static_cast<uint16_t>(i);
+        spec.cues.push_back({static_cast<uint32_t>(i), cues[i].name, 2, index});
+        spec.synths.push_back({0, {{1, index}}, 0});
+        spec.waveforms.push_back({index, encoding, streaming, channels, loop, 48000,
+                                  static_cast<uint32_t>(cues[i].pcm.size() / channels)});
+        waves->push_back({index, Encode(cues[i].pcm, channels, loop)});
+    }
+    return spec;
+}
+
+std::vector<uint8_t> Settings() {
+    datakit::AcfSpec acf;
+    acf.identity = kSettingsIdentity;
+    acf.name = "ZIVODED";
+    acf.categories = {{kDefaultCategory, 0, "Default"}, {kVoiceCategory, 1, "Voice"}, {kMusicCategory, 2, "Music"}};
+    acf.buses = {{0, "MasterOut"}};
+    acf.dspSettings = {"DspBusSetting_0"};
+    return datakit::WriteAcf(acf);
+}
+
+std::vector<uint8_t> Presets() {
+    using datakit::TpoNode;
+    struct Preset {
+        const char16_t* name;
+        const char16_t* cue;
+        float volume, pitch, interior, range, cull;
+    } const kPresets[] = {
+        {u"決定", u"SE_Decide", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
+        {u"キャンセル", u"SE_Cancel", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
+        {u"カーソル移動", u"SE_Cursor", 0.8f, 1.0f, 1.0f, 1000.0f, 4.0f},
+        {u"爆発", u"SE_Explosion", 1.0f, 1.0f, 10.0f, 80.0f, 4.0f},
+    };
+    datakit::TpoWriter writer;
+    for (const Preset& p : kPresets) {
+        writer.Add(p.name, TpoNode::Array({TpoNode::String(p.cue), TpoNode::Float(p.volume), TpoNode::Float(p.pitch),
+                                           TpoNode::Float(p.interior), TpoNode::Float(p.range),
+                                           TpoNode::Float(p.cull)}));
+    }
+    return writer.Write(datakit::Endian::Big);
+}
+
+std::vector<SampleFile> MakeSoundFiles() {
+    std::vector<SampleFile> files;
+    auto add = [&](const std::string& name, std::vector<uint8_t> bytes) {
+        files.push_back({kFolder + name, std::move(bytes)});
+    };
+    add("ZIVODED.ACF", Settings());
+
+    // Music, streamed from its wave bank, the bank's header copied into the
+    // cue sheet.
+    std::vector<datakit::WaveEntry> musicWaves;
+    datakit::AcbSpec music = CueSheet("ZIVODED_MUSIC", {{kTitleMusicCue, TitleMusic()}}, kMusicCategory, &musicWaves,
+                                      6, 2, true, true);
+    const std::vector<uint8_t> musicBank = datakit::WriteAfs2(musicWaves);
+    music.streamBank = true;
+    music.streamHeaderCopy = datakit::Afs2HeaderOf(musicBank);
+    add("ZIVODED_MUSIC.ACB", datakit::WriteAcb(music));
+    add("ZIVODED_MUSIC.AWB", musicBank);
+
+    // Effects, in the cue sheet's own wave bank.
+    std::vector<datakit::WaveEntry> effectWaves;
+    std::vector<float> decide = Silence(0.12), cursor = Silence(0.04);
+    AddNote(decide, 0.0, 0.12, 988.0, 0.45, 30.0);
+    AddNote(cursor, 0.0, 0.04, 1500.0, 0.35, 80.0);
+    datakit::AcbSpec effects = CueSheet("ZIVODED_SE",
+                                        {{kDecideCue, decide},
+                                         {"SE_Cancel", Sweep(0.12, 660.0, 440.0, 0.4)},
+                                         {"SE_Cursor", cursor},
+                                         {"SE_Explosion", Burst(0.7, 6.0, 0.6)}},
+                                        kDefaultCategory, &effectWaves, 2, 1, false, false);
+    effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
+    add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));
+
+    // Voices: the shared radio cue sheet and one wave-name list a language.
+    std::vector<datakit::WaveEntry> radioWaves;
+    std::vector<float> radio = Silence(0.4);
+    AddNote(radio, 0.0, 0.12, 1200.0, 0.35, 10.0);
+    AddNote(radio, 0.2, 0.12, 1200.0, 0.35, 10.0);
+    datakit::AcbSpec radioSheet =
+        CueSheet("VELTRA4_VOICE_MUSEN", {{kRadioCue, radio}}, kVoiceCategory, &radioWaves, 2, 1, false, false);
+    radioSheet.memoryWaveBank = datakit::WriteAfs2(radioWaves);
+    add("VELTRA4_VOICE_MUSEN.ACB", datakit::WriteAcb(radioSheet));
+    struct Language {
+        const char* list;
+        const char* bank;
+        double hz;
+    } const kLanguages[] = {{"VELTRA4_VOICE_LIST.AWE", "VELTRA4_VOICE.AWB", 180.0},
+                            {"VELTRA4_VOICE_LIST_EN.AWE", "VELTRA4_VOICE_EN.AWB", 140.0}};
+    for (const Language& language : kLanguages) {
+        add(language.list, datakit::WriteWaveNameList({{kVoiceLine, 0}}, datakit::Endian::Big));
+        add(language.bank, datakit::WriteAfs2({{0, Encode(VoiceLine(language.hz), 1, false)}}));
+    }
+    return files;
+}
+
+}  // namespace
+
+std::vector<SampleFile> SoundFiles() {
+    // Encoding is the slow part of the sample data; the bytes never change,
+    // so they are made once a process.
+    static const std::vector<SampleFile> kFiles = MakeSoundFiles();
+    return kFiles;
+}
+
+std::vector<datakit::CpkFileSpec> SoundArchiveEntries() {
+    return {ArchiveEntry("Sound", "SEPRESET.TPO", Presets())};
+}
+
+}  // namespace sampledata

@@ -1,3 +1,3 @@
-vexara_add_test(test_base_threads PREFIX base
+vexara_add_test(test_base_threads PREFIX base TSAN
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ThreadTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HandOverEventTest.cpp
   LIBS base)

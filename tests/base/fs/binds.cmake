@@ -1,4 +1,4 @@
-vexara_add_test(test_base_binds PREFIX base
+vexara_add_test(test_base_binds PREFIX base TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/FileSystemTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CriFsIoImplemntTest.cpp

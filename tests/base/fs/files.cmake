@@ -1,4 +1,4 @@
-vexara_add_test(test_base_files PREFIX base
+vexara_add_test(test_base_files PREFIX base TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CmplTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/IoPathConverterTest.cpp

@@ -1,4 +1,4 @@
-vexara_add_test(test_base_resource PREFIX base
+vexara_add_test(test_base_resource PREFIX base TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ResourceManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TpoDependencyTest.cpp

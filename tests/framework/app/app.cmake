@@ -1,4 +1,4 @@
-vexara_add_test(test_framework_app PREFIX framework
+vexara_add_test(test_framework_app PREFIX framework TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/FrameTimerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StartupSettingsTest.cpp

@@ -1,3 +1,3 @@
-vexara_add_test(test_framework_window PREFIX framework
+vexara_add_test(test_framework_window PREFIX framework TSAN
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/WindowThreadTest.cpp
   LIBS framework)

@@ -18,7 +18,7 @@
 #include "graphics/deferred/StaticMesh.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 
-namespace {
+namespace deferred_scene_gl_test {
 
 namespace gpu = pal::gpu;
 using deferredtest::HalfToFloat;
@@ -174,4 +174,4 @@ TEST_F(DeferredSceneGlTest, ASphereLitByAPointAndASpotLightRendersThroughTheWhol
     for (int k = 0; k < 3; ++k) EXPECT_LT(at(lit, left, down, k), 0.01f) << k;
 }
 
-}  // namespace
+}  // namespace deferred_scene_gl_test

@@ -1,4 +1,4 @@
-vexara_add_test(test_graphics_device PREFIX graphics
+vexara_add_test(test_graphics_device PREFIX graphics TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/CommandRingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeviceTest.cpp

@@ -1,4 +1,4 @@
-vexara_add_test(test_graphics_textures PREFIX graphics
+vexara_add_test(test_graphics_textures PREFIX graphics TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/DdsLoaderTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TextureTest.cpp

@@ -10,7 +10,7 @@
 #include "graphics/font/Font.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 
-namespace {
+namespace font_gl_test {
 
 using xgl::Font;
 namespace gpu = pal::gpu;
@@ -181,4 +181,4 @@ TEST_F(FontGlTest, BorderedTextRingsTheInkInTheBorderColour) {
     EXPECT_GT(ring, 20u);
 }
 
-}  // namespace
+}  // namespace font_gl_test

@@ -1,4 +1,4 @@
-vexara_add_test(test_graphics_model PREFIX graphics
+vexara_add_test(test_graphics_model PREFIX graphics TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ModelResourceTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModelInstanceTest.cpp

@@ -1,4 +1,4 @@
-vexara_add_test(test_graphics_render PREFIX graphics
+vexara_add_test(test_graphics_render PREFIX graphics TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ContextTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShadowedConstantBufferTest.cpp

@@ -48,9 +48,9 @@ bool CreateSoundController() {
 void Frame(float elapsed) {
     if (SoundController* c = SoundController::GetInstance()) {
         const SoundSettingsValues settings = CurrentSoundSettings();
-        pal::soundkit::SetCategoryVolume(c->musicCategory, settings.musicVolume * c->duckingFactor);
-        pal::soundkit::SetCategoryVolume(c->defaultCategory, settings.effectVolume * c->duckingFactor);
-        pal::soundkit::SetCategoryVolume(c->voiceCategory, settings.voiceVolume);
+        System::SetCategoryVolume(c->musicCategory, settings.musicVolume * c->duckingFactor);
+        System::SetCategoryVolume(c->defaultCategory, settings.effectVolume * c->duckingFactor);
+        System::SetCategoryVolume(c->voiceCategory, settings.voiceVolume);
     }
     if (System* system = System::GetInstance()) system->Update(elapsed);
 }

@@ -216,8 +216,10 @@ std::vector<uint8_t> LogoMovie() {
 }
 
 std::vector<datakit::CpkFileSpec> MovieEntries() {
+    // Encoding takes a while and its bytes never change: made once a process.
+    static const std::vector<uint8_t> kMovie = LogoMovie();
     // A compressed stream gains nothing from the archive's compression.
-    return {ArchiveEntry("Menu", "K9LOGO.mp4", LogoMovie(), false)};
+    return {ArchiveEntry("Menu", "K9LOGO.mp4", kMovie, false)};
 }
 
 }  // namespace sampledata

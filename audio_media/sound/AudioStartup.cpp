@@ -1,5 +1,6 @@
 #include "audio_media/sound/AudioStartup.h"
 
+#include "audio_media/movie/MoviePlayer.h"
 #include "audio_media/sound/AcbResourceHolder.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/SoundController.h"
@@ -13,6 +14,20 @@ namespace audio {
 namespace {
 
 void ForwardKitTrace(const char* line) { tpk::DebugPrint("%s\n", line); }
+
+bool CreateMoviePlayer() {
+    pal::movie::SetTraceHook(&ForwardKitTrace);
+    if (!MoviePlayer::CreateInstance()) return false;
+    xgs::NoteManager(true, "MoviePlayer");
+    return true;
+}
+
+void DeleteMoviePlayer() {
+    if (!MoviePlayer::GetInstance()) return;
+    MoviePlayer::DestroyInstance();
+    pal::movie::SetTraceHook(nullptr);
+    xgs::NoteManager(false, "MoviePlayer");
+}
 
 bool CreateAudioSystem() {
     pal::soundkit::SetTraceHook(&ForwardKitTrace);
@@ -33,9 +48,9 @@ bool CreateSoundController() {
 void Frame(float elapsed) {
     if (SoundController* c = SoundController::GetInstance()) {
         const SoundSettingsValues settings = CurrentSoundSettings();
-        pal::soundkit::SetCategoryVolume(c->musicCategory, settings.musicVolume * c->duckingFactor);
-        pal::soundkit::SetCategoryVolume(c->defaultCategory, settings.effectVolume * c->duckingFactor);
-        pal::soundkit::SetCategoryVolume(c->voiceCategory, settings.voiceVolume);
+        System::SetCategoryVolume(c->musicCategory, settings.musicVolume * c->duckingFactor);
+        System::SetCategoryVolume(c->defaultCategory, settings.effectVolume * c->duckingFactor);
+        System::SetCategoryVolume(c->voiceCategory, settings.voiceVolume);
     }
     if (System* system = System::GetInstance()) system->Update(elapsed);
 }
@@ -68,6 +83,8 @@ void DeleteAudioSystem() {
 
 xgs::AudioHooks MakeHooks() {
     xgs::AudioHooks hooks;
+    hooks.createMoviePlayer = &CreateMoviePlayer;
+    hooks.deleteMoviePlayer = &DeleteMoviePlayer;
     hooks.createAudioSystem = &CreateAudioSystem;
     hooks.createSoundController = &CreateSoundController;
     hooks.frame = &Frame;

@@ -1,5 +1,6 @@
 #include "audio_media/sound/AudioStartup.h"
 
+#include "audio_media/movie/MoviePlayer.h"
 #include "audio_media/sound/AcbResourceHolder.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/SoundController.h"
@@ -10,6 +11,18 @@
 namespace audio {
 
 namespace {
+
+bool CreateMoviePlayer() {
+    if (!MoviePlayer::CreateInstance()) return false;
+    xgs::NoteManager(true, "MoviePlayer");
+    return true;
+}
+
+void DeleteMoviePlayer() {
+    if (!MoviePlayer::GetInstance()) return;
+    MoviePlayer::DestroyInstance();
+    xgs::NoteManager(false, "MoviePlayer");
+}
 
 bool CreateAudioSystem() {
     if (!System::CreateInstance()) return false;
@@ -29,9 +42,9 @@ bool CreateSoundController() {
 void Frame(float elapsed) {
     if (SoundController* c = SoundController::GetInstance()) {
         const SoundSettingsValues settings = CurrentSoundSettings();
-        pal::soundkit::SetCategoryVolume(c->musicCategory, settings.musicVolume * c->duckingFactor);
-        pal::soundkit::SetCategoryVolume(c->defaultCategory, settings.effectVolume * c->duckingFactor);
-        pal::soundkit::SetCategoryVolume(c->voiceCategory, settings.voiceVolume);
+        System::SetCategoryVolume(c->musicCategory, settings.musicVolume * c->duckingFactor);
+        System::SetCategoryVolume(c->defaultCategory, settings.effectVolume * c->duckingFactor);
+        System::SetCategoryVolume(c->voiceCategory, settings.voiceVolume);
     }
     if (System* system = System::GetInstance()) system->Update(elapsed);
 }
@@ -63,6 +76,8 @@ void DeleteAudioSystem() {
 
 xgs::AudioHooks MakeHooks() {
     xgs::AudioHooks hooks;
+    hooks.createMoviePlayer = &CreateMoviePlayer;
+    hooks.deleteMoviePlayer = &DeleteMoviePlayer;
     hooks.createAudioSystem = &CreateAudioSystem;
     hooks.createSoundController = &CreateSoundController;
     hooks.frame = &Frame;

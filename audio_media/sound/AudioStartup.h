@@ -1,7 +1,7 @@
 #pragma once
 // The audio layer's places in the application's start-up order and frame:
-// the audio system and the sound controller (with the ".acb" resource
-// holder), the per-frame category volumes and update, the sounds stopped at
+// the movie player, the audio system and the sound controller (with the
+// ".acb" resource holder), the per-frame category volumes and update, the sounds stopped at
 // a scene's end, and their removal in the shutdown order. The program
 // installs them before it makes the application. Main thread.
 namespace audio {

@@ -329,6 +329,8 @@ void System::Update(float elapsed) {
     }
 }
 
+void System::SetCategoryVolume(uint32_t categoryId, float volume) { kit::SetCategoryVolume(categoryId, volume); }
+
 void System::StopCategory(uint32_t categoryId) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     for (auto it = m_live.begin(); it != m_live.end();) {

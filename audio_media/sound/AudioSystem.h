@@ -60,6 +60,8 @@ public:
     // Once a frame on the main thread, after the category volumes are set.
     void Update(float elapsed);
     void StopCategory(uint32_t categoryId);
+    // The kit's category volume (ids the kit does not know change nothing).
+    static void SetCategoryVolume(uint32_t categoryId, float volume);
     void StopAll();
     // Stops without release time and drops every live sound of a bank.
     void DestroyDependentCue(SoundBankData* bank);

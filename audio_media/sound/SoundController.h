@@ -76,6 +76,9 @@ public:
     SoundPlaybackRef bgm;
 
     int32_t VoiceLanguage() const { return m_voiceLanguage; }
+    // The single-effect and single-voice handles (callers may fade and drop them).
+    SoundPlaybackRef& SingleEffect() { return m_singleEffect; }
+    SoundPlaybackRef& SingleVoice() { return m_singleVoice; }
     SoundBank& MusicBank() { return m_music; }
     SoundBank& EffectBank() { return m_effects; }
     SoundBank& VoiceBank() { return m_voices; }

@@ -7,6 +7,7 @@
 #include "base/text/DebugPrint.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/sampledata/MenuData.h"
+#include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/TextTables.h"
@@ -77,7 +78,7 @@ bool MakeFolder(const fs::path& path) {
 
 std::vector<SampleFile> BuildArchives() {
     return {
-        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries()))},
+        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

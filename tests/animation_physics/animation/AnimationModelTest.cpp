@@ -24,7 +24,7 @@
 #include "tests/graphics/model/ModelTestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
-namespace {
+namespace animation_model_test {
 
 using namespace datakit;
 namespace anm = xgl::anm;
@@ -487,4 +487,4 @@ TEST_F(AnimationModelTest, AMissingArchiveOrModelLeavesAnEmptyModelThatDrawsNoth
     }
 }
 
-}  // namespace
+}  // namespace animation_model_test

@@ -22,7 +22,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
-namespace {
+namespace cas_mt_calculate_test {
 
 using namespace datakit;
 using animtest::FakeModel;
@@ -223,4 +223,4 @@ TEST_F(AnimationWorkersAppTest, ThePoolIsAManagerRunInTheParallelPhaseAfterTheBu
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), "CASMtCalculate"), deleted.end());
 }
 
-}  // namespace
+}  // namespace cas_mt_calculate_test

@@ -8,7 +8,7 @@
 using audio::CueSheet;
 using datakit::AcbSpec;
 
-namespace {
+namespace cue_sheet_test {
 
 AcbSpec Spec() {
     AcbSpec spec;
@@ -32,7 +32,6 @@ void Bind(Sheet& s, const AcbSpec& spec, const audio::SoundSettings* settings = 
     s.ok = s.sheet.Bind(s.bytes.data(), s.bytes.size(), settings);
 }
 
-}  // namespace
 
 TEST(CueSheet, VersionAndTargetGates) {
     struct Case {
@@ -230,3 +229,5 @@ TEST(CueSheet, DamagedBanksAreRefused) {
     EXPECT_FALSE(none.HasStreamBankArea());
     EXPECT_TRUE(messages.Has("E2010031902:An ACB file is not yet loaded."));
 }
+
+}  // namespace cue_sheet_test

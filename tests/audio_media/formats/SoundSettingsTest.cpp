@@ -12,7 +12,7 @@
 using audio::SoundSettings;
 using datakit::AcfSpec;
 
-namespace {
+namespace sound_settings_test {
 
 AcfSpec Spec() {
     AcfSpec spec;
@@ -46,7 +46,6 @@ uint32_t Bits(float f) {
     return v;
 }
 
-}  // namespace
 
 TEST(SoundSettings, VersionAndTargetGates) {
     struct Case {
@@ -218,3 +217,5 @@ TEST(PlaybackTables, AisacIdsGraphsAndSynthItems) {
     // Run-time cells start as none.
     EXPECT_EQ(sheet.Synths().U16(0, 7), 0xFFFF);
 }
+
+}  // namespace sound_settings_test

@@ -18,7 +18,7 @@
 #include "tools/datakit/hca/HcaWriter.h"
 #include "tools/datakit/sound/SoundBankWriter.h"
 
-namespace {
+namespace acb_resource_test {
 
 std::vector<uint8_t> Tone(double hz, size_t frames) {
     std::vector<float> pcm(frames);
@@ -74,7 +74,6 @@ protected:
     std::vector<uint8_t> m_shot, m_music;
 };
 
-}  // namespace
 
 TEST_F(AcbResourceTest, BankLoadsThroughTheResourceManagerAndCuesReachTheirBytes) {
     audio::BankLibrary& library = audio::BankLibrary::Instance();
@@ -131,3 +130,5 @@ TEST_F(AcbResourceTest, MissingBankLoadsNothing) {
     EXPECT_TRUE(trace.Contains("CueSheetFile::Load: cannot open"));
     EXPECT_TRUE(trace.Contains("SoundBank::Initialize( error. : APP:\\SOUND\\NONE.ACB)"));
 }
+
+}  // namespace acb_resource_test

@@ -9,7 +9,7 @@
 #include "tools/sampledata/SoundData.h"
 
 namespace soundtest {
-namespace {
+namespace controller_test {
 
 using audio::SoundController;
 constexpr float kFrame = 1.0f / 60.0f;
@@ -137,5 +137,5 @@ TEST_F(SoundControllerTest, VoicesAndTheVoiceLanguage) {
     EXPECT_TRUE(m_controller->PlaySingleVoice(sampledata::kVoiceLine));
 }
 
-}  // namespace
+}  // namespace controller_test
 }  // namespace soundtest

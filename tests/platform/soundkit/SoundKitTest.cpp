@@ -18,7 +18,7 @@
 
 namespace kit = pal::soundkit;
 
-namespace {
+namespace soundkit_test {
 
 constexpr size_t kFrames = 9600;
 
@@ -97,7 +97,6 @@ protected:
     std::vector<std::vector<uint8_t>> m_bankBytes;
 };
 
-}  // namespace
 
 TEST_F(SoundKitTest, CuePlaysIntoTheCaptureAsDecodedTimesTheVolume) {
     const std::vector<float> pcm = Tone(440, kFrames);
@@ -334,3 +333,5 @@ TEST(SoundKitSetUp, ConfigurationChecksAndTheChosenSink) {
     kit::SetErrorCallback(nullptr);
     EXPECT_EQ(kit::FormatMessage("E2011091420", static_cast<uint32_t>(-2), 0), "E2011091420:Invalid parameter.");
 }
+
+}  // namespace soundkit_test

@@ -13,7 +13,7 @@ using bvm::C_Thread;
 using bvm::Slot;
 using bvmtest::AssembledProgram;
 
-namespace {
+namespace bvm_thread_test {
 
 // Natives of table 0:
 //   0 Nothing()                  no arguments, no result
@@ -416,4 +416,4 @@ TEST(ThreadTest, MissionShapedScriptRunsFrameByFrame) {
     EXPECT_EQ(thread->GetWaitCounter(), 2);
 }
 
-}  // namespace
+}  // namespace bvm_thread_test

@@ -1,5 +1,5 @@
 #pragma once
-// What the physics Parts ask of the game objects, the team manager, the map
+// What the physics code asks of the game objects, the team manager, the map
 // objects and the online session, which all live in layers above this one
 // and do not exist yet. The base answers as a world without them would: no
 // object is a game or map object, nobody has a team or is dead, every

@@ -39,7 +39,7 @@ public:
     static constexpr int32_t kModeNoCaptureDamage = 2;
     static constexpr uint32_t kWallRayFilter = 19;
     static constexpr float kWallOffset = 0.1f;
-    // Part values: -1 no body given, -2 a body without a part property.
+    // Body-part values: -1 no body given, -2 a body without a part property.
     static constexpr int32_t kNoBody = -1;
     static constexpr int32_t kNoPart = -2;
     // The largest part a peer may name.

@@ -55,7 +55,7 @@ public:
     int32_t team = 0;
 };
 
-// The game as the physics Parts see it: Targets are game objects with their
+// The game as the physics code sees it: Targets are game objects with their
 // team (0 and 1 are hostile to each other) unless listed as map objects;
 // the sets and maps below switch the other answers per object.
 class TwoTeams : public xgs::havok::GameObjectLink {

@@ -3,6 +3,7 @@
 #include "animation_physics/animation/CASController.h"
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
+#include "framework/app/ManagerJournal.h"
 
 namespace xgl::anm {
 
@@ -65,13 +66,18 @@ void CASMtCalculate::Step(const xgs::game::UpdateContext&) {
 
 void InstallAnimationWorkers() {
     xgs::Application::ManagerHooks hooks;
-    hooks.create = [] { return CASMtCalculate::CreateInstance() != nullptr; };
-    hooks.destroy = [] {
-        const bool had = CASMtCalculate::GetInstance() != nullptr;
-        CASMtCalculate::DestroyInstance();
-        return had;
+    hooks.create = [] {
+        if (!CASMtCalculate::CreateInstance()) return false;
+        xgs::NoteManager(true, "CASMtCalculate");
+        return true;
     };
-    xgs::Application::SetAnimationWorkerHooks(hooks);
+    hooks.destroy = [] {
+        if (!CASMtCalculate::GetInstance()) return;
+        CASMtCalculate::DestroyInstance();
+        xgs::NoteManager(false, "CASMtCalculate");
+    };
+    hooks.failure = "Out of memory for the animation worker pool.";
+    xgs::Application::SetManagerHooks("animation worker pool", hooks);
     xgs::Application::SetAnimationStep(&CASMtCalculate::Step);
 }
 

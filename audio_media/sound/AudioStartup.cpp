@@ -4,6 +4,7 @@
 #include "audio_media/sound/AcbResourceHolder.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/SoundController.h"
+#include "framework/app/Application.h"
 #include "framework/app/AudioHooks.h"
 #include "framework/app/ManagerJournal.h"
 #include "platform/soundkit/SoundKit.h"
@@ -76,14 +77,8 @@ void DeleteAudioSystem() {
 
 xgs::AudioHooks MakeHooks() {
     xgs::AudioHooks hooks;
-    hooks.createMoviePlayer = &CreateMoviePlayer;
-    hooks.deleteMoviePlayer = &DeleteMoviePlayer;
-    hooks.createAudioSystem = &CreateAudioSystem;
-    hooks.createSoundController = &CreateSoundController;
     hooks.frame = &Frame;
     hooks.sceneEnd = &SceneEnd;
-    hooks.deleteSoundController = &DeleteSoundController;
-    hooks.deleteAudioSystem = &DeleteAudioSystem;
     return hooks;
 }
 
@@ -91,7 +86,18 @@ const xgs::AudioHooks g_hooks = MakeHooks();
 
 }  // namespace
 
-void InstallApplicationHooks() { xgs::SetAudioHooks(&g_hooks); }
-void RemoveApplicationHooks() { xgs::SetAudioHooks(nullptr); }
+void InstallApplicationHooks() {
+    xgs::Application::SetManagerHooks("MoviePlayer", {&CreateMoviePlayer, &DeleteMoviePlayer});
+    xgs::Application::SetManagerHooks("audio::System", {&CreateAudioSystem, &DeleteAudioSystem});
+    xgs::Application::SetManagerHooks("SoundController", {&CreateSoundController, &DeleteSoundController});
+    xgs::SetAudioHooks(&g_hooks);
+}
+
+void RemoveApplicationHooks() {
+    for (const char* row : {"MoviePlayer", "audio::System", "SoundController"}) {
+        xgs::Application::SetManagerHooks(row, {});
+    }
+    xgs::SetAudioHooks(nullptr);
+}
 
 }  // namespace audio

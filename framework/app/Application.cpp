@@ -1,6 +1,10 @@
 #include "framework/app/Application.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 #include <mutex>
 
 #include "base/fs/FileSystem.h"
@@ -33,7 +37,19 @@ namespace win = pal::window;
 std::atomic<bool> g_closeRequested{false};
 Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
-Application::ManagerHooks g_animationWorkers;
+
+// Managers of the layers above, by row name.
+std::vector<std::pair<std::string, Application::ManagerHooks>>& RegisteredManagers() {
+    static std::vector<std::pair<std::string, Application::ManagerHooks>> managers;
+    return managers;
+}
+
+const Application::ManagerHooks* FindManager(const char* row) {
+    for (const auto& entry : RegisteredManagers()) {
+        if (entry.first == row) return &entry.second;
+    }
+    return nullptr;
+}
 
 xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
 
@@ -58,9 +74,10 @@ uint64_t& GlobalRandomSeed() {
 
 void RequestProgramClose() { g_closeRequested.store(true); }
 
-// One step of start-up, in order. A step without a function belongs to a
-// subsystem that is not built yet: it keeps its place in the order, and the
-// subsystem adds its function here when it lands.
+// One step of start-up, in order. A step without a function is either a
+// manager of a layer above the framework, which registers its creation and
+// deletion under the row's name (SetManagerHooks), or belongs to a subsystem
+// that is not built yet and keeps its place in the order.
 struct Application::StartupStep {
     const char* name;
     bool (Application::*run)();  // false: start-up cannot go on
@@ -84,7 +101,7 @@ const Application::StartupStep Application::kStartup[] = {
     {"scene sun direction", &Application::SetSunDirectionStep},
     {"net::Network", nullptr},
     {"SaveUtility", nullptr},
-    {"MoviePlayer", &Application::CreateMoviePlayerStep},
+    {"MoviePlayer", nullptr},
     {"AchievementUtility", nullptr},
     {"store system service", nullptr},
     {"store invitation", nullptr},
@@ -95,8 +112,8 @@ const Application::StartupStep Application::kStartup[] = {
     {"CollisionFilter", &Application::CreateCollisionFilterStep},
     {"ControllerManager", &Application::CreateControllerManagerStep},
     {"MapMgr", nullptr},
-    {"audio::System", &Application::CreateAudioSystemStep},
-    {"SoundController", &Application::CreateSoundControllerStep},
+    {"audio::System", nullptr},
+    {"SoundController", nullptr},
     {"MissionMgr", nullptr},
     {"EffectGenUtil", nullptr},
     {"MainScript with \"app:/MainScript/MainScript.as\"", nullptr},
@@ -105,7 +122,7 @@ const Application::StartupStep Application::kStartup[] = {
     {"AttackTargetManager", nullptr},
     {"DropItemManager", nullptr},
     {"TalkManager", nullptr},
-    {"animation worker pool", &Application::CreateAnimationWorkersStep},
+    {"animation worker pool", nullptr},
     {"BulletMtSystem", nullptr},
     {"developer console commands", nullptr},
     {"scene, occlusion and physics callbacks registered", &Application::RegisterCallbacksStep},
@@ -125,7 +142,7 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"UiResource", nullptr},
     {"MissionMgr", nullptr},
     {"BulletMtSystem", nullptr},
-    {"animation worker pool", &Application::DeleteAnimationWorkersStep},
+    {"animation worker pool", nullptr},
     {"TalkManager", nullptr},
     {"DropItemManager", nullptr},
     {"AttackTargetManager", nullptr},
@@ -136,8 +153,8 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"ResourceManager", &Application::DeleteResourceManagerStep},
     {"MapMgr", nullptr},
     {"console's held test object; model library's archive registry", &Application::ReleaseModelArchivesStep},
-    {"SoundController", &Application::DeleteSoundControllerStep},
-    {"audio::System", &Application::DeleteAudioSystemStep},
+    {"SoundController", nullptr},
+    {"audio::System", nullptr},
     {"ControllerManager", &Application::DeleteControllerManagerStep},
     {"CollisionFilter", &Application::DeleteCollisionFilterStep},
     {"GameDataMgr", nullptr},
@@ -145,7 +162,7 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"store invitation", nullptr},
     {"store system service", nullptr},
     {"AchievementUtility", nullptr},
-    {"MoviePlayer", &Application::DeleteMoviePlayerStep},
+    {"MoviePlayer", nullptr},
     {"SaveUtility", nullptr},
     {"back-buffer depth target; view-composition sampler state", nullptr},
     {"framework teardown", &Application::TearDownFrameworkStep},
@@ -154,7 +171,18 @@ const Application::ShutdownStep Application::kShutdown[] = {
 Application::Application(const Options& options) : Framework(options.clock), m_options(options) {
     SetShutdown(false);
     for (const StartupStep& step : kStartup) {
-        if (step.run && !(this->*step.run)()) return;
+        if (step.run) {
+            if (!(this->*step.run)()) return;
+        } else if (const ManagerHooks* manager = FindManager(step.name); manager && manager->create) {
+            if (!manager->create()) {
+                if (manager->failure) {
+                    Fail(manager->failure);
+                } else {
+                    tpk::DebugPrint("Application : %s could not be created\n", step.name);
+                }
+                return;
+            }
+        }
     }
     m_started = true;
 }
@@ -165,7 +193,11 @@ Application::~Application() {
     if (game::System* scene = game::System::GetInstance()) scene->RemoveCallback(this);
     if (PhysicsServices* physics = GetPhysicsServices()) physics->SetCallback(nullptr);
     for (const ShutdownStep& step : kShutdown) {
-        if (step.run) (this->*step.run)();
+        if (step.run) {
+            (this->*step.run)();
+        } else if (const ManagerHooks* manager = FindManager(step.name); manager && manager->destroy) {
+            manager->destroy();
+        }
     }
 }
 
@@ -366,33 +398,6 @@ void Application::DeleteControllerManagerStep() {
     NoteManager(false, "ControllerManager");
 }
 
-bool Application::CreateMoviePlayerStep() {
-    const AudioHooks* audio = GetAudioHooks();
-    return !audio || !audio->createMoviePlayer || audio->createMoviePlayer();
-}
-
-void Application::DeleteMoviePlayerStep() {
-    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->deleteMoviePlayer) audio->deleteMoviePlayer();
-}
-
-bool Application::CreateAudioSystemStep() {
-    const AudioHooks* audio = GetAudioHooks();
-    return !audio || !audio->createAudioSystem || audio->createAudioSystem();
-}
-
-bool Application::CreateSoundControllerStep() {
-    const AudioHooks* audio = GetAudioHooks();
-    return !audio || !audio->createSoundController || audio->createSoundController();
-}
-
-void Application::DeleteSoundControllerStep() {
-    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->deleteSoundController) audio->deleteSoundController();
-}
-
-void Application::DeleteAudioSystemStep() {
-    if (const AudioHooks* audio = GetAudioHooks(); audio && audio->deleteAudioSystem) audio->deleteAudioSystem();
-}
-
 void Application::StopRenderingStep() {
     if (Dev().IsCreated()) Dev().WaitIdle();
     SetShutdown(true);
@@ -411,20 +416,21 @@ void Application::TearDownFrameworkStep() {
 
 void Application::SetBulletStep(ParallelStep step) { g_bulletStep = step; }
 void Application::SetAnimationStep(ParallelStep step) { g_animationStep = step; }
-void Application::SetAnimationWorkerHooks(const ManagerHooks& hooks) { g_animationWorkers = hooks; }
-
-bool Application::CreateAnimationWorkersStep() {
-    if (!g_animationWorkers.create) return true;
-    if (!g_animationWorkers.create()) {
-        Fail("Out of memory for the animation worker pool.");
+bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
+    const auto hasRow = [row](const auto& table) {
+        for (const auto& step : table) {
+            if (std::strcmp(step.name, row) == 0) return !step.run;
+        }
+        return false;
+    };
+    if (!hasRow(kStartup) && !hasRow(kShutdown)) {
+        tpk::DebugPrint("Application : no manager row \"%s\" to register\n", row);
         return false;
     }
-    NoteManager(true, "CASMtCalculate");
+    auto& managers = RegisteredManagers();
+    std::erase_if(managers, [row](const auto& entry) { return entry.first == row; });
+    if (hooks.create || hooks.destroy) managers.emplace_back(row, hooks);
     return true;
-}
-
-void Application::DeleteAnimationWorkersStep() {
-    if (g_animationWorkers.destroy && g_animationWorkers.destroy()) NoteManager(false, "CASMtCalculate");
 }
 
 void Application::Update(const FrameInfo& frame) {

@@ -47,16 +47,21 @@ public:
     static void SetBulletStep(ParallelStep step);
     static void SetAnimationStep(ParallelStep step);
 
-    // Creation and deletion of a manager that a higher layer owns, registered
-    // by that layer before the Application is built; the manager's rows in
-    // the start-up and shutdown orders call them. create returns false when
-    // the manager could not be made (start-up then cannot go on); destroy
-    // returns whether there was one to delete.
+    // Creation and deletion of a manager that a layer above the framework
+    // owns. The layer registers them before the Application is built, under
+    // the name of the manager's row in the start-up and shutdown orders; a
+    // row without a step function of its own calls them. create returns false
+    // when the manager could not be made: start-up then shows failure (or a
+    // generic line naming the row) and stops. destroy deletes the manager if
+    // there is one. Main thread only.
     struct ManagerHooks {
         bool (*create)() = nullptr;
-        bool (*destroy)() = nullptr;
+        void (*destroy)() = nullptr;
+        const char* failure = nullptr;
     };
-    static void SetAnimationWorkerHooks(const ManagerHooks& hooks);
+    // Empty hooks remove the registration. A row name no start-up or shutdown
+    // row carries is refused with a trace line.
+    static bool SetManagerHooks(const char* row, const ManagerHooks& hooks);
 
     // Scene callbacks.
     void OnSceneBegin() override;
@@ -94,16 +99,8 @@ private:
     bool SetUpModelLibraryStep();
     void ReleaseModelArchivesStep();
     bool LoadStartupTextsStep();
-    bool CreateAnimationWorkersStep();
-    void DeleteAnimationWorkersStep();
     void DeleteResourceManagerStep();
     void DeleteControllerManagerStep();
-    bool CreateMoviePlayerStep();
-    void DeleteMoviePlayerStep();
-    bool CreateAudioSystemStep();
-    bool CreateSoundControllerStep();
-    void DeleteSoundControllerStep();
-    void DeleteAudioSystemStep();
     void StopRenderingStep();
     void TearDownFrameworkStep();
 

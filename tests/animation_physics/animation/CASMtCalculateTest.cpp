@@ -173,7 +173,7 @@ protected:
         anm::InstallAnimationWorkers();
     }
     void TearDown() override {
-        xgs::Application::SetAnimationWorkerHooks({});
+        xgs::Application::SetManagerHooks("animation worker pool", {});
         xgs::Application::SetAnimationStep(nullptr);
         xgs::Application::SetBulletStep(nullptr);
         xgs::SetManagerObserver(nullptr, nullptr);

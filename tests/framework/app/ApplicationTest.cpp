@@ -81,6 +81,50 @@ TEST_F(ApplicationTest, ManagersAreCreatedInOrderAndDeletedInReverse) {
     EXPECT_TRUE(xgs::IsShutdown());
 }
 
+// A layer above the framework puts its managers into the start-up order by
+// row name: each is made at its row and deleted at its shutdown row, and one
+// that cannot be made stops start-up there.
+struct RegisteredManagers {
+    static inline bool failNext = false;
+    static bool Create() {
+        if (failNext) return false;
+        xgs::NoteManager(true, "TeamManager");
+        return true;
+    }
+    static void Destroy() { xgs::NoteManager(false, "TeamManager"); }
+};
+
+TEST_F(ApplicationTest, RegisteredManagersTakeTheirRowsPlaceAndAFailureStopsStartUp) {
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(xgs::Application::SetManagerHooks("NoSuchManager", {&RegisteredManagers::Create}));
+    EXPECT_TRUE(trace.Contains("no manager row \"NoSuchManager\""));
+    // A row that has a step function of its own is not a manager's place.
+    EXPECT_FALSE(xgs::Application::SetManagerHooks("command line", {&RegisteredManagers::Create}));
+    ASSERT_TRUE(xgs::Application::SetManagerHooks("TeamManager",
+                                                  {&RegisteredManagers::Create, &RegisteredManagers::Destroy}));
+    {
+        xgs::Application app(Headless());
+        ASSERT_TRUE(app.IsStarted());
+        std::vector<std::string> created = kCreated;
+        created.push_back("TeamManager");  // after the ControllerManager row
+        EXPECT_EQ(journal.created, created);
+    }
+    ASSERT_FALSE(journal.deleted.empty());
+    // Deleted before the resource manager, as its shutdown row stands.
+    EXPECT_EQ(journal.deleted.front(), "TeamManager");
+    journal.created.clear();
+    journal.deleted.clear();
+    RegisteredManagers::failNext = true;
+    {
+        xgs::Application app(Headless());
+        EXPECT_FALSE(app.IsStarted());
+        EXPECT_TRUE(trace.Contains("TeamManager could not be created"));
+        EXPECT_EQ(journal.created, kCreated);
+    }
+    RegisteredManagers::failNext = false;
+    EXPECT_TRUE(xgs::Application::SetManagerHooks("TeamManager", {}));
+}
+
 struct FrameDriver {
     xgs::Application* app;
     uint64_t frames = 0;

@@ -1,9 +1,11 @@
 #include "tests/support/TestSupport.h"
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <thread>
 
 namespace testsupport {
 
@@ -61,6 +63,24 @@ bool TempDir::Write(const std::string& relative, const std::string& bytes) const
 
 bool TempDir::Write(const std::string& relative, const std::vector<unsigned char>& bytes) const {
     return Write(relative, std::string(bytes.begin(), bytes.end()));
+}
+
+void RunTogether(int threads, const std::function<void(int thread)>& body) {
+    std::mutex mutex;
+    std::condition_variable released;
+    int waiting = 0;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back([&, i] {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (++waiting == threads) released.notify_all();
+                released.wait(lock, [&] { return waiting == threads; });
+            }
+            body(i);
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
 }
 
 }  // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the unit tests: capture of trace lines and a temporary
 // folder removed at the end of the test.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,5 +42,10 @@ public:
 private:
     std::string m_path;
 };
+
+// Runs body(0) ... body(threads - 1) on as many threads, released together
+// once every thread is up so that they overlap from the first round; returns
+// when all have ended.
+void RunTogether(int threads, const std::function<void(int thread)>& body);
 
 }  // namespace testsupport

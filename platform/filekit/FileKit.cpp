@@ -114,12 +114,17 @@ struct Library {
     std::mutex queueMutex;
     std::condition_variable queueReady;
     std::deque<std::function<void()>> queue;
-    bool stopping = false;
+    // True whenever no worker takes new work: before the library starts and
+    // from the moment finalisation begins. Guarded by queueMutex.
+    bool stopping = true;
 };
 
+// Never destroyed: the worker may still be running when the process exits
+// (exit() called on another thread), and destroying its queue and condition
+// under it would hang or crash the exit.
 Library& Lib() {
-    static Library library;
-    return library;
+    static Library* const library = new Library;
+    return *library;
 }
 
 std::atomic<TraceFn> g_trace{nullptr};
@@ -202,13 +207,17 @@ bool IsLiveBinder(const Library& lib, const Binder* binder) {
     return std::find(lib.binders.begin(), lib.binders.end(), binder) != lib.binders.end();
 }
 
-void Enqueue(std::function<void()> job) {
+// Hands a job to the worker; false when no worker will run it (the library
+// is not up or is being finalised), so that nobody waits for it for ever.
+bool Enqueue(std::function<void()> job) {
     Library& lib = Lib();
     {
         std::lock_guard<std::mutex> lock(lib.queueMutex);
+        if (lib.stopping) return false;
         lib.queue.push_back(std::move(job));
     }
     lib.queueReady.notify_one();
+    return true;
 }
 
 void WorkerMain() {
@@ -509,7 +518,10 @@ int32_t AddBind(const char* operation, int kind, Binder* binder, Binder* source,
         Report(code, "FileKit::%s: %s; %s not bound", operation, refusal, path);
         return kError;
     }
-    if (kind == kKindArchive) Enqueue([bind] { Mount(bind); });
+    if (kind == kKindArchive && !Enqueue([bind] { Mount(bind); })) {
+        bind->state.store(kBindStateError);
+        Report(kCodeState, "FileKit::%s: the library is stopping; %s not mounted", operation, path);
+    }
     return kOk;
 }
 
@@ -813,13 +825,20 @@ int32_t Load(Loader* loader, Binder* binder, const char* path, int64_t offset, i
         loader->done.notify_all();
         return kOk;
     }
-    Enqueue([loader, located, name = std::string(path), offset, size, buffer, unit] {
+    const bool queued = Enqueue([loader, located, name = std::string(path), offset, size, buffer, unit] {
         const int64_t got = ReadLocated(*located, name.c_str(), offset, size, static_cast<uint8_t*>(buffer), unit);
         std::lock_guard<std::mutex> lock(loader->mutex);
         loader->state = got >= 0 ? kLoaderStateComplete : kLoaderStateError;
         loader->loaded = std::max<int64_t>(got, 0);
         loader->done.notify_all();
     });
+    if (!queued) {
+        Report(kCodeState, "FileKit::Load: the library is stopping; %s not loaded", path);
+        std::lock_guard<std::mutex> lock(loader->mutex);
+        loader->state = kLoaderStateError;
+        loader->done.notify_all();
+        return kError;
+    }
     return kOk;
 }
 

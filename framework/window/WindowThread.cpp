@@ -254,6 +254,9 @@ bool WindowThread::CreateMainWindow() {
 
 void WindowThread::ApplyWindowMode() {
     WindowState& s = GetWindowState();
+    // The main thread changes and reads these values under the window lock;
+    // activations reach here without it.
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
     if (s.fullscreen && (static_cast<int64_t>(s.width) > s.desktopWidth ||
                          static_cast<int64_t>(s.height) > s.desktopHeight)) {
         s.width = static_cast<uint32_t>(s.desktopWidth);

@@ -136,9 +136,11 @@ bool DeviceWindow::IsOnOutput(const gpu::OutputDesc& output) const {
            monitor.bottom == desktop.bottom;
 }
 
+// Never destroyed: the render thread may still run when the process exits,
+// and exit handlers must not destroy what it uses.
 Device& Device::Get() {
-    static Device device;
-    return device;
+    static Device* const device = new Device;
+    return *device;
 }
 
 void Device::SetClock(Clock now) { g_clock.store(now); }

@@ -74,6 +74,7 @@ struct Bind {
     // Archive binds: written by the mount on the worker thread before the
     // state turns complete, read-only afterwards.
     int fd = -1;
+    uint64_t archiveSize = 0;
     audio::CpkAnalyzer archive;
 
     // Single-file and file-list binds.
@@ -274,11 +275,13 @@ void Mount(const std::shared_ptr<Bind>& bind) {
         return;
     }
     bind->fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (bind->fd < 0) {
+    struct stat st;
+    if (bind->fd < 0 || ::fstat(bind->fd, &st) != 0) {
         Report(kCodeMissing, "FileKit::BindArchive: cannot open %s (errno %d)", bind->path.c_str(), errno);
         bind->state.store(kBindStateMissing);
         return;
     }
+    bind->archiveSize = static_cast<uint64_t>(st.st_size);
     audio::CpkSource source;
     source.read = &ArchiveSourceRead;
     source.user = bind.get();
@@ -318,6 +321,22 @@ std::string LastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The sizes of an archive entry come from the archive's table: the entry
+// must lie inside the archive file, and a compressed one must claim no more
+// than its stored bytes can expand to, before anybody sizes a buffer from
+// them.
+bool EntryFits(const Bind& bind, const char* path, const audio::CpkFileInfo& info) {
+    const bool inside = info.position <= bind.archiveSize && info.storedSize <= bind.archiveSize - info.position;
+    const bool expandable =
+        !info.IsCompressed() || info.extractSize <= audio::CpkAnalyzer::MaxExtractSize(info.storedSize);
+    if (inside && expandable) return true;
+    Trace("FileKit::Find: %s in %s claims %u bytes from %u stored at %llu, more than the archive (%llu bytes) "
+          "holds; refused",
+          path, bind.path.c_str(), info.extractSize, info.storedSize, static_cast<unsigned long long>(info.position),
+          static_cast<unsigned long long>(bind.archiveSize));
+    return false;
+}
+
 // Where a file was found.
 struct Located {
     std::shared_ptr<Bind> bind;  // null for a loose file outside any binder
@@ -339,7 +358,7 @@ bool LocateInBind(const Bind& bind, const char* path, const std::string& native,
             return true;
         }
         case kKindArchive:
-            if (!bind.archive.FindByPath(path, &out->info)) return false;
+            if (!bind.archive.FindByPath(path, &out->info) || !EntryFits(bind, path, out->info)) return false;
             out->inArchive = true;
             out->size = out->info.extractSize;
             return true;
@@ -429,6 +448,13 @@ int64_t ReadLocated(const Located& file, const char* path, int64_t offset, int64
         // expanded there.
         size_t loaded = 0;
         if (!archive.ReadEntry(file.info, buffer, static_cast<size_t>(count), &loaded)) return -1;
+        // A stream that expands to less than its table claims would leave the
+        // rest of the caller's buffer unfilled behind a complete load.
+        if (loaded != static_cast<size_t>(count)) {
+            Trace("FileKit::Load: %s expands to %zu bytes, not the %lld its archive's table claims", path, loaded,
+                  static_cast<long long>(count));
+            return -1;
+        }
         return static_cast<int64_t>(loaded);
     }
     if (!file.info.IsCompressed()) {

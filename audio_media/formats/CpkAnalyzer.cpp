@@ -482,7 +482,9 @@ bool CpkAnalyzer::BuildIdAccessTable(void* memory, size_t size, int interval) {
 
 bool CpkAnalyzer::ReadEntry(const CpkFileInfo& info, uint8_t* dst, size_t capacity, size_t* loaded) const {
     *loaded = 0;
-    if (!Ready() || !dst) return false;
+    // An empty entry needs no destination (an empty vector offers none).
+    if (!Ready() || (!dst && info.storedSize != 0)) return false;
+    if (info.storedSize == 0 && info.extractSize == 0) return true;
     const bool compressed = info.IsCompressed();
     if (compressed && (capacity < info.extractSize || capacity < info.storedSize)) {
         FormatTrace("E2008090511:Buffer size is insufficient to decompress data.");

@@ -206,4 +206,20 @@ TEST_F(GameFileSystemTest, EntriesClaimingMoreThanTheArchiveHoldsAreRefusedBefor
     EXPECT_EQ(Bytes(target.begin(), target.end()), packed);
 }
 
+TEST_F(GameFileSystemTest, AnEmptyArchivedFileReadsAsAnEmptyFile) {
+    datakit::CpkWriteOptions options;
+    options.align = 64;
+    ASSERT_TRUE(m_dir.Write("Chunk01.cpk", datakit::WriteCpk({Entry("map", "empty.bin", 0, {}),
+                                                              Entry("map", "m01.bin", 1, Bytes(5000, 0x42))},
+                                                             options)));
+    ASSERT_TRUE(StartGameFileSystem());
+    std::unique_ptr<ByteFileReader> reader(CreateFileReader());
+    tpk::ut::Buffer<uint8_t> target;
+    target.Resize(3, 0x5A);
+    ASSERT_TRUE(reader->Start(&target, u"app:/map/empty.bin"));
+    EXPECT_EQ(reader->Poll(0), kIoStatusDone);
+    EXPECT_EQ(target.Count(), 0u);
+    EXPECT_EQ(ReadWhole(u"app:/map/m01.bin"), Bytes(5000, 0x42));
+}
+
 }  // namespace

@@ -483,6 +483,9 @@ TEST_F(FileKitTest, RequestsWhileFinalisingAreRefusedInsteadOfLeftWaiting) {
     LateRequests::file = m_dir.File("loose.bin");
     LateRequests::binder = m_binder;
     LateRequests::loader = m_loader;
+    LateRequests::made = false;
+    LateRequests::loadResult = kit::kOk;
+    LateRequests::loaderState = LateRequests::bindState = -1;
     kit::SetTraceCallback(&LateRequests::OnTrace);
     ASSERT_EQ(kit::FinalizeLibrary(), kit::kOk);
     m_binder = nullptr;  // freed by the finalisation

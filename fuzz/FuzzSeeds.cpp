@@ -60,23 +60,12 @@ Bytes Compressible(size_t n) {
     return b;
 }
 
-datakit::CpkFileSpec CpkEntry(const std::string& dir, const std::string& name, uint32_t id, Bytes data,
-                              bool compress) {
-    datakit::CpkFileSpec spec;
-    spec.directory = dir;
-    spec.name = name;
-    spec.id = id;
-    spec.data = std::move(data);
-    spec.compress = compress;
-    return spec;
-}
-
 void PackedArchives(const fs::path& root) {
     const std::vector<datakit::CpkFileSpec> files = {
-        CpkEntry("", "root.txt", 0, Text("root"), false),
-        CpkEntry("data/maps", "stage.bin", 3, Compressible(4000), true),
-        CpkEntry("data/maps", "empty.bin", 5, {}, false),
-        CpkEntry("Sound", "se.acb", 9, Text("sound bank"), false),
+        {.directory = "", .name = "root.txt", .id = 0, .data = Text("root")},
+        {.directory = "data/maps", .name = "stage.bin", .id = 3, .data = Compressible(4000), .compress = true},
+        {.directory = "data/maps", .name = "empty.bin", .id = 5},
+        {.directory = "Sound", .name = "se.acb", .id = 9, .data = Text("sound bank")},
     };
     datakit::CpkWriteOptions plain;
     plain.align = 32;
@@ -166,24 +155,7 @@ void GraphicsFiles(const fs::path& root) {
     Seed(root, "fuzz_effect_description", "little.tpo", datakit::WriteEffectDoc(doc, datakit::Endian::Little));
     Seed(root, "fuzz_effect_description", "big.tpo", datakit::WriteEffectDoc(doc, datakit::Endian::Big));
 
-    datakit::MdbSpec model;
-    model.names = {u"Root", u"Body"};
-    model.nodes.resize(3);
-    model.nodes[1].parent = 0;
-    model.nodes[2].parent = 1;
-    datakit::LinkMdbNodes(model.nodes);
-    model.meshes.push_back(datakit::MdbMeshSpec{});
-    model.meshes[0].subMeshes[0].skinned = 1;
-    model.meshes[0].subMeshes[0].variant = 1;
-    model.meshes[0].subMeshes[0].material = 0;
-    datakit::MdbMaterialSpec material;
-    material.name = 1;
-    material.templateName = u"lit";
-    material.params.push_back({{1, 1, 1, 1}, "color", 3});
-    model.materials.push_back(material);
-    model.materials.push_back(datakit::MdbMaterialSpec{});
-    model.textures.push_back({1, u"skin.dds"});
-    Seed(root, "fuzz_mdb", "skinned.mdb", datakit::WriteMdb(model));
+    Seed(root, "fuzz_mdb", "skinned.mdb", datakit::WriteMdb(datakit::SkinnedMdbSpec()));
 }
 
 void Texts(const fs::path& root) {

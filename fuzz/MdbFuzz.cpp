@@ -45,25 +45,7 @@ bool SetUp() {
     converter->AddReplacement(u"\\", u"/");
     converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(root.string() + "/"));
     tpm::SetupModelLibrary();
-    datakit::MdbSpec spec;
-    {
-        spec.names = {u"Root", u"Body"};
-        spec.nodes.resize(3);
-        spec.nodes[1].parent = 0;
-        spec.nodes[2].parent = 1;
-        datakit::LinkMdbNodes(spec.nodes);
-        spec.meshes.push_back(datakit::MdbMeshSpec{});
-        spec.meshes[0].subMeshes[0].skinned = 1;
-        spec.meshes[0].subMeshes[0].variant = 1;
-        spec.meshes[0].subMeshes[0].material = 0;
-        datakit::MdbMaterialSpec material;
-        material.name = 1;
-        material.templateName = u"lit";
-        material.params.push_back({{1, 1, 1, 1}, "color", 3});
-        spec.materials.push_back(material);
-        spec.materials.push_back(datakit::MdbMaterialSpec{});  // no template: the default material
-        spec.textures.push_back({1, u"skin.dds"});
-    }
+    const datakit::MdbSpec spec = datakit::SkinnedMdbSpec();
     const std::vector<uint8_t> seed = datakit::WriteMdb(spec);
     // One load makes the device's static caches before the exit handler is
     // registered, so the handler's shutdown runs while they still exist; the

@@ -32,6 +32,9 @@ int MainRun(const Application::Options& options) {
         app->Run();
     }
     app.Reset();
+    // The application has ended in order; the exit code still says that it
+    // was the display's loss that ended it.
+    if (result == kExitOk && pal::window::DisplayLost()) result = kExitDisplayLost;
     // The file system outlives the application: files may be read until its
     // last manager is gone.
     if (tpk::fs::FileSystem::GetInstance()) {

@@ -69,6 +69,19 @@ static_assert(sizeof(ClearHeader) == 16);
 constexpr uint32_t kMaxClearColors = 8;
 constexpr uint64_t kPumpAfterNs = 1000000000ull;
 
+std::atomic<Device::Clock> g_clock{nullptr};
+
+uint64_t Now() {
+    const Device::Clock clock = g_clock.load();
+    return clock ? clock() : pal::os::QueryPerformanceCounter();
+}
+
+// Nanoseconds in a tick count, without the overflow of ticks * 1e9 that
+// long waits (some 18 s of nanosecond ticks) would reach.
+uint64_t TicksToNs(uint64_t ticks, uint64_t frequency) {
+    return ticks / frequency * 1000000000ull + ticks % frequency * 1000000000ull / frequency;
+}
+
 }  // namespace
 
 // What the screen-mode logic needs around its changes: the device's waits
@@ -121,10 +134,14 @@ bool DeviceWindow::IsOnOutput(const gpu::OutputDesc& output) const {
            monitor.bottom == desktop.bottom;
 }
 
+// Never destroyed: the render thread may still run when the process exits,
+// and exit handlers must not destroy what it uses.
 Device& Device::Get() {
-    static Device device;
-    return device;
+    static Device* const device = new Device;
+    return *device;
 }
+
+void Device::SetClock(Clock now) { g_clock.store(now); }
 
 void Device::SetWindow(DeviceWindow* window) { g_window = window ? window : &g_defaultWindow; }
 DeviceWindow& Device::Window() { return *g_window; }
@@ -352,11 +369,13 @@ void Device::ReleaseInterfaces() {
 void Device::Shutdown() {
     if (!IsCreated()) return;
     if (gpu::SwapChain* swapChain = m_screen->SwapChain()) swapChain->SetFullscreenState(false, nullptr);
+    WaitIdle();
+    StopThread();
+    // The render thread reads these until it has stopped; without it their
+    // records are released at once.
     m_dynamicVertexBuffer.Reset();
     m_dynamicIndexBuffer.Reset();
     m_backBuffer.Reset();
-    WaitIdle();
-    StopThread();
     // The caches hold native objects of this device; dropping them here lets
     // the device go now instead of at the next Create.
     DeviceCaches::Clear(*this);
@@ -399,11 +418,10 @@ void Device::WaitIdle() {
         m_ring.PushCallback(&SignalCommand);
         m_ring.PushPointer(&idle);
         m_ring.Publish();
-        const uint64_t start = pal::os::QueryPerformanceCounter();
+        const uint64_t start = Now();
         const uint64_t frequency = pal::os::QueryPerformanceFrequency();
         while (!idle.Wait(0)) {
-            const uint64_t elapsed = pal::os::QueryPerformanceCounter() - start;
-            if (elapsed * 1000000000ull / frequency > kPumpAfterNs) Window().PumpOneMessage();
+            if (TicksToNs(Now() - start, frequency) > kPumpAfterNs) Window().PumpOneMessage();
             pal::os::YieldThread();
         }
     }

@@ -96,6 +96,10 @@ public:
     // Registers the window values the device reads (null: built-in fixed
     // values). Main thread, before Create.
     static void SetWindow(DeviceWindow* window);
+    // Time source of WaitIdle's message pump, in performance-counter ticks
+    // (null restores the system counter; tests install a manual clock).
+    using Clock = uint64_t (*)();
+    static void SetClock(Clock now);
     static DeviceWindow& Window();
 
     bool Create(const InitParam& param);

@@ -62,10 +62,15 @@ using Loader = tpk::ut::SmartPtr<ResourceBase> (*)(xgl::gs::Device* device, Rend
 void RegisterLoader(const std::u16string& kind, Loader loader);
 Loader FindLoader(const std::u16string& kind);
 
+// One archive in the registry. It is listed from the start of its read but
+// handed out only once read, with the reader's own handle counted in the same
+// step; the list is written by the reader alone before that and read-only
+// afterwards.
 struct ArchiveRegistryEntry {
     tpk::fs::PathKey key;
     ResourceList list;
     int32_t refCount = 0;  // guarded by the registry lock
+    bool loaded = false;   // guarded by the registry lock
 };
 
 class ArchiveRegistry;
@@ -95,6 +100,8 @@ public:
 
 private:
     static ResourceArchive Find(const tpk::fs::PathKey& key);
+    // A counted handle of a listed entry; the caller holds the registry lock.
+    static ResourceArchive TakeHandle(ArchiveRegistry& registry, ArchiveRegistryEntry& entry);
     static ResourceArchive Create(const tpk::fs::PathKey& key, const std::u16string& path);
     static bool Read(ResourceList& list, const std::u16string& path);
 

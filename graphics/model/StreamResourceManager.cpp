@@ -82,9 +82,11 @@ bool StreamResourceManager::Archive::ReadEntry(int32_t index, tpk::ut::Buffer<ui
     return tpk::fs::ExpandCmpl(work.Data(), stored, out);
 }
 
+// Never destroyed: its thread may still run when the process exits, and exit
+// handlers must not destroy what it uses.
 StreamResourceManager& StreamResourceManager::Get() {
-    static StreamResourceManager s_manager;
-    return s_manager;
+    static StreamResourceManager* const s_manager = new StreamResourceManager;
+    return *s_manager;
 }
 
 StreamResourceManager::StreamResourceManager() {}

@@ -97,7 +97,9 @@ int32_t GetBindStatus(BindId id, int32_t* state);
 int32_t SetBindPriority(BindId id, int32_t priority);
 int32_t Unbind(BindId id);
 // Found flag 1 when a complete bind of the binder holds the file. A null
-// binder looks among loose files.
+// binder looks among loose files. An archive entry whose table claims more
+// than the archive can hold (stored bytes past its end, or an extract size
+// its stored bytes cannot expand to) is traced and not found.
 int32_t Find(Binder* binder, const char* path, int32_t* found);
 int32_t GetFileSize(Binder* binder, const char* path, int64_t* size);
 // Number of binds held by a binder (diagnostics).
@@ -109,7 +111,9 @@ constexpr int32_t kLoaderStateStop = 0;
 constexpr int32_t kLoaderStateLoading = 1;
 constexpr int32_t kLoaderStateComplete = 2;
 constexpr int32_t kLoaderStateError = 3;
-constexpr int64_t kMaxLoadSize = 0x7FFFFFFF;  // a single load must stay below 2 GiB
+// A single load must stay below 2 GiB. The whole-file readers above the kit
+// hold every file, loose or archived, to the same limit.
+constexpr int64_t kMaxLoadSize = 0x7FFFFFFF;
 constexpr int64_t kDefaultReadUnitSize = 1 << 20;
 
 int32_t CreateLoader(Loader** loader);

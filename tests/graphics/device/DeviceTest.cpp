@@ -227,34 +227,64 @@ TEST(DeviceLifecycleTest, MainThreadReleaseAfterShutdownIsImmediate) {
 class CountingWindow : public xgl::gs::DeviceWindowValues {
 public:
     bool PumpOneMessage() override {
-        if (pumped.load() == 0) firstPump = pal::os::QueryPerformanceCounter();
         pumped.fetch_add(1);
         return false;
     }
     std::atomic<uint32_t> pumped{0};
-    uint64_t firstPump = 0;
 };
 
-TEST(DeviceLifecycleTest, WaitIdlePumpsWindowMessagesAfterOneSecond) {
+// The device's clock, set by the test; counts how often WaitIdle reads it.
+std::atomic<uint64_t> g_clockNow{0};
+std::atomic<uint64_t> g_clockReads{0};
+uint64_t ManualClock() {
+    g_clockReads.fetch_add(1);
+    return g_clockNow.load();
+}
+
+TEST(DeviceLifecycleTest, WaitIdlePumpsWindowMessagesOnceASecondHasPassed) {
     ASSERT_TRUE(gpu::SelectBackend("null"));
     CountingWindow window;
     Device::SetWindow(&window);
+    Device::SetClock(&ManualClock);
     ASSERT_TRUE(Device::Get().Create(Device::InitParam{}));
-    pal::os::Event gate;
-    PushGate(gate);
-    std::thread opener([&] {
-        // Opens the gate once a message was pumped (or gives up after 20 s).
-        for (int i = 0; i < 2000 && window.pumped.load() == 0; ++i) pal::os::SleepMs(10);
-        gate.Set();
-    });
-    const uint64_t start = pal::os::QueryPerformanceCounter();
-    Device::Get().WaitIdle();
-    opener.join();
-    ASSERT_GT(window.pumped.load(), 0u);
-    // Not one message before a second of waiting: a short wait leaves the
-    // window's queue to its own thread.
-    EXPECT_GT(window.firstPump - start, pal::os::QueryPerformanceFrequency());
+    struct Case {
+        const char* name;
+        uint64_t waitedNs;
+        bool pumps;
+    };
+    const Case kCases[] = {
+        {"half a second", 500000000ull, false},
+        {"exactly one second", 1000000000ull, false},
+        {"a nanosecond more", 1000000001ull, true},
+        // Past the point where ticks * 1e9 leaves 64 bits.
+        {"eighteen and a half seconds", 18500000000ull, true},
+        {"an hour", 3600000000000ull, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        window.pumped.store(0);
+        g_clockNow.store(5000);
+        g_clockReads.store(0);
+        pal::os::Event gate;
+        PushGate(gate);
+        std::thread opener([&] {
+            // WaitIdle has taken its start time once it reads the clock.
+            while (g_clockReads.load() == 0) std::this_thread::yield();
+            g_clockNow.store(5000 + c.waitedNs);
+            const uint64_t seen = g_clockReads.load();
+            // A few hundred looks at the clock decide; many more only as a
+            // safety net when a pump is due but never comes.
+            const uint64_t enough = seen + (c.pumps ? 100000 : 300);
+            while (g_clockReads.load() < enough && !(c.pumps && window.pumped.load() > 0))
+                std::this_thread::yield();
+            gate.Set();
+        });
+        Device::Get().WaitIdle();
+        opener.join();
+        EXPECT_EQ(window.pumped.load() > 0, c.pumps);
+    }
     Device::Get().Shutdown();
+    Device::SetClock(nullptr);
     Device::SetWindow(nullptr);
 }
 

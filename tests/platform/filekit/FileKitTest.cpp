@@ -434,6 +434,53 @@ TEST_F(FileKitTest, LoadsFromSeveralThreadsWhileBindsChange) {
     EXPECT_EQ(kit::GetBindCount(m_binder), 1);
 }
 
+// Requests made while the library is finalising, after its worker has ended:
+// made from the trace line that reports the binders still held.
+struct LateRequests {
+    static inline kit::Binder* binder = nullptr;
+    static inline kit::Loader* loader = nullptr;
+    static inline std::string archive, file;
+    static inline Bytes buffer = Bytes(16);
+    static inline int32_t loadResult = kit::kOk;
+    static inline int32_t loaderState = -1;
+    static inline int32_t bindState = -1;
+    static inline bool made = false;
+
+    static void OnTrace(const char* line) {
+        CollectLine(line);
+        if (made || std::string(line).find("still held") == std::string::npos) return;
+        made = true;
+        loadResult = kit::Load(loader, nullptr, file.c_str(), 0, 4, buffer.data(), 4);
+        kit::GetLoaderStatus(loader, &loaderState);
+        kit::BindId id = 0;
+        if (kit::BindArchive(binder, nullptr, archive.c_str(), nullptr, 0, &id) == kit::kOk)
+            kit::GetBindStatus(id, &bindState);
+    }
+};
+
+TEST_F(FileKitTest, RequestsWhileFinalisingAreRefusedInsteadOfLeftWaiting) {
+    LateRequests::archive = WriteArchive("Late.cpk", {Entry("", "a.bin", 0, Pattern(64, 1))});
+    ASSERT_TRUE(m_dir.Write("loose.bin", std::string("loose")));
+    LateRequests::file = m_dir.File("loose.bin");
+    LateRequests::binder = m_binder;
+    LateRequests::loader = m_loader;
+    LateRequests::made = false;
+    LateRequests::loadResult = kit::kOk;
+    LateRequests::loaderState = LateRequests::bindState = -1;
+    kit::SetTraceCallback(&LateRequests::OnTrace);
+    ASSERT_EQ(kit::FinalizeLibrary(), kit::kOk);
+    m_binder = nullptr;  // freed by the finalisation
+    ASSERT_TRUE(LateRequests::made);
+    // A queued request would never run: its loader would stay busy and
+    // DestroyLoader would wait for ever.
+    EXPECT_EQ(LateRequests::loadResult, kit::kError);
+    EXPECT_EQ(LateRequests::loaderState, kit::kLoaderStateError);
+    EXPECT_EQ(LateRequests::bindState, kit::kBindStateError);
+    EXPECT_TRUE(Traced("the library is stopping"));
+    EXPECT_EQ(kit::DestroyLoader(m_loader), kit::kOk);
+    m_loader = nullptr;
+}
+
 struct CountingAllocator {
     static inline std::atomic<int> live{0};
     static void* Allocate(void*, uint32_t size) {

@@ -206,9 +206,12 @@ std::vector<uint8_t> WriteCpk(const std::vector<CpkFileSpec>& files, const CpkWr
         for (size_t i : tocOrder) {
             const Stored& s = stored[i];
             const bool plain = s.bytes.size() == s.extract;
+            const uint64_t storedClaim = files[i].claimedStoredSize ? files[i].claimedStoredSize : s.bytes.size();
+            const uint64_t extractClaim = files[i].claimedExtractSize ? files[i].claimedExtractSize
+                                          : plain && o.plainExtractZero ? 0
+                                                                        : s.extract;
             t.AddRow({files[i].directory.empty() ? UtfCell::NoStr() : UtfCell::Str(files[i].directory),
-                      UtfCell::Str(files[i].name), UtfCell::Int(s.bytes.size()),
-                      UtfCell::Int(plain && o.plainExtractZero ? 0 : s.extract),
+                      UtfCell::Str(files[i].name), UtfCell::Int(storedClaim), UtfCell::Int(extractClaim),
                       UtfCell::Int(contentOffset + s.offset - 2048), UtfCell::Int(files[i].id),
                       UtfCell::Str(files[i].user), UtfCell::Int(s.crc)});
         }

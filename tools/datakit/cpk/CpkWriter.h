@@ -20,6 +20,10 @@ struct CpkFileSpec {
     // Non-empty: stored exactly so (e.g. a hand-made compressed entry) with
     // `data.size()` as the extract size.
     std::vector<uint8_t> stored;
+    // Non-zero: the sizes the file table claims, whatever is stored (damaged
+    // or lying tables).
+    uint32_t claimedStoredSize = 0;
+    uint32_t claimedExtractSize = 0;
 };
 
 struct CpkAttributeSpec {

@@ -302,4 +302,25 @@ std::vector<uint8_t> WriteModelArchive(const std::vector<ModelArchiveEntry>& ent
     return WriteSsa(spec);
 }
 
+MdbSpec SkinnedMdbSpec() {
+    MdbSpec spec;
+    spec.names = {u"Root", u"Body"};
+    spec.nodes.resize(3);
+    spec.nodes[1].parent = 0;
+    spec.nodes[2].parent = 1;
+    LinkMdbNodes(spec.nodes);
+    spec.meshes.push_back(MdbMeshSpec{});
+    spec.meshes[0].subMeshes[0].skinned = 1;
+    spec.meshes[0].subMeshes[0].variant = 1;
+    spec.meshes[0].subMeshes[0].material = 0;
+    MdbMaterialSpec material;
+    material.name = 1;
+    material.templateName = u"lit";
+    material.params.push_back({{1, 1, 1, 1}, "color", 3});
+    spec.materials.push_back(material);
+    spec.materials.push_back(MdbMaterialSpec{});  // no template: the default material
+    spec.textures.push_back({1, u"skin.dds"});
+    return spec;
+}
+
 }  // namespace datakit

@@ -98,6 +98,11 @@ void LinkMdbNodes(std::vector<MdbNodeSpec>& nodes);
 
 std::vector<uint8_t> WriteMdb(const MdbSpec& spec);
 
+// A small skinned model: three linked nodes, one skinned mesh whose material
+// uses the "lit" template with a colour parameter, a second material without
+// a template, and one texture ("skin.dds").
+MdbSpec SkinnedMdbSpec();
+
 struct MtabKeyListSpec {
     int32_t interpolation = 1;  // 1: 4-word keys, 4: 8-word keys
     int32_t component = 0;

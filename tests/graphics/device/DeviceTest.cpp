@@ -222,7 +222,7 @@ TEST(DeviceLifecycleTest, MainThreadReleaseAfterShutdownIsImmediate) {
     EXPECT_EQ(destroyed.load(), 1);
 }
 
-// Counts the messages WaitIdle pumps and notes when the first one came;
+// Counts the messages WaitIdle pumps;
 // another thread watches the count.
 class CountingWindow : public xgl::gs::DeviceWindowValues {
 public:

@@ -1,5 +1,9 @@
 #include "framework/app/Framework.h"
 
+#include "graphics/deferred/DeferredRenderSystem.h"
+#include "graphics/deferred/DrawUtility.h"
+#include "graphics/deferred/StaticMesh.h"
+#include "graphics/model/ModelLibrary.h"
 #include "graphics/model/StreamResourceManager.h"
 #include "graphics/render/Context.h"
 #include "framework/scene/SceneDeviceRenderer.h"
@@ -61,13 +65,59 @@ Framework::~Framework() {
     if (s_instance == this) s_instance = nullptr;
 }
 
+void Framework::CreateRenderer() {
+    if (!Dev().IsCreated()) return;
+    // 1. The shared meshes.
+    if (!xgl::ren::SharedBoxMesh().CreateBox({1.0f, 1.0f, 1.0f, 0.0f}))
+        tpk::DebugPrint("Framework::Initialize: the shared box mesh was not made\n");
+    if (!xgl::ren::SharedSphereMesh().CreateSphere(100, 100))
+        tpk::DebugPrint("Framework::Initialize: the shared sphere mesh was not made\n");
+    // 2. The shared samplers, in their index order.
+    for (uint32_t i = 0; i < kSharedSamplers; ++i) {
+        xgl::gs::SamplerStateDesc desc;
+        const bool linear = i == kLinearClamp || i == kLinearWrap;
+        const auto address = i < kPointWrap ? pal::gpu::AddressMode::Clamp : pal::gpu::AddressMode::Wrap;
+        desc.Filter = linear ? pal::gpu::Filter::MinMagMipLinear : pal::gpu::Filter::MinMagMipPoint;
+        desc.AddressU = desc.AddressV = desc.AddressW = address;
+        desc.MinLOD = -3.4028235e38f;
+        desc.MaxLOD = 3.4028235e38f;
+        if (!m_samplers[i].CreateFromDesc(Dev(), desc))
+            tpk::DebugPrint("Framework::Initialize: shared sampler %u was not made\n", i);
+    }
+    // 3. The deferred renderer's utility, the stream resource thread, the
+    //    draw utility. Models loaded from now on make their materials against
+    //    the renderer's shared tables.
+    if (xgl::ren::DeferredRenderSystem::Utility::Create()) NoteManager(true, "DeferredRenderSystem");
+    tpm::UseRenderSystem(xgl::ren::DeferredRenderSystem::Handle());
+    if (xgl::ren::StreamResourceManager::Get().Start()) NoteManager(true, "StreamResourceManager");
+    if (xgl::ren::DrawUtility::Create()) NoteManager(true, "DrawUtility");
+}
+
+void Framework::ReleaseRenderer() {
+    for (xgl::gs::SamplerState& sampler : m_samplers) sampler.Release();
+    xgl::ren::SharedSphereMesh().Release();
+    xgl::ren::SharedBoxMesh().Release();
+    if (xgl::ren::DrawUtility::Get()) {
+        xgl::ren::DrawUtility::Release();
+        NoteManager(false, "DrawUtility");
+    }
+    if (xgl::ren::StreamResourceManager::Get().IsRunning()) {
+        xgl::ren::StreamResourceManager::Get().Stop();
+        NoteManager(false, "StreamResourceManager");
+    }
+    tpm::UseRenderSystem({});
+    if (xgl::ren::DeferredRenderSystem::Get()) {
+        xgl::ren::DeferredRenderSystem::Release();
+        NoteManager(false, "DeferredRenderSystem");
+    }
+}
+
 bool Framework::Initialize(const StartupSettings& settings) {
     // Set-up order. Steps of subsystems that are not built yet are kept at
     // their place; each adds its creation here when it lands.
-    // 1-3. Shared box and sphere meshes, the four shared sampler states, the
-    //      deferred renderer's utility and the draw utility: not built yet.
-    //      The stream resource thread:
-    if (Dev().IsCreated() && xgl::ren::StreamResourceManager::Get().Start()) NoteManager(true, "StreamResourceManager");
+    // 1-3. Meshes, samplers, the deferred renderer's utility, the stream
+    //      resource thread and the draw utility.
+    CreateRenderer();
     // 4. Physics system: not built yet.
     // 5. Occlusion system: not built yet.
     // 6.
@@ -147,6 +197,7 @@ void Framework::RunFrame() {
         m_catchUpFrames = 0;
     }
 
+    if (debug::System* debugSystem = debug::System::GetInstance()) debugSystem->BeginFrame();
     if (user::SigninManager* signin = user::SigninManager::GetInstance()) signin->Update();
     if (controller::System* system = controller::System::GetInstance()) system->Update();
     Update(frame);
@@ -160,7 +211,17 @@ void Framework::RunFrame() {
     if (frame.ticks > 1) m_catchUpFrames = 8;
     m_lastSyncInterval = m_catchUpFrames == 0 ? 1 : 0;
     if (Dev().IsCreated()) Dev().Present(m_lastSyncInterval);
-    // Resizing the deferred renderer's targets to the window: not built yet.
+    {
+        // Nothing happens while the size is the one the targets have.
+        platform::WindowState& window = platform::GetWindowState();
+        int32_t width, height;
+        {
+            std::lock_guard<pal::os::CriticalSection> lock(window.windowLock);
+            width = static_cast<int32_t>(window.width);
+            height = static_cast<int32_t>(window.height);
+        }
+        xgl::ren::DeferredRenderSystem::Resize(width, height);
+    }
     ++m_frameCount;
 }
 
@@ -196,12 +257,8 @@ void Framework::Shutdown() {
         debug::System::DestroyInstance();
         NoteManager(false, "DebugSystem");
     }
-    // Occlusion and physics systems; sampler states, meshes, draw utility
-    // and deferred renderer's utility: not built yet.
-    if (xgl::ren::StreamResourceManager::Get().IsRunning()) {
-        xgl::ren::StreamResourceManager::Get().Stop();
-        NoteManager(false, "StreamResourceManager");
-    }
+    // Occlusion and physics systems: not built yet.
+    ReleaseRenderer();
     ReleaseDeviceAndWindow();
     m_initialized = false;
 }

@@ -10,6 +10,10 @@
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
 
+namespace xgl::gs {
+class TextureBase;
+}
+
 namespace xgs::game {
 
 class SceneCamera;
@@ -106,6 +110,12 @@ class RenderTargetSet {
 public:
     static constexpr uint32_t kMaxTargets = 10;
     virtual ~RenderTargetSet() = default;
+    // The GPU texture of target `index` (in creation order), or null when the
+    // renderer keeps records only or the target was not made.
+    virtual const xgl::gs::TextureBase* Texture(uint32_t index) const {
+        (void)index;
+        return nullptr;
+    }
     TargetDesc descs[kMaxTargets];
     uint32_t count = 0;
     int32_t width = 0;

@@ -69,6 +69,15 @@ struct ViewDrawPlan {
 // taking in cameras run under the scene system's list lock. Pixels.
 class SceneView {
 public:
+    // Targets in creation order: the two 16-bit colour targets, the 8-bit
+    // colour target that holds the finished picture (composed onto the back
+    // buffer), the depth target, then the six G-buffer targets.
+    static constexpr uint32_t kColorTarget = 0;
+    static constexpr uint32_t kSecondColorTarget = 1;
+    static constexpr uint32_t kComposedTarget = 2;
+    static constexpr uint32_t kDepthTarget = 3;
+    static constexpr uint32_t kGBufferTarget = 4;
+
     SceneView() = default;
     ~SceneView();
     SceneView(const SceneView&) = delete;

@@ -21,7 +21,7 @@
 #include "platform/pad/Pad.h"
 #include "platform/store/Store.h"
 #include "platform/window/Window.h"
-#include "tests/framework/app/FakeFrameClock.h"
+#include "tests/framework/app/ApplicationFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -37,56 +37,32 @@ struct Journal {
     }
 };
 
-// Sets an environment variable for the test's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
-        else unsetenv(m_name.c_str());
-    }
+using testsupport::ScopedEnv;
 
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-
-class ApplicationTest : public ::testing::Test {
+class ApplicationTest : public testsupport::ApplicationFixture {
 protected:
     void SetUp() override {
         xgs::SetManagerObserver(&Journal::Observe, &journal);
-        ASSERT_TRUE(pal::store::Startup(pal::store::Settings{}));
+        ApplicationFixture::SetUp();
     }
     void TearDown() override {
         xgs::SetManagerObserver(nullptr, nullptr);
-        tpk::fs::StopGameFileSystem();
-        pal::store::Shutdown();
+        ApplicationFixture::TearDown();
     }
-    xgs::Application::Options Headless() {
-        xgs::Application::Options o;
-        o.clock = &clock;
-        o.headless = true;
-        o.commandLine = u"-windowed -screen_mode 720p";
-        return o;
-    }
-    FakeFrameClock clock;
     Journal journal;
 };
 
 // The managers that exist today, in the start-up order; each later subsystem
 // slots its own in between at its place.
-const std::vector<std::string> kCreated = {"WindowThread",     "Device",           "StreamResourceManager",
-                                           "DebugSystem",      "SceneSystem",      "ControllerSystem",
-                                           "SigninManager",    "FileSystem",       "ResourceManager",
-                                           "ControllerManager"};
+const std::vector<std::string> kCreated = {"WindowThread",      "Device",          "DeferredRenderSystem",
+                                           "StreamResourceManager", "DrawUtility", "DebugSystem",
+                                           "SceneSystem",       "ControllerSystem", "SigninManager",
+                                           "FileSystem",        "ResourceManager", "ControllerManager"};
 // The file system outlives the application; the entry point deletes it.
-const std::vector<std::string> kDeleted = {"ResourceManager", "ControllerManager", "SigninManager",
-                                           "ControllerSystem", "SceneSystem",      "DebugSystem",
-                                           "StreamResourceManager", "Device",     "WindowThread"};
+const std::vector<std::string> kDeleted = {"ResourceManager", "ControllerManager",    "SigninManager",
+                                           "ControllerSystem", "SceneSystem",         "DebugSystem",
+                                           "DrawUtility",      "StreamResourceManager", "DeferredRenderSystem",
+                                           "Device",           "WindowThread"};
 
 TEST_F(ApplicationTest, ManagersAreCreatedInOrderAndDeletedInReverse) {
     {

@@ -6,6 +6,7 @@
 // the null backend's call log.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -22,6 +23,18 @@
 namespace deferredtest {
 
 namespace gpu = pal::gpu;
+
+// Runs the function on the process device's render thread and waits for it
+// (main thread, while the render thread runs).
+inline void RunOnRenderThread(const std::function<void(xgl::gs::Context&)>& work) {
+    xgl::gs::Device& device = xgl::gs::Device::Get();
+    device.Ring().PushCallback([](void* owner, xgl::gs::CommandRing::Reader& reader) {
+        (*static_cast<const std::function<void(xgl::gs::Context&)>*>(reader.ReadPointer()))(
+            *xgl::gs::Device::ContextOf(owner));
+    });
+    device.Ring().PushPointer(&work);
+    device.WaitIdle();
+}
 
 class DeviceOn : public ::testing::Test {
 protected:
@@ -52,10 +65,26 @@ protected:
     static gpu::null::Control& Null() { return *gpu::null::AsNull(Dev().GetGpuDevice()); }
 
     // Runs the function on the render thread and waits for it.
-    void OnRenderThread(const std::function<void(xgl::gs::Context&)>& work) {
-        Dev().Ring().PushCallback(&RunCommand);
-        Dev().Ring().PushPointer(&work);
-        Dev().WaitIdle();
+    static void OnRenderThread(const std::function<void(xgl::gs::Context&)>& work) { RunOnRenderThread(work); }
+    // Clears the target (four-byte texels of a square side) to the colour,
+    // runs the drawing with it bound as the only target and a full viewport,
+    // and returns its bytes row by row (render thread).
+    static std::vector<uint8_t> DrawInto(const xgl::gs::Texture& target, uint32_t side, const float (&clear)[4],
+                                         const std::function<void(xgl::gs::Context&)>& draw) {
+        std::vector<uint8_t> picture;
+        OnRenderThread([&](xgl::gs::Context& context) {
+            const xgl::gs::TextureResource* targets[1] = {target.Resource().Get()};
+            context.SetRenderTargets(1, targets, nullptr);
+            gpu::Viewport viewport;
+            viewport.Width = viewport.Height = static_cast<float>(side);
+            context.SetViewport(viewport);
+            const float colors[1][4] = {{clear[0], clear[1], clear[2], clear[3]}};
+            context.Clear(1, colors, 1.0f, 0, 4);
+            draw(context);
+            picture = ReadBack(context, target.Resource()->resource.Get(), side * 4, side);
+            context.SetRenderTargets(0, nullptr, nullptr);
+        });
+        return picture;
     }
     // Log lines since the last clear that begin with one of the prefixes.
     static std::vector<std::string> Calls(std::initializer_list<const char*> prefixes) {
@@ -143,10 +172,6 @@ protected:
     xgl::gs::Context m_context;
 
 private:
-    static void RunCommand(void* device, xgl::gs::CommandRing::Reader& reader) {
-        const auto* work = static_cast<const std::function<void(xgl::gs::Context&)>*>(reader.ReadPointer());
-        (*work)(static_cast<xgl::gs::Context&>(static_cast<xgl::gs::Device*>(device)->GetRenderContext()));
-    }
     bool m_started = false;
 };
 

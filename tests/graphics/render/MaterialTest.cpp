@@ -215,7 +215,7 @@ protected:
     static xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
     static void SetShadersCommand(void* device, xgl::gs::CommandRing::Reader& reader) {
         auto* material = static_cast<const xgl::ren::MaterialResource*>(reader.ReadPointer());
-        auto& context = static_cast<xgl::gs::Context&>(static_cast<xgl::gs::Device*>(device)->GetRenderContext());
+        auto& context = *xgl::gs::Device::ContextOf(device);
         context.SetShaders(material, 0, 0);
     }
     std::vector<std::string> DrawAndLog(const Material& m) {

@@ -799,3 +799,17 @@ TEST_F(NullGpuTest, LiveCountFollowsReferencesAndViewsKeepTheirResource) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NullGpuTest, TheCallLogKeepsOnlyTheNewestCalls) {
+    m_control->ClearCallLog();
+    // A headless run logs every frame: the log must stop growing at its cap.
+    for (uint32_t i = 0; i < gpu::null::kCallLogLines + 5; ++i) m_context->Draw(i, 0);
+    const std::vector<std::string> log = m_control->CallLog();
+    ASSERT_EQ(log.size(), gpu::null::kCallLogLines);
+    EXPECT_EQ(log.front(), "Draw(5,0)");
+    EXPECT_EQ(log.back(), "Draw(" + std::to_string(gpu::null::kCallLogLines + 4) + ",0)");
+}
+
+}  // namespace

@@ -1,7 +1,10 @@
 // Entry point of the game program: the crash handler, a close on SIGINT and
-// SIGTERM, then the framework's program shell.
+// SIGTERM, the layers above the framework plugged into its set-up (and the
+// first scene in place of the game flow), then the framework's program shell.
 #include <csignal>
 
+#include "animation_physics/visibility/SceneViewRenderer.h"
+#include "animation_physics/visibility/StartScene.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "platform/os/CrashHandler.h"
@@ -17,5 +20,7 @@ int main(int argc, char** argv) {
     pal::os::InstallCrashHandler(pal::os::GetConfigFolder() + "/vexara-crash.log");
     std::signal(SIGINT, &OnTerminate);
     std::signal(SIGTERM, &OnTerminate);
+    xgs::umbra::Install();
+    xgs::umbra::InstallStartScene();
     return xgs::RunProgram(argc, argv);
 }

@@ -40,6 +40,7 @@ namespace win = pal::window;
 std::atomic<bool> g_closeRequested{false};
 Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
+Application::GameFlowStart g_gameFlowStart = nullptr;
 
 xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
 
@@ -133,7 +134,7 @@ const Application::StartupStep Application::kStartup[] = {
     {"text table of the language, global menu resources, chat phrases (loader flushed)",
      &Application::LoadStartupTextsStep},
     {"scene clear colour", &Application::SetClearColorStep},
-    {"game-flow script's \"int main()\"", nullptr},
+    {"game-flow script's \"int main()\"", &Application::StartGameFlowStep},
     {"view-composition sampler state", &Application::CreateCompositionSamplerStep},
     {"debug modules off, the console's pop-up flag cleared", &Application::FinishStartupStep},
 };
@@ -409,6 +410,9 @@ void Application::TearDownFrameworkStep() {
 
 void Application::SetBulletStep(ParallelStep step) { g_bulletStep = step; }
 void Application::SetAnimationStep(ParallelStep step) { g_animationStep = step; }
+void Application::SetGameFlowStart(GameFlowStart start) { g_gameFlowStart = start; }
+
+bool Application::StartGameFlowStep() { return g_gameFlowStart ? g_gameFlowStart() : true; }
 
 void Application::Update(const FrameInfo& frame) {
     const bool drawing = Dev().IsCreated();

@@ -53,6 +53,12 @@ public:
 
     static void SetBulletStep(ParallelStep step);
     static void SetAnimationStep(ParallelStep step);
+    // The start of the game flow, run at its place near the end of start-up
+    // (the game-flow script's main); null runs nothing. Until the script host
+    // lands, the program registers a stand-in that begins its first scene.
+    // False ends start-up.
+    using GameFlowStart = bool (*)();
+    static void SetGameFlowStart(GameFlowStart start);
 
     // Scene callbacks.
     void OnSceneBegin() override;
@@ -91,6 +97,7 @@ private:
     bool CreateDepthTargetStep();
     bool CreateCompositionSamplerStep();
     bool FinishStartupStep();
+    bool StartGameFlowStep();
     void ReleaseCompositionStep();
     void DeleteResourceManagerStep();
     void DeleteControllerManagerStep();

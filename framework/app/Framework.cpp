@@ -30,6 +30,7 @@ namespace xgs {
 namespace {
 
 std::atomic<bool> g_shutdown{false};
+const OcclusionInstaller* g_occlusion = nullptr;
 
 // The wait sleeps until this long before the frame is due and yields for the
 // rest, so a frame starts within a time slice of its due time without
@@ -43,6 +44,8 @@ void RaiseExitRequest() {
 }
 
 }  // namespace
+
+void SetOcclusionInstaller(const OcclusionInstaller* installer) { g_occlusion = installer; }
 
 bool IsShutdown() { return g_shutdown.load(); }
 void SetShutdown(bool on) { g_shutdown.store(on); }
@@ -119,14 +122,16 @@ bool Framework::Initialize(const StartupSettings& settings) {
     //      resource thread and the draw utility.
     CreateRenderer();
     // 4. Physics system: not built yet.
-    // 5. Occlusion system: not built yet.
+    // 5.
+    if (g_occlusion && g_occlusion->createSystem && g_occlusion->createSystem()) NoteManager(true, "OcclusionSystem");
     // 6.
     if (debug::System::CreateInstance()) NoteManager(true, "DebugSystem");
     // 7. Scene system with the deferred-rendering flag.
     if (game::System* scene = game::System::CreateInstance()) {
         NoteManager(true, "SceneSystem");
         if (Dev().IsCreated()) {
-            m_sceneRenderer = std::make_unique<game::DeviceSceneRenderer>(Dev());
+            if (g_occlusion && g_occlusion->createRenderer) m_sceneRenderer.reset(g_occlusion->createRenderer(Dev()));
+            if (!m_sceneRenderer) m_sceneRenderer = std::make_unique<game::DeviceSceneRenderer>(Dev());
             scene->SetRenderer(m_sceneRenderer.get());
         }
         scene->SetDeferred(settings.deferredRendering != 0);
@@ -143,6 +148,7 @@ bool Framework::Initialize(const StartupSettings& settings) {
     //     channels and poll.
     if (debug::System* debugSystem = debug::System::GetInstance()) {
         debug::RegisterFrameworkCommands(*debugSystem);
+        if (g_occlusion && g_occlusion->registerCommands) g_occlusion->registerCommands(*debugSystem);
         debug::SetExitRequestHook(&RaiseExitRequest);
     }
     if (controller::System* system = controller::System::GetInstance()) system->CreateDeviceChannels();
@@ -257,7 +263,11 @@ void Framework::Shutdown() {
         debug::System::DestroyInstance();
         NoteManager(false, "DebugSystem");
     }
-    // Occlusion and physics systems: not built yet.
+    if (g_occlusion && g_occlusion->destroySystem) {
+        g_occlusion->destroySystem();
+        NoteManager(false, "OcclusionSystem");
+    }
+    // Physics system: not built yet.
     ReleaseRenderer();
     ReleaseDeviceAndWindow();
     m_initialized = false;

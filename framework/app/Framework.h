@@ -25,9 +25,11 @@ class DeviceSceneRenderer;
 }
 namespace xgl::gs {
 class Context;
+class Device;
 }
 namespace xgs::debug {
 class SceneProfileSink;
+class System;
 }
 
 namespace xgs {
@@ -49,6 +51,21 @@ const std::atomic<bool>* ShutdownFlag();
 // The quit flag: set by the window layer once an exit is confirmed.
 bool IsQuitRequested();
 
+// What the occlusion layer, which sits above the framework, adds to its
+// set-up and teardown: the occlusion system (made at set-up step 5, deleted
+// after the scene and debug systems), the renderer of the scene's views (in
+// place of the device renderer, which draws none) and its console commands
+// (registered after the framework's own). Registered once by the program
+// before the framework is set up; any member may be null.
+struct OcclusionInstaller {
+    bool (*createSystem)() = nullptr;
+    void (*destroySystem)() = nullptr;
+    // A new renderer, owned by the framework from then on.
+    game::DeviceSceneRenderer* (*createRenderer)(xgl::gs::Device& device) = nullptr;
+    void (*registerCommands)(debug::System& system) = nullptr;
+};
+// Null removes it. Main thread.
+void SetOcclusionInstaller(const OcclusionInstaller* installer);
 
 class Framework {
 public:

@@ -1,9 +1,13 @@
 #include "framework/scene/SceneDeviceRenderer.h"
 
 #include "base/text/DebugPrint.h"
+#include "framework/scene/SceneCamera.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
+#include "graphics/deferred/DrawUtility.h"
 #include "graphics/device/Buffer.h"
 #include "graphics/device/Device.h"
+#include "graphics/device/DeviceWindow.h"
+#include "graphics/render/Context.h"
 
 namespace xgs::game {
 
@@ -46,6 +50,22 @@ bool MakeTarget(xgl::gs::Texture& texture, const TargetDesc& target, int32_t wid
 
 }  // namespace
 
+Viewport DeviceOverlayContext::GetViewport() const {
+    const gpu::Viewport& v = m_context.Viewport();
+    return Viewport{v.TopLeftX, v.TopLeftY, v.Width, v.Height, v.MinDepth, v.MaxDepth};
+}
+
+void DeviceOverlayContext::SetViewport(const Viewport& viewport) {
+    m_context.SetViewport(gpu::Viewport{viewport.x, viewport.y, viewport.width, viewport.height, viewport.minDepth,
+                                        viewport.maxDepth});
+}
+
+bool DeviceOverlayContext::IsLetterboxed() const { return xgl::gs::Device::Window().Keep16By9(); }
+float DeviceOverlayContext::LetterboxLeft() const { return static_cast<float>(m_device.GetLetterboxLeft()); }
+float DeviceOverlayContext::LetterboxTop() const { return static_cast<float>(m_device.GetLetterboxTop()); }
+float DeviceOverlayContext::BackBufferWidth() const { return static_cast<float>(m_device.GetWidth()); }
+float DeviceOverlayContext::BackBufferHeight() const { return static_cast<float>(m_device.GetHeight()); }
+
 DeviceTargetSet::~DeviceTargetSet() { Release(); }
 
 const xgl::gs::TextureBase* DeviceTargetSet::Texture(uint32_t index) const {
@@ -72,6 +92,10 @@ void DeviceSceneRenderer::PublishCommands() {
 
 void DeviceSceneRenderer::WaitIdle() {
     if (m_device.IsCreated()) m_device.WaitIdle();
+}
+
+void DeviceSceneRenderer::SetSceneFlags(uint32_t bits, bool on) {
+    if (m_device.IsCreated()) xgl::ren::DeferredRenderSystem::SetModeFlag(static_cast<uint8_t>(bits), on);
 }
 
 void DeviceSceneRenderer::GetBackBufferSize(int32_t& width, int32_t& height) const {
@@ -123,6 +147,24 @@ void DeviceSceneRenderer::ResetAdaptationBuffer(uint32_t view) {
 
 void DeviceSceneRenderer::ReleaseAdaptationBuffer(uint32_t view) {
     if (view < kViews) m_adaptation[view].reset();
+}
+
+void DeviceSceneRenderer::QueueOverlay(const tpk::ut::SmartPtr<SceneCamera>& camera) {
+    if (!camera || !m_device.IsCreated() || !m_device.IsMainThread()) return;
+    xgl::gs::CommandRing& ring = m_device.Ring();
+    ring.PushCallback([](void* owner, xgl::gs::CommandRing::Reader& reader) {
+        const auto held = reader.TakeHandle<SceneCamera>();
+        xgl::gs::Context* context = xgl::gs::Device::ContextOf(owner);
+        if (!context || !held) return;
+        DeviceOverlayContext overlay(*context, *static_cast<xgl::gs::Device*>(owner));
+        held->DrawOverlay(overlay);
+    });
+    ring.PushHandle(camera);
+}
+
+void DeviceSceneRenderer::OnViewChanged(const tpk::mt::Matrix& view, const tpk::mt::Matrix& projection) {
+    xgl::ren::DeferredRenderSystem::SetCamera(view, projection);
+    xgl::ren::DrawUtility::SetViewDefaultsNow();
 }
 
 const xgl::gs::StructuredBuffer* DeviceSceneRenderer::AdaptationBuffer(uint32_t view) const {

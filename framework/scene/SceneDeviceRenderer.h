@@ -14,6 +14,7 @@
 #include "graphics/device/Texture.h"
 
 namespace xgl::gs {
+class Context;
 class Device;
 class StructuredBuffer;
 }  // namespace xgl::gs
@@ -33,6 +34,28 @@ public:
     xgl::gs::Texture textures[kMaxTargets];
 };
 
+// The render context as the camera overlays and view callbacks see it: its
+// viewport and the device's letterbox values (the logical screen is the back
+// buffer itself). Render thread, for the span of one command.
+class DeviceOverlayContext final : public OverlayContext {
+public:
+    DeviceOverlayContext(xgl::gs::Context& context, xgl::gs::Device& device) : m_context(context), m_device(device) {}
+    Viewport GetViewport() const override;
+    void SetViewport(const Viewport& viewport) override;
+    bool IsLetterboxed() const override;
+    float LetterboxLeft() const override;
+    float LetterboxTop() const override;
+    float LogicalWidth() const override { return BackBufferWidth(); }
+    float LogicalHeight() const override { return BackBufferHeight(); }
+    float BackBufferWidth() const override;
+    float BackBufferHeight() const override;
+    xgl::gs::Context& Context() const { return m_context; }
+
+private:
+    xgl::gs::Context& m_context;
+    xgl::gs::Device& m_device;
+};
+
 class DeviceSceneRenderer : public SceneRenderer {
 public:
     static constexpr float kAdaptationStart = 0.5f;
@@ -42,6 +65,8 @@ public:
 
     void PublishCommands() override;
     void WaitIdle() override;
+    // Queues the deferred renderer's mode bits (fog 0x1, far fade 0x2).
+    void SetSceneFlags(uint32_t bits, bool on) override;
     void GetBackBufferSize(int32_t& width, int32_t& height) const override;
     tpk::ut::SmartPtr<RenderTargetSet> CreateTargets(const TargetDesc* descs, uint32_t count, int32_t width,
                                                      int32_t height) override;
@@ -50,6 +75,11 @@ public:
     void CreateAdaptationBuffer(uint32_t view) override;
     void ResetAdaptationBuffer(uint32_t view) override;
     void ReleaseAdaptationBuffer(uint32_t view) override;
+    // Queues the camera's DrawOverlay on the render thread.
+    void QueueOverlay(const tpk::ut::SmartPtr<SceneCamera>& camera) override;
+    // Render thread: the deferred renderer takes the view's camera and the
+    // draw utility its view defaults.
+    void OnViewChanged(const tpk::mt::Matrix& view, const tpk::mt::Matrix& projection) override;
 
     // The view's adaptation buffer, null when there is none.
     const xgl::gs::StructuredBuffer* AdaptationBuffer(uint32_t view) const;

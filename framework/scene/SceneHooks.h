@@ -7,8 +7,11 @@
 // start-up. Interfaces are called on the main thread unless they say so.
 #include <cstdint>
 
+#include <memory>
+
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
+#include "platform/occlusion/Occlusion.h"
 
 namespace xgl::gs {
 class TextureBase;
@@ -59,10 +62,12 @@ private:
 class OcclusionCell {
 public:
     virtual ~OcclusionCell() = default;
+    // The library's cell the scene's drawables and cameras are put in.
+    std::shared_ptr<pal::occlusion::Cell> library = pal::occlusion::Cell::Create();
 };
 
-// The occlusion library as the scene system sees it. The base makes plain
-// cells and keeps no lists.
+// The occlusion library as the scene system sees it. The base makes the
+// library's cells and keeps no lists.
 class OcclusionHooks {
 public:
     virtual ~OcclusionHooks() = default;

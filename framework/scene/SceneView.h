@@ -29,7 +29,7 @@ struct PostProcessParams {
 // light matrices, drawn into layer `cascade` of the shadow-map array.
 struct ShadowPass {
     int32_t cascade = 0;
-    const OcclusionCameraRecord* occlusion = nullptr;
+    OcclusionCameraRecord* occlusion = nullptr;
     tpk::mt::Matrix lightView;
     tpk::mt::Matrix lightProjection;
 };
@@ -49,7 +49,7 @@ struct ViewDrawPlan {
     int32_t sceneType = 0;
     uint32_t shadowPassCount = 0;
     ShadowPass shadowPasses[2];
-    const OcclusionCameraRecord* mainOcclusion = nullptr;
+    OcclusionCameraRecord* mainOcclusion = nullptr;
     uint8_t mainCapture = 1;
     bool mainUsesLightMatrices = false;
     RenderTargetSet* targets = nullptr;

@@ -216,6 +216,26 @@ void DeferredRenderSystem::CreateShadowDepth() {
     if (Resource* r = Get()) CreateDepthTexture(r->shadowDepth, kShadowSize, kShadowSize, 2, true);
 }
 
+namespace {
+// One layer of an array as a texture of its own.
+class LayerTexture : public gs::TextureBase {
+public:
+    LayerTexture(gs::Device* device, const gs::TextureResource& layer) {
+        m_device = device;
+        m_resource = tpk::ut::MakeShared<gs::TextureResource>(layer);
+    }
+};
+}  // namespace
+
+bool DeferredRenderSystem::ShadowMapLayer(uint32_t layer, gs::TextureBase& out) {
+    out = gs::TextureBase();
+    Resource* r = Get();
+    const gs::TextureResourceArray* slices = r ? r->shadowDepth.Slices().Get() : nullptr;
+    if (!slices || layer >= slices->Count()) return false;
+    out = LayerTexture(r->shadowDepth.GetDevice(), (*slices)[layer]);
+    return true;
+}
+
 void DeferredRenderSystem::DestroyRenderTargetTextures(gs::TextureBase* const (&set)[kGBufferTargets]) {
     for (uint32_t i = kGBufferTargets; i-- > 0;)
         if (set[i]) set[i]->Release();

@@ -151,6 +151,11 @@ public:
     // depth view per slice when it is an array. False when it cannot be made.
     static bool CreateDepthTexture(gs::Texture& texture, uint32_t width, uint32_t height, uint32_t slices,
                                    bool shaderReadable);
+    // A texture of one layer (0 or 1) of the shadow-map array, sharing a copy
+    // of that layer's views under a handle of its own, for binding as the
+    // only, depth, target of a shadow view. False (out left empty) when the
+    // array or the layer does not exist.
+    static bool ShadowMapLayer(uint32_t layer, gs::TextureBase& out);
     // Gives up the six textures of a render-target set (a view's or the
     // resource's G-buffer), last first, through deferred destruction.
     static void DestroyRenderTargetTextures(gs::TextureBase* const (&set)[kGBufferTargets]);

@@ -631,6 +631,15 @@ void DrawUtility::SetColorTextureCommand(const gs::SamplerState& sampler, const 
 
 // Render thread.
 
+void DrawUtility::SetViewDefaultsNow() {
+    Resource* r = Get();
+    if (!r) return;
+    Change(r->overlay, 0, kDirtyOverlay, r->dirty);
+    Change(r->depthTest, uint8_t{1}, kDirtyDepthTest, r->dirty);
+    Change(r->blendMode, 1, kDirtyBlend, r->dirty);
+    Change(r->cullMode, 2, kDirtyCull, r->dirty);
+}
+
 void DrawUtility::CommitStates(gs::Context& context) {
     if (Resource* r = Get()) ApplyStates(context, *r);
 }

@@ -123,6 +123,9 @@ public:
     static void SetColorTextureCommand(const gs::SamplerState& sampler, const gs::TextureBase& texture);
 
     // Render thread.
+    // The states a view starts from: no overlay, depth test on, alpha
+    // blending, back faces culled; each changed one is marked for the next draw.
+    static void SetViewDefaultsNow();
     static void CommitStates(gs::Context& context);
     static void SetColorTexture(gs::Context& context, const gs::SamplerState& sampler, const gs::TextureBase& texture);
     static void DrawPositionVertices(gs::Context& context, const tpk::mt::Matrix& world, const float (&color)[4],

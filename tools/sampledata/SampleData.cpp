@@ -8,6 +8,7 @@
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/PhraseTables.h"
+#include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/TextTables.h"
 
 namespace sampledata {
@@ -76,7 +77,7 @@ bool MakeFolder(const fs::path& path) {
 
 std::vector<SampleFile> BuildArchives() {
     return {
-        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries()))},
+        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SceneEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

@@ -197,37 +197,7 @@ TEST_F(ApplicationRendererTest, ViewsAreComposedOntoTheBackBufferAtTheirRectangl
     app.afterUpdate = [&] {
         RunOnRenderThread([&](xgl::gs::Context& context) {
             gpu::Resource* buffer = Dev().GetBackBuffer()->Resource()->resource.Get();
-            gpu::Texture2DDesc desc;
-            static_cast<gpu::Texture2D*>(buffer)->GetDesc(&desc);
-            // A multisampled back buffer is resolved into a plain copy first.
-            gpu::Ref<gpu::Texture2D> resolved;
-            gpu::Resource* source = buffer;
-            if (desc.SampleDesc.Count > 1) {
-                gpu::Texture2DDesc plain = desc;
-                plain.SampleDesc = {1, 0};
-                plain.BindFlags = gpu::kBindShaderResource;
-                gpu::Texture2D* raw = nullptr;
-                ASSERT_TRUE(gpu::Succeeded(context.GpuDevice()->CreateTexture2D(plain, nullptr, &raw)));
-                resolved.Attach(raw);
-                context.Immediate()->ResolveSubresource(raw, 0, buffer, 0, desc.Format);
-                source = raw;
-            }
-            desc.SampleDesc = {1, 0};
-            desc.Usage = gpu::Usage::Staging;
-            desc.BindFlags = 0;
-            desc.CPUAccessFlags = gpu::kCpuAccessRead;
-            gpu::Texture2D* raw = nullptr;
-            ASSERT_TRUE(gpu::Succeeded(context.GpuDevice()->CreateTexture2D(desc, nullptr, &raw)));
-            gpu::Ref<gpu::Texture2D> staging;
-            staging.Attach(raw);
-            context.Immediate()->CopyResource(raw, source);
-            gpu::MappedSubresource mapped;
-            ASSERT_TRUE(gpu::Succeeded(context.Immediate()->Map(raw, 0, gpu::MapType::Read, 0, &mapped)));
-            back.resize(static_cast<size_t>(desc.Width) * desc.Height * 4);
-            for (uint32_t y = 0; y < desc.Height; ++y)
-                std::memcpy(&back[static_cast<size_t>(y) * desc.Width * 4],
-                            static_cast<uint8_t*>(mapped.pData) + y * mapped.RowPitch, desc.Width * 4);
-            context.Immediate()->Unmap(raw, 0);
+            back = deferredtest::ReadBackResource(context, buffer, 1280 * 4, 720);
         });
     };
     app.RunFrame();

@@ -36,6 +36,59 @@ inline void RunOnRenderThread(const std::function<void(xgl::gs::Context&)>& work
     device.WaitIdle();
 }
 
+// Copies a resource into a staging copy and returns its bytes, row by
+// row without padding (render thread). A multisampled texture is
+// resolved first.
+inline std::vector<uint8_t> ReadBackResource(xgl::gs::Context& context, gpu::Resource* resource, uint32_t rowBytes,
+                                             uint32_t rows) {
+    std::vector<uint8_t> out(static_cast<size_t>(rowBytes) * rows);
+    gpu::Resource* staging = nullptr;
+    gpu::Ref<gpu::Texture2D> resolved;
+    if (resource->GetKind() == gpu::ResourceKind::Buffer) {
+        gpu::BufferDesc bd;
+        static_cast<gpu::Buffer*>(resource)->GetDesc(&bd);
+        bd.Usage = gpu::Usage::Staging;
+        bd.BindFlags = 0;
+        bd.MiscFlags = 0;
+        bd.StructureByteStride = 0;
+        bd.CPUAccessFlags = gpu::kCpuAccessRead;
+        gpu::Buffer* b = nullptr;
+        if (gpu::Failed(context.GpuDevice()->CreateBuffer(bd, nullptr, &b))) return out;
+        staging = b;
+    } else {
+        gpu::Texture2DDesc td;
+        static_cast<gpu::Texture2D*>(resource)->GetDesc(&td);
+        if (td.SampleDesc.Count > 1) {
+            gpu::Texture2DDesc plain = td;
+            plain.SampleDesc = {1, 0};
+            plain.BindFlags = gpu::kBindShaderResource;
+            gpu::Texture2D* raw = nullptr;
+            if (gpu::Failed(context.GpuDevice()->CreateTexture2D(plain, nullptr, &raw))) return out;
+            resolved.Attach(raw);
+            context.Immediate()->ResolveSubresource(raw, 0, resource, 0, td.Format);
+            resource = raw;
+            td.SampleDesc = {1, 0};
+        }
+        td.Usage = gpu::Usage::Staging;
+        td.BindFlags = 0;
+        td.CPUAccessFlags = gpu::kCpuAccessRead;
+        gpu::Texture2D* t = nullptr;
+        if (gpu::Failed(context.GpuDevice()->CreateTexture2D(td, nullptr, &t))) return out;
+        staging = t;
+    }
+    context.Immediate()->CopyResource(staging, resource);
+    gpu::MappedSubresource mapped;
+    if (gpu::Succeeded(context.Immediate()->Map(staging, 0, gpu::MapType::Read, 0, &mapped)) && mapped.pData) {
+        const uint32_t pitch = mapped.RowPitch ? mapped.RowPitch : rowBytes;
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memcpy(&out[static_cast<size_t>(y) * rowBytes], static_cast<uint8_t*>(mapped.pData) + y * pitch,
+                        rowBytes);
+        context.Immediate()->Unmap(staging, 0);
+    }
+    staging->Release();
+    return out;
+}
+
 class DeviceOn : public ::testing::Test {
 protected:
     // Creates the device on the backend; false when the backend cannot run here.
@@ -107,44 +160,9 @@ protected:
         desc.BindFlags = gpu::kBindRenderTarget | gpu::kBindShaderResource | gpu::kBindUnorderedAccess;
         return texture.CreateRenderTarget(desc);
     }
-    // Copies a resource into a staging copy and returns its bytes, row by
-    // row without padding (render thread).
     static std::vector<uint8_t> ReadBack(xgl::gs::Context& context, gpu::Resource* resource, uint32_t rowBytes,
                                          uint32_t rows) {
-        std::vector<uint8_t> out(static_cast<size_t>(rowBytes) * rows);
-        gpu::Resource* staging = nullptr;
-        if (resource->GetKind() == gpu::ResourceKind::Buffer) {
-            gpu::BufferDesc bd;
-            static_cast<gpu::Buffer*>(resource)->GetDesc(&bd);
-            bd.Usage = gpu::Usage::Staging;
-            bd.BindFlags = 0;
-            bd.MiscFlags = 0;
-            bd.StructureByteStride = 0;
-            bd.CPUAccessFlags = gpu::kCpuAccessRead;
-            gpu::Buffer* b = nullptr;
-            if (gpu::Failed(context.GpuDevice()->CreateBuffer(bd, nullptr, &b))) return out;
-            staging = b;
-        } else {
-            gpu::Texture2DDesc td;
-            static_cast<gpu::Texture2D*>(resource)->GetDesc(&td);
-            td.Usage = gpu::Usage::Staging;
-            td.BindFlags = 0;
-            td.CPUAccessFlags = gpu::kCpuAccessRead;
-            gpu::Texture2D* t = nullptr;
-            if (gpu::Failed(context.GpuDevice()->CreateTexture2D(td, nullptr, &t))) return out;
-            staging = t;
-        }
-        context.Immediate()->CopyResource(staging, resource);
-        gpu::MappedSubresource mapped;
-        if (gpu::Succeeded(context.Immediate()->Map(staging, 0, gpu::MapType::Read, 0, &mapped)) && mapped.pData) {
-            const uint32_t pitch = mapped.RowPitch ? mapped.RowPitch : rowBytes;
-            for (uint32_t y = 0; y < rows; ++y)
-                std::memcpy(&out[static_cast<size_t>(y) * rowBytes], static_cast<uint8_t*>(mapped.pData) + y * pitch,
-                            rowBytes);
-            context.Immediate()->Unmap(staging, 0);
-        }
-        staging->Release();
-        return out;
+        return ReadBackResource(context, resource, rowBytes, rows);
     }
 
     // Hands the render system its output and G-buffer targets, or takes

@@ -16,6 +16,7 @@
 #include "framework/debug/DebugSystem.h"
 #include "framework/scene/FrameLightList.h"
 #include "framework/scene/SceneCamera.h"
+#include "framework/scene/System.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/deferred/DrawUtility.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
@@ -359,6 +360,68 @@ TEST_F(VisibilityTest, TheBoxFlagsDrawTheirLinesThroughTheDrawUtility) {
     pal::occlusion::ClearFlags(0xFFFFFFFFu);
     // Twelve edges, one line-list draw of two points each.
     EXPECT_EQ(Calls({"Draw(2,"}).size(), 12u);
+}
+
+TEST_F(VisibilityTest, LightsGatheredForAViewAreDrawnInItsLightingThenCleared) {
+    Add("o", 0x10000000, Placed(1.0f, 0, 0, 10));
+    xgl::ren::SpotLight spot{};
+    spot.world = tpk::mt::kIdentityMatrix;
+    spot.angle = 0.5f;
+    spot.distance = 5.0f;
+    xgl::gs::Texture mask;
+    ASSERT_TRUE(MakeTarget(mask, 4, 4));
+    // Two spot lights of one texture and one of another: two groups.
+    m_lights.AddSpotLight(spot, mask);
+    m_lights.AddSpotLight(spot, mask);
+    m_lights.AddSpotLight(spot, m_color);
+    m_lights.pointLights.push_back(xgl::ren::PointLight{});
+    ASSERT_EQ(m_lights.spotGroups.size(), 2u);
+    OnRenderThread([](xgl::gs::Context&) { Null().ClearCallLog(); });
+    DrawMain();
+    std::vector<std::string> instanced = Calls({"DrawIndexedInstanced(18,"});
+    ASSERT_EQ(instanced.size(), 2u);
+    EXPECT_EQ(instanced[0].rfind("DrawIndexedInstanced(18,", 0), 0u);
+    EXPECT_TRUE(m_lights.Empty());
+    EXPECT_EQ(DeferredRenderSystem::Get()->pointLights.Count(), 0u);
+    mask.Release();
+}
+
+// A camera that notes where its overlay is drawn.
+class OverlayCamera final : public SceneCamera {
+public:
+    explicit OverlayCamera(InitParamBase& param) : SceneCamera(param) {}
+    void OnDraw(xgs::game::OverlayContext& context) override {
+        drawnOnRenderThread = xgl::gs::Device::Get().IsRenderThread();
+        viewportWidth = context.GetViewport().width;
+    }
+    bool drawnOnRenderThread = false;
+    float viewportWidth = 0.0f;
+};
+
+TEST_F(VisibilityTest, TheViewRendererDrawsInspectionFrustumsAndCameraOverlays) {
+    xgs::game::System* scene = xgs::game::System::CreateInstance();
+    xgs::umbra::SceneViewRenderer renderer(Dev());
+    scene->SetRenderer(&renderer);
+    scene->BeginScene();
+    scene->GetView(0).requested = xgs::game::ViewRect{0, 0, 64, 64};
+    scene->GetView(0).mode = 1;
+    SceneCamera::InitParamBase param;
+    param.cell = scene->GetCell();
+    auto* camera = new OverlayCamera(param);
+    camera->cascadesEnabled = true;
+    scene->RegisterView(param.self);
+    param.self.Reset();
+    scene->Step(0);
+    OnRenderThread([](xgl::gs::Context&) { Null().ClearCallLog(); });
+    scene->Step(1);
+    scene->PushCameraDraws();
+    Dev().WaitIdle();
+    // The red and the blue list of the frustum's corners, eight points each.
+    EXPECT_EQ(Calls({"Draw(8,"}).size(), 2u);
+    EXPECT_TRUE(camera->drawnOnRenderThread);
+    EXPECT_EQ(camera->viewportWidth, 64.0f);
+    scene->EndScene();
+    xgs::game::System::DestroyInstance();
 }
 
 }  // namespace

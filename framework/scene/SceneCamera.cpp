@@ -71,6 +71,8 @@ void OcclusionCameraRecord::SetUp(const tpk::ut::SmartPtr<OcclusionCell>& newCel
     properties = props;
     requestOwner = nullptr;
     pending = true;
+    library = pal::occlusion::Camera::Create();
+    if (cell) library->SetCell(cell->library);
 }
 
 SceneCamera::SceneCamera(InitParamBase& param) {
@@ -94,7 +96,11 @@ SceneCamera::SceneCamera(InitParamBase& param) {
 
 SceneCamera::~SceneCamera() {
     m_huds.clear();
-    for (Cascade& cascade : m_cascades) cascade.occlusion.cell.Reset();
+    for (Cascade& cascade : m_cascades) {
+        cascade.occlusion.library.reset();
+        cascade.occlusion.cell.Reset();
+    }
+    m_occlusion.library.reset();
     m_occlusion.cell.Reset();
     m_self.Reset();
 }

@@ -22,6 +22,9 @@ public:
         m_context = context;
     }
     void End() override { m_context = nullptr; }
+    void SetViewport(const gpu::Viewport& viewport) override {
+        if (m_context) m_context->RSSetViewports(1, &viewport);
+    }
     void Unbind(uint8_t flags) override {
         if (m_context && flags) m_context->ClearState();
     }
@@ -514,7 +517,11 @@ void Device::ViewportCommand(void* context, CommandRing::Reader& reader) {
     const int32_t count = reader.ReadInt();
     const int32_t units = static_cast<int32_t>((count * sizeof(gpu::Viewport) + 15) / 16);
     const auto* viewports = reinterpret_cast<const gpu::Viewport*>(reader.PeekUnits(units));
-    if (gpu::Context* immediate = static_cast<Device*>(context)->m_immediateContext.Get())
+    Device& self = *static_cast<Device*>(context);
+    // One viewport goes through the render context, whose shadow would
+    // otherwise skip the next bind of the viewport it still remembers.
+    if (count == 1) self.m_renderContext->SetViewport(viewports[0]);
+    else if (gpu::Context* immediate = self.m_immediateContext.Get())
         immediate->RSSetViewports(static_cast<uint32_t>(count), viewports);
     reader.SkipUnits(units);
 }

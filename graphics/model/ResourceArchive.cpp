@@ -1,5 +1,6 @@
 #include "graphics/model/ResourceArchive.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "base/resource/ResourceKinds.h"
@@ -42,6 +43,7 @@ public:
     std::map<tpk::fs::PathKey, tpk::ut::SmartPtr<CriticalSection>> loading;
     std::mutex factoryLock;
     tpk::fs::SsaFileFactory factory;
+    std::atomic<const std::atomic<bool>*> quitFlag{nullptr};
 
     static ArchiveRegistry& Get() {
         static ArchiveRegistry s_registry;
@@ -219,6 +221,8 @@ bool ResourceArchive::Read(ResourceList& list, const std::u16string& path) {
         std::lock_guard<std::mutex> guard(r.factoryLock);
         if (r.factory) reader.SetFileFactory(r.factory);
     }
+    // Shutdown cuts a long archive pass short.
+    reader.SetQuitFlag(r.quitFlag.load());
     return reader.Read(path);
 }
 
@@ -263,6 +267,8 @@ int32_t ResourceArchive::ReferenceCount(const char16_t* path) {
     auto it = r.entries.find(tpk::fs::PathKey(path));
     return it == r.entries.end() ? 0 : it->second.refCount;
 }
+
+void ResourceArchive::SetQuitFlag(const std::atomic<bool>* flag) { ArchiveRegistry::Get().quitFlag.store(flag); }
 
 void ResourceArchive::SetFileFactory(tpk::fs::SsaFileFactory factory) {
     ArchiveRegistry& r = ArchiveRegistry::Get();

@@ -9,6 +9,7 @@
 // registry and every entry's count are guarded by one lock, and a path being
 // read holds a per-path loading lock that a second opener waits on. Loaders
 // run on the thread that opened the archive. Sizes are in bytes.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -97,6 +98,9 @@ public:
     // The file source of later reads (tests and fuzzing); null restores the
     // engine's file layer.
     static void SetFileFactory(tpk::fs::SsaFileFactory factory);
+    // The program's quit flag, handed to every archive pass so that shutdown
+    // ends a long read early (null: none). Registered at start-up.
+    static void SetQuitFlag(const std::atomic<bool>* flag);
 
 private:
     static ResourceArchive Find(const tpk::fs::PathKey& key);

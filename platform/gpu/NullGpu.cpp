@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,7 +22,9 @@ namespace {
 // outlive the device's last reference.
 struct Shared {
     mutable std::mutex mutex;
-    std::vector<std::string> log;
+    // The newest kCallLogLines calls: a headless run logs every frame, and
+    // an unbounded log would grow for as long as the program runs.
+    std::deque<std::string> log;
     std::map<std::string, uint32_t> failures;
     std::atomic<uint64_t> draws{0};
     std::atomic<uint64_t> dispatches{0};
@@ -36,6 +39,7 @@ struct Shared {
         std::vsnprintf(line, sizeof(line), format, args);
         va_end(args);
         std::lock_guard<std::mutex> lock(mutex);
+        if (log.size() >= kCallLogLines) log.pop_front();
         log.emplace_back(line);
     }
     bool ShouldFail(const char* creator) {
@@ -1249,7 +1253,7 @@ public:
     // Control.
     std::vector<std::string> CallLog() const override {
         std::lock_guard<std::mutex> lock(Sh().mutex);
-        return Sh().log;
+        return std::vector<std::string>(Sh().log.begin(), Sh().log.end());
     }
     void ClearCallLog() override {
         std::lock_guard<std::mutex> lock(Sh().mutex);

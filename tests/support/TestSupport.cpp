@@ -17,6 +17,19 @@ namespace {
 std::mutex g_captureMutex;
 }
 
+ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) {
+        m_old = old;
+        m_had = true;
+    }
+    setenv(name, value, 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
+    else unsetenv(m_name.c_str());
+}
+
 TraceCapture::TraceCapture() { m_previous = tpk::SetTraceSink(&TraceCapture::OnLine, this); }
 
 TraceCapture::~TraceCapture() { tpk::SetTraceSink(m_previous.sink, m_previous.user); }

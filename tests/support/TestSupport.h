@@ -27,6 +27,21 @@ private:
     std::vector<std::string> m_lines;
 };
 
+// Sets an environment variable for the object's lifetime, restoring the
+// earlier value (or its absence) afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
 // A fresh folder below the system's temporary folder, deleted with its
 // contents when the object goes.
 class TempDir {

@@ -26,40 +26,25 @@
 #include "tests/framework/app/HeadlessAppFixture.h"
 #include "tests/support/TestSupport.h"
 
-namespace {
+namespace application_test {
 
 using testsupport::FakeFrameClock;
 
-// Sets an environment variable for the test's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
-        else unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using testsupport::ScopedEnv;
 
 using ApplicationTest = testsupport::HeadlessAppFixture;
 
 // The managers that exist today, in the start-up order; each later subsystem
 // slots its own in between at its place.
-const std::vector<std::string> kCreated = {"WindowThread",     "Device",           "StreamResourceManager",
-                                           "DebugSystem",      "SceneSystem",      "ControllerSystem",
-                                           "SigninManager",    "FileSystem",       "ResourceManager",
-                                           "ControllerManager"};
+const std::vector<std::string> kCreated = {"WindowThread",      "Device",          "DeferredRenderSystem",
+                                           "StreamResourceManager", "DrawUtility", "DebugSystem",
+                                           "SceneSystem",       "ControllerSystem", "SigninManager",
+                                           "FileSystem",        "ResourceManager", "ControllerManager"};
 // The file system outlives the application; the entry point deletes it.
-const std::vector<std::string> kDeleted = {"ResourceManager", "ControllerManager", "SigninManager",
-                                           "ControllerSystem", "SceneSystem",      "DebugSystem",
-                                           "StreamResourceManager", "Device",     "WindowThread"};
+const std::vector<std::string> kDeleted = {"ResourceManager", "ControllerManager",    "SigninManager",
+                                           "ControllerSystem", "SceneSystem",         "DebugSystem",
+                                           "DrawUtility",      "StreamResourceManager", "DeferredRenderSystem",
+                                           "Device",           "WindowThread"};
 
 TEST_F(ApplicationTest, ManagersAreCreatedInOrderAndDeletedInReverse) {
     {
@@ -399,4 +384,4 @@ TEST_F(ProgramEntryTest, StartUpFailureEndsWithAnErrorAndUndoesTheEntry) {
     EXPECT_FALSE(pal::store::IsStarted());
 }
 
-}  // namespace
+}  // namespace application_test

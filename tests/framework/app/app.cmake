@@ -5,6 +5,8 @@ vexara_add_test(test_framework_app PREFIX framework TSAN
     ${CMAKE_CURRENT_LIST_DIR}/SigninManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrameworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ApplicationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ApplicationRendererTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FullscreenDisplayTest.cpp
   LIBS framework)
 # The sample-data start-up test needs the builder, which a build may leave out.
 if(TARGET sampledata)

@@ -15,7 +15,7 @@ namespace gpu = pal::gpu;
 using xgl::ren::Material;
 using xgl::ren::MaterialShare;
 
-namespace {
+namespace material_test {
 
 std::vector<uint8_t> FloatBytes(std::initializer_list<float> values) {
     std::vector<uint8_t> out(values.size() * 4);
@@ -270,7 +270,7 @@ protected:
     static xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
     static void SetShadersCommand(void* device, xgl::gs::CommandRing::Reader& reader) {
         auto* material = static_cast<const xgl::ren::MaterialResource*>(reader.ReadPointer());
-        auto& context = static_cast<xgl::gs::Context&>(static_cast<xgl::gs::Device*>(device)->GetRenderContext());
+        auto& context = *xgl::gs::Device::ContextOf(device);
         context.SetShaders(material, 0, 0);
     }
     std::vector<std::string> DrawAndLog(const Material& m) {
@@ -324,4 +324,4 @@ TEST_F(MaterialDrawTest, AKitMadeMaterialBindsProgramConstantsTexturesAndSampler
     Dev().WaitIdle();
 }
 
-}  // namespace
+}  // namespace material_test

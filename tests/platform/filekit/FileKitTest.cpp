@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/os/Os.h"
+#include "platform/os/TraceLine.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 
@@ -445,9 +446,10 @@ struct LateRequests {
     static inline int32_t loaderState = -1;
     static inline int32_t bindState = -1;
     static inline bool made = false;
+    static inline pal::TraceHook forward = nullptr;
 
     static void OnTrace(const char* line) {
-        CollectLine(line);
+        if (forward) forward(line);
         if (made || std::string(line).find("still held") == std::string::npos) return;
         made = true;
         loadResult = kit::Load(loader, nullptr, file.c_str(), 0, 4, buffer.data(), 4);
@@ -467,8 +469,10 @@ TEST_F(FileKitTest, RequestsWhileFinalisingAreRefusedInsteadOfLeftWaiting) {
     LateRequests::made = false;
     LateRequests::loadResult = kit::kOk;
     LateRequests::loaderState = LateRequests::bindState = -1;
-    kit::SetTraceCallback(&LateRequests::OnTrace);
-    ASSERT_EQ(kit::FinalizeLibrary(), kit::kOk);
+    LateRequests::forward = pal::SetTraceHook(&LateRequests::OnTrace);
+    const int32_t finalized = kit::FinalizeLibrary();
+    pal::SetTraceHook(LateRequests::forward);
+    ASSERT_EQ(finalized, kit::kOk);
     m_binder = nullptr;  // freed by the finalisation
     ASSERT_TRUE(LateRequests::made);
     // A queued request would never run: its loader would stay busy and

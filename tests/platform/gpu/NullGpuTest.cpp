@@ -10,7 +10,7 @@
 
 namespace gpu = pal::gpu;
 
-namespace {
+namespace null_gpu_test {
 
 template <typename T>
 gpu::Ref<T> Adopt(T* raw) {
@@ -779,4 +779,19 @@ TEST_F(NullGpuTest, LiveCountFollowsReferencesAndViewsKeepTheirResource) {
     survivor.Reset();
 }
 
+
+namespace {
+
+TEST_F(NullGpuTest, TheCallLogKeepsOnlyTheNewestCalls) {
+    m_control->ClearCallLog();
+    // A headless run logs every frame: the log must stop growing at its cap.
+    for (uint32_t i = 0; i < gpu::null::kCallLogLines + 5; ++i) m_context->Draw(i, 0);
+    const std::vector<std::string> log = m_control->CallLog();
+    ASSERT_EQ(log.size(), gpu::null::kCallLogLines);
+    EXPECT_EQ(log.front(), "Draw(5,0)");
+    EXPECT_EQ(log.back(), "Draw(" + std::to_string(gpu::null::kCallLogLines + 4) + ",0)");
+}
+
 }  // namespace
+
+}  // namespace null_gpu_test

@@ -3,6 +3,7 @@
 // then the framework's program shell.
 #include <csignal>
 
+#include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "animation_physics/animation/CASMtCalculate.h"
 #include "animation_physics/physics/PhysicsServicesImpl.h"
 #include "audio_media/sound/AudioStartup.h"
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
     xgl::anm::InstallAnimationWorkers();
     xgs::havok::InstallPhysicsServices();
     audio::InstallApplicationHooks();
+    xgl::anm::AudioSoundPresetPlayer::Install();
     const int result = xgs::RunProgram(argc, argv);
+    xgl::anm::AudioSoundPresetPlayer::Uninstall();
     xgs::havok::UninstallPhysicsServices();
     return result;
 }

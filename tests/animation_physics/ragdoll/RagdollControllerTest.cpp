@@ -255,8 +255,15 @@ TEST_F(RagdollTest, RotationAndImpulsesSetTheVelocitiesTheyPromise) {
     ragdoll.ApplyBlastImpulse(side, 0.5f, 4.0f);
     pal::physics::Vector4 v = pelvis.rigidBody->GetLinearVelocity();
     EXPECT_NEAR(v.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(v.y, 2.0f, 1e-3f);  // impulse mass x 4 x 0.5 on mass 10... per unit mass: 2
+    EXPECT_NEAR(v.y, 2.0f, 1e-3f);  // half of strength 4 per unit of mass
     EXPECT_NEAR(v.z, 0.0f, 1e-3f);
+    // From 0.8 of the radius outwards a blast pushes along the normal at full strength.
+    ragdoll.SetBodiesVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    pelvis.rigidBody->SetAngularVelocity({0, 0, 0, 0});
+    ragdoll.ApplyBlastImpulse({0.5f, 1.25f, 0.0f, 1.0f}, 0.5f, 4.0f);
+    v = pelvis.rigidBody->GetLinearVelocity();
+    EXPECT_NEAR(v.x, -4.0f, 1e-2f);
+    EXPECT_NEAR(v.y, 0.0f, 1e-2f);
     // A sphere touching the side pushes away from the centre at full strength.
     ragdoll.SetBodiesVelocity({0.0f, 0.0f, 0.0f, 0.0f});
     pelvis.rigidBody->SetAngularVelocity({0, 0, 0, 0});

@@ -4,6 +4,7 @@
 // framework's program shell.
 #include <csignal>
 
+#include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "animation_physics/animation/CASMtCalculate.h"
 #include "animation_physics/physics/PhysicsServicesImpl.h"
 #include "animation_physics/visibility/SceneViewRenderer.h"
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
     audio::InstallApplicationHooks();
     xgs::umbra::Install();
     xgs::umbra::InstallStartScene();
+    xgl::anm::AudioSoundPresetPlayer::Install();
     const int result = xgs::RunProgram(argc, argv);
+    xgl::anm::AudioSoundPresetPlayer::Uninstall();
     xgs::havok::UninstallPhysicsServices();
     return result;
 }

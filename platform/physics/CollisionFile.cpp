@@ -749,6 +749,20 @@ Ref<Constraint> RebuildConstraint(const btTypedConstraint* c, RigidBody* a, Rigi
     }
 }
 
+}  // namespace
+
+Ref<Constraint> Constraint::Clone(RigidBody* a, RigidBody* b) const {
+    Ref<Constraint> copy = a && a != b ? RebuildConstraint(m_native->constraint.get(), a, b) : Ref<Constraint>();
+    if (!copy) {
+        Trace("physics: constraint \"%s\" cannot be copied onto those bodies\n", m_name.c_str());
+        return {};
+    }
+    copy->SetName(m_name);
+    return copy;
+}
+
+namespace {
+
 Ref<CollisionFile> Refuse(const char* why) {
     Trace("physics: collision file refused: %s\n", why);
     return {};

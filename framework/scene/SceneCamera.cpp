@@ -298,7 +298,7 @@ void SceneCamera::FitCascade(int index, float aspect) {
 }
 
 void SceneCamera::DrawOverlay(OverlayContext& context) {
-    if (!m_alive) return;
+    if (!m_alive || !hudPassEnabled.load(std::memory_order_relaxed)) return;
     Viewport kept = context.GetViewport();
     const float scaleX = context.LogicalWidth() > 0.0f ? context.BackBufferWidth() / context.LogicalWidth() : 1.0f;
     const float scaleY = context.LogicalHeight() > 0.0f ? context.BackBufferHeight() / context.LogicalHeight() : 1.0f;

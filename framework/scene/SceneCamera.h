@@ -1,6 +1,7 @@
 #pragma once
 // Scene cameras: the base of every camera that shows the world through one of
 // the scene system's four views.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -111,6 +112,9 @@ public:
     float zFar = 1000.0f;
     bool cascadesEnabled = false;
     bool zoomScaled = true;
+    // While false the screen pass (OnDraw and the HUD widgets) is skipped;
+    // written on the main thread, read by DrawOverlay on the render thread.
+    std::atomic<bool> hudPassEnabled{true};
     tpk::mt::Vector sunDirection{1.0f, -1.0f, 1.0f, 1.0f};
 
     uint32_t GetViewIndex() const { return m_viewIndex; }

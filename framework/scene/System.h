@@ -120,6 +120,9 @@ public:
     ViewDistance QueryViewDistance(const tpk::mt::Vector& centre, float radius) const;
     void PushCameraDraws();
     SceneView& GetView(uint32_t index) { return m_views[index < SceneCamera::kViewCount ? index : 0]; }
+    // The cameras of a view's list, then those registered for it and not yet
+    // taken in (a copy made under the list lock).
+    std::vector<tpk::ut::SmartPtr<SceneCamera>> GetViewCameras(uint32_t index);
 
     // Scene values.
     tpk::mt::Vector sunDirection{1.0f, -1.0f, 1.0f, 1.0f};

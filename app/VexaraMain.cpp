@@ -8,6 +8,7 @@
 #include "audio_media/sound/AudioStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
+#include "game/objects/GameObjectStartup.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
 
@@ -24,7 +25,9 @@ int main(int argc, char** argv) {
     xgl::anm::InstallAnimationWorkers();
     xgs::havok::InstallPhysicsServices();
     audio::InstallApplicationHooks();
+    InstallGameObjects();
     const int result = xgs::RunProgram(argc, argv);
+    UninstallGameObjects();
     xgs::havok::UninstallPhysicsServices();
     return result;
 }

@@ -1,0 +1,8 @@
+vexara_add_test(test_game_objects PREFIX game
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/StateMachineTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TeamManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GameObjectBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GameObjectDamageTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GameObjectSceneTest.cpp
+  LIBS game datakit)

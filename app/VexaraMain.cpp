@@ -12,6 +12,7 @@
 #include "audio_media/sound/AudioStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
+#include "game/objects/GameObjectStartup.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
 
@@ -31,7 +32,9 @@ int main(int argc, char** argv) {
     xgs::umbra::Install();
     xgs::umbra::InstallStartScene();
     xgl::anm::AudioSoundPresetPlayer::Install();
+    InstallGameObjects();
     const int result = xgs::RunProgram(argc, argv);
+    UninstallGameObjects();
     xgl::anm::AudioSoundPresetPlayer::Uninstall();
     xgs::havok::UninstallPhysicsServices();
     return result;

@@ -1,0 +1,17 @@
+// The registered game-data and online links, with their base answers.
+#include "game/objects/GameDataLink.h"
+#include "game/objects/GameNetworkLink.h"
+
+namespace {
+
+GameDataLink g_baseData;
+GameDataLink* g_data = &g_baseData;
+GameNetworkLink g_baseNetwork;
+GameNetworkLink* g_network = &g_baseNetwork;
+
+}  // namespace
+
+void SetGameDataLink(GameDataLink* link) { g_data = link ? link : &g_baseData; }
+GameDataLink& GetGameData() { return *g_data; }
+void SetGameNetworkLink(GameNetworkLink* link) { g_network = link ? link : &g_baseNetwork; }
+GameNetworkLink& GetGameNetwork() { return *g_network; }

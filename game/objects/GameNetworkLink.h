@@ -1,0 +1,94 @@
+#pragma once
+// What the game objects ask of the online session (notes, events, keys and
+// shared targets), which the online layers above register at start-up. The
+// base is the offline answer: this peer hosts, no object has a key, every
+// send succeeds without going anywhere and the message hooks change
+// nothing. Game objects call the sending operations only in an online mode.
+// Main thread; the registered link outlives its users.
+#include <cstdint>
+
+class GameObjectBase;
+struct AttackTarget;
+
+class GameNetworkLink {
+public:
+    virtual ~GameNetworkLink() = default;
+
+    // Whether a game or room session exists and this peer hosts it (true offline).
+    virtual bool HasGameSession() const { return false; }
+    virtual bool IsHost() const { return true; }
+
+    // Around OnMessage of every game object: the hook before may rewrite
+    // code and payload (online damage becomes network traffic).
+    virtual void BeforeObjectMessage(GameObjectBase& object, uint32_t& code, void*& payload) {
+        (void)object;
+        (void)code;
+        (void)payload;
+    }
+    virtual void AfterObjectMessage(GameObjectBase& object, uint32_t code, void* payload) {
+        (void)object;
+        (void)code;
+        (void)payload;
+    }
+
+    // Notes and events of an object; true when sent (or nothing had to go).
+    virtual bool SendDurabilityNote(GameObjectBase& object) {
+        (void)object;
+        return true;
+    }
+    virtual bool SendEncountNote(GameObjectBase& object) {
+        (void)object;
+        return true;
+    }
+    virtual bool SendMinDurabilityNote(GameObjectBase& object) {
+        (void)object;
+        return true;
+    }
+    virtual void SendTargetEvent(GameObjectBase& object) { (void)object; }
+
+    // The room chat's system notices naming players ("OnlineSys_PlayerDown").
+    virtual void PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) {
+        (void)textKey;
+        (void)first;
+        (void)second;
+    }
+
+    // The 32-bit key of a networked object, -1 when none.
+    virtual int32_t GetObjectKey(const GameObjectBase* object) const {
+        (void)object;
+        return -1;
+    }
+    virtual GameObjectBase* FindObjectByKey(int32_t key) const {
+        (void)key;
+        return nullptr;
+    }
+
+    // Marker targets shared with the peers.
+    virtual void AddSharedAttackTarget(AttackTarget* target) { (void)target; }
+    virtual void RemoveSharedAttackTarget(AttackTarget* target) { (void)target; }
+
+    // A game event of a kind with its payload bytes (drops: kind 8).
+    virtual void SendGameEvent(int32_t kind, const uint8_t* bytes, uint64_t size) {
+        (void)kind;
+        (void)bytes;
+        (void)size;
+    }
+    // The online user number of a player object, -1 when it has none.
+    virtual int32_t GetUserNumber(const GameObjectBase* object) const {
+        (void)object;
+        return -1;
+    }
+    // The soldier of the user that sent the current event / of a user number.
+    virtual GameObjectBase* FindSoldierBySender(int32_t sender) const {
+        (void)sender;
+        return nullptr;
+    }
+    virtual GameObjectBase* FindSoldierByUserNumber(int32_t number) const {
+        (void)number;
+        return nullptr;
+    }
+};
+
+// Null restores the base link.
+void SetGameNetworkLink(GameNetworkLink* link);
+GameNetworkLink& GetGameNetwork();

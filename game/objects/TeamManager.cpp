@@ -1,0 +1,174 @@
+#include "game/objects/TeamManager.h"
+
+#include <mutex>
+
+#include "base/text/DebugPrint.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/objects/GameObjectMessage.h"
+
+namespace {
+
+using Guard = std::lock_guard<pal::os::CriticalSection>;
+
+// Players (0) and friendly units (2) against the enemies (1); civilians (4)
+// are fair game for the enemies only.
+constexpr int32_t kDefaultRelations[TeamManager::kTeamCount][TeamManager::kTeamCount] = {
+    {1, 2, 1, 0, 0, 0, 0}, {2, 1, 2, 0, 2, 0, 0}, {1, 2, 1, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0},
+    {0, 2, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1},
+};
+// Four players, every one against every other.
+constexpr int32_t kVersusRelations[TeamManager::kTeamCount][TeamManager::kTeamCount] = {
+    {1, 2, 2, 2, 0, 0, 0}, {2, 1, 2, 2, 0, 0, 0}, {2, 2, 1, 2, 0, 0, 0}, {2, 2, 2, 1, 0, 0, 0},
+    {0, 0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1},
+};
+constexpr int32_t kIdentityRelations[TeamManager::kTeamCount][TeamManager::kTeamCount] = {
+    {1, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0},
+    {0, 0, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1},
+};
+
+}  // namespace
+
+TeamManager::TeamManager() {
+    SetDefaultRelations();
+    ResetScores();
+    if (xgs::game::System* scene = xgs::game::System::GetInstance()) {
+        scene->AddCallback(this);
+        m_callbackRegistered = true;
+    }
+}
+
+TeamManager::~TeamManager() {
+    if (m_callbackRegistered) {
+        if (xgs::game::System* scene = xgs::game::System::GetInstance()) scene->RemoveCallback(this);
+    }
+}
+
+void TeamManager::Register(GameObjectBase* object) {
+    if (!object) return;
+    if (!IsValidTeam(object->team)) {
+        tpk::DebugPrint("TeamManager::Register( invalid team : %d)\n", object->team);
+        return;
+    }
+    Guard guard(m_lock);
+    m_rows[object->team].objects.insert(object);
+}
+
+void TeamManager::Unregister(GameObjectBase* object) {
+    if (!object || !IsValidTeam(object->team)) return;
+    Guard guard(m_lock);
+    m_rows[object->team].objects.erase(object);
+}
+
+void TeamManager::Walk(TeamID team, bool liveOnly, EnumCallback& callback) {
+    // A callback may deliver messages, and a killing hit takes its object out
+    // of the set being walked: the walk goes over a copy and skips objects
+    // that have left in the meantime.
+    const std::set<GameObjectBase*>& set = m_rows[team].objects;
+    const std::vector<GameObjectBase*> objects(set.begin(), set.end());
+    for (GameObjectBase* object : objects) {
+        if (set.count(object) == 0) continue;
+        if (liveOnly && (object->durability <= 0.0f || (object->flags & GameObjectFlags::Hidden) != 0)) continue;
+        callback.Invoke(object);
+    }
+}
+
+void TeamManager::EnumerateTeam(TeamID team, EnumCallback& callback) {
+    if (!IsValidTeam(team)) return;
+    Guard guard(m_lock);
+    Walk(team, false, callback);
+}
+
+void TeamManager::EnumerateAll(EnumCallback& callback) {
+    Guard guard(m_lock);
+    for (int32_t team = 0; team < kTeamCount; ++team) Walk(team, false, callback);
+}
+
+void TeamManager::EnumerateHostiles(TeamID team, EnumCallback& callback) {
+    if (!IsValidTeam(team)) return;
+    Guard guard(m_lock);
+    for (int32_t j = 0; j < kTeamCount; ++j) {
+        if (m_rows[team].relations[j] == kTeamHostile) Walk(j, true, callback);
+    }
+}
+
+void TeamManager::EnumerateFriends(TeamID team, EnumCallback& callback) {
+    if (!IsValidTeam(team)) return;
+    Guard guard(m_lock);
+    for (int32_t j = 0; j < kTeamCount; ++j) {
+        if (m_rows[team].relations[j] == kTeamFriendly) Walk(j, false, callback);
+    }
+}
+
+namespace {
+
+class DeliverEncountCheck final : public TeamManager::EnumCallback {
+public:
+    explicit DeliverEncountCheck(void* payload) : m_payload(payload) {}
+    void Invoke(GameObjectBase* object) override { object->DeliverMessage(GameObjectMessage::EncountCheck, m_payload); }
+
+private:
+    void* m_payload;
+};
+
+}  // namespace
+
+void TeamManager::BroadcastEncountCheck(TeamID team, void* payload) {
+    DeliverEncountCheck deliver(payload);
+    EnumerateTeam(team, deliver);
+}
+
+int32_t TeamManager::CountAlive(TeamID team, bool excludeUncounted) {
+    if (!IsValidTeam(team)) return 0;
+    Guard guard(m_lock);
+    int32_t count = 0;
+    for (GameObjectBase* object : m_rows[team].objects) {
+        if (object->durability <= 0.0f) continue;
+        if (excludeUncounted && (object->flags & GameObjectFlags::Uncounted) != 0) continue;
+        ++count;
+    }
+    return count;
+}
+
+int32_t TeamManager::CountBigAlive(TeamID team) {
+    if (!IsValidTeam(team)) return 0;
+    Guard guard(m_lock);
+    int32_t count = 0;
+    for (GameObjectBase* object : m_rows[team].objects) {
+        if (object->durability > 0.0f && (object->flags & GameObjectFlags::Big) != 0) ++count;
+    }
+    return count;
+}
+
+void TeamManager::RemoveTeamObjects(TeamID team) {
+    if (!IsValidTeam(team)) return;
+    std::vector<xgs::game::SceneObjectHandle> objects;
+    {
+        Guard guard(m_lock);
+        for (GameObjectBase* object : m_rows[team].objects) objects.push_back(object->LockSelf());
+    }
+    for (const xgs::game::SceneObjectHandle& object : objects)
+        if (object) object->Remove();
+}
+
+void TeamManager::AddScoreToHostiles(TeamID team, float amount) {
+    if (!IsValidTeam(team)) return;
+    Guard guard(m_lock);
+    for (int32_t j = 0; j < kTeamCount; ++j) {
+        if (m_rows[team].relations[j] == kTeamHostile) m_rows[j].score += amount;
+    }
+}
+
+void TeamManager::ResetScores() {
+    Guard guard(m_lock);
+    for (Row& row : m_rows) row.score = 0.0f;
+}
+
+void TeamManager::SetPreset(const int32_t (&table)[kTeamCount][kTeamCount]) {
+    Guard guard(m_lock);
+    for (int32_t i = 0; i < kTeamCount; ++i)
+        for (int32_t j = 0; j < kTeamCount; ++j) m_rows[i].relations[j] = table[i][j];
+}
+
+void TeamManager::SetIdentityRelations() { SetPreset(kIdentityRelations); }
+void TeamManager::SetDefaultRelations() { SetPreset(kDefaultRelations); }
+void TeamManager::SetVersusRelations() { SetPreset(kVersusRelations); }

@@ -1,0 +1,201 @@
+#pragma once
+// Shared pieces of the game-object tests: a scene system with the team and
+// attack-target managers, a game object that records its hooks, parameter
+// files written with the data kit and read through the scene's file cache,
+// and recording stand-ins for the drop-item manager and the game data.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/fs/FileBufferCache.h"
+#include "base/fs/IoPathConverter.h"
+#include "base/text/Utf.h"
+#include "framework/scene/System.h"
+#include "game/objects/AttackTargetManager.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/objects/TeamManager.h"
+#include "tests/support/TestSupport.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+
+namespace gameobjtest {
+
+using xgs::game::SceneObject;
+using xgs::game::System;
+using xgs::game::UpdateContext;
+
+// A game object that records the hooks the base calls and the messages it
+// receives, and whose answers a test can set.
+class TestGameObject : public GameObjectBase {
+public:
+    struct InitParam : GameObjectBase::InitParam {};
+
+    explicit TestGameObject(InitParam& param) : GameObjectBase(param) {}
+
+    bool IsDamageable(const DamageInfo&) override {
+        ++damageableCalls;
+        return damageable;
+    }
+    void OnDamageReaction(DamageInfo&) override { ++reactions; }
+    void OnDead() override { ++deaths; }
+    bool OnTeamChange(TeamID, bool) override {
+        ++teamChanges;
+        return acceptTeam;
+    }
+    void OnEncount() override { ++encounters; }
+    bool TryCapture(const CaptureInfo&) override { return acceptCapture; }
+    void OnCapturePull(void*) override { ++pulls; }
+    void OnCaptureRelease(void*) override { ++releases; }
+    bool OnMessage(uint32_t code, void* payload) override {
+        received.push_back(code);
+        if (code == GameObjectMessage::HealNotice) healed.push_back(static_cast<HealNoticeInfo*>(payload)->amount);
+        if (code == GameObjectMessage::KillNotice) kills.push_back(static_cast<KillNoticeInfo*>(payload)->killed);
+        return GameObjectBase::OnMessage(code, payload);
+    }
+    size_t Count(uint32_t code) const {
+        size_t n = 0;
+        for (uint32_t c : received) n += c == code ? 1 : 0;
+        return n;
+    }
+    void MoveTo(const tpk::mt::Vector& position) {
+        tpk::mt::Matrix world = GetWorld();
+        world.SetRow(3, {position.x, position.y, position.z, 1.0f});
+        SetWorld(world);
+    }
+    void Face(const tpk::mt::Vector& forward) {
+        tpk::mt::Matrix world;
+        tpk::mt::Matrix::FromDirection(world, forward);
+        world.SetRow(3, GetPosition());
+        SetWorld(world);
+    }
+
+    bool damageable = true;
+    bool acceptTeam = true;
+    bool acceptCapture = true;
+    int damageableCalls = 0;
+    int reactions = 0;
+    int deaths = 0;
+    int teamChanges = 0;
+    int encounters = 0;
+    int pulls = 0;
+    int releases = 0;
+    std::vector<uint32_t> received;
+    std::vector<float> healed;
+    std::vector<GameObjectBase*> kills;
+};
+
+// Records every drop a dying object asks for.
+class RecordingDropSink : public DropSink {
+public:
+    struct Drop {
+        tpk::mt::Vector position;
+        float radius;
+        float credit;
+    };
+    void DropItems(const tpk::mt::Vector& position, float radius, float credit) override {
+        drops.push_back({position, radius, credit});
+    }
+    std::vector<Drop> drops;
+};
+
+// Game data whose answers a test sets.
+class TestGameData : public GameDataLink {
+public:
+    bool IsOnlineMode() const override { return online; }
+    int32_t GetDifficulty() const override { return difficulty; }
+    float ScaleByDifficulty(float value) const override { return value * difficultyScale; }
+    bool online = false;
+    int32_t difficulty = kNormal;
+    float difficultyScale = 1.0f;
+};
+
+// A scene system (no physics world needed: the null world steps the passes),
+// the team and attack-target managers, parameter files in a temporary
+// folder mounted at "app:/".
+class GameObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_system = System::CreateInstance();
+        TeamManager::CreateInstance();
+        AttackTargetManager::CreateInstance();
+        auto* converter = tpk::fs::IoPathConverter::CreateInstance();
+        converter->AddReplacement(u"\\", u"/");
+        converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir.Path() + "/"));
+        m_system->SetFileCache(&m_cache);
+        SetDropSink(&m_drops);
+        SetGameDataLink(&m_data);
+        m_system->BeginScene();
+    }
+    void TearDown() override {
+        m_system->EndScene();
+        SetGameDataLink(nullptr);
+        SetDropSink(nullptr);
+        AttackTargetManager::DestroyInstance();
+        TeamManager::DestroyInstance();
+        System::DestroyInstance();
+        tpk::fs::IoPathConverter::DestroyInstance();
+    }
+
+    // Registers the factory of TestGameObject under "TestGameObject".
+    SceneObject::FactoryBase* Factory() {
+        if (!m_system->GetSceneObjectFactory(u"TestGameObject"))
+            m_system->RegisterFactory(
+                tpk::ut::MakeShared<xgs::game::SceneObjectFactory<TestGameObject>>(u"TestGameObject"));
+        return m_system->GetSceneObjectFactory(u"TestGameObject");
+    }
+    // An object without a parameter document at position.
+    TestGameObject* Make(const tpk::mt::Vector& position = {0.0f, 0.0f, 0.0f, 1.0f}) {
+        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        world.SetRow(3, {position.x, position.y, position.z, 1.0f});
+        TestGameObject::InitParam param;
+        return static_cast<TestGameObject*>(m_system->CreateSceneObject(&world, Factory(), param));
+    }
+    // Writes "app:/<name>" with the class key and the given values.
+    void WriteParams(const std::string& name, datakit::TpoWriter writer,
+                     datakit::Endian endian = datakit::Endian::Little) {
+        writer.Add(u"xgs_scene_object_class", datakit::TpoNode::String(u"TestGameObject"));
+        ASSERT_TRUE(WriteFile(name, writer.Write(endian)));
+    }
+    // Virtual paths are looked up in upper case, so that is how files lie.
+    template <typename Bytes>
+    bool WriteFile(const std::string& name, const Bytes& bytes) {
+        std::string upper = name;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return m_dir.Write(upper, bytes);
+    }
+    // An object made from "app:/<name>" through the scene's factory.
+    TestGameObject* MakeFrom(const std::string& name, const tpk::mt::Vector& position = {0.0f, 0.0f, 0.0f, 1.0f}) {
+        Factory();
+        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        world.SetRow(3, {position.x, position.y, position.z, 1.0f});
+        TestGameObject::InitParam param;
+        const std::u16string path = u"app:/" + tpk::text::Utf8ToUtf16(name);
+        return static_cast<TestGameObject*>(m_system->CreateSceneObjectFromParameters(&world, path.c_str(), param));
+    }
+    // A damage record from attacker (may be null) of a team.
+    static DamageInfo Damage(float amount, GameObjectBase* attacker = nullptr, int32_t attackerTeam = kNoTeam,
+                             uint16_t flags = 0) {
+        DamageInfo damage;
+        damage.amount = amount;
+        damage.attackerTeam = attackerTeam;
+        damage.flags = flags;
+        if (attacker) damage.attacker = tpk::ut::WeakPtr<SceneObject>(attacker->LockSelf());
+        return damage;
+    }
+    static void Hit(GameObjectBase* object, DamageInfo& damage) {
+        object->DeliverMessage(GameObjectMessage::Damage, &damage);
+    }
+    // Runs n scene frames of one step each.
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) m_system->Step(1);
+    }
+
+    System* m_system = nullptr;
+    testsupport::TempDir m_dir;
+    tpk::fs::FileBufferCacheBase m_cache;
+    RecordingDropSink m_drops;
+    TestGameData m_data;
+};
+
+}  // namespace gameobjtest

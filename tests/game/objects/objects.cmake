@@ -1,0 +1,11 @@
+vexara_add_test(test_game_objects PREFIX game
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/StateMachineTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TeamManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GameObjectBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GameObjectDamageTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GameObjectSceneTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AttackTargetManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MoveAreaManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AiRouteExplorerTest.cpp
+  LIBS game datakit)

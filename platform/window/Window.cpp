@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/window/DisplayWatch.h"
@@ -271,6 +272,16 @@ bool IsHeadless() {
 
 const char* LastError() { return g_error.c_str(); }
 
+namespace {
+
+// Windows of a display that went away (see DestroyMainWindow).
+std::vector<SDL_Window*>& AbandonedWindows() {
+    static std::vector<SDL_Window*>* windows = new std::vector<SDL_Window*>();
+    return *windows;
+}
+
+}  // namespace
+
 Window* CreateMainWindow(const char* captionUtf8, int32_t x, int32_t y, int32_t width, int32_t height) {
     if (!IsInitialized()) return nullptr;
     SDL_Window* sdl = SDL_CreateWindow(captionUtf8, x, y, width, height, SDL_WINDOW_HIDDEN);
@@ -296,8 +307,16 @@ void DestroyMainWindow(Window* window) {
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         g_windows.erase(window);
         UnwatchWindow(window->sdl);
-        SDL_DestroyWindow(window->sdl);
-        SettleDestroyedWindow();
+        if (DisplayConnectionBroken()) {
+            // Destroying a shown window waits for the server to confirm it
+            // was unmapped, which a server that is gone never does. There is
+            // nothing left to give back on its side: the window's record is
+            // kept until the process ends.
+            AbandonedWindows().push_back(window->sdl);
+        } else {
+            SDL_DestroyWindow(window->sdl);
+            SettleDestroyedWindow();
+        }
     }
     delete window;
 }

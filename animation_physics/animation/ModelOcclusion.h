@@ -23,6 +23,9 @@ public:
     // Box rows 0-2: the box axes scaled by the half extents, row 3 the centre.
     virtual void SetMatrix(const tpk::mt::Matrix& box) = 0;
     virtual float GetDistanceSquared() const = 0;
+    // Shows or hides the model in every view (the owner's hide and show);
+    // applied after what the renderer was already asked to draw.
+    virtual void SetShown(bool) {}
 };
 
 // Makes the object of a model in the scene's current cell, taking part in the

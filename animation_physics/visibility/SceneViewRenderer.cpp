@@ -1,5 +1,7 @@
 #include "animation_physics/visibility/SceneViewRenderer.h"
 
+#include "animation_physics/visibility/AnimatedModelObject.h"
+
 #include "base/text/DebugPrint.h"
 #include "framework/app/Framework.h"
 #include "framework/debug/DebugSystem.h"
@@ -199,7 +201,14 @@ void RegisterConsoleCommands(debug::System& system) {
     system.RegisterCommand(u"umbra_db", &DebugFlagCommand, debug::kArgInt, debug::kArgInt);
 }
 
-void Install() { SetOcclusionInstaller(&kInstaller); }
-void Uninstall() { SetOcclusionInstaller(nullptr); }
+void Install() {
+    SetOcclusionInstaller(&kInstaller);
+    xgl::anm::SetModelOcclusionFactory(&AnimatedModelObject::Make);
+}
+
+void Uninstall() {
+    xgl::anm::SetModelOcclusionFactory(nullptr);
+    SetOcclusionInstaller(nullptr);
+}
 
 }  // namespace xgs::umbra

@@ -46,7 +46,8 @@ private:
 void RegisterConsoleCommands(debug::System& system);
 
 // Plugs the occlusion system, this renderer and the console commands into
-// the framework's set-up (before it runs); Uninstall takes them out.
+// the framework's set-up (before it runs), and gives the animation library
+// the occlusion objects of its models; Uninstall takes them out.
 void Install();
 void Uninstall();
 

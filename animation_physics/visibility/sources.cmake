@@ -4,5 +4,6 @@ target_sources(animation_physics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/System.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneViewRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StaticModelObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AnimatedModelObject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StartScene.cpp
 )

@@ -105,13 +105,14 @@ public:
         Replace(taken);
     }
 
+    // Of two threads resetting one handle, only the one whose exchange took
+    // the block clears the object word and releases the reference.
     void Reset() {
-        if (!m_block.load()) return;
-        m_object = nullptr;
         SmartPtrControlBlock* block = m_block.load();
         while (block && !m_block.compare_exchange_weak(block, nullptr)) {
         }
         if (!block) return;
+        m_object = nullptr;
         block->ReleaseStrong();
     }
 

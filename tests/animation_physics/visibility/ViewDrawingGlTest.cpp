@@ -2,13 +2,15 @@
 // OpenGL backend offscreen: each view's camera is fitted, its visible models
 // are drawn into the G-buffer by the commander, lit by the deferred
 // renderer and post-processed into the view's finished picture, where each
-// model shows where its camera projects it.
+// model shows where its camera projects it. An animated model joins the
+// views through the occlusion object the visibility layer gives it.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "animation_physics/animation/AnimationModel.h"
 #include "animation_physics/visibility/SceneViewRenderer.h"
 #include "animation_physics/visibility/StaticModelObject.h"
 #include "animation_physics/visibility/System.h"
@@ -21,6 +23,7 @@
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
 
 namespace view_drawing_gl_test {
 
@@ -221,6 +224,76 @@ TEST_F(ViewDrawingGlTest, TwoViewsSideBySideEachShowTheirOwnCamerasPicture) {
     Project(*right, {40, 0, 0, 1}, x, y);
     EXPECT_TRUE(Shows(second, half, x, y, 1));
     EXPECT_EQ(Count(second, half, kHeight, 0), 0);
+}
+
+TEST_F(ViewDrawingGlTest, AnAnimatedModelIsCulledAndDrawnThroughTheViewsWithItsLevelOfDetail) {
+    // A small box with a three times larger level of detail from 10 on.
+    const float red[4] = {1, 0, 0, 1};
+    const std::vector<uint8_t> archive = datakit::WriteModelArchive(
+        {{u"Small.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(0.5f, 0.5f, 0.5f, red))},
+         {u"Big.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(1.5f, 1.5f, 1.5f, red))}});
+    ASSERT_TRUE(m_dir.Write("ANIMATED.RAB", std::string(archive.begin(), archive.end())));
+    using datakit::TpoNode;
+    datakit::TpoWriter writer;
+    writer.Add(u"animation_model",
+               TpoNode::Array({TpoNode::Array(
+                   {TpoNode::String(u"app:/animated.rab"), TpoNode::String(u"Small.mdb"),
+                    TpoNode::Array({TpoNode::Array({TpoNode::String(u"Big.mdb"), TpoNode::Float(10)})})})}));
+    std::vector<uint8_t> parameters = writer.Write(datakit::Endian::Little);
+    tpk::TpoDocument document;
+    ASSERT_TRUE(document.Attach(parameters.data(), parameters.size()));
+
+    // The layer's install hands the animation library its occlusion objects.
+    xgs::umbra::Install();
+    SceneCamera* camera = Camera(0, {0, 0, kWidth, kHeight}, Placed(0, 0, -8));
+    m_scene->Step(0);
+    auto model = std::make_unique<AnimationModel>();
+    ASSERT_TRUE(model->CreateFromParameter(Placed(0, 0, 0), document, u"animation_model",
+                                           AnimationModel::kFlagOcclusion));
+    auto* object = dynamic_cast<xgs::umbra::Object*>(model->GetOcclusion());
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->Bitmask(), xgs::umbra::Object::kOpaqueBit | xgs::umbra::Object::kTranslucentBit |
+                                     xgs::umbra::Object::kShadowBit);
+    struct Case {
+        const char* name;
+        float eyeZ;
+        bool seen;
+    };
+    const Case kCases[] = {{"near: the main model", -8, true},
+                           {"beyond 10: the larger level of detail", -14, true},
+                           {"behind the camera", 8, false}};
+    int nearRed = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        camera->SetWorld(Placed(0, 0, c.eyeZ));
+        model->UpdateTransform();  // rolls what the last frame drew
+        const std::vector<uint8_t> picture = Frame(0);
+        const int red = Count(picture, kWidth, kHeight, 0);
+        EXPECT_EQ(model->drawnThisFrame, c.seen ? 1 : 0);
+        if (!c.seen) {
+            EXPECT_EQ(red, 0);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(model->nearestThisFrame, c.eyeZ * c.eyeZ);
+        int x = 0, y = 0;
+        Project(*camera, {0, 0, 0, 1}, x, y);
+        EXPECT_TRUE(Shows(picture, kWidth, x, y, 0));
+        // Seen from farther, the larger level of detail covers more pixels
+        // than the small box did from nearer.
+        if (c.eyeZ == -8) nearRed = red;
+        else EXPECT_GT(red, nearRed * 2);
+    }
+    // The owner's hide and show reach every view.
+    camera->SetWorld(Placed(0, 0, -8));
+    model->GetOcclusion()->SetShown(false);
+    model->UpdateTransform();
+    EXPECT_EQ(Count(Frame(0), kWidth, kHeight, 0), 0);
+    EXPECT_EQ(model->drawnThisFrame, 0);
+    model->GetOcclusion()->SetShown(true);
+    EXPECT_EQ(Count(Frame(0), kWidth, kHeight, 0), nearRed);
+    model.reset();
+    xgs::umbra::Uninstall();
+    EXPECT_EQ(xgl::anm::GetModelOcclusionFactory(), nullptr);
 }
 
 }  // namespace view_drawing_gl_test

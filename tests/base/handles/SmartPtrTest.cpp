@@ -94,7 +94,7 @@ TEST_F(SmartPtrTest, LockAndCastsShareTheBlock) {
 }
 
 TEST_F(SmartPtrTest, ConcurrentCopiesLocksAndResetsDeleteExactlyOnce) {
-    for (int round = 0; round < 50; ++round) {
+    for (int round = 0; round < 200; ++round) {
         g_deleted = 0;
         auto* shared = new tpk::ut::SmartPtr<Counted>(new Counted);
         tpk::ut::WeakPtr<Counted> weak(*shared);
@@ -114,9 +114,17 @@ TEST_F(SmartPtrTest, ConcurrentCopiesLocksAndResetsDeleteExactlyOnce) {
         };
         std::thread t1(worker), t2(worker);
         go = true;
-        // Two threads racing to reset one handle release one reference.
-        std::thread r1([&] { shared->Reset(); });
-        std::thread r2([&] { shared->Reset(); });
+        // Two threads racing to reset one handle release one reference. They
+        // start together, so that both find the handle set (a race the
+        // thread sanitizer reports when both write its object word).
+        std::atomic<int> resetters{0};
+        auto reset = [&] {
+            resetters.fetch_add(1);
+            while (resetters.load() < 2) {
+            }
+            shared->Reset();
+        };
+        std::thread r1(reset), r2(reset);
         r1.join();
         r2.join();
         t1.join();

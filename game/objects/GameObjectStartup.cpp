@@ -4,6 +4,7 @@
 #include "framework/app/Application.h"
 #include "framework/app/ManagerJournal.h"
 #include "game/objects/AttackTargetManager.h"
+#include "game/objects/DropItemManager.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/GameObjectBase.h"
@@ -78,9 +79,11 @@ void InstallGameObjects() {
     xgs::Application::SetManagerHooks(
         "AttackTargetManager",
         SingletonHooks<AttackTargetManager>("Out of memory for the attack-target manager."));
+    xgs::Application::SetManagerHooks(
+        "DropItemManager", SingletonHooks<DropItemManager>("Out of memory for the drop-item manager."));
 }
 
 void UninstallGameObjects() {
-    for (const char* row : {"TeamManager", "MoveAreaManager", "AttackTargetManager"}) xgs::Application::SetManagerHooks(row, {});
+    for (const char* row : {"TeamManager", "MoveAreaManager", "AttackTargetManager", "DropItemManager"}) xgs::Application::SetManagerHooks(row, {});
     xgs::havok::SetGameObjectLink(nullptr);
 }

@@ -8,4 +8,6 @@ vexara_add_test(test_game_objects PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/AttackTargetManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MoveAreaManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AiRouteExplorerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ObjectGeneratorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropItemManagerTest.cpp
   LIBS game datakit)

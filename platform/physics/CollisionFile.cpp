@@ -1,3 +1,4 @@
+#include "platform/os/TraceLine.h"
 #include "platform/physics/CollisionFile.h"
 
 #include <BulletWorldImporter/btBulletWorldImporter.h>
@@ -222,12 +223,12 @@ private:
         return c;
     }
 
-    // Names are null or a raw array with its terminating zero.
+    // Names are null or a raw array with its terminating zero; the parser
+    // leaves an address it does not know as it is, and the importer reads it.
     bool CheckName(const void* pointer) const {
         if (!pointer) return true;
         const Chunk* c = Find(pointer);
-        if (!c) return true;  // the parser turns an unknown address into null
-        if (c->header.dna >= 0) return false;
+        if (!c || c->header.dna >= 0) return false;
         return std::memchr(m_data + c->offset, 0, static_cast<size_t>(c->header.length)) != nullptr;
     }
 
@@ -747,6 +748,20 @@ Ref<Constraint> RebuildConstraint(const btTypedConstraint* c, RigidBody* a, Rigi
             return {};
     }
 }
+
+}  // namespace
+
+Ref<Constraint> Constraint::Clone(RigidBody* a, RigidBody* b) const {
+    Ref<Constraint> copy = a && a != b ? RebuildConstraint(m_native->constraint.get(), a, b) : Ref<Constraint>();
+    if (!copy) {
+        Trace("physics: constraint \"%s\" cannot be copied onto those bodies\n", m_name.c_str());
+        return {};
+    }
+    copy->SetName(m_name);
+    return copy;
+}
+
+namespace {
 
 Ref<CollisionFile> Refuse(const char* why) {
     Trace("physics: collision file refused: %s\n", why);

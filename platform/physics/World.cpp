@@ -2,6 +2,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/os/TraceLine.h"
 #include "platform/physics/BulletBridge.h"
 
 namespace pal::physics {
@@ -256,7 +257,7 @@ constexpr int kCountShift = 8;
 constexpr uintptr_t kCountMax = 0xFFFF;
 
 float SeparatingVelocity(const btCollisionObject* a, const btCollisionObject* b, const btManifoldPoint& p) {
-    auto velocity = [&p](const btCollisionObject* o, const btVector3& at) {
+    auto velocity = [](const btCollisionObject* o, const btVector3& at) {
         const btRigidBody* body = btRigidBody::upcast(o);
         return body ? body->getVelocityInLocalPoint(at - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
     };

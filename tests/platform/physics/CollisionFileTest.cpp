@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/text/DebugPrint.h"
 #include "tests/platform/physics/PhysicsFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,13 +14,7 @@ namespace {
 
 using namespace physicstest;
 
-void ForwardTrace(const char* line) { tpk::DebugPrint("%s", line); }
-
-class CollisionFileTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetTraceHook(&ForwardTrace); }
-    void TearDown() override { SetTraceHook(nullptr); }
-};
+class CollisionFileTest : public ::testing::Test {};
 
 datakit::RagdollSpec FourBones() {
     datakit::RagdollSpec spec;
@@ -299,6 +292,12 @@ TEST_F(CollisionFileTest, DamagedFilesAreRefusedWithTheirReason) {
              std::memset(&b[n.header + 24], 'x', static_cast<size_t>(n.length));
          },
          "name without its end"},
+        {"a shape name pointing nowhere", false,
+         [](std::vector<uint8_t>& b, const ChunkInfo&, size_t) {
+             const uint64_t nowhere = 0xFFFFFFEDu;
+             std::memcpy(&b[12 + 24], &nowhere, 8);  // the first shape's name
+         },
+         "shape name without its end"},
         {"a parser marker in a name", false,
          [](std::vector<uint8_t>& b, const ChunkInfo& n, size_t) { std::memcpy(&b[n.header + 24], "REND", 4); },
          "parser marker"},

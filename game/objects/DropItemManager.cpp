@@ -6,6 +6,8 @@
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "animation_physics/physics/RigidBody.h"
+#include "animation_physics/visibility/Object.h"
+#include "animation_physics/visibility/System.h"
 #include "audio_media/sound/SoundController.h"
 #include "base/math/Quaternion.h"
 #include "base/math/Random.h"
@@ -21,7 +23,35 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-DropItemManager::OcclusionFactory g_occlusionFactory = nullptr;
+// An item in the occlusion system: its box follows the item, and each pass
+// that sees it draws the kind's shared model posed at the item.
+class DropItemVisibility final : public DropItemOcclusion, public xgs::umbra::Object {
+public:
+    explicit DropItemVisibility(DropItemManager::Unit& unit) : m_unit(unit) {}
+    void SetMatrix(const tpk::mt::Matrix& world) override {
+        xgs::umbra::Object::SetMatrix(DropItemManager::OcclusionBox(m_unit.kind, world));
+    }
+    void Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
+                const xgs::umbra::RenderSetting& setting) override {
+        m_unit.Render(context, phase, setting.deferred == 0);
+    }
+
+private:
+    DropItemManager::Unit& m_unit;
+};
+
+tpk::ut::SmartPtr<DropItemOcclusion> MakeVisibility(DropItemManager::Unit& unit, const tpk::mt::Matrix& world) {
+    if (!xgs::umbra::System::GetInstance()) return {};
+    auto* object = new DropItemVisibility(unit);
+    tpk::ut::SmartPtr<DropItemOcclusion> handle(object);
+    const xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (object->Create(scene ? scene->GetCell() : tpk::ut::SmartPtr<xgs::game::OcclusionCell>(),
+                       DropItemManager::OcclusionBox(unit.kind, world)))
+        object->SetBitmask(DropItemManager::kOcclusionMask);
+    return handle;
+}
+
+DropItemManager::OcclusionFactory g_occlusionFactory = &MakeVisibility;
 
 pal::physics::World* SceneWorld() {
     xgs::game::PhysicsWorld* holder = xgs::game::PhysicsWorld::GetScene();
@@ -32,7 +62,20 @@ bool IsValidKind(int32_t kind) { return kind >= 0 && kind < kDropKindCount; }
 
 }  // namespace
 
-void DropItemManager::SetOcclusionFactory(OcclusionFactory factory) { g_occlusionFactory = factory; }
+void DropItemManager::SetOcclusionFactory(OcclusionFactory factory) {
+    g_occlusionFactory = factory ? factory : &MakeVisibility;
+}
+
+tpk::mt::Matrix DropItemManager::OcclusionBox(int32_t kind, const tpk::mt::Matrix& world) {
+    tpk::mt::Matrix box = world;
+    if (!IsValidKind(kind)) return box;
+    for (int r = 0; r < 3; ++r) {
+        tpk::mt::Vector axis = world.GetRow(r);
+        const float h = kHalfExtents[kind][r];
+        box.SetRow(r, {axis.x * h, axis.y * h, axis.z * h, axis.w});
+    }
+    return box;
+}
 
 // ---- Items ----
 
@@ -65,14 +108,14 @@ DropItemManager::Unit::~Unit() {
     }
 }
 
-void DropItemManager::Unit::Render(xgl::gs::Context& context, int32_t phase) {
+void DropItemManager::Unit::Render(xgl::gs::Context& context, int32_t phase, bool forward) {
     if (phase < 0 || phase > 3) return;
     ItemModel& model = m_owner.m_models[kind];
     if (!model.ready) return;
     // Every item of a kind shares one instance: it is posed anew for each draw.
     model.data.SetWorldMatrix(world);
     model.data.CopyWorldMatricesToPalette();
-    model.instance.Draw(context, phase, model.data, false);
+    model.instance.Draw(context, phase, model.data, forward);
 }
 
 // ---- Manager ----

@@ -36,9 +36,11 @@ enum DropItemKind : int32_t { kDropWeapon = 0, kDropArmour = 1, kDropSmallHeal =
 
 class DropItemManager;
 
-// The occlusion object of one item, made by the visibility layer: it culls
-// the item and calls DropItemManager::Unit::Render for each draw phase of
-// each view that sees it. Moved by the manager once a frame.
+// The occlusion object of one item: by default an object of the occlusion
+// system (while one exists) in the scene's cell, on the opaque and
+// translucent draw lists, whose box is the item's; it calls
+// DropItemManager::Unit::Render for each pass of each view that sees it.
+// Moved by the manager once a frame.
 class DropItemOcclusion {
 public:
     virtual ~DropItemOcclusion() = default;
@@ -83,8 +85,10 @@ public:
         Unit& operator=(const Unit&) = delete;
 
         // Render thread: the kind's shared model posed at the item, drawn
-        // for phases 0 to 3.
-        void Render(xgl::gs::Context& context, int32_t phase);
+        // for phases 0 to 3 (forward: the view draws without the deferred
+        // path).
+        void Render(xgl::gs::Context& context, int32_t phase, bool forward = false);
+        DropItemOcclusion* GetOcclusion() const { return m_occlusion.Get(); }
 
         tpk::mt::Matrix world;
         pal::physics::Ref<pal::physics::RigidBody> body;
@@ -139,8 +143,11 @@ public:
     const std::vector<UnitHandle>& GetDrops() const { return m_drops; }
     bool HasModels() const { return m_modelsReady; }
 
-    // Null removes the factory (items then have no occlusion object).
+    // Null restores the default (the occlusion system's object).
     static void SetOcclusionFactory(OcclusionFactory factory);
+    // The box of an item of a kind placed by `world`: its axes scaled to
+    // the kind's half extents.
+    static tpk::mt::Matrix OcclusionBox(int32_t kind, const tpk::mt::Matrix& world);
 
     // Scene callbacks.
     void OnSceneBegin() override { BeginScene(); }

@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "GameObjectRig.h"
+#include "animation_physics/visibility/Object.h"
+#include "animation_physics/visibility/System.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/MoveAreaManager.h"
 #include "game/objects/ObjectGenerator.h"
@@ -190,6 +192,42 @@ TEST_F(DropItemManagerTest, ItemsFallOntoTheFloorStayInTheAreaAndVanishBelowTheW
     EXPECT_EQ(drops[0]->body->GetPosition().x, 50.0f);
     EXPECT_EQ(drops[0]->body->GetPosition().z, -50.0f);
     EXPECT_EQ(fallen->GetWorld(), nullptr);
+}
+
+TEST_F(DropItemManagerTest, EachItemIsAnOcclusionObjectInTheScenesCellThatFollowsIt) {
+    // Without an occlusion system items have none.
+    Drops().credit = 0.0f;
+    Drops().SpawnItems({0, 3, 0, 1}, 1.0f, 1.0f, 5, DropItemManager::kLocalLimit);
+    ASSERT_EQ(Drops().GetDrops().size(), 1u);
+    EXPECT_EQ(Drops().GetDrops()[0]->GetOcclusion(), nullptr);
+
+    struct SystemGuard {
+        ~SystemGuard() {
+            DropItemManager::GetInstance()->ClearResult();
+            xgs::umbra::System::DestroyInstance();
+        }
+    } guard;
+    ASSERT_NE(xgs::umbra::System::CreateInstance(), nullptr);
+    Drops().ClearResult();
+    Drops().credit = 0.0f;
+    Drops().SpawnItems({0, 3, 0, 1}, 1.0f, 2.0f, 6, DropItemManager::kLocalLimit);
+    ASSERT_EQ(Drops().GetDrops().size(), 2u);
+    for (const auto& unit : Drops().GetDrops()) {
+        auto* object = dynamic_cast<xgs::umbra::Object*>(unit->GetOcclusion());
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(object->Library(), nullptr);
+        EXPECT_EQ(object->Library()->GetCell(), m_system->GetCell()->library);
+        EXPECT_EQ(object->Bitmask(), DropItemManager::kOcclusionMask);
+        const float* h = DropItemManager::kHalfExtents[unit->kind];
+        EXPECT_NEAR(object->Radius(), std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]), 1e-4f);
+    }
+    Frames(30);
+    Drops().Update();
+    for (const auto& unit : Drops().GetDrops()) {
+        const auto* object = dynamic_cast<xgs::umbra::Object*>(unit->GetOcclusion());
+        EXPECT_LT(unit->world.GetRow(3).y, 3.0f);  // it fell, and its box with it
+        EXPECT_EQ(object->Position().y, unit->world.GetRow(3).y);
+    }
 }
 
 TEST_F(DropItemManagerTest, PlayersPickUpItemsStrictlyInsideTheirReach) {

@@ -46,7 +46,10 @@ public:
         return acceptTeam;
     }
     void OnEncount() override { ++encounters; }
-    bool TryCapture(const CaptureInfo&) override { return acceptCapture; }
+    bool TryCapture(const CaptureInfo& capture) override {
+        lastCapture = capture;
+        return acceptCapture;
+    }
     void OnCapturePull(void*) override { ++pulls; }
     void OnCaptureRelease(void*) override { ++releases; }
     bool OnMessage(uint32_t code, void* payload) override {
@@ -85,6 +88,7 @@ public:
     std::vector<uint32_t> received;
     std::vector<float> healed;
     std::vector<GameObjectBase*> kills;
+    CaptureInfo lastCapture;
 };
 
 // Records every drop a dying object asks for.

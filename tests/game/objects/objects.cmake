@@ -10,4 +10,5 @@ vexara_add_test(test_game_objects PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/AiRouteExplorerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ObjectGeneratorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DropItemManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GamePhysicsLinkTest.cpp
   LIBS game datakit)

@@ -427,7 +427,7 @@ void DropItemManager::ReceiveEvent(int32_t sender, tpk::SerialStream& stream) {
             const int64_t serial = stream.ReadInt();
             const tpk::mt::Vector position{values[1], values[2], values[3], 1.0f};
             const bool finite = std::all_of(std::begin(values), std::end(values), [](float v) { return std::isfinite(v); });
-            if (!finite || std::fabs(values[0]) > kMaxAddedCredit || values[5] > kMaxAddedCredit || made < 0 ||
+            if (stream.IsFailed() || !finite || std::fabs(values[0]) > kMaxAddedCredit || values[5] > kMaxAddedCredit || made < 0 ||
                 made > kLocalLimit) {
                 tpk::DebugPrint("DropItemManager::ReceiveEvent( refused drop from %d )\n", sender);
                 return;
@@ -441,6 +441,10 @@ void DropItemManager::ReceiveEvent(int32_t sender, tpk::SerialStream& stream) {
         case kEventPickupRequest: {
             const int32_t kind = static_cast<int32_t>(stream.ReadInt());
             const int32_t serial = static_cast<int32_t>(stream.ReadInt());
+            if (stream.IsFailed()) {
+                tpk::DebugPrint("DropItemManager::ReceiveEvent( broken pickup request from %d )\n", sender);
+                return;
+            }
             if (!IsItemAuthority()) return;
             GameObjectBase* soldier = GetGameNetwork().FindSoldierBySender(sender);
             if (soldier) ApplyPickup(soldier, kind, false);
@@ -458,6 +462,10 @@ void DropItemManager::ReceiveEvent(int32_t sender, tpk::SerialStream& stream) {
             const int32_t kind = static_cast<int32_t>(stream.ReadInt());
             const int32_t serial = static_cast<int32_t>(stream.ReadInt());
             const int32_t user = static_cast<int32_t>(stream.ReadInt());
+            if (stream.IsFailed()) {
+                tpk::DebugPrint("DropItemManager::ReceiveEvent( broken pickup result from %d )\n", sender);
+                return;
+            }
             GameObjectBase* soldier = user >= 0 ? GetGameNetwork().FindSoldierByUserNumber(user) : nullptr;
             if (soldier && soldier->IsRemoteCopy()) ApplyPickup(soldier, kind, false);
             MarkTaken(serial);

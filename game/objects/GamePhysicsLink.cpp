@@ -1,7 +1,6 @@
 #include "game/objects/GamePhysicsLink.h"
 
-#include "audio_media/sound/SePreset.h"
-#include "audio_media/sound/SoundBank.h"
+#include "animation_physics/animation/SoundPresetPlayer.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/GameObjectBase.h"
@@ -55,17 +54,20 @@ int32_t GamePhysicsLink::GetTeamRelation(int32_t from, int32_t to) const {
 }
 
 void GamePhysicsLink::PlaySe3D(const xgs::havok::SePreset& preset, const tpk::mt::Vector& position) {
-    if (preset.cue == audio::kNoCue || !preset.bank) return;
-    audio::SoundPosition at;
-    at.x = position.x;
-    at.y = position.y;
-    at.z = position.z;
-    at.interiorDistance = preset.interiorDistance;
-    at.range = preset.range;
-    at.cullFactor = preset.cullFactor;
-    // The bank pointer is the one ProbeSound copied from a resolved preset.
-    auto* bank = static_cast<audio::SoundBankData*>(const_cast<void*>(preset.bank));
-    bank->Play3D(preset.cue, at, preset.volume, preset.pitch, nullptr);
+    xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer();
+    if (!player || preset.cue == -1 || !preset.bank) return;
+    // The animation layer's preset is the same record.
+    xgl::anm::SePreset same;
+    same.valid = preset.valid != 0;
+    same.bank = preset.bank;
+    same.cue = preset.cue;
+    same.pitch = preset.pitch;
+    same.volume = preset.volume;
+    same.position = position;
+    same.interiorDistance = preset.interiorDistance;
+    same.range = preset.range;
+    same.cullFactor = preset.cullFactor;
+    player->Play3D(same, position);
 }
 
 bool GamePhysicsLink::IsOnlineMode() const { return ::IsOnlineMode(); }
@@ -82,18 +84,4 @@ xgs::game::SceneObject* GamePhysicsLink::FindObjectByKey(int32_t key) const {
 pal::physics::RigidBody* GamePhysicsLink::FindBodyByKey(const xgs::game::SceneObject* object, int32_t part) const {
     const GameObjectBase* game = AsGameObject(object);
     return game ? game->GetPartBody(part) : nullptr;
-}
-
-xgs::havok::SePreset GamePhysicsLink::ProbeSound(const audio::SePreset& preset) {
-    xgs::havok::SePreset out;
-    out.valid = preset.enabled;
-    out.bank = preset.bank;
-    out.cue = preset.bank ? preset.cueId : audio::kNoCue;
-    out.pitch = preset.pitch;
-    out.volume = preset.volume;
-    out.position = {preset.position.x, preset.position.y, preset.position.z, preset.position.w};
-    out.interiorDistance = preset.position.interiorDistance;
-    out.range = preset.position.range;
-    out.cullFactor = preset.position.cullFactor;
-    return out;
 }

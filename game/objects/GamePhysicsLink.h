@@ -3,7 +3,7 @@
 // teams and their relations from GameObjectBase and the team manager, the
 // dead, player, remote and capture states, aim points made as attack-target
 // entries of the owner, part bodies, the online session's keys and the
-// probes' 3D sounds through the sound banks. Objects the physics layer
+// probes' 3D sounds through the sound-preset player. Objects the physics layer
 // meets are game objects when they derive from GameObjectBase; bodies
 // become an object's through GameObjectBase::AttachBody. Map objects do
 // not exist yet: those questions keep the base link's answers.
@@ -11,10 +11,6 @@
 // One instance, registered by InstallGameObjects for the whole run. Main
 // thread, like the physics code that asks; it holds no state.
 #include "animation_physics/physics/GameObjectLink.h"
-
-namespace audio {
-struct SePreset;
-}
 
 class GamePhysicsLink final : public xgs::havok::GameObjectLink {
 public:
@@ -28,16 +24,13 @@ public:
     xgs::havok::AttackTarget* AddAttackTarget(xgs::game::SceneObject* owner) override;
     int32_t GetTeamRelation(int32_t from, int32_t to) const override;
 
-    // Plays through the preset's bank (an audio::SoundBankData), fire and
-    // forget; nothing for cue -1 or no bank.
+    // Plays through the animation layer's sound-preset player (whose
+    // presets are the same record), fire and forget; nothing for cue -1, no
+    // bank or no player.
     void PlaySe3D(const xgs::havok::SePreset& preset, const tpk::mt::Vector& position) override;
 
     bool IsOnlineMode() const override;
     int32_t GetObjectKey(const xgs::game::SceneObject* object) const override;
     xgs::game::SceneObject* FindObjectByKey(int32_t key) const override;
     pal::physics::RigidBody* FindBodyByKey(const xgs::game::SceneObject* object, int32_t part) const override;
-
-    // The probe form of a resolved sound preset (for a probe's capture and
-    // hold sounds).
-    static xgs::havok::SePreset ProbeSound(const audio::SePreset& preset);
 };

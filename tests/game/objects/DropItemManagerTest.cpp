@@ -15,6 +15,7 @@
 namespace drop_item_test {
 
 using datakit::TpoNode;
+using gameobjtest::GeneratorNest;
 using gameobjtest::TestGameObject;
 using tpk::mt::Vector;
 
@@ -422,6 +423,18 @@ TEST_F(DropItemManagerTest, BadDropEventsAreRefusedAndPickupEventsChecked) {
         EXPECT_TRUE(trace.Contains("DropItemManager::ReceiveEvent( refused drop from 2 )"));
         EXPECT_TRUE(Drops().GetDrops().empty());
     }
+    {
+        // Cut short: the missing values are not read as zeros.
+        SCOPED_TRACE("truncated drop");
+        testsupport::TraceCapture trace;
+        tpk::SerialStream whole = dropEvent(0.5f, 2.0f, 2);
+        tpk::SerialStream cut(whole.Data(), whole.Size() - 2);
+        const float credit = Drops().credit;
+        Drops().ReceiveEvent(2, cut);
+        EXPECT_TRUE(trace.Contains("DropItemManager::ReceiveEvent( refused drop from 2 )"));
+        EXPECT_TRUE(Drops().GetDrops().empty());
+        EXPECT_EQ(Drops().credit, credit);
+    }
 
     // A pickup request from the peer whose soldier is known: the host applies
     // it and answers with the user's number; an unknown serial answers -1.
@@ -457,26 +470,23 @@ TEST_F(DropItemManagerTest, BadDropEventsAreRefusedAndPickupEventsChecked) {
     tpk::SerialStream in(result.Data(), result.Size());
     Drops().ReceiveEvent(3, in);
     EXPECT_FLOAT_EQ(remote->durability, 70.0f);
+    // A result cut before its user applies nothing and takes nothing.
+    Drops().SpawnItems({0, 0, 0, 1}, 0.0f, 1.0f, 2, 128);
+    const int32_t fresh = Drops().GetDrops().back()->serial;
+    tpk::SerialStream cut;
+    cut.WriteInt8(2);
+    cut.WriteInt(kDropBigHeal);
+    cut.WriteInt(fresh);
+    tpk::SerialStream shortIn(cut.Data(), cut.Size());
+    testsupport::TraceCapture trace;
+    Drops().ReceiveEvent(3, shortIn);
+    EXPECT_TRUE(trace.Contains("DropItemManager::ReceiveEvent( broken pickup result from 3 )"));
+    EXPECT_FALSE(Drops().GetDrops().back()->taken);
+    EXPECT_FLOAT_EQ(remote->durability, 70.0f);
 }
 
 // Generator waves, kills, drops onto the floor and pickups, in a running
 // scene with the real physics world.
-class Nest : public GameObjectBase {
-public:
-    struct InitParam : GameObjectBase::InitParam {};
-    explicit Nest(InitParam& param) : GameObjectBase(param) {
-        generator.owner = this;
-        generator.radiusMin = 2.0f;
-        generator.radiusMax = 4.0f;
-        EnableUpdates(UpdateFlags::Update);
-    }
-    void Update(const xgs::game::UpdateContext& context) override {
-        GameObjectBase::Update(context);
-        generator.Update(GetWorld());
-    }
-    ObjectGenerator generator;
-};
-
 TEST_F(DropItemManagerTest, KilledSpawnsDropItemsThatFallAndArePickedUp) {
     AddFloor();
     Factory();
@@ -484,14 +494,9 @@ TEST_F(DropItemManagerTest, KilledSpawnsDropItemsThatFallAndArePickedUp) {
     ant.Add(u"game_object_durability", TpoNode::Float(20.0f));
     ant.Add(u"game_object_drop_item", TpoNode::Array({TpoNode::Int(0), TpoNode::Float(1.0f), TpoNode::Float(2.0f)}));
     WriteParams("ant.tpo", ant);
-    tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
-    world.SetRow(3, {0.0f, 1.0f, 0.0f, 1.0f});
-    Nest::InitParam param;
-    param.world = &world;
-    xgs::game::SceneObjectHandle holder;
-    param.selfHolder = &holder;
-    auto* nest = new Nest(param);
-    m_system->AddPending(holder);
+    GeneratorNest* nest = MakeNest({0.0f, 1.0f, 0.0f, 1.0f});
+    nest->generator.radiusMin = 2.0f;
+    nest->generator.radiusMax = 4.0f;
     SpawnSetting setting;
     setting.count = 2;
     setting.interval = 2;

@@ -15,6 +15,7 @@
 #include "framework/scene/System.h"
 #include "game/objects/AttackTargetManager.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/ObjectGenerator.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/TeamManager.h"
 #include "tests/support/TestSupport.h"
@@ -89,6 +90,21 @@ public:
     std::vector<float> healed;
     std::vector<GameObjectBase*> kills;
     CaptureInfo lastCapture;
+};
+
+// A nest: a game object that steps its own object generator each update.
+class GeneratorNest : public GameObjectBase {
+public:
+    struct InitParam : GameObjectBase::InitParam {};
+    explicit GeneratorNest(InitParam& param) : GameObjectBase(param) {
+        generator.owner = this;
+        EnableUpdates(UpdateFlags::Update);
+    }
+    void Update(const xgs::game::UpdateContext& context) override {
+        GameObjectBase::Update(context);
+        generator.Update(GetWorld());
+    }
+    ObjectGenerator generator;
 };
 
 // Records every drop a dying object asks for.
@@ -177,6 +193,18 @@ protected:
         world.SetRow(3, {position.x, position.y, position.z, 1.0f});
         TestGameObject::InitParam param;
         return static_cast<TestGameObject*>(m_system->CreateSceneObject(&world, Factory(), param));
+    }
+    // A nest at position, pending in the scene until the next step.
+    GeneratorNest* MakeNest(const tpk::mt::Vector& position) {
+        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        world.SetRow(3, {position.x, position.y, position.z, 1.0f});
+        GeneratorNest::InitParam param;
+        param.world = &world;
+        xgs::game::SceneObjectHandle holder;
+        param.selfHolder = &holder;
+        auto* nest = new GeneratorNest(param);
+        m_system->AddPending(holder);
+        return nest;
     }
     // Writes "app:/<name>" with the class key and the given values.
     void WriteParams(const std::string& name, datakit::TpoWriter writer,

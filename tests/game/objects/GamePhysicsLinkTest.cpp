@@ -6,6 +6,7 @@
 #include "game/objects/GamePhysicsLink.h"
 
 #include "GameObjectRig.h"
+#include "animation_physics/animation/SoundPresetPlayer.h"
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/physics/HitQuery.h"
 #include "animation_physics/physics/PhantomProbe.h"
@@ -39,6 +40,21 @@ public:
     int32_t group = PartStateMap::kLocatorGroup;
     std::vector<Locator> points;
     tpk::mt::Matrix node = tpk::mt::kIdentityMatrix;
+};
+
+// Records the presets started through it.
+class RecordingPresetPlayer : public xgl::anm::SoundPresetPlayer {
+public:
+    void PlayPresetSe(const char16_t*, const Vector&) override {}
+    xgl::anm::SoundPlaybackHandle Play3D(const xgl::anm::SePreset& preset, const Vector& position) override {
+        played.push_back({preset.cue, position});
+        return {};
+    }
+    struct Played {
+        int32_t cue;
+        Vector position;
+    };
+    std::vector<Played> played;
 };
 
 class GamePhysicsLinkTest : public gameobjtest::PhysicsGameObjectTest {
@@ -170,8 +186,16 @@ TEST_F(GamePhysicsLinkTest, TheCaptureProbeCapturesThroughTheObjectsRules) {
     web->SetTeam(1, true);
     pal::physics::RigidBody* body = nullptr;
     TestGameObject* human = WithBody(0, {0.0f, 0.0f, 0.0f, 1.0f}, &body);
+    RecordingPresetPlayer sounds;
+    xgl::anm::SetSoundPresetPlayer(&sounds);
+    struct PlayerGuard {
+        ~PlayerGuard() { xgl::anm::SetSoundPresetPlayer(nullptr); }
+    } guard;
+    const int bank = 0;
     PhantomProbe probe;
     probe.Create(1, web, m_world.GetWorld(), 0, 0.5f);
+    probe.captureSound.bank = &bank;
+    probe.captureSound.cue = 12;
     m_world.GetWorld()->AddPhantom(probe.GetPhantom());
     const tpk::mt::Matrix hold = tpk::mt::kIdentityMatrix;
     float dt = 0.125f;
@@ -194,6 +218,8 @@ TEST_F(GamePhysicsLinkTest, TheCaptureProbeCapturesThroughTheObjectsRules) {
     EXPECT_EQ(human->lastCapture.online, 0);
     EXPECT_EQ(probe.part, 3);
     EXPECT_FLOAT_EQ(human->durability, 50.0f);  // the capture bite
+    ASSERT_EQ(sounds.played.size(), 1u);  // the capture sound
+    EXPECT_EQ(sounds.played[0].cue, 12);
     // Held: pulled each step; released once the object no longer records it.
     const int pulls = human->pulls;
     probe.Update({0.0f, 0.0f, 0.0f, 1.0f}, hold, nullptr, &dt);

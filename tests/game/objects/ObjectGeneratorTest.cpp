@@ -8,24 +8,11 @@ namespace object_generator_test {
 
 using datakit::TpoNode;
 using gameobjtest::GameObjectTest;
+using gameobjtest::GeneratorNest;
 using gameobjtest::TestGameObject;
 using xgs::game::SceneObject;
 
 // An owner that steps its generator every update with its own transform.
-class Nest : public GameObjectBase {
-public:
-    struct InitParam : GameObjectBase::InitParam {};
-    explicit Nest(InitParam& param) : GameObjectBase(param) {
-        generator.owner = this;
-        EnableUpdates(UpdateFlags::Update);
-    }
-    void Update(const xgs::game::UpdateContext& context) override {
-        GameObjectBase::Update(context);
-        generator.Update(GetWorld());
-    }
-    ObjectGenerator generator;
-};
-
 class ObjectGeneratorTest : public GameObjectTest {
 protected:
     void SetUp() override {
@@ -38,17 +25,7 @@ protected:
         big.Add(u"SummonEffect", TpoNode::Array({TpoNode::Float(2.0f), TpoNode::Float(3.0f)}));
         WriteParams("big.tpo", big);
     }
-    Nest* MakeNest() {
-        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
-        world.SetRow(3, {100.0f, 5.0f, -50.0f, 1.0f});
-        Nest::InitParam param;
-        param.world = &world;
-        xgs::game::SceneObjectHandle holder;
-        param.selfHolder = &holder;
-        auto* nest = new Nest(param);
-        m_system->AddPending(holder);
-        return nest;
-    }
+    GeneratorNest* MakeNest() { return GameObjectTest::MakeNest({100.0f, 5.0f, -50.0f, 1.0f}); }
     static SpawnSetting Setting(int32_t kind, int32_t count, int32_t interval, int32_t waveDelay = 0,
                                 const char16_t* file = u"app:/ant.tpo") {
         SpawnSetting setting;
@@ -148,7 +125,7 @@ TEST_F(ObjectGeneratorTest, HoldStopsSpawningUntilReleasedAndAnEmptyBatchEndsAtO
 }
 
 TEST_F(ObjectGeneratorTest, ARemoteCopyOfTheOwnerNeverSpawns) {
-    Nest* nest = MakeNest();
+    GeneratorNest* nest = MakeNest();
     nest->networkFlags = GameObjectBase::kNetworkRemoteCopy;
     nest->generator.SetSetting(Setting(1, 3, 0));
     for (int i = 0; i < 5; ++i) nest->generator.Update(nest->GetWorld());
@@ -156,7 +133,7 @@ TEST_F(ObjectGeneratorTest, ARemoteCopyOfTheOwnerNeverSpawns) {
 }
 
 TEST_F(ObjectGeneratorTest, SpawnersLandOnTheRingScaledByTheSummonEffect) {
-    Nest* nest = MakeNest();
+    GeneratorNest* nest = MakeNest();
     nest->generator.radiusMin = 10.0f;
     nest->generator.radiusMax = 20.0f;
     nest->generator.SetSetting(Setting(1, 6, 0, 0, u"app:/big.tpo"));
@@ -181,7 +158,7 @@ TEST_F(ObjectGeneratorTest, SpawnersLandOnTheRingScaledByTheSummonEffect) {
 }
 
 TEST_F(ObjectGeneratorTest, ASpawnerCreatesItsObjectInItsSecondUpdateAndHandsItOver) {
-    Nest* nest = MakeNest();
+    GeneratorNest* nest = MakeNest();
     nest->generator.SetSetting(Setting(0, 1, 0));
     nest->generator.Update(nest->GetWorld());
     SpawnerObject* spawner = SpawnerOf(nest->generator.GetSlots()[0]);
@@ -231,7 +208,7 @@ TEST_F(ObjectGeneratorTest, AMissingObjectFileIsTracedAndItsSpawnerMakesNothing)
 }
 
 TEST_F(ObjectGeneratorTest, WavesRefillTheSlotsOfKilledObjectsInARunningScene) {
-    Nest* nest = MakeNest();
+    GeneratorNest* nest = MakeNest();
     nest->generator.spawnerDelay = 3;
     nest->generator.SetSetting(Setting(0, 2, 5, 30));
     Steps(20);

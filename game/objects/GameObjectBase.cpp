@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "animation_physics/physics/PhysicsCommon.h"
 #include "audio_media/sound/SoundBank.h"
 #include "base/data/Tpo.h"
 #include "base/math/Random.h"
@@ -13,6 +14,7 @@
 #include "game/objects/AiRouteExplorer.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
+#include "platform/physics/Body.h"
 
 namespace {
 
@@ -417,6 +419,12 @@ void GameObjectBase::SetTarget(GameObjectBase* object) {
 
 GameObjectBase* GameObjectBase::GetLiveTarget() const {
     return m_targetHandle.Lock() ? m_target : nullptr;
+}
+
+void GameObjectBase::AttachBody(pal::physics::WorldObject& body, int32_t part) const {
+    body.SetProperty(xgs::havok::kPropertyOwner, xgs::havok::PointerProperty(static_cast<const xgs::game::SceneObject*>(this)));
+    body.SetProperty(xgs::havok::kPropertyTeam, xgs::havok::PointerProperty(&team));
+    if (part >= 0) body.SetProperty(xgs::havok::kPropertyPartIndex, static_cast<uint64_t>(part));
 }
 
 AttackTarget* GameObjectBase::AddAttackTarget() {

@@ -37,6 +37,10 @@
 namespace audio {
 class SoundBank;
 }
+namespace pal::physics {
+class RigidBody;
+class WorldObject;
+}  // namespace pal::physics
 
 // Bits of GameObjectBase::flags.
 namespace GameObjectFlags {
@@ -163,8 +167,20 @@ public:
     virtual void ForceDown() {}
     virtual void OnNetworkRevive() {}
     virtual void RerollUpdatePhase();
+    // The body of a numbered part (a capture decided by another peer names
+    // the part it holds); none by default.
+    virtual pal::physics::RigidBody* GetPartBody(int32_t part) const {
+        (void)part;
+        return nullptr;
+    }
 
     // ---- Operations ----
+    // Makes a body this object's for the physics layer: its hit queries,
+    // probes and contact damage find the object through the owner property
+    // and read its current team through the team property (the address of
+    // `team`, so SetTeam needs no re-tagging). A part >= 0 is recorded as
+    // the body's part index. The body must not outlive the object.
+    void AttachBody(pal::physics::WorldObject& body, int32_t part = -1) const;
     bool SetTeam(TeamID newTeam, bool registerTeam);
     void LeaveTeam();
     TeamID GetTeam() const { return team; }

@@ -1,6 +1,7 @@
 // GameObjectBase: the message handler and the damage rules.
 #include <algorithm>
 
+#include "animation_physics/physics/PhantomProbe.h"
 #include "base/data/Tpo.h"
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
@@ -47,7 +48,14 @@ bool GameObjectBase::OnMessage(uint32_t code, void* payload) {
         }
         case GameObjectMessage::Capture: {
             if (!payload) return false;
-            const auto& capture = *static_cast<const CaptureInfo*>(payload);
+            // The probes send the physics layer's request; the object's own
+            // capture rules read it as a CaptureInfo.
+            const auto& request = *static_cast<const PhantomProbe::CaptureRequest*>(payload);
+            CaptureInfo capture;
+            capture.state = request.mode;
+            capture.capturer = request.captor;
+            capture.body = request.body;
+            capture.online = request.remote != 0 ? 1 : 0;
             const xgs::game::SceneObjectHandle capturer = capture.capturer.Lock();
             if (capture.online == 0) {
                 if (!(flags & GameObjectFlags::Capturable) || captureState != 0 || !TryCapture(capture)) return false;

@@ -72,8 +72,10 @@ struct HealNoticeInfo {
     float amount = 0.0f;
 };
 
-// 0x80000005, from the probes of capturing webs and enemies. `online` set:
-// the controlling peer has already decided the capture.
+// 0x80000005 comes from the probes of capturing webs and enemies with
+// PhantomProbe::CaptureRequest as its payload; GameObjectBase hands the
+// capture rules (TryCapture) this view of it. `online` set: the controlling
+// peer has already decided the capture.
 struct CaptureInfo {
     int32_t state = 0;
     tpk::ut::WeakPtr<xgs::game::SceneObject> capturer;

@@ -7,5 +7,8 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectBase_Damage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AiRouteExplorer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MoveAreaManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ObjectGenerator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DropItemManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GamePhysicsLink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectStartup.cpp
 )

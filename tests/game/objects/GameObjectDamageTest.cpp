@@ -1,5 +1,6 @@
 // Damage and the object messages of the game-object base.
 #include "GameObjectRig.h"
+#include "animation_physics/physics/PhantomProbe.h"
 
 namespace game_object_damage_test {
 
@@ -297,9 +298,9 @@ TEST_F(GameObjectDamageTest, AnEncounterCheckAtExactlyTheRadiusDoesNothing) {
 TEST_F(GameObjectDamageTest, CapturesNeedTheFlagAFreeObjectAndItsConsent) {
     TestGameObject* web = Make();
     TestGameObject* human = Make();
-    CaptureInfo capture;
-    capture.state = 1;
-    capture.capturer = tpk::ut::WeakPtr<SceneObject>(web->LockSelf());
+    PhantomProbe::CaptureRequest capture;
+    capture.mode = 1;
+    capture.captor = tpk::ut::WeakPtr<SceneObject>(web->LockSelf());
     testsupport::TraceCapture trace;
     EXPECT_FALSE(human->DeliverMessage(GameObjectMessage::Capture, &capture));  // not capturable
     human->flags |= GameObjectFlags::Capturable;
@@ -310,8 +311,8 @@ TEST_F(GameObjectDamageTest, CapturesNeedTheFlagAFreeObjectAndItsConsent) {
     EXPECT_TRUE(human->DeliverMessage(GameObjectMessage::Capture, &capture));
     EXPECT_EQ(human->captureState, 1);
     EXPECT_TRUE(trace.Contains("GameObjectBase::OnCapture("));
-    CaptureInfo second = capture;
-    second.state = 3;
+    PhantomProbe::CaptureRequest second = capture;
+    second.mode = 3;
     EXPECT_FALSE(human->DeliverMessage(GameObjectMessage::Capture, &second));  // already held
     EXPECT_EQ(human->captureState, 1);
     EXPECT_TRUE(human->DeliverMessage(GameObjectMessage::CapturePull, nullptr));
@@ -321,7 +322,7 @@ TEST_F(GameObjectDamageTest, CapturesNeedTheFlagAFreeObjectAndItsConsent) {
     EXPECT_EQ(human->captureState, 0);
     // A capture the controlling peer decided needs only the object's consent.
     human->flags &= ~GameObjectFlags::Capturable;
-    second.online = 1;
+    second.remote = 1;
     trace.Clear();
     EXPECT_TRUE(human->DeliverMessage(GameObjectMessage::Capture, &second));
     EXPECT_EQ(human->captureState, 3);

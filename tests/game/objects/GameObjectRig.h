@@ -11,9 +11,11 @@
 #include "base/fs/FileBufferCache.h"
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
+#include "animation_physics/physics/PhysicsWorld.h"
 #include "framework/scene/System.h"
 #include "game/objects/AttackTargetManager.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/ObjectGenerator.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/TeamManager.h"
 #include "tests/support/TestSupport.h"
@@ -29,7 +31,8 @@ using xgs::game::UpdateContext;
 // receives, and whose answers a test can set.
 class TestGameObject : public GameObjectBase {
 public:
-    struct InitParam : GameObjectBase::InitParam {};
+    // The base's record, as spawners hand it.
+    using InitParam = GameObjectBase::InitParam;
 
     explicit TestGameObject(InitParam& param) : GameObjectBase(param) {}
 
@@ -44,7 +47,10 @@ public:
         return acceptTeam;
     }
     void OnEncount() override { ++encounters; }
-    bool TryCapture(const CaptureInfo&) override { return acceptCapture; }
+    bool TryCapture(const CaptureInfo& capture) override {
+        lastCapture = capture;
+        return acceptCapture;
+    }
     void OnCapturePull(void*) override { ++pulls; }
     void OnCaptureRelease(void*) override { ++releases; }
     bool OnMessage(uint32_t code, void* payload) override {
@@ -83,6 +89,22 @@ public:
     std::vector<uint32_t> received;
     std::vector<float> healed;
     std::vector<GameObjectBase*> kills;
+    CaptureInfo lastCapture;
+};
+
+// A nest: a game object that steps its own object generator each update.
+class GeneratorNest : public GameObjectBase {
+public:
+    struct InitParam : GameObjectBase::InitParam {};
+    explicit GeneratorNest(InitParam& param) : GameObjectBase(param) {
+        generator.owner = this;
+        EnableUpdates(UpdateFlags::Update);
+    }
+    void Update(const xgs::game::UpdateContext& context) override {
+        GameObjectBase::Update(context);
+        generator.Update(GetWorld());
+    }
+    ObjectGenerator generator;
 };
 
 // Records every drop a dying object asks for.
@@ -105,9 +127,30 @@ public:
     bool IsOnlineMode() const override { return online; }
     int32_t GetDifficulty() const override { return difficulty; }
     float ScaleByDifficulty(float value) const override { return value * difficultyScale; }
+    int32_t GetMissionIndex() const override { return missionIndex; }
+    int32_t GetMissionCount() const override { return missionCount; }
+    DropLevels GetDropLevels() const override { return dropLevels; }
+    int32_t GetLocalPlayerCount() const override { return localPlayers; }
+    int32_t GetSoldierClass(int32_t player) const override { return player == 0 ? 10 : 20; }
+    // Class 10 may find weapons 100 and 101, class 20 weapon 200.
+    std::vector<WeaponCandidate> GetWeaponCandidates(float lo, float hi, int32_t soldierClass) const override {
+        asked.push_back({lo, hi});
+        if (!weapons) return {};
+        if (soldierClass == 10) return {{100, 1.0f}, {101, 3.0f}};
+        return {{200, 2.0f}};
+    }
+    std::vector<RoomTotal> GetRoomTotals() const override { return roomTotals; }
+
     bool online = false;
     int32_t difficulty = kNormal;
     float difficultyScale = 1.0f;
+    int32_t missionIndex = 0;
+    int32_t missionCount = 0;
+    DropLevels dropLevels;
+    int32_t localPlayers = 1;
+    bool weapons = true;
+    std::vector<RoomTotal> roomTotals;
+    mutable std::vector<std::pair<float, float>> asked;
 };
 
 // A scene system (no physics world needed: the null world steps the passes),
@@ -150,6 +193,18 @@ protected:
         world.SetRow(3, {position.x, position.y, position.z, 1.0f});
         TestGameObject::InitParam param;
         return static_cast<TestGameObject*>(m_system->CreateSceneObject(&world, Factory(), param));
+    }
+    // A nest at position, pending in the scene until the next step.
+    GeneratorNest* MakeNest(const tpk::mt::Vector& position) {
+        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        world.SetRow(3, {position.x, position.y, position.z, 1.0f});
+        GeneratorNest::InitParam param;
+        param.world = &world;
+        xgs::game::SceneObjectHandle holder;
+        param.selfHolder = &holder;
+        auto* nest = new GeneratorNest(param);
+        m_system->AddPending(holder);
+        return nest;
     }
     // Writes "app:/<name>" with the class key and the given values.
     void WriteParams(const std::string& name, datakit::TpoWriter writer,
@@ -196,6 +251,24 @@ protected:
     tpk::fs::FileBufferCacheBase m_cache;
     RecordingDropSink m_drops;
     TestGameData m_data;
+};
+
+// The rig with a real physics world as the scene's world.
+class PhysicsGameObjectTest : public GameObjectTest {
+protected:
+    void SetUp() override {
+        xgs::game::PhysicsWorld::SetScene(&m_world);
+        GameObjectTest::SetUp();
+        m_system->SetPhysicsWorld(&m_world);
+        m_system->BeginScene();
+    }
+    void TearDown() override {
+        m_system->EndScene();
+        m_system->SetPhysicsWorld(nullptr);
+        GameObjectTest::TearDown();
+        xgs::game::PhysicsWorld::SetScene(nullptr);
+    }
+    xgs::game::PhysicsWorld m_world;
 };
 
 }  // namespace gameobjtest

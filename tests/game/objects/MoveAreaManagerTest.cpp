@@ -12,21 +12,17 @@ using gameobjtest::TestGameObject;
 using tpk::mt::Vector;
 
 // The game-object rig with a real physics world as the scene's.
-class MoveAreaManagerTest : public GameObjectTest {
+class MoveAreaManagerTest : public gameobjtest::PhysicsGameObjectTest {
 protected:
     void SetUp() override {
-        xgs::game::PhysicsWorld::SetScene(&m_world);
-        GameObjectTest::SetUp();
-        m_system->SetPhysicsWorld(&m_world);
+        PhysicsGameObjectTest::SetUp();
         MoveAreaManager::CreateInstance();
         m_system->BeginScene();
     }
     void TearDown() override {
         m_system->EndScene();
         MoveAreaManager::DestroyInstance();
-        m_system->SetPhysicsWorld(nullptr);
-        GameObjectTest::TearDown();
-        xgs::game::PhysicsWorld::SetScene(nullptr);
+        PhysicsGameObjectTest::TearDown();
     }
     MoveAreaManager& Area() { return *MoveAreaManager::GetInstance(); }
 
@@ -44,8 +40,6 @@ protected:
         m_world.GetWorld()->AddEntity(body.Get());
         return body;
     }
-
-    xgs::game::PhysicsWorld m_world;
 };
 
 TEST_F(MoveAreaManagerTest, SetBoxKeepsTheFloorAndRaisesALowRoof) {

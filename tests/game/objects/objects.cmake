@@ -8,4 +8,8 @@ vexara_add_test(test_game_objects PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/AttackTargetManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MoveAreaManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AiRouteExplorerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ObjectGeneratorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/DropItemManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GamePhysicsLinkTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GameObjectStartupTest.cpp
   LIBS game datakit)

@@ -1,0 +1,87 @@
+#include "game/objects/GamePhysicsLink.h"
+
+#include "animation_physics/animation/SoundPresetPlayer.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/GameNetworkLink.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/objects/TeamManager.h"
+
+namespace {
+
+const GameObjectBase* AsGameObject(const xgs::game::SceneObject* object) {
+    return dynamic_cast<const GameObjectBase*>(object);
+}
+
+}  // namespace
+
+bool GamePhysicsLink::IsGameObject(const xgs::game::SceneObject* object) const {
+    return AsGameObject(object) != nullptr;
+}
+
+int32_t GamePhysicsLink::GetTeam(const xgs::game::SceneObject* object) const {
+    const GameObjectBase* game = AsGameObject(object);
+    return game ? game->team : kNoTeam;
+}
+
+bool GamePhysicsLink::IsDead(const xgs::game::SceneObject* object) const {
+    const GameObjectBase* game = AsGameObject(object);
+    return game && game->IsDead();
+}
+
+bool GamePhysicsLink::IsPlayer(const xgs::game::SceneObject* object) const {
+    const GameObjectBase* game = AsGameObject(object);
+    return game && game->IsPlayer();
+}
+
+int32_t GamePhysicsLink::GetCaptureMode(const xgs::game::SceneObject* object) const {
+    const GameObjectBase* game = AsGameObject(object);
+    return game ? game->captureState : 0;
+}
+
+bool GamePhysicsLink::IsRemote(const xgs::game::SceneObject* object) const {
+    const GameObjectBase* game = AsGameObject(object);
+    return game && game->IsRemoteCopy();
+}
+
+xgs::havok::AttackTarget* GamePhysicsLink::AddAttackTarget(xgs::game::SceneObject* owner) {
+    auto* game = dynamic_cast<GameObjectBase*>(owner);
+    return game ? game->AddAttackTarget() : nullptr;
+}
+
+int32_t GamePhysicsLink::GetTeamRelation(int32_t from, int32_t to) const {
+    const TeamManager* teams = TeamManager::GetInstance();
+    return teams ? teams->GetRelation(from, to) : kTeamNeutral;
+}
+
+void GamePhysicsLink::PlaySe3D(const xgs::havok::SePreset& preset, const tpk::mt::Vector& position) {
+    xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer();
+    if (!player || preset.cue == -1 || !preset.bank) return;
+    // The animation layer's preset is the same record.
+    xgl::anm::SePreset same;
+    same.valid = preset.valid != 0;
+    same.bank = preset.bank;
+    same.cue = preset.cue;
+    same.pitch = preset.pitch;
+    same.volume = preset.volume;
+    same.position = position;
+    same.interiorDistance = preset.interiorDistance;
+    same.range = preset.range;
+    same.cullFactor = preset.cullFactor;
+    player->Play3D(same, position);
+}
+
+bool GamePhysicsLink::IsOnlineMode() const { return ::IsOnlineMode(); }
+
+int32_t GamePhysicsLink::GetObjectKey(const xgs::game::SceneObject* object) const {
+    const GameObjectBase* game = AsGameObject(object);
+    return game ? GetGameNetwork().GetObjectKey(game) : -1;
+}
+
+xgs::game::SceneObject* GamePhysicsLink::FindObjectByKey(int32_t key) const {
+    return GetGameNetwork().FindObjectByKey(key);
+}
+
+pal::physics::RigidBody* GamePhysicsLink::FindBodyByKey(const xgs::game::SceneObject* object, int32_t part) const {
+    const GameObjectBase* game = AsGameObject(object);
+    return game ? game->GetPartBody(part) : nullptr;
+}

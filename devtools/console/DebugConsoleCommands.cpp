@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/fs/FileBufferCache.h"
 #include "base/fs/FileReader.h"
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
@@ -301,7 +302,8 @@ bool RunBatchFile(const tpk::ut::Buffer<std::u16string>& words, const std::u16st
     tpk::ut::Buffer<uint8_t> bytes;
     bool read = false;
     if (tpk::fs::ByteFileReader* reader = tpk::fs::CreateFileReader()) {
-        read = reader->Start(&bytes, path) && reader->Poll(0) == 0;
+        const tpk::fs::PathKey key(path);
+        read = reader->Start(&bytes, key.Text()) && reader->Poll(0) == 0;
         delete reader;
     }
     if (!read) {

@@ -76,7 +76,15 @@ TestSceneObjectBase::~TestSceneObjectBase() { m_body.Release(); }
 
 bool TestSceneObjectBase::MakeBody(bool sphere, const mt::Matrix& transform, const mt::Vector& size, bool fixed,
                                    uint32_t filterInfo) {
-    if (!m_body.CreateSimple(xgs::game::PhysicsWorld::GetScene(), sphere, transform, size, fixed)) {
+    // The body takes the rotation alone: scaled axes (a building's record)
+    // are brought to unit length first.
+    mt::Matrix rotation = transform;
+    for (int i = 0; i < 3; ++i) {
+        mt::Vector axis = transform.GetRow(i);
+        axis.w = 0.0f;
+        if (mt::Vec3Normalize(axis) > 0.0f) rotation.SetRow(i, axis);
+    }
+    if (!m_body.CreateSimple(xgs::game::PhysicsWorld::GetScene(), sphere, rotation, size, fixed)) {
         tpk::DebugPrint("TestSceneObject: no body was made\n");
         return false;
     }

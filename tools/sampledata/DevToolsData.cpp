@@ -19,7 +19,6 @@ std::string TestSceneBatch() {
            "free_camera 0 0\r\n"
            "camera_set 0 0 70 -300 12 0 0\r\n"
            "drop_rigidbody 1\r\n"
-           "drop_rigidbody 0\r\n"
            "REM The free camera pauses the scene; run it.\r\n"
            "free_camera_pause 0 0\r\n";
 }

@@ -1,7 +1,5 @@
 #include "devtools/console/DevToolsStartup.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "animation_physics/visibility/StartScene.h"
@@ -21,7 +19,6 @@ namespace {
 
 std::u16string g_startupBatch;
 tpk::TraceSinkEntry g_previousSink;
-bool g_traceToStderr = false;
 
 void OnWindowEvent(const pal::window::Event& event) {
     if (ConsoleOverlay* overlay = GetConsoleOverlay()) overlay->QueueEvent(event);
@@ -29,8 +26,8 @@ void OnWindowEvent(const pal::window::Event& event) {
 
 // Every trace line also goes to the console's log.
 void ConsoleTraceSink(void*, const std::string& line) {
+    // VEXARA_TRACE=1 still prints every line; an earlier sink keeps its lines.
     if (g_previousSink.sink) g_previousSink.sink(g_previousSink.user, line);
-    else if (g_traceToStderr) std::fputs(line.c_str(), stderr);
     ConsoleOverlay* overlay = GetConsoleOverlay();
     if (!overlay) return;
     std::string text = line;
@@ -43,8 +40,6 @@ bool CreateDeveloperConsole() {
     xgs::debug::System* system = xgs::debug::System::GetInstance();
     if (!system) return true;
     system->AddModule(tpk::ut::MakeShared<ConsoleOverlay>());
-    const char* trace = std::getenv("VEXARA_TRACE");
-    g_traceToStderr = trace && std::strcmp(trace, "1") == 0;
     g_previousSink = tpk::SetTraceSink(&ConsoleTraceSink, nullptr);
     xgs::platform::WindowThread::SetHook(&OnWindowEvent);
     return true;

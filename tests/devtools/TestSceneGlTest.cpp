@@ -18,7 +18,9 @@
 #include "animation_physics/visibility/StartScene.h"
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
+#include "devtools/console/ConsoleOverlay.h"
 #include "devtools/console/DevToolsStartup.h"
+#include "framework/debug/DebugSystem.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
@@ -176,6 +178,19 @@ TEST_F(TestSceneGlTest, TheBatchShowsTheLitCityAndFallingBodies) {
     for (size_t i = 0; i < first.size(); i += 4)
         if (std::abs(first[i] - later[i]) > 30) ++changed;
     EXPECT_GT(changed, 200);
+
+    // The on-screen console holds the batch's lines, and a frame with it
+    // open is drawn (VEXARA_TEST_CONSOLE_PPM keeps the picture).
+    auto* debug = xgs::debug::System::GetInstance();
+    ASSERT_NE(debug, nullptr);
+    ASSERT_NE(debug->GetFont(), nullptr);
+    auto* console = dynamic_cast<devtools::ConsoleOverlay*>(debug->FindModule(u"xgs_console"));
+    ASSERT_NE(console, nullptr);
+    EXPECT_GT(console->LineCount(), 5u);
+    debug->ActivateModule(u"xgs_console", true);
+    app.RunFrame();
+    ASSERT_EQ(app.back.size(), first.size());
+    WritePicture("VEXARA_TEST_CONSOLE_PPM", app);
 }
 
 }  // namespace test_scene_gl_test

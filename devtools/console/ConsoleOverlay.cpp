@@ -32,7 +32,6 @@ void DrawJobCommand(void* owner, xgl::gs::CommandRing::Reader& reader) {
     const float lineHeight = job->font->LineHeight() > 0.0f ? job->font->LineHeight() : 20.0f;
     // The views and overlays drawn before leave bindings the font's state
     // cache does not know of; it starts from a clean context.
-    context->Unbind(xgl::gs::Device::kResetAll & ~xgl::gs::Context::kUnbindTargets);
     context->inputLayout.Forget();
     context->ownerTag = xgl::gs::Context::kNoOwner;
     // The text is placed in back-buffer pixels, y down, whatever camera the

@@ -48,7 +48,10 @@ TEST_F(TestSceneObjectsTest, TypedCreationQueuesTheObjectAndClearsTheRecord) {
 
 TEST_F(TestSceneObjectsTest, ABoxDroppedAboveTheGridComesToRestOnIt) {
     SceneObject::InitParamBase grid;
-    m_scene->CreateGridTileObject(&mt::kIdentityMatrix, grid);
+    GridTileObject* tile = m_scene->CreateGridTileObject(&mt::kIdentityMatrix, grid);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->Body().GetBody()->GetCollisionFilterInfo(), 15u);
+    EXPECT_FLOAT_EQ(tile->GetWorld().m[3][1], -1.0f);
     const mt::Matrix place = At(3.0f, 10.0f, -2.0f);
     SceneObject::InitParamBase record;
     BoxObject* box = m_scene->CreateBoxObject(&place, record);
@@ -100,7 +103,7 @@ TEST_F(TestSceneObjectsTest, ABuildingTakesItsExtentsFromTheRecordsAxes) {
     building->Body().GetBody()->GetAabb(box);
     EXPECT_NEAR(box.max.y - box.min.y, 80.0f, 0.2f);
     EXPECT_NEAR(box.max.x - box.min.x, 6.0f, 0.2f);
-    EXPECT_EQ(building->Body().GetBody()->GetCollisionFilterInfo(), BuildingObject::kFilterInfo);
+    EXPECT_EQ(building->Body().GetBody()->GetCollisionFilterInfo(), 13u);
 }
 
 TEST_F(TestSceneObjectsTest, TheWorldTestUsesTheDefaultScanBoxWithoutSmallBodies) {
@@ -116,9 +119,9 @@ TEST_F(TestSceneObjectsTest, TheWorldTestUsesTheDefaultScanBoxWithoutSmallBodies
     EXPECT_FLOAT_EQ(test->GetWorld().m[3][0], -1000.0f);
     // Thirty-one steps: the 31st sphere retires the first in the same step.
     Steps(31);
-    EXPECT_EQ(test->DroppedCount(), WorldTestObject::kMaxSpheres);
+    EXPECT_EQ(test->DroppedCount(), 30u);
     Steps(1);
-    EXPECT_EQ(Live<SphereObject>().size(), WorldTestObject::kMaxSpheres);
+    EXPECT_EQ(Live<SphereObject>().size(), 30u);
     // y runs fastest: 31 steps from -100 by 40 wrapped once after 11.
     EXPECT_FLOAT_EQ(test->GetWorld().m[3][2], -1000.0f);
 }

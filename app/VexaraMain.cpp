@@ -10,6 +10,7 @@
 #include "animation_physics/visibility/SceneViewRenderer.h"
 #include "animation_physics/visibility/StartScene.h"
 #include "audio_media/sound/AudioStartup.h"
+#include "devtools/console/DevToolsStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "game/objects/GameObjectStartup.h"
@@ -33,7 +34,9 @@ int main(int argc, char** argv) {
     xgs::umbra::InstallStartScene();
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
+    devtools::Install(argc, argv);
     const int result = xgs::RunProgram(argc, argv);
+    devtools::Uninstall();
     UninstallGameObjects();
     xgl::anm::AudioSoundPresetPlayer::Uninstall();
     xgs::havok::UninstallPhysicsServices();

@@ -473,7 +473,7 @@ bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
     }
     auto& managers = RegisteredManagers();
     std::erase_if(managers, [row](const auto& entry) { return entry.first == row; });
-    if (hooks.create || hooks.destroy) managers.emplace_back(row, hooks);
+    if (hooks.create || hooks.destroy || hooks.drawOverlay) managers.emplace_back(row, hooks);
     return true;
 }
 
@@ -528,6 +528,10 @@ void Application::Update(const FrameInfo& frame) {
     if (scene) scene->PushCameraDraws();
     // 16. UI input with the frame's ticks; UI update and draw: not built yet.
     if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->GetUiInput().Update(frame.ticks);
+    if (drawing) {
+        for (const auto& entry : RegisteredManagers())
+            if (entry.second.drawOverlay) entry.second.drawOverlay();
+    }
     // 17.
     if (drawing) {
         tpm::ResetModelRenderFlags();

@@ -67,11 +67,14 @@ public:
     // row without a step function of its own calls them. create returns false
     // when the manager could not be made: start-up then shows failure (or a
     // generic line naming the row) and stops. destroy deletes the manager if
-    // there is one. Main thread only.
+    // there is one. drawOverlay, when set, is called every frame after the
+    // views' camera draws, with the back buffer bound, to queue screen
+    // overlays (the developer console). Main thread only.
     struct ManagerHooks {
         bool (*create)() = nullptr;
         void (*destroy)() = nullptr;
         const char* failure = nullptr;
+        void (*drawOverlay)() = nullptr;
     };
     // Empty hooks remove the registration. A row name no start-up or shutdown
     // row carries is refused with a trace line.

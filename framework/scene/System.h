@@ -4,6 +4,7 @@
 // and the scene callbacks.
 #include <cstdint>
 #include <map>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +19,15 @@
 #include "framework/scene/SceneObject.h"
 #include "framework/scene/SceneView.h"
 #include "platform/os/Os.h"
+
+// Classes of higher layers that the scene system creates by type (see the
+// typed-creation rows of System); only their names are known here.
+class BoxObject;
+class SphereObject;
+class BuildingObject;
+class GridTileObject;
+class GroundObject;
+class WorldTestObject;
 
 namespace xgs::game {
 
@@ -91,6 +101,40 @@ public:
     SceneObject* CreateSceneObjectFromParameters(const tpk::mt::Matrix* world, const char16_t* path,
                                                  SceneObject::InitParamBase& param);
     void AddPending(const SceneObjectHandle& object);
+
+    // ---- Typed creation ----
+    // Callers that know the class create it directly, without a factory or a
+    // parameter file: the record's `world` is pointed at the matrix (the
+    // caller's, or the identity in the second form), `source` and `params`
+    // are cleared, the object is constructed from the record (T's constructor
+    // takes the record's type) and appended to the pending list under the
+    // list lock, exactly as creation by name does; it joins its passes at the
+    // next activation. The result is null when memory ran out or the object
+    // removed itself while being made (it is still appended; activation
+    // drops it). The pointer does not own the object. On return the record's
+    // `world` names the matrix used; `source`, `params` and `selfHolder` are
+    // null. Any thread may create; construction runs outside the lock.
+    template <typename T, typename Record>
+    T* CreateTyped(const tpk::mt::Matrix* world, Record& param);
+    template <typename T, typename Record>
+    T* CreateTyped(Record& param) {
+        return CreateTyped<T>(&tpk::mt::kIdentityMatrix, param);
+    }
+
+    // The named typed-creation operations, one row per class. A row is
+    // declared here (with a forward declaration of its class above) and
+    // defined in the class's own layer as a one-line call of CreateTyped:
+    // with the caller's matrix `return CreateTyped<C>(world, param);`, with
+    // the identity `return CreateTyped<C>(param);`. Add new rows below in the
+    // same way; the record type is the class's own InitParam or the base
+    // record where the class takes that.
+    //   Developer test scenes (devtools/testscene/TestSceneObjects.cpp):
+    ::BoxObject* CreateBoxObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::SphereObject* CreateSphereObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::BuildingObject* CreateBuildingObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::GridTileObject* CreateGridTileObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::GroundObject* CreateGroundObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::WorldTestObject* CreateWorldTestObject(SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();
@@ -193,5 +237,23 @@ private:
     int32_t m_stepCounter = 0;
     bool m_deferred = true;
 };
+
+template <typename T, typename Record>
+T* System::CreateTyped(const tpk::mt::Matrix* world, Record& param) {
+    SceneObjectHandle self;
+    param.world = world;
+    param.source = nullptr;
+    param.params = nullptr;
+    param.selfHolder = &self;
+    T* object = new (std::nothrow) T(param);
+    param.source = nullptr;
+    param.params = nullptr;
+    param.selfHolder = nullptr;
+    if (object == nullptr) return nullptr;
+    if (self) AddPending(self);
+    const bool removing = !self || self->IsRemoving();
+    self.Reset();
+    return removing ? nullptr : object;
+}
 
 }  // namespace xgs::game

@@ -11,6 +11,7 @@
 #include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
+#include "tools/sampledata/DevToolsData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/TextTables.h"
 
@@ -81,7 +82,7 @@ bool MakeFolder(const fs::path& path) {
 std::vector<SampleFile> BuildArchives() {
     return {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
-                                  ItemEntries()))},
+                                  ItemEntries(), DevToolsEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

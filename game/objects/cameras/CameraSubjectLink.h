@@ -1,10 +1,11 @@
 #pragma once
 // What the game cameras read of the object they follow: its framing values,
 // the player it is bound to (for vibration and the per-player options), and,
-// for a soldier in a vehicle seat, the seat's view. The game objects and
-// soldiers that publish these live beside the cameras and register their own
-// link at start-up; until then the base link answers as for a plain scene
-// object: no framing values of its own, no player, never riding.
+// for a soldier in a vehicle seat, the seat's view. The base link reads a
+// GameObjectBase's camera framing fields, player binding, input listener and
+// pad motors, and answers for any other scene object: no framing values of
+// its own, no player; it knows no soldiers and no seats. The soldiers
+// register a derived link at start-up that adds those.
 //
 // Main thread; the registered link outlives every camera that reads it.
 // Positions in world units, angles in radians.

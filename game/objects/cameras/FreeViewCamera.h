@@ -86,6 +86,9 @@ public:
 
     int32_t GetPadIndex() const { return m_padIndex; }
     bool IsPaused() const { return m_paused; }
+    // Pauses or runs the scene as the Start button does (the developer
+    // console's way to run it without a pad).
+    void SetPaused(bool paused);
     bool Collides() const { return m_collides; }
     const tpk::mt::Vector& GetPosition() const { return m_position; }
     float GetPitch() const { return m_pitch; }
@@ -98,7 +101,6 @@ public:
 private:
     void ResetProbePhantom(uint32_t filterInfo);
     void BuildMatrix(bool withShake);
-    void SetPaused(bool paused);
     void TraceContactPoints() const;
 
     xgs::controller::InputBinding m_bindings[kInputCount];

@@ -23,6 +23,7 @@
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/store/Store.h"
 #include "tests/framework/app/FakeFrameClock.h"
+#include "tests/framework/app/ProbedApplication.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/SampleData.h"
@@ -31,32 +32,7 @@ namespace sample_scene_test {
 
 namespace gpu = pal::gpu;
 
-// The application with a look at the back buffer before the present.
-class ProbedApplication : public xgs::Application {
-public:
-    using Application::Application;
-    std::vector<uint8_t> back;
-    uint32_t width = 0, height = 0;
-    bool probe = false;
-
-protected:
-    void Update(const xgs::FrameInfo& frame) override {
-        Application::Update(frame);
-        if (probe) Read();
-    }
-
-private:
-    void Read() {
-        deferredtest::RunOnRenderThread([&](xgl::gs::Context& context) {
-            gpu::Resource* buffer = xgl::gs::Device::Get().GetBackBuffer()->Resource()->resource.Get();
-            gpu::Texture2DDesc desc;
-            static_cast<gpu::Texture2D*>(buffer)->GetDesc(&desc);
-            width = desc.Width;
-            height = desc.Height;
-            back = deferredtest::ReadBackResource(context, buffer, desc.Width * 4, desc.Height);
-        });
-    }
-};
+using testsupport::ProbedApplication;
 
 class SampleSceneTest : public ::testing::Test {
 protected:

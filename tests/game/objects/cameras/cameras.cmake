@@ -5,4 +5,5 @@ vexara_add_test(test_game_objects_cameras PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/DemoAnimationCameraTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FreeViewCameraTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TraceCameraTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GameObjectCameraLinkTest.cpp
   LIBS game datakit)

@@ -1,0 +1,458 @@
+#include "devtools/console/DebugConsoleCommands.h"
+
+#include <cmath>
+
+#include "base/fs/FileBufferCache.h"
+#include "base/fs/FileReader.h"
+#include "base/math/Random.h"
+#include "base/text/DebugPrint.h"
+#include "base/text/TextConvert.h"
+#include "devtools/testscene/TestSceneObjects.h"
+#include "framework/app/GlobalRandom.h"
+#include "framework/scene/System.h"
+#include "game/objects/cameras/CameraMessage.h"
+#include "game/objects/cameras/FreeViewCamera.h"
+
+namespace mt = tpk::mt;
+using xgs::debug::CommandArgs;
+using xgs::debug::kArgEnd;
+using xgs::debug::kArgFloat;
+using xgs::debug::kArgInt;
+using xgs::debug::kArgString;
+
+namespace {
+
+constexpr int32_t T = kArgString;
+constexpr int32_t I = kArgInt;
+constexpr int32_t F = kArgFloat;
+constexpr int32_t E = kArgEnd;
+
+// One form of a command. A null handler marks a command whose subsystem is
+// not built yet: its row keeps its place in the order and is skipped.
+struct CommandRow {
+    const char16_t* name;
+    xgs::debug::CommandHandler handler;
+    int32_t types[xgs::debug::kMaxCommandArgs];
+};
+
+// The command table in registration order (forms of one command in their
+// order). Rows with a null handler are registered by their subsystems'
+// work when it lands.
+const CommandRow kCommands[] = {
+    {u"set_mode", nullptr, {I, E}},
+    {u"economy_mode", nullptr, {I, E}},
+    {u"build_test_scene", &db::BuildTestScene, {E}},
+    {u"build_vehicle_test_scene", &db::BuildVehicleTestScene, {E}},
+    {u"drop_rigidbody", &db::DropRigidBody, {I, E}},
+    {u"world_test", &db::WorldTest, {E}},
+    {u"reset_pad_assign", nullptr, {E}},
+    {u"pad_assign", nullptr, {I, I, E}},
+    {u"difficulty", nullptr, {I, E}},
+    {u"object", nullptr, {T, F, F, F, F, E}},
+    {u"object", nullptr, {T, E}},
+    {u"set_player_soldier", nullptr, {I, I, E}},
+    {u"set_player_count", nullptr, {I, E}},
+    {u"weapon_reload", nullptr, {E}},
+    {u"player", nullptr, {F, F, F, F, E}},
+    {u"player", nullptr, {E}},
+    {u"friend", nullptr, {T, F, F, F, F, E}},
+    {u"friend", nullptr, {T, E}},
+    {u"friend_squad", nullptr, {T, T, I, F, F, F, F}},
+    {u"enemy", nullptr, {T, F, F, F, F, E}},
+    {u"enemy", nullptr, {T, E}},
+    {u"enemy_group", nullptr, {T, F, F, F, F, I, E}},
+    {u"enemy_group", nullptr, {T, I, E}},
+    {u"vehicle", nullptr, {T, E}},
+    {u"vehicle", nullptr, {T, F, F, F, F, E}},
+    {u"set_generator", nullptr, {I, T, I, I, I, E}},
+    {u"delete_team_object", nullptr, {I, E}},
+    {u"set_weapon", nullptr, {I, I, T, E}},
+    {u"set_invincible", nullptr, {E}},
+    {u"set_player_control", nullptr, {I, E}},
+    {u"object_team", nullptr, {I, E}},
+    {u"object_action", nullptr, {I, E}},
+    {u"set_object_path", nullptr, {T, E}},
+    {u"make_ground", &db::MakeGround, {E}},
+    {u"particle_test", nullptr, {E}},
+    {u"ghost_camera", nullptr, {I, E}},
+    {u"stereo_camera", nullptr, {I, E}},
+    {u"free_camera", &db::FreeCamera, {I, I, E}},
+    // Our own: runs or pauses the scene as the free camera's Start button
+    // does, for batch files and keyboards without a pad.
+    {u"free_camera_pause", &db::FreeCameraPause, {I, I, E}},
+    {u"next_camera", nullptr, {I, E}},
+    {u"Map", nullptr, {T, T, E}},
+    {u"MapPreview", nullptr, {T, E}},
+    {u"MapPreview_NoCollision", nullptr, {T, E}},
+    {u"map", nullptr, {T, T, E}},
+    {u"map_preview", nullptr, {T, E}},
+    {u"map_no_camera", nullptr, {T, T, E}},
+    {u"map_obj_break", nullptr, {E}},
+    {u"map_obj_break", nullptr, {T, E}},
+    {u"map_obj_break", nullptr, {T, T, E}},
+    {u"map_obj_break", nullptr, {T, T, T, E}},
+    {u"map_obj_break_show", nullptr, {I, E}},
+    {u"map_hup", nullptr, {E}},
+    {u"map_originalcolor_mode", &db::IgnoreCommand, {I, E}},
+    {u"free_map_resource", nullptr, {E}},
+    {u"free_all_resource", nullptr, {E}},
+    {u"mission", nullptr, {T, E}},
+    {u"before", nullptr, {T, E}},
+    {u"set_mission_no", nullptr, {I, E}},
+    {u"set_mission_clear", nullptr, {T, T, T, E}},
+    {u"bgm", nullptr, {T, E}},
+    {u"cross_fade_bgm", nullptr, {T, I, E}},
+    {u"stop_bgm", nullptr, {I, E}},
+    {u"preset_se", nullptr, {T, E}},
+    {u"preset_se", nullptr, {T, F, F, F, E}},
+    {u"se", nullptr, {T, E}},
+    {u"se", nullptr, {T, F, E}},
+    {u"stop_se", nullptr, {E}},
+    {u"voice", nullptr, {T, E}},
+    {u"main_script", nullptr, {E}},
+    {u"main_script", nullptr, {T, E}},
+    {u"ui_message", nullptr, {E}},
+    {u"ui_mission_failed_dialog", nullptr, {E}},
+    {u"ui_delete_all", nullptr, {E}},
+    {u"ui_softkeyboard", nullptr, {E}},
+    {u"camera_get", nullptr, {E}},
+    {u"camera_get", nullptr, {I, E}},
+    {u"camera_set", &db::CameraSet, {I, F, F, F, E}},
+    {u"camera_set", &db::CameraSet, {I, F, F, F, F, F, F}},
+    {u"light_color", &db::IgnoreCommand, {F, F, F, E}},
+    {u"light_vector", &db::IgnoreCommand, {F, F, F, E}},
+    {u"camera_rot_set", nullptr, {I, F, F, F, E}},
+    {u"camera_set_filter_type", nullptr, {I, I, E}},
+    {u"cubemap_mode_set", nullptr, {I, E}},
+    {u"lod_mode_set", nullptr, {I, T, T, T, F, E}},
+    {u"lod_model_select", nullptr, {T, E}},
+    {u"lod_mode_type", nullptr, {I, E}},
+    {u"lod_mode_bg_color", nullptr, {F, F, F, F, E}},
+    {u"drop_item", nullptr, {F, E}},
+    {u"drop_item_result", nullptr, {E}},
+    {u"set_armor_count", nullptr, {I, E}},
+    {u"set_lod_distance_scale", nullptr, {T, F, E}},
+    {u"set_effect_level", nullptr, {T, E}},
+    {u"unlock_weapon", nullptr, {E}},
+    {u"unlock_weapon", nullptr, {F, E}},
+    {u"unlock_all_drop_weapon", nullptr, {E}},
+    {u"unlock_stage", nullptr, {E}},
+    {u"achievement_weapon_unlock", nullptr, {F, E}},
+    {u"weapon_status", &db::IgnoreCommand, {E}},
+    {u"unlock_armor_cap", nullptr, {E}},
+    {u"vehicle_setup", nullptr, {E}},
+    {u"disp_talk_id", nullptr, {I, E}},
+    {u"talk_idx", nullptr, {I, I, E}},
+    {u"talk", nullptr, {I, T, E}},
+    {u"talk_condition", nullptr, {I, E}},
+    {u"talk_progress", nullptr, {F, E}},
+    {u"talk_pause", nullptr, {I, E}},
+    {u"set_host", nullptr, {I, E}},
+    {u"weapon_condition", nullptr, {I, E}},
+    {u"malloc_stats", &db::IgnoreCommand, {E}},
+    {u"local_mem_stat", &db::IgnoreCommand, {E}},
+    {u"malloc_max", &db::IgnoreCommand, {E}},
+    {u"achievement_result", nullptr, {E}},
+    {u"achievement_variable", &db::IgnoreCommand, {E}},
+    {u"setachievement_value", nullptr, {T, F, E}},
+    {u"dlc", &db::IgnoreCommand, {E}},
+    {u"FuncPF", &db::IgnoreCommand, {E}},
+    {u"FuncPF", &db::IgnoreCommand, {I, E}},
+    {u"AllocTrace", &db::IgnoreCommand, {I, E}},
+    {u"file_load_test", &db::IgnoreCommand, {E}},
+    {u"preview_mode", nullptr, {E}},
+    {u"test_job_queue", nullptr, {I, E}},
+    {u"test_dummy_rider", nullptr, {E}},
+    {u"save_test", nullptr, {I, E}},
+    {u"set_saveload_error", &db::IgnoreCommand, {I, E}},
+    {u"set_player_name", nullptr, {T, E}},
+    {u"reset_chat_shortcut", nullptr, {E}},
+    {u"debug3dmessage_mode", nullptr, {I, E}},
+    {u"debug3dmessage_filter_int", nullptr, {I, I, E}},
+    {u"debug3dmessage_filter_str", nullptr, {T, I, E}},
+    {u"add_content", &db::IgnoreCommand, {I, E}},
+    {u"movie_test", nullptr, {E}},
+    {u"movie_test", nullptr, {T, E}},
+    {u"loading_tips", nullptr, {I, E}},
+    {u"ending_test", nullptr, {E}},
+    {u"ending_test", nullptr, {I, E}},
+    {u"staffroll_test", nullptr, {E}},
+    {u"staffroll_test", nullptr, {I, E}},
+    {u"online_ending_test", nullptr, {E}},
+    {u"change_language", nullptr, {E}},
+    {u"change_language", nullptr, {T, E}},
+    {u"change_voice_language", nullptr, {E}},
+    {u"change_voice_language", nullptr, {T, E}},
+    {u"change_screenmode", &db::IgnoreCommand, {E}},
+    {u"change_screenmode", &db::IgnoreCommand, {T, E}},
+    {u"achievement_reset", nullptr, {E}},
+    {u"set_aging_mode", &db::IgnoreCommand, {T, E}},
+    {u"set_fps", nullptr, {E}},
+    {u"set_fps", nullptr, {I, E}},
+    // The network console commands.
+    {u"mainscript_room", &db::IgnoreCommand, {T, E}},
+    {u"lobby_init", nullptr, {E}},
+    {u"lobby_script_update", nullptr, {E}},
+    {u"lobby_script_call", nullptr, {T, E}},
+    {u"lobby_create_room", nullptr, {T, T, E}},
+    {u"lobby_query_room", nullptr, {T, E}},
+    {u"lobby_query_room", nullptr, {E}},
+    {u"lobby_query_room_result", nullptr, {E}},
+    {u"lobby_join_room", nullptr, {I, E}},
+    {u"room_leave", nullptr, {E}},
+    {u"room_add_parameter", nullptr, {T, T, E}},
+    {u"network_room_testdata", nullptr, {E}},
+    {u"network_new_status", nullptr, {I, E}},
+    {u"network_ctrl_obj", nullptr, {T, F, F, F, F, I, E}},
+    {u"network_enemy", nullptr, {T, F, F, F, F, E}},
+    {u"network_setting", &db::IgnoreCommand, {I, I, E}},
+};
+
+xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }
+
+// The current camera of a view: the active one, else the newest registered
+// for it and not yet taken in.
+tpk::ut::SmartPtr<xgs::game::SceneCamera> ViewCamera(uint32_t slot) {
+    xgs::game::System* scene = Scene();
+    if (!scene || slot >= xgs::game::SceneCamera::kViewCount) return {};
+    if (auto active = scene->GetView(slot).LockActive()) return active;
+    auto cameras = scene->GetViewCameras(slot);
+    return cameras.empty() ? tpk::ut::SmartPtr<xgs::game::SceneCamera>() : cameras.back();
+}
+
+mt::Matrix Rows(const mt::Vector& r0, const mt::Vector& r1, const mt::Vector& r2, const mt::Vector& r3) {
+    mt::Matrix m;
+    m.SetRow(0, r0);
+    m.SetRow(1, r1);
+    m.SetRow(2, r2);
+    m.SetRow(3, r3);
+    return m;
+}
+
+// R = Rz(roll) Rx(pitch) Ry(yaw), row vectors, angles in radians.
+mt::Matrix Rotation(float pitch, float yaw, float roll) {
+    const float cp = std::cos(pitch), sp = std::sin(pitch);
+    const float cy = std::cos(yaw), sy = std::sin(yaw);
+    const float cr = std::cos(roll), sr = std::sin(roll);
+    const float rz[3][3] = {{cr, sr, 0}, {-sr, cr, 0}, {0, 0, 1}};
+    const float rx[3][3] = {{1, 0, 0}, {0, cp, sp}, {0, -sp, cp}};
+    const float ry[3][3] = {{cy, 0, -sy}, {0, 1, 0}, {sy, 0, cy}};
+    float zx[3][3] = {}, out[3][3] = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) zx[i][j] += rz[i][k] * rx[k][j];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) out[i][j] += zx[i][k] * ry[k][j];
+    return Rows({out[0][0], out[0][1], out[0][2], 0.0f}, {out[1][0], out[1][1], out[1][2], 0.0f},
+                {out[2][0], out[2][1], out[2][2], 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+}
+
+constexpr float kPi = 3.1415927f;
+
+std::u16string TrimLine(std::u16string_view line) {
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+    size_t begin = 0, end = line.size();
+    while (begin < end && blank(line[begin])) ++begin;
+    while (end > begin && blank(line[end - 1])) --end;
+    return std::u16string(line.substr(begin, end - begin));
+}
+
+std::u16string DecodeBatch(const tpk::ut::Buffer<uint8_t>& bytes) {
+    const uint8_t* data = bytes.Count() ? &bytes[0] : nullptr;
+    const size_t size = static_cast<size_t>(bytes.Count());
+    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+        return tpk::ut::ch::ShiftJisToUtf16(std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3));
+    if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
+        const bool little = data[0] == 0xFF;
+        std::u16string text;
+        // An odd last byte is no whole unit and is left out.
+        for (size_t i = 2; i + 1 < size; i += 2)
+            text.push_back(little ? static_cast<char16_t>(data[i] | (data[i + 1] << 8))
+                                  : static_cast<char16_t>((data[i] << 8) | data[i + 1]));
+        return text;
+    }
+    return tpk::ut::ch::ShiftJisToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
+}  // namespace
+
+tpk::ut::WeakPtr<xgs::game::SceneObject>& CurrentObject() {
+    static tpk::ut::WeakPtr<xgs::game::SceneObject> s_current;
+    return s_current;
+}
+
+void RegisterDebugConsoleCommands() {
+    xgs::debug::System* system = xgs::debug::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("RegisterDebugConsoleCommands: no debug system\n");
+        return;
+    }
+    system->RegisterBatchExtension(&RunBatchFile);
+    for (const CommandRow& row : kCommands) {
+        if (!row.handler) continue;
+        const int32_t* t = row.types;
+        system->RegisterCommand(row.name, row.handler, t[0], t[1], t[2], t[3], t[4], t[5], t[6]);
+    }
+}
+
+bool RunBatchFile(const tpk::ut::Buffer<std::u16string>& words, const std::u16string&) {
+    if (words.Empty()) return false;
+    const std::u16string path = std::u16string(kBatchFolder) + words[0];
+    tpk::ut::Buffer<uint8_t> bytes;
+    bool read = false;
+    if (tpk::fs::ByteFileReader* reader = tpk::fs::CreateFileReader()) {
+        const tpk::fs::PathKey key(path);
+        read = reader->Start(&bytes, key.Text()) && reader->Poll(0) == 0;
+        delete reader;
+    }
+    if (!read) {
+        tpk::DebugPrint(u"file open error. (%ls)\n", path.c_str());
+        return false;
+    }
+    const std::u16string text = DecodeBatch(bytes);
+    xgs::debug::System* system = xgs::debug::System::GetInstance();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(u'\n', start);
+        if (end == std::u16string::npos) end = text.size();
+        const std::u16string line = TrimLine(std::u16string_view(text).substr(start, end - start));
+        start = end + 1;
+        if (line.empty()) continue;
+        if (!system || !system->ExecuteLine(line)) {
+            tpk::DebugPrint(u"バッチファイルの記述にエラーがあります。(%ls)\n", path.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace db {
+
+bool IgnoreCommand(const CommandArgs&) { return true; }
+
+mt::Matrix TestSceneBuilding(uint64_t& state, int32_t i, int32_t j) {
+    const float u1 = mt::RandomFloat(state);
+    const float u2 = mt::RandomFloat(state);
+    const float u3 = mt::RandomFloat(state);
+    const float u4 = mt::RandomFloat(state);
+    const float theta = -2.0f * kPi * u1;
+    const float h = (79.0f * u2 + 1.0f) / 2.0f;
+    const float w = 6.0f * u3 + 1.0f;
+    const float d = 6.0f * u4 + 1.0f;
+    const float c = std::cos(theta), s = std::sin(theta);
+    return Rows({w * c, 0.0f, -w * s, 0.0f}, {0.0f, h, 0.0f, 0.0f}, {d * s, 0.0f, d * c, 0.0f},
+                {(static_cast<float>(i) - 0.5f) * 20.0f, h, (static_cast<float>(j) - 0.5f) * 20.0f, 1.0f});
+}
+
+bool BuildTestScene(const CommandArgs&) {
+    xgs::game::System* scene = Scene();
+    if (!scene) return false;
+    scene->BeginScene();
+    xgs::game::SceneObject::InitParamBase grid;
+    scene->CreateGridTileObject(&mt::kIdentityMatrix, grid);
+    mt::Matrix spherePlace = mt::kIdentityMatrix;
+    spherePlace.SetRow(3, {0.0f, 10.0f, 40.0f, 1.0f});
+    xgs::game::SceneObject::InitParamBase sphere;
+    scene->CreateSphereObject(&spherePlace, sphere);
+    uint64_t& state = xgs::GlobalRandomSeed();
+    for (int32_t i = -10; i < 10; ++i) {
+        for (int32_t j = -10; j < 10; ++j) {
+            const mt::Matrix place = TestSceneBuilding(state, i, j);
+            xgs::game::SceneObject::InitParamBase record;
+            scene->CreateBuildingObject(&place, record);
+        }
+    }
+    return true;
+}
+
+bool BuildVehicleTestScene(const CommandArgs&) {
+    xgs::game::System* scene = Scene();
+    if (!scene) return false;
+    scene->BeginScene();
+    xgs::game::SceneObject::InitParamBase grid;
+    scene->CreateGridTileObject(&mt::kIdentityMatrix, grid);
+    const float ramps[3][2] = {{1.3089969f, 200.0f}, {1.0471976f, 280.0f}, {0.7853982f, 360.0f}};
+    for (const auto& ramp : ramps) {
+        const float c = std::cos(ramp[0]), s = std::sin(ramp[0]);
+        const mt::Matrix place =
+            Rows({40.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 40.0f * c, 40.0f * s, 0.0f}, {0.0f, -s, c, 0.0f},
+                 {ramp[1], 0.0f, 190.0f, 1.0f});
+        xgs::game::SceneObject::InitParamBase record;
+        scene->CreateBuildingObject(&place, record);
+    }
+    return true;
+}
+
+bool DropRigidBody(const CommandArgs& args) {
+    xgs::game::System* scene = Scene();
+    auto camera = ViewCamera(0);
+    if (!scene || !camera) return false;
+    const mt::Matrix& view = camera->GetWorld();
+    const mt::Vector up = view.GetRow(1);
+    mt::Vector point = mt::Vec3Add(view.GetRow(3), mt::Vec3Scale(view.GetRow(2), 10.0f));
+    for (int n = 0; n < 100; ++n) {
+        mt::Matrix place = view;
+        place.SetRow(3, {point.x, point.y, point.z, 1.0f});
+        xgs::game::SceneObject::InitParamBase record;
+        if (args[0].i != 0) scene->CreateSphereObject(&place, record);
+        else scene->CreateBoxObject(&place, record);
+        point = mt::Vec3Add(point, mt::Vec3Scale(up, 2.1f));
+    }
+    return true;
+}
+
+bool WorldTest(const CommandArgs&) {
+    xgs::game::System* scene = Scene();
+    if (!scene) return false;
+    xgs::game::SceneObject::InitParamBase record;
+    scene->CreateWorldTestObject(record);
+    return true;
+}
+
+bool MakeGround(const CommandArgs&) {
+    xgs::game::System* scene = Scene();
+    if (!scene) return false;
+    xgs::game::SceneObject::InitParamBase record;
+    scene->CreateGroundObject(&mt::kIdentityMatrix, record);
+    return true;
+}
+
+bool FreeCamera(const CommandArgs& args) {
+    const int32_t slot = args[0].i;
+    const int32_t pad = args[1].i;
+    if (slot >= 4 || pad >= 4) return false;
+    mt::Matrix start = mt::kIdentityMatrix;
+    if (auto camera = ViewCamera(0)) start = camera->GetWorld();
+    if (slot >= 0 && pad >= 0) CreateFreeViewCamera(start, slot, pad, true);
+    return true;
+}
+
+bool FreeCameraPause(const CommandArgs& args) {
+    auto camera = ViewCamera(static_cast<uint32_t>(args[0].i));
+    auto* free = dynamic_cast<FreeViewCamera*>(camera.Get());
+    if (!free) return false;
+    free->SetPaused(args[1].i != 0);
+    return true;
+}
+
+bool CameraSet(const CommandArgs& args) {
+    xgs::game::System* scene = Scene();
+    if (!scene) return false;
+    const uint32_t slot = static_cast<uint32_t>(args[0].i);
+    if (slot >= xgs::game::SceneCamera::kViewCount) return false;
+    scene->SortUpdateLists();
+    scene->ProcessRemovals();
+    scene->ActivatePending();
+    auto camera = ViewCamera(slot);
+    if (!camera) return false;
+    const bool angles = args.Count() == 7;
+    const float toRadians = kPi / 180.0f;
+    mt::Matrix place = angles ? Rotation(args[4].f * toRadians, args[5].f * toRadians, args[6].f * toRadians)
+                              : mt::kIdentityMatrix;
+    place.SetRow(3, {args[1].f, args[2].f, args[3].f, 1.0f});
+    camera->OnMessage(CameraMessage::FreeCameraPlace, &place);
+    return true;
+}
+
+}  // namespace db

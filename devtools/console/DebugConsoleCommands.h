@@ -1,0 +1,54 @@
+#pragma once
+// The game's developer console commands: the command table registered once
+// at the Application's developer-console step, the ".bat" batch-file runner
+// and the handler shared by commands that do nothing. Handlers live in
+// namespace db and run on the thread that executes the console line (the
+// main thread).
+#include <cstdint>
+#include <string>
+
+#include "base/handles/Buffer.h"
+#include "base/handles/SmartPtr.h"
+#include "base/math/Matrix.h"
+#include "framework/debug/DebugSystem.h"
+
+namespace xgs::game {
+class SceneObject;
+}
+
+// Binds ".bat" to RunBatchFile, then registers the command table in its
+// order. Needs the debug system; without one nothing is registered.
+void RegisterDebugConsoleCommands();
+
+// Runs the batch file "app:/bat/<first word>": its lines one by one through
+// the console, stopping at the first that fails. Accepts UTF-8 (mark
+// skipped), UTF-16 with either byte-order mark, else Shift-JIS text.
+bool RunBatchFile(const tpk::ut::Buffer<std::u16string>& words, const std::u16string& line);
+
+// The folder batch files are read from.
+inline constexpr const char16_t* kBatchFolder = u"app:/bat/";
+
+// The scene object most recently made by the spawning console commands
+// (empty at start; stale once the object is gone). Main thread.
+tpk::ut::WeakPtr<xgs::game::SceneObject>& CurrentObject();
+
+namespace db {
+
+// Succeeds without doing anything.
+bool IgnoreCommand(const xgs::debug::CommandArgs& args);
+
+// The test-scene and camera commands.
+bool BuildTestScene(const xgs::debug::CommandArgs& args);
+bool BuildVehicleTestScene(const xgs::debug::CommandArgs& args);
+bool DropRigidBody(const xgs::debug::CommandArgs& args);
+bool WorldTest(const xgs::debug::CommandArgs& args);
+bool MakeGround(const xgs::debug::CommandArgs& args);
+bool FreeCamera(const xgs::debug::CommandArgs& args);
+bool FreeCameraPause(const xgs::debug::CommandArgs& args);
+bool CameraSet(const xgs::debug::CommandArgs& args);
+
+// The world matrix of building (i, j) of the test scene's 20 x 20 grid from
+// four consecutive draws of the random state (which advances by four).
+tpk::mt::Matrix TestSceneBuilding(uint64_t& state, int32_t i, int32_t j);
+
+}  // namespace db

@@ -1,0 +1,89 @@
+#include "devtools/console/DevToolsStartup.h"
+
+#include <cstring>
+
+#include "animation_physics/visibility/StartScene.h"
+#include "base/handles/SmartPtr.h"
+#include "base/text/DebugPrint.h"
+#include "base/text/TextConvert.h"
+#include "devtools/console/ConsoleOverlay.h"
+#include "devtools/console/DebugConsoleCommands.h"
+#include "framework/app/Application.h"
+#include "framework/debug/DebugSystem.h"
+#include "framework/window/WindowThread.h"
+#include "platform/window/Window.h"
+
+namespace devtools {
+
+namespace {
+
+std::u16string g_startupBatch;
+tpk::TraceSinkEntry g_previousSink;
+
+void OnWindowEvent(const pal::window::Event& event) {
+    if (ConsoleOverlay* overlay = GetConsoleOverlay()) overlay->QueueEvent(event);
+}
+
+// Every trace line also goes to the console's log.
+void ConsoleTraceSink(void*, const std::string& line) {
+    // VEXARA_TRACE=1 still prints every line; an earlier sink keeps its lines.
+    if (g_previousSink.sink) g_previousSink.sink(g_previousSink.user, line);
+    ConsoleOverlay* overlay = GetConsoleOverlay();
+    if (!overlay) return;
+    std::string text = line;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    overlay->AppendLogLine(tpk::ut::ch::Utf8ToUtf16(text));
+}
+
+bool CreateDeveloperConsole() {
+    RegisterDebugConsoleCommands();
+    xgs::debug::System* system = xgs::debug::System::GetInstance();
+    if (!system) return true;
+    system->AddModule(tpk::ut::MakeShared<ConsoleOverlay>());
+    g_previousSink = tpk::SetTraceSink(&ConsoleTraceSink, nullptr);
+    xgs::platform::WindowThread::SetHook(&OnWindowEvent);
+    return true;
+}
+
+void DrawConsole() {
+    if (ConsoleOverlay* overlay = GetConsoleOverlay()) overlay->DrawOverlay();
+}
+
+}  // namespace
+
+std::u16string FindStartupBatch(int argc, const char* const* argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], kBatchSwitch) == 0) {
+            const char* name = argv[i + 1];
+            return tpk::ut::ch::Utf8ToUtf16(std::string_view(name, std::strlen(name)));
+        }
+    }
+    return {};
+}
+
+bool StartGameFlow() {
+    xgs::umbra::BeginStartScene();
+    if (g_startupBatch.empty()) return true;
+    xgs::debug::System* system = xgs::debug::System::GetInstance();
+    if (!system || !system->ExecuteLine(g_startupBatch))
+        tpk::DebugPrint(u"devtools: the start-up batch %ls failed\n", g_startupBatch.c_str());
+    return true;
+}
+
+void Install(int argc, const char* const* argv) {
+    g_startupBatch = FindStartupBatch(argc, argv);
+    xgs::Application::ManagerHooks hooks;
+    hooks.create = &CreateDeveloperConsole;
+    hooks.drawOverlay = &DrawConsole;
+    xgs::Application::SetManagerHooks("developer console commands", hooks);
+    xgs::Application::SetGameFlowStart(&StartGameFlow);
+}
+
+void Uninstall() {
+    xgs::platform::WindowThread::SetHook(nullptr);
+    if (GetConsoleOverlay()) tpk::SetTraceSink(g_previousSink.sink, g_previousSink.user);
+    xgs::Application::SetManagerHooks("developer console commands", {});
+    g_startupBatch.clear();
+}
+
+}  // namespace devtools

@@ -1,0 +1,54 @@
+#include "tools/sampledata/DevToolsData.h"
+
+#include "tools/datakit/dds/DdsWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+
+namespace sampledata {
+
+namespace {
+
+constexpr uint32_t kGridSize = 64;
+constexpr uint32_t kHeaderBytes = 128;
+
+}  // namespace
+
+std::string TestSceneBatch() {
+    return "REM The test scene: the grid, a lit sphere and a city of 400 blocks,\r\n"
+           "REM seen by the free camera from the south edge, with bodies dropping.\r\n"
+           "build_test_scene\r\n"
+           "free_camera 0 0\r\n"
+           "camera_set 0 0 70 -300 12 0 0\r\n"
+           "drop_rigidbody 1\r\n"
+           "REM The free camera pauses the scene; run it.\r\n"
+           "free_camera_pause 0 0\r\n";
+}
+
+std::vector<uint8_t> GridTileTexture() {
+    datakit::DdsSpec spec;
+    spec.width = kGridSize;
+    spec.height = kGridSize;
+    std::vector<uint8_t> bytes = datakit::WriteDds(spec);
+    for (uint32_t y = 0; y < kGridSize; ++y) {
+        for (uint32_t x = 0; x < kGridSize; ++x) {
+            const bool line = x < 2 || y < 2 || x >= kGridSize - 2 || y >= kGridSize - 2;
+            const bool half = x == kGridSize / 2 || y == kGridSize / 2;
+            const uint8_t level = line ? 60 : half ? 150 : 225;
+            uint8_t* pixel = &bytes[kHeaderBytes + 4 * (y * kGridSize + x)];
+            pixel[0] = level;
+            pixel[1] = level;
+            pixel[2] = level;
+            pixel[3] = 255;
+        }
+    }
+    return bytes;
+}
+
+std::vector<datakit::CpkFileSpec> DevToolsEntries() {
+    const std::string batch = TestSceneBatch();
+    return {
+        ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
+        ArchiveEntry("bat", "test_scene.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+    };
+}
+
+}  // namespace sampledata

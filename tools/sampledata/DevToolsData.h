@@ -1,0 +1,22 @@
+#pragma once
+// The developer tools' sample data: the grid texture of the test scene's
+// ground ("debug/gridtile.dds") and the batch files of "bat/", among them
+// "test_scene.bat", which builds the test scene, puts the free camera where
+// it sees the city and drops bodies in front of it. Pure functions; any
+// thread.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/cpk/CpkWriter.h"
+
+namespace sampledata {
+
+// The text of "bat/test_scene.bat".
+std::string TestSceneBatch();
+// A 64 x 64 RGBA texture: light tiles with darker border lines.
+std::vector<uint8_t> GridTileTexture();
+
+std::vector<datakit::CpkFileSpec> DevToolsEntries();
+
+}  // namespace sampledata

@@ -1,11 +1,13 @@
 #pragma once
-// What the physics Parts ask of the game objects, the team manager, the map
+// What the physics code asks of the game objects, the team manager, the map
 // objects and the online session, which all live in layers above this one
 // and do not exist yet. The base answers as a world without them would: no
 // object is a game or map object, nobody has a team or is dead, every
 // relation is neutral, and the game is offline. Those layers register their
 // own link at start-up. Main thread; the registered link outlives its users.
 #include <cstdint>
+
+#include "base/math/Vector.h"
 
 namespace pal::physics {
 class RigidBody;
@@ -17,6 +19,26 @@ class SceneObject;
 struct DamageInfo;
 
 namespace xgs::havok {
+
+// A sound preset as the capture probe plays it (the sound system fills and
+// plays it; cue -1 is no sound).
+struct SePreset {
+    uint8_t valid = 0;
+    const void* bank = nullptr;
+    int32_t cue = -1;
+    float pitch = 1.0f;
+    float volume = 1.0f;
+    tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
+    float interiorDistance = 1.0f;
+    float range = 1000.0f;
+    float cullFactor = 4.0f;
+};
+
+// An aim point an object offers to others (the attack-target manager's
+// record): its world position, kept up to date by its owner.
+struct AttackTarget {
+    tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
+};
 
 class GameObjectLink {
 public:
@@ -32,6 +54,14 @@ public:
     virtual bool IsPlayer(const game::SceneObject*) const { return false; }
     // The capture mode a captured object recorded (0: not captured).
     virtual int32_t GetCaptureMode(const game::SceneObject*) const { return 0; }
+    // A copy that mirrors an object owned by another machine.
+    virtual bool IsRemote(const game::SceneObject*) const { return false; }
+    // A new aim point registered for the owner (null: none can be made);
+    // the manager owns it.
+    virtual AttackTarget* AddAttackTarget(game::SceneObject* owner) {
+        (void)owner;
+        return nullptr;
+    }
     // The team manager's relation of team `from` towards team `to` (2 hostile).
     virtual int32_t GetTeamRelation(int32_t from, int32_t to) const {
         (void)from;
@@ -45,6 +75,12 @@ public:
     virtual bool IsBrokenByDamage(const game::SceneObject*, const DamageInfo&) const { return false; }
     // The dead test of the map object's network part.
     virtual bool IsNetworkDead(const game::SceneObject*) const { return false; }
+
+    // The sound system.
+    virtual void PlaySe3D(const SePreset& preset, const tpk::mt::Vector& position) {
+        (void)preset;
+        (void)position;
+    }
 
     // The online session.
     virtual bool IsOnlineMode() const { return false; }

@@ -1,5 +1,5 @@
 #pragma once
-// What the physics Parts share: the counted handle to physics objects, the
+// What the physics code shares: the counted handle to physics objects, the
 // keys of the owner properties that bodies and phantoms carry, and the
 // conversions between the base maths and the physics layer's values. Plain
 // values and functions; any thread on its own values. World units, radians.

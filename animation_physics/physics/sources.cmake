@@ -13,5 +13,8 @@ target_sources(animation_physics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CharacterControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CharacterControl_Cling.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlyingCharacterControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ContactDamage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhantomProbe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CreatureRoutines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsServicesImpl.cpp
 )

@@ -222,12 +222,12 @@ private:
         return c;
     }
 
-    // Names are null or a raw array with its terminating zero.
+    // Names are null or a raw array with its terminating zero; the parser
+    // leaves an address it does not know as it is, and the importer reads it.
     bool CheckName(const void* pointer) const {
         if (!pointer) return true;
         const Chunk* c = Find(pointer);
-        if (!c) return true;  // the parser turns an unknown address into null
-        if (c->header.dna >= 0) return false;
+        if (!c || c->header.dna >= 0) return false;
         return std::memchr(m_data + c->offset, 0, static_cast<size_t>(c->header.length)) != nullptr;
     }
 

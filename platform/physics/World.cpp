@@ -256,7 +256,7 @@ constexpr int kCountShift = 8;
 constexpr uintptr_t kCountMax = 0xFFFF;
 
 float SeparatingVelocity(const btCollisionObject* a, const btCollisionObject* b, const btManifoldPoint& p) {
-    auto velocity = [&p](const btCollisionObject* o, const btVector3& at) {
+    auto velocity = [](const btCollisionObject* o, const btVector3& at) {
         const btRigidBody* body = btRigidBody::upcast(o);
         return body ? body->getVelocityInLocalPoint(at - body->getCenterOfMassPosition()) : btVector3(0, 0, 0);
     };

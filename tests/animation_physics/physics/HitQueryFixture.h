@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "animation_physics/physics/CollisionFilter.h"
@@ -35,23 +38,77 @@ public:
     };
     explicit Target(InitParam& param) : SceneObject(param) {}
     bool OnMessage(uint32_t code, void* data) override {
-        if (code != DamageInfo::kMessage) return false;
+        codes.push_back(code);
+        if (code == 0x80000005u) return acceptCapture;  // a capture request
+        if (code == 0x80000006u) lastPull = *static_cast<const tpk::mt::Matrix*>(data);
+        if (code != DamageInfo::kMessage) return true;
         auto* record = static_cast<DamageInfo*>(data);
         received.push_back({record->amount, record->parts.Count(), record->kind});
         record->Result() |= result;
         return true;
     }
     std::vector<Received> received;
+    std::vector<uint32_t> codes;
+    tpk::mt::Matrix lastPull = tpk::mt::kIdentityMatrix;
+    bool acceptCapture = false;
     uint8_t result = 0;
     int32_t team = 0;
 };
 
-// Teams 0 and 1 are hostile to each other.
+// The game as the physics code sees it: Targets are game objects with their
+// team (0 and 1 are hostile to each other) unless listed as map objects;
+// the sets and maps below switch the other answers per object.
 class TwoTeams : public xgs::havok::GameObjectLink {
 public:
+    using Object = const xgs::game::SceneObject*;
+    bool IsGameObject(Object o) const override { return o && !mapKinds.count(o); }
+    int32_t GetTeam(Object o) const override {
+        const auto* t = dynamic_cast<const Target*>(o);
+        return t ? t->team : kNoTeam;
+    }
+    bool IsDead(Object o) const override { return dead.count(o) != 0; }
+    bool IsPlayer(Object o) const override { return players.count(o) != 0; }
+    int32_t GetCaptureMode(Object o) const override {
+        auto it = captureModes.find(o);
+        return it == captureModes.end() ? 0 : it->second;
+    }
+    bool IsRemote(Object o) const override { return remote.count(o) != 0; }
     int32_t GetTeamRelation(int32_t from, int32_t to) const override {
         return from != to && from >= 0 && to >= 0 ? kHostile : 0;
     }
+    bool IsMapObject(Object o) const override { return mapKinds.count(o) != 0; }
+    int32_t GetCrashHolderType(Object o) const override {
+        auto it = mapKinds.find(o);
+        return it == mapKinds.end() ? 0 : it->second;
+    }
+    bool IsBrokenByDamage(Object, const DamageInfo&) const override { return true; }
+    bool IsNetworkDead(Object o) const override { return networkDead.count(o) != 0; }
+    int32_t GetObjectKey(Object o) const override {
+        for (const auto& [key, object] : keys)
+            if (object == o) return key;
+        return -1;
+    }
+    xgs::game::SceneObject* FindObjectByKey(int32_t key) const override {
+        auto it = keys.find(key);
+        return it == keys.end() ? nullptr : it->second;
+    }
+    pal::physics::RigidBody* FindBodyByKey(Object, int32_t part) const override {
+        auto it = parts.find(part);
+        return it == parts.end() ? nullptr : it->second;
+    }
+    void PlaySe3D(const xgs::havok::SePreset& preset, const tpk::mt::Vector&) override { played.push_back(preset.cue); }
+    xgs::havok::AttackTarget* AddAttackTarget(xgs::game::SceneObject*) override {
+        targets.push_back(std::make_unique<xgs::havok::AttackTarget>());
+        return targets.back().get();
+    }
+
+    std::map<Object, int32_t> mapKinds;
+    std::set<Object> dead, players, remote, networkDead;
+    std::map<Object, int32_t> captureModes;
+    std::map<int32_t, xgs::game::SceneObject*> keys;
+    std::map<int32_t, pal::physics::RigidBody*> parts;
+    std::vector<int32_t> played;
+    std::vector<std::unique_ptr<xgs::havok::AttackTarget>> targets;
 };
 
 class HitQueryFixture : public ::testing::Test {

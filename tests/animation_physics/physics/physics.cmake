@@ -7,4 +7,7 @@ vexara_add_test(test_animation_physics_physics PREFIX animation_physics
     ${CMAKE_CURRENT_LIST_DIR}/HitQueryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HitVolumeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CharacterControlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ContactDamageTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PhantomProbeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CreatureRoutinesTest.cpp
   LIBS animation_physics datakit)

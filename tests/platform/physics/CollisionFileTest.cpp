@@ -299,6 +299,12 @@ TEST_F(CollisionFileTest, DamagedFilesAreRefusedWithTheirReason) {
              std::memset(&b[n.header + 24], 'x', static_cast<size_t>(n.length));
          },
          "name without its end"},
+        {"a shape name pointing nowhere", false,
+         [](std::vector<uint8_t>& b, const ChunkInfo&, size_t) {
+             const uint64_t nowhere = 0xFFFFFFEDu;
+             std::memcpy(&b[12 + 24], &nowhere, 8);  // the first shape's name
+         },
+         "shape name without its end"},
         {"a parser marker in a name", false,
          [](std::vector<uint8_t>& b, const ChunkInfo& n, size_t) { std::memcpy(&b[n.header + 24], "REND", 4); },
          "parser marker"},

@@ -8,6 +8,7 @@
 #include "audio_media/sound/AudioStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
+#include "game/bullets/BulletMtSystem.h"
 #include "game/objects/GameObjectStartup.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
@@ -26,7 +27,9 @@ int main(int argc, char** argv) {
     xgs::havok::InstallPhysicsServices();
     audio::InstallApplicationHooks();
     InstallGameObjects();
+    InstallBulletSystem();
     const int result = xgs::RunProgram(argc, argv);
+    UninstallBulletSystem();
     UninstallGameObjects();
     xgs::havok::UninstallPhysicsServices();
     return result;

@@ -51,6 +51,11 @@ const Application::ManagerHooks* FindManager(const char* row) {
     return nullptr;
 }
 
+// The scene-end work of a registered manager's row, if it has any.
+void RunSceneEnd(const char* row) {
+    if (const Application::ManagerHooks* manager = FindManager(row); manager && manager->sceneEnd) manager->sceneEnd();
+}
+
 xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
 
 bool HasDisplay() {
@@ -557,7 +562,7 @@ void Application::OnSceneEnd() {
     StopVibration();
     // Map and talk managers' scene end: not built yet.
     if (const AudioHooks* audio = GetAudioHooks(); audio && audio->sceneEnd) audio->sceneEnd();
-    // Freeing the bullet system's per-frame buffers: not built yet.
+    RunSceneEnd("BulletMtSystem");
 }
 
 void Application::OnWorldStepBegin(const game::UpdateContext&) {
@@ -573,7 +578,11 @@ void Application::OnWorldStepEnd(const game::UpdateContext&) {
 void Application::OnPhysicsStepBegin(const game::UpdateContext& context) {
     // Bullets first: their ray casts run on the physics workers; then the
     // animation workers. Each returns once its workers are done.
-    if (g_bulletStep) g_bulletStep(context);
+    if (g_bulletStep) {
+        game::System* scene = game::System::GetInstance();
+        game::ProfileScope scope(scene ? scene->GetProfileSink() : nullptr, "Application::BulletMTSystem");
+        g_bulletStep(context);
+    }
     if (g_animationStep) g_animationStep(context);
 }
 

@@ -58,6 +58,9 @@ public:
         bool (*create)() = nullptr;
         void (*destroy)() = nullptr;
         const char* failure = nullptr;
+        // Called at the end of every scene, at the row's place in the
+        // scene-end order, when the manager has one.
+        void (*sceneEnd)() = nullptr;
     };
     // Empty hooks remove the registration. A row name no start-up or shutdown
     // row carries is refused with a trace line.

@@ -1,10 +1,14 @@
 // Entry point of the game program: the crash handler, a close on SIGINT and
-// SIGTERM, the higher layers' managers registered with the application,
-// then the framework's program shell.
+// SIGTERM, the layers above the framework plugged into its set-up and
+// start-up order (and the first scene in place of the game flow), then the
+// framework's program shell.
 #include <csignal>
 
+#include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "animation_physics/animation/CASMtCalculate.h"
 #include "animation_physics/physics/PhysicsServicesImpl.h"
+#include "animation_physics/visibility/SceneViewRenderer.h"
+#include "animation_physics/visibility/StartScene.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
@@ -26,11 +30,15 @@ int main(int argc, char** argv) {
     xgl::anm::InstallAnimationWorkers();
     xgs::havok::InstallPhysicsServices();
     audio::InstallApplicationHooks();
+    xgs::umbra::Install();
+    xgs::umbra::InstallStartScene();
+    xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
     InstallBulletSystem();
     const int result = xgs::RunProgram(argc, argv);
     UninstallBulletSystem();
     UninstallGameObjects();
+    xgl::anm::AudioSoundPresetPlayer::Uninstall();
     xgs::havok::UninstallPhysicsServices();
     return result;
 }

@@ -56,7 +56,7 @@ const std::vector<xgl::ren::SpotLight>& SpotLights() {
 }
 
 void LightingCommand(void* device, xgl::gs::CommandRing::Reader&) {
-    auto& context = static_cast<xgl::gs::Context&>(static_cast<Device*>(device)->GetRenderContext());
+    auto& context = *xgl::gs::Device::ContextOf(device);
     // No mask texture bound: the volumes cost their full rasterisation and
     // add nothing.
     static const xgl::gs::TextureBase kNoMask;

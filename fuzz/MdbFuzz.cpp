@@ -1,9 +1,8 @@
 // Loads arbitrary bytes as an MDB0 model on the null GPU device, with real
-// material templates in a temporary folder, then builds an instance and
-// updates its nodes and bounds, so that any read outside the input, any
-// out-of-range node link or any write past the bone staging shows up. With
-// VEXARA_FUZZ_SEED_DIR set, the start writes a valid skinned model there to
-// serve as the first corpus entry.
+// material templates in a temporary folder (removed at exit), then builds an
+// instance and updates its nodes and bounds, so that any read outside the
+// input, any out-of-range node link or any write past the bone staging shows
+// up. The null device's call log is emptied after every input.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "graphics/model/ModelInstance.h"
 #include "graphics/model/ModelLibrary.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/gpu/NullGpu.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -45,38 +45,22 @@ bool SetUp() {
     converter->AddReplacement(u"\\", u"/");
     converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(root.string() + "/"));
     tpm::SetupModelLibrary();
-    datakit::MdbSpec spec;
-    {
-        spec.names = {u"Root", u"Body"};
-        spec.nodes.resize(3);
-        spec.nodes[1].parent = 0;
-        spec.nodes[2].parent = 1;
-        datakit::LinkMdbNodes(spec.nodes);
-        spec.meshes.push_back(datakit::MdbMeshSpec{});
-        spec.meshes[0].subMeshes[0].skinned = 1;
-        spec.meshes[0].subMeshes[0].variant = 1;
-        spec.meshes[0].subMeshes[0].material = 0;
-        datakit::MdbMaterialSpec material;
-        material.name = 1;
-        material.templateName = u"lit";
-        material.params.push_back({{1, 1, 1, 1}, "color", 3});
-        spec.materials.push_back(material);
-        spec.materials.push_back(datakit::MdbMaterialSpec{});  // no template: the default material
-        spec.textures.push_back({1, u"skin.dds"});
-    }
+    const datakit::MdbSpec spec = datakit::SkinnedMdbSpec();
     const std::vector<uint8_t> seed = datakit::WriteMdb(spec);
-    if (const char* seeds = std::getenv("VEXARA_FUZZ_SEED_DIR"))
-        WriteFile(std::filesystem::path(seeds) / "skinned.mdb", seed);
     // One load makes the device's static caches before the exit handler is
     // registered, so the handler's shutdown runs while they still exist; the
     // model is kept so that its material programs stay cached and inputs do
     // not read and build them again.
     static tpk::ut::SmartPtr<tpm::res::ModelResource> s_kept = tpk::ut::MakeShared<tpm::res::ModelResource>();
     s_kept->Load(&xgl::gs::Device::Get(), tpm::GetRenderSystemResource().Get(), seed.data(), seed.size(), nullptr);
+    static std::filesystem::path s_root = root;
     std::atexit([] {
         s_kept.Reset();
         tpm::SetRenderSystemResource({});
         xgl::gs::Device::Get().Shutdown();
+        tpk::fs::IoPathConverter::DestroyInstance();
+        std::error_code ignored;
+        std::filesystem::remove_all(s_root, ignored);
     });
     return true;
 }
@@ -105,5 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     // Releases queued on the main thread run on the render thread.
     xgl::gs::Device::Get().WaitIdle();
+    // The log of every call would otherwise grow for the whole run.
+    if (pal::gpu::null::Control* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice()))
+        null->ClearCallLog();
     return 0;
 }

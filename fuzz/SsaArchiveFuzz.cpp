@@ -1,8 +1,12 @@
 // One stream-archive pass over arbitrary bytes, read from memory, and the
-// random-access open of the same bytes.
+// random-access open of the same bytes, whose converted directory is then
+// searched by every entry name through the name table.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
+#include "base/data/Tpo.h"
 #include "base/fs/SsaArchive.h"
 
 namespace {
@@ -28,6 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.Read(u"fuzz.rab");
     tpk::fs::RandomAccessArchive archive;
     archive.SetFileFactory([=] { return tpk::fs::CreateMemorySsaFile(data, size); });
-    archive.Opne(u"fuzz.rab");
+    if (!archive.Opne(u"fuzz.rab")) return 0;
+    const auto& stored = archive.GetHeaderBlock();
+    std::vector<uint8_t> block(stored.Data(), stored.Data() + stored.Count());
+    if (!tpk::fs::ssa::SwapEndian(block.data(), block.size())) return 0;
+    tpk::fs::SsaHeader header;
+    std::memcpy(&header, block.data(), sizeof(header));
+    for (uint32_t i = 0; i < header.entryCount; ++i)
+        tpk::SsaFindIndex(block.data(), tpk::fs::ssa::EntryName(block.data(), header, i));
     return 0;
 }

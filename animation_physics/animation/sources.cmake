@@ -7,6 +7,7 @@ target_sources(animation_physics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CasEvents.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CASMtCalculate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoundPresetPlayer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AudioSoundPresetPlayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnimationController.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AsyncFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RandomAnimationController.cpp

@@ -5,11 +5,6 @@
 
 namespace xgs::havok {
 
-namespace {
-
-void ForwardTrace(const char* line) { tpk::DebugPrint("%s", line); }
-
-}  // namespace
 
 System::LoaderGuard::LoaderGuard(System& system) : m_system(system) {
     m_system.m_loaderLock.Enter();
@@ -32,7 +27,6 @@ System::~System() {
 }
 
 bool System::Initialize() {
-    pal::physics::SetTraceHook(&ForwardTrace);
     m_running = true;
     if (m_callback) m_callback->OnStarted();
     return true;

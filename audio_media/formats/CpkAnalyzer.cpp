@@ -482,7 +482,9 @@ bool CpkAnalyzer::BuildIdAccessTable(void* memory, size_t size, int interval) {
 
 bool CpkAnalyzer::ReadEntry(const CpkFileInfo& info, uint8_t* dst, size_t capacity, size_t* loaded) const {
     *loaded = 0;
-    if (!Ready() || !dst) return false;
+    // An empty entry needs no destination (an empty vector offers none).
+    if (!Ready() || (!dst && info.storedSize != 0)) return false;
+    if (info.storedSize == 0 && info.extractSize == 0) return true;
     const bool compressed = info.IsCompressed();
     if (compressed && (capacity < info.extractSize || capacity < info.storedSize)) {
         FormatTrace("E2008090511:Buffer size is insufficient to decompress data.");
@@ -527,8 +529,7 @@ bool CpkAnalyzer::ReadEntry(const CpkFileInfo& info, std::vector<uint8_t>* out) 
     if (!Ready()) return false;
     // The sizes come from the archive: before allocating, make sure the stored
     // bytes really exist in the source and that the extract size is one the
-    // compressed stream could produce (each stored byte expands to at most
-    // 256 bytes after the raw prefix), so a corrupt table cannot make us
+    // compressed stream could produce, so a corrupt table cannot make us
     // allocate gigabytes.
     if (info.storedSize > 0) {
         uint8_t last = 0;
@@ -541,7 +542,7 @@ bool CpkAnalyzer::ReadEntry(const CpkFileInfo& info, std::vector<uint8_t>* out) 
             return false;
         }
     }
-    if (info.IsCompressed() && static_cast<uint64_t>(info.extractSize) > uint64_t(info.storedSize) * 256 + 256) {
+    if (info.IsCompressed() && info.extractSize > MaxExtractSize(info.storedSize)) {
         FormatTrace("E2008090501:Failed to get compressed data size.");
         return false;
     }

@@ -112,6 +112,11 @@ public:
     bool ReadEntry(const CpkFileInfo& info, uint8_t* dst, size_t capacity, size_t* loaded) const;
     // Convenience: reads the entry into a vector sized to its extract size.
     bool ReadEntry(const CpkFileInfo& info, std::vector<uint8_t>* out) const;
+    // The most a compressed entry of `storedSize` bytes can expand to (each
+    // stored byte to at most 256 bytes, plus the raw prefix). An extract size
+    // above it is a damaged or lying table, to be refused before any buffer
+    // is sized from it.
+    static uint64_t MaxExtractSize(uint64_t storedSize) { return storedSize * 256 + 256; }
 
 private:
     struct Chunk {

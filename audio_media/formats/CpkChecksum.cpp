@@ -28,7 +28,11 @@ int CpkComparePath(const char* path, const char* directory, const char* name) {
             if (a != b) return a < b ? -1 : 1;
         }
     }
-    return *path ? 1 : 0;
+    // The entry's terminating zero compares like any other character, as the
+    // path's does inside the loop: a longer path then sorts by the sign of
+    // its next byte ("a" + 0xB1 before "a"), which keeps this an order.
+    const int a = CpkFoldChar(*path);
+    return a < 0 ? -1 : a > 0 ? 1 : 0;
 }
 
 namespace {

@@ -19,9 +19,11 @@ inline uint32_t CpkFileChecksum(const uint8_t* data, size_t size) {
 
 // Compares a wanted path with an entry's directory and name the way the
 // archive sorts them: a-z fold to upper case, '\' to '/', signed 8-bit
-// order; one leading separator of the path and one leading '/' of the
-// directory are skipped; an empty directory means the path is the name.
-// 0 when equal, negative when the path sorts first, positive otherwise.
+// order with the terminating zero compared as a character (so a byte of 0x80
+// or more after a common prefix sorts before the prefix's end); one leading
+// separator of the path and one leading '/' of the directory are skipped; an
+// empty directory means the path is the name. 0 when equal, negative when the
+// path sorts first, positive otherwise. The archive writer sorts with it.
 int CpkComparePath(const char* path, const char* directory, const char* name);
 
 // Rounds a size or position up to a multiple of `align` (0 and 1: as is).

@@ -1,8 +1,9 @@
 #pragma once
-// Trace hook of the packed-data readers. This library sits below the base
-// library, so it cannot call the engine's trace sink itself: the file kit
-// registers one at start-up (null keeps the readers quiet). Lines are
-// printf-formatted here and handed over without a trailing newline.
+// Trace hook of the packed-data readers. This library sits below the platform
+// layers and the base library, so it cannot call the engine's trace sink
+// itself: the base library registers one at start-up (null keeps the readers
+// quiet). Lines are printf-formatted here and handed over without a trailing
+// newline.
 // SetFormatTrace is meant for start-up; FormatTrace may run on any thread.
 
 namespace audio {

@@ -4,7 +4,6 @@
 #include "audio_media/sound/AcbResourceHolder.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/SoundController.h"
-#include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/app/AudioHooks.h"
 #include "framework/app/ManagerJournal.h"
@@ -14,10 +13,7 @@ namespace audio {
 
 namespace {
 
-void ForwardKitTrace(const char* line) { tpk::DebugPrint("%s\n", line); }
-
 bool CreateMoviePlayer() {
-    pal::movie::SetTraceHook(&ForwardKitTrace);
     if (!MoviePlayer::CreateInstance()) return false;
     xgs::NoteManager(true, "MoviePlayer");
     return true;
@@ -26,12 +22,10 @@ bool CreateMoviePlayer() {
 void DeleteMoviePlayer() {
     if (!MoviePlayer::GetInstance()) return;
     MoviePlayer::DestroyInstance();
-    pal::movie::SetTraceHook(nullptr);
     xgs::NoteManager(false, "MoviePlayer");
 }
 
 bool CreateAudioSystem() {
-    pal::soundkit::SetTraceHook(&ForwardKitTrace);
     if (!System::CreateInstance()) return false;
     xgs::NoteManager(true, "audio::System");
     return true;
@@ -78,7 +72,6 @@ void DeleteSoundController() {
 void DeleteAudioSystem() {
     if (!System::GetInstance()) return;
     System::DestroyInstance();
-    pal::soundkit::SetTraceHook(nullptr);
     xgs::NoteManager(false, "audio::System");
 }
 

@@ -271,23 +271,28 @@ SoundBankRegistry& SoundBankRegistry::Instance() {
 }
 
 SoundBankRegistry::Impl& SoundBankRegistry::Self() {
-    if (!m_impl) m_impl = new Impl();
-    return *m_impl;
+    Impl* impl = m_impl.load(std::memory_order_acquire);
+    if (impl) return *impl;
+    // Two threads loading their first banks at once must share one registry,
+    // or each would load the file and keep its own count.
+    auto fresh = std::make_unique<Impl>();
+    if (m_impl.compare_exchange_strong(impl, fresh.get(), std::memory_order_acq_rel)) return *fresh.release();
+    return *impl;
 }
 
 SoundBankRegistry::~SoundBankRegistry() {
-    if (!m_impl) return;
+    Impl* impl = m_impl.exchange(nullptr);
+    if (!impl) return;
     {
-        std::lock_guard<std::recursive_mutex> guard(m_impl->bankListLock);
-        for (auto& [key, entry] : m_impl->entries) {
+        std::lock_guard<std::recursive_mutex> guard(impl->bankListLock);
+        for (auto& [key, entry] : impl->entries) {
             if (entry.count != 0) {
                 tpk::DebugPrint(u"audio::SoundBank::Release(error ref count : %d %ls)\n", entry.count,
                                 key.Text().c_str());
             }
         }
     }
-    delete m_impl;
-    m_impl = nullptr;
+    delete impl;
 }
 
 SoundBankData* SoundBankRegistry::Find(const tpk::fs::PathKey& key) {

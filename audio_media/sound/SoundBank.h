@@ -15,6 +15,7 @@
 // resource loader's thread (the registry's locks serialise them); plays,
 // stops and fades run on the main thread; playback handles may be dropped on
 // any thread.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -193,7 +194,8 @@ private:
     SoundBankRegistry() = default;
     struct Impl;
     Impl& Self();
-    Impl* m_impl = nullptr;
+    // Made on first use by whichever thread comes first; the others take it.
+    std::atomic<Impl*> m_impl{nullptr};
 };
 
 }  // namespace audio

@@ -5,14 +5,16 @@
 
 #include "base/fs/Cmpl.h"
 #include "base/text/DebugPrint.h"
+#include "platform/filekit/FileKit.h"
 
 namespace tpk::fs {
 
 namespace {
 std::atomic<FileReaderFactory> g_readerFactory{&CreateDefaultFileReader};
 
-// One transfer moves at most this many bytes.
-constexpr int64_t kMaxFileSize = 0xFFFFFFFFll;
+// The file kit's limit of one load, for loose files as for archived ones: a
+// file above it could not be read anyway, and its buffer is never made.
+constexpr int64_t kMaxFileSize = pal::filekit::kMaxLoadSize;
 }  // namespace
 
 namespace detail {
@@ -49,8 +51,10 @@ bool ThreadedFileReader::OpenForRead(int64_t* size) {
         Fail(u"FileReader::Read(open error:%ls)\n");
         return false;
     }
+    // The size is what the file layer vouches for: a loose file's own size, or
+    // an archive entry's claim that the file kit has checked against the
+    // archive. An unknown size must not turn into a huge allocation.
     *size = m_io.GetSize();
-    // An unknown size must not turn into a huge allocation.
     if (*size < 0 || *size > kMaxFileSize) {
         Fail(u"FileReader::Read(size error:%ls)\n");
         return false;

@@ -26,8 +26,6 @@ void IgnoreKitMessage(const char*, uint32_t, uint32_t) {}
 void* KitAllocate(void*, uint32_t size) { return std::malloc(size); }
 void KitFree(void*, void* memory) { std::free(memory); }
 
-void KitTrace(const char* line) { DebugPrint("%s\n", line); }
-
 // Kit paths are code page 932; the host's file names are UTF-8.
 std::string KitNameToHost(const char* path) { return text::Utf16ToUtf8(ut::ch::ShiftJisToUtf16(path)); }
 
@@ -67,7 +65,6 @@ void FileSystem::Initialize(const FileSystemExtraConfig* extra) {
     m_binderUseCount = 0;
     kit::SetErrorCallback(&IgnoreKitMessage);
     kit::SetAllocator(&KitAllocate, &KitFree, nullptr);
-    kit::SetTraceCallback(&KitTrace);
     kit::SetNameConverter(&KitNameToHost);
 
     kit::Config config;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "base/data/ByteOrder.h"
 #include "base/fs/Cmpl.h"
@@ -17,31 +18,61 @@ constexpr FileHeaderId kSsaId = {MakeMagic('S', 'S', 'A', 0), kSsaVersion};
 // 8 x 18 bytes from 17 stored bytes, so no entry expands by more than this.
 constexpr uint64_t kMaxExpansionRatio = 9;
 
-uint32_t Load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
+// A byte range [begin, end) of the header block.
+struct Span {
+    uint64_t begin = 0;
+    uint64_t end = 0;
+};
+
+bool Overlap(const Span& a, const Span& b) {
+    return a.begin < a.end && b.begin < b.end && a.begin < b.end && b.begin < a.end;
 }
 
-// True when a zero-ended UTF-16 string starts at an even offset inside the
-// block and ends inside it.
-bool StringInside(const uint8_t* block, size_t size, int64_t offset) {
-    if (offset < 0 || static_cast<uint64_t>(offset) >= size || (offset & 1)) return false;
+uint64_t EntryAt(const SsaHeader& h, uint32_t index) { return h.entryTableOffset + uint64_t{index} * kSsaEntrySize; }
+
+// The header words and the three tables: every byte the conversion turns as
+// a word. Names must stay clear of them, and they of each other, or one
+// conversion would undo or garble another and a later look-up would follow
+// an offset nobody checked.
+struct RecordAreas {
+    Span areas[4];
+
+    explicit RecordAreas(const SsaHeader& h)
+        : areas{{0, kSsaHeaderSize},
+                {h.entryTableOffset, h.entryTableOffset + uint64_t{h.entryCount} * kSsaEntrySize},
+                {h.nameTableOffset, h.nameTableOffset + uint64_t{h.entryCount} * kSsaNameRecordSize},
+                {h.groupTableOffset, h.groupTableOffset + uint64_t{h.groupCount} * 4}} {}
+
+    bool Disjoint() const {
+        for (size_t i = 0; i < std::size(areas); ++i)
+            for (size_t j = i + 1; j < std::size(areas); ++j)
+                if (Overlap(areas[i], areas[j])) return false;
+        return true;
+    }
+    bool Clear(const Span& text) const {
+        for (const Span& area : areas)
+            if (Overlap(area, text)) return false;
+        return true;
+    }
+};
+
+// A name referenced from the record at recordOffset: it must start at an
+// even offset inside the block, end (its zero unit included) inside it and
+// lie clear of every record.
+bool NameSound(const uint8_t* block, size_t size, const RecordAreas& records, uint64_t recordOffset,
+               uint32_t relative) {
+    const int64_t offset = static_cast<int64_t>(recordOffset) + static_cast<int32_t>(relative);
+    // UTF-16 units are read in place, so an odd offset would misalign them.
+    if (offset < 0 || (offset & 1)) return false;
     for (uint64_t at = static_cast<uint64_t>(offset); at + 2 <= size; at += 2)
-        if (block[at] == 0 && block[at + 1] == 0) return true;
+        if (block[at] == 0 && block[at + 1] == 0) return records.Clear({static_cast<uint64_t>(offset), at + 2});
     return false;
-}
-
-// Offset from the block start of a string referenced from the record at
-// recordOffset by a signed offset.
-int64_t Target(uint64_t recordOffset, uint32_t relative) {
-    return static_cast<int64_t>(recordOffset) + static_cast<int32_t>(relative);
 }
 
 uint64_t WordsFor(uint32_t bytes) { return (uint64_t{bytes} + 7) / 8; }
 
 bool TableInside(uint64_t offset, uint64_t count, uint64_t itemSize, uint64_t size) {
-    return offset >= kSsaHeaderSize && offset <= size && count <= (size - offset) / itemSize;
+    return offset <= size && count <= (size - offset) / itemSize;
 }
 
 // Reads through the engine's file layer, so virtual paths ("app:/...") go
@@ -171,37 +202,49 @@ bool SwapEndian(void* blockPointer, size_t size) {
     for (int i = 0; i < 10; ++i) words[i] = context.Swap32(block + 4 * i);
     SsaHeader h;
     std::memcpy(&h, words, sizeof(words));
+    const RecordAreas records(h);
     if (h.headerBlockSize < kSsaHeaderSize || h.headerBlockSize > size ||
         !TableInside(h.entryTableOffset, h.entryCount, kSsaEntrySize, size) ||
         !TableInside(h.nameTableOffset, h.entryCount, kSsaNameRecordSize, size) ||
-        !TableInside(h.groupTableOffset, h.groupCount, 4, size) ||
+        !TableInside(h.groupTableOffset, h.groupCount, 4, size) || !records.Disjoint() ||
         h.largestExpanded > static_cast<uint64_t>(h.largestStored) * kMaxExpansionRatio)
         return false;
-    // Every string is checked before it is swapped so that a swap never runs
-    // past the block; the zero unit reads the same in both orders.
+    // Every name is checked before it is swapped, so a swap never runs past
+    // the block or into a table; the zero unit reads the same in both orders.
     for (uint32_t i = 0; i < h.entryCount; ++i) {
         const uint64_t at = h.nameTableOffset + uint64_t{i} * kSsaNameRecordSize;
-        const int64_t name = Target(at, context.Swap32(block + at));
-        context.Swap32(block + at + 4);
-        if (!StringInside(block, size, name)) return false;
-        context.SwapString(block + name, (size - static_cast<uint64_t>(name)) / 2);
+        const uint32_t name = context.Swap32(block + at + offsetof(SsaNameRecord, nameOffset));
+        context.Swap32(block + at + offsetof(SsaNameRecord, value));
+        if (!NameSound(block, size, records, at, name)) return false;
+        context.SwapString(block + at + static_cast<int32_t>(name));
     }
     for (uint32_t i = 0; i < h.entryCount; ++i) {
-        const uint64_t at = h.entryTableOffset + uint64_t{i} * kSsaEntrySize;
-        if (!StringInside(block, size, Target(at, context.Read32(block + at)))) return false;
-        if (!SwapSsaEntry(block + at, context, block, block + size)) return false;
+        const uint64_t at = EntryAt(h, i);
+        if (!NameSound(block, size, records, at, context.Read32(block + at + offsetof(SsaEntry, nameOffset))) ||
+            !SwapSsaEntry(block + at, context, block, block + size))
+            return false;
         // The data offset is converted too: a seek after a passed-over entry
         // must find the data in archives of either order.
-        context.Swap32(block + at + 24);
-        if (Load32(block + at + 4) > h.largestStored) return false;
+        context.Swap32(block + at + offsetof(SsaEntry, dataOffset));
+        if (ReadEntry(block, h, i).storedSize > h.largestStored) return false;
     }
     for (uint32_t i = 0; i < h.groupCount; ++i) {
         const uint64_t at = h.groupTableOffset + uint64_t{i} * 4;
-        const int64_t name = Target(at, context.Swap32(block + at));
-        if (!StringInside(block, size, name)) return false;
-        context.SwapString(block + name, (size - static_cast<uint64_t>(name)) / 2);
+        const uint32_t name = context.Swap32(block + at);
+        if (!NameSound(block, size, records, at, name)) return false;
+        context.SwapString(block + at + static_cast<int32_t>(name));
     }
     return true;
+}
+
+SsaEntry ReadEntry(const uint8_t* block, const SsaHeader& header, uint32_t index) {
+    SsaEntry entry;
+    std::memcpy(&entry, block + EntryAt(header, index), sizeof(entry));
+    return entry;
+}
+
+const char16_t* EntryName(const uint8_t* block, const SsaHeader& header, uint32_t index) {
+    return reinterpret_cast<const char16_t*>(block + EntryAt(header, index) + ReadEntry(block, header, index).nameOffset);
 }
 
 }  // namespace ssa
@@ -253,8 +296,8 @@ bool StreamArchiveReader::ConsumeEntries() {
     std::memcpy(&h, block, sizeof(h));
     uint32_t slotIndex = 0;
     for (uint32_t i = 0; i < h.entryCount; ++i) {
-        const uint8_t* entry = block + h.entryTableOffset + uint64_t{i} * kSsaEntrySize;
-        if (entry[12] & kSsaEntryFlagSkip) continue;
+        const SsaEntry entry = ssa::ReadEntry(block, h, i);
+        if (entry.flags & kSsaEntryFlagSkip) continue;
         Slot& slot = *m_slots[slotIndex];
         slot.filled.Wait();
         if (Quitting() || m_readFailed) {
@@ -266,7 +309,7 @@ bool StreamArchiveReader::ConsumeEntries() {
         // back after OnEntry; a compressed one is expanded first and its
         // slot given back at once.
         const bool compressed = IsCmpl(slot.Bytes(), slot.used);
-        const bool expanded = !compressed || ExpandSlot(slot, entry);
+        const bool expanded = !compressed || ExpandSlot(slot, i);
         if (!expanded) m_stop = true;
         if (compressed || !expanded) slot.free.Set();
         if (!expanded) return false;
@@ -274,12 +317,11 @@ bool StreamArchiveReader::ConsumeEntries() {
         SsaEntryRecord record;
         record.data = compressed ? m_expansion.Data() : slot.Bytes();
         record.size = compressed ? m_expansion.Count() : slot.used;
-        record.name = reinterpret_cast<const char16_t*>(entry + static_cast<int32_t>(Load32(entry)));
-        const uint32_t group = Load32(entry + 8);
+        record.name = ssa::EntryName(block, h, i);
         record.groupName = nullptr;
-        if (group < h.groupCount) {
-            const uint8_t* groupSlot = block + h.groupTableOffset + uint64_t{group} * 4;
-            record.groupName = reinterpret_cast<const char16_t*>(groupSlot + static_cast<int32_t>(Load32(groupSlot)));
+        if (entry.group < h.groupCount) {
+            const uint8_t* groupSlot = block + h.groupTableOffset + uint64_t{entry.group} * 4;
+            record.groupName = reinterpret_cast<const char16_t*>(groupSlot + LoadUnaligned<int32_t>(groupSlot));
         }
         OnEntry(record);
         if (!compressed) slot.free.Set();
@@ -288,7 +330,7 @@ bool StreamArchiveReader::ConsumeEntries() {
     return true;
 }
 
-bool StreamArchiveReader::ExpandSlot(Slot& slot, const uint8_t* entry) {
+bool StreamArchiveReader::ExpandSlot(Slot& slot, uint32_t index) {
     const uint8_t* data = slot.Bytes();
     const size_t size = slot.used;
     uint32_t expandedSize = 0;
@@ -297,51 +339,40 @@ bool StreamArchiveReader::ExpandSlot(Slot& slot, const uint8_t* entry) {
     if (ReadCmplSize(data, size, &expandedSize) && expandedSize <= m_expansion.Capacity() &&
         ExpandCmpl(data, size, m_expansion))
         return true;
-    const char16_t* name = reinterpret_cast<const char16_t*>(entry + static_cast<int32_t>(Load32(entry)));
-    DebugPrint(u"tpk::fs::StreamArchiveReader::Read(bad entry %s : %s)\n", name, m_path.c_str());
+    SsaHeader h;
+    std::memcpy(&h, m_headerBlock.Data(), sizeof(h));
+    DebugPrint(u"tpk::fs::StreamArchiveReader::Read(bad entry %s : %s)\n", ssa::EntryName(m_headerBlock.Data(), h, index),
+               m_path.c_str());
     return false;
 }
 
-void StreamArchiveReader::OnWork() {
-    std::unique_ptr<SsaFile> file = m_fileFactory ? m_fileFactory() : nullptr;
-    if (!file || !file->Open(m_path)) {
-        DebugPrint("tpk::fs::StreamArchiveReader::OnWork(open error. : %ls)\n", m_path.c_str());
-        m_status = kStatusFailed;
-        m_headerEvent.Set();
-        return;
-    }
+const char* StreamArchiveReader::PrepareHeader(SsaFile* file) {
+    if (!file || !file->Open(m_path)) return "tpk::fs::StreamArchiveReader::OnWork(open error. : %ls)\n";
     SsaHeader h;
     switch (LoadHeaderBlock(*file, m_headerBlock, h)) {
-        case HeaderLoad::Ok:
-            break;
-        case HeaderLoad::BadHeader:
-            DebugPrint("tpk::fs::StreamArchiveReader::OnWork( Error input file : %ls )\n", m_path.c_str());
-            m_status = kStatusFailed;
-            m_headerEvent.Set();
-            return;
-        case HeaderLoad::BadSizes:
-            DebugPrint("tpk::fs::StreamArchiveReader::OnWork(bad header sizes. : %ls)\n", m_path.c_str());
-            m_status = kStatusFailed;
-            m_headerEvent.Set();
-            return;
-        case HeaderLoad::ReadError:
-            DebugPrint("tpk::fs::StreamArchiveReader::OnWork(read error. : %ls)\n", m_path.c_str());
-            m_status = kStatusFailed;
-            m_headerEvent.Set();
-            return;
+        case HeaderLoad::Ok: break;
+        case HeaderLoad::BadHeader: return "tpk::fs::StreamArchiveReader::OnWork( Error input file : %ls )\n";
+        case HeaderLoad::BadSizes: return "tpk::fs::StreamArchiveReader::OnWork(bad header sizes. : %ls)\n";
+        case HeaderLoad::ReadError: return "tpk::fs::StreamArchiveReader::OnWork(read error. : %ls)\n";
     }
-    if (!ssa::SwapEndian(m_headerBlock.Data(), static_cast<size_t>(m_headerBlock.Count()))) {
-        DebugPrint("tpk::fs::ssa::SwapEndian( error. : %ls)\n", m_path.c_str());
-        m_status = kStatusFailed;
-        m_headerEvent.Set();
-        return;
-    }
+    if (!ssa::SwapEndian(m_headerBlock.Data(), static_cast<size_t>(m_headerBlock.Count())))
+        return "tpk::fs::ssa::SwapEndian( error. : %ls)\n";
     OnHeader(m_headerBlock.Data(), static_cast<size_t>(m_headerBlock.Count()));
     if (h.largestExpanded > m_expansion.Capacity()) m_expansion.SetCapacity(h.largestExpanded);
     for (auto& slot : m_slots)
         if (WordsFor(h.largestStored) > slot->words.Capacity()) slot->words.SetCapacity(WordsFor(h.largestStored));
-    m_headerEvent.Set();
+    return nullptr;
+}
 
+void StreamArchiveReader::OnWork() {
+    std::unique_ptr<SsaFile> file = m_fileFactory ? m_fileFactory() : nullptr;
+    if (const char* failure = PrepareHeader(file.get())) {
+        DebugPrint(failure, m_path.c_str());
+        m_status = kStatusFailed;
+        m_headerEvent.Set();
+        return;
+    }
+    m_headerEvent.Set();
     ReadEntries(*file);
     m_doneEvent.Wait();
 }
@@ -353,8 +384,8 @@ bool StreamArchiveReader::ReadEntries(SsaFile& file) {
     uint64_t position = h.headerBlockSize;
     uint32_t slotIndex = 0;
     for (uint32_t i = 0; i < h.entryCount; ++i) {
-        const uint8_t* entry = block + h.entryTableOffset + uint64_t{i} * kSsaEntrySize;
-        if (entry[12] & kSsaEntryFlagSkip) continue;
+        const SsaEntry entry = ssa::ReadEntry(block, h, i);
+        if (entry.flags & kSsaEntryFlagSkip) continue;
         Slot& slot = *m_slots[slotIndex];
         if (Quitting() || m_stop) {
             slot.filled.Set();
@@ -365,24 +396,22 @@ bool StreamArchiveReader::ReadEntries(SsaFile& file) {
             slot.filled.Set();
             return false;
         }
-        const uint32_t stored = Load32(entry + 4);
-        const uint32_t offset = Load32(entry + 24);
         // The slot keeps the size of its largest entry so far: every entry
         // byte is read over, so only a new high-water mark needs filling, and
         // entries of varying sizes do not refill the slot each time.
-        if (slot.words.Count() < WordsFor(stored)) slot.words.Resize(WordsFor(stored), 0);
-        slot.used = stored;
+        if (slot.words.Count() < WordsFor(entry.storedSize)) slot.words.Resize(WordsFor(entry.storedSize), 0);
+        slot.used = entry.storedSize;
         // Entries follow each other; only a passed-over entry or an archive
         // written with gaps needs a seek.
-        bool ok = offset == position || file.Seek(offset);
-        ok = ok && ReadAll(file, slot.Bytes(), stored);
+        bool ok = entry.dataOffset == position || file.Seek(entry.dataOffset);
+        ok = ok && ReadAll(file, slot.Bytes(), entry.storedSize);
         if (!ok) {
             DebugPrint("tpk::fs::StreamArchiveReader::OnWork(read error. : %ls)\n", m_path.c_str());
             m_readFailed = true;
             slot.filled.Set();
             return false;
         }
-        position = uint64_t{offset} + stored;
+        position = uint64_t{entry.dataOffset} + entry.storedSize;
         slot.filled.Set();
         slotIndex = (slotIndex + 1) % m_slotCount;
     }
@@ -405,17 +434,12 @@ bool RandomAccessArchive::Opne(const std::u16string& path) {
         return false;
     }
     SsaHeader h;
-    switch (LoadHeaderBlock(*m_file, m_headerBlock, h)) {
-        case HeaderLoad::Ok:
-            break;
-        case HeaderLoad::BadHeader:
-            m_headerBlock.Free();
-            return false;
-        case HeaderLoad::BadSizes:
-        case HeaderLoad::ReadError:
-            DebugPrint("RandomAccessArchive::Opne( read error : %ls )\n", path.c_str());
-            m_headerBlock.Free();
-            return false;
+    const HeaderLoad load = LoadHeaderBlock(*m_file, m_headerBlock, h);
+    if (load != HeaderLoad::Ok) {
+        // A file that is no archive at all is refused quietly.
+        if (load != HeaderLoad::BadHeader) DebugPrint("RandomAccessArchive::Opne( read error : %ls )\n", path.c_str());
+        m_headerBlock.Free();
+        return false;
     }
     m_work.Clear();
     m_work.Resize(h.largestStored);

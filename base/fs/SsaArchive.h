@@ -46,6 +46,32 @@ struct SsaHeader {
     uint32_t groupTableOffset;
 };
 
+// One entry of the entry table. Fields are in host order once the block is
+// converted; entries need not be aligned in the block, so they are copied out
+// (ssa::ReadEntry) rather than addressed in place.
+struct SsaEntry {
+    int32_t nameOffset;    // from the entry's first byte to its zero-ended UTF-16 name
+    uint32_t storedSize;   // bytes of the entry's data in the file
+    uint32_t group;        // index into the group-name table
+    uint8_t flags;         // kSsaEntryFlagSkip
+    uint8_t unconverted[3];
+    uint64_t value;        // converted as one 64-bit unit; not used by the readers
+    uint32_t dataOffset;   // file offset of the entry's data
+    uint32_t unused;
+};
+static_assert(sizeof(SsaEntry) == kSsaEntrySize);
+static_assert(offsetof(SsaEntry, storedSize) == 4 && offsetof(SsaEntry, group) == 8 &&
+              offsetof(SsaEntry, flags) == 12 && offsetof(SsaEntry, value) == 16 &&
+              offsetof(SsaEntry, dataOffset) == 24);
+
+// One record of the name table, sorted by name: the name (an offset from the
+// record) and the value a look-up by that name answers.
+struct SsaNameRecord {
+    int32_t nameOffset;
+    uint32_t value;
+};
+static_assert(sizeof(SsaNameRecord) == kSsaNameRecordSize);
+
 // Where archive bytes come from: a file by path, or memory for tests and
 // fuzzing. One source per pass, used only by the thread running the pass.
 class SsaFile {
@@ -70,12 +96,19 @@ std::unique_ptr<SsaFile> CreateMemorySsaFile(const void* data, size_t size);
 
 namespace ssa {
 // Converts a loaded header block of size bytes to host order in place and
-// checks that every table, name and group reference lies inside it. False for
-// a bad header or structure (the block may then be half converted).
+// checks its structure: every table lies inside the block and no two of them
+// (nor the header words) overlap; every name is an even offset to a string
+// that ends inside the block and lies clear of every table; no entry is
+// larger than the largest stored entry. A block of either order is checked.
+// False for a bad header or structure (the block may then be half converted).
 bool SwapEndian(void* block, size_t size);
 // The host-order header words of a block in either order; false when the
 // magic and version match in neither.
 bool ReadHeader(const void* data, size_t size, SsaHeader& header);
+// Entry `index` of a converted block and its name; the caller keeps index
+// below the header's entry count (SwapEndian checked the table and names).
+SsaEntry ReadEntry(const uint8_t* block, const SsaHeader& header, uint32_t index);
+const char16_t* EntryName(const uint8_t* block, const SsaHeader& header, uint32_t index);
 }  // namespace ssa
 
 // One expanded entry handed to StreamArchiveReader::OnEntry; the pointers are
@@ -133,10 +166,13 @@ private:
 
     void Run() override;
     void OnWork();
+    // Loads and converts the header block and sizes the buffers; null when
+    // that worked, else the trace line (one %ls: the path) of the failure.
+    const char* PrepareHeader(SsaFile* file);
     bool ReadEntries(SsaFile& file);
     bool Quitting() const { return m_quitFlag && m_quitFlag->load(std::memory_order_relaxed); }
     bool ConsumeEntries();
-    bool ExpandSlot(Slot& slot, const uint8_t* entry);
+    bool ExpandSlot(Slot& slot, uint32_t index);
 
     uint32_t m_slotCount = 4;
     ut::Buffer<ut::SmartPtr<Slot>> m_slots;

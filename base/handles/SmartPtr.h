@@ -78,17 +78,15 @@ public:
     }
     template <typename U, typename D, typename = std::enable_if_t<std::is_convertible_v<U*, T*>>>
     SmartPtr& operator=(const SmartPtr<U, D>& other) {
-        SmartPtrControlBlock* block = other.Block();
-        T* object = static_cast<T*>(other.Get());
-        Reset();
-        CopyFrom(block, object);
+        SmartPtr taken;
+        taken.CopyFrom(other.Block(), static_cast<T*>(other.Get()));
+        Replace(taken);
         return *this;
     }
     SmartPtr& operator=(SmartPtr&& other) noexcept {
         if (this != &other) {
-            Reset();
-            m_block.store(other.m_block.exchange(nullptr));
-            m_object = std::exchange(other.m_object, nullptr);
+            SmartPtr taken(std::move(other));
+            Replace(taken);
         }
         return *this;
     }
@@ -98,12 +96,13 @@ public:
     }
     ~SmartPtr() { Reset(); }
 
-    // Reset this handle, then share the source's object (empty when it is gone).
+    // Shares the source's object (empty when it is gone) in place of this
+    // handle's. The new reference is taken before the old one is dropped: the
+    // source may live inside the object this handle releases (p = p->next).
     void Assign(const SmartPtr& other) {
-        SmartPtrControlBlock* block = other.m_block.load();
-        T* object = other.m_object;
-        Reset();
-        CopyFrom(block, object);
+        SmartPtr taken;
+        taken.CopyFrom(other.m_block.load(), other.m_object);
+        Replace(taken);
     }
 
     void Reset() {
@@ -148,6 +147,13 @@ private:
             m_object = block->object.load() ? object : nullptr;
         }
     }
+    // Swaps in a handle that already holds its reference; the old words leave
+    // in `taken`, whose destructor releases them after this handle is whole.
+    void Replace(SmartPtr& taken) {
+        T* object = std::exchange(m_object, taken.m_object);
+        taken.m_object = object;
+        taken.m_block.store(m_block.exchange(taken.m_block.load()));
+    }
 
     std::atomic<SmartPtrControlBlock*> m_block{nullptr};
     T* m_object = nullptr;
@@ -185,19 +191,18 @@ public:
     }
     WeakPtr& operator=(WeakPtr&& other) noexcept {
         if (this != &other) {
-            Reset();
-            m_block.store(other.m_block.exchange(nullptr));
-            m_object = std::exchange(other.m_object, nullptr);
+            WeakPtr taken(std::move(other));
+            Replace(taken);
         }
         return *this;
     }
     ~WeakPtr() { Reset(); }
 
+    // As SmartPtr::Assign: the new reference first, then the old one goes.
     void Assign(const WeakPtr& other) {
-        SmartPtrControlBlock* block = other.m_block.load();
-        T* object = other.m_object;
-        Reset();
-        CopyFrom(block, object);
+        WeakPtr taken;
+        taken.CopyFrom(other.m_block.load(), other.m_object);
+        Replace(taken);
     }
 
     void Reset() {
@@ -252,6 +257,11 @@ private:
             m_block.store(block);
             m_object = object;
         }
+    }
+    void Replace(WeakPtr& taken) {
+        T* object = std::exchange(m_object, taken.m_object);
+        taken.m_object = object;
+        taken.m_block.store(m_block.exchange(taken.m_block.load()));
     }
 
     std::atomic<SmartPtrControlBlock*> m_block{nullptr};

@@ -94,14 +94,15 @@ void ResourceManager::PostCode(ResourceCommand code) {
     m_ring.Publish();
 }
 
+// Post and Flush each take the producer lock for their own message only: the
+// wait for the loader thread runs unlocked, so other producers (the loader
+// thread's own dependency requests among them) are never held up by it.
 void ResourceManager::JoinPhysicsMemory() {
-    std::lock_guard<pal::os::CriticalSection> guard(m_producerLock);
     PostCode(CMD_INIT_PHYSICS_MEMORY_ROUTER);
     Flush();
 }
 
 void ResourceManager::LeavePhysicsMemory() {
-    std::lock_guard<pal::os::CriticalSection> guard(m_producerLock);
     PostCode(CMD_TERM_PHYSICS_MEMORY_ROUTER);
     Flush();
 }

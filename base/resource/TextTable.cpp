@@ -87,6 +87,9 @@ bool ResourceManager::RequestTextTable(int32_t language) {
         DebugPrint("ResourceManager::RequestTextTable: no text table for language %d\n", language);
         return false;
     }
+    // Without a host the first table asked for names the current language:
+    // a later change back to it must not free the only table.
+    if (!m_textHost && m_ownTextLanguage < 0 && !m_languageChanging) m_ownTextLanguage = language;
     RequestLoad(path, m_textSystemGroup, 0);
     return true;
 }

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "audio_media/formats/FormatTrace.h"
 #include "base/text/Format.h"
 #include "base/text/Utf.h"
+#include "platform/os/TraceLine.h"
 
 namespace tpk {
 
@@ -37,6 +39,21 @@ void Emit(const std::string& line) {
         if (line.empty() || line.back() != '\n') std::fputc('\n', stderr);
     }
 }
+
+// The layers below this library cannot call the sink; their hooks lead here,
+// each line ending in one newline as the engine's own lines do.
+void ForwardLowerLayerLine(const char* line) {
+    const size_t length = std::strlen(line);
+    DebugPrint(length && line[length - 1] == '\n' ? "%s" : "%s\n", line);
+}
+
+// Registered once, at start-up, for every program that traces at all: the
+// platform layers' hook and that of the packed-data readers below them.
+const bool g_lowerLayersRouted = [] {
+    pal::SetTraceHook(&ForwardLowerLayerLine);
+    audio::SetFormatTrace(&ForwardLowerLayerLine);
+    return true;
+}();
 
 }  // namespace
 

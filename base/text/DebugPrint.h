@@ -3,7 +3,10 @@
 // line here (see Format.h for the conversions), opening with the class and
 // operation and naming the failing item. Quiet by default; VEXARA_TRACE=1 sends
 // lines to stderr; a registered sink (tests, the developer console) receives
-// every line as UTF-8. Any thread; the sink is called under a lock.
+// every line as UTF-8. Any thread; the sink is called under a lock. The
+// layers below this library (the platform layers, the packed-data readers)
+// cannot call it; this library registers their trace hooks at start-up, so
+// their lines arrive here too.
 #include <string>
 
 namespace tpk {

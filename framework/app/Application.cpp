@@ -1,22 +1,29 @@
 #include "framework/app/Application.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 #include <mutex>
+#include <unistd.h>
 
 #include "base/fs/FileSystem.h"
+#include "base/math/Matrix.h"
 #include "base/math/Random.h"
 #include "base/resource/ResourceKinds.h"
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
 #include "framework/app/AudioHooks.h"
 #include "framework/app/ManagerJournal.h"
+#include "framework/debug/DebugSystem.h"
+#include "framework/debug/FrameworkCommands.h"
 #include "framework/input/ControllerManager.h"
 #include "framework/input/ControllerSystem.h"
 #include "framework/window/WindowThread.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
+#include "graphics/deferred/DrawUtility.h"
 #include "graphics/device/Device.h"
 #include "graphics/model/ResourceArchive.h"
 #include "graphics/model/ModelLibrary.h"
@@ -37,6 +44,7 @@ namespace win = pal::window;
 std::atomic<bool> g_closeRequested{false};
 Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
+Application::GameFlowStart g_gameFlowStart = nullptr;
 
 // Managers of the layers above, by row name.
 std::vector<std::pair<std::string, Application::ManagerHooks>>& RegisteredManagers() {
@@ -69,6 +77,18 @@ bool HasDisplay() {
 // Used when no display reports a desktop size.
 constexpr uint32_t kFallbackWidth = 1280;
 constexpr uint32_t kFallbackHeight = 720;
+
+// Without a display nothing can present: the null GPU backend records what
+// would be drawn, unless VEXARA_GPU asks for the offscreen OpenGL backend
+// (which needs no window either).
+const char* HeadlessBackend() {
+    const char* wanted = std::getenv("VEXARA_GPU");
+    if (wanted && std::strcmp(wanted, "gl-offscreen") == 0) return wanted;
+    return "null";
+}
+
+using xgl::ren::DeferredRenderSystem;
+using xgl::ren::DrawUtility;
 
 }  // namespace
 
@@ -132,13 +152,14 @@ const Application::StartupStep Application::kStartup[] = {
     {"developer console commands", nullptr},
     {"scene, occlusion and physics callbacks registered", &Application::RegisterCallbacksStep},
     {"UiResource", nullptr},
-    {"back-buffer depth target", nullptr},
+    {"back-buffer depth target", &Application::CreateDepthTargetStep},
     {"scene-object factories, then UI-screen factories", nullptr},
     {"text table of the language, global menu resources, chat phrases (loader flushed)",
      &Application::LoadStartupTextsStep},
     {"scene clear colour", &Application::SetClearColorStep},
-    {"game-flow script's \"int main()\"", nullptr},
-    {"view-composition sampler state", nullptr},
+    {"game-flow script's \"int main()\"", &Application::StartGameFlowStep},
+    {"view-composition sampler state", &Application::CreateCompositionSamplerStep},
+    {"debug modules off, the console's pop-up flag cleared", &Application::FinishStartupStep},
 };
 
 const Application::ShutdownStep Application::kShutdown[] = {
@@ -169,7 +190,7 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"AchievementUtility", nullptr},
     {"MoviePlayer", nullptr},
     {"SaveUtility", nullptr},
-    {"back-buffer depth target; view-composition sampler state", nullptr},
+    {"back-buffer depth target; view-composition sampler state", &Application::ReleaseCompositionStep},
     {"framework teardown", &Application::TearDownFrameworkStep},
 };
 
@@ -251,10 +272,9 @@ bool Application::ApplyCommandLineStep() {
 bool Application::CreateWindowStep() {
     auto create = [this](bool headless) {
         platform::WindowThread::SetHeadless(headless);
-        // Without a display nothing can present; the null GPU backend
-        // records what would be drawn. With one the table's first supported
-        // backend draws (VEXARA_GPU may name another).
-        pal::gpu::SelectBackend(headless ? "null" : nullptr);
+        // With a display the table's first supported backend draws (VEXARA_GPU
+        // may name another).
+        if (!pal::gpu::SelectBackend(headless ? HeadlessBackend() : nullptr)) pal::gpu::SelectBackend("null");
         if (platform::WindowThread::Create(m_settings.caption.c_str(), m_settings.instance, m_settings.width,
                                            m_settings.height, m_settings.fullscreen != 0,
                                            m_settings.keep16x9 != 0)) {
@@ -292,13 +312,33 @@ bool Application::CreateDeviceStep() {
         return false;
     }
     NoteManager(true, "Device");
+    // The window starts windowed; fullscreen is a borderless window over the
+    // display, which the window takes on the device's request.
+    if (param.fullscreen)
+        m_windowBridge.RequestWindowChange(m_settings.width, m_settings.height, true, m_settings.keep16x9 != 0);
+    {
+        platform::WindowState& s = platform::GetWindowState();
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
+        const pal::gpu::BackendEntry* backend = pal::gpu::GetSelectedBackend();
+        tpk::DebugPrint("Application : GPU backend %s, %s %s window %ux%u\n", backend ? backend->name : "none",
+                        m_headless ? "headless" : "displayed", s.fullscreen ? "fullscreen" : "windowed", s.width,
+                        s.height);
+    }
     return Initialize(m_settings);
 }
 
 bool Application::CreateFileSystemStep() {
     // A missing archive is traced by the file system; its files then fail
-    // where they are read.
-    tpk::fs::StartGameFileSystem();
+    // where they are read. The usual cause, a program started outside its
+    // data folder, is told on stderr whether tracing is on or not.
+    if (!tpk::fs::StartGameFileSystem()) {
+        char folder[1024] = ".";
+        if (!::getcwd(folder, sizeof(folder))) std::strcpy(folder, ".");
+        std::fprintf(stderr,
+                     "vexara: the game archives ./Root.cpk, ./DX11.cpk and ./Chunk01.cpk are not all in %s; "
+                     "start the program in its data folder (scripts/run does)\n",
+                     folder);
+    }
     if (tpk::fs::FileSystem::GetInstance()) NoteManager(true, "FileSystem");
     return true;
 }
@@ -324,6 +364,8 @@ bool Application::CreateResourceManagerStep() {
         return false;
     }
     resources->SetQuitFlag(ShutdownFlag());
+    tpm::res::ResourceArchive::SetQuitFlag(ShutdownFlag());
+    resources->SetTextLanguageHost(&m_textLanguage);
     tpk::res::RegisterResourceLoaders(*resources);
     // Texture files load into the texture cache once a device can hold them.
     if (Dev().IsCreated()) xgl::gs::TextureResourceHolder::Install();
@@ -336,6 +378,7 @@ bool Application::CreateResourceManagerStep() {
 void Application::DeleteResourceManagerStep() {
     if (!tpk::res::ResourceManager::GetInstance()) return;
     tpk::res::ResourceManager::DestroyInstance();
+    tpm::res::ResourceArchive::SetQuitFlag(nullptr);
     xgl::gs::TextureResourceHolder::Uninstall();
     NoteManager(false, "ResourceManager");
 }
@@ -365,6 +408,7 @@ bool Application::LoadStartupTextsStep() {
     for (int32_t i = 0; i < 3; ++i) {
         if (pal::store::GetGameLanguage() == kLanguages[i]) language = i;
     }
+    m_textLanguage.language = language;
     resources->RequestTextTable(language);
     resources->RequestLoad(u"app:/Menu/MenuResourceGroup_Global.tpo", 0, 0);
     resources->RequestLoad(u"app:/Network/chat_message.tpo", 0, 0);
@@ -438,9 +482,15 @@ bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
     return true;
 }
 
+void Application::SetGameFlowStart(GameFlowStart start) { g_gameFlowStart = start; }
+
+bool Application::StartGameFlowStep() { return g_gameFlowStart ? g_gameFlowStart() : true; }
+
 void Application::Update(const FrameInfo& frame) {
+    const bool drawing = Dev().IsCreated();
+    game::System* scene = game::System::GetInstance();
     // 1.
-    if (Dev().IsCreated()) Dev().ResetState(xgl::gs::Device::kResetAll);
+    if (drawing) Dev().ResetState(xgl::gs::Device::kResetAll);
     // 2.
     tpk::mt::RandomStep(GlobalRandomSeed());
     // 3. The "FrameCount" achievement variable grows by the frame's ticks:
@@ -450,23 +500,45 @@ void Application::Update(const FrameInfo& frame) {
     // 5. Online facade; 6. map manager; 7. drop-item and talk managers:
     //    not built yet.
     // 8.
-    if (Dev().IsCreated()) tpm::ResetModelRenderFlags();
+    if (drawing) tpm::ResetModelRenderFlags();
     // 9.
-    if (game::System* scene = game::System::GetInstance()) scene->Step(frame.ticks);
-    // 10. Deferred renderer's scene-mode bits: not built yet.
-    // 11.
-    ComposeViews();
-    // 12. depth-target check; 13. back buffer and depth as output targets:
-    //     not built yet.
+    if (scene) scene->Step(frame.ticks);
+    // The debug modules' per-frame update, each counted first.
+    if (debug::System* debugSystem = debug::System::GetInstance()) {
+        game::UpdateContext context;
+        context.elapsed = frame.elapsed;
+        context.steps = frame.ticks;
+        context.counter = scene ? scene->GetStepCounter() : 0;
+        debugSystem->UpdateModules(context);
+    }
+    if (drawing) {
+        // 10.
+        DeferredRenderSystem::SetModeFlag(DeferredRenderSystem::kModeFog | DeferredRenderSystem::kModeFade, false);
+        // 11.
+        ComposeViews();
+        // 12.
+        CheckDepthTarget();
+        // 13. The back buffer with its depth target for the overlays and the
+        //     UI; depth 1.0 and stencil 0, no colour cleared.
+        if (const auto& back = Dev().GetBackBuffer()) {
+            DeferredRenderSystem::SetOutputTargets(*back, m_depthTarget);
+            DeferredRenderSystem::BeginColorPassCommand();
+            Dev().Clear(0, nullptr, 1.0f, 0x3);
+        }
+    }
     // 14.
     SetViewport();
-    // 15. Draw utility flag 0: not built yet.
-    if (game::System* scene = game::System::GetInstance()) scene->PushCameraDraws();
+    // 15.
+    if (drawing) DrawUtility::SetDepthTest(0);
+    if (scene) scene->PushCameraDraws();
     // 16. UI input with the frame's ticks; UI update and draw: not built yet.
     if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->GetUiInput().Update(frame.ticks);
-    // 17. The model library's draw mode back to normal; draw utility flag 1
-    //     and the end of the renderer's pass: not built yet.
-    if (Dev().IsCreated()) tpm::ResetModelRenderFlags();
+    // 17.
+    if (drawing) {
+        tpm::ResetModelRenderFlags();
+        DrawUtility::SetDepthTest(1);
+        DeferredRenderSystem::EndFrame();
+    }
     // 18. Sound category volumes; 19. audio system.
     if (const AudioHooks* audio = GetAudioHooks(); audio && audio->frame) audio->frame(game::UpdateContext{}.elapsed);
     // 20.
@@ -479,39 +551,124 @@ void Application::Update(const FrameInfo& frame) {
     //     request quits at once, so that closing the window ends the program.
     const bool closeSignal = g_closeRequested.exchange(false);
     if (platform::WindowThread::TakeCloseRequest() || closeSignal) platform::WindowThread::ConfirmQuit();
-    // 22. End of the renderer's pass: not built yet.
+    // 22.
+    if (drawing) {
+        DeferredRenderSystem::EndFrame();
+        // The swap chain resizes only a back buffer that nothing holds, so
+        // the renderer lets go of it until the next frame binds it again.
+        static const xgl::gs::TextureBase kNone;
+        DeferredRenderSystem::SetOutputTargets(kNone, kNone);
+    }
 }
-
-namespace {
-
-// Render thread: binds the back buffer handed through the ring as the only
-// colour target, without depth.
-void BindBackBufferCommand(void* device, xgl::gs::CommandRing::Reader& reader) {
-    const tpk::ut::SmartPtr<xgl::gs::TextureResource> target = reader.TakeHandle<xgl::gs::TextureResource>();
-    const xgl::gs::TextureResource* targets[1] = {target.Get()};
-    static_cast<xgl::gs::Context&>(static_cast<xgl::gs::Device*>(device)->GetRenderContext())
-        .SetRenderTargets(1, targets, nullptr);
-}
-
-}  // namespace
 
 void Application::ComposeViews() {
-    if (!Dev().IsCreated() || !Dev().GetBackBuffer()) return;
-    const tpk::ut::SmartPtr<xgl::gs::TextureResource>& target = Dev().GetBackBuffer()->Resource();
-    if (!target) return;
-    Dev().Ring().PushCallback(&BindBackBufferCommand);
-    Dev().Ring().PushHandle(target);
+    const auto& back = Dev().GetBackBuffer();
+    if (!back || !back->Resource()) return;
+    // 1. The back buffer alone, without depth.
+    static const xgl::gs::TextureBase kNone;
+    DeferredRenderSystem::SetOutputTargets(*back, kNone);
+    DeferredRenderSystem::BeginColorPassCommand();
+    // 2.
     SetViewport();
     game::System* scene = game::System::GetInstance();
-    const bool view0HasCamera = scene && scene->GetView(0).LockActive();
-    if (!view0HasCamera && scene) {
-        // Colour target 0 only: flag bit 2.
-        const float color[1][4] = {{scene->GetUmbraCallback().clearColor[0], scene->GetUmbraCallback().clearColor[1],
-                                    scene->GetUmbraCallback().clearColor[2], scene->GetUmbraCallback().clearColor[3]}};
-        Dev().Clear(1, color, 1.0f, 1u << 2);
+    const float* clear = scene ? scene->GetUmbraCallback().clearColor : nullptr;
+    const float clearColor[1][4] = {{clear ? clear[0] : 0.0f, clear ? clear[1] : 0.0f, clear ? clear[2] : 0.0f,
+                                     clear ? clear[3] : 0.0f}};
+    // 3. Colour target 0 only: flag bit 2.
+    if (!scene || !scene->GetView(0).LockActive()) {
+        Dev().Clear(1, clearColor, 1.0f, 1u << 2);
+        DeferredRenderSystem::EndFrame();
+        return;
     }
-    // Drawing each view's colour target onto the back buffer waits for the
-    // draw utility.
+    // 4. Letterbox or pillarbox bars show the clear colour.
+    {
+        platform::WindowState& s = platform::GetWindowState();
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
+        if (s.keep16x9 && (s.displayRect.left != 0 || s.displayRect.top != 0)) Dev().Clear(1, clearColor, 1.0f, 1u << 2);
+    }
+    // 5. Pixels of the back buffer, y down.
+    tpk::mt::Matrix projection;
+    tpk::mt::Matrix::OrthographicOffCenter(projection, 0.0f, 0.0f, static_cast<float>(Dev().GetWidth()),
+                                           static_cast<float>(Dev().GetHeight()), 0.0f, 1.0f);
+    DeferredRenderSystem::SetCameraCommand(tpk::mt::kIdentityMatrix, projection);
+    // 6. Each view's finished picture at its rectangle, drawn over whatever
+    //    the view defaults left (no depth, no culling).
+    DrawUtility::SetOverlay(1);
+    const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float uv[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    for (uint32_t k = 0; k < game::SceneCamera::kViewCount; ++k) {
+        game::SceneView& view = scene->GetView(k);
+        if (!view.LockActive() || !view.Targets()) continue;
+        const xgl::gs::TextureBase* picture = view.Targets()->Texture(game::SceneView::kComposedTarget);
+        if (!picture) continue;
+        const game::ViewRect& r = view.Current();
+        const float rect[4] = {static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.width),
+                               static_cast<float>(r.height)};
+        DrawUtility::SetColorTextureCommand(m_compositionSampler, *picture);
+        DrawUtility::DrawTexturedRectCommand(white, rect, uv);
+    }
+    DrawUtility::SetOverlay(0);
+    // 7.
+    DeferredRenderSystem::EndFrame();
+}
+
+bool Application::MakeDepthTarget() {
+    pal::gpu::SwapChain* swapChain = Dev().GetSwapChain();
+    pal::gpu::SwapChainDesc chain;
+    if (!swapChain || pal::gpu::Failed(swapChain->GetDesc(&chain))) return false;
+    pal::gpu::Texture2DDesc desc;
+    desc.Width = chain.BufferDesc.Width;
+    desc.Height = chain.BufferDesc.Height;
+    desc.MipLevels = desc.ArraySize = 1;
+    desc.Format = pal::gpu::Format::D24_Unorm_S8_Uint;
+    desc.SampleDesc = chain.SampleDesc;
+    desc.BindFlags = pal::gpu::kBindDepthStencil;
+    m_depthTarget.Release();
+    m_lastSampleCount = chain.SampleDesc.Count;
+    if (!m_depthTarget.CreateDepthStencil(Dev(), desc, nullptr, nullptr)) {
+        tpk::DebugPrint("Application : the back-buffer depth target %ux%u was not made\n", desc.Width, desc.Height);
+        return false;
+    }
+    return true;
+}
+
+void Application::CheckDepthTarget() {
+    pal::gpu::SwapChain* swapChain = Dev().GetSwapChain();
+    pal::gpu::SwapChainDesc chain;
+    if (!swapChain || pal::gpu::Failed(swapChain->GetDesc(&chain))) return;
+    const auto& record = m_depthTarget.Resource();
+    if (record && record->width == chain.BufferDesc.Width && record->height == chain.BufferDesc.Height &&
+        chain.SampleDesc.Count == m_lastSampleCount)
+        return;
+    MakeDepthTarget();
+}
+
+bool Application::CreateDepthTargetStep() {
+    if (Dev().IsCreated()) MakeDepthTarget();
+    return true;
+}
+
+bool Application::CreateCompositionSamplerStep() {
+    if (!Dev().IsCreated()) return true;
+    xgl::gs::SamplerStateDesc desc;
+    desc.Filter = pal::gpu::Filter::MinMagMipLinear;
+    desc.AddressU = desc.AddressV = desc.AddressW = pal::gpu::AddressMode::Wrap;
+    desc.MinLOD = -3.4028235e38f;
+    desc.MaxLOD = 3.4028235e38f;
+    if (!m_compositionSampler.CreateFromDesc(Dev(), desc))
+        tpk::DebugPrint("Application : the view-composition sampler was not made\n");
+    return true;
+}
+
+bool Application::FinishStartupStep() {
+    if (debug::System* debugSystem = debug::System::GetInstance()) debugSystem->DeactivateAllModules();
+    debug::SetConsoleAutoPopup(false);
+    return true;
+}
+
+void Application::ReleaseCompositionStep() {
+    m_depthTarget.Release();
+    m_compositionSampler.Release();
 }
 
 void Application::SetViewport() {

@@ -12,12 +12,15 @@
 #include <cstdint>
 #include <string>
 
+#include "base/resource/ResourceManager.h"
 #include "framework/app/Framework.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/app/PhysicsServices.h"
 #include "framework/app/StartupSettings.h"
 #include "framework/app/WindowBridge.h"
 #include "framework/scene/System.h"
+#include "graphics/device/SamplerState.h"
+#include "graphics/device/Texture.h"
 
 namespace xgs {
 
@@ -43,9 +46,20 @@ public:
     const StartupSettings& GetSettings() const { return m_settings; }
     bool IsHeadless() const { return m_headless; }
     int32_t GetVibrationStopFrames() const { return m_vibrationStopFrames; }
+    // The back-buffer depth target (made at start-up, re-made when the back
+    // buffer's size or sample count changes) and the sampler the views are
+    // composed with.
+    const xgl::gs::Texture& GetDepthTarget() const { return m_depthTarget; }
+    const xgl::gs::SamplerState& GetCompositionSampler() const { return m_compositionSampler; }
 
     static void SetBulletStep(ParallelStep step);
     static void SetAnimationStep(ParallelStep step);
+    // The start of the game flow, run at its place near the end of start-up
+    // (the game-flow script's main); null runs nothing. Until the script host
+    // lands, the program registers a stand-in that begins its first scene.
+    // False ends start-up.
+    using GameFlowStart = bool (*)();
+    static void SetGameFlowStart(GameFlowStart start);
 
     // Creation and deletion of a manager that a layer above the framework
     // owns. The layer registers them before the Application is built, under
@@ -102,6 +116,11 @@ private:
     bool SetUpModelLibraryStep();
     void ReleaseModelArchivesStep();
     bool LoadStartupTextsStep();
+    bool CreateDepthTargetStep();
+    bool CreateCompositionSamplerStep();
+    bool FinishStartupStep();
+    bool StartGameFlowStep();
+    void ReleaseCompositionStep();
     void DeleteResourceManagerStep();
     void DeleteControllerManagerStep();
     void StopRenderingStep();
@@ -110,9 +129,23 @@ private:
     void Fail(const char* what);
     void StopVibration();
     void SetViewport();
-    // The start of the view composition: the back buffer as output target,
-    // cleared with the scene's clear colour while view 0 has no camera.
+    // The scene views' colour targets drawn onto the back buffer at their
+    // screen rectangles (the clear colour where no view draws).
     void ComposeViews();
+    // Re-makes the depth target when the back buffer's size or sample count
+    // changed since the last check.
+    void CheckDepthTarget();
+    bool MakeDepthTarget();
+
+    // The text language of the game data until the game data exists: the
+    // language the start-up texts were loaded in, switched by a finished
+    // language change. Main thread.
+    class TextLanguage final : public tpk::res::TextLanguageHost {
+    public:
+        int32_t GetTextLanguage() override { return language; }
+        void SetTextLanguage(int32_t value) override { language = value; }
+        int32_t language = 0;
+    };
 
     Options m_options;
     StartupSettings m_settings;
@@ -120,6 +153,10 @@ private:
     bool m_started = false;
     bool m_headless = false;
     int32_t m_vibrationStopFrames = 0;
+    xgl::gs::SamplerState m_compositionSampler;
+    xgl::gs::Texture m_depthTarget;
+    uint32_t m_lastSampleCount = 0;  // 0: not checked yet
+    TextLanguage m_textLanguage;
 };
 
 // Asks the program to close as the window's close button does. Safe from a

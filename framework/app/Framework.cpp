@@ -1,5 +1,9 @@
 #include "framework/app/Framework.h"
 
+#include "graphics/deferred/DeferredRenderSystem.h"
+#include "graphics/deferred/DrawUtility.h"
+#include "graphics/deferred/StaticMesh.h"
+#include "graphics/model/ModelLibrary.h"
 #include "graphics/model/StreamResourceManager.h"
 #include "graphics/render/Context.h"
 #include "framework/scene/SceneDeviceRenderer.h"
@@ -27,6 +31,7 @@ namespace xgs {
 namespace {
 
 std::atomic<bool> g_shutdown{false};
+const OcclusionInstaller* g_occlusion = nullptr;
 
 // The wait sleeps until this long before the frame is due and yields for the
 // rest, so a frame starts within a time slice of its due time without
@@ -40,6 +45,8 @@ void RaiseExitRequest() {
 }
 
 }  // namespace
+
+void SetOcclusionInstaller(const OcclusionInstaller* installer) { g_occlusion = installer; }
 
 bool IsShutdown() { return g_shutdown.load(); }
 void SetShutdown(bool on) { g_shutdown.store(on); }
@@ -62,24 +69,72 @@ Framework::~Framework() {
     if (s_instance == this) s_instance = nullptr;
 }
 
+void Framework::CreateRenderer() {
+    if (!Dev().IsCreated()) return;
+    // 1. The shared meshes.
+    if (!xgl::ren::SharedBoxMesh().CreateBox({1.0f, 1.0f, 1.0f, 0.0f}))
+        tpk::DebugPrint("Framework::Initialize: the shared box mesh was not made\n");
+    if (!xgl::ren::SharedSphereMesh().CreateSphere(100, 100))
+        tpk::DebugPrint("Framework::Initialize: the shared sphere mesh was not made\n");
+    // 2. The shared samplers, in their index order.
+    for (uint32_t i = 0; i < kSharedSamplers; ++i) {
+        xgl::gs::SamplerStateDesc desc;
+        const bool linear = i == kLinearClamp || i == kLinearWrap;
+        const auto address = i < kPointWrap ? pal::gpu::AddressMode::Clamp : pal::gpu::AddressMode::Wrap;
+        desc.Filter = linear ? pal::gpu::Filter::MinMagMipLinear : pal::gpu::Filter::MinMagMipPoint;
+        desc.AddressU = desc.AddressV = desc.AddressW = address;
+        desc.MinLOD = -3.4028235e38f;
+        desc.MaxLOD = 3.4028235e38f;
+        if (!m_samplers[i].CreateFromDesc(Dev(), desc))
+            tpk::DebugPrint("Framework::Initialize: shared sampler %u was not made\n", i);
+    }
+    // 3. The deferred renderer's utility, the stream resource thread, the
+    //    draw utility. Models loaded from now on make their materials against
+    //    the renderer's shared tables.
+    if (xgl::ren::DeferredRenderSystem::Utility::Create()) NoteManager(true, "DeferredRenderSystem");
+    tpm::UseRenderSystem(xgl::ren::DeferredRenderSystem::Handle());
+    if (xgl::ren::StreamResourceManager::Get().Start()) NoteManager(true, "StreamResourceManager");
+    if (xgl::ren::DrawUtility::Create()) NoteManager(true, "DrawUtility");
+}
+
+void Framework::ReleaseRenderer() {
+    for (xgl::gs::SamplerState& sampler : m_samplers) sampler.Release();
+    xgl::ren::SharedSphereMesh().Release();
+    xgl::ren::SharedBoxMesh().Release();
+    if (xgl::ren::DrawUtility::Get()) {
+        xgl::ren::DrawUtility::Release();
+        NoteManager(false, "DrawUtility");
+    }
+    if (xgl::ren::StreamResourceManager::Get().IsRunning()) {
+        xgl::ren::StreamResourceManager::Get().Stop();
+        NoteManager(false, "StreamResourceManager");
+    }
+    tpm::UseRenderSystem({});
+    if (xgl::ren::DeferredRenderSystem::Get()) {
+        xgl::ren::DeferredRenderSystem::Release();
+        NoteManager(false, "DeferredRenderSystem");
+    }
+}
+
 bool Framework::Initialize(const StartupSettings& settings) {
     // Set-up order. Steps of subsystems that are not built yet are kept at
     // their place; each adds its creation here when it lands.
-    // 1-3. Shared box and sphere meshes, the four shared sampler states, the
-    //      deferred renderer's utility and the draw utility: not built yet.
-    //      The stream resource thread:
-    if (Dev().IsCreated() && xgl::ren::StreamResourceManager::Get().Start()) NoteManager(true, "StreamResourceManager");
+    // 1-3. Meshes, samplers, the deferred renderer's utility, the stream
+    //      resource thread and the draw utility.
+    CreateRenderer();
     // 4. Physics system.
     PhysicsServices* physics = GetPhysicsServices();
     if (physics && physics->StartSystem()) NoteManager(true, "PhysicsSystem");
-    // 5. Occlusion system: not built yet.
+    // 5.
+    if (g_occlusion && g_occlusion->createSystem && g_occlusion->createSystem()) NoteManager(true, "OcclusionSystem");
     // 6.
     if (debug::System::CreateInstance()) NoteManager(true, "DebugSystem");
     // 7. Scene system with the deferred-rendering flag.
     if (game::System* scene = game::System::CreateInstance()) {
         NoteManager(true, "SceneSystem");
         if (Dev().IsCreated()) {
-            m_sceneRenderer = std::make_unique<game::DeviceSceneRenderer>(Dev());
+            if (g_occlusion && g_occlusion->createRenderer) m_sceneRenderer.reset(g_occlusion->createRenderer(Dev()));
+            if (!m_sceneRenderer) m_sceneRenderer = std::make_unique<game::DeviceSceneRenderer>(Dev());
             scene->SetRenderer(m_sceneRenderer.get());
         }
         if (physics) scene->SetPhysicsWorld(physics->GetWorldHooks());
@@ -97,6 +152,7 @@ bool Framework::Initialize(const StartupSettings& settings) {
     //     channels and poll.
     if (debug::System* debugSystem = debug::System::GetInstance()) {
         debug::RegisterFrameworkCommands(*debugSystem);
+        if (g_occlusion && g_occlusion->registerCommands) g_occlusion->registerCommands(*debugSystem);
         debug::SetExitRequestHook(&RaiseExitRequest);
     }
     if (controller::System* system = controller::System::GetInstance()) system->CreateDeviceChannels();
@@ -151,6 +207,7 @@ void Framework::RunFrame() {
         m_catchUpFrames = 0;
     }
 
+    if (debug::System* debugSystem = debug::System::GetInstance()) debugSystem->BeginFrame();
     if (user::SigninManager* signin = user::SigninManager::GetInstance()) signin->Update();
     if (controller::System* system = controller::System::GetInstance()) system->Update();
     Update(frame);
@@ -164,7 +221,17 @@ void Framework::RunFrame() {
     if (frame.ticks > 1) m_catchUpFrames = 8;
     m_lastSyncInterval = m_catchUpFrames == 0 ? 1 : 0;
     if (Dev().IsCreated()) Dev().Present(m_lastSyncInterval);
-    // Resizing the deferred renderer's targets to the window: not built yet.
+    {
+        // Nothing happens while the size is the one the targets have.
+        platform::WindowState& window = platform::GetWindowState();
+        int32_t width, height;
+        {
+            std::lock_guard<pal::os::CriticalSection> lock(window.windowLock);
+            width = static_cast<int32_t>(window.width);
+            height = static_cast<int32_t>(window.height);
+        }
+        xgl::ren::DeferredRenderSystem::Resize(width, height);
+    }
     ++m_frameCount;
 }
 
@@ -200,19 +267,17 @@ void Framework::Shutdown() {
         debug::System::DestroyInstance();
         NoteManager(false, "DebugSystem");
     }
-    // Occlusion system: not built yet. The physics system goes after the
-    // scene system, whose world it held.
+    if (g_occlusion && g_occlusion->destroySystem) {
+        g_occlusion->destroySystem();
+        NoteManager(false, "OcclusionSystem");
+    }
+    // The physics system goes after the scene system, whose world it held.
     PhysicsServices* physics = GetPhysicsServices();
     if (physics && physics->GetDebugBits()) {
         physics->StopSystem();
         NoteManager(false, "PhysicsSystem");
     }
-    // Sampler states, meshes, draw utility and deferred renderer's utility:
-    // not built yet.
-    if (xgl::ren::StreamResourceManager::Get().IsRunning()) {
-        xgl::ren::StreamResourceManager::Get().Stop();
-        NoteManager(false, "StreamResourceManager");
-    }
+    ReleaseRenderer();
     ReleaseDeviceAndWindow();
     m_initialized = false;
 }

@@ -18,15 +18,18 @@
 
 #include "framework/app/FrameTimer.h"
 #include "framework/app/StartupSettings.h"
+#include "graphics/device/SamplerState.h"
 
 namespace xgs::game {
 class DeviceSceneRenderer;
 }
 namespace xgl::gs {
 class Context;
+class Device;
 }
 namespace xgs::debug {
 class SceneProfileSink;
+class System;
 }
 
 namespace xgs {
@@ -47,6 +50,22 @@ const std::atomic<bool>* ShutdownFlag();
 
 // The quit flag: set by the window layer once an exit is confirmed.
 bool IsQuitRequested();
+
+// What the occlusion layer, which sits above the framework, adds to its
+// set-up and teardown: the occlusion system (made at set-up step 5, deleted
+// after the scene and debug systems), the renderer of the scene's views (in
+// place of the device renderer, which draws none) and its console commands
+// (registered after the framework's own). Registered once by the program
+// before the framework is set up; any member may be null.
+struct OcclusionInstaller {
+    bool (*createSystem)() = nullptr;
+    void (*destroySystem)() = nullptr;
+    // A new renderer, owned by the framework from then on.
+    game::DeviceSceneRenderer* (*createRenderer)(xgl::gs::Device& device) = nullptr;
+    void (*registerCommands)(debug::System& system) = nullptr;
+};
+// Null removes it. Main thread.
+void SetOcclusionInstaller(const OcclusionInstaller* installer);
 
 class Framework {
 public:
@@ -81,6 +100,13 @@ public:
     void AddPreFrameCallback(PreFrameCallback callback, void* user);
     void RemovePreFrameCallback(PreFrameCallback callback, void* user);
 
+    // The four sampler states shared by everything that draws, made at
+    // set-up: point and linear filtering, each with clamp and with wrap
+    // addressing on all three axes. Empty before set-up and after teardown.
+    enum SharedSampler : uint32_t { kPointClamp = 0, kLinearClamp = 1, kPointWrap = 2, kLinearWrap = 3 };
+    static constexpr uint32_t kSharedSamplers = 4;
+    const xgl::gs::SamplerState& GetSharedSampler(SharedSampler which) const { return m_samplers[which]; }
+
     bool IsInitialized() const { return m_initialized; }
     int32_t GetCatchUpFrames() const { return m_catchUpFrames; }
     // Vertical-sync interval of the last present: 1, or 0 while catching up.
@@ -100,6 +126,8 @@ protected:
 private:
     void WaitForFrame();
     void EndLoop();
+    void CreateRenderer();
+    void ReleaseRenderer();
 
     static inline Framework* s_instance = nullptr;
 
@@ -118,6 +146,7 @@ private:
         void* user;
     };
     std::vector<PreFrame> m_preFrame;
+    xgl::gs::SamplerState m_samplers[kSharedSamplers];
     // Draws the scene through the device; registered with the scene system
     // while both exist.
     std::unique_ptr<game::DeviceSceneRenderer> m_sceneRenderer;

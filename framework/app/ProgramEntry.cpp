@@ -1,5 +1,7 @@
 #include "framework/app/ProgramEntry.h"
 
+#include <string>
+
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
 #include "base/handles/SmartPtr.h"
@@ -14,8 +16,6 @@
 namespace xgs {
 
 namespace {
-
-void ForwardStoreTrace(const char* line) { tpk::DebugPrint("%s", line); }
 
 // The sticky, toggle and filter keys' hot keys are switched off while the game
 // runs and restored at exit. The desktops here have no such hot keys; the
@@ -32,6 +32,9 @@ int MainRun(const Application::Options& options) {
         app->Run();
     }
     app.Reset();
+    // The application has ended in order; the exit code still says that it
+    // was the display's loss that ended it.
+    if (result == kExitOk && pal::window::DisplayLost()) result = kExitDisplayLost;
     // The file system outlives the application: files may be read until its
     // last manager is gone.
     if (tpk::fs::FileSystem::GetInstance()) {
@@ -44,11 +47,11 @@ int MainRun(const Application::Options& options) {
 }  // namespace
 
 int RunProgram(int argc, const char* const* argv, const ProgramOptions& options) {
-    pal::store::SetTraceHook(&ForwardStoreTrace);
-    if (!pal::store::Startup(pal::store::LoadSettings())) {
-        const char* text = "The store client could not start; check the VEXARA_STORE_ settings.";
-        tpk::DebugPrint("RunProgram : %s\n", text);
-        pal::window::ShowMessageBox(text, "Vexara");
+    std::string whyNot;
+    if (!pal::store::Startup(pal::store::LoadSettings(), &whyNot)) {
+        const std::string text = "The store client could not start: " + whyNot + ".";
+        tpk::DebugPrint("RunProgram : %s\n", text.c_str());
+        pal::window::ShowMessageBox(text.c_str(), "Vexara");
         return kExitStoreFailed;
     }
     SaveAccessibilityHotKeys();

@@ -9,12 +9,14 @@ struct ProgramOptions {
 };
 
 // The process's exit code: 0 after a normal run, non-zero (with a message)
-// when the store client, the window or the device could not start.
+// when the store client, the window or the device could not start, or when
+// the display was lost during the run (the program then ends in order).
 int RunProgram(int argc, const char* const* argv, const ProgramOptions& options = ProgramOptions());
 
 // Exit codes.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitStoreFailed = 2;
 inline constexpr int kExitStartupFailed = 3;
+inline constexpr int kExitDisplayLost = 4;
 
 }  // namespace xgs

@@ -43,6 +43,10 @@ bool WindowBridge::IsForeground() const {
     return thread && thread->IsForeground();
 }
 void WindowBridge::RequestWindowChange(uint32_t width, uint32_t height, bool fullscreen, bool keep16by9) {
+    // A screen-mode change of the device is the one request that may restyle
+    // the window while it is fullscreen; without the flag the window thread
+    // leaves a fullscreen window's style and size as they are.
+    Read([](platform::WindowState& s) { return s.restyleRequest = true; });
     platform::WindowThread::RequestWindowChange(width, height, fullscreen, keep16by9);
 }
 

@@ -10,6 +10,8 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/StringUtil.h"
 #include "base/text/Utf.h"
+#include "graphics/device/Device.h"
+#include "graphics/font/Font.h"
 
 namespace xgs::debug {
 
@@ -60,15 +62,28 @@ bool IsCommentWord(const std::u16string& word) {
 
 }  // namespace
 
-System::System() = default;
+System::System() {
+    if (!xgl::gs::Device::Get().IsCreated()) return;
+    xgl::Font::InitParam param;
+    param.size = kFontSize;
+    param.pageWidth = param.pageHeight = kFontPageSize;
+    param.pageCount = kFontPages;
+    auto font = std::make_unique<xgl::Font>();
+    if (font->Create(param)) m_font = std::move(font);
+    else tpk::DebugPrint("xgs::debug::System: the debug font was not made\n");
+}
 
 System::~System() {
     // Modules may look the system up while they go; drop them first.
     m_modules.Free();
     m_timings.clear();
     m_commands.clear();
-    std::lock_guard guard(m_lock);
-    m_fileHandlers.clear();
+    {
+        std::lock_guard guard(m_lock);
+        m_fileHandlers.clear();
+    }
+    if (m_font) m_font->Release();
+    m_font.reset();
 }
 
 bool System::RegisterCommand(std::u16string_view name, CommandHandler handler, int32_t t0, int32_t t1,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@
 
 namespace xgs::game {
 struct UpdateContext;
+}
+namespace xgl {
+class Font;
 }
 
 namespace xgs::debug {
@@ -87,10 +91,21 @@ public:
     // so a batch file that runs itself ends instead of exhausting the stack.
     static constexpr int32_t kMaxFileHandlerDepth = 16;
 
+    // The debug text's font: 18-pixel glyphs of the default face on four
+    // 1024 x 1024 atlases.
+    static constexpr int32_t kFontSize = 18;
+    static constexpr uint32_t kFontPageSize = 1024;
+    static constexpr uint32_t kFontPages = 4;
+
+    // With a graphics device the debug font is made here (a failure is
+    // traced and leaves no font).
     System();
     ~System() override;
     System(const System&) = delete;
     System& operator=(const System&) = delete;
+
+    // Null without a device or when the font could not be made.
+    xgl::Font* GetFont() const { return m_font.get(); }
 
     // Adds a command after any command of the same name. The types are read
     // up to the first kArgEnd; a type outside 0..3 refuses the command with a
@@ -131,6 +146,7 @@ private:
     bool RunFileHandler(FileHandler handler, const tpk::ut::Buffer<std::u16string>& words,
                         const std::u16string& line);
 
+    std::unique_ptr<xgl::Font> m_font;
     tpk::ut::Buffer<tpk::ut::SmartPtr<Module>> m_modules;
     std::multimap<std::u16string, Command> m_commands;
     std::map<std::u16string, FileHandler> m_fileHandlers;

@@ -265,9 +265,14 @@ void System::ResetDevice(int32_t device) {
 }
 
 bool System::LoadPads() {
-    if (pal::pad::StartPads()) return true;
-    pal::window::ShowMessageBox("xinput9_1_0.dll", "dllが不足しています");
-    tpk::DebugPrint("controller::System::LoadPads : the pad layer cannot start; pads read as absent\n");
+    std::string whyNot;
+    if (pal::pad::StartPads(&whyNot)) return true;
+    // The player learns here that pads will not work, and what this system
+    // lacks for them: SDL's game-controller support.
+    const std::string text = "Game pads cannot be read: SDL's game-controller support did not start (" + whyNot +
+                             "). Keyboard and mouse still work.";
+    pal::window::ShowMessageBox(text.c_str(), "Vexara: no game pads");
+    tpk::DebugPrint("controller::System::LoadPads : %s\n", text.c_str());
     return false;
 }
 

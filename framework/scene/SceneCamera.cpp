@@ -71,6 +71,8 @@ void OcclusionCameraRecord::SetUp(const tpk::ut::SmartPtr<OcclusionCell>& newCel
     properties = props;
     requestOwner = nullptr;
     pending = true;
+    library = pal::occlusion::Camera::Create();
+    if (cell) library->SetCell(cell->library);
 }
 
 SceneCamera::SceneCamera(InitParamBase& param) {
@@ -94,7 +96,11 @@ SceneCamera::SceneCamera(InitParamBase& param) {
 
 SceneCamera::~SceneCamera() {
     m_huds.clear();
-    for (Cascade& cascade : m_cascades) cascade.occlusion.cell.Reset();
+    for (Cascade& cascade : m_cascades) {
+        cascade.occlusion.library.reset();
+        cascade.occlusion.cell.Reset();
+    }
+    m_occlusion.library.reset();
     m_occlusion.cell.Reset();
     m_self.Reset();
 }
@@ -292,7 +298,7 @@ void SceneCamera::FitCascade(int index, float aspect) {
 }
 
 void SceneCamera::DrawOverlay(OverlayContext& context) {
-    if (!m_alive) return;
+    if (!m_alive || !hudPassEnabled.load(std::memory_order_relaxed)) return;
     Viewport kept = context.GetViewport();
     const float scaleX = context.LogicalWidth() > 0.0f ? context.BackBufferWidth() / context.LogicalWidth() : 1.0f;
     const float scaleY = context.LogicalHeight() > 0.0f ? context.BackBufferHeight() / context.LogicalHeight() : 1.0f;

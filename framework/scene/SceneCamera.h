@@ -1,6 +1,7 @@
 #pragma once
 // Scene cameras: the base of every camera that shows the world through one of
 // the scene system's four views.
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -13,11 +14,13 @@
 namespace xgs::game {
 
 // What the occlusion library is told about one camera: its camera-to-cell
-// matrix, frustum, cull planes, bit mask and properties. The occlusion side
-// (subsystem hooks) reads it when it runs a visibility request. Owned by its
-// camera; main thread writes, the render thread reads during drawing. World
-// units.
+// matrix, frustum, cull planes, bit mask and properties, and the library's
+// camera they are handed to. The occlusion side reads the record and drives
+// the library camera when it runs a visibility request. Owned by its camera;
+// main thread writes, the render thread reads during drawing. World units.
 struct OcclusionCameraRecord {
+    // Made by SetUp, in the record's cell.
+    std::shared_ptr<pal::occlusion::Camera> library;
     tpk::mt::Matrix cameraToCell = tpk::mt::kIdentityMatrix;
     tpk::ut::SmartPtr<OcclusionCell> cell;
     uint32_t mask = 0;
@@ -109,6 +112,9 @@ public:
     float zFar = 1000.0f;
     bool cascadesEnabled = false;
     bool zoomScaled = true;
+    // While false the screen pass (OnDraw and the HUD widgets) is skipped;
+    // written on the main thread, read by DrawOverlay on the render thread.
+    std::atomic<bool> hudPassEnabled{true};
     tpk::mt::Vector sunDirection{1.0f, -1.0f, 1.0f, 1.0f};
 
     uint32_t GetViewIndex() const { return m_viewIndex; }
@@ -119,6 +125,9 @@ public:
     const Planes& GetPlanes() const { return m_planes; }
     const OcclusionCameraRecord& GetOcclusion() const { return m_occlusion; }
     const Cascade& GetCascade(int index) const { return m_cascades[index]; }
+    // The records the occlusion side resolves and queues (main thread).
+    OcclusionCameraRecord& Occlusion() { return m_occlusion; }
+    OcclusionCameraRecord& CascadeOcclusion(int index) { return m_cascades[index].occlusion; }
     bool IsAlive() const { return m_alive; }
     std::vector<tpk::ut::SmartPtr<Hud>>& HudList() { return m_huds; }
 

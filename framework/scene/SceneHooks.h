@@ -7,8 +7,15 @@
 // start-up. Interfaces are called on the main thread unless they say so.
 #include <cstdint>
 
+#include <memory>
+
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
+#include "platform/occlusion/Occlusion.h"
+
+namespace xgl::gs {
+class TextureBase;
+}
 
 namespace xgs::game {
 
@@ -55,10 +62,12 @@ private:
 class OcclusionCell {
 public:
     virtual ~OcclusionCell() = default;
+    // The library's cell the scene's drawables and cameras are put in.
+    std::shared_ptr<pal::occlusion::Cell> library = pal::occlusion::Cell::Create();
 };
 
-// The occlusion library as the scene system sees it. The base makes plain
-// cells and keeps no lists.
+// The occlusion library as the scene system sees it. The base makes the
+// library's cells and keeps no lists.
 class OcclusionHooks {
 public:
     virtual ~OcclusionHooks() = default;
@@ -121,6 +130,12 @@ class RenderTargetSet {
 public:
     static constexpr uint32_t kMaxTargets = 10;
     virtual ~RenderTargetSet() = default;
+    // The GPU texture of target `index` (in creation order), or null when the
+    // renderer keeps records only or the target was not made.
+    virtual const xgl::gs::TextureBase* Texture(uint32_t index) const {
+        (void)index;
+        return nullptr;
+    }
     TargetDesc descs[kMaxTargets];
     uint32_t count = 0;
     int32_t width = 0;

@@ -141,24 +141,24 @@ bool SceneView::BuildDrawPlan(ViewDrawPlan& plan, const tpk::mt::Vector& sun, bo
         for (int l = 0; l < 2; ++l) {
             ShadowPass& pass = plan.shadowPasses[plan.shadowPassCount++];
             pass.cascade = l;
-            pass.occlusion = &camera->GetCascade(l).occlusion;
+            pass.occlusion = &camera->CascadeOcclusion(l);
             pass.lightView = camera->GetCascade(l).lightView;
             pass.lightProjection = camera->GetCascade(l).lightProjection;
         }
     }
     switch (mode) {
     case 1:
-        plan.mainOcclusion = &camera->GetCascade(0).occlusion;
+        plan.mainOcclusion = &camera->CascadeOcclusion(0);
         plan.mainCapture = 1;
         plan.mainUsesLightMatrices = false;
         break;
     case 2:
-        plan.mainOcclusion = &camera->GetCascade(0).occlusion;
+        plan.mainOcclusion = &camera->CascadeOcclusion(0);
         plan.mainCapture = 0;
         plan.mainUsesLightMatrices = true;
         break;
     default:
-        plan.mainOcclusion = &camera->GetOcclusion();
+        plan.mainOcclusion = &camera->Occlusion();
         plan.mainCapture = 1;
         plan.mainUsesLightMatrices = false;
         break;

@@ -29,7 +29,7 @@ struct PostProcessParams {
 // light matrices, drawn into layer `cascade` of the shadow-map array.
 struct ShadowPass {
     int32_t cascade = 0;
-    const OcclusionCameraRecord* occlusion = nullptr;
+    OcclusionCameraRecord* occlusion = nullptr;
     tpk::mt::Matrix lightView;
     tpk::mt::Matrix lightProjection;
 };
@@ -49,7 +49,7 @@ struct ViewDrawPlan {
     int32_t sceneType = 0;
     uint32_t shadowPassCount = 0;
     ShadowPass shadowPasses[2];
-    const OcclusionCameraRecord* mainOcclusion = nullptr;
+    OcclusionCameraRecord* mainOcclusion = nullptr;
     uint8_t mainCapture = 1;
     bool mainUsesLightMatrices = false;
     RenderTargetSet* targets = nullptr;
@@ -69,6 +69,15 @@ struct ViewDrawPlan {
 // taking in cameras run under the scene system's list lock. Pixels.
 class SceneView {
 public:
+    // Targets in creation order: the two 16-bit colour targets, the 8-bit
+    // colour target that holds the finished picture (composed onto the back
+    // buffer), the depth target, then the six G-buffer targets.
+    static constexpr uint32_t kColorTarget = 0;
+    static constexpr uint32_t kSecondColorTarget = 1;
+    static constexpr uint32_t kComposedTarget = 2;
+    static constexpr uint32_t kDepthTarget = 3;
+    static constexpr uint32_t kGBufferTarget = 4;
+
     SceneView() = default;
     ~SceneView();
     SceneView(const SceneView&) = delete;

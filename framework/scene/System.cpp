@@ -503,6 +503,16 @@ void System::RegisterView(const tpk::ut::SmartPtr<SceneCamera>& camera) {
     m_pendingCameras.push_back(camera);
 }
 
+std::vector<tpk::ut::SmartPtr<SceneCamera>> System::GetViewCameras(uint32_t index) {
+    std::lock_guard guard(m_listLock);
+    std::vector<tpk::ut::SmartPtr<SceneCamera>> out;
+    if (index >= SceneCamera::kViewCount) return out;
+    out = m_views[index].Cameras();
+    for (const auto& camera : m_pendingCameras)
+        if (camera->GetViewIndex() == index) out.push_back(camera);
+    return out;
+}
+
 bool System::SendMessageToCameras(uint32_t code, void* data) {
     bool all = true;
     for (SceneView& view : m_views) {

@@ -12,6 +12,7 @@
 #include "base/handles/Singleton.h"
 #include "base/handles/SmartPtr.h"
 #include "base/math/Vector.h"
+#include "framework/scene/FrameLightList.h"
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/SceneHooks.h"
 #include "framework/scene/SceneObject.h"
@@ -120,10 +121,18 @@ public:
     ViewDistance QueryViewDistance(const tpk::mt::Vector& centre, float radius) const;
     void PushCameraDraws();
     SceneView& GetView(uint32_t index) { return m_views[index < SceneCamera::kViewCount ? index : 0]; }
+    // The cameras of a view's list, then those registered for it and not yet
+    // taken in (a copy made under the list lock).
+    std::vector<tpk::ut::SmartPtr<SceneCamera>> GetViewCameras(uint32_t index);
 
     // Scene values.
     tpk::mt::Vector sunDirection{1.0f, -1.0f, 1.0f, 1.0f};
     int32_t frameLightSceneType = 0;  // 0: the scene draws shadow maps
+    // The frame light list's lights (render thread, during a main view).
+    FrameLightList& GetFrameLightList() { return m_frameLights; }
+    void AddSpotLight(const xgl::ren::SpotLight& light, const xgl::gs::TextureBase& texture) {
+        m_frameLights.AddSpotLight(light, texture);
+    }
     bool shadowsEnabled = true;       // the shadow option of the system settings
     void SetDeferred(bool deferred);
     bool IsDeferred() const { return m_deferred; }
@@ -163,6 +172,7 @@ private:
 
     tpk::ut::SmartPtr<OcclusionCell> m_cell;
     DefaultUmbraCallback m_umbraCallback{&m_renderer};
+    FrameLightList m_frameLights;
     PostProcessParams m_postProcess;
     FactoryMap m_factories;
     pal::os::CriticalSection m_listLock;

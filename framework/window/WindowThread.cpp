@@ -1,6 +1,7 @@
 #include "framework/window/WindowThread.h"
 
 #include <mutex>
+#include <string>
 
 #include "base/text/DebugPrint.h"
 #include "base/text/Utf.h"
@@ -254,6 +255,9 @@ bool WindowThread::CreateMainWindow() {
 
 void WindowThread::ApplyWindowMode() {
     WindowState& s = GetWindowState();
+    // The main thread changes and reads these values under the window lock;
+    // activations reach here without it.
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
     if (s.fullscreen && (static_cast<int64_t>(s.width) > s.desktopWidth ||
                          static_cast<int64_t>(s.height) > s.desktopHeight)) {
         s.width = static_cast<uint32_t>(s.desktopWidth);
@@ -343,6 +347,19 @@ void WindowThread::HandleEvent(const win::Event& event) {
         } else {
             s.closeRequest = true;
         }
+        return;
+    }
+    case win::EventType::kDisplayLost: {
+        // Nothing can be shown or read any more: the game ends in order, as
+        // after a confirmed close, and says why.
+        const char* reason = win::DisplayLost();
+        tpk::DebugPrint("WindowThread : %s; the game ends\n", reason ? reason : "the display was lost");
+        const std::string text = std::string("The display was lost (") + (reason ? reason : "unknown cause") +
+                                 "); the game ends.";
+        win::ShowMessageBox(text.c_str(), "Vexara");
+        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
+        s.quit = true;
+        s.closeRequest = false;
         return;
     }
     case win::EventType::kSize:

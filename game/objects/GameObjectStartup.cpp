@@ -7,6 +7,7 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/GameObjectBase.h"
+#include "game/objects/MoveAreaManager.h"
 #include "game/objects/TeamManager.h"
 
 namespace {
@@ -73,11 +74,13 @@ void InstallGameObjects() {
     xgs::havok::SetGameObjectLink(&g_link);
     xgs::Application::SetManagerHooks("TeamManager", SingletonHooks<TeamManager>("Out of memory for the team manager."));
     xgs::Application::SetManagerHooks(
+        "MoveAreaManager", SingletonHooks<MoveAreaManager>("Out of memory for the move-area manager."));
+    xgs::Application::SetManagerHooks(
         "AttackTargetManager",
         SingletonHooks<AttackTargetManager>("Out of memory for the attack-target manager."));
 }
 
 void UninstallGameObjects() {
-    for (const char* row : {"TeamManager", "AttackTargetManager"}) xgs::Application::SetManagerHooks(row, {});
+    for (const char* row : {"TeamManager", "MoveAreaManager", "AttackTargetManager"}) xgs::Application::SetManagerHooks(row, {});
     xgs::havok::SetGameObjectLink(nullptr);
 }

@@ -59,26 +59,35 @@ void TeamManager::Unregister(GameObjectBase* object) {
     m_rows[object->team].objects.erase(object);
 }
 
+void TeamManager::Walk(TeamID team, bool liveOnly, EnumCallback& callback) {
+    // A callback may deliver messages, and a killing hit takes its object out
+    // of the set being walked: the walk goes over a copy and skips objects
+    // that have left in the meantime.
+    const std::set<GameObjectBase*>& set = m_rows[team].objects;
+    const std::vector<GameObjectBase*> objects(set.begin(), set.end());
+    for (GameObjectBase* object : objects) {
+        if (set.count(object) == 0) continue;
+        if (liveOnly && (object->durability <= 0.0f || (object->flags & GameObjectFlags::Hidden) != 0)) continue;
+        callback.Invoke(object);
+    }
+}
+
 void TeamManager::EnumerateTeam(TeamID team, EnumCallback& callback) {
     if (!IsValidTeam(team)) return;
     Guard guard(m_lock);
-    for (GameObjectBase* object : m_rows[team].objects) callback.Invoke(object);
+    Walk(team, false, callback);
 }
 
 void TeamManager::EnumerateAll(EnumCallback& callback) {
     Guard guard(m_lock);
-    for (Row& row : m_rows)
-        for (GameObjectBase* object : row.objects) callback.Invoke(object);
+    for (int32_t team = 0; team < kTeamCount; ++team) Walk(team, false, callback);
 }
 
 void TeamManager::EnumerateHostiles(TeamID team, EnumCallback& callback) {
     if (!IsValidTeam(team)) return;
     Guard guard(m_lock);
     for (int32_t j = 0; j < kTeamCount; ++j) {
-        if (m_rows[team].relations[j] != kTeamHostile) continue;
-        for (GameObjectBase* object : m_rows[j].objects) {
-            if (object->durability > 0.0f && (object->flags & GameObjectFlags::Hidden) == 0) callback.Invoke(object);
-        }
+        if (m_rows[team].relations[j] == kTeamHostile) Walk(j, true, callback);
     }
 }
 
@@ -86,21 +95,26 @@ void TeamManager::EnumerateFriends(TeamID team, EnumCallback& callback) {
     if (!IsValidTeam(team)) return;
     Guard guard(m_lock);
     for (int32_t j = 0; j < kTeamCount; ++j) {
-        if (m_rows[team].relations[j] != kTeamFriendly) continue;
-        for (GameObjectBase* object : m_rows[j].objects) callback.Invoke(object);
+        if (m_rows[team].relations[j] == kTeamFriendly) Walk(j, false, callback);
     }
 }
 
+namespace {
+
+class DeliverEncountCheck final : public TeamManager::EnumCallback {
+public:
+    explicit DeliverEncountCheck(void* payload) : m_payload(payload) {}
+    void Invoke(GameObjectBase* object) override { object->DeliverMessage(GameObjectMessage::EncountCheck, m_payload); }
+
+private:
+    void* m_payload;
+};
+
+}  // namespace
+
 void TeamManager::BroadcastEncountCheck(TeamID team, void* payload) {
-    if (!IsValidTeam(team)) return;
-    Guard guard(m_lock);
-    // A receiver may leave the team while it handles the message (it may
-    // die of it in a derived class), so the walk goes over a copy.
-    const std::vector<GameObjectBase*> objects(m_rows[team].objects.begin(), m_rows[team].objects.end());
-    for (GameObjectBase* object : objects) {
-        if (m_rows[team].objects.count(object) == 0) continue;
-        object->DeliverMessage(GameObjectMessage::EncountCheck, payload);
-    }
+    DeliverEncountCheck deliver(payload);
+    EnumerateTeam(team, deliver);
 }
 
 int32_t TeamManager::CountAlive(TeamID team, bool excludeUncounted) {

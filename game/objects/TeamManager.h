@@ -9,8 +9,8 @@
 // shutdown orders); it registers itself as a scene callback to reset the
 // scores when a scene begins. Main thread; one recursive critical section
 // guards sets, relations and scores, and enumeration callbacks run with it
-// held, so a callback may deliver messages but must not register or
-// unregister objects of the set being walked. GetRelation reads without the
+// held; a callback may deliver messages, even killing ones that take
+// objects out of their sets (the walks go over copies). GetRelation reads without the
 // lock, as the area-damage query and the damage rules do. It holds plain
 // pointers to the objects, which unregister before they die.
 #include <cstdint>
@@ -95,6 +95,9 @@ public:
     void OnSceneBegin() override { ResetScores(); }
 
 private:
+    // Invokes the callback for the objects of one row (the live, not hidden
+    // ones with liveOnly); the caller holds the lock.
+    void Walk(TeamID team, bool liveOnly, EnumCallback& callback);
     void SetPreset(const int32_t (&table)[kTeamCount][kTeamCount]);
 
     pal::os::CriticalSection m_lock;

@@ -6,5 +6,6 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectBase_Damage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AiRouteExplorer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MoveAreaManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectStartup.cpp
 )

@@ -169,19 +169,28 @@ void DeferredRenderSystem::PostCombineNow(gs::Context& context, const gs::Textur
     const gs::StructuredBuffer& tone = *params.toneBuffer;
     gs::Texture* post = r->postTextures;
     const uint32_t w = r->colorTarget.Width(), h = r->colorTarget.Height();
+    if (w == 0 || h == 0) {
+        tpk::DebugPrint("DeferredRenderSystem::PostCombine: no colour target\n");
+        return;
+    }
+    // Each reduction keeps at least one texel: a side under 32 pixels would
+    // otherwise reach 0 and the brightness reduction a tile of 0.
+    auto reduced = [](uint32_t size, uint32_t divisor) { return std::max(size / divisor, 1u); };
+    const uint32_t w2 = reduced(w, 2), h2 = reduced(h, 2), w4 = reduced(w, 4), h4 = reduced(h, 4);
+    const uint32_t w8 = reduced(w, 8), h8 = reduced(h, 8), w32 = reduced(w, 32), h32 = reduced(h, 32);
 
     cu.Resize(context, post[0], r->colorTarget, w, h, 2, 2);
-    cu.Resize(context, post[1], post[0], w / 2, h / 2, 2, 2);
-    cu.Resize(context, post[0], post[1], w / 4, h / 4, 2, 2);
-    cu.HighPass(context, post[2], post[0], tone, w / 8, h / 8, params.border0, params.fade0, params.maximum0);
-    cu.GaussBlur(context, post[1], post[2], w / 8, h / 8, false);
-    cu.GaussBlur(context, post[2], post[1], w / 8, h / 8, true);
-    cu.Resize(context, post[1], post[0], w / 8, h / 8, 4, 4);
-    cu.HighPass(context, post[3], post[1], tone, w / 32, h / 32, params.border1, params.fade1, params.maximum1);
-    cu.GaussBlur(context, post[0], post[3], w / 32, h / 32, false);
-    cu.GaussBlur(context, post[3], post[0], w / 32, h / 32, true);
+    cu.Resize(context, post[1], post[0], w2, h2, 2, 2);
+    cu.Resize(context, post[0], post[1], w4, h4, 2, 2);
+    cu.HighPass(context, post[2], post[0], tone, w8, h8, params.border0, params.fade0, params.maximum0);
+    cu.GaussBlur(context, post[1], post[2], w8, h8, false);
+    cu.GaussBlur(context, post[2], post[1], w8, h8, true);
+    cu.Resize(context, post[1], post[0], w8, h8, 4, 4);
+    cu.HighPass(context, post[3], post[1], tone, w32, h32, params.border1, params.fade1, params.maximum1);
+    cu.GaussBlur(context, post[0], post[3], w32, h32, false);
+    cu.GaussBlur(context, post[3], post[0], w32, h32, true);
 
-    uint32_t sx = w / 32, sy = h / 32;
+    uint32_t sx = w32, sy = h32;
     gs::Texture* source = &post[1];
     gs::Texture* target = &post[0];
     while (sx > 1 || sy > 1) {
@@ -195,7 +204,7 @@ void DeferredRenderSystem::PostCombineNow(gs::Context& context, const gs::Textur
     cu.ToneLerp(context, tone, *source, params.toneTarget, params.toneLerp, params.tonePower);
 
     PostCombineBloomBlock blooms[2]{};
-    const uint32_t valid[2][2] = {{w / 8, h / 8}, {w / 32, h / 32}};
+    const uint32_t valid[2][2] = {{w8, h8}, {w32, h32}};
     const gs::Texture* bloomTextures[2] = {&post[2], &post[3]};
     const float brightness[2] = {params.brightness0, params.brightness1};
     for (int i = 0; i < 2; ++i) {

@@ -7,6 +7,7 @@
 #include "base/text/DebugPrint.h"
 #include "graphics/deferred/DeferredShaders.h"
 #include "graphics/device/Device.h"
+#include "graphics/device/RingTexture.h"
 #include "graphics/render/Context.h"
 
 namespace xgl::ren {
@@ -34,24 +35,8 @@ void SetVector3(float* out, const Vector& v) {
     out[2] = v.z;
 }
 
-// A texture whose records came through the ring.
-class CarriedTexture : public gs::TextureBase {
-public:
-    explicit CarriedTexture(gs::CommandRing::Reader& reader) {
-        m_device = static_cast<gs::Device*>(reader.ReadPointer());
-        m_resource = reader.TakeHandle<gs::TextureResource>();
-        m_slices = reader.TakeHandle<gs::TextureResourceArray>();
-    }
-};
-// Never through a temporary copy: a copy's destructor would queue releases
-// between the units of the command being written.
-void PushTexture(gs::CommandRing& ring, const gs::TextureBase* texture) {
-    static const tpk::ut::SmartPtr<gs::TextureResource> kNoResource;
-    static const tpk::ut::SmartPtr<gs::TextureResourceArray> kNoSlices;
-    ring.PushPointer(texture ? texture->GetDevice() : nullptr);
-    ring.PushHandle(texture ? texture->Resource() : kNoResource);
-    ring.PushHandle(texture ? texture->Slices() : kNoSlices);
-}
+using gs::CarriedTexture;
+using gs::PushTexture;
 
 // Commands are pushed only while a render thread consumes the ring; without
 // one the change is applied at once, as nothing queued could still read it.
@@ -133,6 +118,7 @@ const char* const DeferredRenderSystem::kGBufferNames[kGBufferTargets] = {
     "g_specular_accumulate"};
 
 DeferredRenderSystem::Resource* DeferredRenderSystem::Get() { return g_handle.resource.Get(); }
+const tpk::ut::SmartPtr<DeferredRenderSystem::Resource>& DeferredRenderSystem::Handle() { return g_handle.resource; }
 uint8_t& DeferredRenderSystem::ShadowOption() { return g_shadowOption; }
 
 void DeferredRenderSystem::Release() {
@@ -192,8 +178,9 @@ void DeferredRenderSystem::Resize(int32_t width, int32_t height) {
     r->backBufferWidth = width;
     r->backBufferHeight = height;
     gpu::Texture2DDesc desc;
-    desc.Width = static_cast<uint32_t>(width / 2);
-    desc.Height = static_cast<uint32_t>(height / 2);
+    // A side of one pixel still needs a texel to reduce into.
+    desc.Width = static_cast<uint32_t>(width > 1 ? width / 2 : 1);
+    desc.Height = static_cast<uint32_t>(height > 1 ? height / 2 : 1);
     desc.MipLevels = desc.ArraySize = 1;
     desc.Format = gpu::Format::R16G16B16A16_Float;
     desc.BindFlags = gpu::kBindRenderTarget | gpu::kBindShaderResource | gpu::kBindUnorderedAccess;
@@ -205,24 +192,53 @@ void DeferredRenderSystem::Resize(int32_t width, int32_t height) {
     if (r->viewZTextureIndex >= 0) r->share.SetTexture(r->viewZTextureIndex, r->viewZTexture);
 }
 
-void DeferredRenderSystem::CreateShadowDepth() {
-    Resource* r = Get();
-    if (!r) return;
+bool DeferredRenderSystem::CreateDepthTexture(gs::Texture& texture, uint32_t width, uint32_t height, uint32_t slices,
+                                              bool shaderReadable) {
     gpu::Texture2DDesc desc;
-    desc.Width = desc.Height = kShadowSize;
+    desc.Width = width;
+    desc.Height = height;
     desc.MipLevels = 1;
-    desc.ArraySize = 2;
+    desc.ArraySize = slices;
     desc.Format = gpu::Format::R32_Typeless;
-    desc.BindFlags = gpu::kBindDepthStencil | gpu::kBindShaderResource;
+    desc.BindFlags = gpu::kBindDepthStencil | (shaderReadable ? gpu::kBindShaderResource : 0u);
     gpu::ShaderResourceViewDesc shaderView;
     shaderView.Format = gpu::Format::R32_Float;
-    shaderView.ViewDimension = gpu::SrvDimension::Texture2DArray;
-    shaderView.Texture = {0, 1, 0, 2};
+    shaderView.ViewDimension = slices > 1 ? gpu::SrvDimension::Texture2DArray : gpu::SrvDimension::Texture2D;
+    shaderView.Texture = {0, 1, 0, slices};
     gpu::DepthStencilViewDesc depthView;
     depthView.Format = gpu::Format::D32_Float;
-    depthView.ViewDimension = gpu::DsvDimension::Texture2DArray;
-    depthView.SliceCount = 2;
-    r->shadowDepth.CreateDepthStencil(gs::Device::Get(), desc, &shaderView, &depthView);
+    depthView.ViewDimension = slices > 1 ? gpu::DsvDimension::Texture2DArray : gpu::DsvDimension::Texture2D;
+    depthView.SliceCount = slices;
+    return texture.CreateDepthStencil(gs::Device::Get(), desc, shaderReadable ? &shaderView : nullptr, &depthView);
+}
+
+void DeferredRenderSystem::CreateShadowDepth() {
+    if (Resource* r = Get()) CreateDepthTexture(r->shadowDepth, kShadowSize, kShadowSize, 2, true);
+}
+
+namespace {
+// One layer of an array as a texture of its own.
+class LayerTexture : public gs::TextureBase {
+public:
+    LayerTexture(gs::Device* device, const gs::TextureResource& layer) {
+        m_device = device;
+        m_resource = tpk::ut::MakeShared<gs::TextureResource>(layer);
+    }
+};
+}  // namespace
+
+bool DeferredRenderSystem::ShadowMapLayer(uint32_t layer, gs::TextureBase& out) {
+    out = gs::TextureBase();
+    Resource* r = Get();
+    const gs::TextureResourceArray* slices = r ? r->shadowDepth.Slices().Get() : nullptr;
+    if (!slices || layer >= slices->Count()) return false;
+    out = LayerTexture(r->shadowDepth.GetDevice(), (*slices)[layer]);
+    return true;
+}
+
+void DeferredRenderSystem::DestroyRenderTargetTextures(gs::TextureBase* const (&set)[kGBufferTargets]) {
+    for (uint32_t i = kGBufferTargets; i-- > 0;)
+        if (set[i]) set[i]->Release();
 }
 
 void DeferredRenderSystem::internal_imdAddPointLight(const Vector& position, float radius, const Vector& color,
@@ -401,21 +417,30 @@ void DeferredRenderSystem::SetCameraCommand(const Matrix& view, const Matrix& pr
 }
 
 namespace {
-gs::Context& RenderContextOf(void* device) {
-    return static_cast<gs::Context&>(static_cast<gs::Device*>(device)->GetRenderContext());
+// Null while the device's plain fallback stands in for the render context:
+// the pass commands then have nothing to draw through and skip their work
+// (after taking their payload from the ring).
+gs::Context* RenderContextOf(void* device) {
+    gs::Context* context = gs::Device::ContextOf(device);
+    if (!context) tpk::DebugPrint("DeferredRenderSystem: no render context registered; command skipped\n");
+    return context;
 }
 }  // namespace
 
 void DeferredRenderSystem::BeginColorPassCommand() {
     gs::CommandRing* ring = RingOrNull();
     if (!ring) return;
-    ring->PushCallback([](void* device, gs::CommandRing::Reader&) { BeginColorPass(RenderContextOf(device), true); });
+    ring->PushCallback([](void* device, gs::CommandRing::Reader&) {
+        if (gs::Context* context = RenderContextOf(device)) BeginColorPass(*context, true);
+    });
 }
 
 void DeferredRenderSystem::EndFrame() {
     gs::CommandRing* ring = RingOrNull();
     if (!ring) return;
-    ring->PushCallback([](void* device, gs::CommandRing::Reader&) { EndFrameNow(RenderContextOf(device)); });
+    ring->PushCallback([](void* device, gs::CommandRing::Reader&) {
+        if (gs::Context* context = RenderContextOf(device)) EndFrameNow(*context);
+    });
 }
 
 void DeferredRenderSystem::PostCombine(const gs::TextureBase& destination, const PostCombineParams& params) {
@@ -425,7 +450,7 @@ void DeferredRenderSystem::PostCombine(const gs::TextureBase& destination, const
         const CarriedTexture destination(reader);
         PostCombineParams p;
         reader.ReadUnits(&p, 4);
-        PostCombineNow(RenderContextOf(device), destination, p);
+        if (gs::Context* context = RenderContextOf(device)) PostCombineNow(*context, destination, p);
     });
     PushTexture(*ring, &destination);
     ring->PushBlock(&params, sizeof(params));

@@ -138,12 +138,27 @@ public:
     static void Release();
     // Null before Create.
     static Resource* Get();
+    // The static handle itself, for holders that must keep the resource alive.
+    static const tpk::ut::SmartPtr<Resource>& Handle();
     // Set to 1 by Create; read by the frame renderer for the lighting pass.
     static uint8_t& ShadowOption();
 
     // Main thread.
     static void Resize(int32_t width, int32_t height);
     static void CreateShadowDepth();
+    // A 32-bit depth texture of the renderer's kind: typeless, read by
+    // shaders as a float and written through a float depth view, with one
+    // depth view per slice when it is an array. False when it cannot be made.
+    static bool CreateDepthTexture(gs::Texture& texture, uint32_t width, uint32_t height, uint32_t slices,
+                                   bool shaderReadable);
+    // A texture of one layer (0 or 1) of the shadow-map array, sharing a copy
+    // of that layer's views under a handle of its own, for binding as the
+    // only, depth, target of a shadow view. False (out left empty) when the
+    // array or the layer does not exist.
+    static bool ShadowMapLayer(uint32_t layer, gs::TextureBase& out);
+    // Gives up the six textures of a render-target set (a view's or the
+    // resource's G-buffer), last first, through deferred destruction.
+    static void DestroyRenderTargetTextures(gs::TextureBase* const (&set)[kGBufferTargets]);
     // Appends a point light of this frame; the 2,049th and later are dropped
     // with a trace line.
     static void internal_imdAddPointLight(const tpk::mt::Vector& position, float radius, const tpk::mt::Vector& color,

@@ -11,6 +11,8 @@
 #include "graphics/deferred/DeferredShaders.h"
 #include "graphics/deferred/StaticMesh.h"
 #include "graphics/device/Device.h"
+#include "graphics/device/RingTexture.h"
+#include "graphics/device/SamplerState.h"
 #include "graphics/render/Context.h"
 #include "graphics/render/EffectDescription.h"
 
@@ -339,7 +341,7 @@ void Apply(gs::Context& context, DrawUtility::Resource& r, int32_t flags) {
 
 void ApplyStates(gs::Context& context, DrawUtility::Resource& r) {
     int32_t flags = r.dirty;
-    const DeferredRenderSystem::Resource* system = DeferredRenderSystem::Get();
+    const DeferredRenderSystem::Resource* system = r.renderSystem.Get();
     const int32_t pass = system ? system->currentPass : 0;
     if (pass != r.seenPass) {
         r.seenPass = pass;
@@ -362,7 +364,7 @@ DrawUtility::EffectEntry* Prepare(gs::Context& context, DrawUtility::Resource& r
     const DrawUtility::EffectEntry::PassSlot& slot = e.passes[r.technique];
     gpu::InputLayout* layout = slot.layout.Native();
     if (!e.material.IsCreated() || slot.technique < 0 || !layout) return nullptr;
-    DeferredRenderSystem::Resource* system = DeferredRenderSystem::Get();
+    DeferredRenderSystem::Resource* system = r.renderSystem.Get();
     if (!system) return nullptr;
     system->transformBuffer.Set(context, world);
     if (!context.inputLayout.Holds(layout)) {
@@ -453,6 +455,9 @@ void Difference(float (&out)[3], const LinePoint& to, const LinePoint& from) {
 }
 
 constexpr uint32_t kLineStride = 52;
+// Lines carry their colour per point; the effect's colour multiplies it, so
+// it must be white or every line draws transparent black.
+constexpr float kLineColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
 }  // namespace
 
@@ -506,6 +511,9 @@ bool DrawUtility::Create() {
     g_handle.device = &device;
     g_handle.resource = tpk::ut::MakeShared<Resource>();
     Resource& r = *g_handle.resource;
+    // The effects' materials point into the render system's shared tables,
+    // so the utility keeps that system alive for as long as it exists.
+    r.renderSystem = DeferredRenderSystem::Handle();
     r.colorTextureIndex = system->share.AddTexture(kColorTextureName, kKindShared, 1);
     r.colorSamplerIndex = system->share.AddSampler(kColorSamplerName, kKindShared, 1);
     r.seenPass = 0;
@@ -579,29 +587,65 @@ void DrawUtility::DrawTexturedRectCommand(const float (&color)[4], const float (
         const Vec4 c = reader.ReadValue<Vec4>();
         const Vec4 rc = reader.ReadValue<Vec4>();
         const Vec4 uv = reader.ReadValue<Vec4>();
-        auto& context = static_cast<gs::Context&>(static_cast<gs::Device*>(owner)->GetRenderContext());
-        DrawTexturedRect(context, tpk::mt::kIdentityMatrix, c.v, rc.v, uv.v);
+        gs::Context* context = gs::Device::ContextOf(owner);
+        if (!context) {
+            tpk::DebugPrint("DrawUtility: no render context registered; rectangle skipped\n");
+            return;
+        }
+        DrawTexturedRect(*context, tpk::mt::kIdentityMatrix, c.v, rc.v, uv.v);
     });
     for (const Vec4& v : values) ring.PushValue(v);
 }
 
+namespace {
+// The sampler and texture of the textured effects, in the render system's
+// shared slots (render thread).
+void AssignColorInputs(DrawUtility::Resource& r, gs::Device* samplerDevice,
+                       const tpk::ut::SmartPtr<gs::SamplerStateResource>& sampler, const gs::TextureBase& texture) {
+    DeferredRenderSystem::Resource* system = r.renderSystem.Get();
+    if (!system || !system->share.Resource()) return;
+    MaterialShareResource& share = *system->share.Resource();
+    if (r.colorSamplerIndex >= 0 && static_cast<size_t>(r.colorSamplerIndex) < share.samplers.entries.Count())
+        if (SamplerSlotArray* slots = share.samplers.entries[static_cast<size_t>(r.colorSamplerIndex)].samplers.Get())
+            Material::AssignSamplerSlot(*slots, samplerDevice, sampler, 0);
+    if (r.colorTextureIndex >= 0 && static_cast<size_t>(r.colorTextureIndex) < share.textures.entries.Count())
+        if (TextureSlotArray* slots = share.textures.entries[static_cast<size_t>(r.colorTextureIndex)].textures.Get())
+            Material::AssignTextureSlot(*slots, texture, 0);
+}
+}  // namespace
+
+void DrawUtility::SetColorTextureCommand(const gs::SamplerState& sampler, const gs::TextureBase& texture) {
+    gs::Device& device = gs::Device::Get();
+    if (!Get() || !device.IsCreated() || !device.IsMainThread() || !device.Ring().IsInitialised()) return;
+    gs::CommandRing& ring = device.Ring();
+    ring.PushCallback([](void*, gs::CommandRing::Reader& reader) {
+        auto* samplerDevice = static_cast<gs::Device*>(reader.ReadPointer());
+        const auto record = reader.TakeHandle<gs::SamplerStateResource>();
+        const gs::CarriedTexture texture(reader);
+        if (Resource* r = Get()) AssignColorInputs(*r, samplerDevice, record, texture);
+    });
+    ring.PushPointer(sampler.GetDevice());
+    ring.PushHandle(sampler.Resource());
+    gs::PushTexture(ring, &texture);
+}
+
 // Render thread.
+
+void DrawUtility::SetViewDefaultsNow() {
+    Resource* r = Get();
+    if (!r) return;
+    Change(r->overlay, 0, kDirtyOverlay, r->dirty);
+    Change(r->depthTest, uint8_t{1}, kDirtyDepthTest, r->dirty);
+    Change(r->blendMode, 1, kDirtyBlend, r->dirty);
+    Change(r->cullMode, 2, kDirtyCull, r->dirty);
+}
 
 void DrawUtility::CommitStates(gs::Context& context) {
     if (Resource* r = Get()) ApplyStates(context, *r);
 }
 
 void DrawUtility::SetColorTexture(gs::Context&, const gs::SamplerState& sampler, const gs::TextureBase& texture) {
-    Resource* r = Get();
-    DeferredRenderSystem::Resource* system = DeferredRenderSystem::Get();
-    if (!r || !system || !system->share.Resource()) return;
-    MaterialShareResource& share = *system->share.Resource();
-    if (r->colorSamplerIndex >= 0 && static_cast<size_t>(r->colorSamplerIndex) < share.samplers.entries.Count())
-        if (SamplerSlotArray* slots = share.samplers.entries[static_cast<size_t>(r->colorSamplerIndex)].samplers.Get())
-            Material::AssignSamplerSlot(*slots, sampler, 0);
-    if (r->colorTextureIndex >= 0 && static_cast<size_t>(r->colorTextureIndex) < share.textures.entries.Count())
-        if (TextureSlotArray* slots = share.textures.entries[static_cast<size_t>(r->colorTextureIndex)].textures.Get())
-            Material::AssignTextureSlot(*slots, texture, 0);
+    if (Resource* r = Get()) AssignColorInputs(*r, sampler.GetDevice(), sampler.Resource(), texture);
 }
 
 void DrawUtility::DrawPositionVertices(gs::Context& context, const Matrix& world, const float (&color)[4],
@@ -658,7 +702,7 @@ void DrawUtility::DrawLineSegments(gs::Context& context, const Matrix& world, co
                                    bool lit) {
     Resource* r = Get();
     count &= ~1u;
-    if (!r || !points || count == 0 || !Prepare(context, *r, lit ? 8 : 7, world, nullptr, nullptr)) return;
+    if (!r || !points || count == 0 || !Prepare(context, *r, lit ? 8 : 7, world, kLineColor, nullptr)) return;
     SetTopology(context, static_cast<uint32_t>(gpu::PrimitiveTopology::TriangleStrip));
     const uint32_t firstBatch = count < kMaxSegmentPoints ? count : kMaxSegmentPoints;
     const std::vector<uint16_t>& indices = QuadIndices(firstBatch / 2);
@@ -683,7 +727,7 @@ void DrawUtility::DrawLineSegments(gs::Context& context, const Matrix& world, co
 void DrawUtility::DrawLineStrip(gs::Context& context, const Matrix& world, const LinePoint* points, uint32_t count,
                                 bool lit) {
     Resource* r = Get();
-    if (!r || !points || count < 2 || !Prepare(context, *r, lit ? 8 : 7, world, nullptr, nullptr)) return;
+    if (!r || !points || count < 2 || !Prepare(context, *r, lit ? 8 : 7, world, kLineColor, nullptr)) return;
     SetTopology(context, static_cast<uint32_t>(gpu::PrimitiveTopology::TriangleStrip));
     std::vector<uint8_t>& scratch = Scratch(static_cast<size_t>(kMaxStripPoints) * 2 * kLineStride);
     uint32_t start = 0;

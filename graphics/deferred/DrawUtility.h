@@ -16,6 +16,7 @@
 
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/device/VertexDecl.h"
 #include "graphics/render/Material.h"
 
@@ -87,6 +88,10 @@ public:
         Resource(const Resource&) = delete;
         Resource& operator=(const Resource&) = delete;
 
+        // The render system the effects were made against (its pass, shared
+        // tables and transform buffer); held so that replacing the system
+        // cannot free what the effects point into.
+        tpk::ut::SmartPtr<DeferredRenderSystem::Resource> renderSystem;
         int32_t seenPass = 0;
         EffectEntry effects[kEffectCount];
         int64_t colorTextureIndex = -1;
@@ -114,8 +119,13 @@ public:
     static void SetStates(uint8_t depthWrite, int32_t blendMode, int32_t cullMode);
     static void SetDepthTest(uint8_t on);
     static void DrawTexturedRectCommand(const float (&color)[4], const float (&rect)[4], const float (&uvRect)[4]);
+    // SetColorTexture on the render thread, in order with the draws.
+    static void SetColorTextureCommand(const gs::SamplerState& sampler, const gs::TextureBase& texture);
 
     // Render thread.
+    // The states a view starts from: no overlay, depth test on, alpha
+    // blending, back faces culled; each changed one is marked for the next draw.
+    static void SetViewDefaultsNow();
     static void CommitStates(gs::Context& context);
     static void SetColorTexture(gs::Context& context, const gs::SamplerState& sampler, const gs::TextureBase& texture);
     static void DrawPositionVertices(gs::Context& context, const tpk::mt::Matrix& world, const float (&color)[4],

@@ -29,6 +29,16 @@ constexpr uint16_t kBoxStrip[StaticMesh::kBoxIndices] = {0,  1,  2,  3,  3,  4, 
 
 }  // namespace
 
+StaticMesh& SharedBoxMesh() {
+    static StaticMesh s_box;
+    return s_box;
+}
+
+StaticMesh& SharedSphereMesh() {
+    static StaticMesh s_sphere;
+    return s_sphere;
+}
+
 uint32_t StaticMesh::GetIndexCount() const {
     if (!m_resource) return 0;
     const gs::IndexBufferResource* r = m_resource->indexBuffer.Current();

@@ -69,4 +69,10 @@ private:
     gs::Device* m_device = nullptr;
 };
 
+// The process's shared meshes: a box of half-extents 1 and a sphere of 100
+// slices and 100 stacks, made by the framework's set-up and released by its
+// teardown (main thread); drawn by anyone on the render thread in between.
+StaticMesh& SharedBoxMesh();
+StaticMesh& SharedSphereMesh();
+
 }  // namespace xgl::ren

@@ -22,6 +22,9 @@ public:
         m_context = context;
     }
     void End() override { m_context = nullptr; }
+    void SetViewport(const gpu::Viewport& viewport) override {
+        if (m_context) m_context->RSSetViewports(1, &viewport);
+    }
     void Unbind(uint8_t flags) override {
         if (m_context && flags) m_context->ClearState();
     }
@@ -54,8 +57,6 @@ PlainRenderContext g_plainContext;
 DeviceWindowValues g_defaultWindow;
 DeviceWindow* g_window = &g_defaultWindow;
 
-void ForwardGpuTrace(const char* line) { tpk::DebugPrint("%s", line); }
-
 struct PresentArgs {
     Device* device;
     uint32_t syncInterval;
@@ -70,6 +71,19 @@ static_assert(sizeof(ClearHeader) == 16);
 
 constexpr uint32_t kMaxClearColors = 8;
 constexpr uint64_t kPumpAfterNs = 1000000000ull;
+
+std::atomic<Device::Clock> g_clock{nullptr};
+
+uint64_t Now() {
+    const Device::Clock clock = g_clock.load();
+    return clock ? clock() : pal::os::QueryPerformanceCounter();
+}
+
+// Nanoseconds in a tick count, without the overflow of ticks * 1e9 that
+// long waits (some 18 s of nanosecond ticks) would reach.
+uint64_t TicksToNs(uint64_t ticks, uint64_t frequency) {
+    return ticks / frequency * 1000000000ull + ticks % frequency * 1000000000ull / frequency;
+}
 
 }  // namespace
 
@@ -123,10 +137,14 @@ bool DeviceWindow::IsOnOutput(const gpu::OutputDesc& output) const {
            monitor.bottom == desktop.bottom;
 }
 
+// Never destroyed: the render thread may still run when the process exits,
+// and exit handlers must not destroy what it uses.
 Device& Device::Get() {
-    static Device device;
-    return device;
+    static Device* const device = new Device;
+    return *device;
 }
+
+void Device::SetClock(Clock now) { g_clock.store(now); }
 
 void Device::SetWindow(DeviceWindow* window) { g_window = window ? window : &g_defaultWindow; }
 DeviceWindow& Device::Window() { return *g_window; }
@@ -172,7 +190,6 @@ bool Device::Create(const InitParam& param) {
         tpk::DebugPrint("Device::Create: the device already exists\n");
         return false;
     }
-    gpu::SetTraceHook(&ForwardGpuTrace);
     DeviceWindow& window = Window();
     m_screen->SetWindow(window);
     m_window = param.window;
@@ -355,11 +372,13 @@ void Device::ReleaseInterfaces() {
 void Device::Shutdown() {
     if (!IsCreated()) return;
     if (gpu::SwapChain* swapChain = m_screen->SwapChain()) swapChain->SetFullscreenState(false, nullptr);
+    WaitIdle();
+    StopThread();
+    // The render thread reads these until it has stopped; without it their
+    // records are released at once.
     m_dynamicVertexBuffer.Reset();
     m_dynamicIndexBuffer.Reset();
     m_backBuffer.Reset();
-    WaitIdle();
-    StopThread();
     // The caches hold native objects of this device; dropping them here lets
     // the device go now instead of at the next Create.
     DeviceCaches::Clear(*this);
@@ -402,11 +421,10 @@ void Device::WaitIdle() {
         m_ring.PushCallback(&SignalCommand);
         m_ring.PushPointer(&idle);
         m_ring.Publish();
-        const uint64_t start = pal::os::QueryPerformanceCounter();
+        const uint64_t start = Now();
         const uint64_t frequency = pal::os::QueryPerformanceFrequency();
         while (!idle.Wait(0)) {
-            const uint64_t elapsed = pal::os::QueryPerformanceCounter() - start;
-            if (elapsed * 1000000000ull / frequency > kPumpAfterNs) Window().PumpOneMessage();
+            if (TicksToNs(Now() - start, frequency) > kPumpAfterNs) Window().PumpOneMessage();
             pal::os::YieldThread();
         }
     }
@@ -499,7 +517,11 @@ void Device::ViewportCommand(void* context, CommandRing::Reader& reader) {
     const int32_t count = reader.ReadInt();
     const int32_t units = static_cast<int32_t>((count * sizeof(gpu::Viewport) + 15) / 16);
     const auto* viewports = reinterpret_cast<const gpu::Viewport*>(reader.PeekUnits(units));
-    if (gpu::Context* immediate = static_cast<Device*>(context)->m_immediateContext.Get())
+    Device& self = *static_cast<Device*>(context);
+    // One viewport goes through the render context, whose shadow would
+    // otherwise skip the next bind of the viewport it still remembers.
+    if (count == 1) self.m_renderContext->SetViewport(viewports[0]);
+    else if (gpu::Context* immediate = self.m_immediateContext.Get())
         immediate->RSSetViewports(static_cast<uint32_t>(count), viewports);
     reader.SkipUnits(units);
 }

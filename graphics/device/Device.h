@@ -31,6 +31,7 @@ namespace xgl::gs {
 
 namespace gpu = pal::gpu;
 
+class Context;
 class Device;
 class DeviceWindow;
 class ScreenMode;
@@ -55,6 +56,10 @@ public:
     // to 9: render targets 0 to 7, each taking the next of colorCount colors.
     virtual void Clear(uint32_t colorCount, const float (*colors)[4], float depth, uint8_t stencil,
                        uint32_t flags) = 0;
+    // One viewport, kept in step with whatever state the hooks shadow.
+    virtual void SetViewport(const gpu::Viewport& viewport) = 0;
+    // The full render context behind these hooks, or null for a plainer one.
+    virtual Context* AsContext() { return nullptr; }
 };
 
 class Device : public tpk::th::Thread {
@@ -96,6 +101,10 @@ public:
     // Registers the window values the device reads (null: built-in fixed
     // values). Main thread, before Create.
     static void SetWindow(DeviceWindow* window);
+    // Time source of WaitIdle's message pump, in performance-counter ticks
+    // (null restores the system counter; tests install a manual clock).
+    using Clock = uint64_t (*)();
+    static void SetClock(Clock now);
     static DeviceWindow& Window();
 
     bool Create(const InitParam& param);
@@ -133,6 +142,12 @@ public:
     // during the first half of a resize; null without a swap chain.
     const tpk::ut::SmartPtr<TextureBase>& GetBackBuffer() const { return m_backBuffer; }
     RenderContextHooks& GetRenderContext() { return *m_renderContext; }
+    // The registered render context, or null while the plain fallback (which
+    // shadows no state) stands in. Render thread; commands that draw skip
+    // their work when it is null.
+    Context* GetContext() { return m_renderContext->AsContext(); }
+    // The same for a ring callback's owner pointer (the device).
+    static Context* ContextOf(void* owner) { return static_cast<Device*>(owner)->GetContext(); }
     // Main thread, before Create (null restores the plain context).
     void SetRenderContext(RenderContextHooks* context);
     VertexBuffer* GetDynamicVertexBuffer() const { return m_dynamicVertexBuffer.Get(); }

@@ -23,17 +23,19 @@ gpu::DepthStencilView* TextureResource::DepthStencilView() const {
     return targetKind == TargetKind::DepthStencil ? static_cast<gpu::DepthStencilView*>(targetView.Get()) : nullptr;
 }
 
-TextureBase::~TextureBase() {
-    TextureBase::Release();
-    m_resource.Reset();
-    m_slices.Reset();
-}
+TextureBase::~TextureBase() { TextureBase::Release(); }
 
 void TextureBase::Release() {
-    if (!m_device) return;
-    m_device->DestroyResource(m_resource);
-    m_device->DestroyResource(m_slices);
-    m_device = nullptr;
+    if (m_device) {
+        m_device->DestroyResource(m_resource);
+        m_device->DestroyResource(m_slices);
+        m_device = nullptr;
+    }
+    // Off the main and render threads the device queues copies of the records
+    // and leaves these handles as they were: the texture must not go on
+    // reporting views it has given up.
+    m_resource.Reset();
+    m_slices.Reset();
 }
 
 gpu::ShaderResourceView* TextureBase::ShaderView() const { return m_resource ? m_resource->shaderView.Get() : nullptr; }
@@ -70,8 +72,10 @@ void SliceTargetView(gpu::Device* native, gpu::Resource* resource, View* whole, 
 
 void TextureBase::SetResource(Device& device, gpu::Resource* resource, gpu::ShaderResourceView* shaderView,
                               gpu::View* targetView) {
+    // The records of an earlier binding may still be drawn with; the slices
+    // of an earlier array must not outlive it into a plain texture.
+    TextureBase::Release();
     m_device = &device;
-    m_resource.Reset();
     m_resource = tpk::ut::MakeShared<TextureResource>();
     TextureResource& record = *m_resource;
     record.resource = resource;

@@ -66,13 +66,15 @@ public:
     TextureBase(const TextureBase&) = default;
     TextureBase& operator=(const TextureBase&) = default;
     virtual ~TextureBase();
-    // Hands both records to deferred destruction and forgets the device.
+    // Hands both records to deferred destruction, forgets the device and
+    // leaves the texture empty, on whatever thread it runs.
     virtual void Release();
 
-    // Binds a native texture: a new record holding the texture and views
-    // (each with its own reference; the caller keeps its own), the 2D size,
-    // and one-slice views per slice for arrays viewed as arrays. The target
-    // view may be a render-target or a depth-stencil view.
+    // Binds a native texture: the records held so far are released as
+    // Release does, then a new record holds the texture and views (each with
+    // its own reference; the caller keeps its own), the 2D size, and one-slice
+    // views per slice for arrays viewed as arrays. The target view may be a
+    // render-target or a depth-stencil view.
     void SetResource(Device& device, pal::gpu::Resource* resource,
                      pal::gpu::ShaderResourceView* shaderView, pal::gpu::View* targetView);
 

@@ -80,8 +80,7 @@ TextureFileHandle TextureCache::Find(const tpk::fs::PathKey& key) {
     }
     Guard guard(m_cacheLock);
     auto it = m_entries.find(key);
-    // An entry still being filled is not handed out: its creation may fail.
-    if (it == m_entries.end() || !it->second->texture) return {};
+    if (it == m_entries.end()) return {};
     it->second->users.fetch_add(1);
     return TextureFileHandle(it->second.get());
 }
@@ -99,38 +98,35 @@ TextureFileHandle TextureCache::GetOrCreate(const tpk::fs::PathKey& key, Loader 
         break;
     }
 
-    TextureFileEntry* entry = nullptr;
-    bool alreadyMade = false;
+    TextureFileHandle result;
     {
-        Guard guard(m_cacheLock);
-        auto& slot = m_entries[key];
-        if (!slot) {
-            slot = std::make_unique<TextureFileEntry>();
-            slot->key = key;
-            slot->cache = this;
-        }
-        entry = slot.get();
         // Another thread may have finished the same path between our Find and
         // taking the path lock; its users keep that entry as it is.
-        alreadyMade = static_cast<bool>(entry->texture);
-    }
-
-    const bool loaded = alreadyMade || (loader && loader(context, *entry) && entry->texture);
-    if (!loaded) {
-        {
-            Guard guard(m_cacheLock);
-            m_entries.erase(key);
+        Guard guard(m_cacheLock);
+        auto it = m_entries.find(key);
+        if (it != m_entries.end()) {
+            it->second->users.fetch_add(1);
+            result = TextureFileHandle(it->second.get());
         }
-        pathLock->Leave();
-        Guard loading(m_loadingLock);
-        m_loading.erase(key);
-        return {};
     }
-    if (!alreadyMade) tpk::DebugPrint(u"TextureFile(new : %ls)\n", key.Text().c_str());
+    if (!result) {
+        // Filled outside the map, so nobody can take, drop or erase it before
+        // it is complete; it goes in with the creator's handle counted.
+        auto entry = std::make_unique<TextureFileEntry>();
+        entry->key = key;
+        entry->cache = this;
+        if (loader && loader(context, *entry) && entry->texture) {
+            tpk::DebugPrint(u"TextureFile(new : %ls)\n", key.Text().c_str());
+            Guard guard(m_cacheLock);
+            entry->users.store(1);
+            result = TextureFileHandle(entry.get());
+            m_entries[key] = std::move(entry);
+        }
+    }
     pathLock->Leave();
     Guard loading(m_loadingLock);
     m_loading.erase(key);
-    return Find(key);
+    return result;
 }
 
 size_t TextureCache::EntryCount() {

@@ -4,7 +4,8 @@
 // shader view); every further load of the same path takes a counted
 // reference to that entry, and the entry goes when its last user lets go. A
 // path being decoded by one thread is waited for by the others (one lock per
-// path being created), so it is never decoded twice.
+// path being created), so it is never decoded twice. An entry joins the cache
+// only once decoded, already counting its creator's handle.
 //
 // Threads: the cache may be used from any thread (main, resource loader,
 // stream thread); a TextureFile object is used by one owner at a time. The

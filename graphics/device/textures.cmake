@@ -1,5 +1,6 @@
 target_sources(graphics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Texture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RingTexture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DdsLoader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextureFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DeviceCaches.cpp

@@ -24,8 +24,6 @@ constexpr uint32_t kVertexStage = static_cast<uint32_t>(gpu::ShaderStage::Vertex
 constexpr uint32_t kParamSlot = 2;
 constexpr char16_t kLineFeed = 10;
 
-void ForwardGlyphTrace(const char* line) { tpk::DebugPrint("%s", line); }
-
 // The 28-byte vertex as the font effects read it.
 const gs::VertexElement kVertexElements[] = {
     {0, "POSITION", 0, gs::VF_R32G32B32_FLOAT, 0, 0, 0},
@@ -144,7 +142,6 @@ Font::~Font() { Release(); }
 
 bool Font::Create(const InitParam& param) {
     Release();
-    pal::glyph::SetTraceHook(&ForwardGlyphTrace);
     if (param.face.size() > 31) {
         tpk::DebugPrint(u"Font::Create : face name \"%ls\" longer than 31 characters\n", param.face.c_str());
         return false;

@@ -46,6 +46,24 @@ void SetRenderSystemResource(const tpk::ut::SmartPtr<RenderSystemResource>& reso
     RenderSlot() = resource;
 }
 
+void UseRenderSystem(const tpk::ut::SmartPtr<xgl::ren::DeferredRenderSystem::Resource>& system) {
+    tpk::ut::SmartPtr<RenderSystemResource> resource;
+    if (system) {
+        resource = tpk::ut::MakeShared<RenderSystemResource>();
+        resource->system = system;
+        resource->share = &system->share;
+    }
+    tpk::ut::SmartPtr<RenderSystemResource> old;
+    {
+        std::lock_guard<std::mutex> guard(RenderLock());
+        old = RenderSlot();
+        RenderSlot() = resource;
+    }
+    // Its buffer (and possibly the last hold on the render system) goes
+    // behind the commands that may still draw with it.
+    xgl::gs::Device::Get().DestroyResource(old);
+}
+
 uint32_t GetModelRenderFlags() { return g_modelRenderFlags.load(); }
 void SetModelRenderFlags(uint32_t flags) { g_modelRenderFlags.store(flags); }
 

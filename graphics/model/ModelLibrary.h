@@ -14,20 +14,23 @@
 
 #include "base/handles/Singleton.h"
 #include "base/handles/SmartPtr.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/render/ShadowedConstantBuffer.h"
-
-namespace xgl::ren {
-class MaterialShare;
-}
 
 namespace tpm {
 
-// The deferred renderer's part that model drawing uses. Created on the
-// process's device the first time it is asked for, unless the renderer has
-// registered its own. The transform buffer is written on the render thread.
+// The deferred renderer's part that model drawing uses: the shared parameter
+// tables materials are made against (so "xgl_system" and "xgl_transform" are
+// the renderer's blocks, not copies of their own) and the transform buffer
+// that carries each mesh's world matrix. Without a linked render system it
+// is made on the process's device the first time it is asked for, with no
+// shared tables. The transform buffer is written on the render thread.
 class RenderSystemResource {
 public:
     RenderSystemResource();
+    // Keeps the linked render system, and with it the tables `share` points
+    // into, alive while any model or instance holds this resource.
+    tpk::ut::SmartPtr<xgl::ren::DeferredRenderSystem::Resource> system;
     const xgl::ren::MaterialShare* share = nullptr;
     xgl::gs::TransformConstantBuffer transform;
 };
@@ -35,6 +38,10 @@ public:
 tpk::ut::SmartPtr<RenderSystemResource> GetRenderSystemResource();
 // Start-up and shutdown: the renderer's own resource, or empty to drop it.
 void SetRenderSystemResource(const tpk::ut::SmartPtr<RenderSystemResource>& resource);
+// Main thread, after the render system is made and before models load: the
+// models loaded from now on make their materials against its shared tables.
+// An empty handle drops the link (shutdown).
+void UseRenderSystem(const tpk::ut::SmartPtr<xgl::ren::DeferredRenderSystem::Resource>& system);
 
 namespace res {
 

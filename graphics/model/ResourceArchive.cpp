@@ -1,5 +1,6 @@
 #include "graphics/model/ResourceArchive.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "base/resource/ResourceKinds.h"
@@ -42,6 +43,7 @@ public:
     std::map<tpk::fs::PathKey, tpk::ut::SmartPtr<CriticalSection>> loading;
     std::mutex factoryLock;
     tpk::fs::SsaFileFactory factory;
+    std::atomic<const std::atomic<bool>*> quitFlag{nullptr};
 
     static ArchiveRegistry& Get() {
         static ArchiveRegistry s_registry;
@@ -150,13 +152,19 @@ ResourceArchive ResourceArchive::Find(const tpk::fs::PathKey& key) {
             wait->Leave();
         }
     }
-    ResourceArchive handle;
     std::lock_guard<CriticalSection> guard(r.lock);
     auto it = r.entries.find(key);
-    if (it == r.entries.end()) return handle;
-    ++it->second.refCount;
-    handle.m_entry = &it->second;
-    handle.m_registry = &r;
+    // An archive still being read is not handed out: its read may fail, and
+    // a handle dropped meanwhile would erase it under the reader.
+    if (it == r.entries.end() || !it->second.loaded) return ResourceArchive();
+    return TakeHandle(r, it->second);
+}
+
+ResourceArchive ResourceArchive::TakeHandle(ArchiveRegistry& registry, ArchiveRegistryEntry& entry) {
+    ++entry.refCount;
+    ResourceArchive handle;
+    handle.m_entry = &entry;
+    handle.m_registry = &registry;
     return handle;
 }
 
@@ -173,26 +181,36 @@ ResourceArchive ResourceArchive::Create(const tpk::fs::PathKey& key, const std::
         loading->Enter();
         break;
     }
+    ResourceArchive result;
     ArchiveRegistryEntry* entry = nullptr;
     {
         std::lock_guard<CriticalSection> guard(r.lock);
-        entry = &r.entries[key];
-        entry->key = key;
+        auto [it, inserted] = r.entries.try_emplace(key);
+        // A read that ended between our Find and listing our loading lock left
+        // an archive that others may hold: share it as it is.
+        if (!inserted && it->second.loaded) {
+            result = TakeHandle(r, it->second);
+        } else {
+            entry = &it->second;
+            entry->key = key;
+        }
     }
-    const bool ok = Read(entry->list, path);
-    if (!ok) {
+    if (entry) {
+        const bool ok = Read(entry->list, path);
         std::lock_guard<CriticalSection> guard(r.lock);
-        r.entries.erase(key);
-    } else {
-        std::lock_guard<CriticalSection> guard(r.lock);
-        entry->refCount = 0;
+        if (ok) {
+            entry->loaded = true;
+            result = TakeHandle(r, *entry);
+        } else {
+            r.entries.erase(key);
+        }
     }
     loading->Leave();
     {
         std::lock_guard<CriticalSection> guard(r.loadingLock);
         r.loading.erase(key);
     }
-    return ok ? Find(key) : ResourceArchive();
+    return result;
 }
 
 bool ResourceArchive::Read(ResourceList& list, const std::u16string& path) {
@@ -203,6 +221,8 @@ bool ResourceArchive::Read(ResourceList& list, const std::u16string& path) {
         std::lock_guard<std::mutex> guard(r.factoryLock);
         if (r.factory) reader.SetFileFactory(r.factory);
     }
+    // Shutdown cuts a long archive pass short.
+    reader.SetQuitFlag(r.quitFlag.load());
     return reader.Read(path);
 }
 
@@ -247,6 +267,8 @@ int32_t ResourceArchive::ReferenceCount(const char16_t* path) {
     auto it = r.entries.find(tpk::fs::PathKey(path));
     return it == r.entries.end() ? 0 : it->second.refCount;
 }
+
+void ResourceArchive::SetQuitFlag(const std::atomic<bool>* flag) { ArchiveRegistry::Get().quitFlag.store(flag); }
 
 void ResourceArchive::SetFileFactory(tpk::fs::SsaFileFactory factory) {
     ArchiveRegistry& r = ArchiveRegistry::Get();

@@ -9,6 +9,7 @@
 // registry and every entry's count are guarded by one lock, and a path being
 // read holds a per-path loading lock that a second opener waits on. Loaders
 // run on the thread that opened the archive. Sizes are in bytes.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -62,10 +63,15 @@ using Loader = tpk::ut::SmartPtr<ResourceBase> (*)(xgl::gs::Device* device, Rend
 void RegisterLoader(const std::u16string& kind, Loader loader);
 Loader FindLoader(const std::u16string& kind);
 
+// One archive in the registry. It is listed from the start of its read but
+// handed out only once read, with the reader's own handle counted in the same
+// step; the list is written by the reader alone before that and read-only
+// afterwards.
 struct ArchiveRegistryEntry {
     tpk::fs::PathKey key;
     ResourceList list;
     int32_t refCount = 0;  // guarded by the registry lock
+    bool loaded = false;   // guarded by the registry lock
 };
 
 class ArchiveRegistry;
@@ -92,9 +98,14 @@ public:
     // The file source of later reads (tests and fuzzing); null restores the
     // engine's file layer.
     static void SetFileFactory(tpk::fs::SsaFileFactory factory);
+    // The program's quit flag, handed to every archive pass so that shutdown
+    // ends a long read early (null: none). Registered at start-up.
+    static void SetQuitFlag(const std::atomic<bool>* flag);
 
 private:
     static ResourceArchive Find(const tpk::fs::PathKey& key);
+    // A counted handle of a listed entry; the caller holds the registry lock.
+    static ResourceArchive TakeHandle(ArchiveRegistry& registry, ArchiveRegistryEntry& entry);
     static ResourceArchive Create(const tpk::fs::PathKey& key, const std::u16string& path);
     static bool Read(ResourceList& list, const std::u16string& path);
 

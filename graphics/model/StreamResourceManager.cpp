@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "base/data/ByteOrder.h"
 #include "base/fs/Cmpl.h"
 #include "base/text/DebugPrint.h"
 #include "graphics/device/Device.h"
@@ -12,8 +11,6 @@ namespace xgl::ren {
 namespace {
 
 using Guard = std::lock_guard<pal::os::CriticalSection>;
-
-uint32_t Word(const uint8_t* p) { return tpk::LoadUnaligned<uint32_t>(p); }
 
 // Replaces one texture's record contents with those of a texture made from an
 // archive entry.
@@ -55,21 +52,19 @@ bool StreamResourceManager::Archive::Open(const tpk::fs::PathKey& path) {
         tpk::DebugPrint(u"StreamResourceManager: bad archive directory %ls\n", path.Text().c_str());
         return false;
     }
-    m_entryCount = Word(m_directory.Data() + 20);
-    m_entryTable = Word(m_directory.Data() + 24);
+    std::memcpy(&m_header, m_directory.Data(), sizeof(m_header));
     key = path;
     return true;
 }
 
 const char16_t* StreamResourceManager::Archive::EntryName(int32_t index) const {
-    const uint8_t* entry = m_directory.Data() + m_entryTable + static_cast<uint64_t>(index) * tpk::fs::kSsaEntrySize;
-    return reinterpret_cast<const char16_t*>(entry + static_cast<int32_t>(Word(entry)));
+    return tpk::fs::ssa::EntryName(m_directory.Data(), m_header, static_cast<uint32_t>(index));
 }
 
 int32_t StreamResourceManager::Archive::FindEntry(const char16_t* name) const {
     if (!name) return -1;
     const std::u16string_view wanted(name);
-    for (uint32_t i = 0; i < m_entryCount; ++i) {
+    for (uint32_t i = 0; i < m_header.entryCount; ++i) {
         // SwapEndian checked every name to end inside the block.
         if (std::u16string_view(EntryName(static_cast<int32_t>(i))) == wanted) return static_cast<int32_t>(i);
     }
@@ -77,19 +72,21 @@ int32_t StreamResourceManager::Archive::FindEntry(const char16_t* name) const {
 }
 
 bool StreamResourceManager::Archive::ReadEntry(int32_t index, tpk::ut::Buffer<uint8_t>& out) {
-    if (index < 0 || static_cast<uint32_t>(index) >= m_entryCount || !GetFile()) return false;
-    const uint8_t* entry = m_directory.Data() + m_entryTable + static_cast<uint64_t>(index) * tpk::fs::kSsaEntrySize;
-    const uint32_t stored = Word(entry + 4);
-    const uint32_t offset = Word(entry + 24);
+    if (index < 0 || static_cast<uint32_t>(index) >= m_header.entryCount || !GetFile()) return false;
+    const tpk::fs::SsaEntry entry = tpk::fs::ssa::ReadEntry(m_directory.Data(), m_header, static_cast<uint32_t>(index));
+    const uint32_t stored = entry.storedSize;
+    const uint32_t offset = entry.dataOffset;
     tpk::ut::Buffer<uint8_t>& work = GetWorkBuffer();
     if (stored > work.Count()) return false;
     if (!GetFile()->Seek(offset) || !GetFile()->Read(work.Data(), stored)) return false;
     return tpk::fs::ExpandCmpl(work.Data(), stored, out);
 }
 
+// Never destroyed: its thread may still run when the process exits, and exit
+// handlers must not destroy what it uses.
 StreamResourceManager& StreamResourceManager::Get() {
-    static StreamResourceManager s_manager;
-    return s_manager;
+    static StreamResourceManager* const s_manager = new StreamResourceManager;
+    return *s_manager;
 }
 
 StreamResourceManager::StreamResourceManager() {}

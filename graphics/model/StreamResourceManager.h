@@ -50,8 +50,7 @@ public:
 
     private:
         tpk::ut::Buffer<uint8_t> m_directory;  // host-order copy of the header block
-        uint32_t m_entryCount = 0;
-        uint32_t m_entryTable = 0;
+        tpk::fs::SsaHeader m_header{};         // its header words
     };
 
     class RequestBase {

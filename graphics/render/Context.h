@@ -82,6 +82,7 @@ public:
     // flags 0x01 depth, 0x02 stencil of the bound depth view; 4 << i clears
     // bound render target i with the next of the colours.
     void Clear(uint32_t colorCount, const float (*colors)[4], float depth, uint8_t stencil, uint32_t flags) override;
+    Context* AsContext() override { return this; }
 
     // Owner tag at -1, targets bound again, render state sent whole.
     void RestoreState();
@@ -91,7 +92,7 @@ public:
     // The same from views.
     void SetRenderTargetViews(uint32_t count, pal::gpu::RenderTargetView* const* views,
                               pal::gpu::DepthStencilView* depth);
-    void SetViewport(const pal::gpu::Viewport& viewport);
+    void SetViewport(const pal::gpu::Viewport& viewport) override;
 
     // Count 1 is skipped when the slot already holds the object; any other
     // count always reaches the device. Stages 0-5; slot ranges outside the

@@ -254,14 +254,20 @@ MaterialProgramHandle MaterialProgramCache::Find(const MaterialProgramKey& key) 
         building->Enter();
         building->Leave();
     }
-    MaterialProgramHandle handle;
     std::lock_guard<tpk::th::CriticalSection> lock(m_lock);
     auto it = m_programs.find(key);
-    if (it == m_programs.end()) return handle;
-    ++it->second.handleCount;
-    handle.m_program = &it->second;
+    // A program still being built is not handed out: its build may fail, and
+    // a handle dropped meanwhile would erase it under the builder.
+    if (it == m_programs.end() || !it->second.built) return MaterialProgramHandle();
+    return TakeHandle(*it);
+}
+
+MaterialProgramHandle MaterialProgramCache::TakeHandle(std::pair<const MaterialProgramKey, MaterialProgram>& entry) {
+    ++entry.second.handleCount;
+    MaterialProgramHandle handle;
+    handle.m_program = &entry.second;
     handle.m_cache = this;
-    handle.m_key = &it->first;
+    handle.m_key = &entry.first;
     return handle;
 }
 
@@ -279,27 +285,34 @@ MaterialProgramHandle MaterialProgramCache::GetOrCreate(const MaterialProgramKey
             creation->Enter();
             m_creationLocks[key] = creation;
         }
-        MaterialProgram* program;
+        MaterialProgramHandle result;
+        MaterialProgram* program = nullptr;
         {
             std::lock_guard<tpk::th::CriticalSection> lock(m_lock);
-            program = &m_programs[key];
+            auto [it, inserted] = m_programs.try_emplace(key);
+            // A build that ended between our Find and listing our creation
+            // lock left a program that others may hold: share it as it is.
+            if (!inserted && it->second.built) result = TakeHandle(*it);
+            else program = &it->second;
         }
-        const bool built = program->Build(device, description, share);
-        if (built) {
-            tpk::DebugPrint(u"Material(new : %ls)\n", key.name.Text().c_str());
+        if (program) {
+            const bool built = program->Build(device, description, share);
+            if (built) tpk::DebugPrint(u"Material(new : %ls)\n", key.name.Text().c_str());
             std::lock_guard<tpk::th::CriticalSection> lock(m_lock);
-            program->handleCount = 0;
-        } else {
-            std::lock_guard<tpk::th::CriticalSection> lock(m_lock);
-            m_programs.erase(key);
+            if (built) {
+                auto it = m_programs.find(key);
+                it->second.built = true;
+                result = TakeHandle(*it);
+            } else {
+                m_programs.erase(key);
+            }
         }
         creation->Leave();
         {
             std::lock_guard<tpk::th::CriticalSection> lock(m_lockMapLock);
             m_creationLocks.erase(key);
         }
-        if (!built) return MaterialProgramHandle();
-        return Find(key);
+        return result;
     }
 }
 

@@ -9,8 +9,10 @@
 // MaterialProgramCache (one per process) keeps one program per {shared set,
 // path key} and counts the handles to it; a program is built once under a
 // creation lock of its key, so a second thread asking for the same key waits
-// and shares the result. Program contents are written only by the build and
-// read without locks afterwards; handle counts change under the cache lock.
+// and shares the result. A program is listed from the start of its build but
+// handed out only once built, with the builder's own handle counted in the
+// same step. Program contents are written only by the build and read without
+// locks afterwards; handle counts change under the cache lock.
 // Sizes and offsets in bytes, slots as shader registers.
 #include <cstdint>
 #include <map>
@@ -111,6 +113,9 @@ public:
     uint64_t ownSamplers = 0;
     uint64_t ownTextures = 0;
     int32_t handleCount = 0;  // guarded by the cache lock
+    // Set once the build has finished; the cache hands out built programs
+    // only. Guarded by the cache lock.
+    bool built = false;
 
 private:
     static int64_t Find(const std::map<std::string, int64_t>& names, const std::string& name) {
@@ -176,6 +181,8 @@ private:
     friend class MaterialProgramHandle;
     void AddRef(MaterialProgram* program);
     void ReleaseRef(MaterialProgram* program, const MaterialProgramKey* key);
+    // Counts one more handle of a listed program; the caller holds m_lock.
+    MaterialProgramHandle TakeHandle(std::pair<const MaterialProgramKey, MaterialProgram>& entry);
 
     std::map<MaterialProgramKey, MaterialProgram> m_programs;
     std::map<MaterialProgramKey, tpk::ut::SmartPtr<tpk::th::CriticalSection>> m_creationLocks;

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "audio_media/formats/CpkAnalyzer.h"
-#include "audio_media/formats/FormatTrace.h"
 #include "platform/filekit/LoosePath.h"
+#include "platform/os/TraceLine.h"
 
 namespace pal::filekit {
 
@@ -74,6 +74,7 @@ struct Bind {
     // Archive binds: written by the mount on the worker thread before the
     // state turns complete, read-only afterwards.
     int fd = -1;
+    uint64_t archiveSize = 0;
     audio::CpkAnalyzer archive;
 
     // Single-file and file-list binds.
@@ -108,37 +109,25 @@ struct Library {
     uint64_t nextOrder = 1;
     std::vector<Binder*> binders;
     std::vector<std::shared_ptr<Bind>> binds;
-    audio::TraceFn previousFormatTrace = nullptr;
 
     std::thread worker;
     std::mutex queueMutex;
     std::condition_variable queueReady;
     std::deque<std::function<void()>> queue;
-    bool stopping = false;
+    // True whenever no worker takes new work: before the library starts and
+    // from the moment finalisation begins. Guarded by queueMutex.
+    bool stopping = true;
 };
 
+// Never destroyed: the worker may still be running when the process exits
+// (exit() called on another thread), and destroying its queue and condition
+// under it would hang or crash the exit.
 Library& Lib() {
-    static Library library;
-    return library;
+    static Library* const library = new Library;
+    return *library;
 }
 
-std::atomic<TraceFn> g_trace{nullptr};
 std::atomic<NameConverter> g_converter{nullptr};
-
-void VTrace(const char* format, va_list args) {
-    TraceFn trace = g_trace.load();
-    if (!trace) return;
-    char line[768];
-    std::vsnprintf(line, sizeof(line), format, args);
-    trace(line);
-}
-
-__attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    VTrace(format, args);
-    va_end(args);
-}
 
 // A failure: one trace line, and the same text to the error callback.
 __attribute__((format(printf, 2, 3))) void Report(uint32_t code, const char* format, ...) {
@@ -154,10 +143,6 @@ __attribute__((format(printf, 2, 3))) void Report(uint32_t code, const char* for
         error = Lib().error;
     }
     if (error) error(line, code, 0);
-}
-
-void ForwardFormatTrace(const char* line) {
-    if (TraceFn trace = g_trace.load()) trace(line);
 }
 
 std::string ToNative(const char* path) {
@@ -202,13 +187,17 @@ bool IsLiveBinder(const Library& lib, const Binder* binder) {
     return std::find(lib.binders.begin(), lib.binders.end(), binder) != lib.binders.end();
 }
 
-void Enqueue(std::function<void()> job) {
+// Hands a job to the worker; false when no worker will run it (the library
+// is not up or is being finalised), so that nobody waits for it for ever.
+bool Enqueue(std::function<void()> job) {
     Library& lib = Lib();
     {
         std::lock_guard<std::mutex> lock(lib.queueMutex);
+        if (lib.stopping) return false;
         lib.queue.push_back(std::move(job));
     }
     lib.queueReady.notify_one();
+    return true;
 }
 
 void WorkerMain() {
@@ -265,11 +254,13 @@ void Mount(const std::shared_ptr<Bind>& bind) {
         return;
     }
     bind->fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (bind->fd < 0) {
+    struct stat st;
+    if (bind->fd < 0 || ::fstat(bind->fd, &st) != 0) {
         Report(kCodeMissing, "FileKit::BindArchive: cannot open %s (errno %d)", bind->path.c_str(), errno);
         bind->state.store(kBindStateMissing);
         return;
     }
+    bind->archiveSize = static_cast<uint64_t>(st.st_size);
     audio::CpkSource source;
     source.read = &ArchiveSourceRead;
     source.user = bind.get();
@@ -309,6 +300,22 @@ std::string LastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The sizes of an archive entry come from the archive's table: the entry
+// must lie inside the archive file, and a compressed one must claim no more
+// than its stored bytes can expand to, before anybody sizes a buffer from
+// them.
+bool EntryFits(const Bind& bind, const char* path, const audio::CpkFileInfo& info) {
+    const bool inside = info.position <= bind.archiveSize && info.storedSize <= bind.archiveSize - info.position;
+    const bool expandable =
+        !info.IsCompressed() || info.extractSize <= audio::CpkAnalyzer::MaxExtractSize(info.storedSize);
+    if (inside && expandable) return true;
+    Trace("FileKit::Find: %s in %s claims %u bytes from %u stored at %llu, more than the archive (%llu bytes) "
+          "holds; refused",
+          path, bind.path.c_str(), info.extractSize, info.storedSize, static_cast<unsigned long long>(info.position),
+          static_cast<unsigned long long>(bind.archiveSize));
+    return false;
+}
+
 // Where a file was found.
 struct Located {
     std::shared_ptr<Bind> bind;  // null for a loose file outside any binder
@@ -330,7 +337,7 @@ bool LocateInBind(const Bind& bind, const char* path, const std::string& native,
             return true;
         }
         case kKindArchive:
-            if (!bind.archive.FindByPath(path, &out->info)) return false;
+            if (!bind.archive.FindByPath(path, &out->info) || !EntryFits(bind, path, out->info)) return false;
             out->inArchive = true;
             out->size = out->info.extractSize;
             return true;
@@ -420,6 +427,13 @@ int64_t ReadLocated(const Located& file, const char* path, int64_t offset, int64
         // expanded there.
         size_t loaded = 0;
         if (!archive.ReadEntry(file.info, buffer, static_cast<size_t>(count), &loaded)) return -1;
+        // A stream that expands to less than its table claims would leave the
+        // rest of the caller's buffer unfilled behind a complete load.
+        if (loaded != static_cast<size_t>(count)) {
+            Trace("FileKit::Load: %s expands to %zu bytes, not the %lld its archive's table claims", path, loaded,
+                  static_cast<long long>(count));
+            return -1;
+        }
         return static_cast<int64_t>(loaded);
     }
     if (!file.info.IsCompressed()) {
@@ -509,7 +523,10 @@ int32_t AddBind(const char* operation, int kind, Binder* binder, Binder* source,
         Report(code, "FileKit::%s: %s; %s not bound", operation, refusal, path);
         return kError;
     }
-    if (kind == kKindArchive) Enqueue([bind] { Mount(bind); });
+    if (kind == kKindArchive && !Enqueue([bind] { Mount(bind); })) {
+        bind->state.store(kBindStateError);
+        Report(kCodeState, "FileKit::%s: the library is stopping; %s not mounted", operation, path);
+    }
     return kOk;
 }
 
@@ -544,7 +561,6 @@ int32_t SetAllocator(AllocateFn allocate, FreeFn free, void* user) {
     return kOk;
 }
 
-TraceFn SetTraceCallback(TraceFn trace) { return g_trace.exchange(trace); }
 
 NameConverter SetNameConverter(NameConverter converter) { return g_converter.exchange(converter); }
 
@@ -563,7 +579,6 @@ int32_t InitializeLibrary(const Config* config, void* work, int32_t workSize) {
     lib.config = *config;
     lib.binderCount = lib.loaderCount = lib.stdioCount = lib.fileCount = 0;
     lib.readRetry = lib.openRetry = 0;
-    lib.previousFormatTrace = audio::SetFormatTrace(&ForwardFormatTrace);
     {
         std::lock_guard<std::mutex> queueLock(lib.queueMutex);
         lib.stopping = false;
@@ -598,8 +613,6 @@ int32_t FinalizeLibrary() {
     if (lib.loaderCount || lib.stdioCount)
         Trace("FileKit::FinalizeLibrary: %d loader(s) and %d stdio handle(s) still open", lib.loaderCount,
               lib.stdioCount);
-    audio::SetFormatTrace(lib.previousFormatTrace);
-    lib.previousFormatTrace = nullptr;
     lib.initialized = false;
     return kOk;
 }
@@ -813,13 +826,20 @@ int32_t Load(Loader* loader, Binder* binder, const char* path, int64_t offset, i
         loader->done.notify_all();
         return kOk;
     }
-    Enqueue([loader, located, name = std::string(path), offset, size, buffer, unit] {
+    const bool queued = Enqueue([loader, located, name = std::string(path), offset, size, buffer, unit] {
         const int64_t got = ReadLocated(*located, name.c_str(), offset, size, static_cast<uint8_t*>(buffer), unit);
         std::lock_guard<std::mutex> lock(loader->mutex);
         loader->state = got >= 0 ? kLoaderStateComplete : kLoaderStateError;
         loader->loaded = std::max<int64_t>(got, 0);
         loader->done.notify_all();
     });
+    if (!queued) {
+        Report(kCodeState, "FileKit::Load: the library is stopping; %s not loaded", path);
+        std::lock_guard<std::mutex> lock(loader->mutex);
+        loader->state = kLoaderStateError;
+        loader->done.notify_all();
+        return kError;
+    }
     return kOk;
 }
 

@@ -44,17 +44,12 @@ struct Config {
 using ErrorCallback = void (*)(const char* message, uint32_t code, uint32_t extra);
 using AllocateFn = void* (*)(void* user, uint32_t size);
 using FreeFn = void (*)(void* user, void* memory);
-// One trace line without its trailing newline.
-using TraceFn = void (*)(const char* line);
 // Turns a kit path into a host file name.
 using NameConverter = std::string (*)(const char* path);
 
 // Library. The callbacks and the allocator are set before InitializeLibrary.
 int32_t SetErrorCallback(ErrorCallback callback);
 int32_t SetAllocator(AllocateFn allocate, FreeFn free, void* user);
-// Installs the trace hook (null: quiet) of the kit and of the archive reader
-// it uses; returns the previous one.
-TraceFn SetTraceCallback(TraceFn trace);
 NameConverter SetNameConverter(NameConverter converter);
 // The kit takes no work area of its own (work must be null, workSize 0): it
 // allocates through the allocator.
@@ -102,7 +97,9 @@ int32_t GetBindStatus(BindId id, int32_t* state);
 int32_t SetBindPriority(BindId id, int32_t priority);
 int32_t Unbind(BindId id);
 // Found flag 1 when a complete bind of the binder holds the file. A null
-// binder looks among loose files.
+// binder looks among loose files. An archive entry whose table claims more
+// than the archive can hold (stored bytes past its end, or an extract size
+// its stored bytes cannot expand to) is traced and not found.
 int32_t Find(Binder* binder, const char* path, int32_t* found);
 int32_t GetFileSize(Binder* binder, const char* path, int64_t* size);
 // Number of binds held by a binder (diagnostics).
@@ -114,7 +111,9 @@ constexpr int32_t kLoaderStateStop = 0;
 constexpr int32_t kLoaderStateLoading = 1;
 constexpr int32_t kLoaderStateComplete = 2;
 constexpr int32_t kLoaderStateError = 3;
-constexpr int64_t kMaxLoadSize = 0x7FFFFFFF;  // a single load must stay below 2 GiB
+// A single load must stay below 2 GiB. The whole-file readers above the kit
+// hold every file, loose or archived, to the same limit.
+constexpr int64_t kMaxLoadSize = 0x7FFFFFFF;
 constexpr int64_t kDefaultReadUnitSize = 1 << 20;
 
 int32_t CreateLoader(Loader** loader);

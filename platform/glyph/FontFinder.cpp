@@ -12,7 +12,8 @@
 #include <mutex>
 
 #include "platform/glyph/Glyph.h"
-#include "platform/glyph/GlyphTrace.h"
+#include "platform/glyph/FamilyNames.h"
+#include "platform/os/TraceLine.h"
 
 namespace pal::glyph {
 

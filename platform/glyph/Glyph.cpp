@@ -13,14 +13,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/glyph/GlyphTrace.h"
+#include "platform/glyph/FamilyNames.h"
 #include "platform/os/TraceLine.h"
 
 namespace pal::glyph {
 
 namespace {
-
-std::atomic<TraceHook> g_traceHook{nullptr};
 
 // Family names compare without case, spaces, hyphens or underscores, so that
 // "IPA Gothic" and "ipagothic" name the same face.
@@ -35,14 +33,6 @@ std::string NormaliseFamily(std::string_view name) {
 
 }  // namespace
 
-void SetTraceHook(TraceHook hook) { g_traceHook.store(hook); }
-
-void Trace(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    pal::FormatTraceLine(g_traceHook, format, args);
-    va_end(args);
-}
 
 std::string FaceNameToUtf8(const char16_t* face) {
     std::string out;

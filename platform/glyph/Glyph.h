@@ -16,12 +16,6 @@
 
 namespace pal::glyph {
 
-// Receives each trace line of the layer (UTF-8, ending in a newline). The
-// graphics layer registers one that forwards to the engine's trace sink;
-// without one, lines are dropped.
-using TraceHook = void (*)(const char* line);
-void SetTraceHook(TraceHook hook);
-
 // Metrics of the realised font at 1x. height = ascent + descent.
 struct TextMetrics {
     int32_t height = 0;

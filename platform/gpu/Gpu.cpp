@@ -6,7 +6,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/gpu/GpuTrace.h"
 #include "platform/gpu/NullGpu.h"
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/os/TraceLine.h"
@@ -25,18 +24,8 @@ const BackendEntry* Table(uint32_t* count) {
 
 std::mutex g_selectionMutex;
 const BackendEntry* g_selected = nullptr;
-std::atomic<TraceHook> g_traceHook{nullptr};
 
 }  // namespace
-
-void SetTraceHook(TraceHook hook) { g_traceHook.store(hook); }
-
-void Trace(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    pal::FormatTraceLine(g_traceHook, format, args);
-    va_end(args);
-}
 
 uint32_t FormatBitsPerPixel(Format format) {
     const uint32_t f = static_cast<uint32_t>(format);

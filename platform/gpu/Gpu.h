@@ -354,11 +354,6 @@ bool SelectBackend(const char* name);
 // The chosen backend; automatic choice: VEXARA_GPU names one, else the first
 // supported entry of the table.
 const BackendEntry* GetSelectedBackend();
-// Receives each trace line of the layer (UTF-8, ending in a newline). The
-// graphics layer registers one that forwards to the engine's trace sink.
-using TraceHook = void (*)(const char* line);
-void SetTraceHook(TraceHook hook);
-
 // Creates a device on the selected backend.
 Result CreateDevice(DriverType type, const FeatureLevel* levels, uint32_t levelCount, Device** device,
                     FeatureLevel* level, Context** context);

@@ -5,12 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
 
-#include "platform/gpu/GpuTrace.h"
+#include "platform/gpu/BoundState.h"
 #include "platform/gpu/ShaderBlob.h"
+#include "platform/gpu/SwapChainCommon.h"
+#include "platform/os/TraceLine.h"
 
 namespace pal::gpu::null {
 namespace {
@@ -19,7 +22,9 @@ namespace {
 // outlive the device's last reference.
 struct Shared {
     mutable std::mutex mutex;
-    std::vector<std::string> log;
+    // The newest kCallLogLines calls: a headless run logs every frame, and
+    // an unbounded log would grow for as long as the program runs.
+    std::deque<std::string> log;
     std::map<std::string, uint32_t> failures;
     std::atomic<uint64_t> draws{0};
     std::atomic<uint64_t> dispatches{0};
@@ -34,6 +39,7 @@ struct Shared {
         std::vsnprintf(line, sizeof(line), format, args);
         va_end(args);
         std::lock_guard<std::mutex> lock(mutex);
+        if (log.size() >= kCallLogLines) log.pop_front();
         log.emplace_back(line);
     }
     bool ShouldFail(const char* creator) {
@@ -334,29 +340,35 @@ class NullDevice;
 
 class NullContext final : public NullObject<Context> {
 public:
-    explicit NullContext(SharedPtr s) : NullObject(std::move(s)) { ClearStateQuiet(); }
+    explicit NullContext(SharedPtr s) : NullObject(std::move(s)) { m_bound.Reset(); }
 
     void IASetInputLayout(InputLayout* layout) override {
         Sh().Log("IASetInputLayout(%p)", static_cast<void*>(layout));
-        m_layout = layout;
+        m_bound.layout = layout;
     }
     void IASetVertexBuffers(uint32_t start, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
                             const uint32_t* offsets) override {
-        Sh().Log("IASetVertexBuffers(%u,%u)", start, count);
+        if (count && buffers && strides && offsets)
+            Sh().Log("IASetVertexBuffers(%u,%u,%p,%u,%u)", start, count, static_cast<void*>(buffers[0]), strides[0],
+                     offsets[0]);
+        else
+            Sh().Log("IASetVertexBuffers(%u,%u)", start, count);
         if (!InRange("IASetVertexBuffers", start, count, kVertexBufferSlots)) return;
         for (uint32_t i = 0; i < count; ++i) {
-            m_vertexBuffers[start + i] = buffers ? buffers[i] : nullptr;
-            m_strides[start + i] = strides ? strides[i] : 0;
-            m_offsets[start + i] = offsets ? offsets[i] : 0;
+            m_bound.vertexBuffers[start + i] = buffers ? buffers[i] : nullptr;
+            m_bound.strides[start + i] = strides ? strides[i] : 0;
+            m_bound.offsets[start + i] = offsets ? offsets[i] : 0;
         }
     }
     void IASetIndexBuffer(Buffer* buffer, Format format, uint32_t offset) override {
         Sh().Log("IASetIndexBuffer(%p,%u,%u)", static_cast<void*>(buffer), static_cast<uint32_t>(format), offset);
-        m_indexBuffer = buffer;
+        m_bound.indexBuffer = buffer;
+        m_bound.indexFormat = format;
+        m_bound.indexOffset = offset;
     }
     void IASetPrimitiveTopology(PrimitiveTopology topology) override {
         Sh().Log("IASetPrimitiveTopology(%u)", static_cast<uint32_t>(topology));
-        m_topology = topology;
+        m_bound.topology = topology;
     }
     void SetShader(ShaderStage stage, Shader* shader) override {
         Sh().Log("SetShader(%u,%p)", static_cast<uint32_t>(stage), static_cast<void*>(shader));
@@ -366,7 +378,7 @@ public:
                             static_cast<uint32_t>(shader->GetStage()), static_cast<uint32_t>(stage));
             return;
         }
-        m_shaders[static_cast<uint32_t>(stage)] = shader;
+        m_bound.shaders[static_cast<uint32_t>(stage)] = shader;
     }
     void SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t count, Buffer* const* buffers) override {
         Sh().Log("SetConstantBuffers(%u,%u,%u)", static_cast<uint32_t>(stage), start, count);
@@ -374,7 +386,7 @@ public:
             !InRange("SetConstantBuffers", start, count, kConstantBufferSlots))
             return;
         for (uint32_t i = 0; i < count; ++i)
-            m_constants[static_cast<uint32_t>(stage)][start + i] = buffers ? buffers[i] : nullptr;
+            m_bound.constants[static_cast<uint32_t>(stage)][start + i] = buffers ? buffers[i] : nullptr;
     }
     void SetShaderResources(ShaderStage stage, uint32_t start, uint32_t count,
                             ShaderResourceView* const* views) override {
@@ -382,57 +394,66 @@ public:
         if (!ValidStage("SetShaderResources", stage) || !InRange("SetShaderResources", start, count, kResourceSlots))
             return;
         for (uint32_t i = 0; i < count; ++i)
-            m_resources[static_cast<uint32_t>(stage)][start + i] = views ? views[i] : nullptr;
+            m_bound.resources[static_cast<uint32_t>(stage)][start + i] = views ? views[i] : nullptr;
     }
     void SetSamplers(ShaderStage stage, uint32_t start, uint32_t count, SamplerState* const* samplers) override {
         Sh().Log("SetSamplers(%u,%u,%u)", static_cast<uint32_t>(stage), start, count);
         if (!ValidStage("SetSamplers", stage) || !InRange("SetSamplers", start, count, kSamplerSlots)) return;
         for (uint32_t i = 0; i < count; ++i)
-            m_samplers[static_cast<uint32_t>(stage)][start + i] = samplers ? samplers[i] : nullptr;
+            m_bound.samplers[static_cast<uint32_t>(stage)][start + i] = samplers ? samplers[i] : nullptr;
     }
     void CSSetUnorderedAccessViews(uint32_t start, uint32_t count, UnorderedAccessView* const* views,
                                    const uint32_t*) override {
         Sh().Log("CSSetUnorderedAccessViews(%u,%u)", start, count);
         if (!InRange("CSSetUnorderedAccessViews", start, count, kUavSlots)) return;
-        for (uint32_t i = 0; i < count; ++i) m_uavs[start + i] = views ? views[i] : nullptr;
+        for (uint32_t i = 0; i < count; ++i) m_bound.uavs[start + i] = views ? views[i] : nullptr;
     }
     void RSSetState(RasterizerState* state) override {
         Sh().Log("RSSetState(%p)", static_cast<void*>(state));
-        m_rasterizer = state;
+        m_bound.rasterizer = state;
     }
+    // The log shows the first viewport or rectangle, the one nearly every
+    // caller sets alone.
     void RSSetViewports(uint32_t count, const Viewport* viewports) override {
-        Sh().Log("RSSetViewports(%u)", count);
-        if (!InRange("RSSetViewports", 0, count, kViewportSlots)) return;
-        m_viewports.assign(viewports, viewports + count);
+        if (count && viewports)
+            Sh().Log("RSSetViewports(%u,%g,%g,%g,%g)", count, viewports[0].TopLeftX, viewports[0].TopLeftY,
+                     viewports[0].Width, viewports[0].Height);
+        else
+            Sh().Log("RSSetViewports(%u)", count);
+        if (!InRange("RSSetViewports", 0, count, kViewportSlots) || (count && !viewports)) return;
+        std::copy(viewports, viewports + count, m_bound.viewports);
+        m_bound.viewportCount = count;
     }
     void RSSetScissorRects(uint32_t count, const Rect* rects) override {
-        Sh().Log("RSSetScissorRects(%u)", count);
-        if (!InRange("RSSetScissorRects", 0, count, kViewportSlots)) return;
-        m_scissors.assign(rects, rects + count);
+        if (count && rects)
+            Sh().Log("RSSetScissorRects(%u,%d,%d,%d,%d)", count, rects[0].left, rects[0].top, rects[0].right,
+                     rects[0].bottom);
+        else
+            Sh().Log("RSSetScissorRects(%u)", count);
+        if (!InRange("RSSetScissorRects", 0, count, kViewportSlots) || (count && !rects)) return;
+        std::copy(rects, rects + count, m_bound.scissors);
+        m_bound.scissorCount = count;
     }
     void OMSetRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depth) override {
         Sh().Log("OMSetRenderTargets(%u,%p)", count, static_cast<void*>(depth));
         if (!InRange("OMSetRenderTargets", 0, count, kRenderTargetSlots)) return;
         for (uint32_t i = 0; i < kRenderTargetSlots; ++i)
-            m_targets[i] = (i < count && views) ? views[i] : nullptr;
-        m_depth = depth;
+            m_bound.targets[i] = (i < count && views) ? views[i] : nullptr;
+        m_bound.depthTarget = depth;
     }
     void OMGetRenderTargets(uint32_t count, RenderTargetView** views, DepthStencilView** depth) override {
-        for (uint32_t i = 0; views && i < count; ++i) {
-            views[i] = i < kRenderTargetSlots ? m_targets[i].Share() : nullptr;
-        }
-        if (depth) *depth = m_depth.Share();
+        m_bound.GetTargets(count, views, depth);
     }
     void OMSetBlendState(BlendState* state, const float factor[4], uint32_t mask) override {
         Sh().Log("OMSetBlendState(%p,%08x)", static_cast<void*>(state), mask);
-        m_blend = state;
-        if (factor) std::memcpy(m_blendFactor, factor, sizeof(m_blendFactor));
-        m_sampleMask = mask;
+        m_bound.blend = state;
+        if (factor) std::memcpy(m_bound.blendFactor, factor, sizeof(m_bound.blendFactor));
+        m_bound.sampleMask = mask;
     }
     void OMSetDepthStencilState(DepthStencilState* state, uint32_t ref) override {
         Sh().Log("OMSetDepthStencilState(%p,%u)", static_cast<void*>(state), ref);
-        m_depthState = state;
-        m_stencilRef = ref;
+        m_bound.depthStencil = state;
+        m_bound.stencilRef = ref;
     }
     void ClearRenderTargetView(RenderTargetView* view, const float color[4]) override {
         Sh().Log("ClearRenderTargetView(%p,%g,%g,%g,%g)", static_cast<void*>(view), color[0], color[1], color[2],
@@ -464,7 +485,7 @@ public:
     }
     void ClearState() override {
         Sh().Log("ClearState()");
-        ClearStateQuiet();
+        m_bound.Reset();
     }
 
     Result Map(Resource* resource, uint32_t sub, MapType type, uint32_t, MappedSubresource* mapped) override {
@@ -708,53 +729,8 @@ private:
                             rowBytes);
         return true;
     }
-    void ClearStateQuiet() {
-        m_layout.Reset();
-        for (auto& b : m_vertexBuffers) b.Reset();
-        for (auto& s : m_strides) s = 0;
-        for (auto& o : m_offsets) o = 0;
-        m_indexBuffer.Reset();
-        m_topology = PrimitiveTopology::Undefined;
-        for (uint32_t s = 0; s < kShaderStageCount; ++s) {
-            m_shaders[s].Reset();
-            for (auto& b : m_constants[s]) b.Reset();
-            for (auto& v : m_resources[s]) v.Reset();
-            for (auto& v : m_samplers[s]) v.Reset();
-        }
-        for (auto& u : m_uavs) u.Reset();
-        m_rasterizer.Reset();
-        m_viewports.clear();
-        m_scissors.clear();
-        for (auto& t : m_targets) t.Reset();
-        m_depth.Reset();
-        m_blend.Reset();
-        for (float& f : m_blendFactor) f = 1.0f;
-        m_sampleMask = 0xFFFFFFFFu;
-        m_depthState.Reset();
-        m_stencilRef = 0;
-    }
 
-    Ref<InputLayout> m_layout;
-    Ref<Buffer> m_vertexBuffers[kVertexBufferSlots];
-    uint32_t m_strides[kVertexBufferSlots] = {};
-    uint32_t m_offsets[kVertexBufferSlots] = {};
-    Ref<Buffer> m_indexBuffer;
-    PrimitiveTopology m_topology = PrimitiveTopology::Undefined;
-    Ref<Shader> m_shaders[kShaderStageCount];
-    Ref<Buffer> m_constants[kShaderStageCount][kConstantBufferSlots];
-    Ref<ShaderResourceView> m_resources[kShaderStageCount][kResourceSlots];
-    Ref<SamplerState> m_samplers[kShaderStageCount][kSamplerSlots];
-    Ref<UnorderedAccessView> m_uavs[kUavSlots];
-    Ref<RasterizerState> m_rasterizer;
-    std::vector<Viewport> m_viewports;
-    std::vector<Rect> m_scissors;
-    Ref<RenderTargetView> m_targets[kRenderTargetSlots];
-    Ref<DepthStencilView> m_depth;
-    Ref<BlendState> m_blend;
-    float m_blendFactor[4] = {1, 1, 1, 1};
-    uint32_t m_sampleMask = 0xFFFFFFFFu;
-    Ref<DepthStencilState> m_depthState;
-    uint32_t m_stencilRef = 0;
+    BoundState<InterfaceTypes> m_bound;
 };
 
 class NullFactory;
@@ -816,48 +792,24 @@ public:
     }
 };
 
-class NullSwapChain final : public NullObject<SwapChain> {
+class NullSwapChain final : public SwapChainCommon<NullObject<SwapChain>> {
 public:
-    NullSwapChain(SharedPtr s, const SwapChainDesc& desc) : NullObject(std::move(s)), m_desc(desc) { MakeBuffer(); }
+    NullSwapChain(SharedPtr s, const SwapChainDesc& desc) : SwapChainCommon(std::move(s)) {
+        m_desc = desc;
+        MakeBuffer();
+    }
     Result Present(uint32_t sync, uint32_t flags) override {
         Sh().Log("Present(%u,%u)", sync, flags);
         Sh().presents.fetch_add(1);
         return kOk;
     }
-    Result GetBuffer(uint32_t index, Texture2D** texture) override {
-        if (index != 0 || !texture || !m_buffer) return kErrorInvalidArg;
-        *texture = m_buffer.Get();
-        (*texture)->AddRef();
-        return kOk;
-    }
     Result SetFullscreenState(bool fullscreen, Output* target) override {
         Sh().Log("SetFullscreenState(%d)", fullscreen ? 1 : 0);
-        m_fullscreen = fullscreen;
-        m_target = fullscreen ? target : nullptr;
-        return kOk;
-    }
-    Result GetFullscreenState(bool* fullscreen, Output** target) override {
-        if (fullscreen) *fullscreen = m_fullscreen;
-        if (target) *target = m_target.Share();
-        return kOk;
-    }
-    Result GetDesc(SwapChainDesc* desc) override {
-        if (!desc) return kErrorInvalidArg;
-        *desc = m_desc;
-        desc->Windowed = m_fullscreen ? 0 : 1;
-        return kOk;
+        return SwapChainCommon::SetFullscreenState(fullscreen, target);
     }
     Result ResizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags) override {
         Sh().Log("ResizeBuffers(%u,%u,%u)", count, width, height);
-        if (m_buffer && m_buffer->RefCount() > 1) {
-            Trace("NullSwapChain::ResizeBuffers: the back buffer is still referenced\n");
-            return kErrorInvalidArg;
-        }
-        if (count) m_desc.BufferCount = count;
-        if (width) m_desc.BufferDesc.Width = width;
-        if (height) m_desc.BufferDesc.Height = height;
-        if (format != Format::Unknown) m_desc.BufferDesc.Format = format;
-        m_desc.Flags = flags;
+        if (!BeginResize(count, width, height, format, flags)) return kErrorInvalidArg;
         m_buffer.Reset();
         MakeBuffer();
         return kOk;
@@ -885,11 +837,7 @@ private:
         td.BindFlags = kBindRenderTarget;
         m_buffer.Attach(new NullTex2D(ShPtr(), td, td.Width, td.Height, 1, 1, td.SampleDesc.Count));
     }
-    SwapChainDesc m_desc;
-    Ref<Texture2D> m_buffer;
-    Ref<Output> m_target;
     ModeDesc m_targetMode;
-    bool m_fullscreen = false;
 };
 
 class NullFactory final : public NullObject<Factory> {
@@ -1305,7 +1253,7 @@ public:
     // Control.
     std::vector<std::string> CallLog() const override {
         std::lock_guard<std::mutex> lock(Sh().mutex);
-        return Sh().log;
+        return std::vector<std::string>(Sh().log.begin(), Sh().log.end());
     }
     void ClearCallLog() override {
         std::lock_guard<std::mutex> lock(Sh().mutex);

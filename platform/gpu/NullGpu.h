@@ -2,7 +2,7 @@
 // The null GPU backend: a complete device without a GPU. It keeps every
 // created object's descriptor, CPU copies of buffer and texture contents
 // (initial data, update, map, copy and clears of the common formats read back
-// exactly), counts draws, dispatches and presents, logs every call in order,
+// exactly), counts draws, dispatches and presents, logs the newest calls in order,
 // and can be told to fail a creation. Tests and headless runs use it.
 // Controls may be used from any thread; the log and counters are shared by a
 // device and every object it made.
@@ -25,11 +25,15 @@ struct Counters {
     int64_t live = 0;      // objects made and not yet destroyed
 };
 
+// The call log keeps this many of the newest calls.
+constexpr size_t kCallLogLines = 65536;
+
 // Extra operations of a null device; reach them through AsNull.
 class Control {
 public:
     virtual ~Control() = default;
-    // Every call so far, oldest first, as "Name(args)".
+    // The calls so far (at most the newest kCallLogLines), oldest first, as
+    // "Name(args)".
     virtual std::vector<std::string> CallLog() const = 0;
     virtual void ClearCallLog() = 0;
     virtual Counters GetCounters() const = 0;

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "platform/gpu/GpuTrace.h"
+#include "platform/os/TraceLine.h"
 
 namespace pal::gpu {
 namespace {

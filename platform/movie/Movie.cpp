@@ -32,16 +32,6 @@ constexpr double kAudioLead = 0.5;
 // A pump stops after this many decoding steps, whatever the data say.
 constexpr int kMaxStepsPerPump = 20000;
 
-std::atomic<TraceHook> g_traceHook{nullptr};
-
-void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Trace(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormatTraceLine(g_traceHook, format, args);
-    va_end(args);
-}
-
 void FfmpegLog(void*, int level, const char* format, va_list args) {
     if (level > AV_LOG_ERROR) return;
     char line[400];
@@ -81,8 +71,6 @@ double SteadySeconds() {
 }
 
 }  // namespace
-
-void SetTraceHook(TraceHook hook) { g_traceHook.store(hook); }
 
 struct Session::Impl {
     ByteSource* source = nullptr;

@@ -101,8 +101,4 @@ private:
     double m_heldTime = 0.0;
 };
 
-// Trace lines of the layer (FFmpeg's own errors among them); null drops them.
-using TraceHook = void (*)(const char* line);
-void SetTraceHook(TraceHook hook);
-
 }  // namespace pal::movie

@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace pal::os {
@@ -59,6 +62,17 @@ void OnFatalSignal(int sig, siginfo_t* info, void*) {
 bool InstallCrashHandler(const std::string& logPath) {
     if (const char* off = std::getenv("VEXARA_NO_CRASH_HANDLER"); off && *off && std::strcmp(off, "0") != 0)
         return false;
+    if (logPath.empty() || logPath.size() >= sizeof g_logPath) return false;
+    // The log's folder is made now: inside the handler there is no safe way
+    // to make it, and a log promised on stderr must be there to read.
+    const std::filesystem::path folder = std::filesystem::path(logPath).parent_path();
+    std::error_code error;
+    if (!folder.empty()) std::filesystem::create_directories(folder, error);
+    if (error || (!folder.empty() && !std::filesystem::is_directory(folder, error))) {
+        const std::string line = "crash handler: cannot make the crash-log folder " + folder.string() + "\n";
+        WriteText(2, line.c_str());
+        return false;
+    }
     std::strncpy(g_logPath, logPath.c_str(), sizeof g_logPath - 1);
     g_logPath[sizeof g_logPath - 1] = 0;
     // Load the unwinder now: backtrace() may allocate on its first call, which

@@ -7,8 +7,11 @@
 
 namespace pal::os {
 
-// Installs the handler; the log goes to logPath (appended). Returns false when
-// disabled by the environment or when the handler could not be installed.
+// Installs the handler; the log goes to logPath (appended), whose folder is
+// made here. Returns false when disabled by the environment, when the folder
+// cannot be made (traced on stderr) or when the handler could not be
+// installed. Frames carry symbol names for the functions the executable
+// exports (link it with ENABLE_EXPORTS); others show as addresses.
 bool InstallCrashHandler(const std::string& logPath);
 void UninstallCrashHandler();
 

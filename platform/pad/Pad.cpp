@@ -15,8 +15,11 @@ Backend* g_backend = nullptr;
 // plugged in takes the lowest free user.
 class SdlPads : public Backend {
 public:
-    bool Start() {
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+    bool Start(std::string* whyNot) {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            if (whyNot) *whyNot = SDL_GetError();
+            return false;
+        }
         // The pads are polled; their events would only fill the queue that
         // the window thread pumps.
         SDL_GameControllerEventState(SDL_IGNORE);
@@ -147,8 +150,8 @@ uint8_t TriggerToByte(int16_t axis) {
     return static_cast<uint8_t>((static_cast<int32_t>(axis) * 255 + 16383) / 32767);
 }
 
-bool StartPads() {
-    if (!g_sdlPads.Start()) return false;
+bool StartPads(std::string* whyNot) {
+    if (!g_sdlPads.Start(whyNot)) return false;
     g_backend = &g_sdlPads;
     return true;
 }

@@ -7,6 +7,7 @@
 // only.
 #include <cstdint>
 #include <deque>
+#include <string>
 
 namespace pal::pad {
 
@@ -71,8 +72,9 @@ public:
 };
 
 // Starts the SDL game-controller backend and installs it. False when the
-// controller subsystem cannot start: pads then read as absent.
-bool StartPads();
+// controller subsystem cannot start: pads then read as absent, and whyNot
+// (when given) receives SDL's reason.
+bool StartPads(std::string* whyNot = nullptr);
 // Uninstalls and closes the SDL backend (if it is the installed one).
 void StopPads();
 // Installs a backend (tests); null leaves every pad absent. Returns the old one.

@@ -263,6 +263,10 @@ public:
     static Ref<Constraint> CreateRagdoll(RigidBody* a, RigidBody* b, const Vector4& pivot,
                                          const Vector4& twistAxis, float coneAngle, float twistMin, float twistMax);
     static Ref<Constraint> CreateFixed(RigidBody* a, RigidBody* b);
+    // The same joint (kind, frames in each body's space, limits, name)
+    // between two other bodies (b null: the world), outside any world; an
+    // empty handle with a trace line for a kind that cannot be copied.
+    Ref<Constraint> Clone(RigidBody* a, RigidBody* b) const;
 
     ConstraintType GetType() const { return m_type; }
     RigidBody* GetBodyA() const { return m_bodies[0].Get(); }

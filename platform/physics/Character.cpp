@@ -1,3 +1,4 @@
+#include "platform/os/TraceLine.h"
 #include "platform/physics/Character.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+#include "platform/os/TraceLine.h"
 #include "platform/physics/CollisionFile.h"
 
 #include <BulletWorldImporter/btBulletWorldImporter.h>
@@ -747,6 +748,20 @@ Ref<Constraint> RebuildConstraint(const btTypedConstraint* c, RigidBody* a, Rigi
             return {};
     }
 }
+
+}  // namespace
+
+Ref<Constraint> Constraint::Clone(RigidBody* a, RigidBody* b) const {
+    Ref<Constraint> copy = a && a != b ? RebuildConstraint(m_native->constraint.get(), a, b) : Ref<Constraint>();
+    if (!copy) {
+        Trace("physics: constraint \"%s\" cannot be copied onto those bodies\n", m_name.c_str());
+        return {};
+    }
+    copy->SetName(m_name);
+    return copy;
+}
+
+namespace {
 
 Ref<CollisionFile> Refuse(const char* why) {
     Trace("physics: collision file refused: %s\n", why);

@@ -9,7 +9,6 @@ namespace pal::physics {
 
 namespace {
 
-std::atomic<TraceHook> g_traceHook{nullptr};
 std::atomic<int32_t> g_liveObjects{0};
 
 }  // namespace
@@ -23,15 +22,6 @@ void ReferencedObject::RemoveReference() const {
 }
 
 int32_t LiveObjectCount() { return g_liveObjects.load(std::memory_order_relaxed); }
-
-void SetTraceHook(TraceHook hook) { g_traceHook.store(hook); }
-
-void Trace(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    pal::FormatTraceLine(g_traceHook, format, args);
-    va_end(args);
-}
 
 void ClosestRayHitCollector::AddRayHit(const RayHit& hit) {
     if (hit.fraction > earlyOutFraction) return;

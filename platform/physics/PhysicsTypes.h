@@ -118,12 +118,6 @@ private:
     T* m_object = nullptr;
 };
 
-// Trace lines of the physics layer go to this hook (none: dropped). The
-// engine registers its trace sink when the physics system starts.
-using TraceHook = void (*)(const char* line);
-void SetTraceHook(TraceHook hook);
-void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
 // The number of physics objects alive in the process; the physics system
 // reports the ones left when it stops.
 int32_t LiveObjectCount();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/os/TraceLine.h"
 #include "platform/physics/BulletBridge.h"
 
 namespace pal::physics {

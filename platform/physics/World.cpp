@@ -2,6 +2,7 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "platform/os/TraceLine.h"
 #include "platform/physics/BulletBridge.h"
 
 namespace pal::physics {

@@ -101,7 +101,6 @@ struct Kit : audio::BankLibrary::Listener {
     bool initialized = false;
     Config config;
     std::atomic<ErrorCallback> errorCallback{nullptr};
-    std::atomic<TraceHook> traceHook{nullptr};
     audio::KitMessageFn previousMessageHandler = nullptr;
     audio::SoundFileAccess* files = nullptr;
     LooseSoundFiles looseFiles;
@@ -142,14 +141,6 @@ struct Kit : audio::BankLibrary::Listener {
 Kit& K() {
     static Kit kit;
     return kit;
-}
-
-void Trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Trace(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    FormatTraceLine(K().traceHook, format, args);
-    va_end(args);
 }
 
 void ForwardKitMessage(const char* text, uint32_t param1, uint32_t param2) {
@@ -641,7 +632,6 @@ VoicePool* AllocatePool(VoiceFormat format, const VoicePoolConfig& config) {
 
 void SetErrorCallback(ErrorCallback callback) { K().errorCallback.store(callback); }
 void SetAllocator(AllocateFn, FreeFn, void*) {}
-void SetTraceHook(TraceHook hook) { K().traceHook.store(hook); }
 
 void SetFileAccess(audio::SoundFileAccess* files) {
     std::lock_guard<std::recursive_mutex> guard(K().lock);

@@ -76,9 +76,6 @@ using FreeFn = void (*)(void* user, void* memory);
 void SetErrorCallback(ErrorCallback callback);
 // Kept for the owner's allocations; the kit's own memory comes from the C++ runtime.
 void SetAllocator(AllocateFn allocate, FreeFn free, void* user);
-// The kit's trace lines (the sink chosen, device errors); null drops them.
-using TraceHook = void (*)(const char* line);
-void SetTraceHook(TraceHook hook);
 // The files the bank library reads (wave banks, the settings file); null:
 // loose files by path. Set before Initialize.
 void SetFileAccess(audio::SoundFileAccess* files);

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <vector>
 
 #include "platform/os/Os.h"
+#include "platform/os/TraceLine.h"
 
 namespace pal::store {
 
@@ -44,14 +44,11 @@ State& GetState() {
 
 constexpr const char* kLanguages[] = {"japanese", "english", "tchinese"};
 
-std::atomic<TraceHook> g_traceHook{nullptr};
-
-void Trace(const char* text, const std::string& value) {
-    TraceHook hook = g_traceHook.load();
-    if (!hook) return;
-    char line[512];
-    std::snprintf(line, sizeof line, "store::%s \"%s\"\n", text, value.c_str());
-    hook(line);
+// A refused start: the reason goes to the trace and to the caller.
+bool Refuse(std::string reason, std::string* whyNot) {
+    pal::Trace("store::Startup: %s\n", reason.c_str());
+    if (whyNot) *whyNot = std::move(reason);
+    return false;
 }
 
 bool ParseUserId(const std::string& text, uint64_t* out) {
@@ -86,8 +83,6 @@ std::string Env(const char* name) {
 
 }  // namespace
 
-void SetTraceHook(TraceHook hook) { g_traceHook.store(hook); }
-
 Settings LoadSettings() {
     Settings s;
     s.userId = Env("VEXARA_STORE_USER_ID");
@@ -96,26 +91,26 @@ Settings LoadSettings() {
     return s;
 }
 
-bool Startup(const Settings& settings) {
+bool Startup(const Settings& settings, std::string* whyNot) {
     State& st = GetState();
-    if (st.started) {
-        Trace("Startup: the client already runs", "");
-        return false;
-    }
+    if (st.started) return Refuse("the client already runs", whyNot);
     std::string language = settings.language.empty() ? std::string("english") : settings.language;
     bool known = false;
-    for (const char* l : kLanguages) known = known || language == l;
-    if (!known) {
-        Trace("Startup: unknown language", language);
-        return false;
+    std::string accepted;
+    for (const char* l : kLanguages) {
+        known = known || language == l;
+        accepted += accepted.empty() ? l : std::string(", ") + l;
     }
+    if (!known)
+        return Refuse("VEXARA_STORE_LANGUAGE is \"" + language + "\"; the accepted values are " + accepted, whyNot);
     std::string name = settings.userName.empty() ? pal::os::GetUserName() : settings.userName;
     uint64_t id = 0;
     if (settings.userId.empty()) {
         id = IdFromName(name);
     } else if (!ParseUserId(settings.userId, &id)) {
-        Trace("Startup: the user id is not a number from 1 to 2^64-1", settings.userId);
-        return false;
+        return Refuse("VEXARA_STORE_USER_ID is \"" + settings.userId +
+                          "\"; it must be a whole number from 1 to 18446744073709551615",
+                      whyNot);
     }
     st.userId = id;
     st.userName = std::move(name);

@@ -24,8 +24,9 @@ struct Settings {
 Settings LoadSettings();
 
 // False (with a trace line) when a setting is malformed or the client already
-// runs; nothing is changed then.
-bool Startup(const Settings& settings);
+// runs; nothing is changed then, and whyNot (when given) receives the reason
+// in words a player can act on (for a language: the accepted values).
+bool Startup(const Settings& settings, std::string* whyNot = nullptr);
 void Shutdown();
 bool IsStarted();
 
@@ -46,10 +47,5 @@ void UnregisterCallback(uint32_t registration);
 void PostCallback(int32_t kind, const void* data, uint32_t size);
 // Delivers every result queued before the call, in posting order.
 void RunCallbacks();
-
-// Trace lines of the layer (it sits below the base library, whose trace sink
-// the framework registers here); without a hook lines are dropped.
-using TraceHook = void (*)(const char* line);
-void SetTraceHook(TraceHook hook);
 
 }  // namespace pal::store

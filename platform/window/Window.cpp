@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "platform/gpu/gl/GlGpu.h"
+#include "platform/window/DisplayWatch.h"
 
 struct pal::window::Window {
     SDL_Window* sdl = nullptr;
@@ -30,6 +31,7 @@ bool g_cursorShowing = true;
 uint8_t g_keys[256] = {};
 std::deque<Event> g_injected;
 std::string g_error;
+bool g_lossReported = false;
 
 // Our windows that are alive. A swap chain's output window is resolved only
 // through this set: a handle that is not (or no longer) one of ours resolves
@@ -44,7 +46,8 @@ std::unordered_set<const Window*> g_windows;
 void* ResolveOutputWindow(void* handle) {
     g_windowsMutex.lock();
     const auto found = g_windows.find(static_cast<const Window*>(handle));
-    if (found == g_windows.end()) {
+    // Nothing is presented to a display that is gone.
+    if (found == g_windows.end() || DisplayLossReason()) {
         g_windowsMutex.unlock();
         return nullptr;
     }
@@ -233,6 +236,8 @@ bool Initialize(bool headless) {
     const char* driver = SDL_GetCurrentVideoDriver();
     g_headless = driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0);
     g_initialized = true;
+    ResetDisplayLoss();
+    g_lossReported = false;
     gpu::gl::SetNativeWindowResolver(&ResolveOutputWindow, &ReleaseOutputWindow);
     g_focused = true;
     g_cursorShowing = true;
@@ -244,7 +249,10 @@ void Shutdown() {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialized) return;
     gpu::gl::SetNativeWindowResolver(nullptr);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // Closing a connection to a server that is gone makes the X library end
+    // the process from inside the close (on connections we cannot watch); it
+    // is left as it is, with nothing to give back on its far side.
+    if (!DisplayConnectionBroken()) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     g_initialized = false;
     g_injected.clear();
 }
@@ -274,6 +282,7 @@ Window* CreateMainWindow(const char* captionUtf8, int32_t x, int32_t y, int32_t 
         std::lock_guard<std::mutex> lock(g_mutex);
         g_focused = true;
     }
+    WatchDisplay(sdl);
     auto* window = new Window{sdl, false};
     std::lock_guard<std::mutex> lock(g_windowsMutex);
     g_windows.insert(window);
@@ -286,10 +295,14 @@ void DestroyMainWindow(Window* window) {
         // Waits for a present that is using this window to finish.
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         g_windows.erase(window);
+        UnwatchWindow(window->sdl);
         SDL_DestroyWindow(window->sdl);
+        SettleDestroyedWindow();
     }
     delete window;
 }
+
+const char* DisplayLost() { return DisplayLossReason(); }
 
 void* GetNativeHandle(Window* window) { return window ? static_cast<void*>(window->sdl) : nullptr; }
 
@@ -408,7 +421,9 @@ void PumpEvents(Window* window, EventHandler handler, void* user) {
     (void)window;
     if (!IsInitialized()) return;
     SDL_Event sdl;
-    while (SDL_PollEvent(&sdl)) {
+    // Once the display is gone the server is not asked for anything more;
+    // the loss is reported once, after what was already queued.
+    while (!DisplayLossReason() && SDL_PollEvent(&sdl)) {
         Event events[2];
         int n = Convert(sdl, events);
         for (int i = 0; i < n; ++i) {
@@ -430,6 +445,17 @@ void PumpEvents(Window* window, EventHandler handler, void* user) {
         }
         if (handler) handler(user, e);
     }
+    bool report = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        report = DisplayLossReason() && !g_lossReported;
+        g_lossReported = g_lossReported || report;
+    }
+    if (report && handler) {
+        Event lost;
+        lost.type = EventType::kDisplayLost;
+        handler(user, lost);
+    }
 }
 
 void InjectEvent(const Event& event) {
@@ -444,7 +470,7 @@ void InjectCursorPos(int32_t x, int32_t y) {
 }
 
 void ShowMessageBox(const char* textUtf8, const char* captionUtf8) {
-    bool headless = IsHeadless();
+    bool headless = IsHeadless() || DisplayLossReason() != nullptr;
     const char* driver = SDL_getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) headless = true;
     if (!headless && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, captionUtf8, textUtf8, nullptr) == 0) return;

@@ -43,6 +43,7 @@ enum class EventType : uint32_t {
     kMouseUp,
     kTextInput,    // text: UTF-8 of committed text
     kTextEditing,  // text: UTF-8 of the composition
+    kDisplayLost,  // the display server or our window is gone (DisplayLost says which); sent once
 };
 
 constexpr uint32_t kInactive = 0;
@@ -83,6 +84,11 @@ const char* LastError();
 Window* CreateMainWindow(const char* captionUtf8, int32_t x, int32_t y, int32_t width, int32_t height);
 void DestroyMainWindow(Window* window);
 void ShowWindow(Window* window);
+// Why the display was lost (its server went away, or another program
+// destroyed our window), or null while it is there. From then on the layer
+// asks the server for nothing more: events stop (after one kDisplayLost),
+// presents find no window and message boxes go to stderr. Any thread.
+const char* DisplayLost();
 // The native window beneath ours, as an opaque pointer for the platform
 // layers that present into it; null for null. While the layer is
 // initialized, the GPU layer's OpenGL swap chains take our Window* as their

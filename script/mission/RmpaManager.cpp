@@ -430,6 +430,16 @@ bool rmpaManager::GetPointLookAtMatrix(std::u16string_view name, tpk::mt::Matrix
     return true;
 }
 
+rmpaManager::Handle rmpaManager::EntryHolding(const void* address) const {
+    const std::less<const uint8_t*> before;
+    const auto* at = static_cast<const uint8_t*>(address);
+    for (const Handle& entry : m_entries) {
+        if (!entry->m_data || before(at, entry->m_data) || !before(at, entry->m_data + entry->m_size)) continue;
+        return entry;
+    }
+    return {};
+}
+
 int32_t rmpaManager::RouteIndexOf(const rmpa::Route& route) const {
     if (!route) return -1;
     for (const Handle& entry : m_entries) {

@@ -106,6 +106,11 @@ public:
     int32_t RouteIndexOf(const rmpa::Route& route) const;
     rmpa::Route RouteByIndex(int32_t index) const;
 
+    // The entry whose data holds the address (a record view's), or an empty
+    // handle. Holding it keeps a file's data alive after the entry has been
+    // removed; a blob's data stays its owner's to keep.
+    Handle EntryHolding(const void* address) const;
+
     size_t EntryCount() const { return m_entries.size(); }
     int32_t GetNextRouteIndex() const { return m_nextRouteIndex; }
 

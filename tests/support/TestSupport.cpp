@@ -1,14 +1,33 @@
 #include "tests/support/TestSupport.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
+#include <thread>
 
 namespace testsupport {
 
 namespace {
 std::mutex g_captureMutex;
+}
+
+ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name) {
+    if (const char* old = std::getenv(name)) {
+        m_old = old;
+        m_had = true;
+    }
+    setenv(name, value, 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
+    else unsetenv(m_name.c_str());
 }
 
 TraceCapture::TraceCapture() { m_previous = tpk::SetTraceSink(&TraceCapture::OnLine, this); }
@@ -61,6 +80,46 @@ bool TempDir::Write(const std::string& relative, const std::string& bytes) const
 
 bool TempDir::Write(const std::string& relative, const std::vector<unsigned char>& bytes) const {
     return Write(relative, std::string(bytes.begin(), bytes.end()));
+}
+
+int CurrentThreadId() { return static_cast<int>(::syscall(SYS_gettid)); }
+
+bool IsThreadAsleep(int threadId) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(threadId) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The state follows the name, which is in parentheses and may hold any
+    // character.
+    const size_t close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() &&
+           (text[close + 2] == 'S' || text[close + 2] == 'D');
+}
+
+bool WaitUntilAsleep(const std::vector<int>& threadIds) {
+    for (int look = 0; look < 10000000; ++look) {
+        bool all = true;
+        for (int id : threadIds) all = all && IsThreadAsleep(id);
+        if (all) return true;
+        std::this_thread::yield();
+    }
+    return false;
+}
+
+void RunTogether(int threads, const std::function<void(int thread)>& body) {
+    std::mutex mutex;
+    std::condition_variable released;
+    int waiting = 0;
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back([&, i] {
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                if (++waiting == threads) released.notify_all();
+                released.wait(lock, [&] { return waiting == threads; });
+            }
+            body(i);
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
 }
 
 }  // namespace testsupport

@@ -9,6 +9,7 @@
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/PhraseTables.h"
+#include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/TextTables.h"
 
@@ -78,7 +79,7 @@ bool MakeFolder(const fs::path& path) {
 
 std::vector<SampleFile> BuildArchives() {
     return {
-        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries()))},
+        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

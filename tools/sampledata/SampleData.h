@@ -17,7 +17,8 @@ struct SampleFile {
 };
 
 // The game archives, in the order the program binds them: "Root.cpk" (text
-// tables, menu groups, sound presets, the logo movie), "DX11.cpk" (textures), "Chunk01.cpk" (online phrases).
+// tables, menu groups, sound presets, the logo movie, the sample scene),
+// "DX11.cpk" (textures), "Chunk01.cpk" (online phrases).
 std::vector<SampleFile> BuildArchives();
 
 // Loose folders the program expects beside the archives ("sound/pc").

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <map>
 
-#include "platform/gpu/GpuTrace.h"
+#include "platform/gpu/BoundState.h"
 #include "platform/gpu/gl/GlObjects.h"
+#include "platform/os/TraceLine.h"
 
 namespace pal::gpu::gl {
 namespace {
@@ -96,34 +97,49 @@ T* As(I* object) {
     return static_cast<T*>(object);
 }
 
+// The backend's own classes of what a context binds.
+struct GlTypes {
+    using InputLayout = GlInputLayout;
+    using Buffer = GlBuffer;
+    using Shader = GlShader;
+    using ShaderResourceView = GlShaderResourceView;
+    using SamplerState = GlSamplerState;
+    using UnorderedAccessView = GlUnorderedAccessView;
+    using RasterizerState = GlRasterizerState;
+    using RenderTargetView = GlRenderTargetView;
+    using DepthStencilView = GlDepthStencilView;
+    using BlendState = GlBlendState;
+    using DepthStencilState = GlDepthStencilState;
+};
+
 // The immediate context: shadows every binding (holding a reference to each
 // bound object, as the engine expects) and applies what changed to GL right
 // before a draw or dispatch. Used by the thread holding the GL context.
 class GlContext final : public Context, public Native {
 public:
-    explicit GlContext(Runtime* runtime) : Native(runtime) { ResetShadow(); }
+    explicit GlContext(Runtime* runtime) : Native(runtime) { m_bound.Reset(); }
 
     void IASetInputLayout(InputLayout* layout) override {
-        m_layout = As<GlInputLayout>(layout);
+        m_bound.layout = As<GlInputLayout>(layout);
         m_dirty |= kDirtyVertex;
     }
     void IASetVertexBuffers(uint32_t startSlot, uint32_t count, Buffer* const* buffers, const uint32_t* strides,
                             const uint32_t* offsets) override {
         if (!SlotsFit("IASetVertexBuffers", startSlot, count, kVertexBufferSlots)) return;
         for (uint32_t i = 0; i < count; ++i) {
-            m_vertexBuffers[startSlot + i] = buffers ? As<GlBuffer>(buffers[i]) : nullptr;
-            m_strides[startSlot + i] = strides ? strides[i] : 0;
-            m_offsets[startSlot + i] = offsets ? offsets[i] : 0;
+            m_bound.vertexBuffers[startSlot + i] = buffers ? As<GlBuffer>(buffers[i]) : nullptr;
+            m_bound.strides[startSlot + i] = strides ? strides[i] : 0;
+            m_bound.offsets[startSlot + i] = offsets ? offsets[i] : 0;
         }
         m_dirty |= kDirtyVertex;
     }
     void IASetIndexBuffer(Buffer* buffer, Format format, uint32_t offset) override {
-        m_indexBuffer = As<GlBuffer>(buffer);
-        m_indexFormat = format;
-        m_indexOffset = offset;
+        m_bound.indexBuffer = As<GlBuffer>(buffer);
+        m_bound.indexFormat = format;
+        m_bound.indexOffset = offset;
         m_dirty |= kDirtyVertex;
     }
-    void IASetPrimitiveTopology(PrimitiveTopology topology) override { m_topology = topology; }
+    void IASetPrimitiveTopology(PrimitiveTopology topology) override { m_bound.topology = topology; }
 
     void SetShader(ShaderStage stage, Shader* shader) override {
         const uint32_t s = static_cast<uint32_t>(stage);
@@ -133,13 +149,13 @@ public:
                   static_cast<uint32_t>(shader->GetStage()));
             return;
         }
-        m_shaders[s] = As<GlShader>(shader);
+        m_bound.shaders[s] = As<GlShader>(shader);
         m_dirty |= kDirtyPipeline;
     }
     void SetConstantBuffers(ShaderStage stage, uint32_t startSlot, uint32_t count, Buffer* const* buffers) override {
         const uint32_t s = static_cast<uint32_t>(stage);
         if (s >= kStages || !SlotsFit("SetConstantBuffers", startSlot, count, kConstantBufferSlots)) return;
-        for (uint32_t i = 0; i < count; ++i) m_constants[s][startSlot + i] = buffers ? As<GlBuffer>(buffers[i]) : nullptr;
+        for (uint32_t i = 0; i < count; ++i) m_bound.constants[s][startSlot + i] = buffers ? As<GlBuffer>(buffers[i]) : nullptr;
         m_dirty |= kDirtyResources;
     }
     void SetShaderResources(ShaderStage stage, uint32_t startSlot, uint32_t count,
@@ -152,7 +168,7 @@ public:
                 if (views && views[i]) Trace("gl: shader-resource slot %u is beyond the bound units\n", slot);
                 continue;
             }
-            m_resources[s][slot] = views ? As<GlShaderResourceView>(views[i]) : nullptr;
+            m_bound.resources[s][slot] = views ? As<GlShaderResourceView>(views[i]) : nullptr;
         }
         m_dirty |= kDirtyResources;
     }
@@ -160,17 +176,17 @@ public:
         const uint32_t s = static_cast<uint32_t>(stage);
         if (s >= kStages || !SlotsFit("SetSamplers", startSlot, count, kSamplerSlots)) return;
         for (uint32_t i = 0; i < count; ++i)
-            m_samplers[s][startSlot + i] = samplers ? As<GlSamplerState>(samplers[i]) : nullptr;
+            m_bound.samplers[s][startSlot + i] = samplers ? As<GlSamplerState>(samplers[i]) : nullptr;
         m_dirty |= kDirtyResources;
     }
     void CSSetUnorderedAccessViews(uint32_t startSlot, uint32_t count, UnorderedAccessView* const* views,
                                    const uint32_t*) override {
         if (!SlotsFit("CSSetUnorderedAccessViews", startSlot, count, kUavSlots)) return;
-        for (uint32_t i = 0; i < count; ++i) m_uavs[startSlot + i] = views ? As<GlUnorderedAccessView>(views[i]) : nullptr;
+        for (uint32_t i = 0; i < count; ++i) m_bound.uavs[startSlot + i] = views ? As<GlUnorderedAccessView>(views[i]) : nullptr;
     }
 
     void RSSetState(RasterizerState* state) override {
-        m_raster = As<GlRasterizerState>(state);
+        m_bound.rasterizer = As<GlRasterizerState>(state);
         m_dirty |= kDirtyRaster;
     }
     void RSSetViewports(uint32_t count, const Viewport* viewports) override {
@@ -178,8 +194,8 @@ public:
             Trace("gl: RSSetViewports refused %u viewports\n", count);
             return;
         }
-        m_viewportCount = count;
-        for (uint32_t i = 0; i < count; ++i) m_viewports[i] = viewports[i];
+        m_bound.viewportCount = count;
+        for (uint32_t i = 0; i < count; ++i) m_bound.viewports[i] = viewports[i];
         m_dirty |= kDirtyViewport;
     }
     void RSSetScissorRects(uint32_t count, const Rect* rects) override {
@@ -187,8 +203,8 @@ public:
             Trace("gl: RSSetScissorRects refused %u rectangles\n", count);
             return;
         }
-        m_scissorCount = count;
-        for (uint32_t i = 0; i < count; ++i) m_scissors[i] = rects[i];
+        m_bound.scissorCount = count;
+        for (uint32_t i = 0; i < count; ++i) m_bound.scissors[i] = rects[i];
         m_dirty |= kDirtyViewport;
     }
     void OMSetRenderTargets(uint32_t count, RenderTargetView* const* views, DepthStencilView* depth) override {
@@ -197,25 +213,22 @@ public:
             return;
         }
         for (uint32_t i = 0; i < kRenderTargetSlots; ++i)
-            m_targets[i] = (i < count && views) ? As<GlRenderTargetView>(views[i]) : nullptr;
-        m_depthTarget = As<GlDepthStencilView>(depth);
+            m_bound.targets[i] = (i < count && views) ? As<GlRenderTargetView>(views[i]) : nullptr;
+        m_bound.depthTarget = As<GlDepthStencilView>(depth);
         m_dirty |= kDirtyTargets;
     }
     void OMGetRenderTargets(uint32_t count, RenderTargetView** views, DepthStencilView** depth) override {
-        for (uint32_t i = 0; views && i < count; ++i) {
-            views[i] = i < kRenderTargetSlots ? m_targets[i].Share() : nullptr;
-        }
-        if (depth) *depth = m_depthTarget.Share();
+        m_bound.GetTargets(count, views, depth);
     }
     void OMSetBlendState(BlendState* state, const float blendFactor[4], uint32_t sampleMask) override {
-        m_blend = As<GlBlendState>(state);
-        for (int i = 0; i < 4; ++i) m_blendFactor[i] = blendFactor ? blendFactor[i] : 1.0f;
-        m_sampleMask = sampleMask;
+        m_bound.blend = As<GlBlendState>(state);
+        for (int i = 0; i < 4; ++i) m_bound.blendFactor[i] = blendFactor ? blendFactor[i] : 1.0f;
+        m_bound.sampleMask = sampleMask;
         m_dirty |= kDirtyBlend;
     }
     void OMSetDepthStencilState(DepthStencilState* state, uint32_t stencilRef) override {
-        m_depth = As<GlDepthStencilState>(state);
-        m_stencilRef = stencilRef;
+        m_bound.depthStencil = As<GlDepthStencilState>(state);
+        m_bound.stencilRef = stencilRef;
         m_dirty |= kDirtyDepth;
     }
 
@@ -272,7 +285,7 @@ public:
         ClearUav(view, values, GL_UNSIGNED_INT);
     }
     void ClearState() override {
-        ResetShadow();
+        m_bound.Reset();
         m_dirty = kDirtyAll;
     }
 
@@ -302,7 +315,7 @@ public:
                        uint32_t startInstance) override {
         CurrentScope scope(Rt(), "Draw");
         if (!scope || !PrepareDraw()) return;
-        glDrawArraysInstancedBaseInstance(TopologyOf(m_topology), static_cast<GLint>(startVertex),
+        glDrawArraysInstancedBaseInstance(TopologyOf(m_bound.topology), static_cast<GLint>(startVertex),
                                           static_cast<GLsizei>(vertexCount), static_cast<GLsizei>(instanceCount),
                                           startInstance);
     }
@@ -310,14 +323,14 @@ public:
                               uint32_t startInstance) override {
         CurrentScope scope(Rt(), "DrawIndexed");
         if (!scope || !PrepareDraw()) return;
-        if (!m_indexBuffer) {
+        if (!m_bound.indexBuffer) {
             Trace("gl: indexed draw without an index buffer\n");
             return;
         }
-        const bool wide = m_indexFormat == Format::R32_Uint;
-        const uintptr_t offset = m_indexOffset + static_cast<uintptr_t>(startIndex) * (wide ? 4 : 2);
+        const bool wide = m_bound.indexFormat == Format::R32_Uint;
+        const uintptr_t offset = m_bound.indexOffset + static_cast<uintptr_t>(startIndex) * (wide ? 4 : 2);
         glDrawElementsInstancedBaseVertexBaseInstance(
-            TopologyOf(m_topology), static_cast<GLsizei>(indexCount), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+            TopologyOf(m_bound.topology), static_cast<GLsizei>(indexCount), wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
             reinterpret_cast<const void*>(offset), static_cast<GLsizei>(instanceCount), baseVertex, startInstance);
     }
     void Dispatch(uint32_t x, uint32_t y, uint32_t z) override;
@@ -344,33 +357,6 @@ private:
         return false;
     }
 
-    void ResetShadow() {
-        m_layout.Reset();
-        for (auto& b : m_vertexBuffers) b.Reset();
-        std::memset(m_strides, 0, sizeof(m_strides));
-        std::memset(m_offsets, 0, sizeof(m_offsets));
-        m_indexBuffer.Reset();
-        m_indexFormat = Format::R16_Uint;
-        m_indexOffset = 0;
-        m_topology = PrimitiveTopology::Undefined;
-        for (uint32_t s = 0; s < kStages; ++s) {
-            m_shaders[s].Reset();
-            for (auto& c : m_constants[s]) c.Reset();
-            for (auto& r : m_resources[s]) r.Reset();
-            for (auto& r : m_samplers[s]) r.Reset();
-        }
-        for (auto& u : m_uavs) u.Reset();
-        m_raster.Reset();
-        m_viewportCount = 0;
-        m_scissorCount = 0;
-        for (auto& t : m_targets) t.Reset();
-        m_depthTarget.Reset();
-        m_blend.Reset();
-        for (float& f : m_blendFactor) f = 1.0f;
-        m_sampleMask = 0xFFFFFFFFu;
-        m_depth.Reset();
-        m_stencilRef = 0;
-    }
 
     // The framebuffer of a set of views, made once per distinct set. View
     // serials are never reused, so a set that holds a released view is
@@ -433,31 +419,7 @@ private:
     uint32_t StorageSrvSlots();
 
     // Shadow of the bindings.
-    Ref<GlInputLayout> m_layout;
-    Ref<GlBuffer> m_vertexBuffers[kVertexBufferSlots];
-    uint32_t m_strides[kVertexBufferSlots] = {};
-    uint32_t m_offsets[kVertexBufferSlots] = {};
-    Ref<GlBuffer> m_indexBuffer;
-    Format m_indexFormat = Format::R16_Uint;
-    uint32_t m_indexOffset = 0;
-    PrimitiveTopology m_topology = PrimitiveTopology::Undefined;
-    Ref<GlShader> m_shaders[kStages];
-    Ref<GlBuffer> m_constants[kStages][kConstantBufferSlots];
-    Ref<GlShaderResourceView> m_resources[kStages][kBoundResourceSlots];
-    Ref<GlSamplerState> m_samplers[kStages][kSamplerSlots];
-    Ref<GlUnorderedAccessView> m_uavs[kUavSlots];
-    Ref<GlRasterizerState> m_raster;
-    Viewport m_viewports[kViewportSlots];
-    uint32_t m_viewportCount = 0;
-    Rect m_scissors[kViewportSlots];
-    uint32_t m_scissorCount = 0;
-    Ref<GlRenderTargetView> m_targets[kRenderTargetSlots];
-    Ref<GlDepthStencilView> m_depthTarget;
-    Ref<GlBlendState> m_blend;
-    float m_blendFactor[4] = {1, 1, 1, 1};
-    uint32_t m_sampleMask = 0xFFFFFFFFu;
-    Ref<GlDepthStencilState> m_depth;
-    uint32_t m_stencilRef = 0;
+    BoundState<GlTypes, kBoundResourceSlots> m_bound;
     uint32_t m_dirty = kDirtyAll;
 
     // What GL has bound, so unchanged bindings are not sent again.
@@ -487,7 +449,7 @@ uint32_t GlContext::StorageSrvSlots() {
 }
 
 bool GlContext::PrepareDraw() {
-    GlShader* vertex = m_shaders[0].Get();
+    GlShader* vertex = m_bound.shaders[0].Get();
     if (!vertex || !vertex->Program()) {
         if (!m_warnedNoShader) Trace("gl: draw skipped: no usable vertex shader\n");
         m_warnedNoShader = true;
@@ -514,34 +476,34 @@ void GlContext::ApplyPipeline() {
     glBindProgramPipeline(m_pipeline);
     static const GLbitfield kBits[] = {GL_VERTEX_SHADER_BIT, GL_TESS_CONTROL_SHADER_BIT, GL_TESS_EVALUATION_SHADER_BIT,
                                        GL_GEOMETRY_SHADER_BIT, GL_FRAGMENT_SHADER_BIT};
-    for (uint32_t s = 0; s < 5; ++s) glUseProgramStages(m_pipeline, kBits[s], m_shaders[s] ? m_shaders[s]->Program() : 0);
+    for (uint32_t s = 0; s < 5; ++s) glUseProgramStages(m_pipeline, kBits[s], m_bound.shaders[s] ? m_bound.shaders[s]->Program() : 0);
 }
 
 void GlContext::ApplyVertex() {
     GLuint vao = 0;
-    if (m_layout) {
-        vao = m_layout->Vao();
+    if (m_bound.layout) {
+        vao = m_bound.layout->Vao();
     } else {
         if (!m_emptyVao) glCreateVertexArrays(1, &m_emptyVao);
         vao = m_emptyVao;
     }
     glBindVertexArray(vao);
-    if (m_layout) {
+    if (m_bound.layout) {
         for (uint32_t slot = 0; slot < kVertexBufferSlots; ++slot) {
-            if (!(m_layout->slotMask & (1u << slot))) continue;
-            GlBuffer* b = m_vertexBuffers[slot].Get();
-            glVertexArrayVertexBuffer(vao, slot, b ? b->Name() : 0, m_offsets[slot],
-                                      static_cast<GLsizei>(m_strides[slot]));
+            if (!(m_bound.layout->slotMask & (1u << slot))) continue;
+            GlBuffer* b = m_bound.vertexBuffers[slot].Get();
+            glVertexArrayVertexBuffer(vao, slot, b ? b->Name() : 0, m_bound.offsets[slot],
+                                      static_cast<GLsizei>(m_bound.strides[slot]));
         }
     }
-    glVertexArrayElementBuffer(vao, m_indexBuffer ? m_indexBuffer->Name() : 0);
+    glVertexArrayElementBuffer(vao, m_bound.indexBuffer ? m_bound.indexBuffer->Name() : 0);
 }
 
 void GlContext::ApplyResources(const uint32_t* stages, uint32_t stageCount) {
     for (uint32_t slot = 0; slot < kConstantBufferSlots; ++slot) {
         GlBuffer* chosen = nullptr;
         for (uint32_t i = 0; i < stageCount; ++i)
-            if (m_constants[stages[i]][slot]) chosen = m_constants[stages[i]][slot].Get();
+            if (m_bound.constants[stages[i]][slot]) chosen = m_bound.constants[stages[i]][slot].Get();
         const GLuint name = chosen ? chosen->Name() : 0;
         if (name != m_glUniform[slot]) {
             glBindBufferBase(GL_UNIFORM_BUFFER, slot, name);
@@ -551,7 +513,7 @@ void GlContext::ApplyResources(const uint32_t* stages, uint32_t stageCount) {
     for (uint32_t slot = 0; slot < kBoundResourceSlots; ++slot) {
         GlShaderResourceView* chosen = nullptr;
         for (uint32_t i = 0; i < stageCount; ++i)
-            if (m_resources[stages[i]][slot]) chosen = m_resources[stages[i]][slot].Get();
+            if (m_bound.resources[stages[i]][slot]) chosen = m_bound.resources[stages[i]][slot].Get();
         GLuint texture = 0;
         if (chosen && chosen->target.storage) {
             if (slot < StorageSrvSlots()) {
@@ -574,7 +536,7 @@ void GlContext::ApplyResources(const uint32_t* stages, uint32_t stageCount) {
     for (uint32_t slot = 0; slot < kSamplerSlots; ++slot) {
         GlSamplerState* chosen = nullptr;
         for (uint32_t i = 0; i < stageCount; ++i)
-            if (m_samplers[stages[i]][slot]) chosen = m_samplers[stages[i]][slot].Get();
+            if (m_bound.samplers[stages[i]][slot]) chosen = m_bound.samplers[stages[i]][slot].Get();
         const GLuint name = chosen ? chosen->Name() : 0;
         if (name != m_glSampler[slot]) {
             glBindSampler(slot, name);
@@ -588,29 +550,29 @@ void GlContext::ApplyTargets() {
     std::array<GlRenderTargetView*, 8> colors{};
     bool any = false;
     for (uint32_t i = 0; i < kRenderTargetSlots; ++i) {
-        colors[i] = m_targets[i].Get();
+        colors[i] = m_bound.targets[i].Get();
         key[i] = colors[i] ? colors[i]->target.serial : 0;
         any |= colors[i] != nullptr;
     }
-    key[8] = m_depthTarget ? m_depthTarget->target.serial : 0;
-    any |= m_depthTarget.Get() != nullptr;
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, any ? Framebuffer(key, colors, m_depthTarget.Get()) : 0);
+    key[8] = m_bound.depthTarget ? m_bound.depthTarget->target.serial : 0;
+    any |= m_bound.depthTarget.Get() != nullptr;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, any ? Framebuffer(key, colors, m_bound.depthTarget.Get()) : 0);
 }
 
 void GlContext::ApplyViewport() {
-    for (uint32_t i = 0; i < m_viewportCount; ++i) {
-        const Viewport& v = m_viewports[i];
+    for (uint32_t i = 0; i < m_bound.viewportCount; ++i) {
+        const Viewport& v = m_bound.viewports[i];
         glViewportIndexedf(i, v.TopLeftX, v.TopLeftY, v.Width, v.Height);
         glDepthRangeIndexed(i, v.MinDepth, v.MaxDepth);
     }
-    for (uint32_t i = 0; i < m_scissorCount; ++i) {
-        const Rect& r = m_scissors[i];
+    for (uint32_t i = 0; i < m_bound.scissorCount; ++i) {
+        const Rect& r = m_bound.scissors[i];
         glScissorIndexed(i, r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
     }
 }
 
 void GlContext::ApplyBlend() {
-    const BlendDesc desc = m_blend ? m_blend->desc : BlendDesc{};
+    const BlendDesc desc = m_bound.blend ? m_bound.blend->desc : BlendDesc{};
     for (uint32_t i = 0; i < 8; ++i) {
         const RenderTargetBlendDesc& rt = desc.RenderTarget[desc.IndependentBlendEnable ? i : 0];
         if (rt.BlendEnable)
@@ -627,17 +589,17 @@ void GlContext::ApplyBlend() {
         glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE);
     else
         glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
-    glBlendColor(m_blendFactor[0], m_blendFactor[1], m_blendFactor[2], m_blendFactor[3]);
-    if (m_sampleMask != 0xFFFFFFFFu) {
+    glBlendColor(m_bound.blendFactor[0], m_bound.blendFactor[1], m_bound.blendFactor[2], m_bound.blendFactor[3]);
+    if (m_bound.sampleMask != 0xFFFFFFFFu) {
         glEnable(GL_SAMPLE_MASK);
-        glSampleMaski(0, m_sampleMask);
+        glSampleMaski(0, m_bound.sampleMask);
     } else {
         glDisable(GL_SAMPLE_MASK);
     }
 }
 
 void GlContext::ApplyDepth() {
-    const DepthStencilDesc desc = m_depth ? m_depth->desc : DepthStencilDesc{};
+    const DepthStencilDesc desc = m_bound.depthStencil ? m_bound.depthStencil->desc : DepthStencilDesc{};
     if (desc.DepthEnable) {
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(CompareOf(desc.DepthFunc));
@@ -648,7 +610,7 @@ void GlContext::ApplyDepth() {
     }
     if (desc.StencilEnable) {
         glEnable(GL_STENCIL_TEST);
-        const GLint ref = static_cast<GLint>(m_stencilRef & 0xFF);
+        const GLint ref = static_cast<GLint>(m_bound.stencilRef & 0xFF);
         const StencilOpDesc* faces[2] = {&desc.FrontFace, &desc.BackFace};
         const GLenum sides[2] = {GL_FRONT, GL_BACK};
         for (int i = 0; i < 2; ++i) {
@@ -663,7 +625,7 @@ void GlContext::ApplyDepth() {
 }
 
 void GlContext::ApplyRaster() {
-    const RasterizerDesc desc = m_raster ? m_raster->desc : RasterizerDesc{};
+    const RasterizerDesc desc = m_bound.rasterizer ? m_bound.rasterizer->desc : RasterizerDesc{};
     glPolygonMode(GL_FRONT_AND_BACK, desc.FillMode == FillMode::Wireframe ? GL_LINE : GL_FILL);
     if (desc.CullMode == CullMode::None) {
         glDisable(GL_CULL_FACE);
@@ -698,7 +660,7 @@ void GlContext::ApplyRaster() {
 
 void GlContext::BindUavs() {
     for (uint32_t slot = 0; slot < kUavSlots; ++slot) {
-        GlUnorderedAccessView* v = m_uavs[slot].Get();
+        GlUnorderedAccessView* v = m_bound.uavs[slot].Get();
         if (!v) {
             glBindBufferBase(GL_SHADER_STORAGE_BUFFER, slot, 0);
             glBindImageTexture(slot, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
@@ -718,7 +680,7 @@ void GlContext::BindUavs() {
 void GlContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
     CurrentScope scope(Rt(), "Dispatch");
     if (!scope) return;
-    GlShader* shader = m_shaders[kCompute].Get();
+    GlShader* shader = m_bound.shaders[kCompute].Get();
     const GLuint program = shader ? shader->Program() : 0;
     if (!program) {
         Trace("gl: dispatch skipped: no usable compute shader\n");

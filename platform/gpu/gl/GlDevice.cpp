@@ -6,9 +6,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "platform/gpu/GpuTrace.h"
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/gpu/gl/GlObjects.h"
+#include "platform/os/TraceLine.h"
 
 namespace pal::gpu::gl {
 namespace {

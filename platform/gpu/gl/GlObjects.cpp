@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/gpu/GpuTrace.h"
+#include "platform/os/TraceLine.h"
 
 namespace pal::gpu::gl {
 namespace {

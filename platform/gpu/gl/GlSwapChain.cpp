@@ -4,9 +4,10 @@
 #include <atomic>
 #include <mutex>
 
-#include "platform/gpu/GpuTrace.h"
+#include "platform/gpu/SwapChainCommon.h"
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/gpu/gl/GlObjects.h"
+#include "platform/os/TraceLine.h"
 
 namespace pal::gpu::gl {
 namespace {
@@ -47,10 +48,10 @@ private:
 // surface at present (nothing to copy without a window). The window layer
 // applies visible window changes; the fullscreen state here is what the
 // device asked for. Used by one thread at a time.
-class GlSwapChain final : public SwapChain, public Native {
+class GlSwapChain final : public SwapChainCommon<SwapChain>, public Native {
 public:
-    GlSwapChain(Runtime* runtime, Device* device, const SwapChainDesc& desc)
-        : Native(runtime), m_device(device), m_desc(desc) {
+    GlSwapChain(Runtime* runtime, Device* device, const SwapChainDesc& desc) : Native(runtime), m_device(device) {
+        m_desc = desc;
         m_fullscreen = desc.Windowed == 0;
     }
 
@@ -93,38 +94,9 @@ public:
         return kOk;
     }
 
-    Result GetBuffer(uint32_t index, Texture2D** texture) override {
-        if (!texture || index != 0 || !m_buffer) return kErrorInvalidArg;
-        *texture = m_buffer.Get();
-        (*texture)->AddRef();
-        return kOk;
-    }
-    Result SetFullscreenState(bool fullscreen, Output* target) override {
-        m_fullscreen = fullscreen;
-        m_target = fullscreen ? target : nullptr;
-        return kOk;
-    }
-    Result GetFullscreenState(bool* fullscreen, Output** target) override {
-        if (fullscreen) *fullscreen = m_fullscreen;
-        if (target) *target = m_target.Share();
-        return kOk;
-    }
-    Result GetDesc(SwapChainDesc* desc) override {
-        if (!desc) return kErrorInvalidArg;
-        *desc = m_desc;
-        desc->Windowed = m_fullscreen ? 0 : 1;
-        return kOk;
-    }
-    Result ResizeBuffers(uint32_t, uint32_t width, uint32_t height, Format format, uint32_t flags) override {
-        if (m_buffer && m_buffer->RefCount() > 1) {
-            Trace("gl: ResizeBuffers refused while the back buffer is still referenced\n");
-            return kErrorFail;
-        }
+    Result ResizeBuffers(uint32_t count, uint32_t width, uint32_t height, Format format, uint32_t flags) override {
         const SwapChainDesc old = m_desc;
-        if (width) m_desc.BufferDesc.Width = width;
-        if (height) m_desc.BufferDesc.Height = height;
-        if (format != Format::Unknown) m_desc.BufferDesc.Format = format;
-        m_desc.Flags = flags;
+        if (!BeginResize(count, width, height, format, flags)) return kErrorFail;
         Ref<Texture2D> previous = m_buffer;
         m_buffer.Reset();
         if (!MakeBuffer()) {
@@ -199,10 +171,6 @@ private:
     }
 
     Ref<Device> m_device;
-    SwapChainDesc m_desc;
-    Ref<Texture2D> m_buffer;
-    Ref<Output> m_target;
-    bool m_fullscreen = false;
     bool m_warned = false;
     std::vector<uint8_t> m_pixels;
 };

@@ -6,6 +6,7 @@
 
 #include "audio_media/formats/ByteOrder.h"
 #include "audio_media/formats/CpkAnalyzer.h"
+#include "audio_media/formats/CpkChecksum.h"
 #include "tests/audio_media/formats/FormatsTestSupport.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/datakit/cpk/CrilaylaWriter.h"
@@ -72,12 +73,13 @@ TEST(CpkAnalyzer, EveryFileFoundByPathAndIdInEachLayout) {
         uint64_t base;
         int mode;
     };
-    const auto opts = [](bool sorted, CpkItocForm itoc, uint16_t align, bool crcTable) {
+    const auto opts = [](bool sorted, CpkItocForm itoc, uint16_t align, bool crcTable, uint64_t tocOffset = 2048) {
         CpkWriteOptions o;
         o.sorted = sorted;
         o.itoc = itoc;
         o.align = align;
         o.crcsInTable = crcTable;
+        o.tocOffset = tocOffset;
         return o;
     };
     const Case kCases[] = {
@@ -87,6 +89,9 @@ TEST(CpkAnalyzer, EveryFileFoundByPathAndIdInEachLayout) {
         {"TOC and list-form ITOC", opts(true, CpkItocForm::List, 2048, true), 0, 2},
         {"list form, align 1, inside another file", opts(false, CpkItocForm::List, 1, false), 4096 + 3, 2},
         {"align 0 read as 1", opts(true, CpkItocForm::List, 0, false), 0, 2},
+        // File positions count from byte 2048 of the archive, not from the TOC.
+        {"TOC after a gap", opts(true, CpkItocForm::None, 2048, false, 2048 + 4096), 0, 1},
+        {"TOC after a gap, inside another file", opts(false, CpkItocForm::Id, 32, false, 2048 + 48), 512 + 5, 2},
     };
     const auto files = SampleFiles();
     for (const auto& c : kCases) {
@@ -170,6 +175,77 @@ TEST(CpkAnalyzer, PathComparisonFoldsCaseAndSeparators) {
         CpkFileInfo info;
         EXPECT_EQ(m.cpk.FindByPath(c.path, &info), c.found);
     }
+}
+
+// Paths that are prefixes of others followed by bytes of 0x80 or more: the
+// comparison must be an order (the writer sorts with it, the reader halves
+// with it), with the end of a path below every positive byte and above every
+// negative one.
+TEST(CpkAnalyzer, PrefixesFollowedByHighBytesSortAndAreAllFound) {
+    const std::vector<std::string> names = {
+        "a",      "a\xB1", "a\xB1\xB1",  "a\x7F", "ab",         "a\xFF",     "a\x80x", "A\xB1" "C",
+        "b",      "a/\xB1", "a/b",       "\xB1", "\xB1" "a", "a\xB1" "a", "a\xB0",  "c\xE0\xE0"};
+    EXPECT_LT(CpkComparePath("a\xB1", "", "a"), 0);
+    EXPECT_GT(CpkComparePath("a", "", "a\xB1"), 0);
+    EXPECT_GT(CpkComparePath("ab", "", "a"), 0);
+    EXPECT_LT(CpkComparePath("a", "", "ab"), 0);
+    for (const std::string& x : names) {
+        for (const std::string& y : names) {
+            SCOPED_TRACE(testing::PrintToString(x) + " against " + testing::PrintToString(y));
+            const int forward = CpkComparePath(x.c_str(), "", y.c_str());
+            const int backward = CpkComparePath(y.c_str(), "", x.c_str());
+            EXPECT_EQ(forward < 0, backward > 0);
+            EXPECT_EQ(forward == 0, backward == 0);
+        }
+    }
+    std::vector<CpkFileSpec> files;
+    for (size_t i = 0; i < names.size(); ++i) {
+        CpkFileSpec f;
+        f.name = names[i];
+        f.id = static_cast<uint32_t>(i);
+        f.data = {static_cast<uint8_t>(i)};
+        files.push_back(f);
+    }
+    // Every row count, so that each row is met at every place of the halving.
+    for (size_t count = 1; count <= files.size(); ++count) {
+        const std::vector<CpkFileSpec> some(files.begin(), files.begin() + static_cast<long>(count));
+        Mounted m(datakit::WriteCpk(some, {}));
+        ASSERT_TRUE(m.ok);
+        ASSERT_NE(m.cpk.Header().sorted, 0);
+        for (uint32_t row = 1; row < m.cpk.TocRowCount(); ++row) {
+            CpkFileInfo before, at;
+            ASSERT_TRUE(m.cpk.FileByIndex(row - 1, &before) && m.cpk.FileByIndex(row, &at));
+            EXPECT_LT(CpkComparePath(before.name, "", at.name), 0) << count << " rows, row " << row;
+        }
+        for (const CpkFileSpec& f : some) {
+            CpkFileInfo info;
+            EXPECT_TRUE(m.cpk.FindByPath(f.name.c_str(), &info)) << count << " rows: " << testing::PrintToString(f.name);
+            EXPECT_EQ(info.id, f.id);
+        }
+    }
+}
+
+TEST(CpkAnalyzer, AnEmptyEntryReadsAsAnEmptyFile) {
+    std::vector<CpkFileSpec> files(2);
+    files[0].name = "empty.bin";
+    files[0].compress = true;
+    files[1].name = "one.bin";
+    files[1].data = {7};
+    Mounted m(datakit::WriteCpk(files, {}));
+    ASSERT_TRUE(m.ok);
+    CpkFileInfo info;
+    ASSERT_TRUE(m.cpk.FindByPath("empty.bin", &info));
+    EXPECT_EQ(info.storedSize, 0u);
+    EXPECT_EQ(info.extractSize, 0u);
+    std::vector<uint8_t> out(3, 1);
+    EXPECT_TRUE(m.cpk.ReadEntry(info, &out));
+    EXPECT_TRUE(out.empty());
+    size_t loaded = 99;
+    EXPECT_TRUE(m.cpk.ReadEntry(info, nullptr, 0, &loaded));
+    EXPECT_EQ(loaded, 0u);
+    // A destination is still required for bytes.
+    ASSERT_TRUE(m.cpk.FindByPath("one.bin", &info));
+    EXPECT_FALSE(m.cpk.ReadEntry(info, nullptr, 1, &loaded));
 }
 
 TEST(CpkAnalyzer, ListFormPositions) {

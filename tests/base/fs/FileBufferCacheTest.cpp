@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 #include <memory>
 #include <string>
 #include <thread>
@@ -93,12 +95,26 @@ TEST_F(FileBufferCacheTest, ConcurrentOpensReadTheFileOnce) {
     for (int round = 0; round < 5; ++round) {
         SCOPED_TRACE(round);
         fstest::Control().opens = 0;
-        // Held reads keep the first load under way while the others arrive.
+        fstest::Control().readsStarted = 0;
+        // Held reads keep the first load under way until every other thread
+        // waits for it too (or, were the path not locked, reads for itself).
         fstest::Control().gate.Reset();
         std::vector<FileBufferHandle> handles(kThreads);
+        std::vector<int> ids(kThreads);
+        std::atomic<int> running{0};
         std::vector<std::thread> threads;
-        for (int i = 0; i < kThreads; ++i)
-            threads.emplace_back([&, i] { handles[i].Open(u"app:/shared.bin", m_cache); });
+        for (int i = 0; i < kThreads; ++i) {
+            threads.emplace_back([&, i] {
+                ids[i] = testsupport::CurrentThreadId();
+                ++running;
+                handles[i].Open(u"app:/shared.bin", m_cache);
+            });
+        }
+        // The first load's reader thread reaches the gate; the threads that
+        // opened are then all asleep, in the load or waiting for it.
+        while (running.load() < kThreads || fstest::Control().readsStarted.load() == 0) std::this_thread::yield();
+        EXPECT_TRUE(testsupport::WaitUntilAsleep(ids));
+        EXPECT_EQ(fstest::Control().readsStarted.load(), 1);
         fstest::Control().gate.Set();
         for (auto& t : threads) t.join();
         EXPECT_EQ(fstest::Control().opens.load(), 1);

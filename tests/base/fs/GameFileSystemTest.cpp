@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -135,6 +136,89 @@ TEST_F(GameFileSystemTest, MissingArchiveIsReportedAndTheOthersStay) {
     EXPECT_FALSE(StartGameFileSystem());
     EXPECT_TRUE(trace.Contains("./DX11.cpk"));
     EXPECT_EQ(FileSystem::GetInstance()->Binds().size(), 2u);
+    EXPECT_EQ(ReadWhole(u"app:/map/m01.bin"), Bytes(5000, 0x42));
+}
+
+// Each damaged row lies about one size; the reader must refuse it from the
+// archive's own size before it makes a buffer of the claimed size.
+TEST_F(GameFileSystemTest, EntriesClaimingMoreThanTheArchiveHoldsAreRefusedBeforeAnyBuffer) {
+    struct Case {
+        const char* name;
+        const char16_t* path;
+        datakit::CpkFileSpec spec;
+        const char* trace;
+    };
+    const char* beyondTheArchive = "more than the archive";
+    auto lying = [](const char* name, bool compress, uint32_t storedClaim, uint32_t extractClaim) {
+        datakit::CpkFileSpec spec = Entry("lie", name, 0, Bytes(4096, 0x11));
+        spec.compress = compress;
+        spec.claimedStoredSize = storedClaim;
+        spec.claimedExtractSize = extractClaim;
+        return spec;
+    };
+    const Case kCases[] = {
+        // Above the one-load limit of 2 GiB.
+        {"extract size near 4 GiB", u"app:/lie/huge.bin", lying("huge.bin", true, 0, 0xFFFFFFF0u), beyondTheArchive},
+        // Below the limit, far above what some hundred stored bytes expand to.
+        {"extract size of 1.5 GiB", u"app:/lie/big.bin", lying("big.bin", true, 0, 0x60000000u), beyondTheArchive},
+        // A stored entry reaching far past the end of the archive.
+        {"stored size past the end", u"app:/lie/past.bin", lying("past.bin", false, 0x60000000u, 0x60000000u),
+         beyondTheArchive},
+        // Within every bound, but the stream expands to half of it.
+        {"extract size twice the stream's", u"app:/lie/twice.bin", lying("twice.bin", true, 0, 8192),
+         "expands to 4096 bytes, not the 8192"},
+    };
+    // Repetitive enough to compress about 200 to 1, near the format's bound.
+    Bytes packed(1 << 20);
+    for (size_t i = 0; i < packed.size(); ++i) packed[i] = static_cast<uint8_t>("AB"[(i >> 12) & 1]);
+    std::vector<datakit::CpkFileSpec> files = {Entry("ok", "packed.bin", 9, packed)};
+    for (const Case& c : kCases) files.push_back(c.spec);
+    datakit::CpkWriteOptions options;
+    options.align = 64;
+    const Bytes archive = datakit::WriteCpk(files, options);
+    ASSERT_TRUE(m_dir.Write("Chunk01.cpk", archive));
+    ASSERT_TRUE(StartGameFileSystem());
+
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TraceCapture trace;
+        std::unique_ptr<ByteFileReader> reader(CreateFileReader());
+        tpk::ut::Buffer<uint8_t> target;
+        ASSERT_TRUE(reader->Start(&target, c.path));
+        EXPECT_EQ(reader->Poll(0), kIoStatusFailed);
+        // No buffer of a size the archive cannot back.
+        EXPECT_LE(target.Capacity(), 8192u);
+        EXPECT_TRUE(trace.Contains(c.trace));
+    }
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(archive.size(), 64u * 1024);
+    // Peak memory stays near the archive's size (kilobytes here).
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);
+
+    // An honest entry near the expansion bound still reads whole.
+    std::unique_ptr<ByteFileReader> reader(CreateFileReader());
+    tpk::ut::Buffer<uint8_t> target;
+    ASSERT_TRUE(reader->Start(&target, u"app:/ok/packed.bin"));
+    EXPECT_EQ(reader->Poll(0), kIoStatusDone);
+    EXPECT_EQ(Bytes(target.begin(), target.end()), packed);
+}
+
+TEST_F(GameFileSystemTest, AnEmptyArchivedFileReadsAsAnEmptyFile) {
+    datakit::CpkWriteOptions options;
+    options.align = 64;
+    ASSERT_TRUE(m_dir.Write("Chunk01.cpk", datakit::WriteCpk({Entry("map", "empty.bin", 0, {}),
+                                                              Entry("map", "m01.bin", 1, Bytes(5000, 0x42))},
+                                                             options)));
+    ASSERT_TRUE(StartGameFileSystem());
+    std::unique_ptr<ByteFileReader> reader(CreateFileReader());
+    tpk::ut::Buffer<uint8_t> target;
+    target.Resize(3, 0x5A);
+    ASSERT_TRUE(reader->Start(&target, u"app:/map/empty.bin"));
+    EXPECT_EQ(reader->Poll(0), kIoStatusDone);
+    EXPECT_EQ(target.Count(), 0u);
     EXPECT_EQ(ReadWhole(u"app:/map/m01.bin"), Bytes(5000, 0x42));
 }
 

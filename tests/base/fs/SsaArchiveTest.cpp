@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/data/Tpo.h"
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
 #include "tests/support/TestSupport.h"
@@ -82,7 +84,30 @@ void ExpectSeen(const std::vector<Seen>& got, const std::vector<Seen>& want) {
     }
 }
 
+// A pass over damaged bytes fails with the given trace line, having handed
+// on at most the first entriesBefore sample entries, unchanged.
+void ExpectFailedPass(const std::vector<uint8_t>& bytes, const std::u16string& path, const std::string& trace,
+                      size_t entriesBefore = 0) {
+    testsupport::TraceCapture capture;
+    RecordingReader reader(&bytes);
+    EXPECT_FALSE(reader.Read(path));
+    EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
+    EXPECT_TRUE(capture.Contains(trace)) << trace;
+    EXPECT_LE(reader.seen.size(), entriesBefore);
+    const size_t seen = std::min(reader.seen.size(), kSampleSeen.size());
+    ExpectSeen(std::vector<Seen>(reader.seen.begin(), reader.seen.begin() + seen),
+               std::vector<Seen>(kSampleSeen.begin(), kSampleSeen.begin() + seen));
+}
+
 void PatchLe32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
+void PatchBe32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
+    uint32_t v;
+    std::memcpy(&v, &bytes[at], 4);
+    return v;
+}
 
 }  // namespace
 
@@ -177,13 +202,8 @@ TEST(StreamArchiveReader, RefusesTheNeighbouringVersion) {
     for (auto endian : {datakit::Endian::Little, datakit::Endian::Big}) {
         auto spec = SampleSpec(endian);
         spec.version = 0x10F;
-        const auto bytes = datakit::WriteSsa(spec);
-        testsupport::TraceCapture trace;
-        RecordingReader reader(&bytes);
-        EXPECT_FALSE(reader.Read(u"old.rab"));
-        EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
-        EXPECT_TRUE(trace.Contains("tpk::fs::StreamArchiveReader::OnWork( Error input file : old.rab )"));
-        EXPECT_TRUE(reader.seen.empty());
+        ExpectFailedPass(datakit::WriteSsa(spec), u"old.rab",
+                         "tpk::fs::StreamArchiveReader::OnWork( Error input file : old.rab )");
     }
 }
 
@@ -202,49 +222,114 @@ TEST(StreamArchiveReader, QuitFlagStopsThePass) {
     EXPECT_EQ(reader.seen.size(), kSampleSeen.size());
 }
 
+// Each damaged archive breaks exactly one rule of the header and its tables,
+// so that every check is needed for its row to fail.
 TEST(StreamArchiveReader, DamagedArchivesFailWithoutStaleEntries) {
     datakit::SsaLayout layout;
     const auto good = datakit::WriteSsa(SampleSpec(datakit::Endian::Little), &layout);
-    const uint32_t entryTable = 40;
+    // Where the writer put the parts of the sample: header words, 4 entries,
+    // 4 name records sorted by name ("arm.mdb" first), 2 group slots, names.
+    const uint32_t entryTable = 40, nameTable = 168, groupTable = 200;
+    ASSERT_EQ(Le32(good, 24), entryTable);
+    ASSERT_EQ(Le32(good, 28), nameTable);
+    ASSERT_EQ(Le32(good, 36), groupTable);
+    const uint32_t largestStored = Le32(good, 12);
+    const uint32_t bodyName = entryTable + Le32(good, entryTable);  // "body.mdb"
+    ASSERT_EQ(Le32(good, 16), 4096u);
+    ASSERT_GT(largestStored - 1, 4096u / 9);  // one less still covers the expansion bound
+
+    // An archive of one small stored entry: its largest entry fits any cut.
+    datakit::SsaArchiveSpec tinySpec;
+    tinySpec.entries = {{u"a", {1, 2, 3, 4}, 0, 0, false, 0}};
+    datakit::SsaLayout tinyLayout;
+    const auto tiny = datakit::WriteSsa(tinySpec, &tinyLayout);
+
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
         const char* trace;
         size_t entriesBefore;
     };
-    auto cut = [&](size_t size) { return std::vector<uint8_t>(good.begin(), good.begin() + size); };
+    auto cut = [](const std::vector<uint8_t>& from, size_t size) {
+        return std::vector<uint8_t>(from.begin(), from.begin() + size);
+    };
     auto patched = [&](size_t at, uint32_t v) {
         auto b = good;
         PatchLe32(b, at, v);
         return b;
     };
+    auto groupsWrapping = patched(36, layout.headerBlockSize);
+    PatchLe32(groupsWrapping, 32, 0x40000000);
+    auto groupsOverNames = patched(36, nameTable);
+    PatchLe32(groupsOverNames, 32, 1);
+    // The block ends in zero padding; made non-zero it is a name without an end.
+    std::vector<uint8_t> endless = patched(layout.headerBlockSize - 4, 0x00410041);
+    PatchLe32(endless, groupTable + 4, layout.headerBlockSize - 4 - (groupTable + 4));
     std::vector<uint8_t> badCmpl = good;
     badCmpl[layout.entryDataOffsets[3] + 7] ^= 0x40;  // expanded size no longer matches the stream
     const Case kCases[] = {
-        {"cut in header", cut(30), "Error input file", 0},
-        {"cut in header block", cut(layout.headerBlockSize - 4), "bad header sizes", 0},
-        {"cut in last entry", cut(good.size() - 10), "read error", 2},
-        {"cut in first entry", cut(layout.entryDataOffsets[0] + 5), "StreamArchiveReader::OnWork(", 0},
-        {"header block below 40", patched(8, 12), "bad header sizes", 0},
-        {"header block past the file", patched(8, static_cast<uint32_t>(good.size() + 1)), "bad header sizes", 0},
-        {"entry table outside", patched(24, layout.headerBlockSize - 8), "SwapEndian( error.", 0},
-        {"entry count huge", patched(20, 0x08000000), "SwapEndian( error.", 0},
-        {"name outside", patched(entryTable + 32 * 2, 0x7FFFFFF0), "SwapEndian( error.", 0},
-        {"odd name offset", patched(entryTable, 0x1E1), "SwapEndian( error.", 0},
-        {"entry larger than largest", patched(12, 10), "SwapEndian( error.", 0},
-        {"data offset past the end", patched(entryTable + 32 * 3 + 24, 0x7FFFFFFF), "read error", 2},
+        {"cut in header", cut(good, 30), "OnWork( Error input file : bad.rab )", 0},
+        {"cut in header block", cut(tiny, tinyLayout.headerBlockSize - 4), "OnWork(bad header sizes. : bad.rab)", 0},
+        {"cut in first entry, shorter than its largest", cut(good, layout.entryDataOffsets[0] + 5),
+         "OnWork(bad header sizes. : bad.rab)", 0},
+        {"cut in last entry", cut(good, good.size() - 10), "OnWork(read error. : bad.rab)", 2},
+        {"header block below 40", patched(8, 12), "OnWork(bad header sizes. : bad.rab)", 0},
+        {"header block past the file", patched(8, static_cast<uint32_t>(good.size() + 1)),
+         "OnWork(bad header sizes. : bad.rab)", 0},
+        {"largest entry past the file", patched(12, static_cast<uint32_t>(good.size() + 1)),
+         "OnWork(bad header sizes. : bad.rab)", 0},
+        {"expansion bound", patched(16, largestStored * 9 + 1), "SwapEndian( error. : bad.rab)", 0},
+        // A table that starts at the block's end: every other rule holds, so
+        // only the bounds check keeps its first record from being read.
+        {"entry table past the block", patched(24, layout.headerBlockSize), "SwapEndian( error. : bad.rab)", 0},
+        {"name table past the block", patched(28, layout.headerBlockSize), "SwapEndian( error. : bad.rab)", 0},
+        {"group table past the block", patched(36, layout.headerBlockSize), "SwapEndian( error. : bad.rab)", 0},
+        // 4 x 2^30 bytes of group slots wrap to 0 in 32 bits.
+        {"group table of 2^30 slots past the block", groupsWrapping, "SwapEndian( error. : bad.rab)", 0},
+        // Its one slot is record 0's name offset, which names "arm.mdb" from
+        // either table.
+        {"group table over the name table", groupsOverNames, "SwapEndian( error. : bad.rab)", 0},
+        {"name outside", patched(entryTable + 32 * 2, 0x7FFFFFF0), "SwapEndian( error. : bad.rab)", 0},
+        {"name just before the block", patched(entryTable, static_cast<uint32_t>(-2 - static_cast<int32_t>(entryTable))),
+         "SwapEndian( error. : bad.rab)", 0},
+        {"name without an end", endless, "SwapEndian( error. : bad.rab)", 0},
+        {"odd name offset", patched(entryTable, bodyName + 1 - entryTable), "SwapEndian( error. : bad.rab)", 0},
+        {"entry name in the name table", patched(entryTable, nameTable - entryTable),
+         "SwapEndian( error. : bad.rab)", 0},
+        {"record name in the header", patched(nameTable + 8, static_cast<uint32_t>(-static_cast<int32_t>(nameTable + 8))),
+         "SwapEndian( error. : bad.rab)", 0},
+        {"group name in the entry table", patched(groupTable, static_cast<uint32_t>(entryTable - groupTable)),
+         "SwapEndian( error. : bad.rab)", 0},
+        {"entry larger than largest", patched(12, largestStored - 1), "SwapEndian( error. : bad.rab)", 0},
+        {"data offset past the end", patched(entryTable + 32 * 3 + 24, 0x7FFFFFFF), "OnWork(read error. : bad.rab)",
+         2},
         {"corrupt compressed entry", badCmpl, "bad entry arm.mdb", 2},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
-        testsupport::TraceCapture trace;
-        RecordingReader reader(&c.bytes);
-        EXPECT_FALSE(reader.Read(u"bad.rab"));
-        EXPECT_EQ(reader.GetStatus(), StreamArchiveReader::kStatusFailed);
-        EXPECT_TRUE(trace.Contains(c.trace));
-        ASSERT_LE(reader.seen.size(), c.entriesBefore);
-        ExpectSeen(reader.seen, std::vector<Seen>(kSampleSeen.begin(), kSampleSeen.begin() + reader.seen.size()));
+        ExpectFailedPass(c.bytes, u"bad.rab", c.trace, c.entriesBefore);
     }
+}
+
+// A one-word change to a big-endian archive: the first entry's name now
+// points at the first name record. Converting that "name" would swap the
+// record's words again, leaving an offset nobody checked, which a later
+// look-up by name follows out of the block.
+TEST(StreamArchiveReader, ABigEndianArchiveWhoseNameOffsetPointsIntoItsRecordTableIsRefused) {
+    datakit::SsaLayout layout;
+    const auto good = datakit::WriteSsa(SampleSpec(datakit::Endian::Big), &layout);
+    const uint32_t entryTable = 40, nameTable = 168;
+    auto bad = good;
+    PatchBe32(bad, entryTable, nameTable - entryTable);
+
+    ExpectFailedPass(bad, u"be.rab", "tpk::fs::ssa::SwapEndian( error. : be.rab)");
+    std::vector<uint8_t> badBlock(bad.begin(), bad.begin() + layout.headerBlockSize);
+    EXPECT_FALSE(tpk::fs::ssa::SwapEndian(badBlock.data(), badBlock.size()));
+    // The unchanged archive converts, and the name table finds every entry.
+    std::vector<uint8_t> block(good.begin(), good.begin() + layout.headerBlockSize);
+    ASSERT_TRUE(tpk::fs::ssa::SwapEndian(block.data(), block.size()));
+    const char16_t* const kNames[] = {u"body.mdb", u"hidden.dds", u"tex", u"arm.mdb"};
+    for (int32_t i = 0; i < 4; ++i) EXPECT_EQ(tpk::SsaFindIndex(block.data(), kNames[i]), i);
 }
 
 TEST(RandomAccessArchive, OpnesEitherOrderAndKeepsTheBlockAsStored) {

@@ -127,6 +127,50 @@ TEST_F(SmartPtrTest, ConcurrentCopiesLocksAndResetsDeleteExactlyOnce) {
     }
 }
 
+// A list whose links live inside the objects they keep alive.
+struct Node : Counted {
+    explicit Node(int v) { value = v; }
+    tpk::ut::SmartPtr<Node> next;
+};
+
+TEST_F(SmartPtrTest, AssignmentFromInsideTheReleasedObjectKeepsTheSource) {
+    using Head = tpk::ut::SmartPtr<Node>;
+    using Base = tpk::ut::SmartPtr<Counted>;
+    struct Case {
+        const char* name;
+        // Moves the head to its second node; returns the node's value.
+        int (*advance)(Head& head, Base& base);
+    };
+    const Case kCases[] = {
+        {"copy", [](Head& head, Base&) { head = head->next; return head->value; }},
+        {"move", [](Head& head, Base&) { head = std::move(head->next); return head->value; }},
+        {"Assign", [](Head& head, Base&) { head.Assign(head->next); return head->value; }},
+        {"converting", [](Head& head, Base& base) {
+             base = head;
+             head.Reset();
+             base = static_cast<Node*>(base.Get())->next;
+             return base->value;
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_deleted = 0;
+        Head head(new Node(1));
+        head->next = Head(new Node(2));
+        head->next->next = Head(new Node(3));
+        Base base;
+        // The first node held the only reference to the second: if it went
+        // first, its link would be read from freed memory (ASan) and the
+        // second node would be gone too.
+        EXPECT_EQ(c.advance(head, base), 2);
+        EXPECT_EQ(g_deleted.load(), 1);
+        EXPECT_EQ(base ? base.StrongCount() : head.StrongCount(), 1);
+        head.Reset();
+        base.Reset();
+        EXPECT_EQ(g_deleted.load(), 3);
+    }
+}
+
 struct FakeInterface {
     int* releases;
     void Release() { ++*releases; }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/data/Tpo.h"
@@ -277,6 +278,36 @@ TEST_F(ResourceManagerTest, PhysicsMembershipTogglesOnce) {
     EXPECT_FALSE(m_manager->IsPhysicsJoined());
     m_manager->LeavePhysicsMemory();
     EXPECT_FALSE(m_manager->IsPhysicsJoined());
+}
+
+TEST_F(ResourceManagerTest, JoiningPhysicsMemoryLetsOtherThreadsPostWhileItWaits) {
+    // The loader thread is held inside a load, so the join's flush waits;
+    // another thread must still be able to post requests meanwhile.
+    Probe::Get().gated.store(true);
+    m_manager->RequestLoad(u"app:/held.probe", 4, 0);
+    ASSERT_TRUE(Probe::Get().entered.Wait());
+    std::atomic<bool> joining{false};
+    std::thread joiner([&] {
+        joining.store(true);
+        m_manager->JoinPhysicsMemory();
+    });
+    pal::os::Event posted(true);
+    std::thread producer([&] {
+        while (!joining.load()) std::this_thread::yield();
+        // Well within what the ring holds, but more than can slip in before
+        // the join is under way.
+        for (int i = 0; i < 100; ++i) m_manager->RequestLoad(u"app:/later.probe", 4, 0);
+        posted.Set();
+    });
+    // A bounded wait only as a safety net: the posts need no loader progress.
+    const bool postedWhileJoining = posted.Wait(10000);
+    Probe::Get().gate.Set();
+    producer.join();
+    joiner.join();
+    EXPECT_TRUE(postedWhileJoining);
+    EXPECT_TRUE(m_manager->IsPhysicsJoined());
+    m_manager->Flush();
+    EXPECT_EQ(m_manager->ResourceCount(), 2u);
 }
 
 TEST_F(ResourceManagerTest, SecondLoaderOfAnExtensionIsRefused) {

@@ -7,7 +7,7 @@
 
 #include "tests/base/resource/ResourceFixture.h"
 
-namespace {
+namespace text_table_test {
 
 using datakit::TpoNode;
 using datakit::TpoWriter;
@@ -86,6 +86,21 @@ TEST_F(TextTableTest, LanguageChangeKeepsOldTextsUntilFinished) {
     EXPECT_FALSE(m_manager->IsLanguageChanging());
 }
 
+TEST_F(TextTableTest, WithoutAHostTheFirstTableNamesTheLanguageSoChangingBackKeepsItsTexts) {
+    m_manager->SetTextLanguageHost(nullptr);
+    m_manager->RequestTextTable(0);
+    m_manager->Flush();
+    // The start-up language again: nothing to change, the table stays.
+    EXPECT_FALSE(m_manager->BeginLanguageChange(0));
+    EXPECT_EQ(Text(u"Sys_Hello"), u"\u3053\u3093\u306b\u3061\u306f");
+    ASSERT_TRUE(m_manager->BeginLanguageChange(1));
+    m_manager->Flush();
+    ASSERT_TRUE(m_manager->FinishLanguageChange());
+    EXPECT_EQ(Text(u"Sys_Hello"), u"Hello");
+    EXPECT_FALSE(m_manager->BeginLanguageChange(1));
+    EXPECT_EQ(Text(u"Sys_Hello"), u"Hello");
+}
+
 TEST_F(TextTableTest, FinishWaitsWhileTheLoaderIsBusy) {
     m_manager->RequestTextTable(0);
     ASSERT_TRUE(m_manager->BeginLanguageChange(1));
@@ -149,4 +164,4 @@ TEST_F(TextTableTest, TablesUnregisterWhenTheManagerGoes) {
     EXPECT_EQ(tpk::fs::FileBufferCacheBase::Instance().ReferenceCount(u"app:/etc/TextTable_steam.txt_tpo"), 0);
 }
 
-}  // namespace
+}  // namespace text_table_test

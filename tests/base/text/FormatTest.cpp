@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "audio_media/formats/FormatTrace.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/Stopwatch.h"
 #include "base/text/Utf.h"
+#include "platform/os/TraceLine.h"
+#include "platform/store/Store.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -44,6 +47,22 @@ TEST(FormatTest, TraceSinkReceivesLinesAsUtf8) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "WeaponBase::WeaponBase( weapon node not found. :\xe5\x89\xa3)\n");
     EXPECT_EQ(lines[1], "invalid TPO data : 10\n");
+}
+
+// Nothing but linking the base library routes the lower layers' lines into
+// the sink: the platform layers' one hook and the packed-data readers' hook,
+// each line ending in exactly one newline.
+TEST(FormatTest, LowerLayerLinesReachTheSinkWithoutARegistrationOfTheirOwn) {
+    testsupport::TraceCapture capture;
+    pal::Trace("gl: view range %u\n", 3u);
+    pal::Trace("FileKit::Load: file not found: %s", "a.bin");
+    audio::FormatTrace("E06100301:Invalid IFF header (mismatched four_cc).");
+    ASSERT_FALSE(pal::store::Startup({"", "A", "klingon"}));
+    EXPECT_EQ(capture.Lines(),
+              (std::vector<std::string>{"gl: view range 3\n", "FileKit::Load: file not found: a.bin\n",
+                                        "E06100301:Invalid IFF header (mismatched four_cc).\n",
+                                        "store::Startup: VEXARA_STORE_LANGUAGE is \"klingon\"; the accepted "
+                                        "values are japanese, english, tchinese\n"}));
 }
 
 TEST(UtfTest, RoundTripAndMalformedInput) {

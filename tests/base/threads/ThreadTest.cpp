@@ -7,6 +7,7 @@
 
 #include "base/threads/SpinLock.h"
 #include "platform/os/Os.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -33,9 +34,17 @@ TEST(ThreadTest, StartTwiceRunsBodyTwiceInSequence) {
     ASSERT_TRUE(t.Start());
     EXPECT_NE(t.GetThreadId(), tpk::th::Thread::kNoThreadId);
     EXPECT_FALSE(t.IsFinished());
-    t.release.Set();
-    ASSERT_TRUE(t.Start());  // waits for the first run to end
-    EXPECT_GE(t.runs.load(), 1);
+    // The first run is held until this thread is asleep, that is inside the
+    // second Start's wait for it: a Start that did not wait would come back
+    // while the first run is still held.
+    const int owner = testsupport::CurrentThreadId();
+    std::thread releaser([&] {
+        testsupport::WaitUntilAsleep({owner});
+        t.release.Set();
+    });
+    ASSERT_TRUE(t.Start());
+    EXPECT_EQ(t.runs.load(), 1);
+    releaser.join();
     t.Join();
     EXPECT_EQ(t.runs.load(), 2);
     EXPECT_TRUE(t.IsFinished());

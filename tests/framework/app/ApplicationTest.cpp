@@ -18,6 +18,7 @@
 #include "framework/input/ControllerSystem.h"
 #include "framework/window/WindowThread.h"
 #include "graphics/device/Device.h"
+#include "platform/gpu/NullGpu.h"
 #include "platform/pad/Pad.h"
 #include "platform/store/Store.h"
 #include "platform/window/Window.h"
@@ -25,40 +26,25 @@
 #include "tests/framework/app/HeadlessAppFixture.h"
 #include "tests/support/TestSupport.h"
 
-namespace {
+namespace application_test {
 
 using testsupport::FakeFrameClock;
 
-// Sets an environment variable for the test's lifetime.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old, m_had = true;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv() {
-        if (m_had) setenv(m_name.c_str(), m_old.c_str(), 1);
-        else unsetenv(m_name.c_str());
-    }
-
-private:
-    std::string m_name;
-    std::string m_old;
-    bool m_had = false;
-};
+using testsupport::ScopedEnv;
 
 using ApplicationTest = testsupport::HeadlessAppFixture;
 
 // The managers that exist today, in the start-up order; each later subsystem
 // slots its own in between at its place.
-const std::vector<std::string> kCreated = {"WindowThread",     "Device",           "StreamResourceManager",
-                                           "DebugSystem",      "SceneSystem",      "ControllerSystem",
-                                           "SigninManager",    "FileSystem",       "ResourceManager",
-                                           "ControllerManager"};
+const std::vector<std::string> kCreated = {"WindowThread",      "Device",          "DeferredRenderSystem",
+                                           "StreamResourceManager", "DrawUtility", "DebugSystem",
+                                           "SceneSystem",       "ControllerSystem", "SigninManager",
+                                           "FileSystem",        "ResourceManager", "ControllerManager"};
 // The file system outlives the application; the entry point deletes it.
-const std::vector<std::string> kDeleted = {"ResourceManager", "ControllerManager", "SigninManager",
-                                           "ControllerSystem", "SceneSystem",      "DebugSystem",
-                                           "StreamResourceManager", "Device",     "WindowThread"};
+const std::vector<std::string> kDeleted = {"ResourceManager", "ControllerManager",    "SigninManager",
+                                           "ControllerSystem", "SceneSystem",         "DebugSystem",
+                                           "DrawUtility",      "StreamResourceManager", "DeferredRenderSystem",
+                                           "Device",           "WindowThread"};
 
 TEST_F(ApplicationTest, ManagersAreCreatedInOrderAndDeletedInReverse) {
     {
@@ -213,6 +199,62 @@ TEST_F(ApplicationTest, PauseChangeStopsPadVibrationForEightFrames) {
     pal::pad::SetBackend(previous);
 }
 
+// The frame's viewport follows the window: its letterboxed 16:9 rectangle
+// while keep-16:9 is on, the whole client area otherwise.
+TEST_F(ApplicationTest, FrameViewportIsTheLetterboxOnlyWhileKeep16By9IsOn) {
+    xgs::Application app(Headless());
+    ASSERT_TRUE(app.IsStarted());
+    pal::gpu::null::Control* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice());
+    ASSERT_NE(null, nullptr);
+    struct Case {
+        const char* name;
+        bool keep16x9;
+        const char* viewport;
+    };
+    const Case kCases[] = {
+        {"kept 16:9", true, "RSSetViewports(1,0,152,1280,720)"},
+        {"whole window", false, "RSSetViewports(1,0,0,1280,1024)"},
+    };
+    xgs::platform::WindowState& s = xgs::platform::GetWindowState();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
+            s.width = 1280;
+            s.height = 1024;
+            s.displayRect = xgs::platform::ComputeDisplayRect(1280, 1024);
+            s.keep16x9 = c.keep16x9;
+        }
+        null->ClearCallLog();
+        app.RunFrame();
+        xgl::gs::Device::Get().WaitIdle();
+        std::vector<std::string> viewports;
+        for (const std::string& line : null->CallLog())
+            if (line.rfind("RSSetViewports", 0) == 0) viewports.push_back(line);
+        ASSERT_FALSE(viewports.empty());
+        for (const std::string& line : viewports) EXPECT_EQ(line, c.viewport);
+    }
+}
+
+// Scene objects that pause the game as the last scene ends leave a pause
+// behind; the next scene starts unpaused, and the change is reported.
+TEST_F(ApplicationTest, APauseLeftByTheLastSceneEndsWhenTheNextBegins) {
+    xgs::Application app(Headless());
+    ASSERT_TRUE(app.IsStarted());
+    struct LatePauser : xgs::game::System::Callback {
+        std::vector<bool> changes;
+        void OnSceneEnd() override { xgs::game::System::GetInstance()->SetPauseFlags(1); }
+        void OnPauseChanged(bool paused) override { changes.push_back(paused); }
+    } pauser;
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    scene->AddCallback(&pauser);
+    scene->BeginScene();
+    EXPECT_EQ(scene->GetPauseFlags(), 0u);
+    EXPECT_EQ(pauser.changes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(app.GetVibrationStopFrames(), 8);
+    scene->RemoveCallback(&pauser);
+}
+
 TEST_F(ApplicationTest, FirstFrameTellsSigninListenersAboutBothUsers) {
     xgs::Application app(Headless());
     ASSERT_TRUE(app.IsStarted());
@@ -313,10 +355,15 @@ TEST_F(ProgramEntryTest, FailedStoreStartEndsWithAnErrorBeforeAnythingElse) {
         const char* name;
         const char* variable;
         const char* value;
+        const char* message;
     };
     const Case kCases[] = {
-        {"user id not a number", "VEXARA_STORE_USER_ID", "abc"},
-        {"unknown language", "VEXARA_STORE_LANGUAGE", "klingon"},
+        {"user id not a number", "VEXARA_STORE_USER_ID", "abc",
+         "The store client could not start: VEXARA_STORE_USER_ID is \"abc\"; it must be a whole number from 1 to "
+         "18446744073709551615."},
+        {"unknown language", "VEXARA_STORE_LANGUAGE", "klingon",
+         "The store client could not start: VEXARA_STORE_LANGUAGE is \"klingon\"; the accepted values are "
+         "japanese, english, tchinese."},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -324,7 +371,7 @@ TEST_F(ProgramEntryTest, FailedStoreStartEndsWithAnErrorBeforeAnythingElse) {
         testsupport::TraceCapture trace;
         const char* argv[] = {"vexara"};
         EXPECT_EQ(xgs::RunProgram(1, argv, xgs::ProgramOptions{true}), xgs::kExitStoreFailed);
-        EXPECT_TRUE(trace.Contains("The store client could not start"));
+        EXPECT_TRUE(trace.Contains(c.message));
         EXPECT_FALSE(pal::store::IsStarted());
         EXPECT_EQ(xgs::platform::WindowThread::GetInstance(), nullptr);
     }
@@ -337,4 +384,4 @@ TEST_F(ProgramEntryTest, StartUpFailureEndsWithAnErrorAndUndoesTheEntry) {
     EXPECT_FALSE(pal::store::IsStarted());
 }
 
-}  // namespace
+}  // namespace application_test

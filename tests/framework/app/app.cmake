@@ -5,9 +5,18 @@ vexara_add_test(test_framework_app PREFIX framework TSAN
     ${CMAKE_CURRENT_LIST_DIR}/SigninManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FrameworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ApplicationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ApplicationRendererTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FullscreenDisplayTest.cpp
   LIBS framework)
 # The sample-data start-up test needs the builder, which a build may leave out.
 if(TARGET sampledata)
   target_sources(test_framework_app PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SampleDataTest.cpp)
   target_link_libraries(test_framework_app PRIVATE sampledata)
 endif()
+# The game program itself, run as a child process on a private X server.
+find_package(X11 REQUIRED)
+vexara_add_test(test_framework_program PREFIX framework
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProgramDisplayTest.cpp
+  LIBS X11::X11)
+target_compile_definitions(test_framework_program PRIVATE VEXARA_PROGRAM="$<TARGET_FILE:vexara>")
+add_dependencies(test_framework_program vexara)

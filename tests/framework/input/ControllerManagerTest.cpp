@@ -193,6 +193,22 @@ TEST_F(UiInputTest, DecideWinsOverCancel) {
     }
 }
 
+// Cancel without decide keeps only menu, cancel and the escape key in all
+// four words: held directions, aux and chat drop out.
+TEST_F(UiInputTest, CancelKeepsOnlyMenuCancelAndEscape) {
+    Key(0x1B, true);  // Escape: menu, cancel and the escape key
+    Key(0x28, true);  // Down arrow
+    Key(0xA2, true);  // ControlL: aux
+    Key(0x54, true);  // T: chat
+    Step();
+    auto& ui = manager->GetUiInput();
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const uint32_t expected = k == UiInput::kReleased ? 0u : 0x40A0u;
+        EXPECT_EQ(ui.sets[0].words[k], expected);
+    }
+}
+
 TEST_F(UiInputTest, ArrowKeysJoinDirectionsUnlessSeparate) {
     struct Case {
         uint8_t separate;

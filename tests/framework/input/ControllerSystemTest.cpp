@@ -156,6 +156,50 @@ TEST_F(ControllerSystemTest, MouseMoveBecomesOneStepAtDefaultSensitivity) {
     EXPECT_EQ(system->GetDevice(0).mouseLatch, 8);
 }
 
+// A vertical step lets the next poll pass without a step, then steps again
+// while enough movement is left (menu cursors move one row at a time).
+TEST_F(ControllerSystemTest, AVerticalStepSkipsOnePollBeforeTheNext) {
+    inputrig::g_now += 1000000000ull;
+    Frame();
+    MoveMouse(0, 2 * 252 + 10);  // two steps of 360 x 0.7 and some
+    const struct {
+        int32_t state;
+        int32_t latch;
+    } kPolls[] = {{1, 5}, {0, 4}, {1, 5}, {0, 4}};
+    for (size_t i = 0; i < std::size(kPolls); ++i) {
+        SCOPED_TRACE(i);
+        Frame();
+        EXPECT_EQ(Ch(0, kMouseY).state, kPolls[i].state);
+        EXPECT_EQ(system->GetDevice(0).mouseLatch, kPolls[i].latch);
+    }
+}
+
+// After a horizontal step the vertical movement is dropped until the latch
+// lets go: once more than 0.2 s times the poll's frames (at most 5) have
+// passed since the step. The releasing poll drops its movement too.
+TEST_F(ControllerSystemTest, AfterAStepTheOtherAxisWaitsForTheRelease) {
+    inputrig::g_now += 1000000000ull;
+    Frame();
+    MoveMouse(400, 0);
+    Frame();
+    ASSERT_EQ(system->GetDevice(0).mouseLatch, 8);
+    auto poll = [&](uint64_t ms) {
+        MoveMouse(0, 300);
+        inputrig::g_now += ms * 1000000ull;
+        window->RunOnce();
+        system->Update();
+        return Ch(0, kMouseY).state;
+    };
+    // Polls 20 ms apart hold it for 0.24 s: after 0.22 s it still holds.
+    for (int i = 1; i <= 11; ++i) EXPECT_EQ(poll(20), 0) << "poll " << i;
+    EXPECT_EQ(system->GetDevice(0).mouseLatch, 8);
+    // A poll 5 ms later holds it for 0.06 s only: released.
+    EXPECT_EQ(poll(5), 0);
+    EXPECT_EQ(system->GetDevice(0).mouseLatch, 0);
+    EXPECT_EQ(poll(20), 1);
+    EXPECT_EQ(system->GetDevice(0).mouseLatch, 5);
+}
+
 TEST_F(ControllerSystemTest, BindingFindsOnlyExactNamesOnExistingDevices) {
     struct Case {
         const char* what;
@@ -218,6 +262,22 @@ TEST_F(ControllerSystemTest, ListenersByPriorityAndMode) {
     EXPECT_EQ(p1.active, 1);
     EXPECT_EQ(p2.active, 1);
     EXPECT_EQ(below.active, 0);
+
+    // An exclusive listener blocks the blockable ones below it on its bits
+    // only.
+    InputListener exclusive, blockedBelow, freeBelow;
+    system->Unregister(&top);
+    system->Unregister(&below);
+    reg(exclusive, 6, 0x10, InputListener::kExclusive);
+    reg(blockedBelow, 3, 0x30, InputListener::kBlockable);
+    reg(freeBelow, 3, 0x40, InputListener::kBlockable);
+    system->RecomputeListeners();
+    EXPECT_EQ(exclusive.active, 1);
+    EXPECT_EQ(blockedBelow.active, 0);
+    EXPECT_EQ(freeBelow.active, 1);
+    system->Unregister(&exclusive);
+    system->Unregister(&blockedBelow);
+    system->Unregister(&freeBelow);
 
     // The later of two equal exclusive listeners wins; all 32 bits sort top.
     InputListener early, late, highest;

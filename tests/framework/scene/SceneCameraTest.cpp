@@ -322,6 +322,26 @@ TEST_F(SceneCameraTest, OverlayDrawsInsideTheCameraViewportAndRestoresTheOldOne)
     EXPECT_FLOAT_EQ(context.set[2].minDepth, 0.0f);
     EXPECT_FLOAT_EQ(context.set[2].maxDepth, 1.0f);
     EXPECT_EQ(hud->seen, param.rect);
+
+    // With the screen pass switched off nothing is drawn and the viewport stays.
+    camera->hudPassEnabled = false;
+    hud->seen = {};
+    context.set.clear();
+    camera->DrawOverlay(context);
+    EXPECT_TRUE(context.set.empty());
+    EXPECT_TRUE(hud->seen.IsEmpty());
+}
+
+TEST_F(SceneCameraTest, ViewCamerasIncludeThoseNotYetTakenIn) {
+    TestCamera* a = TestCamera::Make(*m_system, m_log, "a", 1);
+    m_system->Step(0);
+    TestCamera* b = TestCamera::Make(*m_system, m_log, "b", 1);
+    TestCamera::Make(*m_system, m_log, "c", 2);
+    const auto cameras = m_system->GetViewCameras(1);
+    ASSERT_EQ(cameras.size(), 2u);
+    EXPECT_EQ(cameras[0].Get(), a);
+    EXPECT_EQ(cameras[1].Get(), b);
+    EXPECT_TRUE(m_system->GetViewCameras(4).empty());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "platform/gpu/NullGpu.h"
 
 namespace scenetest {
-namespace {
+namespace scene_device_renderer_test {
 
 // The scene system over the process device on the null GPU backend.
 class SceneDeviceRendererTest : public SceneTest {
@@ -61,5 +61,42 @@ TEST_F(SceneDeviceRendererTest, ViewsTakeTheBackBufferAndAdaptationStartsAtHalf)
     m_system->EndScene();
 }
 
-}  // namespace
+TEST_F(SceneDeviceRendererTest, ViewTargetsAreDeviceTexturesInTheFormatsTheViewAsks) {
+    namespace gpu = pal::gpu;
+    m_system->BeginScene();
+    m_system->GetView(1).requested = xgs::game::ViewRect{0, 0, 320, 180};
+    xgs::game::SceneCamera::InitParamBase param;
+    param.viewIndex = 1;
+    new xgs::game::SceneCamera(param);
+    m_system->RegisterView(param.self);
+    param.self.Reset();
+    m_system->Step(1);
+    const auto& targets = m_system->GetView(1).Targets();
+    ASSERT_TRUE(targets);
+    const gpu::Format kFormats[xgs::game::RenderTargetSet::kMaxTargets] = {
+        gpu::Format::R16G16B16A16_Float, gpu::Format::R16G16B16A16_Float, gpu::Format::R8G8B8A8_Unorm,
+        gpu::Format::R32_Typeless,       gpu::Format::R11G11B10_Float,    gpu::Format::R11G11B10_Float,
+        gpu::Format::R16G16B16A16_Float, gpu::Format::R11G11B10_Float,    gpu::Format::R11G11B10_Float,
+        gpu::Format::R11G11B10_Float};
+    for (uint32_t i = 0; i < xgs::game::RenderTargetSet::kMaxTargets; ++i) {
+        SCOPED_TRACE(i);
+        const xgl::gs::TextureBase* texture = targets->Texture(i);
+        ASSERT_NE(texture, nullptr);
+        gpu::Texture2DDesc desc;
+        static_cast<gpu::Texture2D*>(texture->Resource()->resource.Get())->GetDesc(&desc);
+        EXPECT_EQ(desc.Format, kFormats[i]);
+        EXPECT_EQ(desc.Width, 320u);
+        EXPECT_EQ(desc.Height, 180u);
+    }
+    // The depth target is written through a depth view and read as a float.
+    EXPECT_NE(targets->Texture(xgs::game::SceneView::kDepthTarget)->Resource()->DepthStencilView(), nullptr);
+    EXPECT_NE(targets->Texture(xgs::game::SceneView::kDepthTarget)->ShaderView(), nullptr);
+    const int64_t live = pal::gpu::null::AsNull(Dev().GetGpuDevice())->GetCounters().live;
+    m_system->EndScene();
+    EXPECT_FALSE(m_system->GetView(1).Targets());
+    EXPECT_LT(pal::gpu::null::AsNull(Dev().GetGpuDevice())->GetCounters().live, live - 10);
+}
+
 }  // namespace scenetest
+
+}  // namespace scene_device_renderer_test

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "framework/input/InputSettings.h"
@@ -167,6 +169,30 @@ TEST_F(ManualWindowTest, ClickActivationDisarmsCaptureUntilButtonsAreUp) {
     EXPECT_TRUE(thread->IsMouseCaptureArmed());
 }
 
+// With the buttons up, capture comes back only once more than half a second
+// has passed since the activating click.
+TEST_F(ManualWindowTest, ClickActivationDisarmsCaptureForHalfASecond) {
+    auto& s = GetWindowState();
+    Inject(win::EventType::kActivate, 0, win::kClickActive);
+    s.keyboardFresh = false;
+    thread->RunOnce();
+    EXPECT_FALSE(thread->IsMouseCaptureArmed());
+    struct Step {
+        uint64_t since;  // time since the click
+        bool armed;
+    };
+    const uint64_t half = Seconds(0.5);
+    const Step kSteps[] = {{Seconds(0.1), false}, {half, false}, {half + 1, true}};
+    const uint64_t click = g_now;
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.since);
+        g_now = click + step.since;
+        s.keyboardFresh = false;
+        thread->RunOnce();
+        EXPECT_EQ(thread->IsMouseCaptureArmed(), step.armed);
+    }
+}
+
 TEST_F(ManualWindowTest, HookSeesUnhandledEventsButNotAlt) {
     WindowThread::SetHook(&Hook);
     Inject(win::EventType::kKeyDown, win::kVkLMenu);
@@ -212,6 +238,46 @@ TEST(WindowThreadTest, RequestWindowChangeBlocksUntilAppliedAndClampsOnlyFullscr
     EXPECT_EQ(s.height, static_cast<uint32_t>(desktopH));
     EXPECT_TRUE(WindowThread::IsFullscreen());
     EXPECT_FALSE(WindowThread::IsKeep16x9());
+    WindowThread::DestroyInstance();
+}
+
+TEST(WindowThreadTest, ActivationsReapplyTheModeUnderTheWindowLock) {
+    // The window thread reapplies the mode on every activation while the
+    // main thread changes and reads the mode values under the window lock;
+    // a reapplication outside the lock is a data race (ThreadSanitizer).
+    xgs::platform::SetClock(nullptr);
+    WindowThread::SetHeadless(true);
+    ASSERT_TRUE(WindowThread::Create(u"Vexara test", nullptr, 640, 360, false, true));
+    auto& s = GetWindowState();
+    std::atomic<bool> done{false};
+    std::thread activator([&] {
+        win::Event e;
+        e.type = win::EventType::kActivate;
+        e.activate = win::kActive;
+        while (!done.load()) {
+            win::InjectEvent(e);
+            std::this_thread::yield();
+        }
+    });
+    int inconsistent = 0;
+    for (uint32_t i = 0; i < 30; ++i) {
+        const uint32_t width = 640 + (i % 7) * 64;
+        const uint32_t height = 360 + (i % 5) * 36;
+        WindowThread::RequestWindowChange(width, height, false, true);
+        const xgs::platform::DisplayRect want = xgs::platform::ComputeDisplayRect(width, height);
+        // As the frame's viewport does, many times over while activations
+        // keep arriving.
+        for (int read = 0; read < 2000; ++read) {
+            std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
+            if (s.width != width || s.height != height || s.displayRect.width != want.width ||
+                s.displayRect.height != want.height || s.displayRect.left != want.left ||
+                s.displayRect.top != want.top)
+                ++inconsistent;
+        }
+    }
+    done.store(true);
+    activator.join();
+    EXPECT_EQ(inconsistent, 0);
     WindowThread::DestroyInstance();
 }
 

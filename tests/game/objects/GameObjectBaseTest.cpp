@@ -57,6 +57,8 @@ TEST_F(GameObjectBaseTest, KitMadeParametersSetTheTunables) {
                                    TpoNode::Array({TpoNode::Float(3.0f), TpoNode::Float(4.0f), TpoNode::Float(5.0f),
                                                    TpoNode::Float(0.5f)}),
                                    TpoNode::Int(0), TpoNode::Float(0.25f)}));
+        // A bank that cannot be opened is skipped.
+        writer.Add(u"game_sound", TpoNode::Array({TpoNode::String(u"APP:/SOUND/MISSING.ACB")}));
         const std::string name = endian == datakit::Endian::Little ? "le.tpo" : "be.tpo";
         WriteParams(name, writer, endian);
         TestGameObject* object = MakeFrom(name);
@@ -77,6 +79,7 @@ TEST_F(GameObjectBaseTest, KitMadeParametersSetTheTunables) {
         EXPECT_EQ(object->cameraEyeOffset.z, 5.0f);
         EXPECT_EQ(object->cameraEyeOffset.w, 0.5f);
         EXPECT_EQ(object->cameraFollowRate, 0.25f);
+        EXPECT_EQ(object->GetSoundBankCount(), 0u);
     }
 }
 

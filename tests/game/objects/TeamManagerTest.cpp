@@ -139,6 +139,43 @@ TEST_F(TeamManagerTest, RegistrationFollowsSetTeamAndRemoval) {
     EXPECT_EQ(Teams().GetObjectCount(5), 0u);
 }
 
+// A callback that kills every object it visits: each death takes the object
+// out of the set being walked (re-entering the manager's lock).
+class KillAll : public TeamManager::EnumCallback {
+public:
+    void Invoke(GameObjectBase* object) override {
+        DamageInfo damage;
+        damage.amount = 1000.0f;
+        object->DeliverMessage(GameObjectMessage::Damage, &damage);
+        ++visited;
+    }
+    int visited = 0;
+};
+
+TEST_F(TeamManagerTest, ACallbackMayKillTheObjectsItVisits) {
+    for (int i = 0; i < 5; ++i) Member(1);
+    KillAll kill;
+    Teams().EnumerateHostiles(0, kill);
+    EXPECT_EQ(kill.visited, 5);
+    EXPECT_EQ(Teams().GetObjectCount(1), 0u);
+    EXPECT_FLOAT_EQ(Teams().GetScore(0), 500.0f);
+
+    // Objects that leave before their turn are not visited.
+    std::vector<TestGameObject*> squad;
+    for (int i = 0; i < 4; ++i) squad.push_back(Member(2));
+    struct FirstSendsAllAway : TeamManager::EnumCallback {
+        std::vector<TestGameObject*>* squad;
+        int visited = 0;
+        void Invoke(GameObjectBase*) override {
+            ++visited;
+            for (TestGameObject* o : *squad) o->LeaveTeam();
+        }
+    } away;
+    away.squad = &squad;
+    Teams().EnumerateTeam(2, away);
+    EXPECT_EQ(away.visited, 1);
+}
+
 TEST_F(TeamManagerTest, AnObjectWithoutAValidTeamIsRefusedWithATraceLine) {
     TestGameObject* object = Make();
     object->team = 9;

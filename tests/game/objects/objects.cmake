@@ -5,4 +5,7 @@ vexara_add_test(test_game_objects PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/GameObjectBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameObjectDamageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameObjectSceneTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AttackTargetManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MoveAreaManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AiRouteExplorerTest.cpp
   LIBS game datakit)

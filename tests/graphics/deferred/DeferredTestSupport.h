@@ -6,6 +6,7 @@
 // the null backend's call log.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -22,6 +23,71 @@
 namespace deferredtest {
 
 namespace gpu = pal::gpu;
+
+// Runs the function on the process device's render thread and waits for it
+// (main thread, while the render thread runs).
+inline void RunOnRenderThread(const std::function<void(xgl::gs::Context&)>& work) {
+    xgl::gs::Device& device = xgl::gs::Device::Get();
+    device.Ring().PushCallback([](void* owner, xgl::gs::CommandRing::Reader& reader) {
+        (*static_cast<const std::function<void(xgl::gs::Context&)>*>(reader.ReadPointer()))(
+            *xgl::gs::Device::ContextOf(owner));
+    });
+    device.Ring().PushPointer(&work);
+    device.WaitIdle();
+}
+
+// Copies a resource into a staging copy and returns its bytes, row by
+// row without padding (render thread). A multisampled texture is
+// resolved first.
+inline std::vector<uint8_t> ReadBackResource(xgl::gs::Context& context, gpu::Resource* resource, uint32_t rowBytes,
+                                             uint32_t rows) {
+    std::vector<uint8_t> out(static_cast<size_t>(rowBytes) * rows);
+    gpu::Resource* staging = nullptr;
+    gpu::Ref<gpu::Texture2D> resolved;
+    if (resource->GetKind() == gpu::ResourceKind::Buffer) {
+        gpu::BufferDesc bd;
+        static_cast<gpu::Buffer*>(resource)->GetDesc(&bd);
+        bd.Usage = gpu::Usage::Staging;
+        bd.BindFlags = 0;
+        bd.MiscFlags = 0;
+        bd.StructureByteStride = 0;
+        bd.CPUAccessFlags = gpu::kCpuAccessRead;
+        gpu::Buffer* b = nullptr;
+        if (gpu::Failed(context.GpuDevice()->CreateBuffer(bd, nullptr, &b))) return out;
+        staging = b;
+    } else {
+        gpu::Texture2DDesc td;
+        static_cast<gpu::Texture2D*>(resource)->GetDesc(&td);
+        if (td.SampleDesc.Count > 1) {
+            gpu::Texture2DDesc plain = td;
+            plain.SampleDesc = {1, 0};
+            plain.BindFlags = gpu::kBindShaderResource;
+            gpu::Texture2D* raw = nullptr;
+            if (gpu::Failed(context.GpuDevice()->CreateTexture2D(plain, nullptr, &raw))) return out;
+            resolved.Attach(raw);
+            context.Immediate()->ResolveSubresource(raw, 0, resource, 0, td.Format);
+            resource = raw;
+            td.SampleDesc = {1, 0};
+        }
+        td.Usage = gpu::Usage::Staging;
+        td.BindFlags = 0;
+        td.CPUAccessFlags = gpu::kCpuAccessRead;
+        gpu::Texture2D* t = nullptr;
+        if (gpu::Failed(context.GpuDevice()->CreateTexture2D(td, nullptr, &t))) return out;
+        staging = t;
+    }
+    context.Immediate()->CopyResource(staging, resource);
+    gpu::MappedSubresource mapped;
+    if (gpu::Succeeded(context.Immediate()->Map(staging, 0, gpu::MapType::Read, 0, &mapped)) && mapped.pData) {
+        const uint32_t pitch = mapped.RowPitch ? mapped.RowPitch : rowBytes;
+        for (uint32_t y = 0; y < rows; ++y)
+            std::memcpy(&out[static_cast<size_t>(y) * rowBytes], static_cast<uint8_t*>(mapped.pData) + y * pitch,
+                        rowBytes);
+        context.Immediate()->Unmap(staging, 0);
+    }
+    staging->Release();
+    return out;
+}
 
 class DeviceOn : public ::testing::Test {
 protected:
@@ -52,10 +118,26 @@ protected:
     static gpu::null::Control& Null() { return *gpu::null::AsNull(Dev().GetGpuDevice()); }
 
     // Runs the function on the render thread and waits for it.
-    void OnRenderThread(const std::function<void(xgl::gs::Context&)>& work) {
-        Dev().Ring().PushCallback(&RunCommand);
-        Dev().Ring().PushPointer(&work);
-        Dev().WaitIdle();
+    static void OnRenderThread(const std::function<void(xgl::gs::Context&)>& work) { RunOnRenderThread(work); }
+    // Clears the target (four-byte texels of a square side) to the colour,
+    // runs the drawing with it bound as the only target and a full viewport,
+    // and returns its bytes row by row (render thread).
+    static std::vector<uint8_t> DrawInto(const xgl::gs::Texture& target, uint32_t side, const float (&clear)[4],
+                                         const std::function<void(xgl::gs::Context&)>& draw) {
+        std::vector<uint8_t> picture;
+        OnRenderThread([&](xgl::gs::Context& context) {
+            const xgl::gs::TextureResource* targets[1] = {target.Resource().Get()};
+            context.SetRenderTargets(1, targets, nullptr);
+            gpu::Viewport viewport;
+            viewport.Width = viewport.Height = static_cast<float>(side);
+            context.SetViewport(viewport);
+            const float colors[1][4] = {{clear[0], clear[1], clear[2], clear[3]}};
+            context.Clear(1, colors, 1.0f, 0, 4);
+            draw(context);
+            picture = ReadBack(context, target.Resource()->resource.Get(), side * 4, side);
+            context.SetRenderTargets(0, nullptr, nullptr);
+        });
+        return picture;
     }
     // Log lines since the last clear that begin with one of the prefixes.
     static std::vector<std::string> Calls(std::initializer_list<const char*> prefixes) {
@@ -78,44 +160,9 @@ protected:
         desc.BindFlags = gpu::kBindRenderTarget | gpu::kBindShaderResource | gpu::kBindUnorderedAccess;
         return texture.CreateRenderTarget(desc);
     }
-    // Copies a resource into a staging copy and returns its bytes, row by
-    // row without padding (render thread).
     static std::vector<uint8_t> ReadBack(xgl::gs::Context& context, gpu::Resource* resource, uint32_t rowBytes,
                                          uint32_t rows) {
-        std::vector<uint8_t> out(static_cast<size_t>(rowBytes) * rows);
-        gpu::Resource* staging = nullptr;
-        if (resource->GetKind() == gpu::ResourceKind::Buffer) {
-            gpu::BufferDesc bd;
-            static_cast<gpu::Buffer*>(resource)->GetDesc(&bd);
-            bd.Usage = gpu::Usage::Staging;
-            bd.BindFlags = 0;
-            bd.MiscFlags = 0;
-            bd.StructureByteStride = 0;
-            bd.CPUAccessFlags = gpu::kCpuAccessRead;
-            gpu::Buffer* b = nullptr;
-            if (gpu::Failed(context.GpuDevice()->CreateBuffer(bd, nullptr, &b))) return out;
-            staging = b;
-        } else {
-            gpu::Texture2DDesc td;
-            static_cast<gpu::Texture2D*>(resource)->GetDesc(&td);
-            td.Usage = gpu::Usage::Staging;
-            td.BindFlags = 0;
-            td.CPUAccessFlags = gpu::kCpuAccessRead;
-            gpu::Texture2D* t = nullptr;
-            if (gpu::Failed(context.GpuDevice()->CreateTexture2D(td, nullptr, &t))) return out;
-            staging = t;
-        }
-        context.Immediate()->CopyResource(staging, resource);
-        gpu::MappedSubresource mapped;
-        if (gpu::Succeeded(context.Immediate()->Map(staging, 0, gpu::MapType::Read, 0, &mapped)) && mapped.pData) {
-            const uint32_t pitch = mapped.RowPitch ? mapped.RowPitch : rowBytes;
-            for (uint32_t y = 0; y < rows; ++y)
-                std::memcpy(&out[static_cast<size_t>(y) * rowBytes], static_cast<uint8_t*>(mapped.pData) + y * pitch,
-                            rowBytes);
-            context.Immediate()->Unmap(staging, 0);
-        }
-        staging->Release();
-        return out;
+        return ReadBackResource(context, resource, rowBytes, rows);
     }
 
     // Hands the render system its output and G-buffer targets, or takes
@@ -143,10 +190,6 @@ protected:
     xgl::gs::Context m_context;
 
 private:
-    static void RunCommand(void* device, xgl::gs::CommandRing::Reader& reader) {
-        const auto* work = static_cast<const std::function<void(xgl::gs::Context&)>*>(reader.ReadPointer());
-        (*work)(static_cast<xgl::gs::Context&>(static_cast<xgl::gs::Device*>(device)->GetRenderContext()));
-    }
     bool m_started = false;
 };
 

@@ -7,4 +7,6 @@ vexara_add_test(test_graphics_deferred PREFIX graphics
     ${CMAKE_CURRENT_LIST_DIR}/DrawUtilityTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeferredVolumesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DeferredSceneGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RendererGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RendererJoinTest.cpp
   LIBS graphics datakit)

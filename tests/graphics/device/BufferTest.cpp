@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "tests/graphics/device/DeviceTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -135,6 +137,48 @@ TEST_F(BufferTest, ToneBufferStartsAtOneHalf) {
     float value = 0;
     std::memcpy(&value, bytes.data(), 4);
     EXPECT_EQ(value, 0.5f);
+}
+
+// An update travels through the ring as whole 16-byte units: its bytes
+// arrive complete, and the command behind it is read from the right unit.
+TEST_F(BufferTest, PushUpdatesOfManyUnitsArriveWholeAndKeepTheRingInStep) {
+    struct Case {
+        const char* name;
+        uint32_t size;
+        bool accepted;
+    };
+    constexpr uint32_t kReserve = Device::kRingReserveBytes;
+    const Case kCases[] = {
+        {"one byte", 1, true},           {"one unit", 16, true},
+        {"one byte into a second unit", 17, true}, {"seven units less a byte", 111, true},
+        {"a whole ring block", kReserve, true},    {"a byte more than a ring block", kReserve + 1, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        StructuredBuffer data, follower;
+        ASSERT_TRUE(data.Create(4, (kReserve + 16) / 4, nullptr));
+        ASSERT_TRUE(follower.Create(4, 1, nullptr));
+        std::vector<uint8_t> bytes(c.size);
+        for (uint32_t i = 0; i < c.size; ++i) bytes[i] = static_cast<uint8_t>(i * 7 + c.size);
+        const uint32_t marker = 0xC0FFEE00u + c.size;
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(data.PushUpdate(bytes.data(), c.size), c.accepted);
+        EXPECT_EQ(trace.Contains("exceed one ring block"), !c.accepted);
+        ASSERT_TRUE(follower.PushUpdate(&marker, 4));
+        Dev().WaitIdle();
+        std::vector<uint8_t> stored;
+        ASSERT_TRUE(Null().ReadContents(data.Current()->buffer.Get(), 0, &stored));
+        if (c.accepted) {
+            EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), stored.begin()));
+            EXPECT_EQ(stored[c.size], 0);
+        } else {
+            EXPECT_EQ(std::count(stored.begin(), stored.end(), 0), static_cast<long>(stored.size()));
+        }
+        ASSERT_TRUE(Null().ReadContents(follower.Current()->buffer.Get(), 0, &stored));
+        uint32_t got = 0;
+        std::memcpy(&got, stored.data(), 4);
+        EXPECT_EQ(got, marker);
+    }
 }
 
 TEST_F(BufferTest, DeviceDynamicBuffers) {

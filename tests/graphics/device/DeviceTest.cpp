@@ -222,7 +222,8 @@ TEST(DeviceLifecycleTest, MainThreadReleaseAfterShutdownIsImmediate) {
     EXPECT_EQ(destroyed.load(), 1);
 }
 
-// Counts the messages WaitIdle pumps; another thread watches the count.
+// Counts the messages WaitIdle pumps;
+// another thread watches the count.
 class CountingWindow : public xgl::gs::DeviceWindowValues {
 public:
     bool PumpOneMessage() override {
@@ -232,22 +233,58 @@ public:
     std::atomic<uint32_t> pumped{0};
 };
 
-TEST(DeviceLifecycleTest, WaitIdlePumpsWindowMessagesAfterOneSecond) {
+// The device's clock, set by the test; counts how often WaitIdle reads it.
+std::atomic<uint64_t> g_clockNow{0};
+std::atomic<uint64_t> g_clockReads{0};
+uint64_t ManualClock() {
+    g_clockReads.fetch_add(1);
+    return g_clockNow.load();
+}
+
+TEST(DeviceLifecycleTest, WaitIdlePumpsWindowMessagesOnceASecondHasPassed) {
     ASSERT_TRUE(gpu::SelectBackend("null"));
     CountingWindow window;
     Device::SetWindow(&window);
+    Device::SetClock(&ManualClock);
     ASSERT_TRUE(Device::Get().Create(Device::InitParam{}));
-    pal::os::Event gate;
-    PushGate(gate);
-    std::thread opener([&] {
-        // Opens the gate once a message was pumped (or gives up after 20 s).
-        for (int i = 0; i < 2000 && window.pumped.load() == 0; ++i) pal::os::SleepMs(10);
-        gate.Set();
-    });
-    Device::Get().WaitIdle();
-    opener.join();
-    EXPECT_GT(window.pumped.load(), 0u);
+    struct Case {
+        const char* name;
+        uint64_t waitedNs;
+        bool pumps;
+    };
+    const Case kCases[] = {
+        {"half a second", 500000000ull, false},
+        {"exactly one second", 1000000000ull, false},
+        {"a nanosecond more", 1000000001ull, true},
+        // Past the point where ticks * 1e9 leaves 64 bits.
+        {"eighteen and a half seconds", 18500000000ull, true},
+        {"an hour", 3600000000000ull, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        window.pumped.store(0);
+        g_clockNow.store(5000);
+        g_clockReads.store(0);
+        pal::os::Event gate;
+        PushGate(gate);
+        std::thread opener([&] {
+            // WaitIdle has taken its start time once it reads the clock.
+            while (g_clockReads.load() == 0) std::this_thread::yield();
+            g_clockNow.store(5000 + c.waitedNs);
+            const uint64_t seen = g_clockReads.load();
+            // A few hundred looks at the clock decide; many more only as a
+            // safety net when a pump is due but never comes.
+            const uint64_t enough = seen + (c.pumps ? 100000 : 300);
+            while (g_clockReads.load() < enough && !(c.pumps && window.pumped.load() > 0))
+                std::this_thread::yield();
+            gate.Set();
+        });
+        Device::Get().WaitIdle();
+        opener.join();
+        EXPECT_EQ(window.pumped.load() > 0, c.pumps);
+    }
     Device::Get().Shutdown();
+    Device::SetClock(nullptr);
     Device::SetWindow(nullptr);
 }
 
@@ -290,7 +327,7 @@ TEST_F(DeviceTest, FrameCommandsReachTheImmediateContext) {
     Dev().ResetState(Device::kResetAll);
     Dev().WaitIdle();
     const auto log = Null().CallLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), "RSSetViewports(1)"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "RSSetViewports(1,0,0,4,2)"), log.end());
     EXPECT_EQ(log.back(), "ClearState()");
     rtv->Release();
     texture->Release();

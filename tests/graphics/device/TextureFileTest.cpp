@@ -141,17 +141,91 @@ TEST_F(TextureFileTest, SecondThreadWaitsForTheFirstDecodeAndShares) {
         return true;
     };
     TextureFileHandle firstHandle, secondHandle;
-    std::thread first([&] { firstHandle = m_cache.GetOrCreate(u"app:/d.dds", slowLoader, &gate); });
+    std::atomic<int> creatorsLeft{2};
+    std::thread first([&] {
+        firstHandle = m_cache.GetOrCreate(u"app:/d.dds", slowLoader, &gate);
+        --creatorsLeft;
+    });
     gate.started.Wait();
-    std::thread second([&] { secondHandle = m_cache.GetOrCreate(u"app:/d.dds", slowLoader, &gate); });
+    // Takes and drops the entry while the creators finish: an entry whose
+    // creator's reference is not yet counted would be erased under it.
+    std::thread dropper([&] {
+        while (creatorsLeft.load() > 0) m_cache.Find(u"app:/d.dds").Release();
+    });
+    std::thread second([&] {
+        secondHandle = m_cache.GetOrCreate(u"app:/d.dds", slowLoader, &gate);
+        --creatorsLeft;
+    });
     gate.release.Set();
     first.join();
     second.join();
+    dropper.join();
     EXPECT_EQ(gate.decodes.load(), 1);
     ASSERT_TRUE(firstHandle);
     EXPECT_EQ(firstHandle.Entry(), secondHandle.Entry());
     EXPECT_EQ(m_cache.Users(u"app:/d.dds"), 2);
     EXPECT_EQ(m_cache.LoadingCount(), 0u);
+}
+
+TEST_F(TextureFileTest, ThreadsLoadingAndDroppingPathsAlwaysGetTheirTexture) {
+    // Each loader thread loads and drops its own two paths in turn, so every
+    // round decodes an entry and erases it again, and now and then shares a
+    // third path with the others; its partner takes and drops the same paths
+    // as fast as it can.
+    const std::vector<uint8_t> dds = Dds();
+    constexpr int kLoaders = 4;
+    constexpr int kRounds = 750;
+    static const char16_t* const kPaths[] = {u"app:/s/a0.dds", u"app:/s/a1.dds", u"app:/s/b0.dds",
+                                             u"app:/s/b1.dds", u"app:/s/c0.dds", u"app:/s/c1.dds",
+                                             u"app:/s/d0.dds", u"app:/s/d1.dds", u"app:/s/all.dds"};
+    std::atomic<int> loadersLeft{kLoaders};
+    std::atomic<int> failures{0};
+    std::atomic<int> taken{0};
+    testsupport::RunTogether(2 * kLoaders, [&](int thread) {
+        const int loader = thread % kLoaders;
+        if (thread >= kLoaders) {
+            for (uint32_t i = 0; loadersLeft.load() > 0; ++i) {
+                TextureFileHandle handle = m_cache.Find(kPaths[2 * loader + i % 2]);
+                if (handle && !handle.Entry()->view) ++failures;
+                taken += handle ? 1 : 0;
+            }
+            return;
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            const bool shared = round % 8 == 0;
+            TextureFile texture;
+            if (!texture.LoadFromMemory(Dev(), kPaths[shared ? 2 * kLoaders : 2 * loader + round % 2], dds.data(),
+                                        dds.size(), m_cache) ||
+                !texture.ShaderView()) {
+                ++failures;
+                continue;
+            }
+            if (shared) {
+                TextureFile copy(texture);
+                if (copy.ShaderView() != texture.ShaderView()) ++failures;
+            }
+        }
+        --loadersLeft;
+    });
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(taken.load(), 0);
+    EXPECT_EQ(m_cache.EntryCount(), 0u);
+    EXPECT_EQ(m_cache.LoadingCount(), 0u);
+    Dev().WaitIdle();
+    EXPECT_EQ(Dev().PendingReleaseCount(), 0u);
+}
+
+TEST_F(TextureFileTest, FailedLoadOnALoaderThreadReportsNoView) {
+    ASSERT_TRUE(m_dir.Write("F.DDS", Bytes(Dds())));
+    TextureFile texture;
+    ASSERT_TRUE(texture.Load(u"app:/f.dds", m_cache));
+    ASSERT_NE(texture.ShaderView(), nullptr);
+    bool loaded = true;
+    std::thread([&] { loaded = texture.Load(u"app:/missing.dds", m_cache); }).join();
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(texture.ShaderView(), nullptr);
+    EXPECT_EQ(texture.Width(), 0u);
+    EXPECT_EQ(m_cache.EntryCount(), 0u);
 }
 
 TEST_F(TextureFileTest, CacheGoneBeforeItsUsersReportsThemAndStaysSafe) {

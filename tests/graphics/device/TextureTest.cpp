@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "tests/graphics/device/DeviceTestSupport.h"
 
@@ -176,6 +177,65 @@ TEST_F(TextureTest, BackBufferReportsTheLetterboxedPicture) {
     EXPECT_NE(dummy.Resource()->resource.Get(), buffer);
     EXPECT_EQ(back.Resource()->resource.Get(), buffer);
     buffer->Release();
+}
+
+TEST_F(TextureTest, ReleaseLeavesTheTextureEmptyOnEveryThread) {
+    struct Case {
+        const char* name;
+        bool loaderThread;  // neither the main nor the render thread
+    };
+    const Case kCases[] = {{"main thread", false}, {"loader thread", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Dev().WaitIdle();
+        const int64_t live = Null().GetCounters().live;
+        Texture texture;
+        ASSERT_TRUE(texture.CreateRenderTarget(Desc(6, gpu::kBindRenderTarget | gpu::kBindShaderResource)));
+        ASSERT_TRUE(texture.Slices());
+        if (c.loaderThread) std::thread([&] { texture.Release(); }).join();
+        else texture.Release();
+        EXPECT_FALSE(texture.Resource());
+        EXPECT_FALSE(texture.Slices());
+        EXPECT_EQ(texture.ShaderView(), nullptr);
+        EXPECT_EQ(texture.GetDevice(), nullptr);
+        // The records themselves go at the device's next safe point.
+        Dev().WaitIdle();
+        EXPECT_EQ(Dev().PendingReleaseCount(), 0u);
+        EXPECT_EQ(Null().GetCounters().live, live);
+    }
+}
+
+TEST_F(TextureTest, RebindingAnArrayAsAPlainTextureDropsItsSlices) {
+    gpu::Device* native = Dev().GetGpuDevice();
+    gpu::Texture2D* rawArray = nullptr;
+    gpu::Texture2D* rawPlain = nullptr;
+    ASSERT_EQ(native->CreateTexture2D(Desc(4, gpu::kBindShaderResource), nullptr, &rawArray), gpu::kOk);
+    ASSERT_EQ(native->CreateTexture2D(Desc(1, gpu::kBindShaderResource), nullptr, &rawPlain), gpu::kOk);
+    gpu::Ref<gpu::Texture2D> array, plain;
+    array.Attach(rawArray);
+    plain.Attach(rawPlain);
+    gpu::ShaderResourceViewDesc arrayDesc;
+    arrayDesc.Format = gpu::Format::R8G8B8A8_Unorm;
+    arrayDesc.ViewDimension = gpu::SrvDimension::Texture2DArray;
+    arrayDesc.Texture.MipLevels = 1;
+    arrayDesc.Texture.ArraySize = 4;
+    gpu::ShaderResourceView* arrayView = nullptr;
+    gpu::ShaderResourceView* plainView = nullptr;
+    ASSERT_EQ(native->CreateShaderResourceView(array.Get(), &arrayDesc, &arrayView), gpu::kOk);
+    ASSERT_EQ(native->CreateShaderResourceView(plain.Get(), nullptr, &plainView), gpu::kOk);
+    gpu::Ref<gpu::ShaderResourceView> heldArrayView, heldPlainView;
+    heldArrayView.Attach(arrayView);
+    heldPlainView.Attach(plainView);
+
+    TextureBase texture;
+    texture.SetResource(Dev(), array.Get(), arrayView, nullptr);
+    ASSERT_TRUE(texture.Slices());
+    texture.SetResource(Dev(), plain.Get(), plainView, nullptr);
+    EXPECT_EQ(texture.ShaderView(), plainView);
+    EXPECT_FALSE(texture.Slices());
+    Dev().WaitIdle();
+    // Only our own reference and the new record's are left on the array's view.
+    EXPECT_EQ(arrayView->RefCount(), 1u);
 }
 
 }  // namespace

@@ -11,20 +11,16 @@ namespace {
 
 using xgl::GlyphCache;
 
-void ForwardGlyphTrace(const char* line) { tpk::DebugPrint("%s", line); }
-
 // A glyph cache over the default face, without a device: cells are placed
 // and measured, nothing is written into pages.
 class GlyphCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pal::glyph::SetTraceHook(&ForwardGlyphTrace);
         m_font = pal::glyph::Font::FromFaceName(u"", 32);
         ASSERT_TRUE(m_font) << "the default gothic face is not installed (fonts-ipafont-gothic)";
         m_record = {m_font.get(), 32.0f};
         m_cache.SetFont(&m_record);
     }
-    void TearDown() override { pal::glyph::SetTraceHook(nullptr); }
 
     void Setup(uint32_t pageSize, uint32_t pageCount) {
         testsupport::TraceCapture quiet;  // no device: the page textures are refused

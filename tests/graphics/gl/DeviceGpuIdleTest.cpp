@@ -4,7 +4,6 @@
 // run its fence instead of being refused the context.
 #include <gtest/gtest.h>
 
-#include "base/text/DebugPrint.h"
 #include "graphics/device/Device.h"
 #include "graphics/device/DeviceWindow.h"
 #include "platform/gpu/Gpu.h"
@@ -26,7 +25,6 @@ void ClearBackBufferCommand(void*, xgl::gs::CommandRing::Reader& reader) {
 class DeviceGpuIdleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gpu::SetTraceHook([](const char* line) { tpk::DebugPrint("%s", line); });
         if (!gpu::gl::CanStart()) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
         ASSERT_TRUE(gpu::SelectBackend("gl-offscreen"));
         m_window.width = 320;

@@ -45,7 +45,6 @@ std::ostream& operator<<(std::ostream& os, const Rgba& c) {
 class GlBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gpu::SetTraceHook([](const char* line) { tpk::DebugPrint("%s", line); });
         if (!gpu::gl::CanStart()) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
         gpu::FeatureLevel level{};
         ASSERT_EQ(gpu::kOk, gpu::gl::OffscreenBackend().create(gpu::DriverType::Hardware, nullptr, 0,
@@ -123,8 +122,6 @@ protected:
         m_context->Unmap(staging.Get(), 0);
         return pixels;
     }
-
-    void TearDown() override { gpu::SetTraceHook(nullptr); }
 
     Held<gpu::Device> m_device;
     Held<gpu::Context> m_context;

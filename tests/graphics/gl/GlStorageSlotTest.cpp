@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "base/text/DebugPrint.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/ShaderBlobWriter.h"
 #include "platform/gpu/gl/GlGpu.h"
@@ -24,7 +23,6 @@ constexpr uint32_t kCount = 32;
 class GlStorageSlotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        gpu::SetTraceHook([](const char* line) { tpk::DebugPrint("%s", line); });
         if (!gpu::gl::CanStart()) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
         gpu::FeatureLevel level{};
         gpu::Device* device = nullptr;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "graphics/model/ModelInstance.h"
 #include "graphics/model/ModelLibrary.h"
 #include "tests/graphics/model/ModelTestSupport.h"
@@ -69,13 +72,19 @@ TEST_F(ModelDrawTest, PhasesPickTechniquesByTranslucencyPreferenceAndShaderConte
     }
 }
 
-TEST_F(ModelDrawTest, SkinnedSubMeshesDrawTheirVariantAndUploadBones) {
+// The one-mesh model with a chain of three nodes and its sub-mesh skinned.
+datakit::MdbSpec SkinnedChainModel() {
     datakit::MdbSpec spec = modeltest::OneMeshModel();
     spec.nodes.resize(3);
     spec.nodes[1].parent = 0;
     spec.nodes[2].parent = 1;
     datakit::LinkMdbNodes(spec.nodes);
     spec.meshes[0].subMeshes[0].skinned = 1;
+    return spec;
+}
+
+TEST_F(ModelDrawTest, SkinnedSubMeshesDrawTheirVariantAndUploadBones) {
+    datakit::MdbSpec spec = SkinnedChainModel();
     spec.meshes[0].subMeshes[0].variant = 2;
     ASSERT_TRUE(Build(spec));
     for (int32_t phase : {0, 3}) {
@@ -88,6 +97,34 @@ TEST_F(ModelDrawTest, SkinnedSubMeshesDrawTheirVariantAndUploadBones) {
     EXPECT_TRUE(Bound(Native(0), "Deferred_Skinning2"));
     const std::string bones = Ptr(m_data.bones.Current()->buffer.Get());
     EXPECT_EQ(Calls("UpdateSubresource(" + bones).size(), 1u);
+}
+
+// Each node's bone matrix is its inverse bind matrix times its palette
+// matrix (row vectors: the bind pose is undone first), uploaded as the
+// three columns of that product: rotation in xyz, translation in w.
+TEST_F(ModelDrawTest, BoneMatricesAreInverseBindTimesPaletteAsThreeColumns) {
+    datakit::MdbSpec spec = SkinnedChainModel();
+    spec.nodes[1].inverseBind[12] = -1.0f;  // undo a bind pose at x = 1
+    ASSERT_TRUE(Build(spec));
+    // A quarter turn about z, then 5 up: x goes to y.
+    m_data.palette[1] = {{{0, 1, 0, 0}, {-1, 0, 0, 0}, {0, 0, 1, 0}, {0, 5, 0, 1}}};
+    m_data.palette[2] = {{{2, 0, 0, 0}, {0, 3, 0, 0}, {0, 0, 4, 0}, {7, 8, 9, 1}}};
+    Draw(1);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Null().ReadContents(m_data.bones.Current()->buffer.Get(), 0, &bytes));
+    ASSERT_GE(bytes.size(), 3u * 48u);
+    const float kRows[3][3][4] = {
+        {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}},
+        {{0, -1, 0, 0}, {1, 0, 0, 4}, {0, 0, 1, 0}},
+        {{2, 0, 0, 7}, {0, 3, 0, 8}, {0, 0, 4, 9}},
+    };
+    for (int node = 0; node < 3; ++node) {
+        SCOPED_TRACE(node);
+        float rows[3][4];
+        std::memcpy(rows, bytes.data() + node * sizeof(rows), sizeof(rows));
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(rows[r][c], kRows[node][r][c]) << "row " << r << " column " << c;
+    }
 }
 
 TEST_F(ModelDrawTest, ShadowPhaseNeedsTheInstanceFlagAndMaterialBitAndHiddenGroupsAreSkipped) {

@@ -19,7 +19,7 @@
 #include "tools/datakit/effectdoc/EffectDocWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 
-namespace {
+namespace model_gl_test {
 
 namespace gpu = pal::gpu;
 constexpr uint32_t kSize = 32;
@@ -132,19 +132,10 @@ TEST_F(ModelGlTest, SkinnedArchiveModelDrawsWhereItStandsInEveryPhase) {
     ASSERT_TRUE(MakeTarget(target, kSize, kSize, gpu::Format::R8G8B8A8_Unorm));
     for (int32_t phase = 0; phase < 4; ++phase) {
         SCOPED_TRACE(phase);
-        std::vector<uint8_t> picture;
-        OnRenderThread([&](xgl::gs::Context& context) {
-            const xgl::gs::TextureResource* targets[1] = {target.Resource().Get()};
-            context.SetRenderTargets(1, targets, nullptr);
-            gpu::Viewport viewport;
-            viewport.Width = viewport.Height = static_cast<float>(kSize);
-            context.SetViewport(viewport);
-            const float black[1][4] = {{0, 0, 0, 1}};
-            context.Clear(1, black, 1.0f, 0, 4);
+        const float black[4] = {0, 0, 0, 1};
+        const std::vector<uint8_t> picture = DrawInto(target, kSize, black, [&](xgl::gs::Context& context) {
             context.ownerTag = xgl::gs::Context::kNoOwner;
             instance.Draw(context, phase, data, false);
-            picture = ReadBack(context, target.Resource()->resource.Get(), kSize * 4, kSize);
-            context.SetRenderTargets(0, nullptr, nullptr);
         });
         auto at = [&](uint32_t x, uint32_t y) { return &picture[(static_cast<size_t>(y) * kSize + x) * 4]; };
         // The instances' copies of the materials carry the model's colours;
@@ -158,4 +149,4 @@ TEST_F(ModelGlTest, SkinnedArchiveModelDrawsWhereItStandsInEveryPhase) {
     instance.Setup(tpm::res::ResourceArchive(), nullptr, nullptr, nullptr);
 }
 
-}  // namespace
+}  // namespace model_gl_test

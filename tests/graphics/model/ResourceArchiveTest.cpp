@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <thread>
 
 #include "base/resource/ResourceKinds.h"
@@ -21,8 +23,8 @@ using tpm::res::ResourceArchive;
 // group to tell a fresh read from a shared one.
 class ResourceArchiveTest : public ModelFixture {
 protected:
-    static int& ProbeCalls() {
-        static int s_calls = 0;
+    static std::atomic<int>& ProbeCalls() {
+        static std::atomic<int> s_calls{0};
         return s_calls;
     }
     static tpk::ut::SmartPtr<tpm::res::ResourceBase> Probe(xgl::gs::Device*, tpm::RenderSystemResource*,
@@ -91,17 +93,86 @@ TEST_F(ResourceArchiveTest, TwoThreadsOpeningOnePathReadItOnce) {
     std::vector<datakit::ModelArchiveEntry> entries;
     for (int i = 0; i < 40; ++i) entries.push_back({u"e" + tpk::text::Utf8ToUtf16(std::to_string(i)), u"probe", {1}});
     Write("T.RAB", entries);
-    ResourceArchive a, b;
-    bool okA = false, okB = false;
-    std::thread first([&] { okA = a.Open(u"app:/t.rab"); });
-    std::thread second([&] { okB = b.Open(u"app:/t.rab"); });
-    first.join();
-    second.join();
-    EXPECT_TRUE(okA);
-    EXPECT_TRUE(okB);
-    EXPECT_EQ(ProbeCalls(), 40);
-    EXPECT_EQ(ResourceArchive::ReferenceCount(u"app:/t.rab"), 2);
-    EXPECT_EQ(a.Entry(), b.Entry());
+    // The two opens meet at a different moment of the read in every round;
+    // both threads stay up so that each round starts them together.
+    constexpr int kRounds = 40;
+    std::barrier sync(2);
+    ResourceArchive archives[2];
+    bool opened[2][kRounds] = {};
+    int counts[kRounds] = {};
+    int reads[kRounds] = {};
+    bool same[kRounds] = {};
+    testsupport::RunTogether(2, [&](int i) {
+        for (int round = 0; round < kRounds; ++round) {
+            sync.arrive_and_wait();
+            opened[i][round] = archives[i].Open(u"app:/t.rab");
+            sync.arrive_and_wait();
+            if (i == 0) {
+                counts[round] = ResourceArchive::ReferenceCount(u"app:/t.rab");
+                reads[round] = ProbeCalls().exchange(0);
+                same[round] = archives[0].Entry() == archives[1].Entry();
+            }
+            sync.arrive_and_wait();
+            archives[i].Release();
+        }
+    });
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(opened[0][round] && opened[1][round]);
+        EXPECT_EQ(reads[round], 40);
+        EXPECT_EQ(counts[round], 2);
+        EXPECT_TRUE(same[round]);
+    }
+    EXPECT_EQ(ResourceArchive::ReferenceCount(u"app:/t.rab"), 0);
+}
+
+TEST_F(ResourceArchiveTest, ThreadsOpeningAndReleasingArchivesAlwaysGetAWholeOne) {
+    // Each opener opens and releases its own two archives in turn, so every
+    // round reads an archive and erases it again, and now and then shares a
+    // third one; its partner opens and releases the same two as fast as it
+    // can, so that it meets every moment of those reads.
+    constexpr int kOpeners = 4;
+    constexpr int kRounds = 25;
+    constexpr size_t kEntries = 8;
+    std::vector<datakit::ModelArchiveEntry> entries;
+    for (size_t i = 0; i < kEntries; ++i)
+        entries.push_back({u"e" + tpk::text::Utf8ToUtf16(std::to_string(i)), u"probe", {1}});
+    static const char16_t* const kPaths[] = {u"app:/a0.rab", u"app:/a1.rab", u"app:/b0.rab", u"app:/b1.rab",
+                                             u"app:/c0.rab", u"app:/c1.rab", u"app:/d0.rab", u"app:/d1.rab",
+                                             u"app:/all.rab"};
+    // Keys are upper-cased: the files carry upper-case names.
+    for (const char16_t* path : kPaths) Write(tpk::text::Utf16ToUtf8(tpk::fs::PathKey(path).Text().substr(5)), entries);
+    std::atomic<int> openersLeft{kOpeners};
+    std::atomic<int> failures{0};
+    const auto whole = [&](const ResourceArchive& archive) {
+        const tpm::res::ResourceGroup* group = archive.FindGroup(u"probe");
+        return group && group->entries.size() == kEntries;
+    };
+    testsupport::RunTogether(2 * kOpeners, [&](int thread) {
+        const int opener = thread % kOpeners;
+        if (thread >= kOpeners) {
+            for (uint32_t i = 0; openersLeft.load() > 0; ++i) {
+                ResourceArchive archive;
+                if (!archive.Open(kPaths[2 * opener + i % 2]) || !whole(archive)) ++failures;
+            }
+            return;
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            const bool shared = round % 8 == 0;
+            const char16_t* path = kPaths[shared ? 2 * kOpeners : 2 * opener + round % 2];
+            ResourceArchive archive;
+            if (!archive.Open(path) || !whole(archive)) {
+                ++failures;
+                continue;
+            }
+            // Every open holds its own count: ours and the copy's at least.
+            ResourceArchive copy = archive;
+            if (copy.Entry() != archive.Entry() || ResourceArchive::ReferenceCount(path) < 2) ++failures;
+        }
+        --openersLeft;
+    });
+    EXPECT_EQ(failures.load(), 0);
+    for (const char16_t* path : kPaths) EXPECT_EQ(ResourceArchive::ReferenceCount(path), 0);
 }
 
 TEST_F(ResourceArchiveTest, LodEntriesLoseTheirFirstLodAndQueueTheFullTexture) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
+#include <thread>
+
 #include "platform/os/Os.h"
 #include "tests/graphics/model/ModelTestSupport.h"
 #include "tools/datakit/dds/DdsWriter.h"
@@ -10,6 +14,36 @@ namespace {
 
 using modeltest::ModelFixture;
 using xgl::ren::StreamResourceManager;
+
+// Archive bytes in memory whose reads, once armed, stop at a gate: the
+// stream thread can be held inside a request's entry read.
+struct ReadGate {
+    std::atomic<bool> armed{false};
+    std::atomic<int> entered{0};
+    pal::os::Event inside{true, false};
+    pal::os::Event open{true, false};
+};
+
+class GatedFile final : public tpk::fs::SsaFile {
+public:
+    GatedFile(const std::vector<uint8_t>& bytes, ReadGate& gate)
+        : m_memory(tpk::fs::CreateMemorySsaFile(bytes.data(), bytes.size())), m_gate(gate) {}
+    bool Open(const std::u16string& path) override { return m_memory->Open(path); }
+    bool Read(void* out, uint32_t size) override {
+        if (m_gate.armed) {
+            m_gate.entered.fetch_add(1);
+            m_gate.inside.Set();
+            m_gate.open.Wait(10000);  // a safety net only: the test opens it
+        }
+        return m_memory->Read(out, size);
+    }
+    bool Seek(uint64_t offset) override { return m_memory->Seek(offset); }
+    int64_t GetSize() override { return m_memory->GetSize(); }
+
+private:
+    std::unique_ptr<tpk::fs::SsaFile> m_memory;
+    ReadGate& m_gate;
+};
 
 // An archive "S.RAB" whose entry "big.dds" is an 8 x 8 texture; the targets
 // start as 4 x 4 textures.
@@ -36,6 +70,11 @@ protected:
         ModelFixture::TearDown();
     }
     static StreamResourceManager& Streams() { return StreamResourceManager::Get(); }
+    static std::vector<uint8_t> ArchiveBytes() {
+        datakit::DdsSpec big;
+        big.width = big.height = 8;
+        return datakit::WriteModelArchive({{u"big.dds", u"TEXTURE", datakit::WriteDds(big), 1}});
+    }
     // Waits (bounded) until the stream thread has executed n requests.
     static bool WaitDone(size_t n) {
         for (int i = 0; i < 2000 && Streams().DoneCount() < n; ++i) pal::os::SleepMs(5);
@@ -86,6 +125,44 @@ TEST_F(StreamResourceManagerTest, ArchivesAreSharedWhileHeldAndMissingOnesGiveNo
     EXPECT_FALSE(Streams().GetArchive(tpk::fs::PathKey(u"app:/none.rab")));
     ASSERT_TRUE(m_dir.Write("BAD.RAB", std::string(8, 'x')));
     EXPECT_FALSE(Streams().GetArchive(tpk::fs::PathKey(u"app:/bad.rab")));
+}
+
+// Clear while the stream thread is inside a request: Clear does not wait for
+// it, the request finishes on its own reference to the archive, and a request
+// queued behind it is gone.
+TEST_F(StreamResourceManagerTest, ClearDuringARunningRequestDropsTheQueueWithoutWaitingForIt) {
+    const std::vector<uint8_t> bytes = ArchiveBytes();
+    ReadGate gate;
+    Streams().SetFileFactory([&] { return std::make_unique<GatedFile>(bytes, gate); });
+    auto gated = Streams().GetArchive(tpk::fs::PathKey(u"app:/gated.rab"));
+    Streams().SetFileFactory(nullptr);
+    ASSERT_TRUE(gated);
+    gate.armed = true;
+    xgl::gs::TextureFile second;
+    const std::vector<uint8_t> small = datakit::WriteDds(datakit::DdsSpec{});
+    ASSERT_TRUE(second.LoadFromMemory(Dev(), tpk::fs::PathKey(u"app:/second.dds"), small.data(), small.size()));
+    ASSERT_TRUE(Streams().reqReplaceTexture(m_target, gated, u"big.dds"));
+    ASSERT_TRUE(gate.inside.Wait(10000));
+    ASSERT_TRUE(Streams().reqReplaceTexture(second, gated, u"big.dds"));
+    gated.Reset();
+
+    std::atomic<bool> cleared{false};
+    std::thread clearer([&] {
+        Streams().Clear();
+        cleared = true;
+    });
+    for (int i = 0; i < 2000 && !cleared; ++i) pal::os::SleepMs(5);
+    EXPECT_TRUE(cleared.load()) << "Clear waited for the running request";
+    gate.open.Set();
+    clearer.join();
+    EXPECT_EQ(Streams().QueuedCount(), 0u);
+    ASSERT_TRUE(WaitDone(1));
+    EXPECT_EQ(gate.entered.load(), 1);
+    Streams().FlushCompleted();
+    Dev().WaitIdle();
+    EXPECT_EQ(m_target.Width(), 8u);
+    EXPECT_EQ(second.Width(), 4u);
+    second.Release();
 }
 
 TEST_F(StreamResourceManagerTest, EntryThatIsNoTextureCompletesWithoutTouchingTheTarget) {

@@ -7,4 +7,6 @@ vexara_add_test(test_graphics_model PREFIX graphics TSAN
     ${CMAKE_CURRENT_LIST_DIR}/MaterialAnimationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/StreamResourceManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ModelGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelCameraGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelRendererLinkTest.cpp
   LIBS graphics datakit)

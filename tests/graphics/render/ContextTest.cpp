@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include "graphics/device/Buffer.h"
@@ -39,11 +40,37 @@ protected:
         const std::string& line = maps.back();
         return static_cast<uint32_t>(std::stoul(line.substr(line.rfind(',') + 1)));
     }
+    // One step of a binding sequence: what it does, and the calls of one
+    // kind (prefix) it must send.
+    struct BindStep {
+        const char* name;
+        std::function<void()> bind;
+        std::vector<std::string> sent;
+    };
+    void ExpectSent(const char* prefix, const std::vector<BindStep>& steps) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.name);
+            Null().ClearCallLog();
+            step.bind();
+            EXPECT_EQ(Calls(prefix), step.sent);
+        }
+    }
     std::vector<uint8_t> VertexContents() {
         std::vector<uint8_t> bytes;
         Null().ReadContents(Dev().GetDynamicVertexBuffer()->Current()->buffer.Get(), 0, &bytes);
         return bytes;
     }
+};
+
+// A shader of one stage without bytecode: the null context checks only the
+// stage of what it binds.
+class StageShader final : public gpu::Shader {
+public:
+    explicit StageShader(gpu::ShaderStage stage) : m_stage(stage) {}
+    gpu::ShaderStage GetStage() const override { return m_stage; }
+
+private:
+    gpu::ShaderStage m_stage;
 };
 
 TEST_F(ContextTest, ApplyingTheSameStateTwiceSendsNothingTheSecondTime) {
@@ -252,6 +279,164 @@ TEST_F(ContextTest, OutOfRangeSlotsAreRefusedWithATrace) {
     m_context.SetConstantBuffers(6, 0, 1, none);
     EXPECT_TRUE(Calls("SetConstantBuffers").empty());
     EXPECT_TRUE(trace.Contains("Context::SetConstantBuffers"));
+}
+
+// A slot is skipped only when buffer, stride and offset all match what it
+// holds: the dynamic buffer comes back at a new offset, or at offset 0 with
+// another stride after a discard.
+TEST_F(ContextTest, VertexSlotIsSentAgainWhenBufferStrideOrOffsetChanges) {
+    const std::vector<uint8_t> bytes(64, 1);
+    xgl::gs::VertexBuffer own;
+    ASSERT_TRUE(own.Create(&Dev(), 4, 16, bytes.data()));
+    gpu::Buffer* dynamicBuffer = Dev().GetDynamicVertexBuffer()->Current()->buffer.Get();
+    const std::string dynamic = Ptr(dynamicBuffer);
+    const std::string mine = Ptr(own.Current()->buffer.Get());
+    auto map = [&](uint32_t count, uint32_t stride) {
+        EXPECT_NE(m_context.MapDynamicVertices(3, count, stride), nullptr);
+        Dev().GetImmediateContext()->Unmap(dynamicBuffer, 0);
+    };
+    ExpectSent("IASetVertexBuffers", {
+        {"dynamic, 16 x 16 bytes at 0", [&] { map(16, 16); }, {"IASetVertexBuffers(3,1," + dynamic + ",16,0)"}},
+        {"the same again after a discard", [&] { map(16, 16); }, {}},
+        {"8 x 32 bytes at 0 after a discard", [&] { map(8, 32); }, {"IASetVertexBuffers(3,1," + dynamic + ",32,0)"}},
+        {"1 x 32 bytes at 0 after a discard", [&] { map(1, 32); }, {}},
+        {"1 x 32 bytes behind it", [&] { map(1, 32); }, {"IASetVertexBuffers(3,1," + dynamic + ",32,32)"}},
+        {"another buffer", [&] { m_context.SetVertexBuffer(3, &own); }, {"IASetVertexBuffers(3,1," + mine + ",16,0)"}},
+        {"that buffer again", [&] { m_context.SetVertexBuffer(3, &own); }, {}},
+        {"it in another slot", [&] { m_context.SetVertexBuffer(4, &own); }, {"IASetVertexBuffers(4,1," + mine + ",16,0)"}},
+    });
+}
+
+// The index binding is skipped only when buffer, format and offset all match.
+TEST_F(ContextTest, IndexBufferIsSentAgainWhenFormatOrOffsetChanges) {
+    const float vertices[4][4] = {};
+    const uint16_t shorts[32] = {};
+    const uint32_t longs[16] = {};
+    const uint16_t indices[3] = {0, 1, 2};
+    xgl::gs::IndexBuffer own;
+    ASSERT_TRUE(own.Create(&Dev(), 3, indices));
+    const std::string dynamic = Ptr(Dev().GetDynamicIndexBuffer()->Current()->buffer.Get());
+    const std::string mine = Ptr(own.Current()->buffer.Get());
+    const uint32_t r16 = static_cast<uint32_t>(gpu::Format::R16_Uint), r32 = static_cast<uint32_t>(gpu::Format::R32_Uint);
+    ExpectSent("IASetIndexBuffer", {
+        {"64 bytes of 16-bit indices at 0",
+         [&] { m_context.DrawImmediate(4, vertices, 16, Context::kIndex16, 32, shorts); },
+         {"IASetIndexBuffer(" + dynamic + "," + std::to_string(r16) + ",0)"}},
+        {"64 bytes of 32-bit indices at 0 after a discard",
+         [&] { m_context.DrawImmediate(4, vertices, 16, Context::kIndex32, 16, longs); },
+         {"IASetIndexBuffer(" + dynamic + "," + std::to_string(r32) + ",0)"}},
+        {"the same again after a discard",
+         [&] { m_context.DrawImmediate(4, vertices, 16, Context::kIndex32, 16, longs); }, {}},
+        {"another buffer", [&] { m_context.SetIndexBuffer(&own); },
+         {"IASetIndexBuffer(" + mine + "," + std::to_string(r16) + ",0)"}},
+        {"that buffer again", [&] { m_context.SetIndexBuffer(&own); }, {}},
+    });
+}
+
+TEST_F(ContextTest, AChangedStencilReferenceIsSentWithTheSameStateObject) {
+    RenderState& s = m_context.State();
+    s.depthStencil.StencilEnable = 1;
+    s.dirty = xgl::gs::kDirtyDepthStencil;
+    m_context.ApplyRenderState();
+    const auto first = Calls("OMSetDepthStencilState");
+    ASSERT_EQ(first.size(), 1u);
+    const std::string object = first[0].substr(0, first[0].find(','));
+    for (uint32_t ref : {7u, 7u, 0u}) {
+        SCOPED_TRACE(ref);
+        Null().ClearCallLog();
+        const bool changed = ref != s.stencilRef;
+        s.stencilRef = ref;
+        s.dirty = xgl::gs::kDirtyDepthStencil;
+        m_context.ApplyRenderState();
+        EXPECT_EQ(Calls("OMSetDepthStencilState"),
+                  changed ? std::vector<std::string>{object + "," + std::to_string(ref) + ")"}
+                          : std::vector<std::string>{});
+    }
+}
+
+// The rectangles are not part of the rasterizer object: with scissoring on,
+// every rasterizer update sends them, even when the object stays the same.
+TEST_F(ContextTest, ScissorRectanglesAreSentWithEveryRasterizerUpdateWhileScissoringIsOn) {
+    RenderState& s = m_context.State();
+    struct Case {
+        const char* name;
+        uint32_t scissorEnable;
+        gpu::Rect rect;
+        size_t rasterizerCalls;
+        std::vector<std::string> scissors;
+    };
+    const Case kCases[] = {
+        {"scissoring on", 1, {1, 2, 30, 40}, 1, {"RSSetScissorRects(1,1,2,30,40)"}},
+        {"only the rectangle moved", 1, {5, 6, 70, 80}, 0, {"RSSetScissorRects(1,5,6,70,80)"}},
+        {"nothing changed", 1, {5, 6, 70, 80}, 0, {"RSSetScissorRects(1,5,6,70,80)"}},
+        {"scissoring off", 0, {5, 6, 70, 80}, 1, {}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Null().ClearCallLog();
+        s.rasterizer.ScissorEnable = c.scissorEnable;
+        s.scissors[0] = c.rect;
+        s.scissorCount = 1;
+        s.dirty = xgl::gs::kDirtyRasterizer;
+        m_context.ApplyRenderState();
+        EXPECT_EQ(Calls("RSSetState").size(), c.rasterizerCalls);
+        EXPECT_EQ(Calls("RSSetScissorRects"), c.scissors);
+    }
+}
+
+// Someone bound other targets on the device behind the context's back and
+// edited the state without marking it: RestoreState puts the context's
+// targets back and sends the pending state.
+TEST_F(ContextTest, RestoreStateBindsTheKeptTargetsAgainAndSendsThePendingState) {
+    auto t0 = MakeTarget();
+    auto t1 = MakeTarget();
+    auto other = MakeTarget();
+    gpu::RenderTargetView* views[2] = {t0.Get(), t1.Get()};
+    m_context.SetRenderTargetViews(2, views, nullptr);
+    gpu::RenderTargetView* intruder = other.Get();
+    Dev().GetImmediateContext()->OMSetRenderTargets(1, &intruder, nullptr);
+    m_context.ownerTag = 5;
+    m_context.State().rasterizer.CullMode = gpu::CullMode::Front;
+    Null().ClearCallLog();
+
+    m_context.RestoreState();
+    EXPECT_EQ(m_context.ownerTag, Context::kNoOwner);
+    EXPECT_EQ(Calls("OMSetRenderTargets"), std::vector<std::string>{"OMSetRenderTargets(2,(nil))"});
+    EXPECT_EQ(Calls("RSSetState").size(), 1u);
+    gpu::RenderTargetView* bound[3] = {};
+    Dev().GetImmediateContext()->OMGetRenderTargets(3, bound, nullptr);
+    EXPECT_EQ(bound[0], t0.Get());
+    EXPECT_EQ(bound[1], t1.Get());
+    EXPECT_EQ(bound[2], nullptr);
+    for (gpu::RenderTargetView* v : bound)
+        if (v) v->Release();
+    // The shadow holds them again: the same targets are not sent twice.
+    Null().ClearCallLog();
+    m_context.SetRenderTargetViews(2, views, nullptr);
+    EXPECT_TRUE(Calls("OMSetRenderTargets").empty());
+    m_context.Unbind(Context::kUnbindTargets);
+}
+
+// Only the graphics stages (vertex to pixel) that hold a shader are sent a
+// null; the compute stage keeps its shader, and an unbound stage binds anew.
+TEST_F(ContextTest, UnbindingShadersClearsOnlyTheBoundGraphicsStages) {
+    gpu::Ref<gpu::Shader> vertex, pixel, compute;
+    vertex.Attach(new StageShader(gpu::ShaderStage::Vertex));
+    pixel.Attach(new StageShader(gpu::ShaderStage::Pixel));
+    compute.Attach(new StageShader(gpu::ShaderStage::Compute));
+    m_context.BindShader(0, vertex.Get());
+    m_context.BindShader(4, pixel.Get());
+    m_context.BindShader(5, compute.Get());
+    Null().ClearCallLog();
+
+    m_context.Unbind(Context::kUnbindShaders);
+    EXPECT_EQ(Calls("SetShader("), (std::vector<std::string>{"SetShader(0,(nil))", "SetShader(4,(nil))"}));
+    EXPECT_EQ(m_context.BoundShader(4).object, nullptr);
+    EXPECT_EQ(m_context.BoundShader(5).object, compute.Get());
+    Null().ClearCallLog();
+    m_context.BindShader(0, vertex.Get());
+    EXPECT_EQ(Calls("SetShader("), std::vector<std::string>{"SetShader(0," + Ptr(vertex.Get()) + ")"});
+    Dev().GetImmediateContext()->ClearState();
 }
 
 }  // namespace

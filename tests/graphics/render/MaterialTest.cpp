@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "graphics/device/CommandRing.h"
@@ -14,7 +15,7 @@ namespace gpu = pal::gpu;
 using xgl::ren::Material;
 using xgl::ren::MaterialShare;
 
-namespace {
+namespace material_test {
 
 std::vector<uint8_t> FloatBytes(std::initializer_list<float> values) {
     std::vector<uint8_t> out(values.size() * 4);
@@ -197,6 +198,60 @@ TEST_F(MaterialTest, FilesThatCannotBeReadOrParsedGiveNoMaterial) {
     EXPECT_TRUE(trace.Contains("invalid TPO data"));
 }
 
+TEST_F(MaterialTest, ThreadsTakingAndDroppingProgramsAlwaysGetABuiltOne) {
+    // Each builder makes and drops materials of its own two keys in turn, so
+    // that every round builds a program and erases it again; its finder looks
+    // the same keys up and drops what it gets as fast as it can, so that it
+    // meets every moment of those builds. A third key is shared by all
+    // builders and copied.
+    auto doc = LitEffect();
+    xgl::ren::EffectDescription description;
+    ASSERT_TRUE(description.Parse(doc.data(), doc.size()));
+    constexpr int kBuilders = 4;
+    constexpr int kRounds = 1000;
+    static const char16_t* const kNames[] = {u"fx/a0", u"fx/a1", u"fx/b0", u"fx/b1", u"fx/c0",
+                                             u"fx/c1", u"fx/d0", u"fx/d1", u"fx/all"};
+    xgl::ren::MaterialProgramCache& cache = xgl::ren::MaterialProgramCache::Get();
+    std::atomic<int> buildersLeft{kBuilders};
+    std::atomic<int> failures{0};
+    std::atomic<int> unbuilt{0};
+    std::atomic<int> found{0};
+    testsupport::RunTogether(2 * kBuilders, [&](int thread) {
+        const int builder = thread % kBuilders;
+        if (thread >= kBuilders) {
+            for (uint32_t i = 0; buildersLeft.load() > 0; ++i) {
+                const xgl::ren::MaterialProgramKey key{0, tpk::fs::PathKey(kNames[2 * builder + i % 2])};
+                xgl::ren::MaterialProgramHandle handle = cache.Find(key);
+                if (!handle) continue;
+                ++found;
+                // A program handed out before its build ended has no tables.
+                if (handle->FindTechnique("ZPass") != 1) ++unbuilt;
+            }
+            return;
+        }
+        for (int round = 0; round < kRounds; ++round) {
+            const bool shared = round % 8 == 0;
+            Material m;
+            if (!m.Create(&Dev(), kNames[shared ? 2 * kBuilders : 2 * builder + round % 2], description, nullptr)) {
+                ++failures;
+                continue;
+            }
+            if (m.Program()->FindTechnique("ZPass") != 1) ++unbuilt;
+            if (shared) {
+                Material copy;
+                if (!copy.CopyFrom(m) || copy.Program() != m.Program()) ++failures;
+            }
+        }
+        --buildersLeft;
+    });
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(unbuilt.load(), 0);
+    EXPECT_GT(found.load(), 0);
+    Dev().WaitIdle();
+    EXPECT_EQ(cache.CheckLeaks(), 0u);
+    EXPECT_EQ(cache.ProgramCount(), 0u);
+}
+
 // The device's render thread runs the registered context: commands reach
 // it through the ring as the renderers' do.
 class MaterialDrawTest : public ::testing::Test {
@@ -215,7 +270,7 @@ protected:
     static xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
     static void SetShadersCommand(void* device, xgl::gs::CommandRing::Reader& reader) {
         auto* material = static_cast<const xgl::ren::MaterialResource*>(reader.ReadPointer());
-        auto& context = static_cast<xgl::gs::Context&>(static_cast<xgl::gs::Device*>(device)->GetRenderContext());
+        auto& context = *xgl::gs::Device::ContextOf(device);
         context.SetShaders(material, 0, 0);
     }
     std::vector<std::string> DrawAndLog(const Material& m) {
@@ -269,4 +324,4 @@ TEST_F(MaterialDrawTest, AKitMadeMaterialBindsProgramConstantsTexturesAndSampler
     Dev().WaitIdle();
 }
 
-}  // namespace
+}  // namespace material_test

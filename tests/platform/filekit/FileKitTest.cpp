@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/os/Os.h"
+#include "platform/os/TraceLine.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 
@@ -18,21 +19,6 @@ namespace {
 
 namespace kit = pal::filekit;
 using Bytes = std::vector<uint8_t>;
-
-std::mutex g_linesMutex;
-std::vector<std::string> g_lines;
-
-void CollectLine(const char* line) {
-    std::lock_guard<std::mutex> lock(g_linesMutex);
-    g_lines.push_back(line);
-}
-
-bool Traced(const std::string& fragment) {
-    std::lock_guard<std::mutex> lock(g_linesMutex);
-    for (const auto& line : g_lines)
-        if (line.find(fragment) != std::string::npos) return true;
-    return false;
-}
 
 Bytes Pattern(size_t n, uint8_t seed) {
     Bytes b(n);
@@ -63,11 +49,6 @@ datakit::CpkFileSpec Entry(const std::string& dir, const std::string& name, uint
 class FileKitTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        {
-            std::lock_guard<std::mutex> lock(g_linesMutex);
-            g_lines.clear();
-        }
-        m_previousTrace = kit::SetTraceCallback(&CollectLine);
         kit::Config config;
         config.binders = 2;
         config.loaders = 4;
@@ -84,8 +65,9 @@ protected:
         if (m_loader) kit::DestroyLoader(m_loader);
         if (m_binder) kit::DestroyBinder(m_binder);
         kit::FinalizeLibrary();
-        kit::SetTraceCallback(m_previousTrace);
     }
+
+    bool Traced(const std::string& fragment) const { return m_trace.Contains(fragment); }
 
     std::string WriteArchive(const std::string& name, const std::vector<datakit::CpkFileSpec>& files) {
         datakit::CpkWriteOptions options;
@@ -143,7 +125,7 @@ protected:
     testsupport::TempDir m_dir;
     kit::Binder* m_binder = nullptr;
     kit::Loader* m_loader = nullptr;
-    kit::TraceFn m_previousTrace = nullptr;
+    testsupport::TraceCapture m_trace;
 };
 
 TEST_F(FileKitTest, ArchiveServesFindsSizesAndRanges) {
@@ -451,6 +433,56 @@ TEST_F(FileKitTest, LoadsFromSeveralThreadsWhileBindsChange) {
     binder.join();
     EXPECT_EQ(mismatches.load(), 0);
     EXPECT_EQ(kit::GetBindCount(m_binder), 1);
+}
+
+// Requests made while the library is finalising, after its worker has ended:
+// made from the trace line that reports the binders still held.
+struct LateRequests {
+    static inline kit::Binder* binder = nullptr;
+    static inline kit::Loader* loader = nullptr;
+    static inline std::string archive, file;
+    static inline Bytes buffer = Bytes(16);
+    static inline int32_t loadResult = kit::kOk;
+    static inline int32_t loaderState = -1;
+    static inline int32_t bindState = -1;
+    static inline bool made = false;
+    static inline pal::TraceHook forward = nullptr;
+
+    static void OnTrace(const char* line) {
+        if (forward) forward(line);
+        if (made || std::string(line).find("still held") == std::string::npos) return;
+        made = true;
+        loadResult = kit::Load(loader, nullptr, file.c_str(), 0, 4, buffer.data(), 4);
+        kit::GetLoaderStatus(loader, &loaderState);
+        kit::BindId id = 0;
+        if (kit::BindArchive(binder, nullptr, archive.c_str(), nullptr, 0, &id) == kit::kOk)
+            kit::GetBindStatus(id, &bindState);
+    }
+};
+
+TEST_F(FileKitTest, RequestsWhileFinalisingAreRefusedInsteadOfLeftWaiting) {
+    LateRequests::archive = WriteArchive("Late.cpk", {Entry("", "a.bin", 0, Pattern(64, 1))});
+    ASSERT_TRUE(m_dir.Write("loose.bin", std::string("loose")));
+    LateRequests::file = m_dir.File("loose.bin");
+    LateRequests::binder = m_binder;
+    LateRequests::loader = m_loader;
+    LateRequests::made = false;
+    LateRequests::loadResult = kit::kOk;
+    LateRequests::loaderState = LateRequests::bindState = -1;
+    LateRequests::forward = pal::SetTraceHook(&LateRequests::OnTrace);
+    const int32_t finalized = kit::FinalizeLibrary();
+    pal::SetTraceHook(LateRequests::forward);
+    ASSERT_EQ(finalized, kit::kOk);
+    m_binder = nullptr;  // freed by the finalisation
+    ASSERT_TRUE(LateRequests::made);
+    // A queued request would never run: its loader would stay busy and
+    // DestroyLoader would wait for ever.
+    EXPECT_EQ(LateRequests::loadResult, kit::kError);
+    EXPECT_EQ(LateRequests::loaderState, kit::kLoaderStateError);
+    EXPECT_EQ(LateRequests::bindState, kit::kBindStateError);
+    EXPECT_TRUE(Traced("the library is stopping"));
+    EXPECT_EQ(kit::DestroyLoader(m_loader), kit::kOk);
+    m_loader = nullptr;
 }
 
 struct CountingAllocator {

@@ -8,14 +8,11 @@
 #include <fstream>
 #include <iterator>
 
-#include "base/text/DebugPrint.h"
 #include "tests/support/TestSupport.h"
 
 namespace glyph = pal::glyph;
 
 namespace {
-
-void ForwardTrace(const char* line) { tpk::DebugPrint("%s", line); }
 
 std::vector<uint8_t> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -25,11 +22,9 @@ std::vector<uint8_t> ReadAll(const std::string& path) {
 class GlyphTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        glyph::SetTraceHook(&ForwardTrace);
         m_path = glyph::FindFontFile(u"");
         ASSERT_FALSE(m_path.empty()) << "the default gothic face is not installed (fonts-ipafont-gothic)";
     }
-    void TearDown() override { glyph::SetTraceHook(nullptr); }
 
     std::unique_ptr<glyph::Font> Load(int32_t height) { return glyph::Font::FromFile(m_path, u"", height); }
 

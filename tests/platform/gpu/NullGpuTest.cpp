@@ -3,21 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "tests/support/TestSupport.h"
+
 namespace gpu = pal::gpu;
 
-namespace {
-
-std::mutex g_traceMutex;
-std::vector<std::string> g_trace;
-
-void CaptureTrace(const char* line) {
-    std::lock_guard<std::mutex> lock(g_traceMutex);
-    g_trace.emplace_back(line);
-}
+namespace null_gpu_test {
 
 template <typename T>
 gpu::Ref<T> Adopt(T* raw) {
@@ -38,11 +31,6 @@ std::vector<uint8_t> Sequence(size_t n, uint8_t first) {
 class NullGpuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        {
-            std::lock_guard<std::mutex> lock(g_traceMutex);
-            g_trace.clear();
-        }
-        gpu::SetTraceHook(&CaptureTrace);
         gpu::Device* device = nullptr;
         gpu::Context* context = nullptr;
         gpu::FeatureLevel level{};
@@ -56,19 +44,12 @@ protected:
     void TearDown() override {
         m_context.Reset();
         m_device.Reset();
-        gpu::SetTraceHook(nullptr);
     }
 
-    static bool Traced(const char* part) {
-        std::lock_guard<std::mutex> lock(g_traceMutex);
-        for (const auto& line : g_trace)
-            if (line.find(part) != std::string::npos) return true;
-        return false;
-    }
-    static void ClearTrace() {
-        std::lock_guard<std::mutex> lock(g_traceMutex);
-        g_trace.clear();
-    }
+    bool Traced(const char* part) const { return m_trace.Contains(part); }
+    void ClearTrace() { m_trace.Clear(); }
+
+    testsupport::TraceCapture m_trace;
 
     gpu::Ref<gpu::Buffer> MakeBuffer(uint32_t width, gpu::Usage usage, uint32_t bind, uint32_t cpu = 0,
                                      uint32_t misc = 0, uint32_t stride = 0, const void* init = nullptr) {
@@ -798,4 +779,19 @@ TEST_F(NullGpuTest, LiveCountFollowsReferencesAndViewsKeepTheirResource) {
     survivor.Reset();
 }
 
+
+namespace {
+
+TEST_F(NullGpuTest, TheCallLogKeepsOnlyTheNewestCalls) {
+    m_control->ClearCallLog();
+    // A headless run logs every frame: the log must stop growing at its cap.
+    for (uint32_t i = 0; i < gpu::null::kCallLogLines + 5; ++i) m_context->Draw(i, 0);
+    const std::vector<std::string> log = m_control->CallLog();
+    ASSERT_EQ(log.size(), gpu::null::kCallLogLines);
+    EXPECT_EQ(log.front(), "Draw(5,0)");
+    EXPECT_EQ(log.back(), "Draw(" + std::to_string(gpu::null::kCallLogLines + 4) + ",0)");
+}
+
 }  // namespace
+
+}  // namespace null_gpu_test

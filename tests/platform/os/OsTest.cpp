@@ -13,7 +13,7 @@
 #include "platform/os/CrashHandler.h"
 #include "tests/support/TestSupport.h"
 
-namespace {
+namespace os_test {
 
 TEST(EventTest, AutoResetReleasesOneWaitManualStaysSet) {
     pal::os::Event autoEvent(false, false);
@@ -66,15 +66,26 @@ TEST(OsTest, UserRootOverridesFolders) {
     EXPECT_FALSE(pal::os::GetUserName().empty());
 }
 
+
+// Exported (the test binary links with ENABLE_EXPORTS), so its name can show
+// in the crash log's backtrace.
+extern "C" __attribute__((noinline)) void VexaraCrashProbe() {
+    raise(SIGSEGV);
+    asm volatile("");
+}
+
+namespace {
+
 TEST(CrashHandlerTest, FatalSignalWritesLogWithBacktrace) {
     testsupport::TempDir dir;
-    std::string log = dir.File("crash.log");
+    // The log's folder does not exist yet: the handler makes it.
+    std::string log = dir.File("logs/nested/crash.log");
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         unsetenv("VEXARA_NO_CRASH_HANDLER");
         if (!pal::os::InstallCrashHandler(log)) _exit(3);
-        raise(SIGSEGV);
+        VexaraCrashProbe();
         _exit(4);
     }
     int status = 0;
@@ -86,6 +97,16 @@ TEST(CrashHandlerTest, FatalSignalWritesLogWithBacktrace) {
     text << in.rdbuf();
     EXPECT_NE(text.str().find("vexara crashed: signal"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("backtrace:"), std::string::npos);
+    EXPECT_NE(text.str().find("VexaraCrashProbe"), std::string::npos) << text.str();
+}
+
+TEST(CrashHandlerTest, RefusedWhenTheLogFolderCannotBeMade) {
+    testsupport::TempDir dir;
+    // A file where the folder would have to be.
+    ASSERT_TRUE(dir.Write("blocker", "x"));
+    unsetenv("VEXARA_NO_CRASH_HANDLER");
+    EXPECT_FALSE(pal::os::InstallCrashHandler(dir.File("blocker/crash.log")));
+    setenv("VEXARA_NO_CRASH_HANDLER", "1", 1);
 }
 
 TEST(CrashHandlerTest, EnvironmentSwitchDisablesIt) {
@@ -94,3 +115,5 @@ TEST(CrashHandlerTest, EnvironmentSwitchDisablesIt) {
 }
 
 }  // namespace
+
+}  // namespace os_test

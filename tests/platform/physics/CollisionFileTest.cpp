@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "base/text/DebugPrint.h"
 #include "tests/platform/physics/PhysicsFixtures.h"
 #include "tests/support/TestSupport.h"
 
@@ -15,13 +14,7 @@ namespace {
 
 using namespace physicstest;
 
-void ForwardTrace(const char* line) { tpk::DebugPrint("%s", line); }
-
-class CollisionFileTest : public ::testing::Test {
-protected:
-    void SetUp() override { SetTraceHook(&ForwardTrace); }
-    void TearDown() override { SetTraceHook(nullptr); }
-};
+class CollisionFileTest : public ::testing::Test {};
 
 datakit::RagdollSpec FourBones() {
     datakit::RagdollSpec spec;

@@ -322,7 +322,6 @@ TEST(SoundKitSetUp, ConfigurationChecksAndTheChosenSink) {
 
     // VEXARA_AUDIO=null picks the null sink, with the kit's own threads.
     testsupport::TraceCapture trace;
-    kit::SetTraceHook([](const char* line) { tpk::DebugPrint("%s\n", line); });
     ::setenv("VEXARA_AUDIO", "null", 1);
     kit::Config own;
     EXPECT_TRUE(kit::Initialize(own));
@@ -331,7 +330,6 @@ TEST(SoundKitSetUp, ConfigurationChecksAndTheChosenSink) {
     kit::Finalize();
     ::unsetenv("VEXARA_AUDIO");
     EXPECT_TRUE(trace.Contains("SoundKit: output null"));
-    kit::SetTraceHook(nullptr);
     kit::SetErrorCallback(nullptr);
     EXPECT_EQ(kit::FormatMessage("E2011091420", static_cast<uint32_t>(-2), 0), "E2011091420:Invalid parameter.");
 }

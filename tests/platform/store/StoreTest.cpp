@@ -22,21 +22,31 @@ TEST_F(StoreTest, StartupTakesTheIdentityFromSettings) {
         bool started;
         uint64_t id;  // 0: derived from the name, only checked non-zero
         const char* language;
+        const char* whyNot;  // the reason a refused start gives
     };
+    const char* const kBadId = "\"; it must be a whole number from 1 to 18446744073709551615";
     const Case kCases[] = {
-        {"defaults", {}, true, 0, "english"},
-        {"id and name", {"123", "Alice", "japanese"}, true, 123, "japanese"},
-        {"largest id", {"18446744073709551615", "A", "tchinese"}, true, 18446744073709551615ull, "tchinese"},
-        {"id beyond 64 bits", {"18446744073709551616", "A", ""}, false, 0, ""},
-        {"id zero", {"0", "A", ""}, false, 0, ""},
-        {"id with a sign", {"-5", "A", ""}, false, 0, ""},
-        {"id with letters", {"12ab", "A", ""}, false, 0, ""},
-        {"unknown language", {"", "A", "french"}, false, 0, ""},
+        {"defaults", {}, true, 0, "english", ""},
+        {"id and name", {"123", "Alice", "japanese"}, true, 123, "japanese", ""},
+        {"largest id", {"18446744073709551615", "A", "tchinese"}, true, 18446744073709551615ull, "tchinese", ""},
+        {"id beyond 64 bits", {"18446744073709551616", "A", ""}, false, 0, "", "\"18446744073709551616"},
+        {"id zero", {"0", "A", ""}, false, 0, "", "VEXARA_STORE_USER_ID is \"0"},
+        {"id with a sign", {"-5", "A", ""}, false, 0, "", "\"-5"},
+        {"id with letters", {"12ab", "A", ""}, false, 0, "", "\"12ab"},
+        {"unknown language", {"", "A", "french"}, false, 0, "",
+         "VEXARA_STORE_LANGUAGE is \"french\"; the accepted values are japanese, english, tchinese"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(store::Startup(c.settings), c.started);
+        std::string whyNot;
+        EXPECT_EQ(store::Startup(c.settings, &whyNot), c.started);
         EXPECT_EQ(store::IsStarted(), c.started);
+        EXPECT_NE(whyNot.find(c.whyNot), std::string::npos) << whyNot;
+        if (c.started) {
+            EXPECT_EQ(whyNot, "");
+        } else if (!c.settings.userId.empty()) {
+            EXPECT_NE(whyNot.find(kBadId), std::string::npos) << whyNot;
+        }
         if (c.started) {
             if (c.id) EXPECT_EQ(store::GetUserId(), c.id);
             else EXPECT_NE(store::GetUserId(), 0u);

@@ -411,4 +411,30 @@ TEST(RmpaManagerTest, KitFileThroughTheResourceManagersPath) {
     tpk::res::ResourceManager::DestroyInstance();
 }
 
+TEST(RmpaManagerTest, TheEntryHoldingARecordKeepsAFilesDataAfterClear) {
+    MountedFolder folder;
+    ASSERT_TRUE(folder.dir.Write("MISSION/M03.RMPA", WriteRmpa(MapSpec(), Endian::Little)));
+    Blob other(WriteRmpa(MapSpec(), Endian::Little));
+    rmpaManager m;
+    ASSERT_TRUE(m.Add(other.Data(), other.size));
+    rmpaManager::Handle file = m.Load(u"app:/Mission/m03.rmpa");
+    ASSERT_TRUE(file);
+    // The blob comes first in lookups; its record is found in its own entry.
+    const rmpa::CameraPath inBlob = m.FindCameraPath(u"Intro");
+    rmpaManager::Handle blobEntry = m.EntryHolding(inBlob.Address());
+    ASSERT_TRUE(blobEntry);
+    EXPECT_EQ(blobEntry->GetFromFile(), 0);
+    m.Remove(blobEntry);
+
+    const rmpa::CameraPath intro = m.FindCameraPath(u"Intro");
+    rmpaManager::Handle held = m.EntryHolding(intro.Address());
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held.Get(), file.Get());
+    EXPECT_FALSE(m.EntryHolding(&other));
+    EXPECT_FALSE(m.EntryHolding(nullptr));
+    file.Reset();
+    m.Clear();
+    EXPECT_FLOAT_EQ(CameraPathDuration(intro), 3.0f);
+}
+
 }  // namespace

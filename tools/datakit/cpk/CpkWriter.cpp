@@ -206,9 +206,12 @@ std::vector<uint8_t> WriteCpk(const std::vector<CpkFileSpec>& files, const CpkWr
         for (size_t i : tocOrder) {
             const Stored& s = stored[i];
             const bool plain = s.bytes.size() == s.extract;
+            const uint64_t storedClaim = files[i].claimedStoredSize ? files[i].claimedStoredSize : s.bytes.size();
+            const uint64_t extractClaim = files[i].claimedExtractSize ? files[i].claimedExtractSize
+                                          : plain && o.plainExtractZero ? 0
+                                                                        : s.extract;
             t.AddRow({files[i].directory.empty() ? UtfCell::NoStr() : UtfCell::Str(files[i].directory),
-                      UtfCell::Str(files[i].name), UtfCell::Int(s.bytes.size()),
-                      UtfCell::Int(plain && o.plainExtractZero ? 0 : s.extract),
+                      UtfCell::Str(files[i].name), UtfCell::Int(storedClaim), UtfCell::Int(extractClaim),
                       UtfCell::Int(contentOffset + s.offset - 2048), UtfCell::Int(files[i].id),
                       UtfCell::Str(files[i].user), UtfCell::Int(s.crc)});
         }
@@ -231,7 +234,7 @@ std::vector<uint8_t> WriteCpk(const std::vector<CpkFileSpec>& files, const CpkWr
     }
     if (!o.groups.empty()) gtoc = Chunk("GTOC", BuildGtoc(o, tocRowOf));
 
-    const uint64_t tocOffset = 2048;
+    const uint64_t tocOffset = o.tocOffset < 2048 ? 2048 : audio::CpkAlignUp(o.tocOffset, 16);
     const uint64_t tocSize = o.toc ? buildToc(0).size() : 0;
     const uint64_t itocOffset = audio::CpkAlignUp(tocOffset + tocSize, 16);
     const uint64_t gtocOffset = audio::CpkAlignUp(itocOffset + itoc.size(), 16);
@@ -282,7 +285,7 @@ std::vector<uint8_t> WriteCpk(const std::vector<CpkFileSpec>& files, const CpkWr
     ByteWriter out(Endian::Little);
     const std::vector<uint8_t> header = Chunk("CPK ", h.Build());
     out.Raw(header.data(), header.size());
-    out.Zeros(2048 - out.Size());
+    out.Zeros(tocOffset - out.Size());
     out.Raw(toc.data(), toc.size());
     out.Zeros(itocOffset - out.Size());
     out.Raw(itoc.data(), itoc.size());

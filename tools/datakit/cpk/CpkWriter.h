@@ -20,6 +20,10 @@ struct CpkFileSpec {
     // Non-empty: stored exactly so (e.g. a hand-made compressed entry) with
     // `data.size()` as the extract size.
     std::vector<uint8_t> stored;
+    // Non-zero: the sizes the file table claims, whatever is stored (damaged
+    // or lying tables).
+    uint32_t claimedStoredSize = 0;
+    uint32_t claimedExtractSize = 0;
 };
 
 struct CpkAttributeSpec {
@@ -51,6 +55,9 @@ struct CpkWriteOptions {
     bool plainExtractZero = false;  // write extract size 0 for uncompressed files
     std::vector<CpkAttributeSpec> attributes;
     std::vector<CpkGroupSpec> groups;  // non-empty: write a GTOC
+    // Where the TOC starts (16-byte aligned, at least 2048). The TOC's file
+    // offsets count from byte 2048 wherever the TOC lies.
+    uint64_t tocOffset = 2048;
 };
 
 std::vector<uint8_t> WriteCpk(const std::vector<CpkFileSpec>& files, const CpkWriteOptions& options);

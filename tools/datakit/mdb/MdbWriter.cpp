@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "base/data/ByteOrder.h"
 #include "base/text/Utf.h"
@@ -286,6 +287,152 @@ std::vector<uint8_t> WriteModelEffect(const std::vector<std::string>& techniques
     return WriteEffectDoc(doc, Endian::Little);
 }
 
+namespace {
+
+// The shared blocks as the model shaders read them; only the members up to
+// the last one used need declaring, the layout being std140.
+const char* const kLitSystemBlock = R"(
+struct XglLight { vec3 m_vector; float m_pad0; vec3 m_color; float m_pad1; vec3 m_specular_color; float m_pad2; };
+layout(std140, binding = 0) uniform xgl_system {
+    mat4 g_xgl_view;
+    mat4 g_xgl_view_inverse;
+    mat4 g_xgl_projection;
+    mat4 g_xgl_view_projection;
+    mat4 g_xgl_view_projection_inverse;
+    float g_xgl_time;
+    float g_pad0, g_pad1, g_pad2;
+    XglLight g_xgl_light[4];
+    vec3 g_xgl_ambient_color;
+};
+)";
+
+const char* const kLitVertex = R"(
+layout(std140, binding = 1) uniform xgl_transform { mat4 g_xgl_world; };
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 0) out vec3 v_normal;
+out gl_PerVertex { vec4 gl_Position; };
+void main() {
+    vec4 world = vec4(position, 1.0) * g_xgl_world;
+    gl_Position = world * g_xgl_view_projection;
+    v_normal = (vec4(normal, 0.0) * g_xgl_world).xyz;
+}
+)";
+
+const char* const kLitForward = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; };
+layout(location = 0) in vec3 v_normal;
+layout(location = 0) out vec4 target;
+void main() {
+    vec3 n = normalize(v_normal);
+    vec3 light = g_xgl_ambient_color;
+    for (int i = 0; i < 4; ++i) light += clamp(-dot(n, g_xgl_light[i].m_vector), 0.0, 1.0) * g_xgl_light[i].m_color;
+    target = vec4(color.rgb * light, color.a);
+}
+)";
+
+const char* const kLitDeferred = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; };
+layout(location = 0) in vec3 v_normal;
+layout(location = 0) out vec4 o_albedo;
+layout(location = 1) out vec4 o_specular;
+layout(location = 2) out vec4 o_normal;
+layout(location = 3) out vec4 o_smooth_reflection_power;
+layout(location = 4) out vec4 o_light;
+layout(location = 5) out vec4 o_specular_light;
+void main() {
+    o_albedo = vec4(color.rgb, 1.0);
+    o_specular = vec4(0.0, 0.0, 0.0, 1.0);
+    o_normal = vec4(normalize(v_normal), 1.0);
+    o_smooth_reflection_power = vec4(0.0, 0.0, 10.0, 1.0);
+    o_light = vec4(0.0, 0.0, 0.0, 1.0);
+    o_specular_light = vec4(0.0);
+}
+)";
+
+}  // namespace
+
+std::vector<uint8_t> WriteLitModelEffect() {
+    const ShaderBufferSpec system{"xgl_system", 576, {}};
+    const ShaderBufferSpec transform{"xgl_transform", 64, {}};
+    ShaderBufferSpec material{"Material", 16, {}};
+    std::vector<uint8_t> white(16);
+    const float ones[4] = {1, 1, 1, 1};
+    std::memcpy(white.data(), ones, 16);
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
+    ShaderBlobSpec vs;
+    vs.stage = 0;
+    vs.glsl = std::string("#version 450\n") + kLitSystemBlock + kLitVertex;
+    vs.buffers = {system, transform};
+    vs.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"xgl_transform", 0, 1, 1, 0, 0}};
+    vs.inputs = {{"POSITION", 0, 0, 3, 0x7}, {"NORMAL", 0, 1, 3, 0x7}};
+    const std::vector<uint8_t> vertex = WriteShaderBlob(vs);
+    EffectDocSpec doc;
+    for (const char* name : {"Forward", "Deferred", "ZPass"}) {
+        ShaderBlobSpec ps;
+        ps.stage = 4;
+        const std::string technique = name;
+        if (technique == "ZPass") {
+            ps.glsl = "#version 450\nvoid main() {}\n";
+        } else {
+            ps.glsl = std::string("#version 450\n") + kLitSystemBlock + (technique == "Forward" ? kLitForward : kLitDeferred);
+            ps.buffers = {system, material};
+            ps.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"Material", 0, 2, 1, 0, 0}};
+        }
+        EffectPassSpec pass;
+        pass.stages[0] = vertex;
+        pass.stages[4] = WriteShaderBlob(ps);
+        doc.techniques.push_back({tpk::text::Utf8ToUtf16(technique), {pass}});
+    }
+    return WriteEffectDoc(doc, Endian::Little);
+}
+
+MdbSpec BoxModelSpec(float halfX, float halfY, float halfZ, const float (&color)[4]) {
+    // Each face: its normal and four corners counter-clockwise seen from
+    // outside, as signs of the half-extents.
+    static const int kFaces[6][5][3] = {
+        {{1, 0, 0}, {1, -1, 1}, {1, -1, -1}, {1, 1, -1}, {1, 1, 1}},
+        {{-1, 0, 0}, {-1, -1, -1}, {-1, -1, 1}, {-1, 1, 1}, {-1, 1, -1}},
+        {{0, 1, 0}, {-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},
+        {{0, -1, 0}, {-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
+        {{0, 0, 1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
+        {{0, 0, -1}, {1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
+    };
+    const float half[3] = {halfX, halfY, halfZ};
+    MdbSpec spec;
+    spec.names = {u"Root", u"Box"};
+    spec.nodes[0].name = 0;
+    // The node's bounding box, which the instance's bounds follow.
+    spec.nodes[0].boxFlag = 1;
+    for (int k = 0; k < 3; ++k) spec.nodes[0].halfExtents[k] = half[k];
+    MdbMeshSpec mesh;
+    MdbSubMeshSpec& sub = mesh.subMeshes[0];
+    sub.material = 0;
+    sub.elements = {MdbElementSpec{4, 0, 0, "POSITION"}, MdbElementSpec{4, 12, 0, "NORMAL"}};
+    sub.stride = 24;
+    sub.vertexCount = 24;
+    sub.indices.clear();
+    std::vector<float> vertices;
+    for (int f = 0; f < 6; ++f) {
+        for (int c = 1; c <= 4; ++c) {
+            for (int k = 0; k < 3; ++k) vertices.push_back(static_cast<float>(kFaces[f][c][k]) * half[k]);
+            for (int k = 0; k < 3; ++k) vertices.push_back(static_cast<float>(kFaces[f][0][k]));
+        }
+        const auto base = static_cast<uint16_t>(4 * f);
+        for (uint16_t i : {0, 1, 2, 0, 2, 3}) sub.indices.push_back(static_cast<uint16_t>(base + i));
+    }
+    sub.vertices.resize(vertices.size() * sizeof(float));
+    std::memcpy(sub.vertices.data(), vertices.data(), sub.vertices.size());
+    spec.meshes.push_back(mesh);
+    MdbMaterialSpec m;
+    m.name = 1;
+    m.templateName = u"lit";
+    m.flags = 1;
+    m.params.push_back({{color[0], color[1], color[2], color[3]}, "color", 3});
+    spec.materials.push_back(m);
+    return spec;
+}
+
 std::vector<uint8_t> WriteModelArchive(const std::vector<ModelArchiveEntry>& entries, Endian endian) {
     SsaArchiveSpec spec;
     spec.endian = endian;
@@ -300,6 +447,27 @@ std::vector<uint8_t> WriteModelArchive(const std::vector<ModelArchiveEntry>& ent
         spec.entries.push_back(entry);
     }
     return WriteSsa(spec);
+}
+
+MdbSpec SkinnedMdbSpec() {
+    MdbSpec spec;
+    spec.names = {u"Root", u"Body"};
+    spec.nodes.resize(3);
+    spec.nodes[1].parent = 0;
+    spec.nodes[2].parent = 1;
+    LinkMdbNodes(spec.nodes);
+    spec.meshes.push_back(MdbMeshSpec{});
+    spec.meshes[0].subMeshes[0].skinned = 1;
+    spec.meshes[0].subMeshes[0].variant = 1;
+    spec.meshes[0].subMeshes[0].material = 0;
+    MdbMaterialSpec material;
+    material.name = 1;
+    material.templateName = u"lit";
+    material.params.push_back({{1, 1, 1, 1}, "color", 3});
+    spec.materials.push_back(material);
+    spec.materials.push_back(MdbMaterialSpec{});  // no template: the default material
+    spec.textures.push_back({1, u"skin.dds"});
+    return spec;
 }
 
 }  // namespace datakit

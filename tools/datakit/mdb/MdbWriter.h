@@ -98,6 +98,11 @@ void LinkMdbNodes(std::vector<MdbNodeSpec>& nodes);
 
 std::vector<uint8_t> WriteMdb(const MdbSpec& spec);
 
+// A small skinned model: three linked nodes, one skinned mesh whose material
+// uses the "lit" template with a colour parameter, a second material without
+// a template, and one texture ("skin.dds").
+MdbSpec SkinnedMdbSpec();
+
 struct MtabKeyListSpec {
     int32_t interpolation = 1;  // 1: 4-word keys, 4: 8-word keys
     int32_t component = 0;
@@ -138,6 +143,24 @@ struct ModelArchiveEntry {
 // instancing-info array holds a 4 x 4 float "INSTANCING_MATRIX".
 std::vector<uint8_t> WriteModelEffect(const std::vector<std::string>& techniques, bool instancing = false,
                                       int passes = 1);
+
+// A drawable model effect in our GLSL with the techniques "Forward",
+// "Deferred" and "ZPass". Vertices: POSITION (three floats at 0) and NORMAL
+// (three floats at 12). The vertex shader takes each position through the
+// world matrix of "xgl_transform" (slot 1) and the view and projection of
+// "xgl_system" (slot 0), the renderer's shared blocks. "Forward" writes the
+// "Material" colour (slot 2; color float4 at 0 = 1,1,1,1) lit by the four
+// directional lights and the ambient colour of "xgl_system"; "Deferred"
+// writes the six G-buffer targets (albedo = colour, no specular, the world
+// normal, power 10, no emissive light); "ZPass" writes depth only.
+std::vector<uint8_t> WriteLitModelEffect();
+
+// One node carrying one mesh (and the node's bounding box): a box of the
+// half-extents around the node's origin, 24 vertices of position and normal (stride 24) and 36 indices of
+// triangles wound counter-clockwise seen from outside (model drawing culls
+// the other faces). Material 0, named "Box", of template "lit", with its
+// "color" parameter set; it casts shadows (flag 1).
+MdbSpec BoxModelSpec(float halfX, float halfY, float halfZ, const float (&color)[4]);
 
 // A ".rab" archive: the entries' groups in order of first appearance.
 std::vector<uint8_t> WriteModelArchive(const std::vector<ModelArchiveEntry>& entries, Endian endian = Endian::Little);

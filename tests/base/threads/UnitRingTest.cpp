@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -13,6 +14,22 @@ namespace {
 
 using Ring = tpk::th::UnitRing<16>;
 
+// Smallest ring the ring accepts: 512 positions and a 64-unit reserve.
+constexpr uint32_t kWrap = 512;
+constexpr uint32_t kReserve = 64;
+
+struct SmallRing {
+    Ring ring;
+    Ring::Reader reader;
+    SmallRing() { EXPECT_TRUE(ring.Init((kWrap + kReserve) * 16, kReserve * 16, &reader)); }
+};
+
+uint64_t ValueAt(const Ring& ring, int32_t index) {
+    uint64_t v = 0;
+    std::memcpy(&v, ring.UnitAt(index)->bytes, sizeof(v));
+    return v;
+}
+
 TEST(UnitRing, RefusesSizesWithoutRoomForTwoBatches) {
     struct Case {
         const char* name;
@@ -23,6 +40,7 @@ TEST(UnitRing, RefusesSizesWithoutRoomForTwoBatches) {
     const Case kCases[] = {
         {"loader ring", 20480, 2048, true},
         {"two batches exactly", 8192 + 16, 16, true},
+        {"two batches without a reserve", 8192, 0, true},
         {"one unit short", 8192, 16, false},
         {"not whole units", 20480 + 8, 2048, false},
         {"reserve not whole units", 20480, 2040, false},
@@ -36,6 +54,77 @@ TEST(UnitRing, RefusesSizesWithoutRoomForTwoBatches) {
         EXPECT_EQ(ring.Init(c.total, c.reserve, &reader), c.ok);
         EXPECT_EQ(trace.Contains("UnitRing::Init: refused sizes"), !c.ok);
     }
+}
+
+TEST(UnitRing, ValueAtTheLastPositionWrapsToZero) {
+    SmallRing r;
+    ASSERT_TRUE(r.ring.DebugSetPosition(kWrap - 1));
+    const uint64_t value = 0x1122334455667788ull;
+    r.ring.PushValue(value);
+    EXPECT_EQ(r.ring.WriteIndex(), 0);
+    EXPECT_EQ(ValueAt(r.ring, kWrap - 1), value);
+    EXPECT_EQ(ValueAt(r.ring, kWrap), 0u);  // nothing spilled into the reserve
+    r.ring.Publish();
+    EXPECT_EQ(r.reader.ReadValue<uint64_t>(), value);
+    EXPECT_EQ(r.reader.ReadIndex(), 0);
+}
+
+TEST(UnitRing, BatchOf256PublishesAndWakesTheConsumer) {
+    SmallRing r;
+    for (int i = 0; i < 255; ++i) r.ring.PushInt(i);
+    EXPECT_EQ(r.ring.Unpublished(), 255);
+    EXPECT_EQ(r.ring.PublishedUnits(), 0);  // a consumer would still sleep
+
+    std::atomic<int32_t> last{-1};
+    std::thread consumer([&] {
+        for (int i = 0; i < 256; ++i) last = r.reader.ReadInt();
+    });
+    r.ring.PushInt(255);
+    consumer.join();  // hangs if the 256th push does not wake the consumer
+    EXPECT_EQ(last.load(), 255);
+    EXPECT_EQ(r.ring.Unpublished(), 0);
+}
+
+// A block that carries the count past a batch is published and handed back
+// whole, on both sides, as soon as it is written or read.
+TEST(UnitRing, BlockAcrossTheBatchEdgeMovesWhole) {
+    SmallRing r;
+    for (int i = 0; i < 254; ++i) r.ring.PushInt(i);
+    uint8_t payload[48] = {};
+    payload[0] = 0x5A;
+    ASSERT_TRUE(r.ring.PushBlock(payload, sizeof(payload)));
+    EXPECT_EQ(r.ring.Unpublished(), 0);
+    EXPECT_EQ(r.ring.PublishedUnits(), 257);
+    EXPECT_EQ(r.ring.FreeUnits(), static_cast<int32_t>(kWrap) - 257);
+
+    for (int i = 0; i < 254; ++i) ASSERT_EQ(r.reader.ReadInt(), i);
+    EXPECT_EQ(r.ring.ReturnedUnits(), 0);
+    const Ring::Unit* units = r.reader.PeekUnits(3);
+    EXPECT_EQ(units[0].bytes[0], 0x5A);
+    EXPECT_EQ(r.ring.ReturnedUnits(), 0);  // held in place, not handed back yet
+    r.reader.SkipUnits(3);
+    EXPECT_EQ(r.ring.ReturnedUnits(), 257);
+    EXPECT_EQ(r.reader.ReadIndex(), 257);
+    EXPECT_EQ(r.reader.Available(), 0);
+}
+
+TEST(UnitRing, FullProducerWaitsForAHandBackOf256) {
+    SmallRing r;
+    for (uint32_t i = 0; i < kWrap; ++i) r.ring.PushInt(static_cast<int32_t>(i));
+    EXPECT_EQ(r.ring.FreeUnits(), 0);
+    r.ring.Publish();
+
+    std::atomic<bool> pushed{false};
+    std::thread producer([&] {
+        r.ring.PushInt(-1);
+        pushed = true;
+    });
+    for (int i = 0; i < 255; ++i) EXPECT_EQ(r.reader.ReadInt(), i);
+    EXPECT_EQ(r.ring.ReturnedUnits(), 0);  // 255 read units stay with the consumer
+    EXPECT_EQ(r.reader.ReadInt(), 255);
+    producer.join();
+    EXPECT_TRUE(pushed.load());
+    EXPECT_EQ(r.ring.FreeUnits(), 255);  // 256 handed back, one taken by the push
 }
 
 // A text that starts one unit before the wrap point runs on into the reserve

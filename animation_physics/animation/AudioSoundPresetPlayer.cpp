@@ -1,0 +1,105 @@
+#include "animation_physics/animation/AudioSoundPresetPlayer.h"
+
+#include <cmath>
+
+#include "audio_media/sound/SoundController.h"
+
+namespace xgl::anm {
+
+namespace {
+
+// A started sound of the audio system, seen through the animation layer's
+// playback interface.
+class AudioPlayback final : public SoundPlayback {
+public:
+    explicit AudioPlayback(audio::SoundPlaybackRef handle) : m_handle(std::move(handle)) {}
+    bool IsPlaying() const override { return m_handle && m_handle->playbackId != -1; }
+    void FadeOut(float seconds) override {
+        if (!m_handle) return;
+        // The audio system fades over whole frames; a fade shorter than one
+        // still fades rather than cutting the sound.
+        const int32_t frames = static_cast<int32_t>(std::lround(seconds * 60.0f));
+        m_handle->Stop(seconds > 0.0f && frames < 1 ? 1 : frames);
+    }
+    void Stop() override {
+        if (m_handle) m_handle->Stop(0);
+    }
+    void SetPosition(const tpk::mt::Vector& position) override {
+        if (!m_handle) return;
+        m_handle->position.x = position.x;
+        m_handle->position.y = position.y;
+        m_handle->position.z = position.z;
+        m_handle->position.w = position.w;
+        m_handle->dirty = 1;
+    }
+
+private:
+    audio::SoundPlaybackRef m_handle;
+};
+
+SoundPlaybackHandle Wrap(audio::SoundPlaybackRef handle) {
+    if (!handle) return {};
+    return tpk::ut::MakeShared<AudioPlayback>(std::move(handle));
+}
+
+AudioSoundPresetPlayer g_player;
+
+}  // namespace
+
+void AudioSoundPresetPlayer::PlayPresetSe(const char16_t* name, const tpk::mt::Vector& position) {
+    audio::SoundController* controller = audio::SoundController::GetInstance();
+    if (!controller || !name) return;
+    const float at[4] = {position.x, position.y, position.z, position.w};
+    controller->PlaySurroundPresetSe(at, name, nullptr);
+}
+
+bool AudioSoundPresetPlayer::GetSePreset(const char16_t* name, SePreset* out) {
+    audio::SoundController* controller = audio::SoundController::GetInstance();
+    audio::SePreset preset;
+    if (!controller || !name || !controller->GetSePreset(&preset, name)) return false;
+    out->valid = true;
+    out->bank = preset.bank;
+    out->cue = preset.cueId;
+    out->pitch = preset.pitch;
+    out->volume = preset.volume;
+    out->interiorDistance = preset.position.interiorDistance;
+    out->range = preset.position.range;
+    out->cullFactor = preset.position.cullFactor;
+    return true;
+}
+
+SoundPlaybackHandle AudioSoundPresetPlayer::Play3D(const SePreset& preset, const tpk::mt::Vector& position) {
+    // The bank came from GetSePreset above; the audio layer keeps it loaded
+    // while its controller lives.
+    auto* bank = static_cast<audio::SoundBankData*>(const_cast<void*>(preset.bank));
+    if (!bank || preset.cue == audio::kNoCue || !audio::SoundController::GetInstance()) return {};
+    audio::SoundPosition at;
+    at.x = position.x;
+    at.y = position.y;
+    at.z = position.z;
+    at.w = position.w;
+    at.interiorDistance = preset.interiorDistance;
+    at.range = preset.range;
+    at.cullFactor = preset.cullFactor;
+    audio::SoundPlaybackRef handle;
+    if (!bank->Play3D(preset.cue, at, preset.volume, preset.pitch, &handle)) return {};
+    return Wrap(std::move(handle));
+}
+
+SoundPlaybackHandle AudioSoundPresetPlayer::PlaySurroundPresetSe(const char16_t* name,
+                                                                 const tpk::mt::Vector& position) {
+    audio::SoundController* controller = audio::SoundController::GetInstance();
+    if (!controller || !name) return {};
+    const float at[4] = {position.x, position.y, position.z, position.w};
+    audio::SoundPlaybackRef handle;
+    if (!controller->PlaySurroundPresetSe(at, name, &handle)) return {};
+    return Wrap(std::move(handle));
+}
+
+void AudioSoundPresetPlayer::Install() { SetSoundPresetPlayer(&g_player); }
+
+void AudioSoundPresetPlayer::Uninstall() {
+    if (GetSoundPresetPlayer() == &g_player) SetSoundPresetPlayer(nullptr);
+}
+
+}  // namespace xgl::anm

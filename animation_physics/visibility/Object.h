@@ -1,0 +1,85 @@
+#pragma once
+// The base of everything drawn in the world: an occlusion-library object
+// placed in the scene's cell by an oriented box, with the fields the
+// commander reads when the library reports it visible (position, radius,
+// cull distance, draw-list bits, sort bias) and writes (distance squared).
+// A derived class draws itself in Render, once per pass it takes part in.
+//
+// Owned by its drawable on the main thread, which creates, moves and
+// destroys it at points where the render thread draws nothing (the scene's
+// removals, scene ends), and writes the fields; the render thread reads them
+// and calls Render while a view is processed. SetProperty is applied on the
+// render thread in ring order. World units; the distances are squared.
+#include <cstdint>
+#include <memory>
+
+#include "animation_physics/visibility/VisibilityRequest.h"
+#include "base/handles/SmartPtr.h"
+#include "base/math/Matrix.h"
+#include "platform/occlusion/Occlusion.h"
+
+namespace xgl::gs {
+class Context;
+}
+namespace xgs::game {
+class OcclusionCell;
+}
+
+namespace xgs::umbra {
+
+class Object {
+public:
+    // Draw-list bits: the main view's opaque pass (and occluders), its
+    // translucent pass, and the shadow views' casters.
+    static constexpr uint32_t kOpaqueBit = 0x10000000;
+    static constexpr uint32_t kTranslucentBit = 0x20000000;
+    static constexpr uint32_t kShadowBit = 0x40000000;
+
+    Object() = default;
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // Draws the object for one pass (render thread).
+    virtual void Render(xgl::gs::Context& context, RenderPhase phase, const RenderSetting& setting) = 0;
+
+    // Makes the library object from the occlusion system's box model (the
+    // earlier one goes), points its user pointer here, sets the bits to
+    // kOpaqueBit, places it by the matrix and puts it in the cell the holder
+    // refers to. False without an occlusion system.
+    bool Create(const tpk::ut::SmartPtr<game::OcclusionCell>& cell, const tpk::mt::Matrix& world);
+    // Hands the matrix (rows 0-2 the box's half-extent axes, row 3 its
+    // centre) to the library and returns the new radius, the length of the
+    // half-diagonal.
+    float SetMatrix(const tpk::mt::Matrix& world);
+    // Main thread: switches library property 0 (shown) on the render thread,
+    // after the commands queued before it.
+    void SetProperty(bool shown);
+    // Render thread: the command's effect.
+    void ApplyProperty(uint32_t property, bool on);
+    // The draw-list bits, here and in the library.
+    void SetBitmask(uint32_t mask);
+    // The squared distance beyond which a reported object is not drawn.
+    void SetCullDistanceSquared(float distanceSquared) { m_cullDistanceSquared = distanceSquared; }
+
+    pal::occlusion::Object* Library() const { return m_library.get(); }
+    uint32_t Bitmask() const { return m_bitmask; }
+    const tpk::mt::Vector& Position() const { return m_position; }
+    float Radius() const { return m_radius; }
+    float CullDistanceSquared() const { return m_cullDistanceSquared; }
+    float distanceSquared = 0.0f;
+    float sortBias = 0.0f;
+
+private:
+    std::shared_ptr<pal::occlusion::Object> m_library;
+    uint32_t m_bitmask = kOpaqueBit;
+    tpk::mt::Vector m_position{0.0f, 0.0f, 0.0f, 1.0f};
+    float m_cullDistanceSquared = 3.4028235e38f;
+    float m_radius = 0.0f;
+};
+
+// The library's form of an engine matrix (both hold row vectors).
+pal::occlusion::Matrix4 ToLibrary(const tpk::mt::Matrix& matrix);
+tpk::mt::Matrix FromLibrary(const pal::occlusion::Matrix4& matrix);
+
+}  // namespace xgs::umbra

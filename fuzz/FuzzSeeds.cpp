@@ -1,0 +1,185 @@
+// Writes the starting corpus of every fuzz target with our own data writers:
+// one folder per target below the folder named on the command line, each
+// holding a few valid files of the target's format in its common shapes
+// (byte orders, compressed and stored entries, the optional tables), so that
+// fuzzing starts from inputs that reach deep into each parser. Run by the
+// fuzz build; the same writers make the tests' fixtures.
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "audio_media/formats/UtfTable.h"
+#include "tools/datakit/cmpl/CmplWriter.h"
+#include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/datakit/cpk/CrilaylaWriter.h"
+#include "tools/datakit/cpk/UtfWriter.h"
+#include "tools/datakit/dds/DdsWriter.h"
+#include "tools/datakit/effect/ShaderBlobWriter.h"
+#include "tools/datakit/effectdoc/EffectDocWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/ssa/SsaWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+namespace fs = std::filesystem;
+
+bool g_failed = false;
+
+void Seed(const fs::path& root, const std::string& target, const std::string& name, const Bytes& bytes) {
+    const fs::path folder = root / target;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    std::ofstream out(folder / name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (error || !out) {
+        std::fprintf(stderr, "fuzz_seeds: cannot write %s/%s\n", target.c_str(), name.c_str());
+        g_failed = true;
+    }
+}
+
+Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+Bytes Utf16(const std::u16string& s) {
+    Bytes out;
+    for (char16_t c : s) {
+        out.push_back(static_cast<uint8_t>(c & 0xFF));
+        out.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    return out;
+}
+
+// Repetitive enough that every compressing writer stores it compressed.
+Bytes Compressible(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>("ABCDEFGH"[(i / 3) % 8]);
+    return b;
+}
+
+void PackedArchives(const fs::path& root) {
+    const std::vector<datakit::CpkFileSpec> files = {
+        {.directory = "", .name = "root.txt", .id = 0, .data = Text("root")},
+        {.directory = "data/maps", .name = "stage.bin", .id = 3, .data = Compressible(4000), .compress = true},
+        {.directory = "data/maps", .name = "empty.bin", .id = 5},
+        {.directory = "Sound", .name = "se.acb", .id = 9, .data = Text("sound bank")},
+    };
+    datakit::CpkWriteOptions plain;
+    plain.align = 32;
+    Seed(root, "fuzz_cpk_archive", "sorted.cpk", datakit::WriteCpk(files, plain));
+    datakit::CpkWriteOptions byId = plain;
+    byId.itoc = datakit::CpkItocForm::Id;
+    Seed(root, "fuzz_cpk_archive", "id.cpk", datakit::WriteCpk(files, byId));
+    datakit::CpkWriteOptions list = plain;
+    list.toc = false;
+    list.itoc = datakit::CpkItocForm::List;
+    Seed(root, "fuzz_cpk_archive", "list.cpk", datakit::WriteCpk(files, list));
+    datakit::CpkWriteOptions grouped = plain;
+    grouped.attributes = {{"A", 1}, {"B", 64}};
+    datakit::CpkGroupSpec group;
+    group.path = "maps/stage1/";
+    group.lists = {datakit::CpkGroupSpec::List{0, {0, 1}}, datakit::CpkGroupSpec::List{1, {3}}};
+    grouped.groups.push_back(group);
+    Seed(root, "fuzz_cpk_archive", "groups.cpk", datakit::WriteCpk(files, grouped));
+
+    datakit::UtfWriter table("CpkHeader");
+    table.AddColumn("Name", audio::kUtfString);
+    table.AddColumn("Size", audio::kUtfU32);
+    table.AddColumn("Data", audio::kUtfBlob);
+    table.AddRow({datakit::UtfCell::Str("a"), datakit::UtfCell::Int(7), datakit::UtfCell::Blob({1, 2, 3})});
+    table.AddRow({datakit::UtfCell::Str("b"), datakit::UtfCell::Int(9), datakit::UtfCell::Blob({})});
+    Seed(root, "fuzz_utf_table", "table.utf", table.Build());
+
+    Seed(root, "fuzz_crilayla", "text.bin", datakit::CrilaylaCompress(Compressible(3000)));
+}
+
+void ParameterFiles(const fs::path& root) {
+    datakit::TpoWriter writer;
+    writer.Add(u"count", datakit::TpoNode::Int(3));
+    writer.Add(u"scale", datakit::TpoNode::Float(0.5f));
+    writer.Add(u"name", datakit::TpoNode::String(u"weapon"));
+    writer.Add(u"blob", datakit::TpoNode::Data({1, 2, 3, 4}));
+    writer.Add(u"list", datakit::TpoNode::Array({datakit::TpoNode::Int(1), datakit::TpoNode::Float(2.0f)}));
+    Seed(root, "fuzz_tpo", "little.tpo", writer.Write(datakit::Endian::Little));
+    Seed(root, "fuzz_tpo", "big.tpo", writer.Write(datakit::Endian::Big));
+
+    Seed(root, "fuzz_cmpl", "text.cmpl", datakit::WriteCmpl(Compressible(5000)));
+    Seed(root, "fuzz_cmpl", "short.cmpl", datakit::WriteCmpl(Text("abc")));
+}
+
+void StreamArchives(const fs::path& root) {
+    for (datakit::Endian endian : {datakit::Endian::Little, datakit::Endian::Big}) {
+        datakit::SsaArchiveSpec spec;
+        spec.endian = endian;
+        spec.groups = {u"MODEL", u"TEXTURE"};
+        spec.entries.push_back({u"weapon.mdb", Compressible(2000), 0, 0, true, 0});
+        spec.entries.push_back({u"skin.dds", Text("texture"), 1, 0, false, 0});
+        spec.entries.push_back({u"skipped", Text("x"), 1, 1, false, 0});
+        Seed(root, "fuzz_ssa", endian == datakit::Endian::Little ? "little.rab" : "big.rab", datakit::WriteSsa(spec));
+    }
+}
+
+void GraphicsFiles(const fs::path& root) {
+    Seed(root, "fuzz_dds", "rgba.dds", datakit::WriteDds(datakit::DdsSpec{}));
+    datakit::DdsSpec blocks;
+    blocks.pixelFormat = datakit::ddsformat::FourCC("DXT5");
+    blocks.blockBytes = 16;
+    blocks.width = blocks.height = 8;
+    blocks.mipCount = 2;
+    Seed(root, "fuzz_dds", "bc3.dds", datakit::WriteDds(blocks));
+    datakit::DdsSpec array;
+    array.dx10 = true;
+    array.arraySize = 3;
+    Seed(root, "fuzz_dds", "array.dds", datakit::WriteDds(array));
+    datakit::DdsSpec cube;
+    cube.caps2 = 0xFE00;
+    Seed(root, "fuzz_dds", "cube.dds", datakit::WriteDds(cube));
+
+    datakit::ShaderBlobSpec vertex;
+    vertex.stage = 0;
+    datakit::ShaderBufferSpec block{"Material", 32, {}};
+    block.variables.push_back({"diffuse", 0, 16, 0x2, 1, 3, 1, 4, 0, Bytes(16, 0)});
+    vertex.buffers = {block};
+    vertex.resources = {{"Material", 0, 2, 1, 0, 0}, {"tex", 2, 0, 1, 4, 0}, {"samp", 3, 0, 1, 0, 0}};
+    const Bytes blob = datakit::WriteShaderBlob(vertex);
+    Seed(root, "fuzz_shader_blob", "vertex.blob", blob);
+
+    datakit::EffectDocSpec doc;
+    datakit::EffectPassSpec pass;
+    pass.stages[0] = blob;
+    doc.techniques.push_back({u"Forward", {pass}});
+    doc.instancing.push_back(datakit::InstancingInfoSpec{});
+    Seed(root, "fuzz_effect_description", "little.tpo", datakit::WriteEffectDoc(doc, datakit::Endian::Little));
+    Seed(root, "fuzz_effect_description", "big.tpo", datakit::WriteEffectDoc(doc, datakit::Endian::Big));
+
+    Seed(root, "fuzz_mdb", "skinned.mdb", datakit::WriteMdb(datakit::SkinnedMdbSpec()));
+}
+
+void Texts(const fs::path& root) {
+    // Shift-JIS: ASCII, half-width katakana and a two-byte kanji.
+    Seed(root, "fuzz_cp932", "mixed.txt", Bytes{'a', 'b', 0xB1, 0xB2, 0x93, 0xFA, 0x96, 0x7B, '\n'});
+    Seed(root, "fuzz_utf8", "mixed.txt", Text("plain \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"));
+    Seed(root, "fuzz_console", "lines.txt", Utf16(u"help\nset value 1 2.5 \"text\"\nrun file.txt\n"));
+    // The serial stream target takes a length byte, that many read kinds,
+    // then the stream.
+    Seed(root, "fuzz_serial", "kinds.bin", Bytes{3, 0, 1, 2, 0x05, 0x81, 0x01, 'a', 'b', 'c', 0x00, 0x7F});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    PackedArchives(root);
+    ParameterFiles(root);
+    StreamArchives(root);
+    GraphicsFiles(root);
+    Texts(root);
+    return g_failed ? 1 : 0;
+}

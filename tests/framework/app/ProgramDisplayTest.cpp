@@ -1,0 +1,221 @@
+// The game program as a child process on a private virtual X server of its
+// own: once its start-up is through, the server is killed, or another client
+// destroys the program's window; the program must then say why and end in
+// order (its frame loop and shutdown run, sanitizers stay quiet) with the
+// display-lost exit code, within a bound, instead of hanging or being ended
+// from inside the X library.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/app/ProgramEntry.h"
+#include "tests/support/TestSupport.h"
+
+// Last: its macros (None, Bool, Status...) would break the headers above.
+#include <X11/Xlib.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kWindowCaption = "Vexara for Windows";
+// The last start-up step's file: once it is traced, the window and the device
+// exist and frames run.
+constexpr const char* kStartedMarker = "CHAT_MESSAGE.TPO";
+// Safety nets only: start-up under the sanitizers and the orderly end each
+// take a few seconds.
+constexpr int kStartBoundMs = 120000;
+constexpr int kEndBoundMs = 60000;
+
+bool FindOnPath(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string rest = path ? path : "";
+    while (!rest.empty()) {
+        const size_t colon = rest.find(':');
+        const std::string dir = rest.substr(0, colon);
+        if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+        if (colon == std::string::npos) break;
+        rest.erase(0, colon + 1);
+    }
+    return false;
+}
+
+// Starts a process with argv; its stdout and stderr go to outFd when it is
+// not -1; env entries are added to (or replace) ours.
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
+            int outFd, int keepFd = -1) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool replaced = false;
+        for (const std::string& mine : env)
+            replaced = replaced || entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
+        if (!replaced) environment.push_back(entry);
+    }
+    environment.insert(environment.end(), env.begin(), env.end());
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
+    if (outFd >= 0) {
+        ::dup2(outFd, 1);
+        ::dup2(outFd, 2);
+    } else {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+    }
+    if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
+    ::execve(args[0], args.data(), envp.data());
+    ::execvpe(args[0], args.data(), envp.data());
+    ::_exit(127);
+}
+
+// Reads what arrives on fd into text until `until` appears (or, with an empty
+// `until`, until the end of the stream); false when the bound passes first.
+bool ReadUntil(int fd, const std::string& until, int boundMs, std::string* text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;) {
+        if (!until.empty() && text->find(until) != std::string::npos) return true;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return until.empty();
+        text->append(buffer, static_cast<size_t>(n));
+    }
+}
+
+Window FindWindowNamed(Display* display, Window window, const char* name) {
+    char* found = nullptr;
+    if (XFetchName(display, window, &found) && found) {
+        const bool match = std::strcmp(found, name) == 0;
+        XFree(found);
+        if (match) return window;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
+    Window result = 0;
+    for (unsigned int i = 0; i < count && !result; ++i) result = FindWindowNamed(display, children[i], name);
+    if (children) XFree(children);
+    return result;
+}
+
+enum class Loss { ServerKilled, WindowDestroyed };
+
+class ProgramDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "display suites run in the virtual-display pass";
+        if (!FindOnPath("Xvfb")) GTEST_SKIP() << "no Xvfb";
+        // The server picks a free display itself and writes its number once
+        // it accepts clients.
+        int ready[2];
+        ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+        m_server = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-nolisten", "tcp", "-screen", "0",
+                          "1280x720x24"},
+                         {}, "", -1, ready[1]);
+        ::close(ready[1]);
+        std::string number;
+        ASSERT_TRUE(ReadUntil(ready[0], "\n", kStartBoundMs, &number)) << "the virtual X server did not start";
+        ::close(ready[0]);
+        m_display = ":" + number.substr(0, number.find('\n'));
+    }
+    void TearDown() override {
+        for (pid_t* pid : {&m_program, &m_server}) {
+            if (*pid <= 0) continue;
+            ::kill(*pid, SIGKILL);
+            ::waitpid(*pid, nullptr, 0);
+            *pid = 0;
+        }
+    }
+
+    // Starts the program, waits for its start-up, makes the loss happen and
+    // returns the program's wait status (-1 when it did not end in time).
+    int RunAndLose(Loss loss, std::string* output) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+        m_program = Spawn({VEXARA_PROGRAM},
+                          {"DISPLAY=" + m_display, "VEXARA_TRACE=1", "VEXARA_USER_ROOT=" + m_dir.Path(),
+                           "VEXARA_NO_CRASH_HANDLER=1"},
+                          m_dir.Path(), out[1]);
+        ::close(out[1]);
+        const bool started = ReadUntil(out[0], kStartedMarker, kStartBoundMs, output);
+        EXPECT_TRUE(started) << "start-up did not finish:\n" << *output;
+        if (started && loss == Loss::ServerKilled) {
+            ::kill(m_server, SIGKILL);
+            ::waitpid(m_server, nullptr, 0);
+            m_server = 0;
+        } else if (started) {
+            Display* display = XOpenDisplay(m_display.c_str());
+            EXPECT_NE(display, nullptr);
+            const Window window = display ? FindWindowNamed(display, DefaultRootWindow(display), kWindowCaption) : 0;
+            EXPECT_NE(window, 0u) << "the program's window is not on the server";
+            if (window) XDestroyWindow(display, window);
+            if (display) XCloseDisplay(display);
+        }
+        // The stream ends when the program does.
+        const bool ended = ReadUntil(out[0], "", kEndBoundMs, output);
+        ::close(out[0]);
+        if (!ended) return -1;
+        int status = 0;
+        if (::waitpid(m_program, &status, 0) != m_program) return -1;
+        m_program = 0;
+        return status;
+    }
+
+    testsupport::TempDir m_dir;
+    std::string m_display;
+    pid_t m_server = 0;
+    pid_t m_program = 0;
+};
+
+TEST_F(ProgramDisplayTest, AProgramWhoseDisplayGoesAwayEndsInOrder) {
+    struct Case {
+        const char* name;
+        Loss loss;
+        const char* reason;
+    };
+    // The server outlives the first case and dies in the second.
+    const Case kCases[] = {
+        {"window destroyed by another client", Loss::WindowDestroyed, "the window was destroyed by another program"},
+        {"server killed", Loss::ServerKilled, "the connection to the display server was lost"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string output;
+        const int status = RunAndLose(c.loss, &output);
+        ASSERT_NE(status, -1) << "the program did not end:\n" << output;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ":\n" << output;
+        EXPECT_EQ(WEXITSTATUS(status), xgs::kExitDisplayLost) << output;
+        const std::string message = std::string("The display was lost (") + c.reason + "); the game ends.";
+        const size_t said = output.find(message);
+        const size_t loopEnded = output.find("Framework::Run : ended after");
+        EXPECT_NE(said, std::string::npos) << output;
+        EXPECT_NE(loopEnded, std::string::npos) << output;
+        EXPECT_LT(said, loopEnded);
+        EXPECT_EQ(output.find("X Error of failed request"), std::string::npos) << output;
+        EXPECT_EQ(output.find("XIO:"), std::string::npos) << output;
+    }
+}
+
+}  // namespace

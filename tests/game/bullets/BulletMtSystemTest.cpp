@@ -153,6 +153,50 @@ TEST_F(BulletMtSystemTest, CommandBuffersAreReusedFromStepToStepAndFreedOnReques
     EXPECT_EQ(Bullets().GetCastCommands().Count(), 16u);
 }
 
+TEST_F(BulletMtSystemTest, HostileBulletsAreThoseOfNoTeamOrOfAHostileOneAndUnfinished) {
+    // Bullets of teams -1, 0, 1, 2 and a finished one of team 1; seen from
+    // team 0 (hostile to 1, friendly to 2) and from no team.
+    const int32_t teams[] = {kNoTeam, 0, 1, 2, 1};
+    BulletControl controls[5];
+    BulletControl::InitParam param;
+    for (int i = 0; i < 5; ++i) {
+        param.m_team = teams[i];
+        controls[i].SetUp(Launch(P(0, 1, 0), P(0, 0, 1)), param);
+    }
+    controls[4].Retire();
+    struct Case {
+        const char* name;
+        int32_t team;
+        std::vector<BulletControl*> seen;  // newest first
+    };
+    const Case kCases[] = {
+        {"team 0", 0, {&controls[2], &controls[0]}},
+        {"team 1", 1, {&controls[3], &controls[1], &controls[0]}},
+        {"no team", kNoTeam, {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<BulletControl*> seen;
+        Bullets().ForEachHostileBullet(
+            c.team,
+            [](BulletControl& controller, void* user) {
+                static_cast<std::vector<BulletControl*>*>(user)->push_back(&controller);
+            },
+            &seen);
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
+TEST_F(BulletMtSystemTest, ALockedOnBulletRaisesItsTargetsIncomingCounterEachStep) {
+    Character* target = MakeCharacter(P(0, 1, 50), 1);
+    TestBullet::InitParam param;
+    param.m_speed = 0.1f;
+    param.m_target = Handle(target);
+    Fire(param, P(0, 1, 0), P(0, 0, 1));
+    Frames(2, 3);
+    EXPECT_EQ(target->GetIncomingBullets(), 6u);
+}
+
 // A battle: characters in a ring around a walled floor, bullets of every
 // contact mode fired outwards in a spread, frames of one to three steps.
 class BulletWorkersTest : public BulletScene {

@@ -177,6 +177,53 @@ TEST_F(BulletSweepTest, AMapObjectHitTwiceIsDamagedOnce) {
     EXPECT_EQ(thing->damaged, 1);
 }
 
+// The character the human test names; the layer that has humans registers
+// the real test.
+const GameObjectBase* g_human = nullptr;
+bool IsTheHuman(const GameObjectBase& object) { return &object == g_human; }
+
+TEST_F(BulletSweepTest, IgnoredHumansAndFriendsAreSweptThroughToTheNextCharacter) {
+    // The first character stands at z = 5 (team 0, the bullet's own, or 1,
+    // hostile), another of team 1 at z = 8; a non-penetrating shot of team 0.
+    struct Case {
+        const char* name;
+        bool ignoreHuman;
+        bool ignoreFriend;
+        bool humanTest;
+        int32_t firstTeam;
+        size_t firstHits;
+        size_t secondHits;
+    };
+    const Case kCases[] = {
+        {"a human passed through", true, false, true, 1, 0, 1},
+        {"no human test: nothing is human", true, false, false, 1, 1, 0},
+        {"humans not ignored", false, false, true, 1, 1, 0},
+        {"a friend passed through", false, true, false, 0, 0, 1},
+        {"friends not ignored", false, false, false, 0, 1, 0},
+        {"a hostile one is no friend", false, true, false, 1, 1, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Stop();
+        Start(0);
+        Character* first = MakeCharacter(P(0, 1, 5), c.firstTeam);
+        Character* second = MakeCharacter(P(0, 1, 8), 1);
+        g_human = first;
+        BulletControl::SetHumanTest(c.humanTest ? &IsTheHuman : nullptr);
+        TestBullet::InitParam param;
+        param.m_speed = 20.0f;
+        param.m_team = 0;
+        param.m_damage = 10.0f;
+        param.m_ignore_human = c.ignoreHuman;
+        param.m_ignore_friend = c.ignoreFriend;
+        Fire(param, P(0, 1, 0), P(0, 0, 1));
+        Frames(1);
+        BulletControl::SetHumanTest(nullptr);
+        EXPECT_EQ(first->hits.size(), c.firstHits);
+        EXPECT_EQ(second->hits.size(), c.secondHits);
+    }
+}
+
 TEST_F(BulletSweepTest, AnExplosiveHitSendsNoDirectDamageAndItsBlastSparesFriends) {
     Character* hostile = MakeCharacter(P(0, 1, 5), 1);
     Character* teamless = MakeCharacter(P(1.5f, 1, 4), kNoTeam);

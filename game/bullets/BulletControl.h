@@ -9,6 +9,13 @@
 // step; the bullet calls Update in its own Update pass afterwards and reads
 // m_contacts and m_finished.
 //
+// A bullet kind holds one controller, calls SetUp from its constructor
+// with its world matrix, its InitParam and itself as the host, then sets
+// what its kind needs (m_contact_mode, m_fuse, m_touch_damage, m_continuous,
+// m_expire, m_hit_sound, the callbacks, StartGroundFollow); in its Update
+// pass it calls Update, reacts to m_contacts and removes itself once
+// m_finished is set. It may write m_velocity and m_accel between steps.
+//
 // Threads: everything runs on the main thread, except that the cast
 // commands a controller fills are carried out by BulletMtSystem's workers
 // while the main thread waits; those jobs only read the commands and write

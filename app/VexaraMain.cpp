@@ -13,6 +13,7 @@
 #include "devtools/console/DevToolsStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
+#include "game/bullets/BulletMtSystem.h"
 #include "game/objects/GameObjectStartup.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
@@ -35,7 +36,9 @@ int main(int argc, char** argv) {
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
     devtools::Install(argc, argv);
+    InstallBulletSystem();
     const int result = xgs::RunProgram(argc, argv);
+    UninstallBulletSystem();
     devtools::Uninstall();
     UninstallGameObjects();
     xgl::anm::AudioSoundPresetPlayer::Uninstall();

@@ -126,6 +126,14 @@ void HitVolume::RefreshElements() {
     }
 }
 
+int32_t HitVolume::GetShapeHandle(const pal::physics::WorldObject* body) const {
+    for (size_t i = 0; i < m_elements.size(); ++i)
+        if (m_elements[i].phantom.Get() == body) return static_cast<int32_t>(i);
+    tpk::DebugPrint("HitVolume::GetShapeHandle( not found. %X )\n",
+                    static_cast<uint32_t>(reinterpret_cast<uintptr_t>(body)));
+    return -1;
+}
+
 void HitVolume::Clear() {
     m_elements.clear();
     if (m_world && m_box) {

@@ -67,6 +67,9 @@ public:
     pal::physics::World* GetWorld() const { return m_world; }
     uint32_t GetFilterWord() const { return m_filterWord; }
     bool IsDirty() const { return m_dirty; }
+    // The index of the element whose phantom is `body`; -1, with the trace
+    // "HitVolume::GetShapeHandle( not found. %X )", when none is.
+    int32_t GetShapeHandle(const pal::physics::WorldObject* body) const;
 
     // The volume a world object names by its property 1, or null.
     static HitVolume* Of(const pal::physics::WorldObject& object);

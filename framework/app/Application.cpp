@@ -59,6 +59,11 @@ const Application::ManagerHooks* FindManager(const char* row) {
     return nullptr;
 }
 
+// The scene-end work of a registered manager's row, if it has any.
+void RunSceneEnd(const char* row) {
+    if (const Application::ManagerHooks* manager = FindManager(row); manager && manager->sceneEnd) manager->sceneEnd();
+}
+
 xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
 
 bool HasDisplay() {
@@ -473,7 +478,7 @@ bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
     }
     auto& managers = RegisteredManagers();
     std::erase_if(managers, [row](const auto& entry) { return entry.first == row; });
-    if (hooks.create || hooks.destroy || hooks.drawOverlay) managers.emplace_back(row, hooks);
+    if (hooks.create || hooks.destroy || hooks.sceneEnd || hooks.drawOverlay) managers.emplace_back(row, hooks);
     return true;
 }
 
@@ -718,7 +723,7 @@ void Application::OnSceneEnd() {
     StopVibration();
     // Map and talk managers' scene end: not built yet.
     if (const AudioHooks* audio = GetAudioHooks(); audio && audio->sceneEnd) audio->sceneEnd();
-    // Freeing the bullet system's per-frame buffers: not built yet.
+    RunSceneEnd("BulletMtSystem");
 }
 
 void Application::OnWorldStepBegin(const game::UpdateContext&) {
@@ -734,7 +739,11 @@ void Application::OnWorldStepEnd(const game::UpdateContext&) {
 void Application::OnPhysicsStepBegin(const game::UpdateContext& context) {
     // Bullets first: their ray casts run on the physics workers; then the
     // animation workers. Each returns once its workers are done.
-    if (g_bulletStep) g_bulletStep(context);
+    if (g_bulletStep) {
+        game::System* scene = game::System::GetInstance();
+        game::ProfileScope scope(scene ? scene->GetProfileSink() : nullptr, "Application::BulletMTSystem");
+        g_bulletStep(context);
+    }
     if (g_animationStep) g_animationStep(context);
 }
 

@@ -74,6 +74,10 @@ public:
         bool (*create)() = nullptr;
         void (*destroy)() = nullptr;
         const char* failure = nullptr;
+        // Called at the end of every scene, at the row's place in the
+        // scene-end order, when the manager has one.
+        void (*sceneEnd)() = nullptr;
+        // See above: screen overlays after the views' camera draws.
         void (*drawOverlay)() = nullptr;
     };
     // Empty hooks remove the registration. A row name no start-up or shutdown

@@ -91,6 +91,21 @@ public:
     virtual void AddSample(const ProfileSample& sample) = 0;
 };
 
+// One timed section, reported to the sink (when there is one) as it ends.
+class ProfileScope {
+public:
+    ProfileScope(ProfileSink* sink, const char* label);
+    ~ProfileScope();
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+
+private:
+    ProfileSink* m_sink;
+    const char* m_label;
+    uint64_t m_start = 0;
+    uint64_t m_cost = 0;
+};
+
 // Formats of the view targets. Depth32 is a typeless 32-bit texture read as a
 // 32-bit float and written through a 32-bit float depth view.
 enum class TargetFormat : uint8_t { RGBA16Float, RGBA8Unorm, Depth32, R11G11B10Float };

@@ -111,6 +111,10 @@ public:
     const tpk::ut::Buffer<SceneObject*>& GetRiders() const { return m_riders; }
     const tpk::mt::Matrix& GetWorld() const { return m_world; }
     void SetWorld(const tpk::mt::Matrix& world) { m_world = world; }
+    // Every bullet locked on to the object adds one per step; whoever judges
+    // the threat reads it.
+    void AddIncomingBullet() { ++m_incomingBullets; }
+    uint32_t GetIncomingBullets() const { return m_incomingBullets; }
     // The parameter blob (native byte order) and the file that holds it.
     const void* GetParams() const { return m_params; }
     const tpk::fs::FileBufferHandle& GetSource() const { return m_source; }
@@ -131,6 +135,7 @@ private:
     tpk::ut::Buffer<SceneObject*> m_riders;
     tpk::mt::Matrix m_world;
     const void* m_params = nullptr;
+    uint32_t m_incomingBullets = 0;
 };
 
 // Trace line for a creation record of the wrong type or without a self holder.

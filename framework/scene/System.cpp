@@ -14,33 +14,6 @@ enum Pass { kSafePass = 0, kPrePass = 1, kUpdatePass = 2, kAiPass = 3 };
 constexpr uint8_t kPassBits[4] = {SceneObject::UpdateFlags::SafeUpdate, SceneObject::UpdateFlags::PreUpdate,
                                   SceneObject::UpdateFlags::Update, SceneObject::UpdateFlags::AiUpdate};
 
-// One timed section of the step, reported to the profile sink when there is one.
-class ProfileScope {
-public:
-    ProfileScope(ProfileSink* sink, const char* label) : m_sink(sink), m_label(label) {
-        if (!m_sink) return;
-        m_start = pal::os::QueryPerformanceCounter();
-        m_cost = pal::os::QueryPerformanceCounter() - m_start;
-    }
-    ~ProfileScope() {
-        if (!m_sink) return;
-        ProfileSample sample;
-        sample.start = m_start;
-        sample.label = m_label;
-        sample.readingCost = m_cost;
-        sample.duration = pal::os::QueryPerformanceCounter() - m_start;
-        m_sink->AddSample(sample);
-    }
-    ProfileScope(const ProfileScope&) = delete;
-    ProfileScope& operator=(const ProfileScope&) = delete;
-
-private:
-    ProfileSink* m_sink;
-    const char* m_label;
-    uint64_t m_start = 0;
-    uint64_t m_cost = 0;
-};
-
 void EraseFirst(tpk::ut::Buffer<SceneObject*>& list, SceneObject* object) {
     for (uint64_t i = 0; i < list.Count(); ++i) {
         if (list[i] == object) {
@@ -51,6 +24,22 @@ void EraseFirst(tpk::ut::Buffer<SceneObject*>& list, SceneObject* object) {
 }
 
 }  // namespace
+
+ProfileScope::ProfileScope(ProfileSink* sink, const char* label) : m_sink(sink), m_label(label) {
+    if (!m_sink) return;
+    m_start = pal::os::QueryPerformanceCounter();
+    m_cost = pal::os::QueryPerformanceCounter() - m_start;
+}
+
+ProfileScope::~ProfileScope() {
+    if (!m_sink) return;
+    ProfileSample sample;
+    sample.start = m_start;
+    sample.label = m_label;
+    sample.readingCost = m_cost;
+    sample.duration = pal::os::QueryPerformanceCounter() - m_start;
+    m_sink->AddSample(sample);
+}
 
 System::System() : m_physics(&m_nullPhysics), m_occlusion(&m_nullOcclusion), m_renderer(&m_nullRenderer) {
     m_renderer->CreateShadowMaps();

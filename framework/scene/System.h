@@ -90,6 +90,7 @@ public:
     void SetOcclusion(OcclusionHooks* hooks);
     void SetRenderer(SceneRenderer* renderer);
     void SetProfileSink(ProfileSink* sink) { m_profile = sink; }
+    ProfileSink* GetProfileSink() const { return m_profile; }
     // The file cache of parameter files (null: the process-wide one).
     void SetFileCache(tpk::fs::FileBufferCacheBase* cache) { m_fileCache = cache; }
 

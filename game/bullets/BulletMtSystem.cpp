@@ -1,0 +1,215 @@
+#include "game/bullets/BulletMtSystem.h"
+
+#include <algorithm>
+
+#include "animation_physics/physics/HitQuery.h"
+#include "base/text/DebugPrint.h"
+#include "framework/app/Application.h"
+#include "framework/app/ManagerJournal.h"
+#include "framework/scene/SceneObject.h"
+#include "game/objects/TeamManager.h"
+#include "platform/physics/World.h"
+
+namespace {
+
+uint32_t WorkerCount(int32_t workers) {
+    if (workers >= 0) return static_cast<uint32_t>(workers);
+    return tpk::th::SimpleJobQueue::GetProcessorCount() - 1;
+}
+
+}  // namespace
+
+BulletMtSystem::BulletMtSystem(int32_t workers) : m_workers(WorkerCount(workers), "BulletMtSystem") {}
+
+BulletMtSystem::~BulletMtSystem() {
+    m_workers.Stop();
+    // The controllers outlive the system in their bullets; they must not
+    // come back to it.
+    for (BulletControl* c = m_head; c;) {
+        BulletControl* next = c->m_system_next;
+        c->m_registered = 0;
+        c->m_system = nullptr;
+        c->m_system_prev = c->m_system_next = nullptr;
+        c = next;
+    }
+    m_head = nullptr;
+    m_count = 0;
+    ReleaseBuffers();
+}
+
+void BulletMtSystem::Register(BulletControl* controller) {
+    if (!controller || controller->m_registered) return;
+    controller->m_system = this;
+    controller->m_system_prev = nullptr;
+    controller->m_system_next = m_head;
+    if (m_head) m_head->m_system_prev = controller;
+    m_head = controller;
+    controller->m_registered = 1;
+    ++m_count;
+}
+
+void BulletMtSystem::Unregister(BulletControl* controller) {
+    if (!controller || !controller->m_registered || controller->m_system != this) return;
+    if (controller->m_system_prev) controller->m_system_prev->m_system_next = controller->m_system_next;
+    else m_head = controller->m_system_next;
+    if (controller->m_system_next) controller->m_system_next->m_system_prev = controller->m_system_prev;
+    controller->m_system_prev = controller->m_system_next = nullptr;
+    controller->m_system = nullptr;
+    controller->m_registered = 0;
+    --m_count;
+}
+
+void BulletMtSystem::SplitJobs(int32_t commands, int32_t threads, int32_t* perJob, int32_t* jobs) {
+    // Without workers the calling thread is the one thread.
+    const int32_t n = std::max(threads, 1);
+    *perJob = std::clamp(commands / n, 1, kMaxCommandsPerJob);
+    *jobs = commands > 0 ? (commands - 1) / *perJob + 1 : 0;
+}
+
+void BulletMtSystem::ApplyWorldRay(const BulletRayCommand& command, BulletControl& owner) {
+    if (command.hits <= 0 || !command.result) return;
+    const float f = command.result->fraction;
+    if (f > owner.m_cast_limit) return;
+    const pal::physics::Vector4& a = command.input.from;
+    const pal::physics::Vector4& b = command.input.to;
+    owner.m_cast_to = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.z + (b.z - a.z) * f, 1.0f};
+    owner.m_hit_world = 1;
+}
+
+void BulletMtSystem::RayJob(void* batch, int32_t first, int32_t count) {
+    const Batch& b = *static_cast<const Batch*>(batch);
+    auto* commands = static_cast<BulletRayCommand*>(b.commands);
+    for (int32_t job = first; job < first + count; ++job) {
+        const int32_t end = std::min(b.count, (job + 1) * b.perJob);
+        for (int32_t i = job * b.perJob; i < end; ++i) {
+            BulletRayCommand& command = commands[i];
+            pal::physics::ClosestRayHitCollector closest;
+            hit_query::CastRayAgainstList(command.input, *command.candidates, closest);
+            command.hits = closest.HasHit() ? 1 : 0;
+            if (closest.HasHit()) *command.result = closest.GetHit();
+        }
+    }
+}
+
+void BulletMtSystem::CastJob(void* batch, int32_t first, int32_t count) {
+    const Batch& b = *static_cast<const Batch*>(batch);
+    auto* commands = static_cast<BulletCastCommand*>(b.commands);
+    for (int32_t job = first; job < first + count; ++job) {
+        const int32_t end = std::min(b.count, (job + 1) * b.perJob);
+        for (int32_t i = job * b.perJob; i < end; ++i) {
+            BulletCastCommand& command = commands[i];
+            pal::physics::ClosestCdPointCollector closest;
+            pal::physics::World::LinearCastAgainst(command.moving, command.to, *command.candidate, closest);
+            BulletCastResult& result = *command.result;
+            result.body = command.candidate;
+            result.hit = closest.HasHit();
+            if (!result.hit) continue;
+            const pal::physics::CdPoint& point = closest.GetHit();
+            result.fraction = point.distance;
+            result.point = {point.position.x, point.position.y, point.position.z, 1.0f};
+            result.normal = {point.normal.x, point.normal.y, point.normal.z, 0.0f};
+        }
+    }
+}
+
+int32_t BulletMtSystem::RunBatch(void* commands, int32_t count, tpk::th::SimpleJobQueue::RangeFunction job) {
+    Batch batch;
+    batch.commands = commands;
+    batch.count = count;
+    int32_t jobs = 0;
+    SplitJobs(count, static_cast<int32_t>(m_workers.GetWorkerCount()), &batch.perJob, &jobs);
+    m_workers.Run(&batch, jobs, job);
+    return jobs;
+}
+
+void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
+    const uint64_t registered = m_count;
+    if (m_ray_commands.Count() != registered) {
+        m_ray_commands.Resize(registered, BulletRayCommand{});
+        m_ray_owners.Resize(registered, nullptr);
+    }
+    int32_t rays = 0;
+    uint64_t casts = 0;
+    // Controllers registered during the step go in front of the walk and
+    // take part from the next step on.
+    for (BulletControl* c = m_head; c; c = c->m_system_next) {
+        c->PreStep(context);
+        if (!c->m_cast_pending) continue;
+        if (static_cast<uint64_t>(rays) < registered && c->BuildWorldRay(m_ray_commands[rays])) {
+            m_ray_owners[rays] = c;
+            ++rays;
+        }
+        casts += c->m_object_candidates.size();
+    }
+
+    m_ray_job_count = 0;
+    if (rays > 0) {
+        m_ray_job_count = RunBatch(m_ray_commands.Data(), rays, &RayJob);
+        for (int32_t j = 0; j < rays; ++j) ApplyWorldRay(m_ray_commands[j], *m_ray_owners[j]);
+    }
+
+    if (m_cast_commands.Count() != casts) m_cast_commands.Resize(casts, BulletCastCommand{});
+    uint64_t offset = 0;
+    for (BulletControl* c = m_head; c; c = c->m_system_next) {
+        if (!c->m_cast_pending || c->m_object_candidates.empty()) continue;
+        // A controller that joined after the pre-steps has nothing pending.
+        if (offset + c->m_object_candidates.size() > casts) break;
+        c->BuildObjectCasts(m_cast_commands.Data() + offset);
+        offset += c->m_object_candidates.size();
+    }
+    m_cast_job_count = 0;
+    if (offset > 0) m_cast_job_count = RunBatch(m_cast_commands.Data(), static_cast<int32_t>(offset), &CastJob);
+
+    for (BulletControl* c = m_head; c; c = c->m_system_next) {
+        if (c->m_cast_pending) c->ResolveSweep();
+    }
+}
+
+void BulletMtSystem::StepInstance(const xgs::game::UpdateContext& context) {
+    if (BulletMtSystem* system = GetInstance()) system->Step(context);
+}
+
+void BulletMtSystem::ReleaseBuffers() {
+    m_ray_owners.Free();
+    m_ray_commands.Free();
+    m_cast_commands.Free();
+}
+
+void BulletMtSystem::ForEachHostileBullet(int32_t team, BulletVisitor visitor, void* user) {
+    if (team == kNoTeam || !visitor) return;
+    const TeamManager* teams = TeamManager::GetInstance();
+    for (BulletControl* c = m_head; c;) {
+        // The visitor may end the bullet; the walk does not depend on it.
+        BulletControl* next = c->m_system_next;
+        const int32_t bulletTeam = c->m_param.m_team;
+        if (!c->m_finished &&
+            (bulletTeam == kNoTeam || (teams && teams->GetRelation(team, bulletTeam) == kTeamHostile)))
+            visitor(*c, user);
+        c = next;
+    }
+}
+
+void InstallBulletSystem() {
+    xgs::Application::ManagerHooks hooks;
+    hooks.create = [] {
+        if (!BulletMtSystem::CreateInstance()) return false;
+        xgs::NoteManager(true, BulletMtSystem::kJournalName);
+        return true;
+    };
+    hooks.destroy = [] {
+        if (!BulletMtSystem::GetInstance()) return;
+        BulletMtSystem::DestroyInstance();
+        xgs::NoteManager(false, BulletMtSystem::kJournalName);
+    };
+    hooks.failure = "Out of memory for the bullet system.";
+    hooks.sceneEnd = [] {
+        if (BulletMtSystem* system = BulletMtSystem::GetInstance()) system->ReleaseBuffers();
+    };
+    xgs::Application::SetManagerHooks("BulletMtSystem", hooks);
+    xgs::Application::SetBulletStep(&BulletMtSystem::StepInstance);
+}
+
+void UninstallBulletSystem() {
+    xgs::Application::SetManagerHooks("BulletMtSystem", {});
+    xgs::Application::SetBulletStep(nullptr);
+}

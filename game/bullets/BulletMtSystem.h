@@ -1,0 +1,102 @@
+#pragma once
+// The process-wide stepper of every live bullet controller. Once per fixed
+// step, after the objects' pre-update pass and before the physics world
+// step, Step moves every registered controller (newest first), then runs
+// the step's narrow-phase casts as at most two batches of jobs on its query
+// workers while the main thread waits: one batch of world rays (the world
+// hits are applied before the object casts are built, so no object behind a
+// wall is hit), one batch of sphere casts against single candidates; then
+// each controller resolves its sweep into contacts and damage.
+//
+// Threads: Register, unregistering, Step, ForEachHostileBullet and
+// ReleaseBuffers run on the main thread; during a batch the workers read the
+// commands and write only the result slots the commands point to. A
+// controller must not be destroyed during Step (the scene system deletes
+// objects between frames). The system owns its workers and its command
+// buffers, which grow to the largest step seen and are freed only by
+// ReleaseBuffers (at the end of a scene); it does not own the controllers,
+// which belong to their bullets. With no workers (one processor) the
+// batches run on the calling thread.
+#include <cstdint>
+
+#include "base/handles/Buffer.h"
+#include "base/handles/Singleton.h"
+#include "base/threads/SimpleJobQueue.h"
+#include "game/bullets/BulletControl.h"
+
+namespace xgs::game {
+struct UpdateContext;
+}
+
+class BulletMtSystem : public tpk::ut::Singleton<BulletMtSystem> {
+public:
+    static constexpr const char* kJournalName = "BulletMtSystem";
+    static constexpr int32_t kWorkersFromProcessors = -1;
+    static constexpr int32_t kMaxCommandsPerJob = 20;
+
+    using BulletVisitor = void (*)(BulletControl& controller, void* user);
+
+    // workers < 0: the processor count - 1.
+    explicit BulletMtSystem(int32_t workers = kWorkersFromProcessors);
+    ~BulletMtSystem() override;
+
+    // Puts the controller at the front of the list (once).
+    void Register(BulletControl* controller);
+    // Takes it out (the controller's destructor does this).
+    void Unregister(BulletControl* controller);
+
+    void Step(const xgs::game::UpdateContext& context);
+    // The application's parallel-phase step: Step on the instance, if any.
+    static void StepInstance(const xgs::game::UpdateContext& context);
+
+    // Frees the command buffers; the controller list stays.
+    void ReleaseBuffers();
+    // Hands every unfinished controller whose team is none or hostile to
+    // `team` (the relation of `team` towards the bullet's) to the visitor,
+    // in list order. Nothing for team -1.
+    void ForEachHostileBullet(int32_t team, BulletVisitor visitor, void* user);
+
+    // How a batch of `commands` is cut for `threads` workers: per_job =
+    // commands / threads clamped to 1..20 (fewer than one thread counts as
+    // one), jobs = (commands - 1) / per_job + 1.
+    static void SplitJobs(int32_t commands, int32_t threads, int32_t* perJob, int32_t* jobs);
+    // A world-ray command's closest hit moves its owner's cast end and sets
+    // m_hit_world when it lies at or before the owner's m_cast_limit.
+    static void ApplyWorldRay(const BulletRayCommand& command, BulletControl& owner);
+
+    uint32_t GetWorkerCount() const { return m_workers.GetWorkerCount(); }
+    uint64_t GetControllerCount() const { return m_count; }
+    BulletControl* GetFirst() const { return m_head; }
+    int32_t GetRayJobCount() const { return m_ray_job_count; }
+    int32_t GetCastJobCount() const { return m_cast_job_count; }
+    const tpk::ut::Buffer<BulletControl*>& GetRayOwners() const { return m_ray_owners; }
+    const tpk::ut::Buffer<BulletRayCommand>& GetRayCommands() const { return m_ray_commands; }
+    const tpk::ut::Buffer<BulletCastCommand>& GetCastCommands() const { return m_cast_commands; }
+
+private:
+    struct Batch {
+        void* commands = nullptr;
+        int32_t count = 0;
+        int32_t perJob = 1;
+    };
+    static void RayJob(void* batch, int32_t first, int32_t count);
+    static void CastJob(void* batch, int32_t first, int32_t count);
+    // Runs `count` commands cut into jobs; returns the job count.
+    int32_t RunBatch(void* commands, int32_t count, tpk::th::SimpleJobQueue::RangeFunction job);
+
+    BulletControl* m_head = nullptr;
+    uint64_t m_count = 0;
+    tpk::ut::Buffer<BulletControl*> m_ray_owners;
+    int32_t m_ray_job_count = 0;
+    tpk::ut::Buffer<BulletRayCommand> m_ray_commands;
+    int32_t m_cast_job_count = 0;
+    tpk::ut::Buffer<BulletCastCommand> m_cast_commands;
+    tpk::th::SimpleJobQueue m_workers;
+};
+
+// Registers the system's creation and deletion with the application's
+// "BulletMtSystem" start-up and shutdown rows, its buffer release with the
+// end of every scene and its Step with the parallel phase of each world
+// step. Called by the game program before the application is built.
+void InstallBulletSystem();
+void UninstallBulletSystem();

@@ -1,0 +1,6 @@
+vexara_add_test(test_game_bullets PREFIX game TSAN
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BulletFlightTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BulletSweepTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BulletMtSystemTest.cpp
+  LIBS game datakit)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <list>
 
+#include "animation_physics/physics/GameObjectLink.h"
 #include "base/handles/Buffer.h"
 #include "base/handles/Singleton.h"
 #include "base/handles/SmartPtr.h"
@@ -19,11 +20,12 @@
 
 class GameObjectBase;
 
-struct AttackTarget {
+// The physics layer's view of an entry is its position (the base), so that
+// its routines can place the aim points they make for an owner.
+struct AttackTarget : xgs::havok::AttackTarget {
     bool active = true;  // an inactive entry is never a target
     int32_t kind = 0;    // 0 a part of an object; 1, 2 marked points
     GameObjectBase* object = nullptr;  // the owner, or the marking object
-    tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
     float size = 1.0f;    // scales the lock-on range, divides the reported distance
     float weight = 1.0f;  // set by laser markers
     bool flag = false;

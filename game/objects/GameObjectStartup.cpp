@@ -42,6 +42,10 @@ public:
         return game ? GetGameNetwork().GetObjectKey(game) : -1;
     }
     xgs::game::SceneObject* FindObjectByKey(int32_t key) const override { return GetGameNetwork().FindObjectByKey(key); }
+    xgs::havok::AttackTarget* AddAttackTarget(xgs::game::SceneObject* owner) override {
+        auto* game = dynamic_cast<GameObjectBase*>(owner);
+        return game ? game->AddAttackTarget() : nullptr;
+    }
 
 private:
     static const GameObjectBase* As(const xgs::game::SceneObject* object) {

@@ -80,7 +80,8 @@ HumanBase::HumanBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectB
     if (walk.Create(xgs::game::PhysicsWorld::GetScene(), info, capsule)) {
         walk.body.SetFilterInfo(NextHumanGroup() * 65536u + kBodyGroupLayer);
         if (pal::physics::RigidBody* rigid = walk.body.GetRigidBody())
-            rigid->SetProperty(xgs::havok::kPropertyOwner, xgs::havok::PointerProperty(this));
+            rigid->SetProperty(xgs::havok::kPropertyOwner,
+                              xgs::havok::PointerProperty(static_cast<xgs::game::SceneObject*>(this)));
     } else {
         tpk::DebugPrint("HumanBase::HumanBase( no walking body )\n");
     }

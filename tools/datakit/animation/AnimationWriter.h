@@ -141,6 +141,8 @@ struct MabLocatorSpec {
     uint32_t kind = 0;
     float translation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float rotation[3] = {};
+    float radius = 0.0f;          // kinds 0, 3 and 4 store it as a plain value
+    std::vector<uint8_t> params;  // a parameter blob (TpoWriter); empty: none
 };
 
 // A model bundle: the locators as the items of group 0 (none: no groups),

@@ -4,7 +4,9 @@
 // walks under one scripted pad record whose stick turns round every second,
 // so that they pace to and fro on the floor. The scene is the human tests'
 // (kit-made doll, controller file and floor). Report
-// BM_HumansStep/0 (off) / BM_HumansStep/1 (on).
+// BM_HumansStep/0 (off) / BM_HumansStep/1 (on). The doll has seven nodes and
+// one-track clips, so its pose is cheap beside the 200 walking capsules'
+// physics step: the ratio shows what the skip saves of the whole step.
 #include <benchmark/benchmark.h>
 
 #include "tests/game/soldiers/HumanRig.h"

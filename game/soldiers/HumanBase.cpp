@@ -307,9 +307,21 @@ void HumanBase::ApplyWalkingVelocity() {
 
 // ---- States ----
 
-int32_t HumanBase::DirectionalAnimation(int32_t standing, int32_t code) const {
-    if (code <= 0 || code > 4) return baseAnimations[standing];
-    return baseAnimations[standing + code];
+int32_t HumanBase::PlayJumpAnimation(int32_t standing, float* remainder) {
+    SetMainSpeed(1.0f);
+    float rest = 0.0f;
+    const int32_t code = LocalSpeedSquared() < kJumpStandingSquared ? 0 : ClassifyVelocityDirection(&rest);
+    if (remainder) *remainder = rest;
+    PlayMain(baseAnimations[code >= 1 && code <= 4 ? standing + code : standing]);
+    return code;
+}
+
+bool HumanBase::EnterAirborneState(int32_t phase) {
+    if (phase == 0) {
+        poseFlags = 0;
+        SetMainSpeed(1.0f);
+    }
+    return phase == 1;
 }
 
 void HumanBase::Stand(int32_t phase, void*, void*) {
@@ -392,16 +404,10 @@ void HumanBase::CutBack(int32_t phase, void*, void*) {
 }
 
 void HumanBase::JumpStart(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        poseFlags = 0;
-        SetMainSpeed(1.0f);
-        return;
-    }
-    if (phase != 1) return;
+    if (!EnterAirborneState(phase)) return;
     float remainder = 0.0f;
-    const int32_t code = LocalSpeedSquared() < kJumpStandingSquared ? 0 : ClassifyVelocityDirection(&remainder);
+    const int32_t code = PlayJumpAnimation(kJumpStart, &remainder);
     turn.yawOffsetTarget = code == 0 ? 0.0f : remainder;
-    PlayMain(DirectionalAnimation(kJumpStart, code));
     if (!IsMainFinished()) return;
     jumpRequested = true;
     jumpRequestSpeed = jumpSpeed;
@@ -409,47 +415,23 @@ void HumanBase::JumpStart(int32_t phase, void*, void*) {
 }
 
 void HumanBase::Jump(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        poseFlags = 0;
-        SetMainSpeed(1.0f);
-        return;
-    }
-    if (phase != 1) return;
-    SetMainSpeed(1.0f);
-    float remainder = 0.0f;
-    const int32_t code = LocalSpeedSquared() < kJumpStandingSquared ? 0 : ClassifyVelocityDirection(&remainder);
-    PlayMain(DirectionalAnimation(kJumpUp, code));
+    if (!EnterAirborneState(phase)) return;
+    PlayJumpAnimation(kJumpUp, nullptr);
     // A step that lands while already falling ends in Fall, which lands next step.
     if (airborneSteps == 0) agent.ChangeAction(&HumanBase::Land);
     if (walk.verticalVelocity.y < 0.0f) agent.ChangeAction(&HumanBase::Fall);
 }
 
 void HumanBase::Fall(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        poseFlags = 0;
-        SetMainSpeed(1.0f);
-        return;
-    }
-    if (phase != 1) return;
-    SetMainSpeed(1.0f);
-    float remainder = 0.0f;
-    const int32_t code = LocalSpeedSquared() < kJumpStandingSquared ? 0 : ClassifyVelocityDirection(&remainder);
-    PlayMain(DirectionalAnimation(kJumpFall, code));
+    if (!EnterAirborneState(phase)) return;
+    PlayJumpAnimation(kJumpFall, nullptr);
     if (airborneSteps == 0) return agent.ChangeAction(&HumanBase::Land);
     if (walk.verticalVelocity.y > 0.0f) agent.ChangeAction(&HumanBase::Jump);
 }
 
 void HumanBase::Land(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        poseFlags = 0;
-        SetMainSpeed(1.0f);
-        return;
-    }
-    if (phase != 1) return;
-    SetMainSpeed(1.0f);
-    float remainder = 0.0f;
-    const int32_t code = LocalSpeedSquared() < kJumpStandingSquared ? 0 : ClassifyVelocityDirection(&remainder);
-    PlayMain(DirectionalAnimation(kJumpLand, code));
+    if (!EnterAirborneState(phase)) return;
+    PlayJumpAnimation(kJumpLand, nullptr);
     if (input.buttons[HumanInput::kJumpPressed]) return agent.ChangeAction(&HumanBase::JumpStart);
     if (IsMainFinished()) agent.ChangeAction(&HumanBase::Move);
 }

@@ -304,8 +304,12 @@ protected:
     xgl::anm::CASController::Variable* Variable(int32_t which);
     float ReadVariable(int32_t which);
     void WriteVariable(int32_t which, float value);
-    // Stand/jump/fall/land animation by the direction code (0 standing).
-    int32_t DirectionalAnimation(int32_t standing, int32_t code) const;
+    // Plays the jump clip of the group at `standing` for the direction of
+    // the local target velocity (the standing clip below the jump
+    // threshold) at speed 1; the direction code, 0 when standing.
+    int32_t PlayJumpAnimation(int32_t standing, float* remainder);
+    // The jump states' enter phase; true for the step phase.
+    bool EnterAirborneState(int32_t phase);
 
 private:
     void PlayerStep(const xgs::game::UpdateContext& context);

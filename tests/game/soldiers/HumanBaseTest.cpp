@@ -145,12 +145,14 @@ TEST_F(HumanBaseTest, BundleLocatorsReachTheNodeTargetsThroughTheLocatorSet) {
     chest.name = u"chest_point";
     chest.node = u"Chest";
     chest.translation[1] = 0.5f;
-    chest.radius = 0.75f;
-    chest.params = params.Write(datakit::Endian::Big);
+    datakit::MabLocatorExtraSpec extra;
+    extra.radius = 0.75f;
+    extra.params = params.Write(datakit::Endian::Big);
     datakit::MabLocatorSpec lost;
     lost.name = u"lost";
     lost.node = u"Nowhere";
-    const std::vector<uint8_t> bundle = datakit::WriteAnimationEventBundle({}, datakit::Endian::Big, {chest, lost});
+    const std::vector<uint8_t> bundle =
+        datakit::WriteAnimationEventBundle({}, datakit::Endian::Big, {chest, lost}, {extra});
     TestHuman* human = Make("marked.tpo", HumanParams(u"app:/human.cas", bundle), {2, 0, -1, 1});
     ASSERT_NE(human, nullptr);
 

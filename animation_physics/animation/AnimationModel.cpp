@@ -261,6 +261,12 @@ bool AnimationModel::GetMabEntryAt(tpm::ModelLocator* out, int32_t groupIndex, i
     return LocatorOf(items + static_cast<int64_t>(index) * mab::kItemSize, out);
 }
 
+int32_t AnimationModel::GetMabGroupItemCount(int32_t groupIndex) const {
+    if (!GroupItems(groupIndex)) return 0;
+    const auto* header = reinterpret_cast<const mab::MabHeader*>(m_bundle);
+    return (reinterpret_cast<const mab::MabGroup*>(m_bundle + header->groupTableOffset) + groupIndex)->itemCount;
+}
+
 const uint8_t* AnimationModel::GroupItems(int32_t groupIndex) const {
     if (!m_bundle || groupIndex < 0) return nullptr;
     const auto* header = reinterpret_cast<const mab::MabHeader*>(m_bundle);

@@ -170,6 +170,14 @@ public:
 
     bool GetMabEntry(tpm::ModelLocator* out, const char16_t* name);
     bool GetMabEntryAt(tpm::ModelLocator* out, int32_t group, int32_t index);
+    // The number of locators of a bundle group; 0 when the model has no
+    // bundle or the group (or its items) lies outside it.
+    int32_t GetMabGroupItemCount(int32_t group) const;
+    // The prepared bundle (host order, offsets counted from their records).
+    uint8_t* GetBundle() const { return m_bundle; }
+    size_t GetBundleSize() const { return m_bundleSize; }
+    // A name checked to end inside the bundle, or null.
+    const char16_t* NameInBundle(const uint8_t* record, int32_t offset) const;
 
     void ResetNodeOverrides(const tpk::mt::Matrix& world, int32_t keptNode);
     // Copies the parameter's size, at most the 16 bytes of `words`.
@@ -226,9 +234,8 @@ private:
     void BindEventHandlers();
     bool LocatorOf(const uint8_t* item, tpm::ModelLocator* out);
     // The items of a bundle group, null when the group or its items lie
-    // outside the bundle; a name checked to end inside the bundle, or null.
+    // outside the bundle.
     const uint8_t* GroupItems(int32_t group) const;
-    const char16_t* NameInBundle(const uint8_t* record, int32_t offset) const;
     friend class SeTableRegistry;
     // Fills one table entry per "se" event binding (a failed entry stays silent).
     void InitializeSeTable(SeTable& table, const std::vector<xgl::anm::EventBinding*>& events) const;

@@ -58,6 +58,21 @@ public:
     }
     // The box totals the room's members reported at the end of the mission.
     virtual std::vector<RoomTotal> GetRoomTotals() const { return {}; }
+    // The player's view options: rotation speed and reversed axes.
+    virtual float GetViewRotationSpeed(int32_t localPlayer) const {
+        (void)localPlayer;
+        return 1.0f;
+    }
+    virtual bool IsViewReversedX(int32_t localPlayer) const {
+        (void)localPlayer;
+        return false;
+    }
+    virtual bool IsViewReversedY(int32_t localPlayer) const {
+        (void)localPlayer;
+        return false;
+    }
+    // No current mission, or its pause-allowed flag.
+    virtual bool IsPauseAllowed() const { return true; }
 };
 
 // Null restores the base link.

@@ -143,11 +143,20 @@ struct MabLocatorSpec {
     float rotation[3] = {};
 };
 
+// What a locator may carry besides its place: the strike radius (a plain
+// value for kinds 0, 3 and 4) and a parameter blob (TpoWriter; empty: none).
+struct MabLocatorExtraSpec {
+    float radius = 0.0f;
+    std::vector<uint8_t> params;
+};
+
 // A model bundle: the locators as the items of group 0 (none: no groups),
-// their translations and rotations in the four-float block; the event lists
-// as the chain table; names and parameter blobs after the bundle's tables.
+// their translations and rotations in the four-float block, extras[i] (when
+// given) for locator i; the event lists as the chain table; names and
+// parameter blobs after the bundle's tables.
 std::vector<uint8_t> WriteAnimationEventBundle(const std::vector<AnimationEventListSpec>& lists,
                                                Endian endian = Endian::Little,
-                                               const std::vector<MabLocatorSpec>& locators = {});
+                                               const std::vector<MabLocatorSpec>& locators = {},
+                                               const std::vector<MabLocatorExtraSpec>& extras = {});
 
 }  // namespace datakit

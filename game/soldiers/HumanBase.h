@@ -1,0 +1,329 @@
+#pragma once
+// The walking human of the game world: a game object with an animated body,
+// a walking capsule, a ragdoll, player input, the aim, locomotion and a
+// table of body states. Civilians and soldiers derive from it; it is never
+// created by itself.
+//
+// Each step PreUpdate reads the input (a bound player's pad or keyboard,
+// else whatever the AI or the network wrote into `input`), turns it into a
+// smoothed world velocity and aim, follows the walking body, runs the
+// current body state, handles water and feeds the animation: variables,
+// controller step, and the pose job for the animation workers (thinned out
+// with distance by the frame skip). Update, after the physics step, builds
+// the pose into the model, hands the velocity to the walking body and
+// applies a pending jump.
+//
+// Main thread only, inside the scene passes; the pose of the main layer is
+// computed by the animation workers between PreUpdate and Update. Owned by
+// the scene system's lists like every scene object; the human owns its
+// model, ragdoll, walking body and sound lists. Velocities in world units
+// per second, angles in radians, times in steps of 1/60 s unless named
+// seconds.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "animation_physics/animation/AnimationModel.h"
+#include "animation_physics/physics/CharacterControl.h"
+#include "animation_physics/physics/CreatureRoutines.h"
+#include "animation_physics/ragdoll/RagdollContactSound.h"
+#include "animation_physics/ragdoll/RagdollController.h"
+#include "audio_media/sound/SePreset.h"
+#include "base/math/Matrix.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/objects/MoveAreaManager.h"
+#include "game/objects/StateMachine.h"
+
+class VehicleBase;
+
+// The one input record of a human for one step: filled from a player's
+// controller, by the AI or from the network. Plain value, main thread.
+struct HumanInput {
+    static constexpr int32_t kButtonCount = 16;  // bytes 1 to 15 are used
+    // Bytes of `buttons` the human itself reads.
+    static constexpr int32_t kJumpPressed = 8;
+    static constexpr int32_t kJumpHeld = 9;
+    static constexpr int32_t kRidePressed = 10;
+    static constexpr int32_t kRideHeld = 11;
+
+    tpk::mt::Vector move{0.0f, 0.0f, 0.0f, 1.0f};  // x sideways, z forward; length <= 1
+    tpk::mt::Vector aim{0.0f, 0.0f, 0.0f, 1.0f};   // pitch, yaw, third change per step
+    uint8_t buttons[kButtonCount] = {};
+
+    void Clear() { *this = HumanInput{}; }
+};
+
+// Bits of HumanBase::poseFlags: what the running body state allows.
+namespace HumanPose {
+enum : uint32_t {
+    HoldVelocity = 0x01,     // the world target velocity stays zero
+    FreezeAim = 0x02,        // aim deltas are not added
+    NoVehicle = 0x04,        // no vehicle may be entered
+    NoAdjust = 0x08,         // the adjust nodes are not turned
+    SkipVelocity = 0x10,     // the velocity step is skipped
+    KeepBodyFacing = 0x20,   // aim turns leave the body's world direction
+    NoSwim = 0x40,           // no entry into Swim
+    NoWeaponSwitch = 0x80,
+    NoSeatInput = 0x100,     // the rider's input is not copied into the seat
+};
+}  // namespace HumanPose
+
+// Adjust nodes, frame skip and the yaw offset between legs and aim.
+struct HumanTurnRecord {
+    int32_t adjustCount = 0;
+    bool frameSkip = false;
+    bool animateNow = false;
+    float yawOffsetTarget = 0.0f;
+    float yawOffset = 0.0f;
+    tpm::InstanceNode* adjustNodes[3] = {};
+    tpk::mt::Matrix adjustRest[3] = {tpk::mt::kIdentityMatrix, tpk::mt::kIdentityMatrix, tpk::mt::kIdentityMatrix};
+    tpm::InstanceNode* aimTargetNode = nullptr;
+    tpk::mt::Matrix aimTargetRest = tpk::mt::kIdentityMatrix;
+};
+
+// Opens the pause screen for a pad; the UI layer registers it. Without
+// one, OpenPauseMenu writes a trace line.
+using PauseMenuOpener = bool (*)(int32_t padIndex);
+void SetPauseMenuOpener(PauseMenuOpener opener);
+
+class HumanBase : public GameObjectBase {
+public:
+    // Parameter keys of the human's document.
+    static constexpr const char16_t* kKeyHumanType = u"human_type";
+    static constexpr const char16_t* kKeyAnimationModel = u"animation_model";
+    static constexpr const char16_t* kKeyMoveNode = u"human_move_node";
+    static constexpr const char16_t* kKeyWakeupNode = u"human_wakeup_node";
+    static constexpr const char16_t* kKeyRagdoll = u"ragdoll";
+    static constexpr const char16_t* kKeyRagdollContact = u"ragdoll_contact";
+    static constexpr const char16_t* kKeyVoice = u"human_voice";
+    static constexpr const char16_t* kKeySeTable = u"human_se_table";
+    static constexpr const char16_t* kKeyDirectionAdjust = u"human_direction_adjust";
+    static constexpr const char16_t* kKeyAimTargetAdjust = u"human_aim_target_adjust_node";
+    static constexpr const char16_t* kKeyFrameSkip = u"human_frame_skip_enable";
+
+    static constexpr uint32_t kMsgVehicleDelivered = 0x8000000c;
+    static constexpr uint32_t kMsgVehicleExit = 0x80000011;
+    static constexpr uint32_t kMsgWater = 0x8000001c;
+
+    static constexpr int32_t kBaseAnimationCount = 37;
+    static constexpr int32_t kPlainAnimationCount = 6;
+    static constexpr size_t kMaxDeliveredVehicles = 3;
+    static constexpr float kMovingSquared = 0.0064f;        // squared local speed that counts as moving
+    static constexpr float kJumpStandingSquared = 0.010000001f;
+    static constexpr int32_t kAirborneSteps = 17;
+    static constexpr float kSwimDepth = 1.5f;
+    static constexpr float kPitchLimit = 1.5707964f;
+    static constexpr float kStep = 1.0f / 60.0f;
+    static constexpr uint32_t kBodyGroupLayer = 1;
+    static constexpr uint32_t kMoveBoundsFlags = 23;
+
+    // Indices into baseAnimations, in the order of their suffixes.
+    enum BaseAnimation : int32_t {
+        kStand, kTurnStepL, kTurnStepR,
+        kWalkF, kWalkB, kWalkL, kWalkR,
+        kRunF, kRunB, kRunL, kRunR,
+        kCutBackF, kCutBackB, kCutBackL, kCutBackR,
+        kJumpStart, kJumpStartF, kJumpStartB, kJumpStartL, kJumpStartR,
+        kJumpUp, kJumpUpF, kJumpUpB, kJumpUpL, kJumpUpR,
+        kJumpFall, kJumpFallF, kJumpFallB, kJumpFallL, kJumpFallR,
+        kJumpLand, kJumpLandF, kJumpLandB, kJumpLandL, kJumpLandR,
+        kWakeUpU, kWakeUpD,
+    };
+    enum PlainAnimation : int32_t { kDown, kCaptureNetA, kCaptureNetB, kCaptureNetC, kSwimStay, kSwimF };
+    // Indices into variableIndex.
+    enum AnimationVariable : int32_t { kVAngle, kVTurnSpeed, kVMoveX, kVMoveZ, kVStandTurn, kVVehicleS, kVVehicleV };
+    static const char16_t* const kBaseSuffixes[kBaseAnimationCount];
+    static const char16_t* const kPlainNames[kPlainAnimationCount];
+    static const char16_t* const kVariableNames[7];
+
+    struct InitParam : GameObjectBase::InitParam {};
+
+    explicit HumanBase(xgs::game::SceneObject::InitParamBase& param);
+    ~HumanBase() override;
+
+    // ---- Scene-object slots ----
+    void SafeUpdate() override;
+    void PreUpdate(const xgs::game::UpdateContext& context) override;
+    void Update(const xgs::game::UpdateContext& context) override;
+    bool OnMessage(uint32_t code, void* payload) override;
+
+    // ---- New slots ----
+    virtual void OnBaseAnimationSet(const char16_t* prefix) { (void)prefix; }
+    virtual void OnAppealEnd(int32_t kind, int32_t value) {
+        (void)kind;
+        (void)value;
+    }
+    // False for the indices of AppealLoad, Appeal, Ragdoll, Ride and Eaten.
+    virtual bool IsActionInterruptible(int32_t actionIndex);
+
+    // Body states: phase 0 enter, 1 step, 2 leave.
+    virtual void Stand(int32_t phase, void* a, void* b);
+    virtual void Move(int32_t phase, void* a, void* b);
+    virtual void CutBack(int32_t phase, void* a, void* b);
+    virtual void JumpStart(int32_t phase, void* a, void* b);
+    virtual void Jump(int32_t phase, void* a, void* b);
+    virtual void Fall(int32_t phase, void* a, void* b);
+    virtual void Land(int32_t phase, void* a, void* b);
+    virtual void Swim(int32_t phase, void* a, void* b);
+    // The states that later work fills; until then they go back to Stand.
+    virtual void Ragdoll(int32_t phase, void* a, void* b);
+    virtual void GetUp(int32_t phase, void* a, void* b);
+    virtual void Eaten(int32_t phase, void* a, void* b);
+    virtual void Webbed(int32_t phase, void* a, void* b);
+    virtual void Ride(int32_t phase, void* a, void* b);
+    virtual void AppealLoad(int32_t phase, void* a, void* b);
+    virtual void Appeal(int32_t phase, void* a, void* b);
+
+    // ---- Operations ----
+    // Resolves the 37 base animations "<prefix>_<suffix>" and the plain ones
+    // on the main layer; a missing base name writes a trace line and stays -1.
+    void SetBaseAnimation(const char16_t* prefix);
+    void PlayVoice(int32_t index);
+    bool IsChatShortcutHeld() const;
+    void OpenPauseMenu(int32_t padIndex);
+    void ClearInput() { input.Clear(); }
+
+    // Player input: move (actions 0/1 or keys 9-12) and aim (right stick or
+    // mouse actions 6/7). With carry the mouse aim drains through aimRemainder.
+    tpk::mt::Vector GetMoveInput() const;
+    tpk::mt::Vector GetAimInput(bool carry);
+    void ReadPlayerInput(const xgs::ControllerManager::PlayerInput& record, float aimSpeed);
+    void UpdateMoveVelocity();
+
+    // Direction code of the local target velocity: 1 forward, 2 back, 3
+    // left, 4 right, with the yaw remainder; (1, 0) without adjust nodes.
+    int32_t ClassifyVelocityDirection(float* remainder) const;
+    bool IsMoving() const { return LocalSpeedSquared() > kMovingSquared; }
+    bool IsAirborne() const { return airborneSteps >= kAirborneSteps; }
+    float LocalSpeedSquared() const;
+    // Plays an animation index on the main layer without restart; -1 keeps the clip.
+    void PlayMain(int32_t index);
+    void SetMainSpeed(float speed);
+    bool IsMainFinished() const;
+    // The frame skip's divisor: a visible model by its squared camera
+    // distance (below 900: 1, 3600: 4, 14400: 8, else 16); an unseen one 16.
+    static int32_t FrameSkipDivisor(bool visible, float distanceSquared);
+    // Whether the agent runs that state.
+    bool IsInState(StateMachineTable::Agent<HumanBase>::Method state) const { return agent.IsRunning(state); }
+    int32_t ActionIndexOf(StateMachineTable::Agent<HumanBase>::Method state) const {
+        const uint8_t index = agent.IndexOfFunction(state);
+        return index == StateMachineTable::kNoAction ? -1 : index;
+    }
+    void ChangeAction(StateMachineTable::Agent<HumanBase>::Method state, void* argument = nullptr) {
+        agent.ChangeAction(state, argument);
+    }
+
+    AnimationModel& Model() { return model; }
+    uint32_t GetSerial() const { return serial; }
+    const std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& GetDeliveredVehicles() const {
+        return m_deliveredVehicles;
+    }
+
+    // The process-wide serial counter of humans (for the frame skip).
+    static uint32_t s_serialCounter;
+
+    // ---- Fields the derived classes and other subsystems use ----
+    uint32_t poseFlags = 0;
+    tpk::mt::Matrix body = tpk::mt::kIdentityMatrix;
+    int32_t humanType = 0;
+    xgs::havok::CharacterControl_Walk walk;
+    AnimationModel model;
+    HumanInput input;
+    RagdollController ragdoll;
+    RagdollDefaultContactCallback ragdollContact;
+    NodeTargetList nodeTargets;
+    MoveBounds moveBounds;
+    tpk::mt::Vector pullVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t neckBody = -1;
+    int32_t invulnerable = 0;
+    bool friendlyHitReset = false;
+    StateMachineTable stateRecord;
+    StateMachineTable::Agent<HumanBase> agent;
+    bool ragdollActive = false;
+    bool guardedHit = false;
+    bool nearFallenAlly = false;
+    bool vehicleEnterable = false;
+    bool followerGauge = false;
+    bool waterReported = false;
+    bool waterReportedBefore = false;
+    float waterSurface = 0.0f;
+    float getUpMotionLimit = 50.0f;
+    int32_t standTurn = 0;
+    bool running = false;
+    audio::SePresetList voices;
+    int32_t hitReactionCooldown = 0;
+    int32_t keptRagdollMode = 2;
+    float moveSpeedFactor = 0.1f;
+    float jumpSpeed = 7.1999993f;
+    tpk::mt::Vector rawStick{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector localTargetVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector knockBackVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector worldTargetVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector smoothedVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+    float velocitySmoothing = 0.1f;
+    tpk::mt::Vector aimAngles{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector smoothedAim{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector aimLimits{-1.0f, -1.0f, -1.0f, 1.0f};  // a negative limit is off
+    float aimSmoothing = 0.3f;
+    int32_t airborneSteps = 0;
+    float aimAngleOffset = 0.0f;
+    float speedMultiplier = 1.0f;
+    float aimSpeedLimit = 1.0f;
+    tpm::InstanceNode* moveNode = nullptr;
+    tpm::InstanceNode* wakeupNode = nullptr;
+    bool jumpRequested = false;
+    float jumpRequestSpeed = 0.0f;
+    tpk::mt::Vector wakeupRayStart{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t wakeupBody = -1;
+    float wakeupRayLength = 0.1f;
+    HumanTurnRecord turn;
+    int32_t mainLayer = -1;
+    int32_t variableIndex[7] = {-1, -1, -1, -1, -1, -1, -1};
+    float walkAnimationSpeed = 0.0f;
+    float runAnimationSpeed = 0.0f;
+    float walkRunBorder = 0.0f;
+    float standTurnLimitL = 0.0f;
+    float standTurnLimitR = 0.0f;
+    int32_t baseAnimations[kBaseAnimationCount];
+    int32_t plainAnimations[kPlainAnimationCount];
+    VehicleBase* ridden = nullptr;
+    audio::SePresetList seList;
+    bool appealLayerActive = false;
+    tpk::ut::SmartPtr<int32_t> chatInputLock;  // held by the chat screen while open
+    tpk::mt::Vector aimRemainder{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t serializeCalls = 0;
+    float viewScale = 1.0f;
+    int32_t waterMode = 1;  // 1 dry, 2 in water (for the model's sounds)
+    // The steps that chose animate-now last (for tests and the HUD's debug view).
+    bool posedThisStep = false;
+
+protected:
+    void RegisterActions();
+    void BindAnimationModel(const tpk::TpoDocument& document);
+    // The main layer's variable, or null when the model lacks it.
+    xgl::anm::CASController::Variable* Variable(int32_t which);
+    float ReadVariable(int32_t which);
+    void WriteVariable(int32_t which, float value);
+    // Plays the jump clip of the group at `standing` for the direction of
+    // the local target velocity (the standing clip below the jump
+    // threshold) at speed 1; the direction code, 0 when standing.
+    int32_t PlayJumpAnimation(int32_t standing, float* remainder);
+    // The jump states' enter phase; true for the step phase.
+    bool EnterAirborneState(int32_t phase);
+
+private:
+    void PlayerStep(const xgs::game::UpdateContext& context);
+    void IntegrateAim();
+    void FollowWalkingBody(const xgs::game::UpdateContext& context);
+    void WaterStep();
+    void AnimationStep(const xgs::game::UpdateContext& context);
+    void PoseStep();
+    void ApplyWalkingVelocity();
+    void Scrap(const tpk::ut::WeakPtr<xgs::game::SceneObject>& vehicle);
+    bool MissingVariable(int32_t which) const;
+
+    uint32_t serial = 0;
+    float m_lastYawDelta = 0.0f;
+    std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> m_deliveredVehicles;
+    tpk::fs::FileBufferHandle m_ragdollFile;
+};

@@ -1,0 +1,5 @@
+target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/HumanBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HumanBase_Input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HumanBase_Animation.cpp
+)

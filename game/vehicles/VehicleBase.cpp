@@ -1,0 +1,14 @@
+#include "game/vehicles/VehicleBase.h"
+
+#include <algorithm>
+
+void VehicleBase::Scrap(VehicleBase* vehicle) {
+    if (!vehicle) return;
+    // Riders: a vehicle has none until seats are built; those carried by the
+    // scene object still leave through Remove below.
+    if (!vehicle->IsPlayer()) vehicle->LeaveTeam();
+    vehicle->durability = std::min(vehicle->maxDurability, 0.0f);
+    vehicle->flags |= GameObjectFlags::Dead;
+    vehicle->m_scrapped = true;
+    vehicle->Remove();
+}

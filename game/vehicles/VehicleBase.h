@@ -1,0 +1,23 @@
+#pragma once
+// The base of vehicles, as far as the humans need it so far: a game object
+// that can be scrapped (every rider leaves, it leaves its team unless it is
+// a player's, its durability drops to 0, it is marked dead and removed).
+// Seats, riders and the entrance test come with the riding work.
+//
+// Main thread only, inside the scene passes; owned by the scene system's
+// lists like every scene object.
+#include "game/objects/GameObjectBase.h"
+
+class VehicleBase : public GameObjectBase {
+public:
+    struct InitParam : GameObjectBase::InitParam {};
+
+    explicit VehicleBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectBase(param) {}
+
+    static void Scrap(VehicleBase* vehicle);
+
+    bool IsScrapped() const { return m_scrapped; }
+
+private:
+    bool m_scrapped = false;
+};

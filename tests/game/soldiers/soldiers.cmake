@@ -1,0 +1,6 @@
+vexara_add_test(test_game_soldiers PREFIX game
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/HumanBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HumanInputTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HumanAnimationTest.cpp
+  LIBS game datakit)

@@ -141,6 +141,7 @@ struct MabLocatorSpec {
     uint32_t kind = 0;
     float translation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float rotation[3] = {};
+    std::vector<uint8_t> parameters;  // the locator's parameter blob (word 28), none when empty
 };
 
 // A model bundle: the locators as the items of group 0 (none: no groups),

@@ -4,4 +4,5 @@ vexara_add_test(test_game_weapons PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/WeaponFireTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WeaponReloadTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WeaponSecondaryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WeaponModelTest.cpp
   LIBS game datakit)

@@ -13,6 +13,8 @@
 #include "game/objects/TeamManager.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
 #include "graphics/model/ModelInstance.h"
+#include "graphics/model/ModelResource.h"
+#include "graphics/model/ResourceArchive.h"
 
 using KeyType = WeaponBase::KeyType;
 
@@ -253,6 +255,8 @@ WeaponBase::~WeaponBase() {
     m_nodePairs.clear();
     m_obstruction.reset();
     m_shellCollision.Release();
+    m_ammoInstance = nullptr;
+    m_ammoModel.reset();
     m_model.reset();
 }
 
@@ -360,6 +364,7 @@ void WeaponBase::ReadParameters(const tpk::TpoDocument& d) {
     p.ammoOwnerMove = FloatOf(d.FindValue(u"AmmoOwnerMove"));
     const tpk::TpoValue* ammoModel = d.FindValue(u"AmmoModel");
     p.ammoModel = ammoModel && ammoModel->GetString() && *ammoModel->GetString() ? ammoModel->GetString() : nullptr;
+    LoadAmmoModel();
     p.reloadType = IntOf(d.FindValue(u"ReloadType"));
     p.reloadTime = IntOf(d.FindValue(u"ReloadTime"));
     p.energyChargeRequire = FloatOf(d.FindValue(u"EnergyChargeRequire"));
@@ -492,6 +497,32 @@ void WeaponBase::ResolveAnimations() {
         controller.SetEventCallback(kLoadTrack, tpk::ut::MakeShared<xgl::anm::AnimationEventMemberCallback<WeaponBase>>(
                                                     this, &WeaponBase::OnLoadEvent));
     PlayModelAnimation(showAnimation, 0);
+}
+
+// The bullets' model: the archive of "AmmoModel", its "Model" resource and an
+// instance with node data of its own, shared by every bullet of the weapon.
+struct WeaponBase::AmmoModel {
+    tpm::res::ResourceArchive archive;
+    tpm::ModelGpuData nodes;
+    tpm::ModelInstance instance;
+};
+
+void WeaponBase::LoadAmmoModel() {
+    if (!m_params.ammoModel) return;
+    auto ammo = std::make_unique<AmmoModel>();
+    if (!ammo->archive.Open(m_params.ammoModel)) {
+        tpk::DebugPrint(u"WeaponBase::WeaponBase( ammo model not found : %ls )\n", m_params.ammoModel);
+        return;
+    }
+    auto* model = dynamic_cast<tpm::res::ModelResource*>(ammo->archive.FindResource(u"Model", nullptr));
+    if (!model || !ammo->nodes.InitializeNodes(model) ||
+        !ammo->instance.Setup(ammo->archive, model, &ammo->nodes, nullptr)) {
+        tpk::DebugPrint(u"WeaponBase::WeaponBase( ammo model not found : %ls )\n", m_params.ammoModel);
+        ammo->instance.Setup(tpm::res::ResourceArchive(), nullptr, nullptr, nullptr);
+        return;
+    }
+    m_ammoModel = std::move(ammo);
+    m_ammoInstance = &m_ammoModel->instance;
 }
 
 const char16_t* WeaponBase::GetDisplayName() const { return m_params.name; }

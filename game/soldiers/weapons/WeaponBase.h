@@ -37,6 +37,7 @@ class AnimationModel;
 class GameObjectBase;
 namespace tpm {
 class ModelGpuData;
+class ModelInstance;
 struct InstanceNode;
 }  // namespace tpm
 namespace xgl::anm {
@@ -372,6 +373,7 @@ private:
     void ReadParameters(const tpk::TpoDocument& document);
     void BindModel(const InitParam& param, const tpk::TpoDocument& document);
     void ReadLocators();
+    void LoadAmmoModel();
     void ResolveAnimations();
     void ReloadStep();
     void PlayVoice(int32_t element);
@@ -428,6 +430,9 @@ private:
     int32_t m_fireLoopHold = 0;
     std::list<SpawnedObject> m_spawned;
     std::unique_ptr<hit_query::TargetCollector> m_obstruction;
+    struct AmmoModel;
+    std::unique_ptr<AmmoModel> m_ammoModel;  // from "AmmoModel", null when none
+    tpm::ModelInstance* m_ammoInstance = nullptr;
 };
 
 // The factory of a weapon class T: a parameter document that lacks a key the

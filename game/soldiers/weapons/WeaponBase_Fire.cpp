@@ -144,7 +144,7 @@ void WeaponBase::FinishReload() {
     energyLeft = m_params.energyChargeRequire;
     ammo = m_params.ammoCount;
     if (IsEnergyWeapon() && m_params.ammoCount > 1) PlayModelAnimation(reloadEndAnimation, kModelBlocksFire);
-    if (m_params.equipVoice && m_params.equipVoice->GetArrayCount() > 0 && GetWeaponCondition() == 0 &&
+    if (m_params.equipVoice && m_params.equipVoice->GetArrayCount() > 0 && WeaponConditionSwitch() == 0 &&
         (!GetWeaponLink().IsUndergroundMap() || m_params.useUnderground))
         PlayVoice(0);
 }
@@ -275,6 +275,8 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
             extraYaw = shotParameter->extraYaw;
         }
     }
+    bulletRecord.model = m_ammoInstance;
+    if (record == &m_shotRecord) m_shotRecord.model = bulletRecord.model;
     const tpk::mt::Vector spawn = SpawnPoint(muzzle);
     record->powerFactor = bulletPowerFactor;
     xgs::game::System* system = xgs::game::System::GetInstance();
@@ -301,6 +303,8 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
     }
     record->powerFactor = 1.0f;
     record->followMatrix = nullptr;
+    record->model = nullptr;
+    bulletRecord.model = nullptr;
 
     if (m_flashClass && system) {
         const tpk::mt::Vector at = muzzle.world.GetRow(3);
@@ -338,7 +342,7 @@ void WeaponBase::Activate() {
     const int32_t voices = m_params.equipVoice ? m_params.equipVoice->GetArrayCount() : 0;
     if (voices > 0 && equipVoiceCooldown == 0) {
         const bool usable = !GetWeaponLink().IsUndergroundMap() || m_params.useUnderground;
-        if (GetWeaponCondition() == 0 && usable) {
+        if (WeaponConditionSwitch() == 0 && usable) {
             if (ammo > 0) PlayVoice(0);
         } else {
             PlayVoice(1);

@@ -4,7 +4,7 @@ namespace {
 
 WeaponLink g_baseWeaponLink;
 WeaponLink* g_weaponLink = nullptr;
-int32_t g_weaponCondition = 0;
+int32_t g_weaponConditionSwitch = 0;
 
 }  // namespace
 
@@ -12,6 +12,6 @@ void SetWeaponLink(WeaponLink* link) { g_weaponLink = link; }
 
 WeaponLink& GetWeaponLink() { return g_weaponLink ? *g_weaponLink : g_baseWeaponLink; }
 
-void SetWeaponCondition(int32_t value) { g_weaponCondition = value; }
+int32_t& WeaponConditionSwitch() { return g_weaponConditionSwitch; }
 
-int32_t GetWeaponCondition() { return g_weaponCondition; }
+void SetWeaponCondition(int32_t value) { g_weaponConditionSwitch = value; }

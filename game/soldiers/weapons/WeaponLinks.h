@@ -30,7 +30,8 @@ public:
 void SetWeaponLink(WeaponLink* link);
 WeaponLink& GetWeaponLink();
 
-// The weapon condition flag: while it is not 0 weapons speak no equip or
-// reload lines of element 0 (a mission sets it; 0 at start).
+// The weapon condition switch, one process-wide value (0 or 1): while it is
+// not 0 weapons speak no equip or reload lines of element 0. A mission sets
+// it; every mission start resets it to 0.
+int32_t& WeaponConditionSwitch();
 void SetWeaponCondition(int32_t value);
-int32_t GetWeaponCondition();

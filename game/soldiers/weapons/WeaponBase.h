@@ -376,6 +376,8 @@ private:
     void LoadAmmoModel();
     void ResolveAnimations();
     void ReloadStep();
+    // The muzzle of a shot number (muzzles taken in turn); 0 without muzzles.
+    size_t MuzzleIndex(int32_t shot) const;
     void PlayVoice(int32_t element);
     void PlayAtWeapon(const WeaponSe& se);
     void PlayNamed(const char16_t* preset);

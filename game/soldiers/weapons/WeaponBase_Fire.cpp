@@ -169,11 +169,16 @@ void WeaponBase::StartBurst() {
     if (singleBurstMagazine && burstLeft == 0) ammo = 0;
 }
 
+size_t WeaponBase::MuzzleIndex(int32_t shot) const {
+    const uint32_t number = shot < 0 ? 0u : static_cast<uint32_t>(shot);
+    return m_muzzles.empty() ? 0 : number % m_muzzles.size();
+}
+
 void WeaponBase::BeginShot(int32_t shot) {
     if (m_ejectAtFire) EjectShellCase();
     PlayModelAnimation(fireAnimation, 0);
     m_loadCountdown = m_loadDelay;
-    if (!m_muzzles.empty()) UpdateMuzzle(m_muzzles[static_cast<size_t>(shot) % m_muzzles.size()]);
+    if (!m_muzzles.empty()) UpdateMuzzle(m_muzzles[MuzzleIndex(shot)]);
 }
 
 void WeaponBase::FireShot(int32_t shot, const ShotParameter* shotParameter) {
@@ -253,8 +258,7 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
     // A weapon without a usable muzzle fires from its own world matrix.
     Muzzle fallback;
     fallback.world = GetWorld();
-    const Muzzle& muzzle =
-        m_muzzles.empty() ? fallback : m_muzzles[static_cast<size_t>(shot < 0 ? 0 : shot) % m_muzzles.size()];
+    const Muzzle& muzzle = m_muzzles.empty() ? fallback : m_muzzles[MuzzleIndex(shot)];
 
     int32_t pellets = m_params.fireCount;
     float width = m_params.fireSpreadWidth;

@@ -271,7 +271,8 @@ std::vector<uint8_t> WriteCas(const CasSpec& spec) {
 }
 
 std::vector<uint8_t> WriteAnimationEventBundle(const std::vector<AnimationEventListSpec>& lists, Endian endian,
-                                               const std::vector<MabLocatorSpec>& locators) {
+                                               const std::vector<MabLocatorSpec>& locators,
+                                               const std::vector<std::vector<uint8_t>>& locatorParameters) {
     MabSpec spec;
     spec.endian = endian;
     if (!locators.empty()) {
@@ -320,10 +321,10 @@ std::vector<uint8_t> WriteAnimationEventBundle(const std::vector<AnimationEventL
         item.words[0] = place(locators[i].node);
         item.words[1] = floatBlock + static_cast<uint32_t>(32 * i);
         item.words[3] = floatBlock + static_cast<uint32_t>(32 * i + 16);
-        if (locators[i].parameters.empty()) continue;
+        if (i >= locatorParameters.size() || locatorParameters[i].empty()) continue;
         while (tail.size() % 16 != 0) tail.push_back(0);
         item.words[5] = static_cast<uint32_t>(base + tail.size());
-        tail.insert(tail.end(), locators[i].parameters.begin(), locators[i].parameters.end());
+        tail.insert(tail.end(), locatorParameters[i].begin(), locatorParameters[i].end());
     }
     for (size_t l = 0; l < lists.size(); ++l) {
         spec.chains[l].word8 = place(lists[l].clip);

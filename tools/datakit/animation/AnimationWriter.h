@@ -141,14 +141,16 @@ struct MabLocatorSpec {
     uint32_t kind = 0;
     float translation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float rotation[3] = {};
-    std::vector<uint8_t> parameters;  // the locator's parameter blob (word 28), none when empty
 };
 
 // A model bundle: the locators as the items of group 0 (none: no groups),
 // their translations and rotations in the four-float block; the event lists
 // as the chain table; names and parameter blobs after the bundle's tables.
+// locatorParameters[i], when given and not empty, is locator i's parameter
+// blob (word 28 of its item).
 std::vector<uint8_t> WriteAnimationEventBundle(const std::vector<AnimationEventListSpec>& lists,
                                                Endian endian = Endian::Little,
-                                               const std::vector<MabLocatorSpec>& locators = {});
+                                               const std::vector<MabLocatorSpec>& locators = {},
+                                               const std::vector<std::vector<uint8_t>>& locatorParameters = {});
 
 }  // namespace datakit

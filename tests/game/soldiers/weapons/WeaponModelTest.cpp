@@ -30,8 +30,9 @@ CasSpec WeaponController(float loadLength) {
         const char16_t* name;
         float length;
     };
-    const Clip clips[] = {{u"show", 2}, {u"standby", 30}, {u"fire", 4}, {u"load", loadLength},
-                          {u"reload", 20}, {u"reload_end", 6}};
+    const Clip clips[] = {{u"show", 2},       {u"standby", 30},      {u"fire", 4},    {u"load", loadLength},
+                          {u"reload", 20},    {u"reload_end", 6},    {u"gun_down", 5}, {u"gun_up", 5},
+                          {u"gun_reload", 20}, {u"gun_reload_finish", 8}, {u"gun_aim", 10}};
     CasSpec spec;
     spec.clips.tracks = {animtest::Keys({{1, 0, 0}, {1, 1, 0}})};
     CasLayerSpec layer{u"main", {}};
@@ -62,17 +63,21 @@ std::vector<uint8_t> Blob(std::vector<std::pair<std::u16string, TpoNode>> values
 // is missing, the grip and a shell point; "排莢" (type 1) at frame 1 of "fire".
 std::vector<uint8_t> WeaponBundle(bool shellEvent) {
     std::vector<MabLocatorSpec> locators = {
-        {u"muzzle_a", u"Hand", 0, {0.5f, 0, 0, 1}, {}, {}},
-        {u"muzzle_b", u"Arm", 0, {0, 0, 1, 1}, {}, Blob({{u"fire_model_direction", TpoNode::Int(1)}})},
-        {u"muzzle_c", u"Nowhere", 0, {0, 0, 0, 1}, {}, {}},
-        {u"grip", u"Arm", 0, {0, 0.25f, 0, 1}, {}, {}},
-        {u"shell", u"Root", 0, {0, 0, 0, 1}, {},
-         Blob({{u"velocity_min", TpoNode::Array({TpoNode::Float(1), TpoNode::Float(2), TpoNode::Float(3)})},
-               {u"velocity_max", TpoNode::Array({TpoNode::Float(1), TpoNode::Float(2), TpoNode::Float(3)})}})},
+        {u"muzzle_a", u"Hand", 0, {0.5f, 0, 0, 1}, {}},   {u"muzzle_b", u"Arm", 0, {0, 0, 1, 1}, {}},
+        {u"muzzle_c", u"Nowhere", 0, {0, 0, 0, 1}, {}},   {u"grip", u"Arm", 0, {0, 0.25f, 0, 1}, {}},
+        {u"shell", u"Root", 0, {0, 0, 0, 1}, {}},
+    };
+    const std::vector<std::vector<uint8_t>> parameters = {
+        {},
+        Blob({{u"fire_model_direction", TpoNode::Int(1)}}),
+        {},
+        {},
+        Blob({{u"velocity_min", TpoNode::Array({TpoNode::Float(1), TpoNode::Float(2), TpoNode::Float(3)})},
+              {u"velocity_max", TpoNode::Array({TpoNode::Float(1), TpoNode::Float(2), TpoNode::Float(3)})}}),
     };
     std::vector<AnimationEventListSpec> events;
     if (shellEvent) events.push_back({u"fire", {{u"排莢", 1, Blob({{u"type", TpoNode::Int(1)}})}}});
-    return WriteAnimationEventBundle(events, Endian::Little, locators);
+    return WriteAnimationEventBundle(events, Endian::Little, locators, parameters);
 }
 
 class WeaponModelTest : public modeltest::ModelFixture {
@@ -137,7 +142,8 @@ protected:
                                  TpoNode::Data(WeaponBundle(shellEvent))}));
         return keys;
     }
-    TestWeapon* Make(const WeaponKeys& keys, tpm::InstanceNode* root = nullptr) {
+    TestWeapon* Make(const WeaponKeys& keys, tpm::InstanceNode* root = nullptr,
+                     xgl::anm::CASController* ownerController = nullptr) {
         const std::string name = "W" + std::to_string(m_files++) + ".TPO";
         const std::vector<uint8_t> bytes = keys.Write();
         EXPECT_TRUE(m_dir.Write(name, std::string(bytes.begin(), bytes.end())));
@@ -145,6 +151,7 @@ protected:
         param.owner = m_owner;
         param.ownerModel = &m_ownerModel;
         param.rootNode = root;
+        param.ownerController = ownerController;
         const std::u16string path = u"app:/" + tpk::text::Utf8ToUtf16(name);
         auto* weapon = static_cast<TestWeapon*>(m_system->CreateSceneObjectFromParameters(nullptr, path.c_str(), param));
         if (weapon) weapon->Activate();
@@ -286,6 +293,56 @@ TEST_F(WeaponModelTest, TheShellTrackEjectsAtItsEventAndNotAtFire) {
     EXPECT_TRUE(plain->EjectsAtFire());
     Step(plain, true);
     EXPECT_EQ(m_log.shells.size(), 1u);
+}
+
+// The owner's animations come from another weapon's controller here: any
+// controller with those names in its layer 0 serves.
+TEST_F(WeaponModelTest, AReloadAsksForTheOwnersAnimationsAndFinishesWithABlockingReloadEnd) {
+    TestWeapon* body = Make(ModelKeys());
+    ASSERT_NE(body, nullptr);
+    xgl::anm::CASController& owner = body->GetModel()->Controller();
+    WeaponKeys keys = ModelKeys();
+    keys.Set(u"ChangeAnimation", TpoNode::String(u"gun"))
+        .Set(u"ReloadAnimation", TpoNode::String(u"gun_reload"))
+        .Set(u"AimAnimation", TpoNode::String(u"gun_aim"))
+        .Set(u"AmmoCount", TpoNode::Int(1))
+        .Set(u"ReloadTime", TpoNode::Int(20))
+        .Set(u"FireInterval", TpoNode::Int(0));
+    TestWeapon* weapon = Make(keys, nullptr, &owner);
+    ASSERT_NE(weapon, nullptr);
+    EXPECT_EQ(weapon->changeDownAnimation, owner.GetAnimationIndex(0, u"gun_down", false));
+    EXPECT_EQ(weapon->changeUpAnimation, owner.GetAnimationIndex(0, u"gun_up", false));
+    EXPECT_EQ(weapon->GetAimAnimation(), owner.GetAnimationIndex(0, u"gun_aim", false));
+    EXPECT_FLOAT_EQ(weapon->reloadFinishLength, 8.0f);
+    for (int i = 0; i < 3; ++i) Step(weapon);
+    Step(weapon, true);  // fires its only round
+    ASSERT_EQ(weapon->ammo, 0);
+    EXPECT_EQ(weapon->fireWait, 20);
+    int waited = 0;
+    for (; waited < 100 && weapon->fireState != WeaponBase::kReloadStarted; ++waited) Step(weapon);
+    EXPECT_EQ(waited, 20);
+    EXPECT_EQ(weapon->ownerRequest.active, 1);
+    EXPECT_EQ(weapon->ownerRequest.hold, 1);
+    EXPECT_EQ(weapon->ownerRequest.weaponLayer, 1);
+    EXPECT_EQ(weapon->ownerRequest.animation, owner.GetAnimationIndex(0, u"gun_reload", false));
+    EXPECT_EQ(weapon->GetModelAnimationFlags(), WeaponBase::kModelHold);
+    // The finish begins once fewer steps are left than it lasts.
+    while (weapon->fireState == WeaponBase::kReloadStarted && weapon->ammo == 0) Step(weapon);
+    EXPECT_EQ(weapon->fireState, WeaponBase::kReloadFinishing);
+    EXPECT_EQ(weapon->reloadCounter, 6);  // began with 7 left
+    EXPECT_EQ(weapon->ownerRequest.hold, 0);
+    EXPECT_EQ(weapon->ownerRequest.animation, owner.GetAnimationIndex(0, u"gun_reload_finish", false));
+    EXPECT_EQ(weapon->GetModelAnimationFlags(), WeaponBase::kModelBlocksFire);
+    while (weapon->ammo == 0) Step(weapon);
+    EXPECT_EQ(weapon->ownerRequest.active, 0);
+    EXPECT_FALSE(weapon->CanFire());  // the post-reload wait and "reload_end"
+
+    // The owner's layer: done when it plays another animation, not while
+    // this one has steps to go.
+    const int32_t aim = weapon->GetAimAnimation();
+    EXPECT_TRUE(weapon->IsOwnerAnimationDone(true, aim));
+    owner.PlayIndex(0, aim, 1);
+    EXPECT_FALSE(weapon->IsOwnerAnimationDone(true, aim));
 }
 
 TEST_F(WeaponModelTest, AnAmmoModelGoesWithEveryBulletOfTheShot) {

@@ -70,6 +70,7 @@ public:
         Write("RAGDOLL.HKT", datakit::WriteRagdollCollisionFile(Humanoid()));
         Write("MAP.SHKT", datakit::WriteMapMeshCollisionFile(datakit::FlatGridMesh(20, 2.0f, 0.0f, 1)));
         tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
+        converter->AddReplacement(u"\\", u"/");
         converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir + "/"));
         HktReader::StartUp();
         xgs::game::PhysicsWorld::SetScene(&m_holder);
@@ -84,13 +85,15 @@ public:
         std::remove((m_dir + "/MAP.SHKT").c_str());
         rmdir(m_dir.c_str());
     }
-    // A new world with the map in it.
-    pal::physics::World& Reset() {
+    // A new world with the map in it; null when the map cannot be read.
+    pal::physics::World* Reset() {
         m_holder.Create(nullptr);
-        m_mapFile.Open(u"app:/map.shkt");
+        if (!m_mapFile.Open(u"app:/map.shkt") || !m_mapFile.GetFirstPhysicsSystem() ||
+            m_mapFile.GetFirstPhysicsSystem()->bodies.empty())
+            return nullptr;
         m_map = m_mapFile.GetFirstPhysicsSystem()->bodies[0]->Clone();
         m_holder.GetWorld()->AddEntity(m_map.Get());
-        return *m_holder.GetWorld();
+        return m_holder.GetWorld();
     }
     void Clear() {
         m_holder.EmptyWorld();
@@ -120,7 +123,12 @@ void BM_RagdollsFall(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) {
         state.PauseTiming();
-        pal::physics::World& world = scene.Reset();
+        pal::physics::World* map = scene.Reset();
+        if (!map) {
+            state.SkipWithError("map file");
+            return;
+        }
+        pal::physics::World& world = *map;
         std::vector<std::unique_ptr<RagdollController>> ragdolls;
         int32_t ids = 0;
         for (int i = 0; i < kRagdolls; ++i) {
@@ -151,7 +159,12 @@ void BM_LooseBodiesFall(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) {
         state.PauseTiming();
-        pal::physics::World& world = scene.Reset();
+        pal::physics::World* map = scene.Reset();
+        if (!map) {
+            state.SkipWithError("map file");
+            return;
+        }
+        pal::physics::World& world = *map;
         HktReader file;
         file.Open(u"app:/ragdoll.hkt");
         std::vector<pal::physics::Ref<pal::physics::RigidBody>> bodies;

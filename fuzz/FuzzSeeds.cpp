@@ -22,6 +22,7 @@
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/ssa/SsaWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/datakit/weapon/WeaponParamWriter.h"
 
 namespace {
 
@@ -170,6 +171,35 @@ void Texts(const fs::path& root) {
 
 }  // namespace
 
+// Weapon documents: a plain weapon in both byte orders, a shotgun with a
+// fan and placed bullets, an energy weapon, one without a required key.
+void WeaponFiles(const fs::path& root) {
+    using datakit::TpoNode;
+    const std::u16string weapon = u"FuzzWeapon";
+    datakit::WeaponParamWriter plain;
+    Seed(root, "fuzz_weapon", "plain.tpo", plain.Write(weapon));
+    Seed(root, "fuzz_weapon", "plain_big.tpo", plain.Write(weapon, datakit::Endian::Big));
+    datakit::WeaponParamWriter shotgun;
+    shotgun.Set(u"FireCount", TpoNode::Int(8))
+        .Set(u"FireSpreadType", TpoNode::Int(2))
+        .Set(u"FireSpreadWidth", TpoNode::Float(0.2f))
+        .Set(u"FireBurstCount", TpoNode::Int(3))
+        .Set(u"SecondaryFire_Type", TpoNode::Int(2))
+        .Set(u"ReloadInit", TpoNode::Float(0.5f))
+        .Set(u"FireVector", TpoNode::Array({TpoNode::Float(0), TpoNode::Float(0.1f), TpoNode::Float(1)}));
+    Seed(root, "fuzz_weapon", "shotgun.tpo", shotgun.Write(weapon));
+    datakit::WeaponParamWriter energy;
+    energy.Set(u"EnergyChargeRequire", TpoNode::Float(100))
+        .Set(u"ReloadType", TpoNode::Int(1))
+        .Set(u"ReloadTime", TpoNode::Int(0))
+        .Set(u"SecondaryFire_Type", TpoNode::Int(1))
+        .Set(u"SecondaryFire_Parameter", TpoNode::Float(4));
+    Seed(root, "fuzz_weapon", "energy.tpo", energy.Write(weapon));
+    datakit::WeaponParamWriter lacking;
+    lacking.Remove(u"AmmoCount");
+    Seed(root, "fuzz_weapon", "lacking.tpo", lacking.Write(weapon));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
@@ -181,5 +211,6 @@ int main(int argc, char** argv) {
     StreamArchives(root);
     GraphicsFiles(root);
     Texts(root);
+    WeaponFiles(root);
     return g_failed ? 1 : 0;
 }

@@ -23,19 +23,25 @@ ModelOcclusionFactory GetModelOcclusionFactory() { return g_occlusionFactory; }
 
 namespace tpm {
 
+void ModelLocator::GetLocalMatrix(tpk::mt::Matrix& out) const {
+    out = tpk::mt::kIdentityMatrix;
+    if (!locator) return;
+    const auto* item = reinterpret_cast<const uint8_t*>(locator);
+    const auto* translation = reinterpret_cast<const float*>(item + locator->link12);
+    out.SetRow(3, {translation[0], translation[1], translation[2], translation[3]});
+    if (locator->type == 2) {
+        const auto* angles = reinterpret_cast<const float*>(item + static_cast<int32_t>(locator->word20));
+        xgl::anm::RotationFromAngles(out, {angles[0], angles[1], angles[2], 0.0f});
+    }
+}
+
 void ModelLocator::GetWorldMatrix(tpk::mt::Matrix& out) const {
     if (!locator || !node) {
         out = tpk::mt::kIdentityMatrix;
         return;
     }
-    const auto* item = reinterpret_cast<const uint8_t*>(locator);
-    tpk::mt::Matrix local = tpk::mt::kIdentityMatrix;
-    const auto* translation = reinterpret_cast<const float*>(item + locator->link12);
-    local.SetRow(3, {translation[0], translation[1], translation[2], translation[3]});
-    if (locator->type == 2) {
-        const auto* angles = reinterpret_cast<const float*>(item + static_cast<int32_t>(locator->word20));
-        xgl::anm::RotationFromAngles(local, {angles[0], angles[1], angles[2], 0.0f});
-    }
+    tpk::mt::Matrix local;
+    GetLocalMatrix(local);
     tpk::mt::Matrix::Multiply(out, local, node->world);
 }
 
@@ -261,10 +267,34 @@ bool AnimationModel::GetMabEntryAt(tpm::ModelLocator* out, int32_t groupIndex, i
     return LocatorOf(items + static_cast<int64_t>(index) * mab::kItemSize, out);
 }
 
-int32_t AnimationModel::GetMabGroupItemCount(int32_t groupIndex) const {
+int32_t AnimationModel::GetMabItemCount(int32_t groupIndex) const {
     if (!GroupItems(groupIndex)) return 0;
     const auto* header = reinterpret_cast<const mab::MabHeader*>(m_bundle);
-    return (reinterpret_cast<const mab::MabGroup*>(m_bundle + header->groupTableOffset) + groupIndex)->itemCount;
+    return reinterpret_cast<const mab::MabGroup*>(m_bundle + header->groupTableOffset)[groupIndex].itemCount;
+}
+
+bool AnimationModel::GetMabItem(tpm::ModelLocatorItem* out, int32_t groupIndex, int32_t index) {
+    *out = tpm::ModelLocatorItem{};
+    const uint8_t* items = GroupItems(groupIndex);
+    if (!items || index < 0 || index >= GetMabItemCount(groupIndex)) return false;
+    const uint8_t* item = items + static_cast<int64_t>(index) * mab::kItemSize;
+    const auto* record = reinterpret_cast<const mab::MabItem*>(item);
+    out->name = NameInBundle(item, record->nameOffset);
+    out->nodeName = NameInBundle(item, record->link4);
+    if (!out->name || !out->nodeName) return false;
+    if (!LocatorOf(item, &out->locator)) {
+        // Keep the locator record for a node the model lacks, so that the
+        // owner can name both in its trace.
+        out->locator.locator = nullptr;
+        out->locator.node = nullptr;
+    }
+    const int64_t blob = (item - m_bundle) + record->link28;
+    // A stored 0 points at the bundle's own header: no parameters.
+    if (record->link28 != 0 && blob > 0 && blob % 4 == 0 && static_cast<uint64_t>(blob) < m_bundleSize) {
+        out->parameters = m_bundle + blob;
+        out->parametersSize = m_bundleSize - static_cast<uint64_t>(blob);
+    }
+    return true;
 }
 
 const uint8_t* AnimationModel::GroupItems(int32_t groupIndex) const {

@@ -50,6 +50,19 @@ struct ModelLocator {
     // 3 and 4: the locator's translation; kind 2: also its rotation (X, then
     // Y, then Z); any other kind: the translation only.
     void GetWorldMatrix(tpk::mt::Matrix& out) const;
+    // The locator's own matrix (identity without a locator).
+    void GetLocalMatrix(tpk::mt::Matrix& out) const;
+};
+
+// One item of a bundle group as an owner enumerates it: its name, the name
+// of the node it hangs from, the locator (its node null when the model lacks
+// that node) and its parameter blob (null when it has none).
+struct ModelLocatorItem {
+    const char16_t* name = nullptr;
+    const char16_t* nodeName = nullptr;
+    ModelLocator locator;
+    void* parameters = nullptr;
+    size_t parametersSize = 0;  // bytes up to the bundle's end
 };
 
 }  // namespace tpm
@@ -170,9 +183,10 @@ public:
 
     bool GetMabEntry(tpm::ModelLocator* out, const char16_t* name);
     bool GetMabEntryAt(tpm::ModelLocator* out, int32_t group, int32_t index);
-    // The number of locators of a bundle group; 0 when the model has no
-    // bundle or the group (or its items) lies outside it.
-    int32_t GetMabGroupItemCount(int32_t group) const;
+    // The number of items of a bundle group (0 without one), and item `index`
+    // of it; false when the item or its names lie outside the bundle.
+    int32_t GetMabItemCount(int32_t group) const;
+    bool GetMabItem(tpm::ModelLocatorItem* out, int32_t group, int32_t index);
     // The prepared bundle (host order, offsets counted from their records).
     uint8_t* GetBundle() const { return m_bundle; }
     size_t GetBundleSize() const { return m_bundleSize; }

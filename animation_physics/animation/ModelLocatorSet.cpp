@@ -5,7 +5,7 @@
 #include "animation_physics/animation/AnimationModel.h"
 
 uint32_t ModelLocatorSet::GetCount(int32_t group) const {
-    return static_cast<uint32_t>(m_model.GetMabGroupItemCount(group));
+    return static_cast<uint32_t>(m_model.GetMabItemCount(group));
 }
 
 bool ModelLocatorSet::GetLocator(int32_t group, uint32_t index, Locator& out) const {

@@ -1,0 +1,8 @@
+vexara_add_test(test_game_weapons PREFIX game
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/WeaponBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WeaponFireTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WeaponReloadTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WeaponSecondaryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WeaponModelTest.cpp
+  LIBS game datakit)

@@ -332,7 +332,9 @@ const Vector& InsectBase::WalkVelocity() const {
 void InsectBase::ActionStand(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = kAll;
-        if (!IsOnGround()) ChangeAction(&InsectBase::ActionFall);
+        // Construction enters standing before the clinging body exists; the
+        // first step decides whether it stands or falls.
+        if (cling.GetBody() && !IsOnGround()) ChangeAction(&InsectBase::ActionFall);
         return;
     }
     if (phase != 1) return;
@@ -356,7 +358,9 @@ void InsectBase::ActionStand(int32_t phase, void*, void*) {
 void InsectBase::ActionWalk(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = kAll;
-        if (!IsOnGround()) ChangeAction(&InsectBase::ActionFall);
+        // Construction enters standing before the clinging body exists; the
+        // first step decides whether it stands or falls.
+        if (cling.GetBody() && !IsOnGround()) ChangeAction(&InsectBase::ActionFall);
         return;
     }
     if (phase != 1) return;

@@ -41,7 +41,10 @@ TEST_F(InsectTest, ANewInsectStandsWithAFullMeterAndTakesTheNextNumbers) {
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->staggerFull, 4.0f);
     EXPECT_EQ(first->staggerMeter, 4.0f);
-    EXPECT_EQ(second->GetSystemGroup(), first->GetSystemGroup() + 1);
+    // Each taker counts the filter's groups up by one: the clinging body,
+    // then the ragdoll.
+    EXPECT_EQ(first->Ragdoll().GetSystemGroup(), first->GetSystemGroup() + 1);
+    EXPECT_EQ(second->GetSystemGroup(), first->GetSystemGroup() + 2);
     EXPECT_EQ(second->GetPhaseNumber(), first->GetPhaseNumber() + 1);
     EXPECT_TRUE(first->IsRunning(&InsectBase::ActionStand));
     EXPECT_EQ(first->stateRecord.time, 0.0f);
@@ -74,7 +77,7 @@ TEST_F(InsectTest, AMissingKeyIsNamedAndNothingIsCreated) {
 TEST_F(InsectTest, WithoutAiOrPadTheInputIsClearedEveryStep) {
     KitInsect* insect = MakeType(0);
     ASSERT_NE(insect, nullptr);
-    Frames(5);
+    Settle(insect);
     insect->input.move = {1.0f, 0.0f, 1.0f, 1.0f};
     insect->input.turn = 0.3f;
     insect->input.commands[2] = 1;
@@ -99,9 +102,8 @@ TEST_F(InsectTest, TheSquaredMoveLengthStartsAndStopsWalkingAndAQuarterKeepsEith
                            {"0.25 keeps walking", true, 0.25f, true}};
     KitInsect* insect = MakeType(0);
     ASSERT_NE(insect, nullptr);
+    Settle(insect);
     UnderAi(insect);
-    Frames(5);
-    ASSERT_TRUE(insect->IsOnGround());
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         insect->ChangeAction(c.walking ? &InsectBase::ActionWalk : &InsectBase::ActionStand);
@@ -116,8 +118,8 @@ TEST_F(InsectTest, TheSquaredMoveLengthStartsAndStopsWalkingAndAQuarterKeepsEith
 TEST_F(InsectTest, TheLargerMoveComponentPicksTheWalkClipAndTheTurnItsSide) {
     KitInsect* insect = MakeType(0);
     ASSERT_NE(insect, nullptr);
+    Settle(insect);
     UnderAi(insect);
-    Frames(5);
     struct Case {
         const char* name;
         Vector move;
@@ -166,6 +168,7 @@ TEST_F(InsectTest, ItFallsLandsAndStandsAgainWhenTheLandingClipEnds) {
 TEST_F(InsectTest, APadDrivesAKitInsectToWalkAndTurnOnTheFloor) {
     KitInsect* insect = MakeType(0);
     ASSERT_NE(insect, nullptr);
+    Settle(insect);
     xgs::ControllerManager::PlayerInput pad;
     insect->playerInput = &pad;
     pad.axes[1].value = -0.02f;  // scaled by -60: 1.2 forward, clamped to 1 first
@@ -180,7 +183,7 @@ TEST_F(InsectTest, APadDrivesAKitInsectToWalkAndTurnOnTheFloor) {
     EXPECT_EQ(Playing(insect), insect->GetClipIndex(InsectBase::kWalkF));
     EXPECT_TRUE(insect->IsOnGround());
     const Vector moved = tpk::mt::Vec3Sub(insect->GetPosition(), start);
-    EXPECT_GT(tpk::mt::Vec3Length(moved), 1.0f);
+    EXPECT_GT(tpk::mt::Vec3Length(moved), 2.0f);  // 3.6 units per second, smoothed
     EXPECT_NEAR(insect->GetPosition().y, 0.0f, 0.1f);
     // Turned left about up: the forward axis has left +z.
     EXPECT_GT(std::fabs(insect->GetForward().x), 0.05f);

@@ -194,6 +194,14 @@ protected:
     void Frames(int n, int32_t steps = 1) {
         for (int i = 0; i < n; ++i) m_system->Step(steps);
     }
+    // Steps until the insect stands on the ground (a new one drops onto its
+    // surface and lands first).
+    void Settle(KitInsect* insect) {
+        for (int i = 0; i < 80 && !(insect->IsOnGround() && insect->IsRunning(&InsectBase::ActionStand)); ++i)
+            Frames(1);
+        ASSERT_TRUE(insect->IsOnGround());
+        ASSERT_TRUE(insect->IsRunning(&InsectBase::ActionStand));
+    }
     // Hands the insect to the AI pass, so that input written by the test stays.
     void UnderAi(KitInsect* insect) {
         insect->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);

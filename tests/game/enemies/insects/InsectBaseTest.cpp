@@ -446,3 +446,36 @@ TEST_F(InsectTest, AnInsectWalksThroughABreakableObjectOntoTheFloorBelow) {
 }
 
 }  // namespace insect_base_test
+
+namespace insect_base_test {
+
+// ---- Remote copies and the network part ----
+
+TEST_F(InsectTest, ARemoteVelocityIsSmoothedAndScaledIntoMoveInput) {
+    KitInsect* insect = MakeType(0);
+    ASSERT_NE(insect, nullptr);
+    insect->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    insect->SetRemoteVelocity({3.0f, 5.0f, -6.0f, 1.0f});
+    EXPECT_EQ(insect->remoteVelocitySet, 1);
+    EXPECT_FLOAT_EQ(insect->remoteSmoothedSpeed.x, 0.3f);
+    EXPECT_FLOAT_EQ(insect->remoteSmoothedSpeed.y, 0.0f);  // the up part decays, never follows
+    EXPECT_FLOAT_EQ(insect->remoteSmoothedSpeed.z, -0.6f);
+    // 1 / (move speed 2 x scale 1.5)
+    EXPECT_FLOAT_EQ(insect->remoteMoveInput.x, 1.0f);
+    EXPECT_FLOAT_EQ(insect->remoteMoveInput.z, -2.0f);
+    insect->moveSpeed = 0.0f;
+    insect->SetRemoteVelocity({3.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_EQ(insect->remoteMoveInput.x, 0.0f);
+    EXPECT_TRUE(insect->Serialize());
+    EXPECT_EQ(insect->serializeCounter, 1);
+}
+
+TEST_F(InsectTest, OnlineTheInsectSharesItsTarget) {
+    m_data.online = true;
+    KitInsect* insect = MakeType(0);
+    ASSERT_NE(insect, nullptr);
+    EXPECT_TRUE(insect->sendsTargetEvents);
+    m_data.online = false;
+}
+
+}  // namespace insect_base_test

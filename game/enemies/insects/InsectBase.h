@@ -212,8 +212,10 @@ private:
     int32_t ragdollMode = RagdollController::kModeHitVolume;
     uint64_t poseEvaluations = 0;
     AnimationModel model;
-    RagdollController ragdoll;
+    // The ragdoll's contact collector points at this record: it must outlive
+    // the ragdoll, so it is declared first.
     RagdollDefaultContactCallback contactSound;
+    RagdollController ragdoll;
     NodeTargetList nodeTargets;
     MoveBounds bounds;
     xgs::havok::CharacterControl_Cling cling;

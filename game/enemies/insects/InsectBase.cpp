@@ -329,19 +329,24 @@ const Vector& InsectBase::WalkVelocity() const {
     return IsRemoteCopy() && remoteVelocitySet ? remoteSmoothedSpeed : smoothedVelocity;
 }
 
-void InsectBase::ActionStand(int32_t phase, void*, void*) {
+bool InsectBase::GroundedStep(int32_t phase) {
     if (phase == 0) {
         locomotionFlags = kAll;
         // Construction enters standing before the clinging body exists; the
         // first step decides whether it stands or falls.
         if (cling.GetBody() && !IsOnGround()) ChangeAction(&InsectBase::ActionFall);
-        return;
+        return false;
     }
-    if (phase != 1) return;
+    if (phase != 1) return false;
     if (!IsOnGround()) {
         ChangeAction(&InsectBase::ActionFall);
-        return;
+        return false;
     }
+    return true;
+}
+
+void InsectBase::ActionStand(int32_t phase, void*, void*) {
+    if (!GroundedStep(phase)) return;
     if (tpk::mt::Vec3LengthSq(MoveTest()) > kWalkThreshold) {
         ChangeAction(&InsectBase::ActionWalk);
         return;
@@ -356,18 +361,7 @@ void InsectBase::ActionStand(int32_t phase, void*, void*) {
 }
 
 void InsectBase::ActionWalk(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        locomotionFlags = kAll;
-        // Construction enters standing before the clinging body exists; the
-        // first step decides whether it stands or falls.
-        if (cling.GetBody() && !IsOnGround()) ChangeAction(&InsectBase::ActionFall);
-        return;
-    }
-    if (phase != 1) return;
-    if (!IsOnGround()) {
-        ChangeAction(&InsectBase::ActionFall);
-        return;
-    }
+    if (!GroundedStep(phase)) return;
     const Vector& move = MoveTest();
     if (tpk::mt::Vec3LengthSq(move) < kWalkThreshold) {
         ChangeAction(&InsectBase::ActionStand);

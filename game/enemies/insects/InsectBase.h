@@ -193,6 +193,9 @@ protected:
     void RegisterLocomotionActions();
     // Plays a clip of the main layer at a speed (no restart when playing).
     void PlayClip(Clip clip, float speed);
+    // Entry and the falling rule shared by standing and walking: true when
+    // the step goes on to the action's own rules.
+    bool GroundedStep(int32_t phase);
     // The move vector the actions test, and the velocity their walk speed uses.
     const tpk::mt::Vector& MoveTest() const;
     const tpk::mt::Vector& WalkVelocity() const;

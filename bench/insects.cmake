@@ -1,0 +1,7 @@
+# The insect scene reuses the tests' kit-made insect fixture (and so GTest's
+# assertion machinery, outside any test run).
+find_package(GTest REQUIRED)
+vexara_add_bench(bench_insects
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/InsectBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
+  LIBS game datakit GTest::gtest)
+target_include_directories(bench_insects PRIVATE ${PROJECT_SOURCE_DIR})

@@ -1,0 +1,487 @@
+#include "game/enemies/insects/InsectBase.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "animation_physics/animation/CASMtCalculate.h"
+#include "animation_physics/physics/CollisionFilter.h"
+#include "animation_physics/physics/PhysicsCommon.h"
+#include "animation_physics/physics/PhysicsWorld.h"
+#include "base/text/DebugPrint.h"
+#include "game/objects/CharacterCounter.h"
+#include "game/objects/ContactBreakable.h"
+#include "game/objects/GameDataLink.h"
+
+using tpk::mt::Matrix;
+using tpk::mt::Quaternion;
+using tpk::mt::Vector;
+
+const char16_t* const InsectBase::kClipNames[kClipCount] = {u"stand",    u"turn_l", u"turn_r", u"fall",  u"fall_end",
+                                                            u"walk_f",   u"walk_b", u"walk_l", u"walk_r"};
+const char16_t* const InsectBase::kVariableNames[kVariableCount] = {u"v_angle", u"v_turn_speed", u"v_move_x",
+                                                                    u"v_move_z"};
+
+namespace {
+
+// v turned by q (row-vector convention of the base maths).
+Vector InsectRotate(const Quaternion& q, const Vector& v) {
+    Matrix m;
+    Matrix::FromQuaternion(m, q);
+    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
+            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2], v.w};
+}
+
+// v turned back by q.
+Vector InsectUnrotate(const Quaternion& q, const Vector& v) {
+    Matrix m;
+    Matrix::FromQuaternion(m, q);
+    return {v.x * m.m[0][0] + v.y * m.m[0][1] + v.z * m.m[0][2], v.x * m.m[1][0] + v.y * m.m[1][1] + v.z * m.m[1][2],
+            v.x * m.m[2][0] + v.y * m.m[2][1] + v.z * m.m[2][2], v.w};
+}
+
+xgs::game::SceneObject* InsectBodyOwner(const pal::physics::WorldObject* body) {
+    if (!body || !body->HasProperty(xgs::havok::kPropertyOwner)) return nullptr;
+    return xgs::havok::PropertyPointer<xgs::game::SceneObject>(body->GetProperty(xgs::havok::kPropertyOwner));
+}
+
+const ContactBreakable* InsectBreakableOf(const pal::physics::WorldObject* body) {
+    return dynamic_cast<const ContactBreakable*>(InsectBodyOwner(body));
+}
+
+}  // namespace
+
+InsectBase::InsectBase(InitParam& param) : GameObjectBase(param) {
+    EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::PreUpdate | UpdateFlags::Update);
+    phaseNumber = characters::TakeCharacterNumber();
+    const tpk::TpoDocument document = GetParameterDocument();
+    if (!ReadParameters(document)) return;
+
+    model.CreateFromParameter(GetWorld(), document, kKeyAnimationModel, AnimationModel::kFlagOcclusion);
+    LookupAnimations();
+    agent.Bind(&stateRecord, this);
+    RegisterLocomotionActions();
+
+    agent.ChangeAction(&InsectBase::ActionStand);
+    PlayClip(kStand, 1.0f);
+    xgl::anm::CASController& controller = model.Controller();
+    if (controller.IsInitialized() && mainLayer >= 0) {
+        controller.Update(0.0f);
+        controller.ComputePose(mainLayer);
+        controller.DispatchEvents();
+    }
+    if (!model.Nodes().nodes.empty()) {
+        model.Nodes().nodes[0].world = GetWorld();
+        model.Nodes().UpdateWorldMatrices(0);
+    }
+
+    const tpk::TpoValue* collision = document.FindValue(kKeyCollisionSetting);
+    const float radius = collision->GetElement(0) ? collision->GetElement(0)->GetFloat() : 0.0f;
+    const float reach = collision->GetElement(1) ? collision->GetElement(1)->GetFloat() : 0.0f;
+    CollisionFilter* filter = CollisionFilter::GetInstance();
+    systemGroup = filter ? filter->GetNewSystemGroup() : 0;
+    const uint32_t bodyWord = pal::physics::GroupFilter::CalcFilterInfo(kBodyLayer, systemGroup, 0, 0);
+    cling.Create(xgs::game::PhysicsWorld::GetScene(), GetWorld(), radius, reach, bodyWord, kQueryLayer);
+    cling.callback = this;
+    if (cling.world) {
+        const pal::physics::Vector4 g = cling.world->GetGravity();
+        cling.gravity = {g.x * 2.0f, g.y * 2.0f, g.z * 2.0f, 1.0f};
+    }
+
+    ragdollMode = type == 0 ? RagdollController::kModeHitVolume : RagdollController::kModeKeyframed;
+    if (ragdoll.Initialize(&model, document.FindValue(kKeyRagdoll), ragdollMode, nullptr, this)) {
+        if (type == 1) {
+            ragdoll.SetCollisionFilterInfo(kLimpLayer);
+            ragdoll.SetProperty(5, 0);
+        }
+        for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i)
+            if (ragdoll.GetBody(i).rigidBody) ragdoll.GetBody(i).rigidBody->SetGravityFactor(2.0f);
+        RagdollController::SetupContactSound(&contactSound, &ragdoll, document.FindValue(kKeyRagdollContact));
+    }
+
+    input.Clear();
+    locomotionFlags = kAll;
+    freeMotion = 0;
+    deathHandled = ragdollStarted = 0;
+    modelTilt = tpk::mt::kIdentityQuaternion;
+    drawnTransform = GetWorld();
+    bounds.Init(GetPosition(), kBoundsFlags, kBoundsMargin, kBoundsLow, kBoundsHigh);
+
+    contactDamage.Reset();
+    contactDamage.attacker = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
+    contactDamage.amount = 0.0f;
+    contactDamage.flags = kContactDamageFlags;
+    contactDamage.parts.SetCapacity(1);
+
+    serializeCounter = 0;
+    remoteOverride = remoteVelocitySet = 0;
+    if (IsOnlineMode()) sendsTargetEvents = true;
+}
+
+InsectBase::~InsectBase() {
+    hitList.Clear();
+    cling.callback = nullptr;
+}
+
+bool InsectBase::Fail(const char16_t* key) {
+    tpk::DebugPrint(u"InsectBase::InsectBase( parameter not found : %ls)\n", key);
+    Remove();
+    return false;
+}
+
+bool InsectBase::ReadParameters(const tpk::TpoDocument& document) {
+    const char16_t* const required[] = {kKeyMoveSpeed, kKeyMoveSpeedScale,   kKeyType,    kKeyDamageReaction,
+                                        kKeyAnimationModel, kKeyCollisionSetting, kKeyRagdoll, kKeyRagdollContact};
+    for (const char16_t* key : required)
+        if (!document.IsAttached() || document.FindIndex(key) < 0) return Fail(key);
+    moveSpeed = document.GetFloat(kKeyMoveSpeed);
+    moveSpeedScale = document.GetFloat(kKeyMoveSpeedScale);
+    type = document.GetInt(kKeyType);
+    staggerFull = document.GetFloat(kKeyDamageReaction) / kStaggerDivisor;
+    staggerMeter = staggerFull;
+    return true;
+}
+
+void InsectBase::LookupAnimations() {
+    xgl::anm::CASController& controller = model.Controller();
+    if (!controller.IsInitialized()) return;
+    mainLayer = controller.FindLayer(u"main");
+    for (int32_t i = 0; i < kClipCount; ++i)
+        clipIndex[i] = mainLayer >= 0 ? controller.GetAnimationIndex(mainLayer, kClipNames[i], false) : -1;
+    for (int32_t i = 0; i < kVariableCount; ++i) variableIndex[i] = controller.FindVariable(kVariableNames[i]);
+    auto valueOf = [&](const char16_t* name) {
+        const int32_t index = controller.FindVariable(name);
+        const xgl::anm::CASController::Variable* variable = index >= 0 ? controller.GetVariable(index) : nullptr;
+        return variable ? variable->floatValue : 0.0f;
+    };
+    walkAnimationSpeed = valueOf(u"v_walk_animation_speed") / 60.0f;
+    turnAnimationSpeed = valueOf(u"v_turn_animation_speed");
+}
+
+void InsectBase::RegisterLocomotionActions() {
+    const Action actions[] = {&InsectBase::ActionStand, &InsectBase::ActionWalk, &InsectBase::ActionFall,
+                              &InsectBase::ActionLand};
+    for (Action action : actions)
+        stateRecord.table.AddFunction(
+            StateMachineTable::ActionTable::Handle(new StateMachineTable::ActionTable::Function<InsectBase>(action, this)));
+}
+
+void InsectBase::PlayClip(Clip clip, float speed) {
+    xgl::anm::CASController& controller = model.Controller();
+    if (!controller.IsInitialized() || mainLayer < 0) return;
+    controller.PlayIndex(mainLayer, clipIndex[clip], 0);
+    if (xgl::anm::CASController::Layer* layer = controller.GetLayer(mainLayer)) layer->speed = speed;
+}
+
+// ---- Passes ----
+
+void InsectBase::SafeUpdate() { model.UpdateTransform(); }
+
+void InsectBase::ReadPad() {
+    if (playerInput) {
+        const auto& axes = playerInput->axes;
+        Vector move{axes[0].value, 0.0f, axes[1].value, 0.0f};
+        if (tpk::mt::Vec3LengthSq(move) > 1.0f) tpk::mt::Vec3Normalize(move);
+        input.move = {move.x * kPadMoveScale, 0.0f, move.z * kPadMoveScale, 1.0f};
+        input.turn = axes[2].value * kPadTurnScale;
+        input.second = {axes[3].value * kPadTurnScale, axes[0].value * kPadTurnScale, axes[2].value * -kPadTurnScale,
+                        1.0f};
+        for (int i = 0; i < 4; ++i) input.commands[i] = playerInput->buttons[i].held;
+    } else if (!(GetAppliedFlags() & UpdateFlags::AiUpdate)) {
+        input.Clear();
+    }
+}
+
+void InsectBase::PreUpdate(const xgs::game::UpdateContext& context) {
+    --contactSound.cooldown;
+    hitList.SendDamage(nullptr, nullptr);
+    const bool online = IsOnlineMode();
+    if (online) OnlinePreStep();
+    ReadPad();
+    smoothedTurn += (((locomotionFlags & kTurns) ? input.turn : 0.0f) - smoothedTurn) * kSmoothing;
+    cling.Update(context.elapsed);
+    if (online) OnlinePostStep();
+    if (!freeMotion) cling.Turn(smoothedTurn);
+
+    Matrix world;
+    cling.GetTransform(world, true, nullptr);
+    SetWorld(world);
+
+    const float speed = moveSpeed * moveSpeedScale;
+    const Vector desired = (locomotionFlags & kMoves)
+                               ? Vector{input.move.x * speed, input.move.y * speed, input.move.z * speed, 0.0f}
+                               : Vector{0.0f, 0.0f, 0.0f, 0.0f};
+    smoothedVelocity.x += (desired.x - smoothedVelocity.x) * kSmoothing;
+    smoothedVelocity.y += (desired.y - smoothedVelocity.y) * kSmoothing;
+    smoothedVelocity.z += (desired.z - smoothedVelocity.z) * kSmoothing;
+
+    xgl::anm::CASController& controller = model.Controller();
+    if (!freeMotion) {
+        Vector velocity = InsectRotate(cling.orientation, smoothedVelocity);
+        Vector root{0.0f, 0.0f, 0.0f, 0.0f};
+        const xgl::anm::CASController::Layer* layer =
+            controller.IsInitialized() && mainLayer >= 0 ? controller.GetLayer(mainLayer) : nullptr;
+        if (layer && layer->motionValid) {
+            root = InsectRotate(cling.smoothOrientation, layer->motionTranslation);
+            root = tpk::mt::Vec3Scale(root, kPerStepToPerSecond);
+        }
+        if (!IsRemoteCopy()) {
+            velocity = tpk::mt::Vec3Add(root, velocity);
+        } else if (remoteOverride) {
+            velocity = remoteExtraVelocity;
+        } else {
+            velocity = tpk::mt::Vec3Add(tpk::mt::Vec3Add(root, velocity), remoteExtraVelocity);
+        }
+        pal::physics::RigidBody* body = cling.GetBody();
+        if (body && (cling.manualMotion || cling.clinging)) {
+            body->Activate();
+            body->SetLinearVelocity({velocity.x, velocity.y, velocity.z, 0.0f});
+        }
+    }
+
+    StateMachine::Step(stateRecord, context);
+
+    if (controller.IsInitialized()) {
+        auto setVariable = [&](Variable v, float value) {
+            if (xgl::anm::CASController::Variable* variable =
+                    variableIndex[v] >= 0 ? controller.GetVariable(variableIndex[v]) : nullptr)
+                variable->floatValue = value;
+        };
+        const Vector& shown = IsRemoteCopy() && remoteVelocitySet ? remoteSmoothedSpeed : smoothedVelocity;
+        setVariable(kVarAngle, 0.5f);
+        setVariable(kVarTurnSpeed, smoothedTurn);
+        setVariable(kVarMoveX, shown.x);
+        setVariable(kVarMoveZ, shown.z);
+        controller.Update(1.0f);
+    }
+    cling.GetTransform(drawnTransform, true, &modelTilt);
+    UpdatePoseSchedule(context);
+}
+
+void InsectBase::UpdatePoseSchedule(const xgs::game::UpdateContext& context) {
+    if (ragdollMode == RagdollController::kModeKeyframed || !rateReduction) {
+        poseDue = 1;
+    } else {
+        int32_t interval = 16;
+        if (model.drawnLastFrame) {
+            const float d = model.nearestLastFrame;
+            interval = d < kPoseNear ? 1 : d < kPoseMid ? 4 : d < kPoseFar ? 8 : 16;
+        }
+        // Both sides are non-negative in practice; compare their remainders
+        // in the same (unsigned) arithmetic so a wrapped counter stays in step.
+        if (static_cast<uint32_t>(phaseNumber) % static_cast<uint32_t>(interval) ==
+            static_cast<uint32_t>(context.counter) % static_cast<uint32_t>(interval))
+            poseDue = 1;
+    }
+    if (!poseDue) return;
+    if (context.stepsLeft != 0 && ragdollMode != RagdollController::kModeKeyframed) return;
+    poseDue = 0;
+    xgl::anm::CASController& controller = model.Controller();
+    if (!controller.IsInitialized() || mainLayer < 0) return;
+    ++poseEvaluations;
+    xgl::anm::CASMtCalculate* pool = xgl::anm::CASMtCalculate::GetInstance();
+    if (pool && pool->Add(&controller, static_cast<uint32_t>(mainLayer))) return;
+    // Without the worker pool (tools, tests) the pose is computed here.
+    controller.ComputePose(mainLayer);
+    controller.DispatchEvents();
+}
+
+void InsectBase::Update(const xgs::game::UpdateContext& context) {
+    GameObjectBase::Update(context);
+    const bool lastStep = context.stepsLeft == 0;
+    if (lastStep || ragdollMode == RagdollController::kModeKeyframed) {
+        ragdoll.Update();
+        if (!model.Nodes().nodes.empty()) {
+            model.Nodes().nodes[0].world = drawnTransform;
+            model.Nodes().UpdateWorldMatrices(0);
+        }
+        ragdoll.ApplyAnimationPose();
+        nodeTargets.Update();
+    }
+    uint32_t bits = 0;
+    Vector corrected = GetPosition();
+    if ((bounds.flags & (MoveBounds::kClampSides | MoveBounds::kClampTop | MoveBounds::kLiftFromBelow)) &&
+        (lastStep || (bounds.flags & 0x8)))
+        bits = bounds.Extend(corrected, GetPosition());
+    if (durability > 0.0f && bits != 0) {
+        const Vector before = GetPosition();
+        cling.SetPosition(corrected);
+        if (pal::physics::RigidBody* body = cling.GetBody()) {
+            if (bits & MoveBounds::kLiftFromBelow) {
+                body->SetQualityType(cling.qualityType);
+                if (body->GetWorld()) body->GetWorld()->UpdateCollisionFilterOnObject(body);
+            }
+        }
+        ragdoll.TranslateDynamicBodies(tpk::mt::Vec3Sub(corrected, before));
+        Matrix world = GetWorld();
+        world.SetRow(3, {corrected.x, corrected.y, corrected.z, 1.0f});
+        SetWorld(world);
+        OnMoveBoundsClamped(static_cast<int32_t>(bits));
+    }
+}
+
+// ---- Locomotion ----
+
+const Vector& InsectBase::MoveTest() const {
+    return IsRemoteCopy() && remoteVelocitySet ? remoteMoveInput : input.move;
+}
+
+const Vector& InsectBase::WalkVelocity() const {
+    return IsRemoteCopy() && remoteVelocitySet ? remoteSmoothedSpeed : smoothedVelocity;
+}
+
+bool InsectBase::GroundedStep(int32_t phase) {
+    if (phase == 0) {
+        locomotionFlags = kAll;
+        // Construction enters standing before the clinging body exists; the
+        // first step decides whether it stands or falls.
+        if (cling.GetBody() && !IsOnGround()) ChangeAction(&InsectBase::ActionFall);
+        return false;
+    }
+    if (phase != 1) return false;
+    if (!IsOnGround()) {
+        ChangeAction(&InsectBase::ActionFall);
+        return false;
+    }
+    return true;
+}
+
+void InsectBase::ActionStand(int32_t phase, void*, void*) {
+    if (!GroundedStep(phase)) return;
+    if (tpk::mt::Vec3LengthSq(MoveTest()) > kWalkThreshold) {
+        ChangeAction(&InsectBase::ActionWalk);
+        return;
+    }
+    if (input.turn < -kTurnThreshold) {
+        PlayClip(kTurnR, -(turnAnimationSpeed * input.turn));
+    } else if (input.turn > kTurnThreshold) {
+        PlayClip(kTurnL, turnAnimationSpeed * input.turn);
+    } else {
+        PlayClip(kStand, 1.0f);
+    }
+}
+
+void InsectBase::ActionWalk(int32_t phase, void*, void*) {
+    if (!GroundedStep(phase)) return;
+    const Vector& move = MoveTest();
+    if (tpk::mt::Vec3LengthSq(move) < kWalkThreshold) {
+        ChangeAction(&InsectBase::ActionStand);
+        return;
+    }
+    Clip clip;
+    if (std::fabs(move.x) > std::fabs(move.z))
+        clip = move.x > 0.0f ? kWalkL : kWalkR;
+    else
+        clip = move.z > 0.0f ? kWalkF : kWalkB;
+    PlayClip(clip, tpk::mt::Vec3Length(WalkVelocity()) * walkAnimationSpeed);
+}
+
+void InsectBase::ActionFall(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        return;
+    }
+    if (phase != 1) return;
+    if (IsOnGround())
+        ChangeAction(&InsectBase::ActionLand);
+    else
+        PlayClip(kFall, 1.0f);
+}
+
+void InsectBase::ActionLand(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        PlayClip(kFallEnd, 1.0f);
+        return;
+    }
+    if (phase != 1) return;
+    xgl::anm::CASController& controller = model.Controller();
+    if (!controller.IsInitialized() || mainLayer < 0 || controller.IsFinished(mainLayer))
+        ChangeAction(&InsectBase::ActionStand);
+}
+
+// ---- Damage and death ----
+
+bool InsectBase::IsBodyInWorld() const {
+    const pal::physics::RigidBody* body = cling.GetBody();
+    return body && body->GetWorld() != nullptr;
+}
+
+void InsectBase::OnDamageReaction(DamageInfo& damage) {
+    if (durability > 0.0f) {
+        // A maximum of 0 would make the drain infinite or NaN: it drains nothing.
+        float drain = maxDurability > 0.0f ? damage.amount / maxDurability : 0.0f;
+        if (IsStaggerResistant()) drain *= 0.5f;
+        staggerMeter -= drain;
+        if (damage.radius > 0.000001f && type != 1) staggerMeter = 0.0f;
+        if (staggerMeter <= 0.0f) {
+            staggerMeter = staggerFull;
+            OnStagger(damage);
+        }
+        OnHitEffect(damage);
+        return;
+    }
+    if (IsBodyInWorld()) cling.world->RemoveEntity(cling.GetBody());
+    if (deathHandled) return;
+    deathHandled = 1;
+    pal::physics::World* world = cling.world;
+    const int32_t active = world ? world->GetActiveEntityCount() : 0;
+    if (active > kBusyBodyCount || damage.radius > kBusyBlastRadius) ragdoll.SetCollisionFilterInfo(kBusyLayer);
+    OnKilled(damage);
+    OnHitEffect(damage);
+}
+
+void InsectBase::BeginRagdoll(const char16_t* const* names, int32_t count) {
+    if (ragdollStarted) return;
+    ragdollStarted = 1;
+    if (names && count > 0 && type != 1) {
+        for (int32_t i = 0; i < count; ++i) {
+            const int32_t index = ragdoll.FindBodyByName(names[i]);
+            if (index >= 0 && static_cast<size_t>(index) < ragdoll.GetBodyCount())
+                ragdoll.GetBody(static_cast<size_t>(index)).SetMode(RagdollController::kModeDynamic);
+        }
+        return;
+    }
+    if (ragdoll.GetBodyCount() == 0) return;
+    ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &ragdoll.GetBody(0), RagdollController::kEvenIfDynamic);
+}
+
+void InsectBase::SetRemoteVelocity(const Vector& velocity) {
+    remoteVelocitySet = 1;
+    const Vector local = InsectUnrotate(cling.orientation, velocity);
+    remoteSmoothedSpeed.x += (local.x - remoteSmoothedSpeed.x) * kSmoothing;
+    remoteSmoothedSpeed.y += (0.0f - remoteSmoothedSpeed.y) * kSmoothing;
+    remoteSmoothedSpeed.z += (local.z - remoteSmoothedSpeed.z) * kSmoothing;
+    const float product = moveSpeed * moveSpeedScale;
+    const float f = product != 0.0f ? 1.0f / product : 0.0f;
+    remoteMoveInput = {local.x * f, 0.0f, local.z * f, velocity.w};
+}
+
+// ---- Map-object contacts ----
+
+int32_t InsectBase::IsBreakingContact(pal::physics::WorldObject* collidable) {
+    const ContactBreakable* breakable = InsectBreakableOf(collidable);
+    return breakable && breakable->IsBrokenByDamage(contactDamage) ? 1 : 0;
+}
+
+int32_t InsectBase::OnClingContact(pal::physics::RigidBody* other, pal::physics::ContactPointEvent& event) {
+    xgs::game::SceneObject* owner = InsectBodyOwner(other);
+    const ContactBreakable* breakable = dynamic_cast<const ContactBreakable*>(owner);
+    if (!breakable) return 0;
+    const Vector point = xgs::havok::FromPhysics(event.position);
+    contactDamage.position = {point.x, point.y, point.z, 1.0f};
+    if (const pal::physics::RigidBody* body = cling.GetBody())
+        contactDamage.direction = xgs::havok::FromPhysics(body->GetLinearVelocity());
+    contactDamage.attackerTeam = team;
+    RefPair part;
+    part.position = contactDamage.position;
+    part.normal = xgs::havok::FromPhysics(event.normal);
+    part.body = xgs::havok::PhysicsRef<pal::physics::WorldObject>(other);
+    SetSingle(contactDamage.parts, part);
+    const bool breaks = breakable->IsBrokenByDamage(contactDamage);
+    if (breaks && contactHits) {
+        if (xgs::game::SceneObjectHandle handle = owner->LockSelf())
+            hitList.Add(tpk::ut::WeakPtr<xgs::game::SceneObject>(handle), contactDamage);
+    }
+    contactDamage.parts.Clear();
+    return breaks ? 2 : 0;
+}

@@ -1,0 +1,227 @@
+#pragma once
+// The common base of the giant-insect enemies: a game object that walks on
+// ground, walls and ceilings through a clinging sphere body, draws and
+// animates a model with a fixed set of locomotion clips, can go limp as a
+// ragdoll, and runs one behaviour state record in which either one of the
+// four locomotion actions of the base or an action of the kind runs. The
+// insect is also the callback of its clinging control, through which it
+// walks through breakable map objects.
+//
+// Kinds derive from it and give the reactions it calls:
+//  - OnStagger (hit): the stagger meter ran out (or a blast hit type 0 / 2).
+//  - OnKilled (hit): the first hit that left durability at 0 or below.
+//  - OnHitEffect (hit): every hit on a living insect, and the killing one.
+//  - OnlinePreStep / OnlinePostStep: in an online mode, around the clinging
+//    step of PreUpdate (remote copies call SetRemoteVelocity from the first).
+//  - OnMoveBoundsClamped (bits): the movement bounds corrected a living insect.
+//  - IsStaggerResistant: true halves the stagger drain.
+// Kinds switch actions only through the agents' ChangeAction, bound to the
+// shared `stateRecord` (at most one action of base and kind runs), return to
+// locomotion by switching to ActionStand, call BeginRagdoll when they go
+// limp, and may set the public switches below (rateReduction, contactHits,
+// freeMotion, locomotionFlags) and write `input` from their AI.
+//
+// Construction fails (the object removes itself, so creation yields null)
+// when a parameter key the base needs is missing, with one trace line naming
+// the key. Main thread only, inside the scene passes; the clinging control's
+// contact callbacks come from the physics step and only append to the hit
+// list under its lock. The insect owns its model, ragdoll, clinging control
+// and hit list. World units, seconds in the state record, radians per step
+// for turns, steps of 1/60 s for the animation clock.
+#include <cstdint>
+
+#include "animation_physics/animation/AnimationModel.h"
+#include "animation_physics/physics/CharacterControl_Cling.h"
+#include "animation_physics/physics/CreatureRoutines.h"
+#include "animation_physics/physics/DamageInfo.h"
+#include "animation_physics/ragdoll/RagdollContactSound.h"
+#include "animation_physics/ragdoll/RagdollController.h"
+#include "base/math/Quaternion.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/objects/MoveAreaManager.h"
+#include "game/objects/StateMachine.h"
+
+class InsectBase : public GameObjectBase, public xgs::havok::CharacterControl_Cling::Callback {
+public:
+    // Parameter keys; none has a default.
+    static constexpr const char16_t* kKeyMoveSpeed = u"insectbase_MoveSpeed";
+    static constexpr const char16_t* kKeyMoveSpeedScale = u"insectbase_MoveSpeedScale";
+    static constexpr const char16_t* kKeyType = u"insectbase_Type";
+    static constexpr const char16_t* kKeyDamageReaction = u"insectbase_DamageReaction";
+    static constexpr const char16_t* kKeyAnimationModel = u"animation_model";
+    static constexpr const char16_t* kKeyCollisionSetting = u"insectbase_CollisionSetting";
+    static constexpr const char16_t* kKeyRagdoll = u"ragdoll";
+    static constexpr const char16_t* kKeyRagdollContact = u"ragdoll_contact";
+
+    static constexpr float kStaggerDivisor = 2.5f;
+    static constexpr float kPadMoveScale = -60.0f;
+    static constexpr float kPadTurnScale = -0.05f;
+    static constexpr float kSmoothing = 0.1f;
+    static constexpr float kPerStepToPerSecond = 59.999996f;
+    static constexpr float kWalkThreshold = 0.25f;  // squared move length; exactly this keeps the action
+    static constexpr float kTurnThreshold = 0.001f;
+    static constexpr uint32_t kBodyLayer = 2;
+    static constexpr uint32_t kQueryLayer = 18;
+    static constexpr uint32_t kLimpLayer = 7;        // type 1's ragdoll bodies
+    static constexpr uint32_t kBusyLayer = 19;       // dead ragdolls in a busy world
+    static constexpr int32_t kBusyBodyCount = 500;
+    static constexpr float kBusyBlastRadius = 18.0f;
+    static constexpr uint32_t kBoundsFlags = 5;
+    static constexpr float kBoundsMargin = 100.0f;
+    static constexpr float kBoundsLow = -1000.0f;
+    static constexpr float kBoundsHigh = 1000.0f;
+    static constexpr uint16_t kContactDamageFlags = 2;
+    // Squared viewer distances of the pose schedule and their intervals.
+    static constexpr float kPoseNear = 22500.0f, kPoseMid = 90000.0f, kPoseFar = 360000.0f;
+
+    enum LocomotionFlags : uint8_t { kFree = 1, kTurns = 2, kMoves = 4, kAll = 7 };
+    // The clips of the main layer, by AnimationIndex.
+    enum Clip { kStand, kTurnL, kTurnR, kFall, kFallEnd, kWalkF, kWalkB, kWalkL, kWalkR, kClipCount };
+    static const char16_t* const kClipNames[kClipCount];
+    enum Variable { kVarAngle, kVarTurnSpeed, kVarMoveX, kVarMoveZ, kVariableCount };
+    static const char16_t* const kVariableNames[kVariableCount];
+
+    struct InitParam : GameObjectBase::InitParam {};
+
+    // The control input, written by the kind's AI or a bound pad.
+    struct ControlInput {
+        tpk::mt::Vector move{0.0f, 0.0f, 0.0f, 1.0f};  // the insect's frame: x side, y up, z forward
+        float turn = 0.0f;                              // radians per step, positive towards "turn_l"
+        tpk::mt::Vector second{0.0f, 0.0f, 0.0f, 1.0f};
+        uint8_t commands[4] = {0, 0, 0, 0};
+        void Clear() { *this = ControlInput{}; }
+    };
+
+    using Action = void (InsectBase::*)(int32_t phase, void* a, void* b);
+
+    explicit InsectBase(InitParam& param);
+    ~InsectBase() override;
+
+    // ---- Scene and game-object slots ----
+    void SafeUpdate() override;
+    void PreUpdate(const xgs::game::UpdateContext& context) override;
+    void Update(const xgs::game::UpdateContext& context) override;
+    bool OnMessage(uint32_t code, void* payload) override { return GameObjectBase::OnMessage(code, payload); }
+    void OnDamageReaction(DamageInfo& damage) override;
+
+    // ---- The kinds' slots ----
+    virtual void OnMoveBoundsClamped(int32_t bits) { (void)bits; }
+    virtual void OnStagger(const DamageInfo& damage) = 0;
+    virtual void OnKilled(const DamageInfo& damage) = 0;
+    virtual bool IsStaggerResistant() { return false; }
+    virtual void OnHitEffect(const DamageInfo& damage) = 0;
+    virtual void ActionStand(int32_t phase, void* a, void* b);
+    virtual void ActionWalk(int32_t phase, void* a, void* b);
+    virtual void ActionFall(int32_t phase, void* a, void* b);
+    virtual void ActionLand(int32_t phase, void* a, void* b);
+    virtual void OnlinePreStep() = 0;
+    virtual void OnlinePostStep() {}
+
+    // ---- The clinging control's callback ----
+    int32_t OnSurfaceCandidate(pal::physics::WorldObject* candidate) override { return IsBreakingContact(candidate); }
+    int32_t OnContact(pal::physics::RigidBody* other, pal::physics::ContactPointEvent& event) override {
+        return OnClingContact(other, event);
+    }
+    // 1 when the touched body belongs to an object that the contact damage
+    // would break (not a surface), else 0.
+    int32_t IsBreakingContact(pal::physics::WorldObject* collidable);
+    // 2 disables the contact point (the insect walks through a breaking
+    // object, queuing the hit when contactHits is set), 0 a normal contact.
+    int32_t OnClingContact(pal::physics::RigidBody* other, pal::physics::ContactPointEvent& event);
+
+    // ---- Operations for the kinds ----
+    // Goes limp once: the bodies bound to the named nodes turn dynamic (not
+    // for type 1), or, without names, the whole ragdoll from its first body.
+    void BeginRagdoll(const char16_t* const* names, int32_t count);
+    // A remote copy's received world velocity.
+    void SetRemoteVelocity(const tpk::mt::Vector& velocity);
+    // The base writes no state of its own: counts and answers true.
+    bool Serialize() {
+        ++serializeCounter;
+        return true;
+    }
+    void ChangeAction(Action action) { agent.ChangeAction(action); }
+    bool IsRunning(Action action) const { return agent.IsRunning(action); }
+
+    // ---- Read access ----
+    int32_t GetType() const { return type; }
+    int32_t GetPhaseNumber() const { return phaseNumber; }
+    uint32_t GetSystemGroup() const { return systemGroup; }
+    int32_t GetRagdollMode() const { return ragdollMode; }
+    int32_t GetMainLayer() const { return mainLayer; }
+    int32_t GetClipIndex(Clip clip) const { return clipIndex[clip]; }
+    bool IsOnGround() const { return cling.clinging != 0; }
+    AnimationModel& Model() { return model; }
+    RagdollController& Ragdoll() { return ragdoll; }
+    xgs::havok::CharacterControl_Cling& Cling() { return cling; }
+    HitResultList& QueuedHits() { return hitList; }
+    // Pose evaluations queued so far (benchmarks and tests read it).
+    uint64_t GetPoseEvaluations() const { return poseEvaluations; }
+
+    // ---- Members the kinds read and write ----
+    int32_t type = 0;
+    float moveSpeed = 0.0f;
+    float moveSpeedScale = 0.0f;
+    float staggerFull = 0.0f;
+    uint8_t poseDue = 1;
+    uint8_t rateReduction = 1;
+    float walkAnimationSpeed = 0.0f;  // per step
+    float turnAnimationSpeed = 0.0f;
+    ControlInput input;
+    uint8_t locomotionFlags = kAll;
+    uint8_t contactHits = 0;
+    int32_t freeMotion = 0;
+    float staggerMeter = 0.0f;
+    tpk::mt::Quaternion modelTilt;
+    tpk::mt::Matrix drawnTransform = tpk::mt::kIdentityMatrix;
+    tpk::mt::Vector smoothedVelocity{0.0f, 0.0f, 0.0f, 0.0f};  // the insect's frame
+    float smoothedTurn = 0.0f;
+    uint8_t deathHandled = 0;
+    uint8_t ragdollStarted = 0;
+    StateMachineTable stateRecord;
+    StateMachineTable::Agent<InsectBase> agent;
+    int32_t serializeCounter = 0;
+    // Remote copies.
+    tpk::mt::Vector remoteExtraVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+    uint8_t remoteOverride = 0;
+    tpk::mt::Vector remoteMoveInput{0.0f, 0.0f, 0.0f, 0.0f};
+    tpk::mt::Vector remoteSmoothedSpeed{0.0f, 0.0f, 0.0f, 0.0f};
+    uint8_t remoteVelocitySet = 0;
+
+protected:
+    void LookupAnimations();
+    void RegisterLocomotionActions();
+    // Plays a clip of the main layer at a speed (no restart when playing).
+    void PlayClip(Clip clip, float speed);
+    // Entry and the falling rule shared by standing and walking: true when
+    // the step goes on to the action's own rules.
+    bool GroundedStep(int32_t phase);
+    // The move vector the actions test, and the velocity their walk speed uses.
+    const tpk::mt::Vector& MoveTest() const;
+    const tpk::mt::Vector& WalkVelocity() const;
+
+private:
+    bool ReadParameters(const tpk::TpoDocument& document);
+    bool Fail(const char16_t* key);
+    void ReadPad();
+    void UpdatePoseSchedule(const xgs::game::UpdateContext& context);
+    bool IsBodyInWorld() const;
+
+    int32_t mainLayer = -1;
+    int32_t clipIndex[kClipCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t variableIndex[kVariableCount] = {-1, -1, -1, -1};
+    int32_t phaseNumber = 0;
+    uint32_t systemGroup = 0;
+    int32_t ragdollMode = RagdollController::kModeHitVolume;
+    uint64_t poseEvaluations = 0;
+    AnimationModel model;
+    // The ragdoll's contact collector points at this record: it must outlive
+    // the ragdoll, so it is declared first.
+    RagdollDefaultContactCallback contactSound;
+    RagdollController ragdoll;
+    NodeTargetList nodeTargets;
+    MoveBounds bounds;
+    xgs::havok::CharacterControl_Cling cling;
+    DamageInfo contactDamage;
+    HitResultList hitList;
+};

@@ -1,0 +1,4 @@
+vexara_add_test(test_game_insects PREFIX game
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/InsectBaseTest.cpp
+  LIBS game datakit)

@@ -217,8 +217,9 @@ TEST(ParticleEmitterTest, SpinTakesBothSignsWithinItsRange) {
         negative += spin < 0.0f ? 1 : 0;
         positive += spin > 0.0f ? 1 : 0;
     }
-    EXPECT_GT(negative, 120);
-    EXPECT_GT(positive, 120);
+    // Even odds: 200 expected each, a standard deviation of 10.
+    EXPECT_GT(negative, 170);
+    EXPECT_GT(positive, 170);
 }
 
 TEST(ParticleEmitterTest, AParticleOfLifeLMovesLTimesAndIsDrawnOnlyWhileAlive) {

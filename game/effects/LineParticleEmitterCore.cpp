@@ -23,33 +23,13 @@ void PutColor(xgl::ren::LinePoint& point, const Vector& color) {
 
 }  // namespace
 
-LineParticleEmitterCore::InitParam::InitParam() : m_seed(NextGlobalSeed()) {}
-
-LineParticleEmitterCore::~LineParticleEmitterCore() {
-    m_texture.Release();
-    m_drawList.Free();
-    m_ring.Free();
-}
-
-uint32_t LineParticleEmitterCore::Capacity(const InitParam& param) {
-    return EmitterCapacity(kName, param.m_initial_count, param.m_emit_continuously, param.m_emit_count,
-                           param.m_emit_interval, param.m_life_max);
-}
+LineParticleEmitterCore::InitParam::LineParticleEmitterInitParam() : m_seed(NextGlobalSeed()) {}
 
 void LineParticleEmitterCore::Setup(const InitParam& param) {
-    m_ready = true;
-    m_param = param;
-    const uint32_t capacity = Capacity(m_param);
     LineParticleRecord blank{};
     blank.head.pad0 = 1.0f;
     blank.tail.pad0 = 1.0f;
-    m_ring.Reset(capacity, blank);
-    m_drawList.Clear();
-    if (m_drawList.Capacity() < 2ull * capacity) m_drawList.SetCapacity(2ull * capacity);
-    m_random_state = m_param.m_seed;
-    m_texture.Setup(m_param.m_texture, m_param.m_texture_name);
-    m_emit_countdown = 0;
-    m_bounds.Reset(m_param.m_position);
+    SetupShared(param, blank, 2);
 }
 
 void LineParticleEmitterCore::Emit(const Vector& position, const Vector& direction, uint32_t count) {
@@ -87,10 +67,9 @@ void LineParticleEmitterCore::Emit(const Vector& position, const Vector& directi
 }
 
 void LineParticleEmitterCore::Update() {
+    EmitWhenDue();
+    RetireDead();
     const InitParam& p = m_param;
-    if (p.m_emit_continuously && BurstDue(m_emit_countdown, p.m_emit_interval))
-        Emit(p.m_position, p.m_direction, CountOf(p.m_emit_count));
-    while (m_ring.Count() > 0 && m_ring.At(0).m_life <= 0) m_ring.PopOldest();
     const float damping = p.m_velocity_damping;
     const uint64_t count = m_ring.Count();
     for (uint64_t i = 0; i < count; ++i) {
@@ -138,6 +117,3 @@ void LineParticleEmitterCore::Draw(xgl::gs::Context& context, const tpk::mt::Mat
                                             static_cast<uint32_t>(m_drawList.Count()), m_param.m_alt_shader);
 }
 
-void LineParticleEmitterCore::GetBoundsMatrix(tpk::mt::Matrix& out, const tpk::mt::Matrix& world) const {
-    m_bounds.Matrix(out, world);
-}

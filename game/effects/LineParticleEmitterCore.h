@@ -13,7 +13,7 @@
 
 #include "base/math/Matrix.h"
 #include "base/math/Random.h"
-#include "game/effects/EmitterParts.h"
+#include "game/effects/EmitterCore.h"
 #include "graphics/deferred/DrawUtility.h"
 
 // One line particle: its head and tail as the ribbon draw takes them
@@ -28,74 +28,51 @@ struct LineParticleRecord {
     int32_t m_life;
 };
 
-class LineParticleEmitterCore {
+// The line-particle emitter's settings; selectors (`*_random`) 0-2 take
+// r0-r2, 3 the constant 0, 4 the constant 1.
+struct LineParticleEmitterInitParam {
+    LineParticleEmitterInitParam();
+    explicit LineParticleEmitterInitParam(effects::NoSeed) {}
+    int32_t m_tail_mode = 0;  // 0: the tail trails one step; else it stays at birth
+    int32_t m_initial_count = 0;
+    int32_t m_life_random = 0;
+    uint32_t m_life_min = 60, m_life_max = 60;
+    int32_t m_blend_mode = 1;
+    uint64_t m_seed = 0;
+    float m_velocity_damping = 1.0f;
+    tpk::mt::Vector m_acceleration{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector m_velocity_offset{0.0f, 0.0f, 0.0f, 1.0f};
+    bool m_emit_continuously = false;
+    tpk::mt::Vector m_position{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector m_direction{0.0f, 1.0f, 0.0f, 1.0f};
+    int32_t m_emit_interval = 0;
+    int32_t m_emit_count = 1;
+    float m_cone_angle_min = 0.0f, m_cone_angle_max = 3.14159265f;  // drawn evenly between
+    int32_t m_speed_random = 1;
+    float m_speed_min = 1.0f, m_speed_max = 1.0f;
+    int32_t m_width_random = 2;
+    int32_t m_width_mode = 0;  // 1: shrinks linearly to 0 over the life
+    float m_width_min = 0.5f, m_width_max = 0.5f;
+    float m_width_growth = 0.0f;
+    tpk::mt::Vector m_color_start{1.0f, 1.0f, 1.0f, 1.0f};
+    tpk::mt::Vector m_color_end{1.0f, 1.0f, 1.0f, 0.0f};  // the head's, at the end of the life
+    bool m_alt_shader = false;  // the draw utility's second line effect
+    xgl::gs::TextureFile m_texture;
+    const char16_t* m_texture_name = nullptr;
+};
+
+// Its draw list holds two points per live record: head, then tail.
+class LineParticleEmitterCore : public effects::EmitterCore<LineParticleEmitterCore, LineParticleEmitterInitParam,
+                                                            LineParticleRecord, xgl::ren::LinePoint> {
 public:
-    // Selectors (`*_random`) 0-2 take r0-r2, 3 the constant 0, 4 the constant 1.
-    struct InitParam {
-        InitParam();
-        explicit InitParam(effects::NoSeed) {}
-        int32_t m_tail_mode = 0;  // 0: the tail trails one step; else it stays at birth
-        int32_t m_initial_count = 0;
-        int32_t m_life_random = 0;
-        uint32_t m_life_min = 60, m_life_max = 60;
-        int32_t m_blend_mode = 1;
-        uint64_t m_seed = 0;
-        float m_velocity_damping = 1.0f;
-        tpk::mt::Vector m_acceleration{0.0f, 0.0f, 0.0f, 1.0f};
-        tpk::mt::Vector m_velocity_offset{0.0f, 0.0f, 0.0f, 1.0f};
-        bool m_emit_continuously = false;
-        tpk::mt::Vector m_position{0.0f, 0.0f, 0.0f, 1.0f};
-        tpk::mt::Vector m_direction{0.0f, 1.0f, 0.0f, 1.0f};
-        int32_t m_emit_interval = 0;
-        int32_t m_emit_count = 1;
-        float m_cone_angle_min = 0.0f, m_cone_angle_max = 3.14159265f;  // drawn evenly between
-        int32_t m_speed_random = 1;
-        float m_speed_min = 1.0f, m_speed_max = 1.0f;
-        int32_t m_width_random = 2;
-        int32_t m_width_mode = 0;  // 1: shrinks linearly to 0 over the life
-        float m_width_min = 0.5f, m_width_max = 0.5f;
-        float m_width_growth = 0.0f;
-        tpk::mt::Vector m_color_start{1.0f, 1.0f, 1.0f, 1.0f};
-        tpk::mt::Vector m_color_end{1.0f, 1.0f, 1.0f, 0.0f};  // the head's, at the end of the life
-        bool m_alt_shader = false;  // the draw utility's second line effect
-        xgl::gs::TextureFile m_texture;
-        const char16_t* m_texture_name = nullptr;
-    };
+    using InitParam = LineParticleEmitterInitParam;
 
     static constexpr int32_t kUniforms = 3;
     static constexpr const char* kName = "LineParticleEmitterCore";
-
-    LineParticleEmitterCore() = default;
-    ~LineParticleEmitterCore();
-    LineParticleEmitterCore(const LineParticleEmitterCore&) = delete;
-    LineParticleEmitterCore& operator=(const LineParticleEmitterCore&) = delete;
-
-    static uint32_t Capacity(const InitParam& param);
 
     void Setup(const InitParam& param);
     void Emit(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, uint32_t count);
     void Update();
     void UpdateBounds();
     void Draw(xgl::gs::Context& context, const tpk::mt::Matrix& world);
-    void GetBoundsMatrix(tpk::mt::Matrix& out, const tpk::mt::Matrix& world) const;
-
-    InitParam& Param() { return m_param; }
-    const InitParam& Param() const { return m_param; }
-    const effects::EmitterRing<LineParticleRecord>& Ring() const { return m_ring; }
-    uint64_t RingCount() const { return m_ring.Count(); }
-    uint64_t RingCapacity() const { return m_ring.Capacity(); }
-    // Two points per live record: head, then tail.
-    const tpk::ut::Buffer<xgl::ren::LinePoint>& DrawList() const { return m_drawList; }
-    const effects::EmitterBounds& Bounds() const { return m_bounds; }
-    uint64_t RandomState() const { return m_random_state; }
-
-private:
-    InitParam m_param{effects::NoSeed{}};
-    effects::EmitterRing<LineParticleRecord> m_ring;
-    tpk::ut::Buffer<xgl::ren::LinePoint> m_drawList;
-    effects::EmitterTexture m_texture;
-    uint64_t m_random_state = tpk::mt::kRandomDefaultSeed;
-    effects::EmitterBounds m_bounds;
-    int32_t m_emit_countdown = 0;
-    bool m_ready = false;
 };

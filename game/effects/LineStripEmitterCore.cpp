@@ -6,33 +6,13 @@
 using tpk::mt::Vector;
 using namespace effects;
 
-LineStripEmitterCore::InitParam::InitParam() : m_seed(NextGlobalSeed()) {}
-
-LineStripEmitterCore::~LineStripEmitterCore() {
-    m_texture.Release();
-    m_vertices.Free();
-    m_ring.Free();
-}
-
-uint32_t LineStripEmitterCore::Capacity(const InitParam& param) {
-    return EmitterCapacity(kName, param.m_initial_count, param.m_emit_continuously, param.m_emit_count,
-                           param.m_emit_interval, param.m_life_max);
-}
+LineStripEmitterCore::InitParam::LineStripEmitterInitParam() : m_seed(NextGlobalSeed()) {}
 
 void LineStripEmitterCore::Setup(const InitParam& param) {
-    m_ready = true;
-    m_param = param;
-    const uint32_t capacity = Capacity(m_param);
     LineStripPoint blank{};
     blank.vertex.pad0 = 1.0f;
-    m_ring.Reset(capacity, blank);
-    m_vertices.Clear();
-    if (m_vertices.Capacity() < capacity) m_vertices.SetCapacity(capacity);
-    m_random_state = m_param.m_seed;
-    m_texture.Setup(m_param.m_texture, m_param.m_texture_name);
+    SetupShared(param, blank, 1);
     m_tex_coord_offset = m_param.m_tex_coord_last;
-    m_emit_countdown = 0;
-    m_bounds.Reset(m_param.m_position);
 }
 
 void LineStripEmitterCore::Emit(const Vector& position, const Vector& direction, uint32_t count) {
@@ -81,13 +61,11 @@ void LineStripEmitterCore::Emit(const Vector& position, const Vector& direction,
 }
 
 void LineStripEmitterCore::Update() {
+    EmitWhenDue();
     const InitParam& p = m_param;
-    if (p.m_emit_continuously && BurstDue(m_emit_countdown, p.m_emit_interval))
-        Emit(p.m_position, p.m_direction, CountOf(p.m_emit_count));
-    while (m_ring.Count() > 0 && m_ring.At(0).m_life <= 0) {
-        m_ring.PopOldest();
-        m_tex_coord_offset += p.m_tex_coord_step;
-    }
+    // Each point leaving the front takes one step of the running coordinate
+    // with it, so the texture stays on the survivors.
+    for (uint64_t retired = RetireDead(); retired > 0; --retired) m_tex_coord_offset += p.m_tex_coord_step;
     m_tex_coord_offset = std::fmod(m_tex_coord_offset, 1.0f);
     const float damping = p.m_velocity_damping;
     const uint64_t count = m_ring.Count();
@@ -115,12 +93,12 @@ void LineStripEmitterCore::Update() {
 void LineStripEmitterCore::UpdateBounds() {
     if (m_ring.Count() == 0) return;
     const InitParam& p = m_param;
-    m_vertices.Clear();
+    m_drawList.Clear();
     m_bounds.Begin();
     const uint64_t n = m_ring.Count();
     for (uint64_t i = 0; i < n; ++i) {
         const xgl::ren::LinePoint& v = m_ring.At(i).vertex;
-        m_vertices.Append(v);
+        m_drawList.Append(v);
         m_bounds.Widen(v.position, v.halfWidth);
     }
     m_bounds.Finish();
@@ -128,19 +106,19 @@ void LineStripEmitterCore::UpdateBounds() {
     switch (p.m_tex_coord_mode) {
     case 0:
         for (uint64_t i = 0; i < n; ++i)
-            m_vertices[i].v = m_tex_coord_offset + static_cast<float>(i) * p.m_tex_coord_step;
+            m_drawList[i].v = m_tex_coord_offset + static_cast<float>(i) * p.m_tex_coord_step;
         break;
     case 1:
         // A lone vertex has no spread to divide: it takes the first coordinate.
         for (uint64_t i = 0; i < n; ++i)
-            m_vertices[i].v = n > 1 ? first + static_cast<float>(i) * (last - first) / static_cast<float>(n - 1)
+            m_drawList[i].v = n > 1 ? first + static_cast<float>(i) * (last - first) / static_cast<float>(n - 1)
                                     : first;
         break;
     case 2:
         if (n > 1) {
             const float spread = n > 2 ? ((first + last) * 0.5f - first) / static_cast<float>(n - 2) : 0.0f;
-            for (uint64_t i = 0; i + 1 < n; ++i) m_vertices[i].v = first + static_cast<float>(i) * spread;
-            m_vertices[n - 1].v = last;
+            for (uint64_t i = 0; i + 1 < n; ++i) m_drawList[i].v = first + static_cast<float>(i) * spread;
+            m_drawList[n - 1].v = last;
         }
         break;
     default:
@@ -149,7 +127,7 @@ void LineStripEmitterCore::UpdateBounds() {
 }
 
 uint32_t LineStripEmitterCore::PrepareVertices() {
-    const uint64_t n = m_vertices.Count();
+    const uint64_t n = m_drawList.Count();
     if (m_ring.Count() == 0 || n < 2) return 0;
     auto hide = [this](xgl::ren::LinePoint& v) {
         if (m_param.m_blend_mode == 1) {
@@ -158,8 +136,8 @@ uint32_t LineStripEmitterCore::PrepareVertices() {
             std::memset(v.color, 0, sizeof(v.color));
         }
     };
-    if (m_param.m_fade_first_point) hide(m_vertices[0]);
-    if (m_param.m_fade_last_point) hide(m_vertices[n - 1]);
+    if (m_param.m_fade_first_point) hide(m_drawList[0]);
+    if (m_param.m_fade_last_point) hide(m_drawList[n - 1]);
     return static_cast<uint32_t>(n);
 }
 
@@ -168,9 +146,6 @@ void LineStripEmitterCore::Draw(xgl::gs::Context& context, const tpk::mt::Matrix
     if (n == 0) return;
     m_texture.Bind(context);
     xgl::ren::DrawUtility::SetStates(0, m_param.m_blend_mode, 2);
-    xgl::ren::DrawUtility::DrawLineStrip(context, world, m_vertices.Data(), n, false);
+    xgl::ren::DrawUtility::DrawLineStrip(context, world, m_drawList.Data(), n, false);
 }
 
-void LineStripEmitterCore::GetBoundsMatrix(tpk::mt::Matrix& out, const tpk::mt::Matrix& world) const {
-    m_bounds.Matrix(out, world);
-}

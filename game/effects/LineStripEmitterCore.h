@@ -15,7 +15,7 @@
 
 #include "base/math/Matrix.h"
 #include "base/math/Random.h"
-#include "game/effects/EmitterParts.h"
+#include "game/effects/EmitterCore.h"
 #include "graphics/deferred/DrawUtility.h"
 
 // One strip point: its vertex (position with w, colour, texture coordinate,
@@ -28,80 +28,61 @@ struct LineStripPoint {
     int32_t m_life;
 };
 
-class LineStripEmitterCore {
+struct LineStripEmitterInitParam {
+    LineStripEmitterInitParam();
+    explicit LineStripEmitterInitParam(effects::NoSeed) {}
+    int32_t m_initial_count = 0;
+    uint32_t m_life_min = 60, m_life_max = 60;
+    int32_t m_blend_mode = 1;  // also chooses how hidden ends are faded
+    uint64_t m_seed = 0;
+    float m_velocity_damping = 1.0f;
+    tpk::mt::Vector m_acceleration{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector m_velocity_offset{0.0f, 0.0f, 0.0f, 1.0f};
+    bool m_emit_continuously = false;
+    tpk::mt::Vector m_position{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector m_direction{0.0f, 1.0f, 0.0f, 1.0f};
+    int32_t m_emit_interval = 0;
+    int32_t m_emit_count = 1;
+    float m_cone_angle_min = 0.0f, m_cone_angle_max = 3.14159265f;
+    float m_speed_min = 0.0f, m_speed_max = 0.1f;
+    int32_t m_width_mode = 0;  // 1: shrinks linearly to 0 over the life
+    float m_width_min = 1.0f, m_width_max = 1.0f;
+    float m_width_growth = 0.0f;
+    tpk::mt::Vector m_color_start{1.0f, 1.0f, 1.0f, 1.0f};
+    tpk::mt::Vector m_color_end{1.0f, 1.0f, 1.0f, 0.0f};
+    bool m_fade_first_point = false;  // hide the oldest point when drawing
+    bool m_fade_last_point = false;   // hide the newest point when drawing
+    xgl::gs::TextureFile m_texture;
+    const char16_t* m_texture_name = nullptr;
+    // 0 running coordinate; 1 spread from first to last; 2 spread from
+    // first to the midpoint, the last point at m_tex_coord_last.
+    int32_t m_tex_coord_mode = 0;
+    float m_tex_coord_last = 0.0f;
+    float m_tex_coord_first = 1.0f;
+    float m_tex_coord_step = 1.0f;
+};
+
+// Its draw list is the vertex list: every point in the ring, oldest first.
+class LineStripEmitterCore : public effects::EmitterCore<LineStripEmitterCore, LineStripEmitterInitParam,
+                                                         LineStripPoint, xgl::ren::LinePoint> {
 public:
-    struct InitParam {
-        InitParam();
-        explicit InitParam(effects::NoSeed) {}
-        int32_t m_initial_count = 0;
-        uint32_t m_life_min = 60, m_life_max = 60;
-        int32_t m_blend_mode = 1;  // also chooses how hidden ends are faded
-        uint64_t m_seed = 0;
-        float m_velocity_damping = 1.0f;
-        tpk::mt::Vector m_acceleration{0.0f, 0.0f, 0.0f, 1.0f};
-        tpk::mt::Vector m_velocity_offset{0.0f, 0.0f, 0.0f, 1.0f};
-        bool m_emit_continuously = false;
-        tpk::mt::Vector m_position{0.0f, 0.0f, 0.0f, 1.0f};
-        tpk::mt::Vector m_direction{0.0f, 1.0f, 0.0f, 1.0f};
-        int32_t m_emit_interval = 0;
-        int32_t m_emit_count = 1;
-        float m_cone_angle_min = 0.0f, m_cone_angle_max = 3.14159265f;
-        float m_speed_min = 0.0f, m_speed_max = 0.1f;
-        int32_t m_width_mode = 0;  // 1: shrinks linearly to 0 over the life
-        float m_width_min = 1.0f, m_width_max = 1.0f;
-        float m_width_growth = 0.0f;
-        tpk::mt::Vector m_color_start{1.0f, 1.0f, 1.0f, 1.0f};
-        tpk::mt::Vector m_color_end{1.0f, 1.0f, 1.0f, 0.0f};
-        bool m_fade_first_point = false;  // hide the oldest point when drawing
-        bool m_fade_last_point = false;   // hide the newest point when drawing
-        xgl::gs::TextureFile m_texture;
-        const char16_t* m_texture_name = nullptr;
-        // 0 running coordinate; 1 spread from first to last; 2 spread from
-        // first to the midpoint, the last point at m_tex_coord_last.
-        int32_t m_tex_coord_mode = 0;
-        float m_tex_coord_last = 0.0f;
-        float m_tex_coord_first = 1.0f;
-        float m_tex_coord_step = 1.0f;
-    };
+    using InitParam = LineStripEmitterInitParam;
 
     static constexpr int32_t kUniforms = 5;
     static constexpr const char* kName = "LineStripEmitterCore";
-
-    LineStripEmitterCore() = default;
-    ~LineStripEmitterCore();
-    LineStripEmitterCore(const LineStripEmitterCore&) = delete;
-    LineStripEmitterCore& operator=(const LineStripEmitterCore&) = delete;
-
-    static uint32_t Capacity(const InitParam& param);
 
     void Setup(const InitParam& param);
     void Emit(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, uint32_t count);
     void Update();
     void UpdateBounds();
     void Draw(xgl::gs::Context& context, const tpk::mt::Matrix& world);
-    void GetBoundsMatrix(tpk::mt::Matrix& out, const tpk::mt::Matrix& world) const;
     // The vertices Draw hands to the strip draw after hiding the faded
     // ends; 0 when it draws nothing.
     uint32_t PrepareVertices();
 
-    InitParam& Param() { return m_param; }
-    const InitParam& Param() const { return m_param; }
-    const effects::EmitterRing<LineStripPoint>& Ring() const { return m_ring; }
-    uint64_t RingCount() const { return m_ring.Count(); }
-    uint64_t RingCapacity() const { return m_ring.Capacity(); }
-    const tpk::ut::Buffer<xgl::ren::LinePoint>& Vertices() const { return m_vertices; }
-    const effects::EmitterBounds& Bounds() const { return m_bounds; }
-    uint64_t RandomState() const { return m_random_state; }
+    const tpk::ut::Buffer<xgl::ren::LinePoint>& Vertices() const { return m_drawList; }
     float TexCoordOffset() const { return m_tex_coord_offset; }
 
 private:
-    InitParam m_param{effects::NoSeed{}};
-    effects::EmitterRing<LineStripPoint> m_ring;
-    tpk::ut::Buffer<xgl::ren::LinePoint> m_vertices;
-    effects::EmitterTexture m_texture;
-    uint64_t m_random_state = tpk::mt::kRandomDefaultSeed;
-    effects::EmitterBounds m_bounds;
-    int32_t m_emit_countdown = 0;
-    bool m_ready = false;
     float m_tex_coord_offset = 0.0f;
 };

@@ -15,32 +15,9 @@ void PutVector(float* out, const Vector& v) {
 
 }  // namespace
 
-ParticleEmitterCore::InitParam::InitParam() : m_seed(NextGlobalSeed()) {}
+ParticleEmitterCore::InitParam::ParticleEmitterInitParam() : m_seed(NextGlobalSeed()) {}
 
-ParticleEmitterCore::~ParticleEmitterCore() {
-    m_texture.Release();
-    m_drawList.Free();
-    m_ring.Free();
-}
-
-uint32_t ParticleEmitterCore::Capacity(const InitParam& param) {
-    return EmitterCapacity(kName, param.m_initial_count, param.m_emit_continuously, param.m_emit_count,
-                           param.m_emit_interval, param.m_life_max);
-}
-
-void ParticleEmitterCore::Setup(const InitParam& param) {
-    m_ready = true;
-    m_param = param;
-    const uint32_t capacity = Capacity(m_param);
-    ParticleRecord blank{};
-    m_ring.Reset(capacity, blank);
-    m_drawList.Clear();
-    if (m_drawList.Capacity() < capacity) m_drawList.SetCapacity(capacity);
-    m_random_state = m_param.m_seed;
-    m_texture.Setup(m_param.m_texture, m_param.m_texture_name);
-    m_emit_countdown = 0;
-    m_bounds.Reset(m_param.m_position);
-}
+void ParticleEmitterCore::Setup(const InitParam& param) { SetupShared(param, ParticleRecord{}, 1); }
 
 void ParticleEmitterCore::Emit(const Vector& position, const Vector& direction, uint32_t count) {
     if (m_ring.Capacity() == 0) return;
@@ -89,10 +66,9 @@ void ParticleEmitterCore::Emit(const Vector& position, const Vector& direction, 
 }
 
 void ParticleEmitterCore::Update() {
+    EmitWhenDue();
+    RetireDead();
     const InitParam& p = m_param;
-    if (p.m_emit_continuously && BurstDue(m_emit_countdown, p.m_emit_interval))
-        Emit(p.m_position, p.m_direction, CountOf(p.m_emit_count));
-    while (m_ring.Count() > 0 && m_ring.At(0).m_life <= 0) m_ring.PopOldest();
     const float lastCell = p.m_cell_count > 0 ? static_cast<float>(p.m_cell_count - 1) : 0.0f;
     const float damping = p.m_velocity_damping;
     const uint64_t count = m_ring.Count();
@@ -149,6 +125,3 @@ void ParticleEmitterCore::Draw(xgl::gs::Context& context, const tpk::mt::Matrix&
     }
 }
 
-void ParticleEmitterCore::GetBoundsMatrix(tpk::mt::Matrix& out, const tpk::mt::Matrix& world) const {
-    m_bounds.Matrix(out, world);
-}

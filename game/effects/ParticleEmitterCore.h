@@ -14,7 +14,7 @@
 
 #include "base/math/Matrix.h"
 #include "base/math/Random.h"
-#include "game/effects/EmitterParts.h"
+#include "game/effects/EmitterCore.h"
 #include "graphics/deferred/DrawUtility.h"
 
 // One particle: its draw record (the billboard record: position with w,
@@ -31,88 +31,60 @@ struct ParticleRecord {
     int32_t m_life;  // alive while above 0
 };
 
-class ParticleEmitterCore {
+// The particle emitter's settings; selectors (`*_random`) 0-5 take the
+// numbers r0-r5 drawn for a particle, 6 the constant 0, 7 the constant 1.
+struct ParticleEmitterInitParam {
+    ParticleEmitterInitParam();
+    // The core's own copy, filled by Setup: leaves the global generator alone.
+    explicit ParticleEmitterInitParam(effects::NoSeed) {}
+    int32_t m_initial_count = 0;
+    int32_t m_life_random = 0;
+    uint32_t m_life_min = 60, m_life_max = 60;
+    int32_t m_blend_mode = 1;  // 0 opaque, 1 alpha, 2 additive
+    uint64_t m_seed = 0;       // the next global value, drawn by the constructor
+    float m_velocity_damping = 1.0f;
+    tpk::mt::Vector m_acceleration{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector m_velocity_offset{0.0f, 0.0f, 0.0f, 1.0f};
+    bool m_emit_continuously = false;
+    tpk::mt::Vector m_position{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector m_direction{0.0f, 1.0f, 0.0f, 1.0f};
+    int32_t m_emit_interval = 0;  // steps between bursts, minus one
+    int32_t m_emit_count = 1;
+    int32_t m_cone_random = 1;
+    float m_cone_angle_min = 0.0f, m_cone_angle_max = 3.14159265f;
+    int32_t m_angle_random = 3;
+    float m_angle_min = 0.0f, m_angle_max = 6.2831853f;
+    int32_t m_spin_random = 4;
+    float m_spin_min = 0.0f, m_spin_max = 0.1f;  // the sign is drawn
+    int32_t m_speed_random = 2;
+    float m_speed_min = 0.0f, m_speed_max = 0.1f;
+    int32_t m_size_random = 5;
+    float m_size_min = 1.0f, m_size_max = 1.0f;  // half the side
+    float m_size_growth = 0.0f;
+    int32_t m_color_random = 6;
+    tpk::mt::Vector m_color_start_a{1.0f, 1.0f, 1.0f, 1.0f};
+    tpk::mt::Vector m_color_start_b{1.0f, 1.0f, 1.0f, 1.0f};
+    tpk::mt::Vector m_color_end{1.0f, 1.0f, 1.0f, 0.0f};
+    bool m_draw_as_quads = false;
+    // Kept for the quad draw's shader values; the draw utility's quad
+    // draw takes none yet.
+    float m_quad_param[3] = {1.0f, 2.0f, 0.0f};
+    xgl::gs::TextureFile m_texture;
+    const char16_t* m_texture_name = nullptr;
+    uint32_t m_cell_count = 1;
+};
+
+class ParticleEmitterCore : public effects::EmitterCore<ParticleEmitterCore, ParticleEmitterInitParam, ParticleRecord,
+                                                        xgl::ren::ParticleRecord> {
 public:
-    // The emitter's settings; selectors (`*_random`) 0-5 take the numbers
-    // r0-r5 drawn for a particle, 6 the constant 0, 7 the constant 1.
-    struct InitParam {
-        InitParam();
-        // The core's own copy, filled by Setup: leaves the global generator alone.
-        explicit InitParam(effects::NoSeed) {}
-        int32_t m_initial_count = 0;
-        int32_t m_life_random = 0;
-        uint32_t m_life_min = 60, m_life_max = 60;
-        int32_t m_blend_mode = 1;  // 0 opaque, 1 alpha, 2 additive
-        uint64_t m_seed = 0;       // the next global value, drawn by the constructor
-        float m_velocity_damping = 1.0f;
-        tpk::mt::Vector m_acceleration{0.0f, 0.0f, 0.0f, 1.0f};
-        tpk::mt::Vector m_velocity_offset{0.0f, 0.0f, 0.0f, 1.0f};
-        bool m_emit_continuously = false;
-        tpk::mt::Vector m_position{0.0f, 0.0f, 0.0f, 1.0f};
-        tpk::mt::Vector m_direction{0.0f, 1.0f, 0.0f, 1.0f};
-        int32_t m_emit_interval = 0;  // steps between bursts, minus one
-        int32_t m_emit_count = 1;
-        int32_t m_cone_random = 1;
-        float m_cone_angle_min = 0.0f, m_cone_angle_max = 3.14159265f;
-        int32_t m_angle_random = 3;
-        float m_angle_min = 0.0f, m_angle_max = 6.2831853f;
-        int32_t m_spin_random = 4;
-        float m_spin_min = 0.0f, m_spin_max = 0.1f;  // the sign is drawn
-        int32_t m_speed_random = 2;
-        float m_speed_min = 0.0f, m_speed_max = 0.1f;
-        int32_t m_size_random = 5;
-        float m_size_min = 1.0f, m_size_max = 1.0f;  // half the side
-        float m_size_growth = 0.0f;
-        int32_t m_color_random = 6;
-        tpk::mt::Vector m_color_start_a{1.0f, 1.0f, 1.0f, 1.0f};
-        tpk::mt::Vector m_color_start_b{1.0f, 1.0f, 1.0f, 1.0f};
-        tpk::mt::Vector m_color_end{1.0f, 1.0f, 1.0f, 0.0f};
-        bool m_draw_as_quads = false;
-        // Kept for the quad draw's shader values; the draw utility's quad
-        // draw takes none yet.
-        float m_quad_param[3] = {1.0f, 2.0f, 0.0f};
-        xgl::gs::TextureFile m_texture;
-        const char16_t* m_texture_name = nullptr;
-        uint32_t m_cell_count = 1;
-    };
+    using InitParam = ParticleEmitterInitParam;
 
     static constexpr int32_t kUniforms = 6;
     static constexpr const char* kName = "ParticleEmitterCore";
-
-    ParticleEmitterCore() = default;
-    ~ParticleEmitterCore();
-    ParticleEmitterCore(const ParticleEmitterCore&) = delete;
-    ParticleEmitterCore& operator=(const ParticleEmitterCore&) = delete;
-
-    // The ring capacity a record asks for.
-    static uint32_t Capacity(const InitParam& param);
 
     void Setup(const InitParam& param);
     void Emit(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, uint32_t count);
     void Update();
     void UpdateBounds();
     void Draw(xgl::gs::Context& context, const tpk::mt::Matrix& world);
-    void GetBoundsMatrix(tpk::mt::Matrix& out, const tpk::mt::Matrix& world) const;
-
-    // Owners steer continuous emission through m_position, m_direction and
-    // m_emit_continuously here between steps.
-    InitParam& Param() { return m_param; }
-    const InitParam& Param() const { return m_param; }
-    const effects::EmitterRing<ParticleRecord>& Ring() const { return m_ring; }
-    uint64_t RingCount() const { return m_ring.Count(); }
-    uint64_t RingCapacity() const { return m_ring.Capacity(); }
-    const tpk::ut::Buffer<xgl::ren::ParticleRecord>& DrawList() const { return m_drawList; }
-    const effects::EmitterBounds& Bounds() const { return m_bounds; }
-    uint64_t RandomState() const { return m_random_state; }
-    bool Ready() const { return m_ready; }
-
-private:
-    InitParam m_param{effects::NoSeed{}};
-    effects::EmitterRing<ParticleRecord> m_ring;
-    tpk::ut::Buffer<xgl::ren::ParticleRecord> m_drawList;
-    effects::EmitterTexture m_texture;
-    uint64_t m_random_state = tpk::mt::kRandomDefaultSeed;
-    effects::EmitterBounds m_bounds;
-    int32_t m_emit_countdown = 0;
-    bool m_ready = false;
 };

@@ -12,6 +12,7 @@
 #include "audio_media/sound/AudioStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
+#include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameObjectStartup.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     xgs::umbra::InstallStartScene();
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
+    InstallEffectGenUtil();
     const int result = xgs::RunProgram(argc, argv);
     UninstallGameObjects();
     xgl::anm::AudioSoundPresetPlayer::Uninstall();

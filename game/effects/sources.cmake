@@ -1,4 +1,5 @@
 target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EffectLimitter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EmitterParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EmitterRender.cpp

@@ -6,6 +6,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/sampledata/EffectData.h"
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/PhraseTables.h"
@@ -79,7 +80,8 @@ bool MakeFolder(const fs::path& path) {
 
 std::vector<SampleFile> BuildArchives() {
     return {
-        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries()))},
+        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
+                                     EffectEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

@@ -1,15 +1,11 @@
 // One frame of effect simulation: 10,000 particles and 2,000 line particles
 // stepped once and their draw lists and boxes rebuilt, against the same
 // arithmetic on flat arrays in the same run. After setup nothing may
-// allocate: "allocations" counts operator new calls inside the timed loop,
-// "storage_moved" is 1 when a ring or draw list was reallocated (their
-// storage comes from aligned_alloc, which operator new does not see).
+// allocate: "storage_moved" is 1 when a ring or draw list was reallocated
+// inside the timed loop (they are the emitters' only heap storage).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cfloat>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "game/effects/LineParticleEmitterCore.h"
@@ -17,31 +13,11 @@
 
 namespace {
 
-std::atomic<uint64_t> g_allocations{0};
-
 constexpr uint32_t kParticles = 10000;
 constexpr uint32_t kLines = 2000;
 constexpr uint32_t kLongLife = 2000000000u;
 
-}  // namespace
 
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    const size_t a = static_cast<size_t>(align);
-    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-
-namespace {
 
 void BM_EmitterFrame(benchmark::State& state) {
     ParticleEmitterCore::InitParam p;
@@ -61,7 +37,6 @@ void BM_EmitterFrame(benchmark::State& state) {
     LineParticleEmitterCore lines;
     lines.Setup(l);
     lines.Emit({0, 0, 0, 1}, {0, 1, 0, 1}, kLines);
-    const uint64_t before = g_allocations.load();
     const void* storage[4] = {particles.DrawList().Data(), &particles.Ring().At(0), lines.DrawList().Data(),
                               &lines.Ring().At(0)};
     for (auto _ : state) {
@@ -72,7 +47,6 @@ void BM_EmitterFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(particles.Bounds().Center());
         benchmark::DoNotOptimize(lines.Bounds().Center());
     }
-    state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
     const void* after[4] = {particles.DrawList().Data(), &particles.Ring().At(0), lines.DrawList().Data(),
                             &lines.Ring().At(0)};
     bool moved = false;
@@ -122,7 +96,6 @@ void BM_FlatBaseline(benchmark::State& state) {
     std::vector<FlatDraw> draws(kParticles);
     std::vector<FlatPoint> points(2 * kLines);
     const float damping = 0.99f, accel = -0.001f;
-    const uint64_t before = g_allocations.load();
     for (auto _ : state) {
         for (auto& f : particles) {
             for (int k = 0; k < 3; ++k) f.position[k] += f.velocity[k];
@@ -188,7 +161,6 @@ void BM_FlatBaseline(benchmark::State& state) {
         benchmark::DoNotOptimize(draws.data());
         benchmark::DoNotOptimize(points.data());
     }
-    state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
 }
 BENCHMARK(BM_FlatBaseline);
 

@@ -64,14 +64,6 @@ void EmitterBounds::Begin() {
     m_any = false;
 }
 
-void EmitterBounds::Widen(const float* position, float radius) {
-    for (int i = 0; i < 3; ++i) {
-        if (position[i] - radius < m_min[i]) m_min[i] = position[i] - radius;
-        if (position[i] + radius > m_max[i]) m_max[i] = position[i] + radius;
-    }
-    m_any = true;
-}
-
 void EmitterBounds::Finish() {
     constexpr float kLeast = 0.0001f;
     if (!m_any) {

@@ -6,6 +6,7 @@
 // Owned by one emitter core; the simulation runs on the main thread, the
 // texture is bound on the render thread while the core draws. World units,
 // steps of 1/60 s.
+#include <algorithm>
 #include <cstdint>
 
 #include "base/handles/Buffer.h"
@@ -95,6 +96,22 @@ public:
         }
         return true;
     }
+    // Calls f(record) for every record from the oldest to the newest, over
+    // the two contiguous runs of slots (no division per record).
+    template <typename F>
+    void ForEach(F&& f) {
+        const uint64_t capacity = m_slots.Count();
+        if (m_count == 0) return;
+        Record* slots = m_slots.Data();
+        const uint64_t firstEnd = m_head + m_count < capacity ? m_head + m_count : capacity;
+        for (uint64_t i = m_head; i < firstEnd; ++i) f(slots[i]);
+        const uint64_t wrapped = m_count - (firstEnd - m_head);
+        for (uint64_t i = 0; i < wrapped; ++i) f(slots[i]);
+    }
+    template <typename F>
+    void ForEach(F&& f) const {
+        const_cast<EmitterRing*>(this)->ForEach([&f](const Record& r) { f(r); });
+    }
     // Drops the oldest record.
     void PopOldest() {
         if (m_count == 0) return;
@@ -137,7 +154,13 @@ class EmitterBounds {
 public:
     void Reset(const tpk::mt::Vector& center);
     void Begin();
-    void Widen(const float* position, float radius);
+    void Widen(const float* position, float radius) {
+        for (int i = 0; i < 3; ++i) {
+            m_min[i] = std::min(m_min[i], position[i] - radius);
+            m_max[i] = std::max(m_max[i], position[i] + radius);
+        }
+        m_any = true;
+    }
     // Ends a rebuild; without any point the box is 0.0001 around the origin.
     void Finish();
     // Rows 0-2: the world axes scaled by the half extents (w kept); row 3:

@@ -71,9 +71,7 @@ void LineParticleEmitterCore::Update() {
     RetireDead();
     const InitParam& p = m_param;
     const float damping = p.m_velocity_damping;
-    const uint64_t count = m_ring.Count();
-    for (uint64_t i = 0; i < count; ++i) {
-        LineParticleRecord& record = m_ring.At(i);
+    m_ring.ForEach([&](LineParticleRecord& record) {
         if (p.m_tail_mode == 0) std::memcpy(record.tail.position, record.head.position, sizeof(float) * 4);
         record.head.position[0] += record.m_velocity.x;
         record.head.position[1] += record.m_velocity.y;
@@ -90,22 +88,20 @@ void LineParticleEmitterCore::Update() {
         record.m_velocity.y = record.m_velocity.y * damping + p.m_acceleration.y;
         record.m_velocity.z = record.m_velocity.z * damping + p.m_acceleration.z;
         record.m_life -= 1;
-    }
+    });
 }
 
 void LineParticleEmitterCore::UpdateBounds() {
     if (m_ring.Count() == 0) return;
     m_drawList.Clear();
     m_bounds.Begin();
-    const uint64_t count = m_ring.Count();
-    for (uint64_t i = 0; i < count; ++i) {
-        const LineParticleRecord& record = m_ring.At(i);
-        if (record.m_life <= 0) continue;
+    m_ring.ForEach([&](const LineParticleRecord& record) {
+        if (record.m_life <= 0) return;
         m_drawList.Append(record.head);
         m_drawList.Append(record.tail);
         m_bounds.Widen(record.head.position, record.head.halfWidth);
         m_bounds.Widen(record.tail.position, record.tail.halfWidth);
-    }
+    });
     m_bounds.Finish();
 }
 

@@ -68,9 +68,7 @@ void LineStripEmitterCore::Update() {
     for (uint64_t retired = RetireDead(); retired > 0; --retired) m_tex_coord_offset += p.m_tex_coord_step;
     m_tex_coord_offset = std::fmod(m_tex_coord_offset, 1.0f);
     const float damping = p.m_velocity_damping;
-    const uint64_t count = m_ring.Count();
-    for (uint64_t i = 0; i < count; ++i) {
-        LineStripPoint& point = m_ring.At(i);
+    m_ring.ForEach([&](LineStripPoint& point) {
         xgl::ren::LinePoint& v = point.vertex;
         v.position[0] += point.m_velocity.x;
         v.position[1] += point.m_velocity.y;
@@ -87,7 +85,7 @@ void LineStripEmitterCore::Update() {
         point.m_velocity.y = point.m_velocity.y * damping + p.m_acceleration.y;
         point.m_velocity.z = point.m_velocity.z * damping + p.m_acceleration.z;
         point.m_life -= 1;
-    }
+    });
 }
 
 void LineStripEmitterCore::UpdateBounds() {

@@ -71,9 +71,7 @@ void ParticleEmitterCore::Update() {
     const InitParam& p = m_param;
     const float lastCell = p.m_cell_count > 0 ? static_cast<float>(p.m_cell_count - 1) : 0.0f;
     const float damping = p.m_velocity_damping;
-    const uint64_t count = m_ring.Count();
-    for (uint64_t i = 0; i < count; ++i) {
-        ParticleRecord& record = m_ring.At(i);
+    m_ring.ForEach([&](ParticleRecord& record) {
         xgl::ren::ParticleRecord& d = record.draw;
         d.position[0] += record.m_velocity.x;
         d.position[1] += record.m_velocity.y;
@@ -94,22 +92,20 @@ void ParticleEmitterCore::Update() {
         record.m_velocity.z = record.m_velocity.z * damping + p.m_acceleration.z;
         record.m_life -= 1;
         record.m_spin *= damping;
-    }
+    });
 }
 
 void ParticleEmitterCore::UpdateBounds() {
     if (m_ring.Count() == 0) return;
     m_drawList.Clear();
     m_bounds.Begin();
-    const uint64_t count = m_ring.Count();
-    for (uint64_t i = 0; i < count; ++i) {
-        const ParticleRecord& record = m_ring.At(i);
-        if (record.m_life <= 0) continue;
+    m_ring.ForEach([&](const ParticleRecord& record) {
+        if (record.m_life <= 0) return;
         m_drawList.Append(record.draw);
         xgl::ren::ParticleRecord& d = m_drawList.Back();
         if (d.color[3] > 1.0f) d.color[3] = 1.0f;
         m_bounds.Widen(d.position, d.size);
-    }
+    });
     m_bounds.Finish();
 }
 

@@ -39,10 +39,12 @@ TEST_F(PhysicsStartupTest, PhysicsStartsInTheSetUpAndTheFilterInItsRow) {
         xgs::Application app(Headless());
         ASSERT_TRUE(app.IsStarted());
         const auto& c = journal.created;
-        // The physics system between the stream thread and the debug system;
-        // the filter after the resource manager, before the controllers.
+        // The physics system between the renderer's last piece (the draw
+        // utility) and the debug system (no occlusion layer is installed
+        // here); the filter after the resource manager, before the
+        // controllers.
         ASSERT_LT(IndexOf(c, "PhysicsSystem"), c.size());
-        EXPECT_EQ(IndexOf(c, "PhysicsSystem"), IndexOf(c, "StreamResourceManager") + 1);
+        EXPECT_EQ(IndexOf(c, "PhysicsSystem"), IndexOf(c, "DrawUtility") + 1);
         EXPECT_EQ(IndexOf(c, "DebugSystem"), IndexOf(c, "PhysicsSystem") + 1);
         EXPECT_EQ(IndexOf(c, "CollisionFilter"), IndexOf(c, "ResourceManager") + 1);
         EXPECT_EQ(IndexOf(c, "ControllerManager"), IndexOf(c, "CollisionFilter") + 1);

@@ -231,8 +231,10 @@ TEST_F(ApplicationTest, FrameViewportIsTheLetterboxOnlyWhileKeep16By9IsOn) {
         std::vector<std::string> viewports;
         for (const std::string& line : null->CallLog())
             if (line.rfind("RSSetViewports", 0) == 0) viewports.push_back(line);
+        // The renderer sets its targets' own viewports while it draws the
+        // views; the frame's viewport for the overlays and the UI comes last.
         ASSERT_FALSE(viewports.empty());
-        for (const std::string& line : viewports) EXPECT_EQ(line, c.viewport);
+        EXPECT_EQ(viewports.back(), c.viewport);
     }
 }
 

@@ -34,6 +34,13 @@ public:
     // Sends the cameras a shake (mode 1) unless strength is below kLeastShake.
     static void ShakeCameras(const tpk::mt::Vector& position, float strength, float scale);
 
+    // Fire and smoke (world positions; size scales every recipe value).
+    void SpawnFire(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size);
+    void SpawnLargeFire(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size);
+    // A smoke column, grey one time in four, fiery otherwise; 80 particles
+    // divided by the online reduction when a camera sees it, 20 when none does.
+    void SpawnSmoke(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size);
+
     const tpm::res::ResourceArchive& EffectArchive() const { return m_effectArchive; }
     const xgl::ren::StaticMesh& SphereMesh() const { return m_sphere; }
 

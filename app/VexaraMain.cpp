@@ -14,6 +14,7 @@
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "game/bullets/BulletMtSystem.h"
+#include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameObjectStartup.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     InstallGameObjects();
     devtools::Install(argc, argv);
     InstallBulletSystem();
+    InstallEffectGenUtil();
     const int result = xgs::RunProgram(argc, argv);
     UninstallBulletSystem();
     devtools::Uninstall();

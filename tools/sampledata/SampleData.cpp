@@ -6,6 +6,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/sampledata/EffectData.h"
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/MovieData.h"
@@ -82,7 +83,8 @@ bool MakeFolder(const fs::path& path) {
 std::vector<SampleFile> BuildArchives() {
     return {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
-                                  ItemEntries(), DevToolsEntries()))},
+                                  ItemEntries(), DevToolsEntries(),
+                                  EffectEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

@@ -1,0 +1,1 @@
+vexara_add_bench(bench_effects SOURCES ${CMAKE_CURRENT_LIST_DIR}/EffectsBench.cpp LIBS game)

@@ -1,0 +1,66 @@
+#include "game/effects/EffectGenUtil.h"
+
+#include "base/text/DebugPrint.h"
+#include "framework/app/Application.h"
+#include "framework/scene/System.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/cameras/CameraMessage.h"
+#include "graphics/model/ModelResource.h"
+
+namespace {
+
+xgl::gs::TextureFile FindTexture(const tpm::res::ResourceArchive& archive, const char16_t* name, const char16_t* line) {
+    auto* texture = dynamic_cast<tpm::res::TextureResource*>(archive.FindResource(u"Texture", name ? name : u""));
+    if (texture == nullptr) {
+        tpk::DebugPrint(line, name ? name : u"");
+        return xgl::gs::TextureFile();
+    }
+    return texture->texture;
+}
+
+}  // namespace
+
+EffectGenUtil::EffectGenUtil() {
+    if (!m_effectArchive.Open(kEffectArchive))
+        tpk::DebugPrint(u"EffectGenUtil: no effect archive %ls\n", kEffectArchive);
+    if (!m_lightArchive.Open(kLightArchive)) tpk::DebugPrint(u"EffectGenUtil: no light archive %ls\n", kLightArchive);
+    if (!m_sphere.CreateSphere(10, 10)) tpk::DebugPrint("EffectGenUtil: no sphere mesh\n");
+}
+
+EffectGenUtil::~EffectGenUtil() {
+    m_sphere.Release();
+    m_lightArchive.Release();
+    m_effectArchive.Release();
+}
+
+xgl::gs::TextureFile EffectGenUtil::GetTexture(const char16_t* name) const {
+    return FindTexture(m_effectArchive, name, u"EffectGenUtil::GetTexture( not found. : %ls )\n");
+}
+
+xgl::gs::TextureFile EffectGenUtil::GetLightTexture(const char16_t* name) const {
+    return FindTexture(m_lightArchive, name, u"EffectGenUtil::GetLightTexture( not found. : %ls )\n");
+}
+
+uint32_t EffectGenUtil::GetOnlineReduction() { return IsOnlineMode() ? 2u : 1u; }
+
+void EffectGenUtil::ShakeCameras(const tpk::mt::Vector& position, float strength, float scale) {
+    if (strength < kLeastShake) return;
+    xgs::game::System* system = xgs::game::System::GetInstance();
+    if (system == nullptr) return;
+    CameraShakeRequest shake;
+    shake.position = position;
+    shake.strength = strength;
+    shake.scale = scale;
+    shake.mode = 1;
+    system->SendMessageToCameras(CameraMessage::Shake, &shake);
+}
+
+void InstallEffectGenUtil() {
+    xgs::Application::ManagerHooks hooks;
+    hooks.create = [] {
+        EffectGenUtil::DestroyInstance();
+        return EffectGenUtil::CreateInstance() != nullptr;
+    };
+    hooks.destroy = [] { EffectGenUtil::DestroyInstance(); };
+    xgs::Application::SetManagerHooks("EffectGenUtil", hooks);
+}

@@ -1,0 +1,48 @@
+#include "tools/sampledata/EffectData.h"
+
+#include "tools/datakit/dds/DdsWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+
+namespace sampledata {
+
+namespace {
+
+// A soft round spot of one colour on transparent black, 16 x 16 BGRA.
+std::vector<uint8_t> Spot(uint8_t r, uint8_t g, uint8_t b) {
+    datakit::DdsSpec spec;
+    spec.width = spec.height = 16;
+    std::vector<uint8_t> dds = datakit::WriteDds(spec);
+    constexpr size_t kHeader = 128;
+    for (uint32_t y = 0; y < 16; ++y) {
+        for (uint32_t x = 0; x < 16; ++x) {
+            const float dx = (static_cast<float>(x) - 7.5f) / 7.5f, dy = (static_cast<float>(y) - 7.5f) / 7.5f;
+            const float d = 1.0f - (dx * dx + dy * dy);
+            const uint8_t a = d > 0.0f ? static_cast<uint8_t>(d * 255.0f) : 0;
+            uint8_t* p = &dds[kHeader + (y * 16 + x) * 4];
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = a;
+        }
+    }
+    return dds;
+}
+
+}  // namespace
+
+std::vector<datakit::CpkFileSpec> EffectEntries() {
+    const std::vector<datakit::ModelArchiveEntry> textures = {
+        {u"火炎_01.dds", u"Texture", Spot(255, 160, 60)},
+        {u"煙_01.dds", u"Texture", Spot(200, 200, 200)},
+        {u"土砂_01.dds", u"Texture", Spot(140, 110, 80)},
+        {u"血飛沫_01.dds", u"Texture", Spot(180, 20, 20)},
+        {u"BloodSplash_01.dds", u"Texture", Spot(160, 10, 10)},
+    };
+    return {
+        ArchiveEntry("Effect", "basic.rab", datakit::WriteModelArchive(textures)),
+        ArchiveEntry("Effect", "light.rab", datakit::WriteModelArchive({})),
+    };
+}
+
+}  // namespace sampledata

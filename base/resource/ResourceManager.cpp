@@ -18,12 +18,16 @@ ResourceManager::ResourceManager() {
     JoinPhysicsMemory();
 }
 
+void ResourceManager::StopLoader() {
+    if (!m_threadStarted) return;
+    m_ring.PushInt(CMD_EXIT);
+    m_ring.Publish();
+    Join();
+    m_threadStarted = false;
+}
+
 ResourceManager::~ResourceManager() {
-    if (m_threadStarted) {
-        m_ring.PushInt(CMD_EXIT);
-        m_ring.Publish();
-        Join();
-    }
+    StopLoader();
     {
         std::lock_guard<pal::os::CriticalSection> guard(m_resourceLock);
         // Erased one by one so that table resources unregister from the list

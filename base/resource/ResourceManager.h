@@ -99,6 +99,10 @@ public:
     // Carries out every message posted before, then ends the thread and frees
     // every resource. No other thread may post any more.
     ~ResourceManager() override;
+    // Carries out every message posted before, then ends the loader thread;
+    // the manager stays the instance meanwhile, so loads still running can
+    // reach it. Call before DestroyInstance; the destructor does it too.
+    void StopLoader();
 
     // Registers the loader of an extension such as ".dds" (case-insensitive);
     // a second registration of one extension keeps the first. Start-up only,

@@ -376,7 +376,11 @@ bool Application::CreateResourceManagerStep() {
 }
 
 void Application::DeleteResourceManagerStep() {
-    if (!tpk::res::ResourceManager::GetInstance()) return;
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
+    if (!resources) return;
+    // The loader thread ends while the manager is still the instance: a load
+    // it is running may ask for it.
+    resources->StopLoader();
     tpk::res::ResourceManager::DestroyInstance();
     tpm::res::ResourceArchive::SetQuitFlag(nullptr);
     xgl::gs::TextureResourceHolder::Uninstall();

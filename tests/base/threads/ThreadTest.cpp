@@ -14,7 +14,8 @@ namespace {
 class CountingThread : public tpk::th::Thread {
 public:
     std::atomic<int> runs{0};
-    pal::os::Event release{true, false};
+    // Auto-reset: each Set lets exactly one run through.
+    pal::os::Event release{false, false};
     std::string nameSeen;
     void Run() override {
         release.Wait();
@@ -45,6 +46,8 @@ TEST(ThreadTest, StartTwiceRunsBodyTwiceInSequence) {
     ASSERT_TRUE(t.Start());
     EXPECT_EQ(t.runs.load(), 1);
     releaser.join();
+    // The second run is held until it is let through here.
+    t.release.Set();
     t.Join();
     EXPECT_EQ(t.runs.load(), 2);
     EXPECT_TRUE(t.IsFinished());

@@ -28,6 +28,9 @@ class BuildingObject;
 class GridTileObject;
 class GroundObject;
 class WorldTestObject;
+class ParticleObject;
+class LineParticleObject;
+class LineStripObject;
 
 namespace xgs::game {
 
@@ -136,6 +139,11 @@ public:
     ::GridTileObject* CreateGridTileObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::GroundObject* CreateGroundObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::WorldTestObject* CreateWorldTestObject(SceneObject::InitParamBase& param);
+    //   Effects (game/effects/*Object.cpp); the record must be the class's
+    //   own InitParam:
+    ::ParticleObject* CreateParticleObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::LineParticleObject* CreateLineParticleObject(SceneObject::InitParamBase& param);
+    ::LineStripObject* CreateLineStripObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();

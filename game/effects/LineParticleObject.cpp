@@ -4,8 +4,11 @@
 
 LineParticleObject::LineParticleObject(InitParam& param) : EmitterObject(param) { StartCounted(*this, param); }
 
+LineParticleObject* xgs::game::System::CreateLineParticleObject(SceneObject::InitParamBase& param) {
+    return CreateTyped<LineParticleObject>(static_cast<LineParticleObject::InitParam&>(param));
+}
+
 LineParticleObject* CreateLineParticleObject(xgs::game::System& system, const tpk::mt::Matrix*,
                                              LineParticleObject::InitParam& param) {
-    static xgs::game::SceneObjectFactory<LineParticleObject> factory(u"LineParticleObject");
-    return static_cast<LineParticleObject*>(system.CreateSceneObject(&tpk::mt::kIdentityMatrix, &factory, param));
+    return system.CreateLineParticleObject(param);
 }

@@ -7,8 +7,12 @@ LineStripObject::LineStripObject(InitParam& param) : EmitterObject(param) {
           param.m_burst_direction ? *param.m_burst_direction : param.m_direction, param.m_burst_count);
 }
 
+LineStripObject* xgs::game::System::CreateLineStripObject(const tpk::mt::Matrix* world,
+                                                          SceneObject::InitParamBase& param) {
+    return CreateTyped<LineStripObject>(world, static_cast<LineStripObject::InitParam&>(param));
+}
+
 LineStripObject* CreateLineStripObject(xgs::game::System& system, const tpk::mt::Matrix* world,
                                        LineStripObject::InitParam& param) {
-    static xgs::game::SceneObjectFactory<LineStripObject> factory(u"LineStripObject");
-    return static_cast<LineStripObject*>(system.CreateSceneObject(world, &factory, param));
+    return system.CreateLineStripObject(world ? world : &tpk::mt::kIdentityMatrix, param);
 }

@@ -4,8 +4,12 @@
 
 ParticleObject::ParticleObject(InitParam& param) : EmitterObject(param) { StartCounted(*this, param); }
 
+ParticleObject* xgs::game::System::CreateParticleObject(const tpk::mt::Matrix* world,
+                                                        SceneObject::InitParamBase& param) {
+    return CreateTyped<ParticleObject>(world, static_cast<ParticleObject::InitParam&>(param));
+}
+
 ParticleObject* CreateParticleObject(xgs::game::System& system, const tpk::mt::Matrix* world,
                                      ParticleObject::InitParam& param) {
-    static xgs::game::SceneObjectFactory<ParticleObject> factory(u"ParticleObject");
-    return static_cast<ParticleObject*>(system.CreateSceneObject(world, &factory, param));
+    return system.CreateParticleObject(world ? world : &tpk::mt::kIdentityMatrix, param);
 }

@@ -73,6 +73,8 @@ void BM_EightPelletShots(benchmark::State& state) {
     TeamManager::CreateInstance();
     AttackTargetManager::CreateInstance();
     auto* converter = tpk::fs::IoPathConverter::CreateInstance();
+    // Keys of paths use backslashes, as the game's start-up mappings expect.
+    converter->AddReplacement(u"\\", u"/");
     converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(folder + "/"));
     tpk::fs::FileBufferCacheBase cache;
     system->SetFileCache(&cache);

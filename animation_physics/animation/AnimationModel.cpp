@@ -288,12 +288,20 @@ bool AnimationModel::GetMabItem(tpm::ModelLocatorItem* out, int32_t groupIndex, 
         out->locator.locator = nullptr;
         out->locator.node = nullptr;
     }
+    GetItemParameters(item, &out->parameters, &out->parametersSize);
+    return true;
+}
+
+bool AnimationModel::GetItemParameters(const uint8_t* item, void** out, size_t* size) const {
+    *out = nullptr;
+    *size = 0;
+    if (!m_bundle || item < m_bundle || item >= m_bundle + m_bundleSize) return false;
+    const auto* record = reinterpret_cast<const mab::MabItem*>(item);
     const int64_t blob = (item - m_bundle) + record->link28;
     // A stored 0 points at the bundle's own header: no parameters.
-    if (record->link28 != 0 && blob > 0 && blob % 4 == 0 && static_cast<uint64_t>(blob) < m_bundleSize) {
-        out->parameters = m_bundle + blob;
-        out->parametersSize = m_bundleSize - static_cast<uint64_t>(blob);
-    }
+    if (record->link28 == 0 || blob <= 0 || blob % 4 != 0 || static_cast<uint64_t>(blob) >= m_bundleSize) return false;
+    *out = m_bundle + blob;
+    *size = m_bundleSize - static_cast<size_t>(blob);
     return true;
 }
 

@@ -187,9 +187,10 @@ public:
     // of it; false when the item or its names lie outside the bundle.
     int32_t GetMabItemCount(int32_t group) const;
     bool GetMabItem(tpm::ModelLocatorItem* out, int32_t group, int32_t index);
-    // The prepared bundle (host order, offsets counted from their records).
-    uint8_t* GetBundle() const { return m_bundle; }
-    size_t GetBundleSize() const { return m_bundleSize; }
+    // The parameter blob of a bundle item (its word 28, counted from the
+    // item): the blob runs to the bundle's end; false (null, 0) when the item
+    // has none or the offset lies outside the bundle.
+    bool GetItemParameters(const uint8_t* item, void** out, size_t* size) const;
     // A name checked to end inside the bundle, or null.
     const char16_t* NameInBundle(const uint8_t* record, int32_t offset) const;
 

@@ -1,4 +1,5 @@
 target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/EffectCreation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtil_Blood.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtil_Fire.cpp

@@ -790,7 +790,12 @@ Result GlContext::Map(Resource* resource, uint32_t subresource, MapType type, ui
     const uint32_t rowBytes = (reads && converted) ? StoredRowBytes(core->format, w) : SourceRowBytes(core->format, w);
     const uint32_t rows = SourceRows(core->format, h);
     TextureCore::Mapping mapping{subresource, type, std::vector<uint8_t>(static_cast<size_t>(rowBytes) * rows * d)};
-    if (reads) {
+    // Only a discarding map gives up the contents: a plain write map keeps
+    // what the caller does not overwrite (a staging atlas filled one cell at
+    // a time), and Unmap uploads the whole copy. Converted formats cannot be
+    // brought back into the caller's layout; their write maps start empty.
+    const bool keeps = type != MapType::WriteDiscard && !converted;
+    if (reads || keeps) {
         const GLsizei size = static_cast<GLsizei>(mapping.bytes.size());
         const GLint z = core->kind == ResourceKind::Texture3D ? 0 : static_cast<GLint>(layer);
         const GLsizei depth = core->kind == ResourceKind::Texture3D ? static_cast<GLsizei>(d) : 1;

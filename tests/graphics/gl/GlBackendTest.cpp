@@ -1,6 +1,7 @@
 // The OpenGL backend drawing offscreen (EGL on Mesa's software renderer):
 // orientation and winding, depth clears, sampler address modes, compute
-// writes, instanced attributes, and the refusals of bad requests.
+// writes, instanced attributes, write maps that keep the rest of a texture,
+// and the refusals of bad requests.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -403,6 +404,52 @@ TEST_F(GlBackendTest, ConvertedFormatsLoadAsRgba) {
         m_context->Unmap(texture.Get(), 0);
         EXPECT_EQ(c.first, got[0]);
         EXPECT_EQ(c.second, got[1]);
+    }
+}
+
+TEST_F(GlBackendTest, AWriteMapOfAStagingTextureKeepsWhatTheCallerDoesNotOverwrite) {
+    // A glyph atlas is filled one cell per map: each map must keep the cells
+    // written before it.
+    struct Case {
+        const char* name;
+        gpu::Format format;
+        uint32_t texelBytes;
+    };
+    const Case kCases[] = {{"R8", gpu::Format::R8_Unorm, 1}, {"RGBA8", gpu::Format::R8G8B8A8_Unorm, 4}};
+    constexpr uint32_t kWidth = 4, kHeight = 2;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> texels(kWidth * kHeight * c.texelBytes);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i + 1);
+        gpu::Texture2DDesc td;
+        td.Width = kWidth;
+        td.Height = kHeight;
+        td.MipLevels = td.ArraySize = 1;
+        td.Format = c.format;
+        td.Usage = gpu::Usage::Staging;
+        td.CPUAccessFlags = gpu::kCpuAccessRead | gpu::kCpuAccessWrite;
+        gpu::SubresourceData init{texels.data(), kWidth * c.texelBytes, 0};
+        Held<gpu::Texture2D> texture;
+        ASSERT_EQ(gpu::kOk, m_device->CreateTexture2D(td, &init, texture.Put()));
+        // Two maps, each writing one texel of the second row.
+        for (uint32_t x : {1u, 2u}) {
+            gpu::MappedSubresource mapped;
+            ASSERT_EQ(gpu::kOk, m_context->Map(texture.Get(), 0, gpu::MapType::Write, 0, &mapped));
+            ASSERT_NE(mapped.pData, nullptr);
+            uint8_t* texel = static_cast<uint8_t*>(mapped.pData) + mapped.RowPitch + x * c.texelBytes;
+            std::memset(texel, 0xA0 + static_cast<int>(x), c.texelBytes);
+            m_context->Unmap(texture.Get(), 0);
+            const uint32_t at = (kWidth + x) * c.texelBytes;
+            std::memset(&texels[at], 0xA0 + static_cast<int>(x), c.texelBytes);
+        }
+        gpu::MappedSubresource mapped;
+        ASSERT_EQ(gpu::kOk, m_context->Map(texture.Get(), 0, gpu::MapType::Read, 0, &mapped));
+        std::vector<uint8_t> got(texels.size());
+        for (uint32_t y = 0; y < kHeight; ++y)
+            std::memcpy(&got[y * kWidth * c.texelBytes], static_cast<uint8_t*>(mapped.pData) + y * mapped.RowPitch,
+                        kWidth * c.texelBytes);
+        m_context->Unmap(texture.Get(), 0);
+        EXPECT_EQ(got, texels);
     }
 }
 

@@ -1,7 +1,8 @@
 // The OpenGL backend drawing offscreen (EGL on Mesa's software renderer):
 // orientation and winding, depth clears, sampler address modes, compute
 // writes, instanced attributes, write maps that keep the rest of a texture,
-// and the refusals of bad requests.
+// uniform bindings taken from the stage that reads them, and the refusals of
+// bad requests.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -185,6 +186,43 @@ void main() { gl_Position = vec4(position, 0.5, 1.0); color = tint; }
         EXPECT_EQ(kBlack, pixels[60 * kSize + 4]);                     // bottom left
         EXPECT_EQ(kBlack, pixels[40 * kSize + 40]);                    // beyond the diagonal
     }
+}
+
+TEST_F(GlBackendTest, AUniformBindingTakesTheBufferOfTheStageWhoseShaderReadsIt) {
+    // The vertex shader reads slot 1; the pixel shader reads none. A buffer
+    // another pass left in the pixel stage's slot 1 must not replace the
+    // vertex stage's, whichever stage has the slot bound last.
+    const auto vs = Blob(0, R"(#version 450
+layout(location = 0) in vec2 position;
+layout(location = 0) out vec4 color;
+layout(std140, binding = 1) uniform Tint { vec4 tint; };
+out gl_PerVertex { vec4 gl_Position; };
+void main() { gl_Position = vec4(position, 0.5, 1.0); color = tint; }
+)",
+                         {{"POSITION", 0, 0, 3, 0x3}});
+    gpu::Shader* vertex = MakeShader(gpu::ShaderStage::Vertex, vs);
+    gpu::Shader* pixel = MakeShader(gpu::ShaderStage::Pixel, Blob(4, kPixelFromColor));
+    gpu::InputElementDesc element;
+    element.SemanticName = "position";
+    element.Format = gpu::Format::R32G32_Float;
+    Held<gpu::InputLayout> layout;
+    ASSERT_EQ(gpu::kOk, m_device->CreateInputLayout(&element, 1, vs.data(), static_cast<uint32_t>(vs.size()),
+                                                    layout.Put()));
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    gpu::Buffer* read = MakeBuffer(gpu::kBindConstantBuffer, red, sizeof(red));
+    gpu::Buffer* left = MakeBuffer(gpu::kBindConstantBuffer, green, sizeof(green));
+    const float vertices[6] = {-1, 1, 0, 1, -1, 0};
+    gpu::Buffer* vb = MakeBuffer(gpu::kBindVertexBuffer, vertices, sizeof(vertices));
+    const uint32_t stride = 8, offset = 0;
+    m_context->IASetInputLayout(layout.Get());
+    m_context->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
+    m_context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
+    m_context->SetShader(gpu::ShaderStage::Vertex, vertex);
+    m_context->SetShader(gpu::ShaderStage::Pixel, pixel);
+    m_context->SetConstantBuffers(gpu::ShaderStage::Pixel, 1, 1, &left);
+    m_context->SetConstantBuffers(gpu::ShaderStage::Vertex, 1, 1, &read);
+    m_context->Draw(3, 0);
+    EXPECT_EQ(kRed, ReadTarget()[4 * kSize + 4]);
 }
 
 TEST_F(GlBackendTest, DepthClearsReadBackExactly) {

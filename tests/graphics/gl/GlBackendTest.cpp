@@ -106,6 +106,42 @@ protected:
         return buffer;
     }
 
+    // Triangles in clip space (two floats a vertex, 8 bytes) coloured by the
+    // vertex shader's uniform block at binding 1; the pixel shader reads no
+    // block.
+    struct TintedTriangle {
+        gpu::Shader* vertex = nullptr;
+        gpu::Shader* pixel = nullptr;
+        Held<gpu::InputLayout> layout;
+    };
+    void MakeTintedTriangle(TintedTriangle& out) {
+        const auto vs = Blob(0, R"(#version 450
+layout(location = 0) in vec2 position;
+layout(location = 0) out vec4 color;
+layout(std140, binding = 1) uniform Tint { vec4 tint; };
+out gl_PerVertex { vec4 gl_Position; };
+void main() { gl_Position = vec4(position, 0.5, 1.0); color = tint; }
+)",
+                             {{"POSITION", 0, 0, 3, 0x3}});
+        out.vertex = MakeShader(gpu::ShaderStage::Vertex, vs);
+        out.pixel = MakeShader(gpu::ShaderStage::Pixel, Blob(4, kPixelFromColor));
+        gpu::InputElementDesc element;
+        element.SemanticName = "position";
+        element.Format = gpu::Format::R32G32_Float;
+        ASSERT_EQ(gpu::kOk, m_device->CreateInputLayout(&element, 1, vs.data(), static_cast<uint32_t>(vs.size()),
+                                                        out.layout.Put()));
+    }
+    // Binds the shaders, the layout and a new vertex buffer of one triangle.
+    void BindTintedTriangle(TintedTriangle& shaders, const float (&vertices)[6]) {
+        gpu::Buffer* vb = MakeBuffer(gpu::kBindVertexBuffer, vertices, sizeof(vertices));
+        const uint32_t stride = 8, offset = 0;
+        m_context->IASetInputLayout(shaders.layout.Get());
+        m_context->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
+        m_context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
+        m_context->SetShader(gpu::ShaderStage::Vertex, shaders.vertex);
+        m_context->SetShader(gpu::ShaderStage::Pixel, shaders.pixel);
+    }
+
     std::vector<Rgba> ReadTarget() {
         gpu::Texture2DDesc td;
         m_target->GetDesc(&td);
@@ -138,22 +174,8 @@ const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlack{0, 0, 0, 255};
 
 TEST_F(GlBackendTest, TriangleInTheTopLeftOfClipSpaceLandsTopLeftAndBackFacesAreCulled) {
-    const auto vs = Blob(0, R"(#version 450
-layout(location = 0) in vec2 position;
-layout(location = 0) out vec4 color;
-layout(std140, binding = 1) uniform Tint { vec4 tint; };
-out gl_PerVertex { vec4 gl_Position; };
-void main() { gl_Position = vec4(position, 0.5, 1.0); color = tint; }
-)",
-                         {{"POSITION", 0, 0, 3, 0x3}});
-    gpu::Shader* vertex = MakeShader(gpu::ShaderStage::Vertex, vs);
-    gpu::Shader* pixel = MakeShader(gpu::ShaderStage::Pixel, Blob(4, kPixelFromColor));
-    gpu::InputElementDesc element;
-    element.SemanticName = "position";
-    element.Format = gpu::Format::R32G32_Float;
-    Held<gpu::InputLayout> layout;
-    ASSERT_EQ(gpu::kOk, m_device->CreateInputLayout(&element, 1, vs.data(), static_cast<uint32_t>(vs.size()),
-                                                    layout.Put()));
+    TintedTriangle shaders;
+    ASSERT_NO_FATAL_FAILURE(MakeTintedTriangle(shaders));
     const float tint[4] = {1, 0, 0, 1};
     gpu::Buffer* constants = MakeBuffer(gpu::kBindConstantBuffer, tint, sizeof(tint));
 
@@ -171,13 +193,7 @@ void main() { gl_Position = vec4(position, 0.5, 1.0); color = tint; }
         SCOPED_TRACE(c.name);
         const float black[4] = {0, 0, 0, 1};
         m_context->ClearRenderTargetView(m_rtv.Get(), black);
-        gpu::Buffer* vb = MakeBuffer(gpu::kBindVertexBuffer, c.vertices, sizeof(c.vertices));
-        const uint32_t stride = 8, offset = 0;
-        m_context->IASetInputLayout(layout.Get());
-        m_context->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
-        m_context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
-        m_context->SetShader(gpu::ShaderStage::Vertex, vertex);
-        m_context->SetShader(gpu::ShaderStage::Pixel, pixel);
+        BindTintedTriangle(shaders, c.vertices);
         m_context->SetConstantBuffers(gpu::ShaderStage::Vertex, 1, 1, &constants);
         m_context->Draw(3, 0);
         const std::vector<Rgba> pixels = ReadTarget();
@@ -192,33 +208,13 @@ TEST_F(GlBackendTest, AUniformBindingTakesTheBufferOfTheStageWhoseShaderReadsIt)
     // The vertex shader reads slot 1; the pixel shader reads none. A buffer
     // another pass left in the pixel stage's slot 1 must not replace the
     // vertex stage's, whichever stage has the slot bound last.
-    const auto vs = Blob(0, R"(#version 450
-layout(location = 0) in vec2 position;
-layout(location = 0) out vec4 color;
-layout(std140, binding = 1) uniform Tint { vec4 tint; };
-out gl_PerVertex { vec4 gl_Position; };
-void main() { gl_Position = vec4(position, 0.5, 1.0); color = tint; }
-)",
-                         {{"POSITION", 0, 0, 3, 0x3}});
-    gpu::Shader* vertex = MakeShader(gpu::ShaderStage::Vertex, vs);
-    gpu::Shader* pixel = MakeShader(gpu::ShaderStage::Pixel, Blob(4, kPixelFromColor));
-    gpu::InputElementDesc element;
-    element.SemanticName = "position";
-    element.Format = gpu::Format::R32G32_Float;
-    Held<gpu::InputLayout> layout;
-    ASSERT_EQ(gpu::kOk, m_device->CreateInputLayout(&element, 1, vs.data(), static_cast<uint32_t>(vs.size()),
-                                                    layout.Put()));
+    TintedTriangle shaders;
+    ASSERT_NO_FATAL_FAILURE(MakeTintedTriangle(shaders));
     const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
     gpu::Buffer* read = MakeBuffer(gpu::kBindConstantBuffer, red, sizeof(red));
     gpu::Buffer* left = MakeBuffer(gpu::kBindConstantBuffer, green, sizeof(green));
     const float vertices[6] = {-1, 1, 0, 1, -1, 0};
-    gpu::Buffer* vb = MakeBuffer(gpu::kBindVertexBuffer, vertices, sizeof(vertices));
-    const uint32_t stride = 8, offset = 0;
-    m_context->IASetInputLayout(layout.Get());
-    m_context->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
-    m_context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
-    m_context->SetShader(gpu::ShaderStage::Vertex, vertex);
-    m_context->SetShader(gpu::ShaderStage::Pixel, pixel);
+    BindTintedTriangle(shaders, vertices);
     m_context->SetConstantBuffers(gpu::ShaderStage::Pixel, 1, 1, &left);
     m_context->SetConstantBuffers(gpu::ShaderStage::Vertex, 1, 1, &read);
     m_context->Draw(3, 0);

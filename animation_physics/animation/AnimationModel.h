@@ -184,15 +184,12 @@ public:
     bool GetMabEntry(tpm::ModelLocator* out, const char16_t* name);
     bool GetMabEntryAt(tpm::ModelLocator* out, int32_t group, int32_t index);
     // The number of items of a bundle group (0 without one), and item `index`
-    // of it; false when the item or its names lie outside the bundle.
+    // of it; false when the item or its names lie outside the bundle. The one
+    // reader of an item for its owners (the weapon's locators, the physics
+    // routines' ModelLocatorSet): a node the model lacks gives a null
+    // locator node, which each owner traces and skips.
     int32_t GetMabItemCount(int32_t group) const;
     bool GetMabItem(tpm::ModelLocatorItem* out, int32_t group, int32_t index);
-    // The parameter blob of a bundle item (its word 28, counted from the
-    // item): the blob runs to the bundle's end; false (null, 0) when the item
-    // has none or the offset lies outside the bundle.
-    bool GetItemParameters(const uint8_t* item, void** out, size_t* size) const;
-    // A name checked to end inside the bundle, or null.
-    const char16_t* NameInBundle(const uint8_t* record, int32_t offset) const;
 
     void ResetNodeOverrides(const tpk::mt::Matrix& world, int32_t keptNode);
     // Copies the parameter's size, at most the 16 bytes of `words`.
@@ -228,6 +225,13 @@ public:
     uint8_t voiceEnabled = 1;
 
 private:
+    // The parameter blob of a bundle item (its word 28, counted from the
+    // item): the blob runs to the bundle's end; false (null, 0) when the item
+    // has none or the offset lies outside the bundle.
+    bool GetItemParameters(const uint8_t* item, void** out, size_t* size) const;
+    // A name checked to end inside the bundle, or null.
+    const char16_t* NameInBundle(const uint8_t* record, int32_t offset) const;
+
     class PostProcedure final : public xgl::anm::CASController::PostProcedureCallback {
     public:
         explicit PostProcedure(tpm::ModelGpuData* nodes) : m_nodes(nodes) {}

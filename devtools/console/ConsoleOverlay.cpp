@@ -5,7 +5,6 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
 #include "framework/window/WindowThread.h"
-#include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/device/Device.h"
 #include "graphics/render/Context.h"
 #include "graphics/font/Font.h"
@@ -20,7 +19,6 @@ ConsoleOverlay* g_overlay = nullptr;
 // What the render thread draws: a copy of the lines, owned by the command.
 struct DrawJob {
     xgl::Font* font = nullptr;
-    uint32_t width = 0, height = 0;
     std::vector<std::u16string> lines;
 };
 
@@ -34,12 +32,6 @@ void DrawJobCommand(void* owner, xgl::gs::CommandRing::Reader& reader) {
     // cache does not know of; it starts from a clean context.
     context->inputLayout.Forget();
     context->ownerTag = xgl::gs::Context::kNoOwner;
-    // The text is placed in back-buffer pixels, y down, whatever camera the
-    // views set last.
-    tpk::mt::Matrix projection;
-    tpk::mt::Matrix::OrthographicOffCenter(projection, 0.0f, 0.0f, static_cast<float>(job->width),
-                                           static_cast<float>(job->height), 0.0f, 1.0f);
-    xgl::ren::DeferredRenderSystem::SetCamera(tpk::mt::kIdentityMatrix, projection);
     job->font->BeginDraw(*context);
     float y = 8.0f;
     for (const std::u16string& line : job->lines) {
@@ -125,8 +117,6 @@ void ConsoleOverlay::DrawOverlay() {
     if (!font || !device.IsCreated() || !device.Ring().IsInitialised()) return;
     auto* job = new DrawJob;
     job->font = font;
-    job->width = device.GetWidth();
-    job->height = device.GetHeight();
     job->lines = ShownText();
     device.Ring().PushCallback(&DrawJobCommand);
     device.Ring().PushPointer(job);

@@ -316,6 +316,9 @@ void WeaponBase::ReadLocators() {
                                 item.nodeName);
                 gripDone = true;
             }
+            if (shell)
+                tpk::DebugPrint(u"WeaponBase::WeaponBase( shell node not found : %ls : %ls )\n", item.name,
+                                item.nodeName);
             continue;
         }
         tpk::TpoDocument parameters;

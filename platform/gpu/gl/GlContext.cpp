@@ -150,7 +150,8 @@ public:
             return;
         }
         m_bound.shaders[s] = As<GlShader>(shader);
-        m_dirty |= kDirtyPipeline;
+        // Which stage's buffer a uniform binding takes follows the shaders.
+        m_dirty |= kDirtyPipeline | kDirtyResources;
     }
     void SetConstantBuffers(ShaderStage stage, uint32_t startSlot, uint32_t count, Buffer* const* buffers) override {
         const uint32_t s = static_cast<uint32_t>(stage);
@@ -500,10 +501,21 @@ void GlContext::ApplyVertex() {
 }
 
 void GlContext::ApplyResources(const uint32_t* stages, uint32_t stageCount) {
+    // GL has one uniform binding point per slot for all stages, where each
+    // stage has its own slots. A buffer left in a stage whose shader does
+    // not read the slot (the pixel stage's camera block of an earlier pass)
+    // must not take the place of the one the reading stage bound.
     for (uint32_t slot = 0; slot < kConstantBufferSlots; ++slot) {
         GlBuffer* chosen = nullptr;
-        for (uint32_t i = 0; i < stageCount; ++i)
-            if (m_bound.constants[stages[i]][slot]) chosen = m_bound.constants[stages[i]][slot].Get();
+        GlBuffer* read = nullptr;
+        for (uint32_t i = 0; i < stageCount; ++i) {
+            GlBuffer* bound = m_bound.constants[stages[i]][slot].Get();
+            if (!bound) continue;
+            chosen = bound;
+            const GlShader* shader = m_bound.shaders[stages[i]].Get();
+            if (shader && (shader->UniformSlots() & (1u << slot))) read = bound;
+        }
+        if (read) chosen = read;
         const GLuint name = chosen ? chosen->Name() : 0;
         if (name != m_glUniform[slot]) {
             glBindBufferBase(GL_UNIFORM_BUFFER, slot, name);
@@ -790,7 +802,12 @@ Result GlContext::Map(Resource* resource, uint32_t subresource, MapType type, ui
     const uint32_t rowBytes = (reads && converted) ? StoredRowBytes(core->format, w) : SourceRowBytes(core->format, w);
     const uint32_t rows = SourceRows(core->format, h);
     TextureCore::Mapping mapping{subresource, type, std::vector<uint8_t>(static_cast<size_t>(rowBytes) * rows * d)};
-    if (reads) {
+    // Only a discarding map gives up the contents: a plain write map keeps
+    // what the caller does not overwrite (a staging atlas filled one cell at
+    // a time), and Unmap uploads the whole copy. Converted formats cannot be
+    // brought back into the caller's layout; their write maps start empty.
+    const bool keeps = type != MapType::WriteDiscard && !converted;
+    if (reads || keeps) {
         const GLsizei size = static_cast<GLsizei>(mapping.bytes.size());
         const GLint z = core->kind == ResourceKind::Texture3D ? 0 : static_cast<GLint>(layer);
         const GLsizei depth = core->kind == ResourceKind::Texture3D ? static_cast<GLsizei>(d) : 1;

@@ -576,6 +576,14 @@ uint32_t GlShader::Program() {
         return 0;
     }
     m_program = program;
+    GLint blocks = 0;
+    glGetProgramInterfaceiv(program, GL_UNIFORM_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
+    for (GLint i = 0; i < blocks; ++i) {
+        const GLenum property = GL_BUFFER_BINDING;
+        GLint binding = -1;
+        glGetProgramResourceiv(program, GL_UNIFORM_BLOCK, static_cast<GLuint>(i), 1, &property, 1, nullptr, &binding);
+        if (binding >= 0 && binding < 32) m_uniformSlots |= 1u << binding;
+    }
     m_source.clear();
     m_source.shrink_to_fit();
     return m_program;

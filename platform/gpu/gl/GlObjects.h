@@ -298,6 +298,9 @@ public:
     ShaderStage GetStage() const override { return m_stage; }
     // The separable program (compiled on first call); 0 when it failed.
     uint32_t Program();
+    // Bit n set: the program reads a uniform block at binding n (known once
+    // Program() has built it; 0 before).
+    uint32_t UniformSlots() const { return m_uniformSlots; }
 
 private:
     ~GlShader() override {
@@ -306,6 +309,7 @@ private:
     ShaderStage m_stage;
     std::string m_source;
     uint32_t m_program = 0;
+    uint32_t m_uniformSlots = 0;
     bool m_tried = false;
 };
 

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "animation_physics/animation/ModelLocatorSet.h"
 #include "base/data/Tpo.h"
 #include "base/resource/ResourceKinds.h"
 #include "base/resource/ResourceManager.h"
@@ -410,6 +411,46 @@ TEST_F(AnimationModelTest, SeTablesAreSharedPerKeyAndBuiltOnce) {
     AnimationModel third;
     ASSERT_TRUE(Create(third, 0));
     EXPECT_EQ(count("AnimationModel(new : APP:\\SOLDIER.RAB:SOLDIER.MDB:"), 2);
+}
+
+TEST_F(AnimationModelTest, TheLocatorSetReadsTheItemReadersAnswersAndSkipsALocatorWithoutItsNode) {
+    AnimationModel model;
+    ASSERT_TRUE(Create(model, 0));
+    testsupport::TraceCapture trace;
+    const ModelLocatorSet set(model);
+    ASSERT_EQ(set.GetCount(0), 3u);
+    struct Case {
+        const char* name;
+        uint32_t index;
+        const char16_t* locator;
+        const char16_t* node;
+        float y;  // of the translation
+        bool kept;
+    };
+    const Case kCases[] = {{"muzzle on the hand", 0, u"muzzle", u"Hand", 0.0f, true},
+                           {"grip on the arm", 1, u"grip", u"Arm", 1.0f, true},
+                           {"on a node the model lacks", 2, u"lost", u"Nowhere", 0.0f, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        tpm::ModelLocatorItem item;
+        ASSERT_TRUE(model.GetMabItem(&item, 0, static_cast<int32_t>(c.index)));
+        EXPECT_EQ(std::u16string(item.name), c.locator);
+        EXPECT_EQ(std::u16string(item.nodeName), c.node);
+        LocatorSet::Locator locator;
+        EXPECT_EQ(set.GetLocator(0, c.index, locator), c.kept);
+        if (!c.kept) {
+            EXPECT_EQ(item.locator.node, nullptr);
+            EXPECT_EQ(locator.node, nullptr);
+            continue;
+        }
+        ASSERT_NE(item.locator.node, nullptr);
+        EXPECT_EQ(locator.name, c.locator);
+        EXPECT_EQ(locator.node, &item.locator.node->world);
+        EXPECT_FLOAT_EQ(locator.translation.y, c.y);
+        EXPECT_EQ(locator.params, item.parameters);
+        EXPECT_EQ(locator.paramsSize, item.parametersSize);
+    }
+    EXPECT_TRUE(trace.Contains("ModelLocatorSet : locator lost hangs from node Nowhere, which the model lacks; skipped"));
 }
 
 TEST_F(AnimationModelTest, MaterialSettingsLocatorsAndNodeOverrides) {

@@ -11,147 +11,29 @@
 #include <vector>
 
 #include "animation_physics/animation/AnimationModel.h"
-#include "animation_physics/visibility/SceneViewRenderer.h"
-#include "animation_physics/visibility/StaticModelObject.h"
-#include "animation_physics/visibility/System.h"
-#include "base/fs/IoPathConverter.h"
-#include "base/text/Utf.h"
-#include "framework/scene/System.h"
-#include "graphics/deferred/DeferredRenderSystem.h"
-#include "graphics/deferred/DrawUtility.h"
-#include "graphics/model/ModelLibrary.h"
-#include "tests/graphics/deferred/DeferredTestSupport.h"
-#include "tests/support/TestSupport.h"
+#include "tests/animation_physics/visibility/SceneViewTestSupport.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
 namespace view_drawing_gl_test {
 
-namespace gpu = pal::gpu;
+using sceneviewtest::At;
+using sceneviewtest::Count;
+using sceneviewtest::Placed;
+using sceneviewtest::Project;
+using sceneviewtest::Shows;
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
-using xgl::ren::DeferredRenderSystem;
 using xgs::game::SceneCamera;
-using xgs::game::SceneView;
 
 constexpr int32_t kWidth = 96, kHeight = 64;
 
-Matrix Placed(float x, float y, float z) {
-    Matrix m = tpk::mt::kIdentityMatrix;
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
-
-class ViewDrawingGlTest : public deferredtest::DeviceOn {
+class ViewDrawingGlTest : public sceneviewtest::SceneViewGl {
 protected:
     void SetUp() override {
-        if (!Start("gl-offscreen")) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
-        ASSERT_TRUE(DeferredRenderSystem::Utility::Create());
-        ASSERT_TRUE(xgl::ren::DrawUtility::Create());
-        tpm::UseRenderSystem(DeferredRenderSystem::Handle());
-        tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
-        converter->AddReplacement(u"\\", u"/");
-        converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir.Path() + "/"));
-        tpm::SetupModelLibrary();
-        const std::vector<uint8_t> effect = datakit::WriteLitModelEffect();
-        ASSERT_TRUE(m_dir.Write("SHADER/DX11/LIT.TPO", std::string(effect.begin(), effect.end())));
-        const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
-        const std::vector<uint8_t> archive = datakit::WriteModelArchive(
-            {{u"Red.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(1, 1, 1, red))},
-             {u"Green.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(1, 1, 1, green))}});
-        ASSERT_TRUE(m_dir.Write("BOXES.RAB", std::string(archive.begin(), archive.end())));
-        ASSERT_NE(xgs::umbra::System::CreateInstance(), nullptr);
-        m_scene = xgs::game::System::CreateInstance();
-        m_renderer = std::make_unique<xgs::umbra::SceneViewRenderer>(Dev());
-        m_scene->SetRenderer(m_renderer.get());
-        m_scene->BeginScene();
-        // Light travelling along +z: the faces the cameras below look at
-        // are lit. Shadows are the option's to switch off, as here.
-        DeferredRenderSystem::SetDirectionalLight(0, {0, 0, 1, 0}, {1, 1, 1, 0}, {0, 0, 0, 0});
-        DeferredRenderSystem::ShadowOption() = 0;
-        m_scene->shadowsEnabled = false;
+        if (!StartViews()) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
+        UseBoxModels();
     }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        DeferredRenderSystem::ShadowOption() = 1;
-        m_scene->EndScene();
-        m_models.clear();
-        xgs::game::System::DestroyInstance();
-        m_renderer.reset();
-        xgs::umbra::System::DestroyInstance();
-        tpm::UseRenderSystem({});
-        xgl::ren::DrawUtility::Release();
-        DeferredRenderSystem::Release();
-        tpk::fs::IoPathConverter::DestroyInstance();
-        DeviceOn::TearDown();
-    }
-
-    xgs::umbra::StaticModelObject& Model(const char16_t* name, const Matrix& world) {
-        m_models.push_back(std::make_unique<xgs::umbra::StaticModelObject>());
-        xgs::umbra::StaticModelObject& model = *m_models.back();
-        EXPECT_TRUE(model.Load(u"app:/boxes.rab", name));
-        model.Place(m_scene->GetCell(), world);
-        return model;
-    }
-    SceneCamera* Camera(uint32_t view, const xgs::game::ViewRect& rect, const Matrix& world) {
-        m_scene->GetView(view).requested = rect;
-        SceneCamera::InitParamBase param;
-        param.viewIndex = view;
-        param.world = world;
-        param.cell = m_scene->GetCell();
-        auto* camera = new SceneCamera(param);
-        m_scene->RegisterView(param.self);
-        return camera;
-    }
-    // One frame of the scene; the finished picture of a view (RGBA8, rows
-    // top down).
-    std::vector<uint8_t> Frame(uint32_t view) {
-        m_scene->Step(1);
-        Dev().WaitIdle();
-        std::vector<uint8_t> picture;
-        const auto& targets = m_scene->GetView(view).Targets();
-        EXPECT_TRUE(targets);
-        if (!targets) return picture;
-        const xgl::gs::TextureBase* finished = targets->Texture(SceneView::kComposedTarget);
-        OnRenderThread([&](xgl::gs::Context& context) {
-            picture = ReadBack(context, finished->Resource()->resource.Get(), finished->Width() * 4,
-                               finished->Height());
-        });
-        return picture;
-    }
-    // The pixel of the view where the camera projects a world point.
-    static void Project(const SceneCamera& camera, const Vector& p, int& x, int& y) {
-        const xgs::game::ViewRect& rect = camera.GetRect();
-        Matrix projection, viewProjection;
-        Matrix::PerspectiveFovRH(projection, camera.fov, static_cast<float>(rect.width) / rect.height, camera.zNear,
-                                 camera.zFar);
-        Matrix::Multiply(viewProjection, camera.GetViewMatrix(), projection);
-        const Vector clip = Vector::Transform({p.x, p.y, p.z, 1.0f}, viewProjection);
-        x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(rect.width));
-        y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(rect.height));
-    }
-    static const uint8_t* At(const std::vector<uint8_t>& picture, int width, int x, int y) {
-        return &picture[(static_cast<size_t>(y) * width + x) * 4];
-    }
-    static bool Shows(const std::vector<uint8_t>& picture, int width, int x, int y, int channel) {
-        const uint8_t* p = At(picture, width, x, y);
-        for (int k = 0; k < 3; ++k)
-            if (k != channel && p[channel] < 2 * p[k] + 20) return false;
-        return true;
-    }
-    static int Count(const std::vector<uint8_t>& picture, int width, int height, int channel) {
-        int n = 0;
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) n += Shows(picture, width, x, y, channel) ? 1 : 0;
-        return n;
-    }
-
-    testsupport::TempDir m_dir;
-    xgs::game::System* m_scene = nullptr;
-    std::unique_ptr<xgs::umbra::SceneViewRenderer> m_renderer;
-    std::vector<std::unique_ptr<xgs::umbra::StaticModelObject>> m_models;
 };
 
 TEST_F(ViewDrawingGlTest, AModelShowsWhereTheCameraProjectsItAndFollowsTheCamera) {

@@ -4,54 +4,33 @@
 // cache, and is gone once its particles have died.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <memory>
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "animation_physics/visibility/SceneViewRenderer.h"
-#include "animation_physics/visibility/System.h"
-#include "base/fs/IoPathConverter.h"
-#include "base/text/Utf.h"
-#include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EffectLimitter.h"
 #include "game/effects/LineParticleObject.h"
 #include "game/effects/LineStripObject.h"
 #include "game/effects/ParticleObject.h"
-#include "graphics/deferred/DeferredRenderSystem.h"
-#include "graphics/deferred/DrawUtility.h"
-#include "graphics/model/ModelLibrary.h"
-#include "tests/graphics/deferred/DeferredTestSupport.h"
-#include "tests/support/TestSupport.h"
+#include "tests/animation_physics/visibility/SceneViewTestSupport.h"
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 
 namespace effects_gl_test {
 
+using sceneviewtest::Placed;
+using sceneviewtest::Project;
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
-using xgl::ren::DeferredRenderSystem;
 using xgs::game::SceneCamera;
-using xgs::game::SceneView;
 
 constexpr int32_t kWidth = 96, kHeight = 64;
 
-Matrix Placed(float x, float y, float z) {
-    Matrix m = tpk::mt::kIdentityMatrix;
-    m.SetRow(3, {x, y, z, 1.0f});
-    return m;
-}
-
-class EffectsGlTest : public deferredtest::DeviceOn {
+class EffectsGlTest : public sceneviewtest::SceneViewGl {
 protected:
     void SetUp() override {
-        if (!Start("gl-offscreen")) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
-        ASSERT_TRUE(DeferredRenderSystem::Utility::Create());
-        ASSERT_TRUE(xgl::ren::DrawUtility::Create());
-        tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
-        converter->AddReplacement(u"\\", u"/");
-        converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir.Path() + "/"));
+        if (!StartViews()) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
         // An opaque white texture: the effects show their own colours.
         datakit::DdsSpec white;
         white.width = white.height = 4;
@@ -66,74 +45,16 @@ protected:
                                                                          {u"血飛沫_01.dds", u"Texture", dds},
                                                                          {u"BloodSplash_01.dds", u"Texture", dds}});
         ASSERT_TRUE(m_dir.Write("EFFECT/BASIC.RAB", std::string(archive.begin(), archive.end())));
-        ASSERT_NE(xgs::umbra::System::CreateInstance(), nullptr);
-        m_scene = xgs::game::System::CreateInstance();
-        m_renderer = std::make_unique<xgs::umbra::SceneViewRenderer>(Dev());
-        m_scene->SetRenderer(m_renderer.get());
-        m_scene->BeginScene();
-        DeferredRenderSystem::SetDirectionalLight(0, {0, 0, 1, 0}, {1, 1, 1, 0}, {0, 0, 0, 0});
-        DeferredRenderSystem::ShadowOption() = 0;
-        m_scene->shadowsEnabled = false;
     }
     void TearDown() override {
-        if (IsSkipped()) return;
         EffectGenUtil::DestroyInstance();
-        DeferredRenderSystem::ShadowOption() = 1;
-        m_scene->EndScene();
-        xgs::game::System::DestroyInstance();
-        m_renderer.reset();
-        xgs::umbra::System::DestroyInstance();
-        xgl::ren::DrawUtility::Release();
-        DeferredRenderSystem::Release();
-        tpk::fs::IoPathConverter::DestroyInstance();
-        DeviceOn::TearDown();
+        SceneViewGl::TearDown();
     }
-
-    SceneCamera* Camera(const Matrix& world) {
-        m_scene->GetView(0).requested = {0, 0, kWidth, kHeight};
-        SceneCamera::InitParamBase param;
-        param.viewIndex = 0;
-        param.world = world;
-        param.cell = m_scene->GetCell();
-        auto* camera = new SceneCamera(param);
-        m_scene->RegisterView(param.self);
-        return camera;
-    }
-    std::vector<uint8_t> Frame() {
-        m_scene->Step(1);
-        Dev().WaitIdle();
-        std::vector<uint8_t> picture;
-        const auto& targets = m_scene->GetView(0).Targets();
-        EXPECT_TRUE(targets);
-        if (!targets) return picture;
-        const xgl::gs::TextureBase* finished = targets->Texture(SceneView::kComposedTarget);
-        OnRenderThread([&](xgl::gs::Context& context) {
-            picture = ReadBack(context, finished->Resource()->resource.Get(), finished->Width() * 4,
-                               finished->Height());
-        });
-        return picture;
-    }
-    static void Project(const SceneCamera& camera, const Vector& p, int& x, int& y) {
-        const xgs::game::ViewRect& rect = camera.GetRect();
-        Matrix projection, viewProjection;
-        Matrix::PerspectiveFovRH(projection, camera.fov, static_cast<float>(rect.width) / rect.height, camera.zNear,
-                                 camera.zFar);
-        Matrix::Multiply(viewProjection, camera.GetViewMatrix(), projection);
-        const Vector clip = Vector::Transform({p.x, p.y, p.z, 1.0f}, viewProjection);
-        x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(rect.width));
-        y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(rect.height));
-    }
-    // True when the channel outshines the other two at (x, y).
+    SceneCamera* Camera(const Matrix& world) { return SceneViewGl::Camera(0, {0, 0, kWidth, kHeight}, world); }
+    std::vector<uint8_t> Frame() { return SceneViewGl::Frame(0); }
     static bool Shows(const std::vector<uint8_t>& picture, int x, int y, int channel) {
-        const uint8_t* p = &picture[(static_cast<size_t>(y) * kWidth + x) * 4];
-        for (int k = 0; k < 3; ++k)
-            if (k != channel && p[channel] < 2 * p[k] + 20) return false;
-        return true;
+        return sceneviewtest::Shows(picture, kWidth, x, y, channel);
     }
-
-    testsupport::TempDir m_dir;
-    xgs::game::System* m_scene = nullptr;
-    std::unique_ptr<xgs::umbra::SceneViewRenderer> m_renderer;
 };
 
 TEST_F(EffectsGlTest, ParticleLineParticleAndStripShowWhereProjectedAndGoWhenTheyDie) {

@@ -1,6 +1,8 @@
 // The OpenGL backend drawing offscreen (EGL on Mesa's software renderer):
 // orientation and winding, depth clears, sampler address modes, compute
-// writes, instanced attributes, and the refusals of bad requests.
+// writes, instanced attributes, write maps that keep the rest of a texture,
+// uniform bindings taken from the stage that reads them, and the refusals of
+// bad requests.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -104,6 +106,42 @@ protected:
         return buffer;
     }
 
+    // Triangles in clip space (two floats a vertex, 8 bytes) coloured by the
+    // vertex shader's uniform block at binding 1; the pixel shader reads no
+    // block.
+    struct TintedTriangle {
+        gpu::Shader* vertex = nullptr;
+        gpu::Shader* pixel = nullptr;
+        Held<gpu::InputLayout> layout;
+    };
+    void MakeTintedTriangle(TintedTriangle& out) {
+        const auto vs = Blob(0, R"(#version 450
+layout(location = 0) in vec2 position;
+layout(location = 0) out vec4 color;
+layout(std140, binding = 1) uniform Tint { vec4 tint; };
+out gl_PerVertex { vec4 gl_Position; };
+void main() { gl_Position = vec4(position, 0.5, 1.0); color = tint; }
+)",
+                             {{"POSITION", 0, 0, 3, 0x3}});
+        out.vertex = MakeShader(gpu::ShaderStage::Vertex, vs);
+        out.pixel = MakeShader(gpu::ShaderStage::Pixel, Blob(4, kPixelFromColor));
+        gpu::InputElementDesc element;
+        element.SemanticName = "position";
+        element.Format = gpu::Format::R32G32_Float;
+        ASSERT_EQ(gpu::kOk, m_device->CreateInputLayout(&element, 1, vs.data(), static_cast<uint32_t>(vs.size()),
+                                                        out.layout.Put()));
+    }
+    // Binds the shaders, the layout and a new vertex buffer of one triangle.
+    void BindTintedTriangle(TintedTriangle& shaders, const float (&vertices)[6]) {
+        gpu::Buffer* vb = MakeBuffer(gpu::kBindVertexBuffer, vertices, sizeof(vertices));
+        const uint32_t stride = 8, offset = 0;
+        m_context->IASetInputLayout(shaders.layout.Get());
+        m_context->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
+        m_context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
+        m_context->SetShader(gpu::ShaderStage::Vertex, shaders.vertex);
+        m_context->SetShader(gpu::ShaderStage::Pixel, shaders.pixel);
+    }
+
     std::vector<Rgba> ReadTarget() {
         gpu::Texture2DDesc td;
         m_target->GetDesc(&td);
@@ -136,22 +174,8 @@ const Rgba kGreen{0, 255, 0, 255};
 const Rgba kBlack{0, 0, 0, 255};
 
 TEST_F(GlBackendTest, TriangleInTheTopLeftOfClipSpaceLandsTopLeftAndBackFacesAreCulled) {
-    const auto vs = Blob(0, R"(#version 450
-layout(location = 0) in vec2 position;
-layout(location = 0) out vec4 color;
-layout(std140, binding = 1) uniform Tint { vec4 tint; };
-out gl_PerVertex { vec4 gl_Position; };
-void main() { gl_Position = vec4(position, 0.5, 1.0); color = tint; }
-)",
-                         {{"POSITION", 0, 0, 3, 0x3}});
-    gpu::Shader* vertex = MakeShader(gpu::ShaderStage::Vertex, vs);
-    gpu::Shader* pixel = MakeShader(gpu::ShaderStage::Pixel, Blob(4, kPixelFromColor));
-    gpu::InputElementDesc element;
-    element.SemanticName = "position";
-    element.Format = gpu::Format::R32G32_Float;
-    Held<gpu::InputLayout> layout;
-    ASSERT_EQ(gpu::kOk, m_device->CreateInputLayout(&element, 1, vs.data(), static_cast<uint32_t>(vs.size()),
-                                                    layout.Put()));
+    TintedTriangle shaders;
+    ASSERT_NO_FATAL_FAILURE(MakeTintedTriangle(shaders));
     const float tint[4] = {1, 0, 0, 1};
     gpu::Buffer* constants = MakeBuffer(gpu::kBindConstantBuffer, tint, sizeof(tint));
 
@@ -169,13 +193,7 @@ void main() { gl_Position = vec4(position, 0.5, 1.0); color = tint; }
         SCOPED_TRACE(c.name);
         const float black[4] = {0, 0, 0, 1};
         m_context->ClearRenderTargetView(m_rtv.Get(), black);
-        gpu::Buffer* vb = MakeBuffer(gpu::kBindVertexBuffer, c.vertices, sizeof(c.vertices));
-        const uint32_t stride = 8, offset = 0;
-        m_context->IASetInputLayout(layout.Get());
-        m_context->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
-        m_context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleList);
-        m_context->SetShader(gpu::ShaderStage::Vertex, vertex);
-        m_context->SetShader(gpu::ShaderStage::Pixel, pixel);
+        BindTintedTriangle(shaders, c.vertices);
         m_context->SetConstantBuffers(gpu::ShaderStage::Vertex, 1, 1, &constants);
         m_context->Draw(3, 0);
         const std::vector<Rgba> pixels = ReadTarget();
@@ -184,6 +202,23 @@ void main() { gl_Position = vec4(position, 0.5, 1.0); color = tint; }
         EXPECT_EQ(kBlack, pixels[60 * kSize + 4]);                     // bottom left
         EXPECT_EQ(kBlack, pixels[40 * kSize + 40]);                    // beyond the diagonal
     }
+}
+
+TEST_F(GlBackendTest, AUniformBindingTakesTheBufferOfTheStageWhoseShaderReadsIt) {
+    // The vertex shader reads slot 1; the pixel shader reads none. A buffer
+    // another pass left in the pixel stage's slot 1 must not replace the
+    // vertex stage's, whichever stage has the slot bound last.
+    TintedTriangle shaders;
+    ASSERT_NO_FATAL_FAILURE(MakeTintedTriangle(shaders));
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    gpu::Buffer* read = MakeBuffer(gpu::kBindConstantBuffer, red, sizeof(red));
+    gpu::Buffer* left = MakeBuffer(gpu::kBindConstantBuffer, green, sizeof(green));
+    const float vertices[6] = {-1, 1, 0, 1, -1, 0};
+    BindTintedTriangle(shaders, vertices);
+    m_context->SetConstantBuffers(gpu::ShaderStage::Pixel, 1, 1, &left);
+    m_context->SetConstantBuffers(gpu::ShaderStage::Vertex, 1, 1, &read);
+    m_context->Draw(3, 0);
+    EXPECT_EQ(kRed, ReadTarget()[4 * kSize + 4]);
 }
 
 TEST_F(GlBackendTest, DepthClearsReadBackExactly) {
@@ -403,6 +438,52 @@ TEST_F(GlBackendTest, ConvertedFormatsLoadAsRgba) {
         m_context->Unmap(texture.Get(), 0);
         EXPECT_EQ(c.first, got[0]);
         EXPECT_EQ(c.second, got[1]);
+    }
+}
+
+TEST_F(GlBackendTest, AWriteMapOfAStagingTextureKeepsWhatTheCallerDoesNotOverwrite) {
+    // A glyph atlas is filled one cell per map: each map must keep the cells
+    // written before it.
+    struct Case {
+        const char* name;
+        gpu::Format format;
+        uint32_t texelBytes;
+    };
+    const Case kCases[] = {{"R8", gpu::Format::R8_Unorm, 1}, {"RGBA8", gpu::Format::R8G8B8A8_Unorm, 4}};
+    constexpr uint32_t kWidth = 4, kHeight = 2;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> texels(kWidth * kHeight * c.texelBytes);
+        for (size_t i = 0; i < texels.size(); ++i) texels[i] = static_cast<uint8_t>(i + 1);
+        gpu::Texture2DDesc td;
+        td.Width = kWidth;
+        td.Height = kHeight;
+        td.MipLevels = td.ArraySize = 1;
+        td.Format = c.format;
+        td.Usage = gpu::Usage::Staging;
+        td.CPUAccessFlags = gpu::kCpuAccessRead | gpu::kCpuAccessWrite;
+        gpu::SubresourceData init{texels.data(), kWidth * c.texelBytes, 0};
+        Held<gpu::Texture2D> texture;
+        ASSERT_EQ(gpu::kOk, m_device->CreateTexture2D(td, &init, texture.Put()));
+        // Two maps, each writing one texel of the second row.
+        for (uint32_t x : {1u, 2u}) {
+            gpu::MappedSubresource mapped;
+            ASSERT_EQ(gpu::kOk, m_context->Map(texture.Get(), 0, gpu::MapType::Write, 0, &mapped));
+            ASSERT_NE(mapped.pData, nullptr);
+            uint8_t* texel = static_cast<uint8_t*>(mapped.pData) + mapped.RowPitch + x * c.texelBytes;
+            std::memset(texel, 0xA0 + static_cast<int>(x), c.texelBytes);
+            m_context->Unmap(texture.Get(), 0);
+            const uint32_t at = (kWidth + x) * c.texelBytes;
+            std::memset(&texels[at], 0xA0 + static_cast<int>(x), c.texelBytes);
+        }
+        gpu::MappedSubresource mapped;
+        ASSERT_EQ(gpu::kOk, m_context->Map(texture.Get(), 0, gpu::MapType::Read, 0, &mapped));
+        std::vector<uint8_t> got(texels.size());
+        for (uint32_t y = 0; y < kHeight; ++y)
+            std::memcpy(&got[y * kWidth * c.texelBytes], static_cast<uint8_t*>(mapped.pData) + y * mapped.RowPitch,
+                        kWidth * c.texelBytes);
+        m_context->Unmap(texture.Get(), 0);
+        EXPECT_EQ(got, texels);
     }
 }
 

@@ -60,12 +60,13 @@ std::vector<uint8_t> Blob(std::vector<std::pair<std::u16string, TpoNode>> values
 }
 
 // Locators: two muzzles (the second fires along the model), one whose node
-// is missing, the grip and a shell point; "排莢" (type 1) at frame 1 of "fire".
+// is missing, the grip, a shell point and one whose node is missing; "排莢"
+// (type 1) at frame 1 of "fire".
 std::vector<uint8_t> WeaponBundle(bool shellEvent) {
     std::vector<MabLocatorSpec> locators = {
         {u"muzzle_a", u"Hand", 0, {0.5f, 0, 0, 1}, {}},   {u"muzzle_b", u"Arm", 0, {0, 0, 1, 1}, {}},
         {u"muzzle_c", u"Nowhere", 0, {0, 0, 0, 1}, {}},   {u"grip", u"Arm", 0, {0, 0.25f, 0, 1}, {}},
-        {u"shell", u"Root", 0, {0, 0, 0, 1}, {}},
+        {u"shell", u"Root", 0, {0, 0, 0, 1}, {}},         {u"shell_lost", u"Nowhere", 0, {0, 0, 0, 1}, {}},
     };
     const std::vector<MabLocatorExtraSpec> parameters = {
         {},
@@ -179,6 +180,7 @@ TEST_F(WeaponModelTest, LocatorsBecomeMuzzlesGripAndShellPoints) {
     ASSERT_NE(weapon->GetModel(), nullptr);
     ASSERT_TRUE(weapon->GetModel()->IsAnimated());
     EXPECT_TRUE(trace.Contains("WeaponBase::WeaponBase( muzzle node not found : muzzle_c : Nowhere )"));
+    EXPECT_TRUE(trace.Contains("WeaponBase::WeaponBase( shell node not found : shell_lost : Nowhere )"));
     ASSERT_EQ(weapon->GetMuzzles().size(), 2u);
     EXPECT_EQ(weapon->GetMuzzles()[0].directionMode, 0);
     EXPECT_EQ(weapon->GetMuzzles()[1].directionMode, 1);

@@ -1,5 +1,5 @@
 // The bullet impact spawns through the effect utility in a headless scene
-// with one camera and a fixed floor of the physics kit: the splash
+// with one camera and a fixed slab of the physics kit: the splash
 // direction, the counts each spawn makes by the camera's distance, the
 // cut-off and size limit of metal sparks, leaves by size and detail, and a
 // glass shard that falls onto the floor and shatters there.
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "animation_physics/physics/PhysicsWorld.h"
+#include "framework/app/GlobalRandom.h"
 #include "game/effects/ImpactEffects.h"
 #include "platform/physics/RigidBodyInfo.h"
 #include "platform/physics/Shape.h"
@@ -27,11 +28,14 @@ protected:
         EffectGenUtilFixture::SetUp();
         ASSERT_TRUE(m_holder.Create(nullptr));
         xgs::game::PhysicsWorld::SetScene(&m_holder);
-        pal::physics::Ref<pal::physics::Shape> box = pal::physics::CreateBoxShape({200.0f, 0.5f, 400.0f, 0.0f});
+        // A slab under the pane 20 ahead (the kit's ray against a convex box
+        // loses precision on very large boxes).
+        pal::physics::Ref<pal::physics::Shape> box = pal::physics::CreateBoxShape({6.0f, 0.5f, 6.0f, 0.0f});
         pal::physics::RigidBodyInfo info;
         info.m_shape = box.Get();
         info.m_motionType = pal::physics::MotionType::Fixed;
         info.m_position[1] = kFloorTop - 0.5f;
+        info.m_position[2] = 20.0f;
         m_floor = pal::physics::RigidBody::Create(info);
         m_holder.GetWorld()->AddEntity(m_floor.Get());
         AddCamera({0.0f, 0.0f, 0.0f, 1.0f});
@@ -189,13 +193,15 @@ TEST_F(ImpactSpawnTest, LeavesFollowSizeAndDetailAndGlassAndClayBurstsTheDetail)
 
 TEST_F(ImpactSpawnTest, AGlassShardFallsOntoTheFloorAndShattersThere) {
     // A pane 20 ahead struck head-on; the shard flies back toward the shooter
-    // and falls. Glass is struck until a hit throws a large shard.
+    // and falls. Glass is struck until a hit throws a large shard that does
+    // not rise first (a rising one may outlive its 50 steps before landing).
+    xgs::GlobalRandomSeed() = 0x5eed;
     GlassClashEffect* glass = nullptr;
     for (int attempt = 0; attempt < 50 && !glass; ++attempt) {
         m_util->SpawnGlassClash({0.0f, 0.0f, 20.0f, 1.0f}, {0, 0, -1, 0}, {0, 0, 1, 0}, 1.0f);
         const std::vector<GlassClashEffect*> made = LiveOf<GlassClashEffect>(*m_scene);
         ASSERT_EQ(made.size(), 1u);
-        if (made[0]->HasShard()) {
+        if (made[0]->HasShard() && made[0]->ShardVelocity().y <= 0.0f) {
             glass = made[0];
         } else {
             ClearAll();
@@ -210,8 +216,7 @@ TEST_F(ImpactSpawnTest, AGlassShardFallsOntoTheFloorAndShattersThere) {
     }
     ASSERT_TRUE(glass->Shattered()) << "the shard reaches the floor 1 below within its life";
     ASSERT_EQ(glass->Shatter().RingCount(), 5u);
-    // The kit's ray against a large box is good to a few hundredths.
-    EXPECT_NEAR(glass->Shatter().Ring().At(0).draw.position[1], kFloorTop, 0.1f);
+    EXPECT_NEAR(glass->Shatter().Ring().At(0).draw.position[1], kFloorTop, 0.01f);
     EXPECT_LT(glass->ShardPosition().y, kFloorTop + 0.2f);
     EXPECT_EQ(glass->ShardLife(), 100u);
 }

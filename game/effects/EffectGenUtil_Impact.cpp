@@ -206,35 +206,38 @@ void EffectGenUtil::SpawnMetalSparks(const Vector& position, const Vector& norma
     effects::SpawnParticles(embers, position, splash);
 }
 
-void EffectGenUtil::SpawnGlassClash(const Vector& position, const Vector& normal, const Vector& incoming,
-                                    float size) {
-    const uint32_t level = ImpactDetail(position, 10.0f * size);
-    if (level == 0) return;
-    SparkBurst(*this, position, SplashDirection(normal, incoming, 0.25f), size, 256);
-    xgs::game::System* system = xgs::game::System::GetInstance();
-    if (system == nullptr) return;
-    GlassClashEffect::InitParam p;
+namespace {
+
+// The spark burst and creation record of a glass or clay impact; false
+// (nothing made) when no camera sees it or no scene exists.
+template <typename Param>
+bool ImpactObjectRecord(const EffectGenUtil& util, Param& p, const Vector& position, const Vector& normal,
+                        const Vector& incoming, float size) {
+    const uint32_t level = EffectGenUtil::ImpactDetail(position, 10.0f * size);
+    if (level == 0) return false;
+    SparkBurst(util, position, EffectGenUtil::SplashDirection(normal, incoming, 0.25f), size, 256);
     p.m_position = position;
     p.m_normal = normal;
     p.m_size = size;
     p.m_detail = static_cast<int32_t>(level);
-    system->CreateGlassClashEffect(p);
+    return xgs::game::System::GetInstance() != nullptr;
+}
+
+}  // namespace
+
+void EffectGenUtil::SpawnGlassClash(const Vector& position, const Vector& normal, const Vector& incoming,
+                                    float size) {
+    GlassClashEffect::InitParam p;
+    if (ImpactObjectRecord(*this, p, position, normal, incoming, size))
+        xgs::game::System::GetInstance()->CreateGlassClashEffect(p);
 }
 
 void EffectGenUtil::SpawnClaySplash(const Vector& position, const Vector& normal, const Vector& incoming,
                                     float size) {
-    const uint32_t level = ImpactDetail(position, 10.0f * size);
-    if (level == 0) return;
-    SparkBurst(*this, position, SplashDirection(normal, incoming, 0.25f), size, 256);
-    xgs::game::System* system = xgs::game::System::GetInstance();
-    if (system == nullptr) return;
     ClaySplashEffect::InitParam p;
-    p.m_position = position;
-    p.m_normal = normal;
     p.m_incoming = incoming;
-    p.m_size = size;
-    p.m_detail = static_cast<int32_t>(level);
-    CreateClaySplashEffect<ClaySplashEffect>(*system, p);
+    if (ImpactObjectRecord(*this, p, position, normal, incoming, size))
+        CreateClaySplashEffect<ClaySplashEffect>(*xgs::game::System::GetInstance(), p);
 }
 
 void EffectGenUtil::SpawnLeafFall(const Vector& position, const Vector& normal, const Vector& incoming, float size) {

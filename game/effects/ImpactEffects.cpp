@@ -282,6 +282,7 @@ void GlassClashEffect::SafeUpdate() {
     m_shatter.UpdateBounds();
     SetVector(m_shard.position, m_shardPosition);
     m_shard.color[3] = m_alpha;
+    m_drawShard = !m_shattered;
     if (Library()) Object::SetMatrix(WorldBoxMatrix(m_box, GetWorld(), 0.1f));
 }
 
@@ -338,7 +339,7 @@ void GlassClashEffect::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase
     m_burstA.Draw(context, tpk::mt::kIdentityMatrix);
     m_burstB.Draw(context, tpk::mt::kIdentityMatrix);
     m_shatter.Draw(context, tpk::mt::kIdentityMatrix);
-    if (m_shattered) return;
+    if (!m_drawShard) return;
     xgl::ren::DrawUtility::SetStates(0, 1, 2);
     m_texture.Bind(context);
     xgl::ren::DrawUtility::DrawQuads(context, tpk::mt::kIdentityMatrix, &m_shard, 1, 1);

@@ -112,6 +112,7 @@ private:
     tpk::mt::Vector m_shardPosition{0.0f, 0.0f, 0.0f, 1.0f};
     tpk::mt::Vector m_shardVelocity{0.0f, 0.0f, 0.0f, 0.0f};
     bool m_shattered = false;
+    bool m_drawShard = false;  // the render thread's copy, taken once a frame
     float m_alphaBase = 1.0f;
     float m_alpha = 1.0f;
     xgl::ren::ParticleRecord m_shard{};

@@ -35,6 +35,10 @@ TEST_F(EffectSampleDataTest, TheEffectArchiveHoldsEveryTextureTheSpawnsName) {
     EXPECT_FALSE(trace.Contains("archive")) << "both archives open";
     for (const char16_t* name : {u"火炎_01.dds", u"煙_01.dds", u"土砂_01.dds", u"血飛沫_01.dds", u"BloodSplash_01.dds"})
         EXPECT_TRUE(util->GetTexture(name).Handle()) << tpk::text::Utf16ToUtf8(name);
+    // The bullet impacts' textures.
+    for (const char16_t* name : {u"spark_01.dds", u"Particle3_k.dds", u"建物へ着弾_破片_01.DDS", u"ガラス片小_01.dds",
+                                 u"ガラス片小_02.dds", u"ガラス片大_01.dds", u"草飛散_01.dds", u"煙_01.DDS"})
+        EXPECT_TRUE(util->GetTexture(name).Handle()) << tpk::text::Utf16ToUtf8(name);
 }
 
 TEST_F(EffectSampleDataTest, EverySpawnBeforeASceneCameraMakesItsObjectsWithTextures) {
@@ -43,6 +47,7 @@ TEST_F(EffectSampleDataTest, EverySpawnBeforeASceneCameraMakesItsObjectsWithText
     ASSERT_NE(util, nullptr);
     const tpk::mt::Vector at{0.0f, 1.0f, 20.0f, 1.0f}, up{0.0f, 1.0f, 0.0f, 1.0f};
     const tpk::mt::Vector red{0.8f, 0.0f, 0.0f, 0.6f};
+    const tpk::mt::Vector back{0.0f, 0.0f, -1.0f, 0.0f}, ahead{0.0f, 0.0f, 1.0f, 0.0f};
     struct Case {
         const char* name;
         std::function<void()> spawn;
@@ -62,6 +67,16 @@ TEST_F(EffectSampleDataTest, EverySpawnBeforeASceneCameraMakesItsObjectsWithText
         {"blood spray", [&] { util->SpawnBloodSpray(at, up, red, 1.0f); }, 1, 0, 32, 0},
         {"blood splash", [&] { util->SpawnBloodSplash(at, up, red, 1.0f, 1.0f); }, 1, 1, 37, 0},
         {"human blood", [&] { util->SpawnHumanBlood(at, up, {0, 0, 0, 1}, red, 1.0f); }, 1, 0, 16, 0},
+        // Bullet impacts on a surface facing the camera; the debris hit's
+        // chunk emitter of size 1 holds none.
+        {"dust hit", [&] { util->SpawnDustHit(at, back, ahead, 1.0f); }, 1, 2, 8 + 15 + 6, 0},
+        {"debris hit", [&] { util->SpawnDebrisHit(at, back, ahead, 1.0f, 1.0f, 1.0f, 1.0f, 0.5f); }, 2, 2, 29, 0},
+        {"spark hit", [&] { util->SpawnSparkHit(at, back, ahead, 1.0f); }, 1, 2, 8 + 10 + 10, 0},
+        {"object hit sparks", [&] { util->SpawnObjectHitSparks(at, back, ahead, 1.0f); }, 1, 1, 18, 0},
+        {"metal sparks", [&] { util->SpawnMetalSparks(at, back, ahead, 1.0f); }, 1, 1, 18, 0},
+        {"glass clash", [&] { util->SpawnGlassClash(at, back, ahead, 1.0f); }, 0, 1, 8, 0},
+        {"clay splash", [&] { util->SpawnClaySplash(at, back, ahead, 1.0f); }, 0, 1, 8, 0},
+        {"leaf fall", [&] { util->SpawnLeafFall(at, back, ahead, 1.0f); }, 0, 0, 0, 0},
     };
     testsupport::TraceCapture trace;
     for (const Case& c : kCases) {

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "framework/app/GlobalRandom.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EffectLimitter.h"
+#include "game/effects/ImpactEffects.h"
 #include "game/effects/LineParticleObject.h"
 #include "game/effects/LineStripObject.h"
 #include "game/effects/ParticleObject.h"
@@ -167,6 +169,62 @@ TEST_F(EffectsGlTest, BloodSplashAndSmokeColumnShow) {
     int change = 0;
     for (int k = 0; k < 3; ++k) change += std::abs(shown[at + k] - before[at + k]);
     EXPECT_GT(change, 60) << "smoke at " << x << "," << y;
+}
+
+
+// The impact effects' own draws: a large glass shard alone (bursts of 0 at
+// detail 6) on the left and a few leaves on the right, both white, show
+// against the sky where the camera projects them.
+TEST_F(EffectsGlTest, GlassShardAndLeavesShow) {
+    SceneCamera* camera = Camera(Placed(0, 0, -8));
+    m_scene->Step(0);
+    datakit::DdsSpec white;
+    white.width = white.height = 4;
+    std::vector<uint8_t> dds = datakit::WriteDds(white);
+    std::fill(dds.begin() + 128, dds.end(), uint8_t{0xFF});
+    const std::vector<uint8_t> archive = datakit::WriteModelArchive(
+        {{u"ガラス片大_01.dds", u"Texture", dds}, {u"草飛散_01.dds", u"Texture", dds}});
+    ASSERT_TRUE(m_dir.Write("EFFECT/BASIC.RAB", std::string(archive.begin(), archive.end())));
+    ASSERT_NE(EffectGenUtil::CreateInstance(), nullptr);
+    const Vector glassAt{-2.5f, 0.0f, 0.0f, 1.0f}, leavesAt{2.5f, 0.0f, 0.0f, 1.0f};
+    const std::vector<uint8_t> before = Frame();
+    ASSERT_EQ(before.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+
+    // The shard's alpha is drawn (half to fully opaque): a fixed seed.
+    xgs::GlobalRandomSeed() = 0x5eed;
+    GlassClashEffect* glass = nullptr;
+    for (int attempt = 0; attempt < 50 && !glass; ++attempt) {
+        GlassClashEffect::InitParam p;
+        p.m_position = glassAt;
+        p.m_normal = {0.0f, 0.0f, -1.0f, 0.0f};
+        p.m_size = 4.0f;
+        p.m_detail = 6;
+        glass = m_scene->CreateGlassClashEffect(p);
+        ASSERT_NE(glass, nullptr);
+        if (!glass->HasShard()) {
+            glass->Remove();
+            glass = nullptr;
+        }
+    }
+    ASSERT_NE(glass, nullptr);
+    LeafFallEffect::InitParam l;
+    l.m_position = leavesAt;
+    l.m_size_min = 1.0f;
+    l.m_size_max = 1.5f;
+    l.m_speed_min = l.m_speed_max = 0.0f;
+    l.m_leaf_count = 6;
+    ASSERT_NE(m_scene->CreateLeafFallEffect(l), nullptr);
+    Frame();
+    const std::vector<uint8_t> shown = Frame();
+    ASSERT_EQ(shown.size(), before.size());
+    for (const Vector& at : {glassAt, leavesAt}) {
+        int x = 0, y = 0;
+        Project(*camera, at, x, y);
+        const size_t i = (static_cast<size_t>(y) * kWidth + x) * 4;
+        int change = 0;
+        for (int k = 0; k < 3; ++k) change += std::abs(shown[i + k] - before[i + k]);
+        EXPECT_GT(change, 24) << "at " << x << "," << y;
+    }
 }
 
 }  // namespace effects_gl_test

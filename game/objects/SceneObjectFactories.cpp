@@ -3,6 +3,7 @@
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
+#include "game/enemies/nests/AntHill.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoMother401_GunBattery_RapidCannon", nullptr},  // 109
     {u"UfoMother401_GunBattery_PlasmaCannon", nullptr},  // 110
     // Nests, dragons and the giant monster.
-    {u"AntHill", nullptr},  // 111
+    {u"AntHill", &Bind<AntHill>},  // 111
     {u"BigNest", nullptr},  // 112
     {u"DragonSmall", nullptr},  // 113
     {u"DragonBig", nullptr},  // 114

@@ -1,6 +1,6 @@
 #pragma once
 // What the bullet-base and solid-bullet tests share on top of the bullet
-// scene: the three solid kinds and a sticking kind registered by name,
+// scene: the game's factory table and a sticking kind registered by name,
 // creation of a bullet by class name from a BulletBase::InitParam, and
 // custom parameter nodes written by the data kit.
 #include <cstring>
@@ -11,6 +11,7 @@
 #include "base/data/Tpo.h"
 #include "game/bullets/BulletBase.h"
 #include "game/bullets/SolidBullet01.h"
+#include "game/objects/SceneObjectFactories.h"
 #include "tests/game/bullets/BulletRig.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
@@ -56,11 +57,9 @@ protected:
         RegisterKinds();
     }
     void RegisterKinds() {
-        using xgs::game::SceneObjectFactory;
-        m_scene->RegisterFactory(tpk::ut::MakeShared<SceneObjectFactory<SolidBullet01>>(u"SolidBullet01"));
-        m_scene->RegisterFactory(tpk::ut::MakeShared<SceneObjectFactory<SolidBullet01Rail>>(u"SolidBullet01Rail"));
-        m_scene->RegisterFactory(tpk::ut::MakeShared<SceneObjectFactory<SolidBullet02>>(u"SolidBullet02"));
-        m_scene->RegisterFactory(tpk::ut::MakeShared<SceneObjectFactory<StickyBullet>>(u"StickyBullet"));
+        // The game's own table of creatable names.
+        RegisterSceneObjectFactories(*m_scene);
+        m_scene->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<StickyBullet>>(u"StickyBullet"));
     }
     // A shooter's record: speed per step, team 0, damage 10, size 0.2.
     static BulletBase::InitParam Record(SceneObject* shooter, float speed = 20.0f) {

@@ -38,6 +38,9 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"土砂_01.dds", u"Texture", Spot(140, 110, 80)},
         {u"血飛沫_01.dds", u"Texture", Spot(180, 20, 20)},
         {u"BloodSplash_01.dds", u"Texture", Spot(160, 10, 10)},
+        {u"Particle3_k.dds", u"Texture", Spot(255, 240, 200)},
+        {u"マズルフラッシュ01.dds", u"Texture", Spot(255, 200, 120)},
+        {u"spark_01.dds", u"Texture", Spot(255, 220, 150)},
     };
     return {
         ArchiveEntry("Effect", "basic.rab", datakit::WriteModelArchive(textures)),

@@ -31,6 +31,10 @@ class WorldTestObject;
 class ParticleObject;
 class LineParticleObject;
 class LineStripObject;
+class BlowHit01;
+class GlassClashEffect;
+class LeafFallEffect;
+class Booster;
 
 namespace xgs::game {
 
@@ -144,6 +148,14 @@ public:
     ::ParticleObject* CreateParticleObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::LineParticleObject* CreateLineParticleObject(SceneObject::InitParamBase& param);
     ::LineStripObject* CreateLineStripObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   Impact effects (game/effects/ImpactEffects.cpp, Booster.cpp; the clay
+    //   splash through CreateClaySplashEffect in game/effects/EffectCreation.h):
+    ::GlassClashEffect* CreateGlassClashEffect(SceneObject::InitParamBase& param);
+    ::LeafFallEffect* CreateLeafFallEffect(SceneObject::InitParamBase& param);
+    ::Booster* CreateBooster(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   Bullets (game/bullets/*.cpp); the record must be the class's own
+    //   InitParam:
+    ::BlowHit01* CreateBlowHit01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();

@@ -185,11 +185,19 @@ void SolidBullet01::SpawnImpact(const BulletContact& contact) {
     const Vector& v = m_control.m_velocity;
     for (int i = 0; i < 2; ++i) {
         const float size = m_width * choice.widthFactor[i];
-        (void)size;
-        (void)p;
-        (void)n;
-        (void)v;
-        (void)util;
+        switch (choice.spawn[i]) {
+            case kSpawnObjectHitSparks: util->SpawnObjectHitSparks(p, n, v, size); break;
+            case kSpawnDustHit: util->SpawnDustHit(p, n, v, size); break;
+            case kSpawnGlassClash: util->SpawnGlassClash(p, n, v, size); break;
+            case kSpawnSparkHit: util->SpawnSparkHit(p, n, v, size); break;
+            case kSpawnClaySplash: util->SpawnClaySplash(p, n, v, size); break;
+            case kSpawnLeafFall: util->SpawnLeafFall(p, n, v, size); break;
+            case kSpawnDebrisHit:
+                util->SpawnDebrisHit(p, n, v, size, m_debris_width_scale, m_debris_speed_scale, m_debris_life_scale,
+                                     m_debris_smoke_alpha);
+                break;
+            case kSpawnNone: break;
+        }
     }
 }
 

@@ -3,6 +3,10 @@
 // draw records, and a shot by class name at a character with a hit volume.
 #include "animation_physics/animation/SoundPresetPlayer.h"
 #include "framework/app/GlobalRandom.h"
+#include "framework/scene/SceneCamera.h"
+#include "game/effects/EffectGenUtil.h"
+#include "game/effects/LineParticleObject.h"
+#include "game/effects/ParticleObject.h"
 #include "tests/game/bullets/SolidRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -215,22 +219,40 @@ public:
     int played = 0;
 };
 
-TEST_F(SolidBulletTest, AShotByClassNameDamagesTheCharacterOnceAndIsGone) {
+TEST_F(SolidBulletTest, AShotByClassNameDamagesTheCharacterOnceSparksAndIsGone) {
     ImpactSounds sounds;
+    EffectGenUtil::CreateInstance();
+    // A camera looking along +z at the scene: the hit is seen.
+    m_scene->GetView(0).requested = {0, 0, 64, 64};
+    xgs::game::SceneCamera::InitParamBase view;
+    view.viewIndex = 0;
+    view.world = Translation(P(0, 1, -8));
+    view.cell = m_scene->GetCell();
+    new xgs::game::SceneCamera(view);
+    m_scene->RegisterView(view.self);
+    Frames(1);
+
     Character* shooter = MakeCharacter(P(0, 1, -5), 0);
     Character* ant = MakeCharacter(P(0, 1, 8), 1);
     BulletBase::InitParam param = Record(shooter, 3.0f);
     auto* bullet = Shoot(u"SolidBullet01", param, P(0, 1, 0), P(0, 0, 1));
     ASSERT_NE(bullet, nullptr);
     const tpk::ut::WeakPtr<SceneObject> handle = Handle(bullet);
-    Frames(4);
+    size_t sparks = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        Frames(1);
+        for (SceneObject* object : m_scene->LiveObjects())
+            if (dynamic_cast<ParticleObject*>(object) || dynamic_cast<LineParticleObject*>(object)) ++sparks;
+        if (sparks) break;
+    }
     ASSERT_EQ(ant->hits.size(), 1u);
     EXPECT_FLOAT_EQ(ant->hits[0].amount, 10.0f);
-    EXPECT_TRUE(handle.Expired() || handle.Lock()->IsRemoving());
+    EXPECT_GT(sparks, 0u) << "the object-hit sparks of the impact";
     Frames(2);
-    EXPECT_TRUE(handle.Expired()) << "deleted after its removal";
+    EXPECT_TRUE(handle.Expired()) << "removed at its hit and deleted after";
     EXPECT_EQ(ant->hits.size(), 1u);
     EXPECT_TRUE(sounds.looked.empty() && sounds.surround.empty()) << "a character hit makes no impact sound";
+    EffectGenUtil::DestroyInstance();
 }
 
 TEST_F(SolidBulletTest, WallHitsPlayTheSurfacesSoundAsOftenAsTheirMaterialSays) {

@@ -28,6 +28,7 @@
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/deferred/DrawUtility.h"
 #include "graphics/model/ModelLibrary.h"
+#include "tests/animation_physics/visibility/SceneViewGlSupport.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/dds/DdsWriter.h"
@@ -105,39 +106,9 @@ protected:
     void OnPhysicsStepBegin(const xgs::game::UpdateContext& context) override { BulletMtSystem::StepInstance(context); }
 
     SceneCamera* Camera(const Matrix& world) {
-        m_scene->GetView(0).requested = {0, 0, kWidth, kHeight};
-        SceneCamera::InitParamBase param;
-        param.viewIndex = 0;
-        param.world = world;
-        param.cell = m_scene->GetCell();
-        auto* camera = new SceneCamera(param);
-        m_scene->RegisterView(param.self);
-        return camera;
+        return sceneviewgl::AddCamera(*m_scene, 0, {0, 0, kWidth, kHeight}, world);
     }
-    std::vector<uint8_t> Frame() {
-        m_scene->Step(1);
-        Dev().WaitIdle();
-        std::vector<uint8_t> picture;
-        const auto& targets = m_scene->GetView(0).Targets();
-        EXPECT_TRUE(targets);
-        if (!targets) return picture;
-        const xgl::gs::TextureBase* finished = targets->Texture(SceneView::kComposedTarget);
-        OnRenderThread([&](xgl::gs::Context& context) {
-            picture = ReadBack(context, finished->Resource()->resource.Get(), finished->Width() * 4,
-                               finished->Height());
-        });
-        return picture;
-    }
-    static void Project(const SceneCamera& camera, const Vector& p, int& x, int& y) {
-        const xgs::game::ViewRect& rect = camera.GetRect();
-        Matrix projection, viewProjection;
-        Matrix::PerspectiveFovRH(projection, camera.fov, static_cast<float>(rect.width) / rect.height, camera.zNear,
-                                 camera.zFar);
-        Matrix::Multiply(viewProjection, camera.GetViewMatrix(), projection);
-        const Vector clip = Vector::Transform({p.x, p.y, p.z, 1.0f}, viewProjection);
-        x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(rect.width));
-        y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(rect.height));
-    }
+    std::vector<uint8_t> Frame() { return sceneviewgl::FramePicture(*m_scene, 0); }
     // True when the red channel at (x, y) rises well above the picture's
     // top-left corner, which shows only the background; the bullet adds red.
     static bool Red(const std::vector<uint8_t>& picture, int x, int y) {
@@ -193,7 +164,7 @@ TEST_F(SolidBulletGlTest, ABulletCrossingTheViewDrawsItsHeadAndItsTracer) {
     for (const Spot& s : kSpots) {
         SCOPED_TRACE(s.name);
         int x = 0, y = 0;
-        Project(*camera, {head.x + s.dx, head.y, head.z, 1.0f}, x, y);
+        sceneviewgl::Project(*camera, {head.x + s.dx, head.y, head.z, 1.0f}, x, y);
         ASSERT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight) << x << "," << y;
         EXPECT_EQ(Red(shown, x, y), s.red) << "at " << x << "," << y;
     }

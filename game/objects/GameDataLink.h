@@ -38,6 +38,15 @@ public:
     virtual int32_t GetDifficulty() const { return kNormal; }
     // The value times the current difficulty's factor.
     virtual float ScaleByDifficulty(float value) const { return value; }
+    // The enemy strength factors of the current difficulty's row and the
+    // factor of the current number of players (all 1 by default).
+    struct EnemyFactors {
+        float durability = 1.0f;
+        float attack = 1.0f;
+        float capture = 1.0f;
+        float players = 1.0f;
+    };
+    virtual EnemyFactors GetEnemyFactors() const { return {}; }
     // The online session's shared seed.
     virtual int32_t GetSessionSeed() const { return 0; }
     virtual int32_t GetMissionIndex() const { return 0; }

@@ -45,6 +45,7 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"ガラス片小_02.dds", u"Texture", Spot(180, 215, 245)},
         {u"ガラス片大_01.dds", u"Texture", Spot(210, 235, 255)},
         {u"草飛散_01.dds", u"Texture", Spot(70, 140, 50)},
+        {u"マズルフラッシュ01.dds", u"Texture", Spot(255, 200, 120)},
     };
     return {
         ArchiveEntry("Effect", "basic.rab", datakit::WriteModelArchive(textures)),

@@ -17,6 +17,7 @@
 #include "animation_physics/visibility/System.h"
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
+#include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/deferred/DrawUtility.h"
@@ -64,6 +65,36 @@ inline int Count(const std::vector<uint8_t>& picture, int width, int height, int
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) n += Shows(picture, width, x, y, channel) ? 1 : 0;
     return n;
+}
+
+// A camera of `view` at `world` drawing into `rect`; the scene owns it.
+inline xgs::game::SceneCamera* AddCamera(xgs::game::System& scene, uint32_t view, const xgs::game::ViewRect& rect,
+                                         const tpk::mt::Matrix& world) {
+    scene.GetView(view).requested = rect;
+    xgs::game::SceneCamera::InitParamBase param;
+    param.viewIndex = view;
+    param.world = world;
+    param.cell = scene.GetCell();
+    auto* camera = new xgs::game::SceneCamera(param);
+    scene.RegisterView(param.self);
+    return camera;
+}
+
+// One frame of the scene; the finished picture of a view (needs a started
+// device and its render thread).
+inline std::vector<uint8_t> FramePicture(xgs::game::System& scene, uint32_t view) {
+    scene.Step(1);
+    xgl::gs::Device::Get().WaitIdle();
+    std::vector<uint8_t> picture;
+    const auto& targets = scene.GetView(view).Targets();
+    EXPECT_TRUE(targets);
+    if (!targets) return picture;
+    const xgl::gs::TextureBase* finished = targets->Texture(xgs::game::SceneView::kComposedTarget);
+    deferredtest::RunOnRenderThread([&](xgl::gs::Context& context) {
+        picture = deferredtest::ReadBackResource(context, finished->Resource()->resource.Get(), finished->Width() * 4,
+                                                 finished->Height());
+    });
+    return picture;
 }
 
 class SceneViewGl : public deferredtest::DeviceOn {
@@ -130,30 +161,10 @@ protected:
         return model;
     }
     xgs::game::SceneCamera* Camera(uint32_t view, const xgs::game::ViewRect& rect, const tpk::mt::Matrix& world) {
-        m_scene->GetView(view).requested = rect;
-        xgs::game::SceneCamera::InitParamBase param;
-        param.viewIndex = view;
-        param.world = world;
-        param.cell = m_scene->GetCell();
-        auto* camera = new xgs::game::SceneCamera(param);
-        m_scene->RegisterView(param.self);
-        return camera;
+        return AddCamera(*m_scene, view, rect, world);
     }
     // One frame of the scene; the finished picture of a view.
-    std::vector<uint8_t> Frame(uint32_t view) {
-        m_scene->Step(1);
-        Dev().WaitIdle();
-        std::vector<uint8_t> picture;
-        const auto& targets = m_scene->GetView(view).Targets();
-        EXPECT_TRUE(targets);
-        if (!targets) return picture;
-        const xgl::gs::TextureBase* finished = targets->Texture(xgs::game::SceneView::kComposedTarget);
-        OnRenderThread([&](xgl::gs::Context& context) {
-            picture = ReadBack(context, finished->Resource()->resource.Get(), finished->Width() * 4,
-                               finished->Height());
-        });
-        return picture;
-    }
+    std::vector<uint8_t> Frame(uint32_t view) { return FramePicture(*m_scene, view); }
 
     testsupport::TempDir m_dir;
     xgs::game::System* m_scene = nullptr;

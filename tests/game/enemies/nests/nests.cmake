@@ -1,0 +1,4 @@
+vexara_add_test(test_game_nests PREFIX game
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AntHillTest.cpp
+  LIBS game datakit)

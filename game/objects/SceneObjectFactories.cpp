@@ -4,6 +4,7 @@
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
 #include "game/enemies/nests/AntHill.h"
+#include "game/enemies/nests/BigNest.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoMother401_GunBattery_PlasmaCannon", nullptr},  // 110
     // Nests, dragons and the giant monster.
     {u"AntHill", &Bind<AntHill>},  // 111
-    {u"BigNest", nullptr},  // 112
+    {u"BigNest", &Bind<BigNest>},  // 112
     {u"DragonSmall", nullptr},  // 113
     {u"DragonBig", nullptr},  // 114
     {u"Monster501", nullptr},  // 115

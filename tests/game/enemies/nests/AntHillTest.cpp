@@ -107,6 +107,7 @@ TEST_F(AntHillTest, DeathIsFinalAndTheGeneratorStopsOnTheStepItComes) {
     const tpk::ut::WeakPtr<xgs::game::SceneObject> self(hill->LockSelf());
     for (int i = 0; i < 40 && self.Lock(); ++i) {
         EXPECT_TRUE(static_cast<AntHill*>(self.Lock().Get())->IsRunning(&AntHill::ActionDestroy));
+        EXPECT_EQ(static_cast<AntHill*>(self.Lock().Get())->generator.spawnTotal, before);
         Frames(1);
     }
     EXPECT_FALSE(self.Lock()) << "removed when the destroy animation ended";

@@ -57,8 +57,9 @@ float EffectScaleForLevel(float level) {
 }
 
 void ApplyLevelDurability(GameObjectBase& object, float level) {
-    const GameDataLink::EnemyFactors factors = GetGameData().GetEnemyFactors();
-    const float value = level / kReferenceLevel * object.baseDurability * factors.durability * factors.players;
+    const GameDataLink& data = GetGameData();
+    const float value = level / kReferenceLevel * object.baseDurability * data.GetEnemyFactors().durability *
+                        data.GetPlayerCountFactor();
     object.maxDurability = value;
     object.durability = value;
 }

@@ -164,7 +164,7 @@ TEST_F(AntHillTest, LevelTwentyHalvesTheEffectScaleAndDoublesTheDurability) {
     EXPECT_FLOAT_EQ(hill->effectScale, 1.0f);
     EXPECT_FLOAT_EQ(hill->maxDurability, 100.0f);
     m_data.factors.durability = 1.5f;
-    m_data.factors.players = 2.0f;
+    m_data.players = 2.0f;
     hill->ApplyLevel(20.0f);
     EXPECT_FLOAT_EQ(hill->effectScale, 0.55f);
     EXPECT_FLOAT_EQ(hill->maxDurability, 600.0f);

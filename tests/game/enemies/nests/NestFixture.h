@@ -54,7 +54,9 @@ public:
 class FactorData : public GameDataLink {
 public:
     EnemyFactors GetEnemyFactors() const override { return factors; }
+    float GetPlayerCountFactor() const override { return players; }
     EnemyFactors factors;
+    float players = 1.0f;
 };
 
 // An animation of the main layer that ends after `frames` frames.

@@ -11,12 +11,12 @@ namespace {
 using FactoryHandle = tpk::ut::SmartPtr<xgs::game::SceneObject::FactoryBase>;
 
 // A row's binding: the class's factory under the row's name. Bind<T> suits a
-// class whose constructor takes T::InitParam (the plain scene-object factory);
+// class whose constructor takes T::InitParam (SceneObjectTableFactory);
 // BindWith<F> any factory class constructed from the name (a weapon's own
 // factory, or a class with a set-up of its own after construction).
 template <typename T>
 FactoryHandle Bind(const char16_t* name) {
-    return tpk::ut::MakeShared<xgs::game::SceneObjectFactory<T>>(name);
+    return tpk::ut::MakeShared<SceneObjectTableFactory<T>>(name);
 }
 template <typename F>
 FactoryHandle BindWith(const char16_t* name) {

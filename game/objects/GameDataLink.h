@@ -73,6 +73,15 @@ public:
     }
     // No current mission, or its pause-allowed flag.
     virtual bool IsPauseAllowed() const { return true; }
+    // The current difficulty's enemy strength factors, and the factor of the
+    // number of players taking part (1.0 each in a fresh offline game).
+    struct EnemyFactors {
+        float durability = 1.0f;
+        float attack = 1.0f;
+        float capture = 1.0f;
+    };
+    virtual EnemyFactors GetEnemyFactors() const { return {}; }
+    virtual float GetPlayerCountFactor() const { return 1.0f; }
 };
 
 // Null restores the base link.

@@ -3,6 +3,7 @@
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
+#include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
 
@@ -99,7 +100,7 @@ const SceneObjectFactoryRow kRows[] = {
     // Giant insects and the spider's web.
     {u"GiantBee", nullptr},  // 67
     {u"GiantSpider", nullptr},  // 68
-    {u"GiantAnt", nullptr},  // 69
+    {u"GiantAnt", &Bind<GiantAnt>},  // 69
     {u"Nephila", nullptr},  // 70
     {u"SpiderNet", nullptr},  // 71
     // Small saucers and the transforming robot.

@@ -7,6 +7,7 @@
 #include "base/text/DebugPrint.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/sampledata/EffectData.h"
+#include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/MovieData.h"
@@ -85,7 +86,8 @@ std::vector<SampleFile> BuildArchives() {
     return {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
-                                  EffectEntries(), NestEntries()))},
+                                  EffectEntries(),
+                                  GiantAntEntries(), NestEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

@@ -20,7 +20,9 @@
 #include "animation_physics/visibility/StartScene.h"
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
+#include "devtools/console/DebugConsoleCommands.h"
 #include "devtools/console/DevToolsStartup.h"
+#include "framework/debug/DebugSystem.h"
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
@@ -152,6 +154,17 @@ TEST_F(NestGlTest, TheBatchSetsAHillOnTheGridThatReleasesAnts) {
     ASSERT_TRUE(antHandle.Lock());
     EXPECT_NEAR(ant->GetPosition().y, 0.0f, 1.0f) << "it stands on the grid";
     EXPECT_GE(NestLiveOf<GiantAnt>(*scene).size(), 2u) << "the hill goes on releasing";
+
+    // The console puts a new ant ahead of the camera and under pad 0.
+    auto* debug = xgs::debug::System::GetInstance();
+    ASSERT_NE(debug, nullptr);
+    ASSERT_TRUE(debug->ExecuteLine(u"enemy GiantAnt.tpo"));
+    ASSERT_TRUE(debug->ExecuteLine(u"set_player_control 0"));
+    auto* driven = dynamic_cast<GiantAnt*>(CurrentObject().Lock().Get());
+    ASSERT_NE(driven, nullptr);
+    EXPECT_TRUE(driven->IsPlayer());
+    EXPECT_EQ(driven->playerIndex, 0);
+    EXPECT_NEAR(driven->GetPosition().z, 20.0f, 1e-3f) << "ten units ahead of the camera at z 30";
 
     app.probe = true;
     app.RunFrame();

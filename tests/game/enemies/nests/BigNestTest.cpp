@@ -168,4 +168,34 @@ TEST_F(BigNestTest, ARemoteCopyFollowsTheOwnersStageAndCollapse) {
     EXPECT_TRUE(copy->IsRunning(&BigNest::ActionDestroy));
 }
 
+TEST_F(BigNestTest, ShortListsMeanAbsentClipsAndSoundsAndAHitWithoutPartsUsesTheDamagePosition) {
+    AddCamera();
+    WriteParams("SHORT.TPO", u"BigNest",
+                {{u"animation_model", AnimationModelNode()},
+                 {u"damage_animation", TpoNode::Array({TpoNode::String(u"stage0"), TpoNode::String(u"stage1")})},
+                 {u"ragdoll", RagdollNode()},
+                 {u"generator", TpoNode::Array({TpoNode::String(u"gate_a")})},
+                 {u"se_table", TpoNode::Array({TpoNode::String(u"nest_run")})}});
+    BigNest* nest = Make<BigNest>(u"app:/short.tpo");
+    ASSERT_NE(nest, nullptr);
+    Frames(1);
+    DamageInfo bare;
+    bare.amount = 10.0f;
+    bare.position = {0.0f, 2.0f, 0.0f, 1.0f};
+    nest->DeliverMessage(DamageInfo::kMessage, &bare);
+    EXPECT_EQ(nest->hitSounds, 0) << "no second entry: no hit sound";
+    EXPECT_EQ(nest->dirtThrown, 1);
+    Frames(1);
+    bool atDamage = false;
+    for (xgs::game::SceneObject* object : m_system->LiveObjects())
+        if (auto* p = dynamic_cast<ParticleObject*>(object))
+            atDamage = atDamage || (p->GetCore().Param().m_position.y == 2.0f && p->GetCore().Param().m_initial_count == 20);
+    EXPECT_TRUE(atDamage);
+    testsupport::TraceCapture trace;
+    Hit(nest, 5000.0f);
+    for (int i = 0; i < 200 && !nest->IsRunning(&BigNest::ActionDestroy); ++i) Frames(1);
+    EXPECT_TRUE(nest->IsRunning(&BigNest::ActionDestroy)) << "the missing stages pass as absent clips";
+    EXPECT_TRUE(trace.Contains("CASController::Play( not found. : )"));
+}
+
 }  // namespace big_nest_test

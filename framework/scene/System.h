@@ -35,6 +35,7 @@ class BlowHit01;
 class GlassClashEffect;
 class LeafFallEffect;
 class Booster;
+class BulletBase;
 
 namespace xgs::game {
 
@@ -156,6 +157,10 @@ public:
     //   Bullets (game/bullets/*.cpp); the record must be the class's own
     //   InitParam:
     ::BlowHit01* CreateBlowHit01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   Acid and flame bullets (recorded by game/bullets/BulletStandIns.cpp
+    //   until their classes exist); the record is a BulletBase::InitParam:
+    ::BulletBase* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::BulletBase* CreateFlameBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();

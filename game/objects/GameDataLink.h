@@ -38,15 +38,6 @@ public:
     virtual int32_t GetDifficulty() const { return kNormal; }
     // The value times the current difficulty's factor.
     virtual float ScaleByDifficulty(float value) const { return value; }
-    // The enemy strength factors of the current difficulty's row and the
-    // factor of the current number of players (all 1 by default).
-    struct EnemyFactors {
-        float durability = 1.0f;
-        float attack = 1.0f;
-        float capture = 1.0f;
-        float players = 1.0f;
-    };
-    virtual EnemyFactors GetEnemyFactors() const { return {}; }
     // The online session's shared seed.
     virtual int32_t GetSessionSeed() const { return 0; }
     virtual int32_t GetMissionIndex() const { return 0; }
@@ -82,6 +73,15 @@ public:
     }
     // No current mission, or its pause-allowed flag.
     virtual bool IsPauseAllowed() const { return true; }
+    // The current difficulty's enemy strength factors, and the factor of the
+    // number of players taking part (1.0 each in a fresh offline game).
+    struct EnemyFactors {
+        float durability = 1.0f;
+        float attack = 1.0f;
+        float capture = 1.0f;
+    };
+    virtual EnemyFactors GetEnemyFactors() const { return {}; }
+    virtual float GetPlayerCountFactor() const { return 1.0f; }
 };
 
 // Null restores the base link.

@@ -107,6 +107,7 @@ TEST_F(AntHillTest, DeathIsFinalAndTheGeneratorStopsOnTheStepItComes) {
     const tpk::ut::WeakPtr<xgs::game::SceneObject> self(hill->LockSelf());
     for (int i = 0; i < 40 && self.Lock(); ++i) {
         EXPECT_TRUE(static_cast<AntHill*>(self.Lock().Get())->IsRunning(&AntHill::ActionDestroy));
+        EXPECT_EQ(static_cast<AntHill*>(self.Lock().Get())->generator.spawnTotal, before);
         Frames(1);
     }
     EXPECT_FALSE(self.Lock()) << "removed when the destroy animation ended";
@@ -163,7 +164,7 @@ TEST_F(AntHillTest, LevelTwentyHalvesTheEffectScaleAndDoublesTheDurability) {
     EXPECT_FLOAT_EQ(hill->effectScale, 1.0f);
     EXPECT_FLOAT_EQ(hill->maxDurability, 100.0f);
     m_data.factors.durability = 1.5f;
-    m_data.factors.players = 2.0f;
+    m_data.players = 2.0f;
     hill->ApplyLevel(20.0f);
     EXPECT_FLOAT_EQ(hill->effectScale, 0.55f);
     EXPECT_FLOAT_EQ(hill->maxDurability, 600.0f);

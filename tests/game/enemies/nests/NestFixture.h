@@ -34,7 +34,8 @@ using xgs::game::System;
 // What the generators release: a plain game object.
 class KitAnt : public GameObjectBase {
 public:
-    struct InitParam : GameObjectBase::InitParam {};
+    // The record spawners hand.
+    using InitParam = GameObjectBase::InitParam;
     explicit KitAnt(InitParam& param) : GameObjectBase(param) {}
 };
 
@@ -53,7 +54,9 @@ public:
 class FactorData : public GameDataLink {
 public:
     EnemyFactors GetEnemyFactors() const override { return factors; }
+    float GetPlayerCountFactor() const override { return players; }
     EnemyFactors factors;
+    float players = 1.0f;
 };
 
 // An animation of the main layer that ends after `frames` frames.
@@ -71,15 +74,24 @@ protected:
         RagdollFixture::SetUp();
         if (HasFatalFailure()) return;
         datakit::CasSpec cas = ragdolltest::IdleController();
+        // "dead" plays a clip of its own, the one that carries the collapse events.
+        datakit::CanmClipSpec fall = cas.clips.clips[0];
+        fall.name = u"fall";
+        cas.clips.clips.push_back(fall);
+        cas.sequences.push_back({u"fall", {1}});
         datakit::CasLayerSpec main;
         main.name = u"main";
-        for (const char16_t* name : {u"wakeup", u"move", u"damage", u"destroy", u"stage0", u"stage1", u"stage2",
-                                     u"stage3", u"dead"})
+        for (const char16_t* name :
+             {u"wakeup", u"move", u"damage", u"destroy", u"stage0", u"stage1", u"stage2", u"stage3"})
             main.animations.push_back(Clip(name, kClipFrames));
+        datakit::CasAnimationSpec dead = animtest::SequenceAnimation(u"dead", 1);
+        dead.end = datakit::CasEndFrame(kClipFrames);
+        main.animations.push_back(dead);
         cas.layers = {main};
         Write("NEST.CAS", datakit::WriteCas(cas));
         m_bundle = datakit::WriteAnimationEventBundle(
-            {}, datakit::Endian::Little,
+            {{u"fall", {{u"崩壊エフェクト小", 2.0f, {}}, {u"崩壊エフェクト中", 4.0f, {}}, {u"崩壊エフェクト大", 6.0f, {}}}}},
+            datakit::Endian::Little,
             {{u"出現位置", u"Chest", 0, {0.0f, 0.0f, 2.0f, 1.0f}, {}},
              {u"中心位置", u"Pelvis", 0, {0.0f, 0.0f, 0.0f, 1.0f}, {}},
              {u"gate_a", u"Chest", 0, {3.0f, 0.0f, 0.0f, 1.0f}, {}},

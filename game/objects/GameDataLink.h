@@ -162,6 +162,16 @@ public:
     }
     // Re-tests the achievements that depend on the variable.
     virtual void CheckAchievementVariable(AchievementVariable* variable) { (void)variable; }
+
+    // The current difficulty's enemy strength factors, and the factor of the
+    // number of players taking part (1.0 each in a fresh offline game).
+    struct EnemyFactors {
+        float durability = 1.0f;
+        float attack = 1.0f;
+        float capture = 1.0f;
+    };
+    virtual EnemyFactors GetEnemyFactors() const { return {}; }
+    virtual float GetPlayerCountFactor() const { return 1.0f; }
 };
 
 // Null restores the base link.

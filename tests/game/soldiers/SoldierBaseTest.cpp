@@ -1,6 +1,7 @@
 // The soldier base: construction from kit-made files, the weapon sets and
 // switching, the action lock and the weapon messages, and the per-step
 // weapon handling, through the real scene, weapons and bullets.
+#include "game/objects/SceneObjectFactories.h"
 #include "tests/game/soldiers/SoldierRig.h"
 
 namespace soldier_base_test {
@@ -355,6 +356,21 @@ TEST_F(SoldierBaseTest, ElevationAchievementsFollowTheHeight) {
     EXPECT_FLOAT_EQ(m_data.achievements[u"elevation"].floatValue, soldier->GetPosition().y);
     EXPECT_LT(m_data.achievements[u"elevation"].floatValue, high);
     EXPECT_GE(m_data.checks, 4);
+}
+
+// The factory table binds the shooting kinds; soldiers count as humans.
+TEST_F(SoldierBaseTest, FactoryTableMakesTheShootingKinds) {
+    const SceneObjectFactoryRow* rows = SceneObjectFactoryTable();
+    for (size_t row : {5u, 12u, 16u}) {
+        SCOPED_TRACE(row);
+        ASSERT_NE(rows[row].make, nullptr);
+        auto factory = rows[row].make(rows[row].name);
+        ASSERT_TRUE(factory);
+        EXPECT_EQ(std::u16string(factory->GetName()), std::u16string(rows[row].name));
+    }
+    TestSoldier* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_TRUE(IsHumanObject(*soldier));
 }
 
 }  // namespace soldier_base_test

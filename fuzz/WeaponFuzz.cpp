@@ -19,6 +19,7 @@
 #include "game/objects/AttackTargetManager.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/TeamManager.h"
+#include "game/objects/SceneObjectFactories.h"
 #include "game/soldiers/SoldierBase.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/soldiers/weapons/Weapon_BasicShoot.h"
@@ -86,7 +87,7 @@ struct Scene {
         system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<FuzzWeapon>>(u"FuzzWeapon"));
         system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<FuzzBullet>>(u"RecordingBullet"));
         system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<FuzzOwner>>(u"FuzzOwner"));
-        system->RegisterFactory(tpk::ut::MakeShared<SoldierFactory<FuzzSoldier>>(u"FuzzSoldier"));
+        system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<FuzzSoldier>>(u"FuzzSoldier"));
         system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<Weapon_BasicShoot>>(u"Weapon_BasicShoot"));
         system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<Weapon_HeavyShoot>>(u"Weapon_HeavyShoot"));
         system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<Weapon_MarkerShooter>>(u"Weapon_MarkerShooter"));

@@ -68,6 +68,10 @@ SoldierBase::SoldierBase(xgs::game::SceneObject::InitParamBase& param) : HumanBa
     m_lockOwner = nullptr;
     m_lockLevel = 0;
     guardSoundCooldown = 0;
+    if (xgl::anm::SoundPresetPlayer* sounds = xgl::anm::GetSoundPresetPlayer()) {
+        if (!sounds->GetSePreset(kGuardSound, &guardSound))
+            tpk::DebugPrint(u"SoundController::GetSePreset( error name : %ls )\n", kGuardSound);
+    }
     RegisterSoldierActions();
 
     GameDataLink& data = GetGameData();
@@ -78,6 +82,7 @@ SoldierBase::SoldierBase(xgs::game::SceneObject::InitParamBase& param) : HumanBa
 
     BuildSets(document);
     ApplySoldierColor(m_playerIndex);
+    InitializeSpotlights();
 }
 
 SoldierBase::~SoldierBase() {
@@ -178,7 +183,10 @@ void SoldierBase::WeaponAction(int32_t phase, void* a, void*) {
 // ---------------------------------------------------------------------------
 // Update
 
-void SoldierBase::SafeUpdate() { model.UpdateTransform(); }
+void SoldierBase::SafeUpdate() {
+    model.UpdateTransform();
+    UpdateSpotlights();
+}
 
 void SoldierBase::Update(const xgs::game::UpdateContext& context) {
     HumanBase::Update(context);
@@ -305,7 +313,7 @@ void SoldierBase::BulletPowerStep() {
 }
 
 void SoldierBase::PlayerStep() {
-    // The spot marker of the marker button (byte 12) comes with the marker work.
+    if (input.buttons[kMarkerByte]) PlaceSpotMarker();
     GameDataLink& data = GetGameData();
     const float height = GetPosition().y;
     if (m_maxElevation && m_maxElevation->kind == 1) {

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "animation_physics/animation/CASController.h"
+#include "animation_physics/animation/SoundPresetPlayer.h"
 #include "game/objects/GameDataLink.h"
 #include "game/soldiers/HumanBase.h"
 
@@ -75,7 +76,8 @@ public:
     static constexpr float kPickupRadius = 2.0f;
 
     // The creation record: the player index 0 to 3 for players' soldiers, -1
-    // when made from a plain record (by a mission or the console).
+    // when made from a plain record (by a mission or the console; the factory
+    // table's Bind<T> makes a fresh one from it).
     struct InitParam : HumanBase::InitParam {
         int32_t playerIndex = -1;
     };
@@ -177,6 +179,13 @@ public:
     // ---- Colours ----
     void ApplySoldierColor(int32_t player);
 
+    // ---- Spot marker and lamps ----
+    // Their work lives in SoldierBase_Spot.cpp: until it is built the lamps
+    // are none and the marker button places nothing.
+    void InitializeSpotlights();
+    void UpdateSpotlights();
+    void PlaceSpotMarker();
+
     // ---- Read access ----
     const std::vector<WeaponBase*>& GetWeapons() const { return m_weapons; }
     std::span<WeaponSet> GetWeaponSets() const { return m_sets; }
@@ -194,6 +203,7 @@ public:
     float guardHalfAngle = -1.0f;
     float guardDamageFactor = 1.0f;
     int32_t guardSoundCooldown = 0;
+    xgl::anm::SePreset guardSound;  // "ガード"; not valid when the preset is missing
     // The colour ApplySoldierColor wrote last and how many entries it wrote
     // (for the HUD's debug view and tests).
     tpk::mt::Vector lastAppliedColour{0.0f, 0.0f, 0.0f, 1.0f};
@@ -249,23 +259,3 @@ bool IsOnlinePlayerPresent(const OnlinePlayerHandle& record);
 // Whether a game object is a human (a HumanBase, soldiers included): the
 // bullets' test, registered with BulletControl by InstallGameObjects.
 bool IsHumanObject(const GameObjectBase& object);
-
-// The factory of a soldier class T: any creation record makes the soldier
-// (a SoldierBase::InitParam carries the player index, any other record
-// gives -1, as for a mission's soldiers).
-template <typename T>
-class SoldierFactory : public xgs::game::SceneObject::FactoryBase {
-public:
-    explicit SoldierFactory(const char16_t* name) : m_name(name) {}
-    const char16_t* GetName() const override { return m_name; }
-    void Create(xgs::game::SceneObject::InitParamBase& param) override {
-        if (param.selfHolder == nullptr) {
-            xgs::game::ReportWrongRecord(m_name);
-            return;
-        }
-        new T(param);
-    }
-
-private:
-    const char16_t* m_name;
-};

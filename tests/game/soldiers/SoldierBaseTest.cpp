@@ -45,12 +45,14 @@ TEST_F(SoldierBaseTest, SwitchesThroughPutAwayAndDrawAndFiresWhileTriggerHeld) {
     while (set.agent.IsRunning(&SoldierBase::WeaponSet::Draw) && steps < 60) Steps(1), ++steps;
     ASSERT_TRUE(set.agent.IsRunning(&SoldierBase::WeaponSet::Ready));
 
-    // Let the switch's fire block run out, then hold the trigger.
-    Steps(SoldierBase::kSwitchFireBlock);
+    // The drawn weapon starts no burst until the switch's fire block has
+    // run out, then fires every FireInterval (10) steps while held.
     Hold(kTriggerAction, true);
+    int sincePress = steps + 1;
+    while (Bullets() == 0 && sincePress < 80) Steps(1), ++sincePress;
+    EXPECT_GE(sincePress, SoldierBase::kSwitchFireBlock);
     Steps(25);
     Hold(kTriggerAction, false);
-    // One shot every FireInterval (10) steps while held.
     EXPECT_EQ(Bullets(), 3u);
     EXPECT_EQ(second->ammo, 7);
     EXPECT_EQ(first->ammo, 10);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/objects/SceneObjectFactories.h"
 #include "game/soldiers/SoldierBase.h"
 #include "game/soldiers/weapons/Weapon_BasicShoot.h"
 #include "tests/game/soldiers/HumanRig.h"
@@ -101,7 +102,7 @@ protected:
         xgl::anm::SetSoundPresetPlayer(&m_sound);
         SetGameDataLink(&m_data);
         auto reg = [&](auto handle) { m_system->RegisterFactory(handle); };
-        reg(tpk::ut::MakeShared<SoldierFactory<TestSoldier>>(u"TestSoldier"));
+        reg(tpk::ut::MakeShared<SceneObjectTableFactory<TestSoldier>>(u"TestSoldier"));
         reg(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<PlainHuman>>(u"PlainHuman"));
         reg(tpk::ut::MakeShared<WeaponFactory<Weapon_BasicShoot>>(u"Weapon_BasicShoot"));
         reg(tpk::ut::MakeShared<WeaponFactory<Weapon_HeavyShoot>>(u"Weapon_HeavyShoot"));

@@ -6,7 +6,25 @@
 // local player of class 0, no missions and no weapons. Main thread; the
 // registered link outlives its users.
 #include <cstdint>
+#include <mutex>
+#include <string>
 #include <vector>
+
+#include "base/handles/SmartPtr.h"
+#include "base/math/Vector.h"
+
+// The online player record of a room member, as the soldiers see it: its
+// slot (0 to 3), its name and its present flag, which the online layer sets
+// and clears. Shared between the online layer and the player's soldier;
+// `present` and `initialised` are read and written under `lock`.
+struct OnlinePlayerRecord {
+    int32_t slot = -1;
+    std::u16string name;
+    bool initialised = false;
+    bool present = false;
+    mutable std::recursive_mutex lock;
+};
+using OnlinePlayerHandle = tpk::ut::SmartPtr<OnlinePlayerRecord>;
 
 class GameDataLink {
 public:
@@ -73,6 +91,78 @@ public:
     }
     // No current mission, or its pause-allowed flag.
     virtual bool IsPauseAllowed() const { return true; }
+
+    // ---- Soldiers: equipment, tables, options, achievements ----
+    static constexpr int32_t kSoldierClasses = 4;
+    static constexpr int32_t kWeaponSlots = 4;
+    static constexpr int32_t kColourSlots = 2;
+    static constexpr int32_t kColourEntries = 12;
+    // One colour slot of a class: twelve RGBA entries and the selected one.
+    struct ColourSlot {
+        tpk::mt::Vector entries[kColourEntries] = {};
+        int32_t selected = 0;
+    };
+    // The equipment a player chose (local players 0 to 3, online slots 0 to 3).
+    // Weapon ids index the weapon table; ids below 0 mean no weapon. The
+    // armour is per class for a local player; online only the chosen class's
+    // entry is used.
+    struct Equipment {
+        int32_t soldierClass = 0;
+        int32_t weapons[kSoldierClasses][kWeaponSlots] = {};
+        float armour[kSoldierClasses] = {};
+        ColourSlot colours[kSoldierClasses][kColourSlots];
+    };
+    // A row of the soldier table: [2] the parameter file, [3] {base
+    // durability, durability per armour point}, [4] the class's weapon slots.
+    struct SoldierRow {
+        std::u16string file;
+        float baseDurability = 0.0f;
+        float durabilityPerArmour = 0.0f;
+        std::vector<int32_t> weaponSlots;
+    };
+    // An achievement variable: kind 0 integer, 1 float.
+    struct AchievementVariable {
+        int32_t kind = 0;
+        int32_t intValue = 0;
+        float floatValue = 0.0f;
+        bool achieved = false;
+        int32_t count = 0;
+    };
+
+    // Null when the player has no record (the base: none).
+    virtual const Equipment* GetLocalEquipment(int32_t player) const {
+        (void)player;
+        return nullptr;
+    }
+    virtual const Equipment* GetOnlineEquipment(int32_t slot) const {
+        (void)slot;
+        return nullptr;
+    }
+    // Null for a class outside the table.
+    virtual const SoldierRow* GetSoldierRow(int32_t soldierClass) const {
+        (void)soldierClass;
+        return nullptr;
+    }
+    // The weapon table's length and the parameter file of a row ([1]); null
+    // for an id outside the table.
+    virtual int32_t GetWeaponTableSize() const { return 0; }
+    virtual const char16_t* GetWeaponFile(int32_t weaponId) const {
+        (void)weaponId;
+        return nullptr;
+    }
+    // The pad aim-assist option in [0, 1].
+    virtual float GetPadAimAssist(int32_t localPlayer) const {
+        (void)localPlayer;
+        return 0.0f;
+    }
+    // The achievement variable of that name; null when none. The table owns it.
+    virtual AchievementVariable* FindAchievementVariable(const char16_t* name) {
+        (void)name;
+        return nullptr;
+    }
+    // Re-tests the achievements that depend on the variable.
+    virtual void CheckAchievementVariable(AchievementVariable* variable) { (void)variable; }
+
     // The current difficulty's enemy strength factors, and the factor of the
     // number of players taking part (1.0 each in a fresh offline game).
     struct EnemyFactors {

@@ -7,6 +7,7 @@
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
+#include "game/soldiers/weapons/Weapon_BasicShoot.h"
 
 namespace {
 
@@ -35,18 +36,18 @@ const SceneObjectFactoryRow kRows[] = {
     {u"HeavyArmor", nullptr},  // 4
     {u"People", nullptr},  // 5
     // Weapons.
-    {u"Weapon_BasicShoot", nullptr},  // 6
+    {u"Weapon_BasicShoot", &BindWith<WeaponFactory<Weapon_BasicShoot>>},  // 6
     {u"Weapon_HomingShoot", nullptr},  // 7
     {u"Weapon_Throw", nullptr},  // 8
     {u"Weapon_Swing", nullptr},  // 9
     {u"Weapon_PileBanker", nullptr},  // 10
     {u"Weapon_ImpactHammer", nullptr},  // 11
     {u"Weapon_Shield", nullptr},  // 12
-    {u"Weapon_HeavyShoot", nullptr},  // 13
+    {u"Weapon_HeavyShoot", &BindWith<WeaponFactory<Weapon_HeavyShoot>>},  // 13
     {u"Weapon_Gatling", nullptr},  // 14
     {u"Weapon_LaserMarker", nullptr},  // 15
     {u"Weapon_LaserMarkerCallFire", nullptr},  // 16
-    {u"Weapon_MarkerShooter", nullptr},  // 17
+    {u"Weapon_MarkerShooter", &BindWith<WeaponFactory<Weapon_MarkerShooter>>},  // 17
     {u"Weapon_VehicleShoot", nullptr},  // 18
     {u"Weapon_VehicleRailGun", nullptr},  // 19
     // Bullets; 52 is the decoy's body, 54 the opened sentry gun.

@@ -157,16 +157,33 @@ bool WeaponBase::CheckParameters(const tpk::TpoDocument& document, const char16_
 
 void ReportWeaponRecord(const char16_t* className) { xgs::game::ReportWrongRecord(className); }
 
-bool CheckWeaponRecord(const xgs::game::SceneObject::InitParamBase& param) {
+namespace {
+// The creation record's parameter document and file name; false with a trace
+// when the record carries none.
+bool AttachWeaponRecord(const xgs::game::SceneObject::InitParamBase& param, tpk::TpoDocument& document,
+                        const char16_t** file) {
     const tpk::fs::FileBufferHandle* source = param.source;
-    const char16_t* file = source && source->Key() ? source->Key()->Text().c_str() : u"";
-    tpk::TpoDocument document;
+    *file = source && source->Key() ? source->Key()->Text().c_str() : u"";
     if (param.params == nullptr || *param.params == nullptr || source == nullptr || source->Data() != *param.params ||
         !document.Attach(const_cast<void*>(*param.params), static_cast<size_t>(source->Size()))) {
-        tpk::DebugPrint(u"WeaponBase: no parameter document : %ls\n", file);
+        tpk::DebugPrint(u"WeaponBase: no parameter document : %ls\n", *file);
         return false;
     }
-    return WeaponBase::CheckParameters(document, file);
+    return true;
+}
+}  // namespace
+
+bool CheckWeaponRecord(const xgs::game::SceneObject::InitParamBase& param) {
+    tpk::TpoDocument document;
+    const char16_t* file = u"";
+    return AttachWeaponRecord(param, document, &file) && WeaponBase::CheckParameters(document, file);
+}
+
+bool CheckWeaponCustomRecord(const xgs::game::SceneObject::InitParamBase& param, CustomParameterCheck check) {
+    tpk::TpoDocument document;
+    const char16_t* file = u"";
+    if (!AttachWeaponRecord(param, document, &file)) return false;
+    return check(document.FindValue(u"custom_parameter"), file);
 }
 
 void WeaponBase::LoadSe(WeaponSe& se, const tpk::TpoValue* value) {

@@ -353,6 +353,11 @@ public:
     bool HasFireLoop() const { return m_fireLoop && m_fireLoop->IsPlaying(); }
     int32_t GetFireLoopHold() const { return m_fireLoopHold; }
     SceneObject::FactoryBase* GetBulletClass() const { return m_bulletClass; }
+    xgl::anm::CASController* GetOwnerController() const { return m_ownerController; }
+    int32_t GetOwnerBaseLayer() const { return m_ownerBaseLayer; }
+    int32_t GetOwnerWeaponLayer() const { return m_ownerWeaponLayer; }
+    // The owner's name suffix (appended to owner node and animation names).
+    const std::u16string& GetNameSuffix() const { return m_nameSuffix; }
     // Owner animation indices (weapon layer).
     int32_t changeDownAnimation = -1, changeUpAnimation = -1, reloadAnimation = -1, reloadFinishAnimation = -1;
     // Model animation indices (layer "main").
@@ -439,9 +444,13 @@ private:
 
 // The factory of a weapon class T: a parameter document that lacks a key the
 // weapon needs is refused with a trace naming the file and the key, and
-// nothing is made.
+// nothing is made. A class with a static CheckCustomParameters(custom
+// parameter value, file) has its "custom_parameter" array checked the same
+// way (it names the file and the entry).
 void ReportWeaponRecord(const char16_t* className);
 bool CheckWeaponRecord(const xgs::game::SceneObject::InitParamBase& param);
+using CustomParameterCheck = bool (*)(const tpk::TpoValue* custom, const char16_t* file);
+bool CheckWeaponCustomRecord(const xgs::game::SceneObject::InitParamBase& param, CustomParameterCheck check);
 template <typename T>
 class WeaponFactory : public xgs::game::SceneObject::FactoryBase {
 public:
@@ -454,6 +463,9 @@ public:
             return;
         }
         if (!CheckWeaponRecord(param)) return;
+        if constexpr (requires { &T::CheckCustomParameters; }) {
+            if (!CheckWeaponCustomRecord(param, &T::CheckCustomParameters)) return;
+        }
         new T(*record);
     }
 

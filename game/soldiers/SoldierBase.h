@@ -1,0 +1,261 @@
+#pragma once
+// The armed human: a HumanBase that carries an ordered list of weapons in
+// weapon sets (one per pair of hands, arm or back mount), keeps one action
+// lock that weapons take and release through messages 0x2000 to 0x2004,
+// forwards the "武器" animation events and the weapon grip to its weapons,
+// tints its model with the player's colours and, for a player's soldier,
+// tracks the height achievements and picks up drop items. The soldier
+// classes derive from it; it is never created by itself (GetSoldierClass is
+// pure).
+//
+// Weapon sets: each set lists weapon indices, plays its weapons' aim, action,
+// put-away and draw animations on its own animation layer and runs a small
+// state machine of its own (Ready, Action, PutAway, Draw). A switch is always
+// PutAway, then Draw, then Ready; a weapon action is Ready, Action, Ready.
+//
+// Input (HumanInput bytes, written by HumanBase from the player's record, by
+// the AI or by the network): 1 and 2 hold the triggers of sets 0 and 1, 3
+// and 4 their secondaries, 5 next weapon, 6 previous weapon, 7 reload, 12
+// the marker, 13 to 15 weapon slots 0 to 2 (docs/SOLDIERS.md).
+//
+// Main thread only, inside the scene passes. Owned by the scene system's
+// lists like every scene object; the weapons are scene objects of their own
+// that the scene system owns and removes: the soldier keeps raw pointers in
+// its weapon list (null entries stay in place for weapon files that made no
+// weapon). Times in steps of 1/60 s unless named seconds, angles in radians.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "animation_physics/animation/CASController.h"
+#include "animation_physics/animation/SoundPresetPlayer.h"
+#include "game/objects/GameDataLink.h"
+#include "game/soldiers/HumanBase.h"
+
+class WeaponBase;
+
+// The answer of SoldierBase::GetSoldierClass.
+enum SoldierClassId : int32_t {
+    kSoldierAssult = 0,
+    kSoldierPaleWing = 1,
+    kSoldierEngineer = 2,
+    kSoldierHeavyArmor = 3,
+};
+
+class SoldierBase : public HumanBase, public xgl::anm::CASController::UserCallback {
+public:
+    // Parameter keys of the soldier's document.
+    static constexpr const char16_t* kKeyConfig = u"soldier_config";
+    static constexpr const char16_t* kKeyColor = u"soldier_color";
+    static constexpr const char16_t* kKeyWeaponSlot = u"soldier_weapon_slot";
+    static constexpr const char16_t* kKeyLoadWeapon = u"soldier_load_weapon";
+    static constexpr const char16_t* kKeySpotlight = u"soldier_spotlight";
+    // The event tracks forwarded to the weapons and the grip variable.
+    static constexpr const char16_t* kWeaponEventName = u"武器";
+    static constexpr const char16_t* kGripVariable = u"v_weapon_grip_ik_target";
+    // Sound presets.
+    static constexpr const char16_t* kSwitchSound = u"武器切り替え";
+    static constexpr const char16_t* kRideSound = u"乗り物搭乗";
+    static constexpr const char16_t* kSnipeOffSound = u"ＳＲスナイプモードＯＦＦ";
+    static constexpr const char16_t* kGuardSound = u"ガード";
+
+    // Button bytes of HumanInput the soldier reads.
+    static constexpr int32_t kTriggerByte[2] = {1, 2};
+    static constexpr int32_t kSecondaryByte[2] = {3, 4};
+    static constexpr int32_t kNextWeaponByte = 5;
+    static constexpr int32_t kPrevWeaponByte = 6;
+    static constexpr int32_t kReloadByte = 7;
+    static constexpr int32_t kMarkerByte = 12;
+    static constexpr int32_t kSlotByte[3] = {13, 14, 15};
+
+    static constexpr int32_t kWeaponLockSteps = 120;  // after being eaten
+    static constexpr int32_t kSwitchFireBlock = 40;   // no new burst after a draw starts
+    static constexpr float kDefaultGetUpLimit = 50.0f;
+    static constexpr float kPickupLift = 1.0f;
+    static constexpr float kPickupRadius = 2.0f;
+
+    // The creation record: the player index 0 to 3 for players' soldiers, -1
+    // when made from a plain record (by a mission or the console; the factory
+    // table's Bind<T> makes a fresh one from it).
+    struct InitParam : HumanBase::InitParam {
+        int32_t playerIndex = -1;
+    };
+
+    // One weapon set. The set array is built once at construction and never
+    // resized, so the agents may keep pointers to their sets.
+    struct WeaponSet {
+        SoldierBase* owner = nullptr;
+        const tpk::TpoValue* indices = nullptr;  // array of int into the weapon list; null: none
+        tpm::InstanceNode* attachNode = nullptr;
+        int32_t layer = -1;
+        const char16_t* suffix = nullptr;
+        int32_t currentIndex = -1;  // index within the set
+        WeaponBase* current = nullptr;
+        WeaponBase* previous = nullptr;  // being put away; stays set afterwards
+        StateMachineTable record;
+        StateMachineTable::Agent<WeaponSet> agent;
+
+        int32_t Count() const;
+        // The weapon-list index of entry i; -1 when i or the entry is out of range.
+        int32_t IndexAt(int32_t i) const;
+        // Immediate selection without animation.
+        void Select(int32_t index, bool show);
+        // Animated switch: put the current weapon away and draw entry `index`.
+        void BeginSwitch(int32_t index);
+        bool IsLayerFinished() const;
+
+        // The set's four actions (phase 0 enter, 1 step, 2 leave).
+        void Ready(int32_t phase, void* a, void* b);
+        void Action(int32_t phase, void* a, void* b);
+        void PutAway(int32_t phase, void* a, void* b);
+        void Draw(int32_t phase, void* a, void* b);
+    };
+
+    // Messages from weapons.
+    static constexpr uint32_t kMsgTakeLock = 0x2000;
+    static constexpr uint32_t kMsgReleaseLock = 0x2001;
+    static constexpr uint32_t kMsgCanTakeLock = 0x2002;
+    static constexpr uint32_t kMsgWeaponsReady = 0x2004;
+
+    explicit SoldierBase(xgs::game::SceneObject::InitParamBase& param);
+    ~SoldierBase() override;
+
+    // ---- Scene-object slots ----
+    void SafeUpdate() override;
+    void Update(const xgs::game::UpdateContext& context) override;
+    bool OnMessage(uint32_t code, void* payload) override;
+
+    // ---- Game-object slots ----
+    // True when bound to a player's controller or holding an online player record.
+    bool IsPlayer() const override;
+
+    // ---- Body-state overrides ----
+    void Swim(int32_t phase, void* a, void* b) override;
+    void Ragdoll(int32_t phase, void* a, void* b) override;
+    void Eaten(int32_t phase, void* a, void* b) override;
+    void Ride(int32_t phase, void* a, void* b) override;
+
+    // ---- Soldier slots ----
+    virtual SoldierClassId GetSoldierClass() const = 0;
+    // The AI's actions; the soldier AI fills them (until then they do nothing).
+    virtual void AiWait(int32_t phase, void* a, void* b);
+    virtual void AiFollow(int32_t phase, void* a, void* b);
+    virtual void AiAttack(int32_t phase, void* a, void* b);
+    // Whether an action index a peer asks for may start (all, until the sync work).
+    virtual bool AcceptRemoteAction(int32_t actionIndex);
+
+    // The body action that hands the body to a set's weapon action; the
+    // argument of its enter phase is the set.
+    void WeaponAction(int32_t phase, void* a, void* b);
+    bool IsInWeaponAction() const;
+    int32_t GetWeaponActionIndex() const { return m_weaponActionIndex; }
+
+    // ---- Weapons ----
+    void InitailizeWeapon();
+    // Creates the weapon of a parameter file for the set that lists the next
+    // index and appends it (null when the file makes no weapon). Returns it.
+    WeaponBase* AddWeapon(const char16_t* file);
+    void SelectInitialWeapons();
+    void NextWeapon();
+    void PrevWeapon();
+    void SelectWeaponSlot(int32_t slot);
+    void ApplyWeaponBaseAnimation();
+    void CancelWeaponActions();
+    void EndSnipeModes();
+    void MarkPlayerWeapons();
+    bool TakeActionLock(WeaponBase* owner, int32_t level);
+    bool ReleaseActionLock(WeaponBase* owner);
+    // Whether `owner` could take the lock at `level` (nothing changes).
+    bool CanTakeActionLock(WeaponBase* owner, int32_t level) const;
+    // False in capture states 1 and 3; else whether every set's current weapon is ready.
+    bool AreWeaponsReady() const;
+    void OnWeaponAnimationEvent(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    // The grip callback (the controller's user command): the first set's
+    // weapon follows the soldier and the hand's IK target follows its grip.
+    void FollowWeaponGrip(int32_t flag);
+    void OnUserCommand(int32_t value) override { FollowWeaponGrip(value); }
+
+    // ---- Colours ----
+    void ApplySoldierColor(int32_t player);
+
+    // ---- Spot marker and lamps ----
+    // Their work lives in SoldierBase_Spot.cpp: until it is built the lamps
+    // are none and the marker button places nothing.
+    void InitializeSpotlights();
+    void UpdateSpotlights();
+    void PlaceSpotMarker();
+
+    // ---- Read access ----
+    const std::vector<WeaponBase*>& GetWeapons() const { return m_weapons; }
+    std::span<WeaponSet> GetWeaponSets() const { return m_sets; }
+    WeaponBase* GetLockOwner() const { return m_lockOwner; }
+    int32_t GetLockLevel() const { return m_lockLevel; }
+    WeaponSet* GetActionSet() const { return m_actionSet; }
+    int32_t GetGripVariable() const { return m_gripVariable; }
+    int32_t GetPlayerIndex() const { return m_playerIndex; }
+    bool HasSquadHeal() const { return m_squadHeal; }
+    const OnlinePlayerHandle& GetOnlinePlayer() const { return m_onlinePlayer; }
+    void SetOnlinePlayer(const OnlinePlayerHandle& record) { m_onlinePlayer = record; }
+
+    // ---- Fields other parts read and write ----
+    int32_t weaponLock = 0;  // steps; triggers and reload ignored while above 0
+    float guardHalfAngle = -1.0f;
+    float guardDamageFactor = 1.0f;
+    int32_t guardSoundCooldown = 0;
+    xgl::anm::SePreset guardSound;  // "ガード"; not valid when the preset is missing
+    // The colour ApplySoldierColor wrote last and how many entries it wrote
+    // (for the HUD's debug view and tests).
+    tpk::mt::Vector lastAppliedColour{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t appliedColours = 0;
+    // The global switch that turns the pad's aim smoothing off.
+    static bool s_padAimSmoothingOff;
+    float aiDamageFactor = 1.0f;
+    int32_t aiStartCountdown = 0;
+    bool runsAi = false;  // the AI pass drives this soldier
+
+protected:
+    void RegisterSoldierActions();
+
+private:
+    void BuildSets(const tpk::TpoDocument& document);
+    void WeaponStep(const xgs::game::UpdateContext& context);
+    void SlotButtons();
+    void FollowOwnerStep();
+    void BulletPowerStep();
+    void PlayerStep();
+    void SetAllCurrentVisible(bool show, bool progress);
+
+    std::vector<WeaponBase*> m_weapons;
+    // Built once, never resized: the sets' agents point into it.
+    std::unique_ptr<WeaponSet[]> m_setArray;
+    std::span<WeaponSet> m_sets;
+    int32_t m_gripVariable = -1;
+    int32_t m_weaponActionIndex = -1;
+    WeaponSet* m_actionSet = nullptr;
+    WeaponBase* m_lockOwner = nullptr;
+    int32_t m_lockLevel = 0;
+    int32_t m_playerIndex = -1;
+    bool m_squadHeal = false;
+    GameDataLink::AchievementVariable* m_elevation = nullptr;
+    GameDataLink::AchievementVariable* m_maxElevation = nullptr;
+    OnlinePlayerHandle m_onlinePlayer;
+    tpk::ut::SmartPtr<xgl::anm::AnimationEventCallback> m_eventCallback;
+};
+
+// ---- Players' soldiers ----
+// Requests the loading of the class's soldier file and of its weapon files.
+void PreloadPlayerSoldier(int32_t player);
+// Creates the local player's soldier from the game data's equipment: null
+// when the soldier file makes no object; an object that is no SoldierBase is
+// returned as made.
+xgs::game::SceneObject* CreatePlayerSoldier(int32_t player, const tpk::mt::Matrix& world);
+// The same for an online player's record (slots 0 to 3); the reference is
+// released in every case.
+void PreloadOnlinePlayer(OnlinePlayerHandle record);
+xgs::game::SceneObject* CreateOnlinePlayerObject(OnlinePlayerHandle record, const tpk::mt::Matrix& world);
+// True while the record has not been initialised; else its present flag.
+bool IsOnlinePlayerPresent(const OnlinePlayerHandle& record);
+// Whether a game object is a human (a HumanBase, soldiers included): the
+// bullets' test, registered with BulletControl by InstallGameObjects.
+bool IsHumanObject(const GameObjectBase& object);

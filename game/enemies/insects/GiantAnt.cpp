@@ -476,7 +476,15 @@ void GiantAnt::OnStagger(const DamageInfo& damage) {
     antAgent.ChangeAction(&GiantAnt::ActionBlowAway, &hit);
     const float f = damage.radius;
     if (f <= kAntEpsilon) return;
-    const RagdollController::Bounds box = Ragdoll().GetBounds();
+    RagdollController::Bounds box = Ragdoll().GetBounds();
+    // A ragdoll without a body in its modes (type 0 draws hits through its
+    // hit volume) has an empty box, whose centre would make the launch NaN:
+    // the hit volume's box, else the ant's position, stands in.
+    auto finite = [](const RagdollController::Bounds& b) {
+        return std::isfinite(b.centre.x + b.centre.y + b.centre.z + b.halfExtents.y);
+    };
+    if (!finite(box)) box = Ragdoll().GetVolumeBounds();
+    if (!finite(box)) box = {GetPosition(), {0.0f, 0.0f, 0.0f, 0.0f}};
     Vector d{box.centre.x - damage.position.x, (box.centre.y + box.halfExtents.y - damage.position.y) * 1.5f,
              box.centre.z - damage.position.z, 0.0f};
     if (tpk::mt::Vec3LengthSq(d) > 0.0f) tpk::mt::Vec3SetLength(d, std::max(f / 15.0f, 0.0f));

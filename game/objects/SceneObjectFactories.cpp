@@ -4,18 +4,20 @@
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
 #include "game/enemies/insects/GiantAnt.h"
+#include "game/enemies/nests/AntHill.h"
+#include "game/enemies/nests/BigNest.h"
 
 namespace {
 
 using FactoryHandle = tpk::ut::SmartPtr<xgs::game::SceneObject::FactoryBase>;
 
 // A row's binding: the class's factory under the row's name. Bind<T> suits a
-// class whose constructor takes T::InitParam (the plain scene-object factory);
+// class whose constructor takes T::InitParam (SceneObjectTableFactory);
 // BindWith<F> any factory class constructed from the name (a weapon's own
 // factory, or a class with a set-up of its own after construction).
 template <typename T>
 FactoryHandle Bind(const char16_t* name) {
-    return tpk::ut::MakeShared<xgs::game::SceneObjectFactory<T>>(name);
+    return tpk::ut::MakeShared<SceneObjectTableFactory<T>>(name);
 }
 template <typename F>
 FactoryHandle BindWith(const char16_t* name) {
@@ -144,8 +146,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoMother401_GunBattery_RapidCannon", nullptr},  // 109
     {u"UfoMother401_GunBattery_PlasmaCannon", nullptr},  // 110
     // Nests, dragons and the giant monster.
-    {u"AntHill", nullptr},  // 111
-    {u"BigNest", nullptr},  // 112
+    {u"AntHill", &Bind<AntHill>},  // 111
+    {u"BigNest", &Bind<BigNest>},  // 112
     {u"DragonSmall", nullptr},  // 113
     {u"DragonBig", nullptr},  // 114
     {u"Monster501", nullptr},  // 115

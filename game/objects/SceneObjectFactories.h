@@ -27,6 +27,38 @@ struct SceneObjectFactoryRow {
     tpk::ut::SmartPtr<xgs::game::SceneObject::FactoryBase> (*make)(const char16_t* name);
 };
 
+// The factory a row binds with Bind<T>: T made from the caller's record when
+// it is T's own, else from a fresh T::InitParam that carries the caller's
+// base fields. Spawners, parameter files and the console hand the plain
+// scene-object record, and the classes of the table take that (their own
+// records add only fields with defaults). A record without a self holder is
+// refused with a trace line.
+template <typename T>
+class SceneObjectTableFactory final : public xgs::game::SceneObject::FactoryBase {
+public:
+    explicit SceneObjectTableFactory(const char16_t* name) : m_name(name) {}
+    const char16_t* GetName() const override { return m_name; }
+    void Create(xgs::game::SceneObject::InitParamBase& param) override {
+        if (param.selfHolder == nullptr) {
+            xgs::game::ReportWrongRecord(m_name);
+            return;
+        }
+        if (auto* own = dynamic_cast<typename T::InitParam*>(&param)) {
+            new T(*own);
+            return;
+        }
+        typename T::InitParam record;
+        record.world = param.world;
+        record.source = param.source;
+        record.params = param.params;
+        record.selfHolder = param.selfHolder;
+        new T(record);
+    }
+
+private:
+    const char16_t* m_name;
+};
+
 constexpr size_t kSceneObjectFactoryCount = 135;
 
 // The rows in registration order (kSceneObjectFactoryCount of them).

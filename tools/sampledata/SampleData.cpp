@@ -11,6 +11,7 @@
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/MovieData.h"
+#include "tools/sampledata/NestData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/DevToolsData.h"
@@ -85,7 +86,7 @@ std::vector<SampleFile> BuildArchives() {
     return {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
-                                  EffectEntries(),
+                                  EffectEntries(), NestEntries(),
                                   GiantAntEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},

@@ -146,3 +146,38 @@ TEST_F(SceneObjectFactoriesStartupTest, TheTableIsRegisteredAtItsStartupStep) {
 }
 
 }  // namespace scene_object_factories_test
+
+namespace scene_object_factories_test {
+
+// A class whose own record adds a field with a default.
+class RecordKeeper : public GameObjectBase {
+public:
+    struct InitParam : GameObjectBase::InitParam {
+        int32_t extra = 7;
+    };
+    explicit RecordKeeper(InitParam& param) : GameObjectBase(param), extra(param.extra) {}
+    int32_t extra;
+};
+
+TEST_F(SceneObjectFactoriesTest, ATableFactoryTakesThePlainRecordThatSpawnersAndFilesHand) {
+    m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<RecordKeeper>>(u"RecordKeeper"));
+    SceneObject::FactoryBase* factory = m_system->GetSceneObjectFactory(u"RecordKeeper");
+    ASSERT_NE(factory, nullptr);
+    tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+    world.SetRow(3, {4.0f, 0.0f, 0.0f, 1.0f});
+    SceneObject::InitParamBase plain;
+    auto* fromPlain = dynamic_cast<RecordKeeper*>(m_system->CreateSceneObject(&world, factory, plain));
+    ASSERT_NE(fromPlain, nullptr);
+    EXPECT_EQ(fromPlain->extra, 7);
+    EXPECT_FLOAT_EQ(fromPlain->GetPosition().x, 4.0f);
+    RecordKeeper::InitParam own;
+    own.extra = 3;
+    auto* fromOwn = dynamic_cast<RecordKeeper*>(m_system->CreateSceneObject(&world, factory, own));
+    ASSERT_NE(fromOwn, nullptr);
+    EXPECT_EQ(fromOwn->extra, 3);
+    testsupport::TraceCapture trace;
+    factory->Create(plain);  // no self holder
+    EXPECT_TRUE(trace.Contains("RecordKeeper"));
+}
+
+}  // namespace scene_object_factories_test

@@ -389,6 +389,49 @@ TEST_F(GiantAntTest, DeathGoesLimpReleasesTheHeldAndRemovesTheBodyAfterFifteenSe
     EXPECT_TRUE(ant->IsRemoving());
 }
 
+TEST_F(GiantAntTest, TheReactionPlayerSwitchesGroupsAtTheFirstEncounter) {
+    GiantAnt* ant = MakeAnt();
+    ASSERT_NE(ant, nullptr);
+    SettleAnt(ant);
+    EXPECT_EQ(ant->reactions.GetGroup(), 0);
+    ant->Encount();
+    Frames(1);
+    EXPECT_EQ(ant->reactions.GetGroup(), 1);
+    EXPECT_TRUE(ant->IsRunning(&InsectBase::ActionStand));  // too young for the encounter reaction
+}
+
+TEST_F(GiantAntTest, HitsOnTheCorpsePushItsRagdoll) {
+    struct Case {
+        const char* name;
+        float radius;
+    };
+    const Case kCases[] = {{"hit on a part", 0.0f}, {"blast", 8.0f}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        WriteAnt("LIMP.TPO", AntKeys(1));
+        GiantAnt* ant = MakeAnt("LIMP.TPO");
+        ASSERT_NE(ant, nullptr);
+        SettleAnt(ant);
+        const xgs::game::SceneObjectHandle keep = ant->LockSelf();
+        RagdollController::Body& chest = ant->Ragdoll().GetBody(ragdolltest::kChest);
+        DamageInfo kill = Hit(1000.0f, c.radius);
+        const Vector at = xgs::havok::FromPhysics(chest.rigidBody->GetPosition());
+        kill.position = {at.x, at.y - 1.0f, at.z - 1.0f, 1.0f};
+        kill.direction = {0.0f, 0.0f, 1.0f, 0.0f};
+        RefPair part;
+        part.position = at;
+        part.body = xgs::havok::PhysicsRef<pal::physics::WorldObject>(chest.rigidBody.Get());
+        SetSingle(kill.parts, part);
+        ant->DeliverMessage(DamageInfo::kMessage, &kill);
+        ASSERT_TRUE(ant->IsDead());
+        const Vector v = xgs::havok::FromPhysics(chest.rigidBody->GetLinearVelocity());
+        // The death fling goes sideways (x); pushes along z come from the hit.
+        EXPECT_GT(v.z, 3.0f);
+        ant->Remove();
+        Frames(1);
+    }
+}
+
 // ---- The capture bite, in the scene ----
 
 class GiantAntCaptureTest : public GiantAntTest {
@@ -404,13 +447,18 @@ protected:
         m_dummy = MakeDummy(at.x, at.y, at.z, 0.3f);
         ASSERT_NE(m_dummy, nullptr);
         if (aiTarget) m_dummy->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);
+        // Its first AI steps roam; a fixed ant keeps the dummy in its jaws.
+        m_ant->moveSpeed = 0.0f;
         m_ant->SetTarget(m_dummy);
         m_ant->encountered = true;
         UnderAiAnt();
         // Heading for its target (which stands in its jaws) rather than roaming.
         m_ant->goalCountdown = 100000;
         m_ant->attackCountdown = 0;
-        for (int i = 0; i < 120 && !m_ant->IsHolding(); ++i) Frames(1);
+        for (int i = 0; i < 120 && !m_ant->IsHolding(); ++i) {
+            m_ant->SetTarget(m_dummy);  // teamless: the periodic search would drop it
+            Frames(1);
+        }
         ASSERT_TRUE(m_ant->IsHolding());
         EXPECT_NE(m_dummy->captureState, 0);
         EXPECT_EQ(m_sounds.Count(u"ant_capture"), 1);
@@ -522,7 +570,11 @@ TEST_F(GiantAntTest, RoamsAtPointSixThenChasesItsTargetAndSpitsVolleys) {
     ant->Encount();
     ant->goalCountdown = 600;
     const float before = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(target->GetPosition(), ant->GetPosition()));
-    Frames(10);
+    // Teamless, the dummy is no hostile the periodic search would keep: hold it.
+    for (int i = 0; i < 10; ++i) {
+        ant->SetTarget(target);
+        Frames(1);
+    }
     EXPECT_FLOAT_EQ(ant->input.move.z, 1.0f * 60.0f);
     EXPECT_TRUE(ant->IsRunning(&InsectBase::ActionWalk));
     const float after = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(target->GetPosition(), ant->GetPosition()));
@@ -531,7 +583,10 @@ TEST_F(GiantAntTest, RoamsAtPointSixThenChasesItsTargetAndSpitsVolleys) {
     // Within its arrival distance it decides to spit: a volley of five.
     ant->arrivalDistance = 200.0f;
     ant->attackCountdown = 0;
-    for (int i = 0; i < 120 && BulletStandIns::Calls().empty(); ++i) Frames(1);
+    for (int i = 0; i < 120 && BulletStandIns::Calls().empty(); ++i) {
+        ant->SetTarget(target);
+        Frames(1);
+    }
     ASSERT_EQ(BulletStandIns::Calls().size(), 5u);
     for (const RecordedBulletCreation& call : BulletStandIns::Calls()) EXPECT_EQ(call.param.team, ant->team);
 }

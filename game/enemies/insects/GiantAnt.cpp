@@ -288,6 +288,15 @@ void GiantAnt::PlayAnt(int32_t index, float speed) {
     if (xgl::anm::CASController::Layer* l = controller.GetLayer(layer)) l->speed = speed;
 }
 
+void GiantAnt::PlayNamed(const char16_t* name, float speed) {
+    xgl::anm::CASController& controller = Model().Controller();
+    const int32_t layer = GetMainLayer();
+    if (!controller.IsInitialized() || layer < 0) return;
+    // A missing name is traced by the controller and leaves the layer as it was.
+    controller.Play(layer, name, 0);
+    if (xgl::anm::CASController::Layer* l = controller.GetLayer(layer)) l->speed = speed;
+}
+
 bool GiantAnt::AtClipEnd() const {
     xgl::anm::CASController& controller = const_cast<GiantAnt*>(this)->Model().Controller();
     const int32_t layer = GetMainLayer();
@@ -320,15 +329,10 @@ void GiantAnt::ActionAttack(int32_t phase, void*, void*) {
 void GiantAnt::ActionCapture(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = kTurns;
-        xgl::anm::CASController& controller = Model().Controller();
         if (!captureAnimations.empty()) {
             const int32_t pick =
                 tpk::mt::RandomIntOf(NextObjectRandom(), 0, static_cast<int32_t>(captureAnimations.size()));
-            if (controller.IsInitialized() && GetMainLayer() >= 0)
-                controller.Play(GetMainLayer(), captureAnimations[static_cast<size_t>(pick)].c_str(), 0);
-            if (xgl::anm::CASController::Layer* l =
-                    controller.IsInitialized() ? controller.GetLayer(GetMainLayer()) : nullptr)
-                l->speed = captureAnimationSpeed;
+            PlayNamed(captureAnimations[static_cast<size_t>(pick)].c_str(), captureAnimationSpeed);
         } else {
             PlayAnt(antClipIndex[kCapture], captureAnimationSpeed);
         }
@@ -351,12 +355,7 @@ void GiantAnt::ActionCaptureBite(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = 0;
         static const char16_t* const kNames[] = {u"capture_bite", u"capture_impact", u"capture_swing"};
-        xgl::anm::CASController& controller = Model().Controller();
-        const char16_t* name = kNames[AntChoice3(NextObjectRandom())];
-        if (controller.IsInitialized() && GetMainLayer() >= 0) {
-            controller.Play(GetMainLayer(), name, 0);
-            if (xgl::anm::CASController::Layer* l = controller.GetLayer(GetMainLayer())) l->speed = 1.0f;
-        }
+        PlayNamed(kNames[AntChoice3(NextObjectRandom())], 1.0f);
     } else if (phase == 1 && AtClipEnd()) {
         ReturnToStand();
     }
@@ -365,12 +364,7 @@ void GiantAnt::ActionCaptureBite(int32_t phase, void*, void*) {
 void GiantAnt::ActionCaptureThrow(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = 0;
-        const char16_t* name = AntNegative(NextObjectRandom()) ? u"capture_throw_over" : u"capture_throw";
-        xgl::anm::CASController& controller = Model().Controller();
-        if (controller.IsInitialized() && GetMainLayer() >= 0) {
-            controller.Play(GetMainLayer(), name, 0);
-            if (xgl::anm::CASController::Layer* l = controller.GetLayer(GetMainLayer())) l->speed = 1.0f;
-        }
+        PlayNamed(AntNegative(NextObjectRandom()) ? u"capture_throw_over" : u"capture_throw", 1.0f);
     } else if (phase == 1 && AtClipEnd()) {
         ReturnToStand();
     }

@@ -207,6 +207,7 @@ private:
     void LookupAntAnimations();
     void RegisterEvents();
     void PlayAnt(int32_t index, float speed);
+    void PlayNamed(const char16_t* name, float speed);
     bool AtClipEnd() const;
     void PlayDamageVoice();
     void PlayAt(xgl::anm::SePreset& preset, const tpk::mt::Vector& position);

@@ -205,9 +205,7 @@ protected:
     GiantAnt* MakeAnt(const std::string& file = "ANT.TPO", float x = 0.0f, float y = 0.0f, float z = 0.0f) {
         tpk::mt::Matrix world = animtest::Translation(x, y, z);
         GiantAnt::InitParam param;
-        std::string lower = file;
-        for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        const std::u16string path = u"app:/" + tpk::text::Utf8ToUtf16(lower);
+        const std::u16string path = AppPath(file);
         return dynamic_cast<GiantAnt*>(m_system->CreateSceneObjectFromParameters(&world, path.c_str(), param));
     }
     AntDummy* MakeDummy(float x, float y, float z, float bodyRadius = 0.0f) {

@@ -127,7 +127,7 @@ void BM_EightPelletShots(benchmark::State& state) {
             weapon->UpdateMuzzle(weapon->GetMuzzles()[0]);
             weapon->EmitBullets(0, nullptr, serial, false);
         }
-        benchmark::DoNotOptimize(weapon->bulletRecord.createdCount);
+        benchmark::DoNotOptimize(weapon->bulletRecord.m_shot_index);
     }
     state.SetItemsProcessed(state.iterations() * kShots);
 

@@ -33,7 +33,7 @@ public:
 
 class FuzzBullet : public BulletBase {
 public:
-    explicit FuzzBullet(InitParam& param) : BulletBase(param) { persistent = 1; }
+    explicit FuzzBullet(InitParam& param) : BulletBase(param, false) { persistent = 1; }
 };
 
 class FuzzOwner : public GameObjectBase {

@@ -32,6 +32,10 @@ class ParticleObject;
 class LineParticleObject;
 class LineStripObject;
 class BulletBase;
+class BlowHit01;
+class GlassClashEffect;
+class LeafFallEffect;
+class Booster;
 
 namespace xgs::game {
 
@@ -149,6 +153,14 @@ public:
     //   until their classes exist); the record is a BulletBase::InitParam:
     ::BulletBase* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::BulletBase* CreateFlameBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   Impact effects (game/effects/ImpactEffects.cpp, Booster.cpp; the clay
+    //   splash through CreateClaySplashEffect in game/effects/EffectCreation.h):
+    ::GlassClashEffect* CreateGlassClashEffect(SceneObject::InitParamBase& param);
+    ::LeafFallEffect* CreateLeafFallEffect(SceneObject::InitParamBase& param);
+    ::Booster* CreateBooster(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   Bullets (game/bullets/*.cpp); the record must be the class's own
+    //   InitParam:
+    ::BlowHit01* CreateBlowHit01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();

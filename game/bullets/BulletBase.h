@@ -1,67 +1,96 @@
 #pragma once
-// The creation record of a bullet and the few bytes of a bullet that the
-// weapon that made it reads and writes. The bullet classes derive from
-// BulletBase and are created by class name through the scene-object
-// factories with a BulletBase::InitParam; the bullets subsystem grows both.
+// The base of every projectile: a scene object that owns one BulletControl
+// (flight, sweeps, hits and damage) and is the network face through which the
+// machine that controls the shooter tells the others where a bullet bounced,
+// stuck or touched something. Shooters create the kinds by class name through
+// the scene-object factories with a BulletBase::InitParam (the launch matrix
+// is the record's world matrix: rows x, y, z axes, z along the flight, then
+// the position).
 //
-// Main thread. The record belongs to its weapon (which refills it for every
-// bullet); the bullet belongs to the scene's lists. Speeds in units per step,
-// lifetimes in steps.
+// Main thread. The record belongs to its shooter, which keeps one as a
+// template and changes the per-shot fields; the bullet belongs to the
+// scene's lists. Speeds in the record in units per step, lifetimes in steps.
 #include <cstdint>
 
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
 #include "base/math/Vector.h"
 #include "framework/scene/SceneObject.h"
+#include "game/bullets/BulletControl.h"
 
 namespace tpk {
 struct TpoValue;
-}
+class SerialStream;
+}  // namespace tpk
 namespace tpm {
 class ModelInstance;
 class ModelGpuData;
 }  // namespace tpm
-struct AttackTarget;
+class GameObjectBase;
+
+// The first value of every bullet event payload; kinds number their own
+// events from 4. A received 3 is handled like Motion.
+enum BulletNetEvent : int32_t { kBulletNetMotion = 0, kBulletNetSticky = 1, kBulletNetContact = 2 };
 
 class BulletBase : public xgs::game::SceneObject {
 public:
-    struct InitParam : xgs::game::SceneObject::InitParamBase {
-        float powerFactor = 1.0f;  // the weapon's bullet power factor
-        tpk::ut::WeakPtr<xgs::game::SceneObject> owner;
-        tpk::mt::Vector inheritedVelocity{0.0f, 0.0f, 0.0f, 1.0f};  // units per step
-        const AttackTarget* target = nullptr;  // the locked target, null when none
-        const tpk::mt::Matrix* followMatrix = nullptr;  // the muzzle while the bullet is made
-        int32_t team = -1;
-        float speed = 0.0f;       // "AmmoSpeed"
-        int32_t lifetime = 0;     // "AmmoAlive"
-        float damage = 0.0f;      // "AmmoDamage"
-        float explosion = 0.0f;   // "AmmoExplosion"
-        uint8_t penetration = 0;  // "AmmoIsPenetration"
-        uint8_t afterPenetration = 0;
-        float size = 0.0f;             // "AmmoSize"
-        float hitSizeAdjust = 0.0f;    // "AmmoHitSizeAdjust"
-        float hitImpulseAdjust = 0.0f; // "AmmoHitImpulseAdjust"
-        tpk::mt::Vector color{0.0f, 0.0f, 0.0f, 1.0f};  // "AmmoColor"
-        float gravityFactor = 0.0f;    // "AmmoGravityFactor"
-        const tpk::TpoValue* customParameter = nullptr;  // "Ammo_CustomParameter"
-        const tpk::TpoValue* hitSe = nullptr;            // "AmmoHitSe"
-        tpm::ModelInstance* model = nullptr;  // the ammunition model, when the weapon has one
-        tpm::ModelGpuData* modelData = nullptr;
-        uint16_t seed = 0;
-        int32_t createdCount = 0;  // bullets made from this record
-        const tpk::TpoValue* animationModel = nullptr;  // the weapon's "animation_model"
-        const char16_t* weaponName = nullptr;
-        uint8_t playerWeapon = 0;  // set by the owner for players' weapons
+    struct InitParam : xgs::game::SceneObject::InitParamBase, BulletControl::InitParam {
+        tpm::ModelInstance* m_model = nullptr;      // the bullet's model, kept by the shooter
+        tpm::ModelGpuData* m_model_gpu = nullptr;
+        uint32_t m_random_seed = 0;  // the top 16 bits of the shooter's random state
+        int32_t m_shot_index = 0;    // bullets made from this record; the shooter adds 1 after each
+        const tpk::TpoValue* m_animation_model = nullptr;  // the shooter's "animation_model"
+        const char16_t* m_weapon_name = nullptr;
+        const tpk::mt::Matrix* m_follow_matrix = nullptr;  // the muzzle, set only while the bullet is made
     };
 
-    explicit BulletBase(InitParam& param) : SceneObject(param) {}
+    // Runs first in every kind's constructor; with `setUp` the controller is
+    // set up from the world matrix and the record's controller part.
+    explicit BulletBase(InitParam& param, bool setUp = true);
+    ~BulletBase() override;
 
-    // Set in a class's constructor: the bullet stays in the world and its
+    // The controller's state callback; `user` is the bullet.
+    static void BulletControl_StateCallback(BulletControl* controller, int32_t code, const void* data, void* user);
+    // Sends the bullet events of the controller's bounces, sticks and contacts.
+    void OnBulletControlState(BulletControl* controller, int32_t code, const void* data);
+
+    // The network side.
+    tpk::ut::WeakPtr<xgs::game::SceneObject> GetOwner() const { return m_control.m_param.m_owner; }
+    tpk::ut::WeakPtr<xgs::game::SceneObject> GetSelf() const { return tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf()); }
+    // A payload of a bullet event addressed to this bullet. Kinds with events
+    // of their own override it and hand the values 0 to 3 to this body.
+    virtual void Network_OnReceive(tpk::SerialStream& stream);
+    bool IsMyController(const BulletControl* controller) const { return controller == &m_control; }
+    int32_t GetNetworkId() const { return m_network_id; }
+    // Set by the network bullet manager: serial | slot << 24.
+    void SetNetworkId(int32_t id) { m_network_id = id; }
+
+    // The object of a weak handle as a game object, or null; the handle's
+    // lock is released again, so use the pointer at once.
+    static GameObjectBase* ToGameObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>& handle);
+
+    BulletControl& Control() { return m_control; }
+    const BulletControl& Control() const { return m_control; }
+
+    int32_t m_network_id = -1;
+    uint64_t m_random = 1977;
+    uint8_t m_kind_flag = 0;  // the placed devices that take device orders set it
+    BulletControl m_control;
+    uint32_t m_net_received = 0;  // bit 0: a Sticky arrived, bit 2: a Contact arrived
+    uint32_t m_net_events = 1;    // sent online: bit 0 sticky, bit 1 motion after a bounce, bit 2 contact
+
+    // Set in a kind's constructor: the bullet stays in the world and its
     // weapon keeps it among its spawned objects.
     uint8_t persistent = 0;
     // Set when a guided bullet has done its work (ends its guided-shot entry).
     uint8_t finished = 0;
-    // Network flags of the bullet part and of its network part.
+    // What the shooter's weapon set when it made the bullet in an online game.
     uint8_t networked = 0;
     uint8_t remote = 0;
+
+    // Bounces that turn the flight by a cosine at or above this send nothing.
+    static constexpr float kMotionTurnCosine = 0.95f;
+
+private:
+    bool SerializeMotion(tpk::SerialStream& stream) const;
 };

@@ -41,6 +41,7 @@
 
 namespace tpk {
 struct TpoValue;
+class SerialStream;
 }
 namespace xgs::game {
 class SceneObject;
@@ -192,6 +193,25 @@ public:
     tpk::mt::Vector GetStickNormal() const;
     void ClearStick();
 
+    // Online: resends the stick state with a growing back-off (the 5th call,
+    // then 17, 65, 257 and 1025 calls after the send before, then never);
+    // `force` sends at once and restarts the series. Kinds that stick call
+    // it every step; nothing happens offline, without a state callback or
+    // while not stuck.
+    void ResendSticky(bool force);
+    // Offline: a contact was recorded this step. Online: a contact's object
+    // still exists and is no network object or one this machine controls.
+    bool HasLocalContact() const;
+    // The payloads of the Sticky and Contact bullet events. A serialiser is
+    // false when the stick target or contact object has no network key or
+    // its body no world-object reference (world contacts are never sent).
+    // The readers act only while a game session exists; a body or object
+    // that cannot be found, or a non-finite point or normal, changes nothing.
+    bool Online_Sticky_Serialize(tpk::SerialStream& stream) const;
+    bool Online_Sticky_Deserialize(tpk::SerialStream& stream);
+    bool Online_Contact_Serialize(tpk::SerialStream& stream) const;
+    bool Online_Contact_Deserialize(tpk::SerialStream& stream);
+
     void SetStateCallback(StateCallback callback, void* user) {
         m_state_callback = callback;
         m_state_user = user;
@@ -281,6 +301,9 @@ private:
     void Bounce(const BulletContact& contact);
     void FollowStuckBody();
     void Stick(const BulletContact& contact);
+    // Steps 2-3 of a stick: the followed frame (hit-volume element or body)
+    // and the hit body; `frame` receives the frame's matrix.
+    void BindStickFrame(pal::physics::WorldObject* body, tpk::mt::Matrix* frame);
     // The first hit of a single world ray (filter 19) against the candidates
     // the bullet filter keeps.
     bool CastGroundRay(const tpk::mt::Vector& from, const tpk::mt::Vector& to, pal::physics::RayHit* hit);

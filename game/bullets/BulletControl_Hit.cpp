@@ -8,7 +8,7 @@
 #include "base/text/DebugPrint.h"
 #include "framework/scene/SceneObject.h"
 #include "game/bullets/BulletControl.h"
-#include "game/objects/GameDataLink.h"
+#include "game/bullets/BulletNetLink.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/TeamManager.h"
 
@@ -254,6 +254,20 @@ void BulletControl::Stick(const BulletContact& contact) {
     m_stuck_target = contact.m_object;
     pal::physics::WorldObject* body = contact.m_body.Get();
     tpk::mt::Matrix frame = tpk::mt::kIdentityMatrix;
+    BindStickFrame(body, &frame);
+    tpk::mt::Matrix inverse;
+    tpk::mt::Matrix::Inverse(inverse, frame);
+    m_stuck_point = Point(Vector::Transform(Point(m_position), inverse));
+    m_stuck_normal = Point(Vector::Transform({contact.m_normal.x, contact.m_normal.y, contact.m_normal.z, 0.0f}, inverse));
+    if (GetBulletNet().IsOnline() && m_state_callback) {
+        m_state_callback(this, kStateSticky, nullptr, m_state_user);
+        m_sync_step = 2;
+        m_sync_countdown = 4;
+    }
+}
+
+void BulletControl::BindStickFrame(pal::physics::WorldObject* body, tpk::mt::Matrix* frameOut) {
+    tpk::mt::Matrix& frame = *frameOut;
     HitVolume* volume = body ? HitVolume::Of(*body) : nullptr;
     if (volume && !m_stuck_target.Expired()) {
         const int32_t index = volume->GetShapeHandle(body);
@@ -271,13 +285,4 @@ void BulletControl::Stick(const BulletContact& contact) {
     }
     if (m_stuck_body) xgs::havok::TransformToMatrix(frame, m_stuck_body->GetTransform());
     m_stuck_hit_body.Set(body);
-    tpk::mt::Matrix inverse;
-    tpk::mt::Matrix::Inverse(inverse, frame);
-    m_stuck_point = Point(Vector::Transform(Point(m_position), inverse));
-    m_stuck_normal = Point(Vector::Transform({contact.m_normal.x, contact.m_normal.y, contact.m_normal.z, 0.0f}, inverse));
-    if (IsOnlineMode() && m_state_callback) {
-        m_state_callback(this, kStateSticky, nullptr, m_state_user);
-        m_sync_step = 2;
-        m_sync_countdown = 4;
-    }
 }

@@ -86,6 +86,33 @@ public:
     void SpawnHumanBlood(const tpk::mt::Vector& position, const tpk::mt::Vector& direction,
                          const tpk::mt::Vector& baseVelocity, const tpk::mt::Vector& colour, float amount);
 
+    // Bullet impacts (world positions; the normal of the struck surface, the
+    // shot's incoming direction; size scales every recipe value). Bursts
+    // leave along the splash direction: the incoming direction mirrored at
+    // the normal, a quarter of the way toward the normal. Impacts no camera
+    // sees make nothing, except SpawnObjectHitSparks.
+    // The splash direction of an impact: r = incoming mirrored at `normal`
+    // as given (not made unit), then made unit; n = the normal made unit
+    // (a zero vector stays zero); r + (n - r) x t, not made unit again.
+    static tpk::mt::Vector SplashDirection(const tpk::mt::Vector& normal, const tpk::mt::Vector& incoming, float t);
+    void SpawnDustHit(const tpk::mt::Vector& position, const tpk::mt::Vector& normal, const tpk::mt::Vector& incoming,
+                      float size);
+    void SpawnDebrisHit(const tpk::mt::Vector& position, const tpk::mt::Vector& normal,
+                        const tpk::mt::Vector& incoming, float size, float widthScale, float speedScale,
+                        float lifeScale, float smokeAlpha);
+    void SpawnGlassClash(const tpk::mt::Vector& position, const tpk::mt::Vector& normal,
+                         const tpk::mt::Vector& incoming, float size);
+    void SpawnClaySplash(const tpk::mt::Vector& position, const tpk::mt::Vector& normal,
+                         const tpk::mt::Vector& incoming, float size);
+    void SpawnSparkHit(const tpk::mt::Vector& position, const tpk::mt::Vector& normal,
+                       const tpk::mt::Vector& incoming, float size);
+    void SpawnLeafFall(const tpk::mt::Vector& position, const tpk::mt::Vector& normal,
+                       const tpk::mt::Vector& incoming, float size);
+    void SpawnObjectHitSparks(const tpk::mt::Vector& position, const tpk::mt::Vector& normal,
+                              const tpk::mt::Vector& incoming, float size);
+    void SpawnMetalSparks(const tpk::mt::Vector& position, const tpk::mt::Vector& normal,
+                          const tpk::mt::Vector& incoming, float size);
+
     const tpm::res::ResourceArchive& EffectArchive() const { return m_effectArchive; }
     const xgl::ren::StaticMesh& SphereMesh() const { return m_sphere; }
 

@@ -13,4 +13,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LineParticleObject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LineStripEmitterCore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LineStripObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImpactEffects.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Booster.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtil_Impact.cpp
 )

@@ -3,6 +3,7 @@
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
+#include "game/bullets/SolidBullet01.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
@@ -49,9 +50,9 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Weapon_VehicleShoot", nullptr},  // 18
     {u"Weapon_VehicleRailGun", nullptr},  // 19
     // Bullets; 52 is the decoy's body, 54 the opened sentry gun.
-    {u"SolidBullet01", nullptr},  // 20
-    {u"SolidBullet01Rail", nullptr},  // 21
-    {u"SolidBullet02", nullptr},  // 22
+    {u"SolidBullet01", &Bind<SolidBullet01>},  // 20
+    {u"SolidBullet01Rail", &Bind<SolidBullet01Rail>},  // 21
+    {u"SolidBullet02", &Bind<SolidBullet02>},  // 22
     {u"RocketBullet01", nullptr},  // 23
     {u"RocketBullet01_LowLight", nullptr},  // 24
     {u"MissileBullet01", nullptr},  // 25

@@ -38,6 +38,14 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"土砂_01.dds", u"Texture", Spot(140, 110, 80)},
         {u"血飛沫_01.dds", u"Texture", Spot(180, 20, 20)},
         {u"BloodSplash_01.dds", u"Texture", Spot(160, 10, 10)},
+        {u"spark_01.dds", u"Texture", Spot(255, 230, 160)},
+        {u"Particle3_k.dds", u"Texture", Spot(255, 200, 120)},
+        {u"建物へ着弾_破片_01.DDS", u"Texture", Spot(120, 115, 105)},
+        {u"ガラス片小_01.dds", u"Texture", Spot(200, 230, 255)},
+        {u"ガラス片小_02.dds", u"Texture", Spot(180, 215, 245)},
+        {u"ガラス片大_01.dds", u"Texture", Spot(210, 235, 255)},
+        {u"草飛散_01.dds", u"Texture", Spot(70, 140, 50)},
+        {u"マズルフラッシュ01.dds", u"Texture", Spot(255, 200, 120)},
     };
     return {
         ArchiveEntry("Effect", "basic.rab", datakit::WriteModelArchive(textures)),

@@ -166,6 +166,13 @@ std::vector<uint8_t> Presets() {
         {u"キャンセル", u"SE_Cancel", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"カーソル移動", u"SE_Cursor", 0.8f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"爆発", u"SE_Explosion", 1.0f, 1.0f, 10.0f, 80.0f, 4.0f},
+        {u"実弾着弾A", u"SE_BulletHit", 0.6f, 1.0f, 2.0f, 60.0f, 4.0f},
+        {u"実弾着弾B", u"SE_BulletHit", 0.6f, 1.1f, 2.0f, 60.0f, 4.0f},
+        {u"実弾着弾C", u"SE_BulletHit", 0.6f, 0.9f, 2.0f, 60.0f, 4.0f},
+        {u"実弾着弾D", u"SE_BulletHit", 0.6f, 1.2f, 2.0f, 60.0f, 4.0f},
+        {u"実弾着弾ガラス", u"SE_BulletHit", 0.7f, 1.6f, 2.0f, 60.0f, 4.0f},
+        {u"実弾着弾金属", u"SE_BulletHit", 0.7f, 1.4f, 2.0f, 60.0f, 4.0f},
+        {u"実弾着弾地面", u"SE_BulletHit", 0.6f, 0.8f, 2.0f, 60.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {
@@ -203,7 +210,8 @@ std::vector<SampleFile> MakeSoundFiles() {
                                         {{kDecideCue, decide},
                                          {"SE_Cancel", Sweep(0.12, 660.0, 440.0, 0.4)},
                                          {"SE_Cursor", cursor},
-                                         {"SE_Explosion", Burst(0.7, 6.0, 0.6)}},
+                                         {"SE_Explosion", Burst(0.7, 6.0, 0.6)},
+                                         {"SE_BulletHit", Burst(0.08, 40.0, 0.4)}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

@@ -9,6 +9,7 @@
 #include "base/math/Rotation.h"
 #include "base/text/DebugPrint.h"
 #include "framework/app/GlobalRandom.h"
+#include "audio_media/sound/SoundController.h"
 #include "framework/scene/System.h"
 #include "game/bullets/BulletStandIns.h"
 #include "game/effects/EffectGenUtil.h"
@@ -98,6 +99,10 @@ GiantAnt::GiantAnt(InitParam& param) : InsectBase(param) {
     bloodSe = AntPreset(m_document, kKeyBloodSe);
     acidImpactSound = AntNamedPreset(kAcidImpactPreset);
     queenImpactSound = AntNamedPreset(kQueenImpactPreset);
+    if (audio::SoundController* sound = audio::SoundController::GetInstance()) {
+        sound->GetSePreset(&bulletRecord.m_hit_se, kAcidImpactPreset);
+        sound->GetSePreset(&queenHitSe, kQueenImpactPreset);
+    }
     const xgl::anm::SePreset captureSe = AntPreset(m_document, kKeyCaptureSe);
 
     AnimationModel& model = Model();
@@ -203,27 +208,29 @@ void GiantAnt::SetLevel(float x) {
 
     bulletType = m_document.GetInt(kKeyBulletType, 0);
     float damageBase;
-    bulletRecord.owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
-    bulletRecord.gravityFactor = 1.0f;
+    bulletRecord.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
+    bulletRecord.m_gravity_factor = 1.0f;
     if (bulletType == 0) {
         volleyCount = std::min(static_cast<int32_t>(x / 5.0f + 1.0f), kMaxVolley);
-        bulletRecord.speed = x / 400.0f + 0.4f;
-        bulletRecord.lifetime = 180;
+        bulletRecord.m_speed = x / 400.0f + 0.4f;
+        bulletRecord.m_alive_time = 180;
         damageBase = std::max(x * 0.5f, 1.0f);
-        bulletRecord.size = 0.1f;
-        bulletRecord.color = {3.0f, 1.5f, 0.0f, 1.5f};
-        bulletRecord.customParameter = nullptr;
+        bulletRecord.m_size = 0.1f;
+        bulletRecord.m_color = {3.0f, 1.5f, 0.0f, 1.5f};
+        bulletRecord.m_custom_parameter = nullptr;
+        bulletRecord.m_ignore_friend = false;
     } else {
         volleyCount = 0;
-        bulletRecord.speed = 1.0f;
-        bulletRecord.lifetime = 240;
+        bulletRecord.m_speed = 1.0f;
+        bulletRecord.m_alive_time = 240;
         damageBase = x * 0.5f * 0.03f;
-        bulletRecord.size = 0.4f;
-        bulletRecord.hitImpulseAdjust = 0.95f;
-        bulletRecord.color = {3.0f, 1.5f, 0.0f, 1.05f};
-        bulletRecord.customParameter = m_document.FindValue(kKeyBulletParam);
+        bulletRecord.m_ignore_friend = true;
+        bulletRecord.m_size = 0.4f;
+        bulletRecord.m_hit_impulse_adjust = 0.95f;
+        bulletRecord.m_color = {3.0f, 1.5f, 0.0f, 1.05f};
+        bulletRecord.m_custom_parameter = m_document.FindValue(kKeyBulletParam);
     }
-    bulletRecord.damage = damageBase * s * factors.attack * p;
+    bulletRecord.m_damage = damageBase * s * factors.attack * p;
 
     captureDamage = x * 0.5f * s * factors.capture * p;
     holdingDamage = x * 0.05f * s * factors.capture * p;

@@ -405,21 +405,21 @@ void WeaponBase::ReadParameters(const tpk::TpoDocument& d) {
         if (!m_bulletClass) tpk::DebugPrint(u"WeaponBase::WeaponBase(Class not found. : %ls)\n", p.ammoClass);
     }
     BulletBase::InitParam& r = bulletRecord;
-    if (m_owner) r.owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(m_owner->LockSelf());
-    r.speed = FloatOf(d.FindValue(u"AmmoSpeed"));
-    r.gravityFactor = FloatOf(d.FindValue(u"AmmoGravityFactor"));
-    r.lifetime = IntOf(d.FindValue(u"AmmoAlive"));
-    r.damage = FloatOf(d.FindValue(u"AmmoDamage"));
-    r.explosion = FloatOf(d.FindValue(u"AmmoExplosion"));
-    r.penetration = IntOf(d.FindValue(u"AmmoIsPenetration")) != 0 ? 1 : 0;
-    r.size = FloatOf(d.FindValue(u"AmmoSize"));
-    r.hitSizeAdjust = FloatOf(d.FindValue(u"AmmoHitSizeAdjust"));
-    r.hitImpulseAdjust = FloatOf(d.FindValue(u"AmmoHitImpulseAdjust"));
-    r.color = VectorOf(d.FindValue(u"AmmoColor"), r.color);
-    r.customParameter = d.FindValue(u"Ammo_CustomParameter");
-    r.hitSe = d.FindValue(u"AmmoHitSe");
-    r.animationModel = m_params.animationModel;
-    r.weaponName = p.name;
+    if (m_owner) r.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(m_owner->LockSelf());
+    r.m_speed = FloatOf(d.FindValue(u"AmmoSpeed"));
+    r.m_gravity_factor = FloatOf(d.FindValue(u"AmmoGravityFactor"));
+    r.m_alive_time = IntOf(d.FindValue(u"AmmoAlive"));
+    r.m_damage = FloatOf(d.FindValue(u"AmmoDamage"));
+    r.m_explosion = FloatOf(d.FindValue(u"AmmoExplosion"));
+    r.m_is_penetration = IntOf(d.FindValue(u"AmmoIsPenetration")) != 0;
+    r.m_size = FloatOf(d.FindValue(u"AmmoSize"));
+    r.m_hit_size_adjust = FloatOf(d.FindValue(u"AmmoHitSizeAdjust"));
+    r.m_hit_impulse_adjust = FloatOf(d.FindValue(u"AmmoHitImpulseAdjust"));
+    r.m_color = VectorOf(d.FindValue(u"AmmoColor"), r.m_color);
+    r.m_custom_parameter = d.FindValue(u"Ammo_CustomParameter");
+    audio::SePreset::LoadFromParameter(&r.m_hit_se, d.FindValue(u"AmmoHitSe"));
+    r.m_animation_model = m_params.animationModel;
+    r.m_weapon_name = p.name;
 
     p.muzzleFlash = StringOf(d.FindValue(u"MuzzleFlash"));
     if (*p.muzzleFlash) {

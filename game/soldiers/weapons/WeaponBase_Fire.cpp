@@ -268,10 +268,10 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
     if (shotParameter) {
         if (shotParameter->bulletClass) bulletClass = shotParameter->bulletClass;
         m_shotRecord = bulletRecord;
-        m_shotRecord.damage = bulletRecord.damage * shotParameter->damageFactor;
-        m_shotRecord.size = bulletRecord.size * shotParameter->sizeFactor;
-        m_shotRecord.lifetime =
-            static_cast<int32_t>(static_cast<float>(bulletRecord.lifetime) * shotParameter->lifetimeFactor);
+        m_shotRecord.m_damage = bulletRecord.m_damage * shotParameter->damageFactor;
+        m_shotRecord.m_size = bulletRecord.m_size * shotParameter->sizeFactor;
+        m_shotRecord.m_alive_time =
+            static_cast<int32_t>(static_cast<float>(bulletRecord.m_alive_time) * shotParameter->lifetimeFactor);
         record = &m_shotRecord;
         if (shotParameter->spreadOverride) {
             pellets = shotParameter->pelletCount;
@@ -279,23 +279,23 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
             extraYaw = shotParameter->extraYaw;
         }
     }
-    bulletRecord.model = m_ammoInstance;
-    if (record == &m_shotRecord) m_shotRecord.model = bulletRecord.model;
+    bulletRecord.m_model = m_ammoInstance;
+    if (record == &m_shotRecord) m_shotRecord.m_model = bulletRecord.m_model;
     const tpk::mt::Vector spawn = SpawnPoint(muzzle);
-    record->powerFactor = bulletPowerFactor;
+    record->m_damage_rate = bulletPowerFactor;
     xgs::game::System* system = xgs::game::System::GetInstance();
     if (bulletClass && system) {
         for (int32_t i = 0; i < pellets; ++i) {
             tpk::mt::Matrix matrix = ComputePelletMatrix(muzzle, pellets, width, extraYaw, i);
             matrix.SetRow(3, spawn);
-            record->team = bulletTeam;
-            record->inheritedVelocity = GetInheritedVelocity();
-            record->target = nullptr;
+            record->m_team = bulletTeam;
+            record->m_owner_velocity = GetInheritedVelocity();
+            record->m_target.Reset();
             tpk::mt::RandomStep(randomState);
-            record->seed = static_cast<uint16_t>(randomState >> 48);
-            record->followMatrix = &muzzle.world;
+            record->m_random_seed = static_cast<uint16_t>(randomState >> 48);
+            record->m_follow_matrix = &muzzle.world;
             SceneObject* made = system->CreateSceneObject(&matrix, bulletClass, *record);
-            ++record->createdCount;
+            ++record->m_shot_index;
             auto* bullet = dynamic_cast<BulletBase*>(made);
             if (!bullet) continue;
             if (IsOnlineMode()) {
@@ -305,10 +305,10 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
             if (bullet->persistent) m_spawned.push_back({tpk::ut::WeakPtr<SceneObject>(bullet->LockSelf()), 0, 0});
         }
     }
-    record->powerFactor = 1.0f;
-    record->followMatrix = nullptr;
-    record->model = nullptr;
-    bulletRecord.model = nullptr;
+    record->m_damage_rate = 1.0f;
+    record->m_follow_matrix = nullptr;
+    record->m_model = nullptr;
+    bulletRecord.m_model = nullptr;
 
     if (m_flashClass && system) {
         const tpk::mt::Vector at = muzzle.world.GetRow(3);

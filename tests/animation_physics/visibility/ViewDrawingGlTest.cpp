@@ -20,6 +20,7 @@
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/deferred/DrawUtility.h"
 #include "graphics/model/ModelLibrary.h"
+#include "tests/animation_physics/visibility/SceneViewGlSupport.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/mdb/MdbWriter.h"
@@ -96,41 +97,12 @@ protected:
         return model;
     }
     SceneCamera* Camera(uint32_t view, const xgs::game::ViewRect& rect, const Matrix& world) {
-        m_scene->GetView(view).requested = rect;
-        SceneCamera::InitParamBase param;
-        param.viewIndex = view;
-        param.world = world;
-        param.cell = m_scene->GetCell();
-        auto* camera = new SceneCamera(param);
-        m_scene->RegisterView(param.self);
-        return camera;
+        return sceneviewgl::AddCamera(*m_scene, view, rect, world);
     }
-    // One frame of the scene; the finished picture of a view (RGBA8, rows
-    // top down).
-    std::vector<uint8_t> Frame(uint32_t view) {
-        m_scene->Step(1);
-        Dev().WaitIdle();
-        std::vector<uint8_t> picture;
-        const auto& targets = m_scene->GetView(view).Targets();
-        EXPECT_TRUE(targets);
-        if (!targets) return picture;
-        const xgl::gs::TextureBase* finished = targets->Texture(SceneView::kComposedTarget);
-        OnRenderThread([&](xgl::gs::Context& context) {
-            picture = ReadBack(context, finished->Resource()->resource.Get(), finished->Width() * 4,
-                               finished->Height());
-        });
-        return picture;
-    }
-    // The pixel of the view where the camera projects a world point.
+    // One frame of the scene; the finished picture of a view.
+    std::vector<uint8_t> Frame(uint32_t view) { return sceneviewgl::FramePicture(*m_scene, view); }
     static void Project(const SceneCamera& camera, const Vector& p, int& x, int& y) {
-        const xgs::game::ViewRect& rect = camera.GetRect();
-        Matrix projection, viewProjection;
-        Matrix::PerspectiveFovRH(projection, camera.fov, static_cast<float>(rect.width) / rect.height, camera.zNear,
-                                 camera.zFar);
-        Matrix::Multiply(viewProjection, camera.GetViewMatrix(), projection);
-        const Vector clip = Vector::Transform({p.x, p.y, p.z, 1.0f}, viewProjection);
-        x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(rect.width));
-        y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(rect.height));
+        sceneviewgl::Project(camera, p, x, y);
     }
     static const uint8_t* At(const std::vector<uint8_t>& picture, int width, int x, int y) {
         return &picture[(static_cast<size_t>(y) * width + x) * 4];

@@ -3,4 +3,8 @@ vexara_add_test(test_game_bullets PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/BulletFlightTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BulletSweepTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BulletMtSystemTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BlowHit01Test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BulletNetTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SolidBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SolidBulletGlTest.cpp
   LIBS game datakit)

@@ -33,7 +33,12 @@ TEST_F(EffectSampleDataTest, TheEffectArchiveHoldsEveryTextureTheSpawnsName) {
     EffectGenUtil* util = EffectGenUtil::CreateInstance();
     ASSERT_NE(util, nullptr);
     EXPECT_FALSE(trace.Contains("archive")) << "both archives open";
-    for (const char16_t* name : {u"火炎_01.dds", u"煙_01.dds", u"土砂_01.dds", u"血飛沫_01.dds", u"BloodSplash_01.dds"})
+    for (const char16_t* name : {u"火炎_01.dds", u"煙_01.dds", u"土砂_01.dds", u"血飛沫_01.dds", u"BloodSplash_01.dds",
+                                 u"Particle3_k.dds", u"マズルフラッシュ01.dds", u"spark_01.dds"})
+        EXPECT_TRUE(util->GetTexture(name).Handle()) << tpk::text::Utf16ToUtf8(name);
+    // The bullet impacts' textures.
+    for (const char16_t* name : {u"spark_01.dds", u"Particle3_k.dds", u"建物へ着弾_破片_01.DDS", u"ガラス片小_01.dds",
+                                 u"ガラス片小_02.dds", u"ガラス片大_01.dds", u"草飛散_01.dds", u"煙_01.DDS"})
         EXPECT_TRUE(util->GetTexture(name).Handle()) << tpk::text::Utf16ToUtf8(name);
 }
 

@@ -49,9 +49,9 @@ TEST_F(GiantAntTest, LevelSetsDurabilityVolleyDamageSpeedsAndBloodFactor) {
         EXPECT_FLOAT_EQ(ant->maxDurability, c.durability);
         EXPECT_FLOAT_EQ(ant->durability, c.durability);
         EXPECT_EQ(ant->volleyCount, c.volley);
-        EXPECT_FLOAT_EQ(ant->bulletRecord.damage, c.damage);
-        EXPECT_FLOAT_EQ(ant->bulletRecord.speed, c.speed);
-        EXPECT_EQ(ant->bulletRecord.lifetime, 180);
+        EXPECT_FLOAT_EQ(ant->bulletRecord.m_damage, c.damage);
+        EXPECT_FLOAT_EQ(ant->bulletRecord.m_speed, c.speed);
+        EXPECT_EQ(ant->bulletRecord.m_alive_time, 180);
         EXPECT_FLOAT_EQ(ant->captureAnimationSpeed, c.captureSpeed);
         EXPECT_FLOAT_EQ(ant->levelBloodFactor, c.blood);
         EXPECT_FLOAT_EQ(ant->capture.captureDamage, c.captureDamage);
@@ -76,8 +76,9 @@ TEST_F(GiantAntTest, FactorsAndDamageScaleMultiplyTheStrengthAndAStreamAntFiresN
     ASSERT_NE(ant, nullptr);
     EXPECT_FLOAT_EQ(ant->maxDurability, 200.0f * 2.0f * 0.5f);
     EXPECT_EQ(ant->volleyCount, 0);
-    EXPECT_EQ(ant->bulletRecord.lifetime, 240);
-    EXPECT_FLOAT_EQ(ant->bulletRecord.damage, 10.0f * 0.5f * 0.03f * 2.0f * 3.0f * 0.5f);
+    EXPECT_EQ(ant->bulletRecord.m_alive_time, 240);
+    EXPECT_TRUE(ant->bulletRecord.m_ignore_friend);
+    EXPECT_FLOAT_EQ(ant->bulletRecord.m_damage, 10.0f * 0.5f * 0.03f * 2.0f * 3.0f * 0.5f);
     EXPECT_FLOAT_EQ(ant->captureDamage, 5.0f * 2.0f * 4.0f * 0.5f);
     EXPECT_FLOAT_EQ(ant->holdingDamage, 0.5f * 2.0f * 4.0f * 0.5f);
     SetGameDataLink(&m_data);
@@ -220,8 +221,8 @@ TEST_F(GiantAntTest, AVolleySpreadsWithinNarrowingConesUpAndForwardWithoutATarge
         for (size_t i = 0; i < calls.size(); ++i) {
             EXPECT_EQ(calls[i].className, u"AcidBullet01");
             EXPECT_LE(AngleBetween(calls[i].world.GetRow(2), aim), cones[i] + 1e-4f);
-            EXPECT_FLOAT_EQ(calls[i].param.speed, 0.425f);
-            EXPECT_FLOAT_EQ(calls[i].param.damage, 5.0f);
+            EXPECT_FLOAT_EQ(calls[i].param.m_speed, 0.425f);
+            EXPECT_FLOAT_EQ(calls[i].param.m_damage, 5.0f);
             EXPECT_EQ(calls[i].impactSound, &ant->acidImpactSound);
         }
     }
@@ -240,7 +241,7 @@ TEST_F(GiantAntTest, AVolleyLeadsItsTargetAgainstGravity) {
     // Aimed above the target (gravity pulls the acid down on the way) and
     // faster than the record's speed by that lift.
     EXPECT_GT(call.world.GetRow(2).y, 0.0f);
-    EXPECT_GT(call.param.speed, 0.425f);
+    EXPECT_GT(call.param.m_speed, 0.425f);
 }
 
 TEST_F(GiantAntTest, AStreamFiresNinetyShotsEveryTenthWithTheQueenImpact) {
@@ -588,7 +589,7 @@ TEST_F(GiantAntTest, RoamsAtPointSixThenChasesItsTargetAndSpitsVolleys) {
         Frames(1);
     }
     ASSERT_EQ(BulletStandIns::Calls().size(), 5u);
-    for (const RecordedBulletCreation& call : BulletStandIns::Calls()) EXPECT_EQ(call.param.team, ant->team);
+    for (const RecordedBulletCreation& call : BulletStandIns::Calls()) EXPECT_EQ(call.param.m_team, ant->team);
 }
 
 }  // namespace giant_ant_test

@@ -69,10 +69,10 @@ TEST_F(WeaponTest, ANewWeaponRidesItsOwnerWithTheDefaultsOfItsInputs) {
     // An absent FireVector keeps the forward default.
     EXPECT_FLOAT_EQ(weapon->GetParams().fireVector.z, 1.0f);
     EXPECT_FLOAT_EQ(weapon->GetParams().fireVector.x, 0.0f);
-    EXPECT_FLOAT_EQ(weapon->bulletRecord.damage, 12.0f);
-    EXPECT_EQ(weapon->bulletRecord.lifetime, 90);
-    EXPECT_FLOAT_EQ(weapon->bulletRecord.color.y, 0.5f);
-    EXPECT_EQ(weapon->bulletRecord.owner.Lock().Get(), m_owner);
+    EXPECT_FLOAT_EQ(weapon->bulletRecord.m_damage, 12.0f);
+    EXPECT_EQ(weapon->bulletRecord.m_alive_time, 90);
+    EXPECT_FLOAT_EQ(weapon->bulletRecord.m_color.y, 0.5f);
+    EXPECT_EQ(weapon->bulletRecord.m_owner.Lock().Get(), m_owner);
 }
 
 TEST_F(WeaponTest, AMissingRequiredKeyRefusesTheWeaponNamingFileAndKey) {

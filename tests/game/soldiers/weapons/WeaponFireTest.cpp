@@ -64,12 +64,12 @@ TEST_F(WeaponTest, ASinglePelletFliesAlongTheFireVectorWithTheRecordOfItsShot) {
     EXPECT_NEAR(bullet.made.m[2][0], 1.0f, 1e-5f);
     EXPECT_NEAR(bullet.made.m[2][2], 0.0f, 1e-5f);
     // AmmoOwnerMove 0.5 of the owner's velocity per second, per step.
-    EXPECT_FLOAT_EQ(bullet.record.inheritedVelocity.x, 0.5f);
-    EXPECT_FLOAT_EQ(bullet.record.inheritedVelocity.z, -1.0f);
-    EXPECT_EQ(bullet.record.team, 0);
-    EXPECT_FLOAT_EQ(bullet.record.powerFactor, 1.5f);
-    EXPECT_FLOAT_EQ(weapon->bulletRecord.powerFactor, 1.0f);
-    EXPECT_EQ(weapon->bulletRecord.createdCount, 1);
+    EXPECT_FLOAT_EQ(bullet.record.m_owner_velocity.x, 0.5f);
+    EXPECT_FLOAT_EQ(bullet.record.m_owner_velocity.z, -1.0f);
+    EXPECT_EQ(bullet.record.m_team, 0);
+    EXPECT_FLOAT_EQ(bullet.record.m_damage_rate, 1.5f);
+    EXPECT_FLOAT_EQ(weapon->bulletRecord.m_damage_rate, 1.0f);
+    EXPECT_EQ(weapon->bulletRecord.m_shot_index, 1);
     // The next step clears the recoil and waits.
     Step(weapon);
     EXPECT_FLOAT_EQ(weapon->recoil, 0.0f);

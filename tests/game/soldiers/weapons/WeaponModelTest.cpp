@@ -350,9 +350,9 @@ TEST_F(WeaponModelTest, AnAmmoModelGoesWithEveryBulletOfTheShot) {
     ASSERT_NE(weapon, nullptr);
     Step(weapon, true);
     ASSERT_EQ(m_log.bullets.size(), 1u);
-    ASSERT_NE(m_log.bullets[0]->record.model, nullptr);
-    EXPECT_NE(m_log.bullets[0]->record.model->model, nullptr);
-    EXPECT_EQ(weapon->bulletRecord.model, nullptr);  // handed over only while the shot is made
+    ASSERT_NE(m_log.bullets[0]->record.m_model, nullptr);
+    EXPECT_NE(m_log.bullets[0]->record.m_model->model, nullptr);
+    EXPECT_EQ(weapon->bulletRecord.m_model, nullptr);  // handed over only while the shot is made
 
     testsupport::TraceCapture trace;
     TestWeapon* lost = Make(WeaponKeys().Set(u"AmmoModel", TpoNode::String(u"app:/missing.rab")));
@@ -360,7 +360,7 @@ TEST_F(WeaponModelTest, AnAmmoModelGoesWithEveryBulletOfTheShot) {
     EXPECT_TRUE(trace.Contains("ammo model not found : app:/missing.rab"));
     Step(lost, true);
     ASSERT_EQ(m_log.bullets.size(), 2u);
-    EXPECT_EQ(m_log.bullets[1]->record.model, nullptr);
+    EXPECT_EQ(m_log.bullets[1]->record.m_model, nullptr);
 }
 
 }  // namespace weapon_model_test

@@ -87,7 +87,7 @@ inline BulletLog*& CurrentLog() {
     return log;
 }
 
-inline RecordingBullet::RecordingBullet(InitParam& param) : BulletBase(param), made(GetWorld()), record(param) {
+inline RecordingBullet::RecordingBullet(InitParam& param) : BulletBase(param, false), made(GetWorld()), record(param) {
     if (BulletLog* log = CurrentLog()) {
         log->bullets.push_back(this);
         persistent = log->persistent ? 1 : 0;

@@ -1,0 +1,96 @@
+// Arbitrary custom parameter nodes ("Ammo_CustomParameter") into the
+// constructor of every bullet kind the factory table binds, then ten steps
+// of each: a node of any shape, length and element types is read or traced,
+// never a crash. The node is built from the input: a byte chooses each
+// child's type (int, float, text, array of floats, nothing more).
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/data/Tpo.h"
+#include "fuzz/BulletFuzzScene.h"
+#include "game/bullets/BulletBase.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+
+namespace {
+
+struct Reader {
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    bool More() const { return at < size; }
+    uint8_t Byte() { return at < size ? data[at++] : 0; }
+    uint32_t Word() {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v = v << 8 | Byte();
+        return v;
+    }
+};
+
+datakit::TpoNode Child(Reader& in, int depth) {
+    const uint8_t type = in.Byte();
+    switch (type % 5) {
+        case 0: return datakit::TpoNode::Int(static_cast<int32_t>(in.Word()));
+        case 1: {
+            const uint32_t bits = in.Word();
+            float f;
+            std::memcpy(&f, &bits, 4);
+            return datakit::TpoNode::Float(f);
+        }
+        case 2: {
+            std::u16string text;
+            for (uint8_t n = in.Byte() % 8; n > 0 && in.More(); --n) text += static_cast<char16_t>(in.Byte() | 0x20);
+            return datakit::TpoNode::String(text);
+        }
+        case 3: {
+            std::vector<datakit::TpoNode> items;
+            if (depth < 2)
+                for (uint8_t n = in.Byte() % 6; n > 0 && in.More(); --n) items.push_back(Child(in, depth + 1));
+            return datakit::TpoNode::Array(std::move(items));
+        }
+        default: return datakit::TpoNode::Data({in.Byte(), in.Byte()});
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bulletfuzz::Scene scene;
+    Reader in{data, size};
+    std::vector<datakit::TpoNode> children;
+    const bool array = (in.Byte() & 0x80) == 0;
+    while (in.More() && children.size() < 16) children.push_back(Child(in, 0));
+    datakit::TpoWriter writer;
+    writer.Add(u"node", array ? datakit::TpoNode::Array(std::move(children))
+                              : (children.empty() ? datakit::TpoNode::Int(0) : std::move(children[0])));
+    const std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+    std::vector<uint32_t> words((bytes.size() + 3) / 4);
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+    tpk::TpoDocument document;
+    if (!document.Attach(words.data(), bytes.size())) return 0;
+
+    // Rows 20 to 58 of the table are the bullet kinds.
+    const SceneObjectFactoryRow* rows = SceneObjectFactoryTable();
+    for (size_t i = 19; i < 58 && i < kSceneObjectFactoryCount; ++i) {
+        xgs::game::SceneObject::FactoryBase* factory = scene.system->GetSceneObjectFactory(rows[i].name);
+        if (!factory) continue;
+        BulletBase::InitParam param;
+        param.m_speed = 0.5f;
+        param.m_size = 0.2f;
+        param.m_team = 0;
+        param.m_damage = 1.0f;
+        param.m_custom_parameter = document.FindValue(u"node");
+        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        world.SetRow(3, {0.0f, 1.0f, 0.0f, 1.0f});
+        // The decoy's body and the opened sentry gun refuse a bullet record.
+        xgs::game::SceneObject* made = scene.system->CreateSceneObject(&world, factory, param);
+        if (!made) continue;
+        const xgs::game::SceneObjectHandle keep = made->LockSelf();
+        for (int step = 0; step < 10; ++step) scene.system->Step(1);
+        if (!made->IsRemoving()) made->Remove();
+        scene.system->Step(1);
+    }
+    return 0;
+}

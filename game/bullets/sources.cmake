@@ -6,6 +6,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BulletMtSystem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BlowHit01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletNetLink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BulletStandIns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomParameter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SolidBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletStandIns.cpp

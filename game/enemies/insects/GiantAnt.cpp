@@ -9,6 +9,7 @@
 #include "base/math/Rotation.h"
 #include "base/text/DebugPrint.h"
 #include "framework/app/GlobalRandom.h"
+#include "audio_media/sound/SoundController.h"
 #include "framework/scene/System.h"
 #include "game/bullets/BulletStandIns.h"
 #include "game/effects/EffectGenUtil.h"
@@ -98,6 +99,10 @@ GiantAnt::GiantAnt(InitParam& param) : InsectBase(param) {
     bloodSe = AntPreset(m_document, kKeyBloodSe);
     acidImpactSound = AntNamedPreset(kAcidImpactPreset);
     queenImpactSound = AntNamedPreset(kQueenImpactPreset);
+    if (audio::SoundController* sound = audio::SoundController::GetInstance()) {
+        sound->GetSePreset(&bulletRecord.m_hit_se, kAcidImpactPreset);
+        sound->GetSePreset(&queenHitSe, kQueenImpactPreset);
+    }
     const xgl::anm::SePreset captureSe = AntPreset(m_document, kKeyCaptureSe);
 
     AnimationModel& model = Model();
@@ -203,27 +208,29 @@ void GiantAnt::SetLevel(float x) {
 
     bulletType = m_document.GetInt(kKeyBulletType, 0);
     float damageBase;
-    bulletRecord.owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
-    bulletRecord.gravityFactor = 1.0f;
+    bulletRecord.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
+    bulletRecord.m_gravity_factor = 1.0f;
     if (bulletType == 0) {
         volleyCount = std::min(static_cast<int32_t>(x / 5.0f + 1.0f), kMaxVolley);
-        bulletRecord.speed = x / 400.0f + 0.4f;
-        bulletRecord.lifetime = 180;
+        bulletRecord.m_speed = x / 400.0f + 0.4f;
+        bulletRecord.m_alive_time = 180;
         damageBase = std::max(x * 0.5f, 1.0f);
-        bulletRecord.size = 0.1f;
-        bulletRecord.color = {3.0f, 1.5f, 0.0f, 1.5f};
-        bulletRecord.customParameter = nullptr;
+        bulletRecord.m_size = 0.1f;
+        bulletRecord.m_color = {3.0f, 1.5f, 0.0f, 1.5f};
+        bulletRecord.m_custom_parameter = nullptr;
+        bulletRecord.m_ignore_friend = false;
     } else {
         volleyCount = 0;
-        bulletRecord.speed = 1.0f;
-        bulletRecord.lifetime = 240;
+        bulletRecord.m_speed = 1.0f;
+        bulletRecord.m_alive_time = 240;
         damageBase = x * 0.5f * 0.03f;
-        bulletRecord.size = 0.4f;
-        bulletRecord.hitImpulseAdjust = 0.95f;
-        bulletRecord.color = {3.0f, 1.5f, 0.0f, 1.05f};
-        bulletRecord.customParameter = m_document.FindValue(kKeyBulletParam);
+        bulletRecord.m_ignore_friend = true;
+        bulletRecord.m_size = 0.4f;
+        bulletRecord.m_hit_impulse_adjust = 0.95f;
+        bulletRecord.m_color = {3.0f, 1.5f, 0.0f, 1.05f};
+        bulletRecord.m_custom_parameter = m_document.FindValue(kKeyBulletParam);
     }
-    bulletRecord.damage = damageBase * s * factors.attack * p;
+    bulletRecord.m_damage = damageBase * s * factors.attack * p;
 
     captureDamage = x * 0.5f * s * factors.capture * p;
     holdingDamage = x * 0.05f * s * factors.capture * p;
@@ -288,6 +295,15 @@ void GiantAnt::PlayAnt(int32_t index, float speed) {
     if (xgl::anm::CASController::Layer* l = controller.GetLayer(layer)) l->speed = speed;
 }
 
+void GiantAnt::PlayNamed(const char16_t* name, float speed) {
+    xgl::anm::CASController& controller = Model().Controller();
+    const int32_t layer = GetMainLayer();
+    if (!controller.IsInitialized() || layer < 0) return;
+    // A missing name is traced by the controller and leaves the layer as it was.
+    controller.Play(layer, name, 0);
+    if (xgl::anm::CASController::Layer* l = controller.GetLayer(layer)) l->speed = speed;
+}
+
 bool GiantAnt::AtClipEnd() const {
     xgl::anm::CASController& controller = const_cast<GiantAnt*>(this)->Model().Controller();
     const int32_t layer = GetMainLayer();
@@ -320,15 +336,10 @@ void GiantAnt::ActionAttack(int32_t phase, void*, void*) {
 void GiantAnt::ActionCapture(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = kTurns;
-        xgl::anm::CASController& controller = Model().Controller();
         if (!captureAnimations.empty()) {
             const int32_t pick =
                 tpk::mt::RandomIntOf(NextObjectRandom(), 0, static_cast<int32_t>(captureAnimations.size()));
-            if (controller.IsInitialized() && GetMainLayer() >= 0)
-                controller.Play(GetMainLayer(), captureAnimations[static_cast<size_t>(pick)].c_str(), 0);
-            if (xgl::anm::CASController::Layer* l =
-                    controller.IsInitialized() ? controller.GetLayer(GetMainLayer()) : nullptr)
-                l->speed = captureAnimationSpeed;
+            PlayNamed(captureAnimations[static_cast<size_t>(pick)].c_str(), captureAnimationSpeed);
         } else {
             PlayAnt(antClipIndex[kCapture], captureAnimationSpeed);
         }
@@ -351,12 +362,7 @@ void GiantAnt::ActionCaptureBite(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = 0;
         static const char16_t* const kNames[] = {u"capture_bite", u"capture_impact", u"capture_swing"};
-        xgl::anm::CASController& controller = Model().Controller();
-        const char16_t* name = kNames[AntChoice3(NextObjectRandom())];
-        if (controller.IsInitialized() && GetMainLayer() >= 0) {
-            controller.Play(GetMainLayer(), name, 0);
-            if (xgl::anm::CASController::Layer* l = controller.GetLayer(GetMainLayer())) l->speed = 1.0f;
-        }
+        PlayNamed(kNames[AntChoice3(NextObjectRandom())], 1.0f);
     } else if (phase == 1 && AtClipEnd()) {
         ReturnToStand();
     }
@@ -365,12 +371,7 @@ void GiantAnt::ActionCaptureBite(int32_t phase, void*, void*) {
 void GiantAnt::ActionCaptureThrow(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = 0;
-        const char16_t* name = AntNegative(NextObjectRandom()) ? u"capture_throw_over" : u"capture_throw";
-        xgl::anm::CASController& controller = Model().Controller();
-        if (controller.IsInitialized() && GetMainLayer() >= 0) {
-            controller.Play(GetMainLayer(), name, 0);
-            if (xgl::anm::CASController::Layer* l = controller.GetLayer(GetMainLayer())) l->speed = 1.0f;
-        }
+        PlayNamed(AntNegative(NextObjectRandom()) ? u"capture_throw_over" : u"capture_throw", 1.0f);
     } else if (phase == 1 && AtClipEnd()) {
         ReturnToStand();
     }
@@ -476,7 +477,15 @@ void GiantAnt::OnStagger(const DamageInfo& damage) {
     antAgent.ChangeAction(&GiantAnt::ActionBlowAway, &hit);
     const float f = damage.radius;
     if (f <= kAntEpsilon) return;
-    const RagdollController::Bounds box = Ragdoll().GetBounds();
+    RagdollController::Bounds box = Ragdoll().GetBounds();
+    // A ragdoll without a body in its modes (type 0 draws hits through its
+    // hit volume) has an empty box, whose centre would make the launch NaN:
+    // the hit volume's box, else the ant's position, stands in.
+    auto finite = [](const RagdollController::Bounds& b) {
+        return std::isfinite(b.centre.x + b.centre.y + b.centre.z + b.halfExtents.y);
+    };
+    if (!finite(box)) box = Ragdoll().GetVolumeBounds();
+    if (!finite(box)) box = {GetPosition(), {0.0f, 0.0f, 0.0f, 0.0f}};
     Vector d{box.centre.x - damage.position.x, (box.centre.y + box.halfExtents.y - damage.position.y) * 1.5f,
              box.centre.z - damage.position.z, 0.0f};
     if (tpk::mt::Vec3LengthSq(d) > 0.0f) tpk::mt::Vec3SetLength(d, std::max(f / 15.0f, 0.0f));

@@ -22,6 +22,7 @@
 #include "animation_physics/animation/RandomAnimationController.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
 #include "animation_physics/physics/PhantomProbe.h"
+#include "audio_media/sound/SePreset.h"
 #include "base/math/Random.h"
 #include "game/bullets/BulletBase.h"
 #include "game/enemies/insects/InsectBase.h"
@@ -178,6 +179,7 @@ public:
     int32_t bulletType = 0;
     BulletBase::InitParam bulletRecord;
     xgl::anm::SePreset acidImpactSound;
+    audio::SePreset queenHitSe;  // the stream's every tenth impact (the record holds the acid impact)
     int32_t volleyCount = 0;  // volley size (type 0) or stream shots left (type 1)
     tpm::ModelLocator muzzle;
     tpm::ModelLocator captureCheck;
@@ -207,6 +209,7 @@ private:
     void LookupAntAnimations();
     void RegisterEvents();
     void PlayAnt(int32_t index, float speed);
+    void PlayNamed(const char16_t* name, float speed);
     bool AtClipEnd() const;
     void PlayDamageVoice();
     void PlayAt(xgl::anm::SePreset& preset, const tpk::mt::Vector& position);

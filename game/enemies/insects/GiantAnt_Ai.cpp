@@ -186,21 +186,12 @@ void GiantAnt::FireVolley() {
     if (muzzle.locator) muzzle.GetWorldMatrix(mouth);
     const Vector from = mouth.GetRow(3);
     BulletBase::InitParam record = bulletRecord;
-    record.team = team;
+    record.m_team = team;
     Vector v;
     if (GameObjectBase* target = GetLiveTarget()) {
-        v = tpk::mt::Vec3Sub(target->GetReferencePoint(), from);
-        const float distance = tpk::mt::Vec3Length(v);
-        const float s = record.speed;
-        tpk::mt::Vec3SetLength(v, s);
-        const float t = s > 0.0f ? distance / s : 0.0f;
-        Vector g{0.0f, -9.8f, 0.0f, 0.0f};
-        if (Cling().world) {
-            const pal::physics::Vector4 w = Cling().world->GetGravity();
-            g = {w.x, w.y, w.z, 0.0f};
-        }
-        v = tpk::mt::Vec3Sub(v, tpk::mt::Vec3Scale(g, record.gravityFactor * (1.0f / 3600.0f) * t * 0.5f));
-        record.speed = tpk::mt::Vec3Length(v);
+        // Lifted against the acid's fall over its flight; the record's speed
+        // becomes the lifted velocity's.
+        record.AimAt(&v, target->GetReferencePoint(), from, record.m_speed);
     } else {
         v = tpk::mt::Vec3Add(GetWorld().GetRow(1), GetWorld().GetRow(2));
     }
@@ -211,7 +202,7 @@ void GiantAnt::FireVolley() {
         Matrix m;
         Matrix::FromDirection(m, direction);
         m.SetRow(3, {from.x, from.y, from.z, 1.0f});
-        record.seed = static_cast<uint16_t>(NextObjectRandom() >> 48);
+        record.m_random_seed = static_cast<uint32_t>(NextObjectRandom() >> 48);
         BulletStandIns::SetImpactSound(&acidImpactSound);
         if (xgs::game::System* system = xgs::game::System::GetInstance()) system->CreateAcidBullet01(&m, record);
     }
@@ -222,9 +213,11 @@ void GiantAnt::FireStream() {
     Matrix mouth = GetWorld();
     if (muzzle.locator) muzzle.GetWorldMatrix(mouth);
     BulletBase::InitParam record = bulletRecord;
-    record.team = team;
-    record.seed = static_cast<uint16_t>(NextObjectRandom() >> 48);
-    BulletStandIns::SetImpactSound(volleyCount % kQueenImpactEvery == 0 ? &queenImpactSound : nullptr);
+    record.m_team = team;
+    record.m_random_seed = static_cast<uint32_t>(NextObjectRandom() >> 48);
+    const bool queen = volleyCount % kQueenImpactEvery == 0;
+    record.m_hit_se = queen ? queenHitSe : audio::SePreset{};
+    BulletStandIns::SetImpactSound(queen ? &queenImpactSound : nullptr);
     if (xgs::game::System* system = xgs::game::System::GetInstance()) system->CreateFlameBullet02(&mouth, record);
 }
 

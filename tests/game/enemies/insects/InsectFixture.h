@@ -157,10 +157,14 @@ protected:
     KitInsect* Make(const std::string& file, float x = 0.0f, float y = 0.0f, float z = 0.0f) {
         tpk::mt::Matrix world = animtest::Translation(x, y, z);
         KitInsect::InitParam param;
+        const std::u16string path = AppPath(file);
+        return static_cast<KitInsect*>(m_system->CreateSceneObjectFromParameters(&world, path.c_str(), param));
+    }
+    // The "app:/" path of a file written by Write.
+    static std::u16string AppPath(const std::string& file) {
         std::string lower = file;
         for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        const std::u16string path = u"app:/" + tpk::text::Utf8ToUtf16(lower);
-        return static_cast<KitInsect*>(m_system->CreateSceneObjectFromParameters(&world, path.c_str(), param));
+        return u"app:/" + tpk::text::Utf8ToUtf16(lower);
     }
     KitInsect* MakeType(int32_t type, float y = 0.0f) { return Make("KIND" + std::to_string(type) + ".TPO", 0, y); }
 

@@ -5,4 +5,5 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Weapons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Players.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpotMarker.cpp
 )

@@ -13,6 +13,7 @@
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/DevToolsData.h"
+#include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/TextTables.h"
 
@@ -84,7 +85,8 @@ std::vector<SampleFile> BuildArchives() {
     return {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
-                                  EffectEntries()))},
+                                  EffectEntries(),
+                                  SoldierEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

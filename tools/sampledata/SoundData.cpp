@@ -166,6 +166,9 @@ std::vector<uint8_t> Presets() {
         {u"キャンセル", u"SE_Cancel", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"カーソル移動", u"SE_Cursor", 0.8f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"爆発", u"SE_Explosion", 1.0f, 1.0f, 10.0f, 80.0f, 4.0f},
+        {u"ガード", u"SE_Decide", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
+        {u"乗り物搭乗", u"SE_Cursor", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
+        {u"ＳＲスナイプモードＯＦＦ", u"SE_Cancel", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

@@ -10,6 +10,8 @@
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/objects/ObjectGenerator.h"
 #include "game/objects/cameras/CameraMessage.h"
 #include "game/objects/cameras/FreeViewCamera.h"
 
@@ -48,8 +50,8 @@ const CommandRow kCommands[] = {
     {u"reset_pad_assign", nullptr, {E}},
     {u"pad_assign", nullptr, {I, I, E}},
     {u"difficulty", nullptr, {I, E}},
-    {u"object", nullptr, {T, F, F, F, F, E}},
-    {u"object", nullptr, {T, E}},
+    {u"object", &db::SpawnObject, {T, F, F, F, F, E}},
+    {u"object", &db::SpawnObject, {T, E}},
     {u"set_player_soldier", nullptr, {I, I, E}},
     {u"set_player_count", nullptr, {I, E}},
     {u"weapon_reload", nullptr, {E}},
@@ -58,17 +60,17 @@ const CommandRow kCommands[] = {
     {u"friend", nullptr, {T, F, F, F, F, E}},
     {u"friend", nullptr, {T, E}},
     {u"friend_squad", nullptr, {T, T, I, F, F, F, F}},
-    {u"enemy", nullptr, {T, F, F, F, F, E}},
-    {u"enemy", nullptr, {T, E}},
-    {u"enemy_group", nullptr, {T, F, F, F, F, I, E}},
-    {u"enemy_group", nullptr, {T, I, E}},
+    {u"enemy", &db::SpawnEnemy, {T, F, F, F, F, E}},
+    {u"enemy", &db::SpawnEnemy, {T, E}},
+    {u"enemy_group", &db::SpawnEnemyGroup, {T, F, F, F, F, I, E}},
+    {u"enemy_group", &db::SpawnEnemyGroup, {T, I, E}},
     {u"vehicle", nullptr, {T, E}},
     {u"vehicle", nullptr, {T, F, F, F, F, E}},
-    {u"set_generator", nullptr, {I, T, I, I, I, E}},
+    {u"set_generator", &db::SetGenerator, {I, T, I, I, I, E}},
     {u"delete_team_object", nullptr, {I, E}},
     {u"set_weapon", nullptr, {I, I, T, E}},
     {u"set_invincible", nullptr, {E}},
-    {u"set_player_control", nullptr, {I, E}},
+    {u"set_player_control", &db::SetPlayerControl, {I, E}},
     {u"object_team", nullptr, {I, E}},
     {u"object_action", nullptr, {I, E}},
     {u"set_object_path", nullptr, {T, E}},
@@ -452,6 +454,144 @@ bool CameraSet(const CommandArgs& args) {
                               : mt::kIdentityMatrix;
     place.SetRow(3, {args[1].f, args[2].f, args[3].f, 1.0f});
     camera->OnMessage(CameraMessage::FreeCameraPlace, &place);
+    return true;
+}
+
+}  // namespace db
+
+// ---- Objects: spawning by parameter file and acting on the current one ----
+
+namespace {
+
+// How far in front of the camera the forms without coordinates place.
+constexpr float kSpawnAhead = 10.0f;
+constexpr uint32_t kObjectGeneratorSetting = 0x20100;
+
+// "app:/object/" + the name as typed; a name with ":" is a whole path.
+std::u16string ConsoleObjectPath(const char16_t* name) {
+    const std::u16string typed = name ? name : u"";
+    if (typed.find(u':') != std::u16string::npos) return typed;
+    return u"app:/object/" + typed;
+}
+
+// The object at (x, y, z), turned by the angle about the vertical axis.
+mt::Matrix ConsolePlacement(float x, float y, float z, float angle) {
+    const float c = std::cos(angle), s = std::sin(angle);
+    return Rows({c, 0.0f, -s, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {s, 0.0f, c, 0.0f}, {x, y, z, 1.0f});
+}
+
+// Upright, facing the way the camera of view 0 looks, a few units ahead of
+// it at its height; false without a camera.
+bool ConsolePlacementAhead(mt::Matrix* out) {
+    const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = ViewCamera(0);
+    if (!camera) return false;
+    const mt::Matrix& eye = camera->GetWorld();
+    mt::Vector forward = eye.GetRow(2);
+    forward.y = 0.0f;
+    const float length = std::sqrt(forward.x * forward.x + forward.z * forward.z);
+    if (length < 1e-4f) {
+        forward = {0.0f, 0.0f, 1.0f, 0.0f};
+    } else {
+        forward.x /= length;
+        forward.z /= length;
+    }
+    const mt::Vector at = eye.GetRow(3);
+    *out = Rows({forward.z, 0.0f, -forward.x, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {forward.x, 0.0f, forward.z, 0.0f},
+                {at.x + forward.x * kSpawnAhead, at.y, at.z + forward.z * kSpawnAhead, 1.0f});
+    return true;
+}
+
+// The placement of a spawning command: from x, y, z, angle when the form has
+// them, else ahead of the camera.
+bool ConsoleSpawnPlace(const CommandArgs& args, size_t coordinates, mt::Matrix* out) {
+    if (args.Count() >= coordinates + 4) {
+        *out = ConsolePlacement(args[coordinates].f, args[coordinates + 1].f, args[coordinates + 2].f,
+                                args[coordinates + 3].f);
+        return true;
+    }
+    return ConsolePlacementAhead(out);
+}
+
+xgs::game::SceneObject* ConsoleCreate(const mt::Matrix& world, const char16_t* name) {
+    xgs::game::System* scene = Scene();
+    if (!scene) return nullptr;
+    const std::u16string path = ConsoleObjectPath(name);
+    xgs::game::SceneObject::InitParamBase param;
+    return scene->CreateSceneObjectFromParameters(&world, path.c_str(), param);
+}
+
+// An enemy's set-up: team 1, handed to the AI at level 1.
+bool ConsoleMakeEnemy(xgs::game::SceneObject* object) {
+    auto* enemy = dynamic_cast<GameObjectBase*>(object);
+    if (!enemy) return false;
+    enemy->SetTeam(1, true);
+    enemy->SetAiLevel(1.0f);
+    return true;
+}
+
+// The current object while it lives (a strong handle for the call).
+xgs::game::SceneObjectHandle ConsoleCurrent() { return CurrentObject().Lock(); }
+
+}  // namespace
+
+namespace db {
+
+bool SpawnObject(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    mt::Matrix world;
+    if (!ConsoleSpawnPlace(args, 1, &world)) return false;
+    xgs::game::SceneObject* object = ConsoleCreate(world, args[0].text);
+    if (!object) return false;
+    CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
+    return true;
+}
+
+bool SpawnEnemy(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    mt::Matrix world;
+    if (!ConsoleSpawnPlace(args, 1, &world)) return false;
+    xgs::game::SceneObject* object = ConsoleCreate(world, args[0].text);
+    if (!object) return false;
+    CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
+    return ConsoleMakeEnemy(object);
+}
+
+bool SpawnEnemyGroup(const CommandArgs& args) {
+    if (args.Count() < 2) return false;
+    mt::Matrix world;
+    if (!ConsoleSpawnPlace(args, 1, &world)) return false;
+    const int32_t count = args[args.Count() - 1].i;
+    for (int32_t i = 0; i < count; ++i) {
+        xgs::game::SceneObject* object = ConsoleCreate(world, args[0].text);
+        if (!object || !ConsoleMakeEnemy(object)) return false;
+    }
+    return true;
+}
+
+bool SetGenerator(const CommandArgs& args) {
+    if (args.Count() < 5) return false;
+    const xgs::game::SceneObjectHandle current = ConsoleCurrent();
+    if (!current) return false;
+    SpawnSetting setting;
+    setting.kind = 0;
+    setting.generator = args[0].i;
+    setting.objectFile = args[1].text ? args[1].text : u"";
+    setting.waveDelay = args[2].i;
+    setting.interval = args[3].i;
+    setting.count = args[4].i;
+    setting.level = 1.0f;
+    setting.encounter = false;
+    setting.team = 1;
+    current->DeliverMessage(kObjectGeneratorSetting, &setting);
+    return true;
+}
+
+bool SetPlayerControl(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    const xgs::game::SceneObjectHandle current = ConsoleCurrent();
+    auto* object = dynamic_cast<GameObjectBase*>(current.Get());
+    if (!object) return false;
+    object->BindController(args[0].i);
     return true;
 }
 

@@ -47,6 +47,18 @@ bool FreeCamera(const xgs::debug::CommandArgs& args);
 bool FreeCameraPause(const xgs::debug::CommandArgs& args);
 bool CameraSet(const xgs::debug::CommandArgs& args);
 
+// Spawning from "app:/object/<name>" (a name with ":" is a whole path) at
+// x, y, z turned by an angle, or a few units ahead of the camera of view 0
+// facing its way; the new object becomes the current object (not for
+// enemy_group). Enemies join team 1 under the AI at level 1.
+bool SpawnObject(const xgs::debug::CommandArgs& args);
+bool SpawnEnemy(const xgs::debug::CommandArgs& args);
+bool SpawnEnemyGroup(const xgs::debug::CommandArgs& args);
+// Acting on the current object: a spawn setting for its generator g
+// (message 0x20100), and binding it to a pad's controller record.
+bool SetGenerator(const xgs::debug::CommandArgs& args);
+bool SetPlayerControl(const xgs::debug::CommandArgs& args);
+
 // The world matrix of building (i, j) of the test scene's 20 x 20 grid from
 // four consecutive draws of the random state (which advances by four).
 tpk::mt::Matrix TestSceneBuilding(uint64_t& state, int32_t i, int32_t j);

@@ -31,6 +31,7 @@ class WorldTestObject;
 class ParticleObject;
 class LineParticleObject;
 class LineStripObject;
+class BulletBase;
 
 namespace xgs::game {
 
@@ -144,6 +145,10 @@ public:
     ::ParticleObject* CreateParticleObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::LineParticleObject* CreateLineParticleObject(SceneObject::InitParamBase& param);
     ::LineStripObject* CreateLineStripObject(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   Acid and flame bullets (recorded by game/bullets/BulletStandIns.cpp
+    //   until their classes exist); the record is a BulletBase::InitParam:
+    ::BulletBase* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::BulletBase* CreateFlameBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();

@@ -18,6 +18,11 @@ xgl::gs::TextureFile FindTexture(const tpm::res::ResourceArchive& archive, const
     return texture->texture;
 }
 
+xgs::game::ViewDistance SeenFrom(const tpk::mt::Vector& position, float radius) {
+    const xgs::game::System* system = xgs::game::System::GetInstance();
+    return system ? system->QueryViewDistance(position, radius) : xgs::game::ViewDistance{};
+}
+
 }  // namespace
 
 EffectGenUtil::EffectGenUtil() {
@@ -53,6 +58,43 @@ void EffectGenUtil::ShakeCameras(const tpk::mt::Vector& position, float strength
     shake.scale = scale;
     shake.mode = 1;
     system->SendMessageToCameras(CameraMessage::Shake, &shake);
+}
+
+uint32_t EffectGenUtil::ExplosionDetail(const tpk::mt::Vector& position, float size) {
+    const xgs::game::ViewDistance seen = SeenFrom(position, size);
+    if (!seen.visible) return 4;
+    uint32_t level = GetOnlineReduction();
+    if (seen.distance > 225.0f * size) {
+        level = 3;
+    } else if (seen.distance > 75.0f * size) {
+        level = 2;
+    }
+    // A big blast right before a camera would fill the screen with particles.
+    if (size > 1.5f) {
+        if (seen.distance < 5.0f * size) {
+            level = 4;
+        } else if (seen.distance < 10.0f * size) {
+            level = 2;
+        }
+    }
+    return level;
+}
+
+uint32_t EffectGenUtil::ImpactDetail(const tpk::mt::Vector& position, float radius) {
+    const xgs::game::ViewDistance seen = SeenFrom(position, radius);
+    if (!seen.visible) return 0;
+    if (seen.distance > 30.0f * radius) return 3;
+    if (seen.distance > 10.0f * radius) return 2;
+    return GetOnlineReduction();
+}
+
+bool EffectGenUtil::WithinCutOff(const tpk::mt::Vector& position, float radius, float cutScale) {
+    const xgs::game::ViewDistance seen = SeenFrom(position, radius);
+    return seen.visible && !(seen.distance > radius * cutScale);
+}
+
+uint32_t EffectGenUtil::SmokeDetail(const tpk::mt::Vector& position, float radius) {
+    return SeenFrom(position, radius).visible ? GetOnlineReduction() : 4u;
 }
 
 void InstallEffectGenUtil() {

@@ -34,12 +34,57 @@ public:
     // Sends the cameras a shake (mode 1) unless strength is below kLeastShake.
     static void ShakeCameras(const tpk::mt::Vector& position, float strength, float scale);
 
+    // Detail levels: whether a camera sees an effect decides whether it is
+    // made at all and by which level L (1 to 4) the counts of its reducible
+    // emitters are divided (unsigned division; a count of 0 still makes its
+    // emitter). Without a scene system no camera sees anything.
+    //   Explosions (radius = size): 4 unseen; else 3 beyond 225 x size, 2
+    //   beyond 75 x size, else the online reduction; then, above size 1.5, a
+    //   camera nearer than 10 x size forces 2 and nearer than 5 x size 4.
+    static uint32_t ExplosionDetail(const tpk::mt::Vector& position, float size);
+    //   Impacts: 0 (make nothing) unseen; else 3 beyond 30 x radius, 2
+    //   beyond 10 x radius, else the online reduction.
+    static uint32_t ImpactDetail(const tpk::mt::Vector& position, float radius);
+    //   Cut-off: true (make it, no level) when a camera sees the sphere and
+    //   the nearest is no farther than cutScale x radius.
+    static bool WithinCutOff(const tpk::mt::Vector& position, float radius, float cutScale);
+    //   Smoke: the online reduction when seen, else 4.
+    static uint32_t SmokeDetail(const tpk::mt::Vector& position, float radius);
+
     // Fire and smoke (world positions; size scales every recipe value).
     void SpawnFire(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size);
     void SpawnLargeFire(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size);
     // A smoke column, grey one time in four, fiery otherwise; 80 particles
     // divided by the online reduction when a camera sees it, 20 when none does.
     void SpawnSmoke(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size);
+    // A flat ring of slow smoke leaving at right angles to the axis.
+    void SpawnSmokeRing(const tpk::mt::Vector& position, const tpk::mt::Vector& axis, float size);
+    // A jet of dust along the axis and a flat ring around it, and a shake of
+    // strength size x 0.15 x shakeScale. Life in steps.
+    void SpawnDustRing(const tpk::mt::Vector& position, const tpk::mt::Vector& axis, float size, float speed,
+                       int32_t life, float shakeScale);
+    // A small puff of (size x 0.5 + 0.5) x 6 smoke squares (3 at size 0).
+    void SpawnSmokePuff(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size,
+                        float coneAngleMin, float coneAngleMax);
+    // A spray of falling earth.
+    void SpawnDirt(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size);
+
+    // Blood. The colour's alpha is the blood's opacity; the amount scales
+    // size, speed and life. Spray and human blood count against group 1
+    // with cap 1024, so a crowded scene refuses them first.
+    //   32 drops; 16 of doubled alpha (at most 1) above amount 3 or online;
+    //   8 above amount 4.
+    void SpawnBloodSpray(const tpk::mt::Vector& position, const tpk::mt::Vector& direction,
+                         const tpk::mt::Vector& colour, float amount);
+    //   A spray and five streaks, when a camera sees the point within
+    //   600 x amount.
+    void SpawnBloodSplash(const tpk::mt::Vector& position, const tpk::mt::Vector& direction,
+                          const tpk::mt::Vector& colour, float amount, float spread);
+    //   Drops carried along with the body's velocity (units per step) and
+    //   falling with the physics world's gravity, when a camera sees the
+    //   point within 1120 x amount.
+    void SpawnHumanBlood(const tpk::mt::Vector& position, const tpk::mt::Vector& direction,
+                         const tpk::mt::Vector& baseVelocity, const tpk::mt::Vector& colour, float amount);
 
     const tpm::res::ResourceArchive& EffectArchive() const { return m_effectArchive; }
     const xgl::ren::StaticMesh& SphereMesh() const { return m_sphere; }

@@ -46,6 +46,7 @@ public:
     uint64_t RingCapacity() const { return m_ring.Capacity(); }
     const tpk::ut::Buffer<DrawPoint>& DrawList() const { return m_drawList; }
     const EmitterBounds& Bounds() const { return m_bounds; }
+    const EmitterTexture& GetTexture() const { return m_texture; }
     uint64_t RandomState() const { return m_random_state; }
     bool Ready() const { return m_ready; }
 

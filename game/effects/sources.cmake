@@ -1,6 +1,9 @@
 target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/EffectCreation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtil.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtil_Blood.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtil_Fire.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EffectSpawn.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EffectLimitter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EmitterParts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EmitterRender.cpp

@@ -91,6 +91,7 @@ public:
     }
     // No current mission, or its pause-allowed flag.
     virtual bool IsPauseAllowed() const { return true; }
+<<<<<<< HEAD
 
     // ---- Soldiers: equipment, tables, options, achievements ----
     static constexpr int32_t kSoldierClasses = 4;
@@ -162,6 +163,17 @@ public:
     }
     // Re-tests the achievements that depend on the variable.
     virtual void CheckAchievementVariable(AchievementVariable* variable) { (void)variable; }
+=======
+    // The current difficulty's enemy strength factors, and the factor of the
+    // number of players taking part (1.0 each in a fresh offline game).
+    struct EnemyFactors {
+        float durability = 1.0f;
+        float attack = 1.0f;
+        float capture = 1.0f;
+    };
+    virtual EnemyFactors GetEnemyFactors() const { return {}; }
+    virtual float GetPlayerCountFactor() const { return 1.0f; }
+>>>>>>> factory
 };
 
 // Null restores the base link.

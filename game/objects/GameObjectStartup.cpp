@@ -6,6 +6,7 @@
 #include "game/objects/DropItemManager.h"
 #include "game/objects/GamePhysicsLink.h"
 #include "game/objects/MoveAreaManager.h"
+#include "game/objects/SceneObjectFactories.h"
 #include "game/objects/TeamManager.h"
 
 namespace {
@@ -41,9 +42,11 @@ void InstallGameObjects() {
         SingletonHooks<AttackTargetManager>("Out of memory for the attack-target manager."));
     xgs::Application::SetManagerHooks(
         "DropItemManager", SingletonHooks<DropItemManager>("Out of memory for the drop-item manager."));
+    InstallSceneObjectFactories();
 }
 
 void UninstallGameObjects() {
+    UninstallSceneObjectFactories();
     for (const char* row : {"TeamManager", "MoveAreaManager", "AttackTargetManager", "DropItemManager"})
         xgs::Application::SetManagerHooks(row, {});
     xgs::havok::SetGameObjectLink(nullptr);

@@ -33,6 +33,7 @@ struct SpawnSetting {
     bool encounter = false;
     std::u16string objectFile;  // parameter file naming the class to spawn
     TeamID team = kNoTeam;
+    int32_t generator = 0;  // which generator, for an owner that holds several
     // From the object file's "SummonEffect" ([0], [1]); 1 when absent.
     float summonScaleHorizontal = 1.0f;
     float summonScaleVertical = 1.0f;

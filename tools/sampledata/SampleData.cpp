@@ -7,9 +7,11 @@
 #include "base/text/DebugPrint.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/sampledata/EffectData.h"
+#include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/MovieData.h"
+#include "tools/sampledata/NestData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/DevToolsData.h"
@@ -86,7 +88,8 @@ std::vector<SampleFile> BuildArchives() {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
-                                  SoldierEntries()))},
+                                  SoldierEntries(),
+                                  GiantAntEntries(), NestEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

@@ -3,69 +3,15 @@
 // receives them.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
-#include "base/fs/IoPathConverter.h"
-#include "base/text/Utf.h"
-#include "framework/scene/SceneCamera.h"
-#include "framework/scene/System.h"
-#include "game/effects/EffectGenUtil.h"
-#include "game/effects/ParticleObject.h"
-#include "game/objects/GameDataLink.h"
-#include "game/objects/cameras/CameraMessage.h"
-#include "graphics/model/ModelLibrary.h"
-#include "tests/graphics/deferred/DeferredTestSupport.h"
-#include "tests/support/TestSupport.h"
-#include "tools/datakit/dds/DdsWriter.h"
-#include "tools/datakit/mdb/MdbWriter.h"
+#include "tests/game/effects/EffectGenUtilFixture.h"
 
 namespace effect_gen_util_test {
 
-// A camera that keeps the shakes it is sent.
-class RecordingCamera : public xgs::game::SceneCamera {
-public:
-    explicit RecordingCamera(InitParamBase& param) : SceneCamera(param) {}
-    bool OnMessage(uint32_t code, void* data) override {
-        if (code != CameraMessage::Shake) return false;
-        shakes.push_back(*static_cast<CameraShakeRequest*>(data));
-        return true;
-    }
-    std::vector<CameraShakeRequest> shakes;
-};
+using namespace effect_gen_util_fixture;
 
-class OnlineData : public GameDataLink {
-public:
-    bool IsOnlineMode() const override { return online; }
-    bool online = false;
-};
-
-class EffectGenUtilTest : public deferredtest::DeviceOn {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(Start("null"));
-        tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
-        converter->AddReplacement(u"\\", u"/");
-        converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir.Path() + "/"));
-        tpm::SetupModelLibrary();
-        const std::vector<uint8_t> dds = datakit::WriteDds(datakit::DdsSpec{});
-        const std::vector<uint8_t> archive = datakit::WriteModelArchive({{u"煙_01.dds", u"Texture", dds}});
-        ASSERT_TRUE(m_dir.Write("EFFECT/BASIC.RAB", std::string(archive.begin(), archive.end())));
-        m_scene = xgs::game::System::CreateInstance();
-        m_scene->BeginScene();
-    }
-    void TearDown() override {
-        EffectGenUtil::DestroyInstance();
-        SetGameDataLink(nullptr);
-        m_scene->EndScene();
-        xgs::game::System::DestroyInstance();
-        tpk::fs::IoPathConverter::DestroyInstance();
-        DeviceOn::TearDown();
-    }
-
-    testsupport::TempDir m_dir;
-    xgs::game::System* m_scene = nullptr;
-};
+class EffectGenUtilTest : public EffectGenUtilFixture {};
 
 TEST_F(EffectGenUtilTest, TexturesAreFoundByNameAndAMissingNameIsTracedAndEmpty) {
     testsupport::TraceCapture trace;
@@ -82,22 +28,13 @@ TEST_F(EffectGenUtilTest, TexturesAreFoundByNameAndAMissingNameIsTracedAndEmpty)
 }
 
 TEST_F(EffectGenUtilTest, TheOnlineReductionHalvesOnlineGames) {
-    OnlineData data;
-    SetGameDataLink(&data);
     EXPECT_EQ(EffectGenUtil::GetOnlineReduction(), 1u);
-    data.online = true;
+    m_online.online = true;
     EXPECT_EQ(EffectGenUtil::GetOnlineReduction(), 2u);
 }
 
 TEST_F(EffectGenUtilTest, ShakesBelowTheLeastStrengthAreNotSent) {
-    m_scene->GetView(0).requested = {0, 0, 64, 64};
-    xgs::game::SceneCamera::InitParamBase param;
-    param.viewIndex = 0;
-    param.world = tpk::mt::kIdentityMatrix;
-    param.cell = m_scene->GetCell();
-    auto* camera = new RecordingCamera(param);
-    m_scene->RegisterView(param.self);
-    m_scene->Step(0);
+    RecordingCamera* camera = AddCamera({0.0f, 0.0f, 0.0f, 1.0f});
     struct Case {
         const char* name;
         float strength;
@@ -115,38 +52,8 @@ TEST_F(EffectGenUtilTest, ShakesBelowTheLeastStrengthAreNotSent) {
     EXPECT_FLOAT_EQ(camera->shakes[0].position.y, 2.0f);
 }
 
-// One frame of the scene; like the program's frame it ends when the render
-// thread has run what the frame queued (the renders' property switches).
-void Frame(xgs::game::System& scene) {
-    scene.Step(0);
-    xgl::gs::Device::Get().WaitIdle();
-}
-
-// The particle objects the scene holds (made since the last ClearParticleObjects).
-std::vector<ParticleObject*> ParticleObjects(xgs::game::System& scene) {
-    Frame(scene);
-    std::vector<ParticleObject*> made;
-    for (xgs::game::SceneObject* object : scene.LiveObjects())
-        if (auto* particles = dynamic_cast<ParticleObject*>(object)) made.push_back(particles);
-    return made;
-}
-void ClearParticleObjects(xgs::game::System& scene) {
-    for (ParticleObject* object : ParticleObjects(scene)) object->Remove();
-    Frame(scene);
-}
-
 TEST_F(EffectGenUtilTest, SmokeCountsFollowTheCamerasViewAndTheOnlineGame) {
-    OnlineData data;
-    SetGameDataLink(&data);
-    m_scene->GetView(0).requested = {0, 0, 64, 64};
-    xgs::game::SceneCamera::InitParamBase param;
-    param.viewIndex = 0;
-    param.world = tpk::mt::kIdentityMatrix;
-    param.world.SetRow(3, {0.0f, 0.0f, -8.0f, 1.0f});
-    param.cell = m_scene->GetCell();
-    new RecordingCamera(param);
-    m_scene->RegisterView(param.self);
-    m_scene->Step(0);
+    AddCamera({0.0f, 0.0f, -8.0f, 1.0f});
     EffectGenUtil* util = EffectGenUtil::CreateInstance();
     struct Case {
         const char* name;
@@ -159,12 +66,12 @@ TEST_F(EffectGenUtilTest, SmokeCountsFollowTheCamerasViewAndTheOnlineGame) {
                            {"unseen", {0, 0, -100, 1}, false, 20}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        data.online = c.online;
+        m_online.online = c.online;
         util->SpawnSmoke(c.at, {0, 1, 0, 1}, 0.1f);
         const std::vector<ParticleObject*> made = ParticleObjects(*m_scene);
         ASSERT_EQ(made.size(), 1u);
         EXPECT_EQ(made[0]->GetCore().RingCount(), c.count);
-        ClearParticleObjects(*m_scene);
+        ClearEffects(*m_scene);
     }
 }
 
@@ -199,6 +106,77 @@ TEST_F(EffectGenUtilTest, LargeFireGivesTheSlowestParticlesTheLargestSize) {
         EXPECT_GE(r.m_life, 30);
         EXPECT_LE(r.m_life, 31);
     }
+}
+
+}  // namespace effect_gen_util_test
+
+namespace effect_gen_util_test {
+
+// The four detail patterns against one camera at the origin looking along
+// +z: each case puts the effect at a distance straight ahead (or behind,
+// unseen) and expects the pattern's answer, at the thresholds themselves
+// and on both sides of them.
+TEST_F(EffectGenUtilTest, DetailPatternsFollowTheDistanceToTheNearestCamera) {
+    AddCamera({0.0f, 0.0f, 0.0f, 1.0f});
+    enum Pattern { Explosion, Impact, CutOff, Smoke };
+    struct Case {
+        const char* name;
+        Pattern pattern;
+        float distance;  // negative: behind the camera
+        float size;      // the size, or the radius
+        bool online;
+        uint32_t level;  // CutOff: 1 made, 0 not
+    };
+    const Case kCases[] = {
+        {"explosion unseen", Explosion, -50.0f, 1.0f, false, 4},
+        {"explosion near offline", Explosion, 50.0f, 1.0f, false, 1},
+        {"explosion near online", Explosion, 50.0f, 1.0f, true, 2},
+        {"explosion at 75 x size", Explosion, 75.0f, 1.0f, false, 1},
+        {"explosion beyond 75 x size", Explosion, 76.0f, 1.0f, false, 2},
+        {"explosion at 225 x size", Explosion, 225.0f, 1.0f, false, 2},
+        {"explosion beyond 225 x size", Explosion, 226.0f, 1.0f, false, 3},
+        {"small explosion right before the camera", Explosion, 4.0f, 1.5f, false, 1},
+        {"big explosion nearer than 5 x size", Explosion, 9.0f, 2.0f, false, 4},
+        {"big explosion at 5 x size", Explosion, 10.0f, 2.0f, false, 2},
+        {"big explosion nearer than 10 x size", Explosion, 19.0f, 2.0f, false, 2},
+        {"big explosion at 10 x size offline", Explosion, 20.0f, 2.0f, false, 1},
+        {"impact unseen", Impact, -20.0f, 1.0f, false, 0},
+        {"impact near offline", Impact, 10.0f, 1.0f, false, 1},
+        {"impact near online", Impact, 10.0f, 1.0f, true, 2},
+        {"impact beyond 10 x radius", Impact, 11.0f, 1.0f, false, 2},
+        {"impact at 30 x radius", Impact, 30.0f, 1.0f, false, 2},
+        {"impact beyond 30 x radius", Impact, 31.0f, 1.0f, false, 3},
+        {"cut-off unseen", CutOff, -20.0f, 1.0f, false, 0},
+        {"cut-off at the cut", CutOff, 75.0f, 1.0f, false, 1},
+        {"cut-off beyond the cut", CutOff, 76.0f, 1.0f, false, 0},
+        {"smoke seen offline", Smoke, 40.0f, 1.0f, false, 1},
+        {"smoke seen online", Smoke, 40.0f, 1.0f, true, 2},
+        {"smoke unseen online", Smoke, -40.0f, 1.0f, true, 4},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_online.online = c.online;
+        const tpk::mt::Vector at{0.0f, 0.0f, c.distance, 1.0f};
+        uint32_t level = 0;
+        switch (c.pattern) {
+            case Explosion: level = EffectGenUtil::ExplosionDetail(at, c.size); break;
+            case Impact: level = EffectGenUtil::ImpactDetail(at, c.size); break;
+            case CutOff: level = EffectGenUtil::WithinCutOff(at, c.size, 75.0f) ? 1u : 0u; break;
+            case Smoke: level = EffectGenUtil::SmokeDetail(at, c.size); break;
+        }
+        EXPECT_EQ(level, c.level);
+    }
+}
+
+TEST_F(EffectGenUtilTest, WithoutASceneNoCameraSeesAnything) {
+    m_scene->EndScene();
+    xgs::game::System::DestroyInstance();
+    EXPECT_EQ(EffectGenUtil::ExplosionDetail({0, 0, 5, 1}, 1.0f), 4u);
+    EXPECT_EQ(EffectGenUtil::ImpactDetail({0, 0, 5, 1}, 1.0f), 0u);
+    EXPECT_FALSE(EffectGenUtil::WithinCutOff({0, 0, 5, 1}, 1.0f, 75.0f));
+    EXPECT_EQ(EffectGenUtil::SmokeDetail({0, 0, 5, 1}, 1.0f), 4u);
+    m_scene = xgs::game::System::CreateInstance();
+    m_scene->BeginScene();
 }
 
 }  // namespace effect_gen_util_test

@@ -4,6 +4,7 @@
 // cache, and is gone once its particles have died.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,15 +14,18 @@
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
 #include "framework/scene/System.h"
+#include "game/effects/EffectGenUtil.h"
 #include "game/effects/EffectLimitter.h"
 #include "game/effects/LineParticleObject.h"
 #include "game/effects/LineStripObject.h"
 #include "game/effects/ParticleObject.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/deferred/DrawUtility.h"
+#include "graphics/model/ModelLibrary.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/dds/DdsWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
 
 namespace effects_gl_test {
 
@@ -54,6 +58,14 @@ protected:
         std::vector<uint8_t> dds = datakit::WriteDds(white);
         std::fill(dds.begin() + 128, dds.end(), uint8_t{0xFF});
         ASSERT_TRUE(m_dir.Write("EFFECT/WHITE.DDS", std::string(dds.begin(), dds.end())));
+        // The effect utility's archive with the same white under the blood and
+        // smoke names.
+        tpm::SetupModelLibrary();
+        const std::vector<uint8_t> archive = datakit::WriteModelArchive({{u"煙_01.dds", u"Texture", dds},
+                                                                         {u"火炎_01.dds", u"Texture", dds},
+                                                                         {u"血飛沫_01.dds", u"Texture", dds},
+                                                                         {u"BloodSplash_01.dds", u"Texture", dds}});
+        ASSERT_TRUE(m_dir.Write("EFFECT/BASIC.RAB", std::string(archive.begin(), archive.end())));
         ASSERT_NE(xgs::umbra::System::CreateInstance(), nullptr);
         m_scene = xgs::game::System::CreateInstance();
         m_renderer = std::make_unique<xgs::umbra::SceneViewRenderer>(Dev());
@@ -65,6 +77,7 @@ protected:
     }
     void TearDown() override {
         if (IsSkipped()) return;
+        EffectGenUtil::DestroyInstance();
         DeferredRenderSystem::ShadowOption() = 1;
         m_scene->EndScene();
         xgs::game::System::DestroyInstance();
@@ -197,6 +210,42 @@ TEST_F(EffectsGlTest, ParticleLineParticleAndStripShowWhereProjectedAndGoWhenThe
         EXPECT_FALSE(Shows(gone, x, y, s.channel)) << "at " << x << "," << y;
     }
     EXPECT_EQ(EffectLimitterBase::Counter(1), 0u);
+}
+
+// The effect utility's spawns drawn: a green-blooded splash on the left and
+// a smoke column on the right, each showing where the camera projects it.
+TEST_F(EffectsGlTest, BloodSplashAndSmokeColumnShow) {
+    SceneCamera* camera = Camera(Placed(0, 0, -8));
+    m_scene->Step(0);
+    EffectGenUtil* util = EffectGenUtil::CreateInstance();
+    ASSERT_NE(util, nullptr);
+    const Vector blood{-2.5f, 0.0f, 0.0f, 1.0f}, smoke{3.0f, -1.0f, 0.0f, 1.0f};
+    int x = 0, y = 0;
+    Project(*camera, blood, x, y);
+    const std::vector<uint8_t> before = Frame();
+    ASSERT_EQ(before.size(), static_cast<size_t>(kWidth) * kHeight * 4);
+    EXPECT_FALSE(Shows(before, x, y, 1));
+    util->SpawnBloodSplash(blood, {0, 0, -1, 1}, {0.1f, 1.0f, 0.1f, 1.0f}, 1.0f, 0.2f);
+    util->SpawnSmoke(smoke, {0, 1, 0, 1}, 0.04f);
+    Frame();
+    const std::vector<uint8_t> shown = Frame();
+    ASSERT_EQ(shown.size(), before.size());
+    // Drops and streaks lit from other angles shade the blot: most of the
+    // square around its centre is greener than the sky's blue and red.
+    int green = 0;
+    for (int dy = -4; dy <= 4; ++dy) {
+        for (int dx = -4; dx <= 4; ++dx) {
+            const uint8_t* p = &shown[(static_cast<size_t>(y + dy) * kWidth + x + dx) * 4];
+            green += p[1] > p[0] + 20 && p[1] > p[2] + 20 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(green, 40) << "blood at " << x << "," << y;
+    // Grey smoke darkens the sky above its source, fiery smoke brightens it.
+    Project(*camera, {smoke.x, smoke.y + 0.5f, smoke.z, 1.0f}, x, y);
+    const size_t at = (static_cast<size_t>(y) * kWidth + x) * 4;
+    int change = 0;
+    for (int k = 0; k < 3; ++k) change += std::abs(shown[at + k] - before[at + k]);
+    EXPECT_GT(change, 60) << "smoke at " << x << "," << y;
 }
 
 }  // namespace effects_gl_test

@@ -5,6 +5,9 @@ vexara_add_test(test_game_effects PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/EffectObjectTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EffectsGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtilTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EffectBloodTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EffectSmokeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EffectCreationTest.cpp
   LIBS game datakit)
 # The effect archives of the sample data need the sample-data builder, which
 # a build may leave out.

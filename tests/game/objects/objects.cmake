@@ -12,4 +12,5 @@ vexara_add_test(test_game_objects PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/DropItemManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GamePhysicsLinkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameObjectStartupTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SceneObjectFactoriesTest.cpp
   LIBS game datakit)

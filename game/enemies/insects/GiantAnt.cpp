@@ -1,0 +1,560 @@
+#include "game/enemies/insects/GiantAnt.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "animation_physics/animation/AnimationEvents.h"
+#include "base/math/Random.h"
+#include "base/math/Rotation.h"
+#include "base/text/DebugPrint.h"
+#include "framework/app/GlobalRandom.h"
+#include "framework/scene/System.h"
+#include "game/bullets/BulletStandIns.h"
+#include "game/effects/EffectGenUtil.h"
+#include "game/objects/GameDataLink.h"
+
+using tpk::mt::Matrix;
+using tpk::mt::Quaternion;
+using tpk::mt::Vector;
+
+const Vector GiantAnt::kBloodColour{0.5f, 0.125f, 0.0f, 0.25f};
+
+const char16_t* const GiantAnt::kAntClipNames[kAntClipCount] = {
+    u"attack",        u"capture",       u"damage_1",         u"damage_2",         u"damage_3",
+    u"dead",          u"blow_damage_f", u"blow_damage_b",    u"blow_damage_l",    u"blow_damage_r",
+    u"encount_angry", u"encount_help_call", u"encount_surprise", u"encount_hip_swing"};
+
+namespace {
+
+constexpr float kAntEpsilon = 0.000001f;
+constexpr float kAntPerStep = 59.999996f;
+const char16_t* const kAntDeathNodes[] = {u"kosi", u"hara", u"siri", u"kao"};
+
+// One in three, four or two from one draw, by the top bits of the new state.
+int32_t AntChoice3(uint64_t r) { return static_cast<int32_t>(((r >> 32) * 3) >> 32); }
+int32_t AntChoice4(uint64_t r) { return static_cast<int32_t>(r >> 62); }
+bool AntNegative(uint64_t r) { return static_cast<int64_t>(r) < 0; }
+
+Quaternion AntAxisAngle(const Vector& axis, float angle) {
+    Vector a = axis;
+    tpk::mt::Vec3Normalize(a);
+    const float s = std::sin(angle * 0.5f);
+    Quaternion q;
+    q.x = a.x * s;
+    q.y = a.y * s;
+    q.z = a.z * s;
+    q.w = std::cos(angle * 0.5f);
+    return q;
+}
+
+float AntTpoFloat(const tpk::TpoValue* array, int32_t index, float fallback) {
+    const tpk::TpoValue* e = array ? array->GetElement(index) : nullptr;
+    return e ? e->GetFloat(fallback) : fallback;
+}
+
+xgl::anm::SePreset AntPreset(const tpk::TpoDocument& document, const char16_t* key) {
+    xgl::anm::SePreset preset;
+    const char16_t* name = document.GetString(key);
+    if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer(); player && name && *name)
+        player->GetSePreset(name, &preset);
+    return preset;
+}
+
+xgl::anm::SePreset AntNamedPreset(const char16_t* name) {
+    xgl::anm::SePreset preset;
+    if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) player->GetSePreset(name, &preset);
+    return preset;
+}
+
+}  // namespace
+
+GiantAnt::GiantAnt(InitParam& param) : InsectBase(param) {
+    for (int32_t& index : antClipIndex) index = -1;
+    m_document = GetParameterDocument();
+    // The base removed itself when a key of its own was missing.
+    if (IsRemoving()) return;
+    if (!ReadAntParameters(m_document)) return;
+
+    RegisterEvents();
+    LookupAntAnimations();
+    reactions.Initialize(&Model().Controller(), u"random_reaction", m_document.FindValue(kKeyRandomReactionTable));
+    reactions.speed = m_document.GetFloat(kKeyActionAnimationSpeed, 1.0f);
+
+    antAgent.Bind(&stateRecord, this);
+    const AiAction actions[] = {&GiantAnt::ActionAttack,  &GiantAnt::ActionCapture,  &GiantAnt::ActionCaptureBite,
+                                &GiantAnt::ActionCaptureThrow, &GiantAnt::ActionFlinch, &GiantAnt::ActionBlowAway,
+                                &GiantAnt::ActionDeath,   &GiantAnt::ActionEncount};
+    for (AiAction action : actions)
+        stateRecord.table.AddFunction(StateMachineTable::ActionTable::Handle(
+            new StateMachineTable::ActionTable::Function<GiantAnt>(action, this)));
+
+    walkVoiceCountdown = tpk::mt::RandomUnitOf(NextObjectRandom()) * 120.0f;
+
+    walkVoice = AntPreset(m_document, kKeyWalkVoice);
+    damageVoice = AntPreset(m_document, kKeyDamageSe);
+    deadSe = AntPreset(m_document, kKeyDeadSe);
+    hitSe = AntPreset(m_document, kKeyDamageEffectSe);
+    bloodSe = AntPreset(m_document, kKeyBloodSe);
+    acidImpactSound = AntNamedPreset(kAcidImpactPreset);
+    queenImpactSound = AntNamedPreset(kQueenImpactPreset);
+    const xgl::anm::SePreset captureSe = AntPreset(m_document, kKeyCaptureSe);
+
+    AnimationModel& model = Model();
+    model.GetMabEntry(&muzzle, kLocatorMuzzle);
+    model.GetMabEntry(&captureCheck, kLocatorCapture);
+    model.GetMabEntry(&holdPoint, kLocatorHold);
+    if (captureCheck.locator) std::memcpy(&captureRadius, &captureCheck.locator->word16, sizeof(float));
+
+    capture.Create(1, this, Cling().world, kCaptureFilter, captureRadius);
+    capture.captureSound.valid = captureSe.valid ? 1 : 0;
+    capture.captureSound.bank = captureSe.bank;
+    capture.captureSound.cue = captureSe.bank ? captureSe.cue : -1;
+    capture.captureSound.volume = 1.0f;
+    capture.captureSound.pitch = 1.0f;
+    capture.captureSound.range = 1000.0f;
+    capture.captureSound.cullFactor = 4.0f;
+    capture.userData = reinterpret_cast<uint64_t>(this);
+
+    if (const tpk::TpoValue* settings = m_document.FindValue(kKeyChangeModelParam))
+        model.ApplyMaterialSettings(settings);
+    bloodScale = m_document.GetFloat(kKeyBloodScale);
+    deathBloodScale = m_document.GetFloat(kKeyDeathBloodScale);
+    levelBloodFactor = 1.0f;
+    alwaysPartsBreak = m_document.GetInt(kKeyAlwaysPartsBreak, 0) != 0 ? 1 : 0;
+
+    if (Cling().world) {
+        const pal::physics::Vector4 g = Cling().world->GetGravity();
+        Cling().gravity = {g.x * 2.0f, g.y * 2.0f, g.z * 2.0f, 1.0f};
+    }
+    Cling().qualityType = pal::physics::kQualityCharacter;
+    if (pal::physics::RigidBody* body = Cling().GetBody()) {
+        body->SetQualityType(pal::physics::kQualityCharacter);
+        if (body->GetWorld()) body->GetWorld()->UpdateCollisionFilterOnObject(body);
+    }
+
+    SetLevel(kReferenceLevel);
+
+    if (IsOnlineMode()) {
+        sendsTargetEvents = true;
+        lightSyncMode = m_document.GetInt(kKeyLightSyncMode, 0) != 0 ? 1 : 0;
+    }
+}
+
+GiantAnt::~GiantAnt() {
+    capture.Release(0);
+    capture.StopProbing();
+}
+
+bool GiantAnt::ReadAntParameters(const tpk::TpoDocument& document) {
+    const char16_t* const required[] = {kKeyDamageEffectSe, kKeyDamageSe,       kKeyDeadSe,        kKeyWalkVoice,
+                                        kKeyBloodSe,        kKeyCaptureSe,      kKeyBloodScale,    kKeyDeathBloodScale,
+                                        kKeyRandomReactionTable, kKeyAiSetting, kKeyMoveSpeedUp,   kKeyDeathReaction};
+    for (const char16_t* key : required) {
+        if (document.IsAttached() && document.FindIndex(key) >= 0) continue;
+        // Reading on without the key would take entry -1 of the document.
+        tpk::DebugPrint(u"GiantAnt::GiantAnt( parameter not found : %ls)\n", key);
+        Remove();
+        return false;
+    }
+    return true;
+}
+
+void GiantAnt::RegisterEvents() {
+    xgl::anm::CASController& controller = Model().Controller();
+    using Callback = xgl::anm::CASController::Event::Callback<GiantAnt>;
+    struct Row {
+        const char16_t* name;
+        Callback::Function function;
+    };
+    const Row rows[] = {{u"発射", &GiantAnt::OnFireEvent},
+                        {u"捕食判定開始", &GiantAnt::OnCaptureCheckBegin},
+                        {u"捕食判定終了", &GiantAnt::OnCaptureCheckEnd},
+                        {u"捕食ダメージ", &GiantAnt::OnCaptureDamage},
+                        {u"捕食開放", &GiantAnt::OnCaptureRelease},
+                        {u"捕食拘束", &GiantAnt::OnCaptureRestraint}};
+    for (const Row& row : rows) controller.SetEventCallback(row.name, tpk::ut::MakeShared<Callback>(this, row.function));
+}
+
+void GiantAnt::LookupAntAnimations() {
+    xgl::anm::CASController& controller = Model().Controller();
+    const int32_t layer = GetMainLayer();
+    if (!controller.IsInitialized() || layer < 0) return;
+    for (int32_t i = 0; i < kAntClipCount; ++i) antClipIndex[i] = controller.GetAnimationIndex(layer, kAntClipNames[i], false);
+}
+
+float GiantAnt::SafeLevel(float level) {
+    if (level > 0.0f) return level;
+    tpk::DebugPrint("GiantAnt::SetLevel( level %f at or below 0: divisions use %f )\n", static_cast<double>(level),
+                    static_cast<double>(kLeastLevel));
+    return kLeastLevel;
+}
+
+void GiantAnt::SetLevel(float x) {
+    const float divisor = SafeLevel(x);
+    const GameDataLink& data = GetGameData();
+    const GameDataLink::EnemyFactors factors = data.GetEnemyFactors();
+    const float p = data.GetPlayerCountFactor();
+    const float s = m_document.GetFloat(kKeyDamageScale, 1.0f);
+
+    levelBloodFactor = (kReferenceLevel / divisor - 1.0f) * 0.9f + 1.0f;
+    maxDurability = x / kReferenceLevel * m_document.GetFloat(kKeyDurability, kDefaultDurability) * factors.durability * p;
+    durability = maxDurability;
+
+    bulletType = m_document.GetInt(kKeyBulletType, 0);
+    float damageBase;
+    bulletRecord.owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
+    bulletRecord.gravityFactor = 1.0f;
+    if (bulletType == 0) {
+        volleyCount = std::min(static_cast<int32_t>(x / 5.0f + 1.0f), kMaxVolley);
+        bulletRecord.speed = x / 400.0f + 0.4f;
+        bulletRecord.lifetime = 180;
+        damageBase = std::max(x * 0.5f, 1.0f);
+        bulletRecord.size = 0.1f;
+        bulletRecord.color = {3.0f, 1.5f, 0.0f, 1.5f};
+        bulletRecord.customParameter = nullptr;
+    } else {
+        volleyCount = 0;
+        bulletRecord.speed = 1.0f;
+        bulletRecord.lifetime = 240;
+        damageBase = x * 0.5f * 0.03f;
+        bulletRecord.size = 0.4f;
+        bulletRecord.hitImpulseAdjust = 0.95f;
+        bulletRecord.color = {3.0f, 1.5f, 0.0f, 1.05f};
+        bulletRecord.customParameter = m_document.FindValue(kKeyBulletParam);
+    }
+    bulletRecord.damage = damageBase * s * factors.attack * p;
+
+    captureDamage = x * 0.5f * s * factors.capture * p;
+    holdingDamage = x * 0.05f * s * factors.capture * p;
+    capture.captureDamage = captureDamage;
+    capture.holdDamage = holdingDamage;
+
+    captureAnimations.clear();
+    const tpk::TpoValue* curve = m_document.FindValue(kKeyCaptureAnimationParam);
+    if (curve) {
+        const float b = AntTpoFloat(curve, 0, 0.7f);
+        const float r = AntTpoFloat(curve, 1, 0.0f);
+        const tpk::TpoValue* range = curve->GetElement(2);
+        const float low = AntTpoFloat(range, 0, 0.0f);
+        const float high = AntTpoFloat(range, 1, 0.0f);
+        captureAnimationSpeed = std::clamp(b + r * b * (x / kReferenceLevel - 1.0f), low, std::max(low, high));
+        if (const tpk::TpoValue* names = curve->GetElement(3)) {
+            for (int32_t i = 0; i < names->GetArrayCount(); ++i)
+                if (const char16_t* name = names->GetElement(i)->GetString()) captureAnimations.emplace_back(name);
+        }
+    } else {
+        captureAnimationSpeed = std::clamp(0.7f + 0.07f * (x / kReferenceLevel - 1.0f), 0.7f, 1.5f);
+    }
+}
+
+// ---- Update ----
+
+void GiantAnt::Update(const xgs::game::UpdateContext& context) {
+    InsectBase::Update(context);
+    if (reactions.GetLayer() >= 0) {
+        reactions.SetGroup(encountered ? 1 : 0);
+        reactions.Update(1.0f);
+    }
+    --damageVoiceCooldown;
+    if (locomotionFlags & kFree) {
+        const bool holding = IsHolding();
+        const uint8_t* commands = input.commands;
+        if (commands[0]) antAgent.ChangeAction(holding ? &GiantAnt::ActionCaptureThrow : &GiantAnt::ActionAttack);
+        if (commands[1]) antAgent.ChangeAction(holding ? &GiantAnt::ActionCaptureBite : &GiantAnt::ActionCapture);
+    }
+    if (bulletType == 1 && volleyCount > 0) {
+        // Shots are numbered by the counter before it drops (90 down to 1).
+        FireStream();
+        --volleyCount;
+    }
+    Matrix check = GetWorld();
+    if (captureCheck.locator) captureCheck.GetWorldMatrix(check);
+    Matrix hold = check;
+    if (holdPoint.locator) holdPoint.GetWorldMatrix(hold);
+    Vector origin = GetPosition();
+    if (const pal::physics::RigidBody* body = Cling().GetBody()) origin = xgs::havok::FromPhysics(body->GetPosition());
+    origin.w = 1.0f;
+    capture.Update(check.GetRow(3), hold, &origin, &context.elapsed);
+}
+
+// ---- Behaviour actions ----
+
+void GiantAnt::PlayAnt(int32_t index, float speed) {
+    xgl::anm::CASController& controller = Model().Controller();
+    const int32_t layer = GetMainLayer();
+    if (!controller.IsInitialized() || layer < 0) return;
+    controller.PlayIndex(layer, index, 0);
+    if (xgl::anm::CASController::Layer* l = controller.GetLayer(layer)) l->speed = speed;
+}
+
+bool GiantAnt::AtClipEnd() const {
+    xgl::anm::CASController& controller = const_cast<GiantAnt*>(this)->Model().Controller();
+    const int32_t layer = GetMainLayer();
+    return !controller.IsInitialized() || layer < 0 || controller.IsFinished(layer);
+}
+
+void GiantAnt::PlayAt(xgl::anm::SePreset& preset, const Vector& position) {
+    if (!preset.bank || preset.cue < 0) return;
+    if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) {
+        preset.position = position;
+        player->Play3D(preset, position);
+    }
+}
+
+void GiantAnt::PlayDamageVoice() {
+    if (damageVoiceCooldown > 0) return;
+    damageVoiceCooldown = kDamageVoiceCooldown;
+    PlayAt(damageVoice, tpk::mt::Vec3Add(GetPosition(), GetWorld().GetRow(2)));
+}
+
+void GiantAnt::ActionAttack(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = kTurns;
+        PlayAnt(antClipIndex[kAttack], 1.0f);
+    } else if (phase == 1 && AtClipEnd()) {
+        ReturnToStand();
+    }
+}
+
+void GiantAnt::ActionCapture(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = kTurns;
+        xgl::anm::CASController& controller = Model().Controller();
+        if (!captureAnimations.empty()) {
+            const int32_t pick =
+                tpk::mt::RandomIntOf(NextObjectRandom(), 0, static_cast<int32_t>(captureAnimations.size()));
+            if (controller.IsInitialized() && GetMainLayer() >= 0)
+                controller.Play(GetMainLayer(), captureAnimations[static_cast<size_t>(pick)].c_str(), 0);
+            if (xgl::anm::CASController::Layer* l =
+                    controller.IsInitialized() ? controller.GetLayer(GetMainLayer()) : nullptr)
+                l->speed = captureAnimationSpeed;
+        } else {
+            PlayAnt(antClipIndex[kCapture], captureAnimationSpeed);
+        }
+        Cling().qualityType = pal::physics::kQualityCharacter;
+        rateReduction = 0;
+    } else if (phase == 1) {
+        if (AtClipEnd()) ReturnToStand();
+    } else if (phase == 2) {
+        rateReduction = 1;
+        Cling().qualityType = pal::physics::kQualityDebris;
+        if (pal::physics::RigidBody* body = Cling().GetBody()) {
+            body->SetQualityType(pal::physics::kQualityDebris);
+            if (body->GetWorld()) body->GetWorld()->UpdateCollisionFilterOnObject(body);
+        }
+        capture.StopProbing();
+    }
+}
+
+void GiantAnt::ActionCaptureBite(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        static const char16_t* const kNames[] = {u"capture_bite", u"capture_impact", u"capture_swing"};
+        xgl::anm::CASController& controller = Model().Controller();
+        const char16_t* name = kNames[AntChoice3(NextObjectRandom())];
+        if (controller.IsInitialized() && GetMainLayer() >= 0) {
+            controller.Play(GetMainLayer(), name, 0);
+            if (xgl::anm::CASController::Layer* l = controller.GetLayer(GetMainLayer())) l->speed = 1.0f;
+        }
+    } else if (phase == 1 && AtClipEnd()) {
+        ReturnToStand();
+    }
+}
+
+void GiantAnt::ActionCaptureThrow(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        const char16_t* name = AntNegative(NextObjectRandom()) ? u"capture_throw_over" : u"capture_throw";
+        xgl::anm::CASController& controller = Model().Controller();
+        if (controller.IsInitialized() && GetMainLayer() >= 0) {
+            controller.Play(GetMainLayer(), name, 0);
+            if (xgl::anm::CASController::Layer* l = controller.GetLayer(GetMainLayer())) l->speed = 1.0f;
+        }
+    } else if (phase == 1 && AtClipEnd()) {
+        ReturnToStand();
+    }
+}
+
+void GiantAnt::ActionFlinch(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        PlayDamageVoice();
+        PlayAnt(antClipIndex[kDamage1 + AntChoice3(NextObjectRandom())], 1.0f);
+    } else if (phase == 1 && AtClipEnd()) {
+        ChangeAction(&InsectBase::ActionStand);
+    }
+}
+
+void GiantAnt::ActionBlowAway(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        PlayAnt(antClipIndex[kBlowF + AntChoice4(NextObjectRandom())], 1.0f);
+        PlayDamageVoice();
+    } else if (phase == 1 && IsOnGround() && stateRecord.time > kBlowAwayLandAfter) {
+        ChangeAction(&InsectBase::ActionLand);
+    }
+}
+
+void GiantAnt::ActionDeath(int32_t phase, void*, void*) {
+    if (phase == 1) {
+        if (stateRecord.time > kRemoveAfter) Remove();
+        return;
+    }
+    if (phase != 0) return;
+    const Vector position = GetPosition();
+    PlayAt(deadSe, position);
+    PlayAt(bloodSe, position);
+    locomotionFlags = 0;
+
+    const tpk::TpoValue* reaction = m_document.FindValue(kKeyDeathReaction);
+    float roll = AntTpoFloat(reaction, 0, 0.0f);
+    const float pitchRange = AntTpoFloat(reaction, 1, 0.0f);
+    const float sideways = AntTpoFloat(reaction, 2, 0.0f);
+    const Vector xAxis = GetWorld().GetRow(0);
+    const Vector zAxis = GetWorld().GetRow(2);
+    Vector velocity = tpk::mt::Vec3Scale(xAxis, -sideways * kAntPerStep);
+    if (AntNegative(NextObjectRandom())) {
+        velocity = tpk::mt::Vec3Scale(velocity, -1.0f);
+        roll = -roll;
+    }
+    const float pitch = tpk::mt::RandomUnitOf(NextObjectRandom()) * 2.0f * pitchRange - pitchRange;
+    Quaternion rotation;
+    Quaternion::Multiply(rotation, AntAxisAngle(xAxis, pitch), AntAxisAngle(zAxis, roll));
+
+    if (!ragdollStarted) {
+        if (const pal::physics::RigidBody* body = Cling().GetBody())
+            velocity = tpk::mt::Vec3Add(velocity, xgs::havok::FromPhysics(body->GetLinearVelocity()));
+    }
+    BeginRagdoll(kAntDeathNodes, 4);
+    ragdollStarted = 1;
+    Ragdoll().ApplyRotation(rotation);
+    Ragdoll().AddLinearVelocity(velocity);
+    PlayAnt(antClipIndex[kDead], 1.0f);
+    SprayDeathBlood();
+    capture.Release(0);
+}
+
+void GiantAnt::ActionEncount(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        const int32_t pick = AntChoice4(NextObjectRandom());
+        const float speed = 0.5f + tpk::mt::RandomUnitOf(NextObjectRandom());
+        PlayAnt(antClipIndex[kEncountAngry + pick], speed);
+    } else if (phase == 1 && AtClipEnd()) {
+        ReturnToStand();
+    }
+}
+
+void GiantAnt::ActionWalk(int32_t phase, void* a, void* b) {
+    if (phase == 1) {
+        const xgl::anm::CASController& controller = Model().Controller();
+        const xgl::anm::CASController::Layer* layer =
+            controller.IsInitialized() && GetMainLayer() >= 0 ? controller.GetLayer(GetMainLayer()) : nullptr;
+        walkVoiceCountdown -= layer ? layer->speed : 0.0f;
+        if (walkVoiceCountdown < 0.0f) {
+            walkVoiceCountdown = 200.0f + static_cast<float>(tpk::mt::RandomIntOf(NextObjectRandom(), 0, 40));
+            PlayAt(walkVoice, GetPosition());
+        }
+    }
+    InsectBase::ActionWalk(phase, a, b);
+}
+
+// ---- Reactions ----
+
+void GiantAnt::OnEncount() {
+    if (elapsedTime > kEncountAge && (IsRunning(&InsectBase::ActionStand) || IsRunning(&InsectBase::ActionWalk)))
+        antAgent.ChangeAction(&GiantAnt::ActionEncount);
+}
+
+void GiantAnt::OnStagger(const DamageInfo& damage) {
+    DamageInfo& hit = const_cast<DamageInfo&>(damage);
+    if ((damage.radius <= kAntEpsilon && IsOnGround()) || type != 0) {
+        antAgent.ChangeAction(&GiantAnt::ActionFlinch, &hit);
+        return;
+    }
+    antAgent.ChangeAction(&GiantAnt::ActionBlowAway, &hit);
+    const float f = damage.radius;
+    if (f <= kAntEpsilon) return;
+    const RagdollController::Bounds box = Ragdoll().GetBounds();
+    Vector d{box.centre.x - damage.position.x, (box.centre.y + box.halfExtents.y - damage.position.y) * 1.5f,
+             box.centre.z - damage.position.z, 0.0f};
+    if (tpk::mt::Vec3LengthSq(d) > 0.0f) tpk::mt::Vec3SetLength(d, std::max(f / 15.0f, 0.0f));
+    Cling().clinging = 0;
+    Cling().releaseSteps = 2;
+    Cling().fallVelocity = {d.x * 0.5f * 60.0f, d.y * 1.5f * 0.5f * 60.0f, d.z * 0.5f * 60.0f, 1.0f};
+}
+
+void GiantAnt::OnKilled(const DamageInfo& damage) {
+    antAgent.ChangeAction(&GiantAnt::ActionDeath, const_cast<DamageInfo*>(&damage));
+}
+
+void GiantAnt::OnHitEffect(const DamageInfo& damage) {
+    const uint64_t count = damage.parts.Count();
+    if (count == 0) return;
+    const int32_t pick = tpk::mt::RandomInt(xgs::GlobalRandomSeed(), 0, static_cast<int32_t>(count));
+    const RefPair& part = damage.parts[static_cast<uint64_t>(pick)];
+    SprayHitBlood(part.position, part.normal, damage.amount);
+}
+
+void GiantAnt::OnDamageReaction(DamageInfo& damage) {
+    InsectBase::OnDamageReaction(damage);
+    if (!IsDead()) return;
+    RagdollController& ragdoll = Ragdoll();
+    const bool blast = damage.radius > kAntEpsilon;
+    for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
+        const pal::physics::WorldObject* hitBody = damage.parts[i].body.Get();
+        if (!hitBody) continue;
+        uint8_t flag = alwaysPartsBreak ? 1 : 0;
+        if (blast && AntChoice3(NextObjectRandom()) == 0) flag = 1;
+        for (size_t b = 0; b < ragdoll.GetBodyCount(); ++b) {
+            RagdollController::Body& body = ragdoll.GetBody(b);
+            if (body.rigidBody.Get() == hitBody) ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &body, flag);
+        }
+    }
+    if (!ragdollStarted) return;
+    if (blast) {
+        ragdoll.ApplyBlastImpulse(damage.position, damage.radius,
+                                  std::min(damage.radius, kExplosionCap) * kExplosionScale);
+        return;
+    }
+    for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
+        const RefPair& part = damage.parts[i];
+        for (size_t b = 0; b < ragdoll.GetBodyCount(); ++b) {
+            RagdollController::Body& body = ragdoll.GetBody(b);
+            if (!body.rigidBody || body.rigidBody.Get() != part.body.Get() || !body.IsInWorld()) continue;
+            const Vector impulse = tpk::mt::Vec3Scale(damage.direction, kHitImpulse);
+            body.rigidBody->Activate();
+            body.rigidBody->ApplyPointImpulse({impulse.x, impulse.y, impulse.z, 0.0f},
+                                              {part.position.x, part.position.y, part.position.z, 0.0f});
+        }
+    }
+}
+
+// ---- Blood ----
+
+bool GiantAnt::SprayHitBlood(const Vector& point, const Vector& normal, float amount) {
+    const float size = std::min(amount * levelBloodFactor * bloodScale * 0.1f, kMaxHitBlood);
+    if (size < kLeastHitBlood) {
+        lastHitBloodSize = 0.0f;
+        return false;
+    }
+    if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) effects->SpawnBloodSplash(point, normal, kBloodColour, size, 1.0f);
+    PlayAt(hitSe, point);
+    lastHitBloodSize = size;
+    return true;
+}
+
+void GiantAnt::SprayDeathBlood() {
+    tpm::ModelGpuData& nodes = Model().Nodes();
+    const int32_t count = static_cast<int32_t>(nodes.nodes.size());
+    EffectGenUtil* effects = EffectGenUtil::GetInstance();
+    const Vector position = GetPosition();
+    for (int32_t i = 0; i < 3 && count > 0; ++i) {
+        const int32_t pick = tpk::mt::RandomIntOf(NextObjectRandom(), 0, count);
+        const Vector at = nodes.nodes[static_cast<size_t>(pick)].world.GetRow(3);
+        Vector direction = tpk::mt::Vec3Sub(at, position);
+        tpk::mt::Vec3Normalize(direction);
+        if (effects) effects->SpawnBloodSpray(at, direction, kBloodColour, deathBloodScale * 5.0f);
+    }
+}

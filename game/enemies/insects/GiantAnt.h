@@ -1,0 +1,221 @@
+#pragma once
+// The giant ant: an insect that walks on every surface, spits acid volleys
+// (or, as a queen, a continuous acid stream), seizes hostile objects in its
+// jaws, bites and throws them, flinches or is blown away when its stagger
+// meter runs out, and dies into its ragdoll, removed 15 s later.
+//
+// Two state records: the behaviour actions below share the insect's one
+// record with the base's locomotion (at most one of them runs), and the AI
+// runs on its own record from OnAiUpdate, writing the control input whose
+// command bytes Update turns into attack, capture, bite and throw. Strength
+// follows the level (SetLevel: 10 at construction, the AI strength at
+// activation) with the game data's difficulty and player-count factors.
+//
+// Main thread only, inside the scene passes; the animation events arrive
+// from the pose evaluation's dispatch on the main thread. The ant owns its
+// capture holder, its reaction player and its AI record. World units;
+// seconds in the state records; steps of 1/60 s for countdowns; radians.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "animation_physics/animation/RandomAnimationController.h"
+#include "animation_physics/animation/SoundPresetPlayer.h"
+#include "animation_physics/physics/PhantomProbe.h"
+#include "base/math/Random.h"
+#include "game/bullets/BulletBase.h"
+#include "game/enemies/insects/InsectBase.h"
+
+namespace xgl::anm {
+struct EventInfo;
+}
+
+class GiantAnt : public InsectBase {
+public:
+    struct InitParam : InsectBase::InitParam {};
+
+    // Parameter keys of the ant (besides the insect base's).
+    static constexpr const char16_t* kKeyDamageEffectSe = u"ant_DamageEffectSe";
+    static constexpr const char16_t* kKeyDamageSe = u"ant_DamageSe";
+    static constexpr const char16_t* kKeyDeadSe = u"ant_DeadSe";
+    static constexpr const char16_t* kKeyWalkVoice = u"ant_WalkVoice";
+    static constexpr const char16_t* kKeyBloodSe = u"ant_BloodSe";
+    static constexpr const char16_t* kKeyCaptureSe = u"ant_CaptureSe";
+    static constexpr const char16_t* kKeyChangeModelParam = u"ant_ChangeModelParam";
+    static constexpr const char16_t* kKeyBloodScale = u"ant_BloodScale";
+    static constexpr const char16_t* kKeyDeathBloodScale = u"ant_DeathBloodScale";
+    static constexpr const char16_t* kKeyAlwaysPartsBreak = u"ant_ex_AlwaysPartsBreak";
+    static constexpr const char16_t* kKeyLightSyncMode = u"ant_NetworkIsLightSyncMode";
+    static constexpr const char16_t* kKeyRandomReactionTable = u"ant_RandomReactionTable";
+    static constexpr const char16_t* kKeyActionAnimationSpeed = u"ant_ActionAnimationSpeed";
+    static constexpr const char16_t* kKeyBulletType = u"ant_BulletType";
+    static constexpr const char16_t* kKeyDamageScale = u"ant_ex_DamageScale";
+    static constexpr const char16_t* kKeyBulletParam = u"ant_BulletParam";
+    static constexpr const char16_t* kKeyCaptureAnimationParam = u"ant_ex_CaptureAnimationParam";
+    static constexpr const char16_t* kKeyAiSetting = u"ant_AiSetting";
+    static constexpr const char16_t* kKeyMoveSpeedUp = u"ant_MoveSpeedUp";
+    static constexpr const char16_t* kKeyDeathReaction = u"ant_DeathReaction";
+
+    // The model locators: acid muzzle, capture check, capture hold point.
+    static constexpr const char16_t* kLocatorMuzzle = u"蟻酸";
+    static constexpr const char16_t* kLocatorCapture = u"捕食判定";
+    static constexpr const char16_t* kLocatorHold = u"捕食固定位置";
+    static constexpr const char16_t* kAcidImpactPreset = u"蟻酸着弾";
+    static constexpr const char16_t* kQueenImpactPreset = u"女王蟻酸着弾";
+
+    static constexpr float kReferenceLevel = 10.0f;
+    static constexpr float kLeastLevel = 0.1f;  // stands in for a level at or below 0 in divisions
+    static constexpr int32_t kMaxVolley = 16;
+    static constexpr int32_t kStreamShots = 90;
+    static constexpr int32_t kQueenImpactEvery = 10;
+    static constexpr uint32_t kCaptureFilter = 10;
+    static constexpr int32_t kDamageVoiceCooldown = 8;
+    static constexpr float kEncountAge = 5.0f;
+    static constexpr float kRemoveAfter = 15.0f;
+    static constexpr float kBlowAwayLandAfter = 0.1f;
+    static constexpr float kHoldRetreatTime = 5.0f;
+    static constexpr float kHoldBiteAiTime = 5.0f;
+    static constexpr float kHoldBitePlayerTime = 20.0f;
+    static constexpr float kAttackFacing = 0.3f;
+    static constexpr float kRoamSpeed = 0.6f;
+    static const tpk::mt::Vector kBloodColour;
+    static constexpr float kMaxHitBlood = 4.0f;
+    static constexpr float kLeastHitBlood = 0.01f;
+    static constexpr float kExplosionCap = 20.0f;
+    static constexpr float kExplosionScale = 12.0f;
+    static constexpr float kHitImpulse = 1000.0f;
+
+    // The animations of the main layer the ant plays, by index.
+    enum AntClip {
+        kAttack, kCapture, kDamage1, kDamage2, kDamage3, kDead, kBlowF, kBlowB, kBlowL, kBlowR,
+        kEncountAngry, kEncountHelpCall, kEncountSurprise, kEncountHipSwing, kAntClipCount
+    };
+    static const char16_t* const kAntClipNames[kAntClipCount];
+
+    using AiAction = void (GiantAnt::*)(int32_t phase, void* a, void* b);
+
+    explicit GiantAnt(InitParam& param);
+    ~GiantAnt() override;
+
+    // ---- Strength ----
+    void SetLevel(float level);
+
+    // ---- Scene and insect slots ----
+    void Update(const xgs::game::UpdateContext& context) override;
+    bool OnAiActivate() override;
+    void OnAiUpdate(const xgs::game::UpdateContext& context) override;
+    void OnDamageReaction(DamageInfo& damage) override;
+    void OnEncount() override;
+    void OnStagger(const DamageInfo& damage) override;
+    void OnKilled(const DamageInfo& damage) override;
+    bool IsStaggerResistant() override { return IsHolding(); }
+    void OnHitEffect(const DamageInfo& damage) override;
+    void ActionWalk(int32_t phase, void* a, void* b) override;
+    void OnlinePreStep() override {}
+    void OnlinePostStep() override {}
+
+    // ---- Behaviour actions (shared record) ----
+    void ActionAttack(int32_t phase, void* a, void* b);
+    void ActionCapture(int32_t phase, void* a, void* b);
+    void ActionCaptureBite(int32_t phase, void* a, void* b);
+    void ActionCaptureThrow(int32_t phase, void* a, void* b);
+    void ActionFlinch(int32_t phase, void* a, void* b);
+    void ActionBlowAway(int32_t phase, void* a, void* b);
+    void ActionDeath(int32_t phase, void* a, void* b);
+    void ActionEncount(int32_t phase, void* a, void* b);
+
+    // ---- AI (own record) ----
+    void AiMain(int32_t phase, void* a, void* b);
+    void AiHoldRetreat(int32_t phase, void* a, void* b);
+    void AiHoldBite(int32_t phase, void* a, void* b);
+    void AiHoldThrow(int32_t phase, void* a, void* b);
+    void PlanRoam();
+    void DecideAttack();
+
+    // ---- Attacks ----
+    void FireVolley();
+    void FireStream();
+
+    // ---- Animation events ----
+    void OnFireEvent(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnCaptureCheckBegin(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnCaptureCheckEnd(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnCaptureDamage(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnCaptureRelease(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnCaptureRestraint(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+
+    // ---- Blood ----
+    bool SprayHitBlood(const tpk::mt::Vector& point, const tpk::mt::Vector& normal, float amount);
+    void SprayDeathBlood();
+
+    // ---- Read access ----
+    bool IsHolding() const { return capture.target.StrongCount() != 0; }
+    bool IsRunningAnt(void (GiantAnt::*action)(int32_t, void*, void*)) const { return antAgent.IsRunning(action); }
+    bool IsRunningAi(AiAction action) const { return aiAgent.IsRunning(action); }
+    int32_t GetAntClipIndex(AntClip clip) const { return antClipIndex[clip]; }
+    // The heading turn towards a point about the ant's up axis, radians in [-pi, pi].
+    float HeadingTo(const tpk::mt::Vector& point) const;
+
+    // ---- Members (AI and attacks) ----
+    RandomAnimationController reactions;
+    // AI.
+    int32_t aiType = 0;
+    uint8_t homePending = 0;
+    tpk::mt::Vector home{0.0f, 0.0f, 0.0f, 1.0f};
+    StateMachineTable aiRecord;
+    StateMachineTable::Agent<GiantAnt> aiAgent;
+    int32_t goalCountdown = 0;
+    int32_t replanCountdown = 0;
+    int32_t wanderCountdown = 0;
+    float wanderTurn = 0.0f;
+    int32_t arrivalBase = 0;
+    int32_t arrivalRandom = 0;
+    float arrivalDistance = 0.0f;
+    float speedFactor = kRoamSpeed;
+    float attackDelayFactor = 1.5f;
+    int32_t attackCountdown = 0;
+    // Attacks.
+    int32_t bulletType = 0;
+    BulletBase::InitParam bulletRecord;
+    xgl::anm::SePreset acidImpactSound;
+    int32_t volleyCount = 0;  // volley size (type 0) or stream shots left (type 1)
+    tpm::ModelLocator muzzle;
+    tpm::ModelLocator captureCheck;
+    tpm::ModelLocator holdPoint;
+    float captureRadius = 0.0f;
+    // Capture.
+    PhantomProbe capture;
+    float captureDamage = 0.0f;
+    float holdingDamage = 0.0f;
+    float captureAnimationSpeed = 0.7f;
+    std::vector<std::u16string> captureAnimations;
+    // Sounds and blood.
+    float walkVoiceCountdown = 0.0f;  // animation frames
+    xgl::anm::SePreset walkVoice, damageVoice, deadSe, hitSe, bloodSe, queenImpactSound;
+    int32_t damageVoiceCooldown = 0;
+    StateMachineTable::Agent<GiantAnt> antAgent;
+    float bloodScale = 1.0f;
+    float deathBloodScale = 1.0f;
+    float levelBloodFactor = 1.0f;
+    uint8_t alwaysPartsBreak = 0;
+    uint8_t lightSyncMode = 0;
+    // The last hit blood's size (0 when none was sprayed).
+    float lastHitBloodSize = 0.0f;
+
+private:
+    bool ReadAntParameters(const tpk::TpoDocument& document);
+    void LookupAntAnimations();
+    void RegisterEvents();
+    void PlayAnt(int32_t index, float speed);
+    bool AtClipEnd() const;
+    void PlayDamageVoice();
+    void PlayAt(xgl::anm::SePreset& preset, const tpk::mt::Vector& position);
+    void ReturnToStand() { ChangeAction(&InsectBase::ActionStand); }
+    uint64_t NextObjectRandom() { return tpk::mt::RandomStep(seed1); }
+    uint64_t NextAiRandom() { return tpk::mt::RandomStep(seed2); }
+    tpk::mt::Vector UpAxis() const { return GetWorld().GetRow(1); }
+    static float SafeLevel(float level);
+
+    int32_t antClipIndex[kAntClipCount];
+    tpk::TpoDocument m_document;
+};

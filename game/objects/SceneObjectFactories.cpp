@@ -1,0 +1,237 @@
+#include "game/objects/SceneObjectFactories.h"
+
+#include "base/text/DebugPrint.h"
+#include "framework/app/Application.h"
+#include "framework/scene/System.h"
+#include "game/enemies/insects/GiantAnt.h"
+#include "game/enemies/nests/AntHill.h"
+#include "game/enemies/nests/BigNest.h"
+
+namespace {
+
+using FactoryHandle = tpk::ut::SmartPtr<xgs::game::SceneObject::FactoryBase>;
+
+// A row's binding: the class's factory under the row's name. Bind<T> suits a
+// class whose constructor takes T::InitParam (SceneObjectTableFactory);
+// BindWith<F> any factory class constructed from the name (a weapon's own
+// factory, or a class with a set-up of its own after construction).
+template <typename T>
+FactoryHandle Bind(const char16_t* name) {
+    return tpk::ut::MakeShared<SceneObjectTableFactory<T>>(name);
+}
+template <typename F>
+FactoryHandle BindWith(const char16_t* name) {
+    return tpk::ut::MakeShared<F>(name);
+}
+
+// Bind a row by replacing its null with &Bind<Class> (or &BindWith<Factory>)
+// and including the class's header above. The order is the registration order.
+const SceneObjectFactoryRow kRows[] = {
+    // Soldiers and civilians.
+    {u"AssultSoldier", nullptr},  // 1
+    {u"Engineer", nullptr},  // 2
+    {u"PaleWing", nullptr},  // 3
+    {u"HeavyArmor", nullptr},  // 4
+    {u"People", nullptr},  // 5
+    // Weapons.
+    {u"Weapon_BasicShoot", nullptr},  // 6
+    {u"Weapon_HomingShoot", nullptr},  // 7
+    {u"Weapon_Throw", nullptr},  // 8
+    {u"Weapon_Swing", nullptr},  // 9
+    {u"Weapon_PileBanker", nullptr},  // 10
+    {u"Weapon_ImpactHammer", nullptr},  // 11
+    {u"Weapon_Shield", nullptr},  // 12
+    {u"Weapon_HeavyShoot", nullptr},  // 13
+    {u"Weapon_Gatling", nullptr},  // 14
+    {u"Weapon_LaserMarker", nullptr},  // 15
+    {u"Weapon_LaserMarkerCallFire", nullptr},  // 16
+    {u"Weapon_MarkerShooter", nullptr},  // 17
+    {u"Weapon_VehicleShoot", nullptr},  // 18
+    {u"Weapon_VehicleRailGun", nullptr},  // 19
+    // Bullets; 52 is the decoy's body, 54 the opened sentry gun.
+    {u"SolidBullet01", nullptr},  // 20
+    {u"SolidBullet01Rail", nullptr},  // 21
+    {u"SolidBullet02", nullptr},  // 22
+    {u"RocketBullet01", nullptr},  // 23
+    {u"RocketBullet01_LowLight", nullptr},  // 24
+    {u"MissileBullet01", nullptr},  // 25
+    {u"MissileBullet02", nullptr},  // 26
+    {u"GrenadeBullet01", nullptr},  // 27
+    {u"NapalmBullet01", nullptr},  // 28
+    {u"AcidBullet01", nullptr},  // 29
+    {u"LaserBullet01", nullptr},  // 30
+    {u"LaserBullet02", nullptr},  // 31
+    {u"LaserBullet03", nullptr},  // 32
+    {u"BeamBullet01", nullptr},  // 33
+    {u"ShockWaveBullet01", nullptr},  // 34
+    {u"ShockWaveBullet01Exp", nullptr},  // 35
+    {u"ShockWaveBullet02Exp", nullptr},  // 36
+    {u"SlashWaveBullet01", nullptr},  // 37
+    {u"SlashWaveBullet01Exp", nullptr},  // 38
+    {u"ShieldBashBullet01", nullptr},  // 39
+    {u"TargetMarkerBullet01", nullptr},  // 40
+    {u"SupportUnitBullet01", nullptr},  // 41
+    {u"SmokeCandleBullet01", nullptr},  // 42
+    {u"BombBullet01", nullptr},  // 43
+    {u"PlasmaBullet01", nullptr},  // 44
+    {u"NeedleBullet01", nullptr},  // 45
+    {u"SpiderStringBullet01", nullptr},  // 46
+    {u"SpiderStringBullet02", nullptr},  // 47
+    {u"LightningBullet01", nullptr},  // 48
+    {u"HomingLaserBullet01", nullptr},  // 49
+    {u"BarrierBullet01", nullptr},  // 50
+    {u"DecoyBullet01", nullptr},  // 51
+    {u"DecoyBulletHit01", nullptr},  // 52
+    {u"SentryGunBullet01", nullptr},  // 53
+    {u"SentryGunBullet_Open01", nullptr},  // 54
+    {u"FlameBullet01", nullptr},  // 55
+    {u"FlameBullet02", nullptr},  // 56
+    {u"PileBunkerBullet01", nullptr},  // 57
+    {u"ClusterBullet01", nullptr},  // 58
+    // Shell case, muzzle flashes and muzzle smoke.
+    {u"ShellCase_RB", nullptr},  // 59
+    {u"MuzzleFlash01", nullptr},  // 60
+    {u"MuzzleFlash02", nullptr},  // 61
+    {u"MuzzleFlashRailGun", nullptr},  // 62
+    {u"MuzzleSmoke01", nullptr},  // 63
+    {u"LaserMuzzleFlash01", nullptr},  // 64
+    {u"PileBunkerMuzzleFlash01", nullptr},  // 65
+    {u"TestMuzzleFlash", nullptr},  // 66
+    // Giant insects and the spider's web.
+    {u"GiantBee", nullptr},  // 67
+    {u"GiantSpider", nullptr},  // 68
+    {u"GiantAnt", &Bind<GiantAnt>},  // 69
+    {u"Nephila", nullptr},  // 70
+    {u"SpiderNet", nullptr},  // 71
+    // Small saucers and the transforming robot.
+    {u"Ufo10", nullptr},  // 72
+    {u"UfoSmall301", nullptr},  // 73
+    {u"UfoRobo", nullptr},  // 74
+    // Alien walkers and their parts.
+    {u"AlienTrailer", nullptr},  // 75
+    {u"Alien4LegTank", nullptr},  // 76
+    {u"Alien4LegTank_Cannon", nullptr},  // 77
+    {u"Alien4LegTank_Gatling", nullptr},  // 78
+    {u"Alien4LegTank_Bit", nullptr},  // 79
+    {u"Rarari", nullptr},  // 80
+    {u"Rarari301_Cannon", nullptr},  // 81
+    {u"Rarari301_Gatling", nullptr},  // 82
+    {u"Rarari301_Launcher", nullptr},  // 83
+    {u"Rarari401_Cannon", nullptr},  // 84
+    {u"Rarari401_Gatling", nullptr},  // 85
+    {u"Rarari401_Launcher", nullptr},  // 86
+    {u"Rarari401_Shield", nullptr},  // 87
+    {u"Vuvedo", nullptr},  // 88
+    {u"VuvedoFootParts_Joint", nullptr},  // 89
+    {u"VuvedoFootParts_Beam", nullptr},  // 90
+    {u"VuvedoFootParts_Toe", nullptr},  // 91
+    // Carrier saucers and the motherships with their parts.
+    {u"UfoCarrier301", nullptr},  // 92
+    {u"UfoCarrier401", nullptr},  // 93
+    {u"UfoMother301", nullptr},  // 94
+    {u"UfoMother301_Hatch", nullptr},  // 95
+    {u"UfoMother301_Cannon", nullptr},  // 96
+    {u"UfoMother301_BigCannon", nullptr},  // 97
+    {u"UfoMother301_Panel", nullptr},  // 98
+    {u"UfoMother401", nullptr},  // 99
+    {u"UfoMother401_Core", nullptr},  // 100
+    {u"UfoMother401_Panel01", nullptr},  // 101
+    {u"UfoMother401_Generator", nullptr},  // 102
+    {u"UfoMother401_BigCannon01", nullptr},  // 103
+    {u"UfoMother401_WeakPanel", nullptr},  // 104
+    {u"UfoMother401_FinalCannon01", nullptr},  // 105
+    {u"UfoMother401_FinalGenerator", nullptr},  // 106
+    {u"UfoMother401_GunBattery_SmallLaser", nullptr},  // 107
+    {u"UfoMother401_GunBattery_Sniper", nullptr},  // 108
+    {u"UfoMother401_GunBattery_RapidCannon", nullptr},  // 109
+    {u"UfoMother401_GunBattery_PlasmaCannon", nullptr},  // 110
+    // Nests, dragons and the giant monster.
+    {u"AntHill", &Bind<AntHill>},  // 111
+    {u"BigNest", &Bind<BigNest>},  // 112
+    {u"DragonSmall", nullptr},  // 113
+    {u"DragonBig", nullptr},  // 114
+    {u"Monster501", nullptr},  // 115
+    // Vehicles.
+    {u"VehicleHelicopter302", nullptr},  // 116
+    {u"VehicleHelicopter409", nullptr},  // 117
+    {u"VehicleHelicopter410", nullptr},  // 118
+    {u"VehicleWalkRobo", nullptr},  // 119
+    {u"Vehicle501_FortressRobo", nullptr},  // 120
+    {u"Vehicle502_GroundRobo", nullptr},  // 121
+    {u"VehicleBike", nullptr},  // 122
+    {u"VehicleStriker", nullptr},  // 123
+    {u"VehicleRocket", nullptr},  // 124
+    {u"VehicleTank301", nullptr},  // 125
+    {u"VehicleTank403", nullptr},  // 126
+    {u"VehicleTank404", nullptr},  // 127
+    {u"VehicleRescueTank", nullptr},  // 128
+    // Transports, air support and the cave wall.
+    {u"Transporter", nullptr},  // 129
+    {u"Transporter_Formation", nullptr},  // 130
+    {u"Transporter_Container", nullptr},  // 131
+    {u"BombingPlane", nullptr},  // 132
+    {u"CaveWall", nullptr},  // 133
+    {u"DemoIndirectFire", nullptr},  // 134
+    {u"DemoAirStrike", nullptr},  // 135
+};
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == kSceneObjectFactoryCount);
+
+constexpr const char* kStartupRow = "scene-object factories, then UI-screen factories";
+
+}  // namespace
+
+const SceneObjectFactoryRow* SceneObjectFactoryTable() { return kRows; }
+
+size_t RegisterSceneObjectFactoryRows(xgs::game::System& system, const SceneObjectFactoryRow* rows, size_t count) {
+    size_t offered = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (rows[i].make == nullptr) continue;
+        // The local handle goes at the end of the step: a factory the registry
+        // did not keep (its name was taken) is destroyed with it.
+        FactoryHandle factory = rows[i].make(rows[i].name);
+        if (!factory) {
+            tpk::DebugPrint(u"RegisterSceneObjectFactories( no factory : %ls)\n", rows[i].name);
+            continue;
+        }
+        system.RegisterFactory(factory);
+        ++offered;
+    }
+    return offered;
+}
+
+size_t RegisterSceneObjectFactories(xgs::game::System& system) {
+    const size_t offered = RegisterSceneObjectFactoryRows(system, kRows, kSceneObjectFactoryCount);
+    if (offered < kSceneObjectFactoryCount) {
+        tpk::DebugPrint("RegisterSceneObjectFactories : %u of %u classes not built yet\n",
+                        static_cast<unsigned>(kSceneObjectFactoryCount - offered), static_cast<unsigned>(kSceneObjectFactoryCount));
+    }
+    return offered;
+}
+
+size_t RegisterSceneObjectFactories() {
+    xgs::game::System* system = xgs::game::System::GetInstance();
+    if (system == nullptr) {
+        tpk::DebugPrint("RegisterSceneObjectFactories : no scene system\n");
+        return 0;
+    }
+    return RegisterSceneObjectFactories(*system);
+}
+
+std::vector<const char16_t*> UnboundSceneObjectFactoryNames() {
+    std::vector<const char16_t*> names;
+    for (const SceneObjectFactoryRow& row : kRows) {
+        if (row.make == nullptr) names.push_back(row.name);
+    }
+    return names;
+}
+
+void InstallSceneObjectFactories() {
+    xgs::Application::ManagerHooks hooks;
+    hooks.create = [] {
+        RegisterSceneObjectFactories();
+        return true;
+    };
+    xgs::Application::SetManagerHooks(kStartupRow, hooks);
+}
+
+void UninstallSceneObjectFactories() { xgs::Application::SetManagerHooks(kStartupRow, {}); }

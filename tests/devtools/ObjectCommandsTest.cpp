@@ -1,0 +1,133 @@
+// The spawning console commands and those acting on the current object, run
+// as console lines on kit-made parameter files: placement from coordinates
+// or ahead of the camera, the enemy set-up, groups that leave the current
+// object alone, a spawn setting for a generator, and a pad binding.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "DevToolsRig.h"
+#include "framework/input/ControllerManager.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/objects/ObjectGenerator.h"
+#include "game/objects/TeamManager.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+
+namespace object_commands_test {
+
+// A game object that keeps the spawn settings it is sent.
+class KitEnemy : public GameObjectBase {
+public:
+    using InitParam = xgs::game::SceneObject::InitParamBase;
+    explicit KitEnemy(InitParam& param) : GameObjectBase(param) {}
+    bool OnMessage(uint32_t code, void* payload) override {
+        if (code == 0x20100) {
+            settings.push_back(*static_cast<const SpawnSetting*>(payload));
+            return true;
+        }
+        return GameObjectBase::OnMessage(code, payload);
+    }
+    std::vector<SpawnSetting> settings;
+};
+
+class ObjectCommandsTest : public devtest::DevToolsScene {
+protected:
+    void SetUp() override {
+        DevToolsScene::SetUp();
+        TeamManager::CreateInstance();
+        m_controllers = xgs::ControllerManager::CreateInstance();
+        m_scene->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<KitEnemy>>(u"KitEnemy"));
+        datakit::TpoWriter writer;
+        writer.Add(u"xgs_scene_object_class", datakit::TpoNode::String(u"KitEnemy"));
+        const std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+        for (const char* file : {"OBJECT/KIT.TPO", "OTHER/KIT.TPO"})
+            ASSERT_TRUE(m_dir.Write(file, std::string(bytes.begin(), bytes.end())));
+        CurrentObject() = {};
+    }
+    void TearDown() override {
+        CurrentObject() = {};
+        xgs::ControllerManager::DestroyInstance();
+        TeamManager::DestroyInstance();
+        DevToolsScene::TearDown();
+    }
+    KitEnemy* Current() { return dynamic_cast<KitEnemy*>(CurrentObject().Lock().Get()); }
+    xgs::ControllerManager* m_controllers = nullptr;
+};
+
+TEST_F(ObjectCommandsTest, EnemiesStandWhereTheyAreToldOrAheadOfTheCameraInTeamOneUnderTheAi) {
+    EXPECT_FALSE(Run(u"enemy kit.tpo")) << "no camera";
+    EXPECT_FALSE(Run(u"enemy missing.tpo 0 0 0 0"));
+    ASSERT_TRUE(Run(u"enemy kit.tpo 1 2 3 1.5707964"));
+    KitEnemy* enemy = Current();
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_NEAR(enemy->GetWorld().m[3][0], 1.0f, 1e-5f);
+    EXPECT_NEAR(enemy->GetWorld().m[3][2], 3.0f, 1e-5f);
+    EXPECT_NEAR(enemy->GetWorld().m[0][2], -1.0f, 1e-5f);  // turned a quarter about the vertical
+    EXPECT_EQ(enemy->GetTeam(), 1);
+    EXPECT_FLOAT_EQ(enemy->aiLevel, 1.0f);
+    EXPECT_TRUE(enemy->GetRequestedFlags() & xgs::game::SceneObject::UpdateFlags::AiUpdate);
+
+    ASSERT_TRUE(Run(u"free_camera 0 0"));
+    ASSERT_TRUE(Run(u"camera_set 0 0 20 -30"));
+    Steps(1);
+    ASSERT_TRUE(Run(u"enemy kit.tpo"));
+    KitEnemy* ahead = Current();
+    ASSERT_NE(ahead, nullptr);
+    ASSERT_NE(ahead, enemy);
+    EXPECT_NEAR(ahead->GetWorld().m[3][2], -20.0f, 1e-3f) << "ten units ahead of the eye";
+    EXPECT_NEAR(ahead->GetWorld().m[3][1], 20.0f, 1e-3f);
+    EXPECT_NEAR(ahead->GetWorld().m[1][1], 1.0f, 1e-5f) << "upright";
+    ASSERT_TRUE(Run(u"object app:/other/kit.tpo 0 0 0 0")) << "a name with a colon is a whole path";
+    EXPECT_NE(Current(), ahead);
+}
+
+TEST_F(ObjectCommandsTest, AGroupLeavesTheCurrentObjectAlone) {
+    ASSERT_TRUE(Run(u"object kit.tpo 0 0 0 0"));
+    KitEnemy* first = Current();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetTeam(), kNoTeam);
+    ASSERT_TRUE(Run(u"enemy_group kit.tpo 5 0 5 0 3"));
+    ASSERT_TRUE(Run(u"enemy_group kit.tpo 5 0 5 0 0"));
+    EXPECT_EQ(Current(), first);
+    Steps(1);
+    int grouped = 0;
+    for (KitEnemy* enemy : Live<KitEnemy>()) {
+        if (enemy == first) continue;
+        ++grouped;
+        EXPECT_EQ(enemy->GetTeam(), 1);
+        EXPECT_NEAR(enemy->GetWorld().m[3][0], 5.0f, 1e-5f);
+    }
+    EXPECT_EQ(grouped, 3);
+    EXPECT_FALSE(Run(u"enemy_group missing.tpo 0 0 0 0 2"));
+}
+
+TEST_F(ObjectCommandsTest, TheCurrentObjectTakesASpawnSettingAndAPad) {
+    EXPECT_FALSE(Run(u"set_generator 0 app:/object/ant.tpo 0 5 2"));
+    EXPECT_FALSE(Run(u"set_player_control 0"));
+    ASSERT_TRUE(Run(u"enemy kit.tpo 0 0 0 0"));
+    ASSERT_TRUE(Run(u"set_generator 1 app:/object/ant.tpo 7 5 2"));
+    KitEnemy* enemy = Current();
+    ASSERT_EQ(enemy->settings.size(), 1u);
+    const SpawnSetting& s = enemy->settings[0];
+    EXPECT_EQ(s.kind, 0);
+    EXPECT_EQ(s.generator, 1);
+    EXPECT_EQ(s.objectFile, u"app:/object/ant.tpo");
+    EXPECT_EQ(s.waveDelay, 7);
+    EXPECT_EQ(s.interval, 5);
+    EXPECT_EQ(s.count, 2);
+    EXPECT_FLOAT_EQ(s.level, 1.0f);
+    EXPECT_EQ(s.team, 1);
+
+    ASSERT_TRUE(Run(u"set_player_control 0"));
+    EXPECT_EQ(enemy->playerIndex, 0);
+    EXPECT_EQ(enemy->playerInput, m_controllers->GetPlayerInput(0));
+    EXPECT_TRUE(enemy->IsPlayer());
+
+    enemy->Remove();
+    Steps(2);
+    EXPECT_FALSE(Run(u"set_player_control 0")) << "the current object is gone";
+    EXPECT_FALSE(Run(u"set_generator 0 app:/object/ant.tpo 0 5 2"));
+}
+
+}  // namespace object_commands_test

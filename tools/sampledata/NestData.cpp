@@ -1,0 +1,175 @@
+#include "tools/sampledata/NestData.h"
+
+#include "tools/datakit/animation/AnimationWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/physics/CollisionFileWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+
+namespace sampledata {
+
+namespace {
+
+using datakit::TpoNode;
+
+struct NestClip {
+    const char16_t* name;
+    float frames;
+};
+
+// The soil colour of both nests.
+constexpr float kSoil[4] = {0.42f, 0.30f, 0.18f, 1.0f};
+
+TpoNode NestVector(std::initializer_list<float> values) {
+    std::vector<TpoNode> out;
+    for (float v : values) out.push_back(TpoNode::Float(v));
+    return TpoNode::Array(out);
+}
+
+// A controller whose layer "main" holds the clips, each holding the model
+// still for its length; clip 1 ("fall") is the one "dead" plays.
+std::vector<uint8_t> NestController(const std::vector<NestClip>& clips) {
+    datakit::CasSpec spec;
+    spec.clips.tracks = {datakit::ConstantTrack(0.0f, 0.0f, 0.0f)};
+    for (const char16_t* name : {u"still", u"fall"}) {
+        datakit::CanmClipSpec clip;
+        clip.name = name;
+        clip.length = 120.0f;
+        clip.keyInterval = 120.0f;
+        clip.keyCount = 1;
+        datakit::CanmNodeSpec node;
+        node.name = u"Root";
+        node.tracks[0] = 0;
+        clip.nodes = {node};
+        spec.clips.clips.push_back(clip);
+        spec.sequences.push_back({name, {static_cast<uint32_t>(spec.sequences.size())}});
+    }
+    datakit::CasLayerSpec main;
+    main.name = u"main";
+    for (const NestClip& c : clips) {
+        const uint32_t sequence = std::u16string(c.name) == u"dead" ? 1u : 0u;
+        datakit::CasCommandSpec sample;
+        sample.op = 0;  // sample the sequence into the layer's output at the layer's time
+        sample.a[0] = datakit::CasPose(-1, -1);
+        sample.a[1] = datakit::CasInt(static_cast<int32_t>(sequence));
+        sample.a[2] = datakit::CasLayerTime();
+        datakit::CasAnimationSpec a;
+        a.name = c.name;
+        a.update = datakit::CasCommandList{sample};
+        a.end = datakit::CasEndFrame(c.frames);
+        main.animations.push_back(a);
+    }
+    spec.layers = {main};
+    return datakit::WriteCas(spec);
+}
+
+// One capsule through the mound, bound to its root node.
+std::vector<uint8_t> NestRagdoll(float height, float radius) {
+    datakit::RagdollSpec spec;
+    datakit::RagdollBoneSpec bone;
+    bone.name = "mound";
+    bone.from[1] = radius;
+    bone.to[1] = height;
+    bone.radius = radius;
+    bone.mass = 50.0f;
+    spec.bones.push_back(bone);
+    return datakit::WriteRagdollCollisionFile(spec);
+}
+
+std::vector<uint8_t> NestRagdollBinding(float height) {
+    const float half = height * 0.5f;
+    datakit::TpoWriter writer;
+    writer.Add(u"ragdoll_from_animation",
+               TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root"), TpoNode::String(u"mound")}),
+                                               NestVector({0, half, 0}), NestVector({0, 0, 0})})}));
+    writer.Add(u"animation_from_ragdoll",
+               TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::String(u"mound"), TpoNode::String(u"Root")}),
+                                               NestVector({0, -half, 0, 7}), NestVector({0, 0, 0, 1})})}));
+    return writer.Write(datakit::Endian::Big);
+}
+
+TpoNode NestModelNode(const char16_t* archive, const char16_t* model, const char16_t* controller,
+                      const std::vector<uint8_t>& bundle) {
+    return TpoNode::Array({TpoNode::Array({TpoNode::String(archive), TpoNode::String(model)}),
+                           TpoNode::String(controller), TpoNode::Data(bundle)});
+}
+
+std::vector<uint8_t> AntHillParameters() {
+    const std::vector<uint8_t> bundle = datakit::WriteAnimationEventBundle(
+        {}, datakit::Endian::Little, {{u"出現位置", u"Root", 0, {0.0f, 0.5f, 5.0f, 1.0f}, {}}});
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"AntHill"));
+    writer.Add(u"game_object_durability", TpoNode::Float(400.0f));
+    writer.Add(u"animation_model", NestModelNode(u"app:/object/AntHill.rab", u"AntHill.mdb",
+                                                 u"app:/object/AntHill.cas", bundle));
+    writer.Add(u"se_table", TpoNode::Array({TpoNode::String(u"anthill_run"), TpoNode::String(u"anthill_hit")}));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/AntHill.hkt"),
+                                           TpoNode::Data(NestRagdollBinding(3.0f))}));
+    writer.Add(u"lighting", TpoNode::Array({NestVector({0.0f, 4.0f, 0.0f}), NestVector({1.0f, 0.55f, 0.2f}),
+                                            TpoNode::Float(12.0f)}));
+    return writer.Write(datakit::Endian::Big);
+}
+
+std::vector<uint8_t> BigNestParameters() {
+    const std::vector<uint8_t> bundle = datakit::WriteAnimationEventBundle(
+        {{u"fall", {{u"崩壊エフェクト小", 20.0f, {}}, {u"崩壊エフェクト中", 50.0f, {}}, {u"崩壊エフェクト大", 90.0f, {}}}}},
+        datakit::Endian::Little,
+        {{u"中心位置", u"Root", 0, {0.0f, 3.0f, 0.0f, 1.0f}, {}},
+         {u"gate_front", u"Root", 0, {0.0f, 0.5f, 9.0f, 1.0f}, {}},
+         {u"gate_left", u"Root", 0, {-9.0f, 0.5f, 0.0f, 1.0f}, {}},
+         {u"gate_right", u"Root", 0, {9.0f, 0.5f, 0.0f, 1.0f}, {}}});
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"BigNest"));
+    writer.Add(u"game_object_durability", TpoNode::Float(2000.0f));
+    writer.Add(u"animation_model", NestModelNode(u"app:/object/BigNest.rab", u"BigNest.mdb",
+                                                 u"app:/object/BigNest.cas", bundle));
+    writer.Add(u"damage_animation", TpoNode::Array({TpoNode::String(u"stage0"), TpoNode::String(u"stage1"),
+                                                    TpoNode::String(u"stage2"), TpoNode::String(u"stage3")}));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/BigNest.hkt"),
+                                           TpoNode::Data(NestRagdollBinding(6.0f))}));
+    writer.Add(u"generator", TpoNode::Array({TpoNode::String(u"gate_front"), TpoNode::String(u"gate_left"),
+                                             TpoNode::String(u"gate_right")}));
+    writer.Add(u"se_table", TpoNode::Array({TpoNode::String(u"bignest_run"), TpoNode::String(u"bignest_hit")}));
+    return writer.Write(datakit::Endian::Big);
+}
+
+std::vector<uint8_t> NestModelArchive(const char16_t* name, float half, float height) {
+    return datakit::WriteModelArchive({{name, u"Model", datakit::WriteMdb(datakit::BoxModelSpec(half, height * 0.5f,
+                                                                                               half, kSoil))}});
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+}  // namespace
+
+std::string NestBatch() {
+    return "REM The nests on the open test grid: an ant hill at the origin that\r\n"
+           "REM releases giant ants, and a big nest to its east, seen from the south.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "free_camera 0 0\r\n"
+           "camera_set 0 10 30 -55 25 0 0\r\n"
+           "free_camera_pause 0 0\r\n"
+           "object AntHill.tpo 0 0 0 0\r\n"
+           "set_generator 0 app:/object/GiantAnt.tpo 0 90 8\r\n"
+           "object BigNest.tpo 45 0 30 0\r\n";
+}
+
+std::vector<datakit::CpkFileSpec> NestEntries() {
+    const std::vector<NestClip> hillClips = {{u"wakeup", 60.0f}, {u"move", 120.0f}, {u"damage", 20.0f},
+                                             {u"destroy", 90.0f}};
+    const std::vector<NestClip> nestClips = {{u"stage0", 60.0f}, {u"stage1", 60.0f}, {u"stage2", 60.0f},
+                                             {u"stage3", 60.0f}, {u"dead", 120.0f}};
+    return {
+        ArchiveEntry("object", "AntHill.tpo", AntHillParameters()),
+        ArchiveEntry("object", "AntHill.rab", NestModelArchive(u"AntHill.mdb", 3.0f, 3.0f)),
+        ArchiveEntry("object", "AntHill.cas", NestController(hillClips)),
+        ArchiveEntry("object", "AntHill.hkt", NestRagdoll(3.0f, 2.5f)),
+        ArchiveEntry("object", "BigNest.tpo", BigNestParameters()),
+        ArchiveEntry("object", "BigNest.rab", NestModelArchive(u"BigNest.mdb", 8.0f, 6.0f)),
+        ArchiveEntry("object", "BigNest.cas", NestController(nestClips)),
+        ArchiveEntry("object", "BigNest.hkt", NestRagdoll(6.0f, 5.0f)),
+        ArchiveEntry("bat", "nest.bat", Bytes(NestBatch())),
+    };
+}
+
+}  // namespace sampledata

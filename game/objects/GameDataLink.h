@@ -91,7 +91,6 @@ public:
     }
     // No current mission, or its pause-allowed flag.
     virtual bool IsPauseAllowed() const { return true; }
-<<<<<<< HEAD
 
     // ---- Soldiers: equipment, tables, options, achievements ----
     static constexpr int32_t kSoldierClasses = 4;
@@ -163,7 +162,6 @@ public:
     }
     // Re-tests the achievements that depend on the variable.
     virtual void CheckAchievementVariable(AchievementVariable* variable) { (void)variable; }
-=======
     // The current difficulty's enemy strength factors, and the factor of the
     // number of players taking part (1.0 each in a fresh offline game).
     struct EnemyFactors {
@@ -173,7 +171,6 @@ public:
     };
     virtual EnemyFactors GetEnemyFactors() const { return {}; }
     virtual float GetPlayerCountFactor() const { return 1.0f; }
->>>>>>> factory
 };
 
 // Null restores the base link.

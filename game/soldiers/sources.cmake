@@ -9,4 +9,5 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DodgeRoll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AssultSoldier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Engineer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlayerGameData.cpp
 )

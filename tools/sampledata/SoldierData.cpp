@@ -165,7 +165,7 @@ std::vector<uint8_t> SoldierController() {
     datakit::CasLayerSpec weapon{u"weapon", {}};
     weapon.animations = {Plays(u"rifle_aim", kLoop),           Plays(u"rifle_change_down", kShort),
                          Plays(u"rifle_change_up", kShort),    Plays(u"rifle_reload", kReload),
-                         Plays(u"rifle_reload_finish", kFinish)};
+                         Plays(u"rifle_reload_finish", kFinish), Plays(u"rifle_fire", kShort)};
     spec.layers = {main, weapon};
     for (const char16_t* v : kVariables) spec.variables.push_back({v, 0, 0.0f, 0});
     spec.variables.push_back({u"v_walk_run_border", 0, 3.0f, 0});
@@ -235,6 +235,10 @@ std::vector<uint8_t> SoldierParameters(const char16_t* className) {
                TpoNode::Array({TpoNode::Array(
                    {TpoNode::Array({TpoNode::Array({TpoNode::String(u"Box"), TpoNode::String(u"color")})}),
                     TpoNode::Int(0)})}));
+    // One weapon set: weapon 0 on the "weapon" layer, held in the right hand.
+    writer.Add(u"soldier_weapon_slot",
+               TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::Int(0)}), TpoNode::String(u"weapon"),
+                                               TpoNode::String(u"hand_r")})}));
     // One helmet lamp: node, cone angle (radians), range (metres), colour.
     writer.Add(u"soldier_spotlight",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"light_head"), TpoNode::Float(0.6f),
@@ -270,6 +274,9 @@ std::vector<uint8_t> RifleParameters() {
     writer.Set(u"ChangeAnimation", TpoNode::String(u"rifle_change"));
     writer.Set(u"ReloadAnimation", TpoNode::String(u"rifle_reload"));
     writer.Set(u"AimAnimation", TpoNode::String(u"rifle_aim"));
+    // Fire clip on the weapon layer, no hold, upper-body firing, speed 1.
+    writer.Set(u"custom_parameter", TpoNode::Array({TpoNode::String(u"rifle_fire"), TpoNode::Int(0), TpoNode::Int(0),
+                                                    TpoNode::Float(1.0f)}));
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -291,7 +298,7 @@ std::vector<uint8_t> SoldierTable() {
     int32_t id = 0;
     for (const Row& row : rows) {
         soldiers.push_back(TpoNode::Array({TpoNode::String(row.name), TpoNode::Int(id++), TpoNode::String(row.file),
-                                           Floats({200.0f, 1.0f}), TpoNode::Array({TpoNode::Int(0), TpoNode::Int(1)})}));
+                                           Floats({200.0f, 1.0f}), TpoNode::Array({TpoNode::Int(0)})}));
     }
     datakit::TpoWriter writer;
     writer.Add(u"soldier_table", TpoNode::Array(soldiers));

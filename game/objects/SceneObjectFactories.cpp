@@ -8,6 +8,7 @@
 #include "game/enemies/nests/BigNest.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
+#include "game/soldiers/weapons/Weapon_BasicShoot.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"HeavyArmor", nullptr},  // 4
     {u"People", nullptr},  // 5
     // Weapons.
-    {u"Weapon_BasicShoot", nullptr},  // 6
+    {u"Weapon_BasicShoot", &BindWith<WeaponFactory<Weapon_BasicShoot>>},  // 6
     {u"Weapon_HomingShoot", nullptr},  // 7
     {u"Weapon_Throw", nullptr},  // 8
     {u"Weapon_Swing", nullptr},  // 9

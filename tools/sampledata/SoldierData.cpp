@@ -258,8 +258,9 @@ std::vector<uint8_t> RifleParameters() {
     datakit::WeaponParamWriter writer;
     writer.Set(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(kRifleArchive), TpoNode::String(u"Rifle.mdb")}),
-                               TpoNode::String(u""), TpoNode::Data(RifleBundle())}));
-    writer.Set(u"BaseAnimation", TpoNode::String(u"rifle"));
+                               TpoNode::Int(0), TpoNode::Data(RifleBundle())}));
+    // The rifle has no clips of its own; its holder keeps the "assault" set.
+    writer.Set(u"BaseAnimation", TpoNode::String(u"assault"));
     writer.Set(u"name", TpoNode::Array({TpoNode::String(u"BasicShoot"), TpoNode::String(u"BasicShoot"),
                                         TpoNode::String(u"BasicShoot")}));
     writer.Set(u"AmmoCount", TpoNode::Int(kRifleAmmoCount));

@@ -20,6 +20,15 @@ protected:
     void SetUp() override {
         HumanScene::SetUp();
         if (HasFatalFailure()) return;
+        WriteSoldierFiles();
+        if (m_testHumans) {
+            for (const char16_t* name : {u"AssultSoldier", u"Engineer"})
+                m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<TestHuman>>(name));
+        }
+        m_system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<TestWeapon>>(u"Weapon_BasicShoot"));
+    }
+    // The sample soldiers' files in the mounted folder, their archives loaded.
+    void WriteSoldierFiles() {
         for (const datakit::CpkFileSpec& file : sampledata::SoldierEntries()) {
             std::string path = file.directory + "/" + file.name;
             for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -28,9 +37,6 @@ protected:
         m_manager->RequestLoad(u"app:/Object/Soldier.rab", 4, 0);
         m_manager->RequestLoad(u"app:/Weapon/Rifle.rab", 4, 0);
         m_manager->Flush();
-        for (const char16_t* name : {u"AssultSoldier", u"Engineer"})
-            m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<TestHuman>>(name));
-        m_system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<TestWeapon>>(u"Weapon_BasicShoot"));
     }
     TestHuman* MakeSoldier(const char16_t* file, const tpk::mt::Vector& at = {0, 0, 0, 1}) {
         tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
@@ -38,6 +44,9 @@ protected:
         TestHuman::InitParam param;
         return static_cast<TestHuman*>(m_system->CreateSceneObjectFromParameters(&world, file, param));
     }
+    // False: the soldier files make no object until the test registers
+    // the classes' own factories.
+    bool m_testHumans = true;
 };
 
 inline std::string Joined(const testsupport::TraceCapture& trace) {

@@ -5,5 +5,6 @@ if(TARGET sampledata)
     SOURCES
       ${CMAKE_CURRENT_LIST_DIR}/SoldierSampleDataTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/SpotMarkerTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/DodgeRollTest.cpp
     LIBS game datakit sampledata)
 endif()

@@ -31,6 +31,7 @@
 #include "animation_physics/animation/CASController.h"
 #include "game/objects/GameDataLink.h"
 #include "game/soldiers/HumanBase.h"
+#include "game/soldiers/SpotMarker.h"
 
 class WeaponBase;
 
@@ -203,6 +204,12 @@ public:
     float aiDamageFactor = 1.0f;
     int32_t aiStartCountdown = 0;
     bool runsAi = false;  // the AI pass drives this soldier
+    // The marker this soldier placed last and its lamps.
+    SoldierSpot spot;
+    SoldierSpotlights spotlights;
+    // Where the marker ray starts and which way it points: the soldier's
+    // position and forward row.
+    void GetSpotRay(tpk::mt::Vector* origin, tpk::mt::Vector* direction) const;
 
 protected:
     void RegisterSoldierActions();

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <string>
 
+#include "game/soldiers/weapons/Weapon_BasicShoot.h"
 #include "tests/game/soldiers/HumanRig.h"
 #include "tests/game/soldiers/weapons/WeaponRig.h"
 #include "tools/sampledata/SoldierData.h"
@@ -24,8 +25,10 @@ protected:
         if (m_testHumans) {
             for (const char16_t* name : {u"AssultSoldier", u"Engineer"})
                 m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<TestHuman>>(name));
+            m_system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<TestWeapon>>(u"Weapon_BasicShoot"));
+        } else {
+            m_system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<Weapon_BasicShoot>>(u"Weapon_BasicShoot"));
         }
-        m_system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<TestWeapon>>(u"Weapon_BasicShoot"));
     }
     // The sample soldiers' files in the mounted folder, their archives loaded.
     void WriteSoldierFiles() {
@@ -45,7 +48,7 @@ protected:
         return static_cast<TestHuman*>(m_system->CreateSceneObjectFromParameters(&world, file, param));
     }
     // False: the soldier files make no object until the test registers
-    // the classes' own factories.
+    // the classes' own factories, and the rifle is the real class.
     bool m_testHumans = true;
 };
 

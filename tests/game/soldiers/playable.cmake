@@ -6,5 +6,6 @@ if(TARGET sampledata)
       ${CMAKE_CURRENT_LIST_DIR}/SoldierSampleDataTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/SpotMarkerTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/DodgeRollTest.cpp
-    LIBS game datakit sampledata)
+      ${CMAKE_CURRENT_LIST_DIR}/PlayerCommandsTest.cpp
+    LIBS devtools game datakit sampledata)
 endif()

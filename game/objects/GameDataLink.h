@@ -162,6 +162,7 @@ public:
     }
     // Re-tests the achievements that depend on the variable.
     virtual void CheckAchievementVariable(AchievementVariable* variable) { (void)variable; }
+
     // The current difficulty's enemy strength factors, and the factor of the
     // number of players taking part (1.0 each in a fresh offline game).
     struct EnemyFactors {

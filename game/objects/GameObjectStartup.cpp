@@ -2,12 +2,14 @@
 
 #include "framework/app/Application.h"
 #include "framework/app/ManagerJournal.h"
+#include "game/bullets/BulletControl.h"
 #include "game/objects/AttackTargetManager.h"
 #include "game/objects/DropItemManager.h"
 #include "game/objects/GamePhysicsLink.h"
 #include "game/objects/MoveAreaManager.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "game/objects/TeamManager.h"
+#include "game/soldiers/SoldierBase.h"
 
 namespace {
 
@@ -43,9 +45,11 @@ void InstallGameObjects() {
     xgs::Application::SetManagerHooks(
         "DropItemManager", SingletonHooks<DropItemManager>("Out of memory for the drop-item manager."));
     InstallSceneObjectFactories();
+    BulletControl::SetHumanTest(&IsHumanObject);
 }
 
 void UninstallGameObjects() {
+    BulletControl::SetHumanTest(nullptr);
     UninstallSceneObjectFactories();
     for (const char* row : {"TeamManager", "MoveAreaManager", "AttackTargetManager", "DropItemManager"})
         xgs::Application::SetManagerHooks(row, {});

@@ -44,11 +44,11 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Weapon_PileBanker", nullptr},  // 10
     {u"Weapon_ImpactHammer", nullptr},  // 11
     {u"Weapon_Shield", nullptr},  // 12
-    {u"Weapon_HeavyShoot", nullptr},  // 13
+    {u"Weapon_HeavyShoot", &BindWith<WeaponFactory<Weapon_HeavyShoot>>},  // 13
     {u"Weapon_Gatling", nullptr},  // 14
     {u"Weapon_LaserMarker", nullptr},  // 15
     {u"Weapon_LaserMarkerCallFire", nullptr},  // 16
-    {u"Weapon_MarkerShooter", nullptr},  // 17
+    {u"Weapon_MarkerShooter", &BindWith<WeaponFactory<Weapon_MarkerShooter>>},  // 17
     {u"Weapon_VehicleShoot", nullptr},  // 18
     {u"Weapon_VehicleRailGun", nullptr},  // 19
     // Bullets; 52 is the decoy's body, 54 the opened sentry gun.

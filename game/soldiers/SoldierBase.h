@@ -253,8 +253,9 @@ void PreloadOnlinePlayer(OnlinePlayerHandle record);
 xgs::game::SceneObject* CreateOnlinePlayerObject(OnlinePlayerHandle record, const tpk::mt::Matrix& world);
 // True while the record has not been initialised; else its present flag.
 bool IsOnlinePlayerPresent(const OnlinePlayerHandle& record);
-// The bullets' test of "is this a human" (registered with BulletControl).
-bool IsSoldierOrHuman(const GameObjectBase& object);
+// Whether a game object is a human (a HumanBase, soldiers included): the
+// bullets' test, registered with BulletControl by InstallGameObjects.
+bool IsHumanObject(const GameObjectBase& object);
 
 // The factory of a soldier class T: any creation record makes the soldier
 // (a SoldierBase::InitParam carries the player index, any other record

@@ -119,4 +119,4 @@ bool IsOnlinePlayerPresent(const OnlinePlayerHandle& record) {
     return !record->initialised || record->present;
 }
 
-bool IsSoldierOrHuman(const GameObjectBase& object) { return dynamic_cast<const HumanBase*>(&object) != nullptr; }
+bool IsHumanObject(const GameObjectBase& object) { return dynamic_cast<const HumanBase*>(&object) != nullptr; }

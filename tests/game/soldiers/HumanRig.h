@@ -152,9 +152,10 @@ protected:
 
     // The parameter file "app:/<name>" of a human; `extra` adds keys.
     static datakit::TpoWriter HumanParams(const char16_t* cas = u"app:/human.cas",
-                                          std::vector<uint8_t> bundle = {}) {
+                                          std::vector<uint8_t> bundle = {},
+                                          const char16_t* className = u"TestHuman") {
         datakit::TpoWriter writer;
-        writer.Add(u"xgs_scene_object_class", TpoNode::String(u"TestHuman"));
+        writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
         std::vector<TpoNode> model = {
             TpoNode::Array({TpoNode::String(u"app:/doll.rab"), TpoNode::String(u"Doll.mdb")}), TpoNode::String(cas)};
         if (!bundle.empty()) model.push_back(TpoNode::Data(std::move(bundle)));

@@ -4,3 +4,9 @@ vexara_add_test(test_game_soldiers PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/HumanInputTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HumanAnimationTest.cpp
   LIBS game datakit)
+vexara_add_test(test_game_soldierbase PREFIX game
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/SoldierBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SoldierPlayersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/weapons/ShootWeaponTest.cpp
+  LIBS game datakit)

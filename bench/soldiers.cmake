@@ -1,0 +1,6 @@
+# The soldier benchmark runs on the soldier tests' scene (test support for
+# the temporary folder of kit-made files).
+find_package(GTest REQUIRED)
+vexara_add_bench(bench_soldiers
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoldierBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
+  LIBS game datakit GTest::gtest)

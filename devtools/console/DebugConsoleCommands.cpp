@@ -535,6 +535,17 @@ bool ConsoleMakeEnemy(xgs::game::SceneObject* object) {
     return true;
 }
 
+// The object of a spawning command's name at its placement, made the current
+// object; null when no placement or object could be had.
+xgs::game::SceneObject* ConsoleSpawnCurrent(const CommandArgs& args) {
+    if (args.Empty()) return nullptr;
+    mt::Matrix world;
+    if (!ConsoleSpawnPlace(args, 1, &world)) return nullptr;
+    xgs::game::SceneObject* object = ConsoleCreate(world, args[0].text);
+    if (object) CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
+    return object;
+}
+
 // The current object while it lives (a strong handle for the call).
 xgs::game::SceneObjectHandle ConsoleCurrent() { return CurrentObject().Lock(); }
 
@@ -542,24 +553,11 @@ xgs::game::SceneObjectHandle ConsoleCurrent() { return CurrentObject().Lock(); }
 
 namespace db {
 
-bool SpawnObject(const CommandArgs& args) {
-    if (args.Empty()) return false;
-    mt::Matrix world;
-    if (!ConsoleSpawnPlace(args, 1, &world)) return false;
-    xgs::game::SceneObject* object = ConsoleCreate(world, args[0].text);
-    if (!object) return false;
-    CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
-    return true;
-}
+bool SpawnObject(const CommandArgs& args) { return ConsoleSpawnCurrent(args) != nullptr; }
 
 bool SpawnEnemy(const CommandArgs& args) {
-    if (args.Empty()) return false;
-    mt::Matrix world;
-    if (!ConsoleSpawnPlace(args, 1, &world)) return false;
-    xgs::game::SceneObject* object = ConsoleCreate(world, args[0].text);
-    if (!object) return false;
-    CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
-    return ConsoleMakeEnemy(object);
+    xgs::game::SceneObject* object = ConsoleSpawnCurrent(args);
+    return object && ConsoleMakeEnemy(object);
 }
 
 bool SpawnEnemyGroup(const CommandArgs& args) {

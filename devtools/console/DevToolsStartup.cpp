@@ -19,6 +19,9 @@ namespace {
 
 std::u16string g_startupBatch;
 tpk::TraceSinkEntry g_previousSink;
+// Whether ConsoleTraceSink is the sink now: it is set once and given back
+// once, so a second console in one process never chains the sink to itself.
+bool g_sinkInstalled = false;
 
 void OnWindowEvent(const pal::window::Event& event) {
     if (ConsoleOverlay* overlay = GetConsoleOverlay()) overlay->QueueEvent(event);
@@ -40,7 +43,10 @@ bool CreateDeveloperConsole() {
     xgs::debug::System* system = xgs::debug::System::GetInstance();
     if (!system) return true;
     system->AddModule(tpk::ut::MakeShared<ConsoleOverlay>());
-    g_previousSink = tpk::SetTraceSink(&ConsoleTraceSink, nullptr);
+    if (!g_sinkInstalled) {
+        g_previousSink = tpk::SetTraceSink(&ConsoleTraceSink, nullptr);
+        g_sinkInstalled = true;
+    }
     xgs::platform::WindowThread::SetHook(&OnWindowEvent);
     return true;
 }
@@ -81,7 +87,11 @@ void Install(int argc, const char* const* argv) {
 
 void Uninstall() {
     xgs::platform::WindowThread::SetHook(nullptr);
-    if (GetConsoleOverlay()) tpk::SetTraceSink(g_previousSink.sink, g_previousSink.user);
+    if (g_sinkInstalled) {
+        tpk::SetTraceSink(g_previousSink.sink, g_previousSink.user);
+        g_previousSink = {};
+        g_sinkInstalled = false;
+    }
     xgs::Application::SetManagerHooks("developer console commands", {});
     g_startupBatch.clear();
 }

@@ -5,83 +5,28 @@
 // drops bodies; the frame read back shows the lit grid and buildings, and
 // the falling bodies move between frames.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "animation_physics/physics/PhysicsServicesImpl.h"
-#include "animation_physics/visibility/SceneViewRenderer.h"
-#include "animation_physics/visibility/StartScene.h"
-#include "base/fs/FileSystem.h"
-#include "base/fs/IoPathConverter.h"
+#include "ProgramGlRig.h"
 #include "devtools/console/ConsoleOverlay.h"
-#include "devtools/console/DevToolsStartup.h"
-#include "framework/debug/DebugSystem.h"
 #include "devtools/testscene/TestSceneObjects.h"
-#include "framework/app/Application.h"
-#include "framework/scene/System.h"
+#include "framework/debug/DebugSystem.h"
 #include "game/objects/cameras/FreeViewCamera.h"
 #include "graphics/device/Device.h"
-#include "graphics/device/TextureResourceKind.h"
-#include "platform/gpu/gl/GlGpu.h"
-#include "platform/store/Store.h"
-#include "tests/framework/app/FakeFrameClock.h"
-#include "tests/framework/app/ProbedApplication.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
-#include "tests/support/TestSupport.h"
-#include "tools/sampledata/SampleData.h"
 
 namespace test_scene_gl_test {
 
-namespace gpu = pal::gpu;
-
+using programgl::LiveOf;
+using programgl::WritePicture;
 using testsupport::ProbedApplication;
 
-template <typename T>
-std::vector<T*> LiveOf(xgs::game::System& scene) {
-    std::vector<T*> out;
-    for (xgs::game::SceneObject* object : scene.LiveObjects())
-        if (auto* typed = dynamic_cast<T*>(object)) out.push_back(typed);
-    return out;
-}
-
-class TestSceneGlTest : public ::testing::Test {
+class TestSceneGlTest : public programgl::ProgramGlTest {
 protected:
-    void SetUp() override {
-        if (!gpu::gl::CanStart()) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
-        char cwd[PATH_MAX];
-        ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
-        m_previousFolder = cwd;
-        ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
-        ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
-        ASSERT_TRUE(pal::store::Startup(pal::store::Settings{"", "", "english"}));
-        tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();
-        xgs::havok::InstallPhysicsServices();
-        xgs::umbra::Install();
-        xgs::umbra::InstallStartScene();
-        const char* argv[] = {"vexara", "-batch", "test_scene.bat"};
-        devtools::Install(3, argv);
-    }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        devtools::Uninstall();
-        xgs::Application::SetGameFlowStart(nullptr);
-        xgs::umbra::Uninstall();
-        xgs::havok::UninstallPhysicsServices();
-        xgl::gs::TextureResourceHolder::Uninstall();
-        tpk::fs::StopGameFileSystem();
-        tpk::fs::IoPathConverter::DestroyInstance();
-        pal::store::Shutdown();
-        ASSERT_EQ(::chdir(m_previousFolder.c_str()), 0);
-    }
-
-    testsupport::TempDir m_dir;
-    testsupport::FakeFrameClock m_clock;
-    std::string m_previousFolder;
+    const char* Batch() const override { return "test_scene.bat"; }
 };
 
 // Pixels whose channels are close together and bright enough to be lit:
@@ -102,23 +47,9 @@ int RedPixels(const std::vector<uint8_t>& image) {
     return count;
 }
 
-void WritePicture(const char* variable, const ProbedApplication& app) {
-    const char* path = std::getenv(variable);
-    if (!path) return;
-    if (std::FILE* f = std::fopen(path, "wb")) {
-        std::fprintf(f, "P6\n%u %u\n255\n", app.width, app.height);
-        for (size_t i = 0; i < app.back.size(); i += 4) std::fwrite(&app.back[i], 1, 3, f);
-        std::fclose(f);
-    }
-}
-
 TEST_F(TestSceneGlTest, TheBatchShowsTheLitCityAndFallingBodies) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "gl-offscreen");
-    xgs::Application::Options options;
-    options.clock = &m_clock;
-    options.headless = true;
-    options.commandLine = u"-windowed -screen_mode 720p -batch test_scene.bat";
-    ProbedApplication app(options);
+    ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);

@@ -144,18 +144,18 @@ std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t
 
 std::string NestBatch() {
     return "REM The nests on the open test grid: an ant hill at the origin that\r\n"
-           "REM releases giant ants, and a big nest to its east, seen from the south.\r\n"
+           "REM releases giant ants towards the camera, and a big nest behind it.\r\n"
            "build_vehicle_test_scene\r\n"
            "free_camera 0 0\r\n"
-           "camera_set 0 10 30 -55 25 0 0\r\n"
+           "camera_set 0 0 12 30 20 180 0\r\n"
            "free_camera_pause 0 0\r\n"
            "object AntHill.tpo 0 0 0 0\r\n"
-           "set_generator 0 app:/object/GiantAnt.tpo 0 90 8\r\n"
-           "object BigNest.tpo 45 0 30 0\r\n";
+           "set_generator 0 app:/object/GiantAnt.tpo 0 60 8\r\n"
+           "object BigNest.tpo -30 0 -40 0\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> NestEntries() {
-    const std::vector<NestClip> hillClips = {{u"wakeup", 60.0f}, {u"move", 120.0f}, {u"damage", 20.0f},
+    const std::vector<NestClip> hillClips = {{u"wakeup", 30.0f}, {u"move", 120.0f}, {u"damage", 20.0f},
                                              {u"destroy", 90.0f}};
     const std::vector<NestClip> nestClips = {{u"stage0", 60.0f}, {u"stage1", 60.0f}, {u"stage2", 60.0f},
                                              {u"stage3", 60.0f}, {u"dead", 120.0f}};

@@ -139,30 +139,8 @@ void AntHill::Update(const xgs::game::UpdateContext& context) {
     if (controller.IsInitialized()) controller.Update(1.0f);
     if (hasMaterialAnimation) materialAnimation.Update(context.stepsLeft, 1.0f);
     if (light) light->world = Vector::Transform(light->local, GetWorld());
-    if (seList.handle) {
-        const Vector at = GetPosition();
-        seList.handle->position.x = at.x;
-        seList.handle->position.y = at.y;
-        seList.handle->position.z = at.z;
-        seList.handle->dirty = 1;
-    }
-    RefreshPose();
-}
-
-// The once-per-step refresh: pose, events, ragdoll and aim points.
-void AntHill::RefreshPose() {
-    xgl::anm::CASController& controller = model.Controller();
-    if (controller.IsInitialized() && mainLayer >= 0) {
-        controller.ComputePose(mainLayer);
-        controller.DispatchEvents();
-    }
-    ragdoll.Update();
-    if (!model.Nodes().nodes.empty()) {
-        model.Nodes().nodes[0].world = GetWorld();
-        model.Nodes().UpdateWorldMatrices(0);
-    }
-    ragdoll.ApplyAnimationPose();
-    nodeTargets.Update();
+    seList.MoveTo(GetPosition());
+    nests::RefreshPose(model, ragdoll, nodeTargets, mainLayer, GetWorld());
 }
 
 bool AntHill::OnAiActivate() {

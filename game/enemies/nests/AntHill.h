@@ -20,6 +20,7 @@
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "animation_physics/visibility/Object.h"
 #include "audio_media/sound/SePreset.h"
+#include "game/enemies/nests/NestEffects.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/ObjectGenerator.h"
 #include "game/objects/StateMachine.h"
@@ -93,14 +94,7 @@ public:
     int32_t dirtThrown = 0;  // hit dirt effects made (tests read it)
 
 private:
-    struct SeList {
-        audio::SePresetList list;
-        audio::SoundPlaybackRef handle;
-        const audio::SePreset* Entry(size_t i) const { return i < list.presets.size() ? &list.presets[i] : nullptr; }
-    };
-
     void Play(const char16_t* name);
-    void RefreshPose();
     void SpawnDust(const tpk::mt::Vector& direction, float size);
 
     AnimationModel model;
@@ -114,5 +108,5 @@ private:
     StateMachineTable stateRecord;
     StateMachineTable::Agent<AntHill> agent;
     int32_t mainLayer = -1;
-    SeList seList;
+    nests::SeList seList;
 };

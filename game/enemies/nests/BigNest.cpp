@@ -129,24 +129,8 @@ void BigNest::Update(const xgs::game::UpdateContext& context) {
     StateMachine::Step(stateRecord, context);
     xgl::anm::CASController& controller = model.Controller();
     if (controller.IsInitialized()) controller.Update(1.0f);
-    if (seList.handle) {
-        const Vector at = CentrePosition();
-        seList.handle->position.x = at.x;
-        seList.handle->position.y = at.y;
-        seList.handle->position.z = at.z;
-        seList.handle->dirty = 1;
-    }
-    if (controller.IsInitialized() && mainLayer >= 0) {
-        controller.ComputePose(mainLayer);
-        controller.DispatchEvents();
-    }
-    ragdoll.Update();
-    if (!model.Nodes().nodes.empty()) {
-        model.Nodes().nodes[0].world = GetWorld();
-        model.Nodes().UpdateWorldMatrices(0);
-    }
-    ragdoll.ApplyAnimationPose();
-    nodeTargets.Update();
+    seList.MoveTo(CentrePosition());
+    nests::RefreshPose(model, ragdoll, nodeTargets, mainLayer, GetWorld());
 }
 
 bool BigNest::OnAiActivate() {

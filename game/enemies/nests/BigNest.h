@@ -21,6 +21,7 @@
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "audio_media/sound/SePreset.h"
+#include "game/enemies/nests/NestEffects.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/ObjectGenerator.h"
 #include "game/objects/StateMachine.h"
@@ -101,12 +102,6 @@ public:
     int32_t hitSounds = 0;   // hit sounds asked for (tests read it)
 
 private:
-    struct SeList {
-        audio::SePresetList list;
-        audio::SoundPlaybackRef handle;
-        const audio::SePreset* Entry(size_t i) const { return i < list.presets.size() ? &list.presets[i] : nullptr; }
-    };
-
     // Plays damage_animation entry k (a missing entry counts as absent).
     void PlayStage(int32_t k);
     tpk::mt::Vector CentrePosition() const;
@@ -123,5 +118,5 @@ private:
     bool hasCentre = false;
     int32_t mainLayer = -1;
     std::vector<std::u16string> stageAnimations;
-    SeList seList;
+    nests::SeList seList;
 };

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "animation_physics/animation/AnimationModel.h"
 #include "animation_physics/animation/CASController.h"
+#include "animation_physics/physics/CreatureRoutines.h"
+#include "animation_physics/ragdoll/RagdollController.h"
 #include "animation_physics/physics/DamageInfo.h"
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
@@ -107,6 +110,30 @@ void ShakeCameras(const Vector& position, float strength, float scale, int32_t m
     shake.scale = scale;
     shake.mode = mode;
     system->SendMessageToCameras(CameraMessage::Shake, &shake);
+}
+
+void SeList::MoveTo(const Vector& position) {
+    if (!handle) return;
+    handle->position.x = position.x;
+    handle->position.y = position.y;
+    handle->position.z = position.z;
+    handle->dirty = 1;
+}
+
+void RefreshPose(AnimationModel& model, RagdollController& ragdoll, NodeTargetList& targets, int32_t mainLayer,
+                 const tpk::mt::Matrix& world) {
+    xgl::anm::CASController& controller = model.Controller();
+    if (controller.IsInitialized() && mainLayer >= 0) {
+        controller.ComputePose(mainLayer);
+        controller.DispatchEvents();
+    }
+    ragdoll.Update();
+    if (!model.Nodes().nodes.empty()) {
+        model.Nodes().nodes[0].world = world;
+        model.Nodes().UpdateWorldMatrices(0);
+    }
+    ragdoll.ApplyAnimationPose();
+    targets.Update();
 }
 
 void PlayAt(const audio::SePreset& preset, const Vector& position) {

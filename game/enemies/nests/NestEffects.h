@@ -7,10 +7,13 @@
 #include <cstdint>
 
 #include "audio_media/sound/SePreset.h"
-#include "base/math/Vector.h"
+#include "base/math/Matrix.h"
 
 struct DamageInfo;
+class AnimationModel;
 class GameObjectBase;
+class NodeTargetList;
+class RagdollController;
 namespace xgl::anm {
 class CASController;
 }
@@ -44,6 +47,21 @@ bool SpawnHitDirt(const DamageInfo& damage, float effectScale, float farFactor, 
 void SpawnDust(const tpk::mt::Vector& point, const tpk::mt::Vector& direction, float size, bool quads);
 // A shake request to every camera (message 0x80000018).
 void ShakeCameras(const tpk::mt::Vector& position, float strength, float scale, int32_t mode);
+
+// A nest's sound presets ("se_table") and the handle of its running sound.
+struct SeList {
+    audio::SePresetList list;
+    audio::SoundPlaybackRef handle;
+    const audio::SePreset* Entry(size_t i) const { return i < list.presets.size() ? &list.presets[i] : nullptr; }
+    // The running sound, when there is one, follows the position.
+    void MoveTo(const tpk::mt::Vector& position);
+};
+
+// The step's pose work, in order: the main layer's pose and events, the
+// ragdoll after the physics step, the model's nodes from the world matrix,
+// the animation pose to the ragdoll, the aim points.
+void RefreshPose(AnimationModel& model, RagdollController& ragdoll, NodeTargetList& targets, int32_t mainLayer,
+                 const tpk::mt::Matrix& world);
 
 // Plays the preset (its volume and pitch) at a position without a handle;
 // nothing for a preset without a cue.

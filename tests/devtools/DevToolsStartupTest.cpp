@@ -1,0 +1,38 @@
+// The developer tools joined to the real start-up, twice in one process:
+// the console's trace sink is set once and given back at uninstall, so the
+// second program's trace lines do not run the sink into itself.
+#include <gtest/gtest.h>
+
+#include "base/text/DebugPrint.h"
+#include "devtools/console/DevToolsStartup.h"
+#include "framework/app/Application.h"
+#include "tests/framework/app/HeadlessAppFixture.h"
+#include "tests/support/TestSupport.h"
+
+namespace devtools_startup_test {
+
+class DevToolsStartupTest : public testsupport::HeadlessAppFixture {
+protected:
+    void TearDown() override {
+        xgs::Application::SetGameFlowStart(nullptr);
+        HeadlessAppFixture::TearDown();
+    }
+};
+
+TEST_F(DevToolsStartupTest, ASecondProgramInOneProcessTracesThroughOneConsoleSink) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        const char* argv[] = {"vexara"};
+        devtools::Install(1, argv);
+        {
+            xgs::Application app(Headless());
+            ASSERT_TRUE(app.IsStarted());
+            testsupport::TraceCapture trace;
+            tpk::DebugPrint("console sink run %d\n", run);
+            EXPECT_TRUE(trace.Contains("console sink run"));
+        }
+        devtools::Uninstall();
+    }
+}
+
+}  // namespace devtools_startup_test

@@ -16,6 +16,7 @@
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameObjectStartup.h"
+#include "game/soldiers/PlayerGameData.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     xgs::umbra::InstallStartScene();
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
+    InstallPlayerGameData();
     devtools::Install(argc, argv);
     InstallBulletSystem();
     InstallEffectGenUtil();

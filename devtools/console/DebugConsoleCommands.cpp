@@ -14,6 +14,12 @@
 #include "game/objects/ObjectGenerator.h"
 #include "game/objects/cameras/CameraMessage.h"
 #include "game/objects/cameras/FreeViewCamera.h"
+#include "game/objects/TeamManager.h"
+#include "game/objects/cameras/CharacterGhostCamera.h"
+#include "game/soldiers/PlayerGameData.h"
+#include "game/soldiers/SoldierBase.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+#include "game/soldiers/weapons/WeaponLinks.h"
 
 namespace mt = tpk::mt;
 using xgs::debug::CommandArgs;
@@ -52,11 +58,11 @@ const CommandRow kCommands[] = {
     {u"difficulty", nullptr, {I, E}},
     {u"object", &db::SpawnObject, {T, F, F, F, F, E}},
     {u"object", &db::SpawnObject, {T, E}},
-    {u"set_player_soldier", nullptr, {I, I, E}},
-    {u"set_player_count", nullptr, {I, E}},
-    {u"weapon_reload", nullptr, {E}},
-    {u"player", nullptr, {F, F, F, F, E}},
-    {u"player", nullptr, {E}},
+    {u"set_player_soldier", &db::SetPlayerSoldier, {I, I, E}},
+    {u"set_player_count", &db::SetPlayerCount, {I, E}},
+    {u"weapon_reload", &db::WeaponReload, {E}},
+    {u"player", &db::Player, {F, F, F, F, E}},
+    {u"player", &db::Player, {E}},
     {u"friend", nullptr, {T, F, F, F, F, E}},
     {u"friend", nullptr, {T, E}},
     {u"friend_squad", nullptr, {T, T, I, F, F, F, F}},
@@ -68,7 +74,7 @@ const CommandRow kCommands[] = {
     {u"vehicle", nullptr, {T, F, F, F, F, E}},
     {u"set_generator", &db::SetGenerator, {I, T, I, I, I, E}},
     {u"delete_team_object", nullptr, {I, E}},
-    {u"set_weapon", nullptr, {I, I, T, E}},
+    {u"set_weapon", &db::SetWeapon, {I, I, T, E}},
     {u"set_invincible", nullptr, {E}},
     {u"set_player_control", &db::SetPlayerControl, {I, E}},
     {u"object_team", nullptr, {I, E}},
@@ -150,7 +156,7 @@ const CommandRow kCommands[] = {
     {u"talk_progress", nullptr, {F, E}},
     {u"talk_pause", nullptr, {I, E}},
     {u"set_host", nullptr, {I, E}},
-    {u"weapon_condition", nullptr, {I, E}},
+    {u"weapon_condition", &db::WeaponCondition, {I, E}},
     {u"malloc_stats", &db::IgnoreCommand, {E}},
     {u"local_mem_stat", &db::IgnoreCommand, {E}},
     {u"malloc_max", &db::IgnoreCommand, {E}},
@@ -590,6 +596,106 @@ bool SetPlayerControl(const CommandArgs& args) {
     auto* object = dynamic_cast<GameObjectBase*>(current.Get());
     if (!object) return false;
     object->BindController(args[0].i);
+    return true;
+}
+
+bool SetPlayerSoldier(const CommandArgs& args) {
+    PlayerGameData* data = GetPlayerGameData();
+    if (!data || args.Count() < 2) return false;
+    const auto player = static_cast<uint32_t>(args[0].i);
+    const auto soldierClass = static_cast<uint32_t>(args[1].i);
+    if (player > 1 || soldierClass >= static_cast<uint32_t>(data->GetSoldierClassCount())) return false;
+    data->EditEquipment(static_cast<int32_t>(player))->soldierClass = static_cast<int32_t>(soldierClass);
+    return true;
+}
+
+bool SetPlayerCount(const CommandArgs& args) {
+    PlayerGameData* data = GetPlayerGameData();
+    if (!data || args.Empty() || (args[0].i != 1 && args[0].i != 2)) return false;
+    data->SetPlayerCount(args[0].i);
+    return true;
+}
+
+bool SetWeapon(const CommandArgs& args) {
+    PlayerGameData* data = GetPlayerGameData();
+    if (!data || args.Count() < 3) return false;
+    const int32_t weapon = data->FindWeapon(args[2].text);
+    if (weapon == -1) {
+        tpk::DebugPrint(u"武器が見つからない。(%ls)\n", args[2].text ? args[2].text : u"");
+        return false;
+    }
+    const int32_t slot = args[1].i;
+    GameDataLink::Equipment* equipment = static_cast<uint32_t>(args[0].i) <= 1 ? data->EditEquipment(args[0].i) : nullptr;
+    // Each class has four entries per player; other slot numbers change nothing.
+    if (!equipment || slot < 0 || slot >= GameDataLink::kWeaponSlots) return false;
+    const int32_t soldierClass = equipment->soldierClass;
+    if (soldierClass < 0 || soldierClass >= GameDataLink::kSoldierClasses) return false;
+    equipment->weapons[soldierClass][slot] = weapon;
+    return true;
+}
+
+bool Player(const CommandArgs& args) {
+    xgs::game::System* scene = Scene();
+    if (!scene) return false;
+    mt::Matrix world;
+    if (args.Count() >= 4) {
+        world = ConsolePlacement(args[0].f, args[1].f, args[2].f, args[3].f);
+    } else {
+        auto camera = ViewCamera(0);
+        if (!camera) return false;
+        world = camera->GetWorld();
+    }
+    const int32_t count = GetGameData().GetLocalPlayerCount();
+    for (int32_t i = 0; i < count; ++i) {
+        xgs::game::SceneObject* soldier = CreatePlayerSoldier(i, world);
+        if (!soldier) return false;
+        CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(soldier->LockSelf());
+        if (auto* object = dynamic_cast<GameObjectBase*>(soldier)) {
+            object->BindController(i);
+            object->SetTeam(0, true);
+        }
+        const auto slot = static_cast<uint32_t>(i);
+        if (slot >= xgs::game::SceneCamera::kViewCount) continue;
+        xgs::game::SceneView& view = scene->GetView(slot);
+        CharacterGhostCamera::InitParam param;
+        param.cell = scene->GetCell();
+        param.viewIndex = slot;
+        param.rect = view.requested;
+        param.object = tpk::ut::WeakPtr<xgs::game::SceneObject>(soldier->LockSelf());
+        new CharacterGhostCamera(param);
+        if (param.self) scene->RegisterView(param.self);
+        int32_t width = 0, height = 0;
+        view.GetScreenSize(width, height);
+        int32_t x = 0;
+        if (count >= 2) {
+            width = static_cast<int32_t>(static_cast<uint32_t>(width) / static_cast<uint32_t>(count));
+            x = i * width;
+        }
+        view.requested = xgs::game::ViewRect{x, 0, std::max(width, 0), std::max(height, 0)};
+        view.UpdateRenderTargets();
+        // The HUD of the soldier comes with the HUD layer.
+    }
+    return true;
+}
+
+bool WeaponReload(const CommandArgs&) {
+    TeamManager* teams = TeamManager::GetInstance();
+    if (!teams) return true;
+    struct Refill : TeamManager::EnumCallback {
+        void Invoke(GameObjectBase* object) override {
+            auto* soldier = dynamic_cast<SoldierBase*>(object);
+            if (!soldier || !soldier->playerInput) return;
+            for (WeaponBase* weapon : soldier->GetWeapons())
+                if (weapon) weapon->FinishReload();
+        }
+    } refill;
+    teams->EnumerateTeam(0, refill);
+    return true;
+}
+
+bool WeaponCondition(const CommandArgs& args) {
+    if (args.Empty() || (args[0].i != 0 && args[0].i != 1)) return false;
+    SetWeaponCondition(args[0].i);
     return true;
 }
 

@@ -58,6 +58,18 @@ bool SpawnEnemyGroup(const xgs::debug::CommandArgs& args);
 // (message 0x20100), and binding it to a pad's controller record.
 bool SetGenerator(const xgs::debug::CommandArgs& args);
 bool SetPlayerControl(const xgs::debug::CommandArgs& args);
+// The players: class, count and weapons of the players' equipment records
+// (set_weapon traces "武器が見つからない。(%ls)" for a name the weapon table
+// lacks); `player` makes each player's soldier with its pad, team 0, a
+// following camera in its view and its share of the screen; weapon_reload
+// refills the weapons of team 0's soldiers bound to a pad; weapon_condition
+// sets the weapon condition switch (0 or 1).
+bool SetPlayerSoldier(const xgs::debug::CommandArgs& args);
+bool SetPlayerCount(const xgs::debug::CommandArgs& args);
+bool SetWeapon(const xgs::debug::CommandArgs& args);
+bool Player(const xgs::debug::CommandArgs& args);
+bool WeaponReload(const xgs::debug::CommandArgs& args);
+bool WeaponCondition(const xgs::debug::CommandArgs& args);
 
 // The world matrix of building (i, j) of the test scene's 20 x 20 grid from
 // four consecutive draws of the random state (which advances by four).

@@ -48,6 +48,12 @@ void SceneView::Initialise(uint32_t index, SceneRenderer* renderer, bool deferre
     m_current = requested;
 }
 
+void SceneView::GetScreenSize(int32_t& width, int32_t& height) const {
+    width = 0;
+    height = 0;
+    if (m_renderer) m_renderer->GetBackBufferSize(width, height);
+}
+
 void SceneView::SetCamera(const tpk::ut::WeakPtr<SceneCamera>& camera) {
     if (auto old = m_active.Lock()) old->OnDeactivate();
     m_active = camera;

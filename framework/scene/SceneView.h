@@ -107,6 +107,9 @@ public:
     static void ComputeFrustumCorners(tpk::mt::Vector corners[8], const tpk::mt::Matrix& view,
                                       const tpk::mt::Matrix& sliceProjection);
 
+    // The back buffer's size as the renderer holds it; 0 x 0 without one.
+    void GetScreenSize(int32_t& width, int32_t& height) const;
+
     int32_t mode = 0;
     ViewRect requested;
 

@@ -7,6 +7,8 @@
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/Engineer.h"
 #include "game/soldiers/weapons/Weapon_BasicShoot.h"
 
 namespace {
@@ -30,8 +32,8 @@ FactoryHandle BindWith(const char16_t* name) {
 // and including the class's header above. The order is the registration order.
 const SceneObjectFactoryRow kRows[] = {
     // Soldiers and civilians.
-    {u"AssultSoldier", nullptr},  // 1
-    {u"Engineer", nullptr},  // 2
+    {u"AssultSoldier", &BindWith<SoldierFactory<AssultSoldier>>},  // 1
+    {u"Engineer", &BindWith<SoldierFactory<Engineer>>},  // 2
     {u"PaleWing", nullptr},  // 3
     {u"HeavyArmor", nullptr},  // 4
     {u"People", nullptr},  // 5

@@ -228,7 +228,9 @@ void HumanBase::PreUpdate(const xgs::game::UpdateContext& context) {
     IntegrateAim();
     FollowWalkingBody(context);
 
-    agent.Run(1, nullptr, nullptr);
+    // The running agent of the shared record: a class agent's action (a
+    // soldier class's roll) steps like the body states.
+    if (stateRecord.current) stateRecord.current->Run(1, nullptr, nullptr);
     stateRecord.time += kStep;
     stateRecord.steps += 1;
 

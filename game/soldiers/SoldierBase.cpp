@@ -1,5 +1,7 @@
 #include "game/soldiers/SoldierBase.h"
 
+#include "game/soldiers/weapons/WeaponLinks.h"
+
 #include <algorithm>
 #include <bit>
 #include <cfloat>
@@ -10,6 +12,8 @@
 #include "framework/scene/System.h"
 #include "game/objects/DropItemManager.h"
 #include "game/soldiers/weapons/WeaponBase.h"
+#include "game/soldiers/weapons/WeaponLinks.h"
+#include "game/vehicles/VehicleBase.h"
 
 namespace {
 
@@ -82,13 +86,15 @@ SoldierBase::SoldierBase(xgs::game::SceneObject::InitParamBase& param) : HumanBa
 
     BuildSets(document);
     ApplySoldierColor(m_playerIndex);
-    InitializeSpotlights();
+    spotlights.Initialize(model, document, GetWorld());
 }
 
 SoldierBase::~SoldierBase() {
     xgl::anm::CASController& controller = model.Controller();
     if (controller.userCallback == this) controller.userCallback = nullptr;
     m_onlinePlayer.Reset();
+    spot.Release();
+    spotlights.Release();
     m_actionSet = nullptr;
     // The sets' agents go before the sets; the weapons are the scene's.
     for (WeaponSet& set : m_sets) set.agent.Bind(nullptr, nullptr);
@@ -185,7 +191,13 @@ void SoldierBase::WeaponAction(int32_t phase, void* a, void*) {
 
 void SoldierBase::SafeUpdate() {
     model.UpdateTransform();
-    UpdateSpotlights();
+    // Lamps shine in dark maps, and not from inside a vehicle.
+    spotlights.Update(GetWorld(), GetWeaponLink().IsUndergroundMap() && ridden == nullptr);
+}
+
+void SoldierBase::GetSpotRay(Vector* origin, Vector* direction) const {
+    *origin = GetPosition();
+    *direction = GetWorld().GetRow(2);
 }
 
 void SoldierBase::Update(const xgs::game::UpdateContext& context) {
@@ -313,7 +325,13 @@ void SoldierBase::BulletPowerStep() {
 }
 
 void SoldierBase::PlayerStep() {
-    if (input.buttons[kMarkerByte]) PlaceSpotMarker();
+    if (input.buttons[kMarkerByte]) {
+        Vector origin, direction, point;
+        xgs::game::SceneObject* target = nullptr;
+        GetSpotRay(&origin, &direction);
+        if (SoldierSpot::CastSpotRay(origin, direction, this, ridden, &point, &target))
+            spot.PlaceSpot(point, target, IsOnlineMode() && !IsRemoteCopy());
+    }
     GameDataLink& data = GetGameData();
     const float height = GetPosition().y;
     if (m_maxElevation && m_maxElevation->kind == 1) {

@@ -32,6 +32,7 @@
 #include "animation_physics/animation/SoundPresetPlayer.h"
 #include "game/objects/GameDataLink.h"
 #include "game/soldiers/HumanBase.h"
+#include "game/soldiers/SpotMarker.h"
 
 class WeaponBase;
 
@@ -179,13 +180,6 @@ public:
     // ---- Colours ----
     void ApplySoldierColor(int32_t player);
 
-    // ---- Spot marker and lamps ----
-    // Their work lives in SoldierBase_Spot.cpp: until it is built the lamps
-    // are none and the marker button places nothing.
-    void InitializeSpotlights();
-    void UpdateSpotlights();
-    void PlaceSpotMarker();
-
     // ---- Read access ----
     const std::vector<WeaponBase*>& GetWeapons() const { return m_weapons; }
     std::span<WeaponSet> GetWeaponSets() const { return m_sets; }
@@ -213,6 +207,12 @@ public:
     float aiDamageFactor = 1.0f;
     int32_t aiStartCountdown = 0;
     bool runsAi = false;  // the AI pass drives this soldier
+    // The marker this soldier placed last and its lamps.
+    SoldierSpot spot;
+    SoldierSpotlights spotlights;
+    // Where the marker ray starts and which way it points: the soldier's
+    // position and forward row.
+    void GetSpotRay(tpk::mt::Vector* origin, tpk::mt::Vector* direction) const;
 
 protected:
     void RegisterSoldierActions();

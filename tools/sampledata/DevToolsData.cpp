@@ -20,7 +20,9 @@ std::string TestSceneBatch() {
            "camera_set 0 0 70 -300 12 0 0\r\n"
            "drop_rigidbody 1\r\n"
            "REM The free camera pauses the scene; run it.\r\n"
-           "free_camera_pause 0 0\r\n";
+           "free_camera_pause 0 0\r\n"
+           "REM A Vuduvi with the rifle at the south edge, under pad 0, seen by its camera.\r\n"
+           "player 0 0 -280 0\r\n";
 }
 
 std::vector<uint8_t> GridTileTexture() {

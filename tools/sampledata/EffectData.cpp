@@ -49,7 +49,9 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
     };
     return {
         ArchiveEntry("Effect", "basic.rab", datakit::WriteModelArchive(textures)),
-        ArchiveEntry("Effect", "light.rab", datakit::WriteModelArchive({})),
+        // The soldiers' lamps project this mask.
+        ArchiveEntry("Effect", "light.rab",
+                     datakit::WriteModelArchive({{u"SpotlightMask01.dds", u"Texture", Spot(255, 255, 255)}})),
     };
 }
 

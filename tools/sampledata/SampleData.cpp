@@ -15,6 +15,7 @@
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/DevToolsData.h"
+#include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/TextTables.h"
 
@@ -87,6 +88,7 @@ std::vector<SampleFile> BuildArchives() {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
+                                  SoldierEntries(),
                                   GiantAntEntries(), NestEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},

@@ -1,0 +1,130 @@
+// The console's player commands over the players' game data and the
+// sample soldier files: the checks of set_player_soldier, set_player_count,
+// set_weapon and weapon_condition, and `player` making a pad-bound Vuduvi
+// with its rifle and camera, whose empty magazine weapon_reload refills.
+#include <gtest/gtest.h>
+
+#include "devtools/console/DebugConsoleCommands.h"
+#include "framework/input/ControllerManager.h"
+#include "game/objects/cameras/CharacterGhostCamera.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/PlayerGameData.h"
+#include "game/soldiers/weapons/WeaponLinks.h"
+#include "tests/game/soldiers/PlayableRig.h"
+
+namespace player_commands_test {
+
+using xgs::debug::CommandArg;
+using xgs::debug::CommandArgs;
+
+CommandArgs Ints(std::initializer_list<int32_t> values) {
+    CommandArgs args;
+    for (int32_t v : values) {
+        CommandArg a{};
+        a.i = v;
+        args.Append(a);
+    }
+    return args;
+}
+
+class PlayerCommandsTest : public playablerig::PlayableScene {
+protected:
+    void SetUp() override {
+        m_testHumans = false;
+        PlayableScene::SetUp();
+        if (HasFatalFailure()) return;
+        m_system->RegisterFactory(tpk::ut::MakeShared<SoldierFactory<AssultSoldier>>(u"AssultSoldier"));
+        m_controllers = xgs::ControllerManager::CreateInstance();
+        InstallPlayerGameData();
+        m_data = GetPlayerGameData();
+        *m_data = PlayerGameData();
+    }
+    void TearDown() override {
+        SetGameDataLink(nullptr);
+        SetWeaponCondition(0);
+        if (m_controllers) xgs::ControllerManager::DestroyInstance();
+        PlayableScene::TearDown();
+    }
+    xgs::ControllerManager* m_controllers = nullptr;
+    PlayerGameData* m_data = nullptr;
+};
+
+TEST_F(PlayerCommandsTest, TheGameDataCommandsCheckTheirNumbers) {
+    struct Case {
+        const char* name;
+        bool (*handler)(const CommandArgs&);
+        std::initializer_list<int32_t> args;
+        bool result;
+    };
+    const Case kCases[] = {
+        {"weapon_condition 2", &db::WeaponCondition, {2}, false},
+        {"weapon_condition -1", &db::WeaponCondition, {-1}, false},
+        {"weapon_condition 1", &db::WeaponCondition, {1}, true},
+        {"set_player_count 0", &db::SetPlayerCount, {0}, false},
+        {"set_player_count 3", &db::SetPlayerCount, {3}, false},
+        {"set_player_count 2", &db::SetPlayerCount, {2}, true},
+        {"set_player_soldier 2 0", &db::SetPlayerSoldier, {2, 0}, false},
+        {"set_player_soldier 0 4 (four classes)", &db::SetPlayerSoldier, {0, 4}, false},
+        {"set_player_soldier 0 -1", &db::SetPlayerSoldier, {0, -1}, false},
+        {"set_player_soldier 1 2", &db::SetPlayerSoldier, {1, 2}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.handler(Ints(c.args)), c.result);
+    }
+    EXPECT_EQ(WeaponConditionSwitch(), 1);
+    EXPECT_EQ(m_data->GetLocalPlayerCount(), 2);
+    EXPECT_EQ(m_data->GetLocalEquipment(1)->soldierClass, 2);
+    EXPECT_EQ(m_data->GetLocalEquipment(0)->soldierClass, 0);
+}
+
+TEST_F(PlayerCommandsTest, SetWeaponNamesAWeaponOfTheTable) {
+    m_data->SetTables({}, {{u"Rifle", u"app:/a.tpo"}, {u"Launcher", u"app:/b.tpo"}});
+    auto setWeapon = [](int32_t player, int32_t slot, const char16_t* name) {
+        CommandArgs args = Ints({player, slot});
+        CommandArg text{};
+        text.text = name;
+        args.Append(text);
+        return db::SetWeapon(args);
+    };
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(setWeapon(2, 0, u"Nothing"));
+    EXPECT_TRUE(trace.Contains("武器が見つからない。(Nothing)")) << "whatever the player number";
+    EXPECT_FALSE(setWeapon(2, 0, u"Launcher"));
+    EXPECT_TRUE(setWeapon(1, 3, u"Launcher"));
+    EXPECT_EQ(m_data->GetLocalEquipment(1)->weapons[0][3], 1);
+    EXPECT_FALSE(setWeapon(1, 4, u"Launcher")) << "four entries per class";
+}
+
+TEST_F(PlayerCommandsTest, PlayerMakesAPadBoundVuduviWithItsRifleAndCamera) {
+    ASSERT_TRUE(db::Player(CommandArgs{[] {
+        CommandArgs args;
+        for (float v : {2.0f, 0.0f, 3.0f, 0.0f}) {
+            CommandArg a{};
+            a.f = v;
+            args.Append(a);
+        }
+        return args;
+    }()}));
+    auto current = CurrentObject().Lock();
+    auto* soldier = dynamic_cast<AssultSoldier*>(current.Get());
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->team, 0);
+    EXPECT_NE(soldier->playerInput, nullptr);
+    EXPECT_FLOAT_EQ(soldier->maxDurability, 200.0f);
+    ASSERT_EQ(soldier->GetWeapons().size(), 1u);
+    WeaponBase* rifle = soldier->GetWeapons()[0];
+    ASSERT_NE(rifle, nullptr);
+    EXPECT_EQ(rifle->ammo, sampledata::kRifleAmmoCount);
+    EXPECT_EQ(soldier->spotlights.entries.size(), 1u);
+    bool following = false;
+    for (const auto& camera : m_system->GetViewCameras(0))
+        following = following || dynamic_cast<CharacterGhostCamera*>(camera.Get()) != nullptr;
+    EXPECT_TRUE(following);
+
+    rifle->ammo = 0;
+    ASSERT_TRUE(db::WeaponReload(CommandArgs()));
+    EXPECT_EQ(rifle->ammo, sampledata::kRifleAmmoCount);
+}
+
+}  // namespace player_commands_test

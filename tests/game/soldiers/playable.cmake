@@ -1,0 +1,11 @@
+# The playable soldiers: the sample soldiers and rifle through the real
+# loaders, the spot marker and the lamps.
+if(TARGET sampledata)
+  vexara_add_test(test_game_playable PREFIX game
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/SoldierSampleDataTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/SpotMarkerTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/DodgeRollTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/PlayerCommandsTest.cpp
+    LIBS devtools game datakit sampledata)
+endif()

@@ -42,6 +42,7 @@ public:
         const tpk::TpoValue* m_animation_model = nullptr;  // the shooter's "animation_model"
         const char16_t* m_weapon_name = nullptr;
         const tpk::mt::Matrix* m_follow_matrix = nullptr;  // the muzzle, set only while the bullet is made
+        uint8_t m_player_weapon = 0;  // set by the owner for players' weapons (false at creation)
     };
 
     // Runs first in every kind's constructor; with `setUp` the controller is

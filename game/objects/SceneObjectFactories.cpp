@@ -32,8 +32,8 @@ FactoryHandle BindWith(const char16_t* name) {
 // and including the class's header above. The order is the registration order.
 const SceneObjectFactoryRow kRows[] = {
     // Soldiers and civilians.
-    {u"AssultSoldier", &BindWith<SoldierFactory<AssultSoldier>>},  // 1
-    {u"Engineer", &BindWith<SoldierFactory<Engineer>>},  // 2
+    {u"AssultSoldier", &Bind<AssultSoldier>},  // 1
+    {u"Engineer", &Bind<Engineer>},  // 2
     {u"PaleWing", nullptr},  // 3
     {u"HeavyArmor", nullptr},  // 4
     {u"People", nullptr},  // 5

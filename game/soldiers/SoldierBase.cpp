@@ -429,7 +429,7 @@ void SoldierBase::EndSnipeModes() {
 
 void SoldierBase::MarkPlayerWeapons() {
     for (WeaponBase* weapon : m_weapons)
-        if (weapon) weapon->bulletRecord.playerWeapon = 1;
+        if (weapon) weapon->bulletRecord.m_player_weapon = 1;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // speed, lock, contact control and end.
 #include <gtest/gtest.h>
 
+#include "game/objects/SceneObjectFactories.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
 #include "tests/game/soldiers/PlayableRig.h"
@@ -17,8 +18,8 @@ protected:
         m_testHumans = false;
         PlayableScene::SetUp();
         if (HasFatalFailure()) return;
-        m_system->RegisterFactory(tpk::ut::MakeShared<SoldierFactory<AssultSoldier>>(u"AssultSoldier"));
-        m_system->RegisterFactory(tpk::ut::MakeShared<SoldierFactory<Engineer>>(u"Engineer"));
+        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<AssultSoldier>>(u"AssultSoldier"));
+        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<Engineer>>(u"Engineer"));
     }
     template <typename T>
     T* Make(const char16_t* file) {

@@ -6,6 +6,7 @@
 
 #include "devtools/console/DebugConsoleCommands.h"
 #include "framework/input/ControllerManager.h"
+#include "game/objects/SceneObjectFactories.h"
 #include "game/objects/cameras/CharacterGhostCamera.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/PlayerGameData.h"
@@ -33,7 +34,7 @@ protected:
         m_testHumans = false;
         PlayableScene::SetUp();
         if (HasFatalFailure()) return;
-        m_system->RegisterFactory(tpk::ut::MakeShared<SoldierFactory<AssultSoldier>>(u"AssultSoldier"));
+        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<AssultSoldier>>(u"AssultSoldier"));
         m_controllers = xgs::ControllerManager::CreateInstance();
         InstallPlayerGameData();
         m_data = GetPlayerGameData();

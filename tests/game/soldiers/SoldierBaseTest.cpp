@@ -247,7 +247,7 @@ TEST_F(SoldierBaseTest, FileWithoutWeaponKeepsANullSlot) {
     EXPECT_EQ(set.current, soldier->GetWeapons()[1]);
     soldier->CancelWeaponActions();
     soldier->MarkPlayerWeapons();
-    EXPECT_EQ(soldier->GetWeapons()[1]->bulletRecord.playerWeapon, 1);
+    EXPECT_EQ(soldier->GetWeapons()[1]->bulletRecord.m_player_weapon, 1);
 }
 
 // A set whose layer does not exist plays nothing but still switches.

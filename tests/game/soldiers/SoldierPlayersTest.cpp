@@ -43,7 +43,7 @@ TEST_F(SoldierPlayersTest, LocalPlayerSoldierTakesArmourAndWeapons) {
     EXPECT_FLOAT_EQ(soldier->durability, soldier->maxDurability);
     ASSERT_EQ(soldier->GetWeapons().size(), 2u);
     EXPECT_EQ(soldier->GetWeaponSets()[0].current, soldier->GetWeapons()[0]);
-    for (WeaponBase* w : soldier->GetWeapons()) EXPECT_EQ(w->bulletRecord.playerWeapon, 1);
+    for (WeaponBase* w : soldier->GetWeapons()) EXPECT_EQ(w->bulletRecord.m_player_weapon, 1);
 }
 
 TEST_F(SoldierPlayersTest, NonSoldierObjectIsReturnedAsMade) {

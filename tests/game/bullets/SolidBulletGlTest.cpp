@@ -130,6 +130,7 @@ TEST_F(SolidBulletGlTest, ABulletCrossingTheViewDrawsItsHeadAndItsTracer) {
         return m;
     }());
     m_scene->Step(0);
+    Dev().WaitIdle();  // the next frame writes the camera the render thread still reads for this one
     // Along +x through the camera's view, 6 units a step; no world to hit.
     BulletBase::InitParam param;
     param.m_speed = 6.0f;

@@ -1,5 +1,6 @@
 #include "animation_physics/physics/PhysicsWorld.h"
 
+#include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsSystem.h"
 
 namespace xgs::game {
@@ -12,6 +13,13 @@ PhysicsWorld* g_scene = nullptr;
 
 PhysicsWorld* PhysicsWorld::GetScene() { return g_scene; }
 void PhysicsWorld::SetScene(PhysicsWorld* holder) { g_scene = holder; }
+
+tpk::mt::Vector PhysicsWorld::SceneGravity() {
+    if (g_scene) {
+        if (pal::physics::World* world = g_scene->GetWorld()) return havok::FromPhysics(world->GetGravity());
+    }
+    return {0.0f, kGravity, 0.0f, 0.0f};
+}
 
 PhysicsWorld::~PhysicsWorld() {
     Destroy();

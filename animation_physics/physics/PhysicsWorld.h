@@ -10,6 +10,7 @@
 // Main thread. The process's holder is registered as the scene's (GetScene)
 // by the physics services; tests make their own. The holder owns the world;
 // it does not own the filter or the system.
+#include "base/math/Vector.h"
 #include "framework/scene/SceneHooks.h"
 #include "platform/physics/World.h"
 
@@ -51,6 +52,9 @@ public:
     // The holder of the running scene, null when none is registered.
     static PhysicsWorld* GetScene();
     static void SetScene(PhysicsWorld* holder);
+    // The running scene's world gravity in units per second squared (w 0);
+    // (0, kGravity, 0) while no scene world runs.
+    static tpk::mt::Vector SceneGravity();
 
 private:
     havok::System* m_system = nullptr;

@@ -16,14 +16,6 @@ using xgs::havok::ToPhysics;
 
 namespace {
 
-// Units per second squared.
-Vector SceneGravity() {
-    if (xgs::game::PhysicsWorld* holder = xgs::game::PhysicsWorld::GetScene()) {
-        if (pal::physics::World* world = holder->GetWorld()) return FromPhysics(world->GetGravity());
-    }
-    return {0.0f, xgs::game::PhysicsWorld::kGravity, 0.0f, 0.0f};
-}
-
 Vector Point(const Vector& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 // The velocity of AimAt and its length.
@@ -40,7 +32,8 @@ float Aim(Vector* out, const Vector& target, const Vector& from, float speed, fl
     // Half the gravity per step over the flight time cancels the drop of
     // g t^2 / 2; 1/3600 turns units per second squared into units per step
     // squared.
-    const Vector lift = tpk::mt::Vec3Scale(SceneGravity(), gravityFactor * 0.00027777778f * steps * 0.5f);
+    const Vector lift =
+        tpk::mt::Vec3Scale(xgs::game::PhysicsWorld::SceneGravity(), gravityFactor * 0.00027777778f * steps * 0.5f);
     *out = tpk::mt::Vec3Sub(d, lift);
     out->w = target.w;
     return tpk::mt::Vec3Length(*out);
@@ -113,7 +106,7 @@ void BulletControl::SetUp(const tpk::mt::Matrix& launch, const InitParam& param,
         tpk::mt::Vec3Add(tpk::mt::Vec3Scale(m_axis_z, param.m_speed), param.m_owner_velocity);
     m_velocity = {launchVelocity.x * kStepsPerSecond, launchVelocity.y * kStepsPerSecond,
                   launchVelocity.z * kStepsPerSecond, m_velocity.w};
-    const Vector accel = tpk::mt::Vec3Scale(SceneGravity(), param.m_gravity_factor);
+    const Vector accel = tpk::mt::Vec3Scale(xgs::game::PhysicsWorld::SceneGravity(), param.m_gravity_factor);
     m_accel = {accel.x, accel.y, accel.z, m_accel.w};
     m_prev_position = m_position;
 

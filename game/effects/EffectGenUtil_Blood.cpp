@@ -15,15 +15,6 @@ constexpr const char16_t* kBloodDrops = u"APP:\\EFFECT\\BASIC.RAB@血飛沫_01.d
 // crowded scene they are refused before explosions are.
 constexpr uint32_t kBloodCap = 1024;
 
-// The physics world's gravity in units per second squared (w kept); the
-// usual gravity while no world runs.
-Vector BloodGravity() {
-    if (xgs::game::PhysicsWorld* holder = xgs::game::PhysicsWorld::GetScene()) {
-        if (pal::physics::World* world = holder->GetWorld()) return xgs::havok::FromPhysics(world->GetGravity());
-    }
-    return {0.0f, xgs::game::PhysicsWorld::kGravity, 0.0f, 0.0f};
-}
-
 // Fields spray and human blood share: damping, size, spin, fading colour,
 // life and the square draw.
 void BloodDrops(ParticleObject::InitParam& p, const Vector& colour, float alpha, float amount) {
@@ -102,7 +93,7 @@ void EffectGenUtil::SpawnHumanBlood(const Vector& position, const Vector& direct
     BloodDrops(p, colour, colour.w, amount);
     p.m_initial_count = static_cast<int32_t>(16u / GetOnlineReduction());
     // Gravity per step squared at 60 steps a second.
-    const Vector g = BloodGravity();
+    const Vector g = xgs::game::PhysicsWorld::SceneGravity();
     constexpr float kPerStepSquared = 1.0f / 3600.0f;
     p.m_acceleration = {g.x * kPerStepSquared, g.y * kPerStepSquared, g.z * kPerStepSquared, g.w};
     p.m_velocity_offset = baseVelocity;

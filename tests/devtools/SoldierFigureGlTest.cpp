@@ -14,8 +14,11 @@
 
 #include "ProgramGlRig.h"
 #include "game/effects/EffectGenUtil.h"
+#include "game/bullets/BulletMtSystem.h"
+#include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
 #include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/PlayerGameData.h"
 
 namespace soldier_figure_gl_test {
 
@@ -24,12 +27,18 @@ using programgl::LiveOf;
 class SoldierFigureGlTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "soldier.bat"; }
+    // As the program's entry: the players' game data makes `player` a
+    // Vuduvi with the sample rifle.
     void InstallLayers() override {
         InstallGameObjects();
+        InstallPlayerGameData();
+        InstallBulletSystem();
         InstallEffectGenUtil();
     }
     void UninstallLayers() override {
         xgs::Application::SetManagerHooks("EffectGenUtil", {});
+        UninstallBulletSystem();
+        SetGameDataLink(nullptr);
         UninstallGameObjects();
     }
 };
@@ -91,22 +100,32 @@ TEST_F(SoldierFigureGlTest, TheWalkingFigureSwingsItsLegsAndTheRollingOneTurns) 
     keys.device = 0;
     soldier->playerInput = &keys;
 
-    auto frame = [&] {
-        m_clock.now += testsupport::FakeFrameClock::kTick;
+    // Three steps a frame (the most a frame simulates) keep the test short;
+    // only the frames measured are read back.
+    auto run = [&](int frames) {
+        app.probe = false;
+        for (int i = 0; i < frames; ++i) {
+            m_clock.now += 3 * testsupport::FakeFrameClock::kTick;
+            app.RunFrame();
+        }
+    };
+    auto measured = [&] {
+        app.probe = true;
+        m_clock.now += 3 * testsupport::FakeFrameClock::kTick;
         app.RunFrame();
         return OutlineOf(app.back, static_cast<int>(app.width), static_cast<int>(app.height));
     };
-    app.probe = true;
-    for (int i = 0; i < 20; ++i) frame();  // landed and standing
-    const Outline standing = frame();
+    run(6);  // landed and standing
+    const Outline standing = measured();
     ASSERT_FALSE(standing.Empty()) << "the soldier shows in its camera's picture";
     EXPECT_GT(standing.Height(), 2 * standing.Width()) << "standing, the figure is tall and narrow from the side";
 
     keys.buttons[9].held = 1;
+    run(4);  // into the stride
     int narrowest = 1 << 30, widest = 0;
-    for (int i = 0; i < 40; ++i) {
-        const Outline o = frame();
-        if (i < 10 || o.Empty()) continue;  // into the stride first
+    for (int i = 0; i < 10; ++i) {
+        const Outline o = measured();
+        if (o.Empty()) continue;
         narrowest = std::min(narrowest, o.LegWidth());
         widest = std::max(widest, o.LegWidth());
     }
@@ -115,15 +134,15 @@ TEST_F(SoldierFigureGlTest, TheWalkingFigureSwingsItsLegsAndTheRollingOneTurns) 
     EXPECT_GT(widest, narrowest + standing.Height() / 8) << narrowest << " to " << widest;
 
     keys.buttons[9].held = 0;
-    for (int i = 0; i < 20; ++i) frame();
-    const Outline still = frame();
+    run(6);
+    const Outline still = measured();
     ASSERT_FALSE(still.Empty());
     const float tall = static_cast<float>(still.Height()) / static_cast<float>(still.Width());
     soldier->StartDodge();
     ASSERT_TRUE(soldier->IsDodging());
     float lowest = tall;
-    for (int i = 0; i < 30 && soldier->IsDodging(); ++i) {
-        const Outline o = frame();
+    for (int i = 0; i < 10 && soldier->IsDodging(); ++i) {
+        const Outline o = measured();
         if (!o.Empty()) lowest = std::min(lowest, static_cast<float>(o.Height()) / static_cast<float>(o.Width()));
     }
     // Balled up and upside down the outline is about as wide as it is tall.

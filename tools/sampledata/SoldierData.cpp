@@ -90,6 +90,7 @@ constexpr Part kParts[] = {
     {4, {0.2f, 0.26f, 0.12f}, {0.0f, -0.07f, 0.0f}, kCloth},     // torso, 0.97 to 1.49 m
     {5, {0.11f, 0.12f, 0.11f}, {0.0f, 0.13f, 0.01f}, kSkin},     // head, up to 1.8 m
     {5, {0.125f, 0.04f, 0.125f}, {0.0f, 0.24f, 0.0f}, kCloth},   // helmet
+    {5, {0.12f, 0.09f, 0.09f}, {0.0f, 0.16f, -0.03f}, kCloth},   // its shell over the back of the head
     {6, {0.045f, 0.05f, 0.06f}, {0.0f, 0.0f, 0.0f}, kSkin},      // right hand on the grip
     {8, {0.055f, 0.19f, 0.055f}, {0.0f, -0.19f, 0.0f}, kCloth},  // right arm
     {9, {0.055f, 0.19f, 0.055f}, {0.0f, -0.19f, 0.0f}, kCloth},  // left arm

@@ -117,7 +117,6 @@ protected:
     void OnWorldStepBegin(const xgs::game::UpdateContext&) override { m_controllers->Update(); }
     void OnPhysicsStepBegin(const xgs::game::UpdateContext& context) override {
         BulletMtSystem::StepInstance(context);
-        ++physicsSteps;
     }
 
     // Player 0's Vuduvi from the game data, bound to pad 0 in team 0 (as
@@ -214,7 +213,6 @@ protected:
     xgs::controller::System* m_input = nullptr;
     xgs::ControllerManager* m_controllers = nullptr;
     int32_t m_ids = 1;
-    int physicsSteps = 0;
 };
 
 // The yaw from the soldier's facing (its world z row) to a point, in

@@ -9,9 +9,6 @@
 
 #include "base/data/SerialStream.h"
 #include "game/objects/GameNetworkLink.h"
-#include "game/objects/SceneObjectFactories.h"
-#include "game/soldiers/AssultSoldier.h"
-#include "game/soldiers/Engineer.h"
 #include "tests/game/soldiers/PlayableRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -39,14 +36,11 @@ public:
     bool online = true;
 };
 
-class DodgeEventTest : public playablerig::PlayableScene {
+class DodgeEventTest : public playablerig::SoldierClassScene {
 protected:
     void SetUp() override {
-        m_testHumans = false;
-        PlayableScene::SetUp();
+        SoldierClassScene::SetUp();
         if (HasFatalFailure()) return;
-        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<AssultSoldier>>(u"AssultSoldier"));
-        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<Engineer>>(u"Engineer"));
         SetGameNetworkLink(&m_link);
         SetGameDataLink(&m_data);
     }

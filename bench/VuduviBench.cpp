@@ -19,23 +19,54 @@
 //
 // The worker pools get no threads: the batches run on the stepping thread,
 // so that a run pinned to one processor measures the whole work of a step.
-// Report BM_VuduviStep / BM_WalkerStep (each per step, in milliseconds);
-// the counters give the live bullets and the hits on the targets per step.
+// Report BM_VuduviStep/50 / BM_WalkerStep/50 (each per step, in
+// milliseconds); /25 and /100 show how the step grows with the crowd. The
+// counters, per step: the time of each phase (from the scene's profile
+// labels), the allocations, the live bullets and the hits on the targets.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "animation_physics/animation/CASMtCalculate.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/weapons/WeaponBase.h"
+#include "platform/os/Os.h"
 #include "tests/game/soldiers/PlayableRig.h"
+
+// Every allocation of the program counted, to show the allocations per step.
+namespace {
+std::atomic<uint64_t> g_allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// Not inlined: the compiler would otherwise pair its built-in new with free.
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-constexpr int kWalkers = 50;
-constexpr int kTargets = 50;
+// Walkers and targets stand in rows of 25, 2 m apart each way; each row
+// is shifted sideways against the one in front so that the rear rows
+// shoot through the gaps.
+constexpr int kRowLength = 25;
+constexpr int kMaxRows = 4;
+
+tpk::mt::Vector Place(int i, float frontZ, float away) {
+    static constexpr float kShift[kMaxRows] = {0.0f, 1.0f, 0.5f, 1.5f};
+    const int row = i / kRowLength;
+    return {-24.5f + 2.0f * static_cast<float>(i % kRowLength) + kShift[row % kMaxRows], 0.0f,
+            frontZ + away * 2.0f * static_cast<float>(row), 1.0f};
+}
 // Longer than one fire-and-reload cycle of the rifle (30 rounds 6 steps
 // apart, then 20 + 90 + 12 steps), so the magazines are spread out.
 constexpr int kWarmUpSteps = 400;
@@ -46,12 +77,35 @@ constexpr float kTargetDurability = 1.0e6f;
 constexpr float kRifleDamage = 25.0f;
 constexpr int32_t kTriggerAction = 18;  // held: set 0's trigger
 
+// The step's phases by the scene's profile labels, summed over the timed
+// steps (counter ticks).
+class PhaseTimes : public xgs::game::ProfileSink {
+public:
+    struct Phase {
+        const char* counter;
+        const char* label;
+        uint64_t ticks;
+    };
+    void AddSample(const xgs::game::ProfileSample& sample) override {
+        if (!running || !sample.label) return;
+        for (Phase& phase : phases)
+            if (std::strcmp(phase.label, sample.label) == 0) phase.ticks += sample.duration;
+    }
+    bool running = false;
+    Phase phases[5] = {{"pre_ms", "xgs_scene_object_pre_update", 0},
+                       {"parallel_ms", "Application::BulletMTSystem", 0},
+                       {"physics_ms", "xgs_havok_update", 0},
+                       {"update_ms", "xgs_scene_object_update", 0},
+                       {"ai_ms", "xgs_scene_object_ai_update", 0}};
+};
+
 class BenchScene : public playablerig::PlayableScene, public xgs::game::System::Callback {
 public:
     void TestBody() override {}
 
     // vuduvis false: plain test humans walk in their place.
-    bool Start(bool vuduvis) {
+    // `count` walkers and as many targets (at most four rows of each).
+    bool Start(bool vuduvis, int count) {
         m_vuduvis = vuduvis;
         m_testHumans = !vuduvis;
         SetUp();
@@ -65,27 +119,26 @@ public:
         xgl::anm::CASMtCalculate::CreateInstance(0);
         BulletMtSystem::CreateInstance(0);
         m_system->AddCallback(this);
+        m_system->SetProfileSink(&phases);
         m_pad.buttons[kTriggerAction].held = vuduvis ? 1 : 0;
 
+        if (count < 2 || count > kRowLength * kMaxRows) return false;
         bool made = true;
-        for (int i = 0; i < kWalkers && made; ++i) {
-            // Two staggered rows facing +z, 2 m apart.
-            const float x = -24.5f + 2.0f * static_cast<float>(i % 25) + (i < 25 ? 0.0f : 1.0f);
-            const float z = i < 25 ? -12.0f : -14.0f;
-            made = vuduvis ? MakeVuduvi({x, 0.0f, z, 1.0f}, 1 + i * (sampledata::kRifleAmmoCount - 1) / (kWalkers - 1))
-                           : MakeWalker({x, 0.0f, z, 1.0f});
+        // The walkers face +z from z -12 back; the targets stand from z 12 on.
+        for (int i = 0; i < count && made; ++i) {
+            const tpk::mt::Vector at = Place(i, -12.0f, -1.0f);
+            made = vuduvis ? MakeVuduvi(at, 1 + i * (sampledata::kRifleAmmoCount - 1) / (count - 1)) : MakeWalker(at);
         }
-        for (int i = 0; i < kTargets && made; ++i) {
-            const float x = -24.5f + 2.0f * static_cast<float>(i % 25) + (i < 25 ? 0.0f : 1.0f);
-            const float z = i < 25 ? 12.0f : 14.0f;
-            made = MakeTarget({x, 0.0f, z, 1.0f});
-        }
+        for (int i = 0; i < count && made; ++i) made = MakeTarget(Place(i, 12.0f, 1.0f));
         if (!made) return false;
         for (int i = 0; i < kWarmUpSteps; ++i) Step();
         return true;
     }
     void Stop() {
-        if (m_system) m_system->RemoveCallback(this);
+        if (m_system) {
+            m_system->RemoveCallback(this);
+            m_system->SetProfileSink(nullptr);
+        }
         m_targets.clear();
         TearDown();
         BulletMtSystem::DestroyInstance();
@@ -119,9 +172,12 @@ public:
 
     // The application's parallel phase: bullets first, then the poses.
     void OnPhysicsStepBegin(const xgs::game::UpdateContext& context) override {
+        xgs::game::ProfileScope scope(&phases, "Application::BulletMTSystem");
         BulletMtSystem::StepInstance(context);
         xgl::anm::CASMtCalculate::Step(context);
     }
+
+    PhaseTimes phases;
 
 private:
     void Walk(HumanBase* human, TeamID team) {
@@ -167,7 +223,7 @@ private:
 
 void RunScene(benchmark::State& state, bool vuduvis) {
     BenchScene scene;
-    if (!scene.Start(vuduvis)) {
+    if (!scene.Start(vuduvis, static_cast<int>(state.range(0)))) {
         state.SkipWithError("the scene could not be made");
         scene.Stop();
         return;
@@ -179,11 +235,19 @@ void RunScene(benchmark::State& state, bool vuduvis) {
     }
     const double hitsBefore = scene.TargetHits();
     uint64_t bullets = 0;
+    scene.phases.running = true;
+    const uint64_t allocationsBefore = g_allocations.load();
     for (auto _ : state) {
         scene.Step();
         bullets += scene.LiveBullets();
     }
+    scene.phases.running = false;
+    const uint64_t allocations = g_allocations.load() - allocationsBefore;
     const double steps = static_cast<double>(state.iterations());
+    const double tickMs = 1000.0 / static_cast<double>(pal::os::QueryPerformanceFrequency());
+    for (const PhaseTimes::Phase& phase : scene.phases.phases)
+        state.counters[phase.counter] = static_cast<double>(phase.ticks) * tickMs / steps;
+    state.counters["allocs"] = static_cast<double>(allocations) / steps;
     state.counters["bullets"] = static_cast<double>(bullets) / steps;
     state.counters["hits"] = (scene.TargetHits() - hitsBefore) / steps;
     if (!scene.AllStanding()) state.SkipWithError("a target died: the step was not steady");
@@ -192,8 +256,9 @@ void RunScene(benchmark::State& state, bool vuduvis) {
 
 void BM_VuduviStep(benchmark::State& state) { RunScene(state, true); }
 void BM_WalkerStep(benchmark::State& state) { RunScene(state, false); }
-// Two seconds of steps span several fire-and-reload cycles.
-BENCHMARK(BM_VuduviStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_WalkerStep)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// Two seconds of steps span several fire-and-reload cycles. 50 is the
+// measure; 25 and 100 show how the step grows with the crowd.
+BENCHMARK(BM_VuduviStep)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_WalkerStep)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -13,7 +13,8 @@
 // through the resource manager, the real AssultSoldier, Weapon_BasicShoot
 // and SolidBullet01 classes from the game's factory table, the bullet system
 // and the animation worker pool run in the physics-step callback exactly as
-// the application runs them. The plain walkers are the test human class (a
+// the application runs them, and the occlusion system with its model
+// objects. No view is drawn (null GPU backend). The plain walkers are the test human class (a
 // HumanBase with nothing of its own) made from the Vuduvi's own parameter
 // file, so both sides carry the same model, ragdoll and controller.
 //
@@ -32,6 +33,8 @@
 #include <new>
 
 #include "animation_physics/animation/CASMtCalculate.h"
+#include "animation_physics/visibility/SceneViewRenderer.h"
+#include "animation_physics/visibility/System.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "game/soldiers/AssultSoldier.h"
@@ -108,6 +111,10 @@ public:
     bool Start(bool vuduvis, int count) {
         m_vuduvis = vuduvis;
         m_testHumans = !vuduvis;
+        // The occlusion system the program makes at start-up: the models and
+        // the impact effects keep their occlusion objects up to date.
+        xgs::umbra::Install();
+        xgs::umbra::System::CreateInstance();
         SetUp();
         if (HasFatalFailure() || !m_system) return false;
         if (vuduvis) {
@@ -143,6 +150,8 @@ public:
         TearDown();
         BulletMtSystem::DestroyInstance();
         xgl::anm::CASMtCalculate::DestroyInstance();
+        xgs::umbra::System::DestroyInstance();
+        xgs::umbra::Uninstall();
     }
     // One scene step, the stick turned on by one step's angle first.
     void Step() {

@@ -24,6 +24,10 @@
 // milliseconds); /25 and /100 show how the step grows with the crowd. The
 // counters, per step: the time of each phase (from the scene's profile
 // labels), the allocations, the live bullets and the hits on the targets.
+// On a shared machine pin the run to one processor and interleave the two
+// scenes, so that both see the same load:
+//   taskset -c 4 bench_vuduvi --benchmark_filter=/50/ --benchmark_repetitions=3
+//       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -226,20 +226,20 @@ private:
         Walk(soldier, 0);
         return true;
     }
-    bool MakeWalker(const tpk::mt::Vector& at) {
-        playablerig::TestHuman* human = MakeSoldier(sampledata::kVuduviFile, at);
-        if (!human) return false;
+    // A plain human of a sample soldier file, walking with the "assault" clips.
+    playablerig::TestHuman* MakeHuman(const char16_t* file, const tpk::mt::Vector& at, TeamID team) {
+        playablerig::TestHuman* human = MakeSoldier(file, at);
+        if (!human) return nullptr;
         human->SetBaseAnimation(u"assault");
-        Walk(human, 0);
-        return true;
+        Walk(human, team);
+        return human;
     }
+    bool MakeWalker(const tpk::mt::Vector& at) { return MakeHuman(sampledata::kVuduviFile, at, 0) != nullptr; }
     bool MakeTarget(const tpk::mt::Vector& at) {
-        playablerig::TestHuman* human = MakeSoldier(sampledata::kVuzEraridFile, at);
+        playablerig::TestHuman* human = MakeHuman(sampledata::kVuzEraridFile, at, 1);
         if (!human) return false;
-        human->SetBaseAnimation(u"assault");
         human->maxDurability = kTargetDurability;
         human->durability = kTargetDurability;
-        Walk(human, 1);
         m_targets.emplace_back(human->LockSelf());
         return true;
     }

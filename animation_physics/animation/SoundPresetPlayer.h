@@ -10,24 +10,14 @@
 // units, times in seconds.
 #include <cstdint>
 
+#include "animation_physics/physics/SePresetRecord.h"
 #include "base/handles/SmartPtr.h"
 #include "base/math/Vector.h"
 
 namespace xgl::anm {
 
-// A sound-effect preset as animation code keeps it: the sound bank and cue
-// it plays, its pitch and volume, and where it was last placed.
-struct SePreset {
-    bool valid = false;
-    const void* bank = nullptr;  // null: the preset names no sound
-    int32_t cue = -1;
-    float pitch = 1.0f;
-    float volume = 1.0f;
-    tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
-    float interiorDistance = 1.0f;
-    float range = 1000.0f;
-    float cullFactor = 4.0f;
-};
+// The one preset record of the physics and animation code.
+using SePreset = xgs::havok::SePreset;
 
 // One started sound. The sound stops when its last handle goes.
 class SoundPlayback {

@@ -7,6 +7,7 @@
 // own link at start-up. Main thread; the registered link outlives its users.
 #include <cstdint>
 
+#include "animation_physics/physics/SePresetRecord.h"
 #include "base/math/Vector.h"
 
 namespace pal::physics {
@@ -19,20 +20,6 @@ class SceneObject;
 struct DamageInfo;
 
 namespace xgs::havok {
-
-// A sound preset as the capture probe plays it (the sound system fills and
-// plays it; cue -1 is no sound).
-struct SePreset {
-    uint8_t valid = 0;
-    const void* bank = nullptr;
-    int32_t cue = -1;
-    float pitch = 1.0f;
-    float volume = 1.0f;
-    tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
-    float interiorDistance = 1.0f;
-    float range = 1000.0f;
-    float cullFactor = 4.0f;
-};
 
 // An aim point an object offers to others (the attack-target manager's
 // record): its world position, kept up to date by its owner.

@@ -39,6 +39,8 @@ private:
 };
 
 // Begins the scene of the description; false (traced) when there is none.
+// First it binds player 0's input as the game flow's screens would: the pad
+// scheme when a game pad is connected, else the keyboard and mouse.
 bool BeginStartScene(const char16_t* path = kStartScenePath);
 
 // Registers BeginStartScene as the application's game-flow start.

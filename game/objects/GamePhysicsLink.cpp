@@ -56,18 +56,9 @@ int32_t GamePhysicsLink::GetTeamRelation(int32_t from, int32_t to) const {
 void GamePhysicsLink::PlaySe3D(const xgs::havok::SePreset& preset, const tpk::mt::Vector& position) {
     xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer();
     if (!player || preset.cue == -1 || !preset.bank) return;
-    // The animation layer's preset is the same record.
-    xgl::anm::SePreset same;
-    same.valid = preset.valid != 0;
-    same.bank = preset.bank;
-    same.cue = preset.cue;
-    same.pitch = preset.pitch;
-    same.volume = preset.volume;
-    same.position = position;
-    same.interiorDistance = preset.interiorDistance;
-    same.range = preset.range;
-    same.cullFactor = preset.cullFactor;
-    player->Play3D(same, position);
+    xgl::anm::SePreset placed = preset;
+    placed.position = position;
+    player->Play3D(placed, position);
 }
 
 bool GamePhysicsLink::IsOnlineMode() const { return ::IsOnlineMode(); }

@@ -22,7 +22,26 @@ float TableFloat(const tpk::TpoValue* array, int32_t index) {
     return value->Is(tpk::TpoValueType::Int) ? static_cast<float>(value->GetInt()) : value->GetFloat();
 }
 
+// The colours a player may pick for a soldier's body and trim: olive first.
+constexpr float kPalette[GameDataLink::kColourEntries][3] = {
+    {0.35f, 0.42f, 0.25f}, {0.55f, 0.47f, 0.33f}, {0.22f, 0.27f, 0.40f}, {0.45f, 0.45f, 0.45f},
+    {0.60f, 0.18f, 0.15f}, {0.85f, 0.85f, 0.82f}, {0.16f, 0.16f, 0.17f}, {0.25f, 0.45f, 0.50f},
+    {0.70f, 0.55f, 0.15f}, {0.40f, 0.25f, 0.45f}, {0.30f, 0.55f, 0.30f}, {0.75f, 0.40f, 0.20f},
+};
+
 }  // namespace
+
+PlayerGameData::PlayerGameData() {
+    for (int32_t player = 0; player < kLocalPlayers; ++player) {
+        for (auto& classSlots : m_equipment[player].colours) {
+            for (ColourSlot& slot : classSlots) {
+                for (int32_t e = 0; e < kColourEntries; ++e)
+                    slot.entries[e] = {kPalette[e][0], kPalette[e][1], kPalette[e][2], 1.0f};
+                slot.selected = player;
+            }
+        }
+    }
+}
 
 int32_t PlayerGameData::GetSoldierClass(int32_t localPlayer) const {
     const Equipment* equipment = GetLocalEquipment(localPlayer);

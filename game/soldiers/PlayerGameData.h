@@ -1,7 +1,9 @@
 #pragma once
 // The players' part of the game data until the game-flow layer lands: the
 // player count, two local equipment records (soldier class 0, every weapon
-// slot on weapon 0, no armour) and the soldier and weapon tables, read on
+// slot on weapon 0, no armour, a palette of twelve colours in both colour
+// slots of every class with player 0 on the first and player 1 on the
+// second) and the soldier and weapon tables, read on
 // first use from the sample data's table file. The console commands
 // set_player_soldier, set_player_count and set_weapon edit it;
 // CreatePlayerSoldier reads it through the game-data link. Every other
@@ -19,6 +21,8 @@ class PlayerGameData : public GameDataLink {
 public:
     static constexpr const char16_t* kTableFile = u"app:/GameData/PlayerSoldierTable.tpo";
     static constexpr int32_t kLocalPlayers = 2;
+
+    PlayerGameData();
 
     int32_t GetLocalPlayerCount() const override { return m_playerCount; }
     int32_t GetSoldierClass(int32_t localPlayer) const override;

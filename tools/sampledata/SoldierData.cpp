@@ -225,6 +225,11 @@ std::vector<uint8_t> SoldierParameters(const char16_t* className) {
                TpoNode::Array({TpoNode::Array({TpoNode::String(kSoldierArchive), TpoNode::String(u"Soldier.mdb")}),
                                TpoNode::String(kSoldierController), TpoNode::Data(SoldierBundle())}));
     writer.Add(u"game_object_durability", TpoNode::Float(200.0f));
+    // The following camera looks over the right shoulder from behind: the
+    // look point at head height beside the neck, the eye 4.5 m back.
+    writer.Add(u"game_object_camera_setting",
+               TpoNode::Array({Floats({0.5f, 1.6f, 0.0f}), Floats({0.8f, 2.2f, -4.5f}), TpoNode::Int(0),
+                               TpoNode::Float(0.5f)}));
     writer.Add(u"human_move_node", TpoNode::String(u"move"));
     writer.Add(u"human_wakeup_node", TpoNode::String(u"pelvis"));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(kSoldierRagdoll), TpoNode::Data(RagdollBinding())}));

@@ -112,7 +112,7 @@ GiantAnt::GiantAnt(InitParam& param) : InsectBase(param) {
     if (captureCheck.locator) std::memcpy(&captureRadius, &captureCheck.locator->word16, sizeof(float));
 
     capture.Create(1, this, Cling().world, kCaptureFilter, captureRadius);
-    capture.captureSound.valid = captureSe.valid ? 1 : 0;
+    capture.captureSound.valid = captureSe.valid;
     capture.captureSound.bank = captureSe.bank;
     capture.captureSound.cue = captureSe.bank ? captureSe.cue : -1;
     capture.captureSound.volume = 1.0f;

@@ -11,6 +11,7 @@
 #include "base/math/Random.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
+#include "game/bullets/BulletNetLink.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/TeamManager.h"
@@ -300,7 +301,9 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
             if (!bullet) continue;
             if (IsOnlineMode()) {
                 SetupNetworkBullet(bullet, replay);
-                ++serial;
+                // The peers name this bullet by the weapon's slot and its serial.
+                const int32_t bulletSerial = serial++;
+                GetBulletNet().RegisterBullet(*bullet, static_cast<int32_t>(m_slotIndex), bulletSerial);
             }
             if (bullet->persistent) m_spawned.push_back({tpk::ut::WeakPtr<SceneObject>(bullet->LockSelf()), 0, 0});
         }

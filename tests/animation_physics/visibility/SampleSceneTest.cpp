@@ -17,6 +17,7 @@
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
 #include "framework/app/Application.h"
+#include "framework/input/ControllerManager.h"
 #include "framework/scene/System.h"
 #include "graphics/device/Device.h"
 #include "graphics/device/TextureResourceKind.h"
@@ -73,6 +74,13 @@ TEST_F(SampleSceneTest, TheStartSceneShowsItsLitBlocksOnTheBackBuffer) {
     options.commandLine = u"-windowed -screen_mode 720p";
     ProbedApplication app(options);
     ASSERT_TRUE(app.IsStarted());
+    // Player 0 plays with the keyboard and mouse from the first scene on: the
+    // scheme the controller manager could not apply while it was being made.
+    const xgs::ControllerManager::PlayerInput* player = xgs::ControllerManager::GetInstance()->GetPlayerInput(0);
+    ASSERT_NE(player->buttons[9].source, nullptr);
+    EXPECT_EQ(player->buttons[9].source->name, u"KeyW");
+    ASSERT_NE(player->buttons[18].source, nullptr);
+    EXPECT_EQ(player->buttons[18].source->name, u"MouseL");
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
     EXPECT_TRUE(scene->HasWorld());

@@ -118,6 +118,15 @@ TEST_F(PlayerCommandsTest, PlayerMakesAPadBoundVuduviWithItsRifleAndCamera) {
     ASSERT_NE(rifle, nullptr);
     EXPECT_EQ(rifle->ammo, sampledata::kRifleAmmoCount);
     EXPECT_EQ(soldier->spotlights.entries.size(), 1u);
+    // The following camera looks from behind and above, not from the feet.
+    EXPECT_FLOAT_EQ(soldier->cameraEyeOffset.y, 2.2f);
+    EXPECT_FLOAT_EQ(soldier->cameraEyeOffset.z, -4.5f);
+    EXPECT_FLOAT_EQ(soldier->cameraLookOffset.y, 1.6f);
+    // The body takes player 0's pick of the palette, never an unset black.
+    EXPECT_GE(soldier->appliedColours, 1);
+    EXPECT_FLOAT_EQ(soldier->lastAppliedColour.x, 0.35f);
+    EXPECT_FLOAT_EQ(soldier->lastAppliedColour.y, 0.42f);
+    EXPECT_FLOAT_EQ(soldier->lastAppliedColour.z, 0.25f);
     bool following = false;
     for (const auto& camera : m_system->GetViewCameras(0))
         following = following || dynamic_cast<CharacterGhostCamera*>(camera.Get()) != nullptr;

@@ -6,6 +6,7 @@
 #include "animation_physics/physics/HktReader.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
+#include "game/bullets/BulletNetLink.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Shape.h"
@@ -74,6 +75,61 @@ TEST_F(WeaponTest, ASinglePelletFliesAlongTheFireVectorWithTheRecordOfItsShot) {
     Step(weapon);
     EXPECT_FLOAT_EQ(weapon->recoil, 0.0f);
     EXPECT_EQ(weapon->fireState, WeaponBase::kWaiting);
+}
+
+// A bullet net link that keeps the registrations (and numbers the bullets
+// as the offline base does).
+class RegisteringNet : public BulletNetLink {
+public:
+    void RegisterBullet(BulletBase& bullet, int32_t slot, int32_t serial) override {
+        registered.push_back({&bullet, slot, serial});
+        BulletNetLink::RegisterBullet(bullet, slot, serial);
+    }
+    struct Entry {
+        BulletBase* bullet;
+        int32_t slot;
+        int32_t serial;
+    };
+    std::vector<Entry> registered;
+};
+
+TEST_F(WeaponTest, OnlineEveryPelletIsRegisteredUnderTheWeaponsSlotWithTheNextSerial) {
+    RegisteringNet net;
+    SetBulletNetLink(&net);
+    struct Case {
+        const char* name;
+        bool online;
+        std::vector<int32_t> serials;
+    };
+    const Case cases[] = {{"offline", false, {}}, {"online", true, {0, 1, 2, 3, 4, 5}}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_data.online = c.online;
+        net.registered.clear();
+        m_log.bullets.clear();
+        TestWeapon* weapon =
+            MakeWeapon(WeaponKeys().Set(u"FireCount", TpoNode::Int(3)).Set(u"FireInterval", TpoNode::Int(1)),
+                       "net" + std::to_string(n++) + ".tpo");
+        ASSERT_NE(weapon, nullptr);
+        Press(weapon);
+        Step(weapon);
+        Press(weapon);
+        ASSERT_EQ(m_log.bullets.size(), 6u);
+        ASSERT_EQ(net.registered.size(), c.serials.size());
+        for (size_t i = 0; i < c.serials.size(); ++i) {
+            EXPECT_EQ(net.registered[i].bullet, m_log.bullets[i]);
+            EXPECT_EQ(net.registered[i].slot, 1);
+            EXPECT_EQ(net.registered[i].serial, c.serials[i]);
+            EXPECT_EQ(m_log.bullets[i]->GetNetworkId(), (1 << 24) | c.serials[i]);
+        }
+        for (RecordingBullet* bullet : m_log.bullets) {
+            EXPECT_EQ(bullet->networked, c.online ? 1 : 0);
+            EXPECT_EQ(bullet->remote, 0) << "the owner fires here";
+        }
+    }
+    m_data.online = false;
+    SetBulletNetLink(nullptr);
 }
 
 TEST_F(WeaponTest, ABurstWaitsItsBurstIntervalBetweenShotsAndFireIntervalAfter) {

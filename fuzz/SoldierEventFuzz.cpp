@@ -16,6 +16,7 @@
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
 #include "framework/scene/System.h"
+#include "fuzz/GameFolderScene.h"
 #include "game/objects/AttackTargetManager.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/SceneObjectFactories.h"
@@ -41,16 +42,8 @@ void WriteSoldierFile(const std::string& path, const char16_t* className) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-struct Scene {
-    Scene() {
-        char pattern[] = "/tmp/fuzz_soldier_event_XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "/tmp";
-        system = xgs::game::System::CreateInstance();
-        TeamManager::CreateInstance();
-        AttackTargetManager::CreateInstance();
-        auto* converter = tpk::fs::IoPathConverter::CreateInstance();
-        converter->AddReplacement(u"\\", u"/");
-        converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(folder + "/"));
+struct Scene : gamefuzz::FolderScene {
+    Scene() : FolderScene("fuzz_soldier_event") {
         system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<AssultSoldier>>(u"AssultSoldier"));
         system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<Engineer>>(u"Engineer"));
         WriteSoldierFile(folder + "/VUDUVI.TPO", u"AssultSoldier");
@@ -58,8 +51,6 @@ struct Scene {
         SetGameDataLink(&data);
         system->BeginScene();
     }
-    std::string folder;
-    xgs::game::System* system = nullptr;
     OnlineData data;
 };
 

@@ -4,3 +4,10 @@ find_package(GTest REQUIRED)
 vexara_add_bench(bench_soldiers
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoldierBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
   LIBS game datakit GTest::gtest)
+# Walking, firing Vuduvis against plain walking humans: the playable-soldier
+# tests' scene with the sample soldiers' files.
+if(TARGET sampledata)
+  vexara_add_bench(bench_vuduvi
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/VuduviBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
+    LIBS game datakit sampledata GTest::gtest)
+endif()

@@ -15,6 +15,7 @@
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
 #include "framework/scene/System.h"
+#include "fuzz/GameFolderScene.h"
 #include "game/bullets/BulletBase.h"
 #include "game/objects/AttackTargetManager.h"
 #include "game/objects/GameObjectBase.h"
@@ -74,16 +75,8 @@ std::vector<uint8_t> FuzzSoldierFile() {
     return writer.Write(datakit::Endian::Little);
 }
 
-struct Scene {
-    Scene() {
-        char pattern[] = "/tmp/fuzz_weapon_XXXXXX";
-        folder = mkdtemp(pattern) ? pattern : "/tmp";
-        system = xgs::game::System::CreateInstance();
-        TeamManager::CreateInstance();
-        AttackTargetManager::CreateInstance();
-        auto* converter = tpk::fs::IoPathConverter::CreateInstance();
-        converter->AddReplacement(u"\\", u"/");
-        converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(folder + "/"));
+struct Scene : gamefuzz::FolderScene {
+    Scene() : FolderScene("fuzz_weapon") {
         system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<FuzzWeapon>>(u"FuzzWeapon"));
         system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<FuzzBullet>>(u"RecordingBullet"));
         system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<FuzzOwner>>(u"FuzzOwner"));
@@ -102,8 +95,6 @@ struct Scene {
             system->CreateSceneObject(nullptr, system->GetSceneObjectFactory(u"FuzzOwner"), param));
         owner->SetTeam(0, true);
     }
-    std::string folder;
-    xgs::game::System* system = nullptr;
     FuzzOwner* owner = nullptr;
 };
 

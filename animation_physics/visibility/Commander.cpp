@@ -173,6 +173,7 @@ void Commander::DebugLine() {
     xgl::ren::DrawUtility::SetStates(1, 2, 0);
     xgl::ren::DrawUtility::DrawPositionVertices(*m_context, tpk::mt::kIdentityMatrix, color,
                                                 static_cast<int32_t>(gpu::PrimitiveTopology::LineList), points, 2);
+    xgl::ren::DrawUtility::SetViewDefaultsNow();
 }
 
 void Commander::ViewEnd() {
@@ -268,6 +269,10 @@ void Commander::MainViewEnd() {
     for (Object* object : m_translucent) object->Render(context, kPhaseTranslucent, m_setting);
     m_translucent.clear();
     Notify(&Callback::OnTranslucentPassEnd);
+    // Translucent objects set the draw utility's blending for themselves
+    // (additive bullets and sparks); what draws after them (the overlays, the
+    // view's picture composed onto the back buffer) expects the defaults.
+    xgl::ren::DrawUtility::SetViewDefaultsNow();
     UnbindShaders(context);
     Change(state.depthStencil.DepthFunc, DepthFunc(m_setting), xgl::gs::kDirtyDepthStencil, state);
     Change(state.blend.RenderTarget[0].RenderTargetWriteMask, uint8_t{15}, xgl::gs::kDirtyBlend, state);

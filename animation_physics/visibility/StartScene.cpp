@@ -8,11 +8,9 @@
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/input/ControllerManager.h"
-#include "framework/input/InputSettings.h"
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
-#include "platform/pad/Pad.h"
 
 namespace xgs::umbra {
 
@@ -75,15 +73,9 @@ ModelSceneObject::ModelSceneObject(InitParam& param) : SceneObject(param) {
 }
 
 bool BeginStartScene(const char16_t* path) {
-    // The title screen picks the scheme by the device that starts the game
-    // and the game flow's screens bind player 0's buttons again (the
-    // controller manager binds the pad scheme while it is being made). Until
-    // that flow lands the first scene does it: the pad scheme with a game pad
-    // connected, else the keyboard and mouse.
-    pal::pad::Capabilities caps;
-    const bool pad = pal::pad::GetCapabilities(0, pal::pad::kFlagGamepad, &caps) == pal::pad::Result::kOk;
-    controller::UsePadScheme = pad ? 1 : 0;
-    if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->RefreshBindings();
+    // The title screen and the game flow's screens bind player 0's input;
+    // until they land the first scene does it.
+    if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->ChooseSchemeByConnectedPad();
     game::System* scene = game::System::GetInstance();
     if (!scene) return false;
     tpk::fs::FileBufferHandle file;

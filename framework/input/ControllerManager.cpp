@@ -4,6 +4,7 @@
 
 #include "framework/input/InputSettings.h"
 #include "framework/input/PlayerOptions.h"
+#include "platform/pad/Pad.h"
 
 namespace xgs {
 
@@ -174,6 +175,13 @@ void ControllerManager::AssignPlayerDevice(int32_t slot, int32_t device) {
 
 void ControllerManager::RefreshBindings() {
     for (int32_t slot = 0; slot < 2; ++slot) BindSlot(slot);
+}
+
+void ControllerManager::ChooseSchemeByConnectedPad() {
+    pal::pad::Capabilities caps;
+    const bool pad = pal::pad::GetCapabilities(0, pal::pad::kFlagGamepad, &caps) == pal::pad::Result::kOk;
+    controller::UsePadScheme = pad ? 1 : 0;
+    RefreshBindings();
 }
 
 void ControllerManager::Update() {

@@ -34,6 +34,10 @@ public:
     void ResetAssignments();
     void AssignPlayerDevice(int32_t slot, int32_t device);
     void RefreshBindings();
+    // What the title screen and the game flow's screens do for a player
+    // starting the game: the pad scheme when a game pad is connected, else
+    // the keyboard and mouse (UsePadScheme), then RefreshBindings.
+    void ChooseSchemeByConnectedPad();
     // Once per fixed step.
     void Update();
 

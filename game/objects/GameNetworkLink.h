@@ -9,6 +9,9 @@
 
 class GameObjectBase;
 struct AttackTarget;
+namespace tpk {
+class SerialStream;
+}
 
 class GameNetworkLink {
 public:
@@ -45,6 +48,14 @@ public:
         return true;
     }
     virtual void SendTargetEvent(GameObjectBase& object) { (void)object; }
+    // An object event (the payload's bytes, after the object's id) to the
+    // peers, whose copy of the object gets them in ReceiveEvent: at once, or
+    // with queued, with the event controller's next send.
+    virtual void SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool queued) {
+        (void)object;
+        (void)payload;
+        (void)queued;
+    }
 
     // The room chat's system notices naming players ("OnlineSys_PlayerDown").
     virtual void PostChatNotice(const char16_t* textKey, GameObjectBase* first, GameObjectBase* second) {

@@ -6,6 +6,7 @@
 
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "audio_media/sound/SoundBank.h"
+#include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
@@ -474,6 +475,19 @@ bool GameObjectBase::SendMinDurabilityNote() {
 void GameObjectBase::SendTargetEvent() {
     if (!IsOnlineMode() || IsRemoteCopy() || !sendsTargetEvents || durability <= 0.0f) return;
     GetGameNetwork().SendTargetEvent(*this);
+}
+
+void GameObjectBase::ReceiveEvent(tpk::SerialStream& stream) {
+    const int64_t code = stream.ReadInt();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("GameObjectBase::ReceiveEvent( broken event )\n");
+        return;
+    }
+    tpk::DebugPrint("GameObjectBase::ReceiveEvent( unknown event %lld )\n", static_cast<long long>(code));
+}
+
+void GameObjectBase::SendEvent(const tpk::SerialStream& stream, bool queued) {
+    GetGameNetwork().SendObjectEvent(*this, stream, queued);
 }
 
 void GameObjectBase::RerollUpdatePhase() {

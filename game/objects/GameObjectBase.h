@@ -41,6 +41,9 @@ namespace pal::physics {
 class RigidBody;
 class WorldObject;
 }  // namespace pal::physics
+namespace tpk {
+class SerialStream;
+}
 
 // Bits of GameObjectBase::flags.
 namespace GameObjectFlags {
@@ -159,6 +162,10 @@ public:
     // Whether damage from another peer applies: forced when remote, else true.
     virtual bool AcceptRemoteDamage(bool remote, bool forced) { return remote ? forced : true; }
     virtual void SendTargetEvent();
+    // An object event from the controlling peer's copy; the stream stands at
+    // the event's code. Classes read their own codes and hand the others on
+    // with the stream rewound to the code; the base drops what reaches it.
+    virtual void ReceiveEvent(tpk::SerialStream& stream);
     virtual void SyncJoinFormation(GameObjectBase* leader, bool flag) {
         (void)leader;
         (void)flag;
@@ -208,6 +215,10 @@ public:
     void DisbandFollowers();
     GameObjectBase* GetFormationLeader() const { return m_leader; }
     const std::list<GameObjectBase*>& GetFollowers() const { return m_followers; }
+
+    // Sends an object event (a payload that starts with its code) to the
+    // peers through the network link, at once or with the next send.
+    void SendEvent(const tpk::SerialStream& stream, bool queued);
 
     void SetTarget(GameObjectBase* object);
     // The target while it still lives, else null.

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <string_view>
 
-#include "game/soldiers/SoldierBase.h"
+#include "base/data/SerialStream.h"
+#include "base/text/DebugPrint.h"
+#include "game/objects/GameDataLink.h"
 
 void DodgeRoll::Bind(SoldierBase* soldier, const DodgeSettings& settings) {
     m_soldier = soldier;
@@ -78,4 +80,94 @@ void DodgeRoll::Leave() {
 
 void DodgeRoll::SendContactDamage() {
     if (m_settings.contactDamage) contact.hits.SendDamage(nullptr, nullptr);
+}
+
+DodgeSoldier::DodgeSoldier(xgs::game::SceneObject::InitParamBase& param, const DodgeSettings& settings)
+    : SoldierBase(param) {
+    SetBaseAnimation(u"assault");
+    classAgent.Bind(&stateRecord, this);
+    // JumpStart and GetUp dispatch through their virtual slots.
+    using Function = StateMachineTable::ActionTable::Function<DodgeSoldier>;
+    auto add = [this](Function::Method method) {
+        stateRecord.table.AddFunction(StateMachineTable::ActionTable::Handle(new Function(method, this)));
+    };
+    add(&DodgeSoldier::JumpStart);
+    if (settings.rollsOutOfGetUp) add(&DodgeSoldier::GetUp);
+    add(&DodgeSoldier::Dodge);
+    roll.Bind(this, settings);
+}
+
+DodgeSoldier::~DodgeSoldier() { classAgent.Bind(nullptr, nullptr); }
+
+int32_t DodgeSoldier::DodgeActionIndex() const {
+    const uint8_t index = classAgent.IndexOfFunction(&DodgeSoldier::Dodge);
+    return index == StateMachineTable::kNoAction ? -1 : index;
+}
+
+bool DodgeSoldier::IsActionInterruptible(int32_t actionIndex) {
+    if (actionIndex == DodgeActionIndex()) return false;
+    return SoldierBase::IsActionInterruptible(actionIndex);
+}
+
+void DodgeSoldier::JumpStart(int32_t phase, void* a, void* b) {
+    bool start = false;
+    if (phase == 0 && roll.TurnsJumpIntoRoll(&start)) {
+        if (start) StartDodge();
+        return;
+    }
+    SoldierBase::JumpStart(phase, a, b);
+}
+
+void DodgeSoldier::Dodge(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        if (!roll.Enter()) {
+            agent.ChangeAction(&HumanBase::Stand);
+            return;
+        }
+        SendDodgeEvent();
+    } else if (phase == 1) {
+        if (!roll.Step()) agent.ChangeAction(&HumanBase::Stand);
+    } else if (phase == 2) {
+        roll.Leave();
+    }
+}
+
+void DodgeSoldier::SendDodgeEvent() {
+    if (!IsOnlineMode() || IsRemoteCopy()) return;
+    tpk::SerialStream stream;
+    if (!stream.WriteInt(DodgeRoll::kEventCode) || !stream.WriteVector3Half(localTargetVelocity) ||
+        !WriteSyncState(stream, kSyncPosition)) {
+        tpk::DebugPrint("DodgeSoldier::SendDodgeEvent( not written )\n");
+        return;
+    }
+    SendEvent(stream, true);
+}
+
+void DodgeSoldier::ReceiveEvent(tpk::SerialStream& stream) {
+    const uint64_t start = stream.Cursor();
+    const int64_t code = stream.ReadInt();
+    if (stream.IsFailed() || code != DodgeRoll::kEventCode) {
+        stream.Seek(start);
+        SoldierBase::ReceiveEvent(stream);
+        return;
+    }
+    const DodgeSettings& settings = roll.Settings();
+    if (settings.eventSkipsLocalPlayer && IsPlayer() && !IsRemoteCopy()) return;
+    tpk::mt::Vector velocity;
+    if (!stream.ReadVector3(velocity) || !std::isfinite(velocity.x) || !std::isfinite(velocity.y) ||
+        !std::isfinite(velocity.z)) {
+        tpk::DebugPrint("DodgeSoldier::ReceiveEvent( broken dodge event )\n");
+        return;
+    }
+    if (!ReadSyncState(stream, kSyncPosition)) return;
+    localTargetVelocity = {velocity.x, velocity.y, velocity.z, localTargetVelocity.w};
+
+    if (IsDead()) return;
+    const bool ragdoll = agent.IsRunning(&HumanBase::Ragdoll);
+    const bool gettingUp = agent.IsRunning(&HumanBase::GetUp) || classAgent.IsRunning(&DodgeSoldier::GetUp);
+    if (!IsDodging() && !(settings.eventFromRagdoll && ragdoll) &&
+        !IsActionInterruptible(agent.GetCurrentActionIndex()))
+        return;
+    if (settings.eventFromRagdoll && (ragdoll || gettingUp)) poseFlags &= ~DodgeRoll::kPoseBlockActions;
+    StartDodge();
 }

@@ -7,24 +7,31 @@
 // lowers it to 1 after 0.3 s); the Vuduvi's body breaks map objects of the
 // contact control's mode 1 for the first 8 steps.
 //
+// Online, the roll that starts on the controlling peer goes to the other
+// peers as the dodge event (code 16: the local target velocity and the
+// position section of the sync state), which starts the roll on the copies.
+//
 // One per soldier, owned by its class; main thread, inside the soldier's
 // update. Speeds in units per second (the human's velocity units), times in
 // steps and seconds as named.
 #include <cstdint>
 
 #include "animation_physics/physics/ContactDamage.h"
-
-class SoldierBase;
+#include "game/soldiers/SoldierBase.h"
 
 struct DodgeSettings {
     float sidewaysThreshold;  // |raw stick x| above it turns a jump into a roll
     bool rollsOutOfGetUp;
     bool contactDamage;
     float lowerLockAfter;  // seconds in the roll; below 0: the lock is held to the end
+    // The dodge event: ignored by a player's soldier that is not a remote
+    // copy; accepted in Ragdoll (and pose bit 2 cleared in Ragdoll and GetUp).
+    bool eventSkipsLocalPlayer;
+    bool eventFromRagdoll;
 };
 
-inline constexpr DodgeSettings kVuduviDodge{0.35f, true, true, -1.0f};
-inline constexpr DodgeSettings kVuzEraridDodge{0.15f, false, false, 0.3f};
+inline constexpr DodgeSettings kVuduviDodge{0.35f, true, true, -1.0f, true, true};
+inline constexpr DodgeSettings kVuzEraridDodge{0.15f, false, false, 0.3f, false, false};
 
 class DodgeRoll {
 public:
@@ -38,6 +45,7 @@ public:
     static constexpr int32_t kLockLevel = 2;
     static constexpr int32_t kLoweredLockLevel = 1;
     static constexpr uint32_t kPoseBlockActions = 0x4;
+    static constexpr int32_t kEventCode = 16;
 
     // Binds to the soldier; with contact damage the control is attached to
     // the soldier's character body in mode 2, then switched off (mode 0)
@@ -58,10 +66,43 @@ public:
     // The contact hits of the step go out as damage.
     void SendContactDamage();
 
+    const DodgeSettings& Settings() const { return m_settings; }
+
     int32_t dodgeAnimation = -1;
     RigidBodyContactDamageControl contact;
 
 private:
     SoldierBase* m_soldier = nullptr;
     DodgeSettings m_settings{};
+};
+
+// The class side of the roll that the Vuduvi and the Vuz Erarid share: the
+// "assault" animations, the class agent on the soldier's shared action table
+// with JumpStart (GetUp when the class rolls out of it) and Dodge, the
+// triggers and the dodge event. The classes add their numbers (the
+// settings) and what only one of them does.
+//
+// Main thread, inside the scene passes; owned by the scene's lists.
+class DodgeSoldier : public SoldierBase {
+public:
+    DodgeSoldier(xgs::game::SceneObject::InitParamBase& param, const DodgeSettings& settings);
+    ~DodgeSoldier() override;
+
+    bool IsActionInterruptible(int32_t actionIndex) override;
+    void JumpStart(int32_t phase, void* a, void* b) override;
+    // The dodge event (16); any other code goes to SoldierBase with the
+    // stream back at the code. A broken event changes nothing.
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+
+    void Dodge(int32_t phase, void* a, void* b);
+    // Starts the roll now (as a received dodge event does).
+    void StartDodge() { classAgent.ChangeAction(&DodgeSoldier::Dodge); }
+    bool IsDodging() const { return classAgent.IsRunning(&DodgeSoldier::Dodge); }
+    int32_t DodgeActionIndex() const;
+    // Online, on the controlling peer only: the dodge event to the peers
+    // with the next send (queued).
+    void SendDodgeEvent();
+
+    StateMachineTable::Agent<DodgeSoldier> classAgent;
+    DodgeRoll roll;
 };

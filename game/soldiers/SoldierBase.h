@@ -35,6 +35,21 @@
 #include "game/soldiers/SpotMarker.h"
 
 class WeaponBase;
+namespace tpk {
+class SerialStream;
+}
+
+// What pulls a remote copy of a soldier towards the position its controlling
+// peer sent: the target and its state flags (the soldier synchronisation
+// adds its counters and the pull itself). Part of the soldier; main thread;
+// the target in world units.
+struct SoldierSyncControl {
+    bool active = false;
+    tpk::mt::Vector target{0.0f, 0.0f, 0.0f, 1.0f};
+    bool reached = true;
+    bool newTarget = false;
+    bool forced = false;  // the target was set by a recovery: received positions wait
+};
 
 // The answer of SoldierBase::GetSoldierClass.
 enum SoldierClassId : int32_t {
@@ -146,6 +161,23 @@ public:
     // Whether an action index a peer asks for may start (all, until the sync work).
     virtual bool AcceptRemoteAction(int32_t actionIndex);
 
+    // ---- Network ----
+    // Sections of the sync state, written and read in this order of bits.
+    static constexpr uint32_t kSyncPosition = 0x01;
+    // The sections built so far; a request for any other writes or reads
+    // nothing (a partial stream would misalign every later read).
+    static constexpr uint32_t kSyncBuiltSections = kSyncPosition;
+    // The soldier's own event codes (9 to 15) are read here; any other code
+    // goes on to HumanBase with the stream back at the code.
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    // The sections that `flags` selects: the position as a half vector.
+    // False with a trace line, and nothing written or changed, for a section
+    // not built, a failed write or broken input (short stream, non-finite
+    // values). Reading the position sets syncControl's target (unless a
+    // forced target waits): reached false, new target true.
+    virtual bool WriteSyncState(tpk::SerialStream& stream, uint32_t flags);
+    virtual bool ReadSyncState(tpk::SerialStream& stream, uint32_t flags);
+
     // The body action that hands the body to a set's weapon action; the
     // argument of its enter phase is the set.
     void WeaponAction(int32_t phase, void* a, void* b);
@@ -210,6 +242,7 @@ public:
     // The marker this soldier placed last and its lamps.
     SoldierSpot spot;
     SoldierSpotlights spotlights;
+    SoldierSyncControl syncControl;
     // Where the marker ray starts and which way it points: the soldier's
     // position and forward row.
     void GetSpotRay(tpk::mt::Vector* origin, tpk::mt::Vector* direction) const;

@@ -9,6 +9,7 @@
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
+#include "tools/datakit/physics/RagdollBindingWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
@@ -473,19 +474,11 @@ datakit::RagdollSpec SoldierRagdoll() {
 
 // Every body at the middle of its bone, every node at its body's lower end.
 std::vector<uint8_t> RagdollBinding() {
-    std::vector<TpoNode> from, to;
-    for (const Bone& bone : kBones) {
-        const std::u16string body(bone.body, bone.body + std::char_traits<char>::length(bone.body));
-        const float half = (bone.top - bone.bottom) * 0.5f;
-        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(bone.node), TpoNode::String(body)}),
-                                       Floats({0, half, 0}), Floats({0, 0, 0})}));
-        to.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(body), TpoNode::String(bone.node)}),
-                                     Floats({0, -half, 0, 7}), Floats({0, 0, 0, 1})}));
-    }
-    datakit::TpoWriter writer;
-    writer.Add(u"ragdoll_from_animation", TpoNode::Array(from));
-    writer.Add(u"animation_from_ragdoll", TpoNode::Array(to));
-    return writer.Write(datakit::Endian::Big);
+    datakit::RagdollBinding binding;
+    for (const Bone& bone : kBones)
+        binding.AddBone(bone.node, std::u16string(bone.body, bone.body + std::char_traits<char>::length(bone.body)),
+                        bone.top - bone.bottom);
+    return binding.Write(datakit::Endian::Big);
 }
 
 std::vector<uint8_t> SoldierParameters(const char16_t* className) {

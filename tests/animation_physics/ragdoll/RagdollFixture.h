@@ -23,6 +23,7 @@
 #include "tests/animation_physics/animation/AnimationTestSupport.h"
 #include "tests/graphics/model/ModelTestSupport.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
+#include "tools/datakit/physics/RagdollBindingWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
 namespace ragdolltest {
@@ -105,23 +106,16 @@ inline TpoNode Vec(std::vector<float> values) {
 // given as [0, 0, 0]), every node at its body's lower end; one node of the
 // ragdoll-to-animation list is unknown.
 inline std::vector<uint8_t> DollBinding() {
-    std::vector<TpoNode> from, to;
-    for (const Bone& bone : kBones) {
-        const std::u16string body(bone.body, bone.body + std::char_traits<char>::length(bone.body));
-        const float half = (bone.top - bone.bottom) * 0.5f;
-        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(bone.node), TpoNode::String(body)}),
-                                       Vec({0, half, 0}), Vec({0, 0, 0})}));
-        to.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(body), TpoNode::String(bone.node)}),
-                                     Vec({0, -half, 0, 7}), Vec({0, 0, 0, 1})}));
-    }
-    from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(u"Nowhere"), TpoNode::String(u"hand")}),
-                                   Vec({0, 0, 0}), Vec({0, 0, 0, 1})}));
-    to.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(u"hand"), TpoNode::String(u"Tail")}),
-                                 Vec({0, 0, 0}), Vec({0, 0, 0, 1})}));
-    datakit::TpoWriter writer;
-    writer.Add(u"ragdoll_from_animation", TpoNode::Array(from));
-    writer.Add(u"animation_from_ragdoll", TpoNode::Array(to));
-    return writer.Write(datakit::Endian::Big);
+    datakit::RagdollBinding binding;
+    for (const Bone& bone : kBones)
+        binding.AddBone(bone.node, std::u16string(bone.body, bone.body + std::char_traits<char>::length(bone.body)),
+                        bone.top - bone.bottom);
+    binding.fromAnimation.push_back(
+        TpoNode::Array({TpoNode::Array({TpoNode::String(u"Nowhere"), TpoNode::String(u"hand")}), Vec({0, 0, 0}),
+                        Vec({0, 0, 0, 1})}));
+    binding.toAnimation.push_back(TpoNode::Array(
+        {TpoNode::Array({TpoNode::String(u"hand"), TpoNode::String(u"Tail")}), Vec({0, 0, 0}), Vec({0, 0, 0, 1})}));
+    return binding.Write(datakit::Endian::Big);
 }
 
 class RagdollFixture : public modeltest::ModelFixture {

@@ -108,6 +108,18 @@ TEST_F(ControllerManagerTest, ConstructionUsesThePadSchemeEvenForKeyboard) {
     EXPECT_EQ(p0->buttons[13].source->name, u"KeyT");
 }
 
+TEST_F(ControllerManagerTest, TheStartSchemeFollowsWhetherAPadIsConnected) {
+    auto* p0 = manager->GetPlayerInput(0);
+    for (bool connected : {false, true}) {
+        SCOPED_TRACE(connected ? "pad connected" : "no pad");
+        pads.Connect(0, connected);
+        manager->ChooseSchemeByConnectedPad();
+        EXPECT_EQ(UsePadScheme, connected ? 1 : 0);
+        ASSERT_NE(p0->buttons[18].source, nullptr);
+        EXPECT_EQ(p0->buttons[18].source->name, connected ? u"RightTrigger" : u"MouseL");
+    }
+}
+
 TEST_F(ControllerManagerTest, WheelRuleFollowsSlot43) {
     UsePadScheme = 0;
     options.overrideSlot = 43;

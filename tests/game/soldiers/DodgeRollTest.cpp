@@ -3,24 +3,14 @@
 // speed, lock, contact control and end.
 #include <gtest/gtest.h>
 
-#include "game/objects/SceneObjectFactories.h"
-#include "game/soldiers/AssultSoldier.h"
-#include "game/soldiers/Engineer.h"
 #include "tests/game/soldiers/PlayableRig.h"
 
 namespace dodge_roll_test {
 
 using tpk::mt::Vector;
 
-class DodgeRollTest : public playablerig::PlayableScene {
+class DodgeRollTest : public playablerig::SoldierClassScene {
 protected:
-    void SetUp() override {
-        m_testHumans = false;
-        PlayableScene::SetUp();
-        if (HasFatalFailure()) return;
-        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<AssultSoldier>>(u"AssultSoldier"));
-        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<Engineer>>(u"Engineer"));
-    }
     template <typename T>
     T* Make(const char16_t* file) {
         tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;

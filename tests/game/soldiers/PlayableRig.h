@@ -6,6 +6,9 @@
 #include <cctype>
 #include <string>
 
+#include "game/objects/SceneObjectFactories.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/Engineer.h"
 #include "game/soldiers/weapons/Weapon_BasicShoot.h"
 #include "tests/game/soldiers/HumanRig.h"
 #include "tests/game/soldiers/weapons/WeaponRig.h"
@@ -50,6 +53,19 @@ protected:
     // False: the soldier files make no object until the test registers
     // the classes' own factories, and the rifle is the real class.
     bool m_testHumans = true;
+};
+
+// The playable scene in which the sample soldier files make the soldier
+// classes themselves (the Vuduvi and the Vuz Erarid).
+class SoldierClassScene : public PlayableScene {
+protected:
+    void SetUp() override {
+        m_testHumans = false;
+        PlayableScene::SetUp();
+        if (HasFatalFailure()) return;
+        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<AssultSoldier>>(u"AssultSoldier"));
+        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<Engineer>>(u"Engineer"));
+    }
 };
 
 inline std::string Joined(const testsupport::TraceCapture& trace) {

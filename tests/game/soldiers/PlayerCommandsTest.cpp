@@ -28,13 +28,11 @@ CommandArgs Ints(std::initializer_list<int32_t> values) {
     return args;
 }
 
-class PlayerCommandsTest : public playablerig::PlayableScene {
+class PlayerCommandsTest : public playablerig::SoldierClassScene {
 protected:
     void SetUp() override {
-        m_testHumans = false;
-        PlayableScene::SetUp();
+        SoldierClassScene::SetUp();
         if (HasFatalFailure()) return;
-        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<AssultSoldier>>(u"AssultSoldier"));
         m_controllers = xgs::ControllerManager::CreateInstance();
         InstallPlayerGameData();
         m_data = GetPlayerGameData();

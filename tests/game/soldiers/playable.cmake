@@ -6,6 +6,9 @@ if(TARGET sampledata)
       ${CMAKE_CURRENT_LIST_DIR}/SoldierSampleDataTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/SpotMarkerTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/DodgeRollTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/DodgeEventTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/PlayerCommandsTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/WalkAimFireScenarioTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/RollContactDamageTest.cpp
     LIBS devtools game datakit sampledata)
 endif()

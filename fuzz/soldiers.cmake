@@ -1,0 +1,1 @@
+vexara_add_fuzz(fuzz_soldier_event SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoldierEventFuzz.cpp LIBS game datakit)

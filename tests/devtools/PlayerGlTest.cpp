@@ -1,0 +1,100 @@
+// The program on its sample data with the test-scene batch, as the game's
+// entry starts it (physics, occlusion, the game objects with the players'
+// game data, the bullets, the effects and the developer tools plugged in),
+// headless on the offscreen OpenGL backend, with a scripted pad as player 0:
+// the batch's `player` makes a Vuduvi with the sample rifle; the pad's
+// trigger makes it fire, and the frames read back while its bullets fly stay
+// a lit picture of the scene (VEXARA_TEST_PLAYER_PPM keeps the last one).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ProgramGlRig.h"
+#include "game/bullets/BulletMtSystem.h"
+#include "game/effects/EffectGenUtil.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectStartup.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/PlayerGameData.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+#include "platform/pad/Pad.h"
+
+namespace player_gl_test {
+
+using programgl::LiveOf;
+
+class PlayerGlTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "test_scene.bat"; }
+    void InstallLayers() override {
+        m_oldPads = pal::pad::SetBackend(&m_pads);
+        m_pads.Connect(0, true);
+        InstallGameObjects();
+        InstallPlayerGameData();
+        InstallBulletSystem();
+        InstallEffectGenUtil();
+    }
+    void UninstallLayers() override {
+        xgs::Application::SetManagerHooks("EffectGenUtil", {});
+        UninstallBulletSystem();
+        UninstallGameObjects();
+        SetGameDataLink(nullptr);
+        pal::pad::SetBackend(m_oldPads);
+    }
+
+    pal::pad::FakePads m_pads;
+    pal::pad::Backend* m_oldPads = nullptr;
+};
+
+// Pixels the picture has burnt out to white.
+int WhitePixels(const std::vector<uint8_t>& image) {
+    int count = 0;
+    for (size_t i = 0; i < image.size(); i += 4)
+        if (image[i] > 245 && image[i + 1] > 245 && image[i + 2] > 245) ++count;
+    return count;
+}
+
+TEST_F(PlayerGlTest, AFiringVuduviLeavesTheSceneLit) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "gl-offscreen");
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            m_clock.now += 2 * testsupport::FakeFrameClock::kTick;
+            app.RunFrame();
+        }
+    };
+    frames(20);
+    const auto soldiers = LiveOf<AssultSoldier>(*scene);
+    ASSERT_EQ(soldiers.size(), 1u);
+    AssultSoldier* soldier = soldiers[0];
+    ASSERT_FALSE(soldier->GetWeapons().empty());
+    WeaponBase* rifle = soldier->GetWeapons()[0];
+    const int32_t loaded = rifle->ammo;
+
+    app.probe = true;
+    app.RunFrame();
+    const int whiteBefore = WhitePixels(app.back);
+
+    pal::pad::State trigger{};
+    trigger.rightTrigger = 255;
+    m_pads.Set(0, trigger);
+    app.probe = false;
+    frames(12);
+    EXPECT_LT(rifle->ammo, loaded) << "the pad's trigger fires the rifle";
+    const tpk::mt::Vector at = soldier->GetPosition();
+    for (float v : {at.x, at.y, at.z}) EXPECT_TRUE(std::isfinite(v));
+
+    app.probe = true;
+    app.RunFrame();
+    programgl::WritePicture("VEXARA_TEST_PLAYER_PPM", app);
+    const int whiteAfter = WhitePixels(app.back);
+    const int total = static_cast<int>(app.back.size() / 4);
+    EXPECT_LT(whiteAfter, whiteBefore + total / 20) << "the shots do not burn the picture out (" << whiteBefore
+                                                     << " white pixels before, " << whiteAfter << " after)";
+}
+
+}  // namespace player_gl_test

@@ -95,6 +95,12 @@ HumanBase::HumanBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectB
 
     if (const tpk::TpoValue* doll = document.FindValue(kKeyRagdoll)) {
         if (ragdoll.Initialize(&model, doll, RagdollController::kModeKeyframed, &g_humanRagdollIds, this)) {
+            // The keyframed bodies follow the animation inside the walking
+            // capsule: left to touch it, they would push the human up, down
+            // or through walls whenever a clip moves them.
+            if (pal::physics::RigidBody* capsuleBody = walk.body.GetRigidBody())
+                for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i)
+                    capsuleBody->DisableCollisionsWith(ragdoll.GetBody(i).rigidBody.Get());
             RagdollController::SetupContactSound(&ragdollContact, &ragdoll, document.FindValue(kKeyRagdollContact));
             wakeupBody = wakeupName && *wakeupName ? ragdoll.FindBodyByName(wakeupName) : -1;
         }

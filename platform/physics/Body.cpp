@@ -133,7 +133,25 @@ void WorldObject::RemoveProperty(uint32_t key) {
 
 RigidBody::RigidBody(const Shape* shape, uint32_t filterInfo) : WorldObject(ObjectKind::RigidBody, shape, filterInfo) {}
 
-RigidBody::~RigidBody() = default;
+RigidBody::~RigidBody() {
+    for (const WorldObject* other : m_noCollision)
+        std::erase(static_cast<RigidBody*>(const_cast<WorldObject*>(other))->m_noCollision, this);
+}
+
+void RigidBody::DisableCollisionsWith(RigidBody* other) {
+    if (!other || other == this || IsCollisionDisabledWith(other)) return;
+    m_noCollision.push_back(other);
+    other->m_noCollision.push_back(this);
+    // A pair the broad phase already holds would keep its contacts.
+    if (m_world) m_world->UpdateCollisionFilterOnObject(this);
+}
+
+void RigidBody::EnableCollisionsWith(RigidBody* other) {
+    if (!other || !IsCollisionDisabledWith(other)) return;
+    std::erase(m_noCollision, other);
+    std::erase(other->m_noCollision, this);
+    if (m_world) m_world->UpdateCollisionFilterOnObject(this);
+}
 
 Ref<RigidBody> RigidBody::Create(const RigidBodyInfo& info) {
     const Shape* shape = info.m_shape;
@@ -213,7 +231,7 @@ Ref<RigidBody> RigidBody::Clone() const {
     if (copy) {
         copy->m_properties = m_properties;
         copy->m_name = m_name;
-        copy->SetInverseInertiaLocal(GetInverseInertiaLocal());
+        if (m_inverseInertiaSet) copy->SetInverseInertiaLocal(m_inverseInertia);
     }
     return copy;
 }
@@ -240,6 +258,7 @@ void RigidBody::ApplyMotion() {
             inertia = btVector3(m, m, m);
         }
         b->setMassProps(m_mass, inertia);
+        if (m_inverseInertiaSet) b->setInvInertiaDiagLocal(ToBt(m_inverseInertia));
         b->setCollisionFlags(flags);
         if (b->getActivationState() == DISABLE_DEACTIVATION) b->forceActivationState(ACTIVE_TAG);
     }
@@ -379,6 +398,10 @@ Vector4 RigidBody::GetInverseInertiaLocal() const { return FromBt(m_native->body
 
 void RigidBody::SetInverseInertiaLocal(const Vector4& inverse) {
     if (!FiniteVector(inverse)) return;
+    // Kept, as the library's own value is rebuilt from the moments whenever
+    // the body enters a world or changes mass or motion.
+    m_inverseInertiaSet = true;
+    m_inverseInertia = {inverse.x, inverse.y, inverse.z, 0.0f};
     m_native->body()->setInvInertiaDiagLocal(ToBt(inverse));
     m_native->body()->updateInertiaTensor();
 }

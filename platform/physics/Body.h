@@ -9,6 +9,7 @@
 // are called on the stepping thread during World::Step. Every object is
 // counted (PhysicsTypes.h); a world holds one reference to each object it
 // contains. Units: world units, seconds, kilograms, radians.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -180,7 +181,8 @@ public:
     float GetAngularDamping() const;
     void SetAngularDamping(float damping);
     // The inverse of the principal moments; zeros keep contacts from turning
-    // the body.
+    // the body. A value set here outlasts the body's later moves into a
+    // world and changes of mass or motion type.
     Vector4 GetInverseInertiaLocal() const;
     void SetInverseInertiaLocal(const Vector4& inverse);
 
@@ -190,6 +192,19 @@ public:
     void RemoveContactListener(ContactListener* listener);
     bool HasContactListener(const ContactListener* listener) const;
     const std::vector<ContactListener*>& GetContactListeners() const { return m_listeners; }
+
+    // Keeps this body and `other` from touching, whatever their filter words
+    // say: a character and the keyframed bodies of its own ragdoll, which
+    // overlap it by design and would otherwise push it. Both bodies keep the
+    // pair until it is enabled again or either body is destroyed; the world's
+    // existing contacts of the two are dropped at once. Main thread, between
+    // steps.
+    void DisableCollisionsWith(RigidBody* other);
+    void EnableCollisionsWith(RigidBody* other);
+    bool IsCollisionDisabledWith(const WorldObject* other) const {
+        return !m_noCollision.empty() &&
+               std::find(m_noCollision.begin(), m_noCollision.end(), other) != m_noCollision.end();
+    }
 
 private:
     friend class World;
@@ -202,9 +217,12 @@ private:
     MotionType m_motionType = MotionType::Dynamic;
     float m_mass = 1.0f;
     Vector4 m_inertia{1.0f, 1.0f, 1.0f, 0.0f};
+    bool m_inverseInertiaSet = false;
+    Vector4 m_inverseInertia;
     float m_gravityFactor = 1.0f;
     uint16_t m_callbackDelay = kNoContactPointCallbacks;
     std::vector<ContactListener*> m_listeners;
+    std::vector<const WorldObject*> m_noCollision;
 };
 
 // A sensing object: it is found by broad-phase casts of other queries, never

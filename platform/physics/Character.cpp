@@ -118,7 +118,7 @@ void CharacterRigidBody::CheckSupport(float dt, SurfaceInfo& out) const {
     probe.shape->GetAabb(probe.transform, m_supportDistance, box);
     world->QueryAabb(box, candidates);
     for (WorldObject* object : candidates.objects) {
-        if (object == m_body.Get() || object->IsPhantom()) continue;
+        if (object == m_body.Get() || object->IsPhantom() || m_body->IsCollisionDisabledWith(object)) continue;
         if (!world->IsCollisionEnabled(probe.filterInfo, object->GetCollisionFilterInfo())) continue;
         World::GetClosestPointsAgainst(probe, *object, m_supportDistance, gather, m_body.Get());
     }

@@ -16,6 +16,7 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadph
     const WorldObject* ob = OwnerOf(b);
     if (!oa || !ob || oa->IsPhantom() || ob->IsPhantom()) return false;
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+    if (static_cast<const RigidBody*>(oa)->IsCollisionDisabledWith(ob)) return false;
     return m_owner->IsCollisionEnabled(oa->GetCollisionFilterInfo(), ob->GetCollisionFilterInfo());
 }
 

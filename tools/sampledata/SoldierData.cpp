@@ -1,5 +1,8 @@
 #include "tools/sampledata/SoldierData.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <string>
 
 #include "animation_physics/animation/CasFormat.h"
@@ -34,20 +37,30 @@ std::vector<uint8_t> Blob(const std::u16string& key, TpoNode value, datakit::End
     return writer.Write(endian);
 }
 
-// The figure's nodes, depth first: a move node at the origin that the
-// clips hold still (no root motion), the ragdoll chain pelvis - chest -
-// "kubi" (the neck), the right hand that holds the weapon and the lamp on
-// the head. Heights in metres above the model's origin.
+// The figure's nodes: a move node at the origin that the clips hold still
+// (no root motion), the ragdoll chain pelvis - chest - "kubi" (the neck),
+// the right hand that holds the weapon (on the chest, so the rifle keeps
+// its aim whatever the arms do), the lamp on the head, and the jointed
+// limbs: shoulders on the chest, hips (thighs) on the pelvis, knees (shins)
+// on the thighs. Offsets in metres from the parent; restX, the limb's turn
+// about its sideways axis at rest (radians; negative swings it forward).
+// +z is the figure's front, +y up.
 struct Node {
     const char16_t* name;
     int32_t parent;
     float local[3];
+    float restX;
 };
+constexpr float kArmRestR = -1.17f;  // reaching forward and down to the grip
+constexpr float kArmRestL = -1.0f;   // under the rifle's fore-end
 constexpr Node kNodes[] = {
-    {u"Root", -1, {0.0f, 0.0f, 0.0f}},     {u"Body", 0, {0.0f, 0.9f, 0.0f}},
-    {u"move", 0, {0.0f, 0.0f, 0.0f}},      {u"pelvis", 0, {0.0f, 0.9f, 0.0f}},
-    {u"chest", 3, {0.0f, 0.4f, 0.0f}},     {u"kubi", 4, {0.0f, 0.25f, 0.0f}},
-    {u"hand_r", 4, {0.25f, 0.0f, 0.35f}},  {u"light_head", 5, {0.0f, 0.2f, 0.12f}},
+    {u"Root", -1, {0.0f, 0.0f, 0.0f}, 0.0f},          {u"Body", 0, {0.0f, 0.9f, 0.0f}, 0.0f},
+    {u"move", 0, {0.0f, 0.0f, 0.0f}, 0.0f},           {u"pelvis", 0, {0.0f, 0.9f, 0.0f}, 0.0f},
+    {u"chest", 3, {0.0f, 0.4f, 0.0f}, 0.0f},          {u"kubi", 4, {0.0f, 0.25f, 0.0f}, 0.0f},
+    {u"hand_r", 4, {0.25f, 0.0f, 0.35f}, 0.0f},       {u"light_head", 5, {0.0f, 0.2f, 0.12f}, 0.0f},
+    {u"arm_r", 4, {0.25f, 0.15f, 0.0f}, kArmRestR},   {u"arm_l", 4, {-0.25f, 0.15f, 0.0f}, kArmRestL},
+    {u"thigh_l", 3, {-0.1f, 0.0f, 0.0f}, 0.0f},       {u"shin_l", 10, {0.0f, -0.45f, 0.0f}, 0.0f},
+    {u"thigh_r", 3, {0.1f, 0.0f, 0.0f}, 0.0f},        {u"shin_r", 12, {0.0f, -0.45f, 0.0f}, 0.0f},
 };
 constexpr int32_t kBodyNode = 1;
 
@@ -61,10 +74,47 @@ constexpr Bone kBones[] = {{"pelvis", u"pelvis", 0.9f, 1.3f, -1},
                            {"chest", u"chest", 1.3f, 1.55f, 0},
                            {"kubi", u"kubi", 1.55f, 1.8f, 1}};
 
+// The figure's materials: "Box" takes the player's colour (uniform, webbing
+// and helmet), then bare skin and boots.
+enum Material : int32_t { kCloth, kSkin, kBoots };
+
+// One box of the figure, rigidly on its node: half-extents and centre in
+// the node's space.
+struct Part {
+    int32_t node;
+    float half[3];
+    float centre[3];
+    int32_t material;
+};
+constexpr Part kParts[] = {
+    {3, {0.17f, 0.1f, 0.11f}, {0.0f, 0.02f, 0.0f}, kCloth},      // hips
+    {4, {0.2f, 0.26f, 0.12f}, {0.0f, -0.07f, 0.0f}, kCloth},     // torso, 0.97 to 1.49 m
+    {5, {0.11f, 0.12f, 0.11f}, {0.0f, 0.13f, 0.01f}, kSkin},     // head, up to 1.8 m
+    {5, {0.125f, 0.04f, 0.125f}, {0.0f, 0.24f, 0.0f}, kCloth},   // helmet
+    {5, {0.12f, 0.09f, 0.09f}, {0.0f, 0.16f, -0.03f}, kCloth},   // its shell over the back of the head
+    {6, {0.045f, 0.05f, 0.06f}, {0.0f, 0.0f, 0.0f}, kSkin},      // right hand on the grip
+    {8, {0.055f, 0.19f, 0.055f}, {0.0f, -0.19f, 0.0f}, kCloth},  // right arm
+    {9, {0.055f, 0.19f, 0.055f}, {0.0f, -0.19f, 0.0f}, kCloth},  // left arm
+    {10, {0.075f, 0.22f, 0.075f}, {0.0f, -0.225f, 0.0f}, kCloth},
+    {11, {0.065f, 0.2f, 0.065f}, {0.0f, -0.2f, 0.0f}, kCloth},
+    {11, {0.06f, 0.03f, 0.11f}, {0.0f, -0.42f, 0.05f}, kBoots},
+    {12, {0.075f, 0.22f, 0.075f}, {0.0f, -0.225f, 0.0f}, kCloth},
+    {13, {0.065f, 0.2f, 0.065f}, {0.0f, -0.2f, 0.0f}, kCloth},
+    {13, {0.06f, 0.03f, 0.11f}, {0.0f, -0.42f, 0.05f}, kBoots},
+};
+
+datakit::MdbMaterialSpec LitMaterial(int32_t name, const float (&color)[4]) {
+    datakit::MdbMaterialSpec m;
+    m.name = name;
+    m.templateName = u"lit";
+    m.flags = 1;
+    m.params.push_back({{color[0], color[1], color[2], color[3]}, "color", 3});
+    return m;
+}
+
 std::vector<uint8_t> SoldierModel() {
-    const float olive[4] = {0.35f, 0.42f, 0.25f, 1.0f};
-    datakit::MdbSpec spec = datakit::BoxModelSpec(0.3f, 0.9f, 0.2f, olive);
-    // Names 0 and 1 stay the box's ("Root" and the material's "Box").
+    datakit::MdbSpec spec;
+    // Names 0 and 1 stay "Root" and the player-coloured material's "Box".
     spec.names = {u"Root", u"Box"};
     spec.nodes.assign(std::size(kNodes), datakit::MdbNodeSpec{});
     for (size_t i = 0; i < std::size(kNodes); ++i) {
@@ -76,17 +126,32 @@ std::vector<uint8_t> SoldierModel() {
             spec.names.emplace_back(kNodes[i].name);
             node.name = static_cast<int32_t>(spec.names.size() - 1);
         }
+        // The turn about x in row-vector form: y goes towards +z.
+        const float c = std::cos(kNodes[i].restX), s = std::sin(kNodes[i].restX);
+        node.local[5] = c;
+        node.local[6] = s;
+        node.local[9] = -s;
+        node.local[10] = c;
         node.local[12] = kNodes[i].local[0];
         node.local[13] = kNodes[i].local[1];
         node.local[14] = kNodes[i].local[2];
     }
+    // The whole figure's bounds, wide enough for the roll and the swing.
     datakit::MdbNodeSpec& body = spec.nodes[kBodyNode];
     body.boxFlag = 1;
-    body.halfExtents[0] = 0.3f;
-    body.halfExtents[1] = 0.9f;
-    body.halfExtents[2] = 0.2f;
+    body.halfExtents[0] = 0.6f;
+    body.halfExtents[1] = 1.0f;
+    body.halfExtents[2] = 0.6f;
     datakit::LinkMdbNodes(spec.nodes);
-    spec.meshes[0].node = kBodyNode;
+    const float olive[4] = {0.35f, 0.42f, 0.25f, 1.0f};
+    const float skin[4] = {0.85f, 0.66f, 0.52f, 1.0f};
+    const float boots[4] = {0.16f, 0.14f, 0.12f, 1.0f};
+    spec.materials.push_back(LitMaterial(1, olive));
+    spec.names.emplace_back(u"Skin");
+    spec.materials.push_back(LitMaterial(static_cast<int32_t>(spec.names.size() - 1), skin));
+    spec.names.emplace_back(u"Boots");
+    spec.materials.push_back(LitMaterial(static_cast<int32_t>(spec.names.size() - 1), boots));
+    for (const Part& part : kParts) spec.meshes.push_back(datakit::BoxMeshSpec(part.node, part.half, part.centre, part.material));
     return datakit::WriteMdb(spec);
 }
 
@@ -105,7 +170,207 @@ datakit::CanmNodeSpec Still(const char16_t* node) {
     return n;
 }
 
-datakit::CasAnimationSpec Plays(const std::u16string& name, uint32_t sequence) {
+// The main layer's clips: where the pelvis sits (height, and its turn about
+// the sideways axis), the bend of the chest and the neck, and the limbs'
+// turns about their sideways axes (radians; negative swings forward, a
+// shin's positive angle bends its knee).
+struct Pose {
+    float pelvisY = 0.9f;
+    float pelvisX = 0.0f;
+    float chest = 0.0f;
+    float kubi = 0.0f;
+    float armR = kArmRestR, armL = kArmRestL;
+    float thighL = 0.0f, shinL = 0.0f, thighR = 0.0f, shinR = 0.0f;
+};
+
+constexpr float kTurn = 6.2831853f;
+
+float Wave(float p, float cycles = 1.0f) { return std::sin(kTurn * p * cycles); }
+// 0 at the ends, 1 in the middle, smoothly.
+float Hump(float p) { return 0.5f - 0.5f * std::cos(kTurn * p); }
+
+// The idle: breathing lifts the chest a little.
+Pose StandPose(float p) {
+    Pose pose;
+    pose.chest = -0.02f * Hump(p);
+    pose.kubi = 0.02f * Hump(p);
+    pose.armL = kArmRestL - 0.03f * Hump(p);
+    return pose;
+}
+
+// One stride of each leg: the thighs swing against each other, a knee bends
+// while its leg swings through, the hips bob twice and the free arm swings
+// against its leg; the rifle arm barely moves.
+Pose StridePose(float p, float swing, float knee, float bob) {
+    Pose pose;
+    const float s = Wave(p);
+    pose.thighL = -swing * s;
+    pose.thighR = swing * s;
+    pose.shinL = knee * std::max(0.0f, std::sin(kTurn * p + 0.6f));
+    pose.shinR = knee * std::max(0.0f, -std::sin(kTurn * p + 0.6f));
+    pose.pelvisY = 0.9f - bob * (0.5f + 0.5f * std::cos(2.0f * kTurn * p));
+    pose.armL = kArmRestL + 0.5f * swing * s;
+    pose.armR = kArmRestR - 0.1f * swing * s;
+    return pose;
+}
+Pose WalkPose(float p) { return StridePose(p, 0.45f, 0.7f, 0.03f); }
+Pose RunPose(float p) { return StridePose(p, 0.8f, 1.3f, 0.06f); }
+
+// Knees bent, hips down: the take-off and the landing.
+Pose Crouch(float depth) {
+    Pose pose;
+    pose.pelvisY = 0.9f - 0.18f * depth;
+    pose.thighL = pose.thighR = -0.7f * depth;
+    pose.shinL = pose.shinR = 1.3f * depth;
+    pose.chest = 0.15f * depth;
+    return pose;
+}
+Pose JumpStartPose(float p) { return Crouch(p); }
+// In the air: the knees come up to the chest.
+Pose JumpUpPose(float p) {
+    Pose pose;
+    pose.thighL = -0.4f - 1.0f * p;
+    pose.thighR = -0.2f - 1.2f * p;
+    pose.shinL = pose.shinR = 0.6f + 1.0f * p;
+    pose.armL = kArmRestL - 0.3f * p;
+    return pose;
+}
+// Falling: the legs reach down for the ground.
+Pose JumpFallPose(float p) {
+    Pose pose = JumpUpPose(1.0f - p);
+    pose.thighL = -1.4f + 1.2f * p;
+    pose.thighR = -1.4f + 1.3f * p;
+    pose.shinL = pose.shinR = 1.6f - 1.3f * p;
+    return pose;
+}
+Pose JumpLandPose(float p) { return Crouch(1.0f - p); }
+
+// The roll: one whole turn forward about the sideways axis, the body balled
+// up (knees to the chest, head down, hips low) in the middle of it.
+Pose DodgePose(float p) {
+    const float ball = Hump(p);
+    Pose pose;
+    // Slow out of and into the stand, fast upside down.
+    pose.pelvisX = kTurn * (p - std::sin(kTurn * p) / kTurn);
+    pose.pelvisY = 0.9f - 0.4f * ball;
+    pose.chest = 0.6f * ball;
+    pose.kubi = 0.4f * ball;
+    pose.thighL = pose.thighR = -1.9f * ball;
+    pose.shinL = pose.shinR = 2.2f * ball;
+    pose.armR = kArmRestR + 0.2f * ball;
+    pose.armL = kArmRestL - 0.3f * ball;
+    return pose;
+}
+
+// What the weapon layer adds to the upper body: turns of the chest and of
+// both arms about their sideways axes.
+struct Offset {
+    float chest = 0.0f, armR = 0.0f, armL = 0.0f;
+};
+Offset AimOffset(float) { return {}; }
+// A shot kicks the arms up and the chest back, and they settle before the
+// next shot (the fire interval is the clip's length).
+Offset FireOffset(float p) {
+    const float kick = p < 0.25f ? p / 0.25f : std::max(0.0f, 1.0f - (p - 0.25f) / 0.6f);
+    return {-0.05f * kick, -0.3f * kick, -0.2f * kick};
+}
+// The reload: the right arm drops down and back to the belt for the new
+// magazine and comes back up to the grip; the left arm dips with it.
+Offset ReloadOffset(float p) {
+    const float down = p < 0.3f ? p / 0.3f : p < 0.6f ? 1.0f : std::max(0.0f, 1.0f - (p - 0.6f) / 0.4f);
+    return {0.05f * down, 1.4f * down, 0.4f * down};
+}
+Offset ReloadFinishOffset(float p) { return {0.0f, 0.0f, 0.15f * Hump(p)}; }
+Offset ChangeOffset(float p) { return {0.0f, 0.5f * Hump(p), 0.3f * Hump(p)}; }
+
+// Clips by sequence, each in a sequence of its own name. The first five
+// names and lengths are what the weapon's reload and the roll count on (the
+// magazine goes in at frame 24 of "reload").
+enum Sequence : uint32_t {
+    kLoop, kShort, kRoll, kReload, kFinish, kWalk, kRun, kJumpStart, kJumpUp, kJumpFall, kJumpLand,
+    kAim, kFire, kChange, kSequenceCount
+};
+struct Clip {
+    const char16_t* name;
+    float length;
+    uint32_t keys;  // poses sampled at even steps, first and last at the ends
+    bool loops;
+    Pose (*pose)(float);
+    Offset (*offset)(float);  // the weapon layer's clips
+};
+constexpr Clip kClips[kSequenceCount] = {
+    {u"loop", 60.0f, 7, true, StandPose, nullptr},
+    {u"short", 6.0f, 2, false, StandPose, nullptr},
+    {u"roll", 30.0f, 16, false, DodgePose, nullptr},
+    {u"reload", 40.0f, 11, false, nullptr, ReloadOffset},
+    {u"reload_finish", 12.0f, 5, false, nullptr, ReloadFinishOffset},
+    {u"walk", 60.0f, 17, true, WalkPose, nullptr},
+    {u"run", 40.0f, 17, true, RunPose, nullptr},
+    {u"jump_start", 6.0f, 3, false, JumpStartPose, nullptr},
+    {u"jump_up", 6.0f, 3, false, JumpUpPose, nullptr},
+    {u"jump_fall", 6.0f, 3, false, JumpFallPose, nullptr},
+    {u"jump_land", 6.0f, 4, false, JumpLandPose, nullptr},
+    {u"aim", 60.0f, 1, true, nullptr, AimOffset},
+    {u"fire", 6.0f, 7, false, nullptr, FireOffset},
+    {u"change", 6.0f, 3, false, nullptr, ChangeOffset},
+};
+
+datakit::CanmNodeSpec Animated(const char16_t* node, uint16_t translation, uint16_t rotation) {
+    datakit::CanmNodeSpec n;
+    n.name = node;
+    n.tracks[0] = translation;
+    n.tracks[1] = rotation;
+    return n;
+}
+
+// The clip's keyed tracks, added to the image's track pool.
+datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
+    datakit::CanmClipSpec clip;
+    clip.name = c.name;
+    clip.length = c.length;
+    clip.flags = c.loops ? 1u : 0u;
+    clip.keyCount = c.keys;
+    clip.keyInterval = c.keys > 1 ? c.length / static_cast<float>(c.keys - 1) : c.length;
+    auto at = [&](uint32_t k) { return c.keys > 1 ? static_cast<float>(k) / static_cast<float>(c.keys - 1) : 0.0f; };
+    auto track = [&](auto value) {
+        std::vector<std::array<float, 3>> keys;
+        for (uint32_t k = 0; k < c.keys; ++k) keys.push_back(value(at(k)));
+        image.tracks.push_back(datakit::KeyedTrack(keys));
+        return static_cast<uint16_t>(image.tracks.size() - 1);
+    };
+    auto turnX = [](float a) { return std::array<float, 3>{a, 0.0f, 0.0f}; };
+    if (c.pose) {
+        clip.nodes.push_back(Still(u"move"));
+        const uint16_t place = track([&](float p) { return std::array<float, 3>{0.0f, c.pose(p).pelvisY, 0.0f}; });
+        clip.nodes.push_back(Animated(u"pelvis", place, track([&](float p) { return turnX(c.pose(p).pelvisX); })));
+        struct Limb {
+            const char16_t* node;
+            float Pose::*angle;
+        };
+        const Limb limbs[] = {{u"chest", &Pose::chest},   {u"kubi", &Pose::kubi},     {u"arm_r", &Pose::armR},
+                              {u"arm_l", &Pose::armL},    {u"thigh_l", &Pose::thighL}, {u"shin_l", &Pose::shinL},
+                              {u"thigh_r", &Pose::thighR}, {u"shin_r", &Pose::shinR}};
+        for (const Limb& limb : limbs)
+            clip.nodes.push_back(Animated(limb.node, datakit::kCanmNoTrack,
+                                          track([&](float p) { return turnX(c.pose(p).*limb.angle); })));
+    } else {
+        struct Limb {
+            const char16_t* node;
+            float Offset::*angle;
+        };
+        const Limb limbs[] = {{u"chest", &Offset::chest}, {u"arm_r", &Offset::armR}, {u"arm_l", &Offset::armL}};
+        for (const Limb& limb : limbs)
+            clip.nodes.push_back(Animated(limb.node, datakit::kCanmNoTrack,
+                                          track([&](float p) { return turnX(c.offset(p).*limb.angle); })));
+    }
+    return clip;
+}
+
+// The main layer's animations sample their clip and add the weapon layer's
+// turns of the upper body (the weapon layer evaluates on the way).
+constexpr int32_t kWeaponLayer = 1;
+
+datakit::CasAnimationSpec Plays(const std::u16string& name, uint32_t sequence, bool addWeaponLayer = false) {
     datakit::CasCommandSpec sample;
     sample.op = xgl::anm::kOpSample;
     sample.a[0] = datakit::CasPose(-1, -1);
@@ -114,19 +379,31 @@ datakit::CasAnimationSpec Plays(const std::u16string& name, uint32_t sequence) {
     datakit::CasAnimationSpec a;
     a.name = name;
     a.update = datakit::CasCommandList{sample};
+    if (addWeaponLayer) {
+        datakit::CasCommandSpec add;
+        add.op = xgl::anm::kOpRotateAdd;
+        add.a[0] = datakit::CasPose(-1, -1);
+        add.a[1] = datakit::CasPose(-1, -1);
+        add.a[2] = datakit::CasPose(kWeaponLayer, -1);
+        a.update->push_back(add);
+        // A short blend from the last pose into the new one.
+        a.defaultTransition->fadeLength = 4.0f;
+    }
     a.end = datakit::CasEndSequence(sequence);
     return a;
 }
 
-// Clips by sequence: a one-second loop, a short jump clip, the roll and the
-// rifle's reload and its finish, in steps.
-enum Sequence : uint32_t { kLoop, kShort, kRoll, kReload, kFinish, kSequenceCount };
-struct Clip {
-    const char16_t* name;
-    float length;
-};
-constexpr Clip kClips[kSequenceCount] = {
-    {u"loop", 60.0f}, {u"short", 6.0f}, {u"roll", 30.0f}, {u"reload", 40.0f}, {u"reload_finish", 12.0f}};
+// The base clip of each "assault_" animation.
+Sequence BaseClipOf(const std::u16string& suffix) {
+    auto starts = [&](const char16_t* head) { return suffix.rfind(head, 0) == 0; };
+    if (starts(u"walk") || starts(u"turn_step")) return kWalk;
+    if (starts(u"run") || starts(u"cut_back")) return kRun;
+    if (starts(u"jump_start")) return kJumpStart;
+    if (starts(u"jump_up")) return kJumpUp;
+    if (starts(u"jump_fall")) return kJumpFall;
+    if (starts(u"jump_land")) return kJumpLand;
+    return kLoop;
+}
 
 constexpr const char16_t* kBaseSuffixes[] = {
     u"stand",        u"turn_step_l",  u"turn_step_r",  u"walk_f",       u"walk_b",      u"walk_l",
@@ -146,32 +423,25 @@ std::vector<uint8_t> SoldierController() {
     datakit::CasSpec spec;
     spec.clips.tracks = {datakit::ConstantTrack(0.0f, 0.0f, 0.0f)};
     for (uint32_t s = 0; s < kSequenceCount; ++s) {
-        datakit::CanmClipSpec clip;
-        clip.name = kClips[s].name;
-        clip.length = kClips[s].length;
-        clip.keyInterval = kClips[s].length;
-        clip.keyCount = 1;
-        clip.nodes = {Still(u"move")};
-        spec.clips.clips.push_back(clip);
+        spec.clips.clips.push_back(BuildClip(kClips[s], spec.clips));
         spec.sequences.push_back({kClips[s].name, {s}});
     }
     datakit::CasLayerSpec main{u"main", {}};
-    for (const char16_t* suffix : kBaseSuffixes) {
-        const std::u16string name = std::u16string(u"assault_") + suffix;
-        const bool jump = name.find(u"jump") != std::u16string::npos;
-        main.animations.push_back(Plays(name, jump ? kShort : kLoop));
-    }
-    for (const char16_t* plain : kPlainNames) main.animations.push_back(Plays(plain, kLoop));
-    main.animations.push_back(Plays(u"dodge", kRoll));
+    for (const char16_t* suffix : kBaseSuffixes)
+        main.animations.push_back(Plays(std::u16string(u"assault_") + suffix, BaseClipOf(suffix), true));
+    for (const char16_t* plain : kPlainNames) main.animations.push_back(Plays(plain, kLoop, true));
+    main.animations.push_back(Plays(u"dodge", kRoll, true));
     datakit::CasLayerSpec weapon{u"weapon", {}};
-    weapon.animations = {Plays(u"rifle_aim", kLoop),           Plays(u"rifle_change_down", kShort),
-                         Plays(u"rifle_change_up", kShort),    Plays(u"rifle_reload", kReload),
-                         Plays(u"rifle_reload_finish", kFinish), Plays(u"rifle_fire", kShort)};
+    weapon.animations = {Plays(u"rifle_aim", kAim),           Plays(u"rifle_change_down", kChange),
+                         Plays(u"rifle_change_up", kChange),  Plays(u"rifle_reload", kReload),
+                         Plays(u"rifle_reload_finish", kFinish), Plays(u"rifle_fire", kFire)};
     spec.layers = {main, weapon};
     for (const char16_t* v : kVariables) spec.variables.push_back({v, 0, 0.0f, 0});
     spec.variables.push_back({u"v_walk_run_border", 0, 3.0f, 0});
-    spec.variables.push_back({u"v_walk_animation_speed", 0, 60.0f, 0});
-    spec.variables.push_back({u"v_run_animation_speed", 0, 30.0f, 0});
+    // Frames of the clip per metre walked or run, times 60: a walking stride
+    // pair covers 1.5 m, a running one 2 m.
+    spec.variables.push_back({u"v_walk_animation_speed", 0, 40.0f, 0});
+    spec.variables.push_back({u"v_run_animation_speed", 0, 20.0f, 0});
     spec.variables.push_back({u"v_stand_turn_reset_l", 0, 10.0f, 0});
     spec.variables.push_back({u"v_stand_turn_reset_r", 0, -10.0f, 0});
     spec.variables.push_back({u"v_weapon_grip_ik_target", 2, 0.0f, 0});
@@ -308,7 +578,15 @@ std::vector<uint8_t> SoldierTable() {
 
 }  // namespace
 
+std::string SoldierBatch() {
+    return "REM A Vuduvi with the rifle alone on the open test grid, under pad 0\r\n"
+           "REM and seen by its following camera.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "player 0 0 0 0\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> SoldierEntries() {
+    const std::string batch = SoldierBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -319,6 +597,7 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Weapon", "Rifle.rab", datakit::WriteModelArchive({{u"Rifle.mdb", u"Model", RifleModel()}})),
         ArchiveEntry("Weapon", "Weapon_BasicShoot01.tpo", RifleParameters()),
         ArchiveEntry("GameData", "PlayerSoldierTable.tpo", SoldierTable()),
+        ArchiveEntry("bat", "soldier.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
     };
 }
 

@@ -1,13 +1,17 @@
 #pragma once
 // The sample soldiers: the Vuduvi and Vuz Erarid parameter files, their
-// shared soldier model (a box figure with the move, ragdoll, neck "kubi",
-// grip and lamp nodes), its controller file (layer "main" with the "assault"
-// clips and "dodge", layer "weapon" with the rifle's clips, the animation
+// shared soldier model (a jointed figure of boxes, each rigidly on its node:
+// hips, torso, head, arms, thighs and shins, with the move, ragdoll, neck
+// "kubi", grip and lamp nodes), its controller file (layer "main" with the
+// "assault" clips and "dodge" moving the limbs, layer "weapon" with the
+// rifle's clips, which the main layer adds to the upper body; the animation
 // variables), its bundle with the "武器" events, its ragdoll file, the
 // `Weapon_BasicShoot` rifle (parameter file and model with muzzle and grip
-// locators) and the game-data rows that name them. Single-threaded; used by
-// the sample-data builder and by tests.
+// locators), the game-data rows that name them and a batch that shows the
+// soldier alone. Single-threaded; used by the sample-data builder and by
+// tests.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/datakit/cpk/CpkWriter.h"
@@ -22,6 +26,9 @@ inline constexpr const char16_t* kSoldierTableFile = u"app:/GameData/PlayerSoldi
 inline constexpr int32_t kRifleAmmoCount = 30;
 inline constexpr int32_t kRifleReloadTime = 90;
 inline constexpr int32_t kRifleFireInterval = 6;
+
+// The batch "soldier.bat": the open test grid and a Vuduvi under pad 0.
+std::string SoldierBatch();
 
 std::vector<datakit::CpkFileSpec> SoldierEntries();
 

@@ -4,6 +4,7 @@
 // into one breaking damage for a map object of a kind mode 1 covers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -117,13 +118,14 @@ TEST_F(RollContactDamageTest, ARollBreaksAMapObjectOfAModeOneKindOnlyInItsFirstE
         int32_t kind;
         bool damaged;
     };
-    // The roll covers about 2.6 in its first 8 steps and 2.95 in 9: a block
-    // 2.5 away is first touched on the 8th step, one 2.9 away on the 9th.
+    // Counting the capsule's radius, the roll reaches about 2.7 in its first
+    // 7 steps, 3.05 in 8 and 3.4 in 9: a block 2.9 away is first touched on
+    // the 8th step, one 3.2 away on the 9th.
     const Case kCases[] = {
         {"kind 4, touched on the 2nd step", 0.5f, 4, true},
         {"kind 2, touched on the 2nd step", 0.5f, 2, true},
-        {"kind 6, touched on the 8th step", 2.5f, 6, true},
-        {"kind 4, first touched on the 9th step", 2.9f, 4, false},
+        {"kind 6, touched on the 8th step", 2.9f, 6, true},
+        {"kind 4, first touched on the 9th step", 3.2f, 4, false},
         {"kind 3 (not mode 1's), touched on the 2nd step", 0.5f, 3, false},
     };
     for (const Case& c : kCases) {
@@ -157,6 +159,37 @@ TEST_F(RollContactDamageTest, ARollBreaksAMapObjectOfAModeOneKindOnlyInItsFirstE
         Sticks(0.0f, 0.0f);
         Steps(2);
     }
+}
+
+}  // namespace roll_contact_damage_test
+
+namespace roll_contact_damage_test {
+
+// The soldier's ragdoll bodies follow the clips inside its walking capsule,
+// the roll's whole turn included: they must not push it off the floor or
+// turn it.
+TEST_F(RollContactDamageTest, TheRollingSoldierStaysOnTheFloorAndUpright) {
+    CountingVuduvi* soldier = MakePlayer();
+    ASSERT_NE(soldier, nullptr);
+    pal::physics::RigidBody* capsule = soldier->walk.body.GetRigidBody();
+    ASSERT_NE(capsule, nullptr);
+    ASSERT_GT(soldier->ragdoll.GetBodyCount(), 0u);
+    Steps(10);
+    const float floorY = capsule->GetPosition().y;
+    Sticks(1.0f, 0.0f);
+    Steps(3);
+    Hold(kJumpAction, true);
+    Step();
+    Hold(kJumpAction, false);
+    ASSERT_TRUE(soldier->IsDodging());
+    int steps = 0;
+    for (; steps < 40 && soldier->IsDodging(); ++steps) {
+        Step();
+        // The floor's triangle edges lift it by about 0.02 at this speed.
+        ASSERT_NEAR(capsule->GetPosition().y, floorY, 0.05f) << "roll step " << steps;
+        ASSERT_NEAR(std::fabs(capsule->GetRotation().w), 1.0f, 1e-4f) << "roll step " << steps;
+    }
+    EXPECT_GT(steps, 10);
 }
 
 }  // namespace roll_contact_damage_test

@@ -245,4 +245,32 @@ TEST_F(ModelResourceTest, MissingTechniqueFailsTheModelAndSingleUnskinnedMeshSet
     }
 }
 
+TEST_F(ModelResourceTest, BoxMeshesOnSeveralNodesLoadEachOnItsOwnNodeWithItsMaterial) {
+    // A jointed figure: one box per node, the second with a material of its own.
+    datakit::MdbSpec spec = modeltest::OneMeshModel();
+    spec.meshes.clear();
+    spec.nodes.resize(3);
+    spec.nodes[1].parent = 0;
+    spec.nodes[2].parent = 1;
+    datakit::LinkMdbNodes(spec.nodes);
+    spec.materials.push_back(spec.materials[0]);
+    const float half[3] = {0.1f, 0.2f, 0.1f}, centre[3] = {0.0f, -0.2f, 0.0f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(1, half, centre, 0));
+    spec.meshes.push_back(datakit::BoxMeshSpec(2, half, centre, 1));
+    auto model = Load(datakit::WriteMdb(spec));
+    ASSERT_TRUE(model);
+    EXPECT_FALSE(model->boundNodeMode) << "each mesh follows its own node";
+    ASSERT_EQ(model->meshes.size(), 2u);
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const tpm::Mesh& mesh = model->meshes[static_cast<size_t>(i)];
+        EXPECT_EQ(mesh.node, i + 1);
+        ASSERT_EQ(mesh.subMeshes.size(), 1u);
+        EXPECT_EQ(mesh.subMeshes[0].material, i);
+        EXPECT_EQ(mesh.subMeshes[0].vertexCount, 24);
+        EXPECT_EQ(mesh.subMeshes[0].indexCount, 36);
+        EXPECT_EQ(mesh.subMeshes[0].stride, 24);
+    }
+}
+
 }  // namespace

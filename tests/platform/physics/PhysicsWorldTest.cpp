@@ -553,6 +553,122 @@ TEST(PhysicsWorldTest, CharacterSupportFollowsTheGroundUnderIt) {
     }
 }
 
+// A character set to 24 units per second every step (a rolling soldier)
+// against a fixed block 1 thick: the contacts stop it at the block's face
+// and never turn it.
+TEST(PhysicsWorldTest, AFastCharacterStopsAtABlockAndNeverTurns) {
+    Ref<World> world = MakeWorld();
+    Ref<RigidBody> ground = AddGroundBox(*world);
+    Ref<Shape> box = CreateBoxShape({0.5f, 1.0f, 2.0f, 0.0f});
+    Ref<RigidBody> block = MakeBody(box.Get(), MotionType::Fixed, {-1.01f, 1.0f, 0.0f, 1.0f});
+    world->AddEntity(block.Get());
+    CharacterInfo info;
+    info.shape = CreateCapsuleShape({0.0f, 0.4f, 0.0f, 0.0f}, {0.0f, 1.4f, 0.0f, 0.0f}, 0.4f);
+    info.position = {0.0f, 0.01f, 0.0f, 1.0f};
+    Ref<CharacterRigidBody> character = CharacterRigidBody::Create(info);
+    ASSERT_TRUE(character);
+    RigidBody* body = character->GetRigidBody();
+    world->AddEntity(body);
+    float deepest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        character->SetLinearVelocity({-24.0f, 0.0f, 0.0f, 0.0f}, kDt);
+        world->Step(kDt);
+        deepest = std::min(deepest, body->GetPosition().x);
+        const Quat q = body->GetRotation();
+        ASSERT_NEAR(std::fabs(q.w), 1.0f, 1e-4f) << "turned in step " << i;
+    }
+    // Where the capsule (radius 0.4) touches the face at -0.51: it gets one
+    // step's travel (0.4) past that at most, then is pushed back out.
+    const float touching = -0.51f + 0.4f;
+    EXPECT_GT(deepest, touching - 0.4f - 0.05f);
+    EXPECT_NEAR(body->GetPosition().x, touching, 0.05f);
+    const Vector4 inverse = body->GetInverseInertiaLocal();
+    EXPECT_EQ(inverse.x + inverse.y + inverse.z, 0.0f);
+}
+
+// A moment of inertia set by hand stays through what rebuilds the body's
+// mass properties.
+TEST(PhysicsWorldTest, AnInverseInertiaSetByHandOutlastsWorldEntryMassMotionAndGravity) {
+    Ref<World> world = MakeWorld();
+    Ref<Shape> sphere = CreateSphereShape(0.5f);
+    Ref<RigidBody> ball = MakeBody(sphere.Get(), MotionType::Dynamic, {0.0f, 5.0f, 0.0f, 1.0f}, 2.0f);
+    const Vector4 set{0.0f, 0.25f, 0.0f, 0.0f};
+    ball->SetInverseInertiaLocal(set);
+    auto expectSet = [&](const char* after) {
+        const Vector4 v = ball->GetInverseInertiaLocal();
+        EXPECT_EQ(v.x, set.x) << after;
+        EXPECT_EQ(v.y, set.y) << after;
+        EXPECT_EQ(v.z, set.z) << after;
+    };
+    world->AddEntity(ball.Get());
+    expectSet("entering a world");
+    ball->SetMass(5.0f);
+    expectSet("a new mass");
+    ball->SetMotionType(MotionType::Keyframed);
+    ball->SetMotionType(MotionType::Dynamic);
+    expectSet("a round trip through keyframed");
+    world->SetGravity({0.0f, -9.8f, 0.0f, 0.0f});
+    expectSet("new world gravity");
+    Ref<RigidBody> copy = ball->Clone();
+    ASSERT_TRUE(copy);
+    world->AddEntity(copy.Get());
+    const Vector4 c = copy->GetInverseInertiaLocal();
+    EXPECT_EQ(c.y, set.y);
+    EXPECT_EQ(c.x, 0.0f);
+    // A body nobody set keeps the moments it was made with.
+    Ref<RigidBody> plain = MakeBody(sphere.Get(), MotionType::Dynamic, {3.0f, 5.0f, 0.0f, 1.0f}, 2.0f);
+    const float made = plain->GetInverseInertiaLocal().x;
+    EXPECT_GT(made, 0.0f);
+    world->AddEntity(plain.Get());
+    EXPECT_EQ(plain->GetInverseInertiaLocal().x, made);
+}
+
+// Two bodies kept apart by hand: a ball falls through a block it may not
+// touch and rests on it once the pair is enabled again; a character on such
+// a block finds no support there; either body may go first.
+TEST(PhysicsWorldTest, APairWithCollisionsDisabledPassesThroughAndTheSupportCheckIgnoresIt) {
+    Ref<World> world = MakeWorld();
+    Ref<Shape> box = CreateBoxShape({2.0f, 0.5f, 2.0f, 0.0f});
+    Ref<RigidBody> block = MakeBody(box.Get(), MotionType::Fixed, {0.0f, -0.5f, 0.0f, 1.0f});
+    world->AddEntity(block.Get());
+    Ref<RigidBody> ball = AddBall(*world, {0.0f, 0.52f, 0.0f, 1.0f});
+    StepN(*world, 5);  // resting: the broad phase holds the pair
+    EXPECT_NEAR(ball->GetPosition().y, 0.5f, 0.05f);
+    ball->DisableCollisionsWith(block.Get());
+    EXPECT_TRUE(ball->IsCollisionDisabledWith(block.Get()));
+    EXPECT_TRUE(block->IsCollisionDisabledWith(ball.Get()));
+    StepN(*world, 30);
+    EXPECT_LT(ball->GetPosition().y, -0.5f) << "the ball still rests on the block";
+    ball->SetPosition({0.0f, 1.5f, 0.0f, 1.0f});
+    ball->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    block->EnableCollisionsWith(ball.Get());
+    EXPECT_FALSE(ball->IsCollisionDisabledWith(block.Get()));
+    StepN(*world, 120);
+    EXPECT_NEAR(ball->GetPosition().y, 0.5f, 0.05f);
+
+    CharacterInfo info;
+    info.shape = CreateCapsuleShape({0.0f, 0.4f, 0.0f, 0.0f}, {0.0f, 1.4f, 0.0f, 0.0f}, 0.4f);
+    info.position = {1.2f, 0.02f, 1.2f, 1.0f};
+    Ref<CharacterRigidBody> character = CharacterRigidBody::Create(info);
+    ASSERT_TRUE(character);
+    world->AddEntity(character->GetRigidBody());
+    SurfaceInfo surface;
+    character->CheckSupport(kDt, surface);
+    EXPECT_EQ(surface.supportedState, kSupported);
+    character->GetRigidBody()->DisableCollisionsWith(block.Get());
+    character->CheckSupport(kDt, surface);
+    EXPECT_EQ(surface.supportedState, kUnsupported);
+    // Released while paired: the other body forgets it, so that a body made
+    // later at the same address is not ignored (only the address is
+    // compared, nothing is read through it).
+    world->RemoveEntity(block.Get());
+    const WorldObject* gone = block.Get();
+    block.Release();
+    EXPECT_FALSE(character->GetRigidBody()->IsCollisionDisabledWith(gone));
+    world->RemoveEntity(character->GetRigidBody());
+    character.Release();
+}
+
 TEST(PhysicsWorldTest, ShapesRefuseDescriptionsTheyCannotBuild) {
     const uint32_t badIndex[] = {0, 1, 7};
     const float vertices[] = {0, 0, 0, 1, 0, 0, 0, 0, 1};

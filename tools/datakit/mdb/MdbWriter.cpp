@@ -387,7 +387,7 @@ std::vector<uint8_t> WriteLitModelEffect() {
     return WriteEffectDoc(doc, Endian::Little);
 }
 
-MdbSpec BoxModelSpec(float halfX, float halfY, float halfZ, const float (&color)[4]) {
+MdbMeshSpec BoxMeshSpec(int32_t node, const float (&half)[3], const float (&centre)[3], int32_t material) {
     // Each face: its normal and four corners counter-clockwise seen from
     // outside, as signs of the half-extents.
     static const int kFaces[6][5][3] = {
@@ -398,16 +398,10 @@ MdbSpec BoxModelSpec(float halfX, float halfY, float halfZ, const float (&color)
         {{0, 0, 1}, {-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}},
         {{0, 0, -1}, {1, -1, -1}, {-1, -1, -1}, {-1, 1, -1}, {1, 1, -1}},
     };
-    const float half[3] = {halfX, halfY, halfZ};
-    MdbSpec spec;
-    spec.names = {u"Root", u"Box"};
-    spec.nodes[0].name = 0;
-    // The node's bounding box, which the instance's bounds follow.
-    spec.nodes[0].boxFlag = 1;
-    for (int k = 0; k < 3; ++k) spec.nodes[0].halfExtents[k] = half[k];
     MdbMeshSpec mesh;
+    mesh.node = node;
     MdbSubMeshSpec& sub = mesh.subMeshes[0];
-    sub.material = 0;
+    sub.material = material;
     sub.elements = {MdbElementSpec{4, 0, 0, "POSITION"}, MdbElementSpec{4, 12, 0, "NORMAL"}};
     sub.stride = 24;
     sub.vertexCount = 24;
@@ -415,7 +409,7 @@ MdbSpec BoxModelSpec(float halfX, float halfY, float halfZ, const float (&color)
     std::vector<float> vertices;
     for (int f = 0; f < 6; ++f) {
         for (int c = 1; c <= 4; ++c) {
-            for (int k = 0; k < 3; ++k) vertices.push_back(static_cast<float>(kFaces[f][c][k]) * half[k]);
+            for (int k = 0; k < 3; ++k) vertices.push_back(centre[k] + static_cast<float>(kFaces[f][c][k]) * half[k]);
             for (int k = 0; k < 3; ++k) vertices.push_back(static_cast<float>(kFaces[f][0][k]));
         }
         const auto base = static_cast<uint16_t>(4 * f);
@@ -423,7 +417,19 @@ MdbSpec BoxModelSpec(float halfX, float halfY, float halfZ, const float (&color)
     }
     sub.vertices.resize(vertices.size() * sizeof(float));
     std::memcpy(sub.vertices.data(), vertices.data(), sub.vertices.size());
-    spec.meshes.push_back(mesh);
+    return mesh;
+}
+
+MdbSpec BoxModelSpec(float halfX, float halfY, float halfZ, const float (&color)[4]) {
+    const float half[3] = {halfX, halfY, halfZ};
+    const float centre[3] = {0.0f, 0.0f, 0.0f};
+    MdbSpec spec;
+    spec.names = {u"Root", u"Box"};
+    spec.nodes[0].name = 0;
+    // The node's bounding box, which the instance's bounds follow.
+    spec.nodes[0].boxFlag = 1;
+    for (int k = 0; k < 3; ++k) spec.nodes[0].halfExtents[k] = half[k];
+    spec.meshes.push_back(BoxMeshSpec(0, half, centre, 0));
     MdbMaterialSpec m;
     m.name = 1;
     m.templateName = u"lit";

@@ -155,6 +155,13 @@ std::vector<uint8_t> WriteModelEffect(const std::vector<std::string>& techniques
 // normal, power 10, no emissive light); "ZPass" writes depth only.
 std::vector<uint8_t> WriteLitModelEffect();
 
+// A mesh of one box rigidly bound to `node` (drawn with that node's
+// matrix): the half-extents around `centre` in the node's space, 24
+// vertices of position and normal (stride 24) and 36 indices of triangles
+// wound counter-clockwise seen from outside; its one sub-mesh draws with
+// `material`. Several such meshes on several nodes make a jointed figure.
+MdbMeshSpec BoxMeshSpec(int32_t node, const float (&half)[3], const float (&centre)[3], int32_t material);
+
 // One node carrying one mesh (and the node's bounding box): a box of the
 // half-extents around the node's origin, 24 vertices of position and normal (stride 24) and 36 indices of
 // triangles wound counter-clockwise seen from outside (model drawing culls

@@ -635,6 +635,9 @@ void DrawUtility::SetViewDefaultsNow() {
     Resource* r = Get();
     if (!r) return;
     Change(r->overlay, 0, kDirtyOverlay, r->dirty);
+    // A translucent object that drew without depth writes must not leave
+    // them off for the next frame's opaque drawing, which would then vanish.
+    Change(r->depthWrite, uint8_t{1}, kDirtyDepthWrite, r->dirty);
     Change(r->depthTest, uint8_t{1}, kDirtyDepthTest, r->dirty);
     Change(r->blendMode, 1, kDirtyBlend, r->dirty);
     Change(r->cullMode, 2, kDirtyCull, r->dirty);

@@ -123,8 +123,9 @@ public:
     static void SetColorTextureCommand(const gs::SamplerState& sampler, const gs::TextureBase& texture);
 
     // Render thread.
-    // The states a view starts from: no overlay, depth test on, alpha
-    // blending, back faces culled; each changed one is marked for the next draw.
+    // The states a view starts from: no overlay, depth test and depth writes
+    // on, alpha blending, back faces culled; each changed one is marked for
+    // the next draw.
     static void SetViewDefaultsNow();
     static void CommitStates(gs::Context& context);
     static void SetColorTexture(gs::Context& context, const gs::SamplerState& sampler, const gs::TextureBase& texture);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "ProgramGlRig.h"
@@ -47,6 +48,18 @@ protected:
     pal::pad::Backend* m_oldPads = nullptr;
 };
 
+// Grey pixels (the grid's floor and the city) in the picture's lower half;
+// the sky and the soldier are coloured.
+int GroundPixels(const std::vector<uint8_t>& image, size_t width) {
+    int count = 0;
+    const size_t half = image.size() / 2 / (width * 4) * (width * 4);
+    for (size_t i = half; i + 3 < image.size(); i += 4) {
+        const int r = image[i], g = image[i + 1], b = image[i + 2];
+        if (r > 40 && r < 240 && std::abs(r - g) < 12 && std::abs(g - b) < 12 && std::abs(r - b) < 12) ++count;
+    }
+    return count;
+}
+
 // Pixels the picture has burnt out to white.
 int WhitePixels(const std::vector<uint8_t>& image) {
     int count = 0;
@@ -78,6 +91,7 @@ TEST_F(PlayerGlTest, AFiringVuduviLeavesTheSceneLit) {
     app.probe = true;
     app.RunFrame();
     const int whiteBefore = WhitePixels(app.back);
+    const int groundBefore = GroundPixels(app.back, app.width);
 
     pal::pad::State trigger{};
     trigger.rightTrigger = 255;
@@ -93,6 +107,10 @@ TEST_F(PlayerGlTest, AFiringVuduviLeavesTheSceneLit) {
     programgl::WritePicture("VEXARA_TEST_PLAYER_PPM", app);
     const int whiteAfter = WhitePixels(app.back);
     const int total = static_cast<int>(app.back.size() / 4);
+    // The shots' depth-write-free drawing does not hide the next frames' floor.
+    const int groundAfter = GroundPixels(app.back, app.width);
+    EXPECT_GT(groundBefore, total / 8) << "the floor shows before the shots";
+    EXPECT_GT(groundAfter, groundBefore / 2) << "the floor still shows while the shots fly";
     EXPECT_LT(whiteAfter, whiteBefore + total / 20) << "the shots do not burn the picture out (" << whiteBefore
                                                      << " white pixels before, " << whiteAfter << " after)";
 }

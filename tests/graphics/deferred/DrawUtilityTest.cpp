@@ -294,6 +294,20 @@ TEST_F(DrawUtilityTest, StatesFollowCommandsAndOtherCodesChanges) {
         EXPECT_EQ(1u, ctx.State().depthStencil.DepthWriteMask);
         EXPECT_EQ(gpu::CullMode::Back, ctx.State().rasterizer.CullMode);
     });
+    // What a translucent object leaves behind, the view's defaults undo,
+    // depth writes included.
+    DrawUtility::SetStates(0, 2, 1);
+    DrawUtility::SetDepthTest(0);
+    OnRenderThread([&](xgl::gs::Context& ctx) {
+        DrawUtility::CommitStates(ctx);
+        EXPECT_EQ(0u, ctx.State().depthStencil.DepthWriteMask);
+        DrawUtility::SetViewDefaultsNow();
+        DrawUtility::CommitStates(ctx);
+        EXPECT_EQ(1u, ctx.State().depthStencil.DepthEnable);
+        EXPECT_EQ(1u, ctx.State().depthStencil.DepthWriteMask);
+        EXPECT_EQ(gpu::CullMode::Back, ctx.State().rasterizer.CullMode);
+        EXPECT_EQ(gpu::Blend::SrcAlpha, ctx.State().blend.RenderTarget[0].SrcBlend);
+    });
 }
 
 TEST_F(DrawUtilityTest, TechniqueFollowsTheRenderSystemsPass) {

@@ -280,6 +280,11 @@ void RagdollController::SetProperty(uint32_t key, uint64_t value) {
     m_hitVolume.SetPropertyAll(key, value);
 }
 
+void RagdollController::KeepApartFrom(pal::physics::RigidBody* body) {
+    if (!body) return;
+    for (auto& own : m_bodies) body->DisableCollisionsWith(own->rigidBody.Get());
+}
+
 void RagdollController::AddContactListener(pal::physics::ContactListener* listener) {
     for (auto& body : m_bodies) body->rigidBody->AddContactListener(listener);
 }

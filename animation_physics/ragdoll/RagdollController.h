@@ -208,6 +208,9 @@ public:
     void ActivateAllBodies();
     void SetCollisionFilterInfo(uint32_t layer);
     void SetProperty(uint32_t key, uint64_t value);
+    // None of the bodies touches `body` (the owner's own walking body, which
+    // the keyframed bodies lie inside).
+    void KeepApartFrom(pal::physics::RigidBody* body);
     void AddContactListener(pal::physics::ContactListener* listener);
     void Release();
 

@@ -98,9 +98,7 @@ HumanBase::HumanBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectB
             // The keyframed bodies follow the animation inside the walking
             // capsule: left to touch it, they would push the human up, down
             // or through walls whenever a clip moves them.
-            if (pal::physics::RigidBody* capsuleBody = walk.body.GetRigidBody())
-                for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i)
-                    capsuleBody->DisableCollisionsWith(ragdoll.GetBody(i).rigidBody.Get());
+            ragdoll.KeepApartFrom(walk.body.GetRigidBody());
             RagdollController::SetupContactSound(&ragdollContact, &ragdoll, document.FindValue(kKeyRagdollContact));
             wakeupBody = wakeupName && *wakeupName ? ragdoll.FindBodyByName(wakeupName) : -1;
         }

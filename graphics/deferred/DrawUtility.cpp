@@ -302,6 +302,18 @@ void Change(T& field, T value, int32_t bit, int32_t& dirty) {
     dirty |= bit;
 }
 
+// The states the utility starts with and a view starts from; each changed
+// one is marked. Depth writes belong to them: a translucent object that drew
+// without them must not leave them off for the next frame's opaque drawing,
+// which would then vanish.
+void ViewDefaults(DrawUtility::Resource& r) {
+    Change(r.overlay, 0, DrawUtility::kDirtyOverlay, r.dirty);
+    Change(r.depthWrite, uint8_t{1}, DrawUtility::kDirtyDepthWrite, r.dirty);
+    Change(r.depthTest, uint8_t{1}, DrawUtility::kDirtyDepthTest, r.dirty);
+    Change(r.blendMode, 1, DrawUtility::kDirtyBlend, r.dirty);
+    Change(r.cullMode, 2, DrawUtility::kDirtyCull, r.dirty);
+}
+
 void Apply(gs::Context& context, DrawUtility::Resource& r, int32_t flags) {
     r.dirty = 0;
     gs::RenderState& state = context.State();
@@ -539,12 +551,8 @@ bool DrawUtility::Create() {
             CreateTechniqueLayout(slot.layout, e.material, slot.technique, elements, count);
         }
     }
+    ViewDefaults(r);
     r.dirty = kDirtyAll;
-    r.overlay = 0;
-    r.depthWrite = 1;
-    r.depthTest = 1;
-    r.blendMode = 1;
-    r.cullMode = 2;
     r.technique = kForward;
     return true;
 }
@@ -632,15 +640,7 @@ void DrawUtility::SetColorTextureCommand(const gs::SamplerState& sampler, const 
 // Render thread.
 
 void DrawUtility::SetViewDefaultsNow() {
-    Resource* r = Get();
-    if (!r) return;
-    Change(r->overlay, 0, kDirtyOverlay, r->dirty);
-    // A translucent object that drew without depth writes must not leave
-    // them off for the next frame's opaque drawing, which would then vanish.
-    Change(r->depthWrite, uint8_t{1}, kDirtyDepthWrite, r->dirty);
-    Change(r->depthTest, uint8_t{1}, kDirtyDepthTest, r->dirty);
-    Change(r->blendMode, 1, kDirtyBlend, r->dirty);
-    Change(r->cullMode, 2, kDirtyCull, r->dirty);
+    if (Resource* r = Get()) ViewDefaults(*r);
 }
 
 void DrawUtility::CommitStates(gs::Context& context) {

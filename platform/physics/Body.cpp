@@ -134,8 +134,7 @@ void WorldObject::RemoveProperty(uint32_t key) {
 RigidBody::RigidBody(const Shape* shape, uint32_t filterInfo) : WorldObject(ObjectKind::RigidBody, shape, filterInfo) {}
 
 RigidBody::~RigidBody() {
-    for (const WorldObject* other : m_noCollision)
-        std::erase(static_cast<RigidBody*>(const_cast<WorldObject*>(other))->m_noCollision, this);
+    for (RigidBody* other : m_noCollision) std::erase(other->m_noCollision, this);
 }
 
 void RigidBody::DisableCollisionsWith(RigidBody* other) {
@@ -231,7 +230,7 @@ Ref<RigidBody> RigidBody::Clone() const {
     if (copy) {
         copy->m_properties = m_properties;
         copy->m_name = m_name;
-        if (m_inverseInertiaSet) copy->SetInverseInertiaLocal(m_inverseInertia);
+        if (m_inverseInertia) copy->SetInverseInertiaLocal(*m_inverseInertia);
     }
     return copy;
 }
@@ -258,7 +257,7 @@ void RigidBody::ApplyMotion() {
             inertia = btVector3(m, m, m);
         }
         b->setMassProps(m_mass, inertia);
-        if (m_inverseInertiaSet) b->setInvInertiaDiagLocal(ToBt(m_inverseInertia));
+        if (m_inverseInertia) b->setInvInertiaDiagLocal(ToBt(*m_inverseInertia));
         b->setCollisionFlags(flags);
         if (b->getActivationState() == DISABLE_DEACTIVATION) b->forceActivationState(ACTIVE_TAG);
     }
@@ -400,8 +399,7 @@ void RigidBody::SetInverseInertiaLocal(const Vector4& inverse) {
     if (!FiniteVector(inverse)) return;
     // Kept, as the library's own value is rebuilt from the moments whenever
     // the body enters a world or changes mass or motion.
-    m_inverseInertiaSet = true;
-    m_inverseInertia = {inverse.x, inverse.y, inverse.z, 0.0f};
+    m_inverseInertia = Vector4{inverse.x, inverse.y, inverse.z, 0.0f};
     m_native->body()->setInvInertiaDiagLocal(ToBt(inverse));
     m_native->body()->updateInertiaTensor();
 }

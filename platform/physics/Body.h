@@ -11,6 +11,7 @@
 // contains. Units: world units, seconds, kilograms, radians.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -202,8 +203,7 @@ public:
     void DisableCollisionsWith(RigidBody* other);
     void EnableCollisionsWith(RigidBody* other);
     bool IsCollisionDisabledWith(const WorldObject* other) const {
-        return !m_noCollision.empty() &&
-               std::find(m_noCollision.begin(), m_noCollision.end(), other) != m_noCollision.end();
+        return std::find(m_noCollision.begin(), m_noCollision.end(), other) != m_noCollision.end();
     }
 
 private:
@@ -217,12 +217,12 @@ private:
     MotionType m_motionType = MotionType::Dynamic;
     float m_mass = 1.0f;
     Vector4 m_inertia{1.0f, 1.0f, 1.0f, 0.0f};
-    bool m_inverseInertiaSet = false;
-    Vector4 m_inverseInertia;
+    // Set by hand; applied again whenever the mass properties are rebuilt.
+    std::optional<Vector4> m_inverseInertia;
     float m_gravityFactor = 1.0f;
     uint16_t m_callbackDelay = kNoContactPointCallbacks;
     std::vector<ContactListener*> m_listeners;
-    std::vector<const WorldObject*> m_noCollision;
+    std::vector<RigidBody*> m_noCollision;
 };
 
 // A sensing object: it is found by broad-phase casts of other queries, never

@@ -59,17 +59,10 @@ TEST_F(NestGlTest, TheBatchSetsAHillOnTheGridThatReleasesAnts) {
     AntHill* hill = hills[0];
     EXPECT_TRUE(hill->IsRunning(&AntHill::ActionWakeup));
 
-    // Three steps a frame (the most a frame simulates) keep the test short.
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            m_clock.now += 2 * testsupport::FakeFrameClock::kTick;
-            app.RunFrame();
-        }
-    };
     std::vector<GiantAnt*> ants;
     int waited = 0;
     for (; waited < 60 && ants.empty(); ++waited) {
-        frames(1);
+        Frames(app, 1);
         ants = LiveOf<GiantAnt>(*scene);
     }
 
@@ -83,7 +76,7 @@ TEST_F(NestGlTest, TheBatchSetsAHillOnTheGridThatReleasesAnts) {
     EXPECT_NEAR(spawn.z, 5.0f, 1.5f);
     EXPECT_NEAR(spawn.x, 0.0f, 1.5f);
 
-    frames(40);
+    Frames(app, 40);
     ASSERT_TRUE(antHandle.Lock());
     EXPECT_NEAR(ant->GetPosition().y, 0.0f, 1.0f) << "it stands on the grid";
     EXPECT_GE(LiveOf<GiantAnt>(*scene).size(), 2u) << "the hill goes on releasing";

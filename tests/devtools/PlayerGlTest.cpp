@@ -74,13 +74,7 @@ TEST_F(PlayerGlTest, AFiringVuduviLeavesTheSceneLit) {
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) {
-            m_clock.now += 2 * testsupport::FakeFrameClock::kTick;
-            app.RunFrame();
-        }
-    };
-    frames(20);
+    Frames(app, 20);
     const auto soldiers = LiveOf<AssultSoldier>(*scene);
     ASSERT_EQ(soldiers.size(), 1u);
     AssultSoldier* soldier = soldiers[0];
@@ -97,7 +91,7 @@ TEST_F(PlayerGlTest, AFiringVuduviLeavesTheSceneLit) {
     trigger.rightTrigger = 255;
     m_pads.Set(0, trigger);
     app.probe = false;
-    frames(12);
+    Frames(app, 12);
     EXPECT_LT(rifle->ammo, loaded) << "the pad's trigger fires the rifle";
     const tpk::mt::Vector at = soldier->GetPosition();
     for (float v : {at.x, at.y, at.z}) EXPECT_TRUE(std::isfinite(v));

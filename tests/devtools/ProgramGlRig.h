@@ -97,6 +97,15 @@ protected:
         return options;
     }
 
+    // Runs n frames, the clock moving `ticks` fixed steps before each (a
+    // frame simulates at most three).
+    void Frames(testsupport::ProbedApplication& app, int n, int ticks = 2) {
+        for (int i = 0; i < n; ++i) {
+            m_clock.now += ticks * testsupport::FakeFrameClock::kTick;
+            app.RunFrame();
+        }
+    }
+
     testsupport::TempDir m_dir;
     testsupport::FakeFrameClock m_clock;
     std::string m_previousFolder;

@@ -104,15 +104,11 @@ TEST_F(SoldierFigureGlTest, TheWalkingFigureSwingsItsLegsAndTheRollingOneTurns) 
     // only the frames measured are read back.
     auto run = [&](int frames) {
         app.probe = false;
-        for (int i = 0; i < frames; ++i) {
-            m_clock.now += 3 * testsupport::FakeFrameClock::kTick;
-            app.RunFrame();
-        }
+        Frames(app, frames, 3);
     };
     auto measured = [&] {
         app.probe = true;
-        m_clock.now += 3 * testsupport::FakeFrameClock::kTick;
-        app.RunFrame();
+        Frames(app, 1, 3);
         return OutlineOf(app.back, static_cast<int>(app.width), static_cast<int>(app.height));
     };
     run(6);  // landed and standing

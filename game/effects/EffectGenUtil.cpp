@@ -1,5 +1,8 @@
 #include "game/effects/EffectGenUtil.h"
 
+#include "game/effects/EffectCreation.h"
+#include "game/effects/LightEffect.h"
+
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
@@ -30,9 +33,12 @@ EffectGenUtil::EffectGenUtil() {
         tpk::DebugPrint(u"EffectGenUtil: no effect archive %ls\n", kEffectArchive);
     if (!m_lightArchive.Open(kLightArchive)) tpk::DebugPrint(u"EffectGenUtil: no light archive %ls\n", kLightArchive);
     if (!m_sphere.CreateSphere(10, 10)) tpk::DebugPrint("EffectGenUtil: no sphere mesh\n");
+    effects::RegisterPointLightCreator(&effects::PointLightCreatorOf<PointLight>);
 }
 
 EffectGenUtil::~EffectGenUtil() {
+    if (effects::GetPointLightCreator() == &effects::PointLightCreatorOf<PointLight>)
+        effects::RegisterPointLightCreator(nullptr);
     m_sphere.Release();
     m_lightArchive.Release();
     m_effectArchive.Release();

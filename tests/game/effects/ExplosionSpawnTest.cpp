@@ -44,6 +44,8 @@ TEST_F(ExplosionSpawnTest, FireballsAndTheCoreAreDividedByTheExplosionsDetailLev
     const Case kCases[] = {
         {"size 1 seen nearby", {0.0f, 0.0f, 0.0f, 1.0f}, 1.0f, 30, 60},
         {"size 1 unseen", {0.0f, 0.0f, -40.0f, 1.0f}, 1.0f, 7, 15},
+        // trunc(30 x 2) = 60 particles a ball, capped at 30.
+        {"size 2 seen at 25", {0.0f, 0.0f, 15.0f, 1.0f}, 2.0f, 30, 60},
         // Nearer than 10 x size (and not than 5 x size): level 2, seen at
         // level 1 as the distance alone would have it.
         {"size 2, the camera at 15", {0.0f, 0.0f, 5.0f, 1.0f}, 2.0f, 15, 30},

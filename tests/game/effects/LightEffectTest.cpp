@@ -1,14 +1,17 @@
 // The point light, the stencil light and the lamp as a scene view's
 // lighting step receives them: made in a scene, stepped a frame at a time,
-// found by the culler in front of the camera and drawn by the commander.
+// found by the culler in front of the camera and drawn by the commander;
+// and the spot marker's place among the translucent objects.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "game/effects/EffectCreation.h"
 #include "game/effects/LightEffect.h"
+#include "game/effects/SpotEffect.h"
 #include "game/effects/Spotlight.h"
 #include "tests/game/effects/LightRig.h"
 
@@ -20,6 +23,12 @@ using tpk::mt::Vector;
 
 class LightEffectTest : public lightrig::LightRig {
 protected:
+    static Matrix ScaledBox(const Vector& centre, float half) {
+        Matrix m = tpk::mt::kIdentityMatrix;
+        m.m[0][0] = m.m[1][1] = m.m[2][2] = half;
+        m.SetRow(3, centre);
+        return m;
+    }
     PointLight* MakePointLight(const Vector& at, const Vector& color, float radius, int32_t life) {
         Matrix world = tpk::mt::kIdentityMatrix;
         world.SetRow(3, at);
@@ -257,7 +266,7 @@ TEST_F(LightEffectTest, ASeenLampFilesItsSpotAndGlowsAndASwitchedOffOneAddsNeith
     EXPECT_EQ(spot.distance, 25.0f);
     EXPECT_EQ(spot.color[0], 0.8f);
     ASSERT_EQ(seen.points.size(), 1u) << "the lamp's glow";
-    EXPECT_EQ(seen.points[0].radius, Spotlight::kGlowRadius);
+    EXPECT_EQ(seen.points[0].radius, 0.7f);
     EXPECT_FLOAT_EQ(seen.points[0].color[1], 0.3f);
     EXPECT_EQ(seen.points[0].smooth, 0.0f);
     EXPECT_EQ(seen.points[0].position[2], 5.0f);
@@ -272,6 +281,55 @@ TEST_F(LightEffectTest, ASeenLampFilesItsSpotAndGlowsAndASwitchedOffOneAddsNeith
     lamp.UpdateProjection();
     Dev().WaitIdle();
     EXPECT_EQ(Draw().points.size(), 1u) << "on again";
+}
+
+}  // namespace light_effect_test
+
+namespace light_effect_test {
+
+// ---- The spot marker among the translucent objects ----
+
+pal::gpu::null::Control& NullLog() { return *pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice()); }
+
+// Notes how many draws the translucent pass made before it was drawn.
+class DrawProbe final : public xgs::umbra::Object {
+public:
+    void Render(xgl::gs::Context&, xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting&) override {
+        if (phase == xgs::umbra::kPhaseTranslucent) drawsBefore = static_cast<int>(Draws());
+    }
+    static size_t Draws() {
+        size_t n = 0;
+        for (const std::string& line : NullLog().CallLog()) n += line.rfind("Draw", 0) == 0;
+        return n;
+    }
+    int drawsBefore = -1;
+};
+
+class TranslucentLogReset final : public xgs::umbra::Callback {
+public:
+    void OnTranslucentPassBegin(xgl::gs::Context&, const xgs::umbra::RenderSetting&) override {
+        NullLog().ClearCallLog();
+    }
+};
+
+// Far to near, except the marker: it comes after everything, however far.
+TEST_F(LightEffectTest, TheSpotMarkerDrawsAfterEveryOtherTranslucentObject) {
+    Matrix at = tpk::mt::kIdentityMatrix;
+    at.SetRow(3, {0.0f, 0.0f, 60.0f, 1.0f});
+    SpotEffect::InitParam param;
+    SpotEffect* marker = m_scene->CreateTyped<SpotEffect>(&at, param);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->Bitmask(), xgs::umbra::Object::kTranslucentBit);
+    DrawProbe near;
+    ASSERT_TRUE(near.Create(m_scene->GetCell(), ScaledBox({0.0f, 0.0f, 5.0f, 1.0f}, 0.5f)));
+    near.SetBitmask(xgs::umbra::Object::kTranslucentBit);
+    TranslucentLogReset reset;
+    lightrig::um::System::GetInstance()->AddCallback(&reset);
+    Frame();
+    Draw();
+    EXPECT_EQ(near.drawsBefore, 0) << "the far marker did not draw before the near object";
+    EXPECT_GE(DrawProbe::Draws(), 1u) << "the marker's rings";
+    lightrig::um::System::GetInstance()->RemoveCallback(&reset);
 }
 
 }  // namespace light_effect_test

@@ -46,7 +46,8 @@ public:
     // emitter). Without a scene system no camera sees anything.
     //   Explosions (radius = size): 4 unseen; else 3 beyond 225 x size, 2
     //   beyond 75 x size, else the online reduction; then, above size 1.5, a
-    //   camera nearer than 10 x size forces 2 and nearer than 5 x size 4.
+    //   camera nearer than 10 x size forces 2 and nearer than 5 x size 4,
+    //   whether it sees the blast or not.
     static uint32_t ExplosionDetail(const tpk::mt::Vector& position, float size);
     //   Impacts: 0 (make nothing) unseen; else 3 beyond 30 x radius, 2
     //   beyond 10 x radius, else the online reduction.

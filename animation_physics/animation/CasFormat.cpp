@@ -298,7 +298,8 @@ bool WalkEmbeddedImage(Preparer& p, int64_t offset) {
     if (offset < 0 || static_cast<uint64_t>(offset) >= p.Size()) return p.Fail("clip image outside the file", offset);
     if (offset % 4 != 0) return p.Fail("misaligned clip image", offset);
     const size_t at = static_cast<size_t>(offset);
-    const int check = CheckHeader(kClipHeader, p.Data() + at, p.Size() - at, sizeof(ClipFileHeader), "CASClip::Prepare");
+    const int check =
+        CheckHeader(kClipHeader, p.Data() + at, p.Size() - at, sizeof(ClipFileHeader), "CASClip::Prepare");
     if (check == tpk::kHeaderInvalid) return p.Fail("invalid clip image", offset);
     Preparer image(p, at, check == tpk::kHeaderSwap, "CASClip::Prepare");
     if (!WalkClipImage(image)) return p.Fail("invalid clip image", offset);

@@ -477,9 +477,11 @@ TEST_F(CASControllerTest, AControllerInOneOrderWithItsClipImageInTheOtherLoads) 
     ASSERT_EQ(image, FileWord(m_file, 8, Endian::Big));
     std::copy(native.begin(), native.begin() + static_cast<std::ptrdiff_t>(image), m_file.begin());
     ASSERT_NE(m_file, native);
-    ASSERT_TRUE(m_controller.Initialize(m_file.data(), m_file.size(), m_model.map));
+    // Preparing the controller converts its image with it.
+    ASSERT_TRUE(anm::PrepareControllerFile(m_file.data(), m_file.size()));
     ASSERT_TRUE(anm::PrepareControllerFile(native.data(), native.size()));
     EXPECT_EQ(m_file, native);
+    ASSERT_TRUE(m_controller.Initialize(m_file.data(), m_file.size(), m_model.map));
     PlayAt(u"ab", 25.0f);
     EXPECT_FLOAT_EQ(ArmX(), 250.0f);
 }

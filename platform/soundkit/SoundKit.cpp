@@ -18,9 +18,9 @@
 #include <set>
 #include <thread>
 
-#include "audio_media/formats/BankLibrary.h"
-#include "audio_media/formats/KitMessage.h"
-#include "audio_media/formats/PlaybackTables.h"
+#include "formats/BankLibrary.h"
+#include "formats/KitMessage.h"
+#include "formats/PlaybackTables.h"
 #include "platform/os/TraceLine.h"
 #include "platform/soundkit/LooseSoundFiles.h"
 #include "platform/soundkit/SoundVoice.h"

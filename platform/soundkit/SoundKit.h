@@ -6,7 +6,7 @@
 // 5.1 mix and applies player, category and fade gains, and an output: SDL2
 // audio on its own callback thread, a null sink that keeps time, or a capture
 // sink that keeps the mix in memory for tests. The bank and codec formats
-// are the format library's (audio_media/formats).
+// are the format library's (formats/).
 //
 // Threads: Initialize, Finalize and the pool, player and bank set-up belong
 // to one thread (the engine's main thread); player parameters, starts, stops

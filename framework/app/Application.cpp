@@ -330,8 +330,10 @@ bool Application::CreateDeviceStep() {
 bool Application::CreateFileSystemStep() {
     // A missing archive is traced by the file system; its files then fail
     // where they are read. The usual cause, a program started outside its
-    // data folder, is told on stderr whether tracing is on or not.
-    if (!tpk::fs::StartGameFileSystem()) {
+    // data folder, is told on stderr whether tracing is on or not; the program
+    // then ends, having nothing to show.
+    const bool complete = tpk::fs::StartGameFileSystem();
+    if (!complete) {
         char folder[1024] = ".";
         if (!::getcwd(folder, sizeof(folder))) std::strcpy(folder, ".");
         std::fprintf(stderr,
@@ -340,6 +342,11 @@ bool Application::CreateFileSystemStep() {
                      folder);
     }
     if (tpk::fs::FileSystem::GetInstance()) NoteManager(true, "FileSystem");
+    if (!complete && m_options.requireGameData) {
+        m_gameDataMissing = true;
+        tpk::DebugPrint("Application : the game archives are missing; start-up ends\n");
+        return false;
+    }
     return true;
 }
 

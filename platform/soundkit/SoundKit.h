@@ -90,6 +90,10 @@ void Finalize();
 bool IsInitialized();
 // The sink in use ("sdl", "null" or "capture"); empty before Initialize.
 std::string SinkName();
+// Why the mix goes to the null sink although sound was wanted (no SDL audio,
+// or no device opens, with SDL's reason); empty while a device plays, or when
+// the null or capture sink was asked for.
+std::string SilentReason();
 const Config& GetConfig();
 
 // One step of the server's work (refill streamed waves, raw-PCM data

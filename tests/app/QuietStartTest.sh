@@ -4,7 +4,8 @@
 # no-data:  started in an empty folder, it names the missing archives and
 #           exits with code 5.
 # no-sound: started in the sample data, it says in one line that sound is
-#           off, runs, and ends with code 0 on SIGTERM.
+#           off, runs without FFmpeg loaded (no movie has played), and ends
+#           with code 0 on SIGTERM.
 # Either way every line on stderr is one of ours ("vexara: ..."): no library
 # chatter. ALSA is made to fail with a device name no machine has, so the
 # check holds on machines with sound cards too.
@@ -53,12 +54,16 @@ case "$mode" in
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.5
     done
+    # No movie has played: FFmpeg is not loaded yet.
+    loaded_ffmpeg=0
+    grep -q 'libav\(codec\|format\)' "/proc/$pid/maps" 2>/dev/null && loaded_ffmpeg=1
     kill -TERM "$pid" 2>/dev/null
     wait "$pid"
     rc=$?
     [ "$rc" = 0 ] || fail "exit code $rc, not 0"
     [ "$(grep -c '^vexara: sound is off: no audio device opens (' "$work/stderr")" = 1 ] ||
       fail "not one line saying that sound is off and why"
+    [ "$loaded_ffmpeg" = 0 ] || fail "FFmpeg was loaded before any movie played"
     only_our_lines
     ;;
   *)

@@ -16,7 +16,7 @@ int32_t FindName(const BoundTable& table, const char* name) {
     return SearchSortedRows(table.Rows(), [&](uint32_t row) { return CompareBankNames(table.Str(row, 0), name); });
 }
 
-float BitsToFloat(uint32_t bits) {
+float SettingsFloatFromBits(uint32_t bits) {
     float f;
     std::memcpy(&f, &bits, 4);
     return f;
@@ -541,7 +541,7 @@ uint32_t SoundSettings::EffectParameters(uint32_t row, int32_t* effect, uint32_t
             if (m_version >= 0x00600000) {
                 put(0, word(0)), put(1, word(4)), put(2, word(8));
             } else {
-                put(1, word(0)), put(0, floatBits(2.0f * BitsToFloat(word(0)))), put(2, word(4));
+                put(1, word(0)), put(0, floatBits(2.0f * SettingsFloatFromBits(word(0)))), put(2, word(4));
             }
             break;
         case 3: put(0, byte(0)), put(1, word(1)), put(2, word(5)), put(3, word(9)); break;

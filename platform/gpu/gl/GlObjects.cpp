@@ -3,6 +3,9 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -52,6 +55,16 @@ bool g_displayTried = false;
 // the exit handlers of the sanitizers run (those were registered earlier, so
 // they run later). A context still alive belongs to a thread that may still
 // draw; the display is then left as it is.
+// Ending the display unloads the driver; its few allocations that outlive it
+// would then show in the leak report as coming from no known library, and no
+// suppression could name them. Every library loaded so far stays mapped.
+int PinLoadedLibrary(dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+
 void TerminateDisplayAtExit() {
     std::lock_guard<std::mutex> lock(g_displayMutex);
     if (g_display == EGL_NO_DISPLAY) return;
@@ -60,6 +73,7 @@ void TerminateDisplayAtExit() {
         std::lock_guard<std::mutex> liveLock(live.mutex);
         if (!live.runtimes.empty()) return;
     }
+    dl_iterate_phdr(&PinLoadedLibrary, nullptr);
     eglTerminate(g_display);
     eglReleaseThread();
     g_display = EGL_NO_DISPLAY;

@@ -13,7 +13,7 @@ namespace mt = tpk::mt;
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
+constexpr float kParticleTestPi = 3.1415927f;
 constexpr mt::Vector kUp{0.0f, 1.0f, 0.0f, 1.0f};
 constexpr mt::Vector kDown{0.0f, -1.0f, 0.0f, 1.0f};
 constexpr mt::Vector kRed{1.0f, 0.0f, 0.0f, 1.0f};
@@ -39,7 +39,7 @@ void MakeTestObjects(xgs::game::System& scene, const EffectGenUtil* util) {
     smoke.m_initial_count = 40;
     smoke.m_life_min = 120;
     smoke.m_life_max = 180;
-    smoke.m_cone_angle_max = kPi / 4.0f;
+    smoke.m_cone_angle_max = kParticleTestPi / 4.0f;
     smoke.m_speed_min = 0.01f;
     smoke.m_speed_max = 0.05f;
     smoke.m_size_min = 0.5f;
@@ -63,7 +63,7 @@ void MakeTestObjects(xgs::game::System& scene, const EffectGenUtil* util) {
     sparks.m_life_min = 30;
     sparks.m_life_max = 60;
     sparks.m_blend_mode = 2;
-    sparks.m_cone_angle_max = kPi / 3.0f;
+    sparks.m_cone_angle_max = kParticleTestPi / 3.0f;
     sparks.m_speed_min = 0.1f;
     sparks.m_speed_max = 0.3f;
     sparks.m_acceleration = {0.0f, -0.005f, 0.0f, 1.0f};
@@ -92,7 +92,7 @@ void MakeTestObjects(xgs::game::System& scene, const EffectGenUtil* util) {
     streamer.m_initial_count = 16;
     streamer.m_life_min = 120;
     streamer.m_life_max = 150;
-    streamer.m_cone_angle_max = kPi / 6.0f;
+    streamer.m_cone_angle_max = kParticleTestPi / 6.0f;
     streamer.m_speed_min = 0.02f;
     streamer.m_speed_max = 0.1f;
     streamer.m_width_min = streamer.m_width_max = 0.3f;
@@ -122,7 +122,7 @@ bool ParticleTest(const xgs::debug::CommandArgs&) {
     util->SpawnLargeExplosion(p, kUp, 1.0f, 1.0f);
     util->SpawnSmokeRing(p, kUp, 1.0f);
     util->SpawnDustRing(p, kUp, 1.0f, 1.0f, 60, 1.0f);
-    util->SpawnSmokePuff(p, kUp, 1.0f, 0.0f, kPi / 2.0f);
+    util->SpawnSmokePuff(p, kUp, 1.0f, 0.0f, kParticleTestPi / 2.0f);
     util->SpawnBloodSpray(p, kUp, kRed, 1.0f);
     util->SpawnBloodSplash(p, kUp, kRed, 1.0f, 1.0f);
     util->SpawnHumanBlood(p, kUp, kUp, kRed, 1.0f);

@@ -7,6 +7,7 @@
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
+#include "devtools/console/ParticleTestCommand.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
@@ -81,7 +82,7 @@ const CommandRow kCommands[] = {
     {u"object_action", nullptr, {I, E}},
     {u"set_object_path", nullptr, {T, E}},
     {u"make_ground", &db::MakeGround, {E}},
-    {u"particle_test", nullptr, {E}},
+    {u"particle_test", &db::ParticleTest, {E}},
     {u"ghost_camera", nullptr, {I, E}},
     {u"stereo_camera", nullptr, {I, E}},
     {u"free_camera", &db::FreeCamera, {I, I, E}},

@@ -176,6 +176,7 @@ std::vector<uint8_t> Presets() {
         {u"ガード", u"SE_Decide", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"乗り物搭乗", u"SE_Cursor", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"ＳＲスナイプモードＯＦＦ", u"SE_Cancel", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
+        {u"スポット", u"SE_Spot", 0.8f, 1.0f, 1.0f, 1000.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {
@@ -206,15 +207,18 @@ std::vector<SampleFile> MakeSoundFiles() {
 
     // Effects, in the cue sheet's own wave bank.
     std::vector<datakit::WaveEntry> effectWaves;
-    std::vector<float> decide = Silence(0.12), cursor = Silence(0.04);
+    std::vector<float> decide = Silence(0.12), cursor = Silence(0.04), spot = Silence(0.1);
     AddNote(decide, 0.0, 0.12, 988.0, 0.45, 30.0);
     AddNote(cursor, 0.0, 0.04, 1500.0, 0.35, 80.0);
+    // The spot marker's beep: a short high pip.
+    AddNote(spot, 0.0, 0.1, 2093.0, 0.3, 25.0);
     datakit::AcbSpec effects = CueSheet("ZIVODED_SE",
                                         {{kDecideCue, decide},
                                          {"SE_Cancel", Sweep(0.12, 660.0, 440.0, 0.4)},
                                          {"SE_Cursor", cursor},
                                          {"SE_Explosion", Burst(0.7, 6.0, 0.6)},
-                                         {"SE_BulletHit", Burst(0.08, 40.0, 0.4)}},
+                                         {"SE_BulletHit", Burst(0.08, 40.0, 0.4)},
+                                         {"SE_Spot", spot}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

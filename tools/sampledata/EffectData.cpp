@@ -3,6 +3,7 @@
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/TalkData.h"
 
 namespace sampledata {
 
@@ -46,6 +47,8 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"ガラス片大_01.dds", u"Texture", Spot(210, 235, 255)},
         {u"草飛散_01.dds", u"Texture", Spot(70, 140, 50)},
         {u"マズルフラッシュ01.dds", u"Texture", Spot(255, 200, 120)},
+        // The talk icon over speaking characters.
+        {u"会話.dds", u"Texture", TalkIconTexture()},
     };
     return {
         ArchiveEntry("Effect", "basic.rab", datakit::WriteModelArchive(textures)),

@@ -142,11 +142,10 @@ TEST_F(SoldierAiTest, AutoJoinTakesTheNearestLivePlayerWithinTen) {
         {"a player at 12", 12.0f, false, false},
         {"a dead player at 5", 5.0f, true, false},
     };
-    float x = 0.0f;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        AssultSoldier* player = Player({x + c.distance, 0, 0, 1});
-        AssultSoldier* soldier = Friend({x, 0, 0, 1}, true);
+        AssultSoldier* player = Player({c.distance, 0, 0, 1});
+        AssultSoldier* soldier = Friend({0, 0, 0, 1}, true);
         ASSERT_TRUE(player && soldier);
         if (c.dead) player->Kill();
         testsupport::TraceCapture trace;
@@ -157,7 +156,9 @@ TEST_F(SoldierAiTest, AutoJoinTakesTheNearestLivePlayerWithinTen) {
             EXPECT_EQ(soldier->ai.joinCountdown, 9);
             EXPECT_TRUE(soldier->ai.agent.IsRunning(&SoldierBase::AiFollow));
         }
-        x += 100.0f;
+        soldier->Remove();
+        player->Remove();
+        Steps(1);
     }
 }
 
@@ -235,13 +236,13 @@ TEST_F(SoldierAiTest, ItFiresOnlyWhileFacingTheTargetInRange) {
         {"behind", 3.1415927f, 15.0f, false},
         {"beyond half the rifle's range", 0.0f, 160.0f, false},
     };
-    float x = 0.0f;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        AssultSoldier* soldier = Friend({x, 0, 0, 1});
+        AssultSoldier* soldier = Friend({0, 0, 0, 1});
         ASSERT_NE(soldier, nullptr);
-        soldier->aimLimits.y = 0.0f;  // the soldier keeps facing +z
-        Dummy* target = Hostile({x + c.distance * std::sin(c.angle), 1.5f, c.distance * std::cos(c.angle), 1});
+        soldier->aimLimits.y = 0.0f;      // it keeps facing +z
+        soldier->moveSpeedFactor = 0.0f;  // and keeps its place
+        Dummy* target = Hostile({c.distance * std::sin(c.angle), 1.5f, c.distance * std::cos(c.angle), 1});
         int triggers = 0;
         for (int i = 0; i < 250; ++i) {
             Steps(1);
@@ -251,7 +252,7 @@ TEST_F(SoldierAiTest, ItFiresOnlyWhileFacingTheTargetInRange) {
         EXPECT_EQ(triggers > 0, c.fires) << triggers << " firing steps";
         soldier->Remove();
         target->Remove();
-        x += 400.0f;
+        Steps(1);
     }
 }
 

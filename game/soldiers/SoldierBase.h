@@ -290,6 +290,10 @@ private:
     void AiTalk(bool noticed, bool reinforcements);
     // A line of the talk table when talk is enabled.
     void Say(const char16_t* table);
+    // The timed status lines' start: the capture line first, the timer
+    // counted down; when it has run out the next wait is drawn (base plus
+    // up to spread) and a line is due, unless a soldier alone says so.
+    bool TalkTimerDue(int32_t& timer, int32_t base, int32_t spread);
     float CurrentWeaponRange() const;
     void SetAllCurrentVisible(bool show, bool progress);
 

@@ -545,17 +545,22 @@ void SoldierBase::AiAttack(int32_t phase, void*, void*) {
 // ---------------------------------------------------------------------------
 // Talk
 
-void SoldierBase::TalkStatus() {
+bool SoldierBase::TalkTimerDue(int32_t& timer, int32_t base, int32_t spread) {
     if (captureState != 0) TalkCapture();
-    if (ai.statusTalkTimer > 0) {
-        --ai.statusTalkTimer;
-        return;
+    if (timer > 0) {
+        --timer;
+        return false;
     }
-    ai.statusTalkTimer = tpk::mt::RandomInt(seed2, 0, 1800) + 1800;
+    timer = tpk::mt::RandomInt(seed2, 0, spread) + base;
     if (!GetFormationLeader() && talkCategory != 1) {
         Say(u"隊長不在");
-        return;
+        return false;
     }
+    return true;
+}
+
+void SoldierBase::TalkStatus() {
+    if (!TalkTimerDue(ai.statusTalkTimer, 1800, 1800)) return;
     const GameObjectBase* target = GetLiveTarget();
     const float d2 = target ? DistanceSquared(target->GetPosition(), GetPosition()) : FLT_MAX;
     if (d2 < 16900.0f) Say(u"発見されていない");
@@ -564,16 +569,7 @@ void SoldierBase::TalkStatus() {
 }
 
 void SoldierBase::TalkRange(const Vector& toTarget) {
-    if (captureState != 0) TalkCapture();
-    if (ai.rangeTalkTimer > 0) {
-        --ai.rangeTalkTimer;
-        return;
-    }
-    ai.rangeTalkTimer = tpk::mt::RandomInt(seed2, 0, 1200) + 600;
-    if (!GetFormationLeader() && talkCategory != 1) {
-        Say(u"隊長不在");
-        return;
-    }
+    if (!TalkTimerDue(ai.rangeTalkTimer, 600, 1200)) return;
     const float g = tpk::mt::Vec3Length(toTarget);
     const float h = CurrentWeaponRange();
     if (g < std::max(0.5f * h, 25.0f)) Say(u"近距離（戦闘中）");

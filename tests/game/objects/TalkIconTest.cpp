@@ -66,10 +66,7 @@ protected:
 
 TEST_F(TalkIconTest, TheIconsDrawFromTheSampleTextureWhileAVoicePlays) {
     ASSERT_TRUE(m_talk->HasIconTexture()) << "会話.dds is in the sample effect archive";
-    datakit::TpoWriter writer;
-    writer.Add(u"a", Table(10.0f, {{}}));
-    WriteTalk(writer);
-    TalkHuman* speaker = Speaker(Vector{0, 0, 5, 1});
+    TalkHuman* speaker = OneCalmTable();
     ASSERT_NE(speaker, nullptr);
     m_talk->Update();
     EXPECT_EQ(IconDraws(), 0u);

@@ -283,10 +283,7 @@ TEST_F(TalkManagerTest, ASpeakerFarFromEveryCameraStartsNothingButTheEventStillG
 }
 
 TEST_F(TalkManagerTest, APeersEventIsCheckedAgainstTheDocument) {
-    datakit::TpoWriter writer;
-    writer.Add(u"a", Table(10.0f, {{}}));
-    WriteTalk(writer);
-    TalkHuman* speaker = Speaker(Vector{0, 0, 5, 1});
+    TalkHuman* speaker = OneCalmTable();
     ASSERT_NE(speaker, nullptr);
     m_net.objects[3] = speaker;
     struct Case {
@@ -352,10 +349,7 @@ TEST_F(TalkManagerTest, TheRadioDucksQuietTalksAndTheMusic) {
 }
 
 TEST_F(TalkManagerTest, PauseHoldsTheVoicesWhereTheyAre) {
-    datakit::TpoWriter writer;
-    writer.Add(u"a", Table(10.0f, {{}}));
-    WriteTalk(writer);
-    TalkHuman* speaker = Speaker(Vector{0, 0, 5, 1});
+    TalkHuman* speaker = OneCalmTable();
     ASSERT_NE(speaker, nullptr);
     const TalkEntryHandle talk = m_talk->RandomTalk(speaker, u"a");
     ASSERT_TRUE(talk);
@@ -371,10 +365,7 @@ TEST_F(TalkManagerTest, PauseHoldsTheVoicesWhereTheyAre) {
 }
 
 TEST_F(TalkManagerTest, ADeadSpeakersLinesGoBeforeTheNextStep) {
-    datakit::TpoWriter writer;
-    writer.Add(u"a", Table(10.0f, {{}}));
-    WriteTalk(writer);
-    TalkHuman* speaker = Speaker(Vector{0, 0, 5, 1});
+    TalkHuman* speaker = OneCalmTable();
     ASSERT_NE(speaker, nullptr);
     const TalkEntryHandle talk = m_talk->RandomTalk(speaker, u"a");
     ASSERT_TRUE(talk);

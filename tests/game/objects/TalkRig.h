@@ -195,6 +195,13 @@ protected:
         if (human && spec.team >= 0) human->SetTeam(spec.team, true);
         return human;
     }
+    // The talk document of one calm table "a" of priority 10 and its speaker 5 ahead.
+    TalkHuman* OneCalmTable() {
+        datakit::TpoWriter writer;
+        writer.Add(u"a", Table(10.0f, {{}}));
+        WriteTalk(writer);
+        return Speaker(Vector{0, 0, 5, 1});
+    }
     TalkHuman* Speaker(const Vector& at) {
         SpeakerSpec spec;
         spec.at = at;

@@ -256,6 +256,45 @@ TEST_F(SoldierAiTest, ItFiresOnlyWhileFacingTheTargetInRange) {
     }
 }
 
+TEST_F(SoldierAiTest, WithoutAWeaponInHandItNeverFiresAndTalksAsIfItsRangeWereNought) {
+    struct Case {
+        const char* name;
+        bool armed;
+        float distance;  // of the target ahead
+        bool fires;
+        const char* line;  // the range line it says
+    } const kCases[] = {
+        {"the rifle in hand", true, 30.0f, true, "近距離（戦闘中）"},
+        {"nothing in hand, well within 25", false, 10.0f, false, "近距離（戦闘中）"},
+        {"nothing in hand, beyond 25", false, 30.0f, false, "遠距離"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        AssultSoldier* soldier = Friend({0, 0, 0, 1});
+        ASSERT_NE(soldier, nullptr);
+        soldier->aimLimits.y = 0.0f;
+        soldier->moveSpeedFactor = 0.0f;
+        soldier->talkCategory = 1;  // talks without a leader
+        ASSERT_FALSE(soldier->GetWeaponSets().empty());
+        if (!c.armed) soldier->GetWeaponSets()[0].current = nullptr;
+        Dummy* target = Hostile({0, 1.5f, c.distance, 1});
+        Steps(2);
+        ASSERT_TRUE(soldier->ai.agent.IsRunning(&SoldierBase::AiAttack));
+        testsupport::TraceCapture trace;
+        soldier->ai.rangeTalkTimer = 0;
+        int triggers = 0;
+        for (int i = 0; i < 250; ++i) {
+            Steps(1);
+            triggers += Trigger(*soldier) ? 1 : 0;
+        }
+        EXPECT_EQ(triggers > 0, c.fires) << triggers << " firing steps";
+        EXPECT_EQ(Said(trace, c.line), 1u);
+        soldier->Remove();
+        target->Remove();
+        Steps(1);
+    }
+}
+
 TEST_F(SoldierAiTest, TheVictoryLineComesOnceFiveStepsAfterTheLastTarget) {
     AssultSoldier* soldier = Friend({0, 0, 0, 1});
     Dummy* target = Hostile({0, 1.5f, 15, 1});

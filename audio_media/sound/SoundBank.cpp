@@ -70,6 +70,14 @@ void SoundHandle::Stop(int32_t frames) {
     Reset();
 }
 
+void SoundHandle::Pause(bool paused) {
+    if (playbackId != -1) kit::PausePlayback(playbackId, paused);
+}
+
+bool SoundHandle::IsPlaying() const {
+    return playbackId != -1 && kit::GetPlaybackStatus(playbackId) != kit::kPlaybackRemoved;
+}
+
 void SoundHandleRelease::Destroy(void* pointer) {
     SoundHandle* handle = static_cast<SoundHandle*>(pointer);
     if (handle->playbackId != -1) kit::StopPlaybackWithoutReleaseTime(handle->playbackId);

@@ -64,6 +64,19 @@ void RunSceneEnd(const char* row) {
     if (const Application::ManagerHooks* manager = FindManager(row); manager && manager->sceneEnd) manager->sceneEnd();
 }
 
+// The frame, step-end and pause work of a registered manager's row.
+void RunFrameUpdate(const char* row) {
+    if (const Application::ManagerHooks* manager = FindManager(row); manager && manager->frameUpdate)
+        manager->frameUpdate();
+}
+void RunStepEnd(const char* row) {
+    if (const Application::ManagerHooks* manager = FindManager(row); manager && manager->stepEnd) manager->stepEnd();
+}
+void RunPauseChanged(const char* row, bool paused) {
+    if (const Application::ManagerHooks* manager = FindManager(row); manager && manager->pauseChanged)
+        manager->pauseChanged(paused);
+}
+
 xgl::gs::Device& AppDevice() { return xgl::gs::Device::Get(); }
 
 bool HasDisplay() {
@@ -489,7 +502,9 @@ bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
     }
     auto& managers = RegisteredManagers();
     std::erase_if(managers, [row](const auto& entry) { return entry.first == row; });
-    if (hooks.create || hooks.destroy || hooks.sceneEnd || hooks.drawOverlay) managers.emplace_back(row, hooks);
+    if (hooks.create || hooks.destroy || hooks.sceneEnd || hooks.drawOverlay || hooks.frameUpdate || hooks.stepEnd ||
+        hooks.pauseChanged)
+        managers.emplace_back(row, hooks);
     return true;
 }
 
@@ -508,8 +523,11 @@ void Application::Update(const FrameInfo& frame) {
     //    not built yet (game data).
     // 4. The store's queued callbacks run here, on the main thread.
     pal::store::RunCallbacks();
-    // 5. Online facade; 6. map manager; 7. drop-item and talk managers:
-    //    not built yet.
+    // 5. Online facade; 6. map manager: not built yet.
+    // 7. The drop-item manager (its own work runs from its scene callback),
+    //    then talk.
+    RunFrameUpdate("DropItemManager");
+    RunFrameUpdate("TalkManager");
     // 8.
     if (drawing) tpm::ResetModelRenderFlags();
     // 9.
@@ -732,7 +750,8 @@ void Application::OnSceneEnd() {
     if (tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance()) resources->Flush();
     // Drop-item manager's scene end: not built yet.
     StopVibration();
-    // Map and talk managers' scene end: not built yet.
+    // The map manager's scene end: not built yet.
+    RunSceneEnd("TalkManager");
     if (const AudioHooks* audio = GetAudioHooks(); audio && audio->sceneEnd) audio->sceneEnd();
     RunSceneEnd("BulletMtSystem");
 }
@@ -743,9 +762,7 @@ void Application::OnWorldStepBegin(const game::UpdateContext&) {
     // end; the map manager's per-step update: not built yet.
 }
 
-void Application::OnWorldStepEnd(const game::UpdateContext&) {
-    // Talk manager's per-step update: not built yet.
-}
+void Application::OnWorldStepEnd(const game::UpdateContext&) { RunStepEnd("TalkManager"); }
 
 void Application::OnPhysicsStepBegin(const game::UpdateContext& context) {
     // Bullets first: their ray casts run on the physics workers; then the
@@ -763,7 +780,7 @@ void Application::OnObjectsRemoved() {
 }
 
 void Application::OnPauseChanged(bool paused) {
-    (void)paused;  // the talk manager pauses or resumes with it: not built yet
+    RunPauseChanged("TalkManager", paused);
     m_vibrationStopFrames = 8;
 }
 

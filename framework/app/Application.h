@@ -82,6 +82,13 @@ public:
         void (*sceneEnd)() = nullptr;
         // See above: screen overlays after the views' camera draws.
         void (*drawOverlay)() = nullptr;
+        // Once a frame in the update, at the row's place among the managers'
+        // frame work (after the drop items, before the scene step).
+        void (*frameUpdate)() = nullptr;
+        // At the end of every fixed step the scene runs (none while paused).
+        void (*stepEnd)() = nullptr;
+        // The scene's pause notice: paused or running again.
+        void (*pauseChanged)(bool paused) = nullptr;
     };
     // Empty hooks remove the registration. A row name no start-up or shutdown
     // row carries is refused with a trace line.

@@ -172,6 +172,13 @@ public:
     };
     virtual EnemyFactors GetEnemyFactors() const { return {}; }
     virtual float GetPlayerCountFactor() const { return 1.0f; }
+    // The current mode's pair for the difficulty, which scales soldiers the
+    // AI drives (1.0 each in a fresh offline game).
+    struct AiSoldierFactors {
+        float durability = 1.0f;
+        float damage = 1.0f;
+    };
+    virtual AiSoldierFactors GetAiSoldierFactors() const { return {}; }
 };
 
 // Null restores the base link.

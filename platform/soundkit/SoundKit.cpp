@@ -1147,6 +1147,15 @@ void StopPlaybackWithoutReleaseTime(int32_t playbackId) {
     if (Playback* playback = FindPlayback(kit, playbackId)) kit.StopVoices(*playback);
 }
 
+void PausePlayback(int32_t playbackId, bool paused) {
+    Kit& kit = K();
+    std::lock_guard<std::recursive_mutex> guard(kit.lock);
+    Playback* playback = FindPlayback(kit, playbackId);
+    if (!playback) return;
+    for (SoundVoice* voice : playback->voices)
+        if (voice->playbackId == playback->id) voice->paused = paused;
+}
+
 void StopAll(Player* player) {
     Kit& kit = K();
     std::lock_guard<std::recursive_mutex> guard(kit.lock);

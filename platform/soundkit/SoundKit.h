@@ -173,6 +173,9 @@ void UpdatePlayback(Player* player, int32_t playbackId);
 int32_t GetPlaybackStatus(int32_t playbackId);
 void StopPlayback(int32_t playbackId);  // fades out over the player's release time
 void StopPlaybackWithoutReleaseTime(int32_t playbackId);
+// Holds a playback where it is (it stays playing but mixes nothing) or lets
+// it go on.
+void PausePlayback(int32_t playbackId, bool paused);
 // Stops every playback of a player, or every playback when null.
 void StopAll(Player* player);
 // Samples played of a playback at its wave's rate (diagnostics and tests).

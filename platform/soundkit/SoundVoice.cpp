@@ -35,6 +35,7 @@ bool SoundVoice::StartMemory(const uint8_t* data, size_t size) {
     m_memorySize = size;
     m_channels = static_cast<int32_t>(m_header.channels);
     m_state = State::Playing;
+    paused = false;
     return true;
 }
 
@@ -61,6 +62,7 @@ bool SoundVoice::StartStream(audio::SoundFileAccess* files, const std::string& p
     }
     m_channels = static_cast<int32_t>(m_header.channels);
     m_state = State::Playing;
+    paused = false;
     return true;
 }
 
@@ -70,6 +72,7 @@ void SoundVoice::StartRawPcm(int32_t sampleRate) {
     m_channels = 1;
     m_header.sampleRate = static_cast<uint32_t>(sampleRate > 0 ? sampleRate : 48000);
     m_state = State::Playing;
+    paused = false;
 }
 
 void SoundVoice::SetRates(int32_t outputRate, double pitchRatio) {
@@ -180,7 +183,8 @@ float SoundVoice::Sample(int32_t channel, uint64_t index) const {
 }
 
 void SoundVoice::Mix(float* mix, size_t frames, int32_t outputChannels) {
-    if (!IsActive()) return;
+    // A paused voice keeps its place and adds nothing.
+    if (!IsActive() || paused) return;
     for (size_t f = 0; f < frames; ++f) {
         float values[kMaxVoiceChannels];
         if (m_rawPcm) {

@@ -72,6 +72,7 @@ public:
     int32_t priority = 0;
     uint64_t order = 0;
     int32_t mixerSlot = -1;
+    bool paused = false;  // cleared by every start
 
 private:
     bool DecodeMore();

@@ -17,6 +17,7 @@
 #include "tools/sampledata/DevToolsData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/SoundData.h"
+#include "tools/sampledata/TalkData.h"
 #include "tools/sampledata/TextTables.h"
 
 namespace sampledata {
@@ -88,7 +89,7 @@ std::vector<SampleFile> BuildArchives() {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
-                                  SoldierEntries(),
+                                  SoldierEntries(), TalkEntries(),
                                   GiantAntEntries(), NestEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},

@@ -13,6 +13,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/TalkData.h"
 
 namespace sampledata {
 
@@ -481,13 +482,25 @@ std::vector<uint8_t> RagdollBinding() {
     return binding.Write(datakit::Endian::Big);
 }
 
-std::vector<uint8_t> SoldierParameters(const char16_t* className) {
+// loadWeapon: the weapon a soldier the AI drives carries (players' soldiers
+// take theirs from the game data).
+std::vector<uint8_t> SoldierParameters(const char16_t* className, const char16_t* loadWeapon = nullptr) {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
     writer.Add(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(kSoldierArchive), TpoNode::String(u"Soldier.mdb")}),
                                TpoNode::String(kSoldierController), TpoNode::Data(SoldierBundle())}));
     writer.Add(u"game_object_durability", TpoNode::Float(200.0f));
+    // Talk document, talk set, category 0 and two voices ("A" and "B").
+    writer.Add(u"game_object_talk_setting",
+               TpoNode::Array({TpoNode::String(kSoldierTalkFile), TpoNode::Int(kSoldierTalkSet), TpoNode::Int(0),
+                               TpoNode::Int(kSoldierVoices)}));
+    if (loadWeapon) {
+        writer.Add(u"soldier_load_weapon", TpoNode::Array({TpoNode::String(loadWeapon)}));
+        // The AI takes a tenth of its difficulty-scaled level as the soldier's
+        // strength; level 1 of a fresh game makes a full-strength friend.
+        writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));
+    }
     // The following camera looks over the right shoulder from behind: the
     // look point at head height beside the neck, the eye 4.5 m back.
     writer.Add(u"game_object_camera_setting",
@@ -594,6 +607,7 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Object", "Soldier.hkt", datakit::WriteRagdollCollisionFile(SoldierRagdoll())),
         ArchiveEntry("Object", "AssultSoldier01.tpo", SoldierParameters(u"AssultSoldier")),
         ArchiveEntry("Object", "Engineer01.tpo", SoldierParameters(u"Engineer")),
+        ArchiveEntry("Object", "AssultSoldierFriend01.tpo", SoldierParameters(u"AssultSoldier", kRifleFile)),
         ArchiveEntry("Weapon", "Rifle.rab", datakit::WriteModelArchive({{u"Rifle.mdb", u"Model", RifleModel()}})),
         ArchiveEntry("Weapon", "Weapon_BasicShoot01.tpo", RifleParameters()),
         ArchiveEntry("GameData", "PlayerSoldierTable.tpo", SoldierTable()),

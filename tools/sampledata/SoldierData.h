@@ -7,8 +7,9 @@
 // rifle's clips, which the main layer adds to the upper body; the animation
 // variables), its bundle with the "武器" events, its ragdoll file, the
 // `Weapon_BasicShoot` rifle (parameter file and model with muzzle and grip
-// locators), the game-data rows that name them and a batch that shows the
-// soldier alone. Single-threaded; used by the sample-data builder and by
+// locators), the game-data rows that name them, a Vuduvi that carries the
+// rifle itself for the AI (friends), and a batch that shows the soldier
+// alone. The soldiers talk from the talk document of TalkData.h. Single-threaded; used by the sample-data builder and by
 // tests.
 #include <cstdint>
 #include <string>

@@ -9,6 +9,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/SampleData.h"
+#include "tools/sampledata/TalkData.h"
 
 namespace sampledata {
 
@@ -79,6 +80,23 @@ std::vector<float> VoiceLine(double baseHz) {
         phase += 2 * M_PI * hz / kRate;
         const double env = std::min({1.0, t / 0.03, (0.9 - t) / 0.1});
         pcm[i] = static_cast<float>(0.4 * env * (std::sin(phase) + 0.5 * std::sin(3 * phase) + 0.25 * std::sin(5 * phase)));
+    }
+    return pcm;
+}
+
+// A short spoken line of the talk: shape 0 a falling glide, 1 a quick
+// rising call, 2 two cheering bursts.
+std::vector<float> TalkLine(double baseHz, int32_t shape) {
+    const double seconds = shape == 1 ? 0.35 : 0.5;
+    std::vector<float> pcm = Silence(seconds);
+    double phase = 0.0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const double t = i / kRate;
+        const double glide = shape == 0 ? 1.15 - 0.4 * t : shape == 1 ? 0.9 + 1.2 * t : 1.3;
+        phase += 2 * M_PI * baseHz * glide / kRate;
+        double env = std::min({1.0, t / 0.02, (seconds - t) / 0.06});
+        if (shape == 2 && t > 0.2 && t < 0.28) env = 0.0;
+        pcm[i] = static_cast<float>(0.35 * env * (std::sin(phase) + 0.4 * std::sin(2 * phase) + 0.2 * std::sin(4 * phase)));
     }
     return pcm;
 }
@@ -239,8 +257,20 @@ std::vector<SampleFile> MakeSoundFiles() {
     } const kLanguages[] = {{"VELTRA4_VOICE_LIST.AWE", "VELTRA4_VOICE.AWB", 180.0},
                             {"VELTRA4_VOICE_LIST_EN.AWE", "VELTRA4_VOICE_EN.AWB", 140.0}};
     for (const Language& language : kLanguages) {
-        add(language.list, datakit::WriteWaveNameList({{kVoiceLine, 0}}, datakit::Endian::Big));
-        add(language.bank, datakit::WriteAfs2({{0, Encode(VoiceLine(language.hz), 1, false)}}));
+        std::vector<datakit::WaveName> names = {{kVoiceLine, 0}};
+        std::vector<datakit::WaveEntry> waves = {{0, Encode(VoiceLine(language.hz), 1, false)}};
+        // The soldiers' talk: each voice letter a pitch, each kind of line a
+        // shape; every cue of the talk document names one of these.
+        for (int32_t letter = 0; letter < kSoldierVoices; ++letter) {
+            for (int32_t shape = 0; shape < kTalkShapes; ++shape) {
+                const auto id = static_cast<uint16_t>(1 + letter * kTalkShapes + shape);
+                waves.push_back({id, Encode(TalkLine(language.hz * (1.0 + 0.35 * letter), shape), 1, false)});
+            }
+        }
+        for (const TalkCue& cue : TalkCues())
+            names.push_back({cue.name, static_cast<uint16_t>(1 + cue.letter * kTalkShapes + cue.shape)});
+        add(language.list, datakit::WriteWaveNameList(names, datakit::Endian::Big));
+        add(language.bank, datakit::WriteAfs2(waves));
     }
     return files;
 }

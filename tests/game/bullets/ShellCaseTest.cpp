@@ -87,7 +87,10 @@ TEST_F(ShellCaseTest, TheBodyIsAClonedCaseThrownWithTheGunsPerSecondVelocities) 
     EXPECT_FLOAT_EQ(body->GetAngularVelocity().y, 15.0f) << "the spin times ten";
     EXPECT_NEAR(body->GetPosition().y, 2.0f, 1e-6f);
 
-    m_scene->Step(1);
+    // Its speed jumps from nothing to 6 in its first step, but it touches
+    // nothing: no click.
+    ArmClick(shell);
+    EXPECT_FALSE(StepClicks(shell));
     // After its first step the case stands where its body went in that
     // step: a tenth of a unit along x at 6 units a second.
     Matrix expected;

@@ -1,10 +1,10 @@
 // What the flashes and cases hand the renderer. On the null device: the
 // lights the flashes add in the light phase (the spike flashes every frame,
 // the laser flash only in the frame after its first step). On the OpenGL
-// backend offscreen: a MuzzleFlash01 made by name at a muzzle in front of a
-// dimly lit grey wall shows its ribbon where the camera projects the muzzle
-// and lights the wall around it while it lives; once it is gone the muzzle
-// and the wall are as dark as before. A shell case shows its brass model.
+// backend offscreen: a MuzzleFlash01 made by name at a muzzle above a dimly
+// lit grey wall shows its red ribbon against the background where the camera
+// projects the muzzle, and lights the wall below while it lives; once it is
+// gone both are as before. A shell case shows its brass model.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -125,7 +125,9 @@ protected:
 TEST_F(MuzzleGlTest, AFlashIsDrawnAtTheMuzzleAndLightsTheWallBehindIt) {
     xgs::game::SceneCamera* camera =
         sceneviewtest::AddCamera(*m_scene, 0, {0, 0, kWidth, kHeight}, sceneviewtest::Placed(0.0f, 0.0f, -4.0f));
-    Box({4.0f, 4.0f, 0.1f}, sceneviewtest::Placed(0.0f, 0.0f, 2.0f));
+    // The wall stands below the barrel's height: the core shows against the
+    // empty background, where only the ribbon itself can colour it.
+    Box({4.0f, 2.0f, 0.1f}, sceneviewtest::Placed(0.0f, -2.4f, 2.0f));
     m_scene->Step(0);
     Dev().WaitIdle();
     // The picture settles over the first frames.
@@ -152,7 +154,11 @@ TEST_F(MuzzleGlTest, AFlashIsDrawnAtTheMuzzleAndLightsTheWallBehindIt) {
     int cx = 0, cy = 0;
     sceneviewtest::Project(*camera, {-0.5f, 0.0f, 1.2f, 1.0f}, cx, cy);
     ASSERT_TRUE(cx >= 0 && cx < kWidth && cy >= 0 && cy < kHeight);
-    EXPECT_GE(Pixel(lit, cx, cy)[0], Pixel(before, cx, cy)[0] + 80) << "the core shows red at " << cx << "," << cy;
+    const uint8_t* core = Pixel(lit, cx, cy);
+    // The light colours only what stands in it: over the background the
+    // red comes from the ribbon alone.
+    EXPECT_GE(core[0], Pixel(before, cx, cy)[0] + 30) << "the core shows red at " << cx << "," << cy;
+    EXPECT_GE(core[0], core[1] + 30) << "red " << int(core[0]) << " over green " << int(core[1]);
     EXPECT_LE(Pixel(after, cx, cy)[0], Pixel(before, cx, cy)[0] + 8) << "and is gone";
 
     // The light: the wall below the muzzle, clear of the ribbon, brightens

@@ -368,8 +368,10 @@ TEST_F(MuzzleFlashTest, RailGunSparksLeaveFromAPointMovingUpTheBarrel) {
     // (but for the fall).
     Matrix muzzle = bullettest::Translation(P(10, 0, 0));
     const TpoNode color = Floats({1, 1, 1, 1});
-    const TpoNode node = TpoNode::Array({color, color, color, Floats({0, 0, 1}), TpoNode::Float(0.0f), TpoNode::Int(3),
-                                         TpoNode::Int(5)});
+    // The point climbs the barrel and, to tell the axes apart, drifts
+    // sideways and down.
+    const TpoNode node = TpoNode::Array({color, color, color, Floats({0.25f, -0.5f, 1}), TpoNode::Float(0.0f),
+                                         TpoNode::Int(3), TpoNode::Int(5)});
     auto* flash = Flash<MuzzleFlashRailGun>(u"MuzzleFlashRailGun", node, nullptr, &muzzle);
     ASSERT_NE(flash, nullptr);
     const LineParticleEmitterCore& core = flash->Sparks().GetCore();
@@ -378,8 +380,10 @@ TEST_F(MuzzleFlashTest, RailGunSparksLeaveFromAPointMovingUpTheBarrel) {
         StepOnce();
         ASSERT_EQ(core.RingCount(), 6u * (step + 1)) << step;
         for (uint64_t i = 6u * step; i < core.RingCount(); ++i) {
-            EXPECT_EQ(core.Ring().At(i).head.position[2], -5.0f + static_cast<float>(step)) << step;
-            EXPECT_EQ(core.Ring().At(i).head.position[0], 10.0f);
+            const float* head = core.Ring().At(i).head.position;
+            EXPECT_EQ(head[2], -5.0f + static_cast<float>(step)) << step;
+            EXPECT_EQ(head[0], 10.0f + 0.25f * static_cast<float>(step)) << step;
+            EXPECT_NEAR(head[1], -0.5f * static_cast<float>(step), 0.01f) << step;
         }
     }
     StepOnce();

@@ -226,17 +226,22 @@ std::vector<SampleFile> MakeSoundFiles() {
     // Effects, in the cue sheet's own wave bank.
     std::vector<datakit::WaveEntry> effectWaves;
     std::vector<float> decide = Silence(0.12), cursor = Silence(0.04), spot = Silence(0.1);
+    std::vector<float> shellCase = Silence(0.08);
     AddNote(decide, 0.0, 0.12, 988.0, 0.45, 30.0);
     AddNote(cursor, 0.0, 0.04, 1500.0, 0.35, 80.0);
     // The spot marker's beep: a short high pip.
     AddNote(spot, 0.0, 0.1, 2093.0, 0.3, 25.0);
+    // A spent case on the ground: two bright, quickly dying metallic pings.
+    AddNote(shellCase, 0.0, 0.08, 3100.0, 0.25, 70.0);
+    AddNote(shellCase, 0.0, 0.08, 4650.0, 0.15, 90.0);
     datakit::AcbSpec effects = CueSheet("ZIVODED_SE",
                                         {{kDecideCue, decide},
                                          {"SE_Cancel", Sweep(0.12, 660.0, 440.0, 0.4)},
                                          {"SE_Cursor", cursor},
                                          {"SE_Explosion", Burst(0.7, 6.0, 0.6)},
                                          {"SE_BulletHit", Burst(0.08, 40.0, 0.4)},
-                                         {"SE_Spot", spot}},
+                                         {"SE_Spot", spot},
+                                         {kShellCaseCue, shellCase}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

@@ -239,6 +239,8 @@ TEST(HcaMxMixing, OneVoiceIsTheDecodedStreamTimesItsGains) {
         {"half and a quarter", {0.5f, 0.25f}, 0.5f, 0.25f},
         {"gains of 1 and more add unscaled", {2.0f, 1.0f}, 1.0f, 1.0f},
         {"gains never set", {}, 0.0f, 0.0f},
+        // 2^-24 adds nothing audible and is skipped; twice that is mixed.
+        {"negligible gains", {1.0f / 16777216.0f, 1.0f / 8388608.0f}, 0.0f, 1.0f / 8388608.0f},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -255,10 +257,16 @@ TEST(HcaMxMixing, OneVoiceIsTheDecodedStreamTimesItsGains) {
         const std::vector<float>& left = rig.recorder.planes[0];
         const std::vector<float>& right = rig.recorder.planes[1];
         ASSERT_GE(left.size(), 71u * 128u);
+        float rightPeak = 0.0f;
         for (size_t i = 128; i < 9000; ++i) {
             ASSERT_NEAR(left[i], c.left * decoded[i], 2e-6) << i;
             ASSERT_NEAR(right[i], c.right * decoded[i], 2e-6) << i;
+            if (c.left == 0.0f) {
+                ASSERT_EQ(left[i], 0.0f) << i;
+            }
+            rightPeak = std::max(rightPeak, std::fabs(right[i]));
         }
+        EXPECT_EQ(rightPeak > 0.0f, c.right > 0.0f);
     }
 }
 

@@ -278,7 +278,7 @@ TEST_F(ScriptContextManagerTest, RunawayScriptsEndAndTheNextOneRuns) {
          3, 50, "\"void Spin()\" of module test.as ran 51 ms in one resume (limit 50 ms); aborted at test.as line 2",
          "main goes on"},
         {"recursion without end", "int Deep(int n) { return Deep(n + 1) + 1; }\nint main() { Deep(0); return 0; }", 1,
-         1000000,
+         100,
          "script exception \"Stack overflow\" in int Deep(int) (test.as, line 1)", ""},
         {"a million coroutines",
          "void Child() {}\nint main() {\n for (int i = 0; i < 1000000; i++) createCoRoutine(\"void Child()\");\n"
@@ -292,7 +292,8 @@ TEST_F(ScriptContextManagerTest, RunawayScriptsEndAndTheNextOneRuns) {
     Manager().SetRunClock(&CountingRunClock);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        // The recursion is given all the time it wants: the call depth ends it.
+        // The recursion's time limit is out of its reach: the call depth
+        // ends it first.
         Manager().SetLimits({c.resumeMs, 32});
         trace.Clear();
         m_log.clear();

@@ -184,7 +184,9 @@ int32_t GetPlayerStatus(Player* player);
 
 // The capture sink: renders `frames` more frames (user thread model) and
 // hands out what was captured so far, interleaved at the output's channels.
-void RenderCapture(size_t frames);
+// Before each piece of 256 frames the server steps `serverSteps` times, as
+// often as it would in their time and more; with 0 the output outruns it.
+void RenderCapture(size_t frames, int serverSteps = 4);
 std::vector<float> TakeCapture();
 
 }  // namespace pal::soundkit

@@ -269,6 +269,24 @@ TEST_F(SoundKitTest, MixingVariantPlaysThroughItsMixer) {
         for (size_t i = 128; i < kFrames; ++i) ASSERT_NEAR(channel[i], decoded[i] * side, 1e-5) << c << " " << i;
     }
 
+    // An output that outruns the server has the mixer make its blocks then.
+    kit::TakeCapture();
+    playback = kit::Start(m_player);
+    kit::RenderCapture(kFrames, 0);
+    captured = kit::TakeCapture();
+    ASSERT_EQ(captured.size(), 2 * kFrames);
+    // The mixer's last part-filled buffer of the sound before (whole blocks
+    // of its tail) plays first.
+    size_t lag = 0;
+    while (lag < 512 && captured[2 * lag] == 0.0f) lag += 128;
+    ASSERT_LT(lag, 512u);
+    for (size_t i = 128; i + lag < kFrames; i += 5) {
+        ASSERT_NEAR(captured[2 * (i + lag)], decoded[i] * side, 1e-5) << i;
+    }
+    kit::StopPlaybackWithoutReleaseTime(playback);
+    kit::RenderCapture(4800);
+    kit::TakeCapture();
+
     kit::ResetParameters(m_player);
     kit::SetReleaseTime(m_player, 50.0f);
     playback = kit::Start(m_player);

@@ -1185,14 +1185,14 @@ int32_t GetPlayerStatus(Player* player) {
     return player->status == 2 ? 3 : player->status;
 }
 
-void RenderCapture(size_t frames) {
+void RenderCapture(size_t frames, int serverSteps) {
     Kit& kit = K();
     if (!IsInitialized() || kit.config.threadModel != kThreadModelUser) return;
     const int32_t channels = kit.config.outputChannels;
     std::vector<float> block;
     for (size_t done = 0; done < frames;) {
         // Streams are read up before each piece, as the server would.
-        for (int i = 0; i < 4; ++i) ServerStep(kit);
+        for (int i = 0; i < serverSteps; ++i) ServerStep(kit);
         const size_t n = std::min<size_t>(frames - done, 256);
         block.assign(n * static_cast<size_t>(channels), 0.0f);
         RenderInto(kit, block.data(), n, channels);

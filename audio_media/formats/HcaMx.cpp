@@ -477,10 +477,13 @@ void HcaMxVoice::ApplyBandRange() {
     if (!slot) return;
     const int32_t rate = m_system->Config().outputSamplingRate;
     const double w = 128.0 / std::max(rate / 2, 1);
-    const double low = m_bandPass ? m_lowHz : 0.0;
-    const double high = m_bandPass ? m_highHz : rate;
-    const int64_t start = std::clamp<int64_t>(static_cast<int64_t>(w * low + 0.5), 0, kN);
-    const int64_t stop = std::clamp<int64_t>(static_cast<int64_t>(w * high + 0.5), 0, 1 << 20);
+    // Bins from 0 to 256 say everything; a cut-off that is not a number is 0.
+    auto bin = [w](double hz) -> int64_t {
+        const double b = w * hz + 0.5;
+        return b > 0.0 ? static_cast<int64_t>(std::min(b, 256.0)) : 0;
+    };
+    const int64_t start = std::min<int64_t>(bin(m_bandPass ? m_lowHz : 0.0), kN);
+    const int64_t stop = bin(m_bandPass ? m_highHz : rate);
     slot->startBin = static_cast<uint32_t>(start);
     slot->binCount = static_cast<uint32_t>(std::max<int64_t>(stop - start, 0));
 }

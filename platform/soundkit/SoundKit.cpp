@@ -494,7 +494,9 @@ void ServerStep(Kit& kit) {
 void MixMixers(Kit& kit, size_t frames) {
     const int32_t channels = kit.config.outputChannels;
     const uint32_t mixed = std::min<uint32_t>(kit.mxOutput.channels, static_cast<uint32_t>(channels));
-    const double step = static_cast<double>(kit.config.hcaMx.outputSamplingRate) / kit.config.outputSamplingRate;
+    const double step = kit.config.outputSamplingRate > 0 ? static_cast<double>(kit.config.hcaMx.outputSamplingRate) /
+                                                                 kit.config.outputSamplingRate
+                                                           : 1.0;
     for (int32_t m = 0; m < kit.mx.MixerCount(); ++m) {
         audio::HcaMxMixer& mixer = *kit.mx.Mixer(m);
         if (kit.mxOutput.queues.size() <= static_cast<size_t>(m)) kit.mxOutput.queues.resize(static_cast<size_t>(m) + 1);

@@ -339,6 +339,34 @@ TEST(HcaMxMixing, BandPassMixesOnlyItsBins) {
     }
 }
 
+// Cut-offs become bins at 128 / (rate / 2) bins a hertz, rounded half up;
+// without the band-pass every coded bin is mixed.
+TEST(HcaMxMixing, BandRangeRoundsTheCutOffs) {
+    struct Case {
+        const char* name;
+        bool enabled;
+        float lowHz, highHz;
+        uint32_t startBin, binCount;
+    } const kCases[] = {
+        {"just over half a bin rounds up", true, 94.0f, 12000.0f, 1, 63},
+        {"just under half a bin rounds down", true, 93.0f, 5000.0f, 0, 27},
+        {"both ends rounded", true, 100.0f, 5000.0f, 1, 26},
+        {"high below low mixes nothing", true, 8000.0f, 4000.0f, 43, 0},
+        {"cut-offs that are not numbers", true, NAN, NAN, 0, 0},
+        {"disabled: 0 to the output rate", false, 5000.0f, 6000.0f, 0, 256},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MxRig rig(MxRig::Stereo());
+        auto voice = rig.Play(MxStream(MxTone(1, 2048, {440}), 1), 1, {1.0f, 1.0f});
+        voice->SetBandPass(c.enabled, c.lowHz, c.highHz);
+        const audio::HcaMxDecoder::Slot* slot = rig.Mixer().Decoder().GetSlot(voice->Slot());
+        ASSERT_NE(slot, nullptr);
+        EXPECT_EQ(slot->startBin, c.startBin);
+        EXPECT_EQ(slot->binCount, c.binCount);
+    }
+}
+
 // Slots are visited upwards on even frames and downwards on odd ones. Three
 // spectra whose float sum depends on the order show it: 1e-10 + 11 - 11 is 0
 // upwards and 1e-10 downwards.

@@ -53,6 +53,7 @@ TEST(FormatTest, HugeWidthsAndPrecisionsStopAtTheOutputLimit) {
         {"left-aligned number", tpk::FormatNarrowString("%-*d|", 2000000000, 1), "1" + spaces.substr(1)},
         {"negative star width", tpk::FormatNarrowString("%*d", -2147483647 - 1, 7), "7" + spaces.substr(1)},
         {"width written as digits", tpk::FormatNarrowString("%99999999999999d", 5), spaces},
+        {"number pushed just past the limit", tpk::FormatNarrowString("%4097d", 12), spaces},
         {"number in a width above the old scratch size", tpk::FormatNarrowString("%600d", 7),
          std::string(599, ' ') + "7"},
         {"zero-padded", tpk::FormatNarrowString("%0*d", 5000, -3), "-" + std::string(4094, '0')},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "audio_media/formats/UtfTable.h"
+#include "fuzz/animation/CasSeeds.h"
 #include "tools/datakit/cmpl/CmplWriter.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/datakit/cpk/CrilaylaWriter.h"
@@ -211,6 +212,10 @@ void WeaponFiles(const fs::path& root) {
     Seed(root, "fuzz_weapon", "lacking.tpo", lacking.Write(weapon));
 }
 
+void AnimationControllers(const fs::path& root) {
+    for (const auto& [name, bytes] : fuzzseed::CasSeedFiles()) Seed(root, "fuzz_cas", name, bytes);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
@@ -224,5 +229,6 @@ int main(int argc, char** argv) {
     Texts(root);
     WeaponFiles(root);
     WaveNameLists(root);
+    AnimationControllers(root);
     return g_failed ? 1 : 0;
 }

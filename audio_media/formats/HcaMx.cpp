@@ -10,7 +10,7 @@ namespace audio {
 
 namespace {
 
-constexpr uint32_t kN = HcaDecoder::kCoefficients;
+constexpr uint32_t kMxBins = HcaDecoder::kCoefficients;
 // Gains at or below this add nothing audible to a 24-bit output.
 constexpr float kNegligibleGain = 1.0f / 16777216.0f;
 
@@ -97,7 +97,7 @@ HcaMxDecoder::Slot* HcaMxDecoder::GetSlot(int32_t slot) {
 void HcaMxDecoder::Mix(const Slot& slot) {
     const HcaDecoder& decoder = *slot.decoder;
     const uint32_t channels = std::min(decoder.Header().channels, m_inputLimit);
-    const uint32_t total = std::min(decoder.Header().totalBands, kN);
+    const uint32_t total = std::min(decoder.Header().totalBands, kMxBins);
     const uint32_t start = std::min(slot.startBin, total);
     const uint32_t count = std::min(slot.binCount, total - start);
     for (uint32_t i = 0; i < channels; ++i) {
@@ -153,7 +153,7 @@ uint32_t HcaMxDecoder::DecodeAndMix(float* const* out) {
     }
     for (uint32_t j = 0; j < m_outputs; ++j) hca::InverseTransform(m_spectra[j], m_previous[j], out[j]);
     ++m_frames;
-    return kN;
+    return kMxBins;
 }
 
 // ---- HcaMxMixer ----
@@ -224,9 +224,9 @@ void HcaMxMixer::RunBlock() {
         --m_tail;
     }
     if (produced == 0) {
-        for (uint32_t c = 0; c < m_outputs; ++c) std::fill(planes[c], planes[c] + kN, 0.0f);
+        for (uint32_t c = 0; c < m_outputs; ++c) std::fill(planes[c], planes[c] + kMxBins, 0.0f);
     }
-    buffer->filled += kN;
+    buffer->filled += kMxBins;
     if (buffer->filled >= m_bufferFrames) {
         buffer->state = BufferState::Full;
         m_fullOrder.push_back(static_cast<uint32_t>(buffer - m_buffers.data()));
@@ -482,7 +482,7 @@ void HcaMxVoice::ApplyBandRange() {
         const double b = w * hz + 0.5;
         return b > 0.0 ? static_cast<int64_t>(std::min(b, 256.0)) : 0;
     };
-    const int64_t start = std::min<int64_t>(bin(m_bandPass ? m_lowHz : 0.0), kN);
+    const int64_t start = std::min<int64_t>(bin(m_bandPass ? m_lowHz : 0.0), kMxBins);
     const int64_t stop = bin(m_bandPass ? m_highHz : rate);
     slot->startBin = static_cast<uint32_t>(start);
     slot->binCount = static_cast<uint32_t>(std::max<int64_t>(stop - start, 0));
@@ -524,7 +524,7 @@ bool HcaMxVoice::StepBlock() {
     }
     // Past the loop end the next block is the loop start block's: its first
     // subframe is dropped, the loop's length plays.
-    if (m_decoder->HasEnded() && m_loopLength > 0) m_decoder->SetTrim(kN, m_loopLength);
+    if (m_decoder->HasEnded() && m_loopLength > 0) m_decoder->SetTrim(kMxBins, m_loopLength);
     const std::vector<uint8_t>& first = m_queue.front();
     const std::vector<uint8_t>* second = m_queue.size() > 1 ? &m_queue[1] : nullptr;
     size_t consumed = 0;

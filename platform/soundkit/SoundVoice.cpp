@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio_media/formats/HcaMx.h"
-#include "audio_media/formats/WaveBank.h"
+#include "formats/HcaMx.h"
+#include "formats/WaveBank.h"
 
 namespace pal::soundkit {
 

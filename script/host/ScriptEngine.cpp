@@ -90,6 +90,9 @@ bool ScriptEngine::CreateEngine() {
     // Accessors as the scripts were written for them: get_/set_ methods of
     // classes are properties without the "property" keyword.
     m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2);
+    // Scripts come from data: a recursion without end raises a script
+    // exception ("Stack overflow") at this depth instead of eating memory.
+    m_engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallStackSize);
     if (!RegisterAddOns()) {
         Shutdown();
         return false;

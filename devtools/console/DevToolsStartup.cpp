@@ -6,6 +6,7 @@
 #include "base/handles/SmartPtr.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
+#include "devtools/console/BatchRun.h"
 #include "devtools/console/ConsoleOverlay.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "framework/app/Application.h"
@@ -86,6 +87,7 @@ void Install(int argc, const char* const* argv) {
 }
 
 void Uninstall() {
+    DropPendingBatchRuns();
     xgs::platform::WindowThread::SetHook(nullptr);
     if (g_sinkInstalled) {
         tpk::SetTraceSink(g_previousSink.sink, g_previousSink.user);

@@ -1,5 +1,6 @@
 #include "framework/app/Application.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +112,21 @@ uint64_t& GlobalRandomSeed() {
 }
 
 void RequestProgramClose() { g_closeRequested.store(true); }
+
+namespace {
+
+void OnCloseSignal(int) { RequestProgramClose(); }
+
+}  // namespace
+
+void InstallCloseSignalHandlers() {
+    std::signal(SIGINT, &OnCloseSignal);
+    std::signal(SIGTERM, &OnCloseSignal);
+}
+
+bool TakeProgramCloseRequest() { return g_closeRequested.exchange(false); }
+
+bool IsProgramCloseRequested() { return g_closeRequested.load() || platform::WindowThread::IsClosing(); }
 
 // One step of start-up, in order. A step without a function is either a
 // manager of a layer above the framework, which registers its creation and
@@ -582,7 +598,7 @@ void Application::Update(const FrameInfo& frame) {
     // 21. The store services turn the window's close request into the
     //     exit-confirmation screen: not built yet. Until they land a close
     //     request quits at once, so that closing the window ends the program.
-    const bool closeSignal = g_closeRequested.exchange(false);
+    const bool closeSignal = TakeProgramCloseRequest();
     if (platform::WindowThread::TakeCloseRequest() || closeSignal) platform::WindowThread::ConfirmQuit();
     // 22.
     if (drawing) {

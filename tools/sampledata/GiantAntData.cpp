@@ -105,15 +105,6 @@ TpoNode AntFloats(std::initializer_list<float> values) {
     return TpoNode::Array(out);
 }
 
-datakit::MdbMaterialSpec AntMaterialSpec(int32_t name, const float (&color)[4]) {
-    datakit::MdbMaterialSpec m;
-    m.name = name;
-    m.templateName = u"lit";
-    m.flags = 1;
-    m.params.push_back({{color[0], color[1], color[2], color[3]}, "color", 3});
-    return m;
-}
-
 std::vector<uint8_t> AntModelArchive() {
     datakit::MdbSpec spec;
     spec.names.clear();
@@ -141,9 +132,9 @@ std::vector<uint8_t> AntModelArchive() {
     const float shell[4] = {0.35f, 0.12f, 0.05f, 1.0f};
     const float dark[4] = {0.12f, 0.05f, 0.03f, 1.0f};
     spec.names.emplace_back(u"Shell");
-    spec.materials.push_back(AntMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), shell));
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), shell));
     spec.names.emplace_back(u"Dark");
-    spec.materials.push_back(AntMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), dark));
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), dark));
     for (const AntBox& box : kAntBoxes) spec.meshes.push_back(datakit::BoxMeshSpec(box.node, box.half, box.centre, box.material));
     for (int32_t leg = 0; leg < kLegCount; ++leg) {
         const float side = leg % 2 == 0 ? 1.0f : -1.0f;

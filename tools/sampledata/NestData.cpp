@@ -181,12 +181,7 @@ std::vector<uint8_t> NestModelArchive(const char16_t* name, float half, float he
     }
     const float dark[4] = {0.1f, 0.07f, 0.05f, 1.0f};
     spec.names.emplace_back(u"Hole");
-    datakit::MdbMaterialSpec hole = spec.materials[0];
-    hole.name = static_cast<int32_t>(spec.names.size() - 1);
-    hole.params[0].value[0] = dark[0];
-    hole.params[0].value[1] = dark[1];
-    hole.params[0].value[2] = dark[2];
-    spec.materials.push_back(hole);
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), dark));
     const float size = std::min(half * 0.25f, tier * 0.45f);
     const float front[3] = {size, size, 0.05f};
     const float side[3] = {0.05f, size, size};

@@ -103,15 +103,6 @@ constexpr Part kParts[] = {
     {13, {0.06f, 0.03f, 0.11f}, {0.0f, -0.42f, 0.05f}, kBoots},
 };
 
-datakit::MdbMaterialSpec LitMaterial(int32_t name, const float (&color)[4]) {
-    datakit::MdbMaterialSpec m;
-    m.name = name;
-    m.templateName = u"lit";
-    m.flags = 1;
-    m.params.push_back({{color[0], color[1], color[2], color[3]}, "color", 3});
-    return m;
-}
-
 std::vector<uint8_t> SoldierModel() {
     datakit::MdbSpec spec;
     // Names 0 and 1 stay "Root" and the player-coloured material's "Box".
@@ -146,11 +137,11 @@ std::vector<uint8_t> SoldierModel() {
     const float olive[4] = {0.35f, 0.42f, 0.25f, 1.0f};
     const float skin[4] = {0.85f, 0.66f, 0.52f, 1.0f};
     const float boots[4] = {0.16f, 0.14f, 0.12f, 1.0f};
-    spec.materials.push_back(LitMaterial(1, olive));
+    spec.materials.push_back(datakit::LitMaterialSpec(1, olive));
     spec.names.emplace_back(u"Skin");
-    spec.materials.push_back(LitMaterial(static_cast<int32_t>(spec.names.size() - 1), skin));
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), skin));
     spec.names.emplace_back(u"Boots");
-    spec.materials.push_back(LitMaterial(static_cast<int32_t>(spec.names.size() - 1), boots));
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), boots));
     for (const Part& part : kParts) spec.meshes.push_back(datakit::BoxMeshSpec(part.node, part.half, part.centre, part.material));
     return datakit::WriteMdb(spec);
 }

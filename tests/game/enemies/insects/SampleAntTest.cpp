@@ -85,19 +85,22 @@ TEST_F(SampleAntTest, ARoundAtTheDrawnBodysCentreHitsTheAntNearAndFar) {
         const char* name;
         float distance;
         float bearing;  // of the shooter from the ant, radians from its forward axis
+        float yaw;      // the ant's turn about the vertical axis
     };
-    const Case kCases[] = {{"5 units, beside it", 5.0f, 1.5707963f},
-                           {"12 units, ahead of it", 12.0f, 0.0f},
-                           {"12 units, behind it", 12.0f, 3.1415927f},
-                           {"30 units, half left", 30.0f, 0.7853982f},
-                           {"30 units, beside it", 30.0f, -1.5707963f}};
+    const Case kCases[] = {{"5 units, beside it", 5.0f, 1.5707963f, 0.0f},
+                           {"12 units, ahead of it", 12.0f, 0.0f, 0.0f},
+                           {"12 units, behind a turned ant", 12.0f, 3.1415927f, 2.0f},
+                           {"30 units, half left of a turned ant", 30.0f, 0.7853982f, -1.0f},
+                           {"30 units, beside it", 30.0f, -1.5707963f, 0.0f}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        GiantAnt* ant = SampleAnt(0.0f, 0.0f, 0.0f);
+        GiantAnt* ant = SampleAnt(0.0f, 0.0f, c.yaw);
         ASSERT_NE(ant, nullptr);
         ant->SetTeam(1, true);
         SettleAnt(ant);
         ASSERT_EQ(ant->GetRagdollMode(), RagdollController::kModeHitVolume);
+        const Vector forward = ant->GetWorld().GetRow(2);
+        EXPECT_NEAR(std::atan2(forward.x, forward.z), c.yaw, 0.02f);
         const float full = ant->durability;
         ASSERT_GT(full, 25.0f);
 
@@ -110,8 +113,9 @@ TEST_F(SampleAntTest, ARoundAtTheDrawnBodysCentreHitsTheAntNearAndFar) {
         for (int k = 0; k < 3; ++k)
             EXPECT_LE(std::fabs((&centre.x)[k] - drawn.m[3][k]), std::fabs(drawn.m[k][k]) + 1e-3f) << "axis " << k;
 
-        const Vector from{centre.x + std::sin(c.bearing) * c.distance, centre.y,
-                          centre.z + std::cos(c.bearing) * c.distance, 1.0f};
+        const float heading = c.yaw + c.bearing;
+        const Vector from{centre.x + std::sin(heading) * c.distance, centre.y,
+                          centre.z + std::cos(heading) * c.distance, 1.0f};
         ASSERT_NE(Fire(from, centre), nullptr);
         Frames(8);
         EXPECT_FLOAT_EQ(ant->durability, full - 25.0f) << "one round, one hit on a hit shape";

@@ -135,7 +135,8 @@ std::vector<uint8_t> AntModelArchive() {
     spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), shell));
     spec.names.emplace_back(u"Dark");
     spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), dark));
-    for (const AntBox& box : kAntBoxes) spec.meshes.push_back(datakit::BoxMeshSpec(box.node, box.half, box.centre, box.material));
+    for (const AntBox& box : kAntBoxes)
+        spec.meshes.push_back(datakit::BoxMeshSpec(box.node, box.half, box.centre, box.material));
     for (int32_t leg = 0; leg < kLegCount; ++leg) {
         const float side = leg % 2 == 0 ? 1.0f : -1.0f;
         const float thigh[3] = {kThighCentre[0] * side, kThighCentre[1], kThighCentre[2]};
@@ -214,7 +215,9 @@ AntPose AntStand(float p) { return {0.0f, 0.0f, 0.0f, 0.04f * AntHump(p)}; }
 // Tripod gait: front and back left with middle right, then the others.
 AntPose AntWalk(float p) { return {0.35f * std::sin(kAntTurn * p), 0.0f, 0.0f, 0.03f * AntHump(2.0f * p)}; }
 // Hit, death and encounter reactions: the head rears up.
-AntPose AntAct(float p) { return {0.1f * std::sin(2.0f * kAntTurn * p), -0.35f * AntHump(p), 0.0f, -0.1f * AntHump(p)}; }
+AntPose AntAct(float p) {
+    return {0.1f * std::sin(2.0f * kAntTurn * p), -0.35f * AntHump(p), 0.0f, -0.1f * AntHump(p)};
+}
 // The acid attack: the head lifts and the abdomen swings up behind it.
 AntPose AntAttack(float p) { return {0.0f, -0.3f * AntHump(p), 0.0f, -0.45f * AntHump(p)}; }
 // The capture lunge: the head dips forward to the jaws' reach.
@@ -235,14 +238,6 @@ constexpr AntClip kAntClips[] = {{u"stand", 60, true, AntStand},  {u"walk", 30, 
                                  {u"throw", 40, false, AntThrow}};
 constexpr uint32_t kAntClipKeys = 9;
 
-datakit::CanmNodeSpec AntTrack(const char16_t* node, uint16_t translation, uint16_t rotation) {
-    datakit::CanmNodeSpec n;
-    n.name = node;
-    n.tracks[0] = translation;
-    n.tracks[1] = rotation;
-    return n;
-}
-
 // Every clip writes every moving node, so no clip leaves a turn of the last
 // one behind; the thorax holds its rest place.
 datakit::CanmClipSpec AntClipSpec(const AntClip& c, datakit::CanmSpec& image, uint16_t thoraxPlace) {
@@ -254,26 +249,24 @@ datakit::CanmClipSpec AntClipSpec(const AntClip& c, datakit::CanmSpec& image, ui
     clip.keyInterval = c.length / static_cast<float>(kAntClipKeys - 1);
     auto track = [&](auto value) {
         std::vector<std::array<float, 3>> keys;
-        for (uint32_t k = 0; k < kAntClipKeys; ++k) keys.push_back(value(c.pose(static_cast<float>(k) / (kAntClipKeys - 1))));
+        for (uint32_t k = 0; k < kAntClipKeys; ++k)
+            keys.push_back(value(c.pose(static_cast<float>(k) / static_cast<float>(kAntClipKeys - 1))));
         image.tracks.push_back(datakit::KeyedTrack(keys));
         return static_cast<uint16_t>(image.tracks.size() - 1);
     };
-    clip.nodes.push_back(AntTrack(u"hara", thoraxPlace, datakit::kCanmNoTrack));
-    clip.nodes.push_back(AntTrack(u"kao", datakit::kCanmNoTrack, track([](const AntPose& pose) {
-                                      return std::array<float, 3>{pose.head, pose.headYaw, 0.0f};
-                                  })));
-    clip.nodes.push_back(AntTrack(u"siri", datakit::kCanmNoTrack, track([](const AntPose& pose) {
-                                      return std::array<float, 3>{pose.abdomen, 0.0f, 0.0f};
-                                  })));
+    const uint16_t head = track([](const AntPose& p) { return std::array<float, 3>{p.head, p.headYaw, 0.0f}; });
+    const uint16_t abdomen = track([](const AntPose& p) { return std::array<float, 3>{p.abdomen, 0.0f, 0.0f}; });
+    clip.nodes.push_back(datakit::CanmNode(u"hara", thoraxPlace, datakit::kCanmNoTrack));
+    clip.nodes.push_back(datakit::CanmNode(u"kao", datakit::kCanmNoTrack, head));
+    clip.nodes.push_back(datakit::CanmNode(u"siri", datakit::kCanmNoTrack, abdomen));
     for (int32_t leg = 0; leg < kLegCount; ++leg) {
         // The legs of one tripod swing together, the other tripod against
         // them; a right leg's forward swing is the opposite turn.
         const bool firstTripod = (leg == 0 || leg == 3 || leg == 4);
         const float sign = (firstTripod ? 1.0f : -1.0f) * (leg % 2 == 0 ? 1.0f : -1.0f);
-        clip.nodes.push_back(AntTrack(kAntNodes[kFirstLeg + leg].name, datakit::kCanmNoTrack,
-                                      track([sign](const AntPose& pose) {
-                                          return std::array<float, 3>{0.0f, sign * pose.swing, 0.0f};
-                                      })));
+        const uint16_t swing =
+            track([sign](const AntPose& p) { return std::array<float, 3>{0.0f, sign * p.swing, 0.0f}; });
+        clip.nodes.push_back(datakit::CanmNode(kAntNodes[kFirstLeg + leg].name, datakit::kCanmNoTrack, swing));
     }
     return clip;
 }
@@ -361,8 +354,9 @@ std::vector<uint8_t> AntParameters() {
     writer.Add(u"insectbase_CollisionSetting", AntFloats({0.9f, 0.5f}));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/GiantAnt.hkt"),
                                            TpoNode::Data(AntRagdollBinding())}));
-    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"ant_fall"), TpoNode::Float(1.0f), TpoNode::Float(0.0f),
-                                                   TpoNode::Float(0.0f), TpoNode::Int(10)}));
+    // The dead body's thud on the ground.
+    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"ant_fall"), TpoNode::Float(1.0f),
+                                                   TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Int(10)}));
     // The ant.
     writer.Add(u"ant_DamageEffectSe", TpoNode::String(u"ant_hit"));
     writer.Add(u"ant_DamageSe", TpoNode::String(u"ant_damage"));

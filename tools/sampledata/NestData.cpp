@@ -105,10 +105,11 @@ std::vector<uint8_t> NestRagdoll(float half, float height) {
 std::vector<uint8_t> NestRagdollBinding(float half, float height) {
     const float middle = height * 0.5f;
     std::vector<TpoNode> from;
-    for (const NestBody& body : NestBodies(half, height))
-        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root"),
-                                                       TpoNode::String(std::u16string(body.name, body.name + std::char_traits<char>::length(body.name)))}),
+    for (const NestBody& body : NestBodies(half, height)) {
+        const std::u16string name(body.name, body.name + std::char_traits<char>::length(body.name));
+        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root"), TpoNode::String(name)}),
                                        NestVector({0, middle, 0}), NestVector({0, 0, 0})}));
+    }
     datakit::TpoWriter writer;
     writer.Add(u"ragdoll_from_animation", TpoNode::Array(from));
     writer.Add(u"animation_from_ragdoll",

@@ -306,14 +306,6 @@ constexpr Clip kClips[kSequenceCount] = {
     {u"change", 6.0f, 3, false, nullptr, ChangeOffset},
 };
 
-datakit::CanmNodeSpec Animated(const char16_t* node, uint16_t translation, uint16_t rotation) {
-    datakit::CanmNodeSpec n;
-    n.name = node;
-    n.tracks[0] = translation;
-    n.tracks[1] = rotation;
-    return n;
-}
-
 // The clip's keyed tracks, added to the image's track pool.
 datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
     datakit::CanmClipSpec clip;
@@ -333,7 +325,7 @@ datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
     if (c.pose) {
         clip.nodes.push_back(Still(u"move"));
         const uint16_t place = track([&](float p) { return std::array<float, 3>{0.0f, c.pose(p).pelvisY, 0.0f}; });
-        clip.nodes.push_back(Animated(u"pelvis", place, track([&](float p) { return turnX(c.pose(p).pelvisX); })));
+        clip.nodes.push_back(datakit::CanmNode(u"pelvis", place, track([&](float p) { return turnX(c.pose(p).pelvisX); })));
         struct Limb {
             const char16_t* node;
             float Pose::*angle;
@@ -342,7 +334,7 @@ datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
                               {u"arm_l", &Pose::armL},    {u"thigh_l", &Pose::thighL}, {u"shin_l", &Pose::shinL},
                               {u"thigh_r", &Pose::thighR}, {u"shin_r", &Pose::shinR}};
         for (const Limb& limb : limbs)
-            clip.nodes.push_back(Animated(limb.node, datakit::kCanmNoTrack,
+            clip.nodes.push_back(datakit::CanmNode(limb.node, datakit::kCanmNoTrack,
                                           track([&](float p) { return turnX(c.pose(p).*limb.angle); })));
     } else {
         struct Limb {
@@ -351,7 +343,7 @@ datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
         };
         const Limb limbs[] = {{u"chest", &Offset::chest}, {u"arm_r", &Offset::armR}, {u"arm_l", &Offset::armL}};
         for (const Limb& limb : limbs)
-            clip.nodes.push_back(Animated(limb.node, datakit::kCanmNoTrack,
+            clip.nodes.push_back(datakit::CanmNode(limb.node, datakit::kCanmNoTrack,
                                           track([&](float p) { return turnX(c.offset(p).*limb.angle); })));
     }
     return clip;

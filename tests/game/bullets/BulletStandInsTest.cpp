@@ -13,12 +13,13 @@ protected:
         BulletStandIns::SetRecording(false);
         BulletStandIns::Clear();
     }
-    // A request whose matrix carries n in its translation.
+    // A request whose matrix carries n in its translation; its impact sound
+    // named just before it, if any.
     static void Request(int n, const void* impact = nullptr) {
         tpk::mt::Matrix at = tpk::mt::kIdentityMatrix;
         at.SetRow(3, {static_cast<float>(n), 0.0f, 0.0f, 1.0f});
         BulletBase::InitParam record;
-        BulletStandIns::SetImpactSound(impact);
+        if (impact) BulletStandIns::SetImpactSound(impact);
         BulletStandIns::Record(u"AcidBullet01", &at, record);
     }
 };
@@ -32,7 +33,6 @@ TEST_F(BulletStandInsTest, WithoutRecordingOnlyTheCountGrows) {
     // The impact sound named for a request that was not kept does not pass
     // on to the next, kept one.
     BulletStandIns::SetRecording(true);
-    BulletStandIns::SetImpactSound(&sound);
     Request(100);
     ASSERT_EQ(BulletStandIns::Calls().size(), 1u);
     EXPECT_EQ(BulletStandIns::Calls()[0].impactSound, nullptr);
@@ -45,8 +45,10 @@ TEST_F(BulletStandInsTest, RecordingKeepsTheNewestRequestsUpToTheBound) {
     ASSERT_EQ(BulletStandIns::Calls().size(), 1u);
     EXPECT_EQ(BulletStandIns::Calls()[0].className, u"AcidBullet01");
     EXPECT_EQ(BulletStandIns::Calls()[0].impactSound, &sound);
+    Request(1);
+    EXPECT_EQ(BulletStandIns::Calls()[1].impactSound, nullptr) << "the sound was taken by the request it was named for";
     const int total = static_cast<int>(BulletStandIns::kMaxRecorded) + 5;
-    for (int i = 1; i < total; ++i) Request(i);
+    for (int i = 2; i < total; ++i) Request(i);
     EXPECT_EQ(BulletStandIns::Count(), static_cast<uint64_t>(total));
     ASSERT_EQ(BulletStandIns::Calls().size(), BulletStandIns::kMaxRecorded);
     EXPECT_FLOAT_EQ(BulletStandIns::Calls().front().world.GetRow(3).x, 5.0f);

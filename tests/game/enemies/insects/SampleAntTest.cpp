@@ -2,7 +2,8 @@
 // the data kit, read as the program reads them) in the insects' headless
 // scene, with the game's factory table and the bullet system stepped in the
 // physics phase: the rifle's round fired at the drawn body's centre from
-// near and far hits one of the ant's hit shapes; an ant with the sample
+// near and far hits one of the ant's hit shapes, and one at the sample
+// hill's mound hits the mound; an ant with the sample
 // settings, handed to the AI as the console does it, notices a hostile
 // soldier 45 units away, turns to him, closes to its attack range and
 // spits acid at him.
@@ -15,7 +16,9 @@
 #include "game/bullets/BulletMtSystem.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
+#include "game/enemies/nests/AntHill.h"
 #include "tools/sampledata/GiantAntData.h"
+#include "tools/sampledata/NestData.h"
 
 namespace sample_ant_test {
 
@@ -27,12 +30,14 @@ protected:
         GiantAntTest::SetUp();
         if (HasFatalFailure()) return;
         // The temporary folder is looked up by upper-case names.
-        for (const datakit::CpkFileSpec& file : sampledata::GiantAntEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
+        for (const auto& entries : {sampledata::GiantAntEntries(), sampledata::NestEntries()})
+            for (const datakit::CpkFileSpec& file : entries) {
+                std::string path = file.directory + "/" + file.name;
+                for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+                Write(path, file.data);
+            }
         m_manager->RequestLoad(u"app:/object/GiantAnt.rab", 4, 0);
+        m_manager->RequestLoad(u"app:/object/AntHill.rab", 4, 0);
         m_manager->Flush();
         RegisterSceneObjectFactories(*m_system);
         BulletMtSystem::CreateInstance(0);
@@ -120,6 +125,43 @@ TEST_F(SampleAntTest, ARoundAtTheDrawnBodysCentreHitsTheAntNearAndFar) {
         Frames(8);
         EXPECT_FLOAT_EQ(ant->durability, full - 25.0f) << "one round, one hit on a hit shape";
         ant->Remove();
+        Frames(2);
+    }
+}
+
+// The sample hill's mound, drawn from the ground up, is hit where it is
+// drawn: its bodies follow the model's root, not the ground under it.
+TEST_F(SampleAntTest, ARoundAtTheSampleHillsDrawnMoundHitsIt) {
+    struct Case {
+        const char* name;
+        float distance;
+        float bearing;  // of the shooter from the hill, radians from its forward axis
+    };
+    const Case kCases[] = {{"5 units, before its opening", 5.0f, 0.0f},
+                           {"12 units, half right", 12.0f, -0.7853982f},
+                           {"30 units, behind it", 30.0f, 3.1415927f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        AntHill::InitParam param;
+        auto* hill = dynamic_cast<AntHill*>(
+            m_system->CreateSceneObjectFromParameters(&world, u"app:/object/AntHill.tpo", param));
+        ASSERT_NE(hill, nullptr);
+        hill->SetTeam(1, true);
+        Frames(4);
+        const float full = hill->durability;
+        ASSERT_GT(full, 0.0f);
+        // The mound's middle, inside its drawn bounds.
+        hill->Model().Nodes().boundsDirty = true;
+        hill->Model().Nodes().UpdateBounds();
+        const tpk::mt::Matrix& drawn = hill->Model().Nodes().box;
+        const Vector centre{drawn.m[3][0], drawn.m[3][1], drawn.m[3][2], 1.0f};
+        EXPECT_GT(centre.y, 1.0f) << "the mound stands on the ground";
+        const Vector from{std::sin(c.bearing) * c.distance, centre.y, std::cos(c.bearing) * c.distance, 1.0f};
+        ASSERT_NE(Fire(from, centre), nullptr);
+        Frames(8);
+        EXPECT_LT(hill->durability, full) << "the round hit the mound";
+        hill->Remove();
         Frames(2);
     }
 }

@@ -9,6 +9,14 @@
 // Pool/N time. Before timing, ten frames from a restart are evaluated with
 // 0 and with N workers and the hashes of every node transform compared: a
 // pool that changes any pose fails the benchmark.
+//
+// A chain of 30 layers on one controller of the same model, every layer
+// adding the next one's output to itself twice (the last one samples
+// "walk"), one ComputePose of the top layer per iteration. Each layer is
+// evaluated once per ComputePose, so the time grows with the layer count
+// (evaluated naively, per reference, it would double with every layer).
+// Report Chain time, which should stay well under a millisecond, and
+// Chain time / (Evaluate time / 200): the chain in ordinary evaluations.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -38,32 +46,38 @@ datakit::CasCommandSpec Op(uint32_t op, datakit::CasOperand a1 = {}, datakit::Ca
     return {op, {a1, a2, a3, a4}};
 }
 
-// Two clips of 60 keyed nodes (translation and rotation); layer 0 samples
-// "walk", layer 1 adds "wave" to layer 0's output and blends the two.
+// A clip of 60 keyed nodes (translation and rotation), tracks appended to
+// the spec's; `clip` varies the values.
+void AddClip(datakit::CasSpec& spec, const char16_t* name, int clip) {
+    using namespace datakit;
+    CanmClipSpec c;
+    c.name = name;
+    c.flags = 1;
+    c.length = 60;
+    c.keyInterval = 2;
+    c.keyCount = 31;
+    for (int n = 0; n < kNodes; ++n) {
+        std::vector<std::array<float, 3>> moves;
+        std::vector<std::array<float, 3>> turns;
+        for (int k = 0; k < 31; ++k) {
+            moves.push_back({static_cast<float>(k + n), static_cast<float>(clip), 0.5f * static_cast<float>(k)});
+            turns.push_back({0.01f * static_cast<float>(k), 0.02f * static_cast<float>(n % 7), 0.1f});
+        }
+        const uint16_t track = static_cast<uint16_t>(spec.clips.tracks.size());
+        spec.clips.tracks.push_back(KeyedTrack(moves));
+        spec.clips.tracks.push_back(KeyedTrack(turns));
+        c.nodes.push_back({NodeName(n), {track, static_cast<uint16_t>(track + 1), kCanmNoTrack}});
+    }
+    spec.clips.clips.push_back(c);
+}
+
+// Clips "walk" and "wave"; layer 0 samples "walk", layer 1 adds "wave" to
+// layer 0's output and blends the two.
 std::vector<uint8_t> MakeFile() {
     using namespace datakit;
     CasSpec spec;
-    for (int clip = 0; clip < 2; ++clip) {
-        CanmClipSpec c;
-        c.name = clip == 0 ? u"walk" : u"wave";
-        c.flags = 1;
-        c.length = 60;
-        c.keyInterval = 2;
-        c.keyCount = 31;
-        for (int n = 0; n < kNodes; ++n) {
-            std::vector<std::array<float, 3>> moves;
-            std::vector<std::array<float, 3>> turns;
-            for (int k = 0; k < 31; ++k) {
-                moves.push_back({static_cast<float>(k + n), static_cast<float>(clip), 0.5f * static_cast<float>(k)});
-                turns.push_back({0.01f * static_cast<float>(k), 0.02f * static_cast<float>(n % 7), 0.1f});
-            }
-            const uint16_t track = static_cast<uint16_t>(spec.clips.tracks.size());
-            spec.clips.tracks.push_back(KeyedTrack(moves));
-            spec.clips.tracks.push_back(KeyedTrack(turns));
-            c.nodes.push_back({NodeName(n), {track, static_cast<uint16_t>(track + 1), kCanmNoTrack}});
-        }
-        spec.clips.clips.push_back(c);
-    }
+    AddClip(spec, u"walk", 0);
+    AddClip(spec, u"wave", 1);
     spec.sequences = {{u"walk", {0}}, {u"wave", {1}}};
     CasAnimationSpec walk;
     walk.name = u"walk";
@@ -145,6 +159,43 @@ void BM_WriteNodes(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteNodes)->Unit(benchmark::kMicrosecond);
+
+void BM_Chain(benchmark::State& state) {
+    using namespace datakit;
+    constexpr int32_t kLayers = 30;
+    static const std::vector<uint8_t> file = [] {
+        CasSpec chain;
+        AddClip(chain, u"walk", 0);
+        chain.sequences = {{u"walk", {0}}};
+        for (int32_t l = 0; l < kLayers; ++l) {
+            CasAnimationSpec a;
+            a.name = u"chain";
+            if (l + 1 == kLayers) {
+                a.update = CasCommandList{Op(anm::kOpSample, CasPose(-1, -1), CasInt(0), CasLayerTime())};
+            } else {
+                const CasOperand next = CasPose(l + 1, -1);
+                a.update = CasCommandList{Op(anm::kOpPoseAdd, CasPose(-1, -1), next, next)};
+            }
+            chain.layers.push_back({u"layer", {a}});
+        }
+        return WriteCas(chain);
+    }();
+    std::vector<uint8_t> bytes = file;
+    Rig rig;
+    CASController::NodeMap nodes;
+    for (int n = 0; n < kNodes; ++n) nodes[NodeName(n)] = {&rig.local[n], &rig.model[n], nullptr};
+    if (!rig.controller.Initialize(bytes.data(), bytes.size(), nodes)) {
+        state.SkipWithError("the chain controller does not load");
+        return;
+    }
+    for (int32_t l = 0; l < kLayers; ++l) rig.controller.Play(l, u"chain", 0);
+    for (auto _ : state) {
+        rig.controller.Update(1.0f);
+        rig.controller.ComputePose(0);
+        benchmark::DoNotOptimize(rig.local[7].m[3][0]);
+    }
+}
+BENCHMARK(BM_Chain)->Unit(benchmark::kMicrosecond);
 
 uint64_t PoseHash(Scene& scene) {
     uint64_t hash = 1469598103934665603ull;

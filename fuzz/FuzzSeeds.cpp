@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "audio_media/formats/UtfTable.h"
+#include "formats/UtfTable.h"
+#include "fuzz/animation/CasSeeds.h"
 #include "tools/datakit/cmpl/CmplWriter.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/datakit/cpk/CrilaylaWriter.h"
@@ -200,6 +201,10 @@ void WeaponFiles(const fs::path& root) {
     Seed(root, "fuzz_weapon", "lacking.tpo", lacking.Write(weapon));
 }
 
+void AnimationControllers(const fs::path& root) {
+    for (const auto& [name, bytes] : fuzzseed::CasSeedFiles()) Seed(root, "fuzz_cas", name, bytes);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
@@ -212,5 +217,6 @@ int main(int argc, char** argv) {
     GraphicsFiles(root);
     Texts(root);
     WeaponFiles(root);
+    AnimationControllers(root);
     return g_failed ? 1 : 0;
 }

@@ -135,6 +135,12 @@ void ForEachCrossedEvent(const AnimationEventList& list, bool loops, float lengt
         for (uint32_t i = lo; i < n && p <= events[i].frame && events[i].frame < t; ++i) visit(i);
         return;
     }
+    // The wrapped run tests frame < t and frame >= p, the bounds of the
+    // forward run, and not frame <= t and frame > p: with those, an event
+    // exactly at this step's end (at frame 0 when the step ends on the loop
+    // point, say) would be delivered now and again by the next step, whose
+    // window starts there, and one exactly at this step's start would be
+    // skipped by both steps.
     for (uint32_t i = 0; i < n && events[i].frame < t; ++i) visit(i);
     for (uint32_t i = n; i > 0 && events[i - 1].frame >= p; --i) visit(i - 1);
 }

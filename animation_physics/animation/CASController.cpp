@@ -125,6 +125,12 @@ bool CASController::Initialize(void* file, size_t size, const NodeMap& nodes) {
         tpk::DebugPrint("CASController::Initialize( rejected controller file )\n");
         return false;
     }
+    const auto* fileHeader = static_cast<const CasHeader*>(file);
+    if (uint64_t{fileHeader->layerCount} * nodes.size() > kMaxLayerNodes) {
+        tpk::DebugPrint("CASController::Initialize( %u layers x %zu nodes above the limit of %llu )\n",
+                        fileHeader->layerCount, nodes.size(), static_cast<unsigned long long>(kMaxLayerNodes));
+        return false;
+    }
     CASDataKey key;
     key.file = file;
     key.names.reserve(nodes.size());
@@ -288,6 +294,7 @@ bool CASController::PlayIndex(int32_t layerIndex, int32_t index, uint32_t flags)
         return false;
     }
     if (!(flags & kPlayRestart) && index == layer->animation) return true;
+    Pass pass(*this);
     const TransitionRecord* transition = DefaultTransition(*animation);
     if (layer->animation < 0) {
         layer->time = 0.0f;
@@ -329,6 +336,8 @@ bool CASController::PlayIndex(int32_t layerIndex, int32_t index, uint32_t flags)
         }
     }
     layer->animation = index;
+    // A new animation builds a new output, also within a running pass.
+    layer->evaluatedPass = 0;
     RunList(layer, layerIndex, animation, animation->startCommands);
     RunList(layer, layerIndex, transition, transition->commands);
     const Operand& end = transition->end.kind == kEndNone ? animation->end : transition->end;
@@ -389,12 +398,14 @@ void CASController::Update(float step) {
         layer.pendingAdvance += step * layer.speed;
     }
     const auto* header = reinterpret_cast<const CasHeader*>(m_file);
+    Pass pass(*this);
     if (header->globalCommands != 0) RunList(nullptr, -1, m_file, header->globalCommands);
 }
 
 void CASController::ComputePose(int32_t layerIndex) {
     Layer* layer = GetLayer(layerIndex);
     if (!layer) return;
+    Pass pass(*this);
     m_eventQueue.Clear();
     for (Layer& l : m_layers) {
         l.previousTime = l.time;
@@ -468,16 +479,16 @@ void CASController::RunClipCommands(int32_t layerIndex) {
     if (!layer || !postProcedure) return;
     const AnimationRecord* animation = GetAnimation(*layer, layer->animation);
     if (!animation || animation->clipCommands == 0) return;
-    // A clip list that leads back to its own layer's clip list runs once.
-    if (layer->runningClipCommands || m_evaluationDepth >= kMaxEvaluationDepth) {
-        tpk::DebugPrint("CASController::RunClipCommands( layer %d runs its own clip commands again )\n", layerIndex);
+    Pass pass(*this);
+    // A clip list runs once per request, also when the lists lead back to it.
+    if (layer->clipCommandsPass == m_pass || m_evaluationDepth >= kMaxEvaluationDepth) {
+        tpk::DebugPrint("CASController::RunClipCommands( layer %d runs its clip commands again )\n", layerIndex);
         return;
     }
-    layer->runningClipCommands = true;
+    layer->clipCommandsPass = m_pass;
     ++m_evaluationDepth;
     RunList(layer, layerIndex, animation, animation->clipCommands);
     --m_evaluationDepth;
-    layer->runningClipCommands = false;
 }
 
 }  // namespace xgl::anm

@@ -109,6 +109,10 @@ public:
     };
 
     static constexpr uint32_t kWorkPoses = 4;
+    // The most layer x node pairs one controller sets up. Each pair holds six
+    // pose nodes (480 bytes), so this bounds a controller's poses to 30 MiB;
+    // real controllers have a handful of layers over a few hundred nodes.
+    static constexpr uint64_t kMaxLayerNodes = 65536;
     static constexpr uint32_t kPlayRestart = 0x1;
 
     struct Layer {
@@ -131,8 +135,11 @@ public:
         tpk::mt::Quaternion previousMotionRotation;
         uint8_t motionValid = 0;
         bool evaluating = false;  // guards against a layer that leads back to itself
-        bool runningClipCommands = false;
         bool loopReported = false;
+        // The pass (below) in which the layer's output was last evaluated
+        // and its clip list last run.
+        uint64_t evaluatedPass = 0;
+        uint64_t clipCommandsPass = 0;
     };
 
     struct Variable {
@@ -169,8 +176,9 @@ public:
     // Sets the controller up from a controller file of `size` bytes (prepared
     // in place when needed) and the model's node map. False, with the
     // controller left as it was, when the file is rejected, its clip image is
-    // invalid, or a command names a variable, layer, bound node or sequence
-    // clip that does not exist. Called once per controller.
+    // invalid, its layers times the node count exceed kMaxLayerNodes, or a
+    // command names a variable, layer, bound node or sequence clip that does
+    // not exist. Called once per controller.
     bool Initialize(void* file, size_t size, const NodeMap& nodes);
     bool IsInitialized() const { return m_file != nullptr; }
 
@@ -198,7 +206,9 @@ public:
     // Advances every layer by step x speed (applied by the next ComputePose)
     // and runs the file's global command list.
     void Update(float step);
-    // Evaluates one layer and writes the nodes (may run on a worker).
+    // Evaluates one layer and writes the nodes (may run on a worker). Every
+    // layer is evaluated at most once per call, however often the command
+    // lists refer to its output.
     void ComputePose(int32_t layer);
     void RunClipCommands(int32_t layer);
 
@@ -231,6 +241,22 @@ private:
     friend class CASMtCalculate;
     friend class CommandRunner;
 
+    // One request from the owner (Update, PlayIndex, ComputePose,
+    // RunClipCommands): nested requests made by the command lists join the
+    // outermost one.
+    class Pass {
+    public:
+        explicit Pass(CASController& c) : m_c(c) {
+            if (m_c.m_passDepth++ == 0) ++m_c.m_pass;
+        }
+        ~Pass() { --m_c.m_passDepth; }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+
+    private:
+        CASController& m_c;
+    };
+
     static bool CheckCommands(const uint8_t* file);
     void Reset();
     const AnimationRecord* GetAnimation(const Layer& layer, int32_t index) const;
@@ -261,6 +287,11 @@ private:
     // a file whose chain of layers runs deeper than this is cut short.
     static constexpr int32_t kMaxEvaluationDepth = 64;
     int32_t m_evaluationDepth = 0;
+    // Within one pass a layer is evaluated, and its clip list run, at most
+    // once: a chain of layers that each read the next one's output twice
+    // would otherwise double the work with every layer.
+    uint64_t m_pass = 0;
+    int32_t m_passDepth = 0;
 };
 
 }  // namespace xgl::anm

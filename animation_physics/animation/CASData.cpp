@@ -32,38 +32,46 @@ CASDataRegistry::~CASDataRegistry() {
     m_entries.clear();
 }
 
+// Lock order: a build lock, then the pending lock, then the main lock. A
+// builder enters its new build lock before it takes the pending lock to
+// publish it, and keeps it while it publishes the entry and leaves the
+// pending table; a thread that finds the key pending enters the builder's
+// lock only after leaving the pending lock. No thread ever takes a build
+// lock while it holds one of the shared locks.
 CASData* CASDataRegistry::Acquire(const CASDataKey& key, void* file, size_t size) {
+    auto findUnderMainLock = [&]() -> CASData* {
+        std::lock_guard<pal::os::CriticalSection> main(m_mainLock);
+        auto found = m_entries.find(key);
+        if (found == m_entries.end()) return nullptr;
+        ++found->second->count;
+        return found->second;
+    };
     BuildLock mine;
     for (;;) {
+        if (CASData* data = findUnderMainLock()) return data;
+        BuildLock candidate = tpk::ut::MakeShared<pal::os::CriticalSection>();
+        candidate->Enter();
+        BuildLock theirs;
+        CASData* found = nullptr;
         {
-            std::lock_guard<pal::os::CriticalSection> main(m_mainLock);
-            auto found = m_entries.find(key);
-            if (found != m_entries.end()) {
-                ++found->second->count;
-                return found->second;
-            }
-        }
-        std::unique_lock<pal::os::CriticalSection> pending(m_pendingLock);
-        {
+            std::lock_guard<pal::os::CriticalSection> pending(m_pendingLock);
             // A builder publishes its entry before it leaves the pending
             // table, so a second look under the pending lock cannot miss both.
-            std::lock_guard<pal::os::CriticalSection> main(m_mainLock);
-            auto found = m_entries.find(key);
-            if (found != m_entries.end()) {
-                ++found->second->count;
-                return found->second;
+            found = findUnderMainLock();
+            if (!found) {
+                auto building = m_pending.find(key);
+                if (building == m_pending.end()) {
+                    m_pending.emplace(key, candidate);
+                    mine = candidate;
+                } else {
+                    theirs = building->second;
+                }
             }
         }
-        auto building = m_pending.find(key);
-        if (building == m_pending.end()) {
-            mine = tpk::ut::MakeShared<pal::os::CriticalSection>();
-            mine->Enter();
-            m_pending.emplace(key, mine);
-            break;
-        }
+        if (mine) break;
+        candidate->Leave();
+        if (found) return found;
         // Wait for the running build, then look again.
-        BuildLock theirs = building->second;
-        pending.unlock();
         ++m_waiting;
         theirs->Enter();
         theirs->Leave();

@@ -9,7 +9,9 @@
 // under construction, each with a build lock of its own. A second thread
 // that asks for a key being built waits for that build and shares it, so a
 // key is built once however many threads ask for it at the same moment. The
-// build runs outside both shared locks. An entry is read-only once built.
+// build runs outside both shared locks. Locks are taken in one order: a
+// build lock, the pending lock, the main lock. An entry is read-only once
+// built.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>

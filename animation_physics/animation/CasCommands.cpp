@@ -485,6 +485,12 @@ void CASController::EvaluateLayer(int32_t layerIndex) {
     Layer& layer = m_layers[static_cast<size_t>(layerIndex)];
     const AnimationRecord* animation = GetAnimation(layer, layer.animation);
     if (!animation || animation->updateCommands == 0) return;
+    // Evaluated already in this pass: its output is used as it stands. A
+    // layer's program builds one pose from the layers' times, which do not
+    // move within a pass, so evaluating it again for every reference would
+    // give the same pose at a cost that doubles down a chain of layers that
+    // each read the next one twice.
+    if (layer.evaluatedPass == m_pass) return;
     if (layer.evaluating) {
         // The layer's program leads back to its own output: that output is
         // used as it stands instead of evaluating again without end.
@@ -507,6 +513,8 @@ void CASController::EvaluateLayer(int32_t layerIndex) {
     RunList(&layer, layerIndex, animation, animation->updateCommands);
     --m_evaluationDepth;
     layer.evaluating = false;
+
+    layer.evaluatedPass = m_pass;
 
     const float w = layer.fadeWeight;
     if (!(w > 0.0f)) return;

@@ -35,16 +35,33 @@ constexpr OC kClasses[27][4] = {
 };
 
 // One preparation run. The first pass reads every field in host order
-// (swapped when the file is stored in the other order) without writing,
-// checks it, and claims the bytes of every field it would convert; the
-// second pass, run only when the whole file passed and it is stored swapped,
-// converts exactly the claimed fields. A name or a record reached twice is
-// claimed once, so it is converted once; fields that partly overlap are
-// rejected, because no single conversion would serve both.
+// (swapped when its part of the file is stored in the other order) without
+// writing, checks it, and claims the bytes of every field; the second pass,
+// run only when the whole file passed, converts exactly the claimed fields
+// of the parts stored swapped. A name or a record reached twice is claimed
+// once, so it is converted once; fields that partly overlap, or that two
+// parts of different byte order both claim, are rejected, because no single
+// conversion would serve both.
+//
+// A controller file and its embedded clip image share one record of claims
+// (the image is walked through a view of the same run): were they checked
+// and converted apart, a clip table laid over controller records would
+// convert those bytes a second time, after the controller check had passed,
+// and hand the controller counts that were never checked.
 class Preparer {
 public:
     Preparer(uint8_t* data, size_t size, bool swap, const char* what)
-        : m_data(data), m_size(size), m_swap(swap), m_what(what), m_claims(size, kFree) {}
+        : m_data(data), m_size(size), m_swap(swap), m_what(what), m_own(size, kFree), m_claims(m_own.data()) {}
+    // A view of `parent` from `offset` to its end, stored in its own byte
+    // order, claiming in the parent's record.
+    Preparer(Preparer& parent, size_t offset, bool swap, const char* what)
+        : m_data(parent.m_data + offset),
+          m_size(parent.m_size - offset),
+          m_swap(swap),
+          m_what(what),
+          m_claims(parent.m_claims + offset) {}
+    Preparer(const Preparer&) = delete;
+    Preparer& operator=(const Preparer&) = delete;
 
     bool Fail(const char* fault, int64_t at) {
         if (m_ok) {
@@ -85,7 +102,7 @@ public:
             return Fail("misaligned name", at);
         for (uint64_t u = static_cast<uint64_t>(at);; u += 2) {
             if (u + 2 > m_size) return Fail("name runs past the end", at);
-            if (m_claims[u] == kUnit) return true;  // the rest was claimed with an earlier name
+            if (m_claims[u] == Kind(kUnit)) return true;  // the rest was claimed with an earlier name
             if (!Claim(static_cast<int64_t>(u), 2, kUnit)) return false;
             if (m_data[u] == 0 && m_data[u + 1] == 0) return true;
         }
@@ -93,7 +110,7 @@ public:
     // A relative offset field at `at` of the record `record`, pointing to a name.
     bool NameField(int64_t record, int64_t at) { return Name(record + I32(at)); }
 
-    // Swaps every claimed field.
+    // Swaps every field claimed by a part stored in the other order.
     void Convert() {
         for (size_t at = 0; at < m_size; ++at) {
             switch (m_claims[at]) {
@@ -114,7 +131,11 @@ public:
     size_t Size() const { return m_size; }
 
 private:
-    enum : uint8_t { kFree = 0, kInside = 1, kWord = 2, kHalf = 3, kUnit = 4 };
+    // Claim kinds; kKept marks the fields of a part stored in host order,
+    // which are checked but never converted.
+    enum : uint8_t { kFree = 0, kInside = 1, kWord = 2, kHalf = 3, kUnit = 4, kKept = 0x10 };
+
+    uint8_t Kind(uint8_t kind) const { return m_swap ? kind : static_cast<uint8_t>(kind | kKept); }
 
     bool Claim(int64_t at, uint32_t width, uint8_t kind) {
         if (!m_ok) return false;
@@ -122,11 +143,12 @@ private:
         uint8_t* c = &m_claims[static_cast<size_t>(at)];
         // The same field reached again: one conversion serves both readers.
         // A 16-bit name unit and a 16-bit field convert alike.
-        const bool sameWidth = (c[0] == kWord && width == 4) || ((c[0] == kHalf || c[0] == kUnit) && width == 2);
+        const bool sameWidth = (c[0] == Kind(kWord) && width == 4) ||
+                               ((c[0] == Kind(kHalf) || c[0] == Kind(kUnit)) && width == 2);
         if (sameWidth) return true;
         for (uint32_t i = 0; i < width; ++i)
             if (c[i] != kFree) return Fail("fields overlap", at);
-        c[0] = kind;
+        c[0] = Kind(kind);
         for (uint32_t i = 1; i < width; ++i) c[i] = kInside;
         return true;
     }
@@ -135,7 +157,8 @@ private:
     size_t m_size;
     bool m_swap;
     const char* m_what;
-    std::vector<uint8_t> m_claims;
+    std::vector<uint8_t> m_own;  // the record of claims; empty in a view
+    uint8_t* m_claims;
     bool m_ok = true;
 };
 
@@ -269,6 +292,20 @@ bool WalkAnimation(Preparer& p, int64_t at) {
     return p.Ok();
 }
 
+// The controller's embedded clip image, from its offset to the end of the
+// file, in the byte order its own header tells.
+bool WalkEmbeddedImage(Preparer& p, int64_t offset) {
+    if (offset < 0 || static_cast<uint64_t>(offset) >= p.Size()) return p.Fail("clip image outside the file", offset);
+    if (offset % 4 != 0) return p.Fail("misaligned clip image", offset);
+    const size_t at = static_cast<size_t>(offset);
+    const int check =
+        CheckHeader(kClipHeader, p.Data() + at, p.Size() - at, sizeof(ClipFileHeader), "CASClip::Prepare");
+    if (check == tpk::kHeaderInvalid) return p.Fail("invalid clip image", offset);
+    Preparer image(p, at, check == tpk::kHeaderSwap, "CASClip::Prepare");
+    if (!WalkClipImage(image)) return p.Fail("invalid clip image", offset);
+    return true;
+}
+
 bool WalkControllerFile(Preparer& p) {
     for (int word = 0; word < 3; ++word) p.U32(4 * word);
     const uint32_t sequenceCount = p.U32(12);
@@ -314,7 +351,7 @@ bool WalkControllerFile(Preparer& p) {
         p.NameField(entry, entry);
     }
     if (globalList != 0) WalkCommandList(p, globalList);
-    return p.Ok();
+    return p.Ok() && WalkEmbeddedImage(p, p.I32(8));
 }
 
 bool Prepare(void* data, size_t size, const tpk::FileHeaderId& id, size_t headerSize, const char* what,
@@ -328,7 +365,8 @@ bool Prepare(void* data, size_t size, const tpk::FileHeaderId& id, size_t header
     }
     Preparer p(static_cast<uint8_t*>(data), size, check == tpk::kHeaderSwap, what);
     if (!walk(p)) return false;
-    if (check == tpk::kHeaderSwap) p.Convert();
+    // Also for a file stored in host order: a part of it may not be.
+    p.Convert();
     return true;
 }
 

@@ -214,8 +214,10 @@ OperandClass GetOperandClass(uint32_t op, int slot);
 // fault and the image untouched, when it is not a clip image of this version
 // or breaks a rule. A prepared image is seen as native and passes again.
 bool PrepareClipImage(void* image, size_t size);
-// The same for a controller file; its embedded clip image is prepared
-// separately (PrepareClipImage on ControllerClipImage).
+// The same for a controller file together with its embedded clip image
+// (each part in the byte order its own header tells), so that no byte is
+// claimed by both parts unless both read it as the same field. A prepared
+// controller file's image reads native and passes PrepareClipImage again.
 bool PrepareControllerFile(void* file, size_t size);
 
 // Held by every in-place conversion of animation data (clip images,

@@ -70,6 +70,11 @@ void __ClosestCdPointCollector::AddCdPoint(const pal::physics::CdPoint& point) {
     pal::physics::Vector4 p[3];
     if (leaf && leaf->GetType() == pal::physics::ShapeType::Triangle && leaf->GetTriangle(0, p)) {
         const Vector n = Vec3Cross(Vec3Sub(FromPhysics(p[2]), FromPhysics(p[1])), Vec3Sub(FromPhysics(p[0]), FromPhysics(p[1])));
+        // The face normal is turned into world space, rather than the contact
+        // normal into the triangle's space: the sign of the dot product is the
+        // same either way, and the replaced point's normal must be in world
+        // space like every other point's, because the surface search takes it
+        // as the crawler's new up axis.
         const Vector faceWorld = Rotated(n, placement);
         if (Vec3Dot(faceWorld, FromPhysics(point.normal)) < 0.0f) {
             pal::physics::CdPoint replaced = point;

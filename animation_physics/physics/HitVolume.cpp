@@ -119,8 +119,12 @@ void HitVolume::RefreshElements() {
     if (!m_dirty) return;
     m_dirty = false;
     for (Element& element : m_elements) {
-        // A matrix that is not a number would place the shape nowhere; the
-        // shape keeps its last placement.
+        // Every element is placed by its matrix except one whose matrix holds
+        // a value that is not finite: converted (through a quaternion), it
+        // would hand the physics kit a transform of not-a-numbers, and every
+        // hit test against the shape would compare against them. Such a shape
+        // keeps its last placement, as the volume's box falls back to a unit
+        // box for the same matrix.
         if (!FiniteMatrix(element.matrix)) continue;
         element.phantom->SetTransform(xgs::havok::MatrixToTransform(element.matrix));
     }

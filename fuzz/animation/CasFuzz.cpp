@@ -2,15 +2,14 @@
 // its embedded clip image) and, when they pass, plays every animation of
 // every layer, advances, evaluates every layer and runs the clip commands
 // with every callback set, so that any read outside the input, any bad
-// index and any endless recursion shows up. With VEXARA_FUZZ_SEED_DIR set,
-// the first input writes a valid controller file there as a corpus entry.
+// index and any endless recursion shows up. Its starting corpus is written
+// by fuzz_seeds (CasSeeds.h).
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "animation_physics/animation/CASController.h"
 #include "fuzz/animation/FuzzSeed.h"
-#include "tools/datakit/animation/AnimationWriter.h"
 
 namespace {
 
@@ -30,56 +29,9 @@ struct Owner : CASController::PostProcedureCallback, CASController::UserCallback
     int64_t calls = 0;
 };
 
-datakit::CasCommandSpec Op(uint32_t op, datakit::CasOperand a1 = {}, datakit::CasOperand a2 = {},
-                           datakit::CasOperand a3 = {}, datakit::CasOperand a4 = {}) {
-    return {op, {a1, a2, a3, a4}};
-}
-
-void WriteSeed() {
-    if (!fuzzseed::Wanted()) return;
-    using namespace datakit;
-    CasSpec spec;
-    spec.clips.tracks = {KeyedTrack({{0, 0, 0}, {1, 2, 3}, {4, 5, 6}}), ConstantTrack(0, 0.5f, 0)};
-    CanmClipSpec clip;
-    clip.name = u"walk";
-    clip.flags = 1;
-    clip.length = 20;
-    clip.keyInterval = 10;
-    clip.keyCount = 3;
-    clip.nodes = {{u"Root", {0, 1, kCanmNoTrack}}, {u"Arm", {kCanmNoTrack, 1, 1}}};
-    spec.clips.clips = {clip};
-    spec.sequences = {{u"walk", {0, 0}}};
-    spec.variables = {{u"w", 0, 0.5f, 0}, {u"n", 1, 0, 3}, {u"target", 2, 0, 0}};
-    spec.boundNodes = {u"Root", u"Arm", u"Hand"};
-    CasAnimationSpec a;
-    a.name = u"walk";
-    a.update = CasCommandList{Op(anm::kOpSample, CasPose(-1, 0), CasInt(0), CasLayerTime()),
-                              Op(anm::kOpSampleNormalized, CasPose(-1, 1), CasVariable(1), CasVariable(0)),
-                              Op(anm::kOpBlend, CasPose(-1, -1), CasPose(-1, 0), CasPose(-1, 1), CasVariable(0)),
-                              Op(anm::kOpAim, CasInt(0), CasInt(1), CasInt(2)),
-                              Op(anm::kOpTwoBoneIk, CasVariable(0), CasVariable(1), CasVariable(2), CasInt(2))};
-    a.clip = CasCommandList{Op(anm::kOpUserCommand, CasVariable(1)), Op(anm::kOpRunClipCommands, CasRaw(1))};
-    a.end = CasEndSequence(0);
-    CasAnimationSpec b = a;
-    b.name = u"upper";
-    b.update = CasCommandList{Op(anm::kOpPoseAdd, CasPose(-1, -1), CasPose(0, -1), CasPose(-1, 2)),
-                              Op(anm::kOpDivInt, CasInt(1), CasVariable(1), CasInt(0))};
-    CasTransitionSpec t;
-    t.fadeLength = 4;
-    t.startKind = 1;
-    b.transitions = {t};
-    spec.layers = {{u"base", {a}}, {u"upper", {b, a}}};
-    spec.global = CasCommandList{Op(anm::kOpMulAddFloat, CasInt(0), CasVariable(0), CasFloat(0.5f), CasFloat(0.25f))};
-    spec.endian = Endian::Big;
-    const std::vector<uint8_t> bytes = WriteCas(spec);
-    fuzzseed::Write("controller.cas", bytes);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool seeded = (WriteSeed(), true);
-    (void)seeded;
     std::vector<uint32_t> storage = fuzzseed::AlignedCopy(data, size);
 
     tpk::mt::Matrix local[3] = {tpk::mt::kIdentityMatrix, tpk::mt::kIdentityMatrix, tpk::mt::kIdentityMatrix};

@@ -410,6 +410,220 @@ TEST_F(CASControllerTest, LayersEvaluateEachOtherAndALoopEndsAfterOnePass) {
     EXPECT_EQ(trace.Lines().size(), 1u);  // reported once
 }
 
+// A file word in the file's byte order.
+uint32_t FileWord(const std::vector<uint8_t>& b, size_t at, Endian endian) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t byte = b[at + static_cast<size_t>(i)];
+        v |= endian == Endian::Little ? byte << (8 * i) : byte << (8 * (3 - i));
+    }
+    return v;
+}
+void SetFileWord(std::vector<uint8_t>& b, size_t at, uint32_t v, Endian endian) {
+    ByteWriter w(endian);
+    w.Bytes() = std::move(b);
+    w.PatchU32(at, v);
+    b = std::move(w.Bytes());
+}
+
+// A controller whose layer table is moved behind its embedded clip image,
+// where the image's one keyed track lays its key (six bytes) over the
+// layer's animation count and animation table.
+std::vector<uint8_t> ClipKeysOverLayerRecord(Endian endian) {
+    CasSpec spec;
+    spec.endian = endian;
+    spec.clips.tracks = {Keys({{5, 0, 0}})};
+    spec.clips.clips = {Clip(u"a", 10, 10, 1, 0, {Moves(u"Arm", 0)})};
+    spec.sequences = {{u"a", {0}}};
+    spec.layers = {{u"base", {animtest::SequenceAnimation(u"a", 0), animtest::SequenceAnimation(u"b", 0)}}};
+    std::vector<uint8_t> file = WriteCas(spec);
+    const size_t layer = FileWord(file, 32, endian);
+    const size_t moved = file.size();
+    file.resize(moved + 12);
+    const uint32_t back = static_cast<uint32_t>(moved - layer);
+    SetFileWord(file, moved, FileWord(file, layer, endian) - back, endian);
+    SetFileWord(file, moved + 4, FileWord(file, layer + 4, endian), endian);
+    SetFileWord(file, moved + 8, FileWord(file, layer + 8, endian) - back, endian);
+    SetFileWord(file, 32, static_cast<uint32_t>(moved), endian);
+    const size_t image = FileWord(file, 8, endian);
+    const size_t track = image + FileWord(file, image + 20, endian);
+    SetFileWord(file, track + 28, static_cast<uint32_t>(moved + 4 - track), endian);
+    return file;
+}
+
+TEST_F(CASControllerTest, AClipImageLaidOverControllerRecordsIsRefusedUntouched) {
+    for (Endian endian : {Endian::Big, Endian::Little}) {
+        SCOPED_TRACE(endian == Endian::Big ? "other byte order" : "host byte order");
+        std::vector<uint8_t> file = ClipKeysOverLayerRecord(endian);
+        const std::vector<uint8_t> before = file;
+        testsupport::TraceCapture trace;
+        CASController controller;
+        EXPECT_FALSE(controller.Initialize(file.data(), file.size(), m_model.map));
+        EXPECT_TRUE(trace.Contains("CASClip::Prepare( rejected : fields overlap"));
+        EXPECT_TRUE(trace.Contains("invalid clip image"));
+        EXPECT_FALSE(controller.IsInitialized());
+        EXPECT_EQ(file, before);
+    }
+}
+
+TEST_F(CASControllerTest, AControllerInOneOrderWithItsClipImageInTheOtherLoads) {
+    // The layout does not depend on the order: the image of a host-order
+    // controller can be swapped for its twin in the other order.
+    CasSpec spec = BaseSpec();
+    std::vector<uint8_t> native = WriteCas(spec);
+    spec.endian = Endian::Big;
+    m_file = WriteCas(spec);
+    const size_t image = FileWord(native, 8, Endian::Little);
+    ASSERT_EQ(image, FileWord(m_file, 8, Endian::Big));
+    std::copy(native.begin(), native.begin() + static_cast<std::ptrdiff_t>(image), m_file.begin());
+    ASSERT_NE(m_file, native);
+    // Preparing the controller converts its image with it.
+    ASSERT_TRUE(anm::PrepareControllerFile(m_file.data(), m_file.size()));
+    ASSERT_TRUE(anm::PrepareControllerFile(native.data(), native.size()));
+    EXPECT_EQ(m_file, native);
+    ASSERT_TRUE(m_controller.Initialize(m_file.data(), m_file.size(), m_model.map));
+    PlayAt(u"ab", 25.0f);
+    EXPECT_FLOAT_EQ(ArmX(), 250.0f);
+}
+
+// Layers 0 to count - 1: the last one samples sequence "ab" into its output;
+// every other one tells the owner its index and adds the next layer's output
+// to itself, reading it twice, or once when `fanOut` is false.
+CasSpec Chain(int32_t count, bool fanOut) {
+    CasSpec spec = BaseSpec();
+    spec.layers.clear();
+    for (int32_t l = 0; l < count; ++l) {
+        CasAnimationSpec a;
+        a.name = u"chain";
+        if (l == count - 1) {
+            a.update = CasCommandList{SampleInto(0)};
+        } else {
+            const CasOperand next = CasPose(l + 1, -1);
+            a.update = CasCommandList{
+                Command(anm::kOpUserCommand, CasInt(l)),
+                Command(anm::kOpPoseAdd, CasPose(-1, -1), next, fanOut ? next : CasPose(-1, 3))};
+        }
+        spec.layers.push_back({u"layer", {a}});
+    }
+    return spec;
+}
+
+struct Counter : CASController::UserCallback {
+    void OnUserCommand(int32_t value) override { values.push_back(value); }
+    std::vector<int32_t> values;
+};
+
+TEST_F(CASControllerTest, ALayerReadTwiceIsEvaluatedOncePerComputePose) {
+    struct Case {
+        const char* name;
+        int32_t layers;
+        float x;  // at time 4 the last layer's x is 8, doubled by every layer above
+    };
+    const Case kCases[] = {
+        {"six layers", 6, 8.0f * 32.0f},
+        {"twenty layers", 20, 8.0f * 524288.0f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CASController controller;
+        m_file = WriteCas(Chain(c.layers, true));
+        ASSERT_TRUE(controller.Initialize(m_file.data(), m_file.size(), m_model.map));
+        Counter counter;
+        controller.userCallback = &counter;
+        for (int32_t l = 0; l < c.layers; ++l) ASSERT_TRUE(controller.Play(l, u"chain", 0));
+        controller.Update(4.0f);
+        for (int frame = 0; frame < 2; ++frame) {
+            counter.values.clear();
+            controller.ComputePose(0);
+            EXPECT_FLOAT_EQ(ArmX(), c.x);
+            // Every layer above the last one, once, in the order they are reached.
+            ASSERT_EQ(counter.values.size(), static_cast<size_t>(c.layers - 1));
+            for (int32_t l = 0; l + 1 < c.layers; ++l) EXPECT_EQ(counter.values[static_cast<size_t>(l)], l);
+        }
+    }
+}
+
+TEST_F(CASControllerTest, AChainDeeperThanTheLimitIsCutShort) {
+    CASController controller;
+    m_file = WriteCas(Chain(70, false));
+    ASSERT_TRUE(controller.Initialize(m_file.data(), m_file.size(), m_model.map));
+    Counter counter;
+    controller.userCallback = &counter;
+    for (int32_t l = 0; l < 70; ++l) ASSERT_TRUE(controller.Play(l, u"chain", 0));
+    testsupport::TraceCapture trace;
+    controller.ComputePose(0);
+    EXPECT_TRUE(trace.Contains("layers nested deeper than 64 at layer 64"));
+    EXPECT_EQ(counter.values.size(), 64u);
+}
+
+TEST_F(CASControllerTest, AClipListReachedTwiceRunsOncePerRequest) {
+    // Every layer's clip list calls back with its index and then asks for the
+    // next layer's clip list twice.
+    CasSpec spec = Chain(20, true);
+    for (size_t l = 0; l < spec.layers.size(); ++l) {
+        CasCommandList clip{Command(anm::kOpUserCommand, CasInt(static_cast<int32_t>(l)))};
+        if (l + 1 < spec.layers.size()) {
+            clip.push_back(Command(anm::kOpRunClipCommands, CasRaw(static_cast<uint32_t>(l + 1))));
+            clip.push_back(Command(anm::kOpRunClipCommands, CasRaw(static_cast<uint32_t>(l + 1))));
+        }
+        spec.layers[l].animations[0].clip = clip;
+    }
+    m_file = WriteCas(spec);
+    CASController controller;
+    ASSERT_TRUE(controller.Initialize(m_file.data(), m_file.size(), m_model.map));
+    struct Owner : Counter, CASController::PostProcedureCallback {
+        void OnAim(const CASController::NodeMapEntry*, const CASController::NodeMapEntry*,
+                   const CASController::NodeMapEntry*) override {}
+        void OnTwoBoneIk(const CASController::NodeMapEntry*, const CASController::NodeMapEntry*,
+                         const CASController::NodeMapEntry*) override {}
+    } owner;
+    controller.userCallback = &owner;
+    controller.postProcedure = &owner;
+    for (int32_t l = 0; l < 20; ++l) ASSERT_TRUE(controller.Play(l, u"chain", 0));
+    for (int request = 0; request < 2; ++request) {
+        owner.values.clear();
+        controller.RunClipCommands(0);
+        ASSERT_EQ(owner.values.size(), 20u);
+        for (int32_t l = 0; l < 20; ++l) EXPECT_EQ(owner.values[static_cast<size_t>(l)], l);
+    }
+}
+
+TEST_F(CASControllerTest, LayersTimesNodesAboveTheLimitAreRefused) {
+    struct Case {
+        const char* name;
+        uint32_t layers;
+        size_t nodes;
+        bool loads;
+    };
+    const Case kCases[] = {
+        {"20,000 layers on 100 nodes", 20000, 100, false},
+        {"exactly at the limit", 64, 1024, true},
+        {"one layer past the limit", 65, 1024, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CasSpec spec = BaseSpec();
+        spec.layers.assign(c.layers, CasLayerSpec{u"l", {}});
+        std::vector<std::u16string> names;
+        for (size_t n = 0; n < c.nodes; ++n) {
+            const std::string digits = std::to_string(n);
+            names.emplace_back(digits.begin(), digits.end());
+        }
+        FakeModel model(names);
+        ASSERT_EQ(model.map.size(), c.nodes);
+        std::vector<uint8_t> file = WriteCas(spec);
+        testsupport::TraceCapture trace;
+        CASController controller;
+        EXPECT_EQ(controller.Initialize(file.data(), file.size(), model.map), c.loads);
+        EXPECT_EQ(controller.IsInitialized(), c.loads);
+        if (!c.loads) {
+            const std::string line = std::to_string(c.layers) + " layers x " + std::to_string(c.nodes) +
+                                     " nodes above the limit of 65536";
+            EXPECT_TRUE(trace.Contains(line)) << (trace.Lines().empty() ? "" : trace.Lines().back());
+        }
+    }
+}
+
 TEST_F(CASControllerTest, MotionNodeDeltasAndNodeWrites) {
     CasSpec spec;
     spec.clips.tracks = {Keys({{0, 0, 0}, {6, 0, 3}}), ConstantTrack(0, 0, 0.25f), ConstantTrack(0, 3, 0)};

@@ -123,6 +123,36 @@ TEST_F(CharacterTest, AWalkerCrossesAKitMadeMapStepsOffALedgeJumpsAndLands) {
     EXPECT_NEAR(walker.body.GetRigidBody()->GetPosition().y, -3.0f, 0.05f);
 }
 
+TEST_F(CharacterTest, LosingSupportPressesDownOnlyWhenNotJumping) {
+    // The walker stood on the ground last step (its surface record says so)
+    // and finds itself in the air now, two metres above the box.
+    struct Case {
+        const char* name;
+        int32_t jumping;
+        float verticalY;  // before the step
+        float velocityY;  // handed to the character
+        float verticalAfter;
+    };
+    const Case kCases[] = {
+        {"walked off an edge: pressed down, no gravity", 0, 0.0f, -6.0f, 0.0f},
+        {"the jump rises: gravity, no push down", 1, 5.0f, 5.0f + kG, 5.0f + kG},
+    };
+    AddBox(0.0f, 0.0f, 0.0f, 10.0f, 1.0f, 10.0f);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CharacterControl_Walk walker;
+        ASSERT_TRUE(MakeWalker(walker, 0.0f, 2.0f, 0.0f));
+        walker.surface.supportedState = kSupported;
+        walker.jumping = c.jumping;
+        walker.verticalVelocity = {0.0f, c.verticalY, 0.0f, 1.0f};
+        walker.Update();
+        EXPECT_EQ(walker.surface.supportedState, kUnsupported);
+        EXPECT_NEAR(walker.velocity.y, c.velocityY, 1e-5f);
+        EXPECT_NEAR(walker.verticalVelocity.y, c.verticalAfter, 1e-5f);
+        EXPECT_EQ(walker.jumping, c.jumping);
+    }
+}
+
 TEST_F(CharacterTest, ACeilingTakesOnlyTheUpwardPartOfTheVerticalVelocity) {
     AddBox(0.0f, 0.0f, 0.0f, 10.0f, 1.0f, 10.0f);
     AddBox(0.0f, 3.0f, 0.0f, 10.0f, 0.5f, 10.0f);  // its underside at 2

@@ -105,15 +105,6 @@ constexpr Part kParts[] = {
     {13, {0.06f, 0.03f, 0.11f}, {0.0f, -0.42f, 0.05f}, kBoots},
 };
 
-datakit::MdbMaterialSpec LitMaterial(int32_t name, const float (&color)[4]) {
-    datakit::MdbMaterialSpec m;
-    m.name = name;
-    m.templateName = u"lit";
-    m.flags = 1;
-    m.params.push_back({{color[0], color[1], color[2], color[3]}, "color", 3});
-    return m;
-}
-
 std::vector<uint8_t> SoldierModel() {
     datakit::MdbSpec spec;
     // Names 0 and 1 stay "Root" and the player-coloured material's "Box".
@@ -148,11 +139,11 @@ std::vector<uint8_t> SoldierModel() {
     const float olive[4] = {0.35f, 0.42f, 0.25f, 1.0f};
     const float skin[4] = {0.85f, 0.66f, 0.52f, 1.0f};
     const float boots[4] = {0.16f, 0.14f, 0.12f, 1.0f};
-    spec.materials.push_back(LitMaterial(1, olive));
+    spec.materials.push_back(datakit::LitMaterialSpec(1, olive));
     spec.names.emplace_back(u"Skin");
-    spec.materials.push_back(LitMaterial(static_cast<int32_t>(spec.names.size() - 1), skin));
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), skin));
     spec.names.emplace_back(u"Boots");
-    spec.materials.push_back(LitMaterial(static_cast<int32_t>(spec.names.size() - 1), boots));
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), boots));
     for (const Part& part : kParts) spec.meshes.push_back(datakit::BoxMeshSpec(part.node, part.half, part.centre, part.material));
     return datakit::WriteMdb(spec);
 }
@@ -354,14 +345,6 @@ constexpr Clip kClips[kSequenceCount] = {
     {u"change", 6.0f, 3, false, nullptr, ChangeOffset},
 };
 
-datakit::CanmNodeSpec Animated(const char16_t* node, uint16_t translation, uint16_t rotation) {
-    datakit::CanmNodeSpec n;
-    n.name = node;
-    n.tracks[0] = translation;
-    n.tracks[1] = rotation;
-    return n;
-}
-
 // The clip's keyed tracks, added to the image's track pool.
 datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
     datakit::CanmClipSpec clip;
@@ -381,7 +364,7 @@ datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
     if (c.pose) {
         clip.nodes.push_back(Still(u"move"));
         const uint16_t place = track([&](float p) { return std::array<float, 3>{0.0f, c.pose(p).pelvisY, 0.0f}; });
-        clip.nodes.push_back(Animated(u"pelvis", place, track([&](float p) { return turnX(c.pose(p).pelvisX); })));
+        clip.nodes.push_back(datakit::CanmNode(u"pelvis", place, track([&](float p) { return turnX(c.pose(p).pelvisX); })));
         struct Limb {
             const char16_t* node;
             float Pose::*angle;
@@ -390,7 +373,7 @@ datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
                               {u"arm_l", &Pose::armL},    {u"thigh_l", &Pose::thighL}, {u"shin_l", &Pose::shinL},
                               {u"thigh_r", &Pose::thighR}, {u"shin_r", &Pose::shinR}};
         for (const Limb& limb : limbs)
-            clip.nodes.push_back(Animated(limb.node, datakit::kCanmNoTrack,
+            clip.nodes.push_back(datakit::CanmNode(limb.node, datakit::kCanmNoTrack,
                                           track([&](float p) { return turnX(c.pose(p).*limb.angle); })));
     } else {
         struct Limb {
@@ -399,7 +382,7 @@ datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
         };
         const Limb limbs[] = {{u"chest", &Offset::chest}, {u"arm_r", &Offset::armR}, {u"arm_l", &Offset::armL}};
         for (const Limb& limb : limbs)
-            clip.nodes.push_back(Animated(limb.node, datakit::kCanmNoTrack,
+            clip.nodes.push_back(datakit::CanmNode(limb.node, datakit::kCanmNoTrack,
                                           track([&](float p) { return turnX(c.offset(p).*limb.angle); })));
     }
     return clip;

@@ -11,6 +11,7 @@
 #include "animation_physics/visibility/StartScene.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "devtools/console/DevToolsStartup.h"
+#include "flow/host/GameFlowStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "game/bullets/BulletMtSystem.h"
@@ -38,12 +39,14 @@ int main(int argc, char** argv) {
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
     InstallPlayerGameData();
+    InstallGameFlow();
     devtools::Install(argc, argv);
     InstallBulletSystem();
     InstallEffectGenUtil();
     const int result = xgs::RunProgram(argc, argv);
     UninstallBulletSystem();
     devtools::Uninstall();
+    UninstallGameFlow();
     UninstallGameObjects();
     xgl::anm::AudioSoundPresetPlayer::Uninstall();
     xgs::havok::UninstallPhysicsServices();

@@ -2,4 +2,5 @@ vexara_add_test(test_script_mission PREFIX script
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RmpaManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CameraPathTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MissionScriptTest.cpp
   LIBS script datakit)

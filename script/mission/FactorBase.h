@@ -33,3 +33,9 @@ public:
     int32_t remoteState = kFactorNoValue;
     int32_t lastState = kFactorNoValue;
 };
+
+// Reports a condition's changed state to the peers (through MissionNetLink).
+void SendFactorState(int32_t key, int32_t state);
+// Stores a state the host sent for the condition of that key; false when the
+// sender is not the current host or no event holds the key.
+bool ApplyFactorState(MissionScript& mission, int32_t sender, int32_t key, int32_t state);

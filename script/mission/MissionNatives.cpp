@@ -1,5 +1,7 @@
 #include "script/mission/MissionNatives.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -31,10 +33,15 @@ const char16_t* MissionNativeCall::Text(int32_t i) const {
 int32_t MissionNativeCall::Retry() const { return thread->GetRetryCount(); }
 void MissionNativeCall::Block() const { thread->SetBlocked(true); }
 
-namespace {
+int32_t MissionSecondsToSteps(float seconds) {
+    const float steps = seconds * 60.0f;
+    if (std::isnan(steps)) return 0;
+    if (steps >= 2147483647.0f) return INT32_MAX;
+    if (steps <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(steps);
+}
 
-// Seconds as whole steps of 1/60 s, truncated toward zero.
-int32_t SecondsToSteps(float seconds) { return static_cast<int32_t>(seconds * 60.0f); }
+namespace {
 
 void NoOperation(MissionScript&, MissionNativeCall&) {}
 
@@ -55,7 +62,7 @@ void MissionStartNative(MissionScript& mission, MissionNativeCall&) {
 }
 
 void WaitNative(MissionScript&, MissionNativeCall& call) {
-    if (call.Retry() < SecondsToSteps(call.Float(0))) call.Block();
+    if (call.Retry() < MissionSecondsToSteps(call.Float(0))) call.Block();
 }
 
 void LoadMapNative(MissionScript&, MissionNativeCall& call) {
@@ -103,7 +110,7 @@ const MissionNativeInfo kNatives[] = {
     {"Talk_AddFollowers", 6, K::kNone, nullptr},
     {"MissionStart", 0, K::kNone, &MissionStartNative},
     {"WaitLoadComplete", 0, K::kNone, &WaitLoadCompleteNative},
-    {"Factor_AllEnemyDestroy", 1, K::kNone, nullptr},
+    {"Factor_AllEnemyDestroy", 1, K::kNone, &Factor_AllEnemyDestroyNative},
     {"LoadResource", 2, K::kNone, nullptr},
     {"PreloadMap", 3, K::kNone, nullptr},
     {"BroadcastObjectMessage", 0, K::kNone, nullptr},
@@ -116,13 +123,13 @@ const MissionNativeInfo kNatives[] = {
     {"NoOperation4", 4, K::kNone, &NoOperation},
     {"SetEnemyLevelFactor", 1, K::kNone, nullptr},
     {"GetDifficulty", 0, K::kInt, nullptr},
-    {"Factor_TeamObjectCount", 2, K::kNone, nullptr},
-    {"Factor_ObjectPartsCount", 3, K::kNone, nullptr},
-    {"Factor_AreaTeamObjectCount", 3, K::kNone, nullptr},
-    {"Factor_TeamBigObjectCount", 2, K::kNone, nullptr},
+    {"Factor_TeamObjectCount", 2, K::kNone, &Factor_TeamObjectCountNative},
+    {"Factor_ObjectPartsCount", 3, K::kNone, &Factor_ObjectPartsCountNative},
+    {"Factor_AreaTeamObjectCount", 3, K::kNone, &Factor_AreaTeamObjectCountNative},
+    {"Factor_TeamBigObjectCount", 2, K::kNone, &Factor_TeamBigObjectCountNative},
     {"WaitDemoCamera", 0, K::kNone, nullptr},
-    {"Factor_TeamGeneratorObjectCount", 1, K::kNone, nullptr},
-    {"Factor_TeamObjectCount2", 2, K::kNone, nullptr},
+    {"Factor_TeamGeneratorObjectCount", 1, K::kNone, &Factor_TeamGeneratorObjectCountNative},
+    {"Factor_TeamObjectCount2", 2, K::kNone, &Factor_TeamObjectCount2Native},
     {"SetMoveSpeedFactor", 2, K::kNone, nullptr},
     {"SetAiRoute", 2, K::kNone, nullptr},
     {"CreateUi", 1, K::kUiHandle, nullptr},
@@ -149,16 +156,16 @@ const MissionNativeInfo kNatives[] = {
     {"SetSquadFlag", 2, K::kNone, nullptr},
     {"SetControlEnabled", 1, K::kNone, nullptr},
     {"TalkGroupCondition", 2, K::kNone, nullptr},
-    {"Factor_Wait", 1, K::kNone, nullptr},
+    {"Factor_Wait", 1, K::kNone, &Factor_WaitNative},
     {"JoinFormation", 2, K::kNone, nullptr},
-    {"Factor_Timer", 2, K::kNone, nullptr},
+    {"Factor_Timer", 2, K::kNone, &Factor_TimerNative},
     {"PlayBgm", 1, K::kNone, nullptr},
     {"StopBgm", 1, K::kNone, nullptr},
     {"PlayBgmFade", 2, K::kNone, nullptr},
     {"SetGeneratorSetting", 8, K::kNone, nullptr},
     {"SetGeneratorNextSetting", 7, K::kNone, nullptr},
     {"DeleteObject", 1, K::kNone, nullptr},
-    {"Factor_PlayerAreaIn", 1, K::kNone, nullptr},
+    {"Factor_PlayerAreaIn", 1, K::kNone, &Factor_PlayerAreaInNative},
     {"CreatePlayerVs", 1, K::kNone, nullptr},
     {"Wait", 1, K::kNone, &WaitNative},
     {"ResetTimer", 1, K::kNone, nullptr},
@@ -177,10 +184,10 @@ const MissionNativeInfo kNatives[] = {
     {"ScaleCurrentDurability", 2, K::kNone, nullptr},
     {"CreateEnemyGroupUnderRoof", 6, K::kNone, nullptr},
     {"CreateEnemyGroupInArea", 5, K::kNone, nullptr},
-    {"Factor_AiMoveEnd", 1, K::kNone, nullptr},
-    {"Factor_AiMoveEndOrDie", 1, K::kNone, nullptr},
+    {"Factor_AiMoveEnd", 1, K::kNone, &Factor_AiMoveEndNative},
+    {"Factor_AiMoveEndOrDie", 1, K::kNone, &Factor_AiMoveEndOrDieNative},
     {"PlayPresetSe", 1, K::kNone, nullptr},
-    {"Factor_AiFollow", 1, K::kNone, nullptr},
+    {"Factor_AiFollow", 1, K::kNone, &Factor_AiFollowNative},
     {"PlaySurroundse", 2, K::kNone, nullptr},
     {"LoadMap", 2, K::kNone, &LoadMapNative},
     {"GetObjectPart", 3, K::kHandle, nullptr},
@@ -192,12 +199,12 @@ const MissionNativeInfo kNatives[] = {
     {"SetTeamEnemy", 1, K::kNone, nullptr},
     {"SetTeamNeutral", 1, K::kNone, nullptr},
     {"MapObjectInvincible", 1, K::kNone, nullptr},
-    {"Factor_ObjectDurability", 2, K::kNone, nullptr},
-    {"Factor_ObjectDestroy", 1, K::kNone, nullptr},
+    {"Factor_ObjectDurability", 2, K::kNone, &Factor_ObjectDurabilityNative},
+    {"Factor_ObjectDestroy", 1, K::kNone, &Factor_ObjectDestroyNative},
     {"CreateFriend", 4, K::kHandle, nullptr},
-    {"Factor_ObjectEncount", 1, K::kNone, nullptr},
+    {"Factor_ObjectEncount", 1, K::kNone, &Factor_ObjectEncountNative},
     {"CreateFriendSquad", 7, K::kHandle, nullptr},
-    {"Factor_TeamEncount", 1, K::kNone, nullptr},
+    {"Factor_TeamEncount", 1, K::kNone, &Factor_TeamEncountNative},
     {"CreateFriendGroup", 6, K::kNone, nullptr},
     {"SpawnNearObjectFacing", 4, K::kNone, nullptr},
     {"SpawnNearObject", 4, K::kNone, nullptr},

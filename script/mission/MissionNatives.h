@@ -33,6 +33,17 @@ struct MissionNativeCall {
     void Block() const;
 };
 
+// Seconds as whole world steps (x 60, truncated toward zero); NaN gives 0
+// and values beyond the int range the nearest end of it.
+int32_t MissionSecondsToSteps(float seconds);
+
+// The bodies of the condition natives (MissionFactorNatives.cpp).
+#define MISSION_FACTOR_NATIVES(X)                                                                                    \
+    X(Factor_AllEnemyDestroy) X(Factor_TeamObjectCount) X(Factor_ObjectPartsCount) X(Factor_AreaTeamObjectCount)      \
+    X(Factor_TeamBigObjectCount) X(Factor_TeamGeneratorObjectCount) X(Factor_TeamObjectCount2) X(Factor_Wait)        \
+    X(Factor_Timer) X(Factor_PlayerAreaIn) X(Factor_AiMoveEnd) X(Factor_AiMoveEndOrDie) X(Factor_AiFollow)           \
+    X(Factor_ObjectDurability) X(Factor_ObjectDestroy) X(Factor_ObjectEncount) X(Factor_TeamEncount)
+
 enum class MissionResultKind : uint8_t { kNone = 0, kInt, kHandle, kUiHandle };
 
 using MissionNativeBody = void (*)(MissionScript& mission, MissionNativeCall& call);
@@ -45,6 +56,10 @@ struct MissionNativeInfo {
     // handle and 0 otherwise, and traces the name once per mission.
     MissionNativeBody body;
 };
+
+#define MISSION_DECLARE_NATIVE(name) void name##Native(MissionScript& mission, MissionNativeCall& call);
+MISSION_FACTOR_NATIVES(MISSION_DECLARE_NATIVE)
+#undef MISSION_DECLARE_NATIVE
 
 // The native a selector reaches; null when its bucket has none (and for
 // tables 2 and 3).

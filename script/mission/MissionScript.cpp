@@ -5,6 +5,8 @@
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/vehicles/VehicleBase.h"
 #include "script/mission/MissionLinks.h"
 #include "script/mission/RmpaManager.h"
 
@@ -113,7 +115,10 @@ void MissionScript::EvaluateEvents() {
         for (auto factor = event->factors.begin(); factor != event->factors.end();) {
             FactorBase& condition = *factor->second;
             const int32_t result = condition.Evaluate(*this);
-            if (result != condition.lastState) condition.lastState = result;
+            if (result != condition.lastState) {
+                SendFactorState(condition.key, result);
+                condition.lastState = result;
+            }
             if (result == kFactorDone) {
                 ++held;
                 factor = event->factors.erase(factor);
@@ -205,4 +210,40 @@ bool MissionScript::MarkStandInTraced(size_t native) {
     if (native >= m_tracedStandIns.size() || m_tracedStandIns.test(native)) return false;
     m_tracedStandIns.set(native);
     return true;
+}
+
+int32_t MissionScript::TakeFactorKey(uint32_t offset) {
+    if (offset >= kMaxFactorOffset) {
+        tpk::DebugPrint("MissionScript::RegisterFactor( offset 0x%X out of range )\n", offset);
+        return -1;
+    }
+    int32_t& counter = m_registrations[offset];
+    if (counter >= kFactorsPerOffset) {
+        tpk::DebugPrint("MissionScript::RegisterFactor( offset 0x%X has %d conditions )\n", offset, counter);
+        return -1;
+    }
+    return static_cast<int32_t>(offset << 8 | static_cast<uint32_t>(counter++));
+}
+
+const tpk::ut::WeakPtr<xgs::game::SceneObject>* MissionScript::FindObjectHandle(int32_t handle) const {
+    if (handle < 0 || static_cast<size_t>(handle) >= m_objects.size()) return nullptr;
+    return &m_objects[static_cast<size_t>(handle)];
+}
+
+xgs::game::SceneObject* MissionScript::FindSceneObject(int32_t handle) const {
+    const tpk::ut::WeakPtr<xgs::game::SceneObject>* weak = FindObjectHandle(handle);
+    return weak ? weak->Lock().Get() : nullptr;
+}
+
+GameObjectBase* MissionScript::FindGameObject(int32_t handle) const {
+    return dynamic_cast<GameObjectBase*>(FindSceneObject(handle));
+}
+
+VehicleBase* MissionScript::FindVehicle(int32_t handle) const {
+    return dynamic_cast<VehicleBase*>(FindSceneObject(handle));
+}
+
+ScriptUiObject* MissionScript::FindUiObject(int32_t handle) const {
+    const auto found = m_uiObjects.find(handle);
+    return found == m_uiObjects.end() ? nullptr : found->second.Lock().Get();
 }

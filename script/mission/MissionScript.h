@@ -23,8 +23,10 @@
 #include "script/bvm/Thread.h"
 #include "script/mission/FactorBase.h"
 
+class GameObjectBase;
 class rmpaManager;
 class ScriptUiObject;
+class VehicleBase;
 namespace xgs::game {
 class SceneObject;
 }
@@ -89,7 +91,39 @@ public:
     // A native that is not built yet traces its name once per mission.
     bool MarkStandInTraced(size_t native);
 
+    // Objects by mission handle: null for a handle outside the table, an
+    // object that has gone, or one of another class. The pointer serves the
+    // calling native only (objects retire at the next frame at the earliest).
+    xgs::game::SceneObject* FindSceneObject(int32_t handle) const;
+    GameObjectBase* FindGameObject(int32_t handle) const;
+    VehicleBase* FindVehicle(int32_t handle) const;
+    ScriptUiObject* FindUiObject(int32_t handle) const;
+    // The weak handle of a table entry; null outside the table.
+    const tpk::ut::WeakPtr<xgs::game::SceneObject>* FindObjectHandle(int32_t handle) const;
+    tpk::ut::WeakPtr<xgs::game::SceneObject> (&GetPlayers())[4] { return m_players; }
+
+    // The event the condition natives add to; null before any RegisterEvent.
+    MissionEvent* NewestEvent() { return m_events.empty() ? nullptr : &m_events.back(); }
+    // A new condition of class T in the event under the key offset << 8 |
+    // the offset's registration counter (0 to 255), replacing one held under
+    // that key. Null, traced, when the offset has had 256 registrations or
+    // lies at 2^23 or beyond: the key would collide with another's.
+    template <typename T>
+    T* RegisterFactor(MissionEvent& event, uint32_t offset) {
+        const int32_t key = TakeFactorKey(offset);
+        if (key < 0) return nullptr;
+        tpk::ut::SmartPtr<T> factor = tpk::ut::MakeShared<T>();
+        factor->key = key;
+        T* raw = factor.Get();
+        event.factors[key] = factor;
+        return raw;
+    }
+    static constexpr uint32_t kMaxFactorOffset = 1u << 23;
+    static constexpr int32_t kFactorsPerOffset = 256;
+
 private:
+    // The next key of the offset, counting it; -1 when refused.
+    int32_t TakeFactorKey(uint32_t offset);
     void EndScene();
     void ClearMissionLists();
 

@@ -30,6 +30,7 @@
 
 #include "animation_physics/animation/CASController.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
+#include "audio_media/sound/SePreset.h"
 #include "game/objects/GameDataLink.h"
 #include "game/soldiers/HumanBase.h"
 #include "game/soldiers/SpotMarker.h"
@@ -229,7 +230,7 @@ public:
     float guardHalfAngle = -1.0f;
     float guardDamageFactor = 1.0f;
     int32_t guardSoundCooldown = 0;
-    xgl::anm::SePreset guardSound;  // "ガード"; not valid when the preset is missing
+    audio::SePreset guardSound;  // "ガード"; not valid when the preset is missing
     // The colour ApplySoldierColor wrote last and how many entries it wrote
     // (for the HUD's debug view and tests).
     tpk::mt::Vector lastAppliedColour{0.0f, 0.0f, 0.0f, 1.0f};

@@ -2,6 +2,7 @@
 
 #include "framework/app/Application.h"
 #include "framework/input/ControllerManager.h"
+#include "flow/host/GameMissionLink.h"
 #include "flow/host/MainScript.h"
 #include "script/mission/MissionMgr.h"
 
@@ -10,6 +11,8 @@ namespace {
 constexpr const char* kMissionRow = "MissionMgr";
 constexpr const char* kMainScriptStartRow = "MainScript with \"app:/MainScript/MainScript.as\"";
 constexpr const char* kMainScriptEndRow = "MainScript";
+
+GameMissionLink g_gameMissionLink;
 
 bool CreateMissionManager() { return MissionMgr::CreateInstance() != nullptr; }
 void DeleteMissionManager() { MissionMgr::DestroyInstance(); }
@@ -57,6 +60,7 @@ void InstallGameFlow() {
     xgs::Application::SetManagerHooks(kMainScriptEndRow, end);
     xgs::Application::SetWorldStepHook(&GameFlowWorldStep);
     xgs::Application::SetGameFlowStart(&StartGameFlowDefault);
+    SetMissionGameLink(&g_gameMissionLink);
 }
 
 void UninstallGameFlow() {
@@ -65,4 +69,5 @@ void UninstallGameFlow() {
     xgs::Application::SetManagerHooks(kMainScriptEndRow, {});
     xgs::Application::SetWorldStepHook(nullptr);
     xgs::Application::SetGameFlowStart(nullptr);
+    SetMissionGameLink(nullptr);
 }

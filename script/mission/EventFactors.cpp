@@ -2,15 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <mutex>
 
 #include "base/math/Matrix.h"
 #include "base/text/DebugPrint.h"
-#include "game/enemies/nests/AntHill.h"
-#include "game/enemies/nests/BigNest.h"
-#include "game/objects/GameObjectBase.h"
-#include "game/objects/GameObjectMessage.h"
-#include "game/objects/TeamManager.h"
+#include "framework/scene/SceneObject.h"
+#include "script/mission/MissionGameLink.h"
 #include "script/mission/MissionScript.h"
 
 namespace {
@@ -18,18 +14,8 @@ namespace {
 // Points are tested a little above the object's origin (its feet).
 constexpr float kAreaLift = 10.0f;
 
-// Walks one team's set under the team lock.
-template <typename Visit>
-void WalkTeam(int32_t team, Visit visit) {
-    TeamManager* teams = TeamManager::GetInstance();
-    if (!teams || !TeamManager::IsValidTeam(team)) return;
-    struct Callback : TeamManager::EnumCallback {
-        explicit Callback(Visit& v) : body(v) {}
-        void Invoke(GameObjectBase* object) override { body(object); }
-        Visit& body;
-    } callback(visit);
-    teams->EnumerateTeam(team, callback);
-}
+// The object message that asks for a count of parts.
+constexpr uint32_t kPartsCountMessage = 0x80000013u;
 
 int32_t HeldWhen(bool condition) { return condition ? kFactorDone : kFactorNotYet; }
 
@@ -92,31 +78,26 @@ int32_t EventFactor_Wait::OnCheckFactor(MissionScript& mission) {
 }
 
 int32_t EventFactor_AllEnemyDestroy::OnCheckFactor(MissionScript&) {
-    TeamManager* teams = TeamManager::GetInstance();
-    if (teams) {
-        std::lock_guard guard(teams->Lock());
-        if (teams->GetObjectCount(1) != 0) return kFactorNotYet;
-    }
+    if (GetMissionGameLink().CountRegistered(1) != 0) return kFactorNotYet;
     const int32_t before = delay--;
     return HeldWhen(before <= 0);
 }
 
 int32_t EventFactor_TeamObjectCount::OnCheckFactor(MissionScript&) {
-    TeamManager* teams = TeamManager::GetInstance();
-    const int32_t count = teams ? teams->CountAlive(team, skipParts != 0) : 0;
+    const int32_t count = GetMissionGameLink().CountAlive(team, skipParts != 0);
     return HeldWhen(static_cast<uint32_t>(count) <= static_cast<uint32_t>(threshold));
 }
 
 int32_t EventFactor_TeamBigObjectCount::OnCheckFactor(MissionScript&) {
-    TeamManager* teams = TeamManager::GetInstance();
-    const int32_t count = teams ? teams->CountBigAlive(team) : 0;
+    const int32_t count = GetMissionGameLink().CountBigAlive(team);
     return HeldWhen(static_cast<uint32_t>(count) <= static_cast<uint32_t>(threshold));
 }
 
 int32_t EventFactor_TeamGeneratorObjectCount::OnCheckFactor(MissionScript&) {
+    const MissionGameLink& game = GetMissionGameLink();
     uint32_t count = 0;
-    WalkTeam(team, [&count](GameObjectBase* object) {
-        if (dynamic_cast<AntHill*>(object) || dynamic_cast<BigNest*>(object)) ++count;
+    game.ForEachTeamObject(team, [&](GameObjectBase& object) {
+        if (game.IsGenerator(object)) ++count;
     });
     return HeldWhen(count <= static_cast<uint32_t>(threshold));
 }
@@ -126,48 +107,53 @@ int32_t EventFactor_ObjectPartsCount::OnCheckFactor(MissionScript&) {
     if (!held) return kFactorCancel;
     MissionPartsCountRequest request;
     request.kind = kind;
-    if (!held->DeliverMessage(GameObjectMessage::PartsCount, &request)) return kFactorCancel;
+    if (!held->DeliverMessage(kPartsCountMessage, &request)) return kFactorCancel;
     return HeldWhen(request.count <= threshold);
 }
 
-GameObjectBase* EventFactor_ObjectWatch::Live() const { return handle.Expired() ? nullptr : object; }
+bool EventFactor_ObjectWatch::Read(MissionGameLink::ObjectState& state) const {
+    if (handle.Expired() || !object) return false;
+    state = GetMissionGameLink().ReadObject(*object);
+    return true;
+}
 
 int32_t EventFactor_ObjectDurability::OnCheckFactor(MissionScript&) {
-    const GameObjectBase* live = Live();
-    if (!live) return kFactorDone;
-    return HeldWhen(percent > live->durability / live->maxDurability * 100.0f);
+    MissionGameLink::ObjectState state;
+    if (!Read(state)) return kFactorDone;
+    return HeldWhen(percent > state.durability / state.maxDurability * 100.0f);
 }
 
 int32_t EventFactor_ObjectDestroy::OnCheckFactor(MissionScript&) {
-    const GameObjectBase* live = Live();
-    return HeldWhen(!live || live->durability <= 0.0f);
+    MissionGameLink::ObjectState state;
+    return HeldWhen(!Read(state) || state.durability <= 0.0f);
 }
 
 int32_t EventFactor_ObjectEncount::OnCheckFactor(MissionScript&) {
-    const GameObjectBase* live = Live();
-    return HeldWhen(!live || live->encountered);
+    MissionGameLink::ObjectState state;
+    return HeldWhen(!Read(state) || state.encountered);
 }
 
 int32_t EventFactor_AiMoveEnd::OnCheckFactor(MissionScript&) {
-    const GameObjectBase* live = Live();
-    if (!live) return kFactorCancel;
-    return HeldWhen(!live->GetRouteExplorer());
+    MissionGameLink::ObjectState state;
+    if (!Read(state)) return kFactorCancel;
+    return HeldWhen(!state.routeMoving);
 }
 
 int32_t EventFactor_AiMoveEndOrDie::OnCheckFactor(MissionScript&) {
-    const GameObjectBase* live = Live();
-    return HeldWhen(!live || !live->GetRouteExplorer() || live->durability <= 0.0f);
+    MissionGameLink::ObjectState state;
+    return HeldWhen(!Read(state) || !state.routeMoving || state.durability <= 0.0f);
 }
 
 int32_t EventFactor_AiFollow::OnCheckFactor(MissionScript&) {
-    const GameObjectBase* live = Live();
-    if (!live) return kFactorCancel;
-    return HeldWhen(live->GetFormationLeader() != nullptr);
+    MissionGameLink::ObjectState state;
+    if (!Read(state)) return kFactorCancel;
+    return HeldWhen(state.following);
 }
 
 int32_t EventFactor_TeamEncount::OnCheckFactor(MissionScript&) {
+    const MissionGameLink& game = GetMissionGameLink();
     bool met = false;
-    WalkTeam(team, [&met](GameObjectBase* object) { met = met || object->encountered; });
+    game.ForEachTeamObject(team, [&](GameObjectBase& object) { met = met || game.ReadObject(object).encountered; });
     return HeldWhen(met);
 }
 
@@ -212,9 +198,10 @@ bool EventFactor_AreaTeamObjectCountCheck::Initialize(const rmpa::Area& area, in
 int32_t EventFactor_AreaTeamObjectCountCheck::OnCheckFactor(MissionScript&) {
     // A refused area type counts nothing: the condition never holds.
     if (kind == kAreaUnset) return kFactorNotYet;
+    const MissionGameLink& game = GetMissionGameLink();
     uint32_t count = 0;
-    WalkTeam(team, [this, &count](GameObjectBase* object) {
-        if (IsPointInMissionArea(object->GetPosition(), shape, kind)) ++count;
+    game.ForEachTeamObject(team, [&](GameObjectBase& object) {
+        if (IsPointInMissionArea(game.ReadObject(object).position, shape, kind)) ++count;
     });
     return HeldWhen(count <= static_cast<uint32_t>(threshold));
 }

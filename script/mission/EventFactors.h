@@ -12,6 +12,7 @@
 #include "base/handles/SmartPtr.h"
 #include "base/math/Vector.h"
 #include "script/mission/FactorBase.h"
+#include "script/mission/MissionGameLink.h"
 #include "script/mission/RmpaRecords.h"
 
 class GameObjectBase;
@@ -93,8 +94,8 @@ public:
     GameObjectBase* object = nullptr;
 
 protected:
-    // The object while its handle still locks; null when it has gone.
-    GameObjectBase* Live() const;
+    // The object's state; false when it has gone.
+    bool Read(MissionGameLink::ObjectState& state) const;
 };
 
 class EventFactor_ObjectDurability : public EventFactor_ObjectWatch {

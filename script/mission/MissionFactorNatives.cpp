@@ -2,8 +2,6 @@
 // handle, area name), then registers its condition on the newest event under
 // the key of its call site.
 #include "base/text/DebugPrint.h"
-#include "game/objects/GameObjectBase.h"
-#include "game/objects/TeamManager.h"
 #include "script/mission/EventFactors.h"
 #include "script/mission/MissionNatives.h"
 #include "script/mission/MissionScript.h"
@@ -18,7 +16,10 @@ MissionScript::MissionEvent* ConditionEvent(MissionScript& mission, const char* 
     return event;
 }
 
-bool IsMissionTeam(int32_t team) { return static_cast<uint32_t>(team) < static_cast<uint32_t>(TeamManager::kTeamCount); }
+// Teams 0 to 6: the rows of the team manager.
+constexpr uint32_t kMissionTeams = 7;
+
+bool IsMissionTeam(int32_t team) { return static_cast<uint32_t>(team) < kMissionTeams; }
 
 rmpa::Area FindMissionArea(const MissionScript& mission, const char16_t* name) {
     return mission.GetMaps() ? mission.GetMaps()->FindArea(name) : rmpa::Area();

@@ -4,9 +4,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
-#include "game/objects/GameDataLink.h"
-#include "game/objects/GameObjectBase.h"
-#include "game/vehicles/VehicleBase.h"
+#include "script/mission/MissionGameLink.h"
 #include "script/mission/MissionLinks.h"
 #include "script/mission/RmpaManager.h"
 
@@ -82,7 +80,7 @@ void MissionScript::Initialize(const char16_t* path) {
     m_controlEnabled = 0;
     MissionUiLink& ui = GetMissionUiLink();
     ui.SetTalkGroupMasks(1);
-    ui.SetTalkRange(static_cast<float>(GetGameData().GetDifficulty()) / static_cast<float>(kDifficultyLevels - 1));
+    ui.SetTalkRange(static_cast<float>(GetMissionGameLink().GetDifficulty()) / static_cast<float>(kDifficultyLevels - 1));
 
     bvm::C_Thread* main = CreateThread(u"Main");
     if (!main) {
@@ -236,11 +234,13 @@ xgs::game::SceneObject* MissionScript::FindSceneObject(int32_t handle) const {
 }
 
 GameObjectBase* MissionScript::FindGameObject(int32_t handle) const {
-    return dynamic_cast<GameObjectBase*>(FindSceneObject(handle));
+    xgs::game::SceneObject* object = FindSceneObject(handle);
+    return object ? GetMissionGameLink().AsGameObject(object) : nullptr;
 }
 
 VehicleBase* MissionScript::FindVehicle(int32_t handle) const {
-    return dynamic_cast<VehicleBase*>(FindSceneObject(handle));
+    xgs::game::SceneObject* object = FindSceneObject(handle);
+    return object ? GetMissionGameLink().AsVehicle(object) : nullptr;
 }
 
 ScriptUiObject* MissionScript::FindUiObject(int32_t handle) const {

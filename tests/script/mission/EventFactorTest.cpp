@@ -4,6 +4,8 @@
 // mission's timed event run through the mission update.
 #include "script/mission/EventFactors.h"
 
+#include "flow/host/GameMissionLink.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +26,14 @@ using gameobjtest::TestGameObject;
 
 class MissionFactorTest : public gameobjtest::GameObjectTest {
 protected:
+    void SetUp() override {
+        gameobjtest::GameObjectTest::SetUp();
+        SetMissionGameLink(&m_game);
+    }
+    void TearDown() override {
+        SetMissionGameLink(nullptr);
+        gameobjtest::GameObjectTest::TearDown();
+    }
     TestGameObject* Member(TeamID team) {
         TestGameObject* object = Make();
         object->SetTeam(team, true);
@@ -49,6 +59,7 @@ protected:
         return 0;
     }
 
+    GameMissionLink m_game;
     rmpaManager m_maps;
     MissionScript m_mission{&m_maps};
     testsupport::TraceCapture m_trace;

@@ -4,4 +4,4 @@ vexara_add_test(test_script_mission PREFIX script
     ${CMAKE_CURRENT_LIST_DIR}/CameraPathTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MissionScriptTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EventFactorTest.cpp
-  LIBS script datakit)
+  LIBS flow game script datakit)

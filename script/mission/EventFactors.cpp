@@ -19,6 +19,18 @@ constexpr uint32_t kPartsCountMessage = 0x80000013u;
 
 int32_t HeldWhen(bool condition) { return condition ? kFactorDone : kFactorNotYet; }
 
+// The area's kind with its first shape; an unsupported type writes the
+// caller's trace line and leaves the kind unset.
+int32_t BindMissionArea(const rmpa::Area& area, const char16_t* refusal, rmpa::AreaShape& shape) {
+    const int32_t kind = MissionAreaKindOf(area);
+    if (kind == kAreaUnset) {
+        tpk::DebugPrint(refusal, area.ShapeType().Text().c_str());
+        return kind;
+    }
+    shape = area.Shape(0);
+    return kind;
+}
+
 }  // namespace
 
 int32_t MissionAreaKindOf(const rmpa::Area& area) {
@@ -159,14 +171,8 @@ int32_t EventFactor_TeamEncount::OnCheckFactor(MissionScript&) {
 
 bool EventFactor_ObjectAreaCheck::Initialize_Area(const rmpa::Area& area, const SceneObjectWeak (&watched)[4]) {
     for (const SceneObjectWeak& player : watched) handles.push_back(player);
-    kind = MissionAreaKindOf(area);
-    if (kind == kAreaUnset) {
-        tpk::DebugPrint(u"EventFactor_ObjectAreaIn::Initialize_Area( エリアのタイプが未対応 : %ls)\n",
-                        area.ShapeType().Text().c_str());
-        return false;
-    }
-    shape = area.Shape(0);
-    return true;
+    kind = BindMissionArea(area, u"EventFactor_ObjectAreaIn::Initialize_Area( エリアのタイプが未対応 : %ls)\n", shape);
+    return kind != kAreaUnset;
 }
 
 int32_t EventFactor_ObjectAreaCheck::OnCheckFactor(MissionScript&) {
@@ -185,14 +191,9 @@ int32_t EventFactor_ObjectAreaCheck::OnCheckFactor(MissionScript&) {
 bool EventFactor_AreaTeamObjectCountCheck::Initialize(const rmpa::Area& area, int32_t teamIndex, int32_t count) {
     team = teamIndex;
     threshold = count;
-    kind = MissionAreaKindOf(area);
-    if (kind == kAreaUnset) {
-        tpk::DebugPrint(u"EventFactor_AreaTeamObjectCountCheck::Initialize( エリアのタイプが未対応 : %ls)\n",
-                        area.ShapeType().Text().c_str());
-        return false;
-    }
-    shape = area.Shape(0);
-    return true;
+    kind = BindMissionArea(area, u"EventFactor_AreaTeamObjectCountCheck::Initialize( エリアのタイプが未対応 : %ls)\n",
+                           shape);
+    return kind != kAreaUnset;
 }
 
 int32_t EventFactor_AreaTeamObjectCountCheck::OnCheckFactor(MissionScript&) {

@@ -12,6 +12,7 @@
 #include "audio_media/sound/AudioStartup.h"
 #include "devtools/console/BatchRun.h"
 #include "devtools/console/DevToolsStartup.h"
+#include "flow/host/GameFlowStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "game/bullets/BulletMtSystem.h"
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
     InstallPlayerGameData();
+    InstallGameFlow();
     devtools::Install(argc, argv);
     // A long batch file hands the rest of its lines to the next frames after
     // this long, so that the game keeps drawing and answers a close.
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
     const int result = xgs::RunProgram(argc, argv);
     UninstallBulletSystem();
     devtools::Uninstall();
+    UninstallGameFlow();
     UninstallGameObjects();
     xgl::anm::AudioSoundPresetPlayer::Uninstall();
     xgs::havok::UninstallPhysicsServices();

@@ -46,6 +46,7 @@ std::atomic<bool> g_closeRequested{false};
 Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
 Application::GameFlowStart g_gameFlowStart = nullptr;
+Application::WorldStepHook g_worldStepHook = nullptr;
 
 // Managers of the layers above, by row name.
 std::vector<std::pair<std::string, Application::ManagerHooks>>& RegisteredManagers() {
@@ -525,6 +526,7 @@ bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
 }
 
 void Application::SetGameFlowStart(GameFlowStart start) { g_gameFlowStart = start; }
+void Application::SetWorldStepHook(WorldStepHook hook) { g_worldStepHook = hook; }
 
 bool Application::StartGameFlowStep() { return g_gameFlowStart ? g_gameFlowStart() : true; }
 
@@ -774,8 +776,9 @@ void Application::OnSceneEnd() {
 
 void Application::OnWorldStepBegin(const game::UpdateContext&) {
     if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->Update();
-    // Game-flow coroutines; the running mission program and its skip and
-    // end; the map manager's per-step update: not built yet.
+    // Game-flow coroutines, then the running mission with its skip and end.
+    if (g_worldStepHook) g_worldStepHook();
+    // The map manager's per-step update: not built yet.
 }
 
 void Application::OnWorldStepEnd(const game::UpdateContext&) { RunStepEnd("TalkManager"); }

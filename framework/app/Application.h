@@ -63,6 +63,11 @@ public:
     // False ends start-up.
     using GameFlowStart = bool (*)();
     static void SetGameFlowStart(GameFlowStart start);
+    // The game flow's work at the beginning of every fixed world step, after
+    // the controllers' update (the game-flow script's resume and the running
+    // mission's update); null runs nothing.
+    using WorldStepHook = void (*)();
+    static void SetWorldStepHook(WorldStepHook hook);
 
     // Creation and deletion of a manager that a layer above the framework
     // owns. The layer registers them before the Application is built, under

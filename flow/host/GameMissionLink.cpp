@@ -2,6 +2,16 @@
 
 #include <mutex>
 
+#include "animation_physics/physics/HitQuery.h"
+#include "animation_physics/physics/PhysicsCommon.h"
+#include "animation_physics/physics/PhysicsWorld.h"
+#include "base/text/DebugPrint.h"
+#include "framework/input/ControllerSystem.h"
+#include "framework/scene/System.h"
+#include "game/objects/cameras/CharacterGhostCamera.h"
+#include "game/soldiers/SoldierBase.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
 #include "game/objects/GameDataLink.h"
@@ -64,3 +74,104 @@ bool GameMissionLink::IsGenerator(const GameObjectBase& object) const {
 }
 
 int32_t GameMissionLink::GetDifficulty() const { return GetGameData().GetDifficulty(); }
+
+// ---- the cast ----
+
+namespace {
+
+// Ground placement hits: the closest, passing through mesh triangles that
+// face away from the ray (the inside of a roof seen from under it).
+using ObjectCreatePosCollector = hit_query::FrontClosestRayHitCollector;
+constexpr uint32_t kPlacementRayFilter = 19;
+
+}  // namespace
+
+xgs::game::SceneObject* GameMissionLink::CreateObject(const tpk::mt::Matrix& world, const char16_t* classFile) {
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (!scene || !classFile) return nullptr;
+    xgs::game::SceneObject::InitParamBase record;
+    return scene->CreateSceneObjectFromParameters(&world, classFile, record);
+}
+
+xgs::game::SceneObject* GameMissionLink::CreatePlayerSoldier(int32_t player, const tpk::mt::Matrix& world) {
+    return ::CreatePlayerSoldier(player, world);
+}
+
+void GameMissionLink::BindController(GameObjectBase& object, int32_t pad) {
+    if (pad >= 0) {
+        object.BindController(pad);
+        return;
+    }
+    object.playerIndex = -1;
+    object.playerInput = nullptr;
+    if (xgs::controller::System* input = xgs::controller::System::GetInstance()) input->Unregister(&object.inputListener);
+    object.inputListener.registered = 0;
+}
+
+void GameMissionLink::SetTeam(GameObjectBase& object, int32_t team, bool registerTeam) {
+    object.SetTeam(team, registerTeam);
+}
+
+void GameMissionLink::SetAiLevel(GameObjectBase& object, float level) { object.SetAiLevel(level); }
+void GameMissionLink::Encount(GameObjectBase& object) { object.Encount(); }
+
+void GameMissionLink::SetDurability(GameObjectBase& object, float maximum, float current) {
+    object.maxDurability = maximum;
+    object.durability = current;
+}
+
+void GameMissionLink::ChangeFlags(GameObjectBase& object, uint32_t set, uint32_t clear) {
+    object.flags = (object.flags | set) & ~clear;
+}
+
+// A friend with the squad flag joins a player it finds near.
+void GameMissionLink::SetSquadFlag(GameObjectBase& object, bool on) { object.autoJoin = on; }
+
+bool GameMissionLink::HasLocalAuthority(const GameObjectBase& object) const { return !object.IsRemoteCopy(); }
+
+void GameMissionLink::SendMessage(xgs::game::SceneObject& object, uint32_t code, void* payload) {
+    object.DeliverMessage(code, payload);
+}
+
+void GameMissionLink::SetupMissionVehicle(VehicleBase& vehicle, float level) {
+    (void)vehicle;
+    tpk::DebugPrint("GameMissionLink::SetupMissionVehicle( level %f : the vehicle classes set up nothing yet )\n",
+                    static_cast<double>(level));
+}
+
+void GameMissionLink::RefillWeapons(GameObjectBase& object) {
+    auto* soldier = dynamic_cast<SoldierBase*>(&object);
+    if (!soldier) return;
+    for (WeaponBase* weapon : soldier->GetWeapons())
+        if (weapon) weapon->FinishReload();
+}
+
+void GameMissionLink::FollowWithCamera(xgs::game::SceneObject& object, int32_t slot) {
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (!scene || static_cast<uint32_t>(slot) >= xgs::game::SceneCamera::kViewCount) return;
+    CharacterGhostCamera::InitParam param;
+    param.cell = scene->GetCell();
+    param.viewIndex = static_cast<uint32_t>(slot);
+    param.rect = scene->GetView(static_cast<uint32_t>(slot)).requested;
+    param.object = tpk::ut::WeakPtr<xgs::game::SceneObject>(object.LockSelf());
+    new CharacterGhostCamera(param);
+    if (param.self) scene->RegisterView(param.self);
+    if (dynamic_cast<SoldierBase*>(&object))
+        tpk::DebugPrint("GameMissionLink::FollowWithCamera( view %d : the soldier HUD comes with the HUD layer )\n",
+                        slot);
+}
+
+bool GameMissionLink::CastPlacementRay(const tpk::mt::Vector& from, const tpk::mt::Vector& to, float* fraction) const {
+    const xgs::game::PhysicsWorld* holder = xgs::game::PhysicsWorld::GetScene();
+    const pal::physics::World* world = holder ? holder->GetWorld() : nullptr;
+    if (!world) return false;
+    ObjectCreatePosCollector collector;
+    world->CastRay({xgs::havok::ToPhysics(from), xgs::havok::ToPhysics(to), kPlacementRayFilter}, collector);
+    if (!collector.HasHit()) return false;
+    *fraction = collector.GetHit().fraction;
+    return true;
+}
+
+int32_t GameMissionLink::GetPlayerCount() const { return GetGameData().GetLocalPlayerCount(); }
+float GameMissionLink::ScaleByDifficulty(float value) const { return GetGameData().ScaleByDifficulty(value); }
+void GameMissionLink::PreloadPlayer(int32_t player) { PreloadPlayerSoldier(player); }

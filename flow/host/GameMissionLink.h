@@ -2,6 +2,8 @@
 // The mission script's view of the game objects, teams and game data,
 // answered from GameObjectBase, TeamManager and the game-data link. Installed
 // by InstallGameFlow; tests install their own instance. Main thread.
+// Creation goes through the scene system's parameter-file creation; the
+// placement rays go through the running scene's physics world.
 #include "script/mission/MissionGameLink.h"
 
 class GameMissionLink : public MissionGameLink {
@@ -15,4 +17,23 @@ public:
     void ForEachTeamObject(int32_t team, const std::function<void(GameObjectBase&)>& visit) const override;
     bool IsGenerator(const GameObjectBase& object) const override;
     int32_t GetDifficulty() const override;
+
+    xgs::game::SceneObject* CreateObject(const tpk::mt::Matrix& world, const char16_t* classFile) override;
+    xgs::game::SceneObject* CreatePlayerSoldier(int32_t player, const tpk::mt::Matrix& world) override;
+    void BindController(GameObjectBase& object, int32_t pad) override;
+    void SetTeam(GameObjectBase& object, int32_t team, bool registerTeam) override;
+    void SetAiLevel(GameObjectBase& object, float level) override;
+    void Encount(GameObjectBase& object) override;
+    void SetDurability(GameObjectBase& object, float maximum, float current) override;
+    void ChangeFlags(GameObjectBase& object, uint32_t set, uint32_t clear) override;
+    void SetSquadFlag(GameObjectBase& object, bool on) override;
+    bool HasLocalAuthority(const GameObjectBase& object) const override;
+    void SendMessage(xgs::game::SceneObject& object, uint32_t code, void* payload) override;
+    void SetupMissionVehicle(VehicleBase& vehicle, float level) override;
+    void RefillWeapons(GameObjectBase& object) override;
+    void FollowWithCamera(xgs::game::SceneObject& object, int32_t slot) override;
+    bool CastPlacementRay(const tpk::mt::Vector& from, const tpk::mt::Vector& to, float* fraction) const override;
+    int32_t GetPlayerCount() const override;
+    float ScaleByDifficulty(float value) const override;
+    void PreloadPlayer(int32_t player) override;
 };

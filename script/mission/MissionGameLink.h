@@ -6,9 +6,15 @@
 // layer registers the implementation at start-up; the base answers as an
 // empty world: no game objects, empty teams, difficulty Normal. Main thread;
 // a registered link outlives its users.
+//
+// The mission cast creates through it as well: objects by class file, the
+// players' soldiers with their pads, cameras and views, team and AI set-up,
+// and the ground rays of the placement. The base creates nothing and its
+// rays hit nothing.
 #include <cstdint>
 #include <functional>
 
+#include "base/math/Matrix.h"
 #include "base/math/Vector.h"
 
 class GameObjectBase;
@@ -70,6 +76,91 @@ public:
     }
     // 0 Easy to 4 Inferno.
     virtual int32_t GetDifficulty() const { return 1; }
+
+    // ---- the cast ----
+    // The object of the class the parameter file names, placed at world;
+    // null when nothing is made.
+    virtual xgs::game::SceneObject* CreateObject(const tpk::mt::Matrix& world, const char16_t* classFile) {
+        (void)world;
+        (void)classFile;
+        return nullptr;
+    }
+    // The local player's soldier from the game data's equipment.
+    virtual xgs::game::SceneObject* CreatePlayerSoldier(int32_t player, const tpk::mt::Matrix& world) {
+        (void)player;
+        (void)world;
+        return nullptr;
+    }
+    // Binds the pad; a negative pad clears the controller record and
+    // unregisters the object's input listener.
+    virtual void BindController(GameObjectBase& object, int32_t pad) {
+        (void)object;
+        (void)pad;
+    }
+    virtual void SetTeam(GameObjectBase& object, int32_t team, bool registerTeam) {
+        (void)object;
+        (void)team;
+        (void)registerTeam;
+    }
+    virtual void SetAiLevel(GameObjectBase& object, float level) {
+        (void)object;
+        (void)level;
+    }
+    virtual void Encount(GameObjectBase& object) { (void)object; }
+    virtual void SetDurability(GameObjectBase& object, float maximum, float current) {
+        (void)object;
+        (void)maximum;
+        (void)current;
+    }
+    // Sets, then clears, bits of the object's flag word.
+    virtual void ChangeFlags(GameObjectBase& object, uint32_t set, uint32_t clear) {
+        (void)object;
+        (void)set;
+        (void)clear;
+    }
+    virtual void SetSquadFlag(GameObjectBase& object, bool on) {
+        (void)object;
+        (void)on;
+    }
+    // False for an object another peer owns.
+    virtual bool HasLocalAuthority(const GameObjectBase& object) const {
+        (void)object;
+        return true;
+    }
+    // A message through the object's message operations.
+    virtual void SendMessage(xgs::game::SceneObject& object, uint32_t code, void* payload) {
+        (void)object;
+        (void)code;
+        (void)payload;
+    }
+    // The vehicle's mission set-up with its AI-free level value.
+    virtual void SetupMissionVehicle(VehicleBase& vehicle, float level) {
+        (void)vehicle;
+        (void)level;
+    }
+    // Refills every weapon of a soldier.
+    virtual void RefillWeapons(GameObjectBase& object) { (void)object; }
+    // A following camera for the object on the camera slot, made on the
+    // slot's current view rectangle; its view registered, the HUD built.
+    virtual void FollowWithCamera(xgs::game::SceneObject& object, int32_t slot) {
+        (void)object;
+        (void)slot;
+    }
+    // A ray of the ground placement from `from` to `to` (filter info 19,
+    // triangles facing away passed through): the fraction of the closest
+    // hit, false when nothing is hit.
+    virtual bool CastPlacementRay(const tpk::mt::Vector& from, const tpk::mt::Vector& to, float* fraction) const {
+        (void)from;
+        (void)to;
+        (void)fraction;
+        return false;
+    }
+    // The game data's player count (1 to 4) and difficulty scaling.
+    virtual int32_t GetPlayerCount() const { return 1; }
+    virtual float ScaleByDifficulty(float value) const { return value; }
+    // Queues the resources of a player's soldier and equipment.
+    virtual void PreloadPlayer(int32_t player) { (void)player; }
+
 };
 
 void SetMissionGameLink(MissionGameLink* link);

@@ -44,6 +44,12 @@ int32_t MissionSecondsToSteps(float seconds);
     X(Factor_Timer) X(Factor_PlayerAreaIn) X(Factor_AiMoveEnd) X(Factor_AiMoveEndOrDie) X(Factor_AiFollow)           \
     X(Factor_ObjectDurability) X(Factor_ObjectDestroy) X(Factor_ObjectEncount) X(Factor_TeamEncount)
 
+// The bodies of the creation natives (MissionCastNatives.cpp).
+#define MISSION_CAST_NATIVES(X)                                                                                      \
+    X(CreatePlayer) X(CreatePlayerVs) X(SetPlayerCamera) X(LoadPlayerEquipment) X(CreateEnemy)                       \
+    X(CreateEnemyAtTransform) X(CreateEnemyScaled) X(CreateFriend) X(CreateNeutral) X(CreateVehicle)                  \
+    X(CreateTransporter) X(CreateTransporter2) X(SpawnNearObject) X(SpawnNearObjectFacing) X(PointAriStrike)
+
 enum class MissionResultKind : uint8_t { kNone = 0, kInt, kHandle, kUiHandle };
 
 using MissionNativeBody = void (*)(MissionScript& mission, MissionNativeCall& call);
@@ -59,6 +65,7 @@ struct MissionNativeInfo {
 
 #define MISSION_DECLARE_NATIVE(name) void name##Native(MissionScript& mission, MissionNativeCall& call);
 MISSION_FACTOR_NATIVES(MISSION_DECLARE_NATIVE)
+MISSION_CAST_NATIVES(MISSION_DECLARE_NATIVE)
 #undef MISSION_DECLARE_NATIVE
 
 // The native a selector reaches; null when its bucket has none (and for

@@ -6,6 +6,13 @@
 // guest, nothing sent. Main thread; a registered link outlives its users.
 #include <cstdint>
 
+#include "base/handles/SmartPtr.h"
+#include "base/math/Matrix.h"
+
+namespace xgs::game {
+class SceneObject;
+}
+
 class MissionNetLink {
 public:
     virtual ~MissionNetLink() = default;
@@ -27,6 +34,37 @@ public:
         (void)key;
         (void)state;
     }
+
+    // ---- the cast ----
+    // The current game mode is an online one.
+    virtual bool IsOnlineMode() const { return false; }
+    // The game session's members in session order: the pad of each local
+    // member, -1 for a remote one. False without a session.
+    virtual bool CollectMembers(int32_t pads[4], int32_t* localCount, int32_t* count) const {
+        (void)pads;
+        (void)localCount;
+        (void)count;
+        return false;
+    }
+    // The online player object of a member; its member slot, -1 for none.
+    virtual xgs::game::SceneObject* CreateMemberPlayer(int32_t member, const tpk::mt::Matrix& world,
+                                                       int32_t* slot) {
+        (void)member;
+        (void)world;
+        *slot = -1;
+        return nullptr;
+    }
+    // Registers an object with the session under (code offset, index).
+    virtual void RegisterObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object, bool remote,
+                                uint32_t offset, int32_t index, float value) {
+        (void)object;
+        (void)remote;
+        (void)offset;
+        (void)index;
+        (void)value;
+    }
+    // Starts the room's request of the current room session, when one exists.
+    virtual void BeginRoomRequest() {}
 };
 
 void SetMissionNetLink(MissionNetLink* link);

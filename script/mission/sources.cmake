@@ -1,6 +1,8 @@
 target_sources(script PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EventFactors.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FactorBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MissionCast.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MissionCastNatives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionDispatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionFactorNatives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionLinks.cpp

@@ -52,7 +52,7 @@ inline void WritePicture(const char* variable, const testsupport::ProbedApplicat
 
 class ProgramGlTest : public ::testing::Test {
 protected:
-    // The batch file named on the command line.
+    // The batch file named on the command line; null runs the game flow.
     virtual const char* Batch() const = 0;
     // Further layers the test plugs in after the entry's own, and takes out.
     virtual void InstallLayers() {}
@@ -72,7 +72,7 @@ protected:
         xgs::umbra::InstallStartScene();
         InstallLayers();
         const char* argv[] = {"vexara", "-batch", Batch()};
-        devtools::Install(3, argv);
+        devtools::Install(Batch() ? 3 : 1, argv);
     }
     void TearDown() override {
         if (IsSkipped()) return;
@@ -92,8 +92,10 @@ protected:
         xgs::Application::Options options;
         options.clock = &m_clock;
         options.headless = true;
-        options.commandLine = u"-windowed -screen_mode 720p -batch " +
-                              std::u16string(Batch(), Batch() + std::char_traits<char>::length(Batch()));
+        options.commandLine = u"-windowed -screen_mode 720p";
+        if (Batch())
+            options.commandLine +=
+                u" -batch " + std::u16string(Batch(), Batch() + std::char_traits<char>::length(Batch()));
         return options;
     }
 

@@ -19,33 +19,43 @@ std::string MainScriptSource() {
 }
 
 std::string MissionS01Source() {
-    return ".module \"S01\"\n"
-           ".function Main\n"
-           "    PUSHS \"app:/Map/TestGrid\"\n"
-           "    PUSHS \"Day\"\n"
-           "    NATIVE0 100          ; LoadMap\n"
-           "    NATIVE0 12           ; WaitLoadComplete\n"
-           "    NATIVE0 11           ; MissionStart\n"
-           "    PUSHS \"Clear\"\n"
-           "    PUSHF 1.0\n"
-           "    NATIVE0 2            ; RegisterEvent\n"
-           "    PUSHI 0\n"
-           "    PUSHF 3.0\n"
-           "    NATIVE0 41           ; Factor_Timer: timer 0 past 3 s\n"
-           "    PUSHS \"Never\"\n"
-           "    PUSHF 2.0\n"
-           "    NATIVE0 2            ; RegisterEvent\n"
-           "    PUSHS \"A1\"\n"
-           "    NATIVE0 56           ; Factor_PlayerAreaIn: no players, cancelled\n"
-           "    END\n"
-           ".function Clear\n"
-           "    PUSHI 1\n"
-           "    NATIVE0 3            ; MissionExit\n"
-           "    END\n"
-           ".function Never\n"
-           "    PUSHI 4\n"
-           "    NATIVE0 3            ; MissionExit\n"
-           "    END\n";
+    // The player at P1, three giant ants ahead of him; the mission is won
+    // two seconds after the last ant dies and lost when no player is left.
+    std::string source =
+        ".module \"S01\"\n"
+        ".function Main\n"
+        "    PUSHS \"app:/Map/TestGrid\"\n"
+        "    PUSHS \"Day\"\n"
+        "    NATIVE0 100          ; LoadMap\n"
+        "    NATIVE0 12           ; WaitLoadComplete\n"
+        "    PUSHS \"P1\"\n"
+        "    NATIVE0 104          ; CreatePlayer (adds MissionGameOverEvent)\n";
+    for (const char* point : {"E1", "E2", "E3"}) {
+        source += std::string("    PUSHS \"") + point +
+                  "\"\n"
+                  "    PUSHS \"app:/object/GiantAnt.tpo\"\n"
+                  "    PUSHF 1.0\n"
+                  "    PUSHI 1\n"
+                  "    NATIVE0 2000         ; CreateEnemy: level 1, encountered\n"
+                  "    POP\n";
+    }
+    source +=
+        "    NATIVE0 11           ; MissionStart\n"
+        "    PUSHS \"Clear\"\n"
+        "    PUSHF 1.0\n"
+        "    NATIVE0 2            ; RegisterEvent\n"
+        "    PUSHF 2.0\n"
+        "    NATIVE0 140          ; Factor_AllEnemyDestroy: 2 s after the last ant\n"
+        "    END\n"
+        ".function Clear\n"
+        "    PUSHI 1\n"
+        "    NATIVE0 3            ; MissionExit\n"
+        "    END\n"
+        ".function MissionGameOverEvent\n"
+        "    PUSHI 2\n"
+        "    NATIVE0 3            ; MissionExit\n"
+        "    END\n";
+    return source;
 }
 
 datakit::TpoNode MissionTable() { return datakit::TpoNode::Array({datakit::TpoNode::String(u"app:/Mission/S01")}); }

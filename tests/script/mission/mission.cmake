@@ -4,4 +4,5 @@ vexara_add_test(test_script_mission PREFIX script TSAN
     ${CMAKE_CURRENT_LIST_DIR}/CameraPathTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MissionScriptTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EventFactorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MissionCastTest.cpp
   LIBS flow game script datakit)

@@ -1,0 +1,74 @@
+#pragma once
+// The pieces the mission's creation natives share: point frames of the
+// mission-map data, the ground placement (a roof search upward, then a ray
+// down), the player list, the creation of one player with its pad, view and
+// camera, and the announcement of a created object to the online session.
+// The game itself is reached through MissionGameLink and MissionNetLink.
+// Main thread, inside the mission update; positions in world units.
+#include <cstdint>
+
+#include "base/math/Matrix.h"
+#include "base/math/Vector.h"
+
+class MissionScript;
+namespace xgs::game {
+class SceneObject;
+}
+
+namespace mission_cast {
+
+// Teams of the created objects.
+enum Team : int32_t { kPlayers = 0, kEnemies = 1, kFriends = 2, kNeutral = 3, kCivilians = 4, kVehicles = 5 };
+
+constexpr int32_t kMaxPlayers = 4;
+// The ground ray ends this far down.
+constexpr float kGroundBottom = -1000.0f;
+// The roof search starts this far above the point; placements sit this far
+// above the ground (and below a roof).
+constexpr float kRoofStart = 1.0f;
+constexpr float kGroundLift = 0.01f;
+// Players are dropped from this far above their spot.
+constexpr float kPlayerDropHeight = 20.0f;
+// Message to an air-strike class placed as a neutral: its strength.
+constexpr uint32_t kAirStrikeMessage = 0x80000004u;
+// Bit of the game object's flag word: hits take no durability.
+constexpr uint32_t kNoDurabilityLoss = 0x1u;
+
+// The point's frame: yaw toward its aim, or the full direction (yaw and
+// pitch). False when the mission has no such point.
+bool FindPointFrame(const MissionScript& mission, const char16_t* name, bool fullDirection, tpk::mt::Matrix& out);
+
+// Drops a position onto the ground below it. With searchRoof the ray starts
+// just under the first obstacle between in.y + 1 and top, else at top. On a
+// hit out is the ground point lifted 0.01 (w 1); otherwise out = in with
+// w 1 and the answer is false.
+bool GetCratePosition(tpk::mt::Vector& out, const tpk::mt::Vector& in, float top, bool searchRoof);
+
+// The players of the mission: offline the game data's player count with
+// pads 0 to 3; online the session's members (a remote member's pad is -1).
+struct PlayerList {
+    int32_t pads[kMaxPlayers] = {-1, -1, -1, -1};
+    int32_t localCount = 0;
+    int32_t count = 0;
+};
+bool CollectPlayers(PlayerList& players);
+
+// One player: the soldier (offline) or the member's online object, its pad
+// or none, its team, for a local player its view strip and following
+// camera; online it is registered under the calling native's code offset.
+// Null when nothing or no game object was made.
+xgs::game::SceneObject* CreatePlayerObject(const tpk::mt::Matrix& world, int32_t player, int32_t pad,
+                                           int32_t localCount, int32_t team, uint32_t offset);
+
+// Announces a created object to the online session (nothing offline); on a
+// guest the object first loses its controller.
+void RegisterMissionObjectNet(xgs::game::SceneObject& object, bool guest, uint32_t offset, int32_t index,
+                              float value);
+
+// The seed of a placement from a position's coordinate sum times a factor,
+// in single precision: through a signed 64-bit integer (toward zero) to the
+// unsigned state, so negative sums are defined; NaN gives 0 and sums beyond
+// the signed range its nearest end.
+uint64_t PlacementSeed(float value);
+
+}  // namespace mission_cast

@@ -1,0 +1,109 @@
+// The sample mission as the program runs it without a batch: the game-flow
+// script starts S01, whose bytecode lays the test grid, creates the Vuduvi
+// at "P1" under pad 0 and three giant ants at "E1" to "E3"; killing the ants
+// clears the mission (result 1), the player's death fails it (result 2).
+// Headless on the null GPU backend with the sound on a capture sink.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "ProgramGlRig.h"
+#include "animation_physics/animation/AudioSoundPresetPlayer.h"
+#include "audio_media/sound/AudioStartup.h"
+#include "audio_media/sound/AudioSystem.h"
+#include "flow/host/GameFlowStartup.h"
+#include "game/bullets/BulletMtSystem.h"
+#include "game/effects/EffectGenUtil.h"
+#include "game/enemies/insects/GiantAnt.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectStartup.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/PlayerGameData.h"
+#include "platform/soundkit/SoundKit.h"
+
+namespace mission_program_test {
+
+using programgl::LiveOf;
+
+class MissionProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    void InstallLayers() override {
+        audio::System::OverrideKitOutput(pal::soundkit::kThreadModelUser, pal::soundkit::Sink::Capture);
+        audio::InstallApplicationHooks();
+        xgl::anm::AudioSoundPresetPlayer::Install();
+        InstallGameObjects();
+        InstallPlayerGameData();
+        InstallGameFlow();
+        InstallBulletSystem();
+        InstallEffectGenUtil();
+    }
+    void UninstallLayers() override {
+        xgs::Application::SetManagerHooks("EffectGenUtil", {});
+        UninstallBulletSystem();
+        UninstallGameFlow();
+        UninstallGameObjects();
+        SetGameDataLink(nullptr);
+        xgl::anm::AudioSoundPresetPlayer::Uninstall();
+        audio::RemoveApplicationHooks();
+        audio::System::ClearKitOutputOverride();
+    }
+
+    void Run(bool killAnts, const std::string& event, const std::string& result);
+    // Frames until the trace holds the line; false after `limit` frames.
+    bool FramesUntil(testsupport::ProbedApplication& app, testsupport::TraceCapture& trace, const std::string& line,
+                     int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (trace.Contains(line)) return true;
+            Frames(app, 1, 3);
+        }
+        return trace.Contains(line);
+    }
+};
+
+// Runs S01 up to its cast, checks it, then kills the ants or the player and
+// waits for the event and the game flow's result line.
+void MissionProgramTest::Run(bool killAnts, const std::string& event, const std::string& result) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    Frames(app, 10, 3);
+
+    const auto soldiers = LiveOf<AssultSoldier>(*scene);
+    ASSERT_EQ(soldiers.size(), 1u);
+    AssultSoldier* soldier = soldiers[0];
+    EXPECT_EQ(soldier->GetTeam(), 0);
+    EXPECT_EQ(soldier->playerIndex, 0);
+    EXPECT_NE(soldier->playerInput, nullptr) << "bound to pad 0 and the keyboard";
+    EXPECT_LT(std::hypot(soldier->GetPosition().x, soldier->GetPosition().z), 1.0f) << "at P1";
+    const auto ants = LiveOf<GiantAnt>(*scene);
+    ASSERT_EQ(ants.size(), 3u);
+    for (GiantAnt* ant : ants) {
+        EXPECT_EQ(ant->GetTeam(), 1);
+        EXPECT_TRUE(ant->encountered);
+        EXPECT_GT(ant->GetPosition().z, 30.0f) << "ahead of the player";
+    }
+    EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the sample mission is built";
+
+    if (killAnts) {
+        for (GiantAnt* ant : ants) ant->Kill();
+    } else {
+        soldier->Kill();
+    }
+    EXPECT_TRUE(FramesUntil(app, trace, event, 200));
+    EXPECT_TRUE(FramesUntil(app, trace, result, 20));
+}
+
+TEST_F(MissionProgramTest, KillingTheAntsClearsTheMission) {
+    Run(true, "MissionScript::Event(Clear)", "MainScript: mission result 1");
+}
+
+TEST_F(MissionProgramTest, ThePlayersDeathFailsTheMission) {
+    Run(false, "MissionScript::Event(MissionGameOverEvent)", "MainScript: mission result 2");
+}
+
+}  // namespace mission_program_test

@@ -4,6 +4,7 @@
 #include "framework/input/ControllerManager.h"
 #include "flow/host/GameMissionLink.h"
 #include "flow/host/MainScript.h"
+#include "game/objects/cameras/DemoAnimationCamera.h"
 #include "script/mission/MissionMgr.h"
 
 namespace {
@@ -14,8 +15,16 @@ constexpr const char* kMainScriptEndRow = "MainScript";
 
 GameMissionLink g_gameMissionLink;
 
-bool CreateMissionManager() { return MissionMgr::CreateInstance() != nullptr; }
-void DeleteMissionManager() { MissionMgr::DestroyInstance(); }
+// The cut-scene cameras play the camera paths of the mission manager's data.
+bool CreateMissionManager() {
+    MissionMgr* manager = MissionMgr::CreateInstance();
+    if (manager) SetCameraPathSource(&manager->GetMaps());
+    return manager != nullptr;
+}
+void DeleteMissionManager() {
+    SetCameraPathSource(nullptr);
+    MissionMgr::DestroyInstance();
+}
 
 // A missing or broken script is traced by Load; the program then starts
 // without a game flow (the start scene stands in).

@@ -2,15 +2,21 @@
 
 #include <mutex>
 
+#include "animation_physics/physics/DamageInfo.h"
 #include "animation_physics/physics/HitQuery.h"
+#include "audio_media/sound/SoundController.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "base/text/DebugPrint.h"
 #include "framework/input/ControllerSystem.h"
 #include "framework/scene/System.h"
+#include "game/effects/EffectGenUtil.h"
+#include "game/objects/cameras/CameraMessage.h"
 #include "game/objects/cameras/CharacterGhostCamera.h"
+#include "game/objects/cameras/DemoAnimationCamera.h"
 #include "game/soldiers/SoldierBase.h"
 #include "game/soldiers/weapons/WeaponBase.h"
+#include "game/soldiers/weapons/WeaponLinks.h"
 
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
@@ -175,3 +181,85 @@ bool GameMissionLink::CastPlacementRay(const tpk::mt::Vector& from, const tpk::m
 int32_t GameMissionLink::GetPlayerCount() const { return GetGameData().GetLocalPlayerCount(); }
 float GameMissionLink::ScaleByDifficulty(float value) const { return GetGameData().ScaleByDifficulty(value); }
 void GameMissionLink::PreloadPlayer(int32_t player) { PreloadPlayerSoldier(player); }
+
+// ---- the world, sound and cameras ----
+
+namespace {
+
+// The query value of the mission's sphere damage: every object, map
+// objects and characters alike.
+constexpr uint32_t kSphereQueryFilter = 11;
+
+}  // namespace
+
+void GameMissionLink::DamageSphere(const tpk::mt::Vector& centre, float radius, float amount, uint32_t flags) {
+    DamageInfo record;
+    record.Reset();
+    record.position = {centre.x, centre.y, centre.z, 1.0f};
+    record.amount = amount;
+    record.flags = static_cast<uint16_t>(flags);
+    uint8_t result = 0;
+    hit_query::SphereDamage(record, &result, nullptr, radius, kSphereQueryFilter);
+}
+
+void GameMissionLink::SpawnExplosion(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size,
+                                     float shake) {
+    if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) {
+        effects->SpawnExplosion(position, direction, size, shake);
+        return;
+    }
+    // Without the effect layer the view still shakes.
+    EffectGenUtil::ShakeCameras(position, size * 0.15f * shake, 1.0f);
+}
+
+void GameMissionLink::PlayBgm(const char* cue) {
+    if (audio::SoundController* sound = audio::SoundController::GetInstance()) sound->PlayBgm(cue);
+}
+
+void GameMissionLink::PlayBgmFade(const char* cue, int32_t frames) {
+    if (audio::SoundController* sound = audio::SoundController::GetInstance()) sound->PlayBgmFade(cue, frames);
+}
+
+bool GameMissionLink::StopBgm(int32_t frames) {
+    audio::SoundController* sound = audio::SoundController::GetInstance();
+    if (!sound || !sound->bgm) return false;
+    sound->bgm->Stop(frames);
+    audio::ReleaseSoundPlaybackHandle(sound->bgm);
+    return true;
+}
+
+void GameMissionLink::PlayPresetSe(const char16_t* preset) {
+    if (audio::SoundController* sound = audio::SoundController::GetInstance()) sound->PlayPresetSe(preset);
+}
+
+void GameMissionLink::PlaySurroundSe(const tpk::mt::Vector& position, const char16_t* preset) {
+    audio::SoundController* sound = audio::SoundController::GetInstance();
+    if (!sound) return;
+    const float at[4] = {position.x, position.y, position.z, 1.0f};
+    sound->PlaySurroundPresetSe(at, preset, nullptr);
+}
+
+bool GameMissionLink::StartDemoCamera(const char16_t* path) { return ::StartDemoCamera(path) != nullptr; }
+
+bool GameMissionLink::IsDemoCameraPlaying() const {
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (!scene) return false;
+    const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = scene->GetView(0).LockActive();
+    const auto* demo = dynamic_cast<const DemoAnimationCamera*>(camera.Get());
+    return demo && !demo->IsFinished();
+}
+
+void GameMissionLink::SendCameraOverride(xgs::game::SceneObject& object, const tpk::mt::Vector& point, float priority,
+                                         float value, int32_t frames) {
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (!scene) return;
+    CameraOverrideRequest request;
+    request.target = tpk::ut::WeakPtr<xgs::game::SceneObject>(object.LockSelf());
+    request.point = point;
+    request.priority = priority;
+    request.subjectSize = value;
+    request.steps = frames;
+    scene->SendMessageToCameras(CameraMessage::Override, &request);
+}
+
+void GameMissionLink::SetWeaponCondition(int32_t value) { ::SetWeaponCondition(value); }

@@ -36,4 +36,18 @@ public:
     int32_t GetPlayerCount() const override;
     float ScaleByDifficulty(float value) const override;
     void PreloadPlayer(int32_t player) override;
+
+    void DamageSphere(const tpk::mt::Vector& centre, float radius, float amount, uint32_t flags) override;
+    void SpawnExplosion(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size,
+                        float shake) override;
+    void PlayBgm(const char* cue) override;
+    void PlayBgmFade(const char* cue, int32_t frames) override;
+    bool StopBgm(int32_t frames) override;
+    void PlayPresetSe(const char16_t* preset) override;
+    void PlaySurroundSe(const tpk::mt::Vector& position, const char16_t* preset) override;
+    bool StartDemoCamera(const char16_t* path) override;
+    bool IsDemoCameraPlaying() const override;
+    void SendCameraOverride(xgs::game::SceneObject& object, const tpk::mt::Vector& point, float priority, float value,
+                            int32_t frames) override;
+    void SetWeaponCondition(int32_t value) override;
 };

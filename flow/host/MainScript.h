@@ -21,7 +21,10 @@
 #include "base/handles/SmartPtr.h"
 #include "script/host/ScriptEngine.h"
 
-class ScriptUiObject;
+namespace xgs::ui {
+class ScreenObject;
+}
+using ScriptUiObject = xgs::ui::ScreenObject;
 
 class MainScript : public tpk::ut::Singleton<MainScript> {
 public:

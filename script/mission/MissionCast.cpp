@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
 #include "script/mission/MissionGameLink.h"
 #include "script/mission/MissionNetLink.h"
@@ -18,6 +19,13 @@ bool FindPointFrame(const MissionScript& mission, const char16_t* name, bool ful
     const bool found = fullDirection ? maps->GetPointLookAtMatrix(name, frame) : maps->GetPointMatrix(name, frame);
     if (found) out = frame;
     return found;
+}
+
+bool FindPointOrTrace(const MissionScript& mission, const char16_t* name, bool fullDirection,
+                      const char16_t* missingFormat, tpk::mt::Matrix& out) {
+    if (FindPointFrame(mission, name, fullDirection, out)) return true;
+    tpk::DebugPrint(missingFormat, name ? name : u"");
+    return false;
 }
 
 bool GetCratePosition(tpk::mt::Vector& out, const tpk::mt::Vector& in, float top, bool searchRoof) {

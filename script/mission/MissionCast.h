@@ -37,6 +37,10 @@ constexpr uint32_t kNoDurabilityLoss = 0x1u;
 // The point's frame: yaw toward its aim, or the full direction (yaw and
 // pitch). False when the mission has no such point.
 bool FindPointFrame(const MissionScript& mission, const char16_t* name, bool fullDirection, tpk::mt::Matrix& out);
+// The same, tracing the native's line (a format taking the point's name)
+// when the point is missing.
+bool FindPointOrTrace(const MissionScript& mission, const char16_t* name, bool fullDirection,
+                      const char16_t* missingFormat, tpk::mt::Matrix& out);
 
 // Drops a position onto the ground below it. With searchRoof the ray starts
 // just under the first obstacle between in.y + 1 and top, else at top. On a

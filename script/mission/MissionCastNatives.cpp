@@ -74,11 +74,8 @@ struct PointCreation {
 // object of a wrong class stays in the world.
 xgs::game::SceneObject* CreateAtPoint(MissionScript& mission, MissionNativeCall& call, const PointCreation& how) {
     tpk::mt::Matrix frame;
-    const char16_t* point = call.Text(0);
-    if (!mission_cast::FindPointFrame(mission, point, how.fullDirection, frame)) {
-        tpk::DebugPrint(how.missingTrace, point);
+    if (!mission_cast::FindPointOrTrace(mission, call.Text(0), how.fullDirection, how.missingTrace, frame))
         return nullptr;
-    }
     return GetMissionGameLink().CreateObject(frame, call.Text(1));
 }
 
@@ -181,11 +178,9 @@ void CreateTransporterAt(MissionScript& mission, MissionNativeCall& call, const 
     call.result = -1;
     tpk::mt::Matrix frame;
     for (int32_t i = 0; i < 2; ++i) {
-        const char16_t* point = call.Text(i);
-        if (!mission_cast::FindPointFrame(mission, point, false, frame)) {
-            tpk::DebugPrint(u"CreateTransporter:ポイントが見つからない%ls\n", point);
+        if (!mission_cast::FindPointOrTrace(mission, call.Text(i), false, u"CreateTransporter:ポイントが見つからない%ls\n",
+                                            frame))
             return;
-        }
     }
     tpk::DebugPrint("%s( no transport ship class yet : %s )\n", native, "nothing created");
 }
@@ -248,11 +243,8 @@ void PointAriStrikeNative(MissionScript& mission, MissionNativeCall& call) {
     }
     const int32_t k = retry / frames;
     tpk::mt::Matrix frame;
-    const char16_t* point = call.Text(0);
-    if (!mission_cast::FindPointFrame(mission, point, false, frame)) {
-        tpk::DebugPrint(u"PointAriStrike:ポイントが見つからない%ls\n", point);
+    if (!mission_cast::FindPointOrTrace(mission, call.Text(0), false, u"PointAriStrike:ポイントが見つからない%ls\n", frame))
         return;
-    }
     const tpk::mt::Vector at = frame.GetRow(3);
     uint64_t state = mission_cast::PlacementSeed((at.x + at.y + at.z) * kSeedFactor * static_cast<float>(k));
     const tpk::mt::Vector direction = tpk::mt::RandomDirectionInCone({0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, kCastPi, state);
@@ -275,11 +267,8 @@ void PointAriStrikeNative(MissionScript& mission, MissionNativeCall& call) {
 
 void CreatePlayerNative(MissionScript& mission, MissionNativeCall& call) {
     tpk::mt::Matrix frame;
-    const char16_t* point = call.Text(0);
-    if (!mission_cast::FindPointFrame(mission, point, true, frame)) {
-        tpk::DebugPrint(u"CreatePlayer:ポイントが見つからない%ls\n", point);
+    if (!mission_cast::FindPointOrTrace(mission, call.Text(0), true, u"CreatePlayer:ポイントが見つからない%ls\n", frame))
         return;
-    }
     mission_cast::PlayerList players;
     if (!mission_cast::CollectPlayers(players)) return;
     MissionGameLink& game = GetMissionGameLink();

@@ -13,6 +13,7 @@
 // rays hit nothing.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "base/math/Matrix.h"
 #include "base/math/Vector.h"
@@ -161,6 +162,66 @@ public:
     // Queues the resources of a player's soldier and equipment.
     virtual void PreloadPlayer(int32_t player) { (void)player; }
 
+    // ---- the world, sound and cameras ----
+    // The current mission's map and weather names; false when there are none.
+    virtual bool GetCurrentMapNames(std::u16string* map, std::u16string* weather) const {
+        (void)map;
+        (void)weather;
+        return false;
+    }
+    // A damage record {position the centre, team -1, amount, flags} to every
+    // game object within the sphere.
+    virtual void DamageSphere(const tpk::mt::Vector& centre, float radius, float amount, uint32_t flags) {
+        (void)centre;
+        (void)radius;
+        (void)amount;
+        (void)flags;
+    }
+    // The explosion effect with its camera shake (size x 0.15 x shake).
+    virtual void SpawnExplosion(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size,
+                                float shake) {
+        (void)position;
+        (void)direction;
+        (void)size;
+        (void)shake;
+    }
+    // Music and effects; cue names in code page 932, fades in frames.
+    virtual void PlayBgm(const char* cue) { (void)cue; }
+    virtual void PlayBgmFade(const char* cue, int32_t frames) {
+        (void)cue;
+        (void)frames;
+    }
+    // Stops the music over the frames (0: at once) and drops its handle;
+    // false when no music plays.
+    virtual bool StopBgm(int32_t frames) {
+        (void)frames;
+        return false;
+    }
+    virtual void PlayPresetSe(const char16_t* preset) { (void)preset; }
+    virtual void PlaySurroundSe(const tpk::mt::Vector& position, const char16_t* preset) {
+        (void)position;
+        (void)preset;
+    }
+    // The cut-scene camera on view 0 playing the named camera path, running
+    // from this frame; false when none was made.
+    virtual bool StartDemoCamera(const char16_t* path) {
+        (void)path;
+        return false;
+    }
+    // View 0's camera is a cut-scene camera that has not finished.
+    virtual bool IsDemoCameraPlaying() const { return false; }
+    // The camera override {object, point, priority, value, frames} to every camera.
+    virtual void SendCameraOverride(xgs::game::SceneObject& object, const tpk::mt::Vector& point, float priority,
+                                    float value, int32_t frames) {
+        (void)object;
+        (void)point;
+        (void)priority;
+        (void)value;
+        (void)frames;
+    }
+    // The weapons' condition switch (0 or 1).
+    virtual void SetWeaponCondition(int32_t value) { (void)value; }
+    virtual int32_t GetOnlinePlayerCount() const { return 1; }
 };
 
 void SetMissionGameLink(MissionGameLink* link);

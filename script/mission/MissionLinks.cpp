@@ -1,5 +1,6 @@
 #include "script/mission/MissionLinks.h"
 
+#include "base/text/DebugPrint.h"
 #include "script/mission/MissionGameLink.h"
 #include "script/mission/MissionNetLink.h"
 
@@ -11,6 +12,8 @@ MissionUiLink g_baseUiLink;
 MissionUiLink* g_uiLink = nullptr;
 MissionGameLink g_baseGameLink;
 MissionGameLink* g_gameLink = nullptr;
+MissionTalkLink g_baseTalkLink;
+MissionTalkLink* g_talkLink = nullptr;
 MissionNetLink g_baseNetLink;
 MissionNetLink* g_netLink = nullptr;
 
@@ -24,3 +27,11 @@ void SetMissionNetLink(MissionNetLink* link) { g_netLink = link; }
 MissionNetLink& GetMissionNetLink() { return g_netLink ? *g_netLink : g_baseNetLink; }
 void SetMissionGameLink(MissionGameLink* link) { g_gameLink = link; }
 MissionGameLink& GetMissionGameLink() { return g_gameLink ? *g_gameLink : g_baseGameLink; }
+void SetMissionTalkLink(MissionTalkLink* link) { g_talkLink = link; }
+MissionTalkLink& GetMissionTalkLink() { return g_talkLink ? *g_talkLink : g_baseTalkLink; }
+
+void MissionTalkLink::Speak(const std::vector<Line>& lines) {
+    for (const Line& line : lines)
+        tpk::DebugPrint(u"MissionTalk( no talk manager : %ls \"%ls\" after %d )\n", line.cue.c_str(), line.text.c_str(),
+                        line.delay);
+}

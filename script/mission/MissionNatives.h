@@ -33,6 +33,16 @@ struct MissionNativeCall {
     void Block() const;
 };
 
+// Values every mission shares with the game: the economy-mode byte, the
+// UI exit code (the game flow reads it too) and the count of open loading
+// screens, which never goes below 0. Main thread.
+struct MissionGlobals {
+    uint8_t economyMode = 0;
+    int32_t uiExitCode = 0;
+    int32_t openLoadingScreens = 0;
+};
+MissionGlobals& GetMissionGlobals();
+
 // Seconds as whole world steps (x 60, truncated toward zero); NaN gives 0
 // and values beyond the int range the nearest end of it.
 int32_t MissionSecondsToSteps(float seconds);
@@ -50,6 +60,21 @@ int32_t MissionSecondsToSteps(float seconds);
     X(CreateEnemyAtTransform) X(CreateEnemyScaled) X(CreateFriend) X(CreateNeutral) X(CreateVehicle)                  \
     X(CreateTransporter) X(CreateTransporter2) X(SpawnNearObject) X(SpawnNearObjectFacing) X(PointAriStrike)
 
+// The world, sound, flow, screen, camera and talk natives
+// (MissionWorldNatives.cpp, MissionFlowNatives.cpp).
+#define MISSION_WORLD_NATIVES(X)                                                                                     \
+    X(LoadCurrentMap) X(PreloadMap) X(PreloadCurrentMap) X(LoadResource) X(MapObjectDestroy) X(MapObjectDestroy2)    \
+    X(MapObjectDestroy3) X(MapObjectInvincible) X(Explosion) X(SetFog) X(PlayBgm) X(StopBgm) X(PlayBgmFade)          \
+    X(PlayPresetSe) X(PlaySurroundse)
+#define MISSION_FLOW_NATIVES(X)                                                                                      \
+    X(ResetTimer) X(ShowLoading) X(WaitPeers) X(SetControlEnabled) X(SetEconomyMode) X(SetWeaponCondition)           \
+    X(GetDifficulty) X(PlayerCount) X(IsOnlineMission) X(GetUiExitCode) X(CreateUi) X(CloseUi) X(WaitUiClose)        \
+    X(WaitUiIdle) X(UiStartFade) X(WaitUiFade) X(Dialog_Message) X(Dialog_YesNo) X(Dialog_MissionFailed)             \
+    X(PlayDemoCamera) X(WaitDemoCamera) X(SetCameraOverride) X(TalkBegin) X(Talk_AddSingle)                          \
+    X(Talk_AddSingleSoldier) X(Talk_AddRandomSoldiers) X(Talk_AddSingleFollower) X(Talk_AddFollowers) X(TalkEnd)     \
+    X(RandomTalk) X(Talk_PlayVoice) X(WaitTalk) X(TalkEnable) X(TalkDisable) X(TalkCondition) X(TalkGroupCondition)  \
+    X(SetTalkLevel)
+
 enum class MissionResultKind : uint8_t { kNone = 0, kInt, kHandle, kUiHandle };
 
 using MissionNativeBody = void (*)(MissionScript& mission, MissionNativeCall& call);
@@ -66,6 +91,8 @@ struct MissionNativeInfo {
 #define MISSION_DECLARE_NATIVE(name) void name##Native(MissionScript& mission, MissionNativeCall& call);
 MISSION_FACTOR_NATIVES(MISSION_DECLARE_NATIVE)
 MISSION_CAST_NATIVES(MISSION_DECLARE_NATIVE)
+MISSION_WORLD_NATIVES(MISSION_DECLARE_NATIVE)
+MISSION_FLOW_NATIVES(MISSION_DECLARE_NATIVE)
 #undef MISSION_DECLARE_NATIVE
 
 // The native a selector reaches; null when its bucket has none (and for

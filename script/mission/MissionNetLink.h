@@ -65,6 +65,14 @@ public:
     }
     // Starts the room's request of the current room session, when one exists.
     virtual void BeginRoomRequest() {}
+    // The synchronisation gate under a key: false while peers are missing.
+    virtual bool PassGate(int64_t key, int32_t retry) {
+        (void)key;
+        (void)retry;
+        return true;
+    }
+    // The online facade's synchronisation state value.
+    virtual void SetSyncState(int32_t value) { (void)value; }
 };
 
 void SetMissionNetLink(MissionNetLink* link);

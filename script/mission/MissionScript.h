@@ -21,11 +21,12 @@
 #include "base/handles/SmartPtr.h"
 #include "script/bvm/Process.h"
 #include "script/bvm/Thread.h"
+#include "framework/ui/ScreenService.h"
 #include "script/mission/FactorBase.h"
+#include "script/mission/MissionLinks.h"
 
 class GameObjectBase;
 class rmpaManager;
-class ScriptUiObject;
 class VehicleBase;
 namespace xgs::game {
 class SceneObject;
@@ -88,6 +89,20 @@ public:
     const std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& GetObjects() const { return m_objects; }
     std::map<uint32_t, int32_t>& GetRegistrationCounters() { return m_registrations; }
 
+    // The loading screen ShowLoading opened, and the two dialog result
+    // pairs: 0 for message and yes/no dialogs, 1 for the mission-failed one.
+    tpk::ut::WeakPtr<ScriptUiObject>& LoadingScreen() { return m_loadingScreen; }
+    xgs::ui::DialogResult& DialogPair(int32_t pair) { return m_dialogs[pair == 0 ? 0 : 1]; }
+    // The talk group under construction: its speakers and lines; open
+    // between TalkBegin and TalkEnd.
+    struct TalkGroup {
+        std::vector<MissionTalkLink::Speaker> speakers;
+        std::vector<MissionTalkLink::Line> lines;
+    };
+    TalkGroup& GetTalkGroup() { return m_talkGroup; }
+    bool IsTalkOpen() const { return m_talkOpen != 0; }
+    void SetTalkOpen(bool open) { m_talkOpen = open ? 1 : 0; }
+
     // A native that is not built yet traces its name once per mission.
     bool MarkStandInTraced(size_t native);
 
@@ -141,6 +156,9 @@ private:
     std::map<uint32_t, int32_t> m_registrations;
     int32_t m_timers[kTimerCount] = {};
     uint64_t m_talkRandom = kTalkSeed;
+    TalkGroup m_talkGroup;
+    tpk::ut::WeakPtr<ScriptUiObject> m_loadingScreen;
+    xgs::ui::DialogResult m_dialogs[2];
     uint8_t m_talkOpen = 0;
     uint8_t m_controlEnabled = 0;
     uint8_t m_skippable = 0;

@@ -1,7 +1,9 @@
 // The sample mission as the program runs it without a batch: the game-flow
-// script starts S01, whose bytecode lays the test grid, creates the Vuduvi
+// script starts S01, whose bytecode lays the test grid, plays its opening
+// camera path "C1" with the sample music, then creates the Vuduvi
 // at "P1" under pad 0 and three giant ants at "E1" to "E3"; killing the ants
-// clears the mission (result 1), the player's death fails it (result 2).
+// clears the mission (result 1) with an explosion that shakes the view, the
+// player's death fails it (result 2).
 // Headless on the null GPU backend with the sound on a capture sink.
 #include <gtest/gtest.h>
 
@@ -12,12 +14,14 @@
 #include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
+#include "audio_media/sound/SoundController.h"
 #include "flow/host/GameFlowStartup.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
+#include "game/objects/cameras/DemoAnimationCamera.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/PlayerGameData.h"
 #include "platform/soundkit/SoundKit.h"
@@ -71,7 +75,15 @@ void MissionProgramTest::Run(bool killAnts, const std::string& event, const std:
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
-    Frames(app, 10, 3);
+    // The opening: the cut-scene camera on "C1" with the music, no player yet.
+    Frames(app, 20, 3);
+    EXPECT_NE(dynamic_cast<DemoAnimationCamera*>(scene->GetView(0).LockActive().Get()), nullptr);
+    audio::SoundController* sound = audio::SoundController::GetInstance();
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->bgm) << "the music plays";
+    EXPECT_TRUE(LiveOf<AssultSoldier>(*scene).empty());
+    for (int i = 0; i < 200 && LiveOf<AssultSoldier>(*scene).empty(); ++i) Frames(app, 1, 3);
+    Frames(app, 2, 3);
 
     const auto soldiers = LiveOf<AssultSoldier>(*scene);
     ASSERT_EQ(soldiers.size(), 1u);
@@ -95,7 +107,14 @@ void MissionProgramTest::Run(bool killAnts, const std::string& event, const std:
         soldier->Kill();
     }
     EXPECT_TRUE(FramesUntil(app, trace, event, 200));
-    EXPECT_TRUE(FramesUntil(app, trace, result, 20));
+    if (killAnts) {
+        // The clear's explosion shakes the view.
+        Frames(app, 1, 1);
+        auto* camera = dynamic_cast<GameCameraBase*>(scene->GetView(0).LockActive().Get());
+        ASSERT_NE(camera, nullptr);
+        EXPECT_GT(camera->GetShakeStrength(), 0.0f);
+    }
+    EXPECT_TRUE(FramesUntil(app, trace, result, 60));
 }
 
 TEST_F(MissionProgramTest, KillingTheAntsClearsTheMission) {

@@ -5,6 +5,7 @@
 #include "tools/datakit/bvm/BvmAssembler.h"
 #include "tools/datakit/rmpa/RmpaWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/SoundData.h"
 
 namespace sampledata {
 
@@ -19,15 +20,26 @@ std::string MainScriptSource() {
 }
 
 std::string MissionS01Source() {
-    // The player at P1, three giant ants ahead of him; the mission is won
-    // two seconds after the last ant dies and lost when no player is left.
+    // The loading screen, the camera over the grid along "C1" with the
+    // sample music, then the player at P1 and three giant ants ahead of him;
+    // the mission is won two seconds after the last ant dies (an explosion
+    // at X1 shakes the view) and lost when no player is left.
     std::string source =
         ".module \"S01\"\n"
         ".function Main\n"
+        "    NATIVE0 10           ; ShowLoading\n"
         "    PUSHS \"app:/Map/TestGrid\"\n"
         "    PUSHS \"Day\"\n"
         "    NATIVE0 100          ; LoadMap\n"
         "    NATIVE0 12           ; WaitLoadComplete\n"
+        "    PUSHF 40.0\n"
+        "    PUSHF 600.0\n"
+        "    NATIVE1 4            ; SetFog\n"
+        "    PUSHS \"C1\"\n"
+        "    NATIVE0 145          ; PlayDemoCamera\n"
+        "    PUSHS \"" + std::string(kTitleMusicCue) + "\"\n"
+        "    NATIVE0 44           ; PlayBgm\n"
+        "    NATIVE0 410          ; WaitDemoCamera\n"
         "    PUSHS \"P1\"\n"
         "    NATIVE0 104          ; CreatePlayer (adds MissionGameOverEvent)\n";
     for (const char* point : {"E1", "E2", "E3"}) {
@@ -48,6 +60,12 @@ std::string MissionS01Source() {
         "    NATIVE0 140          ; Factor_AllEnemyDestroy: 2 s after the last ant\n"
         "    END\n"
         ".function Clear\n"
+        "    PUSHS \"X1\"\n"
+        "    PUSHF 3.0\n"
+        "    PUSHF 1.0\n"
+        "    NATIVE0 160          ; Explosion\n"
+        "    PUSHF 1.0\n"
+        "    NATIVE0 72           ; Wait\n"
         "    PUSHI 1\n"
         "    NATIVE0 3            ; MissionExit\n"
         "    END\n"
@@ -73,6 +91,7 @@ std::vector<uint8_t> MissionS01Map() {
     set.points.push_back({u"E1", {-20.0f, 0.0f, 40.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {}});
     set.points.push_back({u"E2", {0.0f, 0.0f, 50.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {}});
     set.points.push_back({u"E3", {20.0f, 0.0f, 40.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {}});
+    set.points.push_back({u"X1", {0.0f, 0.0f, 45.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {}});
     points.items.push_back(set);
     spec.pointGroups.push_back(points);
     datakit::RmpaGroupSpec<datakit::RmpaAreaSetSpec> areas;
@@ -89,6 +108,25 @@ std::vector<uint8_t> MissionS01Map() {
     areaSet.areas.push_back(a1);
     areas.items.push_back(areaSet);
     spec.areaGroups.push_back(areas);
+    // The opening camera: from behind and above the start, round to the
+    // right of the ants, four seconds in all.
+    datakit::RmpaGroupSpec<datakit::RmpaCameraSpec> cameras;
+    cameras.name = u"S01";
+    datakit::RmpaCameraSpec c1;
+    c1.name = u"C1";
+    datakit::RmpaCameraKeySpec from;
+    from.position = {0.0f, 25.0f, -40.0f, 1.0f};
+    from.lookAt = {0.0f, 0.0f, 40.0f, 1.0f};
+    from.holdTime = 0.5f;
+    from.moveTime = 3.0f;
+    datakit::RmpaCameraKeySpec to;
+    to.position = {35.0f, 12.0f, 5.0f, 1.0f};
+    to.lookAt = {0.0f, 0.0f, 40.0f, 1.0f};
+    to.holdTime = 0.5f;
+    c1.keys = {from, to};
+    c1.fieldOfView.constant = 60.0f;
+    cameras.items.push_back(c1);
+    spec.cameraGroups.push_back(cameras);
     return datakit::WriteRmpa(spec, datakit::Endian::Little);
 }
 

@@ -5,4 +5,5 @@ vexara_add_test(test_script_mission PREFIX script TSAN
     ${CMAKE_CURRENT_LIST_DIR}/MissionScriptTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EventFactorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MissionCastTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MissionWorldTest.cpp
   LIBS flow game script datakit)

@@ -1,0 +1,87 @@
+#pragma once
+// What scripts (the game flow and the missions) ask of the screens: a
+// screen by factory name, the loading screen, the message and mission-failed
+// dialogs that write their decision into a DialogResult, and UI messages to
+// every live screen. Each screen is a ScreenObject the caller holds weakly:
+// it can be told to close, faded and asked whether its fade has run out.
+//
+// The UI system registers its service at start-up; until it does, the
+// stand-in makes no screens and decides every dialog at once with code 1
+// (traced). Main thread only; a registered service outlives its users.
+#include <cstdint>
+#include <string>
+
+#include "base/handles/SmartPtr.h"
+
+namespace xgs::ui {
+
+// One screen as a script holds it. The closing flag is set once a close has
+// been asked for; the UI system drops the screen later.
+class ScreenObject {
+public:
+    virtual ~ScreenObject() = default;
+    // Only UI base screens get script handles.
+    virtual bool IsUiBase() const { return true; }
+    virtual void OnClose() {}
+    // The message {type, value} a screen receives from the UI system.
+    virtual void OnMessage(int32_t type, int32_t value) {
+        (void)type;
+        (void)value;
+    }
+    virtual void OnCloseRequest() {}
+    virtual void RequestClose() { closing = true; }
+    // Fade modes 0 and 1 are immediate; others run for the seconds.
+    virtual void StartFade(int32_t mode, float seconds) {
+        (void)mode;
+        (void)seconds;
+    }
+    // True once the fade started last has run out.
+    virtual bool IsFadeDone() const { return true; }
+    // The loading screen's "loading finished" notice.
+    virtual void Notify() {}
+    bool closing = false;
+};
+
+// A dialog's decision: decided once the player chose; code 1 yes (or OK),
+// 2 no, 3 cancelled.
+struct DialogResult {
+    uint8_t decided = 0;
+    int32_t code = 0;
+};
+
+// Style bits of a message dialog.
+namespace DialogStyle {
+enum : uint32_t { kFirstButton = 1, kSecondButton = 3, kCancel = 4 };
+}
+
+// A message dialog: texts by key, width in pixels, any player (-1).
+struct MessageDialogRecord {
+    int32_t uiObjectId = 2;
+    std::u16string titleKey;
+    std::u16string messageKey;
+    int32_t maxTextWidth = 800;
+    int32_t player = -1;
+    int32_t buttons = 1;
+    uint32_t style = DialogStyle::kFirstButton;
+    DialogResult* result = nullptr;
+};
+
+class ScreenService {
+public:
+    virtual ~ScreenService() = default;
+    // Null when no screen was made.
+    virtual tpk::ut::SmartPtr<ScreenObject> Create(const char16_t* factoryName);
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateLoading();
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateMessageDialog(const MessageDialogRecord& record);
+    // The mission-failed dialog; the client form on a guest.
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateMissionFailed(bool client, DialogResult* result);
+    // Sends {type, value} to every live screen; true when one of them
+    // answered (sets the message's answer byte).
+    virtual bool SendMessage(int32_t type, int32_t value);
+};
+
+// Null gives the stand-in back.
+void SetScreenService(ScreenService* service);
+ScreenService& GetScreenService();
+
+}  // namespace xgs::ui

@@ -135,8 +135,28 @@ void GameMissionLink::SetSquadFlag(GameObjectBase& object, bool on) { object.aut
 
 bool GameMissionLink::HasLocalAuthority(const GameObjectBase& object) const { return !object.IsRemoteCopy(); }
 
-void GameMissionLink::SendMessage(xgs::game::SceneObject& object, uint32_t code, void* payload) {
-    object.DeliverMessage(code, payload);
+bool GameMissionLink::SendMessage(xgs::game::SceneObject& object, uint32_t code, void* payload) {
+    return object.DeliverMessage(code, payload);
+}
+
+void GameMissionLink::SetMinDurability(GameObjectBase& object, float minimum, bool sendNote) {
+    object.minDurability = minimum;
+    if (sendNote) object.SendMinDurabilityNote();
+}
+
+bool GameMissionLink::ForceEncount(GameObjectBase& object) {
+    if (object.encountered) return false;
+    object.encountered = true;
+    object.OnEncount();
+    object.SendEncountNote();
+    return true;
+}
+
+void GameMissionLink::SetTeamRelations(bool allHostile) {
+    TeamManager* teams = TeamManager::GetInstance();
+    if (!teams) return;
+    if (allHostile) teams->SetVersusRelations();
+    else teams->SetDefaultRelations();
 }
 
 void GameMissionLink::SetupMissionVehicle(VehicleBase& vehicle, float level) {

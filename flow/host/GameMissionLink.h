@@ -28,7 +28,10 @@ public:
     void ChangeFlags(GameObjectBase& object, uint32_t set, uint32_t clear) override;
     void SetSquadFlag(GameObjectBase& object, bool on) override;
     bool HasLocalAuthority(const GameObjectBase& object) const override;
-    void SendMessage(xgs::game::SceneObject& object, uint32_t code, void* payload) override;
+    bool SendMessage(xgs::game::SceneObject& object, uint32_t code, void* payload) override;
+    void SetMinDurability(GameObjectBase& object, float minimum, bool sendNote) override;
+    bool ForceEncount(GameObjectBase& object) override;
+    void SetTeamRelations(bool allHostile) override;
     void SetupMissionVehicle(VehicleBase& vehicle, float level) override;
     void RefillWeapons(GameObjectBase& object) override;
     void FollowWithCamera(xgs::game::SceneObject& object, int32_t slot) override;

@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
 #include "base/math/Vector.h"
 
@@ -128,12 +129,35 @@ public:
         (void)object;
         return true;
     }
-    // A message through the object's message operations.
-    virtual void SendMessage(xgs::game::SceneObject& object, uint32_t code, void* payload) {
+    // A message through the object's message operations; true when the
+    // object handled it.
+    virtual bool SendMessage(xgs::game::SceneObject& object, uint32_t code, void* payload) {
         (void)object;
         (void)code;
         (void)payload;
+        return false;
     }
+    // The payload of the part query: a part of the kind and index, answered
+    // in the weak handle.
+    struct PartQuery {
+        int32_t kind = 0;
+        int32_t index = 0;
+        tpk::ut::WeakPtr<xgs::game::SceneObject> part;
+    };
+    virtual void SetMinDurability(GameObjectBase& object, float minimum, bool sendNote) {
+        (void)object;
+        (void)minimum;
+        (void)sendNote;
+    }
+    // The first encounter when the object has had none (its note sent);
+    // false when it had one.
+    virtual bool ForceEncount(GameObjectBase& object) {
+        (void)object;
+        return false;
+    }
+    // The standard relations (players and friends against enemies, enemies
+    // against civilians) or teams 0 to 3 all hostile to each other.
+    virtual void SetTeamRelations(bool allHostile) { (void)allHostile; }
     // The vehicle's mission set-up with its AI-free level value.
     virtual void SetupMissionVehicle(VehicleBase& vehicle, float level) {
         (void)vehicle;

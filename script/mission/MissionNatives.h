@@ -75,6 +75,12 @@ int32_t MissionSecondsToSteps(float seconds);
     X(RandomTalk) X(Talk_PlayVoice) X(WaitTalk) X(TalkEnable) X(TalkDisable) X(TalkCondition) X(TalkGroupCondition)  \
     X(SetTalkLevel)
 
+#define MISSION_CONTROL_NATIVES(X)                                                                                   \
+    X(SetNoDurabilityLoss) X(SetDamageImmune) X(ScaleDurability) X(ScaleCurrentDurability) X(SetMinDurability)       \
+    X(SetTeamEnemy) X(SetTeamNeutral) X(SetTeamRelationsStandard) X(SetTeamRelationsAllHostile) X(GetSurvivingTeam)   \
+    X(SetEnemyLevelFactor) X(ForceEncount) X(SendObjectCommand) X(RemoveObject) X(DeleteObject)                       \
+    X(BroadcastObjectMessage) X(GetObjectPart)
+
 enum class MissionResultKind : uint8_t { kNone = 0, kInt, kHandle, kUiHandle };
 
 using MissionNativeBody = void (*)(MissionScript& mission, MissionNativeCall& call);
@@ -93,6 +99,7 @@ MISSION_FACTOR_NATIVES(MISSION_DECLARE_NATIVE)
 MISSION_CAST_NATIVES(MISSION_DECLARE_NATIVE)
 MISSION_WORLD_NATIVES(MISSION_DECLARE_NATIVE)
 MISSION_FLOW_NATIVES(MISSION_DECLARE_NATIVE)
+MISSION_CONTROL_NATIVES(MISSION_DECLARE_NATIVE)
 #undef MISSION_DECLARE_NATIVE
 
 // The native a selector reaches; null when its bucket has none (and for

@@ -3,6 +3,7 @@ target_sources(script PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FactorBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionCast.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionCastNatives.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MissionControlNatives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionDispatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionFlowNatives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionFactorNatives.cpp

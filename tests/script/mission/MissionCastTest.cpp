@@ -352,6 +352,48 @@ TEST_F(MissionCastTest, TheFirstStrikeObjectLiesAtTheSameOffsetWhateverThePoint)
     EXPECT_GT(std::fabs(offsets[0][1].x - offsets[1][1].x) + std::fabs(offsets[0][1].z - offsets[1][1].z), 1e-3f);
 }
 
+TEST_F(MissionCastTest, ControlNativesSwitchFlagsScaleDurabilityAndSetRelations) {
+    // Two enemies at E1 (handles 0 and 1), then the control natives on them.
+    const std::string create =
+        "    PUSHS \"E1\"\n    PUSHS \"app:/enemy.tpo\"\n    PUSHF 1.0\n    PUSHI 0\n    NATIVE0 2000\n    POP\n";
+    StartMission(create + create +
+                     "    PUSHI 0\n    PUSHI 1\n    NATIVE0 74\n"       // SetNoDurabilityLoss(0, 1)
+                     "    PUSHI 1\n    PUSHI 1\n    NATIVE0 74\n"       // SetNoDurabilityLoss(1, 1)
+                     "    PUSHI 1\n    PUSHI 2\n    NATIVE0 74\n"       // (1, 2) clears
+                     "    PUSHI 0\n    PUSHI 1\n    NATIVE0 77\n"       // SetDamageImmune(0, 1)
+                     "    PUSHI 0\n    PUSHF 200.0\n    NATIVE0 75\n"   // ScaleDurability(0, 200)
+                     "    PUSHI 1\n    PUSHF 50.0\n    NATIVE0 75\n"    // ScaleDurability(1, 50)
+                     "    PUSHI 1\n    PUSHI 3\n    PUSHI 0\n    NATIVE0 228\n"  // GetObjectPart(1, 3, 0)
+                     "    PUSHI 7\n    PUSHF 50.0\n    NATIVE0 75\n"    // a handle that finds nothing
+                     "    NATIVE0 6\n    NATIVE0 5\n"                      // all hostile, then standard
+                     "    NATIVE0 7\n",                                     // GetSurvivingTeam
+                 {{u"E1", {3.0f, 0.0f, 4.0f, 1.0f}, {3.0f, 0.0f, 14.0f, 1.0f}}});
+    m_mission.Update();
+    TestGameObject* first = Object(0);
+    TestGameObject* second = Object(1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first->HasFlag(GameObjectFlags::Invulnerable));
+    EXPECT_FALSE(second->HasFlag(GameObjectFlags::Invulnerable)) << "2 clears the bit";
+    EXPECT_TRUE(first->HasFlag(GameObjectFlags::IgnoresDamage));
+    EXPECT_FLOAT_EQ(first->maxDurability, 200.0f);
+    EXPECT_FLOAT_EQ(first->durability, 200.0f);
+    EXPECT_FLOAT_EQ(second->maxDurability, 50.0f);
+    EXPECT_FLOAT_EQ(second->durability, 50.0f);
+    EXPECT_EQ(StackInt(1), -1) << "no part from an object that does not answer the query";
+    EXPECT_EQ(StackInt(0), 1) << "the surviving team: enemies, no players";
+    TeamManager* teams = TeamManager::GetInstance();
+    for (int32_t other = 0; other < 7; ++other) {
+        if (other != 3) {
+            EXPECT_EQ(teams->GetRelation(3, other), kTeamNeutral) << other;
+        }
+    }
+    EXPECT_EQ(teams->GetRelation(4, 0), kTeamNeutral);
+    EXPECT_EQ(teams->GetRelation(4, 2), kTeamNeutral);
+    EXPECT_EQ(teams->GetRelation(1, 4), kTeamHostile);
+    EXPECT_EQ(teams->GetRelation(0, 2), kTeamFriendly);
+}
+
 TEST(MissionCastSeedTest, SeedsGoThroughTheSignedRange) {
     struct Case {
         const char* name;

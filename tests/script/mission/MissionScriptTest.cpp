@@ -61,10 +61,10 @@ TEST(MissionDispatchTest, SelectorsReachTheirNativesAndLeaveTheStackAsTheTableSa
         {"table 1 above 2000", 1, 2008, 0, "IsOnlineMission", 3, 0},
         {"table 1 the rest of bucket 0", 1, 8, 6, "CreateFlyingEnemyGroup_OnRoute", 2, 11},
         {"table 2 has none", 2, 5, 1, nullptr, 3, 7},
-        {"no arguments: the result above the top", 0, 7, 0, "GetSurvivingTeam", 3, 0},
+        {"no arguments: the result above the top (no team alive)", 0, 7, 0, "GetSurvivingTeam", 3, -1},
         {"three slots popped, the result in the deepest (decided at once without screens)", 0, 37, 3,
          "Dialog_MissionFailed", 3, 1},
-        {"a handle not built yet answers -1", 0, 2000, 4, "CreateEnemy", 3, -1},
+        {"a handle native that finds no point answers -1", 0, 2000, 4, "CreateEnemy", 3, -1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -124,13 +124,14 @@ TEST(MissionDispatchTest, ArgumentsBelowTheStackEndTheThreadWithATrace) {
 TEST(MissionDispatchTest, ANativeNotBuiltYetTracesOncePerMission) {
     testsupport::TraceCapture trace;
     bvmtest::AssembledProgram<MissionScript> program(
-        ".function Main\n    NATIVE0 142\n    NATIVE0 142\n    NATIVE0 142\n    END\n");
+        ".function Main\n    PUSHI 0\n    PUSHF 1.0\n    NATIVE0 28\n    PUSHI 0\n    PUSHF 1.0\n    NATIVE0 28\n"
+        "    PUSHI 0\n    PUSHF 1.0\n    NATIVE0 28\n    END\n");
     ASSERT_TRUE(program.loaded);
     bvm::C_Thread* thread = program.process.CreateThread(u"Main");
     thread->SetRunMode(bvm::C_Thread::kRunUntilBlocked);
     thread->RunUntilPause();
     int32_t lines = 0;
-    for (const std::string& line : trace.Lines()) lines += line.find("BroadcastObjectMessage : not built yet") != std::string::npos;
+    for (const std::string& line : trace.Lines()) lines += line.find("SetMoveSpeedFactor : not built yet") != std::string::npos;
     EXPECT_EQ(lines, 1);
 }
 

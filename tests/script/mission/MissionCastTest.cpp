@@ -352,6 +352,22 @@ TEST_F(MissionCastTest, TheFirstStrikeObjectLiesAtTheSameOffsetWhateverThePoint)
     EXPECT_GT(std::fabs(offsets[0][1].x - offsets[1][1].x) + std::fabs(offsets[0][1].z - offsets[1][1].z), 1e-3f);
 }
 
+TEST_F(MissionCastTest, ASecondPlayerCameraSplitsTheCurrentBackBufferInHalves) {
+    // An object at E1 (handle 0) followed by a camera in view 1.
+    StartMission("    PUSHS \"E1\"\n    PUSHS \"app:/enemy.tpo\"\n    PUSHF 1.0\n    PUSHI 0\n    NATIVE0 2000\n"
+                 "    POP\n    PUSHI 1\n    PUSHI 0\n    NATIVE0 144\n",
+                 {{u"E1", {3.0f, 0.0f, 4.0f, 1.0f}, {3.0f, 0.0f, 14.0f, 1.0f}}});
+    m_mission.Update();
+    ASSERT_EQ(m_link.cameras.size(), 1u);
+    EXPECT_EQ(m_link.cameras[0][0], 1);
+    const xgs::game::ViewRect first = m_system->GetView(0).requested;
+    const xgs::game::ViewRect second = m_system->GetView(1).requested;
+    EXPECT_EQ((std::vector<int32_t>{first.x, first.y, first.width, first.height}),
+              (std::vector<int32_t>{0, 0, 640, 720}));
+    EXPECT_EQ((std::vector<int32_t>{second.x, second.y, second.width, second.height}),
+              (std::vector<int32_t>{640, 0, 640, 720}));
+}
+
 TEST_F(MissionCastTest, ControlNativesSwitchFlagsScaleDurabilityAndSetRelations) {
     // Two enemies at E1 (handles 0 and 1), then the control natives on them.
     const std::string create =

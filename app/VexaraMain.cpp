@@ -12,6 +12,7 @@
 #include "audio_media/sound/AudioStartup.h"
 #include "devtools/console/BatchRun.h"
 #include "devtools/console/DevToolsStartup.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
     InstallPlayerGameData();
+    InstallGameData();
     InstallGameFlow();
     devtools::Install(argc, argv);
     // A long batch file hands the rest of its lines to the next frames after
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     UninstallBulletSystem();
     devtools::Uninstall();
     UninstallGameFlow();
+    UninstallGameData();
     UninstallGameObjects();
     xgl::anm::AudioSoundPresetPlayer::Uninstall();
     xgs::havok::UninstallPhysicsServices();

@@ -49,7 +49,7 @@ struct CommandRow {
 // order). Rows with a null handler are registered by their subsystems'
 // work when it lands.
 const CommandRow kCommands[] = {
-    {u"set_mode", nullptr, {I, E}},
+    {u"set_mode", &db::SetMode, {I, E}},
     {u"economy_mode", nullptr, {I, E}},
     {u"build_test_scene", &db::BuildTestScene, {E}},
     {u"build_vehicle_test_scene", &db::BuildVehicleTestScene, {E}},
@@ -57,7 +57,7 @@ const CommandRow kCommands[] = {
     {u"world_test", &db::WorldTest, {E}},
     {u"reset_pad_assign", nullptr, {E}},
     {u"pad_assign", nullptr, {I, I, E}},
-    {u"difficulty", nullptr, {I, E}},
+    {u"difficulty", &db::Difficulty, {I, E}},
     {u"object", &db::SpawnObject, {T, F, F, F, F, E}},
     {u"object", &db::SpawnObject, {T, E}},
     {u"set_player_soldier", &db::SetPlayerSoldier, {I, I, E}},
@@ -108,7 +108,7 @@ const CommandRow kCommands[] = {
     {u"free_all_resource", nullptr, {E}},
     {u"mission", nullptr, {T, E}},
     {u"before", nullptr, {T, E}},
-    {u"set_mission_no", nullptr, {I, E}},
+    {u"set_mission_no", &db::SetMissionNo, {I, E}},
     {u"set_mission_clear", nullptr, {T, T, T, E}},
     {u"bgm", nullptr, {T, E}},
     {u"cross_fade_bgm", nullptr, {T, I, E}},

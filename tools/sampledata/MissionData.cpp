@@ -48,8 +48,6 @@ std::string MissionS01Source() {
            "    END\n";
 }
 
-datakit::TpoNode MissionTable() { return datakit::TpoNode::Array({datakit::TpoNode::String(u"app:/Mission/S01")}); }
-
 namespace {
 
 std::vector<uint8_t> MissionS01Map() {

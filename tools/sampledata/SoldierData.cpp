@@ -13,7 +13,6 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
-#include "tools/sampledata/MissionData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/TalkData.h"
 
@@ -632,7 +631,6 @@ std::vector<uint8_t> SoldierTable() {
     writer.Add(u"soldier_table", TpoNode::Array(soldiers));
     writer.Add(u"weapon_table",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"Weapon_BasicShoot01"), TpoNode::String(kRifleFile)})}));
-    writer.Add(u"MissionTable", MissionTable());
     return writer.Write(datakit::Endian::Little);
 }
 

@@ -19,7 +19,6 @@
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameObjectStartup.h"
-#include "game/soldiers/PlayerGameData.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
 
@@ -34,7 +33,6 @@ int main(int argc, char** argv) {
     xgs::umbra::InstallStartScene();
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
-    InstallPlayerGameData();
     InstallGameData();
     InstallGameFlow();
     devtools::Install(argc, argv);

@@ -18,7 +18,6 @@
 #include "game/objects/TalkManager.h"
 #include "game/objects/TeamManager.h"
 #include "game/objects/cameras/CharacterGhostCamera.h"
-#include "game/soldiers/PlayerGameData.h"
 #include "game/soldiers/SoldierBase.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
@@ -554,41 +553,6 @@ bool SetPlayerControl(const CommandArgs& args) {
     auto* object = dynamic_cast<GameObjectBase*>(current.Get());
     if (!object) return false;
     object->BindController(args[0].i);
-    return true;
-}
-
-bool SetPlayerSoldier(const CommandArgs& args) {
-    PlayerGameData* data = GetPlayerGameData();
-    if (!data || args.Count() < 2) return false;
-    const auto player = static_cast<uint32_t>(args[0].i);
-    const auto soldierClass = static_cast<uint32_t>(args[1].i);
-    if (player > 1 || soldierClass >= static_cast<uint32_t>(data->GetSoldierClassCount())) return false;
-    data->EditEquipment(static_cast<int32_t>(player))->soldierClass = static_cast<int32_t>(soldierClass);
-    return true;
-}
-
-bool SetPlayerCount(const CommandArgs& args) {
-    PlayerGameData* data = GetPlayerGameData();
-    if (!data || args.Empty() || (args[0].i != 1 && args[0].i != 2)) return false;
-    data->SetPlayerCount(args[0].i);
-    return true;
-}
-
-bool SetWeapon(const CommandArgs& args) {
-    PlayerGameData* data = GetPlayerGameData();
-    if (!data || args.Count() < 3) return false;
-    const int32_t weapon = data->FindWeapon(args[2].text);
-    if (weapon == -1) {
-        tpk::DebugPrint(u"武器が見つからない。(%ls)\n", args[2].text ? args[2].text : u"");
-        return false;
-    }
-    const int32_t slot = args[1].i;
-    GameDataLink::Equipment* equipment = static_cast<uint32_t>(args[0].i) <= 1 ? data->EditEquipment(args[0].i) : nullptr;
-    // Each class has four entries per player; other slot numbers change nothing.
-    if (!equipment || slot < 0 || slot >= GameDataLink::kWeaponSlots) return false;
-    const int32_t soldierClass = equipment->soldierClass;
-    if (soldierClass < 0 || soldierClass >= GameDataLink::kSoldierClasses) return false;
-    equipment->weapons[soldierClass][slot] = weapon;
     return true;
 }
 

@@ -70,9 +70,9 @@ bool SetPlayerControl(const xgs::debug::CommandArgs& args);
 bool SetMode(const xgs::debug::CommandArgs& args);
 bool Difficulty(const xgs::debug::CommandArgs& args);
 bool SetMissionNo(const xgs::debug::CommandArgs& args);
-// The players: class, count and weapons of the players' equipment records
-// (set_weapon traces "武器が見つからない。(%ls)" for a name the weapon table
-// lacks); `player` makes each player's soldier with its pad, team 0, a
+// The players (devtools/console/GameDataCommands.cpp): the soldier entry,
+// count and weapons of the game data's loadout sets (set_weapon traces
+// "武器が見つからない。(%ls)" for a name the weapon table lacks); `player` makes each player's soldier with its pad, team 0, a
 // following camera in its view and its share of the screen; weapon_reload
 // refills the weapons of team 0's soldiers bound to a pad; weapon_condition
 // sets the weapon condition switch (0 or 1).

@@ -1,10 +1,12 @@
 #include "flow/gamedata/GameDataMgr.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "base/text/DebugPrint.h"
 #include "base/text/Format.h"
 #include "flow/save/GenericJobQueue.h"
 #include "framework/scene/System.h"
-#include "game/soldiers/PlayerGameData.h"
 #include "platform/store/Store.h"
 
 // The add-on search: the packages registered aside on a worker of 0 to 3.
@@ -53,10 +55,12 @@ GameDataMgr::GameDataMgr(const char16_t* basePackage) : m_basePackage(basePackag
     RegisterPackage(m_basePackage.c_str());
     SetMode(0);
     SetGameDataLink(this);
+    xgs::controller::SetPlayerOptions(&m_optionsSource);
 }
 
 GameDataMgr::~GameDataMgr() {
     if (&GetGameData() == this) SetGameDataLink(nullptr);
+    if (&xgs::controller::GetPlayerOptions() == &m_optionsSource) xgs::controller::SetPlayerOptions(nullptr);
     m_table.Clear();
     // A search still queued or running holds its own handle; it only reads
     // this manager through SearchUpdateAddon, which touches no live member.
@@ -93,6 +97,7 @@ bool GameDataMgr::RegisterPackageInto(PackageSet& set, const char16_t* path) {
 void GameDataMgr::LoadPackage(const char16_t* path, int32_t index) {
     GameDataTable& table = m_table;
     table.Clear();
+    BuildSoldierRows();
     if (!table.package.Open(path)) {
         tpk::DebugPrint(u"GameDataMgr::LoadPackage( load error : %ls\n)", path ? path : u"");
         return;
@@ -135,6 +140,7 @@ void GameDataMgr::LoadPackage(const char16_t* path, int32_t index) {
     } else {
         tpk::DebugPrint(u"GameDataMgr::LoadPackage( %ls : the save file names are no plain file names )\n", path);
     }
+    BuildSoldierRows();
 }
 
 bool GameDataMgr::SetMode(int32_t index) {
@@ -162,6 +168,7 @@ void GameDataMgr::Reset(int32_t bits) {
     if (bits & kResetPackages) {
         m_currentMode = -1;
         m_table.Clear();
+        BuildSoldierRows();
         m_set.Clear();
         if (!RegisterPackage(m_basePackage.c_str())) return;
         SetMode(0);
@@ -177,7 +184,11 @@ void GameDataMgr::Reset(int32_t bits) {
         m_currentMission = 0;
         m_difficulty = 1;
     }
-    if (bits & kResetEquipment) m_equipment.SetDefaults();
+    if (bits & kResetEquipment) {
+        m_equipment.SetDefaults();
+        SetDefaultLoadouts();
+        SetDefaultColors();
+    }
     if (bits & kResetOnline) m_onlineState.SetDefaults();
     // 0x20 (the achievement table) comes with the achievements.
 }
@@ -206,6 +217,7 @@ bool GameDataMgr::CollectSearchResult() {
     m_searchJob->collected = true;
     m_currentMode = -1;
     m_table.Clear();
+    BuildSoldierRows();
     m_set.Clear();
     std::swap(m_set, m_searchJob->result);
     if (!m_set.modes.empty()) SetMode(0);
@@ -266,34 +278,339 @@ int32_t GameDataMgr::GetCurrentModeType() const { return TpoInteger(m_table.mode
 
 bool GameDataMgr::IsOnlineMode() const { return m_currentMode >= 0 && TpoInteger(m_table.modeEntry, 7) != 0; }
 
-// The equipment and the soldier and weapon tables still come from the
-// players' stand-in record until the game-data records land.
-int32_t GameDataMgr::GetLocalPlayerCount() const {
-    const PlayerGameData* players = GetPlayerGameData();
-    return players ? players->GetLocalPlayerCount() : m_localPlayers;
+// ---- Equipment, colours, drops and statistics ----
+
+namespace {
+
+constexpr const char16_t* kClassNames[GameDataLink::kSoldierClasses] = {u"Vuduvi", u"DazeVaver", u"VuzErarid",
+                                                                         u"Dorozo"};
+constexpr int32_t kLoadoutSets = 2;
+
+// Writes of the statistics into achievement variables: ints only into int
+// variables, floats only into float ones; a ratio above 0.999 counts as 1.
+class AchievementCounterWriter {
+public:
+    AchievementCounterWriter(GameDataLink& table, bool notify) : m_table(table), m_notify(notify) {}
+    void WriteInt(const std::u16string& name, int32_t value, bool notify) {
+        GameDataLink::AchievementVariable* variable = m_table.FindAchievementVariable(name.c_str());
+        if (!variable || variable->kind != 0) return;
+        variable->intValue = value;
+        if (m_notify && notify) m_table.CheckAchievementVariable(variable);
+    }
+    void WriteFloat(const std::u16string& name, float value, bool notify) {
+        GameDataLink::AchievementVariable* variable = m_table.FindAchievementVariable(name.c_str());
+        if (!variable || variable->kind != 1) return;
+        variable->floatValue = value;
+        if (m_notify && notify) m_table.CheckAchievementVariable(variable);
+    }
+    void WriteRatio(const std::u16string& name, float value, bool notify) {
+        WriteFloat(name, value > 0.999f ? 1.0f : value, notify);
+    }
+
+private:
+    GameDataLink& m_table;
+    bool m_notify;
+};
+
+float Ratio(int32_t count, int32_t total) {
+    return total > 0 ? static_cast<float>(count) / static_cast<float>(total) : 0.0f;
 }
 
+}  // namespace
+
+int32_t GameDataMgr::SoldierClassOf(int32_t soldier) const { return TpoInteger(m_table.GetSoldier(soldier), 0, -1); }
+
+int32_t GameDataMgr::GetWeaponKind(int32_t weapon) const { return TpoInteger(m_table.GetWeapon(weapon), 5, -1); }
+
+int32_t GameDataMgr::GetSelectedSoldier(int32_t set) const {
+    if (set < 0 || set >= kLoadoutSets) return 0;
+    const int32_t selected = m_equipment.loadouts[set].selectedSoldier;
+    return selected >= 0 && selected < m_table.GetSoldierCount() ? selected : 0;
+}
+
+int32_t GameDataMgr::ReadLoadoutWeapon(int32_t set, int32_t soldier, int32_t slot) const {
+    if (set < 0 || set >= kLoadoutSets || soldier < 0 || soldier >= ProgressBlock::kSoldiers || slot < 0 ||
+        slot >= LoadoutSet::kSlots)
+        return -1;
+    const int32_t weapon = m_equipment.loadouts[set].weapons[soldier][slot];
+    return weapon >= 0 && weapon < m_table.GetWeaponCount() ? weapon : -1;
+}
+
+int32_t GameDataMgr::DefaultWeaponOf(int32_t soldier, int32_t slot) const {
+    return m_table.FindWeapon(m_table.ReadEntry(soldier, slot).defaultWeapon);
+}
+
+void GameDataMgr::SetDefaultLoadouts() {
+    for (LoadoutSet& set : m_equipment.loadouts) {
+        for (int32_t s = 0; s < m_table.GetSoldierCount(); ++s) {
+            const int32_t slots = std::min(m_table.GetSlotCount(s), LoadoutSet::kSlots);
+            for (int32_t k = 0; k < slots; ++k) set.weapons[s][k] = DefaultWeaponOf(s, k);
+        }
+    }
+    for (int32_t w = 0; w < m_table.GetWeaponCount(); ++w)
+        if (GetWeaponKind(w) == 1) m_equipment.weaponFlags[w] |= EquipmentBlock::kOwned;
+    UnlockDownloadContents();
+}
+
+void GameDataMgr::UnlockDownloadContents() {
+    for (int32_t w = 0; w < m_table.GetWeaponCount(); ++w)
+        if (GetWeaponKind(w) == 3) m_equipment.weaponFlags[w] &= ~EquipmentBlock::kOwned;
+    for (const std::vector<std::u16string>& list : m_addonUnlocks) {
+        for (const std::u16string& name : list) {
+            tpk::DebugPrint(u"download unlock weapon : %ls\n", name.c_str());
+            const int32_t weapon = m_table.FindWeapon(name.c_str());
+            if (weapon >= 0) m_equipment.weaponFlags[weapon] |= EquipmentBlock::kOwned;
+        }
+    }
+    for (int32_t a = 0; a < kLoadoutSets; ++a) {
+        for (int32_t s = 0; s < m_table.GetSoldierCount(); ++s) {
+            const int32_t slots = std::min(m_table.GetSlotCount(s), LoadoutSet::kSlots);
+            for (int32_t k = 0; k < slots; ++k) {
+                const int32_t weapon = ReadLoadoutWeapon(a, s, k);
+                if (weapon < 0 || (m_equipment.weaponFlags[weapon] & EquipmentBlock::kOwned) == 0)
+                    m_equipment.loadouts[a].weapons[s][k] = DefaultWeaponOf(s, k);
+            }
+        }
+    }
+}
+
+bool GameDataMgr::LoadCustomColor(int32_t set, int32_t soldier, const char16_t* path) {
+    if (set < 0 || set >= kLoadoutSets || soldier < 0 || soldier >= ProgressBlock::kSoldiers) return false;
+    if (!path) {
+        const tpk::TpoValue* files = m_table.GetSoldier(soldier) ? m_table.GetSoldier(soldier)->GetElement(5) : nullptr;
+        path = TpoText(files, 0);
+    }
+    tpk::fs::FileBufferHandle handle;
+    if (!path || !handle.Open(tpk::fs::PathKey(path)) || handle.Size() == 0) {
+        tpk::DebugPrint(u"%ls TPOファイルの読み込み失敗\n", path ? path : u"");
+        return false;
+    }
+    tpk::TpoDocument document;
+    if (!document.Attach(handle.Data(), static_cast<size_t>(handle.Size()))) return false;
+    const tpk::TpoValue* colours = document.FindValue(u"CustomColor");
+    for (int32_t i = 0; i < 2; ++i) {
+        ColorRecord& record = m_equipment.loadouts[set].colours[soldier][i];
+        record.selected = 0;
+        for (int32_t j = 0; j < 12; ++j) {
+            const tpk::TpoValue* colour = colours ? colours->GetElement(j) : nullptr;
+            const tpk::TpoValue* palette = colour ? colour->GetElement(i) : nullptr;
+            for (int32_t c = 0; c < 4; ++c) {
+                const tpk::TpoValue* component = palette ? palette->GetElement(c) : nullptr;
+                if (component) std::memcpy(&record.colours[j][c], &component->value, sizeof(float));
+            }
+        }
+    }
+    return true;
+}
+
+void GameDataMgr::SetDefaultColors() {
+    for (int32_t a = 0; a < kLoadoutSets; ++a)
+        for (int32_t s = 0; s < m_table.GetSoldierCount(); ++s) LoadCustomColor(a, s, nullptr);
+}
+
+std::vector<int32_t> GameDataMgr::CollectDropWeapons(float minLevel, float maxLevel, int32_t soldier) const {
+    std::vector<int32_t> categories;
+    for (int32_t k = 0; k < m_table.GetSlotCount(soldier); ++k)
+        for (int32_t category : m_table.ReadEntry(soldier, k).categories) categories.push_back(category);
+    std::vector<int32_t> kept;
+    kept.reserve(256);
+    for (int32_t w = 0; w < m_table.GetWeaponCount(); ++w) {
+        const tpk::TpoValue* row = m_table.GetWeapon(w);
+        const float level = TpoNumber(row, 4);
+        if (TpoInteger(row, 5, -1) != 0 || level < minLevel || level > maxLevel) continue;
+        const int32_t category = TpoInteger(row, 2, -1);
+        if (std::find(categories.begin(), categories.end(), category) != categories.end()) kept.push_back(w);
+    }
+    return kept;
+}
+
+float GameDataMgr::GetWeaponGetRatio() const {
+    int32_t owned = 0;
+    int32_t countable = 0;
+    for (int32_t w = 0; w < m_table.GetWeaponCount(); ++w) {
+        if (GetWeaponKind(w) == 3) continue;
+        ++countable;
+        if (m_equipment.weaponFlags[w] & EquipmentBlock::kOwned) ++owned;
+    }
+    return Ratio(owned, countable);
+}
+
+void GameDataMgr::UpdateAchievementCounter(bool notify) {
+    AchievementCounterWriter writer(*this, notify);
+    int32_t owned = 0;
+    for (int32_t w = 0; w < m_table.GetWeaponCount(); ++w)
+        if (m_equipment.weaponFlags[w] & EquipmentBlock::kOwned) ++owned;
+    writer.WriteInt(u"WeaponCount", owned, true);
+    writer.WriteFloat(u"WeaponGetRatio", GetWeaponGetRatio(), true);
+    static const char16_t* const kDifficultyNames[5] = {u"Easy", u"Normal", u"Hard", u"Hardest", u"Inferno"};
+    const int32_t soldiers = m_table.GetSoldierCount();
+    const int32_t missions = m_table.GetMissionCount();
+    const int32_t currentClass = SoldierClassOf(GetSelectedSoldier(0));
+    int32_t armourTotal = 0;
+    int32_t clearTotals[5] = {};
+    for (int32_t s = 0; s < soldiers; ++s) {
+        const int32_t soldierClass = SoldierClassOf(s);
+        const bool named = soldierClass >= 0 && soldierClass < kSoldierClasses;
+        const bool current = named && soldierClass == currentClass;
+        const tpk::TpoValue* armour = m_table.GetSoldier(s)->GetElement(3);
+        const int32_t items = m_equipment.armourItems[s];
+        int32_t clears[5] = {};
+        for (int32_t m = 0; m < missions; ++m)
+            for (int32_t d = 0; d < 5; ++d)
+                if (m_progress.clears[s][m] & (1 << d)) ++clears[d];
+        // A soldier entry of no known class has no variables of its own; the
+        // totals count it all the same.
+        if (named) {
+            const std::u16string name = kClassNames[soldierClass];
+            writer.WriteFloat(name + u"Armor",
+                              static_cast<float>(items) * TpoNumber(armour, 1) + TpoNumber(armour, 0), current);
+            for (int32_t d = 0; d < 5; ++d) {
+                const bool notifyRatio = current && m_difficulty == d && GetCurrentContentId() == 0;
+                writer.WriteRatio(name + kDifficultyNames[d] + u"ClearRatio", Ratio(clears[d], missions), notifyRatio);
+            }
+        }
+        armourTotal += items;
+        for (int32_t d = 0; d < 5; ++d) clearTotals[d] += clears[d];
+    }
+    int32_t allClears = 0;
+    for (int32_t d = 0; d < 5; ++d) {
+        writer.WriteRatio(std::u16string(kDifficultyNames[d]) + u"ClearRatio", Ratio(clearTotals[d], soldiers * missions),
+                          true);
+        allClears += clearTotals[d];
+    }
+    writer.WriteRatio(u"AllClearRatio", Ratio(allClears, soldiers * missions * 5), true);
+    writer.WriteInt(u"ArmorCount", armourTotal, true);
+}
+
+bool GameDataMgr::SelectSoldier(int32_t player, int32_t soldier) {
+    if (static_cast<uint32_t>(player) > 1 || static_cast<uint32_t>(soldier) >= static_cast<uint32_t>(m_table.GetSoldierCount()))
+        return false;
+    m_equipment.loadouts[player].selectedSoldier = soldier;
+    return true;
+}
+
+bool GameDataMgr::EquipWeapon(int32_t player, int32_t slot, int32_t weapon) {
+    if (static_cast<uint32_t>(player) > 1 || slot < 0 || slot >= LoadoutSet::kSlots) return false;
+    m_equipment.loadouts[player].weapons[GetSelectedSoldier(player)][slot] = weapon;
+    return true;
+}
+
+// ---- The game objects' view of the records ----
+
+void GameDataMgr::BuildSoldierRows() {
+    for (int32_t c = 0; c < kSoldierClasses; ++c) {
+        m_rows[c] = SoldierRow();
+        m_hasRow[c] = false;
+    }
+    for (int32_t s = 0; s < m_table.GetSoldierCount(); ++s) {
+        const int32_t soldierClass = SoldierClassOf(s);
+        if (soldierClass < 0 || soldierClass >= kSoldierClasses) continue;
+        const tpk::TpoValue* entry = m_table.GetSoldier(s);
+        SoldierRow row;
+        const char16_t* file = TpoText(entry, 2);
+        row.file = file ? file : u"";
+        row.baseDurability = TpoNumber(entry->GetElement(3), 0);
+        row.durabilityPerArmour = TpoNumber(entry->GetElement(3), 1);
+        const int32_t slots = std::min(m_table.GetSlotCount(s), kWeaponSlots);
+        for (int32_t k = 0; k < slots; ++k) row.weaponSlots.push_back(k);
+        m_rows[soldierClass] = std::move(row);
+        m_hasRow[soldierClass] = true;
+    }
+}
+
+int32_t GameDataMgr::GetLocalPlayerCount() const { return IsOnlineMode() ? m_onlinePlayers : m_localPlayers; }
+
 int32_t GameDataMgr::GetSoldierClass(int32_t localPlayer) const {
-    const PlayerGameData* players = GetPlayerGameData();
-    return players ? players->GetSoldierClass(localPlayer) : 0;
+    if (localPlayer < 0 || localPlayer >= kLoadoutSets) return 0;
+    const int32_t soldierClass = SoldierClassOf(GetSelectedSoldier(localPlayer));
+    return soldierClass >= 0 ? soldierClass : 0;
 }
 
 const GameDataLink::Equipment* GameDataMgr::GetLocalEquipment(int32_t player) const {
-    const PlayerGameData* players = GetPlayerGameData();
-    return players ? players->GetLocalEquipment(player) : nullptr;
+    if (player < 0 || player >= kLoadoutSets) return nullptr;
+    Equipment& view = m_equipmentViews[player];
+    view = Equipment();
+    view.soldierClass = GetSoldierClass(player);
+    const LoadoutSet& set = m_equipment.loadouts[player];
+    for (int32_t s = 0; s < m_table.GetSoldierCount(); ++s) {
+        const int32_t c = SoldierClassOf(s);
+        if (c < 0 || c >= kSoldierClasses) continue;
+        for (int32_t k = 0; k < kWeaponSlots; ++k) view.weapons[c][k] = ReadLoadoutWeapon(player, s, k);
+        view.armour[c] = static_cast<float>(m_equipment.armourItems[s]);
+        for (int32_t i = 0; i < kColourSlots; ++i) {
+            const ColorRecord& record = set.colours[s][i];
+            for (int32_t e = 0; e < kColourEntries; ++e)
+                view.colours[c][i].entries[e] = {record.colours[e][0], record.colours[e][1], record.colours[e][2],
+                                                 record.colours[e][3]};
+            const int32_t selected = record.selected;
+            view.colours[c][i].selected = selected >= 0 && selected < kColourEntries ? selected : 0;
+        }
+    }
+    return &view;
 }
 
 const GameDataLink::SoldierRow* GameDataMgr::GetSoldierRow(int32_t soldierClass) const {
-    const PlayerGameData* players = GetPlayerGameData();
-    return players ? players->GetSoldierRow(soldierClass) : nullptr;
+    if (soldierClass < 0 || soldierClass >= kSoldierClasses || !m_hasRow[soldierClass]) return nullptr;
+    return m_rows[soldierClass].file.empty() ? nullptr : &m_rows[soldierClass];
 }
 
-int32_t GameDataMgr::GetWeaponTableSize() const {
-    const PlayerGameData* players = GetPlayerGameData();
-    return players ? players->GetWeaponTableSize() : 0;
+int32_t GameDataMgr::GetWeaponTableSize() const { return m_table.GetWeaponCount(); }
+
+const char16_t* GameDataMgr::GetWeaponFile(int32_t weaponId) const { return TpoText(m_table.GetWeapon(weaponId), 1); }
+
+std::vector<GameDataLink::WeaponCandidate> GameDataMgr::GetWeaponCandidates(float lo, float hi,
+                                                                           int32_t soldierClass) const {
+    int32_t soldier = -1;
+    for (int32_t s = 0; s < m_table.GetSoldierCount(); ++s)
+        if (SoldierClassOf(s) == soldierClass) soldier = s;
+    std::vector<WeaponCandidate> candidates;
+    if (soldier < 0) return candidates;
+    for (int32_t weapon : CollectDropWeapons(lo, hi, soldier)) candidates.push_back({weapon, 1.0f});
+    return candidates;
 }
 
-const char16_t* GameDataMgr::GetWeaponFile(int32_t weaponId) const {
-    const PlayerGameData* players = GetPlayerGameData();
-    return players ? players->GetWeaponFile(weaponId) : nullptr;
+const PlayerOptions* GameDataMgr::PlayerRecord(int32_t player) const {
+    return player >= 0 && player < 2 ? &m_options.players[player] : nullptr;
+}
+
+float GameDataMgr::GetViewRotationSpeed(int32_t localPlayer) const {
+    const PlayerOptions* options = PlayerRecord(localPlayer);
+    return options ? options->rotationSpeed : GameDataLink::GetViewRotationSpeed(localPlayer);
+}
+
+bool GameDataMgr::IsViewReversedX(int32_t localPlayer) const {
+    const PlayerOptions* options = PlayerRecord(localPlayer);
+    return options && options->viewReverseX != 0;
+}
+
+bool GameDataMgr::IsViewReversedY(int32_t localPlayer) const {
+    const PlayerOptions* options = PlayerRecord(localPlayer);
+    return options && options->viewReverseY != 0;
+}
+
+const PlayerOptions* GameDataMgr::OptionsSource::Player(int32_t player) const {
+    return player >= 0 && player < 2 ? &m_options.players[player] : nullptr;
+}
+
+uint8_t GameDataMgr::OptionsSource::GetVibration(int32_t player) {
+    const PlayerOptions* options = Player(player);
+    return options ? options->vibration : 1;
+}
+
+uint8_t GameDataMgr::OptionsSource::GetScreenShake(int32_t player) {
+    const PlayerOptions* options = Player(player);
+    return options ? options->shake : 1;
+}
+
+uint8_t GameDataMgr::OptionsSource::GetCameraEffect(int32_t player) {
+    const PlayerOptions* options = Player(player);
+    return options ? options->cameraEffect : 1;
+}
+
+int32_t GameDataMgr::OptionsSource::GetKeyCode(int32_t player, int32_t slot) {
+    const PlayerOptions* options = Player(player);
+    if (!options || slot < 0 || slot >= PlayerOptions::kBindings) return xgs::controller::GetDefaultKeyCode(slot);
+    const int32_t code = options->bindings[slot];
+    // A code no input has (a damaged or foreign options file) binds nothing.
+    return code >= 0 && code < PlayerOptions::kCodeCount ? code : 0;
 }

@@ -19,6 +19,7 @@
 #include "base/handles/SmartPtr.h"
 #include "flow/gamedata/GameDataRecords.h"
 #include "flow/gamedata/GameDataTable.h"
+#include "framework/input/PlayerOptions.h"
 #include "game/objects/GameDataLink.h"
 
 class JobSearchUpdateAddon;
@@ -81,6 +82,37 @@ public:
     bool CollectSearchResult();
     bool IsSearchDone() const;
 
+    // Equipment, colours, drops and statistics of the records.
+    // Both loadout sets get each slot's default weapon; the weapons of
+    // acquisition kind 1 become owned; then UnlockDownloadContents.
+    void SetDefaultLoadouts();
+    // Kind-3 weapons lose ownership, the add-ons' unlock lists give it back,
+    // and a slot holding no owned weapon gets its default again.
+    void UnlockDownloadContents();
+    // The colours of every soldier entry of both sets from the entries' files.
+    void SetDefaultColors();
+    // Colour records of soldier entry `soldier` of loadout set `set` from the
+    // file (null: the entry's own); false, after a trace, when unreadable.
+    bool LoadCustomColor(int32_t set, int32_t soldier, const char16_t* path);
+    // Weapons of kind 0 whose level lies in [minLevel, maxLevel] and whose
+    // category a slot of the soldier entry accepts, in table order.
+    std::vector<int32_t> CollectDropWeapons(float minLevel, float maxLevel, int32_t soldier) const;
+    // Owned among the countable weapons (kind other than 3); 0 without any.
+    float GetWeaponGetRatio() const;
+    // The statistics written into the achievement variables (skipped while a
+    // variable does not exist); notify: let satisfied achievements unlock.
+    void UpdateAchievementCounter(bool notify);
+    // The mended reads of loaded loadouts: a selected entry outside the
+    // table reads 0, a weapon index outside the table -1.
+    int32_t GetSelectedSoldier(int32_t set) const;
+    int32_t ReadLoadoutWeapon(int32_t set, int32_t soldier, int32_t slot) const;
+    // The slot's default weapon index; -1 when its name matches no weapon.
+    int32_t DefaultWeaponOf(int32_t soldier, int32_t slot) const;
+    int32_t GetWeaponKind(int32_t weapon) const;
+    // Stand-in for the mounted add-ons until the add-on content lands: the
+    // "unlock_weapon" lists of the add-ons, in mount order (none by default).
+    void SetAddonUnlockLists(std::vector<std::vector<std::u16string>> lists) { m_addonUnlocks = std::move(lists); }
+
     static const char16_t* GetLevelSelectTextKey(int32_t difficulty);
     int32_t GetDifficultyCurveInt() const;
     int32_t GetDifficultyCurvePercent() const;
@@ -112,6 +144,10 @@ public:
     EquipmentBlock& EquipmentRecord() { return m_equipment; }
     OnlineStateBlock& OnlineState() { return m_onlineState; }
     void SetLocalPlayerCount(int32_t count) { m_localPlayers = count; }
+    // The console's player choices: false outside players 0 and 1, the
+    // soldier table, or slots 0 to 3.
+    bool SelectSoldier(int32_t player, int32_t soldier);
+    bool EquipWeapon(int32_t player, int32_t slot, int32_t weapon);
 
     // GameDataLink.
     bool IsOnlineMode() const override;
@@ -126,9 +162,30 @@ public:
     const SoldierRow* GetSoldierRow(int32_t soldierClass) const override;
     int32_t GetWeaponTableSize() const override;
     const char16_t* GetWeaponFile(int32_t weaponId) const override;
+    std::vector<WeaponCandidate> GetWeaponCandidates(float lo, float hi, int32_t soldierClass) const override;
+    float GetViewRotationSpeed(int32_t localPlayer) const override;
+    bool IsViewReversedX(int32_t localPlayer) const override;
+    bool IsViewReversedY(int32_t localPlayer) const override;
 
 private:
+    // The options as the input mapping and the cameras read them.
+    class OptionsSource : public xgs::controller::PlayerOptionsSource {
+    public:
+        explicit OptionsSource(const OptionsBlock& options) : m_options(options) {}
+        uint8_t GetVibration(int32_t player) override;
+        uint8_t GetScreenShake(int32_t player) override;
+        uint8_t GetCameraEffect(int32_t player) override;
+        int32_t GetKeyCode(int32_t player, int32_t slot) override;
+
+    private:
+        const PlayerOptions* Player(int32_t player) const;
+        const OptionsBlock& m_options;
+    };
+
     void ApplyPause();
+    int32_t SoldierClassOf(int32_t soldier) const;
+    const PlayerOptions* PlayerRecord(int32_t player) const;
+    void BuildSoldierRows();
 
     std::u16string m_basePackage;
     PackageSet m_set;
@@ -147,6 +204,13 @@ private:
     OnlineStateBlock m_onlineState;
     int32_t m_localPlayers = 1;
     int32_t m_onlinePlayers = 1;
+    OptionsSource m_optionsSource{m_options};
+    std::vector<std::vector<std::u16string>> m_addonUnlocks;
+    // The soldier rows by class (the later entry of a class wins), rebuilt
+    // with the tables; the equipment views rebuilt at each request.
+    SoldierRow m_rows[kSoldierClasses];
+    bool m_hasRow[kSoldierClasses] = {};
+    mutable Equipment m_equipmentViews[2];
 };
 
 // The Application rows "GenericJobQueue" and "GameDataMgr" (creation,

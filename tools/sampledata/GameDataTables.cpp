@@ -47,15 +47,42 @@ TpoNode CampaignMode() {
                            Difficulties(), TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0)});
 }
 
-// The Vuduvi: class 0, its parameter file, armour base and per item, the
-// rifle in its first slot, its colour file.
+// The colours a player may pick for a soldier's body and trim, olive first:
+// twelve colours, each in two palettes of four components.
+std::vector<uint8_t> ColourFile() {
+    constexpr float kPalette[12][3] = {
+        {0.35f, 0.42f, 0.25f}, {0.55f, 0.47f, 0.33f}, {0.22f, 0.27f, 0.40f}, {0.45f, 0.45f, 0.45f},
+        {0.60f, 0.18f, 0.15f}, {0.85f, 0.85f, 0.82f}, {0.16f, 0.16f, 0.17f}, {0.25f, 0.45f, 0.50f},
+        {0.70f, 0.55f, 0.15f}, {0.40f, 0.25f, 0.45f}, {0.30f, 0.55f, 0.30f}, {0.75f, 0.40f, 0.20f},
+    };
+    std::vector<TpoNode> colours;
+    for (const auto& rgb : kPalette) {
+        const TpoNode palette = PackageFloats({rgb[0], rgb[1], rgb[2], 1.0f});
+        colours.push_back(TpoNode::Array({palette, palette}));
+    }
+    datakit::TpoWriter writer;
+    writer.Add(u"CustomColor", TpoNode::Array(colours));
+    return writer.Write(datakit::Endian::Little);
+}
+
+TpoNode Slot(const char16_t* name, const char16_t* weapon) {
+    return TpoNode::Array({TpoNode::String(name), TpoNode::String(weapon), PackageInts({0})});
+}
+
+// The built classes: [0] class, [1] name, [2] parameter file, [3] armour
+// base and per collected item, [4] weapon slots (name, default weapon,
+// accepted categories), [5] the colour file.
 TpoNode SoldierInit() {
     TpoNode vuduvi = TpoNode::Array(
         {TpoNode::Int(0), TpoNode::String(u"Vuduvi"), TpoNode::String(kVuduviFile), PackageFloats({200.0f, 1.0f}),
-         TpoNode::Array({TpoNode::Array(
-             {TpoNode::String(u"Slot1"), TpoNode::String(u"Weapon_BasicShoot01"), PackageInts({0})})}),
-         TpoNode::Array({TpoNode::String(u"app:/GameData/Color_Vuduvi.tpo")})});
-    return TpoNode::Array({vuduvi});
+         TpoNode::Array({Slot(u"Slot1", u"Weapon_BasicShoot01"), Slot(u"Slot2", u"Weapon_BasicShoot02"),
+                         Slot(u"Slot3", u"Weapon_BasicShoot01")}),
+         TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
+    TpoNode vuzErarid = TpoNode::Array(
+        {TpoNode::Int(2), TpoNode::String(u"VuzErarid"), TpoNode::String(kVuzEraridFile), PackageFloats({150.0f, 1.0f}),
+         TpoNode::Array({Slot(u"Slot1", u"Weapon_BasicShoot01"), Slot(u"Slot2", u"Weapon_BasicShoot02")}),
+         TpoNode::Array({TpoNode::String(kVuzEraridColourFile)})});
+    return TpoNode::Array({vuduvi, vuzErarid});
 }
 
 std::vector<uint8_t> Table(TpoNode rows) {
@@ -64,12 +91,18 @@ std::vector<uint8_t> Table(TpoNode rows) {
     return writer.Write(datakit::Endian::Little);
 }
 
-// Weapon rows: [0] name, [1] parameter file, [2] category, [3] unused,
-// [4] level, [5] acquisition kind (1: owned from the start).
+TpoNode WeaponRow(const char16_t* name, float level, int32_t kind) {
+    return TpoNode::Array({TpoNode::String(name), TpoNode::String(kRifleFile), TpoNode::Int(0), TpoNode::Int(0),
+                           TpoNode::Float(level), TpoNode::Int(kind)});
+}
+
+// Weapon rows: [0] name, [1] parameter file (the sample rifle's, the only
+// weapon model there is), [2] category, [3] unused, [4] level, [5]
+// acquisition kind: 1 owned from the start, 0 dropped by enemies, 3 only
+// from an add-on.
 std::vector<uint8_t> WeaponTable() {
-    return Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"Weapon_BasicShoot01"), TpoNode::String(kRifleFile),
-                                                 TpoNode::Int(0), TpoNode::Int(0), TpoNode::Float(1.0f),
-                                                 TpoNode::Int(1)})}));
+    return Table(TpoNode::Array({WeaponRow(u"Weapon_BasicShoot01", 1.0f, 1), WeaponRow(u"Weapon_BasicShoot02", 2.0f, 0),
+                                 WeaponRow(u"Weapon_BasicShoot03", 5.0f, 3)}));
 }
 
 }  // namespace
@@ -87,6 +120,8 @@ std::vector<uint8_t> BasePackage() {
 std::vector<datakit::CpkFileSpec> GameDataEntries() {
     return {
         ArchiveEntry("GameData", "WeaponTable.tpo", WeaponTable()),
+        ArchiveEntry("GameData", "Color_Vuduvi.tpo", ColourFile()),
+        ArchiveEntry("GameData", "Color_VuzErarid.tpo", ColourFile()),
         ArchiveEntry("GameData", "MissionTable.tpo",
                      Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/Mission/S01"), TpoNode::String(u"S01")})}))),
         ArchiveEntry("GameData", "MissionText.tpo",

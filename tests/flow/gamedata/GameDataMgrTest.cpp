@@ -314,10 +314,25 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     EXPECT_EQ(data->FindMission(u"s01"), 0);
     EXPECT_EQ(data->FindWeapon(u"Weapon_BasicShoot01"), 0);
     EXPECT_EQ(data->GetTable().progressFileName, u"S_M00.MST");
-    ASSERT_EQ(data->GetTable().GetSoldierCount(), 1);
+    ASSERT_EQ(data->GetTable().GetSoldierCount(), 2);
     const char16_t* weapon = data->GetTable().ReadEntry(0, 0).defaultWeapon;
     ASSERT_NE(weapon, nullptr);
     EXPECT_EQ(std::u16string(weapon), u"Weapon_BasicShoot01");
+    // The Vuduvi of player 0 carries the defaults of its three slots, in its
+    // file's first colour.
+    const GameDataLink::Equipment* equipment = GetGameData().GetLocalEquipment(0);
+    ASSERT_NE(equipment, nullptr);
+    EXPECT_EQ(equipment->soldierClass, 0);
+    EXPECT_EQ(equipment->weapons[0][0], 0);
+    EXPECT_EQ(equipment->weapons[0][1], 1);
+    EXPECT_EQ(equipment->weapons[0][2], 0);
+    EXPECT_EQ(equipment->weapons[0][3], -1);
+    EXPECT_FLOAT_EQ(equipment->colours[0][0].entries[0].x, 0.35f);
+    const GameDataLink::SoldierRow* row = GetGameData().GetSoldierRow(2);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->weaponSlots.size(), 2u);
+    // Owned from the start: the kind-1 rifle alone of the two countable.
+    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 0.5f);
 }
 
 }  // namespace

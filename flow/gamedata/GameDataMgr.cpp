@@ -62,9 +62,10 @@ GameDataMgr::~GameDataMgr() {
     if (&GetGameData() == this) SetGameDataLink(nullptr);
     if (&xgs::controller::GetPlayerOptions() == &m_optionsSource) xgs::controller::SetPlayerOptions(nullptr);
     m_table.Clear();
-    // A search still queued or running holds its own handle; it only reads
-    // this manager through SearchUpdateAddon, which touches no live member.
-    if (m_searchJob && m_searchJob->state != JobBase::kStateDone) m_searchJob->doneEvent.Wait();
+    // A search the queue may still run reads this manager: wait for it. Once
+    // the queue is gone (it goes first at shutdown) a dropped search never runs.
+    if (m_searchJob && !m_searchJob->doneEvent.IsSet() && GenericJobQueue::GetInstance())
+        m_searchJob->doneEvent.Wait();
     m_searchJob = nullptr;
     m_set.Clear();
 }

@@ -2,14 +2,12 @@
 // the range each checks and what it changes.
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "flow/gamedata/GameDataMgr.h"
+#include "tests/flow/gamedata/SampleGameData.h"
 #include "tests/support/TestSupport.h"
-#include "tools/sampledata/GameDataTables.h"
 
 namespace {
 
@@ -28,13 +26,8 @@ TEST(GameDataCommandsTest, CommandsCheckTheirRanges) {
     tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
     converter->AddReplacement(u"\\", u"/");
     converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(dir.Path() + "/"));
-    ASSERT_TRUE(dir.Write("BASE.TPO", sampledata::BasePackage()));
-    for (const datakit::CpkFileSpec& file : sampledata::GameDataEntries()) {
-        std::string path = file.directory + "/" + file.name;
-        for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        ASSERT_TRUE(dir.Write(path, file.data));
-    }
-    GameDataMgr* data = GameDataMgr::CreateInstance(u"app:/base.tpo");
+    GameDataMgr* data = samplegamedata::Create(
+        [&dir](const std::string& path, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(dir.Write(path, bytes)); });
     ASSERT_EQ(data->GetModeCount(), 1);
     ASSERT_EQ(data->GetMissionCount(), 1);
     struct Case {

@@ -4,6 +4,7 @@
 // objects' view of it all.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -14,9 +13,9 @@
 #include "base/text/Utf.h"
 #include "flow/save/GenericJobQueue.h"
 #include "framework/scene/System.h"
+#include "tests/flow/gamedata/SampleGameData.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
-#include "tools/sampledata/GameDataTables.h"
 
 namespace {
 
@@ -297,15 +296,45 @@ TEST_F(GameDataMgrTest, AddonSearchSwapsItsListsInOnTheMainThread) {
     GenericJobQueue::DestroyInstance();
 }
 
-TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
-    ASSERT_TRUE(m_dir.Write("BASE.TPO", sampledata::BasePackage()));
-    // Upper-case names on disk, as the test file system reads them.
-    for (const datakit::CpkFileSpec& file : sampledata::GameDataEntries()) {
-        std::string path = file.directory + "/" + file.name;
-        for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        ASSERT_TRUE(m_dir.Write(path, file.data));
+TEST_F(GameDataMgrTest, ShutdownOrderWithASearchStillQueued) {
+    // The queue goes first at shutdown and drops the search unrun; the
+    // manager after it must not wait for a search that never comes.
+    GenericJobQueue* queue = GenericJobQueue::CreateInstance();
+    GameDataMgr* data = Create(PackageSpec{});
+    class Blocker : public JobBase {
+    public:
+        Blocker(pal::os::Event* gate, GenericJobQueue* queue) : m_gate(gate), m_queue(queue) {}
+        int32_t Run(const int32_t*) override {
+            started.Set();
+            m_gate->Wait();
+            // Busy until shutdown has told every worker to stop.
+            for (int32_t i = 0; i < 10000 && !m_queue->IsStopping(); ++i) pal::os::SleepMs(1);
+            return 0;
+        }
+        pal::os::Event started{true, false};
+
+    private:
+        pal::os::Event* m_gate;
+        GenericJobQueue* m_queue;
+    };
+    pal::os::Event gate(true, false);
+    tpk::ut::SmartPtr<Blocker> blockers[4];
+    for (auto& blocker : blockers) {
+        blocker = tpk::ut::SmartPtr<Blocker>(new Blocker(&gate, queue));
+        queue->AddJob(JobHandle(blocker), GenericJobQueue::kSearchMask, nullptr);
     }
-    GameDataMgr* data = GameDataMgr::CreateInstance(u"app:/base.tpo");
+    for (auto& blocker : blockers) ASSERT_TRUE(blocker->started.Wait(10000));
+    data->StartSearchUpdateAddon();  // pending: workers 0 to 3 are busy
+    EXPECT_FALSE(data->IsSearchDone());
+    gate.Set();
+    GenericJobQueue::DestroyInstance();
+    EXPECT_FALSE(data->IsSearchDone());  // dropped unrun
+    GameDataMgr::DestroyInstance();
+}
+
+TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
+    GameDataMgr* data = samplegamedata::Create(
+        [this](const std::string& path, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(m_dir.Write(path, bytes)); });
     ASSERT_EQ(data->GetModeCount(), 1);
     EXPECT_EQ(data->GetCurrentMode(), 0);
     EXPECT_FALSE(data->IsOnlineMode());

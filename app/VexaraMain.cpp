@@ -12,13 +12,13 @@
 #include "audio_media/sound/AudioStartup.h"
 #include "devtools/console/BatchRun.h"
 #include "devtools/console/DevToolsStartup.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameObjectStartup.h"
-#include "game/soldiers/PlayerGameData.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
 
@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     xgs::umbra::InstallStartScene();
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
-    InstallPlayerGameData();
+    InstallGameData();
     InstallGameFlow();
     devtools::Install(argc, argv);
     // A long batch file hands the rest of its lines to the next frames after
@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     UninstallBulletSystem();
     devtools::Uninstall();
     UninstallGameFlow();
+    UninstallGameData();
     UninstallGameObjects();
     xgl::anm::AudioSoundPresetPlayer::Uninstall();
     xgs::havok::UninstallPhysicsServices();

@@ -18,7 +18,6 @@
 #include "game/objects/TalkManager.h"
 #include "game/objects/TeamManager.h"
 #include "game/objects/cameras/CharacterGhostCamera.h"
-#include "game/soldiers/PlayerGameData.h"
 #include "game/soldiers/SoldierBase.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
@@ -49,7 +48,7 @@ struct CommandRow {
 // order). Rows with a null handler are registered by their subsystems'
 // work when it lands.
 const CommandRow kCommands[] = {
-    {u"set_mode", nullptr, {I, E}},
+    {u"set_mode", &db::SetMode, {I, E}},
     {u"economy_mode", nullptr, {I, E}},
     {u"build_test_scene", &db::BuildTestScene, {E}},
     {u"build_vehicle_test_scene", &db::BuildVehicleTestScene, {E}},
@@ -57,7 +56,7 @@ const CommandRow kCommands[] = {
     {u"world_test", &db::WorldTest, {E}},
     {u"reset_pad_assign", nullptr, {E}},
     {u"pad_assign", nullptr, {I, I, E}},
-    {u"difficulty", nullptr, {I, E}},
+    {u"difficulty", &db::Difficulty, {I, E}},
     {u"object", &db::SpawnObject, {T, F, F, F, F, E}},
     {u"object", &db::SpawnObject, {T, E}},
     {u"set_player_soldier", &db::SetPlayerSoldier, {I, I, E}},
@@ -108,7 +107,7 @@ const CommandRow kCommands[] = {
     {u"free_all_resource", nullptr, {E}},
     {u"mission", nullptr, {T, E}},
     {u"before", nullptr, {T, E}},
-    {u"set_mission_no", nullptr, {I, E}},
+    {u"set_mission_no", &db::SetMissionNo, {I, E}},
     {u"set_mission_clear", nullptr, {T, T, T, E}},
     {u"bgm", nullptr, {T, E}},
     {u"cross_fade_bgm", nullptr, {T, I, E}},
@@ -554,41 +553,6 @@ bool SetPlayerControl(const CommandArgs& args) {
     auto* object = dynamic_cast<GameObjectBase*>(current.Get());
     if (!object) return false;
     object->BindController(args[0].i);
-    return true;
-}
-
-bool SetPlayerSoldier(const CommandArgs& args) {
-    PlayerGameData* data = GetPlayerGameData();
-    if (!data || args.Count() < 2) return false;
-    const auto player = static_cast<uint32_t>(args[0].i);
-    const auto soldierClass = static_cast<uint32_t>(args[1].i);
-    if (player > 1 || soldierClass >= static_cast<uint32_t>(data->GetSoldierClassCount())) return false;
-    data->EditEquipment(static_cast<int32_t>(player))->soldierClass = static_cast<int32_t>(soldierClass);
-    return true;
-}
-
-bool SetPlayerCount(const CommandArgs& args) {
-    PlayerGameData* data = GetPlayerGameData();
-    if (!data || args.Empty() || (args[0].i != 1 && args[0].i != 2)) return false;
-    data->SetPlayerCount(args[0].i);
-    return true;
-}
-
-bool SetWeapon(const CommandArgs& args) {
-    PlayerGameData* data = GetPlayerGameData();
-    if (!data || args.Count() < 3) return false;
-    const int32_t weapon = data->FindWeapon(args[2].text);
-    if (weapon == -1) {
-        tpk::DebugPrint(u"武器が見つからない。(%ls)\n", args[2].text ? args[2].text : u"");
-        return false;
-    }
-    const int32_t slot = args[1].i;
-    GameDataLink::Equipment* equipment = static_cast<uint32_t>(args[0].i) <= 1 ? data->EditEquipment(args[0].i) : nullptr;
-    // Each class has four entries per player; other slot numbers change nothing.
-    if (!equipment || slot < 0 || slot >= GameDataLink::kWeaponSlots) return false;
-    const int32_t soldierClass = equipment->soldierClass;
-    if (soldierClass < 0 || soldierClass >= GameDataLink::kSoldierClasses) return false;
-    equipment->weapons[soldierClass][slot] = weapon;
     return true;
 }
 

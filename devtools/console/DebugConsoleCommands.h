@@ -64,9 +64,15 @@ bool SpawnEnemyGroup(const xgs::debug::CommandArgs& args);
 // (message 0x20100), and binding it to a pad's controller record.
 bool SetGenerator(const xgs::debug::CommandArgs& args);
 bool SetPlayerControl(const xgs::debug::CommandArgs& args);
-// The players: class, count and weapons of the players' equipment records
-// (set_weapon traces "武器が見つからない。(%ls)" for a name the weapon table
-// lacks); `player` makes each player's soldier with its pad, team 0, a
+// The game data (devtools/console/GameDataCommands.cpp): set_mode n selects
+// mode n of the mode list, difficulty n sets 0 (Easy) to 4 (Inferno),
+// set_mission_no n the current mission; each fails outside its range.
+bool SetMode(const xgs::debug::CommandArgs& args);
+bool Difficulty(const xgs::debug::CommandArgs& args);
+bool SetMissionNo(const xgs::debug::CommandArgs& args);
+// The players (devtools/console/GameDataCommands.cpp): the soldier entry,
+// count and weapons of the game data's loadout sets (set_weapon traces
+// "武器が見つからない。(%ls)" for a name the weapon table lacks); `player` makes each player's soldier with its pad, team 0, a
 // following camera in its view and its share of the screen; weapon_reload
 // refills the weapons of team 0's soldiers bound to a pad; weapon_condition
 // sets the weapon condition switch (0 or 1).

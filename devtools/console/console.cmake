@@ -1,5 +1,6 @@
 target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DebugConsoleCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameDataCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsoleOverlay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DevToolsStartup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParticleTestCommand.cpp

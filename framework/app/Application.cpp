@@ -537,8 +537,9 @@ void Application::Update(const FrameInfo& frame) {
     if (drawing) AppDevice().ResetState(xgl::gs::Device::kResetAll);
     // 2.
     tpk::mt::RandomStep(GlobalRandomSeed());
-    // 3. The "FrameCount" achievement variable grows by the frame's ticks:
-    //    not built yet (game data).
+    // 3. The game data's frame work: a finished add-on search swapped in.
+    //    The "FrameCount" achievement variable: not built yet.
+    RunFrameUpdate("GameDataMgr");
     // 4. The store's queued callbacks run here, on the main thread.
     pal::store::RunCallbacks();
     // 5. Online facade; 6. map manager: not built yet.

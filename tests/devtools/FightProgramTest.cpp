@@ -18,6 +18,7 @@
 #include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/bullets/BulletStandIns.h"
 #include "game/effects/EffectGenUtil.h"
@@ -26,7 +27,6 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
 #include "game/soldiers/AssultSoldier.h"
-#include "game/soldiers/PlayerGameData.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
 #include "platform/soundkit/SoundKit.h"
@@ -46,7 +46,7 @@ protected:
         audio::InstallApplicationHooks();
         xgl::anm::AudioSoundPresetPlayer::Install();
         InstallGameObjects();
-        InstallPlayerGameData();
+        InstallGameData();
         InstallBulletSystem();
         InstallEffectGenUtil();
         BulletStandIns::Clear();
@@ -58,7 +58,7 @@ protected:
         xgs::Application::SetManagerHooks("EffectGenUtil", {});
         UninstallBulletSystem();
         UninstallGameObjects();
-        SetGameDataLink(nullptr);
+        UninstallGameData();
         xgl::anm::AudioSoundPresetPlayer::Uninstall();
         audio::RemoveApplicationHooks();
         audio::System::ClearKitOutputOverride();

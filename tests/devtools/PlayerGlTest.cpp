@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "ProgramGlRig.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
 #include "game/soldiers/AssultSoldier.h"
-#include "game/soldiers/PlayerGameData.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
 
@@ -32,7 +32,7 @@ protected:
         m_oldPads = pal::pad::SetBackend(&m_pads);
         m_pads.Connect(0, true);
         InstallGameObjects();
-        InstallPlayerGameData();
+        InstallGameData();
         InstallBulletSystem();
         InstallEffectGenUtil();
     }
@@ -40,7 +40,7 @@ protected:
         xgs::Application::SetManagerHooks("EffectGenUtil", {});
         UninstallBulletSystem();
         UninstallGameObjects();
-        SetGameDataLink(nullptr);
+        UninstallGameData();
         pal::pad::SetBackend(m_oldPads);
     }
 

@@ -15,6 +15,7 @@
 #include "ProgramGlRig.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/bullets/MuzzleFlash01.h"
 #include "game/bullets/ShellCase_RB.h"
@@ -22,7 +23,6 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
 #include "game/soldiers/AssultSoldier.h"
-#include "game/soldiers/PlayerGameData.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
 #include "platform/soundkit/SoundKit.h"
@@ -42,7 +42,7 @@ protected:
         audio::System::OverrideKitOutput(pal::soundkit::kThreadModelUser, pal::soundkit::Sink::Capture);
         audio::InstallApplicationHooks();
         InstallGameObjects();
-        InstallPlayerGameData();
+        InstallGameData();
         InstallBulletSystem();
         InstallEffectGenUtil();
     }
@@ -50,7 +50,7 @@ protected:
         xgs::Application::SetManagerHooks("EffectGenUtil", {});
         UninstallBulletSystem();
         UninstallGameObjects();
-        SetGameDataLink(nullptr);
+        UninstallGameData();
         audio::RemoveApplicationHooks();
         audio::System::ClearKitOutputOverride();
         pal::pad::SetBackend(m_oldPads);

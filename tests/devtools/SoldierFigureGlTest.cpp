@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "ProgramGlRig.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
 #include "game/soldiers/AssultSoldier.h"
-#include "game/soldiers/PlayerGameData.h"
 
 namespace soldier_figure_gl_test {
 
@@ -31,14 +31,14 @@ protected:
     // Vuduvi with the sample rifle.
     void InstallLayers() override {
         InstallGameObjects();
-        InstallPlayerGameData();
+        InstallGameData();
         InstallBulletSystem();
         InstallEffectGenUtil();
     }
     void UninstallLayers() override {
         xgs::Application::SetManagerHooks("EffectGenUtil", {});
         UninstallBulletSystem();
-        SetGameDataLink(nullptr);
+        UninstallGameData();
         UninstallGameObjects();
     }
 };

@@ -11,6 +11,7 @@
 
 #include "ProgramGlRig.h"
 #include "devtools/console/DebugConsoleCommands.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "framework/debug/DebugSystem.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
@@ -19,7 +20,6 @@
 #include "game/objects/GameObjectStartup.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/enemies/nests/AntHill.h"
-#include "game/soldiers/PlayerGameData.h"
 
 namespace spot_marker_gl_test {
 
@@ -30,14 +30,14 @@ protected:
     const char* Batch() const override { return "soldier.bat"; }
     void InstallLayers() override {
         InstallGameObjects();
-        InstallPlayerGameData();
+        InstallGameData();
         InstallBulletSystem();
         InstallEffectGenUtil();
     }
     void UninstallLayers() override {
         xgs::Application::SetManagerHooks("EffectGenUtil", {});
         UninstallBulletSystem();
-        SetGameDataLink(nullptr);
+        UninstallGameData();
         UninstallGameObjects();
     }
 };

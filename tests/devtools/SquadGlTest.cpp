@@ -16,13 +16,13 @@
 #include "audio_media/sound/AudioSystem.h"
 #include "platform/soundkit/SoundKit.h"
 #include "base/text/Utf.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/objects/GameObjectStartup.h"
 #include "game/objects/TalkManager.h"
 #include "game/soldiers/AssultSoldier.h"
-#include "game/soldiers/PlayerGameData.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "tools/sampledata/TalkData.h"
 
@@ -38,7 +38,7 @@ protected:
         audio::System::OverrideKitOutput(pal::soundkit::kThreadModelUser, pal::soundkit::Sink::Capture);
         audio::InstallApplicationHooks();
         InstallGameObjects();
-        InstallPlayerGameData();
+        InstallGameData();
         InstallBulletSystem();
         InstallEffectGenUtil();
     }
@@ -46,7 +46,7 @@ protected:
         xgs::Application::SetManagerHooks("EffectGenUtil", {});
         UninstallBulletSystem();
         UninstallGameObjects();
-        SetGameDataLink(nullptr);
+        UninstallGameData();
         audio::RemoveApplicationHooks();
         audio::System::ClearKitOutputOverride();
     }

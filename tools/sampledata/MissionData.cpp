@@ -76,8 +76,6 @@ std::string MissionS01Source() {
     return source;
 }
 
-datakit::TpoNode MissionTable() { return datakit::TpoNode::Array({datakit::TpoNode::String(u"app:/Mission/S01")}); }
-
 namespace {
 
 std::vector<uint8_t> MissionS01Map() {

@@ -2,7 +2,7 @@
 // The sample game flow and missions: "app:/MainScript/MainScript.as", which
 // runs the current mission and prints its result, and the mission "S01" in
 // "app:/Mission/S01" (its bytecode assembled from text, its mission-map data
-// of named points and areas), with the mission table that names it.
+// of named points and areas); the game data's mission table names it.
 #include <string>
 #include <vector>
 
@@ -15,8 +15,6 @@ namespace sampledata {
 std::string MainScriptSource();
 // The bytecode source of mission S01 (assembler syntax).
 std::string MissionS01Source();
-// The "MissionTable" value of the player table file: mission folders.
-datakit::TpoNode MissionTable();
 std::vector<datakit::CpkFileSpec> MissionEntries();
 
 }  // namespace sampledata

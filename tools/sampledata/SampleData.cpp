@@ -7,6 +7,7 @@
 #include "base/text/DebugPrint.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/sampledata/EffectData.h"
+#include "tools/sampledata/GameDataTables.h"
 #include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MenuData.h"
@@ -91,7 +92,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), TalkEntries(),
-                                  GiantAntEntries(), NestEntries(), MissionEntries()))},
+                                  GiantAntEntries(), NestEntries(), MissionEntries(), GameDataEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };
@@ -99,10 +100,14 @@ std::vector<SampleFile> BuildArchives() {
 
 std::vector<std::string> LooseFolders() {
     // The sound banks are read from here, outside the archives.
-    return {"sound/pc"};
+    return {"sound/pc", "mods"};
 }
 
-std::vector<SampleFile> BuildLooseFiles() { return SoundFiles(); }
+std::vector<SampleFile> BuildLooseFiles() {
+    std::vector<SampleFile> files = SoundFiles();
+    files.push_back({kBasePackageFile, BasePackage()});
+    return files;
+}
 
 bool WriteSampleData(const std::string& folder, WriteReport* report) {
     WriteReport counts;

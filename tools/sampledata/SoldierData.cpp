@@ -13,7 +13,6 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
-#include "tools/sampledata/MissionData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/TalkData.h"
 
@@ -608,34 +607,6 @@ std::vector<uint8_t> RifleParameters() {
     return writer.Write(u"Weapon_BasicShoot");
 }
 
-// The soldier table by class (0 Vuduvi, 1 Daze Vaver, 2 Vuz Erarid, 3
-// Dorozo): [0] class name, [1] class id, [2] parameter file, [3] {base
-// durability, durability per armour point}, [4] the class's weapon slots.
-// The weapon table by weapon id: [0] name, [1] parameter file. Classes
-// without sample files have an empty file.
-std::vector<uint8_t> SoldierTable() {
-    struct Row {
-        const char16_t* name;
-        const char16_t* file;
-    };
-    const Row rows[] = {{u"AssultSoldier", kVuduviFile},
-                        {u"PaleWing", u""},
-                        {u"Engineer", kVuzEraridFile},
-                        {u"HeavyArmor", u""}};
-    std::vector<TpoNode> soldiers;
-    int32_t id = 0;
-    for (const Row& row : rows) {
-        soldiers.push_back(TpoNode::Array({TpoNode::String(row.name), TpoNode::Int(id++), TpoNode::String(row.file),
-                                           SoldierFloats({200.0f, 1.0f}), TpoNode::Array({TpoNode::Int(0)})}));
-    }
-    datakit::TpoWriter writer;
-    writer.Add(u"soldier_table", TpoNode::Array(soldiers));
-    writer.Add(u"weapon_table",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Weapon_BasicShoot01"), TpoNode::String(kRifleFile)})}));
-    writer.Add(u"MissionTable", MissionTable());
-    return writer.Write(datakit::Endian::Little);
-}
-
 }  // namespace
 
 std::string SoldierBatch() {
@@ -659,7 +630,6 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Weapon", "Weapon_BasicShoot01.tpo", RifleParameters()),
         ArchiveEntry("Weapon", "ShellCase.rab", datakit::WriteModelArchive({{u"Model", u"Model", ShellCaseModel()}})),
         ArchiveEntry("Weapon", "ShellCase.shkt", ShellCaseCollision()),
-        ArchiveEntry("GameData", "PlayerSoldierTable.tpo", SoldierTable()),
         ArchiveEntry("bat", "soldier.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
     };
 }

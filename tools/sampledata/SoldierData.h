@@ -8,9 +8,8 @@
 // variables), its bundle with the "武器" events, its ragdoll file, the
 // `Weapon_BasicShoot` rifle (parameter file and model with muzzle, grip and
 // shell-ejection locators, its spike muzzle flash, and the shell case it
-// ejects: a brass case model with its collision file and click), the
-// game-data rows that name them, a Vuduvi that carries the rifle itself for
-// the AI (friends), and a batch that shows the soldier alone. The soldiers
+// ejects: a brass case model with its collision file and click), a Vuduvi
+// that carries the rifle itself for the AI (friends), and a batch that shows the soldier alone. The soldiers
 // talk from the talk document of TalkData.h. Single-threaded; used by the
 // sample-data builder and by
 // tests.
@@ -25,7 +24,6 @@ namespace sampledata {
 inline constexpr const char16_t* kVuduviFile = u"app:/Object/AssultSoldier01.tpo";
 inline constexpr const char16_t* kVuzEraridFile = u"app:/Object/Engineer01.tpo";
 inline constexpr const char16_t* kRifleFile = u"app:/Weapon/Weapon_BasicShoot01.tpo";
-inline constexpr const char16_t* kSoldierTableFile = u"app:/GameData/PlayerSoldierTable.tpo";
 // The rifle's magazine and its reload, in rounds and steps.
 inline constexpr int32_t kRifleAmmoCount = 30;
 inline constexpr int32_t kRifleReloadTime = 90;

@@ -9,8 +9,8 @@
 #include "game/objects/SceneObjectFactories.h"
 #include "game/objects/cameras/CharacterGhostCamera.h"
 #include "game/soldiers/AssultSoldier.h"
-#include "game/soldiers/PlayerGameData.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
+#include "tests/flow/gamedata/SampleGameData.h"
 #include "tests/game/soldiers/PlayableRig.h"
 
 namespace player_commands_test {
@@ -34,18 +34,18 @@ protected:
         SoldierClassScene::SetUp();
         if (HasFatalFailure()) return;
         m_controllers = xgs::ControllerManager::CreateInstance();
-        InstallPlayerGameData();
-        m_data = GetPlayerGameData();
-        *m_data = PlayerGameData();
+        m_data = samplegamedata::Create([this](const std::string& path, const std::vector<uint8_t>& bytes) {
+            Write(path, bytes);
+        });
     }
     void TearDown() override {
-        SetGameDataLink(nullptr);
+        GameDataMgr::DestroyInstance();
         SetWeaponCondition(0);
         if (m_controllers) xgs::ControllerManager::DestroyInstance();
         PlayableScene::TearDown();
     }
     xgs::ControllerManager* m_controllers = nullptr;
-    PlayerGameData* m_data = nullptr;
+    GameDataMgr* m_data = nullptr;
 };
 
 TEST_F(PlayerCommandsTest, TheGameDataCommandsCheckTheirNumbers) {
@@ -63,9 +63,9 @@ TEST_F(PlayerCommandsTest, TheGameDataCommandsCheckTheirNumbers) {
         {"set_player_count 3", &db::SetPlayerCount, {3}, false},
         {"set_player_count 2", &db::SetPlayerCount, {2}, true},
         {"set_player_soldier 2 0", &db::SetPlayerSoldier, {2, 0}, false},
-        {"set_player_soldier 0 4 (four classes)", &db::SetPlayerSoldier, {0, 4}, false},
+        {"set_player_soldier 0 2 (two soldier entries)", &db::SetPlayerSoldier, {0, 2}, false},
         {"set_player_soldier 0 -1", &db::SetPlayerSoldier, {0, -1}, false},
-        {"set_player_soldier 1 2", &db::SetPlayerSoldier, {1, 2}, true},
+        {"set_player_soldier 1 1", &db::SetPlayerSoldier, {1, 1}, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -73,12 +73,11 @@ TEST_F(PlayerCommandsTest, TheGameDataCommandsCheckTheirNumbers) {
     }
     EXPECT_EQ(WeaponConditionSwitch(), 1);
     EXPECT_EQ(m_data->GetLocalPlayerCount(), 2);
-    EXPECT_EQ(m_data->GetLocalEquipment(1)->soldierClass, 2);
+    EXPECT_EQ(m_data->GetLocalEquipment(1)->soldierClass, 2) << "the Vuz Erarid's entry";
     EXPECT_EQ(m_data->GetLocalEquipment(0)->soldierClass, 0);
 }
 
 TEST_F(PlayerCommandsTest, SetWeaponNamesAWeaponOfTheTable) {
-    m_data->SetTables({}, {{u"Rifle", u"app:/a.tpo"}, {u"Launcher", u"app:/b.tpo"}});
     auto setWeapon = [](int32_t player, int32_t slot, const char16_t* name) {
         CommandArgs args = Ints({player, slot});
         CommandArg text{};
@@ -89,10 +88,10 @@ TEST_F(PlayerCommandsTest, SetWeaponNamesAWeaponOfTheTable) {
     testsupport::TraceCapture trace;
     EXPECT_FALSE(setWeapon(2, 0, u"Nothing"));
     EXPECT_TRUE(trace.Contains("武器が見つからない。(Nothing)")) << "whatever the player number";
-    EXPECT_FALSE(setWeapon(2, 0, u"Launcher"));
-    EXPECT_TRUE(setWeapon(1, 3, u"Launcher"));
+    EXPECT_FALSE(setWeapon(2, 0, u"Weapon_BasicShoot02"));
+    EXPECT_TRUE(setWeapon(1, 3, u"Weapon_BasicShoot02"));
     EXPECT_EQ(m_data->GetLocalEquipment(1)->weapons[0][3], 1);
-    EXPECT_FALSE(setWeapon(1, 4, u"Launcher")) << "four entries per class";
+    EXPECT_FALSE(setWeapon(1, 4, u"Weapon_BasicShoot02")) << "four entries per soldier";
 }
 
 TEST_F(PlayerCommandsTest, PlayerMakesAPadBoundVuduviWithItsRifleAndCamera) {
@@ -111,7 +110,8 @@ TEST_F(PlayerCommandsTest, PlayerMakesAPadBoundVuduviWithItsRifleAndCamera) {
     EXPECT_EQ(soldier->team, 0);
     EXPECT_NE(soldier->playerInput, nullptr);
     EXPECT_FLOAT_EQ(soldier->maxDurability, 200.0f);
-    ASSERT_EQ(soldier->GetWeapons().size(), 1u);
+    // The default weapons of the Vuduvi's three slots.
+    ASSERT_EQ(soldier->GetWeapons().size(), 3u);
     WeaponBase* rifle = soldier->GetWeapons()[0];
     ASSERT_NE(rifle, nullptr);
     EXPECT_EQ(rifle->ammo, sampledata::kRifleAmmoCount);

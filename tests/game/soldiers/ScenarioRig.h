@@ -19,7 +19,7 @@
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "game/soldiers/AssultSoldier.h"
-#include "game/soldiers/PlayerGameData.h"
+#include "tests/flow/gamedata/SampleGameData.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
 #include "tests/game/soldiers/PlayableRig.h"
@@ -99,13 +99,18 @@ protected:
         m_input = xgs::controller::System::CreateInstance();
         m_input->CreateDeviceChannels();
         m_controllers = xgs::ControllerManager::CreateInstance();
-        InstallPlayerGameData();
-        *GetPlayerGameData() = PlayerGameData();
+        GameDataMgr* data = samplegamedata::Create(
+            [this](const std::string& path, const std::vector<uint8_t>& bytes) { Write(path, bytes); });
+        // The scenarios' Vuduvi carries the rifle of its first slot alone.
+        if (data) {
+            data->EquipWeapon(0, 1, -1);
+            data->EquipWeapon(0, 2, -1);
+        }
     }
     void TearDown() override {
         if (m_system) m_system->RemoveCallback(this);
         PlayableScene::TearDown();
-        SetGameDataLink(nullptr);
+        GameDataMgr::DestroyInstance();
         if (m_controllers) xgs::ControllerManager::DestroyInstance();
         if (m_input) xgs::controller::System::DestroyInstance();
         pal::pad::SetBackend(m_oldPads);

@@ -1,0 +1,4 @@
+vexara_add_test(test_flow_save PREFIX flow TSAN
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/GenericJobQueueTest.cpp
+  LIBS flow)

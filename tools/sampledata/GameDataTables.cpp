@@ -1,0 +1,134 @@
+#include "tools/sampledata/GameDataTables.h"
+
+#include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/SoldierData.h"
+
+namespace sampledata {
+
+namespace {
+
+using datakit::TpoNode;
+
+TpoNode PackageFloats(std::initializer_list<float> values) {
+    std::vector<TpoNode> nodes;
+    for (float v : values) nodes.push_back(TpoNode::Float(v));
+    return TpoNode::Array(nodes);
+}
+
+TpoNode PackageInts(std::initializer_list<int32_t> values) {
+    std::vector<TpoNode> nodes;
+    for (int32_t v : values) nodes.push_back(TpoNode::Int(v));
+    return TpoNode::Array(nodes);
+}
+
+// Easy to Inferno: the progress scale grows from low to high over the
+// missions; the enemy factor by player count, a further factor, and the
+// percent and integer curves the online screens read.
+TpoNode Difficulties() {
+    const float scales[5][2] = {{0.5f, 1.0f}, {1.0f, 2.0f}, {2.0f, 4.0f}, {4.0f, 8.0f}, {8.0f, 16.0f}};
+    std::vector<TpoNode> entries;
+    for (int32_t d = 0; d < 5; ++d) {
+        const float base = static_cast<float>(d + 1);
+        entries.push_back(TpoNode::Array({PackageFloats({scales[d][0], scales[d][1]}), PackageFloats({1.0f, 1.2f, 1.4f, 1.6f}),
+                                          TpoNode::Int(0), PackageFloats({1.0f}), TpoNode::Int(0), TpoNode::Int(0),
+                                          PackageFloats({base, base * 2.0f}), PackageInts({d * 10, d * 10 + 20})}));
+    }
+    return TpoNode::Array(entries);
+}
+
+// Mode 0: the offline campaign. [3] no menu music yet, [4] the equipment
+// save, [5] mission and mission-text tables, [6] difficulties, [7] offline,
+// [8] the main game, [9] mode type 0.
+TpoNode CampaignMode() {
+    return TpoNode::Array({TpoNode::String(u"Campaign"), TpoNode::Int(0), TpoNode::Int(0), TpoNode::String(u""),
+                           TpoNode::String(u"SEQ.DAT"),
+                           TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile)}),
+                           Difficulties(), TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0)});
+}
+
+// The colours a player may pick for a soldier's body and trim, olive first:
+// twelve colours, each in two palettes of four components.
+std::vector<uint8_t> ColourFile() {
+    constexpr float kPalette[12][3] = {
+        {0.35f, 0.42f, 0.25f}, {0.55f, 0.47f, 0.33f}, {0.22f, 0.27f, 0.40f}, {0.45f, 0.45f, 0.45f},
+        {0.60f, 0.18f, 0.15f}, {0.85f, 0.85f, 0.82f}, {0.16f, 0.16f, 0.17f}, {0.25f, 0.45f, 0.50f},
+        {0.70f, 0.55f, 0.15f}, {0.40f, 0.25f, 0.45f}, {0.30f, 0.55f, 0.30f}, {0.75f, 0.40f, 0.20f},
+    };
+    std::vector<TpoNode> colours;
+    for (const auto& rgb : kPalette) {
+        const TpoNode palette = PackageFloats({rgb[0], rgb[1], rgb[2], 1.0f});
+        colours.push_back(TpoNode::Array({palette, palette}));
+    }
+    datakit::TpoWriter writer;
+    writer.Add(u"CustomColor", TpoNode::Array(colours));
+    return writer.Write(datakit::Endian::Little);
+}
+
+TpoNode Slot(const char16_t* name, const char16_t* weapon) {
+    return TpoNode::Array({TpoNode::String(name), TpoNode::String(weapon), PackageInts({0})});
+}
+
+// The built classes: [0] class, [1] name, [2] parameter file, [3] armour
+// base and per collected item, [4] weapon slots (name, default weapon,
+// accepted categories), [5] the colour file.
+TpoNode SoldierInit() {
+    TpoNode vuduvi = TpoNode::Array(
+        {TpoNode::Int(0), TpoNode::String(u"Vuduvi"), TpoNode::String(kVuduviFile), PackageFloats({200.0f, 1.0f}),
+         TpoNode::Array({Slot(u"Slot1", u"Weapon_BasicShoot01"), Slot(u"Slot2", u"Weapon_BasicShoot02"),
+                         Slot(u"Slot3", u"Weapon_BasicShoot01")}),
+         TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
+    TpoNode vuzErarid = TpoNode::Array(
+        {TpoNode::Int(2), TpoNode::String(u"VuzErarid"), TpoNode::String(kVuzEraridFile), PackageFloats({150.0f, 1.0f}),
+         TpoNode::Array({Slot(u"Slot1", u"Weapon_BasicShoot01"), Slot(u"Slot2", u"Weapon_BasicShoot02")}),
+         TpoNode::Array({TpoNode::String(kVuzEraridColourFile)})});
+    return TpoNode::Array({vuduvi, vuzErarid});
+}
+
+std::vector<uint8_t> Table(TpoNode rows) {
+    datakit::TpoWriter writer;
+    writer.Add(u"table", std::move(rows));
+    return writer.Write(datakit::Endian::Little);
+}
+
+TpoNode WeaponRow(const char16_t* name, float level, int32_t kind) {
+    return TpoNode::Array({TpoNode::String(name), TpoNode::String(kRifleFile), TpoNode::Int(0), TpoNode::Int(0),
+                           TpoNode::Float(level), TpoNode::Int(kind)});
+}
+
+// Weapon rows: [0] name, [1] parameter file (the sample rifle's, the only
+// weapon model there is), [2] category, [3] unused, [4] level, [5]
+// acquisition kind: 1 owned from the start, 0 dropped by enemies, 3 only
+// from an add-on.
+std::vector<uint8_t> WeaponTable() {
+    return Table(TpoNode::Array({WeaponRow(u"Weapon_BasicShoot01", 1.0f, 1), WeaponRow(u"Weapon_BasicShoot02", 2.0f, 0),
+                                 WeaponRow(u"Weapon_BasicShoot03", 5.0f, 3)}));
+}
+
+}  // namespace
+
+std::vector<uint8_t> BasePackage() {
+    datakit::TpoWriter writer;
+    writer.Add(u"PackageName", TpoNode::String(u"S"));
+    writer.Add(u"DisplayName", TpoNode::String(u"Vexara"));
+    writer.Add(u"ModeList", TpoNode::Array({CampaignMode()}));
+    writer.Add(u"SoldierInit", SoldierInit());
+    writer.Add(u"WeaponTable", TpoNode::String(kWeaponTableFile));
+    return writer.Write(datakit::Endian::Little);
+}
+
+std::vector<datakit::CpkFileSpec> GameDataEntries() {
+    return {
+        ArchiveEntry("GameData", "WeaponTable.tpo", WeaponTable()),
+        ArchiveEntry("GameData", "Color_Vuduvi.tpo", ColourFile()),
+        ArchiveEntry("GameData", "Color_VuzErarid.tpo", ColourFile()),
+        ArchiveEntry("GameData", "MissionTable.tpo",
+                     Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/Mission/S01"), TpoNode::String(u"S01")})}))),
+        ArchiveEntry("GameData", "MissionText.tpo",
+                     Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"最初の出撃"), TpoNode::Int(0),
+                                                           TpoNode::String(u"First sortie"), TpoNode::Int(0),
+                                                           TpoNode::String(u"首次出击")})}))),
+    };
+}
+
+}  // namespace sampledata

@@ -1,0 +1,29 @@
+#pragma once
+// The sample game data: the base package "mods/configconfigcconfig.tpo" (a
+// loose file beside the archives) with one offline mode over mission S01,
+// its soldier rows ("SoldierInit": the Vuduvi with three weapon slots, the
+// Vuz Erarid with two) and the files it names: the weapon table (weapons of
+// acquisition kinds 1, 0 and 3), a colour file per soldier, the mission table
+// and the mission texts. Single-threaded; used by the
+// sample-data builder and by tests.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/cpk/CpkWriter.h"
+
+namespace sampledata {
+
+inline constexpr const char* kBasePackageFile = "mods/configconfigcconfig.tpo";
+inline constexpr const char16_t* kWeaponTableFile = u"app:/GameData/WeaponTable.tpo";
+inline constexpr const char16_t* kMissionTableFile = u"app:/GameData/MissionTable.tpo";
+inline constexpr const char16_t* kMissionTextFile = u"app:/GameData/MissionText.tpo";
+inline constexpr const char16_t* kVuduviColourFile = u"app:/GameData/Color_Vuduvi.tpo";
+inline constexpr const char16_t* kVuzEraridColourFile = u"app:/GameData/Color_VuzErarid.tpo";
+
+// The package file's bytes.
+std::vector<uint8_t> BasePackage();
+// The tables in the archive.
+std::vector<datakit::CpkFileSpec> GameDataEntries();
+
+}  // namespace sampledata

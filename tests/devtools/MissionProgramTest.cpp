@@ -15,6 +15,7 @@
 #include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/SoundController.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
@@ -23,7 +24,6 @@
 #include "game/objects/GameObjectStartup.h"
 #include "game/objects/cameras/DemoAnimationCamera.h"
 #include "game/soldiers/AssultSoldier.h"
-#include "game/soldiers/PlayerGameData.h"
 #include "platform/soundkit/SoundKit.h"
 
 namespace mission_program_test {
@@ -38,7 +38,7 @@ protected:
         audio::InstallApplicationHooks();
         xgl::anm::AudioSoundPresetPlayer::Install();
         InstallGameObjects();
-        InstallPlayerGameData();
+        InstallGameData();
         InstallGameFlow();
         InstallBulletSystem();
         InstallEffectGenUtil();
@@ -48,7 +48,7 @@ protected:
         UninstallBulletSystem();
         UninstallGameFlow();
         UninstallGameObjects();
-        SetGameDataLink(nullptr);
+        UninstallGameData();
         xgl::anm::AudioSoundPresetPlayer::Uninstall();
         audio::RemoveApplicationHooks();
         audio::System::ClearKitOutputOverride();

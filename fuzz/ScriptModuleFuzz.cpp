@@ -58,6 +58,9 @@ void WriteSeeds() {
                                 "array<Point@> g_points(3);\n"
                                 "void Run() { for (uint i = 0; i < g_points.length(); ++i) @g_points[i] = Point(); }\n",
                                 "enum Kind { Ant = 1, Nest = 2 }\nconst Kind g_kind = Nest;\n", ""}));
+    // A directive cut short at the end of its buffer.
+    fuzzseeds::WriteSeed("include_bracket.as", Input({"#include[\"ncA\"\"\"\"\"=#i=#include"}));
+    fuzzseeds::WriteSeed("metadata.as", Input({"[kind] class C { [editable] int x = 1; }\n#include 'a.as'\n", "[m]\nint f() { return 2; }\n", ""}));
     fuzzseeds::WriteSeed("nested.as", Input({"#include \"sub/b.as\"\nint g_v = Deep();\n", "",
                                              "#include \"../a.as\"\nint Deep() { return 3; }\n"}));
 }

@@ -337,6 +337,34 @@ TEST_F(ScriptEngineTest, EmptyModulesAndIncludesAreReadAsEmptyText) {
     EXPECT_NE(m_module->GetModule()->GetFunctionByDecl("int main()"), nullptr);
 }
 
+// Declaration metadata is taken out before the compiler sees it; a broken
+// include line fails the build with its row, and an include chain that
+// names the same file by ever longer paths stops at its depth bound.
+TEST_F(ScriptEngineTest, MetadataMalformedIncludesAndIncludeDepth) {
+    ASSERT_TRUE(Build("[kind]\nclass C { [editable] int x = 4; }\n[entry] void main() { C c; log(\"x \" + c.x); }\n"));
+    ASSERT_NE(Start("void main()"), nullptr);
+    Passes(1);
+    EXPECT_EQ(m_log, std::vector<std::string>{"x 4"});
+
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(Build("int x;\n#include[\"ncA\"\"\"\"\"=#i=#include", "broken.as"));
+    EXPECT_TRUE(trace.Contains("broken.as (2, 0) : ERR  : #include without a quoted file name\n"));
+    EXPECT_TRUE(trace.Contains("broken.as (0, 0) : ERR  : Script failed to build\n"));
+
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.Write("LIB/A.AS", "#include \"../lib/a.as\"\nint FromA() { return 5; }\n"));
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    tpk::fs::IoPathConverter::CreateInstance()->AddReplacement(u"\\", u"/");
+    trace.Clear();
+    const bool built = Build("#include \"lib/a.as\"\nint main() { return FromA(); }\n", "main.as");
+    tpk::fs::IoPathConverter::DestroyInstance();
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_FALSE(built);
+    EXPECT_TRUE(trace.Contains("is included more than 32 deep"));
+}
+
 TEST_F(ScriptEngineTest, StringPropertyAndMethodCallRules) {
     // This library resolves `length` to the property once get_length is
     // registered, so scripts read it as `s.length`; `s.length()` is refused.

@@ -3,12 +3,17 @@
 // mounted as "APP:/" (where a target writes the parameter files it creates
 // objects from), the scene system and the team and attack-target managers.
 // Made once per fuzz process and never freed: the process ends with it.
+//
+// Files a target puts with PutFile are read from memory, without a reader
+// thread or the disk: most of an input's time went into both.
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
 #include "framework/scene/System.h"
+#include "fuzz/MemoryFiles.h"
 #include "game/objects/AttackTargetManager.h"
 #include "game/objects/TeamManager.h"
 
@@ -25,6 +30,11 @@ struct FolderScene {
         auto* converter = tpk::fs::IoPathConverter::CreateInstance();
         converter->AddReplacement(u"\\", u"/");
         converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(folder + "/"));
+        fuzzfiles::InstallMemoryReader();
+    }
+    // Puts a whole file under "APP:/" at `name` (upper case, as keys are).
+    void PutFile(const char16_t* name, const uint8_t* data, size_t size) {
+        fuzzfiles::Put(std::u16string(u"APP:\\") + name, data, size);
     }
     std::string folder;
     xgs::game::System* system = nullptr;

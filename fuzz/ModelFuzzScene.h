@@ -21,6 +21,7 @@
 #include "graphics/model/ModelLibrary.h"
 #include "platform/gpu/Gpu.h"
 #include "platform/gpu/NullGpu.h"
+#include "tools/datakit/mdb/MdbModels.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 
 namespace modelfuzz {
@@ -80,30 +81,10 @@ inline void AfterInput() {
         null->ClearCallLog();
 }
 
-// Root -> Arm -> Hand, one unit apart along x, one skinned sub-mesh of
-// material "Body" (template "lit") with a float4 "color" and a float "gloss".
+// datakit::ArmModel with a float4 "color" and a float "gloss" on its material.
 inline datakit::MdbSpec ArmModel() {
-    datakit::MdbSpec spec;
-    spec.names = {u"Root", u"Body", u"Arm", u"Hand"};
-    spec.nodes.resize(3);
-    spec.nodes[0].name = 0;
-    spec.nodes[1].parent = 0;
-    spec.nodes[1].name = 2;
-    spec.nodes[2].parent = 1;
-    spec.nodes[2].name = 3;
-    spec.nodes[1].local[12] = 1.0f;
-    spec.nodes[2].local[12] = 1.0f;
-    datakit::LinkMdbNodes(spec.nodes);
-    spec.meshes.push_back(datakit::MdbMeshSpec{});
-    datakit::MdbMaterialSpec material;
-    material.name = 1;
-    material.templateName = u"lit";
-    material.flags = 1;
-    material.params = {{{0.2f, 0.4f, 0.6f, 1.0f}, "color", 3}, {{2.0f, 0, 0, 0}, "gloss", 0}};
-    spec.materials.push_back(material);
-    spec.meshes[0].subMeshes[0].material = 0;
-    spec.meshes[0].subMeshes[0].skinned = 1;
-    spec.meshes[0].subMeshes[0].indices = {0, 0, 2};
+    datakit::MdbSpec spec = datakit::ArmModel();
+    spec.materials[0].params = {{{0.2f, 0.4f, 0.6f, 1.0f}, "color", 3}, {{2.0f, 0, 0, 0}, "gloss", 0}};
     return spec;
 }
 

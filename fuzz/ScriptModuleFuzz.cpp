@@ -3,15 +3,14 @@
 // input is cut at its first two zero bytes into the module's text
 // ("app:/script/main.as"), an include beside it ("a.as") and one in a
 // folder below ("sub/b.as"); the module is built (includes resolved against
-// the including file's folder and read through the file system) and its
-// global variables initialised. The start writes modules that include both
+// the including file's folder and read through the file system, which
+// serves the two files from memory) and its global variables initialised. The start writes modules that include both
 // files, declare classes, globals and coroutines as the first corpus
 // entries.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +19,7 @@
 
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
+#include "fuzz/MemoryFiles.h"
 #include "fuzz/SeedFiles.h"
 #include "script/host/ScriptEngine.h"
 
@@ -27,12 +27,6 @@ namespace {
 
 std::filesystem::path g_folder;
 ScriptEngine* g_engine = nullptr;
-
-void WriteScript(const char* relative, std::string_view text) {
-    const std::filesystem::path path = g_folder / relative;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(text.data(), static_cast<std::streamsize>(text.size()));
-}
 
 std::vector<uint8_t> Input(std::initializer_list<std::string_view> parts) {
     std::vector<uint8_t> out;
@@ -58,6 +52,9 @@ void WriteSeeds() {
                                 "array<Point@> g_points(3);\n"
                                 "void Run() { for (uint i = 0; i < g_points.length(); ++i) @g_points[i] = Point(); }\n",
                                 "enum Kind { Ant = 1, Nest = 2 }\nconst Kind g_kind = Nest;\n", ""}));
+    // A directive cut short at the end of its buffer.
+    fuzzseeds::WriteSeed("include_bracket.as", Input({"#include[\"ncA\"\"\"\"\"=#i=#include"}));
+    fuzzseeds::WriteSeed("metadata.as", Input({"[kind] class C { [editable] int x = 1; }\n#include 'a.as'\n", "[m]\nint f() { return 2; }\n", ""}));
     fuzzseeds::WriteSeed("nested.as", Input({"#include \"sub/b.as\"\nint g_v = Deep();\n", "",
                                              "#include \"../a.as\"\nint Deep() { return 3; }\n"}));
 }
@@ -70,6 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
     converter->AddReplacement(u"\\", u"/");
     converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(g_folder.string() + "/"));
+    fuzzfiles::InstallMemoryReader();
     g_engine = new ScriptEngine;
     if (!g_engine->Initialize()) return 1;
     WriteSeeds();
@@ -97,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rest = rest.substr(cut + 1);
     }
     parts[2] = rest;
-    // Virtual paths are looked up in upper case.
-    WriteScript("SCRIPT/A.AS", parts[1]);
-    WriteScript("SCRIPT/SUB/B.AS", parts[2]);
+    // Path keys are upper case with back slashes.
+    fuzzfiles::Put(u"APP:\\SCRIPT\\A.AS", reinterpret_cast<const uint8_t*>(parts[1].data()), parts[1].size());
+    fuzzfiles::Put(u"APP:\\SCRIPT\\SUB\\B.AS", reinterpret_cast<const uint8_t*>(parts[2].data()), parts[2].size());
     // The module's text in a buffer of exactly its size.
     const std::vector<char> text(parts[0].begin(), parts[0].end());
     ScriptModule module(*g_engine);

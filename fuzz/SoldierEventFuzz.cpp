@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,22 +32,22 @@ public:
     bool IsOnlineMode() const override { return true; }
 };
 
-void WriteSoldierFile(const std::string& path, const char16_t* className) {
+std::vector<uint8_t> SoldierFile(const char16_t* className) {
     using datakit::TpoNode;
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
     writer.Add(u"human_se_table", TpoNode::Array({}));
-    const std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return writer.Write(datakit::Endian::Little);
 }
 
 struct Scene : gamefuzz::FolderScene {
     Scene() : FolderScene("fuzz_soldier_event") {
         system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<AssultSoldier>>(u"AssultSoldier"));
         system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<Engineer>>(u"Engineer"));
-        WriteSoldierFile(folder + "/VUDUVI.TPO", u"AssultSoldier");
-        WriteSoldierFile(folder + "/ERARID.TPO", u"Engineer");
+        const std::vector<uint8_t> vuduvi = SoldierFile(u"AssultSoldier");
+        const std::vector<uint8_t> erarid = SoldierFile(u"Engineer");
+        PutFile(u"VUDUVI.TPO", vuduvi.data(), vuduvi.size());
+        PutFile(u"ERARID.TPO", erarid.data(), erarid.size());
         SetGameDataLink(&data);
         system->BeginScene();
     }

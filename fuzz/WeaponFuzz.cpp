@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "base/fs/FileBufferCache.h"
@@ -84,11 +83,8 @@ struct Scene : gamefuzz::FolderScene {
         system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<Weapon_BasicShoot>>(u"Weapon_BasicShoot"));
         system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<Weapon_HeavyShoot>>(u"Weapon_HeavyShoot"));
         system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<Weapon_MarkerShooter>>(u"Weapon_MarkerShooter"));
-        {
-            const std::vector<uint8_t> soldier = FuzzSoldierFile();
-            std::ofstream out(folder + "/SOLDIER.TPO", std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(soldier.data()), static_cast<std::streamsize>(soldier.size()));
-        }
+        const std::vector<uint8_t> soldier = FuzzSoldierFile();
+        PutFile(u"SOLDIER.TPO", soldier.data(), soldier.size());
         system->BeginScene();
         FuzzOwner::InitParam param;
         owner = static_cast<FuzzOwner*>(
@@ -102,10 +98,7 @@ struct Scene : gamefuzz::FolderScene {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
-    {
-        std::ofstream out(scene.folder + "/WEAPON.TPO", std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    scene.PutFile(u"WEAPON.TPO", data, size);
     // A fresh cache: the file changes with every input.
     tpk::fs::FileBufferCacheBase cache;
     scene.system->SetFileCache(&cache);

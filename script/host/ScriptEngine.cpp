@@ -2,12 +2,13 @@
 
 #include <angelscript/scriptany.h>
 #include <angelscript/scriptarray.h>
-#include <angelscript/scriptbuilder.h>
 #include <angelscript/weakref.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "base/fs/FileBufferCache.h"
@@ -16,6 +17,7 @@
 #include "base/text/Utf.h"
 #include "platform/os/Os.h"
 #include "script/host/ScriptContext.h"
+#include "script/host/ScriptSourceScanner.h"
 #include "script/host/ScriptString.h"
 
 using namespace AngelScript;
@@ -44,34 +46,67 @@ void ScriptError(const ScriptString& text) {
                     text.Text().c_str());
 }
 
-// Adds a section of `length` bytes. The builder reads a length of 0 as "a
-// terminated text, measure it", which an empty file or module is not (its
-// bytes may be absent or unterminated): that goes in as an empty text. A
-// section longer than the builder can count is refused with a trace.
-int AddSection(CScriptBuilder& builder, const char* name, const char* text, uint64_t length) {
+// A module's sections while it is put together: each file is added once
+// (the module's own text included), at most kMaxScriptSections of them,
+// nested at most kMaxIncludeDepth includes deep.
+constexpr size_t kMaxScriptSections = 256;
+constexpr int kMaxIncludeDepth = 32;
+
+struct ModuleSources {
+    asIScriptEngine* engine = nullptr;
+    asIScriptModule* module = nullptr;
+    std::set<std::string> added;
+};
+
+int ScriptIncludeCallback(const std::string& include, const std::string& from, ModuleSources& sources, int depth);
+
+// Adds `length` bytes as the section `name` after taking its includes and
+// metadata out, then the sections it includes. An empty text (its bytes may
+// be absent) is an empty section; one longer than the engine can count is
+// refused with a trace.
+int AddSection(ModuleSources& sources, const std::string& name, const char* text, uint64_t length, int depth) {
     if (length > UINT32_MAX) {
-        tpk::DebugPrint("%s : script section of %llu bytes is too long\n", name,
+        tpk::DebugPrint("%s : script section of %llu bytes is too long\n", name.c_str(),
                         static_cast<unsigned long long>(length));
         return asERROR;
     }
-    if (length == 0 || !text) return builder.AddSectionFromMemory(name, "", 0);
-    return builder.AddSectionFromMemory(name, text, static_cast<unsigned>(length));
+    if (sources.added.size() >= kMaxScriptSections) {
+        tpk::DebugPrint("%s : more than %zu script sections in one module\n", name.c_str(), kMaxScriptSections);
+        return asERROR;
+    }
+    sources.added.insert(name);
+    std::string source;
+    if (length != 0 && text) source.assign(text, static_cast<size_t>(length));
+    scripthost::ScriptSourceScan scan;
+    if (!scripthost::ScanScriptSource(source, scan)) {
+        sources.engine->WriteMessage(name.c_str(), scan.errorRow, 0, asMSGTYPE_ERROR, scan.error.c_str());
+        return asERROR;
+    }
+    const int r = sources.module->AddScriptSection(name.c_str(), source.c_str(), source.size());
+    if (r < 0) return r;
+    for (const std::string& include : scan.includes) {
+        const int included = ScriptIncludeCallback(include, name, sources, depth + 1);
+        if (included < 0) return included;
+    }
+    return 0;
 }
 
 // Resolves "#include" against the folder of the including section and reads
 // the file through the virtual file system.
-int ScriptIncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void*) {
-    const std::string_view including(from ? from : "");
-    const size_t slash = including.find_last_of("/\\");
-    const std::string path =
-        (slash == std::string_view::npos ? std::string() : std::string(including.substr(0, slash + 1))) + include;
+int ScriptIncludeCallback(const std::string& include, const std::string& from, ModuleSources& sources, int depth) {
+    const size_t slash = from.find_last_of("/\\");
+    const std::string path = (slash == std::string::npos ? std::string() : from.substr(0, slash + 1)) + include;
+    if (sources.added.count(path)) return 0;
+    if (depth > kMaxIncludeDepth) {
+        tpk::DebugPrint("ScriptIncludeCallback : \"%s\" is included more than %d deep\n", path.c_str(), kMaxIncludeDepth);
+        return -1;
+    }
     tpk::fs::FileBufferHandle file;
     if (!file.Open(tpk::fs::PathKey(tpk::text::Utf8ToUtf16(path)))) {
         tpk::DebugPrint("ScriptIncludeCallback : cannot read \"%s\"\n", path.c_str());
         return -1;
     }
-    const int r = AddSection(*builder, path.c_str(), reinterpret_cast<const char*>(file.Data()), file.Size());
-    return r < 0 ? r : 0;
+    return AddSection(sources, path, reinterpret_cast<const char*>(file.Data()), file.Size(), depth);
 }
 
 }  // namespace
@@ -238,21 +273,21 @@ void ScriptModule::Discard() {
 
 bool ScriptModule::Build(const char* sectionName, const char* text, size_t length) {
     if (!m_engine) return false;
-    CScriptBuilder builder;
-    builder.SetIncludeCallback(&ScriptIncludeCallback, this);
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, 0);
     Discard();
-    int r = builder.StartNewModule(m_engine, sectionName);
-    if (r >= 0) r = AddSection(builder, sectionName, text, length);
-    if (r >= 0 && !m_owner->GetRepeatWrappers().empty())
-        r = builder.AddSectionFromMemory("(repeatable host functions)", m_owner->GetRepeatWrappers().c_str());
-    if (r >= 0) r = builder.BuildModule();
+    const std::string name(sectionName ? sectionName : "");
+    ModuleSources sources{m_engine, m_engine->GetModule(name.c_str(), asGM_ALWAYS_CREATE), {}};
+    int r = sources.module ? AddSection(sources, name, text, length, 0) : asERROR;
+    const std::string& wrappers = m_owner->GetRepeatWrappers();
+    if (r >= 0 && !wrappers.empty())
+        r = sources.module->AddScriptSection("(repeatable host functions)", wrappers.c_str(), wrappers.size());
+    if (r >= 0) r = sources.module->Build();
     if (r < 0) {
-        m_engine->WriteMessage(sectionName, 0, 0, asMSGTYPE_ERROR, "Script failed to build");
-        if (asIScriptModule* failed = m_engine->GetModule(sectionName, asGM_ONLY_IF_EXISTS)) failed->Discard();
+        m_engine->WriteMessage(name.c_str(), 0, 0, asMSGTYPE_ERROR, "Script failed to build");
+        if (asIScriptModule* failed = m_engine->GetModule(name.c_str(), asGM_ONLY_IF_EXISTS)) failed->Discard();
         return false;
     }
-    m_module = m_engine->GetModule(sectionName, asGM_ONLY_IF_EXISTS);
+    m_module = m_engine->GetModule(name.c_str(), asGM_ONLY_IF_EXISTS);
     if (!m_module) return false;
     m_module->ResetGlobalVars(nullptr);
     return true;

@@ -2,6 +2,7 @@ target_sources(script PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ScriptContext.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptContextManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptEngine.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptSourceScanner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptString.cpp
 )
 # Debian builds the script library inside its own namespace.

@@ -47,14 +47,11 @@ void RaiseAtLine(void*, const std::string& line) {
 class CloseSignalTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "nest.bat"; }
-    void InstallLayers() override {
-        InstallGameObjects();
-        xgs::InstallCloseSignalHandlers();
-    }
+    unsigned Layers() const override { return kGameObjects; }
+    void InstallLayers() override { xgs::InstallCloseSignalHandlers(); }
     void UninstallLayers() override {
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
-        UninstallGameObjects();
         xgs::TakeProgramCloseRequest();
     }
 };

@@ -18,7 +18,6 @@
 #include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
-#include "flow/gamedata/GameDataMgr.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/bullets/BulletStandIns.h"
 #include "game/effects/EffectGenUtil.h"
@@ -39,30 +38,16 @@ using tpk::mt::Vector;
 class FightProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "fight.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound; }
     void InstallLayers() override {
-        m_oldPads = pal::pad::SetBackend(&m_pads);
-        m_pads.Connect(0, true);
-        audio::System::OverrideKitOutput(pal::soundkit::kThreadModelUser, pal::soundkit::Sink::Capture);
-        audio::InstallApplicationHooks();
         xgl::anm::AudioSoundPresetPlayer::Install();
-        InstallGameObjects();
-        InstallGameData();
-        InstallBulletSystem();
-        InstallEffectGenUtil();
         BulletStandIns::Clear();
         BulletStandIns::SetRecording(true);
     }
     void UninstallLayers() override {
         BulletStandIns::SetRecording(false);
         BulletStandIns::Clear();
-        xgs::Application::SetManagerHooks("EffectGenUtil", {});
-        UninstallBulletSystem();
-        UninstallGameObjects();
-        UninstallGameData();
         xgl::anm::AudioSoundPresetPlayer::Uninstall();
-        audio::RemoveApplicationHooks();
-        audio::System::ClearKitOutputOverride();
-        pal::pad::SetBackend(m_oldPads);
     }
 
     // The pad's right stick across (-1..1) and the trigger.
@@ -90,9 +75,6 @@ protected:
         return d;
     }
     static float Distance(const Vector& a, const Vector& b) { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b)); }
-
-    pal::pad::FakePads m_pads;
-    pal::pad::Backend* m_oldPads = nullptr;
 };
 
 TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndAttack) {

@@ -26,14 +26,7 @@ using programgl::LiveOf;
 class NestGlTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "nest.bat"; }
-    void InstallLayers() override {
-        InstallGameObjects();
-        InstallEffectGenUtil();
-    }
-    void UninstallLayers() override {
-        xgs::Application::SetManagerHooks("EffectGenUtil", {});
-        UninstallGameObjects();
-    }
+    unsigned Layers() const override { return kGameObjects | kEffects; }
 };
 
 // Pixels of the nests' soil colour (reddish brown, darker than the grid).
@@ -47,11 +40,9 @@ int SoilPixels(const std::vector<uint8_t>& image) {
 }
 
 TEST_F(NestGlTest, TheBatchSetsAHillOnTheGridThatReleasesAnts) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "gl-offscreen");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
     app.RunFrame();
     const auto hills = LiveOf<AntHill>(*scene);
     ASSERT_EQ(hills.size(), 1u);

@@ -28,14 +28,7 @@ using programgl::LiveOf;
 class ParticleGlTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "particle.bat"; }
-    void InstallLayers() override {
-        InstallGameObjects();
-        InstallEffectGenUtil();
-    }
-    void UninstallLayers() override {
-        xgs::Application::SetManagerHooks("EffectGenUtil", {});
-        UninstallGameObjects();
-    }
+    unsigned Layers() const override { return kGameObjects | kEffects; }
 };
 
 // The mean brightness of the pixels of a rectangle of the picture
@@ -68,11 +61,9 @@ void RemoveAll(xgs::game::System& scene) {
 }
 
 TEST_F(ParticleGlTest, EveryEffectStandsAtThePointAndTheExplosionLightsTheBlocksAround) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "gl-offscreen");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
     app.RunFrame();
     EXPECT_EQ(LiveOf<BuildingObject>(*scene).size(), 400u) << "the test scene";
     EXPECT_GE(LiveOf<ParticleObject>(*scene).size(), 30u);

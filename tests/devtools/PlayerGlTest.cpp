@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ProgramGlRig.h"
-#include "flow/gamedata/GameDataMgr.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
@@ -28,24 +27,7 @@ using programgl::LiveOf;
 class PlayerGlTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "test_scene.bat"; }
-    void InstallLayers() override {
-        m_oldPads = pal::pad::SetBackend(&m_pads);
-        m_pads.Connect(0, true);
-        InstallGameObjects();
-        InstallGameData();
-        InstallBulletSystem();
-        InstallEffectGenUtil();
-    }
-    void UninstallLayers() override {
-        xgs::Application::SetManagerHooks("EffectGenUtil", {});
-        UninstallBulletSystem();
-        UninstallGameObjects();
-        UninstallGameData();
-        pal::pad::SetBackend(m_oldPads);
-    }
-
-    pal::pad::FakePads m_pads;
-    pal::pad::Backend* m_oldPads = nullptr;
+    unsigned Layers() const override { return kPlayerGame | kPad; }
 };
 
 // Grey pixels (the grid's floor and the city) in the picture's lower half;
@@ -69,15 +51,12 @@ int WhitePixels(const std::vector<uint8_t>& image) {
 }
 
 TEST_F(PlayerGlTest, AFiringVuduviLeavesTheSceneLit) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "gl-offscreen");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
     Frames(app, 20);
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u);
-    AssultSoldier* soldier = soldiers[0];
+    AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
     ASSERT_FALSE(soldier->GetWeapons().empty());
     WeaponBase* rifle = soldier->GetWeapons()[0];
     const int32_t loaded = rifle->ammo;

@@ -10,19 +10,30 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "animation_physics/physics/PhysicsServicesImpl.h"
+#include "audio_media/sound/AudioStartup.h"
+#include "audio_media/sound/AudioSystem.h"
 #include "animation_physics/visibility/SceneViewRenderer.h"
 #include "animation_physics/visibility/StartScene.h"
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
 #include "devtools/console/DevToolsStartup.h"
 #include "framework/app/Application.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "framework/scene/System.h"
+#include "game/bullets/BulletMtSystem.h"
+#include "game/effects/EffectGenUtil.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectStartup.h"
 #include "graphics/device/TextureResourceKind.h"
 #include "platform/gpu/gl/GlGpu.h"
+#include "platform/pad/Pad.h"
+#include "platform/soundkit/SoundKit.h"
 #include "platform/store/Store.h"
 #include "tests/framework/app/FakeFrameClock.h"
 #include "tests/framework/app/ProbedApplication.h"
@@ -39,6 +50,15 @@ std::vector<T*> LiveOf(xgs::game::System& scene) {
     return out;
 }
 
+// The one live object of type T, or null (a failure recorded) when the
+// scene holds none or several.
+template <typename T>
+T* OnlyOne(xgs::game::System& scene) {
+    const std::vector<T*> all = LiveOf<T>(scene);
+    EXPECT_EQ(all.size(), 1u);
+    return all.size() == 1 ? all[0] : nullptr;
+}
+
 // Keeps the last read-back frame as a PPM file where the variable names one.
 inline void WritePicture(const char* variable, const testsupport::ProbedApplication& app) {
     const char* path = std::getenv(variable);
@@ -52,9 +72,22 @@ inline void WritePicture(const char* variable, const testsupport::ProbedApplicat
 
 class ProgramGlTest : public ::testing::Test {
 protected:
+    // The game's layers a test plugs in as the program's entry does (Layers()).
+    enum Layer : unsigned {
+        kGameObjects = 1,     // the game objects with the factory table
+        kSoldiers = 2,        // the game data (`player` makes a Vuduvi with the
+                              // loadout of the sample tables) and the bullets
+        kEffects = 4,         // the effect toolbox
+        kPad = 8,             // a scripted pad as player 0 (m_pads)
+        kCapturedSound = 16,  // sound into a capture sink, mixed only as the test mixes it
+    };
+    static constexpr unsigned kPlayerGame = kGameObjects | kSoldiers | kEffects;
+
     // The batch file named on the command line; null runs the game flow.
     virtual const char* Batch() const = 0;
-    // Further layers the test plugs in after the entry's own, and takes out.
+    virtual unsigned Layers() const { return 0; }
+    // Further layers the test plugs in after the chosen ones, and takes out
+    // before them.
     virtual void InstallLayers() {}
     virtual void UninstallLayers() {}
 
@@ -70,14 +103,18 @@ protected:
         xgs::havok::InstallPhysicsServices();
         xgs::umbra::Install();
         xgs::umbra::InstallStartScene();
+        InstallGameLayers();
         InstallLayers();
         const char* argv[] = {"vexara", "-batch", Batch()};
         devtools::Install(Batch() ? 3 : 1, argv);
     }
     void TearDown() override {
         if (IsSkipped()) return;
+        m_app.reset();
+        m_backend.reset();
         devtools::Uninstall();
         UninstallLayers();
+        UninstallGameLayers();
         xgs::Application::SetGameFlowStart(nullptr);
         xgs::umbra::Uninstall();
         xgs::havok::UninstallPhysicsServices();
@@ -99,6 +136,18 @@ protected:
         return options;
     }
 
+    // Starts the program (m_app) headless on the GPU backend named ("null",
+    // "gl-offscreen"); its scene, or null (a failure recorded) when it did
+    // not start. The program ends before the rig's tear-down.
+    xgs::game::System* StartProgram(const char* gpu) {
+        m_backend.emplace("VEXARA_GPU", gpu);
+        m_app = std::make_unique<testsupport::ProbedApplication>(Options());
+        EXPECT_TRUE(m_app->IsStarted());
+        xgs::game::System* scene = m_app->IsStarted() ? xgs::game::System::GetInstance() : nullptr;
+        EXPECT_NE(scene, nullptr);
+        return scene;
+    }
+
     // Runs n frames, the clock moving `ticks` fixed steps before each (a
     // frame simulates at most three).
     void Frames(testsupport::ProbedApplication& app, int n, int ticks = 2) {
@@ -111,6 +160,42 @@ protected:
     testsupport::TempDir m_dir;
     testsupport::FakeFrameClock m_clock;
     std::string m_previousFolder;
+    pal::pad::FakePads m_pads;
+    std::optional<testsupport::ScopedEnv> m_backend;
+    std::unique_ptr<testsupport::ProbedApplication> m_app;
+
+private:
+    void InstallGameLayers() {
+        const unsigned layers = Layers();
+        if (layers & kPad) {
+            m_oldPads = pal::pad::SetBackend(&m_pads);
+            m_pads.Connect(0, true);
+        }
+        if (layers & kCapturedSound) {
+            audio::System::OverrideKitOutput(pal::soundkit::kThreadModelUser, pal::soundkit::Sink::Capture);
+            audio::InstallApplicationHooks();
+        }
+        if (layers & kGameObjects) InstallGameObjects();
+        if (layers & kSoldiers) {
+            InstallGameData();
+            InstallBulletSystem();
+        }
+        if (layers & kEffects) InstallEffectGenUtil();
+    }
+    void UninstallGameLayers() {
+        const unsigned layers = Layers();
+        if (layers & kEffects) xgs::Application::SetManagerHooks("EffectGenUtil", {});
+        if (layers & kSoldiers) UninstallBulletSystem();
+        if (layers & kGameObjects) UninstallGameObjects();
+        if (layers & kSoldiers) UninstallGameData();
+        if (layers & kCapturedSound) {
+            audio::RemoveApplicationHooks();
+            audio::System::ClearKitOutputOverride();
+        }
+        if (layers & kPad) pal::pad::SetBackend(m_oldPads);
+    }
+
+    pal::pad::Backend* m_oldPads = nullptr;
 };
 
 }  // namespace programgl

@@ -15,7 +15,6 @@
 #include "ProgramGlRig.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
-#include "flow/gamedata/GameDataMgr.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/bullets/MuzzleFlash01.h"
 #include "game/bullets/ShellCase_RB.h"
@@ -36,33 +35,12 @@ using programgl::LiveOf;
 class ShotEffectsGlTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "soldier.bat"; }
-    void InstallLayers() override {
-        m_oldPads = pal::pad::SetBackend(&m_pads);
-        m_pads.Connect(0, true);
-        audio::System::OverrideKitOutput(pal::soundkit::kThreadModelUser, pal::soundkit::Sink::Capture);
-        audio::InstallApplicationHooks();
-        InstallGameObjects();
-        InstallGameData();
-        InstallBulletSystem();
-        InstallEffectGenUtil();
-    }
-    void UninstallLayers() override {
-        xgs::Application::SetManagerHooks("EffectGenUtil", {});
-        UninstallBulletSystem();
-        UninstallGameObjects();
-        UninstallGameData();
-        audio::RemoveApplicationHooks();
-        audio::System::ClearKitOutputOverride();
-        pal::pad::SetBackend(m_oldPads);
-    }
+    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound; }
     void Trigger(bool held) {
         pal::pad::State state{};
         state.rightTrigger = held ? 255 : 0;
         m_pads.Set(0, state);
     }
-
-    pal::pad::FakePads m_pads;
-    pal::pad::Backend* m_oldPads = nullptr;
 };
 
 // The largest rise of a pixel's darkest channel over a picture within a
@@ -82,15 +60,12 @@ int WhiteRise(const std::vector<uint8_t>& now, const std::vector<uint8_t>& befor
 }
 
 TEST_F(ShotEffectsGlTest, EachShotFlashesAtTheMuzzleAndEjectsACaseThatLandsAndClicksOnTheGrid) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "gl-offscreen");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
     Frames(app, 20);
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u);
-    AssultSoldier* soldier = soldiers[0];
+    AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
     ASSERT_FALSE(soldier->GetWeapons().empty());
     WeaponBase* rifle = soldier->GetWeapons()[0];
     ASSERT_FALSE(rifle->GetMuzzles().empty());

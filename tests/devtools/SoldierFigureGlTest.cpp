@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ProgramGlRig.h"
-#include "flow/gamedata/GameDataMgr.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/objects/GameDataLink.h"
@@ -29,18 +28,7 @@ protected:
     const char* Batch() const override { return "soldier.bat"; }
     // As the program's entry: the players' game data makes `player` a
     // Vuduvi with the sample rifle.
-    void InstallLayers() override {
-        InstallGameObjects();
-        InstallGameData();
-        InstallBulletSystem();
-        InstallEffectGenUtil();
-    }
-    void UninstallLayers() override {
-        xgs::Application::SetManagerHooks("EffectGenUtil", {});
-        UninstallBulletSystem();
-        UninstallGameData();
-        UninstallGameObjects();
-    }
+    unsigned Layers() const override { return kPlayerGame; }
 };
 
 // The outline of the player-coloured (olive) pixels: the uniform, not the
@@ -82,15 +70,12 @@ Outline OutlineOf(const std::vector<uint8_t>& image, int width, int height) {
 }
 
 TEST_F(SoldierFigureGlTest, TheWalkingFigureSwingsItsLegsAndTheRollingOneTurns) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "gl-offscreen");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
     app.RunFrame();
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u);
-    AssultSoldier* soldier = soldiers[0];
+    AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
     // Seen from its left side at 6 m, looking at the hips.
     soldier->cameraEyeOffset = {-6.0f, 1.0f, 0.0f, 1.0f};
     soldier->cameraLookOffset = {0.0f, 0.9f, 0.0f, 1.0f};

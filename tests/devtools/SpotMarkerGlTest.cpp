@@ -11,7 +11,6 @@
 
 #include "ProgramGlRig.h"
 #include "devtools/console/DebugConsoleCommands.h"
-#include "flow/gamedata/GameDataMgr.h"
 #include "framework/debug/DebugSystem.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
@@ -28,18 +27,7 @@ using programgl::LiveOf;
 class SpotMarkerGlTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "soldier.bat"; }
-    void InstallLayers() override {
-        InstallGameObjects();
-        InstallGameData();
-        InstallBulletSystem();
-        InstallEffectGenUtil();
-    }
-    void UninstallLayers() override {
-        xgs::Application::SetManagerHooks("EffectGenUtil", {});
-        UninstallBulletSystem();
-        UninstallGameData();
-        UninstallGameObjects();
-    }
+    unsigned Layers() const override { return kPlayerGame; }
 };
 
 // Strongly red pixels: the marker's rings (no other red thing is in view).
@@ -51,15 +39,12 @@ int RedPixels(const std::vector<uint8_t>& image) {
 }
 
 TEST_F(SpotMarkerGlTest, TheMarkerButtonPutsARedMarkerOnATeamlessHillAhead) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "gl-offscreen");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
     app.RunFrame();
-    const auto players = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(players.size(), 1u);
-    AssultSoldier* soldier = players[0];
+    AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
     auto* debug = xgs::debug::System::GetInstance();
     ASSERT_NE(debug, nullptr);
     ASSERT_TRUE(debug->ExecuteLine(u"object AntHill.tpo 0 0 14 0"));

@@ -16,7 +16,6 @@
 #include "audio_media/sound/AudioSystem.h"
 #include "platform/soundkit/SoundKit.h"
 #include "base/text/Utf.h"
-#include "flow/gamedata/GameDataMgr.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/insects/GiantAnt.h"
@@ -33,23 +32,8 @@ using programgl::LiveOf;
 class SquadGlTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "squad.bat"; }
-    void InstallLayers() override {
-        // The voices advance only as the test mixes them, one step of sound per step.
-        audio::System::OverrideKitOutput(pal::soundkit::kThreadModelUser, pal::soundkit::Sink::Capture);
-        audio::InstallApplicationHooks();
-        InstallGameObjects();
-        InstallGameData();
-        InstallBulletSystem();
-        InstallEffectGenUtil();
-    }
-    void UninstallLayers() override {
-        xgs::Application::SetManagerHooks("EffectGenUtil", {});
-        UninstallBulletSystem();
-        UninstallGameObjects();
-        UninstallGameData();
-        audio::RemoveApplicationHooks();
-        audio::System::ClearKitOutputOverride();
-    }
+    // The voices advance only as the test mixes them, one step of sound per step.
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound; }
     // Frames of two steps, the sound mixed along.
     void Play(testsupport::ProbedApplication& app, int frames) {
         for (int i = 0; i < frames; ++i) {
@@ -71,11 +55,9 @@ protected:
 };
 
 TEST_F(SquadGlTest, TheSquadFollowsThePlayerAndKillsTheAntWhileItTalks) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
     Play(app, 2);
     const auto soldiers = LiveOf<AssultSoldier>(*scene);
     ASSERT_EQ(soldiers.size(), 5u) << "the player and a squad of four";

@@ -19,6 +19,7 @@
 #include "framework/scene/System.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/deferred/DrawUtility.h"
+#include "tests/animation_physics/visibility/ViewRig.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
 
@@ -80,46 +81,24 @@ Matrix Placed(float half, float x, float y, float z) {
     return m;
 }
 
-class VisibilityTest : public deferredtest::DeviceOn {
+class VisibilityTest : public viewrig::ViewRig {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(Start("null"));
-        ASSERT_TRUE(DeferredRenderSystem::Utility::Create());
-        ASSERT_TRUE(xgl::ren::DrawUtility::Create());
-        DeferredRenderSystem::CreateShadowDepth();
-        ASSERT_NE(um::System::CreateInstance(), nullptr);
+        StartView();
+        if (HasFatalFailure()) return;
         m_cell = tpk::ut::MakeShared<xgs::game::OcclusionCell>();
-        // At the origin looking along +z (the library's camera space), 45
-        // degrees, a square view; cascades fitted for the sun above.
-        SceneCamera::InitParamBase param;
-        param.cell = m_cell;
-        m_camera = new SceneCamera(param);
-        m_cameraHandle = param.self;
-        param.self.Reset();
+        // Cascades fitted for the sun above.
+        MakeCamera(m_cell);
         m_camera->cascadesEnabled = true;
         m_camera->sunDirection = {0.0f, -1.0f, 0.2f, 0.0f};
         m_camera->UpdateProjection(xgs::game::ViewRect{0, 0, 64, 64});
-        ASSERT_TRUE(MakeTarget(m_color, 64, 64));
-        ASSERT_TRUE(MakeTarget(m_second, 64, 64));
-        ASSERT_TRUE(DeferredRenderSystem::CreateDepthTexture(m_depth, 64, 64, 1, true));
-        for (auto& t : m_gBuffer) ASSERT_TRUE(MakeTarget(t, 64, 64));
-        AttachTargets(m_color, m_depth, m_gBuffer);
         g_drawn.clear();
         um::System::GetInstance()->AddCallback(&m_calls);
     }
     void TearDown() override {
         Dev().WaitIdle();
         m_objects.clear();
-        m_cameraHandle.Reset();
-        um::System::DestroyInstance();
-        DetachTargets();
-        for (auto& t : m_gBuffer) t.Release();
-        m_color.Release();
-        m_second.Release();
-        m_depth.Release();
-        xgl::ren::DrawUtility::Release();
-        DeferredRenderSystem::Release();
-        DeviceOn::TearDown();
+        ViewRig::TearDown();
     }
 
     Drawable& Add(const std::string& name, uint32_t bits, const Matrix& world) {
@@ -128,16 +107,6 @@ protected:
         EXPECT_TRUE(d.Create(m_cell, world));
         d.SetBitmask(bits);
         return d;
-    }
-    um::VisibilityRequest MainRequest(uint8_t deferred = 1) {
-        um::VisibilityRequest request;
-        request.occlusionCamera = &m_camera->Occlusion();
-        request.mainCamera = &m_camera->GetOcclusion();
-        request.fov = 0.7853982f;
-        request.deferred = deferred;
-        request.lightList = &m_lights;
-        request.target = m_second;
-        return request;
     }
     void DrawMain(uint8_t deferred = 1) {
         um::System::GetInstance()->ProcessView(MainRequest(deferred));
@@ -152,12 +121,8 @@ protected:
     }
 
     tpk::ut::SmartPtr<xgs::game::OcclusionCell> m_cell;
-    SceneCamera* m_camera = nullptr;
-    tpk::ut::SmartPtr<SceneCamera> m_cameraHandle;
-    xgs::game::FrameLightList m_lights;
     std::vector<std::unique_ptr<Drawable>> m_objects;
     RecordingCallback m_calls;
-    xgl::gs::Texture m_color, m_second, m_depth, m_gBuffer[6];
 };
 
 TEST_F(VisibilityTest, TheBitsOfAnObjectDecideWhichPassesDrawIt) {

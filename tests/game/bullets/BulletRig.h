@@ -136,14 +136,16 @@ public:
     int updates = 0;
 };
 
-// The scene. Workers: the bullet system's worker count (0: the batches run
-// on the main thread).
-class BulletScene : public ::testing::Test, public xgs::game::System::Callback {
+// The scene system stepping a real physics world with the game's collision
+// filter, team manager and game-object link, and the bullet system run in
+// the scene's physics-step callback as the application runs it; map meshes
+// loaded into the world. The owner begins and ends the scene between
+// StartWorld and StopWorld.
+class BulletWorld : public xgs::game::System::Callback {
 protected:
-    void SetUp() override { Start(0); }
-    void TearDown() override { Stop(); }
-
-    void Start(int32_t workers) {
+    // workers: the bullet system's worker count (0: the batches run on the
+    // main thread).
+    void StartWorld(int32_t workers) {
         xgs::game::PhysicsWorld::SetScene(&m_holder);
         m_scene = xgs::game::System::CreateInstance();
         m_scene->SetPhysicsWorld(&m_holder);
@@ -152,14 +154,11 @@ protected:
         InstallGameObjects();
         BulletMtSystem::CreateInstance(workers);
         m_scene->AddCallback(this);
-        m_scene->BeginScene();
     }
-    void Stop() {
-        if (!m_scene) return;
-        m_scene->EndScene();
+    // After the scene ended.
+    void StopWorld() {
         m_scene->RemoveCallback(this);
         m_maps.clear();
-        m_bodies.clear();
         BulletMtSystem::DestroyInstance();
         UninstallGameObjects();
         TeamManager::DestroyInstance();
@@ -174,7 +173,6 @@ protected:
     void OnPhysicsStepBegin(const UpdateContext& context) override { BulletMtSystem::StepInstance(context); }
 
     pal::physics::World& TheWorld() { return *m_holder.GetWorld(); }
-    BulletMtSystem& Bullets() { return *BulletMtSystem::GetInstance(); }
 
     // A map mesh written by the data kit, loaded and put into the world.
     void AddMap(const datakit::MapMeshSpec& spec) {
@@ -184,6 +182,34 @@ protected:
         for (const auto& body : file->GetFirstSystem()->bodies) TheWorld().AddEntity(body.Get());
         m_maps.push_back(file);
     }
+    // A floor of cells x cells squares of `size` at height y (filter word
+    // 15), centred on the origin.
+    void AddFloor(uint32_t cells, float size, float y) { AddMap(datakit::FlatGridMesh(cells, size, y, 1)); }
+
+    xgs::game::PhysicsWorld m_holder;
+    xgs::game::System* m_scene = nullptr;
+    std::vector<pal::physics::Ref<pal::physics::CollisionFile>> m_maps;
+};
+
+// The bullet tests' scene over the bullet world.
+class BulletScene : public ::testing::Test, public BulletWorld {
+protected:
+    void SetUp() override { Start(0); }
+    void TearDown() override { Stop(); }
+
+    void Start(int32_t workers) {
+        StartWorld(workers);
+        m_scene->BeginScene();
+    }
+    void Stop() {
+        if (!m_scene) return;
+        m_scene->EndScene();
+        m_bodies.clear();
+        StopWorld();
+    }
+
+    BulletMtSystem& Bullets() { return *BulletMtSystem::GetInstance(); }
+
     // A square wall facing along z at depth z, from -half to half in x and y
     // (around y = 1), with the material value given.
     void AddWallAtZ(float z, float half = 5.0f, uint32_t material = 0x200) {
@@ -195,8 +221,6 @@ protected:
         spec.materialIndices = {0, 0};
         AddMap(spec);
     }
-    // A floor of cells x cells squares of `size` at height y, centred on the origin.
-    void AddFloor(uint32_t cells, float size, float y) { AddMap(datakit::FlatGridMesh(cells, size, y, 1)); }
 
     Character* MakeCharacter(const Vector& at, TeamID team, float radius = 0.5f) {
         if (!m_scene->GetSceneObjectFactory(u"Character"))
@@ -252,10 +276,7 @@ protected:
         for (int i = 0; i < frames; ++i) m_scene->Step(steps);
     }
 
-    xgs::game::PhysicsWorld m_holder;
-    xgs::game::System* m_scene = nullptr;
     int32_t m_ids = 1;
-    std::vector<pal::physics::Ref<pal::physics::CollisionFile>> m_maps;
     std::vector<pal::physics::Ref<pal::physics::RigidBody>> m_bodies;
 };
 

@@ -32,6 +32,7 @@
 #include "graphics/deferred/DrawUtility.h"
 #include "graphics/model/ModelLibrary.h"
 #include "platform/physics/CollisionFile.h"
+#include "tests/game/bullets/BulletRig.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/dds/DdsWriter.h"
@@ -50,7 +51,7 @@ constexpr float kCaseHalfLength = 0.04f;
 constexpr const char16_t* kCaseArchive = u"app:/case.rab";
 constexpr const char16_t* kCaseCollision = u"app:/case.shkt";
 
-class MuzzleScene : public deferredtest::DeviceOn, public xgs::game::System::Callback {
+class MuzzleScene : public deferredtest::DeviceOn, public bullettest::BulletWorld {
 protected:
     // False (the test skips) where the backend cannot run.
     bool StartScene(const char* backend) {
@@ -91,17 +92,10 @@ protected:
         EXPECT_NE(EffectGenUtil::CreateInstance(), nullptr);
 
         EXPECT_NE(xgs::umbra::System::CreateInstance(), nullptr);
-        xgs::game::PhysicsWorld::SetScene(&m_holder);
-        m_scene = xgs::game::System::CreateInstance();
-        m_scene->SetPhysicsWorld(&m_holder);
-        CollisionFilter::CreateInstance();
-        TeamManager::CreateInstance();
-        InstallGameObjects();
-        BulletMtSystem::CreateInstance(0);
+        StartWorld(0);
         RegisterSceneObjectFactories(*m_scene);
         HktReader::StartUp();
         EXPECT_TRUE(m_caseFile.Open(tpk::fs::PathKey(kCaseCollision)));
-        m_scene->AddCallback(this);
         m_renderer = std::make_unique<xgs::umbra::SceneViewRenderer>(Dev());
         m_scene->SetRenderer(m_renderer.get());
         m_scene->BeginScene();
@@ -117,15 +111,7 @@ protected:
         DeferredRenderSystem::ShadowOption() = 1;
         m_scene->EndScene();
         m_models.clear();
-        m_scene->RemoveCallback(this);
-        m_maps.clear();
-        BulletMtSystem::DestroyInstance();
-        UninstallGameObjects();
-        TeamManager::DestroyInstance();
-        CollisionFilter::DestroyInstance();
-        xgs::game::System::DestroyInstance();
-        m_holder.Destroy();
-        xgs::game::PhysicsWorld::SetScene(nullptr);
+        StopWorld();
         m_caseFile.Release();
         HktReader::ShutDown();
         m_renderer.reset();
@@ -137,19 +123,9 @@ protected:
         tpk::fs::IoPathConverter::DestroyInstance();
         DeviceOn::TearDown();
     }
-    void OnPhysicsStepBegin(const xgs::game::UpdateContext& context) override { BulletMtSystem::StepInstance(context); }
 
     void Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         ASSERT_TRUE(m_dir.Write(name, std::string(bytes.begin(), bytes.end())));
-    }
-    pal::physics::World& TheWorld() { return *m_holder.GetWorld(); }
-    // A floor of cells x cells squares of `size` at height y (filter word 15).
-    void AddFloor(uint32_t cells, float size, float y) {
-        const std::vector<uint8_t> bytes = datakit::WriteMapMeshCollisionFile(datakit::FlatGridMesh(cells, size, y, 1));
-        pal::physics::Ref<pal::physics::CollisionFile> file = pal::physics::CollisionFile::Load(bytes.data(), bytes.size());
-        ASSERT_TRUE(file);
-        for (const auto& body : file->GetFirstSystem()->bodies) TheWorld().AddEntity(body.Get());
-        m_maps.push_back(file);
     }
     // A grey box of the given half extents standing in the scene's cell
     // (opaque, lit), held by the test.
@@ -178,11 +154,8 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    xgs::game::PhysicsWorld m_holder;
-    xgs::game::System* m_scene = nullptr;
     std::unique_ptr<xgs::umbra::SceneViewRenderer> m_renderer;
     HktReader m_caseFile;
-    std::vector<pal::physics::Ref<pal::physics::CollisionFile>> m_maps;
     std::vector<std::unique_ptr<xgs::umbra::StaticModelObject>> m_models;
 };
 

@@ -29,6 +29,7 @@
 #include "graphics/deferred/DrawUtility.h"
 #include "graphics/model/ModelLibrary.h"
 #include "tests/animation_physics/visibility/SceneViewTestSupport.h"
+#include "tests/game/bullets/BulletRig.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/dds/DdsWriter.h"
@@ -44,7 +45,7 @@ using xgs::game::SceneView;
 
 constexpr int32_t kWidth = 96, kHeight = 64;
 
-class SolidBulletGlTest : public deferredtest::DeviceOn, public xgs::game::System::Callback {
+class SolidBulletGlTest : public deferredtest::DeviceOn, public bullettest::BulletWorld {
 protected:
     void SetUp() override {
         if (!Start("gl-offscreen")) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
@@ -67,15 +68,8 @@ protected:
         ASSERT_NE(EffectGenUtil::CreateInstance(), nullptr);
 
         ASSERT_NE(xgs::umbra::System::CreateInstance(), nullptr);
-        xgs::game::PhysicsWorld::SetScene(&m_holder);
-        m_scene = xgs::game::System::CreateInstance();
-        m_scene->SetPhysicsWorld(&m_holder);
-        CollisionFilter::CreateInstance();
-        TeamManager::CreateInstance();
-        InstallGameObjects();
-        BulletMtSystem::CreateInstance(0);
+        StartWorld(0);
         RegisterSceneObjectFactories(*m_scene);
-        m_scene->AddCallback(this);
         m_renderer = std::make_unique<xgs::umbra::SceneViewRenderer>(Dev());
         m_scene->SetRenderer(m_renderer.get());
         m_scene->BeginScene();
@@ -87,14 +81,7 @@ protected:
         if (IsSkipped()) return;
         DeferredRenderSystem::ShadowOption() = 1;
         m_scene->EndScene();
-        m_scene->RemoveCallback(this);
-        BulletMtSystem::DestroyInstance();
-        UninstallGameObjects();
-        TeamManager::DestroyInstance();
-        CollisionFilter::DestroyInstance();
-        xgs::game::System::DestroyInstance();
-        m_holder.Destroy();
-        xgs::game::PhysicsWorld::SetScene(nullptr);
+        StopWorld();
         m_renderer.reset();
         xgs::umbra::System::DestroyInstance();
         EffectGenUtil::DestroyInstance();
@@ -103,8 +90,6 @@ protected:
         tpk::fs::IoPathConverter::DestroyInstance();
         DeviceOn::TearDown();
     }
-    void OnPhysicsStepBegin(const xgs::game::UpdateContext& context) override { BulletMtSystem::StepInstance(context); }
-
     SceneCamera* Camera(const Matrix& world) {
         return sceneviewtest::AddCamera(*m_scene, 0, {0, 0, kWidth, kHeight}, world);
     }
@@ -118,8 +103,6 @@ protected:
     }
 
     testsupport::TempDir m_dir;
-    xgs::game::PhysicsWorld m_holder;
-    xgs::game::System* m_scene = nullptr;
     std::unique_ptr<xgs::umbra::SceneViewRenderer> m_renderer;
 };
 

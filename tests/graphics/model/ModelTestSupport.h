@@ -16,6 +16,7 @@
 #include "graphics/model/ModelResource.h"
 #include "tests/graphics/render/RenderTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tools/datakit/mdb/MdbModels.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 
 namespace modeltest {
@@ -34,21 +35,7 @@ inline std::vector<std::string> AllTechniques() {
     return out;
 }
 
-// A root node carrying one mesh of one sub-mesh with material 0 named "Body"
-// of template "lit".
-inline datakit::MdbSpec OneMeshModel() {
-    datakit::MdbSpec spec;
-    spec.names = {u"Root", u"Body"};
-    spec.nodes[0].name = 0;
-    spec.meshes.push_back(datakit::MdbMeshSpec{});
-    datakit::MdbMaterialSpec material;
-    material.name = 1;
-    material.templateName = u"lit";
-    material.flags = 1;
-    spec.materials.push_back(material);
-    spec.meshes[0].subMeshes[0].material = 0;
-    return spec;
-}
+using datakit::OneMeshModel;
 
 class ModelFixture : public rendertest::RenderFixture {
 protected:

@@ -64,6 +64,20 @@ struct Waiter {
 
 class ScriptEngineTest : public HostTest {
 protected:
+    // Builds `text` as "main.as" with the working folder in `dir`, whose
+    // files the includes read (upper-case names, as path keys are).
+    bool BuildInFolder(const testsupport::TempDir& dir, const std::string& text) {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof(cwd)) || ::chdir(dir.Path().c_str()) != 0) {
+            ADD_FAILURE() << "cannot enter " << dir.Path();
+            return false;
+        }
+        tpk::fs::IoPathConverter::CreateInstance()->AddReplacement(u"\\", u"/");
+        const bool built = Build(text, "main.as");
+        tpk::fs::IoPathConverter::DestroyInstance();
+        EXPECT_EQ(::chdir(cwd), 0);
+        return built;
+    }
     void RegisterWaiter() {
         ASSERT_GE(m_engine.RegisterRepeatableFunction("int WaitFor(int, const string &in)", asMETHOD(Waiter, WaitFor),
                                                       asCALL_THISCALL_ASGLOBAL, &m_waiter),
@@ -300,19 +314,13 @@ TEST_F(ScriptEngineTest, BuildFailuresAndMissingFunctions) {
 TEST_F(ScriptEngineTest, IncludeFromASectionWithoutFolder) {
     testsupport::TempDir dir;
     ASSERT_TRUE(dir.Write("LIB/A.AS", "int FromA() { return 5; }\n"));
-    char cwd[PATH_MAX];
-    ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
-    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
-    tpk::fs::IoPathConverter::CreateInstance()->AddReplacement(u"\\", u"/");
-    const bool built = Build("#include \"lib/a.as\"\nint main() { return FromA(); }\n", "main.as");
-    tpk::fs::IoPathConverter::DestroyInstance();
-    ASSERT_EQ(::chdir(cwd), 0);
-    EXPECT_TRUE(built);
+    const bool built = BuildInFolder(dir, "#include \"lib/a.as\"\nint main() { return FromA(); }\n");
+    ASSERT_TRUE(built);
     EXPECT_NE(m_module->GetModule()->GetFunctionByDecl("int FromA()"), nullptr);
 }
 
 // An empty module or include file is an empty text, not a terminated one the
-// builder would measure: neither its missing bytes nor the bytes after an
+// engine would measure: neither its missing bytes nor the bytes after an
 // unterminated buffer are read. A module with nothing in it is refused.
 TEST_F(ScriptEngineTest, EmptyModulesAndIncludesAreReadAsEmptyText) {
     testsupport::TraceCapture trace;
@@ -326,15 +334,31 @@ TEST_F(ScriptEngineTest, EmptyModulesAndIncludesAreReadAsEmptyText) {
 
     testsupport::TempDir dir;
     ASSERT_TRUE(dir.Write("LIB/EMPTY.AS", ""));
-    char cwd[PATH_MAX];
-    ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
-    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
-    tpk::fs::IoPathConverter::CreateInstance()->AddReplacement(u"\\", u"/");
-    const bool built = Build("#include \"lib/empty.as\"\nint main() { return 3; }\n", "main.as");
-    tpk::fs::IoPathConverter::DestroyInstance();
-    ASSERT_EQ(::chdir(cwd), 0);
-    EXPECT_TRUE(built);
+    const bool built = BuildInFolder(dir, "#include \"lib/empty.as\"\nint main() { return 3; }\n");
+    ASSERT_TRUE(built);
     EXPECT_NE(m_module->GetModule()->GetFunctionByDecl("int main()"), nullptr);
+}
+
+// Declaration metadata is taken out before the compiler sees it; a broken
+// include line fails the build with its row, and an include chain that
+// names the same file by ever longer paths stops at its depth bound.
+TEST_F(ScriptEngineTest, MetadataMalformedIncludesAndIncludeDepth) {
+    ASSERT_TRUE(Build("[kind]\nclass C { [editable] int x = 4; }\n[entry] void main() { C c; log(\"x \" + c.x); }\n"));
+    ASSERT_NE(Start("void main()"), nullptr);
+    Passes(1);
+    EXPECT_EQ(m_log, std::vector<std::string>{"x 4"});
+
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(Build("int x;\n#include[\"ncA\"\"\"\"\"=#i=#include", "broken.as"));
+    EXPECT_TRUE(trace.Contains("broken.as (2, 0) : ERR  : #include without a quoted file name\n"));
+    EXPECT_TRUE(trace.Contains("broken.as (0, 0) : ERR  : Script failed to build\n"));
+
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.Write("LIB/A.AS", "#include \"../lib/a.as\"\nint FromA() { return 5; }\n"));
+    trace.Clear();
+    const bool built = BuildInFolder(dir, "#include \"lib/a.as\"\nint main() { return FromA(); }\n");
+    EXPECT_FALSE(built);
+    EXPECT_TRUE(trace.Contains("is included more than 32 deep"));
 }
 
 TEST_F(ScriptEngineTest, StringPropertyAndMethodCallRules) {

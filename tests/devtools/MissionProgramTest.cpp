@@ -12,10 +12,8 @@
 
 #include "ProgramGlRig.h"
 #include "animation_physics/animation/AudioSoundPresetPlayer.h"
-#include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/SoundController.h"
-#include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
@@ -24,7 +22,6 @@
 #include "game/objects/GameObjectStartup.h"
 #include "game/objects/cameras/DemoAnimationCamera.h"
 #include "game/soldiers/AssultSoldier.h"
-#include "platform/soundkit/SoundKit.h"
 
 namespace mission_program_test {
 
@@ -33,25 +30,14 @@ using programgl::LiveOf;
 class MissionProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound; }
     void InstallLayers() override {
-        audio::System::OverrideKitOutput(pal::soundkit::kThreadModelUser, pal::soundkit::Sink::Capture);
-        audio::InstallApplicationHooks();
         xgl::anm::AudioSoundPresetPlayer::Install();
-        InstallGameObjects();
-        InstallGameData();
         InstallGameFlow();
-        InstallBulletSystem();
-        InstallEffectGenUtil();
     }
     void UninstallLayers() override {
-        xgs::Application::SetManagerHooks("EffectGenUtil", {});
-        UninstallBulletSystem();
         UninstallGameFlow();
-        UninstallGameObjects();
-        UninstallGameData();
         xgl::anm::AudioSoundPresetPlayer::Uninstall();
-        audio::RemoveApplicationHooks();
-        audio::System::ClearKitOutputOverride();
     }
 
     void Run(bool killAnts, const std::string& event, const std::string& result);

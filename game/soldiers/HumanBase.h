@@ -147,6 +147,14 @@ public:
     void Update(const xgs::game::UpdateContext& context) override;
     bool OnMessage(uint32_t code, void* payload) override;
 
+    // ---- Game-object slots ----
+    // Friendly blows end the invulnerability after getting up; hostile hits
+    // are refused during it; a seated human takes no damage.
+    bool IsDamageable(const DamageInfo& damage) override;
+    // Blood, slow-down and vibration; a blow knocks down and throws the
+    // ragdoll, other hits make the human flinch; an active ragdoll is pushed.
+    void OnDamageReaction(DamageInfo& damage) override;
+
     // ---- New slots ----
     virtual void OnBaseAnimationSet(const char16_t* prefix) { (void)prefix; }
     virtual void OnAppealEnd(int32_t kind, int32_t value) {
@@ -165,9 +173,11 @@ public:
     virtual void Fall(int32_t phase, void* a, void* b);
     virtual void Land(int32_t phase, void* a, void* b);
     virtual void Swim(int32_t phase, void* a, void* b);
-    // The states that later work fills; until then they go back to Stand.
+    // Thrown or dead: the ragdoll drives the body until it rests (or 30 s),
+    // then GetUp plays the wake-up clip and the human stands again.
     virtual void Ragdoll(int32_t phase, void* a, void* b);
     virtual void GetUp(int32_t phase, void* a, void* b);
+    // The states that later work fills; until then they go back to Stand.
     virtual void Eaten(int32_t phase, void* a, void* b);
     virtual void Webbed(int32_t phase, void* a, void* b);
     virtual void Ride(int32_t phase, void* a, void* b);
@@ -182,6 +192,20 @@ public:
     bool IsChatShortcutHeld() const;
     void OpenPauseMenu(int32_t padIndex);
     void ClearInput() { input.Clear(); }
+    // The ragdoll takes over from the walking capsule, and gives it back.
+    void StartRagdoll();
+    void StopRagdoll();
+    // The throw speed of a blow of that force: max(ln(force) x 8, 0).
+    static float ThrowSpeed(float force);
+    // Bits of lastReaction: what the last OnDamageReaction did.
+    enum Reaction : uint32_t {
+        kReactedFlinch = 0x01,
+        kReactedKnockedDown = 0x02,
+        kReactedDied = 0x04,
+        kReactedThrown = 0x08,
+        kReactedPushed = 0x10,
+    };
+    uint32_t lastReaction = 0;
 
     // Player input: move (actions 0/1 or keys 9-12) and aim (right stick or
     // mouse actions 6/7). With carry the mouse aim drains through aimRemainder.
@@ -310,6 +334,16 @@ protected:
     int32_t PlayJumpAnimation(int32_t standing, float* remainder);
     // The jump states' enter phase; true for the step phase.
     bool EnterAirborneState(int32_t phase);
+
+    // A blow of a player's friend knocks down only on the hardest levels.
+    bool KnockDownAllowed(const DamageInfo& damage) const;
+    void HitEffects(const DamageInfo& damage);
+    void ThrowRagdoll(const DamageInfo& damage);
+    // Every body's filter: selfIgnoring puts all on one subsystem that
+    // ignores itself; else each ignores only its parent.
+    void SetRagdollFilters(bool selfIgnoring);
+    void FollowRagdollWithCapsule();
+    tpk::mt::Vector RagdollAnchor(float raise) const;
 
 private:
     void PlayerStep(const xgs::game::UpdateContext& context);

@@ -477,8 +477,6 @@ void HumanBase::Swim(int32_t phase, void*, void*) {
     void HumanBase::Name(int32_t phase, void*, void*) {                     \
         if (phase == 1) agent.ChangeAction(&HumanBase::Stand);              \
     }
-VEXARA_HUMAN_STATE_TO_STAND(Eaten)
-VEXARA_HUMAN_STATE_TO_STAND(Webbed)
 VEXARA_HUMAN_STATE_TO_STAND(Ride)
 VEXARA_HUMAN_STATE_TO_STAND(AppealLoad)
 VEXARA_HUMAN_STATE_TO_STAND(Appeal)

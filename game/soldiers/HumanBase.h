@@ -154,6 +154,12 @@ public:
     // Blood, slow-down and vibration; a blow knocks down and throws the
     // ragdoll, other hits make the human flinch; an active ragdoll is pushed.
     void OnDamageReaction(DamageInfo& damage) override;
+    // Held by the neck (Eaten), pulled by a thread, stuck in a web (Webbed).
+    bool TryCapture(const CaptureInfo& capture) override;
+    void OnCapturePull(void* payload) override;
+    void OnCaptureRelease(void* payload) override;
+    // Killed and thrown into the ragdoll.
+    void ForceDown() override;
 
     // ---- New slots ----
     virtual void OnBaseAnimationSet(const char16_t* prefix) { (void)prefix; }
@@ -177,9 +183,9 @@ public:
     // then GetUp plays the wake-up clip and the human stands again.
     virtual void Ragdoll(int32_t phase, void* a, void* b);
     virtual void GetUp(int32_t phase, void* a, void* b);
-    // The states that later work fills; until then they go back to Stand.
     virtual void Eaten(int32_t phase, void* a, void* b);
     virtual void Webbed(int32_t phase, void* a, void* b);
+    // The states that later work fills; until then they go back to Stand.
     virtual void Ride(int32_t phase, void* a, void* b);
     virtual void AppealLoad(int32_t phase, void* a, void* b);
     virtual void Appeal(int32_t phase, void* a, void* b);
@@ -206,6 +212,13 @@ public:
         kReactedPushed = 0x10,
     };
     uint32_t lastReaction = 0;
+    // Gives the ally half of this human's durability and raises it.
+    void Rescue(GameObjectBase* ally);
+    static constexpr float kRescueReachSquared = 9.0f;
+    static constexpr float kLiftOffSquared = 900.0f;  // a pull faster than 30 per second
+    static constexpr const char16_t* kNeckBodyName = u"kubi";
+    // The speed a released body leaves the captor at most: 25 for a player, else 30.
+    float ReleaseSpeedLimit() const;
 
     // Player input: move (actions 0/1 or keys 9-12) and aim (right stick or
     // mouse actions 6/7). With carry the mouse aim drains through aimRemainder.
@@ -344,6 +357,10 @@ protected:
     void SetRagdollFilters(bool selfIgnoring);
     void FollowRagdollWithCapsule();
     tpk::mt::Vector RagdollAnchor(float raise) const;
+    void SendHudPing();
+    RagdollController::Body* NeckBody();
+    // Near fallen allies, and their rescue on the ride-and-rescue press.
+    void RescueCheck();
 
 private:
     void PlayerStep(const xgs::game::UpdateContext& context);

@@ -4,6 +4,7 @@ vexara_add_test(test_game_soldiers PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/HumanInputTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HumanAnimationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HumanHitsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HumanCaptureTest.cpp
   LIBS game datakit)
 vexara_add_test(test_game_soldierbase PREFIX game
   SOURCES

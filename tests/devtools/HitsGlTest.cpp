@@ -57,10 +57,14 @@ TEST_F(HitsGlTest, TheAntSeizesAndThrowsTheVuduviWhichGetsUpAndStands) {
     ants[0]->Encount();
     // The distinct states in the order they came, from the seizure on.
     std::vector<std::string> seen;
+    std::string all;  // every change, for the failure message
+    const char* last = nullptr;
     // Up to 60 s of play.
     for (int frame = 0; frame < 1800; ++frame) {
         Frames(app, 1, 2);
         const char* state = StateOf(player);
+        if (state != last) all += std::string(state ? state : "other") + "@" + std::to_string(frame) + " ";
+        last = state;
         if (!state || (seen.empty() && std::string(state) != "Eaten")) continue;
         if (seen.empty() || seen.back() != state) seen.emplace_back(state);
         if (seen.size() >= 4) break;
@@ -68,7 +72,7 @@ TEST_F(HitsGlTest, TheAntSeizesAndThrowsTheVuduviWhichGetsUpAndStands) {
     std::string order;
     for (const std::string& s : seen) order += s + " ";
     const std::vector<std::string> expected = {"Eaten", "Ragdoll", "GetUp", "Stand"};
-    ASSERT_GE(seen.size(), 4u) << order;
+    ASSERT_GE(seen.size(), 4u) << all;
     EXPECT_EQ(std::vector<std::string>(seen.begin(), seen.begin() + 4), expected) << order;
     EXPECT_FALSE(player->ragdollActive);
 }

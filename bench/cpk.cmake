@@ -1,1 +1,1 @@
-vexara_add_bench(bench_crilayla SOURCES ${CMAKE_CURRENT_LIST_DIR}/cpk/CrilaylaBench.cpp LIBS audio_media_formats datakit)
+vexara_add_bench(bench_crilayla SOURCES ${CMAKE_CURRENT_LIST_DIR}/cpk/CrilaylaBench.cpp LIBS formats datakit)

@@ -1,1 +1,1 @@
-vexara_add_bench(bench_hca SOURCES ${CMAKE_CURRENT_LIST_DIR}/hca/HcaBench.cpp LIBS audio_media_formats datakit)
+vexara_add_bench(bench_hca SOURCES ${CMAKE_CURRENT_LIST_DIR}/hca/HcaBench.cpp LIBS formats datakit)

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_media/formats/UtfTable.h"
+#include "formats/UtfTable.h"
 #include "fuzz/animation/CasSeeds.h"
 #include "tools/datakit/cmpl/CmplWriter.h"
 #include "tools/datakit/cpk/CpkWriter.h"

@@ -26,6 +26,7 @@
 #include "animation_physics/animation/CASController.h"
 #include "animation_physics/animation/ModelOcclusion.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
+#include "audio_media/sound/SePreset.h"
 #include "base/data/AnimationBundle.h"
 #include "base/fs/FileBufferCache.h"
 #include "graphics/model/ModelInstance.h"
@@ -88,7 +89,7 @@ public:
 
     // One entry per "se" event of a model key: what the event plays.
     struct SeEntry {
-        xgl::anm::SePreset preset;
+        audio::SePreset preset;
         int32_t channel = -1;
         int16_t node = -1;
         uint8_t trace = 0;

@@ -172,11 +172,10 @@ void AnimationModel::InitializeSeTable(SeTable& table, const std::vector<anm::Ev
                     clip = anm::NameAt(c.clip, c.clip->name);
             tpk::DebugPrint(u"AnimationModel::Initialize( error se event: clip=%ls, frame=%f)\n", clip,
                             static_cast<double>(binding->event->frame));
-            entry.preset.position = {0.0f, 0.0f, 0.0f, 1.0f};
             table.entries.push_back(entry);
             continue;
         }
-        if (sound && !sound->GetSePreset(name, &entry.preset)) entry.preset = anm::SePreset{};
+        if (sound && !sound->GetSePreset(name, &entry.preset)) entry.preset = audio::SePreset{};
         entry.channel = parameters.GetInt(u"channel", -1);
         if (const char16_t* node = parameters.GetString(u"node")) {
             const int32_t index = m_nodes.FindNodeIndex(node);
@@ -249,11 +248,7 @@ void AnimationModel::OnSe(const tpk::TpoDocument*, const anm::EventInfo* info) {
         position.w = 1.0f;
     }
     anm::SoundPresetPlayer* sound = anm::GetSoundPresetPlayer();
-    if (entry.preset.cue != -1 && sound) {
-        anm::SePreset preset = entry.preset;
-        preset.position = position;
-        record.playback = sound->Play3D(preset, position);
-    }
+    if (entry.preset.cueId != audio::kNoCue && sound) record.playback = sound->Play3D(entry.preset, position);
     m_playingSe.push_back(record);
 }
 

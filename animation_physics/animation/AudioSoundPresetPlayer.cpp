@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "audio_media/sound/SePreset.h"
 #include "audio_media/sound/SoundController.h"
 
 namespace xgl::anm {
@@ -53,36 +54,23 @@ void AudioSoundPresetPlayer::PlayPresetSe(const char16_t* name, const tpk::mt::V
     controller->PlaySurroundPresetSe(at, name, nullptr);
 }
 
-bool AudioSoundPresetPlayer::GetSePreset(const char16_t* name, SePreset* out) {
+bool AudioSoundPresetPlayer::GetSePreset(const char16_t* name, audio::SePreset* out) {
     audio::SoundController* controller = audio::SoundController::GetInstance();
-    audio::SePreset preset;
-    if (!controller || !name || !controller->GetSePreset(&preset, name)) return false;
-    out->valid = true;
-    out->bank = preset.bank;
-    out->cue = preset.cueId;
-    out->pitch = preset.pitch;
-    out->volume = preset.volume;
-    out->interiorDistance = preset.position.interiorDistance;
-    out->range = preset.position.range;
-    out->cullFactor = preset.position.cullFactor;
-    return true;
+    if (!controller || !name) return false;
+    return controller->GetSePreset(out, name);
 }
 
-SoundPlaybackHandle AudioSoundPresetPlayer::Play3D(const SePreset& preset, const tpk::mt::Vector& position) {
+SoundPlaybackHandle AudioSoundPresetPlayer::Play3D(const audio::SePreset& preset, const tpk::mt::Vector& position) {
     // The bank came from GetSePreset above; the audio layer keeps it loaded
     // while its controller lives.
-    auto* bank = static_cast<audio::SoundBankData*>(const_cast<void*>(preset.bank));
-    if (!bank || preset.cue == audio::kNoCue || !audio::SoundController::GetInstance()) return {};
-    audio::SoundPosition at;
+    if (!preset.HasCue() || !audio::SoundController::GetInstance()) return {};
+    audio::SoundPosition at = preset.position;
     at.x = position.x;
     at.y = position.y;
     at.z = position.z;
     at.w = position.w;
-    at.interiorDistance = preset.interiorDistance;
-    at.range = preset.range;
-    at.cullFactor = preset.cullFactor;
     audio::SoundPlaybackRef handle;
-    if (!bank->Play3D(preset.cue, at, preset.volume, preset.pitch, &handle)) return {};
+    if (!preset.bank->Play3D(preset.cueId, at, preset.volume, preset.pitch, &handle)) return {};
     return Wrap(std::move(handle));
 }
 

@@ -15,8 +15,8 @@ namespace xgl::anm {
 class AudioSoundPresetPlayer final : public SoundPresetPlayer {
 public:
     void PlayPresetSe(const char16_t* name, const tpk::mt::Vector& position) override;
-    bool GetSePreset(const char16_t* name, SePreset* out) override;
-    SoundPlaybackHandle Play3D(const SePreset& preset, const tpk::mt::Vector& position) override;
+    bool GetSePreset(const char16_t* name, audio::SePreset* out) override;
+    SoundPlaybackHandle Play3D(const audio::SePreset& preset, const tpk::mt::Vector& position) override;
     SoundPlaybackHandle PlaySurroundPresetSe(const char16_t* name, const tpk::mt::Vector& position) override;
 
     static void Install();

@@ -10,14 +10,14 @@
 // units, times in seconds.
 #include <cstdint>
 
-#include "animation_physics/physics/SePresetRecord.h"
 #include "base/handles/SmartPtr.h"
 #include "base/math/Vector.h"
 
-namespace xgl::anm {
+namespace audio {
+struct SePreset;
+}
 
-// The one preset record of the physics and animation code.
-using SePreset = xgs::havok::SePreset;
+namespace xgl::anm {
 
 // One started sound. The sound stops when its last handle goes.
 class SoundPlayback {
@@ -37,13 +37,13 @@ public:
     // Plays the preset `name` once at `position`, with no handle kept.
     virtual void PlayPresetSe(const char16_t* name, const tpk::mt::Vector& position) = 0;
     // Fills `out` from the preset table; false when there is no such preset.
-    virtual bool GetSePreset(const char16_t* name, SePreset* out) {
+    virtual bool GetSePreset(const char16_t* name, audio::SePreset* out) {
         (void)name;
         (void)out;
         return false;
     }
     // Starts the preset's cue at `position`.
-    virtual SoundPlaybackHandle Play3D(const SePreset& preset, const tpk::mt::Vector& position) {
+    virtual SoundPlaybackHandle Play3D(const audio::SePreset& preset, const tpk::mt::Vector& position) {
         (void)preset;
         (void)position;
         return {};

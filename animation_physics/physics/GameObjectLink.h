@@ -7,9 +7,11 @@
 // own link at start-up. Main thread; the registered link outlives its users.
 #include <cstdint>
 
-#include "animation_physics/physics/SePresetRecord.h"
 #include "base/math/Vector.h"
 
+namespace audio {
+struct SePreset;
+}
 namespace pal::physics {
 class RigidBody;
 }
@@ -64,7 +66,7 @@ public:
     virtual bool IsNetworkDead(const game::SceneObject*) const { return false; }
 
     // The sound system.
-    virtual void PlaySe3D(const SePreset& preset, const tpk::mt::Vector& position) {
+    virtual void PlaySe3D(const audio::SePreset& preset, const tpk::mt::Vector& position) {
         (void)preset;
         (void)position;
     }

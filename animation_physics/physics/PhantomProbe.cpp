@@ -86,10 +86,7 @@ void PhantomProbe::Update(const tpk::mt::Vector& point, const tpk::mt::Matrix& h
                                                 ? static_cast<pal::physics::RigidBody*>(p.collidable)
                                                 : nullptr;
             if (!RequestCapture(object, body, 0)) continue;
-            if (captureSound.cue != -1) {
-                captureSound.position = point;
-                link.PlaySe3D(captureSound, point);
-            }
+            if (captureSound.cueId != audio::kNoCue) link.PlaySe3D(captureSound, point);
             if (onEvent) onEvent(this, kEventCaptured, 0, userData);
             break;
         }
@@ -121,10 +118,7 @@ void PhantomProbe::Update(const tpk::mt::Vector& point, const tpk::mt::Matrix& h
     if (holdTimer < 0.0f) {
         holdTimer += holdInterval;
         DamageCaptured(holdDamage, 2);
-        if (holdSound.cue != -1) {
-            holdSound.position = point;
-            link.PlaySe3D(holdSound, point);
-        }
+        if (holdSound.cueId != audio::kNoCue) link.PlaySe3D(holdSound, point);
     }
 }
 

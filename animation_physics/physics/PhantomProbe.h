@@ -15,6 +15,7 @@
 
 #include "animation_physics/physics/DamageInfo.h"
 #include "animation_physics/physics/GameObjectLink.h"
+#include "audio_media/sound/SePreset.h"
 #include "base/data/SerialStream.h"
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
@@ -101,8 +102,8 @@ public:
     float holdDamage = 1.0f;
     float holdInterval = 0.5f;
     float holdTimer = 0.5f;
-    xgs::havok::SePreset captureSound;
-    xgs::havok::SePreset holdSound;
+    audio::SePreset captureSound;
+    audio::SePreset holdSound;
     std::map<tpk::ut::SmartPtrControlBlock*, tpk::ut::WeakPtr<xgs::game::SceneObject>> refused;
     int32_t sequence = 0;
     EventFunction onEvent = nullptr;

@@ -41,6 +41,12 @@ void MFMoviePlayer::SetClock(pal::movie::Session::ClockFn clock, void* user) {
 bool MFMoviePlayer::Open(const char16_t* path) {
     if (flags & kOpened) Close();
     m_file.Clear();
+    // FFmpeg is loaded here, with the first movie. Without it a movie is
+    // skipped as a missing one is.
+    if (!pal::movie::LibrariesAvailable()) {
+        tpk::DebugPrint(u"MFMoviePlayer::Open: %ls skipped: FFmpeg is not available\n", path ? path : u"");
+        return false;
+    }
     tpk::fs::ByteFileReader* reader = tpk::fs::CreateFileReader();
     const bool read = reader && reader->Start(&m_file, path ? path : u"") && reader->Poll(0) == tpk::fs::kIoStatusDone;
     delete reader;

@@ -1,5 +1,8 @@
 #include "audio_media/sound/AudioStartup.h"
 
+#include <cstdio>
+#include <string>
+
 #include "audio_media/movie/MoviePlayer.h"
 #include "audio_media/sound/AcbResourceHolder.h"
 #include "audio_media/sound/AudioSystem.h"
@@ -35,6 +38,10 @@ bool CreateSoundController() {
     SoundController* controller = SoundController::CreateInstance();
     if (!controller) return false;
     xgs::NoteManager(true, "SoundController");
+    // The controller started the sound kit. A game that runs silent says so
+    // on stderr whether tracing is on or not, in a line of our own.
+    const std::string silent = pal::soundkit::SilentReason();
+    if (!silent.empty()) std::fprintf(stderr, "vexara: sound is off: %s\n", silent.c_str());
     AcbResourceHolder::Install();
     controller->PlayBgm(kStartupMusic);
     return true;

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio_media/formats/BankLibrary.h"
+#include "formats/BankLibrary.h"
 #include "audio_media/sound/SoundFiles.h"
 #include "base/fs/FileSystem.h"
 #include "base/text/DebugPrint.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "audio_media/formats/BankLibrary.h"
+#include "formats/BankLibrary.h"
 #include "base/fs/IoBase.h"
 #include "base/fs/IoPathConverter.h"
 #include "base/text/DebugPrint.h"

@@ -23,6 +23,10 @@ struct SePreset {
     float volume = 1.0f;
     SoundPosition position;
 
+    // True when the preset names a cue of a loaded bank: found in the preset
+    // file, or read from a parameter whose cue exists.
+    bool HasCue() const { return bank != nullptr && cueId != kNoCue; }
+
     // {enable flag, cue name, volume, pitch, interior distance, range}; the
     // cull factor stays as it is. A value that is no array, or an empty one,
     // leaves everything but the cue id (-1).

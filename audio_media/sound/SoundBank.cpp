@@ -4,7 +4,7 @@
 #include <map>
 #include <mutex>
 
-#include "audio_media/formats/BankLibrary.h"
+#include "formats/BankLibrary.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "base/data/ByteOrder.h"
 #include "base/fs/IoBase.h"

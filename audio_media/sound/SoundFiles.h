@@ -4,7 +4,7 @@
 // opened through tpk::fs::IoBase, so loose sound folders and bound archives
 // both serve. Each read opens, seeks, reads and closes; reads beyond the end
 // deliver what there is. Any thread; no state of its own.
-#include "audio_media/formats/WaveBank.h"
+#include "formats/WaveBank.h"
 
 namespace audio {
 

@@ -12,7 +12,7 @@ namespace kit = pal::filekit;
 
 namespace {
 
-constexpr char16_t kBindPrefix[] = u"/cri_bind";
+constexpr char16_t kCriBindPrefix[] = u"/cri_bind";
 
 bool FileSystemIsUp() {
     const FileSystem* fileSystem = FileSystem::GetInstance();
@@ -39,7 +39,7 @@ bool CriFsIoImplemnt::Open(const WideString& path, const uint32_t* mode) {
     else rest = path;
     // A bound path with no binder to lend would otherwise be taken for a loose
     // file at the root of the host's file system.
-    if (!m_binder && path.starts_with(kBindPrefix)) {
+    if (!m_binder && path.starts_with(kCriBindPrefix)) {
         Close();
         return false;
     }

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "audio_media/formats/FormatTrace.h"
+#include "formats/FormatTrace.h"
 #include "base/text/Format.h"
 #include "base/text/Utf.h"
 #include "platform/os/TraceLine.h"

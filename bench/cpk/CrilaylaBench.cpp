@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "audio_media/formats/CrilaylaDecoder.h"
+#include "formats/CrilaylaDecoder.h"
 #include "tools/datakit/cpk/CrilaylaWriter.h"
 
 namespace {

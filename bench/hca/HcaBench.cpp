@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "audio_media/formats/HcaDecoder.h"
+#include "formats/HcaDecoder.h"
 #include "tools/datakit/hca/HcaWriter.h"
 
 namespace {

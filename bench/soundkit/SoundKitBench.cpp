@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "audio_media/formats/BankLibrary.h"
-#include "audio_media/formats/HcaDecoder.h"
+#include "formats/BankLibrary.h"
+#include "formats/HcaDecoder.h"
 #include "platform/soundkit/SoundKit.h"
 #include "tools/datakit/hca/HcaWriter.h"
 #include "tools/datakit/sound/SoundBankWriter.h"

@@ -77,7 +77,7 @@ void RunPauseChanged(const char* row, bool paused) {
         manager->pauseChanged(paused);
 }
 
-xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
+xgl::gs::Device& AppDevice() { return xgl::gs::Device::Get(); }
 
 bool HasDisplay() {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
@@ -312,14 +312,14 @@ bool Application::CreateWindowStep() {
 
 bool Application::CreateDeviceStep() {
     xgl::gs::Device::SetWindow(&m_windowBridge);
-    Dev().SetRenderContext(&RenderContext());
+    AppDevice().SetRenderContext(&RenderContext());
     xgl::gs::Device::InitParam param;
     param.instance = m_settings.instance;
     param.window = m_windowBridge.Handle();
     param.antiAliasingSamples = {m_settings.multisample.count, m_settings.multisample.quality};
     param.antiAliasing = m_settings.antiAliasing;
     param.fullscreen = platform::WindowThread::IsFullscreen() ? 1 : 0;
-    if (!Dev().Create(param)) {
+    if (!AppDevice().Create(param)) {
         xgl::gs::Device::SetWindow(nullptr);
         Fail("The graphics device could not be created.");
         return false;
@@ -343,8 +343,10 @@ bool Application::CreateDeviceStep() {
 bool Application::CreateFileSystemStep() {
     // A missing archive is traced by the file system; its files then fail
     // where they are read. The usual cause, a program started outside its
-    // data folder, is told on stderr whether tracing is on or not.
-    if (!tpk::fs::StartGameFileSystem()) {
+    // data folder, is told on stderr whether tracing is on or not; the program
+    // then ends, having nothing to show.
+    const bool complete = tpk::fs::StartGameFileSystem();
+    if (!complete) {
         char folder[1024] = ".";
         if (!::getcwd(folder, sizeof(folder))) std::strcpy(folder, ".");
         std::fprintf(stderr,
@@ -353,6 +355,11 @@ bool Application::CreateFileSystemStep() {
                      folder);
     }
     if (tpk::fs::FileSystem::GetInstance()) NoteManager(true, "FileSystem");
+    if (!complete && m_options.requireGameData) {
+        m_gameDataMissing = true;
+        tpk::DebugPrint("Application : the game archives are missing; start-up ends\n");
+        return false;
+    }
     return true;
 }
 
@@ -381,7 +388,7 @@ bool Application::CreateResourceManagerStep() {
     resources->SetTextLanguageHost(&m_textLanguage);
     tpk::res::RegisterResourceLoaders(*resources);
     // Texture files load into the texture cache once a device can hold them.
-    if (Dev().IsCreated()) xgl::gs::TextureResourceHolder::Install();
+    if (AppDevice().IsCreated()) xgl::gs::TextureResourceHolder::Install();
     // Model archives (".rab", ".mrab") load into the model library's registry.
     tpm::res::InstallArchiveHolder();
     NoteManager(true, "ResourceManager");
@@ -465,7 +472,7 @@ void Application::DeleteControllerManagerStep() {
 }
 
 void Application::StopRenderingStep() {
-    if (Dev().IsCreated()) Dev().WaitIdle();
+    if (AppDevice().IsCreated()) AppDevice().WaitIdle();
     SetShutdown(true);
 }
 
@@ -506,10 +513,10 @@ void Application::SetGameFlowStart(GameFlowStart start) { g_gameFlowStart = star
 bool Application::StartGameFlowStep() { return g_gameFlowStart ? g_gameFlowStart() : true; }
 
 void Application::Update(const FrameInfo& frame) {
-    const bool drawing = Dev().IsCreated();
+    const bool drawing = AppDevice().IsCreated();
     game::System* scene = game::System::GetInstance();
     // 1.
-    if (drawing) Dev().ResetState(xgl::gs::Device::kResetAll);
+    if (drawing) AppDevice().ResetState(xgl::gs::Device::kResetAll);
     // 2.
     tpk::mt::RandomStep(GlobalRandomSeed());
     // 3. The "FrameCount" achievement variable grows by the frame's ticks:
@@ -542,10 +549,10 @@ void Application::Update(const FrameInfo& frame) {
         CheckDepthTarget();
         // 13. The back buffer with its depth target for the overlays and the
         //     UI; depth 1.0 and stencil 0, no colour cleared.
-        if (const auto& back = Dev().GetBackBuffer()) {
+        if (const auto& back = AppDevice().GetBackBuffer()) {
             DeferredRenderSystem::SetOutputTargets(*back, m_depthTarget);
             DeferredRenderSystem::BeginColorPassCommand();
-            Dev().Clear(0, nullptr, 1.0f, 0x3);
+            AppDevice().Clear(0, nullptr, 1.0f, 0x3);
         }
     }
     // 14.
@@ -588,7 +595,7 @@ void Application::Update(const FrameInfo& frame) {
 }
 
 void Application::ComposeViews() {
-    const auto& back = Dev().GetBackBuffer();
+    const auto& back = AppDevice().GetBackBuffer();
     if (!back || !back->Resource()) return;
     // 1. The back buffer alone, without depth.
     static const xgl::gs::TextureBase kNone;
@@ -602,7 +609,7 @@ void Application::ComposeViews() {
                                      clear ? clear[3] : 0.0f}};
     // 3. Colour target 0 only: flag bit 2.
     if (!scene || !scene->GetView(0).LockActive()) {
-        Dev().Clear(1, clearColor, 1.0f, 1u << 2);
+        AppDevice().Clear(1, clearColor, 1.0f, 1u << 2);
         DeferredRenderSystem::EndFrame();
         return;
     }
@@ -610,12 +617,12 @@ void Application::ComposeViews() {
     {
         platform::WindowState& s = platform::GetWindowState();
         std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
-        if (s.keep16x9 && (s.displayRect.left != 0 || s.displayRect.top != 0)) Dev().Clear(1, clearColor, 1.0f, 1u << 2);
+        if (s.keep16x9 && (s.displayRect.left != 0 || s.displayRect.top != 0)) AppDevice().Clear(1, clearColor, 1.0f, 1u << 2);
     }
     // 5. Pixels of the back buffer, y down.
     tpk::mt::Matrix projection;
-    tpk::mt::Matrix::OrthographicOffCenter(projection, 0.0f, 0.0f, static_cast<float>(Dev().GetWidth()),
-                                           static_cast<float>(Dev().GetHeight()), 0.0f, 1.0f);
+    tpk::mt::Matrix::OrthographicOffCenter(projection, 0.0f, 0.0f, static_cast<float>(AppDevice().GetWidth()),
+                                           static_cast<float>(AppDevice().GetHeight()), 0.0f, 1.0f);
     DeferredRenderSystem::SetCameraCommand(tpk::mt::kIdentityMatrix, projection);
     // 6. Each view's finished picture at its rectangle, drawn over whatever
     //    the view defaults left (no depth, no culling).
@@ -639,7 +646,7 @@ void Application::ComposeViews() {
 }
 
 bool Application::MakeDepthTarget() {
-    pal::gpu::SwapChain* swapChain = Dev().GetSwapChain();
+    pal::gpu::SwapChain* swapChain = AppDevice().GetSwapChain();
     pal::gpu::SwapChainDesc chain;
     if (!swapChain || pal::gpu::Failed(swapChain->GetDesc(&chain))) return false;
     pal::gpu::Texture2DDesc desc;
@@ -651,7 +658,7 @@ bool Application::MakeDepthTarget() {
     desc.BindFlags = pal::gpu::kBindDepthStencil;
     m_depthTarget.Release();
     m_lastSampleCount = chain.SampleDesc.Count;
-    if (!m_depthTarget.CreateDepthStencil(Dev(), desc, nullptr, nullptr)) {
+    if (!m_depthTarget.CreateDepthStencil(AppDevice(), desc, nullptr, nullptr)) {
         tpk::DebugPrint("Application : the back-buffer depth target %ux%u was not made\n", desc.Width, desc.Height);
         return false;
     }
@@ -659,7 +666,7 @@ bool Application::MakeDepthTarget() {
 }
 
 void Application::CheckDepthTarget() {
-    pal::gpu::SwapChain* swapChain = Dev().GetSwapChain();
+    pal::gpu::SwapChain* swapChain = AppDevice().GetSwapChain();
     pal::gpu::SwapChainDesc chain;
     if (!swapChain || pal::gpu::Failed(swapChain->GetDesc(&chain))) return;
     const auto& record = m_depthTarget.Resource();
@@ -670,18 +677,18 @@ void Application::CheckDepthTarget() {
 }
 
 bool Application::CreateDepthTargetStep() {
-    if (Dev().IsCreated()) MakeDepthTarget();
+    if (AppDevice().IsCreated()) MakeDepthTarget();
     return true;
 }
 
 bool Application::CreateCompositionSamplerStep() {
-    if (!Dev().IsCreated()) return true;
+    if (!AppDevice().IsCreated()) return true;
     xgl::gs::SamplerStateDesc desc;
     desc.Filter = pal::gpu::Filter::MinMagMipLinear;
     desc.AddressU = desc.AddressV = desc.AddressW = pal::gpu::AddressMode::Wrap;
     desc.MinLOD = -3.4028235e38f;
     desc.MaxLOD = 3.4028235e38f;
-    if (!m_compositionSampler.CreateFromDesc(Dev(), desc))
+    if (!m_compositionSampler.CreateFromDesc(AppDevice(), desc))
         tpk::DebugPrint("Application : the view-composition sampler was not made\n");
     return true;
 }
@@ -698,7 +705,7 @@ void Application::ReleaseCompositionStep() {
 }
 
 void Application::SetViewport() {
-    if (!Dev().IsCreated()) return;
+    if (!AppDevice().IsCreated()) return;
     pal::gpu::Viewport viewport;
     platform::WindowState& s = platform::GetWindowState();
     {
@@ -713,7 +720,7 @@ void Application::SetViewport() {
             viewport.Height = static_cast<float>(s.height);
         }
     }
-    Dev().SetViewport(viewport);
+    AppDevice().SetViewport(viewport);
 }
 
 void Application::StopVibration() {

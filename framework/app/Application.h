@@ -30,6 +30,7 @@ public:
         std::u16string commandLine;  // as JoinCommandLine gives it
         FrameClock* clock = nullptr;  // null: the system clock
         bool headless = false;        // true: no display even when one exists
+        bool requireGameData = false;  // true: missing game archives end start-up
     };
 
     // The work of the parallel phase of a world step, registered by the bullet
@@ -45,6 +46,8 @@ public:
     bool IsStarted() const { return m_started; }
     const StartupSettings& GetSettings() const { return m_settings; }
     bool IsHeadless() const { return m_headless; }
+    // True when start-up ended because the game archives were missing.
+    bool IsGameDataMissing() const { return m_gameDataMissing; }
     int32_t GetVibrationStopFrames() const { return m_vibrationStopFrames; }
     // The back-buffer depth target (made at start-up, re-made when the back
     // buffer's size or sample count changes) and the sampler the views are
@@ -163,6 +166,7 @@ private:
     WindowBridge m_windowBridge;
     bool m_started = false;
     bool m_headless = false;
+    bool m_gameDataMissing = false;
     int32_t m_vibrationStopFrames = 0;
     xgl::gs::SamplerState m_compositionSampler;
     xgl::gs::Texture m_depthTarget;

@@ -27,7 +27,7 @@ int MainRun(const Application::Options& options) {
     int result = kExitOk;
     tpk::ut::SmartPtr<Application> app = tpk::ut::MakeShared<Application>(options);
     if (!app || !app->IsStarted()) {
-        result = kExitStartupFailed;
+        result = app && app->IsGameDataMissing() ? kExitNoGameData : kExitStartupFailed;
     } else {
         app->Run();
     }
@@ -63,6 +63,7 @@ int RunProgram(int argc, const char* const* argv, const ProgramOptions& options)
     Application::Options appOptions;
     appOptions.commandLine = JoinCommandLine(argc, argv);
     appOptions.headless = options.headless;
+    appOptions.requireGameData = options.requireGameData;
     const int result = MainRun(appOptions);
 
     pal::store::Shutdown();

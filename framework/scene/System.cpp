@@ -14,7 +14,7 @@ enum Pass { kSafePass = 0, kPrePass = 1, kUpdatePass = 2, kAiPass = 3 };
 constexpr uint8_t kPassBits[4] = {SceneObject::UpdateFlags::SafeUpdate, SceneObject::UpdateFlags::PreUpdate,
                                   SceneObject::UpdateFlags::Update, SceneObject::UpdateFlags::AiUpdate};
 
-void EraseFirst(tpk::ut::Buffer<SceneObject*>& list, SceneObject* object) {
+void EraseFirstOfPass(tpk::ut::Buffer<SceneObject*>& list, SceneObject* object) {
     for (uint64_t i = 0; i < list.Count(); ++i) {
         if (list[i] == object) {
             list.RemoveAt(i);
@@ -272,7 +272,7 @@ void System::RequestAttachRider(const SceneObjectHandle& rider, const SceneObjec
 }
 
 void System::ForgetObject(SceneObject* object) {
-    for (auto& list : m_passes) EraseFirst(list, object);
+    for (auto& list : m_passes) EraseFirstOfPass(list, object);
 }
 
 void System::FreePassLists() {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "audio_media/formats/CpkAnalyzer.h"
-#include "audio_media/formats/CpkGtoc.h"
+#include "formats/CpkAnalyzer.h"
+#include "formats/CpkGtoc.h"
 #include "base/fs/CriFsIoImplemnt.h"
 #include "base/fs/FileReader.h"
 #include "base/fs/FileSystem.h"

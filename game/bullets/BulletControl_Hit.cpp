@@ -36,7 +36,7 @@ int32_t Relation(int32_t from, int32_t to) {
     return teams ? teams->GetRelation(from, to) : kTeamNeutral;
 }
 
-Vector Point(const Vector& v) { return {v.x, v.y, v.z, 1.0f}; }
+Vector HitPoint(const Vector& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 Vector Along(const Vector& from, const Vector& to, float fraction) {
     return {from.x + (to.x - from.x) * fraction, from.y + (to.y - from.y) * fraction,
@@ -111,11 +111,11 @@ bool BulletControl::BuildWorldRay(BulletRayCommand& command) {
         if (d == 0.0f) {
             m_cast_limit = 0.0f;
         } else {
-            end = Point(tpk::mt::Vec3Add(m_cast_from, tpk::mt::Vec3Scale(span, (d + 0.1f) / d)));
+            end = HitPoint(tpk::mt::Vec3Add(m_cast_from, tpk::mt::Vec3Scale(span, (d + 0.1f) / d)));
             m_cast_limit = d / (d + 0.1f);
         }
     }
-    command.input = {ToPhysics(Point(m_cast_from)), ToPhysics(Point(end)), kWorldRayFilter};
+    command.input = {ToPhysics(HitPoint(m_cast_from)), ToPhysics(HitPoint(end)), kWorldRayFilter};
     command.candidates = &m_world_candidates;
     command.result = &m_world_result;
     command.hits = 0;
@@ -124,13 +124,13 @@ bool BulletControl::BuildWorldRay(BulletRayCommand& command) {
 
 void BulletControl::BuildObjectCasts(BulletCastCommand* commands) {
     if (m_shape_radius != m_hit_radius) CreateCollisionShape();
-    m_transform.translation = ToPhysics(Point(m_cast_from));
+    m_transform.translation = ToPhysics(HitPoint(m_cast_from));
     m_collidable.transform = m_transform;
     m_object_results.assign(m_object_candidates.size(), BulletCastResult{});
     for (size_t i = 0; i < m_object_candidates.size(); ++i) {
         BulletCastCommand& command = commands[i];
         command.moving = m_collidable;
-        command.to = ToPhysics(Point(m_cast_to));
+        command.to = ToPhysics(HitPoint(m_cast_to));
         command.candidate = m_object_candidates[i];
         command.result = &m_object_results[i];
     }
@@ -178,7 +178,7 @@ void BulletControl::ResolveSweep() {
         // ahead is met at the end of the step.
         const uint32_t material =
             hit_query::GetShapeKeyData(*m_world_result.object, m_world_result.path, m_world_result.path.Leaf());
-        AddContact(m_cast_to, m_velocity, m_world_result.object, Point(m_cast_to), FromPhysics(m_world_result.normal),
+        AddContact(m_cast_to, m_velocity, m_world_result.object, HitPoint(m_cast_to), FromPhysics(m_world_result.normal),
                    static_cast<int32_t>(material));
         m_position = m_cast_to;
     } else {
@@ -218,11 +218,11 @@ void BulletControl::AddContact(const Vector& damagePosition, const Vector& veloc
     if (owner && !handle.IsEmpty()) {
         if (m_continuous)
             m_damage_info.amount = m_param.m_damage * m_param.m_damage_rate * static_cast<float>(m_step_count);
-        m_damage_info.position = Point(damagePosition);
+        m_damage_info.position = HitPoint(damagePosition);
         const Vector impulse = tpk::mt::Vec3Scale(velocity, m_param.m_hit_impulse_adjust);
         m_damage_info.direction = {impulse.x, impulse.y, impulse.z, velocity.w};
         RefPair part;
-        part.position = Point(point);
+        part.position = HitPoint(point);
         part.normal = normal;
         part.body.Set(body);
         SetSingle(m_damage_info.parts, part);
@@ -230,7 +230,7 @@ void BulletControl::AddContact(const Vector& damagePosition, const Vector& veloc
     }
     BulletContact contact;
     contact.m_bullet_position = m_position;
-    contact.m_point = Point(point);
+    contact.m_point = HitPoint(point);
     contact.m_normal = normal;
     contact.m_material = material;
     contact.m_body.Set(body);
@@ -242,7 +242,7 @@ void BulletControl::AddContact(const Vector& damagePosition, const Vector& veloc
 void BulletControl::Explode() {
     if (m_continuous)
         m_damage_info.amount = m_param.m_damage * m_param.m_damage_rate * static_cast<float>(m_step_count);
-    m_damage_info.position = Point(m_position);
+    m_damage_info.position = HitPoint(m_position);
     hit_query::SphereDamage(m_damage_info, nullptr, &m_hit_set, m_damage_info.radius, kQueryFilter);
 }
 
@@ -257,8 +257,8 @@ void BulletControl::Stick(const BulletContact& contact) {
     BindStickFrame(body, &frame);
     tpk::mt::Matrix inverse;
     tpk::mt::Matrix::Inverse(inverse, frame);
-    m_stuck_point = Point(Vector::Transform(Point(m_position), inverse));
-    m_stuck_normal = Point(Vector::Transform({contact.m_normal.x, contact.m_normal.y, contact.m_normal.z, 0.0f}, inverse));
+    m_stuck_point = HitPoint(Vector::Transform(HitPoint(m_position), inverse));
+    m_stuck_normal = HitPoint(Vector::Transform({contact.m_normal.x, contact.m_normal.y, contact.m_normal.z, 0.0f}, inverse));
     if (GetBulletNet().IsOnline() && m_state_callback) {
         m_state_callback(this, kStateSticky, nullptr, m_state_user);
         m_sync_step = 2;

@@ -213,8 +213,8 @@ void SolidBullet01::PlayImpactSound(const BulletContact& contact) {
         player->PlaySurroundPresetSe(name, at);
         return;
     }
-    xgl::anm::SePreset preset;
-    if (player->GetSePreset(name, &preset) && preset.bank && preset.cue >= 0) player->Play3D(preset, at);
+    audio::SePreset preset;
+    if (player->GetSePreset(name, &preset) && preset.HasCue()) player->Play3D(preset, at);
 }
 
 // ---- frame ----

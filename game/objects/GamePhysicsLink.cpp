@@ -1,6 +1,7 @@
 #include "game/objects/GamePhysicsLink.h"
 
 #include "animation_physics/animation/SoundPresetPlayer.h"
+#include "audio_media/sound/SePreset.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/GameObjectBase.h"
@@ -53,12 +54,10 @@ int32_t GamePhysicsLink::GetTeamRelation(int32_t from, int32_t to) const {
     return teams ? teams->GetRelation(from, to) : kTeamNeutral;
 }
 
-void GamePhysicsLink::PlaySe3D(const xgs::havok::SePreset& preset, const tpk::mt::Vector& position) {
+void GamePhysicsLink::PlaySe3D(const audio::SePreset& preset, const tpk::mt::Vector& position) {
     xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer();
-    if (!player || preset.cue == -1 || !preset.bank) return;
-    xgl::anm::SePreset placed = preset;
-    placed.position = position;
-    player->Play3D(placed, position);
+    if (!player || !preset.HasCue()) return;
+    player->Play3D(preset, position);
 }
 
 bool GamePhysicsLink::IsOnlineMode() const { return ::IsOnlineMode(); }

@@ -27,7 +27,7 @@ public:
     // Plays through the animation layer's sound-preset player (whose
     // presets are the same record), fire and forget; nothing for cue -1, no
     // bank or no player.
-    void PlaySe3D(const xgs::havok::SePreset& preset, const tpk::mt::Vector& position) override;
+    void PlaySe3D(const audio::SePreset& preset, const tpk::mt::Vector& position) override;
 
     bool IsOnlineMode() const override;
     int32_t GetObjectKey(const xgs::game::SceneObject* object) const override;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr float kTwoPi = 6.28318530717959f;
 
-uint32_t TraceId(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint32_t GeneratorTraceId(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 }  // namespace
 
@@ -169,7 +169,7 @@ void ObjectGenerator::EncountAll() {
         spawned.object->encountered = true;
         spawned.object->OnEncount();
         spawned.object->SendEncountNote();
-        tpk::DebugPrint("Encount : %X\n", TraceId(spawned.object));
+        tpk::DebugPrint("Encount : %X\n", GeneratorTraceId(spawned.object));
     }
 }
 

@@ -35,7 +35,7 @@ constexpr ButtonSource kButtonTable[2][16] = {
      {33, false}, {33, true}, {34, false}, {34, true}, {35, false}, {14, false}, {15, false}, {-1, false}},
 };
 
-bool HasNaN(const Vector& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z) || std::isnan(v.w); }
+bool InputHasNaN(const Vector& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z) || std::isnan(v.w); }
 
 }  // namespace
 
@@ -135,7 +135,7 @@ void HumanBase::UpdateMoveVelocity() {
 }
 
 void HumanBase::IntegrateAim() {
-    if (HasNaN(input.aim)) input.aim = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (InputHasNaN(input.aim)) input.aim = {0.0f, 0.0f, 0.0f, 1.0f};
     if (!(poseFlags & HumanPose::FreezeAim)) {
         aimAngles.x += input.aim.x;
         aimAngles.y += input.aim.y;
@@ -144,8 +144,8 @@ void HumanBase::IntegrateAim() {
     if (aimLimits.x >= 0.0f) aimAngles.x = std::clamp(aimAngles.x, -aimLimits.x, aimLimits.x);
     if (aimLimits.y >= 0.0f) aimAngles.y = std::clamp(aimAngles.y, -aimLimits.y, aimLimits.y);
     aimAngles.x = std::clamp(aimAngles.x, -kPitchLimit, kPitchLimit);
-    if (HasNaN(aimAngles)) aimAngles = {0.0f, 0.0f, 0.0f, 1.0f};
-    if (HasNaN(smoothedAim)) smoothedAim = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (InputHasNaN(aimAngles)) aimAngles = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (InputHasNaN(smoothedAim)) smoothedAim = {0.0f, 0.0f, 0.0f, 1.0f};
     if (std::isnan(aimSmoothing)) aimSmoothing = 0.3f;
     const float k = aimSmoothing;
     const float d = (aimAngles.y - smoothedAim.y) * k;

@@ -30,6 +30,7 @@
 
 #include "animation_physics/animation/CASController.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
+#include "audio_media/sound/SePreset.h"
 #include "game/objects/GameDataLink.h"
 #include "game/soldiers/HumanBase.h"
 #include "game/soldiers/SoldierAi.h"
@@ -281,7 +282,7 @@ public:
     std::u16string lastAppealPath;
     static constexpr const char16_t* kKeyKillCounter = u"game_object_kill_counter";
     static constexpr const char16_t* kKeyAppealAnimation = u"appeal_animation";
-    xgl::anm::SePreset guardSound;  // "ガード"; not valid when the preset is missing
+    audio::SePreset guardSound;  // "ガード"; not valid when the preset is missing
     // The colour ApplySoldierColor wrote last and how many entries it wrote
     // (for the HUD's debug view and tests).
     tpk::mt::Vector lastAppliedColour{0.0f, 0.0f, 0.0f, 1.0f};

@@ -74,7 +74,7 @@ void SoldierBase::OnDamageReaction(DamageInfo& damage) {
         if (guardSoundCooldown < 1) {
             guardSoundCooldown = 8;
             xgl::anm::SoundPresetPlayer* sounds = xgl::anm::GetSoundPresetPlayer();
-            if (sounds && guardSound.cue != -1) guardSoundHandle = sounds->Play3D(guardSound, GetPosition());
+            if (sounds && guardSound.cueId != audio::kNoCue) guardSoundHandle = sounds->Play3D(guardSound, GetPosition());
         }
         for (const WeaponSet& set : GetWeaponSets())
             if (set.current) set.current->OnOwnerDamaged(damage.amount);

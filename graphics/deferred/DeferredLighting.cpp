@@ -19,7 +19,7 @@ namespace gpu = pal::gpu;
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
 
-void Transposed(float (&out)[16], const Matrix& m) {
+void TransposedLight(float (&out)[16], const Matrix& m) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) out[c * 4 + r] = m.m[r][c];
 }
@@ -34,11 +34,11 @@ float ProjectedDepth(const Matrix& projection, float z) {
 // right-handed projections (they look along -z), positive otherwise.
 float AheadZ(const Matrix& projection, float distance) { return projection.m[2][3] < 0.0f ? -distance : distance; }
 
-gpu::ShaderResourceView* ViewOf(const gs::TextureBase& t) { return t.ShaderView(); }
+gpu::ShaderResourceView* LightingViewOf(const gs::TextureBase& t) { return t.ShaderView(); }
 gpu::UnorderedAccessView* UavOf(const gs::TextureBase& t) {
     return t.Resource() ? t.Resource()->unorderedView.Get() : nullptr;
 }
-gpu::ShaderResourceView* ViewOf(const xgl::platform::Buffer& b) {
+gpu::ShaderResourceView* LightingViewOf(const xgl::platform::Buffer& b) {
     return b.Resource() ? b.Resource()->srv.Get() : nullptr;
 }
 gpu::UnorderedAccessView* UavOf(const xgl::platform::Buffer& b) {
@@ -77,11 +77,11 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     block.backgroundFadeNear = f - settings.backgroundFadeDistance;
     block.backgroundFadeDistance = settings.backgroundFadeDistance;
     std::memcpy(block.backgroundColor, settings.backgroundColor, sizeof(block.backgroundColor));
-    Transposed(block.lightViewProjection, sliceSpace);
+    TransposedLight(block.lightViewProjection, sliceSpace);
     const float adjust[2] = {0.1f, 0.4f}, smooth[2] = {0.1f, 0.2f};
     for (int c = 0; c < 2; ++c) {
-        Transposed(block.shadow[c].view, tpk::mt::kIdentityMatrix);
-        Transposed(block.shadow[c].projection, tpk::mt::kIdentityMatrix);
+        TransposedLight(block.shadow[c].view, tpk::mt::kIdentityMatrix);
+        TransposedLight(block.shadow[c].projection, tpk::mt::kIdentityMatrix);
         block.shadow[c].adjust = adjust[c];
         block.shadow[c].smooth = smooth[c];
         block.shadow[c].adjustMul = 1.0f;
@@ -90,8 +90,8 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     float lastSplit = 0.0f, lastDepth = 0.0f;
     if (shadows) {
         for (int c = 0; c < 2; ++c) {
-            Transposed(block.shadow[c].view, settings.cascades[c].view);
-            Transposed(block.shadow[c].projection, settings.cascades[c].projection);
+            TransposedLight(block.shadow[c].view, settings.cascades[c].view);
+            TransposedLight(block.shadow[c].projection, settings.cascades[c].projection);
             block.shadow[c].distance =
                 ProjectedDepth(r->projection, AheadZ(r->projection, settings.cascades[c].splitDistance));
         }
@@ -122,7 +122,7 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     ComputeDispatch binning(context);
     binning.Constants(0, NativeOf(r->computeSystemBlock), &r->systemConstants);
     binning.Constants(2, NativeOf(r->lightingSettingsBlock), &block);
-    binning.Resource(0, ViewOf(r->pointLightBuffer));
+    binning.Resource(0, LightingViewOf(r->pointLightBuffer));
     binning.Uav(0, UavOf(r->maskX));
     binning.Uav(1, UavOf(r->maskY));
     binning.Uav(2, UavOf(r->maskZ));
@@ -136,20 +136,20 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     lighting.Constants(2, NativeOf(r->lightingSettingsBlock), nullptr);
     lighting.Uav(0, UavOf(r->colorTarget));
     lighting.Uav(1, UavOf(r->viewZTexture));
-    for (uint32_t i = 0; i < kGBufferTargets; ++i) lighting.Resource(kLightingGBufferSlot + i, ViewOf(r->gBuffer[i]));
-    lighting.Resource(kLightingDepthSlot, ViewOf(r->depthTarget));
-    lighting.Resource(kLightingEnvironmentSlot, ViewOf(r->environmentMap));
+    for (uint32_t i = 0; i < kGBufferTargets; ++i) lighting.Resource(kLightingGBufferSlot + i, LightingViewOf(r->gBuffer[i]));
+    lighting.Resource(kLightingDepthSlot, LightingViewOf(r->depthTarget));
+    lighting.Resource(kLightingEnvironmentSlot, LightingViewOf(r->environmentMap));
     lighting.Sampler(kLightingEnvironmentSlot, r->environmentSampler.Native());
-    lighting.Resource(kLightingPointLightSlot, ViewOf(r->pointLightBuffer));
-    lighting.Resource(kLightingMaskSlot, ViewOf(r->maskX));
-    lighting.Resource(kLightingMaskSlot + 1, ViewOf(r->maskY));
-    lighting.Resource(kLightingMaskSlot + 2, ViewOf(r->maskZ));
+    lighting.Resource(kLightingPointLightSlot, LightingViewOf(r->pointLightBuffer));
+    lighting.Resource(kLightingMaskSlot, LightingViewOf(r->maskX));
+    lighting.Resource(kLightingMaskSlot + 1, LightingViewOf(r->maskY));
+    lighting.Resource(kLightingMaskSlot + 2, LightingViewOf(r->maskZ));
     LightingVariant variant = LightingVariant::Plain;
     if (settings.unfogged) {
         variant = LightingVariant::Unfogged;
     } else if (shadows) {
         variant = LightingVariant::Shadowed;
-        lighting.Resource(kLightingShadowSlot, ViewOf(r->shadowDepth));
+        lighting.Resource(kLightingShadowSlot, LightingViewOf(r->shadowDepth));
     }
     lighting.Shader(r->lightingShaders[static_cast<int>(variant)].Native());
     lighting.Dispatch((width + 15) / 16, (height + 15) / 16, 1);
@@ -218,13 +218,13 @@ void DeferredRenderSystem::PostCombineNow(gs::Context& context, const gs::Textur
     }
     ComputeDispatch combine(context);
     combine.Constants(2, NativeOf(r->postCombineBlock), blooms);
-    combine.Resource(0, ViewOf(r->colorTarget));
-    combine.Resource(1, ViewOf(post[2]));
-    combine.Resource(2, ViewOf(post[3]));
+    combine.Resource(0, LightingViewOf(r->colorTarget));
+    combine.Resource(1, LightingViewOf(post[2]));
+    combine.Resource(2, LightingViewOf(post[3]));
     // Our GL layer samples each texture unit with the sampler of its own
     // slot, so the linear sampler goes to the slots of both blooms too.
     for (uint32_t slot = 0; slot < 3; ++slot) combine.Sampler(slot, r->linearSampler.Native());
-    combine.Resource(3, ViewOf(tone));
+    combine.Resource(3, LightingViewOf(tone));
     combine.Uav(0, UavOf(destination));
     combine.Shader(r->postCombineShader.Native());
     combine.Dispatch((w + 15) / 16, (h + 15) / 16, 1);

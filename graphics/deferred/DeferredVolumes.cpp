@@ -166,7 +166,7 @@ layout(location = 0) out vec4 o_color;
 void main() { o_color = vec4(0.0); }
 )";
 
-const BuiltinBlock kSystemBlock{"xgl_system", 0, 576, {}};
+const BuiltinBlock kVolumeSystemBlock{"xgl_system", 0, 576, {}};
 
 std::string Source(const char* defines, const char* body) {
     return std::string("#version 450\n") + defines + SystemBlockGlsl() + kTexturesGlsl + body;
@@ -179,7 +179,7 @@ BuiltinShaderSpec Spec(gpu::ShaderStage stage, const std::string& glsl, std::vec
     BuiltinShaderSpec spec;
     spec.stage = stage;
     spec.glsl = glsl.c_str();
-    spec.blocks = {kSystemBlock};
+    spec.blocks = {kVolumeSystemBlock};
     spec.inputs = std::move(inputs);
     for (uint32_t i : textures) {
         spec.resources.push_back({kTextureNames[i], gpu::ShaderInputType::Texture, kFirstTextureSlot + i, 1});
@@ -230,7 +230,7 @@ void ScaleRow(Matrix& m, int row, float s) {
     for (int c = 0; c < 4; ++c) m.m[row][c] *= s;
 }
 
-gpu::ShaderResourceView* ViewOf(const xgl::platform::Buffer& b) {
+gpu::ShaderResourceView* VolumeViewOf(const xgl::platform::Buffer& b) {
     return b.Resource() ? b.Resource()->srv.Get() : nullptr;
 }
 
@@ -260,7 +260,7 @@ void DrawBatch(gs::Context& context, const xgl::platform::Buffer& buffer, const 
     if (!buffer.Resource()) return;
     const gpu::Box box{0, 0, 0, bytes, 1, 1};
     context.Immediate()->UpdateSubresource(buffer.Resource()->buffer.Get(), 0, &box, elements, 0, 0);
-    gpu::ShaderResourceView* view = ViewOf(buffer);
+    gpu::ShaderResourceView* view = VolumeViewOf(buffer);
     gpu::ShaderResourceView* none = nullptr;
     context.SetShaderResources(0, kInstanceSlot, 1, &view);
     context.SetShaderResources(4, kInstanceSlot, 1, &view);

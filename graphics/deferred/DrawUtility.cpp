@@ -25,7 +25,7 @@ using tpk::mt::Matrix;
 constexpr const char* kColorTextureName = "g_xgl_draw_utility_color_textrure";
 constexpr const char* kColorSamplerName = "g_xgl_draw_utility_color_textrure_sampler";
 constexpr const char* kTechniqueNames[3] = {"ZPass", "Forward", "Deferred"};
-constexpr float kPi = 3.14159265358979323846f;
+constexpr float kUtilityPi = 3.14159265358979323846f;
 
 // What an effect's shaders read besides position.
 enum EffectFlag : uint32_t {
@@ -235,7 +235,7 @@ std::string PixelSource(const EffectSpec& e, uint32_t technique) {
     return "#version 450\n" + Defines(e) + kTech[technique] + SystemBlockGlsl() + kPixelGlsl;
 }
 
-const BuiltinBlock kSystemBlock{"xgl_system", 0, 576, {}};
+const BuiltinBlock kUtilitySystemBlock{"xgl_system", 0, 576, {}};
 const BuiltinBlock kTransformBlock{"xgl_transform", 1, 64, {}};
 const BuiltinBlock kUserBlock{"xgl_user_param", 2, 32, {{"g_color", 0, 16}, {"g_particle_param", 16, 16}}};
 
@@ -244,7 +244,7 @@ void BuildEffect(const EffectSpec& e, BuiltinEffect& effect) {
     BuiltinShaderSpec vertex;
     vertex.stage = gpu::ShaderStage::Vertex;
     vertex.glsl = vs.c_str();
-    vertex.blocks = {kSystemBlock, kTransformBlock, kUserBlock};
+    vertex.blocks = {kUtilitySystemBlock, kTransformBlock, kUserBlock};
     for (const ElementSpec& element : e.elements) vertex.inputs.push_back({element.semantic, 0});
     // Techniques in the order the effect files list them.
     for (uint32_t t : {2u, 1u, 0u}) {
@@ -252,7 +252,7 @@ void BuildEffect(const EffectSpec& e, BuiltinEffect& effect) {
         BuiltinShaderSpec pixel;
         pixel.stage = gpu::ShaderStage::Pixel;
         pixel.glsl = ps.c_str();
-        pixel.blocks = {kSystemBlock, kUserBlock};
+        pixel.blocks = {kUtilitySystemBlock, kUserBlock};
         if (e.flags & kTextured)
             pixel.resources = {{kColorTextureName, gpu::ShaderInputType::Texture, 0, 1},
                                {kColorSamplerName, gpu::ShaderInputType::Sampler, 0, 1}};
@@ -260,13 +260,13 @@ void BuildEffect(const EffectSpec& e, BuiltinEffect& effect) {
     }
 }
 
-struct Handle {
+struct UtilityHandle {
     gs::Device* device = nullptr;
     tpk::ut::SmartPtr<DrawUtility::Resource> resource;
 };
-Handle g_handle;
+UtilityHandle g_utility;
 
-gs::CommandRing* RingOrNull() {
+gs::CommandRing* UtilityRingOrNull() {
     gs::Device& device = gs::Device::Get();
     if (device.IsCreated() && device.IsMainThread() && device.Ring().IsInitialised()) return &device.Ring();
     return nullptr;
@@ -278,7 +278,7 @@ template <typename Args>
 void Command(const Args& args, void (*apply)(DrawUtility::Resource&, const Args&)) {
     DrawUtility::Resource* r = DrawUtility::Get();
     if (!r) return;
-    gs::CommandRing* ring = RingOrNull();
+    gs::CommandRing* ring = UtilityRingOrNull();
     if (!ring) {
         apply(*r, args);
         return;
@@ -430,7 +430,7 @@ void DrawParticles(gs::Context& context, const Matrix& world, const ParticleReco
     const uint32_t firstBatch = count < DrawUtility::kMaxQuads ? count : DrawUtility::kMaxQuads;
     const std::vector<uint16_t>& indices = QuadIndices(firstBatch);
     std::vector<uint8_t>& scratch = Scratch(static_cast<size_t>(DrawUtility::kMaxQuads) * 4 * stride);
-    static constexpr float kOffsets[4] = {0.0f, kPi / 2, 3 * kPi / 2, kPi};
+    static constexpr float kOffsets[4] = {0.0f, kUtilityPi / 2, 3 * kUtilityPi / 2, kUtilityPi};
     for (uint32_t done = 0; done < count;) {
         const uint32_t n = count - done < DrawUtility::kMaxQuads ? count - done : DrawUtility::kMaxQuads;
         uint8_t* out = scratch.data();
@@ -502,14 +502,14 @@ void DrawUtility::QuadStripIndices(uint16_t* out, uint32_t quads) {
     }
 }
 
-DrawUtility::Resource* DrawUtility::Get() { return g_handle.resource.Get(); }
+DrawUtility::Resource* DrawUtility::Get() { return g_utility.resource.Get(); }
 
 void DrawUtility::Release() {
-    if (g_handle.device) {
-        g_handle.device->DestroyResource(g_handle.resource);
-        g_handle.device = nullptr;
+    if (g_utility.device) {
+        g_utility.device->DestroyResource(g_utility.resource);
+        g_utility.device = nullptr;
     }
-    g_handle.resource.Reset();
+    g_utility.resource.Reset();
 }
 
 bool DrawUtility::Create() {
@@ -520,9 +520,9 @@ bool DrawUtility::Create() {
     }
     Release();
     gs::Device& device = gs::Device::Get();
-    g_handle.device = &device;
-    g_handle.resource = tpk::ut::MakeShared<Resource>();
-    Resource& r = *g_handle.resource;
+    g_utility.device = &device;
+    g_utility.resource = tpk::ut::MakeShared<Resource>();
+    Resource& r = *g_utility.resource;
     // The effects' materials point into the render system's shared tables,
     // so the utility keeps that system alive for as long as it exists.
     r.renderSystem = DeferredRenderSystem::Handle();

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "audio_media/formats/CpkAnalyzer.h"
+#include "formats/CpkAnalyzer.h"
 #include "platform/filekit/LoosePath.h"
 #include "platform/os/TraceLine.h"
 

@@ -3,4 +3,4 @@ target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LoosePath.cpp
 )
 # The kit mounts packed archives with the format readers' archive reader.
-target_link_libraries(platform PUBLIC audio_media_formats)
+target_link_libraries(platform PUBLIC formats)

@@ -16,7 +16,7 @@ namespace {
 // The backend table in order of preference. A backend that draws for real
 // adds its row before "null", so that automatic selection prefers it where
 // it is supported.
-const BackendEntry* Table(uint32_t* count) {
+const BackendEntry* BackendTable(uint32_t* count) {
     static const BackendEntry table[] = {gl::Backend(), null::Backend(), gl::OffscreenBackend()};
     *count = sizeof(table) / sizeof(table[0]);
     return table;
@@ -70,12 +70,12 @@ uint32_t FormatBytes(Format format) {
     return bits / 8;
 }
 
-const BackendEntry* GetBackends(uint32_t* count) { return Table(count); }
+const BackendEntry* GetBackends(uint32_t* count) { return BackendTable(count); }
 
 const BackendEntry* FindBackend(const char* name) {
     if (!name) return nullptr;
     uint32_t count = 0;
-    const BackendEntry* table = Table(&count);
+    const BackendEntry* table = BackendTable(&count);
     for (uint32_t i = 0; i < count; ++i)
         if (std::strcmp(table[i].name, name) == 0) return &table[i];
     return nullptr;
@@ -105,7 +105,7 @@ const BackendEntry* GetSelectedBackend() {
         Trace("gpu::GetSelectedBackend: VEXARA_GPU names no supported backend \"%s\"\n", wanted);
     }
     uint32_t count = 0;
-    const BackendEntry* table = Table(&count);
+    const BackendEntry* table = BackendTable(&count);
     for (uint32_t i = 0; i < count; ++i)
         if (table[i].supported()) return &table[i];
     return nullptr;

@@ -1,14 +1,5 @@
 #include "platform/movie/Movie.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +7,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 
+#include "platform/movie/FfmpegLibrary.h"
 #include "platform/os/TraceLine.h"
 #include "platform/soundkit/SoundKit.h"
 
@@ -31,6 +23,10 @@ constexpr uint32_t kMoviePool = 0x4D56;
 constexpr double kAudioLead = 0.5;
 // A pump stops after this many decoding steps, whatever the data say.
 constexpr int kMaxStepsPerPump = 20000;
+
+// The FFmpeg table, set by the first Open that finds it; every session's
+// calls go through it (a session exists only once it is set).
+const FfmpegLibrary* g_ff = nullptr;
 
 void FfmpegLog(void*, int level, const char* format, va_list args) {
     if (level > AV_LOG_ERROR) return;
@@ -112,30 +108,30 @@ struct Session::Impl {
             pool = nullptr;
         }
         playback = -1;
-        sws_freeContext(sws);
+        g_ff->sws_freeContext(sws);
         sws = nullptr;
-        swr_free(&swr);
-        avcodec_free_context(&video.codec);
-        avcodec_free_context(&audio.codec);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avformat_close_input(&format);
+        g_ff->swr_free(&swr);
+        g_ff->avcodec_free_context(&video.codec);
+        g_ff->avcodec_free_context(&audio.codec);
+        g_ff->av_frame_free(&frame);
+        g_ff->av_packet_free(&packet);
+        g_ff->avformat_close_input(&format);
         if (io) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
+            g_ff->av_freep(&io->buffer);
+            g_ff->avio_context_free(&io);
         }
     }
 
     bool OpenDecoder(int32_t stream, Decoder* decoder) {
         if (!format || stream < 0 || stream >= static_cast<int32_t>(format->nb_streams)) return false;
         const AVCodecParameters* parameters = format->streams[stream]->codecpar;
-        const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+        const AVCodec* codec = g_ff->avcodec_find_decoder(parameters->codec_id);
         if (!codec) return false;
-        AVCodecContext* context = avcodec_alloc_context3(codec);
+        AVCodecContext* context = g_ff->avcodec_alloc_context3(codec);
         if (!context) return false;
         context->thread_count = 1;
-        if (avcodec_parameters_to_context(context, parameters) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
-            avcodec_free_context(&context);
+        if (g_ff->avcodec_parameters_to_context(context, parameters) < 0 || g_ff->avcodec_open2(context, codec, nullptr) < 0) {
+            g_ff->avcodec_free_context(&context);
             return false;
         }
         decoder->stream = stream;
@@ -153,14 +149,14 @@ struct Session::Impl {
     void TakeVideoFrame() {
         const int32_t w = frame->width, h = frame->height;
         if (w <= 0 || h <= 0 || w > 8192 || h > 8192) return;
-        sws = sws_getCachedContext(sws, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_BGR0,
+        sws = g_ff->sws_getCachedContext(sws, w, h, static_cast<AVPixelFormat>(frame->format), w, h, AV_PIX_FMT_BGR0,
                                    SWS_POINT, nullptr, nullptr, nullptr);
         if (!sws) return;
         pending.assign(static_cast<size_t>(w) * h * 4, 0);
         // Rows go in from the bottom: the image is stored bottom-up.
         uint8_t* rows[4] = {pending.data() + static_cast<size_t>(h - 1) * w * 4, nullptr, nullptr, nullptr};
         const int strides[4] = {-w * 4, 0, 0, 0};
-        sws_scale(sws, frame->data, frame->linesize, 0, h, rows, strides);
+        g_ff->sws_scale(sws, frame->data, frame->linesize, 0, h, rows, strides);
         width = w;
         height = h;
         pendingTime = Seconds(video.stream, frame->best_effort_timestamp);
@@ -170,18 +166,18 @@ struct Session::Impl {
     void TakeAudioFrame(int64_t* decoded) {
         if (!swr) {
             AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-            if (swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, kAudioRate, &audio.codec->ch_layout,
+            if (g_ff->swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_S16, kAudioRate, &audio.codec->ch_layout,
                                     audio.codec->sample_fmt, audio.codec->sample_rate, 0, nullptr) < 0 ||
-                swr_init(swr) < 0) {
-                swr_free(&swr);
+                g_ff->swr_init(swr) < 0) {
+                g_ff->swr_free(&swr);
                 return;
             }
         }
-        const int out = swr_get_out_samples(swr, frame->nb_samples);
+        const int out = g_ff->swr_get_out_samples(swr, frame->nb_samples);
         if (out <= 0) return;
         samples.resize(static_cast<size_t>(out));
         uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(samples.data())};
-        const int n = swr_convert(swr, planes, out, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+        const int n = g_ff->swr_convert(swr, planes, out, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
         if (n <= 0) return;
         *decoded += n;
         audioTime = Seconds(audio.stream, frame->best_effort_timestamp) +
@@ -195,35 +191,40 @@ Session::Session() : m_impl(std::make_unique<Impl>()) {}
 Session::~Session() { Close(); }
 
 std::unique_ptr<Session> Session::Open(ByteSource* source, const char* contentType) {
-    av_log_set_callback(&FfmpegLog);
+    g_ff = Ffmpeg();
+    if (!g_ff) {
+        Trace("Movie::Open: no FFmpeg to open the movie with");
+        return nullptr;
+    }
+    g_ff->av_log_set_callback(&FfmpegLog);
     if (!source) return nullptr;
     std::unique_ptr<Session> session(new Session());
     Impl& s = *session->m_impl;
     s.source = source;
-    uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    uint8_t* buffer = static_cast<uint8_t*>(g_ff->av_malloc(kIoBufferSize));
     if (!buffer) return nullptr;
-    s.io = avio_alloc_context(buffer, kIoBufferSize, 0, source, &ReadPacket, nullptr, &SeekStream);
+    s.io = g_ff->avio_alloc_context(buffer, kIoBufferSize, 0, source, &ReadPacket, nullptr, &SeekStream);
     if (!s.io) {
-        av_free(buffer);
+        g_ff->av_free(buffer);
         return nullptr;
     }
-    s.format = avformat_alloc_context();
+    s.format = g_ff->avformat_alloc_context();
     if (!s.format) return nullptr;
     s.format->pb = s.io;
     s.format->flags |= AVFMT_FLAG_CUSTOM_IO;
     const char* name = FormatName(contentType);
-    const AVInputFormat* input = name ? av_find_input_format(name) : nullptr;
-    if (avformat_open_input(&s.format, nullptr, input, nullptr) < 0) {
+    const AVInputFormat* input = name ? g_ff->av_find_input_format(name) : nullptr;
+    if (g_ff->avformat_open_input(&s.format, nullptr, input, nullptr) < 0) {
         // avformat_open_input frees the context on failure.
         Trace("Movie::Open: the bytes are no movie FFmpeg can open");
         return nullptr;
     }
-    if (avformat_find_stream_info(s.format, nullptr) < 0) {
+    if (g_ff->avformat_find_stream_info(s.format, nullptr) < 0) {
         Trace("Movie::Open: no stream information in the movie");
         return nullptr;
     }
-    s.packet = av_packet_alloc();
-    s.frame = av_frame_alloc();
+    s.packet = g_ff->av_packet_alloc();
+    s.frame = g_ff->av_frame_alloc();
     if (!s.packet || !s.frame) return nullptr;
     for (unsigned i = 0; i < s.format->nb_streams; ++i) {
         const AVCodecParameters* p = s.format->streams[i]->codecpar;
@@ -330,20 +331,20 @@ bool Session::DecodeStep() {
     if (!s.format) return false;
     // Frames the decoders hold come first.
     if (s.video.codec && !s.video.drained && !s.hasPending) {
-        const int r = avcodec_receive_frame(s.video.codec, s.frame);
+        const int r = g_ff->avcodec_receive_frame(s.video.codec, s.frame);
         if (r == 0) {
             s.TakeVideoFrame();
             ++m_framesDecoded;
-            av_frame_unref(s.frame);
+            g_ff->av_frame_unref(s.frame);
             return true;
         }
         if (r == AVERROR_EOF) s.video.drained = true;
     }
     if (s.audio.codec && !s.audio.drained) {
-        const int r = avcodec_receive_frame(s.audio.codec, s.frame);
+        const int r = g_ff->avcodec_receive_frame(s.audio.codec, s.frame);
         if (r == 0) {
             s.TakeAudioFrame(&m_samplesDecoded);
-            av_frame_unref(s.frame);
+            g_ff->av_frame_unref(s.frame);
             return true;
         }
         if (r == AVERROR_EOF) s.audio.drained = true;
@@ -352,7 +353,7 @@ bool Session::DecodeStep() {
         bool flushed = false;
         for (Impl::Decoder* d : {&s.video, &s.audio}) {
             if (d->codec && !d->flushed) {
-                avcodec_send_packet(d->codec, nullptr);
+                g_ff->avcodec_send_packet(d->codec, nullptr);
                 d->flushed = true;
                 flushed = true;
             }
@@ -362,15 +363,15 @@ bool Session::DecodeStep() {
         const bool audioDone = !s.audio.codec || s.audio.drained;
         return !(videoDone && audioDone);
     }
-    if (av_read_frame(s.format, s.packet) < 0) {
+    if (g_ff->av_read_frame(s.format, s.packet) < 0) {
         s.demuxEnded = true;
         return true;
     }
     Impl::Decoder* target = s.packet->stream_index == s.video.stream   ? &s.video
                             : s.packet->stream_index == s.audio.stream ? &s.audio
                                                                        : nullptr;
-    if (target && target->codec) avcodec_send_packet(target->codec, s.packet);
-    av_packet_unref(s.packet);
+    if (target && target->codec) g_ff->avcodec_send_packet(target->codec, s.packet);
+    g_ff->av_packet_unref(s.packet);
     return true;
 }
 

@@ -12,9 +12,19 @@
 // threads of its own. Times in seconds unless named, sizes in pixels.
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace pal::movie {
+
+// FFmpeg is loaded when the first movie opens, never before. False (with one
+// trace line naming what is missing) while its libraries cannot be loaded:
+// movies then do not open.
+bool LibrariesAvailable();
+// Tests: the library file names to load instead (libavformat, libavcodec,
+// libavutil, libswscale, libswresample; empty: the installed FFmpeg's), and
+// the next movie loads them anew; sessions already open play on.
+void SetLibraryNamesForTest(const std::vector<std::string>& names);
 
 // The bytes a session reads. Read copies up to `size` bytes at the current
 // position and moves past them (0 at the end, -1 on failure); Seek takes
@@ -43,8 +53,8 @@ class Session {
 public:
     using ClockFn = double (*)(void* user);
 
-    // Opens the movie; null (with a trace line) when FFmpeg finds none in the
-    // bytes. `contentType` ("video/mp4", ...) names the container; null
+    // Opens the movie; null (with a trace line) when FFmpeg is missing or
+    // finds none in the bytes. `contentType` ("video/mp4", ...) names the container; null
     // lets FFmpeg probe. The source must outlive the session.
     static std::unique_ptr<Session> Open(ByteSource* source, const char* contentType);
     ~Session();

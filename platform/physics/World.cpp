@@ -632,13 +632,13 @@ void CastShape(CastContext& ctx, const Shape* shape, const btTransform& t) {
     WalkShape(ctx.path, shape, t, keep, visit);
 }
 
-bool Finite(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool FiniteQuery(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
 
 void World::CastAabb(const Vector4& from, const Vector4& to, const Vector4& halfExtents,
                      BroadPhaseCollector& collector) const {
-    if (!Finite(from) || !Finite(to) || !Finite(halfExtents)) return;
+    if (!FiniteQuery(from) || !FiniteQuery(to) || !FiniteQuery(halfExtents)) return;
     const btVector3 f = ToBt(from);
     const btVector3 t = ToBt(to);
     const btVector3 h = ToBt(halfExtents).absolute();
@@ -653,7 +653,7 @@ void World::CastAabb(const Vector4& from, const Vector4& to, const Vector4& half
 }
 
 void World::CastRay(const RayInput& input, RayHitCollector& collector) const {
-    if (!Finite(input.from) || !Finite(input.to)) return;
+    if (!FiniteQuery(input.from) || !FiniteQuery(input.to)) return;
     const btVector3 f = ToBt(input.from);
     const btVector3 t = ToBt(input.to);
     if ((t - f).length2() < 1e-12f) return;
@@ -684,7 +684,7 @@ void World::GetClosestPoints(const Collidable& probe, CdPointCollector& collecto
 }
 
 void World::LinearCast(const Collidable& probe, const Vector4& to, CdPointCollector& collector) const {
-    if (!probe.shape || !probe.shape->IsConvex() || !Finite(to)) return;
+    if (!probe.shape || !probe.shape->IsConvex() || !FiniteQuery(to)) return;
     Aabb box;
     probe.shape->GetAabb(Transform{probe.transform.rotation, {}}, 0.0f, box);
     const Vector4 half{(box.max.x - box.min.x) * 0.5f, (box.max.y - box.min.y) * 0.5f, (box.max.z - box.min.z) * 0.5f,
@@ -705,7 +705,7 @@ void World::LinearCast(const Collidable& probe, const Vector4& to, CdPointCollec
 
 void World::CastRayAgainst(const RayInput& input, const WorldObject& target, RayHitCollector& collector) {
     const Shape* shape = target.GetShape();
-    if (!shape || !Finite(input.from) || !Finite(input.to)) return;
+    if (!shape || !FiniteQuery(input.from) || !FiniteQuery(input.to)) return;
     RayContext ctx;
     ctx.from = btTransform(btQuaternion::getIdentity(), ToBt(input.from));
     ctx.to = btTransform(btQuaternion::getIdentity(), ToBt(input.to));
@@ -741,7 +741,7 @@ void World::GetClosestPointsAgainst(const Collidable& probe, const WorldObject& 
 void World::LinearCastAgainst(const Collidable& probe, const Vector4& to, const WorldObject& target,
                               CdPointCollector& collector, WorldObject* probeObject) {
     const Shape* shape = target.GetShape();
-    if (!shape || !probe.shape || !probe.shape->IsConvex() || &target == probeObject || !Finite(to)) return;
+    if (!shape || !probe.shape || !probe.shape->IsConvex() || &target == probeObject || !FiniteQuery(to)) return;
     CastContext ctx;
     ctx.probeShape = static_cast<const btConvexShape*>(probe.shape->Native()->shape.get());
     const btQuaternion rotation = ToBt(probe.transform.rotation).normalized();

@@ -3,7 +3,7 @@
 // files of the host (their bytes as the host's file names, any ASCII case),
 // read with positioned reads. Used when the engine installs no file access
 // of its own. Stateless: any thread.
-#include "audio_media/formats/WaveBank.h"
+#include "formats/WaveBank.h"
 
 namespace pal::soundkit {
 

@@ -1,6 +1,7 @@
 #include "platform/soundkit/SoundKit.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -18,9 +20,9 @@
 #include <set>
 #include <thread>
 
-#include "audio_media/formats/BankLibrary.h"
-#include "audio_media/formats/KitMessage.h"
-#include "audio_media/formats/PlaybackTables.h"
+#include "formats/BankLibrary.h"
+#include "formats/KitMessage.h"
+#include "formats/PlaybackTables.h"
 #include "platform/os/TraceLine.h"
 #include "platform/soundkit/LooseSoundFiles.h"
 #include "platform/soundkit/SoundVoice.h"
@@ -116,6 +118,7 @@ struct Kit : audio::BankLibrary::Listener {
     std::mt19937 random{12345};
     // Output.
     Sink sink = Sink::Null;
+    std::string silentReason;  // why the default output fell back to the null sink
     SDL_AudioDeviceID device = 0;
     int32_t deviceChannels = 2;
     std::vector<float> mix;
@@ -499,9 +502,39 @@ void SdlCallback(void*, Uint8* stream, int length) {
     RenderInto(kit, reinterpret_cast<float*>(stream), frames, kit.deviceChannels);
 }
 
+// ALSA prints each failed probe of a machine without a sound card to stderr
+// (a dozen lines while SDL looks for a device). Its messages go to our trace
+// instead: the library SDL loads later is the same one, so the handler holds.
+void DivertAlsaMessage(const char* file, int line, const char* function, int error, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+void DivertAlsaMessage(const char* file, int line, const char* function, int error, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    Trace("SoundKit: ALSA %s:%d (%s) error %d: %s", file ? file : "?", line, function ? function : "?", error, text);
+}
+
+void DivertAlsaMessages() {
+    static const bool s_done = [] {
+        // Kept loaded for the process: the handler must outlive every use.
+        void* library = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+        if (!library) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(::dlsym(library, "snd_lib_error_set_handler"));
+        if (set) set(&DivertAlsaMessage);
+        return set != nullptr;
+    }();
+    (void)s_done;
+}
+
 bool OpenSdl(Kit& kit, bool quiet) {
+    DivertAlsaMessages();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        if (!quiet) Trace("SoundKit: no SDL audio (%s)", SDL_GetError());
+        kit.silentReason = std::string("no SDL audio (") + SDL_GetError() + ")";
+        if (!quiet) Trace("SoundKit: %s", kit.silentReason.c_str());
         return false;
     }
     SDL_AudioSpec want{};
@@ -513,7 +546,8 @@ bool OpenSdl(Kit& kit, bool quiet) {
     want.callback = &SdlCallback;
     kit.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (kit.device == 0) {
-        if (!quiet) Trace("SoundKit: no audio device opens (%s)", SDL_GetError());
+        kit.silentReason = std::string("no audio device opens (") + SDL_GetError() + ")";
+        if (!quiet) Trace("SoundKit: %s", kit.silentReason.c_str());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -679,6 +713,7 @@ bool Initialize(const Config& config) {
     guard.lock();
 
     Sink sink = config.sink;
+    kit.silentReason.clear();
     const char* setting = std::getenv("VEXARA_AUDIO");
     if (sink == Sink::Default && setting && *setting) {
         if (std::strcmp(setting, "sdl") == 0) {
@@ -756,6 +791,12 @@ std::string SinkName() {
         case Sink::Capture: return "capture";
         default: return "null";
     }
+}
+
+std::string SilentReason() {
+    Kit& kit = K();
+    std::lock_guard<std::recursive_mutex> guard(kit.lock);
+    return kit.initialized && kit.sink == Sink::Null ? kit.silentReason : std::string();
 }
 
 const Config& GetConfig() { return K().config; }

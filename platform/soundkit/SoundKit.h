@@ -6,7 +6,7 @@
 // 5.1 mix and applies player, category and fade gains, and an output: SDL2
 // audio on its own callback thread, a null sink that keeps time, or a capture
 // sink that keeps the mix in memory for tests. The bank and codec formats
-// are the format library's (audio_media/formats).
+// are the format library's (formats/).
 //
 // Threads: Initialize, Finalize and the pool, player and bank set-up belong
 // to one thread (the engine's main thread); player parameters, starts, stops
@@ -90,6 +90,10 @@ void Finalize();
 bool IsInitialized();
 // The sink in use ("sdl", "null" or "capture"); empty before Initialize.
 std::string SinkName();
+// Why the mix goes to the null sink although sound was wanted (no SDL audio,
+// or no device opens, with SDL's reason); empty while a device plays, or when
+// the null or capture sink was asked for.
+std::string SilentReason();
 const Config& GetConfig();
 
 // One step of the server's work (refill streamed waves, raw-PCM data

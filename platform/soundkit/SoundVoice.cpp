@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio_media/formats/WaveBank.h"
+#include "formats/WaveBank.h"
 
 namespace pal::soundkit {
 

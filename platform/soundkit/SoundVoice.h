@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_media/formats/HcaDecoder.h"
+#include "formats/HcaDecoder.h"
 
 namespace audio {
 class SoundFileAccess;

@@ -26,7 +26,7 @@ constexpr const char16_t* kSoldierController = u"app:/Object/Soldier.cas";
 constexpr const char16_t* kSoldierRagdoll = u"app:/Object/Soldier.hkt";
 constexpr const char16_t* kRifleArchive = u"app:/Weapon/Rifle.rab";
 
-TpoNode Floats(std::initializer_list<float> values) {
+TpoNode SoldierFloats(std::initializer_list<float> values) {
     std::vector<TpoNode> out;
     for (float v : values) out.push_back(TpoNode::Float(v));
     return TpoNode::Array(out);
@@ -589,7 +589,7 @@ std::vector<uint8_t> SoldierParameters(const char16_t* className, const char16_t
     // The following camera looks over the right shoulder from behind: the
     // look point at head height beside the neck, the eye 4.5 m back.
     writer.Add(u"game_object_camera_setting",
-               TpoNode::Array({Floats({0.5f, 1.6f, 0.0f}), Floats({0.8f, 2.2f, -4.5f}), TpoNode::Int(0),
+               TpoNode::Array({SoldierFloats({0.5f, 1.6f, 0.0f}), SoldierFloats({0.8f, 2.2f, -4.5f}), TpoNode::Int(0),
                                TpoNode::Float(0.5f)}));
     writer.Add(u"human_move_node", TpoNode::String(u"move"));
     writer.Add(u"human_wakeup_node", TpoNode::String(u"pelvis"));
@@ -609,7 +609,7 @@ std::vector<uint8_t> SoldierParameters(const char16_t* className, const char16_t
     // One helmet lamp: node, cone angle (radians), range (metres), colour.
     writer.Add(u"soldier_spotlight",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"light_head"), TpoNode::Float(0.6f),
-                                               TpoNode::Float(30.0f), Floats({1.0f, 0.95f, 0.8f})})}));
+                                               TpoNode::Float(30.0f), SoldierFloats({1.0f, 0.95f, 0.8f})})}));
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -666,7 +666,7 @@ std::vector<uint8_t> SoldierTable() {
     int32_t id = 0;
     for (const Row& row : rows) {
         soldiers.push_back(TpoNode::Array({TpoNode::String(row.name), TpoNode::Int(id++), TpoNode::String(row.file),
-                                           Floats({200.0f, 1.0f}), TpoNode::Array({TpoNode::Int(0)})}));
+                                           SoldierFloats({200.0f, 1.0f}), TpoNode::Array({TpoNode::Int(0)})}));
     }
     datakit::TpoWriter writer;
     writer.Add(u"soldier_table", TpoNode::Array(soldiers));

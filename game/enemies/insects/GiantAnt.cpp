@@ -54,16 +54,16 @@ float AntTpoFloat(const tpk::TpoValue* array, int32_t index, float fallback) {
     return e ? e->GetFloat(fallback) : fallback;
 }
 
-xgl::anm::SePreset AntPreset(const tpk::TpoDocument& document, const char16_t* key) {
-    xgl::anm::SePreset preset;
+audio::SePreset AntPreset(const tpk::TpoDocument& document, const char16_t* key) {
+    audio::SePreset preset;
     const char16_t* name = document.GetString(key);
     if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer(); player && name && *name)
         player->GetSePreset(name, &preset);
     return preset;
 }
 
-xgl::anm::SePreset AntNamedPreset(const char16_t* name) {
-    xgl::anm::SePreset preset;
+audio::SePreset AntNamedPreset(const char16_t* name) {
+    audio::SePreset preset;
     if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) player->GetSePreset(name, &preset);
     return preset;
 }
@@ -103,7 +103,7 @@ GiantAnt::GiantAnt(InitParam& param) : InsectBase(param) {
         sound->GetSePreset(&bulletRecord.m_hit_se, kAcidImpactPreset);
         sound->GetSePreset(&queenHitSe, kQueenImpactPreset);
     }
-    const xgl::anm::SePreset captureSe = AntPreset(m_document, kKeyCaptureSe);
+    const audio::SePreset captureSe = AntPreset(m_document, kKeyCaptureSe);
 
     AnimationModel& model = Model();
     model.GetMabEntry(&muzzle, kLocatorMuzzle);
@@ -112,13 +112,12 @@ GiantAnt::GiantAnt(InitParam& param) : InsectBase(param) {
     if (captureCheck.locator) std::memcpy(&captureRadius, &captureCheck.locator->word16, sizeof(float));
 
     capture.Create(1, this, Cling().world, kCaptureFilter, captureRadius);
-    capture.captureSound.valid = captureSe.valid;
     capture.captureSound.bank = captureSe.bank;
-    capture.captureSound.cue = captureSe.bank ? captureSe.cue : -1;
+    capture.captureSound.cueId = captureSe.bank ? captureSe.cueId : audio::kNoCue;
     capture.captureSound.volume = 1.0f;
     capture.captureSound.pitch = 1.0f;
-    capture.captureSound.range = 1000.0f;
-    capture.captureSound.cullFactor = 4.0f;
+    capture.captureSound.position.range = 1000.0f;
+    capture.captureSound.position.cullFactor = 4.0f;
     capture.userData = reinterpret_cast<uint64_t>(this);
 
     if (const tpk::TpoValue* settings = m_document.FindValue(kKeyChangeModelParam))
@@ -310,12 +309,9 @@ bool GiantAnt::AtClipEnd() const {
     return !controller.IsInitialized() || layer < 0 || controller.IsFinished(layer);
 }
 
-void GiantAnt::PlayAt(xgl::anm::SePreset& preset, const Vector& position) {
-    if (!preset.bank || preset.cue < 0) return;
-    if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) {
-        preset.position = position;
-        player->Play3D(preset, position);
-    }
+void GiantAnt::PlayAt(audio::SePreset& preset, const Vector& position) {
+    if (!preset.HasCue()) return;
+    if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) player->Play3D(preset, position);
 }
 
 void GiantAnt::PlayDamageVoice() {

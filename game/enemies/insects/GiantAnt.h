@@ -178,7 +178,7 @@ public:
     // Attacks.
     int32_t bulletType = 0;
     BulletBase::InitParam bulletRecord;
-    xgl::anm::SePreset acidImpactSound;
+    audio::SePreset acidImpactSound;
     audio::SePreset queenHitSe;  // the stream's every tenth impact (the record holds the acid impact)
     int32_t volleyCount = 0;  // volley size (type 0) or stream shots left (type 1)
     tpm::ModelLocator muzzle;
@@ -193,7 +193,7 @@ public:
     std::vector<std::u16string> captureAnimations;
     // Sounds and blood.
     float walkVoiceCountdown = 0.0f;  // animation frames
-    xgl::anm::SePreset walkVoice, damageVoice, deadSe, hitSe, bloodSe, queenImpactSound;
+    audio::SePreset walkVoice, damageVoice, deadSe, hitSe, bloodSe, queenImpactSound;
     int32_t damageVoiceCooldown = 0;
     StateMachineTable::Agent<GiantAnt> antAgent;
     float bloodScale = 1.0f;
@@ -212,7 +212,7 @@ private:
     void PlayNamed(const char16_t* name, float speed);
     bool AtClipEnd() const;
     void PlayDamageVoice();
-    void PlayAt(xgl::anm::SePreset& preset, const tpk::mt::Vector& position);
+    void PlayAt(audio::SePreset& preset, const tpk::mt::Vector& position);
     void ReturnToStand() { ChangeAction(&InsectBase::ActionStand); }
     uint64_t NextObjectRandom() { return tpk::mt::RandomStep(seed1); }
     uint64_t NextAiRandom() { return tpk::mt::RandomStep(seed2); }

@@ -23,6 +23,7 @@
 #include "animation_physics/animation/AnimationEvents.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
 #include "animation_physics/physics/HktReader.h"
+#include "audio_media/sound/SePreset.h"
 #include "base/data/Tpo.h"
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
@@ -129,8 +130,8 @@ public:
     // A one-shot or looping sound of a weapon key: [loop flag, cue name, ...].
     struct WeaponSe {
         bool loop = false;
-        xgl::anm::SePreset preset;
-        bool NamesCue() const { return preset.valid && preset.bank != nullptr && preset.cue >= 0; }
+        audio::SePreset preset;
+        bool NamesCue() const { return preset.HasCue(); }
     };
 
     struct Muzzle {
@@ -433,7 +434,7 @@ private:
     ShellCaseBase::InitParam m_shellRecord;
     HktReader m_shellCollision;
     WeaponSe m_fireSe, m_fireLoadSe, m_shellDischargeSe;
-    xgl::anm::SePreset m_chargeComplete;
+    audio::SePreset m_chargeComplete;
     xgl::anm::SoundPlaybackHandle m_fireLoop;
     int32_t m_fireLoopHold = 0;
     std::list<SpawnedObject> m_spawned;

@@ -116,7 +116,7 @@ void WeaponBase::ReloadStep() {
         energyLeft -= rate;
         if (energyLeft > 0.0f) return;
         if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) {
-            if (m_chargeComplete.valid && m_chargeComplete.bank && m_chargeComplete.cue >= 0)
+            if (m_chargeComplete.HasCue())
                 player->Play3D(m_chargeComplete, GetWorld().GetRow(3));
         }
     } else if (m_params.reloadType == 0) {

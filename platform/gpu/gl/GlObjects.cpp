@@ -3,6 +3,10 @@
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/os/TraceLine.h"
@@ -39,10 +43,41 @@ struct ThreadExit {
 thread_local ThreadExit t_threadExit;
 
 // One EGL display for the process: EGL displays are not counted, so the
-// display stays initialised once started.
+// display stays initialised once started, until the process exits.
 std::mutex g_displayMutex;
 EGLDisplay g_display = EGL_NO_DISPLAY;
 bool g_displayTried = false;
+
+// Mesa's software rasteriser keeps worker threads for as long as its display
+// lives. Left running into the process's exit, they were suspended and
+// scanned by the leak checker's exit pass, whose tracer crashed now and then
+// on a loaded machine. The display ends first: its threads are joined before
+// the exit handlers of the sanitizers run (those were registered earlier, so
+// they run later). A context still alive belongs to a thread that may still
+// draw; the display is then left as it is.
+// Ending the display unloads the driver; its few allocations that outlive it
+// would then show in the leak report as coming from no known library, and no
+// suppression could name them. Every library loaded so far stays mapped.
+int PinLoadedLibrary(dl_phdr_info* info, size_t, void*) {
+    if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0') {
+        dlopen(info->dlpi_name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
+    return 0;
+}
+
+void TerminateDisplayAtExit() {
+    std::lock_guard<std::mutex> lock(g_displayMutex);
+    if (g_display == EGL_NO_DISPLAY) return;
+    {
+        LiveRuntimes& live = Live();
+        std::lock_guard<std::mutex> liveLock(live.mutex);
+        if (!live.runtimes.empty()) return;
+    }
+    dl_iterate_phdr(&PinLoadedLibrary, nullptr);
+    eglTerminate(g_display);
+    eglReleaseThread();
+    g_display = EGL_NO_DISPLAY;
+}
 
 EGLDisplay ProcessDisplay() {
     std::lock_guard<std::mutex> lock(g_displayMutex);
@@ -59,6 +94,7 @@ EGLDisplay ProcessDisplay() {
         return EGL_NO_DISPLAY;
     }
     g_display = display;
+    std::atexit(&TerminateDisplayAtExit);
     return g_display;
 }
 

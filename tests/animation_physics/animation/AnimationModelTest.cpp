@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "animation_physics/animation/ModelLocatorSet.h"
+#include "audio_media/sound/SePreset.h"
 #include "base/data/Tpo.h"
 #include "base/resource/ResourceKinds.h"
 #include "base/resource/ResourceManager.h"
@@ -56,16 +57,15 @@ private:
 class FakeSound : public anm::SoundPresetPlayer {
 public:
     void PlayPresetSe(const char16_t*, const tpk::mt::Vector&) override {}
-    bool GetSePreset(const char16_t* name, anm::SePreset* out) override {
+    bool GetSePreset(const char16_t* name, audio::SePreset* out) override {
         ++lookups;
         if (std::u16string(name) == u"unknown") return false;
-        out->valid = true;
-        out->bank = this;
-        out->cue = 1;
+        out->bank = &bank;
+        out->cueId = 1;
         m_names[out->bank] = name;
         return true;
     }
-    anm::SoundPlaybackHandle Play3D(const anm::SePreset& preset, const tpk::mt::Vector& position) override {
+    anm::SoundPlaybackHandle Play3D(const audio::SePreset& preset, const tpk::mt::Vector& position) override {
         auto playback = tpk::ut::MakeShared<FakePlayback>(u"3d", &alive);
         playback->position = position;
         started.push_back(playback);
@@ -82,6 +82,7 @@ public:
     std::vector<tpk::ut::SmartPtr<FakePlayback>> started;
     std::atomic<int> alive{0};
     std::atomic<int> lookups{0};
+    audio::SoundBankData bank;  // the bank every found preset names; nothing is loaded into it
 
 private:
     std::map<const void*, std::u16string> m_names;

@@ -16,6 +16,7 @@
 #include "animation_physics/physics/GameObjectLink.h"
 #include "animation_physics/physics/HitQuery.h"
 #include "animation_physics/physics/PhysicsWorld.h"
+#include "audio_media/sound/SePreset.h"
 #include "framework/scene/SceneObject.h"
 #include "platform/physics/World.h"
 
@@ -96,7 +97,7 @@ public:
         auto it = parts.find(part);
         return it == parts.end() ? nullptr : it->second;
     }
-    void PlaySe3D(const xgs::havok::SePreset& preset, const tpk::mt::Vector&) override { played.push_back(preset.cue); }
+    void PlaySe3D(const audio::SePreset& preset, const tpk::mt::Vector&) override { played.push_back(preset.cueId); }
     xgs::havok::AttackTarget* AddAttackTarget(xgs::game::SceneObject*) override {
         targets.push_back(std::make_unique<xgs::havok::AttackTarget>());
         return targets.back().get();

@@ -77,7 +77,7 @@ TEST_F(PhantomProbeTest, ACaptureHoldsPullsAndBitesAtItsInterval) {
         m_prey->team = -1;  // teamless: anyone may capture it
         PhantomProbe probe;
         MakeProbe(probe, c.mode);
-        probe.captureSound.cue = 12;
+        probe.captureSound.cueId = 12;
         Step(probe);
         ASSERT_EQ(probe.target.StrongCount(), 1);
         EXPECT_EQ(probe.part, 7);

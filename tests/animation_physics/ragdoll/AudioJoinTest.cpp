@@ -111,8 +111,8 @@ TEST_F(AudioJoinTest, AnAnimationEventOfAKitMadeModelPlaysItsPresetIntoTheCaptur
     ASSERT_TRUE(model.CreateFromParameter(animtest::Translation(0, 0, 5), m_document, u"animation_model", 0));
     ASSERT_TRUE(model.GetSeTable());
     ASSERT_EQ(model.GetSeTable().Get()->entries.size(), 2u);
-    EXPECT_NE(model.GetSeTable().Get()->entries[0].preset.cue, -1);
-    EXPECT_EQ(model.GetSeTable().Get()->entries[1].preset.cue, -1);
+    EXPECT_NE(model.GetSeTable().Get()->entries[0].preset.cueId, -1);
+    EXPECT_EQ(model.GetSeTable().Get()->entries[1].preset.cueId, -1);
     EXPECT_TRUE(trace.Contains("SoundController::GetSePreset( error name : 無い )"));
     ASSERT_TRUE(model.Controller().Play(0, u"idle", 0));
     EXPECT_EQ(Energy(kDecideFrames), 0.0);

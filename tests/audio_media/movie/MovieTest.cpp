@@ -21,6 +21,8 @@
 #include "graphics/device/DeviceWindow.h"
 #include "graphics/device/Texture.h"
 #include "platform/gpu/Gpu.h"
+#include "platform/movie/FfmpegLibrary.h"
+#include "platform/movie/Movie.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/SampleData.h"
@@ -229,6 +231,51 @@ TEST_F(MoviePlaybackTest, AButtonDuringPlayStopsAndCloses) {
     EXPECT_EQ(m_player->flags, MoviePlayer::kReady | MoviePlayer::kPlaying);
     EXPECT_EQ(m_player->GetPlayer(), nullptr);
     EXPECT_EQ(m_player->Update(), -2);
+}
+
+TEST_F(MoviePlaybackTest, WithoutFfmpegTheLogoMovieIsSkippedAsAMissingFileIs) {
+    testsupport::TraceCapture trace;
+    std::vector<std::string> names = pal::movie::DefaultFfmpegLibraryNames();
+    names[1] = "libvexara-no-such-avcodec.so";
+    pal::movie::SetLibraryNamesForTest(names);
+    struct Restore {
+        ~Restore() { pal::movie::SetLibraryNamesForTest({}); }
+    } restore;
+    EXPECT_EQ(m_player->Open(u"app:/Menu/K9LOGO.mp4"), -2);
+    EXPECT_EQ(m_player->Update(), -2);
+    EXPECT_TRUE(trace.Contains("Movie: FFmpeg cannot be loaded: libvexara-no-such-avcodec.so is missing"));
+    EXPECT_TRUE(trace.Contains("MFMoviePlayer::Open: app:/Menu/K9LOGO.mp4 skipped: FFmpeg is not available"));
+    // With the installed libraries the same movie opens.
+    pal::movie::SetLibraryNamesForTest({});
+    EXPECT_EQ(m_player->Open(u"app:/Menu/K9LOGO.mp4"), 0);
+}
+
+TEST(MovieFfmpegLibrary, OpensTheInstalledLibrariesAndNamesWhatIsMissing) {
+    const std::vector<std::string> installed = pal::movie::DefaultFfmpegLibraryNames();
+    ASSERT_EQ(installed.size(), 5u);
+    std::vector<std::string> noLibrary = installed;
+    noLibrary[3] = "libvexara-no-such-swscale.so";
+    std::vector<std::string> wrongLibrary = installed;
+    wrongLibrary[0] = installed[2];  // libavutil where libavformat belongs
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;
+        bool opens;
+        std::string why;
+    } const kCases[] = {
+        {"installed", installed, true, ""},
+        {"a library missing", noLibrary, false, "libvexara-no-such-swscale.so is missing ("},
+        {"a function missing", wrongLibrary, false, installed[2] + " lacks avformat_alloc_context"},
+        {"a short list", {installed[0]}, false, "the FFmpeg library list does not name five libraries"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        pal::movie::FfmpegLibrary table;
+        std::string why;
+        EXPECT_EQ(pal::movie::OpenFfmpegLibrary(c.names, &table, &why), c.opens);
+        EXPECT_EQ(why.rfind(c.why, 0), 0u) << why;
+        EXPECT_EQ(table.swr_free != nullptr, c.opens);
+    }
 }
 
 TEST_F(MoviePlaybackTest, FilesWithoutAPlayableStreamFailToOpen) {

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "audio_media/formats/BankLibrary.h"
+#include "formats/BankLibrary.h"
 #include "audio_media/sound/AcbResourceHolder.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/CueSheetFile.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_media/formats/BankLibrary.h"
+#include "formats/BankLibrary.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/SoundController.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "audio_media/formats/FormatTrace.h"
+#include "formats/FormatTrace.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/Stopwatch.h"
 #include "base/text/Utf.h"

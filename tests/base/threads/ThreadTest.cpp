@@ -102,12 +102,14 @@ TEST(LockTest, SpinLockExcludesAndSleepsWhileHolderSleeps) {
         tpk::th::SpinLockGuard guard(lock);
         acquired = true;
     });
-    pal::os::SleepMs(20);
+    // The waiter spins, then sleeps while the lock is held. On a loaded
+    // machine it may take long to get there: wait for its sleep, not a time.
+    for (int i = 0; i < 20000 && tpk::th::SpinLock::SleepCount() == sleepsBefore; ++i) pal::os::SleepMs(1);
+    EXPECT_GT(tpk::th::SpinLock::SleepCount(), sleepsBefore);
     EXPECT_FALSE(acquired.load());
     lock.Release();
     waiter.join();
     EXPECT_TRUE(acquired.load());
-    EXPECT_GT(tpk::th::SpinLock::SleepCount(), sleepsBefore);
 
     int counter = 0;
     auto add = [&] {

@@ -20,6 +20,7 @@
 
 #include "framework/app/ProgramEntry.h"
 #include "tests/support/TestSupport.h"
+#include "tools/sampledata/SampleData.h"
 
 // Last: its macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
@@ -120,6 +121,15 @@ Window FindWindowNamed(Display* display, Window window, const char* name) {
     return result;
 }
 
+// The game program, found from this test binary's folder.
+std::string ProgramPath() {
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0) return VEXARA_PROGRAM_FROM_TEST;
+    std::string path(self, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1) + VEXARA_PROGRAM_FROM_TEST;
+}
+
 enum class Loss { ServerKilled, WindowDestroyed };
 
 class ProgramDisplayTest : public ::testing::Test {
@@ -154,7 +164,11 @@ protected:
     int RunAndLose(Loss loss, std::string* output) {
         int out[2];
         if (::pipe2(out, O_CLOEXEC) != 0) return -1;
-        m_program = Spawn({VEXARA_PROGRAM},
+        if (!sampledata::WriteSampleData(m_dir.Path())) {
+            ADD_FAILURE() << "the sample data could not be written";
+            return -1;
+        }
+        m_program = Spawn({ProgramPath()},
                           {"DISPLAY=" + m_display, "VEXARA_TRACE=1", "VEXARA_USER_ROOT=" + m_dir.Path(),
                            "VEXARA_NO_CRASH_HANDLER=1"},
                           m_dir.Path(), out[1]);

@@ -2,6 +2,7 @@
 // rail's damage flags, the impact and sound choices, the head and tracer
 // draw records, and a shot by class name at a character with a hit volume.
 #include "animation_physics/animation/SoundPresetPlayer.h"
+#include "audio_media/sound/SePreset.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/SceneCamera.h"
 #include "game/effects/EffectGenUtil.h"
@@ -200,14 +201,13 @@ public:
     ImpactSounds() { xgl::anm::SetSoundPresetPlayer(this); }
     ~ImpactSounds() override { xgl::anm::SetSoundPresetPlayer(nullptr); }
     void PlayPresetSe(const char16_t*, const tpk::mt::Vector&) override {}
-    bool GetSePreset(const char16_t* name, xgl::anm::SePreset* out) override {
-        out->valid = true;
-        out->bank = this;
-        out->cue = 0;
+    bool GetSePreset(const char16_t* name, audio::SePreset* out) override {
+        out->bank = &bank;
+        out->cueId = 0;
         looked.push_back(name);
         return true;
     }
-    xgl::anm::SoundPlaybackHandle Play3D(const xgl::anm::SePreset&, const tpk::mt::Vector&) override {
+    xgl::anm::SoundPlaybackHandle Play3D(const audio::SePreset&, const tpk::mt::Vector&) override {
         ++played;
         return {};
     }
@@ -217,6 +217,7 @@ public:
     }
     std::vector<std::u16string> looked, surround;
     int played = 0;
+    audio::SoundBankData bank;  // the bank every found preset names; nothing is loaded into it
 };
 
 TEST_F(SolidBulletTest, AShotByClassNameDamagesTheCharacterOnceSparksAndIsGone) {

@@ -10,6 +10,7 @@
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/physics/HitQuery.h"
 #include "animation_physics/physics/PhantomProbe.h"
+#include "audio_media/sound/SePreset.h"
 #include "game/objects/GameObjectStartup.h"
 #include "platform/physics/CollisionFile.h"
 #include "platform/physics/World.h"
@@ -46,8 +47,8 @@ public:
 class RecordingPresetPlayer : public xgl::anm::SoundPresetPlayer {
 public:
     void PlayPresetSe(const char16_t*, const Vector&) override {}
-    xgl::anm::SoundPlaybackHandle Play3D(const xgl::anm::SePreset& preset, const Vector& position) override {
-        played.push_back({preset.cue, position});
+    xgl::anm::SoundPlaybackHandle Play3D(const audio::SePreset& preset, const Vector& position) override {
+        played.push_back({preset.cueId, position});
         return {};
     }
     struct Played {
@@ -191,11 +192,11 @@ TEST_F(GamePhysicsLinkTest, TheCaptureProbeCapturesThroughTheObjectsRules) {
     struct PlayerGuard {
         ~PlayerGuard() { xgl::anm::SetSoundPresetPlayer(nullptr); }
     } guard;
-    const int bank = 0;
+    audio::SoundBankData bank;
     PhantomProbe probe;
     probe.Create(1, web, m_world.GetWorld(), 0, 0.5f);
     probe.captureSound.bank = &bank;
-    probe.captureSound.cue = 12;
+    probe.captureSound.cueId = 12;
     m_world.GetWorld()->AddPhantom(probe.GetPhantom());
     const tpk::mt::Matrix hold = tpk::mt::kIdentityMatrix;
     float dt = 0.125f;

@@ -57,7 +57,7 @@ public:
     bool IsMapObject(Object o) const override { return block && o == block; }
     int32_t GetCrashHolderType(Object o) const override { return block && o == block ? kind : 0; }
     bool IsBrokenByDamage(Object o, const DamageInfo&) const override { return block && o == block && !block->broken; }
-    void PlaySe3D(const xgs::havok::SePreset& p, const Vector& at) override { m_game.PlaySe3D(p, at); }
+    void PlaySe3D(const audio::SePreset& p, const Vector& at) override { m_game.PlaySe3D(p, at); }
     bool IsOnlineMode() const override { return m_game.IsOnlineMode(); }
     int32_t GetObjectKey(Object o) const override { return m_game.GetObjectKey(o); }
     xgs::game::SceneObject* FindObjectByKey(int32_t key) const override { return m_game.FindObjectByKey(key); }

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "audio_media/formats/BankLibrary.h"
-#include "audio_media/formats/KitMessage.h"
+#include "formats/BankLibrary.h"
+#include "formats/KitMessage.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/hca/HcaWriter.h"
 #include "tools/datakit/sound/SoundBankWriter.h"

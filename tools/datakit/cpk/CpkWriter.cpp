@@ -6,8 +6,8 @@
 #include <memory>
 #include <numeric>
 
-#include "audio_media/formats/CpkChecksum.h"
-#include "audio_media/formats/UtfTable.h"
+#include "formats/CpkChecksum.h"
+#include "formats/UtfTable.h"
 #include "tools/datakit/common/ByteWriter.h"
 #include "tools/datakit/cpk/CrilaylaWriter.h"
 #include "tools/datakit/cpk/UtfWriter.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio_media/formats/CrilaylaDecoder.h"
+#include "formats/CrilaylaDecoder.h"
 #include "tools/datakit/common/ByteWriter.h"
 
 namespace datakit {

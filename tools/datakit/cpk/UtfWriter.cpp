@@ -3,7 +3,7 @@
 #include <cstring>
 #include <map>
 
-#include "audio_media/formats/UtfTable.h"
+#include "formats/UtfTable.h"
 #include "tools/datakit/common/ByteWriter.h"
 
 namespace datakit {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio_media/formats/HcaDecoder.h"
+#include "formats/HcaDecoder.h"
 
 namespace datakit {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_media/formats/Hca.h"
+#include "formats/Hca.h"
 
 namespace datakit {
 

@@ -1,2 +1,2 @@
 target_sources(datakit PRIVATE ${CMAKE_CURRENT_LIST_DIR}/HcaWriter.cpp)
-target_link_libraries(datakit PUBLIC audio_media_formats)
+target_link_libraries(datakit PUBLIC formats)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "audio_media/formats/UtfTable.h"
+#include "formats/UtfTable.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/datakit/cpk/UtfWriter.h"
 

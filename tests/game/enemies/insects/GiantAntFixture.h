@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "animation_physics/animation/SoundPresetPlayer.h"
+#include "audio_media/sound/SePreset.h"
 #include "game/bullets/BulletStandIns.h"
 #include "game/enemies/insects/GiantAnt.h"
-#include "game/objects/GamePhysicsLink.h"
 #include "game/objects/GameObjectMessage.h"
+#include "game/objects/GamePhysicsLink.h"
 #include "tests/game/enemies/insects/InsectFixture.h"
 
 namespace anttest {
@@ -26,15 +27,14 @@ using tpk::mt::Vector;
 class AntSounds : public xgl::anm::SoundPresetPlayer {
 public:
     void PlayPresetSe(const char16_t*, const Vector&) override {}
-    bool GetSePreset(const char16_t* name, xgl::anm::SePreset* out) override {
+    bool GetSePreset(const char16_t* name, audio::SePreset* out) override {
         names.emplace_back(name);
-        out->valid = true;
-        out->bank = this;
-        out->cue = static_cast<int32_t>(names.size() - 1);
+        out->bank = &bank;
+        out->cueId = static_cast<int32_t>(names.size() - 1);
         return true;
     }
-    xgl::anm::SoundPlaybackHandle Play3D(const xgl::anm::SePreset& preset, const Vector&) override {
-        if (preset.cue >= 0 && static_cast<size_t>(preset.cue) < names.size()) played.push_back(names[preset.cue]);
+    xgl::anm::SoundPlaybackHandle Play3D(const audio::SePreset& preset, const Vector&) override {
+        if (preset.cueId >= 0 && static_cast<size_t>(preset.cueId) < names.size()) played.push_back(names[preset.cueId]);
         return {};
     }
     int Count(const std::u16string& name) const {
@@ -43,6 +43,7 @@ public:
         return n;
     }
     std::vector<std::u16string> names, played;
+    audio::SoundBankData bank;  // the bank every found preset names; nothing is loaded into it
 };
 
 // A target and capture dummy: seizable when `capturable`, counting pulls,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "animation_physics/animation/SoundPresetPlayer.h"
+#include "audio_media/sound/SePreset.h"
 #include "game/bullets/BulletBase.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
@@ -120,17 +121,16 @@ struct FakePlayback : xgl::anm::SoundPlayback {
 class FakeSound : public xgl::anm::SoundPresetPlayer {
 public:
     void PlayPresetSe(const char16_t* name, const tpk::mt::Vector&) override { named.push_back(name); }
-    bool GetSePreset(const char16_t* name, xgl::anm::SePreset* out) override {
+    bool GetSePreset(const char16_t* name, audio::SePreset* out) override {
         if (std::u16string(name) == u"none") return false;
-        out->valid = true;
-        out->bank = this;
-        out->cue = static_cast<int32_t>(cues.size());
+        out->bank = &bank;
+        out->cueId = static_cast<int32_t>(cues.size());
         cues.push_back(name);
         return true;
     }
-    xgl::anm::SoundPlaybackHandle Play3D(const xgl::anm::SePreset& preset, const tpk::mt::Vector&) override {
+    xgl::anm::SoundPlaybackHandle Play3D(const audio::SePreset& preset, const tpk::mt::Vector&) override {
         auto playback = tpk::ut::MakeShared<FakePlayback>();
-        started.push_back({cues[static_cast<size_t>(preset.cue)], playback});
+        started.push_back({cues[static_cast<size_t>(preset.cueId)], playback});
         return playback;
     }
     size_t Count(const std::u16string& cue) const {
@@ -141,6 +141,7 @@ public:
     std::vector<std::u16string> cues;
     std::vector<std::u16string> named;
     std::vector<std::pair<std::u16string, tpk::ut::SmartPtr<FakePlayback>>> started;
+    audio::SoundBankData bank;  // the bank every found preset names; nothing is loaded into it
 };
 
 class RecordingTalk : public WeaponLink {

@@ -12,20 +12,6 @@ using namespace humanrig;
 
 class HumanCaptureTest : public HumanScene {
 protected:
-    TestHuman* MakeDoll(const std::string& name, const Vector& at, bool player) {
-        datakit::TpoWriter writer = HumanParams();
-        writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/doll.hkt"), TpoNode::Data(m_binding)}));
-        writer.Add(u"human_wakeup_node", TpoNode::String(u"Pelvis"));
-        TestHuman* human = Make(name, writer, at);
-        if (!human) return nullptr;
-        human->SetBaseAnimation(u"human");
-        if (player) {
-            human->playerInput = &m_pad;
-            human->inputListener.active = 1;
-        }
-        human->SetTeam(0, true);
-        return human;
-    }
     // A fallen player of team 0 (players stay in their team when dead).
     // Thrown down, or only killed where it stands (so that it stays at its distance).
     TestHuman* MakeFallen(const std::string& name, const Vector& at, bool thrown = true) {

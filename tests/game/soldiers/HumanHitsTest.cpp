@@ -21,21 +21,6 @@ protected:
         SetGameDataLink(nullptr);
         HumanScene::TearDown();
     }
-    // A human with the kit's doll as ragdoll, waking from the pelvis.
-    TestHuman* MakeDoll(const std::string& name, bool player, const Vector& at = {0, 0, 0, 1}) {
-        datakit::TpoWriter writer = HumanParams();
-        writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/doll.hkt"), TpoNode::Data(m_binding)}));
-        writer.Add(u"human_wakeup_node", TpoNode::String(u"Pelvis"));
-        TestHuman* human = Make(name, writer, at);
-        if (!human) return nullptr;
-        human->SetBaseAnimation(u"human");
-        if (player) {
-            human->playerInput = &m_pad;
-            human->inputListener.active = 1;
-        }
-        human->SetTeam(0, true);
-        return human;
-    }
     static DamageInfo Hit(TeamID from, float amount, float blow) {
         DamageInfo d;
         d.attackerTeam = from;
@@ -87,7 +72,8 @@ TEST_F(HumanHitsTest, ReactionsByTeamDifficultyAmountAndState) {
         SCOPED_TRACE(c.name);
         m_link.difficulty = c.difficulty;
         SetGameDataLink(&m_link);
-        TestHuman* human = MakeDoll("react" + std::to_string(n++) + ".tpo", true, {float(n) * 6.0f, 0, 0, 1});
+        ++n;
+        TestHuman* human = MakeDoll("react" + std::to_string(n) + ".tpo", {float(n) * 6.0f, 0, 0, 1}, true);
         ASSERT_NE(human, nullptr);
         ASSERT_GT(human->ragdoll.GetBodyCount(), 0u);
         Steps(2);
@@ -117,7 +103,7 @@ TEST_F(HumanHitsTest, ThrowSpeedIsEightTimesTheLogOfTheForce) {
 }
 
 TEST_F(HumanHitsTest, ADeadHumanTakingABlowIsThrownWithoutFlinching) {
-    TestHuman* human = MakeDoll("dead.tpo", false);
+    TestHuman* human = MakeDoll("dead.tpo", {0, 0, 0, 1}, false);
     ASSERT_NE(human, nullptr);
     Steps(1);
     Deliver(human, Hit(1, human->durability + 10.0f, 0.0f));
@@ -132,7 +118,7 @@ TEST_F(HumanHitsTest, ADeadHumanTakingABlowIsThrownWithoutFlinching) {
 }
 
 TEST_F(HumanHitsTest, AHitWithoutHitEntriesSlowsButDrawsNoBlood) {
-    TestHuman* human = MakeDoll("empty.tpo", false);
+    TestHuman* human = MakeDoll("empty.tpo", {0, 0, 0, 1}, false);
     ASSERT_NE(human, nullptr);
     Steps(1);
     human->smoothedVelocity = {2.0f, 0.0f, 4.0f, 1.0f};
@@ -146,7 +132,7 @@ TEST_F(HumanHitsTest, AHitWithoutHitEntriesSlowsButDrawsNoBlood) {
 }
 
 TEST_F(HumanHitsTest, KnockedDownRestsGetsUpStandsAndIsInvulnerableUntilAFriendlyBlow) {
-    TestHuman* human = MakeDoll("down.tpo", false);
+    TestHuman* human = MakeDoll("down.tpo", {0, 0, 0, 1}, false);
     ASSERT_NE(human, nullptr);
     Steps(2);
     Deliver(human, Hit(1, 5.0f, 3.0f));
@@ -176,7 +162,7 @@ TEST_F(HumanHitsTest, KnockedDownRestsGetsUpStandsAndIsInvulnerableUntilAFriendl
 }
 
 TEST_F(HumanHitsTest, InvulnerabilityRunsOutAfter180Steps) {
-    TestHuman* human = MakeDoll("count.tpo", false);
+    TestHuman* human = MakeDoll("count.tpo", {0, 0, 0, 1}, false);
     ASSERT_NE(human, nullptr);
     Steps(1);
     human->invulnerable = 180;
@@ -187,8 +173,8 @@ TEST_F(HumanHitsTest, InvulnerabilityRunsOutAfter180Steps) {
 }
 
 TEST_F(HumanHitsTest, ADeadNonPlayerIsRemovedAfterThirtySecondsAPlayerStays) {
-    TestHuman* other = MakeDoll("corpse.tpo", false);
-    TestHuman* player = MakeDoll("fallen.tpo", true, {6, 0, 0, 1});
+    TestHuman* other = MakeDoll("corpse.tpo", {0, 0, 0, 1}, false);
+    TestHuman* player = MakeDoll("fallen.tpo", {6, 0, 0, 1}, true);
     ASSERT_NE(other, nullptr);
     ASSERT_NE(player, nullptr);
     xgs::game::SceneObjectHandle keep = other->LockSelf();

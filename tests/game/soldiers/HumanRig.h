@@ -186,6 +186,22 @@ protected:
         human->inputListener.active = 1;
         return human;
     }
+    // A human of team 0 with the kit's doll as ragdoll, waking from the
+    // pelvis; a player is bound to the scripted pad.
+    TestHuman* MakeDoll(const std::string& name, const Vector& at, bool player) {
+        datakit::TpoWriter writer = HumanParams();
+        writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/doll.hkt"), TpoNode::Data(m_binding)}));
+        writer.Add(u"human_wakeup_node", TpoNode::String(u"Pelvis"));
+        TestHuman* human = Make(name, writer, at);
+        if (!human) return nullptr;
+        human->SetBaseAnimation(u"human");
+        if (player) {
+            human->playerInput = &m_pad;
+            human->inputListener.active = 1;
+        }
+        human->SetTeam(0, true);
+        return human;
+    }
     TestVehicle* MakeVehicle() {
         tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
         TestVehicle::InitParam param;

@@ -30,7 +30,7 @@ using tpk::mt::Vector;
 // A follower chain is short; the bound only guards a broken one.
 constexpr int32_t kMaxFollowerDepth = 16;
 
-float DistanceSquared(const Vector& a, const Vector& b) { return tpk::mt::Vec3LengthSq(tpk::mt::Vec3Sub(a, b)); }
+float TalkDistanceSquared(const Vector& a, const Vector& b) { return tpk::mt::Vec3LengthSq(tpk::mt::Vec3Sub(a, b)); }
 
 const tpk::TpoValue* At(const tpk::TpoValue* array, int32_t i) { return array ? array->GetElement(i) : nullptr; }
 
@@ -154,7 +154,7 @@ void TalkScript::GatherSpeakers(const Vector& point) {
     m_candidates.clear();
     ForEachObject([&](GameObjectBase* object) {
         if (object->talkCategory != 0 && object->talkCategory != 1) return;
-        const float d2 = DistanceSquared(object->GetPosition(), point);
+        const float d2 = TalkDistanceSquared(object->GetPosition(), point);
         if (!(d2 < TalkManager::kTalkRangeSquared)) return;
         if (const auto* soldier = dynamic_cast<const SoldierBase*>(object);
             soldier && soldier->GetSoldierClass() == kSoldierPaleWing)
@@ -267,7 +267,7 @@ float TalkManager::NearestCameraDistanceSquared(const Vector& point) {
     if (!scene) return best;
     for (uint32_t k = 0; k < xgs::game::SceneCamera::kViewCount; ++k) {
         const auto camera = scene->GetView(k).LockActive();
-        if (camera) best = std::min(best, DistanceSquared(camera->GetWorld().GetRow(3), point));
+        if (camera) best = std::min(best, TalkDistanceSquared(camera->GetWorld().GetRow(3), point));
     }
     return best;
 }
@@ -455,7 +455,7 @@ std::vector<GameObjectBase*> TalkManager::SelectResponders(const TalkEntry& entr
     if (mode >= 0 && mode <= 3) {
         struct Near final : TeamManager::EnumCallback {
             void Invoke(GameObjectBase* object) override {
-                if (!(DistanceSquared(object->GetPosition(), centre) < kTalkRangeSquared)) return;
+                if (!(TalkDistanceSquared(object->GetPosition(), centre) < kTalkRangeSquared)) return;
                 if (std::find(participants->begin(), participants->end(), object) != participants->end()) return;
                 static constexpr int32_t kCategoryOfMode[4] = {-1, 0, 2, 1};
                 if (mode == 0 ? !object->GetTalkDocument().IsAttached() : object->talkCategory != kCategoryOfMode[mode])
@@ -716,7 +716,7 @@ void TalkManager::TalkNear(const Vector& point, int32_t talkSetId, const char16_
     float best = kTalkRangeSquared;
     ForEachObject([&](GameObjectBase* object) {
         if (!IsHuman(object) || object->talkSetId != talkSetId) return;
-        const float d2 = DistanceSquared(object->GetPosition(), point);
+        const float d2 = TalkDistanceSquared(object->GetPosition(), point);
         if (d2 < best) {
             best = d2;
             nearest = object;

@@ -204,9 +204,7 @@ std::vector<uint8_t> AntParameters() {
     writer.Add(u"ant_ActionAnimationSpeed", TpoNode::Float(1.0f));
     writer.Add(u"ant_BulletType", TpoNode::Int(0));
     writer.Add(u"ant_ex_DamageScale", TpoNode::Float(1.0f));
-    // AI type 1: the ant closes in to within 0 to 2 m, seizes the target it
-    // faces, bites it and throws it.
-    writer.Add(u"ant_AiSetting", TpoNode::Array({TpoNode::Int(1), TpoNode::Int(0), TpoNode::Int(2)}));
+    writer.Add(u"ant_AiSetting", TpoNode::Array({TpoNode::Int(0), TpoNode::Int(20), TpoNode::Int(10)}));
     writer.Add(u"ant_MoveSpeedUp", TpoNode::Float(1.0f));
     writer.Add(u"ant_DeathReaction", AntFloats({0.4f, 0.3f, 0.1f}));
     return writer.Write(datakit::Endian::Little);

@@ -3,11 +3,12 @@
 #include <cmath>
 
 #include "base/fs/FileBufferCache.h"
-#include "base/fs/FileReader.h"
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
+#include "devtools/console/ParticleTestCommand.h"
 #include "devtools/testscene/TestSceneObjects.h"
+#include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
 #include "game/objects/GameObjectBase.h"
@@ -82,7 +83,7 @@ const CommandRow kCommands[] = {
     {u"object_action", nullptr, {I, E}},
     {u"set_object_path", nullptr, {T, E}},
     {u"make_ground", &db::MakeGround, {E}},
-    {u"particle_test", nullptr, {E}},
+    {u"particle_test", &db::ParticleTest, {E}},
     {u"ghost_camera", nullptr, {I, E}},
     {u"stereo_camera", nullptr, {I, E}},
     {u"free_camera", &db::FreeCamera, {I, I, E}},
@@ -259,31 +260,6 @@ mt::Matrix Rotation(float pitch, float yaw, float roll) {
 
 constexpr float kPi = 3.1415927f;
 
-std::u16string TrimLine(std::u16string_view line) {
-    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-    size_t begin = 0, end = line.size();
-    while (begin < end && blank(line[begin])) ++begin;
-    while (end > begin && blank(line[end - 1])) --end;
-    return std::u16string(line.substr(begin, end - begin));
-}
-
-std::u16string DecodeBatch(const tpk::ut::Buffer<uint8_t>& bytes) {
-    const uint8_t* data = bytes.Count() ? &bytes[0] : nullptr;
-    const size_t size = static_cast<size_t>(bytes.Count());
-    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
-        return tpk::ut::ch::ShiftJisToUtf16(std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3));
-    if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
-        const bool little = data[0] == 0xFF;
-        std::u16string text;
-        // An odd last byte is no whole unit and is left out.
-        for (size_t i = 2; i + 1 < size; i += 2)
-            text.push_back(little ? static_cast<char16_t>(data[i] | (data[i + 1] << 8))
-                                  : static_cast<char16_t>((data[i] << 8) | data[i + 1]));
-        return text;
-    }
-    return tpk::ut::ch::ShiftJisToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
-}
-
 }  // namespace
 
 tpk::ut::WeakPtr<xgs::game::SceneObject>& CurrentObject() {
@@ -303,37 +279,6 @@ void RegisterDebugConsoleCommands() {
         const int32_t* t = row.types;
         system->RegisterCommand(row.name, row.handler, t[0], t[1], t[2], t[3], t[4], t[5], t[6]);
     }
-}
-
-bool RunBatchFile(const tpk::ut::Buffer<std::u16string>& words, const std::u16string&) {
-    if (words.Empty()) return false;
-    const std::u16string path = std::u16string(kBatchFolder) + words[0];
-    tpk::ut::Buffer<uint8_t> bytes;
-    bool read = false;
-    if (tpk::fs::ByteFileReader* reader = tpk::fs::CreateFileReader()) {
-        const tpk::fs::PathKey key(path);
-        read = reader->Start(&bytes, key.Text()) && reader->Poll(0) == 0;
-        delete reader;
-    }
-    if (!read) {
-        tpk::DebugPrint(u"file open error. (%ls)\n", path.c_str());
-        return false;
-    }
-    const std::u16string text = DecodeBatch(bytes);
-    xgs::debug::System* system = xgs::debug::System::GetInstance();
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(u'\n', start);
-        if (end == std::u16string::npos) end = text.size();
-        const std::u16string line = TrimLine(std::u16string_view(text).substr(start, end - start));
-        start = end + 1;
-        if (line.empty()) continue;
-        if (!system || !system->ExecuteLine(line)) {
-            tpk::DebugPrint(u"バッチファイルの記述にエラーがあります。(%ls)\n", path.c_str());
-            return false;
-        }
-    }
-    return true;
 }
 
 namespace db {
@@ -567,8 +512,18 @@ bool SpawnEnemyGroup(const CommandArgs& args) {
     if (args.Count() < 2) return false;
     mt::Matrix world;
     if (!ConsoleSpawnPlace(args, 1, &world)) return false;
-    const int32_t count = args[args.Count() - 1].i;
+    int32_t count = args[args.Count() - 1].i;
+    if (count > kMaxEnemyGroup) {
+        tpk::DebugPrint(u"enemy_group: %d enemies asked, %d made\n", count, kMaxEnemyGroup);
+        count = kMaxEnemyGroup;
+    }
     for (int32_t i = 0; i < count; ++i) {
+        // Each enemy takes milliseconds: a close asked for meanwhile ends
+        // the group rather than waiting for it.
+        if (xgs::IsProgramCloseRequested()) {
+            tpk::DebugPrint(u"enemy_group: stopped after %d enemies: the program is closing\n", i);
+            return false;
+        }
         xgs::game::SceneObject* object = ConsoleCreate(world, args[0].text);
         if (!object || !ConsoleMakeEnemy(object)) return false;
     }

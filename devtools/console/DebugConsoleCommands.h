@@ -22,7 +22,10 @@ void RegisterDebugConsoleCommands();
 
 // Runs the batch file "app:/bat/<first word>": its lines one by one through
 // the console, stopping at the first that fails. Accepts UTF-8 (mark
-// skipped), UTF-16 with either byte-order mark, else Shift-JIS text.
+// skipped), UTF-16 with either byte-order mark, else Shift-JIS text. Inside
+// a run a ".bat" line runs the named file before the next line; the run's
+// bounds and its yielding to the frame loop are BatchRun's
+// (devtools/console/BatchRun.h).
 bool RunBatchFile(const tpk::ut::Buffer<std::u16string>& words, const std::u16string& line);
 
 // The folder batch files are read from.
@@ -53,6 +56,9 @@ bool CameraSet(const xgs::debug::CommandArgs& args);
 // enemy_group). Enemies join team 1 under the AI at level 1.
 bool SpawnObject(const xgs::debug::CommandArgs& args);
 bool SpawnEnemy(const xgs::debug::CommandArgs& args);
+// enemy_group makes at most kMaxEnemyGroup enemies (a larger count is traced
+// and cut) and stops early when the program is asked to close.
+inline constexpr int32_t kMaxEnemyGroup = 1000;
 bool SpawnEnemyGroup(const xgs::debug::CommandArgs& args);
 // Acting on the current object: a spawn setting for its generator g
 // (message 0x20100), and binding it to a pad's controller record.

@@ -1,5 +1,6 @@
 #include "framework/app/Application.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,7 @@ std::atomic<bool> g_closeRequested{false};
 Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
 Application::GameFlowStart g_gameFlowStart = nullptr;
+Application::WorldStepHook g_worldStepHook = nullptr;
 
 // Managers of the layers above, by row name.
 std::vector<std::pair<std::string, Application::ManagerHooks>>& RegisteredManagers() {
@@ -111,6 +113,21 @@ uint64_t& GlobalRandomSeed() {
 }
 
 void RequestProgramClose() { g_closeRequested.store(true); }
+
+namespace {
+
+void OnCloseSignal(int) { RequestProgramClose(); }
+
+}  // namespace
+
+void InstallCloseSignalHandlers() {
+    std::signal(SIGINT, &OnCloseSignal);
+    std::signal(SIGTERM, &OnCloseSignal);
+}
+
+bool TakeProgramCloseRequest() { return g_closeRequested.exchange(false); }
+
+bool IsProgramCloseRequested() { return g_closeRequested.load() || platform::WindowThread::IsClosing(); }
 
 // One step of start-up, in order. A step without a function is either a
 // manager of a layer above the framework, which registers its creation and
@@ -509,6 +526,7 @@ bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
 }
 
 void Application::SetGameFlowStart(GameFlowStart start) { g_gameFlowStart = start; }
+void Application::SetWorldStepHook(WorldStepHook hook) { g_worldStepHook = hook; }
 
 bool Application::StartGameFlowStep() { return g_gameFlowStart ? g_gameFlowStart() : true; }
 
@@ -582,7 +600,7 @@ void Application::Update(const FrameInfo& frame) {
     // 21. The store services turn the window's close request into the
     //     exit-confirmation screen: not built yet. Until they land a close
     //     request quits at once, so that closing the window ends the program.
-    const bool closeSignal = g_closeRequested.exchange(false);
+    const bool closeSignal = TakeProgramCloseRequest();
     if (platform::WindowThread::TakeCloseRequest() || closeSignal) platform::WindowThread::ConfirmQuit();
     // 22.
     if (drawing) {
@@ -758,8 +776,9 @@ void Application::OnSceneEnd() {
 
 void Application::OnWorldStepBegin(const game::UpdateContext&) {
     if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->Update();
-    // Game-flow coroutines; the running mission program and its skip and
-    // end; the map manager's per-step update: not built yet.
+    // Game-flow coroutines, then the running mission with its skip and end.
+    if (g_worldStepHook) g_worldStepHook();
+    // The map manager's per-step update: not built yet.
 }
 
 void Application::OnWorldStepEnd(const game::UpdateContext&) { RunStepEnd("TalkManager"); }

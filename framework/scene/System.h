@@ -34,6 +34,7 @@ class LineStripObject;
 class BlowHit01;
 class GlassClashEffect;
 class LeafFallEffect;
+class StencilLight;
 class Booster;
 class BulletBase;
 
@@ -154,6 +155,8 @@ public:
     ::GlassClashEffect* CreateGlassClashEffect(SceneObject::InitParamBase& param);
     ::LeafFallEffect* CreateLeafFallEffect(SceneObject::InitParamBase& param);
     ::Booster* CreateBooster(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   Light flashes (game/effects/LightEffect.cpp); a StencilLight::InitParam:
+    ::StencilLight* CreateStencilLight(SceneObject::InitParamBase& param);
     //   Bullets (game/bullets/*.cpp); the record must be the class's own
     //   InitParam:
     ::BlowHit01* CreateBlowHit01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);

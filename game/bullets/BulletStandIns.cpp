@@ -5,18 +5,29 @@
 
 namespace {
 
-std::vector<RecordedBulletCreation>& StandInCalls() {
-    static std::vector<RecordedBulletCreation> calls;
-    return calls;
+struct StandInState {
+    std::deque<RecordedBulletCreation> calls;
+    uint64_t count = 0;
+    bool recording = false;
+    const void* impact = nullptr;
+};
+
+StandInState& StandIns() {
+    static StandInState state;
+    return state;
 }
-const void* g_standInImpact = nullptr;
 
 }  // namespace
 
-void BulletStandIns::SetImpactSound(const void* preset) { g_standInImpact = preset; }
+void BulletStandIns::SetImpactSound(const void* preset) { StandIns().impact = preset; }
 
 void BulletStandIns::Record(const char16_t* className, const tpk::mt::Matrix* world,
                             xgs::game::SceneObject::InitParamBase& param) {
+    StandInState& state = StandIns();
+    ++state.count;
+    const void* impact = state.impact;
+    state.impact = nullptr;
+    if (!state.recording) return;
     RecordedBulletCreation call;
     call.className = className;
     if (world) call.world = *world;
@@ -25,16 +36,24 @@ void BulletStandIns::Record(const char16_t* className, const tpk::mt::Matrix* wo
     } else {
         tpk::DebugPrint(u"BulletStandIns::Record( %ls : not a bullet creation record )\n", className);
     }
-    call.impactSound = g_standInImpact;
-    g_standInImpact = nullptr;
-    StandInCalls().push_back(call);
+    call.impactSound = impact;
+    if (state.calls.size() >= kMaxRecorded) state.calls.pop_front();
+    state.calls.push_back(call);
 }
 
-const std::vector<RecordedBulletCreation>& BulletStandIns::Calls() { return StandInCalls(); }
+void BulletStandIns::SetRecording(bool on) { StandIns().recording = on; }
+
+bool BulletStandIns::IsRecording() { return StandIns().recording; }
+
+const std::deque<RecordedBulletCreation>& BulletStandIns::Calls() { return StandIns().calls; }
+
+uint64_t BulletStandIns::Count() { return StandIns().count; }
 
 void BulletStandIns::Clear() {
-    StandInCalls().clear();
-    g_standInImpact = nullptr;
+    StandInState& state = StandIns();
+    state.calls.clear();
+    state.count = 0;
+    state.impact = nullptr;
 }
 
 namespace xgs::game {

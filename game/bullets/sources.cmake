@@ -9,5 +9,10 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BulletStandIns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomParameter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SolidBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlash01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashParticles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShellCaseBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShellCase_RB.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletStandIns.cpp
 )

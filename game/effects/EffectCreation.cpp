@@ -10,6 +10,8 @@ effects::PointLightCreator g_pointLightCreator = nullptr;
 
 void effects::RegisterPointLightCreator(PointLightCreator creator) { g_pointLightCreator = creator; }
 
+effects::PointLightCreator effects::GetPointLightCreator() { return g_pointLightCreator; }
+
 xgs::game::SceneObject* CreatePointLight(xgs::game::System& system, const tpk::mt::Matrix* world,
                                          PointLightInitParam& param) {
     if (g_pointLightCreator == nullptr) {

@@ -6,10 +6,11 @@
 // lock, drop the temporary self handle) and answer null when the object
 // removed itself while being made.
 //
-// The point light's class registers its creator once at start-up
-// (RegisterPointLightCreator with PointLightCreatorOf<TheClass>); until one
-// is registered, CreatePointLight answers null with a trace line. A clay
-// splash class plugs into CreateClaySplashEffect as its template argument.
+// The point light's class is registered as its creator
+// (RegisterPointLightCreator with PointLightCreatorOf<TheClass>): the effect
+// utility registers PointLight while it exists; without a registered class
+// CreatePointLight answers null with a trace line. A clay splash class plugs
+// into CreateClaySplashEffect as its template argument.
 //
 // Main thread (the registration is a plain pointer). World units; lives in
 // steps of 1/60 s.
@@ -44,6 +45,7 @@ xgs::game::SceneObject* PointLightCreatorOf(xgs::game::System& system, const tpk
 
 // Sets the class point lights are made of; null forgets it.
 void RegisterPointLightCreator(PointLightCreator creator);
+PointLightCreator GetPointLightCreator();
 
 }  // namespace effects
 

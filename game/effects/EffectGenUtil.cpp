@@ -1,5 +1,10 @@
 #include "game/effects/EffectGenUtil.h"
 
+#include "game/effects/EffectCreation.h"
+#include "game/effects/LightEffect.h"
+
+#include <algorithm>
+
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
@@ -23,6 +28,20 @@ xgs::game::ViewDistance SeenFrom(const tpk::mt::Vector& position, float radius) 
     return system ? system->QueryViewDistance(position, radius) : xgs::game::ViewDistance{};
 }
 
+// Distance from the point to the nearest active camera of any view, whether
+// or not the point is in its view; the largest float without cameras.
+float NearestCameraDistance(const tpk::mt::Vector& position) {
+    float nearest = 3.4028235e38f;
+    xgs::game::System* system = xgs::game::System::GetInstance();
+    if (system == nullptr) return nearest;
+    for (uint32_t i = 0; i < xgs::game::SceneCamera::kViewCount; ++i) {
+        const auto camera = system->GetView(i).LockActive();
+        if (!camera) continue;
+        nearest = std::min(nearest, tpk::mt::Vec3Length(tpk::mt::Vec3Sub(position, camera->GetWorld().GetRow(3))));
+    }
+    return nearest;
+}
+
 }  // namespace
 
 EffectGenUtil::EffectGenUtil() {
@@ -30,9 +49,12 @@ EffectGenUtil::EffectGenUtil() {
         tpk::DebugPrint(u"EffectGenUtil: no effect archive %ls\n", kEffectArchive);
     if (!m_lightArchive.Open(kLightArchive)) tpk::DebugPrint(u"EffectGenUtil: no light archive %ls\n", kLightArchive);
     if (!m_sphere.CreateSphere(10, 10)) tpk::DebugPrint("EffectGenUtil: no sphere mesh\n");
+    effects::RegisterPointLightCreator(&effects::PointLightCreatorOf<PointLight>);
 }
 
 EffectGenUtil::~EffectGenUtil() {
+    if (effects::GetPointLightCreator() == &effects::PointLightCreatorOf<PointLight>)
+        effects::RegisterPointLightCreator(nullptr);
     m_sphere.Release();
     m_lightArchive.Release();
     m_effectArchive.Release();
@@ -62,18 +84,22 @@ void EffectGenUtil::ShakeCameras(const tpk::mt::Vector& position, float strength
 
 uint32_t EffectGenUtil::ExplosionDetail(const tpk::mt::Vector& position, float size) {
     const xgs::game::ViewDistance seen = SeenFrom(position, size);
-    if (!seen.visible) return 4;
-    uint32_t level = GetOnlineReduction();
-    if (seen.distance > 225.0f * size) {
-        level = 3;
-    } else if (seen.distance > 75.0f * size) {
-        level = 2;
+    uint32_t level = 4;
+    if (seen.visible) {
+        level = GetOnlineReduction();
+        if (seen.distance > 225.0f * size) {
+            level = 3;
+        } else if (seen.distance > 75.0f * size) {
+            level = 2;
+        }
     }
-    // A big blast right before a camera would fill the screen with particles.
+    // A big blast right by a camera would fill its screen with particles the
+    // moment it turns: any camera near enough sets the level, in view or not.
     if (size > 1.5f) {
-        if (seen.distance < 5.0f * size) {
+        const float nearest = NearestCameraDistance(position);
+        if (nearest < 5.0f * size) {
             level = 4;
-        } else if (seen.distance < 10.0f * size) {
+        } else if (nearest < 10.0f * size) {
             level = 2;
         }
     }

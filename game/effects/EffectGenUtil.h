@@ -5,6 +5,9 @@
 // sphere mesh held for the effects. Made and deleted at the application's
 // "EffectGenUtil" start-up and shutdown steps (InstallEffectGenUtil).
 //
+// While it exists, point lights are made of the class PointLight
+// (CreatePointLight, game/effects/EffectCreation.h).
+//
 // Main thread only; no lock. Owns its two archive handles and the mesh.
 // Positions in world units.
 #include "base/handles/Singleton.h"
@@ -12,6 +15,9 @@
 #include "graphics/deferred/StaticMesh.h"
 #include "graphics/device/TextureFile.h"
 #include "graphics/model/ResourceArchive.h"
+
+class PointLight;
+class StencilLight;
 
 class EffectGenUtil : public tpk::ut::Singleton<EffectGenUtil> {
 public:
@@ -40,7 +46,8 @@ public:
     // emitter). Without a scene system no camera sees anything.
     //   Explosions (radius = size): 4 unseen; else 3 beyond 225 x size, 2
     //   beyond 75 x size, else the online reduction; then, above size 1.5, a
-    //   camera nearer than 10 x size forces 2 and nearer than 5 x size 4.
+    //   camera nearer than 10 x size forces 2 and nearer than 5 x size 4,
+    //   whether it sees the blast or not.
     static uint32_t ExplosionDetail(const tpk::mt::Vector& position, float size);
     //   Impacts: 0 (make nothing) unseen; else 3 beyond 30 x radius, 2
     //   beyond 10 x radius, else the online reduction.
@@ -85,6 +92,29 @@ public:
     //   point within 1120 x amount.
     void SpawnHumanBlood(const tpk::mt::Vector& position, const tpk::mt::Vector& direction,
                          const tpk::mt::Vector& baseVelocity, const tpk::mt::Vector& colour, float amount);
+
+    // Explosions and lights (world positions; size scales every recipe
+    // value; lives in steps). The light operations answer the light, or
+    // null when none was made.
+    //   Three fireballs or smoke balls of min(trunc(30 x size), 30) / L
+    //   particles (none made at 0), a fire core of 60 / L, a shake of
+    //   size x 0.15 x shakeScale and a point light of radius 125 x size for
+    //   trunc(42 x size) steps at position + direction x size (L: the
+    //   explosion detail level).
+    PointLight* SpawnExplosion(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size,
+                               float shakeScale);
+    //   A smoke ring, a shake of size x shakeScale, fifteen smoke columns at
+    //   right angles to the direction within 100 x size, and a point light
+    //   of radius 3000 x size for trunc(300 x size) steps.
+    PointLight* SpawnLargeExplosion(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size,
+                                    float shakeScale);
+    //   A point light of radius 5 x size.
+    PointLight* SpawnPointLight(const tpk::mt::Vector& position, float size, const tpk::mt::Vector& colour,
+                                int32_t life);
+    //   A stencil light of radius 5 x size, both colours 2.5 x colour; null
+    //   when 2048 are alive. A negative life counts as 0.
+    StencilLight* SpawnLightFlash(const tpk::mt::Vector& position, const tpk::mt::Vector& colour, float size,
+                                  int32_t life);
 
     // Bullet impacts (world positions; the normal of the struck surface, the
     // shot's incoming direction; size scales every recipe value). Bursts

@@ -16,4 +16,8 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ImpactEffects.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Booster.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtil_Impact.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LightEffect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtil_Explosion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Spotlight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpotEffect.cpp
 )

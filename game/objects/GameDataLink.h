@@ -60,6 +60,9 @@ public:
     virtual int32_t GetSessionSeed() const { return 0; }
     virtual int32_t GetMissionIndex() const { return 0; }
     virtual int32_t GetMissionCount() const { return 0; }
+    // The folder of the current mission ("app:/Mission/S01": its "mission.bvm"
+    // and "before.bvm" lie there); empty when there is none.
+    virtual std::u16string GetMissionFolder() const { return {}; }
     virtual DropLevels GetDropLevels() const { return {}; }
     virtual int32_t GetLocalPlayerCount() const { return 1; }
     virtual int32_t GetSoldierClass(int32_t localPlayer) const {

@@ -331,7 +331,7 @@ void SoldierBase::PlayerStep() {
         xgs::game::SceneObject* target = nullptr;
         GetSpotRay(&origin, &direction);
         if (SoldierSpot::CastSpotRay(origin, direction, this, ridden, &point, &target))
-            spot.PlaceSpot(point, target, IsOnlineMode() && !IsRemoteCopy());
+            spot.PlaceSpot(point, target, this, IsOnlineMode() && !IsRemoteCopy());
     }
     GameDataLink& data = GetGameData();
     const float height = GetPosition().y;

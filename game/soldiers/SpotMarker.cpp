@@ -46,40 +46,6 @@ float ElementFloat(const tpk::TpoValue* array, int32_t index, float fallback) {
 
 }  // namespace
 
-SpotEffect::SpotEffect(InitParam& param) : SceneObject(param), m_target(param.target), m_local(param.local) {
-    SetWorld(param.matrix);
-    EnableUpdates(UpdateFlags::Update);
-}
-
-void SpotEffect::Update(const xgs::game::UpdateContext&) {
-    if (auto target = m_target.Lock()) {
-        Matrix world;
-        Matrix::Multiply(world, TranslationOf(m_local), target->GetWorld());
-        SetWorld(world);
-    }
-}
-
-void Spotlight::Setup(const xgl::gs::TextureFile& maskTexture, const Matrix& owner, const Vector& lampColor) {
-    mask = maskTexture;
-    world = owner;
-    color = lampColor;
-}
-
-void Spotlight::UpdateProjection() {
-    // A symmetric perspective cone of the lamp's full angle, from 0.1 to its
-    // range, looking along the lamp's z row.
-    const float nearPlane = 0.1f;
-    const float farPlane = range > nearPlane ? range : nearPlane * 2.0f;
-    const float half = coneAngle > 0.0f ? coneAngle * 0.5f : 0.01f;
-    const float scale = 1.0f / std::tan(half < 1.5f ? half : 1.5f);
-    projection = {};
-    projection.m[0][0] = scale;
-    projection.m[1][1] = scale;
-    projection.m[2][2] = farPlane / (farPlane - nearPlane);
-    projection.m[2][3] = 1.0f;
-    projection.m[3][2] = -nearPlane * farPlane / (farPlane - nearPlane);
-}
-
 bool SoldierSpot::CastSpotRay(const Vector& origin, const Vector& direction, const SceneObject* self,
                               const SceneObject* vehicle, Vector* point, SceneObject** target) {
     const Vector start{origin.x, origin.y + kRayRise, origin.z, 1.0f};
@@ -109,16 +75,16 @@ bool SoldierSpot::CastSpotRay(const Vector& origin, const Vector& direction, con
     return true;
 }
 
-bool SoldierSpot::PlaceSpot(const Vector& point, SceneObject* target, bool send) {
+bool SoldierSpot::PlaceSpot(const Vector& point, SceneObject* target, SceneObject* spotter, bool send) {
     Matrix world = TranslationOf(point);
     if (target) Matrix::Multiply(world, world, target->GetWorld());
     if (auto previous = m_spot.Lock()) previous->Remove();
     m_spot.Reset();
     if (xgs::game::System* scene = xgs::game::System::GetInstance()) {
         SpotEffect::InitParam record;
-        record.matrix = world;
-        if (target) record.target = target->LockSelf();
-        record.local = point;
+        if (spotter) record.m_spotter = spotter->LockSelf();
+        if (target) record.m_target = target->LockSelf();
+        record.m_offset = point;
         if (SpotEffect* spot = scene->CreateTyped<SpotEffect>(&world, record)) m_spot = spot->LockSelf();
     }
     return RequestSpot(point, world.GetRow(3), target, send);
@@ -148,10 +114,11 @@ void SoldierSpotlights::Initialize(AnimationModel& model, const tpk::TpoDocument
     if (count <= 0) return;
     xgl::gs::TextureFile mask;
     if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) mask = effects->GetLightTexture(kMask);
-    entries.resize(static_cast<size_t>(count));
+    entries.clear();
+    entries.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
         const tpk::TpoValue* lamp = lamps->GetElement(i);
-        Entry& entry = entries[static_cast<size_t>(i)];
+        Entry& entry = *entries.emplace_back(std::make_unique<Entry>());
         const tpk::TpoValue* node = lamp ? lamp->GetElement(0) : nullptr;
         const char16_t* name = node ? node->GetString() : nullptr;
         // A lamp whose locator the model lacks follows the soldier itself
@@ -162,21 +129,18 @@ void SoldierSpotlights::Initialize(AnimationModel& model, const tpk::TpoDocument
         const tpk::TpoValue* rgb = lamp ? lamp->GetElement(3) : nullptr;
         entry.light.Setup(mask, world,
                           {ElementFloat(rgb, 0, 1.0f), ElementFloat(rgb, 1, 1.0f), ElementFloat(rgb, 2, 1.0f), 1.0f});
-        entry.light.coneAngle = ElementFloat(lamp, 1, 0.0f);
-        entry.light.range = ElementFloat(lamp, 2, 0.0f);
+        entry.light.m_cone_angle = ElementFloat(lamp, 1, 0.0f);
+        entry.light.m_range = ElementFloat(lamp, 2, 0.0f);
     }
 }
 
 void SoldierSpotlights::Update(const Matrix& soldierWorld, bool lit) {
-    for (Entry& entry : entries) {
-        entry.light.enable = lit;
-        if (entry.followsLocator) entry.locator.GetWorldMatrix(entry.light.world);
-        else entry.light.world = soldierWorld;
-        entry.light.UpdateProjection();
+    for (const std::unique_ptr<Entry>& entry : entries) {
+        entry->light.m_enabled = lit;
+        if (entry->followsLocator) entry->locator.GetWorldMatrix(entry->light.m_matrix);
+        else entry->light.m_matrix = soldierWorld;
+        entry->light.UpdateProjection();
     }
 }
 
-void SoldierSpotlights::Release() {
-    for (Entry& entry : entries) entry.light.Release();
-    entries.clear();
-}
+void SoldierSpotlights::Release() { entries.clear(); }

@@ -7,14 +7,14 @@
 // each following a bundle locator of the soldier's model (or, without one,
 // the soldier's own matrix), lit on underground maps.
 //
-// SpotEffect and Spotlight stand in for the effect layer's marker and lamp:
-// they keep what they are given (matrix, target, colour, cone, range,
-// projection) and draw nothing.
+// The marker itself is a SpotEffect and each lamp a Spotlight (the effect
+// layer's; game/effects).
 //
 // Main thread, inside the scene passes. A SoldierSpot and a
 // SoldierSpotlights belong to their soldier; the marker itself belongs to
 // the scene's lists and outlives the soldier. World units, angles in radians.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "animation_physics/animation/AnimationModel.h"
@@ -22,47 +22,12 @@
 #include "base/math/Matrix.h"
 #include "base/math/Vector.h"
 #include "framework/scene/SceneObject.h"
-#include "graphics/device/TextureFile.h"
+#include "game/effects/SpotEffect.h"
+#include "game/effects/Spotlight.h"
 
 namespace tpk {
 class TpoDocument;
 }
-
-// The marker effect: it follows the object it sticks to, at the point given
-// in that object's frame; without one it stays where it was placed.
-class SpotEffect : public xgs::game::SceneObject {
-public:
-    struct InitParam : xgs::game::SceneObject::InitParamBase {
-        tpk::mt::Matrix matrix = tpk::mt::kIdentityMatrix;
-        tpk::ut::WeakPtr<xgs::game::SceneObject> target;
-        tpk::mt::Vector local{0.0f, 0.0f, 0.0f, 1.0f};
-    };
-    explicit SpotEffect(InitParam& param);
-    void Update(const xgs::game::UpdateContext& context) override;
-    const tpk::ut::WeakPtr<xgs::game::SceneObject>& GetTarget() const { return m_target; }
-    const tpk::mt::Vector& GetLocal() const { return m_local; }
-
-private:
-    tpk::ut::WeakPtr<xgs::game::SceneObject> m_target;
-    tpk::mt::Vector m_local;
-};
-
-// A lamp: a cone of light along the z row of its world matrix.
-class Spotlight {
-public:
-    void Setup(const xgl::gs::TextureFile& mask, const tpk::mt::Matrix& owner, const tpk::mt::Vector& color);
-    // The projection of the cone (its angle and range) seen from the lamp.
-    void UpdateProjection();
-    void Release() { mask = xgl::gs::TextureFile(); }
-
-    xgl::gs::TextureFile mask;
-    tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
-    tpk::mt::Matrix projection = tpk::mt::kIdentityMatrix;
-    tpk::mt::Vector color{1.0f, 1.0f, 1.0f, 1.0f};
-    float coneAngle = 0.0f;
-    float range = 0.0f;
-    bool enable = false;
-};
 
 class SoldierSpot {
 public:
@@ -78,10 +43,12 @@ public:
                             const xgs::game::SceneObject* self, const xgs::game::SceneObject* vehicle,
                             tpk::mt::Vector* point, xgs::game::SceneObject** target);
     // Removes the previous marker (when alive) and creates the new one at
-    // the point (in the target's frame when there is a target); then
-    // RequestSpot with the marker's world position. True when the peers
-    // are to be sent the spot event.
-    bool PlaceSpot(const tpk::mt::Vector& point, xgs::game::SceneObject* target, bool send);
+    // the point (in the target's frame when there is a target), coloured by
+    // how the target stands to the spotter; then RequestSpot with the
+    // marker's world position. True when the peers are to be sent the spot
+    // event.
+    bool PlaceSpot(const tpk::mt::Vector& point, xgs::game::SceneObject* target, xgs::game::SceneObject* spotter,
+                   bool send);
     // Keeps what the peers are sent; false (nothing kept) unless `send` (an
     // online game's local player soldier).
     bool RequestSpot(const tpk::mt::Vector& point, const tpk::mt::Vector& worldPosition,
@@ -112,7 +79,9 @@ public:
     void Initialize(AnimationModel& model, const tpk::TpoDocument& parameters, const tpk::mt::Matrix& world);
     // Every frame after the model's transform.
     void Update(const tpk::mt::Matrix& soldierWorld, bool lit);
+    // The lamps with their textures and occlusion objects.
     void Release();
 
-    std::vector<Entry> entries;
+    // Each lamp stays where it was made: the occlusion library points at it.
+    std::vector<std::unique_ptr<Entry>> entries;
 };

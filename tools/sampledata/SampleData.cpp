@@ -11,6 +11,7 @@
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/MovieData.h"
+#include "tools/sampledata/MissionData.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
@@ -90,7 +91,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), HitsEntries(), TalkEntries(),
-                                  GiantAntEntries(), NestEntries()))},
+                                  GiantAntEntries(), NestEntries(), MissionEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

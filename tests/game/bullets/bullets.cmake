@@ -7,4 +7,8 @@ vexara_add_test(test_game_bullets PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/BulletNetTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SolidBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SolidBulletGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MuzzleDrawTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShellCaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BulletStandInsTest.cpp
   LIBS game datakit)

@@ -140,6 +140,10 @@ TEST_F(EffectGenUtilTest, DetailPatternsFollowTheDistanceToTheNearestCamera) {
         {"big explosion at 5 x size", Explosion, 10.0f, 2.0f, false, 2},
         {"big explosion nearer than 10 x size", Explosion, 19.0f, 2.0f, false, 2},
         {"big explosion at 10 x size offline", Explosion, 20.0f, 2.0f, false, 1},
+        // Out of view, the nearness still decides.
+        {"big explosion behind, nearer than 10 x size", Explosion, -19.0f, 2.0f, false, 2},
+        {"big explosion behind, nearer than 5 x size", Explosion, -9.0f, 2.0f, false, 4},
+        {"big explosion behind at 10 x size", Explosion, -20.0f, 2.0f, false, 4},
         {"impact unseen", Impact, -20.0f, 1.0f, false, 0},
         {"impact near offline", Impact, 10.0f, 1.0f, false, 1},
         {"impact near online", Impact, 10.0f, 1.0f, true, 2},

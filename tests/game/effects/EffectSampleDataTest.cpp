@@ -34,7 +34,7 @@ TEST_F(EffectSampleDataTest, TheEffectArchiveHoldsEveryTextureTheSpawnsName) {
     ASSERT_NE(util, nullptr);
     EXPECT_FALSE(trace.Contains("archive")) << "both archives open";
     for (const char16_t* name : {u"火炎_01.dds", u"煙_01.dds", u"土砂_01.dds", u"血飛沫_01.dds", u"BloodSplash_01.dds",
-                                 u"Particle3_k.dds", u"マズルフラッシュ01.dds", u"spark_01.dds"})
+                                 u"Particle3_k.dds", u"マズルフラッシュ01.dds", u"spark_01.dds", u"SpotCircle.dds"})
         EXPECT_TRUE(util->GetTexture(name).Handle()) << tpk::text::Utf16ToUtf8(name);
     // The bullet impacts' textures.
     for (const char16_t* name : {u"spark_01.dds", u"Particle3_k.dds", u"建物へ着弾_破片_01.DDS", u"ガラス片小_01.dds",
@@ -78,6 +78,8 @@ TEST_F(EffectSampleDataTest, EverySpawnBeforeASceneCameraMakesItsObjectsWithText
         {"glass clash", [&] { util->SpawnGlassClash(at, back, ahead, 1.0f); }, 0, 1, 8, 0},
         {"clay splash", [&] { util->SpawnClaySplash(at, back, ahead, 1.0f); }, 0, 1, 8, 0},
         {"leaf fall", [&] { util->SpawnLeafFall(at, back, ahead, 1.0f); }, 0, 0, 0, 0},
+        // Three balls of 30 and a core of 60 twenty units ahead.
+        {"explosion", [&] { util->SpawnExplosion(at, up, 1.0f, 1.0f); }, 4, 0, 150, 1},
     };
     testsupport::TraceCapture trace;
     for (const Case& c : kCases) {
@@ -103,6 +105,12 @@ TEST_F(EffectSampleDataTest, EverySpawnBeforeASceneCameraMakesItsObjectsWithText
     }
     EXPECT_FALSE(trace.Contains("not found")) << "every texture is in the sample archive";
     EXPECT_FALSE(trace.Contains("not loaded"));
+}
+
+TEST_F(EffectSampleDataTest, TheLampsMaskIsInTheLightArchive) {
+    EffectGenUtil* util = EffectGenUtil::CreateInstance();
+    ASSERT_NE(util, nullptr);
+    EXPECT_TRUE(util->GetLightTexture(u"SpotlightMask01.dds").Handle());
 }
 
 }  // namespace effect_sample_data_test

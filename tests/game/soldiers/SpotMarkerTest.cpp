@@ -77,7 +77,7 @@ TEST_F(SpotMarkerTest, AMarkerFollowsItsTargetAndTheNextReplacesIt) {
     other->SetWorld(at);
     Steps(1);
     SoldierSpot spot;
-    EXPECT_FALSE(spot.PlaceSpot({-0.3f, 1.0f, 0.0f, 1.0f}, other, false)) << "offline: no spot event";
+    EXPECT_FALSE(spot.PlaceSpot({-0.3f, 1.0f, 0.0f, 1.0f}, other, nullptr, false)) << "offline: no spot event";
     Steps(1);
     SpotEffect* first = spot.GetSpot();
     ASSERT_NE(first, nullptr);
@@ -96,7 +96,7 @@ TEST_F(SpotMarkerTest, AMarkerFollowsItsTargetAndTheNextReplacesIt) {
     EXPECT_FALSE(SoldierSpot::CastSpotRay({0, 0, 0, 1}, {0, 1, 0, 0}, nullptr, nullptr, &point, &target));
     EXPECT_EQ(spot.GetSpot(), first);
 
-    EXPECT_TRUE(spot.PlaceSpot({1, 0, 2, 1}, nullptr, true));
+    EXPECT_TRUE(spot.PlaceSpot({1, 0, 2, 1}, nullptr, nullptr, true));
     EXPECT_TRUE(first->IsRemoving()) << "one marker per soldier";
     EXPECT_FLOAT_EQ(spot.spotWorldPosition.z, 2.0f);
     EXPECT_TRUE(spot.spotTarget.IsEmpty() || spot.spotTarget.Expired());
@@ -129,23 +129,27 @@ TEST_F(SpotMarkerTest, LampsFollowTheirLocatorOrElseTheSoldier) {
     lamps.Initialize(soldier->model, document, soldier->GetWorld());
     ASSERT_EQ(lamps.entries.size(), 2u);
     EXPECT_TRUE(trace.Contains("locator not found : nowhere")) << Joined(trace);
-    EXPECT_FLOAT_EQ(lamps.entries[0].light.coneAngle, 0.6f);
-    EXPECT_FLOAT_EQ(lamps.entries[1].light.range, 10.0f);
-    EXPECT_FLOAT_EQ(lamps.entries[0].light.color.y, 0.25f);
-    EXPECT_FLOAT_EQ(lamps.entries[0].light.color.w, 1.0f);
+    EXPECT_FLOAT_EQ(lamps.entries[0]->light.m_cone_angle, 0.6f);
+    EXPECT_FLOAT_EQ(lamps.entries[1]->light.m_range, 10.0f);
+    EXPECT_FLOAT_EQ(lamps.entries[0]->light.m_color.y, 0.25f);
+    EXPECT_FLOAT_EQ(lamps.entries[0]->light.m_color.w, 1.0f);
 
     soldier->model.Nodes().UpdateWorldMatrices(0);
     lamps.Update(soldier->GetWorld(), true);
     const Vector head = soldier->model.Nodes().FindNode(u"light_head")->world.GetRow(3);
-    EXPECT_NEAR(lamps.entries[0].light.world.m[3][0], head.x, 1e-4f);
-    EXPECT_NEAR(lamps.entries[0].light.world.m[3][2], head.z + 0.05f, 1e-4f);
+    EXPECT_NEAR(lamps.entries[0]->light.m_matrix.m[3][0], head.x, 1e-4f);
+    EXPECT_NEAR(lamps.entries[0]->light.m_matrix.m[3][2], head.z + 0.05f, 1e-4f);
     EXPECT_GT(head.y, 1.5f);
-    EXPECT_FLOAT_EQ(lamps.entries[1].light.world.m[3][0], 3.0f) << "the soldier's own matrix";
-    EXPECT_FLOAT_EQ(lamps.entries[1].light.world.m[3][2], -2.0f);
-    EXPECT_TRUE(lamps.entries[0].light.enable);
-    EXPECT_NE(lamps.entries[0].light.projection.m[2][3], 0.0f);
+    EXPECT_FLOAT_EQ(lamps.entries[1]->light.m_matrix.m[3][0], 3.0f) << "the soldier's own matrix";
+    EXPECT_FLOAT_EQ(lamps.entries[1]->light.m_matrix.m[3][2], -2.0f);
+    EXPECT_TRUE(lamps.entries[0]->light.m_enabled);
+    // The lamp's box reaches 30 ahead of the head along its cone.
+    const Spotlight& headLamp = lamps.entries[0]->light;
+    const tpk::mt::Matrix box = headLamp.ConeBox();
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(box.m[3][c], headLamp.m_matrix.m[3][c] + 15.0f * headLamp.m_matrix.m[2][c], 1e-3f) << c;
     lamps.Update(soldier->GetWorld(), false);
-    EXPECT_FALSE(lamps.entries[1].light.enable);
+    EXPECT_FALSE(lamps.entries[1]->light.m_enabled);
     lamps.Release();
     EXPECT_TRUE(lamps.entries.empty());
 }

@@ -154,9 +154,11 @@ protected:
         xgl::anm::SetSoundPresetPlayer(&m_sounds);
         xgs::havok::SetGameObjectLink(&m_link);
         BulletStandIns::Clear();
+        BulletStandIns::SetRecording(true);
         WriteAnt("ANT.TPO", {});
     }
     void TearDown() override {
+        BulletStandIns::SetRecording(false);
         BulletStandIns::Clear();
         xgs::havok::SetGameObjectLink(nullptr);
         xgl::anm::SetSoundPresetPlayer(nullptr);

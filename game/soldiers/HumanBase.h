@@ -20,10 +20,13 @@
 // per second, angles in radians, times in steps of 1/60 s unless named
 // seconds.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "animation_physics/animation/AnimationController.h"
 #include "animation_physics/animation/AnimationModel.h"
+#include "animation_physics/animation/AsyncFile.h"
 #include "animation_physics/physics/CharacterControl.h"
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/ragdoll/RagdollContactSound.h"
@@ -185,8 +188,11 @@ public:
     virtual void GetUp(int32_t phase, void* a, void* b);
     virtual void Eaten(int32_t phase, void* a, void* b);
     virtual void Webbed(int32_t phase, void* a, void* b);
-    // The states that later work fills; until then they go back to Stand.
+    // Riding is later work; until then a human that enters Ride stands again.
     virtual void Ride(int32_t phase, void* a, void* b);
+    // A gesture from a clip file: AppealLoad (entered with the file's path as
+    // a const std::u16string*) waits for the file, Appeal plays its first clip
+    // on the body until the clip's length, then the human stands again.
     virtual void AppealLoad(int32_t phase, void* a, void* b);
     virtual void Appeal(int32_t phase, void* a, void* b);
 
@@ -326,6 +332,15 @@ public:
     VehicleBase* ridden = nullptr;
     audio::SePresetList seList;
     bool appealLayerActive = false;
+    // The appeal file being read, its bytes once read (the driver prepares
+    // them in place) and the driver playing them while in Appeal.
+    game::util::AsyncFile::Record* appealLoading = nullptr;
+    std::u16string appealPath;
+    std::vector<uint8_t> appealClip;
+    std::vector<uint8_t> appealBundle;
+    std::unique_ptr<game::util::AnimationController> appealDriver;
+    // Steps in Appeal after which aim and body facing are held.
+    static constexpr int32_t kAppealSettleSteps = 60;
     tpk::ut::SmartPtr<int32_t> chatInputLock;  // held by the chat screen while open
     tpk::mt::Vector aimRemainder{0.0f, 0.0f, 0.0f, 1.0f};
     int32_t serializeCalls = 0;
@@ -336,6 +351,9 @@ public:
 
 protected:
     void RegisterActions();
+    void ReleaseAppealLoad();
+    // The appeal driver's pose over the main layer's, while in Appeal.
+    void AppealPoseStep();
     void BindAnimationModel(const tpk::TpoDocument& document);
     // The main layer's variable, or null when the model lacks it.
     xgl::anm::CASController::Variable* Variable(int32_t which);

@@ -1,5 +1,5 @@
 // The program on its sample data with the hits batch, headless on the
-// offscreen OpenGL backend: the giant ant ahead seizes the player's Vuduvi
+// offscreen OpenGL backend: the biting giant ant ahead seizes the player's Vuduvi
 // by the neck, throws it into a ragdoll, and the Vuduvi gets up and stands.
 #include <gtest/gtest.h>
 
@@ -42,9 +42,7 @@ protected:
     }
 };
 
-// Disabled: the sample ant does not seize the player yet (it keeps its distance
-// and only bites), so the order is never seen; enable once it captures.
-TEST_F(HitsGlTest, DISABLED_TheAntSeizesAndThrowsTheVuduviWhichGetsUpAndStands) {
+TEST_F(HitsGlTest, TheAntSeizesAndThrowsTheVuduviWhichGetsUpAndStands) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());

@@ -736,7 +736,7 @@ std::string HitsBatch() {
            "REM seizes it, throws it into a ragdoll, and the Vuduvi gets up.\r\n"
            "build_vehicle_test_scene\r\n"
            "player 0 0 0 0\r\n"
-           "enemy GiantAnt.tpo 0 0 10 3.1415927\r\n";
+           "enemy GiantAntBiter.tpo 0 0 10 3.1415927\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> HitsEntries() {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "animation_physics/physics/PhantomProbe.h"
 #include "game/objects/GameObjectMessage.h"
+#include "tools/datakit/animation/AnimationWriter.h"
 #include "tests/game/soldiers/SoldierRig.h"
 
 namespace soldier_guard_test {
@@ -206,8 +210,72 @@ TEST_F(SoldierGuardTest, ChatVoiceAnswersFalseAndAppealsPickLayerOrSafeFile) {
     appeal.name = u"wave,0";
     ASSERT_TRUE(soldier->OnMessage(GameObjectMessage::Appeal, &appeal));
     ASSERT_FALSE(soldier->GetWeapons().empty());
-    EXPECT_FALSE(soldier->GetWeapons()[0]->IsVisible());
+    EXPECT_TRUE(soldier->IsInState(&HumanBase::AppealLoad));
+    EXPECT_TRUE(soldier->poseFlags & HumanPose::NoWeaponSwitch);
     EXPECT_EQ(soldier->lastAppealPath, u"wave.canm");
+}
+
+TEST_F(SoldierGuardTest, AnAppealFilePlaysItsClipThenTheSoldierStandsWithWeaponsShownAgain) {
+    // "wave": 30 frames on a node the doll lacks (the driver skips it).
+    datakit::CanmSpec spec;
+    spec.tracks = {datakit::ConstantTrack(0.0f, 0.0f, 0.0f)};
+    datakit::CanmClipSpec clip;
+    clip.name = u"wave";
+    clip.length = 30;
+    clip.keyInterval = 30;
+    clip.keyCount = 2;
+    clip.nodes = {{u"Ghost", {0, datakit::kCanmNoTrack, datakit::kCanmNoTrack}}};
+    spec.clips = {clip};
+    Write("WAVE.CANM", datakit::WriteCanm(spec));
+    struct Case {
+        const char* name;
+        const char16_t* appeal;
+        bool plays;  // false: the file is missing
+    };
+    const Case kCases[] = {{"a file that exists plays", u"wave,0", true}, {"a missing file", u"nowhere,0", false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        WriteWeapon("rifle.tpo", ShootKeys());
+        WriteWeapon("second.tpo", ShootKeys());
+        datakit::TpoWriter writer = SoldierParams({Set({0, 1})}, {u"app:/rifle.tpo", u"app:/second.tpo"});
+        writer.Add(SoldierBase::kKeyAppealAnimation, TpoNode::Array({TpoNode::String(u"Appeal"), TpoNode::String(u"app:/")}));
+        TestSoldier* soldier = MakeSoldier(writer, "appealer.tpo");
+        ASSERT_NE(soldier, nullptr);
+        Steps(2);
+        AppealInfo appeal;
+        appeal.kind = 1;
+        appeal.name = c.appeal;
+        ASSERT_TRUE(soldier->OnMessage(GameObjectMessage::Appeal, &appeal));
+        // Showing the weapons again is the appeal end of kind 1 (the rig's
+        // weapons have no drawn model whose visibility could be seen).
+        // The read runs on the reader thread: wait for it, a step at a time.
+        int steps = 0;
+        for (; steps < 2000 && soldier->IsInState(&HumanBase::AppealLoad); ++steps) {
+            Steps(1);
+            if (soldier->IsInState(&HumanBase::AppealLoad)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (!c.plays) {
+            EXPECT_TRUE(soldier->IsInState(&HumanBase::Stand));
+            EXPECT_EQ(soldier->appealEnds, std::vector<int32_t>{1}) << "a gesture that cannot load shows the weapons";
+            continue;
+        }
+        ASSERT_TRUE(soldier->IsInState(&HumanBase::Appeal));
+        ASSERT_NE(soldier->appealDriver, nullptr);
+        EXPECT_TRUE(soldier->appealDriver->HasClip());
+        EXPECT_TRUE(soldier->poseFlags & HumanPose::HoldVelocity);
+        int played = 0;
+        while (played < 100 && soldier->IsInState(&HumanBase::Appeal)) {
+            EXPECT_TRUE(soldier->appealEnds.empty());
+            Steps(1);
+            ++played;
+        }
+        // The 30 frames play one a step, then the soldier stands again.
+        EXPECT_GE(played, 30);
+        EXPECT_LE(played, 32);
+        EXPECT_TRUE(soldier->IsInState(&HumanBase::Stand));
+        EXPECT_EQ(soldier->appealEnds, std::vector<int32_t>{1});
+        EXPECT_EQ(soldier->appealDriver, nullptr);
+    }
 }
 
 }  // namespace soldier_guard_test

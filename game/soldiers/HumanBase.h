@@ -220,6 +220,18 @@ public:
     uint32_t lastReaction = 0;
     // Gives the ally half of this human's durability and raises it.
     void Rescue(GameObjectBase* ally);
+    // Online: tells the peers that this human rescued the ally, with its
+    // durability before the transfer (event kRescueEventCode).
+    void SendRescueEvent(GameObjectBase& ally, float durabilityBefore);
+    // The rescue event on a copy; other codes go on to the base.
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    // A note from the controlling peer: kind 0 durability (float value, then
+    // integer direction: 0 may only lower, 1 only raise), kind 1 encounter.
+    // A cut-short or unknown note changes nothing (traced).
+    void ReceiveNoteEvent(tpk::SerialStream& stream);
+    static constexpr int32_t kRescueEventCode = 6;
+    // Rescues this human has made, sent with each rescue event.
+    int32_t rescueSequence = 0;
     static constexpr float kRescueReachSquared = 9.0f;
     static constexpr float kLiftOffSquared = 900.0f;  // a pull faster than 30 per second
     static constexpr const char16_t* kNeckBodyName = u"kubi";

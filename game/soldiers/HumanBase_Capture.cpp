@@ -1,11 +1,13 @@
 // Capture by insects (held by the neck, pulled by a thread, stuck in a web),
 // the forced fall and the rescue of fallen allies.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <vector>
 
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "audio_media/sound/SoundController.h"
+#include "base/data/SerialStream.h"
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
@@ -199,7 +201,9 @@ void HumanBase::RescueCheck() {
                 data.CheckAchievementVariable(count);
             }
         }
+        const float before = durability;
         Rescue(ally);
+        SendRescueEvent(*ally, before);
     }
 }
 
@@ -211,4 +215,76 @@ void HumanBase::Rescue(GameObjectBase* ally) {
     ally->durability = std::clamp(share, ally->minDurability, ally->maxDurability);
     if (!(flags & GameObjectFlags::Dead)) durability = std::clamp(durability - share, minDurability, maxDurability);
     if (audio::SoundController* sound = audio::SoundController::GetInstance()) sound->PlayPresetSe(u"救助");
+}
+
+void HumanBase::SendRescueEvent(GameObjectBase& ally, float durabilityBefore) {
+    if (!IsOnlineMode() || IsRemoteCopy()) return;
+    tpk::SerialStream stream;
+    if (!stream.WriteInt(kRescueEventCode) || !stream.WriteInt(GetGameNetwork().GetObjectKey(&ally)) ||
+        !stream.WriteInt(rescueSequence) || !stream.WriteFloat(durabilityBefore)) {
+        tpk::DebugPrint("HumanBase::SendRescueEvent( not written )\n");
+        return;
+    }
+    ++rescueSequence;
+    SendEvent(stream, false);
+}
+
+void HumanBase::ReceiveEvent(tpk::SerialStream& stream) {
+    const uint64_t start = stream.Cursor();
+    const int64_t code = stream.ReadInt();
+    if (stream.IsFailed() || code != kRescueEventCode) {
+        stream.Seek(start);
+        GameObjectBase::ReceiveEvent(stream);
+        return;
+    }
+    const int64_t key = stream.ReadInt();
+    const int64_t sequence = stream.ReadInt();
+    const float before = stream.ReadFloat();
+    if (stream.IsFailed() || !std::isfinite(before) || key < INT32_MIN || key > INT32_MAX) {
+        tpk::DebugPrint("HumanBase::ReceiveEvent( broken rescue event )\n");
+        return;
+    }
+    const bool wasDead = durability <= 0.0f;
+    rescueSequence = static_cast<int32_t>(sequence);
+    SetDurability(before);
+    // The ally may be fallen, not alive: any object the key names takes the share.
+    if (GameObjectBase* ally = GetGameNetwork().FindObjectByKey(static_cast<int32_t>(key)); ally && ally != this)
+        Rescue(ally);
+    if (wasDead) Kill();
+}
+
+void HumanBase::ReceiveNoteEvent(tpk::SerialStream& stream) {
+    const int64_t kind = stream.ReadInt();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("HumanBase::ReceiveNoteEvent( broken note )\n");
+        return;
+    }
+    if (kind == 1) {
+        if (encountered) return;
+        encountered = true;
+        OnEncount();
+        SendEncountNote();
+        tpk::DebugPrint("Encount : %X\n", static_cast<uint32_t>(GetGameNetwork().GetObjectKey(this)));
+        return;
+    }
+    if (kind != 0) {
+        tpk::DebugPrint("HumanBase::ReceiveNoteEvent( unknown note %lld )\n", static_cast<long long>(kind));
+        return;
+    }
+    const float value = stream.ReadFloat();
+    const int64_t direction = stream.ReadInt();
+    if (stream.IsFailed() || !std::isfinite(value)) {
+        tpk::DebugPrint("HumanBase::ReceiveNoteEvent( broken durability note )\n");
+        return;
+    }
+    const bool dead = durability <= 0.0f;
+    if (dead && !IsPlayer()) return;
+    const bool applies = (direction == 0 && value < durability) || (direction == 1 && value > durability);
+    if (!applies && !(!dead && value <= 0.0f)) return;
+    if (value <= 0.0f) {
+        if (IsPlayer()) ForceDown();
+        return;
+    }
+    SetDurability(value);
+    if (dead) OnNetworkRevive();
 }

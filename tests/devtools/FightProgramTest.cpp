@@ -190,6 +190,7 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
                   at.z + ahead.z * 8.0f, facing);
     const std::string text(line);
     ASSERT_TRUE(debug->ExecuteLine(std::u16string(text.begin(), text.end()))) << text;
+    Frames(app, 2, 3);  // the AI reads its setting once it runs
     GiantAnt* biter = nullptr;
     for (GiantAnt* ant : LiveOf<GiantAnt>(*scene))
         if (ant->aiType == 1) biter = ant;

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "animation_physics/physics/PhantomProbe.h"
+#include "base/data/SerialStream.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/GameNetworkLink.h"
 #include "game/objects/GameObjectMessage.h"
 #include "tests/game/soldiers/HumanRig.h"
 
@@ -176,6 +183,145 @@ TEST_F(HumanCaptureTest, ForceDownKillsOnceAndThrowsIntoTheRagdoll) {
     EXPECT_LE(human->durability, 0.0f);
     EXPECT_TRUE(human->flags & GameObjectFlags::Dead);
     EXPECT_TRUE(human->IsInState(&HumanBase::Ragdoll));
+}
+
+// The peers' side of a rescue: the events sent, objects found by key.
+class LoopbackNetwork : public GameNetworkLink {
+public:
+    void SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool queued) override {
+        sent.push_back({&object, queued, payload});
+    }
+    int32_t GetObjectKey(const GameObjectBase* object) const override {
+        for (const auto& [key, o] : keys)
+            if (o == object) return key;
+        return -1;
+    }
+    GameObjectBase* FindObjectByKey(int32_t key) const override {
+        for (const auto& [k, o] : keys)
+            if (k == key) return o;
+        return nullptr;
+    }
+    struct Sent {
+        GameObjectBase* object;
+        bool queued;
+        tpk::SerialStream payload;
+    };
+    std::vector<Sent> sent;
+    std::vector<std::pair<int32_t, GameObjectBase*>> keys;
+};
+
+class OnlineData : public GameDataLink {
+public:
+    bool IsOnlineMode() const override { return true; }
+};
+
+TEST_F(HumanCaptureTest, ARescueEventRepeatsTheTransferOnTheRescuersCopy) {
+    LoopbackNetwork net;
+    OnlineData online;
+    SetGameNetworkLink(&net);
+    SetGameDataLink(&online);
+    // This peer: the rescuer and the fallen ally.
+    TestHuman* player = MakeDoll("rescuer.tpo", {0, 0, 0, 1}, true);
+    TestHuman* ally = MakeFallen("fallen.tpo", {1, 0, 0, 1});
+    // The other peer's copies, far away: the rescuer's copy and the ally's.
+    TestHuman* copy = MakeDoll("copy.tpo", {40, 0, 0, 1}, false);
+    TestHuman* allyCopy = MakeDoll("allycopy.tpo", {42, 0, 0, 1}, false);
+    ASSERT_TRUE(player && ally && copy && allyCopy);
+    allyCopy->playerInput = &m_otherPad;
+    allyCopy->Kill();
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    Steps(1);
+    net.keys = {{7, ally}};
+    const float d = player->durability;
+    PressRescue();
+    ASSERT_EQ(net.sent.size(), 1u);
+    EXPECT_EQ(net.sent[0].object, player);
+    EXPECT_FALSE(net.sent[0].queued);
+    EXPECT_EQ(player->rescueSequence, 1);
+    // Delivered to the copy, whose durability has drifted: it takes the
+    // rescuer's value before the transfer, then gives the ally's copy half.
+    net.keys = {{7, allyCopy}};
+    copy->durability = 3.0f;
+    tpk::SerialStream stream(net.sent[0].payload);
+    copy->ReceiveEvent(stream);
+    EXPECT_FLOAT_EQ(copy->durability, d / 2.0f);
+    EXPECT_FLOAT_EQ(allyCopy->durability, d / 2.0f);
+    EXPECT_FALSE(allyCopy->HasFlag(GameObjectFlags::Dead));
+    EXPECT_EQ(copy->rescueSequence, 0);
+    // A key that names nothing only sets the durability; a dead copy stays dead.
+    net.keys.clear();
+    copy->Kill();
+    tpk::SerialStream again(net.sent[0].payload);
+    copy->ReceiveEvent(again);
+    EXPECT_TRUE(copy->IsDead());
+    // A cut-short event changes nothing.
+    tpk::SerialStream cut;
+    ASSERT_TRUE(cut.WriteInt(HumanBase::kRescueEventCode));
+    ASSERT_TRUE(cut.WriteInt(7));
+    copy->durability = 5.0f;
+    tpk::SerialStream cutRead(cut);
+    copy->ReceiveEvent(cutRead);
+    EXPECT_FLOAT_EQ(copy->durability, 5.0f);
+    SetGameDataLink(nullptr);
+    SetGameNetworkLink(nullptr);
+}
+
+TEST_F(HumanCaptureTest, DurabilityNotesLowerOrRaiseByTheirDirection) {
+    struct Case {
+        const char* name;
+        bool player;
+        bool dead;
+        float value;
+        int32_t direction;
+        float expected;  // durability after (the start is 50 alive, 0 dead)
+        bool revived;
+    };
+    const Case kCases[] = {
+        {"direction 0, higher: ignored", false, false, 80.0f, 0, 50.0f, false},
+        {"direction 1, higher: applied", false, false, 80.0f, 1, 80.0f, false},
+        {"direction 0, lower: applied", false, false, 20.0f, 0, 20.0f, false},
+        {"direction 1, lower: ignored", false, false, 20.0f, 1, 50.0f, false},
+        {"equal: ignored", false, false, 50.0f, 1, 50.0f, false},
+        {"direction 2: ignored", false, false, 20.0f, 2, 50.0f, false},
+        {"dead non-player copy ignores a positive note", false, true, 80.0f, 1, 0.0f, false},
+        {"dead player raised by a positive note", true, true, 80.0f, 1, 80.0f, true},
+        {"alive player, value 0: forced down", true, false, 0.0f, 1, 0.0f, false},
+        {"alive non-player, value 0: nothing", false, false, 0.0f, 1, 50.0f, false},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestHuman* human = MakeDoll("noted" + std::to_string(n) + ".tpo", {static_cast<float>(n) * 10.0f, 0, 0, 1}, false);
+        ++n;
+        ASSERT_NE(human, nullptr);
+        if (c.player) human->playerInput = &m_otherPad;
+        Steps(1);
+        human->durability = 50.0f;
+        if (c.dead) human->Kill();
+        const int revivesBefore = human->revives;
+        tpk::SerialStream note;
+        ASSERT_TRUE(note.WriteInt(0) && note.WriteFloat(c.value) && note.WriteInt(c.direction));
+        tpk::SerialStream received(note);
+        human->ReceiveNoteEvent(received);
+        EXPECT_FLOAT_EQ(std::max(human->durability, 0.0f), c.expected);
+        EXPECT_EQ(human->revives - revivesBefore, c.revived ? 1 : 0);
+        human->Remove();
+        Steps(1);
+    }
+    // An encounter note encounters once; a cut-short note changes nothing.
+    TestHuman* human = MakeDoll("encount.tpo", {0, 0, 0, 1}, false);
+    ASSERT_NE(human, nullptr);
+    tpk::SerialStream encount;
+    ASSERT_TRUE(encount.WriteInt(1));
+    tpk::SerialStream encountRead(encount);
+    human->ReceiveNoteEvent(encountRead);
+    EXPECT_TRUE(human->encountered);
+    tpk::SerialStream cut;
+    ASSERT_TRUE(cut.WriteInt(0) && cut.WriteFloat(1.0f));
+    tpk::SerialStream cutRead(cut);
+    const float before = human->durability;
+    human->ReceiveNoteEvent(cutRead);
+    EXPECT_FLOAT_EQ(human->durability, before);
 }
 
 }  // namespace human_capture_test

@@ -39,6 +39,8 @@ public:
     struct InitParam : HumanBase::InitParam {};
     explicit TestHuman(InitParam& param) : HumanBase(param) {}
     void OnBaseAnimationSet(const char16_t* prefix) override { prefixes.emplace_back(prefix); }
+    void OnNetworkRevive() override { ++revives; }
+    int revives = 0;
     // The agent's running state by name.
     std::string StateName() const {
         using M = StateMachineTable::Agent<HumanBase>::Method;

@@ -144,6 +144,10 @@ TEST_F(HumanHitsTest, KnockedDownRestsGetsUpStandsAndIsInvulnerableUntilAFriendl
     bool sawGetUp = false;
     for (int i = 0; i < 60 * 31 && !InStand(human); ++i) {
         Steps(1);
+        // Getting up starts the 180 steps of refusing hostile damage.
+        if (!sawGetUp && InGetUp(human)) {
+            EXPECT_EQ(human->invulnerable, 180);
+        }
         sawGetUp = sawGetUp || InGetUp(human);
     }
     EXPECT_TRUE(sawGetUp);

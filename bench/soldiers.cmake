@@ -15,3 +15,7 @@ endif()
 vexara_add_bench(bench_soldier_ai
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoldierAiBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
   LIBS game datakit GTest::gtest)
+# Soldiers hit by blows against plain game objects taking the same messages.
+vexara_add_bench(bench_hits
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/HitsBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
+  LIBS game datakit GTest::gtest)

@@ -134,6 +134,7 @@ HumanBase::HumanBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectB
 }
 
 HumanBase::~HumanBase() {
+    ReleaseAppealLoad();
     chatInputLock.Reset();
     seList.presets.clear();
     m_deliveredVehicles.clear();
@@ -247,6 +248,7 @@ void HumanBase::Update(const xgs::game::UpdateContext& context) {
     if (ragdollContact.cooldown > 0) --ragdollContact.cooldown;
     if (!turn.frameSkip || context.stepsLeft == 0) {
         PoseStep();
+        AppealPoseStep();
         nodeTargets.Update();
     }
     ApplyWalkingVelocity();
@@ -471,17 +473,11 @@ void HumanBase::Swim(int32_t phase, void*, void*) {
     walk.jumping = 1;
 }
 
-// The states below belong to later work (hits and ragdoll, capture, riding,
-// appeals); until then a human that enters one stands again.
+// Riding belongs to later work; until then a human that enters it stands
+// again.
 #define VEXARA_HUMAN_STATE_TO_STAND(Name)                                   \
     void HumanBase::Name(int32_t phase, void*, void*) {                     \
         if (phase == 1) agent.ChangeAction(&HumanBase::Stand);              \
     }
-VEXARA_HUMAN_STATE_TO_STAND(Ragdoll)
-VEXARA_HUMAN_STATE_TO_STAND(GetUp)
-VEXARA_HUMAN_STATE_TO_STAND(Eaten)
-VEXARA_HUMAN_STATE_TO_STAND(Webbed)
 VEXARA_HUMAN_STATE_TO_STAND(Ride)
-VEXARA_HUMAN_STATE_TO_STAND(AppealLoad)
-VEXARA_HUMAN_STATE_TO_STAND(Appeal)
 #undef VEXARA_HUMAN_STATE_TO_STAND

@@ -20,10 +20,13 @@
 // per second, angles in radians, times in steps of 1/60 s unless named
 // seconds.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "animation_physics/animation/AnimationController.h"
 #include "animation_physics/animation/AnimationModel.h"
+#include "animation_physics/animation/AsyncFile.h"
 #include "animation_physics/physics/CharacterControl.h"
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/ragdoll/RagdollContactSound.h"
@@ -147,6 +150,20 @@ public:
     void Update(const xgs::game::UpdateContext& context) override;
     bool OnMessage(uint32_t code, void* payload) override;
 
+    // ---- Game-object slots ----
+    // Friendly blows end the invulnerability after getting up; hostile hits
+    // are refused during it; a seated human takes no damage.
+    bool IsDamageable(const DamageInfo& damage) override;
+    // Blood, slow-down and vibration; a blow knocks down and throws the
+    // ragdoll, other hits make the human flinch; an active ragdoll is pushed.
+    void OnDamageReaction(DamageInfo& damage) override;
+    // Held by the neck (Eaten), pulled by a thread, stuck in a web (Webbed).
+    bool TryCapture(const CaptureInfo& capture) override;
+    void OnCapturePull(void* payload) override;
+    void OnCaptureRelease(void* payload) override;
+    // Killed and thrown into the ragdoll.
+    void ForceDown() override;
+
     // ---- New slots ----
     virtual void OnBaseAnimationSet(const char16_t* prefix) { (void)prefix; }
     virtual void OnAppealEnd(int32_t kind, int32_t value) {
@@ -165,12 +182,17 @@ public:
     virtual void Fall(int32_t phase, void* a, void* b);
     virtual void Land(int32_t phase, void* a, void* b);
     virtual void Swim(int32_t phase, void* a, void* b);
-    // The states that later work fills; until then they go back to Stand.
+    // Thrown or dead: the ragdoll drives the body until it rests (or 30 s),
+    // then GetUp plays the wake-up clip and the human stands again.
     virtual void Ragdoll(int32_t phase, void* a, void* b);
     virtual void GetUp(int32_t phase, void* a, void* b);
     virtual void Eaten(int32_t phase, void* a, void* b);
     virtual void Webbed(int32_t phase, void* a, void* b);
+    // Riding is later work; until then a human that enters Ride stands again.
     virtual void Ride(int32_t phase, void* a, void* b);
+    // A gesture from a clip file: AppealLoad (entered with the file's path as
+    // a const std::u16string*) waits for the file, Appeal plays its first clip
+    // on the body until the clip's length, then the human stands again.
     virtual void AppealLoad(int32_t phase, void* a, void* b);
     virtual void Appeal(int32_t phase, void* a, void* b);
 
@@ -182,6 +204,39 @@ public:
     bool IsChatShortcutHeld() const;
     void OpenPauseMenu(int32_t padIndex);
     void ClearInput() { input.Clear(); }
+    // The ragdoll takes over from the walking capsule, and gives it back.
+    void StartRagdoll();
+    void StopRagdoll();
+    // The throw speed of a blow of that force: max(ln(force) x 8, 0).
+    static float ThrowSpeed(float force);
+    // Bits of lastReaction: what the last OnDamageReaction did.
+    enum Reaction : uint32_t {
+        kReactedFlinch = 0x01,
+        kReactedKnockedDown = 0x02,
+        kReactedDied = 0x04,
+        kReactedThrown = 0x08,
+        kReactedPushed = 0x10,
+    };
+    uint32_t lastReaction = 0;
+    // Gives the ally half of this human's durability and raises it.
+    void Rescue(GameObjectBase* ally);
+    // Online: tells the peers that this human rescued the ally, with its
+    // durability before the transfer (event kRescueEventCode).
+    void SendRescueEvent(GameObjectBase& ally, float durabilityBefore);
+    // The rescue event on a copy; other codes go on to the base.
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    // A note from the controlling peer: kind 0 durability (float value, then
+    // integer direction: 0 may only lower, 1 only raise), kind 1 encounter.
+    // A cut-short or unknown note changes nothing (traced).
+    void ReceiveNoteEvent(tpk::SerialStream& stream);
+    static constexpr int32_t kRescueEventCode = 6;
+    // Rescues this human has made, sent with each rescue event.
+    int32_t rescueSequence = 0;
+    static constexpr float kRescueReachSquared = 9.0f;
+    static constexpr float kLiftOffSquared = 900.0f;  // a pull faster than 30 per second
+    static constexpr const char16_t* kNeckBodyName = u"kubi";
+    // The speed a released body leaves the captor at most: 25 for a player, else 30.
+    float ReleaseSpeedLimit() const;
 
     // Player input: move (actions 0/1 or keys 9-12) and aim (right stick or
     // mouse actions 6/7). With carry the mouse aim drains through aimRemainder.
@@ -289,6 +344,15 @@ public:
     VehicleBase* ridden = nullptr;
     audio::SePresetList seList;
     bool appealLayerActive = false;
+    // The appeal file being read, its bytes once read (the driver prepares
+    // them in place) and the driver playing them while in Appeal.
+    game::util::AsyncFile::Record* appealLoading = nullptr;
+    std::u16string appealPath;
+    std::vector<uint8_t> appealClip;
+    std::vector<uint8_t> appealBundle;
+    std::unique_ptr<game::util::AnimationController> appealDriver;
+    // Steps in Appeal after which aim and body facing are held.
+    static constexpr int32_t kAppealSettleSteps = 60;
     tpk::ut::SmartPtr<int32_t> chatInputLock;  // held by the chat screen while open
     tpk::mt::Vector aimRemainder{0.0f, 0.0f, 0.0f, 1.0f};
     int32_t serializeCalls = 0;
@@ -299,6 +363,9 @@ public:
 
 protected:
     void RegisterActions();
+    void ReleaseAppealLoad();
+    // The appeal driver's pose over the main layer's, while in Appeal.
+    void AppealPoseStep();
     void BindAnimationModel(const tpk::TpoDocument& document);
     // The main layer's variable, or null when the model lacks it.
     xgl::anm::CASController::Variable* Variable(int32_t which);
@@ -310,6 +377,20 @@ protected:
     int32_t PlayJumpAnimation(int32_t standing, float* remainder);
     // The jump states' enter phase; true for the step phase.
     bool EnterAirborneState(int32_t phase);
+
+    // A blow of a player's friend knocks down only on the hardest levels.
+    bool KnockDownAllowed(const DamageInfo& damage) const;
+    void HitEffects(const DamageInfo& damage);
+    void ThrowRagdoll(const DamageInfo& damage);
+    // Every body's filter: selfIgnoring puts all on one subsystem that
+    // ignores itself; else each ignores only its parent.
+    void SetRagdollFilters(bool selfIgnoring);
+    void FollowRagdollWithCapsule();
+    tpk::mt::Vector RagdollAnchor(float raise) const;
+    void SendHudPing();
+    RagdollController::Body* NeckBody();
+    // Near fallen allies, and their rescue on the ride-and-rescue press.
+    void RescueCheck();
 
 private:
     void PlayerStep(const xgs::game::UpdateContext& context);

@@ -104,6 +104,7 @@ void HumanBase::PlayerStep(const xgs::game::UpdateContext&) {
     // Riding and the vehicle entrance check come with the riding work: no
     // vehicle can be entered yet.
     vehicleEnterable = false;
+    RescueCheck();
     const bool pause = PadMode(record) ? xgs::ControllerManager::IsPressed(record.axes[kRawStart]) : Pressed(record, 8);
     const xgs::game::System* system = xgs::game::System::GetInstance();
     if (pause && GetGameData().IsPauseAllowed() && (!system || system->GetPauseFlags() == 0))

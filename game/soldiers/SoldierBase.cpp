@@ -369,8 +369,11 @@ bool SoldierBase::OnMessage(uint32_t code, void* payload) {
         }
         case kMsgWeaponsReady:
             return AreWeaponsReady();
-        default:
-            return HumanBase::OnMessage(code, payload);
+        default: {
+            bool handled = false;
+            const bool answer = OnSoldierMessage(code, payload, &handled);
+            return handled ? answer : HumanBase::OnMessage(code, payload);
+        }
     }
 }
 

@@ -155,6 +155,28 @@ public:
     void OnJoinFormation(GameObjectBase* leader, bool keepOffset) override;
     void OnRemove() override;
 
+    // ---- Damage, capture and messages ----
+    // The guard decides for each hit that is not forced whether it is
+    // guarded (an area hit whenever a guard is up, a directed hit inside the
+    // cone) and scales the damage taken meanwhile.
+    bool IsDamageable(const DamageInfo& damage) override;
+    // After the human's reaction a guarded hit pushes the soldier back,
+    // sounds the guard and tells the weapons.
+    void OnDamageReaction(DamageInfo& damage) override;
+    // A neck capture from inside a raised guard's cone is refused.
+    bool TryCapture(const CaptureInfo& capture) override;
+    void OnCaptureRelease(void* payload) override;
+    void OnDead() override;
+    // Whether a hit from that direction lies inside the guard cone.
+    bool GuardCone(const tpk::mt::Vector& direction, float scale) const;
+    // A gesture by name: a clip of the "appeal" layer, else "name[,0]" as a
+    // file of the soldier's appeal folder (",0" hides the weapons).
+    void StartAppeal(const AppealInfo& appeal);
+    void OnAppealEnd(int32_t kind, int32_t value) override;
+    // The file path of an appeal name, empty (with a trace line) for a name
+    // that could leave the appeal folder; show tells whether weapons stay shown.
+    std::u16string AppealPath(const char16_t* name, bool* show) const;
+
     // ---- Body-state overrides ----
     void Swim(int32_t phase, void* a, void* b) override;
     void Ragdoll(int32_t phase, void* a, void* b) override;
@@ -253,6 +275,13 @@ public:
     float guardHalfAngle = -1.0f;
     float guardDamageFactor = 1.0f;
     int32_t guardSoundCooldown = 0;
+    bool guarding = false;
+    float savedDamageMultiplier = 1.0f;
+    xgl::anm::SoundPlaybackHandle guardSoundHandle;
+    // The appeal that AppealLoad was last asked for (for the HUD and tests).
+    std::u16string lastAppealPath;
+    static constexpr const char16_t* kKeyKillCounter = u"game_object_kill_counter";
+    static constexpr const char16_t* kKeyAppealAnimation = u"appeal_animation";
     audio::SePreset guardSound;  // "ガード"; not valid when the preset is missing
     // The colour ApplySoldierColor wrote last and how many entries it wrote
     // (for the HUD's debug view and tests).
@@ -274,6 +303,10 @@ public:
 
 protected:
     void RegisterSoldierActions();
+    // The soldier's own message codes; handled false hands the message on.
+    bool OnSoldierMessage(uint32_t code, void* payload, bool* handled);
+    void CountKill(const KillNoticeInfo& notice);
+    void CountHeal(const HealNoticeInfo& notice);
 
 private:
     void BuildSets(const tpk::TpoDocument& document);

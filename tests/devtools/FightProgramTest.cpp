@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
+#include "framework/debug/DebugSystem.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/bullets/BulletStandIns.h"
 #include "game/effects/EffectGenUtil.h"
@@ -157,10 +160,31 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
         EXPECT_EQ(line.find("invalid TPO data"), std::string::npos) << line;
     }
 
-    // Still to come with the acid bullets and the soldiers' hit reactions:
-    // here the volley is to lower the soldier's durability, and a biting
-    // ant (AI type 1) is to seize him. Until those exist the acid is only
-    // recorded and nothing seizes a soldier.
+    // A biting ant set down a few strides in front of him closes in and
+    // seizes him by the neck.
+    auto* debug = xgs::debug::System::GetInstance();
+    ASSERT_NE(debug, nullptr);
+    const Vector at = soldier->GetPosition();
+    const Vector ahead = soldier->GetWorld().GetRow(2);
+    const float facing = std::atan2(-ahead.x, -ahead.z);  // back towards him
+    char line[160];
+    std::snprintf(line, sizeof(line), "enemy GiantAntBiter.tpo %.3f %.3f %.3f %.4f", at.x + ahead.x * 8.0f, at.y,
+                  at.z + ahead.z * 8.0f, facing);
+    const std::string text(line);
+    ASSERT_TRUE(debug->ExecuteLine(std::u16string(text.begin(), text.end()))) << text;
+    Frames(app, 2, 3);  // the AI reads its setting once it runs
+    GiantAnt* biter = nullptr;
+    for (GiantAnt* ant : LiveOf<GiantAnt>(*scene))
+        if (ant->aiType == 1) biter = ant;
+    ASSERT_NE(biter, nullptr);
+    biter->Encount();
+    bool seized = false;
+    for (int frame = 0; frame < 900 && !seized; ++frame) {
+        Frames(app, 1, 3);
+        seized = soldier->IsInState(&HumanBase::Eaten);
+    }
+    EXPECT_TRUE(seized) << "the biter came to " << Distance(biter->GetPosition(), soldier->GetPosition());
+    EXPECT_TRUE(biter->IsHolding());
 }
 
 }  // namespace fight_program_test

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "tools/datakit/animation/AnimationWriter.h"
@@ -327,7 +328,9 @@ std::vector<uint8_t> AntBundle() {
                                               {none, radius, none});
 }
 
-std::vector<uint8_t> AntParameters() {
+// aiSetting: the AI type (0: acid from afar, 1: closes in, seizes, bites and
+// throws) and the arrival distance's base and random spread.
+std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting) {
     const TpoNode group0 = TpoNode::Array({AntFloats({120, 300}), TpoNode::Int(0),
                                            TpoNode::Array({TpoNode::Array({TpoNode::String(u"twitch"),
                                                                            TpoNode::Float(1.0f)})})});
@@ -372,8 +375,9 @@ std::vector<uint8_t> AntParameters() {
     writer.Add(u"ant_ActionAnimationSpeed", TpoNode::Float(1.0f));
     writer.Add(u"ant_BulletType", TpoNode::Int(0));
     writer.Add(u"ant_ex_DamageScale", TpoNode::Float(1.0f));
-    // Acid from 20 to 30 units away.
-    writer.Add(u"ant_AiSetting", TpoNode::Array({TpoNode::Int(0), TpoNode::Int(20), TpoNode::Int(10)}));
+    std::vector<TpoNode> ai;
+    for (int32_t v : aiSetting) ai.push_back(TpoNode::Int(v));
+    writer.Add(u"ant_AiSetting", TpoNode::Array(std::move(ai)));
     writer.Add(u"ant_MoveSpeedUp", TpoNode::Float(1.0f));
     writer.Add(u"ant_DeathReaction", AntFloats({0.4f, 0.3f, 0.1f}));
     return writer.Write(datakit::Endian::Little);
@@ -382,7 +386,10 @@ std::vector<uint8_t> AntParameters() {
 }  // namespace
 
 std::vector<datakit::CpkFileSpec> GiantAntEntries() {
-    return {ArchiveEntry("object", "GiantAnt.tpo", AntParameters()),
+    // Acid from 20 to 30 units away.
+    return {ArchiveEntry("object", "GiantAnt.tpo", AntParameters({0, 20, 10})),
+            // Closes in to within 4 to 5 units of the target's centre and seizes it.
+            ArchiveEntry("object", "GiantAntBiter.tpo", AntParameters({1, 4, 1})),
             ArchiveEntry("object", "GiantAnt.rab", AntModelArchive()),
             ArchiveEntry("object", "GiantAnt.cas", AntController()),
             ArchiveEntry("object", "GiantAnt.hkt", AntRagdoll())};

@@ -1,7 +1,9 @@
 #pragma once
 // The giant ant's sample data under "object/": its parameter file
 // "GiantAnt.tpo" (class "GiantAnt" with every key the ant and the insect base
-// read, and the encounter and level settings a mission's ant has), a
+// read, and the encounter and level settings a mission's ant has; it spits
+// acid from afar), "GiantAntBiter.tpo" (the same ant that closes in and
+// seizes its target), a
 // box-built model archive (head with eyes, mandibles and antennae, thorax,
 // waist and abdomen on the four body nodes its death reaction names, and
 // six two-part legs on nodes of their own), a controller whose layer "main"

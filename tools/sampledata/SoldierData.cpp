@@ -441,6 +441,90 @@ constexpr const char16_t* kVariables[] = {u"v_angle",      u"v_turn_speed",     
                                           u"v_move_z",     u"v_stand_turn",      u"v_vehicle_angle_s",
                                           u"v_vehicle_angle_v"};
 
+// ---- Hits: lying, getting up, the web and the appeal gesture ----
+
+// Lying limp on the back: the ragdoll drives the body, the clip only holds
+// the limbs loose.
+Pose DownPose(float) {
+    Pose pose;
+    pose.pelvisY = 0.15f;
+    pose.pelvisX = -1.45f;
+    pose.armR = -0.3f;
+    pose.armL = -0.3f;
+    pose.thighL = pose.thighR = -0.2f;
+    return pose;
+}
+// From lying on the back: sitting up, knees drawn in, then standing.
+Pose WakeUpPose(float p) {
+    const float rise = std::min(1.0f, p * 1.25f);
+    Pose pose;
+    pose.pelvisY = 0.15f + 0.75f * rise * rise;
+    pose.pelvisX = -1.45f * (1.0f - std::min(1.0f, p * 2.0f));
+    pose.chest = 0.5f * Hump(std::min(p, 0.5f));
+    pose.thighL = pose.thighR = -1.2f * Hump(std::min(p * 0.8f, 0.5f));
+    pose.shinL = pose.shinR = 1.8f * Hump(std::min(p * 0.8f, 0.5f));
+    return pose;
+}
+// Stuck in a web: arms and legs spread and twitching.
+Pose WebPose(float p) {
+    Pose pose;
+    pose.armR = -2.6f + 0.1f * Wave(p, 3.0f);
+    pose.armL = -2.6f - 0.1f * Wave(p, 2.0f);
+    pose.thighL = -0.3f;
+    pose.thighR = 0.3f;
+    return pose;
+}
+// The appeal gesture: the left arm waves overhead.
+Offset WaveOffset(float p) { return {0.0f, 0.0f, -2.4f * Hump(std::min(p * 2.0f, 0.5f)) + 0.3f * Wave(p, 3.0f)}; }
+
+constexpr Clip kHitClips[] = {
+    {u"down", 30.0f, 2, true, DownPose, nullptr},
+    {u"wake_up", 50.0f, 11, false, WakeUpPose, nullptr},
+    {u"capture_net", 60.0f, 7, true, WebPose, nullptr},
+    {u"appeal_wave", 90.0f, 13, false, nullptr, WaveOffset},
+};
+constexpr const char16_t* kAppealName = u"wave";
+
+// Adds the hit clips as sequences after the others and points the lying,
+// wake-up and web animations of the main layer at them; the "appeal" layer
+// plays the gesture.
+void AddHitClips(datakit::CasSpec& spec, datakit::CasLayerSpec& main) {
+    const uint32_t first = static_cast<uint32_t>(spec.sequences.size());
+    for (uint32_t i = 0; i < std::size(kHitClips); ++i) {
+        spec.clips.clips.push_back(BuildClip(kHitClips[i], spec.clips));
+        spec.sequences.push_back({kHitClips[i].name, {static_cast<uint32_t>(spec.clips.clips.size() - 1)}});
+    }
+    auto sequenceOf = [&](const std::u16string& name) -> int32_t {
+        if (name == u"down") return static_cast<int32_t>(first);
+        if (name == u"assault_wake_up_u" || name == u"assault_wake_up_d") return static_cast<int32_t>(first + 1);
+        if (name.rfind(u"capture_net", 0) == 0) return static_cast<int32_t>(first + 2);
+        return -1;
+    };
+    for (datakit::CasAnimationSpec& a : main.animations) {
+        const int32_t sequence = sequenceOf(a.name);
+        if (sequence >= 0) a = Plays(a.name, static_cast<uint32_t>(sequence), true);
+    }
+    datakit::CasLayerSpec appeal{u"appeal", {}};
+    appeal.animations.push_back(Plays(std::u16string(u"appeal_") + kAppealName, first + 3));
+    spec.layers.push_back(appeal);
+}
+
+// The appeal files' folder: "<folder><name>.canm".
+constexpr const char16_t* kAppealFolder = u"app:/Object/Appeal_";
+
+void AddAppealKey(datakit::TpoWriter& writer) {
+    writer.Add(u"appeal_animation", TpoNode::Array({TpoNode::String(u"appeal"), TpoNode::String(kAppealFolder)}));
+}
+
+// The file form of the appeal gesture, for the names no layer knows.
+std::vector<uint8_t> AppealFile() {
+    datakit::CanmSpec image;
+    image.tracks = {datakit::ConstantTrack(0.0f, 0.0f, 0.0f)};
+    datakit::CanmClipSpec clip = BuildClip({kAppealName, 90.0f, 13, false, nullptr, WaveOffset}, image);
+    image.clips.push_back(clip);
+    return datakit::WriteCanm(image);
+}
+
 std::vector<uint8_t> SoldierController() {
     datakit::CasSpec spec;
     spec.clips.tracks = {datakit::ConstantTrack(0.0f, 0.0f, 0.0f)};
@@ -458,6 +542,7 @@ std::vector<uint8_t> SoldierController() {
                          Plays(u"rifle_change_up", kChange),  Plays(u"rifle_reload", kReload),
                          Plays(u"rifle_reload_finish", kFinish), Plays(u"rifle_fire", kFire)};
     spec.layers = {main, weapon};
+    AddHitClips(spec, spec.layers[0]);
     for (const char16_t* v : kVariables) spec.variables.push_back({v, 0, 0.0f, 0});
     spec.variables.push_back({u"v_walk_run_border", 0, 3.0f, 0});
     // Frames of the clip per metre walked or run, times 60: a walking stride
@@ -531,6 +616,7 @@ std::vector<uint8_t> SoldierParameters(const char16_t* className, const char16_t
     writer.Add(u"human_wakeup_node", TpoNode::String(u"pelvis"));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(kSoldierRagdoll), TpoNode::Data(RagdollBinding())}));
     writer.Add(u"human_se_table", TpoNode::Array({}));
+    AddAppealKey(writer);
     writer.Add(u"soldier_config", TpoNode::Array({TpoNode::Int(0), TpoNode::Int(0), TpoNode::Float(50.0f)}));
     // The body's colour follows the player's first colour slot.
     writer.Add(u"soldier_color",
@@ -614,6 +700,22 @@ std::string SoldierBatch() {
            "REM and seen by its following camera.\r\n"
            "build_vehicle_test_scene\r\n"
            "player 0 0 0 0\r\n";
+}
+
+std::string HitsBatch() {
+    return "REM A Vuduvi on the open test grid with a giant ant ahead: the ant\r\n"
+           "REM seizes it, throws it into a ragdoll, and the Vuduvi gets up.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy GiantAntBiter.tpo 0 0 10 3.1415927\r\n";
+}
+
+std::vector<datakit::CpkFileSpec> HitsEntries() {
+    const std::string batch = HitsBatch();
+    return {
+        ArchiveEntry("Object", "Appeal_wave.canm", AppealFile()),
+        ArchiveEntry("bat", "hits.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+    };
 }
 
 std::vector<datakit::CpkFileSpec> SoldierEntries() {

@@ -38,4 +38,10 @@ std::string SoldierBatch();
 
 std::vector<datakit::CpkFileSpec> SoldierEntries();
 
+// The batch "hits.bat": the open test grid, a Vuduvi under pad 0 and a giant
+// ant ahead that seizes and throws it.
+std::string HitsBatch();
+// The appeal gesture's file and "hits.bat".
+std::vector<datakit::CpkFileSpec> HitsEntries();
+
 }  // namespace sampledata

@@ -259,6 +259,7 @@ public:
     void ResetFireState();
     void FollowOwnerNodes();
     void SetVisible(bool show);
+    bool IsVisible() const { return m_visible != 0; }
     void ToggleSnipeMode();
     void FinishReload();
     float GetReloadProgress() const;

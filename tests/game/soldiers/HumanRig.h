@@ -39,6 +39,8 @@ public:
     struct InitParam : HumanBase::InitParam {};
     explicit TestHuman(InitParam& param) : HumanBase(param) {}
     void OnBaseAnimationSet(const char16_t* prefix) override { prefixes.emplace_back(prefix); }
+    void OnNetworkRevive() override { ++revives; }
+    int revives = 0;
     // The agent's running state by name.
     std::string StateName() const {
         using M = StateMachineTable::Agent<HumanBase>::Method;
@@ -184,6 +186,22 @@ protected:
         human->SetBaseAnimation(u"human");
         human->playerInput = &m_pad;
         human->inputListener.active = 1;
+        return human;
+    }
+    // A human of team 0 with the kit's doll as ragdoll, waking from the
+    // pelvis; a player is bound to the scripted pad.
+    TestHuman* MakeDoll(const std::string& name, const Vector& at, bool player) {
+        datakit::TpoWriter writer = HumanParams();
+        writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/doll.hkt"), TpoNode::Data(m_binding)}));
+        writer.Add(u"human_wakeup_node", TpoNode::String(u"Pelvis"));
+        TestHuman* human = Make(name, writer, at);
+        if (!human) return nullptr;
+        human->SetBaseAnimation(u"human");
+        if (player) {
+            human->playerInput = &m_pad;
+            human->inputListener.active = 1;
+        }
+        human->SetTeam(0, true);
         return human;
     }
     TestVehicle* MakeVehicle() {

@@ -27,6 +27,12 @@ class TestSoldier : public SoldierBase {
 public:
     explicit TestSoldier(xgs::game::SceneObject::InitParamBase& param) : SoldierBase(param) {}
     SoldierClassId GetSoldierClass() const override { return kSoldierAssult; }
+    // The kinds of every appeal end, in order.
+    void OnAppealEnd(int32_t kind, int32_t value) override {
+        appealEnds.push_back(kind);
+        SoldierBase::OnAppealEnd(kind, value);
+    }
+    std::vector<int32_t> appealEnds;
 };
 
 // Not a soldier: for the creation path that returns other objects as made.

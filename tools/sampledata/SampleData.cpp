@@ -9,6 +9,7 @@
 #include "tools/sampledata/EffectData.h"
 #include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/ItemData.h"
+#include "tools/sampledata/MapData.h"
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/MissionData.h"
@@ -91,7 +92,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), TalkEntries(),
-                                  GiantAntEntries(), NestEntries(), MissionEntries()))},
+                                  GiantAntEntries(), NestEntries(), MissionEntries(), MapEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

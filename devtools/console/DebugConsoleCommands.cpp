@@ -92,10 +92,10 @@ const CommandRow kCommands[] = {
     // does, for batch files and keyboards without a pad.
     {u"free_camera_pause", &db::FreeCameraPause, {I, I, E}},
     {u"next_camera", nullptr, {I, E}},
-    {u"Map", nullptr, {T, T, E}},
+    {u"Map", &db::LoadMapCommand, {T, T, E}},
     {u"MapPreview", nullptr, {T, E}},
     {u"MapPreview_NoCollision", nullptr, {T, E}},
-    {u"map", nullptr, {T, T, E}},
+    {u"map", &db::LoadMapCommand, {T, T, E}},
     {u"map_preview", nullptr, {T, E}},
     {u"map_no_camera", nullptr, {T, T, E}},
     {u"map_obj_break", nullptr, {E}},

@@ -11,5 +11,9 @@ namespace db {
 bool MapHup(const xgs::debug::CommandArgs& args);
 // "free_map_resource": ends the scene, then unloads the map.
 bool FreeMapResource(const xgs::debug::CommandArgs& args);
+// "map"/"Map" (name, weather): a fresh scene with a free camera where the
+// last one stood, the map parameters reloaded, then "app:/Map/<name>.mac"
+// loaded with that weather.
+bool LoadMapCommand(const xgs::debug::CommandArgs& args);
 
 }  // namespace db

@@ -75,8 +75,15 @@ std::vector<uint8_t> SampleMapArchive() {
     return datakit::WriteModelArchive(entries);
 }
 
+std::string MapBatch() {
+    return "map_hup\r\n"
+           "map Sample clear\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> MapEntries() {
+    const std::string batch = MapBatch();
     return {
+        ArchiveEntry("bat", "map.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("MAP", "MAP_PARAMS.TPO", MapParamsFile()),
         ArchiveEntry("Map", "Sample.mac", SampleMapFile()),
         ArchiveEntry("Map", "Sample.rab", SampleMapArchive()),

@@ -4,8 +4,10 @@
 // "Map/Sample.mac" (a MARC container with a flag-waving hierarchy animation,
 // a material animation and locator data) and its archive "Map/Sample.rab"
 // (a house of boxes: walls and a roof, a low wall, a glass pane drawn
-// translucent, and a concrete texture). Pure functions; any thread.
+// translucent, and a concrete texture); the batch "bat/map.bat". Pure
+// functions; any thread.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/datakit/cpk/CpkWriter.h"
@@ -14,6 +16,10 @@ namespace sampledata {
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();
+
+// The text of "bat/map.bat": reload the map parameters, then load the
+// sample map in clear weather.
+std::string MapBatch();
 
 // The bytes of "Sample.mac" and "Sample.rab".
 std::vector<uint8_t> SampleMapFile();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devtools/console/MapCommands.h"
 #include "graphics/device/Device.h"
 #include "graphics/device/DeviceWindow.h"
 #include "graphics/model/ModelLibrary.h"
@@ -151,6 +152,37 @@ TEST_F(MapResourceStoreTest, TheIndexKeepsTheLaterDuplicate) {
     map::MarcEntryView first;
     ASSERT_TRUE(map::MarcDirectory::FindEntry(bytes.data(), bytes.size(), u"twice.mta", &first));
     EXPECT_EQ(first.size, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+xgs::debug::CommandArgs TextArgs(std::initializer_list<const char16_t*> texts) {
+    xgs::debug::CommandArgs args;
+    for (const char16_t* text : texts) {
+        xgs::debug::CommandArg arg{};
+        arg.text = text;
+        args.Append(arg);
+    }
+    return args;
+}
+
+TEST_F(MapResourceStoreTest, TheConsoleReloadsParametersLoadsAndFreesTheMap) {
+    Manager();
+    EXPECT_FALSE(db::MapHup(TextArgs({})));
+    ASSERT_TRUE(WriteFile("Map/MAP_PARAMS.TPO", sampledata::MapParamsFile()));
+    EXPECT_TRUE(db::MapHup(TextArgs({})));
+    EXPECT_TRUE(Manager()->Params()->Havok().IsAttached());
+    EXPECT_TRUE(db::LoadMapCommand(TextArgs({u"Sample", u"Rain"})));
+    ASSERT_TRUE(Manager()->Resources());
+    EXPECT_EQ(Manager()->Weather(), u"rain");
+    EXPECT_TRUE(Manager()->Resources()->Store().GetResource(u"house.mdb", u"mb"));
+    EXPECT_FALSE(db::LoadMapCommand(TextArgs({u"Nowhere", u"clear"})));
+    EXPECT_TRUE(db::LoadMapCommand(TextArgs({u"Sample", u"clear"})));
+    EXPECT_TRUE(db::FreeMapResource(TextArgs({})));
+    EXPECT_FALSE(Manager()->Resources());
+    EXPECT_TRUE(Manager()->Weather().empty());
 }
 
 }  // namespace

@@ -3,4 +3,4 @@ vexara_add_test(test_map_resource PREFIX map
     ${CMAKE_CURRENT_LIST_DIR}/MarcDirectoryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapVariationTablesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapResourceStoreTest.cpp
-  LIBS map datakit sampledata)
+  LIBS map devtools datakit sampledata)

@@ -19,6 +19,7 @@
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameObjectStartup.h"
+#include "map/loading/MapStartup.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
     InstallGameData();
+    map::InstallMapManager();
     InstallGameFlow();
     devtools::Install(argc, argv);
     // A long batch file hands the rest of its lines to the next frames after
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
     UninstallBulletSystem();
     devtools::Uninstall();
     UninstallGameFlow();
+    map::UninstallMapManager();
     UninstallGameData();
     UninstallGameObjects();
     xgl::anm::AudioSoundPresetPlayer::Uninstall();

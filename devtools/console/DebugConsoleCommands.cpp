@@ -6,6 +6,7 @@
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
+#include "devtools/console/MapCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/Application.h"
@@ -90,10 +91,10 @@ const CommandRow kCommands[] = {
     // does, for batch files and keyboards without a pad.
     {u"free_camera_pause", &db::FreeCameraPause, {I, I, E}},
     {u"next_camera", nullptr, {I, E}},
-    {u"Map", nullptr, {T, T, E}},
+    {u"Map", &db::LoadMapCommand, {T, T, E}},
     {u"MapPreview", nullptr, {T, E}},
     {u"MapPreview_NoCollision", nullptr, {T, E}},
-    {u"map", nullptr, {T, T, E}},
+    {u"map", &db::LoadMapCommand, {T, T, E}},
     {u"map_preview", nullptr, {T, E}},
     {u"map_no_camera", nullptr, {T, T, E}},
     {u"map_obj_break", nullptr, {E}},
@@ -101,9 +102,9 @@ const CommandRow kCommands[] = {
     {u"map_obj_break", nullptr, {T, T, E}},
     {u"map_obj_break", nullptr, {T, T, T, E}},
     {u"map_obj_break_show", nullptr, {I, E}},
-    {u"map_hup", nullptr, {E}},
+    {u"map_hup", &db::MapHup, {E}},
     {u"map_originalcolor_mode", &db::IgnoreCommand, {I, E}},
-    {u"free_map_resource", nullptr, {E}},
+    {u"free_map_resource", &db::FreeMapResource, {E}},
     {u"free_all_resource", nullptr, {E}},
     {u"mission", nullptr, {T, E}},
     {u"before", nullptr, {T, E}},

@@ -47,6 +47,8 @@ Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
 Application::GameFlowStart g_gameFlowStart = nullptr;
 Application::WorldStepHook g_worldStepHook = nullptr;
+Application::MapHook g_mapFrameUpdate = nullptr;
+Application::MapHook g_mapStepBegin = nullptr;
 
 // Managers of the layers above, by row name.
 std::vector<std::pair<std::string, Application::ManagerHooks>>& RegisteredManagers() {
@@ -527,6 +529,8 @@ bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
 
 void Application::SetGameFlowStart(GameFlowStart start) { g_gameFlowStart = start; }
 void Application::SetWorldStepHook(WorldStepHook hook) { g_worldStepHook = hook; }
+void Application::SetMapFrameUpdate(MapHook hook) { g_mapFrameUpdate = hook; }
+void Application::SetMapStepBegin(MapHook hook) { g_mapStepBegin = hook; }
 
 bool Application::StartGameFlowStep() { return g_gameFlowStart ? g_gameFlowStart() : true; }
 
@@ -542,7 +546,9 @@ void Application::Update(const FrameInfo& frame) {
     RunFrameUpdate("GameDataMgr");
     // 4. The store's queued callbacks run here, on the main thread.
     pal::store::RunCallbacks();
-    // 5. Online facade; 6. map manager: not built yet.
+    // 5. Online facade: not built yet.
+    // 6.
+    if (g_mapFrameUpdate) g_mapFrameUpdate();
     // 7. The drop-item manager (its own work runs from its scene callback),
     //    then talk.
     RunFrameUpdate("DropItemManager");
@@ -769,7 +775,7 @@ void Application::OnSceneEnd() {
     if (tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance()) resources->Flush();
     // Drop-item manager's scene end: not built yet.
     StopVibration();
-    // The map manager's scene end: not built yet.
+    RunSceneEnd("MapMgr");
     RunSceneEnd("TalkManager");
     if (const AudioHooks* audio = GetAudioHooks(); audio && audio->sceneEnd) audio->sceneEnd();
     RunSceneEnd("BulletMtSystem");
@@ -779,7 +785,7 @@ void Application::OnWorldStepBegin(const game::UpdateContext&) {
     if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->Update();
     // Game-flow coroutines, then the running mission with its skip and end.
     if (g_worldStepHook) g_worldStepHook();
-    // The map manager's per-step update: not built yet.
+    if (g_mapStepBegin) g_mapStepBegin();
 }
 
 void Application::OnWorldStepEnd(const game::UpdateContext&) { RunStepEnd("TalkManager"); }

@@ -68,6 +68,12 @@ public:
     // mission's update); null runs nothing.
     using WorldStepHook = void (*)();
     static void SetWorldStepHook(WorldStepHook hook);
+    // The map manager's work: once a frame at its place in the update (after
+    // the online facade, before the drop items), and at the beginning of
+    // every fixed world step after the game flow's hook. Null runs nothing.
+    using MapHook = void (*)();
+    static void SetMapFrameUpdate(MapHook hook);
+    static void SetMapStepBegin(MapHook hook);
 
     // Creation and deletion of a manager that a layer above the framework
     // owns. The layer registers them before the Application is built, under

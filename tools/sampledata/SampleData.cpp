@@ -10,6 +10,7 @@
 #include "tools/sampledata/GameDataTables.h"
 #include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/ItemData.h"
+#include "tools/sampledata/MapData.h"
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/MissionData.h"
@@ -92,7 +93,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), HitsEntries(), TalkEntries(),
-                                  GiantAntEntries(), NestEntries(), MissionEntries(), GameDataEntries()))},
+                                  GiantAntEntries(), NestEntries(), MissionEntries(), GameDataEntries(), MapEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

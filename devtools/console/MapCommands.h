@@ -1,0 +1,19 @@
+#pragma once
+// The console's map commands: reload the map-wide parameters, end the scene
+// and unload the map, load a map by name. Run on the thread that executes
+// the console line (the main thread); each answers false without a map
+// manager.
+#include "framework/debug/DebugSystem.h"
+
+namespace db {
+
+// "map_hup": true when the reloaded parameter file's root is present.
+bool MapHup(const xgs::debug::CommandArgs& args);
+// "free_map_resource": ends the scene, then unloads the map.
+bool FreeMapResource(const xgs::debug::CommandArgs& args);
+// "map"/"Map" (name, weather): a fresh scene with a free camera where the
+// last one stood, the map parameters reloaded, then "app:/Map/<name>.mac"
+// loaded with that weather.
+bool LoadMapCommand(const xgs::debug::CommandArgs& args);
+
+}  // namespace db

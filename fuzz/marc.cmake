@@ -1,0 +1,1 @@
+vexara_add_fuzz(fuzz_marc SOURCES ${CMAKE_CURRENT_LIST_DIR}/MarcFuzz.cpp LIBS map datakit)

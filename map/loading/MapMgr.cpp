@@ -1,0 +1,401 @@
+#include "map/loading/MapMgr.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "animation_physics/physics/DamageInfo.h"
+#include "animation_physics/physics/PhysicsWorld.h"
+#include "animation_physics/visibility/Object.h"
+#include "base/text/DebugPrint.h"
+#include "framework/scene/System.h"
+#include "graphics/device/Device.h"
+#include "platform/physics/World.h"
+
+namespace map {
+
+namespace {
+
+CollapseFactory* g_collapseFactory = nullptr;
+
+// The phase wraps before it leaves the float range.
+constexpr float kWindWrap = 1.7014118e38f;  // 2^127
+
+struct MatrixPayload {
+    tpk::mt::Matrix world;
+    xgs::umbra::Object* object;
+};
+static_assert(sizeof(MatrixPayload) <= 80);
+
+struct BitPayload {
+    xgs::umbra::Object* object;
+    uint32_t on;
+};
+struct CullPayload {
+    xgs::umbra::Object* object;
+    float nearDistance;
+    float farDistance;
+};
+struct CostPayload {
+    xgs::umbra::Object* object;
+    uint32_t cost;
+};
+struct OwnerPayload {
+    pal::physics::RigidBody* body;
+    const Preload_Base* preload;
+};
+static_assert(sizeof(BitPayload) <= 16 && sizeof(CullPayload) <= 16 && sizeof(CostPayload) <= 16 &&
+              sizeof(OwnerPayload) <= 16);
+
+// The add-entities payload: the count on its own 8 bytes, then the bodies.
+constexpr size_t kEntityListHead = 8;
+
+template <typename T>
+T ReadPayload(const uint8_t* payload) {
+    T value;
+    std::memcpy(&value, payload, sizeof(T));
+    return value;
+}
+
+MapMgr& Manager(void* context) { return *static_cast<MapMgr*>(context); }
+
+const uint8_t* RunCreateObject(void*, const uint8_t* payload) {
+    const auto p = ReadPayload<MatrixPayload>(payload);
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (p.object && scene) p.object->Create(scene->GetCell(), p.world);
+    return payload + 80;
+}
+
+template <uint32_t Bit>
+const uint8_t* RunSetBit(void*, const uint8_t* payload) {
+    const auto p = ReadPayload<BitPayload>(payload);
+    if (p.object) p.object->SetBitmask(p.on ? (p.object->Bitmask() | Bit) : (p.object->Bitmask() & ~Bit));
+    return payload + 16;
+}
+
+const uint8_t* RunCullDistance(void*, const uint8_t* payload) {
+    const auto p = ReadPayload<CullPayload>(payload);
+    if (p.object) {
+        if (pal::occlusion::Object* library = p.object->Library()) library->SetCullDistance(p.nearDistance, p.farDistance);
+        p.object->SetCullDistanceSquared(p.farDistance * p.farDistance);
+    }
+    return payload + 16;
+}
+
+const uint8_t* RunRenderCost(void*, const uint8_t* payload) {
+    const auto p = ReadPayload<CostPayload>(payload);
+    if (p.object && p.object->Library()) p.object->Library()->SetRenderCost(static_cast<float>(p.cost));
+    return payload + 16;
+}
+
+const uint8_t* RunSetMatrix(void*, const uint8_t* payload) {
+    const auto p = ReadPayload<MatrixPayload>(payload);
+    if (p.object) p.object->SetMatrix(p.world);
+    return payload + 80;
+}
+
+const uint8_t* RunAddEntities(void* context, const uint8_t* payload) {
+    const auto count = ReadPayload<uint32_t>(payload);
+    const uint8_t* bodies = payload + kEntityListHead;
+    for (uint32_t i = 0; i < count; ++i)
+        Manager(context).entityBatch.QueueAdd(ReadPayload<pal::physics::RigidBody*>(bodies + i * sizeof(void*)));
+    return bodies + size_t{count} * sizeof(void*);
+}
+
+const uint8_t* RunPhysicsOwner(void* context, const uint8_t* payload) {
+    const auto p = ReadPayload<OwnerPayload>(payload);
+    const auto& owners = Manager(context).preloadOwners;
+    if (auto it = owners.find(p.preload); p.body && it != owners.end() && it->second)
+        p.body->SetProperty(0, reinterpret_cast<uint64_t>(it->second));
+    return payload + 16;
+}
+
+const uint8_t* RunWaterArea(void* context, const uint8_t* payload) {
+    auto& areas = Manager(context).waterAreas;
+    if (areas.size() == areas.capacity()) areas.reserve(areas.capacity() * 2 + 2);
+    areas.push_back(ReadPayload<MapWaterArea>(payload));
+    return payload + 48;
+}
+
+void WaitRenderIdle() {
+    xgl::gs::Device& device = xgl::gs::Device::Get();
+    if (device.IsCreated()) device.WaitIdle();
+}
+
+}  // namespace
+
+MapMgr::MapMgr() {
+    snapshotQueue.Reserve(kQueueReserve);
+    commandQueue.Reserve(kQueueReserve);
+    m_environment = tpk::ut::MakeShared<MapEnvironment>();
+    LoadMapParams();
+}
+
+MapMgr::~MapMgr() {
+    // Bodies still queued leave with their references; nothing else is
+    // touched (the scene's world may already be gone).
+    entityBatch.Discard(nullptr);
+}
+
+void MapMgr::SetCollapseFactory(CollapseFactory* factory) { g_collapseFactory = factory; }
+
+pal::physics::World* MapMgr::SceneWorld() {
+    xgs::game::PhysicsWorld* holder = xgs::game::PhysicsWorld::GetScene();
+    return holder ? holder->GetWorld() : nullptr;
+}
+
+bool MapMgr::IsBusy() const {
+    tpk::th::SpinLockGuard guard(m_stateLock);
+    return m_busy;
+}
+
+bool MapMgr::IsLoading() const {
+    tpk::th::SpinLockGuard guard(m_stateLock);
+    return m_loading;
+}
+
+void MapMgr::SetLoading(bool value) {
+    tpk::th::SpinLockGuard guard(m_stateLock);
+    m_loading = value;
+}
+
+bool MapMgr::LoadMapParams() {
+    m_params.Reset();
+    m_params = tpk::ut::MakeShared<MapParams>();
+    return m_params->HasRoot();
+}
+
+void MapMgr::MakeBlockManagers() {
+    MapRendererLink& link = GetMapRendererLink();
+    m_trees = link.CreateBlockManager(MapBlockManager::Kind::Trees, MapRendererLink::kTreeFirst,
+                                      MapRendererLink::kTreeSecond);
+    m_grass = link.CreateBlockManager(MapBlockManager::Kind::Grass, MapRendererLink::kGrassFirst,
+                                      MapRendererLink::kGrassSecond);
+    m_cables = link.CreateBlockManager(MapBlockManager::Kind::Cables, 0.0f, 0.0f);
+}
+
+bool MapMgr::Load(const tpk::fs::PathKey& map, const char16_t* weather, bool collision) {
+    if (GetMapRendererLink().DropPendingVisibilityCallback()) WaitRenderIdle();
+    const tpk::WideString wanted = tpk::ToLowerAscii(weather ? tpk::WideStringView(weather) : tpk::WideStringView());
+    if (!m_weather.empty() && wanted != m_weather) Unload();
+    if (LoadAsync(map, collision)) return LoadSync(map, weather);
+    SetLoading(false);
+    return false;
+}
+
+bool MapMgr::LoadAsync(const tpk::fs::PathKey& map, bool collision) {
+    {
+        tpk::th::SpinLockGuard guard(m_stateLock);
+        m_loading = true;
+        m_busy = true;
+    }
+    // A map whose preloads were made (by a background ".mac" resource or an
+    // earlier load) is taken over: its recorded set-up runs again against
+    // the new scene. A half-made map is loaded afresh.
+    if (m_resources && m_asyncDone && map == m_mapKey) {
+        if (!commandQueue.Assign(snapshotQueue))
+            tpk::DebugPrint("MapMgr : the recorded set-up of the map did not fit the command queue\n");
+        return true;
+    }
+    m_asyncDone = false;
+    Unload();
+    if (!LoadArchive(map, collision)) return false;
+    m_mapKey = map;
+    snapshotQueue.Assign(commandQueue);
+    m_asyncDone = true;
+    ++m_asyncPhases;
+    return true;
+}
+
+bool MapMgr::LoadArchive(const tpk::fs::PathKey& map, bool collision) {
+    MapRendererLink& link = GetMapRendererLink();
+    link.ResetMapData();
+    m_resources = tpk::ut::MakeShared<MapResources>();
+    const std::u16string& path = map.Text();
+    if (!m_resources->Load(path, MapSiblingPath(path, u".RAB"), collision)) {
+        tpk::DebugPrint(u"MapMgr : map %ls did not load\n", path.c_str());
+        return false;
+    }
+    if (!link.InitializeMapData(m_resources.Get())) {
+        tpk::DebugPrint(u"MapMgr : the renderer refused map %ls\n", path.c_str());
+        return false;
+    }
+    m_resources->CreateStaticResources();
+    return true;
+}
+
+bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
+    entityBatch.Discard(SceneWorld());
+    GetMapRendererLink().ResetModelData();
+    m_environment = tpk::ut::MakeShared<MapEnvironment>();
+    m_weather = tpk::ToLowerAscii(weather ? tpk::WideStringView(weather) : tpk::WideStringView());
+    if (m_resources) {
+        const std::u16string weatherPath = MapSiblingPath(map.Text(), tpk::ToUpperAscii(u"_" + m_weather + u".rab"));
+        if (!m_resources->OpenWeatherArchive(weatherPath))
+            tpk::DebugPrint(u"警告:天候用の.rabファイルが見つかりません(%ls)\n", weatherPath.c_str());
+    }
+    MakeBlockManagers();
+    windStep = kWindStep;
+    // Object creation runs the recorded set-up itself before handing the
+    // queue back to the main thread.
+    commandQueue.Execute(this);
+    commandQueue.Clear();
+    entityBatch.Flush(SceneWorld());
+    SetLoading(false);
+    MapRendererLink& link = GetMapRendererLink();
+    link.PostLoadInstancedModels();
+    link.PostLoadModelGroups();
+    link.PostLoad();
+    tpk::th::SpinLockGuard guard(m_stateLock);
+    m_busy = false;
+    return true;
+}
+
+void MapMgr::Unload() {
+    m_fixedCollapseRequests.clear();
+    m_collapseRequests.clear();
+    preloads.clear();
+    preloadOwners.clear();
+    snapshotQueue.Clear();
+    commandQueue.Clear();
+    m_mapKey = tpk::fs::PathKey();
+    objects.clear();
+    GetMapRendererLink().ResetMapData();
+    entityBatch.Discard(SceneWorld());
+    m_cables.Reset();
+    m_grass.Reset();
+    m_trees.Reset();
+    m_environment.Reset();
+    placement = nullptr;
+    missionMapData = nullptr;
+    m_resources.Reset();
+    objectTable = nullptr;
+    waterAreas.clear();
+    m_environment = tpk::ut::MakeShared<MapEnvironment>();
+    m_weather.clear();
+}
+
+tpk::ut::WeakPtr<xgs::game::SceneObject> MapMgr::FindObjectByKey(uint32_t, uint32_t, uint32_t, uint32_t) const {
+    // Placement entries carry the keys; without placement data no object
+    // can match.
+    return {};
+}
+
+void MapMgr::ApplyDamageToObjects(const uint32_t* indices, uint32_t count, const ::DamageInfo& damage) {
+    if (count == 0 || !indices) return;
+    ::DamageInfo linked = damage;
+    linked.flags |= 0x4;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t index = indices[i];
+        if (index >= objects.size()) {
+            tpk::DebugPrint("MapMgr : damage for object %u of %zu skipped\n", index, objects.size());
+            continue;
+        }
+        tpk::ut::SmartPtr<xgs::game::SceneObject> object = objects[index].Lock();
+        if (auto* breakable = dynamic_cast<MapObjectBreakable*>(object.Get())) breakable->BreakByIndex(index, linked);
+    }
+}
+
+void MapMgr::RequestCollapse(const tpk::ut::WeakPtr<xgs::game::SceneObject>& requester, const tpk::mt::Matrix& world,
+                             const CollapseParam& param, bool removeRequester) {
+    if (!placement) return;
+    tpk::ut::SmartPtr<CollapseParam> copy(param.Clone());
+    auto request = tpk::ut::MakeShared<CollapseRequest>(requester, world, copy, removeRequester);
+    m_collapseRequests.push_back(request);
+    m_fixedCollapseRequests.push_back(request);
+}
+
+void MapMgr::Update() {
+    // The environment's hand-off to the scene comes with the environment.
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (!scene || !scene->IsPaused()) {
+        windPhase += windStep;
+        if (windPhase > kWindWrap) windPhase = -kWindWrap;
+        const float strength = m_environment ? m_environment->wind : 1.0f;
+        windValue = std::sin(windPhase) * strength;
+    }
+    for (const auto& request : m_fixedCollapseRequests) {
+        if (request->param && request->param->fixedRemainder && placement && g_collapseFactory)
+            g_collapseFactory->CreateFixedRemainder(*request);
+    }
+    m_fixedCollapseRequests.clear();
+    while (!m_collapseRequests.empty()) {
+        tpk::ut::SmartPtr<CollapseRequest> request = m_collapseRequests.front();
+        m_collapseRequests.pop_front();
+        if (placement && g_collapseFactory) g_collapseFactory->CreateCollapse(*request);
+    }
+}
+
+void MapMgr::OnWorldStepBegin() {
+    if (IsLoading()) return;
+    commandQueue.Execute(this);
+    commandQueue.Clear();
+    entityBatch.Flush(SceneWorld());
+}
+
+void MapMgr::OnSceneEnd() {
+    commandQueue.Clear();
+    entityBatch.Discard(SceneWorld());
+    m_environment = tpk::ut::MakeShared<MapEnvironment>();
+    MakeBlockManagers();
+}
+
+void MapMgr::RecordEntityList() {
+    const auto& adds = entityBatch.Adds();
+    RecordAddEntities(adds.data(), static_cast<uint32_t>(adds.size()));
+}
+
+bool MapMgr::RecordCreateObject(xgs::umbra::Object* object, const tpk::mt::Matrix& world) {
+    const MatrixPayload p{world, object};
+    return commandQueue.Push80(&RunCreateObject, &p) != nullptr;
+}
+
+bool MapMgr::RecordSetBit(xgs::umbra::Object* object, uint32_t bit, bool on) {
+    MapCommandQueue::Callback callback = nullptr;
+    switch (bit) {
+        case xgs::umbra::Object::kOpaqueBit:
+            callback = &RunSetBit<xgs::umbra::Object::kOpaqueBit>;
+            break;
+        case xgs::umbra::Object::kTranslucentBit:
+            callback = &RunSetBit<xgs::umbra::Object::kTranslucentBit>;
+            break;
+        case xgs::umbra::Object::kShadowBit:
+            callback = &RunSetBit<xgs::umbra::Object::kShadowBit>;
+            break;
+        default:
+            tpk::DebugPrint("MapMgr : no command sets visibility bit 0x%X\n", bit);
+            return false;
+    }
+    const BitPayload p{object, on ? 1u : 0u};
+    return commandQueue.Push16(callback, &p) != nullptr;
+}
+
+bool MapMgr::RecordCullDistance(xgs::umbra::Object* object, float nearDistance, float farDistance) {
+    const CullPayload p{object, nearDistance, farDistance};
+    return commandQueue.Push16(&RunCullDistance, &p) != nullptr;
+}
+
+bool MapMgr::RecordRenderCost(xgs::umbra::Object* object, uint32_t cost) {
+    const CostPayload p{object, cost};
+    return commandQueue.Push16(&RunRenderCost, &p) != nullptr;
+}
+
+bool MapMgr::RecordSetMatrix(xgs::umbra::Object* object, const tpk::mt::Matrix& world) {
+    const MatrixPayload p{world, object};
+    return commandQueue.Push80(&RunSetMatrix, &p) != nullptr;
+}
+
+bool MapMgr::RecordAddEntities(pal::physics::RigidBody* const* bodies, uint32_t count) {
+    std::vector<uint8_t> payload(kEntityListHead + size_t{count} * sizeof(void*));
+    std::memcpy(payload.data(), &count, sizeof(count));
+    if (count) std::memcpy(payload.data() + kEntityListHead, bodies, size_t{count} * sizeof(void*));
+    return commandQueue.Push(&RunAddEntities, payload.data(), payload.size()) != nullptr;
+}
+
+bool MapMgr::RecordPhysicsOwner(pal::physics::RigidBody* body, const Preload_Base* preload) {
+    const OwnerPayload p{body, preload};
+    return commandQueue.Push16(&RunPhysicsOwner, &p) != nullptr;
+}
+
+bool MapMgr::RecordWaterArea(const MapWaterArea& area) { return commandQueue.Push48(&RunWaterArea, &area) != nullptr; }
+
+}  // namespace map

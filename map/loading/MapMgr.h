@@ -1,0 +1,158 @@
+#pragma once
+// The owner of the one map loaded at a time: its archive and resources, the
+// renderer link, the environment, the preloads and the objects made for the
+// placement entries, and the queues through which objects made off the main
+// thread reach the occlusion library and the physics world.
+//
+// One instance (created and deleted by the Application's "MapMgr" row). The
+// asynchronous load phase may run on the resource-loader thread (a ".mac"
+// resource); everything else runs on the main thread. stateLock orders the
+// hand-over: while `loading` is set the command queue and the entity batch
+// belong to the loading thread and the world-step hook leaves them alone.
+// Distances in world units; the wind phase in radians per frame.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "base/fs/FileBufferCache.h"
+#include "base/handles/Singleton.h"
+#include "base/handles/SmartPtr.h"
+#include "base/math/Matrix.h"
+#include "base/text/StringUtil.h"
+#include "base/threads/SpinLock.h"
+#include "map/loading/CollapseRequest.h"
+#include "map/loading/MapCommandQueue.h"
+#include "map/loading/MapEntityBatch.h"
+#include "map/loading/MapEnvironment.h"
+#include "map/loading/MapParams.h"
+#include "map/loading/MapRendererLink.h"
+#include "map/resource/MapResources.h"
+
+namespace pal::physics {
+class RigidBody;
+class World;
+}
+namespace xgs::umbra {
+class Object;
+}
+
+namespace map {
+
+class Preload_Base;
+
+// A water area announced by a preload: its collision-shape holder, rotation
+// and position; made into a water phantom by the synchronous phase.
+struct alignas(16) MapWaterArea {
+    const void* shapeHolder = nullptr;
+    uint64_t pad = 0;
+    float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+};
+static_assert(sizeof(MapWaterArea) == 48);
+
+class MapMgr : public tpk::ut::Singleton<MapMgr> {
+public:
+    static constexpr size_t kQueueReserve = 0x400000;
+    static constexpr float kWindStep = 0.0125f;
+
+    MapMgr();
+    ~MapMgr() override;
+
+    // Rebuilds the map-wide parameters; true when the file's root is there.
+    bool LoadMapParams();
+    // The load entry: drops a pending visibility callback, unloads when the
+    // weather differs from the loaded one, then both phases. False when
+    // either fails (the trace names the step).
+    bool Load(const tpk::fs::PathKey& map, const char16_t* weather, bool collision);
+    bool LoadAsync(const tpk::fs::PathKey& map, bool collision);
+    bool LoadSync(const tpk::fs::PathKey& map, const char16_t* weather);
+    void Unload();
+
+    tpk::ut::SmartPtr<MapEnvironment> GetEnvironment() const { return m_environment; }
+    // The object made for the placement entry with these four key words,
+    // empty when none is alive.
+    tpk::ut::WeakPtr<xgs::game::SceneObject> FindObjectByKey(uint32_t a, uint32_t b, uint32_t c, uint32_t d) const;
+    // Breaks the objects of the listed placement indices with one copy of
+    // the damage marked as linked (flag 0x4).
+    void ApplyDamageToObjects(const uint32_t* indices, uint32_t count, const ::DamageInfo& damage);
+    void RequestCollapse(const tpk::ut::WeakPtr<xgs::game::SceneObject>& requester, const tpk::mt::Matrix& world,
+                         const CollapseParam& param, bool removeRequester);
+
+    // Per frame (main thread), world-step begin and scene end.
+    void Update();
+    void OnWorldStepBegin();
+    void OnSceneEnd();
+
+    // Records the entity batch's pending adds as one add-entities command.
+    void RecordEntityList();
+
+    // The ten recorded commands. Each returns false when the queue could not
+    // take the record.
+    bool RecordCreateObject(xgs::umbra::Object* object, const tpk::mt::Matrix& world);
+    bool RecordSetBit(xgs::umbra::Object* object, uint32_t bit, bool on);
+    bool RecordCullDistance(xgs::umbra::Object* object, float nearDistance, float farDistance);
+    bool RecordRenderCost(xgs::umbra::Object* object, uint32_t cost);
+    bool RecordSetMatrix(xgs::umbra::Object* object, const tpk::mt::Matrix& world);
+    bool RecordAddEntities(pal::physics::RigidBody* const* bodies, uint32_t count);
+    bool RecordPhysicsOwner(pal::physics::RigidBody* body, const Preload_Base* preload);
+    bool RecordWaterArea(const MapWaterArea& area);
+
+    // Crash models register their factory; null makes requests create nothing.
+    static void SetCollapseFactory(CollapseFactory* factory);
+
+    // Members other parts of the map read.
+    const uint8_t* placement = nullptr;
+    const uint8_t* objectTable = nullptr;
+    const uint8_t* missionMapData = nullptr;
+    MapRendererLink& Renderer() const { return GetMapRendererLink(); }
+    // The loaded map's files and resource store; empty when no map is loaded.
+    const tpk::ut::SmartPtr<MapResources>& Resources() const { return m_resources; }
+    const tpk::ut::SmartPtr<MapParams>& Params() const { return m_params; }
+    const tpk::WideString& Weather() const { return m_weather; }
+    float windStep = 0.0f;
+    float windPhase = 0.0f;
+    float windValue = 0.0f;
+    bool IsBusy() const;
+    bool IsLoading() const;
+    bool IsAsyncDone() const { return m_asyncDone; }
+    std::map<const Preload_Base*, xgs::game::SceneObject*> preloadOwners;
+    std::vector<tpk::ut::SmartPtr<Preload_Base>> preloads;
+    std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> objects;
+    std::vector<MapWaterArea> waterAreas;
+    MapCommandQueue snapshotQueue;
+    MapCommandQueue commandQueue;
+    MapEntityBatch entityBatch;
+    const tpk::fs::PathKey& MapKey() const { return m_mapKey; }
+    const tpk::ut::SmartPtr<MapBlockManager>& Grass() const { return m_grass; }
+    const tpk::ut::SmartPtr<MapBlockManager>& Trees() const { return m_trees; }
+    const tpk::ut::SmartPtr<MapBlockManager>& Cables() const { return m_cables; }
+    size_t PendingCollapseCount() const { return m_collapseRequests.size(); }
+    // How many asynchronous phases did their full work (diagnostics).
+    uint32_t AsyncPhaseCount() const { return m_asyncPhases; }
+
+private:
+    // The physics world of the running scene, null when there is none.
+    static pal::physics::World* SceneWorld();
+    void MakeBlockManagers();
+    void SetLoading(bool value);
+    bool LoadArchive(const tpk::fs::PathKey& map, bool collision);
+
+    tpk::ut::SmartPtr<MapResources> m_resources;
+    tpk::ut::SmartPtr<MapParams> m_params;
+    tpk::WideString m_weather;
+    bool m_busy = false;
+    bool m_asyncDone = false;
+    std::list<tpk::ut::SmartPtr<CollapseRequest>> m_fixedCollapseRequests;
+    std::list<tpk::ut::SmartPtr<CollapseRequest>> m_collapseRequests;
+    mutable tpk::th::SpinLock m_stateLock;
+    bool m_loading = false;
+    tpk::fs::PathKey m_mapKey;
+    tpk::ut::SmartPtr<MapEnvironment> m_environment;
+    tpk::ut::SmartPtr<MapBlockManager> m_grass;
+    tpk::ut::SmartPtr<MapBlockManager> m_trees;
+    tpk::ut::SmartPtr<MapBlockManager> m_cables;
+    uint32_t m_asyncPhases = 0;
+};
+
+}  // namespace map

@@ -1,0 +1,26 @@
+#include "map/loading/MapRendererLink.h"
+
+#include <atomic>
+
+namespace map {
+
+namespace {
+
+MapRendererLink g_nullRendererLink;
+std::atomic<MapRendererLink*> g_rendererLink{nullptr};
+
+}  // namespace
+
+tpk::ut::SmartPtr<MapBlockManager> MapRendererLink::CreateBlockManager(MapBlockManager::Kind kind, float first,
+                                                                       float second) {
+    return tpk::ut::MakeShared<MapBlockManager>(kind, first, second);
+}
+
+MapRendererLink& GetMapRendererLink() {
+    MapRendererLink* link = g_rendererLink.load();
+    return link ? *link : g_nullRendererLink;
+}
+
+void SetMapRendererLink(MapRendererLink* link) { g_rendererLink.store(link); }
+
+}  // namespace map

@@ -1,0 +1,75 @@
+#pragma once
+// The map manager's one door to the map renderer, which is built with the
+// map-rendering subsystem: its reset, initialise and post-load operations,
+// the mark of a visibility callback still pending on the render thread, and
+// the tree, grass and cable block managers. Until that subsystem registers
+// its link, a do-nothing link answers: nothing to reset, initialisation
+// succeeds, no callback pending, plain block managers that keep their two
+// values.
+//
+// Main thread and the loading thread (the asynchronous phase initialises);
+// the registered link lives until it is unregistered. Distances in world
+// units.
+#include "base/handles/SmartPtr.h"
+
+namespace map {
+
+class MapResources;
+
+// A block manager of the renderer (trees, grass or cables) with the two
+// values it was made with; the renderer's own managers derive from it.
+class MapBlockManager {
+public:
+    enum class Kind { Trees, Grass, Cables };
+    MapBlockManager(Kind kind, float first, float second) : m_kind(kind), m_first(first), m_second(second) {}
+    virtual ~MapBlockManager() = default;
+    Kind GetKind() const { return m_kind; }
+    float First() const { return m_first; }
+    float Second() const { return m_second; }
+
+private:
+    Kind m_kind;
+    float m_first;
+    float m_second;
+};
+
+class MapRendererLink {
+public:
+    // The values the block managers are made with.
+    static constexpr float kTreeFirst = 35.0f;
+    static constexpr float kTreeSecond = 2000.0f;
+    static constexpr float kGrassFirst = 50.0f;
+    static constexpr float kGrassSecond = 2000.0f;
+
+    virtual ~MapRendererLink() = default;
+
+    // Resets the renderer's map data (load start, unload).
+    virtual void ResetMapData() {}
+    // Initialises the map data from the archive's resources (asynchronous
+    // phase); false fails the load.
+    virtual bool InitializeMapData(MapResources* resources) {
+        (void)resources;
+        return true;
+    }
+    // Resets the per-map model data (start of the synchronous phase).
+    virtual void ResetModelData() {}
+    // Rebuilds the rotation-matrix table from the quaternion table.
+    virtual void RebuildRotationMatrices() {}
+    // The three post-load operations, in this order, at the end of the
+    // synchronous phase.
+    virtual void PostLoadInstancedModels() {}
+    virtual void PostLoadModelGroups() {}
+    virtual void PostLoad() {}
+    // Takes a pending visibility callback out of the occlusion system and
+    // clears the mark; true when one was pending.
+    virtual bool DropPendingVisibilityCallback() { return false; }
+    // Fresh block managers for the renderer.
+    virtual tpk::ut::SmartPtr<MapBlockManager> CreateBlockManager(MapBlockManager::Kind kind, float first,
+                                                                 float second);
+};
+
+// The registered link, or the do-nothing one. Null restores the latter.
+MapRendererLink& GetMapRendererLink();
+void SetMapRendererLink(MapRendererLink* link);
+
+}  // namespace map

@@ -1,0 +1,9 @@
+target_sources(map PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MapCommandQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapEntityBatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapRendererLink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapEnvironment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapParams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapMgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapStartup.cpp
+)

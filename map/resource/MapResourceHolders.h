@@ -1,0 +1,145 @@
+#pragma once
+// Holders of one resource of a loaded map, handed out by the map's resource
+// store (MapResourceStore::GetResource) and shared by every object that
+// names the same resource: models with the passes that draw them, textures,
+// animation blobs and the node-to-collision mapping. A holder never owns the
+// file data it points into; the map's MapResources keeps that alive, so no
+// holder may outlive it.
+//
+// Built on the thread that asks the store (possibly the resource loader
+// during the asynchronous phase), read afterwards on the main and render
+// threads; no locks. The skinning holder's rest poses are computed once, on
+// the main thread.
+#include <cstdint>
+#include <vector>
+
+#include "base/handles/SmartPtr.h"
+#include "graphics/model/ResourceArchive.h"
+
+namespace tpm::res {
+class ModelResource;
+class TextureResource;
+}
+
+namespace map::res {
+
+enum class HolderKind { CollisionMapping, Model, SkinningModel, Texture, Collision, Mab, MaterialAnim, HierarchyAnim };
+
+class Holder {
+public:
+    explicit Holder(HolderKind kind) : m_kind(kind) {}
+    virtual ~Holder() = default;
+    HolderKind Kind() const { return m_kind; }
+
+private:
+    HolderKind m_kind;
+};
+
+// A model of the map archive and the draw passes that take it: 0x1, 0x2
+// and 0x8 when any mesh group has opaque parts, 0x4 when any has translucent
+// ones (material blend kind 2).
+class Holder_Model : public Holder {
+public:
+    static constexpr uint32_t kOpaquePasses = 0x1 | 0x2 | 0x8;
+    static constexpr uint32_t kTranslucentPass = 0x4;
+    static constexpr uint8_t kTranslucentBlend = 2;
+
+    Holder_Model(const tpm::res::ResourceArchive& archive, tpk::ut::SmartPtr<tpm::res::ResourceBase> model);
+    virtual bool IsSkinning() const { return false; }
+    uint32_t PassFlags() const { return m_passFlags; }
+    const tpm::res::ModelResource* Model() const;
+    // True when any mesh part of the model is skinned.
+    static bool HasSkinnedPart(const tpm::res::ModelResource& model);
+
+protected:
+    Holder_Model(HolderKind kind, const tpm::res::ResourceArchive& archive,
+                 tpk::ut::SmartPtr<tpm::res::ResourceBase> model);
+
+private:
+    tpm::res::ResourceArchive m_archive;
+    tpk::ut::SmartPtr<tpm::res::ResourceBase> m_model;
+    uint32_t m_passFlags = 0;
+};
+
+// A model with skinned parts; its rest poses (rotation, position per node)
+// are computed on first use.
+class Holder_SkinningModel : public Holder_Model {
+public:
+    struct RestPose {
+        float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        float position[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    };
+    Holder_SkinningModel(const tpm::res::ResourceArchive& archive, tpk::ut::SmartPtr<tpm::res::ResourceBase> model);
+    bool IsSkinning() const override { return true; }
+    // Once: a later call finds the poses and returns.
+    void ComputeRestPoses();
+    const std::vector<RestPose>& RestPoses() const { return m_restPoses; }
+    uint32_t RestPoseRuns() const { return m_runs; }
+
+private:
+    std::vector<RestPose> m_restPoses;
+    uint32_t m_runs = 0;
+};
+
+class Holder_Texture : public Holder {
+public:
+    Holder_Texture(const tpm::res::ResourceArchive& archive, tpk::ut::SmartPtr<tpm::res::ResourceBase> texture)
+        : Holder(HolderKind::Texture), m_archive(archive), m_texture(std::move(texture)) {}
+    const tpm::res::ResourceBase* Texture() const { return m_texture.Get(); }
+
+private:
+    tpm::res::ResourceArchive m_archive;
+    tpk::ut::SmartPtr<tpm::res::ResourceBase> m_texture;
+};
+
+// Material-animation data in the map's main file.
+class Holder_MaterialAnim : public Holder {
+public:
+    Holder_MaterialAnim(const uint8_t* data, uint32_t size)
+        : Holder(HolderKind::MaterialAnim), m_data(data), m_size(size) {}
+    const uint8_t* Data() const { return m_data; }
+    uint32_t Size() const { return m_size; }
+
+private:
+    const uint8_t* m_data;
+    uint32_t m_size;
+};
+
+// A "CANM" blob of version 0x200 and its track table; both null for any
+// other blob.
+class Holder_HierarchyAnim : public Holder {
+public:
+    static constexpr uint32_t kVersion = 0x200;
+    Holder_HierarchyAnim(uint8_t* data, uint32_t size);
+    const uint8_t* Blob() const { return m_blob; }
+    const uint8_t* Tracks() const { return m_tracks; }
+
+private:
+    const uint8_t* m_blob = nullptr;
+    const uint8_t* m_tracks = nullptr;
+};
+
+// "MAB" locator data, converted to native order unless the data's byte 8
+// has bit 7 set (already prepared). Data that does not convert leaves the
+// holder empty.
+class Holder_Mab : public Holder {
+public:
+    Holder_Mab(uint8_t* data, uint32_t size);
+    const uint8_t* Data() const { return m_data; }
+    uint32_t Size() const { return m_size; }
+
+private:
+    const uint8_t* m_data = nullptr;
+    uint32_t m_size = 0;
+};
+
+// Model node to collision-body index; empty when made, filled once by its
+// first user.
+class Holder_CollisionMapping : public Holder {
+public:
+    Holder_CollisionMapping() : Holder(HolderKind::CollisionMapping) {}
+    std::vector<std::pair<const void*, int32_t>> mapping;
+    bool built = false;
+};
+
+}  // namespace map::res

@@ -1,0 +1,7 @@
+target_sources(map PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/MarcDirectory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ResourceKey.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapVariationTables.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapResourceHolders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapResources.cpp
+)

@@ -1,0 +1,55 @@
+#pragma once
+// A scene system with a real physics world, files in a temporary folder
+// mounted at "app:/", and a map manager; for the map tests.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "animation_physics/physics/PhysicsWorld.h"
+#include "base/fs/IoPathConverter.h"
+#include "base/text/Utf.h"
+#include "framework/scene/System.h"
+#include "map/loading/MapMgr.h"
+#include "tests/support/TestSupport.h"
+
+namespace maptest {
+
+class MapRig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto* converter = tpk::fs::IoPathConverter::CreateInstance();
+        converter->AddReplacement(u"\\", u"/");
+        converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir.Path() + "/"));
+        xgs::game::PhysicsWorld::SetScene(&m_world);
+        m_system = xgs::game::System::CreateInstance();
+        m_system->SetPhysicsWorld(&m_world);
+        m_system->BeginScene();
+    }
+    void TearDown() override {
+        map::MapMgr::DestroyInstance();
+        m_system->EndScene();
+        m_system->SetPhysicsWorld(nullptr);
+        xgs::game::System::DestroyInstance();
+        xgs::game::PhysicsWorld::SetScene(nullptr);
+        tpk::fs::IoPathConverter::DestroyInstance();
+    }
+    // Virtual paths are looked up in upper case, so that is how files lie.
+    template <typename Bytes>
+    bool WriteFile(const std::string& name, const Bytes& bytes) {
+        std::string upper = name;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        return m_dir.Write(upper, bytes);
+    }
+    pal::physics::World* World() const { return m_world.GetWorld(); }
+    map::MapMgr* Manager() {
+        if (!map::MapMgr::GetInstance()) map::MapMgr::CreateInstance();
+        return map::MapMgr::GetInstance();
+    }
+
+    testsupport::TempDir m_dir;
+    xgs::game::PhysicsWorld m_world;
+    xgs::game::System* m_system = nullptr;
+};
+
+}  // namespace maptest

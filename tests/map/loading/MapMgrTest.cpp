@@ -1,0 +1,235 @@
+#include "map/loading/MapMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "animation_physics/physics/DamageInfo.h"
+#include "base/resource/ResourceKinds.h"
+#include "map/loading/MapStartup.h"
+#include "platform/physics/Shape.h"
+#include "platform/physics/World.h"
+#include "tests/map/MapRig.h"
+#include "tools/datakit/map/MarcWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+
+namespace {
+
+using map::MapMgr;
+namespace ph = pal::physics;
+
+// A placed map object that records the damage the manager hands it.
+class BreakRecorder : public xgs::game::SceneObject, public map::MapObjectBreakable {
+public:
+    explicit BreakRecorder(InitParamBase& param) : SceneObject(param) {}
+    void BreakByIndex(uint32_t index, const DamageInfo& damage) override { breaks.push_back({index, damage.flags}); }
+    std::vector<std::pair<uint32_t, uint16_t>> breaks;
+};
+
+class CountingCollapses : public map::CollapseFactory {
+public:
+    void CreateFixedRemainder(const map::CollapseRequest&) override { ++fixed; }
+    void CreateCollapse(const map::CollapseRequest&) override { ++collapses; }
+    int fixed = 0;
+    int collapses = 0;
+};
+
+class MapMgrTest : public maptest::MapRig {
+protected:
+    void SetUp() override {
+        MapRig::SetUp();
+        ASSERT_TRUE(WriteFile("Map/Test.mac", datakit::WriteMarc({})));
+        ASSERT_TRUE(WriteFile("Map/Test.rab", datakit::WriteModelArchive({})));
+    }
+    tpk::ut::SmartPtr<xgs::game::SceneObject> MakeObject() {
+        xgs::game::SceneObject::InitParamBase param;
+        xgs::game::SceneObjectHandle holder;
+        param.selfHolder = &holder;
+        new BreakRecorder(param);
+        m_system->AddPending(holder);
+        return holder;
+    }
+    static tpk::fs::PathKey TestMap() { return tpk::fs::PathKey(u"app:/Map/Test.mac"); }
+};
+
+TEST_F(MapMgrTest, TheWeatherDecidesWhetherTheLoadedMapStays) {
+    struct Case {
+        const char16_t* weather;
+        uint32_t asyncPhases;
+    };
+    const Case kCases[] = {{u"rain", 1}, {u"RAIN", 1}, {u"snow", 2}, {u"Snow", 2}};
+    MapMgr* manager = Manager();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(c.weather)));
+        ASSERT_TRUE(manager->Load(TestMap(), c.weather, true));
+        EXPECT_EQ(manager->AsyncPhaseCount(), c.asyncPhases);
+        EXPECT_FALSE(manager->IsLoading());
+        EXPECT_FALSE(manager->IsBusy());
+    }
+    EXPECT_EQ(manager->Weather(), u"snow");
+}
+
+TEST_F(MapMgrTest, AMissingMapFailsAndLeavesNothingLoading) {
+    MapMgr* manager = Manager();
+    EXPECT_FALSE(manager->Load(tpk::fs::PathKey(u"app:/Map/None.mac"), u"clear", true));
+    EXPECT_FALSE(manager->IsLoading());
+    EXPECT_EQ(manager->AsyncPhaseCount(), 0u);
+    EXPECT_TRUE(manager->Weather().empty());
+}
+
+TEST_F(MapMgrTest, AMapPreparedInTheBackgroundIsTakenOverWithItsRecordedSetUp) {
+    MapMgr* manager = Manager();
+    map::InstallMapManager();
+    tpk::res::ResourceHolder* holder = tpk::res::GetResourceHolder(tpk::res::HeldKind::Map);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->Acquire(TestMap()), nullptr);
+    EXPECT_TRUE(manager->IsAsyncDone());
+    EXPECT_TRUE(manager->IsLoading());
+    EXPECT_EQ(manager->AsyncPhaseCount(), 1u);
+    // A step while the loading thread owns the queue leaves it alone.
+    ph::Ref<ph::Shape> shape = ph::CreateBoxShape({1.0f, 1.0f, 1.0f, 0.0f});
+    ph::RigidBodyInfo info;
+    info.m_shape = shape.Get();
+    info.m_motionType = ph::MotionType::Fixed;
+    ph::Ref<ph::RigidBody> body = ph::RigidBody::Create(info);
+    ph::RigidBody* bodies[] = {body.Get()};
+    ASSERT_TRUE(manager->RecordAddEntities(bodies, 1));
+    const size_t recorded = manager->commandQueue.Size();
+    manager->OnWorldStepBegin();
+    EXPECT_EQ(manager->commandQueue.Size(), recorded);
+    EXPECT_EQ(body->GetWorld(), nullptr);
+    // The snapshot of the first phase is what a take-over replays.
+    manager->snapshotQueue.Assign(manager->commandQueue);
+    ASSERT_TRUE(manager->Load(TestMap(), u"clear", true));
+    EXPECT_EQ(manager->AsyncPhaseCount(), 1u);
+    EXPECT_EQ(body->GetWorld(), World());
+    // Loading it again replays the set-up: the body is queued once more
+    // (and stays in the world once).
+    ASSERT_TRUE(manager->Load(TestMap(), u"clear", true));
+    EXPECT_EQ(manager->AsyncPhaseCount(), 1u);
+    EXPECT_EQ(body->GetReferenceCount(), 2);
+    map::UninstallMapManager();
+}
+
+TEST_F(MapMgrTest, AReplayedSnapshotLeavesEachEntityOnceInTheAdds) {
+    MapMgr* manager = Manager();
+    ph::Ref<ph::Shape> shape = ph::CreateBoxShape({1.0f, 1.0f, 1.0f, 0.0f});
+    ph::RigidBodyInfo info;
+    info.m_shape = shape.Get();
+    info.m_motionType = ph::MotionType::Fixed;
+    ph::Ref<ph::RigidBody> a = ph::RigidBody::Create(info);
+    ph::Ref<ph::RigidBody> b = ph::RigidBody::Create(info);
+    manager->entityBatch.QueueAdd(a.Get());
+    manager->entityBatch.QueueAdd(b.Get());
+    manager->RecordEntityList();
+    manager->commandQueue.Execute(manager);
+    ASSERT_EQ(manager->entityBatch.Adds().size(), 2u);
+    EXPECT_EQ(a->GetReferenceCount(), 2);
+    EXPECT_EQ(b->GetReferenceCount(), 2);
+}
+
+TEST_F(MapMgrTest, DamageReachesLiveObjectsOnceWithTheLinkedFlag) {
+    MapMgr* manager = Manager();
+    auto first = MakeObject();
+    auto second = MakeObject();
+    manager->objects = {first, {}, second};
+    DamageInfo damage;
+    damage.flags = 0x1;
+    manager->ApplyDamageToObjects(nullptr, 0, damage);
+    const uint32_t none[] = {0};
+    manager->ApplyDamageToObjects(none, 0, damage);
+    auto* a = static_cast<BreakRecorder*>(first.Get());
+    auto* b = static_cast<BreakRecorder*>(second.Get());
+    EXPECT_TRUE(a->breaks.empty());
+    const uint32_t indices[] = {2, 1, 0, 99};
+    manager->ApplyDamageToObjects(indices, 4, damage);
+    EXPECT_EQ(damage.flags, 0x1);
+    ASSERT_EQ(a->breaks.size(), 1u);
+    EXPECT_EQ(a->breaks[0], (std::pair<uint32_t, uint16_t>{0, 0x5}));
+    ASSERT_EQ(b->breaks.size(), 1u);
+    EXPECT_EQ(b->breaks[0], (std::pair<uint32_t, uint16_t>{2, 0x5}));
+}
+
+TEST_F(MapMgrTest, CollapseRequestsAreMadeAtTheNextUpdateOnlyWhileAMapIsLoaded) {
+    CountingCollapses factory;
+    MapMgr::SetCollapseFactory(&factory);
+    MapMgr* manager = Manager();
+    const uint8_t placementData[16] = {};
+    manager->placement = placementData;
+    map::CollapseParam plain;
+    map::CollapseParam withRemainder;
+    withRemainder.fixedRemainder = true;
+    auto requester = MakeObject();
+    manager->RequestCollapse(tpk::ut::WeakPtr<xgs::game::SceneObject>(requester), tpk::mt::kIdentityMatrix, plain,
+                             true);
+    manager->RequestCollapse({}, tpk::mt::kIdentityMatrix, withRemainder, false);
+    EXPECT_EQ(factory.collapses, 0);
+    EXPECT_FALSE(requester->IsRemoving());
+    manager->Update();
+    EXPECT_EQ(factory.collapses, 2);
+    EXPECT_EQ(factory.fixed, 1);
+    // The request died with the update and took its requester along.
+    EXPECT_TRUE(requester->IsRemoving());
+    // After an unload (placement null) a request makes nothing.
+    manager->Unload();
+    EXPECT_EQ(manager->placement, nullptr);
+    manager->RequestCollapse({}, tpk::mt::kIdentityMatrix, withRemainder, false);
+    EXPECT_EQ(manager->PendingCollapseCount(), 0u);
+    manager->Update();
+    EXPECT_EQ(factory.collapses, 2);
+    EXPECT_EQ(factory.fixed, 1);
+    MapMgr::SetCollapseFactory(nullptr);
+}
+
+TEST_F(MapMgrTest, TheWindAdvancesUnlessTheSceneIsPausedAndWrapsBeforeOverflow) {
+    MapMgr* manager = Manager();
+    ASSERT_TRUE(manager->Load(TestMap(), u"clear", true));
+    manager->windPhase = 0.0f;
+    manager->Update();
+    EXPECT_FLOAT_EQ(manager->windPhase, 0.0125f);
+    EXPECT_FLOAT_EQ(manager->windValue, std::sin(0.0125f) * 0.3f);
+    m_system->SetPauseFlags(0xFFFFFFFFu);
+    manager->Update();
+    EXPECT_FLOAT_EQ(manager->windPhase, 0.0125f);
+    m_system->SetPauseFlags(0);
+    manager->windStep = 1.0e38f;
+    manager->windPhase = 1.7e38f;
+    manager->Update();
+    EXPECT_FLOAT_EQ(manager->windPhase, -1.7014118e38f);
+}
+
+TEST_F(MapMgrTest, SceneEndEmptiesTheQueueAndMakesFreshManagersAndEnvironment) {
+    MapMgr* manager = Manager();
+    uint8_t payload[16] = {};
+    manager->commandQueue.Push16([](void*, const uint8_t* p) { return p + 16; }, payload);
+    auto before = manager->GetEnvironment();
+    manager->OnSceneEnd();
+    EXPECT_EQ(manager->commandQueue.Size(), 0u);
+    EXPECT_NE(manager->GetEnvironment().Get(), before.Get());
+    ASSERT_TRUE(manager->Trees());
+    ASSERT_TRUE(manager->Grass());
+    ASSERT_TRUE(manager->Cables());
+    EXPECT_EQ(manager->Trees()->First(), 35.0f);
+    EXPECT_EQ(manager->Trees()->Second(), 2000.0f);
+    EXPECT_EQ(manager->Grass()->First(), 50.0f);
+    EXPECT_EQ(manager->Grass()->Second(), 2000.0f);
+}
+
+TEST_F(MapMgrTest, MapParamsReadTheRootAndItsThreeNodes) {
+    datakit::TpoWriter havok;
+    havok.Add(u"friction", datakit::TpoNode::Float(0.75f));
+    datakit::TpoWriter root;
+    root.Add(u"Havok", datakit::TpoNode::Data(havok.Write(datakit::Endian::Big)));
+    root.Add(u"Sound", datakit::TpoNode::Int(3));
+    ASSERT_TRUE(WriteFile("MAP/MAP_PARAMS.TPO", root.Write(datakit::Endian::Little)));
+    MapMgr* manager = Manager();
+    ASSERT_TRUE(manager->Params()->HasRoot());
+    EXPECT_FLOAT_EQ(manager->Params()->Havok().GetFloat(u"friction"), 0.75f);
+    EXPECT_FALSE(manager->Params()->Sound().IsAttached());
+    EXPECT_FALSE(manager->Params()->Effect().IsAttached());
+    ASSERT_TRUE(WriteFile("MAP/MAP_PARAMS.TPO", std::string("not a parameter file")));
+    EXPECT_FALSE(manager->LoadMapParams());
+}
+
+}  // namespace

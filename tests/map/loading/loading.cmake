@@ -1,0 +1,6 @@
+vexara_add_test(test_map_loading PREFIX map
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MapCommandQueueTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapEntityBatchTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapMgrTest.cpp
+  LIBS map datakit)

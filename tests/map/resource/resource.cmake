@@ -1,0 +1,6 @@
+vexara_add_test(test_map_resource PREFIX map
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MarcDirectoryTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapVariationTablesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapResourceStoreTest.cpp
+  LIBS map devtools datakit sampledata)

@@ -56,11 +56,7 @@ BeamBullet01::BeamBullet01(InitParam& param) : BulletBase(param, true) {
     m_bounds = BulletWorldBox(GetWorld(), {0.0f, 0.0f, 0.0f, 1.0f}, {half, half, half, 0.0f});
     m_draw_world = GetWorld();
     m_draw_color = own.m_color;
-    if (Create(effects::SceneCell(), m_bounds)) {
-        SetBitmask(kTranslucentBit);
-        Library()->SetRenderCost(0.0f);
-        ApplyProperty(pal::occlusion::kOccluder, false);
-    }
+    PlaceEffectOcclusion(*this, m_bounds, kTranslucentBit);
 }
 
 BeamBullet01::~BeamBullet01() {
@@ -243,11 +239,8 @@ BeamBulletHit01::BeamBulletHit01(InitParam& param) : SceneObject(param) {
 
     m_box_centre = param.m_hit_point;
     m_box_half_extents = {0.005f, 0.005f, 0.005f, 0.0f};
-    if (Create(effects::SceneCell(), BulletWorldBox(tpk::mt::kIdentityMatrix, m_box_centre, m_box_half_extents))) {
-        SetBitmask(kTranslucentBit);
-        Library()->SetRenderCost(0.0f);
-        ApplyProperty(pal::occlusion::kOccluder, false);
-    }
+    PlaceEffectOcclusion(*this, BulletWorldBox(tpk::mt::kIdentityMatrix, m_box_centre, m_box_half_extents),
+                         kTranslucentBit);
 }
 
 void BeamBulletHit01::Update(const xgs::game::UpdateContext&) {

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "animation_physics/visibility/Object.h"
 #include "game/effects/EffectGenUtil.h"
+#include "game/effects/EmitterRender.h"
 
 using tpk::mt::Vector;
 
@@ -27,4 +29,12 @@ tpk::mt::Matrix BulletWorldBox(const tpk::mt::Matrix& world, const Vector& centr
     box.SetRow(2, {0.0f, 0.0f, extent[2], 0.0f});
     box.SetRow(3, {c.x, c.y, c.z, 1.0f});
     return box;
+}
+
+bool PlaceEffectOcclusion(xgs::umbra::Object& object, const tpk::mt::Matrix& box, uint32_t bits) {
+    if (!object.Create(effects::SceneCell(), box)) return false;
+    object.SetBitmask(bits);
+    object.Library()->SetRenderCost(0.0f);
+    object.ApplyProperty(pal::occlusion::kOccluder, false);
+    return true;
 }

@@ -81,12 +81,8 @@ LaserBullet01::LaserBullet01(InitParam& param) : BulletBase(param, true) {
     m_draw_color = own.m_color;
     m_draw_width = m_width;
     m_draw_inner_width = m_width * 0.25f;
-    if (Create(effects::SceneCell(), m_bounds)) {
-        // Drawn in the light phase (its line light) and the translucent one.
-        SetBitmask(kOpaqueBit | kTranslucentBit);
-        Library()->SetRenderCost(0.0f);
-        ApplyProperty(pal::occlusion::kOccluder, false);
-    }
+    // Drawn in the light phase (its line light) and the translucent one.
+    PlaceEffectOcclusion(*this, m_bounds, kOpaqueBit | kTranslucentBit);
 }
 
 LaserBullet01::~LaserBullet01() { m_texture.Release(); }
@@ -291,11 +287,8 @@ LaserBulletHit01::LaserBulletHit01(InitParam& param) : SceneObject(param), m_par
         m_box_centre = {hp.x + h, hp.y + h, hp.z + h, 1.0f};
         m_box_half_extents = {0.1f, 0.1f, 0.1f, 0.0f};
     }
-    if (Create(effects::SceneCell(), BulletWorldBox(tpk::mt::kIdentityMatrix, m_box_centre, m_box_half_extents))) {
-        SetBitmask(kTranslucentBit);
-        Library()->SetRenderCost(0.0f);
-        ApplyProperty(pal::occlusion::kOccluder, false);
-    }
+    PlaceEffectOcclusion(*this, BulletWorldBox(tpk::mt::kIdentityMatrix, m_box_centre, m_box_half_extents),
+                         kTranslucentBit);
 }
 
 void LaserBulletHit01::Update(const xgs::game::UpdateContext&) {

@@ -84,11 +84,7 @@ NeedleBullet01::NeedleBullet01(InitParam& param) : BulletBase(param, true) {
     m_draw_matrix = GetWorld();
     m_draw_size = own.m_size;
     m_draw_color = own.m_color;
-    if (Create(effects::SceneCell(), OcclusionMatrix())) {
-        SetBitmask(kTranslucentBit);
-        Library()->SetRenderCost(0.0f);
-        ApplyProperty(pal::occlusion::kOccluder, false);
-    }
+    PlaceEffectOcclusion(*this, OcclusionMatrix(), kTranslucentBit);
 }
 
 NeedleBullet01::~NeedleBullet01() { m_texture.Release(); }

@@ -113,11 +113,7 @@ void SolidBullet01::Construct(InitParam& param) {
     m_bounds = BulletWorldBox(GetWorld(), {0.0f, 0.0f, 0.0f, 1.0f}, {half, half, half, 0.0f});
     m_draw_world = GetWorld();
     m_draw_color = own.m_color;
-    if (Create(effects::SceneCell(), m_bounds)) {
-        SetBitmask(kTranslucentBit);
-        Library()->SetRenderCost(0.0f);
-        ApplyProperty(pal::occlusion::kOccluder, false);
-    }
+    PlaceEffectOcclusion(*this, m_bounds, kTranslucentBit);
 }
 
 SolidBullet01::~SolidBullet01() {

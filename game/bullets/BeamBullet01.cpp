@@ -22,9 +22,9 @@ constexpr float kBeamNoBlast = 1e-6f;
 constexpr float kBeamViewSizes = 10.0f;
 constexpr float kBeamFarSizes = 800.0f;
 
-Vector Scaled(const Vector& a, const Vector& b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
+Vector BeamTint(const Vector& a, const Vector& b) { return {a.x * b.x, a.y * b.y, a.z * b.z, a.w * b.w}; }
 
-void PutColor(float (&out)[4], const Vector& c) {
+void BeamColor(float (&out)[4], const Vector& c) {
     out[0] = c.x;
     out[1] = c.y;
     out[2] = c.z;
@@ -93,13 +93,13 @@ void BeamBullet01::React(const BulletContact& contact) {
     hit.m_hit_point = contact.m_point;
     hit.m_incoming = m_control.m_velocity;
     hit.m_normal = contact.m_normal;
-    hit.m_effect_color = Scaled(custom.Vector(1), own.m_color);
+    hit.m_effect_color = BeamTint(custom.Vector(1), own.m_color);
     hit.m_effect_size = custom.Float(3) * own.m_size;
     hit.m_spray_speed = custom.Float(5) * own.m_speed;
     hit.m_duration = custom.Int(6);
     system->CreateBeamBulletHit01(hit);
     if (hit.m_flash == 1 && util)
-        util->SpawnLightFlash(contact.m_point, Scaled(custom.Vector(2), own.m_color), custom.Float(4) * own.m_size,
+        util->SpawnLightFlash(contact.m_point, BeamTint(custom.Vector(2), own.m_color), custom.Float(4) * own.m_size,
                               custom.Int(6));
 }
 
@@ -124,7 +124,7 @@ void BeamBullet01::BuildHead(xgl::ren::ParticleRecord (&out)[kHeadBillboards]) c
         xgl::ren::ParticleRecord& r = out[k];
         r = {};
         r.position[2] = -static_cast<float>(k) * m_width / 4.0f;
-        PutColor(r.color, m_draw_color);
+        BeamColor(r.color, m_draw_color);
         r.normal[2] = 1.0f;
         r.angle = 0.0f;
         r.size = m_width;
@@ -138,7 +138,7 @@ void BeamBullet01::BuildCore(xgl::ren::LinePoint (&out)[kCorePoints]) const {
         xgl::ren::LinePoint& p = out[i];
         p = {};
         p.position[2] = z[i];
-        PutColor(p.color, m_draw_color);
+        BeamColor(p.color, m_draw_color);
         p.v = kV[i];
         p.halfWidth = m_width;
     }

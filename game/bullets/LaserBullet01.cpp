@@ -37,7 +37,7 @@ void LaserColor(float (&out)[4], const Vector& c, float scale) {
 
 // A count from a parameter file held to [0, most], with a trace line when
 // it was out of range.
-int32_t HeldCount(int32_t value, int32_t most, const char16_t* what) {
+int32_t LaserHeldCount(int32_t value, int32_t most, const char16_t* what) {
     if (value >= 0 && value <= most) return value;
     tpk::DebugPrint(u"LaserBulletHit01( %ls %d out of 0..%d )\n", what, value, most);
     return value < 0 ? 0 : most;
@@ -202,8 +202,8 @@ LaserBulletHit01::LaserBulletHit01(InitParam& param) : SceneObject(param), m_par
     EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
     // A duration below one step would divide the fade by zero.
     m_duration = static_cast<uint32_t>(std::max<int32_t>(param.m_duration, 1));
-    m_strip_count = static_cast<uint32_t>(HeldCount(param.m_strip_count, kMaxStrips, u"strips"));
-    m_points = HeldCount(param.m_strip_points, kMaxStripPoints, u"points");
+    m_strip_count = static_cast<uint32_t>(LaserHeldCount(param.m_strip_count, kMaxStrips, u"strips"));
+    m_points = LaserHeldCount(param.m_strip_points, kMaxStripPoints, u"points");
     m_step = 0;
 
     const Vector& c = param.m_effect_color;

@@ -20,10 +20,10 @@ using tpk::mt::Vector;
 namespace {
 
 // A blast radius at or below this is none.
-constexpr float kNoBlast = 1e-6f;
-constexpr float kPuffConeMax = 1.5707964f;
-constexpr float kShakeStrength = 0.05f;
-constexpr float kShakeScale = 9.0f;
+constexpr float kNeedleNoBlast = 1e-6f;
+constexpr float kNeedlePuffCone = 1.5707964f;
+constexpr float kNeedleShakeStrength = 0.05f;
+constexpr float kNeedleShakeScale = 9.0f;
 
 NeedleBullet01::SpikeVertex SpikeCorner(const Vector& p, float u, float v, const Vector& n) {
     return {{p.x, p.y, p.z}, {u, v}, {1.0f, 1.0f, 1.0f, 1.0f}, {n.x, n.y, n.z}};
@@ -77,7 +77,7 @@ NeedleBullet01::NeedleBullet01(InitParam& param) : BulletBase(param, true) {
     m_texture.Setup(BulletEffectTexture(u"針.dds"), nullptr);
     m_hit = 0;
     m_linger = kLingerSteps;
-    if (!(m_control.m_damage_info.radius > kNoBlast)) m_control.m_penetrate = 1;
+    if (!(m_control.m_damage_info.radius > kNeedleNoBlast)) m_control.m_penetrate = 1;
     // The needle plays its own hit sounds.
     m_control.m_hit_sound = 0;
 
@@ -120,12 +120,12 @@ void NeedleBullet01::React(const BulletContact& contact) {
     const Vector at = GetWorld().GetRow(3);
     xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer();
     const audio::SePreset& hitSe = m_control.m_param.m_hit_se;
-    if (m_control.m_damage_info.radius > kNoBlast) {
+    if (m_control.m_damage_info.radius > kNeedleNoBlast) {
         const float x = m_control.m_param.m_explosion;
         if (EffectGenUtil* util = EffectGenUtil::GetInstance())
-            util->SpawnSmokePuff(contact.m_point, contact.m_normal, x, 0.0f, kPuffConeMax);
+            util->SpawnSmokePuff(contact.m_point, contact.m_normal, x, 0.0f, kNeedlePuffCone);
         SpawnDebris(contact.m_point, contact.m_normal, x);
-        EffectGenUtil::ShakeCameras(contact.m_point, x * kShakeStrength, kShakeScale);
+        EffectGenUtil::ShakeCameras(contact.m_point, x * kNeedleShakeStrength, kNeedleShakeScale);
         if (player && hitSe.HasCue()) player->Play3D(hitSe, at);
     } else if (ToGameObject(contact.m_object)) {
         if (player) player->PlaySurroundPresetSe(u"蜂針着弾人に", at);

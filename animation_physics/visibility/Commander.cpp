@@ -188,6 +188,11 @@ void Commander::LightAndCompose() {
     context.Unbind(xgl::gs::Context::kUnbindResources);
     game::FrameLightList* lights = m_setting.lightList;
     if (lights && !lights->Empty() && system) {
+        for (const game::LineLight& line : lights->lineLights) {
+            const uint32_t used = static_cast<uint32_t>(lights->pointLights.size());
+            if (used >= DeferredRenderSystem::kMaxPointLights) break;
+            game::AppendLineLightPoints(line, DeferredRenderSystem::kMaxPointLights - used, lights->pointLights);
+        }
         for (const xgl::ren::PointLight& light : lights->pointLights)
             if (system->pointLights.Count() < DeferredRenderSystem::kMaxPointLights) system->pointLights.Append(light);
         DeferredRenderSystem::BeginLightAccumulation(context);

@@ -32,6 +32,9 @@ class ParticleObject;
 class LineParticleObject;
 class LineStripObject;
 class BlowHit01;
+class NeedleBullet01;
+class BeamBulletHit01;
+class LaserBulletHit01;
 class GlassClashEffect;
 class LeafFallEffect;
 class StencilLight;
@@ -160,6 +163,12 @@ public:
     //   Bullets (game/bullets/*.cpp); the record must be the class's own
     //   InitParam:
     ::BlowHit01* CreateBlowHit01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   Needles, beams and lasers (game/bullets/NeedleBullet01.cpp,
+    //   BeamBullet01.cpp, LaserBullet01.cpp); the needle's record is a
+    //   BulletBase::InitParam, the hit objects' their own, with the identity:
+    ::NeedleBullet01* CreateNeedleBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::BeamBulletHit01* CreateBeamBulletHit01(SceneObject::InitParamBase& param);
+    ::LaserBulletHit01* CreateLaserBulletHit01(SceneObject::InitParamBase& param);
     //   Acid and flame bullets (recorded by game/bullets/BulletStandIns.cpp
     //   until their classes exist); the record is a BulletBase::InitParam:
     ::BulletBase* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);

@@ -9,6 +9,7 @@
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
+#include "game/bullets/BulletDraw.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterRender.h"
@@ -20,31 +21,6 @@ namespace {
 // Impact effects need a camera within this many sizes x 20 of the hit.
 constexpr float kImpactViewSizes = 20.0f;
 constexpr float kImpactFarFactor = 140.0f;
-
-xgl::gs::TextureFile EffectTexture(const char16_t* name) {
-    const EffectGenUtil* util = EffectGenUtil::GetInstance();
-    return util ? util->GetTexture(name) : xgl::gs::TextureFile{};
-}
-
-// The axis-aligned box of a bullet-space box (centre, half extents) under
-// the world matrix, as an occlusion matrix: half-extent axes, then centre.
-tpk::mt::Matrix WorldBox(const tpk::mt::Matrix& world, const Vector& centre, const Vector& half) {
-    const Vector c = Vector::Transform({centre.x, centre.y, centre.z, 1.0f}, world);
-    const float h[3] = {half.x, half.y, half.z};
-    float extent[3] = {0.0f, 0.0f, 0.0f};
-    for (int axis = 0; axis < 3; ++axis) {
-        const Vector row = world.GetRow(axis);
-        extent[0] += std::fabs(row.x) * h[axis];
-        extent[1] += std::fabs(row.y) * h[axis];
-        extent[2] += std::fabs(row.z) * h[axis];
-    }
-    tpk::mt::Matrix box = tpk::mt::kIdentityMatrix;
-    box.SetRow(0, {extent[0], 0.0f, 0.0f, 0.0f});
-    box.SetRow(1, {0.0f, extent[1], 0.0f, 0.0f});
-    box.SetRow(2, {0.0f, 0.0f, extent[2], 0.0f});
-    box.SetRow(3, {c.x, c.y, c.z, 1.0f});
-    return box;
-}
 
 }  // namespace
 
@@ -110,7 +86,7 @@ void SolidBullet01::Construct(InitParam& param) {
     EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
     BulletControl::InitParam& own = m_control.m_param;
     m_width = own.m_size;
-    m_glow.Setup(EffectTexture(u"Particle3_k.dds"), nullptr);
+    m_glow.Setup(BulletEffectTexture(u"Particle3_k.dds"), nullptr);
 
     // The hit sphere of a solid bullet is half the shooter's adjusted size.
     own.m_hit_size_adjust *= 0.5f;
@@ -127,21 +103,17 @@ void SolidBullet01::Construct(InitParam& param) {
         const CustomParameter custom(param.m_custom_parameter, "SolidBullet01");
         if (custom.Count() > 0 && custom.Int(0) == 1) m_control.m_contact_mode = BulletControl::kContactBounce;
     }
-    m_trail.Setup(EffectTexture(u"マズルフラッシュ01.dds"), nullptr);
+    m_trail.Setup(BulletEffectTexture(u"マズルフラッシュ01.dds"), nullptr);
 
     const Vector launch = GetWorld().GetRow(3);
     m_step_end = m_step_start = {launch.x, launch.y, launch.z, 1.0f};
     m_length = 0.0f;
 
     const float half = m_width * 0.5f;
-    m_bounds = WorldBox(GetWorld(), {0.0f, 0.0f, 0.0f, 1.0f}, {half, half, half, 0.0f});
+    m_bounds = BulletWorldBox(GetWorld(), {0.0f, 0.0f, 0.0f, 1.0f}, {half, half, half, 0.0f});
     m_draw_world = GetWorld();
     m_draw_color = own.m_color;
-    if (Create(effects::SceneCell(), m_bounds)) {
-        SetBitmask(kTranslucentBit);
-        Library()->SetRenderCost(0.0f);
-        ApplyProperty(pal::occlusion::kOccluder, false);
-    }
+    PlaceEffectOcclusion(*this, m_bounds, kTranslucentBit);
 }
 
 SolidBullet01::~SolidBullet01() {
@@ -235,7 +207,7 @@ void SolidBullet01::SafeUpdate() {
 
 void SolidBullet01::PlaceBounds() {
     const float half = m_width * 0.5f;
-    m_bounds = WorldBox(GetWorld(), {0.0f, 0.0f, -m_length * 0.5f, 1.0f},
+    m_bounds = BulletWorldBox(GetWorld(), {0.0f, 0.0f, -m_length * 0.5f, 1.0f},
                         {half, half, (m_width + m_length) * 0.5f, 0.0f});
     if (Library()) SetMatrix(m_bounds);
 }

@@ -9,6 +9,10 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BulletStandIns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomParameter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SolidBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BulletDraw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NeedleBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BeamBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LaserBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlash01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashParticles.cpp

@@ -3,8 +3,11 @@
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
+#include "game/bullets/BeamBullet01.h"
+#include "game/bullets/LaserBullet01.h"
 #include "game/bullets/MuzzleFlash01.h"
 #include "game/bullets/MuzzleFlashParticles.h"
+#include "game/bullets/NeedleBullet01.h"
 #include "game/bullets/ShellCase_RB.h"
 #include "game/bullets/SolidBullet01.h"
 #include "game/enemies/insects/GiantAnt.h"
@@ -66,10 +69,10 @@ const SceneObjectFactoryRow kRows[] = {
     {u"GrenadeBullet01", nullptr},  // 27
     {u"NapalmBullet01", nullptr},  // 28
     {u"AcidBullet01", nullptr},  // 29
-    {u"LaserBullet01", nullptr},  // 30
+    {u"LaserBullet01", &Bind<LaserBullet01>},  // 30
     {u"LaserBullet02", nullptr},  // 31
     {u"LaserBullet03", nullptr},  // 32
-    {u"BeamBullet01", nullptr},  // 33
+    {u"BeamBullet01", &Bind<BeamBullet01>},  // 33
     {u"ShockWaveBullet01", nullptr},  // 34
     {u"ShockWaveBullet01Exp", nullptr},  // 35
     {u"ShockWaveBullet02Exp", nullptr},  // 36
@@ -81,7 +84,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"SmokeCandleBullet01", nullptr},  // 42
     {u"BombBullet01", nullptr},  // 43
     {u"PlasmaBullet01", nullptr},  // 44
-    {u"NeedleBullet01", nullptr},  // 45
+    {u"NeedleBullet01", &Bind<NeedleBullet01>},  // 45
     {u"SpiderStringBullet01", nullptr},  // 46
     {u"SpiderStringBullet02", nullptr},  // 47
     {u"LightningBullet01", nullptr},  // 48

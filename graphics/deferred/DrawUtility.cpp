@@ -667,6 +667,14 @@ void DrawUtility::DrawTexturedVertices(gs::Context& context, const Matrix& world
     context.ApplyAndDrawImmediate(count, vertices, 20, gs::Context::kIndex16, 0, nullptr);
 }
 
+void DrawUtility::DrawMeshVertices(gs::Context& context, const Matrix& world, const float (&color)[4],
+                                   int32_t topology, const void* vertices, uint32_t count) {
+    Resource* r = Get();
+    if (!r || !vertices || count == 0 || !Prepare(context, *r, 4, world, color, nullptr)) return;
+    SetTopology(context, static_cast<uint32_t>(topology));
+    context.ApplyAndDrawImmediate(count, vertices, 48, gs::Context::kIndex16, 0, nullptr);
+}
+
 void DrawUtility::DrawTexturedRect(gs::Context& context, const Matrix& world, const float (&color)[4],
                                    const float (&rect)[4], const float (&uvRect)[4]) {
     const float x = rect[0], y = rect[1], w = rect[2], h = rect[3];

@@ -134,6 +134,10 @@ public:
     // 20-byte vertices: position, texture coordinate.
     static void DrawTexturedVertices(gs::Context& context, const tpk::mt::Matrix& world, const float (&color)[4],
                                      int32_t topology, const void* vertices, uint32_t count);
+    // 48-byte vertices (position, texture coordinate, colour, normal), lit;
+    // spikes and other small meshes that callers build themselves.
+    static void DrawMeshVertices(gs::Context& context, const tpk::mt::Matrix& world, const float (&color)[4],
+                                 int32_t topology, const void* vertices, uint32_t count);
     // rect {x, y, width, height}, uvRect {u, v, width, height}, at z 0.
     static void DrawTexturedRect(gs::Context& context, const tpk::mt::Matrix& world, const float (&color)[4],
                                  const float (&rect)[4], const float (&uvRect)[4]);

@@ -83,6 +83,8 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"ガラス片大_01.dds", u"Texture", Spot(210, 235, 255)},
         {u"草飛散_01.dds", u"Texture", Spot(70, 140, 50)},
         {u"マズルフラッシュ01.dds", u"Texture", Spot(255, 200, 120)},
+        // The needle: a pale sliver.
+        {u"針.dds", u"Texture", Spot(235, 230, 200)},
         {u"SpotCircle.dds", u"Texture", Ring()},
         // The talk icon over speaking characters.
         {u"会話.dds", u"Texture", TalkIconTexture()},

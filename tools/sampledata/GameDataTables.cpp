@@ -91,18 +91,22 @@ std::vector<uint8_t> Table(TpoNode rows) {
     return writer.Write(datakit::Endian::Little);
 }
 
-TpoNode WeaponRow(const char16_t* name, float level, int32_t kind) {
-    return TpoNode::Array({TpoNode::String(name), TpoNode::String(kRifleFile), TpoNode::Int(0), TpoNode::Int(0),
+TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_t* file = kRifleFile) {
+    return TpoNode::Array({TpoNode::String(name), TpoNode::String(file), TpoNode::Int(0), TpoNode::Int(0),
                            TpoNode::Float(level), TpoNode::Int(kind)});
 }
 
-// Weapon rows: [0] name, [1] parameter file (the sample rifle's, the only
-// weapon model there is), [2] category, [3] unused, [4] level, [5]
+// Weapon rows: [0] name, [1] parameter file (the first three the sample
+// rifle's; the energy guns fire laser, beam and needle bullets from the
+// rifle's body), [2] category, [3] unused, [4] level, [5]
 // acquisition kind: 1 owned from the start, 0 dropped by enemies, 3 only
 // from an add-on.
 std::vector<uint8_t> WeaponTable() {
     return Table(TpoNode::Array({WeaponRow(u"Weapon_BasicShoot01", 1.0f, 1), WeaponRow(u"Weapon_BasicShoot02", 2.0f, 0),
-                                 WeaponRow(u"Weapon_BasicShoot03", 5.0f, 3)}));
+                                 WeaponRow(u"Weapon_BasicShoot03", 5.0f, 3),
+                                 WeaponRow(u"Weapon_LaserShoot01", 3.0f, 0, kLaserGunFile),
+                                 WeaponRow(u"Weapon_BeamShoot01", 3.0f, 0, kBeamGunFile),
+                                 WeaponRow(u"Weapon_NeedleShoot01", 3.0f, 0, kNeedleGunFile)}));
 }
 
 }  // namespace

@@ -653,7 +653,20 @@ std::vector<uint8_t> RifleBundle() {
     return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, locators, extras);
 }
 
-std::vector<uint8_t> RifleParameters() {
+// What a gun built on the rifle's model fires: class, speed, life, damage,
+// size, colour, and its custom parameter node (none when null).
+struct GunAmmo {
+    const char16_t* ammoClass;
+    float speed;
+    int32_t alive;
+    float damage;
+    float size;
+    std::vector<float> color;
+    const TpoNode* custom;
+    int32_t fireInterval;
+};
+
+std::vector<uint8_t> GunParameters(const GunAmmo& ammo) {
     datakit::WeaponParamWriter writer;
     writer.Set(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(kRifleArchive), TpoNode::String(u"Rifle.mdb")}),
@@ -664,13 +677,19 @@ std::vector<uint8_t> RifleParameters() {
                                         TpoNode::String(u"BasicShoot")}));
     writer.Set(u"AmmoCount", TpoNode::Int(kRifleAmmoCount));
     writer.Set(u"ReloadTime", TpoNode::Int(kRifleReloadTime));
-    writer.Set(u"FireInterval", TpoNode::Int(kRifleFireInterval));
+    writer.Set(u"FireInterval", TpoNode::Int(ammo.fireInterval));
     writer.Set(u"Range", TpoNode::Float(300.0f));
-    writer.Set(u"AmmoClass", TpoNode::String(u"SolidBullet01"));
-    writer.Set(u"AmmoSpeed", TpoNode::Float(10.0f));
-    writer.Set(u"AmmoAlive", TpoNode::Int(60));
-    writer.Set(u"AmmoDamage", TpoNode::Float(25.0f));
-    writer.Set(u"AmmoSize", TpoNode::Float(0.3f));
+    writer.Set(u"AmmoClass", TpoNode::String(ammo.ammoClass));
+    writer.Set(u"AmmoSpeed", TpoNode::Float(ammo.speed));
+    writer.Set(u"AmmoAlive", TpoNode::Int(ammo.alive));
+    writer.Set(u"AmmoDamage", TpoNode::Float(ammo.damage));
+    writer.Set(u"AmmoSize", TpoNode::Float(ammo.size));
+    if (!ammo.color.empty()) {
+        std::vector<TpoNode> color;
+        for (float c : ammo.color) color.push_back(TpoNode::Float(c));
+        writer.Set(u"AmmoColor", TpoNode::Array(color));
+    }
+    if (ammo.custom) writer.Set(u"Ammo_CustomParameter", *ammo.custom);
     writer.Set(u"ChangeAnimation", TpoNode::String(u"rifle_change"));
     writer.Set(u"ReloadAnimation", TpoNode::String(u"rifle_reload"));
     writer.Set(u"AimAnimation", TpoNode::String(u"rifle_aim"));
@@ -691,6 +710,33 @@ std::vector<uint8_t> RifleParameters() {
     writer.Set(u"custom_parameter", TpoNode::Array({TpoNode::String(u"rifle_fire"), TpoNode::Int(0), TpoNode::Int(0),
                                                     TpoNode::Float(1.0f)}));
     return writer.Write(u"Weapon_BasicShoot");
+}
+
+std::vector<uint8_t> RifleParameters() {
+    return GunParameters({u"SolidBullet01", 10.0f, 60, 25.0f, 0.3f, {}, nullptr, kRifleFireInterval});
+}
+
+// The energy guns on the rifle's body. The laser: a red beam that fades
+// over a second, sparks fanning back off what it hits; the beam gun: blue
+// bolts whose hits spray and spark; the needle gun: needles drawn as spikes.
+std::vector<uint8_t> LaserGunParameters() {
+    const TpoNode custom = TpoNode::Array(
+        {SoldierFloats({1.0f, 0.6f, 0.5f, 1.0f}), SoldierFloats({1.0f, 0.4f, 0.3f, 1.0f}), TpoNode::Float(3.0f),
+         TpoNode::Float(4.0f), TpoNode::Int(20), TpoNode::Int(6), TpoNode::Float(0.3f), TpoNode::Float(0.9f),
+         TpoNode::Float(1.0f), TpoNode::Float(0.15f), TpoNode::Int(6)});
+    return GunParameters({u"LaserBullet01", 12.0f, 60, 20.0f, 0.4f, {1.0f, 0.2f, 0.15f, 1.0f}, &custom, 20});
+}
+
+std::vector<uint8_t> BeamGunParameters() {
+    const TpoNode custom = TpoNode::Array(
+        {TpoNode::Int(1), SoldierFloats({0.6f, 0.8f, 1.0f, 1.0f}), SoldierFloats({0.5f, 0.7f, 1.0f, 1.0f}),
+         TpoNode::Float(2.0f), TpoNode::Float(6.0f), TpoNode::Float(0.05f), TpoNode::Int(20)});
+    return GunParameters({u"BeamBullet01", 5.0f, 90, 15.0f, 0.5f, {0.3f, 0.6f, 1.0f, 1.0f}, &custom, 8});
+}
+
+std::vector<uint8_t> NeedleGunParameters() {
+    const TpoNode custom = TpoNode::Array({TpoNode::Int(1)});
+    return GunParameters({u"NeedleBullet01", 4.0f, 120, 10.0f, 0.04f, {1.0f, 1.0f, 0.9f, 1.0f}, &custom, 5});
 }
 
 }  // namespace
@@ -718,8 +764,22 @@ std::vector<datakit::CpkFileSpec> HitsEntries() {
     };
 }
 
+std::string BeamsBatch() {
+    return "REM The energy guns on the open test grid: a Vuduvi under pad 0 with\r\n"
+           "REM the laser (the beam gun and the needle gun in his next slots), and\r\n"
+           "REM giant ants coming at him from ahead.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_LaserShoot01\r\n"
+           "set_weapon 0 1 Weapon_BeamShoot01\r\n"
+           "set_weapon 0 2 Weapon_NeedleShoot01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -6 0 40 3.1415927 3\r\n"
+           "enemy GiantAnt.tpo 8 0 30 3.1415927\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string batch = SoldierBatch();
+    const std::string beams = BeamsBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -730,9 +790,13 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Object", "AssultSoldierFriend01.tpo", SoldierParameters(u"AssultSoldier", kRifleFile)),
         ArchiveEntry("Weapon", "Rifle.rab", datakit::WriteModelArchive({{u"Rifle.mdb", u"Model", RifleModel()}})),
         ArchiveEntry("Weapon", "Weapon_BasicShoot01.tpo", RifleParameters()),
+        ArchiveEntry("Weapon", "Weapon_LaserShoot01.tpo", LaserGunParameters()),
+        ArchiveEntry("Weapon", "Weapon_BeamShoot01.tpo", BeamGunParameters()),
+        ArchiveEntry("Weapon", "Weapon_NeedleShoot01.tpo", NeedleGunParameters()),
         ArchiveEntry("Weapon", "ShellCase.rab", datakit::WriteModelArchive({{u"Model", u"Model", ShellCaseModel()}})),
         ArchiveEntry("Weapon", "ShellCase.shkt", ShellCaseCollision()),
         ArchiveEntry("bat", "soldier.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+        ArchiveEntry("bat", "beams.bat", std::vector<uint8_t>(beams.begin(), beams.end())),
     };
 }
 

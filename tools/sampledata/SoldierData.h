@@ -24,6 +24,10 @@ namespace sampledata {
 inline constexpr const char16_t* kVuduviFile = u"app:/Object/AssultSoldier01.tpo";
 inline constexpr const char16_t* kVuzEraridFile = u"app:/Object/Engineer01.tpo";
 inline constexpr const char16_t* kRifleFile = u"app:/Weapon/Weapon_BasicShoot01.tpo";
+// The energy guns: Weapon_BasicShoot files on the rifle's model.
+inline constexpr const char16_t* kLaserGunFile = u"app:/Weapon/Weapon_LaserShoot01.tpo";
+inline constexpr const char16_t* kBeamGunFile = u"app:/Weapon/Weapon_BeamShoot01.tpo";
+inline constexpr const char16_t* kNeedleGunFile = u"app:/Weapon/Weapon_NeedleShoot01.tpo";
 // The rifle's magazine and its reload, in rounds and steps.
 inline constexpr int32_t kRifleAmmoCount = 30;
 inline constexpr int32_t kRifleReloadTime = 90;
@@ -35,6 +39,9 @@ inline constexpr const char16_t* kShellCaseCollision = u"app:/Weapon/ShellCase.s
 
 // The batch "soldier.bat": the open test grid and a Vuduvi under pad 0.
 std::string SoldierBatch();
+// The batch "beams.bat": a Vuduvi with the laser, beam and needle guns,
+// giant ants ahead.
+std::string BeamsBatch();
 
 std::vector<datakit::CpkFileSpec> SoldierEntries();
 

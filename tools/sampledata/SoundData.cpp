@@ -251,6 +251,7 @@ std::vector<uint8_t> Presets() {
         {u"実弾着弾ガラス", u"SE_BulletHit", 0.7f, 1.6f, 2.0f, 60.0f, 4.0f},
         {u"実弾着弾金属", u"SE_BulletHit", 0.7f, 1.4f, 2.0f, 60.0f, 4.0f},
         {u"実弾着弾地面", u"SE_BulletHit", 0.6f, 0.8f, 2.0f, 60.0f, 4.0f},
+        {u"蜂針着弾人に", u"SE_BulletHit", 0.7f, 1.8f, 2.0f, 60.0f, 4.0f},
         {u"ガード", u"SE_Decide", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"救助", u"SE_Decide", 1.0f, 0.8f, 1.0f, 1000.0f, 4.0f},
         {u"乗り物搭乗", u"SE_Cursor", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},

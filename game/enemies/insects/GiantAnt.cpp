@@ -187,15 +187,8 @@ void GiantAnt::LookupAntAnimations() {
     for (int32_t i = 0; i < kAntClipCount; ++i) antClipIndex[i] = controller.GetAnimationIndex(layer, kAntClipNames[i], false);
 }
 
-float GiantAnt::SafeLevel(float level) {
-    if (level > 0.0f) return level;
-    tpk::DebugPrint("GiantAnt::SetLevel( level %f at or below 0: divisions use %f )\n", static_cast<double>(level),
-                    static_cast<double>(kLeastLevel));
-    return kLeastLevel;
-}
-
 void GiantAnt::SetLevel(float x) {
-    const float divisor = SafeLevel(x);
+    const float divisor = SafeLevel(x, "GiantAnt::SetLevel");
     const GameDataLink& data = GetGameData();
     const GameDataLink::EnemyFactors factors = data.GetEnemyFactors();
     const float p = data.GetPlayerCountFactor();

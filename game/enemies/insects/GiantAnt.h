@@ -65,7 +65,6 @@ public:
     static constexpr const char16_t* kQueenImpactPreset = u"女王蟻酸着弾";
 
     static constexpr float kReferenceLevel = 10.0f;
-    static constexpr float kLeastLevel = 0.1f;  // stands in for a level at or below 0 in divisions
     static constexpr int32_t kMaxVolley = 16;
     static constexpr int32_t kStreamShots = 90;
     static constexpr int32_t kQueenImpactEvery = 10;
@@ -217,7 +216,6 @@ private:
     uint64_t NextObjectRandom() { return tpk::mt::RandomStep(seed1); }
     uint64_t NextAiRandom() { return tpk::mt::RandomStep(seed2); }
     tpk::mt::Vector UpAxis() const { return GetWorld().GetRow(1); }
-    static float SafeLevel(float level);
 
     int32_t antClipIndex[kAntClipCount];
     tpk::TpoDocument m_document;

@@ -54,7 +54,7 @@ bool GiantAnt::OnAiActivate() {
     arrivalBase = element(1);
     arrivalRandom = element(2);
 
-    attackDelayFactor = kReferenceLevel / SafeLevel(level) + 0.5f;
+    attackDelayFactor = kReferenceLevel / SafeLevel(level, "GiantAnt::SetLevel") + 0.5f;
     attackCountdown = static_cast<int32_t>(AntAiUnit(seed2) * 180.0f * attackDelayFactor);
     home = GetPosition();
     homePending = 1;

@@ -490,3 +490,10 @@ int32_t InsectBase::OnClingContact(pal::physics::RigidBody* other, pal::physics:
     contactDamage.parts.Clear();
     return breaks ? 2 : 0;
 }
+
+float InsectBase::SafeLevel(float level, const char* who) {
+    if (level > 0.0f) return level;
+    tpk::DebugPrint("%s( level %f at or below 0: divisions use %f )\n", who, static_cast<double>(level),
+                    static_cast<double>(kLeastLevel));
+    return kLeastLevel;
+}

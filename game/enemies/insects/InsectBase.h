@@ -58,6 +58,11 @@ public:
     static constexpr float kPadTurnScale = -0.05f;
     static constexpr float kSmoothing = 0.1f;
     static constexpr float kPerStepToPerSecond = 59.999996f;
+    // Stands in for a level at or below 0 where a level divides.
+    static constexpr float kLeastLevel = 0.1f;
+    // The level itself when above 0; else kLeastLevel, with a trace line
+    // naming `who` (the kind's level set-up).
+    static float SafeLevel(float level, const char* who);
     static constexpr float kWalkThreshold = 0.25f;  // squared move length; exactly this keeps the action
     static constexpr float kTurnThreshold = 0.001f;
     static constexpr uint32_t kBodyLayer = 2;

@@ -2,4 +2,5 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/InsectBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantAnt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantAnt_Ai.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GiantBeeVolley.cpp
 )

@@ -11,4 +11,8 @@ vexara_add_test(test_game_bullets PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/MuzzleDrawTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShellCaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BulletStandInsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NeedleBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BeamBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LaserBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EnergyBulletGlTest.cpp
   LIBS game datakit)

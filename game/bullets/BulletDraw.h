@@ -1,0 +1,26 @@
+#pragma once
+// What the drawn bullet kinds share when they place and texture themselves:
+// an effect texture looked up by name, and the occlusion box of a box given
+// in bullet space. Main thread. World units.
+#include <cstdint>
+
+#include "base/math/Matrix.h"
+#include "graphics/device/TextureFile.h"
+
+// The effect archive's texture of that name; empty (after the effect
+// utility's trace line) when it is missing or no effect utility exists.
+xgl::gs::TextureFile BulletEffectTexture(const char16_t* name);
+
+namespace xgs::umbra {
+class Object;
+}
+
+// Puts a drawn bullet or hit effect into the scene's occlusion cell with the
+// box (an occlusion matrix) on the draw lists `bits`, free to cull and never
+// an occluder. False without an occlusion system.
+bool PlaceEffectOcclusion(xgs::umbra::Object& object, const tpk::mt::Matrix& box, uint32_t bits);
+
+// The axis-aligned box of a bullet-space box (centre, half extents) under
+// the world matrix, as an occlusion matrix: half-extent axes, then centre.
+tpk::mt::Matrix BulletWorldBox(const tpk::mt::Matrix& world, const tpk::mt::Vector& centre,
+                               const tpk::mt::Vector& half);

@@ -1,0 +1,82 @@
+// The energy guns in the running program: the sample data's beams batch
+// gives the Vuduvi the laser, the beam gun and the needle gun; under a
+// scripted pad his laser fires shots that thin out over their life and are
+// gone after it. Nothing names a texture, a sound preset or a custom
+// parameter child the sample data lacks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ProgramGlRig.h"
+#include "animation_physics/animation/AudioSoundPresetPlayer.h"
+#include "audio_media/sound/AudioSystem.h"
+#include "game/bullets/LaserBullet01.h"
+#include "game/effects/EffectGenUtil.h"
+#include "game/objects/GameDataLink.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+#include "platform/pad/Pad.h"
+
+namespace beams_program_test {
+
+using programgl::LiveOf;
+
+class BeamsProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "beams.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound; }
+    void InstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Install(); }
+    void UninstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Uninstall(); }
+    void Trigger(bool fire) {
+        pal::pad::State state{};
+        state.rightTrigger = fire ? 255 : 0;
+        m_pads.Set(0, state);
+    }
+};
+
+TEST_F(BeamsProgramTest, TheVuduvisLaserFiresShotsThatFadeOverTheirLife) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    Trigger(false);
+    Frames(app, 10, 3);
+    const auto soldiers = LiveOf<AssultSoldier>(*scene);
+    ASSERT_EQ(soldiers.size(), 1u);
+    ASSERT_FALSE(soldiers[0]->GetWeapons().empty());
+
+    std::vector<LaserBullet01*> shots;
+    for (int frame = 0; frame < 60 && shots.empty(); ++frame) {
+        Trigger(true);
+        Frames(app, 1, 3);
+        shots = LiveOf<LaserBullet01>(*scene);
+    }
+    Trigger(false);
+    ASSERT_FALSE(shots.empty()) << "the laser fired";
+    LaserBullet01* shot = shots[0];
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> handle(shot->LockSelf());
+    EXPECT_FLOAT_EQ(shot->WidthStart(), 0.4f) << "the laser's AmmoSize";
+    EXPECT_EQ(shot->HitTemplate().m_duration, 20);
+    {
+        const xgs::game::SceneObjectHandle keep = handle.Lock();
+        ASSERT_TRUE(keep);
+        const float first = shot->Width();
+        Frames(app, 10, 3);
+        EXPECT_LT(shot->Width(), first) << "it thins out";
+    }
+    Frames(app, 40, 3);
+    EXPECT_TRUE(handle.Expired()) << "gone after its 60 steps";
+
+    for (const std::string& line : trace.Lines()) {
+        EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
+        EXPECT_EQ(line.find("custom parameter"), std::string::npos) << line;
+        EXPECT_EQ(line.find("GetTexture( not found"), std::string::npos) << line;
+        EXPECT_EQ(line.find("武器が見つからない"), std::string::npos) << line;
+    }
+}
+
+}  // namespace beams_program_test

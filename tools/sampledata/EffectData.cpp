@@ -54,11 +54,36 @@ std::vector<uint8_t> Ring() {
     return dds;
 }
 
+// Bands across a 32 x 32 texture (laid out as Spot's) of one colour: the alpha follows
+// `stripes` bright streaks along u and fades towards both ends of v, so a
+// ribbon drawn with it reads as strands of light (energy, hair).
+std::vector<uint8_t> Streaks(uint8_t r, uint8_t g, uint8_t b, float stripes) {
+    constexpr uint32_t kSide = 32;
+    datakit::DdsSpec spec;
+    spec.width = spec.height = kSide;
+    std::vector<uint8_t> dds = datakit::WriteDds(spec);
+    constexpr size_t kHeader = 128;
+    for (uint32_t y = 0; y < kSide; ++y) {
+        for (uint32_t x = 0; x < kSide; ++x) {
+            const float u = (static_cast<float>(x) + 0.5f) / kSide, v = (static_cast<float>(y) + 0.5f) / kSide;
+            const float band = 0.5f + 0.5f * std::cos(u * stripes * 6.2831853f);
+            const float ends = std::sin(v * 3.1415927f);
+            uint8_t* p = &dds[kHeader + (y * kSide + x) * 4];
+            p[0] = r;
+            p[1] = g;
+            p[2] = b;
+            p[3] = static_cast<uint8_t>(band * ends * 255.0f);
+        }
+    }
+    return dds;
+}
+
 std::string ParticleBatch() {
     return "REM Every effect once at the test point (0, 3, 10) among the blocks of the\r\n"
            "REM test scene, seen by the free camera: explosions that light the blocks\r\n"
            "REM around, fire, smoke, dust, blood, sparks, debris, glass, clay, leaves,\r\n"
-           "REM light flashes and a streamer.\r\n"
+           "REM light flashes, a streamer and a cannon charge (streaks flying in, a\r\n"
+           "REM ring of energy ribbons and a growing glow).\r\n"
            "build_test_scene\r\n"
            "free_camera 0 0\r\n"
            "camera_set 0 0 24 -28 25 0 0\r\n"
@@ -84,6 +109,13 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"草飛散_01.dds", u"Texture", Spot(70, 140, 50)},
         {u"マズルフラッシュ01.dds", u"Texture", Spot(255, 200, 120)},
         {u"SpotCircle.dds", u"Texture", Ring()},
+        // The cannon charge: its streaks, its glow and its energy ribbons.
+        {u"ParticleAlpha_4.dds", u"Texture", Spot(255, 255, 255)},
+        {u"ParticleAlpha_6.dds", u"Texture", Spot(255, 255, 255)},
+        {u"エネルギーチャージ.dds", u"Texture", Streaks(180, 230, 255, 3.0f)},
+        // The wing soldier: the streamers' jet smoke and the strands of hair.
+        {u"噴射煙_01.dds", u"Texture", Spot(225, 225, 235)},
+        {u"ペイル髪01.dds", u"Texture", Streaks(235, 240, 255, 6.0f)},
         // The talk icon over speaking characters.
         {u"会話.dds", u"Texture", TalkIconTexture()},
     };

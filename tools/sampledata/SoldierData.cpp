@@ -568,8 +568,8 @@ std::vector<uint8_t> RifleBundle() {
     return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, locators, extras);
 }
 
-std::vector<uint8_t> RifleParameters() {
-    datakit::WeaponParamWriter writer;
+// The rifle's keys; other launchers on the same body replace their ammo.
+void RifleKeys(datakit::WeaponParamWriter& writer) {
     writer.Set(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(kRifleArchive), TpoNode::String(u"Rifle.mdb")}),
                                TpoNode::Int(0), TpoNode::Data(RifleBundle())}));
@@ -605,6 +605,33 @@ std::vector<uint8_t> RifleParameters() {
     // Fire clip on the weapon layer, no hold, upper-body firing, speed 1.
     writer.Set(u"custom_parameter", TpoNode::Array({TpoNode::String(u"rifle_fire"), TpoNode::Int(0), TpoNode::Int(0),
                                                     TpoNode::Float(1.0f)}));
+}
+
+std::vector<uint8_t> RifleParameters() {
+    datakit::WeaponParamWriter writer;
+    RifleKeys(writer);
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
+// The rocket launcher: the rifle's body firing one slow rocket at a time
+// that speeds up along its line, trails flame and smoke and blasts what it
+// hits; no shell cases.
+std::vector<uint8_t> RocketLauncherParameters() {
+    datakit::WeaponParamWriter writer;
+    RifleKeys(writer);
+    writer.Set(u"AmmoCount", TpoNode::Int(4));
+    writer.Set(u"FireInterval", TpoNode::Int(40));
+    writer.Set(u"AmmoClass", TpoNode::String(u"RocketBullet01"));
+    writer.Set(u"AmmoSpeed", TpoNode::Float(1.0f));
+    writer.Set(u"AmmoAlive", TpoNode::Int(240));
+    writer.Set(u"AmmoDamage", TpoNode::Float(400.0f));
+    writer.Set(u"AmmoExplosion", TpoNode::Float(6.0f));
+    writer.Set(u"AmmoSize", TpoNode::Float(1.2f));
+    writer.Set(u"AmmoColor", Floats({1.0f, 0.6f, 0.3f, 1.0f}));
+    // Thrust, a flame of 30 steps, 90 smoke points, 0.05 units per step squared.
+    writer.Set(u"Ammo_CustomParameter",
+               TpoNode::Array({TpoNode::Int(0), TpoNode::Int(30), TpoNode::Int(90), TpoNode::Float(0.05f)}));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -631,7 +658,9 @@ std::vector<uint8_t> SoldierTable() {
     datakit::TpoWriter writer;
     writer.Add(u"soldier_table", TpoNode::Array(soldiers));
     writer.Add(u"weapon_table",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Weapon_BasicShoot01"), TpoNode::String(kRifleFile)})}));
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Weapon_BasicShoot01"), TpoNode::String(kRifleFile)}),
+                               TpoNode::Array({TpoNode::String(u"Weapon_RocketLauncher01"),
+                                               TpoNode::String(kRocketLauncherFile)})}));
     writer.Add(u"MissionTable", MissionTable());
     return writer.Write(datakit::Endian::Little);
 }
@@ -645,8 +674,20 @@ std::string SoldierBatch() {
            "player 0 0 0 0\r\n";
 }
 
+std::string RocketsBatch() {
+    return "REM A Vuduvi with the rocket launcher on the open test grid, under\r\n"
+           "REM pad 0, and giant ants coming at him: the rockets speed up along\r\n"
+           "REM their line, trail flame and smoke and blow up the ants they hit.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_RocketLauncher01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -10 0 50 3.1415927 2\r\n"
+           "enemy GiantAnt.tpo 10 0 55 3.1415927\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string batch = SoldierBatch();
+    const std::string rockets = RocketsBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -657,10 +698,12 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Object", "AssultSoldierFriend01.tpo", SoldierParameters(u"AssultSoldier", kRifleFile)),
         ArchiveEntry("Weapon", "Rifle.rab", datakit::WriteModelArchive({{u"Rifle.mdb", u"Model", RifleModel()}})),
         ArchiveEntry("Weapon", "Weapon_BasicShoot01.tpo", RifleParameters()),
+        ArchiveEntry("Weapon", "Weapon_RocketLauncher01.tpo", RocketLauncherParameters()),
         ArchiveEntry("Weapon", "ShellCase.rab", datakit::WriteModelArchive({{u"Model", u"Model", ShellCaseModel()}})),
         ArchiveEntry("Weapon", "ShellCase.shkt", ShellCaseCollision()),
         ArchiveEntry("GameData", "PlayerSoldierTable.tpo", SoldierTable()),
         ArchiveEntry("bat", "soldier.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+        ArchiveEntry("bat", "rockets.bat", std::vector<uint8_t>(rockets.begin(), rockets.end())),
     };
 }
 

@@ -25,6 +25,8 @@ namespace sampledata {
 inline constexpr const char16_t* kVuduviFile = u"app:/Object/AssultSoldier01.tpo";
 inline constexpr const char16_t* kVuzEraridFile = u"app:/Object/Engineer01.tpo";
 inline constexpr const char16_t* kRifleFile = u"app:/Weapon/Weapon_BasicShoot01.tpo";
+// Weapon id 1: the rifle's body firing rockets.
+inline constexpr const char16_t* kRocketLauncherFile = u"app:/Weapon/Weapon_RocketLauncher01.tpo";
 inline constexpr const char16_t* kSoldierTableFile = u"app:/GameData/PlayerSoldierTable.tpo";
 // The rifle's magazine and its reload, in rounds and steps.
 inline constexpr int32_t kRifleAmmoCount = 30;
@@ -37,6 +39,8 @@ inline constexpr const char16_t* kShellCaseCollision = u"app:/Weapon/ShellCase.s
 
 // The batch "soldier.bat": the open test grid and a Vuduvi under pad 0.
 std::string SoldierBatch();
+// The batch "rockets.bat": the rocket launcher under pad 0 and giant ants ahead.
+std::string RocketsBatch();
 
 std::vector<datakit::CpkFileSpec> SoldierEntries();
 

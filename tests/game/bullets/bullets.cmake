@@ -11,4 +11,6 @@ vexara_add_test(test_game_bullets PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/MuzzleDrawTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShellCaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BulletStandInsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RocketBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChildBulletEmitterTest.cpp
   LIBS game datakit)

@@ -18,6 +18,11 @@ constexpr float kNodeSmokeCone = 0.1308997f;
 constexpr float kNodeSmokePi = 3.1415927f;
 constexpr Vector kNodeSparkColor{1.0f, 0.53333336f, 0.13333334f, 1.0f};
 
+// Lives and counts from a scale of the owner's parameter file: whole steps,
+// never below 0 nor beyond what an emitter ring may hold.
+constexpr float kNodeSmokeMostSteps = 1.0e6f;
+uint32_t StepsOf(float v) { return v > 0.0f ? static_cast<uint32_t>(std::min(v, kNodeSmokeMostSteps)) : 0u; }
+
 int32_t GlobalInt(int32_t lo, int32_t hi) { return tpk::mt::RandomInt(xgs::GlobalRandomSeed(), lo, hi); }
 
 // A number of the locator's block, int or float alike; -1 when absent.
@@ -51,7 +56,7 @@ int32_t ModelNodeEffect::ActiveChannels(float intensity) {
 int32_t ModelNodeEffect::SparkPeriod(float intensity) { return static_cast<int32_t>(240.0f - 195.0f * intensity); }
 
 void ModelNodeEffect::SetSmokeParams(ParticleEmitterCore::InitParam& p, float a, float speed, float size) const {
-    p.m_life_min = m_life_override >= 0 ? static_cast<uint32_t>(m_life_override) : static_cast<uint32_t>(120.0f * a);
+    p.m_life_min = m_life_override >= 0 ? StepsOf(static_cast<float>(m_life_override)) : StepsOf(120.0f * a);
     p.m_life_max = (3u * p.m_life_min) / 2u;
     p.m_initial_count = static_cast<int32_t>(2u * p.m_life_max);
     p.m_acceleration = {0.0f, 0.001f, 0.0f, 1.0f};
@@ -111,14 +116,14 @@ void ModelNodeEffect::Setup(GameObjectBase* owner, AnimationModel* model, const 
     m_smoke.Setup(smoke, tpk::mt::kIdentityMatrix);
 
     LineParticleEmitterCore::InitParam sparks;
-    const uint32_t life = static_cast<uint32_t>(std::max(static_cast<int32_t>(50.0f * m_scale), 40));
+    const uint32_t life = std::max(StepsOf(50.0f * m_scale), 40u);
     sparks.m_tail_mode = 0;
     sparks.m_life_min = life;
-    sparks.m_life_max = static_cast<uint32_t>(1.5f * static_cast<float>(life));
+    sparks.m_life_max = StepsOf(1.5f * static_cast<float>(life));
     sparks.m_blend_mode = 2;
     sparks.m_velocity_damping = 0.98f;
     sparks.m_acceleration = {0.0f, -0.009f, 0.0f, 1.0f};
-    sparks.m_emit_count = static_cast<int32_t>(20.0f * m_scale);
+    sparks.m_emit_count = static_cast<int32_t>(StepsOf(20.0f * m_scale));
     sparks.m_emit_interval = 45;
     sparks.m_cone_angle_min = -kNodeSmokePi / 4.0f;
     sparks.m_cone_angle_max = kNodeSmokePi / 4.0f;
@@ -225,5 +230,8 @@ void ModelNodeEffect::UpdateSparks(float intensity) {
     Matrix world;
     source.locator.GetWorldMatrix(world);
     LineParticleEmitterCore& core = m_sparks.GetCore();
-    core.Emit(world.GetRow(3), AxisZ(world), static_cast<uint32_t>(std::max(core.Param().m_emit_count, 0)));
+    // A burst beyond the ring would only overwrite itself.
+    const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(std::max(core.Param().m_emit_count, 0)),
+                                              core.RingCapacity());
+    core.Emit(world.GetRow(3), AxisZ(world), static_cast<uint32_t>(count));
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/text/DebugPrint.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
@@ -114,6 +115,13 @@ void PaleWingCharge::Update(const xgs::game::UpdateContext&) {
 
 PaleWingHair::PaleWingHair(InitParam& param) : SceneObject(param), m_record(param) {
     EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
+    if (m_record.m_point_count > kMaxPoints) {
+        tpk::DebugPrint("PaleWingHair: %u points are more than %u; the strand keeps %u\n", m_record.m_point_count,
+                        kMaxPoints, kMaxPoints);
+        m_record.m_point_count = kMaxPoints;
+    }
+    for (HairParams* set : {&m_record.m_first, &m_record.m_second})
+        set->m_iterations = std::clamp(set->m_iterations, 0, kMaxIterations);
     RideOn(param.m_carrier, this);
     m_points.reserve(m_record.m_point_count);
     m_texture.Setup(WingTexture(kTexture), nullptr);

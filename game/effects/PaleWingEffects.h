@@ -54,6 +54,10 @@ class PaleWingHair : public xgs::game::SceneObject, public xgs::umbra::Object {
 public:
     static constexpr const char16_t* kTexture = u"ペイル髪01.dds";
     static constexpr float kWaveRate = 0.734566f;
+    // Bounds of what the soldier's parameter file may ask for: points of a
+    // strand and constraint passes a step.
+    static constexpr uint32_t kMaxPoints = 256;
+    static constexpr int32_t kMaxIterations = 32;
 
     struct HairParams {
         float m_segment_length = 0.1f;

@@ -118,6 +118,15 @@ TEST_F(PaleWingEffectsTest, AStrandTooShortToDrawStaysHiddenAndAnEmptyOneDoesNot
     }
 }
 
+TEST_F(PaleWingEffectsTest, AStrandLongerThanTheBoundIsCutWithATraceLine) {
+    testsupport::TraceCapture trace;
+    PaleWingHair* hair = MakeHair(0x40000000u);
+    ASSERT_NE(hair, nullptr);
+    EXPECT_TRUE(trace.Contains("PaleWingHair: 1073741824 points are more than 256; the strand keeps 256"));
+    for (int i = 0; i < 300; ++i) StepHair(hair);
+    EXPECT_EQ(hair->Points().size(), PaleWingHair::kMaxPoints);
+}
+
 TEST_F(PaleWingEffectsTest, AStrandGrowsAPointAStepAndShowsWithTheSecondSet) {
     PaleWingHair* hair = MakeHair(4);
     ASSERT_NE(hair, nullptr);

@@ -19,10 +19,10 @@ constexpr float kChildTurn = 6.2831855f;
 
 float ChildUnit(uint64_t& state) { return tpk::mt::RandomFloat(state); }
 
-const tpk::TpoValue* Element(const tpk::TpoValue* node, int32_t i) { return node ? node->GetElement(i) : nullptr; }
+const tpk::TpoValue* ChildElement(const tpk::TpoValue* node, int32_t i) { return node ? node->GetElement(i) : nullptr; }
 
 float PairOf(const tpk::TpoValue* node, int32_t i, int32_t k) {
-    return CustomParameter::FloatOf(Element(Element(node, i), k));
+    return CustomParameter::FloatOf(ChildElement(ChildElement(node, i), k));
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void ChildBulletEmitter::Setup(const tpk::TpoValue* node, uint64_t seed) {
     m_distance = PairOf(node, 1, 0);
     m_lift = PairOf(node, 1, 1);
 
-    const tpk::TpoValue* archive = Element(node, 14);
+    const tpk::TpoValue* archive = ChildElement(node, 14);
     if (archive && archive->Is(tpk::TpoValueType::String)) {
         const char16_t* path = archive->GetString();
         if (!m_model_archive.Open(path) || !m_model_archive.FindGroup(u"Model"))
@@ -57,7 +57,7 @@ void ChildBulletEmitter::Setup(const tpk::TpoValue* node, uint64_t seed) {
     }
 
     xgs::game::System* system = xgs::game::System::GetInstance();
-    const tpk::TpoValue* name = Element(node, 4);
+    const tpk::TpoValue* name = ChildElement(node, 4);
     const char16_t* className = name && name->Is(tpk::TpoValueType::String) ? name->GetString() : nullptr;
     m_factory = system && className ? system->GetSceneObjectFactory(className) : nullptr;
     if (!m_factory)
@@ -74,9 +74,9 @@ void ChildBulletEmitter::Setup(const tpk::TpoValue* node, uint64_t seed) {
     b.m_color = p.Vector(12);
     b.m_hit_owner = true;
     b.m_gravity_factor = p.Float(6);
-    b.m_custom_parameter = Element(node, 13);
-    audio::SePreset::LoadFromParameter(&b.m_hit_se, Element(node, 18));
-    audio::SePreset::LoadFromParameter(&m_fire_se, Element(node, 17));
+    b.m_custom_parameter = ChildElement(node, 13);
+    audio::SePreset::LoadFromParameter(&b.m_hit_se, ChildElement(node, 18));
+    audio::SePreset::LoadFromParameter(&m_fire_se, ChildElement(node, 17));
 }
 
 void ChildBulletEmitter::SetOwner(const tpk::ut::WeakPtr<xgs::game::SceneObject>& owner) {

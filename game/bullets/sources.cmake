@@ -10,6 +10,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CustomParameter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SolidBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RocketBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MissileBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChildBulletEmitter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlash01.cpp

@@ -21,9 +21,9 @@ constexpr Vector kNodeSparkColor{1.0f, 0.53333336f, 0.13333334f, 1.0f};
 // Lives and counts from a scale of the owner's parameter file: whole steps,
 // never below 0 nor beyond what an emitter ring may hold.
 constexpr float kNodeSmokeMostSteps = 1.0e6f;
-uint32_t StepsOf(float v) { return v > 0.0f ? static_cast<uint32_t>(std::min(v, kNodeSmokeMostSteps)) : 0u; }
+uint32_t NodeSmokeSteps(float v) { return v > 0.0f ? static_cast<uint32_t>(std::min(v, kNodeSmokeMostSteps)) : 0u; }
 
-int32_t GlobalInt(int32_t lo, int32_t hi) { return tpk::mt::RandomInt(xgs::GlobalRandomSeed(), lo, hi); }
+int32_t NodeGlobalInt(int32_t lo, int32_t hi) { return tpk::mt::RandomInt(xgs::GlobalRandomSeed(), lo, hi); }
 
 // A number of the locator's block, int or float alike; -1 when absent.
 float BlockNumber(const tpk::TpoDocument& block, const char16_t* key) {
@@ -32,7 +32,7 @@ float BlockNumber(const tpk::TpoDocument& block, const char16_t* key) {
     return CustomParameter::FloatOf(value);
 }
 
-Vector AxisZ(const Matrix& m) {
+Vector NodeAxisZ(const Matrix& m) {
     const Vector z = m.GetRow(2);
     return {z.x, z.y, z.z, 1.0f};
 }
@@ -56,7 +56,7 @@ int32_t ModelNodeEffect::ActiveChannels(float intensity) {
 int32_t ModelNodeEffect::SparkPeriod(float intensity) { return static_cast<int32_t>(240.0f - 195.0f * intensity); }
 
 void ModelNodeEffect::SetSmokeParams(ParticleEmitterCore::InitParam& p, float a, float speed, float size) const {
-    p.m_life_min = m_life_override >= 0 ? StepsOf(static_cast<float>(m_life_override)) : StepsOf(120.0f * a);
+    p.m_life_min = m_life_override >= 0 ? NodeSmokeSteps(static_cast<float>(m_life_override)) : NodeSmokeSteps(120.0f * a);
     p.m_life_max = (3u * p.m_life_min) / 2u;
     p.m_initial_count = static_cast<int32_t>(2u * p.m_life_max);
     p.m_acceleration = {0.0f, 0.001f, 0.0f, 1.0f};
@@ -116,14 +116,14 @@ void ModelNodeEffect::Setup(GameObjectBase* owner, AnimationModel* model, const 
     m_smoke.Setup(smoke, tpk::mt::kIdentityMatrix);
 
     LineParticleEmitterCore::InitParam sparks;
-    const uint32_t life = std::max(StepsOf(50.0f * m_scale), 40u);
+    const uint32_t life = std::max(NodeSmokeSteps(50.0f * m_scale), 40u);
     sparks.m_tail_mode = 0;
     sparks.m_life_min = life;
-    sparks.m_life_max = StepsOf(1.5f * static_cast<float>(life));
+    sparks.m_life_max = NodeSmokeSteps(1.5f * static_cast<float>(life));
     sparks.m_blend_mode = 2;
     sparks.m_velocity_damping = 0.98f;
     sparks.m_acceleration = {0.0f, -0.009f, 0.0f, 1.0f};
-    sparks.m_emit_count = static_cast<int32_t>(StepsOf(20.0f * m_scale));
+    sparks.m_emit_count = static_cast<int32_t>(NodeSmokeSteps(20.0f * m_scale));
     sparks.m_emit_interval = 45;
     sparks.m_cone_angle_min = -kNodeSmokePi / 4.0f;
     sparks.m_cone_angle_max = kNodeSmokePi / 4.0f;
@@ -145,8 +145,8 @@ void ModelNodeEffect::Setup(GameObjectBase* owner, AnimationModel* model, const 
 
     for (SmokeChannel& c : m_channels) {
         c = SmokeChannel{};
-        c.fade = 30 + GlobalInt(0, 30);
-        c.hold = 80 + GlobalInt(0, 60);
+        c.fade = 30 + NodeGlobalInt(0, 30);
+        c.hold = 80 + NodeGlobalInt(0, 60);
     }
     m_channel_steps = 0;
     m_spark_steps = 0;
@@ -168,12 +168,12 @@ void ModelNodeEffect::SetMatrices() {
 }
 
 int32_t ModelNodeEffect::DrawLocator() const {
-    return GlobalInt(0, static_cast<int32_t>(m_sources.Count()));
+    return NodeGlobalInt(0, static_cast<int32_t>(m_sources.Count()));
 }
 
 void ModelNodeEffect::NewCycle(SmokeChannel& c) const {
-    c.fade = 30 + GlobalInt(0, 30);
-    c.hold = 80 + GlobalInt(0, 60);
+    c.fade = 30 + NodeGlobalInt(0, 30);
+    c.hold = 80 + NodeGlobalInt(0, 60);
     // A lone locator has nothing to fade to: the stream stays put.
     if (m_sources.Count() == 1 && c.current != -1) c.phase = c.fade;
     c.next = DrawLocator();
@@ -216,7 +216,7 @@ void ModelNodeEffect::EmitSmoke(float intensity, int32_t locator) {
     SetSmokeParams(core.Param(), intensity, source.speed, source.size);
     Matrix world;
     source.locator.GetWorldMatrix(world);
-    Vector axis = AxisZ(world);
+    Vector axis = NodeAxisZ(world);
     if (source.speed >= 0.0f) tpk::mt::Vec3Normalize(axis);
     core.Emit(world.GetRow(3), axis, 1);
 }
@@ -233,5 +233,5 @@ void ModelNodeEffect::UpdateSparks(float intensity) {
     // A burst beyond the ring would only overwrite itself.
     const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(std::max(core.Param().m_emit_count, 0)),
                                               core.RingCapacity());
-    core.Emit(world.GetRow(3), AxisZ(world), static_cast<uint32_t>(count));
+    core.Emit(world.GetRow(3), NodeAxisZ(world), static_cast<uint32_t>(count));
 }

@@ -27,10 +27,10 @@ void RideOn(const tpk::ut::WeakPtr<xgs::game::SceneObject>& carrier, xgs::game::
 
 float WingUnit() { return tpk::mt::RandomFloat(xgs::GlobalRandomSeed()); }
 
-Vector Add(const Vector& a, const Vector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, 1.0f}; }
-Vector Sub(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 1.0f}; }
-Vector Scale(const Vector& a, float k) { return {a.x * k, a.y * k, a.z * k, 1.0f}; }
-float Length(const Vector& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+Vector WingAdd(const Vector& a, const Vector& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, 1.0f}; }
+Vector WingSub(const Vector& a, const Vector& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 1.0f}; }
+Vector WingScale(const Vector& a, float k) { return {a.x * k, a.y * k, a.z * k, 1.0f}; }
+float WingLength(const Vector& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
 
 // A direction drawn over the whole sphere: polar angle about +Y in [0, pi),
 // turn about Y in [0, 2 pi).
@@ -143,23 +143,23 @@ void PaleWingHair::Update(const xgs::game::UpdateContext&) {
     if (m_record.m_point_count == 0) return;
     const HairParams& p = Params();
     m_wave_phase += 1.0f;
-    Vector drive = Add(Scale(m_carrier_velocity, p.m_movement_factor / 60.0f), Scale(m_pull, p.m_inertia));
+    Vector drive = WingAdd(WingScale(m_carrier_velocity, p.m_movement_factor / 60.0f), WingScale(m_pull, p.m_inertia));
     for (HairPoint& point : m_points) {
         const Vector before = point.previous;
         point.previous = point.position;
-        point.position = Add(Add(Add(point.position, Scale(Sub(point.position, before), p.m_follow)), point.impulse),
+        point.position = WingAdd(WingAdd(WingAdd(point.position, WingScale(WingSub(point.position, before), p.m_follow)), point.impulse),
                              drive);
         point.position.y -= p.m_gravity;
-        point.impulse = Scale(point.impulse, p.m_impulse_damping);
-        drive = Scale(drive, p.m_damping);
+        point.impulse = WingScale(point.impulse, p.m_impulse_damping);
+        drive = WingScale(drive, p.m_damping);
     }
     for (size_t i = m_points.size(); i-- > 1;) m_points[i].impulse = m_points[i - 1].impulse;
 
-    const Vector impulse = Scale(RandomImpulseDirection(), p.m_impulse);
+    const Vector impulse = WingScale(RandomImpulseDirection(), p.m_impulse);
     if (m_points.size() < m_record.m_point_count) {
         HairPoint root;
         root.position = {m_root.x, m_root.y, m_root.z, 1.0f};
-        root.previous = Sub(root.position, Add(Scale(m_pull, p.m_inertia), Scale(m_carrier_velocity, 1.0f / 60.0f)));
+        root.previous = WingSub(root.position, WingAdd(WingScale(m_pull, p.m_inertia), WingScale(m_carrier_velocity, 1.0f / 60.0f)));
         root.impulse = impulse;
         m_points.insert(m_points.begin(), root);
     } else {
@@ -174,20 +174,20 @@ void PaleWingHair::Constrain(const HairParams& p) {
     if (m_points.size() < 2) return;
     const float length = p.m_segment_length;
     {
-        const Vector d = Sub(m_points[1].position, m_points[0].position);
-        const float l = Length(d);
-        if (l > length && l > 0.0f) m_points[1].position = Add(m_points[0].position, Scale(d, length / l));
+        const Vector d = WingSub(m_points[1].position, m_points[0].position);
+        const float l = WingLength(d);
+        if (l > length && l > 0.0f) m_points[1].position = WingAdd(m_points[0].position, WingScale(d, length / l));
     }
     for (size_t k = 1; k + 1 < m_points.size(); ++k) {
         Vector& a = m_points[k].position;
         Vector& b = m_points[k + 1].position;
-        const Vector d = Sub(b, a);
-        const float l = Length(d);
+        const Vector d = WingSub(b, a);
+        const float l = WingLength(d);
         if (!(l > 0.0f)) continue;
         const float move = std::max((l - length) / 2.0f, 0.0f);
-        const Vector step = Scale(d, move / l);
-        a = Add(a, step);
-        b = Sub(b, step);
+        const Vector step = WingScale(d, move / l);
+        a = WingAdd(a, step);
+        b = WingSub(b, step);
     }
 }
 

@@ -29,9 +29,9 @@ void TurnAboutZ(float& x, float& y, float angle) {
     x = nx;
 }
 
-float GlobalUnit() { return tpk::mt::RandomFloat(xgs::GlobalRandomSeed()); }
+float ChargeUnit() { return tpk::mt::RandomFloat(xgs::GlobalRandomSeed()); }
 
-void SetAlpha(xgl::ren::ColorVertex* vertices, uint32_t from, uint32_t to, float alpha) {
+void SetRibbonAlpha(xgl::ren::ColorVertex* vertices, uint32_t from, uint32_t to, float alpha) {
     for (uint32_t i = from; i < to; ++i) vertices[i].color[3] = alpha;
 }
 
@@ -91,9 +91,9 @@ UfoRoboCanonChargeEffect::~UfoRoboCanonChargeEffect() {
 }
 
 void UfoRoboCanonChargeEffect::BuildRibbon(EnergyRibbon& r) {
-    const float turn = GlobalUnit() * 2.0f * kChargePi;
+    const float turn = ChargeUnit() * 2.0f * kChargePi;
     const float lo = m_ribbon_width_min / 2.0f, hi = m_ribbon_width_max / 2.0f;
-    const float h = lo + (hi - lo) * GlobalUnit();
+    const float h = lo + (hi - lo) * ChargeUnit();
     // Texture coordinate along the ribbon: the ends, and the two middle
     // points a profile's width apart around the centre.
     const float t[4] = {1.0f, 0.5f + (1.0f - kProfile) / 2.0f, 0.5f - (1.0f - kProfile) / 2.0f, 0.0f};
@@ -132,9 +132,9 @@ void UfoRoboCanonChargeEffect::UpdateRibbon(EnergyRibbon& r) {
     if (r.state == kFadeIn) {
         ++r.fadeIn;
         if (r.fadeIn <= m_grow_steps) {
-            SetAlpha(r.vertices, 0, 2, 0.0f);
-            SetAlpha(r.vertices, 2, 6, static_cast<float>(r.fadeIn) / grow);
-            SetAlpha(r.vertices, 6, 8, 0.0f);
+            SetRibbonAlpha(r.vertices, 0, 2, 0.0f);
+            SetRibbonAlpha(r.vertices, 2, 6, static_cast<float>(r.fadeIn) / grow);
+            SetRibbonAlpha(r.vertices, 6, 8, 0.0f);
         }
         if (r.fadeIn >= m_grow_steps) r.state = kHold;
     } else if (r.state == kHold) {
@@ -146,7 +146,7 @@ void UfoRoboCanonChargeEffect::UpdateRibbon(EnergyRibbon& r) {
             BuildRibbon(r);
             return;
         }
-        SetAlpha(r.vertices, 2, 6, 1.0f - static_cast<float>(r.fadeOut) / grow);
+        SetRibbonAlpha(r.vertices, 2, 6, 1.0f - static_cast<float>(r.fadeOut) / grow);
     }
     if (r.steps > r.life) {
         BuildRibbon(r);
@@ -162,8 +162,8 @@ void UfoRoboCanonChargeEffect::Update(const Matrix& muzzle) {
     const Vector origin = muzzle.GetRow(3);
     const float d = m_streak_distance;
     for (int n = 0; n < 2; ++n) {
-        const float x = (GlobalUnit() * 2.0f - 1.0f) * d;
-        const float y = (GlobalUnit() * 2.0f - 1.0f) * d;
+        const float x = (ChargeUnit() * 2.0f - 1.0f) * d;
+        const float y = (ChargeUnit() * 2.0f - 1.0f) * d;
         const Vector start = Vector::Transform({y, x, d, 1.0f}, muzzle);
         Vector axis{origin.x - start.x, origin.y - start.y, origin.z - start.z, 1.0f};
         tpk::mt::Vec3Normalize(axis);

@@ -6,6 +6,7 @@
 #include "game/bullets/MuzzleFlash01.h"
 #include "game/bullets/MuzzleFlashParticles.h"
 #include "game/bullets/ShellCase_RB.h"
+#include "game/bullets/MissileBullet01.h"
 #include "game/bullets/RocketBullet01.h"
 #include "game/bullets/SolidBullet01.h"
 #include "game/enemies/insects/GiantAnt.h"
@@ -62,7 +63,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"SolidBullet02", &Bind<SolidBullet02>},  // 22
     {u"RocketBullet01", &Bind<RocketBullet01>},  // 23
     {u"RocketBullet01_LowLight", &Bind<RocketBullet01_LowLight>},  // 24
-    {u"MissileBullet01", nullptr},  // 25
+    {u"MissileBullet01", &Bind<MissileBullet01>},  // 25
     {u"MissileBullet02", nullptr},  // 26
     {u"GrenadeBullet01", nullptr},  // 27
     {u"NapalmBullet01", nullptr},  // 28

@@ -13,4 +13,5 @@ vexara_add_test(test_game_bullets PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/BulletStandInsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RocketBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChildBulletEmitterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MissileBulletTest.cpp
   LIBS game datakit)

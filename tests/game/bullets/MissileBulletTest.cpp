@@ -18,6 +18,7 @@ using datakit::TpoNode;
 using tpk::mt::Vector;
 
 constexpr Vector kLaunch{0.0f, 10.0f, 0.0f, 1.0f};
+constexpr Vector kSteeredFrom{0.0f, 10.0f, 1.0f, 1.0f};
 
 struct MissileSpec {
     int32_t guidance = 1;
@@ -57,10 +58,11 @@ protected:
         return Shoot<MissileBullet01>(u"MissileBullet01", param, kLaunch, {0.0f, 0.0f, 1.0f, 0.0f});
     }
     // Of the angle between its velocity and the line from where it steered
-    // (its launch point) to `point`.
+    // to `point`: the bullet step has moved it one step of its launch speed
+    // (1) along its line before it steers.
     static float CosineTo(const MissileBullet01& m, const Vector& point) {
         Vector v = m.OwnVelocity();
-        Vector d = tpk::mt::Vec3Sub(point, kLaunch);
+        Vector d = tpk::mt::Vec3Sub(point, kSteeredFrom);
         tpk::mt::Vec3Normalize(v);
         tpk::mt::Vec3Normalize(d);
         return tpk::mt::Vec3Dot(v, d);
@@ -103,10 +105,11 @@ TEST_F(MissileBulletTest, ATurnRateAboveTheAngleAimsAtTheTargetAfterOneStepAndAn
         float turn;
         float cosine;  // of the angle to the target after one step
     };
-    m_entry->position = {20.0f, 10.0f, 0.0f, 1.0f};  // 90 degrees to the right
+    m_entry->position = {20.0f, 10.0f, 1.0f - 1.0f, 1.0f};  // a little more than 90 degrees to the right
+    const float angle = std::acos(-1.0f / std::sqrt(401.0f));
     const Case kCases[] = {{"turn rate above the angle", true, 2.0f, 1.0f},
-                           {"a slow turn", true, 0.5f, std::cos(1.5707964f - 0.5f)},
-                           {"inactive entry: straight on", false, 2.0f, 0.0f}};
+                           {"a slow turn", true, 0.5f, std::cos(angle - 0.5f)},
+                           {"inactive entry: straight on", false, 2.0f, std::cos(angle)}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_entry->active = c.active;

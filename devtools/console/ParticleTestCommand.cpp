@@ -8,6 +8,7 @@
 #include "game/effects/LineParticleObject.h"
 #include "game/effects/LineStripObject.h"
 #include "game/effects/ParticleObject.h"
+#include "game/effects/UfoRoboCanonChargeEffect.h"
 
 namespace mt = tpk::mt;
 
@@ -102,6 +103,63 @@ void MakeTestObjects(xgs::game::System& scene, const EffectGenUtil* util) {
     CreateLineStripObject(scene, nullptr, streamer);
 }
 
+// Stands in for the saucer robot's charge: steps a cannon charge at the test
+// point for kChargeTestSteps steps, then removes it and itself.
+class ChargeTestDriver : public xgs::game::SceneObject {
+public:
+    static constexpr uint32_t kChargeTestSteps = 600;
+    struct InitParam : xgs::game::SceneObject::InitParamBase {};
+
+    explicit ChargeTestDriver(InitParam& param) : SceneObject(param) { EnableUpdates(UpdateFlags::Update); }
+
+    void Update(const xgs::game::UpdateContext&) override {
+        xgs::game::SceneObjectHandle charge = m_charge.Lock();
+        if (!charge || m_steps++ >= kChargeTestSteps) {
+            if (charge) charge->Remove();
+            Remove();
+            return;
+        }
+        static_cast<UfoRoboCanonChargeEffect*>(charge.Get())->Update(GetWorld());
+    }
+
+    tpk::ut::WeakPtr<xgs::game::SceneObject> m_charge;
+
+private:
+    uint32_t m_steps = 0;
+};
+
+// A cannon charge at the test point, its muzzle facing away from the camera
+// so the streaks fly in from behind it.
+void MakeChargeTest(xgs::game::System& scene) {
+    UfoRoboCanonChargeEffect::InitParam charge;
+    charge.m_ring_radius = 0.6f;
+    charge.m_ring_length = 2.0f;
+    charge.m_ring_tilt = 0.6f;
+    charge.m_streak_distance = 20.0f;
+    charge.m_glow_offset = 0.3f;
+    charge.m_glow_growth = 0.02f;
+    charge.m_glow_max = 2.5f;
+    charge.m_ribbon_width_min = 0.3f;
+    charge.m_ribbon_width_max = 0.7f;
+    charge.m_ribbon_color[0] = 0.4f;
+    charge.m_ribbon_color[1] = 0.8f;
+    charge.m_ribbon_color[2] = 1.0f;
+    charge.m_glow_color = {0.6f, 0.9f, 1.0f, 1.0f};
+    charge.m_streak_color = {0.5f, 0.8f, 1.0f, 1.0f};
+    UfoRoboCanonChargeEffect* effect = scene.CreateUfoRoboCanonChargeEffect(&tpk::mt::kIdentityMatrix, charge);
+    if (!effect) return;
+    mt::Matrix muzzle = mt::kIdentityMatrix;
+    muzzle.SetRow(3, db::kParticleTestPoint);
+    ChargeTestDriver::InitParam driverParam;
+    ChargeTestDriver* driver = scene.CreateTyped<ChargeTestDriver>(&muzzle, driverParam);
+    if (!driver) {
+        effect->Remove();
+        return;
+    }
+    driver->m_charge = effect->LockSelf();
+    driver->AddRider(effect);
+}
+
 }  // namespace
 
 namespace db {
@@ -111,6 +169,7 @@ bool ParticleTest(const xgs::debug::CommandArgs&) {
     if (!scene || !HasViewCamera(*scene)) return false;
     EffectGenUtil* util = EffectGenUtil::GetInstance();
     MakeTestObjects(*scene, util);
+    MakeChargeTest(*scene);
     if (!util) {
         tpk::DebugPrint("particle_test: no effect utility; the spawns are skipped\n");
         return true;

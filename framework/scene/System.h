@@ -39,6 +39,7 @@ class GlassClashEffect;
 class LeafFallEffect;
 class StencilLight;
 class Booster;
+class UfoRoboCanonChargeEffect;
 class BulletBase;
 
 namespace xgs::game {
@@ -158,6 +159,9 @@ public:
     ::GlassClashEffect* CreateGlassClashEffect(SceneObject::InitParamBase& param);
     ::LeafFallEffect* CreateLeafFallEffect(SceneObject::InitParamBase& param);
     ::Booster* CreateBooster(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   The saucer robot's cannon charge (game/effects/UfoRoboCanonChargeEffect.cpp):
+    ::UfoRoboCanonChargeEffect* CreateUfoRoboCanonChargeEffect(const tpk::mt::Matrix* world,
+                                                               SceneObject::InitParamBase& param);
     //   Light flashes (game/effects/LightEffect.cpp); a StencilLight::InitParam:
     ::StencilLight* CreateStencilLight(SceneObject::InitParamBase& param);
     //   Bullets (game/bullets/*.cpp); the record must be the class's own

@@ -49,6 +49,7 @@ struct UpdateContext;
 }
 class BulletMtSystem;
 class GameObjectBase;
+struct AttackTarget;
 class HitVolume;
 
 // One contact of the current step, read by the bullet after BulletMtSystem's
@@ -122,6 +123,8 @@ public:
         tpk::ut::WeakPtr<xgs::game::SceneObject> m_owner;
         tpk::mt::Vector m_owner_velocity{0.0f, 0.0f, 0.0f, 1.0f};  // units per step
         tpk::ut::WeakPtr<xgs::game::SceneObject> m_target;
+        // The lock-on weapons' attack-target entry (missiles steer by it).
+        tpk::ut::WeakPtr<AttackTarget> m_attack_target;
         uint64_t m_link = 0;  // carried for the kinds; the controller never reads it
         int32_t m_team = -1;
         float m_speed = 2.0f;      // "AmmoSpeed", units per step

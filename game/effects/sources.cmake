@@ -20,4 +20,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EffectGenUtil_Explosion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Spotlight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpotEffect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModelNodeEffect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UfoRoboCanonChargeEffect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PaleWingEffects.cpp
 )

@@ -9,6 +9,8 @@
 #include "game/bullets/MuzzleFlashParticles.h"
 #include "game/bullets/NeedleBullet01.h"
 #include "game/bullets/ShellCase_RB.h"
+#include "game/bullets/MissileBullet01.h"
+#include "game/bullets/RocketBullet01.h"
 #include "game/bullets/SolidBullet01.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/nests/AntHill.h"
@@ -62,9 +64,9 @@ const SceneObjectFactoryRow kRows[] = {
     {u"SolidBullet01", &Bind<SolidBullet01>},  // 20
     {u"SolidBullet01Rail", &Bind<SolidBullet01Rail>},  // 21
     {u"SolidBullet02", &Bind<SolidBullet02>},  // 22
-    {u"RocketBullet01", nullptr},  // 23
-    {u"RocketBullet01_LowLight", nullptr},  // 24
-    {u"MissileBullet01", nullptr},  // 25
+    {u"RocketBullet01", &Bind<RocketBullet01>},  // 23
+    {u"RocketBullet01_LowLight", &Bind<RocketBullet01_LowLight>},  // 24
+    {u"MissileBullet01", &Bind<MissileBullet01>},  // 25
     {u"MissileBullet02", nullptr},  // 26
     {u"GrenadeBullet01", nullptr},  // 27
     {u"NapalmBullet01", nullptr},  // 28

@@ -764,6 +764,14 @@ void DrawUtility::DrawLineStrip(gs::Context& context, const Matrix& world, const
     }
 }
 
+void DrawUtility::DrawColorVertexStrip(gs::Context& context, const Matrix& world, const float (&color)[4],
+                                       const ColorVertex* vertices, uint32_t count) {
+    Resource* r = Get();
+    if (!r || !vertices || count == 0 || !Prepare(context, *r, 3, world, color, nullptr)) return;
+    SetTopology(context, static_cast<uint32_t>(gpu::PrimitiveTopology::TriangleStrip));
+    context.ApplyAndDrawImmediate(count, vertices, sizeof(ColorVertex), gs::Context::kIndex16, 0, nullptr);
+}
+
 void DrawUtility::DrawClipVertices(gs::Context& context, const float (&color)[4], const void* vertices,
                                    uint32_t count) {
     Resource* r = Get();

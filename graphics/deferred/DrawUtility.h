@@ -55,6 +55,15 @@ struct LinePoint {
 };
 static_assert(sizeof(LinePoint) == 48);
 
+// One vertex of a coloured textured strip (36 bytes), the input of
+// DrawColorVertexStrip.
+struct ColorVertex {
+    float position[3];
+    float uv[2];
+    float color[4];
+};
+static_assert(sizeof(ColorVertex) == 36);
+
 class DrawUtility {
 public:
     static constexpr uint32_t kEffectCount = 10;
@@ -157,6 +166,10 @@ public:
     // draws them; `second` picks the second line effect (the lit one).
     static void DrawRibbon(gs::Context& context, const tpk::mt::Matrix& world, const LinePoint* points,
                            uint32_t count, bool second);
+    // Coloured textured vertices as one triangle strip with a world matrix,
+    // their colours multiplied by `color`, in the current blend mode.
+    static void DrawColorVertexStrip(gs::Context& context, const tpk::mt::Matrix& world, const float (&color)[4],
+                                     const ColorVertex* vertices, uint32_t count);
     // 36-byte vertices (position, texture coordinate, colour) as a strip,
     // identity world; pixels whose texture alpha is below 0.5 are dropped.
     static void DrawClipVertices(gs::Context& context, const float (&color)[4], const void* vertices, uint32_t count);

@@ -19,6 +19,7 @@
 #include "game/effects/LineParticleObject.h"
 #include "game/effects/LineStripObject.h"
 #include "game/effects/ParticleObject.h"
+#include "game/effects/UfoRoboCanonChargeEffect.h"
 #include "game/objects/GameObjectStartup.h"
 
 namespace particle_gl_test {
@@ -73,12 +74,16 @@ TEST_F(ParticleGlTest, EveryEffectStandsAtThePointAndTheExplosionLightsTheBlocks
     EXPECT_EQ(LiveOf<GlassClashEffect>(*scene).size(), 2u);
     EXPECT_EQ(LiveOf<ClaySplashEffect>(*scene).size(), 1u);
     EXPECT_EQ(LiveOf<StencilLight>(*scene).size(), 2u);
+    const auto charges = LiveOf<UfoRoboCanonChargeEffect>(*scene);
+    ASSERT_EQ(charges.size(), 1u) << "the cannon charge";
     const auto lights = LiveOf<PointLight>(*scene);
     ASSERT_EQ(lights.size(), 2u) << "the explosion's and the large explosion's";
 
     Frames(app, 3);
+    EXPECT_GT(charges[0]->GlowSize(), 0.0f) << "stepped by its stand-in owner";
+    EXPECT_EQ(charges[0]->StripCount(), 72u) << "eight ribbons of nine vertices";
     RemoveAll<ParticleObject, LineParticleObject, LineStripObject, LeafFallEffect, GlassClashEffect,
-              ClaySplashEffect>(*scene);
+              ClaySplashEffect, UfoRoboCanonChargeEffect>(*scene);
     Frames(app, 1);
     app.probe = true;
     Frames(app, 1);

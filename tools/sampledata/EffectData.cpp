@@ -12,53 +12,67 @@ namespace sampledata {
 
 namespace {
 
-// A soft round spot of one colour on transparent black, 16 x 16 BGRA.
-std::vector<uint8_t> Spot(uint8_t r, uint8_t g, uint8_t b) {
+// A square texture of `side` x `side` (four bytes a pixel) whose every pixel the
+// painter fills from its centred coordinates (-1 .. 1 each way) and its
+// texture coordinates (0 .. 1).
+template <typename Painter>
+std::vector<uint8_t> Painted(uint32_t side, Painter paint) {
     datakit::DdsSpec spec;
-    spec.width = spec.height = 16;
+    spec.width = spec.height = side;
     std::vector<uint8_t> dds = datakit::WriteDds(spec);
     constexpr size_t kHeader = 128;
-    for (uint32_t y = 0; y < 16; ++y) {
-        for (uint32_t x = 0; x < 16; ++x) {
-            const float dx = (static_cast<float>(x) - 7.5f) / 7.5f, dy = (static_cast<float>(y) - 7.5f) / 7.5f;
-            const float d = 1.0f - (dx * dx + dy * dy);
-            const uint8_t a = d > 0.0f ? static_cast<uint8_t>(d * 255.0f) : 0;
-            uint8_t* p = &dds[kHeader + (y * 16 + x) * 4];
-            p[0] = r;
-            p[1] = g;
-            p[2] = b;
-            p[3] = a;
+    const float half = (static_cast<float>(side) - 1.0f) / 2.0f;
+    for (uint32_t y = 0; y < side; ++y) {
+        for (uint32_t x = 0; x < side; ++x) {
+            const float dx = (static_cast<float>(x) - half) / half, dy = (static_cast<float>(y) - half) / half;
+            const float u = (static_cast<float>(x) + 0.5f) / side, v = (static_cast<float>(y) + 0.5f) / side;
+            paint(&dds[kHeader + (y * side + x) * 4], dx, dy, u, v);
         }
     }
     return dds;
 }
 
-// A thin white ring on transparent black, 32 x 32 BGRA: the spot marker's
+// A soft round spot of one colour on transparent black, 16 x 16.
+std::vector<uint8_t> Spot(uint8_t r, uint8_t g, uint8_t b) {
+    return Painted(16, [&](uint8_t* p, float dx, float dy, float, float) {
+        const float d = 1.0f - (dx * dx + dy * dy);
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = d > 0.0f ? static_cast<uint8_t>(d * 255.0f) : 0;
+    });
+}
+
+// A thin white ring on transparent black, 32 x 32: the spot marker's
 // circle, tinted by the marker's colour.
 std::vector<uint8_t> Ring() {
-    constexpr uint32_t kSide = 32;
-    datakit::DdsSpec spec;
-    spec.width = spec.height = kSide;
-    std::vector<uint8_t> dds = datakit::WriteDds(spec);
-    constexpr size_t kHeader = 128;
-    for (uint32_t y = 0; y < kSide; ++y) {
-        for (uint32_t x = 0; x < kSide; ++x) {
-            const float dx = (static_cast<float>(x) - 15.5f) / 15.5f, dy = (static_cast<float>(y) - 15.5f) / 15.5f;
-            const float off = std::fabs(std::sqrt(dx * dx + dy * dy) - 0.8f) / 0.12f;
-            const uint8_t a = off < 1.0f ? static_cast<uint8_t>((1.0f - off * off) * 255.0f) : 0;
-            uint8_t* p = &dds[kHeader + (y * kSide + x) * 4];
-            p[0] = p[1] = p[2] = 255;
-            p[3] = a;
-        }
-    }
-    return dds;
+    return Painted(32, [](uint8_t* p, float dx, float dy, float, float) {
+        const float off = std::fabs(std::sqrt(dx * dx + dy * dy) - 0.8f) / 0.12f;
+        p[0] = p[1] = p[2] = 255;
+        p[3] = off < 1.0f ? static_cast<uint8_t>((1.0f - off * off) * 255.0f) : 0;
+    });
+}
+
+// Bands across a 32 x 32 texture of one colour: the alpha follows
+// `stripes` bright streaks along u and fades towards both ends of v, so a
+// ribbon drawn with it reads as strands of light (energy, hair).
+std::vector<uint8_t> Streaks(uint8_t r, uint8_t g, uint8_t b, float stripes) {
+    return Painted(32, [&](uint8_t* p, float, float, float u, float v) {
+        const float band = 0.5f + 0.5f * std::cos(u * stripes * 6.2831853f);
+        const float ends = std::sin(v * 3.1415927f);
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+        p[3] = static_cast<uint8_t>(band * ends * 255.0f);
+    });
 }
 
 std::string ParticleBatch() {
     return "REM Every effect once at the test point (0, 3, 10) among the blocks of the\r\n"
            "REM test scene, seen by the free camera: explosions that light the blocks\r\n"
            "REM around, fire, smoke, dust, blood, sparks, debris, glass, clay, leaves,\r\n"
-           "REM light flashes and a streamer.\r\n"
+           "REM light flashes, a streamer and a cannon charge (streaks flying in, a\r\n"
+           "REM ring of energy ribbons and a growing glow).\r\n"
            "build_test_scene\r\n"
            "free_camera 0 0\r\n"
            "camera_set 0 0 24 -28 25 0 0\r\n"
@@ -86,6 +100,13 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         // The needle: a pale sliver.
         {u"針.dds", u"Texture", Spot(235, 230, 200)},
         {u"SpotCircle.dds", u"Texture", Ring()},
+        // The cannon charge: its streaks, its glow and its energy ribbons.
+        {u"ParticleAlpha_4.dds", u"Texture", Spot(255, 255, 255)},
+        {u"ParticleAlpha_6.dds", u"Texture", Spot(255, 255, 255)},
+        {u"エネルギーチャージ.dds", u"Texture", Streaks(180, 230, 255, 3.0f)},
+        // The wing soldier: the streamers' jet smoke and the strands of hair.
+        {u"噴射煙_01.dds", u"Texture", Spot(225, 225, 235)},
+        {u"ペイル髪01.dds", u"Texture", Streaks(235, 240, 255, 6.0f)},
         // The talk icon over speaking characters.
         {u"会話.dds", u"Texture", TalkIconTexture()},
     };

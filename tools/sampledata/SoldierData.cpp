@@ -666,8 +666,9 @@ struct GunAmmo {
     int32_t fireInterval;
 };
 
-std::vector<uint8_t> GunParameters(const GunAmmo& ammo) {
-    datakit::WeaponParamWriter writer;
+// The rifle's keys with that ammo; other launchers on the same body
+// replace what differs.
+void GunKeys(datakit::WeaponParamWriter& writer, const GunAmmo& ammo) {
     writer.Set(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(kRifleArchive), TpoNode::String(u"Rifle.mdb")}),
                                TpoNode::Int(0), TpoNode::Data(RifleBundle())}));
@@ -709,6 +710,26 @@ std::vector<uint8_t> GunParameters(const GunAmmo& ammo) {
     // Fire clip on the weapon layer, no hold, upper-body firing, speed 1.
     writer.Set(u"custom_parameter", TpoNode::Array({TpoNode::String(u"rifle_fire"), TpoNode::Int(0), TpoNode::Int(0),
                                                     TpoNode::Float(1.0f)}));
+}
+
+std::vector<uint8_t> GunParameters(const GunAmmo& ammo) {
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, ammo);
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
+// The rocket launcher: the rifle's body firing one slow rocket at a time
+// that speeds up along its line, trails flame and smoke and blasts what it
+// hits; no shell cases.
+std::vector<uint8_t> RocketLauncherParameters() {
+    // Thrust, a flame of 30 steps, 90 smoke points, 0.05 units per step squared.
+    const TpoNode custom =
+        TpoNode::Array({TpoNode::Int(0), TpoNode::Int(30), TpoNode::Int(90), TpoNode::Float(0.05f)});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"RocketBullet01", 1.0f, 240, 400.0f, 1.2f, {1.0f, 0.6f, 0.3f, 1.0f}, &custom, 40});
+    writer.Set(u"AmmoCount", TpoNode::Int(4));
+    writer.Set(u"AmmoExplosion", TpoNode::Float(6.0f));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
     return writer.Write(u"Weapon_BasicShoot");
 }
 
@@ -777,9 +798,21 @@ std::string BeamsBatch() {
            "enemy GiantAnt.tpo 8 0 30 3.1415927\r\n";
 }
 
+std::string RocketsBatch() {
+    return "REM A Vuduvi with the rocket launcher on the open test grid, under\r\n"
+           "REM pad 0, and giant ants coming at him: the rockets speed up along\r\n"
+           "REM their line, trail flame and smoke and blow up the ants they hit.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_RocketLauncher01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -10 0 50 3.1415927 2\r\n"
+           "enemy GiantAnt.tpo 10 0 55 3.1415927\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string batch = SoldierBatch();
     const std::string beams = BeamsBatch();
+    const std::string rockets = RocketsBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -793,10 +826,12 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Weapon", "Weapon_LaserShoot01.tpo", LaserGunParameters()),
         ArchiveEntry("Weapon", "Weapon_BeamShoot01.tpo", BeamGunParameters()),
         ArchiveEntry("Weapon", "Weapon_NeedleShoot01.tpo", NeedleGunParameters()),
+        ArchiveEntry("Weapon", "Weapon_RocketLauncher01.tpo", RocketLauncherParameters()),
         ArchiveEntry("Weapon", "ShellCase.rab", datakit::WriteModelArchive({{u"Model", u"Model", ShellCaseModel()}})),
         ArchiveEntry("Weapon", "ShellCase.shkt", ShellCaseCollision()),
         ArchiveEntry("bat", "soldier.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "beams.bat", std::vector<uint8_t>(beams.begin(), beams.end())),
+        ArchiveEntry("bat", "rockets.bat", std::vector<uint8_t>(rockets.begin(), rockets.end())),
     };
 }
 

@@ -28,6 +28,8 @@ inline constexpr const char16_t* kRifleFile = u"app:/Weapon/Weapon_BasicShoot01.
 inline constexpr const char16_t* kLaserGunFile = u"app:/Weapon/Weapon_LaserShoot01.tpo";
 inline constexpr const char16_t* kBeamGunFile = u"app:/Weapon/Weapon_BeamShoot01.tpo";
 inline constexpr const char16_t* kNeedleGunFile = u"app:/Weapon/Weapon_NeedleShoot01.tpo";
+// The rocket launcher: the rifle's body firing rockets.
+inline constexpr const char16_t* kRocketLauncherFile = u"app:/Weapon/Weapon_RocketLauncher01.tpo";
 // The rifle's magazine and its reload, in rounds and steps.
 inline constexpr int32_t kRifleAmmoCount = 30;
 inline constexpr int32_t kRifleReloadTime = 90;
@@ -42,6 +44,8 @@ std::string SoldierBatch();
 // The batch "beams.bat": a Vuduvi with the laser, beam and needle guns,
 // giant ants ahead.
 std::string BeamsBatch();
+// The batch "rockets.bat": the rocket launcher under pad 0 and giant ants ahead.
+std::string RocketsBatch();
 
 std::vector<datakit::CpkFileSpec> SoldierEntries();
 

@@ -15,4 +15,7 @@ vexara_add_test(test_game_bullets PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/BeamBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LaserBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EnergyBulletGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RocketBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChildBulletEmitterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MissileBulletTest.cpp
   LIBS game datakit)

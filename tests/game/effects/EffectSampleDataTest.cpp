@@ -40,6 +40,10 @@ TEST_F(EffectSampleDataTest, TheEffectArchiveHoldsEveryTextureTheSpawnsName) {
     for (const char16_t* name : {u"spark_01.dds", u"Particle3_k.dds", u"建物へ着弾_破片_01.DDS", u"ガラス片小_01.dds",
                                  u"ガラス片小_02.dds", u"ガラス片大_01.dds", u"草飛散_01.dds", u"煙_01.DDS"})
         EXPECT_TRUE(util->GetTexture(name).Handle()) << tpk::text::Utf16ToUtf8(name);
+    // The cannon charge's and the wing soldier's.
+    for (const char16_t* name : {u"ParticleAlpha_4.dds", u"ParticleAlpha_6.dds", u"エネルギーチャージ.dds",
+                                 u"噴射煙_01.dds", u"ペイル髪01.dds"})
+        EXPECT_TRUE(util->GetTexture(name).Handle()) << tpk::text::Utf16ToUtf8(name);
 }
 
 TEST_F(EffectSampleDataTest, EverySpawnBeforeASceneCameraMakesItsObjectsWithTextures) {

@@ -13,6 +13,9 @@ vexara_add_test(test_game_effects PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/LightEffectTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ExplosionSpawnTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpotEffectTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ModelNodeEffectTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/UfoRoboCanonChargeEffectTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PaleWingEffectsTest.cpp
   LIBS game datakit)
 # The effect archives of the sample data need the sample-data builder, which
 # a build may leave out.

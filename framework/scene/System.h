@@ -37,6 +37,9 @@ class LeafFallEffect;
 class StencilLight;
 class Booster;
 class BulletBase;
+class AcidBullet01;
+class FlameBullet02;
+class FlameBullet01;
 
 namespace xgs::game {
 
@@ -160,10 +163,9 @@ public:
     //   Bullets (game/bullets/*.cpp); the record must be the class's own
     //   InitParam:
     ::BlowHit01* CreateBlowHit01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
-    //   Acid and flame bullets (recorded by game/bullets/BulletStandIns.cpp
-    //   until their classes exist); the record is a BulletBase::InitParam:
-    ::BulletBase* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
-    ::BulletBase* CreateFlameBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::AcidBullet01* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::FlameBullet02* CreateFlameBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::FlameBullet01* CreateFlameBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();

@@ -6,8 +6,9 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BulletMtSystem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BlowHit01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletNetLink.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/BulletStandIns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomParameter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SolidBullet01.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/BulletStandIns.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AcidBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlameBullet02.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlameBullet01.cpp
 )

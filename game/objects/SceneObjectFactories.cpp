@@ -3,6 +3,9 @@
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
+#include "game/bullets/AcidBullet01.h"
+#include "game/bullets/FlameBullet01.h"
+#include "game/bullets/FlameBullet02.h"
 #include "game/bullets/SolidBullet01.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/nests/AntHill.h"
@@ -62,7 +65,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"MissileBullet02", nullptr},  // 26
     {u"GrenadeBullet01", nullptr},  // 27
     {u"NapalmBullet01", nullptr},  // 28
-    {u"AcidBullet01", nullptr},  // 29
+    {u"AcidBullet01", &Bind<AcidBullet01>},  // 29
     {u"LaserBullet01", nullptr},  // 30
     {u"LaserBullet02", nullptr},  // 31
     {u"LaserBullet03", nullptr},  // 32
@@ -88,8 +91,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"DecoyBulletHit01", nullptr},  // 52
     {u"SentryGunBullet01", nullptr},  // 53
     {u"SentryGunBullet_Open01", nullptr},  // 54
-    {u"FlameBullet01", nullptr},  // 55
-    {u"FlameBullet02", nullptr},  // 56
+    {u"FlameBullet01", &Bind<FlameBullet01>},  // 55
+    {u"FlameBullet02", &Bind<FlameBullet02>},  // 56
     {u"PileBunkerBullet01", nullptr},  // 57
     {u"ClusterBullet01", nullptr},  // 58
     // Shell case, muzzle flashes and muzzle smoke.

@@ -165,7 +165,9 @@ std::vector<uint8_t> AntBundle() {
                                               {none, radius, none});
 }
 
-std::vector<uint8_t> AntParameters() {
+// The ant's parameters; a queen sprays a stream of acid sprites instead of
+// spitting volleys.
+std::vector<uint8_t> AntParameters(bool queen) {
     const TpoNode group0 = TpoNode::Array({AntFloats({120, 300}), TpoNode::Int(0),
                                            TpoNode::Array({TpoNode::Array({TpoNode::String(u"twitch"),
                                                                            TpoNode::Float(1.0f)})})});
@@ -202,7 +204,14 @@ std::vector<uint8_t> AntParameters() {
     writer.Add(u"ant_NetworkIsLightSyncMode", TpoNode::Int(0));
     writer.Add(u"ant_RandomReactionTable", TpoNode::Array({TpoNode::Array({group0, group1})}));
     writer.Add(u"ant_ActionAnimationSpeed", TpoNode::Float(1.0f));
-    writer.Add(u"ant_BulletType", TpoNode::Int(0));
+    writer.Add(u"ant_BulletType", TpoNode::Int(queen ? 1 : 0));
+    if (queen) {
+        // Acid sprites (type 4, bouncing off the ground) that grow, slow a
+        // little and fade out; each burns once.
+        writer.Add(u"ant_BulletParam",
+                   TpoNode::Array({TpoNode::Int(4), TpoNode::Float(0.02f), TpoNode::Float(0.99f), TpoNode::Int(0),
+                                   AntFloats({3.0f, 1.5f, 0.0f, 0.0f})}));
+    }
     writer.Add(u"ant_ex_DamageScale", TpoNode::Float(1.0f));
     writer.Add(u"ant_AiSetting", TpoNode::Array({TpoNode::Int(0), TpoNode::Int(20), TpoNode::Int(10)}));
     writer.Add(u"ant_MoveSpeedUp", TpoNode::Float(1.0f));
@@ -212,8 +221,21 @@ std::vector<uint8_t> AntParameters() {
 
 }  // namespace
 
+std::string AntFireBatch() {
+    return "REM The soldier on the open test grid with a spitting ant and an acid\r\n"
+           "REM queen ahead of him: the ant's acid gobs fly, splash and hurt him, the\r\n"
+           "REM queen's stream sprays over the ground.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy GiantAnt.tpo -6 0 30 180\r\n"
+           "enemy GiantAntQueen.tpo 8 0 40 180\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> GiantAntEntries() {
-    return {ArchiveEntry("object", "GiantAnt.tpo", AntParameters()),
+    const std::string batch = AntFireBatch();
+    return {ArchiveEntry("bat", "ant_fire.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+            ArchiveEntry("object", "GiantAnt.tpo", AntParameters(false)),
+            ArchiveEntry("object", "GiantAntQueen.tpo", AntParameters(true)),
             ArchiveEntry("object", "GiantAnt.rab", AntModelArchive()),
             ArchiveEntry("object", "GiantAnt.cas", AntController()),
             ArchiveEntry("object", "GiantAnt.hkt", AntRagdoll())};

@@ -7,4 +7,6 @@ vexara_add_test(test_game_bullets PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/BulletNetTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SolidBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SolidBulletGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AcidBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FlameBulletTest.cpp
   LIBS game datakit)

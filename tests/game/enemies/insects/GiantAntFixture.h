@@ -163,9 +163,11 @@ protected:
     }
 
     // The acid gobs made since the last call, in creation order; they are
-    // removed from the scene at once (they fly nowhere here).
+    // removed from the scene at once (they fly nowhere here), so the
+    // pointers hold until the next step.
     template <typename T = AcidBullet01>
     std::vector<T*> TakeAcids() {
+        m_system->ActivatePending();
         std::vector<T*> acids;
         for (xgs::game::SceneObject* object : m_system->LiveObjects())
             if (auto* acid = dynamic_cast<T*>(object); acid && !acid->IsRemoving()) acids.push_back(acid);

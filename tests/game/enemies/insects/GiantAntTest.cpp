@@ -253,16 +253,15 @@ TEST_F(GiantAntTest, AStreamFiresNinetyShotsEveryTenthWithTheQueenImpact) {
     ant->queenHitSe.cueId = 7;  // a cue of its own, told apart from none
     ant->OnFireEvent(nullptr, nullptr);
     EXPECT_EQ(ant->volleyCount, 90);
-    std::vector<FlameBullet02*> shots;
+    std::vector<int32_t> cues;  // the impact sound of each shot
     for (int frame = 0; frame < 100; ++frame) {
         Frames(1);
-        for (FlameBullet02* shot : TakeAcids<FlameBullet02>()) shots.push_back(shot);
+        for (FlameBullet02* shot : TakeAcids<FlameBullet02>()) cues.push_back(shot->m_control.m_param.m_hit_se.cueId);
     }
-    ASSERT_EQ(shots.size(), 90u);
-    for (size_t i = 0; i < shots.size(); ++i) {
+    ASSERT_EQ(cues.size(), 90u);
+    for (size_t i = 0; i < cues.size(); ++i) {
         SCOPED_TRACE(i);
-        const audio::SePreset& se = shots[i]->m_control.m_param.m_hit_se;
-        EXPECT_EQ(se.cueId, i % 10 == 0 ? 7 : audio::kNoCue);
+        EXPECT_EQ(cues[i], i % 10 == 0 ? 7 : audio::kNoCue);
     }
 }
 

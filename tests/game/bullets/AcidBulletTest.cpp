@@ -155,10 +155,11 @@ TEST_F(AcidBulletTest, FartherSplashesHaveFewerBiggerMoreOpaqueDroplets) {
 TEST_F(AcidBulletTest, AGobHittingAFloorHeadOnSplashesBackUpWithinTheCone) {
     EffectGenUtil::CreateInstance();
     AddFloor(4, 10.0f, 0.0f);
-    AddCamera(P(0, 2, -8));
+    AddCamera(P(1.3f, 2, -6));
     BulletBase::InitParam param = Record(nullptr, 0.5f);
     param.m_size = 0.1f;
-    auto* acid = Shoot<AcidBullet01>(u"AcidBullet01", param, P(0, 2, 0), P(0, -1, 0));
+    // Off the grid's vertices and edges.
+    auto* acid = Shoot<AcidBullet01>(u"AcidBullet01", param, P(1.3f, 2.2f, 2.7f), P(0, -1, 0));
     ASSERT_NE(acid, nullptr);
     const tpk::ut::WeakPtr<SceneObject> handle = Handle(acid);
     ParticleObject* splash = nullptr;

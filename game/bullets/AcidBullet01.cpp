@@ -7,7 +7,7 @@
 
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "framework/scene/System.h"
-#include "game/bullets/BulletSplash.h"
+#include "game/bullets/BulletEffects.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterRender.h"
 #include "game/effects/ImpactEffects.h"
@@ -15,11 +15,6 @@
 using tpk::mt::Vector;
 
 namespace {
-
-xgl::gs::TextureFile AcidTexture(const char16_t* name) {
-    const EffectGenUtil* util = EffectGenUtil::GetInstance();
-    return util ? util->GetTexture(name) : xgl::gs::TextureFile{};
-}
 
 // The direction normalised; a zero direction stays zero.
 Vector AcidUnit(const Vector& v) {
@@ -34,7 +29,7 @@ AcidBullet01::AcidBullet01(InitParam& param) : BulletBase(param, true) {
     EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
     m_acid_size = m_control.m_param.m_size * 4.0f;
     m_direction = m_control.m_velocity;
-    m_texture.Setup(AcidTexture(u"蟻酸_01.dds"), nullptr);
+    m_texture.Setup(bullet_effects::Texture(u"蟻酸_01.dds"), nullptr);
     m_draw_position = m_control.m_position;
     m_draw_direction = AcidUnit(m_direction);
     m_draw_color = m_control.m_param.m_color;
@@ -61,7 +56,7 @@ void AcidBullet01::OnHit(const BulletContact& contact) {
     if (!system) return;
     const xgs::game::ViewDistance view = system->QueryViewDistance(contact.m_point, m_acid_size * 8.0f);
     if (!view.visible) return;
-    const uint32_t divisor = bullet_splash::DetailDivisor(view.distance, m_acid_size);
+    const uint32_t divisor = bullet_effects::DetailDivisor(view.distance, m_acid_size);
     if (view.distance > m_acid_size * kSplashCut) return;
     ParticleObject::InitParam splash = SplashSettings(contact, divisor);
     CreateParticleObject(*system, nullptr, splash);
@@ -98,7 +93,7 @@ ParticleObject::InitParam AcidBullet01::SplashSettings(const BulletContact& cont
     p.m_color_end = {colour.x, colour.y, colour.z, 0.0f};
     p.m_draw_as_quads = true;
     for (int i = 0; i < 3; ++i) p.m_quad_param[i] = kQuadShaderValues[i];
-    p.m_texture = AcidTexture(u"蟻酸飛沫_01.dds");
+    p.m_texture = bullet_effects::Texture(u"蟻酸飛沫_01.dds");
     p.m_texture_name = u"蟻酸飛沫_01.dds";
     return p;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "framework/scene/System.h"
-#include "game/bullets/BulletSplash.h"
+#include "game/bullets/BulletEffects.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterRender.h"
 #include "game/effects/ImpactEffects.h"
@@ -16,17 +16,12 @@ namespace {
 
 constexpr float kBoltPi = 3.14159265f;
 
-xgl::gs::TextureFile BoltTexture(const char16_t* name) {
-    const EffectGenUtil* util = EffectGenUtil::GetInstance();
-    return util ? util->GetTexture(name) : xgl::gs::TextureFile{};
-}
-
 }  // namespace
 
 FlameBullet01::FlameBullet01(InitParam& param) : BulletBase(param, true) {
     EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
     m_flame_size = m_control.m_param.m_size * 4.0f;
-    m_texture = BoltTexture(u"火炎_01.dds");
+    m_texture = bullet_effects::Texture(u"火炎_01.dds");
 
     // Over-bright white that turns red and fades: green and blue reach 0
     // before red, and the emitter holds channels at 0.
@@ -89,7 +84,7 @@ void FlameBullet01::OnContact(const BulletContact& contact) {
     const float size = m_control.m_param.m_size;
     const xgs::game::ViewDistance view = system->QueryViewDistance(contact.m_point, size * 8.0f);
     if (!view.visible) return;
-    const uint32_t divisor = bullet_splash::DetailDivisor(view.distance, size);
+    const uint32_t divisor = bullet_effects::DetailDivisor(view.distance, size);
     if (view.distance > size * kBurstCut) return;
     ParticleObject::InitParam burst = BurstSettings(contact, divisor);
     CreateParticleObject(*system, nullptr, burst);
@@ -123,10 +118,7 @@ ParticleObject::InitParam FlameBullet01::BurstSettings(const BulletContact& cont
 
 void FlameBullet01::SafeUpdate() {
     m_direction = m_control.m_velocity;
-    tpk::mt::Matrix world;
-    tpk::mt::Matrix::FromDirection(world, m_direction);
-    const Vector& at = m_control.m_position;
-    world.SetRow(3, {at.x, at.y, at.z, 1.0f});
+    const tpk::mt::Matrix world = bullet_effects::FlightWorld(m_control);
     SetWorld(world);
     m_tail.UpdateBounds();
     m_tail.GetBoundsMatrix(m_bounds, world);

@@ -7,6 +7,7 @@
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
+#include "game/bullets/BulletEffects.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterRender.h"
@@ -18,11 +19,6 @@ using tpk::mt::Vector;
 namespace {
 
 constexpr float kFlamePi = 3.14159265f;
-
-xgl::gs::TextureFile FlameTexture(const char16_t* name) {
-    const EffectGenUtil* util = EffectGenUtil::GetInstance();
-    return util ? util->GetTexture(name) : xgl::gs::TextureFile{};
-}
 
 const char16_t* FlameTextureName(int32_t type) {
     switch (type) {
@@ -51,7 +47,7 @@ FlameBullet02::FlameBullet02(InitParam& param) : BulletBase(param, true) {
     m_flame_type = custom.Int(0);
     if (m_flame_type < kFire || m_flame_type > kAcid) tpk::DebugPrint(u"FlameBullet02:タイプの指定がおかしい\n");
     m_sprite_size = own.m_size;
-    m_texture.Setup(FlameTexture(FlameTextureName(m_flame_type)), nullptr);
+    m_texture.Setup(bullet_effects::Texture(FlameTextureName(m_flame_type)), nullptr);
 
     own.m_hit_size_adjust *= 0.5f;
     m_control.m_hit_radius = own.m_hit_size_adjust * own.m_size;
@@ -151,10 +147,7 @@ void FlameBullet02::ReflectCallback(BulletControl* controller, const BulletConta
 
 void FlameBullet02::SafeUpdate() {
     m_direction = m_control.m_velocity;
-    tpk::mt::Matrix world;
-    tpk::mt::Matrix::FromDirection(world, m_direction);
-    const Vector& at = m_control.m_position;
-    world.SetRow(3, {at.x, at.y, at.z, 1.0f});
+    const tpk::mt::Matrix world = bullet_effects::FlightWorld(m_control);
     SetWorld(world);
     m_drawn_angle = m_angle;
     m_sprite_color = m_drawn_color;

@@ -9,6 +9,7 @@
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
+#include "game/bullets/BulletEffects.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterRender.h"
@@ -20,11 +21,6 @@ namespace {
 // Impact effects need a camera within this many sizes x 20 of the hit.
 constexpr float kImpactViewSizes = 20.0f;
 constexpr float kImpactFarFactor = 140.0f;
-
-xgl::gs::TextureFile EffectTexture(const char16_t* name) {
-    const EffectGenUtil* util = EffectGenUtil::GetInstance();
-    return util ? util->GetTexture(name) : xgl::gs::TextureFile{};
-}
 
 // The axis-aligned box of a bullet-space box (centre, half extents) under
 // the world matrix, as an occlusion matrix: half-extent axes, then centre.
@@ -110,7 +106,7 @@ void SolidBullet01::Construct(InitParam& param) {
     EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
     BulletControl::InitParam& own = m_control.m_param;
     m_width = own.m_size;
-    m_glow.Setup(EffectTexture(u"Particle3_k.dds"), nullptr);
+    m_glow.Setup(bullet_effects::Texture(u"Particle3_k.dds"), nullptr);
 
     // The hit sphere of a solid bullet is half the shooter's adjusted size.
     own.m_hit_size_adjust *= 0.5f;
@@ -127,7 +123,7 @@ void SolidBullet01::Construct(InitParam& param) {
         const CustomParameter custom(param.m_custom_parameter, "SolidBullet01");
         if (custom.Count() > 0 && custom.Int(0) == 1) m_control.m_contact_mode = BulletControl::kContactBounce;
     }
-    m_trail.Setup(EffectTexture(u"マズルフラッシュ01.dds"), nullptr);
+    m_trail.Setup(bullet_effects::Texture(u"マズルフラッシュ01.dds"), nullptr);
 
     const Vector launch = GetWorld().GetRow(3);
     m_step_end = m_step_start = {launch.x, launch.y, launch.z, 1.0f};
@@ -221,10 +217,7 @@ void SolidBullet01::PlayImpactSound(const BulletContact& contact) {
 
 void SolidBullet01::SafeUpdate() {
     m_direction = m_control.m_velocity;
-    tpk::mt::Matrix world;
-    tpk::mt::Matrix::FromDirection(world, m_direction);
-    const Vector& at = m_control.m_position;
-    world.SetRow(3, {at.x, at.y, at.z, 1.0f});
+    const tpk::mt::Matrix world = bullet_effects::FlightWorld(m_control);
     SetWorld(world);
     m_length = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(m_step_end, m_step_start));
     PlaceBounds();

@@ -6,7 +6,7 @@
 
 #include "framework/scene/SceneCamera.h"
 #include "game/bullets/AcidBullet01.h"
-#include "game/bullets/BulletSplash.h"
+#include "game/bullets/BulletEffects.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/ParticleObject.h"
 #include "game/objects/GameDataLink.h"
@@ -104,7 +104,7 @@ TEST_F(AcidBulletTest, TheDetailDivisorFollowsTheCamerasDistanceAndOnlinePlay) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         game.online = c.online;
-        EXPECT_EQ(bullet_splash::DetailDivisor(c.sizes * 2.0f, 2.0f), c.divisor);
+        EXPECT_EQ(bullet_effects::DetailDivisor(c.sizes * 2.0f, 2.0f), c.divisor);
     }
 }
 

@@ -227,8 +227,8 @@ std::string AntFireBatch() {
            "REM queen's stream sprays over the ground.\r\n"
            "build_vehicle_test_scene\r\n"
            "player 0 0 0 0\r\n"
-           "enemy GiantAnt.tpo -6 0 30 180\r\n"
-           "enemy GiantAntQueen.tpo 8 0 40 180\r\n";
+           "enemy GiantAnt.tpo -4 0 16 180\r\n"
+           "enemy GiantAntQueen.tpo 6 0 22 180\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> GiantAntEntries() {

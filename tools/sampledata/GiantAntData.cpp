@@ -223,8 +223,8 @@ std::vector<uint8_t> AntParameters(bool queen) {
 
 std::string AntFireBatch() {
     return "REM The soldier on the open test grid with a spitting ant and an acid\r\n"
-           "REM queen ahead of him: the ant's acid gobs fly, splash and hurt him, the\r\n"
-           "REM queen's stream sprays over the ground.\r\n"
+           "REM queen ahead of him: the ant spits acid gobs that splash where they\r\n"
+           "REM land, the queen sprays a stream of acid sprites.\r\n"
            "build_vehicle_test_scene\r\n"
            "player 0 0 0 0\r\n"
            "enemy GiantAnt.tpo -4 0 16 180\r\n"

@@ -2,7 +2,7 @@
 // SIGTERM, the layers above the framework plugged into its set-up and
 // start-up order (and the first scene in place of the game flow), then the
 // framework's program shell.
-#include <csignal>
+#include <chrono>
 
 #include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "animation_physics/animation/CASMtCalculate.h"
@@ -10,7 +10,9 @@
 #include "animation_physics/visibility/SceneViewRenderer.h"
 #include "animation_physics/visibility/StartScene.h"
 #include "audio_media/sound/AudioStartup.h"
+#include "devtools/console/BatchRun.h"
 #include "devtools/console/DevToolsStartup.h"
+#include "flow/host/GameFlowStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "game/bullets/BulletMtSystem.h"
@@ -20,16 +22,10 @@
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
 
-namespace {
-
-void OnTerminate(int) { xgs::RequestProgramClose(); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
+    // First, so that a close asked for at any later moment is answered.
+    xgs::InstallCloseSignalHandlers();
     pal::os::InstallCrashHandler(pal::os::GetConfigFolder() + "/vexara-crash.log");
-    std::signal(SIGINT, &OnTerminate);
-    std::signal(SIGTERM, &OnTerminate);
     xgl::anm::InstallAnimationWorkers();
     xgs::havok::InstallPhysicsServices();
     audio::InstallApplicationHooks();
@@ -38,12 +34,17 @@ int main(int argc, char** argv) {
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
     InstallPlayerGameData();
+    InstallGameFlow();
     devtools::Install(argc, argv);
+    // A long batch file hands the rest of its lines to the next frames after
+    // this long, so that the game keeps drawing and answers a close.
+    devtools::SetBatchTimeSlice(std::chrono::milliseconds(50));
     InstallBulletSystem();
     InstallEffectGenUtil();
     const int result = xgs::RunProgram(argc, argv);
     UninstallBulletSystem();
     devtools::Uninstall();
+    UninstallGameFlow();
     UninstallGameObjects();
     xgl::anm::AudioSoundPresetPlayer::Uninstall();
     xgs::havok::UninstallPhysicsServices();

@@ -46,8 +46,8 @@ datakit::CasCommandSpec Op(uint32_t op, datakit::CasOperand a1 = {}, datakit::Ca
     return {op, {a1, a2, a3, a4}};
 }
 
-// A clip of 60 keyed nodes (translation and rotation), tracks appended to
-// the spec's; `clip` varies the values.
+// A clip of 60 keyed nodes (translation and rotation) whose tracks are
+// appended to the controller being written; `clip` varies the values.
 void AddClip(datakit::CasSpec& spec, const char16_t* name, int clip) {
     using namespace datakit;
     CanmClipSpec c;

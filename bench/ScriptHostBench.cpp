@@ -3,7 +3,9 @@
 // and one script run making one million script-to-host calls of a small
 // native, each against one million plain C++ calls of the same function in
 // the same run. Report BM_HostToScript / BM_CppCall and BM_ScriptToHost /
-// BM_CppCall (all per million calls).
+// BM_CppCall (all per million calls), and BM_ScriptToHostWatched /
+// BM_ScriptToHost: the same script run as a thread of the context manager,
+// whose line callback watches the resume limit.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -78,6 +80,16 @@ void BM_ScriptToHost(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ScriptToHost)->Unit(benchmark::kMillisecond);
+
+void BM_ScriptToHostWatched(benchmark::State& state) {
+    Fixture& f = Shared();
+    ScriptContextManager& manager = f.engine.GetContextManager();
+    for (auto _ : state) {
+        manager.AddContext(f.engine.GetEngine(), f.loop);
+        manager.ResumeAll();
+    }
+}
+BENCHMARK(BM_ScriptToHostWatched)->Unit(benchmark::kMillisecond);
 
 void BM_CppCall(benchmark::State& state) {
     for (auto _ : state) {

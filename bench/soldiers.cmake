@@ -11,3 +11,7 @@ if(TARGET sampledata)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/VuduviBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
     LIBS game datakit sampledata GTest::gtest)
 endif()
+# Soldiers under the AI among hostiles and without: the soldier tests' scene.
+vexara_add_bench(bench_soldier_ai
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoldierAiBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
+  LIBS game datakit GTest::gtest)

@@ -232,6 +232,21 @@ void Dct4(const float* in, float* out) {
     }
 }
 
+void InverseTransform(const float* spectrum, float* previous, float* out) {
+    float d[kN];
+    Dct4(spectrum, d);
+    const float* w = T().window;
+    float* p = previous;
+    for (uint32_t i = 0; i < 64; ++i) {
+        out[i] = w[i] * d[64 + i] + p[i];
+        out[64 + i] = w[64 + i] * d[127 - i] - p[64 + i];
+    }
+    for (uint32_t i = 0; i < 64; ++i) {
+        p[i] = w[127 - i] * d[63 - i];
+        p[64 + i] = w[63 - i] * d[i];
+    }
+}
+
 }  // namespace hca
 
 struct HcaDecoder::Channel {
@@ -539,20 +554,7 @@ void HcaDecoder::ApplyIntensity() {
     }
 }
 
-void HcaDecoder::Transform(Channel& ch, float* out) {
-    float d[kN];
-    hca::Dct4(ch.spectrum, d);
-    const float* w = T().window;
-    float* p = ch.previous;
-    for (uint32_t i = 0; i < 64; ++i) {
-        out[i] = w[i] * d[64 + i] + p[i];
-        out[64 + i] = w[64 + i] * d[127 - i] - p[64 + i];
-    }
-    for (uint32_t i = 0; i < 64; ++i) {
-        p[i] = w[127 - i] * d[63 - i];
-        p[64 + i] = w[63 - i] * d[i];
-    }
-}
+void HcaDecoder::Transform(Channel& ch, float* out) { hca::InverseTransform(ch.spectrum, ch.previous, out); }
 
 int32_t HcaDecoder::DecodeSubframe(float* const* planes, uint32_t planeCount, uint32_t room) {
     if (NeedsBlock() || !m_hasHeader) return -1;

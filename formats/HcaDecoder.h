@@ -178,6 +178,10 @@ float IntensityRatio(uint32_t value);         // INTENSITY[0..15]
 const float* Window();                        // 128 entries
 // D[n] = 1/8 x sum X[k] cos(pi (n + 1/2)(k + 1/2) / 128), by the butterflies.
 void Dct4(const float* in, float* out);
+// One subframe's inverse transform and windowed overlap: 128 samples of a
+// spectrum into `out`, with the channel's previous half-window (128 floats,
+// zero at the start of a stream), which it replaces.
+void InverseTransform(const float* spectrum, float* previous, float* out);
 
 }  // namespace hca
 

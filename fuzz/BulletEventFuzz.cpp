@@ -8,6 +8,48 @@
 #include "base/data/SerialStream.h"
 #include "fuzz/BulletFuzzScene.h"
 #include "game/bullets/BulletBase.h"
+#include "fuzz/SeedFiles.h"
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> Payload(const tpk::SerialStream& stream) {
+    return std::vector<uint8_t>(stream.Data(), stream.Data() + stream.Size());
+}
+
+}  // namespace
+
+// The first corpus entries: a motion event, a sticky and a contact event on
+// the scene's target (object key 1, part 0), and an unknown code.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const float velocity[3] = {0.0f, 0.5f, 20.0f};
+    const float position[3] = {0.0f, 1.0f, 5.5f};
+    tpk::SerialStream motion;
+    motion.WriteInt(kBulletNetMotion);
+    motion.WriteBytes(velocity, sizeof(velocity));
+    motion.WriteBytes(position, sizeof(position));
+    fuzzseeds::WriteSeed("motion.bin", Payload(motion));
+    tpk::SerialStream sticky;
+    sticky.WriteInt(kBulletNetSticky);
+    sticky.WriteInt(1);
+    sticky.WriteInt(0);
+    sticky.WriteBytes(position, sizeof(position));
+    sticky.WriteVector3Half({0.0f, 0.0f, -1.0f, 0.0f});
+    fuzzseeds::WriteSeed("sticky.bin", Payload(sticky));
+    tpk::SerialStream contact;
+    contact.WriteInt(kBulletNetContact);
+    contact.WriteInt(1);
+    contact.WriteInt(0);
+    contact.WriteInt(3);
+    contact.WriteBytes(position, sizeof(position));
+    contact.WriteVector3Half({0.0f, 1.0f, 0.0f, 0.0f});
+    fuzzseeds::WriteSeed("contact.bin", Payload(contact));
+    tpk::SerialStream unknown;
+    unknown.WriteInt(9);
+    unknown.WriteFloat(1.0f);
+    fuzzseeds::WriteSeed("unknown.bin", Payload(unknown));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bulletfuzz::Scene scene;

@@ -13,6 +13,7 @@
 #include "fuzz/BulletFuzzScene.h"
 #include "game/bullets/BulletBase.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "fuzz/SeedFiles.h"
 
 namespace {
 
@@ -55,6 +56,21 @@ datakit::TpoNode Child(Reader& in, int depth) {
 }
 
 }  // namespace
+
+// The first corpus entries, in the input's own coding (a first byte whose
+// bit 7 says array or single node, then per child a type byte and its
+// value): the shapes the bullet kinds read (floats and ints in order, a text,
+// a nested array of floats) and a single float.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::vector<uint8_t> floats = {0x00, 0x01, 0x3F, 0x80, 0x00, 0x00, 0x01, 0x40, 0x20, 0x00, 0x00,
+                                         0x00, 0x00, 0x00, 0x00, 0x05, 0x01, 0xC1, 0x20, 0x00, 0x00};
+    fuzzseeds::WriteSeed("floats.bin", floats);
+    const std::vector<uint8_t> mixed = {0x00, 0x02, 0x04, 'f', 'i', 'r', 'e', 0x03, 0x03, 0x01, 0x3F, 0x00, 0x00,
+                                        0x00, 0x01, 0x3E, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x04, 0x07};
+    fuzzseeds::WriteSeed("mixed.bin", mixed);
+    fuzzseeds::WriteSeed("single.bin", {0x80, 0x01, 0x41, 0x20, 0x00, 0x00});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bulletfuzz::Scene scene;

@@ -21,6 +21,7 @@
 #include "tools/datakit/effect/ShaderBlobWriter.h"
 #include "tools/datakit/effectdoc/EffectDocWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/sound/SoundBankWriter.h"
 #include "tools/datakit/ssa/SsaWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
@@ -170,6 +171,16 @@ void Texts(const fs::path& root) {
     Seed(root, "fuzz_serial", "kinds.bin", Bytes{3, 0, 1, 2, 0x05, 0x81, 0x01, 'a', 'b', 'c', 0x00, 0x7F});
 }
 
+// Wave-name lists: voice lines in both byte orders, names that share a
+// prefix, and an empty list.
+void WaveNameLists(const fs::path& root) {
+    const std::vector<datakit::WaveName> lines = {
+        {"V_RADIO_01", 0}, {"V_RADIO_02", 1}, {"V_ALERT", 2}, {"V_ALERT_LONG", 7}, {"\x83\x7B\x83\x43", 9}};
+    Seed(root, "fuzz_wave_name_list", "big.awe", datakit::WriteWaveNameList(lines, datakit::Endian::Big));
+    Seed(root, "fuzz_wave_name_list", "little.awe", datakit::WriteWaveNameList(lines, datakit::Endian::Little));
+    Seed(root, "fuzz_wave_name_list", "empty.awe", datakit::WriteWaveNameList({}, datakit::Endian::Big));
+}
+
 }  // namespace
 
 // Weapon documents: a plain weapon in both byte orders, a shotgun with a
@@ -217,6 +228,7 @@ int main(int argc, char** argv) {
     GraphicsFiles(root);
     Texts(root);
     WeaponFiles(root);
+    WaveNameLists(root);
     AnimationControllers(root);
     return g_failed ? 1 : 0;
 }

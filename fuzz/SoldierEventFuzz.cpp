@@ -24,6 +24,7 @@
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "fuzz/SeedFiles.h"
 
 namespace {
 
@@ -55,6 +56,31 @@ struct Scene : gamefuzz::FolderScene {
 };
 
 }  // namespace
+
+// The first corpus entries (a mode byte, then the stream): a dodge to the
+// local Vuduvi and to a remote Vuz Erarid (code put in front), a dodge with
+// its own code, and a code the soldier hands on to the human.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    auto dodge = [](uint8_t mode, bool withCode) {
+        tpk::SerialStream stream;
+        if (withCode) stream.WriteInt(DodgeRoll::kEventCode);
+        stream.WriteVector3Half({24.0f, 0.0f, 0.0f, 0.0f});
+        stream.WriteVector3Half({1.0f, 0.0f, -3.0f, 1.0f});
+        std::vector<uint8_t> bytes = {mode};
+        bytes.insert(bytes.end(), stream.Data(), stream.Data() + stream.Size());
+        return bytes;
+    };
+    fuzzseeds::WriteSeed("dodge_local.bin", dodge(0x04, false));
+    fuzzseeds::WriteSeed("dodge_remote_erarid.bin", dodge(0x07, false));
+    fuzzseeds::WriteSeed("dodge_coded.bin", dodge(0x02, true));
+    tpk::SerialStream other;
+    other.WriteInt(3);
+    other.WriteInt(1);
+    std::vector<uint8_t> bytes = {0x00};
+    bytes.insert(bytes.end(), other.Data(), other.Data() + other.Size());
+    fuzzseeds::WriteSeed("other_code.bin", bytes);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;

@@ -1,5 +1,6 @@
 vexara_add_fuzz(fuzz_utf_table SOURCES ${CMAKE_CURRENT_LIST_DIR}/formats/UtfTableFuzz.cpp LIBS formats)
 vexara_add_fuzz(fuzz_crilayla SOURCES ${CMAKE_CURRENT_LIST_DIR}/formats/CrilaylaFuzz.cpp LIBS formats)
 vexara_add_fuzz(fuzz_hca SOURCES ${CMAKE_CURRENT_LIST_DIR}/formats/HcaFuzz.cpp LIBS formats datakit)
-vexara_add_fuzz(fuzz_cue_sheet SOURCES ${CMAKE_CURRENT_LIST_DIR}/formats/CueSheetFuzz.cpp LIBS formats)
-vexara_add_fuzz(fuzz_wave_bank SOURCES ${CMAKE_CURRENT_LIST_DIR}/formats/WaveBankFuzz.cpp LIBS formats)
+vexara_add_fuzz(fuzz_cue_sheet SOURCES ${CMAKE_CURRENT_LIST_DIR}/formats/CueSheetFuzz.cpp LIBS formats datakit)
+vexara_add_fuzz(fuzz_wave_bank SOURCES ${CMAKE_CURRENT_LIST_DIR}/formats/WaveBankFuzz.cpp LIBS formats datakit)
+vexara_add_fuzz(fuzz_wave_name_list SOURCES ${CMAKE_CURRENT_LIST_DIR}/formats/WaveNameListFuzz.cpp LIBS audio_media)

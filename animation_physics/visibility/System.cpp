@@ -20,10 +20,13 @@ void DropResolved(pal::occlusion::Camera& camera) {
     camera.ProcessVisibility(discard);
 }
 
-// What one queued view carries to the render thread.
+// What one queued view carries to the render thread. The camera records
+// are copies taken when the view is queued: the main thread fits and moves
+// its cameras again for the next request while this one is drawn.
 struct Payload {
     std::shared_ptr<pal::occlusion::Camera> camera;
-    const game::OcclusionCameraRecord* record = nullptr;
+    game::OcclusionCameraRecord record;
+    game::OcclusionCameraRecord mainCamera;
     RenderSetting setting;
 };
 
@@ -40,7 +43,7 @@ void BeginVisibility(void* device, xgl::gs::CommandRing::Reader& reader) {
     Commander& commander = system->GetCommander();
     commander.Begin(*context, payload->setting);
     for (uint64_t i = 0; i < system->Callbacks().Count(); ++i)
-        system->Callbacks()[i]->OnVisibilityBegin(*payload->record);
+        system->Callbacks()[i]->OnVisibilityBegin(payload->record);
     payload->camera->ProcessVisibility(commander);
 }
 
@@ -124,11 +127,14 @@ void System::Request(const VisibilityRequest& request, int32_t pass) {
     // 3.
     auto payload = tpk::ut::MakeShared<Payload>();
     payload->camera = record->library;
-    payload->record = record;
+    payload->record = *record;
     RenderSetting& s = payload->setting;
     s.pass = pass;
-    s.occlusionCamera = record;
-    s.mainCamera = request.mainCamera;
+    s.occlusionCamera = &payload->record;
+    if (request.mainCamera) {
+        payload->mainCamera = *request.mainCamera;
+        s.mainCamera = &payload->mainCamera;
+    }
     s.zoomRatio = request.zoomRatio;
     s.depthMode = request.depthMode;
     s.deferred = request.deferred;

@@ -31,6 +31,8 @@ struct ShadowBlock {
 struct RenderSetting {
     enum Pass : int32_t { kMainView = 0, kShadowView = 1 };
     int32_t pass = kMainView;
+    // Both records are the queued request's own copies, taken on the main
+    // thread when the view was queued; valid while the view is drawn.
     const game::OcclusionCameraRecord* occlusionCamera = nullptr;
     // The record of the scene camera that looks: its position and owner.
     const game::OcclusionCameraRecord* mainCamera = nullptr;

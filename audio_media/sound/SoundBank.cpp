@@ -70,6 +70,14 @@ void SoundHandle::Stop(int32_t frames) {
     Reset();
 }
 
+void SoundHandle::Pause(bool paused) {
+    if (playbackId != -1) kit::PausePlayback(playbackId, paused);
+}
+
+bool SoundHandle::IsPlaying() const {
+    return playbackId != -1 && kit::GetPlaybackStatus(playbackId) != kit::kPlaybackRemoved;
+}
+
 void SoundHandleRelease::Destroy(void* pointer) {
     SoundHandle* handle = static_cast<SoundHandle*>(pointer);
     if (handle->playbackId != -1) kit::StopPlaybackWithoutReleaseTime(handle->playbackId);
@@ -324,23 +332,28 @@ SoundBankData* SoundBankRegistry::Acquire(const tpk::fs::PathKey& key, int32_t e
         {
             // The miss, the per-path lock and the entry are made in one step
             // for a key, so a second loader of the same file waits and shares.
+            // The path lock is taken outside the bank-list lock: the load
+            // below takes the list lock while holding the path lock, and the
+            // two must always nest that way round.
             std::lock_guard<std::recursive_mutex> mapGuard(self.lockMapLock);
             auto lockIt = self.pathLocks.find(key);
             if (lockIt != self.pathLocks.end()) {
                 waitFor = lockIt->second;
             } else {
-                std::lock_guard<std::recursive_mutex> listGuard(self.bankListLock);
-                auto it = self.entries.find(key);
-                if (it != self.entries.end()) {
-                    ++it->second.count;
-                    return it->second.data.get();
+                {
+                    std::lock_guard<std::recursive_mutex> listGuard(self.bankListLock);
+                    auto it = self.entries.find(key);
+                    if (it != self.entries.end()) {
+                        ++it->second.count;
+                        return it->second.data.get();
+                    }
+                    Impl::Entry& entry = self.entries[key];
+                    entry.data = std::make_unique<SoundBankData>();
+                    data = entry.data.get();
                 }
                 ours = tpk::ut::SmartPtr<pal::os::CriticalSection>(new pal::os::CriticalSection());
                 ours->Enter();
                 self.pathLocks[key] = ours;
-                Impl::Entry& entry = self.entries[key];
-                entry.data = std::make_unique<SoundBankData>();
-                data = entry.data.get();
             }
         }
         if (waitFor) {

@@ -58,6 +58,10 @@ public:
     // Frames > 0: a fade-out over frames / 60 s that the audio system's
     // update carries out; frames <= 0: stopped now with the release time.
     void Stop(int32_t frames);
+    // Holds the sound where it is, or lets it go on (nothing without one).
+    void Pause(bool paused);
+    // Whether a sound was started into this record and has not ended.
+    bool IsPlaying() const;
     // Back to "no sound": playback id and player -1, no bank, category
     // 0xFFFF, no fade, fade level 1; a 3D record becomes 2D and dirty.
     void Reset();

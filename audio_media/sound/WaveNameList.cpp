@@ -23,6 +23,21 @@ int Compare(const char* a, const char* b) {
     return static_cast<int>(*x) - static_cast<int>(*y);
 }
 
+// Swaps the header words and both tables in place. With the tables apart
+// from each other (and from the header) every byte moves exactly once, so a
+// second call restores the stored order.
+void SwapInPlace(tpk::ByteSwapContext& context, uint8_t* p, uint64_t count, int64_t names, int64_t ids) {
+    context.Swap32(p);
+    context.Swap32(p + 4);
+    context.Swap32(p + 8);
+    context.Swap32(p + 16);
+    context.Swap32(p + 12);
+    for (uint64_t i = 0; i < count; ++i) {
+        context.Swap32(p + names + 4 * i);
+        context.Swap16(p + ids + 2 * i);
+    }
+}
+
 }  // namespace
 
 bool WaveNameList::Prepare(void* bytes, size_t size, bool wantBigEndian) {
@@ -36,8 +51,7 @@ bool WaveNameList::Prepare(void* bytes, size_t size, bool wantBigEndian) {
     uint8_t* p = static_cast<uint8_t*>(bytes);
     const bool swap = header == tpk::kHeaderSwap;
     auto word = [&](const uint8_t* at) { return swap ? tpk::ByteSwap32(LoadU32(at)) : LoadU32(at); };
-    // Everything is checked in the stored order first, so a damaged list is
-    // refused before a single byte changes.
+    // The tables are placed in the stored order, before a byte changes.
     const uint64_t count = word(p + 8);
     const int64_t names = static_cast<int32_t>(word(p + 12));
     const int64_t ids = static_cast<int32_t>(word(p + 16));
@@ -47,25 +61,29 @@ bool WaveNameList::Prepare(void* bytes, size_t size, bool wantBigEndian) {
                         static_cast<unsigned long long>(count), size);
         return false;
     }
+    // Overlapping tables would have the swap of one rewrite words of the
+    // other, offsets included.
+    if (count > 0 && names < ids + static_cast<int64_t>(2 * count) && ids < names + static_cast<int64_t>(4 * count)) {
+        tpk::DebugPrint("WaveNameList::Prepare: the name table (at %lld) and the id table (at %lld) overlap\n",
+                        static_cast<long long>(names), static_cast<long long>(ids));
+        return false;
+    }
+    if (swap) SwapInPlace(context, p, count, names, ids);
+    // Names are checked in the host order: the swap may have moved bytes of
+    // a name that lies inside a table. A name ends inside the list exactly
+    // when it starts at or before the list's last zero byte, so one look for
+    // that byte serves every name.
+    const uint8_t* lastZero = static_cast<const uint8_t*>(memrchr(p, 0, size));
+    const int64_t lastEnd = lastZero ? lastZero - p : -1;
     for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t slot = static_cast<uint64_t>(names) + 4 * i;
-        const int64_t at = static_cast<int64_t>(slot) + static_cast<int32_t>(word(p + slot));
-        if (at < 0 || static_cast<uint64_t>(at) >= size ||
-            !std::memchr(p + at, 0, size - static_cast<size_t>(at))) {
+        const int64_t slot = names + static_cast<int64_t>(4 * i);
+        const int64_t at = slot + LoadI32(p + slot);
+        if (at < 0 || at > lastEnd) {
             tpk::DebugPrint("WaveNameList::Prepare: name %llu lies outside the list\n",
                             static_cast<unsigned long long>(i));
+            if (swap) SwapInPlace(context, p, count, names, ids);
             return false;
         }
-    }
-    if (!swap) return true;
-    context.Swap32(p);
-    context.Swap32(p + 4);
-    context.Swap32(p + 8);
-    context.Swap32(p + 16);
-    context.Swap32(p + 12);
-    for (uint64_t i = 0; i < count; ++i) {
-        context.Swap32(p + names + 4 * i);
-        context.Swap16(p + ids + 2 * i);
     }
     return true;
 }

@@ -19,10 +19,12 @@ public:
     static constexpr uint32_t kVersion = 0x100;
     static constexpr uint32_t kHeaderSize = 20;
 
-    // Checks the header and every table, name offset and name against the
-    // size, then brings the list into the wanted order in place. False (with
-    // a trace line, nothing swapped) for a wrong magic or version or anything
-    // that would lie outside the bytes.
+    // Checks the header and both tables against the size, brings the list
+    // into the wanted order in place, then checks that every name starts and
+    // ends inside the bytes (one pass over the bytes, whatever the count).
+    // False (with a trace line, the bytes as they were) for a wrong magic or
+    // version, tables that overlap each other, or anything that would lie
+    // outside the bytes.
     static bool Prepare(void* bytes, size_t size, bool wantBigEndian);
 
     WaveNameList() = default;

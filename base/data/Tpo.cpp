@@ -237,6 +237,17 @@ const TpoValue* TpoDocument::GetValue(int32_t index) const {
 
 int32_t TpoDocument::GetValueCount() const { return m_blob == nullptr ? 0 : GetHeader()->valueCount; }
 
+const char16_t* TpoDocument::FindName(int32_t index) const {
+    if (m_blob == nullptr || index < 0) return nullptr;
+    const TpoHeader* header = GetHeader();
+    const uint8_t* table = m_blob + header->nameOffset;
+    for (int32_t i = 0; i < header->nameCount; ++i) {
+        const uint8_t* entry = table + kNameBytes * static_cast<size_t>(i);
+        if (LoadI32(entry + 4) == index) return reinterpret_cast<const char16_t*>(entry + LoadI32(entry));
+    }
+    return nullptr;
+}
+
 int32_t TpoDocument::GetInt(const char16_t* key, int32_t fallback) const {
     const TpoValue* value = FindValue(key);
     return value != nullptr ? value->GetInt(fallback) : fallback;

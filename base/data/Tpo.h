@@ -86,6 +86,9 @@ public:
     // Top-level value i, null when out of range.
     const TpoValue* GetValue(int32_t index) const;
     int32_t GetValueCount() const;
+    // The key of top-level value i (the first name that leads to it), null
+    // when no name does or nothing is attached. A walk of the name table.
+    const char16_t* FindName(int32_t index) const;
 
     // Typed reads by key; the default when the key is missing or of another type.
     int32_t GetInt(const char16_t* key, int32_t fallback = 0) const;

@@ -1,5 +1,6 @@
 #include "base/text/Format.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,12 @@ namespace tpk {
 namespace {
 
 constexpr size_t kMaxUnits = kFormatBufferUnits - 1;
+// Widths and precisions beyond these change nothing in the first kMaxUnits
+// units (a number's text is shorter than kWidthLimit - kMaxUnits even at the
+// largest precision), so they are cut to them: a width or precision taken
+// from data then costs no more than the output it can show.
+constexpr int kWidthLimit = 3 * static_cast<int>(kFormatBufferUnits);
+constexpr int kPrecisionLimit = static_cast<int>(kFormatBufferUnits);
 
 // Output that stops accepting units at the buffer limit.
 template <typename Ch>
@@ -26,12 +33,14 @@ struct Sink {
 
 template <typename Ch>
 void PutPadded(Sink<Ch>& out, const std::basic_string<Ch>& body, int width, bool left) {
-    int pad = width - static_cast<int>(body.size());
-    if (!left)
-        for (int i = 0; i < pad; ++i) out.Put(Ch(' '));
+    const int pad = width - static_cast<int>(body.size());
+    auto putPad = [&out, pad] {
+        const size_t room = kMaxUnits - out.text.size();
+        out.text.append(pad > 0 ? std::min(static_cast<size_t>(pad), room) : 0, Ch(' '));
+    };
+    if (!left) putPad();
     for (Ch c : body) out.Put(c);
-    if (left)
-        for (int i = 0; i < pad; ++i) out.Put(Ch(' '));
+    if (left) putPad();
 }
 
 // Narrow text into the sink's unit type: a wide sink decodes UTF-8.
@@ -76,17 +85,18 @@ std::basic_string<Ch> FormatCore(const Ch* format, va_list args) {
             width = va_arg(args, int);
             if (width < 0) {
                 left = true;
-                width = -width;
+                width = width < -kWidthLimit ? kWidthLimit : -width;
                 spec.push_back('-');
             }
-            spec += std::to_string(width);
             ++p;
         } else {
             while (*p >= Ch('0') && *p <= Ch('9')) {
-                width = width * 10 + static_cast<int>(*p - Ch('0'));
-                spec.push_back(static_cast<char>(*p++));
+                width = std::min(width * 10 + static_cast<int>(*p - Ch('0')), kWidthLimit);
+                ++p;
             }
         }
+        width = std::min(width, kWidthLimit);
+        if (width > 0) spec += std::to_string(width);
         int precision = -1;
         if (*p == Ch('.')) {
             ++p;
@@ -95,8 +105,11 @@ std::basic_string<Ch> FormatCore(const Ch* format, va_list args) {
                 precision = va_arg(args, int);
                 ++p;
             } else {
-                while (*p >= Ch('0') && *p <= Ch('9')) precision = precision * 10 + static_cast<int>(*p++ - Ch('0'));
+                while (*p >= Ch('0') && *p <= Ch('9')) {
+                    precision = std::min(precision * 10 + static_cast<int>(*p++ - Ch('0')), kPrecisionLimit);
+                }
             }
+            precision = std::min(precision, kPrecisionLimit);
             if (precision >= 0) spec += "." + std::to_string(precision);
         }
         // Length modifiers.
@@ -117,7 +130,9 @@ std::basic_string<Ch> FormatCore(const Ch* format, va_list args) {
             for (const Ch* q = start; *q; ++q) out.Put(*q);
             break;
         }
-        char buf[512];
+        // Room for the first kMaxUnits units of any conversion; the C
+        // library cuts what is longer, as the sink would.
+        char buf[kFormatBufferUnits];
         switch (conv) {
             case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': {
                 bool isSigned = conv == Ch('d') || conv == Ch('i');

@@ -3,18 +3,19 @@
 #include <cmath>
 
 #include "base/fs/FileBufferCache.h"
-#include "base/fs/FileReader.h"
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/testscene/TestSceneObjects.h"
+#include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/ObjectGenerator.h"
 #include "game/objects/cameras/CameraMessage.h"
 #include "game/objects/cameras/FreeViewCamera.h"
+#include "game/objects/TalkManager.h"
 #include "game/objects/TeamManager.h"
 #include "game/objects/cameras/CharacterGhostCamera.h"
 #include "game/soldiers/PlayerGameData.h"
@@ -64,9 +65,9 @@ const CommandRow kCommands[] = {
     {u"weapon_reload", &db::WeaponReload, {E}},
     {u"player", &db::Player, {F, F, F, F, E}},
     {u"player", &db::Player, {E}},
-    {u"friend", nullptr, {T, F, F, F, F, E}},
-    {u"friend", nullptr, {T, E}},
-    {u"friend_squad", nullptr, {T, T, I, F, F, F, F}},
+    {u"friend", &db::SpawnFriend, {T, F, F, F, F, E}},
+    {u"friend", &db::SpawnFriend, {T, E}},
+    {u"friend_squad", &db::SpawnFriendSquad, {T, T, I, F, F, F, F}},
     {u"enemy", &db::SpawnEnemy, {T, F, F, F, F, E}},
     {u"enemy", &db::SpawnEnemy, {T, E}},
     {u"enemy_group", &db::SpawnEnemyGroup, {T, F, F, F, F, I, E}},
@@ -150,12 +151,12 @@ const CommandRow kCommands[] = {
     {u"weapon_status", &db::IgnoreCommand, {E}},
     {u"unlock_armor_cap", nullptr, {E}},
     {u"vehicle_setup", nullptr, {E}},
-    {u"disp_talk_id", nullptr, {I, E}},
-    {u"talk_idx", nullptr, {I, I, E}},
-    {u"talk", nullptr, {I, T, E}},
-    {u"talk_condition", nullptr, {I, E}},
-    {u"talk_progress", nullptr, {F, E}},
-    {u"talk_pause", nullptr, {I, E}},
+    {u"disp_talk_id", &db::DispTalkId, {I, E}},
+    {u"talk_idx", &db::TalkIndex, {I, I, E}},
+    {u"talk", &db::Talk, {I, T, E}},
+    {u"talk_condition", &db::TalkCondition, {I, E}},
+    {u"talk_progress", &db::TalkProgress, {F, E}},
+    {u"talk_pause", &db::TalkPause, {I, E}},
     {u"set_host", nullptr, {I, E}},
     {u"weapon_condition", &db::WeaponCondition, {I, E}},
     {u"malloc_stats", &db::IgnoreCommand, {E}},
@@ -259,31 +260,6 @@ mt::Matrix Rotation(float pitch, float yaw, float roll) {
 
 constexpr float kPi = 3.1415927f;
 
-std::u16string TrimLine(std::u16string_view line) {
-    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
-    size_t begin = 0, end = line.size();
-    while (begin < end && blank(line[begin])) ++begin;
-    while (end > begin && blank(line[end - 1])) --end;
-    return std::u16string(line.substr(begin, end - begin));
-}
-
-std::u16string DecodeBatch(const tpk::ut::Buffer<uint8_t>& bytes) {
-    const uint8_t* data = bytes.Count() ? &bytes[0] : nullptr;
-    const size_t size = static_cast<size_t>(bytes.Count());
-    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
-        return tpk::ut::ch::ShiftJisToUtf16(std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3));
-    if (size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
-        const bool little = data[0] == 0xFF;
-        std::u16string text;
-        // An odd last byte is no whole unit and is left out.
-        for (size_t i = 2; i + 1 < size; i += 2)
-            text.push_back(little ? static_cast<char16_t>(data[i] | (data[i + 1] << 8))
-                                  : static_cast<char16_t>((data[i] << 8) | data[i + 1]));
-        return text;
-    }
-    return tpk::ut::ch::ShiftJisToUtf16(std::string_view(reinterpret_cast<const char*>(data), size));
-}
-
 }  // namespace
 
 tpk::ut::WeakPtr<xgs::game::SceneObject>& CurrentObject() {
@@ -303,37 +279,6 @@ void RegisterDebugConsoleCommands() {
         const int32_t* t = row.types;
         system->RegisterCommand(row.name, row.handler, t[0], t[1], t[2], t[3], t[4], t[5], t[6]);
     }
-}
-
-bool RunBatchFile(const tpk::ut::Buffer<std::u16string>& words, const std::u16string&) {
-    if (words.Empty()) return false;
-    const std::u16string path = std::u16string(kBatchFolder) + words[0];
-    tpk::ut::Buffer<uint8_t> bytes;
-    bool read = false;
-    if (tpk::fs::ByteFileReader* reader = tpk::fs::CreateFileReader()) {
-        const tpk::fs::PathKey key(path);
-        read = reader->Start(&bytes, key.Text()) && reader->Poll(0) == 0;
-        delete reader;
-    }
-    if (!read) {
-        tpk::DebugPrint(u"file open error. (%ls)\n", path.c_str());
-        return false;
-    }
-    const std::u16string text = DecodeBatch(bytes);
-    xgs::debug::System* system = xgs::debug::System::GetInstance();
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(u'\n', start);
-        if (end == std::u16string::npos) end = text.size();
-        const std::u16string line = TrimLine(std::u16string_view(text).substr(start, end - start));
-        start = end + 1;
-        if (line.empty()) continue;
-        if (!system || !system->ExecuteLine(line)) {
-            tpk::DebugPrint(u"バッチファイルの記述にエラーがあります。(%ls)\n", path.c_str());
-            return false;
-        }
-    }
-    return true;
 }
 
 namespace db {
@@ -472,6 +417,8 @@ namespace {
 
 // How far in front of the camera the forms without coordinates place.
 constexpr float kSpawnAhead = 10.0f;
+// Members of one friend_squad line.
+constexpr int32_t kMaxSquadMembers = 1000;
 constexpr uint32_t kObjectGeneratorSetting = 0x20100;
 
 // "app:/object/" + the name as typed; a name with ":" is a whole path.
@@ -565,8 +512,18 @@ bool SpawnEnemyGroup(const CommandArgs& args) {
     if (args.Count() < 2) return false;
     mt::Matrix world;
     if (!ConsoleSpawnPlace(args, 1, &world)) return false;
-    const int32_t count = args[args.Count() - 1].i;
+    int32_t count = args[args.Count() - 1].i;
+    if (count > kMaxEnemyGroup) {
+        tpk::DebugPrint(u"enemy_group: %d enemies asked, %d made\n", count, kMaxEnemyGroup);
+        count = kMaxEnemyGroup;
+    }
     for (int32_t i = 0; i < count; ++i) {
+        // Each enemy takes milliseconds: a close asked for meanwhile ends
+        // the group rather than waiting for it.
+        if (xgs::IsProgramCloseRequested()) {
+            tpk::DebugPrint(u"enemy_group: stopped after %d enemies: the program is closing\n", i);
+            return false;
+        }
         xgs::game::SceneObject* object = ConsoleCreate(world, args[0].text);
         if (!object || !ConsoleMakeEnemy(object)) return false;
     }
@@ -691,6 +648,109 @@ bool WeaponReload(const CommandArgs&) {
         }
     } refill;
     teams->EnumerateTeam(0, refill);
+    return true;
+}
+
+// ---- Friends ----
+
+namespace {
+
+// Friends come from "app:/object/" whatever the name holds.
+xgs::game::SceneObject* ConsoleCreateFriend(const mt::Matrix& world, const char16_t* name) {
+    xgs::game::System* scene = Scene();
+    if (!scene) return nullptr;
+    const std::u16string path = u"app:/object/" + std::u16string(name ? name : u"");
+    xgs::game::SceneObject::InitParamBase param;
+    xgs::game::SceneObject* object = scene->CreateSceneObjectFromParameters(&world, path.c_str(), param);
+    if (object) CurrentObject() = tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf());
+    return object;
+}
+
+// A friend's set-up: team 2, handed to the AI at level 1, joining a player
+// it finds near when it has no leader.
+GameObjectBase* ConsoleMakeFriend(xgs::game::SceneObject* object) {
+    auto* friendly = dynamic_cast<GameObjectBase*>(object);
+    if (!friendly) return nullptr;
+    friendly->SetTeam(2, true);
+    friendly->SetAiLevel(1.0f);
+    friendly->autoJoin = true;
+    return friendly;
+}
+
+// The camera of view 0's position, for the talk commands.
+bool ConsoleCameraPoint(mt::Vector* out) {
+    const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = ViewCamera(0);
+    if (!camera) return false;
+    *out = camera->GetWorld().GetRow(3);
+    return true;
+}
+
+}  // namespace
+
+bool SpawnFriend(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    mt::Matrix world;
+    if (!ConsoleSpawnPlace(args, 1, &world)) return false;
+    return ConsoleMakeFriend(ConsoleCreateFriend(world, args[0].text)) != nullptr;
+}
+
+bool SpawnFriendSquad(const CommandArgs& args) {
+    if (args.Count() < 7) return false;
+    const int32_t count = args[2].i;
+    if (count > kMaxSquadMembers) {
+        tpk::DebugPrint("friend_squad: %d members refused (at most %d)\n", count, kMaxSquadMembers);
+        return false;
+    }
+    const float x = args[3].f, y = args[4].f, z = args[5].f, angle = args[6].f;
+    GameObjectBase* leader = ConsoleMakeFriend(ConsoleCreateFriend(ConsolePlacement(x, y, z, angle), args[0].text));
+    if (!leader) return false;
+    for (int32_t i = 1; i <= count; ++i) {
+        const mt::Matrix world = ConsolePlacement(x + static_cast<float>(i), y, z, angle);
+        GameObjectBase* member = ConsoleMakeFriend(ConsoleCreateFriend(world, args[1].text));
+        if (!member) return false;
+        member->JoinFormation(leader, false);
+    }
+    return true;
+}
+
+// ---- Talk ----
+
+bool DispTalkId(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    if (TalkManager* talk = TalkManager::GetInstance()) talk->ListTables(args[0].i);
+    return true;
+}
+
+bool Talk(const CommandArgs& args) {
+    mt::Vector point;
+    if (args.Count() < 2 || !ConsoleCameraPoint(&point)) return false;
+    if (TalkManager* talk = TalkManager::GetInstance()) talk->TalkNear(point, args[0].i, args[1].text);
+    return true;
+}
+
+bool TalkIndex(const CommandArgs& args) {
+    mt::Vector point;
+    if (args.Count() < 2 || !ConsoleCameraPoint(&point)) return false;
+    if (TalkManager* talk = TalkManager::GetInstance()) talk->TestTalk(point, args[0].i, args[1].i);
+    return true;
+}
+
+bool TalkCondition(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    if (TalkManager* talk = TalkManager::GetInstance()) talk->SetAllCategoryMasks(args[0].i);
+    return true;
+}
+
+bool TalkProgress(const CommandArgs& args) {
+    // Progress gates every line by range; a value that is no number would silence them all.
+    if (args.Empty() || !std::isfinite(args[0].f)) return false;
+    if (TalkManager* talk = TalkManager::GetInstance()) talk->progress = args[0].f;
+    return true;
+}
+
+bool TalkPause(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    if (TalkManager* talk = TalkManager::GetInstance()) talk->Pause(args[0].i != 0);
     return true;
 }
 

@@ -22,7 +22,10 @@ void RegisterDebugConsoleCommands();
 
 // Runs the batch file "app:/bat/<first word>": its lines one by one through
 // the console, stopping at the first that fails. Accepts UTF-8 (mark
-// skipped), UTF-16 with either byte-order mark, else Shift-JIS text.
+// skipped), UTF-16 with either byte-order mark, else Shift-JIS text. Inside
+// a run a ".bat" line runs the named file before the next line; the run's
+// bounds and its yielding to the frame loop are BatchRun's
+// (devtools/console/BatchRun.h).
 bool RunBatchFile(const tpk::ut::Buffer<std::u16string>& words, const std::u16string& line);
 
 // The folder batch files are read from.
@@ -53,6 +56,9 @@ bool CameraSet(const xgs::debug::CommandArgs& args);
 // enemy_group). Enemies join team 1 under the AI at level 1.
 bool SpawnObject(const xgs::debug::CommandArgs& args);
 bool SpawnEnemy(const xgs::debug::CommandArgs& args);
+// enemy_group makes at most kMaxEnemyGroup enemies (a larger count is traced
+// and cut) and stops early when the program is asked to close.
+inline constexpr int32_t kMaxEnemyGroup = 1000;
 bool SpawnEnemyGroup(const xgs::debug::CommandArgs& args);
 // Acting on the current object: a spawn setting for its generator g
 // (message 0x20100), and binding it to a pad's controller record.
@@ -70,6 +76,25 @@ bool SetWeapon(const xgs::debug::CommandArgs& args);
 bool Player(const xgs::debug::CommandArgs& args);
 bool WeaponReload(const xgs::debug::CommandArgs& args);
 bool WeaponCondition(const xgs::debug::CommandArgs& args);
+// Friends from "app:/object/<name>" (always that folder): team 2, the AI at
+// level 1, joining a player they find near. friend_squad makes the leader
+// at x and count members 1.0 apart along x after it, each following the
+// leader; each becomes the current object in turn; it stops at the first
+// object that is no game object (at most 1000 members).
+bool SpawnFriend(const xgs::debug::CommandArgs& args);
+bool SpawnFriendSquad(const xgs::debug::CommandArgs& args);
+// Talk: disp_talk_id traces the tables of the first human of a talk set;
+// talk and talk_idx let the human of the set nearest the camera of view 0
+// (within 100) say a line of a table named or numbered (false without that
+// camera); talk_condition sets the three category masks to value & 0xF;
+// talk_progress the progress (a number); talk_pause pauses or resumes the
+// talk voices.
+bool DispTalkId(const xgs::debug::CommandArgs& args);
+bool Talk(const xgs::debug::CommandArgs& args);
+bool TalkIndex(const xgs::debug::CommandArgs& args);
+bool TalkCondition(const xgs::debug::CommandArgs& args);
+bool TalkProgress(const xgs::debug::CommandArgs& args);
+bool TalkPause(const xgs::debug::CommandArgs& args);
 
 // The world matrix of building (i, j) of the test scene's 20 x 20 grid from
 // four consecutive draws of the random state (which advances by four).

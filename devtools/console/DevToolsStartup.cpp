@@ -6,12 +6,16 @@
 #include "base/handles/SmartPtr.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
+#include "devtools/console/BatchRun.h"
 #include "devtools/console/ConsoleOverlay.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "framework/app/Application.h"
 #include "framework/debug/DebugSystem.h"
+#include "flow/host/GameFlowStartup.h"
+#include "framework/scene/System.h"
 #include "framework/window/WindowThread.h"
 #include "platform/window/Window.h"
+#include "script/mission/MissionLinks.h"
 
 namespace devtools {
 
@@ -51,6 +55,23 @@ bool CreateDeveloperConsole() {
     return true;
 }
 
+// Until the map manager lands, a mission's map is the test grid with the
+// ground slab, laid at once.
+class TestGridMapLink : public MissionMapLink {
+public:
+    bool Load(const char16_t* map, const char16_t* weather) override {
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        tpk::DebugPrint(u"devtools: map %ls (%ls) laid as the test grid\n", map, weather);
+        if (!scene) return false;
+        xgs::game::SceneObject::InitParamBase grid;
+        scene->CreateGridTileObject(&tpk::mt::kIdentityMatrix, grid);
+        xgs::game::SceneObject::InitParamBase ground;
+        scene->CreateGroundObject(&tpk::mt::kIdentityMatrix, ground);
+        return true;
+    }
+};
+TestGridMapLink g_mapLink;
+
 void DrawConsole() {
     if (ConsoleOverlay* overlay = GetConsoleOverlay()) overlay->DrawOverlay();
 }
@@ -68,7 +89,10 @@ std::u16string FindStartupBatch(int argc, const char* const* argv) {
 }
 
 bool StartGameFlow() {
-    xgs::umbra::BeginStartScene();
+    // Under a start-up batch the script is told so ("Batch") and the batch
+    // builds its own scene; without a script the start scene stands in.
+    const bool script = StartMainScript(g_startupBatch.empty() ? nullptr : u"Batch");
+    if (!script) xgs::umbra::BeginStartScene();
     if (g_startupBatch.empty()) return true;
     xgs::debug::System* system = xgs::debug::System::GetInstance();
     if (!system || !system->ExecuteLine(g_startupBatch))
@@ -83,9 +107,11 @@ void Install(int argc, const char* const* argv) {
     hooks.drawOverlay = &DrawConsole;
     xgs::Application::SetManagerHooks("developer console commands", hooks);
     xgs::Application::SetGameFlowStart(&StartGameFlow);
+    SetMissionMapLink(&g_mapLink);
 }
 
 void Uninstall() {
+    DropPendingBatchRuns();
     xgs::platform::WindowThread::SetHook(nullptr);
     if (g_sinkInstalled) {
         tpk::SetTraceSink(g_previousSink.sink, g_previousSink.user);
@@ -93,6 +119,7 @@ void Uninstall() {
         g_sinkInstalled = false;
     }
     xgs::Application::SetManagerHooks("developer console commands", {});
+    SetMissionMapLink(nullptr);
     g_startupBatch.clear();
 }
 

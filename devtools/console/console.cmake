@@ -3,4 +3,5 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ConsoleOverlay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DevToolsStartup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParticleTestCommand.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BatchRun.cpp
 )

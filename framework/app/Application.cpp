@@ -1,5 +1,6 @@
 #include "framework/app/Application.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,7 @@ std::atomic<bool> g_closeRequested{false};
 Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
 Application::GameFlowStart g_gameFlowStart = nullptr;
+Application::WorldStepHook g_worldStepHook = nullptr;
 
 // Managers of the layers above, by row name.
 std::vector<std::pair<std::string, Application::ManagerHooks>>& RegisteredManagers() {
@@ -62,6 +64,19 @@ const Application::ManagerHooks* FindManager(const char* row) {
 // The scene-end work of a registered manager's row, if it has any.
 void RunSceneEnd(const char* row) {
     if (const Application::ManagerHooks* manager = FindManager(row); manager && manager->sceneEnd) manager->sceneEnd();
+}
+
+// The frame, step-end and pause work of a registered manager's row.
+void RunFrameUpdate(const char* row) {
+    if (const Application::ManagerHooks* manager = FindManager(row); manager && manager->frameUpdate)
+        manager->frameUpdate();
+}
+void RunStepEnd(const char* row) {
+    if (const Application::ManagerHooks* manager = FindManager(row); manager && manager->stepEnd) manager->stepEnd();
+}
+void RunPauseChanged(const char* row, bool paused) {
+    if (const Application::ManagerHooks* manager = FindManager(row); manager && manager->pauseChanged)
+        manager->pauseChanged(paused);
 }
 
 xgl::gs::Device& AppDevice() { return xgl::gs::Device::Get(); }
@@ -98,6 +113,21 @@ uint64_t& GlobalRandomSeed() {
 }
 
 void RequestProgramClose() { g_closeRequested.store(true); }
+
+namespace {
+
+void OnCloseSignal(int) { RequestProgramClose(); }
+
+}  // namespace
+
+void InstallCloseSignalHandlers() {
+    std::signal(SIGINT, &OnCloseSignal);
+    std::signal(SIGTERM, &OnCloseSignal);
+}
+
+bool TakeProgramCloseRequest() { return g_closeRequested.exchange(false); }
+
+bool IsProgramCloseRequested() { return g_closeRequested.load() || platform::WindowThread::IsClosing(); }
 
 // One step of start-up, in order. A step without a function is either a
 // manager of a layer above the framework, which registers its creation and
@@ -489,11 +519,14 @@ bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
     }
     auto& managers = RegisteredManagers();
     std::erase_if(managers, [row](const auto& entry) { return entry.first == row; });
-    if (hooks.create || hooks.destroy || hooks.sceneEnd || hooks.drawOverlay) managers.emplace_back(row, hooks);
+    if (hooks.create || hooks.destroy || hooks.sceneEnd || hooks.drawOverlay || hooks.frameUpdate || hooks.stepEnd ||
+        hooks.pauseChanged)
+        managers.emplace_back(row, hooks);
     return true;
 }
 
 void Application::SetGameFlowStart(GameFlowStart start) { g_gameFlowStart = start; }
+void Application::SetWorldStepHook(WorldStepHook hook) { g_worldStepHook = hook; }
 
 bool Application::StartGameFlowStep() { return g_gameFlowStart ? g_gameFlowStart() : true; }
 
@@ -508,8 +541,11 @@ void Application::Update(const FrameInfo& frame) {
     //    not built yet (game data).
     // 4. The store's queued callbacks run here, on the main thread.
     pal::store::RunCallbacks();
-    // 5. Online facade; 6. map manager; 7. drop-item and talk managers:
-    //    not built yet.
+    // 5. Online facade; 6. map manager: not built yet.
+    // 7. The drop-item manager (its own work runs from its scene callback),
+    //    then talk.
+    RunFrameUpdate("DropItemManager");
+    RunFrameUpdate("TalkManager");
     // 8.
     if (drawing) tpm::ResetModelRenderFlags();
     // 9.
@@ -564,7 +600,7 @@ void Application::Update(const FrameInfo& frame) {
     // 21. The store services turn the window's close request into the
     //     exit-confirmation screen: not built yet. Until they land a close
     //     request quits at once, so that closing the window ends the program.
-    const bool closeSignal = g_closeRequested.exchange(false);
+    const bool closeSignal = TakeProgramCloseRequest();
     if (platform::WindowThread::TakeCloseRequest() || closeSignal) platform::WindowThread::ConfirmQuit();
     // 22.
     if (drawing) {
@@ -732,20 +768,20 @@ void Application::OnSceneEnd() {
     if (tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance()) resources->Flush();
     // Drop-item manager's scene end: not built yet.
     StopVibration();
-    // Map and talk managers' scene end: not built yet.
+    // The map manager's scene end: not built yet.
+    RunSceneEnd("TalkManager");
     if (const AudioHooks* audio = GetAudioHooks(); audio && audio->sceneEnd) audio->sceneEnd();
     RunSceneEnd("BulletMtSystem");
 }
 
 void Application::OnWorldStepBegin(const game::UpdateContext&) {
     if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->Update();
-    // Game-flow coroutines; the running mission program and its skip and
-    // end; the map manager's per-step update: not built yet.
+    // Game-flow coroutines, then the running mission with its skip and end.
+    if (g_worldStepHook) g_worldStepHook();
+    // The map manager's per-step update: not built yet.
 }
 
-void Application::OnWorldStepEnd(const game::UpdateContext&) {
-    // Talk manager's per-step update: not built yet.
-}
+void Application::OnWorldStepEnd(const game::UpdateContext&) { RunStepEnd("TalkManager"); }
 
 void Application::OnPhysicsStepBegin(const game::UpdateContext& context) {
     // Bullets first: their ray casts run on the physics workers; then the
@@ -763,7 +799,7 @@ void Application::OnObjectsRemoved() {
 }
 
 void Application::OnPauseChanged(bool paused) {
-    (void)paused;  // the talk manager pauses or resumes with it: not built yet
+    RunPauseChanged("TalkManager", paused);
     m_vibrationStopFrames = 8;
 }
 

@@ -63,6 +63,11 @@ public:
     // False ends start-up.
     using GameFlowStart = bool (*)();
     static void SetGameFlowStart(GameFlowStart start);
+    // The game flow's work at the beginning of every fixed world step, after
+    // the controllers' update (the game-flow script's resume and the running
+    // mission's update); null runs nothing.
+    using WorldStepHook = void (*)();
+    static void SetWorldStepHook(WorldStepHook hook);
 
     // Creation and deletion of a manager that a layer above the framework
     // owns. The layer registers them before the Application is built, under
@@ -82,6 +87,13 @@ public:
         void (*sceneEnd)() = nullptr;
         // See above: screen overlays after the views' camera draws.
         void (*drawOverlay)() = nullptr;
+        // Once a frame in the update, at the row's place among the managers'
+        // frame work (after the drop items, before the scene step).
+        void (*frameUpdate)() = nullptr;
+        // At the end of every fixed step the scene runs (none while paused).
+        void (*stepEnd)() = nullptr;
+        // The scene's pause notice: paused or running again.
+        void (*pauseChanged)(bool paused) = nullptr;
     };
     // Empty hooks remove the registration. A row name no start-up or shutdown
     // row carries is refused with a trace line.
@@ -170,5 +182,18 @@ private:
 // Asks the program to close as the window's close button does. Safe from a
 // signal handler.
 void RequestProgramClose();
+// SIGINT and SIGTERM ask the program to close (RequestProgramClose); the
+// game's entry installs this first thing, and from then on no such signal is
+// lost: a close asked for during set-up waits for the first frame, and long
+// set-up work (the start-up batch) stops early for it.
+void InstallCloseSignalHandlers();
+// Takes and clears what RequestProgramClose asked for; the frame loop's close
+// step answers it.
+bool TakeProgramCloseRequest();
+// Whether the program has been asked to close (RequestProgramClose, the
+// window's close button, a lost display) or is closing. Long work on the main
+// thread (a batch file, a console command that makes many objects) stops
+// early when it is, so that a close is answered while it runs. Any thread.
+bool IsProgramCloseRequested();
 
 }  // namespace xgs

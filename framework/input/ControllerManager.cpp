@@ -193,6 +193,8 @@ void ControllerManager::Update() {
         for (InputBinding& b : player.axes) b.Update(1);
         for (InputBinding& b : player.buttons) b.Update(1);
     }
+    const uint32_t held = m_uiInput.anyWords[UiInput::kHeld];
+    m_stateWord = (held & (kUiMenu | kUiEscapeKey)) != 0 ? kStateSkip : 0;
 }
 
 }  // namespace xgs

@@ -41,6 +41,11 @@ public:
     // Once per fixed step.
     void Update();
 
+    // The state word, made in Update. kStateSkip: Escape or a pad's Start is
+    // held (it skips a skippable pre-mission sequence).
+    static constexpr uint32_t kStateSkip = 0x20;
+    uint32_t GetStateWord() const { return m_stateWord; }
+
     PlayerInput* GetPlayerInput(int32_t slot) { return slot == 0 || slot == 1 ? &m_players[slot] : nullptr; }
     UiInput& GetUiInput() { return m_uiInput; }
 
@@ -57,6 +62,7 @@ private:
 
     PlayerInput m_players[2];
     UiInput m_uiInput;
+    uint32_t m_stateWord = 0;
 };
 
 }  // namespace xgs

@@ -130,6 +130,12 @@ bool WindowThread::TakeCloseRequest() {
     return request;
 }
 
+bool WindowThread::IsClosing() {
+    WindowState& s = GetWindowState();
+    std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
+    return s.closeRequest || s.quit;
+}
+
 void WindowThread::ConfirmQuit() {
     WindowState& s = GetWindowState();
     {

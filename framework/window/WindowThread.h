@@ -106,6 +106,8 @@ public:
     static void SetHook(WindowProcHook hook);
     // For the store services: takes and clears the close request.
     static bool TakeCloseRequest();
+    // Whether a close request waits or the quit flag is set, clearing nothing.
+    static bool IsClosing();
     // For the store services once the exit is confirmed: sets the quit flag,
     // clears the close request and closes the window, which is destroyed.
     static void ConfirmQuit();

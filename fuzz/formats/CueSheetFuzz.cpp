@@ -9,6 +9,8 @@
 #include "formats/CueSheet.h"
 #include "formats/PlaybackTables.h"
 #include "formats/SoundSettings.h"
+#include "fuzz/SeedFiles.h"
+#include "tools/datakit/sound/SoundBankWriter.h"
 
 namespace {
 
@@ -71,6 +73,37 @@ void WalkSettings(const audio::SoundSettings& s) {
 }
 
 }  // namespace
+
+// The first corpus entries: a cue sheet with waveform, synth and sequence
+// cues, graphs, controls and a memory bank; a streamed one; a settings file.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    datakit::AcbSpec spec;
+    spec.name = "seed";
+    spec.cues = {{0, "se", 1, 0, "", 500}, {1, "music", 2, 0, "loop", 0}, {3, "pair", 3, 0, "", 0},
+                 {4, "", 5, 0, "", 0}};
+    spec.waveforms = {{0, 2, false, 1, false, 48000, 1024}, {1, 2, false, 2, true, 44100, 4096}};
+    spec.synths = {{0, {{1, 0}, {1, 1}}, 0, "voices"}};
+    spec.sequences = {{0, {0}, 0xFFFF}};
+    spec.commands = {datakit::CategoryCommand({1, 2})};
+    spec.graphs = {{0, {0.0f, 0.5f, 1.0f}, {0, 100, 50}}};
+    spec.aisacs = {{0, 3, 0.5f, 0xFFFF, {0}}};
+    spec.strings = {"pair"};
+    spec.cueLinks = {{1, 0}};
+    spec.memoryWaveBank = datakit::WriteAfs2({{0, std::vector<uint8_t>(64, 1)}, {1, std::vector<uint8_t>(96, 2)}});
+    fuzzseeds::WriteSeed("memory.acb", datakit::WriteAcb(spec));
+    datakit::AcbSpec streamed = spec;
+    streamed.memoryWaveBank.clear();
+    streamed.waveforms[1].streaming = true;
+    streamed.streamBank = true;
+    streamed.streamHeaderCopy = datakit::Afs2HeaderOf(datakit::WriteAfs2({{1, std::vector<uint8_t>(96, 2)}}));
+    fuzzseeds::WriteSeed("streamed.acb", datakit::WriteAcb(streamed));
+    datakit::AcfSpec settings;
+    settings.categories = {{1, 0, "Default"}, {2, 1, "Voice"}};
+    settings.gameVariables = {{0, "Rain", 0.25f}};
+    settings.selectors = {{"Ground", {"Grass", "Stone"}}};
+    fuzzseeds::WriteSeed("settings.acf", datakit::WriteAcf(settings));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> settingsBytes(data, data + size);

@@ -10,6 +10,8 @@
 #include "formats/Hca.h"
 #include "formats/HcaDecoder.h"
 #include "tools/datakit/hca/HcaWriter.h"
+#include "fuzz/SeedFiles.h"
+#include <cmath>
 
 namespace {
 
@@ -39,6 +41,31 @@ void DecodeStream(const uint8_t* data, size_t size, int64_t startSample) {
 }
 
 }  // namespace
+
+// The first corpus entries: a mono tone, a looping stereo chord with a
+// comment, and a 16-block stream in small blocks.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    auto tone = [](size_t frames, uint32_t channels) {
+        std::vector<int16_t> samples(frames * channels);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<int16_t>(8000.0 * std::sin(0.05 * static_cast<double>(i / channels) * (1 + i % channels)));
+        return samples;
+    };
+    datakit::HcaEncodeOptions mono;
+    fuzzseeds::WriteSeed("mono.hca", datakit::EncodeHca(tone(2048, 1), mono));
+    datakit::HcaEncodeOptions stereo;
+    stereo.channels = 2;
+    stereo.loop = true;
+    stereo.loopStart = 256;
+    stereo.loopEnd = 2048;
+    stereo.comment = "seed";
+    fuzzseeds::WriteSeed("stereo_loop.hca", datakit::EncodeHca(tone(3000, 2), stereo));
+    datakit::HcaEncodeOptions small;
+    small.blockSize = 96;
+    small.sampleRate = 22050;
+    fuzzseeds::WriteSeed("small_blocks.hca", datakit::EncodeHca(tone(1024 * 16, 1), small));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     audio::HcaHeader header;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "formats/WaveBank.h"
+#include "fuzz/SeedFiles.h"
+#include "tools/datakit/sound/SoundBankWriter.h"
 
 namespace {
 
@@ -27,6 +29,21 @@ private:
 };
 
 }  // namespace
+
+// The first corpus entries: AFS2 banks with 2- and 4-byte ids and offsets,
+// and the older layout.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const std::vector<datakit::WaveEntry> entries = {
+        {0, {1, 2, 3, 4, 5}}, {1, std::vector<uint8_t>(40, 7)}, {5, {9}}, {300, std::vector<uint8_t>(70, 3)}};
+    fuzzseeds::WriteSeed("afs2.awb", datakit::WriteAfs2(entries));
+    datakit::Afs2Options wide;
+    wide.idWidth = 4;
+    wide.offsetWidth = 2;
+    wide.alignment = 4;
+    fuzzseeds::WriteSeed("afs2_wide_ids.awb", datakit::WriteAfs2(entries, wide));
+    fuzzseeds::WriteSeed("cpk_layout.awb", datakit::WriteCpkWaveBank(entries));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int64_t> ids = {-1, 0, 1, 2, 65535, 70000};

@@ -5,8 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "fuzz/SeedFiles.h"
 #include "platform/movie/Movie.h"
+#if VEXARA_FUZZ_SAMPLEDATA
+#include "tools/sampledata/MovieData.h"
+#endif
 
 namespace {
 
@@ -37,6 +42,18 @@ double g_now = 0.0;
 double Clock(void*) { return g_now; }
 
 }  // namespace
+
+// The first corpus entries: the sample logo movie (MPEG-4 video and AAC
+// sound in MP4), whole and cut after its first quarter, when the build has
+// the sample-data builder to encode it.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+#if VEXARA_FUZZ_SAMPLEDATA
+    const std::vector<uint8_t> movie = sampledata::LogoMovie();
+    fuzzseeds::WriteSeed("logo.mp4", movie);
+    fuzzseeds::WriteSeed("logo_cut.mp4", std::vector<uint8_t>(movie.begin(), movie.begin() + movie.size() / 4));
+#endif
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes bytes(data, size);

@@ -1,27 +1,59 @@
 #pragma once
-// The creation record of an ejected shell case, created by class name through
-// the scene-object factories at a weapon's shell-ejection point. The bullets
-// subsystem grows it. Main thread; the record belongs to its weapon.
-// Velocities in units per step, angular velocities in radians per step.
+// An ejected shell case: a small opaque model that a gun creates by class
+// name at its shell-ejection point, from the creation record the gun keeps.
+// ShellCaseBase is the drawn model; its archive is opened by path (shared
+// with every other holder of the path) and its model is the archive's
+// resource "Model" of group "Model". A case whose archive is missing or
+// lacks that model draws nothing. The bounce sound is read from the gun's
+// sound node once per case.
+//
+// Main thread, except Render, which the render thread calls while the
+// occlusion object is visible; it draws the pose SafeUpdate wrote. Owned by
+// the scene system; the case holds its archive reference, model instance
+// and occlusion object. World units; velocities in units per second,
+// angular velocities in radians per second.
 #include <cstdint>
 
+#include "animation_physics/visibility/Object.h"
+#include "audio_media/sound/SePreset.h"
 #include "base/math/Vector.h"
 #include "framework/scene/SceneObject.h"
+#include "graphics/model/ModelInstance.h"
+#include "graphics/model/ResourceArchive.h"
 
 namespace tpk {
 struct TpoValue;
 }
 class HktReader;
 
-class ShellCaseBase {
+class ShellCaseBase : public xgs::game::SceneObject, public xgs::umbra::Object {
 public:
+    // The world matrix of the base record is the ejection transform.
     struct InitParam : xgs::game::SceneObject::InitParamBase {
         const char16_t* modelArchive = nullptr;  // "ShellCase" element 1
         const HktReader* collision = nullptr;     // the loaded ".shkt" file, null when none
         const tpk::TpoValue* customParameter = nullptr;  // "ShellCase_CustomParameter"
-        tpk::mt::Vector velocity{0.0f, 0.0f, 0.0f, 1.0f};
-        tpk::mt::Vector angularVelocity{0.0f, 0.0f, 0.0f, 1.0f};
-        const tpk::TpoValue* sound = nullptr;  // "ShellCase" element 2
+        tpk::mt::Vector velocity{0.0f, 0.0f, 0.0f, 1.0f};         // world space, per second
+        tpk::mt::Vector angularVelocity{0.0f, 0.0f, 0.0f, 1.0f};  // world space, per second, before the x10
+        const tpk::TpoValue* sound = nullptr;  // "ShellCase" element 2: the bounce sound
         int32_t interval = 60;                 // "FireInterval" when a class is named, else 60
     };
+
+    explicit ShellCaseBase(InitParam& param);
+    ~ShellCaseBase() override;
+
+    void SafeUpdate() override;
+    void Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
+                const xgs::umbra::RenderSetting& setting) override;
+
+    bool HasModel() const { return m_model_ready; }
+    const tpm::ModelGpuData& ModelData() const { return m_model_gpu; }
+    audio::SePreset& BounceSe() { return m_bounce_se; }
+
+protected:
+    tpm::res::ResourceArchive m_model_archive;
+    tpm::ModelGpuData m_model_gpu;
+    tpm::ModelInstance m_model;
+    bool m_model_ready = false;
+    audio::SePreset m_bounce_se;
 };

@@ -11,4 +11,9 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AcidBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlameBullet02.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlameBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlash01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashParticles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShellCaseBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShellCase_RB.cpp
 )

@@ -224,6 +224,24 @@ bool GameObject_RoughRouteExplorer::Step(Vector& moveTarget) {
     return true;
 }
 
+GameObjectBase::RouteExplorerHandle CreateSimpleRouteExplorer(GameObjectBase* object, const rmpa::Route& route,
+                                                              int32_t start) {
+    if (!object) return {};
+    object->ReleaseRouteExplorer();
+    GameObjectBase::RouteExplorerHandle explorer(new GameObject_SimpleRouteExplorer(object, route, start));
+    object->SetRouteExplorer(explorer);
+    return explorer;
+}
+
+GameObjectBase::RouteExplorerHandle CreateRoughRouteExplorer(GameObjectBase* object, const rmpa::Route& route,
+                                                             int32_t current, int32_t second) {
+    if (!object) return {};
+    object->ReleaseRouteExplorer();
+    GameObjectBase::RouteExplorerHandle explorer(new GameObject_RoughRouteExplorer(object, route, current, second));
+    object->SetRouteExplorer(explorer);
+    return explorer;
+}
+
 GameObject_MeshRouteExplorer* CreateMeshRouteExplorer(GameObjectBase* object, const rmpa::Route& route, int32_t goalMode) {
     if (!object) return nullptr;
     object->ReleaseRouteExplorer();

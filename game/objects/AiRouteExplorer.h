@@ -116,6 +116,14 @@ public:
     uint8_t GetKind() const override { return 2; }
 };
 
+// Replace the object's explorer with a simple explorer from the start point,
+// or a rough one between the current and the second point; the new handle,
+// empty without an object. Callers skip objects that follow a leader.
+GameObjectBase::RouteExplorerHandle CreateSimpleRouteExplorer(GameObjectBase* object, const rmpa::Route& route,
+                                                              int32_t start);
+GameObjectBase::RouteExplorerHandle CreateRoughRouteExplorer(GameObjectBase* object, const rmpa::Route& route,
+                                                             int32_t current, int32_t second);
+
 // Replaces the object's explorer with a mesh explorer over the route; the
 // new explorer (null without an object).
 GameObject_MeshRouteExplorer* CreateMeshRouteExplorer(GameObjectBase* object, const rmpa::Route& route,

@@ -60,6 +60,9 @@ public:
     virtual int32_t GetSessionSeed() const { return 0; }
     virtual int32_t GetMissionIndex() const { return 0; }
     virtual int32_t GetMissionCount() const { return 0; }
+    // The folder of the current mission ("app:/Mission/S01": its "mission.bvm"
+    // and "before.bvm" lie there); empty when there is none.
+    virtual std::u16string GetMissionFolder() const { return {}; }
     virtual DropLevels GetDropLevels() const { return {}; }
     virtual int32_t GetLocalPlayerCount() const { return 1; }
     virtual int32_t GetSoldierClass(int32_t localPlayer) const {
@@ -172,6 +175,13 @@ public:
     };
     virtual EnemyFactors GetEnemyFactors() const { return {}; }
     virtual float GetPlayerCountFactor() const { return 1.0f; }
+    // The current mode's pair for the difficulty, which scales soldiers the
+    // AI drives (1.0 each in a fresh offline game).
+    struct AiSoldierFactors {
+        float durability = 1.0f;
+        float damage = 1.0f;
+    };
+    virtual AiSoldierFactors GetAiSoldierFactors() const { return {}; }
 };
 
 // Null restores the base link.

@@ -47,6 +47,18 @@ LockedGameObject LockGameObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>& 
     return locked;
 }
 
+float GameObjectBase::ParameterFloat(const tpk::TpoValue* value, float fallback, const char16_t* key) {
+    if (!value) return fallback;
+    const float read = value->GetFloat(fallback);
+    if (std::isfinite(read)) return read;
+    tpk::DebugPrint(u"GameObjectBase: %ls is not a finite number; %g taken\n", key, static_cast<double>(fallback));
+    return fallback;
+}
+
+float GameObjectBase::ParameterFloat(const tpk::TpoDocument& document, const char16_t* key, float fallback) {
+    return ParameterFloat(document.FindValue(key), fallback, key);
+}
+
 // ---- Construction and destruction ----
 
 GameObjectBase::GameObjectBase(xgs::game::SceneObject::InitParamBase& param) : SceneObject(param) {
@@ -84,14 +96,17 @@ void GameObjectBase::ReadParameters() {
     const tpk::TpoDocument document = GetParameterDocument();
     if (document.IsAttached()) {
         if (const tpk::TpoValue* encount = document.FindValue(kKeyEncount)) {
-            if (const tpk::TpoValue* radius = encount->GetElement(0)) encounterRadius = radius->GetFloat(0.0f);
-            if (const tpk::TpoValue* alert = encount->GetElement(1)) alertRadius = alert->GetFloat(0.0f);
+            if (const tpk::TpoValue* radius = encount->GetElement(0))
+                encounterRadius = ParameterFloat(radius, 0.0f, kKeyEncount);
+            if (const tpk::TpoValue* alert = encount->GetElement(1))
+                alertRadius = ParameterFloat(alert, 0.0f, kKeyEncount);
         }
-        value = document.GetFloat(kKeyDurability, kDefaultDurability);
-        routeUpdateDistance = document.GetFloat(kKeyRouteUpdateDistance, kDefaultRouteUpdateDistance);
+        value = ParameterFloat(document, kKeyDurability, kDefaultDurability);
+        routeUpdateDistance = ParameterFloat(document, kKeyRouteUpdateDistance, kDefaultRouteUpdateDistance);
         vehicleMask = static_cast<uint32_t>(document.GetInt(kKeyVehicleMask, 0));
         if (const tpk::TpoValue* formation = document.FindValue(kKeyFormation)) {
-            if (const tpk::TpoValue* least = formation->GetElement(0)) formationValue = least->GetFloat(0.0f);
+            if (const tpk::TpoValue* least = formation->GetElement(0))
+                formationValue = ParameterFloat(least, 0.0f, kKeyFormation);
         }
     }
     baseDurability = maxDurability = durability = value;
@@ -126,7 +141,14 @@ void GameObjectBase::ReadTalkSetting(const tpk::TpoDocument& document) {
     const tpk::TpoValue* category = setting->GetElement(2);
     const tpk::TpoValue* voices = setting->GetElement(3);
     talkCategory = category ? category->GetInt(0) : 0;
-    voiceIndex = tpk::mt::RandomInt(seed1, 0, voices ? voices->GetInt(0) : 0);
+    int32_t voiceCount = voices ? voices->GetInt(0) : 0;
+    if (voiceCount < 0 || voiceCount > kMaxTalkVoices) {
+        const int32_t bounded = std::clamp(voiceCount, 0, kMaxTalkVoices);
+        tpk::DebugPrint(u"GameObjectBase: %ls voice count %d outside 0..%d; %d taken\n", kKeyTalkSetting, voiceCount,
+                        kMaxTalkVoices, bounded);
+        voiceCount = bounded;
+    }
+    voiceIndex = tpk::mt::RandomInt(seed1, 0, voiceCount);
     talkSetId = setId ? setId->GetInt(0) : 0;
 }
 
@@ -158,11 +180,23 @@ void GameObjectBase::ReadCameraSetting() {
     const tpk::TpoDocument document = GetParameterDocument();
     if (!document.IsAttached()) return;
     const tpk::TpoValue* setting = document.FindValue(kKeyCameraSetting);
-    const tpk::TpoVector4 look = tpk::ReadTpoVector4(setting ? setting->GetElement(0) : nullptr);
-    const tpk::TpoVector4 eye = tpk::ReadTpoVector4(setting ? setting->GetElement(1) : nullptr);
-    cameraLookOffset = {look.v[0], look.v[1], look.v[2], look.v[3]};
-    cameraEyeOffset = {eye.v[0], eye.v[1], eye.v[2], eye.v[3]};
-    cameraFollowRate = setting && setting->GetArrayCount() > 3 ? setting->GetElement(3)->GetFloat(1.0f) : 1.0f;
+    // The offsets' elements are taken as they are stored; one that is not a
+    // finite number reads as the element's default (0, 0, 0, 1).
+    auto offset = [&](int32_t element) {
+        tpk::TpoVector4 v = tpk::ReadTpoVector4(setting ? setting->GetElement(element) : nullptr);
+        for (int i = 0; i < 4; ++i) {
+            if (std::isfinite(v.v[i])) continue;
+            const float fallback = i == 3 ? 1.0f : 0.0f;
+            tpk::DebugPrint(u"GameObjectBase: %ls is not a finite number; %g taken\n", kKeyCameraSetting,
+                            static_cast<double>(fallback));
+            v.v[i] = fallback;
+        }
+        return tpk::mt::Vector{v.v[0], v.v[1], v.v[2], v.v[3]};
+    };
+    cameraLookOffset = offset(0);
+    cameraEyeOffset = offset(1);
+    cameraFollowRate =
+        setting && setting->GetArrayCount() > 3 ? ParameterFloat(setting->GetElement(3), 1.0f, kKeyCameraSetting) : 1.0f;
     cameraAnchored = false;
     cameraAnglesSet = false;
     cameraZoom = 1.0f;
@@ -354,7 +388,7 @@ void GameObjectBase::BindController(int32_t index) {
 
 void GameObjectBase::SetAiLevel(float level) {
     const tpk::TpoDocument document = GetParameterDocument();
-    const float adjust = document.GetFloat(kKeyLevelAdjust, 1.0f);
+    const float adjust = ParameterFloat(document, kKeyLevelAdjust, 1.0f);
     playerIndex = -1;
     playerInput = nullptr;
     if (xgs::controller::System* system = xgs::controller::System::GetInstance()) system->Unregister(&inputListener);

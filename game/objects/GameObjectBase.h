@@ -103,6 +103,9 @@ public:
 
     static constexpr float kDefaultDurability = 100.0f;
     static constexpr float kDefaultRouteUpdateDistance = 5.0f;
+    // The talk setting's voice letters "A" to "H": a larger voice count in
+    // the file is cut to this, a negative one read as 0, each with a trace.
+    static constexpr int32_t kMaxTalkVoices = 8;
     static constexpr int32_t kNearSearchPeriod = 60;  // the search runs when the old counter exceeds this - 1
     // Friendly fire by difficulty (Easy to Inferno) for hits with damage flag 0x20.
     static constexpr float kFriendlyFireFactors[5] = {0.1f, 0.25f, 0.5f, 0.75f, 1.0f};
@@ -234,6 +237,12 @@ public:
     tpk::mt::Vector GetReferencePoint() const;
 
     void ReadCameraSetting();
+
+    // A number of the parameter file: the fallback when the value is absent,
+    // and also when it is not finite (a NaN durability would make an object
+    // that never dies), then with a trace naming the key.
+    static float ParameterFloat(const tpk::TpoValue* value, float fallback, const char16_t* key);
+    static float ParameterFloat(const tpk::TpoDocument& document, const char16_t* key, float fallback);
 
     // The route explorer (released by JoinFormation and when it finishes).
     const RouteExplorerHandle& GetRouteExplorer() const { return m_routeExplorer; }

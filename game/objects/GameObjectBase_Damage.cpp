@@ -153,8 +153,8 @@ void GameObjectBase::Die(DamageInfo& damage) {
             const tpk::TpoValue* radius = drop->GetElement(1);
             const tpk::TpoValue* credit = drop->GetElement(2);
             if (DropSink* sink = GetDropSink()) {
-                sink->DropItems(GetReferencePoint(), radius ? radius->GetFloat(0.0f) : 0.0f,
-                                credit ? credit->GetFloat(0.0f) : 0.0f);
+                sink->DropItems(GetReferencePoint(), ParameterFloat(radius, 0.0f, kKeyDropItem),
+                                ParameterFloat(credit, 0.0f, kKeyDropItem));
             }
         }
     }

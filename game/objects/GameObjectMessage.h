@@ -83,6 +83,13 @@ struct CaptureInfo {
     uint8_t online = 0;
 };
 
+// 0x80000014: start the appeal (gesture) of that name; kind 1 comes with a
+// talk line, kind 0 is passed on to the receiver's followers.
+struct AppealInfo {
+    int32_t kind = 1;
+    const char16_t* name = nullptr;
+};
+
 // 0x8000001a, a camera message the cameras hand to their HUD widgets (the
 // radar pings the point).
 struct HudPingInfo {

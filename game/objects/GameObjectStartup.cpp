@@ -8,12 +8,28 @@
 #include "game/objects/GamePhysicsLink.h"
 #include "game/objects/MoveAreaManager.h"
 #include "game/objects/SceneObjectFactories.h"
+#include "game/objects/TalkManager.h"
 #include "game/objects/TeamManager.h"
 #include "game/soldiers/SoldierBase.h"
+#include "game/soldiers/weapons/WeaponLinks.h"
 
 namespace {
 
 GamePhysicsLink g_link;
+
+// The weapons' equip and reload lines go to the talk manager while one exists.
+class TalkWeaponLink final : public WeaponLink {
+public:
+    bool IsTalkEnabled() const override {
+        const TalkManager* talk = TalkManager::GetInstance();
+        return talk && talk->enabled;
+    }
+    bool RandomTalk(GameObjectBase* speaker, const char16_t* name) override {
+        TalkManager* talk = TalkManager::GetInstance();
+        return talk && talk->RandomTalk(speaker, name);
+    }
+};
+TalkWeaponLink g_talkLink;
 
 template <typename T>
 xgs::Application::ManagerHooks SingletonHooks(const char* failure) {
@@ -44,6 +60,32 @@ void InstallGameObjects() {
         SingletonHooks<AttackTargetManager>("Out of memory for the attack-target manager."));
     xgs::Application::SetManagerHooks(
         "DropItemManager", SingletonHooks<DropItemManager>("Out of memory for the drop-item manager."));
+    xgs::Application::ManagerHooks talk = SingletonHooks<TalkManager>("Out of memory for the talk manager.");
+    talk.create = [] {
+        if (!TalkManager::CreateInstance()) return false;
+        xgs::NoteManager(true, TalkManager::kJournalName);
+        SetWeaponLink(&g_talkLink);
+        return true;
+    };
+    talk.destroy = [] {
+        if (!TalkManager::GetInstance()) return;
+        if (&GetWeaponLink() == &g_talkLink) SetWeaponLink(nullptr);
+        TalkManager::DestroyInstance();
+        xgs::NoteManager(false, TalkManager::kJournalName);
+    };
+    talk.frameUpdate = [] {
+        if (TalkManager* manager = TalkManager::GetInstance()) manager->Update();
+    };
+    talk.stepEnd = [] {
+        if (TalkManager* manager = TalkManager::GetInstance()) manager->StepTalk();
+    };
+    talk.sceneEnd = [] {
+        if (TalkManager* manager = TalkManager::GetInstance()) manager->Reset();
+    };
+    talk.pauseChanged = [](bool paused) {
+        if (TalkManager* manager = TalkManager::GetInstance()) manager->Pause(paused);
+    };
+    xgs::Application::SetManagerHooks("TalkManager", talk);
     InstallSceneObjectFactories();
     BulletControl::SetHumanTest(&IsHumanObject);
 }
@@ -51,7 +93,7 @@ void InstallGameObjects() {
 void UninstallGameObjects() {
     BulletControl::SetHumanTest(nullptr);
     UninstallSceneObjectFactories();
-    for (const char* row : {"TeamManager", "MoveAreaManager", "AttackTargetManager", "DropItemManager"})
+    for (const char* row : {"TeamManager", "MoveAreaManager", "AttackTargetManager", "DropItemManager", "TalkManager"})
         xgs::Application::SetManagerHooks(row, {});
     xgs::havok::SetGameObjectLink(nullptr);
 }

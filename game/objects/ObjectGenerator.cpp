@@ -34,6 +34,18 @@ ObjectGenerator::~ObjectGenerator() {
 
 void ObjectGenerator::SetSetting(const SpawnSetting& given) {
     SpawnSetting setting = given;
+    if (setting.count > kMaxSpawnCount) {
+        tpk::DebugPrint(u"ObjectGenerator::SetSetting( count %d over %d : %ls)\n", setting.count, kMaxSpawnCount,
+                        setting.objectFile.c_str());
+        setting.count = kMaxSpawnCount;
+    }
+    // A countdown started below zero would never come back to zero and the
+    // generator would stall for good.
+    if (setting.interval < 0) {
+        tpk::DebugPrint(u"ObjectGenerator::SetSetting( interval %d below 0 : %ls)\n", setting.interval,
+                        setting.objectFile.c_str());
+        setting.interval = 0;
+    }
     setting.summonScaleHorizontal = 1.0f;
     setting.summonScaleVertical = 1.0f;
     tpk::fs::FileBufferHandle file;

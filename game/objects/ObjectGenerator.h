@@ -51,6 +51,10 @@ struct SpawnRegistrationInfo {
 class ObjectGenerator {
 public:
     static constexpr const char16_t* kSummonKey = u"SummonEffect";
+    // Settings come from mission scripts and console lines: a wave (and a
+    // respawn setting's slot list) holds at most this many objects; a larger
+    // count is traced and cut to it.
+    static constexpr int32_t kMaxSpawnCount = 1000;
 
     struct Slot {
         tpk::ut::WeakPtr<xgs::game::SceneObject> spawned;
@@ -65,7 +69,9 @@ public:
     // Applies a setting: reads the summon scales from its object file
     // ("ObjectGenerator::SetSetting( not found : ...)" when it is missing),
     // keeps a respawn setting and sizes the slots to it, and starts the
-    // setting at once unless a batch is under way.
+    // setting at once unless a batch is under way. A count above
+    // kMaxSpawnCount is cut to it and a negative interval read as 0, each
+    // with a trace.
     void SetSetting(const SpawnSetting& setting);
     // One step with the spawn point's transform.
     void Update(const tpk::mt::Matrix& spawnTransform);

@@ -6,6 +6,9 @@
 #include "game/bullets/AcidBullet01.h"
 #include "game/bullets/FlameBullet01.h"
 #include "game/bullets/FlameBullet02.h"
+#include "game/bullets/MuzzleFlash01.h"
+#include "game/bullets/MuzzleFlashParticles.h"
+#include "game/bullets/ShellCase_RB.h"
 #include "game/bullets/SolidBullet01.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/nests/AntHill.h"
@@ -96,14 +99,14 @@ const SceneObjectFactoryRow kRows[] = {
     {u"PileBunkerBullet01", nullptr},  // 57
     {u"ClusterBullet01", nullptr},  // 58
     // Shell case, muzzle flashes and muzzle smoke.
-    {u"ShellCase_RB", nullptr},  // 59
-    {u"MuzzleFlash01", nullptr},  // 60
-    {u"MuzzleFlash02", nullptr},  // 61
-    {u"MuzzleFlashRailGun", nullptr},  // 62
-    {u"MuzzleSmoke01", nullptr},  // 63
-    {u"LaserMuzzleFlash01", nullptr},  // 64
-    {u"PileBunkerMuzzleFlash01", nullptr},  // 65
-    {u"TestMuzzleFlash", nullptr},  // 66
+    {u"ShellCase_RB", &Bind<ShellCase_RB>},  // 59
+    {u"MuzzleFlash01", &Bind<MuzzleFlash01>},  // 60
+    {u"MuzzleFlash02", &Bind<MuzzleFlash02>},  // 61
+    {u"MuzzleFlashRailGun", &Bind<MuzzleFlashRailGun>},  // 62
+    {u"MuzzleSmoke01", &Bind<MuzzleSmoke01>},  // 63
+    {u"LaserMuzzleFlash01", &Bind<LaserMuzzleFlash01>},  // 64
+    {u"PileBunkerMuzzleFlash01", &Bind<PileBunkerMuzzleFlash01>},  // 65
+    {u"TestMuzzleFlash", &Bind<TestMuzzleFlash>},  // 66
     // Giant insects and the spider's web.
     {u"GiantBee", nullptr},  // 67
     {u"GiantSpider", nullptr},  // 68

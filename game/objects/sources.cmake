@@ -9,6 +9,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MoveAreaManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjectGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DropItemManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TalkManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GamePhysicsLink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameObjectStartup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SceneObjectFactories.cpp

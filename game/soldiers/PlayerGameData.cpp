@@ -125,6 +125,23 @@ void PlayerGameData::LoadTables() const {
         const tpk::TpoValue* row = weapons->GetElement(i);
         m_weapons.emplace_back(TableString(row, 0), TableString(row, 1));
     }
+    const tpk::TpoValue* missions = document.FindValue(u"MissionTable");
+    for (int32_t i = 0; missions && i < missions->GetArrayCount(); ++i) m_missions.emplace_back(TableString(missions, i));
+}
+
+int32_t PlayerGameData::GetMissionCount() const {
+    LoadTables();
+    return static_cast<int32_t>(m_missions.size());
+}
+
+std::u16string PlayerGameData::GetMissionFolder() const {
+    LoadTables();
+    const int32_t index = GetMissionIndex();
+    if (index < 0 || index >= static_cast<int32_t>(m_missions.size())) {
+        tpk::DebugPrint(u"PlayerGameData( no mission %d in the mission table )\n", index);
+        return {};
+    }
+    return m_missions[static_cast<size_t>(index)];
 }
 
 void InstallPlayerGameData() {

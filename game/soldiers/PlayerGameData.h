@@ -30,6 +30,10 @@ public:
     const SoldierRow* GetSoldierRow(int32_t soldierClass) const override;
     int32_t GetWeaponTableSize() const override;
     const char16_t* GetWeaponFile(int32_t weaponId) const override;
+    // The mission table of the table file ("MissionTable": mission folders);
+    // the current mission is its first row until the game data lands.
+    int32_t GetMissionCount() const override;
+    std::u16string GetMissionFolder() const override;
 
     // The weapon table's row of that name; -1 when none.
     int32_t FindWeapon(const char16_t* name) const;
@@ -48,6 +52,7 @@ private:
     mutable bool m_loaded = false;
     mutable std::vector<SoldierRow> m_soldiers;
     mutable std::vector<std::pair<std::u16string, std::u16string>> m_weapons;  // name, file
+    mutable std::vector<std::u16string> m_missions;
 };
 
 // Registers the instance as the game-data link.

@@ -77,6 +77,7 @@ SoldierBase::SoldierBase(xgs::game::SceneObject::InitParamBase& param) : HumanBa
             tpk::DebugPrint(u"SoundController::GetSePreset( error name : %ls )\n", kGuardSound);
     }
     RegisterSoldierActions();
+    ai.agent.Bind(this, &ai.record);
 
     GameDataLink& data = GetGameData();
     m_elevation = data.FindAchievementVariable(u"elevation");
@@ -90,6 +91,9 @@ SoldierBase::SoldierBase(xgs::game::SceneObject::InitParamBase& param) : HumanBa
 }
 
 SoldierBase::~SoldierBase() {
+    ai.record.current = nullptr;
+    if (ai.probe && ai.probe->GetWorld()) ai.probe->GetWorld()->RemovePhantom(ai.probe.Get());
+    ai.probe.Release();
     xgl::anm::CASController& controller = model.Controller();
     if (controller.userCallback == this) controller.userCallback = nullptr;
     m_onlinePlayer.Reset();
@@ -119,9 +123,6 @@ void SoldierBase::RegisterSoldierActions() {
 
 bool SoldierBase::IsPlayer() const { return playerInput != nullptr || static_cast<bool>(m_onlinePlayer); }
 
-void SoldierBase::AiWait(int32_t, void*, void*) {}
-void SoldierBase::AiFollow(int32_t, void*, void*) {}
-void SoldierBase::AiAttack(int32_t, void*, void*) {}
 bool SoldierBase::AcceptRemoteAction(int32_t) { return true; }
 
 bool SoldierBase::IsInWeaponAction() const {

@@ -33,6 +33,7 @@
 #include "audio_media/sound/SePreset.h"
 #include "game/objects/GameDataLink.h"
 #include "game/soldiers/HumanBase.h"
+#include "game/soldiers/SoldierAi.h"
 #include "game/soldiers/SpotMarker.h"
 
 class WeaponBase;
@@ -146,6 +147,13 @@ public:
     // ---- Game-object slots ----
     // True when bound to a player's controller or holding an online player record.
     bool IsPlayer() const override;
+    // The AI (SoldierBase_Ai.cpp): activation sets durability and damage by
+    // the AI strength and the mode's pair and resets the AI fields; the
+    // per-step AI follows the leader, searches and attacks targets and talks.
+    bool OnAiActivate() override;
+    void OnAiUpdate(const xgs::game::UpdateContext& context) override;
+    void OnJoinFormation(GameObjectBase* leader, bool keepOffset) override;
+    void OnRemove() override;
 
     // ---- Body-state overrides ----
     void Swim(int32_t phase, void* a, void* b) override;
@@ -155,7 +163,7 @@ public:
 
     // ---- Soldier slots ----
     virtual SoldierClassId GetSoldierClass() const = 0;
-    // The AI's actions; the soldier AI fills them (until then they do nothing).
+    // The AI's states, run by ai.agent (phase 0 enter, 1 step, 2 leave).
     virtual void AiWait(int32_t phase, void* a, void* b);
     virtual void AiFollow(int32_t phase, void* a, void* b);
     virtual void AiAttack(int32_t phase, void* a, void* b);
@@ -210,6 +218,21 @@ public:
     void FollowWeaponGrip(int32_t flag);
     void OnUserCommand(int32_t value) override { FollowWeaponGrip(value); }
 
+    // ---- AI ----
+    // Writes the move stick (towards anchor + offset, around walls, jumping
+    // low ones) and the aim deltas (towards the look point) of this step;
+    // the distance left beyond the stop distance (500 on a moving route; 0
+    // when dead).
+    float DriveTowards(float stopDistance, float speedScale, float turnScale, const tpk::mt::Vector& anchor,
+                       const tpk::mt::Vector& offset, const tpk::mt::Vector& look);
+    void TalkStatus();
+    void TalkRange(const tpk::mt::Vector& toTarget);
+    void TalkCapture();
+    // The nearest live human of team 0 nearer than 10; the hostiles counted
+    // and the nearest encountered one.
+    class SearchNearPlayer;
+    class SearchAttackTarget;
+
     // ---- Colours ----
     void ApplySoldierColor(int32_t player);
 
@@ -240,6 +263,7 @@ public:
     float aiDamageFactor = 1.0f;
     int32_t aiStartCountdown = 0;
     bool runsAi = false;  // the AI pass drives this soldier
+    SoldierAiState ai;
     // The marker this soldier placed last and its lamps.
     SoldierSpot spot;
     SoldierSpotlights spotlights;
@@ -258,6 +282,20 @@ private:
     void FollowOwnerStep();
     void BulletPowerStep();
     void PlayerStep();
+    // The AI's per-step parts, in their order.
+    void AiFollowLeader();
+    void AiWander();
+    void AiRouteStep();
+    void AiSearchTarget(bool* noticed, bool* reinforcements);
+    void AiBurst();
+    void AiTalk(bool noticed, bool reinforcements);
+    // A line of the talk table when talk is enabled.
+    void Say(const char16_t* table);
+    // The timed status lines' start: the capture line first, the timer
+    // counted down; when it has run out the next wait is drawn (base plus
+    // up to spread) and a line is due, unless a soldier alone says so.
+    bool TalkTimerDue(int32_t& timer, int32_t base, int32_t spread);
+    float CurrentWeaponRange() const;
     void SetAllCurrentVisible(bool show, bool progress);
 
     std::vector<WeaponBase*> m_weapons;

@@ -6,6 +6,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Weapons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Players.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Network.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Ai.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpotMarker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DodgeRoll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AssultSoldier.cpp

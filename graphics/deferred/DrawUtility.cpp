@@ -729,6 +729,11 @@ void DrawUtility::DrawLineSegments(gs::Context& context, const Matrix& world, co
     }
 }
 
+void DrawUtility::DrawRibbon(gs::Context& context, const Matrix& world, const LinePoint* points, uint32_t count,
+                             bool second) {
+    DrawLineSegments(context, world, points, count, second);
+}
+
 void DrawUtility::DrawLineStrip(gs::Context& context, const Matrix& world, const LinePoint* points, uint32_t count,
                                 bool lit) {
     Resource* r = Get();

@@ -150,6 +150,11 @@ public:
                                  uint32_t count, bool lit);
     static void DrawLineStrip(gs::Context& context, const tpk::mt::Matrix& world, const LinePoint* points,
                               uint32_t count, bool lit);
+    // The effects' ribbon: the points taken two by two (head, tail), each
+    // pair one separate camera-facing segment, exactly as DrawLineSegments
+    // draws them; `second` picks the second line effect (the lit one).
+    static void DrawRibbon(gs::Context& context, const tpk::mt::Matrix& world, const LinePoint* points,
+                           uint32_t count, bool second);
     // 36-byte vertices (position, texture coordinate, colour) as a strip,
     // identity world; pixels whose texture alpha is below 0.5 are dropped.
     static void DrawClipVertices(gs::Context& context, const float (&color)[4], const void* vertices, uint32_t count);

@@ -62,22 +62,10 @@ bool KeyListFits(const MtabView& v, int64_t list) {
            v.Has(v.Rel(list, 16), (int64_t{count} - 1) * stride * 4 + int64_t{words} * 4) && stride >= 2;
 }
 
-}  // namespace
-
-bool PrepareMtab(void* blockPointer, size_t size) {
-    auto* bytes = static_cast<uint8_t*>(blockPointer);
-    if (!bytes || size < 28) {
-        tpk::DebugPrint("MTAB: block shorter than its header\n");
-        return false;
-    }
-    tpk::ByteSwapContext context;
-    const int check = tpk::CheckFileHeader(context, kMtabId, bytes + 16, size - 16);
-    if (check == tpk::kHeaderInvalid) {
-        tpk::DebugPrint("MTAB: not a material animation block of version 0x200\n");
-        return false;
-    }
+// Checks every table, text and key list of the block, turning each word to
+// host order on the way when swap is set.
+bool WalkMtab(uint8_t* bytes, size_t size, bool swap, tpk::ByteSwapContext& context) {
     const MtabView v{bytes, static_cast<int64_t>(size)};
-    const bool swap = check == tpk::kHeaderSwap;
     auto word = [&](int64_t at) { return swap ? context.Swap32(bytes + at) : v.I32(at); };
     for (int i = 0; i < 7; ++i) word(4 * i);
     const int32_t trackCount = v.I32(12);
@@ -124,6 +112,32 @@ bool PrepareMtab(void* blockPointer, size_t size) {
                     for (int32_t w = 0; w < words; ++w) context.Swap32(bytes + keys + (int64_t{k} * stride + w) * 4);
             }
         }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool PrepareMtab(void* blockPointer, size_t size) {
+    auto* bytes = static_cast<uint8_t*>(blockPointer);
+    if (!bytes || size < 28) {
+        tpk::DebugPrint("MTAB: block shorter than its header\n");
+        return false;
+    }
+    tpk::ByteSwapContext context;
+    const int check = tpk::CheckFileHeader(context, kMtabId, bytes + 16, size - 16);
+    if (check == tpk::kHeaderInvalid) {
+        tpk::DebugPrint("MTAB: not a material animation block of version 0x200\n");
+        return false;
+    }
+    if (check != tpk::kHeaderSwap) return WalkMtab(bytes, size, false, context);
+    if (!WalkMtab(bytes, size, true, context)) return false;
+    // Records that share words (two tracks naming one channel table, a key
+    // list inside a track record) were turned twice or turned after they
+    // were checked: the converted block is checked once more as it now reads.
+    if (!WalkMtab(bytes, size, false, context)) {
+        tpk::DebugPrint("MTAB: records overlap in a block of the other byte order\n");
+        return false;
     }
     return true;
 }

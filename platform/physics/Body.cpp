@@ -86,6 +86,27 @@ WorldObject::~WorldObject() { delete m_native; }
 
 void WorldObject::SetCollisionFilterInfo(uint32_t info) { m_filterInfo = info; }
 
+void WorldObject::SetQualityType(int32_t quality) {
+    m_quality = quality;
+    btCollisionObject* object = m_native ? m_native->object.get() : nullptr;
+    if (!object) return;
+    const btCollisionShape* shape = m_shape ? m_shape->Native()->shape.get() : nullptr;
+    if (quality != kQualityDebrisSimpleToi || !shape || m_kind != ObjectKind::RigidBody) {
+        object->setCcdMotionThreshold(0.0f);
+        object->setCcdSweptSphereRadius(0.0f);
+        return;
+    }
+    // Moves are swept with a sphere a quarter of the shape's thinnest half:
+    // the bounds carry the collision margin, which can be larger than a
+    // small shape itself, and the sphere must fit inside the shape.
+    btVector3 lo, hi;
+    shape->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 half = (hi - lo) * 0.5f;
+    const btScalar inner = std::min({half.x(), half.y(), half.z()}) * 0.25f;
+    object->setCcdMotionThreshold(inner);
+    object->setCcdSweptSphereRadius(inner);
+}
+
 Transform WorldObject::GetTransform() const { return FromBt(m_native->object->getWorldTransform()); }
 
 void WorldObject::GetAabb(Aabb& out) const {
@@ -194,6 +215,7 @@ Ref<RigidBody> RigidBody::Create(const RigidBodyInfo& info) {
     auto native = std::make_unique<btRigidBody>(ci);
     native->setUserPointer(static_cast<WorldObject*>(body.Get()));
     body->m_native->object = std::move(native);
+    body->SetQualityType(body->m_quality);
     body->ApplyMotion();
     body->SetLinearVelocity({info.m_linearVelocity[0], info.m_linearVelocity[1], info.m_linearVelocity[2], 0.0f});
     body->SetAngularVelocity({info.m_angularVelocity[0], info.m_angularVelocity[1], info.m_angularVelocity[2], 0.0f});

@@ -90,7 +90,10 @@ public:
     uint32_t GetCollisionFilterInfo() const { return m_filterInfo; }
     void SetCollisionFilterInfo(uint32_t info);
     int32_t GetQualityType() const { return m_quality; }
-    void SetQualityType(int32_t quality) { m_quality = quality; }
+    // A body of the debris quality with simple continuous collision
+    // (kQualityDebrisSimpleToi) sweeps its moves, so that a small fast body
+    // stops at thin geometry instead of passing through it.
+    void SetQualityType(int32_t quality);
 
     Transform GetTransform() const;
     // The bounds the broad phase knows the object by.

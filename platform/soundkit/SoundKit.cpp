@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,38 @@ struct Wave {
     const void* waveBank = nullptr;
 };
 
+// The output voice of the HCA-MX mixers: the full buffers each mixer hands
+// over, played in order into the kit's mix and given back once played.
+struct MxOutput final : audio::HcaMxOutput {
+    struct Held {
+        audio::HcaMxMixer* mixer = nullptr;
+        uint32_t buffer = 0;
+        const float* planes[audio::kHcaMxMaxChannels] = {};
+        uint32_t frames = 0;
+        uint32_t position = 0;
+    };
+    struct Queue {
+        std::deque<Held> held;
+        double phase = 0.0;  // the mixer's samples per output frame, accumulated
+    };
+    std::vector<Queue> queues;  // by mixer index
+    uint32_t channels = 0;      // the mixers' output channels
+
+    bool Submit(audio::HcaMxMixer& mixer, uint32_t buffer, const float* const* planes, uint32_t frames) override {
+        const size_t index = static_cast<size_t>(mixer.Index());
+        if (queues.size() <= index) queues.resize(index + 1);
+        Held held;
+        held.mixer = &mixer;
+        held.buffer = buffer;
+        for (uint32_t c = 0; c < channels && c < static_cast<uint32_t>(audio::kHcaMxMaxChannels); ++c) {
+            held.planes[c] = planes[c];
+        }
+        held.frames = frames;
+        queues[index].held.push_back(held);
+        return true;
+    }
+};
+
 struct Kit : audio::BankLibrary::Listener {
     std::recursive_mutex lock;
     bool initialized = false;
@@ -107,6 +140,8 @@ struct Kit : audio::BankLibrary::Listener {
     audio::SoundFileAccess* files = nullptr;
     LooseSoundFiles looseFiles;
     std::vector<std::unique_ptr<VoicePool>> pools;
+    audio::HcaMxSystem mx;
+    MxOutput mxOutput;
     std::vector<std::unique_ptr<Player>> players;
     std::map<int32_t, Playback> playbacks;
     std::map<uint32_t, float> categoryVolumes;
@@ -240,15 +275,6 @@ void ApplyParams(Kit& kit, Playback& playback) {
 
 bool PoolServes(const VoicePool& pool, uint32_t identifier, VoiceFormat format, int32_t channels) {
     return pool.config.identifier == identifier && pool.format == format && pool.config.maxChannels >= channels;
-}
-
-int32_t MixerVoices(const Kit& kit, int32_t mixer) {
-    int32_t count = 0;
-    for (const auto& pool : kit.pools) {
-        if (pool->format != VoiceFormat::HcaMx || pool->mixer != mixer) continue;
-        for (const auto& v : pool->voices) count += v->IsActive() ? 1 : 0;
-    }
-    return count;
 }
 
 // A free voice for the player, or the one of lowest priority (the oldest
@@ -391,28 +417,11 @@ SoundVoice* StartVoice(Kit& kit, Player& player, const Wave& wave, int32_t playb
         voice->Stop();
         return nullptr;
     }
-    if (wave.format == VoiceFormat::HcaMx) {
-        const HcaMxConfig& mx = kit.config.hcaMx;
-        const audio::HcaHeader& h = voice->Header();
-        bool refused = false;
-        if (static_cast<int32_t>(h.channels) > mx.maxInputChannels) {
-            audio::ReportKitMessage("E2010031001:The number of audio channels (%d ch) is not same as mixer's (%d ch).",
-                                    static_cast<int32_t>(h.channels), mx.maxInputChannels);
-            refused = true;
-        } else if (static_cast<int32_t>(h.sampleRate) != mx.outputSamplingRate) {
-            audio::ReportKitMessage("E2010031002:The sampling rate of audio data (%d Hz) is not same as mixer's (%d Hz).",
-                                    static_cast<int32_t>(h.sampleRate), mx.outputSamplingRate);
-            refused = true;
-        } else if (MixerVoices(kit, voice->pool->mixer) > mx.maxVoices) {
-            audio::ReportKitMessage("E2010020413:Failed to connect to mixer. (Increase max_players of CriAtomHcaMxConfig)");
-            refused = true;
-        }
-        if (refused) {
-            voice->SetError();
-            voice->Stop();
-            player.status = 4;
-            return nullptr;
-        }
+    // The mixer checks the stream's channels and rate and that a slot is free.
+    if (voice->UsesMixer() && !voice->StartMixing(wave.looping)) {
+        voice->Stop();
+        player.status = 4;
+        return nullptr;
     }
     voice->playbackId = playbackId;
     voice->priority = priority;
@@ -420,8 +429,18 @@ SoundVoice* StartVoice(Kit& kit, Player& player, const Wave& wave, int32_t playb
     return voice;
 }
 
-// The server's step: streamed voices read ahead (outside the lock), raw-PCM
-// players asked for data (outside the lock).
+// Before each block of an HCA-MX mixer: its voices queue more of their
+// streams and step their fades.
+void PrepareMixerBlock(void* user, audio::HcaMxMixer& mixer) {
+    Kit& kit = *static_cast<Kit*>(user);
+    for (auto& pool : kit.pools) {
+        if (pool->format != VoiceFormat::HcaMx || pool->mixer != mixer.Index()) continue;
+        for (auto& voice : pool->voices) voice->PrepareMixerBlock();
+    }
+}
+
+// The server's step: streamed voices read ahead (outside the lock), the
+// HCA-MX mixers' frame, raw-PCM players asked for data (outside the lock).
 void ServerStep(Kit& kit) {
     struct Read {
         SoundVoice* voice;
@@ -464,7 +483,46 @@ void ServerStep(Kit& kit) {
         // The voice may have moved on meanwhile; the generation tells.
         r.voice->SupplyData(r.generation, r.offset, bytes.data(), n > 0 ? static_cast<size_t>(n) : 0);
     }
+    {
+        std::lock_guard<std::recursive_mutex> guard(kit.lock);
+        kit.mx.Step(&PrepareMixerBlock, &kit);
+    }
     for (auto& [player, callback] : requests) callback.first(callback.second, player);
+}
+
+// Adds what the HCA-MX mixers made into kit.mix, mixer channel c to mix
+// channel c, at the mixers' rate (held, not interpolated, where it differs
+// from the output's). A mixer whose buffers ran dry before the server's
+// next frame runs a buffer's worth of blocks now.
+void MixMixers(Kit& kit, size_t frames) {
+    const int32_t channels = kit.config.outputChannels;
+    const uint32_t mixed = std::min<uint32_t>(kit.mxOutput.channels, static_cast<uint32_t>(channels));
+    const double step = kit.config.outputSamplingRate > 0 ? static_cast<double>(kit.config.hcaMx.outputSamplingRate) /
+                                                                 kit.config.outputSamplingRate
+                                                           : 1.0;
+    for (int32_t m = 0; m < kit.mx.MixerCount(); ++m) {
+        audio::HcaMxMixer& mixer = *kit.mx.Mixer(m);
+        if (kit.mxOutput.queues.size() <= static_cast<size_t>(m)) kit.mxOutput.queues.resize(static_cast<size_t>(m) + 1);
+        MxOutput::Queue& queue = kit.mxOutput.queues[static_cast<size_t>(m)];
+        for (size_t f = 0; f < frames; ++f) {
+            for (uint32_t b = 0; queue.held.empty() && b < mixer.BufferFrames() / audio::kHcaSamplesPerSubframe; ++b) {
+                PrepareMixerBlock(&kit, mixer);
+                mixer.RunBlock();
+            }
+            if (queue.held.empty()) break;
+            const MxOutput::Held& held = queue.held.front();
+            float* out = kit.mix.data() + f * static_cast<size_t>(channels);
+            for (uint32_t c = 0; c < mixed; ++c) out[c] += held.planes[c][held.position];
+            queue.phase += step;
+            while (queue.phase >= 1.0 && !queue.held.empty()) {
+                queue.phase -= 1.0;
+                if (++queue.held.front().position < queue.held.front().frames) continue;
+                const MxOutput::Held done = queue.held.front();
+                queue.held.pop_front();
+                done.mixer->ReleaseBuffer(done.buffer);
+            }
+        }
+    }
 }
 
 // Mixes `frames` frames at the kit's output channels into kit.mix.
@@ -476,6 +534,7 @@ void RenderMix(Kit& kit, size_t frames) {
             if (voice->IsActive()) voice->Mix(kit.mix.data(), frames, channels);
         }
     }
+    MixMixers(kit, frames);
 }
 
 void RenderInto(Kit& kit, float* out, size_t frames, int32_t outChannels) {
@@ -594,37 +653,6 @@ void ServerThread(Kit& kit) {
     }
 }
 
-bool CheckHcaMx(const Config& config) {
-    const HcaMxConfig& mx = config.hcaMx;
-    if (mx.soundRendererType == 0) {
-        audio::ReportKitMessage("E2014033102:CRIATOM_SOUND_RENDERER_ANY is not available.");
-        return false;
-    }
-    if (mx.numMixers < 0 || mx.maxVoices < 0 || mx.maxInputChannels <= 0 || mx.outputChannels <= 0 ||
-        mx.outputSamplingRate <= 0) {
-        audio::ReportKitError("E2010021561", audio::kKitInvalidParameter);
-        return false;
-    }
-    if (mx.numMixers > 8) {
-        audio::ReportKitMessage("E2011013101:Too many mixers. (num_mixers needs to be 8 or less.)");
-        return false;
-    }
-    if (mx.outputChannels > 8) {
-        audio::ReportKitMessage("E2010020550:The number of output channels need to be %d and below.", 8);
-        return false;
-    }
-    if (mx.maxInputChannels > 8) {
-        audio::ReportKitMessage("E2012032391:The number of input channels need to be %d and below.", 8);
-        return false;
-    }
-    if (static_cast<int32_t>(mx.serverFrequency) != static_cast<int32_t>(config.serverFrequency)) {
-        audio::ReportKitMessage(
-            "E2010061032:Invalid HCA-MX server frequency. Set same frequency as Atom library's.");
-        return false;
-    }
-    return true;
-}
-
 Playback* FindPlayback(Kit& kit, int32_t id) {
     auto it = kit.playbacks.find(id);
     return it == kit.playbacks.end() ? nullptr : &it->second;
@@ -656,6 +684,7 @@ VoicePool* AllocatePool(VoiceFormat format, const VoicePoolConfig& config) {
     pool->mixer = format == VoiceFormat::HcaMx ? static_cast<int32_t>((config.identifier + mixers - 1) % mixers) : 0;
     for (int32_t i = 0; i < config.numVoices; ++i) {
         pool->voices.push_back(std::make_unique<SoundVoice>(pool.get(), std::max(config.maxChannels, 1)));
+        if (format == VoiceFormat::HcaMx) pool->voices.back()->UseMixer(&kit.mx, pool->mixer);
     }
     VoicePool* raw = pool.get();
     kit.pools.push_back(std::move(pool));
@@ -690,16 +719,17 @@ bool Initialize(const Config& config) {
         return false;
     }
     kit.previousMessageHandler = audio::SetKitMessageHandler(&ForwardKitMessage);
-    if (!CheckHcaMx(config)) {
-        audio::ReportKitMessage("E2011042803:Failed to create HCA mixer.");
-        audio::SetKitMessageHandler(kit.previousMessageHandler);
-        return false;
-    }
     if (config.outputChannels != 2 && config.outputChannels != 6) {
         audio::ReportKitError("E2010021561", audio::kKitInvalidParameter);
         audio::SetKitMessageHandler(kit.previousMessageHandler);
         return false;
     }
+    if (!kit.mx.Initialize(config.hcaMx, config.serverFrequency, &kit.mxOutput)) {
+        audio::SetKitMessageHandler(kit.previousMessageHandler);
+        return false;
+    }
+    kit.mxOutput.queues.clear();
+    kit.mxOutput.channels = static_cast<uint32_t>(config.hcaMx.outputChannels);
     kit.config = config;
     if (!kit.files) kit.files = &kit.looseFiles;
     audio::SettingsLimits limits;
@@ -767,6 +797,8 @@ void Finalize() {
     kit.playbacks.clear();
     kit.players.clear();
     kit.pools.clear();
+    kit.mx.Finalize();
+    kit.mxOutput.queues.clear();
     kit.categoryVolumes.clear();
     kit.streamingBuffers.clear();
     kit.dspBusSetting.clear();
@@ -1147,6 +1179,15 @@ void StopPlaybackWithoutReleaseTime(int32_t playbackId) {
     if (Playback* playback = FindPlayback(kit, playbackId)) kit.StopVoices(*playback);
 }
 
+void PausePlayback(int32_t playbackId, bool paused) {
+    Kit& kit = K();
+    std::lock_guard<std::recursive_mutex> guard(kit.lock);
+    Playback* playback = FindPlayback(kit, playbackId);
+    if (!playback) return;
+    for (SoundVoice* voice : playback->voices)
+        if (voice->playbackId == playback->id) voice->paused = paused;
+}
+
 void StopAll(Player* player) {
     Kit& kit = K();
     std::lock_guard<std::recursive_mutex> guard(kit.lock);
@@ -1196,14 +1237,14 @@ int32_t GetPlayerStatus(Player* player) {
     return player->status == 2 ? 3 : player->status;
 }
 
-void RenderCapture(size_t frames) {
+void RenderCapture(size_t frames, int serverSteps) {
     Kit& kit = K();
     if (!IsInitialized() || kit.config.threadModel != kThreadModelUser) return;
     const int32_t channels = kit.config.outputChannels;
     std::vector<float> block;
     for (size_t done = 0; done < frames;) {
         // Streams are read up before each piece, as the server would.
-        for (int i = 0; i < 4; ++i) ServerStep(kit);
+        for (int i = 0; i < serverSteps; ++i) ServerStep(kit);
         const size_t n = std::min<size_t>(frames - done, 256);
         block.assign(n * static_cast<size_t>(channels), 0.0f);
         RenderInto(kit, block.data(), n, channels);

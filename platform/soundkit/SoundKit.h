@@ -3,7 +3,10 @@
 // single waves of a wave bank) on voices taken from voice pools, a mixer that
 // decodes HCA streams (from memory or piece by piece from wave-bank files),
 // resamples by pitch, pans by angle and interior distance into a stereo or
-// 5.1 mix and applies player, category and fade gains, and an output: SDL2
+// 5.1 mix and applies player, category and fade gains (waves of the mixing
+// variant go through the HCA-MX mixers of the format library, whose mix is
+// added to the kit's; they play at their mixer's rate, without pitch, and
+// fade by blocks of 128 samples), and an output: SDL2
 // audio on its own callback thread, a null sink that keeps time, or a capture
 // sink that keeps the mix in memory for tests. The bank and codec formats
 // are the format library's (formats/).
@@ -11,8 +14,9 @@
 // Threads: Initialize, Finalize and the pool, player and bank set-up belong
 // to one thread (the engine's main thread); player parameters, starts, stops
 // and queries may come from any thread and take the kit's lock. With the
-// kit's own threads (thread model 0) a server thread refills streamed waves
-// and asks raw-PCM players for data 60 times a second, and the output thread
+// kit's own threads (thread model 0) a server thread refills streamed waves,
+// runs the HCA-MX mixers' frame and asks raw-PCM players for data 60 times a
+// second, and the output thread
 // mixes; with the user thread model nothing runs unless the owner calls
 // ExecuteServer / RenderCapture (deterministic tests). Every call on an
 // empty or stale handle does nothing (the engine does not check results
@@ -22,6 +26,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "formats/HcaMx.h"
 
 namespace audio {
 class CueSheetBank;
@@ -43,16 +49,8 @@ constexpr int32_t kThreadModelOwn = 0;   // the kit's server and output threads
 constexpr int32_t kThreadModelUser = 1;  // the owner drives the kit
 
 // The mixing variant's configuration (defaults as the kit documents them).
-struct HcaMxConfig {
-    float serverFrequency = 60.0f;
-    int32_t numMixers = 1;
-    int32_t maxVoices = 16;
-    int32_t maxInputChannels = 2;
-    int32_t maxSamplingRate = 48000;
-    int32_t outputChannels = 6;
-    int32_t outputSamplingRate = 48000;
-    int32_t soundRendererType = 2;
-};
+// Its mixers' output channels go to the mix's channels of the same number.
+using HcaMxConfig = audio::HcaMxConfig;
 
 struct Config {
     int32_t threadModel = kThreadModelOwn;
@@ -173,6 +171,9 @@ void UpdatePlayback(Player* player, int32_t playbackId);
 int32_t GetPlaybackStatus(int32_t playbackId);
 void StopPlayback(int32_t playbackId);  // fades out over the player's release time
 void StopPlaybackWithoutReleaseTime(int32_t playbackId);
+// Holds a playback where it is (it stays playing but mixes nothing) or lets
+// it go on.
+void PausePlayback(int32_t playbackId, bool paused);
 // Stops every playback of a player, or every playback when null.
 void StopAll(Player* player);
 // Samples played of a playback at its wave's rate (diagnostics and tests).
@@ -190,7 +191,9 @@ int32_t GetPlayerStatus(Player* player);
 
 // The capture sink: renders `frames` more frames (user thread model) and
 // hands out what was captured so far, interleaved at the output's channels.
-void RenderCapture(size_t frames);
+// Before each piece of 256 frames the server steps `serverSteps` times, as
+// often as it would in their time and more; with 0 the output outruns it.
+void RenderCapture(size_t frames, int serverSteps = 4);
 std::vector<float> TakeCapture();
 
 }  // namespace pal::soundkit

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/HcaMx.h"
 #include "formats/WaveBank.h"
 
 namespace pal::soundkit {
@@ -16,6 +17,11 @@ constexpr size_t kLowWater = 48 * 1024;
 constexpr size_t kChunk = 64 * 1024;
 // Decoded samples already played are dropped once this many pile up.
 constexpr uint64_t kKeepDecoded = 4096;
+// A mixing-variant voice keeps this many blocks queued at its mixer (a
+// mixer takes at most one a block, ten a server frame) and hands them over
+// this many at a time.
+constexpr uint64_t kMixerBlocksAhead = 24;
+constexpr uint64_t kMixerBlocksPerQueue = 8;
 
 }  // namespace
 
@@ -24,8 +30,25 @@ SoundVoice::SoundVoice(VoicePool* owner, int32_t maxChannels) : pool(owner) {
     m_scratch.resize(kMaxVoiceChannels * 1024);
 }
 
-bool SoundVoice::StartMemory(const uint8_t* data, size_t size) {
+SoundVoice::~SoundVoice() = default;
+SoundVoice::SoundVoice(SoundVoice&&) noexcept = default;
+SoundVoice& SoundVoice::operator=(SoundVoice&&) noexcept = default;
+
+void SoundVoice::UseMixer(audio::HcaMxSystem* system, int32_t mixer) {
+    m_mxSystem = system;
+    m_mxMixer = mixer;
+}
+
+// A start begins from a fresh voice but keeps the voice's mixer.
+void SoundVoice::ResetForStart() {
+    audio::HcaMxSystem* system = m_mxSystem;
+    const int32_t mixer = m_mxMixer;
     *this = SoundVoice(pool, static_cast<int32_t>(m_codec ? m_codec->Decoder().ChannelCapacity() : 1));
+    UseMixer(system, mixer);
+}
+
+bool SoundVoice::StartMemory(const uint8_t* data, size_t size) {
+    ResetForStart();
     if (audio::ParseHeader(data, size, &m_header) != audio::kHcaHeaderParsed || !m_codec ||
         m_header.channels > m_codec->Decoder().ChannelCapacity()) {
         m_error = true;
@@ -35,11 +58,12 @@ bool SoundVoice::StartMemory(const uint8_t* data, size_t size) {
     m_memorySize = size;
     m_channels = static_cast<int32_t>(m_header.channels);
     m_state = State::Playing;
+    paused = false;
     return true;
 }
 
 bool SoundVoice::StartStream(audio::SoundFileAccess* files, const std::string& path, uint64_t offset, uint64_t size) {
-    *this = SoundVoice(pool, static_cast<int32_t>(m_codec ? m_codec->Decoder().ChannelCapacity() : 1));
+    ResetForStart();
     m_files = files;
     m_path = path;
     m_fileOffset = offset;
@@ -61,15 +85,104 @@ bool SoundVoice::StartStream(audio::SoundFileAccess* files, const std::string& p
     }
     m_channels = static_cast<int32_t>(m_header.channels);
     m_state = State::Playing;
+    paused = false;
     return true;
 }
 
 void SoundVoice::StartRawPcm(int32_t sampleRate) {
-    *this = SoundVoice(pool, static_cast<int32_t>(m_codec ? m_codec->Decoder().ChannelCapacity() : 1));
+    ResetForStart();
     m_rawPcm = true;
     m_channels = 1;
     m_header.sampleRate = static_cast<uint32_t>(sampleRate > 0 ? sampleRate : 48000);
     m_state = State::Playing;
+    paused = false;
+}
+
+bool SoundVoice::StartMixing(bool looping) {
+    if (!m_mxSystem || m_state != State::Playing) return false;
+    const int32_t channels = static_cast<int32_t>(m_codec ? m_codec->Decoder().ChannelCapacity() : 1);
+    m_mx = audio::HcaMxVoice::Create(*m_mxSystem, static_cast<uint32_t>(channels));
+    const uint8_t* piece = nullptr;
+    size_t length = 0;
+    ReadInput(&piece, &length);
+    if (!m_mx || length < m_header.headerSize) {
+        m_error = true;
+        m_state = State::Ended;
+        m_mx.reset();
+        return false;
+    }
+    m_mx->SetLooping(looping);
+    if (!m_mx->Start(piece, m_header.headerSize, m_mxMixer)) {
+        m_error = true;
+        m_state = State::Ended;
+        m_mx.reset();
+        return false;
+    }
+    Consume(m_header.headerSize);
+    const uint64_t total = m_memory ? m_memorySize : m_fileSize;
+    m_mxLoops = m_mx->LoopLength() > 0;
+    m_mxLoopStart = uint64_t{m_header.headerSize} + uint64_t{m_header.loopStartBlock} * m_header.blockSize;
+    m_mxStop = m_mxLoops ? std::min<uint64_t>(total, uint64_t{m_header.headerSize} +
+                                                         (uint64_t{m_header.loopEndBlock} + 1) * m_header.blockSize)
+                         : total;
+    FeedMixer();
+    return true;
+}
+
+void SoundVoice::FeedMixer() {
+    if (!m_mx || !m_mx->IsPlaying()) return;
+    const uint64_t ahead = kMixerBlocksAhead * m_header.blockSize;
+    // Each turn queues bytes or jumps back to the loop start; the bound
+    // keeps a stream whose loop holds no bytes from turning for ever.
+    for (int turn = 0; turn < 64 && m_mx->QueuedBytes() < ahead; ++turn) {
+        if (m_input >= m_mxStop) {
+            if (!m_mxLoops || m_mxLoopStart >= m_mxStop) {
+                m_mx->EndOfData();
+                return;
+            }
+            Seek(m_mxLoopStart);
+            continue;
+        }
+        const uint8_t* piece = nullptr;
+        size_t length = 0;
+        // A streamed voice whose bytes are not read yet waits for the server.
+        if (!ReadInput(&piece, &length) || length == 0) return;
+        const size_t n = static_cast<size_t>(
+            std::min<uint64_t>({length, m_mxStop - m_input, kMixerBlocksPerQueue * m_header.blockSize}));
+        m_mx->Queue(piece, n);
+        Consume(n);
+    }
+}
+
+void SoundVoice::PrepareMixerBlock() {
+    if (!m_mx) return;
+    if (m_state == State::Releasing) {
+        m_release -= m_releaseStep * static_cast<float>(audio::HcaDecoder::kCoefficients);
+        if (m_release <= 0.0f) {
+            Stop();
+            return;
+        }
+        m_mx->SetVolume(m_release);
+    }
+    // Ended by any road (a stop, a release too short to fade, the stream's
+    // end or an error), the voice gives its slot back before the block.
+    if (!IsActive() || m_mx->HasError() || m_mx->GetState() == audio::HcaMxVoice::State::Finished) {
+        Stop();
+        return;
+    }
+    // A paused handle holds its mixer slot where it is.
+    m_mx->Pause(paused);
+    FeedMixer();
+}
+
+void SoundVoice::Stop() {
+    m_state = State::Ended;
+    // The slot goes back to the mixer with the voice.
+    m_mx.reset();
+}
+
+int64_t SoundVoice::SamplesPlayed() const {
+    return m_mx ? m_mx->Time() : static_cast<int64_t>(m_position);
 }
 
 void SoundVoice::SetRates(int32_t outputRate, double pitchRatio) {
@@ -82,6 +195,7 @@ void SoundVoice::SetGains(const float gains[kMaxVoiceChannels][kMaxOutputChannel
     for (int32_t c = 0; c < kMaxVoiceChannels; ++c) {
         for (int32_t o = 0; o < kMaxOutputChannels; ++o) m_gains[c][o] = o < outputChannels ? gains[c][o] : 0.0f;
     }
+    if (m_mx) m_mx->SetLevels(&m_gains[0][0], kMaxVoiceChannels, kMaxOutputChannels);
 }
 
 void SoundVoice::Release(float milliseconds, int32_t outputRate) {
@@ -180,7 +294,9 @@ float SoundVoice::Sample(int32_t channel, uint64_t index) const {
 }
 
 void SoundVoice::Mix(float* mix, size_t frames, int32_t outputChannels) {
-    if (!IsActive()) return;
+    // A paused voice keeps its place and adds nothing; a mixing-variant
+    // voice is heard through its mixer.
+    if (!IsActive() || paused || m_mx) return;
     for (size_t f = 0; f < frames; ++f) {
         float values[kMaxVoiceChannels];
         if (m_rawPcm) {

@@ -2,9 +2,12 @@
 // One voice of the sound kit's mixer: a decoder over an HCA stream that lies
 // in memory or is read from a wave-bank file piece by piece, or a queue of
 // raw 16-bit samples; linear resampling by pitch; per output channel gains
-// and a release ramp. Internal to the kit: every member is used under the
-// kit's lock, except the file reads that refill a streamed voice (the server
-// thread reads outside the lock and hands the bytes in under it).
+// and a release ramp. A voice of the mixing variant decodes nothing itself:
+// it feeds its stream to a slot of an HCA-MX mixer (audio::HcaMxVoice),
+// whose mix the kit plays, and sets that slot's levels and fade. Internal to
+// the kit: every member is used under the kit's lock, except the file reads
+// that refill a streamed voice (the server thread reads outside the lock and
+// hands the bytes in under it).
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -15,6 +18,8 @@
 #include "formats/HcaDecoder.h"
 
 namespace audio {
+class HcaMxSystem;
+class HcaMxVoice;
 class SoundFileAccess;
 }
 
@@ -30,11 +35,22 @@ public:
     enum class State { Free, Playing, Releasing, Ended };
 
     SoundVoice(VoicePool* pool, int32_t maxChannels);
+    ~SoundVoice();
+    SoundVoice(SoundVoice&&) noexcept;
+    SoundVoice& operator=(SoundVoice&&) noexcept;
+
+    // Voices of the mixing variant play through this mixer of the system.
+    void UseMixer(audio::HcaMxSystem* system, int32_t mixer);
+    bool UsesMixer() const { return m_mxSystem != nullptr; }
 
     // Sources. False when the stream's header cannot be read.
     bool StartMemory(const uint8_t* data, size_t size);
     bool StartStream(audio::SoundFileAccess* files, const std::string& path, uint64_t offset, uint64_t size);
     void StartRawPcm(int32_t sampleRate);
+    // A mixing-variant voice, after its source started: connects to its
+    // mixer and hands it the header. False (with the kit's message and the
+    // error flag) when the mixer refuses the stream.
+    bool StartMixing(bool looping);
     // The header of a stream voice (valid after a successful start).
     const audio::HcaHeader& Header() const { return m_header; }
 
@@ -43,9 +59,13 @@ public:
     void SetRates(int32_t outputRate, double pitchRatio);
     void SetGains(const float gains[kMaxVoiceChannels][kMaxOutputChannels], int32_t outputChannels);
     void Release(float milliseconds, int32_t outputRate);
-    void Stop() { m_state = State::Ended; }
+    void Stop();
     // One-shot waves play through a loop their stream may carry.
     void PlayThroughLoop() { m_codec->StopLooping(); }
+
+    // Before each block of its mixer: queues more of the stream, steps the
+    // release fade, and ends the voice when the mixer is done with it.
+    void PrepareMixerBlock();
 
     // Adds `frames` frames into the interleaved mix. Ends the voice when its
     // stream ends (or has an error).
@@ -64,7 +84,7 @@ public:
     bool IsActive() const { return m_state == State::Playing || m_state == State::Releasing; }
     bool HasError() const { return m_error; }
     void SetError() { m_error = true; }
-    int64_t SamplesPlayed() const { return static_cast<int64_t>(m_position); }
+    int64_t SamplesPlayed() const;
 
     // Owner data, set by the kit.
     VoicePool* pool;
@@ -72,9 +92,12 @@ public:
     int32_t priority = 0;
     uint64_t order = 0;
     int32_t mixerSlot = -1;
+    bool paused = false;  // cleared by every start
 
 private:
     bool DecodeMore();
+    void ResetForStart();
+    void FeedMixer();
     bool ReadInput(const uint8_t** piece, size_t* length);
     void Consume(size_t bytes);
     void Seek(uint64_t position);
@@ -110,6 +133,14 @@ private:
     float m_gains[kMaxVoiceChannels][kMaxOutputChannels] = {};
     float m_release = 1.0f;
     float m_releaseStep = 0.0f;
+    // The mixing variant: the mixer, the voice on its slot, and where the
+    // stream's bytes jump back to the loop start (or end, without a loop).
+    audio::HcaMxSystem* m_mxSystem = nullptr;
+    int32_t m_mxMixer = -1;
+    std::unique_ptr<audio::HcaMxVoice> m_mx;
+    bool m_mxLoops = false;
+    uint64_t m_mxLoopStart = 0;
+    uint64_t m_mxStop = 0;
 };
 
 }  // namespace pal::soundkit

@@ -129,6 +129,11 @@ uint32_t C_Thread::GetCodeOffset() const {
     return m_codeProcess->Contains(m_ip) ? static_cast<uint32_t>(m_ip - m_codeProcess->GetImage()) : 0xFFFFFFFFu;
 }
 
+uint32_t C_Thread::GetInstructionOffset() const {
+    return m_codeProcess->Contains(m_instruction) ? static_cast<uint32_t>(m_instruction - m_codeProcess->GetImage())
+                                                  : 0xFFFFFFFFu;
+}
+
 float C_Thread::GetStackFloat(int32_t index) const { return AsFloat(Low(GetStackSlot(index))); }
 
 Slot* C_Thread::Variable(int64_t index) {
@@ -361,6 +366,8 @@ Slot* C_Thread::NativeArgument(Slot* top, int32_t count, int32_t index) {
     if (count < 1 || index < 0 || index >= count || t < count || t >= m_stackSlots) return nullptr;
     return m_stack.get() + (t - (count - 1 - index));
 }
+
+void C_Thread::RefuseNative(const char* what) { Fault("%s", what); }
 
 void C_Thread::NativeReturn(Slot* top, int32_t count) {
     if (m_restart) {

@@ -84,6 +84,9 @@ public:
 
     // Instruction pointer as an offset into the image of the code it runs.
     uint32_t GetCodeOffset() const;
+    // Offset of the first byte of the instruction executing now (0xFFFFFFFF
+    // outside the image); natives use it to name their call site.
+    uint32_t GetInstructionOffset() const;
     int32_t GetFrameIndex() const { return m_frame; }
     // The evaluation stack: slot 0 is never a value; the top is slot `depth`.
     int32_t GetStackDepth() const { return m_top; }
@@ -120,6 +123,9 @@ public:
     // and for anything else (traced once per call).
     const char16_t* GetStringArgument(Slot reference) const;
     bool IsRestartPending() const { return m_restart; }
+    // Ends the thread as a fault would, with one trace line naming what the
+    // native refused; for natives handed a stack they cannot trust.
+    void RefuseNative(const char* what);
     void ClearRestart() { m_restart = false; }
     void SetNativeStackTop(Slot* top) { m_nativeTop = top; }
 

@@ -3,6 +3,7 @@
 #include <angelscript/scriptany.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -23,6 +24,15 @@ namespace {
 bool StillRunning(asIScriptContext* context) {
     const asEContextState state = context->GetState();
     return state == asEXECUTION_PREPARED || state == asEXECUTION_SUSPENDED || state == asEXECUTION_ACTIVE;
+}
+
+// The resume limit's clock is read once in this many line callbacks: a line
+// costs a few instructions, a clock read more.
+constexpr uint32_t kLinesPerClockRead = 256;
+
+uint32_t SteadyMs() {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void TraceException(asIScriptContext* context) {
@@ -56,10 +66,38 @@ void ScriptContextManager::Retire(ScriptThread* thread) {
     m_free.push_back(thread);
 }
 
+size_t ScriptContextManager::ContextCount() const {
+    size_t count = 0;
+    for (const ScriptThread* thread : m_threads) count += thread->coroutines.size();
+    return count;
+}
+
+uint32_t ScriptContextManager::RunNow() const { return m_runClock ? m_runClock() : SteadyMs(); }
+
+void ScriptContextManager::Watch(asIScriptContext* context) {
+    context->SetLineCallback(asMETHOD(ScriptContextManager, LineCallback), this, asCALL_THISCALL);
+}
+
+void ScriptContextManager::LineCallback(asIScriptContext* context) {
+    if (context != m_running || (++m_lines % kLinesPerClockRead) != 0) return;
+    const uint32_t elapsed = RunNow() - m_runStart;
+    if (elapsed <= m_limits.resumeMs) return;
+    const char* section = nullptr;
+    const int line = context->GetLineNumber(0, nullptr, &section);
+    asIScriptFunction* function = context->GetFunction();
+    tpk::DebugPrint("ScriptContextManager::ResumeAll : \"%s\" of module %s ran %u ms in one resume (limit %u ms); "
+                    "aborted at %s line %d\n",
+                    function ? function->GetDeclaration() : "?",
+                    function && function->GetModuleName() ? function->GetModuleName() : "?", elapsed,
+                    m_limits.resumeMs, section ? section : "?", line);
+    context->Abort();
+}
+
 asIScriptContext* ScriptContextManager::AddContext(asIScriptEngine* engine, asIScriptFunction* function) {
     if (!engine || !function) return nullptr;
     asIScriptContext* context = engine->CreateContext();
     if (!context) return nullptr;
+    Watch(context);
     if (context->Prepare(function) < 0) {
         context->Release();
         return nullptr;
@@ -75,8 +113,17 @@ asIScriptContext* ScriptContextManager::AddContext(asIScriptEngine* engine, asIS
 
 asIScriptContext* ScriptContextManager::AddContextForCoRoutine(asIScriptContext* calling, asIScriptFunction* function) {
     if (!calling || !function) return nullptr;
+    if (const size_t count = ContextCount(); count >= m_limits.coroutines) {
+        tpk::DebugPrint("ScriptContextManager::AddContextForCoRoutine : %zu coroutines live (limit %u); \"%s\" "
+                        "not started\n",
+                        count, m_limits.coroutines, function->GetDeclaration());
+        // The caller makes coroutines without end: it ends here.
+        calling->SetException("too many coroutines");
+        return nullptr;
+    }
     asIScriptContext* context = calling->GetEngine()->CreateContext();
     if (!context) return nullptr;
+    Watch(context);
     if (context->Prepare(function) < 0) {
         context->Release();
         return nullptr;
@@ -128,7 +175,16 @@ bool ScriptContextManager::RunThread(size_t index) {
         Yield();
     } else {
         ScriptContextExtension::SetAwaited(context, nullptr);
+        asIScriptContext* const outer = m_running;
+        const uint32_t outerStart = m_runStart;
+        const uint32_t outerLines = m_lines;
+        m_running = context;
+        m_runStart = RunNow();
+        m_lines = 0;
         context->Execute();
+        m_running = outer;
+        m_runStart = outerStart;
+        m_lines = outerLines;
         const asEContextState state = context->GetState();
         if (state == asEXECUTION_EXCEPTION) TraceException(context);
         ended = state != asEXECUTION_SUSPENDED;

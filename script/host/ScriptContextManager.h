@@ -7,6 +7,13 @@
 // clock, and start coroutines with createCoRoutine; the coroutine add-on
 // registers those, and the `coRoutine` value type.
 //
+// Scripts come from data files, so what they may take is bounded: a context
+// that runs longer than the resume limit in one resume is aborted (a line
+// callback watches the time) with a trace naming its module, function and
+// line, and no more than the coroutine limit of contexts live at once (a
+// createCoRoutine beyond it raises a script exception in its caller). The
+// script that was cut off ends; the other threads and the host go on.
+//
 // Owned by its ScriptEngine. Everything runs on the main thread; the
 // manager's critical section guards its lists (re-entered by the script
 // functions during a pass). Times are milliseconds of the clock.
@@ -26,6 +33,12 @@ public:
         uint32_t wakeUpTime = 0;
         std::vector<AngelScript::asIScriptContext*> coroutines;
         uint32_t currentCoroutine = 0;
+    };
+
+    // The bounds on what scripts may take.
+    struct Limits {
+        uint32_t resumeMs = 5000;    // longest run of one context in one resume
+        uint32_t coroutines = 1024;  // contexts of all threads together
     };
 
     struct Statistics {
@@ -57,6 +70,14 @@ public:
     // Aborts and releases every context; no threads remain.
     void AbortAll();
 
+    void SetLimits(const Limits& limits) { m_limits = limits; }
+    const Limits& GetLimits() const { return m_limits; }
+    // The clock the resume limit is measured by (null: a steady clock of
+    // the process); separate from the sleep clock, which the host may hold.
+    void SetRunClock(Clock clock) { m_runClock = clock; }
+    // Contexts held by all threads.
+    size_t ContextCount() const;
+
     void SetClock(Clock clock) { m_clock = clock; }
     Clock GetClock() const { return m_clock; }
     uint32_t Now() const { return m_clock ? m_clock() : 0; }
@@ -77,6 +98,10 @@ private:
     // Runs the thread's current coroutine once; false when the thread ended
     // and left the list.
     bool RunThread(size_t index);
+    // Every context the manager makes is watched by this.
+    void Watch(AngelScript::asIScriptContext* context);
+    void LineCallback(AngelScript::asIScriptContext* context);
+    uint32_t RunNow() const;
 
     std::vector<ScriptThread*> m_threads;
     std::vector<ScriptThread*> m_free;
@@ -84,6 +109,12 @@ private:
     // Counts AbortAll calls, so a pass notices one made by the script it runs.
     uint64_t m_generation = 0;
     Clock m_clock = nullptr;
+    Clock m_runClock = nullptr;
+    Limits m_limits;
+    // The context now executing: its start and the line callbacks since.
+    AngelScript::asIScriptContext* m_running = nullptr;
+    uint32_t m_runStart = 0;
+    uint32_t m_lines = 0;
     Statistics m_statistics;
     pal::os::CriticalSection m_lock;
 };

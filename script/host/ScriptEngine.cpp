@@ -6,6 +6,7 @@
 #include <angelscript/weakref.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -43,6 +44,20 @@ void ScriptError(const ScriptString& text) {
                     text.Text().c_str());
 }
 
+// Adds a section of `length` bytes. The builder reads a length of 0 as "a
+// terminated text, measure it", which an empty file or module is not (its
+// bytes may be absent or unterminated): that goes in as an empty text. A
+// section longer than the builder can count is refused with a trace.
+int AddSection(CScriptBuilder& builder, const char* name, const char* text, uint64_t length) {
+    if (length > UINT32_MAX) {
+        tpk::DebugPrint("%s : script section of %llu bytes is too long\n", name,
+                        static_cast<unsigned long long>(length));
+        return asERROR;
+    }
+    if (length == 0 || !text) return builder.AddSectionFromMemory(name, "", 0);
+    return builder.AddSectionFromMemory(name, text, static_cast<unsigned>(length));
+}
+
 // Resolves "#include" against the folder of the including section and reads
 // the file through the virtual file system.
 int ScriptIncludeCallback(const char* include, const char* from, CScriptBuilder* builder, void*) {
@@ -55,8 +70,7 @@ int ScriptIncludeCallback(const char* include, const char* from, CScriptBuilder*
         tpk::DebugPrint("ScriptIncludeCallback : cannot read \"%s\"\n", path.c_str());
         return -1;
     }
-    const int r = builder->AddSectionFromMemory(path.c_str(), reinterpret_cast<const char*>(file.Data()),
-                                                static_cast<unsigned>(file.Size()));
+    const int r = AddSection(*builder, path.c_str(), reinterpret_cast<const char*>(file.Data()), file.Size());
     return r < 0 ? r : 0;
 }
 
@@ -90,6 +104,9 @@ bool ScriptEngine::CreateEngine() {
     // Accessors as the scripts were written for them: get_/set_ methods of
     // classes are properties without the "property" keyword.
     m_engine->SetEngineProperty(asEP_PROPERTY_ACCESSOR_MODE, 2);
+    // Scripts come from data: a recursion without end raises a script
+    // exception ("Stack overflow") at this depth instead of eating memory.
+    m_engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallStackSize);
     if (!RegisterAddOns()) {
         Shutdown();
         return false;
@@ -226,7 +243,7 @@ bool ScriptModule::Build(const char* sectionName, const char* text, size_t lengt
     m_engine->SetEngineProperty(asEP_INIT_GLOBAL_VARS_AFTER_BUILD, 0);
     Discard();
     int r = builder.StartNewModule(m_engine, sectionName);
-    if (r >= 0) r = builder.AddSectionFromMemory(sectionName, text, static_cast<unsigned>(length));
+    if (r >= 0) r = AddSection(builder, sectionName, text, length);
     if (r >= 0 && !m_owner->GetRepeatWrappers().empty())
         r = builder.AddSectionFromMemory("(repeatable host functions)", m_owner->GetRepeatWrappers().c_str());
     if (r >= 0) r = builder.BuildModule();

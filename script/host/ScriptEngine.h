@@ -24,6 +24,9 @@ void ScriptMessageCallback(const AngelScript::asSMessageInfo* message, void* par
 
 class ScriptEngine {
 public:
+    // Nested script calls one context may make.
+    static constexpr uint32_t kMaxCallStackSize = 2048;
+
     ScriptEngine() = default;
     ScriptEngine(const ScriptEngine&) = delete;
     ScriptEngine& operator=(const ScriptEngine&) = delete;

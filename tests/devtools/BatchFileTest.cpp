@@ -3,10 +3,16 @@
 // the depth limit; and the command table's shared do-nothing handler.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DevToolsRig.h"
+#include "devtools/console/BatchRun.h"
+#include "framework/app/Application.h"
+#include "framework/app/Framework.h"
+#include "tests/framework/app/FakeFrameClock.h"
 
 namespace batch_file_test {
 
@@ -17,12 +23,47 @@ bool Record(const xgs::debug::CommandArgs& args) {
     return true;
 }
 
+// Asks the program to close, as a signal does.
+bool Close(const xgs::debug::CommandArgs&) {
+    xgs::RequestProgramClose();
+    return true;
+}
+
+// A line that takes a few milliseconds of real time.
+bool Slow(const xgs::debug::CommandArgs& args) {
+    g_recorded.push_back(args[0].i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return true;
+}
+
+// A frame loop without set-up, only for the pre-frame callbacks.
+class BareFramework : public xgs::Framework {
+public:
+    explicit BareFramework(testsupport::FakeFrameClock* clock) : Framework(clock) {}
+
+protected:
+    void Update(const xgs::FrameInfo&) override {}
+};
+
 class BatchFileTest : public devtest::DevToolsScene {
 protected:
     void SetUp() override {
         DevToolsScene::SetUp();
         g_recorded.clear();
         m_debug->RegisterCommand(u"rec", &Record, xgs::debug::kArgInt);
+        m_debug->RegisterCommand(u"close", &Close);
+        m_debug->RegisterCommand(u"slow", &Slow, xgs::debug::kArgInt);
+    }
+    void TearDown() override {
+        devtools::SetBatchTimeSlice(std::chrono::milliseconds(0));
+        devtools::DropPendingBatchRuns();
+        xgs::TakeProgramCloseRequest();
+        DevToolsScene::TearDown();
+    }
+    static std::string Lines(const std::string& line, int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i) text += line + "\n";
+        return text;
     }
 };
 
@@ -118,6 +159,109 @@ TEST_F(BatchFileTest, IgnoredCommandsParseTheirFormsAndSucceed) {
     EXPECT_FALSE(Run(u"FuncPF 1 2"));
     EXPECT_TRUE(Run(u"light_color 1 0.5 0"));
     EXPECT_FALSE(Run(u"light_color 1 0.5"));
+}
+
+// Each test runs in a process of its own, so a nesting count that never went
+// down again would pass every single run: here forty batch files, each
+// nesting one more, run one after another in one process.
+TEST_F(BatchFileTest, FortyBatchFilesInOneProcessAllSucceed) {
+    WriteBatch("inner.bat", "rec 1000\n");
+    WriteBatch("self.bat", "rec 7\nself.bat\n");
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        g_recorded.clear();
+        const std::string name = "file" + std::to_string(i) + ".bat";
+        WriteBatch(name, "rec " + std::to_string(i) + "\ninner.bat\nREM done\n");
+        EXPECT_TRUE(Run(tpk::text::Utf8ToUtf16(name)));
+        EXPECT_EQ(g_recorded, (std::vector<int32_t>{i, 1000}));
+    }
+    // The depth limit still counts from the top after all of them.
+    g_recorded.clear();
+    EXPECT_FALSE(Run(u"self.bat"));
+    EXPECT_EQ(g_recorded.size(), static_cast<size_t>(xgs::debug::System::kMaxFileHandlerDepth));
+    g_recorded.clear();
+    EXPECT_TRUE(Run(u"file0.bat"));
+    EXPECT_EQ(g_recorded, (std::vector<int32_t>{0, 1000}));
+}
+
+// A run's lines are counted across the files it calls: exactly the bound
+// runs, one more line stops the run before that line.
+TEST_F(BatchFileTest, OneRunExecutesAtMostTheBoundOfLines) {
+    static_assert(devtools::BatchRun::kMaxLines == 100000);
+    // 100 calls + 100 x 999 lines = 100,000 lines.
+    WriteBatch("mid.bat", Lines("rem", 998) + "rec 1\n");
+    WriteBatch("full.bat", Lines("mid.bat", 100));
+    WriteBatch("over.bat", Lines("mid.bat", 100) + "rec 2\n");
+    testsupport::TraceCapture trace;
+    EXPECT_TRUE(Run(u"full.bat"));
+    EXPECT_EQ(g_recorded.size(), 100u);
+    EXPECT_FALSE(trace.Contains("the most one run may"));
+    g_recorded.clear();
+    EXPECT_FALSE(Run(u"over.bat"));
+    EXPECT_EQ(g_recorded.size(), 100u);
+    EXPECT_TRUE(trace.Contains("devtools: the batch app:/bat/over.bat ran 100000 lines, the most one run may; stopped"));
+    EXPECT_TRUE(trace.Contains("バッチファイルの記述にエラーがあります。(app:/bat/over.bat)"));
+}
+
+// Ten calls on each of sixteen levels would never end; the bound ends it.
+TEST_F(BatchFileTest, ABatchThatFansOutEndsAtTheLineBound) {
+    for (int level = 0; level < 16; ++level) {
+        const std::string next = level == 15 ? "rec 1" : "level" + std::to_string(level + 1) + ".bat";
+        WriteBatch("level" + std::to_string(level) + ".bat", Lines(next, 10));
+    }
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(Run(u"level0.bat"));
+    EXPECT_TRUE(trace.Contains("the batch app:/bat/level0.bat ran 100000 lines"));
+    // Every level names its file in the error, innermost first.
+    EXPECT_TRUE(trace.Contains("バッチファイルの記述にエラーがあります。(app:/bat/level15.bat)"));
+    EXPECT_TRUE(trace.Contains("バッチファイルの記述にエラーがあります。(app:/bat/level0.bat)"));
+}
+
+TEST_F(BatchFileTest, AskingTheProgramToCloseStopsARunBetweenLines) {
+    WriteBatch("inner.bat", "rec 2\nclose\nrec 3\n");
+    WriteBatch("outer.bat", "rec 1\ninner.bat\nrec 4\n");
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(Run(u"outer.bat"));
+    EXPECT_EQ(g_recorded, (std::vector<int32_t>{1, 2}));
+    EXPECT_TRUE(trace.Contains("devtools: the batch app:/bat/outer.bat stopped after 4 lines: the program is closing"));
+    EXPECT_TRUE(xgs::IsProgramCloseRequested());
+}
+
+// With a time slice and a frame loop, a run that outlasts its slice hands
+// the rest to the frames that follow; the line that started it succeeds.
+TEST_F(BatchFileTest, ALongRunYieldsToTheFrameLoop) {
+    testsupport::FakeFrameClock clock;
+    BareFramework frames(&clock);
+    devtools::SetBatchTimeSlice(std::chrono::milliseconds(1));
+    WriteBatch("slow.bat", "slow 1\nslow 2\nslow 3\n");
+    testsupport::TraceCapture trace;
+    EXPECT_TRUE(Run(u"slow.bat"));
+    EXPECT_EQ(g_recorded, (std::vector<int32_t>{1}));
+    EXPECT_EQ(devtools::PendingBatchRuns(), 1u);
+    EXPECT_TRUE(trace.Contains("devtools: the batch app:/bat/slow.bat goes on over the next frames (1 lines run)"));
+    frames.RunFrame();
+    EXPECT_EQ(g_recorded, (std::vector<int32_t>{1, 2}));
+    frames.RunFrame();
+    EXPECT_EQ(g_recorded, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(devtools::PendingBatchRuns(), 0u);
+    frames.RunFrame();
+    EXPECT_EQ(g_recorded.size(), 3u);
+
+    // A close asked for while a run waits ends it at its next slice.
+    g_recorded.clear();
+    EXPECT_TRUE(Run(u"slow.bat"));
+    xgs::RequestProgramClose();
+    frames.RunFrame();
+    EXPECT_EQ(g_recorded, (std::vector<int32_t>{1}));
+    EXPECT_EQ(devtools::PendingBatchRuns(), 0u);
+    EXPECT_TRUE(trace.Contains("stopped after 1 lines: the program is closing"));
+    xgs::TakeProgramCloseRequest();
+
+    // Without a time slice the same run ends before the line returns.
+    devtools::SetBatchTimeSlice(std::chrono::milliseconds(0));
+    g_recorded.clear();
+    EXPECT_TRUE(Run(u"slow.bat"));
+    EXPECT_EQ(g_recorded, (std::vector<int32_t>{1, 2, 3}));
 }
 
 }  // namespace batch_file_test

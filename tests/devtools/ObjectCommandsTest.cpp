@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DevToolsRig.h"
+#include "framework/app/Application.h"
 #include "framework/input/ControllerManager.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/ObjectGenerator.h"
@@ -100,6 +101,40 @@ TEST_F(ObjectCommandsTest, AGroupLeavesTheCurrentObjectAlone) {
     }
     EXPECT_EQ(grouped, 3);
     EXPECT_FALSE(Run(u"enemy_group missing.tpo 0 0 0 0 2"));
+}
+
+TEST_F(ObjectCommandsTest, AGroupIsBoundAndStopsWhenTheProgramIsAskedToClose) {
+    struct Case {
+        const char* name;
+        const char16_t* line;
+        bool closing;
+        bool result;
+        int made;
+        const char* trace;
+    };
+    const Case kCases[] = {
+        {"at the bound", u"enemy_group kit.tpo 0 0 0 0 1000", false, true, 1000, nullptr},
+        {"over the bound", u"enemy_group kit.tpo 0 0 0 0 100000", false, true, 1000,
+         "enemy_group: 100000 enemies asked, 1000 made"},
+        {"a close asked for", u"enemy_group kit.tpo 0 0 0 0 5", true, false, 0,
+         "enemy_group: stopped after 0 enemies: the program is closing"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_scene->EndScene();
+        m_scene->BeginScene();
+        if (c.closing) xgs::RequestProgramClose();
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(Run(c.line), c.result);
+        xgs::TakeProgramCloseRequest();
+        Steps(1);
+        EXPECT_EQ(static_cast<int>(Live<KitEnemy>().size()), c.made);
+        if (c.trace) {
+            EXPECT_TRUE(trace.Contains(c.trace));
+        } else {
+            EXPECT_FALSE(trace.Contains("enemy_group:"));
+        }
+    }
 }
 
 TEST_F(ObjectCommandsTest, TheCurrentObjectTakesASpawnSettingAndAPad) {

@@ -73,6 +73,47 @@ void PutR15(HcaBitWriter& w, int32_t v) { w.Put(static_cast<uint32_t>(v < 0 ? -2
 
 float Gain15(int32_t sf) { return audio::hca::ScaleFactorGain(sf) * audio::hca::ResolutionStep(15); }
 
+// The stream with its header rewritten to carry the given loop: a stream
+// of another encoder, whose loop start may lie anywhere in its block.
+std::vector<uint8_t> WithLoopChunk(const std::vector<uint8_t>& stream, uint32_t startBlock, uint32_t startOffset,
+                                   uint32_t endBlock, uint32_t endPadding) {
+    HcaHeaderSpec spec;
+    EXPECT_EQ(audio::ParseHeader(stream.data(), stream.size(), &spec.fields), audio::kHcaHeaderParsed);
+    const uint32_t headerSize = spec.fields.headerSize;
+    spec.version = spec.fields.version;
+    spec.fields.hasLoop = true;
+    spec.fields.loopStartBlock = startBlock;
+    spec.fields.loopStartOffset = startOffset;
+    spec.fields.loopEndBlock = endBlock;
+    spec.fields.loopEndPadding = endPadding;
+    std::vector<uint8_t> out = datakit::WriteHcaHeader(spec);
+    out.insert(out.end(), stream.begin() + headerSize, stream.end());
+    return out;
+}
+
+// Plays a mono stream through the codec as a voice does (repositioning
+// where it is told to) until `frames` samples came out.
+std::vector<float> PlayMono(const std::vector<uint8_t>& stream, size_t frames, int64_t startSample = 0) {
+    audio::HcaHeader header;
+    EXPECT_EQ(audio::ParseHeader(stream.data(), stream.size(), &header), audio::kHcaHeaderParsed);
+    auto codec = HcaCodec::Create(1);
+    codec->SetStartSample(startSample);
+    float plane[1024];
+    float* planes[1] = {plane};
+    std::vector<float> out;
+    size_t position = 0;
+    for (int guard = 0; guard < 100000 && out.size() < frames && !codec->HasEnded(); ++guard) {
+        const HcaCodec::Step step =
+            codec->Decode(stream.data() + position, stream.size() - position, nullptr, 0, planes, 1, 1024);
+        EXPECT_EQ(step.result, 0);
+        if (step.result != 0) break;
+        position += step.consumed;
+        if (step.feedFromBlock >= 0) position = header.headerSize + step.feedFromBlock * header.blockSize;
+        out.insert(out.end(), plane, plane + step.produced);
+    }
+    return out;
+}
+
 std::vector<std::string> g_kitMessages;
 void CaptureKitMessage(const char* text, uint32_t, uint32_t) { g_kitMessages.emplace_back(text); }
 
@@ -340,19 +381,14 @@ TEST(HcaRoundTrip, EncodedStreamsDecodeToTheirInput) {
 }
 
 TEST(HcaCodecLoop, LoopLengthRestartAndStartFolding) {
-    // Blocks 2 to 4 loop with no start offset or end padding.
+    // A stream of another encoder: blocks 2 to 4 loop with no start offset
+    // or end padding.
     datakit::HcaEncodeOptions options;
     options.samplesAddedAtStart = 0;
-    options.loop = true;
-    options.loopStart = 2048;
-    options.loopEnd = 5120;
     const std::vector<float> pcm = Tone(1, 6 * 1024, {1000});
-    const std::vector<uint8_t> stream = datakit::EncodeHca(pcm.data(), 6 * 1024, options);
-    ASSERT_FALSE(stream.empty());
+    const std::vector<uint8_t> stream = WithLoopChunk(datakit::EncodeHca(pcm.data(), 6 * 1024, options), 2, 0, 4, 0);
     audio::HcaHeader header;
     ASSERT_EQ(audio::ParseHeader(stream.data(), stream.size(), &header), 0);
-    EXPECT_EQ(header.loopStartBlock, 2u);
-    EXPECT_EQ(header.loopEndBlock, 4u);
 
     auto run = [&](int64_t startSample, std::vector<float>* out, int64_t* firstSkip, int64_t* firstFeed,
                    int32_t* loopFeed, int64_t* loopRemaining) {
@@ -389,7 +425,8 @@ TEST(HcaCodecLoop, LoopLengthRestartAndStartFolding) {
     EXPECT_EQ(loopFeed, 2);
     EXPECT_EQ(remaining, 3072);
     ASSERT_GE(whole.size(), 5120u + 3072u);
-    // After the loop end the loop start plays again.
+    // After the loop end the loop start plays again; restarting at offset 0
+    // without the subframe before it, its first subframe differs.
     for (size_t i = 0; i + 128 < 3072; i += 97) EXPECT_NEAR(whole[5120 + 128 + i], whole[2048 + 128 + i], 0.02) << i;
 
     // A start beyond the loop end folds into the loop: 10000 plays 3856.
@@ -399,6 +436,88 @@ TEST(HcaCodecLoop, LoopLengthRestartAndStartFolding) {
     EXPECT_EQ(skip, 784);
     ASSERT_GT(folded.size(), 100u);
     for (size_t i = 0; i < 100; ++i) EXPECT_NEAR(folded[i], whole[3856 + i], 1e-4) << i;
+}
+
+// Our encoder puts every loop start 128 samples into its block (moving the
+// block boundary), so each wrap replays the first pass's loop sample for
+// sample; the restart honours the header's start offset.
+TEST(HcaCodecLoop, EncodedLoopsWrapSampleExactly) {
+    struct Case {
+        const char* name;
+        uint32_t loopStart, loopEnd;
+        uint32_t addedAtStart;  // what the encoder must have written
+    } const kCases[] = {
+        {"start near a block's end", 900, 7000, 252},
+        {"start early in a block", 2000, 6500, 176},
+        {"start already past 128", 600, 5000, 552},
+        {"start at the first sample", 0, 4096, 128},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const size_t frames = c.loopEnd + 700;
+        datakit::HcaEncodeOptions options;
+        options.loop = true;
+        options.loopStart = c.loopStart;
+        options.loopEnd = c.loopEnd;
+        const std::vector<float> pcm = Tone(1, frames, {733});
+        const std::vector<uint8_t> stream = datakit::EncodeHca(pcm.data(), frames, options);
+        ASSERT_FALSE(stream.empty());
+        audio::HcaHeader h;
+        ASSERT_EQ(audio::ParseHeader(stream.data(), stream.size(), &h), 0);
+        EXPECT_EQ(h.samplesAddedAtStart, c.addedAtStart);
+        EXPECT_EQ(h.loopStartOffset, 128u);
+        EXPECT_EQ(int64_t{h.loopStartBlock} * 1024 + h.loopStartOffset - h.samplesAddedAtStart, c.loopStart);
+        EXPECT_EQ((int64_t{h.loopEndBlock} + 1) * 1024 - h.loopEndPadding - h.samplesAddedAtStart, c.loopEnd);
+
+        const size_t length = c.loopEnd - c.loopStart;
+        const std::vector<float> played = PlayMono(stream, c.loopEnd + 3 * length);
+        ASSERT_EQ(played.size(), c.loopEnd + 3 * length);
+        // The first pass is the input, as closely as the codec goes.
+        for (size_t i = 0; i < c.loopEnd; i += 61) ASSERT_NEAR(played[i], pcm[i], 0.01) << i;
+        for (size_t wrap = 1; wrap <= 3; ++wrap) {
+            const size_t at = c.loopEnd + (wrap - 1) * length;
+            for (size_t i = 0; i < length; ++i) {
+                ASSERT_EQ(played[at + i], played[c.loopStart + i]) << "wrap " << wrap << ", sample " << i;
+            }
+        }
+    }
+}
+
+// The decoded length is what the header says: blocks less the samples added
+// at the start and at the end, through the codec as a voice runs it.
+TEST(HcaCodecTrim, DecodedLengthFollowsTheHeadersAddedSamples) {
+    const std::vector<float> pcm = Tone(1, 5000, {440});
+    datakit::HcaEncodeOptions atZero;
+    atZero.samplesAddedAtStart = 0;
+    std::vector<uint8_t> handMade = datakit::EncodeHca(pcm.data(), 3 * 1024, atZero);
+    {
+        // Another encoder's header: 3 blocks, 100 samples added at the end.
+        HcaHeaderSpec spec;
+        ASSERT_EQ(audio::ParseHeader(handMade.data(), handMade.size(), &spec.fields), 0);
+        const uint32_t headerSize = spec.fields.headerSize;
+        spec.fields.samplesAddedAtEnd = 100;
+        std::vector<uint8_t> out = datakit::WriteHcaHeader(spec);
+        out.insert(out.end(), handMade.begin() + headerSize, handMade.end());
+        handMade = out;
+    }
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> stream;
+        int64_t expected;
+    } const kCases[] = {
+        {"encoded, 1000 samples", datakit::EncodeHca(pcm.data(), 1000, {}), 1000},
+        {"encoded, 5000 samples", datakit::EncodeHca(pcm.data(), 5000, {}), 5000},
+        {"another encoder's header, 100 at the end", handMade, 2972},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        audio::HcaHeader h;
+        ASSERT_EQ(audio::ParseHeader(c.stream.data(), c.stream.size(), &h), 0);
+        ASSERT_GT(h.samplesAddedAtEnd, 0u);
+        const int64_t fromHeader = int64_t{h.blockCount} * 1024 - h.samplesAddedAtStart - h.samplesAddedAtEnd;
+        EXPECT_EQ(fromHeader, c.expected);
+        EXPECT_EQ(static_cast<int64_t>(PlayMono(c.stream, 1 << 20).size()), fromHeader);
+    }
 }
 
 TEST(HcaCodecErrors, BadHeaderAndUnknownCipherAreRefused) {

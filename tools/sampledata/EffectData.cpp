@@ -6,6 +6,7 @@
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/TalkData.h"
 
 namespace sampledata {
 
@@ -86,6 +87,8 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"草飛散_01.dds", u"Texture", Spot(70, 140, 50)},
         {u"マズルフラッシュ01.dds", u"Texture", Spot(255, 200, 120)},
         {u"SpotCircle.dds", u"Texture", Ring()},
+        // The talk icon over speaking characters.
+        {u"会話.dds", u"Texture", TalkIconTexture()},
     };
     const std::string batch = ParticleBatch();
     return {

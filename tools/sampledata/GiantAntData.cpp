@@ -1,5 +1,7 @@
 #include "tools/sampledata/GiantAntData.h"
 
+#include <array>
+#include <cmath>
 #include <string>
 
 #include "tools/datakit/animation/AnimationWriter.h"
@@ -14,19 +16,88 @@ namespace {
 
 using datakit::TpoNode;
 
-// The body, front to back along +z: head, thorax (root of the ragdoll), waist
-// and abdomen; heights in world units above the feet.
-struct AntPart {
-    const char* body;
-    const char16_t* node;
-    float z0, z1;
-    int32_t parent;
-};
-constexpr AntPart kAntParts[] = {{"hara", u"hara", -0.6f, 0.6f, -1},
-                                 {"kao", u"kao", 0.6f, 1.6f, 0},
-                                 {"kosi", u"kosi", -1.2f, -0.6f, 0},
-                                 {"siri", u"siri", -2.6f, -1.2f, 2}};
+// The ant faces +z. Node 0 is the model's root, which the ant's feet matrix
+// replaces whole, so the body hangs from the thorax node at the body's
+// height and the other segments hang from it: head ahead, waist and abdomen
+// behind. The segments' rest places in world units above the feet.
 constexpr float kAntHeight = 0.9f;
+
+enum AntNode : int32_t { kRoot, kThorax, kHead, kWaist, kAbdomen, kFirstLeg };
+constexpr int32_t kLegCount = 6;
+constexpr int32_t kAntNodeCount = kFirstLeg + kLegCount;
+
+struct AntNodeSpec {
+    const char16_t* name;
+    int32_t parent;
+    float local[3];  // translation from the parent
+};
+// Legs: left (+x) and right (-x) in three pairs, front to back, hung from
+// the thorax's sides.
+constexpr AntNodeSpec kAntNodes[kAntNodeCount] = {
+    {u"Root", -1, {0.0f, 0.0f, 0.0f}},
+    {u"hara", kRoot, {0.0f, kAntHeight, 0.0f}},
+    {u"kao", kThorax, {0.0f, 0.1f, 1.1f}},
+    {u"kosi", kThorax, {0.0f, 0.0f, -0.9f}},
+    {u"siri", kWaist, {0.0f, 0.15f, -1.05f}},
+    {u"leg_l1", kThorax, {0.35f, 0.0f, 0.35f}},
+    {u"leg_r1", kThorax, {-0.35f, 0.0f, 0.35f}},
+    {u"leg_l2", kThorax, {0.4f, 0.0f, 0.0f}},
+    {u"leg_r2", kThorax, {-0.4f, 0.0f, 0.0f}},
+    {u"leg_l3", kThorax, {0.35f, 0.0f, -0.35f}},
+    {u"leg_r3", kThorax, {-0.35f, 0.0f, -0.35f}},
+};
+
+enum AntMaterial : int32_t { kShell, kDark };
+
+// One box, rigidly on its node: half extents and centre in the node's space.
+struct AntBox {
+    int32_t node;
+    float half[3];
+    float centre[3];
+    int32_t material;
+};
+constexpr AntBox kAntBoxes[] = {
+    {kThorax, {0.42f, 0.34f, 0.6f}, {0.0f, 0.0f, 0.0f}, kShell},
+    {kHead, {0.5f, 0.4f, 0.42f}, {0.0f, 0.0f, 0.0f}, kShell},
+    {kHead, {0.08f, 0.1f, 0.08f}, {0.4f, 0.15f, 0.3f}, kDark},      // eyes
+    {kHead, {0.08f, 0.1f, 0.08f}, {-0.4f, 0.15f, 0.3f}, kDark},
+    {kHead, {0.08f, 0.07f, 0.3f}, {0.25f, -0.25f, 0.6f}, kDark},    // mandibles
+    {kHead, {0.08f, 0.07f, 0.3f}, {-0.25f, -0.25f, 0.6f}, kDark},
+    {kHead, {0.04f, 0.35f, 0.04f}, {0.2f, 0.7f, 0.25f}, kDark},     // antennae
+    {kHead, {0.04f, 0.04f, 0.25f}, {0.2f, 1.05f, 0.5f}, kDark},
+    {kHead, {0.04f, 0.35f, 0.04f}, {-0.2f, 0.7f, 0.25f}, kDark},
+    {kHead, {0.04f, 0.04f, 0.25f}, {-0.2f, 1.05f, 0.5f}, kDark},
+    {kWaist, {0.2f, 0.2f, 0.3f}, {0.0f, 0.0f, 0.0f}, kShell},
+    {kAbdomen, {0.7f, 0.55f, 0.8f}, {0.0f, 0.0f, 0.0f}, kShell},
+};
+// Each leg: a thigh reaching out and up from the thorax's side and a shin
+// down to the ground; mirrored for the right side.
+constexpr float kThighHalf[3] = {0.42f, 0.06f, 0.06f};
+constexpr float kThighCentre[3] = {0.42f, 0.2f, 0.0f};
+constexpr float kShinHalf[3] = {0.06f, 0.55f, 0.06f};
+constexpr float kShinCentre[3] = {0.84f, -0.3f, 0.0f};
+
+// The ragdoll's bodies, one per segment: a capsule along z from the end at
+// the parent body to the far end, at the segment's rest place.
+struct AntBone {
+    const char* body;
+    AntNode node;
+    float from, to;  // z of the capsule's ends, in the node's space
+    float radius;
+    int32_t parent;  // body index
+};
+constexpr AntBone kAntBones[] = {{"hara", kThorax, -0.25f, 0.25f, 0.4f, -1},
+                                 {"kao", kHead, -0.1f, 0.1f, 0.45f, 0},
+                                 {"kosi", kWaist, 0.1f, -0.1f, 0.2f, 0},
+                                 {"siri", kAbdomen, 0.25f, -0.25f, 0.62f, 2}};
+
+// The rest place of a node in the model's space (no node turns at rest).
+std::array<float, 3> AntRestPlace(int32_t node) {
+    std::array<float, 3> at{0.0f, 0.0f, 0.0f};
+    for (int32_t n = node; n >= 0; n = kAntNodes[n].parent)
+        for (int k = 0; k < 3; ++k) at[k] += kAntNodes[n].local[k];
+    return at;
+}
 
 TpoNode AntFloats(std::initializer_list<float> values) {
     std::vector<TpoNode> out;
@@ -35,30 +106,58 @@ TpoNode AntFloats(std::initializer_list<float> values) {
 }
 
 std::vector<uint8_t> AntModelArchive() {
-    const float brown[4] = {0.35f, 0.12f, 0.05f, 1.0f};
-    datakit::MdbSpec spec = datakit::BoxModelSpec(0.8f, 0.5f, 2.0f, brown);
-    spec.nodes[0].local[13] = kAntHeight;
-    for (const AntPart& part : kAntParts) {
-        spec.names.push_back(part.node);
-        datakit::MdbNodeSpec node;
-        node.parent = 0;
+    datakit::MdbSpec spec;
+    spec.names.clear();
+    spec.nodes.assign(kAntNodeCount, datakit::MdbNodeSpec{});
+    for (int32_t i = 0; i < kAntNodeCount; ++i) {
+        datakit::MdbNodeSpec& node = spec.nodes[static_cast<size_t>(i)];
+        spec.names.emplace_back(kAntNodes[i].name);
         node.name = static_cast<int32_t>(spec.names.size() - 1);
-        node.local[14] = (part.z0 + part.z1) * 0.5f;
-        spec.nodes.push_back(node);
+        node.parent = kAntNodes[i].parent;
+        for (int k = 0; k < 3; ++k) node.local[12 + k] = kAntNodes[i].local[k];
+    }
+    // The whole ant's bounds ride on the thorax, so they follow the body
+    // when it goes limp: from the abdomen's end to the mandibles, leg tip to
+    // leg tip, the ground to the antennae.
+    datakit::MdbNodeSpec& thorax = spec.nodes[kThorax];
+    thorax.boxFlag = 1;
+    const float bounds[3] = {1.4f, 0.85f, 2.35f};
+    const float centre[3] = {0.0f, 0.2f, -0.4f};
+    for (int k = 0; k < 3; ++k) {
+        thorax.halfExtents[k] = bounds[k];
+        thorax.centre[k] = centre[k];
     }
     datakit::LinkMdbNodes(spec.nodes);
+
+    const float shell[4] = {0.35f, 0.12f, 0.05f, 1.0f};
+    const float dark[4] = {0.12f, 0.05f, 0.03f, 1.0f};
+    spec.names.emplace_back(u"Shell");
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), shell));
+    spec.names.emplace_back(u"Dark");
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), dark));
+    for (const AntBox& box : kAntBoxes)
+        spec.meshes.push_back(datakit::BoxMeshSpec(box.node, box.half, box.centre, box.material));
+    for (int32_t leg = 0; leg < kLegCount; ++leg) {
+        const float side = leg % 2 == 0 ? 1.0f : -1.0f;
+        const float thigh[3] = {kThighCentre[0] * side, kThighCentre[1], kThighCentre[2]};
+        const float shin[3] = {kShinCentre[0] * side, kShinCentre[1], kShinCentre[2]};
+        spec.meshes.push_back(datakit::BoxMeshSpec(kFirstLeg + leg, kThighHalf, thigh, kDark));
+        spec.meshes.push_back(datakit::BoxMeshSpec(kFirstLeg + leg, kShinHalf, shin, kDark));
+    }
     return datakit::WriteModelArchive({{u"GiantAnt.mdb", u"Model", datakit::WriteMdb(spec)}});
 }
 
 std::vector<uint8_t> AntRagdoll() {
     datakit::RagdollSpec spec;
-    for (const AntPart& part : kAntParts) {
+    for (const AntBone& part : kAntBones) {
+        const std::array<float, 3> at = AntRestPlace(part.node);
         datakit::RagdollBoneSpec bone;
         bone.name = part.body;
-        bone.from[1] = bone.to[1] = kAntHeight;
-        bone.from[2] = part.z0;
-        bone.to[2] = part.z1;
-        bone.radius = 0.45f;
+        bone.from[0] = bone.to[0] = at[0];
+        bone.from[1] = bone.to[1] = at[1];
+        bone.from[2] = at[2] + part.from;
+        bone.to[2] = at[2] + part.to;
+        bone.radius = part.radius;
         bone.mass = 20.0f;
         bone.parent = part.parent;
         spec.bones.push_back(bone);
@@ -66,15 +165,18 @@ std::vector<uint8_t> AntRagdoll() {
     return datakit::WriteRagdollCollisionFile(spec);
 }
 
-// Each body at its node; each node back at its body.
+// Each body at the middle of its capsule in its node's space; each node
+// back from its body.
 std::vector<uint8_t> AntRagdollBinding() {
     std::vector<TpoNode> from, to;
-    for (const AntPart& part : kAntParts) {
+    for (const AntBone& part : kAntBones) {
         const std::u16string body(part.body, part.body + std::char_traits<char>::length(part.body));
-        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(part.node), TpoNode::String(body)}),
-                                       AntFloats({0, 0, 0}), AntFloats({0, 0, 0})}));
-        to.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(body), TpoNode::String(part.node)}),
-                                     AntFloats({0, 0, 0, 7}), AntFloats({0, 0, 0, 1})}));
+        const char16_t* node = kAntNodes[part.node].name;
+        const float middle = (part.from + part.to) * 0.5f;
+        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(node), TpoNode::String(body)}),
+                                       AntFloats({0, 0, middle}), AntFloats({0, 0, 0})}));
+        to.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(body), TpoNode::String(node)}),
+                                     AntFloats({0, 0, -middle, 7}), AntFloats({0, 0, 0, 1})}));
     }
     datakit::TpoWriter writer;
     writer.Add(u"ragdoll_from_animation", TpoNode::Array(from));
@@ -96,29 +198,85 @@ datakit::CasAnimationSpec AntSequence(const std::u16string& name, uint32_t seque
     return a;
 }
 
-// Clips hold the thorax still; they differ in length and events only.
+// A pose of the clips: the legs' swing about the vertical axis (radians,
+// positive forward on the left side), the head's and the abdomen's turns
+// about the sideways axis (positive dips them).
+struct AntPose {
+    float swing = 0.0f;
+    float head = 0.0f;
+    float headYaw = 0.0f;
+    float abdomen = 0.0f;
+};
+
+constexpr float kAntTurn = 6.2831853f;
+float AntHump(float p) { return 0.5f - 0.5f * std::cos(kAntTurn * p); }
+
+AntPose AntStand(float p) { return {0.0f, 0.0f, 0.0f, 0.04f * AntHump(p)}; }
+// Tripod gait: front and back left with middle right, then the others.
+AntPose AntWalk(float p) { return {0.35f * std::sin(kAntTurn * p), 0.0f, 0.0f, 0.03f * AntHump(2.0f * p)}; }
+// Hit, death and encounter reactions: the head rears up.
+AntPose AntAct(float p) {
+    return {0.1f * std::sin(2.0f * kAntTurn * p), -0.35f * AntHump(p), 0.0f, -0.1f * AntHump(p)};
+}
+// The acid attack: the head lifts and the abdomen swings up behind it.
+AntPose AntAttack(float p) { return {0.0f, -0.3f * AntHump(p), 0.0f, -0.45f * AntHump(p)}; }
+// The capture lunge: the head dips forward to the jaws' reach.
+AntPose AntCapture(float p) { return {0.0f, 0.35f * AntHump(p), 0.0f, 0.0f}; }
+AntPose AntBite(float p) { return {0.0f, 0.15f * AntHump(p), 0.35f * std::sin(2.0f * kAntTurn * p), 0.0f}; }
+AntPose AntThrow(float p) { return {0.0f, -0.6f * AntHump(p), 0.0f, 0.0f}; }
+
+struct AntClip {
+    const char16_t* name;
+    float length;
+    bool loops;
+    AntPose (*pose)(float);
+};
+// Sequences by index; the event frames of AntBundle lie inside their clips.
+constexpr AntClip kAntClips[] = {{u"stand", 60, true, AntStand},  {u"walk", 30, true, AntWalk},
+                                 {u"act", 40, false, AntAct},     {u"attack", 40, false, AntAttack},
+                                 {u"capture", 50, false, AntCapture}, {u"bite", 40, false, AntBite},
+                                 {u"throw", 40, false, AntThrow}};
+constexpr uint32_t kAntClipKeys = 9;
+
+// Every clip writes every moving node, so no clip leaves a turn of the last
+// one behind; the thorax holds its rest place.
+datakit::CanmClipSpec AntClipSpec(const AntClip& c, datakit::CanmSpec& image, uint16_t thoraxPlace) {
+    datakit::CanmClipSpec clip;
+    clip.name = c.name;
+    clip.flags = c.loops ? 1u : 0u;
+    clip.length = c.length;
+    clip.keyCount = kAntClipKeys;
+    clip.keyInterval = c.length / static_cast<float>(kAntClipKeys - 1);
+    auto track = [&](auto value) {
+        std::vector<std::array<float, 3>> keys;
+        for (uint32_t k = 0; k < kAntClipKeys; ++k)
+            keys.push_back(value(c.pose(static_cast<float>(k) / static_cast<float>(kAntClipKeys - 1))));
+        image.tracks.push_back(datakit::KeyedTrack(keys));
+        return static_cast<uint16_t>(image.tracks.size() - 1);
+    };
+    const uint16_t head = track([](const AntPose& p) { return std::array<float, 3>{p.head, p.headYaw, 0.0f}; });
+    const uint16_t abdomen = track([](const AntPose& p) { return std::array<float, 3>{p.abdomen, 0.0f, 0.0f}; });
+    clip.nodes.push_back(datakit::CanmNode(u"hara", thoraxPlace, datakit::kCanmNoTrack));
+    clip.nodes.push_back(datakit::CanmNode(u"kao", datakit::kCanmNoTrack, head));
+    clip.nodes.push_back(datakit::CanmNode(u"siri", datakit::kCanmNoTrack, abdomen));
+    for (int32_t leg = 0; leg < kLegCount; ++leg) {
+        // The legs of one tripod swing together, the other tripod against
+        // them; a right leg's forward swing is the opposite turn.
+        const bool firstTripod = (leg == 0 || leg == 3 || leg == 4);
+        const float sign = (firstTripod ? 1.0f : -1.0f) * (leg % 2 == 0 ? 1.0f : -1.0f);
+        const uint16_t swing =
+            track([sign](const AntPose& p) { return std::array<float, 3>{0.0f, sign * p.swing, 0.0f}; });
+        clip.nodes.push_back(datakit::CanmNode(kAntNodes[kFirstLeg + leg].name, datakit::kCanmNoTrack, swing));
+    }
+    return clip;
+}
+
 std::vector<uint8_t> AntController() {
     datakit::CasSpec spec;
-    spec.clips.tracks = {datakit::ConstantTrack(0.0f, 0.0f, 0.0f)};
-    const struct {
-        const char16_t* name;
-        float length;
-        uint32_t loops;
-    } clips[] = {{u"stand", 60, 1}, {u"walk", 30, 1}, {u"act", 40, 0}, {u"attack", 40, 0},
-                 {u"capture", 50, 0}, {u"bite", 40, 0}, {u"throw", 40, 0}};
+    spec.clips.tracks = {datakit::ConstantTrack(0.0f, kAntHeight, 0.0f)};
     uint32_t index = 0;
-    for (const auto& c : clips) {
-        datakit::CanmClipSpec clip;
-        clip.name = c.name;
-        clip.flags = c.loops;
-        clip.length = c.length;
-        clip.keyInterval = c.length;
-        clip.keyCount = 2;
-        datakit::CanmNodeSpec node;
-        node.name = u"hara";
-        node.tracks[0] = 0;
-        clip.nodes = {node};
-        spec.clips.clips.push_back(clip);
+    for (const AntClip& c : kAntClips) {
+        spec.clips.clips.push_back(AntClipSpec(c, spec.clips, 0));
         spec.sequences.push_back({c.name, {index++}});
     }
     datakit::CasLayerSpec main;
@@ -126,7 +284,7 @@ std::vector<uint8_t> AntController() {
     const struct {
         const char16_t* name;
         uint32_t sequence;
-    } animations[] = {{u"stand", 0},          {u"turn_l", 0},          {u"turn_r", 0},
+    } animations[] = {{u"stand", 0},          {u"turn_l", 1},          {u"turn_r", 1},
                       {u"fall", 0},           {u"fall_end", 2},        {u"walk_f", 1},
                       {u"walk_b", 1},         {u"walk_l", 1},          {u"walk_r", 1},
                       {u"attack", 3},         {u"capture", 4},         {u"damage_1", 2},
@@ -150,15 +308,19 @@ std::vector<uint8_t> AntBundle() {
     datakit::TpoWriter scale, time;
     scale.Add(u"damage_scale", TpoNode::Float(0.5f));
     time.Add(u"time", TpoNode::Int(30));
+    // Every event carries a parameter document, an empty one where the
+    // event reads nothing.
+    const std::vector<uint8_t> empty = datakit::TpoWriter().Write(datakit::Endian::Little);
     const std::vector<datakit::AnimationEventListSpec> lists = {
-        {u"attack", {{u"発射", 20, {}}}},
-        {u"capture", {{u"捕食判定開始", 10, {}}, {u"捕食判定終了", 35, {}}}},
+        {u"attack", {{u"発射", 20, empty}}},
+        {u"capture", {{u"捕食判定開始", 10, empty}, {u"捕食判定終了", 35, empty}}},
         {u"bite", {{u"捕食拘束", 5, time.Write(datakit::Endian::Little)},
                    {u"捕食ダメージ", 20, scale.Write(datakit::Endian::Little)}}},
-        {u"throw", {{u"捕食開放", 25, {}}}}};
-    const datakit::MabLocatorSpec muzzle{u"蟻酸", u"kao", 0, {0.0f, 0.2f, 0.6f, 1.0f}, {}};
-    const datakit::MabLocatorSpec check{u"捕食判定", u"kao", 0, {0.0f, 0.0f, 1.2f, 1.0f}, {}};
-    const datakit::MabLocatorSpec hold{u"捕食固定位置", u"kao", 0, {0.0f, 0.3f, 1.0f, 1.0f}, {}};
+        {u"throw", {{u"捕食開放", 25, empty}}}};
+    // Acid leaves between the mandibles; the jaws reach a little beyond them.
+    const datakit::MabLocatorSpec muzzle{u"蟻酸", u"kao", 0, {0.0f, 0.0f, 0.8f, 1.0f}, {}};
+    const datakit::MabLocatorSpec check{u"捕食判定", u"kao", 0, {0.0f, -0.2f, 1.2f, 1.0f}, {}};
+    const datakit::MabLocatorSpec hold{u"捕食固定位置", u"kao", 0, {0.0f, -0.3f, 1.0f, 1.0f}, {}};
     datakit::MabLocatorExtraSpec none, radius;
     radius.radius = 1.0f;
     return datakit::WriteAnimationEventBundle(lists, datakit::Endian::Little, {muzzle, check, hold},
@@ -177,8 +339,13 @@ std::vector<uint8_t> AntParameters(bool queen) {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"GiantAnt"));
     writer.Add(u"game_object_durability", TpoNode::Float(120.0f));
+    // A mission's ant: it notices a soldier 60 units away and calls the ants
+    // within 30 to join it; the console's and the generators' level 1 makes
+    // the reference level 10.
+    writer.Add(u"game_object_encount", AntFloats({kGiantAntEncounterRadius, kGiantAntAlertRadius}));
+    writer.Add(u"game_object_level_adjust", TpoNode::Float(kGiantAntLevelAdjust));
     // Insect base.
-    writer.Add(u"insectbase_MoveSpeed", TpoNode::Float(0.1f));
+    writer.Add(u"insectbase_MoveSpeed", TpoNode::Float(0.15f));
     writer.Add(u"insectbase_MoveSpeedScale", TpoNode::Float(1.0f));
     writer.Add(u"insectbase_Type", TpoNode::Int(0));
     writer.Add(u"insectbase_DamageReaction", TpoNode::Float(10.0f));
@@ -189,8 +356,9 @@ std::vector<uint8_t> AntParameters(bool queen) {
     writer.Add(u"insectbase_CollisionSetting", AntFloats({0.9f, 0.5f}));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/GiantAnt.hkt"),
                                            TpoNode::Data(AntRagdollBinding())}));
-    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u""), TpoNode::Float(1.0f), TpoNode::Float(0.0f),
-                                                   TpoNode::Float(0.0f), TpoNode::Int(10)}));
+    // The dead body's thud on the ground.
+    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"ant_fall"), TpoNode::Float(1.0f),
+                                                   TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Int(10)}));
     // The ant.
     writer.Add(u"ant_DamageEffectSe", TpoNode::String(u"ant_hit"));
     writer.Add(u"ant_DamageSe", TpoNode::String(u"ant_damage"));
@@ -213,6 +381,7 @@ std::vector<uint8_t> AntParameters(bool queen) {
                                    AntFloats({3.0f, 1.5f, 0.0f, 0.0f})}));
     }
     writer.Add(u"ant_ex_DamageScale", TpoNode::Float(1.0f));
+    // Acid from 20 to 30 units away.
     writer.Add(u"ant_AiSetting", TpoNode::Array({TpoNode::Int(0), TpoNode::Int(20), TpoNode::Int(10)}));
     writer.Add(u"ant_MoveSpeedUp", TpoNode::Float(1.0f));
     writer.Add(u"ant_DeathReaction", AntFloats({0.4f, 0.3f, 0.1f}));

@@ -11,12 +11,14 @@
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/MovieData.h"
+#include "tools/sampledata/MissionData.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/DevToolsData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/SoundData.h"
+#include "tools/sampledata/TalkData.h"
 #include "tools/sampledata/TextTables.h"
 
 namespace sampledata {
@@ -88,8 +90,8 @@ std::vector<SampleFile> BuildArchives() {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
-                                  SoldierEntries(),
-                                  GiantAntEntries(), NestEntries()))},
+                                  SoldierEntries(), TalkEntries(),
+                                  GiantAntEntries(), NestEntries(), MissionEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

@@ -13,6 +13,9 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/MissionData.h"
+#include "tools/sampledata/SoundData.h"
+#include "tools/sampledata/TalkData.h"
 
 namespace sampledata {
 
@@ -103,15 +106,6 @@ constexpr Part kParts[] = {
     {13, {0.06f, 0.03f, 0.11f}, {0.0f, -0.42f, 0.05f}, kBoots},
 };
 
-datakit::MdbMaterialSpec LitMaterial(int32_t name, const float (&color)[4]) {
-    datakit::MdbMaterialSpec m;
-    m.name = name;
-    m.templateName = u"lit";
-    m.flags = 1;
-    m.params.push_back({{color[0], color[1], color[2], color[3]}, "color", 3});
-    return m;
-}
-
 std::vector<uint8_t> SoldierModel() {
     datakit::MdbSpec spec;
     // Names 0 and 1 stay "Root" and the player-coloured material's "Box".
@@ -146,11 +140,11 @@ std::vector<uint8_t> SoldierModel() {
     const float olive[4] = {0.35f, 0.42f, 0.25f, 1.0f};
     const float skin[4] = {0.85f, 0.66f, 0.52f, 1.0f};
     const float boots[4] = {0.16f, 0.14f, 0.12f, 1.0f};
-    spec.materials.push_back(LitMaterial(1, olive));
+    spec.materials.push_back(datakit::LitMaterialSpec(1, olive));
     spec.names.emplace_back(u"Skin");
-    spec.materials.push_back(LitMaterial(static_cast<int32_t>(spec.names.size() - 1), skin));
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), skin));
     spec.names.emplace_back(u"Boots");
-    spec.materials.push_back(LitMaterial(static_cast<int32_t>(spec.names.size() - 1), boots));
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), boots));
     for (const Part& part : kParts) spec.meshes.push_back(datakit::BoxMeshSpec(part.node, part.half, part.centre, part.material));
     return datakit::WriteMdb(spec);
 }
@@ -161,6 +155,43 @@ std::vector<uint8_t> RifleModel() {
     datakit::MdbSpec spec = datakit::BoxModelSpec(0.04f, 0.06f, 0.45f, steel);
     spec.nodes[0].local[14] = 0.15f;
     return datakit::WriteMdb(spec);
+}
+
+// A rifle cartridge's brass case lying along +z: the tube and, at its back,
+// the darker rim around the spent primer. Exaggerated a little, so that it
+// shows at the following camera's distance.
+constexpr float kCaseRadius = 0.015f;
+constexpr float kCaseHalfLength = 0.035f;
+
+std::vector<uint8_t> ShellCaseModel() {
+    const float brass[4] = {0.78f, 0.6f, 0.22f, 1.0f};
+    const float rim[4] = {0.45f, 0.33f, 0.12f, 1.0f};
+    datakit::MdbSpec spec = datakit::BoxModelSpec(kCaseRadius, kCaseRadius, kCaseHalfLength, brass);
+    spec.names.emplace_back(u"Rim");
+    datakit::MdbMaterialSpec back = spec.materials[0];
+    back.name = static_cast<int32_t>(spec.names.size() - 1);
+    back.params[0].value[0] = rim[0];
+    back.params[0].value[1] = rim[1];
+    back.params[0].value[2] = rim[2];
+    spec.materials.push_back(back);
+    const float rimHalf[3] = {kCaseRadius * 1.15f, kCaseRadius * 1.15f, 0.004f};
+    const float rimCentre[3] = {0.0f, 0.0f, -kCaseHalfLength + 0.003f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(0, rimHalf, rimCentre, 1));
+    return datakit::WriteMdb(spec);
+}
+
+// The case's body: one light capsule along the case, which hears its
+// contacts every step while it touches the ground (it clicks on a bounce).
+std::vector<uint8_t> ShellCaseCollision() {
+    datakit::RagdollBoneSpec body;
+    body.name = "case";
+    body.from[2] = -(kCaseHalfLength - kCaseRadius);
+    body.to[1] = 0.0f;
+    body.to[2] = kCaseHalfLength - kCaseRadius;
+    body.radius = kCaseRadius;
+    body.mass = 0.02f;
+    body.contactPointCallbackDelay = 0;
+    return datakit::WriteRagdollCollisionFile(datakit::RagdollSpec{{body}});
 }
 
 datakit::CanmNodeSpec Still(const char16_t* node) {
@@ -315,14 +346,6 @@ constexpr Clip kClips[kSequenceCount] = {
     {u"change", 6.0f, 3, false, nullptr, ChangeOffset},
 };
 
-datakit::CanmNodeSpec Animated(const char16_t* node, uint16_t translation, uint16_t rotation) {
-    datakit::CanmNodeSpec n;
-    n.name = node;
-    n.tracks[0] = translation;
-    n.tracks[1] = rotation;
-    return n;
-}
-
 // The clip's keyed tracks, added to the image's track pool.
 datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
     datakit::CanmClipSpec clip;
@@ -342,7 +365,7 @@ datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
     if (c.pose) {
         clip.nodes.push_back(Still(u"move"));
         const uint16_t place = track([&](float p) { return std::array<float, 3>{0.0f, c.pose(p).pelvisY, 0.0f}; });
-        clip.nodes.push_back(Animated(u"pelvis", place, track([&](float p) { return turnX(c.pose(p).pelvisX); })));
+        clip.nodes.push_back(datakit::CanmNode(u"pelvis", place, track([&](float p) { return turnX(c.pose(p).pelvisX); })));
         struct Limb {
             const char16_t* node;
             float Pose::*angle;
@@ -351,7 +374,7 @@ datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
                               {u"arm_l", &Pose::armL},    {u"thigh_l", &Pose::thighL}, {u"shin_l", &Pose::shinL},
                               {u"thigh_r", &Pose::thighR}, {u"shin_r", &Pose::shinR}};
         for (const Limb& limb : limbs)
-            clip.nodes.push_back(Animated(limb.node, datakit::kCanmNoTrack,
+            clip.nodes.push_back(datakit::CanmNode(limb.node, datakit::kCanmNoTrack,
                                           track([&](float p) { return turnX(c.pose(p).*limb.angle); })));
     } else {
         struct Limb {
@@ -360,7 +383,7 @@ datakit::CanmClipSpec BuildClip(const Clip& c, datakit::CanmSpec& image) {
         };
         const Limb limbs[] = {{u"chest", &Offset::chest}, {u"arm_r", &Offset::armR}, {u"arm_l", &Offset::armL}};
         for (const Limb& limb : limbs)
-            clip.nodes.push_back(Animated(limb.node, datakit::kCanmNoTrack,
+            clip.nodes.push_back(datakit::CanmNode(limb.node, datakit::kCanmNoTrack,
                                           track([&](float p) { return turnX(c.offset(p).*limb.angle); })));
     }
     return clip;
@@ -481,13 +504,25 @@ std::vector<uint8_t> RagdollBinding() {
     return binding.Write(datakit::Endian::Big);
 }
 
-std::vector<uint8_t> SoldierParameters(const char16_t* className) {
+// loadWeapon: the weapon a soldier the AI drives carries (players' soldiers
+// take theirs from the game data).
+std::vector<uint8_t> SoldierParameters(const char16_t* className, const char16_t* loadWeapon = nullptr) {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
     writer.Add(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(kSoldierArchive), TpoNode::String(u"Soldier.mdb")}),
                                TpoNode::String(kSoldierController), TpoNode::Data(SoldierBundle())}));
     writer.Add(u"game_object_durability", TpoNode::Float(200.0f));
+    // Talk document, talk set, category 0 and two voices ("A" and "B").
+    writer.Add(u"game_object_talk_setting",
+               TpoNode::Array({TpoNode::String(kSoldierTalkFile), TpoNode::Int(kSoldierTalkSet), TpoNode::Int(0),
+                               TpoNode::Int(kSoldierVoices)}));
+    if (loadWeapon) {
+        writer.Add(u"soldier_load_weapon", TpoNode::Array({TpoNode::String(loadWeapon)}));
+        // The AI takes a tenth of its difficulty-scaled level as the soldier's
+        // strength; level 1 of a fresh game makes a full-strength friend.
+        writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));
+    }
     // The following camera looks over the right shoulder from behind: the
     // look point at head height beside the neck, the eye 4.5 m back.
     writer.Add(u"game_object_camera_setting",
@@ -518,8 +553,19 @@ std::vector<uint8_t> RifleBundle() {
     const std::vector<datakit::MabLocatorSpec> locators = {
         {u"muzzle", u"Root", 0, {0.0f, 0.02f, 0.6f, 1.0f}, {}},
         {u"grip", u"Root", 0, {0.0f, -0.05f, 0.0f, 1.0f}, {}},
+        {u"shell", u"Root", 0, {0.06f, 0.04f, 0.1f, 1.0f}, {}},
     };
-    return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, locators);
+    // Cases fly out to the right and up, metres per second in the aim's
+    // axes (right, up, forward), spinning up to a few turns a second (the
+    // case multiplies the spin by ten).
+    datakit::TpoWriter shell;
+    shell.Add(u"velocity_min", Floats({1.2f, 1.5f, -0.6f}));
+    shell.Add(u"velocity_max", Floats({2.0f, 2.4f, 0.2f}));
+    shell.Add(u"rotation_min", Floats({-0.5f, -1.0f, -2.0f}));
+    shell.Add(u"rotation_max", Floats({0.5f, 1.0f, 2.0f}));
+    std::vector<datakit::MabLocatorExtraSpec> extras(locators.size());
+    extras[2].params = shell.Write(datakit::Endian::Little);
+    return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, locators, extras);
 }
 
 std::vector<uint8_t> RifleParameters() {
@@ -543,6 +589,19 @@ std::vector<uint8_t> RifleParameters() {
     writer.Set(u"ChangeAnimation", TpoNode::String(u"rifle_change"));
     writer.Set(u"ReloadAnimation", TpoNode::String(u"rifle_reload"));
     writer.Set(u"AimAnimation", TpoNode::String(u"rifle_aim"));
+    // A four-spike flash, tilted forward, in a warm orange.
+    writer.Set(u"MuzzleFlash", TpoNode::String(u"MuzzleFlash01"));
+    writer.Set(u"MuzzleFlash_CustomParameter",
+               TpoNode::Array({TpoNode::String(u"マズルフラッシュ01.dds"), TpoNode::Float(0.8f), TpoNode::Float(0.12f),
+                               TpoNode::Float(0.0f), TpoNode::Int(4), TpoNode::Float(0.5f), TpoNode::Float(0.06f),
+                               TpoNode::Int(0), Floats({1.0f, 0.75f, 0.4f, 1.0f}), TpoNode::Float(-0.4f)}));
+    // One case a shot, clicking when it bounces: {enable, cue, volume,
+    // pitch, interior distance, range}.
+    const std::u16string click(kShellCaseCue, kShellCaseCue + std::char_traits<char>::length(kShellCaseCue));
+    writer.Set(u"ShellCase",
+               TpoNode::Array({TpoNode::String(u"ShellCase_RB"), TpoNode::String(kShellCaseArchive),
+                               TpoNode::Array({TpoNode::Int(1), TpoNode::String(click), TpoNode::Float(0.5f),
+                                               TpoNode::Float(1.0f), TpoNode::Float(1.0f), TpoNode::Float(30.0f)})}));
     // Fire clip on the weapon layer, no hold, upper-body firing, speed 1.
     writer.Set(u"custom_parameter", TpoNode::Array({TpoNode::String(u"rifle_fire"), TpoNode::Int(0), TpoNode::Int(0),
                                                     TpoNode::Float(1.0f)}));
@@ -573,6 +632,7 @@ std::vector<uint8_t> SoldierTable() {
     writer.Add(u"soldier_table", TpoNode::Array(soldiers));
     writer.Add(u"weapon_table",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"Weapon_BasicShoot01"), TpoNode::String(kRifleFile)})}));
+    writer.Add(u"MissionTable", MissionTable());
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -594,8 +654,11 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Object", "Soldier.hkt", datakit::WriteRagdollCollisionFile(SoldierRagdoll())),
         ArchiveEntry("Object", "AssultSoldier01.tpo", SoldierParameters(u"AssultSoldier")),
         ArchiveEntry("Object", "Engineer01.tpo", SoldierParameters(u"Engineer")),
+        ArchiveEntry("Object", "AssultSoldierFriend01.tpo", SoldierParameters(u"AssultSoldier", kRifleFile)),
         ArchiveEntry("Weapon", "Rifle.rab", datakit::WriteModelArchive({{u"Rifle.mdb", u"Model", RifleModel()}})),
         ArchiveEntry("Weapon", "Weapon_BasicShoot01.tpo", RifleParameters()),
+        ArchiveEntry("Weapon", "ShellCase.rab", datakit::WriteModelArchive({{u"Model", u"Model", ShellCaseModel()}})),
+        ArchiveEntry("Weapon", "ShellCase.shkt", ShellCaseCollision()),
         ArchiveEntry("GameData", "PlayerSoldierTable.tpo", SoldierTable()),
         ArchiveEntry("bat", "soldier.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
     };

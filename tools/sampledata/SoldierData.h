@@ -6,9 +6,13 @@
 // "assault" clips and "dodge" moving the limbs, layer "weapon" with the
 // rifle's clips, which the main layer adds to the upper body; the animation
 // variables), its bundle with the "武器" events, its ragdoll file, the
-// `Weapon_BasicShoot` rifle (parameter file and model with muzzle and grip
-// locators), the game-data rows that name them and a batch that shows the
-// soldier alone. Single-threaded; used by the sample-data builder and by
+// `Weapon_BasicShoot` rifle (parameter file and model with muzzle, grip and
+// shell-ejection locators, its spike muzzle flash, and the shell case it
+// ejects: a brass case model with its collision file and click), the
+// game-data rows that name them, a Vuduvi that carries the rifle itself for
+// the AI (friends), and a batch that shows the soldier alone. The soldiers
+// talk from the talk document of TalkData.h. Single-threaded; used by the
+// sample-data builder and by
 // tests.
 #include <cstdint>
 #include <string>
@@ -26,6 +30,10 @@ inline constexpr const char16_t* kSoldierTableFile = u"app:/GameData/PlayerSoldi
 inline constexpr int32_t kRifleAmmoCount = 30;
 inline constexpr int32_t kRifleReloadTime = 90;
 inline constexpr int32_t kRifleFireInterval = 6;
+// The rifle's shell case: its model archive (the model "Model") and the
+// collision file beside it; its click is the effect cue kShellCaseCue.
+inline constexpr const char16_t* kShellCaseArchive = u"app:/Weapon/ShellCase.rab";
+inline constexpr const char16_t* kShellCaseCollision = u"app:/Weapon/ShellCase.shkt";
 
 // The batch "soldier.bat": the open test grid and a Vuduvi under pad 0.
 std::string SoldierBatch();

@@ -9,6 +9,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/SampleData.h"
+#include "tools/sampledata/TalkData.h"
 
 namespace sampledata {
 
@@ -54,18 +55,78 @@ std::vector<float> Sweep(double seconds, double fromHz, double toHz, double leve
     return pcm;
 }
 
+// Noise from a fixed seed, low-passed by `smoothing` (small: dull, 1: white),
+// with an exponential decay, added into pcm from `start`.
+void AddNoise(std::vector<float>& pcm, double start, double seconds, double decay, double level, double smoothing,
+              uint32_t seed) {
+    const size_t first = static_cast<size_t>(start * kRate);
+    const size_t count = static_cast<size_t>(seconds * kRate);
+    uint32_t state = seed;
+    double low = 0.0;
+    for (size_t i = 0; i < count && first + i < pcm.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double white = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
+        low += smoothing * (white - low);
+        const double t = i / kRate;
+        pcm[first + i] += static_cast<float>(level * std::min(1.0, t / 0.002) * std::exp(-t * decay) * low * 3.0);
+    }
+}
+
 // Low-passed noise from a fixed seed with an exponential decay.
 std::vector<float> Burst(double seconds, double decay, double level) {
     std::vector<float> pcm = Silence(seconds);
-    uint32_t state = 0x2545F491u;
-    double low = 0.0;
-    for (size_t i = 0; i < pcm.size(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        const double white = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
-        low += 0.08 * (white - low);
-        const double t = i / kRate;
-        pcm[i] = static_cast<float>(level * std::min(1.0, t / 0.002) * std::exp(-t * decay) * low * 3.0);
+    AddNoise(pcm, 0.0, seconds, decay, level, 0.08, 0x2545F491u);
+    return pcm;
+}
+
+// The ant's walking voice: a dry chitter of four clicks.
+std::vector<float> Chitter() {
+    std::vector<float> pcm = Silence(0.3);
+    for (int i = 0; i < 4; ++i) {
+        AddNoise(pcm, i * 0.07, 0.02, 250.0, 0.25, 0.7, 0x1F2E3D4Cu + static_cast<uint32_t>(i));
+        AddNote(pcm, i * 0.07, 0.02, 2300.0 - i * 150.0, 0.12, 300.0);
     }
+    return pcm;
+}
+
+// A rasping screech gliding from one pitch to another: the ant's pain and
+// death cries.
+std::vector<float> Screech(double seconds, double fromHz, double toHz, double level) {
+    std::vector<float> pcm = Silence(seconds);
+    double phase = 0.0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const double t = i / kRate;
+        const double hz = fromHz + (toHz - fromHz) * t / seconds;
+        phase += 2 * M_PI * hz / kRate;
+        const double rasp = 0.6 + 0.4 * std::sin(2 * M_PI * 55.0 * t);
+        const double fade = std::min({1.0, t / 0.01, (seconds - t) / 0.08});
+        pcm[i] = static_cast<float>(level * fade * rasp *
+                                    (std::sin(phase) + 0.4 * std::sin(2 * phase) + 0.25 * std::sin(3 * phase)) / 1.65);
+    }
+    return pcm;
+}
+
+// The jaws closing: two sharp snaps.
+std::vector<float> Snap() {
+    std::vector<float> pcm = Silence(0.2);
+    AddNoise(pcm, 0.0, 0.04, 120.0, 0.45, 0.9, 0x5EEDC0DEu);
+    AddNoise(pcm, 0.09, 0.04, 120.0, 0.35, 0.9, 0x5EEDC0DFu);
+    AddNote(pcm, 0.0, 0.05, 700.0, 0.2, 80.0);
+    return pcm;
+}
+
+// A bright hiss that fades: acid eating into what it struck.
+std::vector<float> Hiss(double seconds, double level) {
+    std::vector<float> pcm = Silence(seconds);
+    AddNoise(pcm, 0.0, seconds, 5.0, level, 0.85, 0xAC1DAC1Du);
+    return pcm;
+}
+
+// A low rumble of moving earth: a nest stirring.
+std::vector<float> Rumble(double seconds, double level) {
+    std::vector<float> pcm = Silence(seconds);
+    AddNoise(pcm, 0.0, seconds, 1.5, level, 0.01, 0xEA27EA27u);
+    AddNote(pcm, 0.0, seconds, 45.0, level * 0.5, 1.5);
     return pcm;
 }
 
@@ -79,6 +140,23 @@ std::vector<float> VoiceLine(double baseHz) {
         phase += 2 * M_PI * hz / kRate;
         const double env = std::min({1.0, t / 0.03, (0.9 - t) / 0.1});
         pcm[i] = static_cast<float>(0.4 * env * (std::sin(phase) + 0.5 * std::sin(3 * phase) + 0.25 * std::sin(5 * phase)));
+    }
+    return pcm;
+}
+
+// A short spoken line of the talk: shape 0 a falling glide, 1 a quick
+// rising call, 2 two cheering bursts.
+std::vector<float> TalkLine(double baseHz, int32_t shape) {
+    const double seconds = shape == 1 ? 0.35 : 0.5;
+    std::vector<float> pcm = Silence(seconds);
+    double phase = 0.0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const double t = i / kRate;
+        const double glide = shape == 0 ? 1.15 - 0.4 * t : shape == 1 ? 0.9 + 1.2 * t : 1.3;
+        phase += 2 * M_PI * baseHz * glide / kRate;
+        double env = std::min({1.0, t / 0.02, (seconds - t) / 0.06});
+        if (shape == 2 && t > 0.2 && t < 0.28) env = 0.0;
+        pcm[i] = static_cast<float>(0.35 * env * (std::sin(phase) + 0.4 * std::sin(2 * phase) + 0.2 * std::sin(4 * phase)));
     }
     return pcm;
 }
@@ -177,6 +255,20 @@ std::vector<uint8_t> Presets() {
         {u"乗り物搭乗", u"SE_Cursor", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"ＳＲスナイプモードＯＦＦ", u"SE_Cancel", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"スポット", u"SE_Spot", 0.8f, 1.0f, 1.0f, 1000.0f, 4.0f},
+        // The giant ant, its acid and its nests.
+        {u"ant_walk", u"SE_AntWalk", 0.5f, 1.0f, 2.0f, 60.0f, 4.0f},
+        {u"ant_damage", u"SE_AntScreech", 0.8f, 1.0f, 2.0f, 100.0f, 4.0f},
+        {u"ant_dead", u"SE_AntDeath", 1.0f, 1.0f, 2.0f, 120.0f, 4.0f},
+        {u"ant_hit", u"SE_BulletHit", 0.6f, 0.7f, 2.0f, 60.0f, 4.0f},
+        {u"ant_blood", u"SE_AntBlood", 0.8f, 1.0f, 2.0f, 80.0f, 4.0f},
+        {u"ant_capture", u"SE_AntSnap", 1.0f, 1.0f, 2.0f, 80.0f, 4.0f},
+        {u"ant_fall", u"SE_NestHit", 0.6f, 1.4f, 2.0f, 60.0f, 4.0f},
+        {u"蟻酸着弾", u"SE_AcidHit", 0.6f, 1.0f, 2.0f, 60.0f, 4.0f},
+        {u"女王蟻酸着弾", u"SE_AcidHit", 0.8f, 0.8f, 2.0f, 80.0f, 4.0f},
+        {u"anthill_run", u"SE_NestRumble", 0.8f, 1.0f, 5.0f, 150.0f, 4.0f},
+        {u"anthill_hit", u"SE_NestHit", 0.7f, 1.0f, 2.0f, 80.0f, 4.0f},
+        {u"bignest_run", u"SE_NestRumble", 1.0f, 0.7f, 8.0f, 200.0f, 4.0f},
+        {u"bignest_hit", u"SE_NestHit", 0.8f, 0.8f, 2.0f, 100.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {
@@ -208,17 +300,30 @@ std::vector<SampleFile> MakeSoundFiles() {
     // Effects, in the cue sheet's own wave bank.
     std::vector<datakit::WaveEntry> effectWaves;
     std::vector<float> decide = Silence(0.12), cursor = Silence(0.04), spot = Silence(0.1);
+    std::vector<float> shellCase = Silence(0.08);
     AddNote(decide, 0.0, 0.12, 988.0, 0.45, 30.0);
     AddNote(cursor, 0.0, 0.04, 1500.0, 0.35, 80.0);
     // The spot marker's beep: a short high pip.
     AddNote(spot, 0.0, 0.1, 2093.0, 0.3, 25.0);
+    // A spent case on the ground: two bright, quickly dying metallic pings.
+    AddNote(shellCase, 0.0, 0.08, 3100.0, 0.25, 70.0);
+    AddNote(shellCase, 0.0, 0.08, 4650.0, 0.15, 90.0);
     datakit::AcbSpec effects = CueSheet("ZIVODED_SE",
                                         {{kDecideCue, decide},
                                          {"SE_Cancel", Sweep(0.12, 660.0, 440.0, 0.4)},
                                          {"SE_Cursor", cursor},
                                          {"SE_Explosion", Burst(0.7, 6.0, 0.6)},
                                          {"SE_BulletHit", Burst(0.08, 40.0, 0.4)},
-                                         {"SE_Spot", spot}},
+                                         {"SE_Spot", spot},
+                                         {kShellCaseCue, shellCase},
+                                         {"SE_AntWalk", Chitter()},
+                                         {"SE_AntScreech", Screech(0.35, 900.0, 600.0, 0.35)},
+                                         {"SE_AntDeath", Screech(0.8, 700.0, 180.0, 0.4)},
+                                         {"SE_AntBlood", Burst(0.3, 12.0, 0.45)},
+                                         {"SE_AntSnap", Snap()},
+                                         {"SE_AcidHit", Hiss(0.45, 0.3)},
+                                         {"SE_NestRumble", Rumble(1.2, 0.5)},
+                                         {"SE_NestHit", Burst(0.25, 18.0, 0.6)}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));
@@ -239,8 +344,20 @@ std::vector<SampleFile> MakeSoundFiles() {
     } const kLanguages[] = {{"VELTRA4_VOICE_LIST.AWE", "VELTRA4_VOICE.AWB", 180.0},
                             {"VELTRA4_VOICE_LIST_EN.AWE", "VELTRA4_VOICE_EN.AWB", 140.0}};
     for (const Language& language : kLanguages) {
-        add(language.list, datakit::WriteWaveNameList({{kVoiceLine, 0}}, datakit::Endian::Big));
-        add(language.bank, datakit::WriteAfs2({{0, Encode(VoiceLine(language.hz), 1, false)}}));
+        std::vector<datakit::WaveName> names = {{kVoiceLine, 0}};
+        std::vector<datakit::WaveEntry> waves = {{0, Encode(VoiceLine(language.hz), 1, false)}};
+        // The soldiers' talk: each voice letter a pitch, each kind of line a
+        // shape; every cue of the talk document names one of these.
+        for (int32_t letter = 0; letter < kSoldierVoices; ++letter) {
+            for (int32_t shape = 0; shape < kTalkShapes; ++shape) {
+                const auto id = static_cast<uint16_t>(1 + letter * kTalkShapes + shape);
+                waves.push_back({id, Encode(TalkLine(language.hz * (1.0 + 0.35 * letter), shape), 1, false)});
+            }
+        }
+        for (const TalkCue& cue : TalkCues())
+            names.push_back({cue.name, static_cast<uint16_t>(1 + cue.letter * kTalkShapes + cue.shape)});
+        add(language.list, datakit::WriteWaveNameList(names, datakit::Endian::Big));
+        add(language.bank, datakit::WriteAfs2(waves));
     }
     return files;
 }

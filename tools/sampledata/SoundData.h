@@ -22,6 +22,7 @@ std::vector<datakit::CpkFileSpec> SoundArchiveEntries();
 // Cue names of the sample banks, for tests and tools.
 constexpr const char* kTitleMusicCue = "BGM_Sinkou_title";
 constexpr const char* kDecideCue = "SE_Decide";
+constexpr const char* kShellCaseCue = "SE_ShellCase";
 constexpr const char* kRadioCue = "V_Radio_Check";
 constexpr const char* kVoiceLine = "V_Mission_Start";
 

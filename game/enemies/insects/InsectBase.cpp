@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "animation_physics/animation/CASMtCalculate.h"
+#include "animation_physics/animation/ModelLocatorSet.h"
 #include "animation_physics/physics/CollisionFilter.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
@@ -97,6 +98,10 @@ InsectBase::InsectBase(InitParam& param) : GameObjectBase(param) {
             if (ragdoll.GetBody(i).rigidBody) ragdoll.GetBody(i).rigidBody->SetGravityFactor(2.0f);
         RagdollController::SetupContactSound(&contactSound, &ragdoll, document.FindValue(kKeyRagdollContact));
     }
+
+    // The model's aim points become the insect's attack targets: what
+    // soldiers and weapons aim at rather than its feet.
+    nodeTargets.Build(this, ModelLocatorSet(model), 0);
 
     input.Clear();
     locomotionFlags = kAll;

@@ -65,11 +65,13 @@ TEST_F(PhysicsStartupTest, PhysicsStartsInTheSetUpAndTheFilterInItsRow) {
         xgs::game::System::GetInstance()->EndScene();
 
         // A restart between missions builds a new filter through the
-        // Application's callback.
-        const CollisionFilter* before = CollisionFilter::GetInstance();
+        // Application's callback: it numbers its system groups afresh. (The
+        // new filter may well take the old one's address.)
+        CollisionFilter::GetInstance()->GetNewSystemGroup();
+        const uint32_t oldNext = CollisionFilter::GetInstance()->GetNewSystemGroup() + 1;
         xgs::GetPhysicsServices()->Restart();
         ASSERT_NE(CollisionFilter::GetInstance(), nullptr);
-        EXPECT_NE(CollisionFilter::GetInstance(), before);
+        EXPECT_LT(CollisionFilter::GetInstance()->GetNewSystemGroup(), oldNext);
         EXPECT_EQ(holder->GetFilter(), CollisionFilter::GetInstance()->GetGroupFilter());
         EXPECT_TRUE(xgs::havok::System::GetInstance()->IsRunning());
     }

@@ -1,4 +1,4 @@
-vexara_add_test(test_animation_physics_visibility PREFIX animation_physics
+vexara_add_test(test_animation_physics_visibility PREFIX animation_physics TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/VisibilityTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ViewDrawingGlTest.cpp

@@ -39,6 +39,38 @@ TEST(FormatTest, ResultsAreCutAt4095Units) {
     EXPECT_EQ(cut.size(), 4095u);
 }
 
+// A width or precision from data (a script's formatInt) costs no more than
+// the 4095 units it can show, and the shown units are those of the whole
+// result cut there.
+TEST(FormatTest, HugeWidthsAndPrecisionsStopAtTheOutputLimit) {
+    const std::string spaces(4095, ' ');
+    struct Case {
+        const char* name;
+        std::string result;
+        std::string expected;
+    } const kCases[] = {
+        {"right-aligned number wider than the limit", tpk::FormatNarrowString("%*d", 2000000000, 1), spaces},
+        {"left-aligned number", tpk::FormatNarrowString("%-*d|", 2000000000, 1), "1" + spaces.substr(1)},
+        {"negative star width", tpk::FormatNarrowString("%*d", -2147483647 - 1, 7), "7" + spaces.substr(1)},
+        {"width written as digits", tpk::FormatNarrowString("%99999999999999d", 5), spaces},
+        {"number pushed just past the limit", tpk::FormatNarrowString("%4097d", 12), spaces},
+        {"number in a width above the old scratch size", tpk::FormatNarrowString("%600d", 7),
+         std::string(599, ' ') + "7"},
+        {"zero-padded", tpk::FormatNarrowString("%0*d", 5000, -3), "-" + std::string(4094, '0')},
+        {"precision", tpk::FormatNarrowString("%.*f", 2000000000, 1.5), "1.5" + std::string(4092, '0')},
+        {"string padding", tpk::FormatNarrowString("%*s", 2000000000, "ab"), spaces},
+        {"wide string padding", tpk::text::Utf16ToUtf8(tpk::FormatWideString(u"%-*ls!", 2000000000, u"ab")),
+         "ab" + spaces.substr(2)},
+        {"character padding", tpk::FormatNarrowString("%*c", 2000000000, 'z'), spaces},
+        {"width in range is unchanged", tpk::FormatNarrowString("[%5s][%-3d][%03d]", "ab", 4, 7), "[   ab][4  ][007]"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.result.size(), c.expected.size());
+        EXPECT_EQ(c.result, c.expected);
+    }
+}
+
 TEST(FormatTest, TraceSinkReceivesLinesAsUtf8) {
     testsupport::TraceCapture capture;
     tpk::DebugPrint(u"WeaponBase::WeaponBase( weapon node not found. :%ls)\n", u"\u5263");

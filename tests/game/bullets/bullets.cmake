@@ -9,4 +9,7 @@ vexara_add_test(test_game_bullets PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/SolidBulletGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AcidBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FlameBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MuzzleDrawTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShellCaseTest.cpp
   LIBS game datakit)

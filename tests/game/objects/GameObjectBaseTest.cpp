@@ -1,5 +1,7 @@
 #include "game/objects/GameObjectBase.h"
 
+#include <limits>
+
 #include "GameObjectRig.h"
 #include "game/objects/AiRouteExplorer.h"
 
@@ -379,6 +381,104 @@ TEST_F(GameObjectBaseTest, AnInvalidTalkFileLeavesNoTalkDocument) {
         EXPECT_EQ(object->talkCategory, 3);
         EXPECT_GE(object->voiceIndex, 0);
         EXPECT_LT(object->voiceIndex, 4);
+    }
+}
+
+// Each row puts one number that is not finite under one key; the object
+// reads that number as the key's default and says so.
+TEST_F(GameObjectBaseTest, NonFiniteNumbersReadAsTheKeysDefault) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        const char16_t* key;
+        TpoNode node;
+        float GameObjectBase::*field;
+        float expected;
+    };
+    const Case kCases[] = {
+        {"durability", u"game_object_durability", TpoNode::Float(nan), &GameObjectBase::durability, 100.0f},
+        {"durability +inf", u"game_object_durability", TpoNode::Float(inf), &GameObjectBase::maxDurability, 100.0f},
+        {"encounter radius", u"game_object_encount", TpoNode::Array({TpoNode::Float(-inf), TpoNode::Float(5.0f)}),
+         &GameObjectBase::encounterRadius, 0.0f},
+        {"alert radius", u"game_object_encount", TpoNode::Array({TpoNode::Float(5.0f), TpoNode::Float(nan)}),
+         &GameObjectBase::alertRadius, 0.0f},
+        {"route distance", u"game_object_ai_route_update_distance", TpoNode::Float(nan),
+         &GameObjectBase::routeUpdateDistance, 5.0f},
+        {"formation", u"game_object_formation", TpoNode::Array({TpoNode::Float(inf)}),
+         &GameObjectBase::formationValue, 0.0f},
+        {"follow rate", u"game_object_camera_setting",
+         TpoNode::Array({TpoNode::Array({}), TpoNode::Array({}), TpoNode::Int(0), TpoNode::Float(nan)}),
+         &GameObjectBase::cameraFollowRate, 1.0f},
+    };
+    int index = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        datakit::TpoWriter writer;
+        writer.Add(c.key, c.node);
+        const std::string name = "nonfinite" + std::to_string(index++) + ".tpo";
+        WriteParams(name, writer);
+        testsupport::TraceCapture trace;
+        TestGameObject* object = MakeFrom(name);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->*c.field, c.expected);
+        EXPECT_TRUE(trace.Contains("GameObjectBase: " + tpk::text::Utf16ToUtf8(c.key) + " is not a finite number"));
+    }
+
+    // The camera offsets' elements fall back one by one to (0, 0, 0, 1).
+    datakit::TpoWriter camera;
+    camera.Add(u"game_object_camera_setting",
+               TpoNode::Array({TpoNode::Array({TpoNode::Float(nan), TpoNode::Float(2.0f), TpoNode::Float(3.0f),
+                                               TpoNode::Float(inf)}),
+                               TpoNode::Array({TpoNode::Float(4.0f), TpoNode::Float(-inf)})}));
+    WriteParams("camera.tpo", camera);
+    TestGameObject* object = MakeFrom("camera.tpo");
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->cameraLookOffset.x, 0.0f);
+    EXPECT_EQ(object->cameraLookOffset.y, 2.0f);
+    EXPECT_EQ(object->cameraLookOffset.w, 1.0f);
+    EXPECT_EQ(object->cameraEyeOffset.x, 4.0f);
+    EXPECT_EQ(object->cameraEyeOffset.y, 0.0f);
+
+    // An AI level adjust that is not a number leaves the level as given.
+    datakit::TpoWriter adjust;
+    adjust.Add(u"game_object_level_adjust", TpoNode::Float(nan));
+    WriteParams("adjust_nan.tpo", adjust);
+    TestGameObject* adjusted = MakeFrom("adjust_nan.tpo");
+    ASSERT_NE(adjusted, nullptr);
+    adjusted->SetAiLevel(2.0f);
+    EXPECT_EQ(adjusted->aiLevel, 2.0f);
+}
+
+// The talk setting's voice letters are "A" to "H": whatever count the file
+// gives, the index stays one of the eight.
+TEST_F(GameObjectBaseTest, TheVoiceCountIsBoundToTheEightVoices) {
+    struct Case {
+        const char* name;
+        int32_t count;
+        int32_t below;
+        bool traced;
+    };
+    const Case kCases[] = {
+        {"eight", 8, 8, false}, {"one", 1, 1, false}, {"nine", 9, 8, true},
+        {"INT_MAX", INT32_MAX, 8, true}, {"negative", -5, 1, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        datakit::TpoWriter writer;
+        writer.Add(u"game_object_talk_setting",
+                   TpoNode::Array({TpoNode::Int(0), TpoNode::Int(1), TpoNode::Int(0), TpoNode::Int(c.count)}));
+        const std::string name = std::string("voices_") + c.name + ".tpo";
+        WriteParams(name, writer);
+        testsupport::TraceCapture trace;
+        for (int i = 0; i < 16; ++i) {
+            TestGameObject* object = MakeFrom(name);
+            ASSERT_NE(object, nullptr);
+            EXPECT_GE(object->voiceIndex, 0);
+            EXPECT_LT(object->voiceIndex, c.below);
+        }
+        EXPECT_EQ(trace.Contains("game_object_talk_setting voice count " + std::to_string(c.count) + " outside 0..8"),
+                  c.traced);
     }
 }
 

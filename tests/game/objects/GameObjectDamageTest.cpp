@@ -1,4 +1,6 @@
 // Damage and the object messages of the game-object base.
+#include <limits>
+
 #include "GameObjectRig.h"
 #include "animation_physics/physics/PhantomProbe.h"
 
@@ -146,6 +148,32 @@ TEST_F(GameObjectDamageTest, AnObjectIgnoresItsOwnHitsOnlyWhileTheAiDrivesIt) {
     object->BindController(0);
     Hit(object, own);
     EXPECT_EQ(object->durability, 90.0f);
+}
+
+// A durability that is not a number would never fall to 0: the object
+// would stay in its team for ever. It reads as the default and dies.
+TEST_F(GameObjectDamageTest, ANanDurabilityStillDiesAndLeavesItsTeam) {
+    datakit::TpoWriter writer;
+    writer.Add(u"game_object_durability", TpoNode::Float(std::numeric_limits<float>::quiet_NaN()));
+    writer.Add(u"game_object_drop_item",
+               TpoNode::Array({TpoNode::Int(0), TpoNode::Float(std::numeric_limits<float>::infinity()),
+                               TpoNode::Float(std::numeric_limits<float>::quiet_NaN())}));
+    WriteParams("nan_ant.tpo", writer);
+    TestGameObject* ant = MakeFrom("nan_ant.tpo");
+    ASSERT_NE(ant, nullptr);
+    ant->SetTeam(1, true);
+    TestGameObject* player = Make();
+    player->SetTeam(0, true);
+    TeamManager& teams = *TeamManager::GetInstance();
+    EXPECT_EQ(teams.CountAlive(1, false), 1);
+    DamageInfo kill = Damage(100.0f, player, 0);
+    Hit(ant, kill);
+    EXPECT_TRUE(ant->HasFlag(GameObjectFlags::Dead));
+    EXPECT_FALSE(teams.Contains(1, ant));
+    EXPECT_EQ(teams.CountAlive(1, false), 0);
+    ASSERT_EQ(m_drops.drops.size(), 1u);
+    EXPECT_EQ(m_drops.drops[0].radius, 0.0f);
+    EXPECT_EQ(m_drops.drops[0].credit, 0.0f);
 }
 
 TEST_F(GameObjectDamageTest, AKillingHitDiesOnceNoticesOnceAndScores) {

@@ -15,7 +15,9 @@
 #include "game/objects/DropItemManager.h"
 #include "game/objects/GamePhysicsLink.h"
 #include "game/objects/MoveAreaManager.h"
+#include "game/objects/TalkManager.h"
 #include "game/objects/TeamManager.h"
+#include "game/soldiers/weapons/WeaponLinks.h"
 #include "tests/framework/app/HeadlessAppFixture.h"
 
 namespace game_object_startup_test {
@@ -78,6 +80,50 @@ TEST_F(GameObjectStartupTest, TheManagersLiveInTheirRowsAndDropsFallInTheScenesW
     EXPECT_EQ(DropItemManager::GetInstance(), nullptr);
     EXPECT_EQ(TeamManager::GetInstance(), nullptr);
     EXPECT_EQ(GetDropSink(), nullptr);
+}
+
+TEST_F(GameObjectStartupTest, TheTalkManagerLivesInItsRowAndTheApplicationStepsIt) {
+    {
+        xgs::Application app(Headless());
+        ASSERT_TRUE(app.IsStarted());
+        const auto& c = journal.created;
+        EXPECT_EQ(IndexOf(c, "TalkManager"), IndexOf(c, "DropItemManager") + 1);
+        TalkManager* talk = TalkManager::GetInstance();
+        ASSERT_NE(talk, nullptr);
+        // The weapons' lines go to it while it takes talk.
+        EXPECT_TRUE(GetWeaponLink().IsTalkEnabled());
+        talk->enabled = false;
+        EXPECT_FALSE(GetWeaponLink().IsTalkEnabled());
+        talk->enabled = true;
+
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        scene->BeginScene();
+        // Every step's end steps the talk: undisturbed, the duck volume
+        // comes back by 0.02 a step.
+        talk->duckVolume = 0.5f;
+        const int32_t before = scene->GetStepCounter();
+        for (int i = 0; i < 3; ++i) {
+            clock.AdvanceSeconds(1.0 / 60.0);
+            app.RunFrame();
+        }
+        const int32_t steps = scene->GetStepCounter() - before;
+        ASSERT_GT(steps, 0);
+        EXPECT_NEAR(talk->duckVolume, 0.5f + 0.02f * static_cast<float>(steps), 1e-5f);
+        // A paused scene steps no talk.
+        const float held = talk->duckVolume;
+        scene->SetPauseFlags(scene->GetPauseMask());
+        clock.AdvanceSeconds(2.0 / 60.0);
+        app.RunFrame();
+        EXPECT_EQ(talk->duckVolume, held);
+        scene->SetPauseFlags(0);
+        // The scene's end resets the talk.
+        talk->Channel(1)->priority = 30.0f;
+        scene->EndScene();
+        EXPECT_EQ(talk->Channel(1)->priority, 0.0f);
+    }
+    EXPECT_EQ(TalkManager::GetInstance(), nullptr);
+    EXPECT_FALSE(GetWeaponLink().IsTalkEnabled()) << "the base link again";
+    EXPECT_LT(IndexOf(journal.deleted, "TalkManager"), IndexOf(journal.deleted, "DropItemManager"));
 }
 
 }  // namespace game_object_startup_test

@@ -124,6 +124,45 @@ TEST_F(ObjectGeneratorTest, HoldStopsSpawningUntilReleasedAndAnEmptyBatchEndsAtO
     EXPECT_EQ(empty.spawnTotal, 0);
 }
 
+TEST_F(ObjectGeneratorTest, AHugeCountIsCutToTheBoundWithATrace) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t count;
+        int32_t expected;
+        bool traced;
+    };
+    const Case kCases[] = {
+        {"respawn at the bound", 0, ObjectGenerator::kMaxSpawnCount, ObjectGenerator::kMaxSpawnCount, false},
+        {"respawn one over", 0, ObjectGenerator::kMaxSpawnCount + 1, ObjectGenerator::kMaxSpawnCount, true},
+        {"respawn of twenty million", 0, 20000000, ObjectGenerator::kMaxSpawnCount, true},
+        {"respawn of INT_MAX", 0, INT32_MAX, ObjectGenerator::kMaxSpawnCount, true},
+        {"batch of two thousand million", 1, 2000000000, ObjectGenerator::kMaxSpawnCount, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ObjectGenerator generator;
+        testsupport::TraceCapture trace;
+        generator.SetSetting(Setting(c.kind, c.count, 0));
+        EXPECT_EQ(generator.GetCurrentSetting().count, c.expected);
+        EXPECT_EQ(generator.GetSlots().size(), c.kind == 0 ? static_cast<size_t>(c.expected) : 0u);
+        EXPECT_EQ(trace.Contains("ObjectGenerator::SetSetting( count " + std::to_string(c.count) + " over 1000"),
+                  c.traced);
+    }
+}
+
+TEST_F(ObjectGeneratorTest, ANegativeIntervalSpawnsEveryUpdateInsteadOfStalling) {
+    ObjectGenerator generator;
+    testsupport::TraceCapture trace;
+    generator.SetSetting(Setting(1, 3, -5));
+    EXPECT_TRUE(trace.Contains("ObjectGenerator::SetSetting( interval -5 below 0 : app:/ant.tpo)"));
+    EXPECT_EQ(generator.GetCurrentSetting().interval, 0);
+    for (int i = 0; i < 3; ++i) generator.Update(tpk::mt::kIdentityMatrix);
+    EXPECT_EQ(generator.spawnTotal, 3);
+    EXPECT_TRUE(generator.waveFinished);
+    EXPECT_EQ(generator.GetCountdown(), 0);
+}
+
 TEST_F(ObjectGeneratorTest, ARemoteCopyOfTheOwnerNeverSpawns) {
     GeneratorNest* nest = MakeNest();
     nest->networkFlags = GameObjectBase::kNetworkRemoteCopy;

@@ -14,3 +14,11 @@ vexara_add_test(test_game_objects PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/GameObjectStartupTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SceneObjectFactoriesTest.cpp
   LIBS game datakit)
+# The talk manager over the sample data's voice bank.
+if(TARGET sampledata)
+  vexara_add_test(test_game_talk PREFIX game
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/TalkManagerTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/TalkIconTest.cpp
+    LIBS devtools game datakit sampledata)
+endif()

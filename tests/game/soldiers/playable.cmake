@@ -10,5 +10,6 @@ if(TARGET sampledata)
       ${CMAKE_CURRENT_LIST_DIR}/PlayerCommandsTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/WalkAimFireScenarioTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/RollContactDamageTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/SoldierAiTest.cpp
     LIBS devtools game datakit sampledata)
 endif()

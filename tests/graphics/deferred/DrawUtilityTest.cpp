@@ -221,14 +221,17 @@ TEST_F(DrawUtilityTest, LineSegmentsUseEvenPointCounts) {
         {1, {}},
         {2500, {"DrawIndexed(2998,", "DrawIndexed(2998,", "DrawIndexed(1498,"}},
     };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.points);
-        const auto points = Points(c.points);
-        const auto draws = IndexedDrawsOf([&](xgl::gs::Context& ctx) {
-            DrawUtility::DrawLineSegments(ctx, kIdentityMatrix, points.data(), c.points, true);
-        });
-        ASSERT_EQ(c.draws.size(), draws.size());
-        for (size_t i = 0; i < draws.size(); ++i) EXPECT_EQ(0u, draws[i].rfind(c.draws[i], 0)) << draws[i];
+    // The effects' ribbon is the same pairwise draw.
+    using Draw = void (*)(xgl::gs::Context&, const tpk::mt::Matrix&, const xgl::ren::LinePoint*, uint32_t, bool);
+    for (const Draw draw : {Draw{&DrawUtility::DrawLineSegments}, Draw{&DrawUtility::DrawRibbon}}) {
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.points);
+            const auto points = Points(c.points);
+            const auto draws =
+                IndexedDrawsOf([&](xgl::gs::Context& ctx) { draw(ctx, kIdentityMatrix, points.data(), c.points, true); });
+            ASSERT_EQ(c.draws.size(), draws.size());
+            for (size_t i = 0; i < draws.size(); ++i) EXPECT_EQ(0u, draws[i].rfind(c.draws[i], 0)) << draws[i];
+        }
     }
     // Every vertex of a segment carries p1 - p0 as FRONT.
     const auto points = Points(2);

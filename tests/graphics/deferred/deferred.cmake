@@ -1,4 +1,4 @@
-vexara_add_test(test_graphics_deferred PREFIX graphics
+vexara_add_test(test_graphics_deferred PREFIX graphics TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/StaticMeshTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ComputeUtilityTest.cpp

@@ -1,4 +1,4 @@
-vexara_add_test(test_graphics_font PREFIX graphics
+vexara_add_test(test_graphics_font PREFIX graphics TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/GlyphCacheTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FontTest.cpp

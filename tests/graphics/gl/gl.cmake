@@ -1,4 +1,4 @@
-vexara_add_test(test_graphics_gl PREFIX graphics
+vexara_add_test(test_graphics_gl PREFIX graphics TSAN
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/GlBackendTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/GlWindowDisplayTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/DeviceWindowDisplayTest.cpp

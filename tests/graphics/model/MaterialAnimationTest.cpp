@@ -5,6 +5,7 @@
 #include "base/data/Tpo.h"
 #include "graphics/model/ModelInstance.h"
 #include "tests/graphics/model/ModelTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
 namespace {
@@ -154,6 +155,38 @@ TEST_F(MaterialAnimationTest, DamagedBlocksBindNothing) {
         animation.Update(0, 1.0f);
         EXPECT_FLOAT_EQ(Param("color", 0), 0.2f);
     }
+}
+
+// A block of the other byte order whose records share words: the keys of the
+// last key list are pointed at the track table, so turning them to host
+// order turns the already checked track records back. The converted block is
+// refused rather than read through the records it no longer holds.
+TEST_F(MaterialAnimationTest, OverlappingRecordsOfTheOtherByteOrderBindNothing) {
+    std::vector<uint8_t> block = datakit::WriteMtab([] {
+        datakit::MtabSpec spec = Spec(false, 10);
+        spec.endian = datakit::Endian::Big;
+        return spec;
+    }());
+    auto read = [&](int64_t at) {
+        return static_cast<int32_t>(uint32_t{block[at]} << 24 | uint32_t{block[at + 1]} << 16 |
+                                    uint32_t{block[at + 2]} << 8 | uint32_t{block[at + 3]});
+    };
+    auto write = [&](int64_t at, int32_t value) {
+        for (int i = 0; i < 4; ++i) block[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (24 - 8 * i));
+    };
+    const int64_t tracks = read(24);
+    const int64_t lastTrack = tracks + 12;
+    const int64_t channels = lastTrack + read(lastTrack + 8);
+    const int64_t list = channels + read(channels + 8);
+    write(list + 16, static_cast<int32_t>(tracks - list));
+    testsupport::TraceCapture trace;
+    MaterialAnimation animation(&m_instance);
+    const int32_t t = animation.AddTrack(block.data(), block.size(), 0);
+    EXPECT_FALSE(animation.GetTrack(t)->bound);
+    EXPECT_TRUE(trace.Contains("MTAB: records overlap in a block of the other byte order"));
+    animation.Play(t, 2);
+    animation.Update(0, 1.0f);
+    EXPECT_FLOAT_EQ(Param("color", 0), 0.2f);
 }
 
 TEST_F(MaterialAnimationTest, MaterialParametersScaleAddAndApplyToBoundMaterials) {

@@ -47,6 +47,39 @@ TEST(PhysicsWorldTest, BodiesFallAtWorldGravityAndComeToRestOnAFixedBox) {
     EXPECT_EQ(world->GetActiveIslandCount(), 0);
 }
 
+TEST(PhysicsWorldTest, ASmallFastDebrisBodySweptContinuouslyStopsOnAThinMesh) {
+    // A pebble 3 cm across falling at 6 units a second moves 10 cm a step:
+    // more than its size, so a plain body passes the zero-thick ground.
+    struct Case {
+        const char* name;
+        int32_t quality;
+        bool stops;
+    };
+    const Case kCases[] = {{"debris with simple continuous collision", kQualityDebrisSimpleToi, true},
+                           {"plain debris", kQualityDebris, false},
+                           {"set back to plain debris", -2, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Ref<World> world = MakeWorld(-14.7f);
+        const GroundMesh ground(4, 2.0f, 0.0f);
+        Ref<Shape> mesh = ground.Build();
+        Ref<RigidBody> floor = MakeBody(mesh.Get(), MotionType::Fixed, {0.0f, 0.0f, 0.0f, 1.0f});
+        world->AddEntity(floor.Get());
+        Ref<Shape> pebble = CreateSphereShape(0.015f);
+        Ref<RigidBody> body = MakeBody(pebble.Get(), MotionType::SphereInertia, {0.3f, 0.5f, 0.7f, 1.0f}, 0.02f);
+        if (c.quality == -2) {
+            body->SetQualityType(kQualityDebrisSimpleToi);
+            body->SetQualityType(kQualityDebris);
+        } else {
+            body->SetQualityType(c.quality);
+        }
+        body->SetLinearVelocity({0.0f, -6.0f, 0.0f, 0.0f});
+        world->AddEntity(body.Get());
+        StepN(*world, 30);
+        EXPECT_EQ(body->GetPosition().y > -0.01f, c.stops) << body->GetPosition().y;
+    }
+}
+
 TEST(PhysicsWorldTest, GravityFactorScalesTheWorldsGravityPerBody) {
     struct Case {
         const char* name;

@@ -241,6 +241,124 @@ TEST_F(SoundKitTest, MixingVariantRefusesAnotherRate) {
     EXPECT_EQ(kit::ActiveVoiceCount(m_mxPool), 0);
 }
 
+// The mixing variant is heard through its mixer: the same samples as the
+// plain decoder's, from the first subframe on that the mixer primes; a stop
+// with release fades it out block by block.
+TEST_F(SoundKitTest, MixingVariantPlaysThroughItsMixer) {
+    const std::vector<float> pcm = Tone(500, kFrames);
+    const std::vector<uint8_t> stream = datakit::EncodeHca(pcm.data(), pcm.size(), {});
+    const std::vector<float> decoded = datakit::DecodeHcaForCheck(stream);
+    audio::CueSheetBank* bank = LoadBank(stream, 6);
+    ASSERT_NE(bank, nullptr);
+    kit::SetCueIndex(m_player, bank, 0);
+    kit::SetVolume(m_player, 0.5f);
+    int32_t playback = kit::Start(m_player);
+    ASSERT_GE(playback, 0);
+    EXPECT_EQ(kit::ActiveVoiceCount(m_mxPool), 1);
+    RenderToEnd(playback, 4 * kFrames);
+    EXPECT_EQ(kit::GetPlaybackStatus(playback), kit::kPlaybackRemoved);
+    EXPECT_EQ(kit::ActiveVoiceCount(m_mxPool), 0);
+    // The voice ends when its mixer has taken its last block; what the
+    // mixer made of it plays on from the mixer's buffers.
+    kit::RenderCapture(4800);
+    std::vector<float> captured = kit::TakeCapture();
+    const float side = std::sqrt(0.5f) * 0.5f;
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<float> channel = Channel(captured, c);
+        ASSERT_GE(channel.size(), kFrames);
+        for (size_t i = 128; i < kFrames; ++i) ASSERT_NEAR(channel[i], decoded[i] * side, 1e-5) << c << " " << i;
+    }
+
+    // An output that outruns the server has the mixer make its blocks then.
+    kit::TakeCapture();
+    playback = kit::Start(m_player);
+    kit::RenderCapture(kFrames, 0);
+    captured = kit::TakeCapture();
+    ASSERT_EQ(captured.size(), 2 * kFrames);
+    // The mixer's last part-filled buffer of the sound before (whole blocks
+    // of its tail) plays first.
+    size_t lag = 0;
+    while (lag < 512 && captured[2 * lag] == 0.0f) lag += 128;
+    ASSERT_LT(lag, 512u);
+    for (size_t i = 128; i + lag < kFrames; i += 5) {
+        ASSERT_NEAR(captured[2 * (i + lag)], decoded[i] * side, 1e-5) << i;
+    }
+    kit::StopPlaybackWithoutReleaseTime(playback);
+    kit::RenderCapture(4800);
+    kit::TakeCapture();
+
+    kit::ResetParameters(m_player);
+    kit::SetReleaseTime(m_player, 50.0f);
+    playback = kit::Start(m_player);
+    kit::RenderCapture(960);
+    kit::StopPlayback(playback);
+    kit::RenderCapture(6000);
+    const std::vector<float> left = Channel(kit::TakeCapture(), 0);
+    auto peak = [&](size_t from, size_t to) {
+        float p = 0;
+        for (size_t f = from; f < to; ++f) p = std::max(p, std::fabs(left[f]));
+        return p;
+    };
+    // Blocks the mixer made before the stop still play at full level.
+    EXPECT_GT(peak(960, 1200), 0.3f);
+    EXPECT_LT(peak(3600, 3840), 0.5f * peak(960, 1200));
+    EXPECT_EQ(peak(4800, 6960), 0.0f);
+    EXPECT_EQ(kit::GetPlaybackStatus(playback), kit::kPlaybackRemoved);
+}
+
+// A looping stereo wave of the mixing variant streamed from its file (longer
+// than one read): each pass replays the first from its second subframe on.
+TEST_F(SoundKitTest, MixingVariantLoopsAStreamedWave) {
+    kit::VoicePoolConfig pool;
+    pool.identifier = 2;
+    pool.numVoices = 2;
+    pool.maxChannels = 2;
+    pool.streaming = true;
+    ASSERT_NE(kit::AllocateHcaMxVoicePool(pool), nullptr);
+    kit::Player* player = kit::CreatePlayer({2});
+    testsupport::TempDir dir;
+    constexpr size_t kLoop = 96000;  // 750 subframes
+    std::vector<float> pcm(2 * kLoop);
+    for (size_t i = 0; i < kLoop; ++i) {
+        pcm[2 * i] = static_cast<float>(0.4 * std::sin(2 * M_PI * 330 * i / 48000.0));
+        pcm[2 * i + 1] = static_cast<float>(0.3 * std::sin(2 * M_PI * 440 * i / 48000.0));
+    }
+    datakit::HcaEncodeOptions options;
+    options.channels = 2;
+    options.loop = true;
+    options.loopEnd = kLoop;
+    const std::vector<uint8_t> stream = datakit::EncodeHca(pcm.data(), kLoop, options);
+    ASSERT_GT(stream.size(), 64u * 1024u);
+    const std::vector<float> decoded = datakit::DecodeHcaForCheck(stream);
+    const std::vector<uint8_t> awb = datakit::WriteAfs2({{0, stream}});
+    ASSERT_TRUE(dir.Write("MUSIC.AWB", awb));
+    datakit::AcbSpec spec;
+    spec.cues = {{0, "bgm", 1, 0}};
+    spec.waveforms = {{0, 6, true, 2, true, 48000, kLoop}};
+    spec.streamBank = true;
+    spec.streamHeaderCopy = datakit::Afs2HeaderOf(awb);
+    std::vector<uint8_t> bytes = datakit::WriteAcb(spec);
+    audio::CueSheetBank* bank = audio::BankLibrary::Instance().LoadCueSheet(
+        bytes.data(), static_cast<int64_t>(bytes.size()), dir.File("music.awb").c_str());
+    ASSERT_NE(bank, nullptr);
+    kit::SetCueIndex(player, bank, 0);
+    const int32_t playback = kit::Start(player);
+    ASSERT_GE(playback, 0);
+    for (size_t done = 0; done < 2 * kLoop + 4800; done += 4800) kit::RenderCapture(4800);
+    EXPECT_EQ(kit::GetPlaybackStatus(playback), kit::kPlaybackPlaying);
+    const std::vector<float> captured = kit::TakeCapture();
+    ASSERT_GE(captured.size(), 2 * (2 * kLoop + 4800));
+    // Each side goes hard to its own speaker at gain 1.
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const std::vector<float> channel = Channel(captured, c);
+        for (size_t i = 128; i < kLoop; i += 3) ASSERT_NEAR(channel[i], decoded[2 * i + c], 1e-5) << i;
+        for (size_t i = 128; i < kLoop + 4800; ++i) ASSERT_EQ(channel[kLoop + i], channel[i]) << i;
+    }
+    kit::StopPlaybackWithoutReleaseTime(playback);
+    EXPECT_EQ(kit::GetPlaybackStatus(playback), kit::kPlaybackRemoved);
+}
+
 TEST_F(SoundKitTest, CategoryVolumeAndStaleHandles) {
     datakit::AcbSpec spec;
     spec.cues = {{0, "tone", 2, 0}};

@@ -1,3 +1,3 @@
-vexara_add_test(test_platform_soundkit PREFIX platform
+vexara_add_test(test_platform_soundkit PREFIX platform TSAN
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoundKitTest.cpp
   LIBS platform datakit)

@@ -1,3 +1,3 @@
-vexara_add_test(test_platform_store PREFIX platform
+vexara_add_test(test_platform_store PREFIX platform TSAN
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/StoreTest.cpp
   LIBS platform)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -251,6 +252,85 @@ int main() {
     EXPECT_EQ(statistics.executions, 1u);
     EXPECT_EQ(statistics.created, 2u);
     EXPECT_EQ(statistics.destroyed, statistics.created);
+}
+
+// A clock for the resume limit that moves one millisecond a read, so a
+// runaway script is cut off after the same number of lines on any machine.
+uint32_t g_runClockReads = 0;
+uint32_t CountingRunClock() { return ++g_runClockReads; }
+
+// Scripts that would never return: each ends with its trace, no later than
+// its bound, and the next script still runs.
+TEST_F(ScriptContextManagerTest, RunawayScriptsEndAndTheNextOneRuns) {
+    struct Case {
+        const char* name;
+        const char* script;
+        int passes;
+        uint32_t resumeMs;
+        const char* trace;  // what the trace must say
+        const char* log;    // a line the script itself must have written ("" none)
+    } const kCases[] = {
+        {"endless loop in main", "int main() { log(\"start\"); while (true) {} return 0; }", 1, 50,
+         "\"int main()\" of module test.as ran 51 ms in one resume (limit 50 ms); aborted at test.as line 1", "start"},
+        {"endless loop in a coroutine",
+         "void Spin() { int n = 0;\n while (true) { n++; } }\n"
+         "int main() { createCoRoutine(\"void Spin()\"); yield(); log(\"main goes on\"); return 0; }",
+         3, 50, "\"void Spin()\" of module test.as ran 51 ms in one resume (limit 50 ms); aborted at test.as line 2",
+         "main goes on"},
+        {"recursion without end", "int Deep(int n) { return Deep(n + 1) + 1; }\nint main() { Deep(0); return 0; }", 1,
+         100,
+         "script exception \"Stack overflow\" in int Deep(int) (test.as, line 1)", ""},
+        {"a million coroutines",
+         "void Child() {}\nint main() {\n for (int i = 0; i < 1000000; i++) createCoRoutine(\"void Child()\");\n"
+         " log(\"never\"); return 0; }",
+         1, 50, "32 coroutines live (limit 32); \"void Child()\" not started", ""},
+        {"padding wider than any text",
+         "int main() { string s = formatInt(1, \"\", 2000000000); log(\"length \" + s.size()); return 0; }", 1, 50, "",
+         "length 4095"},
+    };
+    testsupport::TraceCapture trace;
+    Manager().SetRunClock(&CountingRunClock);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // The recursion's time limit is out of its reach: the call depth
+        // ends it first.
+        Manager().SetLimits({c.resumeMs, 32});
+        trace.Clear();
+        m_log.clear();
+        g_runClockReads = 0;
+        ASSERT_TRUE(Build(std::string(c.script) + "\nvoid Next() { log(\"next runs\"); }\n"));
+        ASSERT_NE(Start("int main()"), nullptr);
+        Passes(c.passes);
+        if (*c.trace) {
+            EXPECT_TRUE(trace.Contains(c.trace)) << testing::PrintToString(trace.Lines());
+        }
+        if (*c.log) {
+            EXPECT_NE(std::find(m_log.begin(), m_log.end(), c.log), m_log.end());
+        }
+        EXPECT_EQ(std::find(m_log.begin(), m_log.end(), "never"), m_log.end());
+        // Cut off at the limit: one clock read a resume and one per 256 lines.
+        EXPECT_LE(g_runClockReads, std::min(c.resumeMs + 2, 1000u) * static_cast<uint32_t>(c.passes));
+        const size_t logged = m_log.size();
+        ASSERT_NE(Start("void Next()"), nullptr);
+        Passes(1);
+        ASSERT_EQ(m_log.size(), logged + 1);
+        EXPECT_EQ(m_log.back(), "next runs");
+        Manager().AbortAll();
+    }
+}
+
+// By the process's own clock the limit holds the same way.
+TEST_F(ScriptContextManagerTest, ResumeLimitByTheSteadyClock) {
+    testsupport::TraceCapture trace;
+    Manager().SetLimits({20, 1024});
+    ASSERT_TRUE(Build("int main() { while (true) {} return 0; }\nvoid Next() { log(\"next runs\"); }\n"));
+    ASSERT_NE(Start("int main()"), nullptr);
+    Passes(1);
+    EXPECT_TRUE(trace.Contains("(limit 20 ms); aborted at test.as line 1"));
+    EXPECT_EQ(Manager().ThreadCount(), 0u);
+    ASSERT_NE(Start("void Next()"), nullptr);
+    Passes(1);
+    EXPECT_EQ(m_log, std::vector<std::string>{"next runs"});
 }
 
 TEST_F(ScriptContextManagerTest, ScriptFunctionsOutsideAPassDoNothing) {

@@ -311,6 +311,32 @@ TEST_F(ScriptEngineTest, IncludeFromASectionWithoutFolder) {
     EXPECT_NE(m_module->GetModule()->GetFunctionByDecl("int FromA()"), nullptr);
 }
 
+// An empty module or include file is an empty text, not a terminated one the
+// builder would measure: neither its missing bytes nor the bytes after an
+// unterminated buffer are read. A module with nothing in it is refused.
+TEST_F(ScriptEngineTest, EmptyModulesAndIncludesAreReadAsEmptyText) {
+    testsupport::TraceCapture trace;
+    ScriptModule module(m_engine);
+    EXPECT_FALSE(module.Build("none.as", nullptr, 0));
+    EXPECT_TRUE(trace.Contains("none.as (0, 0) : ERR  : Script failed to build\n"));
+    const std::vector<char> unterminated(1, 'x');
+    EXPECT_FALSE(module.Build("unterminated.as", unterminated.data(), 0));
+    EXPECT_TRUE(trace.Contains("unterminated.as (0, 0) : ERR  : Script failed to build\n"));
+    module.Discard();
+
+    testsupport::TempDir dir;
+    ASSERT_TRUE(dir.Write("LIB/EMPTY.AS", ""));
+    char cwd[PATH_MAX];
+    ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+    tpk::fs::IoPathConverter::CreateInstance()->AddReplacement(u"\\", u"/");
+    const bool built = Build("#include \"lib/empty.as\"\nint main() { return 3; }\n", "main.as");
+    tpk::fs::IoPathConverter::DestroyInstance();
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_TRUE(built);
+    EXPECT_NE(m_module->GetModule()->GetFunctionByDecl("int main()"), nullptr);
+}
+
 TEST_F(ScriptEngineTest, StringPropertyAndMethodCallRules) {
     // This library resolves `length` to the property once get_length is
     // registered, so scripts read it as `s.length`; `s.length()` is refused.

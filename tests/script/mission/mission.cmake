@@ -1,5 +1,7 @@
-vexara_add_test(test_script_mission PREFIX script
+vexara_add_test(test_script_mission PREFIX script TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/RmpaManagerTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CameraPathTest.cpp
-  LIBS script datakit)
+    ${CMAKE_CURRENT_LIST_DIR}/MissionScriptTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EventFactorTest.cpp
+  LIBS flow game script datakit)

@@ -30,6 +30,15 @@ struct CanmNodeSpec {
     std::u16string name;
     uint16_t tracks[3] = {kCanmNoTrack, kCanmNoTrack, kCanmNoTrack};  // translation, rotation, scale
 };
+// A clip's node entry with its translation and rotation tracks (indices in
+// the image's track pool, kCanmNoTrack for none) and no scale track.
+inline CanmNodeSpec CanmNode(const char16_t* name, uint16_t translation, uint16_t rotation) {
+    CanmNodeSpec n;
+    n.name = name;
+    n.tracks[0] = translation;
+    n.tracks[1] = rotation;
+    return n;
+}
 
 struct CanmClipSpec {
     std::u16string name;

@@ -256,7 +256,18 @@ std::vector<uint8_t> EncodeHca(const float* interleaved, size_t frames, const Hc
         return {};
     }
     if (options.loop && (options.loopStart >= options.loopEnd || options.loopEnd > frames)) return {};
-    const uint64_t delay = options.samplesAddedAtStart;
+    uint64_t delay = options.samplesAddedAtStart;
+    if (options.loop) {
+        // A loop restarts at its start offset without decoding the subframe
+        // before it. From 128 samples into a block on, the decoder primes the
+        // overlap with that subframe, so a wrap plays exactly the samples of
+        // the first pass; below 128 the first samples after each wrap would
+        // differ. The block boundary moves (more samples added at the start)
+        // to put the loop start exactly 128 samples into its block, which is
+        // also where the mixing variant restarts its loops.
+        const uint64_t offset = (options.loopStart + delay) % kBlockSamples;
+        delay += (kBlockSamples + kN - offset) % kBlockSamples;
+    }
     const uint64_t blocks = (delay + frames + kBlockSamples - 1) / kBlockSamples;
     if (blocks == 0 || blocks > 0x7FFFFFFF || delay > 0xFFFF) return {};
 

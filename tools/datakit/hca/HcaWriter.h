@@ -54,6 +54,8 @@ struct HcaEncodeOptions {
     uint32_t sampleRate = 48000;
     uint32_t channels = 1;
     uint32_t blockSize = 0;      // 0: 0x200 per channel
+    // With a loop, more are added where needed so that the loop start lies
+    // 128 samples into its block (every wrap then decodes sample-exactly).
     uint32_t samplesAddedAtStart = 128;
     bool loop = false;
     uint32_t loopStart = 0;      // first sample of the loop

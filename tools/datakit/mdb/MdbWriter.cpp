@@ -430,13 +430,17 @@ MdbSpec BoxModelSpec(float halfX, float halfY, float halfZ, const float (&color)
     spec.nodes[0].boxFlag = 1;
     for (int k = 0; k < 3; ++k) spec.nodes[0].halfExtents[k] = half[k];
     spec.meshes.push_back(BoxMeshSpec(0, half, centre, 0));
+    spec.materials.push_back(LitMaterialSpec(1, color));
+    return spec;
+}
+
+MdbMaterialSpec LitMaterialSpec(int32_t name, const float (&color)[4]) {
     MdbMaterialSpec m;
-    m.name = 1;
+    m.name = name;
     m.templateName = u"lit";
     m.flags = 1;
     m.params.push_back({{color[0], color[1], color[2], color[3]}, "color", 3});
-    spec.materials.push_back(m);
-    return spec;
+    return m;
 }
 
 std::vector<uint8_t> WriteModelArchive(const std::vector<ModelArchiveEntry>& entries, Endian endian) {

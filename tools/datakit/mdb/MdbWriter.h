@@ -161,6 +161,9 @@ std::vector<uint8_t> WriteLitModelEffect();
 // wound counter-clockwise seen from outside; its one sub-mesh draws with
 // `material`. Several such meshes on several nodes make a jointed figure.
 MdbMeshSpec BoxMeshSpec(int32_t node, const float (&half)[3], const float (&centre)[3], int32_t material);
+// A material of template "lit" named by name-table entry `name`, with its
+// "color" parameter set; it casts shadows (flag 1).
+MdbMaterialSpec LitMaterialSpec(int32_t name, const float (&color)[4]);
 
 // One node carrying one mesh (and the node's bounding box): a box of the
 // half-extents around the node's origin, 24 vertices of position and normal (stride 24) and 36 indices of

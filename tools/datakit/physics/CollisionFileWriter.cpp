@@ -56,6 +56,7 @@ std::vector<uint8_t> WriteRagdollCollisionFile(const RagdollSpec& spec) {
         info.m_inertia[2] = mass.inertiaDiagonal.z;
         for (int i = 0; i < 3; ++i) info.m_position[i] = mid[i];
         info.m_collisionFilterInfo = bone.filterWord;
+        info.m_contactPointCallbackDelay = bone.contactPointCallbackDelay;
         Ref<RigidBody> body = RigidBody::Create(info);
         if (!body) return {};
         body->SetName(bone.name);

@@ -24,6 +24,9 @@ struct RagdollBoneSpec {
     uint32_t filterWord = 6;
     float coneAngle = 0.7f;
     float twist = 0.3f;
+    // Steps between reports of a lasting contact point (0: every step;
+    // 0xFFFF: new points only).
+    uint16_t contactPointCallbackDelay = 0xFFFF;
 };
 
 struct RagdollSpec {

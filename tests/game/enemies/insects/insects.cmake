@@ -3,3 +3,8 @@ vexara_add_test(test_game_insects PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/InsectBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GiantAntTest.cpp
   LIBS game datakit)
+# The sample data's ant against the rifle's rounds and a soldier.
+if(TARGET sampledata)
+  target_sources(test_game_insects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SampleAntTest.cpp)
+  target_link_libraries(test_game_insects PRIVATE sampledata)
+endif()

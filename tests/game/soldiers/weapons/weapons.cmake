@@ -1,4 +1,4 @@
-vexara_add_test(test_game_weapons PREFIX game
+vexara_add_test(test_game_weapons PREFIX game TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/WeaponBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WeaponFireTest.cpp

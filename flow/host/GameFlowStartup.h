@@ -1,0 +1,16 @@
+#pragma once
+// Plugs the game flow into the application: the "MissionMgr" and
+// "MainScript" rows of the start-up and shutdown orders, and the world-step
+// hook that resumes the game-flow script, updates the running mission (with
+// its skip input) and releases a mission that has ended. The game program
+// calls InstallGameFlow before the application is made and UninstallGameFlow
+// after it is gone. Main thread.
+
+void InstallGameFlow();
+void UninstallGameFlow();
+// The work of one world step (the Application's hook).
+void GameFlowWorldStep();
+// Starts the game-flow script's "int main()" with the start-up routine
+// (null: none); false when there is no script to run (no host, or its file
+// was missing or did not build).
+bool StartMainScript(const char16_t* routine);

@@ -1,0 +1,6 @@
+target_sources(flow PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/GameFlowStartup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameMissionLink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainScript.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainScriptBindings.cpp
+)

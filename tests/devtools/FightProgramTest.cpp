@@ -1,0 +1,185 @@
+// The first fight: the program on its sample data with the fight batch, as
+// the game's entry starts it (physics, occlusion, the first scene, the audio
+// layer on a capture sink with the animations' sound presets, the game
+// objects with the players' game data, the bullets, the effects and the
+// developer tools), headless on the null GPU backend, with a scripted pad as
+// player 0. The pad turns the Vuduvi to an ant and holds the trigger until
+// the rifle has killed it; the ants the hill releases notice him, come at
+// him and spit acid gobs that hurt him. Nothing in the fight names a sound preset the
+// sample banks lack or an animation event without its parameters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "ProgramGlRig.h"
+#include "animation_physics/animation/AudioSoundPresetPlayer.h"
+#include "audio_media/sound/AudioStartup.h"
+#include "audio_media/sound/AudioSystem.h"
+#include "game/bullets/BulletMtSystem.h"
+#include "game/bullets/AcidBullet01.h"
+#include "game/effects/EffectGenUtil.h"
+#include "game/enemies/insects/GiantAnt.h"
+#include "game/enemies/nests/AntHill.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectStartup.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/PlayerGameData.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+#include "platform/pad/Pad.h"
+#include "platform/soundkit/SoundKit.h"
+
+namespace fight_program_test {
+
+using programgl::LiveOf;
+using tpk::mt::Vector;
+
+class FightProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "fight.bat"; }
+    void InstallLayers() override {
+        m_oldPads = pal::pad::SetBackend(&m_pads);
+        m_pads.Connect(0, true);
+        audio::System::OverrideKitOutput(pal::soundkit::kThreadModelUser, pal::soundkit::Sink::Capture);
+        audio::InstallApplicationHooks();
+        xgl::anm::AudioSoundPresetPlayer::Install();
+        InstallGameObjects();
+        InstallPlayerGameData();
+        InstallBulletSystem();
+        InstallEffectGenUtil();
+    }
+    void UninstallLayers() override {
+        xgs::Application::SetManagerHooks("EffectGenUtil", {});
+        UninstallBulletSystem();
+        UninstallGameObjects();
+        SetGameDataLink(nullptr);
+        xgl::anm::AudioSoundPresetPlayer::Uninstall();
+        audio::RemoveApplicationHooks();
+        audio::System::ClearKitOutputOverride();
+        pal::pad::SetBackend(m_oldPads);
+    }
+
+    // The pad's right stick across (-1..1) and the trigger.
+    void Pad(float turn, bool fire) {
+        pal::pad::State state{};
+        state.thumbRX = static_cast<int16_t>(std::lround(std::clamp(turn, -1.0f, 1.0f) * 32767.0f));
+        state.rightTrigger = fire ? 255 : 0;
+        m_pads.Set(0, state);
+    }
+
+    // The centre of an ant's drawn body: its thorax, whose box the model
+    // draws centred on the node.
+    static Vector BodyCentre(GiantAnt& ant) {
+        const tpm::InstanceNode* thorax = ant.Model().Nodes().FindNode(u"hara");
+        return thorax ? thorax->world.GetRow(3) : ant.GetPosition();
+    }
+    // The turn from where the rifle points to the point, about the vertical
+    // axis (positive: the point lies to the left).
+    static float RifleYawTo(const WeaponBase& rifle, const Vector& point) {
+        const Vector forward = rifle.aimMatrix.GetRow(2);
+        const Vector at = rifle.aimMatrix.GetRow(3);
+        float d = std::atan2(point.x - at.x, point.z - at.z) - std::atan2(forward.x, forward.z);
+        while (d > 3.14159265f) d -= 6.2831853f;
+        while (d < -3.14159265f) d += 6.2831853f;
+        return d;
+    }
+    static float Distance(const Vector& a, const Vector& b) { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b)); }
+
+    pal::pad::FakePads m_pads;
+    pal::pad::Backend* m_oldPads = nullptr;
+};
+
+TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndAttack) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    Pad(0.0f, false);
+    Frames(app, 10, 3);
+
+    const auto soldiers = LiveOf<AssultSoldier>(*scene);
+    ASSERT_EQ(soldiers.size(), 1u);
+    AssultSoldier* soldier = soldiers[0];
+    ASSERT_FALSE(soldier->GetWeapons().empty());
+    WeaponBase* rifle = soldier->GetWeapons()[0];
+    ASSERT_EQ(LiveOf<AntHill>(*scene).size(), 1u);
+    const auto batchAnts = LiveOf<GiantAnt>(*scene);
+    ASSERT_EQ(batchAnts.size(), 3u) << "the batch's three ants";
+    std::set<const GiantAnt*> fromBatch(batchAnts.begin(), batchAnts.end());
+
+    // The nearest ant: the pad turns the rifle to its body and holds the
+    // trigger until it dies.
+    GiantAnt* prey = *std::min_element(batchAnts.begin(), batchAnts.end(), [&](GiantAnt* a, GiantAnt* b) {
+        return Distance(a->GetPosition(), soldier->GetPosition()) < Distance(b->GetPosition(), soldier->GetPosition());
+    });
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> preyHandle(prey->LockSelf());
+    const float full = prey->durability;
+    bool killed = false;
+    for (int frame = 0; frame < 300 && !killed; ++frame) {
+        ASSERT_TRUE(preyHandle.Lock()) << "the ant is removed only 15 s after its death";
+        const float yaw = RifleYawTo(*rifle, BodyCentre(*prey));
+        // Positive stick turns the aim to the right; a push below the pad's
+        // dead zone would not turn it at all.
+        const float push = std::fabs(yaw) < 0.01f ? 0.0f : std::clamp(std::fabs(yaw) * 4.0f, 0.3f, 1.0f);
+        Pad(yaw > 0.0f ? -push : push, std::fabs(yaw) < 0.03f);
+        Frames(app, 1, 3);
+        killed = prey->IsDead();
+    }
+    Pad(0.0f, false);
+    EXPECT_TRUE(killed) << "durability " << prey->durability << " of " << full;
+    Frames(app, 20, 3);
+    ASSERT_TRUE(preyHandle.Lock());
+    EXPECT_TRUE(prey->IsRunningAnt(&GiantAnt::ActionDeath)) << "it died into its ragdoll";
+    EXPECT_EQ(prey->Ragdoll().GetBody(0).mode, RagdollController::kModeDynamic);
+
+    // The hill releases ants; one of them notices the soldier, comes at him
+    // and spits: its gobs fly at him.
+    GiantAnt* attacker = nullptr;
+    float closest = 1e9f;
+    tpk::mt::Matrix gob{};
+    int32_t gobTeam = -1;
+    for (int frame = 0; frame < 900 && !attacker; ++frame) {
+        Frames(app, 1, 3);
+        for (GiantAnt* ant : LiveOf<GiantAnt>(*scene)) {
+            if (fromBatch.count(ant) || ant->IsDead()) continue;
+            if (ant->encountered) closest = std::min(closest, Distance(ant->GetPosition(), soldier->GetPosition()));
+        }
+        for (AcidBullet01* acid : LiveOf<AcidBullet01>(*scene)) {
+            auto* owner = dynamic_cast<GiantAnt*>(acid->m_control.m_param.m_owner.Lock().Get());
+            if (!owner || fromBatch.count(owner) || owner->IsDead()) continue;
+            attacker = owner;
+            gob = acid->GetWorld();
+            gobTeam = acid->m_control.m_param.m_team;
+        }
+    }
+    ASSERT_NE(attacker, nullptr) << "an ant from the hill attacked; the nearest that noticed him came to " << closest;
+    EXPECT_TRUE(attacker->encountered);
+    EXPECT_EQ(attacker->GetLiveTarget(), soldier);
+    EXPECT_LT(Distance(attacker->GetPosition(), soldier->GetPosition()), 40.0f) << "it came at him";
+    EXPECT_EQ(gobTeam, attacker->team);
+    const Vector flies = gob.GetRow(2);
+    const Vector towards = tpk::mt::Vec3Sub(soldier->GetPosition(), gob.GetRow(3));
+    EXPECT_GT(tpk::mt::Vec3Dot(flies, towards) / (tpk::mt::Vec3Length(flies) * tpk::mt::Vec3Length(towards)), 0.8f)
+        << "the acid flies at him";
+
+    // The ants' acid lands on him and wears his durability down.
+    const float whole = soldier->durability;
+    for (int frame = 0; frame < 900 && soldier->durability >= whole; ++frame) Frames(app, 1, 3);
+    EXPECT_LT(soldier->durability, whole) << "the acid hurts the soldier";
+
+    // Every sound the ants, the hill and the soldier name is in the sample
+    // banks, and every animation event carries its parameters.
+    for (const std::string& line : trace.Lines()) {
+        EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
+        EXPECT_EQ(line.find("invalid TPO data"), std::string::npos) << line;
+    }
+
+    // Still to come with the soldiers' hit reactions: a biting ant (AI type
+    // 1) is to seize him. Until then nothing seizes a soldier.
+}
+
+}  // namespace fight_program_test

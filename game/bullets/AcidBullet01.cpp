@@ -116,18 +116,23 @@ void AcidBullet01::SafeUpdate() {
 }
 
 // The box around the cubes of half side `m_acid_size` at the eight points
-// one quarter size apart along the flight.
+// one quarter size apart along the flight, widened to the quads that trail
+// behind the gob (a quarter acid size apart): a box of the points ahead
+// alone would let the occlusion cull a trail that is still in view.
 void AcidBullet01::PlaceBounds() {
     const Vector d = AcidUnit(m_direction);
     const Vector& p = m_control.m_position;
-    const float step = m_control.m_param.m_size * 0.25f;
+    const float ahead = m_control.m_param.m_size * 0.25f;
+    const float behind = -m_acid_size * 0.25f;
     Vector low = p;
     Vector high = p;
     for (int32_t j = 1; j < kQuads; ++j) {
-        const float t = static_cast<float>(j) * step;
-        const Vector q{p.x + d.x * t, p.y + d.y * t, p.z + d.z * t, 1.0f};
-        low = {std::min(low.x, q.x), std::min(low.y, q.y), std::min(low.z, q.z), 1.0f};
-        high = {std::max(high.x, q.x), std::max(high.y, q.y), std::max(high.z, q.z), 1.0f};
+        for (const float step : {ahead, behind}) {
+            const float t = static_cast<float>(j) * step;
+            const Vector q{p.x + d.x * t, p.y + d.y * t, p.z + d.z * t, 1.0f};
+            low = {std::min(low.x, q.x), std::min(low.y, q.y), std::min(low.z, q.z), 1.0f};
+            high = {std::max(high.x, q.x), std::max(high.y, q.y), std::max(high.z, q.z), 1.0f};
+        }
     }
     tpk::mt::Box box;
     box.centre = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f, 1.0f};

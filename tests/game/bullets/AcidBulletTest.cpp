@@ -63,12 +63,14 @@ TEST_F(AcidBulletTest, EightQuadsShrinkByAQuarterOneSizeApartBehindTheGob) {
         size *= 0.75f;
     }
     EXPECT_FLOAT_EQ(quads[2].size, 1.125f);
-    // The box holds the cubes of half side 2 around the points up to 0.875
-    // ahead along the flight.
+    // The box holds the cubes of half side 2 around the points from the last
+    // quad 3.5 behind to 0.875 ahead along the flight, so the trail is never
+    // culled while in view.
     const tpk::mt::Matrix& box = acid->Bounds();
-    EXPECT_NEAR(box.GetRow(2).z, 2.0f + 0.4375f, 1e-5f);
-    EXPECT_NEAR(box.GetRow(3).z, 0.4375f, 1e-5f);
+    EXPECT_NEAR(box.GetRow(2).z, 2.0f + 2.1875f, 1e-5f);
+    EXPECT_NEAR(box.GetRow(3).z, -1.3125f, 1e-5f);
     EXPECT_NEAR(box.GetRow(0).x, 2.0f, 1e-5f);
+    EXPECT_LE(box.GetRow(3).z - box.GetRow(2).z, quads[AcidBullet01::kQuads - 1].position[2] - quads[7].size * 0.5f);
     acid->Remove();
 }
 

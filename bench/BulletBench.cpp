@@ -7,12 +7,18 @@
 // ray and one closest sphere sweep over the frame's path, against the same
 // floor and the same capsules. Report BM_BulletStep / BM_RawCasts and
 // workers 0 / N - 1 at equal steps.
+//
+// BM_KindStep: one step of the scene with 300 bullets of one kind made by
+// class name over the floor, SolidBullet01 (kind 0) against FlameBullet02
+// (kind 1, whose hit sphere is remade every step as it grows); report the
+// ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -21,6 +27,13 @@
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "base/threads/SimpleJobQueue.h"
 #include "framework/scene/SceneObject.h"
+#include "framework/scene/System.h"
+#include "game/bullets/BulletBase.h"
+#include "game/objects/GameObjectStartup.h"
+#include "game/objects/SceneObjectFactories.h"
+#include "game/objects/TeamManager.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+#include "base/data/Tpo.h"
 #include "game/bullets/BulletControl.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "platform/physics/CollisionFile.h"
@@ -237,6 +250,80 @@ void BM_RawCasts(benchmark::State& state) {
     world.removeCollisionObject(&floorObject);
 }
 
+// ---- kinds in the scene ----
+
+class BulletBenchSteps : public xgs::game::System::Callback {
+public:
+    void OnPhysicsStepBegin(const xgs::game::UpdateContext& context) override { BulletMtSystem::StepInstance(context); }
+};
+
+constexpr int kKindBullets = 300;
+
+void BM_KindStep(benchmark::State& state) {
+    const bool flame = state.range(0) != 0;
+    xgs::game::PhysicsWorld holder;
+    xgs::game::PhysicsWorld::SetScene(&holder);
+    xgs::game::System* scene = xgs::game::System::CreateInstance();
+    scene->SetPhysicsWorld(&holder);
+    CollisionFilter::CreateInstance();
+    TeamManager::CreateInstance();
+    InstallGameObjects();
+    BulletMtSystem::CreateInstance(0);
+    BulletBenchSteps steps;
+    scene->AddCallback(&steps);
+    scene->BeginScene();
+    RegisterSceneObjectFactories(*scene);
+    {
+        const std::vector<uint8_t> bytes = datakit::WriteMapMeshCollisionFile(Floor());
+        pal::physics::Ref<pal::physics::CollisionFile> floor =
+            pal::physics::CollisionFile::Load(bytes.data(), bytes.size());
+        for (const auto& body : floor->GetFirstSystem()->bodies) holder.GetWorld()->AddEntity(body.Get());
+
+        // A flame that grows a little every step and keeps its speed.
+        datakit::TpoWriter writer;
+        writer.Add(u"node", datakit::TpoNode::Array({datakit::TpoNode::Int(0), datakit::TpoNode::Float(0.001f),
+                                                     datakit::TpoNode::Float(1.0f), datakit::TpoNode::Int(0),
+                                                     datakit::TpoNode::Array({datakit::TpoNode::Float(1.0f),
+                                                                              datakit::TpoNode::Float(1.0f),
+                                                                              datakit::TpoNode::Float(1.0f),
+                                                                              datakit::TpoNode::Float(1.0f)})}));
+        const std::vector<uint8_t> node = writer.Write(datakit::Endian::Little);
+        std::vector<uint32_t> words((node.size() + 3) / 4);
+        std::memcpy(words.data(), node.data(), node.size());
+        tpk::TpoDocument document;
+        document.Attach(words.data(), node.size());
+
+        BulletBase::InitParam param;
+        param.m_speed = 0.05f;
+        param.m_alive_time = 1 << 30;
+        param.m_damage = 1.0f;
+        param.m_size = kBulletRadius;
+        param.m_custom_parameter = flame ? document.FindValue(u"node") : nullptr;
+        xgs::game::SceneObject::FactoryBase* factory =
+            scene->GetSceneObjectFactory(flame ? u"FlameBullet02" : u"SolidBullet01");
+        for (int i = 0; i < kKindBullets; ++i) {
+            const Shot shot = ShotOf(i, 0);
+            tpk::mt::Matrix m;
+            tpk::mt::Matrix::FromDirection(m, shot.direction);
+            m.SetRow(3, {shot.from.x, 3.0f, shot.from.z, 1.0f});
+            scene->CreateSceneObject(&m, factory, param);
+        }
+        scene->Step(1);
+        for (auto _ : state) scene->Step(1);
+        state.counters["live"] = static_cast<double>(scene->LiveObjects().size());
+        scene->EndScene();
+    }
+    scene->RemoveCallback(&steps);
+    BulletMtSystem::DestroyInstance();
+    UninstallGameObjects();
+    TeamManager::DestroyInstance();
+    CollisionFilter::DestroyInstance();
+    xgs::game::System::DestroyInstance();
+    holder.Destroy();
+    xgs::game::PhysicsWorld::SetScene(nullptr);
+}
+
+BENCHMARK(BM_KindStep)->ArgNames({"flame"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletStep)->ArgNames({"steps", "all_but_one"})->ArgsProduct({{1, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawCasts)->ArgNames({"steps"})->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond);
 

@@ -41,6 +41,9 @@ class StencilLight;
 class Booster;
 class UfoRoboCanonChargeEffect;
 class BulletBase;
+class AcidBullet01;
+class FlameBullet02;
+class FlameBullet01;
 
 namespace xgs::game {
 
@@ -173,10 +176,11 @@ public:
     ::NeedleBullet01* CreateNeedleBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::BeamBulletHit01* CreateBeamBulletHit01(SceneObject::InitParamBase& param);
     ::LaserBulletHit01* CreateLaserBulletHit01(SceneObject::InitParamBase& param);
-    //   Acid and flame bullets (recorded by game/bullets/BulletStandIns.cpp
-    //   until their classes exist); the record is a BulletBase::InitParam:
-    ::BulletBase* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
-    ::BulletBase* CreateFlameBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   Acid and flame bullets (game/bullets/AcidBullet01.cpp,
+    //   FlameBullet01.cpp, FlameBullet02.cpp); the record is a BulletBase::InitParam:
+    ::AcidBullet01* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::FlameBullet02* CreateFlameBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::FlameBullet01* CreateFlameBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();

@@ -97,6 +97,9 @@ public:
     static constexpr uint32_t kBulletFilter = 10;   // the bullet's sphere and its object casts
     static constexpr uint32_t kWorldRayFilter = 11;
     static constexpr uint32_t kGroundRayFilter = 19;
+    // How far past a stopping step's end its world ray looks; surfaces
+    // within half of it count as on the end.
+    static constexpr float kEndMargin = 0.002f;
     // The largest float below 60: steps per second as velocities are kept.
     static constexpr float kStepsPerSecond = 59.999996f;
     static constexpr float kStepSeconds = 0.016666668f;

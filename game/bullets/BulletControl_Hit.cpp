@@ -101,7 +101,17 @@ bool BulletControl::BuildWorldRay(BulletRayCommand& command) {
     if (!m_cast_world || m_world_candidates.empty()) return false;
     Vector end = m_cast_to;
     if (m_contact_mode == kContactStop) {
-        m_cast_limit = 1.0f;
+        // The ray runs a hair past the step's end: a surface lying exactly
+        // on the end is met by this step, where the next step's ray, starting
+        // on the surface, would miss it and the bullet would pass through.
+        const Vector span = tpk::mt::Vec3Sub(m_cast_to, m_cast_from);
+        const float d = tpk::mt::Vec3Length(span);
+        if (d == 0.0f) {
+            m_cast_limit = 1.0f;
+        } else {
+            end = HitPoint(tpk::mt::Vec3Add(m_cast_from, tpk::mt::Vec3Scale(span, (d + kEndMargin) / d)));
+            m_cast_limit = (d + kEndMargin * 0.5f) / (d + kEndMargin);
+        }
     } else {
         // A bouncing or sticking bullet looks 0.1 beyond the end of its step,
         // so that it meets a surface there before it could pass it; the ray

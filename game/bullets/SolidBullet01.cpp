@@ -193,10 +193,7 @@ void SolidBullet01::PlayImpactSound(const BulletContact& contact) {
 
 void SolidBullet01::SafeUpdate() {
     m_direction = m_control.m_velocity;
-    tpk::mt::Matrix world;
-    tpk::mt::Matrix::FromDirection(world, m_direction);
-    const Vector& at = m_control.m_position;
-    world.SetRow(3, {at.x, at.y, at.z, 1.0f});
+    const tpk::mt::Matrix world = bullet_effects::FlightWorld(m_control);
     SetWorld(world);
     m_length = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(m_step_end, m_step_start));
     PlaceBounds();

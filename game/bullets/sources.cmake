@@ -6,7 +6,6 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BulletMtSystem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BlowHit01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletNetLink.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/BulletStandIns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomParameter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SolidBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletDraw.cpp
@@ -16,10 +15,12 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RocketBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissileBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChildBulletEmitter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AcidBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlameBullet02.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlameBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlash01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashParticles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellCaseBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellCase_RB.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/BulletStandIns.cpp
 )

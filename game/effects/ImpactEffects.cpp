@@ -342,7 +342,8 @@ void GlassClashEffect::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase
     if (!m_drawShard) return;
     xgl::ren::DrawUtility::SetStates(0, 1, 2);
     m_texture.Bind(context);
-    xgl::ren::DrawUtility::DrawQuads(context, tpk::mt::kIdentityMatrix, &m_shard, 1, 1);
+    static constexpr float kShardShaderValues[3] = {1.0f, 0.1f, 1.0f};
+    xgl::ren::DrawUtility::DrawQuads(context, tpk::mt::kIdentityMatrix, &m_shard, 1, kShardShaderValues, 1);
 }
 
 // ---- LeafFallEffect ----

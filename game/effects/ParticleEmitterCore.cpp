@@ -115,7 +115,8 @@ void ParticleEmitterCore::Draw(xgl::gs::Context& context, const tpk::mt::Matrix&
     xgl::ren::DrawUtility::SetStates(0, m_param.m_blend_mode, 2);
     const uint32_t count = static_cast<uint32_t>(m_drawList.Count());
     if (m_param.m_draw_as_quads) {
-        xgl::ren::DrawUtility::DrawQuads(context, world, m_drawList.Data(), count, m_param.m_cell_count);
+        xgl::ren::DrawUtility::DrawQuads(context, world, m_drawList.Data(), count, m_param.m_quad_param,
+                                         m_param.m_cell_count);
     } else {
         xgl::ren::DrawUtility::DrawBillboards(context, world, m_drawList.Data(), count, m_param.m_cell_count);
     }

@@ -66,8 +66,7 @@ struct ParticleEmitterInitParam {
     tpk::mt::Vector m_color_start_b{1.0f, 1.0f, 1.0f, 1.0f};
     tpk::mt::Vector m_color_end{1.0f, 1.0f, 1.0f, 0.0f};
     bool m_draw_as_quads = false;
-    // Kept for the quad draw's shader values; the draw utility's quad
-    // draw takes none yet.
+    // The quad draw's three shader values.
     float m_quad_param[3] = {1.0f, 2.0f, 0.0f};
     xgl::gs::TextureFile m_texture;
     const char16_t* m_texture_name = nullptr;

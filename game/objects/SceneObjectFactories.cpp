@@ -5,6 +5,9 @@
 #include "framework/scene/System.h"
 #include "game/bullets/BeamBullet01.h"
 #include "game/bullets/LaserBullet01.h"
+#include "game/bullets/AcidBullet01.h"
+#include "game/bullets/FlameBullet01.h"
+#include "game/bullets/FlameBullet02.h"
 #include "game/bullets/MuzzleFlash01.h"
 #include "game/bullets/MuzzleFlashParticles.h"
 #include "game/bullets/NeedleBullet01.h"
@@ -70,7 +73,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"MissileBullet02", nullptr},  // 26
     {u"GrenadeBullet01", nullptr},  // 27
     {u"NapalmBullet01", nullptr},  // 28
-    {u"AcidBullet01", nullptr},  // 29
+    {u"AcidBullet01", &Bind<AcidBullet01>},  // 29
     {u"LaserBullet01", &Bind<LaserBullet01>},  // 30
     {u"LaserBullet02", nullptr},  // 31
     {u"LaserBullet03", nullptr},  // 32
@@ -96,8 +99,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"DecoyBulletHit01", nullptr},  // 52
     {u"SentryGunBullet01", nullptr},  // 53
     {u"SentryGunBullet_Open01", nullptr},  // 54
-    {u"FlameBullet01", nullptr},  // 55
-    {u"FlameBullet02", nullptr},  // 56
+    {u"FlameBullet01", &Bind<FlameBullet01>},  // 55
+    {u"FlameBullet02", &Bind<FlameBullet02>},  // 56
     {u"PileBunkerBullet01", nullptr},  // 57
     {u"ClusterBullet01", nullptr},  // 58
     // Shell case, muzzle flashes and muzzle smoke.

@@ -412,7 +412,8 @@ void Put(uint8_t*& out, const float* values, uint32_t count) {
 }
 
 void DrawParticles(gs::Context& context, const Matrix& world, const ParticleRecord* particles, uint32_t count,
-                   uint32_t divisions, bool withNormal) {
+                   uint32_t divisions, const float* shaderValues) {
+    const bool withNormal = shaderValues != nullptr;
     DrawUtility::Resource* r = DrawUtility::Get();
     if (!r || !particles || count == 0) return;
     const uint32_t a = DrawUtility::AtlasSide(divisions);
@@ -422,7 +423,8 @@ void DrawParticles(gs::Context& context, const Matrix& world, const ParticleReco
     }
     const float c = 1.0f / static_cast<float>(a);
     const float white[4] = {1, 1, 1, 1};
-    const float param[4] = {c, 0, 0, 0};
+    const float param[4] = {c, shaderValues ? shaderValues[0] : 0.0f, shaderValues ? shaderValues[1] : 0.0f,
+                            shaderValues ? shaderValues[2] : 0.0f};
     const uint32_t effect = withNormal ? 6 : 5;
     const uint32_t stride = withNormal ? 52 : 40;
     if (!Prepare(context, *r, effect, world, white, param)) return;
@@ -701,12 +703,12 @@ void DrawUtility::DrawMesh(gs::Context& context, const Matrix& world, const floa
 
 void DrawUtility::DrawBillboards(gs::Context& context, const Matrix& world, const ParticleRecord* particles,
                                  uint32_t count, uint32_t divisions) {
-    DrawParticles(context, world, particles, count, divisions, false);
+    DrawParticles(context, world, particles, count, divisions, nullptr);
 }
 
 void DrawUtility::DrawQuads(gs::Context& context, const Matrix& world, const ParticleRecord* particles, uint32_t count,
-                            uint32_t divisions) {
-    DrawParticles(context, world, particles, count, divisions, true);
+                            const float (&shaderValues)[3], uint32_t divisions) {
+    DrawParticles(context, world, particles, count, divisions, shaderValues);
 }
 
 void DrawUtility::DrawLineSegments(gs::Context& context, const Matrix& world, const LinePoint* points, uint32_t count,

@@ -155,8 +155,10 @@ public:
                          const StaticMesh& mesh, int32_t lit);
     static void DrawBillboards(gs::Context& context, const tpk::mt::Matrix& world, const ParticleRecord* particles,
                                uint32_t count, uint32_t divisions);
+    // The three shader values go unchanged into the constant block after
+    // the atlas cell size (g_particle_param y, z, w).
     static void DrawQuads(gs::Context& context, const tpk::mt::Matrix& world, const ParticleRecord* particles,
-                          uint32_t count, uint32_t divisions);
+                          uint32_t count, const float (&shaderValues)[3], uint32_t divisions);
     static void DrawLineSegments(gs::Context& context, const tpk::mt::Matrix& world, const LinePoint* points,
                                  uint32_t count, bool lit);
     static void DrawLineStrip(gs::Context& context, const tpk::mt::Matrix& world, const LinePoint* points,

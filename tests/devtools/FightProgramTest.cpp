@@ -5,7 +5,7 @@
 // developer tools), headless on the null GPU backend, with a scripted pad as
 // player 0. The pad turns the Vuduvi to an ant and holds the trigger until
 // the rifle has killed it; the ants the hill releases notice him, come at
-// him and spit acid at him. Nothing in the fight names a sound preset the
+// him and spit acid gobs that hurt him. Nothing in the fight names a sound preset the
 // sample banks lack or an animation event without its parameters.
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@
 #include "audio_media/sound/AudioSystem.h"
 #include "framework/debug/DebugSystem.h"
 #include "game/bullets/BulletMtSystem.h"
-#include "game/bullets/BulletStandIns.h"
+#include "game/bullets/AcidBullet01.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/nests/AntHill.h"
@@ -42,16 +42,8 @@ class FightProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "fight.bat"; }
     unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound; }
-    void InstallLayers() override {
-        xgl::anm::AudioSoundPresetPlayer::Install();
-        BulletStandIns::Clear();
-        BulletStandIns::SetRecording(true);
-    }
-    void UninstallLayers() override {
-        BulletStandIns::SetRecording(false);
-        BulletStandIns::Clear();
-        xgl::anm::AudioSoundPresetPlayer::Uninstall();
-    }
+    void InstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Install(); }
+    void UninstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Uninstall(); }
 
     // The pad's right stick across (-1..1) and the trigger.
     void Pad(float turn, bool fire) {
@@ -126,32 +118,39 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
     EXPECT_EQ(prey->Ragdoll().GetBody(0).mode, RagdollController::kModeDynamic);
 
     // The hill releases ants; one of them notices the soldier, comes at him
-    // and spits: its volley is recorded, aimed at him.
+    // and spits: its gobs fly at him.
     GiantAnt* attacker = nullptr;
     float closest = 1e9f;
+    tpk::mt::Matrix gob{};
+    int32_t gobTeam = -1;
     for (int frame = 0; frame < 900 && !attacker; ++frame) {
         Frames(app, 1, 3);
         for (GiantAnt* ant : LiveOf<GiantAnt>(*scene)) {
             if (fromBatch.count(ant) || ant->IsDead()) continue;
             if (ant->encountered) closest = std::min(closest, Distance(ant->GetPosition(), soldier->GetPosition()));
-            for (const RecordedBulletCreation& shot : BulletStandIns::Calls())
-                if (shot.param.m_owner.Lock().Get() == ant) attacker = ant;
+        }
+        for (AcidBullet01* acid : LiveOf<AcidBullet01>(*scene)) {
+            auto* owner = dynamic_cast<GiantAnt*>(acid->m_control.m_param.m_owner.Lock().Get());
+            if (!owner || fromBatch.count(owner) || owner->IsDead()) continue;
+            attacker = owner;
+            gob = acid->GetWorld();
+            gobTeam = acid->m_control.m_param.m_team;
         }
     }
     ASSERT_NE(attacker, nullptr) << "an ant from the hill attacked; the nearest that noticed him came to " << closest;
     EXPECT_TRUE(attacker->encountered);
     EXPECT_EQ(attacker->GetLiveTarget(), soldier);
     EXPECT_LT(Distance(attacker->GetPosition(), soldier->GetPosition()), 40.0f) << "it came at him";
-    const RecordedBulletCreation* volley = nullptr;
-    for (const RecordedBulletCreation& shot : BulletStandIns::Calls())
-        if (shot.param.m_owner.Lock().Get() == attacker) volley = &shot;
-    ASSERT_NE(volley, nullptr);
-    EXPECT_EQ(volley->className, u"AcidBullet01");
-    EXPECT_EQ(volley->param.m_team, attacker->team);
-    const Vector flies = volley->world.GetRow(2);
-    const Vector towards = tpk::mt::Vec3Sub(soldier->GetPosition(), volley->world.GetRow(3));
+    EXPECT_EQ(gobTeam, attacker->team);
+    const Vector flies = gob.GetRow(2);
+    const Vector towards = tpk::mt::Vec3Sub(soldier->GetPosition(), gob.GetRow(3));
     EXPECT_GT(tpk::mt::Vec3Dot(flies, towards) / (tpk::mt::Vec3Length(flies) * tpk::mt::Vec3Length(towards)), 0.8f)
         << "the acid flies at him";
+
+    // The ants' acid lands on him and wears his durability down.
+    const float whole = soldier->durability;
+    for (int frame = 0; frame < 900 && soldier->durability >= whole; ++frame) Frames(app, 1, 3);
+    EXPECT_LT(soldier->durability, whole) << "the acid hurts the soldier";
 
     // Every sound the ants, the hill and the soldier name is in the sample
     // banks, and every animation event carries its parameters.

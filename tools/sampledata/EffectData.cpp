@@ -85,6 +85,9 @@ std::string ParticleBatch() {
 std::vector<datakit::CpkFileSpec> EffectEntries() {
     const std::vector<datakit::ModelArchiveEntry> textures = {
         {u"火炎_01.dds", u"Texture", Spot(255, 160, 60)},
+        {u"火炎_02.dds", u"Texture", Spot(255, 120, 40)},
+        {u"蟻酸_01.dds", u"Texture", Spot(190, 230, 60)},
+        {u"蟻酸飛沫_01.dds", u"Texture", Spot(170, 220, 50)},
         {u"煙_01.dds", u"Texture", Spot(200, 200, 200)},
         {u"土砂_01.dds", u"Texture", Spot(140, 110, 80)},
         {u"血飛沫_01.dds", u"Texture", Spot(180, 20, 20)},

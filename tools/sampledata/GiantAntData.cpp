@@ -329,8 +329,9 @@ std::vector<uint8_t> AntBundle() {
 }
 
 // aiSetting: the AI type (0: acid from afar, 1: closes in, seizes, bites and
-// throws) and the arrival distance's base and random spread.
-std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting) {
+// throws) and the arrival distance's base and random spread; a queen
+// sprays a stream of acid sprites instead of spitting volleys.
+std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting, bool queen = false) {
     const TpoNode group0 = TpoNode::Array({AntFloats({120, 300}), TpoNode::Int(0),
                                            TpoNode::Array({TpoNode::Array({TpoNode::String(u"twitch"),
                                                                            TpoNode::Float(1.0f)})})});
@@ -373,7 +374,14 @@ std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting) {
     writer.Add(u"ant_NetworkIsLightSyncMode", TpoNode::Int(0));
     writer.Add(u"ant_RandomReactionTable", TpoNode::Array({TpoNode::Array({group0, group1})}));
     writer.Add(u"ant_ActionAnimationSpeed", TpoNode::Float(1.0f));
-    writer.Add(u"ant_BulletType", TpoNode::Int(0));
+    writer.Add(u"ant_BulletType", TpoNode::Int(queen ? 1 : 0));
+    if (queen) {
+        // Acid sprites (type 4, bouncing off the ground) that grow, slow a
+        // little and fade out; each burns once.
+        writer.Add(u"ant_BulletParam",
+                   TpoNode::Array({TpoNode::Int(4), TpoNode::Float(0.02f), TpoNode::Float(0.99f), TpoNode::Int(0),
+                                   AntFloats({3.0f, 1.5f, 0.0f, 0.0f})}));
+    }
     writer.Add(u"ant_ex_DamageScale", TpoNode::Float(1.0f));
     std::vector<TpoNode> ai;
     for (int32_t v : aiSetting) ai.push_back(TpoNode::Int(v));
@@ -385,11 +393,24 @@ std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting) {
 
 }  // namespace
 
+std::string AntFireBatch() {
+    return "REM The soldier on the open test grid with a spitting ant and an acid\r\n"
+           "REM queen ahead of him: the ant spits acid gobs that splash where they\r\n"
+           "REM land, the queen sprays a stream of acid sprites.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy GiantAnt.tpo -4 0 16 180\r\n"
+           "enemy GiantAntQueen.tpo 6 0 22 180\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> GiantAntEntries() {
+    const std::string batch = AntFireBatch();
     // Acid from 20 to 30 units away.
-    return {ArchiveEntry("object", "GiantAnt.tpo", AntParameters({0, 20, 10})),
+    return {ArchiveEntry("bat", "ant_fire.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+            ArchiveEntry("object", "GiantAnt.tpo", AntParameters({0, 20, 10})),
             // Closes in to within 4 to 5 units of the target's centre and seizes it.
             ArchiveEntry("object", "GiantAntBiter.tpo", AntParameters({1, 4, 1})),
+            ArchiveEntry("object", "GiantAntQueen.tpo", AntParameters({0, 20, 10}, true)),
             ArchiveEntry("object", "GiantAnt.rab", AntModelArchive()),
             ArchiveEntry("object", "GiantAnt.cas", AntController()),
             ArchiveEntry("object", "GiantAnt.hkt", AntRagdoll())};

@@ -11,7 +11,6 @@
 #include "framework/app/GlobalRandom.h"
 #include "audio_media/sound/SoundController.h"
 #include "framework/scene/System.h"
-#include "game/bullets/BulletStandIns.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
 

@@ -8,7 +8,6 @@
 #include "base/math/Rotation.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
-#include "game/bullets/BulletStandIns.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/objects/GameDataLink.h"
 
@@ -203,7 +202,6 @@ void GiantAnt::FireVolley() {
         Matrix::FromDirection(m, direction);
         m.SetRow(3, {from.x, from.y, from.z, 1.0f});
         record.m_random_seed = static_cast<uint32_t>(NextObjectRandom() >> 48);
-        BulletStandIns::SetImpactSound(&acidImpactSound);
         if (xgs::game::System* system = xgs::game::System::GetInstance()) system->CreateAcidBullet01(&m, record);
     }
 }
@@ -217,7 +215,6 @@ void GiantAnt::FireStream() {
     record.m_random_seed = static_cast<uint32_t>(NextObjectRandom() >> 48);
     const bool queen = volleyCount % kQueenImpactEvery == 0;
     record.m_hit_se = queen ? queenHitSe : audio::SePreset{};
-    BulletStandIns::SetImpactSound(queen ? &queenImpactSound : nullptr);
     if (xgs::game::System* system = xgs::game::System::GetInstance()) system->CreateFlameBullet02(&mouth, record);
 }
 

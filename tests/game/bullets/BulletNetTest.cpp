@@ -227,6 +227,8 @@ TEST_F(BulletNetTest, StickAndContactTravelThroughTheLoopbackToTheCopy) {
     AddWallAtZ(20.0f);
     param = Record(shooter);
     auto* wallShot = Shoot(u"SolidBullet01", param, P(3, 1, 0), P(0, 0, 1));
+    ASSERT_NE(wallShot, nullptr);
+    const xgs::game::SceneObjectHandle keepWallShot = wallShot->LockSelf();
     wallShot->m_net_events |= 0x4;
     net.RegisterBullet(*wallShot, 0, 3);
     Frames(2);

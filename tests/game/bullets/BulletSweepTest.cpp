@@ -158,6 +158,41 @@ TEST_F(BulletSweepTest, AWallHalfAUnitPastABouncingStepsEndIsNotMetButOneWithinA
     }
 }
 
+// A step that ends exactly on a surface meets it there; left to the next
+// step, whose ray would start on the surface, the bullet would pass through.
+TEST_F(BulletSweepTest, AStepEndingExactlyOnAWallMeetsItThere) {
+    struct Case {
+        const char* name;
+        float speed;
+        float wall;
+        int frames;
+    };
+    const Case kCases[] = {
+        {"the first step's end", 1.0f, 1.0f, 1},
+        {"the third step's end", 0.5f, 1.5f, 3},
+        {"a long step's end", 20.0f, 20.0f, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Stop();
+        Start(0);
+        AddWallAtZ(c.wall);
+        TestBullet::InitParam param;
+        param.m_speed = c.speed;
+        TestBullet* bullet = Fire(param, P(0, 1, 0), P(0, 0, 1));
+        int frames = 0;
+        while (frames < c.frames + 2 && !bullet->control.m_finished) {
+            Frames(1);
+            ++frames;
+        }
+        EXPECT_EQ(frames, c.frames);
+        ASSERT_EQ(bullet->seen.size(), 1u);
+        EXPECT_NEAR(bullet->seen[0].m_point.z, c.wall, 1e-4f);
+        EXPECT_LE(bullet->control.m_position.z, c.wall + 1e-4f) << "it did not pass the wall";
+        EXPECT_TRUE(bullet->control.m_finished);
+    }
+}
+
 TEST_F(BulletSweepTest, AMapObjectHitTwiceIsDamagedOnce) {
     // One map object owns two boxes on the path, met in frames 1 and 3; the
     // second contact is still reported, its damage is not sent again.

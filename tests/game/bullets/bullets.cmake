@@ -7,10 +7,11 @@ vexara_add_test(test_game_bullets PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/BulletNetTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SolidBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SolidBulletGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AcidBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FlameBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MuzzleDrawTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShellCaseTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BulletStandInsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NeedleBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BeamBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LaserBulletTest.cpp

@@ -154,8 +154,9 @@ TEST_F(DrawUtilityTest, ParticleVerticesCarryAtlasCodesAndCornerAngles) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const auto particles = Particles(1, c.frame);
+        const float shaderValues[3] = {0.0f, 0.5f, 0.75f};
         OnRenderThread([&](xgl::gs::Context& context) {
-            DrawUtility::DrawQuads(context, kIdentityMatrix, particles.data(), 1, c.divisions);
+            DrawUtility::DrawQuads(context, kIdentityMatrix, particles.data(), 1, shaderValues, c.divisions);
         });
         // 52-byte vertices: position, colour, normal, (code, angle, size).
         const std::vector<float> v = LastVertices(4, 52);
@@ -164,6 +165,15 @@ TEST_F(DrawUtilityTest, ParticleVerticesCarryAtlasCodesAndCornerAngles) {
             EXPECT_NEAR(0.25f + offsets[k], v[k * 13 + 11], 1e-5f) << k;
             EXPECT_EQ(2.0f, v[k * 13 + 12]);
         }
+        // The shader values follow the atlas cell size unchanged.
+        const auto& quads = R().effects[6];
+        float param[4] = {-1, -1, -1, -1};
+        ASSERT_TRUE(quads.material.GetParameter(quads.particleParameter, param, sizeof(param)));
+        const uint32_t side = DrawUtility::AtlasSide(c.divisions);
+        EXPECT_FLOAT_EQ(param[0], 1.0f / static_cast<float>(side));
+        EXPECT_EQ(param[1], 0.0f);
+        EXPECT_EQ(param[2], 0.5f);
+        EXPECT_EQ(param[3], 0.75f);
     }
 }
 

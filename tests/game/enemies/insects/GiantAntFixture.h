@@ -12,7 +12,8 @@
 
 #include "animation_physics/animation/SoundPresetPlayer.h"
 #include "audio_media/sound/SePreset.h"
-#include "game/bullets/BulletStandIns.h"
+#include "game/bullets/AcidBullet01.h"
+#include "game/bullets/FlameBullet02.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/GamePhysicsLink.h"
@@ -153,16 +154,25 @@ protected:
         m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<AntDummy>>(u"AntDummy"));
         xgl::anm::SetSoundPresetPlayer(&m_sounds);
         xgs::havok::SetGameObjectLink(&m_link);
-        BulletStandIns::Clear();
-        BulletStandIns::SetRecording(true);
         WriteAnt("ANT.TPO", {});
     }
     void TearDown() override {
-        BulletStandIns::SetRecording(false);
-        BulletStandIns::Clear();
         xgs::havok::SetGameObjectLink(nullptr);
         xgl::anm::SetSoundPresetPlayer(nullptr);
         InsectTest::TearDown();
+    }
+
+    // The acid gobs made since the last call, in creation order; they are
+    // removed from the scene at once (they fly nowhere here), so the
+    // pointers hold until the next step.
+    template <typename T = AcidBullet01>
+    std::vector<T*> TakeAcids() {
+        m_system->ActivatePending();
+        std::vector<T*> acids;
+        for (xgs::game::SceneObject* object : m_system->LiveObjects())
+            if (auto* acid = dynamic_cast<T*>(object); acid && !acid->IsRemoving()) acids.push_back(acid);
+        for (T* acid : acids) acid->Remove();
+        return acids;
     }
 
     // Every key of the ant; `extra` replaces or adds keys.

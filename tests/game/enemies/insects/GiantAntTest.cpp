@@ -213,17 +213,18 @@ TEST_F(GiantAntTest, AVolleySpreadsWithinNarrowingConesUpAndForwardWithoutATarge
     SettleAnt(ant);
     const Vector aim = tpk::mt::Vec3Add(ant->GetWorld().GetRow(1), ant->GetWorld().GetRow(2));
     for (int round = 0; round < 20; ++round) {
-        BulletStandIns::Clear();
         ant->FireVolley();
-        const auto& calls = BulletStandIns::Calls();
-        ASSERT_EQ(calls.size(), 3u);
+        const std::vector<AcidBullet01*> acids = TakeAcids();
+        ASSERT_EQ(acids.size(), 3u);
         const float cones[] = {0.1f / 3.0f + 0.1f, 0.15f, 0.2f};
-        for (size_t i = 0; i < calls.size(); ++i) {
-            EXPECT_EQ(calls[i].className, u"AcidBullet01");
-            EXPECT_LE(AngleBetween(calls[i].world.GetRow(2), aim), cones[i] + 1e-4f);
-            EXPECT_FLOAT_EQ(calls[i].param.m_speed, 0.425f);
-            EXPECT_FLOAT_EQ(calls[i].param.m_damage, 5.0f);
-            EXPECT_EQ(calls[i].impactSound, &ant->acidImpactSound);
+        for (size_t i = 0; i < acids.size(); ++i) {
+            const BulletControl::InitParam& param = acids[i]->m_control.m_param;
+            EXPECT_LE(AngleBetween(acids[i]->GetWorld().GetRow(2), aim), cones[i] + 1e-4f);
+            EXPECT_FLOAT_EQ(param.m_speed, 0.425f);
+            EXPECT_FLOAT_EQ(param.m_damage, 5.0f);
+            // The impact sound travels in the record.
+            EXPECT_EQ(param.m_hit_se.cueId, ant->bulletRecord.m_hit_se.cueId);
+            EXPECT_EQ(param.m_hit_se.bank, ant->bulletRecord.m_hit_se.bank);
         }
     }
 }
@@ -236,12 +237,12 @@ TEST_F(GiantAntTest, AVolleyLeadsItsTargetAgainstGravity) {
     AntDummy* target = MakeDummy(at.x, at.y, at.z);
     ant->SetTarget(target);
     ant->FireVolley();
-    ASSERT_EQ(BulletStandIns::Calls().size(), 3u);
-    const RecordedBulletCreation& call = BulletStandIns::Calls()[0];
+    const std::vector<AcidBullet01*> acids = TakeAcids();
+    ASSERT_EQ(acids.size(), 3u);
     // Aimed above the target (gravity pulls the acid down on the way) and
     // faster than the record's speed by that lift.
-    EXPECT_GT(call.world.GetRow(2).y, 0.0f);
-    EXPECT_GT(call.param.m_speed, 0.425f);
+    EXPECT_GT(acids[0]->GetWorld().GetRow(2).y, 0.0f);
+    EXPECT_GT(acids[0]->m_control.m_param.m_speed, 0.425f);
 }
 
 TEST_F(GiantAntTest, AStreamFiresNinetyShotsEveryTenthWithTheQueenImpact) {
@@ -249,15 +250,18 @@ TEST_F(GiantAntTest, AStreamFiresNinetyShotsEveryTenthWithTheQueenImpact) {
     GiantAnt* ant = MakeAnt("QUEEN.TPO");
     ASSERT_NE(ant, nullptr);
     SettleAnt(ant);
+    ant->queenHitSe.cueId = 7;  // a cue of its own, told apart from none
     ant->OnFireEvent(nullptr, nullptr);
     EXPECT_EQ(ant->volleyCount, 90);
-    Frames(100);
-    const auto& calls = BulletStandIns::Calls();
-    ASSERT_EQ(calls.size(), 90u);
-    for (size_t i = 0; i < calls.size(); ++i) {
+    std::vector<int32_t> cues;  // the impact sound of each shot
+    for (int frame = 0; frame < 100; ++frame) {
+        Frames(1);
+        for (FlameBullet02* shot : TakeAcids<FlameBullet02>()) cues.push_back(shot->m_control.m_param.m_hit_se.cueId);
+    }
+    ASSERT_EQ(cues.size(), 90u);
+    for (size_t i = 0; i < cues.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(calls[i].className, u"FlameBullet02");
-        EXPECT_EQ(calls[i].impactSound, i % 10 == 0 ? &ant->queenImpactSound : nullptr);
+        EXPECT_EQ(cues[i], i % 10 == 0 ? 7 : audio::kNoCue);
     }
 }
 
@@ -584,12 +588,14 @@ TEST_F(GiantAntTest, RoamsAtPointSixThenChasesItsTargetAndSpitsVolleys) {
     // Within its arrival distance it decides to spit: a volley of five.
     ant->arrivalDistance = 200.0f;
     ant->attackCountdown = 0;
-    for (int i = 0; i < 120 && BulletStandIns::Calls().empty(); ++i) {
+    std::vector<AcidBullet01*> acids;
+    for (int i = 0; i < 120 && acids.empty(); ++i) {
         ant->SetTarget(target);
         Frames(1);
+        acids = TakeAcids();
     }
-    ASSERT_EQ(BulletStandIns::Calls().size(), 5u);
-    for (const RecordedBulletCreation& call : BulletStandIns::Calls()) EXPECT_EQ(call.param.m_team, ant->team);
+    ASSERT_EQ(acids.size(), 5u);
+    for (AcidBullet01* acid : acids) EXPECT_EQ(acid->m_control.m_param.m_team, ant->team);
 }
 
 }  // namespace giant_ant_test

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "game/bullets/BulletMtSystem.h"
 #include "game/objects/SceneObjectFactories.h"
@@ -191,7 +192,7 @@ TEST_F(SampleAntTest, ASampleAntNoticesASoldier45UnitsAwayTurnsToHimClosesInAndS
     ASSERT_TRUE(ant->encountered) << "within the sample's encounter radius of "
                                   << sampledata::kGiantAntEncounterRadius;
     EXPECT_EQ(ant->GetLiveTarget(), soldier);
-    EXPECT_TRUE(BulletStandIns::Calls().empty()) << "no acid before it is in range";
+    EXPECT_TRUE(TakeAcids().empty()) << "no acid before it is in range";
 
     int faced = -1, inRange = -1;
     for (int step = 0; step < 1200 && (faced < 0 || inRange < 0); ++step) {
@@ -206,17 +207,18 @@ TEST_F(SampleAntTest, ASampleAntNoticesASoldier45UnitsAwayTurnsToHimClosesInAndS
 
     // In range it spits: the volley flies from its jaws towards him.
     bool attacked = false;
-    for (int i = 0; i < 900 && BulletStandIns::Calls().empty(); ++i) {
+    std::vector<AcidBullet01*> acids;
+    for (int i = 0; i < 900 && acids.empty(); ++i) {
         Frames(1);
         attacked = attacked || ant->IsRunningAnt(&GiantAnt::ActionAttack);
+        acids = TakeAcids();
     }
     EXPECT_TRUE(attacked);
-    ASSERT_FALSE(BulletStandIns::Calls().empty()) << "a volley of acid";
-    const RecordedBulletCreation& shot = BulletStandIns::Calls().front();
-    EXPECT_EQ(shot.className, u"AcidBullet01");
-    EXPECT_EQ(shot.param.m_team, 1);
-    const Vector flies = shot.world.GetRow(2);
-    const Vector towards = tpk::mt::Vec3Sub(soldier->GetPosition(), shot.world.GetRow(3));
+    ASSERT_FALSE(acids.empty()) << "a volley of acid";
+    const AcidBullet01& shot = *acids.front();
+    EXPECT_EQ(shot.m_control.m_param.m_team, 1);
+    const Vector flies = shot.GetWorld().GetRow(2);
+    const Vector towards = tpk::mt::Vec3Sub(soldier->GetPosition(), shot.GetWorld().GetRow(3));
     const float along = tpk::mt::Vec3Dot(flies, towards) /
                         (tpk::mt::Vec3Length(flies) * tpk::mt::Vec3Length(towards));
     EXPECT_GT(along, 0.9f) << "aimed at him";

@@ -10,6 +10,7 @@
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
 #include "game/bullets/BulletDraw.h"
+#include "game/bullets/BulletEffects.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterRender.h"

@@ -644,10 +644,10 @@ std::vector<uint8_t> RifleBundle() {
     // axes (right, up, forward), spinning up to a few turns a second (the
     // case multiplies the spin by ten).
     datakit::TpoWriter shell;
-    shell.Add(u"velocity_min", Floats({1.2f, 1.5f, -0.6f}));
-    shell.Add(u"velocity_max", Floats({2.0f, 2.4f, 0.2f}));
-    shell.Add(u"rotation_min", Floats({-0.5f, -1.0f, -2.0f}));
-    shell.Add(u"rotation_max", Floats({0.5f, 1.0f, 2.0f}));
+    shell.Add(u"velocity_min", SoldierFloats({1.2f, 1.5f, -0.6f}));
+    shell.Add(u"velocity_max", SoldierFloats({2.0f, 2.4f, 0.2f}));
+    shell.Add(u"rotation_min", SoldierFloats({-0.5f, -1.0f, -2.0f}));
+    shell.Add(u"rotation_max", SoldierFloats({0.5f, 1.0f, 2.0f}));
     std::vector<datakit::MabLocatorExtraSpec> extras(locators.size());
     extras[2].params = shell.Write(datakit::Endian::Little);
     return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, locators, extras);
@@ -699,7 +699,7 @@ void GunKeys(datakit::WeaponParamWriter& writer, const GunAmmo& ammo) {
     writer.Set(u"MuzzleFlash_CustomParameter",
                TpoNode::Array({TpoNode::String(u"マズルフラッシュ01.dds"), TpoNode::Float(0.8f), TpoNode::Float(0.12f),
                                TpoNode::Float(0.0f), TpoNode::Int(4), TpoNode::Float(0.5f), TpoNode::Float(0.06f),
-                               TpoNode::Int(0), Floats({1.0f, 0.75f, 0.4f, 1.0f}), TpoNode::Float(-0.4f)}));
+                               TpoNode::Int(0), SoldierFloats({1.0f, 0.75f, 0.4f, 1.0f}), TpoNode::Float(-0.4f)}));
     // One case a shot, clicking when it bounces: {enable, cue, volume,
     // pitch, interior distance, range}.
     const std::u16string click(kShellCaseCue, kShellCaseCue + std::char_traits<char>::length(kShellCaseCue));

@@ -18,8 +18,8 @@ class TestJob : public JobBase {
 public:
     explicit TestJob(int32_t id, pal::os::Event* gate = nullptr) : m_id(id), m_gate(gate) {}
     int32_t Run(const int32_t* workerIndex) override {
+        worker = *workerIndex;  // before the start is signalled: the test reads it then
         started.Set();
-        worker = *workerIndex;
         if (m_gate) m_gate->Wait();
         if (waitForStop) {
             for (int32_t i = 0; i < 10000 && !g_queue->IsStopping(); ++i) pal::os::SleepMs(1);

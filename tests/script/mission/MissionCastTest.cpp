@@ -346,10 +346,15 @@ TEST_F(MissionCastTest, TheFirstStrikeObjectLiesAtTheSameOffsetWhateverThePoint)
         m_mission.Reset();
         Dismiss(3);
     }
-    EXPECT_NEAR(offsets[0][0].x, offsets[1][0].x, 1e-4f);
-    EXPECT_NEAR(offsets[0][0].z, offsets[1][0].z, 1e-4f);
-    EXPECT_LE(std::hypot(offsets[0][0].x, offsets[0][0].z), 8.0f + 1e-4f);
-    EXPECT_GT(std::fabs(offsets[0][1].x - offsets[1][1].x) + std::fabs(offsets[0][1].z - offsets[1][1].z), 1e-3f);
+    // The team list keeps no creation order: pair the runs' objects by offset.
+    const auto apart = [](const Vector& a, const Vector& b) { return std::fabs(a.x - b.x) + std::fabs(a.z - b.z); };
+    int first0 = -1, first1 = -1;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            if (apart(offsets[0][i], offsets[1][j]) < 2e-4f) first0 = i, first1 = j;
+    ASSERT_GE(first0, 0) << "no object lies at the same offset in both runs";
+    EXPECT_LE(std::hypot(offsets[0][first0].x, offsets[0][first0].z), 8.0f + 1e-4f);
+    EXPECT_GT(apart(offsets[0][1 - first0], offsets[1][1 - first1]), 1e-3f);
 }
 
 TEST_F(MissionCastTest, ASecondPlayerCameraSplitsTheCurrentBackBufferInHalves) {

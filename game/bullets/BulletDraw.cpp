@@ -5,12 +5,34 @@
 #include "animation_physics/visibility/Object.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterRender.h"
+#include "graphics/deferred/DrawUtility.h"
 
 using tpk::mt::Vector;
 
 xgl::gs::TextureFile BulletEffectTexture(const char16_t* name) {
     const EffectGenUtil* util = EffectGenUtil::GetInstance();
     return util ? util->GetTexture(name) : xgl::gs::TextureFile{};
+}
+
+uint32_t ScaledBulletCount(int32_t value, float factor) {
+    const float v = static_cast<float>(value) * factor;
+    return v > 0.0f && v < 4.0e9f ? static_cast<uint32_t>(v) : 0u;
+}
+
+void DrawBulletHead(xgl::gs::Context& context, const Vector& position, const Vector& colour, float size) {
+    xgl::ren::ParticleRecord head{};
+    head.position[0] = position.x;
+    head.position[1] = position.y;
+    head.position[2] = position.z;
+    head.pad0 = 1.0f;
+    head.color[0] = colour.x;
+    head.color[1] = colour.y;
+    head.color[2] = colour.z;
+    head.color[3] = colour.w;
+    head.normal[2] = 1.0f;
+    head.pad1 = 1.0f;
+    head.size = size;
+    xgl::ren::DrawUtility::DrawBillboards(context, tpk::mt::kIdentityMatrix, &head, 1, 1);
 }
 
 tpk::mt::Matrix BulletWorldBox(const tpk::mt::Matrix& world, const Vector& centre, const Vector& half) {

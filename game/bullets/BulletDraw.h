@@ -14,6 +14,18 @@ xgl::gs::TextureFile BulletEffectTexture(const char16_t* name);
 namespace xgs::umbra {
 class Object;
 }
+namespace xgl::gs {
+class Context;
+}
+
+// A count from a parameter file scaled by a factor, as a number of steps or
+// particles: 0 when the product is not positive or too large for the count.
+uint32_t ScaledBulletCount(int32_t value, float factor);
+
+// One camera-facing billboard of `size` at `position` in `colour`, drawn with
+// the texture and states the caller has bound (a bullet's glowing head).
+void DrawBulletHead(xgl::gs::Context& context, const tpk::mt::Vector& position, const tpk::mt::Vector& colour,
+                    float size);
 
 // Puts a drawn bullet or hit effect into the scene's occlusion cell with the
 // box (an occlusion matrix) on the draw lists `bits`, free to cull and never

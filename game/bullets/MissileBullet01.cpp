@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/scene/System.h"
+#include "game/bullets/BulletDraw.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterRender.h"
@@ -20,16 +21,6 @@ namespace {
 constexpr float kMissileStepsPerSecond = 59.999996f;
 // The engine sound fades by 1/15 a step.
 constexpr float kMissileSoundFade = 15.0f / 60.0f;
-
-xgl::gs::TextureFile MissileTexture(const char16_t* name) {
-    const EffectGenUtil* util = EffectGenUtil::GetInstance();
-    return util ? util->GetTexture(name) : xgl::gs::TextureFile{};
-}
-
-uint32_t MissileSteps(int32_t value, float factor) {
-    const float v = static_cast<float>(value) * factor;
-    return v > 0.0f && v < 4.0e9f ? static_cast<uint32_t>(v) : 0u;
-}
 
 Vector MissilePoint(const Vector& v) { return {v.x, v.y, v.z, 1.0f}; }
 
@@ -92,7 +83,7 @@ MissileBullet01::MissileBullet01(InitParam& param) : BulletBase(param, true) {
     m_control.CreateCollisionShape();
     const Vector& c = own.m_color;
     m_glow_color = {c.x * 4.0f, c.y * 2.0f, c.z, c.w};
-    m_glow.Setup(MissileTexture(u"Particle3_k.dds"), nullptr);
+    m_glow.Setup(BulletEffectTexture(u"Particle3_k.dds"), nullptr);
 
     const Vector at = m_control.m_position;
     const Vector back{-m_control.m_axis_z.x, -m_control.m_axis_z.y, -m_control.m_axis_z.z, 1.0f};
@@ -117,8 +108,8 @@ MissileBullet01::MissileBullet01(InitParam& param) : BulletBase(param, true) {
 
     LineStripEmitterCore::InitParam smoke;
     smoke.m_initial_count = std::max(smokeCount, 0);
-    smoke.m_life_min = MissileSteps(smokeCount, 0.9f);
-    smoke.m_life_max = MissileSteps(smokeCount, 1.1f);
+    smoke.m_life_min = ScaledBulletCount(smokeCount, 0.9f);
+    smoke.m_life_max = ScaledBulletCount(smokeCount, 1.1f);
     smoke.m_blend_mode = 1;
     smoke.m_emit_continuously = smokeCount != 0;
     smoke.m_position = at;
@@ -133,7 +124,7 @@ MissileBullet01::MissileBullet01(InitParam& param) : BulletBase(param, true) {
     smoke.m_color_start = Clamped01Alpha(c);
     smoke.m_color_end = {c.x, c.y, c.z, 0.0f};
     smoke.m_fade_first_point = smoke.m_fade_last_point = true;
-    smoke.m_texture = MissileTexture(u"噴射煙_01.dds");
+    smoke.m_texture = BulletEffectTexture(u"噴射煙_01.dds");
     smoke.m_tex_coord_last = 0.5f;
     smoke.m_tex_coord_step = 0.3f;
     m_smoke.Setup(smoke);
@@ -288,17 +279,5 @@ void MissileBullet01::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase 
     if (!m_draw_burning) return;
     xgl::ren::DrawUtility::SetStates(0, 2, 2);
     m_glow.Bind(context);
-    xgl::ren::ParticleRecord head{};
-    head.position[0] = m_draw_position.x;
-    head.position[1] = m_draw_position.y;
-    head.position[2] = m_draw_position.z;
-    head.pad0 = 1.0f;
-    head.color[0] = m_glow_color.x;
-    head.color[1] = m_glow_color.y;
-    head.color[2] = m_glow_color.z;
-    head.color[3] = m_glow_color.w;
-    head.normal[2] = 1.0f;
-    head.pad1 = 1.0f;
-    head.size = 4.0f * m_glow_size;
-    xgl::ren::DrawUtility::DrawBillboards(context, tpk::mt::kIdentityMatrix, &head, 1, 1);
+    DrawBulletHead(context, m_draw_position, m_glow_color, 4.0f * m_glow_size);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/scene/System.h"
+#include "game/bullets/BulletDraw.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterRender.h"
@@ -15,17 +16,7 @@ using tpk::mt::Vector;
 
 namespace {
 
-xgl::gs::TextureFile RocketTexture(const char16_t* name) {
-    const EffectGenUtil* util = EffectGenUtil::GetInstance();
-    return util ? util->GetTexture(name) : xgl::gs::TextureFile{};
-}
-
 Vector Backward(const Vector& z) { return {-z.x, -z.y, -z.z, 1.0f}; }
-
-uint32_t Share(int32_t value, float factor) {
-    const float v = static_cast<float>(value) * factor;
-    return v > 0.0f && v < 4.0e9f ? static_cast<uint32_t>(v) : 0u;
-}
 
 // Widens `lo`/`hi` by a cube of half size `half` around `c`.
 void WidenCube(Vector& lo, Vector& hi, const Vector& c, float half) {
@@ -63,13 +54,13 @@ RocketBullet01::RocketBullet01(InitParam& param) : BulletBase(param, true) {
     own.m_size = std::max(own.m_size * 0.25f, 0.01f);
     m_control.m_hit_radius = own.m_size * own.m_hit_size_adjust;
     m_control.CreateCollisionShape();
-    m_glow.Setup(RocketTexture(u"Particle3_k.dds"), nullptr);
+    m_glow.Setup(BulletEffectTexture(u"Particle3_k.dds"), nullptr);
 
     const Vector at = m_control.m_position;
     const Vector back = Backward(m_control.m_axis_z);
     LineStripEmitterCore::InitParam flame;
-    flame.m_life_min = Share(flameLife, 0.9f);
-    flame.m_life_max = Share(flameLife, 1.1f);
+    flame.m_life_min = ScaledBulletCount(flameLife, 0.9f);
+    flame.m_life_max = ScaledBulletCount(flameLife, 1.1f);
     flame.m_blend_mode = 2;
     flame.m_emit_continuously = true;
     flame.m_position = at;
@@ -87,8 +78,8 @@ RocketBullet01::RocketBullet01(InitParam& param) : BulletBase(param, true) {
 
     LineStripEmitterCore::InitParam smoke;
     smoke.m_initial_count = std::max(smokeCount, 0);
-    smoke.m_life_min = Share(smokeCount, 0.9f);
-    smoke.m_life_max = Share(smokeCount, 1.1f);
+    smoke.m_life_min = ScaledBulletCount(smokeCount, 0.9f);
+    smoke.m_life_max = ScaledBulletCount(smokeCount, 1.1f);
     smoke.m_blend_mode = 1;
     smoke.m_emit_continuously = smokeCount != 0;
     smoke.m_position = at;
@@ -103,7 +94,7 @@ RocketBullet01::RocketBullet01(InitParam& param) : BulletBase(param, true) {
     smoke.m_color_start = {1.0f, 1.0f, 1.0f, 0.5f};
     smoke.m_color_end = {1.0f, 1.0f, 1.0f, 0.0f};
     smoke.m_fade_first_point = smoke.m_fade_last_point = true;
-    smoke.m_texture = RocketTexture(u"噴射煙_01.dds");
+    smoke.m_texture = BulletEffectTexture(u"噴射煙_01.dds");
     smoke.m_tex_coord_mode = 0;
     smoke.m_tex_coord_last = 0.5f;
     smoke.m_tex_coord_step = 0.3f;
@@ -210,18 +201,5 @@ void RocketBullet01::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase p
     if (!m_draw_flying) return;
     xgl::ren::DrawUtility::SetStates(0, 2, 2);
     m_glow.Bind(context);
-    xgl::ren::ParticleRecord head{};
-    head.position[0] = m_draw_position.x;
-    head.position[1] = m_draw_position.y;
-    head.position[2] = m_draw_position.z;
-    head.pad0 = 1.0f;
-    const Vector& c = m_control.m_param.m_color;
-    head.color[0] = c.x;
-    head.color[1] = c.y;
-    head.color[2] = c.z;
-    head.color[3] = c.w;
-    head.normal[2] = 1.0f;
-    head.pad1 = 1.0f;
-    head.size = m_trail_scale;
-    xgl::ren::DrawUtility::DrawBillboards(context, tpk::mt::kIdentityMatrix, &head, 1, 1);
+    DrawBulletHead(context, m_draw_position, m_control.m_param.m_color, m_trail_scale);
 }

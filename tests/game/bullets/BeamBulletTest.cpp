@@ -18,23 +18,6 @@ using datakit::TpoNode;
 
 class BeamBulletTest : public SolidScene {
 protected:
-    void AddCamera() {
-        m_scene->GetView(0).requested = {0, 0, 64, 64};
-        xgs::game::SceneCamera::InitParamBase view;
-        view.viewIndex = 0;
-        view.world = Translation(P(0, 1, -8));
-        view.cell = m_scene->GetCell();
-        new xgs::game::SceneCamera(view);
-        m_scene->RegisterView(view.self);
-        Frames(1);
-    }
-    template <typename T>
-    std::vector<T*> Live() {
-        std::vector<T*> out;
-        for (SceneObject* object : m_scene->LiveObjects())
-            if (auto* t = dynamic_cast<T*>(object); t && !t->IsRemoving()) out.push_back(t);
-        return out;
-    }
     BeamBulletHit01* Hit(int32_t flash, int32_t duration) {
         BeamBulletHit01::InitParam p;
         p.m_flash = flash;

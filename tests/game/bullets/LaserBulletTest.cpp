@@ -28,23 +28,6 @@ datakit::TpoNode LaserNode(int32_t duration) {
 
 class LaserBulletTest : public SolidScene {
 protected:
-    void AddCamera() {
-        m_scene->GetView(0).requested = {0, 0, 64, 64};
-        xgs::game::SceneCamera::InitParamBase view;
-        view.viewIndex = 0;
-        view.world = Translation(P(0, 1, -8));
-        view.cell = m_scene->GetCell();
-        new xgs::game::SceneCamera(view);
-        m_scene->RegisterView(view.self);
-        Frames(1);
-    }
-    template <typename T>
-    std::vector<T*> Live() {
-        std::vector<T*> out;
-        for (SceneObject* object : m_scene->LiveObjects())
-            if (auto* t = dynamic_cast<T*>(object); t && !t->IsRemoving()) out.push_back(t);
-        return out;
-    }
     LaserBullet01* Laser(BulletBase::InitParam& param, const tpk::TpoValue* node) {
         param.m_custom_parameter = node;
         return Shoot<LaserBullet01>(u"LaserBullet01", param, P(0, 1, 0), P(0, 0, 1));

@@ -11,6 +11,7 @@
 #include "base/data/Tpo.h"
 #include "game/bullets/BulletBase.h"
 #include "game/bullets/SolidBullet01.h"
+#include "framework/scene/SceneCamera.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/bullets/BulletRig.h"
 #include "tools/datakit/tpo/TpoWriter.h"
@@ -81,6 +82,26 @@ protected:
         if (!factory) return nullptr;
         tpk::mt::Matrix world = Launch(from, direction);
         return dynamic_cast<T*>(m_scene->CreateSceneObject(&world, factory, param));
+    }
+    // A 64 x 64 view 8 units behind (0, 1, 0), looking along +z, for the
+    // kinds that only draw and spawn their effects when seen.
+    void AddCamera() {
+        m_scene->GetView(0).requested = {0, 0, 64, 64};
+        xgs::game::SceneCamera::InitParamBase view;
+        view.viewIndex = 0;
+        view.world = Translation(P(0, 1, -8));
+        view.cell = m_scene->GetCell();
+        new xgs::game::SceneCamera(view);
+        m_scene->RegisterView(view.self);
+        Frames(1);
+    }
+    // The live objects of that class, those being removed left out.
+    template <typename T>
+    std::vector<T*> Live() {
+        std::vector<T*> out;
+        for (SceneObject* object : m_scene->LiveObjects())
+            if (auto* t = dynamic_cast<T*>(object); t && !t->IsRemoving()) out.push_back(t);
+        return out;
     }
 };
 

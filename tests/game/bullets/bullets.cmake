@@ -1,16 +1,21 @@
+# Under the thread sanitizer: the bullet system's workers and the bullets drawn
+# on the render thread. The bullet kinds step on the main thread (no workers)
+# and run in the main pass only.
 vexara_add_test(test_game_bullets PREFIX game TSAN
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/BulletMtSystemTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SolidBulletGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MuzzleDrawTest.cpp
+  LIBS game datakit)
+vexara_add_test_sources(test_game_bullets
     ${CMAKE_CURRENT_LIST_DIR}/BulletFlightTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BulletSweepTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/BulletMtSystemTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BlowHit01Test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BulletNetTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SolidBulletTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SolidBulletGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AcidBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FlameBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MuzzleDrawTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShellCaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NeedleBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BeamBulletTest.cpp
@@ -18,5 +23,4 @@ vexara_add_test(test_game_bullets PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/EnergyBulletGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RocketBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChildBulletEmitterTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MissileBulletTest.cpp
-  LIBS game datakit)
+    ${CMAKE_CURRENT_LIST_DIR}/MissileBulletTest.cpp)

@@ -106,7 +106,7 @@ const CommandRow kCommands[] = {
     {u"map_originalcolor_mode", &db::IgnoreCommand, {I, E}},
     {u"free_map_resource", &db::FreeMapResource, {E}},
     {u"free_all_resource", nullptr, {E}},
-    {u"mission", nullptr, {T, E}},
+    {u"mission", &db::Mission, {T, E}},
     {u"before", nullptr, {T, E}},
     {u"set_mission_no", &db::SetMissionNo, {I, E}},
     {u"set_mission_clear", nullptr, {T, T, T, E}},

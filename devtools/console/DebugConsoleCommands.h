@@ -70,6 +70,10 @@ bool SetPlayerControl(const xgs::debug::CommandArgs& args);
 bool SetMode(const xgs::debug::CommandArgs& args);
 bool Difficulty(const xgs::debug::CommandArgs& args);
 bool SetMissionNo(const xgs::debug::CommandArgs& args);
+// mission NAME starts "app:/Mission/NAME/mission.bvm" through the mission
+// manager, with the current mission the name's row of the mission list (0
+// when the list lacks it); always true.
+bool Mission(const xgs::debug::CommandArgs& args);
 // The players (devtools/console/GameDataCommands.cpp): the soldier entry,
 // count and weapons of the game data's loadout sets (set_weapon traces
 // "武器が見つからない。(%ls)" for a name the weapon table lacks); `player` makes each player's soldier with its pad, team 0, a

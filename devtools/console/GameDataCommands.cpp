@@ -1,9 +1,13 @@
 // The console commands over the game data: the game mode, the difficulty,
 // the current mission and the players' loadouts. Each fails without a game
 // data manager.
+#include <algorithm>
+#include <string>
+
 #include "base/text/DebugPrint.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "flow/gamedata/GameDataMgr.h"
+#include "script/mission/MissionMgr.h"
 
 namespace db {
 
@@ -24,6 +28,17 @@ bool SetMissionNo(const xgs::debug::CommandArgs& args) {
     GameDataMgr* data = GameDataMgr::GetInstance();
     if (!data || args.Empty() || args[0].i < 0 || args[0].i >= data->GetMissionCount()) return false;
     data->SetMissionIndex(args[0].i);
+    return true;
+}
+
+bool Mission(const xgs::debug::CommandArgs& args) {
+    const char16_t* name = !args.Empty() && args[0].text ? args[0].text : u"";
+    const std::u16string path = std::u16string(u"app:/Mission/") + name + u"/mission.bvm";
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    const int32_t index = data ? std::max(data->FindMission(name), 0) : 0;
+    if (data) data->SetMissionIndex(index);
+    tpk::DebugPrint(u"%ls:%d/%d\n", path.c_str(), index, data ? data->GetMissionCount() : 0);
+    if (MissionMgr* missions = MissionMgr::GetInstance()) missions->CreateMission(path.c_str());
     return true;
 }
 

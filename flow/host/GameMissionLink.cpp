@@ -20,7 +20,9 @@
 
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
+#include "game/objects/AiRouteExplorer.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectMessage.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/TeamManager.h"
 #include "game/vehicles/VehicleBase.h"
@@ -283,3 +285,62 @@ void GameMissionLink::SendCameraOverride(xgs::game::SceneObject& object, const t
 }
 
 void GameMissionLink::SetWeaponCondition(int32_t value) { ::SetWeaponCondition(value); }
+
+// ---- steering ----
+
+void GameMissionLink::SetRouteExplorer(GameObjectBase& object, Explorer kind, const rmpa::Route& route, int32_t first,
+                                       int32_t second) {
+    switch (kind) {
+    case Explorer::kSimple:
+        CreateSimpleRouteExplorer(&object, route, first);
+        break;
+    case Explorer::kMesh:
+        CreateMeshRouteExplorer(&object, route);
+        break;
+    case Explorer::kRough:
+        CreateRoughRouteExplorer(&object, route, first, second);
+        break;
+    }
+}
+
+void GameMissionLink::JoinFormation(GameObjectBase& follower, GameObjectBase& leader, bool sendNote) {
+    follower.JoinFormation(&leader, false);
+    if (sendNote) follower.SyncJoinFormation(&leader, false);
+}
+
+void GameMissionLink::BroadcastEncountCheck(int32_t team, const tpk::mt::Vector& position, float radius) {
+    TeamManager* teams = TeamManager::GetInstance();
+    if (!teams || !TeamManager::IsValidTeam(team)) return;
+    EncountCheckInfo check;
+    check.position = position;
+    check.radius = radius;
+    teams->BroadcastEncountCheck(team, &check);
+}
+
+void GameMissionLink::SetVehicleAiActive(VehicleBase& vehicle, bool on) {
+    if (on) ForceEncount(vehicle);
+    vehicle.aiActivity = on ? 1.0f : 0.0f;
+}
+
+void GameMissionLink::SetValue(GameObjectBase& object, Value value, float amount) {
+    switch (value) {
+    case Value::kMoveSpeedFactor:
+        object.routeSpeed = amount;
+        break;
+    case Value::kRouteDistance:
+        object.wayPointValue2 = amount;
+        break;
+    case Value::kAlertRadius:
+        object.alertRadius = amount;
+        break;
+    case Value::kEncountDistance:
+        object.encounterRadius = amount;
+        break;
+    }
+}
+
+xgs::game::SceneObject* GameMissionLink::CreatePeopleGenerator(const PeopleGeneratorParam& param) {
+    tpk::DebugPrint("GameMissionLink::CreatePeopleGenerator( no civilian generator class yet : %d people, %d classes )\n",
+                    param.count, static_cast<int32_t>(param.classes.size()));
+    return nullptr;
+}

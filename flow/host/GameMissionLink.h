@@ -53,4 +53,12 @@ public:
     void SendCameraOverride(xgs::game::SceneObject& object, const tpk::mt::Vector& point, float priority, float value,
                             int32_t frames) override;
     void SetWeaponCondition(int32_t value) override;
+
+    void SetRouteExplorer(GameObjectBase& object, Explorer kind, const rmpa::Route& route, int32_t first,
+                          int32_t second) override;
+    void JoinFormation(GameObjectBase& follower, GameObjectBase& leader, bool sendNote) override;
+    void BroadcastEncountCheck(int32_t team, const tpk::mt::Vector& position, float radius) override;
+    void SetVehicleAiActive(VehicleBase& vehicle, bool on) override;
+    void SetValue(GameObjectBase& object, Value value, float amount) override;
+    xgs::game::SceneObject* CreatePeopleGenerator(const PeopleGeneratorParam& param) override;
 };

@@ -22,22 +22,7 @@
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
 #include "game/objects/GameObjectBase.h"
-
-// The payload of message 0x20100.
-struct SpawnSetting {
-    int32_t kind = 0;       // 0 respawn (slots), otherwise a batch
-    int32_t waveDelay = 0;  // steps before each later wave of a respawn setting
-    int32_t count = 0;      // objects per wave; for a respawn setting also the slots
-    int32_t interval = 0;   // steps between two spawns
-    float level = 1.0f;     // AI level of the spawned objects
-    bool encounter = false;
-    std::u16string objectFile;  // parameter file naming the class to spawn
-    TeamID team = kNoTeam;
-    int32_t generator = 0;  // which generator, for an owner that holds several
-    // From the object file's "SummonEffect" ([0], [1]); 1 when absent.
-    float summonScaleHorizontal = 1.0f;
-    float summonScaleVertical = 1.0f;
-};
+#include "script/mission/SpawnSetting.h"
 
 // The payload of message 0x20103, to the object a spawner made.
 struct SpawnRegistrationInfo {

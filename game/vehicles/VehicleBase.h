@@ -18,6 +18,10 @@ public:
 
     bool IsScrapped() const { return m_scrapped; }
 
+    // How active the vehicle's AI is: 1 drives, 0 holds still (a mission
+    // switches it).
+    float aiActivity = 1.0f;
+
 private:
     bool m_scrapped = false;
 };

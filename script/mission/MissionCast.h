@@ -6,9 +6,11 @@
 // The game itself is reached through MissionGameLink and MissionNetLink.
 // Main thread, inside the mission update; positions in world units.
 #include <cstdint>
+#include <vector>
 
 #include "base/math/Matrix.h"
 #include "base/math/Vector.h"
+#include "script/mission/RmpaRecords.h"
 
 class MissionScript;
 namespace xgs::game {
@@ -74,5 +76,68 @@ void RegisterMissionObjectNet(xgs::game::SceneObject& object, bool guest, uint32
 // unsigned state, so negative sums are defined; NaN gives 0 and sums beyond
 // the signed range its nearest end.
 uint64_t PlacementSeed(float value);
+
+// The placement seed's factor on the coordinate sum.
+constexpr float kSeedFactor = 12345.123f;
+// A full turn of the placement's angles.
+constexpr float kFullTurn = 6.2831855f;
+
+// A placement's random state from a position: its coordinate sum (x + y +
+// z) times kSeedFactor, in single precision. Every run and every peer
+// places a group there alike.
+uint64_t PlacementSeedAt(const tpk::mt::Vector& position);
+// The yaw frame of a placed object (its Z axis turned by yaw from +z) at a
+// position.
+tpk::mt::Matrix YawFrame(float yaw, const tpk::mt::Vector& position);
+
+// What a group places: the class, the team, the AI level, a first
+// encounter, and the session registration (guest flag, native offset).
+struct GroupSpec {
+    const char16_t* classFile = u"";
+    int32_t team = 0;
+    int32_t count = 0;
+    float level = 1.0f;
+    bool encounter = false;
+    bool guest = false;
+    uint32_t offset = 0;
+};
+
+// Scatters the group around the named point within `spread`, each object
+// dropped onto the ground from 1000 (or from under the first roof above
+// the point) and turned at random. An object without ground is skipped with
+// a trace; a creation that gives no game object ends the group with an
+// empty list (the objects made so far stay in the world). Group members do
+// not enter the mission's object table.
+std::vector<xgs::game::SceneObject*> CreateObjectGroup(const MissionScript& mission, const char16_t* point,
+                                                       float spread, bool searchRoof, const GroupSpec& group);
+// Scatters the group inside a cylinder area: angle, radius, height and
+// facing drawn per object, no ground placement. False (traced) for a missing
+// area or another shape.
+bool CreateObjectGroupArea(const MissionScript& mission, const char16_t* area, const GroupSpec& group);
+
+// Walks a route from a named point, handing out transforms `spacing`
+// apart along its links: never turning back, at a junction taking the first
+// link that is not the point it came from. A placed object looks back along
+// its segment (its Z axis toward the point it came from).
+class RoutePlacementWalker {
+public:
+    RoutePlacementWalker(const rmpa::Route& route, int32_t start);
+    // The next transform; false at the end of the route (a point whose only
+    // way on is back), and when one step would cross more points than the
+    // route has (a cycle of zero-length links).
+    bool Step(tpk::mt::Matrix& out, float spacing);
+    int32_t From() const { return m_from; }
+    int32_t To() const { return m_to; }
+    const rmpa::Route& GetRoute() const { return m_route; }
+
+private:
+    tpk::mt::Vector PointAt(int32_t index) const;
+
+    rmpa::Route m_route;
+    int32_t m_from;
+    int32_t m_to;
+    float m_length = 0.0f;
+    float m_travelled = 0.0f;
+};
 
 }  // namespace mission_cast

@@ -22,8 +22,6 @@ namespace {
 constexpr float kCastPi = 3.14159265f;
 constexpr int32_t kVsSpotsPerPlayer = 5;
 constexpr float kGameOverPriority = 3.4028235e38f;
-// The placement seed's factor on the coordinate sum.
-constexpr float kSeedFactor = 12345.123f;
 
 tpk::ut::WeakPtr<xgs::game::SceneObject> CastHandle(xgs::game::SceneObject& object) {
     return tpk::ut::WeakPtr<xgs::game::SceneObject>(object.LockSelf());
@@ -246,7 +244,7 @@ void PointAriStrikeNative(MissionScript& mission, MissionNativeCall& call) {
     if (!mission_cast::FindPointOrTrace(mission, call.Text(0), false, u"PointAriStrike:ポイントが見つからない%ls\n", frame))
         return;
     const tpk::mt::Vector at = frame.GetRow(3);
-    uint64_t state = mission_cast::PlacementSeed((at.x + at.y + at.z) * kSeedFactor * static_cast<float>(k));
+    uint64_t state = mission_cast::PlacementSeed((at.x + at.y + at.z) * mission_cast::kSeedFactor * static_cast<float>(k));
     const tpk::mt::Vector direction = tpk::mt::RandomDirectionInCone({0.0f, 1.0f, 0.0f, 0.0f}, 0.0f, kCastPi, state);
     uint64_t peek = state;
     const float radius = std::max(call.Float(1) * tpk::mt::RandomFloat(peek), 0.0f);

@@ -27,15 +27,7 @@ void MissionScript::CallNative(bvm::C_Thread* thread, bvm::Slot* stackTop, int32
         }
         call.args = first;
     }
-    if (native->body) {
-        native->body(*this, call);
-    } else {
-        if (MarkStandInTraced(MissionNativeIndex(native)))
-            tpk::DebugPrint("MissionScript::CallNative( %s : not built yet )\n", native->name);
-        const bool handle =
-            native->result == MissionResultKind::kHandle || native->result == MissionResultKind::kUiHandle;
-        call.result = handle ? -1 : 0;
-    }
+    native->body(*this, call);
     if (thread->GetState() == bvm::C_Thread::kEnded && thread->IsFaulted()) return;
     if (native->result != MissionResultKind::kNone && !thread->IsBlocked()) {
         thread->NativeReturnValue(stackTop, native->args, static_cast<uint32_t>(call.result));

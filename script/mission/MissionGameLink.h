@@ -14,10 +14,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
 #include "base/math/Vector.h"
+#include "script/mission/RmpaRecords.h"
 
 class GameObjectBase;
 class VehicleBase;
@@ -246,6 +249,61 @@ public:
     // The weapons' condition switch (0 or 1).
     virtual void SetWeaponCondition(int32_t value) { (void)value; }
     virtual int32_t GetOnlinePlayerCount() const { return 1; }
+    // ---- steering ----
+    // Route explorers of the AI: simple from a point, a mesh over the route
+    // (steering toward the object's target), rough along the segment from
+    // `first` to `second`. The caller leaves followers alone.
+    enum class Explorer : uint8_t { kSimple, kMesh, kRough };
+    virtual void SetRouteExplorer(GameObjectBase& object, Explorer kind, const rmpa::Route& route, int32_t first,
+                                  int32_t second) {
+        (void)object;
+        (void)kind;
+        (void)route;
+        (void)first;
+        (void)second;
+    }
+    // The follower leaves its old formation, follows the leader and drops its
+    // own route explorer; with sendNote the peers are told.
+    virtual void JoinFormation(GameObjectBase& follower, GameObjectBase& leader, bool sendNote) {
+        (void)follower;
+        (void)leader;
+        (void)sendNote;
+    }
+    // The encounter check {sender position, radius} to every object of the team.
+    virtual void BroadcastEncountCheck(int32_t team, const tpk::mt::Vector& position, float radius) {
+        (void)team;
+        (void)position;
+        (void)radius;
+    }
+    // The vehicle's AI activity: on gives it its first encounter as well.
+    virtual void SetVehicleAiActive(VehicleBase& vehicle, bool on) {
+        (void)vehicle;
+        (void)on;
+    }
+    // The AI values a mission sets by handle.
+    enum class Value : uint8_t { kMoveSpeedFactor, kRouteDistance, kAlertRadius, kEncountDistance };
+    virtual void SetValue(GameObjectBase& object, Value value, float amount) {
+        (void)object;
+        (void)value;
+        (void)amount;
+    }
+    // The civilian generator's set-up: the route and the point it starts at,
+    // how near a player must come, each person's time and the spawn interval
+    // in steps, how many, and the classes with their weights.
+    struct PeopleGeneratorParam {
+        rmpa::Route route;
+        int32_t point = -1;
+        float activationDistance = 65535.0f;
+        int32_t personSteps = 0;
+        int32_t count = 0;
+        int32_t intervalSteps = 0;
+        std::vector<std::pair<std::u16string, float>> classes;
+    };
+    // The generator made; null when none is.
+    virtual xgs::game::SceneObject* CreatePeopleGenerator(const PeopleGeneratorParam& param) {
+        (void)param;
+        return nullptr;
+    }
 };
 
 void SetMissionGameLink(MissionGameLink* link);

@@ -79,7 +79,14 @@ int32_t MissionSecondsToSteps(float seconds);
     X(SetNoDurabilityLoss) X(SetDamageImmune) X(ScaleDurability) X(ScaleCurrentDurability) X(SetMinDurability)       \
     X(SetTeamEnemy) X(SetTeamNeutral) X(SetTeamRelationsStandard) X(SetTeamRelationsAllHostile) X(GetSurvivingTeam)   \
     X(SetEnemyLevelFactor) X(ForceEncount) X(SendObjectCommand) X(RemoveObject) X(DeleteObject)                       \
-    X(BroadcastObjectMessage) X(GetObjectPart)
+    X(BroadcastObjectMessage) X(GetObjectPart) X(SetAiRoute) X(SetAiPath) X(JoinFormation) X(SetGeneratorSetting)     \
+    X(SetGeneratorNextSetting) X(SendTeamEncount) X(SetVehicleAiActive) X(CatchInNet) X(SetMoveSpeedFactor)           \
+    X(SetRouteDistance) X(SetAlertRadius) X(SetEncountDistance) X(SetSquadFlag)
+
+// The group placement natives (MissionGroupNatives.cpp).
+#define MISSION_GROUP_NATIVES(X)                                                                                     \
+    X(CreateMobGroup) X(CreateFriendGroup) X(CreateEnemyGroup) X(CreateEnemyGroupUnderRoof)                           \
+    X(CreateEnemyGroupInArea) X(CreateFriendSquad) X(CreateFlyingEnemyGroup_OnRoute) X(RegisterMob) X(CreateMob_Path)
 
 enum class MissionResultKind : uint8_t { kNone = 0, kInt, kHandle, kUiHandle };
 
@@ -89,8 +96,6 @@ struct MissionNativeInfo {
     const char* name;
     int32_t args;
     MissionResultKind result;
-    // Null: not built yet. The call pops its arguments, answers -1 for a
-    // handle and 0 otherwise, and traces the name once per mission.
     MissionNativeBody body;
 };
 
@@ -100,12 +105,11 @@ MISSION_CAST_NATIVES(MISSION_DECLARE_NATIVE)
 MISSION_WORLD_NATIVES(MISSION_DECLARE_NATIVE)
 MISSION_FLOW_NATIVES(MISSION_DECLARE_NATIVE)
 MISSION_CONTROL_NATIVES(MISSION_DECLARE_NATIVE)
+MISSION_GROUP_NATIVES(MISSION_DECLARE_NATIVE)
 #undef MISSION_DECLARE_NATIVE
 
 // The native a selector reaches; null when its bucket has none (and for
 // tables 2 and 3).
 const MissionNativeInfo* FindMissionNative(int32_t table, uint32_t id);
-// The row of a native in the table (for the once-per-mission trace).
-size_t MissionNativeIndex(const MissionNativeInfo* native);
 // The native of that name; null when none.
 const MissionNativeInfo* FindMissionNativeByName(std::string_view name);

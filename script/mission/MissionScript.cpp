@@ -191,6 +191,12 @@ int32_t MissionScript::AddObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>&
     return static_cast<int32_t>(m_objects.size() - 1);
 }
 
+bool MissionScript::AddMobClass(const char16_t* classFile, float weight) {
+    if (m_mobClasses.size() >= kMaxMobClasses) return false;
+    m_mobClasses.emplace_back(classFile ? classFile : u"", weight);
+    return true;
+}
+
 int32_t MissionScript::RegisterUiObject(const tpk::ut::WeakPtr<ScriptUiObject>& object) {
     tpk::ut::SmartPtr<ScriptUiObject> strong = object.Lock();
     if (!strong || !strong->IsUiBase()) return -1;
@@ -202,12 +208,6 @@ int32_t MissionScript::RegisterUiObject(const tpk::ut::WeakPtr<ScriptUiObject>& 
     m_nextUiId = next(id);
     m_uiObjects[id] = object;
     return id;
-}
-
-bool MissionScript::MarkStandInTraced(size_t native) {
-    if (native >= m_tracedStandIns.size() || m_tracedStandIns.test(native)) return false;
-    m_tracedStandIns.set(native);
-    return true;
 }
 
 int32_t MissionScript::TakeFactorKey(uint32_t offset) {

@@ -10,11 +10,11 @@
 // thread only: the world-step callback, the game-flow bindings, the natives
 // and the network handlers all call in on it. Timers count world steps
 // (1/60 s); native times are seconds.
-#include <bitset>
 #include <cstdint>
 #include <list>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/fs/FileBufferCache.h"
@@ -88,6 +88,12 @@ public:
     rmpaManager* GetMaps() const { return m_maps; }
     const std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& GetObjects() const { return m_objects; }
     std::map<uint32_t, int32_t>& GetRegistrationCounters() { return m_registrations; }
+    // The civilian classes RegisterMob listed, with their weights; at most
+    // kMaxMobClasses (AddMobClass refuses more).
+    using MobList = std::vector<std::pair<std::u16string, float>>;
+    static constexpr size_t kMaxMobClasses = 256;
+    const MobList& GetMobClasses() const { return m_mobClasses; }
+    bool AddMobClass(const char16_t* classFile, float weight);
 
     // The loading screen ShowLoading opened, and the two dialog result
     // pairs: 0 for message and yes/no dialogs, 1 for the mission-failed one.
@@ -102,9 +108,6 @@ public:
     TalkGroup& GetTalkGroup() { return m_talkGroup; }
     bool IsTalkOpen() const { return m_talkOpen != 0; }
     void SetTalkOpen(bool open) { m_talkOpen = open ? 1 : 0; }
-
-    // A native that is not built yet traces its name once per mission.
-    bool MarkStandInTraced(size_t native);
 
     // Objects by mission handle: null for a handle outside the table, an
     // object that has gone, or one of another class. The pointer serves the
@@ -148,7 +151,7 @@ private:
     int32_t m_state = kNone;
     int32_t m_result = 0;
     std::list<MissionEvent> m_events;
-    std::vector<std::pair<std::u16string, float>> m_mobClasses;
+    MobList m_mobClasses;
     tpk::ut::WeakPtr<xgs::game::SceneObject> m_players[4];
     std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> m_objects;
     std::map<int32_t, tpk::ut::WeakPtr<ScriptUiObject>> m_uiObjects;
@@ -164,5 +167,4 @@ private:
     uint8_t m_skippable = 0;
     float m_enemyLevelFactor = 1.0f;
     bool m_sceneBegun = false;
-    std::bitset<256> m_tracedStandIns;
 };

@@ -6,6 +6,7 @@ target_sources(script PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MissionControlNatives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionDispatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionFlowNatives.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MissionGroupNatives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionFactorNatives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionLinks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionMgr.cpp

@@ -18,10 +18,13 @@
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/insects/GiantAnt.h"
+#include "game/enemies/nests/AntHill.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
+#include "game/objects/TeamManager.h"
 #include "game/objects/cameras/DemoAnimationCamera.h"
 #include "game/soldiers/AssultSoldier.h"
+#include "tools/sampledata/MissionSwarmData.h"
 
 namespace mission_program_test {
 
@@ -109,6 +112,65 @@ TEST_F(MissionProgramTest, KillingTheAntsClearsTheMission) {
 
 TEST_F(MissionProgramTest, ThePlayersDeathFailsTheMission) {
     Run(false, "MissionScript::Event(MissionGameOverEvent)", "MainScript: mission result 2");
+}
+
+// S03 from its batch ("mission S03"): the standard relations, the Vuduvi at
+// "P1", the ant hill at "N1" with the mission's generator setting, and five
+// giant ants scattered within 10 units of "G1"; the hill then releases an
+// ant every three seconds.
+class SwarmProgramTest : public MissionProgramTest {
+protected:
+    const char* Batch() const override { return "swarm.bat"; }
+};
+
+TEST_F(SwarmProgramTest, TheSwarmStandsAroundItsPointAndTheHillReleasesAntsAtTheMissionsInterval) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    for (int i = 0; i < 200 && LiveOf<AntHill>(*scene).empty(); ++i) Frames(app, 1, 3);
+    EXPECT_TRUE(trace.Contains("app:/Mission/S03/mission.bvm:1/2")) << "the batch starts S03, mission 1";
+
+    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
+    EXPECT_EQ(LiveOf<AssultSoldier>(*scene)[0]->GetTeam(), 0);
+    const auto hills = LiveOf<AntHill>(*scene);
+    ASSERT_EQ(hills.size(), 1u);
+    AntHill* hill = hills[0];
+    EXPECT_EQ(hill->GetTeam(), 1);
+    const SpawnSetting& setting = hill->generator.GetRespawnSetting();
+    EXPECT_EQ(setting.count, sampledata::kSwarmHillSlots);
+    EXPECT_EQ(setting.interval, 180);
+    EXPECT_EQ(setting.waveDelay, 120);
+    EXPECT_EQ(setting.team, 1);
+    EXPECT_TRUE(setting.encounter);
+    EXPECT_EQ(setting.objectFile, u"app:/object/GiantAnt.tpo");
+    const TeamManager* teams = TeamManager::GetInstance();
+    ASSERT_NE(teams, nullptr);
+    EXPECT_EQ(teams->GetRelation(1, 4), kTeamHostile) << "the standard relations";
+
+    const auto swarm = LiveOf<GiantAnt>(*scene);
+    ASSERT_EQ(swarm.size(), static_cast<size_t>(sampledata::kSwarmGroupCount));
+    for (GiantAnt* ant : swarm) {
+        const tpk::mt::Vector at = ant->GetPosition();
+        EXPECT_LE(std::hypot(at.x + 15.0f, at.z - 40.0f), sampledata::kSwarmGroupSpread + 1e-3f) << "around G1";
+        EXPECT_NEAR(at.y, 0.0f, 0.5f) << "on the grid";
+        EXPECT_EQ(ant->GetTeam(), 1);
+    }
+    EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
+
+    // The hill's ants appear one interval (180 steps, 60 frames of 3) apart.
+    std::vector<int> appeared;
+    size_t seen = swarm.size();
+    for (int frame = 0; frame < 400 && appeared.size() < 2; ++frame) {
+        Frames(app, 1, 3);
+        const size_t now = LiveOf<GiantAnt>(*scene).size();
+        if (now > seen) appeared.push_back(frame);
+        seen = now;
+    }
+    ASSERT_EQ(appeared.size(), 2u);
+    EXPECT_EQ(appeared[1] - appeared[0], 60);
 }
 
 }  // namespace mission_program_test

@@ -14,6 +14,7 @@
 #include "tools/sampledata/MenuData.h"
 #include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/MissionData.h"
+#include "tools/sampledata/MissionSwarmData.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
@@ -93,7 +94,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), HitsEntries(), TalkEntries(),
-                                  GiantAntEntries(), NestEntries(), MissionEntries(), GameDataEntries(), MapEntries()))},
+                                  GiantAntEntries(), NestEntries(), MissionEntries(), MissionSwarmEntries(), GameDataEntries(), MapEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

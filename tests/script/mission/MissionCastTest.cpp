@@ -17,7 +17,10 @@
 #include "platform/physics/RigidBodyInfo.h"
 #include "platform/physics/Shape.h"
 #include "script/mission/MissionScript.h"
+#include "script/mission/MissionNetLink.h"
 #include "script/mission/RmpaManager.h"
+#include "script/mission/SpawnSetting.h"
+#include "game/objects/AiRouteExplorer.h"
 #include "tests/game/objects/GameObjectRig.h"
 #include "tools/datakit/bvm/BvmAssembler.h"
 #include "tools/datakit/rmpa/RmpaWriter.h"
@@ -50,9 +53,31 @@ public:
         const xgs::game::ViewRect rect = xgs::game::System::GetInstance()->GetView(static_cast<uint32_t>(slot)).requested;
         cameras.push_back({slot, rect.x, rect.y, rect.width, rect.height});
     }
+    // Every object made, in creation order.
+    xgs::game::SceneObject* CreateObject(const tpk::mt::Matrix& world, const char16_t* classFile) override {
+        xgs::game::SceneObject* object = GameMissionLink::CreateObject(world, classFile);
+        if (object) created.emplace_back(object->LockSelf());
+        return object;
+    }
+    bool SendMessage(xgs::game::SceneObject& object, uint32_t code, void* payload) override {
+        if (code == 0x20100u) settings.push_back(*static_cast<const SpawnSetting*>(payload));
+        return GameMissionLink::SendMessage(object, code, payload);
+    }
+    xgs::game::SceneObject* CreatePeopleGenerator(const PeopleGeneratorParam& param) override {
+        people.push_back(param);
+        return GameMissionLink::CreatePeopleGenerator(param);
+    }
     std::vector<int32_t> soldiers;
     std::vector<std::vector<int32_t>> cameras;
     int32_t failFrom = 4;
+    std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> created;
+    std::vector<SpawnSetting> settings;
+    std::vector<PeopleGeneratorParam> people;
+};
+
+class SessionLink : public MissionNetLink {
+public:
+    bool HasSession() const override { return true; }
 };
 
 struct PointSpec {
@@ -128,6 +153,13 @@ protected:
             {p.name, {p.position.x, p.position.y, p.position.z, 1.0f}, {p.target.x, p.target.y, p.target.z, 1.0f}, {}});
         group.items.push_back(set);
         spec.pointGroups.push_back(group);
+        if (!m_routes.empty()) spec.routeGroups.push_back({u"Routes", m_routes, {}});
+        if (!m_areas.empty()) {
+            datakit::RmpaAreaSetSpec areas;
+            areas.name = u"Areas";
+            areas.areas = m_areas;
+            spec.areaGroups.push_back({u"Areas", {areas}, {}});
+        }
         ASSERT_TRUE(WriteFile("cast.rmpa", datakit::WriteRmpa(spec, datakit::Endian::Little)));
         const datakit::BvmAssembly assembly = datakit::AssembleBvm(
             ".function Main\n    PUSHF 0.02\n    NATIVE0 72\n" + body +
@@ -152,8 +184,19 @@ protected:
         return dynamic_cast<TestGameObject*>(m_mission.FindGameObject(handle));
     }
 
+    // The objects the link made, from the first on.
+    std::vector<TestGameObject*> Created(size_t first = 0) const {
+        std::vector<TestGameObject*> objects;
+        for (size_t i = first; i < m_link.created.size(); ++i) {
+            if (auto object = m_link.created[i].Lock()) objects.push_back(dynamic_cast<TestGameObject*>(object.Get()));
+        }
+        return objects;
+    }
+
     FixedRenderer m_renderer;
     CastLink m_link;
+    std::vector<datakit::RmpaRouteSpec> m_routes;
+    std::vector<datakit::RmpaAreaSpec> m_areas;
     rmpaManager m_maps;
     MissionScript m_mission{&m_maps};
     testsupport::TraceCapture m_trace;
@@ -414,6 +457,267 @@ TEST_F(MissionCastTest, ControlNativesSwitchFlagsScaleDurabilityAndSetRelations)
     EXPECT_EQ(teams->GetRelation(1, 4), kTeamHostile);
     EXPECT_EQ(teams->GetRelation(0, 2), kTeamFriendly);
 }
+
+// "    PUSHS \"<text>\"\n" and the like, for assembling native calls.
+std::string S(const std::string& text) { return "    PUSHS \"" + text + "\"\n"; }
+std::string F(float value) { return "    PUSHF " + std::to_string(value) + "\n"; }
+std::string I(int32_t value) { return "    PUSHI " + std::to_string(value) + "\n"; }
+
+TEST_F(MissionCastTest, EnemyGroupsScatterFromTheirPointsSeedAlikeInEveryRun) {
+    // G1 at the origin (seed 0), three ants, spread 10, twice; then the same
+    // under a ceiling with and without the roof search (spread 0).
+    const std::string group = S("G1") + F(10.0f) + S("app:/enemy.tpo") + I(3) + F(1.5f) + I(1) + "    NATIVE0 2002\n";
+    StartMission(group + group + S("R1") + F(0.0f) + S("app:/enemy.tpo") + I(1) + F(1.0f) + I(0) + "    NATIVE0 83\n" +
+                     S("R1") + F(0.0f) + S("app:/enemy.tpo") + I(1) + F(1.0f) + I(0) + "    NATIVE0 2002\n" + S("G9") +
+                     F(10.0f) + S("app:/enemy.tpo") + I(3) + F(1.0f) + I(0) + "    NATIVE0 2002\n",
+                 {{u"G1", {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f, 1.0f}},
+                  {u"R1", {50.0f, 0.0f, 0.0f, 1.0f}, {50.0f, 0.0f, 10.0f, 1.0f}}});
+    AddBox({-100.0f, -2.0f, -100.0f, 1.0f}, {100.0f, 0.0f, 100.0f, 1.0f});
+    AddBox({45.0f, 10.0f, -5.0f, 1.0f}, {55.0f, 11.0f, 5.0f, 1.0f});
+    m_mission.SetEnemyLevelFactor(2.0f);
+    m_mission.Update();
+    const std::vector<TestGameObject*> objects = Created();
+    ASSERT_EQ(objects.size(), 8u);
+    // Seed 0: the first draws of the random rule, as fixed numbers.
+    struct Spot {
+        float x, z, sinFacing, cosFacing;
+    };
+    const Spot kSpots[] = {{0.0f, 4.43444f, 0.26572f, 0.96405f},
+                           {1.99796f, 7.56334f, 0.29647f, 0.95504f},
+                           {-1.29121f, 0.39794f, 0.98426f, 0.17674f}};
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const Spot& spot = kSpots[i % 3];
+        const tpk::mt::Matrix& world = objects[i]->GetWorld();
+        EXPECT_NEAR(world.m[3][0], spot.x, 1e-4f);
+        EXPECT_NEAR(world.m[3][1], 0.01f, 1e-3f);
+        EXPECT_NEAR(world.m[3][2], spot.z, 1e-4f);
+        EXPECT_NEAR(world.m[2][0], spot.sinFacing, 1e-4f);
+        EXPECT_NEAR(world.m[2][2], spot.cosFacing, 1e-4f);
+        EXPECT_EQ(objects[i]->GetTeam(), 1);
+        EXPECT_FLOAT_EQ(objects[i]->aiLevel, 3.0f);
+        EXPECT_TRUE(objects[i]->encountered);
+    }
+    EXPECT_NEAR(objects[6]->GetPosition().y, 0.01f, 1e-3f) << "roof search: the floor under the ceiling";
+    EXPECT_NEAR(objects[7]->GetPosition().y, 11.01f, 1e-3f) << "no roof search: the roof";
+    EXPECT_TRUE(m_trace.Contains("CreateObjectGroup:ポイントが見つからないG9"));
+    EXPECT_EQ(m_mission.GetObjects().size(), 0u) << "group members stay out of the object table";
+}
+
+TEST_F(MissionCastTest, GroundlessMembersAreSkippedAndAreaGroupsFillTheirCylinder) {
+    // No ground at all: every member of a point group is skipped; the area
+    // group needs none. A sphere area is refused.
+    m_areas.push_back({u"C1", u"Cylinder", {{{10.0f, 5.0f, -20.0f, 1.0f}, {}, {}, 6.0f, 4.0f}}, {}});
+    m_areas.push_back({u"S1", u"Sphere", {{{0.0f, 0.0f, 0.0f, 1.0f}, {}, {}, 6.0f, 4.0f}}, {}});
+    StartMission(S("G1") + F(10.0f) + S("app:/enemy.tpo") + I(2) + F(1.0f) + I(0) + "    NATIVE0 2002\n" + S("C1") +
+                     S("app:/enemy.tpo") + I(4) + F(1.0f) + I(1) + "    NATIVE0 2004\n" + S("S1") +
+                     S("app:/enemy.tpo") + I(4) + F(1.0f) + I(1) + "    NATIVE0 2004\n",
+                 {{u"G1", {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f, 1.0f}}});
+    m_mission.Update();
+    int32_t skipped = 0;
+    for (const std::string& line : m_trace.Lines()) skipped += line.find("CreateObjectGroup( ray cast error. : G1)") != std::string::npos;
+    EXPECT_EQ(skipped, 2);
+    const std::vector<TestGameObject*> objects = Created();
+    ASSERT_EQ(objects.size(), 4u);
+    for (TestGameObject* object : objects) {
+        const Vector p = object->GetPosition();
+        EXPECT_LE(std::hypot(p.x - 10.0f, p.z + 20.0f), 6.0f + 1e-4f);
+        EXPECT_GE(p.y, 5.0f);
+        EXPECT_LE(p.y, 9.0f);
+        EXPECT_EQ(object->GetTeam(), 1);
+        EXPECT_TRUE(object->encountered);
+    }
+    EXPECT_TRUE(m_trace.Contains("MissionScript::CreateObjectGroup_Area( エリアのタイプが未対応 : S1)"));
+}
+
+TEST_F(MissionCastTest, FlyingGroupsStandAlongTheRouteUntilItEnds) {
+    struct Case {
+        const char* name;
+        std::vector<float> segments;  // lengths along +x from the origin
+        float spacing;
+        int32_t count;
+        std::vector<float> distances;
+        bool ranOut;
+    };
+    const Case kCases[] = {
+        {"a turn onto the second segment", {25.0f, 100.0f}, 10.0f, 5, {0.0f, 10.0f, 25.0f, 30.0f, 40.0f}, false},
+        {"the end of the route", {25.0f}, 10.0f, 3, {0.0f, 10.0f}, true},
+        {"a cycle of zero-length links", {0.0f, 0.0f, -1.0f}, 10.0f, 3, {}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // Points along +x, each linked to its neighbours; a length of -1
+        // closes the route back to its first point.
+        datakit::RmpaRouteSpec route;
+        route.name = u"Line";
+        float x = 0.0f;
+        route.points.push_back({u"R0", {0.0f, 30.0f, 0.0f, 1.0f}, {}, {}, {}});
+        for (size_t i = 0; i < c.segments.size(); ++i) {
+            const int32_t at = static_cast<int32_t>(i);
+            if (c.segments[i] < 0.0f) {
+                route.points[i].links.push_back(0);
+                route.points[0].links.push_back(at);
+                break;
+            }
+            x += c.segments[i];
+            route.points[i].links.push_back(at + 1);
+            route.points.push_back({u"R" + std::u16string(1, static_cast<char16_t>(u'1' + at)),
+                                    {x, 30.0f, 0.0f, 1.0f}, {at}, {}, {}});
+        }
+        m_routes = {route};
+        m_link.created.clear();
+        m_trace.Clear();
+        StartMission(S("R0") + F(c.spacing) + S("app:/enemy.tpo") + I(c.count) + F(1.5f) + I(1) + "    NATIVE1 0\n", {});
+        m_mission.SetEnemyLevelFactor(2.0f);
+        m_mission.Update();
+        const std::vector<TestGameObject*> objects = Created();
+        ASSERT_EQ(objects.size(), c.distances.size());
+        for (size_t i = 0; i < objects.size(); ++i) {
+            SCOPED_TRACE(i);
+            const tpk::mt::Matrix& world = objects[i]->GetWorld();
+            EXPECT_NEAR(world.m[3][0], c.distances[i], 1e-4f);
+            EXPECT_NEAR(world.m[3][1], 30.0f, 1e-4f) << "no ground placement";
+            EXPECT_NEAR(world.m[2][0], -1.0f, 1e-4f) << "each looks back along its segment";
+            EXPECT_FLOAT_EQ(objects[i]->aiLevel, 1.5f) << "the level factor does not apply";
+            EXPECT_TRUE(objects[i]->encountered);
+            const auto& explorer = objects[i]->GetRouteExplorer();
+            ASSERT_TRUE(explorer);
+            EXPECT_EQ(explorer->GetKind(), 2);
+        }
+        EXPECT_EQ(m_mission.GetObjects().size(), c.distances.size());
+        EXPECT_EQ(m_trace.Contains("CreateFlyingEnemyGroup_OnRoute( オブジェクトの配置に十分なパスの距離が無い。 R0 )"),
+                  c.ranOut);
+        m_mission.Reset();
+        Dismiss(1);
+    }
+}
+
+TEST_F(MissionCastTest, SquadsFollowTheirLeaderAndSteeringLeavesFollowersOnIt) {
+    datakit::RmpaRouteSpec route;
+    route.name = u"Patrol";
+    route.points = {{u"W0", {0.0f, 0.0f, 0.0f, 1.0f}, {1}, {}, {}}, {u"W1", {20.0f, 0.0f, 0.0f, 1.0f}, {0}, {}, {}}};
+    m_routes = {route};
+    // CreateFriendSquad at F1: a leader (handle 0) and three members; then
+    // an enemy (handle 1) joins the leader; SetAiRoute on both, SetAiPath on
+    // the leader; SetSquadFlag(0, 2) clears the leader's flag.
+    StartMission(S("F1") + F(5.0f) + S("app:/enemy.tpo") + S("app:/soldier.tpo") + I(3) + F(2.0f) + I(1) +
+                     "    NATIVE0 1011\n" + S("F1") + S("app:/enemy.tpo") + F(1.0f) + I(0) + "    NATIVE0 2000\n" +
+                     I(0) + I(1) + "    NATIVE0 168\n" + I(1) + S("W0") + "    NATIVE0 29\n" + I(0) + S("W0") +
+                     "    NATIVE0 29\n" + I(0) + S("Nowhere") + "    NATIVE0 158\n" + I(0) + I(2) + "    NATIVE0 167\n",
+                 {{u"F1", {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f, 1.0f}}});
+    AddBox({-100.0f, -2.0f, -100.0f, 1.0f}, {100.0f, 0.0f, 100.0f, 1.0f});
+    m_mission.Update();
+    EXPECT_EQ(StackInt(1), 0);
+    TestGameObject* leader = Object(0);
+    TestGameObject* joined = Object(1);
+    ASSERT_NE(leader, nullptr);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(leader->GetTeam(), 2);
+    EXPECT_FALSE(leader->autoJoin) << "SetSquadFlag with 2 clears the flag";
+    const std::vector<TestGameObject*> members = Created(1);
+    ASSERT_EQ(members.size(), 4u);  // three members, then the enemy
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(members[i]->GetFormationLeader(), leader);
+        EXPECT_TRUE(members[i]->autoJoin);
+        EXPECT_EQ(members[i]->GetTeam(), 2);
+        EXPECT_FLOAT_EQ(members[i]->aiLevel, 2.0f);
+    }
+    EXPECT_EQ(joined->GetFormationLeader(), leader) << "a follower keeps its leader";
+    EXPECT_FALSE(joined->GetRouteExplorer()) << "and gets no route";
+    ASSERT_TRUE(leader->GetRouteExplorer());
+    EXPECT_EQ(leader->GetRouteExplorer()->GetKind(), 0);
+    EXPECT_TRUE(m_trace.Contains("SetAiPath( パスグループが見つからない。 0 : Nowhere )"));
+}
+
+TEST_F(MissionCastTest, GeneratorSettingsCarryStepsAndTheLevelFactor) {
+    // An enemy (handle 0); SetGeneratorSetting(0, 2, class, 5, 1.5, 2.0,
+    // 1.5, 1) and SetGeneratorNextSetting(0, 0, class, 3, 1.0, 0.5, 0).
+    StartMission(S("E1") + S("app:/enemy.tpo") + F(1.0f) + I(0) + "    NATIVE0 2000\n    POP\n" + I(0) + I(2) +
+                     S("app:/enemy.tpo") + I(5) + F(1.5f) + F(2.0f) + F(1.5f) + I(1) + "    NATIVE0 52\n" + I(0) +
+                     I(0) + S("app:/enemy.tpo") + I(3) + F(1.0f) + F(0.5f) + I(0) + "    NATIVE0 53\n" + I(9) + I(0) +
+                     S("app:/enemy.tpo") + I(3) + F(1.0f) + F(0.5f) + I(0) + "    NATIVE0 53\n",
+                 {{u"E1", {3.0f, 0.0f, 4.0f, 1.0f}, {3.0f, 0.0f, 14.0f, 1.0f}}});
+    m_mission.SetEnemyLevelFactor(2.0f);
+    m_mission.Update();
+    ASSERT_EQ(m_link.settings.size(), 2u) << "a handle that finds nothing sends nothing";
+    struct Case {
+        int32_t kind, waveDelay, count, interval;
+        float level;
+        bool encounter;
+        int32_t generator;
+    };
+    const Case kCases[] = {{0, 90, 5, 120, 3.0f, true, 2}, {1, 0, 3, 30, 2.0f, false, 0}};
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const SpawnSetting& s = m_link.settings[i];
+        const Case& c = kCases[i];
+        EXPECT_EQ(s.kind, c.kind);
+        EXPECT_EQ(s.waveDelay, c.waveDelay);
+        EXPECT_EQ(s.count, c.count);
+        EXPECT_EQ(s.interval, c.interval);
+        EXPECT_FLOAT_EQ(s.level, c.level);
+        EXPECT_EQ(s.encounter, c.encounter);
+        EXPECT_EQ(s.objectFile, u"app:/enemy.tpo");
+        EXPECT_EQ(s.team, 1);
+        EXPECT_EQ(s.generator, c.generator);
+    }
+}
+
+TEST_F(MissionCastTest, TeamEncountersReachTheWholeTeamAndBadTeamsVoidTheNewestEvent) {
+    // Two enemies far apart; SendTeamEncount(9) before any event, an event,
+    // SendTeamEncount(7) (voids it), SendTeamEncount(1).
+    const std::string create = S("E1") + S("app:/enemy.tpo") + F(1.0f) + I(0) + "    NATIVE0 2000\n    POP\n";
+    StartMission(create + S("E2") + S("app:/enemy.tpo") + F(1.0f) + I(0) + "    NATIVE0 2000\n    POP\n" + I(9) +
+                     "    NATIVE0 79\n" + S("Later") + F(1.0f) + "    NATIVE0 2\n" + I(7) + "    NATIVE0 79\n" + I(1) +
+                     "    NATIVE0 79\n",
+                 {{u"E1", {3.0f, 0.0f, 4.0f, 1.0f}, {3.0f, 0.0f, 14.0f, 1.0f}},
+                  {u"E2", {-9000.0f, 0.0f, 9000.0f, 1.0f}, {3.0f, 0.0f, 14.0f, 1.0f}}});
+    m_mission.Update();
+    ASSERT_EQ(m_mission.GetEvents().size(), 1u);
+    EXPECT_EQ(m_mission.GetEvents().front().valid, 0);
+    for (int32_t handle : {0, 1}) {
+        ASSERT_NE(Object(handle), nullptr);
+        EXPECT_TRUE(Object(handle)->encountered) << handle;
+        EXPECT_EQ(Object(handle)->encounters, 1);
+    }
+}
+
+TEST_F(MissionCastTest, CiviliansGoToTheirGeneratorThinnerOnline) {
+    datakit::RmpaRouteSpec route;
+    route.name = u"Street";
+    route.points = {{u"M0", {0.0f, 0.0f, 0.0f, 1.0f}, {1}, {}, {}}, {u"M1", {20.0f, 0.0f, 0.0f, 1.0f}, {0}, {}, {}}};
+    m_routes = {route};
+    struct Case {
+        const char* name;
+        bool online;
+        int32_t count;
+        int32_t interval;
+    };
+    const Case kCases[] = {{"offline", false, 5, 120}, {"online: half as many, twice as slow", true, 2, 240}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SessionLink session;
+        if (c.online) SetMissionNetLink(&session);
+        m_link.people.clear();
+        // CreateMob_Path before any RegisterMob does nothing.
+        const std::string mob = S("M1") + I(5) + F(2.0f) + F(30.0f) + "    NATIVE0 134\n";
+        StartMission(mob + S("app:/man.tpo") + F(0.5f) + "    NATIVE0 900\n" + mob, {});
+        m_mission.Update();
+        SetMissionNetLink(nullptr);
+        ASSERT_EQ(m_link.people.size(), 1u);
+        const MissionGameLink::PeopleGeneratorParam& param = m_link.people[0];
+        EXPECT_EQ(param.point, 1);
+        EXPECT_EQ(param.count, c.count);
+        EXPECT_EQ(param.intervalSteps, c.interval);
+        EXPECT_EQ(param.personSteps, 1800);
+        ASSERT_EQ(param.classes.size(), 1u);
+        EXPECT_EQ(param.classes[0].first, u"app:/man.tpo");
+        EXPECT_FLOAT_EQ(param.classes[0].second, 0.5f);
+        EXPECT_TRUE(m_trace.Contains("app:/man.tpo:0.500000"));
+        m_mission.Reset();
+    }
+}
+
 
 TEST(MissionCastSeedTest, SeedsGoThroughTheSignedRange) {
     struct Case {

@@ -121,18 +121,16 @@ TEST(MissionDispatchTest, ArgumentsBelowTheStackEndTheThreadWithATrace) {
     EXPECT_TRUE(trace.Contains("MissionScript::CallNative( RegisterEvent : 2 arguments below the stack )"));
 }
 
-TEST(MissionDispatchTest, ANativeNotBuiltYetTracesOncePerMission) {
-    testsupport::TraceCapture trace;
-    bvmtest::AssembledProgram<MissionScript> program(
-        ".function Main\n    PUSHI 0\n    PUSHF 1.0\n    NATIVE0 28\n    PUSHI 0\n    PUSHF 1.0\n    NATIVE0 28\n"
-        "    PUSHI 0\n    PUSHF 1.0\n    NATIVE0 28\n    END\n");
-    ASSERT_TRUE(program.loaded);
-    bvm::C_Thread* thread = program.process.CreateThread(u"Main");
-    thread->SetRunMode(bvm::C_Thread::kRunUntilBlocked);
-    thread->RunUntilPause();
-    int32_t lines = 0;
-    for (const std::string& line : trace.Lines()) lines += line.find("SetMoveSpeedFactor : not built yet") != std::string::npos;
-    EXPECT_EQ(lines, 1);
+TEST(MissionDispatchTest, EverySelectorReachesANativeWithABody) {
+    // The dispatcher calls the body it finds without a check.
+    for (int32_t table : {0, 1}) {
+        for (uint32_t id = 0; id < 5000; ++id) {
+            const MissionNativeInfo* native = FindMissionNative(table, id);
+            if (native) {
+                EXPECT_NE(native->body, nullptr) << native->name;
+            }
+        }
+    }
 }
 
 // Main registers the events, waits the given steps (0.05 s = 3) and ends;

@@ -828,20 +828,28 @@ std::string RocketsBatch() {
     return "REM A Vuduvi with the rocket launcher on the open test grid, under\r\n"
            "REM pad 0, and giant ants coming at him: the rockets speed up along\r\n"
            "REM their line, trail flame and smoke and blow up the ants they hit.\r\n"
-           "REM His next slot holds the missile launcher: a missile drifts, ignites\r\n"
-           "REM and splits into small rockets that rain down.\r\n"
            "build_vehicle_test_scene\r\n"
            "set_weapon 0 0 Weapon_RocketLauncher01\r\n"
-           "set_weapon 0 1 Weapon_MissileLauncher01\r\n"
            "player 0 0 0 0\r\n"
            "enemy_group GiantAnt.tpo -10 0 50 3.1415927 2\r\n"
            "enemy GiantAnt.tpo 10 0 55 3.1415927\r\n";
+}
+
+std::string MissilesBatch() {
+    return "REM A Vuduvi with the missile launcher on the open test grid, under\r\n"
+           "REM pad 0, and giant ants ahead: a missile drifts out, ignites, flies\r\n"
+           "REM on and splits into small rockets that rain down.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_MissileLauncher01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -6 0 45 3.1415927 3\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string batch = SoldierBatch();
     const std::string beams = BeamsBatch();
     const std::string rockets = RocketsBatch();
+    const std::string missiles = MissilesBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -862,6 +870,7 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("bat", "soldier.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "beams.bat", std::vector<uint8_t>(beams.begin(), beams.end())),
         ArchiveEntry("bat", "rockets.bat", std::vector<uint8_t>(rockets.begin(), rockets.end())),
+        ArchiveEntry("bat", "missiles.bat", std::vector<uint8_t>(missiles.begin(), missiles.end())),
     };
 }
 

@@ -3,14 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/scene/System.h"
-#include "game/bullets/BulletDraw.h"
+#include "base/data/Tpo.h"
 #include "game/bullets/CustomParameter.h"
-#include "game/effects/EffectGenUtil.h"
-#include "game/effects/EmitterRender.h"
 #include "game/objects/AttackTargetManager.h"
-#include "graphics/deferred/DeferredRenderSystem.h"
-#include "graphics/deferred/DrawUtility.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
@@ -21,6 +16,9 @@ namespace {
 constexpr float kMissileStepsPerSecond = 59.999996f;
 // The engine sound fades by 1/15 a step.
 constexpr float kMissileSoundFade = 15.0f / 60.0f;
+// Children one step may release however the node asks (an interval of 0
+// releases them all at once): the rest follow in the next steps.
+constexpr int32_t kMissileChildrenPerStep = 1024;
 
 Vector MissilePoint(const Vector& v) { return {v.x, v.y, v.z, 1.0f}; }
 
@@ -55,9 +53,9 @@ Vector MissileBullet01::TurnTowards(const Vector& v, const Vector& aim, float ra
     return {turned.x * length, turned.y * length, turned.z * length, v.w};
 }
 
-MissileBullet01::MissileBullet01(InitParam& param) : BulletBase(param, true) {
-    EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
-    const CustomParameter p(param.m_custom_parameter, "MissileBullet01");
+MissileBullet01::MissileBullet01(InitParam& param) : ThrustTrailBullet(param) {
+    m_custom = param.m_custom_parameter;
+    const CustomParameter p(m_custom, "MissileBullet01");
     m_guidance = p.Int(0);
     const int32_t smokeCount = p.Int(2);
     m_thrust = p.Float(4);
@@ -82,53 +80,25 @@ MissileBullet01::MissileBullet01(InitParam& param) : BulletBase(param, true) {
     m_control.m_hit_radius = own.m_hit_size_adjust * own.m_size;
     m_control.CreateCollisionShape();
     const Vector& c = own.m_color;
-    m_glow_color = {c.x * 4.0f, c.y * 2.0f, c.z, c.w};
-    m_glow.Setup(BulletEffectTexture(u"Particle3_k.dds"), nullptr);
+    const Vector glowColor{c.x * 4.0f, c.y * 2.0f, c.z, c.w};
 
-    const Vector at = m_control.m_position;
-    const Vector back{-m_control.m_axis_z.x, -m_control.m_axis_z.y, -m_control.m_axis_z.z, 1.0f};
-    LineStripEmitterCore::InitParam flame;
-    flame.m_initial_count = 10;
-    flame.m_life_min = 9;
-    flame.m_life_max = 11;
-    flame.m_blend_mode = 2;
-    flame.m_emit_continuously = true;
-    flame.m_position = at;
-    flame.m_direction = back;
-    flame.m_width_mode = 1;
-    flame.m_width_min = flame.m_width_max = m_glow_size * 0.5f;
-    flame.m_width_growth = 0.0f;
-    flame.m_color_start = flame.m_color_end = Clamped01Alpha(m_glow_color);
-    flame.m_fade_first_point = true;
-    flame.m_texture = m_glow.Texture();
-    flame.m_tex_coord_last = 0.5f;
-    flame.m_tex_coord_step = 0.0f;
-    m_flame.Setup(flame);
+    TrailLook look;
+    look.flameCount = 10;
+    look.flameLifeMin = 9;
+    look.flameLifeMax = 11;
+    look.width = m_glow_size;
+    look.flameColor = Clamped01Alpha(glowColor);
+    look.smokeCount = smokeCount;
+    look.smokeSpeed = m_glow_size;
+    look.smokeColor = Clamped01Alpha(c);
+    SetupTrails(look, own.m_size, 0x70000000u);
+    // Both trails wait for the ignition.
     m_flame.Param().m_emit_continuously = false;
-
-    LineStripEmitterCore::InitParam smoke;
-    smoke.m_initial_count = std::max(smokeCount, 0);
-    smoke.m_life_min = ScaledBulletCount(smokeCount, 0.9f);
-    smoke.m_life_max = ScaledBulletCount(smokeCount, 1.1f);
-    smoke.m_blend_mode = 1;
-    smoke.m_emit_continuously = smokeCount != 0;
-    smoke.m_position = at;
-    smoke.m_direction = back;
-    smoke.m_cone_angle_min = 0.0f;
-    smoke.m_cone_angle_max = 0.2f;
-    smoke.m_speed_min = m_glow_size * 0.08f;
-    smoke.m_speed_max = m_glow_size * 0.1f;
-    smoke.m_width_min = m_glow_size * 0.05f;
-    smoke.m_width_max = m_glow_size * 0.5f;
-    smoke.m_width_growth = 0.01f;
-    smoke.m_color_start = Clamped01Alpha(c);
-    smoke.m_color_end = {c.x, c.y, c.z, 0.0f};
-    smoke.m_fade_first_point = smoke.m_fade_last_point = true;
-    smoke.m_texture = BulletEffectTexture(u"噴射煙_01.dds");
-    smoke.m_tex_coord_last = 0.5f;
-    smoke.m_tex_coord_step = 0.3f;
-    m_smoke.Setup(smoke);
     m_smoke.Param().m_emit_continuously = false;
+    m_light_radius = kLightReach * m_glow_size;
+    m_light_color = m_head_color = glowColor;
+    m_head_size = 4.0f * m_glow_size;
+    m_body_half = m_glow_size;
 
     // The missile drifts under its own gravity until ignition, then the
     // controller carries no acceleration at all.
@@ -138,22 +108,12 @@ MissileBullet01::MissileBullet01(InitParam& param) : BulletBase(param, true) {
     const Vector& g = m_control.m_accel;
     m_gravity_step = {g.x / 3600.0f, g.y / 3600.0f, g.z / 3600.0f, 0.0f};
     m_control.m_accel = {0.0f, 0.0f, 0.0f, 1.0f};
-
-    m_draw_position = at;
-    Matrix box = GetWorld();
-    for (int r = 0; r < 3; ++r)
-        for (int k = 0; k < 3; ++k) box.m[r][k] *= own.m_size;
-    if (Create(effects::SceneCell(), box)) {
-        SetBitmask(0x70000000u);
-        Library()->SetRenderCost(0.0f);
-    }
     m_net_events |= 0x04;
 }
 
 MissileBullet01::~MissileBullet01() {
     if (m_sound) m_sound->FadeOut(kMissileSoundFade);
     m_sound = {};
-    m_glow.Release();
 }
 
 Vector MissileBullet01::AimPoint(uint32_t sinceIgnition) const {
@@ -161,15 +121,20 @@ Vector MissileBullet01::AimPoint(uint32_t sinceIgnition) const {
     const Vector& z = m_control.m_axis_z;
     Vector aim{at.x + z.x, at.y + z.y, at.z + z.z, 1.0f};
     const bool tracking = m_track_delay == 0 || sinceIgnition - m_guidance_delay > m_track_delay;
-    if (!tracking) return aim;
-    const tpk::ut::SmartPtr<AttackTarget> target = m_control.m_param.m_attack_target.Lock();
-    if (target && target->active) aim = MissilePoint(target->position);
+    if (tracking) TargetPosition(aim);
     return aim;
 }
 
+bool MissileBullet01::TargetPosition(Vector& out) const {
+    const tpk::ut::SmartPtr<AttackTarget> target = m_control.m_param.m_attack_target.Lock();
+    if (!target || !target->active) return false;
+    out = MissilePoint(target->position);
+    return true;
+}
+
 bool MissileBullet01::Guide() {
-    const uint32_t s = m_steps - m_launch_steps;
-    const bool active = s >= m_guidance_delay;
+    const uint32_t s = SinceIgnition();
+    const bool active = m_guidance == 0 || s >= m_guidance_delay;
     const Vector& at = m_control.m_position;
     Matrix body = GetWorld();
     switch (m_guidance) {
@@ -197,87 +162,136 @@ bool MissileBullet01::Guide() {
     return active;
 }
 
-void MissileBullet01::Update(const xgs::game::UpdateContext&) {
-    if (!m_control.m_contacts.Empty()) {
-        if (EffectGenUtil* util = EffectGenUtil::GetInstance()) {
-            const BulletContact& first = m_control.m_contacts[0];
-            util->SpawnExplosion(first.m_point, first.m_normal, m_control.m_param.m_explosion / 5.0f, 1.0f);
-        }
+void MissileBullet01::Drift() {
+    m_drift = {m_drift.x * m_launch_damping + m_gravity_step.x, m_drift.y * m_launch_damping + m_gravity_step.y,
+               m_drift.z * m_launch_damping + m_gravity_step.z, m_drift.w};
+}
+
+void MissileBullet01::Ignite() {
+    m_ignited = true;
+    if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer(); player && m_engine_se.HasCue())
+        m_sound = player->Play3D(m_engine_se, m_control.m_position);
+    m_flame.Param().m_emit_continuously = true;
+    m_smoke.Param().m_emit_continuously = m_smoke.Param().m_initial_count != 0;
+}
+
+void MissileBullet01::Propel(const xgs::game::UpdateContext&) {
+    if (m_steps < m_launch_steps) {
+        Drift();
+        return;
     }
+    if (m_steps == m_launch_steps) Ignite();
+    m_drift = {m_drift.x * 0.9f, m_drift.y * 0.9f, m_drift.z * 0.9f, m_drift.w};
+    Guide();
+}
+
+void MissileBullet01::Update(const xgs::game::UpdateContext& context) {
+    ShowContactExplosion(false);
     if (!m_control.m_finished) {
-        if (m_steps < m_launch_steps) {
-            m_drift = {m_drift.x * m_launch_damping + m_gravity_step.x, m_drift.y * m_launch_damping + m_gravity_step.y,
-                       m_drift.z * m_launch_damping + m_gravity_step.z, m_drift.w};
-        } else {
-            if (m_steps == m_launch_steps) {
-                m_ignited = true;
-                if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer();
-                    player && m_engine_se.HasCue())
-                    m_sound = player->Play3D(m_engine_se, m_control.m_position);
-            }
-            m_flame.Param().m_emit_continuously = true;
-            m_smoke.Param().m_emit_continuously = m_smoke.Param().m_initial_count != 0;
-            m_drift = {m_drift.x * 0.9f, m_drift.y * 0.9f, m_drift.z * 0.9f, m_drift.w};
-            if (m_sound) m_sound->SetPosition(m_control.m_position);
-            Guide();
-        }
+        Propel(context);
         m_control.m_velocity = {(m_drift.x + m_own_velocity.x) * kMissileStepsPerSecond,
                                 (m_drift.y + m_own_velocity.y) * kMissileStepsPerSecond,
                                 (m_drift.z + m_own_velocity.z) * kMissileStepsPerSecond, m_drift.w};
     }
+    if (m_sound) m_sound->SetPosition(m_control.m_position);
     m_control.Update();
-    Matrix world = tpk::mt::kIdentityMatrix;
-    world.SetRow(0, m_control.m_axis_x);
-    world.SetRow(1, m_control.m_axis_y);
-    world.SetRow(2, m_control.m_axis_z);
-    world.SetRow(3, MissilePoint(m_control.m_position));
-    SetWorld(world);
+    FollowControl();
     ++m_steps;
     if (m_control.m_finished) {
         if (m_sound) m_sound->FadeOut(kMissileSoundFade);
         m_sound = {};
-        m_flame.Param().m_emit_continuously = false;
-        m_smoke.Param().m_emit_continuously = false;
-        if (m_flame.RingCount() == 0 && m_smoke.RingCount() == 0) {
-            Remove();
-            return;
+    }
+    if (EndWhenSpent()) return;
+    AfterStep();
+    FollowTrails();
+}
+
+MissileBullet02::MissileBullet02(InitParam& param) : MissileBullet01(param) {
+    const CustomParameter p(m_custom, "MissileBullet02");
+    m_split = p.Node(12);
+    m_child_axis = p.Node(13);
+    const tpk::TpoValue* children = p.Node(15);
+    m_child_emitter.Setup(children, param.m_random_seed);
+    m_child_emitter.SetOwner(param.m_owner);
+    BulletBase::InitParam& child = m_child_emitter.m_bullet_param;
+    child.m_friendly_damage = true;
+    child.m_damage = m_control.m_damage_info.amount;
+    child.m_target = param.m_target;
+    child.m_attack_target = param.m_attack_target;
+    // Each child starts at the missile and flies straight at a point of the
+    // cone around the child axis, at its own speed.
+    m_child_emitter.m_spread = 0.0f;
+    m_child_emitter.m_use_aim = 0;
+    m_child_emitter.m_fixed_target = 1;
+    m_child_interval = CustomParameter(children, "MissileBullet02 children").Int(3);
+    m_child_emitter.m_sound_once = m_child_interval == 0 ? 1 : 0;
+    m_agent.Bind(this, &m_run);
+    m_agent.ChangeState(&MissileBullet02::StateLaunch);
+}
+
+void MissileBullet02::Propel(const xgs::game::UpdateContext& context) { StateMachine::Step(m_run, context); }
+
+bool MissileBullet02::SplitTest() const {
+    const CustomParameter split(m_split, "MissileBullet02 split");
+    switch (split.Int(0)) {
+        case 0: {
+            Vector target;
+            if (!TargetPosition(target)) return false;
+            Vector to = mt::Vec3Sub(target, m_control.m_position);
+            const float range = split.Float(1);
+            if (mt::Vec3LengthSq(to) >= range * range) return false;
+            mt::Vec3Normalize(to);
+            const float cosine = std::clamp(mt::Vec3Dot(m_control.m_axis_z, to), -1.0f, 1.0f);
+            return std::acos(cosine) < split.Float(2);
         }
-    }
-    const Vector back{-m_control.m_axis_z.x, -m_control.m_axis_z.y, -m_control.m_axis_z.z, 1.0f};
-    for (LineStripEmitterCore* trail : {&m_flame, &m_smoke}) {
-        trail->Param().m_position = MissilePoint(m_control.m_position);
-        trail->Param().m_direction = back;
-        trail->Update();
+        case 1: return static_cast<int64_t>(SinceIgnition()) >= split.Int(1);
+        default: return false;
     }
 }
 
-void MissileBullet01::SafeUpdate() {
-    m_flame.UpdateBounds();
-    m_smoke.UpdateBounds();
-    m_draw_position = MissilePoint(m_control.m_position);
-    m_draw_burning = !m_control.m_finished && m_ignited ? 1 : 0;
-    if (!Library()) return;
-    const float half = m_draw_burning ? kLightReach * m_glow_size : m_glow_size;
-    Matrix box = tpk::mt::kIdentityMatrix;
-    box.SetRow(0, {half, 0.0f, 0.0f, 0.0f});
-    box.SetRow(1, {0.0f, half, 0.0f, 0.0f});
-    box.SetRow(2, {0.0f, 0.0f, half, 0.0f});
-    box.SetRow(3, m_draw_position);
-    SetMatrix(box);
+void MissileBullet02::StateLaunch(int32_t phase, void*, void*) {
+    if (phase != 1) return;
+    if (m_steps < m_launch_steps)
+        Drift();
+    else
+        m_agent.ChangeState(&MissileBullet02::StateFlight);
 }
 
-void MissileBullet01::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting&) {
-    if (phase == xgs::umbra::kPhaseOpaque) {
-        if (m_draw_burning)
-            xgl::ren::DeferredRenderSystem::internal_imdAddPointLight(m_draw_position, kLightReach * m_glow_size,
-                                                                      m_glow_color, 0);
+void MissileBullet02::StateFlight(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        Ignite();
         return;
     }
-    if (phase != xgs::umbra::kPhaseTranslucent) return;
-    m_smoke.Draw(context, tpk::mt::kIdentityMatrix);
-    m_flame.Draw(context, tpk::mt::kIdentityMatrix);
-    if (!m_draw_burning) return;
-    xgl::ren::DrawUtility::SetStates(0, 2, 2);
-    m_glow.Bind(context);
-    DrawBulletHead(context, m_draw_position, m_glow_color, 4.0f * m_glow_size);
+    if (phase != 1) return;
+    m_drift = {m_drift.x * 0.9f, m_drift.y * 0.9f, m_drift.z * 0.9f, m_drift.w};
+    if (Guide() && SplitTest()) m_agent.ChangeState(&MissileBullet02::StateSplit);
+}
+
+void MissileBullet02::StateSplit(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        m_child_emitter.m_base_yaw = mt::RandomFloat(m_child_emitter.m_random) * 6.2831855f;
+        m_child_emitter.m_active = 1;
+        return;
+    }
+    if (phase == 1 && m_child_emitter.Remaining() == 0 && !m_control.m_finished)
+        m_control.m_finished = m_control.m_finished_now = 1;
+}
+
+void MissileBullet02::AfterStep() {
+    if (m_control.m_finished) return;
+    const CustomParameter axis(m_child_axis, "MissileBullet02 child axis");
+    for (int32_t round = 0; m_child_emitter.m_active && round < kMissileChildrenPerStep; ++round) {
+        Vector around{0.0f, 1.0f, 0.0f, 1.0f};
+        switch (axis.Int(0)) {
+            case 0: around = m_control.m_axis_z; break;
+            case 2: around = {0.0f, -1.0f, 0.0f, 1.0f}; break;
+            default: break;
+        }
+        const Vector d = mt::RandomDirectionInCone(around, axis.Float(1), axis.Float(2), m_random);
+        const Vector at = MissilePoint(m_control.m_position);
+        m_child_emitter.m_target_point = at;
+        m_child_emitter.m_position = {at.x + d.x, at.y + d.y, at.z + d.z, 1.0f};
+        m_child_emitter.Update();
+        if (m_child_interval != 0 || m_child_emitter.Remaining() <= 0) break;
+    }
 }

@@ -16,12 +16,9 @@
 // scale is half the launch "AmmoSize".
 #include <cstdint>
 
-#include "animation_physics/visibility/Object.h"
-#include "game/bullets/BulletBase.h"
-#include "game/effects/EmitterParts.h"
-#include "game/effects/LineStripEmitterCore.h"
+#include "game/bullets/ThrustTrailBullet.h"
 
-class RocketBullet01 : public BulletBase, public xgs::umbra::Object {
+class RocketBullet01 : public ThrustTrailBullet {
 public:
     using InitParam = BulletBase::InitParam;
     static constexpr int32_t kDefaultFlameLife = 40;
@@ -31,12 +28,8 @@ public:
     static constexpr uint32_t kLargeExplosionFlag = 0x08;
 
     explicit RocketBullet01(InitParam& param);
-    ~RocketBullet01() override;
 
-    void SafeUpdate() override;
     void Update(const xgs::game::UpdateContext& context) override;
-    void Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
-                const xgs::umbra::RenderSetting& setting) override;
 
     int32_t Mode() const { return m_rocket_mode; }
     float TrailScale() const { return m_trail_scale; }
@@ -44,24 +37,17 @@ public:
     float LightIntensity() const { return m_light_intensity; }
     // The light Render submits: radius and colour.
     float LightRadius() const { return m_light_factor * m_trail_scale; }
-    tpk::mt::Vector LightColor() const;
-    const LineStripEmitterCore& Flame() const { return m_flame; }
-    const LineStripEmitterCore& Smoke() const { return m_smoke; }
+    tpk::mt::Vector LightColor() const { return m_light_color; }
 
 protected:
-    float m_light_factor = kLightFactor;
-    float m_light_intensity = 1.0f;
+    // The light's reach in trail scales and the share of the colour it shines with.
+    void SetLight(float factor, float intensity);
 
 private:
-    void FollowTrails();
-
+    float m_light_factor = kLightFactor;
+    float m_light_intensity = 1.0f;
     int32_t m_rocket_mode = 0;
     float m_trail_scale = 0.0f;
-    effects::EmitterTexture m_glow;
-    LineStripEmitterCore m_flame;
-    LineStripEmitterCore m_smoke;
-    tpk::mt::Vector m_draw_position{0.0f, 0.0f, 0.0f, 1.0f};
-    uint8_t m_draw_flying = 1;
 };
 
 // The same rocket with a smaller, dimmer light.

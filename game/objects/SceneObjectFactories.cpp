@@ -70,7 +70,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"RocketBullet01", &Bind<RocketBullet01>},  // 23
     {u"RocketBullet01_LowLight", &Bind<RocketBullet01_LowLight>},  // 24
     {u"MissileBullet01", &Bind<MissileBullet01>},  // 25
-    {u"MissileBullet02", nullptr},  // 26
+    {u"MissileBullet02", &Bind<MissileBullet02>},  // 26
     {u"GrenadeBullet01", nullptr},  // 27
     {u"NapalmBullet01", nullptr},  // 28
     {u"AcidBullet01", &Bind<AcidBullet01>},  // 29

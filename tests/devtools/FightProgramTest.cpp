@@ -16,6 +16,7 @@
 #include <set>
 #include <vector>
 
+#include "AimRig.h"
 #include "ProgramGlRig.h"
 #include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "audio_media/sound/AudioStartup.h"
@@ -53,22 +54,6 @@ protected:
         m_pads.Set(0, state);
     }
 
-    // The centre of an ant's drawn body: its thorax, whose box the model
-    // draws centred on the node.
-    static Vector BodyCentre(GiantAnt& ant) {
-        const tpm::InstanceNode* thorax = ant.Model().Nodes().FindNode(u"hara");
-        return thorax ? thorax->world.GetRow(3) : ant.GetPosition();
-    }
-    // The turn from where the rifle points to the point, about the vertical
-    // axis (positive: the point lies to the left).
-    static float RifleYawTo(const WeaponBase& rifle, const Vector& point) {
-        const Vector forward = rifle.aimMatrix.GetRow(2);
-        const Vector at = rifle.aimMatrix.GetRow(3);
-        float d = std::atan2(point.x - at.x, point.z - at.z) - std::atan2(forward.x, forward.z);
-        while (d > 3.14159265f) d -= 6.2831853f;
-        while (d < -3.14159265f) d += 6.2831853f;
-        return d;
-    }
     static float Distance(const Vector& a, const Vector& b) { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b)); }
 };
 
@@ -102,11 +87,8 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
     bool killed = false;
     for (int frame = 0; frame < 300 && !killed; ++frame) {
         ASSERT_TRUE(preyHandle.Lock()) << "the ant is removed only 15 s after its death";
-        const float yaw = RifleYawTo(*rifle, BodyCentre(*prey));
-        // Positive stick turns the aim to the right; a push below the pad's
-        // dead zone would not turn it at all.
-        const float push = std::fabs(yaw) < 0.01f ? 0.0f : std::clamp(std::fabs(yaw) * 4.0f, 0.3f, 1.0f);
-        Pad(yaw > 0.0f ? -push : push, std::fabs(yaw) < 0.03f);
+        const float yaw = aimrig::WeaponYawTo(*rifle, aimrig::BodyCentre(*prey));
+        Pad(aimrig::StickFor(yaw), std::fabs(yaw) < 0.03f);
         Frames(app, 1, 3);
         killed = prey->IsDead();
     }

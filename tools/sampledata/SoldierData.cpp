@@ -733,6 +733,32 @@ std::vector<uint8_t> RocketLauncherParameters() {
     return writer.Write(u"Weapon_BasicShoot");
 }
 
+// The missile launcher: one missile at a time drifts out of the rifle's
+// body, ignites, flies straight on and, 45 steps after ignition, splits into
+// eight small dim rockets that rain down in a cone around straight down.
+std::vector<uint8_t> MissileLauncherParameters() {
+    auto pair = [](float a, float b) { return TpoNode::Array({TpoNode::Float(a), TpoNode::Float(b)}); };
+    const TpoNode children = TpoNode::Array(
+        {pair(0.0f, 0.0f), pair(0.0f, 0.0f), TpoNode::Int(8), TpoNode::Int(0), TpoNode::String(u"RocketBullet01_LowLight"),
+         TpoNode::Float(1.0f), TpoNode::Float(0.0f), TpoNode::Float(0.8f), TpoNode::Float(1.0f), TpoNode::Float(3.0f),
+         TpoNode::Int(120), TpoNode::Int(0), SoldierFloats({1.0f, 0.7f, 0.4f, 1.0f}),
+         TpoNode::Array({TpoNode::Int(0), TpoNode::Int(15), TpoNode::Int(30), TpoNode::Float(0.04f)}), TpoNode::Int(0),
+         TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0)});
+    // Straight flight, 60 smoke points, thrust 0.03 up to 2.5 a step, 20
+    // drifting steps, a split after 45 steps, children down a cone of 0.5.
+    const TpoNode custom = TpoNode::Array(
+        {TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(60), TpoNode::Array({}), TpoNode::Float(0.03f),
+         TpoNode::Float(0.05f), TpoNode::Float(2.5f), pair(20.0f, 0.95f), TpoNode::Int(0), TpoNode::Int(0),
+         TpoNode::Array({}), TpoNode::Int(0), TpoNode::Array({TpoNode::Int(1), TpoNode::Int(45), TpoNode::Float(0.0f)}),
+         TpoNode::Array({TpoNode::Int(2), TpoNode::Float(0.0f), TpoNode::Float(0.5f)}), TpoNode::Int(0), children});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"MissileBullet02", 0.8f, 600, 400.0f, 2.0f, {1.0f, 0.8f, 0.6f, 1.0f}, &custom, 60});
+    writer.Set(u"AmmoCount", TpoNode::Int(2));
+    writer.Set(u"AmmoExplosion", TpoNode::Float(6.0f));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
 std::vector<uint8_t> RifleParameters() {
     return GunParameters({u"SolidBullet01", 10.0f, 60, 25.0f, 0.3f, {}, nullptr, kRifleFireInterval});
 }
@@ -809,10 +835,21 @@ std::string RocketsBatch() {
            "enemy GiantAnt.tpo 10 0 55 3.1415927\r\n";
 }
 
+std::string MissilesBatch() {
+    return "REM A Vuduvi with the missile launcher on the open test grid, under\r\n"
+           "REM pad 0, and giant ants ahead: a missile drifts out, ignites, flies\r\n"
+           "REM on and splits into small rockets that rain down.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_MissileLauncher01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -6 0 45 3.1415927 3\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string batch = SoldierBatch();
     const std::string beams = BeamsBatch();
     const std::string rockets = RocketsBatch();
+    const std::string missiles = MissilesBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -827,11 +864,13 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Weapon", "Weapon_BeamShoot01.tpo", BeamGunParameters()),
         ArchiveEntry("Weapon", "Weapon_NeedleShoot01.tpo", NeedleGunParameters()),
         ArchiveEntry("Weapon", "Weapon_RocketLauncher01.tpo", RocketLauncherParameters()),
+        ArchiveEntry("Weapon", "Weapon_MissileLauncher01.tpo", MissileLauncherParameters()),
         ArchiveEntry("Weapon", "ShellCase.rab", datakit::WriteModelArchive({{u"Model", u"Model", ShellCaseModel()}})),
         ArchiveEntry("Weapon", "ShellCase.shkt", ShellCaseCollision()),
         ArchiveEntry("bat", "soldier.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "beams.bat", std::vector<uint8_t>(beams.begin(), beams.end())),
         ArchiveEntry("bat", "rockets.bat", std::vector<uint8_t>(rockets.begin(), rockets.end())),
+        ArchiveEntry("bat", "missiles.bat", std::vector<uint8_t>(missiles.begin(), missiles.end())),
     };
 }
 

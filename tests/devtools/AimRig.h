@@ -1,0 +1,38 @@
+#pragma once
+// Aiming a player's weapon at an ant in the program tests: the ant's drawn
+// body centre, the turn from where the weapon points to a point, and the
+// pad's right-stick push that turns the aim towards it.
+#include <algorithm>
+#include <cmath>
+
+#include "game/enemies/insects/GiantAnt.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+
+namespace aimrig {
+
+// The centre of an ant's drawn body: its thorax, whose box the model draws
+// centred on the node.
+inline tpk::mt::Vector BodyCentre(GiantAnt& ant) {
+    const tpm::InstanceNode* thorax = ant.Model().Nodes().FindNode(u"hara");
+    return thorax ? thorax->world.GetRow(3) : ant.GetPosition();
+}
+
+// The turn from where the weapon points to the point, about the vertical
+// axis (positive: the point lies to the left).
+inline float WeaponYawTo(const WeaponBase& weapon, const tpk::mt::Vector& point) {
+    const tpk::mt::Vector forward = weapon.aimMatrix.GetRow(2);
+    const tpk::mt::Vector at = weapon.aimMatrix.GetRow(3);
+    float d = std::atan2(point.x - at.x, point.z - at.z) - std::atan2(forward.x, forward.z);
+    while (d > 3.14159265f) d -= 6.2831853f;
+    while (d < -3.14159265f) d += 6.2831853f;
+    return d;
+}
+
+// The stick across (-1..1) that turns the aim by `yaw`: positive stick turns
+// it to the right; a push below the pad's dead zone would not turn it at all.
+inline float StickFor(float yaw) {
+    const float push = std::fabs(yaw) < 0.01f ? 0.0f : std::clamp(std::fabs(yaw) * 4.0f, 0.3f, 1.0f);
+    return yaw > 0.0f ? -push : push;
+}
+
+}  // namespace aimrig

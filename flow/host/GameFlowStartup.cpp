@@ -50,6 +50,12 @@ void GameFlowWorldStep() {
     UpdateMissionStep(skip);
 }
 
+void RecreateMissionManager() {
+    if (!MissionMgr::GetInstance()) return;
+    DeleteMissionManager();
+    CreateMissionManager();
+}
+
 bool StartMainScript(const char16_t* routine) {
     MainScript* host = MainScript::GetInstance();
     if (!host || !host->HasModule()) return false;

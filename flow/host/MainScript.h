@@ -19,11 +19,9 @@
 
 #include "base/handles/Singleton.h"
 #include "base/handles/SmartPtr.h"
+#include "framework/ui/ScreenService.h"
 #include "script/host/ScriptEngine.h"
 
-namespace xgs::ui {
-class ScreenObject;
-}
 using ScriptUiObject = xgs::ui::ScreenObject;
 
 class MainScript : public tpk::ut::Singleton<MainScript> {
@@ -58,6 +56,11 @@ public:
     // A bound function not built yet traces once per host: true the first
     // time for its row.
     bool MarkStandInTraced(size_t row);
+
+    // Whether the logo sequence has been shown (the script's own flag).
+    bool logoDisplayed = false;
+    // The result slot of the message dialogs the bound functions open.
+    xgs::ui::DialogResult dialogResult;
 
 private:
     void RegisterFunctions();

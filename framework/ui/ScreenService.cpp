@@ -25,6 +25,13 @@ tpk::ut::SmartPtr<ScreenObject> ScreenService::Create(const char16_t* factoryNam
     return {};
 }
 
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateBackground(const char16_t* factoryName,
+                                                                const BackgroundRecord& record) {
+    tpk::DebugPrint(u"ScreenService( no UI system : no screen %ls for %ls )\n", factoryName ? factoryName : u"",
+                    record.sceneFile.c_str());
+    return {};
+}
+
 tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateLoading() {
     tpk::DebugPrint("ScreenService( no UI system : no loading screen )\n");
     return {};

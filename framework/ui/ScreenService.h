@@ -66,11 +66,24 @@ struct MessageDialogRecord {
     DialogResult* result = nullptr;
 };
 
+// A background scene screen: the scene file it plays, whether the skip
+// input ends it and whether it closes itself when the scene ends.
+struct BackgroundRecord {
+    int32_t uiObjectId = 4;
+    std::u16string sceneFile;
+    bool skippable = false;
+    bool closeAtEnd = false;
+};
+
 class ScreenService {
 public:
     virtual ~ScreenService() = default;
     // Null when no screen was made.
     virtual tpk::ut::SmartPtr<ScreenObject> Create(const char16_t* factoryName);
+    // A background scene made by the named factory ("UiBG_Main",
+    // "UiBG_Ending"); null when none was made.
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateBackground(const char16_t* factoryName,
+                                                             const BackgroundRecord& record);
     virtual tpk::ut::SmartPtr<ScreenObject> CreateLoading();
     virtual tpk::ut::SmartPtr<ScreenObject> CreateMessageDialog(const MessageDialogRecord& record);
     // The mission-failed dialog; the client form on a guest.
@@ -78,6 +91,8 @@ public:
     // Sends {type, value} to every live screen; true when one of them
     // answered (sets the message's answer byte).
     virtual bool SendMessage(int32_t type, int32_t value);
+    // Releases every screen, the pending ones first (the system reset).
+    virtual void ReleaseAll() {}
 };
 
 // Null gives the stand-in back.

@@ -128,11 +128,15 @@ std::vector<datakit::CpkFileSpec> GameDataEntries() {
         ArchiveEntry("GameData", "Color_Vuduvi.tpo", ColourFile()),
         ArchiveEntry("GameData", "Color_VuzErarid.tpo", ColourFile()),
         ArchiveEntry("GameData", "MissionTable.tpo",
-                     Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/Mission/S01"), TpoNode::String(u"S01")})}))),
+                     Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/Mission/S01"), TpoNode::String(u"S01")}),
+                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S02"), TpoNode::String(u"S02")})}))),
         ArchiveEntry("GameData", "MissionText.tpo",
                      Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"最初の出撃"), TpoNode::Int(0),
                                                            TpoNode::String(u"First sortie"), TpoNode::Int(0),
-                                                           TpoNode::String(u"首次出击")})}))),
+                                                           TpoNode::String(u"首次出击")}),
+                                           TpoNode::Array({TpoNode::String(u"女王蟻"), TpoNode::Int(0),
+                                                           TpoNode::String(u"The queen ant"), TpoNode::Int(0),
+                                                           TpoNode::String(u"蚁后")})}))),
     };
 }
 

@@ -44,7 +44,10 @@ bool StartGameFlowDefault() {
 }  // namespace
 
 void GameFlowWorldStep() {
-    if (MainScript* host = MainScript::GetInstance()) host->GetEngine().GetContextManager().ResumeAll();
+    if (MainScript* host = MainScript::GetInstance()) {
+        host->UpdateStandIns();
+        host->GetEngine().GetContextManager().ResumeAll();
+    }
     const xgs::ControllerManager* controllers = xgs::ControllerManager::GetInstance();
     const bool skip = controllers && (controllers->GetStateWord() & xgs::ControllerManager::kStateSkip) != 0;
     UpdateMissionStep(skip);

@@ -158,7 +158,7 @@ const MainScriptFunction* GetMainScriptFunctions() { return kFunctions; }
 void MainScript::RegisterFunctions() {
     for (const MainScriptFunction& function : kFunctions) {
         GenericBody body = &StandIn;
-        for (const std::span<const MainScriptBody> group : {GetFlowBindings(), GetMissionBindings()}) {
+        for (const std::span<const MainScriptBody> group : {GetFlowBindings(), GetMissionBindings(), GetScreenBindings(), GetOnlineBindings()}) {
             for (const MainScriptBody& built : group) {
                 if (NameIs(function.declaration, built.name)) body = built.function;
             }

@@ -24,6 +24,10 @@ std::span<const MainScriptBody> GetFlowBindings();
 // The mission sequence: pre-mission script, mission, versus, endings and the
 // bookkeeping after a mission.
 std::span<const MainScriptBody> GetMissionBindings();
+// Screens, dialogs, and the load and save screens.
+std::span<const MainScriptBody> GetScreenBindings();
+// Invitations, sessions, room search and synchronisation points.
+std::span<const MainScriptBody> GetOnlineBindings();
 
 // The full system reset of "int SystemReset()": back to an empty scene with
 // no screens, map, online session or mission (the game-flow script itself

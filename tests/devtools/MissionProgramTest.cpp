@@ -4,7 +4,7 @@
 // camera path "C1" with the sample music, then creates the Vuduvi
 // at "P1" under pad 0 and three giant ants at "E1" to "E3"; killing the ants
 // clears the mission (result 1) with an explosion that shakes the view and
-// the flow goes on to S02 with its own cast (a queen ant and four biters);
+// the flow saves and goes on to S02 with its own cast (a queen ant and four biters);
 // the player's death fails it (result 2).
 // Headless on the null GPU backend with the sound on a capture sink.
 #include <gtest/gtest.h>
@@ -124,7 +124,8 @@ void MissionProgramTest::Run(bool killAnts, const std::string& event, const std:
     }
     EXPECT_TRUE(FramesUntil(app, trace, result, 60));
     if (!killAnts) return;
-    // Booked, the flow goes on to S02: a queen far ahead and four biters.
+    // Booked and saved (the save's outcome printed), the flow goes on to S02: a queen far ahead and four biters.
+    EXPECT_TRUE(FramesUntil(app, trace, "MainScript: save", 60));
     std::vector<GiantAnt*> cast;
     for (int i = 0; i < 300 && cast.size() != 5; ++i) {
         Frames(app, 1, 3);

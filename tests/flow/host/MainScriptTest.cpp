@@ -56,25 +56,22 @@ TEST_F(MainScriptTest, ARepeatingFunctionDeliversItsValueAfterNPlusOneSteps) {
     EXPECT_EQ(g_counts, (std::vector<int32_t>{0, 1, 2, 3}));
 }
 
-TEST_F(MainScriptTest, StartupRoutineAndStandInsAnswerAsIdleFunctions) {
+TEST_F(MainScriptTest, StartupRoutineAndEveryFunctionBuiltWithoutUiOrNetwork) {
     ASSERT_TRUE(LoadScript("int main() {\n"
                            "  log(GetStartupRoutine() == \"Batch\" ? 1 : 0);\n"
                            "  log(CreateUi(\"ui_title\"));\n"
                            "  log(Network_Begin());\n"
                            "  log(IsInvite() ? 1 : 0);\n"
-                           "  log(Network_NameCheck());\n"
                            "  int a = 5, b = 6;\n"
                            "  log(GetUIMessage(1, a, b) ? 1 : 0); log(a); log(b);\n"
-                           "  log(Network_Begin());\n"
                            "  return 0;\n"
                            "}\n"));
     testsupport::TraceCapture trace;
     m_host->Run(u"Batch");
     Steps(1);
-    EXPECT_EQ(flowrig::Logged(), (std::vector<int32_t>{1, -1, 0, 0, 0, 0, 0, 0, 0}));
-    int32_t standInLines = 0;
-    for (const std::string& line : trace.Lines()) standInLines += line.find("int Network_Begin()") != std::string::npos;
-    EXPECT_EQ(standInLines, 1);
+    // No screen without a UI system; no lobby session offline.
+    EXPECT_EQ(flowrig::Logged(), (std::vector<int32_t>{1, -1, 2, 0, 0, -1, -1}));
+    EXPECT_FALSE(trace.Contains("is not built yet"));
 }
 
 TEST_F(MainScriptTest, DeclarationsKeepTheirExactSpacing) {

@@ -60,46 +60,73 @@ std::string MissionS01BeforeSource() {
            "    END\n";
 }
 
+namespace {
+
+// The start of a mission's Main on the test grid: the loading screen and the map.
+std::string MissionOpening(const char* module) {
+    return std::string(".module \"") + module +
+           "\"\n"
+           ".function Main\n"
+           "    NATIVE0 10           ; ShowLoading\n"
+           "    PUSHS \"app:/Map/TestGrid\"\n"
+           "    PUSHS \"Day\"\n"
+           "    NATIVE0 100          ; LoadMap\n"
+           "    NATIVE0 12           ; WaitLoadComplete\n";
+}
+
+std::string PlaySampleMusic() {
+    return "    PUSHS \"" + std::string(kTitleMusicCue) +
+           "\"\n"
+           "    NATIVE0 44           ; PlayBgm\n";
+}
+
+std::string PlaceEnemy(const char* point, const char* file) {
+    return std::string("    PUSHS \"") + point + "\"\n    PUSHS \"" + file +
+           "\"\n"
+           "    PUSHF 1.0\n"
+           "    PUSHI 1\n"
+           "    NATIVE0 2000         ; CreateEnemy: level 1, encountered\n"
+           "    POP\n";
+}
+
+// The player at "P1"; its death runs the game-over event.
+std::string CreatePlayerAtP1() {
+    return "    PUSHS \"P1\"\n"
+           "    NATIVE0 104          ; CreatePlayer (adds MissionGameOverEvent)\n";
+}
+// The end of Main: the mission starts and "Clear" runs two seconds after the
+// last enemy dies.
+constexpr const char* kClearWhenAllDestroyed =
+    "    NATIVE0 11           ; MissionStart\n"
+    "    PUSHS \"Clear\"\n"
+    "    PUSHF 1.0\n"
+    "    NATIVE0 2            ; RegisterEvent\n"
+    "    PUSHF 2.0\n"
+    "    NATIVE0 140          ; Factor_AllEnemyDestroy: 2 s after the last enemy\n"
+    "    END\n";
+constexpr const char* kGameOverFunction =
+    ".function MissionGameOverEvent\n"
+    "    PUSHI 2\n"
+    "    NATIVE0 3            ; MissionExit\n"
+    "    END\n";
+
+}  // namespace
+
 std::string MissionS01Source() {
     // The loading screen, the camera over the grid along "C1" with the
     // sample music, then the player at P1 and three giant ants ahead of him;
     // the mission is won two seconds after the last ant dies (an explosion
     // at X1 shakes the view) and lost when no player is left.
-    std::string source =
-        ".module \"S01\"\n"
-        ".function Main\n"
-        "    NATIVE0 10           ; ShowLoading\n"
-        "    PUSHS \"app:/Map/TestGrid\"\n"
-        "    PUSHS \"Day\"\n"
-        "    NATIVE0 100          ; LoadMap\n"
-        "    NATIVE0 12           ; WaitLoadComplete\n"
-        "    PUSHF 40.0\n"
-        "    PUSHF 600.0\n"
-        "    NATIVE1 4            ; SetFog\n"
-        "    PUSHS \"C1\"\n"
-        "    NATIVE0 145          ; PlayDemoCamera\n"
-        "    PUSHS \"" + std::string(kTitleMusicCue) + "\"\n"
-        "    NATIVE0 44           ; PlayBgm\n"
-        "    NATIVE0 410          ; WaitDemoCamera\n"
-        "    PUSHS \"P1\"\n"
-        "    NATIVE0 104          ; CreatePlayer (adds MissionGameOverEvent)\n";
-    for (const char* point : {"E1", "E2", "E3"}) {
-        source += std::string("    PUSHS \"") + point +
-                  "\"\n"
-                  "    PUSHS \"app:/object/GiantAnt.tpo\"\n"
-                  "    PUSHF 1.0\n"
-                  "    PUSHI 1\n"
-                  "    NATIVE0 2000         ; CreateEnemy: level 1, encountered\n"
-                  "    POP\n";
-    }
+    std::string source = MissionOpening("S01") +
+                         "    PUSHF 40.0\n"
+                         "    PUSHF 600.0\n"
+                         "    NATIVE1 4            ; SetFog\n"
+                         "    PUSHS \"C1\"\n"
+                         "    NATIVE0 145          ; PlayDemoCamera\n" +
+                         PlaySampleMusic() + "    NATIVE0 410          ; WaitDemoCamera\n" + CreatePlayerAtP1();
+    for (const char* point : {"E1", "E2", "E3"}) source += PlaceEnemy(point, "app:/object/GiantAnt.tpo");
+    source += kClearWhenAllDestroyed;
     source +=
-        "    NATIVE0 11           ; MissionStart\n"
-        "    PUSHS \"Clear\"\n"
-        "    PUSHF 1.0\n"
-        "    NATIVE0 2            ; RegisterEvent\n"
-        "    PUSHF 2.0\n"
-        "    NATIVE0 140          ; Factor_AllEnemyDestroy: 2 s after the last ant\n"
-        "    END\n"
         ".function Clear\n"
         "    PUSHS \"X1\"\n"
         "    PUSHF 3.0\n"
@@ -109,57 +136,24 @@ std::string MissionS01Source() {
         "    NATIVE0 72           ; Wait\n"
         "    PUSHI 1\n"
         "    NATIVE0 3            ; MissionExit\n"
-        "    END\n"
-        ".function MissionGameOverEvent\n"
-        "    PUSHI 2\n"
-        "    NATIVE0 3            ; MissionExit\n"
         "    END\n";
-    return source;
+    return source + kGameOverFunction;
 }
 
 std::string MissionS02Source() {
     // The player at P1 on the grid facing a queen ant at Q1 guarded by four
     // biters at B1 to B4; won two seconds after the last of them dies, lost
     // when no player is left.
-    std::string source =
-        ".module \"S02\"\n"
-        ".function Main\n"
-        "    NATIVE0 10           ; ShowLoading\n"
-        "    PUSHS \"app:/Map/TestGrid\"\n"
-        "    PUSHS \"Day\"\n"
-        "    NATIVE0 100          ; LoadMap\n"
-        "    NATIVE0 12           ; WaitLoadComplete\n"
-        "    PUSHS \"" + std::string(kTitleMusicCue) + "\"\n"
-        "    NATIVE0 44           ; PlayBgm\n"
-        "    PUSHS \"P1\"\n"
-        "    NATIVE0 104          ; CreatePlayer (adds MissionGameOverEvent)\n";
-    const auto enemy = [&source](const char* point, const char* file) {
-        source += std::string("    PUSHS \"") + point + "\"\n    PUSHS \"" + file +
-                  "\"\n"
-                  "    PUSHF 1.0\n"
-                  "    PUSHI 1\n"
-                  "    NATIVE0 2000         ; CreateEnemy: level 1, encountered\n"
-                  "    POP\n";
-    };
-    enemy("Q1", "app:/object/GiantAntQueen.tpo");
-    for (const char* point : {"B1", "B2", "B3", "B4"}) enemy(point, "app:/object/GiantAntBiter.tpo");
+    std::string source = MissionOpening("S02") + PlaySampleMusic() + CreatePlayerAtP1();
+    source += PlaceEnemy("Q1", "app:/object/GiantAntQueen.tpo");
+    for (const char* point : {"B1", "B2", "B3", "B4"}) source += PlaceEnemy(point, "app:/object/GiantAntBiter.tpo");
+    source += kClearWhenAllDestroyed;
     source +=
-        "    NATIVE0 11           ; MissionStart\n"
-        "    PUSHS \"Clear\"\n"
-        "    PUSHF 1.0\n"
-        "    NATIVE0 2            ; RegisterEvent\n"
-        "    PUSHF 2.0\n"
-        "    NATIVE0 140          ; Factor_AllEnemyDestroy: 2 s after the last enemy\n"
-        "    END\n"
         ".function Clear\n"
         "    PUSHI 1\n"
         "    NATIVE0 3            ; MissionExit\n"
-        "    END\n"
-        ".function MissionGameOverEvent\n"
-        "    PUSHI 2\n"
-        "    NATIVE0 3            ; MissionExit\n"
         "    END\n";
-    return source;
+    return source + kGameOverFunction;
 }
 
 namespace {

@@ -44,10 +44,19 @@ bool StartGameFlowDefault() {
 }  // namespace
 
 void GameFlowWorldStep() {
-    if (MainScript* host = MainScript::GetInstance()) host->GetEngine().GetContextManager().ResumeAll();
+    if (MainScript* host = MainScript::GetInstance()) {
+        host->UpdateStandIns();
+        host->GetEngine().GetContextManager().ResumeAll();
+    }
     const xgs::ControllerManager* controllers = xgs::ControllerManager::GetInstance();
     const bool skip = controllers && (controllers->GetStateWord() & xgs::ControllerManager::kStateSkip) != 0;
     UpdateMissionStep(skip);
+}
+
+void RecreateMissionManager() {
+    if (!MissionMgr::GetInstance()) return;
+    DeleteMissionManager();
+    CreateMissionManager();
 }
 
 bool StartMainScript(const char16_t* routine) {

@@ -14,3 +14,6 @@ void GameFlowWorldStep();
 // (null: none); false when there is no script to run (no host, or its file
 // was missing or did not build).
 bool StartMainScript(const char16_t* routine);
+// Deletes the mission manager with its mission and makes a fresh one (the
+// system reset); nothing without a manager.
+void RecreateMissionManager();

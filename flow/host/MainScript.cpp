@@ -6,6 +6,8 @@
 #include "base/fs/IoBase.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/Utf.h"
+#include "flow/host/FlowOnlineLink.h"
+#include "flow/host/FlowSaveLoadScreen.h"
 #include "script/host/ScriptContext.h"
 #include "script/mission/MissionLinks.h"
 
@@ -19,6 +21,13 @@ MainScript::MainScript() {
 MainScript::~MainScript() {
     if (m_module) m_module->Discard();
     m_engine.GetContextManager().AbortAll();
+    saveLoadOk.reset();
+    slotBuffers.reset();
+    m_startupRoutine.clear();
+    syncRequest.operation.reset();
+    saveLoadScreen = {};
+    chatScreen = {};
+    m_standIns.clear();
     m_screens.clear();
     m_module.reset();
     m_engine.Shutdown();
@@ -87,4 +96,12 @@ bool MainScript::MarkStandInTraced(size_t row) {
 
 MainScript* MainScript::FromActiveContext() {
     return static_cast<MainScript*>(ScriptContextExtension::GetNamedPointer(asGetActiveContext(), kNamedPointer));
+}
+
+void MainScript::HoldStandIn(const tpk::ut::SmartPtr<FlowSaveLoadScreen>& screen) {
+    if (screen) m_standIns.push_back(screen);
+}
+
+void MainScript::UpdateStandIns() {
+    std::erase_if(m_standIns, [](const tpk::ut::SmartPtr<FlowSaveLoadScreen>& screen) { return screen->Update(); });
 }

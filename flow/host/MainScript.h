@@ -16,15 +16,16 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "base/handles/Singleton.h"
 #include "base/handles/SmartPtr.h"
+#include "framework/ui/ScreenService.h"
 #include "script/host/ScriptEngine.h"
 
-namespace xgs::ui {
-class ScreenObject;
-}
 using ScriptUiObject = xgs::ui::ScreenObject;
+class FlowSaveLoadScreen;
+class FlowSyncOperation;
 
 class MainScript : public tpk::ut::Singleton<MainScript> {
 public:
@@ -59,6 +60,32 @@ public:
     // time for its row.
     bool MarkStandInTraced(size_t row);
 
+    // Keeps a load or save screen that stands in for the UI's until its
+    // jobs are done; UpdateStandIns polls them once per world step.
+    void HoldStandIn(const tpk::ut::SmartPtr<FlowSaveLoadScreen>& screen);
+    void UpdateStandIns();
+
+    // Whether the logo sequence has been shown (the script's own flag).
+    bool logoDisplayed = false;
+    // The result slot of the message dialogs the bound functions open.
+    xgs::ui::DialogResult dialogResult;
+    // The open load or save screen, the title load's slot buffers (made
+    // once) and the ok flag of the last load or save screen (none before).
+    tpk::ut::WeakPtr<ScriptUiObject> saveLoadScreen;
+    std::shared_ptr<xgs::ui::SaveSlotBufferSet> slotBuffers;
+    std::shared_ptr<xgs::ui::SaveLoadOkFlag> saveLoadOk;
+    tpk::ut::WeakPtr<ScriptUiObject> chatScreen;
+    int32_t backgroundHandle = -1;
+    int32_t fadeHandle = -1;
+    // The running synchronisation point: state 1 idle or finished, 0
+    // running; result 0 success.
+    struct SyncRequest {
+        int32_t state = 1;
+        int32_t result = 0;
+        std::shared_ptr<FlowSyncOperation> operation;
+    };
+    SyncRequest syncRequest;
+
 private:
     void RegisterFunctions();
 
@@ -68,6 +95,7 @@ private:
     int32_t m_nextScreen = kFirstUiHandle;
     std::u16string m_startupRoutine;
     std::bitset<kFunctionCount> m_tracedStandIns;
+    std::vector<tpk::ut::SmartPtr<FlowSaveLoadScreen>> m_standIns;
 };
 
 // One bound function as registered: its declaration and whether a stand-in

@@ -6,10 +6,9 @@
 
 #include "base/text/DebugPrint.h"
 #include "flow/host/MainScript.h"
-#include "game/objects/GameDataLink.h"
+#include "flow/host/MainScriptBindings.h"
 #include "script/host/ScriptContext.h"
 #include "script/host/ScriptString.h"
-#include "script/mission/MissionMgr.h"
 
 using namespace AngelScript;
 
@@ -144,53 +143,6 @@ void StandIn(asIScriptGeneric* call) {
     }
 }
 
-void GetStartupRoutine(asIScriptGeneric* call) {
-    MainScript* host = MainScript::FromActiveContext();
-    ScriptString routine(host ? host->GetStartupRoutine() : std::u16string());
-    call->SetReturnObject(&routine);
-}
-
-// Waits t steps through the repeat protocol.
-void Wait(asIScriptGeneric* call) {
-    asIScriptContext* context = asGetActiveContext();
-    const int32_t steps = static_cast<int32_t>(call->GetArgDWord(0));
-    if (ScriptContextExtension::GetRepeatCount(context) < steps) ScriptContextExtension::RequestRepeat(context);
-}
-
-// Starts the current mission on the first call, then repeats while it runs;
-// the mission's result once it has ended.
-void Mission(asIScriptGeneric* call) {
-    asIScriptContext* context = asGetActiveContext();
-    MissionMgr* manager = MissionMgr::GetInstance();
-    if (!manager) {
-        tpk::DebugPrint("MainScript : int Mission() without a mission manager\n");
-        call->SetReturnDWord(0);
-        return;
-    }
-    if (ScriptContextExtension::GetRepeatCount(context) == 0) {
-        const std::u16string path = GetGameData().GetMissionFolder() + u"/mission.bvm";
-        manager->CreateMission(path.c_str());
-    }
-    const MissionScript* mission = manager->GetMission();
-    if (mission && (mission->GetState() == MissionScript::kStarted || mission->GetState() == MissionScript::kRunning)) {
-        ScriptContextExtension::RequestRepeat(context);
-        call->SetReturnDWord(0);
-        return;
-    }
-    call->SetReturnDWord(static_cast<asDWORD>(mission ? mission->GetResult() : manager->GetLastResult()));
-}
-
-struct Body {
-    const char* name;
-    GenericBody function;
-};
-
-const Body kBodies[] = {
-    {"GetStartupRoutine", &GetStartupRoutine},
-    {"Wait", &Wait},
-    {"Mission", &Mission},
-};
-
 bool NameIs(const char* declaration, const char* name) {
     const char* open = std::strchr(declaration, '(');
     const size_t length = std::strlen(name);
@@ -206,8 +158,10 @@ const MainScriptFunction* GetMainScriptFunctions() { return kFunctions; }
 void MainScript::RegisterFunctions() {
     for (const MainScriptFunction& function : kFunctions) {
         GenericBody body = &StandIn;
-        for (const Body& built : kBodies) {
-            if (NameIs(function.declaration, built.name)) body = built.function;
+        for (const std::span<const MainScriptBody> group : {GetFlowBindings(), GetMissionBindings(), GetScreenBindings(), GetOnlineBindings()}) {
+            for (const MainScriptBody& built : group) {
+                if (NameIs(function.declaration, built.name)) body = built.function;
+            }
         }
         // Every function may come to wait, so every one takes the repeat
         // protocol; a failed registration is traced by the engine.

@@ -18,11 +18,21 @@ void DecideAtOnce(DialogResult* result, const char* dialog) {
     result->code = 1;
 }
 
+tpk::ut::SmartPtr<ScreenObject> NoScreen(const char16_t* screen, const char16_t* what) {
+    tpk::DebugPrint(u"ScreenService( no UI system : no screen %ls for %ls )\n", screen, what ? what : u"");
+    return {};
+}
+
 }  // namespace
 
 tpk::ut::SmartPtr<ScreenObject> ScreenService::Create(const char16_t* factoryName) {
     tpk::DebugPrint(u"ScreenService( no UI system : no screen %ls )\n", factoryName ? factoryName : u"");
     return {};
+}
+
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateBackground(const char16_t* factoryName,
+                                                                const BackgroundRecord& record) {
+    return NoScreen(factoryName ? factoryName : u"", record.sceneFile.c_str());
 }
 
 tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateLoading() {
@@ -38,6 +48,36 @@ tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateMessageDialog(const Message
 tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateMissionFailed(bool client, DialogResult* result) {
     DecideAtOnce(result, client ? "mission-failed dialog (client)" : "mission-failed dialog");
     return {};
+}
+
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateLogoMovie(const char16_t* movieFile) {
+    return NoScreen(u"UiLogoMovie", movieFile);
+}
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateChatRestriction(int32_t) {
+    return NoScreen(u"UiCommonDialog_ChatRestriction", u"");
+}
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateErrorDialog(const MessageDialogRecord& record, int32_t) {
+    return NoScreen(u"UiCommonDialog_ErrorMessage", record.messageKey.c_str());
+}
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateTextureDialog(const MessageDialogRecord& record,
+                                                                   const char16_t* image) {
+    DecideAtOnce(record.result, "texture dialog");
+    return NoScreen(u"UiCommonDialog_TextureDialog", image);
+}
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateProcessWait(const char16_t* textKey) {
+    return NoScreen(u"UiCommonDialog_ProcessWait", textKey);
+}
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateLoadScreen(const LoadScreenRecord&) {
+    return NoScreen(u"UiLoad_Main", u"");
+}
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateSaveScreen(const SaveScreenRecord& record) {
+    return NoScreen(u"UiSave_Main", record.title.c_str());
+}
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateSlotSelect(const SlotSelectRecord&) {
+    return NoScreen(u"UiSlotSelect_Main", u"");
+}
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateSaveLoadIcon(int32_t) {
+    return NoScreen(u"UiSaveLoad_Icon", u"");
 }
 
 bool ScreenService::SendMessage(int32_t type, int32_t value) {

@@ -8,8 +8,11 @@
 // The UI system registers its service at start-up; until it does, the
 // stand-in makes no screens and decides every dialog at once with code 1
 // (traced). Main thread only; a registered service outlives its users.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "base/handles/SmartPtr.h"
 
@@ -39,6 +42,17 @@ public:
     virtual bool IsFadeDone() const { return true; }
     // The loading screen's "loading finished" notice.
     virtual void Notify() {}
+    // A model root screen takes the screens that draw under it.
+    virtual void AddChild(const tpk::ut::WeakPtr<ScreenObject>& child) { (void)child; }
+    // A message pump queues messages for the script: kNotAPump for other
+    // screens, kEmpty when none is queued, kTaken with the message's two
+    // ints, kOtherKind for a message that carries none.
+    enum class Pop { kNotAPump, kEmpty, kTaken, kOtherKind };
+    virtual Pop PopMessage(int32_t& first, int32_t& second) {
+        (void)first;
+        (void)second;
+        return Pop::kNotAPump;
+    }
     bool closing = false;
 };
 
@@ -66,11 +80,60 @@ struct MessageDialogRecord {
     DialogResult* result = nullptr;
 };
 
+// The save files of the four slots that the title load reads for the slot
+// list: row 0 "COMMON.CFG", row 1 "TROPHY.DAT" of slots 0 to 3.
+struct SaveSlotBufferSet {
+    std::array<std::array<std::shared_ptr<std::vector<uint8_t>>, 4>, 2> rows;
+    SaveSlotBufferSet() {
+        for (auto& row : rows)
+            for (auto& buffer : row) buffer = std::make_shared<std::vector<uint8_t>>();
+    }
+};
+// Set true by a load or save screen when it starts, false when one of its
+// jobs fails.
+struct SaveLoadOkFlag {
+    bool ok = false;
+};
+// The load screen: mode 0 the title, 1 the mode select; the files of the
+// mask; the slot (-1 the current one).
+struct LoadScreenRecord {
+    int32_t mode = 0;
+    int32_t fileMask = 0;
+    int32_t slot = -1;
+    std::shared_ptr<SaveSlotBufferSet> buffers;
+    std::shared_ptr<SaveLoadOkFlag> ok;
+};
+struct SaveScreenRecord {
+    int32_t isFocus = 0;
+    int32_t fileMask = 0;
+    std::shared_ptr<SaveLoadOkFlag> ok;
+    std::u16string title;
+    int32_t slot = -1;
+    const void* data = nullptr;
+};
+struct SlotSelectRecord {
+    std::shared_ptr<SaveSlotBufferSet> buffers;
+    bool modeFlag = false;
+};
+
+// A background scene screen: the scene file it plays, whether the skip
+// input ends it and whether it closes itself when the scene ends.
+struct BackgroundRecord {
+    int32_t uiObjectId = 4;
+    std::u16string sceneFile;
+    bool skippable = false;
+    bool closeAtEnd = false;
+};
+
 class ScreenService {
 public:
     virtual ~ScreenService() = default;
     // Null when no screen was made.
     virtual tpk::ut::SmartPtr<ScreenObject> Create(const char16_t* factoryName);
+    // A background scene made by the named factory ("UiBG_Main",
+    // "UiBG_Ending"); null when none was made.
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateBackground(const char16_t* factoryName,
+                                                             const BackgroundRecord& record);
     virtual tpk::ut::SmartPtr<ScreenObject> CreateLoading();
     virtual tpk::ut::SmartPtr<ScreenObject> CreateMessageDialog(const MessageDialogRecord& record);
     // The mission-failed dialog; the client form on a guest.
@@ -78,6 +141,25 @@ public:
     // Sends {type, value} to every live screen; true when one of them
     // answered (sets the message's answer byte).
     virtual bool SendMessage(int32_t type, int32_t value);
+    // Releases every screen, the pending ones first (the system reset).
+    virtual void ReleaseAll() {}
+    // The screens the game-flow script opens; null when none was made.
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateLogoMovie(const char16_t* movieFile);
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateChatRestriction(int32_t type);
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateErrorDialog(const MessageDialogRecord& record, int32_t errorCode);
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateTextureDialog(const MessageDialogRecord& record,
+                                                                const char16_t* image);
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateProcessWait(const char16_t* textKey);
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateLoadScreen(const LoadScreenRecord& record);
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateSaveScreen(const SaveScreenRecord& record);
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateSlotSelect(const SlotSelectRecord& record);
+    // The small loading indicator of the kind (0 loading, 1 saving, 2 loading mini).
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateSaveLoadIcon(int32_t kind);
+    // Message {type 11, first, second} to every screen.
+    virtual void PostScriptMessage(int32_t first, int32_t second) {
+        (void)first;
+        (void)second;
+    }
 };
 
 // Null gives the stand-in back.

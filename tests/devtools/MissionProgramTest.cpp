@@ -1,9 +1,11 @@
-// The sample mission as the program runs it without a batch: the game-flow
-// script starts S01, whose bytecode lays the test grid, plays its opening
+// The sample missions as the program runs them without a batch: the game-flow
+// script plays S01's pre-mission sequence (the pad's Start skips it), then
+// starts S01, whose bytecode lays the test grid, plays its opening
 // camera path "C1" with the sample music, then creates the Vuduvi
 // at "P1" under pad 0 and three giant ants at "E1" to "E3"; killing the ants
-// clears the mission (result 1) with an explosion that shakes the view, the
-// player's death fails it (result 2).
+// clears the mission (result 1) with an explosion that shakes the view and
+// the flow saves and goes on to S02 with its own cast (a queen ant and four biters);
+// the player's death fails it (result 2).
 // Headless on the null GPU backend with the sound on a capture sink.
 #include <gtest/gtest.h>
 
@@ -14,6 +16,7 @@
 #include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/SoundController.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
@@ -24,6 +27,8 @@
 #include "game/objects/TeamManager.h"
 #include "game/objects/cameras/DemoAnimationCamera.h"
 #include "game/soldiers/AssultSoldier.h"
+#include "platform/pad/Pad.h"
+#include "script/mission/MissionMgr.h"
 #include "tools/sampledata/MissionSwarmData.h"
 
 namespace mission_program_test {
@@ -33,7 +38,7 @@ using programgl::LiveOf;
 class MissionProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return nullptr; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad; }
     void InstallLayers() override {
         xgl::anm::AudioSoundPresetPlayer::Install();
         InstallGameFlow();
@@ -64,6 +69,23 @@ void MissionProgramTest::Run(bool killAnts, const std::string& event, const std:
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
+    // The skippable sequence before S01 runs (five seconds) until Start skips it.
+    const auto sequenceRuns = [] {
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+        return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
+    };
+    for (int i = 0; i < 30 && !sequenceRuns(); ++i) Frames(app, 1, 1);
+    ASSERT_TRUE(sequenceRuns());
+    Frames(app, 10, 3);
+    ASSERT_TRUE(sequenceRuns()) << "it waits for its five seconds";
+    pal::pad::State start;
+    start.packet = 1;
+    start.buttons = pal::pad::kStart;
+    m_pads.Set(0, start);
+    Frames(app, 2, 1);
+    m_pads.Set(0, pal::pad::State{2});
+    EXPECT_FALSE(sequenceRuns());
     // The opening: the cut-scene camera on "C1" with the music, no player yet.
     Frames(app, 20, 3);
     EXPECT_NE(dynamic_cast<DemoAnimationCamera*>(scene->GetView(0).LockActive().Get()), nullptr);
@@ -104,6 +126,21 @@ void MissionProgramTest::Run(bool killAnts, const std::string& event, const std:
         EXPECT_GT(camera->GetShakeStrength(), 0.0f);
     }
     EXPECT_TRUE(FramesUntil(app, trace, result, 60));
+    if (!killAnts) return;
+    // Booked and saved (the save's outcome printed), the flow goes on to S02: a queen far ahead and four biters.
+    EXPECT_TRUE(FramesUntil(app, trace, "MainScript: save", 60));
+    std::vector<GiantAnt*> cast;
+    for (int i = 0; i < 300 && cast.size() != 5; ++i) {
+        Frames(app, 1, 3);
+        cast = LiveOf<GiantAnt>(*scene);
+    }
+    ASSERT_EQ(cast.size(), 5u);
+    int farAhead = 0;
+    for (GiantAnt* ant : cast) farAhead += ant->GetPosition().z > 55.0f;
+    EXPECT_EQ(farAhead, 1) << "the queen at Q1";
+    EXPECT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
+    ASSERT_NE(GameDataMgr::GetInstance(), nullptr);
+    EXPECT_EQ(GameDataMgr::GetInstance()->GetMissionIndex(), 1);
 }
 
 TEST_F(MissionProgramTest, KillingTheAntsClearsTheMission) {

@@ -10,55 +10,123 @@
 namespace sampledata {
 
 std::string MainScriptSource() {
-    return "// The sample game flow: the current mission, then its result.\n"
+    // Ending is asked before the booking moves the current mission on: it
+    // answers 0 before the last mission of the table.
+    return "// The sample game flow: the saved settings and the mode's saved progress\n"
+           "// are loaded, then the mode's missions run in order, each after its\n"
+           "// pre-mission sequence; a cleared mission is booked and saved and the\n"
+           "// next one starts, a lost one is played again; after the last one, the\n"
+           "// ending.\n"
            "int main() {\n"
            "    if (GetStartupRoutine() == \"Batch\") return 0;\n"
-           "    int result = Mission();\n"
-           "    print(\"MainScript: mission result \" + result);\n"
-           "    return result;\n"
+           "    TitleLoadSaveData();\n"
+           "    WaitSaveLoad();\n"
+           "    SetMode(0);\n"
+           "    ModeSelectLoadSaveData();\n"
+           "    WaitSaveLoad();\n"
+           "    while (true) {\n"
+           "        Before();\n"
+           "        int result = Mission();\n"
+           "        print(\"MainScript: mission result \" + result);\n"
+           "        if (result != 1) continue;\n"
+           "        int ending = Ending(false);\n"
+           "        ResolveResult();\n"
+           "        ApplyResult();\n"
+           "        SetUsedWeapon();\n"
+           "        ClearResult();\n"
+           "        Save(false, \"\");\n"
+           "        WaitSaveLoad();\n"
+           "        print(IsCompleteSaveLoad() ? \"MainScript: saved\" : \"MainScript: save failed\");\n"
+           "        if (ending != 0) {\n"
+           "            if (ending != -1) WaitUiClose(ending);\n"
+           "            print(\"MainScript: ending\");\n"
+           "            return result;\n"
+           "        }\n"
+           "    }\n"
+           "    return 0;\n"
            "}\n";
 }
+
+std::string MissionS01BeforeSource() {
+    // The skippable sequence before S01: five seconds, then it ends as a
+    // skip would (result 1).
+    return ".module \"S01_before\"\n"
+           ".function Main\n"
+           "    NATIVE0 11           ; MissionStart\n"
+           "    PUSHF 5.0\n"
+           "    NATIVE0 72           ; Wait\n"
+           "    PUSHI 1\n"
+           "    NATIVE0 3            ; MissionExit\n"
+           "    END\n";
+}
+
+namespace {
+
+// The start of a mission's Main on the test grid: the loading screen and the map.
+std::string MissionOpening(const char* module) {
+    return std::string(".module \"") + module +
+           "\"\n"
+           ".function Main\n"
+           "    NATIVE0 10           ; ShowLoading\n"
+           "    PUSHS \"app:/Map/TestGrid\"\n"
+           "    PUSHS \"Day\"\n"
+           "    NATIVE0 100          ; LoadMap\n"
+           "    NATIVE0 12           ; WaitLoadComplete\n";
+}
+
+std::string PlaySampleMusic() {
+    return "    PUSHS \"" + std::string(kTitleMusicCue) +
+           "\"\n"
+           "    NATIVE0 44           ; PlayBgm\n";
+}
+
+std::string PlaceEnemy(const char* point, const char* file) {
+    return std::string("    PUSHS \"") + point + "\"\n    PUSHS \"" + file +
+           "\"\n"
+           "    PUSHF 1.0\n"
+           "    PUSHI 1\n"
+           "    NATIVE0 2000         ; CreateEnemy: level 1, encountered\n"
+           "    POP\n";
+}
+
+// The player at "P1"; its death runs the game-over event.
+std::string CreatePlayerAtP1() {
+    return "    PUSHS \"P1\"\n"
+           "    NATIVE0 104          ; CreatePlayer (adds MissionGameOverEvent)\n";
+}
+// The end of Main: the mission starts and "Clear" runs two seconds after the
+// last enemy dies.
+constexpr const char* kClearWhenAllDestroyed =
+    "    NATIVE0 11           ; MissionStart\n"
+    "    PUSHS \"Clear\"\n"
+    "    PUSHF 1.0\n"
+    "    NATIVE0 2            ; RegisterEvent\n"
+    "    PUSHF 2.0\n"
+    "    NATIVE0 140          ; Factor_AllEnemyDestroy: 2 s after the last enemy\n"
+    "    END\n";
+constexpr const char* kGameOverFunction =
+    ".function MissionGameOverEvent\n"
+    "    PUSHI 2\n"
+    "    NATIVE0 3            ; MissionExit\n"
+    "    END\n";
+
+}  // namespace
 
 std::string MissionS01Source() {
     // The loading screen, the camera over the grid along "C1" with the
     // sample music, then the player at P1 and three giant ants ahead of him;
     // the mission is won two seconds after the last ant dies (an explosion
     // at X1 shakes the view) and lost when no player is left.
-    std::string source =
-        ".module \"S01\"\n"
-        ".function Main\n"
-        "    NATIVE0 10           ; ShowLoading\n"
-        "    PUSHS \"app:/Map/TestGrid\"\n"
-        "    PUSHS \"Day\"\n"
-        "    NATIVE0 100          ; LoadMap\n"
-        "    NATIVE0 12           ; WaitLoadComplete\n"
-        "    PUSHF 40.0\n"
-        "    PUSHF 600.0\n"
-        "    NATIVE1 4            ; SetFog\n"
-        "    PUSHS \"C1\"\n"
-        "    NATIVE0 145          ; PlayDemoCamera\n"
-        "    PUSHS \"" + std::string(kTitleMusicCue) + "\"\n"
-        "    NATIVE0 44           ; PlayBgm\n"
-        "    NATIVE0 410          ; WaitDemoCamera\n"
-        "    PUSHS \"P1\"\n"
-        "    NATIVE0 104          ; CreatePlayer (adds MissionGameOverEvent)\n";
-    for (const char* point : {"E1", "E2", "E3"}) {
-        source += std::string("    PUSHS \"") + point +
-                  "\"\n"
-                  "    PUSHS \"app:/object/GiantAnt.tpo\"\n"
-                  "    PUSHF 1.0\n"
-                  "    PUSHI 1\n"
-                  "    NATIVE0 2000         ; CreateEnemy: level 1, encountered\n"
-                  "    POP\n";
-    }
+    std::string source = MissionOpening("S01") +
+                         "    PUSHF 40.0\n"
+                         "    PUSHF 600.0\n"
+                         "    NATIVE1 4            ; SetFog\n"
+                         "    PUSHS \"C1\"\n"
+                         "    NATIVE0 145          ; PlayDemoCamera\n" +
+                         PlaySampleMusic() + "    NATIVE0 410          ; WaitDemoCamera\n" + CreatePlayerAtP1();
+    for (const char* point : {"E1", "E2", "E3"}) source += PlaceEnemy(point, "app:/object/GiantAnt.tpo");
+    source += kClearWhenAllDestroyed;
     source +=
-        "    NATIVE0 11           ; MissionStart\n"
-        "    PUSHS \"Clear\"\n"
-        "    PUSHF 1.0\n"
-        "    NATIVE0 2            ; RegisterEvent\n"
-        "    PUSHF 2.0\n"
-        "    NATIVE0 140          ; Factor_AllEnemyDestroy: 2 s after the last ant\n"
-        "    END\n"
         ".function Clear\n"
         "    PUSHS \"X1\"\n"
         "    PUSHF 3.0\n"
@@ -68,15 +136,44 @@ std::string MissionS01Source() {
         "    NATIVE0 72           ; Wait\n"
         "    PUSHI 1\n"
         "    NATIVE0 3            ; MissionExit\n"
-        "    END\n"
-        ".function MissionGameOverEvent\n"
-        "    PUSHI 2\n"
+        "    END\n";
+    return source + kGameOverFunction;
+}
+
+std::string MissionS02Source() {
+    // The player at P1 on the grid facing a queen ant at Q1 guarded by four
+    // biters at B1 to B4; won two seconds after the last of them dies, lost
+    // when no player is left.
+    std::string source = MissionOpening("S02") + PlaySampleMusic() + CreatePlayerAtP1();
+    source += PlaceEnemy("Q1", "app:/object/GiantAntQueen.tpo");
+    for (const char* point : {"B1", "B2", "B3", "B4"}) source += PlaceEnemy(point, "app:/object/GiantAntBiter.tpo");
+    source += kClearWhenAllDestroyed;
+    source +=
+        ".function Clear\n"
+        "    PUSHI 1\n"
         "    NATIVE0 3            ; MissionExit\n"
         "    END\n";
-    return source;
+    return source + kGameOverFunction;
 }
 
 namespace {
+
+std::vector<uint8_t> MissionS02Map() {
+    datakit::RmpaSpec spec;
+    datakit::RmpaGroupSpec<datakit::RmpaPointSetSpec> points;
+    points.name = u"S02";
+    datakit::RmpaPointSetSpec set;
+    set.name = u"Start";
+    set.points.push_back({u"P1", {0.0f, 0.0f, -10.0f, 1.0f}, {0.0f, 0.0f, 10.0f, 1.0f}, {}});
+    set.points.push_back({u"Q1", {0.0f, 0.0f, 60.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {}});
+    set.points.push_back({u"B1", {-25.0f, 0.0f, 35.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {}});
+    set.points.push_back({u"B2", {-10.0f, 0.0f, 40.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {}});
+    set.points.push_back({u"B3", {10.0f, 0.0f, 40.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {}});
+    set.points.push_back({u"B4", {25.0f, 0.0f, 35.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {}});
+    points.items.push_back(set);
+    spec.pointGroups.push_back(points);
+    return datakit::WriteRmpa(spec, datakit::Endian::Little);
+}
 
 std::vector<uint8_t> MissionS01Map() {
     datakit::RmpaSpec spec;
@@ -132,12 +229,18 @@ std::vector<uint8_t> MissionS01Map() {
 
 std::vector<datakit::CpkFileSpec> MissionEntries() {
     const std::string script = MainScriptSource();
-    const datakit::BvmAssembly mission = datakit::AssembleBvm(MissionS01Source());
-    if (!mission.Ok()) std::fprintf(stderr, "sampledata: mission S01: %s\n", mission.error.c_str());
+    const auto assemble = [](const char* name, const std::string& source) {
+        const datakit::BvmAssembly image = datakit::AssembleBvm(source);
+        if (!image.Ok()) std::fprintf(stderr, "sampledata: %s: %s\n", name, image.error.c_str());
+        return image.image;
+    };
     return {
         ArchiveEntry("MainScript", "MainScript.as", std::vector<uint8_t>(script.begin(), script.end())),
-        ArchiveEntry("Mission/S01", "mission.bvm", mission.image),
+        ArchiveEntry("Mission/S01", "before.bvm", assemble("S01/before.bvm", MissionS01BeforeSource())),
+        ArchiveEntry("Mission/S01", "mission.bvm", assemble("mission S01", MissionS01Source())),
         ArchiveEntry("Mission/S01", "mission.rmpa", MissionS01Map()),
+        ArchiveEntry("Mission/S02", "mission.bvm", assemble("mission S02", MissionS02Source())),
+        ArchiveEntry("Mission/S02", "mission.rmpa", MissionS02Map()),
     };
 }
 

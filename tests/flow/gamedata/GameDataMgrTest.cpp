@@ -341,6 +341,7 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     EXPECT_EQ(data->GetMissionCount(), 2);
     EXPECT_EQ(GetGameData().GetMissionFolder(), u"app:/Mission/S01");
     EXPECT_EQ(data->FindMission(u"s01"), 0);
+    EXPECT_EQ(data->FindMission(u"s02"), 1);
     EXPECT_EQ(data->FindWeapon(u"Weapon_BasicShoot01"), 0);
     EXPECT_EQ(data->GetTable().progressFileName, u"S_M00.MST");
     ASSERT_EQ(data->GetTable().GetSoldierCount(), 2);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
+#include "FlowHostRig.h"
 #include "flow/host/GameFlowStartup.h"
 #include "game/objects/GameDataLink.h"
 #include "script/host/ScriptContext.h"
@@ -24,21 +24,6 @@ using namespace AngelScript;
 
 namespace {
 
-// Script and mission files reached as "app:/" (upper-case names on disk).
-struct FlowFolder {
-    FlowFolder() {
-        tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
-        converter->AddReplacement(u"\\", u"/");
-        converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(dir.Path() + "/"));
-    }
-    ~FlowFolder() { tpk::fs::IoPathConverter::DestroyInstance(); }
-    testsupport::TempDir dir;
-};
-
-// What the scripts under test report through "void log(int)".
-std::vector<int32_t> g_logged;
-void LogValue(int32_t value) { g_logged.push_back(value); }
-
 // Repeats n times, recording each repeat count, then answers v.
 std::vector<int32_t> g_counts;
 void RepeatThenAnswer(asIScriptGeneric* call) {
@@ -50,64 +35,43 @@ void RepeatThenAnswer(asIScriptGeneric* call) {
     call->SetReturnDWord(call->GetArgDWord(1));
 }
 
-class MainScriptTest : public ::testing::Test {
+class MainScriptTest : public flowrig::FlowHostTest {
 protected:
     void SetUp() override {
-        g_logged.clear();
+        flowrig::FlowHostTest::SetUp();
         g_counts.clear();
-        m_host = MainScript::CreateInstance();
-        ASSERT_NE(m_host, nullptr);
-        asIScriptEngine* engine = m_host->GetEngine().GetEngine();
-        ASSERT_GE(engine->RegisterGlobalFunction("void log(int)", asFUNCTION(LogValue), asCALL_CDECL), 0);
         ASSERT_GE(m_host->GetEngine().RegisterRepeatableFunction("int repeatThen(int n, int v)",
                                                                  asFUNCTION(RepeatThenAnswer), asCALL_GENERIC),
                   0);
     }
-    void TearDown() override {
-        MissionMgr::DestroyInstance();
-        MainScript::DestroyInstance();
-    }
-    bool LoadScript(const std::string& text) {
-        EXPECT_TRUE(m_folder.dir.Write("MAINSCRIPT.AS", text));
-        return m_host->Load(u"app:/MainScript.as");
-    }
-    void Steps(int32_t count) {
-        for (int32_t i = 0; i < count; ++i) GameFlowWorldStep();
-    }
-
-    FlowFolder m_folder;
-    MainScript* m_host = nullptr;
 };
 
 TEST_F(MainScriptTest, ARepeatingFunctionDeliversItsValueAfterNPlusOneSteps) {
     ASSERT_TRUE(LoadScript("int main() { log(repeatThen(3, 42)); return 0; }\n"));
     ASSERT_TRUE(m_host->Run(nullptr));
     Steps(3);
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(flowrig::Logged().empty());
     Steps(1);
-    EXPECT_EQ(g_logged, std::vector<int32_t>{42});
+    EXPECT_EQ(flowrig::Logged(), std::vector<int32_t>{42});
     EXPECT_EQ(g_counts, (std::vector<int32_t>{0, 1, 2, 3}));
 }
 
-TEST_F(MainScriptTest, StartupRoutineAndStandInsAnswerAsIdleFunctions) {
+TEST_F(MainScriptTest, StartupRoutineAndEveryFunctionBuiltWithoutUiOrNetwork) {
     ASSERT_TRUE(LoadScript("int main() {\n"
                            "  log(GetStartupRoutine() == \"Batch\" ? 1 : 0);\n"
                            "  log(CreateUi(\"ui_title\"));\n"
-                           "  log(GetGameMode());\n"
+                           "  log(Network_Begin());\n"
                            "  log(IsInvite() ? 1 : 0);\n"
-                           "  log(GetMainMenuBgm().length);\n"
                            "  int a = 5, b = 6;\n"
                            "  log(GetUIMessage(1, a, b) ? 1 : 0); log(a); log(b);\n"
-                           "  log(GetGameMode());\n"
                            "  return 0;\n"
                            "}\n"));
     testsupport::TraceCapture trace;
     m_host->Run(u"Batch");
     Steps(1);
-    EXPECT_EQ(g_logged, (std::vector<int32_t>{1, -1, 0, 0, 0, 0, 0, 0, 0}));
-    int32_t gameModeLines = 0;
-    for (const std::string& line : trace.Lines()) gameModeLines += line.find("int GetGameMode()") != std::string::npos;
-    EXPECT_EQ(gameModeLines, 1);
+    // No screen without a UI system; no lobby session offline.
+    EXPECT_EQ(flowrig::Logged(), (std::vector<int32_t>{1, -1, 2, 0, 0, -1, -1}));
+    EXPECT_FALSE(trace.Contains("is not built yet"));
 }
 
 TEST_F(MainScriptTest, DeclarationsKeepTheirExactSpacing) {
@@ -174,10 +138,10 @@ TEST_F(MainScriptTest, MissionReturnsItsResultOnTheFirstStepAfterTheEnd) {
     ASSERT_TRUE(LoadScript("int main() { log(Mission()); return 0; }\n"));
     m_host->Run(nullptr);
     Steps(3);
-    EXPECT_TRUE(g_logged.empty());
+    EXPECT_TRUE(flowrig::Logged().empty());
     EXPECT_EQ(MissionMgr::GetInstance()->GetMission(), nullptr);
     Steps(1);
-    EXPECT_EQ(g_logged, std::vector<int32_t>{1});
+    EXPECT_EQ(flowrig::Logged(), std::vector<int32_t>{1});
     SetGameDataLink(nullptr);
 }
 

@@ -1,4 +1,9 @@
 vexara_add_test(test_flow_host PREFIX flow
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MainScriptTest.cpp
-  LIBS flow script datakit)
+    ${CMAKE_CURRENT_LIST_DIR}/FlowBindingsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MissionBindingsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ScreenBindingsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SaveLoadBindingsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OnlineBindingsTest.cpp
+  LIBS flow script sampledata datakit)

@@ -1,0 +1,70 @@
+#pragma once
+// What the game flow asks of the online layer: the sessions (lobby, room,
+// game), the room search, the synchronisation modules of the online-flow
+// script, the taken invitation of the store services and the store's sign-in
+// state. The online session layer registers its link when it exists; until
+// then the base answers as an offline program: no session of any kind, no
+// invitation, signed in to our local store, always the host, chat allowed.
+// Main thread only; a registered link outlives its users.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A running module of the online-flow script started for a
+// synchronisation point.
+class FlowSyncOperation {
+public:
+    virtual ~FlowSyncOperation() = default;
+    virtual bool IsFinished() = 0;
+    // The value the module ended with (0 success).
+    virtual int32_t ExitValue() = 0;
+};
+
+class FlowOnlineLink {
+public:
+    enum class LobbyState { kNone, kWaiting, kReady, kFailed };
+    static constexpr size_t kInvitationSize = 22;
+
+    virtual ~FlowOnlineLink() = default;
+    // Ends every session and the network layer.
+    virtual void Finalize() {}
+    virtual bool IsHost() const { return true; }
+    virtual bool HasGameSession() const { return false; }
+    virtual bool HasRoomSession() const { return false; }
+
+    // The taken invitation's bytes (empty, or one 22-byte record), read and
+    // emptied under the invitation's lock.
+    virtual std::vector<uint8_t> TakenInvitation() const { return {}; }
+    virtual void ClearInvitation() {}
+    virtual bool IsLoggedOn() const { return true; }
+
+    // Starts the online layer and its lobby session.
+    virtual void Begin() {}
+    virtual LobbyState GetLobbyState() const { return LobbyState::kNone; }
+    virtual void StartNameCheck(const char16_t* nickname) { (void)nickname; }
+    // Both end flags of the room set count as not connected.
+    virtual bool IsRoomConnected() const { return false; }
+    virtual void SetLocation(int32_t location) { (void)location; }
+    // The saved room search conditions, 2000 ms time-out.
+    virtual void StartRoomSearch() {}
+    // True once the room query is done.
+    virtual bool PollRoomQuery() { return true; }
+    virtual bool IsChatEnabled() const { return true; }
+    virtual bool IsUgcEnabled() const { return true; }
+    // A new module of the named type; null when the type does not exist.
+    virtual std::shared_ptr<FlowSyncOperation> StartSync(const char16_t* moduleType) {
+        (void)moduleType;
+        return {};
+    }
+    // Clears the game session's sync objects, events, keys and bullets.
+    virtual void ResetGameSession() {}
+    // One step of ending the game session; true once it is complete.
+    virtual bool EndGameSessionStep() { return true; }
+    // Leaves the game session, asks the room's game-start operation and
+    // leaves the room.
+    virtual void LeaveGameAndRoom() {}
+};
+
+// Null gives the offline base back.
+void SetFlowOnlineLink(FlowOnlineLink* link);
+FlowOnlineLink& GetFlowOnlineLink();

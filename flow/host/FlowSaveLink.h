@@ -1,0 +1,65 @@
+#pragma once
+// The save-data requests as the game flow's load and save screens queue
+// them: one request per save file, followed on the main thread until its job
+// is done. The save-files layer registers its link; until it does, the
+// offline base answers every load with "no file" (-4) and fails every save
+// with a trace line, so nothing claims a save that was not written. Main
+// thread only; a registered link outlives its users.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class SaveRequestKind : int32_t {
+    kSystemDataLoad,
+    kSystemDataSave,
+    kSystemSettingsSave,
+    kOptionsLoad,
+    kOptionsSave,
+    kOptionsLoadFromSlot,
+    kProgressLoad,
+    kProgressSave,
+    kEquipmentLoad,
+    kEquipmentSave,
+    kTrophyLoad,
+    kTrophySave,
+    kTrophyLoadFromSlot,
+    kOptionsSaveToSlot,
+};
+const char* SaveRequestName(SaveRequestKind kind);
+bool IsSaveRequestLoad(SaveRequestKind kind);
+
+// One queued request. Results: 0 done; a load's -3 (no save folder) and -4
+// (no file) are the normal answer of a first start; -8 no space; others fail.
+class FlowSaveRequest {
+public:
+    static constexpr int32_t kNoFolder = -3;
+    static constexpr int32_t kNoFile = -4;
+    static constexpr int32_t kNoSpace = -8;
+    virtual ~FlowSaveRequest() = default;
+    virtual bool IsDone() = 0;
+    virtual int32_t Result() = 0;
+    // Main thread, once done with 0: a load copies what it read into the
+    // game data, or for a slot load into `slotBuffer`.
+    virtual void Apply(std::vector<uint8_t>* slotBuffer) { (void)slotBuffer; }
+};
+
+class FlowSaveLink {
+public:
+    virtual ~FlowSaveLink() = default;
+    // The request queued; null when it could not be.
+    virtual std::unique_ptr<FlowSaveRequest> Request(SaveRequestKind kind, int32_t slot, const void* data);
+};
+
+// Null gives the offline base back.
+void SetFlowSaveLink(FlowSaveLink* link);
+FlowSaveLink& GetFlowSaveLink();
+
+// One request of a screen's file mask: its kind, the slot (-1 the current
+// one) and, for the slot loads, the row of the slot buffer set it fills.
+struct SaveRequestStep {
+    SaveRequestKind kind;
+    int32_t slot;
+    int32_t row;
+};
+// The requests of a load or save screen's file mask, in bit order.
+std::vector<SaveRequestStep> SaveRequestsOfMask(bool save, int32_t mask);

@@ -1,0 +1,45 @@
+#include "flow/host/FlowSaveLoadScreen.h"
+
+#include "base/text/DebugPrint.h"
+
+FlowSaveLoadScreen::FlowSaveLoadScreen(bool save, int32_t fileMask, int32_t slot, const void* data,
+                                       std::shared_ptr<xgs::ui::SaveSlotBufferSet> buffers,
+                                       std::shared_ptr<xgs::ui::SaveLoadOkFlag> ok)
+    : m_buffers(std::move(buffers)), m_ok(std::move(ok)) {
+    if (m_ok) m_ok->ok = true;
+    for (SaveRequestStep step : SaveRequestsOfMask(save, fileMask)) {
+        const bool toSlot = step.kind == SaveRequestKind::kOptionsSaveToSlot;
+        if (toSlot) step.slot = slot;
+        std::unique_ptr<FlowSaveRequest> request = GetFlowSaveLink().Request(step.kind, step.slot, toSlot ? data : nullptr);
+        if (!request) {
+            tpk::DebugPrint("FlowSaveLoadScreen( %s was not queued )\n", SaveRequestName(step.kind));
+            if (m_ok) m_ok->ok = false;
+            continue;
+        }
+        m_pending.push_back({step, std::move(request)});
+    }
+}
+
+void FlowSaveLoadScreen::Finish(const Pending& pending) {
+    const int32_t result = pending.request->Result();
+    const bool load = IsSaveRequestLoad(pending.step.kind);
+    if (result == 0) {
+        std::vector<uint8_t>* slotBuffer = nullptr;
+        if (load && pending.step.row >= 0 && m_buffers && pending.step.slot >= 0 && pending.step.slot < 4)
+            slotBuffer = m_buffers->rows[static_cast<size_t>(pending.step.row)][static_cast<size_t>(pending.step.slot)].get();
+        if (load) pending.request->Apply(slotBuffer);
+        return;
+    }
+    if (load && (result == FlowSaveRequest::kNoFolder || result == FlowSaveRequest::kNoFile)) return;
+    tpk::DebugPrint("FlowSaveLoadScreen( %s failed : %d )\n", SaveRequestName(pending.step.kind), result);
+    if (m_ok) m_ok->ok = false;
+}
+
+bool FlowSaveLoadScreen::Update() {
+    std::erase_if(m_pending, [this](const Pending& pending) {
+        if (!pending.request->IsDone()) return false;
+        Finish(pending);
+        return true;
+    });
+    return m_pending.empty();
+}

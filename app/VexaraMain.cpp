@@ -14,6 +14,7 @@
 #include "devtools/console/DevToolsStartup.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
+#include "flow/save/SystemSettings.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "game/bullets/BulletMtSystem.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
     InstallGameData();
+    InstallSaveData();
     map::InstallMapManager();
     InstallGameFlow();
     devtools::Install(argc, argv);
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
     UninstallBulletSystem();
     devtools::Uninstall();
     UninstallGameFlow();
+    UninstallSaveData();
     map::UninstallMapManager();
     UninstallGameData();
     UninstallGameObjects();

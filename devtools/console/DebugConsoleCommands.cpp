@@ -173,7 +173,7 @@ const CommandRow kCommands[] = {
     {u"preview_mode", nullptr, {E}},
     {u"test_job_queue", nullptr, {I, E}},
     {u"test_dummy_rider", nullptr, {E}},
-    {u"save_test", nullptr, {I, E}},
+    {u"save_test", &db::SaveTest, {I, E}},
     {u"set_saveload_error", &db::IgnoreCommand, {I, E}},
     {u"set_player_name", nullptr, {T, E}},
     {u"reset_chat_shortcut", nullptr, {E}},

@@ -78,6 +78,9 @@ bool SetMissionNo(const xgs::debug::CommandArgs& args);
 // sets the weapon condition switch (0 or 1).
 bool SetPlayerSoldier(const xgs::debug::CommandArgs& args);
 bool SetPlayerCount(const xgs::debug::CommandArgs& args);
+// "save_test n": 0 the save storage's self-check, 1 to 8 the system data,
+// options, progress and equipment save and load requests, 9 empties slot 0.
+bool SaveTest(const xgs::debug::CommandArgs& args);
 bool SetWeapon(const xgs::debug::CommandArgs& args);
 bool Player(const xgs::debug::CommandArgs& args);
 bool WeaponReload(const xgs::debug::CommandArgs& args);

@@ -4,6 +4,7 @@
 #include "base/text/DebugPrint.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "flow/gamedata/GameDataMgr.h"
+#include "flow/save/SaveDataJobs.h"
 
 namespace db {
 
@@ -50,5 +51,7 @@ bool SetWeapon(const xgs::debug::CommandArgs& args) {
     }
     return data->EquipWeapon(args[0].i, args[1].i, weapon);
 }
+
+bool SaveTest(const xgs::debug::CommandArgs& args) { return !args.Empty() && RunSaveTest(args[0].i); }
 
 }  // namespace db

@@ -25,18 +25,6 @@ private:
     GameDataMgr* m_manager;
 };
 
-namespace {
-
-int32_t LanguageFromStore() {
-    if (!pal::store::IsStarted()) return 1;
-    const std::string& language = pal::store::GetGameLanguage();
-    if (language == "japanese") return 0;
-    if (language == "tchinese") return 2;
-    return 1;
-}
-
-}  // namespace
-
 void GameDataMgr::PackageSet::Clear() {
     modes.clear();
     packages.clear();
@@ -48,10 +36,12 @@ GameDataMgr::GameDataMgr(const char16_t* basePackage) : m_basePackage(basePackag
     m_progress.SetDefaults();
     m_equipment.SetDefaults();
     m_onlineState.SetDefaults();
-    // The stored system settings come with the save files; the store's
-    // language stands in until then.
-    m_textLanguage = LanguageFromStore();
-    m_voiceLanguage = m_textLanguage == 0 ? 0 : 1;
+    // The languages of the stored system settings, the store's when there
+    // are none (reading them waits for the save worker).
+    m_systemSettings.SetDefaults(pal::store::IsStarted() ? pal::store::GetGameLanguage() : std::string());
+    m_systemSettings.Load();
+    m_textLanguage = m_systemSettings.textLanguage;
+    m_voiceLanguage = m_systemSettings.voiceLanguage;
     RegisterPackage(m_basePackage.c_str());
     SetMode(0);
     SetGameDataLink(this);

@@ -19,6 +19,7 @@
 #include "base/handles/SmartPtr.h"
 #include "flow/gamedata/GameDataRecords.h"
 #include "flow/gamedata/GameDataTable.h"
+#include "flow/save/SystemSettings.h"
 #include "framework/input/PlayerOptions.h"
 #include "game/objects/GameDataLink.h"
 
@@ -137,12 +138,14 @@ public:
     void SetMissionIndex(int32_t index) { m_currentMission = index; }
     int32_t GetSaveSlot() const { return m_saveSlot; }
     int32_t GetTextLanguage() const { return m_textLanguage; }
+    int32_t GetVoiceLanguage() const { return m_voiceLanguage; }
 
     VolumeRecord& Volumes() { return m_volumes; }
     OptionsBlock& Options() { return m_options; }
     ProgressBlock& Progress() { return m_progress; }
     EquipmentBlock& EquipmentRecord() { return m_equipment; }
     OnlineStateBlock& OnlineState() { return m_onlineState; }
+    SystemSettings& Settings() { return m_systemSettings; }
     void SetLocalPlayerCount(int32_t count) { m_localPlayers = count; }
     // The console's player choices: false outside players 0 and 1, the
     // soldier table, or slots 0 to 3.
@@ -202,6 +205,7 @@ private:
     ProgressBlock m_progress;
     EquipmentBlock m_equipment;
     OnlineStateBlock m_onlineState;
+    SystemSettings m_systemSettings;
     int32_t m_localPlayers = 1;
     int32_t m_onlinePlayers = 1;
     OptionsSource m_optionsSource{m_options};

@@ -63,6 +63,11 @@ public:
     // False ends start-up.
     using GameFlowStart = bool (*)();
     static void SetGameFlowStart(GameFlowStart start);
+    // The stored system settings laid over the start-up display settings
+    // (the desktop size already in width and height), before the command
+    // line; returns null, or why start-up cannot go on.
+    using StoredSettingsHook = const char* (*)(StartupSettings& settings);
+    static void SetStoredSettingsHook(StoredSettingsHook hook);
     // The game flow's work at the beginning of every fixed world step, after
     // the controllers' update (the game-flow script's resume and the running
     // mission's update); null runs nothing.
@@ -128,6 +133,7 @@ private:
 
     bool FillDisplayDefaultsStep();
     bool ApplyCommandLineStep();
+    bool LoadStoredSettingsStep();
     bool CreateWindowStep();
     bool CreateDeviceStep();
     bool SetSunDirectionStep();

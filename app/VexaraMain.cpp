@@ -15,6 +15,7 @@
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
 #include "flow/save/SystemSettings.h"
+#include "flow/store/AchievementUtility.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "game/bullets/BulletMtSystem.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv) {
     InstallGameObjects();
     InstallGameData();
     InstallSaveData();
+    InstallAchievementService();
     map::InstallMapManager();
     InstallGameFlow();
     devtools::Install(argc, argv);
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     UninstallBulletSystem();
     devtools::Uninstall();
     UninstallGameFlow();
+    UninstallAchievementService();
     UninstallSaveData();
     map::UninstallMapManager();
     UninstallGameData();

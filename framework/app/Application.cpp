@@ -47,6 +47,7 @@ Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
 Application::GameFlowStart g_gameFlowStart = nullptr;
 Application::StoredSettingsHook g_storedSettings = nullptr;
+Application::FrameTicksHook g_frameTicks = nullptr;
 Application::WorldStepHook g_worldStepHook = nullptr;
 Application::MapHook g_mapFrameUpdate = nullptr;
 Application::MapHook g_mapStepBegin = nullptr;
@@ -544,6 +545,7 @@ bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
 
 void Application::SetGameFlowStart(GameFlowStart start) { g_gameFlowStart = start; }
 void Application::SetStoredSettingsHook(StoredSettingsHook hook) { g_storedSettings = hook; }
+void Application::SetFrameTicksHook(FrameTicksHook hook) { g_frameTicks = hook; }
 void Application::SetWorldStepHook(WorldStepHook hook) { g_worldStepHook = hook; }
 void Application::SetMapFrameUpdate(MapHook hook) { g_mapFrameUpdate = hook; }
 void Application::SetMapStepBegin(MapHook hook) { g_mapStepBegin = hook; }
@@ -557,9 +559,10 @@ void Application::Update(const FrameInfo& frame) {
     if (drawing) AppDevice().ResetState(xgl::gs::Device::kResetAll);
     // 2.
     tpk::mt::RandomStep(GlobalRandomSeed());
-    // 3. The game data's frame work: a finished add-on search swapped in.
-    //    The "FrameCount" achievement variable: not built yet.
+    // 3. The game data's frame work: a finished add-on search swapped in,
+    //    the frame's steps added to the "FrameCount" achievement variable.
     RunFrameUpdate("GameDataMgr");
+    if (g_frameTicks) g_frameTicks(frame.ticks);
     // 4. The store's queued callbacks run here, on the main thread.
     pal::store::RunCallbacks();
     // 5. Online facade: not built yet.

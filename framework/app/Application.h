@@ -66,6 +66,9 @@ public:
     // The stored system settings laid over the start-up display settings
     // (the desktop size already in width and height), before the command
     // line; returns null, or why start-up cannot go on.
+    // Called at step 3 of every frame's update with the frame's fixed steps.
+    using FrameTicksHook = void (*)(int32_t ticks);
+    static void SetFrameTicksHook(FrameTicksHook hook);
     using StoredSettingsHook = const char* (*)(StartupSettings& settings);
     static void SetStoredSettingsHook(StoredSettingsHook hook);
     // The game flow's work at the beginning of every fixed world step, after

@@ -6,6 +6,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/sampledata/AchievementData.h"
 #include "tools/sampledata/EffectData.h"
 #include "tools/sampledata/GameDataTables.h"
 #include "tools/sampledata/GiantAntData.h"
@@ -93,7 +94,8 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), HitsEntries(), TalkEntries(),
-                                  GiantAntEntries(), NestEntries(), MissionEntries(), GameDataEntries(), MapEntries()))},
+                                  GiantAntEntries(), NestEntries(), MissionEntries(), GameDataEntries(), MapEntries(),
+                                  AchievementEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

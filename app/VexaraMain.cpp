@@ -14,6 +14,8 @@
 #include "devtools/console/DevToolsStartup.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
+#include "flow/save/SystemSettings.h"
+#include "flow/store/AchievementUtility.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "game/bullets/BulletMtSystem.h"
@@ -35,6 +37,8 @@ int main(int argc, char** argv) {
     xgl::anm::AudioSoundPresetPlayer::Install();
     InstallGameObjects();
     InstallGameData();
+    InstallSaveData();
+    InstallAchievementService();
     map::InstallMapManager();
     InstallGameFlow();
     devtools::Install(argc, argv);
@@ -47,6 +51,8 @@ int main(int argc, char** argv) {
     UninstallBulletSystem();
     devtools::Uninstall();
     UninstallGameFlow();
+    UninstallAchievementService();
+    UninstallSaveData();
     map::UninstallMapManager();
     UninstallGameData();
     UninstallGameObjects();

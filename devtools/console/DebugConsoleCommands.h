@@ -82,6 +82,14 @@ bool Mission(const xgs::debug::CommandArgs& args);
 // sets the weapon condition switch (0 or 1).
 bool SetPlayerSoldier(const xgs::debug::CommandArgs& args);
 bool SetPlayerCount(const xgs::debug::CommandArgs& args);
+// "save_test n": 0 the save storage's self-check, 1 to 8 the system data,
+// options, progress and equipment save and load requests, 9 empties slot 0.
+bool SaveTest(const xgs::debug::CommandArgs& args);
+// Traces every achievement with its variable's value and state.
+bool AchievementResult(const xgs::debug::CommandArgs& args);
+// "setachievement_value name value": an integer variable takes the value
+// truncated, a float one the value; then its achievements are checked.
+bool SetAchievementValue(const xgs::debug::CommandArgs& args);
 bool SetWeapon(const xgs::debug::CommandArgs& args);
 bool Player(const xgs::debug::CommandArgs& args);
 bool WeaponReload(const xgs::debug::CommandArgs& args);

@@ -2,11 +2,13 @@
 // the current mission and the players' loadouts. Each fails without a game
 // data manager.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/text/DebugPrint.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "flow/gamedata/GameDataMgr.h"
+#include "flow/save/SaveDataJobs.h"
 #include "script/mission/MissionMgr.h"
 
 namespace db {
@@ -65,5 +67,29 @@ bool SetWeapon(const xgs::debug::CommandArgs& args) {
     }
     return data->EquipWeapon(args[0].i, args[1].i, weapon);
 }
+
+bool AchievementResult(const xgs::debug::CommandArgs& args) {
+    (void)args;
+    if (GameDataMgr* data = GameDataMgr::GetInstance()) data->Achievements().DumpLog();
+    return true;
+}
+
+bool SetAchievementValue(const xgs::debug::CommandArgs& args) {
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    if (!data || args.Count() < 2) return true;
+    AchievementVariableEntry* variable = data->Achievements().FindVariable(args[0].text);
+    if (!variable || (variable->kind != 0 && variable->kind != 1)) return true;
+    if (variable->kind == 0) {
+        // Truncated toward zero; a value no int32 holds is clamped.
+        const float value = args[1].f;
+        variable->intValue = std::isnan(value) ? 0 : static_cast<int32_t>(std::clamp(value, -2147483648.0f, 2147483520.0f));
+    } else {
+        variable->floatValue = args[1].f;
+    }
+    data->Achievements().CheckVariable(*variable);
+    return true;
+}
+
+bool SaveTest(const xgs::debug::CommandArgs& args) { return !args.Empty() && RunSaveTest(args[0].i); }
 
 }  // namespace db

@@ -25,18 +25,6 @@ private:
     GameDataMgr* m_manager;
 };
 
-namespace {
-
-int32_t LanguageFromStore() {
-    if (!pal::store::IsStarted()) return 1;
-    const std::string& language = pal::store::GetGameLanguage();
-    if (language == "japanese") return 0;
-    if (language == "tchinese") return 2;
-    return 1;
-}
-
-}  // namespace
-
 void GameDataMgr::PackageSet::Clear() {
     modes.clear();
     packages.clear();
@@ -48,10 +36,13 @@ GameDataMgr::GameDataMgr(const char16_t* basePackage) : m_basePackage(basePackag
     m_progress.SetDefaults();
     m_equipment.SetDefaults();
     m_onlineState.SetDefaults();
-    // The stored system settings come with the save files; the store's
-    // language stands in until then.
-    m_textLanguage = LanguageFromStore();
-    m_voiceLanguage = m_textLanguage == 0 ? 0 : 1;
+    // The languages of the stored system settings, the store's when there
+    // are none (reading them waits for the save worker).
+    m_systemSettings.SetDefaults(pal::store::IsStarted() ? pal::store::GetGameLanguage() : std::string());
+    m_systemSettings.Load();
+    m_achievements->Load(m_achievementPath.c_str());
+    m_textLanguage = m_systemSettings.textLanguage;
+    m_voiceLanguage = m_systemSettings.voiceLanguage;
     RegisterPackage(m_basePackage.c_str());
     SetMode(0);
     SetGameDataLink(this);
@@ -191,7 +182,13 @@ void GameDataMgr::Reset(int32_t bits) {
         SetDefaultColors();
     }
     if (bits & kResetOnline) m_onlineState.SetDefaults();
-    // 0x20 (the achievement table) comes with the achievements.
+    if (bits & kResetAchievements) {
+        // A fresh table in a fresh object: answers still pending find their
+        // achievement by name in whatever table is current then.
+        auto fresh = std::make_unique<AchievementTable>();
+        fresh->Load(m_achievementPath.c_str());
+        m_achievements = std::move(fresh);
+    }
 }
 
 void GameDataMgr::StartSearchUpdateAddon() {
@@ -276,6 +273,15 @@ int32_t GameDataMgr::FindModeIndex(int32_t type, int32_t contentId) const {
 
 int32_t GameDataMgr::GetCurrentContentId() const { return TpoInteger(m_table.modeEntry, 8); }
 int32_t GameDataMgr::GetCurrentModeType() const { return TpoInteger(m_table.modeEntry, 9); }
+
+GameDataLink::AchievementVariable* GameDataMgr::FindAchievementVariable(const char16_t* name) {
+    return m_achievements->FindVariable(name);
+}
+
+void GameDataMgr::CheckAchievementVariable(AchievementVariable* variable) {
+    // Every variable handed out is one of the table's entries.
+    if (variable) m_achievements->CheckVariable(*static_cast<AchievementVariableEntry*>(variable));
+}
 
 bool GameDataMgr::IsOnlineMode() const { return m_currentMode >= 0 && TpoInteger(m_table.modeEntry, 7) != 0; }
 

@@ -17,8 +17,10 @@
 
 #include "base/handles/Singleton.h"
 #include "base/handles/SmartPtr.h"
+#include "flow/gamedata/AchievementTable.h"
 #include "flow/gamedata/GameDataRecords.h"
 #include "flow/gamedata/GameDataTable.h"
+#include "flow/save/SystemSettings.h"
 #include "framework/input/PlayerOptions.h"
 #include "game/objects/GameDataLink.h"
 
@@ -137,12 +139,18 @@ public:
     void SetMissionIndex(int32_t index) { m_currentMission = index; }
     int32_t GetSaveSlot() const { return m_saveSlot; }
     int32_t GetTextLanguage() const { return m_textLanguage; }
+    int32_t GetVoiceLanguage() const { return m_voiceLanguage; }
 
     VolumeRecord& Volumes() { return m_volumes; }
     OptionsBlock& Options() { return m_options; }
     ProgressBlock& Progress() { return m_progress; }
     EquipmentBlock& EquipmentRecord() { return m_equipment; }
     OnlineStateBlock& OnlineState() { return m_onlineState; }
+    SystemSettings& Settings() { return m_systemSettings; }
+    AchievementTable& Achievements() { return *m_achievements; }
+    // The achievement file of the next load (construction uses the default;
+    // tests name their own before a reset with 0x20).
+    void SetAchievementPath(std::u16string path) { m_achievementPath = std::move(path); }
     void SetLocalPlayerCount(int32_t count) { m_localPlayers = count; }
     // The console's player choices: false outside players 0 and 1, the
     // soldier table, or slots 0 to 3.
@@ -166,6 +174,8 @@ public:
     float GetViewRotationSpeed(int32_t localPlayer) const override;
     bool IsViewReversedX(int32_t localPlayer) const override;
     bool IsViewReversedY(int32_t localPlayer) const override;
+    AchievementVariable* FindAchievementVariable(const char16_t* name) override;
+    void CheckAchievementVariable(AchievementVariable* variable) override;
 
 private:
     // The options as the input mapping and the cameras read them.
@@ -202,6 +212,9 @@ private:
     ProgressBlock m_progress;
     EquipmentBlock m_equipment;
     OnlineStateBlock m_onlineState;
+    SystemSettings m_systemSettings;
+    std::u16string m_achievementPath = AchievementTable::kPath;
+    std::unique_ptr<AchievementTable> m_achievements = std::make_unique<AchievementTable>();
     int32_t m_localPlayers = 1;
     int32_t m_onlinePlayers = 1;
     OptionsSource m_optionsSource{m_options};

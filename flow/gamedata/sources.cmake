@@ -1,4 +1,5 @@
 target_sources(flow PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AchievementTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameDataMgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameDataRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameDataStartup.cpp

@@ -46,6 +46,8 @@ std::atomic<bool> g_closeRequested{false};
 Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
 Application::GameFlowStart g_gameFlowStart = nullptr;
+Application::StoredSettingsHook g_storedSettings = nullptr;
+Application::FrameTicksHook g_frameTicks = nullptr;
 Application::WorldStepHook g_worldStepHook = nullptr;
 Application::MapHook g_mapFrameUpdate = nullptr;
 Application::MapHook g_mapStepBegin = nullptr;
@@ -148,7 +150,7 @@ struct Application::ShutdownStep {
 const Application::StartupStep Application::kStartup[] = {
     {"start-up display settings", &Application::FillDisplayDefaultsStep},
     {"GenericJobQueue", nullptr},
-    {"system settings: language from the store, \"SYSTEMWIN32.CFG\"", nullptr},
+    {"system settings: language from the store, \"SYSTEMWIN32.CFG\"", &Application::LoadStoredSettingsStep},
     {"command line", &Application::ApplyCommandLineStep},
     {"window thread", &Application::CreateWindowStep},
     {"device, then the framework set-up", &Application::CreateDeviceStep},
@@ -296,6 +298,15 @@ bool Application::FillDisplayDefaultsStep() {
     return true;
 }
 
+bool Application::LoadStoredSettingsStep() {
+    if (!g_storedSettings) return true;
+    if (const char* failure = g_storedSettings(m_settings)) {
+        Fail(failure);
+        return false;
+    }
+    return true;
+}
+
 bool Application::ApplyCommandLineStep() {
     ApplyCommandLine(m_options.commandLine, m_settings);
     return true;
@@ -391,6 +402,11 @@ bool Application::SetSunDirectionStep() {
 
 bool Application::SetUpModelLibraryStep() {
     tpm::SetupModelLibrary();
+    auto* material = tpm::res::DefaultMaterialSetting::GetInstance();
+    if (material && m_settings.maxAnisotropy > 1) {
+        material->filter = static_cast<uint32_t>(pal::gpu::Filter::Anisotropic);
+        material->maxAnisotropy = m_settings.maxAnisotropy;
+    }
     return true;
 }
 
@@ -528,6 +544,8 @@ bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
 }
 
 void Application::SetGameFlowStart(GameFlowStart start) { g_gameFlowStart = start; }
+void Application::SetStoredSettingsHook(StoredSettingsHook hook) { g_storedSettings = hook; }
+void Application::SetFrameTicksHook(FrameTicksHook hook) { g_frameTicks = hook; }
 void Application::SetWorldStepHook(WorldStepHook hook) { g_worldStepHook = hook; }
 void Application::SetMapFrameUpdate(MapHook hook) { g_mapFrameUpdate = hook; }
 void Application::SetMapStepBegin(MapHook hook) { g_mapStepBegin = hook; }
@@ -541,9 +559,10 @@ void Application::Update(const FrameInfo& frame) {
     if (drawing) AppDevice().ResetState(xgl::gs::Device::kResetAll);
     // 2.
     tpk::mt::RandomStep(GlobalRandomSeed());
-    // 3. The game data's frame work: a finished add-on search swapped in.
-    //    The "FrameCount" achievement variable: not built yet.
+    // 3. The game data's frame work: a finished add-on search swapped in,
+    //    the frame's steps added to the "FrameCount" achievement variable.
     RunFrameUpdate("GameDataMgr");
+    if (g_frameTicks) g_frameTicks(frame.ticks);
     // 4. The store's queued callbacks run here, on the main thread.
     pal::store::RunCallbacks();
     // 5. Online facade: not built yet.

@@ -63,6 +63,14 @@ public:
     // False ends start-up.
     using GameFlowStart = bool (*)();
     static void SetGameFlowStart(GameFlowStart start);
+    // The stored system settings laid over the start-up display settings
+    // (the desktop size already in width and height), before the command
+    // line; returns null, or why start-up cannot go on.
+    // Called at step 3 of every frame's update with the frame's fixed steps.
+    using FrameTicksHook = void (*)(int32_t ticks);
+    static void SetFrameTicksHook(FrameTicksHook hook);
+    using StoredSettingsHook = const char* (*)(StartupSettings& settings);
+    static void SetStoredSettingsHook(StoredSettingsHook hook);
     // The game flow's work at the beginning of every fixed world step, after
     // the controllers' update (the game-flow script's resume and the running
     // mission's update); null runs nothing.
@@ -128,6 +136,7 @@ private:
 
     bool FillDisplayDefaultsStep();
     bool ApplyCommandLineStep();
+    bool LoadStoredSettingsStep();
     bool CreateWindowStep();
     bool CreateDeviceStep();
     bool SetSunDirectionStep();

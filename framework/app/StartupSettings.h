@@ -24,6 +24,7 @@ struct StartupSettings {
     uint8_t keep16x9 = 1;
     uint32_t width = 0;  // the desktop size unless settings or the command line say otherwise
     uint32_t height = 0;
+    uint32_t maxAnisotropy = 1;  // of the default material's sampler, 1 to 16 (above 1: anisotropic)
 };
 
 // The command line as one text: the arguments after the program name joined

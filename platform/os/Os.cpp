@@ -76,6 +76,12 @@ std::string GetConfigFolder() {
     return HomeFolder() + "/.config";
 }
 
+std::string GetDataFolder() {
+    if (const char* root = std::getenv("VEXARA_USER_ROOT"); root && *root) return std::string(root) + "/.local/share";
+    if (const char* d = std::getenv("XDG_DATA_HOME"); d && *d) return d;
+    return HomeFolder() + "/.local/share";
+}
+
 std::string GetExecutableFolder() {
     std::error_code ec;
     auto p = std::filesystem::read_symlink("/proc/self/exe", ec);

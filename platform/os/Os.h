@@ -58,10 +58,11 @@ void YieldThread();
 uint64_t QueryPerformanceCounter();
 uint64_t QueryPerformanceFrequency();
 
-// Folders. Tests set VEXARA_USER_ROOT to a temporary folder: Documents and the
-// configuration folder are then taken below it.
+// Folders. Tests set VEXARA_USER_ROOT to a temporary folder: Documents, the
+// configuration and the data folder are then taken below it.
 std::string GetDocumentsFolder();   // XDG_DOCUMENTS_DIR, else ~/Documents
 std::string GetConfigFolder();      // XDG_CONFIG_HOME, else ~/.config
+std::string GetDataFolder();        // XDG_DATA_HOME, else ~/.local/share
 std::string GetExecutableFolder();  // folder of the running program
 std::string GetUserName();          // login name, "player" when unknown
 // A random GUID as "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (version 4).

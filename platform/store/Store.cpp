@@ -35,7 +35,13 @@ struct State {
     uint32_t nextNumber = 1;
     std::mutex queueMutex;
     std::deque<Posted> queue;
+    std::vector<std::string> achieved;
+    std::vector<std::string> unstored;
+    StatsFaults faults;
 };
+
+// Our own application id; the store's game ids carry it in their low 24 bits.
+constexpr uint32_t kAppId = 0x5E7A0A;
 
 State& GetState() {
     static State state;
@@ -127,6 +133,8 @@ void Shutdown() {
     State& st = GetState();
     st.started = false;
     st.registrations.clear();
+    st.achieved.clear();
+    st.unstored.clear();
     std::lock_guard<std::mutex> lock(st.queueMutex);
     st.queue.clear();
 }
@@ -184,5 +192,46 @@ void RunCallbacks() {
         }
     }
 }
+
+uint32_t GetAppId() { return kAppId; }
+
+bool RequestCurrentStats() {
+    State& st = GetState();
+    if (!st.started || st.faults.refuseRequest) return false;
+    if (!st.faults.silent) PostCallback(kUserStatsReceived, nullptr, 0);
+    return true;
+}
+
+bool SetAchievement(const char* name) {
+    State& st = GetState();
+    if (!st.started || st.faults.refuseSetAchievement || !name || !*name ||
+        std::char_traits<char>::length(name) >= sizeof(AchievementStored::name))
+        return false;
+    if (std::find(st.achieved.begin(), st.achieved.end(), name) == st.achieved.end()) st.achieved.push_back(name);
+    st.unstored.push_back(name);
+    return true;
+}
+
+bool IsAchievementSet(const char* name) {
+    const State& st = GetState();
+    return name && std::find(st.achieved.begin(), st.achieved.end(), name) != st.achieved.end();
+}
+
+bool StoreStats() {
+    State& st = GetState();
+    if (!st.started || st.faults.refuseStore) return false;
+    if (!st.faults.silent) {
+        for (const std::string& name : st.unstored) {
+            AchievementStored answer{};
+            answer.gameId = kAppId;
+            std::copy(name.begin(), name.end(), answer.name);
+            PostCallback(kUserAchievementStored, &answer, sizeof answer);
+        }
+    }
+    st.unstored.clear();
+    return true;
+}
+
+void SetStatsFaults(const StatsFaults& faults) { GetState().faults = faults; }
 
 }  // namespace pal::store

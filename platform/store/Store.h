@@ -48,4 +48,35 @@ void PostCallback(int32_t kind, const void* data, uint32_t size);
 // Delivers every result queued before the call, in posting order.
 void RunCallbacks();
 
+// User statistics and achievements, kept in memory for the run. Answers
+// arrive as callbacks at the next RunCallbacks.
+constexpr int32_t kUserStatsReceived = 1101;     // no data read by callers
+constexpr int32_t kUserAchievementStored = 1103;  // data: AchievementStored
+struct AchievementStored {
+    uint64_t gameId;
+    char name[128];  // NUL-terminated
+    uint32_t currentProgress;
+    uint32_t maxProgress;
+};
+// The application id (24 bits).
+uint32_t GetAppId();
+// Asks for the user's statistics: true and kUserStatsReceived posted; false
+// while the client is down.
+bool RequestCurrentStats();
+// Marks the achievement achieved (stored with the next StoreStats); false
+// for an empty name or one of 128 bytes or more, or while the client is down.
+bool SetAchievement(const char* name);
+bool IsAchievementSet(const char* name);
+// Stores the statistics: true, and a kUserAchievementStored (progress 0 of
+// 0, this game's id) posted for every achievement set since the last store.
+bool StoreStats();
+// Refusals a test can force; all false restores the normal answers.
+struct StatsFaults {
+    bool refuseRequest = false;
+    bool refuseSetAchievement = false;
+    bool refuseStore = false;
+    bool silent = false;  // requests accepted but never answered
+};
+void SetStatsFaults(const StatsFaults& faults);
+
 }  // namespace pal::store

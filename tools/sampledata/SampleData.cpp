@@ -6,6 +6,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/sampledata/AchievementData.h"
 #include "tools/sampledata/EffectData.h"
 #include "tools/sampledata/GameDataTables.h"
 #include "tools/sampledata/GiantAntData.h"
@@ -94,7 +95,8 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), HitsEntries(), TalkEntries(),
-                                  GiantAntEntries(), NestEntries(), MissionEntries(), MissionSwarmEntries(), GameDataEntries(), MapEntries()))},
+                                  GiantAntEntries(), NestEntries(), MissionEntries(), MissionSwarmEntries(), GameDataEntries(), MapEntries(),
+                                  AchievementEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

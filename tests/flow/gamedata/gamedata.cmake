@@ -1,5 +1,6 @@
 vexara_add_test(test_flow_gamedata PREFIX flow
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AchievementTableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameDataMgrTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameDataCommandsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameDataRecordsTest.cpp

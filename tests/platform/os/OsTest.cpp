@@ -60,6 +60,7 @@ TEST(OsTest, UserRootOverridesFolders) {
     testsupport::TempDir dir;
     setenv("VEXARA_USER_ROOT", dir.Path().c_str(), 1);
     EXPECT_EQ(pal::os::GetDocumentsFolder(), dir.Path() + "/Documents");
+    EXPECT_EQ(pal::os::GetDataFolder(), dir.Path() + "/.local/share");
     EXPECT_TRUE(pal::os::CreateDirectories(pal::os::GetDocumentsFolder() + "/My Games/x"));
     EXPECT_TRUE(pal::os::DirectoryExists(dir.Path() + "/Documents/My Games/x"));
     unsetenv("VEXARA_USER_ROOT");

@@ -1,0 +1,312 @@
+#include "flow/save/SaveDataJobs.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "base/text/DebugPrint.h"
+#include "base/text/TextConvert.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "flow/save/SystemSettings.h"
+#include "platform/os/Os.h"
+#include "platform/store/Store.h"
+
+namespace {
+
+constexpr int32_t kBusyAttempts = 5;
+
+// A storage step that answers busy is tried again after 1 ms, five times in
+// all; a step still busy then ends the job with the busy code.
+template <typename Step>
+int32_t RetryWhileBusy(Step step) {
+    int32_t code = step();
+    for (int32_t attempt = 1; attempt < kBusyAttempts && code == kSaveBusy; ++attempt) {
+        pal::os::SleepMs(1);
+        code = step();
+    }
+    return code;
+}
+
+template <typename Job>
+bool Enqueue(const tpk::ut::SmartPtr<Job>& job, SaveCompletion done) {
+    GenericJobQueue* queue = GenericJobQueue::GetInstance();
+    if (!queue) {
+        tpk::DebugPrint("SaveData : no job queue for %s %s\n", job->folderName.c_str(), job->fileName.c_str());
+        return false;
+    }
+    queue->AddJob(JobHandle(job), GenericJobQueue::kSaveMask, done);
+    return true;
+}
+
+GameDataMgr* Data() {
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    return data ? data : GameDataMgr::CreateInstance();
+}
+
+uint64_t Owner() { return pal::store::GetUserId(); }
+std::string CurrentSlotFolder(GameDataMgr& data) { return SaveSlotFolder(data.GetSaveSlot()); }
+std::string Narrow(const std::u16string& name) { return tpk::ut::ch::Utf16ToShiftJis(name); }
+
+}  // namespace
+
+int32_t JobSaveDataLoad::Run(const int32_t* workerIndex) {
+    (void)workerIndex;
+    loadResult = tpk::ut::MakeShared<SaveDataLoadResult>();
+    SaveDataLoadResult& out = *loadResult;
+    int32_t code = kSaveOk;
+    SaveFileRef file{fileName, &folderName, {}};
+    const uint8_t* image = nullptr;
+    uint64_t size = 0;
+    SaveFileTime time = 0;
+    if (RetryWhileBusy([&] { return IsSaveDirectory(folderName); }) != 1) {
+        code = kSaveNoFolder;
+    } else {
+        code = RetryWhileBusy([&] { return ReadSaveFile(file, &image, &size, &time); });
+        if (code == kSaveNoFile)
+            tpk::DebugPrint("ロード要求されたセーブデータファイルがない:%s %s \n", folderName.c_str(), fileName.c_str());
+    }
+    if (code >= 0) code = CheckSaveImage(image, size, expectedSize, ownerId, folderName, fileName);
+    if (code >= 0) {
+        out.data.assign(image + sizeof(SaveDataHeader), image + sizeof(SaveDataHeader) + expectedSize);
+        out.fileTime = time;
+    }
+    out.resultCode = code;
+    result = code;
+    return code;
+}
+
+void JobSaveDataSave::SetPayload(const void* bytes, uint64_t size) {
+    const auto* begin = static_cast<const uint8_t*>(bytes);
+    if (begin && size) {
+        payloadCopy.assign(begin, begin + size);
+    } else {
+        payloadCopy.clear();
+    }
+    payload = payloadCopy.data();
+    payloadSize = payloadCopy.size();
+}
+
+int32_t JobSaveDataSave::Run(const int32_t* workerIndex) {
+    (void)workerIndex;
+    int32_t code = RetryWhileBusy([&] { return MakeSaveDirectory(folderName); });
+    if (code >= 0) {
+        SaveDataHeader header{};
+        header.magic = SaveDataHeader::kMagic;
+        header.version = SaveDataHeader::kVersion;
+        header.payloadLength = static_cast<int32_t>(static_cast<uint32_t>(payloadSize));
+        header.checksum = SaveDataCrc32(payload, header.payloadLength);
+        header.owner = ownerId;
+        SaveFileRef file{fileName, &folderName, {}};
+        const std::vector<SaveDataPiece> pieces{{&header, sizeof header}, {payload, payloadSize}};
+        code = RetryWhileBusy([&] { return WriteSaveFile(file, pieces); });
+        if (code > 0) code = kSaveOk;
+    }
+    result = code;
+    return code;
+}
+
+int32_t JobSaveDataDeleteDirectory::Run(const int32_t* workerIndex) {
+    (void)workerIndex;
+    if (RetryWhileBusy([&] { return IsSaveDirectory(folderName); }) == 1) EmptySaveDirectory(folderName);
+    result = kSaveOk;
+    return result;
+}
+
+void OnSaveDataLoadDone(JobBase* job) { (void)dynamic_cast<JobSaveDataLoad*>(job); }
+
+void OnSaveDataSaveDone(JobBase* job) {
+    auto* save = dynamic_cast<JobSaveDataSave*>(job);
+    if (save && save->result == kSaveNoSpace)
+        tpk::DebugPrint("JobSaveDataSave:_ERROR_SAVE_DATA_NOSPACE %s;%d\n", save->fileName.c_str(), save->result);
+}
+
+bool ApplySaveDataLoad(const JobSaveDataLoad& job) {
+    if (job.result < 0 || !job.destination || !job.loadResult || job.loadResult->data.size() != job.expectedSize)
+        return false;
+    std::memcpy(job.destination, job.loadResult->data.data(), job.loadResult->data.size());
+    return true;
+}
+
+std::string SaveSlotFolder(int32_t slot) {
+    char folder[24];
+    std::snprintf(folder, sizeof folder, "saveslot%02d", slot);
+    return folder;
+}
+
+SaveLoadHandle QueueSaveDataLoad(uint64_t ownerId, const std::string& folder, const std::string& file, void* destination,
+                                 uint64_t size, int32_t slot, SaveCompletion done, void* context, int32_t tag) {
+    SaveLoadHandle job(new JobSaveDataLoad());
+    job->ownerId = ownerId;
+    job->folderName = folder;
+    job->fileName = file;
+    job->destination = destination;
+    job->expectedSize = size;
+    job->slot = slot;
+    job->context = context;
+    job->requestTag = tag;
+    return Enqueue(job, done) ? job : SaveLoadHandle();
+}
+
+SaveSaveHandle QueueSaveDataSave(uint64_t ownerId, const std::string& folder, const std::string& file,
+                                 const void* payload, uint64_t size, int32_t slot, SaveCompletion done, void* context,
+                                 int32_t tag) {
+    SaveSaveHandle job(new JobSaveDataSave());
+    job->ownerId = ownerId;
+    job->folderName = folder;
+    job->fileName = file;
+    job->SetPayload(payload, size);
+    job->slot = slot;
+    job->context = context;
+    job->requestTag = tag;
+    return Enqueue(job, done) ? job : SaveSaveHandle();
+}
+
+SaveDeleteHandle QueueSaveDataDelete(uint64_t ownerId, const std::string& folder, SaveCompletion done, void* context) {
+    SaveDeleteHandle job(new JobSaveDataDeleteDirectory());
+    job->ownerId = ownerId;
+    job->folderName = folder;
+    job->context = context;
+    return Enqueue(job, done) ? job : SaveDeleteHandle();
+}
+
+#define SAVE_SLOT_PAIR(Name, Block)                                                                                     \
+    SaveSaveHandle Queue##Name##SlotSave(uint64_t ownerId, int32_t slot, const std::string& file, const void* block,    \
+                                         SaveCompletion done, void* context, int32_t tag) {                             \
+        return QueueSaveDataSave(ownerId, SaveSlotFolder(slot), file, block, sizeof(Block), slot, done, context, tag); \
+    }                                                                                                                   \
+    SaveLoadHandle Queue##Name##SlotLoad(uint64_t ownerId, int32_t slot, const std::string& file, void* block,          \
+                                         SaveCompletion done, void* context, int32_t tag) {                             \
+        return QueueSaveDataLoad(ownerId, SaveSlotFolder(slot), file, block, sizeof(Block), slot, done, context, tag); \
+    }
+SAVE_SLOT_PAIR(Options, OptionsBlock)
+SAVE_SLOT_PAIR(Progress, ProgressBlock)
+SAVE_SLOT_PAIR(Equipment, EquipmentBlock)
+#undef SAVE_SLOT_PAIR
+
+namespace {
+constexpr uint64_t kTrophyImageSize = 1000;
+constexpr const char* kTrophyFile = "TROPHY.DAT";
+constexpr const char* kOptionsFile = "COMMON.CFG";
+constexpr const char* kSystemFolder = "SYSTEM";
+constexpr const char* kVolumeFile = "SYSTEM.CFG";
+}  // namespace
+
+SaveSaveHandle QueueTrophySlotSave(uint64_t ownerId, int32_t slot, const std::string& file, const void* block,
+                                   SaveCompletion done, void* context) {
+    return QueueSaveDataSave(ownerId, SaveSlotFolder(slot), file, block, kTrophyImageSize, slot, done, context, 0x100);
+}
+
+SaveSaveHandle RequestSystemDataSave(int32_t tag, SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    return QueueSaveDataSave(Owner(), kSystemFolder, kVolumeFile, &data->Volumes(), sizeof(VolumeRecord), -1,
+                             done ? done : &OnSaveDataSaveDone, context, tag);
+}
+
+SaveLoadHandle RequestSystemDataLoad(int32_t tag, SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    return QueueSaveDataLoad(Owner(), kSystemFolder, kVolumeFile, &data->Volumes(), sizeof(VolumeRecord), 0,
+                             done ? done : &OnSaveDataLoadDone, context, tag);
+}
+
+SaveDeleteHandle RequestSystemDataDelete(SaveCompletion done, void* context) {
+    return QueueSaveDataDelete(Owner(), kSystemFolder, done, context);
+}
+
+SaveSaveHandle RequestSystemSettingsSave(SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    // The languages are the live values GameDataMgr keeps; the display values
+    // stay as loaded until the system options screens keep live ones.
+    data->Settings().textLanguage = data->GetTextLanguage();
+    data->Settings().voiceLanguage = data->GetVoiceLanguage();
+    return SystemSettings::Save(context, done);
+}
+
+SaveSaveHandle RequestOptionsSave(int32_t tag, SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    return QueueOptionsSlotSave(Owner(), data->GetSaveSlot(), kOptionsFile, &data->Options(),
+                                done ? done : &OnSaveDataSaveDone, context, tag);
+}
+
+SaveLoadHandle RequestOptionsLoad(int32_t tag, SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    return QueueOptionsSlotLoad(Owner(), data->GetSaveSlot(), kOptionsFile, &data->Options(),
+                                done ? done : &OnSaveDataLoadDone, context, tag);
+}
+
+SaveSaveHandle RequestOptionsSaveToSlot(int32_t slot, const void* block, SaveCompletion done, void* context) {
+    return QueueOptionsSlotSave(Owner(), slot, kOptionsFile, block, done, context, 0x2000);
+}
+
+SaveLoadHandle RequestOptionsLoadFromSlot(int32_t slot, int32_t tag, SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    return QueueOptionsSlotLoad(Owner(), slot, kOptionsFile, &data->Options(), done, context, tag);
+}
+
+SaveSaveHandle RequestProgressSave(int32_t tag, SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    return QueueProgressSlotSave(Owner(), data->GetSaveSlot(), Narrow(data->GetTable().progressFileName),
+                                 &data->Progress(), done ? done : &OnSaveDataSaveDone, context, tag);
+}
+
+SaveLoadHandle RequestProgressLoad(int32_t tag, SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    return QueueProgressSlotLoad(Owner(), data->GetSaveSlot(), Narrow(data->GetTable().progressFileName),
+                                 &data->Progress(), done ? done : &OnSaveDataLoadDone, context, tag);
+}
+
+SaveSaveHandle RequestEquipmentSave(int32_t tag, SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    return QueueEquipmentSlotSave(Owner(), data->GetSaveSlot(), Narrow(data->GetTable().equipmentFileName),
+                                  &data->EquipmentRecord(), done ? done : &OnSaveDataSaveDone, context, tag);
+}
+
+SaveLoadHandle RequestEquipmentLoad(int32_t tag, SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    return QueueEquipmentSlotLoad(Owner(), data->GetSaveSlot(), Narrow(data->GetTable().equipmentFileName),
+                                  &data->EquipmentRecord(), done ? done : &OnSaveDataLoadDone, context, tag);
+}
+
+SaveLoadHandle RequestTrophyLoad(SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    return QueueSaveDataLoad(Owner(), CurrentSlotFolder(*data), kTrophyFile, nullptr, kTrophyImageSize,
+                             data->GetSaveSlot(), done, context, 0x100);
+}
+
+SaveLoadHandle RequestTrophyLoadFromSlot(int32_t slot, int32_t tag, SaveCompletion done, void* context) {
+    return QueueSaveDataLoad(Owner(), SaveSlotFolder(slot), kTrophyFile, nullptr, kTrophyImageSize, slot, done,
+                             context, tag);
+}
+
+SaveDeleteHandle RequestSaveSlotDelete(int32_t slot, SaveCompletion done, void* context) {
+    return QueueSaveDataDelete(Owner(), SaveSlotFolder(slot), done, context);
+}
+
+bool RunSaveTest(int32_t number) {
+    if (number == 0) {
+        SaveStorageSelfCheck();
+        return true;
+    }
+    if (!GenericJobQueue::GetInstance()) return false;
+    switch (number) {
+    case 1: return static_cast<bool>(RequestSystemDataSave());
+    case 2: return static_cast<bool>(RequestSystemDataLoad());
+    case 3: return static_cast<bool>(RequestOptionsSave());
+    case 4: return static_cast<bool>(RequestOptionsLoad());
+    case 5: return static_cast<bool>(RequestProgressSave());
+    case 6: return static_cast<bool>(RequestProgressLoad());
+    case 7: return static_cast<bool>(RequestEquipmentSave());
+    case 8: return static_cast<bool>(RequestEquipmentLoad());
+    case 9: return static_cast<bool>(RequestSaveSlotDelete(0, nullptr));
+    default: return false;
+    }
+}

@@ -1,0 +1,25 @@
+// The start-up row of the stored system settings: read before the window
+// exists and laid over the Application's display start values.
+#include "base/text/DebugPrint.h"
+#include "flow/save/SystemSettings.h"
+#include "framework/app/Application.h"
+
+namespace {
+
+const char* LoadStartupSettings(xgs::StartupSettings& settings) {
+    if (!IsSavePassPhraseUsable())
+        return "VEXARA_SAVE_PASSPHRASE is set but empty: unset it to use the built-in save pass phrase, or give one.";
+    SystemSettings stored;
+    stored.SetDefaults();
+    settings.maxAnisotropy = stored.MaxAnisotropy();
+    if (!stored.Load()) return nullptr;  // no file: the Application's own start values
+    stored.ApplyToStartup(settings);
+    tpk::DebugPrint("SystemSettings : %ux%u %s, anisotropy %u\n", settings.width, settings.height,
+                    settings.fullscreen ? "full screen" : "window", settings.maxAnisotropy);
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallSaveData() { xgs::Application::SetStoredSettingsHook(&LoadStartupSettings); }
+void UninstallSaveData() { xgs::Application::SetStoredSettingsHook(nullptr); }

@@ -1,0 +1,4 @@
+target_sources(flow PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/AchievementUtility.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AchievementStartup.cpp
+)

@@ -1,0 +1,386 @@
+// Save files end to end: the storage under a temporary user root, the cipher
+// and digests, the jobs on worker 8 with their result codes, and the named
+// requests over GameDataMgr's blocks.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "flow/gamedata/GameDataMgr.h"
+#include "flow/save/FileCipher.h"
+#include "flow/save/SaveDataJobs.h"
+#include "flow/save/SaveDataStorage.h"
+#include "platform/os/Os.h"
+#include "platform/store/Store.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+constexpr uint64_t kUser = 4242;
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A plain image: header (changeable by the case) and payload.
+std::vector<uint8_t> MakeImage(const std::vector<uint8_t>& payload, uint64_t owner) {
+    SaveDataHeader header{SaveDataHeader::kMagic, SaveDataHeader::kVersion, static_cast<int32_t>(payload.size()),
+                          SaveDataCrc32(payload.data(), static_cast<int32_t>(payload.size())), owner};
+    std::vector<uint8_t> image(sizeof header);
+    std::memcpy(image.data(), &header, sizeof header);
+    image.insert(image.end(), payload.begin(), payload.end());
+    return image;
+}
+
+class SaveDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pal::store::Shutdown();
+        pal::store::Settings settings;
+        settings.userId = std::to_string(kUser);
+        settings.userName = "tester";
+        ASSERT_TRUE(pal::store::Startup(settings));
+        ASSERT_NE(GenericJobQueue::CreateInstance(), nullptr);
+    }
+    void TearDown() override {
+        SetSaveFileWriteFunction(nullptr);
+        GameDataMgr::DestroyInstance();
+        GenericJobQueue::DestroyInstance();
+        pal::store::Shutdown();
+    }
+    std::string UserFolder() const {
+        return m_dir.Path() + "/.local/share/vexara/My Games/Vexara_modsaves/" + std::to_string(kUser) + "/";
+    }
+    // Writes the image through the storage (enciphered), folder made first.
+    void WriteImage(const std::string& folder, const std::string& file, const std::vector<uint8_t>& image) {
+        ASSERT_GE(MakeSaveDirectory(folder), 0);
+        SaveFileRef ref{file, &folder, {}};
+        ASSERT_EQ(WriteSaveFile(ref, {{image.data(), image.size()}}), kSaveOk);
+    }
+    template <typename Handle>
+    static void Wait(const Handle& job) {
+        ASSERT_TRUE(job);
+        job->doneEvent.Wait();
+    }
+    SaveLoadHandle Load(const std::string& folder, const std::string& file, uint64_t size, uint64_t owner = kUser) {
+        SaveLoadHandle job = QueueSaveDataLoad(owner, folder, file, nullptr, size, 0, &OnSaveDataLoadDone, nullptr, 1);
+        Wait(job);
+        return job;
+    }
+
+    testsupport::TempDir m_dir;
+    testsupport::ScopedEnv m_root{"VEXARA_USER_ROOT", m_dir.Path().c_str()};
+};
+
+TEST(SaveDigestTest, ChecksumsAndDigests) {
+    EXPECT_EQ(SaveDataCrc32("123456789", 9), 0xCBF43926u);
+    EXPECT_EQ(SaveDataCrc32("", 0), 0u);
+    EXPECT_EQ(HexDigestOfText("1"), "C4CA4238A0B923820DCC509A6F75849B");
+    // Only the first n bytes of the UTF-16 storage of n characters count.
+    const PassPhraseDigest digest = DigestOfPassPhrase(u"ab");
+    std::string hex;
+    for (uint8_t b : digest) {
+        static const char* kDigits = "0123456789ABCDEF";
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+    }
+    EXPECT_EQ(hex, HexDigestOfText(std::string("a\0", 2)));
+}
+
+TEST(SaveDigestTest, CipherIsItsOwnInverseFromTheInitialCounter) {
+    const std::string plain = "test................12345678910";
+    FileCipher first;
+    KeySaveCipher(first);
+    ASSERT_TRUE(first.Encipher(plain.data(), plain.size()));
+    const std::string sealed = first.Output();
+    EXPECT_EQ(sealed.size(), plain.size());
+    EXPECT_NE(sealed, plain);
+    FileCipher second;
+    KeySaveCipher(second);
+    ASSERT_TRUE(second.Transform(sealed.data(), sealed.size()));
+    EXPECT_EQ(second.Output(), plain);
+    FileCipher unkeyed;
+    EXPECT_FALSE(unkeyed.Transform(sealed.data(), sealed.size()));
+}
+
+TEST_F(SaveDataTest, PassPhraseComesFromTheSetting) {
+    const std::vector<uint8_t> image = MakeImage({1, 2, 3}, kUser);
+    WriteImage("SYSTEM", "A.CFG", image);
+    {
+        testsupport::ScopedEnv phrase("VEXARA_SAVE_PASSPHRASE", "another phrase");
+        EXPECT_TRUE(IsSavePassPhraseUsable());
+        EXPECT_EQ(Load("SYSTEM", "A.CFG", 3)->result, kSaveBadHeader);  // deciphered with another key
+    }
+    {
+        testsupport::ScopedEnv phrase("VEXARA_SAVE_PASSPHRASE", "");
+        EXPECT_FALSE(IsSavePassPhraseUsable());
+    }
+    EXPECT_EQ(Load("SYSTEM", "A.CFG", 3)->result, kSaveOk);
+}
+
+TEST_F(SaveDataTest, DamagedFilesGiveTheirCodes) {
+    const std::vector<uint8_t> payload{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    struct Case {
+        const char* name;
+        bool makeFolder;
+        const char* raw;  // raw file bytes (not enciphered), or null
+        size_t rawSize;
+        int32_t headerField;  // 32-bit word index changed, -1 none
+        uint32_t value;
+        int32_t flipPayloadByte;
+        uint64_t owner;
+        uint64_t expectedSize;
+        int32_t code;
+    };
+    static const Case kCases[] = {
+        {"no folder", false, nullptr, 0, -1, 0, -1, kUser, 12, kSaveNoFolder},
+        {"no file", true, nullptr, 0, -1, 0, -1, kUser, 12, kSaveNoFile},
+        {"four zero bytes", true, "\0\0\0\0", 4, -1, 0, -1, kUser, 12, kSaveNoFile},
+        {"five bytes", true, "abcde", 5, -1, 0, -1, kUser, 12, kSaveSizeMismatch},
+        {"wrong size", true, nullptr, 0, -1, 0, -1, kUser, 11, kSaveSizeMismatch},
+        {"magic", true, nullptr, 0, 0, 0x3142444D, -1, kUser, 12, kSaveBadHeader},
+        {"version 2", true, nullptr, 0, 1, 2, -1, kUser, 12, kSaveBadVersion},
+        {"header length", true, nullptr, 0, 2, 11, -1, kUser, 12, kSaveSizeMismatch},
+        {"negative header length", true, nullptr, 0, 2, 0x80000000u, -1, kUser, 12, kSaveSizeMismatch},
+        {"one payload byte", true, nullptr, 0, -1, 0, 5, kUser, 12, kSaveChecksum},
+        {"other owner", true, nullptr, 0, -1, 0, -1, kUser + 1, 12, kSaveBadHeader},
+        {"owner 0 loads", true, nullptr, 0, -1, 0, -1, 0, 12, kSaveOk},
+        {"own file loads", true, nullptr, 0, -1, 0, -1, kUser, 12, kSaveOk},
+    };
+    int32_t index = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = "saveslot" + std::to_string(10 + index++);
+        const std::string file = "F.DAT";
+        if (c.makeFolder) {
+            ASSERT_EQ(MakeSaveDirectory(folder), kSaveOk);
+        }
+        if (c.raw) {
+            ASSERT_TRUE(m_dir.Write(UserFolder().substr(m_dir.Path().size() + 1) + folder + "/" + file,
+                                    std::string(c.raw, c.rawSize)));
+        } else if (c.makeFolder && std::string(c.name) != "no file") {
+            std::vector<uint8_t> image = MakeImage(payload, c.owner);
+            if (c.headerField >= 0) std::memcpy(&image[4 * c.headerField], &c.value, 4);
+            if (c.flipPayloadByte >= 0) image[24 + c.flipPayloadByte] ^= 0x40;
+            WriteImage(folder, file, image);
+        }
+        SaveLoadHandle job = Load(folder, file, c.expectedSize);
+        EXPECT_EQ(job->result, c.code);
+        ASSERT_TRUE(job->loadResult);
+        EXPECT_EQ(job->loadResult->resultCode, c.code);
+        if (c.code == kSaveOk) {
+            EXPECT_EQ(job->loadResult->data, payload);
+            EXPECT_NE(job->loadResult->fileTime, 0u);
+        } else {
+            EXPECT_TRUE(job->loadResult->data.empty());
+        }
+    }
+}
+
+TEST_F(SaveDataTest, RefusedNames) {
+    static const char* const kNames[] = {"", "..", "../x", "a/b", "a\\b", "c:", "a\x01", "a..b"};
+    const std::string good = "SYSTEM";
+    for (const char* name : kNames) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(MakeSaveDirectory(name), kSaveFileError);
+        EXPECT_EQ(IsSaveDirectory(name), 0);
+        const std::string folder = name;
+        SaveFileRef asFolder{"F.DAT", &folder, {}};
+        SaveFileRef asFile{name, &good, {}};
+        const uint8_t byte = 1;
+        EXPECT_EQ(WriteSaveFile(asFolder, {{&byte, 1}}), kSaveFileError);
+        EXPECT_EQ(WriteSaveFile(asFile, {{&byte, 1}}), kSaveFileError);
+        EXPECT_EQ(ReadSaveFile(asFile, nullptr, nullptr, nullptr), kSaveFileError);
+    }
+    std::vector<std::string> folders;
+    EXPECT_EQ(ListSaveDirectories(folders), 0);
+}
+
+TEST_F(SaveDataTest, FolderTreeAndEqualContent) {
+    std::vector<std::string> folders{"stale"};
+    EXPECT_EQ(ListSaveDirectories(folders), 0);
+    EXPECT_TRUE(folders.empty());
+    EXPECT_EQ(MakeSaveDirectory("saveslot00"), kSaveOk);
+    EXPECT_EQ(MakeSaveDirectory("saveslot00"), kSaveExists);
+    EXPECT_EQ(IsSaveDirectory("saveslot00"), 1);
+    EXPECT_TRUE(pal::os::DirectoryExists(m_dir.Path() + "/.local/share/vexara/My Games/Vexara"));
+    const std::string folder = "saveslot00";
+    const char kText[] = "same bytes";
+    SaveFileRef a{"A.DAT", &folder, {}};
+    SaveFileRef b{"B.DAT", &folder, {}};
+    ASSERT_EQ(WriteSaveFile(a, {{kText, 4}, {kText + 4, 6}}), kSaveOk);
+    ASSERT_EQ(WriteSaveFile(b, {{kText, 10}}), kSaveOk);
+    const std::string onDisk = ReadBytes(UserFolder() + "saveslot00/A.DAT");
+    EXPECT_EQ(onDisk.size(), 10u);
+    EXPECT_NE(onDisk, std::string(kText, 10));
+    EXPECT_EQ(onDisk, ReadBytes(UserFolder() + "saveslot00/B.DAT"));
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+    ASSERT_EQ(ReadSaveFile(a, &data, &size, nullptr), kSaveOk);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), std::string(kText, 10));
+    ASSERT_EQ(MakeSaveDirectory("SYSTEM"), kSaveOk);
+    EXPECT_EQ(ListSaveDirectories(folders), 2);
+}
+
+long FailingWrite(int, const void*, size_t) {
+    errno = EIO;
+    return -1;
+}
+long FullDiskWrite(int, const void*, size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+long ShortWrite(int fd, const void* data, size_t size) {
+    static bool once = false;
+    once = !once;
+    if (!once) return FailingWrite(fd, data, size);
+    return static_cast<long>(::write(fd, data, size / 2));
+}
+
+TEST_F(SaveDataTest, FailedWriteKeepsTheOldFile) {
+    const std::vector<uint8_t> good{7, 7, 7, 7};
+    WriteImage("SYSTEM", "SYSTEM.CFG", MakeImage(good, kUser));
+    struct Case {
+        const char* name;
+        SaveFileWriteFunction write;
+        int32_t code;
+    };
+    static const Case kCases[] = {
+        {"error", &FailingWrite, kSaveFileError},
+        {"short then error", &ShortWrite, kSaveFileError},
+        {"disk full", &FullDiskWrite, kSaveNoSpace},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetSaveFileWriteFunction(c.write);
+        testsupport::TraceCapture trace;
+        const std::vector<uint8_t> other{1, 2, 3, 4};
+        SaveSaveHandle save = QueueSaveDataSave(kUser, "SYSTEM", "SYSTEM.CFG", other.data(), other.size(), -1,
+                                                &OnSaveDataSaveDone, nullptr, 1);
+        Wait(save);
+        EXPECT_EQ(save->result, c.code);
+        EXPECT_EQ(trace.Contains("JobSaveDataSave:_ERROR_SAVE_DATA_NOSPACE SYSTEM.CFG;-8"), c.code == kSaveNoSpace);
+        SetSaveFileWriteFunction(nullptr);
+        SaveLoadHandle load = Load("SYSTEM", "SYSTEM.CFG", 4);
+        EXPECT_EQ(load->result, kSaveOk);
+        EXPECT_EQ(load->loadResult->data, good);
+        EXPECT_FALSE(pal::os::FileExists(UserFolder() + "SYSTEM/SYSTEM.CFG.tmp~"));
+    }
+}
+
+TEST_F(SaveDataTest, EveryRequestKindRoundTrips) {
+    GameDataMgr& data = *GameDataMgr::CreateInstance(u"missing.tpo");
+    data.Volumes().bgm = 0.25f;
+    data.Options().players[0].rotationSpeed = 3.5f;
+    const OptionsBlock savedOptions = data.Options();
+    const VolumeRecord savedVolumes = data.Volumes();
+    SaveSaveHandle saveVolumes = RequestSystemDataSave();
+    SaveSaveHandle saveOptions = RequestOptionsSave();
+    // Changed after the request: the queued save keeps the bytes of its time.
+    data.Options().players[0].rotationSpeed = 9.0f;
+    data.Volumes().bgm = 1.0f;
+    Wait(saveVolumes);
+    Wait(saveOptions);
+    EXPECT_EQ(saveVolumes->result, kSaveOk);
+    EXPECT_EQ(saveOptions->result, kSaveOk);
+    EXPECT_EQ(ReadBytes(UserFolder() + "SYSTEM/SYSTEM.CFG").size(), 36u);
+    EXPECT_EQ(ReadBytes(UserFolder() + "saveslot00/COMMON.CFG").size(), 24u + 3452u);
+
+    SaveLoadHandle loadVolumes = RequestSystemDataLoad(1, [](JobBase* job) {
+        ApplySaveDataLoad(*static_cast<JobSaveDataLoad*>(job));
+    });
+    SaveLoadHandle loadOptions = RequestOptionsLoad(2, [](JobBase* job) {
+        ApplySaveDataLoad(*static_cast<JobSaveDataLoad*>(job));
+    });
+    Wait(loadVolumes);
+    Wait(loadOptions);
+    EXPECT_EQ(loadVolumes->result, kSaveOk);
+    EXPECT_EQ(loadOptions->result, kSaveOk);
+    EXPECT_EQ(std::memcmp(&data.Volumes(), &savedVolumes, sizeof savedVolumes), 0);
+    EXPECT_EQ(std::memcmp(&data.Options(), &savedOptions, sizeof savedOptions), 0);
+
+    // The slot family with each block's size.
+    struct Case {
+        const char* name;
+        SaveSaveHandle (*save)(uint64_t, int32_t, const std::string&, const void*, SaveCompletion, void*, int32_t);
+        SaveLoadHandle (*load)(uint64_t, int32_t, const std::string&, void*, SaveCompletion, void*, int32_t);
+        size_t size;
+    };
+    static const Case kCases[] = {
+        {"options", &QueueOptionsSlotSave, &QueueOptionsSlotLoad, 3452},
+        {"progress", &QueueProgressSlotSave, &QueueProgressSlotLoad, 5904},
+        {"equipment", &QueueEquipmentSlotSave, &QueueEquipmentSlotLoad, 16480},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> block(c.size);
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
+        SaveSaveHandle save = c.save(kUser, 3, "BLOCK.BIN", block.data(), nullptr, nullptr, 0x40);
+        std::vector<uint8_t> into(c.size);
+        SaveLoadHandle load = c.load(kUser, 3, "BLOCK.BIN", into.data(),
+                                     [](JobBase* job) { ApplySaveDataLoad(*static_cast<JobSaveDataLoad*>(job)); },
+                                     nullptr, 0x40);
+        Wait(save);
+        Wait(load);
+        EXPECT_EQ(save->result, kSaveOk);
+        EXPECT_EQ(save->folderName, "saveslot03");
+        EXPECT_EQ(load->result, kSaveOk);
+        EXPECT_EQ(load->slot, 3);
+        EXPECT_EQ(into, block);
+    }
+    std::vector<uint8_t> image(1000, 0x5A);
+    SaveSaveHandle trophy = QueueTrophySlotSave(kUser, 0, "TROPHY.DAT", image.data(), nullptr, nullptr);
+    Wait(trophy);
+    EXPECT_EQ(trophy->requestTag, 0x100);
+    SaveLoadHandle trophyLoad = RequestTrophyLoad(nullptr);
+    Wait(trophyLoad);
+    EXPECT_EQ(trophyLoad->result, kSaveOk);
+    EXPECT_EQ(trophyLoad->loadResult->data, image);
+}
+
+TEST_F(SaveDataTest, DeletedSlotLoadsAsMissing) {
+    GameDataMgr::CreateInstance(u"missing.tpo");
+    Wait(RequestOptionsSave());
+    ASSERT_TRUE(pal::os::CreateDirectories(UserFolder() + "saveslot00/empty"));
+    ASSERT_TRUE(m_dir.Write(UserFolder().substr(m_dir.Path().size() + 1) + "saveslot00/full/x", "x"));
+    SaveDeleteHandle erase = RequestSaveSlotDelete(0, nullptr);
+    Wait(erase);
+    EXPECT_EQ(erase->result, kSaveOk);
+    EXPECT_EQ(ReadBytes(UserFolder() + "saveslot00/COMMON.CFG"), std::string(4, '\0'));
+    EXPECT_FALSE(pal::os::DirectoryExists(UserFolder() + "saveslot00/empty"));
+    EXPECT_TRUE(pal::os::DirectoryExists(UserFolder() + "saveslot00/full"));
+    SaveLoadHandle load = RequestOptionsLoad();
+    Wait(load);
+    EXPECT_EQ(load->result, kSaveNoFile);
+    EXPECT_EQ(IsSaveDirectory("saveslot00"), 1);
+    // A slot never made: the deletion still succeeds and makes nothing.
+    SaveDeleteHandle none = RequestSaveSlotDelete(5, nullptr);
+    Wait(none);
+    EXPECT_EQ(none->result, kSaveOk);
+    EXPECT_EQ(IsSaveDirectory("saveslot05"), 0);
+}
+
+TEST_F(SaveDataTest, ConsoleSaveTest) {
+    GameDataMgr::CreateInstance(u"missing.tpo");
+    ASSERT_TRUE(RunSaveTest(1));
+    ASSERT_TRUE(RunSaveTest(2));
+    ASSERT_TRUE(RunSaveTest(9));
+    EXPECT_FALSE(RunSaveTest(10));
+    // Worker 8 runs them in order; a last job marks the end.
+    Wait(RequestSaveSlotDelete(0, nullptr));
+    EXPECT_EQ(ReadBytes(UserFolder() + "SYSTEM/SYSTEM.CFG").size(), 36u);
+    EXPECT_TRUE(RunSaveTest(0));
+    const std::string folder = "mydirectory";
+    SaveFileRef second{"test_file_name2", &folder, {}};
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+    ASSERT_EQ(ReadSaveFile(second, &data, &size, nullptr), kSaveOk);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "test................12345678910;ABCDEFGHIJKLM");
+}
+
+}  // namespace

@@ -1,0 +1,4 @@
+vexara_add_test(test_flow_store PREFIX flow
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/AchievementUtilityTest.cpp
+  LIBS flow)

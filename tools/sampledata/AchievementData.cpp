@@ -1,0 +1,52 @@
+#include "tools/sampledata/AchievementData.h"
+
+#include <string>
+
+#include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+
+namespace sampledata {
+
+namespace {
+
+using datakit::TpoNode;
+
+TpoNode Variable(const char16_t* name, const char16_t* type, TpoNode start) {
+    return TpoNode::Array({TpoNode::String(name), TpoNode::String(type), std::move(start)});
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+}  // namespace
+
+std::vector<uint8_t> AchievementTableFile() {
+    datakit::TpoWriter writer;
+    writer.Add(u"AchievementVariable",
+               TpoNode::Array({Variable(u"VuduviPlayCount", u"INT", TpoNode::Int(0)),
+                               Variable(u"WeaponCount", u"INT", TpoNode::Int(0)),
+                               Variable(u"FrameCount", u"INT", TpoNode::Int(0)),
+                               Variable(u"AllClearRatio", u"FLOAT", TpoNode::Float(0.0f))}));
+    writer.Add(u"AchievementEvent",
+               TpoNode::Array({TpoNode::Array({TpoNode::Int(0), TpoNode::String(u"FirstSortie"),
+                                               TpoNode::String(u"VuduviPlayCount"), TpoNode::String(u">="),
+                                               TpoNode::Int(1)})}));
+    return writer.Write(datakit::Endian::Little);
+}
+
+std::vector<datakit::CpkFileSpec> AchievementEntries() {
+    // A first sortie of the Vuduvi, then the table as the console shows it.
+    const std::string achievements =
+        "achievement_result\r\n"
+        "setachievement_value VuduviPlayCount 1\r\n"
+        "achievement_result\r\n";
+    // The volumes saved and read back, then save slot 0 emptied.
+    const std::string saves =
+        "save_test 0\r\n"
+        "save_test 1\r\n"
+        "save_test 2\r\n"
+        "save_test 9\r\n";
+    return {ArchiveEntry("ETC", "Achievement.tpo", AchievementTableFile()),
+            ArchiveEntry("bat", "achievement.bat", Bytes(achievements)), ArchiveEntry("bat", "save.bat", Bytes(saves))};
+}
+
+}  // namespace sampledata

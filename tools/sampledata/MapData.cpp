@@ -60,6 +60,9 @@ std::vector<uint8_t> SampleMapArchive() {
     // The roof: a flat slab over the walls in its own colour.
     const float roofHalf[3] = {4.5f, 0.4f, 5.5f};
     const float roofCentre[3] = {0.0f, 3.4f, 0.0f};
+    // The walls take a per-house tint and seed.
+    house.materials[0].params.push_back({{1.0f, 0.95f, 0.9f, 1.0f}, "change_color", 3});
+    house.materials[0].params.push_back({{}, "interior_random_seed", 2});
     house.materials.push_back(datakit::LitMaterialSpec(0, roof));
     house.meshes.push_back(datakit::BoxMeshSpec(0, roofHalf, roofCentre, 1));
     datakit::MdbSpec pane = datakit::BoxModelSpec(1.0f, 1.0f, 0.05f, glass);

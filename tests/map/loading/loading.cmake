@@ -3,4 +3,5 @@ vexara_add_test(test_map_loading PREFIX map
     ${CMAKE_CURRENT_LIST_DIR}/MapCommandQueueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapEntityBatchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapMgrTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapPlacementTest.cpp
   LIBS map datakit)

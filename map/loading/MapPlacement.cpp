@@ -201,7 +201,9 @@ bool Convert(uint8_t* data, size_t size, const char16_t* what, uint32_t magic, u
         if (!rule) {
             std::vector<uint8_t> converted(data, data + size);
             walk(converted.data(), size, false, true);
-            if (const char16_t* broken = walk(converted.data(), size, true, false)) {
+            const char16_t* broken = walk(converted.data(), size, true, false);
+            if (!broken && tpk::LoadUnaligned<uint32_t>(converted.data()) != magic) broken = u"header overwritten";
+            if (broken) {
                 tpk::DebugPrint(u"%ls : %ls refused: %ls once converted\n", kind, what, broken);
                 return false;
             }

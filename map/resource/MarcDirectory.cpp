@@ -127,7 +127,9 @@ bool MarcDirectory::ConvertByteOrder(uint8_t* data, size_t size, const char16_t*
     // Convert a copy, check it again in native order, and only then take it.
     std::vector<uint8_t> converted(data, data + size);
     SwapContainer(converted.data(), size);
-    if (const char16_t* rule = Check(converted.data(), size, false)) {
+    const char16_t* rule = Check(converted.data(), size, false);
+    if (!rule && ReadWord(converted.data(), false) != kMagic) rule = u"header overwritten";
+    if (rule) {
         tpk::DebugPrint(u"MarcDirectory : %ls refused: %ls once converted\n", what, rule);
         return false;
     }

@@ -209,13 +209,22 @@ TEST(MapPlacementTest, DamagedFilesAreRefusedUntouched) {
         EXPECT_EQ(trace.Lines().size(), 1u);
         EXPECT_TRUE(trace.Contains(c.trace));
     }
-    std::vector<uint8_t> objects = datakit::WriteMapo(FullObjectTable(), datakit::Endian::Big);
-    word(objects, 4 * 19, 0x100000);  // the 16-bit table's count
-    const std::vector<uint8_t> before = objects;
-    testsupport::TraceCapture trace;
-    EXPECT_FALSE(MapObjectTable::ConvertByteOrder(objects.data(), objects.size(), u"damaged"));
-    EXPECT_EQ(objects, before);
-    EXPECT_TRUE(trace.Contains("table outside the file"));
+    const Case kObjectCases[] = {
+        {"16-bit table past the end", [&](auto& b) { word(b, 4 * 19, 0x100000); }, "table outside the file"},
+        // A table over the header swaps the magic a second time.
+        {"value table over the magic", [&](auto& b) { word(b, 40, 0); }, "header overwritten"},
+    };
+    for (const Case& c : kObjectCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> objects = datakit::WriteMapo(FullObjectTable(), datakit::Endian::Big);
+        c.damage(objects);
+        const std::vector<uint8_t> before = objects;
+        testsupport::TraceCapture trace;
+        EXPECT_FALSE(MapObjectTable::ConvertByteOrder(objects.data(), objects.size(), u"damaged"));
+        EXPECT_EQ(objects, before);
+        EXPECT_EQ(trace.Lines().size(), 1u);
+        EXPECT_TRUE(trace.Contains(c.trace));
+    }
 }
 
 }  // namespace

@@ -174,8 +174,9 @@ bool MapMgr::MakePreloads() {
         if (blob) {
             // The blob runs to the end of the placement file at most.
             const size_t room = placementSize - static_cast<size_t>(blob - placement);
-            if (!document.Attach(const_cast<uint8_t*>(blob), room))
-                tpk::DebugPrint("invalid TPO data : %X\n", static_cast<uint32_t>(reinterpret_cast<uintptr_t>(blob)));
+            // A blob that is no parameter file leaves the document empty
+            // (Attach writes the trace line).
+            document.Attach(const_cast<uint8_t*>(blob), room);
         }
         param.params = &document;
         const PreloadKind kind = PreloadKindOf(name, document);
@@ -241,7 +242,7 @@ bool MapMgr::Load(const tpk::fs::PathKey& map, const char16_t* weather, bool col
     if (GetMapRendererLink().DropPendingVisibilityCallback()) WaitRenderIdle();
     const tpk::WideString wanted = tpk::ToLowerAscii(weather ? tpk::WideStringView(weather) : tpk::WideStringView());
     if (!m_weather.empty() && wanted != m_weather) Unload();
-    if (LoadAsync(map, collision)) return LoadSync(map, weather);
+    if (LoadAsync(map, collision) && LoadSync(map, weather)) return true;
     SetLoading(false);
     return false;
 }
@@ -313,6 +314,14 @@ bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
             tpk::DebugPrint(u"警告:天候用の.rabファイルが見つかりません(%ls)\n", weatherPath.c_str());
     }
     MakeBlockManagers();
+    if (!placement || !objectTable) {
+        tpk::DebugPrint(u"MapMgr : map %ls has no placement data\n", map.Text().c_str());
+        Unload();
+        return false;
+    }
+    auto environment = tpk::ut::MakeShared<MapEnvironment>(this);
+    environment->Load(placement, placementSize, m_weather.c_str(), m_resources ? &m_resources->Store() : nullptr);
+    m_environment = environment;
     windStep = kWindStep;
     // Object creation runs the recorded set-up itself before handing the
     // queue back to the main thread.

@@ -319,9 +319,14 @@ TEST_F(MapResourceStoreTest, TheConsoleReloadsParametersLoadsAndFreesTheMap) {
     EXPECT_TRUE(db::LoadMapCommand(TextArgs({u"Sample", u"Rain"})));
     ASSERT_TRUE(Manager()->Resources());
     EXPECT_EQ(Manager()->Weather(), u"rain");
+    // The sample's rain variant and its four placements.
+    EXPECT_FLOAT_EQ(Manager()->GetEnvironment()->FogFar(), 200.0f);
+    EXPECT_EQ(Manager()->GetEnvironment()->sceneType, 1);
+    EXPECT_EQ(Manager()->preloads.size(), 4u);
     EXPECT_TRUE(Manager()->Resources()->Store().GetResource(u"house.mdb", u"mb"));
     EXPECT_FALSE(db::LoadMapCommand(TextArgs({u"Nowhere", u"clear"})));
     EXPECT_TRUE(db::LoadMapCommand(TextArgs({u"Sample", u"clear"})));
+    EXPECT_FLOAT_EQ(Manager()->GetEnvironment()->FogFar(), 1000.0f);
     EXPECT_TRUE(db::FreeMapResource(TextArgs({})));
     EXPECT_FALSE(Manager()->Resources());
     EXPECT_TRUE(Manager()->Weather().empty());

@@ -46,9 +46,10 @@ public:
         const int64_t target = static_cast<int64_t>(field) + static_cast<int32_t>(offset);
         return target <= 0 ? m_size : static_cast<uint64_t>(target);
     }
-    // A zero-ended UTF-16 name of at most kMaxNameUnits units inside the file.
+    // A zero-ended UTF-16 name of at most kMaxNameUnits units inside the
+    // file, on a 2-byte boundary (it is read as char16_t).
     bool Name(uint64_t at) const {
-        if (!Fits(at, 1, 2)) return false;
+        if (!Fits(at, 1, 2) || (reinterpret_cast<uintptr_t>(m_data + at) & 1) != 0) return false;
         for (uint64_t i = 0; i < MapPlacement::kMaxNameUnits && Fits(at + 2 * i, 1, 2); ++i)
             if (m_data[at + 2 * i] == 0 && m_data[at + 2 * i + 1] == 0) return true;
         return false;
@@ -72,7 +73,7 @@ void WalkGrass(Walker& w, uint64_t grass) {
         const uint64_t kind = kinds + 12 * i;
         const uint64_t name = w.Target(kind, w.Word(kind));
         const uint64_t elements = kind + w.Word(kind + 4), count = w.Word(kind + 8);
-        if (!w.Require(name == 0 || w.Name(name), u"grass name outside the file")) return;
+        if (!w.Require(name == 0 || w.Name(name), u"grass name outside the file or misaligned")) return;
         if (!w.Require(w.Fits(elements, count, 8), u"grass elements outside the file")) return;
         w.Halves(elements, count * 4);
     }
@@ -115,7 +116,7 @@ const char16_t* WalkMapb(uint8_t* data, size_t size, bool storedNative, bool swa
         const uint64_t params = w.Target(record + 4, words[1]);
         const uint64_t name = w.Target(record + 12, words[3]);
         if (!w.Require(params == 0 || w.Fits(params, 1, 8), u"class parameters outside the file")) return w.Failure();
-        if (!w.Require(name == 0 || w.Name(name), u"class name outside the file")) return w.Failure();
+        if (!w.Require(name == 0 || w.Name(name), u"class name outside the file or misaligned")) return w.Failure();
     }
     if (!w.Require(w.Fits(entries, entryCount, MapPlacement::kEntrySize), u"placement entries outside the file"))
         return w.Failure();
@@ -185,6 +186,12 @@ bool Convert(uint8_t* data, size_t size, const char16_t* what, uint32_t magic, u
              const char16_t* kind) {
     if (!data || size < 8) {
         tpk::DebugPrint(u"%ls : %ls refused: shorter than its header (%zu bytes)\n", kind, what, size);
+        return false;
+    }
+    // Names are checked for 2-byte alignment by their offsets: that holds
+    // for the file in place only when the file itself starts on one.
+    if ((reinterpret_cast<uintptr_t>(data) & 1) != 0) {
+        tpk::DebugPrint(u"%ls : %ls refused: the file starts on an odd address\n", kind, what);
         return false;
     }
     const uint32_t stored = tpk::LoadUnaligned<uint32_t>(data);

@@ -190,6 +190,12 @@ TEST(MapPlacementTest, DamagedFilesAreRefusedUntouched) {
         {"shared environment past the end", [&](auto& b) { word(b, 136, 0x100000); }, "shared environment"},
         {"grass kinds past the end", [&](auto& b) { word(b, read(b, 120) + 12, 0x100000); }, "grass kinds"},
         {"cable values past the end", [&](auto& b) { word(b, read(b, 124) + 20, 0x100000); }, "cable values"},
+        {"class name on an odd address",
+         [&](auto& b) {
+             const size_t record = read(b, 24);
+             word(b, record + 12, read(b, record + 12) + 1);
+         },
+         "misaligned"},
         {"class name without its end",
          [&](auto& b) {
              const size_t record = read(b, 24);

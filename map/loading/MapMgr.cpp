@@ -7,8 +7,10 @@
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "animation_physics/visibility/Object.h"
 #include "base/text/DebugPrint.h"
+#include "framework/app/Framework.h"
 #include "framework/scene/System.h"
 #include "graphics/device/Device.h"
+#include "map/loading/MapPlacement.h"
 #include "platform/physics/World.h"
 
 namespace map {
@@ -16,6 +18,7 @@ namespace map {
 namespace {
 
 CollapseFactory* g_collapseFactory = nullptr;
+PreloadFactory* g_preloadFactory = nullptr;
 
 // The phase wraps before it leaves the float range.
 constexpr float kWindWrap = 1.7014118e38f;  // 2^127
@@ -138,6 +141,68 @@ MapMgr::~MapMgr() {
 
 void MapMgr::SetCollapseFactory(CollapseFactory* factory) { g_collapseFactory = factory; }
 
+void MapMgr::SetPreloadFactory(PreloadFactory* factory) { g_preloadFactory = factory; }
+
+PreloadKind MapMgr::PreloadKindOf(const char16_t* name, const tpk::TpoDocument& params) {
+    if (!name) return PreloadKind::None;
+    const std::u16string_view text(name);
+    const size_t dot = text.rfind(u'.');
+    if (dot == std::u16string_view::npos) return PreloadKind::None;
+    const std::u16string_view extension = text.substr(dot);
+    if (extension == u".mosb") return PreloadKind::Structure;
+    if (extension == u".mdx")
+        return params.FindIndex(u"HAS_ANIMATION") >= 0 ? PreloadKind::AnimationModel : PreloadKind::Model;
+    if (extension == u".shfb") return PreloadKind::Shf;
+    return PreloadKind::None;
+}
+
+bool MapMgr::MakePreloads() {
+    const uint32_t count = placement ? MapPlacement::EntryCount(placement) : 0;
+    preloads.reserve(preloads.size() + count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (xgs::IsQuitRequested()) return false;
+        PreloadParam param;
+        param.manager = this;
+        param.index = i;
+        param.entry = MapPlacement::Entry(placement, i);
+        param.classRecord = MapPlacement::ClassRecord(param.entry);
+        param.mapoRecord = objectTable ? MapObjectTable::Record(objectTable, i) : nullptr;
+        param.world = MapPlacement::EntryMatrix(param.entry);
+        const char16_t* name = MapPlacement::ClassName(param.classRecord);
+        tpk::TpoDocument document;
+        const uint8_t* blob = MapPlacement::ClassParameters(param.classRecord);
+        if (blob) {
+            // The blob runs to the end of the placement file at most.
+            const size_t room = placementSize - static_cast<size_t>(blob - placement);
+            // A blob that is no parameter file leaves the document empty
+            // (Attach writes the trace line).
+            document.Attach(const_cast<uint8_t*>(blob), room);
+        }
+        param.params = &document;
+        const PreloadKind kind = PreloadKindOf(name, document);
+        std::u16string baseName;
+        if (kind == PreloadKind::Shf) {
+            const std::u16string full(name);
+            baseName = full.substr(0, full.rfind(u'.'));
+            const bool found = m_resources && m_resources->FindEntry(name, &param.shf);
+            if (found) {
+                m_resources->FindEntry((baseName + u".cols.tpo").c_str(), &param.colors);
+                m_resources->FindEntry((baseName + u".norm.tpo").c_str(), &param.normals);
+                param.baseName = baseName.c_str();
+            }
+            if (!found) {
+                preloads.emplace_back();
+                continue;
+            }
+        }
+        tpk::ut::SmartPtr<Preload_Base> preload;
+        if (kind != PreloadKind::None && g_preloadFactory) preload = g_preloadFactory->Create(kind, param);
+        preloads.push_back(preload);
+    }
+    RecordEntityList();
+    return true;
+}
+
 pal::physics::World* MapMgr::SceneWorld() {
     xgs::game::PhysicsWorld* holder = xgs::game::PhysicsWorld::GetScene();
     return holder ? holder->GetWorld() : nullptr;
@@ -177,7 +242,7 @@ bool MapMgr::Load(const tpk::fs::PathKey& map, const char16_t* weather, bool col
     if (GetMapRendererLink().DropPendingVisibilityCallback()) WaitRenderIdle();
     const tpk::WideString wanted = tpk::ToLowerAscii(weather ? tpk::WideStringView(weather) : tpk::WideStringView());
     if (!m_weather.empty() && wanted != m_weather) Unload();
-    if (LoadAsync(map, collision)) return LoadSync(map, weather);
+    if (LoadAsync(map, collision) && LoadSync(map, weather)) return true;
     SetLoading(false);
     return false;
 }
@@ -220,7 +285,22 @@ bool MapMgr::LoadArchive(const tpk::fs::PathKey& map, bool collision) {
         return false;
     }
     m_resources->CreateStaticResources();
-    return true;
+    MarcEntryView objects, places;
+    if (!m_resources->FindEntry(u"map.mapo", &objects) || !objects.data || !m_resources->FindEntry(u"map.mapb", &places) ||
+        !places.data) {
+        tpk::DebugPrint(u"MapMgr : map %ls has no map.mapo or map.mapb\n", path.c_str());
+        return false;
+    }
+    // The main file's buffer is ours: both convert in place.
+    uint8_t* objectData = const_cast<uint8_t*>(objects.data);
+    uint8_t* placeData = const_cast<uint8_t*>(places.data);
+    if (!MapObjectTable::ConvertByteOrder(objectData, objects.size, u"map.mapo") ||
+        !MapPlacement::ConvertByteOrder(placeData, places.size, u"map.mapb"))
+        return false;
+    objectTable = objectData;
+    placement = placeData;
+    placementSize = places.size;
+    return MakePreloads();
 }
 
 bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
@@ -234,6 +314,14 @@ bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
             tpk::DebugPrint(u"警告:天候用の.rabファイルが見つかりません(%ls)\n", weatherPath.c_str());
     }
     MakeBlockManagers();
+    if (!placement || !objectTable) {
+        tpk::DebugPrint(u"MapMgr : map %ls has no placement data\n", map.Text().c_str());
+        Unload();
+        return false;
+    }
+    auto environment = tpk::ut::MakeShared<MapEnvironment>(this);
+    environment->Load(placement, placementSize, m_weather.c_str(), m_resources ? &m_resources->Store() : nullptr);
+    m_environment = environment;
     windStep = kWindStep;
     // Object creation runs the recorded set-up itself before handing the
     // queue back to the main thread.
@@ -266,6 +354,7 @@ void MapMgr::Unload() {
     m_trees.Reset();
     m_environment.Reset();
     placement = nullptr;
+    placementSize = 0;
     missionMapData = nullptr;
     m_resources.Reset();
     objectTable = nullptr;

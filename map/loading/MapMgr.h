@@ -26,6 +26,7 @@
 #include "map/loading/MapEntityBatch.h"
 #include "map/loading/MapEnvironment.h"
 #include "map/loading/MapParams.h"
+#include "map/loading/MapPreload.h"
 #include "map/loading/MapRendererLink.h"
 #include "map/resource/MapResources.h"
 
@@ -38,8 +39,6 @@ class Object;
 }
 
 namespace map {
-
-class Preload_Base;
 
 // A water area announced by a preload: its collision-shape holder, rotation
 // and position; made into a water phantom by the synchronous phase.
@@ -100,9 +99,19 @@ public:
 
     // Crash models register their factory; null makes requests create nothing.
     static void SetCollapseFactory(CollapseFactory* factory);
+    // The preload classes register theirs; null makes no preloads.
+    static void SetPreloadFactory(PreloadFactory* factory);
+    // The preload a class's resource name asks for, by its extension (exact
+    // case); `params` is the class's parameter document.
+    static PreloadKind PreloadKindOf(const char16_t* name, const tpk::TpoDocument& params);
+    // The preload step of the asynchronous phase: one handle per placement
+    // entry (empty when none was made), then the add-entities command.
+    // False when the program closes during the step.
+    bool MakePreloads();
 
     // Members other parts of the map read.
     const uint8_t* placement = nullptr;
+    size_t placementSize = 0;
     const uint8_t* objectTable = nullptr;
     const uint8_t* missionMapData = nullptr;
     MapRendererLink& Renderer() const { return GetMapRendererLink(); }

@@ -7,22 +7,29 @@
 #include "base/math/Quaternion.h"
 #include "base/text/DebugPrint.h"
 #include "graphics/model/ModelResource.h"
+#include "graphics/render/Material.h"
 
 namespace map::res {
 
 namespace {
 
-uint32_t PassFlagsOf(const tpm::res::ModelResource& model) {
-    uint32_t flags = 0;
-    for (const tpm::Mesh& mesh : model.meshes) {
-        for (const tpm::SubMesh& part : mesh.subMeshes) {
-            const int32_t index = model.ResolveMaterial(part.materialIndex);
-            const bool translucent = index >= 0 && static_cast<size_t>(index) < model.materials.materials.size() &&
-                                     model.materials.materials[index].blendMode == Holder_Model::kTranslucentBlend;
-            flags |= translucent ? Holder_Model::kTranslucentPass : Holder_Model::kOpaquePasses;
-        }
-    }
-    return flags;
+// The model material a parameter descriptor reads from: the sub-mesh's own,
+// or for none the model's default material.
+const tpm::res::ModelMaterial* DescriptorMaterial(const tpm::res::ModelResource& model, int32_t index) {
+    const int32_t resolved = index >= 0 ? index : model.materials.defaultIndex;
+    if (resolved < 0 || static_cast<size_t>(resolved) >= model.materials.materials.size()) return nullptr;
+    return &model.materials.materials[static_cast<size_t>(resolved)];
+}
+
+// The byte offset of a named variable in the material's constant data, -1
+// when the material has no such variable or it lies beyond 16 bits.
+int64_t VariableOffset(const xgl::ren::Material* material, const std::string& name) {
+    const xgl::ren::MaterialProgram* program = material ? material->Program() : nullptr;
+    if (!program) return -1;
+    const int64_t variable = program->FindParameter(name);
+    if (variable < 0 || static_cast<uint64_t>(variable) >= program->variables.Count()) return -1;
+    const uint32_t offset = program->variables[static_cast<size_t>(variable)].offset;
+    return offset <= 0xFFFF ? offset : -1;
 }
 
 }  // namespace
@@ -32,8 +39,74 @@ Holder_Model::Holder_Model(const tpm::res::ResourceArchive& archive, tpk::ut::Sm
 
 Holder_Model::Holder_Model(HolderKind kind, const tpm::res::ResourceArchive& archive,
                            tpk::ut::SmartPtr<tpm::res::ResourceBase> model)
-    : Holder(kind), m_archive(archive), m_model(std::move(model)) {
-    if (const tpm::res::ModelResource* resource = Model()) m_passFlags = PassFlagsOf(*resource);
+    : Holder(kind),
+      m_model(std::move(model)),
+      m_gpu(std::make_unique<tpm::ModelGpuData>()),
+      m_instance(std::make_unique<tpm::ModelInstance>()) {
+    const tpm::res::ModelResource* resource = Model();
+    if (!resource) return;
+    m_gpu->InitializeNodes(resource);
+    m_instance->Setup(archive, resource, m_gpu.get(), nullptr);
+    if (!m_gpu->nodes.empty()) {
+        m_gpu->boundsDirty = true;
+        m_gpu->nodes[0].local = tpk::mt::kIdentityMatrix;
+        m_gpu->nodes[0].world = tpk::mt::kIdentityMatrix;
+        m_gpu->UpdateWorldMatrices(0);
+    }
+    BuildRecords(*resource);
+}
+
+Holder_Model::~Holder_Model() {
+    // The instance goes before the node data it points at; its GPU records
+    // go to the device's deferred release.
+    m_instance.reset();
+    m_gpu.reset();
+}
+
+void Holder_Model::BuildRecords(const tpm::res::ModelResource& model) {
+    for (const tpm::MeshGroup& group : m_instance->meshGroups) {
+        m_records.Append();
+        InstanceParamRecord& record = m_records.Back();
+        if (!group.translucent.empty()) m_passFlags |= kTranslucentPass;
+        if (!group.opaque.empty()) m_passFlags |= kOpaquePasses;
+        for (const tpm::DrawItem& item : group.items) {
+            const tpm::res::ModelMaterial* source = DescriptorMaterial(model, item.subMesh->material);
+            if (!source) continue;
+            for (const tpm::res::MaterialParam& param : source->params) {
+                const bool color = param.name == kColorParameter;
+                if (!color && param.name != kSeedParameter) continue;
+                const int64_t offset = VariableOffset(item.material, param.name);
+                if (offset < 0) continue;
+                if (!color) {
+                    record.seedOffsets.Append(static_cast<uint16_t>(offset));
+                    continue;
+                }
+                record.colorOffsets.Append(static_cast<uint16_t>(offset));
+                const int64_t variable = item.material->FindParameter(kColorParameter);
+                std::array<float, 4> value{};
+                if (variable >= 0 && item.material->GetParameter(variable, value.data(), sizeof(value)))
+                    record.defaultColors.Append(value);
+            }
+        }
+    }
+}
+
+void Holder_Model::WriteInstanceParameters(uint32_t group, uint8_t* constants, size_t size,
+                                           const InstanceColorSource* colors, int32_t seed) const {
+    if (!constants || group >= m_records.Count()) return;
+    const InstanceParamRecord& record = m_records[group];
+    constexpr size_t kColorBytes = 12;
+    for (uint32_t i = 0; i < record.colorOffsets.Count(); ++i) {
+        const float* color = colors ? colors->Color(i) : nullptr;
+        if (!color && i < record.defaultColors.Count()) color = record.defaultColors[i].data();
+        const size_t offset = record.colorOffsets[i];
+        if (!color || offset + kColorBytes > size) continue;
+        std::memcpy(constants + offset, color, kColorBytes);
+    }
+    for (const uint16_t offset : record.seedOffsets) {
+        if (size_t{offset} + sizeof(seed) > size) continue;
+        std::memcpy(constants + offset, &seed, sizeof(seed));
+    }
 }
 
 const tpm::res::ModelResource* Holder_Model::Model() const {
@@ -55,33 +128,24 @@ Holder_SkinningModel::Holder_SkinningModel(const tpm::res::ResourceArchive& arch
 
 void Holder_SkinningModel::ComputeRestPoses() {
     if (!m_restPoses.empty()) return;
-    const tpm::res::ModelResource* model = Model();
-    if (!model || model->nodes.empty()) return;
+    tpm::ModelGpuData& data = InstanceData();
+    if (data.nodes.empty()) return;
     ++m_runs;
-    // World matrices from node 0 with the root's local matrix taken as the
-    // identity; a parent comes before its children in the node table, and a
-    // parent index that does not do so is read as the root.
-    const size_t count = model->nodes.size();
-    std::vector<tpk::mt::Matrix> world(count, tpk::mt::kIdentityMatrix);
-    m_restPoses.assign(count, RestPose{});
-    for (size_t i = 0; i < count; ++i) {
-        const tpm::res::ResourceNode& node = model->nodes[i];
-        const int32_t parent = node.parent;
-        if (i == 0) {
-            world[i] = tpk::mt::kIdentityMatrix;
-        } else if (parent >= 0 && static_cast<size_t>(parent) < i) {
-            tpk::mt::Matrix::Multiply(world[i], node.local, world[parent]);
-        } else {
-            world[i] = node.local;
-        }
+    data.nodes[0].local = tpk::mt::kIdentityMatrix;
+    data.nodes[0].world = tpk::mt::kIdentityMatrix;
+    data.boundsDirty = true;
+    data.UpdateWorldMatrices(0);
+    m_restPoses.assign(data.nodes.size(), RestPose{});
+    for (size_t i = 0; i < data.nodes.size(); ++i) {
+        const tpk::mt::Matrix& world = data.nodes[i].world;
         tpk::mt::Quaternion rotation;
-        tpk::mt::Quaternion::FromMatrix(rotation, world[i]);
+        tpk::mt::Quaternion::FromMatrix(rotation, world);
         RestPose& pose = m_restPoses[i];
         pose.rotation[0] = rotation.x;
         pose.rotation[1] = rotation.y;
         pose.rotation[2] = rotation.z;
         pose.rotation[3] = rotation.w;
-        const tpk::mt::Vector row = world[i].GetRow(3);
+        const tpk::mt::Vector row = world.GetRow(3);
         pose.position[0] = row.x;
         pose.position[1] = row.y;
         pose.position[2] = row.z;

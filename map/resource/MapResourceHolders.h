@@ -10,10 +10,15 @@
 // during the asynchronous phase), read afterwards on the main and render
 // threads; no locks. The skinning holder's rest poses are computed once, on
 // the main thread.
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "base/handles/Buffer.h"
 #include "base/handles/SmartPtr.h"
+#include "graphics/model/ModelInstance.h"
 #include "graphics/model/ResourceArchive.h"
 
 namespace tpm::res {
@@ -35,19 +40,50 @@ private:
     HolderKind m_kind;
 };
 
-// A model of the map archive and the draw passes that take it: 0x1, 0x2
-// and 0x8 when any mesh group has opaque parts, 0x4 when any has translucent
-// ones (material blend kind 2).
+// Where the per-instance parameters of one mesh group go in its material
+// constants: byte offsets of every "change_color" and "interior_random_seed"
+// parameter, and for each colour offset (in the same order) the value the
+// parameter has in the model's material. A colour whose material does not
+// carry the parameter has an offset but no default.
+struct InstanceParamRecord {
+    tpk::ut::Buffer<uint16_t> colorOffsets;
+    tpk::ut::Buffer<uint16_t> seedOffsets;
+    tpk::ut::Buffer<std::array<float, 4>> defaultColors;
+};
+
+// The colour an instance gives to colour parameter `index` of a mesh group;
+// null leaves the material's default colour.
+class InstanceColorSource {
+public:
+    virtual ~InstanceColorSource() = default;
+    virtual const float* Color(uint32_t index) const = 0;
+};
+
+// A model of the map archive bound to an instance of its own (nodes at the
+// rest pose, draw lists), the draw passes that take it (0x1, 0x2 and 0x8
+// when any mesh group has opaque parts, 0x4 when any has translucent ones,
+// material blend kind 2) and one InstanceParamRecord per mesh group.
 class Holder_Model : public Holder {
 public:
     static constexpr uint32_t kOpaquePasses = 0x1 | 0x2 | 0x8;
     static constexpr uint32_t kTranslucentPass = 0x4;
-    static constexpr uint8_t kTranslucentBlend = 2;
+    static constexpr char kColorParameter[] = "change_color";
+    static constexpr char kSeedParameter[] = "interior_random_seed";
 
     Holder_Model(const tpm::res::ResourceArchive& archive, tpk::ut::SmartPtr<tpm::res::ResourceBase> model);
+    ~Holder_Model() override;
     virtual bool IsSkinning() const { return false; }
     uint32_t PassFlags() const { return m_passFlags; }
     const tpm::res::ModelResource* Model() const;
+    tpm::ModelInstance& Instance() { return *m_instance; }
+    tpm::ModelGpuData& InstanceData() { return *m_gpu; }
+    const tpk::ut::Buffer<InstanceParamRecord>& ParamRecords() const { return m_records; }
+    // Writes mesh group `group`'s colours (12 bytes each: the source's, or the
+    // default when it gives none) and the seed (4 bytes at every seed
+    // offset) into that group's constant bytes of `size` bytes. A write that
+    // would not fit is skipped.
+    void WriteInstanceParameters(uint32_t group, uint8_t* constants, size_t size, const InstanceColorSource* colors,
+                                 int32_t seed) const;
     // True when any mesh part of the model is skinned.
     static bool HasSkinnedPart(const tpm::res::ModelResource& model);
 
@@ -56,9 +92,14 @@ protected:
                  tpk::ut::SmartPtr<tpm::res::ResourceBase> model);
 
 private:
-    tpm::res::ResourceArchive m_archive;
+    void BuildRecords(const tpm::res::ModelResource& model);
+
     tpk::ut::SmartPtr<tpm::res::ResourceBase> m_model;
+    // Held through pointers: the instance's draw lists point into itself.
+    std::unique_ptr<tpm::ModelGpuData> m_gpu;
+    std::unique_ptr<tpm::ModelInstance> m_instance;
     uint32_t m_passFlags = 0;
+    tpk::ut::Buffer<InstanceParamRecord> m_records;
 };
 
 // A model with skinned parts; its rest poses (rotation, position per node)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "base/text/DebugPrint.h"
 
@@ -71,6 +72,29 @@ const char16_t* Check(const uint8_t* data, size_t size, bool reversed) {
     return nullptr;
 }
 
+// Reverses the words of a container that passed Check in reversed order.
+void SwapContainer(uint8_t* data, size_t size) {
+    const uint32_t table = MarcDirectory::kEntryTableField + ReadWord(data + 20, true);
+    const uint32_t count = ReadWord(data + 24, true);
+    const uint32_t halfOffset = ReadWord(data + 28, true);
+    const uint32_t halfCount = ReadWord(data + 32, true);
+    for (size_t at : {0, 4, 8, 12, 16, 20, 24, 28, 32}) SwapWordAt(data + at);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* entry = data + table + size_t{i} * MarcDirectory::kEntrySize;
+        SwapWordAt(entry);
+        SwapWordAt(entry + 4);
+        SwapWordAt(entry + 8);
+        SwapWideAt(entry + 16);
+    }
+    // The names are UTF-16 in the file's order too.
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* entry = data + table + size_t{i} * MarcDirectory::kEntrySize;
+        size_t at = table + size_t{i} * MarcDirectory::kEntrySize + ReadWord(entry, false);
+        for (; at + 2 <= size && (data[at] | data[at + 1]) != 0; at += 2) SwapHalfAt(data + at);
+    }
+    for (uint32_t i = 0; i < halfCount; ++i) SwapHalfAt(data + halfOffset + size_t{i} * 2);
+}
+
 }  // namespace
 
 bool MarcDirectory::IsValid(const uint8_t* data, size_t size) {
@@ -98,25 +122,18 @@ bool MarcDirectory::ConvertByteOrder(uint8_t* data, size_t size, const char16_t*
         return false;
     }
     if (!reversed) return true;
-    const uint32_t table = kEntryTableField + ReadWord(data + 20, true);
-    const uint32_t count = ReadWord(data + 24, true);
-    const uint32_t halfOffset = ReadWord(data + 28, true);
-    const uint32_t halfCount = ReadWord(data + 32, true);
-    for (size_t at : {0, 4, 8, 12, 16, 20, 24, 28, 32}) SwapWordAt(data + at);
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t* entry = data + table + size_t{i} * kEntrySize;
-        SwapWordAt(entry);
-        SwapWordAt(entry + 4);
-        SwapWordAt(entry + 8);
-        SwapWideAt(entry + 16);
+    // Tables may overlap one another (and the header), so a container that
+    // checked well in its own order can come out of the conversion broken.
+    // Convert a copy, check it again in native order, and only then take it.
+    std::vector<uint8_t> converted(data, data + size);
+    SwapContainer(converted.data(), size);
+    const char16_t* rule = Check(converted.data(), size, false);
+    if (!rule && ReadWord(converted.data(), false) != kMagic) rule = u"header overwritten";
+    if (rule) {
+        tpk::DebugPrint(u"MarcDirectory : %ls refused: %ls once converted\n", what, rule);
+        return false;
     }
-    // The names are UTF-16 in the file's order too.
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t* entry = data + table + size_t{i} * kEntrySize;
-        size_t at = table + size_t{i} * kEntrySize + ReadWord(entry, false);
-        for (; at + 2 <= size && (data[at] | data[at + 1]) != 0; at += 2) SwapHalfAt(data + at);
-    }
-    for (uint32_t i = 0; i < halfCount; ++i) SwapHalfAt(data + halfOffset + size_t{i} * 2);
+    std::memcpy(data, converted.data(), size);
     return true;
 }
 

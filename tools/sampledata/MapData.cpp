@@ -3,6 +3,7 @@
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/mab/MabWriter.h"
+#include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/map/MarcWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
@@ -32,6 +33,54 @@ std::vector<uint8_t> MapParamsFile() {
     return writer.Write(datakit::Endian::Little);
 }
 
+// A weather variant of the sample's lighting and fog.
+std::vector<uint8_t> EnvironmentTable(const char16_t* name, float light, float fogBegin, float fogEnd, float fog) {
+    datakit::TpoWriter writer;
+    writer.Add(u"Name", TpoNode::String(name));
+    writer.Add(u"LightX", TpoNode::Float(-100.0f));
+    writer.Add(u"LightY", TpoNode::Float(150.0f));
+    writer.Add(u"LightZ", TpoNode::Float(-80.0f));
+    for (const char16_t* key : {u"LightColorR", u"LightColorG", u"LightColorB"}) writer.Add(key, TpoNode::Float(light));
+    writer.Add(u"FogBegin", TpoNode::Float(fogBegin));
+    writer.Add(u"FogEnd", TpoNode::Float(fogEnd));
+    for (const char16_t* key : {u"FogColorR", u"FogColorG", u"FogColorB"}) writer.Add(key, TpoNode::Float(fog));
+    writer.Add(u"FarClipZ", TpoNode::Float(1500.0f));
+    return writer.Write(datakit::Endian::Little);
+}
+
+// The sample's placements: a house with a low wall in front and a glass
+// pane beside it, each a placed model of the archive.
+std::vector<uint8_t> SamplePlacement() {
+    datakit::TpoWriter model;
+    model.Add(u"CULL_DISTANCE", TpoNode::Float(500.0f));
+    datakit::MapbSpec spec;
+    for (const char16_t* name : {u"House.mdx", u"LowWall.mdx", u"GlassPane.mdx"}) {
+        datakit::MapbClassSpec record;
+        record.name = name;
+        record.params = model.Write(datakit::Endian::Little);
+        spec.classes.push_back(record);
+    }
+    auto place = [&](int32_t record, float x, float z, float yaw, uint32_t key) {
+        datakit::MapbEntrySpec entry;
+        entry.classIndex = record;
+        entry.position[0] = x;
+        entry.position[2] = z;
+        entry.angles[1] = yaw;
+        entry.key[0] = key;
+        spec.entries.push_back(entry);
+    };
+    place(0, 0.0f, 40.0f, 0.0f, 1);
+    place(1, 0.0f, 30.0f, 0.0f, 2);
+    place(1, 12.0f, 40.0f, 90.0f, 3);
+    place(2, -6.0f, 34.0f, 0.0f, 4);
+    spec.environments = {EnvironmentTable(u"clear", 0.9f, 100.0f, 900.0f, 0.7f),
+                         EnvironmentTable(u"rain", 0.5f, 20.0f, 180.0f, 0.4f)};
+    datakit::TpoWriter shared;
+    shared.Add(u"SceneType", TpoNode::Int(1));
+    spec.sharedEnvironment = shared.Write(datakit::Endian::Little);
+    return datakit::WriteMapb(spec);
+}
+
 std::vector<uint8_t> SampleMapFile() {
     datakit::CanmSpec flag;
     flag.tracks = {datakit::ConstantTrack(0.0f, 4.0f, 0.0f), datakit::KeyedTrack({{0.0f, 0.0f, 0.0f}, {0.0f, 0.3f, 0.0f}})};
@@ -48,6 +97,11 @@ std::vector<uint8_t> SampleMapFile() {
     spec.entries.push_back(datakit::MarcEntry(u"flag.canm", datakit::WriteCanm(flag)));
     spec.entries.push_back(datakit::MarcEntry(u"glass.mta", std::vector<uint8_t>(32, 0)));
     spec.entries.push_back(datakit::MarcEntry(u"house.mab", datakit::WriteMab(locators)));
+    const std::vector<uint8_t> placement = SamplePlacement();
+    spec.entries.push_back(datakit::MarcEntry(u"map.mapb", placement));
+    datakit::MapoSpec objects;
+    objects.records.resize(4);
+    spec.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
     return datakit::WriteMarc(spec);
 }
 
@@ -60,6 +114,9 @@ std::vector<uint8_t> SampleMapArchive() {
     // The roof: a flat slab over the walls in its own colour.
     const float roofHalf[3] = {4.5f, 0.4f, 5.5f};
     const float roofCentre[3] = {0.0f, 3.4f, 0.0f};
+    // The walls take a per-house tint and seed.
+    house.materials[0].params.push_back({{1.0f, 0.95f, 0.9f, 1.0f}, "change_color", 3});
+    house.materials[0].params.push_back({{}, "interior_random_seed", 2});
     house.materials.push_back(datakit::LitMaterialSpec(0, roof));
     house.meshes.push_back(datakit::BoxMeshSpec(0, roofHalf, roofCentre, 1));
     datakit::MdbSpec pane = datakit::BoxModelSpec(1.0f, 1.0f, 0.05f, glass);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "animation_physics/physics/DamageInfo.h"
@@ -10,6 +13,7 @@
 #include "platform/physics/Shape.h"
 #include "platform/physics/World.h"
 #include "tests/map/MapRig.h"
+#include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/map/MarcWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
@@ -39,7 +43,10 @@ class MapMgrTest : public maptest::MapRig {
 protected:
     void SetUp() override {
         MapRig::SetUp();
-        ASSERT_TRUE(WriteFile("Map/Test.mac", datakit::WriteMarc({})));
+        datakit::MarcSpec files;
+        files.entries.push_back(datakit::MarcEntry(u"map.mapb", datakit::WriteMapb({})));
+        files.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo({})));
+        ASSERT_TRUE(WriteFile("Map/Test.mac", datakit::WriteMarc(files)));
         ASSERT_TRUE(WriteFile("Map/Test.rab", datakit::WriteModelArchive({})));
     }
     tpk::ut::SmartPtr<xgs::game::SceneObject> MakeObject() {
@@ -230,6 +237,126 @@ TEST_F(MapMgrTest, MapParamsReadTheRootAndItsThreeNodes) {
     EXPECT_FALSE(manager->Params()->Effect().IsAttached());
     ASSERT_TRUE(WriteFile("MAP/MAP_PARAMS.TPO", std::string("not a parameter file")));
     EXPECT_FALSE(manager->LoadMapParams());
+}
+
+}  // namespace
+
+namespace {
+
+class RecordingPreloads : public map::PreloadFactory {
+public:
+    struct Made {
+        map::PreloadKind kind;
+        uint32_t index;
+        std::u16string baseName;
+        bool colors;
+    };
+    tpk::ut::SmartPtr<map::Preload_Base> Create(map::PreloadKind kind, const map::PreloadParam& param) override {
+        made.push_back({kind, param.index, param.baseName ? param.baseName : u"", param.colors.nameBytes != nullptr});
+        return tpk::ut::MakeShared<map::Preload_Base>();
+    }
+    std::vector<Made> made;
+};
+
+TEST_F(MapMgrTest, EveryPlacementEntryGetsTheSlotOfItsPreloadByExactExtension) {
+    datakit::TpoWriter animated;
+    animated.Add(u"HAS_ANIMATION", datakit::TpoNode::Int(1));
+    datakit::TpoWriter plain;
+    plain.Add(u"CULL_DISTANCE", datakit::TpoNode::Float(10.0f));
+    struct Class {
+        const char16_t* name;
+        std::optional<std::vector<uint8_t>> params;
+    };
+    const Class kClasses[] = {
+        {u"tower.mosb", plain.Write(datakit::Endian::Little)},
+        {u"house.mdx", plain.Write(datakit::Endian::Little)},
+        {u"flag.mdx", animated.Write(datakit::Endian::Little)},
+        {u"HOUSE.MDX", plain.Write(datakit::Endian::Little)},
+        {u"ground.shfb", std::nullopt},
+        {u"missing.shfb", std::nullopt},
+        {u"tree.trb", std::nullopt},
+        {u"broken.mdx", std::vector<uint8_t>(16, 0x5A)},
+    };
+    datakit::MapbSpec placement;
+    for (const Class& c : kClasses) {
+        datakit::MapbClassSpec record;
+        record.name = c.name;
+        record.params = c.params;
+        placement.classes.push_back(record);
+        datakit::MapbEntrySpec entry;
+        entry.classIndex = static_cast<int32_t>(placement.classes.size() - 1);
+        placement.entries.push_back(entry);
+    }
+    datakit::MapbEntrySpec loose;
+    loose.classIndex = -1;
+    placement.entries.push_back(loose);
+    datakit::MarcSpec files;
+    // Stored big-endian: the load converts it.
+    files.entries.push_back(datakit::MarcEntry(u"map.mapb", datakit::WriteMapb(placement, datakit::Endian::Big)));
+    files.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo({})));
+    files.entries.push_back(datakit::MarcEntry(u"ground.shfb", {1}));
+    files.entries.push_back(datakit::MarcEntry(u"ground.cols.tpo", {2}));
+    ASSERT_TRUE(WriteFile("Map/Placed.mac", datakit::WriteMarc(files)));
+    ASSERT_TRUE(WriteFile("Map/Placed.rab", datakit::WriteModelArchive({})));
+
+    RecordingPreloads factory;
+    MapMgr::SetPreloadFactory(&factory);
+    testsupport::TraceCapture trace;
+    const bool loaded = Manager()->Load(tpk::fs::PathKey(u"app:/Map/Placed.mac"), u"clear", true);
+    MapMgr::SetPreloadFactory(nullptr);
+    ASSERT_TRUE(loaded);
+    using K = map::PreloadKind;
+    struct Expected {
+        K kind;
+        uint32_t index;
+    };
+    const Expected kMade[] = {{K::Structure, 0}, {K::Model, 1}, {K::AnimationModel, 2}, {K::Shf, 4}, {K::Model, 7}};
+    ASSERT_EQ(factory.made.size(), std::size(kMade));
+    for (size_t i = 0; i < std::size(kMade); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(factory.made[i].kind, kMade[i].kind);
+        EXPECT_EQ(factory.made[i].index, kMade[i].index);
+    }
+    EXPECT_EQ(factory.made[3].baseName, u"ground");
+    EXPECT_TRUE(factory.made[3].colors);
+    const auto& preloads = Manager()->preloads;
+    ASSERT_EQ(preloads.size(), placement.entries.size());
+    for (size_t i = 0; i < preloads.size(); ++i) {
+        SCOPED_TRACE(i);
+        const bool made = i == 0 || i == 1 || i == 2 || i == 4 || i == 7;
+        EXPECT_EQ(static_cast<bool>(preloads[i]), made);
+    }
+    EXPECT_TRUE(trace.Contains("invalid TPO data : "));
+}
+
+TEST_F(MapMgrTest, AMapWithoutPlacementOrWithADamagedOneFails) {
+    struct Case {
+        const char* name;
+        std::vector<datakit::MarcEntrySpec> entries;
+        const char* trace;
+    };
+    std::vector<uint8_t> damaged = datakit::WriteMapb({});
+    damaged[36] = 0x40;  // entries past the end
+    const Case kCases[] = {
+        {"no map.mapb", {datakit::MarcEntry(u"map.mapo", datakit::WriteMapo({}))}, "no map.mapo or map.mapb"},
+        {"no map.mapo", {datakit::MarcEntry(u"map.mapb", datakit::WriteMapb({}))}, "no map.mapo or map.mapb"},
+        {"damaged map.mapb",
+         {datakit::MarcEntry(u"map.mapb", damaged), datakit::MarcEntry(u"map.mapo", datakit::WriteMapo({}))},
+         "placement entries outside"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        datakit::MarcSpec files;
+        files.entries = c.entries;
+        ASSERT_TRUE(WriteFile("Map/Bad.mac", datakit::WriteMarc(files)));
+        ASSERT_TRUE(WriteFile("Map/Bad.rab", datakit::WriteModelArchive({})));
+        testsupport::TraceCapture trace;
+        EXPECT_FALSE(Manager()->Load(tpk::fs::PathKey(u"app:/Map/Bad.mac"), u"clear", true));
+        EXPECT_TRUE(trace.Contains(c.trace));
+        EXPECT_FALSE(Manager()->IsLoading());
+        EXPECT_EQ(Manager()->placement, nullptr);
+        Manager()->Unload();
+    }
 }
 
 }  // namespace

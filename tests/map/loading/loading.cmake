@@ -3,4 +3,6 @@ vexara_add_test(test_map_loading PREFIX map
     ${CMAKE_CURRENT_LIST_DIR}/MapCommandQueueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapEntityBatchTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapMgrTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapPlacementTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapEnvironmentTest.cpp
   LIBS map datakit)

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "devtools/console/MapCommands.h"
 #include "graphics/device/Device.h"
 #include "graphics/device/DeviceWindow.h"
@@ -73,6 +76,12 @@ TEST_F(MapResourceStoreTest, TheSampleMapHandsOutItsModelsByLowerCasedName) {
     auto pane = store.GetResource(u"glasspane.mdb", u"mb");
     EXPECT_EQ(static_cast<map::res::Holder_Model*>(house.Get())->PassFlags(), 0x1u | 0x2u | 0x8u);
     EXPECT_EQ(static_cast<map::res::Holder_Model*>(pane.Get())->PassFlags(), 0x4u);
+    // The walls' tint: one colour and one seed in the first group, none in the roof's.
+    const auto& records = static_cast<map::res::Holder_Model*>(house.Get())->ParamRecords();
+    ASSERT_EQ(records.Count(), 2u);
+    EXPECT_EQ(records[0].colorOffsets.Count(), 1u);
+    EXPECT_EQ(records[0].seedOffsets.Count(), 1u);
+    EXPECT_TRUE(records[1].colorOffsets.Empty());
     auto texture = store.GetResource(u"concrete.dds", u"dds");
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->Kind(), HolderKind::Texture);
@@ -154,6 +163,139 @@ TEST_F(MapResourceStoreTest, TheIndexKeepsTheLaterDuplicate) {
     EXPECT_EQ(first.size, 1u);
 }
 
+// A model whose first mesh group draws two parts with two tinted materials
+// and whose second draws an untinted one, and a skinned model whose nodes
+// stand off the origin.
+std::vector<uint8_t> HolderModelsArchive() {
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    datakit::MdbSpec tinted = datakit::BoxModelSpec(1.0f, 1.0f, 1.0f, grey);
+    // Instances pick their materials by name: each gets its own.
+    tinted.names = {u"Root", u"Red", u"Blue", u"Plain"};
+    tinted.materials.clear();
+    int32_t name = 1;
+    for (const float* tint : {red, blue}) {
+        datakit::MdbMaterialSpec material = datakit::LitMaterialSpec(name++, grey);
+        material.params.push_back({{tint[0], tint[1], tint[2], tint[3]}, "change_color", 3});
+        material.params.push_back({{}, "interior_random_seed", 2});
+        tinted.materials.push_back(material);
+    }
+    tinted.materials.push_back(datakit::LitMaterialSpec(name, grey));
+    datakit::MdbMeshSpec group = tinted.meshes[0];
+    group.subMeshes.push_back(group.subMeshes[0]);
+    group.subMeshes[0].material = 0;
+    group.subMeshes[1].material = 1;
+    tinted.meshes = {group, tinted.meshes[0]};
+    tinted.meshes[1].subMeshes[0].material = 2;
+    datakit::MdbSpec skin = datakit::SkinnedMdbSpec();
+    skin.materials[0].templateName = u"skin";
+    skin.nodes[1].local[12] = 1.0f;
+    skin.nodes[1].local[13] = 2.0f;
+    skin.nodes[1].local[14] = 3.0f;
+    skin.nodes[2].local[13] = 1.0f;
+    return datakit::WriteModelArchive({{u"Tinted.mdb", u"Model", datakit::WriteMdb(tinted)},
+                                       {u"Skin.mdb", u"Model", datakit::WriteMdb(skin)}});
+}
+
+class Colors : public map::res::InstanceColorSource {
+public:
+    explicit Colors(std::vector<const float*> colors) : m_colors(std::move(colors)) {}
+    const float* Color(uint32_t index) const override { return index < m_colors.size() ? m_colors[index] : nullptr; }
+
+private:
+    std::vector<const float*> m_colors;
+};
+
+TEST_F(MapResourceStoreTest, ModelHoldersKnowWhereEachGroupTakesItsTintAndSeed) {
+    ASSERT_TRUE(WriteFile("Map/Holders.mac", datakit::WriteMarc(datakit::MarcSpec{})));
+    ASSERT_TRUE(WriteFile("Map/Holders.rab", HolderModelsArchive()));
+    map::MapResources resources;
+    ASSERT_TRUE(resources.Load(u"APP:/MAP/HOLDERS.MAC", u"APP:/MAP/HOLDERS.RAB", false));
+    auto handle = resources.Store().GetResource(u"tinted.mdb", u"mb");
+    ASSERT_TRUE(handle);
+    auto* holder = static_cast<map::res::Holder_Model*>(handle.Get());
+    EXPECT_EQ(holder->Instance().model, holder->Model());
+    ASSERT_EQ(holder->ParamRecords().Count(), 2u);
+    const map::res::InstanceParamRecord& first = holder->ParamRecords()[0];
+    constexpr uint16_t kTint = 16, kSeed = 32;
+    ASSERT_EQ(first.colorOffsets.Count(), 2u);
+    EXPECT_EQ(first.colorOffsets[0], kTint);
+    EXPECT_EQ(first.colorOffsets[1], kTint);
+    ASSERT_EQ(first.defaultColors.Count(), 2u);
+    EXPECT_EQ(first.defaultColors[0][0], 1.0f);
+    EXPECT_EQ(first.defaultColors[1][2], 1.0f);
+    ASSERT_EQ(first.seedOffsets.Count(), 2u);
+    EXPECT_EQ(first.seedOffsets[0], kSeed);
+    const map::res::InstanceParamRecord& second = holder->ParamRecords()[1];
+    EXPECT_TRUE(second.colorOffsets.Empty() && second.seedOffsets.Empty() && second.defaultColors.Empty());
+
+    // Both colours share one offset, so the later write is the one left.
+    const float green[3] = {0.0f, 1.0f, 0.0f};
+    const float white[3] = {1.0f, 1.0f, 1.0f};
+    struct Case {
+        const char* name;
+        std::vector<const float*> colors;
+        size_t size;
+        float left[3];  // the colour at the tint offset, -1: untouched
+        bool seed;
+    };
+    const Case kCases[] = {
+        {"no source: defaults", {}, 48, {0.0f, 0.0f, 1.0f}, true},
+        {"index 1 from its default", {green}, 48, {0.0f, 0.0f, 1.0f}, true},
+        {"both from the source", {green, white}, 48, {1.0f, 1.0f, 1.0f}, true},
+        {"a buffer too short for a colour", {green, white}, 20, {-1.0f, -1.0f, -1.0f}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> constants(48, 0xEE);
+        Colors colors(c.colors);
+        holder->WriteInstanceParameters(0, constants.data(), c.size, &colors, 0x01020304);
+        std::vector<uint8_t> expected(48, 0xEE);
+        if (c.left[0] >= 0.0f) std::memcpy(expected.data() + kTint, c.left, 12);
+        if (c.seed) {
+            const int32_t seed = 0x01020304;
+            std::memcpy(expected.data() + kSeed, &seed, 4);
+        }
+        EXPECT_EQ(constants, expected);
+    }
+    // A group index past the records writes nothing.
+    std::vector<uint8_t> constants(48, 0xEE);
+    holder->WriteInstanceParameters(2, constants.data(), constants.size(), nullptr, 5);
+    EXPECT_EQ(constants, std::vector<uint8_t>(48, 0xEE));
+}
+
+TEST_F(MapResourceStoreTest, SkinnedModelsComputeTheirRestPosesOnce) {
+    // The skinned parts draw with skinning techniques; the default material
+    // has its own template.
+    std::vector<std::string> techniques;
+    for (const char* base : {"Forward", "Deferred", "ZPass"}) {
+        techniques.push_back(base);
+        techniques.push_back(std::string(base) + "_Skinning1");
+    }
+    ASSERT_TRUE(WriteFile("Shader/DX11/skin.tpo", datakit::WriteModelEffect(techniques)));
+    ASSERT_TRUE(WriteFile("Shader/DX11/test_tpm.tpo", datakit::WriteModelEffect(techniques)));
+    ASSERT_TRUE(WriteFile("Map/Holders.mac", datakit::WriteMarc(datakit::MarcSpec{})));
+    ASSERT_TRUE(WriteFile("Map/Holders.rab", HolderModelsArchive()));
+    map::MapResources resources;
+    ASSERT_TRUE(resources.Load(u"APP:/MAP/HOLDERS.MAC", u"APP:/MAP/HOLDERS.RAB", false));
+    auto handle = resources.Store().GetResource(u"skin.mdb", u"mb");
+    ASSERT_TRUE(handle);
+    ASSERT_EQ(handle->Kind(), HolderKind::SkinningModel);
+    auto* skin = static_cast<map::res::Holder_SkinningModel*>(handle.Get());
+    EXPECT_TRUE(skin->IsSkinning());
+    EXPECT_TRUE(skin->RestPoses().empty());
+    skin->ComputeRestPoses();
+    skin->ComputeRestPoses();
+    EXPECT_EQ(skin->RestPoseRuns(), 1u);
+    ASSERT_EQ(skin->RestPoses().size(), 3u);
+    const float* tip = skin->RestPoses()[2].position;
+    EXPECT_FLOAT_EQ(tip[0], 1.0f);
+    EXPECT_FLOAT_EQ(tip[1], 3.0f);
+    EXPECT_FLOAT_EQ(tip[2], 3.0f);
+    EXPECT_FLOAT_EQ(skin->RestPoses()[2].rotation[3], 1.0f);
+}
+
 }  // namespace
 
 namespace {
@@ -177,9 +319,14 @@ TEST_F(MapResourceStoreTest, TheConsoleReloadsParametersLoadsAndFreesTheMap) {
     EXPECT_TRUE(db::LoadMapCommand(TextArgs({u"Sample", u"Rain"})));
     ASSERT_TRUE(Manager()->Resources());
     EXPECT_EQ(Manager()->Weather(), u"rain");
+    // The sample's rain variant and its four placements.
+    EXPECT_FLOAT_EQ(Manager()->GetEnvironment()->FogFar(), 200.0f);
+    EXPECT_EQ(Manager()->GetEnvironment()->sceneType, 1);
+    EXPECT_EQ(Manager()->preloads.size(), 4u);
     EXPECT_TRUE(Manager()->Resources()->Store().GetResource(u"house.mdb", u"mb"));
     EXPECT_FALSE(db::LoadMapCommand(TextArgs({u"Nowhere", u"clear"})));
     EXPECT_TRUE(db::LoadMapCommand(TextArgs({u"Sample", u"clear"})));
+    EXPECT_FLOAT_EQ(Manager()->GetEnvironment()->FogFar(), 1000.0f);
     EXPECT_TRUE(db::FreeMapResource(TextArgs({})));
     EXPECT_FALSE(Manager()->Resources());
     EXPECT_TRUE(Manager()->Weather().empty());

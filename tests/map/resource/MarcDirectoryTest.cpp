@@ -84,6 +84,9 @@ TEST(MarcDirectoryTest, DamagedContainersAreRefusedUntouched) {
         {"16-bit table past the end", [](std::vector<uint8_t>& b) { b[32] = 0x7F; }, "16-bit table"},
         {"name past the end", [](std::vector<uint8_t>& b) { b[36] = 0x7F; }, "entry name"},
         {"data past the end", [](std::vector<uint8_t>& b) { b[36 + 8] = 0x7F; }, "entry data"},
+        // Tables that overlap the header check well in the stored order but
+        // come out of the conversion broken.
+        {"entry table over the header", [](std::vector<uint8_t>& b) { b[23] = 0; }, "once converted"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

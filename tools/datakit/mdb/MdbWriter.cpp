@@ -320,19 +320,19 @@ void main() {
 )";
 
 const char* const kLitForward = R"(
-layout(std140, binding = 2) uniform Material { vec4 color; };
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 change_color; int interior_random_seed; };
 layout(location = 0) in vec3 v_normal;
 layout(location = 0) out vec4 target;
 void main() {
     vec3 n = normalize(v_normal);
     vec3 light = g_xgl_ambient_color;
     for (int i = 0; i < 4; ++i) light += clamp(-dot(n, g_xgl_light[i].m_vector), 0.0, 1.0) * g_xgl_light[i].m_color;
-    target = vec4(color.rgb * light, color.a);
+    target = vec4(color.rgb * change_color.rgb * light, color.a);
 }
 )";
 
 const char* const kLitDeferred = R"(
-layout(std140, binding = 2) uniform Material { vec4 color; };
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 change_color; int interior_random_seed; };
 layout(location = 0) in vec3 v_normal;
 layout(location = 0) out vec4 o_albedo;
 layout(location = 1) out vec4 o_specular;
@@ -341,7 +341,7 @@ layout(location = 3) out vec4 o_smooth_reflection_power;
 layout(location = 4) out vec4 o_light;
 layout(location = 5) out vec4 o_specular_light;
 void main() {
-    o_albedo = vec4(color.rgb, 1.0);
+    o_albedo = vec4(color.rgb * change_color.rgb, 1.0);
     o_specular = vec4(0.0, 0.0, 0.0, 1.0);
     o_normal = vec4(normalize(v_normal), 1.0);
     o_smooth_reflection_power = vec4(0.0, 0.0, 10.0, 1.0);
@@ -355,11 +355,14 @@ void main() {
 std::vector<uint8_t> WriteLitModelEffect() {
     const ShaderBufferSpec system{"xgl_system", 576, {}};
     const ShaderBufferSpec transform{"xgl_transform", 64, {}};
-    ShaderBufferSpec material{"Material", 16, {}};
+    ShaderBufferSpec material{"Material", 48, {}};
     std::vector<uint8_t> white(16);
     const float ones[4] = {1, 1, 1, 1};
     std::memcpy(white.data(), ones, 16);
     material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
+    // Per-instance tint and seed, written by the map's model holders.
+    material.variables.push_back({"change_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"interior_random_seed", 32, 4, 0x2, 0, 2, 1, 1, 0, std::vector<uint8_t>(4, 0)});
     ShaderBlobSpec vs;
     vs.stage = 0;
     vs.glsl = std::string("#version 450\n") + kLitSystemBlock + kLitVertex;

@@ -149,7 +149,8 @@ std::vector<uint8_t> WriteModelEffect(const std::vector<std::string>& techniques
 // (three floats at 12). The vertex shader takes each position through the
 // world matrix of "xgl_transform" (slot 1) and the view and projection of
 // "xgl_system" (slot 0), the renderer's shared blocks. "Forward" writes the
-// "Material" colour (slot 2; color float4 at 0 = 1,1,1,1) lit by the four
+// "Material" colour (slot 2; color float4 at 0 = 1,1,1,1, tinted by
+// change_color float4 at 16 = 1,1,1,1; interior_random_seed int at 32) lit by the four
 // directional lights and the ambient colour of "xgl_system"; "Deferred"
 // writes the six G-buffer targets (albedo = colour, no specular, the world
 // normal, power 10, no emissive light); "ZPass" writes depth only.

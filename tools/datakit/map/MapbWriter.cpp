@@ -1,0 +1,203 @@
+#include "tools/datakit/map/MapbWriter.h"
+
+#include <cstring>
+#include <type_traits>
+
+namespace datakit {
+
+namespace {
+
+constexpr size_t kMapbHeader = 140;
+constexpr size_t kClassBytes = 56;
+constexpr size_t kEntryBytes = 68;
+
+uint32_t FloatBits(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return bits;
+}
+
+// A field-relative offset from the field at `field` to `target`.
+uint32_t Relative(size_t field, size_t target) { return static_cast<uint32_t>(target - field); }
+
+void NameLittleEndian(ByteWriter& w, const std::u16string& name) {
+    for (char16_t unit : name) {
+        w.U8(static_cast<uint8_t>(unit & 0xFF));
+        w.U8(static_cast<uint8_t>(unit >> 8));
+    }
+    w.U8(0);
+    w.U8(0);
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteMapb(const MapbSpec& spec, Endian endian) {
+    ByteWriter w(endian);
+    w.U32(0x4250414Du);  // "MAPB" as a little-endian word
+    w.U32(spec.version);
+    w.Zeros(kMapbHeader - 8);
+    auto header = [&](size_t at, size_t value) { w.PatchU32(at, static_cast<uint32_t>(value)); };
+
+    header(8, w.Size());
+    header(12, spec.halfWords.size());
+    for (uint16_t v : spec.halfWords) w.U16(v);
+    w.Align(4);
+    header(16, w.Size());
+    header(20, spec.pairs.size());
+    for (const auto& [a, b] : spec.pairs) {
+        w.U32(a);
+        w.U32(b);
+    }
+
+    const size_t classesAt = w.Size();
+    header(24, classesAt);
+    header(28, spec.classes.size());
+    w.Zeros(spec.classes.size() * kClassBytes);
+    for (size_t i = 0; i < spec.classes.size(); ++i) {
+        const MapbClassSpec& c = spec.classes[i];
+        const size_t at = classesAt + i * kClassBytes;
+        w.PatchU32(at, static_cast<uint32_t>(c.kind));
+        w.PatchU32(at + 24, FloatBits(c.durability));
+        w.PatchU32(at + 28, FloatBits(c.radius));
+    }
+
+    const size_t entriesAt = w.Size();
+    header(32, entriesAt);
+    header(36, spec.entries.size());
+    w.Zeros(spec.entries.size() * kEntryBytes);
+    for (size_t i = 0; i < spec.entries.size(); ++i) {
+        const MapbEntrySpec& e = spec.entries[i];
+        const size_t at = entriesAt + i * kEntryBytes;
+        if (e.classIndex >= 0) w.PatchU32(at, Relative(at, classesAt + size_t(e.classIndex) * kClassBytes));
+        for (int k = 0; k < 3; ++k) {
+            w.PatchU32(at + 4 + 4 * k, FloatBits(e.position[k]));
+            w.PatchU32(at + 16 + 4 * k, FloatBits(e.angles[k]));
+        }
+        w.PatchU32(at + 28, e.seed);
+        for (int k = 0; k < 4; ++k) w.PatchU32(at + 52 + 4 * k, e.key[k]);
+        if (!e.links) continue;
+        const size_t list = w.Size();
+        w.PatchU32(at + 44, Relative(at + 44, list));
+        w.U32(8);  // the array follows the two list words
+        w.U32(static_cast<uint32_t>(e.links->size()));
+        for (uint32_t index : *e.links) w.U32(index);
+    }
+
+    for (size_t i = 0; i < spec.classes.size(); ++i) {
+        const MapbClassSpec& c = spec.classes[i];
+        const size_t at = classesAt + i * kClassBytes;
+        if (!c.name.empty()) {
+            w.PatchU32(at + 12, Relative(at + 12, w.Size()));
+            NameLittleEndian(w, c.name);
+        }
+        if (c.params) {
+            w.Align(16);
+            w.PatchU32(at + 4, Relative(at + 4, w.Size()));
+            w.Raw(c.params->data(), c.params->size());
+        }
+    }
+    for (size_t i = 0; i < spec.environments.size() && i < 10; ++i) {
+        if (spec.environments[i].empty()) continue;
+        w.Align(16);
+        w.PatchU32(40 + 8 * i, Relative(40 + 8 * i, w.Size()));
+        w.Raw(spec.environments[i].data(), spec.environments[i].size());
+    }
+    if (!spec.sharedEnvironment.empty()) {
+        w.Align(16);
+        w.PatchU32(136, Relative(136, w.Size()));
+        w.Raw(spec.sharedEnvironment.data(), spec.sharedEnvironment.size());
+    }
+
+    if (spec.grass) {
+        w.Align(16);
+        const size_t grass = w.Size();
+        header(120, grass);
+        w.Zeros(16);
+        w.PatchU32(grass, static_cast<uint32_t>(w.Size() - grass));
+        w.PatchU32(grass + 4, static_cast<uint32_t>(spec.grassPoints.size()));
+        for (const auto& p : spec.grassPoints)
+            for (float v : p) w.F32(v);
+        const size_t kinds = w.Size();
+        w.PatchU32(grass + 8, static_cast<uint32_t>(kinds - grass));
+        w.PatchU32(grass + 12, static_cast<uint32_t>(spec.grassKinds.size()));
+        w.Zeros(spec.grassKinds.size() * 12);
+        for (size_t i = 0; i < spec.grassKinds.size(); ++i) {
+            const size_t kind = kinds + i * 12;
+            w.PatchU32(kind + 4, static_cast<uint32_t>(w.Size() - kind));
+            w.PatchU32(kind + 8, static_cast<uint32_t>(spec.grassKinds[i].elements.size()));
+            for (const auto& element : spec.grassKinds[i].elements)
+                for (uint16_t v : element) w.U16(v);
+        }
+        for (size_t i = 0; i < spec.grassKinds.size(); ++i) {
+            w.PatchU32(kinds + i * 12, Relative(kinds + i * 12, w.Size()));
+            NameLittleEndian(w, spec.grassKinds[i].name);
+        }
+    }
+    if (spec.cable) {
+        w.Align(16);
+        const size_t cable = w.Size();
+        header(124, cable);
+        w.Zeros(24);
+        w.PatchU32(cable, static_cast<uint32_t>(w.Size() - cable));
+        w.PatchU32(cable + 4, static_cast<uint32_t>(spec.cablePoints.size()));
+        for (const MapbCablePointSpec& p : spec.cablePoints) {
+            for (float v : p.position) w.F32(v);
+            w.U32(p.word);
+        }
+        w.PatchU32(cable + 8, static_cast<uint32_t>(w.Size() - cable));
+        w.PatchU32(cable + 12, static_cast<uint32_t>(spec.cablePairs.size()));
+        for (const auto& pair : spec.cablePairs) {
+            w.U16(pair[0]);
+            w.U16(pair[1]);
+        }
+        w.PatchU32(cable + 16, static_cast<uint32_t>(w.Size() - cable));
+        w.PatchU32(cable + 20, static_cast<uint32_t>(spec.cableValues.size()));
+        for (uint32_t v : spec.cableValues) w.U32(v);
+    }
+    return w.Bytes();
+}
+
+std::vector<uint8_t> WriteMapo(const MapoSpec& spec, Endian endian) {
+    ByteWriter w(endian);
+    w.U32(0x4F50414Du);  // "MAPO" as a little-endian word
+    w.U32(spec.version);
+    w.Zeros(80);
+    auto table = [&](size_t field, size_t count) {
+        w.Align(4);
+        w.PatchU32(field, static_cast<uint32_t>(w.Size()));
+        w.PatchU32(field + 4, static_cast<uint32_t>(count));
+    };
+    auto words = [&](const auto& records) {
+        for (const auto& record : records)
+            for (auto v : record) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, float>) w.F32(v);
+                else w.U32(v);
+            }
+    };
+    table(8, spec.records.size());
+    words(spec.records);
+    table(16, spec.triples.size());
+    words(spec.triples);
+    table(32, spec.wide.size());
+    for (const auto& record : spec.wide) {
+        // Word 0 is kept as stored: written in little-endian order either way.
+        const uint32_t first = record[0];
+        for (int b = 0; b < 4; ++b) w.U8(static_cast<uint8_t>(first >> (8 * b)));
+        for (size_t k = 1; k < record.size(); ++k) w.U32(record[k]);
+    }
+    table(40, spec.values.size());
+    for (uint32_t v : spec.values) w.U32(v);
+    table(48, spec.triples2.size());
+    words(spec.triples2);
+    table(56, spec.vectors.size());
+    words(spec.vectors);
+    table(64, spec.vectors2.size());
+    words(spec.vectors2);
+    table(72, spec.halfWords.size());
+    for (uint16_t v : spec.halfWords) w.U16(v);
+    table(80, spec.tail.size());
+    words(spec.tail);
+    return w.Bytes();
+}
+
+}  // namespace datakit

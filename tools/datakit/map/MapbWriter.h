@@ -1,0 +1,81 @@
+#pragma once
+// Writes a map's placement file ("map.mapb", "MAPB" version 2) and object
+// table ("map.mapo", "MAPO" version 0) in either byte order: every table and
+// record the map loader reads. Names are UTF-16 little-endian in either
+// order (the loader's conversion leaves strings alone); environment blobs
+// are written as given. Pure; any thread.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/common/ByteWriter.h"
+
+namespace datakit {
+
+struct MapbClassSpec {
+    int32_t kind = 0;
+    std::optional<std::vector<uint8_t>> params;  // a tpo blob; none: offset 0
+    std::u16string name;                         // empty: offset 0
+    float durability = 100.0f;
+    float radius = 1.0f;
+};
+
+struct MapbEntrySpec {
+    int32_t classIndex = 0;  // -1: no class record
+    float position[3] = {};
+    float angles[3] = {};  // degrees about x, y, z
+    uint32_t seed = 0;
+    std::optional<std::vector<uint32_t>> links;  // placement indices; none: offset 0
+    uint32_t key[4] = {};
+};
+
+struct MapbGrassKindSpec {
+    std::u16string name;
+    std::vector<std::array<uint16_t, 4>> elements;
+};
+
+struct MapbCablePointSpec {
+    float position[3] = {};
+    uint32_t word = 0;
+};
+
+struct MapbSpec {
+    std::vector<uint16_t> halfWords;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    std::vector<MapbClassSpec> classes;
+    std::vector<MapbEntrySpec> entries;
+    // Up to ten environment tables (the first nine the weather variants); an
+    // empty blob is written as absent.
+    std::vector<std::vector<uint8_t>> environments;
+    std::vector<uint8_t> sharedEnvironment;  // empty: absent
+    bool grass = false;
+    std::vector<std::array<float, 3>> grassPoints;
+    std::vector<MapbGrassKindSpec> grassKinds;
+    bool cable = false;
+    std::vector<MapbCablePointSpec> cablePoints;
+    std::vector<std::array<uint16_t, 2>> cablePairs;
+    std::vector<uint32_t> cableValues;
+    uint32_t version = 2;
+};
+
+std::vector<uint8_t> WriteMapb(const MapbSpec& spec, Endian endian = Endian::Little);
+
+struct MapoSpec {
+    // One seven-word record per placement entry.
+    std::vector<std::array<uint32_t, 7>> records;
+    std::vector<std::array<uint32_t, 3>> triples;
+    std::vector<std::array<uint32_t, 14>> wide;  // 56-byte records; word 0 is kept as stored
+    std::vector<uint32_t> values;
+    std::vector<std::array<uint32_t, 3>> triples2;
+    std::vector<std::array<float, 4>> vectors;
+    std::vector<std::array<float, 4>> vectors2;
+    std::vector<uint16_t> halfWords;
+    std::vector<std::array<uint32_t, 7>> tail;  // three words and a vector
+    uint32_t version = 0;
+};
+
+std::vector<uint8_t> WriteMapo(const MapoSpec& spec, Endian endian = Endian::Little);
+
+}  // namespace datakit

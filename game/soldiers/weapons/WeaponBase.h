@@ -381,6 +381,8 @@ private:
     void BindModel(const InitParam& param, const tpk::TpoDocument& document);
     void ReadLocators();
     void LoadAmmoModel();
+    // The counted handle of m_ammoInstance (empty without an ammo model).
+    tpk::ut::SmartPtr<tpm::ModelInstance> AmmoInstanceRef() const;
     void ResolveAnimations();
     void ReloadStep();
     // The muzzle of a shot number (muzzles taken in turn); 0 without muzzles.

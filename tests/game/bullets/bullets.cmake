@@ -19,4 +19,6 @@ vexara_add_test(test_game_bullets PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/RocketBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChildBulletEmitterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MissileBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GrenadeBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GrenadeBulletGlTest.cpp
   LIBS game datakit)

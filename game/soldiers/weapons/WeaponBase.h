@@ -355,6 +355,8 @@ public:
     bool HasFireLoop() const { return m_fireLoop && m_fireLoop->IsPlaying(); }
     int32_t GetFireLoopHold() const { return m_fireLoopHold; }
     SceneObject::FactoryBase* GetBulletClass() const { return m_bulletClass; }
+    // The bullets' model from "AmmoModel" as a counted handle (empty without one).
+    tpk::ut::SmartPtr<tpm::ModelInstance> AmmoInstanceRef() const;
     xgl::anm::CASController* GetOwnerController() const { return m_ownerController; }
     int32_t GetOwnerBaseLayer() const { return m_ownerBaseLayer; }
     int32_t GetOwnerWeaponLayer() const { return m_ownerWeaponLayer; }
@@ -381,8 +383,6 @@ private:
     void BindModel(const InitParam& param, const tpk::TpoDocument& document);
     void ReadLocators();
     void LoadAmmoModel();
-    // The counted handle of m_ammoInstance (empty without an ammo model).
-    tpk::ut::SmartPtr<tpm::ModelInstance> AmmoInstanceRef() const;
     void ResolveAnimations();
     void ReloadStep();
     // The muzzle of a shot number (muzzles taken in turn); 0 without muzzles.

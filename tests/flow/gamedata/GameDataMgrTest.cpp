@@ -360,9 +360,9 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     const GameDataLink::SoldierRow* row = GetGameData().GetSoldierRow(2);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->weaponSlots.size(), 2u);
-    // Owned from the start: the kind-1 rifle alone of the six countable
+    // Owned from the start: the kind-1 rifle alone of the seven countable
     // (the add-on weapon of kind 3 does not count).
-    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 1.0f / 6.0f);
+    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 1.0f / 7.0f);
 }
 
 }  // namespace

@@ -84,7 +84,8 @@ TEST_F(GrenadeBulletTest, AFusedGrenadeBouncesAtItsFactorOrSticks) {
 TEST_F(GrenadeBulletTest, AFusedGrenadeGoesOffOnceWhenItsLifeEndsEvenStuckToAMovingCharacter) {
     Character* target = MakeCharacter(P(0, 1, 5), 1);
     audio::SoundBankData bank;
-    const ParamNode node = Node(1, 0.0f, 0.0f, 0);
+    // A smoke trail keeps it in the scene after the blast.
+    const ParamNode node = Node(1, 0.0f, 0.0f, 20);
     BulletBase::InitParam param = Record(nullptr, 10.0f);
     param.m_alive_time = 10;
     param.m_explosion = 3.0f;
@@ -111,8 +112,8 @@ TEST_F(GrenadeBulletTest, AFusedGrenadeGoesOffOnceWhenItsLifeEndsEvenStuckToAMov
     ASSERT_EQ(target->hits.size(), 1u) << "the blast hurts the character once";
     Frames(5);
     EXPECT_EQ(Lights(), 1u) << "one explosion's light";
-    EXPECT_EQ(grenade->Explosions(), 1);
-    EXPECT_TRUE(grenade->IsRemoving()) << "no smoke: gone in the step it finished";
+    EXPECT_EQ(grenade->Explosions(), 1) << "once, while its smoke fades";
+    EXPECT_FALSE(grenade->IsRemoving());
 }
 
 TEST_F(GrenadeBulletTest, AContactGrenadeGoesOffAtTheContactPointAndLeavesWithItsSmoke) {

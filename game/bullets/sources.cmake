@@ -19,6 +19,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AcidBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlameBullet02.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlameBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GrenadeBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlash01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashParticles.cpp

@@ -8,6 +8,7 @@
 #include "game/bullets/AcidBullet01.h"
 #include "game/bullets/FlameBullet01.h"
 #include "game/bullets/FlameBullet02.h"
+#include "game/bullets/GrenadeBullet01.h"
 #include "game/bullets/MuzzleFlash01.h"
 #include "game/bullets/MuzzleFlashParticles.h"
 #include "game/bullets/NeedleBullet01.h"
@@ -71,7 +72,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"RocketBullet01_LowLight", &Bind<RocketBullet01_LowLight>},  // 24
     {u"MissileBullet01", &Bind<MissileBullet01>},  // 25
     {u"MissileBullet02", &Bind<MissileBullet02>},  // 26
-    {u"GrenadeBullet01", nullptr},  // 27
+    {u"GrenadeBullet01", &Bind<GrenadeBullet01>},  // 27
     {u"NapalmBullet01", nullptr},  // 28
     {u"AcidBullet01", &Bind<AcidBullet01>},  // 29
     {u"LaserBullet01", &Bind<LaserBullet01>},  // 30

@@ -97,8 +97,8 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 }
 
 // Weapon rows: [0] name, [1] parameter file (the first three the sample
-// rifle's; the laser, beam and needle guns and the rocket and missile launchers are
-// other files on the rifle's body), [2] category, [3] unused, [4] level, [5]
+// rifle's; the laser, beam and needle guns, the rocket, missile and grenade
+// launchers are other files on the rifle's body), [2] category, [3] unused, [4] level, [5]
 // acquisition kind: 1 owned from the start, 0 dropped by enemies, 3 only
 // from an add-on.
 std::vector<uint8_t> WeaponTable() {
@@ -108,7 +108,8 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_BeamShoot01", 3.0f, 0, kBeamGunFile),
                                  WeaponRow(u"Weapon_NeedleShoot01", 3.0f, 0, kNeedleGunFile),
                                  WeaponRow(u"Weapon_RocketLauncher01", 4.0f, 0, kRocketLauncherFile),
-                                 WeaponRow(u"Weapon_MissileLauncher01", 5.0f, 0, kMissileLauncherFile)}));
+                                 WeaponRow(u"Weapon_MissileLauncher01", 5.0f, 0, kMissileLauncherFile),
+                                 WeaponRow(u"Weapon_GrenadeLauncher01", 4.0f, 0, kGrenadeLauncherFile)}));
 }
 
 }  // namespace

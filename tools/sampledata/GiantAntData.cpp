@@ -396,8 +396,10 @@ std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting, boo
 std::string AntFireBatch() {
     return "REM The soldier on the open test grid with a spitting ant and an acid\r\n"
            "REM queen ahead of him: the ant spits acid gobs that splash where they\r\n"
-           "REM land, the queen sprays a stream of acid sprites.\r\n"
+           "REM land, the queen sprays a stream of acid sprites. The soldier holds\r\n"
+           "REM the grenade launcher: its grenades bounce and go off once.\r\n"
            "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_GrenadeLauncher01\r\n"
            "player 0 0 0 0\r\n"
            "enemy GiantAnt.tpo -4 0 16 180\r\n"
            "enemy GiantAntQueen.tpo 6 0 22 180\r\n";

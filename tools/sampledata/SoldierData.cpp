@@ -179,6 +179,23 @@ std::vector<uint8_t> ShellCaseModel() {
     return datakit::WriteMdb(spec);
 }
 
+// The grenade launcher's round in model units (the grenade scales it by
+// its size): an olive body with a brass fuse cap at its nose.
+std::vector<uint8_t> GrenadeModel() {
+    const float olive[4] = {0.33f, 0.4f, 0.2f, 1.0f};
+    const float brass[4] = {0.8f, 0.62f, 0.25f, 1.0f};
+    datakit::MdbSpec spec = datakit::BoxModelSpec(1.0f, 1.0f, 1.3f, olive);
+    spec.names.emplace_back(u"Fuse");
+    datakit::MdbMaterialSpec cap = spec.materials[0];
+    cap.name = static_cast<int32_t>(spec.names.size() - 1);
+    for (int k = 0; k < 3; ++k) cap.params[0].value[k] = brass[k];
+    spec.materials.push_back(cap);
+    const float capHalf[3] = {0.6f, 0.6f, 0.3f};
+    const float capCentre[3] = {0.0f, 0.0f, 1.5f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(0, capHalf, capCentre, 1));
+    return datakit::WriteMdb(spec);
+}
+
 // The case's body: one light capsule along the case, which hears its
 // contacts every step while it touches the ground (it clicks on a bounce).
 std::vector<uint8_t> ShellCaseCollision() {
@@ -759,6 +776,24 @@ std::vector<uint8_t> MissileLauncherParameters() {
     return writer.Write(u"Weapon_BasicShoot");
 }
 
+// The grenade launcher: the rifle's body lobbing fused grenades that bounce
+// at 40 % of their speed, trail a thin grey smoke and go off after three
+// seconds, blasting what stands within 5 units; no shell cases.
+std::vector<uint8_t> GrenadeLauncherParameters() {
+    // Fused, bounce factor 0.4, smoke points leave at up to 0.05 sizes per
+    // step and live about 40 steps.
+    const TpoNode custom = TpoNode::Array({TpoNode::Int(1), TpoNode::Int(0), TpoNode::Int(0), TpoNode::Float(0.4f),
+                                           TpoNode::Float(0.05f), TpoNode::Int(40)});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"GrenadeBullet01", 0.5f, 180, 300.0f, 0.6f, {0.8f, 0.8f, 0.8f, 0.6f}, &custom, 45});
+    writer.Set(u"AmmoCount", TpoNode::Int(6));
+    writer.Set(u"AmmoExplosion", TpoNode::Float(5.0f));
+    writer.Set(u"AmmoGravityFactor", TpoNode::Float(1.0f));
+    writer.Set(u"AmmoModel", TpoNode::String(kGrenadeArchive));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
 std::vector<uint8_t> RifleParameters() {
     return GunParameters({u"SolidBullet01", 10.0f, 60, 25.0f, 0.3f, {}, nullptr, kRifleFireInterval});
 }
@@ -865,6 +900,8 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Weapon", "Weapon_NeedleShoot01.tpo", NeedleGunParameters()),
         ArchiveEntry("Weapon", "Weapon_RocketLauncher01.tpo", RocketLauncherParameters()),
         ArchiveEntry("Weapon", "Weapon_MissileLauncher01.tpo", MissileLauncherParameters()),
+        ArchiveEntry("Weapon", "Weapon_GrenadeLauncher01.tpo", GrenadeLauncherParameters()),
+        ArchiveEntry("Weapon", "Grenade.rab", datakit::WriteModelArchive({{u"Model", u"Model", GrenadeModel()}})),
         ArchiveEntry("Weapon", "ShellCase.rab", datakit::WriteModelArchive({{u"Model", u"Model", ShellCaseModel()}})),
         ArchiveEntry("Weapon", "ShellCase.shkt", ShellCaseCollision()),
         ArchiveEntry("bat", "soldier.bat", std::vector<uint8_t>(batch.begin(), batch.end())),

@@ -31,6 +31,8 @@ inline constexpr const char16_t* kNeedleGunFile = u"app:/Weapon/Weapon_NeedleSho
 // The rocket launcher: the rifle's body firing rockets.
 inline constexpr const char16_t* kRocketLauncherFile = u"app:/Weapon/Weapon_RocketLauncher01.tpo";
 inline constexpr const char16_t* kMissileLauncherFile = u"app:/Weapon/Weapon_MissileLauncher01.tpo";
+inline constexpr const char16_t* kGrenadeLauncherFile = u"app:/Weapon/Weapon_GrenadeLauncher01.tpo";
+inline constexpr const char16_t* kGrenadeArchive = u"app:/Weapon/Grenade.rab";
 // The rifle's magazine and its reload, in rounds and steps.
 inline constexpr int32_t kRifleAmmoCount = 30;
 inline constexpr int32_t kRifleReloadTime = 90;

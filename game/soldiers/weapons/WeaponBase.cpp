@@ -521,10 +521,12 @@ void WeaponBase::ResolveAnimations() {
 
 // The bullets' model: the archive of "AmmoModel", its "Model" resource and an
 // instance with node data of its own, shared by every bullet of the weapon.
+// The instance is counted: bullets that pose nodes of their own may keep it
+// after the weapon is gone (it holds its archive itself).
 struct WeaponBase::AmmoModel {
     tpm::res::ResourceArchive archive;
     tpm::ModelGpuData nodes;
-    tpm::ModelInstance instance;
+    tpm::ModelInstanceRef instance = tpk::ut::MakeShared<tpm::ModelInstance>();
 };
 
 void WeaponBase::LoadAmmoModel() {
@@ -536,13 +538,17 @@ void WeaponBase::LoadAmmoModel() {
     }
     auto* model = dynamic_cast<tpm::res::ModelResource*>(ammo->archive.FindResource(u"Model", nullptr));
     if (!model || !ammo->nodes.InitializeNodes(model) ||
-        !ammo->instance.Setup(ammo->archive, model, &ammo->nodes, nullptr)) {
+        !ammo->instance->Setup(ammo->archive, model, &ammo->nodes, nullptr)) {
         tpk::DebugPrint(u"WeaponBase::WeaponBase( ammo model not found : %ls )\n", m_params.ammoModel);
-        ammo->instance.Setup(tpm::res::ResourceArchive(), nullptr, nullptr, nullptr);
+        ammo->instance->Setup(tpm::res::ResourceArchive(), nullptr, nullptr, nullptr);
         return;
     }
     m_ammoModel = std::move(ammo);
-    m_ammoInstance = &m_ammoModel->instance;
+    m_ammoInstance = m_ammoModel->instance.Get();
+}
+
+tpk::ut::SmartPtr<tpm::ModelInstance> WeaponBase::AmmoInstanceRef() const {
+    return m_ammoModel ? m_ammoModel->instance : tpk::ut::SmartPtr<tpm::ModelInstance>();
 }
 
 const char16_t* WeaponBase::GetDisplayName() const { return m_params.name; }

@@ -355,6 +355,8 @@ public:
     bool HasFireLoop() const { return m_fireLoop && m_fireLoop->IsPlaying(); }
     int32_t GetFireLoopHold() const { return m_fireLoopHold; }
     SceneObject::FactoryBase* GetBulletClass() const { return m_bulletClass; }
+    // The bullets' model from "AmmoModel" as a counted handle (empty without one).
+    tpk::ut::SmartPtr<tpm::ModelInstance> AmmoInstanceRef() const;
     xgl::anm::CASController* GetOwnerController() const { return m_ownerController; }
     int32_t GetOwnerBaseLayer() const { return m_ownerBaseLayer; }
     int32_t GetOwnerWeaponLayer() const { return m_ownerWeaponLayer; }

@@ -281,7 +281,11 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
         }
     }
     bulletRecord.m_model = m_ammoInstance;
-    if (record == &m_shotRecord) m_shotRecord.m_model = bulletRecord.m_model;
+    if (m_ammoInstance) bulletRecord.m_model_ref = AmmoInstanceRef();
+    if (record == &m_shotRecord) {
+        m_shotRecord.m_model = bulletRecord.m_model;
+        m_shotRecord.m_model_ref = bulletRecord.m_model_ref;
+    }
     const tpk::mt::Vector spawn = SpawnPoint(muzzle);
     record->m_damage_rate = bulletPowerFactor;
     xgs::game::System* system = xgs::game::System::GetInstance();
@@ -311,7 +315,9 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
     record->m_damage_rate = 1.0f;
     record->m_follow_matrix = nullptr;
     record->m_model = nullptr;
+    record->m_model_ref.Reset();
     bulletRecord.m_model = nullptr;
+    bulletRecord.m_model_ref.Reset();
 
     if (m_flashClass && system) {
         const tpk::mt::Vector at = muzzle.world.GetRow(3);

@@ -23,4 +23,6 @@ vexara_add_test_sources(test_game_bullets
     ${CMAKE_CURRENT_LIST_DIR}/EnergyBulletGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RocketBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ChildBulletEmitterTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MissileBulletTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/MissileBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GrenadeBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GrenadeBulletGlTest.cpp)

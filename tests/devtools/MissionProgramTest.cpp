@@ -168,7 +168,7 @@ TEST_F(SwarmProgramTest, TheSwarmStandsAroundItsPointAndTheHillReleasesAntsAtThe
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
     for (int i = 0; i < 200 && LiveOf<AntHill>(*scene).empty(); ++i) Frames(app, 1, 3);
-    EXPECT_TRUE(trace.Contains("app:/Mission/S03/mission.bvm:1/2")) << "the batch starts S03, mission 1";
+    EXPECT_TRUE(trace.Contains("app:/Mission/S03/mission.bvm:2/3")) << "the batch starts S03, mission 2 of 3";
 
     ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
     EXPECT_EQ(LiveOf<AssultSoldier>(*scene)[0]->GetTeam(), 0);

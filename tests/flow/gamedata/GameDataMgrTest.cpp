@@ -338,10 +338,11 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     ASSERT_EQ(data->GetModeCount(), 1);
     EXPECT_EQ(data->GetCurrentMode(), 0);
     EXPECT_FALSE(data->IsOnlineMode());
-    EXPECT_EQ(data->GetMissionCount(), 2);
+    EXPECT_EQ(data->GetMissionCount(), 3);
     EXPECT_EQ(GetGameData().GetMissionFolder(), u"app:/Mission/S01");
     EXPECT_EQ(data->FindMission(u"s01"), 0);
     EXPECT_EQ(data->FindMission(u"s02"), 1);
+    EXPECT_EQ(data->FindMission(u"s03"), 2);
     EXPECT_EQ(data->FindWeapon(u"Weapon_BasicShoot01"), 0);
     EXPECT_EQ(data->GetTable().progressFileName, u"S_M00.MST");
     ASSERT_EQ(data->GetTable().GetSoldierCount(), 2);
@@ -361,9 +362,10 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     const GameDataLink::SoldierRow* row = GetGameData().GetSoldierRow(2);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->weaponSlots.size(), 2u);
-    // Owned from the start: the kind-1 rifle alone of the seven countable
+    // Owned from the start: the kind-1 rifle alone of the eight countable
     // (the add-on weapon of kind 3 does not count).
-    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 1.0f / 7.0f);
+    EXPECT_EQ(data->GetWeaponTableSize(), 9);
+    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 1.0f / 8.0f);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ protected:
             ASSERT_TRUE(m_folder.dir.Write(path, data));
         });
         ASSERT_NE(m_data, nullptr);
-        ASSERT_EQ(m_data->GetMissionCount(), 2);
+        ASSERT_EQ(m_data->GetMissionCount(), 3);
         ASSERT_NE(MissionMgr::CreateInstance(), nullptr);
     }
     void TearDown() override {
@@ -112,7 +112,7 @@ TEST_F(MissionBindingsTest, EndingOpensOnlyAtTheLastMission) {
         int32_t answer;
     };
     // Without a UI system no screen is made: -1 rather than a handle.
-    const Case kCases[] = {{"first of two", 0, 0}, {"last", 1, -1}};
+    const Case kCases[] = {{"first of three", 0, 0}, {"second", 1, 0}, {"last", 2, -1}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_data->SetMissionIndex(c.mission);
@@ -129,7 +129,7 @@ TEST_F(MissionBindingsTest, ApplyResultMovesOnAndStaysOnTheLastMission) {
         int32_t mission;
         int32_t next;
     };
-    const Case kCases[] = {{"first", 0, 1}, {"last", 1, 1}};
+    const Case kCases[] = {{"first", 0, 1}, {"last", 2, 2}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_data->SetMissionIndex(c.mission);
@@ -146,11 +146,13 @@ TEST_F(MissionBindingsTest, AWeaponFoundTwiceIsNewOnceAndOutsideTheTableIsSkippe
     ASSERT_EQ(equipment.weaponFlags[0], EquipmentBlock::kOwned) << "the sample's starting weapon";
     ASSERT_EQ(equipment.weaponFlags[1], 0);
     testsupport::TraceCapture trace;
-    BookMissionResult(*m_data, Items{{1, 1}, {1, 1}, {1, 0}, {1, 7}, {1, -1}, {1, 2048}}, true);
+    const int32_t outside = m_data->GetWeaponTableSize();
+    ASSERT_EQ(outside, 9) << "the sample weapon table";
+    BookMissionResult(*m_data, Items{{1, 1}, {1, 1}, {1, 0}, {1, outside}, {1, -1}, {1, 2048}}, true);
     EXPECT_EQ(equipment.weaponFlags[1], EquipmentBlock::kOwned | EquipmentBlock::kNew);
     EXPECT_EQ(equipment.weaponFlags[0], EquipmentBlock::kOwned) << "owned before: not new";
-    EXPECT_EQ(equipment.weaponFlags[7], 0) << "the sample table has seven weapons";
-    EXPECT_TRUE(trace.Contains("ApplyResult skips weapon 7 outside the weapon table (7)"));
+    EXPECT_EQ(equipment.weaponFlags[outside], 0);
+    EXPECT_TRUE(trace.Contains("ApplyResult skips weapon 9 outside the weapon table (9)"));
     EXPECT_TRUE(trace.Contains("ApplyResult skips weapon 2048"));
 }
 

@@ -247,6 +247,30 @@ void RagdollController::AddLinearVelocity(const Vector& velocity) {
     }
 }
 
+void RagdollController::SetCaptureFilter() {
+    for (auto& body : m_bodies) {
+        if (body->mode != kModeDynamic) continue;
+        body->rigidBody->SetCollisionFilterInfo(kCaptureFilterInfo);
+        Refilter(*body->rigidBody);
+    }
+}
+
+void RagdollController::RestoreFilters() {
+    for (auto& body : m_bodies) {
+        if (body->mode != kModeDynamic) continue;
+        body->rigidBody->SetCollisionFilterInfo(body->ownFilterInfo);
+        Refilter(*body->rigidBody);
+    }
+}
+
+void RagdollController::AddVelocityToDynamicBodies(const Vector& velocity) {
+    for (auto& body : m_bodies) {
+        if (body->mode != kModeDynamic || !body->IsInWorld()) continue;
+        body->rigidBody->Activate();
+        body->rigidBody->SetLinearVelocity(Add(body->rigidBody->GetLinearVelocity(), xgs::havok::ToPhysics(velocity)));
+    }
+}
+
 void RagdollController::TranslateDynamicBodies(const Vector& offset) {
     for (auto& body : m_bodies) {
         if (body->mode != kModeDynamic || !body->IsInWorld()) continue;

@@ -4,6 +4,8 @@
 // weapon hung on its hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "animation_physics/physics/PhantomProbe.h"
 #include "base/text/Utf.h"
 #include "tests/game/soldiers/PlayableRig.h"
@@ -130,6 +132,55 @@ TEST_F(SoldierSampleDataTest, TheSoldiersThrownRagdollComesToRestAndGetsUp) {
         EXPECT_TRUE(soldier->IsInState(&HumanBase::GetUp) || soldier->IsInState(&HumanBase::Stand));
         soldier->Remove();
         Steps(1);
+    }
+}
+
+// Held by the neck: the neck is keyframed and keeps the held doll's word,
+// the loose bodies take the capture word; a pull puts the neck on the
+// captor's point and drags the bodies linked after it to half a unit of the
+// body they hang from; the release gives every body its own word back.
+TEST_F(SoldierSampleDataTest, ANeckHoldDragsTheLooseBodiesAlongAndTheReleaseRestoresTheirFilters) {
+    TestHuman* soldier = MakeSoldier(sampledata::kVuduviFile);
+    ASSERT_NE(soldier, nullptr);
+    soldier->SetBaseAnimation(u"assault");
+    Steps(2);
+    RagdollController& doll = soldier->ragdoll;
+    const int32_t neck = doll.FindBodyByName(u"kubi");
+    ASSERT_GE(neck, 0);
+    PhantomProbe::CaptureRequest request;
+    request.mode = 1;
+    ASSERT_TRUE(soldier->OnMessage(PhantomProbe::kMessageCapture, &request));
+    const uint32_t held = doll.GetSystemGroup() * 65536u + 1062u;
+    for (size_t i = 0; i < doll.GetBodyCount(); ++i) {
+        SCOPED_TRACE(i);
+        const RagdollController::Body& b = doll.GetBody(i);
+        const bool isNeck = static_cast<int32_t>(i) == neck;
+        EXPECT_EQ(b.mode, isNeck ? RagdollController::kModeHold : RagdollController::kModeDynamic);
+        EXPECT_EQ(b.rigidBody->GetCollisionFilterInfo(), isNeck ? held : RagdollController::kCaptureFilterInfo);
+    }
+
+    tpk::mt::Vector at = xgs::havok::FromPhysics(doll.GetBody(static_cast<size_t>(neck)).rigidBody->GetPosition());
+    at = {at.x, at.y + 3.0f, at.z, 1.0f};
+    tpk::mt::Matrix mouth = tpk::mt::kIdentityMatrix;
+    mouth.SetRow(3, at);
+    soldier->OnMessage(PhantomProbe::kMessagePull, &mouth);
+    const auto where = [&](size_t i) { return xgs::havok::FromPhysics(doll.GetBody(i).rigidBody->GetPosition()); };
+    const tpk::mt::Vector n = where(static_cast<size_t>(neck));
+    EXPECT_FLOAT_EQ(n.y, at.y);
+    // The doll is the chain pelvis - chest - neck in file order: each body
+    // now lies half a unit from the one it was reached from.
+    for (size_t i = 0; i + 1 < doll.GetBodyCount(); ++i) {
+        const tpk::mt::Vector a = where(i), b = where(i + 1);
+        const float d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        EXPECT_NEAR(d, 0.5f, 1e-4f) << "bodies " << i << " and " << i + 1;
+    }
+
+    soldier->OnMessage(PhantomProbe::kMessageRelease, nullptr);
+    EXPECT_TRUE(soldier->IsInState(&HumanBase::Ragdoll));
+    for (size_t i = 0; i < doll.GetBodyCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doll.GetBody(i).mode, RagdollController::kModeDynamic);
+        EXPECT_EQ(doll.GetBody(i).rigidBody->GetCollisionFilterInfo(), doll.GetBody(i).ownFilterInfo);
     }
 }
 

@@ -38,6 +38,16 @@ void Refilter(RigidBody& body) {
     if (pal::physics::World* world = body.GetWorld()) world->UpdateCollisionFilterOnObject(&body);
 }
 
+// A change to each dynamic body, applied in its world at once.
+template <typename Bodies, typename Change>
+void ChangeDynamicBodies(Bodies& bodies, Change change) {
+    for (auto& body : bodies) {
+        if (body->mode != RagdollController::kModeDynamic) continue;
+        change(*body);
+        Refilter(*body->rigidBody);
+    }
+}
+
 void ActivateIfInWorld(RagdollController::Body* body) {
     if (body && body->IsInWorld()) body->rigidBody->Activate();
 }
@@ -248,19 +258,11 @@ void RagdollController::AddLinearVelocity(const Vector& velocity) {
 }
 
 void RagdollController::SetCaptureFilter() {
-    for (auto& body : m_bodies) {
-        if (body->mode != kModeDynamic) continue;
-        body->rigidBody->SetCollisionFilterInfo(kCaptureFilterInfo);
-        Refilter(*body->rigidBody);
-    }
+    ChangeDynamicBodies(m_bodies, [](Body& body) { body.rigidBody->SetCollisionFilterInfo(kCaptureFilterInfo); });
 }
 
 void RagdollController::RestoreFilters() {
-    for (auto& body : m_bodies) {
-        if (body->mode != kModeDynamic) continue;
-        body->rigidBody->SetCollisionFilterInfo(body->ownFilterInfo);
-        Refilter(*body->rigidBody);
-    }
+    ChangeDynamicBodies(m_bodies, [](Body& body) { body.rigidBody->SetCollisionFilterInfo(body.ownFilterInfo); });
 }
 
 void RagdollController::AddVelocityToDynamicBodies(const Vector& velocity) {
@@ -434,17 +436,9 @@ RagdollController::Bounds RagdollController::GetVolumeBounds() const {
 }
 
 void RagdollController::SetUnitMass() {
-    for (auto& body : m_bodies) {
-        if (body->mode != kModeDynamic) continue;
-        body->rigidBody->SetMass(1.0f);
-        Refilter(*body->rigidBody);
-    }
+    ChangeDynamicBodies(m_bodies, [](Body& body) { body.rigidBody->SetMass(1.0f); });
 }
 
 void RagdollController::RestoreMass() {
-    for (auto& body : m_bodies) {
-        if (body->mode != kModeDynamic) continue;
-        body->rigidBody->SetMass(body->savedMass);
-        Refilter(*body->rigidBody);
-    }
+    ChangeDynamicBodies(m_bodies, [](Body& body) { body.rigidBody->SetMass(body.savedMass); });
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/app/GlobalRandom.h"
 #include "game/objects/GameDataLink.h"
 #include "tests/game/soldiers/HumanRig.h"
 
@@ -169,6 +170,9 @@ TEST_F(HumanHitsTest, KnockedDownRestsGetsUpStandsAndIsInvulnerableUntilAFriendl
 // body's ray from its last place finds the floor, speeds that body back
 // above it and adds the correction to the other dynamic bodies.
 TEST_F(HumanHitsTest, TheWakeUpRayCatchesALyingDollPushedThroughTheFloor) {
+    // The throw's random turn draws from the global seed: fixed, so that the
+    // doll lies the same way whatever ran before.
+    xgs::GlobalRandomSeed() = 1977;
     TestHuman* human = MakeDoll("sink.tpo", {0, 0, 0, 1}, false);
     ASSERT_NE(human, nullptr);
     Steps(2);

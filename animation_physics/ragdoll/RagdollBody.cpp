@@ -38,6 +38,16 @@ void Refilter(RigidBody& body) {
     if (pal::physics::World* world = body.GetWorld()) world->UpdateCollisionFilterOnObject(&body);
 }
 
+// A change to each dynamic body, applied in its world at once.
+template <typename Bodies, typename Change>
+void ChangeDynamicBodies(Bodies& bodies, Change change) {
+    for (auto& body : bodies) {
+        if (body->mode != RagdollController::kModeDynamic) continue;
+        change(*body);
+        Refilter(*body->rigidBody);
+    }
+}
+
 void ActivateIfInWorld(RagdollController::Body* body) {
     if (body && body->IsInWorld()) body->rigidBody->Activate();
 }
@@ -247,6 +257,22 @@ void RagdollController::AddLinearVelocity(const Vector& velocity) {
     }
 }
 
+void RagdollController::SetCaptureFilter() {
+    ChangeDynamicBodies(m_bodies, [](Body& body) { body.rigidBody->SetCollisionFilterInfo(kCaptureFilterInfo); });
+}
+
+void RagdollController::RestoreFilters() {
+    ChangeDynamicBodies(m_bodies, [](Body& body) { body.rigidBody->SetCollisionFilterInfo(body.ownFilterInfo); });
+}
+
+void RagdollController::AddVelocityToDynamicBodies(const Vector& velocity) {
+    for (auto& body : m_bodies) {
+        if (body->mode != kModeDynamic || !body->IsInWorld()) continue;
+        body->rigidBody->Activate();
+        body->rigidBody->SetLinearVelocity(Add(body->rigidBody->GetLinearVelocity(), xgs::havok::ToPhysics(velocity)));
+    }
+}
+
 void RagdollController::TranslateDynamicBodies(const Vector& offset) {
     for (auto& body : m_bodies) {
         if (body->mode != kModeDynamic || !body->IsInWorld()) continue;
@@ -410,17 +436,9 @@ RagdollController::Bounds RagdollController::GetVolumeBounds() const {
 }
 
 void RagdollController::SetUnitMass() {
-    for (auto& body : m_bodies) {
-        if (body->mode != kModeDynamic) continue;
-        body->rigidBody->SetMass(1.0f);
-        Refilter(*body->rigidBody);
-    }
+    ChangeDynamicBodies(m_bodies, [](Body& body) { body.rigidBody->SetMass(1.0f); });
 }
 
 void RagdollController::RestoreMass() {
-    for (auto& body : m_bodies) {
-        if (body->mode != kModeDynamic) continue;
-        body->rigidBody->SetMass(body->savedMass);
-        Refilter(*body->rigidBody);
-    }
+    ChangeDynamicBodies(m_bodies, [](Body& body) { body.rigidBody->SetMass(body.savedMass); });
 }

@@ -222,8 +222,9 @@ void RagdollController::AssignFilterWords() {
     m_systemGroup = filter ? filter->GetNewSystemGroup() : 0;
     for (auto& body : m_bodies) {
         const uint32_t parentPart = body->parent ? body->parent->subPart : 0;
-        body->rigidBody->SetCollisionFilterInfo(
-            pal::physics::GroupFilter::CalcFilterInfo(kRagdollLayer, m_systemGroup, body->subPart, parentPart));
+        body->ownFilterInfo =
+            pal::physics::GroupFilter::CalcFilterInfo(kRagdollLayer, m_systemGroup, body->subPart, parentPart);
+        body->rigidBody->SetCollisionFilterInfo(body->ownFilterInfo);
     }
 }
 

@@ -65,6 +65,9 @@ public:
     static constexpr uint32_t kRagdollLayer = 6;
     static constexpr uint32_t kHitVolumeFilterWord = 5;
     static constexpr int32_t kDefaultDynamicQuality = 2;
+    // The filter word of a held doll's loose bodies: layer 0 (it meets every
+    // layer) in a system group of their own in which they ignore one another.
+    static constexpr uint32_t kCaptureFilterInfo = 0x3F800000u;
     // The inverse step with which keyframed bodies reach the animation pose
     // and rotations are turned into velocities.
     static constexpr float kInverseStep = 59.999996f;
@@ -126,6 +129,7 @@ public:
         uint8_t enabled = 1;
         int32_t element = -1;               // index in the hit volume, -1 when none
         HitVolume* hitVolume = nullptr;     // set together with element
+        uint32_t ownFilterInfo = 0;         // the filter word Initialize gave the body
     };
 
     // A joint between two bodies, added to the world by this controller.
@@ -207,6 +211,10 @@ public:
     void ResetBodyModes();
     void ActivateAllBodies();
     void SetCollisionFilterInfo(uint32_t layer);
+    // Every dynamic body takes the capture filter word, or its own back;
+    // either is applied at once in the world.
+    void SetCaptureFilter();
+    void RestoreFilters();
     void SetProperty(uint32_t key, uint64_t value);
     // None of the bodies touches `body` (the owner's own walking body, which
     // the keyframed bodies lie inside).
@@ -232,6 +240,8 @@ public:
     // Whole-ragdoll operations on the bodies in the world.
     void SetBodiesVelocity(const tpk::mt::Vector& velocity);
     void AddLinearVelocity(const tpk::mt::Vector& velocity);
+    // The same for the dynamic bodies alone.
+    void AddVelocityToDynamicBodies(const tpk::mt::Vector& velocity);
     void TranslateDynamicBodies(const tpk::mt::Vector& offset);
     void ApplyRotation(const tpk::mt::Quaternion& rotation);
     void ApplySphereImpulse(const tpk::mt::Vector& centre, float radius, float strength);

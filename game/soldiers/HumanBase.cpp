@@ -106,7 +106,7 @@ HumanBase::HumanBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectB
         tpk::DebugPrint("HumanBase::HumanBase( no ragdoll )\n");
     }
     keptRagdollMode = 2;
-    wakeupRayLength = 0.1f;
+    wakeupRay.offset = 0.1f;
 
     ModelLocatorSet locators(model);
     nodeTargets.Build(this, locators, 0);

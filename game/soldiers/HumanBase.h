@@ -28,6 +28,7 @@
 #include "animation_physics/animation/AnimationModel.h"
 #include "animation_physics/animation/AsyncFile.h"
 #include "animation_physics/physics/CharacterControl.h"
+#include "animation_physics/physics/ContactDamage.h"
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/ragdoll/RagdollContactSound.h"
 #include "animation_physics/ragdoll/RagdollController.h"
@@ -328,9 +329,10 @@ public:
     tpm::InstanceNode* wakeupNode = nullptr;
     bool jumpRequested = false;
     float jumpRequestSpeed = 0.0f;
-    tpk::mt::Vector wakeupRayStart{0.0f, 0.0f, 0.0f, 1.0f};
+    // While the doll lies, the wake-up body is kept from passing through
+    // the map: a ray from its last place to its new one, 0.1 off a wall.
+    BodySweepGuard wakeupRay;
     int32_t wakeupBody = -1;
-    float wakeupRayLength = 0.1f;
     HumanTurnRecord turn;
     int32_t mainLayer = -1;
     int32_t variableIndex[7] = {-1, -1, -1, -1, -1, -1, -1};

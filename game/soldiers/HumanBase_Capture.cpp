@@ -69,7 +69,7 @@ bool HumanBase::TryCapture(const CaptureInfo& capture) {
         if (RagdollController::Body* neck = NeckBody()) {
             if (neck->mode != RagdollController::kModeHold) {
                 neck->SetMode(RagdollController::kModeHold);
-                SetRagdollFilters(true);
+                ragdoll.SetCaptureFilter();
             }
         } else {
             tpk::DebugPrint("HumanBase::TryCapture( no neck body )\n");
@@ -118,7 +118,7 @@ void HumanBase::OnCaptureRelease(void*) {
     if (RagdollController::Body* neck = NeckBody()) {
         if (neck->mode == RagdollController::kModeHold) {
             neck->SetMode(RagdollController::kModeDynamic);
-            SetRagdollFilters(false);
+            ragdoll.RestoreFilters();
         }
     }
     agent.ChangeAction(&HumanBase::Ragdoll);

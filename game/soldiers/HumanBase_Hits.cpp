@@ -244,7 +244,12 @@ void HumanBase::Ragdoll(int32_t phase, void*, void*) {
             model.Controller().PlayIndex(mainLayer, plainAnimations[kDown], 0);
             SetMainSpeed(1.0f);
         }
-        if (wakeupNode) wakeupRayStart = wakeupNode->world.GetRow(3);
+        wakeupRay.body = nullptr;
+        if (wakeupBody >= 0 && static_cast<size_t>(wakeupBody) < ragdoll.GetBodyCount()) {
+            wakeupRay.body = ragdoll.GetBody(static_cast<size_t>(wakeupBody)).rigidBody.Get();
+            wakeupRay.lastPosition = xgs::havok::FromPhysics(wakeupRay.body->GetPosition());
+            wakeupRay.lastPosition.w = 1.0f;
+        }
         ReadCameraSetting();
         cameraAnchored = true;
         cameraAnchor = RagdollAnchor(dead ? 1.0f : 0.5f);
@@ -259,6 +264,9 @@ void HumanBase::Ragdoll(int32_t phase, void*, void*) {
         return;
     }
     if (phase != 1) return;
+    Vector correction;
+    if (ragdoll.GetMode() == RagdollController::kModeKeyframed && wakeupRay.Update(correction))
+        ragdoll.AddVelocityToDynamicBodies({correction.x, correction.y, correction.z, 0.0f});
     cameraAnchor = RagdollAnchor(dead ? 0.5f : 0.0f);
     FollowRagdollWithCapsule();
     const float motion = ragdoll.GetBodyCount() ? ragdoll.GetMotionSum() : 0.0f;

@@ -45,6 +45,9 @@ protected:
     unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound; }
     void InstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Install(); }
     void UninstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Uninstall(); }
+    // A member, so that it outlives the rig's tear-down: the program's console
+    // hands the trace back to this capture only when the rig uninstalls it.
+    testsupport::TraceCapture trace;
 
     // The pad's right stick across (-1..1) and the trigger.
     void Pad(float turn, bool fire) {
@@ -59,7 +62,6 @@ protected:
 
 TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndAttack) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();

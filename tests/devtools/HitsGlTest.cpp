@@ -27,12 +27,7 @@ protected:
     }
 };
 
-// Held back: in the merged tree the thrown Vuduvi's ragdoll keeps moving
-// (motion about 400 against the get-up limit of 50) while the ant walks
-// around him, so he does not get up within the test's minute; the seizure
-// itself is checked by the first-fight program test.
 TEST_F(HitsGlTest, TheAntSeizesAndThrowsTheVuduviWhichGetsUpAndStands) {
-    GTEST_SKIP() << "held back: the thrown ragdoll does not settle (see above)";
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());

@@ -66,15 +66,21 @@ constexpr Node kNodes[] = {
 };
 constexpr int32_t kBodyNode = 1;
 
+// The ragdoll's capsules run from bottom to top with the radius around
+// them. The lying doll's filter lets the pelvis and the neck meet (only a
+// body and its parent ignore each other), so their capsules stay apart
+// across the short chest: overlapping as built, they would push each other
+// apart for ever against the joints and the doll would never come to rest.
 struct Bone {
     const char* body;
     const char16_t* node;
     float bottom, top;
     int32_t parent;
+    float radius;
 };
-constexpr Bone kBones[] = {{"pelvis", u"pelvis", 0.9f, 1.3f, -1},
-                           {"chest", u"chest", 1.3f, 1.55f, 0},
-                           {"kubi", u"kubi", 1.55f, 1.8f, 1}};
+constexpr Bone kBones[] = {{"pelvis", u"pelvis", 0.9f, 1.3f, -1, 0.12f},
+                           {"chest", u"chest", 1.3f, 1.55f, 0, 0.15f},
+                           {"kubi", u"kubi", 1.55f, 1.8f, 1, 0.1f}};
 
 // The figure's materials: "Box" takes the player's colour (uniform, webbing
 // and helmet), then bare skin and boots.
@@ -588,7 +594,7 @@ datakit::RagdollSpec SoldierRagdoll() {
         b.name = bone.body;
         b.from[1] = bone.bottom;
         b.to[1] = bone.top;
-        b.radius = 0.15f;
+        b.radius = bone.radius;
         b.mass = 10.0f;
         b.parent = bone.parent;
         spec.bones.push_back(b);

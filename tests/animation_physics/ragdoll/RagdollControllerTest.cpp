@@ -333,6 +333,61 @@ TEST_F(RagdollTest, SetCollisionFilterInfoReplacesTheLayerAndClearsBitFifteen) {
     EXPECT_EQ(ragdoll.GetBody(kChest).rigidBody->GetCollisionFilterInfo(), 0x00025047u);
 }
 
+// A held doll's loose bodies pass through one another (one system group in
+// which all ignore all) until their own words come back; the world applies
+// either change at once, and keyframed bodies keep their words throughout.
+TEST_F(RagdollTest, TheCaptureFilterLetsTheDynamicBodiesOverlapUntilTheirOwnWordsAreRestored) {
+    AnimationModel model;
+    ASSERT_TRUE(CreateModel(model));
+    Ragdoll ragdoll;
+    ASSERT_TRUE(Init(ragdoll, model, Ragdoll::kModeKeyframed));
+    World().SetGravity({0, 0, 0, 0});
+    ragdoll.ActivateAllBodies();
+    for (size_t i = 0; i < ragdoll.GetConstraintCount(); ++i) ragdoll.GetConstraint(i).RemoveFromWorld(&World());
+    ragdoll.GetBody(kHand).SetMode(Ragdoll::kModeHold);
+    uint32_t own[5];
+    for (size_t i = 0; i < 5; ++i) own[i] = ragdoll.GetBody(i).rigidBody->GetCollisionFilterInfo();
+    EXPECT_EQ(own[kUpperArm], ragdoll.GetBody(kUpperArm).ownFilterInfo);
+    // The upper arm (a child of the chest) laid into the pelvis.
+    pal::physics::Vector4 into = ragdoll.GetBody(kPelvis).rigidBody->GetPosition();
+    into.x += 0.05f;
+    ragdoll.GetBody(kUpperArm).rigidBody->SetPosition(into);
+
+    // How far apart the two lie along x after a step.
+    const auto apart = [&] {
+        World().Step(kStep);
+        return Position(ragdoll, kUpperArm).x - Position(ragdoll, kPelvis).x;
+    };
+    ragdoll.SetCaptureFilter();
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(ragdoll.GetBody(i).rigidBody->GetCollisionFilterInfo(), i == kHand ? own[i] : 0x3F800000u);
+    }
+    EXPECT_NEAR(apart(), 0.05f, 1e-4f);
+
+    ragdoll.RestoreFilters();
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(ragdoll.GetBody(i).rigidBody->GetCollisionFilterInfo(), own[i]) << i;
+    EXPECT_GT(apart(), 0.06f) << "overlapping bodies of the doll push apart again";
+}
+
+TEST_F(RagdollTest, VelocityIsAddedToTheDynamicBodiesAlone) {
+    AnimationModel model;
+    ASSERT_TRUE(CreateModel(model));
+    Ragdoll ragdoll;
+    ASSERT_TRUE(Init(ragdoll, model, Ragdoll::kModeKeyframed));
+    World().SetGravity({0, 0, 0, 0});
+    ragdoll.ActivateAllBodies();
+    ragdoll.GetBody(kChest).SetMode(Ragdoll::kModeHold);
+    ragdoll.SetBodiesVelocity({1.0f, 0.0f, 0.0f, 0.0f});
+    ragdoll.AddVelocityToDynamicBodies({0.0f, 2.0f, 0.0f, 0.0f});
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const pal::physics::Vector4 v = ragdoll.GetBody(i).rigidBody->GetLinearVelocity();
+        EXPECT_FLOAT_EQ(v.x, 1.0f);
+        EXPECT_FLOAT_EQ(v.y, i == kChest ? 0.0f : 2.0f);
+    }
+}
+
 TEST_F(RagdollTest, HitVolumeModeShowsTheQueriesOneBoxThatFollowsTheAnimation) {
     AnimationModel model;
     ASSERT_TRUE(CreateModel(model));

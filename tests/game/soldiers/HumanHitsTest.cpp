@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "framework/app/GlobalRandom.h"
 #include "game/objects/GameDataLink.h"
 #include "tests/game/soldiers/HumanRig.h"
 
@@ -163,6 +164,32 @@ TEST_F(HumanHitsTest, KnockedDownRestsGetsUpStandsAndIsInvulnerableUntilAFriendl
     EXPECT_TRUE(human->flags & GameObjectFlags::Capturable);
     Deliver(human, Hit(1, 5.0f, 0.0f));
     EXPECT_LT(human->durability, before);
+}
+
+// A lying doll pushed through the floor between two steps: the wake-up
+// body's ray from its last place finds the floor, speeds that body back
+// above it and adds the correction to the other dynamic bodies.
+TEST_F(HumanHitsTest, TheWakeUpRayCatchesALyingDollPushedThroughTheFloor) {
+    // The throw's random turn draws from the global seed: fixed, so that the
+    // doll lies the same way whatever ran before.
+    xgs::GlobalRandomSeed() = 1977;
+    TestHuman* human = MakeDoll("sink.tpo", {0, 0, 0, 1}, false);
+    ASSERT_NE(human, nullptr);
+    Steps(2);
+    Deliver(human, Hit(1, 5.0f, 3.0f));
+    ASSERT_TRUE(InRagdoll(human));
+    Steps(60);
+    ASSERT_TRUE(InRagdoll(human));
+    ASSERT_EQ(human->wakeupRay.body, human->ragdoll.GetBody(static_cast<size_t>(human->wakeupBody)).rigidBody.Get());
+    human->ragdoll.TranslateDynamicBodies({0.0f, -2.5f, 0.0f, 0.0f});
+    Steps(1);
+    const float wakeUp = human->wakeupRay.body->GetLinearVelocity().y;
+    EXPECT_GT(wakeUp, 60.0f) << "back above the floor within a step";
+    for (size_t i = 0; i < human->ragdoll.GetBodyCount(); ++i) {
+        if (static_cast<int32_t>(i) == human->wakeupBody) continue;
+        SCOPED_TRACE(i);
+        EXPECT_GT(human->ragdoll.GetBody(i).rigidBody->GetLinearVelocity().y, 1.0f);
+    }
 }
 
 TEST_F(HumanHitsTest, InvulnerabilityRunsOutAfter180Steps) {

@@ -4,6 +4,9 @@
 // weapon hung on its hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "animation_physics/physics/PhantomProbe.h"
 #include "base/text/Utf.h"
 #include "tests/game/soldiers/PlayableRig.h"
 
@@ -72,6 +75,113 @@ TEST_F(SoldierSampleDataTest, TheRifleHangsOnTheSoldiersHandWithItsMuzzleAndGrip
     EXPECT_GE(rifle->reloadAnimation, 0);
     EXPECT_GE(rifle->reloadFinishAnimation, 0);
     EXPECT_FLOAT_EQ(rifle->reloadFinishLength, 12.0f);
+}
+
+// The sample soldier's ragdoll, thrown onto the floor, must come to rest
+// and get up: bodies that the ragdoll's filter lets touch must not overlap
+// where the doll is built, or they push one another apart for ever against
+// the joints that hold them together.
+TEST_F(SoldierSampleDataTest, TheSoldiersThrownRagdollComesToRestAndGetsUp) {
+    struct Case {
+        const char* name;
+        bool seized;    // seized by the neck and dropped, else knocked down by a blow
+        float blowZ;    // the blow's or the drop's horizontal speed along z
+    };
+    const Case kCases[] = {
+        {"knocked down from the front", false, 300.0f},
+        {"knocked down from behind", false, -300.0f},
+        {"seized by the neck and dropped", true, 6.0f},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestHuman* soldier = MakeSoldier(sampledata::kVuduviFile, {n * 12.0f, 0, 0, 1});
+        ++n;
+        ASSERT_NE(soldier, nullptr);
+        soldier->SetBaseAnimation(u"assault");
+        Steps(2);
+        if (c.seized) {
+            PhantomProbe::CaptureRequest request;
+            request.mode = 1;
+            ASSERT_TRUE(soldier->OnMessage(PhantomProbe::kMessageCapture, &request));
+            Steps(30);
+            ASSERT_TRUE(soldier->IsInState(&HumanBase::Eaten));
+            soldier->ragdoll.SetBodiesVelocity({0.0f, 4.0f, c.blowZ, 0.0f});
+            soldier->OnMessage(PhantomProbe::kMessageRelease, nullptr);
+        } else {
+            DamageInfo d;
+            d.attackerTeam = 1;
+            d.amount = 1.0f;
+            d.radius = 3.0f;
+            d.position = {n * 12.0f - 12.0f, 1.0f, c.blowZ > 0.0f ? -2.0f : 2.0f, 1.0f};
+            d.direction = {0.0f, 0.0f, c.blowZ, 0.0f};
+            d.factor = 0.5f;
+            soldier->OnMessage(DamageInfo::kMessage, &d);
+        }
+        ASSERT_TRUE(soldier->IsInState(&HumanBase::Ragdoll));
+        // Resting (motion below the limit after 1.5 s) gets him up long
+        // before the 30 s that end the ragdoll in any case.
+        int steps = 0;
+        float motion = 0.0f;
+        while (soldier->IsInState(&HumanBase::Ragdoll) && steps < 60 * 10) {
+            motion = soldier->ragdoll.GetMotionSum();
+            Steps(1);
+            ++steps;
+        }
+        EXPECT_FALSE(soldier->IsInState(&HumanBase::Ragdoll)) << "motion " << motion;
+        EXPECT_TRUE(soldier->IsInState(&HumanBase::GetUp) || soldier->IsInState(&HumanBase::Stand));
+        soldier->Remove();
+        Steps(1);
+    }
+}
+
+// Held by the neck: the neck is keyframed and keeps the held doll's word,
+// the loose bodies take the capture word; a pull puts the neck on the
+// captor's point and drags the bodies linked after it to half a unit of the
+// body they hang from; the release gives every body its own word back.
+TEST_F(SoldierSampleDataTest, ANeckHoldDragsTheLooseBodiesAlongAndTheReleaseRestoresTheirFilters) {
+    TestHuman* soldier = MakeSoldier(sampledata::kVuduviFile);
+    ASSERT_NE(soldier, nullptr);
+    soldier->SetBaseAnimation(u"assault");
+    Steps(2);
+    RagdollController& doll = soldier->ragdoll;
+    const int32_t neck = doll.FindBodyByName(u"kubi");
+    ASSERT_GE(neck, 0);
+    PhantomProbe::CaptureRequest request;
+    request.mode = 1;
+    ASSERT_TRUE(soldier->OnMessage(PhantomProbe::kMessageCapture, &request));
+    const uint32_t held = doll.GetSystemGroup() * 65536u + 1062u;
+    for (size_t i = 0; i < doll.GetBodyCount(); ++i) {
+        SCOPED_TRACE(i);
+        const RagdollController::Body& b = doll.GetBody(i);
+        const bool isNeck = static_cast<int32_t>(i) == neck;
+        EXPECT_EQ(b.mode, isNeck ? RagdollController::kModeHold : RagdollController::kModeDynamic);
+        EXPECT_EQ(b.rigidBody->GetCollisionFilterInfo(), isNeck ? held : RagdollController::kCaptureFilterInfo);
+    }
+
+    tpk::mt::Vector at = xgs::havok::FromPhysics(doll.GetBody(static_cast<size_t>(neck)).rigidBody->GetPosition());
+    at = {at.x, at.y + 3.0f, at.z, 1.0f};
+    tpk::mt::Matrix mouth = tpk::mt::kIdentityMatrix;
+    mouth.SetRow(3, at);
+    soldier->OnMessage(PhantomProbe::kMessagePull, &mouth);
+    const auto where = [&](size_t i) { return xgs::havok::FromPhysics(doll.GetBody(i).rigidBody->GetPosition()); };
+    const tpk::mt::Vector n = where(static_cast<size_t>(neck));
+    EXPECT_FLOAT_EQ(n.y, at.y);
+    // The doll is the chain pelvis - chest - neck in file order: each body
+    // now lies half a unit from the one it was reached from.
+    for (size_t i = 0; i + 1 < doll.GetBodyCount(); ++i) {
+        const tpk::mt::Vector a = where(i), b = where(i + 1);
+        const float d = std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+        EXPECT_NEAR(d, 0.5f, 1e-4f) << "bodies " << i << " and " << i + 1;
+    }
+
+    soldier->OnMessage(PhantomProbe::kMessageRelease, nullptr);
+    EXPECT_TRUE(soldier->IsInState(&HumanBase::Ragdoll));
+    for (size_t i = 0; i < doll.GetBodyCount(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(doll.GetBody(i).mode, RagdollController::kModeDynamic);
+        EXPECT_EQ(doll.GetBody(i).rigidBody->GetCollisionFilterInfo(), doll.GetBody(i).ownFilterInfo);
+    }
 }
 
 }  // namespace soldier_sample_data_test

@@ -256,6 +256,14 @@ void RagdollController::TranslateDynamicBodies(const Vector& offset) {
     }
 }
 
+void RagdollController::AddVelocityToDynamicBodies(const Vector& velocity, const pal::physics::RigidBody* skip) {
+    for (auto& body : m_bodies) {
+        if (body->mode != kModeDynamic || !body->IsInWorld() || body->rigidBody.Get() == skip) continue;
+        body->rigidBody->Activate();
+        body->rigidBody->SetLinearVelocity(Add(body->rigidBody->GetLinearVelocity(), xgs::havok::ToPhysics(velocity)));
+    }
+}
+
 void RagdollController::ApplyRotation(const tpk::mt::Quaternion& q) {
     const Vector4 centre = xgs::havok::ToPhysics(GetMassCentre());
     const float sine2 = 1.0f - q.w * q.w;

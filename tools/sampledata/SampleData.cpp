@@ -9,6 +9,7 @@
 #include "tools/sampledata/EffectData.h"
 #include "tools/sampledata/GameDataTables.h"
 #include "tools/sampledata/GiantAntData.h"
+#include "tools/sampledata/GiantBeeData.h"
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MapData.h"
 #include "tools/sampledata/MenuData.h"
@@ -93,7 +94,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), HitsEntries(), TalkEntries(),
-                                  GiantAntEntries(), NestEntries(), MissionEntries(), GameDataEntries(), MapEntries()))},
+                                  GiantAntEntries(), GiantBeeEntries(), NestEntries(), MissionEntries(), GameDataEntries(), MapEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

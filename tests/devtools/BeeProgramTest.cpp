@@ -1,5 +1,5 @@
 // The program on its sample data with the bee batch, headless on the
-// offscreen OpenGL backend: three giant bees 40 units from the soldier on
+// null GPU backend: three giant bees 40 units from the soldier on
 // the open test grid. Set on him, they take off, close in to their ring
 // around him and hold it, fire needle volleys, and a needle hurts him.
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(BeeProgramTest, TheBeesTakeOffHoldTheirRingAroundTheSoldierAndTheirNeedlesHurtHim) {
-    xgs::game::System* scene = StartProgram("gl-offscreen");
+    xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
     m_app->RunFrame();
     const auto soldiers = LiveOf<SoldierBase>(*scene);

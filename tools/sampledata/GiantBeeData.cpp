@@ -2,13 +2,13 @@
 
 #include <array>
 #include <cmath>
-#include <initializer_list>
 
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/InsectShapes.h"
 
 namespace sampledata {
 
@@ -26,12 +26,7 @@ enum BeeNode : int32_t { kBeeRoot, kBeeThorax, kBeeHead, kBeeAbdomen, kBeeSting,
 constexpr int32_t kBeeLegs = 6;
 constexpr int32_t kBeeNodeCount = kBeeFirstLeg + kBeeLegs;
 
-struct BeeNodeSpec {
-    const char16_t* name;
-    int32_t parent;
-    float local[3];
-};
-constexpr BeeNodeSpec kBeeNodes[kBeeNodeCount] = {
+constexpr InsectNodeSpec kBeeNodes[kBeeNodeCount] = {
     {u"Root", -1, {0.0f, 0.0f, 0.0f}},
     {u"kosi", kBeeRoot, {0.0f, kBeeHeight, 0.0f}},
     {u"kao", kBeeThorax, {0.0f, 0.1f, 0.75f}},
@@ -79,53 +74,18 @@ constexpr float kBeeShinCentre[3] = {0.6f, -0.4f, 0.0f};
 
 // The ragdoll's bodies, one per segment: a capsule along z at the
 // segment's rest place; the thorax is the root.
-struct BeeBone {
-    const char* body;
-    BeeNode node;
-    float from, to;
-    float radius;
-    int32_t parent;
-};
-constexpr BeeBone kBeeBones[] = {{"kosi", kBeeThorax, -0.15f, 0.15f, 0.36f, -1},
+constexpr InsectBoneSpec kBeeBones[] = {{"kosi", kBeeThorax, -0.15f, 0.15f, 0.36f, -1},
                                  {"kao", kBeeHead, -0.05f, 0.05f, 0.3f, 0},
                                  {"siri1", kBeeAbdomen, 0.1f, -0.1f, 0.4f, 0},
                                  {"siri2", kBeeSting, 0.15f, -0.15f, 0.43f, 2}};
 
-std::array<float, 3> BeeRestPlace(int32_t node) {
-    std::array<float, 3> at{0.0f, 0.0f, 0.0f};
-    for (int32_t n = node; n >= 0; n = kBeeNodes[n].parent)
-        for (int k = 0; k < 3; ++k) at[k] += kBeeNodes[n].local[k];
-    return at;
-}
-
-TpoNode BeeFloats(std::initializer_list<float> values) {
-    std::vector<TpoNode> out;
-    for (float v : values) out.push_back(TpoNode::Float(v));
-    return TpoNode::Array(out);
-}
-
 std::vector<uint8_t> BeeModelArchive() {
     datakit::MdbSpec spec;
-    spec.names.clear();
-    spec.nodes.assign(kBeeNodeCount, datakit::MdbNodeSpec{});
-    for (int32_t i = 0; i < kBeeNodeCount; ++i) {
-        datakit::MdbNodeSpec& node = spec.nodes[static_cast<size_t>(i)];
-        spec.names.emplace_back(kBeeNodes[i].name);
-        node.name = static_cast<int32_t>(spec.names.size() - 1);
-        node.parent = kBeeNodes[i].parent;
-        for (int k = 0; k < 3; ++k) node.local[12 + k] = kBeeNodes[i].local[k];
-    }
     // The whole bee's bounds ride on the thorax: sting to head, wing tip to
     // wing tip, the ground to the antennae.
-    datakit::MdbNodeSpec& thorax = spec.nodes[kBeeThorax];
-    thorax.boxFlag = 1;
     const float bounds[3] = {1.8f, 1.05f, 1.6f};
     const float centre[3] = {0.0f, -0.05f, -0.5f};
-    for (int k = 0; k < 3; ++k) {
-        thorax.halfExtents[k] = bounds[k];
-        thorax.centre[k] = centre[k];
-    }
-    datakit::LinkMdbNodes(spec.nodes);
+    InsectModelNodes(spec, kBeeNodes, kBeeThorax, bounds, centre);
 
     const float fur[4] = {0.85f, 0.6f, 0.08f, 1.0f};
     const float band[4] = {0.08f, 0.06f, 0.04f, 1.0f};
@@ -148,54 +108,6 @@ std::vector<uint8_t> BeeModelArchive() {
         spec.meshes.push_back(datakit::BoxMeshSpec(kBeeFirstLeg + leg, kBeeShinHalf, shin, kBeeBandColour));
     }
     return datakit::WriteModelArchive({{u"GiantBee.mdb", u"Model", datakit::WriteMdb(spec)}});
-}
-
-std::vector<uint8_t> BeeRagdoll() {
-    datakit::RagdollSpec spec;
-    for (const BeeBone& part : kBeeBones) {
-        const std::array<float, 3> at = BeeRestPlace(part.node);
-        datakit::RagdollBoneSpec bone;
-        bone.name = part.body;
-        bone.from[0] = bone.to[0] = at[0];
-        bone.from[1] = bone.to[1] = at[1];
-        bone.from[2] = at[2] + part.from;
-        bone.to[2] = at[2] + part.to;
-        bone.radius = part.radius;
-        bone.mass = 30.0f;
-        bone.parent = part.parent;
-        spec.bones.push_back(bone);
-    }
-    return datakit::WriteRagdollCollisionFile(spec);
-}
-
-std::vector<uint8_t> BeeRagdollBinding() {
-    std::vector<TpoNode> from, to;
-    for (const BeeBone& part : kBeeBones) {
-        const std::u16string body(part.body, part.body + std::char_traits<char>::length(part.body));
-        const char16_t* node = kBeeNodes[part.node].name;
-        const float middle = (part.from + part.to) * 0.5f;
-        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(node), TpoNode::String(body)}),
-                                       BeeFloats({0, 0, middle}), BeeFloats({0, 0, 0})}));
-        to.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(body), TpoNode::String(node)}),
-                                     BeeFloats({0, 0, -middle, 7}), BeeFloats({0, 0, 0, 1})}));
-    }
-    datakit::TpoWriter writer;
-    writer.Add(u"ragdoll_from_animation", TpoNode::Array(from));
-    writer.Add(u"animation_from_ragdoll", TpoNode::Array(to));
-    return writer.Write(datakit::Endian::Little);
-}
-
-datakit::CasAnimationSpec BeeSequence(const std::u16string& name, uint32_t sequence) {
-    datakit::CasAnimationSpec a;
-    a.name = name;
-    datakit::CasCommandSpec sample;
-    sample.op = 0;
-    sample.a[0] = datakit::CasPose(-1, -1);
-    sample.a[1] = datakit::CasInt(static_cast<int32_t>(sequence));
-    sample.a[2] = datakit::CasLayerTime();
-    a.update = datakit::CasCommandList{sample};
-    a.end = datakit::CasEndSequence(sequence);
-    return a;
 }
 
 // A pose of the clips: the wings' beat (radians about the forward axis, up
@@ -293,9 +205,9 @@ std::vector<uint8_t> BeeController() {
                       {u"blow_damage_l", kActSeq},     {u"blow_damage_r", kActSeq},    {u"fly_damage_1", kActSeq},
                       {u"fly_damage_2", kActSeq},      {u"fly_damage_3", kActSeq},     {u"fly_damage_large", kActSeq},
                       {u"wakeup", kActSeq},            {u"encount_angry", kActSeq}};
-    for (const auto& a : animations) main.animations.push_back(BeeSequence(a.name, a.sequence));
+    for (const auto& a : animations) main.animations.push_back(InsectSequence(a.name, a.sequence));
     spec.layers.push_back(main);
-    spec.layers.push_back({u"random_reaction", {BeeSequence(u"twitch", kActSeq)}});
+    spec.layers.push_back({u"random_reaction", {InsectSequence(u"twitch", kActSeq)}});
     for (const char16_t* name : {u"v_angle", u"v_turn_speed", u"v_move_x", u"v_move_z", u"v_fly_x", u"v_fly_y",
                                  u"v_fly_z"})
         spec.variables.push_back({name, 0, 0.0f, 0});
@@ -316,12 +228,12 @@ std::vector<uint8_t> BeeBundle() {
 
 std::vector<uint8_t> BeeParameters() {
     const TpoNode twitch = TpoNode::Array({TpoNode::Array({TpoNode::String(u"twitch"), TpoNode::Float(1.0f)})});
-    const TpoNode calm = TpoNode::Array({BeeFloats({120, 300}), TpoNode::Int(0), twitch});
-    const TpoNode angry = TpoNode::Array({BeeFloats({60, 120}), TpoNode::Int(0), twitch});
+    const TpoNode calm = TpoNode::Array({InsectFloats({120, 300}), TpoNode::Int(0), twitch});
+    const TpoNode angry = TpoNode::Array({InsectFloats({60, 120}), TpoNode::Int(0), twitch});
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"GiantBee"));
     writer.Add(u"game_object_durability", TpoNode::Float(80.0f));
-    writer.Add(u"game_object_encount", BeeFloats({kGiantBeeEncounterRadius, kGiantBeeAlertRadius}));
+    writer.Add(u"game_object_encount", InsectFloats({kGiantBeeEncounterRadius, kGiantBeeAlertRadius}));
     // The console's and the generators' level 1 makes the reference level 10.
     writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));
     writer.Add(u"insectbase_MoveSpeed", TpoNode::Float(0.15f));
@@ -332,9 +244,9 @@ std::vector<uint8_t> BeeParameters() {
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/GiantBee.rab"),
                                                TpoNode::String(u"GiantBee.mdb")}),
                                TpoNode::String(u"app:/object/GiantBee.cas"), TpoNode::Data(BeeBundle())}));
-    writer.Add(u"insectbase_CollisionSetting", BeeFloats({0.8f, 0.5f}));
+    writer.Add(u"insectbase_CollisionSetting", InsectFloats({0.8f, 0.5f}));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/GiantBee.hkt"),
-                                           TpoNode::Data(BeeRagdollBinding())}));
+                                           TpoNode::Data(InsectRagdollBinding(kBeeNodes, kBeeBones))}));
     writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"bee_fall"), TpoNode::Float(1.0f),
                                                    TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Int(10)}));
     writer.Add(u"bee_DamageSe", TpoNode::String(u"bee_damage"));
@@ -350,12 +262,12 @@ std::vector<uint8_t> BeeParameters() {
     // 10, drifting up to 7.5 a second sideways, climbing along slopes of 0.2
     // to 0.5.
     writer.Add(u"bee_MoveSpeedUp", TpoNode::Float(1.0f));
-    writer.Add(u"bee_AiSetting", BeeFloats({kGiantBeeDistance, kGiantBeeDistanceExtra}));
+    writer.Add(u"bee_AiSetting", InsectFloats({kGiantBeeDistance, kGiantBeeDistanceExtra}));
     writer.Add(u"bee_FlySpeedBase", TpoNode::Float(0.25f));
     writer.Add(u"bee_FlySpeedUp", TpoNode::Float(1.0f));
     writer.Add(u"bee_FlySpeedMax", TpoNode::Float(0.5f));
     writer.Add(u"bee_FlySideMoveSpeed", TpoNode::Float(0.5f));
-    writer.Add(u"bee_FlyAngle", BeeFloats({0.2f, 0.5f}));
+    writer.Add(u"bee_FlyAngle", InsectFloats({0.2f, 0.5f}));
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -375,7 +287,7 @@ std::vector<datakit::CpkFileSpec> GiantBeeEntries() {
             ArchiveEntry("object", "GiantBee.tpo", BeeParameters()),
             ArchiveEntry("object", "GiantBee.rab", BeeModelArchive()),
             ArchiveEntry("object", "GiantBee.cas", BeeController()),
-            ArchiveEntry("object", "GiantBee.hkt", BeeRagdoll())};
+            ArchiveEntry("object", "GiantBee.hkt", InsectRagdoll(kBeeNodes, kBeeBones, 30.0f))};
 }
 
 }  // namespace sampledata

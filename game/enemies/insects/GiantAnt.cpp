@@ -464,18 +464,12 @@ void GiantAnt::OnHitEffect(const DamageInfo& damage) {
 void GiantAnt::OnDamageReaction(DamageInfo& damage) {
     InsectBase::OnDamageReaction(damage);
     if (!IsDead()) return;
-    RagdollController& ragdoll = Ragdoll();
     const bool blast = damage.radius > kAntEpsilon;
-    for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
-        const pal::physics::WorldObject* hitBody = damage.parts[i].body.Get();
-        if (!hitBody) continue;
+    ActivateHitPartBodies(damage, [&]() -> uint8_t {
         uint8_t flag = alwaysPartsBreak ? 1 : 0;
         if (blast && AntChoice3(NextObjectRandom()) == 0) flag = 1;
-        for (size_t b = 0; b < ragdoll.GetBodyCount(); ++b) {
-            RagdollController::Body& body = ragdoll.GetBody(b);
-            if (body.rigidBody.Get() == hitBody) ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &body, flag);
-        }
-    }
+        return flag;
+    });
     if (ragdollStarted) PushRagdoll(damage);
 }
 

@@ -503,16 +503,7 @@ void GiantBee::ActionDead(int32_t phase, void*, void*) {
 void GiantBee::OnDamageReaction(DamageInfo& damage) {
     InsectBase::OnDamageReaction(damage);
     if (ragdollStarted) PushRagdoll(damage);
-    if (!IsDead()) return;
-    RagdollController& ragdoll = Ragdoll();
-    for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
-        const pal::physics::WorldObject* hitBody = damage.parts[i].body.Get();
-        if (!hitBody) continue;
-        for (size_t b = 0; b < ragdoll.GetBodyCount(); ++b) {
-            RagdollController::Body& body = ragdoll.GetBody(b);
-            if (body.rigidBody.Get() == hitBody) ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &body, 1);
-        }
-    }
+    if (IsDead()) ActivateHitPartBodies(damage, [] { return uint8_t{1}; });
 }
 
 void GiantBee::OnStagger(const DamageInfo& damage) {

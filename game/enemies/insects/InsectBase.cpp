@@ -507,6 +507,18 @@ void InsectBase::PushRagdoll(const DamageInfo& damage) {
     }
 }
 
+void InsectBase::ActivateHitPartBodies(const DamageInfo& damage, const std::function<uint8_t()>& flagOf) {
+    for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
+        const pal::physics::WorldObject* hitBody = damage.parts[i].body.Get();
+        if (!hitBody) continue;
+        const uint8_t flag = flagOf();
+        for (size_t b = 0; b < ragdoll.GetBodyCount(); ++b) {
+            RagdollController::Body& body = ragdoll.GetBody(b);
+            if (body.rigidBody.Get() == hitBody) ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &body, flag);
+        }
+    }
+}
+
 void InsectBase::SetRemoteVelocity(const Vector& velocity) {
     remoteVelocitySet = 1;
     const Vector local = InsectUnrotate(cling.orientation, velocity);

@@ -29,6 +29,7 @@
 // and hit list. World units, seconds in the state record, radians per step
 // for turns, steps of 1/60 s for the animation clock.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 
 #include "animation_physics/animation/AnimationModel.h"
@@ -152,6 +153,9 @@ public:
     // Pushes the ragdoll's bodies in the world by a hit: a blast from its
     // centre, any other hit on the body of each hit part at its point.
     void PushRagdoll(const DamageInfo& damage);
+    // Activates the ragdoll bodies a dead insect's hit parts name, each with
+    // the activation flags `flagOf` gives for it (asked once a part with a body).
+    void ActivateHitPartBodies(const DamageInfo& damage, const std::function<uint8_t()>& flagOf);
     // A remote copy's received world velocity.
     void SetRemoteVelocity(const tpk::mt::Vector& velocity);
     // The base writes no state of its own: counts and answers true.

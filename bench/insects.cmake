@@ -5,3 +5,10 @@ vexara_add_bench(bench_insects
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/InsectBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
   LIBS game datakit GTest::gtest)
 target_include_directories(bench_insects PRIVATE ${PROJECT_SOURCE_DIR})
+# The sample data's bees in flight.
+if(TARGET sampledata)
+  vexara_add_bench(bench_bees
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/BeeBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
+    LIBS game datakit sampledata GTest::gtest)
+  target_include_directories(bench_bees PRIVATE ${PROJECT_SOURCE_DIR})
+endif()

@@ -252,6 +252,7 @@ uint32_t GetShapeKeyData(const WorldObject& collidable, const pal::physics::Shap
 }
 
 void FrontClosestRayHitCollector::AddRayHit(const pal::physics::RayHit& hit) {
+    if (skip && hit.object == skip) return;
     if (hit.object) {
         xgs::havok::ShapeKeyScratch scratch;
         tpk::mt::Matrix placement;
@@ -266,6 +267,41 @@ void FrontClosestRayHitCollector::AddRayHit(const pal::physics::RayHit& hit) {
         }
     }
     ClosestRayHitCollector::AddRayHit(hit);
+}
+
+bool FrontClosestRayHitCollector::CastFromBody(TunnelGuard& guard, tpk::mt::Vector* correction) {
+    pal::physics::RigidBody* body = guard.body;
+    if (!body) return false;
+    const tpk::mt::Vector now = FromPhysics(body->GetPosition());
+    const tpk::mt::Vector path = tpk::mt::Vec3Sub(now, guard.previous);
+    const float length = tpk::mt::Vec3Length(path);
+    bool hit = false;
+    pal::physics::World* world = body->GetWorld();
+    if (world && length > 0.0f && length < kLongestCast) {
+        pal::physics::RayInput ray;
+        ray.from = ToPhysics(guard.previous);
+        ray.to = ToPhysics(now);
+        ray.filterInfo = body->GetCollisionFilterInfo();
+        FrontClosestRayHitCollector collector;
+        collector.skip = body;
+        world->CastRay(ray, collector);
+        if (collector.HasHit()) {
+            const pal::physics::RayHit& h = collector.GetHit();
+            const tpk::mt::Vector n = FromPhysics(h.normal);
+            const tpk::mt::Vector at{guard.previous.x + path.x * h.fraction + n.x * guard.radius,
+                                     guard.previous.y + path.y * h.fraction + n.y * guard.radius,
+                                     guard.previous.z + path.z * h.fraction + n.z * guard.radius, 1.0f};
+            const tpk::mt::Vector c = tpk::mt::Vec3Sub(at, now);
+            body->SetPosition(ToPhysics(at));
+            const tpk::mt::Vector v = FromPhysics(body->GetLinearVelocity());
+            body->SetLinearVelocity({v.x + c.x * 60.0f, v.y + c.y * 60.0f, v.z + c.z * 60.0f, 0.0f});
+            if (correction) *correction = {c.x, c.y, c.z, 0.0f};
+            hit = true;
+        }
+    }
+    guard.previous = FromPhysics(body->GetPosition());
+    guard.previous.w = 1.0f;
+    return hit;
 }
 
 // ---- area damage ----

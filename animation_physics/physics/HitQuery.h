@@ -96,10 +96,30 @@ void CollectTouchingObjects(const pal::physics::Collidable& probe, const Candida
 uint32_t GetShapeKeyData(const pal::physics::WorldObject& collidable, const pal::physics::ShapeKeyPath& path,
                          uint32_t leafKey);
 
-// Keeps the closest hit, ignoring hits on the back of triangles.
+// Keeps the closest hit, ignoring hits on the back of triangles (and on
+// `skip`, when set).
 class FrontClosestRayHitCollector : public pal::physics::ClosestRayHitCollector {
 public:
+    // A fast body's guard against passing through thin surfaces between two
+    // physics steps: where it was, the body, and how far it keeps from a
+    // surface it is put back on.
+    struct TunnelGuard {
+        tpk::mt::Vector previous{0.0f, 0.0f, 0.0f, 1.0f};
+        pal::physics::RigidBody* body = nullptr;
+        float radius = 0.1f;
+    };
+    // Moves of this length or more (teleports) are not cast.
+    static constexpr float kLongestCast = 100.0f;
+
     void AddRayHit(const pal::physics::RayHit& hit) override;
+    // Casts a ray from the guard's previous position to the body's current
+    // one through the body's world (and its filter word). On a hit the body
+    // moves back to the hit point plus the normal x the radius, the
+    // correction x 60 joins its velocity, *correction receives it and the
+    // answer is true. The body's position then becomes the previous one.
+    static bool CastFromBody(TunnelGuard& guard, tpk::mt::Vector* correction);
+
+    const pal::physics::WorldObject* skip = nullptr;
 };
 
 // Damages every object within radius of the record's position, once per

@@ -265,20 +265,20 @@ void RagdollController::RestoreFilters() {
     ChangeDynamicBodies(m_bodies, [](Body& body) { body.rigidBody->SetCollisionFilterInfo(body.ownFilterInfo); });
 }
 
-void RagdollController::AddVelocityToDynamicBodies(const Vector& velocity) {
-    for (auto& body : m_bodies) {
-        if (body->mode != kModeDynamic || !body->IsInWorld()) continue;
-        body->rigidBody->Activate();
-        body->rigidBody->SetLinearVelocity(Add(body->rigidBody->GetLinearVelocity(), xgs::havok::ToPhysics(velocity)));
-    }
-}
-
 void RagdollController::TranslateDynamicBodies(const Vector& offset) {
     for (auto& body : m_bodies) {
         if (body->mode != kModeDynamic || !body->IsInWorld()) continue;
         Vector4 at = Add(body->rigidBody->GetPosition(), xgs::havok::ToPhysics(offset));
         at.w = 1.0f;
         body->rigidBody->SetPosition(at);
+    }
+}
+
+void RagdollController::AddVelocityToDynamicBodies(const Vector& velocity, const pal::physics::RigidBody* skip) {
+    for (auto& body : m_bodies) {
+        if (body->mode != kModeDynamic || !body->IsInWorld() || body->rigidBody.Get() == skip) continue;
+        body->rigidBody->Activate();
+        body->rigidBody->SetLinearVelocity(Add(body->rigidBody->GetLinearVelocity(), xgs::havok::ToPhysics(velocity)));
     }
 }
 

@@ -241,8 +241,9 @@ public:
     void SetBodiesVelocity(const tpk::mt::Vector& velocity);
     void AddLinearVelocity(const tpk::mt::Vector& velocity);
     // The same for the dynamic bodies alone.
-    void AddVelocityToDynamicBodies(const tpk::mt::Vector& velocity);
     void TranslateDynamicBodies(const tpk::mt::Vector& offset);
+    // Adds a velocity to every dynamic body in the world except `skip`.
+    void AddVelocityToDynamicBodies(const tpk::mt::Vector& velocity, const pal::physics::RigidBody* skip = nullptr);
     void ApplyRotation(const tpk::mt::Quaternion& rotation);
     void ApplySphereImpulse(const tpk::mt::Vector& centre, float radius, float strength);
     void ApplyBlastImpulse(const tpk::mt::Vector& centre, float radius, float strength);

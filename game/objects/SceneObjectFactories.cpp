@@ -17,6 +17,7 @@
 #include "game/bullets/RocketBullet01.h"
 #include "game/bullets/SolidBullet01.h"
 #include "game/enemies/insects/GiantAnt.h"
+#include "game/enemies/insects/GiantBee.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
 #include "game/soldiers/AssultSoldier.h"
@@ -114,7 +115,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"PileBunkerMuzzleFlash01", &Bind<PileBunkerMuzzleFlash01>},  // 65
     {u"TestMuzzleFlash", &Bind<TestMuzzleFlash>},  // 66
     // Giant insects and the spider's web.
-    {u"GiantBee", nullptr},  // 67
+    {u"GiantBee", &Bind<GiantBee>},  // 67
     {u"GiantSpider", nullptr},  // 68
     {u"GiantAnt", &Bind<GiantAnt>},  // 69
     {u"Nephila", nullptr},  // 70

@@ -10,6 +10,7 @@
 #include "tools/datakit/physics/CollisionFileWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/InsectShapes.h"
 
 namespace sampledata {
 
@@ -27,14 +28,9 @@ enum AntNode : int32_t { kRoot, kThorax, kHead, kWaist, kAbdomen, kFirstLeg };
 constexpr int32_t kLegCount = 6;
 constexpr int32_t kAntNodeCount = kFirstLeg + kLegCount;
 
-struct AntNodeSpec {
-    const char16_t* name;
-    int32_t parent;
-    float local[3];  // translation from the parent
-};
 // Legs: left (+x) and right (-x) in three pairs, front to back, hung from
 // the thorax's sides.
-constexpr AntNodeSpec kAntNodes[kAntNodeCount] = {
+constexpr InsectNodeSpec kAntNodes[kAntNodeCount] = {
     {u"Root", -1, {0.0f, 0.0f, 0.0f}},
     {u"hara", kRoot, {0.0f, kAntHeight, 0.0f}},
     {u"kao", kThorax, {0.0f, 0.1f, 1.1f}},
@@ -80,55 +76,19 @@ constexpr float kShinCentre[3] = {0.84f, -0.3f, 0.0f};
 
 // The ragdoll's bodies, one per segment: a capsule along z from the end at
 // the parent body to the far end, at the segment's rest place.
-struct AntBone {
-    const char* body;
-    AntNode node;
-    float from, to;  // z of the capsule's ends, in the node's space
-    float radius;
-    int32_t parent;  // body index
-};
-constexpr AntBone kAntBones[] = {{"hara", kThorax, -0.25f, 0.25f, 0.4f, -1},
+constexpr InsectBoneSpec kAntBones[] = {{"hara", kThorax, -0.25f, 0.25f, 0.4f, -1},
                                  {"kao", kHead, -0.1f, 0.1f, 0.45f, 0},
                                  {"kosi", kWaist, 0.1f, -0.1f, 0.2f, 0},
                                  {"siri", kAbdomen, 0.25f, -0.25f, 0.62f, 2}};
 
-// The rest place of a node in the model's space (no node turns at rest).
-std::array<float, 3> AntRestPlace(int32_t node) {
-    std::array<float, 3> at{0.0f, 0.0f, 0.0f};
-    for (int32_t n = node; n >= 0; n = kAntNodes[n].parent)
-        for (int k = 0; k < 3; ++k) at[k] += kAntNodes[n].local[k];
-    return at;
-}
-
-TpoNode AntFloats(std::initializer_list<float> values) {
-    std::vector<TpoNode> out;
-    for (float v : values) out.push_back(TpoNode::Float(v));
-    return TpoNode::Array(out);
-}
-
 std::vector<uint8_t> AntModelArchive() {
     datakit::MdbSpec spec;
-    spec.names.clear();
-    spec.nodes.assign(kAntNodeCount, datakit::MdbNodeSpec{});
-    for (int32_t i = 0; i < kAntNodeCount; ++i) {
-        datakit::MdbNodeSpec& node = spec.nodes[static_cast<size_t>(i)];
-        spec.names.emplace_back(kAntNodes[i].name);
-        node.name = static_cast<int32_t>(spec.names.size() - 1);
-        node.parent = kAntNodes[i].parent;
-        for (int k = 0; k < 3; ++k) node.local[12 + k] = kAntNodes[i].local[k];
-    }
     // The whole ant's bounds ride on the thorax, so they follow the body
     // when it goes limp: from the abdomen's end to the mandibles, leg tip to
     // leg tip, the ground to the antennae.
-    datakit::MdbNodeSpec& thorax = spec.nodes[kThorax];
-    thorax.boxFlag = 1;
     const float bounds[3] = {1.4f, 0.85f, 2.35f};
     const float centre[3] = {0.0f, 0.2f, -0.4f};
-    for (int k = 0; k < 3; ++k) {
-        thorax.halfExtents[k] = bounds[k];
-        thorax.centre[k] = centre[k];
-    }
-    datakit::LinkMdbNodes(spec.nodes);
+    InsectModelNodes(spec, kAntNodes, kThorax, bounds, centre);
 
     const float shell[4] = {0.35f, 0.12f, 0.05f, 1.0f};
     const float dark[4] = {0.12f, 0.05f, 0.03f, 1.0f};
@@ -146,57 +106,6 @@ std::vector<uint8_t> AntModelArchive() {
         spec.meshes.push_back(datakit::BoxMeshSpec(kFirstLeg + leg, kShinHalf, shin, kDark));
     }
     return datakit::WriteModelArchive({{u"GiantAnt.mdb", u"Model", datakit::WriteMdb(spec)}});
-}
-
-std::vector<uint8_t> AntRagdoll() {
-    datakit::RagdollSpec spec;
-    for (const AntBone& part : kAntBones) {
-        const std::array<float, 3> at = AntRestPlace(part.node);
-        datakit::RagdollBoneSpec bone;
-        bone.name = part.body;
-        bone.from[0] = bone.to[0] = at[0];
-        bone.from[1] = bone.to[1] = at[1];
-        bone.from[2] = at[2] + part.from;
-        bone.to[2] = at[2] + part.to;
-        bone.radius = part.radius;
-        bone.mass = 20.0f;
-        bone.parent = part.parent;
-        spec.bones.push_back(bone);
-    }
-    return datakit::WriteRagdollCollisionFile(spec);
-}
-
-// Each body at the middle of its capsule in its node's space; each node
-// back from its body.
-std::vector<uint8_t> AntRagdollBinding() {
-    std::vector<TpoNode> from, to;
-    for (const AntBone& part : kAntBones) {
-        const std::u16string body(part.body, part.body + std::char_traits<char>::length(part.body));
-        const char16_t* node = kAntNodes[part.node].name;
-        const float middle = (part.from + part.to) * 0.5f;
-        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(node), TpoNode::String(body)}),
-                                       AntFloats({0, 0, middle}), AntFloats({0, 0, 0})}));
-        to.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(body), TpoNode::String(node)}),
-                                     AntFloats({0, 0, -middle, 7}), AntFloats({0, 0, 0, 1})}));
-    }
-    datakit::TpoWriter writer;
-    writer.Add(u"ragdoll_from_animation", TpoNode::Array(from));
-    writer.Add(u"animation_from_ragdoll", TpoNode::Array(to));
-    return writer.Write(datakit::Endian::Little);
-}
-
-datakit::CasAnimationSpec AntSequence(const std::u16string& name, uint32_t sequence) {
-    datakit::CasAnimationSpec a;
-    a.name = name;
-    // Op 0 samples a sequence into the output pose at the layer's time.
-    datakit::CasCommandSpec sample;
-    sample.op = 0;
-    sample.a[0] = datakit::CasPose(-1, -1);
-    sample.a[1] = datakit::CasInt(static_cast<int32_t>(sequence));
-    sample.a[2] = datakit::CasLayerTime();
-    a.update = datakit::CasCommandList{sample};
-    a.end = datakit::CasEndSequence(sequence);
-    return a;
 }
 
 // A pose of the clips: the legs' swing about the vertical axis (radians,
@@ -295,9 +204,9 @@ std::vector<uint8_t> AntController() {
                       {u"encount_surprise", 2}, {u"encount_hip_swing", 2}, {u"capture_bite", 5},
                       {u"capture_impact", 5}, {u"capture_swing", 5},   {u"capture_throw", 6},
                       {u"capture_throw_over", 6}};
-    for (const auto& a : animations) main.animations.push_back(AntSequence(a.name, a.sequence));
+    for (const auto& a : animations) main.animations.push_back(InsectSequence(a.name, a.sequence));
     spec.layers.push_back(main);
-    spec.layers.push_back({u"random_reaction", {AntSequence(u"twitch", 2)}});
+    spec.layers.push_back({u"random_reaction", {InsectSequence(u"twitch", 2)}});
     for (const char16_t* name : {u"v_angle", u"v_turn_speed", u"v_move_x", u"v_move_z"})
         spec.variables.push_back({name, 0, 0.0f, 0});
     spec.variables.push_back({u"v_walk_animation_speed", 0, 30.0f, 0});
@@ -332,10 +241,10 @@ std::vector<uint8_t> AntBundle() {
 // throws) and the arrival distance's base and random spread; a queen
 // sprays a stream of acid sprites instead of spitting volleys.
 std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting, bool queen = false) {
-    const TpoNode group0 = TpoNode::Array({AntFloats({120, 300}), TpoNode::Int(0),
+    const TpoNode group0 = TpoNode::Array({InsectFloats({120, 300}), TpoNode::Int(0),
                                            TpoNode::Array({TpoNode::Array({TpoNode::String(u"twitch"),
                                                                            TpoNode::Float(1.0f)})})});
-    const TpoNode group1 = TpoNode::Array({AntFloats({60, 120}), TpoNode::Int(0),
+    const TpoNode group1 = TpoNode::Array({InsectFloats({60, 120}), TpoNode::Int(0),
                                            TpoNode::Array({TpoNode::Array({TpoNode::String(u"twitch"),
                                                                            TpoNode::Float(1.0f)})})});
     datakit::TpoWriter writer;
@@ -344,7 +253,7 @@ std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting, boo
     // A mission's ant: it notices a soldier 60 units away and calls the ants
     // within 30 to join it; the console's and the generators' level 1 makes
     // the reference level 10.
-    writer.Add(u"game_object_encount", AntFloats({kGiantAntEncounterRadius, kGiantAntAlertRadius}));
+    writer.Add(u"game_object_encount", InsectFloats({kGiantAntEncounterRadius, kGiantAntAlertRadius}));
     writer.Add(u"game_object_level_adjust", TpoNode::Float(kGiantAntLevelAdjust));
     // Insect base.
     writer.Add(u"insectbase_MoveSpeed", TpoNode::Float(0.15f));
@@ -355,9 +264,9 @@ std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting, boo
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/GiantAnt.rab"),
                                                TpoNode::String(u"GiantAnt.mdb")}),
                                TpoNode::String(u"app:/object/GiantAnt.cas"), TpoNode::Data(AntBundle())}));
-    writer.Add(u"insectbase_CollisionSetting", AntFloats({0.9f, 0.5f}));
+    writer.Add(u"insectbase_CollisionSetting", InsectFloats({0.9f, 0.5f}));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/GiantAnt.hkt"),
-                                           TpoNode::Data(AntRagdollBinding())}));
+                                           TpoNode::Data(InsectRagdollBinding(kAntNodes, kAntBones))}));
     // The dead body's thud on the ground.
     writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"ant_fall"), TpoNode::Float(1.0f),
                                                    TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Int(10)}));
@@ -380,14 +289,14 @@ std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting, boo
         // little and fade out; each burns once.
         writer.Add(u"ant_BulletParam",
                    TpoNode::Array({TpoNode::Int(4), TpoNode::Float(0.02f), TpoNode::Float(0.99f), TpoNode::Int(0),
-                                   AntFloats({3.0f, 1.5f, 0.0f, 0.0f})}));
+                                   InsectFloats({3.0f, 1.5f, 0.0f, 0.0f})}));
     }
     writer.Add(u"ant_ex_DamageScale", TpoNode::Float(1.0f));
     std::vector<TpoNode> ai;
     for (int32_t v : aiSetting) ai.push_back(TpoNode::Int(v));
     writer.Add(u"ant_AiSetting", TpoNode::Array(std::move(ai)));
     writer.Add(u"ant_MoveSpeedUp", TpoNode::Float(1.0f));
-    writer.Add(u"ant_DeathReaction", AntFloats({0.4f, 0.3f, 0.1f}));
+    writer.Add(u"ant_DeathReaction", InsectFloats({0.4f, 0.3f, 0.1f}));
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -415,7 +324,7 @@ std::vector<datakit::CpkFileSpec> GiantAntEntries() {
             ArchiveEntry("object", "GiantAntQueen.tpo", AntParameters({0, 20, 10}, true)),
             ArchiveEntry("object", "GiantAnt.rab", AntModelArchive()),
             ArchiveEntry("object", "GiantAnt.cas", AntController()),
-            ArchiveEntry("object", "GiantAnt.hkt", AntRagdoll())};
+            ArchiveEntry("object", "GiantAnt.hkt", InsectRagdoll(kAntNodes, kAntBones, 20.0f))};
 }
 
 }  // namespace sampledata

@@ -10,6 +10,7 @@
 #include "tools/sampledata/EffectData.h"
 #include "tools/sampledata/GameDataTables.h"
 #include "tools/sampledata/GiantAntData.h"
+#include "tools/sampledata/GiantBeeData.h"
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MapData.h"
 #include "tools/sampledata/MenuData.h"
@@ -95,8 +96,8 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), HitsEntries(), TalkEntries(),
-                                  GiantAntEntries(), NestEntries(), MissionEntries(), MissionSwarmEntries(), GameDataEntries(), MapEntries(),
-                                  AchievementEntries()))},
+                                  GiantAntEntries(), GiantBeeEntries(), NestEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  GameDataEntries(), MapEntries(), AchievementEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

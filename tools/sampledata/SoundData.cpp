@@ -106,6 +106,21 @@ std::vector<float> Screech(double seconds, double fromHz, double toHz, double le
     return pcm;
 }
 
+// Wings beating: a buzzing saw tone with a fast flutter, fading in and out.
+std::vector<float> Buzz(double seconds, double hz, double level) {
+    std::vector<float> pcm = Silence(seconds);
+    double phase = 0.0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const double t = i / kRate;
+        phase += hz * (1.0 + 0.03 * std::sin(2 * M_PI * 7.0 * t)) / kRate;
+        const double saw = 2.0 * (phase - std::floor(phase)) - 1.0;
+        const double flutter = 0.7 + 0.3 * std::sin(2 * M_PI * 38.0 * t);
+        const double fade = std::min({1.0, t / 0.05, (seconds - t) / 0.1});
+        pcm[i] = static_cast<float>(level * fade * flutter * saw);
+    }
+    return pcm;
+}
+
 // The jaws closing: two sharp snaps.
 std::vector<float> Snap() {
     std::vector<float> pcm = Silence(0.2);
@@ -269,6 +284,14 @@ std::vector<uint8_t> Presets() {
         {u"女王蟻酸着弾", u"SE_AcidHit", 0.8f, 0.8f, 2.0f, 80.0f, 4.0f},
         {u"anthill_run", u"SE_NestRumble", 0.8f, 1.0f, 5.0f, 150.0f, 4.0f},
         {u"anthill_hit", u"SE_NestHit", 0.7f, 1.0f, 2.0f, 80.0f, 4.0f},
+        // The giant bee and its needles.
+        {u"bee_fly", u"SE_BeeBuzz", 0.7f, 1.0f, 3.0f, 100.0f, 4.0f},
+        {u"bee_damage", u"SE_BeeScreech", 0.8f, 1.0f, 2.0f, 100.0f, 4.0f},
+        {u"bee_dead", u"SE_BeeDeath", 1.0f, 1.0f, 2.0f, 120.0f, 4.0f},
+        {u"bee_dead_blood", u"SE_AntBlood", 0.8f, 1.2f, 2.0f, 80.0f, 4.0f},
+        {u"bee_hit", u"SE_BulletHit", 0.6f, 0.8f, 2.0f, 60.0f, 4.0f},
+        {u"bee_fall", u"SE_NestHit", 0.5f, 1.6f, 2.0f, 60.0f, 4.0f},
+        {u"蜂針着弾", u"SE_BulletHit", 0.6f, 1.6f, 2.0f, 60.0f, 4.0f},
         {u"bignest_run", u"SE_NestRumble", 1.0f, 0.7f, 8.0f, 200.0f, 4.0f},
         {u"bignest_hit", u"SE_NestHit", 0.8f, 0.8f, 2.0f, 100.0f, 4.0f},
     };
@@ -325,7 +348,10 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          {"SE_AntSnap", Snap()},
                                          {"SE_AcidHit", Hiss(0.45, 0.3)},
                                          {"SE_NestRumble", Rumble(1.2, 0.5)},
-                                         {"SE_NestHit", Burst(0.25, 18.0, 0.6)}},
+                                         {"SE_NestHit", Burst(0.25, 18.0, 0.6)},
+                                         {"SE_BeeBuzz", Buzz(1.2, 180.0, 0.3)},
+                                         {"SE_BeeScreech", Screech(0.3, 1400.0, 1000.0, 0.3)},
+                                         {"SE_BeeDeath", Screech(0.7, 1200.0, 300.0, 0.35)}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

@@ -53,14 +53,6 @@ float AntTpoFloat(const tpk::TpoValue* array, int32_t index, float fallback) {
     return e ? e->GetFloat(fallback) : fallback;
 }
 
-audio::SePreset AntPreset(const tpk::TpoDocument& document, const char16_t* key) {
-    audio::SePreset preset;
-    const char16_t* name = document.GetString(key);
-    if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer(); player && name && *name)
-        player->GetSePreset(name, &preset);
-    return preset;
-}
-
 audio::SePreset AntNamedPreset(const char16_t* name) {
     audio::SePreset preset;
     if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) player->GetSePreset(name, &preset);
@@ -91,18 +83,18 @@ GiantAnt::GiantAnt(InitParam& param) : InsectBase(param) {
 
     walkVoiceCountdown = tpk::mt::RandomUnitOf(NextObjectRandom()) * 120.0f;
 
-    walkVoice = AntPreset(m_document, kKeyWalkVoice);
-    damageVoice = AntPreset(m_document, kKeyDamageSe);
-    deadSe = AntPreset(m_document, kKeyDeadSe);
-    hitSe = AntPreset(m_document, kKeyDamageEffectSe);
-    bloodSe = AntPreset(m_document, kKeyBloodSe);
+    walkVoice = PresetOf(m_document, kKeyWalkVoice);
+    damageVoice = PresetOf(m_document, kKeyDamageSe);
+    deadSe = PresetOf(m_document, kKeyDeadSe);
+    hitSe = PresetOf(m_document, kKeyDamageEffectSe);
+    bloodSe = PresetOf(m_document, kKeyBloodSe);
     acidImpactSound = AntNamedPreset(kAcidImpactPreset);
     queenImpactSound = AntNamedPreset(kQueenImpactPreset);
     if (audio::SoundController* sound = audio::SoundController::GetInstance()) {
         sound->GetSePreset(&bulletRecord.m_hit_se, kAcidImpactPreset);
         sound->GetSePreset(&queenHitSe, kQueenImpactPreset);
     }
-    const audio::SePreset captureSe = AntPreset(m_document, kKeyCaptureSe);
+    const audio::SePreset captureSe = PresetOf(m_document, kKeyCaptureSe);
 
     AnimationModel& model = Model();
     model.GetMabEntry(&muzzle, kLocatorMuzzle);
@@ -150,17 +142,11 @@ GiantAnt::~GiantAnt() {
 }
 
 bool GiantAnt::ReadAntParameters(const tpk::TpoDocument& document) {
-    const char16_t* const required[] = {kKeyDamageEffectSe, kKeyDamageSe,       kKeyDeadSe,        kKeyWalkVoice,
-                                        kKeyBloodSe,        kKeyCaptureSe,      kKeyBloodScale,    kKeyDeathBloodScale,
-                                        kKeyRandomReactionTable, kKeyAiSetting, kKeyMoveSpeedUp,   kKeyDeathReaction};
-    for (const char16_t* key : required) {
-        if (document.IsAttached() && document.FindIndex(key) >= 0) continue;
-        // Reading on without the key would take entry -1 of the document.
-        tpk::DebugPrint(u"GiantAnt::GiantAnt( parameter not found : %ls)\n", key);
-        Remove();
-        return false;
-    }
-    return true;
+    return RequireKeys(document,
+                       {kKeyDamageEffectSe, kKeyDamageSe, kKeyDeadSe, kKeyWalkVoice, kKeyBloodSe, kKeyCaptureSe,
+                        kKeyBloodScale, kKeyDeathBloodScale, kKeyRandomReactionTable, kKeyAiSetting, kKeyMoveSpeedUp,
+                        kKeyDeathReaction},
+                       u"GiantAnt::GiantAnt");
 }
 
 void GiantAnt::RegisterEvents() {
@@ -278,14 +264,6 @@ void GiantAnt::Update(const xgs::game::UpdateContext& context) {
 
 // ---- Behaviour actions ----
 
-void GiantAnt::PlayAnt(int32_t index, float speed) {
-    xgl::anm::CASController& controller = Model().Controller();
-    const int32_t layer = GetMainLayer();
-    if (!controller.IsInitialized() || layer < 0) return;
-    controller.PlayIndex(layer, index, 0);
-    if (xgl::anm::CASController::Layer* l = controller.GetLayer(layer)) l->speed = speed;
-}
-
 void GiantAnt::PlayNamed(const char16_t* name, float speed) {
     xgl::anm::CASController& controller = Model().Controller();
     const int32_t layer = GetMainLayer();
@@ -293,17 +271,6 @@ void GiantAnt::PlayNamed(const char16_t* name, float speed) {
     // A missing name is traced by the controller and leaves the layer as it was.
     controller.Play(layer, name, 0);
     if (xgl::anm::CASController::Layer* l = controller.GetLayer(layer)) l->speed = speed;
-}
-
-bool GiantAnt::AtClipEnd() const {
-    xgl::anm::CASController& controller = const_cast<GiantAnt*>(this)->Model().Controller();
-    const int32_t layer = GetMainLayer();
-    return !controller.IsInitialized() || layer < 0 || controller.IsFinished(layer);
-}
-
-void GiantAnt::PlayAt(audio::SePreset& preset, const Vector& position) {
-    if (!preset.HasCue()) return;
-    if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) player->Play3D(preset, position);
 }
 
 void GiantAnt::PlayDamageVoice() {
@@ -315,7 +282,7 @@ void GiantAnt::PlayDamageVoice() {
 void GiantAnt::ActionAttack(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = kTurns;
-        PlayAnt(antClipIndex[kAttack], 1.0f);
+        PlayMain(antClipIndex[kAttack], 1.0f);
     } else if (phase == 1 && AtClipEnd()) {
         ReturnToStand();
     }
@@ -329,7 +296,7 @@ void GiantAnt::ActionCapture(int32_t phase, void*, void*) {
                 tpk::mt::RandomIntOf(NextObjectRandom(), 0, static_cast<int32_t>(captureAnimations.size()));
             PlayNamed(captureAnimations[static_cast<size_t>(pick)].c_str(), captureAnimationSpeed);
         } else {
-            PlayAnt(antClipIndex[kCapture], captureAnimationSpeed);
+            PlayMain(antClipIndex[kCapture], captureAnimationSpeed);
         }
         Cling().qualityType = pal::physics::kQualityCharacter;
         rateReduction = 0;
@@ -369,7 +336,7 @@ void GiantAnt::ActionFlinch(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = 0;
         PlayDamageVoice();
-        PlayAnt(antClipIndex[kDamage1 + AntChoice3(NextObjectRandom())], 1.0f);
+        PlayMain(antClipIndex[kDamage1 + AntChoice3(NextObjectRandom())], 1.0f);
     } else if (phase == 1 && AtClipEnd()) {
         ChangeAction(&InsectBase::ActionStand);
     }
@@ -378,7 +345,7 @@ void GiantAnt::ActionFlinch(int32_t phase, void*, void*) {
 void GiantAnt::ActionBlowAway(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = 0;
-        PlayAnt(antClipIndex[kBlowF + AntChoice4(NextObjectRandom())], 1.0f);
+        PlayMain(antClipIndex[kBlowF + AntChoice4(NextObjectRandom())], 1.0f);
         PlayDamageVoice();
     } else if (phase == 1 && IsOnGround() && stateRecord.time > kBlowAwayLandAfter) {
         ChangeAction(&InsectBase::ActionLand);
@@ -419,7 +386,7 @@ void GiantAnt::ActionDeath(int32_t phase, void*, void*) {
     ragdollStarted = 1;
     Ragdoll().ApplyRotation(rotation);
     Ragdoll().AddLinearVelocity(velocity);
-    PlayAnt(antClipIndex[kDead], 1.0f);
+    PlayMain(antClipIndex[kDead], 1.0f);
     SprayDeathBlood();
     capture.Release(0);
 }
@@ -429,7 +396,7 @@ void GiantAnt::ActionEncount(int32_t phase, void*, void*) {
         locomotionFlags = 0;
         const int32_t pick = AntChoice4(NextObjectRandom());
         const float speed = 0.5f + tpk::mt::RandomUnitOf(NextObjectRandom());
-        PlayAnt(antClipIndex[kEncountAngry + pick], speed);
+        PlayMain(antClipIndex[kEncountAngry + pick], speed);
     } else if (phase == 1 && AtClipEnd()) {
         ReturnToStand();
     }
@@ -497,35 +464,13 @@ void GiantAnt::OnHitEffect(const DamageInfo& damage) {
 void GiantAnt::OnDamageReaction(DamageInfo& damage) {
     InsectBase::OnDamageReaction(damage);
     if (!IsDead()) return;
-    RagdollController& ragdoll = Ragdoll();
     const bool blast = damage.radius > kAntEpsilon;
-    for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
-        const pal::physics::WorldObject* hitBody = damage.parts[i].body.Get();
-        if (!hitBody) continue;
+    ActivateHitPartBodies(damage, [&]() -> uint8_t {
         uint8_t flag = alwaysPartsBreak ? 1 : 0;
         if (blast && AntChoice3(NextObjectRandom()) == 0) flag = 1;
-        for (size_t b = 0; b < ragdoll.GetBodyCount(); ++b) {
-            RagdollController::Body& body = ragdoll.GetBody(b);
-            if (body.rigidBody.Get() == hitBody) ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &body, flag);
-        }
-    }
-    if (!ragdollStarted) return;
-    if (blast) {
-        ragdoll.ApplyBlastImpulse(damage.position, damage.radius,
-                                  std::min(damage.radius, kExplosionCap) * kExplosionScale);
-        return;
-    }
-    for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
-        const RefPair& part = damage.parts[i];
-        for (size_t b = 0; b < ragdoll.GetBodyCount(); ++b) {
-            RagdollController::Body& body = ragdoll.GetBody(b);
-            if (!body.rigidBody || body.rigidBody.Get() != part.body.Get() || !body.IsInWorld()) continue;
-            const Vector impulse = tpk::mt::Vec3Scale(damage.direction, kHitImpulse);
-            body.rigidBody->Activate();
-            body.rigidBody->ApplyPointImpulse({impulse.x, impulse.y, impulse.z, 0.0f},
-                                              {part.position.x, part.position.y, part.position.z, 0.0f});
-        }
-    }
+        return flag;
+    });
+    if (ragdollStarted) PushRagdoll(damage);
 }
 
 // ---- Blood ----

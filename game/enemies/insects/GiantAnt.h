@@ -70,8 +70,6 @@ public:
     static constexpr int32_t kQueenImpactEvery = 10;
     static constexpr uint32_t kCaptureFilter = 10;
     static constexpr int32_t kDamageVoiceCooldown = 8;
-    static constexpr float kEncountAge = 5.0f;
-    static constexpr float kRemoveAfter = 15.0f;
     static constexpr float kBlowAwayLandAfter = 0.1f;
     static constexpr float kHoldRetreatTime = 5.0f;
     static constexpr float kHoldBiteAiTime = 5.0f;
@@ -81,9 +79,6 @@ public:
     static const tpk::mt::Vector kBloodColour;
     static constexpr float kMaxHitBlood = 4.0f;
     static constexpr float kLeastHitBlood = 0.01f;
-    static constexpr float kExplosionCap = 20.0f;
-    static constexpr float kExplosionScale = 12.0f;
-    static constexpr float kHitImpulse = 1000.0f;
 
     // The animations of the main layer the ant plays, by index.
     enum AntClip {
@@ -207,11 +202,8 @@ private:
     bool ReadAntParameters(const tpk::TpoDocument& document);
     void LookupAntAnimations();
     void RegisterEvents();
-    void PlayAnt(int32_t index, float speed);
     void PlayNamed(const char16_t* name, float speed);
-    bool AtClipEnd() const;
     void PlayDamageVoice();
-    void PlayAt(audio::SePreset& preset, const tpk::mt::Vector& position);
     void ReturnToStand() { ChangeAction(&InsectBase::ActionStand); }
     uint64_t NextObjectRandom() { return tpk::mt::RandomStep(seed1); }
     uint64_t NextAiRandom() { return tpk::mt::RandomStep(seed2); }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "animation_physics/animation/CASMtCalculate.h"
+#include "animation_physics/animation/SoundPresetPlayer.h"
 #include "animation_physics/animation/ModelLocatorSet.h"
 #include "animation_physics/physics/CollisionFilter.h"
 #include "animation_physics/physics/PhysicsCommon.h"
@@ -175,6 +176,43 @@ void InsectBase::PlayClip(Clip clip, float speed) {
     if (!controller.IsInitialized() || mainLayer < 0) return;
     controller.PlayIndex(mainLayer, clipIndex[clip], 0);
     if (xgl::anm::CASController::Layer* layer = controller.GetLayer(mainLayer)) layer->speed = speed;
+}
+
+void InsectBase::PlayMain(int32_t index, float speed, uint32_t flags) {
+    xgl::anm::CASController& controller = model.Controller();
+    if (!controller.IsInitialized() || mainLayer < 0) return;
+    controller.PlayIndex(mainLayer, index, flags);
+    if (xgl::anm::CASController::Layer* layer = controller.GetLayer(mainLayer)) layer->speed = speed;
+}
+
+bool InsectBase::AtClipEnd() const {
+    xgl::anm::CASController& controller = const_cast<AnimationModel&>(model).Controller();
+    return !controller.IsInitialized() || mainLayer < 0 || controller.IsFinished(mainLayer);
+}
+
+void InsectBase::PlayAt(const audio::SePreset& preset, const Vector& position) {
+    if (!preset.HasCue()) return;
+    if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) player->Play3D(preset, position);
+}
+
+audio::SePreset InsectBase::PresetOf(const tpk::TpoDocument& document, const char16_t* key) {
+    audio::SePreset preset;
+    const char16_t* name = document.GetString(key);
+    if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer(); player && name && *name)
+        player->GetSePreset(name, &preset);
+    return preset;
+}
+
+bool InsectBase::RequireKeys(const tpk::TpoDocument& document, std::initializer_list<const char16_t*> keys,
+                             const char16_t* who) {
+    for (const char16_t* key : keys) {
+        if (document.IsAttached() && document.FindIndex(key) >= 0) continue;
+        // Reading on without the key would take entry -1 of the document.
+        tpk::DebugPrint(u"%ls( parameter not found : %ls)\n", who, key);
+        Remove();
+        return false;
+    }
+    return true;
 }
 
 // ---- Passes ----
@@ -448,6 +486,37 @@ void InsectBase::BeginRagdoll(const char16_t* const* names, int32_t count) {
     }
     if (ragdoll.GetBodyCount() == 0) return;
     ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &ragdoll.GetBody(0), RagdollController::kEvenIfDynamic);
+}
+
+void InsectBase::PushRagdoll(const DamageInfo& damage) {
+    if (damage.radius > 0.000001f) {
+        ragdoll.ApplyBlastImpulse(damage.position, damage.radius,
+                                  std::min(damage.radius, kBlastPushCap) * kBlastPushScale);
+        return;
+    }
+    for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
+        const RefPair& part = damage.parts[i];
+        for (size_t b = 0; b < ragdoll.GetBodyCount(); ++b) {
+            RagdollController::Body& body = ragdoll.GetBody(b);
+            if (!body.rigidBody || body.rigidBody.Get() != part.body.Get() || !body.IsInWorld()) continue;
+            const Vector impulse = tpk::mt::Vec3Scale(damage.direction, kHitPushImpulse);
+            body.rigidBody->Activate();
+            body.rigidBody->ApplyPointImpulse({impulse.x, impulse.y, impulse.z, 0.0f},
+                                              {part.position.x, part.position.y, part.position.z, 0.0f});
+        }
+    }
+}
+
+void InsectBase::ActivateHitPartBodies(const DamageInfo& damage, const std::function<uint8_t()>& flagOf) {
+    for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
+        const pal::physics::WorldObject* hitBody = damage.parts[i].body.Get();
+        if (!hitBody) continue;
+        const uint8_t flag = flagOf();
+        for (size_t b = 0; b < ragdoll.GetBodyCount(); ++b) {
+            RagdollController::Body& body = ragdoll.GetBody(b);
+            if (body.rigidBody.Get() == hitBody) ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &body, flag);
+        }
+    }
 }
 
 void InsectBase::SetRemoteVelocity(const Vector& velocity) {

@@ -29,6 +29,8 @@
 // and hit list. World units, seconds in the state record, radians per step
 // for turns, steps of 1/60 s for the animation clock.
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 
 #include "animation_physics/animation/AnimationModel.h"
 #include "animation_physics/physics/CharacterControl_Cling.h"
@@ -36,6 +38,7 @@
 #include "animation_physics/physics/DamageInfo.h"
 #include "animation_physics/ragdoll/RagdollContactSound.h"
 #include "animation_physics/ragdoll/RagdollController.h"
+#include "audio_media/sound/SePreset.h"
 #include "base/math/Quaternion.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/MoveAreaManager.h"
@@ -60,6 +63,15 @@ public:
     static constexpr float kPerStepToPerSecond = 59.999996f;
     // Stands in for a level at or below 0 where a level divides.
     static constexpr float kLeastLevel = 0.1f;
+    // A kind's encounter reaction waits for this age (seconds); a dead kind
+    // leaves the scene this long after its death began (seconds).
+    static constexpr float kEncountAge = 5.0f;
+    static constexpr float kRemoveAfter = 15.0f;
+    // A limp insect's push by a blast (min(radius, cap) x scale) and by any
+    // other hit (the hit direction x the impulse, on each hit part's body).
+    static constexpr float kBlastPushCap = 20.0f;
+    static constexpr float kBlastPushScale = 12.0f;
+    static constexpr float kHitPushImpulse = 1000.0f;
     // The level itself when above 0; else kLeastLevel, with a trace line
     // naming `who` (the kind's level set-up).
     static float SafeLevel(float level, const char* who);
@@ -138,6 +150,12 @@ public:
     // Goes limp once: the bodies bound to the named nodes turn dynamic (not
     // for type 1), or, without names, the whole ragdoll from its first body.
     void BeginRagdoll(const char16_t* const* names, int32_t count);
+    // Pushes the ragdoll's bodies in the world by a hit: a blast from its
+    // centre, any other hit on the body of each hit part at its point.
+    void PushRagdoll(const DamageInfo& damage);
+    // Activates the ragdoll bodies a dead insect's hit parts name, each with
+    // the activation flags `flagOf` gives for it (asked once a part with a body).
+    void ActivateHitPartBodies(const DamageInfo& damage, const std::function<uint8_t()>& flagOf);
     // A remote copy's received world velocity.
     void SetRemoteVelocity(const tpk::mt::Vector& velocity);
     // The base writes no state of its own: counts and answers true.
@@ -159,6 +177,7 @@ public:
     AnimationModel& Model() { return model; }
     RagdollController& Ragdoll() { return ragdoll; }
     xgs::havok::CharacterControl_Cling& Cling() { return cling; }
+    const xgs::havok::CharacterControl_Cling& Cling() const { return cling; }
     HitResultList& QueuedHits() { return hitList; }
     // Pose evaluations queued so far (benchmarks and tests read it).
     uint64_t GetPoseEvaluations() const { return poseEvaluations; }
@@ -198,9 +217,24 @@ protected:
     void RegisterLocomotionActions();
     // Plays a clip of the main layer at a speed (no restart when playing).
     void PlayClip(Clip clip, float speed);
+    // Plays animation `index` of the main layer (the controller's play
+    // flags) and sets the layer's speed; an index of -1 plays nothing.
+    void PlayMain(int32_t index, float speed, uint32_t flags = 0);
+    // The main layer's clip has reached its end (or there is no layer).
+    bool AtClipEnd() const;
+    // Plays a preset at a world position; nothing without a cue or player.
+    static void PlayAt(const audio::SePreset& preset, const tpk::mt::Vector& position);
+    // The sound preset a parameter key names (empty when it names none).
+    static audio::SePreset PresetOf(const tpk::TpoDocument& document, const char16_t* key);
+    // True when the document holds every key; else one trace line naming
+    // `who` and the first missing key, the object removes itself, false.
+    bool RequireKeys(const tpk::TpoDocument& document, std::initializer_list<const char16_t*> keys,
+                     const char16_t* who);
     // Entry and the falling rule shared by standing and walking: true when
     // the step goes on to the action's own rules.
     bool GroundedStep(int32_t phase);
+    // The movement bounds again from the current position with a margin.
+    void ResetMoveBounds(float margin) { bounds.Init(GetPosition(), kBoundsFlags, margin, kBoundsLow, kBoundsHigh); }
     // The move vector the actions test, and the velocity their walk speed uses.
     const tpk::mt::Vector& MoveTest() const;
     const tpk::mt::Vector& WalkVelocity() const;

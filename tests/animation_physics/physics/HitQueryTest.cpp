@@ -180,6 +180,59 @@ TEST_F(HitQueryTest, TheFrontFaceCollectorLetsABackFaceRayPass) {
     }
 }
 
+// A body that passed through a floor between two steps is put back on its
+// top, the radius above it, with the correction as velocity; a move of 100
+// units or more is a teleport and is not cast.
+TEST_F(HitQueryTest, TheTunnellingGuardPutsABodyThatPassedAFloorBackOnIt) {
+    Ref<Shape> slab = CreateBoxShape({10.0f, 0.5f, 10.0f, 0.0f});
+    RigidBodyInfo floorInfo;
+    floorInfo.m_shape = slab.Get();
+    floorInfo.m_motionType = MotionType::Fixed;
+    floorInfo.m_position[1] = -0.5f;  // top at 0
+    floorInfo.m_collisionFilterInfo = 7;
+    Ref<RigidBody> floor = RigidBody::Create(floorInfo);
+    TheWorld().AddEntity(floor.Get());
+    m_bodies.push_back(floor);
+    struct Case {
+        const char* name;
+        float fromY, atY;
+        bool hit;
+        float endY;
+    };
+    const Case kCases[] = {{"through the floor", 1.0f, -0.8f, true, 0.1f},
+                           {"above it all the way", 3.0f, 1.0f, false, 1.0f},
+                           {"a teleport of 100 units", 99.5f, -0.8f, false, -0.8f},
+                           {"just under 100 units", 99.0f, -0.8f, true, 0.1f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Ref<Shape> ball = CreateSphereShape(0.05f);
+        RigidBodyInfo info;
+        info.m_shape = ball.Get();
+        info.m_motionType = MotionType::SphereInertia;
+        info.m_mass = 1.0f;
+        info.m_gravityFactor = 0.0f;
+        info.m_position[1] = c.atY;
+        info.m_collisionFilterInfo = 7;
+        Ref<RigidBody> held = RigidBody::Create(info);
+        RigidBody* body = held.Get();
+        TheWorld().AddEntity(body);
+        body->SetLinearVelocity({0.0f, -60.0f, 0.0f, 0.0f});
+        hit_query::FrontClosestRayHitCollector::TunnelGuard guard;
+        guard.previous = {0.0f, c.fromY, 0.0f, 1.0f};
+        guard.body = body;
+        guard.radius = 0.1f;
+        tpk::mt::Vector correction{0.0f, 0.0f, 0.0f, 0.0f};
+        EXPECT_EQ(hit_query::FrontClosestRayHitCollector::CastFromBody(guard, &correction), c.hit);
+        EXPECT_NEAR(body->GetPosition().y, c.endY, 1e-4f);
+        EXPECT_NEAR(guard.previous.y, c.endY, 1e-4f) << "the body's place is the next cast's start";
+        if (c.hit) {
+            EXPECT_NEAR(correction.y, c.endY - c.atY, 1e-4f);
+            EXPECT_NEAR(body->GetLinearVelocity().y, -60.0f + (c.endY - c.atY) * 60.0f, 1e-3f);
+        }
+        TheWorld().RemoveEntity(body);
+    }
+}
+
 TEST_F(HitQueryTest, ShapeKeyDataNamesTheStruckSubShape) {
     const uint32_t columns = 4;
     const uint32_t rows = 3;

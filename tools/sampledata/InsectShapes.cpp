@@ -1,0 +1,93 @@
+#include "tools/sampledata/InsectShapes.h"
+
+#include "tools/datakit/physics/CollisionFileWriter.h"
+
+namespace sampledata {
+
+using datakit::TpoNode;
+
+std::array<float, 3> InsectRestPlace(std::span<const InsectNodeSpec> nodes, int32_t node) {
+    std::array<float, 3> at{0.0f, 0.0f, 0.0f};
+    for (int32_t n = node; n >= 0 && static_cast<size_t>(n) < nodes.size(); n = nodes[static_cast<size_t>(n)].parent)
+        for (int k = 0; k < 3; ++k) at[k] += nodes[static_cast<size_t>(n)].local[k];
+    return at;
+}
+
+TpoNode InsectFloats(std::initializer_list<float> values) {
+    std::vector<TpoNode> out;
+    for (float v : values) out.push_back(TpoNode::Float(v));
+    return TpoNode::Array(out);
+}
+
+void InsectModelNodes(datakit::MdbSpec& spec, std::span<const InsectNodeSpec> nodes, int32_t boundsNode,
+                      const float (&halfExtents)[3], const float (&centre)[3]) {
+    spec.names.clear();
+    spec.nodes.assign(nodes.size(), datakit::MdbNodeSpec{});
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        datakit::MdbNodeSpec& node = spec.nodes[i];
+        spec.names.emplace_back(nodes[i].name);
+        node.name = static_cast<int32_t>(spec.names.size() - 1);
+        node.parent = nodes[i].parent;
+        for (int k = 0; k < 3; ++k) node.local[12 + k] = nodes[i].local[k];
+    }
+    datakit::MdbNodeSpec& box = spec.nodes[static_cast<size_t>(boundsNode)];
+    box.boxFlag = 1;
+    for (int k = 0; k < 3; ++k) {
+        box.halfExtents[k] = halfExtents[k];
+        box.centre[k] = centre[k];
+    }
+    datakit::LinkMdbNodes(spec.nodes);
+}
+
+std::vector<uint8_t> InsectRagdoll(std::span<const InsectNodeSpec> nodes, std::span<const InsectBoneSpec> bones,
+                                   float mass) {
+    datakit::RagdollSpec spec;
+    for (const InsectBoneSpec& part : bones) {
+        const std::array<float, 3> at = InsectRestPlace(nodes, part.node);
+        datakit::RagdollBoneSpec bone;
+        bone.name = part.body;
+        bone.from[0] = bone.to[0] = at[0];
+        bone.from[1] = bone.to[1] = at[1];
+        bone.from[2] = at[2] + part.from;
+        bone.to[2] = at[2] + part.to;
+        bone.radius = part.radius;
+        bone.mass = mass;
+        bone.parent = part.parent;
+        spec.bones.push_back(bone);
+    }
+    return datakit::WriteRagdollCollisionFile(spec);
+}
+
+std::vector<uint8_t> InsectRagdollBinding(std::span<const InsectNodeSpec> nodes,
+                                          std::span<const InsectBoneSpec> bones) {
+    std::vector<TpoNode> from, to;
+    for (const InsectBoneSpec& part : bones) {
+        const std::u16string body(part.body, part.body + std::char_traits<char>::length(part.body));
+        const char16_t* node = nodes[static_cast<size_t>(part.node)].name;
+        const float middle = (part.from + part.to) * 0.5f;
+        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(node), TpoNode::String(body)}),
+                                       InsectFloats({0, 0, middle}), InsectFloats({0, 0, 0})}));
+        to.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(body), TpoNode::String(node)}),
+                                     InsectFloats({0, 0, -middle, 7}), InsectFloats({0, 0, 0, 1})}));
+    }
+    datakit::TpoWriter writer;
+    writer.Add(u"ragdoll_from_animation", TpoNode::Array(from));
+    writer.Add(u"animation_from_ragdoll", TpoNode::Array(to));
+    return writer.Write(datakit::Endian::Little);
+}
+
+datakit::CasAnimationSpec InsectSequence(const std::u16string& name, uint32_t sequence) {
+    datakit::CasAnimationSpec a;
+    a.name = name;
+    // Op 0 samples a sequence into the output pose at the layer's time.
+    datakit::CasCommandSpec sample;
+    sample.op = 0;
+    sample.a[0] = datakit::CasPose(-1, -1);
+    sample.a[1] = datakit::CasInt(static_cast<int32_t>(sequence));
+    sample.a[2] = datakit::CasLayerTime();
+    a.update = datakit::CasCommandList{sample};
+    a.end = datakit::CasEndSequence(sequence);
+    return a;
+}
+
+}  // namespace sampledata

@@ -1,0 +1,52 @@
+#pragma once
+// What the sample insects' files share: a node tree given as a table
+// (names, parents, rest offsets), the model nodes made from it with the
+// whole body's bounds on one node, a capsule ragdoll whose capsules lie on
+// the drawn segments with its binding to the nodes, and the controller's
+// one-sequence animations. Pure functions; any thread.
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/animation/AnimationWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+
+namespace sampledata {
+
+struct InsectNodeSpec {
+    const char16_t* name;
+    int32_t parent;
+    float local[3];  // translation from the parent
+};
+
+// One ragdoll body a segment: a capsule along z between `from` and `to`
+// (in its node's space), the parent body's index (-1 for the root).
+struct InsectBoneSpec {
+    const char* body;
+    int32_t node;
+    float from, to;
+    float radius;
+    int32_t parent;
+};
+
+// The rest place of a node in the model's space (no node turns at rest).
+std::array<float, 3> InsectRestPlace(std::span<const InsectNodeSpec> nodes, int32_t node);
+datakit::TpoNode InsectFloats(std::initializer_list<float> values);
+// The model's nodes and names from the table; node `boundsNode` carries the
+// whole body's box (half extents and centre in its space).
+void InsectModelNodes(datakit::MdbSpec& spec, std::span<const InsectNodeSpec> nodes, int32_t boundsNode,
+                      const float (&halfExtents)[3], const float (&centre)[3]);
+std::vector<uint8_t> InsectRagdoll(std::span<const InsectNodeSpec> nodes, std::span<const InsectBoneSpec> bones,
+                                   float mass);
+// Each body at the middle of its capsule in its node's space; each node
+// back from its body.
+std::vector<uint8_t> InsectRagdollBinding(std::span<const InsectNodeSpec> nodes,
+                                          std::span<const InsectBoneSpec> bones);
+// An animation that samples one sequence at the layer's time and ends with it.
+datakit::CasAnimationSpec InsectSequence(const std::u16string& name, uint32_t sequence);
+
+}  // namespace sampledata

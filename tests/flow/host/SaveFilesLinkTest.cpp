@@ -22,6 +22,7 @@
 #include "platform/os/Os.h"
 #include "platform/store/Store.h"
 #include "tests/flow/gamedata/SampleGameData.h"
+#include "tools/sampledata/AchievementData.h"
 
 namespace {
 
@@ -194,6 +195,29 @@ TEST_F(SaveFilesLinkTest, AFirstStartIsNoFailureAndADamagedFileGivesItsCode) {
         EXPECT_EQ(RunScreen("ModeSelectLoadSaveData()"), c.ok);
         EXPECT_EQ(Bytes(&m_data->Progress(), sizeof(ProgressBlock)), before) << "a failed load keeps the game data";
     }
+}
+
+TEST_F(SaveFilesLinkTest, TheTrophyFileRestoresTheAchievementCounters) {
+    ASSERT_TRUE(m_folder.dir.Write("ETC/ACHIEVEMENT.TPO", sampledata::AchievementTableFile()));
+    AchievementTable& table = m_data->Achievements();
+    ASSERT_TRUE(table.Load());
+    ASSERT_FALSE(table.Variables().empty()) << "the sample table has counters";
+    AchievementVariableEntry* counter = table.FindVariable(table.Variables().begin()->first.c_str());
+    ASSERT_NE(counter, nullptr);
+    counter->SetBits(12345);
+    std::unique_ptr<FlowSaveRequest> save = m_link.Request(SaveRequestKind::kTrophySave, -1, nullptr);
+    ASSERT_NE(save, nullptr);
+    counter->SetBits(1);  // after the request: the file keeps the value of its time
+    Wait(*save);
+    ASSERT_EQ(save->Result(), 0);
+
+    std::unique_ptr<FlowSaveRequest> load = m_link.Request(SaveRequestKind::kTrophyLoad, -1, nullptr);
+    ASSERT_NE(load, nullptr);
+    Wait(*load);
+    ASSERT_EQ(load->Result(), 0);
+    EXPECT_EQ(counter->Bits(), 1u) << "nothing changes before Apply";
+    load->Apply(nullptr);
+    EXPECT_EQ(counter->Bits(), 12345u);
 }
 
 TEST_F(SaveFilesLinkTest, RequestsThatCannotBeQueuedAnswerNull) {

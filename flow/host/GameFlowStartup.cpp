@@ -4,6 +4,7 @@
 #include "framework/input/ControllerManager.h"
 #include "flow/host/GameMissionLink.h"
 #include "flow/host/MainScript.h"
+#include "flow/host/SaveFilesLink.h"
 #include "game/objects/cameras/DemoAnimationCamera.h"
 #include "script/mission/MissionMgr.h"
 
@@ -14,6 +15,7 @@ constexpr const char* kMainScriptStartRow = "MainScript with \"app:/MainScript/M
 constexpr const char* kMainScriptEndRow = "MainScript";
 
 GameMissionLink g_gameMissionLink;
+SaveFilesLink g_saveFilesLink;
 
 // The cut-scene cameras play the camera paths of the mission manager's data.
 bool CreateMissionManager() {
@@ -79,6 +81,7 @@ void InstallGameFlow() {
     xgs::Application::SetWorldStepHook(&GameFlowWorldStep);
     xgs::Application::SetGameFlowStart(&StartGameFlowDefault);
     SetMissionGameLink(&g_gameMissionLink);
+    SetFlowSaveLink(&g_saveFilesLink);
 }
 
 void UninstallGameFlow() {
@@ -88,4 +91,5 @@ void UninstallGameFlow() {
     xgs::Application::SetWorldStepHook(nullptr);
     xgs::Application::SetGameFlowStart(nullptr);
     SetMissionGameLink(nullptr);
+    SetFlowSaveLink(nullptr);
 }

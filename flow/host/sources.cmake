@@ -10,4 +10,5 @@ target_sources(flow PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MainScriptMissionBindings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainScriptOnlineBindings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainScriptScreenBindings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SaveFilesLink.cpp
 )

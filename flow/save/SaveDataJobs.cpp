@@ -275,6 +275,16 @@ SaveLoadHandle RequestEquipmentLoad(int32_t tag, SaveCompletion done, void* cont
                                   &data->EquipmentRecord(), done ? done : &OnSaveDataLoadDone, context, tag);
 }
 
+SaveSaveHandle RequestTrophySave(SaveCompletion done, void* context) {
+    GameDataMgr* data = Data();
+    if (!data) return {};
+    static_assert(AchievementTable::kImageSize == kTrophyImageSize);
+    std::vector<uint8_t> image(kTrophyImageSize);
+    data->Achievements().Store(image.data());
+    return QueueTrophySlotSave(Owner(), data->GetSaveSlot(), kTrophyFile, image.data(),
+                               done ? done : &OnSaveDataSaveDone, context);
+}
+
 SaveLoadHandle RequestTrophyLoad(SaveCompletion done, void* context) {
     GameDataMgr* data = Data();
     if (!data) return {};

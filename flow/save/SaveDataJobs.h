@@ -129,6 +129,8 @@ SaveSaveHandle RequestProgressSave(int32_t tag = 0x40, SaveCompletion done = nul
 SaveLoadHandle RequestProgressLoad(int32_t tag = 0x40, SaveCompletion done = nullptr, void* context = nullptr);
 SaveSaveHandle RequestEquipmentSave(int32_t tag = 0x80, SaveCompletion done = nullptr, void* context = nullptr);
 SaveLoadHandle RequestEquipmentLoad(int32_t tag = 0x80, SaveCompletion done = nullptr, void* context = nullptr);
+// The achievement table's save image into the current slot's "TROPHY.DAT".
+SaveSaveHandle RequestTrophySave(SaveCompletion done = nullptr, void* context = nullptr);
 SaveLoadHandle RequestTrophyLoad(SaveCompletion done, void* context = nullptr);
 SaveLoadHandle RequestTrophyLoadFromSlot(int32_t slot, int32_t tag, SaveCompletion done, void* context = nullptr);
 SaveDeleteHandle RequestSaveSlotDelete(int32_t slot, SaveCompletion done, void* context = nullptr);

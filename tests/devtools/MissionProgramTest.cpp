@@ -64,6 +64,9 @@ protected:
 // waits for the event and the game flow's result line.
 void MissionProgramTest::Run(bool killAnts, const std::string& event, const std::string& result) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    // The flow's saves go below a folder of the test's own.
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
@@ -129,6 +132,8 @@ void MissionProgramTest::Run(bool killAnts, const std::string& event, const std:
     if (!killAnts) return;
     // Booked and saved (the save's outcome printed), the flow goes on to S02: a queen far ahead and four biters.
     EXPECT_TRUE(FramesUntil(app, trace, "MainScript: save", 60));
+    EXPECT_TRUE(trace.Contains("MainScript: saved"));
+    EXPECT_FALSE(trace.Contains("MainScript: save failed"));
     std::vector<GiantAnt*> cast;
     for (int i = 0; i < 300 && cast.size() != 5; ++i) {
         Frames(app, 1, 3);
@@ -162,6 +167,9 @@ protected:
 
 TEST_F(SwarmProgramTest, TheSwarmStandsAroundItsPointAndTheHillReleasesAntsAtTheMissionsInterval) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    // The flow's saves go below a folder of the test's own.
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());

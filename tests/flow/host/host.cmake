@@ -6,4 +6,5 @@ vexara_add_test(test_flow_host PREFIX flow
     ${CMAKE_CURRENT_LIST_DIR}/ScreenBindingsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SaveLoadBindingsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/OnlineBindingsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SaveFilesLinkTest.cpp
   LIBS flow script sampledata datakit)

@@ -1,0 +1,93 @@
+#include "flow/host/SaveFilesLink.h"
+
+#include "base/text/DebugPrint.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "flow/save/SaveDataJobs.h"
+
+namespace {
+
+// One save-data job followed until its doneEvent is set; the job's fields
+// are read only after that.
+template <typename Handle>
+class SaveFileRequest final : public FlowSaveRequest {
+public:
+    SaveFileRequest(SaveRequestKind kind, Handle job) : m_kind(kind), m_job(std::move(job)) {}
+    bool IsDone() override { return m_job->doneEvent.IsSet(); }
+    int32_t Result() override { return m_job->result; }
+    void Apply(std::vector<uint8_t>* slotBuffer) override;
+
+private:
+    SaveRequestKind m_kind;
+    Handle m_job;
+};
+
+template <>
+void SaveFileRequest<SaveSaveHandle>::Apply(std::vector<uint8_t>* slotBuffer) {
+    (void)slotBuffer;
+}
+
+template <>
+void SaveFileRequest<SaveLoadHandle>::Apply(std::vector<uint8_t>* slotBuffer) {
+    const JobSaveDataLoad& job = *m_job;
+    if (!IsDone() || job.result < 0 || !job.loadResult) return;
+    const std::vector<uint8_t>& read = job.loadResult->data;
+    switch (m_kind) {
+        case SaveRequestKind::kOptionsLoadFromSlot:
+        case SaveRequestKind::kTrophyLoadFromSlot:
+            // Another slot's file: only the slot-select screen's buffer
+            // takes it, never the current game data.
+            if (slotBuffer) *slotBuffer = read;
+            return;
+        case SaveRequestKind::kTrophyLoad:
+            if (read.size() != static_cast<size_t>(AchievementTable::kImageSize)) return;
+            if (GameDataMgr* data = GameDataMgr::GetInstance()) data->Achievements().Restore(read.data());
+            return;
+        default:
+            if (!ApplySaveDataLoad(job))
+                tpk::DebugPrint("SaveFilesLink( %s read %zu bytes, kept the game data )\n", SaveRequestName(m_kind),
+                                read.size());
+            return;
+    }
+}
+
+template <typename Handle>
+std::unique_ptr<FlowSaveRequest> Follow(SaveRequestKind kind, Handle job) {
+    if (!job) return nullptr;
+    return std::make_unique<SaveFileRequest<Handle>>(kind, std::move(job));
+}
+
+int32_t CurrentSlot() {
+    const GameDataMgr* data = GameDataMgr::GetInstance();
+    return data ? data->GetSaveSlot() : 0;
+}
+
+}  // namespace
+
+std::unique_ptr<FlowSaveRequest> SaveFilesLink::Request(SaveRequestKind kind, int32_t slot, const void* data) {
+    using K = SaveRequestKind;
+    // The loads complete with no copy: Apply copies on the main thread.
+    switch (kind) {
+        case K::kSystemDataLoad: return Follow(kind, RequestSystemDataLoad());
+        case K::kSystemDataSave: return Follow(kind, RequestSystemDataSave());
+        case K::kSystemSettingsSave: return Follow(kind, RequestSystemSettingsSave(&OnSaveDataSaveDone));
+        case K::kOptionsLoad: return Follow(kind, RequestOptionsLoad());
+        case K::kOptionsSave: return Follow(kind, RequestOptionsSave());
+        case K::kProgressLoad: return Follow(kind, RequestProgressLoad());
+        case K::kProgressSave: return Follow(kind, RequestProgressSave());
+        case K::kEquipmentLoad: return Follow(kind, RequestEquipmentLoad());
+        case K::kEquipmentSave: return Follow(kind, RequestEquipmentSave());
+        case K::kTrophyLoad: return Follow(kind, RequestTrophyLoad(&OnSaveDataLoadDone));
+        case K::kTrophySave: return Follow(kind, RequestTrophySave());
+        case K::kOptionsLoadFromSlot:
+        case K::kTrophyLoadFromSlot:
+            if (slot < 0 || slot > 3) break;
+            return kind == K::kOptionsLoadFromSlot
+                       ? Follow(kind, RequestOptionsLoadFromSlot(slot, 0x4 << slot, &OnSaveDataLoadDone))
+                       : Follow(kind, RequestTrophyLoadFromSlot(slot, 0x200 << slot, &OnSaveDataLoadDone));
+        case K::kOptionsSaveToSlot:
+            if (!data) break;
+            return Follow(kind, RequestOptionsSaveToSlot(slot < 0 ? CurrentSlot() : slot, data, &OnSaveDataSaveDone));
+    }
+    tpk::DebugPrint("SaveFilesLink( %s slot %d : not queued )\n", SaveRequestName(kind), slot);
+    return nullptr;
+}

@@ -350,17 +350,22 @@ TEST_F(GiantBeeTest, InFlightTheBeeSettlesOnARingAroundItsTargetAndDriftsInPhase
     ASSERT_GE(p, sampledata::kGiantBeeDistance);
     ASSERT_LE(p, sampledata::kGiantBeeDistance + sampledata::kGiantBeeDistanceExtra);
     // Settled after 20 s: the horizontal distance stays near the ring.
-    int longestDrift = 0, drift = 0, shortestPause = 1000, pause = 0;
-    bool drifted = false;
+    // The first pause is the one drawn at activation (0 to 299 steps); the
+    // pauses drawn between drifts come after the second drift starts.
+    int longestDrift = 0, drift = 0, shortestPause = 1000, pause = 0, drifts = 0;
     float nearest = 1e9f, farthest = 0.0f;
     for (int i = 0; i < 60 * 40; ++i) {
         bee->preferredDistance = p;  // held, so that its timer's resets do not move the ring
         Frames(1);
         if (bee->driftTimer > 0) {
-            if (pause > 0 && drifted) shortestPause = std::min(shortestPause, pause);
+            if (pause > 0) {
+                if (drifts >= 2) shortestPause = std::min(shortestPause, pause);
+                ++drifts;
+            } else if (drifts == 0) {
+                drifts = 1;
+            }
             pause = 0;
             longestDrift = std::max(longestDrift, ++drift);
-            drifted = true;
         } else {
             drift = 0;
             ++pause;
@@ -375,6 +380,7 @@ TEST_F(GiantBeeTest, InFlightTheBeeSettlesOnARingAroundItsTargetAndDriftsInPhase
     EXPECT_GT(nearest, p * 0.6f) << "ring radius " << p;
     EXPECT_LT(farthest, p * 1.4f) << "ring radius " << p;
     EXPECT_LE(longestDrift, 300);
+    ASSERT_GE(drifts, 3) << "drifts in 40 s";
     EXPECT_GE(shortestPause, 59) << "pauses of 60 to 299 steps between drifts";
     EXPECT_GT(bee->volleys, 0) << "it fired at its target";
 }

@@ -114,6 +114,8 @@ void MissionProgramTest::Run(bool killAnts, const std::string& event, const std:
         EXPECT_GT(ant->GetPosition().z, 30.0f) << "ahead of the player";
     }
     EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the sample mission is built";
+    // The first sortie of the Vuduvi reaches the sample achievement.
+    EXPECT_TRUE(trace.Contains("Unlock Achievement Request (FirstSortie)"));
 
     if (killAnts) {
         for (GiantAnt* ant : ants) ant->Kill();

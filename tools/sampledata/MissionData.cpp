@@ -13,8 +13,9 @@ std::string MainScriptSource() {
     // Ending is asked before the booking moves the current mission on: it
     // answers 0 before the last mission of the table.
     return "// The sample game flow: the saved settings and the mode's saved progress\n"
-           "// are loaded, then the mode's missions run in order, each after its\n"
-           "// pre-mission sequence; a cleared mission is booked and saved and the\n"
+           "// are loaded, then the mode's missions run in order, each counted as a\n"
+           "// sortie of the players' soldiers and run after its pre-mission\n"
+           "// sequence; a cleared mission is booked and saved and the\n"
            "// next one starts, a lost one is played again; after the last one, the\n"
            "// ending.\n"
            "int main() {\n"
@@ -25,6 +26,7 @@ std::string MainScriptSource() {
            "    ModeSelectLoadSaveData();\n"
            "    WaitSaveLoad();\n"
            "    while (true) {\n"
+           "        SoldierTypeSortieAddCount();\n"
            "        Before();\n"
            "        int result = Mission();\n"
            "        print(\"MainScript: mission result \" + result);\n"

@@ -353,15 +353,7 @@ void GiantAnt::ActionBlowAway(int32_t phase, void*, void*) {
 }
 
 void GiantAnt::ActionDeath(int32_t phase, void*, void*) {
-    if (phase == 1) {
-        if (stateRecord.time > kRemoveAfter) Remove();
-        return;
-    }
-    if (phase != 0) return;
-    const Vector position = GetPosition();
-    PlayAt(deadSe, position);
-    PlayAt(bloodSe, position);
-    locomotionFlags = 0;
+    if (!StartOrRunDeath(phase, deadSe, bloodSe)) return;
 
     const tpk::TpoValue* reaction = m_document.FindValue(kKeyDeathReaction);
     float roll = AntTpoFloat(reaction, 0, 0.0f);

@@ -475,15 +475,7 @@ void GiantBee::ActionWakeUp(int32_t phase, void*, void*) {
 }
 
 void GiantBee::ActionDead(int32_t phase, void*, void*) {
-    if (phase == 1) {
-        if (stateRecord.time > kRemoveAfter) Remove();
-        return;
-    }
-    if (phase != 0) return;
-    const Vector position = GetPosition();
-    PlayAt(deadSe, position);
-    PlayAt(deadBloodSe, position);
-    locomotionFlags = 0;
+    if (!StartOrRunDeath(phase, deadSe, deadBloodSe)) return;
     if (!ragdollStarted) {
         const Matrix& world = GetWorld();
         BeginRagdoll(nullptr, 0);

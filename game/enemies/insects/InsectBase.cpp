@@ -195,6 +195,19 @@ void InsectBase::PlayAt(const audio::SePreset& preset, const Vector& position) {
     if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) player->Play3D(preset, position);
 }
 
+bool InsectBase::StartOrRunDeath(int32_t phase, const audio::SePreset& deathSound, const audio::SePreset& bloodSound) {
+    if (phase == 1) {
+        if (stateRecord.time > kRemoveAfter) Remove();
+        return false;
+    }
+    if (phase != 0) return false;
+    const Vector position = GetPosition();
+    PlayAt(deathSound, position);
+    PlayAt(bloodSound, position);
+    locomotionFlags = 0;
+    return true;
+}
+
 audio::SePreset InsectBase::PresetOf(const tpk::TpoDocument& document, const char16_t* key) {
     audio::SePreset preset;
     const char16_t* name = document.GetString(key);

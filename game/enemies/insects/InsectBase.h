@@ -224,6 +224,11 @@ protected:
     bool AtClipEnd() const;
     // Plays a preset at a world position; nothing without a cue or player.
     static void PlayAt(const audio::SePreset& preset, const tpk::mt::Vector& position);
+    // The part of a death action every insect shares: while it runs, the
+    // body goes kRemoveAfter seconds after death; at its start the death and
+    // blood sounds play where it dies and it stops moving. True at the start,
+    // where the insect's own fall follows.
+    bool StartOrRunDeath(int32_t phase, const audio::SePreset& deathSound, const audio::SePreset& bloodSound);
     // The sound preset a parameter key names (empty when it names none).
     static audio::SePreset PresetOf(const tpk::TpoDocument& document, const char16_t* key);
     // True when the document holds every key; else one trace line naming

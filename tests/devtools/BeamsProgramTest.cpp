@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ProgramGlRig.h"
-#include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "game/bullets/LaserBullet01.h"
 #include "game/effects/EffectGenUtil.h"
@@ -26,9 +25,7 @@ using programgl::LiveOf;
 class BeamsProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "beams.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound; }
-    void InstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Install(); }
-    void UninstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Uninstall(); }
+    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
     void Trigger(bool fire) {
         pal::pad::State state{};
         state.rightTrigger = fire ? 255 : 0;

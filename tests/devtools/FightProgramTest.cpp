@@ -18,7 +18,6 @@
 
 #include "AimRig.h"
 #include "ProgramGlRig.h"
-#include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "framework/debug/DebugSystem.h"
@@ -42,9 +41,7 @@ using tpk::mt::Vector;
 class FightProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "fight.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound; }
-    void InstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Install(); }
-    void UninstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Uninstall(); }
+    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
     // A member, so that it outlives the rig's tear-down: the program's console
     // hands the trace back to this capture only when the rig uninstalls it.
     testsupport::TraceCapture trace;

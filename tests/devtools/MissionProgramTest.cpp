@@ -13,7 +13,6 @@
 #include <string>
 
 #include "ProgramGlRig.h"
-#include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/SoundController.h"
 #include "flow/gamedata/GameDataMgr.h"
@@ -38,15 +37,9 @@ using programgl::LiveOf;
 class MissionProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return nullptr; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad; }
-    void InstallLayers() override {
-        xgl::anm::AudioSoundPresetPlayer::Install();
-        InstallGameFlow();
-    }
-    void UninstallLayers() override {
-        UninstallGameFlow();
-        xgl::anm::AudioSoundPresetPlayer::Uninstall();
-    }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
+    void InstallLayers() override { InstallGameFlow(); }
+    void UninstallLayers() override { UninstallGameFlow(); }
 
     void Run(bool killAnts, const std::string& event, const std::string& result);
     // Frames until the trace holds the line; false after `limit` frames.

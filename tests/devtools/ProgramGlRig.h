@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "animation_physics/physics/PhysicsServicesImpl.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
@@ -80,6 +81,7 @@ protected:
         kEffects = 4,         // the effect toolbox
         kPad = 8,             // a scripted pad as player 0 (m_pads)
         kCapturedSound = 16,  // sound into a capture sink, mixed only as the test mixes it
+        kSoundPresets = 32,   // the sound presets the animations' events play
     };
     static constexpr unsigned kPlayerGame = kGameObjects | kSoldiers | kEffects;
 
@@ -181,9 +183,11 @@ private:
             InstallBulletSystem();
         }
         if (layers & kEffects) InstallEffectGenUtil();
+        if (layers & kSoundPresets) xgl::anm::AudioSoundPresetPlayer::Install();
     }
     void UninstallGameLayers() {
         const unsigned layers = Layers();
+        if (layers & kSoundPresets) xgl::anm::AudioSoundPresetPlayer::Uninstall();
         if (layers & kEffects) xgs::Application::SetManagerHooks("EffectGenUtil", {});
         if (layers & kSoldiers) UninstallBulletSystem();
         if (layers & kGameObjects) UninstallGameObjects();

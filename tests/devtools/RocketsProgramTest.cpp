@@ -13,7 +13,6 @@
 
 #include "AimRig.h"
 #include "ProgramGlRig.h"
-#include "animation_physics/animation/AudioSoundPresetPlayer.h"
 #include "game/bullets/MissileBullet01.h"
 #include "game/bullets/RocketBullet01.h"
 #include "game/enemies/insects/GiantAnt.h"
@@ -29,9 +28,7 @@ using tpk::mt::Vector;
 class RocketsProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "rockets.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound; }
-    void InstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Install(); }
-    void UninstallLayers() override { xgl::anm::AudioSoundPresetPlayer::Uninstall(); }
+    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
     void Pad(float turn, bool fire) {
         pal::pad::State state{};
         state.thumbRX = static_cast<int16_t>(std::lround(std::clamp(turn, -1.0f, 1.0f) * 32767.0f));

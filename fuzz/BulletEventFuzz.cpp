@@ -1,7 +1,8 @@
 // Arbitrary bullet event payloads into a registered bullet's
 // Network_OnReceive, then a few steps of the bullet: every payload is read
 // or refused, never a crash, and nothing non-finite reaches the physics
-// queries.
+// queries. The first byte picks the kind: the solid bullets (base events),
+// the cluster shell (its hit event) or the smoke candle (support events).
 #include <cstddef>
 #include <cstdint>
 
@@ -9,6 +10,7 @@
 #include "fuzz/BulletFuzzScene.h"
 #include "game/bullets/BulletBase.h"
 #include "fuzz/SeedFiles.h"
+#include <string>
 #include <vector>
 
 namespace {
@@ -48,6 +50,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     unknown.WriteInt(9);
     unknown.WriteFloat(1.0f);
     fuzzseeds::WriteSeed("unknown.bin", Payload(unknown));
+    tpk::SerialStream clusterHit;
+    clusterHit.WriteInt(4);
+    fuzzseeds::WriteSeed("cluster_hit.bin", Payload(clusterHit));
+    for (int32_t id = 4; id <= 6; ++id) {
+        tpk::SerialStream support;
+        support.WriteInt(id);
+        support.WriteBytes(position, sizeof(position));
+        support.WriteInt64(1234);
+        fuzzseeds::WriteSeed("support_" + std::to_string(id) + ".bin", Payload(support));
+    }
     return 0;
 }
 
@@ -60,7 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     param.m_damage = 1.0f;
     tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
     world.SetRow(3, {0.0f, 1.0f, 0.0f, 1.0f});
-    const char16_t* kind = size > 0 && (data[0] & 1) ? u"SolidBullet01Rail" : u"SolidBullet01";
+    static const char16_t* const kKinds[] = {u"SolidBullet01", u"SolidBullet01Rail", u"ClusterBullet01",
+                                             u"SmokeCandleBullet01"};
+    const char16_t* kind = kKinds[size > 0 ? data[0] & 3 : 0];
     auto* bullet = dynamic_cast<BulletBase*>(
         scene.system->CreateSceneObject(&world, scene.system->GetSceneObjectFactory(kind), param));
     if (!bullet) return 0;

@@ -107,6 +107,21 @@ void BulletBase::OnBulletControlState(BulletControl* controller, int32_t code, c
     net.PostBulletEvent(*this, payload);
 }
 
+bool BulletBase::SendsEvents() const {
+    if (!GetBulletNet().IsOnline() || m_network_id == -1) return false;
+    const xgs::game::SceneObjectHandle owner = GetOwner().Lock();
+    const auto* shooter = owner ? dynamic_cast<const GameObjectBase*>(owner.Get()) : nullptr;
+    return shooter && !shooter->IsRemoteCopy();
+}
+
+bool BulletBase::PostOwnEvent(const tpk::SerialStream& payload) {
+    if (payload.Size() == 0 || !SendsEvents()) return false;
+    BulletNetLink& net = GetBulletNet();
+    std::lock_guard<std::recursive_mutex> hold(net.Lock());
+    net.PostBulletEvent(*this, payload);
+    return true;
+}
+
 void BulletBase::Network_OnReceive(tpk::SerialStream& stream) {
     switch (stream.ReadInt()) {
         case kBulletNetMotion:

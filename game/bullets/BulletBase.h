@@ -73,6 +73,13 @@ public:
     // lock is released again, so use the pointer at once.
     static GameObjectBase* ToGameObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>& handle);
 
+    // The gate of a kind's own events: an online game, a registered bullet
+    // and a shooter that is a game object this machine controls.
+    bool SendsEvents() const;
+    // Posts a kind's event payload under the link's lock when the gate
+    // holds; false when nothing was posted.
+    bool PostOwnEvent(const tpk::SerialStream& payload);
+
     BulletControl& Control() { return m_control; }
     const BulletControl& Control() const { return m_control; }
 

@@ -8,47 +8,18 @@
 #include "base/math/Geometry.h"
 #include "framework/scene/System.h"
 #include "game/bullets/BulletDraw.h"
+#include "game/bullets/BulletModel.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterRender.h"
+#include "game/effects/ImpactEffects.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
 
 namespace {
 
-constexpr float kGrenadeTwoPi = 6.28318531f;
-
 Vector GrenadeBackward(const Vector& z) { return {-z.x, -z.y, -z.z, 1.0f}; }
-
-// The world matrix with its three axis rows scaled by `scale`.
-Matrix GrenadeScaled(const Matrix& world, float scale) {
-    Matrix m = world;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) m.m[r][c] *= scale;
-    return m;
-}
-
-// The axis-aligned box around an occlusion matrix (axis rows scaled by the
-// half extents, then the centre).
-tpk::mt::Box GrenadeAabb(const Matrix& box) {
-    tpk::mt::Box out;
-    out.centre = {box.m[3][0], box.m[3][1], box.m[3][2], 1.0f};
-    float h[3] = {0.0f, 0.0f, 0.0f};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) h[c] += std::fabs(box.m[r][c]);
-    out.extent = {h[0], h[1], h[2], 1.0f};
-    return out;
-}
-
-Matrix GrenadeBoxMatrix(const tpk::mt::Box& box) {
-    Matrix m = tpk::mt::kIdentityMatrix;
-    m.SetRow(0, {box.extent.x, 0.0f, 0.0f, 0.0f});
-    m.SetRow(1, {0.0f, box.extent.y, 0.0f, 0.0f});
-    m.SetRow(2, {0.0f, 0.0f, box.extent.z, 0.0f});
-    m.SetRow(3, {box.centre.x, box.centre.y, box.centre.z, 1.0f});
-    return m;
-}
 
 }  // namespace
 
@@ -76,42 +47,14 @@ GrenadeBullet01::GrenadeBullet01(InitParam& param) : BulletBase(param, true) {
     m_control.CreateCollisionShape();
 
     if (smokeLife > 0) {
-        LineStripEmitterCore::InitParam smoke;
-        smoke.m_life_min = ScaledBulletCount(smokeLife, 0.9f);
-        smoke.m_life_max = ScaledBulletCount(smokeLife, 1.1f);
-        smoke.m_blend_mode = 1;
-        smoke.m_velocity_damping = 0.9f;
-        smoke.m_emit_continuously = true;
-        smoke.m_position = GetWorld().GetRow(3);
-        smoke.m_direction = GrenadeBackward(GetWorld().GetRow(2));
-        smoke.m_cone_angle_min = 0.0f;
-        smoke.m_cone_angle_max = kGrenadeTwoPi;
-        smoke.m_speed_min = 0.0f;
-        smoke.m_speed_max = own.m_size * smokeSpeed;
-        smoke.m_width_min = own.m_size * 0.05f;
-        smoke.m_width_max = own.m_size * 0.1f;
-        smoke.m_width_growth = 0.005f;
-        smoke.m_color_start = own.m_color;
-        smoke.m_color_end = {own.m_color.x, own.m_color.y, own.m_color.z, 0.0f};
-        smoke.m_fade_first_point = smoke.m_fade_last_point = true;
-        smoke.m_texture = BulletEffectTexture(u"煙_01.dds");
-        // Every point at texture coordinate 0.5.
-        smoke.m_tex_coord_mode = 0;
-        smoke.m_tex_coord_last = 0.5f;
-        smoke.m_tex_coord_step = 0.0f;
-        m_smoke.Setup(smoke);
+        m_smoke.Setup(BulletSmokeTrail(GetWorld(), own.m_size, smokeSpeed, smokeLife, own.m_color));
         m_smoke_on = 1;
     }
 
     // The weapon's one instance; the nodes are this grenade's own.
-    m_model = param.m_model;
-    if (m_model && m_model->model && m_nodes.InitializeNodes(m_model->model)) {
-        m_model_instance = param.m_model_ref;
-    } else {
-        m_model = nullptr;
-    }
+    m_model.Take(param);
 
-    if (Create(effects::SceneCell(), GrenadeScaled(GetWorld(), own.m_size))) {
+    if (Create(effects::SceneCell(), BulletScaledMatrix(GetWorld(), own.m_size))) {
         SetBitmask(kOpaqueBit | kTranslucentBit | kShadowBit);
         Library()->SetRenderCost(0.0f);
     }
@@ -176,13 +119,10 @@ void GrenadeBullet01::Update(const xgs::game::UpdateContext&) {
 void GrenadeBullet01::SafeUpdate() {
     if (m_smoke_on) m_smoke.UpdateBounds();
     const float size = m_control.m_param.m_size;
-    m_draw_model = m_model && !m_control.m_finished ? 1 : 0;
+    m_draw_model = m_model.Has() && !m_control.m_finished ? 1 : 0;
     tpk::mt::Box box;
-    if (m_model) {
-        m_nodes.SetWorldMatrix(GrenadeScaled(GetWorld(), size));
-        m_nodes.CopyWorldMatricesToPalette();
-        m_nodes.UpdateBounds();
-        box = GrenadeAabb(m_nodes.box);
+    if (m_model.Has()) {
+        box = m_model.Pose(BulletScaledMatrix(GetWorld(), size));
     } else {
         box.centre = GetWorld().GetRow(3);
         box.centre.w = 1.0f;
@@ -191,14 +131,13 @@ void GrenadeBullet01::SafeUpdate() {
     if (m_smoke_on && m_smoke.RingCount() != 0) {
         Matrix b;
         m_smoke.GetBoundsMatrix(b, tpk::mt::kIdentityMatrix);
-        tpk::mt::MergeBox(box, GrenadeAabb(b));
+        tpk::mt::MergeBox(box, BulletAabb(b));
     }
-    if (Library()) SetMatrix(GrenadeBoxMatrix(box));
+    if (Library()) SetMatrix(effects::BoxMatrix(box));
 }
 
 void GrenadeBullet01::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                              const xgs::umbra::RenderSetting& setting) {
     if (phase == xgs::umbra::kPhaseTranslucent && m_smoke_on) m_smoke.Draw(context, tpk::mt::kIdentityMatrix);
-    if (!m_draw_model || phase < xgs::umbra::kPhaseOccluder || phase > xgs::umbra::kPhaseShadow) return;
-    m_model->Draw(context, phase, m_nodes, setting.deferred == 0);
+    if (m_draw_model) m_model.Draw(context, phase, setting);
 }

@@ -23,7 +23,7 @@
 #include "animation_physics/visibility/Object.h"
 #include "game/bullets/BulletBase.h"
 #include "game/effects/LineStripEmitterCore.h"
-#include "graphics/model/ModelInstance.h"
+#include "game/bullets/BulletModel.h"
 
 class GrenadeBullet01 : public BulletBase, public xgs::umbra::Object {
 public:
@@ -48,9 +48,9 @@ public:
     float BounceFactor() const { return m_bounce_factor; }
     bool SmokeOn() const { return m_smoke_on != 0; }
     const LineStripEmitterCore& Smoke() const { return m_smoke; }
-    bool HasModel() const { return m_model != nullptr; }
+    bool HasModel() const { return m_model.Has(); }
     // This grenade's posed nodes (its model's bounds in `box`).
-    const tpm::ModelGpuData& Nodes() const { return m_nodes; }
+    const tpm::ModelGpuData& Nodes() const { return m_model.Nodes(); }
     // Explosions this grenade has shown.
     int32_t Explosions() const { return m_explosions; }
 
@@ -61,9 +61,7 @@ private:
     LineStripEmitterCore m_smoke;
     uint8_t m_smoke_on = 0;
     float m_bounce_factor = 0.0f;
-    tpm::ModelInstance* m_model = nullptr;
-    tpm::ModelInstanceRef m_model_instance;
-    tpm::ModelGpuData m_nodes;
+    BulletModel m_model;
     uint8_t m_draw_model = 0;
     int32_t m_explosions = 0;
 };

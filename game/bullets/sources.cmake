@@ -20,6 +20,11 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FlameBullet02.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlameBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GrenadeBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BulletModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ClusterBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NapalmBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SmokeCandleBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SmokeCandleBullet01_Support.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlash01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashParticles.cpp

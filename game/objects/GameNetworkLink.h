@@ -64,6 +64,21 @@ public:
         (void)second;
     }
 
+    // The same with a free text after the player's name (a weapon's name).
+    virtual void PostChatNoticeWithText(const char16_t* textKey, GameObjectBase* player, const char16_t* text) {
+        (void)textKey;
+        (void)player;
+        (void)text;
+    }
+    // Gives a spawned object the key {kind, owner's key, bullet id} and posts
+    // it as a synchronised object.
+    virtual void RegisterObjectWithKey(GameObjectBase& object, int32_t kind, int32_t ownerKey, int32_t bulletId) {
+        (void)object;
+        (void)kind;
+        (void)ownerKey;
+        (void)bulletId;
+    }
+
     // The 32-bit key of a networked object, -1 when none.
     virtual int32_t GetObjectKey(const GameObjectBase* object) const {
         (void)object;

@@ -8,12 +8,15 @@
 #include "game/bullets/AcidBullet01.h"
 #include "game/bullets/FlameBullet01.h"
 #include "game/bullets/FlameBullet02.h"
+#include "game/bullets/ClusterBullet01.h"
 #include "game/bullets/GrenadeBullet01.h"
 #include "game/bullets/MuzzleFlash01.h"
 #include "game/bullets/MuzzleFlashParticles.h"
 #include "game/bullets/NeedleBullet01.h"
 #include "game/bullets/ShellCase_RB.h"
 #include "game/bullets/MissileBullet01.h"
+#include "game/bullets/NapalmBullet01.h"
+#include "game/bullets/SmokeCandleBullet01.h"
 #include "game/bullets/RocketBullet01.h"
 #include "game/bullets/SolidBullet01.h"
 #include "game/enemies/insects/GiantAnt.h"
@@ -74,7 +77,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"MissileBullet01", &Bind<MissileBullet01>},  // 25
     {u"MissileBullet02", &Bind<MissileBullet02>},  // 26
     {u"GrenadeBullet01", &Bind<GrenadeBullet01>},  // 27
-    {u"NapalmBullet01", nullptr},  // 28
+    {u"NapalmBullet01", &Bind<NapalmBullet01>},  // 28
     {u"AcidBullet01", &Bind<AcidBullet01>},  // 29
     {u"LaserBullet01", &Bind<LaserBullet01>},  // 30
     {u"LaserBullet02", nullptr},  // 31
@@ -88,7 +91,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"ShieldBashBullet01", nullptr},  // 39
     {u"TargetMarkerBullet01", nullptr},  // 40
     {u"SupportUnitBullet01", nullptr},  // 41
-    {u"SmokeCandleBullet01", nullptr},  // 42
+    {u"SmokeCandleBullet01", &Bind<SmokeCandleBullet01>},  // 42
     {u"BombBullet01", nullptr},  // 43
     {u"PlasmaBullet01", nullptr},  // 44
     {u"NeedleBullet01", &Bind<NeedleBullet01>},  // 45
@@ -104,7 +107,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"FlameBullet01", &Bind<FlameBullet01>},  // 55
     {u"FlameBullet02", &Bind<FlameBullet02>},  // 56
     {u"PileBunkerBullet01", nullptr},  // 57
-    {u"ClusterBullet01", nullptr},  // 58
+    {u"ClusterBullet01", &Bind<ClusterBullet01>},  // 58
     // Shell case, muzzle flashes and muzzle smoke.
     {u"ShellCase_RB", &Bind<ShellCase_RB>},  // 59
     {u"MuzzleFlash01", &Bind<MuzzleFlash01>},  // 60

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/bullets/CustomParameter.h"
+
 void VehicleBase::Scrap(VehicleBase* vehicle) {
     if (!vehicle) return;
     // Riders: a vehicle has none until seats are built; those carried by the
@@ -11,4 +13,12 @@ void VehicleBase::Scrap(VehicleBase* vehicle) {
     vehicle->flags |= GameObjectFlags::Dead;
     vehicle->m_scrapped = true;
     vehicle->Remove();
+}
+
+void VehicleBase::SetupFromNode(VehicleBase* vehicle, const tpk::TpoValue* node) {
+    if (!vehicle) return;
+    const CustomParameter setting(node, "VehicleBase::SetupFromNode");
+    const float value = setting.Float(0) * setting.Float(1);
+    vehicle->maxDurability = value;
+    vehicle->durability = value;
 }

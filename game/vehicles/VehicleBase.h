@@ -8,6 +8,10 @@
 // lists like every scene object.
 #include "game/objects/GameObjectBase.h"
 
+namespace tpk {
+struct TpoValue;
+}
+
 class VehicleBase : public GameObjectBase {
 public:
     struct InitParam : GameObjectBase::InitParam {};
@@ -15,6 +19,10 @@ public:
     explicit VehicleBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectBase(param) {}
 
     static void Scrap(VehicleBase* vehicle);
+    // Durability (and its maximum) from a setting node: element 0 times
+    // element 1. The online tables' scaling joins when game data has them.
+    // A missing node or element reads as 0 (traced); nothing without a vehicle.
+    static void SetupFromNode(VehicleBase* vehicle, const tpk::TpoValue* node);
 
     bool IsScrapped() const { return m_scrapped; }
 

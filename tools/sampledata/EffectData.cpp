@@ -94,6 +94,8 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"BloodSplash_01.dds", u"Texture", Spot(160, 10, 10)},
         {u"spark_01.dds", u"Texture", Spot(255, 230, 160)},
         {u"Particle3_k.dds", u"Texture", Spot(255, 200, 120)},
+        // The cluster shell's glitter.
+        {u"Particle1_k.dds", u"Texture", Spot(255, 240, 200)},
         {u"建物へ着弾_破片_01.DDS", u"Texture", Spot(120, 115, 105)},
         {u"ガラス片小_01.dds", u"Texture", Spot(200, 230, 255)},
         {u"ガラス片小_02.dds", u"Texture", Spot(180, 215, 245)},

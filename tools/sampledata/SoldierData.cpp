@@ -185,21 +185,37 @@ std::vector<uint8_t> ShellCaseModel() {
     return datakit::WriteMdb(spec);
 }
 
+// A box body of `bodyColour` with a cap box named `capName` of `capColour`.
+std::vector<uint8_t> CappedModel(const float (&body)[3], const float (&bodyColour)[4], const float (&capHalf)[3],
+                                 const float (&capCentre)[3], const float (&capColour)[4], const char16_t* capName) {
+    datakit::MdbSpec spec = datakit::BoxModelSpec(body[0], body[1], body[2], bodyColour);
+    spec.names.emplace_back(capName);
+    datakit::MdbMaterialSpec cap = spec.materials[0];
+    cap.name = static_cast<int32_t>(spec.names.size() - 1);
+    for (int k = 0; k < 3; ++k) cap.params[0].value[k] = capColour[k];
+    spec.materials.push_back(cap);
+    spec.meshes.push_back(datakit::BoxMeshSpec(0, capHalf, capCentre, 1));
+    return datakit::WriteMdb(spec);
+}
+
 // The grenade launcher's round in model units (the grenade scales it by
 // its size): an olive body with a brass fuse cap at its nose.
 std::vector<uint8_t> GrenadeModel() {
-    const float olive[4] = {0.33f, 0.4f, 0.2f, 1.0f};
-    const float brass[4] = {0.8f, 0.62f, 0.25f, 1.0f};
-    datakit::MdbSpec spec = datakit::BoxModelSpec(1.0f, 1.0f, 1.3f, olive);
-    spec.names.emplace_back(u"Fuse");
-    datakit::MdbMaterialSpec cap = spec.materials[0];
-    cap.name = static_cast<int32_t>(spec.names.size() - 1);
-    for (int k = 0; k < 3; ++k) cap.params[0].value[k] = brass[k];
-    spec.materials.push_back(cap);
-    const float capHalf[3] = {0.6f, 0.6f, 0.3f};
-    const float capCentre[3] = {0.0f, 0.0f, 1.5f};
-    spec.meshes.push_back(datakit::BoxMeshSpec(0, capHalf, capCentre, 1));
-    return datakit::WriteMdb(spec);
+    return CappedModel({1.0f, 1.0f, 1.3f}, {0.33f, 0.4f, 0.2f, 1.0f}, {0.6f, 0.6f, 0.3f}, {0.0f, 0.0f, 1.5f},
+                       {0.8f, 0.62f, 0.25f, 1.0f}, u"Fuse");
+}
+
+// The napalm canister in world units: an orange drum with a dark igniter
+// at its nose.
+std::vector<uint8_t> NapalmModel() {
+    return CappedModel({0.15f, 0.15f, 0.25f}, {0.85f, 0.4f, 0.1f, 1.0f}, {0.08f, 0.08f, 0.05f}, {0.0f, 0.0f, 0.3f},
+                       {0.2f, 0.2f, 0.2f, 1.0f}, u"Igniter");
+}
+
+// The smoke candle in world units: a red stick with a white striker cap.
+std::vector<uint8_t> SmokeCandleModel() {
+    return CappedModel({0.05f, 0.05f, 0.18f}, {0.85f, 0.1f, 0.1f, 1.0f}, {0.055f, 0.055f, 0.03f}, {0.0f, 0.0f, 0.21f},
+                       {0.95f, 0.95f, 0.9f, 1.0f}, u"Cap");
 }
 
 // The case's body: one light capsule along the case, which hears its
@@ -800,6 +816,85 @@ std::vector<uint8_t> GrenadeLauncherParameters() {
     return writer.Write(u"Weapon_BasicShoot");
 }
 
+// A child-bullet emitter node: `count` children of `cls`, `interval` steps
+// apart, coming in from `pitch` at `distance` (0: from the owner), at
+// `speed` a step under `gravity`, of `size`, blast radius `blast`, living
+// `alive` steps, in `colour`, with the children's own custom node.
+TpoNode ChildEmitterNode(int32_t count, int32_t interval, const char16_t* cls, float pitch, float distance,
+                         float speed, float gravity, float size, float blast, int32_t alive,
+                         const std::vector<float>& colour, const TpoNode& custom) {
+    auto pair = [](float a, float b) { return TpoNode::Array({TpoNode::Float(a), TpoNode::Float(b)}); };
+    return TpoNode::Array({pair(pitch, 0.3f), pair(distance, 0.0f), TpoNode::Int(count), TpoNode::Int(interval),
+                           TpoNode::String(cls), TpoNode::Float(speed), TpoNode::Float(gravity), TpoNode::Float(size),
+                           TpoNode::Float(1.0f), TpoNode::Float(blast), TpoNode::Int(alive), TpoNode::Int(0),
+                           SoldierFloats(colour), custom, TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0),
+                           TpoNode::Int(0), TpoNode::Int(0)});
+}
+
+// The dim rockets that missiles, cluster shells and smoke candles rain.
+TpoNode DimRocketCustom() {
+    return TpoNode::Array({TpoNode::Int(0), TpoNode::Int(15), TpoNode::Int(30), TpoNode::Float(0.04f)});
+}
+
+// The cluster launcher: a glittering shell that flies 40 steps, then
+// showers ten small rockets down a cone under it, each aimed at a random
+// hostile within 40 units; it vanishes at its first contact.
+std::vector<uint8_t> ClusterLauncherParameters() {
+    const TpoNode children = ChildEmitterNode(10, 2, u"RocketBullet01_LowLight", 0.0f, 0.0f, 1.2f, 0.0f, 0.6f, 3.0f,
+                                              120, {1.0f, 0.8f, 0.5f, 1.0f}, DimRocketCustom());
+    // Drag 0.995, a cone from 0.2 to 0.7 around straight down, seeking.
+    const TpoNode custom = TpoNode::Array({TpoNode::Float(0.995f), TpoNode::Float(0.2f), TpoNode::Float(0.5f),
+                                           TpoNode::Int(0), TpoNode::Array({TpoNode::Int(1), TpoNode::Float(40.0f)}),
+                                           children});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"ClusterBullet01", 1.2f, 40, 80.0f, 1.0f, {1.0f, 0.9f, 0.6f, 1.0f}, &custom, 60});
+    writer.Set(u"AmmoCount", TpoNode::Int(3));
+    writer.Set(u"AmmoGravityFactor", TpoNode::Float(0.3f));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
+// The napalm launcher: a canister that sticks where it lands and burns
+// there, throwing a dozen fire sprites up around the surface normal.
+std::vector<uint8_t> NapalmLauncherParameters() {
+    const TpoNode fire = TpoNode::Array({TpoNode::Int(0), TpoNode::Float(0.03f), TpoNode::Float(0.96f), TpoNode::Int(0),
+                                         SoldierFloats({1.0f, 0.3f, 0.05f, 0.0f})});
+    const TpoNode children = ChildEmitterNode(12, 4, u"FlameBullet02", 0.0f, 0.0f, 0.12f, 0.0f, 0.8f, 0.0f, 50,
+                                              {1.0f, 0.7f, 0.3f, 1.0f}, fire);
+    const TpoNode burn = TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_Burn"), TpoNode::Float(0.6f),
+                                         TpoNode::Float(1.0f), TpoNode::Float(2.0f), TpoNode::Float(60.0f)});
+    const TpoNode custom = TpoNode::Array({TpoNode::Int(0), TpoNode::Array({TpoNode::Float(0.0f), TpoNode::Float(0.6f)}),
+                                           TpoNode::Float(0.3f), TpoNode::Int(30), children, burn});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"NapalmBullet01", 0.7f, 300, 120.0f, 1.0f, {0.4f, 0.4f, 0.4f, 0.7f}, &custom, 60});
+    writer.Set(u"AmmoCount", TpoNode::Int(4));
+    writer.Set(u"AmmoGravityFactor", TpoNode::Float(1.0f));
+    writer.Set(u"AmmoModel", TpoNode::String(kNapalmArchive));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
+// The smoke candle: thrown, it lies where it stops, sends up red smoke for
+// three seconds and then calls eight shells that fall out of the sky
+// within 12 units of it, one every ten steps.
+std::vector<uint8_t> SmokeCandleParameters() {
+    const TpoNode shells = ChildEmitterNode(8, 10, u"RocketBullet01_LowLight", 1.3f, 120.0f, 2.0f, 0.0f, 1.0f, 6.0f,
+                                            240, {1.0f, 0.7f, 0.4f, 1.0f}, DimRocketCustom());
+    const TpoNode talks = TpoNode::Array({TpoNode::String(u"了解"), TpoNode::String(u"走り出す"), TpoNode::String(u"歓声")});
+    const TpoNode custom = TpoNode::Array({TpoNode::Float(0.1f), TpoNode::Int(90), TpoNode::Int(180), TpoNode::Int(0),
+                                           shells, talks});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"SmokeCandleBullet01", 0.5f, 600, 150.0f, 1.0f, {1.0f, 0.25f, 0.15f, 0.8f}, &custom, 90});
+    writer.Set(u"AmmoCount", TpoNode::Int(2));
+    writer.Set(u"AmmoExplosion", TpoNode::Float(12.0f));
+    writer.Set(u"AmmoGravityFactor", TpoNode::Float(1.0f));
+    writer.Set(u"AmmoModel", TpoNode::String(kSmokeCandleArchive));
+    writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_Flare"), TpoNode::Float(0.6f),
+                                             TpoNode::Float(1.0f), TpoNode::Float(2.0f), TpoNode::Float(60.0f)}));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
 std::vector<uint8_t> RifleParameters() {
     return GunParameters({u"SolidBullet01", 10.0f, 60, 25.0f, 0.3f, {}, nullptr, kRifleFireInterval});
 }
@@ -886,11 +981,27 @@ std::string MissilesBatch() {
            "enemy_group GiantAnt.tpo -6 0 45 3.1415927 3\r\n";
 }
 
+std::string SupportFireBatch() {
+    return "REM The support weapons on the open test grid: a Vuduvi under pad 0\r\n"
+           "REM with the smoke candle (it smokes, then shells rain around it), the\r\n"
+           "REM cluster launcher (a shell that showers small rockets onto the ants)\r\n"
+           "REM and the napalm launcher (it sticks and burns) in his next slots,\r\n"
+           "REM and giant ants coming at him.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_SmokeCandle01\r\n"
+           "set_weapon 0 1 Weapon_ClusterLauncher01\r\n"
+           "set_weapon 0 2 Weapon_NapalmLauncher01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -8 0 45 3.1415927 3\r\n"
+           "enemy GiantAnt.tpo 8 0 40 3.1415927\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string batch = SoldierBatch();
     const std::string beams = BeamsBatch();
     const std::string rockets = RocketsBatch();
     const std::string missiles = MissilesBatch();
+    const std::string support = SupportFireBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -908,12 +1019,18 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Weapon", "Weapon_MissileLauncher01.tpo", MissileLauncherParameters()),
         ArchiveEntry("Weapon", "Weapon_GrenadeLauncher01.tpo", GrenadeLauncherParameters()),
         ArchiveEntry("Weapon", "Grenade.rab", datakit::WriteModelArchive({{u"Model", u"Model", GrenadeModel()}})),
+        ArchiveEntry("Weapon", "Weapon_ClusterLauncher01.tpo", ClusterLauncherParameters()),
+        ArchiveEntry("Weapon", "Weapon_NapalmLauncher01.tpo", NapalmLauncherParameters()),
+        ArchiveEntry("Weapon", "Weapon_SmokeCandle01.tpo", SmokeCandleParameters()),
+        ArchiveEntry("Weapon", "Napalm.rab", datakit::WriteModelArchive({{u"Model", u"Model", NapalmModel()}})),
+        ArchiveEntry("Weapon", "SmokeCandle.rab", datakit::WriteModelArchive({{u"Model", u"Model", SmokeCandleModel()}})),
         ArchiveEntry("Weapon", "ShellCase.rab", datakit::WriteModelArchive({{u"Model", u"Model", ShellCaseModel()}})),
         ArchiveEntry("Weapon", "ShellCase.shkt", ShellCaseCollision()),
         ArchiveEntry("bat", "soldier.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "beams.bat", std::vector<uint8_t>(beams.begin(), beams.end())),
         ArchiveEntry("bat", "rockets.bat", std::vector<uint8_t>(rockets.begin(), rockets.end())),
         ArchiveEntry("bat", "missiles.bat", std::vector<uint8_t>(missiles.begin(), missiles.end())),
+        ArchiveEntry("bat", "support_fire.bat", std::vector<uint8_t>(support.begin(), support.end())),
     };
 }
 

@@ -33,6 +33,13 @@ inline constexpr const char16_t* kRocketLauncherFile = u"app:/Weapon/Weapon_Rock
 inline constexpr const char16_t* kMissileLauncherFile = u"app:/Weapon/Weapon_MissileLauncher01.tpo";
 inline constexpr const char16_t* kGrenadeLauncherFile = u"app:/Weapon/Weapon_GrenadeLauncher01.tpo";
 inline constexpr const char16_t* kGrenadeArchive = u"app:/Weapon/Grenade.rab";
+// The support weapons: a cluster shell, napalm and a smoke candle calling
+// a rain of shells.
+inline constexpr const char16_t* kClusterLauncherFile = u"app:/Weapon/Weapon_ClusterLauncher01.tpo";
+inline constexpr const char16_t* kNapalmLauncherFile = u"app:/Weapon/Weapon_NapalmLauncher01.tpo";
+inline constexpr const char16_t* kSmokeCandleFile = u"app:/Weapon/Weapon_SmokeCandle01.tpo";
+inline constexpr const char16_t* kNapalmArchive = u"app:/Weapon/Napalm.rab";
+inline constexpr const char16_t* kSmokeCandleArchive = u"app:/Weapon/SmokeCandle.rab";
 // The rifle's magazine and its reload, in rounds and steps.
 inline constexpr int32_t kRifleAmmoCount = 30;
 inline constexpr int32_t kRifleReloadTime = 90;

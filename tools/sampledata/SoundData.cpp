@@ -294,6 +294,8 @@ std::vector<uint8_t> Presets() {
         {u"蜂針着弾", u"SE_BulletHit", 0.6f, 1.6f, 2.0f, 60.0f, 4.0f},
         {u"bignest_run", u"SE_NestRumble", 1.0f, 0.7f, 8.0f, 200.0f, 4.0f},
         {u"bignest_hit", u"SE_NestHit", 0.8f, 0.8f, 2.0f, 100.0f, 4.0f},
+        // A vehicle set down by a smoke candle.
+        {u"ビークルポップ", u"SE_NestHit", 1.0f, 0.6f, 2.0f, 120.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {
@@ -347,6 +349,8 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          {"SE_AntBlood", Burst(0.3, 12.0, 0.45)},
                                          {"SE_AntSnap", Snap()},
                                          {"SE_AcidHit", Hiss(0.45, 0.3)},
+                                         {"SE_Burn", Hiss(1.5, 0.25)},
+                                         {"SE_Flare", Hiss(2.0, 0.2)},
                                          {"SE_NestRumble", Rumble(1.2, 0.5)},
                                          {"SE_NestHit", Burst(0.25, 18.0, 0.6)},
                                          {"SE_BeeBuzz", Buzz(1.2, 180.0, 0.3)},

@@ -364,7 +364,7 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     EXPECT_EQ(row->weaponSlots.size(), 2u);
     // Owned from the start: the kind-1 rifle alone of the eight countable
     // (the add-on weapon of kind 3 does not count).
-    EXPECT_EQ(data->GetWeaponTableSize(), 9);
+    EXPECT_EQ(data->GetWeaponTableSize(), 12);
     EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 1.0f / 8.0f);
 }
 

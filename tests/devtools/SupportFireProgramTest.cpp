@@ -1,0 +1,146 @@
+// The support weapons in the running program. The sample data's support
+// batch gives the Vuduvi the smoke candle, the cluster launcher and the
+// napalm launcher: a thrown candle lies on the ground, smokes and calls
+// shells that fall out of the sky around it; a cluster shell showers small
+// rockets; a napalm canister sticks and burns, throwing fire. Nothing
+// names a texture, a sound preset, a class or a custom parameter child the
+// sample data lacks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "AimRig.h"
+#include "ProgramGlRig.h"
+#include "game/bullets/ClusterBullet01.h"
+#include "game/bullets/FlameBullet02.h"
+#include "game/bullets/NapalmBullet01.h"
+#include "game/bullets/RocketBullet01.h"
+#include "game/bullets/SmokeCandleBullet01.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+#include "platform/pad/Pad.h"
+
+namespace support_fire_program_test {
+
+using programgl::LiveOf;
+using tpk::mt::Vector;
+using Stage = SmokeCandleBullet01::Stage;
+
+class SupportFireProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "support_fire.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
+    void Fire(bool fire) {
+        pal::pad::State state{};
+        state.rightTrigger = fire ? 255 : 0;
+        m_pads.Set(0, state);
+    }
+    static void ExpectNothingMissing(const testsupport::TraceCapture& trace) {
+        for (const std::string& line : trace.Lines()) {
+            EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
+            EXPECT_EQ(line.find("custom parameter"), std::string::npos) << line;
+            EXPECT_EQ(line.find("GetTexture( not found"), std::string::npos) << line;
+            EXPECT_EQ(line.find("no factory"), std::string::npos) << line;
+            EXPECT_EQ(line.find("武器が見つからない"), std::string::npos) << line;
+        }
+    }
+    // Switches the soldier's hand to the weapon that fires `className`.
+    bool Hold(AssultSoldier& soldier, testsupport::ProbedApplication& app, const std::u16string& className) {
+        for (int tries = 0; tries < 4; ++tries) {
+            const auto sets = soldier.GetWeaponSets();
+            if (!sets.empty() && sets[0].current && sets[0].current->GetBulletClass() &&
+                className == sets[0].current->GetBulletClass()->GetName())
+                return true;
+            soldier.NextWeapon();
+            Frames(app, 40, 3);
+        }
+        return false;
+    }
+};
+
+TEST_F(SupportFireProgramTest, AThrownCandleSmokesAndCallsARainOfShellsAroundIt) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    Fire(false);
+    Frames(app, 10, 3);
+    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
+    ASSERT_GE(LiveOf<AssultSoldier>(*scene)[0]->GetWeapons().size(), 3u);
+
+    tpk::ut::WeakPtr<xgs::game::SceneObject> thrown;
+    for (int frame = 0; frame < 120 && thrown.Expired(); ++frame) {
+        Fire(frame < 60);
+        Frames(app, 1, 3);
+        const auto candles = LiveOf<SmokeCandleBullet01>(*scene);
+        if (!candles.empty()) thrown = tpk::ut::WeakPtr<xgs::game::SceneObject>(candles[0]->LockSelf());
+    }
+    Fire(false);
+    ASSERT_FALSE(thrown.Expired()) << "the candle was thrown";
+    bool smoked = false, rained = false;
+    float nearest = 1.0e9f;
+    for (int frame = 0; frame < 400 && !rained; ++frame) {
+        Frames(app, 1, 3);
+        const auto keep = thrown.Lock();
+        if (!keep) break;
+        const auto* candle = dynamic_cast<const SmokeCandleBullet01*>(keep.Get());
+        smoked = smoked || (candle->CurrentStage() == Stage::BeginSmoke && candle->Plume().RingCount() > 0);
+        if (candle->CurrentStage() != Stage::IndirectFire) continue;
+        const Vector spot = candle->Control().m_position;
+        for (RocketBullet01_LowLight* shell : LiveOf<RocketBullet01_LowLight>(*scene)) {
+            rained = true;
+            const Vector p = shell->Control().m_position;
+            nearest = std::min(nearest, std::hypot(p.x - spot.x, p.z - spot.z));
+            EXPECT_GT(p.y, spot.y) << "falling from above";
+        }
+    }
+    EXPECT_TRUE(smoked) << "the plume rose";
+    EXPECT_TRUE(rained) << "shells were called";
+    EXPECT_LT(nearest, 40.0f) << "around the candle";
+    ExpectNothingMissing(trace);
+}
+
+TEST_F(SupportFireProgramTest, AClusterShellShowersRocketsAndNapalmSticksAndBurns) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    Fire(false);
+    Frames(app, 10, 3);
+    const auto soldiers = LiveOf<AssultSoldier>(*scene);
+    ASSERT_EQ(soldiers.size(), 1u);
+    AssultSoldier* soldier = soldiers[0];
+
+    ASSERT_TRUE(Hold(*soldier, app, u"ClusterBullet01"));
+    bool released = false;
+    for (int frame = 0; frame < 200 && !released; ++frame) {
+        Fire(frame < 30);
+        Frames(app, 1, 3);
+        for (ClusterBullet01* shell : LiveOf<ClusterBullet01>(*scene))
+            released = released || shell->Children().Remaining() < 10;
+    }
+    Fire(false);
+    EXPECT_TRUE(released) << "a cluster shell split";
+    EXPECT_FALSE(LiveOf<RocketBullet01_LowLight>(*scene).empty()) << "its rockets fly";
+
+    ASSERT_TRUE(Hold(*soldier, app, u"NapalmBullet01"));
+    bool burning = false;
+    for (int frame = 0; frame < 300 && !burning; ++frame) {
+        Fire(frame < 30);
+        Frames(app, 1, 3);
+        for (NapalmBullet01* napalm : LiveOf<NapalmBullet01>(*scene)) burning = burning || napalm->Burning();
+    }
+    Fire(false);
+    EXPECT_TRUE(burning) << "a napalm canister stuck and burns";
+    Frames(app, 20, 3);
+    EXPECT_FALSE(LiveOf<FlameBullet02>(*scene).empty()) << "fire rises from it";
+    ExpectNothingMissing(trace);
+}
+
+}  // namespace support_fire_program_test

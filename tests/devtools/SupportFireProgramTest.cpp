@@ -1,8 +1,7 @@
-// The support weapons in the running program. The sample data's support
-// batch gives the Vuduvi the smoke candle, the cluster launcher and the
-// napalm launcher: a thrown candle lies on the ground, smokes and calls
-// shells that fall out of the sky around it; a cluster shell showers small
-// rockets; a napalm canister sticks and burns, throwing fire. Nothing
+// The support weapons in the running program, one sample batch each: a
+// thrown smoke candle lies on the ground, smokes and calls shells that fall
+// out of the sky around it; a cluster shell showers small rockets; a napalm
+// canister sticks and burns, throwing fire. Nothing
 // names a texture, a sound preset, a class or a custom parameter child the
 // sample data lacks.
 #include <gtest/gtest.h>
@@ -46,18 +45,6 @@ protected:
             EXPECT_EQ(line.find("武器が見つからない"), std::string::npos) << line;
         }
     }
-    // Switches the soldier's hand to the weapon that fires `className`.
-    bool Hold(AssultSoldier& soldier, testsupport::ProbedApplication& app, const std::u16string& className) {
-        for (int tries = 0; tries < 4; ++tries) {
-            const auto sets = soldier.GetWeaponSets();
-            if (!sets.empty() && sets[0].current && sets[0].current->GetBulletClass() &&
-                className == sets[0].current->GetBulletClass()->GetName())
-                return true;
-            soldier.NextWeapon();
-            Frames(app, 40, 3);
-        }
-        return false;
-    }
 };
 
 TEST_F(SupportFireProgramTest, AThrownCandleSmokesAndCallsARainOfShellsAroundIt) {
@@ -70,7 +57,6 @@ TEST_F(SupportFireProgramTest, AThrownCandleSmokesAndCallsARainOfShellsAroundIt)
     Fire(false);
     Frames(app, 10, 3);
     ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
-    ASSERT_GE(LiveOf<AssultSoldier>(*scene)[0]->GetWeapons().size(), 3u);
 
     tpk::ut::WeakPtr<xgs::game::SceneObject> thrown;
     for (int frame = 0; frame < 120 && thrown.Expired(); ++frame) {
@@ -104,7 +90,12 @@ TEST_F(SupportFireProgramTest, AThrownCandleSmokesAndCallsARainOfShellsAroundIt)
     ExpectNothingMissing(trace);
 }
 
-TEST_F(SupportFireProgramTest, AClusterShellShowersRocketsAndNapalmSticksAndBurns) {
+class ClusterProgramTest : public SupportFireProgramTest {
+protected:
+    const char* Batch() const override { return "cluster.bat"; }
+};
+
+TEST_F(ClusterProgramTest, AClusterShellShowersRockets) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
@@ -113,11 +104,7 @@ TEST_F(SupportFireProgramTest, AClusterShellShowersRocketsAndNapalmSticksAndBurn
     ASSERT_NE(scene, nullptr);
     Fire(false);
     Frames(app, 10, 3);
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u);
-    AssultSoldier* soldier = soldiers[0];
-
-    ASSERT_TRUE(Hold(*soldier, app, u"ClusterBullet01"));
+    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
     bool released = false;
     for (int frame = 0; frame < 200 && !released; ++frame) {
         Fire(frame < 30);
@@ -127,9 +114,26 @@ TEST_F(SupportFireProgramTest, AClusterShellShowersRocketsAndNapalmSticksAndBurn
     }
     Fire(false);
     EXPECT_TRUE(released) << "a cluster shell split";
+    Frames(app, 2, 3);
     EXPECT_FALSE(LiveOf<RocketBullet01_LowLight>(*scene).empty()) << "its rockets fly";
+    ExpectNothingMissing(trace);
+}
 
-    ASSERT_TRUE(Hold(*soldier, app, u"NapalmBullet01"));
+class NapalmProgramTest : public SupportFireProgramTest {
+protected:
+    const char* Batch() const override { return "napalm.bat"; }
+};
+
+TEST_F(NapalmProgramTest, ANapalmCanisterSticksAndBurns) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    Fire(false);
+    Frames(app, 10, 3);
+    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
     bool burning = false;
     for (int frame = 0; frame < 300 && !burning; ++frame) {
         Fire(frame < 30);

@@ -822,7 +822,7 @@ std::vector<uint8_t> GrenadeLauncherParameters() {
 // `alive` steps, in `colour`, with the children's own custom node.
 TpoNode ChildEmitterNode(int32_t count, int32_t interval, const char16_t* cls, float pitch, float distance,
                          float speed, float gravity, float size, float blast, int32_t alive,
-                         const std::vector<float>& colour, const TpoNode& custom) {
+                         std::initializer_list<float> colour, const TpoNode& custom) {
     auto pair = [](float a, float b) { return TpoNode::Array({TpoNode::Float(a), TpoNode::Float(b)}); };
     return TpoNode::Array({pair(pitch, 0.3f), pair(distance, 0.0f), TpoNode::Int(count), TpoNode::Int(interval),
                            TpoNode::String(cls), TpoNode::Float(speed), TpoNode::Float(gravity), TpoNode::Float(size),
@@ -982,18 +982,34 @@ std::string MissilesBatch() {
 }
 
 std::string SupportFireBatch() {
-    return "REM The support weapons on the open test grid: a Vuduvi under pad 0\r\n"
-           "REM with the smoke candle (it smokes, then shells rain around it), the\r\n"
-           "REM cluster launcher (a shell that showers small rockets onto the ants)\r\n"
-           "REM and the napalm launcher (it sticks and burns) in his next slots,\r\n"
-           "REM and giant ants coming at him.\r\n"
+    return "REM The smoke candle on the open test grid: a Vuduvi under pad 0 throws\r\n"
+           "REM it, it lies where it stops, smokes and then calls shells that fall\r\n"
+           "REM out of the sky around it onto the giant ants coming at him.\r\n"
            "build_vehicle_test_scene\r\n"
            "set_weapon 0 0 Weapon_SmokeCandle01\r\n"
-           "set_weapon 0 1 Weapon_ClusterLauncher01\r\n"
-           "set_weapon 0 2 Weapon_NapalmLauncher01\r\n"
            "player 0 0 0 0\r\n"
            "enemy_group GiantAnt.tpo -8 0 45 3.1415927 3\r\n"
            "enemy GiantAnt.tpo 8 0 40 3.1415927\r\n";
+}
+
+std::string ClusterBatch() {
+    return "REM The cluster launcher on the open test grid: a Vuduvi under pad 0\r\n"
+           "REM fires glittering shells that shower small rockets onto the giant\r\n"
+           "REM ants ahead of him.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_ClusterLauncher01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -6 0 45 3.1415927 3\r\n";
+}
+
+std::string NapalmBatch() {
+    return "REM The napalm launcher on the open test grid: a Vuduvi under pad 0\r\n"
+           "REM fires canisters that stick where they land and burn, throwing\r\n"
+           "REM fire up from the spot, with giant ants ahead of him.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_NapalmLauncher01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -6 0 45 3.1415927 3\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> SoldierEntries() {
@@ -1002,6 +1018,8 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string rockets = RocketsBatch();
     const std::string missiles = MissilesBatch();
     const std::string support = SupportFireBatch();
+    const std::string cluster = ClusterBatch();
+    const std::string napalm = NapalmBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -1031,6 +1049,8 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("bat", "rockets.bat", std::vector<uint8_t>(rockets.begin(), rockets.end())),
         ArchiveEntry("bat", "missiles.bat", std::vector<uint8_t>(missiles.begin(), missiles.end())),
         ArchiveEntry("bat", "support_fire.bat", std::vector<uint8_t>(support.begin(), support.end())),
+        ArchiveEntry("bat", "cluster.bat", std::vector<uint8_t>(cluster.begin(), cluster.end())),
+        ArchiveEntry("bat", "napalm.bat", std::vector<uint8_t>(napalm.begin(), napalm.end())),
     };
 }
 

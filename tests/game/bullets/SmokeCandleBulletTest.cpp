@@ -256,10 +256,10 @@ TEST_F(SmokeCandleTest, ItLandsWaitsHalfASecondAndThenSmokesOrWithTheWeaponCondi
         ASSERT_EQ(candle->CurrentStage(), Stage::Landed);
         // Landed during that step; 29 more updates are under half a second.
         m_scene->Step(29);
+        ASSERT_FALSE(Gone(handle));
         EXPECT_EQ(candle->CurrentStage(), Stage::Landed);
-        EXPECT_FALSE(Gone(handle));
         m_scene->Step(1);
-        EXPECT_EQ(Gone(handle), c.condition == 1);
+        ASSERT_EQ(Gone(handle), c.condition == 1);
         if (c.condition == 0) {
             EXPECT_EQ(candle->CurrentStage(), Stage::BeginSmoke);
             m_scene->Step(1);

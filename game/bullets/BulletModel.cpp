@@ -26,10 +26,29 @@ tpk::mt::Box BulletModel::Pose(const Matrix& world) {
     return BulletAabb(m_nodes.box);
 }
 
+tpk::mt::Box BulletModel::PoseOrCube(const Matrix& world, float size) {
+    if (m_model) return Pose(world);
+    tpk::mt::Box box;
+    const Vector at = world.GetRow(3);
+    box.centre = {at.x, at.y, at.z, 1.0f};
+    box.extent = {size, size, size, 1.0f};
+    return box;
+}
+
 void BulletModel::Draw(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                        const xgs::umbra::RenderSetting& setting) {
     if (!m_model || phase < xgs::umbra::kPhaseOccluder || phase > xgs::umbra::kPhaseShadow) return;
     m_model->Draw(context, phase, m_nodes, setting.deferred == 0);
+}
+
+Matrix BulletControlWorld(const BulletControl& control) {
+    Matrix world = tpk::mt::kIdentityMatrix;
+    world.SetRow(0, control.m_axis_x);
+    world.SetRow(1, control.m_axis_y);
+    world.SetRow(2, control.m_axis_z);
+    const Vector& p = control.m_position;
+    world.SetRow(3, {p.x, p.y, p.z, 1.0f});
+    return world;
 }
 
 Matrix BulletScaledMatrix(const Matrix& world, float scale) {

@@ -22,6 +22,9 @@ public:
     bool Has() const { return m_model != nullptr; }
     // Poses the nodes at `world`; the world-aligned box of the model's bounds.
     tpk::mt::Box Pose(const tpk::mt::Matrix& world);
+    // The same, or without a model a cube of half side `size` at the world
+    // matrix's position.
+    tpk::mt::Box PoseOrCube(const tpk::mt::Matrix& world, float size);
     void Draw(xgl::gs::Context& context, xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting& setting);
     const tpm::ModelGpuData& Nodes() const { return m_nodes; }
 
@@ -31,11 +34,25 @@ private:
     tpm::ModelGpuData m_nodes;
 };
 
-// The world matrix with its three axis rows scaled.
-tpk::mt::Matrix BulletScaledMatrix(const tpk::mt::Matrix& world, float scale);
 // The world-aligned box around an occlusion matrix (axis rows scaled by
 // the half extents, then the centre).
 tpk::mt::Box BulletAabb(const tpk::mt::Matrix& box);
+
+// The controller's axes and position as a world matrix.
+tpk::mt::Matrix BulletControlWorld(const BulletControl& control);
+
+// Grows `box` by the world box of an emitter drawn at identity, when it
+// holds records.
+template <typename Core>
+void MergeEmitterBox(tpk::mt::Box& box, const Core& core) {
+    if (core.RingCount() == 0) return;
+    tpk::mt::Matrix bounds;
+    core.GetBoundsMatrix(bounds, tpk::mt::kIdentityMatrix);
+    tpk::mt::MergeBox(box, BulletAabb(bounds));
+}
+
+// The world matrix with its three axis rows scaled.
+tpk::mt::Matrix BulletScaledMatrix(const tpk::mt::Matrix& world, float scale);
 
 // A thin smoke trail behind a bullet at `world`: points live 0.9 to 1.1
 // times `life` steps, leave at up to scale x speedFactor units a step and

@@ -9,6 +9,7 @@
 #include "base/math/Random.h"
 #include "framework/app/GlobalRandom.h"
 #include "game/bullets/BulletDraw.h"
+#include "game/bullets/BulletModel.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/effects/EmitterRender.h"
 #include "game/objects/AttackTargetManager.h"
@@ -161,13 +162,7 @@ void ClusterBullet01::Release() {
 }
 
 void ClusterBullet01::Update(const xgs::game::UpdateContext&) {
-    Matrix world = tpk::mt::kIdentityMatrix;
-    world.SetRow(0, m_control.m_axis_x);
-    world.SetRow(1, m_control.m_axis_y);
-    world.SetRow(2, m_control.m_axis_z);
-    const Vector& p = m_control.m_position;
-    world.SetRow(3, {p.x, p.y, p.z, 1.0f});
-    SetWorld(world);
+    SetWorld(BulletControlWorld(m_control));
 
     if (GetBulletNet().IsOnline()) {
         if (m_remote_hit) {

@@ -87,12 +87,8 @@ void GrenadeBullet01::Update(const xgs::game::UpdateContext&) {
         Explode(first.m_point, first.m_normal);
     }
     m_control.Update();
-    Matrix world = tpk::mt::kIdentityMatrix;
-    world.SetRow(0, m_control.m_axis_x);
-    world.SetRow(1, m_control.m_axis_y);
-    world.SetRow(2, m_control.m_axis_z);
+    const Matrix world = BulletControlWorld(m_control);
     const Vector& p = m_control.m_position;
-    world.SetRow(3, {p.x, p.y, p.z, 1.0f});
     SetWorld(world);
     if (m_control.m_finished) {
         if (m_control.m_fuse && m_control.m_finished_now) {
@@ -120,19 +116,8 @@ void GrenadeBullet01::SafeUpdate() {
     if (m_smoke_on) m_smoke.UpdateBounds();
     const float size = m_control.m_param.m_size;
     m_draw_model = m_model.Has() && !m_control.m_finished ? 1 : 0;
-    tpk::mt::Box box;
-    if (m_model.Has()) {
-        box = m_model.Pose(BulletScaledMatrix(GetWorld(), size));
-    } else {
-        box.centre = GetWorld().GetRow(3);
-        box.centre.w = 1.0f;
-        box.extent = {size, size, size, 1.0f};
-    }
-    if (m_smoke_on && m_smoke.RingCount() != 0) {
-        Matrix b;
-        m_smoke.GetBoundsMatrix(b, tpk::mt::kIdentityMatrix);
-        tpk::mt::MergeBox(box, BulletAabb(b));
-    }
+    tpk::mt::Box box = m_model.PoseOrCube(BulletScaledMatrix(GetWorld(), size), size);
+    if (m_smoke_on) MergeEmitterBox(box, m_smoke);
     if (Library()) SetMatrix(effects::BoxMatrix(box));
 }
 

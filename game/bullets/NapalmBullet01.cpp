@@ -62,15 +62,6 @@ NapalmBullet01::~NapalmBullet01() {
     m_sound = {};
 }
 
-Matrix NapalmBullet01::ControlWorld() const {
-    Matrix world = tpk::mt::kIdentityMatrix;
-    world.SetRow(0, m_control.m_axis_x);
-    world.SetRow(1, m_control.m_axis_y);
-    world.SetRow(2, m_control.m_axis_z);
-    const Vector& p = m_control.m_position;
-    world.SetRow(3, {p.x, p.y, p.z, 1.0f});
-    return world;
-}
 
 void NapalmBullet01::StateFlying(int32_t phase, void*, void*) {
     if (phase == 1 && m_control.m_stuck) m_agent.ChangeState(&NapalmBullet01::StateBurning);
@@ -98,7 +89,7 @@ void NapalmBullet01::StateBurning(int32_t phase, void*, void*) {
 
 void NapalmBullet01::Update(const xgs::game::UpdateContext& context) {
     m_control.Update();
-    const Matrix world = ControlWorld();
+    const Matrix world = BulletControlWorld(m_control);
     SetWorld(world);
 
     const Vector at = world.GetRow(3);
@@ -130,20 +121,8 @@ void NapalmBullet01::Update(const xgs::game::UpdateContext& context) {
 void NapalmBullet01::SafeUpdate() {
     if (m_has_smoke) m_smoke.UpdateBounds();
     m_draw_model = m_model.Has() && !m_control.m_finished;
-    tpk::mt::Box box;
-    if (m_model.Has()) {
-        box = m_model.Pose(GetWorld());
-    } else {
-        box.centre = GetWorld().GetRow(3);
-        box.centre.w = 1.0f;
-        const float size = m_control.m_param.m_size;
-        box.extent = {size, size, size, 1.0f};
-    }
-    if (m_has_smoke && m_smoke.RingCount() != 0) {
-        Matrix b;
-        m_smoke.GetBoundsMatrix(b, tpk::mt::kIdentityMatrix);
-        tpk::mt::MergeBox(box, BulletAabb(b));
-    }
+    tpk::mt::Box box = m_model.PoseOrCube(GetWorld(), m_control.m_param.m_size);
+    if (m_has_smoke) MergeEmitterBox(box, m_smoke);
     if (m_sound && m_sound->IsPlaying()) m_sound->SetPosition(m_control.m_position);
     if (Library()) SetMatrix(effects::BoxMatrix(box));
 }

@@ -50,7 +50,6 @@ public:
 private:
     void StateFlying(int32_t phase, void* a, void* b);
     void StateBurning(int32_t phase, void* a, void* b);
-    tpk::mt::Matrix ControlWorld() const;
 
     float m_cone_min = 0.0f, m_cone_max = 0.0f;
     LineStripEmitterCore m_smoke;

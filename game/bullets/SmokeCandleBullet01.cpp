@@ -157,21 +157,12 @@ void SmokeCandleBullet01::Talk(int32_t index) const {
 
 bool SmokeCandleBullet01::Elapsed(float seconds) const { return m_state.time + kCandleClockSlack >= seconds; }
 
-Matrix SmokeCandleBullet01::ControlWorld() const {
-    Matrix world = tpk::mt::kIdentityMatrix;
-    world.SetRow(0, m_control.m_axis_x);
-    world.SetRow(1, m_control.m_axis_y);
-    world.SetRow(2, m_control.m_axis_z);
-    const Vector& p = m_control.m_position;
-    world.SetRow(3, {p.x, p.y, p.z, 1.0f});
-    return world;
-}
 
 // ---- steps ----
 
 void SmokeCandleBullet01::Update(const xgs::game::UpdateContext& context) {
     m_control.Update();
-    const Matrix world = ControlWorld();
+    const Matrix world = BulletControlWorld(m_control);
     SetWorld(world);
     m_control.m_can_hit_owner = 0;
     const Vector at = world.GetRow(3);
@@ -300,20 +291,8 @@ void SmokeCandleBullet01::StateEnd(int32_t phase, void*, void*) {
 void SmokeCandleBullet01::SafeUpdate() {
     if (m_has_plume) m_smoke.UpdateBounds();
     m_draw_model = m_model.Has() && !m_control.m_finished;
-    tpk::mt::Box box;
-    if (m_model.Has()) {
-        box = m_model.Pose(GetWorld());
-    } else {
-        box.centre = GetWorld().GetRow(3);
-        box.centre.w = 1.0f;
-        const float size = m_control.m_param.m_size;
-        box.extent = {size, size, size, 1.0f};
-    }
-    if (m_has_plume && m_smoke.RingCount() != 0) {
-        Matrix b;
-        m_smoke.GetBoundsMatrix(b, tpk::mt::kIdentityMatrix);
-        tpk::mt::MergeBox(box, BulletAabb(b));
-    }
+    tpk::mt::Box box = m_model.PoseOrCube(GetWorld(), m_control.m_param.m_size);
+    if (m_has_plume) MergeEmitterBox(box, m_smoke);
     if (Library()) SetMatrix(effects::BoxMatrix(box));
 }
 

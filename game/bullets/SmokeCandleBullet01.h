@@ -102,7 +102,6 @@ private:
     void ResendCheck();
     const tpk::TpoValue* Support(int32_t position) const;
     bool Elapsed(float seconds) const;
-    tpk::mt::Matrix ControlWorld() const;
 
     ParticleEmitterCore m_smoke;
     bool m_has_plume = false;

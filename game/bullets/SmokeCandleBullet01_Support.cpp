@@ -13,6 +13,7 @@
 #include "framework/input/ControllerSystem.h"
 #include "framework/scene/System.h"
 #include "game/bullets/BulletNetLink.h"
+#include "game/bullets/BulletModel.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/bullets/SmokeCandleBullet01.h"
 #include "game/effects/EffectGenUtil.h"
@@ -100,7 +101,7 @@ void SmokeCandleBullet01::SendPings() {
 
 void SmokeCandleBullet01::LaunchCarrier() {
     const float a = tpk::mt::RandomFloat(m_random) * 2.0f * kCandlePi - kCandlePi;
-    Matrix start = ControlWorld();
+    Matrix start = BulletControlWorld(m_control);
     const Vector at = m_control.m_position;
     start.SetRow(3, {at.x + kCarrierReach * std::sin(a), at.y + kCarrierHeight, at.z + kCarrierReach * std::cos(a), 1.0f});
     auto* ship = dynamic_cast<TransporterBase*>(CandleCreate(start, CandleText(Support(0))));

@@ -36,6 +36,30 @@ protected:
         state.rightTrigger = fire ? 255 : 0;
         m_pads.Set(0, state);
     }
+    // The started program's scene, its soldier standing after ten frames;
+    // null (a failure recorded) otherwise.
+    xgs::game::System* Settle(testsupport::ProbedApplication& app) {
+        EXPECT_TRUE(app.IsStarted());
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        if (!app.IsStarted() || !scene) return nullptr;
+        Fire(false);
+        Frames(app, 10, 3);
+        EXPECT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
+        return LiveOf<AssultSoldier>(*scene).size() == 1 ? scene : nullptr;
+    }
+    // Holds the trigger for the first 30 frames, until `seen` holds (at most
+    // `frames` frames); whether it did.
+    template <typename Seen>
+    bool FireUntil(testsupport::ProbedApplication& app, int frames, Seen seen) {
+        bool held = false;
+        for (int frame = 0; frame < frames && !held; ++frame) {
+            Fire(frame < 30);
+            Frames(app, 1, 3);
+            held = seen();
+        }
+        Fire(false);
+        return held;
+    }
     static void ExpectNothingMissing(const testsupport::TraceCapture& trace) {
         for (const std::string& line : trace.Lines()) {
             EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
@@ -51,21 +75,15 @@ TEST_F(SupportFireProgramTest, AThrownCandleSmokesAndCallsARainOfShellsAroundIt)
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = Settle(app);
     ASSERT_NE(scene, nullptr);
-    Fire(false);
-    Frames(app, 10, 3);
-    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
 
     tpk::ut::WeakPtr<xgs::game::SceneObject> thrown;
-    for (int frame = 0; frame < 120 && thrown.Expired(); ++frame) {
-        Fire(frame < 60);
-        Frames(app, 1, 3);
+    FireUntil(app, 120, [&] {
         const auto candles = LiveOf<SmokeCandleBullet01>(*scene);
         if (!candles.empty()) thrown = tpk::ut::WeakPtr<xgs::game::SceneObject>(candles[0]->LockSelf());
-    }
-    Fire(false);
+        return !candles.empty();
+    });
     ASSERT_FALSE(thrown.Expired()) << "the candle was thrown";
     bool smoked = false, rained = false;
     float nearest = 1.0e9f;
@@ -99,21 +117,13 @@ TEST_F(ClusterProgramTest, AClusterShellShowersRockets) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = Settle(app);
     ASSERT_NE(scene, nullptr);
-    Fire(false);
-    Frames(app, 10, 3);
-    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
-    bool released = false;
-    for (int frame = 0; frame < 200 && !released; ++frame) {
-        Fire(frame < 30);
-        Frames(app, 1, 3);
+    EXPECT_TRUE(FireUntil(app, 200, [&] {
         for (ClusterBullet01* shell : LiveOf<ClusterBullet01>(*scene))
-            released = released || shell->Children().Remaining() < 10;
-    }
-    Fire(false);
-    EXPECT_TRUE(released) << "a cluster shell split";
+            if (shell->Children().Remaining() < 10) return true;
+        return false;
+    })) << "a cluster shell split";
     Frames(app, 2, 3);
     EXPECT_FALSE(LiveOf<RocketBullet01_LowLight>(*scene).empty()) << "its rockets fly";
     ExpectNothingMissing(trace);
@@ -128,20 +138,13 @@ TEST_F(NapalmProgramTest, ANapalmCanisterSticksAndBurns) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    xgs::game::System* scene = xgs::game::System::GetInstance();
+    xgs::game::System* scene = Settle(app);
     ASSERT_NE(scene, nullptr);
-    Fire(false);
-    Frames(app, 10, 3);
-    ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
-    bool burning = false;
-    for (int frame = 0; frame < 300 && !burning; ++frame) {
-        Fire(frame < 30);
-        Frames(app, 1, 3);
-        for (NapalmBullet01* napalm : LiveOf<NapalmBullet01>(*scene)) burning = burning || napalm->Burning();
-    }
-    Fire(false);
-    EXPECT_TRUE(burning) << "a napalm canister stuck and burns";
+    EXPECT_TRUE(FireUntil(app, 300, [&] {
+        for (NapalmBullet01* napalm : LiveOf<NapalmBullet01>(*scene))
+            if (napalm->Burning()) return true;
+        return false;
+    })) << "a napalm canister stuck and burns";
     Frames(app, 20, 3);
     EXPECT_FALSE(LiveOf<FlameBullet02>(*scene).empty()) << "fire rises from it";
     ExpectNothingMissing(trace);

@@ -772,17 +772,34 @@ std::vector<uint8_t> RocketLauncherParameters() {
     return writer.Write(u"Weapon_BasicShoot");
 }
 
+// A child-bullet emitter node: `count` children of `cls`, `interval` steps
+// apart, coming in from `pitch` (yaw spread `yawSpread`) at `distance` (0:
+// from the owner), at
+// `speed` a step under `gravity`, of `size`, blast radius `blast`, living
+// `alive` steps, in `colour`, with the children's own custom node.
+TpoNode ChildEmitterNode(int32_t count, int32_t interval, const char16_t* cls, float pitch, float yawSpread, float distance,
+                         float speed, float gravity, float size, float blast, int32_t alive,
+                         std::initializer_list<float> colour, const TpoNode& custom) {
+    auto pair = [](float a, float b) { return TpoNode::Array({TpoNode::Float(a), TpoNode::Float(b)}); };
+    return TpoNode::Array({pair(pitch, yawSpread), pair(distance, 0.0f), TpoNode::Int(count), TpoNode::Int(interval),
+                           TpoNode::String(cls), TpoNode::Float(speed), TpoNode::Float(gravity), TpoNode::Float(size),
+                           TpoNode::Float(1.0f), TpoNode::Float(blast), TpoNode::Int(alive), TpoNode::Int(0),
+                           SoldierFloats(colour), custom, TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0),
+                           TpoNode::Int(0), TpoNode::Int(0)});
+}
+
+// The dim rockets that missiles, cluster shells and smoke candles rain.
+TpoNode DimRocketCustom() {
+    return TpoNode::Array({TpoNode::Int(0), TpoNode::Int(15), TpoNode::Int(30), TpoNode::Float(0.04f)});
+}
+
 // The missile launcher: one missile at a time drifts out of the rifle's
 // body, ignites, flies straight on and, 45 steps after ignition, splits into
 // eight small dim rockets that rain down in a cone around straight down.
 std::vector<uint8_t> MissileLauncherParameters() {
     auto pair = [](float a, float b) { return TpoNode::Array({TpoNode::Float(a), TpoNode::Float(b)}); };
-    const TpoNode children = TpoNode::Array(
-        {pair(0.0f, 0.0f), pair(0.0f, 0.0f), TpoNode::Int(8), TpoNode::Int(0), TpoNode::String(u"RocketBullet01_LowLight"),
-         TpoNode::Float(1.0f), TpoNode::Float(0.0f), TpoNode::Float(0.8f), TpoNode::Float(1.0f), TpoNode::Float(3.0f),
-         TpoNode::Int(120), TpoNode::Int(0), SoldierFloats({1.0f, 0.7f, 0.4f, 1.0f}),
-         TpoNode::Array({TpoNode::Int(0), TpoNode::Int(15), TpoNode::Int(30), TpoNode::Float(0.04f)}), TpoNode::Int(0),
-         TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0)});
+    const TpoNode children = ChildEmitterNode(8, 0, u"RocketBullet01_LowLight", 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.8f,
+                                              3.0f, 120, {1.0f, 0.7f, 0.4f, 1.0f}, DimRocketCustom());
     // Straight flight, 60 smoke points, thrust 0.03 up to 2.5 a step, 20
     // drifting steps, a split after 45 steps, children down a cone of 0.5.
     const TpoNode custom = TpoNode::Array(
@@ -816,31 +833,11 @@ std::vector<uint8_t> GrenadeLauncherParameters() {
     return writer.Write(u"Weapon_BasicShoot");
 }
 
-// A child-bullet emitter node: `count` children of `cls`, `interval` steps
-// apart, coming in from `pitch` at `distance` (0: from the owner), at
-// `speed` a step under `gravity`, of `size`, blast radius `blast`, living
-// `alive` steps, in `colour`, with the children's own custom node.
-TpoNode ChildEmitterNode(int32_t count, int32_t interval, const char16_t* cls, float pitch, float distance,
-                         float speed, float gravity, float size, float blast, int32_t alive,
-                         std::initializer_list<float> colour, const TpoNode& custom) {
-    auto pair = [](float a, float b) { return TpoNode::Array({TpoNode::Float(a), TpoNode::Float(b)}); };
-    return TpoNode::Array({pair(pitch, 0.3f), pair(distance, 0.0f), TpoNode::Int(count), TpoNode::Int(interval),
-                           TpoNode::String(cls), TpoNode::Float(speed), TpoNode::Float(gravity), TpoNode::Float(size),
-                           TpoNode::Float(1.0f), TpoNode::Float(blast), TpoNode::Int(alive), TpoNode::Int(0),
-                           SoldierFloats(colour), custom, TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0),
-                           TpoNode::Int(0), TpoNode::Int(0)});
-}
-
-// The dim rockets that missiles, cluster shells and smoke candles rain.
-TpoNode DimRocketCustom() {
-    return TpoNode::Array({TpoNode::Int(0), TpoNode::Int(15), TpoNode::Int(30), TpoNode::Float(0.04f)});
-}
-
 // The cluster launcher: a glittering shell that flies 40 steps, then
 // showers ten small rockets down a cone under it, each aimed at a random
 // hostile within 40 units; it vanishes at its first contact.
 std::vector<uint8_t> ClusterLauncherParameters() {
-    const TpoNode children = ChildEmitterNode(10, 2, u"RocketBullet01_LowLight", 0.0f, 0.0f, 1.2f, 0.0f, 0.6f, 3.0f,
+    const TpoNode children = ChildEmitterNode(10, 2, u"RocketBullet01_LowLight", 0.0f, 0.0f, 0.0f, 1.2f, 0.0f, 0.6f, 3.0f,
                                               120, {1.0f, 0.8f, 0.5f, 1.0f}, DimRocketCustom());
     // Drag 0.995, a cone from 0.2 to 0.7 around straight down, seeking.
     const TpoNode custom = TpoNode::Array({TpoNode::Float(0.995f), TpoNode::Float(0.2f), TpoNode::Float(0.5f),
@@ -859,7 +856,7 @@ std::vector<uint8_t> ClusterLauncherParameters() {
 std::vector<uint8_t> NapalmLauncherParameters() {
     const TpoNode fire = TpoNode::Array({TpoNode::Int(0), TpoNode::Float(0.03f), TpoNode::Float(0.96f), TpoNode::Int(0),
                                          SoldierFloats({1.0f, 0.3f, 0.05f, 0.0f})});
-    const TpoNode children = ChildEmitterNode(12, 4, u"FlameBullet02", 0.0f, 0.0f, 0.12f, 0.0f, 0.8f, 0.0f, 50,
+    const TpoNode children = ChildEmitterNode(12, 4, u"FlameBullet02", 0.0f, 0.0f, 0.0f, 0.12f, 0.0f, 0.8f, 0.0f, 50,
                                               {1.0f, 0.7f, 0.3f, 1.0f}, fire);
     const TpoNode burn = TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_Burn"), TpoNode::Float(0.6f),
                                          TpoNode::Float(1.0f), TpoNode::Float(2.0f), TpoNode::Float(60.0f)});
@@ -878,7 +875,7 @@ std::vector<uint8_t> NapalmLauncherParameters() {
 // three seconds and then calls eight shells that fall out of the sky
 // within 12 units of it, one every ten steps.
 std::vector<uint8_t> SmokeCandleParameters() {
-    const TpoNode shells = ChildEmitterNode(8, 10, u"RocketBullet01_LowLight", 1.3f, 120.0f, 2.0f, 0.0f, 1.0f, 6.0f,
+    const TpoNode shells = ChildEmitterNode(8, 10, u"RocketBullet01_LowLight", 1.3f, 0.3f, 120.0f, 2.0f, 0.0f, 1.0f, 6.0f,
                                             240, {1.0f, 0.7f, 0.4f, 1.0f}, DimRocketCustom());
     const TpoNode talks = TpoNode::Array({TpoNode::String(u"了解"), TpoNode::String(u"走り出す"), TpoNode::String(u"歓声")});
     const TpoNode custom = TpoNode::Array({TpoNode::Float(0.1f), TpoNode::Int(90), TpoNode::Int(180), TpoNode::Int(0),

@@ -105,7 +105,10 @@ GrenadeBullet01::GrenadeBullet01(InitParam& param) : BulletBase(param, true) {
 
     // The weapon's one instance; the nodes are this grenade's own.
     m_model = param.m_model;
-    if (m_model && m_model->model && m_nodes.InitializeNodes(m_model->model)) {
+    const bool given = m_model && param.m_model_gpu_ref && param.m_model_gpu == param.m_model_gpu_ref.Get() &&
+                       param.m_model_gpu_ref->model == m_model->model;
+    if (given) m_nodes = param.m_model_gpu_ref;
+    if (m_model && m_model->model && (given || m_nodes->InitializeNodes(m_model->model))) {
         m_model_instance = param.m_model_ref;
     } else {
         m_model = nullptr;
@@ -179,10 +182,10 @@ void GrenadeBullet01::SafeUpdate() {
     m_draw_model = m_model && !m_control.m_finished ? 1 : 0;
     tpk::mt::Box box;
     if (m_model) {
-        m_nodes.SetWorldMatrix(GrenadeScaled(GetWorld(), size));
-        m_nodes.CopyWorldMatricesToPalette();
-        m_nodes.UpdateBounds();
-        box = GrenadeAabb(m_nodes.box);
+        m_nodes->SetWorldMatrix(GrenadeScaled(GetWorld(), size));
+        m_nodes->CopyWorldMatricesToPalette();
+        m_nodes->UpdateBounds();
+        box = GrenadeAabb(m_nodes->box);
     } else {
         box.centre = GetWorld().GetRow(3);
         box.centre.w = 1.0f;
@@ -200,5 +203,5 @@ void GrenadeBullet01::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase 
                              const xgs::umbra::RenderSetting& setting) {
     if (phase == xgs::umbra::kPhaseTranslucent && m_smoke_on) m_smoke.Draw(context, tpk::mt::kIdentityMatrix);
     if (!m_draw_model || phase < xgs::umbra::kPhaseOccluder || phase > xgs::umbra::kPhaseShadow) return;
-    m_model->Draw(context, phase, m_nodes, setting.deferred == 0);
+    m_model->Draw(context, phase, *m_nodes, setting.deferred == 0);
 }

@@ -14,7 +14,9 @@
 // The model: the record's m_model is the weapon's one instance, shared by
 // all its grenades (m_model_ref keeps it alive when the weapon goes first);
 // each grenade poses node matrices of its own and draws the instance with
-// them. Without a model a grenade draws none and keeps a box of its size.
+// them: the ones its maker made for it (m_model_gpu_ref, a child emitter's
+// copy), else its own. Without a model a grenade draws none and keeps a box
+// of its size.
 //
 // Main thread, except Render (render thread, reading only what SafeUpdate
 // posed and copied). Owned by the scene's lists. World units, steps.
@@ -50,7 +52,7 @@ public:
     const LineStripEmitterCore& Smoke() const { return m_smoke; }
     bool HasModel() const { return m_model != nullptr; }
     // This grenade's posed nodes (its model's bounds in `box`).
-    const tpm::ModelGpuData& Nodes() const { return m_nodes; }
+    const tpm::ModelGpuData& Nodes() const { return *m_nodes; }
     // Explosions this grenade has shown.
     int32_t Explosions() const { return m_explosions; }
 
@@ -63,7 +65,7 @@ private:
     float m_bounce_factor = 0.0f;
     tpm::ModelInstance* m_model = nullptr;
     tpm::ModelInstanceRef m_model_instance;
-    tpm::ModelGpuData m_nodes;
+    tpm::ModelGpuDataRef m_nodes = tpk::ut::MakeShared<tpm::ModelGpuData>();
     uint8_t m_draw_model = 0;
     int32_t m_explosions = 0;
 };

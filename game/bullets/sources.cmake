@@ -7,6 +7,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BlowHit01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletNetLink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomParameter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StreakBullet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SolidBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletDraw.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NeedleBullet01.cpp

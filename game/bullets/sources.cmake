@@ -15,6 +15,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LaserBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ThrustTrailBullet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RocketBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BulletGuidance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissileBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChildBulletEmitter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AcidBullet01.cpp

@@ -13,6 +13,9 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/NeedleBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BeamBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LaserBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LaserBullet02.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlasmaBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HomingLaserBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ThrustTrailBullet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RocketBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletGuidance.cpp

@@ -25,4 +25,7 @@ vexara_add_test_sources(test_game_bullets
     ${CMAKE_CURRENT_LIST_DIR}/ChildBulletEmitterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MissileBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GrenadeBulletTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/GrenadeBulletGlTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/GrenadeBulletGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LaserVariantsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlasmaBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HomingLaserTest.cpp)

@@ -9,6 +9,7 @@
 #include "framework/scene/System.h"
 #include "game/bullets/BeamBullet01.h"
 #include "game/bullets/BulletDraw.h"
+#include "game/bullets/BulletEffects.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/bullets/PlasmaBullet01.h"
 #include "game/effects/LightEffect.h"
@@ -117,12 +118,7 @@ void HomingLaserBullet01::Update(const xgs::game::UpdateContext&) {
                                 m_step_velocity.z * kHomingStepsPerSecond, 1.0f};
     }
     m_control.Update();
-    Matrix world = tpk::mt::kIdentityMatrix;
-    world.SetRow(0, m_control.m_axis_x);
-    world.SetRow(1, m_control.m_axis_y);
-    world.SetRow(2, m_control.m_axis_z);
-    const Vector& at = m_control.m_position;
-    world.SetRow(3, {at.x, at.y, at.z, 1.0f});
+    const Matrix world = bullet_effects::AxesWorld(m_control);
     SetWorld(world);
     ++m_step;
     if (m_control.m_finished) {
@@ -173,11 +169,7 @@ void HomingLaserBullet01::SafeUpdate() {
     m_draw_position = {at.x, at.y, at.z, 1.0f};
     m_draw_head = m_started && !m_control.m_finished;
     tpk::mt::Box box{m_draw_position, {m_size_start, m_size_start, m_size_start, 1.0f}};
-    if (m_trail.RingCount() > 0) {
-        const effects::EmitterBounds& b = m_trail.Bounds();
-        tpk::mt::MergeBox(box, {{b.Center().x, b.Center().y, b.Center().z, 1.0f},
-                                {b.HalfExtent().x, b.HalfExtent().y, b.HalfExtent().z, 1.0f}});
-    }
+    bullet_effects::MergeLiveBox(box, m_trail);
     if (Library()) SetMatrix(BulletWorldBox(tpk::mt::kIdentityMatrix, box.centre, {box.extent.x, box.extent.y, box.extent.z, 0.0f}));
 }
 
@@ -272,11 +264,7 @@ void HomingLaserHit01::Update(const xgs::game::UpdateContext&) {
     }
     const float half = m_glow_size > 0.0f ? m_glow_size : 0.01f;
     tpk::mt::Box box{m_hit_point, {half, half, half, 1.0f}};
-    if (m_spray.RingCount() > 0) {
-        const effects::EmitterBounds& b = m_spray.Bounds();
-        tpk::mt::MergeBox(box, {{b.Center().x, b.Center().y, b.Center().z, 1.0f},
-                                {b.HalfExtent().x, b.HalfExtent().y, b.HalfExtent().z, 1.0f}});
-    }
+    bullet_effects::MergeLiveBox(box, m_spray);
     m_box_centre = box.centre;
     m_box_half_extents = {box.extent.x, box.extent.y, box.extent.z, 0.0f};
 }

@@ -8,6 +8,7 @@
 #include "audio_media/sound/SePreset.h"
 #include "framework/scene/FrameLightList.h"
 #include "game/bullets/BulletDraw.h"
+#include "game/bullets/BulletEffects.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/ImpactEffects.h"
@@ -118,15 +119,6 @@ LaserBullet02::LaserBullet02(InitParam& param) : BulletBase(param, true) {
 
 LaserBullet02::~LaserBullet02() { m_texture.Release(); }
 
-void LaserBullet02::SetWorldFromControl() {
-    Matrix world = tpk::mt::kIdentityMatrix;
-    world.SetRow(0, m_control.m_axis_x);
-    world.SetRow(1, m_control.m_axis_y);
-    world.SetRow(2, m_control.m_axis_z);
-    world.SetRow(3, Laser2Point(m_control.m_position));
-    SetWorld(world);
-}
-
 void LaserBullet02::Strike(const BulletContact& contact) {
     m_struck = true;
     m_strike_point = contact.m_point;
@@ -145,7 +137,7 @@ void LaserBullet02::Strike(const BulletContact& contact) {
 
 void LaserBullet02::Update(const xgs::game::UpdateContext&) {
     m_control.Update();
-    SetWorldFromControl();
+    SetWorld(bullet_effects::AxesWorld(m_control));
     if (!m_control.m_contacts.Empty()) Strike(m_control.m_contacts[0]);
     m_head = Laser2Point(m_control.m_position);
 
@@ -257,12 +249,7 @@ LaserBullet03::~LaserBullet03() { m_texture.Release(); }
 
 void LaserBullet03::Update(const xgs::game::UpdateContext&) {
     m_control.Update();
-    Matrix world = tpk::mt::kIdentityMatrix;
-    world.SetRow(0, m_control.m_axis_x);
-    world.SetRow(1, m_control.m_axis_y);
-    world.SetRow(2, m_control.m_axis_z);
-    world.SetRow(3, Laser2Point(m_control.m_position));
-    SetWorld(world);
+    SetWorld(bullet_effects::AxesWorld(m_control));
     if (!m_control.m_contacts.Empty()) {
         const BulletContact& contact = m_control.m_contacts[0];
         if (m_path.size() < kMostPathPoints) m_path.push_back({Laser2Point(contact.m_point), 1});

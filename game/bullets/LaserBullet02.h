@@ -67,7 +67,6 @@ public:
 
 private:
     void Strike(const BulletContact& contact);
-    void SetWorldFromControl();
 
     int32_t m_mode = kPlain;
     int32_t m_step = 0;

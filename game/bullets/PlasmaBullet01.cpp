@@ -9,6 +9,7 @@
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
 #include "game/bullets/BulletDraw.h"
+#include "game/bullets/BulletEffects.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/ImpactEffects.h"
@@ -34,14 +35,6 @@ Vector PlasmaFadeColor(bool untinted, const Vector& c) {
 
 tpk::mt::Box PlasmaBox(const Vector& centre, float half) {
     return {{centre.x, centre.y, centre.z, 1.0f}, {half, half, half, 1.0f}};
-}
-
-// Widens `box` by an emitter's live particles.
-void PlasmaMerge(tpk::mt::Box& box, const ParticleEmitterCore& emitter) {
-    if (emitter.RingCount() == 0) return;
-    const effects::EmitterBounds& b = emitter.Bounds();
-    tpk::mt::MergeBox(box, {{b.Center().x, b.Center().y, b.Center().z, 1.0f},
-                            {b.HalfExtent().x, b.HalfExtent().y, b.HalfExtent().z, 1.0f}});
 }
 
 // Trail points over `distance` at `spacing`: at least 1, at most
@@ -202,8 +195,8 @@ void PlasmaBullet01::Update(const xgs::game::UpdateContext&) {
     m_trail_core.Update();
     m_trail_glow.Update();
     m_bounds = PlasmaBox(m_control.m_position, 0.01f);
-    PlasmaMerge(m_bounds, m_trail_core);
-    PlasmaMerge(m_bounds, m_trail_glow);
+    bullet_effects::MergeLiveBox(m_bounds, m_trail_core);
+    bullet_effects::MergeLiveBox(m_bounds, m_trail_glow);
     if (m_trail_core.RingCount() == 0 && m_trail_glow.RingCount() == 0) Remove();
 }
 
@@ -329,9 +322,9 @@ void PlasmaBulletHit01::Update(const xgs::game::UpdateContext&) {
         return;
     }
     m_bounds = PlasmaBox(m_hit_point, 0.01f);
-    PlasmaMerge(m_bounds, m_burst);
-    PlasmaMerge(m_bounds, m_sparks);
-    PlasmaMerge(m_bounds, m_streaks);
+    bullet_effects::MergeLiveBox(m_bounds, m_burst);
+    bullet_effects::MergeLiveBox(m_bounds, m_sparks);
+    bullet_effects::MergeLiveBox(m_bounds, m_streaks);
 }
 
 void PlasmaBulletHit01::SafeUpdate() {

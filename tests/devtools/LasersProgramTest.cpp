@@ -30,12 +30,7 @@ class LasersProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "lasers.bat"; }
     unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
-    void Pad(float turn, bool fire) {
-        pal::pad::State state{};
-        state.thumbRX = static_cast<int16_t>(std::lround(std::clamp(turn, -1.0f, 1.0f) * 32767.0f));
-        state.rightTrigger = fire ? 255 : 0;
-        m_pads.Set(0, state);
-    }
+    void Pad(float turn, bool fire) { m_pads.Set(0, aimrig::AimPad(turn, fire)); }
     static float Distance(const Vector& a, const Vector& b) { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b)); }
     static GiantAnt* Nearest(xgs::game::System& scene, const AssultSoldier& soldier) {
         const auto ants = LiveOf<GiantAnt>(scene);
@@ -119,13 +114,7 @@ TEST_F(LasersProgramTest, TheChasingBouncingAndPlasmaGunsFireTheirShotsAndThePla
     EXPECT_TRUE(trailed) << "plasma bolts leave glowing trails";
     EXPECT_LT(prey->durability, full) << "a plasma bolt hurt the ant";
 
-    for (const std::string& line : trace.Lines()) {
-        EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
-        EXPECT_EQ(line.find("custom parameter"), std::string::npos) << line;
-        EXPECT_EQ(line.find("GetTexture( not found"), std::string::npos) << line;
-        EXPECT_EQ(line.find("no factory"), std::string::npos) << line;
-        EXPECT_EQ(line.find("武器が見つからない"), std::string::npos) << line;
-    }
+    aimrig::ExpectNothingMissing(trace);
 }
 
 }  // namespace lasers_program_test

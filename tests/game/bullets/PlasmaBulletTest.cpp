@@ -7,25 +7,12 @@
 #include "game/bullets/PlasmaBullet01.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/LightEffect.h"
-#include "game/objects/cameras/CameraMessage.h"
 #include "tests/game/bullets/SolidRig.h"
 
 namespace plasma_bullet_test {
 
 using namespace bullettest;
 using datakit::TpoNode;
-
-// A camera that keeps the shakes it is sent.
-class ShakeCamera : public xgs::game::SceneCamera {
-public:
-    explicit ShakeCamera(InitParamBase& param) : SceneCamera(param) {}
-    bool OnMessage(uint32_t code, void* data) override {
-        if (code != CameraMessage::Shake) return false;
-        shakes.push_back(*static_cast<CameraShakeRequest*>(data));
-        return true;
-    }
-    std::vector<CameraShakeRequest> shakes;
-};
 
 class PlasmaBulletTest : public SolidScene {
 protected:
@@ -40,18 +27,6 @@ protected:
     PlasmaBullet01* Plasma(BulletBase::InitParam& param, const ParamNode& node) {
         param.m_custom_parameter = node.Get();
         return Shoot<PlasmaBullet01>(u"PlasmaBullet01", param, P(0, 1, 0), P(0, 0, 1));
-    }
-    // A camera 8 units behind (0, 1, 0) looking along +z.
-    ShakeCamera* Camera() {
-        m_scene->GetView(0).requested = {0, 0, 64, 64};
-        xgs::game::SceneCamera::InitParamBase view;
-        view.viewIndex = 0;
-        view.world = Translation(P(0, 1, -8));
-        view.cell = m_scene->GetCell();
-        auto* camera = new ShakeCamera(view);
-        m_scene->RegisterView(view.self);
-        Frames(1);
-        return camera;
     }
     const ParamNode m_node{TpoNode::Array({TpoNode::Int(0), TpoNode::Int(20)})};
 };
@@ -130,7 +105,7 @@ TEST_F(PlasmaBulletTest, ASeenHitBurstsShakesAndLightsAndAnUnseenOneMakesNothing
         Stop();
         Start(0);
         RegisterKinds();
-        ShakeCamera* camera = c.camera ? Camera() : nullptr;
+        ShakeCamera* camera = c.camera ? AddCamera() : nullptr;
         AddWallAtZ(4.5f);
         BulletBase::InitParam param = Record(nullptr, 1.0f);
         param.m_size = 0.5f;

@@ -35,6 +35,8 @@ class BlowHit01;
 class NeedleBullet01;
 class BeamBulletHit01;
 class LaserBulletHit01;
+class PlasmaBulletHit01;
+class HomingLaserHit01;
 class GlassClashEffect;
 class LeafFallEffect;
 class StencilLight;
@@ -176,6 +178,10 @@ public:
     ::NeedleBullet01* CreateNeedleBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::BeamBulletHit01* CreateBeamBulletHit01(SceneObject::InitParamBase& param);
     ::LaserBulletHit01* CreateLaserBulletHit01(SceneObject::InitParamBase& param);
+    //   Plasma bursts and homing-laser hits (game/bullets/PlasmaBullet01.cpp,
+    //   HomingLaserBullet01.cpp); the record is the class's own, with the identity:
+    ::PlasmaBulletHit01* CreatePlasmaBulletHit01(SceneObject::InitParamBase& param);
+    ::HomingLaserHit01* CreateHomingLaserHit01(SceneObject::InitParamBase& param);
     //   Acid and flame bullets (game/bullets/AcidBullet01.cpp,
     //   FlameBullet01.cpp, FlameBullet02.cpp); the record is a BulletBase::InitParam:
     ::AcidBullet01* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);

@@ -35,7 +35,7 @@ void BeamColor(float (&out)[4], const Vector& c) {
 
 // ---- the bolt ----
 
-BeamBullet01::BeamBullet01(InitParam& param) : BulletBase(param, true) {
+BeamBullet01::BeamBullet01(InitParam& param) : StreakBullet(param) {
     EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
     BulletControl::InitParam& own = m_control.m_param;
     own.m_hit_size_adjust *= 0.5f;
@@ -47,16 +47,7 @@ BeamBullet01::BeamBullet01(InitParam& param) : BulletBase(param, true) {
     m_width = own.m_size;
     m_glow.Setup(BulletEffectTexture(u"Particle3_k.dds"), nullptr);
     m_core.Setup(BulletEffectTexture(u"Particle3_k.dds"), nullptr);
-
-    const Vector launch = GetWorld().GetRow(3);
-    m_step_end = m_step_start = {launch.x, launch.y, launch.z, 1.0f};
-    m_length = 0.0f;
-
-    const float half = m_width * 0.5f;
-    m_bounds = BulletWorldBox(GetWorld(), {0.0f, 0.0f, 0.0f, 1.0f}, {half, half, half, 0.0f});
-    m_draw_world = GetWorld();
-    m_draw_color = own.m_color;
-    PlaceEffectOcclusion(*this, m_bounds, kTranslucentBit);
+    PlaceAtLaunch();
 }
 
 BeamBullet01::~BeamBullet01() {
@@ -71,8 +62,7 @@ void BeamBullet01::Update(const xgs::game::UpdateContext&) {
         Remove();
         return;
     }
-    m_step_start = m_step_end;
-    m_step_end = m_control.m_position;
+    AdvanceStreak();
 }
 
 void BeamBullet01::React(const BulletContact& contact) {
@@ -103,21 +93,7 @@ void BeamBullet01::React(const BulletContact& contact) {
                               custom.Int(6));
 }
 
-void BeamBullet01::SafeUpdate() {
-    m_direction = m_control.m_velocity;
-    tpk::mt::Matrix world;
-    tpk::mt::Matrix::FromDirection(world, m_direction);
-    const Vector& at = m_control.m_position;
-    world.SetRow(3, {at.x, at.y, at.z, 1.0f});
-    SetWorld(world);
-    m_length = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(m_step_end, m_step_start));
-    const float half = m_width * 0.5f;
-    m_bounds = BulletWorldBox(world, {0.0f, 0.0f, -m_length * 0.5f, 1.0f}, {half, half, (m_width + m_length) * 0.5f, 0.0f});
-    if (Library()) SetMatrix(m_bounds);
-    m_draw_world = world;
-    m_draw_length = m_length;
-    m_draw_color = m_control.m_param.m_color;
-}
+void BeamBullet01::SafeUpdate() { PlaceStreak(); }
 
 void BeamBullet01::BuildHead(xgl::ren::ParticleRecord (&out)[kHeadBillboards]) const {
     for (int32_t k = 0; k < kHeadBillboards; ++k) {

@@ -23,12 +23,12 @@
 #include <cstdint>
 
 #include "animation_physics/visibility/Object.h"
-#include "game/bullets/BulletBase.h"
+#include "game/bullets/StreakBullet.h"
 #include "game/effects/EmitterParts.h"
 #include "game/effects/LineParticleEmitterCore.h"
 #include "game/effects/ParticleEmitterCore.h"
 
-class BeamBullet01 : public BulletBase, public xgs::umbra::Object {
+class BeamBullet01 : public StreakBullet {
 public:
     using InitParam = BulletBase::InitParam;
     static constexpr int32_t kHeadBillboards = 12;
@@ -45,24 +45,12 @@ public:
     // The draw records in bolt space from the last SafeUpdate.
     void BuildHead(xgl::ren::ParticleRecord (&out)[kHeadBillboards]) const;
     void BuildCore(xgl::ren::LinePoint (&out)[kCorePoints]) const;
-    float Width() const { return m_width; }
-    float Length() const { return m_length; }
 
 private:
     void React(const BulletContact& contact);
 
-    tpk::mt::Vector m_direction{0.0f, 0.0f, 1.0f, 0.0f};
-    float m_width = 0.0f;
-    tpk::mt::Matrix m_bounds = tpk::mt::kIdentityMatrix;
     effects::EmitterTexture m_glow;  // "Particle3_k.dds"
     effects::EmitterTexture m_core;  // the same texture, a second handle
-    tpk::mt::Vector m_step_end{0.0f, 0.0f, 0.0f, 1.0f};
-    tpk::mt::Vector m_step_start{0.0f, 0.0f, 0.0f, 1.0f};
-    float m_length = 0.0f;
-    // What Render reads: copied in SafeUpdate.
-    tpk::mt::Matrix m_draw_world = tpk::mt::kIdentityMatrix;
-    float m_draw_length = 0.0f;
-    tpk::mt::Vector m_draw_color{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 class BeamBulletHit01 : public xgs::game::SceneObject, public xgs::umbra::Object {

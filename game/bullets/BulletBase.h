@@ -36,10 +36,13 @@ class BulletBase : public xgs::game::SceneObject {
 public:
     struct InitParam : xgs::game::SceneObject::InitParamBase, BulletControl::InitParam {
         tpm::ModelInstance* m_model = nullptr;      // the bullet's model, kept by the shooter
-        tpm::ModelGpuData* m_model_gpu = nullptr;
+        tpm::ModelGpuData* m_model_gpu = nullptr;   // this bullet's own nodes of m_model, when its maker made them
         // Keeps m_model alive for bullets that outlive their shooter; may be
         // empty when the shooter outlives its bullets.
         tpk::ut::SmartPtr<tpm::ModelInstance> m_model_ref;
+        // Keeps m_model_gpu alive: a kind that poses the model keeps this
+        // reference for its life; the maker drops its own after creation.
+        tpk::ut::SmartPtr<tpm::ModelGpuData> m_model_gpu_ref;
         uint32_t m_random_seed = 0;  // the top 16 bits of the shooter's random state
         int32_t m_shot_index = 0;    // bullets made from this record; the shooter adds 1 after each
         const tpk::TpoValue* m_animation_model = nullptr;  // the shooter's "animation_model"

@@ -60,3 +60,8 @@ bool PlaceEffectOcclusion(xgs::umbra::Object& object, const tpk::mt::Matrix& box
     object.ApplyProperty(pal::occlusion::kOccluder, false);
     return true;
 }
+
+tpk::mt::Matrix StreakWorldBox(const tpk::mt::Matrix& world, float width, float length) {
+    const float half = width * 0.5f;
+    return BulletWorldBox(world, {0.0f, 0.0f, -length * 0.5f, 1.0f}, {half, half, (width + length) * 0.5f, 0.0f});
+}

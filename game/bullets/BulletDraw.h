@@ -36,3 +36,8 @@ bool PlaceEffectOcclusion(xgs::umbra::Object& object, const tpk::mt::Matrix& box
 // the world matrix, as an occlusion matrix: half-extent axes, then centre.
 tpk::mt::Matrix BulletWorldBox(const tpk::mt::Matrix& world, const tpk::mt::Vector& centre,
                                const tpk::mt::Vector& half);
+
+// The box of a streak `width` wide that reaches `length` back along the
+// world matrix's z axis from its position, widened by half the width at both
+// ends (a bolt and the distance of its last step).
+tpk::mt::Matrix StreakWorldBox(const tpk::mt::Matrix& world, float width, float length);

@@ -10,7 +10,12 @@ using tpk::mt::Vector;
 
 bool BulletModel::Take(const BulletBase::InitParam& param) {
     m_model = param.m_model;
-    if (m_model && m_model->model && m_nodes.InitializeNodes(m_model->model)) {
+    // A maker that made this bullet's nodes hands them over (a child emitter
+    // gives each child its own copy); otherwise the bullet makes its own.
+    const bool given = m_model && param.m_model_gpu_ref && param.m_model_gpu == param.m_model_gpu_ref.Get() &&
+                       param.m_model_gpu_ref->model == m_model->model;
+    if (given) m_nodes = param.m_model_gpu_ref;
+    if (m_model && m_model->model && (given || m_nodes->InitializeNodes(m_model->model))) {
         m_instance = param.m_model_ref;
         return true;
     }
@@ -20,10 +25,10 @@ bool BulletModel::Take(const BulletBase::InitParam& param) {
 
 tpk::mt::Box BulletModel::Pose(const Matrix& world) {
     if (!m_model) return {};
-    m_nodes.SetWorldMatrix(world);
-    m_nodes.CopyWorldMatricesToPalette();
-    m_nodes.UpdateBounds();
-    return BulletAabb(m_nodes.box);
+    m_nodes->SetWorldMatrix(world);
+    m_nodes->CopyWorldMatricesToPalette();
+    m_nodes->UpdateBounds();
+    return BulletAabb(m_nodes->box);
 }
 
 tpk::mt::Box BulletModel::PoseOrCube(const Matrix& world, float size) {
@@ -38,7 +43,7 @@ tpk::mt::Box BulletModel::PoseOrCube(const Matrix& world, float size) {
 void BulletModel::Draw(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                        const xgs::umbra::RenderSetting& setting) {
     if (!m_model || phase < xgs::umbra::kPhaseOccluder || phase > xgs::umbra::kPhaseShadow) return;
-    m_model->Draw(context, phase, m_nodes, setting.deferred == 0);
+    m_model->Draw(context, phase, *m_nodes, setting.deferred == 0);
 }
 
 Matrix BulletControlWorld(const BulletControl& control) {

@@ -26,12 +26,12 @@ public:
     // matrix's position.
     tpk::mt::Box PoseOrCube(const tpk::mt::Matrix& world, float size);
     void Draw(xgl::gs::Context& context, xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting& setting);
-    const tpm::ModelGpuData& Nodes() const { return m_nodes; }
+    const tpm::ModelGpuData& Nodes() const { return *m_nodes; }
 
 private:
     tpm::ModelInstance* m_model = nullptr;
     tpm::ModelInstanceRef m_instance;
-    tpm::ModelGpuData m_nodes;
+    tpm::ModelGpuDataRef m_nodes = tpk::ut::MakeShared<tpm::ModelGpuData>();
 };
 
 // The world-aligned box around an occlusion matrix (axis rows scaled by

@@ -1,5 +1,6 @@
 #include "game/bullets/ChildBulletEmitter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/data/Tpo.h"
@@ -9,6 +10,7 @@
 #include "game/bullets/CustomParameter.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/MoveAreaManager.h"
+#include "graphics/model/ModelResource.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
@@ -18,6 +20,22 @@ namespace {
 constexpr float kChildTurn = 6.2831855f;
 
 float ChildUnit(uint64_t& state) { return tpk::mt::RandomFloat(state); }
+
+// A child's own node data: the emitter's nodes with their matrices.
+tpm::ModelGpuDataRef ChildModelCopy(const tpm::ModelGpuData& source) {
+    tpm::ModelGpuDataRef copy = tpk::ut::MakeShared<tpm::ModelGpuData>();
+    if (!copy->InitializeNodes(source.model)) return {};
+    const size_t count = std::min(copy->nodes.size(), source.nodes.size());
+    for (size_t i = 0; i < count; ++i) {
+        copy->nodes[i].local = source.nodes[i].local;
+        copy->nodes[i].world = source.nodes[i].world;
+        copy->nodes[i].update = source.nodes[i].update;
+    }
+    if (copy->palette.size() == source.palette.size()) copy->palette = source.palette;
+    copy->box = source.box;
+    copy->boundsDirty = source.boundsDirty;
+    return copy;
+}
 
 const tpk::TpoValue* ChildElement(const tpk::TpoValue* node, int32_t i) { return node ? node->GetElement(i) : nullptr; }
 
@@ -31,6 +49,9 @@ ChildBulletEmitter::~ChildBulletEmitter() {
     if (m_fire_se.HasCue() && m_fire_sound) m_fire_sound->FadeOut(kDestroyFade);
     m_fire_sound = {};
     m_children.clear();
+    m_bullet_param.m_model = nullptr;
+    m_bullet_param.m_model_ref.Reset();
+    m_model_instance.Reset();
     m_model_archive.Release();
 }
 
@@ -52,8 +73,17 @@ void ChildBulletEmitter::Setup(const tpk::TpoValue* node, uint64_t seed) {
     const tpk::TpoValue* archive = ChildElement(node, 14);
     if (archive && archive->Is(tpk::TpoValueType::String)) {
         const char16_t* path = archive->GetString();
-        if (!m_model_archive.Open(path) || !m_model_archive.FindGroup(u"Model"))
+        if (m_model_archive.Open(path) && m_model_archive.FindGroup(u"Model"))
+            m_model_resource = dynamic_cast<const tpm::res::ModelResource*>(m_model_archive.FindResource(u"Model", nullptr));
+        else
             tpk::DebugPrint(u"リソースグループが見付からない %ls\n", path);
+        m_model_instance = tpk::ut::MakeShared<tpm::ModelInstance>();
+        if (m_model_resource &&
+            (!m_model_gpu.InitializeNodes(m_model_resource) ||
+             !m_model_instance->Setup(m_model_archive, m_model_resource, &m_model_gpu, nullptr))) {
+            tpk::DebugPrint(u"ChildBulletEmitter: the model of %ls cannot be set up\n", path);
+            m_model_resource = nullptr;
+        }
     }
 
     xgs::game::System* system = xgs::game::System::GetInstance();
@@ -75,6 +105,8 @@ void ChildBulletEmitter::Setup(const tpk::TpoValue* node, uint64_t seed) {
     b.m_hit_owner = true;
     b.m_gravity_factor = p.Float(6);
     b.m_custom_parameter = ChildElement(node, 13);
+    b.m_model = m_model_instance.Get();
+    b.m_model_ref = m_model_instance;
     audio::SePreset::LoadFromParameter(&b.m_hit_se, ChildElement(node, 18));
     audio::SePreset::LoadFromParameter(&m_fire_se, ChildElement(node, 17));
 }
@@ -162,6 +194,12 @@ void ChildBulletEmitter::Fire() {
     Vector velocity{target.x - start.x, target.y - start.y, target.z - start.z, 1.0f};
     if (m_use_aim) m_bullet_param.AimAt(&velocity, target, start, m_speed_value);
     m_bullet_param.m_random_seed = static_cast<uint32_t>(tpk::mt::RandomStep(m_random) >> 48);
+    if (m_model_resource) {
+        m_bullet_param.m_model_gpu_ref = ChildModelCopy(m_model_gpu);
+        m_bullet_param.m_model_gpu = m_bullet_param.m_model_gpu_ref.Get();
+        m_bullet_param.m_model = m_model_instance.Get();
+        m_bullet_param.m_model_ref = m_model_instance;
+    }
 
     Matrix launch;
     Matrix::FromDirection(launch, velocity);
@@ -169,14 +207,17 @@ void ChildBulletEmitter::Fire() {
     if (m_clamp_height) lifted = std::min(lifted, limit);
     launch.SetRow(3, {start.x, lifted, start.z, 1.0f});
     xgs::game::System* system = xgs::game::System::GetInstance();
-    if (!m_factory || !system) {
+    xgs::game::SceneObject* child = nullptr;
+    if (m_factory && system) {
+        child = system->CreateSceneObject(&launch, m_factory, m_bullet_param);
+        ++m_bullet_param.m_shot_index;
+    } else {
         // Counted as fired all the same, so that owners waiting for their
         // children end.
         ++m_skipped;
-        return;
     }
-    xgs::game::SceneObject* child = system->CreateSceneObject(&launch, m_factory, m_bullet_param);
-    ++m_bullet_param.m_shot_index;
+    // The child keeps its node data; the template lets go of it.
     m_bullet_param.m_model_gpu = nullptr;
+    m_bullet_param.m_model_gpu_ref.Reset();
     if (child) m_children.insert(m_children.begin(), tpk::ut::WeakPtr<xgs::game::SceneObject>(child->LockSelf()));
 }

@@ -9,6 +9,11 @@
 // A class without a factory still counts its shots (and plays their
 // sounds), so owners waiting for every child to be released still end.
 //
+// With a model archive, every child shares the emitter's model instance
+// (counted, so it outlives the emitter while a child draws it) and gets
+// node data of its own, a copy of the emitter's, through the record's
+// counted m_model_gpu_ref.
+//
 // Main thread only. The node must outlive the emitter (it lies in the
 // owner's parameter blob). World units, speeds per step, times in steps.
 #include <cstdint>
@@ -18,6 +23,7 @@
 #include "audio_media/sound/SePreset.h"
 #include "base/handles/SmartPtr.h"
 #include "game/bullets/BulletBase.h"
+#include "graphics/model/ModelInstance.h"
 #include "graphics/model/ResourceArchive.h"
 
 namespace tpk {
@@ -62,6 +68,10 @@ public:
     int32_t SoundsPlayed() const { return m_sound_played; }
     int32_t ShotsSkipped() const { return m_skipped; }
     bool HasFactory() const { return m_factory != nullptr; }
+    // The children's model: null when the node names none or its archive
+    // has no "Model".
+    const tpm::res::ModelResource* ModelResource() const { return m_model_resource; }
+    const tpm::ModelInstanceRef& ModelInstance() const { return m_model_instance; }
     const std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& Children() const { return m_children; }
     // True once every shot was fired and every child made has ended.
     bool AllChildrenEnded() const;
@@ -86,5 +96,9 @@ private:
     float m_pitch = 0.0f, m_yaw_spread = 0.0f, m_distance = 0.0f, m_lift = 0.0f;
     int32_t m_skipped = 0;
     tpm::res::ResourceArchive m_model_archive;
+    const tpm::res::ModelResource* m_model_resource = nullptr;
+    tpm::ModelInstanceRef m_model_instance;
+    // The instance's nodes; each child receives a copy of its own.
+    tpm::ModelGpuData m_model_gpu;
     std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> m_children;  // newest first
 };

@@ -14,7 +14,9 @@
 // The model: the record's m_model is the weapon's one instance, shared by
 // all its grenades (m_model_ref keeps it alive when the weapon goes first);
 // each grenade poses node matrices of its own and draws the instance with
-// them. Without a model a grenade draws none and keeps a box of its size.
+// them: the ones its maker made for it (m_model_gpu_ref, a child emitter's
+// copy), else its own. Without a model a grenade draws none and keeps a box
+// of its size.
 //
 // Main thread, except Render (render thread, reading only what SafeUpdate
 // posed and copied). Owned by the scene's lists. World units, steps.

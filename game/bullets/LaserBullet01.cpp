@@ -10,6 +10,7 @@
 #include "framework/scene/FrameLightList.h"
 #include "framework/scene/System.h"
 #include "game/bullets/BulletDraw.h"
+#include "game/bullets/BulletEffects.h"
 #include "game/bullets/CustomParameter.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/EmitterRender.h"
@@ -125,16 +126,11 @@ void LaserBullet01::React(const BulletContact& contact) {
 
 void LaserBullet01::SafeUpdate() {
     m_direction = m_control.m_velocity;
-    tpk::mt::Matrix world;
-    tpk::mt::Matrix::FromDirection(world, m_direction);
-    const Vector& at = m_control.m_position;
-    world.SetRow(3, {at.x, at.y, at.z, 1.0f});
+    const tpk::mt::Matrix world = bullet_effects::FlightWorld(m_control);
     SetWorld(world);
     m_length = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(m_last_position, m_start_position));
     m_draw_width = m_width;
-    const float half = m_width_start * 0.5f;
-    m_bounds = BulletWorldBox(world, {0.0f, 0.0f, -m_length * 0.5f, 1.0f},
-                              {half, half, (m_width_start + m_length) * 0.5f, 0.0f});
+    m_bounds = StreakWorldBox(world, m_width_start, m_length);
     if (Library()) SetMatrix(m_bounds);
     m_draw_world = world;
     m_draw_length = m_length;

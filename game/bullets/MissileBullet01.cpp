@@ -24,34 +24,7 @@ Vector MissilePoint(const Vector& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 Vector Clamped01Alpha(const Vector& c) { return {c.x, c.y, c.z, std::clamp(c.w, 0.0f, 1.0f)}; }
 
-// v at length max(|v| + add, 0), then at most `most`.
-Vector Grown(const Vector& v, float add, float most) {
-    const float length = mt::Vec3Length(v);
-    float wanted = std::min(std::max(length + add, 0.0f), most);
-    if (wanted < 0.0f) wanted = 0.0f;
-    if (length == 0.0f) return {0.0f, 0.0f, 0.0f, v.w};
-    const float k = wanted / length;
-    return {v.x * k, v.y * k, v.z * k, v.w};
-}
-
 }  // namespace
-
-Vector MissileBullet01::TurnTowards(const Vector& v, const Vector& aim, float rate) {
-    const float length = mt::Vec3Length(v);
-    Vector a = v, b = aim;
-    if (length == 0.0f || mt::Vec3Normalize(b) == 0.0f) return v;
-    a = mt::Vec3Scale(a, 1.0f / length);
-    const Vector gap = mt::Vec3Sub(a, b);
-    if (mt::Vec3LengthSq(gap) <= 1.0000001e-6f) return v;
-    const float angle = std::acos(std::clamp(mt::Vec3Dot(a, b), -1.0f, 1.0f));
-    if (rate >= angle) return {b.x * length, b.y * length, b.z * length, v.w};
-    // The part of b across a: the plane of the turn.
-    Vector across = mt::Vec3Sub(b, mt::Vec3Scale(a, mt::Vec3Dot(a, b)));
-    if (mt::Vec3Normalize(across) == 0.0f) return v;
-    const float t = std::max(rate, 0.0f);
-    const Vector turned = mt::Vec3Add(mt::Vec3Scale(a, std::cos(t)), mt::Vec3Scale(across, std::sin(t)));
-    return {turned.x * length, turned.y * length, turned.z * length, v.w};
-}
 
 MissileBullet01::MissileBullet01(InitParam& param) : ThrustTrailBullet(param) {
     m_custom = param.m_custom_parameter;
@@ -116,15 +89,6 @@ MissileBullet01::~MissileBullet01() {
     m_sound = {};
 }
 
-Vector MissileBullet01::AimPoint(uint32_t sinceIgnition) const {
-    const Vector& at = m_control.m_position;
-    const Vector& z = m_control.m_axis_z;
-    Vector aim{at.x + z.x, at.y + z.y, at.z + z.z, 1.0f};
-    const bool tracking = m_track_delay == 0 || sinceIgnition - m_guidance_delay > m_track_delay;
-    if (tracking) TargetPosition(aim);
-    return aim;
-}
-
 bool MissileBullet01::TargetPosition(Vector& out) const {
     const tpk::ut::SmartPtr<AttackTarget> target = m_control.m_param.m_attack_target.Lock();
     if (!target || !target->active) return false;
@@ -133,33 +97,23 @@ bool MissileBullet01::TargetPosition(Vector& out) const {
 }
 
 bool MissileBullet01::Guide() {
-    const uint32_t s = SinceIgnition();
-    const bool active = m_guidance == 0 || s >= m_guidance_delay;
-    const Vector& at = m_control.m_position;
+    BulletSteering steering;
+    steering.rule = m_guidance;
+    steering.acceleration = m_thrust;
+    steering.turnRate = m_turn_rate;
+    steering.topSpeed = m_max_speed;
+    steering.homingStart = m_guidance_delay;
+    steering.targetDelay = m_track_delay;
     Matrix body = GetWorld();
-    switch (m_guidance) {
-        case 0: m_own_velocity = Grown(m_own_velocity, m_thrust, m_max_speed); break;
-        case 1:
-            m_own_velocity = Grown(m_own_velocity, m_thrust, m_max_speed);
-            if (active)
-                m_own_velocity = TurnTowards(m_own_velocity, mt::Vec3Sub(AimPoint(s), at), m_turn_rate);
-            break;
-        case 2: {
-            const Vector& z = m_control.m_axis_z;
-            const Vector pushed = mt::Vec3Add(m_own_velocity, mt::Vec3Scale(z, m_thrust));
-            m_own_velocity = Grown({pushed.x, pushed.y, pushed.z, 1.0f}, 0.0f, m_max_speed);
-            Vector heading = z;
-            if (active) heading = TurnTowards(z, mt::Vec3Sub(AimPoint(s), at), m_turn_rate);
-            Matrix::FromDirection(body, heading);
-            break;
-        }
-        default: return false;
-    }
-    if (m_guidance != 2 && mt::Vec3LengthSq(m_own_velocity) > 0.0f) Matrix::FromDirection(body, m_own_velocity);
+    body.SetRow(0, m_control.m_axis_x);
+    body.SetRow(1, m_control.m_axis_y);
+    body.SetRow(2, m_control.m_axis_z);
+    const bool steering_on = SteerBullet(steering, SinceIgnition(), m_control.m_param.m_attack_target,
+                                         m_control.m_position, m_own_velocity, body);
     m_control.m_axis_x = body.GetRow(0);
     m_control.m_axis_y = body.GetRow(1);
     m_control.m_axis_z = body.GetRow(2);
-    return active;
+    return steering_on;
 }
 
 void MissileBullet01::Drift() {

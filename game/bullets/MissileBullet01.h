@@ -29,6 +29,7 @@
 
 #include "animation_physics/animation/SoundPresetPlayer.h"
 #include "audio_media/sound/SePreset.h"
+#include "game/bullets/BulletGuidance.h"
 #include "game/bullets/ChildBulletEmitter.h"
 #include "game/bullets/ThrustTrailBullet.h"
 #include "game/objects/StateMachine.h"
@@ -42,9 +43,6 @@ public:
 
     void Update(const xgs::game::UpdateContext& context) override;
 
-    // Turns `v` towards `aim` by at most `rate` radians, keeping its length;
-    // exactly onto it when the angle between them is smaller.
-    static tpk::mt::Vector TurnTowards(const tpk::mt::Vector& v, const tpk::mt::Vector& aim, float rate);
 
     bool Ignited() const { return m_ignited; }
     int32_t Guidance() const { return m_guidance; }
@@ -64,7 +62,8 @@ protected:
     void Drift();
     // The engine starts: its sound, both trails.
     void Ignite();
-    // One step of the guidance of m_guidance; true while it steers.
+    // One step of the guidance of m_guidance (the guided shots' steering
+    // rules, clocked from ignition); true while it steers.
     bool Guide();
     // Steps since ignition.
     uint32_t SinceIgnition() const { return m_steps - m_launch_steps; }
@@ -85,11 +84,6 @@ protected:
     bool m_ignited = false;
     audio::SePreset m_engine_se;
     xgl::anm::SoundPlaybackHandle m_sound;
-
-private:
-    // Where the missile aims: straight ahead, or the target entry once
-    // tracking and while it is valid.
-    tpk::mt::Vector AimPoint(uint32_t sinceIgnition) const;
 };
 
 class MissileBullet02 : public MissileBullet01 {

@@ -79,7 +79,7 @@ const char16_t* SolidBullet01::ChooseImpactSound(int32_t material, uint32_t r, b
 
 SolidBullet01::SolidBullet01(InitParam& param) : SolidBullet01(param, false) {}
 
-SolidBullet01::SolidBullet01(InitParam& param, bool debris) : BulletBase(param, true), m_debris(debris) {
+SolidBullet01::SolidBullet01(InitParam& param, bool debris) : StreakBullet(param), m_debris(debris) {
     Construct(param);
 }
 
@@ -105,16 +105,7 @@ void SolidBullet01::Construct(InitParam& param) {
         if (custom.Count() > 0 && custom.Int(0) == 1) m_control.m_contact_mode = BulletControl::kContactBounce;
     }
     m_trail.Setup(BulletEffectTexture(u"マズルフラッシュ01.dds"), nullptr);
-
-    const Vector launch = GetWorld().GetRow(3);
-    m_step_end = m_step_start = {launch.x, launch.y, launch.z, 1.0f};
-    m_length = 0.0f;
-
-    const float half = m_width * 0.5f;
-    m_bounds = BulletWorldBox(GetWorld(), {0.0f, 0.0f, 0.0f, 1.0f}, {half, half, half, 0.0f});
-    m_draw_world = GetWorld();
-    m_draw_color = own.m_color;
-    PlaceEffectOcclusion(*this, m_bounds, kTranslucentBit);
+    PlaceAtLaunch();
 }
 
 SolidBullet01::~SolidBullet01() {
@@ -141,8 +132,7 @@ void SolidBullet01::Update(const xgs::game::UpdateContext&) {
         Remove();
         return;
     }
-    m_step_start = m_step_end;
-    m_step_end = m_control.m_position;
+    AdvanceStreak();
 }
 
 void SolidBullet01::SpawnImpact(const BulletContact& contact) {
@@ -192,23 +182,7 @@ void SolidBullet01::PlayImpactSound(const BulletContact& contact) {
 
 // ---- frame ----
 
-void SolidBullet01::SafeUpdate() {
-    m_direction = m_control.m_velocity;
-    const tpk::mt::Matrix world = bullet_effects::FlightWorld(m_control);
-    SetWorld(world);
-    m_length = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(m_step_end, m_step_start));
-    PlaceBounds();
-    m_draw_world = world;
-    m_draw_length = m_length;
-    m_draw_color = m_control.m_param.m_color;
-}
-
-void SolidBullet01::PlaceBounds() {
-    const float half = m_width * 0.5f;
-    m_bounds = BulletWorldBox(GetWorld(), {0.0f, 0.0f, -m_length * 0.5f, 1.0f},
-                        {half, half, (m_width + m_length) * 0.5f, 0.0f});
-    if (Library()) SetMatrix(m_bounds);
-}
+void SolidBullet01::SafeUpdate() { PlaceStreak(); }
 
 // ---- draw ----
 

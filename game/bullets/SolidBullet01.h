@@ -18,12 +18,11 @@
 // "AmmoSize".
 #include <cstdint>
 
-#include "animation_physics/visibility/Object.h"
-#include "game/bullets/BulletBase.h"
+#include "game/bullets/StreakBullet.h"
 #include "game/effects/EmitterParts.h"
 #include "graphics/deferred/DrawUtility.h"
 
-class SolidBullet01 : public BulletBase, public xgs::umbra::Object {
+class SolidBullet01 : public StreakBullet {
 public:
     using InitParam = BulletBase::InitParam;
     static constexpr int32_t kHeadBillboards = 12;
@@ -65,20 +64,10 @@ public:
     void BuildHead(xgl::ren::ParticleRecord (&out)[kHeadBillboards]) const;
     void BuildTracer(xgl::ren::LinePoint (&out)[kTracerPoints]) const;
 
-    float Width() const { return m_width; }
-    float Length() const { return m_length; }
-    const tpk::mt::Matrix& DrawWorld() const { return m_draw_world; }
-
 protected:
     // `debris`: SolidBullet02's impact.
     SolidBullet01(InitParam& param, bool debris);
 
-    tpk::mt::Vector m_direction{0.0f, 0.0f, 1.0f, 0.0f};
-    float m_width = 0.0f;
-    tpk::mt::Matrix m_bounds = tpk::mt::kIdentityMatrix;  // the occlusion box (half-extent axes, centre)
-    tpk::mt::Vector m_step_end{0.0f, 0.0f, 0.0f, 1.0f};
-    tpk::mt::Vector m_step_start{0.0f, 0.0f, 0.0f, 1.0f};
-    float m_length = 0.0f;
     float m_debris_width_scale = 0.0f;
     float m_debris_speed_scale = 0.0f;
     float m_debris_life_scale = 0.0f;
@@ -88,15 +77,10 @@ private:
     void Construct(InitParam& param);
     void SpawnImpact(const BulletContact& contact);
     void PlayImpactSound(const BulletContact& contact);
-    void PlaceBounds();
 
     effects::EmitterTexture m_glow;   // "Particle3_k.dds"
     effects::EmitterTexture m_trail;  // "マズルフラッシュ01.dds"
     bool m_debris = false;
-    // What Render reads: copied in SafeUpdate.
-    tpk::mt::Matrix m_draw_world = tpk::mt::kIdentityMatrix;
-    float m_draw_length = 0.0f;
-    tpk::mt::Vector m_draw_color{0.0f, 0.0f, 0.0f, 0.0f};
 };
 
 // SolidBullet01 whose damage record carries the large-blast flags 0x01 and

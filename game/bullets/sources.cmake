@@ -7,13 +7,18 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BlowHit01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletNetLink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CustomParameter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StreakBullet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SolidBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletDraw.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NeedleBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BeamBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LaserBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LaserBullet02.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlasmaBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HomingLaserBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ThrustTrailBullet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RocketBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BulletGuidance.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissileBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChildBulletEmitter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AcidBullet01.cpp

@@ -5,6 +5,9 @@
 #include "framework/scene/System.h"
 #include "game/bullets/BeamBullet01.h"
 #include "game/bullets/LaserBullet01.h"
+#include "game/bullets/LaserBullet02.h"
+#include "game/bullets/HomingLaserBullet01.h"
+#include "game/bullets/PlasmaBullet01.h"
 #include "game/bullets/AcidBullet01.h"
 #include "game/bullets/FlameBullet01.h"
 #include "game/bullets/FlameBullet02.h"
@@ -80,8 +83,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"NapalmBullet01", &Bind<NapalmBullet01>},  // 28
     {u"AcidBullet01", &Bind<AcidBullet01>},  // 29
     {u"LaserBullet01", &Bind<LaserBullet01>},  // 30
-    {u"LaserBullet02", nullptr},  // 31
-    {u"LaserBullet03", nullptr},  // 32
+    {u"LaserBullet02", &Bind<LaserBullet02>},  // 31
+    {u"LaserBullet03", &Bind<LaserBullet03>},  // 32
     {u"BeamBullet01", &Bind<BeamBullet01>},  // 33
     {u"ShockWaveBullet01", nullptr},  // 34
     {u"ShockWaveBullet01Exp", nullptr},  // 35
@@ -93,12 +96,12 @@ const SceneObjectFactoryRow kRows[] = {
     {u"SupportUnitBullet01", nullptr},  // 41
     {u"SmokeCandleBullet01", &Bind<SmokeCandleBullet01>},  // 42
     {u"BombBullet01", nullptr},  // 43
-    {u"PlasmaBullet01", nullptr},  // 44
+    {u"PlasmaBullet01", &Bind<PlasmaBullet01>},  // 44
     {u"NeedleBullet01", &Bind<NeedleBullet01>},  // 45
     {u"SpiderStringBullet01", nullptr},  // 46
     {u"SpiderStringBullet02", nullptr},  // 47
     {u"LightningBullet01", nullptr},  // 48
-    {u"HomingLaserBullet01", nullptr},  // 49
+    {u"HomingLaserBullet01", &Bind<HomingLaserBullet01>},  // 49
     {u"BarrierBullet01", nullptr},  // 50
     {u"DecoyBullet01", nullptr},  // 51
     {u"DecoyBulletHit01", nullptr},  // 52

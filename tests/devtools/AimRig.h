@@ -1,12 +1,18 @@
 #pragma once
 // Aiming a player's weapon at an ant in the program tests: the ant's drawn
-// body centre, the turn from where the weapon points to a point, and the
-// pad's right-stick push that turns the aim towards it.
+// body centre, the turn from where the weapon points to a point, the pad's
+// right-stick push that turns the aim towards it and the pad state that
+// pushes it, and the check that the shooting found all its sample data.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/soldiers/weapons/WeaponBase.h"
+#include "platform/pad/Pad.h"
+#include "tests/support/TestSupport.h"
 
 namespace aimrig {
 
@@ -33,6 +39,26 @@ inline float WeaponYawTo(const WeaponBase& weapon, const tpk::mt::Vector& point)
 inline float StickFor(float yaw) {
     const float push = std::fabs(yaw) < 0.01f ? 0.0f : std::clamp(std::fabs(yaw) * 4.0f, 0.3f, 1.0f);
     return yaw > 0.0f ? -push : push;
+}
+
+// The pad's right stick across (-1..1) and the trigger.
+inline pal::pad::State AimPad(float turn, bool fire) {
+    pal::pad::State state{};
+    state.thumbRX = static_cast<int16_t>(std::lround(std::clamp(turn, -1.0f, 1.0f) * 32767.0f));
+    state.rightTrigger = fire ? 255 : 0;
+    return state;
+}
+
+// No trace line tells of a sound preset, custom parameter child, texture,
+// bullet class or weapon the sample data lacks.
+inline void ExpectNothingMissing(const testsupport::TraceCapture& trace) {
+    for (const std::string& line : trace.Lines()) {
+        EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
+        EXPECT_EQ(line.find("custom parameter"), std::string::npos) << line;
+        EXPECT_EQ(line.find("GetTexture( not found"), std::string::npos) << line;
+        EXPECT_EQ(line.find("no factory"), std::string::npos) << line;
+        EXPECT_EQ(line.find("武器が見つからない"), std::string::npos) << line;
+    }
 }
 
 }  // namespace aimrig

@@ -47,12 +47,7 @@ protected:
     testsupport::TraceCapture trace;
 
     // The pad's right stick across (-1..1) and the trigger.
-    void Pad(float turn, bool fire) {
-        pal::pad::State state{};
-        state.thumbRX = static_cast<int16_t>(std::lround(std::clamp(turn, -1.0f, 1.0f) * 32767.0f));
-        state.rightTrigger = fire ? 255 : 0;
-        m_pads.Set(0, state);
-    }
+    void Pad(float turn, bool fire) { m_pads.Set(0, aimrig::AimPad(turn, fire)); }
 
     static float Distance(const Vector& a, const Vector& b) { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b)); }
 };

@@ -29,21 +29,7 @@ class RocketsProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "rockets.bat"; }
     unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
-    void Pad(float turn, bool fire) {
-        pal::pad::State state{};
-        state.thumbRX = static_cast<int16_t>(std::lround(std::clamp(turn, -1.0f, 1.0f) * 32767.0f));
-        state.rightTrigger = fire ? 255 : 0;
-        m_pads.Set(0, state);
-    }
-    static void ExpectNothingMissing(const testsupport::TraceCapture& trace) {
-        for (const std::string& line : trace.Lines()) {
-            EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
-            EXPECT_EQ(line.find("custom parameter"), std::string::npos) << line;
-            EXPECT_EQ(line.find("GetTexture( not found"), std::string::npos) << line;
-            EXPECT_EQ(line.find("no factory"), std::string::npos) << line;
-            EXPECT_EQ(line.find("武器が見つからない"), std::string::npos) << line;
-        }
-    }
+    void Pad(float turn, bool fire) { m_pads.Set(0, aimrig::AimPad(turn, fire)); }
     // The rocket launcher's rockets, not a missile's dim children.
     static RocketBullet01* AnyRocket(xgs::game::System& scene) {
         for (RocketBullet01* rocket : LiveOf<RocketBullet01>(scene))
@@ -104,7 +90,7 @@ TEST_F(RocketsProgramTest, ARocketSpeedsUpAndHurtsTheAntItHits) {
     EXPECT_GT(laterSpeed, launchSpeed) << "the rocket speeds up along its line";
     EXPECT_TRUE(trailed) << "flame and smoke behind it";
     EXPECT_LT(prey->durability, full) << "a rocket hurt the ant";
-    ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(trace);
 }
 
 class MissilesProgramTest : public RocketsProgramTest {
@@ -140,7 +126,7 @@ TEST_F(MissilesProgramTest, AMissileDriftsIgnitesAndSplitsIntoDimRockets) {
     const size_t children = LiveOf<RocketBullet01_LowLight>(*scene).size();
     EXPECT_GT(children, 0u) << "its children fly";
     EXPECT_EQ(children % 8, 0u) << "eight children a missile";
-    ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(trace);
 }
 
 }  // namespace rockets_program_test

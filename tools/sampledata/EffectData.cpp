@@ -112,6 +112,10 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         // The wing soldier: the streamers' jet smoke and the strands of hair.
         {u"噴射煙_01.dds", u"Texture", Spot(225, 225, 235)},
         {u"ペイル髪01.dds", u"Texture", Streaks(235, 240, 255, 6.0f)},
+        // The lasers' glow and the plasma cannon's white-hot and tinted bolts.
+        {u"Particle1_k.dds", u"Texture", Spot(255, 255, 255)},
+        {u"プラズマキャノン_01.dds", u"Texture", Spot(255, 250, 235)},
+        {u"プラズマキャノン_02.dds", u"Texture", Spot(255, 255, 255)},
         // The talk icon over speaking characters.
         {u"会話.dds", u"Texture", TalkIconTexture()},
     };

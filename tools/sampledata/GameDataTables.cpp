@@ -98,8 +98,9 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 
 // Weapon rows: [0] name, [1] parameter file (the first three the sample
 // rifle's; the laser, beam and needle guns, the rocket, missile and grenade
-// launchers, the cluster and napalm launchers and the smoke candle are other
-// files on the rifle's body), [2] category, [3] unused, [4] level, [5]
+// launchers, the cluster and napalm launchers, the smoke candle, the
+// chasing and bouncing lasers and the plasma cannon are other files on the
+// rifle's body), [2] category, [3] unused, [4] level, [5]
 // acquisition kind: 1 owned from the start, 0 dropped by enemies, 3 only
 // from an add-on.
 std::vector<uint8_t> WeaponTable() {
@@ -113,7 +114,10 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_GrenadeLauncher01", 4.0f, 0, kGrenadeLauncherFile),
                                  WeaponRow(u"Weapon_ClusterLauncher01", 5.0f, 0, kClusterLauncherFile),
                                  WeaponRow(u"Weapon_NapalmLauncher01", 5.0f, 0, kNapalmLauncherFile),
-                                 WeaponRow(u"Weapon_SmokeCandle01", 6.0f, 0, kSmokeCandleFile)}));
+                                 WeaponRow(u"Weapon_SmokeCandle01", 6.0f, 0, kSmokeCandleFile),
+                                 WeaponRow(u"Weapon_LaserShoot02", 4.0f, 0, kChasingLaserFile),
+                                 WeaponRow(u"Weapon_LaserShoot03", 4.0f, 0, kBouncingLaserFile),
+                                 WeaponRow(u"Weapon_PlasmaShoot01", 5.0f, 0, kPlasmaGunFile)}));
 }
 
 }  // namespace

@@ -662,9 +662,11 @@ std::vector<uint8_t> SoldierParameters(const char16_t* className, const char16_t
                TpoNode::Array({TpoNode::Array(
                    {TpoNode::Array({TpoNode::Array({TpoNode::String(u"Box"), TpoNode::String(u"color")})}),
                     TpoNode::Int(0)})}));
-    // One weapon set: weapon 0 on the "weapon" layer, held in the right hand.
+    // One weapon set of the first three weapons (the slot buttons pick one)
+    // on the "weapon" layer, held in the right hand.
     writer.Add(u"soldier_weapon_slot",
-               TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::Int(0)}), TpoNode::String(u"weapon"),
+               TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::Int(0), TpoNode::Int(1), TpoNode::Int(2)}),
+                                               TpoNode::String(u"weapon"),
                                                TpoNode::String(u"hand_r")})}));
     // One helmet lamp: node, cone angle (radians), range (metres), colour.
     writer.Add(u"soldier_spotlight",
@@ -919,6 +921,29 @@ std::vector<uint8_t> NeedleGunParameters() {
     return GunParameters({u"NeedleBullet01", 4.0f, 120, 10.0f, 0.04f, {1.0f, 1.0f, 0.9f, 1.0f}, &custom, 5});
 }
 
+// The laser variants: a green chasing laser whose segment of light runs
+// along its path, and a cyan laser that bounces off everything it meets,
+// sparking at each bounce; and the plasma cannon: slow white-hot bolts
+// trailing glowing particles that burst and blast where they hit.
+std::vector<uint8_t> ChasingLaserParameters() {
+    const TpoNode custom = TpoNode::Array({TpoNode::Int(1)});
+    return GunParameters({u"LaserBullet02", 6.0f, 90, 20.0f, 0.3f, {0.3f, 1.0f, 0.4f, 1.0f}, &custom, 15});
+}
+
+std::vector<uint8_t> BouncingLaserParameters() {
+    const TpoNode custom = TpoNode::Array({TpoNode::Int(0), TpoNode::Float(3.0f)});
+    return GunParameters({u"LaserBullet03", 3.0f, 150, 10.0f, 0.25f, {0.3f, 0.9f, 1.0f, 1.0f}, &custom, 20});
+}
+
+std::vector<uint8_t> PlasmaGunParameters() {
+    const TpoNode custom = TpoNode::Array({TpoNode::Int(0), TpoNode::Int(20)});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"PlasmaBullet01", 2.0f, 150, 60.0f, 0.8f, {1.0f, 0.6f, 1.0f, 1.0f}, &custom, 30});
+    writer.Set(u"AmmoExplosion", TpoNode::Float(4.0f));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
 }  // namespace
 
 std::string SoldierBatch() {
@@ -1009,6 +1034,19 @@ std::string NapalmBatch() {
            "enemy_group GiantAnt.tpo -6 0 45 3.1415927 3\r\n";
 }
 
+std::string LasersBatch() {
+    return "REM The laser variants and the plasma cannon among the test blocks: a\r\n"
+           "REM Vuduvi under pad 0 with the chasing laser (the bouncing laser and the\r\n"
+           "REM plasma cannon in his next slots), and giant ants coming at him.\r\n"
+           "build_test_scene\r\n"
+           "set_weapon 0 0 Weapon_LaserShoot02\r\n"
+           "set_weapon 0 1 Weapon_LaserShoot03\r\n"
+           "set_weapon 0 2 Weapon_PlasmaShoot01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -4 0 30 3.1415927 3\r\n"
+           "enemy GiantAnt.tpo 4 0 25 3.1415927\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string batch = SoldierBatch();
     const std::string beams = BeamsBatch();
@@ -1017,6 +1055,7 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string support = SupportFireBatch();
     const std::string cluster = ClusterBatch();
     const std::string napalm = NapalmBatch();
+    const std::string lasers = LasersBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -1030,6 +1069,9 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Weapon", "Weapon_LaserShoot01.tpo", LaserGunParameters()),
         ArchiveEntry("Weapon", "Weapon_BeamShoot01.tpo", BeamGunParameters()),
         ArchiveEntry("Weapon", "Weapon_NeedleShoot01.tpo", NeedleGunParameters()),
+        ArchiveEntry("Weapon", "Weapon_LaserShoot02.tpo", ChasingLaserParameters()),
+        ArchiveEntry("Weapon", "Weapon_LaserShoot03.tpo", BouncingLaserParameters()),
+        ArchiveEntry("Weapon", "Weapon_PlasmaShoot01.tpo", PlasmaGunParameters()),
         ArchiveEntry("Weapon", "Weapon_RocketLauncher01.tpo", RocketLauncherParameters()),
         ArchiveEntry("Weapon", "Weapon_MissileLauncher01.tpo", MissileLauncherParameters()),
         ArchiveEntry("Weapon", "Weapon_GrenadeLauncher01.tpo", GrenadeLauncherParameters()),
@@ -1048,6 +1090,7 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("bat", "support_fire.bat", std::vector<uint8_t>(support.begin(), support.end())),
         ArchiveEntry("bat", "cluster.bat", std::vector<uint8_t>(cluster.begin(), cluster.end())),
         ArchiveEntry("bat", "napalm.bat", std::vector<uint8_t>(napalm.begin(), napalm.end())),
+        ArchiveEntry("bat", "lasers.bat", std::vector<uint8_t>(lasers.begin(), lasers.end())),
     };
 }
 

@@ -28,6 +28,10 @@ inline constexpr const char16_t* kRifleFile = u"app:/Weapon/Weapon_BasicShoot01.
 inline constexpr const char16_t* kLaserGunFile = u"app:/Weapon/Weapon_LaserShoot01.tpo";
 inline constexpr const char16_t* kBeamGunFile = u"app:/Weapon/Weapon_BeamShoot01.tpo";
 inline constexpr const char16_t* kNeedleGunFile = u"app:/Weapon/Weapon_NeedleShoot01.tpo";
+// The laser variants and the plasma cannon, on the same body.
+inline constexpr const char16_t* kChasingLaserFile = u"app:/Weapon/Weapon_LaserShoot02.tpo";
+inline constexpr const char16_t* kBouncingLaserFile = u"app:/Weapon/Weapon_LaserShoot03.tpo";
+inline constexpr const char16_t* kPlasmaGunFile = u"app:/Weapon/Weapon_PlasmaShoot01.tpo";
 // The rocket launcher: the rifle's body firing rockets.
 inline constexpr const char16_t* kRocketLauncherFile = u"app:/Weapon/Weapon_RocketLauncher01.tpo";
 inline constexpr const char16_t* kMissileLauncherFile = u"app:/Weapon/Weapon_MissileLauncher01.tpo";

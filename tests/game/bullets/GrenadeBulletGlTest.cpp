@@ -1,7 +1,12 @@
 // The grenade drawn by the OpenGL backend offscreen: two grenades of one
 // weapon share its one model instance and each poses it at its own place
 // and draws it (also once the weapon has let go of the instance); a
-// grenade without a model keeps a box of its size at its position.
+// grenade without a model keeps a box of its size at its position. Grenades
+// a child emitter makes from its model archive each pose nodes of their own,
+// which outlive the emitter.
+#include <cmath>
+
+#include "game/bullets/ChildBulletEmitter.h"
 #include "game/bullets/GrenadeBullet01.h"
 #include "graphics/model/ModelResource.h"
 #include "tests/game/bullets/BulletGlRig.h"
@@ -23,6 +28,8 @@ protected:
         const std::vector<uint8_t> archive = datakit::WriteModelArchive(
             {{u"Model", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(0.5f, 0.5f, 0.5f, white))}});
         ASSERT_TRUE(m_dir.Write("GRENADE.RAB", std::string(archive.begin(), archive.end())));
+        const std::vector<uint8_t> bare = datakit::WriteModelArchive({});
+        ASSERT_TRUE(m_dir.Write("BARE.RAB", std::string(bare.begin(), bare.end())));
     }
     void TearDown() override {
         if (!IsSkipped()) tpm::UseRenderSystem({});
@@ -95,6 +102,76 @@ TEST_F(GrenadeBulletGlTest, AGrenadeWithoutAModelKeepsABoxOfItsSizeAtItsPosition
     EXPECT_NEAR(box.m[3][2], 4.0f, 1e-4f);
     EXPECT_NEAR(box.m[0][0], 1.0f, 1e-4f);
     EXPECT_NEAR(box.m[1][1], 1.0f, 1e-4f);
+}
+
+// An emitter's node: `count` grenades at once, straight down from 50 above
+// points of its disc, without speed, with the model of `archive`.
+bullettest::ParamNode EmitterNode(const datakit::TpoNode& grenade, int32_t count, const char16_t* archive) {
+    using datakit::TpoNode;
+    auto pair = [](float a, float b) { return TpoNode::Array({TpoNode::Float(a), TpoNode::Float(b)}); };
+    return bullettest::ParamNode(TpoNode::Array(
+        {pair(1.5708f, 0.0f), pair(50.0f, 0.0f), TpoNode::Int(count), TpoNode::Int(0), TpoNode::String(u"GrenadeBullet01"),
+         TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Float(2.0f), TpoNode::Float(1.0f), TpoNode::Float(0.0f),
+         TpoNode::Int(600), TpoNode::Int(0),
+         TpoNode::Array({TpoNode::Float(1), TpoNode::Float(1), TpoNode::Float(1), TpoNode::Float(1)}), grenade,
+         TpoNode::String(archive), TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0)}));
+}
+
+TEST_F(GrenadeBulletGlTest, AnEmittersGrenadesPoseNodesOfTheirOwnThatOutliveIt) {
+    const datakit::TpoNode grenade = datakit::TpoNode::Array(
+        {datakit::TpoNode::Int(1), datakit::TpoNode::Int(0), datakit::TpoNode::Int(0), datakit::TpoNode::Float(0.5f)});
+    const bullettest::ParamNode node = EmitterNode(grenade, 3, u"app:/grenade.rab");
+    std::vector<xgs::game::SceneObjectHandle> kept;
+    std::vector<GrenadeBullet01*> grenades;
+    {
+        ChildBulletEmitter emitter;
+        emitter.Setup(node.Get(), 21);
+        ASSERT_NE(emitter.ModelResource(), nullptr);
+        emitter.m_spread = 20.0f;
+        emitter.m_use_aim = 0;
+        emitter.m_active = 1;
+        for (int i = 0; i < 3; ++i) emitter.Update();
+        ASSERT_EQ(emitter.Children().size(), 3u);
+        for (const auto& child : emitter.Children()) {
+            kept.push_back(child.Lock());
+            grenades.push_back(dynamic_cast<GrenadeBullet01*>(kept.back().Get()));
+            ASSERT_NE(grenades.back(), nullptr);
+            EXPECT_TRUE(grenades.back()->HasModel());
+        }
+        EXPECT_EQ(emitter.m_bullet_param.m_model_gpu, nullptr) << "the template lets go of each child's nodes";
+        EXPECT_FALSE(emitter.m_bullet_param.m_model_gpu_ref);
+    }
+    // The emitter is gone: its instance and each grenade's nodes stay.
+    m_scene->Step(1);
+    for (size_t i = 0; i < grenades.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Vector at = grenades[i]->GetWorld().GetRow(3);
+        EXPECT_NEAR(grenades[i]->Nodes().palette.at(0).m[3][0], at.x, 1e-3f);
+        EXPECT_NEAR(grenades[i]->Nodes().palette.at(0).m[3][2], at.z, 1e-3f);
+        for (size_t k = 0; k < i; ++k) EXPECT_NE(&grenades[i]->Nodes(), &grenades[k]->Nodes());
+    }
+    EXPECT_GT(std::fabs(grenades[0]->GetWorld().m[3][0] - grenades[1]->GetWorld().m[3][0]) +
+                  std::fabs(grenades[0]->GetWorld().m[3][2] - grenades[1]->GetWorld().m[3][2]),
+              0.1f)
+        << "the disc spreads the grenades apart";
+}
+
+TEST_F(GrenadeBulletGlTest, AnArchiveWithoutAModelIsTracedAndItsGrenadesDrawNone) {
+    const datakit::TpoNode grenade = datakit::TpoNode::Array(
+        {datakit::TpoNode::Int(1), datakit::TpoNode::Int(0), datakit::TpoNode::Int(0), datakit::TpoNode::Float(0.5f)});
+    const bullettest::ParamNode node = EmitterNode(grenade, 1, u"app:/bare.rab");
+    testsupport::TraceCapture trace;
+    ChildBulletEmitter emitter;
+    emitter.Setup(node.Get(), 21);
+    EXPECT_TRUE(trace.Contains("リソースグループが見付からない app:/bare.rab"));
+    EXPECT_EQ(emitter.ModelResource(), nullptr);
+    emitter.m_active = 1;
+    emitter.Update();
+    ASSERT_EQ(emitter.Children().size(), 1u);
+    const xgs::game::SceneObjectHandle child = emitter.Children()[0].Lock();
+    auto* made = dynamic_cast<GrenadeBullet01*>(child.Get());
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->HasModel());
 }
 
 }  // namespace grenade_bullet_gl_test

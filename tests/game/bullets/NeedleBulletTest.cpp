@@ -18,17 +18,6 @@ namespace needle_bullet_test {
 using namespace bullettest;
 using datakit::TpoNode;
 
-class ShakeCamera : public xgs::game::SceneCamera {
-public:
-    explicit ShakeCamera(InitParamBase& param) : SceneCamera(param) {}
-    bool OnMessage(uint32_t code, void* data) override {
-        if (code != CameraMessage::Shake) return false;
-        shakes.push_back(*static_cast<CameraShakeRequest*>(data));
-        return true;
-    }
-    std::vector<CameraShakeRequest> shakes;
-};
-
 class NeedleSounds : public xgl::anm::SoundPresetPlayer {
 public:
     NeedleSounds() { xgl::anm::SetSoundPresetPlayer(this); }
@@ -51,17 +40,6 @@ protected:
     NeedleBullet01* Needle(BulletBase::InitParam& param, const tpk::TpoValue* node = nullptr) {
         param.m_custom_parameter = node;
         return Shoot<NeedleBullet01>(u"NeedleBullet01", param, P(0, 1, 0), P(0, 0, 1));
-    }
-    ShakeCamera* AddShakeCamera() {
-        m_scene->GetView(0).requested = {0, 0, 64, 64};
-        xgs::game::SceneCamera::InitParamBase view;
-        view.viewIndex = 0;
-        view.world = Translation(P(0, 1, -8));
-        view.cell = m_scene->GetCell();
-        auto* camera = new ShakeCamera(view);
-        m_scene->RegisterView(view.self);
-        Frames(1);
-        return camera;
     }
 };
 
@@ -147,7 +125,7 @@ TEST_F(NeedleBulletTest, ANeedleExpiringWithoutAContactGoesInThatStep) {
 
 TEST_F(NeedleBulletTest, AnExplosiveNeedleStopsAtItsFirstObjectAndShakesTheCameras) {
     EffectGenUtil::CreateInstance();
-    ShakeCamera* camera = AddShakeCamera();
+    ShakeCamera* camera = AddCamera();
     Character* first = MakeCharacter(P(0, 1, 4), 1);
     Character* second = MakeCharacter(P(0, 1, 8), 1);
     BulletBase::InitParam param = Record(nullptr, 1.0f);

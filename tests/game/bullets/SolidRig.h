@@ -13,6 +13,7 @@
 #include "game/bullets/SolidBullet01.h"
 #include "framework/scene/SceneCamera.h"
 #include "game/objects/SceneObjectFactories.h"
+#include "game/objects/cameras/CameraMessage.h"
 #include "tests/game/bullets/BulletRig.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
@@ -51,6 +52,18 @@ private:
     tpk::TpoDocument m_document;
 };
 
+// A camera that keeps the shakes it is sent.
+class ShakeCamera : public xgs::game::SceneCamera {
+public:
+    explicit ShakeCamera(InitParamBase& param) : SceneCamera(param) {}
+    bool OnMessage(uint32_t code, void* data) override {
+        if (code != CameraMessage::Shake) return false;
+        shakes.push_back(*static_cast<CameraShakeRequest*>(data));
+        return true;
+    }
+    std::vector<CameraShakeRequest> shakes;
+};
+
 class SolidScene : public BulletScene {
 protected:
     void SetUp() override {
@@ -85,15 +98,17 @@ protected:
     }
     // A 64 x 64 view 8 units behind (0, 1, 0), looking along +z, for the
     // kinds that only draw and spawn their effects when seen.
-    void AddCamera() {
+    // The camera keeps the shakes it is sent.
+    ShakeCamera* AddCamera() {
         m_scene->GetView(0).requested = {0, 0, 64, 64};
         xgs::game::SceneCamera::InitParamBase view;
         view.viewIndex = 0;
         view.world = Translation(P(0, 1, -8));
         view.cell = m_scene->GetCell();
-        new xgs::game::SceneCamera(view);
+        auto* camera = new ShakeCamera(view);
         m_scene->RegisterView(view.self);
         Frames(1);
+        return camera;
     }
     // The live objects of that class, those being removed left out.
     template <typename T>

@@ -28,4 +28,7 @@ vexara_add_test_sources(test_game_bullets
     ${CMAKE_CURRENT_LIST_DIR}/GrenadeBulletGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ClusterBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NapalmBulletTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/SmokeCandleBulletTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/SmokeCandleBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LaserVariantsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlasmaBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HomingLaserTest.cpp)

@@ -76,6 +76,31 @@ std::vector<uint8_t> InsectRagdollBinding(std::span<const InsectNodeSpec> nodes,
     return writer.Write(datakit::Endian::Little);
 }
 
+datakit::CanmClipSpec InsectClip(const char16_t* name, float length, bool loops, uint32_t keys) {
+    datakit::CanmClipSpec clip;
+    clip.name = name;
+    clip.flags = loops ? 1u : 0u;
+    clip.length = length;
+    clip.keyCount = keys;
+    clip.keyInterval = keys > 1 ? length / static_cast<float>(keys - 1) : length;
+    return clip;
+}
+
+uint16_t InsectTrack(datakit::CanmSpec& image, const datakit::CanmClipSpec& clip,
+                     const std::function<std::array<float, 3>(float)>& value) {
+    std::vector<std::array<float, 3>> keys;
+    const float last = clip.keyCount > 1 ? static_cast<float>(clip.keyCount - 1) : 1.0f;
+    for (uint32_t k = 0; k < clip.keyCount; ++k) keys.push_back(value(static_cast<float>(k) / last));
+    image.tracks.push_back(datakit::KeyedTrack(keys));
+    return static_cast<uint16_t>(image.tracks.size() - 1);
+}
+
+float InsectLegSign(int32_t leg) {
+    const int32_t side = leg % 2, pair = leg / 2;
+    const bool firstGroup = (pair + side) % 2 == 0;
+    return (firstGroup ? 1.0f : -1.0f) * (side == 0 ? 1.0f : -1.0f);
+}
+
 datakit::CasAnimationSpec InsectSequence(const std::u16string& name, uint32_t sequence) {
     datakit::CasAnimationSpec a;
     a.name = name;

@@ -502,9 +502,15 @@ void InsectBase::BeginRagdoll(const char16_t* const* names, int32_t count) {
 }
 
 void InsectBase::PushRagdoll(const DamageInfo& damage) {
+    PushRagdoll(damage, std::min(damage.radius, kBlastPushCap) * kBlastPushScale, BlastPush::kExplosion);
+}
+
+void InsectBase::PushRagdoll(const DamageInfo& damage, float blastStrength, BlastPush push) {
     if (damage.radius > 0.000001f) {
-        ragdoll.ApplyBlastImpulse(damage.position, damage.radius,
-                                  std::min(damage.radius, kBlastPushCap) * kBlastPushScale);
+        if (push == BlastPush::kSphere)
+            ragdoll.ApplySphereImpulse(damage.position, damage.radius, blastStrength);
+        else
+            ragdoll.ApplyBlastImpulse(damage.position, damage.radius, blastStrength);
         return;
     }
     for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
@@ -530,6 +536,69 @@ void InsectBase::ActivateHitPartBodies(const DamageInfo& damage, const std::func
             if (body.rigidBody.Get() == hitBody) ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &body, flag);
         }
     }
+}
+
+// ---- Getting up from a ragdoll ----
+
+void InsectBase::FindWakeNode(const char16_t* name) {
+    guard.radius = kGuardRadius;
+    if (!name) return;
+    const int32_t index = ragdoll.FindBodyByName(name);
+    if (index >= 0 && static_cast<size_t>(index) < ragdoll.GetBodyCount())
+        guard.body = ragdoll.GetBody(static_cast<size_t>(index)).rigidBody.Get();
+    wakeNode = model.Nodes().FindNode(name);
+}
+
+void InsectBase::StandAtWakeNode() {
+    if (!wakeNode) return;
+    const Matrix& node = wakeNode->world;
+    const Vector forward = node.GetRow(2);
+    const float heading = std::atan2(forward.x, forward.z);
+    const float c = std::cos(heading), s = std::sin(heading);
+    const Vector at = node.GetRow(3);
+    Matrix world = tpk::mt::kIdentityMatrix;
+    world.SetRow(0, {c, 0.0f, -s, 0.0f});
+    world.SetRow(2, {s, 0.0f, c, 0.0f});
+    world.SetRow(3, {at.x, at.y, at.z, 1.0f});
+    SetWorld(world);
+    const tpk::mt::Quaternion q{0.0f, std::sin(heading * 0.5f), 0.0f, std::cos(heading * 0.5f)};
+    cling.orientation = cling.smoothOrientation = q;
+    cling.up = cling.smoothUp = {0.0f, 1.0f, 0.0f, 1.0f};
+    cling.SetPosition(at);
+}
+
+void InsectBase::BodyIntoWorld() {
+    pal::physics::RigidBody* body = cling.GetBody();
+    if (body && !body->GetWorld() && cling.world) cling.world->AddEntity(body);
+}
+
+void InsectBase::StartTunnelGuard() {
+    if (!guard.body) return;
+    guard.previous = xgs::havok::FromPhysics(guard.body->GetPosition());
+    guard.previous.w = 1.0f;
+}
+
+void InsectBase::GuardRagdoll() {
+    Vector correction;
+    if (hit_query::FrontClosestRayHitCollector::CastFromBody(guard, &correction))
+        ragdoll.AddVelocityToDynamicBodies(tpk::mt::Vec3Scale(correction, 60.0f), guard.body);
+}
+
+bool InsectBase::RagdollSettled(float time) const {
+    return (time > kRagdollRestAfter && ragdoll.GetMotionSum() < kRestingMotion) || time > kRagdollGiveUp;
+}
+
+void InsectBase::EndRagdoll() {
+    BodyIntoWorld();
+    ragdoll.ResetBodyModes();
+    ragdollStarted = 0;
+    StandAtWakeNode();
+    if (pal::physics::RigidBody* body = cling.GetBody()) {
+        body->Activate();
+        body->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    }
+    model.ResetNodeOverrides(GetWorld(), -1);
+    if (model.Controller().IsInitialized() && mainLayer >= 0) model.Controller().CapturePose(mainLayer);
 }
 
 void InsectBase::SetRemoteVelocity(const Vector& velocity) {

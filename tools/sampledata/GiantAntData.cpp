@@ -244,20 +244,7 @@ std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting, boo
     writer.Add(u"game_object_encount", InsectFloats({kGiantAntEncounterRadius, kGiantAntAlertRadius}));
     writer.Add(u"game_object_level_adjust", TpoNode::Float(kGiantAntLevelAdjust));
     // Insect base.
-    writer.Add(u"insectbase_MoveSpeed", TpoNode::Float(0.15f));
-    writer.Add(u"insectbase_MoveSpeedScale", TpoNode::Float(1.0f));
-    writer.Add(u"insectbase_Type", TpoNode::Int(0));
-    writer.Add(u"insectbase_DamageReaction", TpoNode::Float(10.0f));
-    writer.Add(u"animation_model",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/GiantAnt.rab"),
-                                               TpoNode::String(u"GiantAnt.mdb")}),
-                               TpoNode::String(u"app:/object/GiantAnt.cas"), TpoNode::Data(AntBundle())}));
-    writer.Add(u"insectbase_CollisionSetting", InsectFloats({0.9f, 0.5f}));
-    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/GiantAnt.hkt"),
-                                           TpoNode::Data(InsectRagdollBinding(kAntNodes, kAntBones))}));
-    // The dead body's thud on the ground.
-    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"ant_fall"), TpoNode::Float(1.0f),
-                                                   TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Int(10)}));
+    AddInsectBaseKeys(writer, u"GiantAnt", 1.0f, {0.9f, 0.5f}, AntBundle(), kAntNodes, kAntBones, u"ant_fall");
     // The ant.
     writer.Add(u"ant_DamageEffectSe", TpoNode::String(u"ant_hit"));
     writer.Add(u"ant_DamageSe", TpoNode::String(u"ant_damage"));

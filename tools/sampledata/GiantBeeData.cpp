@@ -226,19 +226,7 @@ std::vector<uint8_t> BeeParameters() {
     writer.Add(u"game_object_encount", InsectFloats({kGiantBeeEncounterRadius, kGiantBeeAlertRadius}));
     // The console's and the generators' level 1 makes the reference level 10.
     writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));
-    writer.Add(u"insectbase_MoveSpeed", TpoNode::Float(0.15f));
-    writer.Add(u"insectbase_MoveSpeedScale", TpoNode::Float(1.0f));
-    writer.Add(u"insectbase_Type", TpoNode::Int(0));
-    writer.Add(u"insectbase_DamageReaction", TpoNode::Float(10.0f));
-    writer.Add(u"animation_model",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/GiantBee.rab"),
-                                               TpoNode::String(u"GiantBee.mdb")}),
-                               TpoNode::String(u"app:/object/GiantBee.cas"), TpoNode::Data(BeeBundle())}));
-    writer.Add(u"insectbase_CollisionSetting", InsectFloats({0.8f, 0.5f}));
-    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/GiantBee.hkt"),
-                                           TpoNode::Data(InsectRagdollBinding(kBeeNodes, kBeeBones))}));
-    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"bee_fall"), TpoNode::Float(1.0f),
-                                                   TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Int(10)}));
+    AddInsectBaseKeys(writer, u"GiantBee", 1.0f, {0.8f, 0.5f}, BeeBundle(), kBeeNodes, kBeeBones, u"bee_fall");
     writer.Add(u"bee_DamageSe", TpoNode::String(u"bee_damage"));
     writer.Add(u"bee_DamageEffectSe", TpoNode::String(u"bee_hit"));
     writer.Add(u"bee_DeadSe", TpoNode::String(u"bee_dead"));

@@ -234,19 +234,8 @@ std::vector<uint8_t> SpiderParameters() {
     writer.Add(u"game_object_encount", InsectFloats({80.0f, 40.0f}));
     // The console's and the generators' level 1 makes the reference level 10.
     writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));
-    writer.Add(u"insectbase_MoveSpeed", TpoNode::Float(0.15f));
-    writer.Add(u"insectbase_MoveSpeedScale", TpoNode::Float(1.2f));
-    writer.Add(u"insectbase_Type", TpoNode::Int(0));
-    writer.Add(u"insectbase_DamageReaction", TpoNode::Float(10.0f));
-    writer.Add(u"animation_model",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/GiantSpider.rab"),
-                                               TpoNode::String(u"GiantSpider.mdb")}),
-                               TpoNode::String(u"app:/object/GiantSpider.cas"), TpoNode::Data(SpiderBundle())}));
-    writer.Add(u"insectbase_CollisionSetting", InsectFloats({0.8f, 0.5f}));
-    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/GiantSpider.hkt"),
-                                           TpoNode::Data(InsectRagdollBinding(kSpiderNodes, kSpiderBones))}));
-    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"spider_fall"), TpoNode::Float(1.0f),
-                                                   TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Int(10)}));
+    AddInsectBaseKeys(writer, u"GiantSpider", 1.2f, {0.8f, 0.5f}, SpiderBundle(), kSpiderNodes, kSpiderBones,
+                      u"spider_fall");
     writer.Add(u"spd_DamageSe", TpoNode::String(u"spider_damage"));
     writer.Add(u"spd_DamageEffectSe", TpoNode::String(u"spider_hit"));
     writer.Add(u"spd_DeadSe", TpoNode::String(u"spider_dead"));

@@ -101,6 +101,25 @@ float InsectLegSign(int32_t leg) {
     return (firstGroup ? 1.0f : -1.0f) * (side == 0 ? 1.0f : -1.0f);
 }
 
+void AddInsectBaseKeys(datakit::TpoWriter& writer, const std::u16string& kind, float speedScale,
+                       std::initializer_list<float> clinging, const std::vector<uint8_t>& bundle,
+                       std::span<const InsectNodeSpec> nodes, std::span<const InsectBoneSpec> bones,
+                       const char16_t* fallSound) {
+    const std::u16string folder = u"app:/object/" + kind;
+    writer.Add(u"insectbase_MoveSpeed", TpoNode::Float(0.15f));
+    writer.Add(u"insectbase_MoveSpeedScale", TpoNode::Float(speedScale));
+    writer.Add(u"insectbase_Type", TpoNode::Int(0));
+    writer.Add(u"insectbase_DamageReaction", TpoNode::Float(10.0f));
+    writer.Add(u"animation_model",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(folder + u".rab"), TpoNode::String(kind + u".mdb")}),
+                               TpoNode::String(folder + u".cas"), TpoNode::Data(bundle)}));
+    writer.Add(u"insectbase_CollisionSetting", InsectFloats(clinging));
+    writer.Add(u"ragdoll",
+               TpoNode::Array({TpoNode::String(folder + u".hkt"), TpoNode::Data(InsectRagdollBinding(nodes, bones))}));
+    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(fallSound), TpoNode::Float(1.0f),
+                                                   TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Int(10)}));
+}
+
 datakit::CasAnimationSpec InsectSequence(const std::u16string& name, uint32_t sequence) {
     datakit::CasAnimationSpec a;
     a.name = name;

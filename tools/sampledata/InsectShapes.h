@@ -59,6 +59,15 @@ uint16_t InsectTrack(datakit::CanmSpec& image, const datakit::CanmClipSpec& clip
 // (a left leg with the right leg behind it, and so on), and a right leg's
 // forward swing is the opposite turn.
 float InsectLegSign(int32_t leg);
+// The insect base's keys of a kind whose files are "app:/object/<kind>.rab"
+// (model "<kind>.mdb"), ".cas" and ".hkt": walking speed 0.15 times
+// `speedScale`, type 0, stagger drain 10, the model with its event bundle,
+// the clinging sphere (lift, probe reach), the ragdoll with its binding and
+// the dead body's thud `fallSound` on the ground.
+void AddInsectBaseKeys(datakit::TpoWriter& writer, const std::u16string& kind, float speedScale,
+                       std::initializer_list<float> clinging, const std::vector<uint8_t>& bundle,
+                       std::span<const InsectNodeSpec> nodes, std::span<const InsectBoneSpec> bones,
+                       const char16_t* fallSound);
 // An animation that samples one sequence at the layer's time and ends with it.
 datakit::CasAnimationSpec InsectSequence(const std::u16string& name, uint32_t sequence);
 

@@ -456,15 +456,8 @@ void GiantAnt::OnDamageReaction(DamageInfo& damage) {
 // ---- Blood ----
 
 bool GiantAnt::SprayHitBlood(const Vector& point, const Vector& normal, float amount) {
-    const float size = std::min(amount * levelBloodFactor * bloodScale * 0.1f, kMaxHitBlood);
-    if (size < kLeastHitBlood) {
-        lastHitBloodSize = 0.0f;
-        return false;
-    }
-    if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) effects->SpawnBloodSplash(point, normal, kBloodColour, size, 1.0f);
-    PlayAt(hitSe, point);
-    lastHitBloodSize = size;
-    return true;
+    return SprayHitBloodOf(point, normal, amount * levelBloodFactor * bloodScale * 0.1f, kBloodColour, 1.0f, hitSe) >
+           0.0f;
 }
 
 void GiantAnt::SprayDeathBlood() {

@@ -83,8 +83,6 @@ public:
     static constexpr float kBlownFlyAgain = 2.0f;
     static const tpk::mt::Vector kBloodColour;
     static const tpk::mt::Vector kDeathBloodColour;
-    static constexpr float kMaxHitBlood = 4.0f;
-    static constexpr float kLeastHitBlood = 0.01f;
 
     // The animations of the main layer the bee plays, by index.
     enum BeeClip {
@@ -177,8 +175,6 @@ public:
     FlightMotion pendulum;
     float tiltBlend = 0.0f;
     uint8_t flying = 0;
-    // The last blood sprayed on a hit (0 when none).
-    float lastHitBloodSize = 0.0f;
     // Volleys fired and needles made (the program's and the tests' view).
     int32_t volleys = 0;
     int32_t needlesMade = 0;

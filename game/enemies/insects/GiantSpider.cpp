@@ -381,30 +381,10 @@ void GiantSpider::OnHitEffect(const DamageInfo& damage) {
 // ---- Blood ----
 
 bool GiantSpider::SprayHitBlood(const Vector& position, const Vector& direction, float amount) {
-    const float size = std::min(amount * levelBloodFactor * bloodScale * 0.1f, kMaxHitBlood);
-    if (size < kLeastHitBlood) {
-        lastHitBloodSize = 0.0f;
-        return false;
-    }
-    if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
-        effects->SpawnBloodSplash(position, direction, kBloodColour, size, 1.0f);
-    PlayAt(damageEffectSe, position);
-    lastHitBloodSize = size;
-    return true;
+    return SprayHitBloodOf(position, direction, amount * levelBloodFactor * bloodScale * 0.1f, kBloodColour, 1.0f,
+                           damageEffectSe) > 0.0f;
 }
 
 void GiantSpider::SprayDeathBlood() {
-    RagdollController& ragdoll = Ragdoll();
-    const int32_t count = static_cast<int32_t>(ragdoll.GetBodyCount());
-    EffectGenUtil* effects = EffectGenUtil::GetInstance();
-    const Vector position = GetPosition();
-    for (int32_t i = 0; i < 3 && count > 0; ++i) {
-        const int32_t pick = tpk::mt::RandomInt(xgs::GlobalRandomSeed(), 0, count);
-        const RagdollController::Body& body = ragdoll.GetBody(static_cast<size_t>(pick));
-        if (!body.rigidBody) continue;
-        const Vector at = xgs::havok::FromPhysics(body.rigidBody->GetPosition());
-        Vector direction = tpk::mt::Vec3Sub(at, position);
-        tpk::mt::Vec3Normalize(direction);
-        if (effects) effects->SpawnBloodSpray(at, direction, kDeathBloodColour, deathBloodScale * 5.0f);
-    }
+    SprayRagdollBlood(xgs::GlobalRandomSeed(), kDeathBloodColour, deathBloodScale * 5.0f);
 }

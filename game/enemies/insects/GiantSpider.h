@@ -78,8 +78,6 @@ public:
     static constexpr int32_t kLoosenOneIn = 3;
     static const tpk::mt::Vector kBloodColour;
     static const tpk::mt::Vector kDeathBloodColour;
-    static constexpr float kMaxHitBlood = 4.0f;
-    static constexpr float kLeastHitBlood = 0.01f;
     // The thread's colour where the scene's light-scene type is not 0.
     static constexpr float kDimThread = 0.5f;
     // AI: the roaming radius around home, the depth of a target below.
@@ -181,8 +179,6 @@ public:
     float deathBloodScale = 1.0f;
     float levelBloodFactor = 1.0f;
     uint8_t lightSyncMode = 0;
-    // The last blood sprayed on a hit (0 when none).
-    float lastHitBloodSize = 0.0f;
     // Volleys fired, threads made and the last thread's colour (the
     // program's and the tests' view).
     int32_t volleys = 0;

@@ -9,9 +9,11 @@
 #include "animation_physics/physics/CollisionFilter.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
+#include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "game/objects/CharacterCounter.h"
 #include "game/objects/ContactBreakable.h"
+#include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
 
 using tpk::mt::Matrix;
@@ -535,6 +537,37 @@ void InsectBase::ActivateHitPartBodies(const DamageInfo& damage, const std::func
             RagdollController::Body& body = ragdoll.GetBody(b);
             if (body.rigidBody.Get() == hitBody) ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &body, flag);
         }
+    }
+}
+
+// ---- Blood ----
+
+float InsectBase::SprayHitBloodOf(const Vector& position, const Vector& direction, float size, const Vector& colour,
+                                  float factor, const audio::SePreset& sound) {
+    size = std::min(size, kMaxHitBlood);
+    if (!(size >= kLeastHitBlood)) {
+        lastHitBloodSize = 0.0f;
+        return 0.0f;
+    }
+    if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
+        effects->SpawnBloodSplash(position, direction, colour, size, factor);
+    PlayAt(sound, position);
+    lastHitBloodSize = size;
+    return size;
+}
+
+void InsectBase::SprayRagdollBlood(uint64_t& state, const Vector& colour, float amount) {
+    const int32_t count = static_cast<int32_t>(ragdoll.GetBodyCount());
+    EffectGenUtil* effects = EffectGenUtil::GetInstance();
+    const Vector position = GetPosition();
+    for (int32_t i = 0; i < 3 && count > 0; ++i) {
+        const int32_t pick = tpk::mt::RandomInt(state, 0, count);
+        const RagdollController::Body& body = ragdoll.GetBody(static_cast<size_t>(pick));
+        if (!body.rigidBody) continue;
+        const Vector at = xgs::havok::FromPhysics(body.rigidBody->GetPosition());
+        Vector direction = tpk::mt::Vec3Sub(at, position);
+        tpk::mt::Vec3Normalize(direction);
+        if (effects) effects->SpawnBloodSpray(at, direction, colour, amount);
     }
 }
 

@@ -73,6 +73,9 @@ public:
     static constexpr float kBlastPushCap = 20.0f;
     static constexpr float kBlastPushScale = 12.0f;
     static constexpr float kHitPushImpulse = 1000.0f;
+    // Hit blood: no larger than this, and none below the least size.
+    static constexpr float kMaxHitBlood = 4.0f;
+    static constexpr float kLeastHitBlood = 0.01f;
     // A limp insect gets up once its ragdoll has lain this long (seconds)
     // with a motion sum below kRestingMotion, or after kRagdollGiveUp
     // seconds whatever it does; its wake-up body keeps kGuardRadius from a
@@ -171,6 +174,19 @@ public:
     // Activates the ragdoll bodies a dead insect's hit parts name, each with
     // the activation flags `flagOf` gives for it (asked once a part with a body).
     void ActivateHitPartBodies(const DamageInfo& damage, const std::function<uint8_t()>& flagOf);
+    // ---- Blood ----
+    // Hit blood of `size` (the hit's amount times the kind's factors), held
+    // to kMaxHitBlood, sprayed at the point with the colour and spread
+    // factor, with `sound` there; below kLeastHitBlood nothing. Remembers
+    // and returns the size sprayed (0 for none).
+    float SprayHitBloodOf(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size,
+                          const tpk::mt::Vector& colour, float factor, const audio::SePreset& sound);
+    // Three sprays of `amount`, each from a ragdoll body drawn from `state`,
+    // outward from the insect's position.
+    void SprayRagdollBlood(uint64_t& state, const tpk::mt::Vector& colour, float amount);
+    // The last hit blood's size (0 when none was sprayed).
+    float lastHitBloodSize = 0.0f;
+
     // ---- Getting up from a ragdoll ----
     // Finds the wake-up node by name and the ragdoll body bound to it, which
     // the tunnelling guard watches; either stays null when missing.

@@ -6,6 +6,18 @@
 
 namespace tpk::mt {
 
+Quaternion QuatAxisAngle(const Vector& axis, float angle) {
+    Vector a = axis;
+    Vec3Normalize(a);
+    const float s = std::sin(angle * 0.5f);
+    Quaternion q;
+    q.x = a.x * s;
+    q.y = a.y * s;
+    q.z = a.z * s;
+    q.w = std::cos(angle * 0.5f);
+    return q;
+}
+
 float WrapAngle(float a) {
     if (a >= -kPi && a <= kPi) {
         return a;

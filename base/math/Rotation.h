@@ -23,6 +23,8 @@ float WrapAngle(float a);
 Quaternion& QuatPreRotateX(Quaternion& q, float angle);
 Quaternion& QuatPreRotateY(Quaternion& q, float angle);
 Quaternion& QuatPreRotateZ(Quaternion& q, float angle);
+// The turn of `angle` about `axis` (normalised here; any length above 0).
+Quaternion QuatAxisAngle(const Vector& axis, float angle);
 // out's x, y, z = v's x, y, z turned by the unit quaternion q; out.w is not
 // written. out may be v.
 void QuatRotateVec3(Vector& out, const Vector& v, const Quaternion& q);

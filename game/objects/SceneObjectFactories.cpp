@@ -24,6 +24,7 @@
 #include "game/bullets/SolidBullet01.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/insects/GiantBee.h"
+#include "game/enemies/insects/GiantSpider.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
 #include "game/soldiers/AssultSoldier.h"
@@ -122,7 +123,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"TestMuzzleFlash", &Bind<TestMuzzleFlash>},  // 66
     // Giant insects and the spider's web.
     {u"GiantBee", &Bind<GiantBee>},  // 67
-    {u"GiantSpider", nullptr},  // 68
+    {u"GiantSpider", &Bind<GiantSpider>},  // 68
     {u"GiantAnt", &Bind<GiantAnt>},  // 69
     {u"Nephila", nullptr},  // 70
     {u"SpiderNet", nullptr},  // 71

@@ -151,18 +151,9 @@ constexpr uint32_t kAntClipKeys = 9;
 // Every clip writes every moving node, so no clip leaves a turn of the last
 // one behind; the thorax holds its rest place.
 datakit::CanmClipSpec AntClipSpec(const AntClip& c, datakit::CanmSpec& image, uint16_t thoraxPlace) {
-    datakit::CanmClipSpec clip;
-    clip.name = c.name;
-    clip.flags = c.loops ? 1u : 0u;
-    clip.length = c.length;
-    clip.keyCount = kAntClipKeys;
-    clip.keyInterval = c.length / static_cast<float>(kAntClipKeys - 1);
+    datakit::CanmClipSpec clip = InsectClip(c.name, c.length, c.loops, kAntClipKeys);
     auto track = [&](auto value) {
-        std::vector<std::array<float, 3>> keys;
-        for (uint32_t k = 0; k < kAntClipKeys; ++k)
-            keys.push_back(value(c.pose(static_cast<float>(k) / static_cast<float>(kAntClipKeys - 1))));
-        image.tracks.push_back(datakit::KeyedTrack(keys));
-        return static_cast<uint16_t>(image.tracks.size() - 1);
+        return InsectTrack(image, clip, [&](float p) { return value(c.pose(p)); });
     };
     const uint16_t head = track([](const AntPose& p) { return std::array<float, 3>{p.head, p.headYaw, 0.0f}; });
     const uint16_t abdomen = track([](const AntPose& p) { return std::array<float, 3>{p.abdomen, 0.0f, 0.0f}; });
@@ -170,10 +161,7 @@ datakit::CanmClipSpec AntClipSpec(const AntClip& c, datakit::CanmSpec& image, ui
     clip.nodes.push_back(datakit::CanmNode(u"kao", datakit::kCanmNoTrack, head));
     clip.nodes.push_back(datakit::CanmNode(u"siri", datakit::kCanmNoTrack, abdomen));
     for (int32_t leg = 0; leg < kLegCount; ++leg) {
-        // The legs of one tripod swing together, the other tripod against
-        // them; a right leg's forward swing is the opposite turn.
-        const bool firstTripod = (leg == 0 || leg == 3 || leg == 4);
-        const float sign = (firstTripod ? 1.0f : -1.0f) * (leg % 2 == 0 ? 1.0f : -1.0f);
+        const float sign = InsectLegSign(leg);
         const uint16_t swing =
             track([sign](const AntPose& p) { return std::array<float, 3>{0.0f, sign * p.swing, 0.0f}; });
         clip.nodes.push_back(datakit::CanmNode(kAntNodes[kFirstLeg + leg].name, datakit::kCanmNoTrack, swing));
@@ -256,20 +244,7 @@ std::vector<uint8_t> AntParameters(std::initializer_list<int32_t> aiSetting, boo
     writer.Add(u"game_object_encount", InsectFloats({kGiantAntEncounterRadius, kGiantAntAlertRadius}));
     writer.Add(u"game_object_level_adjust", TpoNode::Float(kGiantAntLevelAdjust));
     // Insect base.
-    writer.Add(u"insectbase_MoveSpeed", TpoNode::Float(0.15f));
-    writer.Add(u"insectbase_MoveSpeedScale", TpoNode::Float(1.0f));
-    writer.Add(u"insectbase_Type", TpoNode::Int(0));
-    writer.Add(u"insectbase_DamageReaction", TpoNode::Float(10.0f));
-    writer.Add(u"animation_model",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/GiantAnt.rab"),
-                                               TpoNode::String(u"GiantAnt.mdb")}),
-                               TpoNode::String(u"app:/object/GiantAnt.cas"), TpoNode::Data(AntBundle())}));
-    writer.Add(u"insectbase_CollisionSetting", InsectFloats({0.9f, 0.5f}));
-    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/GiantAnt.hkt"),
-                                           TpoNode::Data(InsectRagdollBinding(kAntNodes, kAntBones))}));
-    // The dead body's thud on the ground.
-    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"ant_fall"), TpoNode::Float(1.0f),
-                                                   TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Int(10)}));
+    AddInsectBaseKeys(writer, u"GiantAnt", 1.0f, {0.9f, 0.5f}, AntBundle(), kAntNodes, kAntBones, u"ant_fall");
     // The ant.
     writer.Add(u"ant_DamageEffectSe", TpoNode::String(u"ant_hit"));
     writer.Add(u"ant_DamageSe", TpoNode::String(u"ant_damage"));

@@ -148,18 +148,9 @@ constexpr BeeClipSpec kBeeClips[] = {{u"stand", 60, true, BeeStand},       {u"wa
 constexpr uint32_t kBeeClipKeys = 25;
 
 datakit::CanmClipSpec BeeClip(const BeeClipSpec& c, datakit::CanmSpec& image) {
-    datakit::CanmClipSpec clip;
-    clip.name = c.name;
-    clip.flags = c.loops ? 1u : 0u;
-    clip.length = c.length;
-    clip.keyCount = kBeeClipKeys;
-    clip.keyInterval = c.length / static_cast<float>(kBeeClipKeys - 1);
+    datakit::CanmClipSpec clip = InsectClip(c.name, c.length, c.loops, kBeeClipKeys);
     auto track = [&](auto value) {
-        std::vector<std::array<float, 3>> keys;
-        for (uint32_t k = 0; k < kBeeClipKeys; ++k)
-            keys.push_back(value(c.pose(static_cast<float>(k) / static_cast<float>(kBeeClipKeys - 1))));
-        image.tracks.push_back(datakit::KeyedTrack(keys));
-        return static_cast<uint16_t>(image.tracks.size() - 1);
+        return InsectTrack(image, clip, [&](float p) { return value(c.pose(p)); });
     };
     const uint16_t head = track([](const BeePose& p) { return std::array<float, 3>{p.head, 0.0f, 0.0f}; });
     const uint16_t curl = track([](const BeePose& p) { return std::array<float, 3>{p.curl, 0.0f, 0.0f}; });
@@ -172,8 +163,7 @@ datakit::CanmClipSpec BeeClip(const BeeClipSpec& c, datakit::CanmSpec& image) {
     clip.nodes.push_back(datakit::CanmNode(u"hane_l", datakit::kCanmNoTrack, left));
     clip.nodes.push_back(datakit::CanmNode(u"hane_r", datakit::kCanmNoTrack, right));
     for (int32_t leg = 0; leg < kBeeLegs; ++leg) {
-        const bool firstTripod = (leg == 0 || leg == 3 || leg == 4);
-        const float sign = (firstTripod ? 1.0f : -1.0f) * (leg % 2 == 0 ? 1.0f : -1.0f);
+        const float sign = InsectLegSign(leg);
         const uint16_t swing =
             track([sign](const BeePose& p) { return std::array<float, 3>{0.0f, sign * p.swing, 0.0f}; });
         clip.nodes.push_back(datakit::CanmNode(kBeeNodes[kBeeFirstLeg + leg].name, datakit::kCanmNoTrack, swing));
@@ -236,19 +226,7 @@ std::vector<uint8_t> BeeParameters() {
     writer.Add(u"game_object_encount", InsectFloats({kGiantBeeEncounterRadius, kGiantBeeAlertRadius}));
     // The console's and the generators' level 1 makes the reference level 10.
     writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));
-    writer.Add(u"insectbase_MoveSpeed", TpoNode::Float(0.15f));
-    writer.Add(u"insectbase_MoveSpeedScale", TpoNode::Float(1.0f));
-    writer.Add(u"insectbase_Type", TpoNode::Int(0));
-    writer.Add(u"insectbase_DamageReaction", TpoNode::Float(10.0f));
-    writer.Add(u"animation_model",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/GiantBee.rab"),
-                                               TpoNode::String(u"GiantBee.mdb")}),
-                               TpoNode::String(u"app:/object/GiantBee.cas"), TpoNode::Data(BeeBundle())}));
-    writer.Add(u"insectbase_CollisionSetting", InsectFloats({0.8f, 0.5f}));
-    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/GiantBee.hkt"),
-                                           TpoNode::Data(InsectRagdollBinding(kBeeNodes, kBeeBones))}));
-    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"bee_fall"), TpoNode::Float(1.0f),
-                                                   TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Int(10)}));
+    AddInsectBaseKeys(writer, u"GiantBee", 1.0f, {0.8f, 0.5f}, BeeBundle(), kBeeNodes, kBeeBones, u"bee_fall");
     writer.Add(u"bee_DamageSe", TpoNode::String(u"bee_damage"));
     writer.Add(u"bee_DamageEffectSe", TpoNode::String(u"bee_hit"));
     writer.Add(u"bee_DeadSe", TpoNode::String(u"bee_dead"));

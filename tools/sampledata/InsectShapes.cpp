@@ -76,6 +76,50 @@ std::vector<uint8_t> InsectRagdollBinding(std::span<const InsectNodeSpec> nodes,
     return writer.Write(datakit::Endian::Little);
 }
 
+datakit::CanmClipSpec InsectClip(const char16_t* name, float length, bool loops, uint32_t keys) {
+    datakit::CanmClipSpec clip;
+    clip.name = name;
+    clip.flags = loops ? 1u : 0u;
+    clip.length = length;
+    clip.keyCount = keys;
+    clip.keyInterval = keys > 1 ? length / static_cast<float>(keys - 1) : length;
+    return clip;
+}
+
+uint16_t InsectTrack(datakit::CanmSpec& image, const datakit::CanmClipSpec& clip,
+                     const std::function<std::array<float, 3>(float)>& value) {
+    std::vector<std::array<float, 3>> keys;
+    const float last = clip.keyCount > 1 ? static_cast<float>(clip.keyCount - 1) : 1.0f;
+    for (uint32_t k = 0; k < clip.keyCount; ++k) keys.push_back(value(static_cast<float>(k) / last));
+    image.tracks.push_back(datakit::KeyedTrack(keys));
+    return static_cast<uint16_t>(image.tracks.size() - 1);
+}
+
+float InsectLegSign(int32_t leg) {
+    const int32_t side = leg % 2, pair = leg / 2;
+    const bool firstGroup = (pair + side) % 2 == 0;
+    return (firstGroup ? 1.0f : -1.0f) * (side == 0 ? 1.0f : -1.0f);
+}
+
+void AddInsectBaseKeys(datakit::TpoWriter& writer, const std::u16string& kind, float speedScale,
+                       std::initializer_list<float> clinging, const std::vector<uint8_t>& bundle,
+                       std::span<const InsectNodeSpec> nodes, std::span<const InsectBoneSpec> bones,
+                       const char16_t* fallSound) {
+    const std::u16string folder = u"app:/object/" + kind;
+    writer.Add(u"insectbase_MoveSpeed", TpoNode::Float(0.15f));
+    writer.Add(u"insectbase_MoveSpeedScale", TpoNode::Float(speedScale));
+    writer.Add(u"insectbase_Type", TpoNode::Int(0));
+    writer.Add(u"insectbase_DamageReaction", TpoNode::Float(10.0f));
+    writer.Add(u"animation_model",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(folder + u".rab"), TpoNode::String(kind + u".mdb")}),
+                               TpoNode::String(folder + u".cas"), TpoNode::Data(bundle)}));
+    writer.Add(u"insectbase_CollisionSetting", InsectFloats(clinging));
+    writer.Add(u"ragdoll",
+               TpoNode::Array({TpoNode::String(folder + u".hkt"), TpoNode::Data(InsectRagdollBinding(nodes, bones))}));
+    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(fallSound), TpoNode::Float(1.0f),
+                                                   TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Int(10)}));
+}
+
 datakit::CasAnimationSpec InsectSequence(const std::u16string& name, uint32_t sequence) {
     datakit::CasAnimationSpec a;
     a.name = name;

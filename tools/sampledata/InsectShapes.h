@@ -6,6 +6,7 @@
 // one-sequence animations. Pure functions; any thread.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -46,6 +47,27 @@ std::vector<uint8_t> InsectRagdoll(std::span<const InsectNodeSpec> nodes, std::s
 // back from its body.
 std::vector<uint8_t> InsectRagdollBinding(std::span<const InsectNodeSpec> nodes,
                                           std::span<const InsectBoneSpec> bones);
+// A clip's frame: `keys` evenly spaced keys over `length` frames, looping
+// when asked; no nodes yet.
+datakit::CanmClipSpec InsectClip(const char16_t* name, float length, bool loops, uint32_t keys);
+// Adds a keyed track to the image, sampled at the clip's keys from `value`
+// (p runs from 0 at the first key to 1 at the last); returns its index.
+uint16_t InsectTrack(datakit::CanmSpec& image, const datakit::CanmClipSpec& clip,
+                     const std::function<std::array<float, 3>(float)>& value);
+// The swing sign of leg `leg` of legs hung left, right, left, ... from
+// front to back: the legs of alternate groups swing against each other
+// (a left leg with the right leg behind it, and so on), and a right leg's
+// forward swing is the opposite turn.
+float InsectLegSign(int32_t leg);
+// The insect base's keys of a kind whose files are "app:/object/<kind>.rab"
+// (model "<kind>.mdb"), ".cas" and ".hkt": walking speed 0.15 times
+// `speedScale`, type 0, stagger drain 10, the model with its event bundle,
+// the clinging sphere (lift, probe reach), the ragdoll with its binding and
+// the dead body's thud `fallSound` on the ground.
+void AddInsectBaseKeys(datakit::TpoWriter& writer, const std::u16string& kind, float speedScale,
+                       std::initializer_list<float> clinging, const std::vector<uint8_t>& bundle,
+                       std::span<const InsectNodeSpec> nodes, std::span<const InsectBoneSpec> bones,
+                       const char16_t* fallSound);
 // An animation that samples one sequence at the layer's time and ends with it.
 datakit::CasAnimationSpec InsectSequence(const std::u16string& name, uint32_t sequence);
 

@@ -11,6 +11,7 @@
 #include "tools/sampledata/GameDataTables.h"
 #include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/GiantBeeData.h"
+#include "tools/sampledata/GiantSpiderData.h"
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MapData.h"
 #include "tools/sampledata/MenuData.h"
@@ -96,7 +97,8 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), HitsEntries(), TalkEntries(),
-                                  GiantAntEntries(), GiantBeeEntries(), NestEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(),
+                                  NestEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},

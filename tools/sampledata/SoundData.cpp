@@ -292,6 +292,13 @@ std::vector<uint8_t> Presets() {
         {u"bee_hit", u"SE_BulletHit", 0.6f, 0.8f, 2.0f, 60.0f, 4.0f},
         {u"bee_fall", u"SE_NestHit", 0.5f, 1.6f, 2.0f, 60.0f, 4.0f},
         {u"蜂針着弾", u"SE_BulletHit", 0.6f, 1.6f, 2.0f, 60.0f, 4.0f},
+        // The giant spider: a deeper chitter and screech than the ant's.
+        {u"spider_walk", u"SE_AntWalk", 0.5f, 0.75f, 2.0f, 60.0f, 4.0f},
+        {u"spider_damage", u"SE_AntScreech", 0.8f, 0.7f, 2.0f, 100.0f, 4.0f},
+        {u"spider_dead", u"SE_AntDeath", 1.0f, 0.75f, 2.0f, 120.0f, 4.0f},
+        {u"spider_dead_blood", u"SE_AntBlood", 0.8f, 0.9f, 2.0f, 80.0f, 4.0f},
+        {u"spider_hit", u"SE_BulletHit", 0.6f, 0.7f, 2.0f, 60.0f, 4.0f},
+        {u"spider_fall", u"SE_NestHit", 0.6f, 1.2f, 2.0f, 60.0f, 4.0f},
         {u"bignest_run", u"SE_NestRumble", 1.0f, 0.7f, 8.0f, 200.0f, 4.0f},
         {u"bignest_hit", u"SE_NestHit", 0.8f, 0.8f, 2.0f, 100.0f, 4.0f},
         // A vehicle set down by a smoke candle.

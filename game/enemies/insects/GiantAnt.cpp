@@ -36,18 +36,6 @@ int32_t AntChoice3(uint64_t r) { return static_cast<int32_t>(((r >> 32) * 3) >> 
 int32_t AntChoice4(uint64_t r) { return static_cast<int32_t>(r >> 62); }
 bool AntNegative(uint64_t r) { return static_cast<int64_t>(r) < 0; }
 
-Quaternion AntAxisAngle(const Vector& axis, float angle) {
-    Vector a = axis;
-    tpk::mt::Vec3Normalize(a);
-    const float s = std::sin(angle * 0.5f);
-    Quaternion q;
-    q.x = a.x * s;
-    q.y = a.y * s;
-    q.z = a.z * s;
-    q.w = std::cos(angle * 0.5f);
-    return q;
-}
-
 float AntTpoFloat(const tpk::TpoValue* array, int32_t index, float fallback) {
     const tpk::TpoValue* e = array ? array->GetElement(index) : nullptr;
     return e ? e->GetFloat(fallback) : fallback;
@@ -368,7 +356,7 @@ void GiantAnt::ActionDeath(int32_t phase, void*, void*) {
     }
     const float pitch = tpk::mt::RandomUnitOf(NextObjectRandom()) * 2.0f * pitchRange - pitchRange;
     Quaternion rotation;
-    Quaternion::Multiply(rotation, AntAxisAngle(xAxis, pitch), AntAxisAngle(zAxis, roll));
+    Quaternion::Multiply(rotation, tpk::mt::QuatAxisAngle(xAxis, pitch), tpk::mt::QuatAxisAngle(zAxis, roll));
 
     if (!ragdollStarted) {
         if (const pal::physics::RigidBody* body = Cling().GetBody())
@@ -468,15 +456,8 @@ void GiantAnt::OnDamageReaction(DamageInfo& damage) {
 // ---- Blood ----
 
 bool GiantAnt::SprayHitBlood(const Vector& point, const Vector& normal, float amount) {
-    const float size = std::min(amount * levelBloodFactor * bloodScale * 0.1f, kMaxHitBlood);
-    if (size < kLeastHitBlood) {
-        lastHitBloodSize = 0.0f;
-        return false;
-    }
-    if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) effects->SpawnBloodSplash(point, normal, kBloodColour, size, 1.0f);
-    PlayAt(hitSe, point);
-    lastHitBloodSize = size;
-    return true;
+    return SprayHitBloodOf(point, normal, amount * levelBloodFactor * bloodScale * 0.1f, kBloodColour, 1.0f, hitSe) >
+           0.0f;
 }
 
 void GiantAnt::SprayDeathBlood() {

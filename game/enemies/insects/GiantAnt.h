@@ -77,8 +77,6 @@ public:
     static constexpr float kAttackFacing = 0.3f;
     static constexpr float kRoamSpeed = 0.6f;
     static const tpk::mt::Vector kBloodColour;
-    static constexpr float kMaxHitBlood = 4.0f;
-    static constexpr float kLeastHitBlood = 0.01f;
 
     // The animations of the main layer the ant plays, by index.
     enum AntClip {
@@ -195,8 +193,6 @@ public:
     float levelBloodFactor = 1.0f;
     uint8_t alwaysPartsBreak = 0;
     uint8_t lightSyncMode = 0;
-    // The last hit blood's size (0 when none was sprayed).
-    float lastHitBloodSize = 0.0f;
 
 private:
     bool ReadAntParameters(const tpk::TpoDocument& document);

@@ -34,18 +34,6 @@ namespace {
 int32_t BeeChoice3(uint64_t r) { return static_cast<int32_t>(((r >> 32) * 3) >> 32); }
 int32_t BeeChoice4(uint64_t r) { return static_cast<int32_t>(r >> 62); }
 
-Quaternion BeeAxisAngle(const Vector& axis, float angle) {
-    Vector a = axis;
-    tpk::mt::Vec3Normalize(a);
-    const float s = std::sin(angle * 0.5f);
-    Quaternion q;
-    q.x = a.x * s;
-    q.y = a.y * s;
-    q.z = a.z * s;
-    q.w = std::cos(angle * 0.5f);
-    return q;
-}
-
 // v turned by the inverse of q.
 Vector BeeUnrotate(const Quaternion& q, const Vector& v) {
     Matrix m;
@@ -79,14 +67,7 @@ GiantBee::GiantBee(InitParam& param) : InsectBase(param) {
     flySe = PresetOf(m_document, kKeyFlySe);
     needleRecord.m_hit_se = PresetOf(m_document, kKeyNeedleHitSe);
 
-    const char16_t* wakeName = m_document.GetString(kKeyWakeUpNode);
-    if (wakeName) {
-        const int32_t index = Ragdoll().FindBodyByName(wakeName);
-        if (index >= 0 && static_cast<size_t>(index) < Ragdoll().GetBodyCount())
-            guard.body = Ragdoll().GetBody(static_cast<size_t>(index)).rigidBody.Get();
-        wakeNode = Model().Nodes().FindNode(wakeName);
-    }
-    guard.radius = kGuardRadius;
+    FindWakeNode(m_document.GetString(kKeyWakeUpNode));
     Model().GetMabEntry(&muzzle, kLocatorMuzzle);
 
     bloodScale = m_document.GetFloat(kKeyBloodScale, 1.0f);
@@ -392,29 +373,6 @@ void GiantBee::ActionFlyFlinch(int32_t phase, void* a, void*) {
         beeAgent.ChangeAction(&GiantBee::ActionLanding);
 }
 
-void GiantBee::BodyIntoWorld() {
-    pal::physics::RigidBody* body = Cling().GetBody();
-    if (body && !body->GetWorld() && Cling().world) Cling().world->AddEntity(body);
-}
-
-void GiantBee::StandAtWakeNode() {
-    if (!wakeNode) return;
-    const Matrix& node = wakeNode->world;
-    const Vector forward = node.GetRow(2);
-    const float heading = std::atan2(forward.x, forward.z);
-    const float c = std::cos(heading), s = std::sin(heading);
-    const Vector at = node.GetRow(3);
-    Matrix world = tpk::mt::kIdentityMatrix;
-    world.SetRow(0, {c, 0.0f, -s, 0.0f});
-    world.SetRow(2, {s, 0.0f, c, 0.0f});
-    world.SetRow(3, {at.x, at.y, at.z, 1.0f});
-    SetWorld(world);
-    const Quaternion q{0.0f, std::sin(heading * 0.5f), 0.0f, std::cos(heading * 0.5f)};
-    Cling().orientation = Cling().smoothOrientation = q;
-    Cling().up = Cling().smoothUp = {0.0f, 1.0f, 0.0f, 1.0f};
-    Cling().SetPosition(at);
-}
-
 void GiantBee::ActionBlown(int32_t phase, void* a, void*) {
     if (phase == 0) {
         locomotionFlags = 0;
@@ -432,33 +390,22 @@ void GiantBee::ActionBlown(int32_t phase, void* a, void*) {
                 Ragdoll().SetBodiesVelocity(velocity);
             }
         }
-        if (guard.body) {
-            guard.previous = xgs::havok::FromPhysics(guard.body->GetPosition());
-            guard.previous.w = 1.0f;
-        }
+        StartTunnelGuard();
         return;
     }
     if (phase != 1) return;
     const float time = stateRecord.time;
     if (time > kBlownFlyAgain) {
         // Recovers in the air: the walking body takes the limp body's place.
-        BodyIntoWorld();
-        Ragdoll().ResetBodyModes();
-        ragdollStarted = 0;
-        StandAtWakeNode();
-        SetVelocity({0.0f, 0.0f, 0.0f, 0.0f});
-        Model().ResetNodeOverrides(GetWorld(), -1);
-        if (Model().Controller().IsInitialized() && GetMainLayer() >= 0) Model().Controller().CapturePose(GetMainLayer());
+        EndRagdoll();
         beeAgent.ChangeAction(&GiantBee::ActionFly);
         return;
     }
-    if ((time > kBlownRestAfter && Ragdoll().GetMotionSum() < kRestingMotion) || time > kBlownGiveUp) {
+    if (RagdollSettled(time)) {
         beeAgent.ChangeAction(&GiantBee::ActionWakeUp);
         return;
     }
-    Vector correction;
-    if (hit_query::FrontClosestRayHitCollector::CastFromBody(guard, &correction))
-        Ragdoll().AddVelocityToDynamicBodies(tpk::mt::Vec3Scale(correction, 60.0f), guard.body);
+    GuardRagdoll();
 }
 
 void GiantBee::ActionWakeUp(int32_t phase, void*, void*) {
@@ -482,7 +429,8 @@ void GiantBee::ActionDead(int32_t phase, void*, void*) {
         const float forwardTilt = tpk::mt::RandomUnitOf(NextObjectRandom()) * 0.4f - 0.2f;
         const float sideTilt = tpk::mt::RandomUnitOf(NextObjectRandom()) * 0.4f - 0.2f;
         Quaternion rotation;
-        Quaternion::Multiply(rotation, BeeAxisAngle(world.GetRow(2), forwardTilt), BeeAxisAngle(world.GetRow(0), sideTilt));
+        Quaternion::Multiply(rotation, tpk::mt::QuatAxisAngle(world.GetRow(2), forwardTilt),
+                             tpk::mt::QuatAxisAngle(world.GetRow(0), sideTilt));
         Ragdoll().ApplyRotation(rotation);
         Ragdoll().AddLinearVelocity(tpk::mt::Vec3Add(BodyVelocity(), tpk::mt::Vec3Scale(world.GetRow(1), 9.0f)));
     }
@@ -531,30 +479,8 @@ void GiantBee::OnEncount() {
 // ---- Blood ----
 
 bool GiantBee::SprayHitBlood(const Vector& position, const Vector& direction, float amount) {
-    const float size = std::min(amount * levelBloodFactor * bloodScale * 0.15f, kMaxHitBlood);
-    if (size < kLeastHitBlood) {
-        lastHitBloodSize = 0.0f;
-        return false;
-    }
-    if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
-        effects->SpawnBloodSplash(position, direction, kBloodColour, size, 2.0f);
-    PlayAt(damageEffectSe, position);
-    lastHitBloodSize = size;
-    return true;
+    return SprayHitBloodOf(position, direction, amount * levelBloodFactor * bloodScale * 0.15f, kBloodColour, 2.0f,
+                           damageEffectSe) > 0.0f;
 }
 
-void GiantBee::SprayDeathBlood() {
-    RagdollController& ragdoll = Ragdoll();
-    const int32_t count = static_cast<int32_t>(ragdoll.GetBodyCount());
-    EffectGenUtil* effects = EffectGenUtil::GetInstance();
-    const Vector position = GetPosition();
-    for (int32_t i = 0; i < 3 && count > 0; ++i) {
-        const int32_t pick = tpk::mt::RandomIntOf(NextObjectRandom(), 0, count);
-        const RagdollController::Body& body = ragdoll.GetBody(static_cast<size_t>(pick));
-        if (!body.rigidBody) continue;
-        const Vector at = xgs::havok::FromPhysics(body.rigidBody->GetPosition());
-        Vector direction = tpk::mt::Vec3Sub(at, position);
-        tpk::mt::Vec3Normalize(direction);
-        if (effects) effects->SpawnBloodSpray(at, direction, kDeathBloodColour, bloodScale * 5.0f);
-    }
-}
+void GiantBee::SprayDeathBlood() { SprayRagdollBlood(seed1, kDeathBloodColour, bloodScale * 5.0f); }

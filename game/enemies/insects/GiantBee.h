@@ -26,7 +26,6 @@
 
 #include "animation_physics/animation/RandomAnimationController.h"
 #include "animation_physics/physics/CreatureRoutines.h"
-#include "animation_physics/physics/HitQuery.h"
 #include "audio_media/sound/SePreset.h"
 #include "base/math/Random.h"
 #include "game/bullets/BulletBase.h"
@@ -82,14 +81,8 @@ public:
     // Reactions.
     static constexpr int32_t kDamageSoundCooldown = 8;
     static constexpr float kBlownFlyAgain = 2.0f;
-    static constexpr float kBlownRestAfter = 1.5f;
-    static constexpr float kBlownGiveUp = 60.0f;
-    static constexpr float kRestingMotion = 2000.0f;
-    static constexpr float kGuardRadius = 0.1f;
     static const tpk::mt::Vector kBloodColour;
     static const tpk::mt::Vector kDeathBloodColour;
-    static constexpr float kMaxHitBlood = 4.0f;
-    static constexpr float kLeastHitBlood = 0.01f;
 
     // The animations of the main layer the bee plays, by index.
     enum BeeClip {
@@ -182,10 +175,6 @@ public:
     FlightMotion pendulum;
     float tiltBlend = 0.0f;
     uint8_t flying = 0;
-    const tpm::InstanceNode* wakeNode = nullptr;
-    hit_query::FrontClosestRayHitCollector::TunnelGuard guard;
-    // The last blood sprayed on a hit (0 when none).
-    float lastHitBloodSize = 0.0f;
     // Volleys fired and needles made (the program's and the tests' view).
     int32_t volleys = 0;
     int32_t needlesMade = 0;
@@ -222,8 +211,6 @@ private:
     void PlayBee(BeeClip clip, float speed = 1.0f);
     // The played clip has ended, or it was missing (a missing clip ends at once).
     bool Done() const { return playedMissing || AtClipEnd(); }
-    void StandAtWakeNode();
-    void BodyIntoWorld();
     void EndFlight();
     void SetVelocity(const tpk::mt::Vector& velocity);
     bool TouchedGround() const { return Cling().contactLastStep != 0; }

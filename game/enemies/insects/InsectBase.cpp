@@ -9,9 +9,11 @@
 #include "animation_physics/physics/CollisionFilter.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
+#include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "game/objects/CharacterCounter.h"
 #include "game/objects/ContactBreakable.h"
+#include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
 
 using tpk::mt::Matrix;
@@ -502,9 +504,15 @@ void InsectBase::BeginRagdoll(const char16_t* const* names, int32_t count) {
 }
 
 void InsectBase::PushRagdoll(const DamageInfo& damage) {
+    PushRagdoll(damage, std::min(damage.radius, kBlastPushCap) * kBlastPushScale, BlastPush::kExplosion);
+}
+
+void InsectBase::PushRagdoll(const DamageInfo& damage, float blastStrength, BlastPush push) {
     if (damage.radius > 0.000001f) {
-        ragdoll.ApplyBlastImpulse(damage.position, damage.radius,
-                                  std::min(damage.radius, kBlastPushCap) * kBlastPushScale);
+        if (push == BlastPush::kSphere)
+            ragdoll.ApplySphereImpulse(damage.position, damage.radius, blastStrength);
+        else
+            ragdoll.ApplyBlastImpulse(damage.position, damage.radius, blastStrength);
         return;
     }
     for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
@@ -530,6 +538,100 @@ void InsectBase::ActivateHitPartBodies(const DamageInfo& damage, const std::func
             if (body.rigidBody.Get() == hitBody) ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &body, flag);
         }
     }
+}
+
+// ---- Blood ----
+
+float InsectBase::SprayHitBloodOf(const Vector& position, const Vector& direction, float size, const Vector& colour,
+                                  float factor, const audio::SePreset& sound) {
+    size = std::min(size, kMaxHitBlood);
+    if (!(size >= kLeastHitBlood)) {
+        lastHitBloodSize = 0.0f;
+        return 0.0f;
+    }
+    if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
+        effects->SpawnBloodSplash(position, direction, colour, size, factor);
+    PlayAt(sound, position);
+    lastHitBloodSize = size;
+    return size;
+}
+
+void InsectBase::SprayRagdollBlood(uint64_t& state, const Vector& colour, float amount) {
+    const int32_t count = static_cast<int32_t>(ragdoll.GetBodyCount());
+    EffectGenUtil* effects = EffectGenUtil::GetInstance();
+    const Vector position = GetPosition();
+    for (int32_t i = 0; i < 3 && count > 0; ++i) {
+        const int32_t pick = tpk::mt::RandomInt(state, 0, count);
+        const RagdollController::Body& body = ragdoll.GetBody(static_cast<size_t>(pick));
+        if (!body.rigidBody) continue;
+        const Vector at = xgs::havok::FromPhysics(body.rigidBody->GetPosition());
+        Vector direction = tpk::mt::Vec3Sub(at, position);
+        tpk::mt::Vec3Normalize(direction);
+        if (effects) effects->SpawnBloodSpray(at, direction, colour, amount);
+    }
+}
+
+// ---- Getting up from a ragdoll ----
+
+void InsectBase::FindWakeNode(const char16_t* name) {
+    guard.radius = kGuardRadius;
+    if (!name) return;
+    const int32_t index = ragdoll.FindBodyByName(name);
+    if (index >= 0 && static_cast<size_t>(index) < ragdoll.GetBodyCount())
+        guard.body = ragdoll.GetBody(static_cast<size_t>(index)).rigidBody.Get();
+    wakeNode = model.Nodes().FindNode(name);
+}
+
+void InsectBase::StandAtWakeNode() {
+    if (!wakeNode) return;
+    const Matrix& node = wakeNode->world;
+    const Vector forward = node.GetRow(2);
+    const float heading = std::atan2(forward.x, forward.z);
+    const float c = std::cos(heading), s = std::sin(heading);
+    const Vector at = node.GetRow(3);
+    Matrix world = tpk::mt::kIdentityMatrix;
+    world.SetRow(0, {c, 0.0f, -s, 0.0f});
+    world.SetRow(2, {s, 0.0f, c, 0.0f});
+    world.SetRow(3, {at.x, at.y, at.z, 1.0f});
+    SetWorld(world);
+    const tpk::mt::Quaternion q{0.0f, std::sin(heading * 0.5f), 0.0f, std::cos(heading * 0.5f)};
+    cling.orientation = cling.smoothOrientation = q;
+    cling.up = cling.smoothUp = {0.0f, 1.0f, 0.0f, 1.0f};
+    cling.SetPosition(at);
+}
+
+void InsectBase::BodyIntoWorld() {
+    pal::physics::RigidBody* body = cling.GetBody();
+    if (body && !body->GetWorld() && cling.world) cling.world->AddEntity(body);
+}
+
+void InsectBase::StartTunnelGuard() {
+    if (!guard.body) return;
+    guard.previous = xgs::havok::FromPhysics(guard.body->GetPosition());
+    guard.previous.w = 1.0f;
+}
+
+void InsectBase::GuardRagdoll() {
+    Vector correction;
+    if (hit_query::FrontClosestRayHitCollector::CastFromBody(guard, &correction))
+        ragdoll.AddVelocityToDynamicBodies(tpk::mt::Vec3Scale(correction, 60.0f), guard.body);
+}
+
+bool InsectBase::RagdollSettled(float time) const {
+    return (time > kRagdollRestAfter && ragdoll.GetMotionSum() < kRestingMotion) || time > kRagdollGiveUp;
+}
+
+void InsectBase::EndRagdoll() {
+    BodyIntoWorld();
+    ragdoll.ResetBodyModes();
+    ragdollStarted = 0;
+    StandAtWakeNode();
+    if (pal::physics::RigidBody* body = cling.GetBody()) {
+        body->Activate();
+        body->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    }
+    model.ResetNodeOverrides(GetWorld(), -1);
+    if (model.Controller().IsInitialized() && mainLayer >= 0) model.Controller().CapturePose(mainLayer);
 }
 
 void InsectBase::SetRemoteVelocity(const Vector& velocity) {

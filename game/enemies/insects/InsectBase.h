@@ -36,6 +36,7 @@
 #include "animation_physics/physics/CharacterControl_Cling.h"
 #include "animation_physics/physics/CreatureRoutines.h"
 #include "animation_physics/physics/DamageInfo.h"
+#include "animation_physics/physics/HitQuery.h"
 #include "animation_physics/ragdoll/RagdollContactSound.h"
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "audio_media/sound/SePreset.h"
@@ -72,6 +73,17 @@ public:
     static constexpr float kBlastPushCap = 20.0f;
     static constexpr float kBlastPushScale = 12.0f;
     static constexpr float kHitPushImpulse = 1000.0f;
+    // Hit blood: no larger than this, and none below the least size.
+    static constexpr float kMaxHitBlood = 4.0f;
+    static constexpr float kLeastHitBlood = 0.01f;
+    // A limp insect gets up once its ragdoll has lain this long (seconds)
+    // with a motion sum below kRestingMotion, or after kRagdollGiveUp
+    // seconds whatever it does; its wake-up body keeps kGuardRadius from a
+    // surface the tunnelling guard puts it back on.
+    static constexpr float kRagdollRestAfter = 1.5f;
+    static constexpr float kRagdollGiveUp = 60.0f;
+    static constexpr float kRestingMotion = 2000.0f;
+    static constexpr float kGuardRadius = 0.1f;
     // The level itself when above 0; else kLeastLevel, with a trace line
     // naming `who` (the kind's level set-up).
     static float SafeLevel(float level, const char* who);
@@ -153,9 +165,49 @@ public:
     // Pushes the ragdoll's bodies in the world by a hit: a blast from its
     // centre, any other hit on the body of each hit part at its point.
     void PushRagdoll(const DamageInfo& damage);
+    // How a blast pushes the ragdoll: an explosion lifts what lies near its
+    // centre and pushes what lies farther out away from it; a sphere pushes
+    // every body it touches straight away from the centre.
+    enum class BlastPush { kExplosion, kSphere };
+    // The same with the blast's strength (per unit of mass) and kind given.
+    void PushRagdoll(const DamageInfo& damage, float blastStrength, BlastPush push);
     // Activates the ragdoll bodies a dead insect's hit parts name, each with
     // the activation flags `flagOf` gives for it (asked once a part with a body).
     void ActivateHitPartBodies(const DamageInfo& damage, const std::function<uint8_t()>& flagOf);
+    // ---- Blood ----
+    // Hit blood of `size` (the hit's amount times the kind's factors), held
+    // to kMaxHitBlood, sprayed at the point with the colour and spread
+    // factor, with `sound` there; below kLeastHitBlood nothing. Remembers
+    // and returns the size sprayed (0 for none).
+    float SprayHitBloodOf(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float size,
+                          const tpk::mt::Vector& colour, float factor, const audio::SePreset& sound);
+    // Three sprays of `amount`, each from a ragdoll body drawn from `state`,
+    // outward from the insect's position.
+    void SprayRagdollBlood(uint64_t& state, const tpk::mt::Vector& colour, float amount);
+    // The last hit blood's size (0 when none was sprayed).
+    float lastHitBloodSize = 0.0f;
+
+    // ---- Getting up from a ragdoll ----
+    // Finds the wake-up node by name and the ragdoll body bound to it, which
+    // the tunnelling guard watches; either stays null when missing.
+    void FindWakeNode(const char16_t* name);
+    // The insect stands upright at the wake-up node, heading along the
+    // node's forward axis turned flat; nothing without the node.
+    void StandAtWakeNode();
+    // The clinging body rejoins the world it left when the ragdoll took over.
+    void BodyIntoWorld();
+    // The tunnelling guard starts at the wake-up body's position.
+    void StartTunnelGuard();
+    // One step of the guard: a wake-up body that passed through a surface is
+    // put back and every dynamic ragdoll body takes the correction.
+    void GuardRagdoll();
+    // True once a limp insect should get up, `time` seconds after it went down.
+    bool RagdollSettled(float time) const;
+    // The walking body takes the limp body's place: back in the world, the
+    // ragdoll's bodies keyframed again, standing at the wake-up node, at
+    // rest, the model's node overrides dropped and the pose captured so the
+    // clips blend from the limp pose.
+    void EndRagdoll();
     // A remote copy's received world velocity.
     void SetRemoteVelocity(const tpk::mt::Vector& velocity);
     // The base writes no state of its own: counts and answers true.
@@ -211,6 +263,9 @@ public:
     tpk::mt::Vector remoteMoveInput{0.0f, 0.0f, 0.0f, 0.0f};
     tpk::mt::Vector remoteSmoothedSpeed{0.0f, 0.0f, 0.0f, 0.0f};
     uint8_t remoteVelocitySet = 0;
+    // The wake-up node and the guard of its ragdoll body.
+    const tpm::InstanceNode* wakeNode = nullptr;
+    hit_query::FrontClosestRayHitCollector::TunnelGuard guard;
 
 protected:
     void LookupAnimations();

@@ -5,4 +5,6 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GiantBee.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantBee_Ai.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantBeeVolley.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GiantSpider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GiantSpider_Ai.cpp
 )

@@ -14,8 +14,9 @@
 #include "flow/host/GameFlowStartup.h"
 #include "framework/scene/System.h"
 #include "framework/window/WindowThread.h"
+#include "map/loading/MapMgr.h"
+#include "map/loading/MapStartup.h"
 #include "platform/window/Window.h"
-#include "script/mission/MissionLinks.h"
 
 namespace devtools {
 
@@ -55,22 +56,19 @@ bool CreateDeveloperConsole() {
     return true;
 }
 
-// Until the map manager lands, a mission's map is the test grid with the
-// ground slab, laid at once.
-class TestGridMapLink : public MissionMapLink {
-public:
-    bool Load(const char16_t* map, const char16_t* weather) override {
-        xgs::game::System* scene = xgs::game::System::GetInstance();
-        tpk::DebugPrint(u"devtools: map %ls (%ls) laid as the test grid\n", map, weather);
-        if (!scene) return false;
-        xgs::game::SceneObject::InitParamBase grid;
-        scene->CreateGridTileObject(&tpk::mt::kIdentityMatrix, grid);
-        xgs::game::SceneObject::InitParamBase ground;
-        scene->CreateGroundObject(&tpk::mt::kIdentityMatrix, ground);
-        return true;
-    }
-};
-TestGridMapLink g_mapLink;
+// Until the terrain is drawn, a loaded map gets the test grid to show where
+// the ground is, and a map without a terrain body the grid's ground slab as
+// well, so that what is placed on it stands.
+void LayStandInGround(map::MapMgr& manager) {
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (!scene) return;
+    xgs::game::SceneObject::InitParamBase grid;
+    scene->CreateGridTileObject(&tpk::mt::kIdentityMatrix, grid);
+    if (manager.TerrainPreloadCount() > 0) return;
+    tpk::DebugPrint(u"devtools: map %ls has no terrain; the ground slab stands in\n", manager.MapKey().Text().c_str());
+    xgs::game::SceneObject::InitParamBase ground;
+    scene->CreateGroundObject(&tpk::mt::kIdentityMatrix, ground);
+}
 
 void DrawConsole() {
     if (ConsoleOverlay* overlay = GetConsoleOverlay()) overlay->DrawOverlay();
@@ -107,7 +105,7 @@ void Install(int argc, const char* const* argv) {
     hooks.drawOverlay = &DrawConsole;
     xgs::Application::SetManagerHooks("developer console commands", hooks);
     xgs::Application::SetGameFlowStart(&StartGameFlow);
-    SetMissionMapLink(&g_mapLink);
+    map::SetMapLoadedHook(&LayStandInGround);
 }
 
 void Uninstall() {
@@ -119,7 +117,7 @@ void Uninstall() {
         g_sinkInstalled = false;
     }
     xgs::Application::SetManagerHooks("developer console commands", {});
-    SetMissionMapLink(nullptr);
+    map::SetMapLoadedHook(nullptr);
     g_startupBatch.clear();
 }
 

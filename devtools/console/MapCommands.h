@@ -15,5 +15,11 @@ bool FreeMapResource(const xgs::debug::CommandArgs& args);
 // last one stood, the map parameters reloaded, then "app:/Map/<name>.mac"
 // loaded with that weather.
 bool LoadMapCommand(const xgs::debug::CommandArgs& args);
+// "map_no_camera" (name, weather): the scene ended and begun again, no
+// camera, the map parameters reloaded, the map loaded (not unloaded first).
+bool MapNoCamera(const xgs::debug::CommandArgs& args);
+// "MapPreview"/"map_preview" (weather): as "map" with "app:/Map/Preview.mac",
+// then the console hidden whether or not the load succeeded.
+bool MapPreview(const xgs::debug::CommandArgs& args);
 
 }  // namespace db

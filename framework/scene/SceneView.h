@@ -15,7 +15,8 @@ class SceneCamera;
 struct OcclusionCameraRecord;
 
 // The scene system's post-process record, handed to every view's pass. The
-// values never change; `adaptationView` names the view being drawn.
+// loaded map's environment sets the values; `adaptationView` names the view
+// being drawn.
 struct PostProcessParams {
     float glow1[3] = {0.5f, 0.4f, 1000.0f};
     float glow1Weight = 0.2f;

@@ -232,6 +232,13 @@ public:
     void SetDeferred(bool deferred);
     bool IsDeferred() const { return m_deferred; }
     const PostProcessParams& GetPostProcessParams() const { return m_postProcess; }
+    // The bloom and tone values (the map's environment); the view being
+    // drawn stays the scene's to name.
+    void SetPostProcessParams(const PostProcessParams& params) {
+        const int32_t view = m_postProcess.adaptationView;
+        m_postProcess = params;
+        m_postProcess.adaptationView = view;
+    }
     DefaultUmbraCallback& GetUmbraCallback() { return m_umbraCallback; }
 
     // Read access for callers and tests.

@@ -73,6 +73,10 @@ bool MoveAreaManager::AddWaterPhantom(const tpk::mt::Matrix& transform, const pa
 void MoveAreaManager::Reset() {
     SetBox({0.0f, 0.0f, 0.0f, 1.0f}, {kDefaultHalfExtent, kDefaultHalfExtent, kDefaultHalfExtent, 0.0f});
     ceiling = kDefaultCeiling;
+    ClearWater();
+}
+
+void MoveAreaManager::ClearWater() {
     for (auto& phantom : m_water) {
         if (pal::physics::World* world = phantom->GetWorld()) world->RemovePhantom(phantom.Get());
     }

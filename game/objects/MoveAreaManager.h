@@ -52,6 +52,8 @@ public:
     // The box back to the default, the ceiling to 10000, every water volume
     // taken out of its world and dropped.
     void Reset();
+    // Every water volume taken out of its world and dropped (a map reload).
+    void ClearWater();
     // For every water volume in a world: each game object's body that
     // penetrates it gets message 0x8000001c with the surface above it.
     void SendWaterNotices();

@@ -6,12 +6,17 @@
 #include "animation_physics/physics/DamageInfo.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "animation_physics/visibility/Object.h"
+#include "base/math/Quaternion.h"
 #include "base/text/DebugPrint.h"
 #include "framework/app/Framework.h"
 #include "framework/scene/System.h"
 #include "graphics/device/Device.h"
+#include "game/objects/MoveAreaManager.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
+#include "map/loading/LoadStepTimer.h"
 #include "map/loading/MapPlacement.h"
 #include "platform/physics/World.h"
+#include "script/mission/MissionMgr.h"
 
 namespace map {
 
@@ -197,6 +202,7 @@ bool MapMgr::MakePreloads() {
         }
         tpk::ut::SmartPtr<Preload_Base> preload;
         if (kind != PreloadKind::None && g_preloadFactory) preload = g_preloadFactory->Create(kind, param);
+        if (preload && kind == PreloadKind::Shf) ++m_terrainPreloads;
         preloads.push_back(preload);
     }
     RecordEntityList();
@@ -263,8 +269,8 @@ bool MapMgr::LoadAsync(const tpk::fs::PathKey& map, bool collision) {
     }
     m_asyncDone = false;
     Unload();
-    if (!LoadArchive(map, collision)) return false;
     m_mapKey = map;
+    if (!LoadArchive(map, collision)) return false;
     snapshotQueue.Assign(commandQueue);
     m_asyncDone = true;
     ++m_asyncPhases;
@@ -276,15 +282,24 @@ bool MapMgr::LoadArchive(const tpk::fs::PathKey& map, bool collision) {
     link.ResetMapData();
     m_resources = tpk::ut::MakeShared<MapResources>();
     const std::u16string& path = map.Text();
-    if (!m_resources->Load(path, MapSiblingPath(path, u".RAB"), collision)) {
-        tpk::DebugPrint(u"MapMgr : map %ls did not load\n", path.c_str());
-        return false;
+    {
+        LoadStepTimer step(kMapLoadSteps[0]);
+        if (!m_resources->Load(path, MapSiblingPath(path, u".RAB"), collision)) {
+            tpk::DebugPrint(u"MapMgr : map %ls did not load\n", path.c_str());
+            return false;
+        }
     }
-    if (!link.InitializeMapData(m_resources.Get())) {
-        tpk::DebugPrint(u"MapMgr : the renderer refused map %ls\n", path.c_str());
-        return false;
+    {
+        LoadStepTimer step(kMapLoadSteps[1]);
+        if (!link.InitializeMapData(m_resources.Get())) {
+            tpk::DebugPrint(u"MapMgr : the renderer refused map %ls\n", path.c_str());
+            return false;
+        }
     }
-    m_resources->CreateStaticResources();
+    {
+        LoadStepTimer step(kMapLoadSteps[2]);
+        m_resources->CreateStaticResources();
+    }
     MarcEntryView objects, places;
     if (!m_resources->FindEntry(u"map.mapo", &objects) || !objects.data || !m_resources->FindEntry(u"map.mapb", &places) ||
         !places.data) {
@@ -300,18 +315,31 @@ bool MapMgr::LoadArchive(const tpk::fs::PathKey& map, bool collision) {
     objectTable = objectData;
     placement = placeData;
     placementSize = places.size;
+    LoadStepTimer step(kMapLoadSteps[3]);
     return MakePreloads();
 }
 
 bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
+    objects.clear();
     entityBatch.Discard(SceneWorld());
+    windPhase = 0.0f;
+    windValue = 0.0f;
+    windStep = kWindStep;
+    // Old water and mission data go before anything new is built.
+    if (MoveAreaManager* area = MoveAreaManager::GetInstance()) area->ClearWater();
+    ReleaseMissionData();
+    if (GetMapRendererLink().DropPendingVisibilityCallback()) WaitRenderIdle();
     GetMapRendererLink().ResetModelData();
     m_environment = tpk::ut::MakeShared<MapEnvironment>();
     m_weather = tpk::ToLowerAscii(weather ? tpk::WideStringView(weather) : tpk::WideStringView());
-    if (m_resources) {
-        const std::u16string weatherPath = MapSiblingPath(map.Text(), tpk::ToUpperAscii(u"_" + m_weather + u".rab"));
-        if (!m_resources->OpenWeatherArchive(weatherPath))
-            tpk::DebugPrint(u"警告:天候用の.rabファイルが見つかりません(%ls)\n", weatherPath.c_str());
+    {
+        LoadStepTimer step(kMapLoadSteps[4]);
+        if (m_resources) {
+            const std::u16string weatherPath =
+                MapSiblingPath(map.Text(), tpk::ToUpperAscii(u"_" + m_weather + u".rab"));
+            if (!m_resources->OpenWeatherArchive(weatherPath))
+                tpk::DebugPrint(u"警告:天候用の.rabファイルが見つかりません(%ls)\n", weatherPath.c_str());
+        }
     }
     MakeBlockManagers();
     if (!placement || !objectTable) {
@@ -322,26 +350,102 @@ bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
     auto environment = tpk::ut::MakeShared<MapEnvironment>(this);
     environment->Load(placement, placementSize, m_weather.c_str(), m_resources ? &m_resources->Store() : nullptr);
     m_environment = environment;
-    windStep = kWindStep;
-    // Object creation runs the recorded set-up itself before handing the
-    // queue back to the main thread.
-    commandQueue.Execute(this);
-    commandQueue.Clear();
-    entityBatch.Flush(SceneWorld());
-    SetLoading(false);
+    {
+        LoadStepTimer step(kMapLoadSteps[5]);
+        // Object creation runs the recorded set-up itself before handing the
+        // queue back to the main thread.
+        commandQueue.Execute(this);
+        commandQueue.Clear();
+        entityBatch.Flush(SceneWorld());
+        SetLoading(false);
+    }
+    // Grass and cables are made by their block managers' builders; the steps
+    // keep their place and their timing line.
+    LoadStepTimer(kMapLoadSteps[6]).End();
+    LoadStepTimer(kMapLoadSteps[7]).End();
     MapRendererLink& link = GetMapRendererLink();
+    link.RebuildRotationMatrices();
+    {
+        tpk::th::SpinLockGuard guard(m_stateLock);
+        m_busy = false;
+    }
+    {
+        LoadStepTimer step(kMapLoadSteps[8]);
+        SetUpMissionMap();
+    }
     link.PostLoadInstancedModels();
     link.PostLoadModelGroups();
     link.PostLoad();
-    tpk::th::SpinLockGuard guard(m_stateLock);
-    m_busy = false;
     return true;
+}
+
+void MapMgr::ReleaseMissionData() {
+    if (m_missionData) {
+        // The mission manager may be gone already (shutdown): the entry went
+        // with it.
+        MissionMgr* missions = MissionMgr::GetInstance();
+        if (missions && &missions->GetMaps() == m_missionDataOwner) m_missionDataOwner->Remove(m_missionData);
+    }
+    m_missionData.Reset();
+    m_missionDataOwner = nullptr;
+    missionMapData = nullptr;
+}
+
+void MapMgr::SetUpMissionMap() {
+    MarcEntryView entry;
+    if (!m_resources || !m_resources->FindEntry(u"map.rmpa", &entry) || !entry.data) {
+        // Without mission-map data the water areas wait for a later load.
+        return;
+    }
+    missionMapData = entry.data;
+    if (MissionMgr* missions = MissionMgr::GetInstance()) {
+        // rmpaManager checks the data and converts it in place; the main
+        // file's buffer is ours and outlives the entry (removed at unload).
+        m_missionData = missions->GetMaps().Add(const_cast<uint8_t*>(entry.data), entry.size);
+        if (m_missionData) m_missionDataOwner = &missions->GetMaps();
+    }
+    if (m_missionData) ApplyMoveLimit(*m_missionData);
+    MakeWaterPhantoms();
+}
+
+bool MapMgr::ApplyMoveLimit(const rmpaManager::MapMissionData& data) {
+    using Table = rmpaManager::MapMissionData::Table;
+    MoveAreaManager* area = MoveAreaManager::GetInstance();
+    const int32_t groups = data.GroupCount(Table::kAreas);
+    for (int32_t g = 0; g < groups; ++g) {
+        if (data.ItemCount(Table::kAreas, g) <= 0) continue;
+        // Only the first area of the first non-empty group is looked at.
+        const rmpa::AreaSet set(data.Item(Table::kAreas, g, 0));
+        if (!set || set.Word(0x10) == 0 || !set.Name().Equals(u"move_limit")) return false;
+        const rmpa::Area first = set.GetArea(0);
+        if (!first || !first.ShapeType().Equals(u"Rectangle")) return false;
+        const rmpa::AreaShape shape = first.Shape(0);
+        if (!shape) return false;
+        if (area) area->SetBox(shape.Centre(), shape.HalfExtents());
+        return true;
+    }
+    return false;
+}
+
+void MapMgr::MakeWaterPhantoms() {
+    MoveAreaManager* area = MoveAreaManager::GetInstance();
+    for (const MapWaterArea& water : waterAreas) {
+        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        tpk::mt::Matrix::FromQuaternion(
+            world, tpk::mt::Quaternion{water.rotation[0], water.rotation[1], water.rotation[2], water.rotation[3]});
+        world.SetRow(3, {water.position[0], water.position[1], water.position[2], 1.0f});
+        if (area) area->AddWaterPhantom(world, water.shape);
+    }
+    waterAreas.clear();
 }
 
 void MapMgr::Unload() {
     m_fixedCollapseRequests.clear();
     m_collapseRequests.clear();
+    for (const auto& preload : preloads)
+        if (preload) preload->Withdraw();
     preloads.clear();
+    m_terrainPreloads = 0;
     preloadOwners.clear();
     snapshotQueue.Clear();
     commandQueue.Clear();
@@ -355,7 +459,7 @@ void MapMgr::Unload() {
     m_environment.Reset();
     placement = nullptr;
     placementSize = 0;
-    missionMapData = nullptr;
+    ReleaseMissionData();
     m_resources.Reset();
     objectTable = nullptr;
     waterAreas.clear();
@@ -393,8 +497,44 @@ void MapMgr::RequestCollapse(const tpk::ut::WeakPtr<xgs::game::SceneObject>& req
     m_fixedCollapseRequests.push_back(request);
 }
 
+void MapMgr::ApplyEnvironment(MapEnvironment& e) {
+    namespace ren = xgl::ren;
+    using tpk::mt::Vector;
+    auto vec = [](const MapEnvironment::Vec4& v) { return Vector{v[0], v[1], v[2], v[3]}; };
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (scene) {
+        for (uint32_t view = 0; view < xgs::game::SceneCamera::kViewCount; ++view)
+            for (const auto& camera : scene->GetViewCameras(view))
+                if (camera) camera->zFar = e.farClipZ;
+        scene->frameLightSceneType = e.sceneType;
+        const MapEnvironment::Vec4 shadow = e.ShadowDirection();
+        scene->sunDirection = {shadow[0], shadow[1], shadow[2], 1.0f};
+    }
+    ren::DeferredRenderSystem::SetDirectionalLight(0, vec(e.lightDirection), vec(e.lightColor), vec(e.specularColor));
+    ren::DeferredRenderSystem::SetDirectionalLight(1, vec(e.subLightDirection), vec(e.subLightColor),
+                                                   Vector{0.0f, 0.0f, 0.0f, 0.0f});
+    ren::DeferredRenderSystem::SetAmbient(vec(e.skyColor));
+    ren::DeferredRenderSystem::SetFog(e.FogNear(), e.FogFar(), vec(e.fogColor));
+    if (e.bloomDirty && scene) {
+        xgs::game::PostProcessParams post = scene->GetPostProcessParams();
+        for (int k = 0; k < 3; ++k) {
+            post.glow1[k] = e.highBloom[k];
+            post.glow2[k] = e.lowBloom[k];
+        }
+        post.glow1Weight = e.highBloom[3];
+        post.glow2Weight = e.lowBloom[3];
+        post.adaptation[0] = e.tone[2];
+        post.adaptation[1] = e.tone[3];
+        post.adaptation[2] = e.toneIntensity;
+        scene->SetPostProcessParams(post);
+        e.bloomDirty = false;
+    }
+}
+
 void MapMgr::Update() {
-    // The environment's hand-off to the scene comes with the environment.
+    // Only a loaded map's environment is handed on: without one the scene
+    // keeps the lighting its own set-up gave it.
+    if (placement && m_environment) ApplyEnvironment(*m_environment);
     xgs::game::System* scene = xgs::game::System::GetInstance();
     if (!scene || !scene->IsPaused()) {
         windPhase += windStep;

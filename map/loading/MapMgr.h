@@ -30,8 +30,11 @@
 #include "map/loading/MapRendererLink.h"
 #include "map/resource/MapResources.h"
 
+#include "script/mission/RmpaManager.h"
+
 namespace pal::physics {
 class RigidBody;
+class Shape;
 class World;
 }
 namespace xgs::umbra {
@@ -40,10 +43,11 @@ class Object;
 
 namespace map {
 
-// A water area announced by a preload: its collision-shape holder, rotation
-// and position; made into a water phantom by the synchronous phase.
+// A water area announced by a preload: its collision shape (kept alive by
+// the preload), rotation quaternion and position; made into a water phantom
+// by the synchronous phase.
 struct alignas(16) MapWaterArea {
-    const void* shapeHolder = nullptr;
+    const pal::physics::Shape* shape = nullptr;
     uint64_t pad = 0;
     float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float position[4] = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -78,8 +82,12 @@ public:
     void RequestCollapse(const tpk::ut::WeakPtr<xgs::game::SceneObject>& requester, const tpk::mt::Matrix& world,
                          const CollapseParam& param, bool removeRequester);
 
-    // Per frame (main thread), world-step begin and scene end.
+    // Per frame (main thread), world-step begin and scene end. Update hands
+    // a loaded map's environment to the scene and the renderer (far clip,
+    // scene type, lights, ambient, shadow direction, fog, bloom once per
+    // change); without a loaded map the scene keeps its own lighting.
     void Update();
+    void ApplyEnvironment(MapEnvironment& environment);
     void OnWorldStepBegin();
     void OnSceneEnd();
 
@@ -114,6 +122,9 @@ public:
     size_t placementSize = 0;
     const uint8_t* objectTable = nullptr;
     const uint8_t* missionMapData = nullptr;
+    // The mission-map data registered with the mission manager's rmpaManager
+    // ("map.rmpa"); removed again at unload.
+    const rmpaManager::Handle& MissionData() const { return m_missionData; }
     MapRendererLink& Renderer() const { return GetMapRendererLink(); }
     // The loaded map's files and resource store; empty when no map is loaded.
     const tpk::ut::SmartPtr<MapResources>& Resources() const { return m_resources; }
@@ -139,6 +150,8 @@ public:
     size_t PendingCollapseCount() const { return m_collapseRequests.size(); }
     // How many asynchronous phases did their full work (diagnostics).
     uint32_t AsyncPhaseCount() const { return m_asyncPhases; }
+    // How many terrain pieces of the loaded map got a preload.
+    uint32_t TerrainPreloadCount() const { return m_terrainPreloads; }
 
 private:
     // The physics world of the running scene, null when there is none.
@@ -146,6 +159,13 @@ private:
     void MakeBlockManagers();
     void SetLoading(bool value);
     bool LoadArchive(const tpk::fs::PathKey& map, bool collision);
+    void ReleaseMissionData();
+    // The move-area box from the "move_limit" rectangle: the first area of
+    // the first non-empty area group only. False when that is no such area.
+    static bool ApplyMoveLimit(const rmpaManager::MapMissionData& data);
+    // "map.rmpa": the mission-map data, the move limit, the water areas.
+    void SetUpMissionMap();
+    void MakeWaterPhantoms();
 
     tpk::ut::SmartPtr<MapResources> m_resources;
     tpk::ut::SmartPtr<MapParams> m_params;
@@ -162,6 +182,10 @@ private:
     tpk::ut::SmartPtr<MapBlockManager> m_trees;
     tpk::ut::SmartPtr<MapBlockManager> m_cables;
     uint32_t m_asyncPhases = 0;
+    uint32_t m_terrainPreloads = 0;
+    rmpaManager::Handle m_missionData;
+    // The rmpaManager m_missionData was added to.
+    rmpaManager* m_missionDataOwner = nullptr;
 };
 
 }  // namespace map

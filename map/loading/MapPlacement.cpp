@@ -6,6 +6,7 @@
 
 #include "base/data/ByteOrder.h"
 #include "base/text/DebugPrint.h"
+#include "map/resource/ConvertedCopy.h"
 
 namespace map {
 
@@ -206,15 +207,13 @@ bool Convert(uint8_t* data, size_t size, const char16_t* what, uint32_t magic, u
         }
         rule = walk(data, size, false, false);
         if (!rule) {
-            std::vector<uint8_t> converted(data, data + size);
-            walk(converted.data(), size, false, true);
-            const char16_t* broken = walk(converted.data(), size, true, false);
-            if (!broken && tpk::LoadUnaligned<uint32_t>(converted.data()) != magic) broken = u"header overwritten";
+            const char16_t* broken = ReplaceWithConvertedCopy(
+                data, size, magic, [&](uint8_t* bytes) { walk(bytes, size, false, true); },
+                [&](const uint8_t* bytes) { return walk(const_cast<uint8_t*>(bytes), size, true, false); });
             if (broken) {
                 tpk::DebugPrint(u"%ls : %ls refused: %ls once converted\n", kind, what, broken);
                 return false;
             }
-            std::memcpy(data, converted.data(), size);
         }
     } else {
         tpk::DebugPrint(u"%ls : %ls refused: magic 0x%08X\n", kind, what, stored);

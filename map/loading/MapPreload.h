@@ -23,6 +23,8 @@ enum class PreloadKind { None, Structure, Model, AnimationModel, Shf };
 class Preload_Base {
 public:
     virtual ~Preload_Base() = default;
+    // Takes what the preload put into the scene out again (main thread).
+    virtual void Withdraw() {}
 };
 
 // What a preload is made from: the entry's world matrix and records, its

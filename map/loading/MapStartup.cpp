@@ -4,7 +4,10 @@
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/app/ManagerJournal.h"
+#include "graphics/device/Device.h"
 #include "map/loading/MapMgr.h"
+#include "map/preload/MapPreloads.h"
+#include "script/mission/MissionLinks.h"
 
 namespace map {
 
@@ -29,8 +32,57 @@ public:
 };
 
 MapResourceHolder g_mapHolder;
+MapLoadedHook g_loadedHook = nullptr;
+
+void WaitRenderThreadIdle() {
+    xgl::gs::Device& device = xgl::gs::Device::Get();
+    if (device.IsCreated()) device.WaitIdle();
+}
+
+// What a mission asks of the map: its loads go to the map manager.
+class MapManagerMissionLink final : public MissionMapLink {
+public:
+    bool Load(const char16_t* map, const char16_t* weather) override {
+        MapMgr* manager = MapMgr::GetInstance();
+        if (!manager || !map) return false;
+        const bool loaded = manager->Load(tpk::fs::PathKey(map), weather, true);
+        if (loaded) RunMapLoadedHook();
+        return loaded;
+    }
+    bool IsLoadComplete() override {
+        MapMgr* manager = MapMgr::GetInstance();
+        return !manager || !manager->IsLoading();
+    }
+    void Unload() override {
+        if (MapMgr* manager = MapMgr::GetInstance()) manager->Unload();
+    }
+    std::u16string GetLoadedMap() const override {
+        MapMgr* manager = MapMgr::GetInstance();
+        return manager && manager->Resources() ? manager->MapKey().Text() : std::u16string();
+    }
+    void DetachRenderer() override {
+        if (GetMapRendererLink().DropPendingVisibilityCallback()) WaitRenderThreadIdle();
+    }
+    bool SetFog(float begin, float end) override {
+        MapMgr* manager = MapMgr::GetInstance();
+        tpk::ut::SmartPtr<MapEnvironment> environment = manager ? manager->GetEnvironment() : nullptr;
+        if (!environment) return false;
+        environment->fogBegin = begin;
+        environment->fogEnd = end;
+        return true;
+    }
+};
+
+MapManagerMissionLink g_missionLink;
 
 }  // namespace
+
+void SetMapLoadedHook(MapLoadedHook hook) { g_loadedHook = hook; }
+
+void RunMapLoadedHook() {
+    MapMgr* manager = MapMgr::GetInstance();
+    if (manager && g_loadedHook) g_loadedHook(*manager);
+}
 
 void InstallMapManager() {
     xgs::Application::ManagerHooks hooks;
@@ -58,9 +110,13 @@ void InstallMapManager() {
         if (MapMgr* manager = MapMgr::GetInstance()) manager->OnWorldStepBegin();
     });
     tpk::res::SetResourceHolder(tpk::res::HeldKind::Map, &g_mapHolder);
+    SetMissionMapLink(&g_missionLink);
+    InstallMapPreloads();
 }
 
 void UninstallMapManager() {
+    UninstallMapPreloads();
+    if (&GetMissionMapLink() == &g_missionLink) SetMissionMapLink(nullptr);
     if (tpk::res::GetResourceHolder(tpk::res::HeldKind::Map) == &g_mapHolder)
         tpk::res::SetResourceHolder(tpk::res::HeldKind::Map, nullptr);
     xgs::Application::SetMapStepBegin(nullptr);

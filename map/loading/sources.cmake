@@ -5,6 +5,7 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MapEnvironment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapPlacement.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LoadStepTimer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapMgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapStartup.cpp
 )

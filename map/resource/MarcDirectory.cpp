@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/text/DebugPrint.h"
+#include "map/resource/ConvertedCopy.h"
 
 namespace map {
 
@@ -122,18 +123,13 @@ bool MarcDirectory::ConvertByteOrder(uint8_t* data, size_t size, const char16_t*
         return false;
     }
     if (!reversed) return true;
-    // Tables may overlap one another (and the header), so a container that
-    // checked well in its own order can come out of the conversion broken.
-    // Convert a copy, check it again in native order, and only then take it.
-    std::vector<uint8_t> converted(data, data + size);
-    SwapContainer(converted.data(), size);
-    const char16_t* rule = Check(converted.data(), size, false);
-    if (!rule && ReadWord(converted.data(), false) != kMagic) rule = u"header overwritten";
+    const char16_t* rule = ReplaceWithConvertedCopy(
+        data, size, kMagic, [size](uint8_t* bytes) { SwapContainer(bytes, size); },
+        [size](const uint8_t* bytes) { return Check(bytes, size, false); });
     if (rule) {
         tpk::DebugPrint(u"MarcDirectory : %ls refused: %ls once converted\n", what, rule);
         return false;
     }
-    std::memcpy(data, converted.data(), size);
     return true;
 }
 

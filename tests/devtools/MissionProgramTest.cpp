@@ -1,6 +1,6 @@
 // The sample missions as the program runs them without a batch: the game-flow
 // script plays S01's pre-mission sequence (the pad's Start skips it), then
-// starts S01, whose bytecode lays the test grid, plays its opening
+// starts S01, whose bytecode loads the sample map, plays its opening
 // camera path "C1" with the sample music, then creates the Vuduvi
 // at "P1" under pad 0 and three giant ants at "E1" to "E3"; killing the ants
 // clears the mission (result 1) with an explosion that shakes the view and

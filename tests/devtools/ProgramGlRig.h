@@ -1,7 +1,7 @@
 #pragma once
 // The program on its sample data with a batch named on the command line, as
-// the game's entry starts it (physics, occlusion, the first scene and the
-// developer tools plugged in; a test may plug in more), headless on the
+// the game's entry starts it (physics, occlusion, the first scene, the map
+// manager and the developer tools plugged in; a test may plug in more), headless on the
 // offscreen OpenGL backend, run from a temporary data folder. Skipped where
 // EGL cannot start an OpenGL 4.5 core context.
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
 #include "graphics/device/TextureResourceKind.h"
+#include "map/loading/MapStartup.h"
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/pad/Pad.h"
 #include "platform/soundkit/SoundKit.h"
@@ -106,6 +107,7 @@ protected:
         xgs::umbra::Install();
         xgs::umbra::InstallStartScene();
         InstallGameLayers();
+        map::InstallMapManager();
         InstallLayers();
         const char* argv[] = {"vexara", "-batch", Batch()};
         devtools::Install(Batch() ? 3 : 1, argv);
@@ -116,6 +118,7 @@ protected:
         m_backend.reset();
         devtools::Uninstall();
         UninstallLayers();
+        map::UninstallMapManager();
         UninstallGameLayers();
         xgs::Application::SetGameFlowStart(nullptr);
         xgs::umbra::Uninstall();

@@ -1,6 +1,7 @@
 #pragma once
 // A scene system with a real physics world, files in a temporary folder
-// mounted at "app:/", and a map manager; for the map tests.
+// mounted at "app:/", and a map manager; for the map tests. MapRigOn puts
+// the same on top of another fixture (a device on the null backend).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -15,9 +16,13 @@
 
 namespace maptest {
 
-class MapRig : public ::testing::Test {
+template <typename Base = ::testing::Test>
+class MapRigOn : public Base {
 protected:
     void SetUp() override {
+        Base::SetUp();
+        if (this->IsSkipped() || this->HasFatalFailure()) return;
+        m_up = true;
         auto* converter = tpk::fs::IoPathConverter::CreateInstance();
         converter->AddReplacement(u"\\", u"/");
         converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir.Path() + "/"));
@@ -27,6 +32,11 @@ protected:
         m_system->BeginScene();
     }
     void TearDown() override {
+        if (m_up) TearDownMap();
+        Base::TearDown();
+    }
+    void TearDownMap() {
+        m_up = false;
         map::MapMgr::DestroyInstance();
         m_system->EndScene();
         m_system->SetPhysicsWorld(nullptr);
@@ -47,9 +57,12 @@ protected:
         return map::MapMgr::GetInstance();
     }
 
+    bool m_up = false;
     testsupport::TempDir m_dir;
     xgs::game::PhysicsWorld m_world;
     xgs::game::System* m_system = nullptr;
 };
+
+using MapRig = MapRigOn<>;
 
 }  // namespace maptest

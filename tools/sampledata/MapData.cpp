@@ -1,11 +1,16 @@
 #include "tools/sampledata/MapData.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/mab/MabWriter.h"
 #include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/map/MarcWriter.h"
+#include "tools/datakit/map/ShfbWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/rmpa/RmpaWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 
@@ -60,25 +65,75 @@ std::vector<uint8_t> SamplePlacement() {
         record.params = model.Write(datakit::Endian::Little);
         spec.classes.push_back(record);
     }
-    auto place = [&](int32_t record, float x, float z, float yaw, uint32_t key) {
+    datakit::MapbClassSpec ground;
+    ground.name = u"Ground.shfb";
+    spec.classes.push_back(ground);
+    auto place = [&](int32_t record, float x, float y, float z, float yaw, uint32_t key) {
         datakit::MapbEntrySpec entry;
         entry.classIndex = record;
         entry.position[0] = x;
+        entry.position[1] = y;
         entry.position[2] = z;
         entry.angles[1] = yaw;
         entry.key[0] = key;
         spec.entries.push_back(entry);
     };
-    place(0, 0.0f, 40.0f, 0.0f, 1);
-    place(1, 0.0f, 30.0f, 0.0f, 2);
-    place(1, 12.0f, 40.0f, 90.0f, 3);
-    place(2, -6.0f, 34.0f, 0.0f, 4);
+    // East of the missions' lanes (their players start at the origin and
+    // their enemies come from the north).
+    place(0, 45.0f, 0.0f, 40.0f, 0.0f, 1);
+    place(1, 45.0f, 0.0f, 30.0f, 0.0f, 2);
+    place(1, 57.0f, 0.0f, 40.0f, 90.0f, 3);
+    place(2, 39.0f, 0.0f, 34.0f, 0.0f, 4);
+    // The ground piece's first sample lies at its corner.
+    place(3, -kGroundHalfWidth, 0.0f, -kGroundHalfWidth, 0.0f, 5);
     spec.environments = {EnvironmentTable(u"clear", 0.9f, 100.0f, 900.0f, 0.7f),
                          EnvironmentTable(u"rain", 0.5f, 20.0f, 180.0f, 0.4f)};
     datakit::TpoWriter shared;
-    shared.Add(u"SceneType", TpoNode::Int(1));
+    // 0: the scene draws shadow maps.
+    shared.Add(u"SceneType", TpoNode::Int(0));
     spec.sharedEnvironment = shared.Write(datakit::Endian::Little);
     return datakit::WriteMapb(spec);
+}
+
+// The ground: one piece of 129 x 129 samples, flat where the missions play
+// and the houses stand, with a grassy hill in the south-east whose slope a
+// soldier can walk up; its top is rock.
+std::vector<uint8_t> GroundPiece() {
+    datakit::ShfbSpec piece;
+    piece.width = piece.depth = kGroundSamples;
+    piece.cellX = piece.cellZ = 2.0f * kGroundHalfWidth / static_cast<float>(kGroundSamples - 1);
+    piece.materials = {datakit::ShfbMaterialDocument(kGroundGrass), datakit::ShfbMaterialDocument(kGroundRock)};
+    for (uint32_t z = 0; z < piece.depth; ++z) {
+        for (uint32_t x = 0; x < piece.width; ++x) {
+            const float wx = -kGroundHalfWidth + static_cast<float>(x) * piece.cellX - kGroundHillCentre[0];
+            const float wz = -kGroundHalfWidth + static_cast<float>(z) * piece.cellZ - kGroundHillCentre[1];
+            const float height = std::max(0.0f, kGroundHillHeight - kGroundHillSlope * std::sqrt(wx * wx + wz * wz));
+            piece.heights.push_back(height);
+            piece.materialIndices.push_back(height > 0.5f * kGroundHillHeight ? 1 : 0);
+        }
+    }
+    return datakit::WriteShfb(piece);
+}
+
+// The map's mission data: the playable box, a "move_limit" rectangle 300
+// units across around the origin.
+std::vector<uint8_t> SampleMissionMap() {
+    datakit::RmpaAreaShapeSpec box;
+    box.centre = {0.0f, 0.0f, 0.0f, 1.0f};
+    box.halfExtents = {kSampleMoveHalfExtent, 200.0f, kSampleMoveHalfExtent, 0.0f};
+    datakit::RmpaAreaSpec rectangle;
+    rectangle.name = u"limit";
+    rectangle.shapeType = u"Rectangle";
+    rectangle.shapes.push_back(box);
+    datakit::RmpaAreaSetSpec limit;
+    limit.name = u"move_limit";
+    limit.areas.push_back(rectangle);
+    datakit::RmpaGroupSpec<datakit::RmpaAreaSetSpec> group;
+    group.name = u"Map";
+    group.items.push_back(limit);
+    datakit::RmpaSpec spec;
+    spec.areaGroups.push_back(group);
+    return datakit::WriteRmpa(spec, datakit::Endian::Little);
 }
 
 std::vector<uint8_t> SampleMapFile() {
@@ -100,8 +155,10 @@ std::vector<uint8_t> SampleMapFile() {
     const std::vector<uint8_t> placement = SamplePlacement();
     spec.entries.push_back(datakit::MarcEntry(u"map.mapb", placement));
     datakit::MapoSpec objects;
-    objects.records.resize(4);
+    objects.records.resize(5);
     spec.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
+    spec.entries.push_back(datakit::MarcEntry(u"map.rmpa", SampleMissionMap()));
+    spec.entries.push_back(datakit::MarcEntry(u"Ground.shfb", GroundPiece()));
     return datakit::WriteMarc(spec);
 }
 
@@ -133,8 +190,10 @@ std::vector<uint8_t> SampleMapArchive() {
 }
 
 std::string MapBatch() {
+    // The Vuduvi at the foot of the hill, facing its top.
     return "map_hup\r\n"
-           "map Sample clear\r\n";
+           "map Sample clear\r\n"
+           "player 50 1 -50 2.356\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> MapEntries() {

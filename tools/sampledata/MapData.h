@@ -14,11 +14,24 @@
 
 namespace sampledata {
 
+// Half the width of the sample map's playable box (x and z).
+constexpr float kSampleMoveHalfExtent = 150.0f;
+// The ground piece: samples along each side, half its width (it is centred
+// on the origin), its two material numbers and the hill (centre x and z,
+// height, drop per unit of distance).
+constexpr uint32_t kGroundSamples = 129;
+constexpr float kGroundHalfWidth = 160.0f;
+constexpr int32_t kGroundGrass = 1;
+constexpr int32_t kGroundRock = 2;
+constexpr float kGroundHillCentre[2] = {100.0f, -100.0f};
+constexpr float kGroundHillHeight = 15.0f;
+constexpr float kGroundHillSlope = 0.25f;
+
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();
 
-// The text of "bat/map.bat": reload the map parameters, then load the
-// sample map in clear weather.
+// The text of "bat/map.bat": reload the map parameters, load the sample map
+// in clear weather, then the Vuduvi under pad 0 at the foot of its hill.
 std::string MapBatch();
 
 // The bytes of "Sample.mac" and "Sample.rab".

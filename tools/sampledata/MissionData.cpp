@@ -64,13 +64,13 @@ std::string MissionS01BeforeSource() {
 
 namespace {
 
-// The start of a mission's Main on the test grid: the loading screen and the map.
+// The start of a mission's Main on the sample map: the loading screen and the map.
 std::string MissionOpening(const char* module) {
     return std::string(".module \"") + module +
            "\"\n"
            ".function Main\n"
            "    NATIVE0 10           ; ShowLoading\n"
-           "    PUSHS \"app:/Map/TestGrid\"\n"
+           "    PUSHS \"app:/Map/Sample.mac\"\n"
            "    PUSHS \"Day\"\n"
            "    NATIVE0 100          ; LoadMap\n"
            "    NATIVE0 12           ; WaitLoadComplete\n";

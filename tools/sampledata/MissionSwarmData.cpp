@@ -37,7 +37,7 @@ std::string MissionS03Source() {
     return ".module \"S03\"\n"
            ".function Main\n"
            "    NATIVE0 10           ; ShowLoading\n"
-           "    PUSHS \"app:/Map/TestGrid\"\n"
+           "    PUSHS \"app:/Map/Sample.mac\"\n"
            "    PUSHS \"Day\"\n"
            "    NATIVE0 100          ; LoadMap\n"
            "    NATIVE0 12           ; WaitLoadComplete\n"

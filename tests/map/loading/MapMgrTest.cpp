@@ -9,7 +9,12 @@
 
 #include "animation_physics/physics/DamageInfo.h"
 #include "base/resource/ResourceKinds.h"
+#include "base/text/Utf.h"
+#include "game/objects/MoveAreaManager.h"
+#include "map/loading/LoadStepTimer.h"
 #include "map/loading/MapStartup.h"
+#include "script/mission/MissionMgr.h"
+#include "tools/datakit/rmpa/RmpaWriter.h"
 #include "platform/physics/Shape.h"
 #include "platform/physics/World.h"
 #include "tests/map/MapRig.h"
@@ -42,7 +47,7 @@ public:
 class MapMgrTest : public maptest::MapRig {
 protected:
     void SetUp() override {
-        MapRig::SetUp();
+        maptest::MapRig::SetUp();
         datakit::MarcSpec files;
         files.entries.push_back(datakit::MarcEntry(u"map.mapb", datakit::WriteMapb({})));
         files.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo({})));
@@ -355,6 +360,200 @@ TEST_F(MapMgrTest, AMapWithoutPlacementOrWithADamagedOneFails) {
         EXPECT_TRUE(trace.Contains(c.trace));
         EXPECT_FALSE(Manager()->IsLoading());
         EXPECT_EQ(Manager()->placement, nullptr);
+        Manager()->Unload();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The step lines of the trace, each "<label> = <seconds with four places>".
+std::vector<std::string> StepLabels(const testsupport::TraceCapture& trace) {
+    std::vector<std::string> labels;
+    for (const std::string& line : trace.Lines()) {
+        for (const char16_t* step : map::kMapLoadSteps) {
+            const std::string label = tpk::text::Utf16ToUtf8(step);
+            if (line.rfind(label + " = ", 0) != 0) continue;
+            const std::string seconds = line.substr(label.size() + 3);
+            const size_t dot = seconds.find('.');
+            EXPECT_NE(dot, std::string::npos) << line;
+            if (dot != std::string::npos) {
+                EXPECT_EQ(seconds.find_first_not_of("0123456789", dot + 1), dot + 5) << line;
+            }
+            labels.push_back(label);
+        }
+    }
+    return labels;
+}
+
+TEST_F(MapMgrTest, TheNineStepsAreTimedInOrderAndAMissingArchiveStopsAtTheFirst) {
+    testsupport::TraceCapture trace;
+    ASSERT_TRUE(Manager()->Load(TestMap(), u"clear", true));
+    std::vector<std::string> all;
+    for (const char16_t* step : map::kMapLoadSteps) all.push_back(tpk::text::Utf16ToUtf8(step));
+    ASSERT_EQ(all.size(), 9u);
+    EXPECT_EQ(all.front(), "map::async::rab_init");
+    EXPECT_EQ(all.back(), "rmpa_cable_init");
+    EXPECT_EQ(StepLabels(trace), all);
+    // No weather archive: a warning, and the load goes on.
+    EXPECT_TRUE(trace.Contains("TEST_CLEAR.RAB"));
+
+    ASSERT_TRUE(WriteFile("Map/NoArchive.mac", datakit::WriteMarc({})));
+    trace.Clear();
+    EXPECT_FALSE(Manager()->Load(tpk::fs::PathKey(u"app:/Map/NoArchive.mac"), u"clear", true));
+    EXPECT_EQ(StepLabels(trace), std::vector<std::string>{"map::async::rab_init"});
+}
+
+// A map whose "map.rmpa" holds the given area groups.
+std::vector<uint8_t> MapWithAreas(const std::vector<datakit::RmpaGroupSpec<datakit::RmpaAreaSetSpec>>& groups,
+                                  bool withRmpa = true) {
+    datakit::RmpaSpec rmpa;
+    rmpa.areaGroups = groups;
+    datakit::MarcSpec files;
+    files.entries.push_back(datakit::MarcEntry(u"map.mapb", datakit::WriteMapb({})));
+    files.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo({})));
+    if (withRmpa) files.entries.push_back(datakit::MarcEntry(u"map.rmpa", datakit::WriteRmpa(rmpa, datakit::Endian::Big)));
+    return datakit::WriteMarc(files);
+}
+
+datakit::RmpaAreaSetSpec AreaSet(const char16_t* name, const char16_t* shape, int32_t field10 = 1) {
+    datakit::RmpaAreaShapeSpec box;
+    box.centre = {10.0f, 5.0f, -20.0f, 1.0f};
+    box.halfExtents = {100.0f, 600.0f, 50.0f, 0.0f};
+    datakit::RmpaAreaSpec area;
+    area.name = u"area";
+    area.shapeType = shape;
+    area.shapes.push_back(box);
+    datakit::RmpaAreaSetSpec set;
+    set.name = name;
+    set.field10 = field10;
+    set.areas.push_back(area);
+    return set;
+}
+
+class MapMissionDataTest : public MapMgrTest {
+protected:
+    void SetUp() override {
+        MapMgrTest::SetUp();
+        MoveAreaManager::CreateInstance();
+        MissionMgr::CreateInstance();
+    }
+    void TearDown() override {
+        map::MapMgr::DestroyInstance();
+        MissionMgr::DestroyInstance();
+        MoveAreaManager::DestroyInstance();
+        MapMgrTest::TearDown();
+    }
+    static MoveAreaManager& Area() { return *MoveAreaManager::GetInstance(); }
+};
+
+TEST_F(MapMissionDataTest, OnlyAMoveLimitRectangleFirstInTheFirstNonEmptyGroupSetsTheBox) {
+    using Group = datakit::RmpaGroupSpec<datakit::RmpaAreaSetSpec>;
+    struct Case {
+        const char* name;
+        std::vector<Group> groups;
+        bool sets;
+    };
+    const Case kCases[] = {
+        {"the rectangle", {{u"g", {AreaSet(u"move_limit", u"Rectangle")}, {}}}, true},
+        {"after an empty group", {{u"empty", {}, {}}, {u"g", {AreaSet(u"move_limit", u"Rectangle")}, {}}}, true},
+        {"another name", {{u"g", {AreaSet(u"moveLimit", u"Rectangle")}, {}}}, false},
+        {"a sphere", {{u"g", {AreaSet(u"move_limit", u"Sphere")}, {}}}, false},
+        {"word 0x10 zero", {{u"g", {AreaSet(u"move_limit", u"Rectangle", 0)}, {}}}, false},
+        {"second in its group", {{u"g", {AreaSet(u"other", u"Rectangle"), AreaSet(u"move_limit", u"Rectangle")}, {}}}, false},
+        {"in the second group", {{u"g", {AreaSet(u"other", u"Rectangle")}, {}}, {u"h", {AreaSet(u"move_limit", u"Rectangle")}, {}}}, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Area().Reset();
+        ASSERT_TRUE(WriteFile("Map/Areas.mac", MapWithAreas(c.groups)));
+        ASSERT_TRUE(WriteFile("Map/Areas.rab", datakit::WriteModelArchive({})));
+        ASSERT_TRUE(Manager()->Load(tpk::fs::PathKey(u"app:/Map/Areas.mac"), u"clear", true));
+        ASSERT_TRUE(Manager()->MissionData());
+        if (c.sets) {
+            EXPECT_FLOAT_EQ(Area().boxMin.x, -90.0f);
+            EXPECT_FLOAT_EQ(Area().boxMax.x, 110.0f);
+            EXPECT_FLOAT_EQ(Area().boxMin.y, MoveAreaManager::kFloor);
+            EXPECT_FLOAT_EQ(Area().boxMax.y, 605.0f);
+            EXPECT_FLOAT_EQ(Area().boxMin.z, -70.0f);
+            EXPECT_FLOAT_EQ(Area().boxMax.z, 30.0f);
+        } else {
+            EXPECT_FLOAT_EQ(Area().boxMin.x, MoveAreaManager::kDefaultMin.x);
+            EXPECT_FLOAT_EQ(Area().boxMax.z, MoveAreaManager::kDefaultMax.z);
+        }
+        Manager()->Unload();
+    }
+}
+
+TEST_F(MapMissionDataTest, TheMapsMissionDataIsRegisteredUntilUnload) {
+    using Group = datakit::RmpaGroupSpec<datakit::RmpaAreaSetSpec>;
+    ASSERT_TRUE(WriteFile("Map/Areas.mac", MapWithAreas({Group{u"g", {AreaSet(u"move_limit", u"Rectangle")}, {}}})));
+    ASSERT_TRUE(WriteFile("Map/Areas.rab", datakit::WriteModelArchive({})));
+    rmpaManager& maps = MissionMgr::GetInstance()->GetMaps();
+    ASSERT_TRUE(Manager()->Load(tpk::fs::PathKey(u"app:/Map/Areas.mac"), u"clear", true));
+    EXPECT_EQ(maps.EntryCount(), 1u);
+    EXPECT_TRUE(maps.FindAreaSet(u"move_limit"));
+    EXPECT_NE(Manager()->missionMapData, nullptr);
+    // Another weather reloads the map: still one entry.
+    ASSERT_TRUE(Manager()->Load(tpk::fs::PathKey(u"app:/Map/Areas.mac"), u"rain", true));
+    EXPECT_EQ(maps.EntryCount(), 1u);
+    Manager()->Unload();
+    EXPECT_EQ(maps.EntryCount(), 0u);
+    EXPECT_FALSE(Manager()->MissionData());
+    EXPECT_EQ(Manager()->missionMapData, nullptr);
+}
+
+// Preloads that announce one water area each, as water-area classes do.
+class WaterPreloads : public map::PreloadFactory {
+public:
+    tpk::ut::SmartPtr<map::Preload_Base> Create(map::PreloadKind, const map::PreloadParam& param) override {
+        map::MapWaterArea area;
+        area.shape = shape.Get();
+        area.position[0] = 3.0f;
+        area.position[1] = -2.0f;
+        // A quarter turn about y.
+        area.rotation[1] = 0.70710677f;
+        area.rotation[3] = 0.70710677f;
+        param.manager->RecordWaterArea(area);
+        return tpk::ut::MakeShared<map::Preload_Base>();
+    }
+    ph::Ref<ph::Shape> shape = ph::CreateBoxShape({4.0f, 1.0f, 2.0f, 0.0f});
+};
+
+TEST_F(MapMissionDataTest, QueuedWaterAreasBecomePhantomsOnlyWithMissionMapData) {
+    datakit::MapbSpec placement;
+    datakit::MapbClassSpec pond;
+    pond.name = u"pond.mdx";
+    placement.classes.push_back(pond);
+    placement.entries.resize(1);
+    for (bool withRmpa : {false, true}) {
+        SCOPED_TRACE(withRmpa);
+        datakit::MarcSpec files;
+        files.entries.push_back(datakit::MarcEntry(u"map.mapb", datakit::WriteMapb(placement)));
+        files.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo({})));
+        if (withRmpa) files.entries.push_back(datakit::MarcEntry(u"map.rmpa", datakit::WriteRmpa({}, datakit::Endian::Little)));
+        ASSERT_TRUE(WriteFile("Map/Water.mac", datakit::WriteMarc(files)));
+        ASSERT_TRUE(WriteFile("Map/Water.rab", datakit::WriteModelArchive({})));
+        WaterPreloads factory;
+        MapMgr::SetPreloadFactory(&factory);
+        const bool loaded = Manager()->Load(tpk::fs::PathKey(u"app:/Map/Water.mac"), u"clear", true);
+        MapMgr::SetPreloadFactory(nullptr);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(Area().GetWaterCount(), withRmpa ? 1u : 0u);
+        EXPECT_EQ(Manager()->waterAreas.size(), withRmpa ? 0u : 1u);
+        if (withRmpa) {
+            // The phantom stands where the area said, turned as it said: the
+            // box's long side runs along z.
+            ph::RayInput ray;
+            ray.from = {3.0f, -2.0f, 10.0f, 0.0f};
+            ray.to = {3.0f, -2.0f, -10.0f, 0.0f};
+            ray.filterInfo = MoveAreaManager::kWaterFilterInfo;
+            ph::ClosestRayHitCollector hit;
+            World()->CastRay(ray, hit);
+            ASSERT_TRUE(hit.HasHit());
+            EXPECT_NEAR(ray.from.z + (ray.to.z - ray.from.z) * hit.GetHit().fraction, 4.0f, 0.05f);
+        }
         Manager()->Unload();
     }
 }

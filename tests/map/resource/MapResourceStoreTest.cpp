@@ -36,14 +36,14 @@ protected:
         param.antiAliasingSamples = {1, 0};
         ASSERT_TRUE(xgl::gs::Device::Get().Create(param));
         m_device = true;
-        MapRig::SetUp();
+        maptest::MapRig::SetUp();
         tpm::SetupModelLibrary();
         ASSERT_TRUE(WriteFile("Shader/DX11/lit.tpo", datakit::WriteLitModelEffect()));
         ASSERT_TRUE(WriteFile("Map/Sample.mac", sampledata::SampleMapFile()));
         ASSERT_TRUE(WriteFile("Map/Sample.rab", sampledata::SampleMapArchive()));
     }
     void TearDown() override {
-        MapRig::TearDown();
+        maptest::MapRig::TearDown();
         if (!m_device) return;
         xgl::gs::Device::Get().Shutdown();
         xgl::gs::Device::Get().SetRenderContext(nullptr);
@@ -319,10 +319,10 @@ TEST_F(MapResourceStoreTest, TheConsoleReloadsParametersLoadsAndFreesTheMap) {
     EXPECT_TRUE(db::LoadMapCommand(TextArgs({u"Sample", u"Rain"})));
     ASSERT_TRUE(Manager()->Resources());
     EXPECT_EQ(Manager()->Weather(), u"rain");
-    // The sample's rain variant and its four placements.
+    // The sample's rain variant and its five placements.
     EXPECT_FLOAT_EQ(Manager()->GetEnvironment()->FogFar(), 200.0f);
-    EXPECT_EQ(Manager()->GetEnvironment()->sceneType, 1);
-    EXPECT_EQ(Manager()->preloads.size(), 4u);
+    EXPECT_EQ(Manager()->GetEnvironment()->sceneType, 0);
+    EXPECT_EQ(Manager()->preloads.size(), 5u);
     EXPECT_TRUE(Manager()->Resources()->Store().GetResource(u"house.mdb", u"mb"));
     EXPECT_FALSE(db::LoadMapCommand(TextArgs({u"Nowhere", u"clear"})));
     EXPECT_TRUE(db::LoadMapCommand(TextArgs({u"Sample", u"clear"})));
@@ -330,6 +330,28 @@ TEST_F(MapResourceStoreTest, TheConsoleReloadsParametersLoadsAndFreesTheMap) {
     EXPECT_TRUE(db::FreeMapResource(TextArgs({})));
     EXPECT_FALSE(Manager()->Resources());
     EXPECT_TRUE(Manager()->Weather().empty());
+}
+
+TEST_F(MapResourceStoreTest, MapNoCameraMakesNoCameraAndThePreviewHidesTheConsoleEvenWhenItFails) {
+    Manager();
+    EXPECT_TRUE(db::LoadMapCommand(TextArgs({u"Sample", u"clear"})));
+    EXPECT_EQ(m_system->GetViewCameras(0).size(), 1u) << "the free camera";
+    const uint32_t phases = Manager()->AsyncPhaseCount();
+    EXPECT_TRUE(db::MapNoCamera(TextArgs({u"Sample", u"clear"})));
+    EXPECT_TRUE(m_system->GetViewCameras(0).empty());
+    // Not unloaded first: the prepared map is taken over.
+    EXPECT_EQ(Manager()->AsyncPhaseCount(), phases);
+    EXPECT_FALSE(db::MapNoCamera(TextArgs({u"Nowhere", u"clear"})));
+
+    xgs::debug::System* debug = xgs::debug::System::CreateInstance();
+    auto console = tpk::ut::MakeShared<xgs::debug::System::Module>(u"xgs_console");
+    console->m_active = 1;
+    debug->AddModule(console);
+    // The sample data has no preview map.
+    EXPECT_FALSE(db::MapPreview(TextArgs({u"clear"})));
+    EXPECT_EQ(console->m_active, 0);
+    EXPECT_EQ(m_system->GetViewCameras(0).size(), 1u);
+    xgs::debug::System::DestroyInstance();
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+// Reads arbitrary bytes as a terrain piece's height-field file (".shfb"):
+// the checks and the byte-order conversion, then, when the file is taken,
+// every sample and material document and the terrain body built from it.
+// Any read outside the input is a finding. With VEXARA_FUZZ_SEED_DIR set,
+// the start writes a piece in both byte orders as the first corpus entries.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/math/Matrix.h"
+#include "fuzz/SeedFiles.h"
+#include "map/preload/HeightFieldData.h"
+#include "map/preload/Preload_Shf.h"
+#include "tools/datakit/map/ShfbWriter.h"
+
+namespace {
+
+float g_sink = 0.0f;
+
+void WriteSeeds() {
+    int index = 0;
+    for (datakit::Endian endian : {datakit::Endian::Little, datakit::Endian::Big}) {
+        datakit::ShfbSpec piece;
+        piece.width = 3;
+        piece.depth = 2;
+        piece.heights = {0.0f, 1.0f, 2.0f, -3.0f, 4.5f, 0.25f};
+        piece.materialIndices = {0, 1, 0, 1, 2, 0};
+        piece.materials = {datakit::ShfbMaterialDocument(4, endian), std::nullopt};
+        piece.growth = {1, 2, 3, 4};
+        fuzzseeds::WriteSeed("seed" + std::to_string(index++) + ".shfb", datakit::WriteShfb(piece, endian));
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    WriteSeeds();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Exactly the input's size, so that any overread is caught.
+    std::vector<uint8_t> bytes(data, data + size);
+    if (!map::HeightFieldData::ConvertByteOrder(bytes.data(), bytes.size(), u"fuzz")) return 0;
+    const std::vector<uint8_t> once = bytes;
+    if (!map::HeightFieldData::ConvertByteOrder(bytes.data(), bytes.size(), u"fuzz") || once != bytes) __builtin_trap();
+    const uint8_t* file = bytes.data();
+    const uint32_t samples = map::HeightFieldData::Width(file) * map::HeightFieldData::Depth(file);
+    for (uint32_t i = 0; i < samples; ++i)
+        g_sink += map::HeightFieldData::Height(file, i) + map::HeightFieldData::MaterialIndex(file, i);
+    for (uint32_t i = 0; i < map::HeightFieldData::MaterialCount(file); ++i) {
+        size_t room = 0;
+        if (const uint8_t* document = map::HeightFieldData::MaterialDocument(file, bytes.size(), i, &room))
+            g_sink += document[room - 1];
+    }
+    // Small pieces only: a large grid makes a large shape, not a finding.
+    if (samples <= 4096) {
+        map::TerrainBody body(bytes.data(), bytes.size(), tpk::mt::kIdentityMatrix);
+        g_sink += static_cast<float>(body.Materials().size());
+    }
+    return 0;
+}

@@ -1,0 +1,25 @@
+#include "map/preload/MapPreloads.h"
+
+#include "map/loading/MapMgr.h"
+#include "map/preload/Preload_Shf.h"
+
+namespace map {
+
+namespace {
+
+MapPreloadFactory g_factory;
+
+}  // namespace
+
+tpk::ut::SmartPtr<Preload_Base> MapPreloadFactory::Create(PreloadKind kind, const PreloadParam& param) {
+    if (kind != PreloadKind::Shf) return {};
+    auto piece = tpk::ut::MakeShared<Preload_Shf>(param);
+    if (!piece->Terrain() || !piece->Terrain()->Body()) return {};
+    return piece;
+}
+
+void InstallMapPreloads() { MapMgr::SetPreloadFactory(&g_factory); }
+
+void UninstallMapPreloads() { MapMgr::SetPreloadFactory(nullptr); }
+
+}  // namespace map

@@ -1,0 +1,19 @@
+#pragma once
+// The map's preload factory: what MapMgr::MakePreloads makes for a
+// placement entry by its class's extension. Terrain pieces (".shfb") get a
+// Preload_Shf; the placed-model and structure kinds get none yet. Installed
+// with the map manager; the loading thread calls it.
+#include "map/loading/MapPreload.h"
+
+namespace map {
+
+class MapPreloadFactory final : public PreloadFactory {
+public:
+    // Empty when the kind has no preload class or the piece was refused.
+    tpk::ut::SmartPtr<Preload_Base> Create(PreloadKind kind, const PreloadParam& param) override;
+};
+
+void InstallMapPreloads();
+void UninstallMapPreloads();
+
+}  // namespace map

@@ -1,0 +1,5 @@
+target_sources(map PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/HeightFieldData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Preload_Shf.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapPreloads.cpp
+)

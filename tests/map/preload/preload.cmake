@@ -1,0 +1,4 @@
+vexara_add_test(test_map_preload PREFIX map
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/PreloadShfTest.cpp
+  LIBS map datakit)

@@ -6,7 +6,9 @@
 
 #include "ProgramGlRig.h"
 #include "animation_physics/physics/PhysicsWorld.h"
+#include "game/objects/cameras/FreeViewCamera.h"
 #include "map/loading/MapMgr.h"
+#include "map/loading/MapStartup.h"
 #include "map/physics/RigidBody.h"
 #include "map/resource/Holder_Collision.h"
 #include "platform/physics/Body.h"
@@ -17,6 +19,9 @@ namespace map_program_test {
 class MapProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "map.bat"; }
+    // The map manager, as the program's entry plugs it in.
+    void InstallLayers() override { map::InstallMapManager(); }
+    void UninstallLayers() override { map::UninstallMapManager(); }
 };
 
 TEST_F(MapProgramTest, TheSampleMapsCollisionIsFoundByModelAndItsBodiesAreHitInTheWorld) {
@@ -54,6 +59,10 @@ TEST_F(MapProgramTest, TheSampleMapsCollisionIsFoundByModelAndItsBodiesAreHitInT
     pal::physics::World* world = xgs::game::PhysicsWorld::GetScene()->GetWorld();
     ASSERT_NE(world, nullptr);
     EXPECT_EQ(body.Main()->GetWorld(), nullptr);
+    // The map's free camera holds the scene paused; run it as its Start
+    // button does, so that the world steps.
+    EXPECT_NE(scene->GetPauseFlags() & FreeViewCamera::kPauseBit, 0u);
+    scene->SetPauseFlags(scene->GetPauseFlags() & ~FreeViewCamera::kPauseBit);
     Frames(*m_app, 1);
     EXPECT_EQ(body.Main()->GetWorld(), world);
     // Along z at waist height: the walls' front face is 5 units before the centre.

@@ -4,6 +4,7 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/StringUtil.h"
 #include "graphics/model/ModelResource.h"
+#include "map/resource/Holder_Collision.h"
 
 namespace map {
 
@@ -109,9 +110,10 @@ MapResourceStore::HolderHandle MapResourceStore::MakeHolder(const std::u16string
         HolderHandle holder = TextureHolder(m_owner->WeatherArchive(), name);
         return holder ? holder : TextureHolder(m_owner->Archive(), name);
     }
-    // Collision bodies come with the map's collision table; until it is
-    // built no "hkt" request finds any.
-    if (type == u"hkt") return {};
+    if (type == u"hkt") {
+        const MapCollisionTable::Bodies* bodies = m_owner->CollisionTable().Find(key);
+        return bodies ? HolderHandle(new res::Holder_Collision(*bodies)) : HolderHandle();
+    }
     const MarcEntryView* entry = FindIndexed(key);
     if (!entry || !entry->data) return {};
     // Holders convert the data in place: the main file's buffer is ours.
@@ -164,15 +166,20 @@ bool MapResources::Load(const std::u16string& mapPath, const std::u16string& arc
     m_store.BuildIndex(m_directory);
     m_tables.Generate();
     m_hasCollision = false;
+    m_collision.Clear();
     if (withCollision) {
         tpk::fs::FileBufferHandle collision;
         const std::u16string madPath = MapSiblingPath(mapPath, u".mad");
         if (collision.Open(tpk::fs::PathKey(madPath)) &&
             MarcDirectory::ConvertByteOrder(collision.Data(), static_cast<size_t>(collision.Size()), madPath.c_str())) {
             MarcEntryView entry;
-            m_hasCollision = MarcDirectory::FindEntry(collision.Data(), static_cast<size_t>(collision.Size()),
-                                                      u"collision.hkt", &entry) &&
-                             entry.data != nullptr;
+            // The table keeps what it read: the container's bytes may go.
+            if (MarcDirectory::FindEntry(collision.Data(), static_cast<size_t>(collision.Size()), u"collision.hkt",
+                                         &entry) &&
+                entry.data)
+                m_hasCollision = m_collision.LoadHkt(entry.data, entry.size);
+            else
+                tpk::DebugPrint(u"MapResources : %ls has no collision.hkt\n", madPath.c_str());
         }
     }
     return true;

@@ -16,6 +16,7 @@
 #include "base/fs/FileBufferCache.h"
 #include "base/handles/SmartPtr.h"
 #include "graphics/model/ResourceArchive.h"
+#include "map/resource/MapCollisionTable.h"
 #include "map/resource/MapResourceHolders.h"
 #include "map/resource/MapVariationTables.h"
 #include "map/resource/MarcDirectory.h"
@@ -49,7 +50,8 @@ public:
     using HolderHandle = tpk::ut::SmartPtr<res::Holder>;
 
     // The holder of a name and type code ("map", "mb", "dds", "hkt", "mab",
-    // "mta", "canm", "env_mb", "env_dds"); empty when nothing was found. A
+    // "mta", "canm", "env_mb", "env_dds"); empty when nothing was found
+    // ("hkt": the collision table has no model of that key). A
     // cached holder of a kind that cannot serve the type answers empty with
     // a trace line ("mb"/"env_mb" and "dds"/"env_dds" share).
     HolderHandle GetResource(const char16_t* name, const char16_t* type, bool bypassCache = false);
@@ -78,9 +80,10 @@ public:
     MapResources& operator=(const MapResources&) = delete;
 
     // Opens the archive (it must open), the main file (converted and
-    // checked; a damaged one fails), indexes the directory and generates the
-    // variation tables. A ".mad" collision container that is missing or
-    // damaged leaves the map without collision.
+    // checked; a damaged one fails), indexes the directory, generates the
+    // variation tables and, with collision, fills the collision table from
+    // "collision.hkt" of the ".mad" container. A container or collision
+    // file that is missing or damaged leaves the map without collision.
     bool Load(const std::u16string& mapPath, const std::u16string& archivePath, bool withCollision);
     // Caches every model of the archive's "Model" group under its
     // lower-cased name as "mb".
@@ -98,6 +101,7 @@ public:
     MapResourceStore& Store() { return m_store; }
     const MapVariationTables& VariationTables() const { return m_tables; }
     bool HasCollisionFile() const { return m_hasCollision; }
+    const MapCollisionTable& CollisionTable() const { return m_collision; }
 
 private:
     tpk::fs::FileBufferHandle m_mainFile;
@@ -107,6 +111,7 @@ private:
     MapArchiveSlot m_weatherArchive;
     MapResourceStore m_store;
     MapVariationTables m_tables;
+    MapCollisionTable m_collision;
     bool m_hasCollision = false;
 };
 

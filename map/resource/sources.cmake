@@ -4,4 +4,6 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MapVariationTables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapResourceHolders.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapResources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapCollisionTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Holder_Collision.cpp
 )

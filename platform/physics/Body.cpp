@@ -222,8 +222,8 @@ Ref<RigidBody> RigidBody::Create(const RigidBodyInfo& info) {
     return body;
 }
 
-Ref<RigidBody> RigidBody::Clone() const {
-    RigidBodyInfo info;
+void RigidBody::GetRigidBodyInfo(RigidBodyInfo& info) const {
+    info = RigidBodyInfo{};
     const Transform t = GetTransform();
     info.SetPlacement(t.translation, t.rotation);
     const Vector4 v = GetLinearVelocity();
@@ -248,6 +248,11 @@ Ref<RigidBody> RigidBody::Clone() const {
     info.m_gravityFactor = m_gravityFactor;
     info.m_collisionFilterInfo = m_filterInfo;
     info.m_contactPointCallbackDelay = m_callbackDelay;
+}
+
+Ref<RigidBody> RigidBody::Clone() const {
+    RigidBodyInfo info;
+    GetRigidBodyInfo(info);
     Ref<RigidBody> copy = Create(info);
     if (copy) {
         copy->m_properties = m_properties;

@@ -142,6 +142,10 @@ public:
     // A new body with this one's shape, motion, materials, filter word,
     // properties and name, outside any world.
     Ref<RigidBody> Clone() const;
+    // The record this body would be made from now: shape, placement,
+    // velocities, motion and quality, mass and inertia, materials, damping,
+    // gravity factor, filter word and contact-point delay.
+    void GetRigidBodyInfo(RigidBodyInfo& out) const;
 
     MotionType GetMotionType() const { return m_motionType; }
     // Moves between fixed, keyframed and dynamic; a body in a world is taken

@@ -63,6 +63,7 @@ struct ShapeNative {
     btTransform leafOffset = btTransform::getIdentity();
     std::vector<Ref<Shape>> children;
     std::vector<Transform> childTransforms;
+    std::vector<uint32_t> childFilterInfos;  // lists only, one per child
     // Primitive data for the accessors.
     float radius = 0.0f;
     Vector4 halfExtents;

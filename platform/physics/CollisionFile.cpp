@@ -388,7 +388,9 @@ private:
 // ---- our chunk beside the library's data ----
 
 constexpr char kExtrasMagic[4] = {'V', 'X', 'C', 'X'};
-constexpr uint32_t kExtrasVersion = 1;
+// Version 2 adds the shape records; version 1 files are still read.
+constexpr uint32_t kExtrasVersion = 2;
+constexpr uint32_t kExtrasVersionWithoutShapes = 1;
 constexpr uint32_t kFieldFlip = 1;
 constexpr uint32_t kFieldTable = 2;
 
@@ -429,10 +431,21 @@ struct FieldExtra {
     std::vector<uint32_t> table;
 };
 
+// One node of a body's shape tree, in pre-order: the owner's user data and
+// our shape type (the library's form keeps lists and transform shapes as
+// compounds).
+struct ShapeRecord {
+    uint32_t userData = 0;
+    uint8_t type = 0;
+};
+constexpr size_t kShapeRecordSize = 8;
+
 struct Extras {
     std::vector<BodyExtra> bodies;
     std::vector<MeshExtra> meshes;
     std::vector<FieldExtra> fields;
+    bool hasShapes = false;
+    std::vector<std::vector<ShapeRecord>> shapes;  // per library body
 };
 
 class Writer {
@@ -503,7 +516,7 @@ const char* ReadExtras(const uint8_t* data, size_t size, Extras& out) {
     uint32_t payload = 0;
     std::memcpy(&version, data + 4, 4);
     std::memcpy(&payload, data + 8, 4);
-    if (version != kExtrasVersion) return "our chunk has another version";
+    if (version != kExtrasVersion && version != kExtrasVersionWithoutShapes) return "our chunk has another version";
     if (payload != size - 12) return "our chunk's size does not match the file";
     Cursor c(data + 12, payload);
     uint32_t count = 0;
@@ -547,6 +560,22 @@ const char* ReadExtras(const uint8_t* data, size_t size, Extras& out) {
             for (uint32_t& t : f.table) c.Get(t);
         }
     }
+    if (version == kExtrasVersion) {
+        out.hasShapes = true;
+        if (!c.Get(count) || !c.Fits(count, 4)) return "shape records beyond the end";
+        out.shapes.resize(count);
+        for (std::vector<ShapeRecord>& records : out.shapes) {
+            uint32_t nodes = 0;
+            if (!c.Get(nodes) || !c.Fits(nodes, kShapeRecordSize)) return "shape records beyond the end";
+            records.resize(nodes);
+            for (ShapeRecord& r : records) {
+                uint8_t pad[3] = {0, 0, 0};
+                c.Get(r.userData);
+                c.Get(r.type);
+                c.Get(pad);
+            }
+        }
+    }
     if (!c.AtEnd()) return "bytes after our chunk's records";
     return nullptr;
 }
@@ -562,10 +591,22 @@ class Converter {
 public:
     Converter(btBulletWorldImporter& importer, const Extras& extras) : m_importer(importer), m_extras(extras) {}
 
-    Ref<Shape> ConvertShape(const btCollisionShape* s, int depth) {
+    // With records (a version-2 file) every node takes the next record and
+    // gets a shape of its own, so that the records' pre-order stays in step.
+    Ref<Shape> ConvertShape(const btCollisionShape* s, int depth, const std::vector<ShapeRecord>* records = nullptr,
+                            size_t* at = nullptr) {
         if (!s || depth > kMaxShapeDepth) return {};
-        auto cached = m_shapes.find(s);
-        if (cached != m_shapes.end()) return cached->second;
+        const ShapeRecord* record = nullptr;
+        if (records) {
+            if (*at >= records->size()) {
+                error = "shape records do not match the shapes";
+                return {};
+            }
+            record = &(*records)[(*at)++];
+        } else {
+            auto cached = m_shapes.find(s);
+            if (cached != m_shapes.end()) return cached->second;
+        }
         Ref<Shape> out;
         switch (s->getShapeType()) {
             case SPHERE_SHAPE_PROXYTYPE:
@@ -605,12 +646,12 @@ public:
                 std::vector<const Shape*> raw;
                 std::vector<Transform> transforms;
                 for (int i = 0; i < compound->getNumChildShapes(); ++i) {
-                    children.push_back(ConvertShape(compound->getChildShape(i), depth + 1));
+                    children.push_back(ConvertShape(compound->getChildShape(i), depth + 1, records, at));
                     if (!children.back()) return {};
                     raw.push_back(children.back().Get());
                     transforms.push_back(FromBt(compound->getChildTransform(i)));
                 }
-                out = CreateCompoundShape(raw.data(), transforms.data(), static_cast<uint32_t>(raw.size()));
+                out = RebuildContainer(record, raw, transforms);
                 break;
             }
             case TRIANGLE_MESH_SHAPE_PROXYTYPE:
@@ -619,13 +660,41 @@ public:
             default:
                 break;
         }
-        if (out) m_shapes.emplace(s, out);
+        if (!out) return out;
+        if (record) {
+            const auto type = static_cast<ShapeType>(record->type);
+            if ((type == ShapeType::List || type == ShapeType::Transform) && out->GetType() != type) {
+                error = "shape records do not match the shapes";
+                return {};
+            }
+            out->SetUserData(record->userData);
+        } else {
+            m_shapes.emplace(s, out);
+        }
         return out;
     }
 
     const char* error = nullptr;
 
 private:
+    // A list (identity placements) or a transform shape (one child) when
+    // the record says so, else a compound.
+    static Ref<Shape> RebuildContainer(const ShapeRecord* record, const std::vector<const Shape*>& children,
+                                       const std::vector<Transform>& transforms) {
+        const auto count = static_cast<uint32_t>(children.size());
+        const ShapeType type = record ? static_cast<ShapeType>(record->type) : ShapeType::Compound;
+        if (type == ShapeType::Transform && count == 1) return CreateTransformShape(children[0], transforms[0]);
+        if (type == ShapeType::List) {
+            for (const Transform& t : transforms) {
+                const bool identity = t.translation.x == 0.0f && t.translation.y == 0.0f && t.translation.z == 0.0f &&
+                                      t.rotation.x == 0.0f && t.rotation.y == 0.0f && t.rotation.z == 0.0f;
+                if (!identity) return CreateCompoundShape(children.data(), transforms.data(), count);
+            }
+            return CreateListShape(children.data(), count);
+        }
+        return CreateCompoundShape(children.data(), transforms.data(), count);
+    }
+
     Ref<Shape> ConvertMesh(const btBvhTriangleMeshShape* s) {
         const btStridingMeshInterface* mesh = s->getMeshInterface();
         const char* name = m_importer.getNameForPointer(s);
@@ -797,6 +866,12 @@ void CollectMeshes(const Shape* shape, std::vector<const Shape*>& meshes) {
     for (const Ref<Shape>& child : shape->Native()->children) CollectMeshes(child.Get(), meshes);
 }
 
+// The records of a shape tree in pre-order.
+void CollectShapeRecords(const Shape* shape, std::vector<ShapeRecord>& out) {
+    out.push_back({shape->GetUserData(), static_cast<uint8_t>(shape->GetType())});
+    for (const Ref<Shape>& child : shape->Native()->children) CollectShapeRecords(child.Get(), out);
+}
+
 BodyExtra ExtraOf(const RigidBody& body) {
     BodyExtra b;
     b.filter = body.GetCollisionFilterInfo();
@@ -844,6 +919,8 @@ Ref<CollisionFile> CollisionFile::Load(const void* data, size_t size) {
         return Refuse("the library's parser failed");
     if (importer.getNumRigidBodies() != static_cast<int>(extras.bodies.size()))
         return Refuse("body records do not match the bodies");
+    if (extras.hasShapes && extras.shapes.size() != extras.bodies.size())
+        return Refuse("shape records do not match the shapes");
 
     Ref<CollisionFile> file = CollisionFileAccess::Make();
     PhysicsSystemData system;
@@ -852,8 +929,11 @@ Ref<CollisionFile> CollisionFile::Load(const void* data, size_t size) {
     std::vector<Ref<RigidBody>> libraryBodies;
     for (int i = 0; i < importer.getNumRigidBodies(); ++i) {
         const btCollisionObject* native = importer.getRigidBodyByIndex(i);
-        Ref<Shape> shape = converter.ConvertShape(native->getCollisionShape(), 0);
+        const std::vector<ShapeRecord>* records = extras.hasShapes ? &extras.shapes[static_cast<size_t>(i)] : nullptr;
+        size_t at = 0;
+        Ref<Shape> shape = converter.ConvertShape(native->getCollisionShape(), 0, records, &at);
         if (!shape) return Refuse(converter.error ? converter.error : "a body's shape cannot be rebuilt");
+        if (records && at != records->size()) return Refuse("shape records do not match the shapes");
         RigidBodyInfo info = InfoFrom(extras.bodies[static_cast<size_t>(i)], native->getWorldTransform());
         info.m_shape = shape.Get();
         info.m_friction = native->getFriction();
@@ -1007,6 +1087,18 @@ bool WriteCollisionFile(const std::vector<const RigidBody*>& bodies, const std::
         extras.Put((n.flipSplit ? kFieldFlip : 0u) | (n.sampleTable.empty() ? 0u : kFieldTable));
         for (float h : n.heights) extras.Put(h);
         for (uint32_t v : n.sampleTable) extras.Put(v);
+    }
+    extras.Put(static_cast<uint32_t>(libraryBodies.size()));
+    for (const RigidBody* body : libraryBodies) {
+        std::vector<ShapeRecord> records;
+        CollectShapeRecords(body->GetShape(), records);
+        extras.Put(static_cast<uint32_t>(records.size()));
+        for (const ShapeRecord& r : records) {
+            extras.Put(r.userData);
+            extras.Put(r.type);
+            const uint8_t pad[3] = {0, 0, 0};
+            extras.Put(pad);
+        }
     }
 
     const uint8_t* library = s.getBufferPointer();

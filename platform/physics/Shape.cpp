@@ -259,6 +259,18 @@ const MeshMaterial* Shape::GetMeshMaterial(uint32_t key) const {
     return index < p.materials.size() ? &p.materials[index] : nullptr;
 }
 
+MeshMaterial* Shape::EditMeshMaterial(uint32_t key) { return const_cast<MeshMaterial*>(GetMeshMaterial(key)); }
+
+uint32_t Shape::GetChildFilterInfo(uint32_t key) const {
+    if (m_type != ShapeType::List || key >= m_native->childFilterInfos.size()) return 0;
+    return m_native->childFilterInfos[key];
+}
+
+void Shape::SetChildFilterInfo(uint32_t key, uint32_t info) {
+    if (m_type != ShapeType::List || key >= m_native->childFilterInfos.size()) return;
+    m_native->childFilterInfos[key] = info;
+}
+
 uint32_t Shape::GetColumns() const { return m_native->columns; }
 uint32_t Shape::GetRows() const { return m_native->rows; }
 
@@ -428,6 +440,7 @@ Ref<Shape> MakeCompound(ShapeType type, const Shape* const* children, const Tran
         compound->addChildShape(ToBt(t), children[i]->Native()->shape.get());
     }
     n.shape = std::move(compound);
+    if (type == ShapeType::List) n.childFilterInfos.assign(count, 0);
     return s;
 }
 

@@ -30,8 +30,10 @@ enum class ShapeType : int32_t {
 // The key that names no child.
 constexpr uint32_t kInvalidShapeKey = 0xFFFFFFFFu;
 
-// One 16-byte material of a triangle mesh; the 32-bit word at byte 8 is the
-// value the hit queries answer for a triangle that uses it.
+// One 16-byte material of a triangle mesh: word 0 is the collision filter
+// info of the triangles that use it; words 2 and 3 are the 64-bit user data
+// of the modelling tool, whose low word (byte 8) is the value the hit queries
+// answer for such a triangle.
 struct MeshMaterial {
     uint32_t words[4] = {0, 0, 0, 0};
 };
@@ -123,6 +125,15 @@ public:
     uint32_t GetSubPartIndexBits() const;
     // The 16-byte material of a mesh triangle's key; null when none.
     const MeshMaterial* GetMeshMaterial(uint32_t key) const;
+    // The same material for its owner to mark while it prepares the shape,
+    // before any other thread or body shares it.
+    MeshMaterial* EditMeshMaterial(uint32_t key);
+
+    // Lists: the collision filter info of a child (0 when the list is made;
+    // 0 for another type or a key past the children). Set while the shape is
+    // prepared, before it is shared; a key past the children changes nothing.
+    uint32_t GetChildFilterInfo(uint32_t key) const;
+    void SetChildFilterInfo(uint32_t key, uint32_t info);
 
     // Height fields.
     uint32_t GetColumns() const;

@@ -10,6 +10,7 @@
 #include "tools/datakit/map/MarcWriter.h"
 #include "tools/datakit/map/ShfbWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/physics/MapCollisionWriter.h"
 #include "tools/datakit/rmpa/RmpaWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
@@ -189,6 +190,26 @@ std::vector<uint8_t> SampleMapArchive() {
     return datakit::WriteModelArchive(entries);
 }
 
+std::vector<uint8_t> SampleCollisionFile() {
+    using datakit::CollisionBox;
+    datakit::MapCollisionModelSpec house{u"house", {}};
+    house.bodies.push_back({u"walls", "", {CollisionBox(4.0f, 3.0f, 5.0f, 0.0f, 0.0f, 0.0f)}, 13});
+    // The roof is a marked surface of the modelling data.
+    house.bodies.push_back({u"roof", "", {CollisionBox(4.5f, 0.4f, 5.5f, 0.0f, 3.4f, 0.0f, 0x0100)}, 13});
+    datakit::MapCollisionModelSpec wall{u"lowwall", {{u"", "", {CollisionBox(6.0f, 0.6f, 0.3f, 0.0f, 0.0f, 0.0f)}, 13}}};
+    datakit::MapCollisionModelSpec pane{u"glasspane", {{u"", "", {CollisionBox(1.0f, 1.0f, 0.05f, 0.0f, 0.0f, 0.0f)}, 13}}};
+    // The ground slab: two triangles 200 units on a side at height 0.
+    datakit::MapCollisionShapeSpec slab;
+    slab.kind = datakit::MapCollisionShapeSpec::Kind::Mesh;
+    slab.points = {-100.0f, 0.0f, -100.0f, 100.0f, 0.0f, -100.0f, 100.0f, 0.0f, 100.0f, -100.0f, 0.0f, 100.0f};
+    slab.indices = {0, 2, 1, 0, 3, 2};
+    datakit::MapCollisionModelSpec ground{u"ground", {{u"slab", "", {slab}, 15}}};
+    const std::vector<uint8_t> collision = datakit::WriteMapModelCollisionFile({house, wall, pane, ground});
+    datakit::MarcSpec spec;
+    spec.entries.push_back(datakit::MarcEntry(u"collision.hkt", collision));
+    return datakit::WriteMarc(spec);
+}
+
 std::string MapBatch() {
     // The Vuduvi at the foot of the hill, facing its top.
     return "map_hup\r\n"
@@ -203,6 +224,7 @@ std::vector<datakit::CpkFileSpec> MapEntries() {
         ArchiveEntry("MAP", "MAP_PARAMS.TPO", MapParamsFile()),
         ArchiveEntry("Map", "Sample.mac", SampleMapFile()),
         ArchiveEntry("Map", "Sample.rab", SampleMapArchive()),
+        ArchiveEntry("Map", "Sample.mad", SampleCollisionFile()),
     };
 }
 

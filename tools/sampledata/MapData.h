@@ -4,7 +4,10 @@
 // "Map/Sample.mac" (a MARC container with a flag-waving hierarchy animation,
 // a material animation and locator data) and its archive "Map/Sample.rab"
 // (a house of boxes: walls and a roof, a low wall, a glass pane drawn
-// translucent, and a concrete texture); the batch "bat/map.bat". Pure
+// translucent, and a concrete texture); its collision container
+// "Map/Sample.mad" (one "collision.hkt": the house's walls and marked roof,
+// the low wall, the pane and a ground slab, keyed "house.hkt" and so on);
+// the batch "bat/map.bat". Pure
 // functions; any thread.
 #include <cstdint>
 #include <string>
@@ -37,6 +40,7 @@ std::string MapBatch();
 // The bytes of "Sample.mac" and "Sample.rab".
 std::vector<uint8_t> SampleMapFile();
 std::vector<uint8_t> SampleMapArchive();
+std::vector<uint8_t> SampleCollisionFile();
 
 std::vector<datakit::CpkFileSpec> MapEntries();
 

@@ -12,6 +12,7 @@
 #include "graphics/render/Context.h"
 #include "platform/gpu/NullGpu.h"
 #include "map/loading/MapMgr.h"
+#include "map/resource/Holder_Collision.h"
 #include "tests/map/MapRig.h"
 #include "tools/datakit/map/MarcWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
@@ -41,6 +42,7 @@ protected:
         ASSERT_TRUE(WriteFile("Shader/DX11/lit.tpo", datakit::WriteLitModelEffect()));
         ASSERT_TRUE(WriteFile("Map/Sample.mac", sampledata::SampleMapFile()));
         ASSERT_TRUE(WriteFile("Map/Sample.rab", sampledata::SampleMapArchive()));
+        ASSERT_TRUE(WriteFile("Map/Sample.mad", sampledata::SampleCollisionFile()));
     }
     void TearDown() override {
         maptest::MapRig::TearDown();
@@ -352,6 +354,36 @@ TEST_F(MapResourceStoreTest, MapNoCameraMakesNoCameraAndThePreviewHidesTheConsol
     EXPECT_EQ(console->m_active, 0);
     EXPECT_EQ(m_system->GetViewCameras(0).size(), 1u);
     xgs::debug::System::DestroyInstance();
+}
+
+TEST_F(MapResourceStoreTest, CollisionIsHandedOutByModelKey) {
+    map::MapResources& resources = Loaded();
+    EXPECT_TRUE(resources.HasCollisionFile());
+    map::MapResourceStore& store = resources.Store();
+    auto house = store.GetResource(u"house.hkt", u"hkt");
+    ASSERT_TRUE(house);
+    ASSERT_EQ(house->Kind(), HolderKind::Collision);
+    const auto& entries = static_cast<map::res::Holder_Collision*>(house.Get())->Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, u"walls");
+    EXPECT_EQ(entries[1].name, u"roof");
+    EXPECT_EQ(store.GetResource(u"house.hkt", u"hkt").Get(), house.Get());
+    EXPECT_FALSE(store.GetResource(u"house.hkt", u"mb"));
+    EXPECT_FALSE(store.GetResource(u"nothing.hkt", u"hkt"));
+}
+
+TEST_F(MapResourceStoreTest, ARefusedCollisionFileLeavesTheMapWithoutCollision) {
+    datakit::MarcSpec spec;
+    spec.entries.push_back(datakit::MarcEntry(u"collision.hkt", std::vector<uint8_t>(48, 0x33)));
+    ASSERT_TRUE(WriteFile("Map/Sample.mad", datakit::WriteMarc(spec)));
+    testsupport::TraceCapture trace;
+    map::MapResources& resources = Loaded();
+    EXPECT_FALSE(resources.HasCollisionFile());
+    EXPECT_TRUE(resources.CollisionTable().IsEmpty());
+    EXPECT_TRUE(trace.Contains("collision.hkt refused"));
+    EXPECT_FALSE(resources.Store().GetResource(u"house.hkt", u"hkt"));
+    // The rest of the map is there.
+    EXPECT_TRUE(resources.Store().GetResource(u"house.mdb", u"mb"));
 }
 
 }  // namespace

@@ -244,6 +244,62 @@ std::vector<ChunkInfo> Chunks(const std::vector<uint8_t>& bytes, size_t* dnaEnd)
     return out;
 }
 
+TEST_F(CollisionFileTest, ShapesKeepTheirUserDataAndTheirListsAndTransforms) {
+    Ref<Shape> marked = CreateBoxShape({1.0f, 1.0f, 1.0f, 0.0f});
+    Ref<Shape> plain = CreateBoxShape({0.5f, 0.5f, 0.5f, 0.0f});
+    marked->SetUserData(0x0100);
+    plain->SetUserData(0x0001);
+    Transform up;
+    up.translation = {0.0f, 2.0f, 0.0f, 1.0f};
+    Ref<Shape> raised = CreateTransformShape(plain.Get(), up);
+    raised->SetUserData(0x0300);
+    const Shape* children[] = {marked.Get(), raised.Get()};
+    Ref<Shape> list = CreateListShape(children, 2);
+    const Vector4 corners[] = {{0, 0, 0, 0}, {1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    Ref<Shape> hull = CreateConvexVerticesShape(corners, 4);
+    hull->SetUserData(0xABCD1234u);
+    Ref<RigidBody> a = MakeBody(list.Get(), MotionType::Fixed, {0, 0, 0, 1});
+    Ref<RigidBody> b = MakeBody(hull.Get(), MotionType::Fixed, {5, 0, 0, 1});
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(WriteCollisionFile({a.Get(), b.Get()}, {}, bytes));
+    Ref<CollisionFile> file = CollisionFile::Load(bytes.data(), bytes.size());
+    ASSERT_TRUE(file);
+    const auto& bodies = file->GetFirstSystem()->bodies;
+    ASSERT_EQ(bodies.size(), 2u);
+    const Shape* top = bodies[0]->GetShape();
+    ASSERT_EQ(top->GetType(), ShapeType::List);
+    ASSERT_EQ(top->GetChildCount(), 2u);
+    ChildShapeBuffer buffer;
+    EXPECT_EQ(top->GetChild(0, buffer)->GetUserData(), 0x0100u);
+    const Shape* transform = top->GetChild(1, buffer);
+    ASSERT_EQ(transform->GetType(), ShapeType::Transform);
+    EXPECT_EQ(transform->GetUserData(), 0x0300u);
+    EXPECT_FLOAT_EQ(transform->GetWrappedTransform().translation.y, 2.0f);
+    EXPECT_EQ(transform->GetWrappedShape()->GetUserData(), 0x0001u);
+    EXPECT_EQ(bodies[1]->GetShape()->GetUserData(), 0xABCD1234u);
+
+    // A file of the first version (no shape records) still loads, with
+    // compounds and no user data.
+    std::vector<uint8_t> first = bytes;
+    // The records: count, then per body its node count and 8 bytes a node
+    // (four nodes in the list body, one in the hull's).
+    const size_t records = 4 + (4 + 4 * 8) + (4 + 8);
+    size_t dnaEnd = 0;
+    Chunks(first, &dnaEnd);
+    uint32_t payload = 0;
+    std::memcpy(&payload, &first[dnaEnd + 8], 4);
+    payload -= static_cast<uint32_t>(records);
+    std::memcpy(&first[dnaEnd + 8], &payload, 4);
+    first[dnaEnd + 4] = 1;
+    first.resize(first.size() - records);
+    Ref<CollisionFile> old = CollisionFile::Load(first.data(), first.size());
+    ASSERT_TRUE(old);
+    const auto& oldBodies = old->GetFirstSystem()->bodies;
+    ASSERT_EQ(oldBodies.size(), 2u);
+    EXPECT_EQ(oldBodies[0]->GetShape()->GetType(), ShapeType::Compound);
+    EXPECT_EQ(oldBodies[1]->GetShape()->GetUserData(), 0u);
+}
+
 TEST_F(CollisionFileTest, DamagedFilesAreRefusedWithTheirReason) {
     const std::vector<uint8_t> ragdoll = datakit::WriteRagdollCollisionFile(FourBones());
     const std::vector<uint8_t> mesh = datakit::WriteMapMeshCollisionFile(datakit::FlatGridMesh(2, 1.0f, 0.0f, 2));
@@ -326,6 +382,22 @@ TEST_F(CollisionFileTest, DamagedFilesAreRefusedWithTheirReason) {
              b.erase(b.begin() + static_cast<std::ptrdiff_t>(dnaEnd + 16), b.begin() + static_cast<std::ptrdiff_t>(dnaEnd + 60));
          },
          "body records do not match"},
+        {"a body with one shape record too many", false,
+         [](std::vector<uint8_t>& b, const ChunkInfo&, size_t dnaEnd) {
+             // The last body's node count is 4 + 8 bytes from the end.
+             uint32_t nodes = 0, payload = 0;
+             std::memcpy(&nodes, &b[b.size() - 12], 4);
+             std::memcpy(&payload, &b[dnaEnd + 8], 4);
+             ++nodes;
+             payload += 8;
+             std::memcpy(&b[b.size() - 12], &nodes, 4);
+             std::memcpy(&b[dnaEnd + 8], &payload, 4);
+             b.insert(b.end(), 8, 0);
+         },
+         "shape records do not match"},
+        {"a list record on a capsule", false,
+         [](std::vector<uint8_t>& b, const ChunkInfo&, size_t) { b[b.size() - 4] = 8; },
+         "shape records do not match"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,3 @@
+target_sources(map PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/RigidBody.cpp
+)

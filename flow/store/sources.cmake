@@ -1,4 +1,5 @@
 target_sources(flow PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/AchievementUtility.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AchievementStartup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AddonManager.cpp
 )

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +39,15 @@ struct State {
     std::vector<std::string> achieved;
     std::vector<std::string> unstored;
     StatsFaults faults;
+    struct Addon {
+        uint32_t id;
+        std::string name;
+    };
+    std::vector<Addon> addons;
+    std::mutex lobbyMutex;
+    std::map<uint64_t, std::map<std::string, std::string>> lobbies;
+    LobbyFaults lobbyFaults;
+    VoiceCounts voice;
 };
 
 // Our own application id; the store's game ids carry it in their low 24 bits.
@@ -82,6 +92,36 @@ uint64_t IdFromName(const std::string& name) {
     return h ? h : 1;
 }
 
+// "id:name" pairs separated by commas; a malformed pair is left out with a
+// trace line (the others still count).
+std::vector<State::Addon> ParseAddons(const std::string& text) {
+    std::vector<State::Addon> addons;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        start = end + 1;
+        if (pair.empty()) continue;
+        const size_t colon = pair.find(':');
+        uint64_t id = 0;
+        const std::string idText = pair.substr(0, colon);
+        const std::string name = colon == std::string::npos ? std::string() : pair.substr(colon + 1);
+        if (colon == std::string::npos || !ParseUserId(idText, &id) || id > 0x7FFFFFFFu || name.size() > 255) {
+            pal::Trace("store::Startup: VEXARA_STORE_DLC: \"%s\" is no \"id:name\" pair (id 1 to 2147483647, "
+                       "name at most 255 bytes); left out\n",
+                       pair.c_str());
+            continue;
+        }
+        if (static_cast<int32_t>(addons.size()) >= kMaxAddons) {
+            pal::Trace("store::Startup: VEXARA_STORE_DLC: more than %d add-ons; the rest are left out\n", kMaxAddons);
+            break;
+        }
+        addons.push_back({static_cast<uint32_t>(id), name});
+    }
+    return addons;
+}
+
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
@@ -94,6 +134,7 @@ Settings LoadSettings() {
     s.userId = Env("VEXARA_STORE_USER_ID");
     s.userName = Env("VEXARA_STORE_USER_NAME");
     s.language = Env("VEXARA_STORE_LANGUAGE");
+    s.addons = Env("VEXARA_STORE_DLC");
     return s;
 }
 
@@ -121,6 +162,8 @@ bool Startup(const Settings& settings, std::string* whyNot) {
     st.userId = id;
     st.userName = std::move(name);
     st.language = std::move(language);
+    st.addons = ParseAddons(settings.addons);
+    st.voice = {};
     {
         std::lock_guard<std::mutex> lock(st.queueMutex);
         st.queue.clear();
@@ -135,6 +178,8 @@ void Shutdown() {
     st.registrations.clear();
     st.achieved.clear();
     st.unstored.clear();
+    st.addons.clear();
+    st.voice = {};
     std::lock_guard<std::mutex> lock(st.queueMutex);
     st.queue.clear();
 }
@@ -233,5 +278,95 @@ bool StoreStats() {
 }
 
 void SetStatsFaults(const StatsFaults& faults) { GetState().faults = faults; }
+
+int32_t GetDlcCount() {
+    const State& st = GetState();
+    return st.started ? static_cast<int32_t>(st.addons.size()) : 0;
+}
+
+bool GetDlcDataByIndex(int32_t index, uint32_t* appId, char* name, int32_t nameSize) {
+    const State& st = GetState();
+    if (!st.started || index < 0 || index >= static_cast<int32_t>(st.addons.size())) return false;
+    const State::Addon& addon = st.addons[static_cast<size_t>(index)];
+    if (appId) *appId = addon.id;
+    if (name && nameSize > 0) {
+        const size_t n = std::min(addon.name.size(), static_cast<size_t>(nameSize - 1));
+        std::copy_n(addon.name.begin(), n, name);
+        name[n] = '\0';
+    }
+    return true;
+}
+
+void SetLobbyData(uint64_t lobbyId, const std::string& key, const std::string& value) {
+    State& st = GetState();
+    std::lock_guard<std::mutex> lock(st.lobbyMutex);
+    st.lobbies[lobbyId][key] = value;
+}
+
+void ClearLobbies() {
+    State& st = GetState();
+    std::lock_guard<std::mutex> lock(st.lobbyMutex);
+    st.lobbies.clear();
+    st.lobbyFaults = {};
+}
+
+bool RequestLobbyData(uint64_t lobbyId) {
+    State& st = GetState();
+    LobbyDataUpdate answer{};
+    {
+        std::lock_guard<std::mutex> lock(st.lobbyMutex);
+        if (!st.started || st.lobbyFaults.refuseRequest) return false;
+        if (st.lobbyFaults.silent) return true;
+        answer.lobbyId = lobbyId;
+        answer.memberId = lobbyId;
+        answer.success = st.lobbies.count(lobbyId) ? 1 : 0;
+    }
+    PostCallback(kLobbyDataUpdate, &answer, sizeof answer);
+    return true;
+}
+
+std::string GetLobbyData(uint64_t lobbyId, const std::string& key) {
+    State& st = GetState();
+    std::lock_guard<std::mutex> lock(st.lobbyMutex);
+    const auto lobby = st.lobbies.find(lobbyId);
+    if (lobby == st.lobbies.end()) return {};
+    const auto value = lobby->second.find(key);
+    return value == lobby->second.end() ? std::string() : value->second;
+}
+
+void PostJoinRequest(uint64_t lobbyId, uint64_t friendId) {
+    const GameLobbyJoinRequested request{lobbyId, friendId};
+    PostCallback(kGameLobbyJoinRequested, &request, sizeof request);
+}
+
+void SetLobbyFaults(const LobbyFaults& faults) {
+    State& st = GetState();
+    std::lock_guard<std::mutex> lock(st.lobbyMutex);
+    st.lobbyFaults = faults;
+}
+
+void StartVoiceRecording() {
+    VoiceCounts& voice = GetState().voice;
+    ++voice.starts;
+    voice.recording = true;
+}
+
+void StopVoiceRecording() {
+    VoiceCounts& voice = GetState().voice;
+    ++voice.stops;
+    voice.recording = false;
+}
+
+int32_t GetVoice(bool wantCompressed, void* buffer, uint32_t bufferSize, uint32_t* written) {
+    (void)wantCompressed;
+    (void)buffer;
+    (void)bufferSize;
+    VoiceCounts& voice = GetState().voice;
+    ++voice.reads;
+    if (written) *written = 0;
+    return voice.recording ? kVoiceOk : kVoiceNotRecording;
+}
+
+VoiceCounts GetVoiceCounts() { return GetState().voice; }
 
 }  // namespace pal::store

@@ -631,10 +631,14 @@ void Application::Update(const FrameInfo& frame) {
         StopVibration();
     }
     // 21. The store services turn the window's close request into the
-    //     exit-confirmation screen: not built yet. Until they land a close
-    //     request quits at once, so that closing the window ends the program.
-    const bool closeSignal = TakeProgramCloseRequest();
-    if (platform::WindowThread::TakeCloseRequest() || closeSignal) platform::WindowThread::ConfirmQuit();
+    //     exit question and quit once it is confirmed (and a close signal
+    //     into a confirmed quit). Without them a close quits at once.
+    if (const ManagerHooks* store = FindManager("store system service"); store && store->frameUpdate) {
+        store->frameUpdate();
+    } else {
+        const bool closeSignal = TakeProgramCloseRequest();
+        if (platform::WindowThread::TakeCloseRequest() || closeSignal) platform::WindowThread::ConfirmQuit();
+    }
     // 22.
     if (drawing) {
         DeferredRenderSystem::EndFrame();

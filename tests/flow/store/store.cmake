@@ -2,4 +2,5 @@ vexara_add_test(test_flow_store PREFIX flow
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AchievementUtilityTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AddonManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StoreInvitationTest.cpp
   LIBS flow datakit)

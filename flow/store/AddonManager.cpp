@@ -6,7 +6,7 @@
 #include "base/fs/FileBufferCache.h"
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoBase.h"
-#include "base/resource/TextTable.h"
+#include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/NumberText.h"
 #include "base/text/StringUtil.h"
@@ -67,7 +67,7 @@ AddonBase::~AddonBase() {
         if (m_mount) converter->Remove(*m_mount);
         if (m_upperMount) converter->Remove(*m_upperMount);
     }
-    m_textTable.reset();
+    UnregisterTextTable();
     m_document.Detach();
 }
 
@@ -99,17 +99,29 @@ void AddonBase::MappingAddon(std::vector<uint32_t> configuration, size_t size, c
 void AddonBase::RegisterTextTable(int32_t textLanguage) {
     const char16_t* path = m_document.GetString(TextTableKey(textLanguage));
     if (!path || !*path) return;
-    auto table = std::make_unique<tpk::res::TextTableFileResource>(tpk::fs::PathKey(path));
-    if (table->Succeeded()) {
-        m_textTable = std::move(table);
-    } else {
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
+    m_textKey = tpk::fs::PathKey(path);
+    if (!resources || !m_textFile.Open(m_textKey) ||
+        !resources->RegisterTextTable(m_textKey, m_textFile.Data(), static_cast<size_t>(m_textFile.Size()))) {
         tpk::DebugPrint(u"AddonBase::MappingAddon( text table error : %ls)\n", path);
+        m_textFile.Release();
+        return;
     }
+    m_textRegistered = true;
+}
+
+void AddonBase::UnregisterTextTable() {
+    if (m_textRegistered) {
+        if (tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance())
+            resources->UnregisterTextTable(m_textKey);
+    }
+    m_textRegistered = false;
+    m_textFile.Release();
 }
 
 void AddonBase::ReloadTextTable(int32_t textLanguage) {
     if (!m_document.IsAttached() || !m_mount) return;
-    m_textTable.reset();
+    UnregisterTextTable();
     RegisterTextTable(textLanguage);
 }
 

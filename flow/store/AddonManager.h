@@ -20,11 +20,8 @@
 #include <vector>
 
 #include "base/data/Tpo.h"
+#include "base/fs/FileBufferCache.h"
 #include "base/fs/IoPathConverter.h"
-
-namespace tpk::res {
-class TextTableFileResource;
-}
 
 namespace Addon {
 
@@ -66,20 +63,25 @@ public:
     std::vector<std::u16string> GetUnlockWeapons() const;
     // The "package" path; null when absent.
     const char16_t* GetPackage() const;
-    bool HasTextTable() const { return m_textTable != nullptr; }
+    bool HasTextTable() const { return m_textRegistered; }
 
     // The text-table key of a language: 1 "_en", 2 "_cn", else the plain one.
     static const char16_t* TextTableKey(int32_t textLanguage);
 
 private:
     void RegisterTextTable(int32_t textLanguage);
+    // Unregistered from the resource manager that exists then (none at
+    // shutdown, which drops the resource manager before the game data).
+    void UnregisterTextTable();
 
     std::vector<uint32_t> m_configuration;
     tpk::TpoDocument m_document;
     const tpk::TpoValue* m_unlockWeapon = nullptr;
     const tpk::fs::IoPathConverter::Pair* m_mount = nullptr;
     const tpk::fs::IoPathConverter::Pair* m_upperMount = nullptr;
-    std::unique_ptr<tpk::res::TextTableFileResource> m_textTable;
+    tpk::fs::FileBufferHandle m_textFile;
+    tpk::fs::PathKey m_textKey;
+    bool m_textRegistered = false;
 };
 
 class AddonManager {

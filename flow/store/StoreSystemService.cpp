@@ -50,6 +50,7 @@ void steam_SystemService::Update() {
     // 2. Quitting waits for the game flow's save or load screen to finish.
     if (m_quitConfirmed) {
         if (m_hooks.saveLoadScreenAlive && m_hooks.saveLoadScreenAlive()) return;
+        tpk::DebugPrint("steam_SystemService : quit\n");
         if (m_hooks.closeWindow) m_hooks.closeWindow();
         return;
     }

@@ -41,9 +41,9 @@ GameDataMgr::GameDataMgr(const char16_t* basePackage)
     m_equipment.SetDefaults();
     m_onlineState.SetDefaults();
     // The languages of the stored system settings, the store's when there
-    // are none (reading them waits for the save worker).
+    // are none (start-up's read, or a read that waits for the save worker).
     m_systemSettings.SetDefaults(pal::store::IsStarted() ? pal::store::GetGameLanguage() : std::string());
-    m_systemSettings.Load();
+    m_systemSettings.LoadHandedOn();
     m_achievements->Load(m_achievementPath.c_str());
     m_textLanguage = m_systemSettings.textLanguage;
     m_voiceLanguage = m_systemSettings.voiceLanguage;

@@ -40,15 +40,6 @@ bool ReadWhole(const char16_t* path, std::vector<uint32_t>* words, size_t* size)
     return true;
 }
 
-// A loose configuration is enciphered as a whole; a deciphering failure
-// leaves the bytes as read (which then fail the document's check).
-void Decipher(std::vector<uint32_t>* words, size_t size) {
-    FileCipher cipher;
-    cipher.SetKey(kAddonKeyPhrase, kAddonCounterPhrase);
-    if (cipher.Transform(words->data(), size) && cipher.Output().size() == size)
-        std::memcpy(words->data(), cipher.Output().data(), size);
-}
-
 std::u16string Widen(const std::string& text) { return tpk::ut::ch::ShiftJisToUtf16(text); }
 
 }  // namespace
@@ -87,8 +78,9 @@ void AddonBase::MappingAddon(std::vector<uint32_t> configuration, size_t size, c
     m_configuration = std::move(configuration);
     if (!m_document.Attach(m_configuration.data(), size)) return;
     m_unlockWeapon = m_document.FindValue(u"unlock_weapon");
+    // An empty mapping would be a prefix of every path: it counts as none.
     const char16_t* mapping = m_document.GetString(u"mapping");
-    if (!mapping) return;
+    if (!mapping || !*mapping) return;
     if (tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::GetInstance()) {
         m_mount = &converter->AddMount(mapping, root);
         m_upperMount = &converter->AddMount(tpk::ToUpperAscii(mapping), root);
@@ -138,6 +130,34 @@ std::vector<std::u16string> AddonBase::GetUnlockWeapons() const {
 const char16_t* AddonBase::GetPackage() const { return m_document.GetString(u"package"); }
 
 AddonManager::~AddonManager() { Clear(); }
+
+void AddonManager::Decipher(std::vector<uint32_t>* words, size_t size) {
+    if (size == 0) return;
+    FileCipher cipher;
+    cipher.SetKey(kAddonKeyPhrase, kAddonCounterPhrase);
+    if (size <= words->size() * 4 && cipher.Transform(words->data(), size) && cipher.Output().size() == size)
+        std::memcpy(words->data(), cipher.Output().data(), size);
+}
+
+const char16_t* AddonManager::CheckConfiguration(const std::vector<uint32_t>& words, size_t size,
+                                                 const std::u16string& idText,
+                                                 const std::set<std::u16string>& inUse, std::u16string* mapping) {
+    mapping->clear();
+    if (size > words.size() * 4) return u"no parameter file";
+    std::vector<uint32_t> checked = words;
+    tpk::TpoDocument document;
+    if (!document.Attach(checked.data(), size)) return u"no parameter file";
+    if (const tpk::TpoValue* version = document.FindValue(u"version");
+        version && static_cast<uint32_t>(version->GetInt()) > kMaxVersion)
+        return u"newer version";
+    if (const tpk::TpoValue* appId = document.FindValue(u"app_id");
+        appId && appId->GetInt() != ParseIntOrZero(idText.c_str()))
+        return u"another store id";
+    if (const char16_t* text = document.GetString(u"mapping")) *mapping = text;
+    if (!mapping->empty() && inUse.count(*mapping)) return u"mapping in use";
+    if (!mapping->empty() && IsReservedMapping(*mapping)) return u"mapping names a root of the game";
+    return nullptr;
+}
 
 bool AddonManager::IsReservedMapping(const std::u16string& mapping) {
     const std::u16string upper = tpk::ToUpperAscii(mapping);
@@ -189,25 +209,14 @@ bool AddonManager::Mount(const std::u16string& folder, const std::u16string& idT
     size_t size = 0;
     if (!ReadWhole(configPath, &words, &size)) return fail(u"configuration unreadable");
     if (!archiveMode) Decipher(&words, size);
-    // A scratch copy for the checks: the add-on attaches its own.
-    std::vector<uint32_t> checked = words;
-    tpk::TpoDocument document;
-    if (!document.Attach(checked.data(), size)) return fail(u"no parameter file");
-    if (const tpk::TpoValue* version = document.FindValue(u"version");
-        version && static_cast<uint32_t>(version->GetInt()) > kMaxVersion)
-        return fail(u"newer version");
-    const int32_t id = ParseIntOrZero(idText.c_str());
-    if (const tpk::TpoValue* appId = document.FindValue(u"app_id"); appId && appId->GetInt() != id)
-        return fail(u"another store id");
-    const char16_t* mapping = document.GetString(u"mapping");
-    if (mapping && m_mappings.count(mapping)) return fail(u"mapping in use");
-    if (mapping && IsReservedMapping(mapping)) return fail(u"mapping names a root of the game");
+    std::u16string mapping;
+    if (const char16_t* why = CheckConfiguration(words, size, idText, m_mappings, &mapping)) return fail(why);
 
     auto addon = std::make_unique<AddonBase>();
     addon->MappingAddon(std::move(words), size, root, m_textLanguage);
     converter->Remove(*temporary);
     m_addons.push_back(std::move(addon));
-    if (mapping && *mapping) {
+    if (!mapping.empty()) {
         m_mappings.insert(mapping);
         return true;
     }

@@ -128,6 +128,17 @@ public:
     // "addon:", in any case, or a prefix of either).
     static bool IsReservedMapping(const std::u16string& mapping);
 
+    // The checks of a configuration as read (and deciphered when loose), on
+    // a copy of its bytes: a parameter file, its version, its store id
+    // against the id text, its mapping (returned, empty when absent) against
+    // those in use and the reserved roots. Null when it passes, else why not.
+    static const char16_t* CheckConfiguration(const std::vector<uint32_t>& words, size_t size,
+                                              const std::u16string& idText, const std::set<std::u16string>& inUse,
+                                              std::u16string* mapping);
+    // A loose configuration deciphered in place; left as read when the
+    // cipher fails.
+    static void Decipher(std::vector<uint32_t>* words, size_t size);
+
 private:
     std::list<std::unique_ptr<AddonBase>> m_addons;
     std::set<std::u16string> m_mappings;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/os/Os.h"
@@ -29,6 +30,8 @@ struct Posted {
 
 struct State {
     std::atomic<bool> started{false};
+    // The thread that started the client: the registrations are its alone.
+    std::thread::id mainThread;
     uint64_t userId = 0;
     std::string userName;
     std::string language;
@@ -163,6 +166,7 @@ bool Startup(const Settings& settings, std::string* whyNot) {
     st.userName = std::move(name);
     st.language = std::move(language);
     st.addons = ParseAddons(settings.addons);
+    st.mainThread = std::this_thread::get_id();
     st.voice = {};
     {
         std::lock_guard<std::mutex> lock(st.queueMutex);
@@ -189,7 +193,16 @@ uint64_t GetUserId() { return GetState().userId; }
 const std::string& GetUserName() { return GetState().userName; }
 const std::string& GetGameLanguage() { return GetState().language; }
 
+// The registrations belong to the thread that runs the callbacks; a change
+// from another thread would race with RunCallbacks, so it is named.
+void CheckRegistrationThread(const char* operation) {
+    const State& st = GetState();
+    if (st.started && std::this_thread::get_id() != st.mainThread)
+        pal::Trace("store::%s: not on the thread that started the client\n", operation);
+}
+
 uint32_t RegisterCallback(int32_t kind, Callback callback, void* user) {
+    CheckRegistrationThread("RegisterCallback");
     State& st = GetState();
     const uint32_t number = st.nextNumber++;
     if (st.nextNumber == 0) st.nextNumber = 1;
@@ -198,6 +211,7 @@ uint32_t RegisterCallback(int32_t kind, Callback callback, void* user) {
 }
 
 void UnregisterCallback(uint32_t registration) {
+    CheckRegistrationThread("UnregisterCallback");
     std::erase_if(GetState().registrations, [registration](const Registration& r) { return r.number == registration; });
 }
 

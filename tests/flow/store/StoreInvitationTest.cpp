@@ -9,6 +9,7 @@
 
 #include "flow/host/FlowOnlineLink.h"
 #include "platform/store/Store.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -129,6 +130,7 @@ TEST_F(StoreInvitationTest, RecordBytesAreLittleEndianByPosition) {
 }
 
 TEST_F(StoreInvitationTest, JoinRequestsAreCheckedReadOnWorker7AndDroppedInFlight) {
+    testsupport::TraceCapture trace;
     steam_Invitation* invitation = steam_Invitation::CreateInstance();
     GenericJobQueue* queue = GenericJobQueue::GetInstance();
     // A friend whose id has account type 0: ignored.
@@ -164,6 +166,10 @@ TEST_F(StoreInvitationTest, JoinRequestsAreCheckedReadOnWorker7AndDroppedInFligh
     ASSERT_TRUE(PumpUntilPending(*invitation));
     EXPECT_TRUE(invitation->TakePendingInvitation());
     EXPECT_EQ(invitation->GetTakenInvitation(), ExpectedRecord(kOtherLobby, {0, 5}));
+    // The reads' callback registrations came and went on this thread alone.
+    steam_Invitation::DestroyInstance();
+    GenericJobQueue::DestroyInstance();
+    EXPECT_FALSE(trace.Contains("not on the thread that started the client"));
 }
 
 TEST_F(StoreInvitationTest, CommandLineLobbyIsTakenBeforeTheScriptStarts) {

@@ -16,6 +16,7 @@
 #include "flow/host/GameFlowStartup.h"
 #include "flow/save/SystemSettings.h"
 #include "flow/store/AchievementUtility.h"
+#include "flow/store/StoreSystemService.h"
 #include "framework/app/Application.h"
 #include "framework/app/ProgramEntry.h"
 #include "game/bullets/BulletMtSystem.h"
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
     InstallGameData();
     InstallSaveData();
     InstallAchievementService();
+    InstallStoreServices(argc, argv);
     map::InstallMapManager();
     InstallGameFlow();
     devtools::Install(argc, argv);
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
     UninstallBulletSystem();
     devtools::Uninstall();
     UninstallGameFlow();
+    UninstallStoreServices();
     UninstallAchievementService();
     UninstallSaveData();
     map::UninstallMapManager();

@@ -1,13 +1,17 @@
 #include "base/fs/IoPathConverter.h"
 
+#include <mutex>
+
 namespace tpk::fs {
 
 const IoPathConverter::Pair& IoPathConverter::AddReplacement(WideStringView text, WideStringView replacement) {
+    std::unique_lock<std::shared_mutex> lock(m_lock);
     m_replacements.push_back(Pair{WideString(text), WideString(replacement)});
     return m_replacements.back();
 }
 
 const IoPathConverter::Pair& IoPathConverter::AddMount(WideStringView prefix, WideStringView replacement) {
+    std::unique_lock<std::shared_mutex> lock(m_lock);
     m_mounts.push_back(Pair{WideString(prefix), WideString(replacement)});
     return m_mounts.back();
 }
@@ -23,11 +27,13 @@ bool IoPathConverter::Unlink(std::list<Pair>& list, const Pair& pair) {
 }
 
 void IoPathConverter::Remove(const Pair& pair) {
+    std::unique_lock<std::shared_mutex> lock(m_lock);
     if (!Unlink(m_mounts, pair)) Unlink(m_replacements, pair);
 }
 
 WideString IoPathConverter::Convert(WideStringView path) const {
     WideString result(path);
+    std::shared_lock<std::shared_mutex> lock(m_lock);
     for (const Pair& r : m_replacements) {
         if (!r.text.empty()) result = ReplaceAll(result, r.text, r.replacement);
     }

@@ -5,9 +5,11 @@
 // order: a mount whose prefix starts the current text (case-sensitive) swaps
 // that prefix for its replacement, and later mounts see the result.
 // Process-wide singleton created by the entry point before any file is opened.
-// The lists change only on the main thread while no file is being opened;
-// Convert takes no lock.
+// Any thread: the add-on search mounts on a job-queue worker while the main
+// and loader threads convert, so the lists are guarded by a reader-writer
+// lock (Convert reads, the rest write).
 #include <list>
+#include <shared_mutex>
 
 #include "base/handles/Singleton.h"
 #include "base/text/StringUtil.h"
@@ -39,6 +41,7 @@ public:
 private:
     static bool Unlink(std::list<Pair>& list, const Pair& pair);
 
+    mutable std::shared_mutex m_lock;
     std::list<Pair> m_mounts;
     std::list<Pair> m_replacements;
 };

@@ -4,4 +4,5 @@ target_sources(base PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DebugPrint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StringUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Stopwatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NumberText.cpp
 )

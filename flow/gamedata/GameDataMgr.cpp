@@ -6,19 +6,22 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/Format.h"
 #include "flow/save/GenericJobQueue.h"
+#include "flow/store/AddonManager.h"
 #include "framework/scene/System.h"
 #include "platform/store/Store.h"
 
 // The add-on search: the packages registered aside on a worker of 0 to 3.
 class JobSearchUpdateAddon : public JobBase {
 public:
-    explicit JobSearchUpdateAddon(GameDataMgr* manager) : m_manager(manager) {}
+    explicit JobSearchUpdateAddon(GameDataMgr* manager)
+        : addons(std::make_unique<AddonManager>(AddonManager::kTextTablesLater)), m_manager(manager) {}
     int32_t Run(const int32_t* workerIndex) override {
         (void)workerIndex;
-        m_manager->SearchUpdateAddon(result);
+        m_manager->SearchUpdateAddon(result, *addons);
         return 0;
     }
     GameDataMgr::PackageSet result;
+    std::unique_ptr<AddonManager> addons;
     bool collected = false;
 
 private:
@@ -30,16 +33,17 @@ void GameDataMgr::PackageSet::Clear() {
     packages.clear();
 }
 
-GameDataMgr::GameDataMgr(const char16_t* basePackage) : m_basePackage(basePackage ? basePackage : u"") {
+GameDataMgr::GameDataMgr(const char16_t* basePackage)
+    : m_basePackage(basePackage ? basePackage : u""), m_addons(std::make_unique<AddonManager>()) {
     m_volumes.SetDefaults();
     m_options.SetDefaults();
     m_progress.SetDefaults();
     m_equipment.SetDefaults();
     m_onlineState.SetDefaults();
     // The languages of the stored system settings, the store's when there
-    // are none (reading them waits for the save worker).
+    // are none (start-up's read, or a read that waits for the save worker).
     m_systemSettings.SetDefaults(pal::store::IsStarted() ? pal::store::GetGameLanguage() : std::string());
-    m_systemSettings.Load();
+    m_systemSettings.LoadHandedOn();
     m_achievements->Load(m_achievementPath.c_str());
     m_textLanguage = m_systemSettings.textLanguage;
     m_voiceLanguage = m_systemSettings.voiceLanguage;
@@ -58,6 +62,7 @@ GameDataMgr::~GameDataMgr() {
     if (m_searchJob && !m_searchJob->doneEvent.IsSet() && GenericJobQueue::GetInstance())
         m_searchJob->doneEvent.Wait();
     m_searchJob = nullptr;
+    m_addons.reset();
     m_set.Clear();
 }
 
@@ -162,6 +167,7 @@ void GameDataMgr::Reset(int32_t bits) {
         m_table.Clear();
         BuildSoldierRows();
         m_set.Clear();
+        m_addons->Clear();
         if (!RegisterPackage(m_basePackage.c_str())) return;
         SetMode(0);
         bits |= kResetProgress | kResetEquipment | kResetOnline;
@@ -201,11 +207,22 @@ void GameDataMgr::StartSearchUpdateAddon() {
     queue->AddJob(JobHandle(m_searchJob), GenericJobQueue::kSearchMask, nullptr);
 }
 
-void GameDataMgr::SearchUpdateAddon(PackageSet& result) {
+void GameDataMgr::SearchUpdateAddon(PackageSet& result, AddonManager& addons) {
     result.Clear();
-    RegisterPackageInto(result, m_basePackage.c_str());
-    // Mounted add-ons register their packages here once the add-on content
-    // is built; until then the search finds none.
+    addons.Clear();
+    if (!RegisterPackageInto(result, m_basePackage.c_str())) return;
+    addons.MountAll();
+    for (const std::u16string& package : addons.GetPackages()) {
+        if (!RegisterPackageInto(result, package.c_str())) {
+            tpk::DebugPrint(u"GameDataMgr::SearchUpdateAddon( package error : %ls )\n", package.c_str());
+            break;
+        }
+    }
+}
+
+void GameDataMgr::SetTextLanguage(int32_t language) {
+    m_textLanguage = language;
+    m_addons->ReloadTextTables(language);
 }
 
 bool GameDataMgr::IsSearchDone() const { return !m_searchJob || m_searchJob->doneEvent.IsSet(); }
@@ -218,6 +235,12 @@ bool GameDataMgr::CollectSearchResult() {
     BuildSoldierRows();
     m_set.Clear();
     std::swap(m_set, m_searchJob->result);
+    // The replaced add-ons leave on this thread, taking their mounts along.
+    std::unique_ptr<AddonManager> replaced = std::move(m_addons);
+    m_addons = std::move(m_searchJob->addons);
+    replaced.reset();
+    // Registered here, once the replaced add-ons have let go of theirs.
+    m_addons->ReloadTextTables(m_textLanguage);
     if (!m_set.modes.empty()) SetMode(0);
     Reset(kResetProgress | kResetEquipment | kResetOnline);
     return true;
@@ -362,7 +385,9 @@ void GameDataMgr::SetDefaultLoadouts() {
 void GameDataMgr::UnlockDownloadContents() {
     for (int32_t w = 0; w < m_table.GetWeaponCount(); ++w)
         if (GetWeaponKind(w) == 3) m_equipment.weaponFlags[w] &= ~EquipmentBlock::kOwned;
-    for (const std::vector<std::u16string>& list : m_addonUnlocks) {
+    std::vector<std::vector<std::u16string>> lists = m_addons->GetUnlockLists();
+    lists.insert(lists.end(), m_addonUnlocks.begin(), m_addonUnlocks.end());
+    for (const std::vector<std::u16string>& list : lists) {
         for (const std::u16string& name : list) {
             tpk::DebugPrint(u"download unlock weapon : %ls\n", name.c_str());
             const int32_t weapon = m_table.FindWeapon(name.c_str());

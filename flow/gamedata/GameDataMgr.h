@@ -24,6 +24,7 @@
 #include "framework/input/PlayerOptions.h"
 #include "game/objects/GameDataLink.h"
 
+class AddonManager;
 class JobSearchUpdateAddon;
 
 class GameDataMgr : public tpk::ut::Singleton<GameDataMgr>, public GameDataLink {
@@ -76,11 +77,12 @@ public:
     void Reset(int32_t bits);
     // Queues the add-on search on workers 0 to 3 (mask 0x000F).
     void StartSearchUpdateAddon();
-    // The search's work on the worker: the base package and the add-ons'
-    // packages registered into `result`, never into the live lists.
-    void SearchUpdateAddon(PackageSet& result);
-    // Main thread, once a frame: a finished search's lists swapped in.
-    // True when it took a result.
+    // The search's work on the worker: the add-ons mounted into `addons`
+    // and the base package and the add-ons' packages registered into
+    // `result` (up to the first that cannot be), never into the live lists.
+    void SearchUpdateAddon(PackageSet& result, AddonManager& addons);
+    // Main thread, once a frame: a finished search's lists and add-ons
+    // swapped in. True when it took a result.
     bool CollectSearchResult();
     bool IsSearchDone() const;
 
@@ -111,9 +113,12 @@ public:
     // The slot's default weapon index; -1 when its name matches no weapon.
     int32_t DefaultWeaponOf(int32_t soldier, int32_t slot) const;
     int32_t GetWeaponKind(int32_t weapon) const;
-    // Stand-in for the mounted add-ons until the add-on content lands: the
-    // "unlock_weapon" lists of the add-ons, in mount order (none by default).
+    // Unlock lists counted after the mounted add-ons' (tests of the rule
+    // without add-on folders; none by default).
     void SetAddonUnlockLists(std::vector<std::vector<std::u16string>> lists) { m_addonUnlocks = std::move(lists); }
+    const AddonManager& GetAddons() const { return *m_addons; }
+    // The text language changed: the add-ons' text tables follow it.
+    void SetTextLanguage(int32_t language);
 
     static const char16_t* GetLevelSelectTextKey(int32_t difficulty);
     int32_t GetDifficultyCurveInt() const;
@@ -219,6 +224,7 @@ private:
     int32_t m_onlinePlayers = 1;
     OptionsSource m_optionsSource{m_options};
     std::vector<std::vector<std::u16string>> m_addonUnlocks;
+    std::unique_ptr<AddonManager> m_addons;
     // The soldier rows by class (the later entry of a class wins), rebuilt
     // with the tables; the equipment views rebuilt at each request.
     SoldierRow m_rows[kSoldierClasses];

@@ -9,6 +9,9 @@ bool CreateJobQueue() { return GenericJobQueue::CreateInstance() != nullptr; }
 void DeleteJobQueue() { GenericJobQueue::DestroyInstance(); }
 bool CreateGameData() { return GameDataMgr::CreateInstance() != nullptr; }
 void DeleteGameData() { GameDataMgr::DestroyInstance(); }
+void FollowTextLanguage(int32_t language) {
+    if (GameDataMgr* data = GameDataMgr::GetInstance()) data->SetTextLanguage(language);
+}
 void CollectGameData() {
     if (GameDataMgr* data = GameDataMgr::GetInstance()) data->CollectSearchResult();
 }
@@ -25,9 +28,11 @@ void InstallGameData() {
     data.destroy = &DeleteGameData;
     data.frameUpdate = &CollectGameData;
     xgs::Application::SetManagerHooks("GameDataMgr", data);
+    xgs::Application::SetTextLanguageHook(&FollowTextLanguage);
 }
 
 void UninstallGameData() {
     xgs::Application::SetManagerHooks("GenericJobQueue", {});
     xgs::Application::SetManagerHooks("GameDataMgr", {});
+    xgs::Application::SetTextLanguageHook(nullptr);
 }

@@ -3,8 +3,8 @@
 // game), the room search, the synchronisation modules of the online-flow
 // script, the taken invitation of the store services and the store's sign-in
 // state. The online session layer registers its link when it exists; until
-// then the base answers as an offline program: no session of any kind, no
-// invitation, signed in to our local store, always the host, chat allowed.
+// then the base answers as an offline program: no session of any kind, the
+// store invitation's taken invitation, signed in to our local store, always the host, chat allowed.
 // Main thread only; a registered link outlives its users.
 #include <cstdint>
 #include <memory>
@@ -33,9 +33,9 @@ public:
     virtual bool HasRoomSession() const { return false; }
 
     // The taken invitation's bytes (empty, or one 22-byte record), read and
-    // emptied under the invitation's lock.
-    virtual std::vector<uint8_t> TakenInvitation() const { return {}; }
-    virtual void ClearInvitation() {}
+    // emptied under the invitation's lock (the base: the store invitation's).
+    virtual std::vector<uint8_t> TakenInvitation() const;
+    virtual void ClearInvitation();
     virtual bool IsLoggedOn() const { return true; }
 
     // Starts the online layer and its lobby session.

@@ -14,6 +14,7 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
 #include "flow/save/FileCipher.h"
+#include "flow/store/AddonCipherPhrases.h"
 #include "platform/os/Os.h"
 #include "platform/store/Store.h"
 
@@ -23,7 +24,7 @@ namespace {
 // with its header), so a runaway file cannot exhaust memory.
 constexpr int64_t kMaxSaveFileSize = 1 << 20;
 constexpr const char16_t* kBuiltInKeyPhrase = u"Vexara&Save";  // 11 characters
-constexpr const char16_t* kCounterPhrase = u"VxCtr6";         // 6 characters, shared with the add-ons
+constexpr const char16_t* kCounterPhrase = kAddonCounterPhrase;  // shared with the add-ons
 constexpr const char* kTempSuffix = ".tmp~";
 
 long RealWrite(int fd, const void* data, size_t size) { return static_cast<long>(::write(fd, data, size)); }

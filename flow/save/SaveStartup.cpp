@@ -12,7 +12,11 @@ const char* LoadStartupSettings(xgs::StartupSettings& settings) {
     SystemSettings stored;
     stored.SetDefaults();
     settings.maxAnisotropy = stored.MaxAnisotropy();
-    if (!stored.Load()) return nullptr;  // no file: the Application's own start values
+    // The game data's record takes the same read instead of waiting again.
+    SystemSettingsRead read;
+    const bool loaded = stored.Load(&read);
+    if (read.done) HandOnSystemSettingsRead(std::move(read));
+    if (!loaded) return nullptr;  // no file: the Application's own start values
     stored.ApplyToStartup(settings);
     tpk::DebugPrint("SystemSettings : %ux%u %s, anisotropy %u\n", settings.width, settings.height,
                     settings.fullscreen ? "full screen" : "window", settings.maxAnisotropy);
@@ -22,4 +26,8 @@ const char* LoadStartupSettings(xgs::StartupSettings& settings) {
 }  // namespace
 
 void InstallSaveData() { xgs::Application::SetStoredSettingsHook(&LoadStartupSettings); }
-void UninstallSaveData() { xgs::Application::SetStoredSettingsHook(nullptr); }
+void UninstallSaveData() {
+    xgs::Application::SetStoredSettingsHook(nullptr);
+    SystemSettingsRead unused;
+    TakeSystemSettingsRead(&unused);
+}

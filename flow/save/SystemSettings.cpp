@@ -38,7 +38,35 @@ void SystemSettings::SetDefaults(std::string_view storeLanguage) {
     }
 }
 
-bool SystemSettings::Load() {
+namespace {
+
+bool g_handedOn = false;
+SystemSettingsRead g_handedOnRead;
+
+}  // namespace
+
+void HandOnSystemSettingsRead(SystemSettingsRead read) {
+    g_handedOnRead = std::move(read);
+    g_handedOn = true;
+}
+
+bool TakeSystemSettingsRead(SystemSettingsRead* read) {
+    if (!g_handedOn) return false;
+    g_handedOn = false;
+    *read = std::move(g_handedOnRead);
+    g_handedOnRead = {};
+    return true;
+}
+
+bool SystemSettings::LoadHandedOn() {
+    SystemSettingsRead read;
+    if (TakeSystemSettingsRead(&read)) return ApplyLoaded(read.code, read.payload);
+    return Load();
+}
+
+bool SystemSettings::Load() { return Load(nullptr); }
+
+bool SystemSettings::Load(SystemSettingsRead* read) {
     if (!GenericJobQueue::GetInstance()) {
         tpk::DebugPrint("SystemSettings : no job queue; the settings keep their defaults\n");
         return false;
@@ -48,7 +76,9 @@ bool SystemSettings::Load() {
     if (!job) return false;
     job->doneEvent.Wait();
     static const std::vector<uint8_t> kNothing;
-    return ApplyLoaded(job->result, job->loadResult ? job->loadResult->data : kNothing);
+    const std::vector<uint8_t>& payload = job->loadResult ? job->loadResult->data : kNothing;
+    if (read) *read = SystemSettingsRead{true, job->result, payload};
+    return ApplyLoaded(job->result, payload);
 }
 
 bool SystemSettings::ApplyLoaded(int32_t code, const std::vector<uint8_t>& payload) {

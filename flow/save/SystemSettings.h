@@ -8,9 +8,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "flow/save/SaveDataJobs.h"
 #include "framework/app/StartupSettings.h"
+
+// One read of the file by the save worker: its result code and payload.
+struct SystemSettingsRead {
+    bool done = false;  // the worker read (or found no file)
+    int32_t code = 0;
+    std::vector<uint8_t> payload;
+};
 
 struct SystemSettings {
     static constexpr int32_t kVersion = 3;
@@ -40,6 +48,11 @@ struct SystemSettings {
     // it was read. False (the record unchanged) without a job queue, a file,
     // or a file that fails its checks.
     bool Load();
+    // Load, keeping what the worker read (when it read) in *read.
+    bool Load(SystemSettingsRead* read);
+    // The read start-up handed on when there is one (taken, so start-up
+    // waits for the save worker once), else Load.
+    bool LoadHandedOn();
     // Steps 3 and 4 of Load on a finished job's outcome: the payload copied
     // when the code is not negative and it is 80 bytes long, then the version
     // upgrade and the per-field fallback to the values held before.
@@ -58,7 +71,12 @@ static_assert(offsetof(SystemSettings, textLanguage) == 8 && offsetof(SystemSett
 static_assert(offsetof(SystemSettings, mouseSensitivity) == 20 && offsetof(SystemSettings, textureLevel) == 32);
 static_assert(offsetof(SystemSettings, reserved) == 36);
 
+// Start-up's read of the file for the game data's record: handed on once,
+// taken once (Take: false when none waits). Main thread.
+void HandOnSystemSettingsRead(SystemSettingsRead read);
+bool TakeSystemSettingsRead(SystemSettingsRead* read);
+
 // The start-up's stored-settings step (call before the Application is built;
-// Uninstall after it is gone).
+// Uninstall after it is gone, which drops a read nobody took).
 void InstallSaveData();
 void UninstallSaveData();

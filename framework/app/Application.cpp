@@ -47,6 +47,7 @@ Application::ParallelStep g_bulletStep = nullptr;
 Application::ParallelStep g_animationStep = nullptr;
 Application::GameFlowStart g_gameFlowStart = nullptr;
 Application::StoredSettingsHook g_storedSettings = nullptr;
+Application::TextLanguageHook g_textLanguageHook = nullptr;
 Application::FrameTicksHook g_frameTicks = nullptr;
 Application::WorldStepHook g_worldStepHook = nullptr;
 Application::MapHook g_mapFrameUpdate = nullptr;
@@ -548,6 +549,12 @@ void Application::SetStoredSettingsHook(StoredSettingsHook hook) { g_storedSetti
 void Application::SetFrameTicksHook(FrameTicksHook hook) { g_frameTicks = hook; }
 void Application::SetWorldStepHook(WorldStepHook hook) { g_worldStepHook = hook; }
 void Application::SetMapFrameUpdate(MapHook hook) { g_mapFrameUpdate = hook; }
+void Application::SetTextLanguageHook(TextLanguageHook hook) { g_textLanguageHook = hook; }
+
+void Application::TextLanguage::SetTextLanguage(int32_t value) {
+    language = value;
+    if (g_textLanguageHook) g_textLanguageHook(value);
+}
 void Application::SetMapStepBegin(MapHook hook) { g_mapStepBegin = hook; }
 
 bool Application::StartGameFlowStep() { return g_gameFlowStart ? g_gameFlowStart() : true; }
@@ -624,10 +631,14 @@ void Application::Update(const FrameInfo& frame) {
         StopVibration();
     }
     // 21. The store services turn the window's close request into the
-    //     exit-confirmation screen: not built yet. Until they land a close
-    //     request quits at once, so that closing the window ends the program.
-    const bool closeSignal = TakeProgramCloseRequest();
-    if (platform::WindowThread::TakeCloseRequest() || closeSignal) platform::WindowThread::ConfirmQuit();
+    //     exit question and quit once it is confirmed (and a close signal
+    //     into a confirmed quit). Without them a close quits at once.
+    if (const ManagerHooks* store = FindManager("store system service"); store && store->frameUpdate) {
+        store->frameUpdate();
+    } else {
+        const bool closeSignal = TakeProgramCloseRequest();
+        if (platform::WindowThread::TakeCloseRequest() || closeSignal) platform::WindowThread::ConfirmQuit();
+    }
     // 22.
     if (drawing) {
         DeferredRenderSystem::EndFrame();

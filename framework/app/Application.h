@@ -81,6 +81,10 @@ public:
     // every fixed world step after the game flow's hook. Null runs nothing.
     using MapHook = void (*)();
     static void SetMapFrameUpdate(MapHook hook);
+    // Told the new text language once a language change has finished (the
+    // game data and its add-ons' text tables follow it); null: nobody.
+    using TextLanguageHook = void (*)(int32_t language);
+    static void SetTextLanguageHook(TextLanguageHook hook);
     static void SetMapStepBegin(MapHook hook);
 
     // Creation and deletion of a manager that a layer above the framework
@@ -177,7 +181,7 @@ private:
     class TextLanguage final : public tpk::res::TextLanguageHost {
     public:
         int32_t GetTextLanguage() override { return language; }
-        void SetTextLanguage(int32_t value) override { language = value; }
+        void SetTextLanguage(int32_t value) override;
         int32_t language = 0;
     };
 

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "base/text/DebugPrint.h"
+#include "base/text/NumberText.h"
 #include "base/text/StringUtil.h"
 #include "base/text/Utf.h"
 #include "graphics/device/Device.h"
@@ -27,19 +28,8 @@ thread_local int32_t t_fileHandlerDepth = 0;
 std::string NarrowWord(const std::u16string& word) { return tpk::text::Utf16ToUtf8(word); }
 
 // Integer as a base-0 reader takes it (decimal, 0x hexadecimal, leading-zero
-// octal, optional sign) when it consumes the whole word, else 0. Values
-// beyond 32 bits saturate, as a 32-bit long reader does.
-int32_t ReadIntWord(const std::u16string& word) {
-    std::string narrow = NarrowWord(word);
-    const char* begin = narrow.c_str();
-    char* end = nullptr;
-    errno = 0;
-    long long value = std::strtoll(begin, &end, 0);
-    if (end == begin || *end != '\0') return 0;
-    if (value > INT32_MAX) return INT32_MAX;
-    if (value < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
+// octal, optional sign) when it consumes the whole word, else 0.
+int32_t ReadIntWord(const std::u16string& word) { return ParseIntOrZero(word.c_str()); }
 
 // Float when the whole word is a number, else 0; out-of-range values become
 // infinities rather than an undefined narrowing.

@@ -50,6 +50,20 @@ tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateMissionFailed(bool client, 
     return {};
 }
 
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateExit(std::function<void(bool quit)> answer) {
+    tpk::DebugPrint("ScreenService( no UI system : the exit question answered quit )\n");
+    if (answer) answer(true);
+    return {};
+}
+
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateInvitation(std::function<bool()> take,
+                                                                std::function<void()> accept) {
+    (void)accept;
+    const bool taken = take && take();
+    tpk::DebugPrint("ScreenService( no UI system : an invitation %s and declined )\n", taken ? "taken" : "missed");
+    return {};
+}
+
 tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateLogoMovie(const char16_t* movieFile) {
     return NoScreen(u"UiLogoMovie", movieFile);
 }

@@ -10,6 +10,7 @@
 // (traced). Main thread only; a registered service outlives its users.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +156,15 @@ public:
     virtual tpk::ut::SmartPtr<ScreenObject> CreateSlotSelect(const SlotSelectRecord& record);
     // The small loading indicator of the kind (0 loading, 1 saving, 2 loading mini).
     virtual tpk::ut::SmartPtr<ScreenObject> CreateSaveLoadIcon(int32_t kind);
+    // The exit confirmation "UiExit": when it closes it calls answer with
+    // the player's choice (true: quit). The stand-in asks nobody and answers
+    // quit at once, inside the call (traced).
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateExit(std::function<void(bool quit)> answer);
+    // The invitation screen "UiInvitation": its construction takes the
+    // pending invitation (take); accepting calls accept. The stand-in takes
+    // it, traces and declines.
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateInvitation(std::function<bool()> take,
+                                                             std::function<void()> accept);
     // Message {type 11, first, second} to every screen.
     virtual void PostScriptMessage(int32_t first, int32_t second) {
         (void)first;

@@ -1262,4 +1262,18 @@ std::vector<float> TakeCapture() {
     return out;
 }
 
+namespace {
+std::atomic<int32_t> g_inputDeviceOverride{-1};
+}  // namespace
+
+int32_t CountInputDevices() {
+    const int32_t forced = g_inputDeviceOverride.load();
+    if (forced >= 0) return forced;
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0) return 0;
+    const int count = SDL_GetNumAudioDevices(1);
+    return count > 0 ? count : 0;
+}
+
+void SetInputDeviceCountOverride(int32_t count) { g_inputDeviceOverride.store(count < 0 ? -1 : count); }
+
 }  // namespace pal::soundkit

@@ -196,4 +196,10 @@ int32_t GetPlayerStatus(Player* player);
 void RenderCapture(size_t frames, int serverSteps = 4);
 std::vector<float> TakeCapture();
 
+// The number of sound-input devices (microphones) SDL's audio reports; 0
+// while SDL's audio is not started. Main thread. Tests set the answer with
+// SetInputDeviceCountOverride (a negative count restores SDL's).
+int32_t CountInputDevices();
+void SetInputDeviceCountOverride(int32_t count);
+
 }  // namespace pal::soundkit

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/os/Os.h"
@@ -28,6 +30,8 @@ struct Posted {
 
 struct State {
     std::atomic<bool> started{false};
+    // The thread that started the client: the registrations are its alone.
+    std::thread::id mainThread;
     uint64_t userId = 0;
     std::string userName;
     std::string language;
@@ -38,6 +42,15 @@ struct State {
     std::vector<std::string> achieved;
     std::vector<std::string> unstored;
     StatsFaults faults;
+    struct Addon {
+        uint32_t id;
+        std::string name;
+    };
+    std::vector<Addon> addons;
+    std::mutex lobbyMutex;
+    std::map<uint64_t, std::map<std::string, std::string>> lobbies;
+    LobbyFaults lobbyFaults;
+    VoiceCounts voice;
 };
 
 // Our own application id; the store's game ids carry it in their low 24 bits.
@@ -82,6 +95,36 @@ uint64_t IdFromName(const std::string& name) {
     return h ? h : 1;
 }
 
+// "id:name" pairs separated by commas; a malformed pair is left out with a
+// trace line (the others still count).
+std::vector<State::Addon> ParseAddons(const std::string& text) {
+    std::vector<State::Addon> addons;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        start = end + 1;
+        if (pair.empty()) continue;
+        const size_t colon = pair.find(':');
+        uint64_t id = 0;
+        const std::string idText = pair.substr(0, colon);
+        const std::string name = colon == std::string::npos ? std::string() : pair.substr(colon + 1);
+        if (colon == std::string::npos || !ParseUserId(idText, &id) || id > 0x7FFFFFFFu || name.size() > 255) {
+            pal::Trace("store::Startup: VEXARA_STORE_DLC: \"%s\" is no \"id:name\" pair (id 1 to 2147483647, "
+                       "name at most 255 bytes); left out\n",
+                       pair.c_str());
+            continue;
+        }
+        if (static_cast<int32_t>(addons.size()) >= kMaxAddons) {
+            pal::Trace("store::Startup: VEXARA_STORE_DLC: more than %d add-ons; the rest are left out\n", kMaxAddons);
+            break;
+        }
+        addons.push_back({static_cast<uint32_t>(id), name});
+    }
+    return addons;
+}
+
 std::string Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
@@ -94,6 +137,7 @@ Settings LoadSettings() {
     s.userId = Env("VEXARA_STORE_USER_ID");
     s.userName = Env("VEXARA_STORE_USER_NAME");
     s.language = Env("VEXARA_STORE_LANGUAGE");
+    s.addons = Env("VEXARA_STORE_DLC");
     return s;
 }
 
@@ -121,6 +165,9 @@ bool Startup(const Settings& settings, std::string* whyNot) {
     st.userId = id;
     st.userName = std::move(name);
     st.language = std::move(language);
+    st.addons = ParseAddons(settings.addons);
+    st.mainThread = std::this_thread::get_id();
+    st.voice = {};
     {
         std::lock_guard<std::mutex> lock(st.queueMutex);
         st.queue.clear();
@@ -135,6 +182,8 @@ void Shutdown() {
     st.registrations.clear();
     st.achieved.clear();
     st.unstored.clear();
+    st.addons.clear();
+    st.voice = {};
     std::lock_guard<std::mutex> lock(st.queueMutex);
     st.queue.clear();
 }
@@ -144,7 +193,16 @@ uint64_t GetUserId() { return GetState().userId; }
 const std::string& GetUserName() { return GetState().userName; }
 const std::string& GetGameLanguage() { return GetState().language; }
 
+// The registrations belong to the thread that runs the callbacks; a change
+// from another thread would race with RunCallbacks, so it is named.
+void CheckRegistrationThread(const char* operation) {
+    const State& st = GetState();
+    if (st.started && std::this_thread::get_id() != st.mainThread)
+        pal::Trace("store::%s: not on the thread that started the client\n", operation);
+}
+
 uint32_t RegisterCallback(int32_t kind, Callback callback, void* user) {
+    CheckRegistrationThread("RegisterCallback");
     State& st = GetState();
     const uint32_t number = st.nextNumber++;
     if (st.nextNumber == 0) st.nextNumber = 1;
@@ -153,6 +211,7 @@ uint32_t RegisterCallback(int32_t kind, Callback callback, void* user) {
 }
 
 void UnregisterCallback(uint32_t registration) {
+    CheckRegistrationThread("UnregisterCallback");
     std::erase_if(GetState().registrations, [registration](const Registration& r) { return r.number == registration; });
 }
 
@@ -233,5 +292,95 @@ bool StoreStats() {
 }
 
 void SetStatsFaults(const StatsFaults& faults) { GetState().faults = faults; }
+
+int32_t GetDlcCount() {
+    const State& st = GetState();
+    return st.started ? static_cast<int32_t>(st.addons.size()) : 0;
+}
+
+bool GetDlcDataByIndex(int32_t index, uint32_t* appId, char* name, int32_t nameSize) {
+    const State& st = GetState();
+    if (!st.started || index < 0 || index >= static_cast<int32_t>(st.addons.size())) return false;
+    const State::Addon& addon = st.addons[static_cast<size_t>(index)];
+    if (appId) *appId = addon.id;
+    if (name && nameSize > 0) {
+        const size_t n = std::min(addon.name.size(), static_cast<size_t>(nameSize - 1));
+        std::copy_n(addon.name.begin(), n, name);
+        name[n] = '\0';
+    }
+    return true;
+}
+
+void SetLobbyData(uint64_t lobbyId, const std::string& key, const std::string& value) {
+    State& st = GetState();
+    std::lock_guard<std::mutex> lock(st.lobbyMutex);
+    st.lobbies[lobbyId][key] = value;
+}
+
+void ClearLobbies() {
+    State& st = GetState();
+    std::lock_guard<std::mutex> lock(st.lobbyMutex);
+    st.lobbies.clear();
+    st.lobbyFaults = {};
+}
+
+bool RequestLobbyData(uint64_t lobbyId) {
+    State& st = GetState();
+    LobbyDataUpdate answer{};
+    {
+        std::lock_guard<std::mutex> lock(st.lobbyMutex);
+        if (!st.started || st.lobbyFaults.refuseRequest) return false;
+        if (st.lobbyFaults.silent) return true;
+        answer.lobbyId = lobbyId;
+        answer.memberId = lobbyId;
+        answer.success = st.lobbies.count(lobbyId) ? 1 : 0;
+    }
+    PostCallback(kLobbyDataUpdate, &answer, sizeof answer);
+    return true;
+}
+
+std::string GetLobbyData(uint64_t lobbyId, const std::string& key) {
+    State& st = GetState();
+    std::lock_guard<std::mutex> lock(st.lobbyMutex);
+    const auto lobby = st.lobbies.find(lobbyId);
+    if (lobby == st.lobbies.end()) return {};
+    const auto value = lobby->second.find(key);
+    return value == lobby->second.end() ? std::string() : value->second;
+}
+
+void PostJoinRequest(uint64_t lobbyId, uint64_t friendId) {
+    const GameLobbyJoinRequested request{lobbyId, friendId};
+    PostCallback(kGameLobbyJoinRequested, &request, sizeof request);
+}
+
+void SetLobbyFaults(const LobbyFaults& faults) {
+    State& st = GetState();
+    std::lock_guard<std::mutex> lock(st.lobbyMutex);
+    st.lobbyFaults = faults;
+}
+
+void StartVoiceRecording() {
+    VoiceCounts& voice = GetState().voice;
+    ++voice.starts;
+    voice.recording = true;
+}
+
+void StopVoiceRecording() {
+    VoiceCounts& voice = GetState().voice;
+    ++voice.stops;
+    voice.recording = false;
+}
+
+int32_t GetVoice(bool wantCompressed, void* buffer, uint32_t bufferSize, uint32_t* written) {
+    (void)wantCompressed;
+    (void)buffer;
+    (void)bufferSize;
+    VoiceCounts& voice = GetState().voice;
+    ++voice.reads;
+    if (written) *written = 0;
+    return voice.recording ? kVoiceOk : kVoiceNotRecording;
+}
+
+VoiceCounts GetVoiceCounts() { return GetState().voice; }
 
 }  // namespace pal::store

@@ -13,13 +13,18 @@
 
 namespace pal::store {
 
-// Where the identity and language come from. LoadSettings reads them from the
-// environment: VEXARA_STORE_USER_ID (decimal, 1 to 2^64-1), VEXARA_STORE_USER_NAME
-// and VEXARA_STORE_LANGUAGE; unset values keep the defaults.
+// Where the identity, language and add-ons come from. LoadSettings reads them
+// from the environment: VEXARA_STORE_USER_ID (decimal, 1 to 2^64-1),
+// VEXARA_STORE_USER_NAME, VEXARA_STORE_LANGUAGE and VEXARA_STORE_DLC; unset
+// values keep the defaults.
 struct Settings {
     std::string userId;    // empty: derived from the user name
     std::string userName;  // empty: the login name
     std::string language;  // empty: "english"
+    // The user's add-ons: "id:name" pairs separated by commas, the id a
+    // decimal number from 1 to 2^31-1 and the name at most 255 bytes, at most
+    // kMaxAddons pairs; empty: none.
+    std::string addons = {};
 };
 Settings LoadSettings();
 
@@ -78,5 +83,57 @@ struct StatsFaults {
     bool silent = false;  // requests accepted but never answered
 };
 void SetStatsFaults(const StatsFaults& faults);
+
+// Add-on content the user owns, in the order of the setting.
+constexpr int32_t kMaxAddons = 64;
+int32_t GetDlcCount();
+// Index → store id and name (NUL-terminated, cut to nameSize - 1 bytes);
+// false for an index outside the list or while the client is down.
+bool GetDlcDataByIndex(int32_t index, uint32_t* appId, char* name, int32_t nameSize);
+
+// Lobbies. Lobby data come from a table that tests (and a later online
+// layer) fill; a request is answered with kLobbyDataUpdate at the next
+// RunCallbacks whether or not the lobby is known (success 0 then).
+// RequestLobbyData and GetLobbyData may be called from any thread.
+constexpr int32_t kLobbyDataUpdate = 505;         // data: LobbyDataUpdate
+constexpr int32_t kGameLobbyJoinRequested = 333;  // data: GameLobbyJoinRequested
+struct LobbyDataUpdate {
+    uint64_t lobbyId;
+    uint64_t memberId;
+    uint8_t success;
+};
+struct GameLobbyJoinRequested {
+    uint64_t lobbyId;
+    uint64_t friendId;
+};
+void SetLobbyData(uint64_t lobbyId, const std::string& key, const std::string& value);
+void ClearLobbies();
+// False while the client is down or requests are refused (faults).
+bool RequestLobbyData(uint64_t lobbyId);
+// The value of a key; empty for an unknown lobby or key.
+std::string GetLobbyData(uint64_t lobbyId, const std::string& key);
+// A friend's invitation as the store delivers it: kGameLobbyJoinRequested.
+void PostJoinRequest(uint64_t lobbyId, uint64_t friendId);
+struct LobbyFaults {
+    bool refuseRequest = false;
+    bool silent = false;  // requests accepted but never answered
+};
+void SetLobbyFaults(const LobbyFaults& faults);
+
+// Voice capture. Our store keeps no voice data: GetVoice drains nothing and
+// reports kVoiceNotRecording once recording has stopped. Main thread.
+constexpr int32_t kVoiceOk = 0;
+constexpr int32_t kVoiceNotRecording = 2;
+void StartVoiceRecording();
+void StopVoiceRecording();
+// Copies at most bufferSize bytes of compressed voice into buffer.
+int32_t GetVoice(bool wantCompressed, void* buffer, uint32_t bufferSize, uint32_t* written);
+struct VoiceCounts {
+    int32_t starts = 0;
+    int32_t stops = 0;
+    int32_t reads = 0;
+    bool recording = false;
+};
+VoiceCounts GetVoiceCounts();
 
 }  // namespace pal::store

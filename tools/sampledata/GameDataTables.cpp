@@ -37,14 +37,15 @@ TpoNode Difficulties() {
     return TpoNode::Array(entries);
 }
 
-// Mode 0: the offline campaign. [3] no menu music yet, [4] the equipment
-// save, [5] mission and mission-text tables, [6] difficulties, [7] offline,
-// [8] the main game, [9] mode type 0.
-TpoNode CampaignMode() {
-    return TpoNode::Array({TpoNode::String(u"Campaign"), TpoNode::Int(0), TpoNode::Int(0), TpoNode::String(u""),
+// An offline campaign over the sample missions. [3] no menu music yet, [4]
+// the equipment save, [5] mission and mission-text tables, [6]
+// difficulties, [7] offline, [8] the content (0 the main game), [9] mode
+// type 0.
+TpoNode CampaignMode(const char16_t* name, int32_t contentId) {
+    return TpoNode::Array({TpoNode::String(name), TpoNode::Int(0), TpoNode::Int(0), TpoNode::String(u""),
                            TpoNode::String(u"SEQ.DAT"),
                            TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile)}),
-                           Difficulties(), TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0)});
+                           Difficulties(), TpoNode::Int(0), TpoNode::Int(contentId), TpoNode::Int(0)});
 }
 
 // The colours a player may pick for a soldier's body and trim, olive first:
@@ -122,11 +123,14 @@ std::vector<uint8_t> WeaponTable() {
 
 }  // namespace
 
-std::vector<uint8_t> BasePackage() {
+std::vector<uint8_t> BasePackage() { return CampaignPackage(u"S", u"Vexara", u"Campaign", 0); }
+
+std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t* displayName,
+                                     const char16_t* modeName, int32_t contentId) {
     datakit::TpoWriter writer;
-    writer.Add(u"PackageName", TpoNode::String(u"S"));
-    writer.Add(u"DisplayName", TpoNode::String(u"Vexara"));
-    writer.Add(u"ModeList", TpoNode::Array({CampaignMode()}));
+    writer.Add(u"PackageName", TpoNode::String(packageName));
+    writer.Add(u"DisplayName", TpoNode::String(displayName));
+    writer.Add(u"ModeList", TpoNode::Array({CampaignMode(modeName, contentId)}));
     writer.Add(u"SoldierInit", SoldierInit());
     writer.Add(u"WeaponTable", TpoNode::String(kWeaponTableFile));
     return writer.Write(datakit::Endian::Little);

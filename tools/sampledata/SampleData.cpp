@@ -6,6 +6,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/sampledata/AddonData.h"
 #include "tools/sampledata/AchievementData.h"
 #include "tools/sampledata/EffectData.h"
 #include "tools/sampledata/GameDataTables.h"
@@ -107,12 +108,13 @@ std::vector<SampleFile> BuildArchives() {
 
 std::vector<std::string> LooseFolders() {
     // The sound banks are read from here, outside the archives.
-    return {"sound/pc", "mods"};
+    return {"sound/pc", "mods", SampleAddonFolder()};
 }
 
 std::vector<SampleFile> BuildLooseFiles() {
     std::vector<SampleFile> files = SoundFiles();
     files.push_back({kBasePackageFile, BasePackage()});
+    for (SampleFile& addon : SampleAddonFiles()) files.push_back(std::move(addon));
     return files;
 }
 

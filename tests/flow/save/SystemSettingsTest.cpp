@@ -184,3 +184,32 @@ TEST(SystemSettingsStartupTest, DisplayValuesClampToTheDesktop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SystemSettingsTest, StartupReadIsHandedToTheGameDataOnce) {
+    SystemSettings record;
+    record.SetDefaults("english");
+    record.textLanguage = 2;
+    Store(record);
+    SystemSettingsRead read;
+    SystemSettings startup;
+    startup.SetDefaults("english");
+    ASSERT_TRUE(startup.Load(&read));
+    ASSERT_TRUE(read.done);
+    HandOnSystemSettingsRead(read);
+    // Without the worker the handed-on read still serves, once.
+    GenericJobQueue::DestroyInstance();
+    SystemSettings data;
+    data.SetDefaults("english");
+    EXPECT_TRUE(data.LoadHandedOn());
+    EXPECT_EQ(data.textLanguage, 2);
+    testsupport::TraceCapture trace;
+    SystemSettings again;
+    again.SetDefaults("english");
+    EXPECT_FALSE(again.LoadHandedOn());
+    EXPECT_TRUE(trace.Contains("no job queue"));
+    EXPECT_EQ(again.textLanguage, 1);
+}
+
+}  // namespace

@@ -1,4 +1,7 @@
 vexara_add_test(test_flow_store PREFIX flow
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AchievementUtilityTest.cpp
-  LIBS flow)
+    ${CMAKE_CURRENT_LIST_DIR}/AddonManagerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StoreInvitationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/StoreSystemServiceTest.cpp
+  LIBS flow datakit)

@@ -1,0 +1,78 @@
+// The store services in the program on its sample data: with the store
+// listing the sample add-on, the game flow's add-on search mounts it (its
+// text table answers, its weapon is owned, its mode counted); closing the
+// window while the game flow shows a save screen quits only once that screen
+// is gone. Headless on the null GPU backend.
+#include <gtest/gtest.h>
+
+#include "ProgramGlRig.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "flow/host/GameFlowStartup.h"
+#include "flow/host/MainScript.h"
+#include "flow/store/StoreSystemService.h"
+#include "framework/app/Framework.h"
+#include "framework/window/WindowThread.h"
+#include "tools/sampledata/AddonData.h"
+
+namespace store_program_test {
+
+class StoreProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound; }
+    void InstallLayers() override {
+        // The store as VEXARA_STORE_DLC=1001:Sample starts it.
+        pal::store::Shutdown();
+        pal::store::Settings settings{"", "", "english"};
+        settings.addons = "1001:Sample";
+        ASSERT_TRUE(pal::store::Startup(settings));
+        InstallGameFlow();
+        InstallStoreServices(0, nullptr);
+    }
+    void UninstallLayers() override {
+        UninstallStoreServices();
+        UninstallGameFlow();
+    }
+};
+
+TEST_F(StoreProgramTest, SampleAddonMountsAndACloseDuringASaveQuitsAfterIt) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    for (int i = 0; i < 200 && !trace.Contains("MainScript: offline modes"); ++i) Frames(app, 1, 1);
+    EXPECT_TRUE(trace.Contains("addon mount : ./dlc : Sample [AppID:1001] \n"));
+    EXPECT_TRUE(trace.Contains("MainScript: offline modes 2"));
+    for (int i = 0; i < 50 && !trace.Contains("download unlock weapon"); ++i) Frames(app, 1, 1);
+    EXPECT_TRUE(trace.Contains("download unlock weapon : Weapon_BasicShoot03"));
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    ASSERT_NE(data, nullptr);
+    const int32_t weapon = data->FindWeapon(sampledata::kSampleAddonWeapon);
+    ASSERT_GE(weapon, 0);
+    EXPECT_NE(data->EquipmentRecord().weaponFlags[weapon] & EquipmentBlock::kOwned, 0);
+    EXPECT_EQ(std::u16string(tpk::res::ResourceManager::GetInstance()->GetText(u"Addon_1001_Name")),
+              u"Night Raid Pack");
+
+    // A save screen of the game flow stays open while the window is closed.
+    MainScript* host = MainScript::GetInstance();
+    ASSERT_NE(host, nullptr);
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> saveScreen(new xgs::ui::ScreenObject);
+    host->saveLoadScreen = tpk::ut::WeakPtr<xgs::ui::ScreenObject>(saveScreen);
+    {
+        xgs::platform::WindowState& window = xgs::platform::GetWindowState();
+        std::lock_guard<pal::os::CriticalSection> guard(window.windowLock);
+        window.closeRequest = true;
+    }
+    Frames(app, 3, 1);
+    EXPECT_TRUE(trace.Contains("the exit question answered quit"));
+    EXPECT_FALSE(xgs::IsQuitRequested());
+    saveScreen = nullptr;
+    EXPECT_TRUE(steam_SystemService::GetInstance()->IsQuitConfirmed());
+    for (int i = 0; i < 5 && !xgs::IsQuitRequested(); ++i) Frames(app, 1, 1);
+    EXPECT_TRUE(trace.Contains("steam_SystemService : quit"));
+    EXPECT_TRUE(xgs::IsQuitRequested());
+}
+
+}  // namespace store_program_test

@@ -1,0 +1,42 @@
+#include "tools/sampledata/AddonData.h"
+
+#include "tools/datakit/addon/AddonConfigWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/sampledata/GameDataTables.h"
+
+namespace sampledata {
+
+namespace {
+
+std::vector<uint8_t> TextTable(const char16_t* name, const char16_t* description) {
+    datakit::TpoWriter writer;
+    writer.Add(u"Addon_1001_Name", datakit::TpoNode::String(name));
+    writer.Add(u"Addon_1001_Desc", datakit::TpoNode::String(description));
+    return writer.Write(datakit::Endian::Little);
+}
+
+}  // namespace
+
+std::string SampleAddonFolder() { return "dlc/" + datakit::AddonFolderName(kSampleAddonId); }
+
+std::vector<SampleFile> SampleAddonFiles() {
+    datakit::AddonConfigSpec config;
+    config.version = 0x0102;
+    config.appId = kSampleAddonId;
+    config.mapping = u"dlc1001:";
+    config.unlockWeapons = {kSampleAddonWeapon};
+    config.textTable = u"dlc1001:/Text.txt_tpo";
+    config.textTableEn = u"dlc1001:/Text_en.txt_tpo";
+    config.textTableCn = u"dlc1001:/Text_cn.txt_tpo";
+    config.package = u"dlc1001:/NightRaid.tpo";
+    const std::string folder = SampleAddonFolder() + "/";
+    return {
+        {folder + "Config.tpo", datakit::EncipherAddonConfig(datakit::WriteAddonConfig(config))},
+        {folder + "NightRaid.tpo", CampaignPackage(u"N", u"Night Raid Pack", u"Night Raid", kSampleAddonId)},
+        {folder + "Text.txt_tpo", TextTable(u"夜襲パック", u"夜の出撃")},
+        {folder + "Text_en.txt_tpo", TextTable(u"Night Raid Pack", u"The campaign flown by night")},
+        {folder + "Text_cn.txt_tpo", TextTable(u"夜袭包", u"夜间出击")},
+    };
+}
+
+}  // namespace sampledata

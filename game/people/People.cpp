@@ -12,14 +12,13 @@
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "framework/app/GlobalRandom.h"
+#include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "platform/physics/Body.h"
 
 namespace {
 
 using tpk::mt::Vector;
-
-bool IsOnline() { return GetGameNetwork().HasGameSession(); }
 
 const tpk::TpoValue* ElementOf(const tpk::TpoValue* value, int32_t index) {
     return value ? value->GetElement(index) : nullptr;
@@ -44,7 +43,7 @@ People::People(InitParam& param) : HumanBase(param) {
     maxDurability = baseDurability;
     durability = baseDurability;
     behaviourAgent.Bind(this, &behaviour);
-    if (IsOnline()) {
+    if (IsOnlineMode()) {
         reactionCode = 0;
         catchUpPoint = GetPosition();
         movementDirection = GetForward();
@@ -170,7 +169,7 @@ void People::PickRunAnimation() {
 // ---- Steps ----
 
 void People::PreUpdate(const xgs::game::UpdateContext& context) {
-    if (IsOnline()) ApplyRemoteInput();
+    if (IsOnlineMode()) ApplyRemoteInput();
     HumanBase::PreUpdate(context);
 }
 
@@ -192,7 +191,7 @@ void People::Update(const xgs::game::UpdateContext& context) {
 void People::Reaction(int32_t phase, void* a, void*) {
     xgl::anm::CASController& controller = model.Controller();
     if (phase == 0) {
-        if (IsOnline()) {
+        if (IsOnlineMode()) {
             if (IsRemoteCopy()) seed1 = receivedSeed;
             else SendReactionEvent();
         }

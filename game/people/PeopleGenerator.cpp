@@ -10,6 +10,7 @@
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
 #include "game/objects/AiRouteExplorer.h"
+#include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/TalkManager.h"
 #include "game/people/EscapeRouteExplorer.h"
@@ -19,8 +20,6 @@
 namespace {
 
 using tpk::mt::Vector;
-
-bool OnlineMode() { return GetGameNetwork().HasGameSession(); }
 
 uint64_t Stepped(uint64_t state, int times) {
     for (int i = 0; i < times; ++i) tpk::mt::RandomStep(state);
@@ -133,7 +132,7 @@ bool PeopleGenerator::SpawnOne(uint64_t seed, bool fromNetwork) {
             new EscapeRouteExplorer(object, m_record.route, m_record.startPoint, Stepped(seed, 3) >> 48)));
     }
     m_spawned.push_back({tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf()), m_record.lifetime});
-    if (OnlineMode()) {
+    if (IsOnlineMode()) {
         if (fromNetwork) {
             object->BindController(-1);
             object->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
@@ -208,7 +207,7 @@ void PeopleGenerator::Spawning(int32_t phase, void*, void*) {
     uint64_t& global = xgs::GlobalRandomSeed();
     tpk::mt::RandomStep(global);
     const uint64_t seed = global >> 48;
-    if (SpawnOne(seed, false) && OnlineMode()) {
+    if (SpawnOne(seed, false) && IsOnlineMode()) {
         SendSpawnEvent(seed, m_spawnNumber);
         ++m_spawnNumber;
     }

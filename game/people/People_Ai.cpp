@@ -8,6 +8,7 @@
 #include "base/math/Random.h"
 #include "base/math/Rotation.h"
 #include "game/objects/AiRouteExplorer.h"
+#include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/TalkManager.h"
 #include "game/people/People.h"
@@ -15,8 +16,6 @@
 namespace {
 
 using tpk::mt::Vector;
-
-bool IsOnlineMode() { return GetGameNetwork().HasGameSession(); }
 
 // Capture kinds of the human's capture state.
 constexpr int32_t kCapturedEaten = 1;

@@ -23,6 +23,7 @@
 #include "tools/sampledata/DevToolsData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/SoundData.h"
+#include "tools/sampledata/PeopleData.h"
 #include "tools/sampledata/TalkData.h"
 #include "tools/sampledata/TextTables.h"
 
@@ -95,7 +96,7 @@ std::vector<SampleFile> BuildArchives() {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
-                                  SoldierEntries(), HitsEntries(), TalkEntries(),
+                                  SoldierEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), NestEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},

@@ -137,7 +137,7 @@ TEST_F(PeopleGeneratorTest, NoCameraNearNoSpawns) {
 TEST_F(PeopleGeneratorTest, TheWidthSpreadsSpawnsAndLanes) {
     RouteData data(Street(3.0f));
     PutCamera({0, 2, -20, 1});
-    m_net.session = true;
+    GoOnline(true);
     PeopleGenerator::InitParam param = Record(data, 39, 0, 1000);
     PeopleGenerator* generator = CreatePeopleGenerator(*m_system, param);
     ASSERT_NE(generator, nullptr);
@@ -179,7 +179,7 @@ TEST_F(PeopleGeneratorTest, TheWidthSpreadsSpawnsAndLanes) {
 TEST_F(PeopleGeneratorTest, AGuestsCopySpawnsTheSameCiviliansFromTheHostsEvents) {
     RouteData data(Street(3.0f));
     PutCamera({0, 2, -20, 1});
-    m_net.session = true;
+    GoOnline(true);
     PeopleGenerator::InitParam hostParam = Record(data, 4, 5, 1000);
     PeopleGenerator* host = CreatePeopleGenerator(*m_system, hostParam);
     PeopleGenerator::InitParam copyParam = Record(data, 4, 5, 1000);
@@ -188,6 +188,7 @@ TEST_F(PeopleGeneratorTest, AGuestsCopySpawnsTheSameCiviliansFromTheHostsEvents)
     ASSERT_TRUE(host && copy);
     m_net.keyed = host;
     std::vector<Vector> made;
+    std::vector<float> lanes;
     for (int step = 0; step < 60; ++step) {
         const size_t sent = m_net.events.size();
         Steps(1);
@@ -196,8 +197,12 @@ TEST_F(PeopleGeneratorTest, AGuestsCopySpawnsTheSameCiviliansFromTheHostsEvents)
             copy->ReceiveEvent(event);
         }
         // The host's civilian of this step has not moved yet.
-        for (size_t r = made.size(); r < m_net.registrations.size(); ++r)
-            made.push_back(m_net.registrations[r].object->GetPosition());
+        for (size_t r = made.size(); r < m_net.registrations.size(); ++r) {
+            GameObjectBase* civilian = m_net.registrations[r].object;
+            made.push_back(civilian->GetPosition());
+            const auto* lane = dynamic_cast<const EscapeRouteExplorer*>(civilian->GetRouteExplorer().Get());
+            lanes.push_back(lane ? lane->lateralOffset : -2.0f);
+        }
     }
     ASSERT_EQ(m_net.events.size(), 5u);
     ASSERT_EQ(m_net.registrations.size(), 10u);
@@ -214,10 +219,8 @@ TEST_F(PeopleGeneratorTest, AGuestsCopySpawnsTheSameCiviliansFromTheHostsEvents)
         EXPECT_EQ(made[2 * k].x, made[2 * k + 1].x);
         EXPECT_EQ(made[2 * k].y, made[2 * k + 1].y);
         EXPECT_EQ(made[2 * k].z, made[2 * k + 1].z);
-        const auto* a = dynamic_cast<const EscapeRouteExplorer*>(original.object->GetRouteExplorer().Get());
-        const auto* b = dynamic_cast<const EscapeRouteExplorer*>(repeated.object->GetRouteExplorer().Get());
-        ASSERT_TRUE(a && b);
-        EXPECT_FLOAT_EQ(a->lateralOffset, b->lateralOffset);
+        EXPECT_GE(lanes[2 * k], -1.0f);
+        EXPECT_EQ(lanes[2 * k], lanes[2 * k + 1]);
         EXPECT_EQ(repeated.object->GetCarrier(), copy);
     }
 }

@@ -15,6 +15,7 @@
 #include "base/data/SerialStream.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/SceneCamera.h"
+#include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "game/people/People.h"
@@ -38,6 +39,13 @@ protected:
         said.emplace_back(table);
         People::Say(table);
     }
+};
+
+// The game data's online flag.
+class OnlineData : public GameDataLink {
+public:
+    bool IsOnlineMode() const override { return online; }
+    bool online = false;
 };
 
 class ViewCamera : public xgs::game::SceneCamera {
@@ -123,10 +131,12 @@ protected:
         Write("PEOPLE.CAS", datakit::WriteCas(PeopleController()));
         m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<TestPeople>>(u"People"));
         SetGameNetworkLink(&m_net);
+        SetGameDataLink(&m_data);
         m_savedSeed = xgs::GlobalRandomSeed();
     }
     void TearDown() override {
         SetGameNetworkLink(nullptr);
+        SetGameDataLink(nullptr);
         xgs::GlobalRandomSeed() = m_savedSeed;
         HumanScene::TearDown();
     }
@@ -176,7 +186,15 @@ protected:
         m_camera->SetWorld(world);
     }
 
+    // An online game with a session, this peer hosting it or a guest.
+    void GoOnline(bool host) {
+        m_data.online = true;
+        m_net.session = true;
+        m_net.host = host;
+    }
+
     PeopleNetwork m_net;
+    OnlineData m_data;
     tpk::ut::SmartPtr<xgs::game::SceneCamera> m_camera;
     uint64_t m_savedSeed = 0;
 };

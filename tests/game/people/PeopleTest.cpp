@@ -135,8 +135,7 @@ TEST_F(PeopleTest, CaughtCiviliansSayTheirCaptureLineAtTheirPace) {
 }
 
 TEST_F(PeopleTest, ARemoteCopyJumpsFromFarAndRunsToANearPoint) {
-    m_net.session = true;
-    m_net.host = false;
+    GoOnline(false);
     // The copy flees the target behind it, towards the reported point.
     TestPeople* copy = MakeCivilian();
     humanrig::TestHuman* target = Make("target.tpo", HumanParams(), {-25, 0, 0, 1});
@@ -193,8 +192,7 @@ TEST_F(PeopleTest, ACopyPressesTheReactionTheHostReported) {
                            {"panic", 2, People::kButtonPanic},
                            {"both: the run reaction", 3, People::kButtonRun},
                            {"none", 0, -1}};
-    m_net.session = true;
-    m_net.host = false;
+    GoOnline(false);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         TestPeople* copy = MakeCivilian();
@@ -221,8 +219,7 @@ TEST_F(PeopleTest, ACopyPressesTheReactionTheHostReported) {
 }
 
 TEST_F(PeopleTest, ABrokenReactionEventChangesNothing) {
-    m_net.session = true;
-    m_net.host = false;
+    GoOnline(false);
     TestPeople* copy = MakeCivilian();
     ASSERT_NE(copy, nullptr);
     copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
@@ -240,7 +237,7 @@ TEST_F(PeopleTest, ABrokenReactionEventChangesNothing) {
 }
 
 TEST_F(PeopleTest, TheHostSendsItsReactionsAndItsPositionEverySixtiethSync) {
-    m_net.session = true;
+    GoOnline(true);
     TestPeople* host = MakeCivilian();
     humanrig::TestHuman* target = Make("target.tpo", HumanParams(), {0, 0, -10, 1});
     ASSERT_TRUE(host && target);

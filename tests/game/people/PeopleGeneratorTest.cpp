@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "flow/host/GameMissionLink.h"
 #include "game/objects/TeamManager.h"
 #include "game/people/EscapeRouteExplorer.h"
 #include "tests/game/people/PeopleRig.h"
@@ -358,6 +359,47 @@ TEST_F(PeopleGeneratorTest, AFollowerGetsNoEscapeRoute) {
         Steps(1);
     }
     FollowingPeople::s_leader = nullptr;
+}
+
+}  // namespace people_generator_test
+
+namespace people_generator_test {
+
+// The mission's crowd command reaches the scene through the game's mission
+// link: the generator it makes carries the command's numbers, and on a guest
+// it is the copy that waits for the host's spawns.
+TEST_F(PeopleGeneratorTest, TheMissionLinkMakesTheGeneratorTheCrowdCommandAsksFor) {
+    RouteData data(Street(2.0f));
+    struct Case {
+        const char* name;
+        bool online, host;
+        bool copy;
+    };
+    const Case kCases[] = {{"offline", false, true, false}, {"the host", true, true, false}, {"a guest", true, false, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.online) GoOnline(c.host);
+        MissionGameLink::PeopleGeneratorParam param;
+        param.route = data.Route();
+        param.point = 0;
+        param.personSteps = 1800;
+        param.count = 2;
+        param.intervalSteps = 240;
+        param.classes = {{u"app:/people.tpo", 0.5f}};
+        GameMissionLink link;
+        auto* generator = dynamic_cast<PeopleGenerator*>(link.CreatePeopleGenerator(param));
+        ASSERT_NE(generator, nullptr);
+        EXPECT_EQ(generator->Record().lifetime, 1800);
+        EXPECT_EQ(generator->Record().spawnsLeft, 2);
+        EXPECT_EQ(generator->Record().interval, 240);
+        EXPECT_FLOAT_EQ(generator->Record().activationRadius, PeopleGenerator::kDefaultActivationRadius);
+        ASSERT_EQ(generator->Record().classFiles.size(), 1u);
+        EXPECT_EQ(generator->Record().classFiles[0].first, u"app:/people.tpo");
+        EXPECT_EQ(generator->Record().remoteCopy, c.copy);
+        EXPECT_NEAR(generator->GetWorld().GetRow(3).z, -20.0f, 1e-4f);
+        generator->Remove();
+        Steps(1);
+    }
 }
 
 }  // namespace people_generator_test

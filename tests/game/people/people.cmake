@@ -3,4 +3,4 @@ vexara_add_test(test_game_people PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/PeopleTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PeopleGeneratorTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EscapeRouteExplorerTest.cpp
-  LIBS game datakit)
+  LIBS flow game datakit)

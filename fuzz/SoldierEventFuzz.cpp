@@ -4,7 +4,9 @@
 // never a crash or a read past the stream's end, and whatever the event
 // starts steps to its end. The first byte picks the class and the copy; with
 // its bit 2 the dodge code is put before the rest, so most inputs reach the
-// dodge reader.
+// dodge reader. With bit 3 the receiver is a civilian instead (bit 2 puts
+// its reaction code first, bit 5 reads the bytes as its sync record), with
+// bit 4 a civilian generator (bit 1: the guest's copy) taking a spawn event.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,6 +22,8 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "game/objects/TeamManager.h"
+#include "game/people/People.h"
+#include "game/people/PeopleGenerator.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
 #include "tools/datakit/tpo/TpoWriter.h"
@@ -48,6 +52,9 @@ struct Scene : gamefuzz::FolderScene {
         const std::vector<uint8_t> erarid = SoldierFile(u"Engineer");
         PutFile(u"VUDUVI.TPO", vuduvi.data(), vuduvi.size());
         PutFile(u"ERARID.TPO", erarid.data(), erarid.size());
+        system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<People>>(u"People"));
+        const std::vector<uint8_t> civilian = SoldierFile(u"People");
+        PutFile(u"PEOPLE.TPO", civilian.data(), civilian.size());
         SetGameDataLink(&data);
         system->BeginScene();
     }
@@ -78,12 +85,93 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::vector<uint8_t> bytes = {0x00};
     bytes.insert(bytes.end(), other.Data(), other.Data() + other.Size());
     fuzzseeds::WriteSeed("other_code.bin", bytes);
+    // A civilian's reaction event (code put in front) and sync record, and a
+    // generator's spawn event to a guest's copy.
+    tpk::SerialStream reaction;
+    reaction.WriteInt(3);
+    reaction.WriteInt(120);
+    reaction.WriteInt64(0x123456789);
+    reaction.WriteVector3({4.0f, 0.0f, 2.0f, 1.0f});
+    bytes = {0x0E};
+    bytes.insert(bytes.end(), reaction.Data(), reaction.Data() + reaction.Size());
+    fuzzseeds::WriteSeed("civilian_reaction.bin", bytes);
+    tpk::SerialStream sync;
+    sync.WriteInt(1);
+    sync.WriteVector3({30.0f, 0.0f, 0.0f, 1.0f});
+    bytes = {0x2A};
+    bytes.insert(bytes.end(), sync.Data(), sync.Data() + sync.Size());
+    fuzzseeds::WriteSeed("civilian_sync.bin", bytes);
+    tpk::SerialStream spawn;
+    spawn.WriteInt(0xBEEF);
+    spawn.WriteInt(0);
+    bytes = {0x12};
+    bytes.insert(bytes.end(), spawn.Data(), spawn.Data() + spawn.Size());
+    fuzzseeds::WriteSeed("generator_spawn.bin", bytes);
     return 0;
 }
+
+namespace {
+
+void CivilianInput(Scene& scene, uint8_t mode, const uint8_t* data, size_t size) {
+    People::InitParam param;
+    auto* civilian =
+        dynamic_cast<People*>(scene.system->CreateSceneObjectFromParameters(nullptr, u"app:/people.tpo", param));
+    if (!civilian) return;
+    civilian->SetAiLevel(1.0f);
+    if (mode & 2) civilian->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    std::vector<uint8_t> bytes;
+    if ((mode & 4) && !(mode & 0x20)) {
+        tpk::SerialStream code;
+        code.WriteInt(People::kReactionEventCode);
+        bytes.assign(code.Data(), code.Data() + code.Size());
+    }
+    if (size > 1) bytes.insert(bytes.end(), data + 1, data + size);
+    tpk::SerialStream stream(bytes.data(), bytes.size());
+    if (mode & 0x20) civilian->Deserialize(stream);
+    else civilian->ReceiveEvent(stream);
+    if (stream.Cursor() > stream.Size()) abort();
+    for (int i = 0; i < 3; ++i) scene.system->Step(1);
+    civilian->Remove();
+    scene.system->Step(1);
+}
+
+void GeneratorInput(Scene& scene, uint8_t mode, const uint8_t* data, size_t size) {
+    PeopleGenerator::InitParam param;
+    param.noRoute = 1;
+    param.spawnsLeft = 1;
+    param.interval = 10;
+    param.lifetime = 2;
+    param.remoteCopy = (mode & 2) != 0;
+    param.activationRadius = 0.0f;
+    param.classFiles = {{u"app:/people.tpo", 0}};
+    PeopleGenerator* generator = CreatePeopleGenerator(*scene.system, param);
+    if (!generator) abort();
+    tpk::SerialStream stream(data + 1, size - 1);
+    // A second event from the same bytes: at most two spawns are taken.
+    for (int k = 0; k < 3; ++k) {
+        stream.Seek(0);
+        generator->ReceiveEvent(stream);
+        if (stream.Cursor() > stream.Size()) abort();
+    }
+    if (generator->GetSpawned().size() > 2) abort();
+    for (int i = 0; i < 4; ++i) scene.system->Step(1);
+    generator->DeliverMessage(PeopleGenerator::kMsgRemoveAll, nullptr);
+    scene.system->Step(1);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
     const uint8_t mode = size > 0 ? data[0] : 0;
+    if (mode & 0x10) {
+        if (size > 0) GeneratorInput(scene, mode, data, size);
+        return 0;
+    }
+    if (mode & 0x08) {
+        CivilianInput(scene, mode, data, size);
+        return 0;
+    }
     SoldierBase::InitParam param;
     auto* soldier = dynamic_cast<DodgeSoldier*>(scene.system->CreateSceneObjectFromParameters(
         nullptr, (mode & 1) ? u"app:/erarid.tpo" : u"app:/vuduvi.tpo", param));

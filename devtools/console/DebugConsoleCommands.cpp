@@ -79,7 +79,7 @@ const CommandRow kCommands[] = {
     {u"set_weapon", &db::SetWeapon, {I, I, T, E}},
     {u"set_invincible", nullptr, {E}},
     {u"set_player_control", &db::SetPlayerControl, {I, E}},
-    {u"object_team", nullptr, {I, E}},
+    {u"object_team", &db::ObjectTeam, {I, E}},
     {u"object_action", nullptr, {I, E}},
     {u"set_object_path", nullptr, {T, E}},
     {u"make_ground", &db::MakeGround, {E}},
@@ -554,6 +554,17 @@ bool SetPlayerControl(const CommandArgs& args) {
     auto* object = dynamic_cast<GameObjectBase*>(current.Get());
     if (!object) return false;
     object->BindController(args[0].i);
+    return true;
+}
+
+bool ObjectTeam(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    const int32_t team = args[0].i;
+    if (team < 0 || team >= TeamManager::kTeamCount) return false;
+    const xgs::game::SceneObjectHandle current = ConsoleCurrent();
+    auto* object = dynamic_cast<GameObjectBase*>(current.Get());
+    if (!object) return false;
+    object->SetTeam(team, true);
     return true;
 }
 

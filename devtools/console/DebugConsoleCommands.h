@@ -64,6 +64,8 @@ bool SpawnEnemyGroup(const xgs::debug::CommandArgs& args);
 // (message 0x20100), and binding it to a pad's controller record.
 bool SetGenerator(const xgs::debug::CommandArgs& args);
 bool SetPlayerControl(const xgs::debug::CommandArgs& args);
+// The current object joins team t (0 to 6; any other number fails).
+bool ObjectTeam(const xgs::debug::CommandArgs& args);
 // The game data (devtools/console/GameDataCommands.cpp): set_mode n selects
 // mode n of the mode list, difficulty n sets 0 (Easy) to 4 (Inferno),
 // set_mission_no n the current mission; each fails outside its range.

@@ -22,6 +22,8 @@
 #include "game/enemies/nests/BigNest.h"
 #include "game/objects/AiRouteExplorer.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/GameNetworkLink.h"
+#include "game/people/PeopleGenerator.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/TeamManager.h"
@@ -340,7 +342,20 @@ void GameMissionLink::SetValue(GameObjectBase& object, Value value, float amount
 }
 
 xgs::game::SceneObject* GameMissionLink::CreatePeopleGenerator(const PeopleGeneratorParam& param) {
-    tpk::DebugPrint("GameMissionLink::CreatePeopleGenerator( no civilian generator class yet : %d people, %d classes )\n",
-                    param.count, static_cast<int32_t>(param.classes.size()));
-    return nullptr;
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (!scene) return nullptr;
+    PeopleGenerator::InitParam record;
+    record.route = param.route;
+    record.startPoint = param.point;
+    record.activationRadius = param.activationDistance;
+    record.lifetime = param.personSteps;
+    record.spawnsLeft = param.count;
+    record.interval = param.intervalSteps;
+    for (const auto& [file, weight] : param.classes) {
+        (void)weight;
+        record.classFiles.emplace_back(file, 0);
+    }
+    const GameNetworkLink& net = GetGameNetwork();
+    record.remoteCopy = net.HasGameSession() && !net.IsHost();
+    return ::CreatePeopleGenerator(*scene, record);
 }

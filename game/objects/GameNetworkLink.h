@@ -12,6 +12,9 @@ struct AttackTarget;
 namespace tpk {
 class SerialStream;
 }
+namespace xgs::game {
+class SceneObject;
+}
 
 class GameNetworkLink {
 public:
@@ -87,6 +90,28 @@ public:
     virtual GameObjectBase* FindObjectByKey(int32_t key) const {
         (void)key;
         return nullptr;
+    }
+
+    // Networked scene objects that are no game objects (the civilian
+    // generator): their key (-1 when none) and their object events.
+    virtual int32_t GetSceneObjectKey(const xgs::game::SceneObject* object) const {
+        (void)object;
+        return -1;
+    }
+    virtual void SendSceneObjectEvent(xgs::game::SceneObject& object, const tpk::SerialStream& payload) {
+        (void)object;
+        (void)payload;
+    }
+    // An object a generator made, registered under {owner key, spawn
+    // number} (remote when made from a peer's event), synchronised every
+    // syncPeriod steps.
+    virtual void RegisterGeneratedObject(GameObjectBase& object, int32_t ownerKey, int32_t number, bool remote,
+                                         int32_t syncPeriod) {
+        (void)object;
+        (void)ownerKey;
+        (void)number;
+        (void)remote;
+        (void)syncPeriod;
     }
 
     // Marker targets shared with the peers.

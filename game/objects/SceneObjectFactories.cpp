@@ -27,6 +27,7 @@
 #include "game/enemies/insects/GiantSpider.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
+#include "game/people/People.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
 #include "game/soldiers/weapons/Weapon_BasicShoot.h"
@@ -56,7 +57,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Engineer", &Bind<Engineer>},  // 2
     {u"PaleWing", nullptr},  // 3
     {u"HeavyArmor", nullptr},  // 4
-    {u"People", nullptr},  // 5
+    {u"People", &Bind<People>},  // 5
     // Weapons.
     {u"Weapon_BasicShoot", &BindWith<WeaponFactory<Weapon_BasicShoot>>},  // 6
     {u"Weapon_HomingShoot", nullptr},  // 7

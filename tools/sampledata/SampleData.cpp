@@ -25,6 +25,7 @@
 #include "tools/sampledata/DevToolsData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/SoundData.h"
+#include "tools/sampledata/PeopleData.h"
 #include "tools/sampledata/TalkData.h"
 #include "tools/sampledata/TextTables.h"
 
@@ -97,7 +98,7 @@ std::vector<SampleFile> BuildArchives() {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
-                                  SoldierEntries(), HitsEntries(), TalkEntries(),
+                                  SoldierEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries()))},

@@ -564,7 +564,9 @@ std::vector<uint8_t> AppealFile() {
     return datakit::WriteCanm(image);
 }
 
-std::vector<uint8_t> SoldierController() {
+}  // namespace
+
+datakit::CasSpec FigureControllerSpec(const char16_t* prefix) {
     datakit::CasSpec spec;
     spec.clips.tracks = {datakit::ConstantTrack(0.0f, 0.0f, 0.0f)};
     for (uint32_t s = 0; s < kSequenceCount; ++s) {
@@ -573,7 +575,7 @@ std::vector<uint8_t> SoldierController() {
     }
     datakit::CasLayerSpec main{u"main", {}};
     for (const char16_t* suffix : kBaseSuffixes)
-        main.animations.push_back(Plays(std::u16string(u"assault_") + suffix, BaseClipOf(suffix), true));
+        main.animations.push_back(Plays(std::u16string(prefix) + u"_" + suffix, BaseClipOf(suffix), true));
     for (const char16_t* plain : kPlainNames) main.animations.push_back(Plays(plain, kLoop, true));
     main.animations.push_back(Plays(u"dodge", kRoll, true));
     datakit::CasLayerSpec weapon{u"weapon", {}};
@@ -591,8 +593,64 @@ std::vector<uint8_t> SoldierController() {
     spec.variables.push_back({u"v_stand_turn_reset_l", 0, 10.0f, 0});
     spec.variables.push_back({u"v_stand_turn_reset_r", 0, -10.0f, 0});
     spec.variables.push_back({u"v_weapon_grip_ik_target", 2, 0.0f, 0});
-    return datakit::WriteCas(spec);
+    return spec;
 }
+
+datakit::CasAnimationSpec FigureAnimation(const std::u16string& name, uint32_t sequence) {
+    return Plays(name, sequence, true);
+}
+
+namespace {
+
+// Running with both arms thrown up over the head.
+Pose PanicRunPose(float p) {
+    Pose pose = RunPose(p);
+    pose.armR = -2.7f + 0.25f * Wave(p, 2.0f);
+    pose.armL = -2.7f - 0.25f * Wave(p, 2.0f);
+    pose.chest = 0.1f;
+    return pose;
+}
+// Ducking with the arms over the head, then standing up again.
+Pose CowerPose(float p) {
+    const float duck = Hump(p);
+    Pose pose = Crouch(duck);
+    pose.armR = kArmRestR + (-2.4f - kArmRestR) * duck;
+    pose.armL = kArmRestL + (-2.4f - kArmRestL) * duck;
+    pose.kubi = 0.5f * duck;
+    return pose;
+}
+// Startled: a jump back on the spot with the arms flung out.
+Pose StartlePose(float p) {
+    const float h = Hump(p);
+    Pose pose;
+    pose.pelvisY = 0.9f + 0.1f * h;
+    pose.chest = -0.3f * h;
+    pose.kubi = -0.3f * h;
+    pose.armR = kArmRestR - 1.6f * h;
+    pose.armL = kArmRestL - 1.6f * h;
+    return pose;
+}
+
+constexpr Clip kFigureClips[] = {
+    {u"panic_run", 40.0f, 17, true, PanicRunPose, nullptr},
+    {u"cower", 60.0f, 13, false, CowerPose, nullptr},
+    {u"startle", 30.0f, 9, false, StartlePose, nullptr},
+};
+
+}  // namespace
+
+uint32_t AddFigureClip(datakit::CasSpec& spec, FigureClip which) {
+    const Clip& c = kFigureClips[static_cast<size_t>(which)];
+    spec.clips.clips.push_back(BuildClip(c, spec.clips));
+    spec.sequences.push_back({c.name, {static_cast<uint32_t>(spec.clips.clips.size() - 1)}});
+    return static_cast<uint32_t>(spec.sequences.size() - 1);
+}
+
+const char16_t* FigureArchive() { return kSoldierArchive; }
+
+namespace {
+
+std::vector<uint8_t> SoldierController() { return datakit::WriteCas(FigureControllerSpec(u"assault")); }
 
 // The reload clip tells the weapon of set 0 when the magazine is in; the
 // helmet lamp's locator sits on the lamp node.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 
 namespace sampledata {
@@ -62,6 +63,23 @@ std::string BeamsBatch();
 std::string RocketsBatch();
 
 std::vector<datakit::CpkFileSpec> SoldierEntries();
+
+// The soldier model's archive and the name of its model in it.
+inline constexpr const char16_t* kFigureModelName = u"Soldier.mdb";
+const char16_t* FigureArchive();
+// The sample figure's controller: layer "main" with the figure clips under
+// "<prefix>_<suffix>", the plain, dodge and hit clips; layer "weapon" with
+// the rifle's clips; the animation variables. Callers add their own.
+datakit::CasSpec FigureControllerSpec(const char16_t* prefix);
+// A main-layer animation that plays the sequence (ending with it) under the
+// weapon layer's turns.
+datakit::CasAnimationSpec FigureAnimation(const std::u16string& name, uint32_t sequence);
+// More clips of the figure, each added as a sequence of its own name (the
+// return value is its sequence index): a run with the arms thrown up
+// ("panic_run", 40 frames, a loop), ducking with the arms over the head
+// ("cower", 60) and a startled jump back ("startle", 30).
+enum class FigureClip : uint32_t { kPanicRun, kCower, kStartle };
+uint32_t AddFigureClip(datakit::CasSpec& spec, FigureClip which);
 
 // The batch "hits.bat": the open test grid, a Vuduvi under pad 0 and a giant
 // ant ahead that seizes and throws it.

@@ -49,6 +49,10 @@ constexpr Table kTables[] = {
     {u"捕食される", 60.0f, "BITTEN", kAlarm, nullptr, 0, 0.0f, 0, 0},
     {u"糸で引き寄せられる", 60.0f, "PULLED", kAlarm, nullptr, 0, 0.0f, 0, 0},
     {u"クモの巣にはりつく", 60.0f, "WEBBED", kAlarm, nullptr, 0, 0.0f, 0, 0},
+    // The civilians' own occasions (the tables above serve them too).
+    {u"逃げまどう敵近", 40.0f, "HELP", kAlarm, nullptr, 0, 0.0f, 0, 0},
+    {u"逃げまどう敵遠", 20.0f, "RUNAWAY", kAlarm, nullptr, 0, 0.0f, 0, 0},
+    {u"巣から解放される", 30.0f, "FREED", kCheer, nullptr, 0, 0.0f, 0, 0},
 };
 
 std::u16string Wide(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }

@@ -1,6 +1,6 @@
 #pragma once
-// The sample soldiers' talk: their talk document (one table per occasion the
-// soldier AI names, a line each whose cue pattern "VO_%s_<WORD>" takes the
+// The sample soldiers' and civilians' talk: their talk document (one table per occasion the
+// soldier and civilian AIs name, a line each whose cue pattern "VO_%s_<WORD>" takes the
 // voice letter, some with replies from the squad), the voice cues those
 // patterns make for the two sample voices "A" and "B" (each played by one of
 // a few synthesised voice sounds), the talk icon "会話.dds" (a speech

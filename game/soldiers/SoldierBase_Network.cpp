@@ -401,7 +401,7 @@ bool SoldierBase::WriteSyncState(tpk::SerialStream& stream, uint32_t flags) {
 
 bool SoldierBase::ReadSyncState(tpk::SerialStream& stream, uint32_t flags) {
     auto broken = [flags](const char* section) {
-        tpk::DebugPrint("SoldierBase::ReadSyncState( broken %s, flags 0x%x )\n", section, flags);
+        tpk::DebugPrint("SoldierBase::ReadSyncState( broken %s ) flags 0x%x\n", section, flags);
         return false;
     };
     if (flags & kSyncPosition) {

@@ -49,6 +49,15 @@ protected:
         soldier->SelectInitialWeapons();
         return soldier;
     }
+    // The local soldier at the origin and its copy 3 to the side, settled.
+    void MakePair(SoldierBase** local, SoldierBase** copy) {
+        *local = Make(0.0f);
+        *copy = Make(3.0f);
+        ASSERT_NE(*local, nullptr);
+        ASSERT_NE(*copy, nullptr);
+        m_link.Pair(*local, *copy, 1);
+        Steps(10);
+    }
     static int64_t CodeOf(const netloop::LoopbackLink::Sent& sent) {
         tpk::SerialStream stream(sent.bytes.data(), sent.bytes.size());
         return stream.ReadInt();
@@ -59,12 +68,9 @@ protected:
 };
 
 TEST_F(NetworkPlayTest, TheCopyJumpsWhenThePlayersSoldierJumps) {
-    SoldierBase* local = Make(0.0f);
-    SoldierBase* copy = Make(3.0f);
-    ASSERT_NE(local, nullptr);
-    ASSERT_NE(copy, nullptr);
-    m_link.Pair(local, copy, 1);
-    Steps(10);
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
     m_link.sent.clear();
     local->ChangeAction(&HumanBase::JumpStart);
     int steps = 0;
@@ -83,12 +89,9 @@ TEST_F(NetworkPlayTest, TheCopyJumpsWhenThePlayersSoldierJumps) {
 }
 
 TEST_F(NetworkPlayTest, TheCopysRifleFiresFromTheSentMuzzleWithTheSameSerials) {
-    SoldierBase* local = Make(0.0f);
-    SoldierBase* copy = Make(3.0f);
-    ASSERT_NE(local, nullptr);
-    ASSERT_NE(copy, nullptr);
-    m_link.Pair(local, copy, 1);
-    Steps(10);
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_EQ(local->GetWeapons().size(), 1u);
     WeaponBase* rifle = local->GetWeapons()[0];
     WeaponBase* copyRifle = copy->GetWeapons()[0];

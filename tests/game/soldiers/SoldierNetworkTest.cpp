@@ -9,8 +9,7 @@
 #include <limits>
 
 #include "base/data/SerialStream.h"
-#include "tests/game/NetLoopback.h"
-#include "tests/game/soldiers/SoldierRig.h"
+#include "tests/game/soldiers/NetSoldierRig.h"
 #include "tests/support/TestSupport.h"
 
 namespace soldier_network_test {
@@ -24,28 +23,8 @@ std::string Joined(const testsupport::TraceCapture& trace) {
     return text;
 }
 
-class SoldierNetworkTest : public soldierrig::SoldierScene {
+class SoldierNetworkTest : public netsoldierrig::NetSoldierScene {
 protected:
-    void SetUp() override {
-        SoldierScene::SetUp();
-        if (HasFatalFailure()) return;
-        m_data.online = true;
-        SetGameNetworkLink(&m_link);
-    }
-    void TearDown() override {
-        SetGameNetworkLink(nullptr);
-        SoldierScene::TearDown();
-    }
-    // The local player's soldier on the pad and its copy, both armed alike.
-    void MakePair(TestSoldier** local, TestSoldier** copy) {
-        *local = MakeArmed();
-        *copy = MakeSoldier(SoldierParams({Set({0, 1})}, {u"app:/rifle.tpo", u"app:/second.tpo"}), "copy.tpo");
-        ASSERT_NE(*local, nullptr);
-        ASSERT_NE(*copy, nullptr);
-        Bind(*local);
-        (*copy)->SetOnlinePlayer(tpk::ut::MakeShared<OnlinePlayerRecord>());
-        m_link.Pair(*local, *copy, 7);
-    }
     // One step on both peers, then the local soldier's record and events go over.
     void NetStep(TestSoldier* local) {
         Steps(1);
@@ -60,7 +39,6 @@ protected:
         }
         return codes;
     }
-    netloop::LoopbackLink m_link;
 };
 
 TEST_F(SoldierNetworkTest, TheFlagsOfEachStepFollowTheCounterAndTheState) {

@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/data/SerialStream.h"
-#include "tests/game/NetLoopback.h"
-#include "tests/game/soldiers/SoldierRig.h"
+#include "tests/game/soldiers/NetSoldierRig.h"
 #include "tests/support/TestSupport.h"
 
 namespace weapon_network_test {
@@ -15,18 +14,8 @@ using datakit::TpoNode;
 using soldierrig::TestSoldier;
 using tpk::mt::Vector;
 
-class WeaponNetworkTest : public soldierrig::SoldierScene {
+class WeaponNetworkTest : public netsoldierrig::NetSoldierScene {
 protected:
-    void SetUp() override {
-        SoldierScene::SetUp();
-        if (HasFatalFailure()) return;
-        m_data.online = true;
-        SetGameNetworkLink(&m_link);
-    }
-    void TearDown() override {
-        SetGameNetworkLink(nullptr);
-        SoldierScene::TearDown();
-    }
     static weapontest::WeaponKeys Keys(int32_t ammo, int32_t reload, int32_t interval, float accuracy) {
         weapontest::WeaponKeys keys = soldierrig::ShootKeys();
         keys.Set(u"AmmoCount", TpoNode::Int(ammo))
@@ -35,15 +24,9 @@ protected:
             .Set(u"FireAccuracy", TpoNode::Float(accuracy));
         return keys;
     }
-    // The local player's soldier and its copy with the same first weapon.
+    // The pair, settled.
     void MakePair(const weapontest::WeaponKeys& keys, TestSoldier** local, TestSoldier** copy) {
-        *local = MakeArmed(keys);
-        *copy = MakeSoldier(SoldierParams({Set({0, 1})}, {u"app:/rifle.tpo", u"app:/second.tpo"}), "copy.tpo");
-        ASSERT_NE(*local, nullptr);
-        ASSERT_NE(*copy, nullptr);
-        Bind(*local);
-        (*copy)->SetOnlinePlayer(tpk::ut::MakeShared<OnlinePlayerRecord>());
-        m_link.Pair(*local, *copy, 7);
+        NetSoldierScene::MakePair(local, copy, keys);
         Steps(2);
     }
     // The shot event's head and payload up to the serial; the transform mode
@@ -58,7 +41,6 @@ protected:
         shot.rest = s.Size() - s.Cursor();
         return shot;
     }
-    netloop::LoopbackLink m_link;
 };
 
 TEST_F(WeaponNetworkTest, TheSyncLevelCountsHowMuchEachShotMatters) {

@@ -23,6 +23,9 @@ public:
     // Whether a game or room session exists and this peer hosts it (true offline).
     virtual bool HasGameSession() const { return false; }
     virtual bool IsHost() const { return true; }
+    // Whether the event being received was sent by the session's host
+    // (offline there is no other sender).
+    virtual bool IsEventFromHost() const { return true; }
 
     // Around OnMessage of every game object: the hook before may rewrite
     // code and payload (online damage becomes network traffic).

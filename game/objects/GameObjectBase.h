@@ -250,7 +250,7 @@ public:
     void ReleaseRouteExplorer() { m_routeExplorer.Reset(); }
 
     // How strongly this peer claims control: 0 none, 1 another peer, 2 this one.
-    int32_t Authority() const;
+    virtual int32_t Authority() const;
     bool IsRemoteCopy() const { return (networkFlags & kNetworkRemoteCopy) != 0; }
 
     // Damage and messages.

@@ -44,6 +44,8 @@ HumanBase::HumanBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectB
     EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::PreUpdate | UpdateFlags::Update);
     flags |= GameObjectFlags::Capturable;
     serial = s_serialCounter++;
+    // Online the objects' periodic sends are staggered over the steps.
+    if (IsOnlineMode()) net.syncCounter = NextHumanSyncStagger();
     routeReach3D = false;
 
     Matrix world = GetWorld();
@@ -222,6 +224,8 @@ void HumanBase::PreUpdate(const xgs::game::UpdateContext& context) {
     }
     nearFallenAlly = false;
     vehicleEnterable = false;
+    const bool online = IsOnlineMode();
+    if (online) ApplyRemoteInput();
 
     if (playerInput && inputListener.active) {
         PlayerStep(context);
@@ -235,7 +239,9 @@ void HumanBase::PreUpdate(const xgs::game::UpdateContext& context) {
 
     // The running agent of the shared record: a class agent's action (a
     // soldier class's roll) steps like the body states.
+    if (online) BeginRemoteMotion();
     if (stateRecord.current) stateRecord.current->Run(1, nullptr, nullptr);
+    if (online) EndRemoteMotion();
     stateRecord.time += kStep;
     stateRecord.steps += 1;
 
@@ -257,6 +263,7 @@ void HumanBase::Update(const xgs::game::UpdateContext& context) {
         walk.surface.supportedState = pal::physics::kUnsupported;
         walk.jumping = 1;
         walk.verticalVelocity.y = jumpRequestSpeed;
+        SendJumpEvent(jumpRequestSpeed);
     }
     if (appealLayerActive) {
         const int32_t layer = model.Controller().FindLayer(u"appeal");
@@ -269,6 +276,7 @@ void HumanBase::Update(const xgs::game::UpdateContext& context) {
     }
     walk.Update();
     if (hitReactionCooldown > 0) --hitReactionCooldown;
+    if (IsOnlineMode()) NetworkUpdate();
 }
 
 void HumanBase::WaterStep() {

@@ -37,6 +37,7 @@
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/MoveAreaManager.h"
 #include "game/objects/StateMachine.h"
+#include "game/soldiers/HumanNetState.h"
 
 class VehicleBase;
 
@@ -197,6 +198,54 @@ public:
     virtual void AppealLoad(int32_t phase, void* a, void* b);
     virtual void Appeal(int32_t phase, void* a, void* b);
 
+    // ---- Network (HumanBase_Network.cpp) ----
+    static constexpr int32_t kWeaponEventCode = 0;
+    static constexpr int32_t kJumpEventCode = 2;
+    static constexpr int32_t kRideEventCode = 3;
+    static constexpr int32_t kLeaveEventCode = 4;
+    static constexpr int32_t kForcedLeaveEventCode = 5;
+    static constexpr int32_t kHitEffectEventCode = 7;
+    static constexpr int32_t kReactionEventCode = 8;
+    // A weapon event's payload after the code (a soldier routes it to a weapon).
+    virtual void OnWeaponEvent(tpk::SerialStream& stream) { (void)stream; }
+    // The sync-state sections a jump event carries; the human has none.
+    virtual bool WriteSyncState(tpk::SerialStream& stream, uint32_t flags) {
+        (void)stream;
+        (void)flags;
+        return true;
+    }
+    virtual bool ReadSyncState(tpk::SerialStream& stream, uint32_t flags) {
+        (void)stream;
+        (void)flags;
+        return true;
+    }
+    // The speeds of a hit (A == 1) or the thrown ragdoll's velocities (A bit
+    // 2 or 4); false when nothing worth sending was written.
+    virtual bool WriteActionSync(tpk::SerialStream& stream, uint32_t a, uint32_t b);
+    // False for a payload cut short or holding a value that is not finite
+    // (nothing changed then).
+    virtual bool ReadActionSync(tpk::SerialStream& stream, uint32_t a, uint32_t b);
+    // Online, first in PreUpdate, then around the state step, and last in Update.
+    virtual void ApplyRemoteInput();
+    virtual void BeginRemoteMotion();
+    virtual void EndRemoteMotion();
+    virtual void NetworkUpdate();
+    virtual void NetworkUpdateExtra() {}
+    // 0, 1 or 2: an AI human obeys the peer of the leader it follows.
+    int32_t Authority() const override;
+    // The periodic state: the human counts the call and writes nothing.
+    virtual bool Serialize(tpk::SerialStream& stream);
+    virtual bool Deserialize(tpk::SerialStream& stream);
+    void SendJumpEvent(float speed);
+    void SendHitEffectEvent();
+    void SendReactionEvent();
+    // Online collection between sends (damage with flag 0x40 is not sent).
+    void MarkReaction(const DamageInfo& damage, uint32_t bitsA, uint32_t bitsB);
+    void RecordHitEffect(const DamageInfo& damage, int32_t hitIndex);
+    // On the host (or offline): tells the peers the ride did not happen.
+    void SendForcedVehicleLeave();
+    HumanNetState net;
+
     // ---- Operations ----
     // Resolves the 37 base animations "<prefix>_<suffix>" and the plain ones
     // on the main layer; a missing base name writes a trace line and stays -1.
@@ -224,8 +273,12 @@ public:
     // Online: tells the peers that this human rescued the ally, with its
     // durability before the transfer (event kRescueEventCode).
     void SendRescueEvent(GameObjectBase& ally, float durabilityBefore);
-    // The rescue event on a copy; other codes go on to the base.
+    // The human's events on a copy (weapon 0, jump 2, ride 3 to 5, rescue
+    // 6, hit effect 7, reaction 8); other codes go on to the base with the
+    // stream back at the code. Broken payloads change nothing (traced).
     void ReceiveEvent(tpk::SerialStream& stream) override;
+    // The rescue event's payload after its code.
+    void ReceiveRescueEvent(tpk::SerialStream& stream);
     // A note from the controlling peer: kind 0 durability (float value, then
     // integer direction: 0 may only lower, 1 only raise), kind 1 encounter.
     // A cut-short or unknown note changes nothing (traced).

@@ -229,27 +229,24 @@ void HumanBase::SendRescueEvent(GameObjectBase& ally, float durabilityBefore) {
     SendEvent(stream, false);
 }
 
-void HumanBase::ReceiveEvent(tpk::SerialStream& stream) {
-    const uint64_t start = stream.Cursor();
-    const int64_t code = stream.ReadInt();
-    if (stream.IsFailed() || code != kRescueEventCode) {
-        stream.Seek(start);
-        GameObjectBase::ReceiveEvent(stream);
-        return;
-    }
+void HumanBase::ReceiveRescueEvent(tpk::SerialStream& stream) {
     const int64_t key = stream.ReadInt();
     const int64_t sequence = stream.ReadInt();
     const float before = stream.ReadFloat();
-    if (stream.IsFailed() || !std::isfinite(before) || key < INT32_MIN || key > INT32_MAX) {
+    if (stream.IsFailed() || !std::isfinite(before) || key < INT32_MIN || key > INT32_MAX || sequence < INT32_MIN ||
+        sequence > INT32_MAX) {
         tpk::DebugPrint("HumanBase::ReceiveEvent( broken rescue event )\n");
         return;
     }
+    net.networkByte = 0;
     const bool wasDead = durability <= 0.0f;
     rescueSequence = static_cast<int32_t>(sequence);
     SetDurability(before);
-    // The ally may be fallen, not alive: any object the key names takes the share.
-    if (GameObjectBase* ally = GetGameNetwork().FindObjectByKey(static_cast<int32_t>(key)); ally && ally != this)
-        Rescue(ally);
+    // The ally may be fallen, not alive; a key that names no human (a
+    // vehicle, an insect) takes no share.
+    GameObjectBase* named = GetGameNetwork().FindObjectByKey(static_cast<int32_t>(key));
+    if (auto* ally = dynamic_cast<HumanBase*>(named); ally && ally != this) Rescue(ally);
+    else if (named) tpk::DebugPrint("HumanBase::ReceiveEvent( rescue key %lld names no human )\n", static_cast<long long>(key));
     if (wasDead) Kill();
 }
 

@@ -82,6 +82,7 @@ void HumanBase::OnDamageReaction(DamageInfo& damage) {
         }
     } else {
         if (damage.amount > 0.1f) HitEffects(damage);
+        MarkReaction(damage, 0x1, 0);
         smoothedVelocity = {smoothedVelocity.x * damage.factor, smoothedVelocity.y * damage.factor,
                             smoothedVelocity.z * damage.factor, smoothedVelocity.w};
         worldTargetVelocity = {worldTargetVelocity.x * damage.factor, worldTargetVelocity.y * damage.factor,
@@ -100,6 +101,7 @@ void HumanBase::OnDamageReaction(DamageInfo& damage) {
             lastReaction |= kReactedKnockedDown;
         }
         ThrowRagdoll(damage);
+        MarkReaction(damage, 0x2, lastReaction & 0x7);
         return;
     }
     if (!guardedHit && hitReactionCooldown == 0) {
@@ -117,13 +119,16 @@ void HumanBase::OnDamageReaction(DamageInfo& damage) {
         ragdoll.ApplyRotation(HitsRandomTurn(std::fmin(scaled * 0.01f, 0.2f)));
         lastReaction |= kReactedPushed;
     }
+    MarkReaction(damage, (lastReaction & kReactedPushed) ? 0x4 : 0, lastReaction & 0x7);
 }
 
 void HumanBase::HitEffects(const DamageInfo& damage) {
     // A hit without hit entries has no point to bleed from: the blood is left out.
     const uint64_t count = damage.parts.Count();
     if (count == 0) return;
-    const RefPair& entry = damage.parts[static_cast<size_t>((count * HitsDrawHigh()) >> 32)];
+    const size_t index = static_cast<size_t>((count * HitsDrawHigh()) >> 32);
+    const RefPair& entry = damage.parts[index];
+    RecordHitEffect(damage, static_cast<int32_t>(index));
     const Vector speed{damage.direction.x * 0.016666668f * 0.25f, damage.direction.y * 0.016666668f * 0.25f,
                        damage.direction.z * 0.016666668f * 0.25f, 0.0f};
     EffectGenUtil* util = EffectGenUtil::GetInstance();

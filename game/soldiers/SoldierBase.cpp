@@ -123,8 +123,6 @@ void SoldierBase::RegisterSoldierActions() {
 
 bool SoldierBase::IsPlayer() const { return playerInput != nullptr || static_cast<bool>(m_onlinePlayer); }
 
-bool SoldierBase::AcceptRemoteAction(int32_t) { return true; }
-
 bool SoldierBase::IsInWeaponAction() const {
     return m_weaponActionIndex >= 0 && agent.GetCurrentActionIndex() == m_weaponActionIndex;
 }
@@ -182,6 +180,7 @@ void SoldierBase::WeaponAction(int32_t phase, void* a, void*) {
         poseFlags = 0x9;
         turn.yawOffsetTarget = 0.0f;
         m_actionSet = static_cast<WeaponSet*>(a);
+        SendWeaponActionEvent();
     } else if (phase == 2) {
         m_actionSet = nullptr;
     }
@@ -232,7 +231,10 @@ void SoldierBase::WeaponStep(const xgs::game::UpdateContext& context) {
         const bool secondaryHeld = hasButtons && input.buttons[kSecondaryByte[i]] != 0;
         const int32_t secondaryType = weapon->GetParams().secondaryFireType;
         if ((poseFlags & (kPoseNoSpecial | kPoseNoSwitch)) == 0 && weaponLock < 1) {
-            if (input.buttons[kReloadByte]) weapon->Reload(true);
+            if (input.buttons[kReloadByte]) {
+                weapon->Reload(true);
+                SendReloadEvent(static_cast<int32_t>(i));
+            }
             if (hasButtons && input.buttons[kTriggerByte[i]]) weapon->triggerLatch = 1;
             if (secondaryHeld && secondaryType == 6 && alive) weapon->secondaryLatch = 1;
         }
@@ -331,7 +333,7 @@ void SoldierBase::PlayerStep() {
         xgs::game::SceneObject* target = nullptr;
         GetSpotRay(&origin, &direction);
         if (SoldierSpot::CastSpotRay(origin, direction, this, ridden, &point, &target))
-            spot.PlaceSpot(point, target, this, IsOnlineMode() && !IsRemoteCopy());
+            if (spot.PlaceSpot(point, target, this, IsOnlineMode() && !IsRemoteCopy())) SendSpotEvent();
     }
     GameDataLink& data = GetGameData();
     const float height = GetPosition().y;

@@ -51,6 +51,30 @@ struct SoldierSyncControl {
     bool reached = true;
     bool newTarget = false;
     bool forced = false;  // the target was set by a recovery: received positions wait
+    int32_t counters[2] = {0, 0};
+};
+
+// The input a player's soldier last sent, replayed by its remote copy for
+// at most kExpiry steps. Move in the body frame, aim deltas in radians per step.
+struct SoldierReceivedInput {
+    static constexpr int32_t kExpiry = 30;
+    tpk::mt::Vector move{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector aim{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t age = 0;
+};
+
+// How often a soldier's ragdoll is sent: at intervals of 2^exponent steps,
+// the exponent growing by `step` up to `maximum`.
+struct SoldierRagdollSync {
+    int32_t step = 1;
+    int32_t exponent = 1;
+    int32_t maximum = 5;
+    int32_t countdown = 0;
+    bool enabled = true;
+    // The last received soldier position and ragdoll root (new target).
+    tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector root{0.0f, 0.0f, 0.0f, 1.0f};
+    bool newTarget = false;
 };
 
 // The answer of SoldierBase::GetSoldierClass.
@@ -189,25 +213,71 @@ public:
     virtual void AiWait(int32_t phase, void* a, void* b);
     virtual void AiFollow(int32_t phase, void* a, void* b);
     virtual void AiAttack(int32_t phase, void* a, void* b);
-    // Whether an action index a peer asks for may start (all, until the sync work).
-    virtual bool AcceptRemoteAction(int32_t actionIndex);
+    // Whether a peer's action index `next` may replace the running `current`.
+    virtual bool AcceptRemoteAction(int32_t current, int32_t next);
 
-    // ---- Network ----
+    // ---- Network (SoldierBase_Network.cpp) ----
     // Sections of the sync state, written and read in this order of bits.
     static constexpr uint32_t kSyncPosition = 0x01;
-    // The sections built so far; a request for any other writes or reads
-    // nothing (a partial stream would misalign every later read).
-    static constexpr uint32_t kSyncBuiltSections = kSyncPosition;
-    // The soldier's own event codes (9 to 15) are read here; any other code
-    // goes on to HumanBase with the stream back at the code.
+    static constexpr uint32_t kSyncAim = 0x02;
+    static constexpr uint32_t kSyncInput = 0x10;
+    static constexpr uint32_t kSyncJump = 0x04;
+    static constexpr uint32_t kSyncAction = 0x08;
+    static constexpr uint32_t kSyncAi = 0x20;
+    static constexpr uint32_t kSyncWeaponSets = 0x40;
+    static constexpr uint32_t kSyncRagdoll = 0x80;
+    // The soldier's events.
+    static constexpr int32_t kHostLeaderEvent = 9;
+    static constexpr int32_t kRequestLeaderEvent = 10;
+    static constexpr int32_t kReloadEvent = 11;
+    static constexpr int32_t kWeaponActionEvent = 12;
+    static constexpr int32_t kSpotEvent = 13;
+    static constexpr int32_t kAiEvent = 14;
+    static constexpr int32_t kRecoverEvent = 15;
+    // Sub-codes of the AI event.
+    enum AiEventCode : int32_t { kAiWander = 0, kAiJitter = 1, kAiTargetSearch = 2, kAiBurst = 3 };
+
+    // Events 9 to 15 are read here; any other code goes on to HumanBase
+    // with the stream back at the code. A broken payload or an index out of
+    // range drops the event with a trace line.
     void ReceiveEvent(tpk::SerialStream& stream) override;
-    // The sections that `flags` selects: the position as a half vector.
-    // False with a trace line, and nothing written or changed, for a section
-    // not built, a failed write or broken input (short stream, non-finite
-    // values). Reading the position sets syncControl's target (unless a
-    // forced target waits): reached false, new target true.
-    virtual bool WriteSyncState(tpk::SerialStream& stream, uint32_t flags);
-    virtual bool ReadSyncState(tpk::SerialStream& stream, uint32_t flags);
+    // The weapon index, then the weapon's own event.
+    void OnWeaponEvent(tpk::SerialStream& stream) override;
+    // The periodic state: the flags of this step, then their sections.
+    bool Serialize(tpk::SerialStream& stream) override;
+    bool Deserialize(tpk::SerialStream& stream) override;
+    // The flags Serialize writes this step (the counter already advanced).
+    uint32_t ChooseSyncFlags();
+    // The sections of `flags`, in the table's order. A write that fails
+    // leaves nothing; a read of broken input (cut short, not finite, an
+    // index out of range) stops at that section with a trace line.
+    bool WriteSyncState(tpk::SerialStream& stream, uint32_t flags) override;
+    bool ReadSyncState(tpk::SerialStream& stream, uint32_t flags) override;
+    bool WriteActionSync(tpk::SerialStream& stream, uint32_t a, uint32_t b) override;
+    bool ReadActionSync(tpk::SerialStream& stream, uint32_t a, uint32_t b) override;
+    void ApplyRemoteInput() override;
+    void NetworkUpdateExtra() override;
+    // Leader changes: the host decides (event 9), a guest asks (event 10).
+    void SyncJoinFormation(GameObjectBase* leader, bool flag) override;
+    void HostSetLeader(GameObjectBase* leader, bool flag);
+    void RequestLeader(GameObjectBase* leader, bool flag);
+    void FollowLeaderByHandle(GameObjectBase* leader, bool flag);
+    void SendReloadEvent(int32_t set);
+    void SendWeaponActionEvent();
+    void SendSpotEvent();
+    void SendAiEvent(AiEventCode code);
+    void SendRecoverEvent(const tpk::mt::Vector& position);
+
+    // Event 14's payload after its code.
+    void ReceiveAiEvent(tpk::SerialStream& stream);
+    SoldierReceivedInput receivedInput;
+    SoldierRagdollSync ragdollSync;
+    tpk::mt::Vector correction{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector keptCorrection{0.0f, 0.0f, 0.0f, 1.0f};
+    bool correctionApplied = false;
+    tpk::mt::Vector aiNetworkGoal{0.0f, 0.0f, 0.0f, 1.0f};
+    bool airborneSync = false;
+    int32_t leaderCounter = 0;
 
     // The body action that hands the body to a set's weapon action; the
     // argument of its enter phase is the set.

@@ -204,7 +204,8 @@ void SoldierBase::AiFollowLeader() {
             if (ai.joinCountdown-- >= 0) Say(u"合流");
             ai.jitter = {0.0f, 0.0f, 0.0f, 1.0f};
             ai.jitterTimer = tpk::mt::RandomInt(seed2, 0, 120) + 180;
-            // Online, the soldier synchronisation sends AI events 0 and 1 here.
+            SendAiEvent(kAiWander);
+            SendAiEvent(kAiJitter);
         }
     }
     ai.leaderMotion = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -220,7 +221,7 @@ void SoldierBase::AiWander() {
         const float length = ai.wanderRadiusMin + tpk::mt::RandomFloat(seed) * (ai.wanderRadiusMax - ai.wanderRadiusMin);
         tpk::mt::Vec3SetLength(v, std::max(length, 0.0f));
         ai.wanderVector = v;
-        // Online: AI event 0.
+        SendAiEvent(kAiWander);
     }
     if (ai.wanderActive) {
         float width = 10.0f;
@@ -243,7 +244,7 @@ void SoldierBase::AiWander() {
         j.y = std::fabs(j.y) * 0.1f;
         j.w = 1.0f;
         ai.jitter = j;
-        // Online: AI event 1.
+        SendAiEvent(kAiJitter);
     }
     if (tpk::mt::Vec3Dot(ai.offset, ai.jitter) < 0.0f) ai.jitterTimer -= 2;
 }
@@ -267,7 +268,7 @@ void SoldierBase::AiRouteStep() {
         tpk::mt::Matrix world = GetWorld();
         world.SetRow(3, {ai.anchor.x, ai.anchor.y, ai.anchor.z, 1.0f});
         SetWorld(world);
-        // Online: the recovery event with the position.
+        SendRecoverEvent(ai.anchor);
     }
 }
 
@@ -290,7 +291,7 @@ void SoldierBase::AiSearchTarget(bool* noticed, bool* reinforcements) {
     *reinforcements = ((search.count - ai.lastHostileCount > 10) || (ai.lastHostileCount == 0 && search.count > 0)) &&
                       ai.steps > 900;
     ai.lastHostileCount = search.count;
-    // Online: AI event 2.
+    SendAiEvent(kAiTargetSearch);
 }
 
 void SoldierBase::AiBurst() {
@@ -301,7 +302,7 @@ void SoldierBase::AiBurst() {
         if (ai.burstLength == 0) {
             ai.burstLength = tpk::mt::RandomInt(seed2, 0, 15) + 30;
             ai.burstPause = tpk::mt::RandomInt(seed2, 0, 30) + 60;
-            // Online: AI event 3.
+            SendAiEvent(kAiBurst);
         } else {
             --ai.burstLength;
         }

@@ -76,6 +76,8 @@ void SoldierBase::OnDamageReaction(DamageInfo& damage) {
             xgl::anm::SoundPresetPlayer* sounds = xgl::anm::GetSoundPresetPlayer();
             if (sounds && guardSound.cueId != audio::kNoCue) guardSoundHandle = sounds->Play3D(guardSound, GetPosition());
         }
+        // The peers see the push and hear the guard.
+        MarkReaction(damage, 0x8, 0x8);
         for (const WeaponSet& set : GetWeaponSets())
             if (set.current) set.current->OnOwnerDamaged(damage.amount);
     }

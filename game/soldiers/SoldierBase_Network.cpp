@@ -1,57 +1,605 @@
+// The soldier's online play: the periodic sync state, its events 9 to 15
+// and how a remote copy replays the received input and follows the
+// received position. Every received value comes from another machine: it is
+// checked before it picks an index, a set or an object.
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "animation_physics/physics/PhysicsCommon.h"
 #include "base/data/SerialStream.h"
 #include "base/text/DebugPrint.h"
+#include "game/objects/GameNetworkLink.h"
 #include "game/soldiers/SoldierBase.h"
+#include "game/soldiers/weapons/WeaponBase.h"
 
 namespace {
 
-bool IsFiniteVector(const tpk::mt::Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+using tpk::mt::Vector;
+
+bool IsFiniteVector(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool FitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+
+// The arrival check of a player's copy: within 0.1 horizontally and 0.15 in height.
+bool SyncArrived(const Vector& target, const Vector& position) {
+    const float dx = target.x - position.x, dz = target.z - position.z;
+    const float horizontal = std::sqrt(dx * dx + dz * dz);
+    return (horizontal == 0.0f || horizontal < 0.1f) && std::fabs(target.y - position.y) < 0.15f;
+}
+
+// Reads a vector and refuses one that is cut short or not finite.
+bool ReadFiniteVector(tpk::SerialStream& stream, Vector& out) {
+    return stream.ReadVector3(out) && !stream.IsFailed() && IsFiniteVector(out);
+}
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Events
+
 void SoldierBase::ReceiveEvent(tpk::SerialStream& stream) {
     const uint64_t start = stream.Cursor();
-    switch (stream.ReadInt()) {
-    // Leader, reload, weapon action, spot, AI and recovery events (9 to 15)
-    // are read here once the soldier synchronisation lands.
-    default:
-        break;
+    const int64_t code = stream.ReadInt();
+    if (stream.IsFailed() || code < kHostLeaderEvent || code > kRecoverEvent) {
+        stream.Seek(start);
+        HumanBase::ReceiveEvent(stream);
+        return;
     }
-    stream.Seek(start);
-    HumanBase::ReceiveEvent(stream);
+    GameNetworkLink& link = GetGameNetwork();
+    switch (code) {
+        case kHostLeaderEvent:
+        case kRequestLeaderEvent: {
+            const int64_t key = stream.ReadInt();
+            const int64_t counter = stream.ReadInt();
+            const int64_t flag = stream.ReadInt();
+            if (stream.IsFailed() || !FitsInt32(key) || !FitsInt32(counter)) {
+                tpk::DebugPrint("SoldierBase::ReceiveEvent( broken leader event %d )\n", static_cast<int32_t>(code));
+                return;
+            }
+            GameObjectBase* leader = key >= 0 ? link.FindObjectByKey(static_cast<int32_t>(key)) : nullptr;
+            if (code == kHostLeaderEvent) {
+                // Only the host decides leaders: a host ignores the event, and
+                // a guest takes it from the host alone.
+                if (link.IsHost()) return;
+                if (!link.IsEventFromHost()) {
+                    tpk::DebugPrint("SoldierBase::ReceiveEvent( leader event not from the host )\n");
+                    return;
+                }
+                leaderCounter = static_cast<int32_t>(counter);
+                FollowLeaderByHandle(leader, flag != 0);
+                return;
+            }
+            if (!link.IsHost()) return;
+            if (counter == leaderCounter) FollowLeaderByHandle(leader, flag != 0);
+            HostSetLeader(GetFormationLeader(), flag != 0);
+            return;
+        }
+        case kReloadEvent: {
+            const int64_t index = stream.ReadInt();
+            if (stream.IsFailed() || index < 0 || index >= static_cast<int64_t>(m_sets.size())) {
+                tpk::DebugPrint("SoldierBase::ReceiveEvent( reload of set %lld dropped )\n", static_cast<long long>(index));
+                return;
+            }
+            if (WeaponBase* weapon = m_sets[static_cast<size_t>(index)].current) weapon->Reload(false);
+            return;
+        }
+        case kWeaponActionEvent: ReadSyncState(stream, kSyncPosition); return;
+        case kSpotEvent: {
+            Vector position;
+            const bool read = ReadFiniteVector(stream, position);
+            const int64_t key = stream.ReadInt();
+            if (!read || stream.IsFailed() || !FitsInt32(key)) {
+                tpk::DebugPrint("SoldierBase::ReceiveEvent( broken spot event )\n");
+                return;
+            }
+            GameObjectBase* target = nullptr;
+            if (key >= 0) {
+                target = link.FindObjectByKey(static_cast<int32_t>(key));
+                if (!target) return;
+            }
+            spot.PlaceSpot(position, target, this, false);
+            return;
+        }
+        case kAiEvent: ReceiveAiEvent(stream); return;
+        case kRecoverEvent: {
+            Vector position;
+            if (!ReadFiniteVector(stream, position)) {
+                tpk::DebugPrint("SoldierBase::ReceiveEvent( broken recovery event )\n");
+                return;
+            }
+            syncControl.target = position;
+            syncControl.newTarget = true;
+            syncControl.forced = true;
+            syncControl.reached = false;
+            return;
+        }
+        default: return;
+    }
+}
+
+void SoldierBase::ReceiveAiEvent(tpk::SerialStream& stream) {
+    const int64_t seed = stream.ReadInt();
+    const int64_t code = stream.ReadInt();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("SoldierBase::ReceiveEvent( broken AI event )\n");
+        return;
+    }
+    // Everything is read before anything changes, so a broken payload leaves the AI as it was.
+    int64_t timer = 0, other = 0;
+    Vector vector{0.0f, 0.0f, 0.0f, 1.0f};
+    bool vectorOk = true;
+    switch (code) {
+        case kAiWander:
+            timer = stream.ReadInt();
+            vectorOk = ReadFiniteVector(stream, vector);
+            other = stream.ReadInt();
+            break;
+        case kAiJitter:
+            timer = stream.ReadInt();
+            vectorOk = ReadFiniteVector(stream, vector);
+            break;
+        case kAiTargetSearch:
+        case kAiBurst:
+            timer = stream.ReadInt();
+            other = stream.ReadInt();
+            break;
+        default:
+            tpk::DebugPrint("SoldierBase::ReceiveEvent( unknown AI sub-code %lld )\n", static_cast<long long>(code));
+            return;
+    }
+    if (stream.IsFailed() || !vectorOk || !FitsInt32(timer) || !FitsInt32(other)) {
+        tpk::DebugPrint("SoldierBase::ReceiveEvent( broken AI event %lld )\n", static_cast<long long>(code));
+        return;
+    }
+    seed2 = static_cast<uint64_t>(seed);
+    const int32_t t = static_cast<int32_t>(timer), o = static_cast<int32_t>(other);
+    switch (code) {
+        case kAiWander:
+            ai.wanderTimer = t;
+            ai.wanderVector = vector;
+            ai.wanderActive = o != 0;
+            break;
+        case kAiJitter:
+            ai.jitterTimer = t;
+            ai.jitter = vector;
+            break;
+        case kAiTargetSearch: {
+            ai.targetSearchTimer = t;
+            GameObjectBase* target = o >= 0 ? GetGameNetwork().FindObjectByKey(o) : nullptr;
+            if (target && target->durability > 0.0f) ai.target = tpk::ut::WeakPtr<xgs::game::SceneObject>(target->LockSelf());
+            else ai.target.Reset();
+            break;
+        }
+        default:
+            ai.burstLength = t;
+            ai.burstPause = o;
+            break;
+    }
+}
+
+void SoldierBase::OnWeaponEvent(tpk::SerialStream& stream) {
+    const int64_t index = stream.ReadInt();
+    if (stream.IsFailed() || index < 0 || index >= static_cast<int64_t>(m_weapons.size()) ||
+        !m_weapons[static_cast<size_t>(index)]) {
+        tpk::DebugPrint("SoldierBase::OnWeaponEvent( weapon index %lld does not match )\n", static_cast<long long>(index));
+        return;
+    }
+    m_weapons[static_cast<size_t>(index)]->ReceiveEvent(stream);
+}
+
+void SoldierBase::SendReloadEvent(int32_t set) {
+    if (!IsOnlineMode() || IsRemoteCopy()) return;
+    tpk::SerialStream stream;
+    stream.WriteInt(kReloadEvent);
+    stream.WriteInt8(static_cast<int8_t>(set));
+    SendEvent(stream, true);
+}
+
+void SoldierBase::SendWeaponActionEvent() {
+    if (!IsOnlineMode() || IsRemoteCopy() || !IsPlayer()) return;
+    tpk::SerialStream stream;
+    stream.WriteInt(kWeaponActionEvent);
+    WriteSyncState(stream, kSyncPosition);
+    SendEvent(stream, true);
+}
+
+void SoldierBase::SendSpotEvent() {
+    if (!IsOnlineMode() || IsRemoteCopy() || !IsPlayer()) return;
+    auto target = spot.spotTarget.Lock();
+    tpk::SerialStream stream;
+    stream.WriteInt(kSpotEvent);
+    stream.WriteVector3Half(target ? spot.spotPosition : spot.spotWorldPosition);
+    stream.WriteInt(target ? GetGameNetwork().GetObjectKey(dynamic_cast<GameObjectBase*>(target.Get())) : -1);
+    SendEvent(stream, false);
+}
+
+void SoldierBase::SendAiEvent(AiEventCode code) {
+    if (!IsOnlineMode() || IsRemoteCopy() || IsPlayer()) return;
+    tpk::SerialStream stream;
+    stream.WriteInt(kAiEvent);
+    stream.WriteInt64(static_cast<int64_t>(seed2));
+    stream.WriteInt8(static_cast<int8_t>(code));
+    switch (code) {
+        case kAiWander:
+            stream.WriteInt(ai.wanderTimer);
+            stream.WriteVector3Half(ai.wanderVector);
+            stream.WriteInt(ai.wanderActive ? 1 : 0);
+            break;
+        case kAiJitter:
+            stream.WriteInt(ai.jitterTimer);
+            stream.WriteVector3Half(ai.jitter);
+            break;
+        case kAiTargetSearch: {
+            auto target = ai.target.Lock();
+            stream.WriteInt(ai.targetSearchTimer);
+            stream.WriteInt(target ? GetGameNetwork().GetObjectKey(dynamic_cast<GameObjectBase*>(target.Get())) : -1);
+            break;
+        }
+        case kAiBurst:
+            stream.WriteInt(ai.burstLength);
+            stream.WriteInt(ai.burstPause);
+            break;
+    }
+    SendEvent(stream, true);
+}
+
+void SoldierBase::SendRecoverEvent(const Vector& position) {
+    if (!IsOnlineMode() || IsRemoteCopy()) return;
+    tpk::SerialStream stream;
+    stream.WriteInt(kRecoverEvent);
+    stream.WriteVector3Half(position);
+    SendEvent(stream, false);
+}
+
+// ---------------------------------------------------------------------------
+// Leaders
+
+void SoldierBase::SyncJoinFormation(GameObjectBase* leader, bool flag) {
+    if (!IsOnlineMode()) return;
+    GameNetworkLink& link = GetGameNetwork();
+    if (!link.HasGameSession() || link.IsHost()) HostSetLeader(leader, flag);
+    else RequestLeader(leader, flag);
+}
+
+void SoldierBase::HostSetLeader(GameObjectBase* leader, bool flag) {
+    if (!IsOnlineMode()) return;
+    ++leaderCounter;
+    tpk::SerialStream stream;
+    stream.WriteInt(kHostLeaderEvent);
+    stream.WriteInt(leader ? GetGameNetwork().GetObjectKey(leader) : -1);
+    stream.WriteInt(leaderCounter);
+    stream.WriteInt8(flag ? 1 : 0);
+    SendEvent(stream, false);
+}
+
+void SoldierBase::RequestLeader(GameObjectBase* leader, bool flag) {
+    if (!IsOnlineMode()) return;
+    tpk::SerialStream stream;
+    stream.WriteInt(kRequestLeaderEvent);
+    stream.WriteInt(leader ? GetGameNetwork().GetObjectKey(leader) : -1);
+    stream.WriteInt(leaderCounter);
+    stream.WriteInt8(flag ? 1 : 0);
+    SendEvent(stream, false);
+}
+
+void SoldierBase::FollowLeaderByHandle(GameObjectBase* leader, bool flag) {
+    if (leader && leader != this && leader->durability > 0.0f) {
+        if (leader != GetFormationLeader()) JoinFormation(leader, flag);
+        return;
+    }
+    LeaveFormation();
+    ReleaseRouteExplorer();
+}
+
+// ---------------------------------------------------------------------------
+// The periodic state
+
+uint32_t SoldierBase::ChooseSyncFlags() {
+    const uint32_t counter = ++net.syncCounter;
+    const bool dead = durability <= 0.0f;
+    const bool airborne = walk.surface.supportedState == pal::physics::kUnsupported;
+    uint32_t flags = 0;
+    if (IsPlayer()) {
+        if (ridden || IsInState(&HumanBase::Ride) || dead) {
+            flags = kSyncAction | kSyncWeaponSets;
+            if (counter % 6 == 3) flags |= kSyncPosition;
+        } else {
+            flags = kSyncAction | kSyncInput | kSyncWeaponSets;
+            if (counter % 6 == 3) flags |= kSyncPosition;
+            if (counter % 6 == 0) flags |= kSyncAim;
+            if (airborne) flags |= kSyncJump;
+        }
+        if (ragdollActive && captureState == 0 && ragdollSync.enabled && --ragdollSync.countdown <= 0) {
+            ragdollSync.exponent = std::min(ragdollSync.exponent + ragdollSync.step, ragdollSync.maximum);
+            ragdollSync.countdown = 1 << std::clamp(ragdollSync.exponent, 0, 30);
+            flags |= kSyncRagdoll;
+        }
+        return flags;
+    }
+    if (dead) return 0;
+    if (counter % 30 == 0) flags |= kSyncPosition | kSyncAim;
+    if (counter % 120 == 0) flags |= kSyncAi;
+    if (counter % 10 == 0 && airborneSync && airborne) flags |= kSyncJump;
+    return flags;
+}
+
+bool SoldierBase::Serialize(tpk::SerialStream& stream) {
+    const uint32_t flags = ChooseSyncFlags();
+    tpk::ByteStreamMark mark(&stream);
+    if (!stream.WriteInt8(static_cast<int8_t>(flags & 0xFF))) return false;
+    if (flags == 0) return false;
+    if (!WriteSyncState(stream, flags)) return false;
+    mark.Dismiss();
+    return true;
+}
+
+bool SoldierBase::Deserialize(tpk::SerialStream& stream) {
+    const int64_t flags = stream.ReadInt();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("SoldierBase::Deserialize( broken flags )\n");
+        return false;
+    }
+    return ReadSyncState(stream, static_cast<uint32_t>(flags) & 0xFF);
 }
 
 bool SoldierBase::WriteSyncState(tpk::SerialStream& stream, uint32_t flags) {
-    if ((flags & ~kSyncBuiltSections) != 0) {
+    tpk::ByteStreamMark mark(&stream);
+    bool ok = true;
+    if (flags & kSyncPosition) ok = ok && stream.WriteVector3Half(GetPosition());
+    if (flags & kSyncAim) ok = ok && stream.WriteFloat(aimAngles.x) && stream.WriteFloat(aimAngles.y);
+    if (flags & kSyncInput) {
+        float x = 0.0f, z = 0.0f;
+        if (!(poseFlags & (HumanPose::HoldVelocity | HumanPose::SkipVelocity))) {
+            const float a = smoothedAim.y, c = std::cos(a), s = std::sin(a);
+            x = rawStick.x * c + rawStick.z * s;
+            z = -rawStick.x * s + rawStick.z * c;
+        }
+        const bool frozen = (poseFlags & HumanPose::FreezeAim) != 0;
+        ok = ok && stream.WriteFloat(x) && stream.WriteFloat(z) && stream.WriteFloat(frozen ? 0.0f : input.aim.x) &&
+             stream.WriteFloat(frozen ? 0.0f : input.aim.y);
+    }
+    if (flags & kSyncJump) ok = ok && stream.WriteFloat(walk.verticalVelocity.y);
+    if (flags & kSyncAction) ok = ok && stream.WriteInt(agent.GetCurrentActionIndex());
+    if (flags & kSyncAi) {
+        const int64_t seed = static_cast<int64_t>(seed2);
+        ok = ok && (FitsInt32(seed) ? stream.WriteInt(static_cast<int32_t>(seed)) : stream.WriteInt64(seed));
+        for (int32_t value : {ai.damageTalkMark, ai.statusTalkTimer, ai.runTalkCooldown, ai.rangeTalkTimer,
+                              ai.captureTalkTimer})
+            ok = ok && stream.WriteInt(value);
+    }
+    if (flags & kSyncWeaponSets) {
+        for (const WeaponSet& set : m_sets) {
+            uint32_t word = 0;
+            float speed = 0.0f;
+            if (const WeaponBase* weapon = set.current) {
+                const WeaponBase::OwnerAnimationRequest& request = weapon->ownerRequest;
+                word = (request.weaponLayer ? 1u : 0u) | (request.hold ? 2u : 0u) |
+                       (static_cast<uint32_t>(set.agent.GetCurrentActionIndex()) << 2) |
+                       ((static_cast<uint32_t>(set.agent.RepeatCount()) & 0xFF) << 10) |
+                       ((static_cast<uint32_t>(request.animation) & 0x3FFF) << 18);
+                speed = request.speed;
+            }
+            const uint8_t bytes[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                                      static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
+            ok = ok && stream.WriteInt(set.currentIndex) && stream.WriteBytes(bytes, 4) && stream.WriteFloat(speed);
+        }
+    }
+    if (flags & kSyncRagdoll) {
+        Vector root = GetPosition();
+        if (ragdoll.GetBodyCount() > 0 && ragdoll.GetBody(0).rigidBody)
+            root = xgs::havok::FromPhysics(ragdoll.GetBody(0).rigidBody->GetPosition());
+        ok = ok && stream.WriteVector3Half(GetPosition()) && stream.WriteVector3Half(root);
+    }
+    if (!ok) {
         tpk::DebugPrint("SoldierBase::WriteSyncState( sections 0x%x not written )\n", flags);
         return false;
     }
-    const uint64_t start = stream.Size();
-    if ((flags & kSyncPosition) && !stream.WriteVector3Half(GetPosition())) {
-        stream.Seek(start);
-        tpk::DebugPrint("SoldierBase::WriteSyncState( position not written )\n");
-        return false;
-    }
+    mark.Dismiss();
     return true;
 }
 
 bool SoldierBase::ReadSyncState(tpk::SerialStream& stream, uint32_t flags) {
-    if ((flags & ~kSyncBuiltSections) != 0) {
-        tpk::DebugPrint("SoldierBase::ReadSyncState( sections 0x%x not read )\n", flags);
+    auto broken = [flags](const char* section) {
+        tpk::DebugPrint("SoldierBase::ReadSyncState( broken %s ) flags 0x%x\n", section, flags);
         return false;
-    }
+    };
     if (flags & kSyncPosition) {
-        tpk::mt::Vector position;
-        if (!stream.ReadVector3(position) || !IsFiniteVector(position)) {
-            tpk::DebugPrint("SoldierBase::ReadSyncState( broken position )\n");
-            return false;
-        }
+        Vector position;
+        if (!ReadFiniteVector(stream, position)) return broken("position");
         if (!syncControl.forced) {
             syncControl.target = position;
             syncControl.reached = false;
             syncControl.newTarget = true;
         }
     }
+    if (flags & kSyncAim) {
+        const float pitch = stream.ReadFloat(), yaw = stream.ReadFloat();
+        if (stream.IsFailed() || !std::isfinite(pitch) || !std::isfinite(yaw)) return broken("aim");
+        aimAngles = {pitch, yaw, 0.0f, aimAngles.w};
+    }
+    if (flags & kSyncInput) {
+        float values[4];
+        for (float& value : values) value = stream.ReadFloat();
+        if (stream.IsFailed() || !std::all_of(values, values + 4, [](float v) { return std::isfinite(v); }))
+            return broken("input");
+        receivedInput.move = {values[0], 0.0f, values[1], 1.0f};
+        receivedInput.aim = {values[2], values[3], 0.0f, 1.0f};
+        receivedInput.age = 0;
+    }
+    if (flags & kSyncJump) {
+        const float vertical = stream.ReadFloat();
+        if (stream.IsFailed() || !std::isfinite(vertical)) return broken("jump");
+        jumpRequestSpeed = vertical;
+        walk.surface.supportedState = pal::physics::kUnsupported;
+        jumpRequested = true;
+    }
+    if (flags & kSyncAction) {
+        const int64_t next = stream.ReadInt();
+        if (stream.IsFailed() || next < 0 || next > StateMachineTable::kNoAction) return broken("action");
+        const int32_t current = agent.GetCurrentActionIndex();
+        if (AcceptRemoteAction(current, static_cast<int32_t>(next))) agent.ChangeAction(static_cast<uint32_t>(next));
+    }
+    if (flags & kSyncAi) {
+        int64_t values[6];
+        for (int64_t& value : values) value = stream.ReadInt();
+        if (stream.IsFailed() || !std::all_of(values + 1, values + 6, FitsInt32)) return broken("AI");
+        seed2 = static_cast<uint64_t>(values[0]);
+        ai.damageTalkMark = static_cast<int32_t>(values[1]);
+        ai.statusTalkTimer = static_cast<int32_t>(values[2]);
+        ai.runTalkCooldown = static_cast<int32_t>(values[3]);
+        ai.rangeTalkTimer = static_cast<int32_t>(values[4]);
+        ai.captureTalkTimer = static_cast<int32_t>(values[5]);
+    }
+    if (flags & kSyncWeaponSets) {
+        for (WeaponSet& set : m_sets) {
+            const int64_t index = stream.ReadInt();
+            tpk::SerialStream block;
+            const bool blockRead = stream.ReadBytes(block);
+            const float speed = stream.ReadFloat();
+            if (stream.IsFailed() || !blockRead || block.Size() != 4 || !FitsInt32(index) || !std::isfinite(speed))
+                return broken("weapon set");
+            const uint8_t* b = block.Data();
+            const uint32_t word = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+            if (index != set.currentIndex && !(poseFlags & HumanPose::NoWeaponSwitch)) {
+                if (set.current && m_lockOwner == set.current) {
+                    set.current->OnActionInterrupted(false, m_lockLevel);
+                    ReleaseActionLock(set.current);
+                }
+                // Switches every set that has that index, as the slot button does.
+                SelectWeaponSlot(static_cast<int32_t>(index));
+            }
+            int32_t oldAnimation = -1;
+            const int32_t animation = static_cast<int32_t>(word >> 18);
+            if (WeaponBase* weapon = set.current) {
+                WeaponBase::OwnerAnimationRequest& request = weapon->ownerRequest;
+                oldAnimation = request.animation;
+                request.weaponLayer = (word & 1) ? 1 : 0;
+                request.hold = (word & 2) ? 1 : 0;
+                request.speed = speed;
+                request.animation = animation;
+            }
+            const uint32_t action = (word >> 2) & 0xFF;
+            const int32_t repeat = static_cast<int32_t>((word >> 10) & 0xFF);
+            const uint32_t running = set.agent.GetCurrentActionIndex();
+            if (running != action) {
+                set.agent.ChangeAction(action);
+            } else {
+                const bool again = (action == set.agent.IndexOfFunction(&WeaponSet::Action) && animation != oldAnimation) ||
+                                   (set.agent.RepeatCount() & 0xFF) < repeat;
+                if (again) set.agent.ChangeAction(action);
+            }
+        }
+    }
+    if (flags & kSyncRagdoll) {
+        Vector position, root;
+        if (!ReadFiniteVector(stream, position) || !ReadFiniteVector(stream, root)) return broken("ragdoll");
+        if (ragdollSync.enabled) {
+            ragdollSync.position = position;
+            ragdollSync.root = root;
+            ragdollSync.newTarget = true;
+        }
+    }
     return true;
+}
+
+bool SoldierBase::AcceptRemoteAction(int32_t current, int32_t next) {
+    if (next == current) return false;
+    if (!IsActionInterruptible(current) || !IsActionInterruptible(next)) return false;
+    auto index = [this](StateMachineTable::Agent<HumanBase>::Method method) {
+        return static_cast<int32_t>(agent.IndexOfFunction(method));
+    };
+    if (!ragdollActive && next == index(&HumanBase::GetUp)) return false;
+    auto ground = [&](int32_t i) {
+        return i == index(&HumanBase::Stand) || i == index(&HumanBase::Move) || i == index(&HumanBase::CutBack);
+    };
+    // Ground locomotion is left to the local simulation.
+    if (ground(current) && ground(next)) return false;
+    if (next == index(&HumanBase::Fall) && walk.verticalVelocity.y > 0.0f) return false;
+    if (next == index(&HumanBase::Jump) && walk.verticalVelocity.y < 0.0f) return false;
+    if (next == index(&HumanBase::Land) && walk.surface.supportedState != pal::physics::kSupported) return false;
+    return true;
+}
+
+bool SoldierBase::WriteActionSync(tpk::SerialStream& stream, uint32_t a, uint32_t b) {
+    const bool human = HumanBase::WriteActionSync(stream, a & 0x7, b & 0x7);
+    if (!(a & 0x8)) return human;
+    stream.WriteVector3Half(knockBackVelocity);
+    return true;
+}
+
+bool SoldierBase::ReadActionSync(tpk::SerialStream& stream, uint32_t a, uint32_t b) {
+    if (!HumanBase::ReadActionSync(stream, a & 0x7, b & 0x7)) return false;
+    if (a & 0x8) {
+        Vector knockBack;
+        if (!ReadFiniteVector(stream, knockBack)) {
+            tpk::DebugPrint("SoldierBase::ReadActionSync( broken knock-back )\n");
+            return false;
+        }
+        knockBackVelocity = knockBack;
+    }
+    if ((b & 0x8) && guardSoundCooldown < 1) {
+        xgl::anm::SoundPresetPlayer* sounds = xgl::anm::GetSoundPresetPlayer();
+        if (sounds && guardSound.cueId != audio::kNoCue) guardSoundHandle = sounds->Play3D(guardSound, GetPosition());
+        guardSoundCooldown = 8;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The remote copy
+
+void SoldierBase::ApplyRemoteInput() {
+    HumanBase::ApplyRemoteInput();
+    if (!IsRemoteCopy() || !IsPlayer()) return;
+    const int32_t age = receivedInput.age++;
+    if (age == SoldierReceivedInput::kExpiry) {
+        receivedInput.move = {0.0f, 0.0f, 0.0f, 1.0f};
+        receivedInput.aim = {0.0f, 0.0f, 0.0f, 1.0f};
+        receivedInput.age = 0;
+    }
+    if (durability <= 0.0f || ragdollActive || ridden) return;
+    const float a = smoothedAim.y, c = std::cos(a), s = std::sin(a);
+    const Vector& m = receivedInput.move;
+    input.move = {m.x * c - m.z * s, 0.0f, m.x * s + m.z * c, 1.0f};
+    input.aim = {receivedInput.aim.x, receivedInput.aim.y, 0.0f, 1.0f};
+}
+
+void SoldierBase::NetworkUpdateExtra() {
+    correctionApplied = false;
+    if (IsRemoteCopy()) {
+        const Vector p = GetPosition();
+        const bool active = !ridden && !ragdollActive && durability > 0.0f && captureState != 3;
+        if (active != syncControl.active) {
+            syncControl.active = active;
+            if (active) {
+                syncControl.target = p;
+                syncControl.reached = true;
+                syncControl.newTarget = false;
+                syncControl.counters[0] = syncControl.counters[1] = 0;
+            }
+            syncControl.forced = false;
+        }
+        keptCorrection = {0.0f, 0.0f, 0.0f, 1.0f};
+        if (syncControl.active && !syncControl.reached) {
+            syncControl.newTarget = false;
+            if (SyncArrived(syncControl.target, p)) {
+                syncControl.reached = true;
+                syncControl.forced = false;
+            } else {
+                // The walk closes the gap over a few steps, never faster than a run.
+                Vector pull{(syncControl.target.x - p.x) * 6.0f, 0.0f, (syncControl.target.z - p.z) * 6.0f, 0.0f};
+                const float limit = std::max(moveSpeedFactor * 60.0f * speedMultiplier * 2.0f, 1.0f);
+                if (tpk::mt::Vec3Length(pull) > limit) tpk::mt::Vec3SetLength(pull, limit);
+                keptCorrection = pull;
+                walk.extraVelocity = {walk.extraVelocity.x + pull.x, walk.extraVelocity.y, walk.extraVelocity.z + pull.z,
+                                      walk.extraVelocity.w};
+                correctionApplied = true;
+                ++syncControl.counters[0];
+            }
+        }
+    }
+    correction.x += (keptCorrection.x - correction.x) * 0.05f;
+    correction.y += (keptCorrection.y - correction.y) * 0.05f;
+    correction.z += (keptCorrection.z - correction.z) * 0.05f;
 }

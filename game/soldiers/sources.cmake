@@ -5,6 +5,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HumanBase_Hits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HumanBase_Capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HumanBase_Appeal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HumanBase_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Weapons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Players.cpp

@@ -32,6 +32,7 @@
 #include "game/bullets/BulletBase.h"
 #include "game/bullets/MuzzleFlashBase.h"
 #include "game/bullets/ShellCaseBase.h"
+#include "game/objects/AttackTargetManager.h"
 #include "game/objects/StateMachine.h"
 
 class AnimationModel;
@@ -46,6 +47,9 @@ class CASController;
 }
 namespace hit_query {
 class TargetCollector;
+}
+namespace tpk {
+class SerialStream;
 }
 
 // Replaces parts of a shot: supplied by weapon classes through
@@ -252,6 +256,38 @@ public:
         (void)shot;
         return -1;
     }
+
+    // ---- Network (WeaponBase_Network.cpp) ----
+    // Kinds of the base's weapon events; classes add theirs from 5 on.
+    enum EventKind : int32_t { kShotEvent = 0, kSecondaryEvent = 1, kLockCompleteEvent = 2, kLockCandidateEvent = 3,
+                               kLockCancelEvent = 4 };
+    // A weapon event from the owner's copy on another peer; the stream
+    // stands after the owner's code and the slot. Classes read their own
+    // kinds and hand 0 to 4 to the base. Broken input changes nothing (traced).
+    virtual void ReceiveEvent(tpk::SerialStream& stream);
+    // How much of the muzzle a shot carries: 0 none, 2 its rotation, 3 also its position.
+    int32_t GetShotSyncLevel() const;
+    // The event head: owner code 0, the slot, the kind.
+    void BeginEvent(tpk::SerialStream& stream, int32_t kind) const;
+    void SendShotEvent(int32_t shot, int32_t shotParameter, int32_t serial);
+    void SendSecondaryFireEvent();
+    void SendLockonCompleteEvent(const AttackTargetWeak& target);
+    void SendLockonCandidateEvent(const AttackTargetWeak& target);
+    void SendLockonCancelEvent();
+    void ReceiveShotEvent(tpk::SerialStream& stream);
+    void ReceiveLockonCompleteEvent(tpk::SerialStream& stream);
+    void ReceiveLockonCandidateEvent(tpk::SerialStream& stream);
+    // A target reference: the object's key and ids, or -1 for a target
+    // without ids. Reading gives an empty handle for a reference that
+    // resolves to nothing; false for a broken stream.
+    static void WriteTargetReference(tpk::SerialStream& stream, const AttackTarget* target);
+    static bool ReadTargetReference(tpk::SerialStream& stream, AttackTargetWeak& out);
+    // The locks of a lock-on weapon, in the order they were made (at most
+    // GetMaxLocks), and the remote player's lock in progress.
+    std::vector<AttackTargetWeak> lockedTargets;
+    AttackTargetWeak remoteCandidate;
+    float remoteProgress = 0.0f;
+    int32_t lockVolleyCounter = 0;
 
     // ---- Owner side ----
     void Activate();

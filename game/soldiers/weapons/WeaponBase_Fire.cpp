@@ -55,7 +55,10 @@ void WeaponBase::OnUpdate() {
         if (--m_loadCountdown == 0 && ammo > 0 && loadAnimation != -1) PlayModelAnimation(loadAnimation, 0);
     }
     PruneSpawnedObjects();
-    if (secondaryPressed) SecondaryFire();
+    if (secondaryPressed) {
+        SecondaryFire();
+        SendSecondaryFireEvent();
+    }
 
     fireWait = fireWait > 0 ? fireWait - 1 : 0;
     recoil = 0.0f;
@@ -185,7 +188,9 @@ void WeaponBase::BeginShot(int32_t shot) {
 void WeaponBase::FireShot(int32_t shot, const ShotParameter* shotParameter) {
     if (!IsControlledHere()) return;
     BeginShot(shot);
+    const int32_t firstSerial = shotSerial;
     EmitBullets(shot, shotParameter, shotSerial, false);
+    SendShotEvent(shot, FindShotParameter(shotParameter), firstSerial);
 }
 
 tpk::mt::Matrix WeaponBase::ComputePelletMatrix(const Muzzle& muzzle, int32_t count, float width, float extraYaw,

@@ -2,5 +2,6 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WeaponLinks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WeaponBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WeaponBase_Fire.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WeaponBase_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Weapon_BasicShoot.cpp
 )

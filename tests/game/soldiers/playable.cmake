@@ -7,6 +7,7 @@ if(TARGET sampledata)
       ${CMAKE_CURRENT_LIST_DIR}/SpotMarkerTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/DodgeRollTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/DodgeEventTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/NetworkPlayTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/PlayerCommandsTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/WalkAimFireScenarioTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/RollContactDamageTest.cpp

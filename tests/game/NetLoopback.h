@@ -1,0 +1,116 @@
+#pragma once
+// Two peers in one scene, until the online synchronisation layer exists: a
+// network link under which each controlling object is paired with a remote
+// copy (remote bit set) under one key. Events the objects send are kept as
+// bytes; Deliver hands them, in order, to the other object of the pair, and
+// Sync carries one periodic state record from a human to its copy. A key
+// names the controlling object to the sender's side and the copy to the
+// receiving side, so keys inside events resolve on the peer that reads them.
+// Host, session and the sender's host flag are settable. Main thread; test use.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "base/data/SerialStream.h"
+#include "game/objects/GameNetworkLink.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/soldiers/HumanBase.h"
+
+namespace netloop {
+
+class LoopbackLink : public GameNetworkLink {
+public:
+    struct Sent {
+        GameObjectBase* object;
+        std::vector<uint8_t> bytes;
+        bool queued;
+    };
+
+    // The copy gets the remote bit; both answer to the key.
+    void Pair(GameObjectBase* source, GameObjectBase* copy, int32_t key) {
+        if (copy) copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+        m_pairs[key] = {source, copy};
+    }
+
+    bool HasGameSession() const override { return session; }
+    bool IsHost() const override { return host; }
+    bool IsEventFromHost() const override { return fromHost; }
+    void SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool queued) override {
+        sent.push_back({&object, std::vector<uint8_t>(payload.Data(), payload.Data() + payload.Size()), queued});
+    }
+    int32_t GetObjectKey(const GameObjectBase* object) const override {
+        for (const auto& [key, pair] : m_pairs)
+            if (object && (pair.source == object || pair.copy == object)) return key;
+        return -1;
+    }
+    GameObjectBase* FindObjectByKey(int32_t key) const override {
+        auto it = m_pairs.find(key);
+        if (it == m_pairs.end()) return nullptr;
+        return m_onCopySide ? it->second.copy : it->second.source;
+    }
+
+    // The other object of the pair that `object` belongs to; null when none.
+    GameObjectBase* PeerOf(const GameObjectBase* object, bool* toCopy) const {
+        for (const auto& [key, pair] : m_pairs) {
+            if (pair.source == object) {
+                *toCopy = true;
+                return pair.copy;
+            }
+            if (pair.copy == object) {
+                *toCopy = false;
+                return pair.source;
+            }
+        }
+        return nullptr;
+    }
+
+    // Every kept event to the other object of its pair; returns how many
+    // were delivered (events of unpaired objects are dropped).
+    size_t Deliver() {
+        std::vector<Sent> batch;
+        batch.swap(sent);
+        size_t delivered = 0;
+        for (const Sent& event : batch) {
+            bool toCopy = true;
+            GameObjectBase* target = PeerOf(event.object, &toCopy);
+            if (!target) continue;
+            m_onCopySide = toCopy;
+            tpk::SerialStream stream(event.bytes.data(), event.bytes.size());
+            target->ReceiveEvent(stream);
+            m_onCopySide = false;
+            ++delivered;
+        }
+        return delivered;
+    }
+
+    // One periodic record of the human to its copy; false when the source
+    // wrote nothing or has no copy.
+    bool Sync(HumanBase& source) {
+        bool toCopy = true;
+        auto* copy = dynamic_cast<HumanBase*>(PeerOf(&source, &toCopy));
+        tpk::SerialStream record;
+        if (!source.Serialize(record) || !copy) return false;
+        lastRecord.assign(record.Data(), record.Data() + record.Size());
+        m_onCopySide = toCopy;
+        tpk::SerialStream received(lastRecord.data(), lastRecord.size());
+        const bool read = copy->Deserialize(received);
+        m_onCopySide = false;
+        return read;
+    }
+
+    std::vector<Sent> sent;
+    std::vector<uint8_t> lastRecord;
+    bool host = true;
+    bool session = true;
+    bool fromHost = true;
+
+private:
+    struct PairEntry {
+        GameObjectBase* source;
+        GameObjectBase* copy;
+    };
+    std::map<int32_t, PairEntry> m_pairs;
+    bool m_onCopySide = false;
+};
+
+}  // namespace netloop

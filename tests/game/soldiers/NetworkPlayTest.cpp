@@ -1,0 +1,128 @@
+// The sample Vuduvi and its rifle on two peers in one scene (the loopback
+// link): the local player's soldier jumps and fires, and its remote copy
+// follows with the same jump and the same muzzle and bullet serials.
+#include <gtest/gtest.h>
+
+#include "base/data/SerialStream.h"
+#include "game/bullets/BulletMtSystem.h"
+#include "game/objects/SceneObjectFactories.h"
+#include "tests/game/NetLoopback.h"
+#include "tests/game/soldiers/PlayableRig.h"
+#include "tests/support/TestSupport.h"
+
+namespace network_play_test {
+
+using tpk::mt::Vector;
+
+class OnlineData : public GameDataLink {
+public:
+    bool IsOnlineMode() const override { return true; }
+};
+
+class NetworkPlayTest : public playablerig::SoldierClassScene {
+protected:
+    void SetUp() override {
+        SoldierClassScene::SetUp();
+        if (HasFatalFailure()) return;
+        // The game's classes for the rifle's bullets.
+        RegisterSceneObjectFactories(*m_system);
+        BulletMtSystem::CreateInstance(0);
+        SetGameNetworkLink(&m_link);
+        SetGameDataLink(&m_data);
+    }
+    void TearDown() override {
+        SetGameNetworkLink(nullptr);
+        SetGameDataLink(nullptr);
+        PlayableScene::TearDown();
+        if (BulletMtSystem::GetInstance()) BulletMtSystem::DestroyInstance();
+    }
+    SoldierBase* Make(float x) {
+        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        world.SetRow(3, {x, 0.0f, 0.0f, 1.0f});
+        SoldierBase::InitParam param;
+        auto* soldier = dynamic_cast<SoldierBase*>(
+            m_system->CreateSceneObjectFromParameters(&world, sampledata::kVuduviFile, param));
+        if (!soldier) return nullptr;
+        soldier->SetOnlinePlayer(tpk::ut::MakeShared<OnlinePlayerRecord>());
+        // As a player's equipment arms it: the rifle in the one set.
+        soldier->AddWeapon(sampledata::kRifleFile);
+        soldier->SelectInitialWeapons();
+        return soldier;
+    }
+    // The local soldier at the origin and its copy 3 to the side, settled.
+    void MakePair(SoldierBase** local, SoldierBase** copy) {
+        *local = Make(0.0f);
+        *copy = Make(3.0f);
+        ASSERT_NE(*local, nullptr);
+        ASSERT_NE(*copy, nullptr);
+        m_link.Pair(*local, *copy, 1);
+        Steps(10);
+    }
+    static int64_t CodeOf(const netloop::LoopbackLink::Sent& sent) {
+        tpk::SerialStream stream(sent.bytes.data(), sent.bytes.size());
+        return stream.ReadInt();
+    }
+
+    netloop::LoopbackLink m_link;
+    OnlineData m_data;
+};
+
+TEST_F(NetworkPlayTest, TheCopyJumpsWhenThePlayersSoldierJumps) {
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    m_link.sent.clear();
+    local->ChangeAction(&HumanBase::JumpStart);
+    int steps = 0;
+    while (m_link.sent.empty() && steps < 60) Steps(1), ++steps;
+    ASSERT_EQ(m_link.sent.size(), 1u);
+    EXPECT_EQ(CodeOf(m_link.sent[0]), HumanBase::kJumpEventCode);
+    const float before = copy->GetPosition().y;
+    ASSERT_EQ(m_link.Deliver(), 1u);
+    EXPECT_NEAR(copy->syncControl.target.x, local->GetPosition().x, 0.05f) << "the jump carries the position";
+    float highest = before;
+    for (int i = 0; i < 20; ++i) {
+        Steps(1);
+        highest = std::max(highest, copy->GetPosition().y);
+    }
+    EXPECT_GT(highest - before, 0.3f) << "the copy leaves the ground";
+}
+
+TEST_F(NetworkPlayTest, TheCopysRifleFiresFromTheSentMuzzleWithTheSameSerials) {
+    SoldierBase *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(local->GetWeapons().size(), 1u);
+    WeaponBase* rifle = local->GetWeapons()[0];
+    WeaponBase* copyRifle = copy->GetWeapons()[0];
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_NE(copyRifle, nullptr);
+    ASSERT_FALSE(rifle->GetMuzzles().empty());
+    EXPECT_EQ(rifle->GetShotSyncLevel(), 2) << "the sample rifle sends its muzzle's rotation";
+    m_link.sent.clear();
+    for (int shot = 0; shot < 3; ++shot) {
+        SCOPED_TRACE(shot);
+        // The copy aims a quarter turn off; the sent rotation takes its place.
+        tpk::mt::Matrix turned = copyRifle->aimMatrix;
+        turned.SetRow(0, {0.0f, 0.0f, -1.0f, 0.0f});
+        turned.SetRow(2, {1.0f, 0.0f, 0.0f, 0.0f});
+        copyRifle->aimMatrix = turned;
+        const int32_t serial = rifle->shotSerial;
+        rifle->FireShot(shot, nullptr);
+        EXPECT_EQ(rifle->shotSerial, serial + 1);
+        ASSERT_EQ(m_link.sent.size(), 1u);
+        EXPECT_TRUE(m_link.sent[0].queued);
+        tpk::SerialStream event(m_link.sent[0].bytes.data(), m_link.sent[0].bytes.size());
+        for (int item = 0; item < 5; ++item) event.ReadInt();
+        EXPECT_EQ(event.ReadInt(), serial) << "the serial of the shot's first bullet";
+        ASSERT_EQ(m_link.Deliver(), 1u);
+        const tpk::mt::Matrix& sent = rifle->GetMuzzles()[0].world;
+        const tpk::mt::Matrix& replayed = copyRifle->GetMuzzles()[0].world;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(replayed.m[r][c], sent.m[r][c], 0.01f) << r << "," << c;
+        EXPECT_NEAR(replayed.m[3][0] - sent.m[3][0], 3.0f, 0.05f) << "the position stays the copy's own";
+        EXPECT_EQ(copyRifle->shotSerial, 0) << "a replay uses the sender's serials, not its own";
+    }
+}
+
+}  // namespace network_play_test

@@ -1,0 +1,509 @@
+// Soldiers and humans between two peers in one scene: the local soldier
+// (bound to the test pad) and its remote copy, joined by the loopback link.
+// What the controlling side writes each step, what the copy does with it,
+// the soldier's and the human's events, and received values that must not
+// be trusted.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "base/data/SerialStream.h"
+#include "tests/game/soldiers/NetSoldierRig.h"
+#include "tests/support/TestSupport.h"
+
+namespace soldier_network_test {
+
+using soldierrig::TestSoldier;
+using tpk::mt::Vector;
+
+std::string Joined(const testsupport::TraceCapture& trace) {
+    std::string text;
+    for (const std::string& line : trace.Lines()) text += line;
+    return text;
+}
+
+class SoldierNetworkTest : public netsoldierrig::NetSoldierScene {
+protected:
+    // One step on both peers, then the local soldier's record and events go over.
+    void NetStep(TestSoldier* local) {
+        Steps(1);
+        m_link.Sync(*local);
+        m_link.Deliver();
+    }
+    static std::vector<int64_t> Codes(const std::vector<netloop::LoopbackLink::Sent>& sent) {
+        std::vector<int64_t> codes;
+        for (const auto& s : sent) {
+            tpk::SerialStream stream(s.bytes.data(), s.bytes.size());
+            codes.push_back(stream.ReadInt());
+        }
+        return codes;
+    }
+};
+
+TEST_F(SoldierNetworkTest, TheFlagsOfEachStepFollowTheCounterAndTheState) {
+    struct Case {
+        const char* name;
+        bool player;
+        bool dead;
+        bool airborne;
+        bool airborneSync;
+        uint32_t counter;
+        uint32_t flags;
+    };
+    const Case kCases[] = {
+        {"player", true, false, false, false, 1, 0x58},
+        {"player, position every 6 offset 3", true, false, false, false, 3, 0x59},
+        {"player, aim every 6", true, false, false, false, 12, 0x5a},
+        {"player airborne", true, false, true, false, 1, 0x5c},
+        {"player airborne at 3", true, false, true, false, 9, 0x5d},
+        {"player dead: no input, no aim", true, true, false, false, 6, 0x48},
+        {"player dead at 3", true, true, false, false, 3, 0x49},
+        {"AI at 30", false, false, false, false, 30, 0x03},
+        {"AI at 120", false, false, false, false, 120, 0x23},
+        {"AI between", false, false, false, false, 31, 0x00},
+        {"AI airborne at 10 with the switch", false, false, true, true, 10, 0x04},
+        {"AI airborne at 10 without the switch", false, false, true, false, 10, 0x00},
+        {"AI dead", false, true, false, false, 120, 0x00},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestSoldier* soldier = MakeArmed();
+        ASSERT_NE(soldier, nullptr);
+        if (c.player) Bind(soldier);
+        Steps(2);
+        if (c.dead) soldier->durability = 0.0f;
+        soldier->airborneSync = c.airborneSync;
+        soldier->walk.surface.supportedState = c.airborne ? pal::physics::kUnsupported : pal::physics::kSupported;
+        soldier->net.syncCounter = c.counter - 1;
+        EXPECT_EQ(soldier->ChooseSyncFlags(), c.flags);
+        EXPECT_EQ(soldier->net.syncCounter, c.counter);
+        soldier->Remove();
+        Steps(1);
+    }
+}
+
+TEST_F(SoldierNetworkTest, TheCopyWalksWithTheReceivedInputAndStopsThirtyOneStepsAfterTheLast) {
+    TestSoldier *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    Steps(5);
+    const Vector start = copy->GetPosition();
+    Stick(0.0f, -1.0f);
+    for (int i = 0; i < 30; ++i) NetStep(local);
+    EXPECT_TRUE(copy->IsInState(&HumanBase::Move));
+    EXPECT_GT(copy->GetPosition().z - start.z, 1.0f) << "the copy walks forward as the pad does";
+    EXPECT_NEAR(copy->receivedInput.move.z, 1.0f, 0.01f);
+
+    // The records stop: the copy repeats the input 30 more steps, then stands.
+    Stick(0.0f, 0.0f);
+    for (int i = 0; i < 30; ++i) {
+        Steps(1);
+        ASSERT_NEAR(copy->input.move.z, 1.0f, 0.01f) << "step " << i;
+    }
+    Steps(1);
+    EXPECT_EQ(copy->input.move.z, 0.0f) << "step 31 stops it";
+}
+
+TEST_F(SoldierNetworkTest, ARecordWrittenIsReadBackWholeInTheSameOrder) {
+    TestSoldier *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    Steps(2);
+    local->aimAngles = {0.25f, -1.5f, 0.0f, 1.0f};
+    local->seed2 = 0x123456789ull;
+    local->ai.statusTalkTimer = 77;
+    tpk::SerialStream stream;
+    const uint32_t all = 0xFF & ~SoldierBase::kSyncAction;
+    ASSERT_TRUE(local->WriteSyncState(stream, all));
+    tpk::SerialStream read(stream);
+    ASSERT_TRUE(copy->ReadSyncState(read, all));
+    EXPECT_EQ(read.Cursor(), read.Size()) << "every section read what was written";
+    EXPECT_NEAR(copy->aimAngles.y, -1.5f, 1e-3f);
+    EXPECT_EQ(copy->seed2, 0x123456789ull) << "a seed past 32 bits goes in the 64-bit form";
+    EXPECT_EQ(copy->ai.statusTalkTimer, 77);
+    EXPECT_NEAR(copy->syncControl.target.x, local->GetPosition().x, 0.01f);
+}
+
+TEST_F(SoldierNetworkTest, ReceivedActionsAreFilteredLikeTheLocalSimulation) {
+    TestSoldier* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    Steps(2);
+    auto index = [&](StateMachineTable::Agent<HumanBase>::Method m) {
+        soldier->ChangeAction(m);
+        return soldier->ActionIndexOf(m);
+    };
+    const int32_t fall = index(&HumanBase::Fall), jump = index(&HumanBase::Jump), move = index(&HumanBase::Move),
+                  stand = index(&HumanBase::Stand), ragdoll = index(&HumanBase::Ragdoll);
+    struct Case {
+        const char* name;
+        int32_t current, next;
+        float vertical;
+        bool accepted;
+    };
+    const Case kCases[] = {
+        {"the running action again", jump, jump, 1.0f, false},
+        {"jump while falling", fall, jump, -1.0f, false},
+        {"jump while rising", fall, jump, 1.0f, true},
+        {"fall while rising", jump, fall, 1.0f, false},
+        {"fall while falling", jump, fall, -1.0f, true},
+        {"walk to stand is local", move, stand, 0.0f, false},
+        {"out of the ragdoll", ragdoll, stand, 0.0f, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        soldier->walk.verticalVelocity.y = c.vertical;
+        EXPECT_EQ(soldier->AcceptRemoteAction(c.current, c.next), c.accepted);
+    }
+}
+
+TEST_F(SoldierNetworkTest, AWeaponSetSectionNamingAnotherIndexSwitchesTheCopy) {
+    TestSoldier *local, *copy;
+    MakePair(&local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    Steps(2);
+    PressStep(kNextAction);
+    EXPECT_EQ(local->GetWeaponSets()[0].currentIndex, 1);
+    m_link.Sync(*local);
+    EXPECT_EQ(copy->GetWeaponSets()[0].currentIndex, 1) << "the copy switches as the slot button would";
+    EXPECT_EQ(copy->GetWeaponSets()[0].current, copy->GetWeapons()[1]);
+
+    // An index no set has switches nothing.
+    tpk::SerialStream stream;
+    stream.WriteInt(9);
+    const uint8_t block[4] = {0, 0, 0, 0};
+    stream.WriteBytes(block, 4);
+    stream.WriteFloat(1.0f);
+    tpk::SerialStream read(stream);
+    EXPECT_TRUE(copy->ReadSyncState(read, SoldierBase::kSyncWeaponSets));
+    EXPECT_EQ(copy->GetWeaponSets()[0].currentIndex, 1);
+}
+
+TEST_F(SoldierNetworkTest, ALeaderRequestWithAnOldCounterStillMakesTheHostSendItsLeader) {
+    TestSoldier* soldier = MakeArmed();
+    TestSoldier* leader = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(leader, nullptr);
+    m_link.Pair(leader, nullptr, 3);
+    struct Case {
+        const char* name;
+        int32_t counter;
+        bool follows;
+    };
+    const Case kCases[] = {{"old counter", 2, false}, {"current counter", 4, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        soldier->LeaveFormation();
+        soldier->leaderCounter = 4;
+        m_link.sent.clear();
+        tpk::SerialStream stream;
+        stream.WriteInt(SoldierBase::kRequestLeaderEvent);
+        stream.WriteInt(3);
+        stream.WriteInt(c.counter);
+        stream.WriteInt8(0);
+        tpk::SerialStream read(stream);
+        const int32_t before = soldier->leaderCounter;
+        soldier->ReceiveEvent(read);
+        EXPECT_EQ(soldier->GetFormationLeader() == leader, c.follows);
+        ASSERT_EQ(m_link.sent.size(), 1u) << "the host always answers with its leader";
+        tpk::SerialStream answer(m_link.sent[0].bytes.data(), m_link.sent[0].bytes.size());
+        EXPECT_EQ(answer.ReadInt(), SoldierBase::kHostLeaderEvent);
+        EXPECT_EQ(answer.ReadInt(), c.follows ? 3 : -1);
+        EXPECT_EQ(answer.ReadInt(), before + 1);
+    }
+}
+
+TEST_F(SoldierNetworkTest, TheHostsLeaderEventIsTakenFromTheHostAlone) {
+    TestSoldier* soldier = MakeArmed();
+    TestSoldier* leader = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(leader, nullptr);
+    m_link.Pair(leader, nullptr, 3);
+    m_link.host = false;
+    struct Case {
+        const char* name;
+        bool fromHost;
+        bool follows;
+    };
+    const Case kCases[] = {{"from a guest", false, false}, {"from the host", true, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_link.fromHost = c.fromHost;
+        tpk::SerialStream stream;
+        stream.WriteInt(SoldierBase::kHostLeaderEvent);
+        stream.WriteInt(3);
+        stream.WriteInt(12);
+        stream.WriteInt8(0);
+        tpk::SerialStream read(stream);
+        soldier->ReceiveEvent(read);
+        EXPECT_EQ(soldier->GetFormationLeader() == leader, c.follows);
+        EXPECT_EQ(soldier->leaderCounter, c.follows ? 12 : 0);
+    }
+}
+
+TEST_F(SoldierNetworkTest, ReceivedIndicesAndNumbersAreCheckedBeforeUse) {
+    TestSoldier* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    Steps(2);
+    auto build = [](auto write) {
+        tpk::SerialStream s;
+        write(s);
+        return std::vector<uint8_t>(s.Data(), s.Data() + s.Size());
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Event 15 with a packed vector whose scale is not a number.
+    std::vector<uint8_t> nanRecovery = build([](auto& s) { s.WriteInt(15); });
+    for (uint8_t b : {0xE0, 0x00, 0x00, 0x00, 0xC0, 0x7F, 0x00, 0x00, 0x00, 0x00}) nanRecovery.push_back(b);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* trace;
+    };
+    const Case kCases[] = {
+        {"reload of a set past the end", build([](auto& s) { s.WriteInt(11), s.WriteInt8(1); }),
+         "reload of set 1 dropped"},
+        {"reload of a negative set", build([](auto& s) { s.WriteInt(11), s.WriteInt8(-1); }),
+         "reload of set -1 dropped"},
+        {"weapon index past the list", build([](auto& s) { s.WriteInt(0), s.WriteInt(2), s.WriteInt(0); }),
+         "weapon index 2 does not match"},
+        {"AI sub-code unknown", build([](auto& s) { s.WriteInt(14), s.WriteInt(5), s.WriteInt8(9); }),
+         "unknown AI sub-code 9"},
+        {"AI wander vector cut", build([](auto& s) { s.WriteInt(14), s.WriteInt(5), s.WriteInt8(0), s.WriteInt(3); }),
+         "broken AI event 0"},
+        {"recovery not a number", nanRecovery, "broken recovery event"},
+        {"reaction speeds not a number",
+         build([nan](auto& s) { s.WriteInt(8), s.WriteInt8(1), s.WriteInt8(0), s.WriteFloat32(nan), s.WriteFloat(1); }),
+         "broken speeds"},
+        {"jump speed not a number", build([nan](auto& s) { s.WriteInt(2), s.WriteFloat32(nan); }),
+         "broken jump event"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const uint64_t seed = soldier->seed2;
+        const Vector velocity = soldier->smoothedVelocity;
+        testsupport::TraceCapture trace;
+        tpk::SerialStream stream(c.bytes.data(), c.bytes.size());
+        soldier->ReceiveEvent(stream);
+        EXPECT_TRUE(trace.Contains(c.trace)) << Joined(trace);
+        EXPECT_EQ(soldier->seed2, seed);
+        EXPECT_FALSE(soldier->syncControl.forced);
+        EXPECT_FALSE(soldier->jumpRequested);
+        EXPECT_EQ(soldier->smoothedVelocity.x, velocity.x);
+        EXPECT_LE(stream.Cursor(), stream.Size());
+    }
+}
+
+TEST_F(SoldierNetworkTest, TheAiEventCarriesTheSeedAndTheDrawnValues) {
+    TestSoldier* source = MakeArmed();
+    TestSoldier* copy = MakeArmed();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(copy, nullptr);
+    m_link.Pair(source, copy, 5);
+    source->seed2 = 0xFEDCBA9876543210ull;
+    source->ai.burstLength = 33;
+    source->ai.burstPause = 71;
+    source->SendAiEvent(SoldierBase::kAiBurst);
+    source->ai.wanderTimer = 400;
+    source->ai.wanderVector = {2.0f, 0.0f, -1.0f, 1.0f};
+    source->ai.wanderActive = false;
+    source->SendAiEvent(SoldierBase::kAiWander);
+    ASSERT_EQ(m_link.Deliver(), 2u);
+    EXPECT_EQ(copy->seed2, 0xFEDCBA9876543210ull);
+    EXPECT_EQ(copy->ai.burstLength, 33);
+    EXPECT_EQ(copy->ai.burstPause, 71);
+    EXPECT_EQ(copy->ai.wanderTimer, 400);
+    EXPECT_EQ(copy->ai.wanderVector.x, 2.0f);
+    EXPECT_FALSE(copy->ai.wanderActive);
+    // A player's soldier and a remote copy send no AI event.
+    Bind(source);
+    source->SendAiEvent(SoldierBase::kAiBurst);
+    copy->SendAiEvent(SoldierBase::kAiBurst);
+    EXPECT_TRUE(m_link.sent.empty());
+}
+
+// ---- The human's events ----
+
+TEST_F(SoldierNetworkTest, TwoHitsInConsecutiveStepsMakeOneHitEffectTwentyStepsAfterTheFirst) {
+    TestSoldier* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    Steps(2);
+    DamageInfo damage;
+    damage.kind = 2;
+    damage.amount = 5.0f;
+    damage.position = soldier->GetPosition();
+    damage.direction = {0.0f, 0.0f, 40.0f, 0.0f};
+    soldier->RecordHitEffect(damage, -1);
+    soldier->NetworkUpdate();
+    damage.position.x += 0.5f;
+    soldier->RecordHitEffect(damage, -1);
+    EXPECT_EQ(soldier->net.hits.Count(), 1) << "a hit of the same kind nearby replaces the entry";
+    int sentAt = -1;
+    for (int step = 1; step <= 30; ++step) {
+        soldier->NetworkUpdate();
+        if (!m_link.sent.empty() && sentAt < 0) sentAt = step;
+    }
+    EXPECT_EQ(sentAt, 20);
+    ASSERT_EQ(m_link.sent.size(), 1u);
+    EXPECT_EQ(Codes(m_link.sent)[0], HumanBase::kHitEffectEventCode);
+    EXPECT_EQ(soldier->net.hits.Count(), 0);
+}
+
+TEST_F(SoldierNetworkTest, AReactionGoesOutOnlyWithAPayloadWorthSending) {
+    TestSoldier* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    Steps(2);
+    struct Case {
+        const char* name;
+        uint32_t a, b;
+        bool sent;
+    };
+    const Case kCases[] = {
+        {"a flinch alone", 0, 1, false},
+        {"an ordinary hit", 1, 1, true},
+        {"a blow without a thrown ragdoll", 2, 2, false},
+        {"a guarded push", 8, 8, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_link.sent.clear();
+        soldier->net.reactionCountdown = 0;
+        soldier->net.reactionA = c.a;
+        soldier->net.reactionB = c.b;
+        soldier->NetworkUpdate();
+        EXPECT_EQ(m_link.sent.size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(soldier->net.reactionA, 0u) << "the flags are emptied by the try";
+        EXPECT_EQ(soldier->net.reactionCountdown, HumanNetState::kReactionDelay);
+    }
+    // Reactions go out at most every 6 steps.
+    m_link.sent.clear();
+    soldier->net.reactionA = 1;
+    for (int i = 0; i < 5; ++i) soldier->NetworkUpdate();
+    EXPECT_TRUE(m_link.sent.empty());
+    soldier->NetworkUpdate();
+    EXPECT_EQ(m_link.sent.size(), 1u);
+}
+
+TEST_F(SoldierNetworkTest, AReceivedBlowLeavesACopyHeldInAWebAlone) {
+    TestSoldier* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    Steps(2);
+    struct Case {
+        const char* name;
+        bool webbed;
+        bool ragdoll;
+    };
+    const Case kCases[] = {{"in a web", true, false}, {"standing", false, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        soldier->ChangeAction(c.webbed ? &HumanBase::Webbed : &HumanBase::Stand);
+        tpk::SerialStream stream;
+        stream.WriteInt(HumanBase::kReactionEventCode);
+        stream.WriteInt8(2);
+        stream.WriteInt8(2);
+        stream.WriteVector3Half({0.0f, 5.0f, 3.0f, 1.0f});
+        stream.WriteVector3Half({0.0f, 0.0f, 0.0f, 1.0f});
+        tpk::SerialStream read(stream);
+        soldier->ReceiveEvent(read);
+        EXPECT_EQ(soldier->IsInState(&HumanBase::Ragdoll), c.ragdoll);
+        EXPECT_EQ(soldier->IsInState(&HumanBase::Webbed), c.webbed);
+    }
+}
+
+TEST_F(SoldierNetworkTest, ACopyAnimatesAtMostAtItsWalkSpeedAndStandsBelowTheThreshold) {
+    TestSoldier* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    Steps(2);
+    soldier->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    soldier->moveSpeedFactor = 0.1f;  // walk speed 6
+    soldier->speedMultiplier = 1.0f;
+    struct Case {
+        const char* name;
+        float speed;
+        float animated;
+    };
+    const Case kCases[] = {{"faster than a walk", 10.0f, 6.0f}, {"a crawl", 0.1f, 0.0f}, {"a walk", 4.0f, 4.0f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        soldier->ChangeAction(&HumanBase::Stand);
+        soldier->smoothedVelocity = soldier->worldTargetVelocity = {0.0f, 0.0f, 0.0f, 1.0f};
+        soldier->net.remoteMotion = true;
+        soldier->net.syncedVelocity = {c.speed, 0.0f, 0.0f, 1.0f};
+        soldier->BeginRemoteMotion();
+        EXPECT_NEAR(tpk::mt::Vec3Length(soldier->worldTargetVelocity), c.animated, 1e-4f);
+        EXPECT_NEAR(tpk::mt::Vec3Length(soldier->localTargetVelocity), c.animated, 1e-4f);
+        soldier->EndRemoteMotion();
+        EXPECT_EQ(soldier->smoothedVelocity.x, 0.0f) << "the walking body keeps its own velocity";
+    }
+}
+
+TEST_F(SoldierNetworkTest, AnAiHumanObeysThePeerOfTheLeaderItFollows) {
+    TestSoldier* soldier = MakeArmed();
+    TestSoldier* leader = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(leader, nullptr);
+    soldier->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);
+    Steps(1);
+    ASSERT_TRUE(soldier->GetAppliedFlags() & xgs::game::SceneObject::UpdateFlags::AiUpdate);
+    soldier->JoinFormation(leader, false);
+    EXPECT_EQ(soldier->Authority(), 2) << "a local leader";
+    leader->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    EXPECT_EQ(soldier->Authority(), 1) << "a remote player's soldier";
+    soldier->LeaveFormation();
+    m_link.host = false;
+    EXPECT_EQ(soldier->Authority(), 1);
+    m_link.host = true;
+    EXPECT_EQ(soldier->Authority(), 2);
+}
+
+TEST_F(SoldierNetworkTest, RideEventsBelowTheLastSequenceAreIgnored) {
+    TestSoldier* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    soldier->net.rideSequence = 5;
+    struct Case {
+        const char* name;
+        int32_t sequence;
+        bool applied;
+    };
+    const Case kCases[] = {{"below", 4, false}, {"equal", 5, true}, {"above", 6, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_link.sent.clear();
+        tpk::SerialStream stream;
+        stream.WriteInt(HumanBase::kRideEventCode);
+        stream.WriteInt(1);
+        stream.WriteInt(44);
+        stream.WriteInt8(0);
+        stream.WriteInt(c.sequence);
+        tpk::SerialStream read(stream);
+        soldier->ReceiveEvent(read);
+        // No vehicle offers a seat yet: an applied ride is undone by the host.
+        EXPECT_EQ(m_link.sent.size(), c.applied ? 1u : 0u);
+        EXPECT_EQ(soldier->net.rideSequence, c.applied ? c.sequence : 5);
+        if (c.applied) {
+            EXPECT_EQ(soldier->net.leaveSequence, -1);
+        }
+    }
+}
+
+TEST_F(SoldierNetworkTest, ARescueKeyThatNamesNoHumanRescuesNobody) {
+    TestSoldier* rescuer = MakeArmed();
+    ASSERT_NE(rescuer, nullptr);
+    auto* other = MakeVehicle();
+    ASSERT_NE(other, nullptr);
+    m_link.Pair(other, nullptr, 12);
+    other->durability = 0.0f;
+    tpk::SerialStream stream;
+    stream.WriteInt(HumanBase::kRescueEventCode);
+    stream.WriteInt(12);
+    stream.WriteInt(3);
+    stream.WriteFloat(80.0f);
+    tpk::SerialStream read(stream);
+    testsupport::TraceCapture trace;
+    rescuer->ReceiveEvent(read);
+    EXPECT_TRUE(trace.Contains("names no human")) << Joined(trace);
+    EXPECT_EQ(other->durability, 0.0f);
+    EXPECT_EQ(rescuer->rescueSequence, 3);
+    EXPECT_EQ(rescuer->durability, 80.0f);
+}
+
+}  // namespace soldier_network_test

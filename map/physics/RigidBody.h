@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/physics/Body.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/RigidBodyInfo.h"
 

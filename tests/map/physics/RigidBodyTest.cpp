@@ -19,7 +19,7 @@ class CountingListener : public ph::ContactListener {};
 class MapRigidBodyTest : public maptest::MapRig {
 protected:
     void SetUp() override {
-        MapRig::SetUp();
+        maptest::MapRig::SetUp();
         m_box = ph::CreateBoxShape({1.0f, 2.0f, 3.0f, 0.0f});
         Manager();
     }

@@ -221,7 +221,7 @@ TEST(MapCollisionTableTest, ListShapesGroupSixtyAtATimeFromSixtySixOn) {
 class HolderCollisionTest : public maptest::MapRig {
 protected:
     void SetUp() override {
-        MapRig::SetUp();
+        maptest::MapRig::SetUp();
         Manager();
     }
     // A placement 10 units along x, turned a quarter about y.

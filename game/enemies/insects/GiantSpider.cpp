@@ -371,11 +371,7 @@ void GiantSpider::OnKilled(const DamageInfo& damage) {
 }
 
 void GiantSpider::OnHitEffect(const DamageInfo& damage) {
-    const uint64_t count = damage.parts.Count();
-    if (count == 0) return;
-    const int32_t pick = tpk::mt::RandomInt(xgs::GlobalRandomSeed(), 0, static_cast<int32_t>(count));
-    const RefPair& part = damage.parts[static_cast<uint64_t>(pick)];
-    SprayHitBlood(part.position, part.normal, damage.amount);
+    if (const RefPair* part = PickHitPart(damage)) SprayHitBlood(part->position, part->normal, damage.amount);
 }
 
 // ---- Blood ----

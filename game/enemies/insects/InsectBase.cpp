@@ -10,6 +10,7 @@
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "base/math/Random.h"
+#include "framework/app/GlobalRandom.h"
 #include "base/text/DebugPrint.h"
 #include "game/objects/CharacterCounter.h"
 #include "game/objects/ContactBreakable.h"
@@ -541,6 +542,13 @@ void InsectBase::ActivateHitPartBodies(const DamageInfo& damage, const std::func
 }
 
 // ---- Blood ----
+
+const RefPair* InsectBase::PickHitPart(const DamageInfo& damage) {
+    const uint64_t count = damage.parts.Count();
+    if (count == 0) return nullptr;
+    const int32_t pick = tpk::mt::RandomInt(xgs::GlobalRandomSeed(), 0, static_cast<int32_t>(count));
+    return &damage.parts[static_cast<uint64_t>(pick)];
+}
 
 float InsectBase::SprayHitBloodOf(const Vector& position, const Vector& direction, float size, const Vector& colour,
                                   float factor, const audio::SePreset& sound) {

@@ -184,6 +184,9 @@ public:
     // Three sprays of `amount`, each from a ragdoll body drawn from `state`,
     // outward from the insect's position.
     void SprayRagdollBlood(uint64_t& state, const tpk::mt::Vector& colour, float amount);
+    // One of the hit's parts drawn from the global generator (null when the
+    // hit names none): where the kinds spray their hit blood.
+    static const RefPair* PickHitPart(const DamageInfo& damage);
     // The last hit blood's size (0 when none was sprayed).
     float lastHitBloodSize = 0.0f;
 

@@ -51,10 +51,10 @@ public:
     static constexpr float kNearTalkSquared = 22500.0f;
     static constexpr int32_t kAvoidSteps = 30;
     static constexpr float kFleeInput = 0.7f;
-    // The colour table and reaction lists come from files: longer ones are
-    // read up to these many entries (traced).
+    // The colour table comes from a file: a longer one is read up to this
+    // many entries (traced). Reaction lists need no bound: an entry is drawn
+    // within the list's own count.
     static constexpr int32_t kMaxColorEntries = 64;
-    static constexpr int32_t kMaxReactionEntries = 256;
 
     // Talk tables.
     static constexpr const char16_t* kTalkEaten = u"捕食される";

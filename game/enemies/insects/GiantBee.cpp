@@ -454,9 +454,7 @@ void GiantBee::OnStagger(const DamageInfo& damage) {
         beeAgent.ChangeAction(&GiantBee::ActionFlyFlinch, hit);
     else
         beeAgent.ChangeAction(&GiantBee::ActionFlinch, hit);
-    if (damageSoundCooldown > 0) return;
-    damageSoundCooldown = kDamageSoundCooldown;
-    PlayAt(damageSe, tpk::mt::Vec3Add(GetPosition(), GetWorld().GetRow(2)));
+    PlayDamageSoundPaced(damageSe);
 }
 
 void GiantBee::OnKilled(const DamageInfo& damage) {

@@ -79,7 +79,6 @@ public:
     static constexpr float kPendulumKeep = 0.98f;
     static constexpr float kTiltBlendStep = 0.1f;
     // Reactions.
-    static constexpr int32_t kDamageSoundCooldown = 8;
     static constexpr float kBlownFlyAgain = 2.0f;
     static const tpk::mt::Vector kBloodColour;
     static const tpk::mt::Vector kDeathBloodColour;
@@ -167,7 +166,6 @@ public:
     int32_t needleCount = 1;
     tpm::ModelLocator muzzle;
     audio::SePreset damageSe, damageEffectSe, deadSe, deadBloodSe, flySe;
-    int32_t damageSoundCooldown = 0;
     int32_t wingSoundTimer = 0;
     StateMachineTable::Agent<GiantBee> beeAgent;
     float bloodScale = 1.0f;

@@ -361,9 +361,7 @@ void GiantSpider::OnStagger(const DamageInfo& damage) {
         spiderAgent.ChangeAction(&GiantSpider::ActionBlown, hit);
     else
         spiderAgent.ChangeAction(&GiantSpider::ActionFlinch, hit);
-    if (damageSoundCooldown > 0) return;
-    damageSoundCooldown = kDamageSoundCooldown;
-    PlayAt(damageSe, tpk::mt::Vec3Add(GetPosition(), GetWorld().GetRow(2)));
+    PlayDamageSoundPaced(damageSe);
 }
 
 void GiantSpider::OnKilled(const DamageInfo& damage) {

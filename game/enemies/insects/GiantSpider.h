@@ -67,7 +67,6 @@ public:
     static constexpr float kReferenceLevel = 10.0f;
     static constexpr int32_t kMaxThreads = 16;
     static constexpr int32_t kThreadLife = 300;  // steps
-    static constexpr int32_t kDamageSoundCooldown = 8;
     // The leap that command byte 0 asks for (units per second).
     static const tpk::mt::Vector kCommandLeap;
     // Surface probing stays off this many steps after take-off.
@@ -172,7 +171,6 @@ public:
     tpk::mt::Matrix spinneretMatrix = tpk::mt::kIdentityMatrix;
     tpk::mt::Vector leapVelocity{0.0f, 0.0f, 0.0f, 0.0f};
     audio::SePreset damageSe, damageEffectSe, deadSe, deadBloodSe, walkVoiceSe;
-    int32_t damageSoundCooldown = 0;
     int32_t walkVoiceTimer = 0;
     StateMachineTable::Agent<GiantSpider> spiderAgent;
     float bloodScale = 1.0f;

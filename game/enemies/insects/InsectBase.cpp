@@ -543,6 +543,12 @@ void InsectBase::ActivateHitPartBodies(const DamageInfo& damage, const std::func
 
 // ---- Blood ----
 
+void InsectBase::PlayDamageSoundPaced(const audio::SePreset& sound) {
+    if (damageSoundCooldown > 0) return;
+    damageSoundCooldown = kDamageSoundCooldown;
+    PlayAt(sound, tpk::mt::Vec3Add(GetPosition(), GetWorld().GetRow(2)));
+}
+
 const RefPair* InsectBase::PickHitPart(const DamageInfo& damage) {
     const uint64_t count = damage.parts.Count();
     if (count == 0) return nullptr;

@@ -189,6 +189,12 @@ public:
     static const RefPair* PickHitPart(const DamageInfo& damage);
     // The last hit blood's size (0 when none was sprayed).
     float lastHitBloodSize = 0.0f;
+    // The damage sound at the insect's front, at most once every
+    // kDamageSoundCooldown steps (the kind counts damageSoundCooldown down
+    // each step).
+    void PlayDamageSoundPaced(const audio::SePreset& sound);
+    static constexpr int32_t kDamageSoundCooldown = 8;
+    int32_t damageSoundCooldown = 0;
 
     // ---- Getting up from a ragdoll ----
     // Finds the wake-up node by name and the ragdoll body bound to it, which

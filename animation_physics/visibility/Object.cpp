@@ -20,10 +20,15 @@ struct PropertyArgs {
 
 void ApplyPropertyCommand(void*, xgl::gs::CommandRing::Reader& reader) {
     const auto args = reader.ReadValue<PropertyArgs>();
-    args.object->ApplyProperty(args.property, args.on != 0);
+    RunPropertyCommand(*args.object, args.property, args.on != 0);
 }
 
 }  // namespace
+
+void RunPropertyCommand(Object& object, uint32_t property, bool on) {
+    object.ApplyProperty(property, on);
+    object.m_pendingCommands.fetch_sub(1, std::memory_order_acq_rel);
+}
 
 pal::occlusion::Matrix4 ToLibrary(const tpk::mt::Matrix& matrix) {
     pal::occlusion::Matrix4 out;
@@ -38,6 +43,9 @@ tpk::mt::Matrix FromLibrary(const pal::occlusion::Matrix4& matrix) {
 }
 
 Object::~Object() {
+    // A queued property command would run on freed memory: let the render
+    // thread get past it first. Rare (objects mostly go with nothing queued).
+    if (m_pendingCommands.load(std::memory_order_acquire) != 0) xgl::gs::Device::Get().WaitIdle();
     if (!m_library) return;
     m_library->SetCell(nullptr);
     m_library->SetUserPointer(nullptr);
@@ -80,6 +88,7 @@ void Object::SetProperty(bool shown) {
         ApplyProperty(pal::occlusion::kEnabled, shown);
         return;
     }
+    m_pendingCommands.fetch_add(1, std::memory_order_acq_rel);
     device.Ring().PushCallback(&ApplyPropertyCommand);
     device.Ring().PushValue(PropertyArgs{this, pal::occlusion::kEnabled, static_cast<uint8_t>(shown ? 1 : 0)});
 }

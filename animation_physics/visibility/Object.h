@@ -9,7 +9,11 @@
 // destroys it at points where the render thread draws nothing (the scene's
 // removals, scene ends), and writes the fields; the render thread reads them
 // and calls Render while a view is processed. SetProperty is applied on the
-// render thread in ring order. World units; the distances are squared.
+// render thread in ring order; an object destroyed while one of its
+// property commands is still queued waits for the render thread to run it
+// (the command holds the object's address). World units; the distances
+// are squared.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -57,6 +61,9 @@ public:
     void SetProperty(bool shown);
     // Render thread: the command's effect.
     void ApplyProperty(uint32_t property, bool on);
+    // Property commands queued and not yet run (main thread pushes, render
+    // thread runs them).
+    uint32_t PendingCommands() const { return m_pendingCommands.load(std::memory_order_acquire); }
     // The draw-list bits, here and in the library.
     void SetBitmask(uint32_t mask);
     // The squared distance beyond which a reported object is not drawn.
@@ -76,7 +83,13 @@ private:
     tpk::mt::Vector m_position{0.0f, 0.0f, 0.0f, 1.0f};
     float m_cullDistanceSquared = 3.4028235e38f;
     float m_radius = 0.0f;
+    std::atomic<uint32_t> m_pendingCommands{0};
+
+    friend void RunPropertyCommand(Object& object, uint32_t property, bool on);
 };
+
+// Render thread: runs one queued property command of the object.
+void RunPropertyCommand(Object& object, uint32_t property, bool on);
 
 // The library's form of an engine matrix (both hold row vectors).
 pal::occlusion::Matrix4 ToLibrary(const tpk::mt::Matrix& matrix);

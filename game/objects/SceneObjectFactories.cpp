@@ -30,6 +30,7 @@
 #include "game/people/People.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
+#include "game/soldiers/HeavyArmor.h"
 #include "game/soldiers/weapons/Weapon_BasicShoot.h"
 
 namespace {
@@ -56,7 +57,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"AssultSoldier", &Bind<AssultSoldier>},  // 1
     {u"Engineer", &Bind<Engineer>},  // 2
     {u"PaleWing", nullptr},  // 3
-    {u"HeavyArmor", nullptr},  // 4
+    {u"HeavyArmor", &Bind<HeavyArmor>},  // 4
     {u"People", &Bind<People>},  // 5
     // Weapons.
     {u"Weapon_BasicShoot", &BindWith<WeaponFactory<Weapon_BasicShoot>>},  // 6

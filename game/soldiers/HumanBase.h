@@ -302,6 +302,8 @@ public:
     // Direction code of the local target velocity: 1 forward, 2 back, 3
     // left, 4 right, with the yaw remainder; (1, 0) without adjust nodes.
     int32_t ClassifyVelocityDirection(float* remainder) const;
+    // The same for any vector in the human's frame.
+    int32_t ClassifyDirection(const tpk::mt::Vector& local, float* remainder) const;
     bool IsMoving() const { return LocalSpeedSquared() > kMovingSquared; }
     bool IsAirborne() const { return airborneSteps >= kAirborneSteps; }
     float LocalSpeedSquared() const;

@@ -137,11 +137,15 @@ bool HumanBase::IsMainFinished() const {
 }
 
 int32_t HumanBase::ClassifyVelocityDirection(float* remainder) const {
+    return ClassifyDirection(localTargetVelocity, remainder);
+}
+
+int32_t HumanBase::ClassifyDirection(const tpk::mt::Vector& local, float* remainder) const {
     if (turn.adjustCount <= 0) {
         if (remainder) *remainder = 0.0f;
         return 1;
     }
-    const float x = localTargetVelocity.x, z = localTargetVelocity.z;
+    const float x = local.x, z = local.z;
     const float angle = (x == 0.0f && z == 0.0f) ? 0.0f : std::atan2(x, z);
     constexpr float kQuarter = 0.7853982f;
     int32_t code;

@@ -2,6 +2,7 @@
 
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/DorozoData.h"
 #include "tools/sampledata/SoldierData.h"
 
 namespace sampledata {
@@ -83,7 +84,11 @@ TpoNode SoldierInit() {
         {TpoNode::Int(2), TpoNode::String(u"VuzErarid"), TpoNode::String(kVuzEraridFile), PackageFloats({150.0f, 1.0f}),
          TpoNode::Array({Slot(u"Slot1", u"Weapon_BasicShoot01"), Slot(u"Slot2", u"Weapon_BasicShoot02")}),
          TpoNode::Array({TpoNode::String(kVuzEraridColourFile)})});
-    return TpoNode::Array({vuduvi, vuzErarid});
+    TpoNode dorozo = TpoNode::Array(
+        {TpoNode::Int(3), TpoNode::String(u"Dorozo"), TpoNode::String(kDorozoFile), PackageFloats({300.0f, 1.0f}),
+         TpoNode::Array({Slot(u"Slot1", u"Weapon_HeavyCannon01"), Slot(u"Slot2", u"Weapon_HeavyCannon02")}),
+         TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
+    return TpoNode::Array({vuduvi, vuzErarid, dorozo});
 }
 
 std::vector<uint8_t> Table(TpoNode rows) {
@@ -100,8 +105,8 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // Weapon rows: [0] name, [1] parameter file (the first three the sample
 // rifle's; the laser, beam and needle guns, the rocket, missile and grenade
 // launchers, the cluster and napalm launchers, the smoke candle, the
-// chasing and bouncing lasers and the plasma cannon are other files on the
-// rifle's body), [2] category, [3] unused, [4] level, [5]
+// chasing and bouncing lasers, the plasma cannon and the Dorozo's two heavy
+// cannons are other files on the rifle's body), [2] category, [3] unused, [4] level, [5]
 // acquisition kind: 1 owned from the start, 0 dropped by enemies, 3 only
 // from an add-on.
 std::vector<uint8_t> WeaponTable() {
@@ -118,7 +123,9 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_SmokeCandle01", 6.0f, 0, kSmokeCandleFile),
                                  WeaponRow(u"Weapon_LaserShoot02", 4.0f, 0, kChasingLaserFile),
                                  WeaponRow(u"Weapon_LaserShoot03", 4.0f, 0, kBouncingLaserFile),
-                                 WeaponRow(u"Weapon_PlasmaShoot01", 5.0f, 0, kPlasmaGunFile)}));
+                                 WeaponRow(u"Weapon_PlasmaShoot01", 5.0f, 0, kPlasmaGunFile),
+                                 WeaponRow(u"Weapon_HeavyCannon01", 1.0f, 1, kHeavyCannonJumpFile),
+                                 WeaponRow(u"Weapon_HeavyCannon02", 1.0f, 1, kHeavyCannonDashFile)}));
 }
 
 }  // namespace

@@ -631,10 +631,57 @@ Pose StartlePose(float p) {
     return pose;
 }
 
+// The booster moves of the heavy soldier. A dash: leaning into it, arms
+// swept back, the legs trailing.
+Pose BoostDashPose(float p) {
+    const float lean = Hump(std::min(p * 0.8f, 0.5f));
+    Pose pose;
+    pose.pelvisX = 0.45f * lean;
+    pose.chest = 0.3f * lean;
+    pose.armR = kArmRestR + 1.6f * lean;
+    pose.armL = kArmRestL + 1.5f * lean;
+    pose.thighL = -0.5f * lean;
+    pose.thighR = 0.35f * lean;
+    pose.shinL = 0.6f * lean;
+    pose.shinR = 0.9f * lean;
+    return pose;
+}
+// The crouch before a high jump: deep, arms drawn back.
+Pose BoostCrouchPose(float p) {
+    const float depth = std::min(1.0f, p * 1.4f);
+    Pose pose = Crouch(1.4f * depth);
+    pose.chest = 0.35f * depth;
+    pose.armR = kArmRestR + 1.2f * depth;
+    pose.armL = kArmRestL + 1.1f * depth;
+    return pose;
+}
+// Rising on the jets: legs together and straight, arms out and down.
+Pose BoostRisePose(float p) {
+    Pose pose;
+    pose.thighL = pose.thighR = 0.1f + 0.05f * Wave(p, 2.0f);
+    pose.armR = -0.5f;
+    pose.armL = -0.5f;
+    pose.kubi = -0.2f;
+    return pose;
+}
+// From lying on the back straight up onto the jets.
+Pose BoostDownRisePose(float p) {
+    const float up = std::min(1.0f, p * 2.5f);
+    Pose pose = BoostRisePose(p);
+    pose.pelvisX = -1.45f * (1.0f - up);
+    pose.thighL = pose.thighR = -0.9f * Hump(std::min(p * 1.2f, 0.5f));
+    pose.shinL = pose.shinR = 1.2f * Hump(std::min(p * 1.2f, 0.5f));
+    return pose;
+}
+
 constexpr Clip kFigureClips[] = {
     {u"panic_run", 40.0f, 17, true, PanicRunPose, nullptr},
     {u"cower", 60.0f, 13, false, CowerPose, nullptr},
     {u"startle", 30.0f, 9, false, StartlePose, nullptr},
+    {u"boost_dash", 30.0f, 11, false, BoostDashPose, nullptr},
+    {u"boost_crouch", 16.0f, 7, false, BoostCrouchPose, nullptr},
+    {u"boost_rise", 40.0f, 9, true, BoostRisePose, nullptr},
+    {u"boost_down_rise", 40.0f, 11, false, BoostDownRisePose, nullptr},
 };
 
 }  // namespace
@@ -685,14 +732,15 @@ std::vector<uint8_t> RagdollBinding() {
     return binding.Write(datakit::Endian::Big);
 }
 
-// loadWeapon: the weapon a soldier the AI drives carries (players' soldiers
-// take theirs from the game data).
-std::vector<uint8_t> SoldierParameters(const char16_t* className, const char16_t* loadWeapon = nullptr) {
+}  // namespace
+
+datakit::TpoWriter SoldierParameterWriter(const char16_t* className, const char16_t* controller,
+                                          const std::vector<uint8_t>& bundle, const char16_t* loadWeapon) {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
     writer.Add(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(kSoldierArchive), TpoNode::String(u"Soldier.mdb")}),
-                               TpoNode::String(kSoldierController), TpoNode::Data(SoldierBundle())}));
+                               TpoNode::String(controller), TpoNode::Data(bundle)}));
     writer.Add(u"game_object_durability", TpoNode::Float(200.0f));
     // Talk document, talk set, category 0 and two voices ("A" and "B").
     writer.Add(u"game_object_talk_setting",
@@ -720,16 +768,23 @@ std::vector<uint8_t> SoldierParameters(const char16_t* className, const char16_t
                TpoNode::Array({TpoNode::Array(
                    {TpoNode::Array({TpoNode::Array({TpoNode::String(u"Box"), TpoNode::String(u"color")})}),
                     TpoNode::Int(0)})}));
+    // One helmet lamp: node, cone angle (radians), range (metres), colour.
+    writer.Add(u"soldier_spotlight",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"light_head"), TpoNode::Float(0.6f),
+                                               TpoNode::Float(30.0f), SoldierFloats({1.0f, 0.95f, 0.8f})})}));
+    return writer;
+}
+
+namespace {
+
+std::vector<uint8_t> SoldierParameters(const char16_t* className, const char16_t* loadWeapon = nullptr) {
+    datakit::TpoWriter writer = SoldierParameterWriter(className, kSoldierController, SoldierBundle(), loadWeapon);
     // One weapon set of the first three weapons (the slot buttons pick one)
     // on the "weapon" layer, held in the right hand.
     writer.Add(u"soldier_weapon_slot",
                TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::Int(0), TpoNode::Int(1), TpoNode::Int(2)}),
                                                TpoNode::String(u"weapon"),
                                                TpoNode::String(u"hand_r")})}));
-    // One helmet lamp: node, cone angle (radians), range (metres), colour.
-    writer.Add(u"soldier_spotlight",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"light_head"), TpoNode::Float(0.6f),
-                                               TpoNode::Float(30.0f), SoldierFloats({1.0f, 0.95f, 0.8f})})}));
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -951,6 +1006,20 @@ std::vector<uint8_t> SmokeCandleParameters() {
     writer.Set(u"ShellCase", TpoNode::Array({}));
     return writer.Write(u"Weapon_BasicShoot");
 }
+
+}  // namespace
+
+std::vector<uint8_t> HeavyCannonParameters(int32_t secondaryFireType) {
+    // Heavy slow rounds; the secondary button fires the holder's boosters.
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"SolidBullet01", 8.0f, 60, 60.0f, 0.5f, {}, nullptr, 15});
+    writer.Set(u"BaseAnimation", TpoNode::String(u"base"));
+    writer.Set(u"AmmoCount", TpoNode::Int(12));
+    writer.Set(u"SecondaryFire_Type", TpoNode::Int(secondaryFireType));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
+namespace {
 
 std::vector<uint8_t> RifleParameters() {
     return GunParameters({u"SolidBullet01", 10.0f, 60, 25.0f, 0.3f, {}, nullptr, kRifleFireInterval});

@@ -19,6 +19,7 @@
 
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
 
 namespace sampledata {
 
@@ -64,6 +65,16 @@ std::string RocketsBatch();
 
 std::vector<datakit::CpkFileSpec> SoldierEntries();
 
+// The keys every sample soldier file shares (class, the figure with this
+// controller and bundle, durability, talk, camera, ragdoll, colours, the
+// helmet lamp; the AI's weapon when loadWeapon is set); the caller adds its
+// weapon sets and its own keys.
+datakit::TpoWriter SoldierParameterWriter(const char16_t* className, const char16_t* controller,
+                                          const std::vector<uint8_t>& bundle, const char16_t* loadWeapon = nullptr);
+// A heavy gun on the rifle's body for the heavy soldier (clips "base")
+// whose secondary fire is of that type (4 high jump, 5 dash).
+std::vector<uint8_t> HeavyCannonParameters(int32_t secondaryFireType);
+
 // The soldier model's archive and the name of its model in it.
 inline constexpr const char16_t* kFigureModelName = u"Soldier.mdb";
 const char16_t* FigureArchive();
@@ -78,7 +89,10 @@ datakit::CasAnimationSpec FigureAnimation(const std::u16string& name, uint32_t s
 // return value is its sequence index): a run with the arms thrown up
 // ("panic_run", 40 frames, a loop), ducking with the arms over the head
 // ("cower", 60) and a startled jump back ("startle", 30).
-enum class FigureClip : uint32_t { kPanicRun, kCower, kStartle };
+// The booster clips of the heavy soldier: a dash leaning into it, the
+// crouch before a high jump, rising on the jets (a loop) and rising from
+// lying on the back.
+enum class FigureClip : uint32_t { kPanicRun, kCower, kStartle, kBoostDash, kBoostCrouch, kBoostRise, kBoostDownRise };
 uint32_t AddFigureClip(datakit::CasSpec& spec, FigureClip which);
 
 // The batch "hits.bat": the open test grid, a Vuduvi under pad 0 and a giant

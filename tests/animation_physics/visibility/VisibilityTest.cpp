@@ -273,6 +273,21 @@ TEST_F(VisibilityTest, HidingAppliesInRingOrderBetweenQueuedViews) {
     EXPECT_EQ(g_drawn, (std::vector<std::string>{"o:0", "o:1", "o:0", "o:1"}));
 }
 
+TEST_F(VisibilityTest, AnObjectGoneWhileItsCommandWaitsInTheRingIsNotTouchedAfterwards) {
+    // The hide waits unpublished in the ring; the object goes before the
+    // render thread reaches it (an effect removed in the step that hid it).
+    auto gone = std::make_unique<Drawable>("gone");
+    ASSERT_TRUE(gone->Create(m_cell, Placed(1.0f, 0, 0, 10)));
+    gone->SetProperty(false);
+    EXPECT_EQ(gone->PendingCommands(), 1u);
+    gone.reset();
+    Drawable& kept = Add("kept", 0x10000000, Placed(1.0f, 0, 0, 12));
+    kept.SetProperty(false);
+    kept.SetProperty(true);
+    Dev().WaitIdle();
+    EXPECT_EQ(kept.PendingCommands(), 0u);
+}
+
 TEST_F(VisibilityTest, CallbacksAreRemovedFirstEntryFirstAndAbsentOnesAreIgnored) {
     um::System& system = *um::System::GetInstance();
     SwappingStep a, b;

@@ -12,5 +12,6 @@ if(TARGET sampledata)
       ${CMAKE_CURRENT_LIST_DIR}/WalkAimFireScenarioTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/RollContactDamageTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/SoldierAiTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/HeavyArmorTest.cpp
     LIBS devtools game datakit sampledata)
 endif()

@@ -1,0 +1,417 @@
+// The Dorozo made from the sample file by its own factory in the human
+// tests' scene: its booster moves as weapons ask for them (high jump, dash,
+// the weapons-ready query, the action lock), the recovery window after a
+// throw, the flames, the weight, and the booster events between two copies.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "base/data/SerialStream.h"
+#include "game/effects/Booster.h"
+#include "game/objects/GameNetworkLink.h"
+#include "game/soldiers/HeavyArmor.h"
+#include "tests/game/soldiers/PlayableRig.h"
+#include "tests/support/TestSupport.h"
+#include "tools/sampledata/DorozoData.h"
+
+namespace heavy_armor_test {
+
+using tpk::mt::Vector;
+
+class CapturingLink : public GameNetworkLink {
+public:
+    struct Sent {
+        GameObjectBase* object;
+        std::vector<uint8_t> bytes;
+        bool queued;
+    };
+    void SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool queued) override {
+        sent.push_back({&object, std::vector<uint8_t>(payload.Data(), payload.Data() + payload.Size()), queued});
+    }
+    std::vector<Sent> sent;
+};
+
+class OnlineData : public GameDataLink {
+public:
+    bool IsOnlineMode() const override { return online; }
+    bool online = false;
+};
+
+class HeavyArmorTest : public playablerig::SoldierClassScene {
+protected:
+    void SetUp() override {
+        SoldierClassScene::SetUp();
+        if (HasFatalFailure()) return;
+        for (const datakit::CpkFileSpec& file : sampledata::DorozoEntries()) {
+            std::string path = file.directory + "/" + file.name;
+            for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            Write(path, file.data);
+        }
+        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<HeavyArmor>>(u"HeavyArmor"));
+        SetGameNetworkLink(&m_link);
+        SetGameDataLink(&m_data);
+    }
+    void TearDown() override {
+        SetGameNetworkLink(nullptr);
+        SetGameDataLink(nullptr);
+        SoldierClassScene::TearDown();
+    }
+    HeavyArmor* Make(const Vector& at = {0.0f, 0.0f, 0.0f, 1.0f}, const char16_t* file = sampledata::kDorozoFile) {
+        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        world.SetRow(3, at);
+        SoldierBase::InitParam param;
+        auto* soldier = dynamic_cast<HeavyArmor*>(m_system->CreateSceneObjectFromParameters(&world, file, param));
+        if (soldier) Steps(2);
+        return soldier;
+    }
+    // What a weapon's secondary fire of type 4 (move 0) or 5 (move 1) asks.
+    static bool Press(HeavyArmor* soldier, int32_t move) {
+        WeaponBase::OwnerActionMessage message{move, nullptr};
+        return soldier->DeliverMessage(WeaponBase::kMessageOwnerAction, &message);
+    }
+    static bool WeaponsReady(HeavyArmor* soldier) {
+        return soldier->DeliverMessage(WeaponBase::kMessageWeaponsReady, nullptr);
+    }
+    static void Push(SoldierBase* soldier, float x, float z) {
+        soldier->rawStick = {x, 0.0f, z, 1.0f};
+        soldier->localTargetVelocity = {x * 6.0f, 0.0f, z * 6.0f, 1.0f};
+    }
+    // Steps until the condition holds; false when it never did within `limit`.
+    template <typename F>
+    bool StepUntil(F done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Steps(1);
+        }
+        return done();
+    }
+    static RagdollController::Contact Floor(float normalY) {
+        RagdollController::Contact contact;
+        contact.normal = {0.0f, normalY, std::sqrt(std::max(0.0f, 1.0f - normalY * normalY)), 0.0f};
+        contact.velocity = 1.0f;
+        return contact;
+    }
+
+    CapturingLink m_link;
+    OnlineData m_data;
+};
+
+TEST_F(HeavyArmorTest, TheSampleDorozoIsBuiltAsTheClassSays) {
+    HeavyArmor* soldier = Make();
+    ASSERT_NE(soldier, nullptr);
+    EXPECT_EQ(soldier->GetSoldierClass(), kSoldierHeavyArmor);
+    EXPECT_FLOAT_EQ(soldier->moveSpeedFactor, 0.07f);
+    EXPECT_FLOAT_EQ(soldier->velocitySmoothing, 0.0125f);
+    EXPECT_EQ(soldier->contact.mode, 1);
+    EXPECT_FLOAT_EQ(soldier->contact.directionScale, 120.0f);
+    for (int32_t i = 0; i < HeavyArmor::kClipCount; ++i)
+        EXPECT_GE(soldier->clips[i], 0) << "clip " << i << " of the sample controller";
+    ASSERT_EQ(soldier->boosters.size(), 2u);
+    for (const HeavyArmor::BoosterRecord& record : soldier->boosters) EXPECT_NE(record.booster, nullptr);
+
+    // A hundred times as heavy as a Vuduvi's body of the same capsule.
+    tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+    world.SetRow(3, {10.0f, 0.0f, 0.0f, 1.0f});
+    SoldierBase::InitParam param;
+    auto* vuduvi = m_system->CreateSceneObjectFromParameters(&world, sampledata::kVuduviFile, param);
+    ASSERT_NE(vuduvi, nullptr);
+    const float light = static_cast<SoldierBase*>(vuduvi)->walk.body.GetRigidBody()->GetMass();
+    EXPECT_FLOAT_EQ(soldier->walk.body.GetRigidBody()->GetMass(), 100.0f * light);
+}
+
+TEST_F(HeavyArmorTest, TheHighJumpGoesStraightUpWithoutStickElseNineAlongAndTwelveUp) {
+    struct Case {
+        const char* name;
+        float stickX, stickZ;
+        float facing;
+        Vector jump;
+    };
+    const Case kCases[] = {
+        {"no stick", 0.0f, 0.0f, 0.0f, {0.0f, 25.199997f, 0.0f, 1.0f}},
+        {"forward, facing +z", 0.0f, 1.0f, 0.0f, {0.0f, 12.0f, 9.0f, 1.0f}},
+        {"forward and up the stick, facing +x", 0.0f, 0.5f, 1.5707964f, {9.0f, 12.0f, 0.0f, 1.0f}},
+        {"sideways, facing +x", 1.0f, 0.0f, 1.5707964f, {0.0f, 12.0f, -9.0f, 1.0f}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        HeavyArmor* soldier = Make();
+        ASSERT_NE(soldier, nullptr);
+        ASSERT_TRUE(soldier->jumpReady) << "on the ground";
+        soldier->smoothedAim.y = c.facing;
+        Push(soldier, c.stickX, c.stickZ);
+        EXPECT_TRUE(Press(soldier, 0));
+        EXPECT_TRUE(soldier->classAgent.IsRunning(&HeavyArmor::HighJumpStart));
+        EXPECT_NEAR(soldier->jumpVector.x, c.jump.x, 1e-4f);
+        EXPECT_NEAR(soldier->jumpVector.y, c.jump.y, 1e-4f);
+        EXPECT_NEAR(soldier->jumpVector.z, c.jump.z, 1e-4f);
+        EXPECT_EQ(soldier->jumpCoolDown, 240);
+        soldier->Remove();
+        Steps(1);
+    }
+}
+
+TEST_F(HeavyArmorTest, ASecondHighJumpWaitsOut240StepsEvenOnTheGround) {
+    HeavyArmor* soldier = Make();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_TRUE(Press(soldier, 0));
+    // Back on the ground at once (the jump cut short): ready again, cooling down.
+    soldier->ChangeAction(&HumanBase::Stand);
+    Steps(1);
+    ASSERT_TRUE(soldier->jumpReady);
+    EXPECT_EQ(soldier->jumpCoolDown, 239);
+    EXPECT_FALSE(Press(soldier, 0));
+    Steps(238);
+    EXPECT_EQ(soldier->jumpCoolDown, 1);
+    EXPECT_FALSE(Press(soldier, 0));
+    Steps(1);
+    EXPECT_EQ(soldier->jumpCoolDown, 0);
+    EXPECT_TRUE(Press(soldier, 0));
+}
+
+TEST_F(HeavyArmorTest, TheJetsTakeOffAfterTheCrouchAndTheWeaponsWaitTillTheJumpEnds) {
+    HeavyArmor* soldier = Make();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_TRUE(WeaponsReady(soldier));
+    ASSERT_TRUE(Press(soldier, 0));
+    EXPECT_FALSE(WeaponsReady(soldier)) << "from the start of the high jump";
+    ASSERT_TRUE(StepUntil([&] { return soldier->classAgent.IsRunning(&HeavyArmor::HighJump); }, 40));
+    EXPECT_FALSE(WeaponsReady(soldier));
+    EXPECT_FLOAT_EQ(soldier->contact.directionScale, 180.0f);
+    for (const HeavyArmor::BoosterRecord& record : soldier->boosters) {
+        ASSERT_NE(record.booster, nullptr);
+        EXPECT_FLOAT_EQ(record.booster->m_level, 1.0f) << "take-off lights the jets";
+    }
+    ASSERT_TRUE(StepUntil([&] { return soldier->airborneSteps > 20; }, 60)) << "boosted off the ground";
+    EXPECT_GT(soldier->GetPosition().y, 3.0f);
+    EXPECT_FALSE(soldier->jumpReady) << "not while in the air";
+    ASSERT_TRUE(StepUntil([&] { return !soldier->classAgent.IsRunning(&HeavyArmor::HighJump); }, 200));
+    EXPECT_TRUE(soldier->IsInState(&HumanBase::Fall)) << "falling once the climb ends";
+    EXPECT_TRUE(WeaponsReady(soldier));
+    EXPECT_FLOAT_EQ(soldier->contact.directionScale, 120.0f);
+}
+
+TEST_F(HeavyArmorTest, OneDashInTheAirTheNextOnlyAfterTouchingGround) {
+    HeavyArmor* soldier = Make();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_TRUE(Press(soldier, 0));
+    ASSERT_TRUE(StepUntil([&] { return soldier->airborneSteps > 20; }, 80));
+    Push(soldier, 0.0f, 1.0f);
+    EXPECT_TRUE(Press(soldier, 1)) << "the first dash in the air";
+    EXPECT_TRUE(WeaponsReady(soldier)) << "a dash leaves the weapons ready";
+    EXPECT_NEAR(std::sqrt(soldier->worldTargetVelocity.x * soldier->worldTargetVelocity.x +
+                          soldier->worldTargetVelocity.z * soldier->worldTargetVelocity.z),
+                60.0f, 1e-3f);
+    ASSERT_TRUE(StepUntil([&] { return !soldier->classAgent.IsRunning(&HeavyArmor::BoosterDash); }, 40));
+    ASSERT_GT(soldier->airborneSteps, 0) << "still in the air after the dash";
+    EXPECT_FALSE(Press(soldier, 1)) << "no second dash before landing";
+    ASSERT_TRUE(StepUntil([&] { return soldier->airborneSteps == 0; }, 600));
+    Steps(1);
+    EXPECT_TRUE(Press(soldier, 1));
+}
+
+TEST_F(HeavyArmorTest, ADashTakesALevelOneWeaponLockIsRefusedAtTwoAndLowersItsOwnAfter04s) {
+    HeavyArmor* soldier = Make();
+    ASSERT_NE(soldier, nullptr);
+    WeaponBase* weapon = soldier->AddWeapon(sampledata::kHeavyCannonJumpFile);
+    ASSERT_NE(weapon, nullptr);
+
+    ASSERT_TRUE(soldier->TakeActionLock(weapon, 2));
+    EXPECT_FALSE(Press(soldier, 1)) << "a level-2 weapon action is not interrupted";
+    ASSERT_TRUE(soldier->ReleaseActionLock(weapon));
+
+    ASSERT_TRUE(soldier->TakeActionLock(weapon, 1));
+    weapon->ownerRequest.active = 1;
+    weapon->ownerRequest.restart = 1;
+    ASSERT_TRUE(Press(soldier, 1));
+    EXPECT_EQ(weapon->ownerRequest.active, 0);
+    EXPECT_EQ(weapon->ownerRequest.restart, 0);
+    EXPECT_EQ(soldier->GetLockOwner(), nullptr);
+    EXPECT_EQ(soldier->GetLockLevel(), 2);
+    Steps(20);
+    EXPECT_EQ(soldier->GetLockLevel(), 2) << "a third of a second into the dash";
+    Steps(7);
+    ASSERT_TRUE(soldier->classAgent.IsRunning(&HeavyArmor::BoosterDash));
+    EXPECT_EQ(soldier->GetLockLevel(), 1) << "past 0.4 s";
+    ASSERT_TRUE(StepUntil([&] { return !soldier->classAgent.IsRunning(&HeavyArmor::BoosterDash); }, 40));
+    EXPECT_EQ(soldier->GetLockLevel(), 0);
+    EXPECT_FLOAT_EQ(soldier->contact.directionScale, 120.0f);
+}
+
+TEST_F(HeavyArmorTest, ThrownTheBoostersRecoverOnlyFromThe16thStep) {
+    HeavyArmor* soldier = Make();
+    ASSERT_NE(soldier, nullptr);
+    soldier->ChangeAction(&HumanBase::Ragdoll);
+    Steps(15);
+    EXPECT_FALSE(soldier->recoveryAllowed);
+    EXPECT_FALSE(Press(soldier, 1)) << "the lying body blocks an ordinary dash";
+    EXPECT_FALSE(soldier->classAgent.IsRunning(&HeavyArmor::DownDash));
+    Steps(1);
+    EXPECT_TRUE(soldier->recoveryAllowed);
+    // The doll lies on the floor: its floor contacts open the window.
+    ASSERT_TRUE(StepUntil([&] { return soldier->recoveryTimer >= 0; }, 60));
+    EXPECT_TRUE(Press(soldier, 1));
+    EXPECT_TRUE(soldier->classAgent.IsRunning(&HeavyArmor::DownDash));
+    EXPECT_FALSE(WeaponsReady(soldier));
+    EXPECT_FALSE(soldier->recoveryAllowed) << "leaving the ragdoll shuts the recovery";
+    EXPECT_EQ(soldier->cameraFollowRate, 0.0f);
+    ASSERT_TRUE(StepUntil([&] { return !soldier->classAgent.IsRunning(&HeavyArmor::DownDash); }, 60));
+    EXPECT_TRUE(WeaponsReady(soldier));
+}
+
+TEST_F(HeavyArmorTest, TheRecoveryWindowOpensOnFloorContactsAndAPressTooEarlyShutsIt) {
+    HeavyArmor* soldier = Make();
+    ASSERT_NE(soldier, nullptr);
+    // The window's rule alone, on a standing soldier whose recovery is allowed.
+    soldier->recoveryAllowed = true;
+    soldier->recoveryPending = false;
+    soldier->recoveryTimer = -1;
+
+    soldier->OnRagdollContacts({Floor(0.7f)});
+    EXPECT_FALSE(soldier->recoveryPending) << "0.7 is a wall, not a floor";
+    soldier->OnRagdollContacts({Floor(0.71f)});
+    EXPECT_TRUE(soldier->recoveryPending);
+    EXPECT_EQ(soldier->recoveryTimer, 30);
+    Steps(30);
+    EXPECT_EQ(soldier->recoveryTimer, 0) << "still open on its 31st step";
+    Steps(1);
+    EXPECT_EQ(soldier->recoveryTimer, -1);
+
+    // A press while shut: refused and recorded; contacts within 60 quiet
+    // steps keep it shut, one after more than 60 opens it again.
+    EXPECT_FALSE(Press(soldier, 0));
+    EXPECT_EQ(soldier->recoveryTimer, -1);
+    Steps(59);
+    EXPECT_EQ(soldier->recoveryTimer, -60);
+    soldier->OnRagdollContacts({Floor(1.0f)});
+    EXPECT_EQ(soldier->recoveryTimer, -1) << "60 quiet steps are not enough";
+    Steps(60);
+    EXPECT_EQ(soldier->recoveryTimer, -61);
+    soldier->OnRagdollContacts({Floor(1.0f)});
+    EXPECT_EQ(soldier->recoveryTimer, 30);
+    soldier->OnRagdollContacts({Floor(1.0f)});
+    EXPECT_EQ(soldier->recoveryTimer, 30) << "an open window is left as it is";
+}
+
+TEST_F(HeavyArmorTest, TheBoosterEventLightsEveryFlameForItsTime) {
+    HeavyArmor* soldier = Make();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_EQ(soldier->boosters.size(), 2u);
+    soldier->OnBoosterEvent(nullptr, nullptr);
+    for (const HeavyArmor::BoosterRecord& record : soldier->boosters) {
+        EXPECT_FLOAT_EQ(record.booster->m_level, 0.5f);
+        EXPECT_FLOAT_EQ(record.booster->m_pulse, 1.0f);
+        EXPECT_EQ(record.booster->m_level_steps, 60) << "without a time";
+    }
+    // The sample dash clip's own event burns them for its time.
+    Push(soldier, 0.0f, 1.0f);
+    ASSERT_TRUE(Press(soldier, 1));
+    soldier->OnBoosterEvent(nullptr, nullptr);
+    for (HeavyArmor::BoosterRecord& record : soldier->boosters) record.booster->m_level_steps = 0;
+    ASSERT_TRUE(StepUntil(
+        [&] { return soldier->boosters[0].booster->m_level_steps > 20; }, 5))
+        << "the dash clip's event at its first frame";
+    EXPECT_LE(soldier->boosters[0].booster->m_level_steps, sampledata::kDorozoDashFlameSteps);
+}
+
+TEST_F(HeavyArmorTest, WithoutItsBoosterListADorozoIsMadeWithoutFlames) {
+    datakit::TpoWriter writer = sampledata::SoldierParameterWriter(u"HeavyArmor", sampledata::kDorozoController,
+                                                                  sampledata::DorozoBundle());
+    datakit::TpoWriter unknown = sampledata::SoldierParameterWriter(u"HeavyArmor", sampledata::kDorozoController,
+                                                                   sampledata::DorozoBundle());
+    unknown.Add(u"heavy_booster_setting", datakit::TpoNode::Array({datakit::TpoNode::String(u"booster_x"),
+                                                                   datakit::TpoNode::String(u"booster_l")}));
+    Write("OBJECT/NOBOOSTER.TPO", writer.Write(datakit::Endian::Little));
+    Write("OBJECT/ONEBOOSTER.TPO", unknown.Write(datakit::Endian::Little));
+    testsupport::TraceCapture trace;
+    HeavyArmor* none = Make({0.0f, 0.0f, 0.0f, 1.0f}, u"app:/Object/NoBooster.tpo");
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->boosters.empty());
+    EXPECT_TRUE(trace.Contains("heavy_booster_setting missing")) << playablerig::Joined(trace);
+    none->OnBoosterEvent(nullptr, nullptr);
+    EXPECT_TRUE(Press(none, 0)) << "it still jumps";
+
+    HeavyArmor* one = Make({5.0f, 0.0f, 0.0f, 1.0f}, u"app:/Object/OneBooster.tpo");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->boosters.size(), 1u);
+    EXPECT_TRUE(trace.Contains("booster locator booster_x not in the model")) << playablerig::Joined(trace);
+}
+
+TEST_F(HeavyArmorTest, EachBoosterMoveGoesToTheCopyAndStartsThere) {
+    m_data.online = true;
+    HeavyArmor* local = Make({0.0f, 0.0f, 0.0f, 1.0f});
+    HeavyArmor* copy = Make({6.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(copy, nullptr);
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    auto deliver = [&](size_t index) {
+        ASSERT_LT(index, m_link.sent.size());
+        EXPECT_EQ(m_link.sent[index].object, local);
+        EXPECT_FALSE(m_link.sent[index].queued) << "booster events leave at once";
+        tpk::SerialStream stream(m_link.sent[index].bytes.data(), m_link.sent[index].bytes.size());
+        copy->ReceiveEvent(stream);
+    };
+
+    Push(local, 0.0f, 1.0f);
+    ASSERT_TRUE(Press(local, 0));
+    ASSERT_EQ(m_link.sent.size(), 1u);
+    deliver(0);
+    EXPECT_TRUE(copy->classAgent.IsRunning(&HeavyArmor::HighJumpStart));
+    EXPECT_NEAR(copy->jumpVector.z, local->jumpVector.z, 0.01f);
+    EXPECT_NEAR(copy->jumpVector.y, 12.0f, 0.01f);
+    EXPECT_EQ(copy->jumpCoolDown, 240);
+
+    local->ChangeAction(&HumanBase::Stand);
+    copy->ChangeAction(&HumanBase::Stand);
+    Steps(1);
+    Push(local, 0.0f, 1.0f);
+    ASSERT_TRUE(Press(local, 1));
+    ASSERT_EQ(m_link.sent.size(), 2u);
+    deliver(1);
+    EXPECT_TRUE(copy->classAgent.IsRunning(&HeavyArmor::BoosterDash));
+    EXPECT_EQ(copy->localTargetVelocity.z, 6.0f);
+    EXPECT_EQ(m_link.sent.size(), 2u) << "a copy's moves send nothing";
+
+    // Thrown: the down moves start on a copy that lies in its ragdoll.
+    for (bool dash : {true, false}) {
+        SCOPED_TRACE(dash ? "down dash" : "down high jump");
+        local->ChangeAction(&HumanBase::Ragdoll);
+        copy->ChangeAction(&HumanBase::Ragdoll);
+        Steps(16);
+        local->recoveryPending = true;
+        local->recoveryTimer = 10;
+        const size_t before = m_link.sent.size();
+        ASSERT_TRUE(Press(local, dash ? 1 : 0));
+        ASSERT_EQ(m_link.sent.size(), before + 1);
+        deliver(before);
+        EXPECT_TRUE(copy->classAgent.IsRunning(dash ? &HeavyArmor::DownDash : &HeavyArmor::DownHighJump));
+        EXPECT_EQ(copy->walk.verticalVelocity.y, 0.0f) << "the sender's vector has no vertical part";
+        ASSERT_TRUE(StepUntil([&] { return copy->IsInState(&HumanBase::Stand) || copy->IsInState(&HumanBase::Fall); }, 120));
+        ASSERT_TRUE(StepUntil([&] { return local->IsInState(&HumanBase::Stand) || local->IsInState(&HumanBase::Fall); }, 120));
+    }
+}
+
+TEST_F(HeavyArmorTest, BrokenBoosterEventsChangeNothing) {
+    HeavyArmor* copy = Make();
+    ASSERT_NE(copy, nullptr);
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    tpk::SerialStream whole;
+    whole.WriteInt(HeavyArmor::kHighJumpEvent);
+    whole.WriteVector3Half({1.0f, 2.0f, 3.0f, 1.0f});
+    whole.WriteVector3Half({0.0f, 12.0f, 9.0f, 1.0f});
+    const std::vector<uint8_t> bytes(whole.Data(), whole.Data() + whole.Size());
+    for (size_t cut = 1; cut < bytes.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        tpk::SerialStream stream(bytes.data(), cut);
+        copy->ReceiveEvent(stream);
+        EXPECT_FALSE(copy->classAgent.IsRunning(&HeavyArmor::HighJumpStart));
+        EXPECT_EQ(copy->jumpCoolDown, 0);
+    }
+    tpk::SerialStream stream(bytes.data(), bytes.size());
+    copy->ReceiveEvent(stream);
+    EXPECT_TRUE(copy->classAgent.IsRunning(&HeavyArmor::HighJumpStart)) << "the whole event";
+}
+
+}  // namespace heavy_armor_test

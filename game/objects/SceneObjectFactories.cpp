@@ -32,6 +32,8 @@
 #include "game/soldiers/Engineer.h"
 #include "game/soldiers/HeavyArmor.h"
 #include "game/soldiers/weapons/Weapon_BasicShoot.h"
+#include "game/soldiers/weapons/Weapon_ImpactHammer.h"
+#include "game/soldiers/weapons/Weapon_Shield.h"
 
 namespace {
 
@@ -65,8 +67,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Weapon_Throw", nullptr},  // 8
     {u"Weapon_Swing", nullptr},  // 9
     {u"Weapon_PileBanker", nullptr},  // 10
-    {u"Weapon_ImpactHammer", nullptr},  // 11
-    {u"Weapon_Shield", nullptr},  // 12
+    {u"Weapon_ImpactHammer", &BindWith<WeaponFactory<Weapon_ImpactHammer>>},  // 11
+    {u"Weapon_Shield", &BindWith<WeaponFactory<Weapon_Shield>>},  // 12
     {u"Weapon_HeavyShoot", &BindWith<WeaponFactory<Weapon_HeavyShoot>>},  // 13
     {u"Weapon_Gatling", nullptr},  // 14
     {u"Weapon_LaserMarker", nullptr},  // 15

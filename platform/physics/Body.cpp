@@ -286,7 +286,8 @@ void RigidBody::ApplyMotion() {
         b->setMassProps(m_mass, inertia);
         if (m_inverseInertia) b->setInvInertiaDiagLocal(ToBt(*m_inverseInertia));
         b->setCollisionFlags(flags);
-        if (b->getActivationState() == DISABLE_DEACTIVATION) b->forceActivationState(ACTIVE_TAG);
+        if (m_neverSleeps) b->forceActivationState(DISABLE_DEACTIVATION);
+        else if (b->getActivationState() == DISABLE_DEACTIVATION) b->forceActivationState(ACTIVE_TAG);
     }
     b->setFlags(b->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b->updateInertiaTensor();
@@ -395,6 +396,14 @@ void RigidBody::ApplyHardKeyFrame(const Vector4& position, const Quat& rotation,
 
 void RigidBody::Activate() {
     if (m_motionType != MotionType::Fixed) m_native->body()->activate(true);
+}
+
+void RigidBody::SetNeverSleeps(bool never) {
+    m_neverSleeps = never;
+    btRigidBody* b = m_native->body();
+    if (!b || !IsDynamicType(m_motionType)) return;
+    if (never) b->forceActivationState(DISABLE_DEACTIVATION);
+    else if (b->getActivationState() == DISABLE_DEACTIVATION) b->forceActivationState(ACTIVE_TAG);
 }
 
 bool RigidBody::IsActive() const { return m_motionType != MotionType::Fixed && m_native->body()->isActive(); }

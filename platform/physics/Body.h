@@ -176,6 +176,11 @@ public:
 
     void Activate();
     bool IsActive() const;
+    // A body its owner moves every step (a character) must never sleep: a
+    // sleeping body ignores the velocities it is given. Kept through every
+    // rebuild of the motion (mass, motion type, world entry, gravity).
+    void SetNeverSleeps(bool never);
+    bool NeverSleeps() const { return m_neverSleeps; }
 
     // World gravity times this factor acts on the body (dynamic bodies).
     float GetGravityFactor() const { return m_gravityFactor; }
@@ -227,6 +232,7 @@ private:
     // Set by hand; applied again whenever the mass properties are rebuilt.
     std::optional<Vector4> m_inverseInertia;
     float m_gravityFactor = 1.0f;
+    bool m_neverSleeps = false;
     uint16_t m_callbackDelay = kNoContactPointCallbacks;
     std::vector<ContactListener*> m_listeners;
     std::vector<RigidBody*> m_noCollision;

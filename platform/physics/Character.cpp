@@ -75,7 +75,7 @@ Ref<CharacterRigidBody> CharacterRigidBody::Create(const CharacterInfo& info) {
     // Contacts never turn a character and it never sleeps: its owner moves
     // it every step.
     rigid->SetInverseInertiaLocal({0.0f, 0.0f, 0.0f, 0.0f});
-    rigid->Native()->body()->forceActivationState(DISABLE_DEACTIVATION);
+    rigid->SetNeverSleeps(true);
 
     Ref<CharacterRigidBody> character = Ref<CharacterRigidBody>::Adopt(new CharacterRigidBody);
     character->m_body = std::move(rigid);

@@ -1,9 +1,11 @@
 // The program on its sample data with the Dorozo's batch, headless on the
 // null GPU backend, with a scripted pad as player 0: the batch picks the
-// Dorozo entry of the game data, so player 0 is a Dorozo with its two heavy
-// cannons. The right shoulder (the right gun's secondary) high-jumps it on
-// its back jets, which burn; back on the ground the left shoulder (the left
-// gun's secondary) dashes it across the grid.
+// Dorozo entry of the game data, so player 0 is a Dorozo with its impact
+// hammer, shield and heavy cannon. The right shoulder (the hammer's
+// secondary) high-jumps it on its back jets, which burn; back on the ground
+// the right trigger charges and swings the hammer, the left trigger raises
+// the shield and the left shoulder bashes with it; Y brings up the cannon,
+// whose secondary dashes it across the grid.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,8 @@
 #include "game/effects/Booster.h"
 #include "game/soldiers/HeavyArmor.h"
 #include "game/soldiers/weapons/WeaponBase.h"
+#include "game/soldiers/weapons/Weapon_ImpactHammer.h"
+#include "game/soldiers/weapons/Weapon_Shield.h"
 #include "platform/pad/Pad.h"
 
 namespace dorozo_program_test {
@@ -20,9 +24,11 @@ class DorozoProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "dorozo.bat"; }
     unsigned Layers() const override { return kPlayerGame | kPad; }
-    void Hold(uint16_t buttons) {
+    void Hold(uint16_t buttons, uint8_t right = 0, uint8_t left = 0) {
         pal::pad::State state{};
         state.buttons = buttons;
+        state.rightTrigger = right;
+        state.leftTrigger = left;
         m_pads.Set(0, state);
     }
 };
@@ -33,16 +39,19 @@ bool Lit(const HeavyArmor& dorozo) {
     return false;
 }
 
-TEST_F(DorozoProgramTest, TheShouldersHighJumpAndDashTheDorozoOnBurningJets) {
+TEST_F(DorozoProgramTest, TheDorozoHighJumpsStrikesGuardsBashesAndDashes) {
     xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
     Frames(app, 20);
     HeavyArmor* dorozo = programgl::OnlyOne<HeavyArmor>(*scene);
     ASSERT_NE(dorozo, nullptr);
-    ASSERT_EQ(dorozo->GetWeapons().size(), 2u);
-    EXPECT_EQ(dorozo->GetWeapons()[0]->GetParams().secondaryFireType, 4);
-    EXPECT_EQ(dorozo->GetWeapons()[1]->GetParams().secondaryFireType, 5);
+    ASSERT_EQ(dorozo->GetWeapons().size(), 3u);
+    auto* hammer = dynamic_cast<Weapon_ImpactHammer*>(dorozo->GetWeapons()[0]);
+    auto* shield = dynamic_cast<Weapon_Shield*>(dorozo->GetWeapons()[1]);
+    ASSERT_NE(hammer, nullptr);
+    ASSERT_NE(shield, nullptr);
+    EXPECT_EQ(dorozo->GetWeapons()[2]->GetParams().secondaryFireType, 5);
     ASSERT_EQ(dorozo->boosters.size(), 2u);
     EXPECT_FALSE(Lit(*dorozo));
     const float ground = dorozo->GetPosition().y;
@@ -65,8 +74,49 @@ TEST_F(DorozoProgramTest, TheShouldersHighJumpAndDashTheDorozoOnBurningJets) {
     ASSERT_EQ(dorozo->airborneSteps, 0) << "landed";
     Frames(app, 2);
 
-    const tpk::mt::Vector before = dorozo->GetPosition();
+    // The hammer: charged past its second level, swung, its blow spent.
+    const int32_t blows = hammer->ammo;
+    Hold(0, 255, 0);
+    Frames(app, 40);
+    EXPECT_GE(hammer->storedLevel, 1);
+    Hold(0);
+    bool struck = false;
+    for (int frame = 0; frame < 40; ++frame) {
+        Frames(app, 1);
+        struck = struck || hammer->IsInState(&Weapon_ImpactHammer::Strike);
+    }
+    EXPECT_TRUE(struck) << "the right trigger charges and swings the hammer";
+    EXPECT_LT(hammer->ammo, blows) << "the swing's event strikes";
+    EXPECT_TRUE(hammer->IsInState(&Weapon_ImpactHammer::Idle));
+
+    // The shield: raised, then a bash.
+    Hold(0, 0, 255);
+    Frames(app, 4);
+    EXPECT_TRUE(shield->IsInState(&Weapon_Shield::Guard)) << "the left trigger raises the shield";
+    EXPECT_GT(dorozo->guardHalfAngle, 1.0f);
+    Hold(0);
+    Frames(app, 10);
+    const int32_t plate = shield->ammo;
     Hold(pal::pad::kLeftShoulder);
+    Frames(app, 1);
+    Hold(0);
+    bool bashed = false;
+    for (int frame = 0; frame < 30; ++frame) {
+        Frames(app, 1);
+        bashed = bashed || shield->IsInState(&Weapon_Shield::Bash);
+    }
+    EXPECT_TRUE(bashed) << "the left shoulder bashes";
+    EXPECT_LT(shield->ammo, plate) << "a bash costs the shield";
+    Frames(app, 20);
+
+    // The cannon (Y brings it up in the right hand) dashes.
+    Hold(pal::pad::kY);
+    Frames(app, 1);
+    Hold(0);
+    Frames(app, 20);
+    ASSERT_EQ(dorozo->GetWeaponSets()[0].current, dorozo->GetWeapons()[2]);
+    const tpk::mt::Vector before = dorozo->GetPosition();
+    Hold(pal::pad::kRightShoulder);
     Frames(app, 2);
     Hold(0);
     bool dashed = false;
@@ -74,7 +124,7 @@ TEST_F(DorozoProgramTest, TheShouldersHighJumpAndDashTheDorozoOnBurningJets) {
         Frames(app, 1);
         dashed = dashed || dorozo->classAgent.IsRunning(&HeavyArmor::BoosterDash);
     }
-    EXPECT_TRUE(dashed) << "the left shoulder dashes";
+    EXPECT_TRUE(dashed) << "the cannon's secondary dashes";
     const tpk::mt::Vector after = dorozo->GetPosition();
     EXPECT_GT(std::hypot(after.x - before.x, after.z - before.z), 5.0f) << "the dash carries it across the grid";
 }

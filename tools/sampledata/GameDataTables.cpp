@@ -86,7 +86,8 @@ TpoNode SoldierInit() {
          TpoNode::Array({TpoNode::String(kVuzEraridColourFile)})});
     TpoNode dorozo = TpoNode::Array(
         {TpoNode::Int(3), TpoNode::String(u"Dorozo"), TpoNode::String(kDorozoFile), PackageFloats({300.0f, 1.0f}),
-         TpoNode::Array({Slot(u"Slot1", u"Weapon_HeavyCannon01"), Slot(u"Slot2", u"Weapon_HeavyCannon02")}),
+         TpoNode::Array({Slot(u"Slot1", u"Weapon_ImpactHammer01"), Slot(u"Slot2", u"Weapon_Shield01"),
+                         Slot(u"Slot3", u"Weapon_HeavyCannon01")}),
          TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
     return TpoNode::Array({vuduvi, vuzErarid, dorozo});
 }
@@ -105,8 +106,9 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // Weapon rows: [0] name, [1] parameter file (the first three the sample
 // rifle's; the laser, beam and needle guns, the rocket, missile and grenade
 // launchers, the cluster and napalm launchers, the smoke candle, the
-// chasing and bouncing lasers, the plasma cannon and the Dorozo's two heavy
-// cannons are other files on the rifle's body), [2] category, [3] unused, [4] level, [5]
+// chasing and bouncing lasers, the plasma cannon and the Dorozo's heavy
+// cannon are other files on the rifle's body; its hammer and shield have
+// models of their own), [2] category, [3] unused, [4] level, [5]
 // acquisition kind: 1 owned from the start, 0 dropped by enemies, 3 only
 // from an add-on.
 std::vector<uint8_t> WeaponTable() {
@@ -124,8 +126,9 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_LaserShoot02", 4.0f, 0, kChasingLaserFile),
                                  WeaponRow(u"Weapon_LaserShoot03", 4.0f, 0, kBouncingLaserFile),
                                  WeaponRow(u"Weapon_PlasmaShoot01", 5.0f, 0, kPlasmaGunFile),
-                                 WeaponRow(u"Weapon_HeavyCannon01", 1.0f, 1, kHeavyCannonJumpFile),
-                                 WeaponRow(u"Weapon_HeavyCannon02", 1.0f, 1, kHeavyCannonDashFile)}));
+                                 WeaponRow(u"Weapon_ImpactHammer01", 1.0f, 1, kImpactHammerFile),
+                                 WeaponRow(u"Weapon_Shield01", 1.0f, 1, kShieldFile),
+                                 WeaponRow(u"Weapon_HeavyCannon01", 1.0f, 1, kHeavyCannonFile)}));
 }
 
 }  // namespace

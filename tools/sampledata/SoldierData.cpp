@@ -600,6 +600,10 @@ datakit::CasAnimationSpec FigureAnimation(const std::u16string& name, uint32_t s
     return Plays(name, sequence, true);
 }
 
+datakit::CasAnimationSpec FigureLayerAnimation(const std::u16string& name, uint32_t sequence) {
+    return Plays(name, sequence, false);
+}
+
 namespace {
 
 // Running with both arms thrown up over the head.
@@ -674,6 +678,39 @@ Pose BoostDownRisePose(float p) {
     return pose;
 }
 
+// The hammer and the shield. Charging: the right arm swings up and back
+// over the shoulder and stays there (weapon layer).
+Offset HammerChargeOffset(float p) {
+    const float up = std::min(1.0f, p * 1.5f);
+    return {-0.15f * up, -1.6f * up, 0.2f * up};
+}
+// The strike: from overhead down and forward through the target, the body
+// following into a crouch.
+Pose HammerStrikePose(float p) {
+    const float swing = std::min(1.0f, p * 2.5f);
+    Pose pose = Crouch(0.6f * Hump(std::min(p, 0.5f)));
+    pose.armR = -2.8f + 2.3f * swing;
+    pose.armL = kArmRestL + 0.4f * swing;
+    pose.chest = 0.35f * swing * (1.0f - p);
+    return pose;
+}
+// Raising the shield: the left arm comes up across the chest (weapon layer),
+// and lowering it again.
+Offset GuardOffset(float p) { return {0.05f * p, 0.0f, -0.6f * std::min(1.0f, p * 2.0f)}; }
+Offset GuardEndOffset(float p) { return {0.05f * (1.0f - p), 0.0f, -0.6f * (1.0f - p)}; }
+// The bash: a lunge behind the raised shield.
+Pose ShieldBashPose(float p) {
+    const float lunge = Hump(std::min(p * 0.8f, 0.5f));
+    Pose pose;
+    pose.pelvisX = 0.35f * lunge;
+    pose.chest = 0.2f * lunge;
+    pose.armL = kArmRestL - 0.8f * lunge;
+    pose.thighL = -0.7f * lunge;
+    pose.shinL = 0.5f * lunge;
+    pose.thighR = 0.3f * lunge;
+    return pose;
+}
+
 constexpr Clip kFigureClips[] = {
     {u"panic_run", 40.0f, 17, true, PanicRunPose, nullptr},
     {u"cower", 60.0f, 13, false, CowerPose, nullptr},
@@ -682,6 +719,11 @@ constexpr Clip kFigureClips[] = {
     {u"boost_crouch", 16.0f, 7, false, BoostCrouchPose, nullptr},
     {u"boost_rise", 40.0f, 9, true, BoostRisePose, nullptr},
     {u"boost_down_rise", 40.0f, 11, false, BoostDownRisePose, nullptr},
+    {u"hammer_charge", 20.0f, 7, false, nullptr, HammerChargeOffset},
+    {u"hammer_strike", 30.0f, 13, false, HammerStrikePose, nullptr},
+    {u"guard", 10.0f, 5, false, nullptr, GuardOffset},
+    {u"guard_end", 10.0f, 5, false, nullptr, GuardEndOffset},
+    {u"shield_bash", 24.0f, 11, false, ShieldBashPose, nullptr},
 };
 
 }  // namespace
@@ -1009,12 +1051,18 @@ std::vector<uint8_t> SmokeCandleParameters() {
 
 }  // namespace
 
-std::vector<uint8_t> HeavyCannonParameters(int32_t secondaryFireType) {
-    // Heavy slow rounds; the secondary button fires the holder's boosters.
+datakit::WeaponParamWriter HeavyWeaponWriter() {
+    // Heavy slow rounds from a holder whose clips are "base".
     datakit::WeaponParamWriter writer;
     GunKeys(writer, {u"SolidBullet01", 8.0f, 60, 60.0f, 0.5f, {}, nullptr, 15});
     writer.Set(u"BaseAnimation", TpoNode::String(u"base"));
     writer.Set(u"AmmoCount", TpoNode::Int(12));
+    return writer;
+}
+
+std::vector<uint8_t> HeavyCannonParameters(int32_t secondaryFireType) {
+    // The secondary button fires the holder's boosters.
+    datakit::WeaponParamWriter writer = HeavyWeaponWriter();
     writer.Set(u"SecondaryFire_Type", TpoNode::Int(secondaryFireType));
     return writer.Write(u"Weapon_BasicShoot");
 }

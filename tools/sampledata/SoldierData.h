@@ -20,6 +20,7 @@
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/cpk/CpkWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/datakit/weapon/WeaponParamWriter.h"
 
 namespace sampledata {
 
@@ -74,6 +75,8 @@ datakit::TpoWriter SoldierParameterWriter(const char16_t* className, const char1
 // A heavy gun on the rifle's body for the heavy soldier (clips "base")
 // whose secondary fire is of that type (4 high jump, 5 dash).
 std::vector<uint8_t> HeavyCannonParameters(int32_t secondaryFireType);
+// The heavy cannon's keys, for heavy weapons that change what differs.
+datakit::WeaponParamWriter HeavyWeaponWriter();
 
 // The soldier model's archive and the name of its model in it.
 inline constexpr const char16_t* kFigureModelName = u"Soldier.mdb";
@@ -85,6 +88,8 @@ datakit::CasSpec FigureControllerSpec(const char16_t* prefix);
 // A main-layer animation that plays the sequence (ending with it) under the
 // weapon layer's turns.
 datakit::CasAnimationSpec FigureAnimation(const std::u16string& name, uint32_t sequence);
+// The same for a weapon layer's animation (it adds no other layer).
+datakit::CasAnimationSpec FigureLayerAnimation(const std::u16string& name, uint32_t sequence);
 // More clips of the figure, each added as a sequence of its own name (the
 // return value is its sequence index): a run with the arms thrown up
 // ("panic_run", 40 frames, a loop), ducking with the arms over the head
@@ -92,7 +97,12 @@ datakit::CasAnimationSpec FigureAnimation(const std::u16string& name, uint32_t s
 // The booster clips of the heavy soldier: a dash leaning into it, the
 // crouch before a high jump, rising on the jets (a loop) and rising from
 // lying on the back.
-enum class FigureClip : uint32_t { kPanicRun, kCower, kStartle, kBoostDash, kBoostCrouch, kBoostRise, kBoostDownRise };
+// The hammer's charge (weapon layer, held) and strike, the shield's raising
+// and lowering (weapon layer) and its bash.
+enum class FigureClip : uint32_t {
+    kPanicRun, kCower, kStartle, kBoostDash, kBoostCrouch, kBoostRise, kBoostDownRise,
+    kHammerCharge, kHammerStrike, kGuard, kGuardEnd, kShieldBash
+};
 uint32_t AddFigureClip(datakit::CasSpec& spec, FigureClip which);
 
 // The batch "hits.bat": the open test grid, a Vuduvi under pad 0 and a giant

@@ -272,6 +272,11 @@ std::vector<uint8_t> Presets() {
         {u"乗り物搭乗", u"SE_Cursor", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"ＳＲスナイプモードＯＦＦ", u"SE_Cancel", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"スポット", u"SE_Spot", 0.8f, 1.0f, 1.0f, 1000.0f, 4.0f},
+        // The Dorozo's impact hammer: a thud as it strikes, a rising tone per charge level.
+        {u"ドロゾハンマー発動", u"SE_NestHit", 1.0f, 0.7f, 2.0f, 80.0f, 4.0f},
+        {u"ドロゾハンマーチャージLv1", u"SE_Decide", 0.7f, 0.8f, 1.0f, 60.0f, 4.0f},
+        {u"ドロゾハンマーチャージLv2", u"SE_Decide", 0.7f, 1.0f, 1.0f, 60.0f, 4.0f},
+        {u"ドロゾハンマーチャージLv3", u"SE_Decide", 0.8f, 1.25f, 1.0f, 60.0f, 4.0f},
         // The giant ant, its acid and its nests.
         {u"ant_walk", u"SE_AntWalk", 0.5f, 1.0f, 2.0f, 60.0f, 4.0f},
         {u"ant_damage", u"SE_AntScreech", 0.8f, 1.0f, 2.0f, 100.0f, 4.0f},

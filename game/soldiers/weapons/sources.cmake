@@ -4,4 +4,6 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WeaponBase_Fire.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WeaponBase_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Weapon_BasicShoot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Weapon_ImpactHammer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Weapon_Shield.cpp
 )

@@ -362,10 +362,11 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     const GameDataLink::SoldierRow* row = GetGameData().GetSoldierRow(2);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->weaponSlots.size(), 2u);
-    // Owned from the start: the kind-1 rifle and the Dorozo's two cannons of
-    // the sixteen countable (the add-on weapon of kind 3 does not count).
-    EXPECT_EQ(data->GetWeaponTableSize(), 17);
-    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 3.0f / 16.0f);
+    // Owned from the start: the kind-1 rifle and the Dorozo's hammer, shield
+    // and cannon of the seventeen countable (the add-on weapon of kind 3 does
+    // not count).
+    EXPECT_EQ(data->GetWeaponTableSize(), 18);
+    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 4.0f / 17.0f);
 }
 
 }  // namespace

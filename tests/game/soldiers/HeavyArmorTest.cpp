@@ -13,6 +13,8 @@
 #include "game/effects/Booster.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/soldiers/HeavyArmor.h"
+#include "game/soldiers/weapons/Weapon_ImpactHammer.h"
+#include "game/soldiers/weapons/Weapon_Shield.h"
 #include "tests/game/soldiers/PlayableRig.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/DorozoData.h"
@@ -50,7 +52,12 @@ protected:
             for (char& c : path) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             Write(path, file.data);
         }
+        m_manager->RequestLoad(u"app:/Weapon/DorozoArms.rab", 4, 0);
+        m_manager->Flush();
         m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<HeavyArmor>>(u"HeavyArmor"));
+        m_system->RegisterFactory(
+            tpk::ut::MakeShared<WeaponFactory<Weapon_ImpactHammer>>(u"Weapon_ImpactHammer"));
+        m_system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<Weapon_Shield>>(u"Weapon_Shield"));
         SetGameNetworkLink(&m_link);
         SetGameDataLink(&m_data);
     }
@@ -95,8 +102,37 @@ protected:
         return contact;
     }
 
+    // A Dorozo with its sample arms: the hammer and the cannon in set 0, the
+    // shield in set 1.
+    HeavyArmor* MakeArmed(const Vector& at = {0.0f, 0.0f, 0.0f, 1.0f}) {
+        HeavyArmor* soldier = Make(at);
+        if (!soldier) return nullptr;
+        m_hammer = dynamic_cast<Weapon_ImpactHammer*>(soldier->AddWeapon(sampledata::kImpactHammerFile));
+        m_shield = dynamic_cast<Weapon_Shield*>(soldier->AddWeapon(sampledata::kShieldFile));
+        soldier->AddWeapon(sampledata::kHeavyCannonFile);
+        if (!m_hammer || !m_shield) return nullptr;
+        soldier->SelectInitialWeapons();
+        soldier->playerInput = &m_pad;
+        soldier->inputListener.active = 1;
+        Steps(2);
+        return soldier;
+    }
+    // The pad's trigger of set 0 (action 26) or set 1 (action 27) held or not.
+    void Trigger(HeavyArmor*, int32_t set, bool held) { m_pad.buttons[26 + set].held = held ? 1 : 0; }
+    // The owner's animation event `name` for the weapon holding the request.
+    static void OwnerEvent(WeaponBase* weapon, const char16_t* name) {
+        datakit::TpoWriter blob;
+        blob.Add(u"name", datakit::TpoNode::String(name));
+        std::vector<uint8_t> bytes = blob.Write(datakit::Endian::Little);
+        tpk::TpoDocument document;
+        ASSERT_TRUE(document.Attach(bytes.data(), bytes.size()));
+        weapon->OnOnwerAnimationEvent(&document);
+    }
+
     CapturingLink m_link;
     OnlineData m_data;
+    Weapon_ImpactHammer* m_hammer = nullptr;
+    Weapon_Shield* m_shield = nullptr;
 };
 
 TEST_F(HeavyArmorTest, TheSampleDorozoIsBuiltAsTheClassSays) {
@@ -215,7 +251,7 @@ TEST_F(HeavyArmorTest, OneDashInTheAirTheNextOnlyAfterTouchingGround) {
 TEST_F(HeavyArmorTest, ADashTakesALevelOneWeaponLockIsRefusedAtTwoAndLowersItsOwnAfter04s) {
     HeavyArmor* soldier = Make();
     ASSERT_NE(soldier, nullptr);
-    WeaponBase* weapon = soldier->AddWeapon(sampledata::kHeavyCannonJumpFile);
+    WeaponBase* weapon = soldier->AddWeapon(sampledata::kHeavyCannonFile);
     ASSERT_NE(weapon, nullptr);
 
     ASSERT_TRUE(soldier->TakeActionLock(weapon, 2));
@@ -412,6 +448,235 @@ TEST_F(HeavyArmorTest, BrokenBoosterEventsChangeNothing) {
     tpk::SerialStream stream(bytes.data(), bytes.size());
     copy->ReceiveEvent(stream);
     EXPECT_TRUE(copy->classAgent.IsRunning(&HeavyArmor::HighJumpStart)) << "the whole event";
+}
+
+// ---- The impact hammer ----
+
+TEST_F(HeavyArmorTest, TheHammersLevelIsTheLastThresholdReached) {
+    ASSERT_NE(MakeArmed(), nullptr);
+    ASSERT_NE(m_hammer, nullptr);
+    ASSERT_EQ(m_hammer->Levels().size(), 3u);
+    const struct {
+        int32_t count, level;
+    } kCases[] = {{0, -1}, {19, -1}, {20, 0}, {59, 0}, {60, 1}, {119, 1}, {120, 2}, {5000, 2}};
+    for (const auto& c : kCases) EXPECT_EQ(m_hammer->LevelFor(c.count), c.level) << c.count;
+    for (const Weapon_ImpactHammer::ChargeLevel& level : m_hammer->Levels()) {
+        EXPECT_GE(level.strikeAnimation, 0);
+        EXPECT_EQ(level.shot.spreadOverride, 0) << "seven entries keep the weapon's own FireCount and spread";
+    }
+    EXPECT_FLOAT_EQ(m_hammer->Levels()[2].shot.damageFactor, 4.0f);
+    EXPECT_FLOAT_EQ(m_hammer->Levels()[1].shot.sizeFactor, 1.5f);
+    EXPECT_EQ(m_hammer->GetShotParameter(1), &m_hammer->Levels()[1].shot);
+    EXPECT_EQ(m_hammer->FindShotParameter(&m_hammer->Levels()[2].shot), 2);
+    EXPECT_EQ(m_hammer->GetShotParameter(3), nullptr);
+}
+
+TEST_F(HeavyArmorTest, AReleaseBelowTheFirstLevelPassesWaitAndStrikeBackToIdleWithoutABlow) {
+    HeavyArmor* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    const int32_t ammo = m_hammer->ammo;
+    Trigger(soldier, 0, true);
+    Steps(6);
+    ASSERT_TRUE(m_hammer->IsInState(&Weapon_ImpactHammer::Charge));
+    EXPECT_EQ(m_hammer->ownerRequest.weaponLayer, 1);
+    EXPECT_EQ(m_hammer->ownerRequest.animation, m_hammer->chargeAnimation);
+    Trigger(soldier, 0, false);
+    bool waited = false;
+    for (int i = 0; i < 4; ++i) {
+        Steps(1);
+        waited = waited || m_hammer->IsInState(&Weapon_ImpactHammer::WaitStrike);
+    }
+    EXPECT_TRUE(waited);
+    EXPECT_TRUE(m_hammer->IsInState(&Weapon_ImpactHammer::Idle));
+    EXPECT_EQ(m_hammer->currentLevel, nullptr);
+    EXPECT_EQ(m_hammer->ammo, ammo) << "no blow";
+    EXPECT_EQ(soldier->GetLockLevel(), 0);
+}
+
+TEST_F(HeavyArmorTest, AFullChargeStrikesAtTheThirdLevelGuardedAllRound) {
+    HeavyArmor* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    const int32_t ammo = m_hammer->ammo;
+    Trigger(soldier, 0, true);
+    Steps(125);
+    EXPECT_EQ(m_hammer->storedLevel, 2);
+    Trigger(soldier, 0, false);
+    ASSERT_TRUE(StepUntil([&] { return m_hammer->IsInState(&Weapon_ImpactHammer::Strike); }, 4));
+    EXPECT_EQ(m_hammer->currentLevel, &m_hammer->Levels()[2]);
+    EXPECT_EQ(soldier->GetLockOwner(), m_hammer);
+    EXPECT_EQ(soldier->GetLockLevel(), 2);
+    EXPECT_EQ(m_hammer->ownerRequest.weaponLayer, 0);
+    Steps(1);
+    EXPECT_FLOAT_EQ(soldier->guardDamageFactor, 0.5f) << "damage from any side halved";
+    EXPECT_GT(soldier->guardHalfAngle, 3.0f);
+    // "旋回不可" holds the aim until "キャンセル".
+    OwnerEvent(m_hammer, u"旋回不可");
+    Steps(1);
+    EXPECT_EQ(m_hammer->modifier.flags & 0x3u, 0x3u);
+    EXPECT_EQ(m_hammer->modifier.aimSpeed, 0.0f);
+    ASSERT_TRUE(StepUntil([&] { return m_hammer->ammo < ammo; }, 30)) << "the strike clip's event fires the blow";
+    ASSERT_TRUE(StepUntil([&] { return m_hammer->IsInState(&Weapon_ImpactHammer::Idle); }, 40));
+    EXPECT_EQ(soldier->GetLockLevel(), 0);
+    Steps(1);
+    EXPECT_EQ(m_hammer->modifier.flags & 0xBu, 0u) << "idle: turning and no guard";
+    EXPECT_FLOAT_EQ(soldier->guardDamageFactor, 1.0f);
+}
+
+TEST_F(HeavyArmorTest, InTheAirTheReleasedHammerWaitsChargedForTheGround) {
+    HeavyArmor* soldier = MakeArmed({0.0f, 12.0f, 0.0f, 1.0f});
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_GT(soldier->airborneSteps, 0);
+    Trigger(soldier, 0, true);
+    Steps(25);
+    Trigger(soldier, 0, false);
+    Steps(2);
+    ASSERT_GT(soldier->airborneSteps, 0) << "still falling";
+    EXPECT_TRUE(m_hammer->IsInState(&Weapon_ImpactHammer::Charge));
+    const int32_t held = m_hammer->chargeCounter;
+    Steps(3);
+    EXPECT_EQ(m_hammer->chargeCounter, held) << "frozen";
+    ASSERT_TRUE(StepUntil([&] { return !m_hammer->IsInState(&Weapon_ImpactHammer::Charge); }, 200));
+    EXPECT_EQ(soldier->airborneSteps, 0) << "it strikes once landed";
+}
+
+TEST_F(HeavyArmorTest, AnotherWeaponTakingTheLockSendsTheHammerToIdle) {
+    HeavyArmor* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    Trigger(soldier, 0, true);
+    Steps(30);
+    Trigger(soldier, 0, false);
+    ASSERT_TRUE(StepUntil([&] { return m_hammer->IsInState(&Weapon_ImpactHammer::Strike); }, 4));
+    ASSERT_TRUE(soldier->TakeActionLock(m_shield, 3));
+    EXPECT_TRUE(m_hammer->IsInState(&Weapon_ImpactHammer::Idle));
+}
+
+TEST_F(HeavyArmorTest, TheHammersStatesReplayOnTheCopy) {
+    m_data.online = true;
+    HeavyArmor* local = MakeArmed();
+    ASSERT_NE(local, nullptr);
+    Weapon_ImpactHammer* hammer = m_hammer;
+    HeavyArmor* copy = MakeArmed({6.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_NE(copy, nullptr);
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    Weapon_ImpactHammer* copied = m_hammer;
+    m_link.sent.clear();
+    Trigger(local, 0, true);
+    Steps(65);
+    Trigger(local, 0, false);
+    ASSERT_TRUE(StepUntil([&] { return hammer->IsInState(&Weapon_ImpactHammer::Strike); }, 4));
+    std::vector<int64_t> kinds;
+    for (const CapturingLink::Sent& sent : m_link.sent) {
+        if (sent.object != local) continue;
+        EXPECT_TRUE(sent.queued);
+        tpk::SerialStream stream(sent.bytes.data(), sent.bytes.size());
+        ASSERT_EQ(stream.ReadInt(), 0) << "a weapon event";
+        ASSERT_EQ(stream.ReadInt(), 0) << "slot 0";
+        const uint64_t at = stream.Cursor();
+        kinds.push_back(stream.ReadInt());
+        stream.Seek(at);
+        copied->ReceiveEvent(stream);
+    }
+    // Charge from 0, the first two levels, the wait, the strike.
+    EXPECT_EQ(kinds, (std::vector<int64_t>{5, 5, 5, 6, 8}));
+    EXPECT_TRUE(copied->IsInState(&Weapon_ImpactHammer::Strike));
+    EXPECT_EQ(copied->currentLevel, &copied->Levels()[1]);
+}
+
+// ---- The shield ----
+
+TEST_F(HeavyArmorTest, TheShieldGuardsWithoutTheLockAndLowersAndRaisesAgain) {
+    HeavyArmor* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_NE(m_shield, nullptr);
+    EXPECT_FLOAT_EQ(m_shield->modifier.movement, 0.9f) << "idle modifiers";
+    EXPECT_EQ(m_shield->modifier.flags & 0x7u, 0x7u);
+    ASSERT_TRUE(soldier->TakeActionLock(nullptr, 2));
+    Trigger(soldier, 1, true);
+    Steps(2);
+    EXPECT_TRUE(m_shield->IsInState(&Weapon_Shield::Idle)) << "the lock must be free at level 2";
+    soldier->ReleaseActionLock(nullptr);
+    Steps(1);
+    ASSERT_TRUE(m_shield->IsInState(&Weapon_Shield::Guard));
+    EXPECT_EQ(soldier->GetLockLevel(), 0) << "guarding takes no lock";
+    EXPECT_FLOAT_EQ(m_shield->modifier.movement, 0.5f);
+    Steps(1);
+    EXPECT_FLOAT_EQ(soldier->guardDamageFactor, 0.3f);
+    EXPECT_NEAR(soldier->guardHalfAngle, 1.2f, 1e-5f);
+    Trigger(soldier, 1, false);
+    Steps(1);
+    ASSERT_TRUE(m_shield->IsInState(&Weapon_Shield::GuardEnd));
+    Trigger(soldier, 1, true);
+    Steps(1);
+    EXPECT_TRUE(m_shield->IsInState(&Weapon_Shield::Guard)) << "pressed again before the lowering ends";
+    Trigger(soldier, 1, false);
+    ASSERT_TRUE(StepUntil([&] { return m_shield->IsInState(&Weapon_Shield::Idle); }, 30));
+}
+
+TEST_F(HeavyArmorTest, TheShieldWearsByGuardedDamageAndBashesFractionsCarried) {
+    HeavyArmor* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    ASSERT_EQ(m_shield->ammo, sampledata::kShieldAmmo);
+    m_shield->OnOwnerDamaged(2.5f);
+    EXPECT_EQ(m_shield->ammo, 100) << "idle: no wear";
+    Trigger(soldier, 1, true);
+    Steps(1);
+    ASSERT_TRUE(m_shield->IsInState(&Weapon_Shield::Guard));
+    m_shield->OnOwnerDamaged(2.5f);
+    EXPECT_EQ(m_shield->ammo, 98);
+    m_shield->OnOwnerDamaged(2.5f);
+    EXPECT_EQ(m_shield->ammo, 95) << "the half carried";
+    Trigger(soldier, 1, false);
+    ASSERT_TRUE(StepUntil([&] { return m_shield->IsInState(&Weapon_Shield::Idle); }, 30));
+    m_shield->AddAmmo(100);
+    m_shield->ammoRemainder = 0.0f;
+
+    // Two bashes of 1.5: 1, then 2.
+    for (int32_t expected : {99, 97}) {
+        SCOPED_TRACE(expected);
+        m_shield->OnSecondaryAction();
+        Steps(1);
+        ASSERT_TRUE(m_shield->IsInState(&Weapon_Shield::Bash));
+        EXPECT_EQ(soldier->GetLockOwner(), m_shield);
+        ASSERT_TRUE(StepUntil([&] { return m_shield->ammo == expected; }, 30)) << m_shield->ammo;
+        ASSERT_TRUE(StepUntil([&] { return m_shield->IsInState(&Weapon_Shield::Idle); }, 60));
+        Steps(30);
+    }
+}
+
+TEST_F(HeavyArmorTest, ABashPressCountsOnlyInItsOwnStep) {
+    HeavyArmor* soldier = MakeArmed();
+    ASSERT_NE(soldier, nullptr);
+    m_shield->fireWait = 5;
+    ASSERT_FALSE(m_shield->CanFire());
+    m_shield->OnSecondaryAction();
+    Steps(1);
+    EXPECT_FALSE(m_shield->bashRequest);
+    Steps(6);
+    EXPECT_TRUE(m_shield->IsInState(&Weapon_Shield::Idle)) << "the old press is gone";
+}
+
+TEST_F(HeavyArmorTest, AShieldCopyAppliesOnlyNewerStates) {
+    HeavyArmor* copy = MakeArmed();
+    ASSERT_NE(copy, nullptr);
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    auto receive = [&](int32_t kind, int64_t sequence) {
+        tpk::SerialStream stream;
+        stream.WriteInt(kind);
+        stream.WriteInt(sequence);
+        tpk::SerialStream read(stream.Data(), stream.Size());
+        m_shield->ReceiveEvent(read);
+    };
+    receive(Weapon_Shield::kGuardEvent, 1);
+    EXPECT_TRUE(m_shield->IsInState(&Weapon_Shield::Guard));
+    receive(Weapon_Shield::kGuardEndEvent, 3);
+    EXPECT_TRUE(m_shield->IsInState(&Weapon_Shield::GuardEnd));
+    receive(Weapon_Shield::kGuardEvent, 2);
+    EXPECT_TRUE(m_shield->IsInState(&Weapon_Shield::GuardEnd)) << "a late queued guard changes nothing";
+    receive(Weapon_Shield::kIdleEvent, 3);
+    EXPECT_TRUE(m_shield->IsInState(&Weapon_Shield::GuardEnd)) << "a repeated sequence changes nothing";
+    receive(Weapon_Shield::kBashEvent, 4);
+    EXPECT_TRUE(m_shield->IsInState(&Weapon_Shield::Bash));
+    EXPECT_EQ(m_shield->sequence, 4u);
 }
 
 }  // namespace heavy_armor_test

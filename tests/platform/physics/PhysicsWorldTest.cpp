@@ -619,6 +619,39 @@ TEST(PhysicsWorldTest, AFastCharacterStopsAtABlockAndNeverTurns) {
     EXPECT_EQ(inverse.x + inverse.y + inverse.z, 0.0f);
 }
 
+// A character stands still long enough for a resting body to sleep, after
+// its mass was changed, it left and re-entered the world and the gravity
+// changed: it still goes where its velocity tells it.
+TEST(PhysicsWorldTest, ACharacterNeverSleepsThroughWhatRebuildsItsMotion) {
+    WorldInfo worldInfo;
+    worldInfo.deactivation = true;
+    Ref<World> world = World::Create(worldInfo);
+    Ref<RigidBody> ground = AddGroundBox(*world);
+    CharacterInfo info;
+    info.shape = CreateCapsuleShape({0.0f, 0.4f, 0.0f, 0.0f}, {0.0f, 1.4f, 0.0f, 0.0f}, 0.4f);
+    info.position = {0.0f, 0.01f, 0.0f, 1.0f};
+    Ref<CharacterRigidBody> character = CharacterRigidBody::Create(info);
+    ASSERT_TRUE(character);
+    RigidBody* body = character->GetRigidBody();
+    EXPECT_TRUE(body->NeverSleeps());
+    world->AddEntity(body);
+    body->SetMass(body->GetMass() * 100.0f);
+    world->RemoveEntity(body);
+    world->AddEntity(body);
+    world->SetGravity({0.0f, -9.8f, 0.0f, 0.0f});
+    for (int i = 0; i < 300; ++i) {
+        character->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f}, kDt);
+        world->Step(kDt);
+    }
+    EXPECT_TRUE(body->IsActive());
+    const float before = body->GetPosition().z;
+    for (int i = 0; i < 10; ++i) {
+        character->SetLinearVelocity({0.0f, 0.0f, 6.0f, 0.0f}, kDt);
+        world->Step(kDt);
+    }
+    EXPECT_NEAR(body->GetPosition().z - before, 1.0f, 0.05f);
+}
+
 // A moment of inertia set by hand stays through what rebuilds the body's
 // mass properties.
 TEST(PhysicsWorldTest, AnInverseInertiaSetByHandOutlastsWorldEntryMassMotionAndGravity) {

@@ -655,6 +655,42 @@ TEST_F(HeavyArmorTest, ABashPressCountsOnlyInItsOwnStep) {
     EXPECT_TRUE(m_shield->IsInState(&Weapon_Shield::Idle)) << "the old press is gone";
 }
 
+TEST_F(HeavyArmorTest, TheShieldsStatesReplayOnTheCopy) {
+    m_data.online = true;
+    HeavyArmor* local = MakeArmed();
+    ASSERT_NE(local, nullptr);
+    Weapon_Shield* shield = m_shield;
+    HeavyArmor* copy = MakeArmed({6.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_NE(copy, nullptr);
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    Weapon_Shield* copied = m_shield;
+    size_t delivered = m_link.sent.size();
+    auto deliver = [&] {
+        for (; delivered < m_link.sent.size(); ++delivered) {
+            const CapturingLink::Sent& sent = m_link.sent[delivered];
+            if (sent.object != local) continue;
+            tpk::SerialStream stream(sent.bytes.data(), sent.bytes.size());
+            ASSERT_EQ(stream.ReadInt(), 0);
+            ASSERT_EQ(stream.ReadInt(), 1) << "the shield's slot";
+            copied->ReceiveEvent(stream);
+        }
+    };
+    Trigger(local, 1, true);
+    Steps(2);
+    deliver();
+    EXPECT_TRUE(copied->IsInState(&Weapon_Shield::Guard));
+    Trigger(local, 1, false);
+    Steps(1);
+    deliver();
+    EXPECT_TRUE(copied->IsInState(&Weapon_Shield::GuardEnd));
+    ASSERT_TRUE(StepUntil([&] { return shield->IsInState(&Weapon_Shield::Idle); }, 30));
+    shield->OnSecondaryAction();
+    Steps(1);
+    deliver();
+    EXPECT_TRUE(copied->IsInState(&Weapon_Shield::Bash));
+    EXPECT_EQ(copied->sequence, shield->sequence);
+}
+
 TEST_F(HeavyArmorTest, AShieldCopyAppliesOnlyNewerStates) {
     HeavyArmor* copy = MakeArmed();
     ASSERT_NE(copy, nullptr);

@@ -723,3 +723,13 @@ void WeaponBase::SetupNetworkBullet(BulletBase* bullet, bool replay) {
     bullet->networked = 1;
     bullet->remote = remote ? 1 : 0;
 }
+
+bool WeaponBase::CheckCustomEntries(const char16_t* kind, int32_t count, const tpk::TpoValue* custom,
+                                    const char16_t* file, bool (*fits)(int32_t entry, const tpk::TpoValue* value)) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (fits(i, custom ? custom->GetElement(i) : nullptr)) continue;
+        tpk::DebugPrint(u"%ls: custom_parameter entry %d missing or of another type : %ls\n", kind, i, file ? file : u"");
+        return false;
+    }
+    return true;
+}

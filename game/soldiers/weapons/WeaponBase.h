@@ -371,6 +371,19 @@ public:
 
     // ---- Read access ----
     const Parameters& GetParams() const { return m_params; }
+    // Entry i of "custom_parameter"; null when absent.
+    const tpk::TpoValue* CustomEntry(int32_t i) const {
+        return m_params.customParameter ? m_params.customParameter->GetElement(i) : nullptr;
+    }
+    // An int or float value.
+    static bool IsNumber(const tpk::TpoValue* v) {
+        return v && (v->Is(tpk::TpoValueType::Int) || v->Is(tpk::TpoValueType::Float));
+    }
+    // The factories' check of a kind's "custom_parameter": entries 0 to
+    // count - 1 each pass `fits`, else false with "<kind>: custom_parameter
+    // entry <i> missing or of another type : <file>".
+    static bool CheckCustomEntries(const char16_t* kind, int32_t count, const tpk::TpoValue* custom,
+                                   const char16_t* file, bool (*fits)(int32_t entry, const tpk::TpoValue* value));
     GameObjectBase* GetOwner() const { return m_owner; }
     int64_t GetSlotIndex() const { return m_slotIndex; }
     // The displayed name (element of "name" for the language index).

@@ -55,11 +55,6 @@ Vector ShootVectorOf(const tpk::TpoValue* v) {
     return out;
 }
 
-const tpk::TpoValue* CustomEntry(const WeaponBase& weapon, int32_t i) {
-    const tpk::TpoValue* custom = weapon.GetParams().customParameter;
-    return custom ? custom->GetElement(i) : nullptr;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -71,11 +66,11 @@ bool Weapon_BasicShoot::CheckCustomParameters(const tpk::TpoValue* custom, const
 
 Weapon_BasicShoot::Weapon_BasicShoot(InitParam& param) : WeaponBase(param) {
     m_agent.Bind(this, &m_clock);
-    const tpk::TpoValue* name = CustomEntry(*this, 0);
-    m_holdFireAnimation = CustomEntry(*this, 1) && CustomEntry(*this, 1)->GetInt() != 0;
-    m_fireMode = CustomEntry(*this, 2) ? CustomEntry(*this, 2)->GetInt() : 0;
+    const tpk::TpoValue* name = CustomEntry(0);
+    m_holdFireAnimation = CustomEntry(1) && CustomEntry(1)->GetInt() != 0;
+    m_fireMode = CustomEntry(2) ? CustomEntry(2)->GetInt() : 0;
     m_fullBodyFire = m_fireMode != 0;
-    m_fireAnimationSpeed = CustomEntry(*this, 3) ? CustomEntry(*this, 3)->GetFloat(1.0f) : 1.0f;
+    m_fireAnimationSpeed = CustomEntry(3) ? CustomEntry(3)->GetFloat(1.0f) : 1.0f;
     m_readyAfterFireStart = true;
 
     xgl::anm::CASController* controller = GetOwnerController();
@@ -182,12 +177,12 @@ bool Weapon_HeavyShoot::CheckCustomParameters(const tpk::TpoValue* custom, const
 }
 
 Weapon_HeavyShoot::Weapon_HeavyShoot(InitParam& param) : Weapon_BasicShoot(param) {
-    m_readyAfterFireStart = CustomEntry(*this, 4) && CustomEntry(*this, 4)->GetInt() > 0;
-    m_rest = ShootVectorOf(CustomEntry(*this, 5));
-    m_shot = ShootVectorOf(CustomEntry(*this, 6));
-    m_recovery = CustomEntry(*this, 7) ? CustomEntry(*this, 7)->GetFloat() : 0.0f;
-    m_kickTemplate = ShootVectorOf(CustomEntry(*this, 8));
-    m_kickDecay = CustomEntry(*this, 9) ? CustomEntry(*this, 9)->GetFloat() : 0.0f;
+    m_readyAfterFireStart = CustomEntry(4) && CustomEntry(4)->GetInt() > 0;
+    m_rest = ShootVectorOf(CustomEntry(5));
+    m_shot = ShootVectorOf(CustomEntry(6));
+    m_recovery = CustomEntry(7) ? CustomEntry(7)->GetFloat() : 0.0f;
+    m_kickTemplate = ShootVectorOf(CustomEntry(8));
+    m_kickDecay = CustomEntry(9) ? CustomEntry(9)->GetFloat() : 0.0f;
 }
 
 void Weapon_HeavyShoot::ModifierStep() {

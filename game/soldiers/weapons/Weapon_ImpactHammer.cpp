@@ -14,15 +14,6 @@
 
 namespace {
 
-const tpk::TpoValue* HammerEntry(const WeaponBase& weapon, int32_t i) {
-    const tpk::TpoValue* custom = weapon.GetParams().customParameter;
-    return custom ? custom->GetElement(i) : nullptr;
-}
-
-bool HammerIsNumber(const tpk::TpoValue* v) {
-    return v && (v->Is(tpk::TpoValueType::Int) || v->Is(tpk::TpoValueType::Float));
-}
-
 void HammerPlay(const char16_t* preset, const tpk::mt::Vector& at) {
     if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer()) player->PlayPresetSe(preset, at);
 }
@@ -30,39 +21,31 @@ void HammerPlay(const char16_t* preset, const tpk::mt::Vector& at) {
 }  // namespace
 
 bool Weapon_ImpactHammer::CheckCustomParameters(const tpk::TpoValue* custom, const char16_t* file) {
-    auto fits = [&](int32_t i) {
-        const tpk::TpoValue* v = custom ? custom->GetElement(i) : nullptr;
+    return CheckCustomEntries(u"Weapon_ImpactHammer", 4, custom, file, [](int32_t i, const tpk::TpoValue* v) {
         switch (i) {
             case 0: return v && v->Is(tpk::TpoValueType::String);
             case 1:
-            case 2: return HammerIsNumber(v);
+            case 2: return IsNumber(v);
             default: return v && v->Is(tpk::TpoValueType::Array);
         }
-    };
-    for (int32_t i = 0; i < 4; ++i) {
-        if (fits(i)) continue;
-        tpk::DebugPrint(u"Weapon_ImpactHammer: custom_parameter entry %d missing or of another type : %ls\n", i,
-                        file ? file : u"");
-        return false;
-    }
-    return true;
+    });
 }
 
 Weapon_ImpactHammer::Weapon_ImpactHammer(InitParam& param) : WeaponBase(param) {
     m_agent.Bind(this, &m_clock);
     xgl::anm::CASController* owner = GetOwnerController();
     const bool ownerReady = owner && owner->IsInitialized();
-    const tpk::TpoValue* chargeName = HammerEntry(*this, 0);
+    const tpk::TpoValue* chargeName = CustomEntry(0);
     const char16_t* charge = chargeName ? chargeName->GetString(u"") : u"";
     if (ownerReady && charge && *charge) chargeAnimation = owner->GetAnimationIndex(GetOwnerWeaponLayer(), charge, false);
     if (chargeAnimation < 0)
         tpk::DebugPrint(u"Weapon_ImpactHammer( charge animation not found : %ls)\n", charge ? charge : u"");
-    chargeSpeed = HammerIsNumber(HammerEntry(*this, 1)) ? HammerEntry(*this, 1)->GetFloat(1.0f) : 1.0f;
-    const float cut = HammerIsNumber(HammerEntry(*this, 2)) ? HammerEntry(*this, 2)->GetFloat(0.0f) : 0.0f;
+    chargeSpeed = IsNumber(CustomEntry(1)) ? CustomEntry(1)->GetFloat(1.0f) : 1.0f;
+    const float cut = IsNumber(CustomEntry(2)) ? CustomEntry(2)->GetFloat(0.0f) : 0.0f;
     guardDamageFactor = 1.0f - cut;
 
-    const tpk::TpoValue* levels = HammerEntry(*this, 3);
-    const tpk::TpoValue* sounds = HammerEntry(*this, 4);
+    const tpk::TpoValue* levels = CustomEntry(3);
+    const tpk::TpoValue* sounds = CustomEntry(4);
     const bool soundList = sounds && sounds->Is(tpk::TpoValueType::Array);
     const int32_t count = levels ? std::min(levels->GetArrayCount(), kMaxLevels) : 0;
     if (levels && levels->GetArrayCount() > kMaxLevels)
@@ -74,7 +57,7 @@ Weapon_ImpactHammer::Weapon_ImpactHammer(InitParam& param) : WeaponBase(param) {
         if (!e || !e->Is(tpk::TpoValueType::Array)) continue;
         auto number = [&](int32_t k, float fallback) {
             const tpk::TpoValue* v = e->GetElement(k);
-            return HammerIsNumber(v) ? v->GetFloat(fallback) : fallback;
+            return IsNumber(v) ? v->GetFloat(fallback) : fallback;
         };
         ChargeLevel level;
         const tpk::TpoValue* threshold = e->GetElement(0);

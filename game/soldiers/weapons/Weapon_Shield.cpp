@@ -11,19 +11,10 @@
 
 namespace {
 
-const tpk::TpoValue* ShieldEntry(const WeaponBase& weapon, int32_t i) {
-    const tpk::TpoValue* custom = weapon.GetParams().customParameter;
-    return custom ? custom->GetElement(i) : nullptr;
-}
-
-bool ShieldIsNumber(const tpk::TpoValue* v) {
-    return v && (v->Is(tpk::TpoValueType::Int) || v->Is(tpk::TpoValueType::Float));
-}
-
 // [name, speed]
 bool ShieldIsNamedClip(const tpk::TpoValue* v) {
     return v && v->Is(tpk::TpoValueType::Array) && v->GetArrayCount() >= 2 && v->GetElement(0) &&
-           v->GetElement(0)->Is(tpk::TpoValueType::String) && ShieldIsNumber(v->GetElement(1));
+           v->GetElement(0)->Is(tpk::TpoValueType::String) && WeaponBase::IsNumber(v->GetElement(1));
 }
 
 Weapon_Shield::Modifiers ShieldModifiersOf(const tpk::TpoValue* v) {
@@ -32,32 +23,24 @@ Weapon_Shield::Modifiers ShieldModifiersOf(const tpk::TpoValue* v) {
     m.present = true;
     float* out[3] = {&m.movement, &m.aimSpeed, &m.aimSmoothing};
     for (int32_t i = 0; i < 3 && i < v->GetArrayCount(); ++i)
-        if (ShieldIsNumber(v->GetElement(i))) *out[i] = v->GetElement(i)->GetFloat(1.0f);
+        if (WeaponBase::IsNumber(v->GetElement(i))) *out[i] = v->GetElement(i)->GetFloat(1.0f);
     return m;
 }
 
 }  // namespace
 
 bool Weapon_Shield::CheckCustomParameters(const tpk::TpoValue* custom, const char16_t* file) {
-    auto fits = [&](int32_t i) {
-        const tpk::TpoValue* v = custom ? custom->GetElement(i) : nullptr;
+    return CheckCustomEntries(u"Weapon_Shield", 9, custom, file, [](int32_t i, const tpk::TpoValue* v) {
         switch (i) {
             case 0:
             case 1:
-            case 2: return ShieldIsNumber(v);
+            case 2: return IsNumber(v);
             case 3:
             case 4:
             case 5: return true;  // optional or unused
             default: return ShieldIsNamedClip(v);
         }
-    };
-    for (int32_t i = 0; i < 9; ++i) {
-        if (fits(i)) continue;
-        tpk::DebugPrint(u"Weapon_Shield: custom_parameter entry %d missing or of another type : %ls\n", i,
-                        file ? file : u"");
-        return false;
-    }
-    return true;
+    });
 }
 
 Weapon_Shield::Weapon_Shield(InitParam& param) : WeaponBase(param) {
@@ -66,7 +49,7 @@ Weapon_Shield::Weapon_Shield(InitParam& param) : WeaponBase(param) {
     const bool ownerReady = owner && owner->IsInitialized();
     auto clip = [&](int32_t entry, bool baseSet) {
         Animation a;
-        const tpk::TpoValue* v = ShieldEntry(*this, entry);
+        const tpk::TpoValue* v = CustomEntry(entry);
         if (!ShieldIsNamedClip(v)) return a;
         a.speed = v->GetElement(1)->GetFloat(1.0f);
         if (!ownerReady) return a;
@@ -79,14 +62,14 @@ Weapon_Shield::Weapon_Shield(InitParam& param) : WeaponBase(param) {
     guardEndAnimation = clip(7, false);
     bashAnimation = clip(8, true);
     auto number = [&](int32_t entry, float fallback) {
-        const tpk::TpoValue* v = ShieldEntry(*this, entry);
-        return ShieldIsNumber(v) ? v->GetFloat(fallback) : fallback;
+        const tpk::TpoValue* v = CustomEntry(entry);
+        return WeaponBase::IsNumber(v) ? v->GetFloat(fallback) : fallback;
     };
     guardDamageFactor = 1.0f - number(0, 0.0f);
     guardHalfAngle = number(1, 0.0f);
     bashCost = static_cast<float>(GetParams().ammoCount) * number(2, 0.0f);
-    idleModifiers = ShieldModifiersOf(ShieldEntry(*this, 3));
-    guardModifiers = ShieldModifiersOf(ShieldEntry(*this, 4));
+    idleModifiers = ShieldModifiersOf(CustomEntry(3));
+    guardModifiers = ShieldModifiersOf(CustomEntry(4));
     if (AnimationModel* model = GetModel(); model && model->IsAnimated() && mainLayer >= 0) {
         modelGuardAnimation = model->Controller().GetAnimationIndex(mainLayer, u"guard", false);
         modelGuardEndAnimation = model->Controller().GetAnimationIndex(mainLayer, u"guard_end", false);

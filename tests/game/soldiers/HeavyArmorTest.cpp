@@ -15,6 +15,7 @@
 #include "game/soldiers/HeavyArmor.h"
 #include "game/soldiers/weapons/Weapon_ImpactHammer.h"
 #include "game/soldiers/weapons/Weapon_Shield.h"
+#include "tests/game/NetLoopback.h"
 #include "tests/game/soldiers/PlayableRig.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/DorozoData.h"
@@ -23,18 +24,8 @@ namespace heavy_armor_test {
 
 using tpk::mt::Vector;
 
-class CapturingLink : public GameNetworkLink {
-public:
-    struct Sent {
-        GameObjectBase* object;
-        std::vector<uint8_t> bytes;
-        bool queued;
-    };
-    void SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool queued) override {
-        sent.push_back({&object, std::vector<uint8_t>(payload.Data(), payload.Data() + payload.Size()), queued});
-    }
-    std::vector<Sent> sent;
-};
+// Keeps every event a soldier sends (no pairs needed here).
+using CapturingLink = netloop::LoopbackLink;
 
 class OnlineData : public GameDataLink {
 public:

@@ -18,7 +18,9 @@
 #include "tests/game/NetLoopback.h"
 #include "tests/game/soldiers/PlayableRig.h"
 #include "tests/support/TestSupport.h"
+#include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/DorozoData.h"
+#include "tools/sampledata/SoldierData.h"
 
 namespace heavy_armor_test {
 
@@ -632,6 +634,31 @@ TEST_F(HeavyArmorTest, TheShieldWearsByGuardedDamageAndBashesFractionsCarried) {
         ASSERT_TRUE(StepUntil([&] { return m_shield->IsInState(&Weapon_Shield::Idle); }, 60));
         Steps(30);
     }
+}
+
+TEST_F(HeavyArmorTest, AShieldWithoutIdleModifiersLeavesTheOwnerFreeWhenIdle) {
+    // The sample shield with entry 3 not an array: idle clears the three flags.
+    datakit::WeaponParamWriter writer = sampledata::HeavyWeaponWriter();
+    writer.Set(u"custom_parameter",
+               datakit::TpoNode::Array({datakit::TpoNode::Float(0.7f), datakit::TpoNode::Float(1.2f),
+                                        datakit::TpoNode::Float(0.015f), datakit::TpoNode::Int(0),
+                                        datakit::TpoNode::Int(0), datakit::TpoNode::Int(0),
+                                        datakit::TpoNode::Array({datakit::TpoNode::String(u"guard"),
+                                                                 datakit::TpoNode::Float(1.0f)}),
+                                        datakit::TpoNode::Array({datakit::TpoNode::String(u"guard_end"),
+                                                                 datakit::TpoNode::Float(1.0f)}),
+                                        datakit::TpoNode::Array({datakit::TpoNode::String(u"shield_bash"),
+                                                                 datakit::TpoNode::Float(1.0f)})}));
+    Write("WEAPON/PLAINSHIELD.TPO", writer.Write(u"Weapon_Shield"));
+    HeavyArmor* soldier = Make();
+    ASSERT_NE(soldier, nullptr);
+    soldier->AddWeapon(sampledata::kImpactHammerFile);
+    auto* shield = dynamic_cast<Weapon_Shield*>(soldier->AddWeapon(u"app:/Weapon/PlainShield.tpo"));
+    ASSERT_NE(shield, nullptr);
+    EXPECT_FALSE(shield->idleModifiers.present);
+    shield->modifier.flags = 0x7u;
+    shield->OnActivate();
+    EXPECT_EQ(shield->modifier.flags & 0x7u, 0u);
 }
 
 TEST_F(HeavyArmorTest, ABashPressCountsOnlyInItsOwnStep) {

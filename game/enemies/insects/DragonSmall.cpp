@@ -130,21 +130,15 @@ bool DragonSmall::ReadDragonParameters(const tpk::TpoDocument& document) {
 }
 
 void DragonSmall::SetupAnimations() {
+    BindEvents<DragonSmall>(this, {{u"発射", &DragonSmall::OnFireEvent},
+                                   {u"飛行開始", &DragonSmall::OnFlightStartEvent},
+                                   {u"滑空開始", &DragonSmall::OnGlideStartedEvent},
+                                   {u"捕食判定開始", &DragonSmall::OnCaptureCheckBegin},
+                                   {u"捕食判定終了", &DragonSmall::OnCaptureCheckEnd},
+                                   {u"捕食ダメージ", &DragonSmall::OnCaptureDamage},
+                                   {u"捕食開放", &DragonSmall::OnCaptureRelease},
+                                   {u"捕食拘束", &DragonSmall::OnCaptureRestraint}});
     xgl::anm::CASController& controller = Model().Controller();
-    using Callback = xgl::anm::CASController::Event::Callback<DragonSmall>;
-    struct Row {
-        const char16_t* name;
-        Callback::Function function;
-    };
-    const Row rows[] = {{u"発射", &DragonSmall::OnFireEvent},
-                        {u"飛行開始", &DragonSmall::OnFlightStartEvent},
-                        {u"滑空開始", &DragonSmall::OnGlideStartedEvent},
-                        {u"捕食判定開始", &DragonSmall::OnCaptureCheckBegin},
-                        {u"捕食判定終了", &DragonSmall::OnCaptureCheckEnd},
-                        {u"捕食ダメージ", &DragonSmall::OnCaptureDamage},
-                        {u"捕食開放", &DragonSmall::OnCaptureRelease},
-                        {u"捕食拘束", &DragonSmall::OnCaptureRestraint}};
-    for (const Row& row : rows) controller.SetEventCallback(row.name, tpk::ut::MakeShared<Callback>(this, row.function));
     const int32_t layer = GetMainLayer();
     if (!controller.IsInitialized()) return;
     if (layer >= 0)

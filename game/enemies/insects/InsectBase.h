@@ -32,6 +32,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "animation_physics/animation/AnimationEvents.h"
 #include "animation_physics/animation/AnimationModel.h"
 #include "animation_physics/physics/CharacterControl_Cling.h"
 #include "animation_physics/physics/CreatureRoutines.h"
@@ -295,6 +296,19 @@ protected:
     // blood sounds play where it dies and it stops moving. True at the start,
     // where the insect's own fall follows.
     bool StartOrRunDeath(int32_t phase, const audio::SePreset& deathSound, const audio::SePreset& bloodSound);
+    // Binds each named animation event of the model's controller to a
+    // member of the kind.
+    template <typename Kind>
+    struct EventRow {
+        const char16_t* name;
+        typename xgl::anm::AnimationEventMemberCallback<Kind>::Function function;
+    };
+    template <typename Kind>
+    void BindEvents(Kind* kind, std::initializer_list<EventRow<Kind>> rows) {
+        for (const EventRow<Kind>& row : rows)
+            model.Controller().SetEventCallback(
+                row.name, tpk::ut::MakeShared<xgl::anm::AnimationEventMemberCallback<Kind>>(kind, row.function));
+    }
     // The sound preset a parameter key names (empty when it names none).
     static audio::SePreset PresetOf(const tpk::TpoDocument& document, const char16_t* key);
     // The sound preset of that name (empty for null, "" or an unknown name).

@@ -399,9 +399,9 @@ TEST_F(DragonSmallTest, ADeadDragonIsRemovedFifteenSecondsAfterItsDeath) {
     EXPECT_EQ(m_sounds.Count(u"dragon_dead"), 1);
     EXPECT_EQ(m_sounds.Count(u"dragon_dead_blood"), 1);
     EXPECT_TRUE(dragon->ragdollStarted);
-    Frames(14 * 60);
+    Frames(15 * 60 - 2);
     EXPECT_FALSE(dragon->IsRemoving());
-    Frames(62);
+    Frames(4);
     EXPECT_TRUE(dragon->IsRemoving());
 }
 

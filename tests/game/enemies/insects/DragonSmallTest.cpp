@@ -356,6 +356,32 @@ TEST_F(DragonSmallTest, TheSpawnersDirectionLaunchesAGlideAndSetsTheHomeOnlyBefo
     }
 }
 
+TEST_F(DragonSmallTest, ASpawnerDirectionOfZeroOrNoneLaunchesAlongTheDragonsOwnForward) {
+    struct Case {
+        const char* name;
+        bool given;
+        Vector direction;
+    };
+    const float nan = std::nanf("");
+    const Case kCases[] = {{"none", false, {}},
+                           {"zero", true, {0.0f, 0.0f, 0.0f, 0.0f}},
+                           {"not finite", true, {nan, 0.0f, 1.0f, 0.0f}}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DragonSmall* dragon = SampleDragon(0.0f, 30.0f, 0.0f);
+        ASSERT_NE(dragon, nullptr);
+        Frames(1);
+        const Vector forward = dragon->GetWorld().GetRow(2);
+        Vector direction = c.direction;
+        EXPECT_TRUE(dragon->DeliverMessage(GameObjectMessage::SpawnDirection, c.given ? &direction : nullptr));
+        EXPECT_TRUE(dragon->IsRunningDragon(&DragonSmall::ActionGlide));
+        Frames(2);
+        EXPECT_GT(tpk::mt::Vec3Dot(dragon->GetWorld().GetRow(2), forward), 0.99f);
+        EXPECT_TRUE(std::isfinite(dragon->GetPosition().x + dragon->home.x));
+        Drop(dragon);
+    }
+}
+
 TEST_F(DragonSmallTest, TheFirstStepWithFlightStateZeroCountsAsALanding) {
     DragonSmall* dragon = SampleDragon();
     ASSERT_NE(dragon, nullptr);

@@ -22,6 +22,7 @@
 #include "game/bullets/SmokeCandleBullet01.h"
 #include "game/bullets/RocketBullet01.h"
 #include "game/bullets/SolidBullet01.h"
+#include "game/enemies/insects/DragonSmall.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/insects/GiantBee.h"
 #include "game/enemies/insects/GiantSpider.h"
@@ -176,7 +177,7 @@ const SceneObjectFactoryRow kRows[] = {
     // Nests, dragons and the giant monster.
     {u"AntHill", &Bind<AntHill>},  // 111
     {u"BigNest", &Bind<BigNest>},  // 112
-    {u"DragonSmall", nullptr},  // 113
+    {u"DragonSmall", &Bind<DragonSmall>},  // 113
     {u"DragonBig", nullptr},  // 114
     {u"Monster501", nullptr},  // 115
     // Vehicles.

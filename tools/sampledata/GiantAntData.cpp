@@ -194,12 +194,7 @@ std::vector<uint8_t> AntController() {
                       {u"capture_throw_over", 6}};
     for (const auto& a : animations) main.animations.push_back(InsectSequence(a.name, a.sequence));
     spec.layers.push_back(main);
-    spec.layers.push_back({u"random_reaction", {InsectSequence(u"twitch", 2)}});
-    for (const char16_t* name : {u"v_angle", u"v_turn_speed", u"v_move_x", u"v_move_z"})
-        spec.variables.push_back({name, 0, 0.0f, 0});
-    spec.variables.push_back({u"v_walk_animation_speed", 0, 30.0f, 0});
-    spec.variables.push_back({u"v_turn_animation_speed", 0, 2.0f, 0});
-    return datakit::WriteCas(spec);
+    return InsectControllerEnd(spec, 2, {});
 }
 
 std::vector<uint8_t> AntBundle() {

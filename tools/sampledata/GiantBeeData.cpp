@@ -197,13 +197,7 @@ std::vector<uint8_t> BeeController() {
                       {u"wakeup", kActSeq},            {u"encount_angry", kActSeq}};
     for (const auto& a : animations) main.animations.push_back(InsectSequence(a.name, a.sequence));
     spec.layers.push_back(main);
-    spec.layers.push_back({u"random_reaction", {InsectSequence(u"twitch", kActSeq)}});
-    for (const char16_t* name : {u"v_angle", u"v_turn_speed", u"v_move_x", u"v_move_z", u"v_fly_x", u"v_fly_y",
-                                 u"v_fly_z"})
-        spec.variables.push_back({name, 0, 0.0f, 0});
-    spec.variables.push_back({u"v_walk_animation_speed", 0, 30.0f, 0});
-    spec.variables.push_back({u"v_turn_animation_speed", 0, 2.0f, 0});
-    return datakit::WriteCas(spec);
+    return InsectControllerEnd(spec, kActSeq, {u"v_fly_x", u"v_fly_y", u"v_fly_z"});
 }
 
 std::vector<uint8_t> BeeBundle() {

@@ -134,4 +134,15 @@ datakit::CasAnimationSpec InsectSequence(const std::u16string& name, uint32_t se
     return a;
 }
 
+std::vector<uint8_t> InsectControllerEnd(datakit::CasSpec& spec, uint32_t twitch,
+                                         std::initializer_list<const char16_t*> extra) {
+    spec.layers.push_back({u"random_reaction", {InsectSequence(u"twitch", twitch)}});
+    for (const char16_t* name : {u"v_angle", u"v_turn_speed", u"v_move_x", u"v_move_z"})
+        spec.variables.push_back({name, 0, 0.0f, 0});
+    for (const char16_t* name : extra) spec.variables.push_back({name, 0, 0.0f, 0});
+    spec.variables.push_back({u"v_walk_animation_speed", 0, 30.0f, 0});
+    spec.variables.push_back({u"v_turn_animation_speed", 0, 2.0f, 0});
+    return datakit::WriteCas(spec);
+}
+
 }  // namespace sampledata

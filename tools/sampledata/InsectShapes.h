@@ -70,5 +70,11 @@ void AddInsectBaseKeys(datakit::TpoWriter& writer, const std::u16string& kind, f
                        const char16_t* fallSound);
 // An animation that samples one sequence at the layer's time and ends with it.
 datakit::CasAnimationSpec InsectSequence(const std::u16string& name, uint32_t sequence);
+// The end of an insect's controller after its main layer: the reaction layer
+// "random_reaction" whose one animation "twitch" plays sequence `twitch`,
+// the variables (the four the insect base writes, then `extra`, then the
+// walking and turning clip speeds) and the written controller file.
+std::vector<uint8_t> InsectControllerEnd(datakit::CasSpec& spec, uint32_t twitch,
+                                         std::initializer_list<const char16_t*> extra);
 
 }  // namespace sampledata

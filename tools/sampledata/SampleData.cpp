@@ -13,6 +13,7 @@
 #include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/GiantBeeData.h"
 #include "tools/sampledata/GiantSpiderData.h"
+#include "tools/sampledata/DragonSmallData.h"
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MapData.h"
 #include "tools/sampledata/MenuData.h"
@@ -100,7 +101,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), HitsEntries(), TalkEntries(), PeopleEntries(), DorozoEntries(),
-                                  GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(),
+                                  GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},

@@ -304,6 +304,17 @@ std::vector<uint8_t> Presets() {
         {u"spider_dead_blood", u"SE_AntBlood", 0.8f, 0.9f, 2.0f, 80.0f, 4.0f},
         {u"spider_hit", u"SE_BulletHit", 0.6f, 0.7f, 2.0f, 60.0f, 4.0f},
         {u"spider_fall", u"SE_NestHit", 0.6f, 1.2f, 2.0f, 60.0f, 4.0f},
+        // The small dragon: a low growl, a roaring flame, its jaws.
+        {u"dragon_damage", u"SE_AntScreech", 0.9f, 0.55f, 2.0f, 120.0f, 4.0f},
+        {u"dragon_blood", u"SE_AntBlood", 0.8f, 0.8f, 2.0f, 80.0f, 4.0f},
+        {u"dragon_dead", u"SE_AntDeath", 1.0f, 0.5f, 3.0f, 150.0f, 4.0f},
+        {u"dragon_dead_blood", u"SE_AntBlood", 0.9f, 0.7f, 2.0f, 80.0f, 4.0f},
+        {u"dragon_flame", u"SE_Burn", 1.0f, 0.8f, 3.0f, 120.0f, 4.0f},
+        {u"dragon_flame_hit", u"SE_AcidHit", 0.7f, 0.7f, 2.0f, 60.0f, 4.0f},
+        {u"dragon_grab", u"SE_AntSnap", 1.0f, 0.7f, 2.0f, 80.0f, 4.0f},
+        {u"dragon_hold", u"SE_AntSnap", 0.8f, 0.9f, 2.0f, 80.0f, 4.0f},
+        {u"dragon_carry", u"SE_BeeBuzz", 0.6f, 0.4f, 3.0f, 100.0f, 4.0f},
+        {u"dragon_fall", u"SE_NestHit", 0.7f, 1.0f, 2.0f, 80.0f, 4.0f},
         {u"bignest_run", u"SE_NestRumble", 1.0f, 0.7f, 8.0f, 200.0f, 4.0f},
         {u"bignest_hit", u"SE_NestHit", 0.8f, 0.8f, 2.0f, 100.0f, 4.0f},
         // A vehicle set down by a smoke candle.

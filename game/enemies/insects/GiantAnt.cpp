@@ -138,19 +138,12 @@ bool GiantAnt::ReadAntParameters(const tpk::TpoDocument& document) {
 }
 
 void GiantAnt::RegisterEvents() {
-    xgl::anm::CASController& controller = Model().Controller();
-    using Callback = xgl::anm::CASController::Event::Callback<GiantAnt>;
-    struct Row {
-        const char16_t* name;
-        Callback::Function function;
-    };
-    const Row rows[] = {{u"発射", &GiantAnt::OnFireEvent},
-                        {u"捕食判定開始", &GiantAnt::OnCaptureCheckBegin},
-                        {u"捕食判定終了", &GiantAnt::OnCaptureCheckEnd},
-                        {u"捕食ダメージ", &GiantAnt::OnCaptureDamage},
-                        {u"捕食開放", &GiantAnt::OnCaptureRelease},
-                        {u"捕食拘束", &GiantAnt::OnCaptureRestraint}};
-    for (const Row& row : rows) controller.SetEventCallback(row.name, tpk::ut::MakeShared<Callback>(this, row.function));
+    BindEvents<GiantAnt>(this, {{u"発射", &GiantAnt::OnFireEvent},
+                                {u"捕食判定開始", &GiantAnt::OnCaptureCheckBegin},
+                                {u"捕食判定終了", &GiantAnt::OnCaptureCheckEnd},
+                                {u"捕食ダメージ", &GiantAnt::OnCaptureDamage},
+                                {u"捕食開放", &GiantAnt::OnCaptureRelease},
+                                {u"捕食拘束", &GiantAnt::OnCaptureRestraint}});
 }
 
 void GiantAnt::LookupAntAnimations() {

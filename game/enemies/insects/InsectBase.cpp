@@ -212,8 +212,11 @@ bool InsectBase::StartOrRunDeath(int32_t phase, const audio::SePreset& deathSoun
 }
 
 audio::SePreset InsectBase::PresetOf(const tpk::TpoDocument& document, const char16_t* key) {
+    return PresetNamed(document.GetString(key));
+}
+
+audio::SePreset InsectBase::PresetNamed(const char16_t* name) {
     audio::SePreset preset;
-    const char16_t* name = document.GetString(key);
     if (xgl::anm::SoundPresetPlayer* player = xgl::anm::GetSoundPresetPlayer(); player && name && *name)
         player->GetSePreset(name, &preset);
     return preset;
@@ -508,7 +511,7 @@ void InsectBase::PushRagdoll(const DamageInfo& damage) {
     PushRagdoll(damage, std::min(damage.radius, kBlastPushCap) * kBlastPushScale, BlastPush::kExplosion);
 }
 
-void InsectBase::PushRagdoll(const DamageInfo& damage, float blastStrength, BlastPush push) {
+void InsectBase::PushRagdoll(const DamageInfo& damage, float blastStrength, BlastPush push, float hitImpulse) {
     if (damage.radius > 0.000001f) {
         if (push == BlastPush::kSphere)
             ragdoll.ApplySphereImpulse(damage.position, damage.radius, blastStrength);
@@ -521,7 +524,7 @@ void InsectBase::PushRagdoll(const DamageInfo& damage, float blastStrength, Blas
         for (size_t b = 0; b < ragdoll.GetBodyCount(); ++b) {
             RagdollController::Body& body = ragdoll.GetBody(b);
             if (!body.rigidBody || body.rigidBody.Get() != part.body.Get() || !body.IsInWorld()) continue;
-            const Vector impulse = tpk::mt::Vec3Scale(damage.direction, kHitPushImpulse);
+            const Vector impulse = tpk::mt::Vec3Scale(damage.direction, hitImpulse);
             body.rigidBody->Activate();
             body.rigidBody->ApplyPointImpulse({impulse.x, impulse.y, impulse.z, 0.0f},
                                               {part.position.x, part.position.y, part.position.z, 0.0f});

@@ -32,6 +32,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "animation_physics/animation/AnimationEvents.h"
 #include "animation_physics/animation/AnimationModel.h"
 #include "animation_physics/physics/CharacterControl_Cling.h"
 #include "animation_physics/physics/CreatureRoutines.h"
@@ -169,8 +170,10 @@ public:
     // centre and pushes what lies farther out away from it; a sphere pushes
     // every body it touches straight away from the centre.
     enum class BlastPush { kExplosion, kSphere };
-    // The same with the blast's strength (per unit of mass) and kind given.
-    void PushRagdoll(const DamageInfo& damage, float blastStrength, BlastPush push);
+    // The same with the blast's strength (per unit of mass), its kind and the
+    // impulse of any other hit given.
+    void PushRagdoll(const DamageInfo& damage, float blastStrength, BlastPush push,
+                     float hitImpulse = kHitPushImpulse);
     // Activates the ragdoll bodies a dead insect's hit parts name, each with
     // the activation flags `flagOf` gives for it (asked once a part with a body).
     void ActivateHitPartBodies(const DamageInfo& damage, const std::function<uint8_t()>& flagOf);
@@ -293,8 +296,23 @@ protected:
     // blood sounds play where it dies and it stops moving. True at the start,
     // where the insect's own fall follows.
     bool StartOrRunDeath(int32_t phase, const audio::SePreset& deathSound, const audio::SePreset& bloodSound);
+    // Binds each named animation event of the model's controller to a
+    // member of the kind.
+    template <typename Kind>
+    struct EventRow {
+        const char16_t* name;
+        typename xgl::anm::AnimationEventMemberCallback<Kind>::Function function;
+    };
+    template <typename Kind>
+    void BindEvents(Kind* kind, std::initializer_list<EventRow<Kind>> rows) {
+        for (const EventRow<Kind>& row : rows)
+            model.Controller().SetEventCallback(
+                row.name, tpk::ut::MakeShared<xgl::anm::AnimationEventMemberCallback<Kind>>(kind, row.function));
+    }
     // The sound preset a parameter key names (empty when it names none).
     static audio::SePreset PresetOf(const tpk::TpoDocument& document, const char16_t* key);
+    // The sound preset of that name (empty for null, "" or an unknown name).
+    static audio::SePreset PresetNamed(const char16_t* name);
     // True when the document holds every key; else one trace line naming
     // `who` and the first missing key, the object removes itself, false.
     bool RequireKeys(const tpk::TpoDocument& document, std::initializer_list<const char16_t*> keys,
@@ -304,6 +322,9 @@ protected:
     bool GroundedStep(int32_t phase);
     // The movement bounds again from the current position with a margin.
     void ResetMoveBounds(float margin) { bounds.Init(GetPosition(), kBoundsFlags, margin, kBoundsLow, kBoundsHigh); }
+    // The margin the bounds keep around the insect from now on.
+    void SetBoundsMargin(float margin) { bounds.margin = margin; }
+    float BoundsMargin() const { return bounds.margin; }
     // The move vector the actions test, and the velocity their walk speed uses.
     const tpk::mt::Vector& MoveTest() const;
     const tpk::mt::Vector& WalkVelocity() const;

@@ -7,4 +7,5 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GiantBeeVolley.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantSpider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantSpider_Ai.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DragonSmall.cpp
 )

@@ -1,0 +1,878 @@
+#include "game/enemies/insects/DragonSmall.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "animation_physics/animation/AnimationEvents.h"
+#include "animation_physics/physics/PhysicsCommon.h"
+#include "base/data/Tpo.h"
+#include "base/math/Rotation.h"
+#include "framework/app/GlobalRandom.h"
+#include "framework/scene/System.h"
+#include "game/effects/EffectGenUtil.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/GameObjectMessage.h"
+
+using tpk::mt::Matrix;
+using tpk::mt::Quaternion;
+using tpk::mt::Vector;
+
+const char16_t* const DragonSmall::kDragonClipNames[kDragonClipCount] = {
+    u"ground_attack", u"capture",      u"fly_begin",    u"fly",          u"glide_start",
+    u"glide",         u"glide_fly",    u"glide_end",    u"landing",      u"fly_attack",
+    u"damage_1",      u"damage_2",     u"damage_3",     u"fly_damage_1", u"fly_damage_2",
+    u"fly_damage_3",  u"fly_damage_large", u"dead",     u"down",         u"wakeup"};
+const char16_t* const DragonSmall::kGlideVariableNames[kGlideVariableCount] = {u"v_glide_tilt", u"v_glide_angle"};
+const char16_t* const DragonSmall::kDownNodes[3] = {u"koshi", u"spine1", u"spine2"};
+
+const DragonSmall::DragonAction DragonSmall::kMotionActions[kMotionActionCount] = {
+    &DragonSmall::ActionTakeOff,     &DragonSmall::ActionHover,       &DragonSmall::ActionGlideStart,
+    &DragonSmall::ActionGlide,       &DragonSmall::ActionGlideEnd,    &DragonSmall::ActionLanding,
+    &DragonSmall::ActionFlyAttack,   &DragonSmall::ActionGroundAttack, &DragonSmall::ActionCapture,
+    &DragonSmall::ActionBiteGround,  &DragonSmall::ActionThrowGround, &DragonSmall::ActionBiteAir,
+    &DragonSmall::ActionThrowAir,    &DragonSmall::ActionFlinch,      &DragonSmall::ActionDown,
+    &DragonSmall::ActionWakeUp,      &DragonSmall::ActionDead};
+
+namespace {
+
+constexpr float kDragonEpsilon = 0.000001f;
+constexpr float kDragonTwoPi = 6.2831853f;
+const char16_t* const kBiteNames[3] = {u"capture_bite", u"capture_impact", u"capture_swing"};
+
+float DragonElement(const tpk::TpoValue* array, int32_t index) {
+    const tpk::TpoValue* e = array ? array->GetElement(index) : nullptr;
+    return e ? e->GetFloat(0.0f) : 0.0f;
+}
+
+Vector DragonVector4(const tpk::TpoValue* value) {
+    const tpk::TpoVector4 v = tpk::ReadTpoVector4(value);
+    return {v.v[0], v.v[1], v.v[2], v.v[3]};
+}
+
+// v (the dragon's frame) turned into the world by the rows of m.
+Vector DragonTurn(const Matrix& m, const Vector& v) {
+    const Vector x = m.GetRow(0), y = m.GetRow(1), z = m.GetRow(2);
+    return {v.x * x.x + v.y * y.x + v.z * z.x, v.x * x.y + v.y * y.y + v.z * z.y, v.x * x.z + v.y * y.z + v.z * z.z,
+            0.0f};
+}
+
+Quaternion DragonAxisTurn(float x, float y, float z, float angle) {
+    const float s = std::sin(angle * 0.5f);
+    return {x * s, y * s, z * s, std::cos(angle * 0.5f)};
+}
+
+Vector DragonLimit(const Vector& v, float most) {
+    const float length = tpk::mt::Vec3Length(v);
+    if (!(length > most)) return v;
+    return tpk::mt::Vec3Scale(v, most / length);
+}
+
+}  // namespace
+
+DragonSmall::DragonSmall(InitParam& param) : InsectBase(param) {
+    for (int32_t& index : clipIndex) index = -1;
+    m_document = GetParameterDocument();
+    // A dead dragon leaves its team's list but keeps its team number.
+    flags &= ~GameObjectFlags::LeavesTeamOnDeath;
+    // The base removed itself when a key of its own was missing.
+    if (IsRemoving()) return;
+    if (!ReadDragonParameters(m_document)) return;
+
+    SetupAnimations();
+    reactions.Initialize(&Model().Controller(), u"random_reaction", m_document.FindValue(kKeyRandomReactionTable));
+    savedGravity = Cling().gravity;
+
+    bloodScale = m_document.GetFloat(kKeyBloodScale, 1.0f);
+    deathBloodScale = m_document.GetFloat(kKeyDeadBloodScale, 1.0f);
+    bloodColour = DragonVector4(m_document.FindValue(kKeyBloodColor));
+    deathBloodColour = DragonVector4(m_document.FindValue(kKeyDeadBloodColor));
+    FindWakeNode(m_document.GetString(kKeyWakeUpNode));
+    ragdollReactionScale = m_document.GetFloat(kKeyRagdollReactionScale, 1.0f);
+    previousFlightState = 1;
+    justLanded = 0;
+    levelBloodFactor = 1.0f;
+
+    ResetMoveBounds(kBoundsMarginDragon);
+    AnimationModel& model = Model();
+    model.GetMabEntry(&muzzle, kLocatorMuzzle);
+    // Names resolve through the presets every insect plays from; any other
+    // element, or a name without a preset, plays nothing. Positions past
+    // the table's end play nothing either (Se).
+    if (const tpk::TpoValue* table = m_document.FindValue(kKeySeTable))
+        for (int32_t i = 0; i < std::min(table->GetArrayCount(), static_cast<int32_t>(kSeCount)); ++i) {
+            const tpk::TpoValue* element = table->GetElement(i);
+            sounds.push_back(PresetNamed(element ? element->GetString() : nullptr));
+        }
+    model.GetMabEntry(&captureVolume, kLocatorCapture);
+    model.GetMabEntry(&holdPoint, kLocatorHold);
+    SetupCapture();
+
+    flameCone = 0.1f;
+    motion.Bind(&stateRecord, this);
+    RegisterMotionActions();
+    motion.ChangeAction(&DragonSmall::ActionHover);
+    SetLevel(kReferenceLevel);
+}
+
+DragonSmall::~DragonSmall() {
+    ReleaseSoundPlaybackHandle(carriedSound);
+    capture.Release(0);
+    capture.StopProbing();
+}
+
+bool DragonSmall::ReadDragonParameters(const tpk::TpoDocument& document) {
+    return RequireKeys(document,
+                       {kKeyRandomReactionTable, kKeyBloodScale, kKeyDeadBloodScale, kKeyBloodColor,
+                        kKeyDeadBloodColor, kKeyWakeUpNode, kKeyRagdollReactionScale, kKeySeTable,
+                        kKeyAttackBulletSetting, kKeyAttackCaptureSetting},
+                       u"DragonSmall::DragonSmall");
+}
+
+void DragonSmall::SetupAnimations() {
+    BindEvents<DragonSmall>(this, {{u"発射", &DragonSmall::OnFireEvent},
+                                   {u"飛行開始", &DragonSmall::OnFlightStartEvent},
+                                   {u"滑空開始", &DragonSmall::OnGlideStartedEvent},
+                                   {u"捕食判定開始", &DragonSmall::OnCaptureCheckBegin},
+                                   {u"捕食判定終了", &DragonSmall::OnCaptureCheckEnd},
+                                   {u"捕食ダメージ", &DragonSmall::OnCaptureDamage},
+                                   {u"捕食開放", &DragonSmall::OnCaptureRelease},
+                                   {u"捕食拘束", &DragonSmall::OnCaptureRestraint}});
+    xgl::anm::CASController& controller = Model().Controller();
+    const int32_t layer = GetMainLayer();
+    if (!controller.IsInitialized()) return;
+    if (layer >= 0)
+        for (int32_t i = 0; i < kDragonClipCount; ++i)
+            clipIndex[i] = controller.GetAnimationIndex(layer, kDragonClipNames[i], false);
+    for (int32_t i = 0; i < kGlideVariableCount; ++i) glideVariable[i] = controller.FindVariable(kGlideVariableNames[i]);
+}
+
+void DragonSmall::RegisterMotionActions() {
+    for (DragonAction action : kMotionActions)
+        stateRecord.table.AddFunction(StateMachineTable::ActionTable::Handle(
+            new StateMachineTable::ActionTable::Function<DragonSmall>(action, this)));
+}
+
+void DragonSmall::SetupCapture() {
+    // The capture volume's radius rides in the entry's first extra word.
+    if (captureVolume.locator) std::memcpy(&captureRadius, &captureVolume.locator->word16, sizeof(float));
+    if (!std::isfinite(captureRadius) || captureRadius < 0.0f) captureRadius = 0.0f;
+    capture.Create(1, this, Cling().world, kCaptureFilter, captureRadius);
+    capture.onEvent = &DragonSmall::OnCaptureEvent;
+    capture.userData = reinterpret_cast<uint64_t>(this);
+    capture.captureSound = Se(kSeGrab);
+    capture.holdSound = Se(kSeHold);
+}
+
+const audio::SePreset& DragonSmall::Se(Sound sound) const {
+    static const audio::SePreset kSilent;
+    const size_t at = static_cast<size_t>(sound);
+    return at < sounds.size() ? sounds[at] : kSilent;
+}
+
+int32_t DragonSmall::GetMotionIndex() const {
+    for (int32_t i = 0; i < kMotionActionCount; ++i)
+        if (motion.IsRunning(kMotionActions[i])) return i;
+    return -1;
+}
+
+// ---- Strength ----
+
+void DragonSmall::SetLevel(float level) {
+    const float x = SafeLevel(level, "DragonSmall::SetLevel");
+    const float a = x / kReferenceLevel;
+    const GameDataLink& data = GetGameData();
+    const GameDataLink::EnemyFactors factors = data.GetEnemyFactors();
+    const float p = data.GetPlayerCountFactor();
+    const tpk::TpoValue* setting = m_document.FindValue(kKeyAttackBulletSetting);
+    const tpk::TpoValue* grip = m_document.FindValue(kKeyAttackCaptureSetting);
+
+    levelBloodFactor = (1.0f / a - 1.0f) * 0.9f + 1.0f;
+    maxDurability = a * m_document.GetFloat(kKeyDurability, kDefaultDurability) * factors.durability * p;
+    durability = maxDurability;
+
+    flameRecord.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
+    shotsPerVolley = std::min(static_cast<int32_t>(std::trunc(a + 1.0f)), kMaxShots);
+    const float divisor = DragonElement(setting, 2);
+    flameRecord.m_speed = (divisor != 0.0f ? x / divisor : 0.0f) + DragonElement(setting, 1);
+    flameRecord.m_alive_time = kFlameLife;
+    flameRecord.m_damage = std::max(x / 3.0f, 1.0f) * factors.attack * p * DragonElement(setting, 4);
+    flameRecord.m_ignore_friend = true;
+    flameRecord.m_size = DragonElement(setting, 0);
+    flameRecord.m_hit_size_adjust = kFlameSizeScale;
+    flameRecord.m_hit_impulse_adjust = kFlameImpact;
+    flameRecord.m_color = {3.0f, 1.5f, 0.0f, 1.5f};
+    flameRecord.m_gravity_factor = kFlameGravity;
+    flameRecord.m_hit_se = Se(kSeFlameBullet);
+    flameCone = DragonElement(setting, 3);
+
+    const float bite = factors.capture * p * DragonElement(grip, 2);
+    holdDamageGround = x * 0.05f * bite;
+    holdDamageAir = 4.0f * holdDamageGround;
+    captureEventDamage = x * bite;
+    const float base = DragonElement(grip, 0);
+    captureAnimationSpeed =
+        std::clamp((a * base - base) * DragonElement(grip, 1) + base, kCaptureSpeedLow, kCaptureSpeedHigh);
+}
+
+bool DragonSmall::OnAiActivate() {
+    SetLevel(aiStrength);
+    return true;
+}
+
+// ---- Update and flight ----
+
+Vector DragonSmall::BodyVelocity() const {
+    const pal::physics::RigidBody* body = Cling().GetBody();
+    return body ? xgs::havok::FromPhysics(body->GetLinearVelocity()) : Vector{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void DragonSmall::SetBodyVelocity(const Vector& velocity) {
+    pal::physics::RigidBody* body = Cling().GetBody();
+    if (!body) return;
+    body->Activate();
+    body->SetLinearVelocity({velocity.x, velocity.y, velocity.z, 0.0f});
+}
+
+void DragonSmall::Update(const xgs::game::UpdateContext& context) {
+    SetBoundsMargin(IsHolding() ? 0.0f : kBoundsMarginDragon);
+    --damageSoundCooldown;
+    if (IsFlying())
+        FlightStep();
+    else
+        Cling().manualMotion = 0;
+    modelTilt = tpk::mt::kIdentityQuaternion;
+    if (locomotionFlags & kFree) {
+        const bool attack = input.commands[1] != 0 && !IsHolding();
+        Requests();
+        if (attack) return;
+    }
+    if (reactions.GetLayer() >= 0) {
+        reactions.SetGroup((IsFlying() ? 2 : 0) + (encountered ? 1 : 0));
+        reactions.Update(1.0f);
+    }
+    InsectBase::Update(context);
+    justLanded = (freeMotion != previousFlightState && freeMotion == 0) ? 1 : 0;
+    previousFlightState = freeMotion;
+
+    Matrix hold = GetWorld();
+    if (holdPoint.locator) holdPoint.GetWorldMatrix(hold);
+    if (carriedSound && carriedSound->IsPlaying()) {
+        if (IsHolding()) {
+            const Vector at = GetPosition();
+            carriedSound->position.x = at.x;
+            carriedSound->position.y = at.y;
+            carriedSound->position.z = at.z;
+            carriedSound->dirty = 1;
+        } else {
+            FadeCarriedSound();
+        }
+    }
+    capture.holdDamage = IsFlying() ? holdDamageAir : holdDamageGround;
+    Matrix volume = GetWorld();
+    if (captureVolume.locator) captureVolume.GetWorldMatrix(volume);
+    Vector origin = GetPosition();
+    if (const pal::physics::RigidBody* body = Cling().GetBody()) origin = xgs::havok::FromPhysics(body->GetPosition());
+    origin.w = 1.0f;
+    capture.Update(volume.GetRow(3), hold, &origin, &context.elapsed);
+}
+
+void DragonSmall::FadeCarriedSound() {
+    if (carriedSound) carriedSound->Stop(static_cast<int32_t>(kSoundFade * 60.0f));
+    ReleaseSoundPlaybackHandle(carriedSound);
+}
+
+void DragonSmall::FlightStep() {
+    xgs::havok::CharacterControl_Cling& cling = Cling();
+    cling.manualMotion = 1;
+
+    const bool moves = (locomotionFlags & kMoves) != 0;
+    if (moves) {
+        const float f = glideStarted ? input.move.z : 0.0f;
+        flightVelocity.x += (0.0f - flightVelocity.x) * kSpeedFollow;
+        flightVelocity.y += (0.0f - flightVelocity.y) * kSpeedFollow;
+        flightVelocity.z += (f - flightVelocity.z) * kSpeedFollow;
+    } else {
+        flightVelocity = tpk::mt::Vec3Scale(flightVelocity, kSpeedDecay);
+    }
+    const bool levelling = !(moves && glideStarted);
+
+    Matrix heading;
+    Matrix::FromDirection(heading, drawnTransform.GetRow(2));
+    Vector velocity = DragonTurn(heading, flightVelocity);
+    const xgl::anm::CASController& controller = Model().Controller();
+    const xgl::anm::CASController::Layer* layer =
+        controller.IsInitialized() && GetMainLayer() >= 0 ? controller.GetLayer(GetMainLayer()) : nullptr;
+    if (layer && layer->motionValid)
+        velocity = tpk::mt::Vec3Add(velocity, tpk::mt::Vec3Scale(DragonTurn(drawnTransform, layer->motionTranslation),
+                                                                 kPerStepToPerSecond));
+
+    if (levelling) {
+        const Vector forward = drawnTransform.GetRow(2);
+        const Quaternion upright = DragonAxisTurn(0.0f, 1.0f, 0.0f, std::atan2(forward.x, forward.z));
+        Quaternion::Slerp(flightOrientation, kRighting, flightOrientation, upright);
+    }
+
+    tiltTarget = (locomotionFlags & kTurns) ? input.second : Vector{0.0f, 0.0f, 0.0f, 1.0f};
+    tiltAngles.x += (tiltTarget.x - tiltAngles.x) * kTiltFollow;
+    tiltAngles.y += (tiltTarget.y - tiltAngles.y) * kTiltFollow;
+    tiltAngles.z += (tiltTarget.z - tiltAngles.z) * kTiltFollow;
+    Quaternion turn;
+    Quaternion::Multiply(turn, DragonAxisTurn(1.0f, 0.0f, 0.0f, tiltAngles.x), DragonAxisTurn(0.0f, 1.0f, 0.0f, tiltAngles.y));
+    Quaternion::Multiply(turn, turn, DragonAxisTurn(0.0f, 0.0f, 1.0f, tiltAngles.z));
+    // The rates turn the dragon about its own axes: a banked dragon that
+    // pitches swings its nose round.
+    Quaternion::Multiply(flightOrientation, turn, flightOrientation);
+    Quaternion::Normalize(flightOrientation);
+
+    glideLean.x += ((-tiltAngles.y + tiltAngles.z) - glideLean.x) * kLeanFollow;
+    glideLean.y += (-2.0f * tiltAngles.x - glideLean.y) * kLeanFollow;
+    glideLean.z += (0.0f - glideLean.z) * kLeanFollow;
+    UpdateGlideVariables();
+
+    cling.orientation = cling.smoothOrientation = flightOrientation;
+    Quaternion::AxisY(cling.up, flightOrientation);
+    cling.smoothUp = cling.up;
+
+    worldVelocity = velocity;
+    if (cling.manualMotion == 1 || cling.clinging) SetBodyVelocity(velocity);
+}
+
+void DragonSmall::UpdateGlideVariables() {
+    xgl::anm::CASController& controller = Model().Controller();
+    if (!controller.IsInitialized()) return;
+    const float tilt = 10.0f * tpk::mt::Vec3Length(glideLean);
+    float angle = 0.0f;
+    Vector lean = glideLean;
+    if (lean.x != 0.0f || lean.y != 0.0f) {
+        tpk::mt::Vec3Normalize(lean);
+        angle = std::atan2(lean.x, lean.y);
+        if (angle < 0.0f) angle += kDragonTwoPi;
+        angle /= kDragonTwoPi;
+    }
+    const float values[kGlideVariableCount] = {tilt, angle};
+    for (int32_t i = 0; i < kGlideVariableCount; ++i)
+        if (xgl::anm::CASController::Variable* variable =
+                glideVariable[i] >= 0 ? controller.GetVariable(glideVariable[i]) : nullptr)
+            variable->floatValue = values[i];
+}
+
+void DragonSmall::StartFlying() {
+    if (freeMotion) return;
+    freeMotion = 1;
+    Cling().gravity = {0.0f, 0.0f, 0.0f, 1.0f};
+    Cling().manualMotion = 1;
+    Cling().clinging = 0;
+    tiltAngles = {0.0f, 0.0f, 0.0f, 0.0f};
+    tiltTarget = {0.0f, 0.0f, 0.0f, 1.0f};
+    Quaternion::FromMatrix(flightOrientation, GetWorld());
+    Quaternion::Normalize(flightOrientation);
+    flightVelocity = {0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void DragonSmall::Land() {
+    freeMotion = 0;
+    xgs::havok::CharacterControl_Cling& cling = Cling();
+    cling.manualMotion = 0;
+    cling.gravity = savedGravity;
+    cling.clinging = 1;
+    cling.releaseSteps = 0;
+}
+
+void DragonSmall::LaunchGliding(const Quaternion& turn) {
+    StartFlying();
+    Quaternion current;
+    Quaternion::FromMatrix(current, GetWorld());
+    Quaternion::Multiply(flightOrientation, current, turn);
+    Quaternion::Normalize(flightOrientation);
+    tiltAngles = {0.0f, 0.0f, 0.0f, 0.0f};
+    tiltTarget = {0.0f, 0.0f, 0.0f, 1.0f};
+    flightVelocity = {0.0f, 0.0f, kGlideSpeed, 0.0f};
+    glideStarted = 1;
+    input.move.z = 1.0f;
+    motion.ChangeAction(&DragonSmall::ActionGlide);
+}
+
+void DragonSmall::Requests() {
+    const uint8_t* c = input.commands;
+    if (IsHolding()) {
+        if (IsFlying()) {
+            if (c[1]) motion.ChangeAction(&DragonSmall::ActionThrowAir);
+            if (c[2]) motion.ChangeAction(&DragonSmall::ActionBiteAir);
+        } else {
+            if (c[0]) motion.ChangeAction(&DragonSmall::ActionTakeOff);
+            if (c[1]) motion.ChangeAction(&DragonSmall::ActionThrowGround);
+            if (c[2]) motion.ChangeAction(&DragonSmall::ActionBiteGround);
+        }
+        return;
+    }
+    if (c[1]) {
+        if (IsFlying() && motion.IsRunning(&DragonSmall::ActionGlide))
+            FireFlameVolley();
+        else if (IsFlying())
+            motion.ChangeAction(&DragonSmall::ActionFlyAttack);
+        else
+            motion.ChangeAction(&DragonSmall::ActionCapture);
+        return;
+    }
+    if (!IsFlying() && c[0]) motion.ChangeAction(&DragonSmall::ActionTakeOff);
+    if (c[3]) motion.ChangeAction(&DragonSmall::ActionDown);
+}
+
+// ---- Messages and bounds ----
+
+bool DragonSmall::OnMessage(uint32_t code, void* payload) {
+    if (code != GameObjectMessage::SpawnDirection) return InsectBase::OnMessage(code, payload);
+    Vector direction = payload ? *static_cast<const Vector*>(payload) : GetWorld().GetRow(2);
+    direction.w = 0.0f;
+    if (!(tpk::mt::Vec3LengthSq(direction) > 0.0f) || !std::isfinite(tpk::mt::Vec3LengthSq(direction)))
+        direction = GetWorld().GetRow(2);
+    Quaternion turn;
+    Quaternion::FromTo(turn, direction, GetWorld().GetRow(2));
+    LaunchGliding(turn);
+    if (!encountered) {
+        const Vector at = GetPosition();
+        const Vector ahead = tpk::mt::Vec3Add(at, tpk::mt::Vec3Scale(direction, kSpawnHomeReach));
+        home = wanderTarget = wanderSubTarget = {ahead.x, ahead.y, ahead.z, 1.0f};
+        subTargetTimer = kSpawnSubTargetSteps;
+    }
+    return true;
+}
+
+void DragonSmall::OnMoveBoundsClamped(int32_t bits) {
+    if (durability <= 0.0f || !(bits & MoveBounds::kLiftFromBelow)) return;
+    freeMotion = 0;
+    BodyIntoWorld();
+    if (ragdollStarted) {
+        ragdollStarted = 0;
+        Ragdoll().ResetBodyModes();
+    }
+    xgs::havok::CharacterControl_Cling& cling = Cling();
+    cling.gravity = savedGravity;
+    cling.clinging = 1;
+    cling.manualMotion = 0;
+    cling.releaseSteps = 0;
+    motion.ChangeAction(&DragonSmall::ActionHover);
+}
+
+// ---- Motion actions ----
+
+void DragonSmall::PlayDragon(DragonClip clip, float speed, uint32_t playFlags) {
+    const int32_t index = clipIndex[clip];
+    playedMissing = index < 0;
+    PlayMain(index, speed, playFlags);
+}
+
+void DragonSmall::PlayByName(const char16_t* name) {
+    xgl::anm::CASController& controller = Model().Controller();
+    const int32_t layer = GetMainLayer();
+    const int32_t index = controller.IsInitialized() && layer >= 0 ? controller.GetAnimationIndex(layer, name, false) : -1;
+    playedMissing = index < 0;
+    if (playedMissing) {
+        // The controller traces the missing name and leaves the layer as it was.
+        if (controller.IsInitialized() && layer >= 0) controller.Play(layer, name, 0);
+        return;
+    }
+    PlayMain(index, 1.0f);
+}
+
+void DragonSmall::ActionTakeOff(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        PlayDragon(kFlyBegin);
+    } else if (phase == 1 && Done()) {
+        motion.ChangeAction(&DragonSmall::ActionHover);
+    }
+}
+
+void DragonSmall::ActionHover(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        StartFlying();
+        glideStarted = 0;
+        locomotionFlags = kAll;
+        PlayDragon(kFly);
+        return;
+    }
+    if (phase != 1) return;
+    if (Touched())
+        motion.ChangeAction(&DragonSmall::ActionLanding);
+    else if (MoveTest().z >= kGlideCommand)
+        motion.ChangeAction(&DragonSmall::ActionGlideStart);
+}
+
+void DragonSmall::ActionGlideStart(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = kTurns | kMoves;
+        PlayDragon(kGlideStart);
+        return;
+    }
+    if (phase != 1) return;
+    if (Touched())
+        motion.ChangeAction(&DragonSmall::ActionLanding);
+    else if (MoveTest().z < kGlideCommand)
+        motion.ChangeAction(&DragonSmall::ActionGlideEnd);
+    else if (Done())
+        motion.ChangeAction(&DragonSmall::ActionGlide);
+}
+
+void DragonSmall::ActionGlide(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = kAll;
+        PlayDragon(kGlide);
+        wingBeatTimer = 300 + ObjectInt(300);
+        if (IsHolding()) {
+            auto* held = dynamic_cast<GameObjectBase*>(capture.target.Lock().Get());
+            if (held && held->IsPlayer()) {
+                ReleaseSoundPlaybackHandle(carriedSound);
+                audio::SePreset preset = Se(kSeCarried);
+                const Vector at = GetPosition();
+                const float position[4] = {at.x, at.y, at.z, 1.0f};
+                audio::SePreset::PlayAt(&preset, position, &carriedSound);
+            }
+        }
+        return;
+    }
+    if (phase == 2) {
+        FadeCarriedSound();
+        return;
+    }
+    if (Done()) {
+        // A draw of 0 lets the timer run below 0: no further beat this glide.
+        if (wingBeatTimer-- == 1) {
+            wingBeatTimer = ObjectInt(900);
+            PlayDragon(kGlideFly, 1.0f, xgl::anm::CASController::kPlayRestart);
+        }
+    }
+    const xgl::anm::CASController& controller = Model().Controller();
+    if (controller.IsInitialized() && GetMainLayer() >= 0)
+        if (xgl::anm::CASController::Layer* layer = Model().Controller().GetLayer(GetMainLayer()))
+            layer->speed = tpk::mt::Vec3Length(flightVelocity) / 60.0f;
+    if (Touched())
+        motion.ChangeAction(&DragonSmall::ActionLanding);
+    else if (MoveTest().z < kGlideCommand)
+        motion.ChangeAction(&DragonSmall::ActionGlideEnd);
+}
+
+void DragonSmall::ActionGlideEnd(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        glideStarted = 0;
+        locomotionFlags = kTurns;
+        PlayDragon(kGlideEnd);
+        return;
+    }
+    if (phase != 1) return;
+    if (Touched())
+        motion.ChangeAction(&DragonSmall::ActionLanding);
+    else if (Done())
+        motion.ChangeAction(&DragonSmall::ActionHover);
+}
+
+void DragonSmall::ActionLanding(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        Land();
+        locomotionFlags = 0;
+        PlayDragon(kLanding);
+    } else if (phase == 1 && Done()) {
+        ChangeAction(&InsectBase::ActionStand);
+    }
+}
+
+void DragonSmall::ActionFlyAttack(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        PlayDragon(kFlyAttack);
+    } else if (phase == 1 && Done()) {
+        motion.ChangeAction(&DragonSmall::ActionHover);
+    }
+}
+
+void DragonSmall::ActionGroundAttack(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        PlayDragon(kGroundAttack);
+    } else if (phase == 1 && Done()) {
+        ChangeAction(&InsectBase::ActionStand);
+    }
+}
+
+void DragonSmall::ActionCapture(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = kTurns;
+        PlayDragon(kCapture, captureAnimationSpeed);
+        Cling().qualityType = pal::physics::kQualityCharacter;
+        rateReduction = 0;
+    } else if (phase == 1) {
+        if (Done()) ChangeAction(&InsectBase::ActionStand);
+    } else if (phase == 2) {
+        rateReduction = 1;
+        Cling().qualityType = pal::physics::kQualityDebris;
+        if (pal::physics::RigidBody* body = Cling().GetBody()) {
+            body->SetQualityType(pal::physics::kQualityDebris);
+            if (body->GetWorld()) body->GetWorld()->UpdateCollisionFilterOnObject(body);
+        }
+        capture.StopProbing();
+    }
+}
+
+void DragonSmall::ActionBiteGround(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        PlayByName(kBiteNames[ObjectInt(3)]);
+    } else if (phase == 1 && Done()) {
+        ChangeAction(&InsectBase::ActionStand);
+    }
+}
+
+void DragonSmall::ActionThrowGround(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        const bool over = static_cast<int64_t>(NextObjectRandom()) < 0;
+        PlayByName(over ? u"capture_throw_over" : u"capture_throw");
+    } else if (phase == 1 && Done()) {
+        ChangeAction(&InsectBase::ActionStand);
+    }
+}
+
+void DragonSmall::ActionBiteAir(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        PlayByName(kBiteNames[ObjectInt(3)]);
+    } else if (phase == 1 && Done()) {
+        motion.ChangeAction(&DragonSmall::ActionHover);
+    }
+}
+
+void DragonSmall::ActionThrowAir(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        NextObjectRandom();
+        PlayByName(u"capture_throw_fly");
+    } else if (phase == 1 && Done()) {
+        motion.ChangeAction(&DragonSmall::ActionHover);
+    }
+}
+
+void DragonSmall::ActionFlinch(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        const int32_t pick = ObjectInt(3);
+        PlayDragon(static_cast<DragonClip>((IsFlying() ? kFlyDamage1 : kDamage1) + pick));
+    } else if (phase == 1 && Done()) {
+        if (IsFlying())
+            motion.ChangeAction(&DragonSmall::ActionHover);
+        else
+            ChangeAction(&InsectBase::ActionStand);
+    }
+}
+
+void DragonSmall::ActionDown(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        locomotionFlags = 0;
+        NextObjectRandom();
+        PlayDragon(kFlyDamageLarge);
+        if (!ragdollStarted) {
+            const Vector velocity = BodyVelocity();
+            BeginRagdoll(kDownNodes, 3);
+            ragdollStarted = 1;
+            pal::physics::RigidBody* body = Cling().GetBody();
+            if (body && body->GetWorld()) body->GetWorld()->RemoveEntity(body);
+            Ragdoll().SetBodiesVelocity(velocity);
+        }
+        return;
+    }
+    if (phase != 1) return;
+    if (wakeNode) Cling().SetPosition(wakeNode->world.GetRow(3));
+    if (Done()) PlayDragon(kDown);
+    if (RagdollSettled(stateRecord.time)) motion.ChangeAction(&DragonSmall::ActionWakeUp);
+}
+
+void DragonSmall::ActionWakeUp(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        BodyIntoWorld();
+        if (ragdollStarted) {
+            ragdollStarted = 0;
+            Ragdoll().ResetBodyModes();
+        }
+        Land();
+        PlayDragon(kWakeUp);
+        StandAtWakeNode();
+        Cling().SetPosition(GetPosition());
+        Model().ResetNodeOverrides(GetWorld(), -1);
+        if (Model().Controller().IsInitialized() && GetMainLayer() >= 0)
+            Model().Controller().CapturePose(GetMainLayer());
+    } else if (phase == 1 && Done()) {
+        ChangeAction(&InsectBase::ActionStand);
+    }
+}
+
+void DragonSmall::ActionDead(int32_t phase, void*, void*) {
+    if (phase == 1) {
+        if (stateRecord.time > kRemoveAfter) Remove();
+        return;
+    }
+    if (phase != 0) return;
+    const Vector at = GetPosition();
+    PlaySe(kSeDeath1, at);
+    PlaySe(kSeDeath2, at);
+    locomotionFlags = 0;
+    const Vector up{0.0f, 1.0f, 0.0f, 0.0f};
+    const Vector d = tpk::mt::RandomDirectionInCone(up, 0.0f, 3.1415927f, seed1);
+    const float s = ObjectUnit() * kFlingSpeed;
+    Vector velocity{d.x * s, d.y * s + kFlingLift, d.z * s, 0.0f};
+    if (!ragdollStarted) velocity = tpk::mt::Vec3Add(velocity, BodyVelocity());
+    const Vector axis = tpk::mt::RandomDirectionInCone(up, 0.0f, 3.1415927f, seed1);
+    Quaternion spin = DragonAxisTurn(axis.x, axis.y, axis.z, ObjectUnit() * 0.2f - 0.1f);
+    Quaternion::Normalize(spin);
+
+    ragdollStarted = 1;
+    RagdollController& ragdoll = Ragdoll();
+    if (ragdoll.GetBodyCount() > 0) ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &ragdoll.GetBody(0), 8);
+    pal::physics::RigidBody* body = Cling().GetBody();
+    if (body && body->GetWorld()) body->GetWorld()->RemoveEntity(body);
+    ragdoll.ApplyRotation(spin);
+    ragdoll.AddLinearVelocity(velocity);
+    PlayDragon(kDead);
+    SprayDeathBlood();
+    capture.Release(0);
+}
+
+// ---- Attacks ----
+
+float DragonSmall::ShotCone(int32_t index, int32_t count, float cone) {
+    const int32_t left = std::max(count - index, 1);
+    return (cone * 0.5f) / static_cast<float>(left) + cone * 0.5f;
+}
+
+void DragonSmall::FireFlameVolley() {
+    Matrix at = GetWorld();
+    if (muzzle.locator) muzzle.GetWorldMatrix(at);
+    const Vector from = at.GetRow(3);
+    BulletBase::InitParam record = flameRecord;
+    record.m_team = team;
+    Vector aim;
+    if (GameObjectBase* target = GetLiveTarget()) {
+        const Vector point = target->GetReferencePoint();
+        // Lifted against the flame's fall over its flight; the record's
+        // speed becomes the lifted velocity's.
+        record.AimAt(&aim, point, from, record.m_speed);
+    } else {
+        const Vector up = GetWorld().GetRow(1), forward = GetWorld().GetRow(2);
+        aim = {forward.x - 0.5f * up.x, forward.y - 0.5f * up.y, forward.z - 0.5f * up.z, 0.0f};
+    }
+    ++volleys;
+    lastAim = aim;
+    lastAimSpeed = record.m_speed;
+    lastShots.clear();
+    const int32_t n = std::clamp(shotsPerVolley, 0, kMaxShots);
+    xgs::game::System* system = xgs::game::System::GetInstance();
+    for (int32_t i = 0; i < n; ++i) {
+        const Vector direction =
+            tpk::mt::RandomDirectionInCone(aim, 0.0f, ShotCone(i, n, flameCone), xgs::GlobalRandomSeed());
+        lastShots.push_back(direction);
+        Matrix m;
+        Matrix::FromDirection(m, direction);
+        m.SetRow(3, {from.x, from.y, from.z, 1.0f});
+        record.m_random_seed = static_cast<uint32_t>(NextObjectRandom() >> 48);
+        if (system && system->CreateFlameBullet01(&m, record)) ++flamesMade;
+    }
+    PlaySe(kSeFlame, from);
+}
+
+// ---- Animation events ----
+
+void DragonSmall::OnFireEvent(const tpk::TpoDocument*, const xgl::anm::EventInfo*) { FireFlameVolley(); }
+
+void DragonSmall::OnFlightStartEvent(const tpk::TpoDocument*, const xgl::anm::EventInfo*) { StartFlying(); }
+
+void DragonSmall::OnGlideStartedEvent(const tpk::TpoDocument*, const xgl::anm::EventInfo*) { glideStarted = 1; }
+
+void DragonSmall::OnCaptureCheckBegin(const tpk::TpoDocument*, const xgl::anm::EventInfo*) {
+    locomotionFlags &= static_cast<uint8_t>(~kTurns);
+    if (IsOnlineMode() && IsHolding()) return;
+    capture.Release(0);
+    if (capture.phantom && !capture.phantom->GetWorld() && capture.world) capture.world->AddPhantom(capture.phantom.Get());
+}
+
+void DragonSmall::OnCaptureCheckEnd(const tpk::TpoDocument*, const xgl::anm::EventInfo*) { capture.StopProbing(); }
+
+void DragonSmall::OnCaptureDamage(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo*) {
+    const float scale = parameters ? parameters->GetFloat(u"damage_scale", 1.0f) : 1.0f;
+    capture.DamageCaptured(captureEventDamage * scale, 3);
+}
+
+void DragonSmall::OnCaptureRelease(const tpk::TpoDocument*, const xgl::anm::EventInfo*) {
+    capture.DamageCaptured(capture.captureDamage, 3);
+    capture.Release(0);
+}
+
+void DragonSmall::OnCaptureRestraint(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo*) {
+    float time = parameters ? parameters->GetFloat(u"time", 0.0f) : 0.0f;
+    if (auto* held = capture.target.Lock().Get()) held->DeliverMessage(PhantomProbe::kMessageEvent, &time);
+}
+
+void DragonSmall::OnCaptureEvent(PhantomProbe*, int32_t event, int32_t, uint64_t userData) {
+    auto* dragon = reinterpret_cast<DragonSmall*>(userData);
+    if (!dragon) return;
+    if (event == PhantomProbe::kEventCaptured) ++dragon->captures;
+    if (event == PhantomProbe::kEventReleased) ++dragon->releases;
+}
+
+// ---- Reactions ----
+
+float DragonSmall::BlastPush(float radius) { return std::min(radius, kBlastPushCap) * kBlastPushScale; }
+
+float DragonSmall::HitShare(float damage, float maximum) {
+    const float share = maximum > 0.0f ? damage / maximum * 10.0f : kHitShareLow;
+    return std::isfinite(share) ? std::clamp(share, kHitShareLow, kHitShareHigh) : kHitShareLow;
+}
+
+void DragonSmall::OnDamageReaction(DamageInfo& damage) {
+    InsectBase::OnDamageReaction(damage);
+    if (!ragdollStarted) return;
+    const float blast = BlastPush(damage.radius) * ragdollReactionScale;
+    const float hit = kHitPush * HitShare(damage.amount, maxDurability) * ragdollReactionScale;
+    if (damage.radius > kDragonEpsilon)
+        lastBlastStrength = blast;
+    else
+        lastHitImpulse = hit * tpk::mt::Vec3Length(damage.direction);
+    PushRagdoll(damage, blast, BlastPush::kExplosion, hit);
+    LimitRagdollSpeeds();
+}
+
+void DragonSmall::LimitRagdollSpeeds() {
+    RagdollController& ragdoll = Ragdoll();
+    for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i) {
+        RagdollController::Body& body = ragdoll.GetBody(i);
+        if (body.mode != RagdollController::kModeDynamic || !body.rigidBody) continue;
+        const Vector spin = DragonLimit(xgs::havok::FromPhysics(body.rigidBody->GetAngularVelocity()), kMaxSpin);
+        const Vector speed = DragonLimit(xgs::havok::FromPhysics(body.rigidBody->GetLinearVelocity()), kMaxRagdollSpeed);
+        body.rigidBody->SetAngularVelocity({spin.x, spin.y, spin.z, 0.0f});
+        body.rigidBody->SetLinearVelocity({speed.x, speed.y, speed.z, 0.0f});
+    }
+}
+
+void DragonSmall::OnStagger(const DamageInfo& damage) {
+    DamageInfo* hit = const_cast<DamageInfo*>(&damage);
+    if (damage.radius > kDragonEpsilon || motion.IsRunning(&DragonSmall::ActionGlide) || ragdollStarted)
+        motion.ChangeAction(&DragonSmall::ActionDown, hit);
+    else
+        motion.ChangeAction(&DragonSmall::ActionFlinch, hit);
+    PlayDamageSoundPaced(Se(kSeReaction));
+}
+
+void DragonSmall::OnKilled(const DamageInfo& damage) {
+    motion.ChangeAction(&DragonSmall::ActionDead, const_cast<DamageInfo*>(&damage));
+}
+
+void DragonSmall::OnHitEffect(const DamageInfo& damage) {
+    if (const RefPair* part = PickHitPart(damage)) SpawnHitBlood(part->position, part->normal, damage.amount);
+}
+
+// ---- Blood ----
+
+bool DragonSmall::SpawnHitBlood(const Vector& position, const Vector& direction, float amount) {
+    return SprayHitBloodOf(position, direction, amount * levelBloodFactor * bloodScale * 0.1f, bloodColour, 1.0f,
+                           Se(kSeHitBlood)) > 0.0f;
+}
+
+void DragonSmall::SprayDeathBlood() { SprayRagdollBlood(seed1, deathBloodColour, deathBloodScale); }

@@ -1,0 +1,261 @@
+#pragma once
+// The small dragon: an insect that walks and climbs with the insect's
+// locomotion on the ground and otherwise flies under a flight model of its
+// own (hover, glide, landing on any contact), breathes flame volleys,
+// snatches a soldier in its jaws, carries, bites and throws him, flinches,
+// tumbles as a partial ragdoll after a blast (waking up on the ground) and
+// dies as a full ragdoll, removed 15 s later.
+//
+// Its seventeen motion actions share the insect's one state record with the
+// base's locomotion (at most one runs); their order is their index, which
+// peers exchange, so it never changes. Input comes only through the base's
+// control input: move.z is the forward flight command (units per second),
+// `second` the pitch, yaw and roll rates (radians per step), command bytes
+// 0 take off, 1 attack, 2 bite, 3 go down. Strength follows the level
+// (SetLevel: 10 at construction, the AI strength at activation) with the
+// game data's difficulty and player-count factors.
+//
+// Main thread only, inside the scene passes; animation events arrive from
+// the pose evaluation's dispatch on the main thread. The dragon owns its
+// capture holder and reaction player. World units; flight velocity in units
+// per second in the dragon's own frame (x side, y up, z forward); seconds in
+// the state record; steps of 1/60 s for countdowns; radians.
+#include <cstdint>
+#include <vector>
+
+#include "animation_physics/animation/RandomAnimationController.h"
+#include "animation_physics/physics/PhantomProbe.h"
+#include "audio_media/sound/SePreset.h"
+#include "base/math/Quaternion.h"
+#include "base/math/Random.h"
+#include "game/bullets/BulletBase.h"
+#include "game/enemies/insects/InsectBase.h"
+
+namespace xgl::anm {
+struct EventInfo;
+}
+
+class DragonSmall : public InsectBase {
+public:
+    struct InitParam : InsectBase::InitParam {};
+
+    // Parameter keys of the dragon (besides the insect base's). The capture
+    // key keeps the data's own spelling.
+    static constexpr const char16_t* kKeyRandomReactionTable = u"RandomReactionTable";
+    static constexpr const char16_t* kKeyBloodScale = u"dragon_BloodScale";
+    static constexpr const char16_t* kKeyDeadBloodScale = u"dragon_DeadBloodScale";
+    static constexpr const char16_t* kKeyBloodColor = u"dragon_BloodColor";
+    static constexpr const char16_t* kKeyDeadBloodColor = u"dragon_DeadBloodColor";
+    static constexpr const char16_t* kKeyWakeUpNode = u"wakeup_node";
+    static constexpr const char16_t* kKeyRagdollReactionScale = u"dragon_RagdollReactionScale";
+    static constexpr const char16_t* kKeySeTable = u"se_table";
+    static constexpr const char16_t* kKeyAttackBulletSetting = u"dragon_AttackBulletSetting";
+    static constexpr const char16_t* kKeyAttackCaptureSetting = u"dragom_AttackCaptureSetting";
+
+    // Attachment entries: muzzle, capture volume, hold point.
+    static constexpr const char16_t* kLocatorMuzzle = u"発射口";
+    static constexpr const char16_t* kLocatorCapture = u"捕食判定";
+    static constexpr const char16_t* kLocatorHold = u"捕食固定位置";
+
+    static constexpr float kReferenceLevel = 10.0f;
+    static constexpr float kBoundsMarginDragon = 300.0f;
+    static constexpr uint32_t kCaptureFilter = 10;
+    static constexpr int32_t kMaxShots = 8;
+    static constexpr int32_t kFlameLife = 360;
+    static constexpr float kFlameSizeScale = 2.0f;
+    static constexpr float kFlameImpact = 0.8f;
+    static constexpr float kFlameGravity = 0.25f;
+    static constexpr float kCaptureSpeedLow = 0.7f;
+    static constexpr float kCaptureSpeedHigh = 1.5f;
+    static constexpr float kGlideSpeed = 60.0f;    // units per second, straight ahead
+    static constexpr float kGlideCommand = 0.1f;   // forward command that starts a glide
+    // Flight model, per step.
+    static constexpr float kSpeedFollow = 0.03f;
+    static constexpr float kSpeedDecay = 0.9f;
+    static constexpr float kRighting = 0.1f;
+    static constexpr float kTiltFollow = 0.3f;
+    static constexpr float kLeanFollow = 0.1f;
+    // Ragdoll reactions.
+    static constexpr float kHitPush = 20.0f;
+    static constexpr float kHitShareLow = 1.0f, kHitShareHigh = 300.0f;
+    static constexpr float kMaxSpin = 47.12389f;  // 15 pi radians per second
+    static constexpr float kMaxRagdollSpeed = 120.0f;
+    static constexpr float kFlingLift = 9.0f;
+    static constexpr float kFlingSpeed = 18.0f;
+    static constexpr float kSpawnHomeReach = 50.0f;
+    static constexpr int32_t kSpawnSubTargetSteps = 60;
+    static constexpr float kSoundFade = 0.5f;  // seconds
+
+    // Positions in the sound set of `se_table`.
+    enum Sound { kSeReaction, kSeHitBlood, kSeDeath1, kSeDeath2, kSeFlame, kSeFlameBullet, kSeGrab, kSeHold,
+                 kSeCarried, kSeCount };
+
+    // The twenty animations of the main layer, by index.
+    enum DragonClip {
+        kGroundAttack, kCapture, kFlyBegin, kFly, kGlideStart, kGlide, kGlideFly, kGlideEnd, kLanding, kFlyAttack,
+        kDamage1, kDamage2, kDamage3, kFlyDamage1, kFlyDamage2, kFlyDamage3, kFlyDamageLarge, kDead, kDown, kWakeUp,
+        kDragonClipCount
+    };
+    static const char16_t* const kDragonClipNames[kDragonClipCount];
+    enum GlideVariable { kVarGlideTilt, kVarGlideAngle, kGlideVariableCount };
+    static const char16_t* const kGlideVariableNames[kGlideVariableCount];
+    // The nodes whose bodies go limp when the dragon goes down.
+    static const char16_t* const kDownNodes[3];
+
+    using DragonAction = void (DragonSmall::*)(int32_t phase, void* a, void* b);
+    // The motion actions in their index order.
+    static constexpr int32_t kMotionActionCount = 17;
+    static const DragonAction kMotionActions[kMotionActionCount];
+
+    explicit DragonSmall(InitParam& param);
+    ~DragonSmall() override;
+
+    // ---- Strength ----
+    void SetLevel(float level);
+
+    // ---- Flight ----
+    void StartFlying();
+    // Flies off gliding along the current rotation followed by `turn`.
+    void LaunchGliding(const tpk::mt::Quaternion& turn);
+    bool IsFlying() const { return freeMotion != 0; }
+
+    // ---- Attacks and capture ----
+    void FireFlameVolley();
+    bool IsHolding() const { return capture.target.StrongCount() != 0; }
+
+    // ---- Scene and insect slots ----
+    void Update(const xgs::game::UpdateContext& context) override;
+    bool OnAiActivate() override;
+    bool OnMessage(uint32_t code, void* payload) override;
+    void OnDamageReaction(DamageInfo& damage) override;
+    void OnMoveBoundsClamped(int32_t bits) override;
+    void OnStagger(const DamageInfo& damage) override;
+    void OnKilled(const DamageInfo& damage) override;
+    bool IsStaggerResistant() override { return IsHolding(); }
+    void OnHitEffect(const DamageInfo& damage) override;
+    void OnlinePreStep() override {}
+
+    // ---- Motion actions (shared record), in index order ----
+    void ActionTakeOff(int32_t phase, void* a, void* b);
+    void ActionHover(int32_t phase, void* a, void* b);
+    void ActionGlideStart(int32_t phase, void* a, void* b);
+    void ActionGlide(int32_t phase, void* a, void* b);
+    void ActionGlideEnd(int32_t phase, void* a, void* b);
+    void ActionLanding(int32_t phase, void* a, void* b);
+    void ActionFlyAttack(int32_t phase, void* a, void* b);
+    void ActionGroundAttack(int32_t phase, void* a, void* b);
+    void ActionCapture(int32_t phase, void* a, void* b);
+    void ActionBiteGround(int32_t phase, void* a, void* b);
+    void ActionThrowGround(int32_t phase, void* a, void* b);
+    void ActionBiteAir(int32_t phase, void* a, void* b);
+    void ActionThrowAir(int32_t phase, void* a, void* b);
+    void ActionFlinch(int32_t phase, void* a, void* b);
+    void ActionDown(int32_t phase, void* a, void* b);
+    void ActionWakeUp(int32_t phase, void* a, void* b);
+    void ActionDead(int32_t phase, void* a, void* b);
+
+    // ---- Animation events ----
+    void OnFireEvent(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnFlightStartEvent(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnGlideStartedEvent(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnCaptureCheckBegin(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnCaptureCheckEnd(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnCaptureDamage(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnCaptureRelease(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    void OnCaptureRestraint(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+
+    // ---- Blood ----
+    bool SpawnHitBlood(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float amount);
+    void SprayDeathBlood();
+
+    // ---- Reaction strengths ----
+    // A blast's push on the limp bodies (per unit of the reaction scale).
+    static float BlastPush(float radius);
+    // The share e of a direct hit's push: damage / maximum x 10 in [1, 300].
+    static float HitShare(float damage, float maximum);
+    // The largest polar angle of shot `index` of a volley of `count` in a cone of `cone`.
+    static float ShotCone(int32_t index, int32_t count, float cone);
+
+    // ---- Read access ----
+    bool IsRunningDragon(DragonAction action) const { return motion.IsRunning(action); }
+    int32_t GetDragonClipIndex(DragonClip clip) const { return clipIndex[clip]; }
+    int32_t GetMotionIndex() const;
+    float GetBoundsMargin() const { return BoundsMargin(); }
+
+    // ---- Members ----
+    RandomAnimationController reactions;
+    tpk::mt::Vector glideLean{0.0f, 0.0f, 0.0f, 0.0f};
+    tpk::mt::Vector savedGravity{0.0f, -9.8f, 0.0f, 1.0f};
+    float bloodScale = 1.0f, deathBloodScale = 1.0f;
+    tpk::mt::Vector bloodColour{0.0f, 0.0f, 0.0f, 1.0f}, deathBloodColour{0.0f, 0.0f, 0.0f, 1.0f};
+    float levelBloodFactor = 1.0f;
+    int32_t previousFlightState = 1;
+    uint8_t justLanded = 0;
+    float ragdollReactionScale = 1.0f;
+    BulletBase::InitParam flameRecord;
+    int32_t shotsPerVolley = 0;
+    tpm::ModelLocator muzzle, captureVolume, holdPoint;
+    float captureRadius = 0.0f;
+    float flameCone = 0.1f;
+    float holdDamageAir = 0.0f, holdDamageGround = 0.0f;
+    PhantomProbe capture;
+    float captureEventDamage = 0.0f;
+    float captureAnimationSpeed = kCaptureSpeedLow;
+    uint8_t glideStarted = 0;
+    tpk::mt::Vector tiltAngles{0.0f, 0.0f, 0.0f, 0.0f};  // pitch, yaw, roll
+    tpk::mt::Vector tiltTarget{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Quaternion flightOrientation;
+    tpk::mt::Vector flightVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+    tpk::mt::Vector worldVelocity{0.0f, 0.0f, 0.0f, 0.0f};  // the last flight step's, units per second
+    int32_t wingBeatTimer = 0;
+    std::vector<audio::SePreset> sounds;
+    audio::SoundPlaybackRef carriedSound;
+    // Where the AI roams (set by a spawner's launch before the encounter).
+    tpk::mt::Vector home{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector wanderTarget{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector wanderSubTarget{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t subTargetTimer = 0;
+    // What the program and the tests read: volleys fired, flames made, the
+    // last volley's aim and shot directions, captures and releases heard,
+    // the last limp push (blast strength or hit impulse length).
+    int32_t volleys = 0;
+    int32_t flamesMade = 0;
+    tpk::mt::Vector lastAim{0.0f, 0.0f, 0.0f, 0.0f};
+    float lastAimSpeed = 0.0f;
+    std::vector<tpk::mt::Vector> lastShots;
+    int32_t captures = 0, releases = 0;
+    float lastBlastStrength = 0.0f;
+    float lastHitImpulse = 0.0f;
+    StateMachineTable::Agent<DragonSmall> motion;
+
+private:
+    bool ReadDragonParameters(const tpk::TpoDocument& document);
+    void SetupAnimations();
+    void RegisterMotionActions();
+    void SetupCapture();
+    void FlightStep();
+    void UpdateGlideVariables();
+    void Land();
+    void Requests();
+    void PlayDragon(DragonClip clip, float speed = 1.0f, uint32_t flags = 0);
+    // Plays a main-layer animation looked up by name when played; a missing
+    // one is traced by the controller and ends the action at once.
+    void PlayByName(const char16_t* name);
+    bool Done() const { return playedMissing || AtClipEnd(); }
+    bool Touched() const { return Cling().contactLastStep != 0; }
+    void SetBodyVelocity(const tpk::mt::Vector& velocity);
+    tpk::mt::Vector BodyVelocity() const;
+    const audio::SePreset& Se(Sound sound) const;
+    void PlaySe(Sound sound, const tpk::mt::Vector& position) { PlayAt(Se(sound), position); }
+    void FadeCarriedSound();
+    void LimitRagdollSpeeds();
+    static void OnCaptureEvent(PhantomProbe* probe, int32_t event, int32_t remote, uint64_t userData);
+    uint64_t NextObjectRandom() { return tpk::mt::RandomStep(seed1); }
+    int32_t ObjectInt(int32_t n) { return tpk::mt::RandomIntOf(NextObjectRandom(), 0, n); }
+    float ObjectUnit() { return tpk::mt::RandomUnitOf(NextObjectRandom()); }
+
+    int32_t clipIndex[kDragonClipCount];
+    int32_t glideVariable[kGlideVariableCount] = {-1, -1};
+    bool playedMissing = false;
+    tpk::TpoDocument m_document;
+};

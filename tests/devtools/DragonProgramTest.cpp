@@ -1,0 +1,134 @@
+// The program on its sample data with the dragon batch, headless on the
+// null GPU backend: a small dragon hovering 40 units from the soldier on the
+// open test grid. Under pad 0 (set_player_control 0) the left stick pushed
+// forward glides it, pulled back past half way breathes a flame volley, the
+// right stick pushed forward noses it down until it lands; on the ground,
+// the left stick pulled back again, its jaws snatch the Vuduvi standing
+// before it. A blast then puts it down as a
+// ragdoll and it wakes on the ground.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ProgramGlRig.h"
+#include "devtools/console/DebugConsoleCommands.h"
+#include "framework/debug/DebugSystem.h"
+#include "game/bullets/FlameBullet01.h"
+#include "game/enemies/insects/DragonSmall.h"
+#include "game/soldiers/AssultSoldier.h"
+
+namespace dragon_program_test {
+
+using programgl::LiveOf;
+using tpk::mt::Vector;
+
+class DragonProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "dragon.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kPad; }
+    // The left stick (pushed forward: forward flight; pulled back past half
+    // way: attack) and the right stick's pitch (pushed forward: nose down).
+    void Pad(int16_t leftY, int16_t rightY = 0) {
+        pal::pad::State state{};
+        state.thumbLY = leftY;
+        state.thumbRY = rightY;
+        m_pads.Set(0, state);
+    }
+    // Frames of one step each, until `done` or `most` frames.
+    template <typename F>
+    bool StepUntil(F done, int most) {
+        for (int i = 0; i < most; ++i) {
+            if (done()) return true;
+            Frames(*m_app, 1, 1);
+        }
+        return done();
+    }
+};
+
+TEST_F(DragonProgramTest, ThePadGlidesTheDragonBreathesFlameLandsItAndItSnatchesTheVuduvi) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    m_app->RunFrame();
+    const auto dragons = LiveOf<DragonSmall>(*scene);
+    ASSERT_EQ(dragons.size(), 1u);
+    DragonSmall* dragon = dragons[0];
+    const auto soldiers = LiveOf<AssultSoldier>(*scene);
+    ASSERT_EQ(soldiers.size(), 1u) << "the batch's Vuduvi";
+    AssultSoldier* soldier = soldiers[0];
+
+    Frames(*m_app, 30, 1);
+    EXPECT_TRUE(dragon->IsRunningDragon(&DragonSmall::ActionHover)) << "it hovers where it was made";
+    EXPECT_NEAR(dragon->GetPosition().y, 6.0f, 0.5f);
+
+    auto* debug = xgs::debug::System::GetInstance();
+    ASSERT_NE(debug, nullptr);
+    ASSERT_EQ(CurrentObject().Lock().Get(), dragon);
+    ASSERT_TRUE(debug->ExecuteLine(u"set_player_control 0"));
+    ASSERT_TRUE(dragon->IsPlayer());
+
+    // Glide.
+    const Vector start = dragon->GetPosition();
+    Pad(32767);
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningDragon(&DragonSmall::ActionGlide); }, 120));
+    Frames(*m_app, 30, 1);
+    EXPECT_TRUE(dragon->IsRunningDragon(&DragonSmall::ActionGlide));
+    EXPECT_GT(dragon->GetPosition().z, start.z + 2.0f) << "gliding ahead";
+
+    // Flame: pulled back, the glide ends, and once it hovers the fly attack's
+    // clip breathes a volley.
+    Pad(-32767);
+    EXPECT_TRUE(StepUntil([&] { return dragon->IsRunningDragon(&DragonSmall::ActionFlyAttack); }, 120));
+    Pad(0);
+    EXPECT_TRUE(StepUntil([&] { return dragon->volleys > 0; }, 60));
+    EXPECT_EQ(dragon->volleys, 1);
+    EXPECT_EQ(dragon->flamesMade, dragon->shotsPerVolley);
+    EXPECT_TRUE(StepUntil([&] { return !LiveOf<FlameBullet01>(*scene).empty(); }, 3)) << "the flames fly";
+
+    // Land: glide again with the nose down until the grid stops it.
+    Pad(32767);
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningDragon(&DragonSmall::ActionGlide) && dragon->glideStarted; }, 120));
+    Pad(32767, 20000);
+    Frames(*m_app, 20, 1);
+    Pad(32767);
+    ASSERT_TRUE(StepUntil([&] { return !dragon->IsFlying(); }, 300)) << "it reached the grid";
+    Pad(0);
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsRunning(&InsectBase::ActionStand); }, 120));
+    EXPECT_NEAR(dragon->GetPosition().y, 0.0f, 0.5f);
+
+    // Snatch: standing three units before the soldier, facing him.
+    const Vector at = soldier->GetPosition();
+    Vector back = tpk::mt::Vec3Sub(dragon->GetPosition(), at);
+    back.y = 0.0f;
+    tpk::mt::Vec3Normalize(back);
+    const Vector place{at.x + back.x * 3.0f, 0.0f, at.z + back.z * 3.0f, 1.0f};
+    const float heading = std::atan2(-back.x, -back.z);
+    const tpk::mt::Quaternion facing{0.0f, std::sin(heading * 0.5f), 0.0f, std::cos(heading * 0.5f)};
+    dragon->Cling().orientation = dragon->Cling().smoothOrientation = facing;
+    dragon->Cling().SetPosition(place);
+    Frames(*m_app, 5, 1);
+    const float before = soldier->durability;
+    Pad(-32767);
+    Frames(*m_app, 1, 1);
+    Pad(0);
+    EXPECT_TRUE(dragon->IsRunningDragon(&DragonSmall::ActionCapture));
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsHolding(); }, 60)) << "the jaws close on him";
+    Frames(*m_app, 1, 1);
+    EXPECT_EQ(dragon->captures, 1);
+    EXPECT_LT(soldier->durability, before) << "the grab hurts";
+    EXPECT_EQ(dragon->GetBoundsMargin(), 0.0f);
+
+    // A blast puts it down; it wakes on the ground.
+    DamageInfo blast;
+    blast.amount = 1.0f;
+    blast.radius = 3.0f;
+    blast.position = tpk::mt::Vec3Add(dragon->GetPosition(), {0.0f, 2.0f, 0.0f, 0.0f});
+    dragon->OnDamageReaction(blast);
+    ASSERT_TRUE(dragon->IsRunningDragon(&DragonSmall::ActionDown));
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningDragon(&DragonSmall::ActionWakeUp); }, 900));
+    EXPECT_FALSE(dragon->IsFlying());
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsRunning(&InsectBase::ActionStand); }, 120));
+    Frames(*m_app, 30, 1);
+    EXPECT_NEAR(dragon->GetPosition().y, 0.0f, 0.5f);
+}
+
+}  // namespace dragon_program_test

@@ -284,7 +284,12 @@ public:
     static bool ReadTargetReference(tpk::SerialStream& stream, AttackTargetWeak& out);
     // A lock: the target and the steps it has been held (while outside the
     // cone, or always when locks time out).
+    // A target handle converts to a fresh lock and a lock reads as its target.
     struct LockNode {
+        LockNode() = default;
+        LockNode(AttackTargetWeak locked, float held = 0.0f) : target(std::move(locked)), hold(held) {}  // NOLINT
+        AttackTargetRef Lock() const { return target.Lock(); }
+        operator const AttackTargetWeak&() const { return target; }  // NOLINT
         AttackTargetWeak target;
         float hold = 0.0f;
     };

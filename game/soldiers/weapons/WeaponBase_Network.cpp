@@ -100,8 +100,8 @@ void WeaponBase::SendShotEvent(int32_t shot, int32_t shotParameter, int32_t seri
     }
     if (LocksOn(p)) {
         std::vector<AttackTargetRef> live;
-        for (const LockNode& node : lockedTargets)
-            if (AttackTargetRef target = node.target.Lock(); target && target->active) live.push_back(target);
+        for (const AttackTargetWeak& weak : lockedTargets)
+            if (AttackTargetRef target = weak.Lock(); target && target->active) live.push_back(target);
         stream.WriteInt(static_cast<int32_t>(live.size()));
         for (const AttackTargetRef& target : live) WriteTargetReference(stream, target.Get());
     }
@@ -217,8 +217,7 @@ void WeaponBase::ReceiveShotEvent(tpk::SerialStream& stream) {
     }
     if (LocksOn(p)) {
         lockVolleyCounter = 0;
-        lockedTargets.clear();
-        for (AttackTargetWeak& lock : locks) lockedTargets.push_back({std::move(lock), 0.0f});
+        lockedTargets.assign(locks.begin(), locks.end());
         if (p.lockonDistributionType != 0) m_params.fireCount = static_cast<int32_t>(lockedTargets.size());
     }
     int32_t bulletSerial = static_cast<int32_t>(serial);
@@ -234,7 +233,7 @@ void WeaponBase::ReceiveLockonCompleteEvent(tpk::SerialStream& stream) {
         return;
     }
     if (IsLiveTarget(target) && static_cast<int32_t>(lockedTargets.size()) < std::max(GetMaxLocks(), 1))
-        lockedTargets.push_back({target, 0.0f});
+        lockedTargets.push_back(target);
     remoteCandidate.Reset();
     remoteProgress = 0.0f;
 }

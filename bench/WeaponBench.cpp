@@ -59,19 +59,14 @@ float Random(uint32_t& state, float lo, float hi) {
     return lo + (hi - lo) * static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
 }
 
-void BM_EightPelletShots(benchmark::State& state) {
-    const bool obstruction = state.range(0) != 0;
+// The scene and managers with "app:/weapon.tpo" written from the keys and
+// the bench classes registered; the caller begins the scene.
+xgs::game::System* StartScene(const datakit::WeaponParamWriter& keys, tpk::fs::FileBufferCacheBase& cache) {
     char pattern[] = "/tmp/bench_weapon_XXXXXX";
     const std::string folder = mkdtemp(pattern) ? pattern : "/tmp";
-    datakit::WeaponParamWriter keys;
-    keys.Set(u"FireCount", datakit::TpoNode::Int(8))
-        .Set(u"FireSpreadType", datakit::TpoNode::Int(2))
-        .Set(u"FireSpreadWidth", datakit::TpoNode::Float(0.2f))
-        .Set(u"FireAccuracy", datakit::TpoNode::Float(0.02f));
     const std::vector<uint8_t> bytes = keys.Write(u"BenchWeapon");
     std::ofstream(folder + "/WEAPON.TPO", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-
     auto* system = xgs::game::System::CreateInstance();
     TeamManager::CreateInstance();
     AttackTargetManager::CreateInstance();
@@ -79,10 +74,29 @@ void BM_EightPelletShots(benchmark::State& state) {
     // Keys of paths use backslashes, as the game's start-up mappings expect.
     converter->AddReplacement(u"\\", u"/");
     converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(folder + "/"));
-    tpk::fs::FileBufferCacheBase cache;
     system->SetFileCache(&cache);
     system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<BenchWeapon>>(u"BenchWeapon"));
     system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<BenchOwner>>(u"BenchOwner"));
+    return system;
+}
+
+void StopScene(xgs::game::System* system) {
+    system->SetFileCache(nullptr);
+    tpk::fs::IoPathConverter::DestroyInstance();
+    AttackTargetManager::DestroyInstance();
+    TeamManager::DestroyInstance();
+    xgs::game::System::DestroyInstance();
+}
+
+void BM_EightPelletShots(benchmark::State& state) {
+    const bool obstruction = state.range(0) != 0;
+    datakit::WeaponParamWriter keys;
+    keys.Set(u"FireCount", datakit::TpoNode::Int(8))
+        .Set(u"FireSpreadType", datakit::TpoNode::Int(2))
+        .Set(u"FireSpreadWidth", datakit::TpoNode::Float(0.2f))
+        .Set(u"FireAccuracy", datakit::TpoNode::Float(0.02f));
+    tpk::fs::FileBufferCacheBase cache;
+    xgs::game::System* system = StartScene(keys, cache);
     system->RegisterFactory(tpk::ut::MakeShared<NullBulletFactory>());
     system->BeginScene();
 
@@ -140,35 +154,18 @@ void BM_EightPelletShots(benchmark::State& state) {
     holder.EmptyWorld();
     holder.Destroy();
     xgs::game::PhysicsWorld::SetScene(nullptr);
-    system->SetFileCache(nullptr);
-    tpk::fs::IoPathConverter::DestroyInstance();
-    AttackTargetManager::DestroyInstance();
-    TeamManager::DestroyInstance();
-    xgs::game::System::DestroyInstance();
+    StopScene(system);
 }
 void BM_LockSearch(benchmark::State& state) {
     const int weapons = static_cast<int>(state.range(0));
     constexpr int kTargets = 1000;
-    char pattern[] = "/tmp/bench_lock_XXXXXX";
-    const std::string folder = mkdtemp(pattern) ? pattern : "/tmp";
     datakit::WeaponParamWriter keys;
     keys.Set(u"LockonType", datakit::TpoNode::Int(1))
         .Set(u"FireBurstCount", datakit::TpoNode::Int(4))
         .Set(u"LockonAngle", datakit::TpoNode::Array({datakit::TpoNode::Float(0.4f), datakit::TpoNode::Float(0.4f)}));
-    const std::vector<uint8_t> bytes = keys.Write(u"BenchWeapon");
-    std::ofstream(folder + "/WEAPON.TPO", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-
-    auto* system = xgs::game::System::CreateInstance();
-    TeamManager::CreateInstance();
-    AttackTargetManager* targets = AttackTargetManager::CreateInstance();
-    auto* converter = tpk::fs::IoPathConverter::CreateInstance();
-    converter->AddReplacement(u"\\", u"/");
-    converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(folder + "/"));
     tpk::fs::FileBufferCacheBase cache;
-    system->SetFileCache(&cache);
-    system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<BenchWeapon>>(u"BenchWeapon"));
-    system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<BenchOwner>>(u"BenchOwner"));
+    xgs::game::System* system = StartScene(keys, cache);
+    AttackTargetManager* targets = AttackTargetManager::GetInstance();
     system->BeginScene();
 
     BenchOwner::InitParam ownerParam;
@@ -215,11 +212,7 @@ void BM_LockSearch(benchmark::State& state) {
 
     system->EndScene();
     entries.clear();
-    system->SetFileCache(nullptr);
-    tpk::fs::IoPathConverter::DestroyInstance();
-    AttackTargetManager::DestroyInstance();
-    TeamManager::DestroyInstance();
-    xgs::game::System::DestroyInstance();
+    StopScene(system);
 }
 BENCHMARK(BM_LockSearch)->Arg(1)->Arg(10)->ArgName("weapons")->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,9 @@
 // obstruction query through the scene's world, against the same shots with
 // no world to ask (the query skipped). The bullet class makes nothing, so
 // the figures are the weapon's own work per shot.
+// The lock search: lock steps of 10 weapons, each searching a fresh
+// candidate among 1,000 hostile attack targets, against the same steps of
+// one weapon.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -56,19 +59,14 @@ float Random(uint32_t& state, float lo, float hi) {
     return lo + (hi - lo) * static_cast<float>((state >> 8) & 0xFFFF) / 65535.0f;
 }
 
-void BM_EightPelletShots(benchmark::State& state) {
-    const bool obstruction = state.range(0) != 0;
+// The scene and managers with "app:/weapon.tpo" written from the keys and
+// the bench classes registered; the caller begins the scene.
+xgs::game::System* StartScene(const datakit::WeaponParamWriter& keys, tpk::fs::FileBufferCacheBase& cache) {
     char pattern[] = "/tmp/bench_weapon_XXXXXX";
     const std::string folder = mkdtemp(pattern) ? pattern : "/tmp";
-    datakit::WeaponParamWriter keys;
-    keys.Set(u"FireCount", datakit::TpoNode::Int(8))
-        .Set(u"FireSpreadType", datakit::TpoNode::Int(2))
-        .Set(u"FireSpreadWidth", datakit::TpoNode::Float(0.2f))
-        .Set(u"FireAccuracy", datakit::TpoNode::Float(0.02f));
     const std::vector<uint8_t> bytes = keys.Write(u"BenchWeapon");
     std::ofstream(folder + "/WEAPON.TPO", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-
     auto* system = xgs::game::System::CreateInstance();
     TeamManager::CreateInstance();
     AttackTargetManager::CreateInstance();
@@ -76,10 +74,29 @@ void BM_EightPelletShots(benchmark::State& state) {
     // Keys of paths use backslashes, as the game's start-up mappings expect.
     converter->AddReplacement(u"\\", u"/");
     converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(folder + "/"));
-    tpk::fs::FileBufferCacheBase cache;
     system->SetFileCache(&cache);
     system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<BenchWeapon>>(u"BenchWeapon"));
     system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<BenchOwner>>(u"BenchOwner"));
+    return system;
+}
+
+void StopScene(xgs::game::System* system) {
+    system->SetFileCache(nullptr);
+    tpk::fs::IoPathConverter::DestroyInstance();
+    AttackTargetManager::DestroyInstance();
+    TeamManager::DestroyInstance();
+    xgs::game::System::DestroyInstance();
+}
+
+void BM_EightPelletShots(benchmark::State& state) {
+    const bool obstruction = state.range(0) != 0;
+    datakit::WeaponParamWriter keys;
+    keys.Set(u"FireCount", datakit::TpoNode::Int(8))
+        .Set(u"FireSpreadType", datakit::TpoNode::Int(2))
+        .Set(u"FireSpreadWidth", datakit::TpoNode::Float(0.2f))
+        .Set(u"FireAccuracy", datakit::TpoNode::Float(0.02f));
+    tpk::fs::FileBufferCacheBase cache;
+    xgs::game::System* system = StartScene(keys, cache);
     system->RegisterFactory(tpk::ut::MakeShared<NullBulletFactory>());
     system->BeginScene();
 
@@ -137,12 +154,68 @@ void BM_EightPelletShots(benchmark::State& state) {
     holder.EmptyWorld();
     holder.Destroy();
     xgs::game::PhysicsWorld::SetScene(nullptr);
-    system->SetFileCache(nullptr);
-    tpk::fs::IoPathConverter::DestroyInstance();
-    AttackTargetManager::DestroyInstance();
-    TeamManager::DestroyInstance();
-    xgs::game::System::DestroyInstance();
+    StopScene(system);
 }
+void BM_LockSearch(benchmark::State& state) {
+    const int weapons = static_cast<int>(state.range(0));
+    constexpr int kTargets = 1000;
+    datakit::WeaponParamWriter keys;
+    keys.Set(u"LockonType", datakit::TpoNode::Int(1))
+        .Set(u"FireBurstCount", datakit::TpoNode::Int(4))
+        .Set(u"LockonAngle", datakit::TpoNode::Array({datakit::TpoNode::Float(0.4f), datakit::TpoNode::Float(0.4f)}));
+    tpk::fs::FileBufferCacheBase cache;
+    xgs::game::System* system = StartScene(keys, cache);
+    AttackTargetManager* targets = AttackTargetManager::GetInstance();
+    system->BeginScene();
+
+    BenchOwner::InitParam ownerParam;
+    auto* owner = static_cast<GameObjectBase*>(
+        system->CreateSceneObject(nullptr, system->GetSceneObjectFactory(u"BenchOwner"), ownerParam));
+    BenchOwner::InitParam enemyParam;
+    auto* enemy = static_cast<GameObjectBase*>(
+        system->CreateSceneObject(nullptr, system->GetSceneObjectFactory(u"BenchOwner"), enemyParam));
+    owner->SetTeam(0, true);
+    enemy->SetTeam(1, true);
+    enemy->durability = 100.0f;
+    std::vector<AttackTargetRef> entries;
+    uint32_t seed = 7;
+    for (int i = 0; i < kTargets; ++i) {
+        AttackTargetRef entry = targets->AddTarget(enemy, 0);
+        entry->position = {Random(seed, -80.0f, 80.0f), Random(seed, 0.0f, 5.0f), Random(seed, -80.0f, 80.0f), 1.0f};
+        entries.push_back(entry);
+    }
+    std::vector<BenchWeapon*> made;
+    for (int w = 0; w < weapons; ++w) {
+        BenchWeapon::InitParam param;
+        param.owner = owner;
+        auto* weapon =
+            static_cast<BenchWeapon*>(system->CreateSceneObjectFromParameters(nullptr, u"app:/weapon.tpo", param));
+        if (!weapon) {
+            state.SkipWithError("weapon not made");
+            return;
+        }
+        weapon->Activate();
+        tpk::mt::Matrix aim = tpk::mt::kIdentityMatrix;
+        tpk::mt::Matrix::RotateY(aim, 0.6f * static_cast<float>(w));
+        weapon->aimMatrix = aim;
+        made.push_back(weapon);
+    }
+    for (auto _ : state) {
+        for (BenchWeapon* weapon : made) {
+            // A fresh search every step: the candidate is dropped before it.
+            weapon->lockCandidate.target.Reset();
+            weapon->UpdateLockon();
+        }
+        benchmark::DoNotOptimize(entries.front()->counters[2]);
+    }
+    state.SetItemsProcessed(state.iterations() * weapons);
+
+    system->EndScene();
+    entries.clear();
+    StopScene(system);
+}
+BENCHMARK(BM_LockSearch)->Arg(1)->Arg(10)->ArgName("weapons")->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_EightPelletShots)->Arg(0)->Arg(1)->ArgName("obstruction")->Unit(benchmark::kMicrosecond);
 
 }  // namespace

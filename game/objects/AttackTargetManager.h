@@ -87,6 +87,13 @@ public:
     // Whether the entry lies inside the cone; fills `result` when it does.
     static bool TestInCone(ConeResult& result, const AttackTarget& target, const Cone& cone);
 
+    // Calls f(entry, weak handle) for every listed entry, in list order; f
+    // must not add or remove entries.
+    template <typename F>
+    void ForEach(F&& f) const {
+        for (const Node& node : m_nodes) f(*node.target, node.weak);
+    }
+
     void Clear() { m_nodes.clear(); }
     size_t Count() const { return m_nodes.size(); }
 

@@ -35,6 +35,8 @@
 #include "game/soldiers/weapons/Weapon_BasicShoot.h"
 #include "game/soldiers/weapons/Weapon_ImpactHammer.h"
 #include "game/soldiers/weapons/Weapon_Shield.h"
+#include "game/soldiers/weapons/Weapon_HomingShoot.h"
+#include "game/soldiers/weapons/Weapon_VehicleShoot.h"
 
 namespace {
 
@@ -64,7 +66,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"People", &Bind<People>},  // 5
     // Weapons.
     {u"Weapon_BasicShoot", &BindWith<WeaponFactory<Weapon_BasicShoot>>},  // 6
-    {u"Weapon_HomingShoot", nullptr},  // 7
+    {u"Weapon_HomingShoot", &BindWith<WeaponFactory<Weapon_HomingShoot>>},  // 7
     {u"Weapon_Throw", nullptr},  // 8
     {u"Weapon_Swing", nullptr},  // 9
     {u"Weapon_PileBanker", nullptr},  // 10
@@ -75,8 +77,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Weapon_LaserMarker", nullptr},  // 15
     {u"Weapon_LaserMarkerCallFire", nullptr},  // 16
     {u"Weapon_MarkerShooter", &BindWith<WeaponFactory<Weapon_MarkerShooter>>},  // 17
-    {u"Weapon_VehicleShoot", nullptr},  // 18
-    {u"Weapon_VehicleRailGun", nullptr},  // 19
+    {u"Weapon_VehicleShoot", &BindWith<WeaponFactory<Weapon_VehicleShoot>>},  // 18
+    {u"Weapon_VehicleRailGun", &BindWith<WeaponFactory<Weapon_VehicleRailGun>>},  // 19
     // Bullets; 52 is the decoy's body, 54 the opened sentry gun.
     {u"SolidBullet01", &Bind<SolidBullet01>},  // 20
     {u"SolidBullet01Rail", &Bind<SolidBullet01Rail>},  // 21

@@ -106,9 +106,10 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // Weapon rows: [0] name, [1] parameter file (the first three the sample
 // rifle's; the laser, beam and needle guns, the rocket, missile and grenade
 // launchers, the cluster and napalm launchers, the smoke candle, the
-// chasing and bouncing lasers, the plasma cannon and the Dorozo's heavy
-// cannon are other files on the rifle's body; its hammer and shield have
-// models of their own), [2] category, [3] unused, [4] level, [5]
+// chasing and bouncing lasers, the plasma cannon, the homing laser and
+// missile launchers and the Dorozo's heavy cannon are other files on the
+// rifle's body; the Dorozo's hammer and shield have models of their own),
+// [2] category, [3] unused, [4] level, [5]
 // acquisition kind: 1 owned from the start, 0 dropped by enemies, 3 only
 // from an add-on.
 std::vector<uint8_t> WeaponTable() {
@@ -128,7 +129,9 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_PlasmaShoot01", 5.0f, 0, kPlasmaGunFile),
                                  WeaponRow(u"Weapon_ImpactHammer01", 1.0f, 1, kImpactHammerFile),
                                  WeaponRow(u"Weapon_Shield01", 1.0f, 1, kShieldFile),
-                                 WeaponRow(u"Weapon_HeavyCannon01", 1.0f, 1, kHeavyCannonFile)}));
+                                 WeaponRow(u"Weapon_HeavyCannon01", 1.0f, 1, kHeavyCannonFile),
+                                 WeaponRow(u"Weapon_HomingShoot01", 4.0f, 0, kHomingLaserFile),
+                                 WeaponRow(u"Weapon_HomingMissile01", 5.0f, 0, kHomingMissileFile)}));
 }
 
 }  // namespace

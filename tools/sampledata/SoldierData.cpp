@@ -1119,7 +1119,72 @@ std::vector<uint8_t> PlasmaGunParameters() {
     return writer.Write(u"Weapon_BasicShoot");
 }
 
+// The lock-on keys of the homing launchers: held on enemies within 0.35
+// rad and 150 units, a lock takes 30 steps, up to four, each one shot of
+// the volley that the release fires; unused locks lapse after ten seconds.
+void HomingKeys(datakit::WeaponParamWriter& writer) {
+    writer.Set(u"LockonType", TpoNode::Int(1));
+    writer.Set(u"LockonTargetType", TpoNode::Int(0));
+    writer.Set(u"Lockon_DistributionType", TpoNode::Int(0));
+    writer.Set(u"Lockon_AutoTimeOut", TpoNode::Int(1));
+    writer.Set(u"Lockon_FireEndToClear", TpoNode::Int(1));
+    writer.Set(u"LockonAngle", TpoNode::Array({TpoNode::Float(0.35f), TpoNode::Float(0.35f)}));
+    writer.Set(u"LockonRange", TpoNode::Float(150.0f));
+    writer.Set(u"LockonTime", TpoNode::Int(30));
+    writer.Set(u"LockonFailedTime", TpoNode::Int(20));
+    writer.Set(u"LockonHoldTime", TpoNode::Int(600));
+    writer.Set(u"FireBurstCount", TpoNode::Int(4));
+    writer.Set(u"FireBurstInterval", TpoNode::Int(6));
+    writer.Set(u"AmmoCount", TpoNode::Int(4));
+    writer.Set(u"ReloadTime", TpoNode::Int(120));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+}
+
+// The homing laser launcher: green lasers that turn towards their locked
+// targets after five steps and trail a ribbon.
+std::vector<uint8_t> HomingLaserLauncherParameters() {
+    // Turn the velocity, trail points of 30 steps, +0.1 a step up to 4.0,
+    // turns of 0.15, homing from step 5 on, hits shown for their full time.
+    const TpoNode custom = TpoNode::Array({TpoNode::Int(1), TpoNode::Int(0), TpoNode::Int(30), TpoNode::Float(0.1f),
+                                           TpoNode::Float(0.15f), TpoNode::Float(4.0f), TpoNode::Int(5),
+                                           TpoNode::Int(0), TpoNode::Float(1.0f), TpoNode::Int(0)});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"HomingLaserBullet01", 1.5f, 180, 60.0f, 0.4f, {0.4f, 1.0f, 0.5f, 1.0f}, &custom, 30});
+    HomingKeys(writer);
+    return writer.Write(u"Weapon_HomingShoot");
+}
+
+// The homing missile launcher: missiles drift out, ignite and turn their
+// velocity towards their locked targets, blasting what they hit.
+std::vector<uint8_t> HomingMissileLauncherParameters() {
+    auto pair = [](float a, float b) { return TpoNode::Array({TpoNode::Float(a), TpoNode::Float(b)}); };
+    // Guidance 1, 60 smoke points, thrust 0.04 up to 2.5 a step, turns of
+    // 0.08, 15 drifting steps, no delays, no randomisation.
+    const TpoNode custom = TpoNode::Array({TpoNode::Int(1), TpoNode::Int(0), TpoNode::Int(60), TpoNode::Array({}),
+                                           TpoNode::Float(0.04f), TpoNode::Float(0.08f), TpoNode::Float(2.5f),
+                                           pair(15.0f, 0.95f), TpoNode::Int(0), TpoNode::Int(0), pair(0.0f, 0.0f)});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"MissileBullet01", 0.8f, 600, 120.0f, 1.5f, {1.0f, 0.8f, 0.6f, 1.0f}, &custom, 60});
+    HomingKeys(writer);
+    writer.Set(u"AmmoExplosion", TpoNode::Float(4.0f));
+    return writer.Write(u"Weapon_HomingShoot");
+}
+
 }  // namespace
+
+std::string LockonBatch() {
+    return "REM The homing launchers on the open test grid: a Vuduvi under pad 0\r\n"
+           "REM with the homing laser (the homing missiles in his next slot) and two\r\n"
+           "REM giant ants ahead. Holding the trigger on them locks each in turn\r\n"
+           "REM with a search tone and a lock chime; the release fires a guided\r\n"
+           "REM shot at each.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_HomingShoot01\r\n"
+           "set_weapon 0 1 Weapon_HomingMissile01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy GiantAnt.tpo -3 0 30 3.1415927\r\n"
+           "enemy GiantAnt.tpo 3 0 30 3.1415927\r\n";
+}
 
 std::string SoldierBatch() {
     return "REM A Vuduvi with the rifle alone on the open test grid, under pad 0\r\n"
@@ -1231,6 +1296,7 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string cluster = ClusterBatch();
     const std::string napalm = NapalmBatch();
     const std::string lasers = LasersBatch();
+    const std::string lockon = LockonBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -1262,6 +1328,9 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("bat", "beams.bat", std::vector<uint8_t>(beams.begin(), beams.end())),
         ArchiveEntry("bat", "rockets.bat", std::vector<uint8_t>(rockets.begin(), rockets.end())),
         ArchiveEntry("bat", "missiles.bat", std::vector<uint8_t>(missiles.begin(), missiles.end())),
+        ArchiveEntry("bat", "lockon.bat", std::vector<uint8_t>(lockon.begin(), lockon.end())),
+        ArchiveEntry("Weapon", "Weapon_HomingShoot01.tpo", HomingLaserLauncherParameters()),
+        ArchiveEntry("Weapon", "Weapon_HomingMissile01.tpo", HomingMissileLauncherParameters()),
         ArchiveEntry("bat", "support_fire.bat", std::vector<uint8_t>(support.begin(), support.end())),
         ArchiveEntry("bat", "cluster.bat", std::vector<uint8_t>(cluster.begin(), cluster.end())),
         ArchiveEntry("bat", "napalm.bat", std::vector<uint8_t>(napalm.begin(), napalm.end())),

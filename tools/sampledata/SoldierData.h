@@ -45,6 +45,10 @@ inline constexpr const char16_t* kGrenadeArchive = u"app:/Weapon/Grenade.rab";
 inline constexpr const char16_t* kClusterLauncherFile = u"app:/Weapon/Weapon_ClusterLauncher01.tpo";
 inline constexpr const char16_t* kNapalmLauncherFile = u"app:/Weapon/Weapon_NapalmLauncher01.tpo";
 inline constexpr const char16_t* kSmokeCandleFile = u"app:/Weapon/Weapon_SmokeCandle01.tpo";
+// The homing launchers (Weapon_HomingShoot on the rifle's body): guided
+// lasers and guided missiles, one per lock.
+inline constexpr const char16_t* kHomingLaserFile = u"app:/Weapon/Weapon_HomingShoot01.tpo";
+inline constexpr const char16_t* kHomingMissileFile = u"app:/Weapon/Weapon_HomingMissile01.tpo";
 inline constexpr const char16_t* kNapalmArchive = u"app:/Weapon/Napalm.rab";
 inline constexpr const char16_t* kSmokeCandleArchive = u"app:/Weapon/SmokeCandle.rab";
 // The rifle's magazine and its reload, in rounds and steps.
@@ -61,6 +65,9 @@ std::string SoldierBatch();
 // The batch "beams.bat": a Vuduvi with the laser, beam and needle guns,
 // giant ants ahead.
 std::string BeamsBatch();
+// The batch "lockon.bat": a Vuduvi with the homing launchers and two giant
+// ants ahead.
+std::string LockonBatch();
 // The batch "rockets.bat": the rocket launcher under pad 0 and giant ants ahead.
 std::string RocketsBatch();
 

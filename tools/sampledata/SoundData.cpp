@@ -277,6 +277,9 @@ std::vector<uint8_t> Presets() {
         {u"ドロゾハンマーチャージLv1", u"SE_Decide", 0.7f, 0.8f, 1.0f, 60.0f, 4.0f},
         {u"ドロゾハンマーチャージLv2", u"SE_Decide", 0.7f, 1.0f, 1.0f, 60.0f, 4.0f},
         {u"ドロゾハンマーチャージLv3", u"SE_Decide", 0.8f, 1.25f, 1.0f, 60.0f, 4.0f},
+        // A lock-on weapon's search tone and its lock chime.
+        {u"ロックオンサーチ", u"SE_Cursor", 0.8f, 1.5f, 1.0f, 1000.0f, 4.0f},
+        {u"ロックオン完了", u"SE_Decide", 1.0f, 1.3f, 1.0f, 1000.0f, 4.0f},
         // The giant ant, its acid and its nests.
         {u"ant_walk", u"SE_AntWalk", 0.5f, 1.0f, 2.0f, 60.0f, 4.0f},
         {u"ant_damage", u"SE_AntScreech", 0.8f, 1.0f, 2.0f, 100.0f, 4.0f},

@@ -282,12 +282,60 @@ public:
     // resolves to nothing; false for a broken stream.
     static void WriteTargetReference(tpk::SerialStream& stream, const AttackTarget* target);
     static bool ReadTargetReference(tpk::SerialStream& stream, AttackTargetWeak& out);
+    // A lock: the target and the steps it has been held (while outside the
+    // cone, or always when locks time out).
+    // A target handle converts to a fresh lock and a lock reads as its target.
+    struct LockNode {
+        LockNode() = default;
+        LockNode(AttackTargetWeak locked, float held = 0.0f) : target(std::move(locked)), hold(held) {}  // NOLINT
+        AttackTargetRef Lock() const { return target.Lock(); }
+        operator const AttackTargetWeak&() const { return target; }  // NOLINT
+        AttackTargetWeak target;
+        float hold = 0.0f;
+    };
     // The locks of a lock-on weapon, in the order they were made (at most
     // GetMaxLocks), and the remote player's lock in progress.
-    std::vector<AttackTargetWeak> lockedTargets;
+    std::vector<LockNode> lockedTargets;
     AttackTargetWeak remoteCandidate;
     float remoteProgress = 0.0f;
     int32_t lockVolleyCounter = 0;
+
+    // ---- Lock-on (WeaponBase_Lockon.cpp) ----
+    // The target being locked: progress in steps (times the target's weight),
+    // steps outside the cone, the search-sound countdown, and whether the
+    // lock step ran in this step (a candidate lives only while it keeps running).
+    struct LockCandidate {
+        AttackTargetRef target;
+        float progress = 0.0f;
+        int32_t failCount = 0;
+        float searchTimer = 0.0f;
+        uint8_t stepRan = 0;
+    };
+    // A bullet fired at a locked target; the entry ends with either of them
+    // or when the bullet says it has done its work.
+    struct GuidedShot {
+        tpk::ut::WeakPtr<xgs::game::SceneObject> bullet;
+        AttackTargetWeak target;
+    };
+    static constexpr const char16_t* kLockSearchSound = u"ロックオンサーチ";
+    static constexpr const char16_t* kLockCompleteSound = u"ロックオン完了";
+    static constexpr float kLockSearchInterval = 30.0f;
+    // One lock step: pick a candidate in the cone when the list has room,
+    // advance it, append it when its progress passes LockonTime.
+    void UpdateLockon();
+    void UpdateLockonCone();
+    // Sends the cancel event when a candidate exists; drops the candidate and
+    // every lock.
+    void ClearLockon();
+    // Keeps `target` as the best of the search when it scores lower.
+    void PickLockonCandidate(const AttackTarget& target, const AttackTargetWeak& handle,
+                             const AttackTargetManager::ConeResult& cone, AttackTargetWeak& best,
+                             float& bestScore) const;
+    void CountRemoteLockon();
+    bool IsLocked(const AttackTarget* target) const;
+    LockCandidate lockCandidate;
+    AttackTargetManager::Cone lockonCone;
+    std::vector<GuidedShot> guidedShots;
 
     // ---- Owner side ----
     void Activate();
@@ -434,6 +482,16 @@ private:
     void LoadAmmoModel();
     void ResolveAnimations();
     void ReloadStep();
+    // The lock parts of OnUpdate: drop a candidate whose lock step stopped;
+    // count the held locks on their targets; after the burst, the lock step
+    // of types 3 and 4, the hold rule and the pruning of guided shots.
+    void DropUnattendedCandidate();
+    void CountLockedTargets();
+    void LockonSteps();
+    // Whether the lock step may run and proceed in this step.
+    bool LockStepAllowed() const;
+    // Points a bullet record at a lock's target (object and aim point), or at nothing.
+    static void AimAtTarget(BulletBase::InitParam& record, const AttackTargetRef& target);
     // The muzzle of a shot number (muzzles taken in turn); 0 without muzzles.
     size_t MuzzleIndex(int32_t shot) const;
     void PlayVoice(int32_t element);

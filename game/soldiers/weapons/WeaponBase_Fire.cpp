@@ -48,12 +48,14 @@ void WeaponBase::OnUpdate() {
     secondaryHeld = secondaryLatch;
     secondaryLatch = 0;
 
+    DropUnattendedCandidate();
     if (fireBlock != 0) --fireBlock;
     for (Muzzle& muzzle : m_muzzles) UpdateMuzzle(muzzle);
 
     if (m_model->IsAnimated() && m_loadCountdown != 0) {
         if (--m_loadCountdown == 0 && ammo > 0 && loadAnimation != -1) PlayModelAnimation(loadAnimation, 0);
     }
+    CountLockedTargets();
     PruneSpawnedObjects();
     if (secondaryPressed) {
         SecondaryFire();
@@ -77,6 +79,7 @@ void WeaponBase::OnUpdate() {
         OnShoot(m_params.ammoCount - ammo);
         if (singleBurstMagazine && burstLeft == 0) ammo = 0;
     }
+    LockonSteps();
 }
 
 void WeaponBase::StopFireLoopSound() {
@@ -144,6 +147,7 @@ void WeaponBase::ReloadStep() {
 void WeaponBase::FinishReload() {
     fireWait = postReloadWait;
     burstLeft = 0;
+    if (m_params.lockonFireEndToClear) ClearLockon();
     reloadCounter = m_params.reloadTime;
     energyLeft = m_params.energyChargeRequire;
     ammo = m_params.ammoCount;
@@ -166,11 +170,26 @@ void WeaponBase::AddAmmo(int32_t delta) {
 void WeaponBase::StartBurst() {
     if (!CanFire()) return;
     if (m_owner && !IsControlledHere()) return;
-    // Lock-on bursts need locks; until the lock step exists the list is empty.
-    if (m_params.lockonType != 0) return;
+    if (m_params.lockonType != 0) {
+        if (lockedTargets.empty()) return;
+        // The locks decide the burst (one shot each) or the shot (one bullet each).
+        const auto locks = static_cast<int32_t>(lockedTargets.size());
+        if (m_params.lockonDistributionType == 0)
+            m_params.fireBurstCount = locks;
+        else
+            m_params.fireCount = locks;
+    }
+    lockVolleyCounter = 0;
     burstLeft = std::max(m_params.fireBurstCount - 1, 0);
     OnShoot(m_params.ammoCount - ammo);
     if (singleBurstMagazine && burstLeft == 0) ammo = 0;
+}
+
+void WeaponBase::AimAtTarget(BulletBase::InitParam& record, const AttackTargetRef& target) {
+    record.m_attack_target = target ? AttackTargetWeak(target) : AttackTargetWeak();
+    record.m_target = target && target->object
+                          ? tpk::ut::WeakPtr<SceneObject>(target->object->LockSelf())
+                          : tpk::ut::WeakPtr<SceneObject>();
 }
 
 size_t WeaponBase::MuzzleIndex(int32_t shot) const {
@@ -291,6 +310,11 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
         m_shotRecord.m_model = bulletRecord.m_model;
         m_shotRecord.m_model_ref = bulletRecord.m_model_ref;
     }
+    // Persistent locks are spread over the burst: shot k starts at lock k.
+    size_t lock = 0;
+    if (!m_params.lockonAutoTimeOut && lockVolleyCounter > 0)
+        lock = std::min(static_cast<size_t>(lockVolleyCounter), lockedTargets.size());
+    const bool lockPerBullet = m_params.lockonDistributionType != 0;
     const tpk::mt::Vector spawn = SpawnPoint(muzzle);
     record->m_damage_rate = bulletPowerFactor;
     xgs::game::System* system = xgs::game::System::GetInstance();
@@ -300,7 +324,15 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
             matrix.SetRow(3, spawn);
             record->m_team = bulletTeam;
             record->m_owner_velocity = GetInheritedVelocity();
-            record->m_target.Reset();
+            AttackTargetRef target;
+            if (lock < lockedTargets.size()) target = lockedTargets[lock].target.Lock();
+            if (lockPerBullet && lock < lockedTargets.size()) {
+                if (m_params.lockonAutoTimeOut)
+                    lockedTargets.erase(lockedTargets.begin() + static_cast<std::ptrdiff_t>(lock));
+                else
+                    ++lock;
+            }
+            AimAtTarget(*record, target);
             tpk::mt::RandomStep(randomState);
             record->m_random_seed = static_cast<uint16_t>(randomState >> 48);
             record->m_follow_matrix = &muzzle.world;
@@ -308,6 +340,8 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
             ++record->m_shot_index;
             auto* bullet = dynamic_cast<BulletBase*>(made);
             if (!bullet) continue;
+            if (target && target->active && !IsEnergyWeapon())
+                guidedShots.push_back({tpk::ut::WeakPtr<SceneObject>(bullet->LockSelf()), AttackTargetWeak(target)});
             if (IsOnlineMode()) {
                 SetupNetworkBullet(bullet, replay);
                 // The peers name this bullet by the weapon's slot and its serial.
@@ -323,6 +357,12 @@ void WeaponBase::EmitBullets(int32_t shot, const ShotParameter* shotParameter, i
     record->m_model_ref.Reset();
     bulletRecord.m_model = nullptr;
     bulletRecord.m_model_ref.Reset();
+    AimAtTarget(*record, AttackTargetRef());
+    if (!lockPerBullet) {
+        if (m_params.lockonAutoTimeOut && lock < lockedTargets.size())
+            lockedTargets.erase(lockedTargets.begin() + static_cast<std::ptrdiff_t>(lock));
+        ++lockVolleyCounter;
+    }
 
     if (m_flashClass && system) {
         const tpk::mt::Vector at = muzzle.world.GetRow(3);
@@ -385,6 +425,7 @@ void WeaponBase::ResetFireState() {
     triggerHeld = 0;
     triggerPressed = 0;
     zoom = 1.0f;
+    ClearLockon();
     ownerRequest.active = 0;
     ownerRequest.restart = 0;
 }

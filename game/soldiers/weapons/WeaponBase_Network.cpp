@@ -217,7 +217,7 @@ void WeaponBase::ReceiveShotEvent(tpk::SerialStream& stream) {
     }
     if (LocksOn(p)) {
         lockVolleyCounter = 0;
-        lockedTargets = std::move(locks);
+        lockedTargets.assign(locks.begin(), locks.end());
         if (p.lockonDistributionType != 0) m_params.fireCount = static_cast<int32_t>(lockedTargets.size());
     }
     int32_t bulletSerial = static_cast<int32_t>(serial);

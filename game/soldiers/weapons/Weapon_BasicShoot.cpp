@@ -61,10 +61,21 @@ Vector ShootVectorOf(const tpk::TpoValue* v) {
 // Weapon_BasicShoot
 
 bool Weapon_BasicShoot::CheckCustomParameters(const tpk::TpoValue* custom, const char16_t* file) {
-    return CheckShootEntries(u"Weapon_BasicShoot", kShootEntries, custom, file);
+    return CheckShootParameters(u"Weapon_BasicShoot", custom, file);
 }
 
-Weapon_BasicShoot::Weapon_BasicShoot(InitParam& param) : WeaponBase(param) {
+bool Weapon_BasicShoot::CheckShootParameters(const char16_t* kind, const tpk::TpoValue* custom, const char16_t* file) {
+    return CheckShootEntries(kind, kShootEntries, custom, file);
+}
+
+Weapon_BasicShoot::Weapon_BasicShoot(InitParam& param) : Weapon_BasicShoot(param, NoFirstState{}) {
+    if (m_fireMode == 2)
+        m_agent.ChangeState(&Weapon_BasicShoot::Idle);
+    else
+        m_agent.ChangeState(&Weapon_BasicShoot::TriggerFire);
+}
+
+Weapon_BasicShoot::Weapon_BasicShoot(InitParam& param, NoFirstState) : WeaponBase(param) {
     m_agent.Bind(this, &m_clock);
     const tpk::TpoValue* name = CustomEntry(0);
     m_holdFireAnimation = CustomEntry(1) && CustomEntry(1)->GetInt() != 0;
@@ -83,10 +94,6 @@ Weapon_BasicShoot::Weapon_BasicShoot(InitParam& param) : WeaponBase(param) {
             m_fireAnimation = controller->GetAnimationIndex(GetOwnerBaseLayer(), full.c_str(), false);
         }
     }
-    if (m_fireMode == 2)
-        m_agent.ChangeState(&Weapon_BasicShoot::Idle);
-    else
-        m_agent.ChangeState(&Weapon_BasicShoot::TriggerFire);
 }
 
 Weapon_BasicShoot::~Weapon_BasicShoot() { m_agent.Bind(nullptr, nullptr); }
@@ -123,7 +130,7 @@ void Weapon_BasicShoot::OnOnwerAnimationEvent(const tpk::TpoDocument* parameters
     } else if (event == u"キャンセル") {
         TakeOwnerActionLock(1);
     } else {
-        tpk::DebugPrint(u"Weapon_BasicShoot::OnOnwerAnimationEvent( unknown event. %ls)\n", name ? name : u"");
+        tpk::DebugPrint(u"%ls::OnOnwerAnimationEvent( unknown event. %ls)\n", m_className, name ? name : u"");
     }
 }
 

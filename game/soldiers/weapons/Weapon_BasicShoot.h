@@ -50,6 +50,12 @@ public:
     bool HoldsFireAnimation() const { return m_holdFireAnimation; }
 
 protected:
+    // For kinds that run states of their own: reads the entries but enters no state.
+    struct NoFirstState {};
+    Weapon_BasicShoot(InitParam& param, NoFirstState);
+    // The entry check of the four entries, naming `kind` in its trace.
+    static bool CheckShootParameters(const char16_t* kind, const tpk::TpoValue* custom, const char16_t* file);
+
     // Whether the owner's layer still plays the fire animation past this step.
     bool IsFireAnimationRunning(bool weaponLayer) const;
     void RunStates(const xgs::game::UpdateContext& context);
@@ -62,6 +68,7 @@ protected:
     bool m_fullBodyFire = false;
     float m_fireAnimationSpeed = 1.0f;
     bool m_readyAfterFireStart = true;
+    const char16_t* m_className = u"Weapon_BasicShoot";  // names the kind in traces
 };
 
 class Weapon_HeavyShoot : public Weapon_BasicShoot {

@@ -14,4 +14,6 @@ vexara_add_test(test_game_soldierbase PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/SoldierNetworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weapons/WeaponNetworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weapons/ShootWeaponTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/weapons/HomingShootTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/weapons/WeaponAimLineTest.cpp
   LIBS game datakit)

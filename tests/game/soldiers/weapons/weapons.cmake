@@ -5,4 +5,6 @@ vexara_add_test(test_game_weapons PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/WeaponReloadTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WeaponSecondaryTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WeaponModelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WeaponLockonTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WeaponVehicleTest.cpp
   LIBS game datakit)

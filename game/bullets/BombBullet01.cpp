@@ -324,6 +324,7 @@ void BombBullet01::StateDetect(int32_t phase, void*, void*) {
 
 void BombBullet01::StateFuse(int32_t phase, void*, void*) {
     if (phase == 0) {
+        ++m_fuse_entries;
         PlaySe(kSeTrigger);
         return;
     }

@@ -80,6 +80,8 @@ public:
     // Pellets made by the fan and blasts shown (tests read them).
     int32_t PelletsFired() const { return m_pellets_fired; }
     int32_t Blasts() const { return m_blasts; }
+    // Times the fuse was entered (each plays the trigger sound).
+    int32_t FuseEntries() const { return m_fuse_entries; }
     const tpk::mt::Vector& LampOffset() const { return m_lamp_offset; }
     // Whether the lamp (and the fan lines) draw in the frame SafeUpdate kept.
     bool LampLit() const;
@@ -123,4 +125,5 @@ private:
     xgl::ren::LinePoint m_fan_points[kFanPoints] = {};
     int32_t m_pellets_fired = 0;
     int32_t m_blasts = 0;
+    int32_t m_fuse_entries = 0;
 };

@@ -15,7 +15,9 @@ void StandOnNormal(tpk::mt::Matrix& world, const tpk::mt::Vector& normal) {
     float angle = 0.0f;
     tpk::mt::AxisAngleBetween(axis, angle, world.GetRow(1), normal);
     tpk::mt::Matrix turn = tpk::mt::kIdentityMatrix;
-    tpk::mt::Mat44FromAxisAngle(turn, axis, angle);
+    // The turn is built for column vectors; the axes are rows, which the
+    // opposite angle takes the same way.
+    tpk::mt::Mat44FromAxisAngle(turn, axis, -angle);
     tpk::mt::Matrix turned = world;
     tpk::mt::Mat33Multiply(turned, world, turn);
     for (int r = 0; r < 3; ++r) {

@@ -63,6 +63,8 @@ private:
 BombBullet01::BombBullet01(InitParam& param) : BulletBase(param, true) {
     EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
     m_kind_flag = 1;
+    // The weapon keeps it among its spawned objects, which its orders reach.
+    persistent = 1;
     BulletControl::InitParam& own = m_control.m_param;
     m_scale = own.m_size;
 

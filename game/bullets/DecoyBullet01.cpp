@@ -21,6 +21,8 @@ using tpk::mt::Vector;
 DecoyBullet01::DecoyBullet01(InitParam& param) : BulletBase(param, true) {
     EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
     m_kind_flag = 1;
+    // The weapon keeps it among its spawned objects, which its orders reach.
+    persistent = 1;
     const CustomParameter custom(param.m_custom_parameter, "DecoyBullet01");
     m_deploy_on_stick = custom.Int(0);
     m_arm_steps = std::max(custom.Int(1), 0);

@@ -24,6 +24,7 @@
 #include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/DevToolsData.h"
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/DeviceData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/PeopleData.h"
 #include "tools/sampledata/TalkData.h"
@@ -98,7 +99,7 @@ std::vector<SampleFile> BuildArchives() {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
-                                  SoldierEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
+                                  SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries()))},

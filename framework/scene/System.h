@@ -46,6 +46,7 @@ class BulletBase;
 class AcidBullet01;
 class FlameBullet02;
 class FlameBullet01;
+class DecoyBody01;
 
 namespace xgs::game {
 
@@ -187,6 +188,9 @@ public:
     ::AcidBullet01* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::FlameBullet02* CreateFlameBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::FlameBullet01* CreateFlameBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   The decoy's body (game/bullets/DecoyBody01.cpp); its own record, at
+    //   the device's matrix:
+    ::DecoyBody01* CreateDecoyBody01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();

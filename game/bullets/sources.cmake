@@ -35,4 +35,8 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashParticles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellCaseBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellCase_RB.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PlacedDevice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BombBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DecoyBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DecoyBody01.cpp
 )

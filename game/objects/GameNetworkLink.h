@@ -84,6 +84,17 @@ public:
         (void)ownerKey;
         (void)bulletId;
     }
+    // Gives an object a bullet spawned the key of kind 7 {owner's key, high
+    // byte of the bullet's network id, its low 24 bits} and registers it as
+    // a synchronised object, a remote copy when its owner is one.
+    virtual void RegisterBulletSpawn(GameObjectBase& object, int32_t ownerKey, int32_t bulletSlot, int32_t bulletSerial,
+                                     bool ownerRemote) {
+        (void)object;
+        (void)ownerKey;
+        (void)bulletSlot;
+        (void)bulletSerial;
+        (void)ownerRemote;
+    }
 
     // The 32-bit key of a networked object, -1 when none.
     virtual int32_t GetObjectKey(const GameObjectBase* object) const {

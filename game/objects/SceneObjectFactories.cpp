@@ -13,6 +13,9 @@
 #include "game/bullets/FlameBullet02.h"
 #include "game/bullets/ClusterBullet01.h"
 #include "game/bullets/GrenadeBullet01.h"
+#include "game/bullets/BombBullet01.h"
+#include "game/bullets/DecoyBody01.h"
+#include "game/bullets/DecoyBullet01.h"
 #include "game/bullets/MuzzleFlash01.h"
 #include "game/bullets/MuzzleFlashParticles.h"
 #include "game/bullets/NeedleBullet01.h"
@@ -103,7 +106,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"TargetMarkerBullet01", nullptr},  // 40
     {u"SupportUnitBullet01", nullptr},  // 41
     {u"SmokeCandleBullet01", &Bind<SmokeCandleBullet01>},  // 42
-    {u"BombBullet01", nullptr},  // 43
+    {u"BombBullet01", &Bind<BombBullet01>},  // 43
     {u"PlasmaBullet01", &Bind<PlasmaBullet01>},  // 44
     {u"NeedleBullet01", &Bind<NeedleBullet01>},  // 45
     {u"SpiderStringBullet01", nullptr},  // 46
@@ -111,8 +114,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"LightningBullet01", nullptr},  // 48
     {u"HomingLaserBullet01", &Bind<HomingLaserBullet01>},  // 49
     {u"BarrierBullet01", nullptr},  // 50
-    {u"DecoyBullet01", nullptr},  // 51
-    {u"DecoyBulletHit01", nullptr},  // 52
+    {u"DecoyBullet01", &Bind<DecoyBullet01>},  // 51
+    {u"DecoyBulletHit01", &Bind<DecoyBody01>},  // 52
     {u"SentryGunBullet01", nullptr},  // 53
     {u"SentryGunBullet_Open01", nullptr},  // 54
     {u"FlameBullet01", &Bind<FlameBullet01>},  // 55

@@ -26,6 +26,7 @@
 #include "tools/sampledata/DevToolsData.h"
 #include "tools/sampledata/DorozoData.h"
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/DeviceData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/PeopleData.h"
 #include "tools/sampledata/TalkData.h"
@@ -100,7 +101,8 @@ std::vector<SampleFile> BuildArchives() {
         {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
-                                  SoldierEntries(), HitsEntries(), TalkEntries(), PeopleEntries(), DorozoEntries(),
+                                  SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
+                                  DorozoEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries()))},

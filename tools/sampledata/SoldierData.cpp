@@ -851,19 +851,8 @@ std::vector<uint8_t> RifleBundle() {
 
 // What a gun built on the rifle's model fires: class, speed, life, damage,
 // size, colour, and its custom parameter node (none when null).
-struct GunAmmo {
-    const char16_t* ammoClass;
-    float speed;
-    int32_t alive;
-    float damage;
-    float size;
-    std::vector<float> color;
-    const TpoNode* custom;
-    int32_t fireInterval;
-};
+}  // namespace
 
-// The rifle's keys with that ammo; other launchers on the same body
-// replace what differs.
 void GunKeys(datakit::WeaponParamWriter& writer, const GunAmmo& ammo) {
     writer.Set(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(kRifleArchive), TpoNode::String(u"Rifle.mdb")}),
@@ -907,6 +896,8 @@ void GunKeys(datakit::WeaponParamWriter& writer, const GunAmmo& ammo) {
     writer.Set(u"custom_parameter", TpoNode::Array({TpoNode::String(u"rifle_fire"), TpoNode::Int(0), TpoNode::Int(0),
                                                     TpoNode::Float(1.0f)}));
 }
+
+namespace {
 
 std::vector<uint8_t> GunParameters(const GunAmmo& ammo) {
     datakit::WeaponParamWriter writer;

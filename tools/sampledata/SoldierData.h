@@ -22,6 +22,11 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 
+namespace datakit {
+struct TpoNode;
+class WeaponParamWriter;
+}  // namespace datakit
+
 namespace sampledata {
 
 inline constexpr const char16_t* kVuduviFile = u"app:/Object/AssultSoldier01.tpo";
@@ -59,6 +64,22 @@ inline constexpr int32_t kRifleFireInterval = 6;
 // collision file beside it; its click is the effect cue kShellCaseCue.
 inline constexpr const char16_t* kShellCaseArchive = u"app:/Weapon/ShellCase.rab";
 inline constexpr const char16_t* kShellCaseCollision = u"app:/Weapon/ShellCase.shkt";
+
+// The ammo of a launcher on the rifle's body.
+struct GunAmmo {
+    const char16_t* ammoClass;
+    float speed;
+    int32_t alive;
+    float damage;
+    float size;
+    std::vector<float> color;
+    const datakit::TpoNode* custom;
+    int32_t fireInterval;
+};
+
+// The rifle's keys with that ammo; other launchers on the same body
+// replace what differs.
+void GunKeys(datakit::WeaponParamWriter& writer, const GunAmmo& ammo);
 
 // The batch "soldier.bat": the open test grid and a Vuduvi under pad 0.
 std::string SoldierBatch();

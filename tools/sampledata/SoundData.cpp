@@ -270,6 +270,8 @@ std::vector<uint8_t> Presets() {
         {u"ガード", u"SE_Decide", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"救助", u"SE_Decide", 1.0f, 0.8f, 1.0f, 1000.0f, 4.0f},
         {u"乗り物搭乗", u"SE_Cursor", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
+        {u"武器切り替え", u"SE_Cursor", 0.8f, 1.2f, 1.0f, 1000.0f, 4.0f},
+        {u"武器起動", u"SE_BombBeep", 0.8f, 0.8f, 1.0f, 1000.0f, 4.0f},
         {u"ＳＲスナイプモードＯＦＦ", u"SE_Cancel", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"スポット", u"SE_Spot", 0.8f, 1.0f, 1.0f, 1000.0f, 4.0f},
         // The Dorozo's impact hammer: a thud as it strikes, a rising tone per charge level.
@@ -322,6 +324,11 @@ std::vector<uint8_t> Presets() {
         {u"bignest_hit", u"SE_NestHit", 0.8f, 0.8f, 2.0f, 100.0f, 4.0f},
         // A vehicle set down by a smoke candle.
         {u"ビークルポップ", u"SE_NestHit", 1.0f, 0.6f, 2.0f, 120.0f, 4.0f},
+        // Bombs and mines: landing, armed, triggered, bouncing.
+        {u"bomb_land", u"SE_BombThud", 0.7f, 1.0f, 2.0f, 60.0f, 4.0f},
+        {u"bomb_beep", u"SE_BombBeep", 0.6f, 1.0f, 2.0f, 60.0f, 4.0f},
+        {u"bomb_trigger", u"SE_BombBeep", 0.8f, 1.5f, 2.0f, 80.0f, 4.0f},
+        {u"bomb_bounce", u"SE_BombThud", 0.5f, 1.4f, 2.0f, 60.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {
@@ -358,6 +365,10 @@ std::vector<SampleFile> MakeSoundFiles() {
     AddNote(cursor, 0.0, 0.04, 1500.0, 0.35, 80.0);
     // The spot marker's beep: a short high pip.
     AddNote(spot, 0.0, 0.1, 2093.0, 0.3, 25.0);
+    // A placed bomb's beep: two short mid pips.
+    std::vector<float> bombBeep = Silence(0.2);
+    AddNote(bombBeep, 0.0, 0.06, 1760.0, 0.3, 40.0);
+    AddNote(bombBeep, 0.1, 0.06, 1760.0, 0.3, 40.0);
     // A spent case on the ground: two bright, quickly dying metallic pings.
     AddNote(shellCase, 0.0, 0.08, 3100.0, 0.25, 70.0);
     AddNote(shellCase, 0.0, 0.08, 4650.0, 0.15, 90.0);
@@ -377,6 +388,8 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          {"SE_AcidHit", Hiss(0.45, 0.3)},
                                          {"SE_Burn", Hiss(1.5, 0.25)},
                                          {"SE_Flare", Hiss(2.0, 0.2)},
+                                         {"SE_BombBeep", bombBeep},
+                                         {"SE_BombThud", Burst(0.15, 25.0, 0.5)},
                                          {"SE_NestRumble", Rumble(1.2, 0.5)},
                                          {"SE_NestHit", Burst(0.25, 18.0, 0.6)},
                                          {"SE_BeeBuzz", Buzz(1.2, 180.0, 0.3)},

@@ -1,0 +1,161 @@
+// The placed devices in the running program, on "devices.bat": a bomb
+// thrown by a Vuduvi sticks where it lands and goes off on the second
+// button; a mine fires its pellet fan at an ant
+// that walks into its sector; a decoy unfolds a dummy that the ants go for,
+// which folds away again. Nothing names a texture, a sound preset, a class
+// or a custom parameter child the sample data lacks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ProgramGlRig.h"
+#include "game/bullets/BombBullet01.h"
+#include "game/bullets/DecoyBody01.h"
+#include "game/bullets/DecoyBullet01.h"
+#include "game/enemies/insects/GiantAnt.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+#include "platform/pad/Pad.h"
+
+namespace devices_program_test {
+
+using programgl::LiveOf;
+using tpk::mt::Vector;
+using Handle = tpk::ut::WeakPtr<xgs::game::SceneObject>;
+
+class DevicesProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "devices.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
+    void Buttons(bool fire) {
+        pal::pad::State state{};
+        state.rightTrigger = fire ? 255 : 0;
+        m_pads.Set(0, state);
+    }
+    // The started program's soldier after ten frames, with the weapon of
+    // that slot in hand; null (a failure recorded) otherwise.
+    AssultSoldier* Settle(testsupport::ProbedApplication& app, int slot) {
+        EXPECT_TRUE(app.IsStarted());
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        if (!app.IsStarted() || !scene) return nullptr;
+        Buttons(false);
+        Frames(app, 10, 3);
+        const auto soldiers = LiveOf<AssultSoldier>(*scene);
+        EXPECT_EQ(soldiers.size(), 1u);
+        if (soldiers.size() != 1) return nullptr;
+        for (int i = 0; i < slot; ++i) {
+            soldiers[0]->NextWeapon();
+            Frames(app, 20, 3);
+        }
+        return soldiers[0];
+    }
+    // Devices of that class in the order they appeared, while the trigger
+    // is pulled every other frame until `count` are out (at most `frames`).
+    template <typename T>
+    std::vector<Handle> Throw(testsupport::ProbedApplication& app, size_t count, int frames) {
+        xgs::game::System& scene = *xgs::game::System::GetInstance();
+        std::vector<Handle> thrown;
+        for (int frame = 0; frame < frames && thrown.size() < count; ++frame) {
+            Buttons(frame % 16 < 8);
+            Frames(app, 1, 3);
+            for (T* device : LiveOf<T>(scene)) {
+                const bool known = std::any_of(thrown.begin(), thrown.end(),
+                                               [&](const Handle& h) { return h.Lock().Get() == device; });
+                if (!known) thrown.emplace_back(device->LockSelf());
+            }
+        }
+        Buttons(false);
+        return thrown;
+    }
+    static void ExpectNothingMissing(const testsupport::TraceCapture& trace) {
+        for (const std::string& line : trace.Lines()) {
+            EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
+            EXPECT_EQ(line.find("custom parameter"), std::string::npos) << line;
+            EXPECT_EQ(line.find("GetTexture( not found"), std::string::npos) << line;
+            EXPECT_EQ(line.find("no factory"), std::string::npos) << line;
+            EXPECT_EQ(line.find("no class"), std::string::npos) << line;
+            EXPECT_EQ(line.find("without a fan"), std::string::npos) << line;
+        }
+    }
+};
+
+TEST_F(DevicesProgramTest, ABombSticksWhereItLandsAndGoesOffOnTheSecondButton) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    AssultSoldier* soldier = Settle(app, 0);
+    ASSERT_NE(soldier, nullptr);
+    std::vector<Handle> bombs = Throw<BombBullet01>(app, 1, 200);
+    ASSERT_EQ(bombs.size(), 1u) << "a bomb thrown";
+    const xgs::game::SceneObjectHandle keep = bombs[0].Lock();
+    ASSERT_TRUE(keep);
+    const auto* bomb = static_cast<const BombBullet01*>(keep.Get());
+    Frames(app, 60, 3);
+    ASSERT_EQ(bomb->Control().m_stuck, 1) << "stuck where it landed";
+    EXPECT_TRUE(bomb->Armed());
+    EXPECT_FALSE(bomb->Control().m_expire) << "it waits for its order however long it takes";
+    const Vector landed = bomb->Control().m_position;
+    Frames(app, 20, 3);
+    EXPECT_NEAR(bomb->Control().m_position.x, landed.x, 1e-4f);
+    EXPECT_NEAR(bomb->Control().m_position.z, landed.z, 1e-4f);
+    EXPECT_EQ(bomb->Blasts(), 0);
+    // The launcher's second button, as the soldier's input latches it.
+    WeaponBase* launcher = soldier->GetWeaponSets()[0].current;
+    ASSERT_NE(launcher, nullptr);
+    launcher->secondaryLatch = 1;
+    for (int frame = 0; frame < 10 && bomb->Blasts() == 0; ++frame) Frames(app, 1, 3);
+    EXPECT_EQ(bomb->Blasts(), 1) << "the second button set it off";
+    EXPECT_TRUE(bomb->IsRemoving());
+    ExpectNothingMissing(trace);
+}
+
+TEST_F(DevicesProgramTest, AMineFiresItsPelletFanAtAnAntThatWalksIntoItsSector) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_NE(Settle(app, 1), nullptr);
+    std::vector<Handle> mines = Throw<BombBullet01>(app, 1, 200);
+    ASSERT_EQ(mines.size(), 1u) << "a mine thrown";
+    const xgs::game::SceneObjectHandle mine = mines[0].Lock();
+    ASSERT_TRUE(mine);
+    const auto* device = static_cast<const BombBullet01*>(mine.Get());
+    for (int frame = 0; frame < 900 && device->PelletsFired() == 0; ++frame) Frames(app, 1, 3);
+    EXPECT_EQ(device->PelletsFired(), 30) << "the fan went off at a passing ant";
+    EXPECT_TRUE(device->IsRemoving());
+    ExpectNothingMissing(trace);
+}
+
+TEST_F(DevicesProgramTest, ADecoyUnfoldsADummyTheAntsGoForAndFoldsItAway) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_NE(Settle(app, 2), nullptr);
+    xgs::game::System& scene = *xgs::game::System::GetInstance();
+    std::vector<Handle> decoys = Throw<DecoyBullet01>(app, 1, 200);
+    ASSERT_EQ(decoys.size(), 1u) << "a decoy thrown";
+    Handle body;
+    for (int frame = 0; frame < 200 && body.Expired(); ++frame) {
+        Frames(app, 1, 3);
+        const auto bodies = LiveOf<DecoyBody01>(scene);
+        if (!bodies.empty()) body = Handle(bodies[0]->LockSelf());
+    }
+    ASSERT_FALSE(body.Expired()) << "the decoy unfolded";
+    bool targeted = false, folded = false;
+    for (int frame = 0; frame < 600 && !body.Expired(); ++frame) {
+        Frames(app, 1, 3);
+        const auto keep = body.Lock();
+        if (!keep || keep->IsRemoving()) break;
+        for (GiantAnt* ant : LiveOf<GiantAnt>(scene)) targeted = targeted || ant->GetLiveTarget() == keep.Get();
+        folded = folded || static_cast<const DecoyBody01*>(keep.Get())->Folding();
+    }
+    EXPECT_TRUE(targeted) << "the ants went for the dummy";
+    EXPECT_TRUE(folded) << "it folded away";
+    Frames(app, 2, 3);
+    const auto keep = body.Lock();
+    EXPECT_TRUE(!keep || keep->IsRemoving()) << "and went with its case";
+    EXPECT_TRUE(LiveOf<DecoyBullet01>(scene).empty());
+    ExpectNothingMissing(trace);
+}
+
+}  // namespace devices_program_test

@@ -1,0 +1,258 @@
+#include "tools/sampledata/DeviceData.h"
+
+#include <string>
+
+#include "tools/datakit/animation/AnimationWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/physics/CollisionFileWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/datakit/weapon/WeaponParamWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/SoldierData.h"
+
+namespace sampledata {
+
+namespace {
+
+using datakit::TpoNode;
+
+constexpr const char16_t* kBombArchive = u"app:/Weapon/Bomb.rab";
+constexpr const char16_t* kMineArchive = u"app:/Weapon/Mine.rab";
+constexpr const char16_t* kDecoyArchive = u"app:/Object/DecoyCase.rab";
+constexpr const char16_t* kDummyArchive = u"app:/Object/DecoyDummy.rab";
+constexpr const char16_t* kDummyController = u"app:/Object/DecoyDummy.cas";
+constexpr const char16_t* kDummyRagdoll = u"app:/Object/DecoyDummy.hkt";
+// The dummy's height and how long it takes to rise or sink, in frames.
+constexpr float kDummyHeight = 1.8f;
+constexpr float kDummyMoveFrames = 30.0f;
+
+TpoNode DeviceFloats(std::initializer_list<float> values) {
+    std::vector<TpoNode> out;
+    for (float v : values) out.push_back(TpoNode::Float(v));
+    return TpoNode::Array(out);
+}
+
+// A model of boxes on its one node: the first is the body in `colour`,
+// each further one a part {half, centre} in its own colour.
+struct DevicePart {
+    float half[3];
+    float centre[3];
+    float colour[4];
+};
+
+std::vector<uint8_t> DeviceModel(const std::vector<DevicePart>& parts) {
+    datakit::MdbSpec spec = datakit::BoxModelSpec(parts[0].half[0], parts[0].half[1], parts[0].half[2], parts[0].colour);
+    spec.meshes.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            spec.names.push_back(u"Part" + std::u16string(1, static_cast<char16_t>(u'A' + i)));
+            spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), parts[i].colour));
+        }
+        spec.meshes.push_back(datakit::BoxMeshSpec(0, parts[i].half, parts[i].centre, i == 0 ? 0 : static_cast<int32_t>(spec.materials.size() - 1)));
+    }
+    return datakit::WriteMdb(spec);
+}
+
+// The charge in model units (the bomb scales it by its size): a flat black
+// puck with a yellow band and a red lamp dome on top.
+std::vector<uint8_t> BombModel() {
+    return DeviceModel({{{0.6f, 0.2f, 0.6f}, {0.0f, 0.2f, 0.0f}, {0.12f, 0.12f, 0.12f, 1.0f}},
+                        {{0.62f, 0.05f, 0.62f}, {0.0f, 0.2f, 0.0f}, {0.9f, 0.75f, 0.1f, 1.0f}},
+                        {{0.15f, 0.1f, 0.15f}, {0.0f, 0.48f, 0.0f}, {0.8f, 0.1f, 0.1f, 1.0f}}});
+}
+
+// The mine in model units: an olive curved slab on two spikes, its grey
+// face towards +z (where its pellets go).
+std::vector<uint8_t> MineModel() {
+    return DeviceModel({{{0.6f, 0.35f, 0.12f}, {0.0f, 0.5f, 0.0f}, {0.3f, 0.36f, 0.18f, 1.0f}},
+                        {{0.55f, 0.3f, 0.02f}, {0.0f, 0.5f, 0.13f}, {0.55f, 0.55f, 0.5f, 1.0f}},
+                        {{0.04f, 0.12f, 0.04f}, {-0.4f, 0.08f, 0.0f}, {0.2f, 0.2f, 0.2f, 1.0f}},
+                        {{0.04f, 0.12f, 0.04f}, {0.4f, 0.08f, 0.0f}, {0.2f, 0.2f, 0.2f, 1.0f}}});
+}
+
+// The decoy's case in world units: a green box with a white lid.
+std::vector<uint8_t> DecoyCaseModel() {
+    return DeviceModel({{{0.2f, 0.1f, 0.3f}, {0.0f, 0.1f, 0.0f}, {0.2f, 0.4f, 0.2f, 1.0f}},
+                        {{0.21f, 0.02f, 0.31f}, {0.0f, 0.21f, 0.0f}, {0.9f, 0.9f, 0.85f, 1.0f}}});
+}
+
+// The dummy in world units, standing on its node: khaki legs and trunk,
+// arms at its sides, a pale head under an olive helmet, and a red target
+// disc on its chest.
+std::vector<uint8_t> DummyModel() {
+    const float khaki[4] = {0.55f, 0.5f, 0.35f, 1.0f};
+    return DeviceModel({{{0.12f, 0.45f, 0.1f}, {-0.14f, 0.45f, 0.0f}, {khaki[0], khaki[1], khaki[2], 1.0f}},
+                        {{0.12f, 0.45f, 0.1f}, {0.14f, 0.45f, 0.0f}, {khaki[0], khaki[1], khaki[2], 1.0f}},
+                        {{0.28f, 0.32f, 0.15f}, {0.0f, 1.22f, 0.0f}, {0.45f, 0.42f, 0.3f, 1.0f}},
+                        {{0.07f, 0.3f, 0.07f}, {-0.36f, 1.22f, 0.0f}, {0.45f, 0.42f, 0.3f, 1.0f}},
+                        {{0.07f, 0.3f, 0.07f}, {0.36f, 1.22f, 0.0f}, {0.45f, 0.42f, 0.3f, 1.0f}},
+                        {{0.11f, 0.12f, 0.11f}, {0.0f, 1.66f, 0.0f}, {0.85f, 0.7f, 0.6f, 1.0f}},
+                        {{0.14f, 0.05f, 0.14f}, {0.0f, 1.78f, 0.0f}, {0.3f, 0.36f, 0.18f, 1.0f}},
+                        {{0.12f, 0.12f, 0.02f}, {0.0f, 1.25f, 0.16f}, {0.85f, 0.1f, 0.1f, 1.0f}}});
+}
+
+// Layer "main": "show" raises the dummy out of the ground over a half
+// second, "hide" lowers it back; both hold their last pose.
+std::vector<uint8_t> DummyController() {
+    datakit::CasSpec spec;
+    spec.clips.tracks = {datakit::KeyedTrack({{0.0f, -kDummyHeight, 0.0f}, {0.0f, 0.0f, 0.0f}}),
+                         datakit::KeyedTrack({{0.0f, 0.0f, 0.0f}, {0.0f, -kDummyHeight, 0.0f}})};
+    const char16_t* clips[] = {u"rise", u"sink"};
+    for (uint16_t i = 0; i < 2; ++i) {
+        datakit::CanmClipSpec clip;
+        clip.name = clips[i];
+        clip.length = kDummyMoveFrames;
+        clip.keyInterval = kDummyMoveFrames;
+        clip.keyCount = 2;
+        clip.nodes = {datakit::CanmNode(u"Root", i, datakit::kCanmNoTrack)};
+        spec.clips.clips.push_back(clip);
+        spec.sequences.push_back({clips[i], {i}});
+    }
+    datakit::CasLayerSpec main;
+    main.name = u"main";
+    const char16_t* animations[] = {u"show", u"hide"};
+    for (int32_t i = 0; i < 2; ++i) {
+        datakit::CasCommandSpec sample;
+        sample.op = 0;  // sample the sequence into the layer's output at the layer's time
+        sample.a[0] = datakit::CasPose(-1, -1);
+        sample.a[1] = datakit::CasInt(i);
+        sample.a[2] = datakit::CasLayerTime();
+        datakit::CasAnimationSpec a;
+        a.name = animations[i];
+        a.update = datakit::CasCommandList{sample};
+        a.end = datakit::CasEndFrame(kDummyMoveFrames);
+        main.animations.push_back(a);
+    }
+    spec.layers = {main};
+    return datakit::WriteCas(spec);
+}
+
+// One upright capsule from the dummy's knees to its head takes the hits.
+std::vector<uint8_t> DummyRagdoll() {
+    datakit::RagdollBoneSpec bone;
+    bone.name = "dummy";
+    bone.from[1] = 0.5f;
+    bone.to[1] = 1.5f;
+    bone.radius = 0.35f;
+    bone.mass = 40.0f;
+    return datakit::WriteRagdollCollisionFile(datakit::RagdollSpec{{bone}});
+}
+
+std::vector<uint8_t> DummyRagdollBinding() {
+    datakit::TpoWriter writer;
+    writer.Add(u"ragdoll_from_animation",
+               TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root"), TpoNode::String(u"dummy")}),
+                                               DeviceFloats({0, 1.0f, 0}), DeviceFloats({0, 0, 0})})}));
+    writer.Add(u"animation_from_ragdoll",
+               TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::String(u"dummy"), TpoNode::String(u"Root")}),
+                                               DeviceFloats({0, -1.0f, 0, 7}), DeviceFloats({0, 0, 0, 1})})}));
+    return writer.Write(datakit::Endian::Big);
+}
+
+TpoNode ModelNode(const char16_t* archive, const char16_t* model, const char16_t* controller,
+                  const std::vector<datakit::MabLocatorSpec>& locators) {
+    const std::vector<uint8_t> bundle = datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, locators);
+    return TpoNode::Array({TpoNode::Array({TpoNode::String(archive), TpoNode::String(model)}),
+                           controller ? TpoNode::String(controller) : TpoNode::Int(0), TpoNode::Data(bundle)});
+}
+
+std::vector<TpoNode> BombSounds() {
+    return {TpoNode::String(u"bomb_land"), TpoNode::String(u"bomb_beep"), TpoNode::String(u"bomb_trigger"),
+            TpoNode::String(u"bomb_bounce")};
+}
+
+void DeviceKeys(datakit::WeaponParamWriter& writer, const GunAmmo& ammo, int32_t count, int32_t reload) {
+    GunKeys(writer, ammo);
+    writer.Set(u"AmmoCount", TpoNode::Int(count));
+    writer.Set(u"ReloadTime", TpoNode::Int(reload));
+    writer.Set(u"AmmoGravityFactor", TpoNode::Float(1.0f));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+    // The second button sends the order to every device still waiting.
+    writer.Set(u"SecondaryFire_Type", TpoNode::Int(2));
+}
+
+// Five charges that stick where they land, arm in half a second and, on
+// the second button, go off a quarter second apart in the order thrown,
+// blasting what stands within 6 units.
+std::vector<uint8_t> BombLauncherParameters() {
+    const TpoNode custom = TpoNode::Array(
+        {TpoNode::Int(0), TpoNode::Int(0), TpoNode::Float(0.0f), TpoNode::Int(30), TpoNode::Int(15),
+         DeviceFloats({0.0f, 0.55f, 0.0f}), TpoNode::Int(0), TpoNode::Array({}), TpoNode::Array(BombSounds())});
+    datakit::WeaponParamWriter writer;
+    DeviceKeys(writer, {u"BombBullet01", 0.4f, 600, 300.0f, 0.4f, {1.0f, 0.15f, 0.1f, 1.0f}, &custom, 20}, 5, 180);
+    writer.Set(u"AmmoExplosion", TpoNode::Float(6.0f));
+    writer.Set(u"AmmoModel", TpoNode::String(kBombArchive));
+    writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_Explosion"), TpoNode::Float(1.0f),
+                                             TpoNode::Float(1.0f), TpoNode::Float(10.0f), TpoNode::Float(120.0f)}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
+// Three mines that land and stand up, arm in a second and watch 14 units
+// ahead (0.05 to 0.5 above their horizontal, 0.6 either side); what
+// enters gets a fan of 30 pellets a sixth of a second later.
+std::vector<uint8_t> MineLauncherParameters() {
+    const TpoNode fan = TpoNode::Array({DeviceFloats({0.6f, 0.05f, 0.5f}), TpoNode::Float(14.0f), TpoNode::Int(30),
+                                        TpoNode::Int(30), TpoNode::Float(1.5f), TpoNode::Float(0.08f),
+                                        TpoNode::Array({TpoNode::Int(1)})});
+    const TpoNode custom = TpoNode::Array({TpoNode::Int(0), TpoNode::Int(1), TpoNode::Float(0.0f), TpoNode::Int(60),
+                                           TpoNode::Int(10), DeviceFloats({0.0f, 0.9f, 0.0f}), TpoNode::Int(1), fan,
+                                           TpoNode::Array(BombSounds())});
+    datakit::WeaponParamWriter writer;
+    DeviceKeys(writer, {u"BombBullet01", 0.35f, 600, 60.0f, 0.5f, {1.0f, 0.2f, 0.1f, 1.0f}, &custom, 30}, 3, 180);
+    writer.Set(u"AmmoModel", TpoNode::String(kMineArchive));
+    writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_Explosion"), TpoNode::Float(0.8f),
+                                             TpoNode::Float(1.4f), TpoNode::Float(10.0f), TpoNode::Float(120.0f)}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
+// One decoy that sticks where it lands and at once unfolds a dummy of
+// durability 400 that stands for 15 seconds, aimed at by the enemies at
+// its chest and head.
+std::vector<uint8_t> DecoyLauncherParameters() {
+    const TpoNode custom = TpoNode::Array(
+        {TpoNode::Int(1), TpoNode::Int(10), TpoNode::Int(20), ModelNode(kDecoyArchive, u"Model", nullptr, {}),
+         ModelNode(kDummyArchive, u"Model", kDummyController,
+                   {{u"chest", u"Root", 0, {0.0f, 1.25f, 0.0f, 1.0f}, {}},
+                    {u"head", u"Root", 0, {0.0f, 1.65f, 0.0f, 1.0f}, {}}}),
+         TpoNode::Array({TpoNode::String(kDummyRagdoll), TpoNode::Data(DummyRagdollBinding())})});
+    datakit::WeaponParamWriter writer;
+    DeviceKeys(writer, {u"DecoyBullet01", 0.35f, 900, 400.0f, 1.0f, {1.0f, 1.0f, 1.0f, 1.0f}, &custom, 60}, 1, 600);
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
+std::vector<uint8_t> DeviceBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+}  // namespace
+
+std::string DevicesBatch() {
+    return "REM The placed devices on the open test grid: a Vuduvi under pad 0 with\r\n"
+           "REM the bomb launcher (the mine and decoy launchers in his next slots)\r\n"
+           "REM and giant ants coming at him. Bombs stick where they land and go\r\n"
+           "REM off in order on the second button; a mine fires its pellets at an\r\n"
+           "REM ant that walks into its sector; the decoy unfolds a dummy soldier\r\n"
+           "REM that draws the ants and folds away at the end of its life.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_BombLauncher01\r\n"
+           "set_weapon 0 1 Weapon_MineLauncher01\r\n"
+           "set_weapon 0 2 Weapon_DecoyLauncher01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -6 0 40 3.1415927 3\r\n"
+           "enemy GiantAnt.tpo 6 0 35 3.1415927\r\n";
+}
+
+std::vector<datakit::CpkFileSpec> DeviceEntries() {
+    return {
+        ArchiveEntry("Weapon", "Weapon_BombLauncher01.tpo", BombLauncherParameters()),
+        ArchiveEntry("Weapon", "Weapon_MineLauncher01.tpo", MineLauncherParameters()),
+        ArchiveEntry("Weapon", "Weapon_DecoyLauncher01.tpo", DecoyLauncherParameters()),
+        ArchiveEntry("Weapon", "Bomb.rab", datakit::WriteModelArchive({{u"Model", u"Model", BombModel()}})),
+        ArchiveEntry("Weapon", "Mine.rab", datakit::WriteModelArchive({{u"Model", u"Model", MineModel()}})),
+        ArchiveEntry("Object", "DecoyCase.rab", datakit::WriteModelArchive({{u"Model", u"Model", DecoyCaseModel()}})),
+        ArchiveEntry("Object", "DecoyDummy.rab", datakit::WriteModelArchive({{u"Model", u"Model", DummyModel()}})),
+        ArchiveEntry("Object", "DecoyDummy.cas", DummyController()),
+        ArchiveEntry("Object", "DecoyDummy.hkt", DummyRagdoll()),
+        ArchiveEntry("bat", "devices.bat", DeviceBytes(DevicesBatch())),
+    };
+}
+
+}  // namespace sampledata

@@ -1,0 +1,28 @@
+#pragma once
+// The sample placed devices: the bomb launcher (charges that stick where
+// they land and go off in order on the second button), the mine launcher
+// (mines that watch a sector ahead of them and fire a fan of pellets at
+// what enters it) and the decoy launcher (a case that sticks, unfolds a
+// standing dummy soldier the enemies go for, and folds it away at the end
+// of its life), with their models, the dummy's clips ("show" rising out of
+// the case, "hide" sinking back into it), its hit body and aim points, and
+// the batch "devices.bat". Single-threaded; used by the sample-data builder
+// and by tests.
+#include <string>
+#include <vector>
+
+#include "tools/datakit/cpk/CpkWriter.h"
+
+namespace sampledata {
+
+inline constexpr const char16_t* kBombLauncherFile = u"app:/Weapon/Weapon_BombLauncher01.tpo";
+inline constexpr const char16_t* kMineLauncherFile = u"app:/Weapon/Weapon_MineLauncher01.tpo";
+inline constexpr const char16_t* kDecoyLauncherFile = u"app:/Weapon/Weapon_DecoyLauncher01.tpo";
+
+// The batch "devices.bat": a Vuduvi with the three launchers and giant
+// ants coming at him.
+std::string DevicesBatch();
+
+std::vector<datakit::CpkFileSpec> DeviceEntries();
+
+}  // namespace sampledata

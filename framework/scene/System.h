@@ -46,6 +46,7 @@ class BulletBase;
 class AcidBullet01;
 class FlameBullet02;
 class FlameBullet01;
+class SpiderStringBullet02;
 
 namespace xgs::game {
 
@@ -187,6 +188,9 @@ public:
     ::AcidBullet01* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::FlameBullet02* CreateFlameBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::FlameBullet01* CreateFlameBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   The plain spider string (game/bullets/SpiderStringBullet02.cpp); a
+    //   BulletBase::InitParam whose m_link may point at the origin matrix:
+    ::SpiderStringBullet02* CreateSpiderStringBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();

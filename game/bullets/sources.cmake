@@ -35,4 +35,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashParticles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellCaseBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellCase_RB.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpiderStringBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpiderStringBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpiderStringBullet02.cpp
 )

@@ -9,7 +9,7 @@
 
 #include "ProgramGlRig.h"
 #include "framework/debug/DebugSystem.h"
-#include "game/bullets/NeedleBullet01.h"
+#include "game/bullets/SpiderStringBullet02.h"
 #include "game/enemies/insects/GiantSpider.h"
 #include "game/soldiers/SoldierBase.h"
 
@@ -46,7 +46,7 @@ TEST_F(SpiderProgramTest, TheSpidersLeapAtTheSoldierFromAfarAndTheirThreadsDimWi
     // beyond its attack distance and a volley flew.
     for (int frame = 0; frame < 400 && !(leapFromAfar && volleys() > 0); ++frame) {
         Frames(*m_app, 1, 3);
-        threadsFlew = threadsFlew || !LiveOf<NeedleBullet01>(*scene).empty();
+        threadsFlew = threadsFlew || !LiveOf<SpiderStringBullet02>(*scene).empty();
         for (GiantSpider* spider : spiders) {
             const tpk::mt::Vector d = tpk::mt::Vec3Sub(spider->GetPosition(), soldier->GetPosition());
             if (spider->IsRunningAi(&GiantSpider::AiChase) && spider->IsRunningSpider(&GiantSpider::ActionJumpStart) &&
@@ -57,7 +57,7 @@ TEST_F(SpiderProgramTest, TheSpidersLeapAtTheSoldierFromAfarAndTheirThreadsDimWi
     EXPECT_TRUE(leapFromAfar) << "a chaser leapt from beyond its attack distance";
     ASSERT_GT(volleys(), 0) << "thread volleys";
     Frames(*m_app, 2, 3);
-    threadsFlew = threadsFlew || !LiveOf<NeedleBullet01>(*scene).empty();
+    threadsFlew = threadsFlew || !LiveOf<SpiderStringBullet02>(*scene).empty();
     EXPECT_TRUE(threadsFlew) << "the volley's threads are in the scene";
     for (GiantSpider* spider : spiders) {
         if (spider->volleys > 0) {

@@ -375,8 +375,9 @@ TEST_F(CaptureTest, ABlockedPrisonerIsReleased601StepsAfterHisLastProgressAndThe
     ASSERT_GT(StepUntilCaught(string), 0);
     const size_t posts = net.posts.size();
     Frames(600);
+    ASSERT_FALSE(handle.Expired()) << "the life is over, but the string waits for its prisoner";
+    EXPECT_FALSE(string->IsRemoving());
     ASSERT_EQ(string->Captures().size(), 1u) << "600 steps without progress are still allowed";
-    EXPECT_FALSE(string->IsRemoving()) << "the life is over, but the string waits for its prisoner";
     EXPECT_EQ(net.posts.size(), posts);
     Frames(1);
     EXPECT_TRUE(soldier->releases.size() == 1 && soldier->releases[0] == 1);

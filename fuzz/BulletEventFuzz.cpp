@@ -2,9 +2,9 @@
 // Network_OnReceive, then a few steps of the bullet: every payload is read
 // or refused, never a crash, and nothing non-finite reaches the physics
 // queries. The first byte picks the kind: the solid bullets (base events),
-// the cluster shell (its hit event), the smoke candle (support events) or
-// the capturing spider string (capture, release and delete) shot by a
-// shooter whose mouth it hangs from.
+// the cluster shell (its hit event), the smoke candle (support events) or,
+// for 4 to 6, the capturing spider string (capture, release and delete) shot
+// by a shooter whose mouth it hangs from.
 #include <cstddef>
 #include <cstdint>
 
@@ -93,12 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     param.m_damage = 1.0f;
     tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
     world.SetRow(3, {0.0f, 1.0f, 0.0f, 1.0f});
-    static const char16_t* const kKinds[] = {u"SolidBullet01",       u"SolidBullet01Rail",
-                                             u"ClusterBullet01",     u"SmokeCandleBullet01",
-                                             u"SpiderStringBullet01"};
-    const size_t pick = size > 0 ? data[0] % (sizeof(kKinds) / sizeof(kKinds[0])) : 0;
+    // The first byte is also the event value: the string's events 4 to 6
+    // pick the string.
+    static const char16_t* const kKinds[] = {u"SolidBullet01",        u"SolidBullet01Rail",    u"ClusterBullet01",
+                                             u"SmokeCandleBullet01",  u"SpiderStringBullet01", u"SpiderStringBullet01",
+                                             u"SpiderStringBullet01", u"SmokeCandleBullet01"};
+    const size_t pick = size > 0 ? data[0] & 7 : 0;
     const char16_t* kind = kKinds[pick];
-    if (pick == 4) {
+    if (pick >= 4 && pick <= 6) {
         // The capture event needs the string whose spider this machine
         // controls, hanging from its mouth.
         param.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(scene.shooter->LockSelf());

@@ -152,7 +152,7 @@ TEST_F(MissionBindingsTest, AWeaponFoundTwiceIsNewOnceAndOutsideTheTableIsSkippe
     EXPECT_EQ(equipment.weaponFlags[1], EquipmentBlock::kOwned | EquipmentBlock::kNew);
     EXPECT_EQ(equipment.weaponFlags[0], EquipmentBlock::kOwned) << "owned before: not new";
     EXPECT_EQ(equipment.weaponFlags[outside], 0);
-    EXPECT_TRUE(trace.Contains("ApplyResult skips weapon 15 outside the weapon table (15)"));
+    EXPECT_TRUE(trace.Contains("ApplyResult skips weapon 16 outside the weapon table (16)"));
     EXPECT_TRUE(trace.Contains("ApplyResult skips weapon 2048"));
 }
 

@@ -114,8 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.net.RegisterBullet(*bullet, 0, 1);
     tpk::SerialStream stream(data, size);
     bullet->Network_OnReceive(stream);
+    // A string without a prisoner ends by itself within these steps.
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> handle(bullet->LockSelf());
     for (int i = 0; i < 3; ++i) scene.system->Step(1);
-    bullet->Remove();
+    if (const xgs::game::SceneObjectHandle held = handle.Lock()) held->Remove();
     scene.system->Step(1);
     return 0;
 }

@@ -2,7 +2,9 @@
 // Network_OnReceive, then a few steps of the bullet: every payload is read
 // or refused, never a crash, and nothing non-finite reaches the physics
 // queries. The first byte picks the kind: the solid bullets (base events),
-// the cluster shell (its hit event) or the smoke candle (support events).
+// the cluster shell (its hit event), the smoke candle (support events) or,
+// for 4 to 6, the capturing spider string (capture, release and delete) shot
+// by a shooter whose mouth it hangs from.
 #include <cstddef>
 #include <cstdint>
 
@@ -60,6 +62,25 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         support.WriteInt64(1234);
         fuzzseeds::WriteSeed("support_" + std::to_string(id) + ".bin", Payload(support));
     }
+    tpk::SerialStream capture;
+    capture.WriteInt(4);
+    capture.WriteInt(1);
+    capture.WriteInt(0);
+    capture.WriteInt(1);
+    capture.WriteInt(0);
+    capture.WriteInt(3);
+    capture.WriteVector3Half({0.0f, 0.2f, 0.0f, 1.0f});
+    fuzzseeds::WriteSeed("string_capture.bin", Payload(capture));
+    for (int32_t flag = 0; flag <= 1; ++flag) {
+        tpk::SerialStream release;
+        release.WriteInt(5);
+        release.WriteInt(1);
+        release.WriteInt(flag);
+        fuzzseeds::WriteSeed("string_release_" + std::to_string(flag) + ".bin", Payload(release));
+    }
+    tpk::SerialStream remove;
+    remove.WriteInt(6);
+    fuzzseeds::WriteSeed("string_delete.bin", Payload(remove));
     return 0;
 }
 
@@ -72,9 +93,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     param.m_damage = 1.0f;
     tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
     world.SetRow(3, {0.0f, 1.0f, 0.0f, 1.0f});
-    static const char16_t* const kKinds[] = {u"SolidBullet01", u"SolidBullet01Rail", u"ClusterBullet01",
-                                             u"SmokeCandleBullet01"};
-    const char16_t* kind = kKinds[size > 0 ? data[0] & 3 : 0];
+    // The first byte is also the event value: the string's events 4 to 6
+    // pick the string.
+    static const char16_t* const kKinds[] = {u"SolidBullet01",        u"SolidBullet01Rail",    u"ClusterBullet01",
+                                             u"SmokeCandleBullet01",  u"SpiderStringBullet01", u"SpiderStringBullet01",
+                                             u"SpiderStringBullet01", u"SmokeCandleBullet01"};
+    const size_t pick = size > 0 ? data[0] & 7 : 0;
+    const char16_t* kind = kKinds[pick];
+    if (pick >= 4 && pick <= 6) {
+        // The capture event needs the string whose spider this machine
+        // controls, hanging from its mouth.
+        param.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(scene.shooter->LockSelf());
+        param.m_link = reinterpret_cast<uintptr_t>(&scene.shooter->mouth);
+        param.m_alive_time = 2;
+    }
     auto* bullet = dynamic_cast<BulletBase*>(
         scene.system->CreateSceneObject(&world, scene.system->GetSceneObjectFactory(kind), param));
     if (!bullet) return 0;
@@ -82,8 +114,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     scene.net.RegisterBullet(*bullet, 0, 1);
     tpk::SerialStream stream(data, size);
     bullet->Network_OnReceive(stream);
+    // A string without a prisoner ends by itself within these steps.
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> handle(bullet->LockSelf());
     for (int i = 0; i < 3; ++i) scene.system->Step(1);
-    bullet->Remove();
+    if (const xgs::game::SceneObjectHandle held = handle.Lock()) held->Remove();
     scene.system->Step(1);
     return 0;
 }

@@ -3,7 +3,8 @@
 // world with the bullet system in its physics-step callback, the game
 // objects, the game's factory table, a character with a hit volume to hit,
 // and an online link that names that character and its body, so received
-// payloads reach every reader.
+// payloads reach every reader. The character may be caught; a second one
+// holds a mouth matrix for the strings' shooter.
 #include <cstdint>
 
 #include "animation_physics/physics/CollisionFilter.h"
@@ -24,9 +25,11 @@ namespace bulletfuzz {
 class Target : public GameObjectBase {
 public:
     struct InitParam : GameObjectBase::InitParam {};
-    explicit Target(InitParam& param) : GameObjectBase(param) {}
+    explicit Target(InitParam& param) : GameObjectBase(param) { flags |= GameObjectFlags::Capturable; }
     ~Target() override { volume.Clear(); }
+    bool TryCapture(const CaptureInfo&) override { return true; }
     HitVolume volume;
+    tpk::mt::Matrix mouth = tpk::mt::kIdentityMatrix;
 };
 
 class Net : public BulletNetLink {
@@ -72,6 +75,12 @@ struct Scene : xgs::game::System::Callback {
         target->volume.Initialize(holder.GetWorld(), 5, &ids, target);
         target->volume.AddShape(sphere.Get(), world, &ids, target);
         target->SetTeam(1, true);
+        tpk::mt::Matrix at = tpk::mt::kIdentityMatrix;
+        at.SetRow(3, {0.0f, 1.0f, -2.0f, 1.0f});
+        shooter = static_cast<Target*>(
+            system->CreateSceneObject(&at, system->GetSceneObjectFactory(u"FuzzTarget"), param));
+        shooter->mouth = at;
+        shooter->SetTeam(0, true);
         net.target = target;
         net.body = target->volume.GetElement(0).phantom.Get();
         SetBulletNetLink(&net);
@@ -83,6 +92,7 @@ struct Scene : xgs::game::System::Callback {
     xgs::game::PhysicsWorld holder;
     xgs::game::System* system = nullptr;
     Target* target = nullptr;
+    Target* shooter = nullptr;
     pal::physics::Ref<pal::physics::Shape> sphere;
     int32_t ids = 1;
     Net net;

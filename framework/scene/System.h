@@ -47,6 +47,7 @@ class AcidBullet01;
 class FlameBullet02;
 class FlameBullet01;
 class DecoyBody01;
+class SpiderStringBullet02;
 
 namespace xgs::game {
 
@@ -191,6 +192,9 @@ public:
     //   The decoy's body (game/bullets/DecoyBody01.cpp); its own record, at
     //   the device's matrix:
     ::DecoyBody01* CreateDecoyBody01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   The plain spider string (game/bullets/SpiderStringBullet02.cpp); a
+    //   BulletBase::InitParam whose m_link may point at the origin matrix:
+    ::SpiderStringBullet02* CreateSpiderStringBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();

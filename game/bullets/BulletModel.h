@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "animation_physics/visibility/VisibilityRequest.h"
+#include "animation_physics/visibility/Object.h"
 #include "base/math/Geometry.h"
 #include "base/math/Matrix.h"
 #include "game/bullets/BulletBase.h"

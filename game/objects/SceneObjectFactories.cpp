@@ -19,6 +19,8 @@
 #include "game/bullets/MuzzleFlash01.h"
 #include "game/bullets/MuzzleFlashParticles.h"
 #include "game/bullets/NeedleBullet01.h"
+#include "game/bullets/SpiderStringBullet01.h"
+#include "game/bullets/SpiderStringBullet02.h"
 #include "game/bullets/ShellCase_RB.h"
 #include "game/bullets/MissileBullet01.h"
 #include "game/bullets/NapalmBullet01.h"
@@ -109,8 +111,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"BombBullet01", &Bind<BombBullet01>},  // 43
     {u"PlasmaBullet01", &Bind<PlasmaBullet01>},  // 44
     {u"NeedleBullet01", &Bind<NeedleBullet01>},  // 45
-    {u"SpiderStringBullet01", nullptr},  // 46
-    {u"SpiderStringBullet02", nullptr},  // 47
+    {u"SpiderStringBullet01", &Bind<SpiderStringBullet01>},  // 46
+    {u"SpiderStringBullet02", &Bind<SpiderStringBullet02>},  // 47
     {u"LightningBullet01", nullptr},  // 48
     {u"HomingLaserBullet01", &Bind<HomingLaserBullet01>},  // 49
     {u"BarrierBullet01", nullptr},  // 50

@@ -1,15 +1,15 @@
 // The program on its sample data with the spider batch, headless on the
 // null GPU backend: three giant spiders 40 units from the soldier on the
 // open test grid. Set on him, they leap at him from beyond their attack
-// distance and spit thread volleys, which turn dim once the console sets a
-// light-scene type other than 0.
+// distance and spit thread volleys that stick to him and turn dim once the
+// console sets a light-scene type other than 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "ProgramGlRig.h"
 #include "framework/debug/DebugSystem.h"
-#include "game/bullets/NeedleBullet01.h"
+#include "game/bullets/SpiderStringBullet02.h"
 #include "game/enemies/insects/GiantSpider.h"
 #include "game/soldiers/SoldierBase.h"
 
@@ -41,12 +41,20 @@ TEST_F(SpiderProgramTest, TheSpidersLeapAtTheSoldierFromAfarAndTheirThreadsDimWi
         for (GiantSpider* spider : spiders) n += spider->volleys;
         return n;
     };
-    bool leapFromAfar = false, threadsFlew = false;
+    bool leapFromAfar = false, threadsFlew = false, caught = false;
+    // A thread fastened to him: the soldier caught in strings.
+    auto holdsHim = [&] {
+        for (SpiderStringBullet02* thread : LiveOf<SpiderStringBullet02>(*scene))
+            for (int32_t p = 0; p < SpiderStringBase::kPointCount; ++p)
+                if (SpiderStringBase::ToGameObject(thread->GetPoint(p).m_object) == soldier) return true;
+        return false;
+    };
     // Three steps a frame, at most 20 s, until a spider leapt at him from
     // beyond its attack distance and a volley flew.
     for (int frame = 0; frame < 400 && !(leapFromAfar && volleys() > 0); ++frame) {
         Frames(*m_app, 1, 3);
-        threadsFlew = threadsFlew || !LiveOf<NeedleBullet01>(*scene).empty();
+        threadsFlew = threadsFlew || !LiveOf<SpiderStringBullet02>(*scene).empty();
+        caught = caught || holdsHim();
         for (GiantSpider* spider : spiders) {
             const tpk::mt::Vector d = tpk::mt::Vec3Sub(spider->GetPosition(), soldier->GetPosition());
             if (spider->IsRunningAi(&GiantSpider::AiChase) && spider->IsRunningSpider(&GiantSpider::ActionJumpStart) &&
@@ -57,7 +65,7 @@ TEST_F(SpiderProgramTest, TheSpidersLeapAtTheSoldierFromAfarAndTheirThreadsDimWi
     EXPECT_TRUE(leapFromAfar) << "a chaser leapt from beyond its attack distance";
     ASSERT_GT(volleys(), 0) << "thread volleys";
     Frames(*m_app, 2, 3);
-    threadsFlew = threadsFlew || !LiveOf<NeedleBullet01>(*scene).empty();
+    threadsFlew = threadsFlew || !LiveOf<SpiderStringBullet02>(*scene).empty();
     EXPECT_TRUE(threadsFlew) << "the volley's threads are in the scene";
     for (GiantSpider* spider : spiders) {
         if (spider->volleys > 0) {
@@ -69,7 +77,11 @@ TEST_F(SpiderProgramTest, TheSpidersLeapAtTheSoldierFromAfarAndTheirThreadsDimWi
     ASSERT_NE(debug, nullptr);
     ASSERT_TRUE(debug->ExecuteLine(u"scene_type 1"));
     const int before = volleys();
-    for (int frame = 0; frame < 600 && volleys() == before; ++frame) Frames(*m_app, 1, 3);
+    for (int frame = 0; frame < 600 && (volleys() == before || !caught); ++frame) {
+        Frames(*m_app, 1, 3);
+        caught = caught || holdsHim();
+    }
+    EXPECT_TRUE(caught) << "a thread stuck to the soldier";
     ASSERT_GT(volleys(), before) << "a volley after the scene type changed";
     int dimmed = 0;
     for (GiantSpider* spider : spiders)

@@ -104,6 +104,8 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"マズルフラッシュ01.dds", u"Texture", Spot(255, 200, 120)},
         // The needle: a pale sliver.
         {u"針.dds", u"Texture", Spot(235, 230, 200)},
+        // A spider's thread: fine pale fibres along its length.
+        {u"蜘蛛の糸_01.dds", u"Texture", Streaks(245, 245, 240, 4.0f)},
         {u"SpotCircle.dds", u"Texture", Ring()},
         // The cannon charge: its streaks, its glow and its energy ribbons.
         {u"ParticleAlpha_4.dds", u"Texture", Spot(255, 255, 255)},

@@ -1087,6 +1087,17 @@ std::vector<uint8_t> NeedleGunParameters() {
     return GunParameters({u"NeedleBullet01", 4.0f, 120, 10.0f, 0.04f, {1.0f, 1.0f, 0.9f, 1.0f}, &custom, 5});
 }
 
+// The string gun: slow pale threads that sag as they fly, tighten once
+// their heads stop, and stick to the ants they cross for five seconds.
+std::vector<uint8_t> StringGunParameters() {
+    const TpoNode custom = TpoNode::Array({TpoNode::Float(0.5f)});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"SpiderStringBullet02", 1.5f, 300, 15.0f, 0.06f, {0.95f, 0.95f, 0.9f, 1.0f}, &custom, 20});
+    writer.Set(u"AmmoGravityFactor", TpoNode::Float(0.3f));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
 // The laser variants: a green chasing laser whose segment of light runs
 // along its path, and a cyan laser that bounces off everything it meets,
 // sparking at each bounce; and the plasma cannon: slow white-hot bolts
@@ -1224,6 +1235,17 @@ std::string RocketsBatch() {
            "enemy GiantAnt.tpo 10 0 55 3.1415927\r\n";
 }
 
+std::string StringsBatch() {
+    return "REM The string gun on the open test grid: a Vuduvi under pad 0\r\n"
+           "REM shooting sticky threads that sag, tighten once their heads stop\r\n"
+           "REM and stick to the giant ants they cross, following them.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_StringShoot01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -4 0 25 3.1415927 3\r\n"
+           "enemy GiantAnt.tpo 4 0 20 3.1415927\r\n";
+}
+
 std::string MissilesBatch() {
     return "REM A Vuduvi with the missile launcher on the open test grid, under\r\n"
            "REM pad 0, and giant ants ahead: a missile drifts out, ignites, flies\r\n"
@@ -1288,6 +1310,7 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string napalm = NapalmBatch();
     const std::string lasers = LasersBatch();
     const std::string lockon = LockonBatch();
+    const std::string strings = StringsBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -1304,6 +1327,7 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Weapon", "Weapon_LaserShoot02.tpo", ChasingLaserParameters()),
         ArchiveEntry("Weapon", "Weapon_LaserShoot03.tpo", BouncingLaserParameters()),
         ArchiveEntry("Weapon", "Weapon_PlasmaShoot01.tpo", PlasmaGunParameters()),
+        ArchiveEntry("Weapon", "Weapon_StringShoot01.tpo", StringGunParameters()),
         ArchiveEntry("Weapon", "Weapon_RocketLauncher01.tpo", RocketLauncherParameters()),
         ArchiveEntry("Weapon", "Weapon_MissileLauncher01.tpo", MissileLauncherParameters()),
         ArchiveEntry("Weapon", "Weapon_GrenadeLauncher01.tpo", GrenadeLauncherParameters()),
@@ -1326,6 +1350,7 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("bat", "cluster.bat", std::vector<uint8_t>(cluster.begin(), cluster.end())),
         ArchiveEntry("bat", "napalm.bat", std::vector<uint8_t>(napalm.begin(), napalm.end())),
         ArchiveEntry("bat", "lasers.bat", std::vector<uint8_t>(lasers.begin(), lasers.end())),
+        ArchiveEntry("bat", "strings.bat", std::vector<uint8_t>(strings.begin(), strings.end())),
     };
 }
 

@@ -40,6 +40,8 @@ inline constexpr const char16_t* kNeedleGunFile = u"app:/Weapon/Weapon_NeedleSho
 inline constexpr const char16_t* kChasingLaserFile = u"app:/Weapon/Weapon_LaserShoot02.tpo";
 inline constexpr const char16_t* kBouncingLaserFile = u"app:/Weapon/Weapon_LaserShoot03.tpo";
 inline constexpr const char16_t* kPlasmaGunFile = u"app:/Weapon/Weapon_PlasmaShoot01.tpo";
+// The string gun: sticky threads that hang from where they were fired.
+inline constexpr const char16_t* kStringGunFile = u"app:/Weapon/Weapon_StringShoot01.tpo";
 // The rocket launcher: the rifle's body firing rockets.
 inline constexpr const char16_t* kRocketLauncherFile = u"app:/Weapon/Weapon_RocketLauncher01.tpo";
 inline constexpr const char16_t* kMissileLauncherFile = u"app:/Weapon/Weapon_MissileLauncher01.tpo";
@@ -91,6 +93,8 @@ std::string BeamsBatch();
 std::string LockonBatch();
 // The batch "rockets.bat": the rocket launcher under pad 0 and giant ants ahead.
 std::string RocketsBatch();
+// The batch "strings.bat": the string gun under pad 0 and giant ants ahead.
+std::string StringsBatch();
 
 std::vector<datakit::CpkFileSpec> SoldierEntries();
 

@@ -130,6 +130,16 @@ std::vector<float> Snap() {
     return pcm;
 }
 
+// A thread being wound in: a steady ratchet of soft clicks over a low,
+// stretched creak, two seconds long.
+std::vector<float> Reel() {
+    std::vector<float> pcm = Silence(2.0);
+    for (int i = 0; i < 20; ++i)
+        AddNoise(pcm, i * 0.1, 0.03, 200.0, 0.2, 0.6, 0x7E1A0000u + static_cast<uint32_t>(i));
+    AddNote(pcm, 0.0, 2.0, 140.0, 0.12, 0.5);
+    return pcm;
+}
+
 // A bright hiss that fades: acid eating into what it struck.
 std::vector<float> Hiss(double seconds, double level) {
     std::vector<float> pcm = Silence(seconds);
@@ -320,6 +330,8 @@ std::vector<uint8_t> Presets() {
         {u"dragon_hold", u"SE_AntSnap", 0.8f, 0.9f, 2.0f, 80.0f, 4.0f},
         {u"dragon_carry", u"SE_BeeBuzz", 0.6f, 0.4f, 3.0f, 100.0f, 4.0f},
         {u"dragon_fall", u"SE_NestHit", 0.7f, 1.0f, 2.0f, 80.0f, 4.0f},
+        // A spider's thread winding a prisoner in.
+        {u"女郎蜘蛛糸巻中", u"SE_Reel", 0.8f, 1.0f, 2.0f, 80.0f, 4.0f},
         {u"bignest_run", u"SE_NestRumble", 1.0f, 0.7f, 8.0f, 200.0f, 4.0f},
         {u"bignest_hit", u"SE_NestHit", 0.8f, 0.8f, 2.0f, 100.0f, 4.0f},
         // A vehicle set down by a smoke candle.
@@ -394,7 +406,8 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          {"SE_NestHit", Burst(0.25, 18.0, 0.6)},
                                          {"SE_BeeBuzz", Buzz(1.2, 180.0, 0.3)},
                                          {"SE_BeeScreech", Screech(0.3, 1400.0, 1000.0, 0.3)},
-                                         {"SE_BeeDeath", Screech(0.7, 1200.0, 300.0, 0.35)}},
+                                         {"SE_BeeDeath", Screech(0.7, 1200.0, 300.0, 0.35)},
+                                         {"SE_Reel", Reel()}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

@@ -8,7 +8,7 @@
 #include "base/math/Rotation.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
-#include "game/bullets/NeedleBullet01.h"
+#include "game/bullets/SpiderStringBullet02.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
 
@@ -111,6 +111,8 @@ void GiantSpider::SetLevel(float level) {
     const tpk::TpoValue* ammo = m_document.FindValue(kKeyAmmo);
     threadRecord.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
     threadRecord.m_follow_matrix = &spinneretMatrix;
+    // The threads hang from the spinneret while the spider lives.
+    threadRecord.m_link = reinterpret_cast<uintptr_t>(&spinneretMatrix);
     // A level at or below -5 would leave no thread at all.
     const float byLevel = std::trunc(level / kReferenceLevel * 2.0f + 1.0f);
     threadCount = static_cast<int32_t>(std::clamp(byLevel, 1.0f, static_cast<float>(kMaxThreads)));
@@ -189,9 +191,7 @@ float GiantSpider::ThreadCone(int32_t index, int32_t count) {
 
 xgs::game::SceneObject* GiantSpider::MakeThread(xgs::game::System& system, const Matrix* world,
                                                 BulletBase::InitParam& record) {
-    // The string thread is not in the game yet: the threads fly as needles
-    // of the record's size, speed, damage, life and colour.
-    return system.CreateNeedleBullet01(world, record);
+    return system.CreateSpiderStringBullet02(world, record);
 }
 
 void GiantSpider::FireThreads(const Vector& direction, uint16_t seed) {

@@ -14,9 +14,10 @@
 // (SetLevel: 10 at construction, the AI strength at activation) with the
 // game data's difficulty and player-count factors.
 //
-// Threads leave through MakeThread, each one a rider of the spider so that
-// removing the spider removes them; their colour dims to half where the
-// scene's light-scene type is not 0.
+// Threads (plain spider strings hanging from the spinneret matrix) leave
+// through MakeThread, each one a rider of the spider so that removing the
+// spider removes them; their colour dims to half where the scene's
+// light-scene type is not 0.
 //
 // Main thread only, inside the scene passes; animation events arrive from
 // the pose evaluation's dispatch on the main thread. World units; leap

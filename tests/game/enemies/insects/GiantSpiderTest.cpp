@@ -14,7 +14,7 @@
 
 #include "framework/input/ControllerManager.h"
 #include "game/bullets/BulletMtSystem.h"
-#include "game/bullets/NeedleBullet01.h"
+#include "game/bullets/SpiderStringBullet02.h"
 #include "game/enemies/insects/GiantSpider.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/enemies/insects/GiantAntFixture.h"
@@ -77,11 +77,11 @@ protected:
         spider->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);
         Frames(1);
     }
-    std::vector<NeedleBullet01*> LiveThreads() {
+    std::vector<SpiderStringBullet02*> LiveThreads() {
         m_system->ActivatePending();
-        std::vector<NeedleBullet01*> threads;
+        std::vector<SpiderStringBullet02*> threads;
         for (xgs::game::SceneObject* object : m_system->LiveObjects())
-            if (auto* thread = dynamic_cast<NeedleBullet01*>(object); thread && !thread->IsRemoving())
+            if (auto* thread = dynamic_cast<SpiderStringBullet02*>(object); thread && !thread->IsRemoving())
                 threads.push_back(thread);
         return threads;
     }
@@ -256,7 +256,7 @@ TEST_F(GiantSpiderTest, AVolleyDimsWithTheSceneTypeAndItsThreadsRideTheSpider) {
         m_system->frameLightSceneType = c.sceneType;
         const Vector d = spider->GetWorld().GetRow(2);
         spider->FireThreads(d, 0x1234);
-        const std::vector<NeedleBullet01*> threads = LiveThreads();
+        const std::vector<SpiderStringBullet02*> threads = LiveThreads();
         ASSERT_EQ(threads.size(), 3u) << "level 10";
         EXPECT_EQ(spider->volleys, 1);
         EXPECT_EQ(spider->threadsMade, 3);
@@ -271,7 +271,7 @@ TEST_F(GiantSpiderTest, AVolleyDimsWithTheSceneTypeAndItsThreadsRideTheSpider) {
                       GiantSpider::ThreadCone(static_cast<int32_t>(i), 3) + 1e-4f);
         }
         spider->Remove();
-        for (NeedleBullet01* thread : threads) EXPECT_TRUE(thread->IsRemoving()) << "removed with the spider";
+        for (SpiderStringBullet02* thread : threads) EXPECT_TRUE(thread->IsRemoving()) << "removed with the spider";
         Frames(2);
         m_system->frameLightSceneType = 0;
     }
@@ -288,14 +288,19 @@ TEST_F(GiantSpiderTest, TheAttackClipsFireEventAimsAVolleyAtTheTarget) {
     Frames(1);
     Pad(spider, false, false);
     ASSERT_TRUE(spider->IsRunningSpider(&GiantSpider::ActionAttack));
-    std::vector<NeedleBullet01*> threads;
+    std::vector<SpiderStringBullet02*> threads;
     for (int i = 0; i < 60 && threads.empty(); ++i) {
         Frames(1);
         threads = LiveThreads();
     }
     ASSERT_EQ(threads.size(), 3u);
     const Vector toTarget = tpk::mt::Vec3Sub(target->GetPosition(), spider->spinneretMatrix.GetRow(3));
-    for (NeedleBullet01* thread : threads) EXPECT_LT(Angle(thread->GetWorld().GetRow(2), toTarget), 0.21f);
+    for (SpiderStringBullet02* thread : threads) {
+        EXPECT_LT(Angle(thread->GetWorld().GetRow(2), toTarget), 0.21f);
+        // The string hangs from the spinneret.
+        const Vector mouth = spider->spinneretMatrix.GetRow(3);
+        EXPECT_LT(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(thread->GetPoint(0).m_position, mouth)), 1e-4f);
+    }
 }
 
 TEST_F(GiantSpiderTest, ABlastThrowsItIntoItsRagdollAndItGetsUpWhenItCameToRest) {

@@ -27,7 +27,16 @@ void WriteSeeds() {
         piece.heights = {0.0f, 1.0f, 2.0f, -3.0f, 4.5f, 0.25f};
         piece.materialIndices = {0, 1, 0, 1, 2, 0};
         piece.materials = {datakit::ShfbMaterialDocument(4, endian), std::nullopt};
-        piece.growth = {1, 2, 3, 4};
+        datakit::ShfbGrowSpec grow;
+        grow.entries.push_back({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        grow.grid.assign(2 * 1 * 2, 0xFF);
+        piece.grow = grow;
+        piece.names = {u"grass"};
+        datakit::ShfbTextureSpec grass;
+        piece.layers = {{{grass}, {grass}}};
+        piece.pairs = {1, 2};
+        piece.shorts = {3};
+        datakit::ShfbTileBlocks(piece, 2, 1, {0, 1});
         fuzzseeds::WriteSeed("seed" + std::to_string(index++) + ".shfb", datakit::WriteShfb(piece, endian));
     }
 }

@@ -3,4 +3,5 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShfMesh.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShfMaterial.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShfRender.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TerrainRendererLink.cpp
 )

@@ -106,7 +106,7 @@ TEST_F(MapProgramTest, TheBatchLoadsTheSampleMapWithItsWeatherAndPlayableBox) {
 }
 
 // Pixels whose colour leans to the grass (green above red and blue) and to
-// the rock (grey, red close to green), in the given rows.
+// the lit rock (grey, darker than the white sky), in the given rows.
 struct GroundCount {
     int grass = 0, rock = 0, other = 0;
 };
@@ -118,7 +118,7 @@ GroundCount CountGround(const testsupport::ProbedApplication& app, uint32_t firs
             const int r = p[0], g = p[1], b = p[2];
             if (g > r + 25 && g > b + 25)
                 ++count.grass;
-            else if (std::abs(r - g) < 20 && std::abs(g - b) < 25 && r > 40)
+            else if (std::abs(r - g) < 20 && std::abs(g - b) < 25 && r > 60 && r < 210)
                 ++count.rock;
             else
                 ++count.other;
@@ -154,9 +154,9 @@ TEST_F(MapProgramTest, TheGroundIsDrawnInBlocksOfItsTwoLayersCoarserFarAway) {
     // The lower half of the frame looks at the ground: grass nearly all of it.
     const GroundCount lower = CountGround(app, app.height / 2, app.height);
     EXPECT_GT(lower.grass, int(app.width * app.height / 4)) << lower.rock << " rock, " << lower.other << " other";
-    // The hill's rock top shows somewhere in the frame.
-    const GroundCount all = CountGround(app, 0, app.height);
-    EXPECT_GT(all.rock, 50);
+    // The hill's rock top stands against the sky in the upper half.
+    const GroundCount upper = CountGround(app, 0, app.height / 2);
+    EXPECT_GT(upper.rock, 500) << upper.grass << " grass, " << upper.other << " other";
 }
 
 }  // namespace map_program_test

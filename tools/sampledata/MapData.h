@@ -35,7 +35,7 @@ constexpr float kGroundHillSlope = 0.25f;
 // as the texture arrays hold them, 0-255.
 constexpr int32_t kGroundBlockCells = 32;
 constexpr uint8_t kGroundGrassColor[3] = {70, 140, 50};
-constexpr uint8_t kGroundRockColor[3] = {150, 145, 140};
+constexpr uint8_t kGroundRockColor[3] = {64, 60, 56};
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/data/ByteOrder.h"
 #include "base/text/DebugPrint.h"
 #include "framework/scene/SceneCamera.h"
 #include "graphics/deferred/BuiltinShader.h"
@@ -34,43 +35,19 @@ constexpr float kFlatBox = 0.00001f;
 
 Matrix Multiply(const Matrix& a, const Matrix& b) {
     Matrix out;
-    for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a.m[r][k] * b.m[k][c];
-            out.m[r][c] = sum;
-        }
+    Matrix::Multiply(out, a, b);
     return out;
 }
 
-// Rotations for row vectors (p' = p M).
-Matrix RotationX(float radians) {
+// A rotation for row vectors (p' = p M) in the plane of axes i and j, i
+// turning toward j: (1, 2) about X, (2, 0) about Y, (0, 1) about Z.
+Matrix Rotation(int i, int j, float radians) {
     Matrix m = tpk::mt::kIdentityMatrix;
     const float c = std::cos(radians), s = std::sin(radians);
-    m.m[1][1] = c;
-    m.m[1][2] = s;
-    m.m[2][1] = -s;
-    m.m[2][2] = c;
-    return m;
-}
-
-Matrix RotationY(float radians) {
-    Matrix m = tpk::mt::kIdentityMatrix;
-    const float c = std::cos(radians), s = std::sin(radians);
-    m.m[0][0] = c;
-    m.m[0][2] = -s;
-    m.m[2][0] = s;
-    m.m[2][2] = c;
-    return m;
-}
-
-Matrix RotationZ(float radians) {
-    Matrix m = tpk::mt::kIdentityMatrix;
-    const float c = std::cos(radians), s = std::sin(radians);
-    m.m[0][0] = c;
-    m.m[0][1] = s;
-    m.m[1][0] = -s;
-    m.m[1][1] = c;
+    m.m[i][i] = c;
+    m.m[i][j] = s;
+    m.m[j][i] = -s;
+    m.m[j][j] = c;
     return m;
 }
 
@@ -130,10 +107,10 @@ const char16_t* ShfRender::CheckShape(const ShfbView& file) {
 Matrix ShfRender::MakeLayerTransform(const ShfbLayerTexture& t) {
     const float toRadians = kShfPi / 180.0f;
     Matrix m = tpk::mt::kIdentityMatrix;
-    m = Multiply(m, RotationX(t.rotation[0] * toRadians));
-    m = Multiply(m, RotationZ(t.rotation[2] * toRadians));
-    m = Multiply(m, RotationY(t.rotation[1] * toRadians));
-    m = Multiply(m, RotationX(-90.0f * toRadians));
+    m = Multiply(m, Rotation(1, 2, t.rotation[0] * toRadians));
+    m = Multiply(m, Rotation(0, 1, t.rotation[2] * toRadians));
+    m = Multiply(m, Rotation(2, 0, t.rotation[1] * toRadians));
+    m = Multiply(m, Rotation(1, 2, -90.0f * toRadians));
     Matrix scale = tpk::mt::kIdentityMatrix;
     scale.m[0][0] = t.scale[0];
     scale.m[1][1] = t.scale[1];

@@ -230,15 +230,17 @@ const ShfbLayerRecord& ShfbView::Layer(uint32_t index) const {
 
 const ShfbLayerTexture* ShfbView::Colors(uint32_t layer) const {
     const ShfbLayerRecord& l = Layer(layer);
-    return l.colorCount ? reinterpret_cast<const ShfbLayerTexture*>(reinterpret_cast<const uint8_t*>(&l) + l.colorOffset)
-                        : nullptr;
+    return Entries(l, l.colorOffset, l.colorCount);
 }
 
 const ShfbLayerTexture* ShfbView::Normals(uint32_t layer) const {
     const ShfbLayerRecord& l = Layer(layer);
-    return l.normalCount
-               ? reinterpret_cast<const ShfbLayerTexture*>(reinterpret_cast<const uint8_t*>(&l) + l.normalOffset)
-               : nullptr;
+    return Entries(l, l.normalOffset, l.normalCount);
+}
+
+const ShfbLayerTexture* ShfbView::Entries(const ShfbLayerRecord& layer, int32_t offset, uint32_t count) {
+    return count ? reinterpret_cast<const ShfbLayerTexture*>(reinterpret_cast<const uint8_t*>(&layer) + offset)
+                 : nullptr;
 }
 
 const char16_t* ShfbView::Name(uint32_t index, size_t* length) const {

@@ -127,6 +127,8 @@ public:
     size_t Size() const { return m_size; }
 
 private:
+    static const ShfbLayerTexture* Entries(const ShfbLayerRecord& layer, int32_t offset, uint32_t count);
+
     const uint8_t* m_data;
     size_t m_size;
 };

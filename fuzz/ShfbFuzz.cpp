@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as a terrain piece's height-field file (".shfb"):
 // the checks and the byte-order conversion, then, when the file is taken,
-// every sample and material document and the terrain body built from it.
+// every sample and material document and the terrain body built from it,
+// and the terrain renderer's blocks and their constants.
 // Any read outside the input is a finding. With VEXARA_FUZZ_SEED_DIR set,
 // the start writes a piece in both byte orders as the first corpus entries.
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include "fuzz/SeedFiles.h"
 #include "map/preload/HeightFieldData.h"
 #include "map/preload/Preload_Shf.h"
+#include "map/rendering/ShfRender.h"
 #include "tools/datakit/map/ShfbWriter.h"
 
 namespace {
@@ -27,7 +29,16 @@ void WriteSeeds() {
         piece.heights = {0.0f, 1.0f, 2.0f, -3.0f, 4.5f, 0.25f};
         piece.materialIndices = {0, 1, 0, 1, 2, 0};
         piece.materials = {datakit::ShfbMaterialDocument(4, endian), std::nullopt};
-        piece.growth = {1, 2, 3, 4};
+        datakit::ShfbGrowSpec grow;
+        grow.entries.push_back({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        grow.grid.assign(2 * 1 * 2, 0xFF);
+        piece.grow = grow;
+        piece.names = {u"grass"};
+        datakit::ShfbTextureSpec grass;
+        piece.layers = {{{grass}, {grass}}};
+        piece.pairs = {1, 2};
+        piece.shorts = {3};
+        datakit::ShfbTileBlocks(piece, 2, 1, {0, 1});
         fuzzseeds::WriteSeed("seed" + std::to_string(index++) + ".shfb", datakit::WriteShfb(piece, endian));
     }
 }
@@ -58,6 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (samples <= 4096) {
         map::TerrainBody body(bytes.data(), bytes.size(), tpk::mt::kIdentityMatrix);
         g_sink += static_cast<float>(body.Materials().size());
+    }
+    // The terrain renderer's checks, blocks and constants (no device: the
+    // GPU side stays empty).
+    map::ShfRender render(nullptr, nullptr);
+    if (render.Setup(u"fuzz", bytes.data(), bytes.size(), nullptr, 0, nullptr, 0, tpk::mt::kIdentityMatrix)) {
+        uint8_t constants[map::ShfRender::kConstantBytes];
+        for (const auto& block : render.Blocks()) {
+            block->SelectLod({0.0f, 0.0f, 0.0f, 1.0f});
+            block->FillConstants(constants);
+            g_sink += constants[64];
+        }
     }
     return 0;
 }

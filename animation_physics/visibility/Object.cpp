@@ -46,6 +46,10 @@ Object::~Object() {
     // A queued property command would run on freed memory: let the render
     // thread get past it first. Rare (objects mostly go with nothing queued).
     if (m_pendingCommands.load(std::memory_order_acquire) != 0) xgl::gs::Device::Get().WaitIdle();
+    Detach();
+}
+
+void Object::Detach() {
     if (!m_library) return;
     m_library->SetCell(nullptr);
     m_library->SetUserPointer(nullptr);

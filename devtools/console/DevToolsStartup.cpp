@@ -15,6 +15,7 @@
 #include "framework/scene/System.h"
 #include "framework/window/WindowThread.h"
 #include "map/loading/MapMgr.h"
+#include "map/preload/Preload_Shf.h"
 #include "map/loading/MapStartup.h"
 #include "platform/window/Window.h"
 
@@ -56,12 +57,15 @@ bool CreateDeveloperConsole() {
     return true;
 }
 
-// Until the terrain is drawn, a loaded map gets the test grid to show where
+// A loaded map whose terrain draws nothing gets the test grid to show where
 // the ground is, and a map without a terrain body the grid's ground slab as
 // well, so that what is placed on it stands.
 void LayStandInGround(map::MapMgr& manager) {
     xgs::game::System* scene = xgs::game::System::GetInstance();
     if (!scene) return;
+    for (const auto& preload : manager.preloads)
+        if (const auto* piece = dynamic_cast<const map::Preload_Shf*>(preload.Get()); piece && piece->Renderer())
+            return;
     xgs::game::SceneObject::InitParamBase grid;
     scene->CreateGridTileObject(&tpk::mt::kIdentityMatrix, grid);
     if (manager.TerrainPreloadCount() > 0) return;

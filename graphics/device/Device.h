@@ -169,6 +169,10 @@ public:
     // is the one asked for with anti-aliasing on.
     const gpu::SwapChainDesc& GetSwapChainDesc() const;
     uint32_t GetMainThreadId() const { return m_mainThreadId.load(); }
+    // The texture-filtering setting: the most anisotropic samples renderers
+    // may ask for (they may cap it lower).
+    uint32_t GetAnisotropy() const { return m_anisotropy.load(); }
+    void SetAnisotropy(uint32_t samples) { m_anisotropy.store(samples); }
     uint32_t GetRenderThreadId() const { return m_renderThreadId.load(); }
     // Releases queued from other threads and not yet carried out.
     uint64_t PendingReleaseCount();
@@ -217,6 +221,7 @@ private:
     void* m_window = nullptr;
     void* m_instance = nullptr;
     std::atomic<uint32_t> m_mainThreadId{tpk::th::Thread::kNoThreadId};
+    std::atomic<uint32_t> m_anisotropy{16};
     gpu::DriverType m_driverType = gpu::DriverType::Null;
     gpu::FeatureLevel m_featureLevel = gpu::FeatureLevel::Level11_0;
     tpk::ut::ComRef<gpu::Device> m_device;

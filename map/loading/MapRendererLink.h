@@ -10,11 +10,34 @@
 // Main thread and the loading thread (the asynchronous phase initialises);
 // the registered link lives until it is unregistered. Distances in world
 // units.
+#include <cstddef>
+#include <cstdint>
+
 #include "base/handles/SmartPtr.h"
+#include "base/math/Matrix.h"
 
 namespace map {
 
+class MapMgr;
 class MapResources;
+class ShfRender;
+
+// What a terrain piece's renderer is made from: the piece's path without
+// its extension, its height-field file and its two slice-index documents
+// (either may be absent; all converted in place), its world matrix, the
+// map's resources and the manager that queues its occlusion requests.
+struct TerrainRenderParam {
+    const char16_t* path = nullptr;
+    uint8_t* file = nullptr;
+    size_t size = 0;
+    uint8_t* colors = nullptr;
+    size_t colorsSize = 0;
+    uint8_t* normals = nullptr;
+    size_t normalsSize = 0;
+    tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+    MapResources* resources = nullptr;
+    MapMgr* manager = nullptr;
+};
 
 // A block manager of the renderer (trees, grass or cables) with the two
 // values it was made with; the renderer's own managers derive from it.
@@ -66,6 +89,10 @@ public:
     // Fresh block managers for the renderer.
     virtual tpk::ut::SmartPtr<MapBlockManager> CreateBlockManager(MapBlockManager::Kind kind, float first,
                                                                  float second);
+    // The renderer of a terrain piece, set up from its file (loading
+    // thread); empty when the file cannot be drawn. Every link draws the
+    // terrain with the terrain renderer unless it replaces this.
+    virtual tpk::ut::SmartPtr<ShfRender> CreateTerrainRenderer(const TerrainRenderParam& param);
 };
 
 // The registered link, or the do-nothing one. Null restores the latter.

@@ -4,6 +4,7 @@
 
 #include "base/data/ByteOrder.h"
 #include "base/text/DebugPrint.h"
+#include "map/rendering/ShfbFile.h"
 #include "map/resource/ConvertedCopy.h"
 
 namespace map {
@@ -14,20 +15,11 @@ constexpr size_t kWidthField = 8;
 constexpr size_t kDepthField = 12;
 constexpr size_t kMaterialTableField = 60;
 constexpr size_t kMaterialCountField = 64;
-constexpr size_t kGrowthField = 76;
 constexpr size_t kSampleField = 80;
-constexpr size_t kHeaderWords = HeightFieldData::kHeaderSize / 4;
 
 uint32_t Word(const uint8_t* at, bool reversed) {
     const uint32_t v = tpk::LoadUnaligned<uint32_t>(at);
     return reversed ? tpk::ByteSwap32(v) : v;
-}
-
-void SwapWord(uint8_t* at) { tpk::StoreUnaligned<uint32_t>(at, tpk::ByteSwap32(tpk::LoadUnaligned<uint32_t>(at))); }
-
-void SwapHalf(uint8_t* at) {
-    const uint16_t v = tpk::LoadUnaligned<uint16_t>(at);
-    tpk::StoreUnaligned<uint16_t>(at, static_cast<uint16_t>((v >> 8) | (v << 8)));
 }
 
 // Null when every size, offset and count lies inside the file, else the
@@ -48,26 +40,12 @@ const char16_t* Check(const uint8_t* data, size_t size, bool reversed) {
         if (offset != 0 && (static_cast<int64_t>(entry) + offset < 0 || static_cast<uint64_t>(entry + offset) >= size))
             return u"material document outside the file";
     }
-    const uint64_t growth = Word(data + kGrowthField, reversed);
-    if (growth != 0 && growth >= size) return u"growth map outside the file";
+    if (const char16_t* rule = ShfbHeader::Check(data, size, reversed)) return rule;
     const uint64_t samples = Word(data + kSampleField, reversed);
     if (samples < HeightFieldData::kHeaderSize || samples % 2 != 0 ||
         samples + uint64_t{width} * depth * HeightFieldData::kSampleSize > size)
         return u"samples outside the file";
     return nullptr;
-}
-
-void Swap(uint8_t* data) {
-    // The header first: the tables' places are read in native order after.
-    for (size_t w = 0; w < kHeaderWords; ++w) SwapWord(data + 4 * w);
-    const size_t table = Word(data + kMaterialTableField, false);
-    const size_t count = Word(data + kMaterialCountField, false);
-    for (size_t i = 0; i < count; ++i)
-        for (size_t w = 0; w < HeightFieldData::kMaterialEntrySize / 4; ++w)
-            SwapWord(data + table + i * HeightFieldData::kMaterialEntrySize + 4 * w);
-    const size_t samples = Word(data + kSampleField, false);
-    const size_t n = size_t{Word(data + kWidthField, false)} * Word(data + kDepthField, false);
-    for (size_t i = 0; i < 2 * n; ++i) SwapHalf(data + samples + 2 * i);
 }
 
 }  // namespace
@@ -93,7 +71,7 @@ bool HeightFieldData::ConvertByteOrder(uint8_t* data, size_t size, const char16_
     }
     if (!reversed) return true;
     const char16_t* rule = ReplaceWithConvertedCopy(
-        data, size, kMagic, [](uint8_t* bytes) { Swap(bytes); },
+        data, size, kMagic, [size](uint8_t* bytes) { ShfbHeader::SwapEndian(bytes, size); },
         [size](const uint8_t* bytes) { return Check(bytes, size, false); });
     if (rule) {
         tpk::DebugPrint(u"HeightFieldData : %ls refused: %ls once converted\n", what, rule);

@@ -8,10 +8,12 @@
 //
 // Read in place. Before anything is read or converted the sizes (2-32767
 // samples along x, 2-65535 along z), offsets and counts are checked against
-// the file's size; a file that fails, or one stored reversed with another
-// version, is refused with one trace line and left untouched. A file stored
-// reversed is converted once (header, material entries, samples; documents
-// convert themselves when attached); converting again changes nothing. Any
+// the file's size (every table the renderer reads too: ShfbHeader::Check); a
+// file that fails, or one stored reversed with another version, is refused
+// with one trace line and left untouched. A file stored reversed is
+// converted once (ShfbHeader::SwapEndian on a copy that is checked again;
+// documents convert themselves when attached); converting again changes
+// nothing. Any
 // thread, on data the caller owns. Heights and cell sizes in world units.
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,8 @@
 #include "base/math/Quaternion.h"
 #include "base/text/DebugPrint.h"
 #include "map/loading/MapMgr.h"
+#include "map/loading/MapRendererLink.h"
+#include "map/rendering/ShfRender.h"
 #include "map/preload/HeightFieldData.h"
 #include "platform/physics/World.h"
 
@@ -75,9 +77,26 @@ Preload_Shf::Preload_Shf(const PreloadParam& param) {
     // The map's main file buffer is ours: the piece converts in place.
     m_terrain = std::make_unique<TerrainBody>(const_cast<uint8_t*>(param.shf.data), param.shf.size, param.world);
     pal::physics::RigidBody* body = m_terrain->Body();
-    if (!body || !param.manager) return;
-    param.manager->entityBatch.QueueAdd(body);
-    param.manager->RecordPhysicsOwner(body, this);
+    if (body && param.manager) {
+        param.manager->entityBatch.QueueAdd(body);
+        param.manager->RecordPhysicsOwner(body, this);
+    }
+    TerrainRenderParam render;
+    render.path = param.baseName ? param.baseName : u"";
+    render.file = const_cast<uint8_t*>(param.shf.data);
+    render.size = param.shf.size;
+    render.colors = const_cast<uint8_t*>(param.colors.data);
+    render.colorsSize = param.colors.data ? param.colors.size : 0;
+    render.normals = const_cast<uint8_t*>(param.normals.data);
+    render.normalsSize = param.normals.data ? param.normals.size : 0;
+    render.world = param.world;
+    render.manager = param.manager;
+    render.resources = param.manager ? param.manager->Resources().Get() : nullptr;
+    m_render = GetMapRendererLink().CreateTerrainRenderer(render);
+    if (!m_render) return;
+    m_render->SetShadowCaster(true);
+    if (param.params && param.params->IsAttached())
+        m_render->SetShadowCaster(param.params->GetInt(u"CasterShadow_Enable", 1) != 0);
 }
 
 Preload_Shf::~Preload_Shf() = default;
@@ -85,6 +104,7 @@ Preload_Shf::~Preload_Shf() = default;
 void Preload_Shf::Withdraw() {
     pal::physics::RigidBody* body = m_terrain ? m_terrain->Body() : nullptr;
     if (body && body->GetWorld()) body->GetWorld()->RemoveEntity(body);
+    if (m_render) m_render->Unregister();
 }
 
 }  // namespace map

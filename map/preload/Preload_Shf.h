@@ -1,22 +1,28 @@
 #pragma once
 // A terrain piece's preload: the fixed physics body of its height field
 // (TerrainBody), queued in the map's entity batch so that it enters the
-// world when the recorded set-up runs on the main thread.
+// world when the recorded set-up runs on the main thread, and the piece's
+// renderer from the map renderer link (a shadow caster unless the entry's
+// "CasterShadow_Enable" is 0).
 //
 // Made on the loading thread by the map's preload factory; owned by
-// MapMgr::preloads. Withdraw (main thread) takes the body out of its world.
-// Positions and heights in world units.
+// MapMgr::preloads. Withdraw (main thread) takes the body out of its world
+// and the renderer's blocks out of the occlusion world. Positions and
+// heights in world units.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
 #include "map/loading/MapPreload.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Shape.h"
 
 namespace map {
+
+class ShfRender;
 
 // The fixed body of one piece: a height field scaled by the cell sizes, one
 // material number per sample (from the material entries' "material"; 0 for
@@ -51,11 +57,14 @@ public:
     ~Preload_Shf() override;
 
     const TerrainBody* Terrain() const { return m_terrain.get(); }
-    // Takes the body out of its world.
+    // Empty when the piece cannot be drawn.
+    ShfRender* Renderer() const { return m_render.Get(); }
+    // Takes the body out of its world and the blocks out of theirs.
     void Withdraw() override;
 
 private:
     std::unique_ptr<TerrainBody> m_terrain;
+    tpk::ut::SmartPtr<ShfRender> m_render;
 };
 
 }  // namespace map

@@ -3,9 +3,14 @@
 // the renderer, its "move_limit" rectangle becomes the playable box, its
 // ground piece's body is in the world and the Vuduvi stands on it, and
 // "map Sample rain" brings the rain's lighting. Headless on the null GPU
-// backend with the game flow's mission manager.
+// backend with the game flow's mission manager; and on the offscreen GL
+// backend the ground is drawn: its 16 blocks in the occlusion world, the
+// farther ones coarser, the grass and rock layers in the frame read back
+// (VEXARA_TEST_MAP_PPM keeps it) and no gap where blocks of two levels meet.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <set>
 #include <string>
 
 #include "ProgramGlRig.h"
@@ -18,6 +23,7 @@
 #include "game/soldiers/AssultSoldier.h"
 #include "map/loading/MapMgr.h"
 #include "map/preload/Preload_Shf.h"
+#include "map/rendering/ShfRender.h"
 #include "platform/physics/World.h"
 #include "script/mission/MissionMgr.h"
 #include "tools/sampledata/MapData.h"
@@ -97,6 +103,60 @@ TEST_F(MapProgramTest, TheBatchLoadsTheSampleMapWithItsWeatherAndPlayableBox) {
     EXPECT_FLOAT_EQ(Renderer().systemConstants.lights[0].color[0], 0.5f);
     EXPECT_EQ(manager->Weather(), u"rain");
     EXPECT_EQ(MissionMgr::GetInstance()->GetMaps().EntryCount(), 1u);
+}
+
+// Pixels whose colour leans to the grass (green above red and blue) and to
+// the lit rock (grey, darker than the white sky), in the given rows.
+struct GroundCount {
+    int grass = 0, rock = 0, other = 0;
+};
+GroundCount CountGround(const testsupport::ProbedApplication& app, uint32_t firstRow, uint32_t endRow) {
+    GroundCount count;
+    for (uint32_t y = firstRow; y < endRow && y < app.height; ++y)
+        for (uint32_t x = 0; x < app.width; ++x) {
+            const uint8_t* p = &app.back[(size_t(y) * app.width + x) * 4];
+            const int r = p[0], g = p[1], b = p[2];
+            if (g > r + 25 && g > b + 25)
+                ++count.grass;
+            else if (std::abs(r - g) < 20 && std::abs(g - b) < 25 && r > 60 && r < 210)
+                ++count.rock;
+            else
+                ++count.other;
+        }
+    return count;
+}
+
+TEST_F(MapProgramTest, TheGroundIsDrawnInBlocksOfItsTwoLayersCoarserFarAway) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    Frames(app, 30, 2);
+    map::MapMgr* manager = map::MapMgr::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    const map::ShfRender* ground = nullptr;
+    for (const auto& preload : manager->preloads)
+        if (const auto* piece = dynamic_cast<const map::Preload_Shf*>(preload.Get()))
+            ground = piece->Renderer();
+    ASSERT_NE(ground, nullptr);
+    ASSERT_EQ(ground->Blocks().size(), 16u);
+    std::set<int32_t> levels;
+    for (const auto& block : ground->Blocks()) {
+        EXPECT_NE(block->Library(), nullptr);
+        EXPECT_TRUE(block->Bitmask() & xgs::umbra::Object::kShadowBit);
+        levels.insert(block->Level());
+    }
+    app.probe = true;
+    Frames(app, 2, 2);
+    programgl::WritePicture("VEXARA_TEST_MAP_PPM", app);
+    for (const auto& block : ground->Blocks()) levels.insert(block->Level());
+    EXPECT_GE(levels.size(), 2u) << "near and far blocks at different levels";
+    ASSERT_EQ(app.back.size(), size_t(app.width) * app.height * 4);
+    // The lower half of the frame looks at the ground: grass nearly all of it.
+    const GroundCount lower = CountGround(app, app.height / 2, app.height);
+    EXPECT_GT(lower.grass, int(app.width * app.height / 4)) << lower.rock << " rock, " << lower.other << " other";
+    // The hill's rock top stands against the sky in the upper half.
+    const GroundCount upper = CountGround(app, 0, app.height / 2);
+    EXPECT_GT(upper.rock, 500) << upper.grass << " grass, " << upper.other << " other";
 }
 
 }  // namespace map_program_test

@@ -1,6 +1,7 @@
 #include "tools/sampledata/MapData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "tools/datakit/animation/AnimationWriter.h"
@@ -96,14 +97,32 @@ std::vector<uint8_t> SamplePlacement() {
     return datakit::WriteMapb(spec);
 }
 
+// The ground's texture names: the two colour textures and the flat normal.
+constexpr const char16_t* kGroundGrassName = u"ground_grass";
+constexpr const char16_t* kGroundRockName = u"ground_rock";
+constexpr const char16_t* kGroundNormalName = u"ground_flat_n";
+constexpr uint32_t kGroundTextureSide = 16;
+
 // The ground: one piece of 129 x 129 samples, flat where the missions play
 // and the houses stand, with a grassy hill in the south-east whose slope a
-// soldier can walk up; its top is rock.
+// soldier can walk up; its top is rock. 4 x 4 blocks of 32 x 32 cells, each
+// with both layers; a block's words give the shader its first sample column
+// and row and its cells across and down.
 std::vector<uint8_t> GroundPiece() {
     datakit::ShfbSpec piece;
     piece.width = piece.depth = kGroundSamples;
     piece.cellX = piece.cellZ = 2.0f * kGroundHalfWidth / static_cast<float>(kGroundSamples - 1);
     piece.materials = {datakit::ShfbMaterialDocument(kGroundGrass), datakit::ShfbMaterialDocument(kGroundRock)};
+    piece.names = {kGroundGrassName, kGroundRockName, kGroundNormalName};
+    // Each texture repeats every 8 units of ground.
+    datakit::ShfbTextureSpec grass;
+    grass.nameIndex = 0;
+    grass.scale[0] = grass.scale[1] = grass.scale[2] = 0.125f;
+    datakit::ShfbTextureSpec rock = grass;
+    rock.nameIndex = 1;
+    datakit::ShfbTextureSpec flat = grass;
+    flat.nameIndex = 2;
+    piece.layers = {{{grass}, {flat}}, {{rock}, {flat}}};
     for (uint32_t z = 0; z < piece.depth; ++z) {
         for (uint32_t x = 0; x < piece.width; ++x) {
             const float wx = -kGroundHalfWidth + static_cast<float>(x) * piece.cellX - kGroundHillCentre[0];
@@ -113,7 +132,29 @@ std::vector<uint8_t> GroundPiece() {
             piece.materialIndices.push_back(height > 0.5f * kGroundHillHeight ? 1 : 0);
         }
     }
+    datakit::ShfbTileBlocks(piece, kGroundBlockCells, kGroundBlockCells, {0, 1});
+    for (int32_t bz = 0; bz < piece.blockCountZ; ++bz)
+        for (int32_t bx = 0; bx < piece.blockCountX; ++bx)
+            piece.blocks[size_t(bz * piece.blockCountX + bx)].words = {
+                uint32_t(bx * kGroundBlockCells), uint32_t(bz * kGroundBlockCells), uint32_t(kGroundBlockCells),
+                uint32_t(kGroundBlockCells)};
     return datakit::WriteShfb(piece);
+}
+
+// A texture array of 16 x 16 RGBA slices, one per colour, each speckled a
+// little darker so that the ground shows its grain.
+std::vector<uint8_t> GroundTextureArray(const std::vector<std::array<uint8_t, 3>>& colors) {
+    datakit::DdsSpec dds;
+    dds.width = dds.height = kGroundTextureSide;
+    dds.dx10 = true;
+    dds.arraySize = static_cast<uint32_t>(colors.size());
+    for (const auto& color : colors)
+        for (uint32_t i = 0; i < kGroundTextureSide * kGroundTextureSide; ++i) {
+            const bool speck = (i * 7 + i / kGroundTextureSide * 3) % 5 == 0;
+            for (uint8_t c : color) dds.pixels.push_back(static_cast<uint8_t>(speck ? c * 4 / 5 : c));
+            dds.pixels.push_back(255);
+        }
+    return datakit::WriteDds(dds);
 }
 
 // The map's mission data: the playable box, a "move_limit" rectangle 300
@@ -160,6 +201,9 @@ std::vector<uint8_t> SampleMapFile() {
     spec.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
     spec.entries.push_back(datakit::MarcEntry(u"map.rmpa", SampleMissionMap()));
     spec.entries.push_back(datakit::MarcEntry(u"Ground.shfb", GroundPiece()));
+    spec.entries.push_back(
+        datakit::MarcEntry(u"Ground.cols.tpo", datakit::ShfbSliceDocument({{kGroundGrassName, 0}, {kGroundRockName, 1}})));
+    spec.entries.push_back(datakit::MarcEntry(u"Ground.norm.tpo", datakit::ShfbSliceDocument({{kGroundNormalName, 0}})));
     return datakit::WriteMarc(spec);
 }
 
@@ -187,6 +231,11 @@ std::vector<uint8_t> SampleMapArchive() {
     datakit::DdsSpec concrete;
     concrete.width = concrete.height = 8;
     entries.push_back({u"concrete.dds", u"Texture", datakit::WriteDds(concrete)});
+    const std::array<uint8_t, 3> grass{kGroundGrassColor[0], kGroundGrassColor[1], kGroundGrassColor[2]};
+    const std::array<uint8_t, 3> rock{kGroundRockColor[0], kGroundRockColor[1], kGroundRockColor[2]};
+    entries.push_back({u"Ground.cols.dds", u"Texture", GroundTextureArray({grass, rock})});
+    // A normal map standing straight up: (0, 0, 1) as 128, 128, 255.
+    entries.push_back({u"Ground.norm.dds", u"Texture", GroundTextureArray({{128, 128, 255}})});
     return datakit::WriteModelArchive(entries);
 }
 

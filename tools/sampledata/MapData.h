@@ -4,7 +4,8 @@
 // "Map/Sample.mac" (a MARC container with a flag-waving hierarchy animation,
 // a material animation and locator data) and its archive "Map/Sample.rab"
 // (a house of boxes: walls and a roof, a low wall, a glass pane drawn
-// translucent, and a concrete texture); its collision container
+// translucent, a concrete texture, and the ground's colour and normal
+// texture arrays "Ground.cols.dds" and "Ground.norm.dds"); its collision container
 // "Map/Sample.mad" (one "collision.hkt": the house's walls and marked roof,
 // the low wall, the pane and a ground slab, keyed "house.hkt" and so on);
 // the batch "bat/map.bat". Pure
@@ -29,6 +30,12 @@ constexpr int32_t kGroundRock = 2;
 constexpr float kGroundHillCentre[2] = {100.0f, -100.0f};
 constexpr float kGroundHillHeight = 15.0f;
 constexpr float kGroundHillSlope = 0.25f;
+// The ground's blocks: cells along each side of a block (4 x 4 blocks), and
+// the two layers' colours (grass below half the hill's height, rock above)
+// as the texture arrays hold them, 0-255.
+constexpr int32_t kGroundBlockCells = 32;
+constexpr uint8_t kGroundGrassColor[3] = {70, 140, 50};
+constexpr uint8_t kGroundRockColor[3] = {64, 60, 56};
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();

@@ -433,6 +433,7 @@ private:
     std::map<std::array<uint64_t, 9>, GLuint> m_framebuffers;
     std::vector<GLuint> m_framebufferNames;
     bool m_warnedNoShader = false;
+    bool m_restartEnabled = false;
     uint32_t m_storageSrvSlots = 0;
     bool m_storageSrvSlotsKnown = false;
     uint64_t m_warnedStorageSlots = 0;  // bit per slot already traced as refused
@@ -455,6 +456,12 @@ bool GlContext::PrepareDraw() {
         if (!m_warnedNoShader) Trace("gl: draw skipped: no usable vertex shader\n");
         m_warnedNoShader = true;
         return false;
+    }
+    if (!m_restartEnabled) {
+        // Strips are cut by the all-ones index of their index width, as the
+        // engine's strips (terrain rows) expect.
+        glEnable(GL_PRIMITIVE_RESTART_FIXED_INDEX);
+        m_restartEnabled = true;
     }
     if (m_dirty & kDirtyPipeline) ApplyPipeline();
     if (m_dirty & kDirtyVertex) ApplyVertex();

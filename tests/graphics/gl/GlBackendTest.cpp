@@ -1,10 +1,11 @@
 // The OpenGL backend drawing offscreen (EGL on Mesa's software renderer):
-// orientation and winding, depth clears, sampler address modes, compute
+// orientation and winding, strips cut by the all-ones index, depth clears, sampler address modes, compute
 // writes, instanced attributes, write maps that keep the rest of a texture,
 // uniform bindings taken from the stage that reads them, and the refusals of
 // bad requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -354,6 +355,43 @@ void main() { values[gl_GlobalInvocationID.x] = gl_GlobalInvocationID.x * 3u + 1
     const auto* values = static_cast<const uint32_t*>(mapped.pData);
     for (uint32_t i = 0; i < kCount; ++i) ASSERT_EQ(i * 3 + 1, values[i]) << "element " << i;
     m_context->Unmap(staging.Get(), 0);
+}
+
+TEST_F(GlBackendTest, TheAllOnesIndexCutsAStripSoNoTriangleBridgesItsRows) {
+    TintedTriangle shaders;
+    ASSERT_NO_FATAL_FAILURE(MakeTintedTriangle(shaders));
+    const float tint[4] = {0, 1, 0, 1};
+    gpu::Buffer* constants = MakeBuffer(gpu::kBindConstantBuffer, tint, sizeof(tint));
+    // Two bands of two triangles each, top and bottom; vertex 65535 sits in
+    // the middle, so a strip that took the cut index for a vertex would
+    // draw triangles through the centre.
+    std::vector<float> vertices(2 * 65536, 0.0f);
+    const float rows[16] = {-1, 1, -1, 0.5f, 1, 1, 1, 0.5f, -1, -0.5f, -1, -1, 1, -0.5f, 1, -1};
+    std::copy(std::begin(rows), std::end(rows), vertices.begin());
+    const uint16_t indices[] = {0, 1, 2, 3, 0xFFFF, 4, 5, 6, 7};
+    gpu::Buffer* vb = MakeBuffer(gpu::kBindVertexBuffer, vertices.data(), static_cast<uint32_t>(vertices.size() * 4));
+    gpu::Buffer* ib = MakeBuffer(gpu::kBindIndexBuffer, indices, sizeof(indices));
+    gpu::RasterizerDesc rd;
+    rd.CullMode = gpu::CullMode::None;
+    Held<gpu::RasterizerState> raster;
+    ASSERT_EQ(gpu::kOk, m_device->CreateRasterizerState(rd, raster.Put()));
+    m_context->RSSetState(raster.Get());
+    const uint32_t stride = 8, offset = 0;
+    m_context->IASetInputLayout(shaders.layout.Get());
+    m_context->IASetVertexBuffers(0, 1, &vb, &stride, &offset);
+    m_context->IASetIndexBuffer(ib, gpu::Format::R16_Uint, 0);
+    m_context->IASetPrimitiveTopology(gpu::PrimitiveTopology::TriangleStrip);
+    m_context->SetShader(gpu::ShaderStage::Vertex, shaders.vertex);
+    m_context->SetShader(gpu::ShaderStage::Pixel, shaders.pixel);
+    m_context->SetConstantBuffers(gpu::ShaderStage::Vertex, 1, 1, &constants);
+    m_context->DrawIndexed(9, 0, 0);
+    const std::vector<Rgba> pixels = ReadTarget();
+    EXPECT_EQ(kGreen, pixels[4 * kSize + 32]);   // top band
+    EXPECT_EQ(kGreen, pixels[60 * kSize + 32]);  // bottom band
+    for (uint32_t y : {20u, 32u, 44u}) {
+        EXPECT_EQ(kBlack, pixels[y * kSize + 32]) << "row " << y;
+        EXPECT_EQ(kBlack, pixels[y * kSize + 50]) << "row " << y;
+    }
 }
 
 TEST_F(GlBackendTest, InstancedDrawingReadsPerInstanceAttributes) {

@@ -97,7 +97,12 @@ std::vector<uint8_t> WriteDds(const DdsSpec& spec) {
     }
     uint64_t payload = DdsPayloadBytes(spec);
     payload -= std::min<uint64_t>(payload, spec.trimBytes);
-    for (uint64_t i = 0; i < payload; ++i) out.U8(static_cast<uint8_t>(i * 31 + 7));
+    for (uint64_t i = 0; i < payload; ++i) {
+        if (spec.pixels.empty())
+            out.U8(static_cast<uint8_t>(i * 31 + 7));
+        else
+            out.U8(i < spec.pixels.size() ? spec.pixels[i] : 0);
+    }
     return out.Bytes();
 }
 

@@ -47,6 +47,9 @@ struct DdsSpec {
     uint32_t blockBytes = 0;
     // Bytes cut from the end of the payload (for truncated files).
     uint32_t trimBytes = 0;
+    // The pixel data itself; empty: the byte pattern. Cut or padded with
+    // zeros to the payload's size.
+    std::vector<uint8_t> pixels;
 };
 
 // Bytes of the pixel data the description asks for (before trimming).

@@ -1,0 +1,7 @@
+target_sources(map PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ShfbFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShfMesh.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShfMaterial.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShfRender.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TerrainRendererLink.cpp
+)

@@ -33,5 +33,5 @@ vexara_add_test_sources(test_game_bullets
     ${CMAKE_CURRENT_LIST_DIR}/PlasmaBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HomingLaserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BombBulletTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/DecoyTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/DecoyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpiderStringTest.cpp)

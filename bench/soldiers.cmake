@@ -19,3 +19,7 @@ vexara_add_bench(bench_soldier_ai
 vexara_add_bench(bench_hits
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/HitsBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
   LIBS game datakit GTest::gtest)
+# The sync records of 8 players' and 40 AI soldiers against copying their bytes.
+vexara_add_bench(bench_soldier_sync
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SoldierSyncBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
+  LIBS game datakit GTest::gtest)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/data/SerialStream.h"
+#include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/soldiers/HumanBase.h"
@@ -111,6 +112,50 @@ private:
     };
     std::map<int32_t, PairEntry> m_pairs;
     bool m_onCopySide = false;
+};
+
+// The game data of a running program in an online game mode: every answer
+// but the mode's flag comes from the data it wraps (the program's game
+// data). Restore the wrapped link before that data goes.
+class OnlineDataLink : public GameDataLink {
+public:
+    explicit OnlineDataLink(GameDataLink& data) : m_data(data) {}
+    bool IsOnlineMode() const override { return true; }
+    int32_t GetDifficulty() const override { return m_data.GetDifficulty(); }
+    float ScaleByDifficulty(float value) const override { return m_data.ScaleByDifficulty(value); }
+    int32_t GetSessionSeed() const override { return m_data.GetSessionSeed(); }
+    int32_t GetMissionIndex() const override { return m_data.GetMissionIndex(); }
+    int32_t GetMissionCount() const override { return m_data.GetMissionCount(); }
+    std::u16string GetMissionFolder() const override { return m_data.GetMissionFolder(); }
+    DropLevels GetDropLevels() const override { return m_data.GetDropLevels(); }
+    int32_t GetLocalPlayerCount() const override { return m_data.GetLocalPlayerCount(); }
+    int32_t GetSoldierClass(int32_t player) const override { return m_data.GetSoldierClass(player); }
+    std::vector<WeaponCandidate> GetWeaponCandidates(float lo, float hi, int32_t soldierClass) const override {
+        return m_data.GetWeaponCandidates(lo, hi, soldierClass);
+    }
+    std::vector<RoomTotal> GetRoomTotals() const override { return m_data.GetRoomTotals(); }
+    float GetViewRotationSpeed(int32_t player) const override { return m_data.GetViewRotationSpeed(player); }
+    bool IsViewReversedX(int32_t player) const override { return m_data.IsViewReversedX(player); }
+    bool IsViewReversedY(int32_t player) const override { return m_data.IsViewReversedY(player); }
+    bool IsPauseAllowed() const override { return m_data.IsPauseAllowed(); }
+    const Equipment* GetLocalEquipment(int32_t player) const override { return m_data.GetLocalEquipment(player); }
+    const Equipment* GetOnlineEquipment(int32_t slot) const override { return m_data.GetOnlineEquipment(slot); }
+    const SoldierRow* GetSoldierRow(int32_t soldierClass) const override { return m_data.GetSoldierRow(soldierClass); }
+    int32_t GetWeaponTableSize() const override { return m_data.GetWeaponTableSize(); }
+    const char16_t* GetWeaponFile(int32_t weaponId) const override { return m_data.GetWeaponFile(weaponId); }
+    float GetPadAimAssist(int32_t player) const override { return m_data.GetPadAimAssist(player); }
+    AchievementVariable* FindAchievementVariable(const char16_t* name) override {
+        return m_data.FindAchievementVariable(name);
+    }
+    void CheckAchievementVariable(AchievementVariable* variable) override { m_data.CheckAchievementVariable(variable); }
+    EnemyFactors GetEnemyFactors() const override { return m_data.GetEnemyFactors(); }
+    float GetPlayerCountFactor() const override { return m_data.GetPlayerCountFactor(); }
+    AiSoldierFactors GetAiSoldierFactors() const override { return m_data.GetAiSoldierFactors(); }
+
+    GameDataLink& Wrapped() const { return m_data; }
+
+private:
+    GameDataLink& m_data;
 };
 
 }  // namespace netloop

@@ -121,6 +121,7 @@ GiantAnt::GiantAnt(InitParam& param) : InsectBase(param) {
     if (IsOnlineMode()) {
         sendsTargetEvents = true;
         lightSyncMode = m_document.GetInt(kKeyLightSyncMode, 0) != 0 ? 1 : 0;
+        SetUpNetworkSync();
     }
 }
 

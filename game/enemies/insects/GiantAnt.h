@@ -104,7 +104,7 @@ public:
     bool IsStaggerResistant() override { return IsHolding(); }
     void OnHitEffect(const DamageInfo& damage) override;
     void ActionWalk(int32_t phase, void* a, void* b) override;
-    void OnlinePreStep() override {}
+    void OnlinePreStep() override;
     void OnlinePostStep() override {}
 
     // ---- Behaviour actions (shared record) ----
@@ -140,6 +140,34 @@ public:
     // ---- Blood ----
     bool SprayHitBlood(const tpk::mt::Vector& point, const tpk::mt::Vector& normal, float amount);
     void SprayDeathBlood();
+
+    // ---- Network (GiantAnt_Network.cpp) ----
+    // Flags of the periodic record and the kinds of the ant's events.
+    enum AntSyncFlag : uint32_t { kSyncWalker = 1, kSyncSecondRandom = 2, kSyncTimers = 4, kSyncAiRandom = 8 };
+    enum AntEventKind : int32_t { kPlanEvent = 7 };
+    // The periodic record: the owner's AI timers every 6th call, its AI
+    // random state copy every 80th (flags 4 and 8); false when nothing went
+    // into an empty stream. Reading keeps broken records out (traced).
+    using InsectBase::Serialize;
+    bool Serialize(tpk::SerialStream& stream);
+    bool Deserialize(tpk::SerialStream& stream);
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    // A countdown sent as 2 bits: 0 for 41 and more, 1 for 11 to 40, 2 for
+    // 1 to 10, 3 for 0 and less; a copy pulls its own countdown into that range.
+    static int32_t CountdownCode(int32_t countdown);
+    static void ApplyCountdownCode(int32_t code, int32_t& countdown);
+    // Re-planning: offline PlanRoam; online the owner sends its plan and
+    // plans from the swapped random states, copies wait for that plan.
+    void Replan();
+    // Whether DecideAttack may attack: always offline; online the owner
+    // counts its attacks and a copy attacks only on a count it has not used.
+    bool AttackGate();
+    struct AntNetSync {
+        uint64_t aiRandomCopy = 0;
+        uint8_t receivedAttack = 0;  // 2-bit attack counters
+        uint8_t localAttack = 0;
+        uint8_t timersChanged = 0;
+    } antNet;
 
     // ---- Read access ----
     bool IsHolding() const { return capture.target.StrongCount() != 0; }
@@ -196,6 +224,7 @@ public:
 
 private:
     bool ReadAntParameters(const tpk::TpoDocument& document);
+    void SetUpNetworkSync();
     void LookupAntAnimations();
     void RegisterEvents();
     void PlayNamed(const char16_t* name, float speed);

@@ -122,9 +122,7 @@ void GiantAnt::AiMain(int32_t phase, void*, void*) {
             --wanderCountdown;
             turn = wanderTurn;
         }
-        // The online plan exchange belongs to the ant's network part; offline
-        // (and until that part exists) the ant plans on its own.
-        if (replanCountdown-- <= 0) PlanRoam();
+        if (replanCountdown-- <= 0) Replan();
         moveZ = 1.0f;
     }
     input.move.z = b * 60.0f * moveZ;
@@ -165,6 +163,7 @@ void GiantAnt::DecideAttack() {
     // target shows a countdown of 0.
     if (attackCountdown > 0) --attackCountdown;
     if (attackCountdown > 0) return;
+    if (!AttackGate()) return;
     if (IsHolding()) {
         input.commands[1] = 1;
     } else if (GameObjectBase* target = GetLiveTarget(); target && encountered) {

@@ -2,6 +2,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/InsectBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantAnt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantAnt_Ai.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GiantAnt_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantBee.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantBee_Ai.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantBeeVolley.cpp

@@ -2,6 +2,7 @@ vexara_add_test(test_game_insects PREFIX game
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/InsectBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GiantAntTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GiantAntNetworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GiantBeeVolleyTest.cpp
   LIBS game datakit)
 # The sample data's ant, bee, spider and small dragon; the ant against the rifle's rounds and a soldier.

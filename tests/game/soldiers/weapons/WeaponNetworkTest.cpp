@@ -164,6 +164,186 @@ TEST_F(WeaponNetworkTest, LockListsTravelAsTargetReferencesOfLiveTargets) {
         << "the reference names the receiver's copy of the target";
 }
 
+// Pairs of soldiers carrying one attack target each under keys 20, 21, ...:
+// the sender's side and the receiver's side of each target.
+struct TargetPairs {
+    std::vector<TestSoldier*> sources, copies;
+    AttackTargetWeak Source(size_t i) const { return sources[i]->GetAttackTargetWeak(0); }
+    AttackTarget* Copy(size_t i) const { return copies[i]->GetAttackTargetWeak(0).Lock().Get(); }
+};
+
+class WeaponLockNetworkTest : public WeaponNetworkTest {
+protected:
+    static weapontest::WeaponKeys LockKeys(int32_t locks, bool autoTimeOut = false) {
+        weapontest::WeaponKeys keys = Keys(30, 60, 10, 0.0f);
+        keys.Set(u"LockonType", TpoNode::Int(1))
+            .Set(u"FireBurstCount", TpoNode::Int(locks))
+            .Set(u"Lockon_AutoTimeOut", TpoNode::Int(autoTimeOut ? 1 : 0));
+        return keys;
+    }
+    void MakeTargets(int32_t count, TargetPairs* out) {
+        for (int32_t i = 0; i < count; ++i) {
+            out->sources.push_back(MakeArmed());
+            out->copies.push_back(MakeArmed());
+            ASSERT_NE(out->sources.back(), nullptr);
+            ASSERT_NE(out->copies.back(), nullptr);
+            out->sources.back()->AddAttackTarget();
+            out->copies.back()->AddAttackTarget();
+            m_link.Pair(out->sources.back(), out->copies.back(), 20 + i);
+        }
+    }
+    // The keys of the objects behind a lock list (-1 for a gone target).
+    std::vector<int32_t> KeysOf(const std::vector<AttackTargetWeak>& list) const {
+        std::vector<int32_t> keys;
+        for (const AttackTargetWeak& weak : list) {
+            AttackTargetRef target = weak.Lock();
+            keys.push_back(target ? m_link.GetObjectKey(target->object) : -1);
+        }
+        return keys;
+    }
+};
+
+TEST_F(WeaponLockNetworkTest, CandidateCompleteAndCancelMoveTheCopysLockState) {
+    TestSoldier *local, *copy;
+    MakePair(LockKeys(2), &local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    TargetPairs targets;
+    MakeTargets(3, &targets);
+    ASSERT_FALSE(HasFatalFailure());
+    targets.sources[2]->GetAttackTargetWeak(0).Lock()->identified = false;
+    WeaponBase* weapon = local->GetWeapons()[0];
+    WeaponBase* copyWeapon = copy->GetWeapons()[0];
+    ASSERT_EQ(copyWeapon->GetMaxLocks(), 2);
+    m_link.sent.clear();
+
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t target;  // index into the pairs, -1 none
+        std::vector<int64_t> payload;
+        AttackTarget* candidate;       // the copy's remote candidate after it
+        std::vector<int32_t> lockKeys;  // the copy's locked list after it
+    };
+    const Case kCases[] = {
+        {"a candidate", WeaponBase::kLockCandidateEvent, 0, {20, 0}, targets.Copy(0), {}},
+        {"its lock completes", WeaponBase::kLockCompleteEvent, 0, {20, 0}, nullptr, {20}},
+        {"the next candidate", WeaponBase::kLockCandidateEvent, 1, {21, 0}, targets.Copy(1), {20}},
+        {"cancelled", WeaponBase::kLockCancelEvent, -1, {}, nullptr, {20}},
+        {"a candidate without ids drops the copy's", WeaponBase::kLockCandidateEvent, 2, {-1}, nullptr, {20}},
+        {"the second lock", WeaponBase::kLockCompleteEvent, 1, {21, 0}, nullptr, {20, 21}},
+        {"a lock past the maximum is not kept", WeaponBase::kLockCompleteEvent, 0, {20, 0}, nullptr, {20, 21}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        // A stale candidate in progress on the copy: every lock event restarts it.
+        copyWeapon->remoteCandidate = targets.copies[1]->GetAttackTargetWeak(0);
+        copyWeapon->remoteProgress = 7.0f;
+        if (c.kind == WeaponBase::kLockCandidateEvent) weapon->SendLockonCandidateEvent(targets.Source(c.target));
+        else if (c.kind == WeaponBase::kLockCompleteEvent) weapon->SendLockonCompleteEvent(targets.Source(c.target));
+        else weapon->SendLockonCancelEvent();
+        ASSERT_EQ(m_link.sent.size(), 1u);
+        EXPECT_FALSE(m_link.sent[0].queued) << "lock events leave at once";
+        tpk::SerialStream s(m_link.sent[0].bytes.data(), m_link.sent[0].bytes.size());
+        EXPECT_EQ(s.ReadInt(), 0);
+        EXPECT_EQ(s.ReadInt(), 0) << "the slot";
+        EXPECT_EQ(s.ReadInt(), c.kind);
+        for (int64_t item : c.payload) EXPECT_EQ(s.ReadInt(), item);
+        EXPECT_EQ(s.Cursor(), s.Size());
+        ASSERT_EQ(m_link.Deliver(), 1u);
+        EXPECT_EQ(copyWeapon->remoteCandidate.Lock().Get(), c.candidate);
+        EXPECT_EQ(copyWeapon->remoteProgress, 0.0f);
+        EXPECT_EQ(KeysOf(copyWeapon->lockedTargets), c.lockKeys);
+    }
+}
+
+TEST_F(WeaponLockNetworkTest, NoLockEventLeavesOfflineFromACopyOrForAGoneTarget) {
+    TestSoldier *local, *copy;
+    MakePair(LockKeys(2), &local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    TargetPairs targets;
+    MakeTargets(1, &targets);
+    ASSERT_FALSE(HasFatalFailure());
+    const AttackTargetWeak live = targets.Source(0);
+    struct Case {
+        const char* name;
+        bool online;
+        bool fromCopy;
+        bool gone;
+        size_t sent;  // candidate, complete, cancel
+    };
+    const Case kCases[] = {
+        {"online, the controlling peer", true, false, false, 3},
+        {"offline", false, false, false, 0},
+        {"the copy's weapon", true, true, false, 0},
+        {"the target gone: only the cancel", true, false, true, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_data.online = c.online;
+        WeaponBase* weapon = (c.fromCopy ? copy : local)->GetWeapons()[0];
+        const AttackTargetWeak target = c.gone ? AttackTargetWeak() : live;
+        m_link.sent.clear();
+        weapon->SendLockonCandidateEvent(target);
+        weapon->SendLockonCompleteEvent(target);
+        weapon->SendLockonCancelEvent();
+        EXPECT_EQ(m_link.sent.size(), c.sent);
+    }
+    m_data.online = true;
+}
+
+TEST_F(WeaponLockNetworkTest, WithUsedUpLocksTheCopysListAfterAShotEqualsTheSenders) {
+    TestSoldier *local, *copy;
+    MakePair(LockKeys(3, true), &local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    TargetPairs targets;
+    MakeTargets(3, &targets);
+    ASSERT_FALSE(HasFatalFailure());
+    WeaponBase* weapon = local->GetWeapons()[0];
+    WeaponBase* copyWeapon = copy->GetWeapons()[0];
+    for (size_t i = 0; i < 3; ++i) weapon->lockedTargets.push_back(targets.Source(i));
+    // The copy missed the second lock and still holds one the sender let go.
+    copyWeapon->lockedTargets = {targets.copies[0]->GetAttackTargetWeak(0), targets.copies[2]->GetAttackTargetWeak(0),
+                                 targets.copies[2]->GetAttackTargetWeak(0)};
+    m_link.sent.clear();
+    for (int32_t shot = 0; shot < 2; ++shot) {
+        SCOPED_TRACE(shot);
+        weapon->FireShot(shot, nullptr);
+        ASSERT_EQ(m_link.sent.size(), 1u);
+        ASSERT_EQ(m_link.Deliver(), 1u);
+        ASSERT_FALSE(weapon->lockedTargets.empty());
+        EXPECT_EQ(KeysOf(copyWeapon->lockedTargets), KeysOf(weapon->lockedTargets));
+    }
+}
+
+TEST_F(WeaponNetworkTest, SecondaryFireOnTheCopySoundsAndNotifiesItsOwnPlacedObjects) {
+    weapontest::WeaponKeys keys = Keys(10, 60, 10, 0.5f);
+    keys.Set(u"SecondaryFire_Type", TpoNode::Int(2));
+    TestSoldier *local, *copy;
+    MakePair(keys, &local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    WeaponBase* weapon = local->GetWeapons()[0];
+    WeaponBase* copyWeapon = copy->GetWeapons()[0];
+    m_log.persistent = true;
+    m_log.bullets.clear();
+    weapon->FireShot(0, nullptr);
+    ASSERT_EQ(m_link.Deliver(), 1u);
+    ASSERT_EQ(m_log.bullets.size(), 2u);
+    ASSERT_EQ(copyWeapon->GetSpawnedObjects().size(), 1u) << "the replayed shot placed the copy's own object";
+    weapontest::RecordingBullet* placedHere = m_log.bullets[0];
+    weapontest::RecordingBullet* placedThere = m_log.bullets[1];
+    m_link.sent.clear();
+    m_sound.named.clear();
+    weapon->secondaryLatch = 1;
+    Steps(2);
+    ASSERT_EQ(m_link.sent.size(), 1u);
+    EXPECT_FALSE(m_link.sent[0].queued);
+    EXPECT_EQ(placedHere->notices, (std::vector<int32_t>{0}));
+    EXPECT_TRUE(placedThere->notices.empty()) << "the peer notifies its objects when the event arrives";
+    ASSERT_EQ(m_link.Deliver(), 1u);
+    EXPECT_EQ(placedThere->notices, (std::vector<int32_t>{0}));
+    EXPECT_EQ(m_sound.named, (std::vector<std::u16string>{u"武器起動", u"武器起動"})) << "both peers sound";
+}
+
 TEST_F(WeaponNetworkTest, ALockCountAboveTheWeaponsMaximumIsRefused) {
     weapontest::WeaponKeys keys = Keys(30, 60, 10, 0.0f);
     keys.Set(u"LockonType", TpoNode::Int(1)).Set(u"FireBurstCount", TpoNode::Int(2));

@@ -9,6 +9,7 @@
 // wrote). Owned by its bullet. World units, steps.
 #include <cstdint>
 
+#include "animation_physics/visibility/Object.h"
 #include "base/math/Geometry.h"
 #include "base/math/Matrix.h"
 #include "game/bullets/BulletBase.h"

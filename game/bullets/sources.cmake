@@ -35,4 +35,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashParticles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellCaseBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShellCase_RB.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LightningBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PileBunkerBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShieldBashBullet01.cpp
 )

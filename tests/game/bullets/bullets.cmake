@@ -31,4 +31,7 @@ vexara_add_test_sources(test_game_bullets
     ${CMAKE_CURRENT_LIST_DIR}/SmokeCandleBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LaserVariantsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PlasmaBulletTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/HomingLaserTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/HomingLaserTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LightningBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PileBunkerBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShieldBashBulletTest.cpp)

@@ -100,10 +100,10 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // Weapon rows: [0] name, [1] parameter file (the first three the sample
 // rifle's; the laser, beam and needle guns, the rocket, missile and grenade
 // launchers, the cluster and napalm launchers, the smoke candle, the
-// chasing and bouncing lasers and the plasma cannon are other files on the
-// rifle's body), [2] category, [3] unused, [4] level, [5]
-// acquisition kind: 1 owned from the start, 0 dropped by enemies, 3 only
-// from an add-on.
+// chasing and bouncing lasers, the plasma cannon, the lightning gun and the
+// pile bunker are other files on the rifle's body), [2] category, [3]
+// unused, [4] level, [5] acquisition kind: 1 owned from the start, 0
+// dropped by enemies, 3 only from an add-on.
 std::vector<uint8_t> WeaponTable() {
     return Table(TpoNode::Array({WeaponRow(u"Weapon_BasicShoot01", 1.0f, 1), WeaponRow(u"Weapon_BasicShoot02", 2.0f, 0),
                                  WeaponRow(u"Weapon_BasicShoot03", 5.0f, 3),
@@ -118,7 +118,9 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_SmokeCandle01", 6.0f, 0, kSmokeCandleFile),
                                  WeaponRow(u"Weapon_LaserShoot02", 4.0f, 0, kChasingLaserFile),
                                  WeaponRow(u"Weapon_LaserShoot03", 4.0f, 0, kBouncingLaserFile),
-                                 WeaponRow(u"Weapon_PlasmaShoot01", 5.0f, 0, kPlasmaGunFile)}));
+                                 WeaponRow(u"Weapon_PlasmaShoot01", 5.0f, 0, kPlasmaGunFile),
+                                 WeaponRow(u"Weapon_LightningShoot01", 5.0f, 0, kLightningGunFile),
+                                 WeaponRow(u"Weapon_PileBunker01", 6.0f, 0, kPileBunkerFile)}));
 }
 
 }  // namespace

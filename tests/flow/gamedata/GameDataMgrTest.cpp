@@ -362,10 +362,10 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     const GameDataLink::SoldierRow* row = GetGameData().GetSoldierRow(2);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->weaponSlots.size(), 2u);
-    // Owned from the start: the kind-1 rifle alone of the fourteen countable
+    // Owned from the start: the kind-1 rifle alone of the sixteen countable
     // (the add-on weapon of kind 3 does not count).
-    EXPECT_EQ(data->GetWeaponTableSize(), 15);
-    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 1.0f / 14.0f);
+    EXPECT_EQ(data->GetWeaponTableSize(), 17);
+    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 1.0f / 16.0f);
 }
 
 }  // namespace

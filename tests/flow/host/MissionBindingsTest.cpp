@@ -147,12 +147,12 @@ TEST_F(MissionBindingsTest, AWeaponFoundTwiceIsNewOnceAndOutsideTheTableIsSkippe
     ASSERT_EQ(equipment.weaponFlags[1], 0);
     testsupport::TraceCapture trace;
     const int32_t outside = m_data->GetWeaponTableSize();
-    ASSERT_EQ(outside, 15) << "the sample weapon table";
+    ASSERT_EQ(outside, 17) << "the sample weapon table";
     BookMissionResult(*m_data, Items{{1, 1}, {1, 1}, {1, 0}, {1, outside}, {1, -1}, {1, 2048}}, true);
     EXPECT_EQ(equipment.weaponFlags[1], EquipmentBlock::kOwned | EquipmentBlock::kNew);
     EXPECT_EQ(equipment.weaponFlags[0], EquipmentBlock::kOwned) << "owned before: not new";
     EXPECT_EQ(equipment.weaponFlags[outside], 0);
-    EXPECT_TRUE(trace.Contains("ApplyResult skips weapon 15 outside the weapon table (15)"));
+    EXPECT_TRUE(trace.Contains("ApplyResult skips weapon 17 outside the weapon table (17)"));
     EXPECT_TRUE(trace.Contains("ApplyResult skips weapon 2048"));
 }
 

@@ -62,9 +62,11 @@ PileBunkerBullet01::PileBunkerBullet01(InitParam& param) : BulletBase(param, tru
     m_trail.Emit(launch, trail.m_direction, 1);
 
     m_draw_position = launch;
+    // Until the first step the pile stands at its launch, sized by its axes.
     Matrix box = world;
     for (int r = 0; r < 3; ++r)
         for (int k = 0; k < 3; ++k) box.m[r][k] *= m_size5;
+    SetWorld(box);
     PlaceEffectOcclusion(*this, box, kTranslucentBit);
 
     // The kind plays the strike sounds itself, once per thing.

@@ -37,6 +37,7 @@ class BeamBulletHit01;
 class LaserBulletHit01;
 class PlasmaBulletHit01;
 class HomingLaserHit01;
+class PileBunkerBulletHit01;
 class GlassClashEffect;
 class LeafFallEffect;
 class StencilLight;
@@ -184,6 +185,9 @@ public:
     //   HomingLaserBullet01.cpp); the record is the class's own, with the identity:
     ::PlasmaBulletHit01* CreatePlasmaBulletHit01(SceneObject::InitParamBase& param);
     ::HomingLaserHit01* CreateHomingLaserHit01(SceneObject::InitParamBase& param);
+    //   The pile bunker's hit (game/bullets/PileBunkerBullet01.cpp); its own
+    //   record, with the identity:
+    ::PileBunkerBulletHit01* CreatePileBunkerBulletHit01(SceneObject::InitParamBase& param);
     //   Acid and flame bullets (game/bullets/AcidBullet01.cpp,
     //   FlameBullet01.cpp, FlameBullet02.cpp); the record is a BulletBase::InitParam:
     ::AcidBullet01* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);

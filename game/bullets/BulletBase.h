@@ -61,8 +61,9 @@ public:
     // Sends the bullet events of the controller's bounces, sticks and contacts.
     void OnBulletControlState(BulletControl* controller, int32_t code, const void* data);
 
-    // The network side.
-    tpk::ut::WeakPtr<xgs::game::SceneObject> GetOwner() const { return m_control.m_param.m_owner; }
+    // The network side. The shooter is the controller's; a kind that never
+    // sets its controller up answers its own.
+    virtual tpk::ut::WeakPtr<xgs::game::SceneObject> GetOwner() const { return m_control.m_param.m_owner; }
     tpk::ut::WeakPtr<xgs::game::SceneObject> GetSelf() const { return tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf()); }
     // A payload of a bullet event addressed to this bullet. Kinds with events
     // of their own override it and hand the values 0 to 3 to this body.

@@ -2,6 +2,8 @@
 // the post-step (bounces, age, fuse, following a stuck body).
 #include "game/bullets/BulletControl.h"
 
+#include <atomic>
+
 #include "animation_physics/physics/HitVolume.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
@@ -72,6 +74,9 @@ void BulletControl::InitParam::AimAtKeepSpeed(Vector* out, const Vector& target,
 // ---- set-up ----
 
 BulletControl::BulletControl() {
+    // Bullets may be made on any thread.
+    static std::atomic<uint64_t> s_next_serial{1};
+    m_serial = s_next_serial.fetch_add(1, std::memory_order_relaxed);
     m_contacts.SetCapacity(4);
     m_world_result = pal::physics::RayHit{};
 }

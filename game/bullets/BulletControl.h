@@ -227,6 +227,9 @@ public:
         m_bounce_user = user;
     }
     bool IsRegistered() const { return m_registered != 0; }
+    // Unique among all controllers the process ever made: a controller made
+    // later at a freed one's address has a new serial.
+    uint64_t GetSerial() const { return m_serial; }
     xgs::game::SceneObject* GetHost() const { return m_host; }
 
     static void SetHumanTest(HumanTest test);
@@ -316,6 +319,7 @@ private:
     bool HostRemoved() const;
 
     xgs::game::SceneObject* m_host = nullptr;
+    uint64_t m_serial = 0;
     float m_shape_radius = -1.0f;
     // BulletMtSystem's list.
     BulletMtSystem* m_system = nullptr;

@@ -42,4 +42,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SpiderStringBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpiderStringBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpiderStringBullet02.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LightningBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PileBunkerBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShieldBashBullet01.cpp
 )

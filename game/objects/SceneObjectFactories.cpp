@@ -7,6 +7,9 @@
 #include "game/bullets/LaserBullet01.h"
 #include "game/bullets/LaserBullet02.h"
 #include "game/bullets/HomingLaserBullet01.h"
+#include "game/bullets/LightningBullet01.h"
+#include "game/bullets/PileBunkerBullet01.h"
+#include "game/bullets/ShieldBashBullet01.h"
 #include "game/bullets/PlasmaBullet01.h"
 #include "game/bullets/AcidBullet01.h"
 #include "game/bullets/FlameBullet01.h"
@@ -104,7 +107,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"ShockWaveBullet02Exp", nullptr},  // 36
     {u"SlashWaveBullet01", nullptr},  // 37
     {u"SlashWaveBullet01Exp", nullptr},  // 38
-    {u"ShieldBashBullet01", nullptr},  // 39
+    {u"ShieldBashBullet01", &Bind<ShieldBashBullet01>},  // 39
     {u"TargetMarkerBullet01", nullptr},  // 40
     {u"SupportUnitBullet01", nullptr},  // 41
     {u"SmokeCandleBullet01", &Bind<SmokeCandleBullet01>},  // 42
@@ -113,7 +116,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"NeedleBullet01", &Bind<NeedleBullet01>},  // 45
     {u"SpiderStringBullet01", &Bind<SpiderStringBullet01>},  // 46
     {u"SpiderStringBullet02", &Bind<SpiderStringBullet02>},  // 47
-    {u"LightningBullet01", nullptr},  // 48
+    {u"LightningBullet01", &Bind<LightningBullet01>},  // 48
     {u"HomingLaserBullet01", &Bind<HomingLaserBullet01>},  // 49
     {u"BarrierBullet01", nullptr},  // 50
     {u"DecoyBullet01", &Bind<DecoyBullet01>},  // 51
@@ -122,7 +125,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"SentryGunBullet_Open01", nullptr},  // 54
     {u"FlameBullet01", &Bind<FlameBullet01>},  // 55
     {u"FlameBullet02", &Bind<FlameBullet02>},  // 56
-    {u"PileBunkerBullet01", nullptr},  // 57
+    {u"PileBunkerBullet01", &Bind<PileBunkerBullet01>},  // 57
     {u"ClusterBullet01", &Bind<ClusterBullet01>},  // 58
     // Shell case, muzzle flashes and muzzle smoke.
     {u"ShellCase_RB", &Bind<ShellCase_RB>},  // 59

@@ -118,6 +118,9 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"Particle1_k.dds", u"Texture", Spot(255, 255, 255)},
         {u"プラズマキャノン_01.dds", u"Texture", Spot(255, 250, 235)},
         {u"プラズマキャノン_02.dds", u"Texture", Spot(255, 255, 255)},
+        // The lightning bolt's ribbon and the shield bash's rings.
+        {u"稲妻_01.dds", u"Texture", Streaks(200, 225, 255, 2.0f)},
+        {u"LockOnRing.dds", u"Texture", Ring()},
         // The talk icon over speaking characters.
         {u"会話.dds", u"Texture", TalkIconTexture()},
     };

@@ -1172,6 +1172,49 @@ std::vector<uint8_t> HomingMissileLauncherParameters() {
     return writer.Write(u"Weapon_HomingShoot");
 }
 
+// The lightning gun: pale blue bolts whose heads wander around a line ahead,
+// three sub-steps a step, pulled back toward it; they bounce off what they
+// touch, crackling and sparking, and hurt it.
+std::vector<uint8_t> LightningGunParameters() {
+    // Launch jitter 0.05, sub-step jitter 0.2, pull 0.15, restitution 0.6,
+    // three sub-steps a step.
+    const TpoNode custom = TpoNode::Array({TpoNode::Float(0.05f), TpoNode::Float(0.2f), TpoNode::Float(0.15f),
+                                           TpoNode::Float(0.6f), TpoNode::Int(3)});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"LightningBullet01", 0.5f, 90, 12.0f, 0.3f, {0.6f, 0.8f, 1.0f, 1.0f}, &custom, 12});
+    // The bolt's thin core still has to find an ant: a wider hit sphere.
+    writer.Set(u"AmmoHitSizeAdjust", TpoNode::Float(8.0f));
+    writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_Zap"), TpoNode::Float(0.5f),
+                                             TpoNode::Float(1.0f), TpoNode::Float(2.0f), TpoNode::Float(60.0f)}));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
+// The pile bunker: a short, heavy ram on the rifle's body. An invisible
+// pile shoots out on a jet of smoke, goes through everything in its short
+// reach, throws sparks with a thud off each creature it strikes and smoke
+// and debris off walls and ground; its flash is a cone of falling sparks.
+std::vector<uint8_t> PileBunkerParameters() {
+    const TpoNode impact = TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_PileStrike"), TpoNode::Float(1.0f),
+                                           TpoNode::Float(1.0f), TpoNode::Float(2.0f), TpoNode::Float(80.0f)});
+    const TpoNode custom = TpoNode::Array({impact});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"PileBunkerBullet01", 2.0f, 15, 250.0f, 0.05f, {1.0f, 0.7f, 0.4f, 1.0f}, &custom, 45});
+    writer.Set(u"AmmoCount", TpoNode::Int(6));
+    writer.Set(u"AmmoIsPenetration", TpoNode::Int(1));
+    writer.Set(u"AmmoHitSizeAdjust", TpoNode::Float(10.0f));
+    writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_NestHit"), TpoNode::Float(0.8f),
+                                             TpoNode::Float(1.2f), TpoNode::Float(2.0f), TpoNode::Float(80.0f)}));
+    // Orange sparks fading to dark red, living 10 to 20 steps, 0.05 to
+    // 0.15 a step, 0.05 to 0.1 in size.
+    writer.Set(u"MuzzleFlash", TpoNode::String(u"PileBunkerMuzzleFlash01"));
+    writer.Set(u"MuzzleFlash_CustomParameter",
+               TpoNode::Array({SoldierFloats({1.0f, 0.7f, 0.35f, 1.0f}), SoldierFloats({0.5f, 0.1f, 0.05f, 0.0f}),
+                               TpoNode::Int(10), TpoNode::Float(0.05f), TpoNode::Float(0.15f), TpoNode::Float(0.05f)}));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
 }  // namespace
 
 std::string LockonBatch() {
@@ -1300,6 +1343,19 @@ std::string LasersBatch() {
            "enemy GiantAnt.tpo 4 0 25 3.1415927\r\n";
 }
 
+std::string LightningBatch() {
+    return "REM The pile bunker and the lightning gun on the open test grid: a\r\n"
+           "REM Vuduvi under pad 0 with the pile bunker (the lightning gun in his\r\n"
+           "REM next slot), giant ants ahead, two of them in a row coming at him.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_weapon 0 0 Weapon_PileBunker01\r\n"
+           "set_weapon 0 1 Weapon_LightningShoot01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy GiantAnt.tpo 0 0 14 3.1415927\r\n"
+           "enemy GiantAnt.tpo 0 0 19 3.1415927\r\n"
+           "enemy_group GiantAnt.tpo -10 0 35 3.1415927 2\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string batch = SoldierBatch();
     const std::string beams = BeamsBatch();
@@ -1311,6 +1367,7 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
     const std::string lasers = LasersBatch();
     const std::string lockon = LockonBatch();
     const std::string strings = StringsBatch();
+    const std::string lightning = LightningBatch();
     return {
         ArchiveEntry("Object", "Soldier.rab",
                      datakit::WriteModelArchive({{u"Soldier.mdb", u"Model", SoldierModel()}})),
@@ -1328,6 +1385,8 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("Weapon", "Weapon_LaserShoot03.tpo", BouncingLaserParameters()),
         ArchiveEntry("Weapon", "Weapon_PlasmaShoot01.tpo", PlasmaGunParameters()),
         ArchiveEntry("Weapon", "Weapon_StringShoot01.tpo", StringGunParameters()),
+        ArchiveEntry("Weapon", "Weapon_LightningShoot01.tpo", LightningGunParameters()),
+        ArchiveEntry("Weapon", "Weapon_PileBunker01.tpo", PileBunkerParameters()),
         ArchiveEntry("Weapon", "Weapon_RocketLauncher01.tpo", RocketLauncherParameters()),
         ArchiveEntry("Weapon", "Weapon_MissileLauncher01.tpo", MissileLauncherParameters()),
         ArchiveEntry("Weapon", "Weapon_GrenadeLauncher01.tpo", GrenadeLauncherParameters()),
@@ -1351,6 +1410,7 @@ std::vector<datakit::CpkFileSpec> SoldierEntries() {
         ArchiveEntry("bat", "napalm.bat", std::vector<uint8_t>(napalm.begin(), napalm.end())),
         ArchiveEntry("bat", "lasers.bat", std::vector<uint8_t>(lasers.begin(), lasers.end())),
         ArchiveEntry("bat", "strings.bat", std::vector<uint8_t>(strings.begin(), strings.end())),
+        ArchiveEntry("bat", "lightning.bat", std::vector<uint8_t>(lightning.begin(), lightning.end())),
     };
 }
 

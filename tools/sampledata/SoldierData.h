@@ -42,6 +42,9 @@ inline constexpr const char16_t* kBouncingLaserFile = u"app:/Weapon/Weapon_Laser
 inline constexpr const char16_t* kPlasmaGunFile = u"app:/Weapon/Weapon_PlasmaShoot01.tpo";
 // The string gun: sticky threads that hang from where they were fired.
 inline constexpr const char16_t* kStringGunFile = u"app:/Weapon/Weapon_StringShoot01.tpo";
+// The lightning gun and the pile bunker, on the same body.
+inline constexpr const char16_t* kLightningGunFile = u"app:/Weapon/Weapon_LightningShoot01.tpo";
+inline constexpr const char16_t* kPileBunkerFile = u"app:/Weapon/Weapon_PileBunker01.tpo";
 // The rocket launcher: the rifle's body firing rockets.
 inline constexpr const char16_t* kRocketLauncherFile = u"app:/Weapon/Weapon_RocketLauncher01.tpo";
 inline constexpr const char16_t* kMissileLauncherFile = u"app:/Weapon/Weapon_MissileLauncher01.tpo";
@@ -95,6 +98,9 @@ std::string LockonBatch();
 std::string RocketsBatch();
 // The batch "strings.bat": the string gun under pad 0 and giant ants ahead.
 std::string StringsBatch();
+// The batch "lightning.bat": the pile bunker and the lightning gun under pad
+// 0, giant ants ahead, two of them in a row.
+std::string LightningBatch();
 
 std::vector<datakit::CpkFileSpec> SoldierEntries();
 

@@ -407,7 +407,10 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          {"SE_BeeBuzz", Buzz(1.2, 180.0, 0.3)},
                                          {"SE_BeeScreech", Screech(0.3, 1400.0, 1000.0, 0.3)},
                                          {"SE_BeeDeath", Screech(0.7, 1200.0, 300.0, 0.35)},
-                                         {"SE_Reel", Reel()}},
+                                         {"SE_Reel", Reel()},
+                                         // A lightning bolt's crackle and a pile's heavy thud.
+                                         {"SE_Zap", Buzz(0.2, 110.0, 0.35)},
+                                         {"SE_PileStrike", Burst(0.35, 9.0, 0.8)}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

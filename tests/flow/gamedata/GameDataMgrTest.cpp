@@ -363,10 +363,10 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->weaponSlots.size(), 2u);
     // Owned from the start: the kind-1 rifle and the Dorozo's hammer, shield
-    // and cannon of the seventeen countable (the add-on weapon of kind 3 does
-    // not count).
-    EXPECT_EQ(data->GetWeaponTableSize(), 18);
-    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 4.0f / 17.0f);
+    // and cannon of the twenty-five countable (the add-on weapon of kind 3
+    // does not count).
+    EXPECT_EQ(data->GetWeaponTableSize(), 26);
+    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 4.0f / 25.0f);
 }
 
 }  // namespace

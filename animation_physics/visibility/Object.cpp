@@ -37,7 +37,9 @@ tpk::mt::Matrix FromLibrary(const pal::occlusion::Matrix4& matrix) {
     return out;
 }
 
-Object::~Object() {
+Object::~Object() { Release(); }
+
+void Object::Release() {
     if (!m_library) return;
     m_library->SetCell(nullptr);
     m_library->SetUserPointer(nullptr);

@@ -48,6 +48,9 @@ public:
     // kOpaqueBit, places it by the matrix and puts it in the cell the holder
     // refers to. False without an occlusion system.
     bool Create(const tpk::ut::SmartPtr<game::OcclusionCell>& cell, const tpk::mt::Matrix& world);
+    // Takes the library object out of its cell, clears its user pointer and
+    // lets it go; the object draws nothing until it is created again.
+    void Release();
     // Hands the matrix (rows 0-2 the box's half-extent axes, row 3 its
     // centre) to the library and returns the new radius, the length of the
     // half-diagonal.

@@ -106,8 +106,9 @@ std::vector<uint8_t> SamplePlacement() {
     place(2, 39.0f, 1.0f, 34.0f, 0.0f, 4);
     // The ground piece's first sample lies at its corner.
     place(3, -kGroundHalfWidth, 0.0f, -kGroundHalfWidth, 0.0f, 5);
-    // A second house near the Vuduvi's start, between it and the first.
-    place(0, 62.0f, 3.0f, -20.0f, 90.0f, 6);
+    // A second house ahead of the Vuduvi's start, beside its way up the
+    // hill.
+    place(0, 66.0f, 3.0f, -58.0f, 45.0f, 6);
     place(4, 34.0f, 1.0f, 48.0f, 20.0f, 7);
     place(5, 70.0f, 0.0f, 55.0f, 0.0f, 8);
     spec.environments = {EnvironmentTable(u"clear", 0.9f, 100.0f, 900.0f, 0.7f),

@@ -1,6 +1,7 @@
 #include "tools/sampledata/MapData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "tools/datakit/animation/AnimationWriter.h"
@@ -161,33 +162,34 @@ std::vector<uint8_t> SampleMissionMap() {
     return datakit::WriteRmpa(spec, datakit::Endian::Little);
 }
 
+// A looping one-clip animation of one node: the node stands at `at` and
+// turns through the rotation keys, `interval` frames apart.
+std::vector<uint8_t> LoopingNodeAnimation(const char16_t* clip, const char16_t* node, const std::array<float, 3>& at,
+                                          const std::vector<std::array<float, 3>>& keys, float interval) {
+    datakit::CanmSpec spec;
+    spec.tracks = {datakit::ConstantTrack(at[0], at[1], at[2]), datakit::KeyedTrack(keys)};
+    datakit::CanmClipSpec loop;
+    loop.name = clip;
+    loop.flags = 1;
+    loop.keyInterval = interval;
+    loop.keyCount = static_cast<uint32_t>(keys.size());
+    loop.length = interval * static_cast<float>(keys.size() - 1);
+    loop.nodes = {datakit::CanmNode(node, 0, 1)};
+    spec.clips = {loop};
+    return datakit::WriteCanm(spec);
+}
+
 std::vector<uint8_t> SampleMapFile() {
-    datakit::CanmSpec flag;
-    flag.tracks = {datakit::ConstantTrack(0.0f, 4.0f, 0.0f), datakit::KeyedTrack({{0.0f, 0.0f, 0.0f}, {0.0f, 0.3f, 0.0f}})};
-    datakit::CanmClipSpec wave;
-    wave.name = u"wave";
-    wave.flags = 1;
-    wave.length = 60.0f;
-    wave.keyInterval = 60.0f;
-    wave.keyCount = 2;
-    wave.nodes = {datakit::CanmNode(u"flag", 0, 1)};
-    flag.clips = {wave};
     datakit::MabSpec locators;
     datakit::MarcSpec spec;
-    spec.entries.push_back(datakit::MarcEntry(u"flag.canm", datakit::WriteCanm(flag)));
+    spec.entries.push_back(datakit::MarcEntry(
+        u"flag.canm", LoopingNodeAnimation(u"wave", u"flag", {0.0f, 4.0f, 0.0f}, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.3f, 0.0f}},
+                                           60.0f)));
     // The windmill's sails turn once about the hub's axis in four seconds.
-    datakit::CanmSpec sails;
-    sails.tracks = {datakit::ConstantTrack(0.0f, kWindmillHubHeight, -kWindmillHubOut),
-                    datakit::KeyedTrack({{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f}, {0.0f, 0.0f, 6.2831855f}})};
-    datakit::CanmClipSpec turn;
-    turn.name = u"turn";
-    turn.flags = 1;
-    turn.length = 240.0f;
-    turn.keyInterval = 120.0f;
-    turn.keyCount = 3;
-    turn.nodes = {datakit::CanmNode(u"sails", 0, 1)};
-    sails.clips = {turn};
-    spec.entries.push_back(datakit::MarcEntry(u"windmill.canm", datakit::WriteCanm(sails)));
+    spec.entries.push_back(datakit::MarcEntry(
+        u"windmill.canm",
+        LoopingNodeAnimation(u"turn", u"sails", {0.0f, kWindmillHubHeight, -kWindmillHubOut},
+                             {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f}, {0.0f, 0.0f, 6.2831855f}}, 120.0f)));
     spec.entries.push_back(datakit::MarcEntry(u"glass.mta", std::vector<uint8_t>(32, 0)));
     spec.entries.push_back(datakit::MarcEntry(u"house.mab", datakit::WriteMab(locators)));
     const std::vector<uint8_t> placement = SamplePlacement();

@@ -139,6 +139,9 @@ MapMgr::MapMgr() {
 }
 
 MapMgr::~MapMgr() {
+    // The renderer's tables hold the map's models, which must go while the
+    // graphics device that made their materials is still there.
+    GetMapRendererLink().ResetMapData();
     // Bodies still queued leave with their references; nothing else is
     // touched (the scene's world may already be gone).
     entityBatch.Discard(nullptr);

@@ -118,6 +118,12 @@ const char16_t* WalkMapb(uint8_t* data, size_t size, bool storedNative, bool swa
         const uint64_t name = w.Target(record + 12, words[3]);
         if (!w.Require(params == 0 || w.Fits(params, 1, 8), u"class parameters outside the file")) return w.Failure();
         if (!w.Require(name == 0 || w.Name(name), u"class name outside the file or misaligned")) return w.Failure();
+        for (size_t level = 0; level < MapPlacement::kLodPairs; ++level) {
+            const size_t field = MapPlacement::kLodField + 8 * level;
+            const uint64_t lod = w.Target(record + field, words[field / 4]);
+            if (!w.Require(lod == 0 || w.Name(lod), u"LOD model name outside the file or misaligned"))
+                return w.Failure();
+        }
     }
     if (!w.Require(w.Fits(entries, entryCount, MapPlacement::kEntrySize), u"placement entries outside the file"))
         return w.Failure();
@@ -254,6 +260,37 @@ const char16_t* MapPlacement::ClassName(const uint8_t* record) {
 }
 
 const uint8_t* MapPlacement::ClassParameters(const uint8_t* record) { return record ? Relative(record + 4) : nullptr; }
+
+int32_t MapPlacement::ClassKind(const uint8_t* record) { return record ? static_cast<int32_t>(Read(record)) : 0; }
+
+bool MapPlacement::ClassHasCollision(const uint8_t* record) { return record && Read(record + 16) != 0; }
+
+float MapPlacement::ClassRadius(const uint8_t* record) {
+    if (!record) return 0.0f;
+    const uint32_t bits = Read(record + 28);
+    float radius;
+    std::memcpy(&radius, &bits, sizeof(radius));
+    return radius;
+}
+
+const char16_t* MapPlacement::ClassLodName(const uint8_t* record, uint32_t level) {
+    if (!record || level >= kLodPairs) return nullptr;
+    return reinterpret_cast<const char16_t*>(Relative(record + kLodField + 8 * level));
+}
+
+float MapPlacement::ClassLodDistance(const uint8_t* record, uint32_t level) {
+    if (!record || level >= kLodPairs) return 0.0f;
+    const uint32_t bits = Read(record + kLodField + 8 * level + 4);
+    float distance;
+    std::memcpy(&distance, &bits, sizeof(distance));
+    return distance;
+}
+
+uint32_t MapPlacement::EntryKeySum(const uint8_t* entry) {
+    uint32_t sum = 0;
+    for (size_t k = 0; k < 4; ++k) sum += Read(entry + kEntryKeyField + 4 * k) & 0xFFFFu;
+    return sum;
+}
 
 const uint8_t* MapPlacement::EnvironmentTable(const uint8_t* data, size_t index) {
     return index < kEnvironmentTables ? Relative(data + kEnvironmentField + 8 * index) : nullptr;

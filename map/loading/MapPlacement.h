@@ -30,6 +30,11 @@ public:
     static constexpr size_t kWeatherTables = 9;
     static constexpr size_t kEnvironmentField = 40;
     static constexpr size_t kSharedEnvironmentField = 136;
+    // The class record's three LOD pairs {name offset, switch distance}
+    // and the entry's four unique-key words.
+    static constexpr size_t kLodField = 32;
+    static constexpr size_t kLodPairs = 3;
+    static constexpr size_t kEntryKeyField = 52;
     // Longer names (terminator included) are refused.
     static constexpr size_t kMaxNameUnits = 1024;
 
@@ -47,6 +52,17 @@ public:
     // The class record's resource name and parameter blob; null when absent.
     static const char16_t* ClassName(const uint8_t* record);
     static const uint8_t* ClassParameters(const uint8_t* record);
+    // The class record's kind, collision flag (the model has a collision
+    // resource), radius (its view distance) and LOD pair `level` (0-2): the
+    // model name (null when absent) and the switch distance. A null record
+    // gives 0, false and null.
+    static int32_t ClassKind(const uint8_t* record);
+    static bool ClassHasCollision(const uint8_t* record);
+    static float ClassRadius(const uint8_t* record);
+    static const char16_t* ClassLodName(const uint8_t* record, uint32_t level);
+    static float ClassLodDistance(const uint8_t* record, uint32_t level);
+    // The sum of the low 16 bits of the entry's four unique-key words.
+    static uint32_t EntryKeySum(const uint8_t* entry);
     // Environment table i (0-9) or the shared one; null when absent. The
     // blob runs to the end of the file at most: `size` is the file's.
     static const uint8_t* EnvironmentTable(const uint8_t* data, size_t index);

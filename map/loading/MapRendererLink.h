@@ -1,11 +1,13 @@
 #pragma once
 // The map manager's one door to the map renderer, which is built with the
 // map-rendering subsystem: its reset, initialise and post-load operations,
-// the mark of a visibility callback still pending on the render thread, and
-// the tree, grass and cable block managers. Until that subsystem registers
-// its link, a do-nothing link answers: nothing to reset, initialisation
-// succeeds, no callback pending, plain block managers that keep their two
-// values.
+// the mark of a visibility callback still pending on the render thread, the
+// tree, grass and cable block managers, and the model renderer that builds
+// and draws the placed models' render objects. Until that subsystem registers
+// its link, a plain link answers: resetting the map data empties its model
+// renderer, initialisation succeeds, no callback pending, plain block
+// managers that keep their two values. A link that draws more (the terrain's
+// pieces) derives from it and keeps calling the base's ResetMapData.
 //
 // Main thread and the loading thread (the asynchronous phase initialises);
 // the registered link lives until it is unregistered. Distances in world
@@ -15,6 +17,7 @@
 
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
+#include "map/loading/MapModelRenderer.h"
 
 namespace map {
 
@@ -66,8 +69,9 @@ public:
 
     virtual ~MapRendererLink() = default;
 
-    // Resets the renderer's map data (load start, unload).
-    virtual void ResetMapData() {}
+    // Resets the renderer's map data (load start, unload); the model
+    // renderer's tables go.
+    virtual void ResetMapData() { m_models.Reset(); }
     // Initialises the map data from the archive's resources (asynchronous
     // phase); false fails the load.
     virtual bool InitializeMapData(MapResources* resources) {
@@ -93,6 +97,11 @@ public:
     // thread); empty when the file cannot be drawn. Every link draws the
     // terrain with the terrain renderer unless it replaces this.
     virtual tpk::ut::SmartPtr<ShfRender> CreateTerrainRenderer(const TerrainRenderParam& param);
+    // The model renderer of the placed models.
+    ModelRenderer& Models() { return m_models; }
+
+private:
+    ModelRenderer m_models;
 };
 
 // The registered link, or the do-nothing one. Null restores the latter.

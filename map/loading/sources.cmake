@@ -8,4 +8,8 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LoadStepTimer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapMgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapStartup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapPreload.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapLodScales.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapRenderObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapModelRenderer.cpp
 )

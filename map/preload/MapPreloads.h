@@ -1,7 +1,8 @@
 #pragma once
 // The map's preload factory: what MapMgr::MakePreloads makes for a
-// placement entry by its class's extension. Terrain pieces (".shfb") get a
-// Preload_Shf; the placed-model and structure kinds get none yet. Installed
+// placement entry by its class's extension. Placed models (".mdx") get a
+// Preload_Model, or a Preload_AnimationModel with "HAS_ANIMATION"; terrain
+// pieces (".shfb") a Preload_Shf; structures (".mosb") none yet. Installed
 // with the map manager; the loading thread calls it.
 #include "map/loading/MapPreload.h"
 

@@ -8,6 +8,7 @@
 #include "map/loading/MapMgr.h"
 #include "map/loading/MapRendererLink.h"
 #include "map/rendering/ShfRender.h"
+#include "map/physics/RigidBody.h"
 #include "map/preload/HeightFieldData.h"
 #include "platform/physics/World.h"
 
@@ -72,14 +73,21 @@ TerrainBody::TerrainBody(uint8_t* data, size_t size, const tpk::mt::Matrix& worl
     m_body = pal::physics::RigidBody::Create(info);
 }
 
-Preload_Shf::Preload_Shf(const PreloadParam& param) {
+Preload_Shf::Preload_Shf(const PreloadParam& param) : Preload_Base(param) {
     if (!param.shf.data) return;
     // The map's main file buffer is ours: the piece converts in place.
     m_terrain = std::make_unique<TerrainBody>(const_cast<uint8_t*>(param.shf.data), param.shf.size, param.world);
     pal::physics::RigidBody* body = m_terrain->Body();
-    if (body && param.manager) {
-        param.manager->entityBatch.QueueAdd(body);
-        param.manager->RecordPhysicsOwner(body, this);
+    if (body) {
+        // The piece's own user information, whatever its class record says;
+        // the owner follows when the piece's map object exists.
+        body->SetProperty(kBodyPropertyOwner, 0);
+        body->SetProperty(kBodyPropertyIndex, TerrainBody::kIndex);
+        body->SetProperty(kBodyPropertyClassWord, TerrainBody::kClassCode);
+        if (param.manager) {
+            param.manager->entityBatch.QueueAdd(body);
+            param.manager->RecordPhysicsOwner(body, this);
+        }
     }
     TerrainRenderParam render;
     render.path = param.baseName ? param.baseName : u"";

@@ -291,7 +291,11 @@ void Camera::ResolveVisibility() {
             const float dx = box.m[3][0] - eye.x, dy = box.m[3][1] - eye.y, dz = box.m[3][2] - eye.z;
             const float distance = std::sqrt(dx * dx + dy * dy + dz * dz);
             const float radius = BoxRadius(box);
-            if (distance + radius < object->m_cullNear || distance - radius > object->m_cullFar) continue;
+            // An orthographic camera (a shadow cascade, placed far back along
+            // the light) has no viewer distance: its casters are culled by
+            // their distance from the viewer of the view it serves.
+            const bool ranged = m_frustum.type == Frustum::Type::Perspective;
+            if (ranged && (distance + radius < object->m_cullNear || distance - radius > object->m_cullFar)) continue;
             // An object whose last handle is going is skipped; its
             // destructor waits for this lock to leave the cell.
             std::shared_ptr<Object> held = object->m_self.lock();

@@ -121,8 +121,9 @@ public:
     // Any thread. Numbers above 31 are refused with a trace line.
     void Set(uint32_t property, bool on);
     bool Get(uint32_t property) const;
-    // Reported only while some part of the bounding sphere lies between the
-    // two distances from the camera; refused (traced) when far < near.
+    // Reported to a perspective camera only while some part of the bounding
+    // sphere lies between the two distances from it (orthographic cameras
+    // ignore them); refused (traced) when far < near.
     void SetCullDistance(float nearDistance, float farDistance);
     void SetRenderCost(float cost) { m_renderCost = cost; }
     float GetRenderCost() const { return m_renderCost; }

@@ -1,7 +1,8 @@
 // The sample map in the running program: "bat/map.bat" loads it in clear
 // weather (every load step timed in the trace), its lighting and fog reach
 // the renderer, its "move_limit" rectangle becomes the playable box, its
-// ground piece's body is in the world and the Vuduvi stands on it, and
+// ground piece's body is in the world and the Vuduvi stands on it, the
+// placed models' bodies are in the world and their models are drawn, and
 // "map Sample rain" brings the rain's lighting. Headless on the null GPU
 // backend with the game flow's mission manager; and on the offscreen GL
 // backend the ground is drawn: its 16 blocks in the occlusion world, the
@@ -22,6 +23,9 @@
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "map/loading/MapMgr.h"
+#include "map/physics/RigidBody.h"
+#include "map/preload/Preload_AnimationModel.h"
+#include "map/preload/Preload_Model.h"
 #include "map/preload/Preload_Shf.h"
 #include "map/rendering/ShfRender.h"
 #include "platform/physics/World.h"
@@ -79,6 +83,27 @@ TEST_F(MapProgramTest, TheBatchLoadsTheSampleMapWithItsWeatherAndPlayableBox) {
             bodies += piece->Terrain()->Body()->GetWorld() != nullptr ? 1 : 0;
     EXPECT_EQ(bodies, 1);
     EXPECT_FALSE(trace.Contains("the ground slab stands in"));
+    // Every placed model's preload: its bodies are in the world, its
+    // occlusion object in the scene.
+    int models = 0, modelBodies = 0, shown = 0;
+    for (const auto& preload : manager->preloads) {
+        const map::RigidBody* body = nullptr;
+        const xgs::umbra::Object* object = nullptr;
+        if (const auto* model = dynamic_cast<const map::Preload_Model*>(preload.Get())) {
+            body = &model->Body();
+            object = &model->Object();
+        } else if (const auto* animated = dynamic_cast<const map::Preload_AnimationModel*>(preload.Get())) {
+            body = &animated->Body();
+            object = animated;
+        }
+        if (!body) continue;
+        ++models;
+        modelBodies += body->Main() && body->Main()->GetWorld() ? 1 : 0;
+        shown += object->Library() ? 1 : 0;
+    }
+    EXPECT_EQ(models, static_cast<int>(sampledata::kSamplePlacedModels));
+    EXPECT_EQ(modelBodies, models);
+    EXPECT_EQ(shown, models);
     pal::physics::World* world = xgs::game::PhysicsWorld::GetScene()->GetWorld();
     ASSERT_NE(world, nullptr);
     pal::physics::RayInput ray;
@@ -93,6 +118,12 @@ TEST_F(MapProgramTest, TheBatchLoadsTheSampleMapWithItsWeatherAndPlayableBox) {
     const std::vector<AssultSoldier*> soldiers = programgl::LiveOf<AssultSoldier>(*scene);
     ASSERT_EQ(soldiers.size(), 1u);
     EXPECT_NEAR(soldiers[0]->GetWorld().m[3][1], 0.0f, 0.5f);
+    // The placed models were drawn by the model library in the opaque and
+    // the shadow passes.
+    xgl::gs::Device::Get().WaitIdle();
+    const map::ModelRenderer& models3d = map::GetMapRendererLink().Models();
+    EXPECT_GT(models3d.DrawnItems(xgs::umbra::kPhaseOpaque), 0u);
+    EXPECT_GT(models3d.DrawnItems(xgs::umbra::kPhaseShadow), 0u);
 
     xgs::debug::System* debug = xgs::debug::System::GetInstance();
     ASSERT_NE(debug, nullptr);

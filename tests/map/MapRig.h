@@ -11,8 +11,14 @@
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
 #include "framework/scene/System.h"
+#include "graphics/device/Device.h"
+#include "graphics/device/DeviceWindow.h"
+#include "graphics/model/ModelLibrary.h"
+#include "graphics/render/Context.h"
 #include "map/loading/MapMgr.h"
+#include "platform/gpu/NullGpu.h"
 #include "tests/support/TestSupport.h"
+#include "tools/datakit/mdb/MdbWriter.h"
 
 namespace maptest {
 
@@ -64,5 +70,37 @@ protected:
 };
 
 using MapRig = MapRigOn<>;
+
+// The map rig on the null GPU backend with the model library and the lit
+// model effect: maps whose archives hold models (models need a device to
+// build their buffers).
+class MapDeviceRig : public MapRig {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(pal::gpu::SelectBackend("null"));
+        m_window.width = 64;
+        m_window.height = 64;
+        xgl::gs::Device::SetWindow(&m_window);
+        xgl::gs::Device::Get().SetRenderContext(&m_context);
+        xgl::gs::Device::InitParam param;
+        param.antiAliasingSamples = {1, 0};
+        ASSERT_TRUE(xgl::gs::Device::Get().Create(param));
+        m_device = true;
+        MapRig::SetUp();
+        tpm::SetupModelLibrary();
+        ASSERT_TRUE(WriteFile("Shader/DX11/lit.tpo", datakit::WriteLitModelEffect()));
+    }
+    void TearDown() override {
+        MapRig::TearDown();
+        if (!m_device) return;
+        xgl::gs::Device::Get().Shutdown();
+        xgl::gs::Device::Get().SetRenderContext(nullptr);
+        xgl::gs::Device::SetWindow(nullptr);
+        pal::gpu::SelectBackend(nullptr);
+    }
+    xgl::gs::DeviceWindowValues m_window;
+    xgl::gs::Context m_context;
+    bool m_device = false;
+};
 
 }  // namespace maptest

@@ -55,21 +55,39 @@ std::vector<uint8_t> EnvironmentTable(const char16_t* name, float light, float f
     return writer.Write(datakit::Endian::Little);
 }
 
-// The sample's placements: a house with a low wall in front and a glass
-// pane beside it, each a placed model of the archive.
+// A placed model's class: collision on, its view distance, its document.
+datakit::MapbClassSpec ModelClass(const char16_t* name, int32_t kind, const datakit::TpoWriter& params) {
+    datakit::MapbClassSpec record;
+    record.name = name;
+    record.kind = kind;
+    record.collision = 1;
+    record.radius = kSampleViewDistance;
+    record.params = params.Write(datakit::Endian::Little);
+    return record;
+}
+
+// The sample's placements: two houses (a building kind whose far model is
+// "House_lod.mdb"), a low wall, a glass pane, a rock, a windmill with its
+// default action, and the ground piece.
 std::vector<uint8_t> SamplePlacement() {
     datakit::TpoWriter model;
     model.Add(u"CULL_DISTANCE", TpoNode::Float(500.0f));
     datakit::MapbSpec spec;
-    for (const char16_t* name : {u"House.mdx", u"LowWall.mdx", u"GlassPane.mdx"}) {
-        datakit::MapbClassSpec record;
-        record.name = name;
-        record.params = model.Write(datakit::Endian::Little);
-        spec.classes.push_back(record);
-    }
+    datakit::MapbClassSpec house = ModelClass(u"House.mdx", kSampleHouseKind, model);
+    house.lods = {{u"House_lod.mdb", kSampleHouseLodDistance * kSampleHouseLodDistance}};
+    spec.classes.push_back(house);
+    spec.classes.push_back(ModelClass(u"LowWall.mdx", 0, model));
+    spec.classes.push_back(ModelClass(u"GlassPane.mdx", 0, model));
     datakit::MapbClassSpec ground;
     ground.name = u"Ground.shfb";
     spec.classes.push_back(ground);
+    spec.classes.push_back(ModelClass(u"Rock.mdx", kSampleRockKind, model));
+    datakit::TpoWriter windmill;
+    windmill.Add(u"HAS_ANIMATION", TpoNode::Int(1));
+    windmill.Add(u"DefaultAction", TpoNode::Int(0));
+    windmill.Add(u"Action_00_Filename_00", TpoNode::String(u"windmill.canm"));
+    windmill.Add(u"CasterShadow_Enable", TpoNode::Int(1));
+    spec.classes.push_back(ModelClass(u"Windmill.mdx", 0, windmill));
     auto place = [&](int32_t record, float x, float y, float z, float yaw, uint32_t key) {
         datakit::MapbEntrySpec entry;
         entry.classIndex = record;
@@ -81,13 +99,19 @@ std::vector<uint8_t> SamplePlacement() {
         spec.entries.push_back(entry);
     };
     // East of the missions' lanes (their players start at the origin and
-    // their enemies come from the north).
-    place(0, 45.0f, 0.0f, 40.0f, 0.0f, 1);
-    place(1, 45.0f, 0.0f, 30.0f, 0.0f, 2);
-    place(1, 57.0f, 0.0f, 40.0f, 90.0f, 3);
-    place(2, 39.0f, 0.0f, 34.0f, 0.0f, 4);
+    // their enemies come from the north). The boxes are centred on their
+    // models' origins: each stands half its height up.
+    place(0, 45.0f, 3.0f, 40.0f, 0.0f, 1);
+    place(1, 45.0f, 0.6f, 30.0f, 0.0f, 2);
+    place(1, 57.0f, 0.6f, 40.0f, 90.0f, 3);
+    place(2, 39.0f, 1.0f, 34.0f, 0.0f, 4);
     // The ground piece's first sample lies at its corner.
     place(3, -kGroundHalfWidth, 0.0f, -kGroundHalfWidth, 0.0f, 5);
+    // A second house ahead of the Vuduvi's start, beside its way up the
+    // hill.
+    place(0, 66.0f, 3.0f, -58.0f, 45.0f, 6);
+    place(4, 34.0f, 1.0f, 48.0f, 20.0f, 7);
+    place(5, 70.0f, 0.0f, 55.0f, 0.0f, 8);
     spec.environments = {EnvironmentTable(u"clear", 0.9f, 100.0f, 900.0f, 0.7f),
                          EnvironmentTable(u"rain", 0.5f, 20.0f, 180.0f, 0.4f)};
     datakit::TpoWriter shared;
@@ -178,26 +202,40 @@ std::vector<uint8_t> SampleMissionMap() {
     return datakit::WriteRmpa(spec, datakit::Endian::Little);
 }
 
+// A looping one-clip animation of one node: the node stands at `at` and
+// turns through the rotation keys, `interval` frames apart.
+std::vector<uint8_t> LoopingNodeAnimation(const char16_t* clip, const char16_t* node, const std::array<float, 3>& at,
+                                          const std::vector<std::array<float, 3>>& keys, float interval) {
+    datakit::CanmSpec spec;
+    spec.tracks = {datakit::ConstantTrack(at[0], at[1], at[2]), datakit::KeyedTrack(keys)};
+    datakit::CanmClipSpec loop;
+    loop.name = clip;
+    loop.flags = 1;
+    loop.keyInterval = interval;
+    loop.keyCount = static_cast<uint32_t>(keys.size());
+    loop.length = interval * static_cast<float>(keys.size() - 1);
+    loop.nodes = {datakit::CanmNode(node, 0, 1)};
+    spec.clips = {loop};
+    return datakit::WriteCanm(spec);
+}
+
 std::vector<uint8_t> SampleMapFile() {
-    datakit::CanmSpec flag;
-    flag.tracks = {datakit::ConstantTrack(0.0f, 4.0f, 0.0f), datakit::KeyedTrack({{0.0f, 0.0f, 0.0f}, {0.0f, 0.3f, 0.0f}})};
-    datakit::CanmClipSpec wave;
-    wave.name = u"wave";
-    wave.flags = 1;
-    wave.length = 60.0f;
-    wave.keyInterval = 60.0f;
-    wave.keyCount = 2;
-    wave.nodes = {datakit::CanmNode(u"flag", 0, 1)};
-    flag.clips = {wave};
     datakit::MabSpec locators;
     datakit::MarcSpec spec;
-    spec.entries.push_back(datakit::MarcEntry(u"flag.canm", datakit::WriteCanm(flag)));
+    spec.entries.push_back(datakit::MarcEntry(
+        u"flag.canm", LoopingNodeAnimation(u"wave", u"flag", {0.0f, 4.0f, 0.0f}, {{0.0f, 0.0f, 0.0f}, {0.0f, 0.3f, 0.0f}},
+                                           60.0f)));
+    // The windmill's sails turn once about the hub's axis in four seconds.
+    spec.entries.push_back(datakit::MarcEntry(
+        u"windmill.canm",
+        LoopingNodeAnimation(u"turn", u"sails", {0.0f, kWindmillHubHeight, -kWindmillHubOut},
+                             {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f}, {0.0f, 0.0f, 6.2831855f}}, 120.0f)));
     spec.entries.push_back(datakit::MarcEntry(u"glass.mta", std::vector<uint8_t>(32, 0)));
     spec.entries.push_back(datakit::MarcEntry(u"house.mab", datakit::WriteMab(locators)));
     const std::vector<uint8_t> placement = SamplePlacement();
     spec.entries.push_back(datakit::MarcEntry(u"map.mapb", placement));
     datakit::MapoSpec objects;
-    objects.records.resize(5);
+    objects.records.resize(kSamplePlacements);
     spec.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
     spec.entries.push_back(datakit::MarcEntry(u"map.rmpa", SampleMissionMap()));
     spec.entries.push_back(datakit::MarcEntry(u"Ground.shfb", GroundPiece()));
@@ -205,6 +243,39 @@ std::vector<uint8_t> SampleMapFile() {
         datakit::MarcEntry(u"Ground.cols.tpo", datakit::ShfbSliceDocument({{kGroundGrassName, 0}, {kGroundRockName, 1}})));
     spec.entries.push_back(datakit::MarcEntry(u"Ground.norm.tpo", datakit::ShfbSliceDocument({{kGroundNormalName, 0}})));
     return datakit::WriteMarc(spec);
+}
+
+// The windmill: a white tower on the root node and two crossed sails on
+// the node "sails" at the hub, in front of the tower's top.
+datakit::MdbSpec WindmillModel() {
+    const float white[4] = {0.9f, 0.9f, 0.85f, 1.0f};
+    const float wood[4] = {0.45f, 0.3f, 0.2f, 1.0f};
+    datakit::MdbSpec spec;
+    spec.names = {u"Root", u"sails", u"Tower", u"Sails"};
+    spec.nodes[0].name = 0;
+    spec.nodes[0].child = 1;
+    spec.nodes[0].boxFlag = 1;
+    const float boxHalf[4] = {kWindmillSail, 0.5f * (kWindmillHubHeight + kWindmillSail), kWindmillHubOut + 0.5f, 0.0f};
+    for (int k = 0; k < 3; ++k) spec.nodes[0].halfExtents[k] = boxHalf[k];
+    spec.nodes[0].centre[1] = boxHalf[1];
+    datakit::MdbNodeSpec hub;
+    hub.parent = 0;
+    hub.name = 1;
+    hub.local[13] = kWindmillHubHeight;
+    hub.local[14] = -kWindmillHubOut;
+    spec.nodes.push_back(hub);
+    const float towerHalf[3] = {1.5f, 0.5f * kWindmillHubHeight, 1.5f};
+    const float towerCentre[3] = {0.0f, 0.5f * kWindmillHubHeight, 0.0f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(0, towerHalf, towerCentre, 0));
+    const float centre[3] = {0.0f, 0.0f, 0.0f};
+    const float upright[3] = {0.4f, kWindmillSail, 0.1f};
+    const float across[3] = {kWindmillSail, 0.4f, 0.1f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(1, upright, centre, 1));
+    spec.meshes.push_back(datakit::BoxMeshSpec(1, across, centre, 1));
+    spec.materials.push_back(datakit::LitMaterialSpec(2, white));
+    spec.materials.push_back(datakit::LitMaterialSpec(3, wood));
+    spec.materials.back().id = 1;
+    return spec;
 }
 
 std::vector<uint8_t> SampleMapArchive() {
@@ -223,8 +294,20 @@ std::vector<uint8_t> SampleMapArchive() {
     house.meshes.push_back(datakit::BoxMeshSpec(0, roofHalf, roofCentre, 1));
     datakit::MdbSpec pane = datakit::BoxModelSpec(1.0f, 1.0f, 0.05f, glass);
     for (auto& material : pane.materials) material.blendMode = 2;
+    // The far house: walls and roof as one block in the roof's colour.
+    const float farWall[4] = {0.75f, 0.6f, 0.5f, 1.0f};
+    datakit::MdbSpec houseLod = datakit::BoxModelSpec(4.0f, 3.8f, 5.0f, farWall);
+    // The rock: a wide grey block with a smaller one leaning on its top.
+    const float rock[4] = {0.45f, 0.43f, 0.4f, 1.0f};
+    datakit::MdbSpec boulder = datakit::BoxModelSpec(2.0f, 1.0f, 1.6f, rock);
+    const float capHalf[3] = {1.2f, 0.6f, 1.0f};
+    const float capCentre[3] = {0.3f, 1.4f, -0.2f};
+    boulder.meshes.push_back(datakit::BoxMeshSpec(0, capHalf, capCentre, 0));
     std::vector<datakit::ModelArchiveEntry> entries = {
         {u"House.mdb", u"Model", datakit::WriteMdb(house)},
+        {u"House_lod.mdb", u"Model", datakit::WriteMdb(houseLod)},
+        {u"Rock.mdb", u"Model", datakit::WriteMdb(boulder)},
+        {u"Windmill.mdb", u"Model", datakit::WriteMdb(WindmillModel())},
         {u"LowWall.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(6.0f, 0.6f, 0.3f, stone))},
         {u"GlassPane.mdb", u"Model", datakit::WriteMdb(pane)},
     };
@@ -253,7 +336,12 @@ std::vector<uint8_t> SampleCollisionFile() {
     slab.points = {-100.0f, 0.0f, -100.0f, 100.0f, 0.0f, -100.0f, 100.0f, 0.0f, 100.0f, -100.0f, 0.0f, 100.0f};
     slab.indices = {0, 2, 1, 0, 3, 2};
     datakit::MapCollisionModelSpec ground{u"ground", {{u"slab", "", {slab}, 15}}};
-    const std::vector<uint8_t> collision = datakit::WriteMapModelCollisionFile({house, wall, pane, ground});
+    datakit::MapCollisionModelSpec rock{u"rock", {{u"", "", {CollisionBox(2.0f, 1.0f, 1.6f, 0.0f, 0.0f, 0.0f)}, 13}}};
+    datakit::MapCollisionModelSpec windmill{
+        u"windmill",
+        {{u"tower", "", {CollisionBox(1.5f, 0.5f * kWindmillHubHeight, 1.5f, 0.0f, 0.5f * kWindmillHubHeight, 0.0f)}, 13}}};
+    const std::vector<uint8_t> collision =
+        datakit::WriteMapModelCollisionFile({house, wall, pane, ground, rock, windmill});
     datakit::MarcSpec spec;
     spec.entries.push_back(datakit::MarcEntry(u"collision.hkt", collision));
     return datakit::WriteMarc(spec);

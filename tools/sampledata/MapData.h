@@ -1,13 +1,16 @@
 #pragma once
 // The map's sample data: the map-wide parameter file "Map/MAP_PARAMS.TPO"
 // with its "Havok", "Effect" and "Sound" nodes; the sample map
-// "Map/Sample.mac" (a MARC container with a flag-waving hierarchy animation,
-// a material animation and locator data) and its archive "Map/Sample.rab"
-// (a house of boxes: walls and a roof, a low wall, a glass pane drawn
-// translucent, a concrete texture, and the ground's colour and normal
-// texture arrays "Ground.cols.dds" and "Ground.norm.dds"); its collision container
+// "Map/Sample.mac" (a MARC container with the placements, the ground piece,
+// a flag-waving and the windmill's hierarchy animation, a material animation
+// and locator data) and its archive "Map/Sample.rab" (a house of boxes:
+// walls and a roof, its far model, a low wall, a glass pane drawn
+// translucent, a rock, a windmill with sails on their own node, a concrete
+// texture, and the ground's colour and normal texture arrays
+// "Ground.cols.dds" and "Ground.norm.dds"); its collision container
 // "Map/Sample.mad" (one "collision.hkt": the house's walls and marked roof,
-// the low wall, the pane and a ground slab, keyed "house.hkt" and so on);
+// the low wall, the pane, the rock, the windmill's tower and a ground slab,
+// keyed "house.hkt" and so on);
 // the batch "bat/map.bat". Pure
 // functions; any thread.
 #include <cstdint>
@@ -36,6 +39,21 @@ constexpr float kGroundHillSlope = 0.25f;
 constexpr int32_t kGroundBlockCells = 32;
 constexpr uint8_t kGroundGrassColor[3] = {70, 140, 50};
 constexpr uint8_t kGroundRockColor[3] = {64, 60, 56};
+
+// The placed objects: eight placement entries (two houses, two low walls,
+// a glass pane, the ground piece, a rock, a windmill); the houses' kind
+// (a building) and the distance beyond which they draw "House_lod.mdb"; the
+// rock's kind; the models' view distance; the windmill's hub (height and
+// distance in front of the tower) and the length of a sail arm.
+constexpr uint32_t kSamplePlacements = 8;
+constexpr uint32_t kSamplePlacedModels = 7;
+constexpr int32_t kSampleHouseKind = 2;
+constexpr float kSampleHouseLodDistance = 80.0f;
+constexpr int32_t kSampleRockKind = 3;
+constexpr float kSampleViewDistance = 500.0f;
+constexpr float kWindmillHubHeight = 12.0f;
+constexpr float kWindmillHubOut = 1.8f;
+constexpr float kWindmillSail = 5.0f;
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();

@@ -258,7 +258,7 @@ public:
     };
     tpk::ut::SmartPtr<map::Preload_Base> Create(map::PreloadKind kind, const map::PreloadParam& param) override {
         made.push_back({kind, param.index, param.baseName ? param.baseName : u"", param.colors.nameBytes != nullptr});
-        return tpk::ut::MakeShared<map::Preload_Base>();
+        return tpk::ut::MakeShared<map::Preload_Base>(param);
     }
     std::vector<Made> made;
 };
@@ -516,7 +516,7 @@ public:
         area.rotation[1] = 0.70710677f;
         area.rotation[3] = 0.70710677f;
         param.manager->RecordWaterArea(area);
-        return tpk::ut::MakeShared<map::Preload_Base>();
+        return tpk::ut::MakeShared<map::Preload_Base>(param);
     }
     ph::Ref<ph::Shape> shape = ph::CreateBoxShape({4.0f, 1.0f, 2.0f, 0.0f});
 };

@@ -32,6 +32,9 @@ datakit::MapbSpec FullPlacement() {
     house.kind = 3;
     house.name = u"house.mdx";
     house.params = Environment(u"params");
+    house.collision = 1;
+    house.radius = 250.0f;
+    house.lods = {{u"house_lod.mdb", 900.0f}, {u"", 1600.0f}};
     datakit::MapbClassSpec wall;
     wall.kind = -1;
     spec.classes = {house, wall};
@@ -133,6 +136,18 @@ TEST(MapPlacementTest, ViewsFindEntriesClassesTablesAndRecords) {
     EXPECT_NE(MapPlacement::ClassParameters(house), nullptr);
     const uint8_t* wall = MapPlacement::ClassRecord(MapPlacement::Entry(bytes.data(), 1));
     EXPECT_EQ(MapPlacement::ClassName(wall), nullptr);
+    EXPECT_EQ(MapPlacement::ClassKind(house), 3);
+    EXPECT_TRUE(MapPlacement::ClassHasCollision(house));
+    EXPECT_FALSE(MapPlacement::ClassHasCollision(wall));
+    EXPECT_FLOAT_EQ(MapPlacement::ClassRadius(house), 250.0f);
+    EXPECT_EQ(std::u16string(MapPlacement::ClassLodName(house, 0)), u"house_lod.mdb");
+    EXPECT_FLOAT_EQ(MapPlacement::ClassLodDistance(house, 0), 900.0f);
+    EXPECT_EQ(MapPlacement::ClassLodName(house, 1), nullptr);
+    EXPECT_FLOAT_EQ(MapPlacement::ClassLodDistance(house, 1), 1600.0f);
+    EXPECT_EQ(MapPlacement::ClassLodName(house, 2), nullptr);
+    EXPECT_EQ(MapPlacement::ClassLodName(house, 3), nullptr);
+    // The key words' low halves: 0x0304 of the fourth.
+    EXPECT_EQ(MapPlacement::EntryKeySum(first), 0x0304u);
     EXPECT_EQ(MapPlacement::ClassRecord(MapPlacement::Entry(bytes.data(), 2)), nullptr);
     EXPECT_EQ(MapPlacement::Entry(bytes.data(), 3), nullptr);
     EXPECT_FLOAT_EQ(MapPlacement::EntryMatrix(first).m[3][0], 10.0f);
@@ -196,6 +211,12 @@ TEST(MapPlacementTest, DamagedFilesAreRefusedUntouched) {
              word(b, record + 12, read(b, record + 12) + 1);
          },
          "misaligned"},
+        {"LOD model name past the end",
+         [&](auto& b) {
+             const size_t record = read(b, 24);
+             word(b, record + 32, 0x100000);
+         },
+         "LOD model name"},
         {"class name without its end",
          [&](auto& b) {
              const size_t record = read(b, 24);

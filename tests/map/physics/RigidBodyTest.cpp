@@ -150,7 +150,8 @@ TEST_F(MapRigidBodyTest, PropertiesAreStampedOnEveryBody) {
 }
 
 TEST_F(MapRigidBodyTest, ADeferredOwnerIsThePreloadsObjectOnceItExists) {
-    map::Preload_Base withObject, withoutObject;
+    const map::PreloadParam param;
+    map::Preload_Base withObject(param), withoutObject(param);
     auto* object = reinterpret_cast<xgs::game::SceneObject*>(uintptr_t{0x5000});
     Manager()->preloadOwners[&withObject] = object;
     map::RigidBody owned, orphan;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "map/loading/MapMgr.h"
+#include "map/physics/RigidBody.h"
 #include "map/preload/HeightFieldData.h"
 #include "map/preload/MapPreloads.h"
 #include "platform/physics/World.h"
@@ -156,6 +157,7 @@ TEST_F(PreloadShfTest, AMapsPieceEntersTheWorldWithTheLoadAndLeavesAtUnload) {
     datakit::MapbSpec placement;
     datakit::MapbClassSpec piece;
     piece.name = u"Field.shfb";
+    piece.kind = 2;
     placement.classes.push_back(piece);
     datakit::MapbClassSpec broken;
     broken.name = u"Broken.shfb";
@@ -182,6 +184,9 @@ TEST_F(PreloadShfTest, AMapsPieceEntersTheWorldWithTheLoadAndLeavesAtUnload) {
     ASSERT_NE(shf, nullptr);
     const ph::Ref<ph::RigidBody> body(shf->Terrain()->Body());
     EXPECT_EQ(body->GetWorld(), World());
+    // The piece's own user information, whatever its class record.
+    EXPECT_EQ(body->GetProperty(map::kBodyPropertyClassWord), 3u);
+    EXPECT_EQ(body->GetProperty(map::kBodyPropertyIndex), 0u);
     manager->Unload();
     EXPECT_EQ(body->GetWorld(), nullptr);
 }

@@ -25,32 +25,14 @@ using map::res::HolderKind;
 
 // The sample map's files in the test folder, loaded through the manager on
 // the null GPU backend (models need a device to build their buffers).
-class MapResourceStoreTest : public maptest::MapRig {
+class MapResourceStoreTest : public maptest::MapDeviceRig {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(pal::gpu::SelectBackend("null"));
-        m_window.width = 64;
-        m_window.height = 64;
-        xgl::gs::Device::SetWindow(&m_window);
-        xgl::gs::Device::Get().SetRenderContext(&m_context);
-        xgl::gs::Device::InitParam param;
-        param.antiAliasingSamples = {1, 0};
-        ASSERT_TRUE(xgl::gs::Device::Get().Create(param));
-        m_device = true;
-        maptest::MapRig::SetUp();
-        tpm::SetupModelLibrary();
-        ASSERT_TRUE(WriteFile("Shader/DX11/lit.tpo", datakit::WriteLitModelEffect()));
+        maptest::MapDeviceRig::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(WriteFile("Map/Sample.mac", sampledata::SampleMapFile()));
         ASSERT_TRUE(WriteFile("Map/Sample.rab", sampledata::SampleMapArchive()));
         ASSERT_TRUE(WriteFile("Map/Sample.mad", sampledata::SampleCollisionFile()));
-    }
-    void TearDown() override {
-        maptest::MapRig::TearDown();
-        if (!m_device) return;
-        xgl::gs::Device::Get().Shutdown();
-        xgl::gs::Device::Get().SetRenderContext(nullptr);
-        xgl::gs::Device::SetWindow(nullptr);
-        pal::gpu::SelectBackend(nullptr);
     }
     map::MapResources& Loaded() {
         MapMgr* manager = Manager();
@@ -58,9 +40,6 @@ protected:
         EXPECT_TRUE(manager->Resources());
         return *manager->Resources();
     }
-    xgl::gs::DeviceWindowValues m_window;
-    xgl::gs::Context m_context;
-    bool m_device = false;
 };
 
 TEST_F(MapResourceStoreTest, TheSampleMapHandsOutItsModelsByLowerCasedName) {
@@ -321,10 +300,10 @@ TEST_F(MapResourceStoreTest, TheConsoleReloadsParametersLoadsAndFreesTheMap) {
     EXPECT_TRUE(db::LoadMapCommand(TextArgs({u"Sample", u"Rain"})));
     ASSERT_TRUE(Manager()->Resources());
     EXPECT_EQ(Manager()->Weather(), u"rain");
-    // The sample's rain variant and its five placements.
+    // The sample's rain variant and its placements.
     EXPECT_FLOAT_EQ(Manager()->GetEnvironment()->FogFar(), 200.0f);
     EXPECT_EQ(Manager()->GetEnvironment()->sceneType, 0);
-    EXPECT_EQ(Manager()->preloads.size(), 5u);
+    EXPECT_EQ(Manager()->preloads.size(), sampledata::kSamplePlacements);
     EXPECT_TRUE(Manager()->Resources()->Store().GetResource(u"house.mdb", u"mb"));
     EXPECT_FALSE(db::LoadMapCommand(TextArgs({u"Nowhere", u"clear"})));
     EXPECT_TRUE(db::LoadMapCommand(TextArgs({u"Sample", u"clear"})));

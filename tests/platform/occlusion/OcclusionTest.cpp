@@ -143,6 +143,10 @@ TEST_F(OcclusionTest, AnOrthographicCascadeCullsAlongItsBox) {
     auto outside = Box(8, 0, 0, &m_tags[1]);
     auto above = Box(0, 60, 0, &m_tags[2]);
     EXPECT_EQ(Reported(), std::vector<void*>{&m_tags[0]});
+    // Cull distances measure from a viewer; a cascade has none, so a caster
+    // far from the light's eye is still reported.
+    under->SetCullDistance(0.0f, 10.0f);
+    EXPECT_EQ(Reported(), std::vector<void*>{&m_tags[0]});
 }
 
 TEST_F(OcclusionTest, ReportsComeInOrderAndEachResolveIsProcessedOnce) {

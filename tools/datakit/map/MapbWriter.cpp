@@ -59,6 +59,9 @@ std::vector<uint8_t> WriteMapb(const MapbSpec& spec, Endian endian) {
         w.PatchU32(at, static_cast<uint32_t>(c.kind));
         w.PatchU32(at + 24, FloatBits(c.durability));
         w.PatchU32(at + 28, FloatBits(c.radius));
+        w.PatchU32(at + 16, c.collision);
+        for (size_t level = 0; level < c.lods.size() && level < 3; ++level)
+            w.PatchU32(at + 36 + 8 * level, FloatBits(c.lods[level].second));
     }
 
     const size_t entriesAt = w.Size();
@@ -89,6 +92,11 @@ std::vector<uint8_t> WriteMapb(const MapbSpec& spec, Endian endian) {
         if (!c.name.empty()) {
             w.PatchU32(at + 12, Relative(at + 12, w.Size()));
             NameLittleEndian(w, c.name);
+        }
+        for (size_t level = 0; level < c.lods.size() && level < 3; ++level) {
+            if (c.lods[level].first.empty()) continue;
+            w.PatchU32(at + 32 + 8 * level, Relative(at + 32 + 8 * level, w.Size()));
+            NameLittleEndian(w, c.lods[level].first);
         }
         if (c.params) {
             w.Align(16);

@@ -20,6 +20,9 @@ struct MapbClassSpec {
     std::u16string name;                         // empty: offset 0
     float durability = 100.0f;
     float radius = 1.0f;
+    uint32_t collision = 0;  // non-zero: the model has a collision resource
+    // Up to three LOD models {name (empty: offset 0), switch distance}.
+    std::vector<std::pair<std::u16string, float>> lods;
 };
 
 struct MapbEntrySpec {

@@ -298,8 +298,8 @@ std::vector<uint8_t> SampleMapArchive() {
     const float farWall[4] = {0.75f, 0.6f, 0.5f, 1.0f};
     datakit::MdbSpec houseLod = datakit::BoxModelSpec(4.0f, 3.8f, 5.0f, farWall);
     // The rock: a wide grey block with a smaller one leaning on its top.
-    const float rock[4] = {0.45f, 0.43f, 0.4f, 1.0f};
-    datakit::MdbSpec boulder = datakit::BoxModelSpec(2.0f, 1.0f, 1.6f, rock);
+    const float stoneGrey[4] = {0.45f, 0.43f, 0.4f, 1.0f};
+    datakit::MdbSpec boulder = datakit::BoxModelSpec(2.0f, 1.0f, 1.6f, stoneGrey);
     const float capHalf[3] = {1.2f, 0.6f, 1.0f};
     const float capCentre[3] = {0.3f, 1.4f, -0.2f};
     boulder.meshes.push_back(datakit::BoxMeshSpec(0, capHalf, capCentre, 0));

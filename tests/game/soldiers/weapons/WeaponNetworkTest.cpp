@@ -193,10 +193,10 @@ protected:
         }
     }
     // The keys of the objects behind a lock list (-1 for a gone target).
-    std::vector<int32_t> KeysOf(const std::vector<AttackTargetWeak>& list) const {
+    std::vector<int32_t> KeysOf(const std::vector<WeaponBase::LockNode>& list) const {
         std::vector<int32_t> keys;
-        for (const AttackTargetWeak& weak : list) {
-            AttackTargetRef target = weak.Lock();
+        for (const WeaponBase::LockNode& lock : list) {
+            AttackTargetRef target = lock.Lock();
             keys.push_back(target ? m_link.GetObjectKey(target->object) : -1);
         }
         return keys;

@@ -28,6 +28,7 @@
 #include "map/preload/Preload_Model.h"
 #include "map/preload/Preload_Shf.h"
 #include "map/rendering/ShfRender.h"
+#include "platform/pad/Pad.h"
 #include "platform/physics/World.h"
 #include "script/mission/MissionMgr.h"
 #include "tools/sampledata/MapData.h"
@@ -134,6 +135,62 @@ TEST_F(MapProgramTest, TheBatchLoadsTheSampleMapWithItsWeatherAndPlayableBox) {
     EXPECT_FLOAT_EQ(Renderer().systemConstants.lights[0].color[0], 0.5f);
     EXPECT_EQ(manager->Weather(), u"rain");
     EXPECT_EQ(MissionMgr::GetInstance()->GetMaps().EntryCount(), 1u);
+}
+
+// The ground's height under (x, z), by a ray down through the scene's world.
+float GroundAt(float x, float z) {
+    pal::physics::World* world = xgs::game::PhysicsWorld::GetScene()->GetWorld();
+    pal::physics::RayInput ray;
+    ray.from = {x, 100.0f, z, 0.0f};
+    ray.to = {x, -100.0f, z, 0.0f};
+    pal::physics::ClosestRayHitCollector hit;
+    world->CastRay(ray, hit);
+    return hit.HasHit() ? 100.0f - 200.0f * hit.GetHit().fraction : 0.0f;
+}
+
+// The Vuduvi under pad 0, put down at the hill's foot, walks up the slope;
+// put down north of the first house and walking south, its walls stop him.
+TEST_F(MapProgramTest, TheVuduviWalksUpTheHillAndIsStoppedByAHouse) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    Frames(app, 10, 2);
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    const std::vector<AssultSoldier*> soldiers = programgl::LiveOf<AssultSoldier>(*scene);
+    ASSERT_EQ(soldiers.size(), 1u);
+    AssultSoldier* vuduvi = soldiers[0];
+    // Put down at (x, z) on the ground, facing `yaw` (0 along +z), then
+    // walked forward with the pad's left stick for `frames` frames.
+    auto walk = [&](float x, float z, float yaw, int frames) {
+        pal::pad::State idle{};
+        m_pads.Set(0, idle);
+        vuduvi->walk.body.GetRigidBody()->SetPosition({x, GroundAt(x, z) + 0.2f, z, 1.0f});
+        Frames(app, 10, 2);
+        vuduvi->aimAngles.y = vuduvi->smoothedAim.y = yaw;
+        pal::pad::State forward{};
+        forward.thumbLY = 32767;
+        m_pads.Set(0, forward);
+        Frames(app, frames, 2);
+        m_pads.Set(0, idle);
+        Frames(app, 5, 2);
+        return vuduvi->GetPosition();
+    };
+    // From 50 west of the hill's top, walking east up its slope.
+    const float footY = GroundAt(sampledata::kGroundHillCentre[0] - 50.0f, sampledata::kGroundHillCentre[1]);
+    const tpk::mt::Vector up = walk(sampledata::kGroundHillCentre[0] - 50.0f, sampledata::kGroundHillCentre[1],
+                                    1.5707964f, 120);
+    EXPECT_GT(up.x, sampledata::kGroundHillCentre[0] - 45.0f) << "he walked east";
+    EXPECT_GT(up.y, footY + 2.0f) << "and up the slope";
+    // On the ground beside him (a ray at his own place meets his capsule).
+    EXPECT_NEAR(up.y, GroundAt(up.x, up.z + 1.0f), 0.6f) << "on the ground";
+
+    // The first house stands at (45, 40), 8 wide and 10 deep: its north
+    // wall is at z 45. From 13 north of it, walking south.
+    const tpk::mt::Vector stopped = walk(45.0f, 58.0f, 3.1415927f, 150);
+    EXPECT_LT(stopped.z, 50.0f) << "he walked up to the house";
+    EXPECT_GT(stopped.z, 45.2f) << "and its walls stopped him";
+    EXPECT_NEAR(stopped.x, 45.0f, 2.0f);
 }
 
 // Pixels whose colour leans to the grass (green above red and blue) and to

@@ -207,9 +207,10 @@ void WeaponBase::BeginShot(int32_t shot) {
 void WeaponBase::FireShot(int32_t shot, const ShotParameter* shotParameter) {
     if (!IsControlledHere()) return;
     BeginShot(shot);
-    const int32_t firstSerial = shotSerial;
+    // The event carries the locks as the shot finds them: the copy spends
+    // them with its own bullets just as the bullets below do here.
+    SendShotEvent(shot, FindShotParameter(shotParameter), shotSerial);
     EmitBullets(shot, shotParameter, shotSerial, false);
-    SendShotEvent(shot, FindShotParameter(shotParameter), firstSerial);
 }
 
 tpk::mt::Matrix WeaponBase::ComputePelletMatrix(const Muzzle& muzzle, int32_t count, float width, float extraYaw,

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 
 #include "game/enemies/insects/GiantAnt.h"
@@ -50,14 +51,16 @@ inline pal::pad::State AimPad(float turn, bool fire) {
 }
 
 // No trace line tells of a sound preset, custom parameter child, texture,
-// bullet class or weapon the sample data lacks.
-inline void ExpectNothingMissing(const testsupport::TraceCapture& trace) {
+// bullet class or weapon the sample data lacks, nor holds any of `more`.
+inline void ExpectNothingMissing(const testsupport::TraceCapture& trace,
+                                 std::initializer_list<const char*> more = {}) {
     for (const std::string& line : trace.Lines()) {
         EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
         EXPECT_EQ(line.find("custom parameter"), std::string::npos) << line;
         EXPECT_EQ(line.find("GetTexture( not found"), std::string::npos) << line;
         EXPECT_EQ(line.find("no factory"), std::string::npos) << line;
         EXPECT_EQ(line.find("武器が見つからない"), std::string::npos) << line;
+        for (const char* fragment : more) EXPECT_EQ(line.find(fragment), std::string::npos) << line;
     }
 }
 

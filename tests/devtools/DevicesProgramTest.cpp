@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "AimRig.h"
 #include "ProgramGlRig.h"
 #include "game/bullets/BombBullet01.h"
 #include "game/bullets/DecoyBody01.h"
@@ -68,16 +69,6 @@ protected:
         Buttons(false);
         return thrown;
     }
-    static void ExpectNothingMissing(const testsupport::TraceCapture& trace) {
-        for (const std::string& line : trace.Lines()) {
-            EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
-            EXPECT_EQ(line.find("custom parameter"), std::string::npos) << line;
-            EXPECT_EQ(line.find("GetTexture( not found"), std::string::npos) << line;
-            EXPECT_EQ(line.find("no factory"), std::string::npos) << line;
-            EXPECT_EQ(line.find("no class"), std::string::npos) << line;
-            EXPECT_EQ(line.find("without a fan"), std::string::npos) << line;
-        }
-    }
 };
 
 TEST_F(DevicesProgramTest, ABombSticksWhereItLandsAndGoesOffOnTheSecondButton) {
@@ -107,7 +98,7 @@ TEST_F(DevicesProgramTest, ABombSticksWhereItLandsAndGoesOffOnTheSecondButton) {
     for (int frame = 0; frame < 10 && bomb->Blasts() == 0; ++frame) Frames(app, 1, 3);
     EXPECT_EQ(bomb->Blasts(), 1) << "the second button set it off";
     EXPECT_TRUE(bomb->IsRemoving());
-    ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(trace, {"no class", "without a fan"});
 }
 
 TEST_F(DevicesProgramTest, AMineFiresItsPelletFanAtAnAntThatWalksIntoItsSector) {
@@ -123,7 +114,7 @@ TEST_F(DevicesProgramTest, AMineFiresItsPelletFanAtAnAntThatWalksIntoItsSector) 
     for (int frame = 0; frame < 900 && device->PelletsFired() == 0; ++frame) Frames(app, 1, 3);
     EXPECT_EQ(device->PelletsFired(), 30) << "the fan went off at a passing ant";
     EXPECT_TRUE(device->IsRemoving());
-    ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(trace, {"no class", "without a fan"});
 }
 
 TEST_F(DevicesProgramTest, ADecoyUnfoldsADummyTheAntsGoForAndFoldsItAway) {
@@ -155,7 +146,7 @@ TEST_F(DevicesProgramTest, ADecoyUnfoldsADummyTheAntsGoForAndFoldsItAway) {
     const auto keep = body.Lock();
     EXPECT_TRUE(!keep || keep->IsRemoving()) << "and went with its case";
     EXPECT_TRUE(LiveOf<DecoyBullet01>(scene).empty());
-    ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(trace, {"no class", "without a fan"});
 }
 
 }  // namespace devices_program_test

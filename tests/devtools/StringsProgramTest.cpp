@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AimRig.h"
 #include "ProgramGlRig.h"
 #include "game/bullets/SpiderStringBullet02.h"
 #include "game/enemies/insects/GiantAnt.h"
@@ -77,12 +78,7 @@ TEST_F(StringsProgramTest, TheThreadsHangFromTheMuzzleAndStickToTheAntsTheyReach
     EXPECT_TRUE(stuck) << "a thread stuck to an ant";
     EXPECT_TRUE(followed) << "the fastened point went with the ant";
 
-    for (const std::string& line : trace.Lines()) {
-        EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
-        EXPECT_EQ(line.find("custom parameter"), std::string::npos) << line;
-        EXPECT_EQ(line.find("GetTexture( not found"), std::string::npos) << line;
-        EXPECT_EQ(line.find("武器が見つからない"), std::string::npos) << line;
-    }
+    aimrig::ExpectNothingMissing(trace);
 }
 
 }  // namespace strings_program_test

@@ -60,15 +60,6 @@ protected:
         Fire(false);
         return held;
     }
-    static void ExpectNothingMissing(const testsupport::TraceCapture& trace) {
-        for (const std::string& line : trace.Lines()) {
-            EXPECT_EQ(line.find("GetSePreset( error"), std::string::npos) << line;
-            EXPECT_EQ(line.find("custom parameter"), std::string::npos) << line;
-            EXPECT_EQ(line.find("GetTexture( not found"), std::string::npos) << line;
-            EXPECT_EQ(line.find("no factory"), std::string::npos) << line;
-            EXPECT_EQ(line.find("武器が見つからない"), std::string::npos) << line;
-        }
-    }
 };
 
 TEST_F(SupportFireProgramTest, AThrownCandleSmokesAndCallsARainOfShellsAroundIt) {
@@ -105,7 +96,7 @@ TEST_F(SupportFireProgramTest, AThrownCandleSmokesAndCallsARainOfShellsAroundIt)
     EXPECT_TRUE(smoked) << "the plume rose";
     EXPECT_TRUE(rained) << "shells were called";
     EXPECT_LT(nearest, 40.0f) << "around the candle";
-    ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(trace);
 }
 
 class ClusterProgramTest : public SupportFireProgramTest {
@@ -126,7 +117,7 @@ TEST_F(ClusterProgramTest, AClusterShellShowersRockets) {
     })) << "a cluster shell split";
     Frames(app, 2, 3);
     EXPECT_FALSE(LiveOf<RocketBullet01_LowLight>(*scene).empty()) << "its rockets fly";
-    ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(trace);
 }
 
 class NapalmProgramTest : public SupportFireProgramTest {
@@ -147,7 +138,7 @@ TEST_F(NapalmProgramTest, ANapalmCanisterSticksAndBurns) {
     })) << "a napalm canister stuck and burns";
     Frames(app, 20, 3);
     EXPECT_FALSE(LiveOf<FlameBullet02>(*scene).empty()) << "fire rises from it";
-    ExpectNothingMissing(trace);
+    aimrig::ExpectNothingMissing(trace);
 }
 
 }  // namespace support_fire_program_test

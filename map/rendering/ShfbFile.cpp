@@ -1,6 +1,7 @@
 #include "map/rendering/ShfbFile.h"
 
 #include <cstring>
+#include <vector>
 
 #include "base/data/ByteOrder.h"
 #include "base/text/DebugPrint.h"
@@ -20,13 +21,6 @@ uint32_t ReadWord(const uint8_t* at, bool reversed) {
 }
 
 int64_t ReadOffset(const uint8_t* at, bool reversed) { return static_cast<int32_t>(ReadWord(at, reversed)); }
-
-void SwapHalves(uint8_t* at, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-        uint8_t* h = at + 2 * i;
-        tpk::StoreUnaligned<uint16_t>(h, tpk::ByteSwap16(tpk::LoadUnaligned<uint16_t>(h)));
-    }
-}
 
 // Reads the file's words in either order and checks each table against its
 // size; the places it finds are kept for the swap.
@@ -113,62 +107,86 @@ private:
     bool m_reversed;
 };
 
+// Turns words and halves from the file as it was checked: a place visited
+// twice (tables that overlap in a damaged file) is turned once, not back,
+// so every place read below is one the check saw.
+struct Turner {
+    const uint8_t* checked;
+    uint8_t* data;
+    void Word(uint8_t* at) const {
+        tpk::StoreUnaligned<uint32_t>(at, tpk::ByteSwap32(tpk::LoadUnaligned<uint32_t>(checked + (at - data))));
+    }
+    void Float3(uint8_t* at) const {
+        for (int i = 0; i < 3; ++i) Word(at + 4 * i);
+    }
+    void Float4(uint8_t* at) const {
+        for (int i = 0; i < 4; ++i) Word(at + 4 * i);
+    }
+    void Halves(uint8_t* at, size_t count) const {
+        for (size_t i = 0; i < count; ++i) {
+            uint8_t* h = at + 2 * i;
+            tpk::StoreUnaligned<uint16_t>(h, tpk::ByteSwap16(tpk::LoadUnaligned<uint16_t>(checked + (h - data))));
+        }
+    }
+};
+
 // The swap itself, on a file that passed the check in reversed order; every
 // place is read after the word that holds it has been turned.
-void Swap(uint8_t* data) {
-    const ByteOrderContext c{false, true};
-    for (size_t w = 0; w < kHeaderWords; ++w) c.SwapWord(data + 4 * w);
+void Swap(uint8_t* data, size_t size) {
+    const std::vector<uint8_t> checked(data, data + size);
+    const Turner c{checked.data(), data};
+    for (size_t w = 0; w < kHeaderWords; ++w) c.Word(data + 4 * w);
     ShfbHeader h;
     std::memcpy(&h, data, sizeof h);
     for (int64_t i = 0; i < int64_t{h.blockCountX} * h.blockCountZ; ++i) {
         uint8_t* record = data + h.blockOffset + i * static_cast<int64_t>(sizeof(ShfbBlockRecord));
-        for (size_t w = 0; w < 8; ++w) c.SwapWord(record + 4 * w);
+        for (size_t w = 0; w < 8; ++w) c.Word(record + 4 * w);
         ShfbBlockRecord b;
         std::memcpy(&b, record, sizeof b);
-        for (uint32_t k = 0; k < b.layerCount; ++k) c.SwapWord(record + b.layerListOffset + 4 * k);
-        for (uint32_t k = 0; k < b.wordCount; ++k) c.SwapWord(record + b.wordOffset + 4 * k);
+        for (uint32_t k = 0; k < b.layerCount; ++k) c.Word(record + b.layerListOffset + 4 * k);
+        for (uint32_t k = 0; k < b.wordCount; ++k) c.Word(record + b.wordOffset + 4 * k);
     }
     for (uint32_t i = 0; i < h.layerCount; ++i) {
         uint8_t* record = data + h.layerOffset + size_t{i} * sizeof(ShfbLayerRecord);
-        for (size_t w = 0; w < 5; ++w) c.SwapWord(record + 4 * w);
+        for (size_t w = 0; w < 5; ++w) c.Word(record + 4 * w);
         ShfbLayerRecord l;
         std::memcpy(&l, record, sizeof l);
         auto entries = [&](int32_t offset, uint32_t count) {
             for (uint32_t k = 0; k < count; ++k) {
                 uint8_t* e = record + offset + size_t{k} * sizeof(ShfbLayerTexture);
-                c.SwapWord(e);
-                c.SwapWord(e + 4);
-                SwapFloat3(c, e + 8);
-                SwapFloat3(c, e + 20);
-                SwapFloat3(c, e + 32);
-                c.SwapWord(e + 44);
+                c.Word(e);
+                c.Word(e + 4);
+                c.Float3(e + 8);
+                c.Float3(e + 20);
+                c.Float3(e + 32);
+                c.Word(e + 44);
             }
         };
         entries(l.colorOffset, l.colorCount);
         entries(l.normalOffset, l.normalCount);
     }
-    for (uint32_t i = 0; i < h.nameCount; ++i) c.SwapWord(data + h.nameOffset + 4 * size_t{i});
+    for (uint32_t i = 0; i < h.nameCount; ++i) c.Word(data + h.nameOffset + 4 * size_t{i});
     if (h.growOffset != 0) {
         uint8_t* grow = data + h.growOffset;
-        for (size_t w = 0; w < 5; ++w) c.SwapWord(grow + 4 * w);
+        for (size_t w = 0; w < 5; ++w) c.Word(grow + 4 * w);
         ShfbGrowTable g;
         std::memcpy(&g, grow, sizeof g);
         for (uint32_t k = 0; k < g.entryCount; ++k) {
             uint8_t* e = grow + g.entryOffset + size_t{k} * kGrowEntryBytes;
-            c.SwapWord(e);
-            c.SwapWord(e + 4);
-            c.SwapWord(e + 0x24);
-            c.SwapWord(e + 8);
-            SwapFloat3(c, e + 0x0C);
-            SwapFloat3(c, e + 0x18);
+            c.Word(e);
+            c.Word(e + 4);
+            c.Word(e + 0x24);
+            c.Word(e + 8);
+            c.Float3(e + 0x0C);
+            c.Float3(e + 0x18);
         }
         if (g.jitterOffset != 0)
-            for (size_t k = 0; k < kJitterEntries; ++k) SwapFloat4(c, grow + g.jitterOffset + k * kJitterBytes);
+            for (size_t k = 0; k < kJitterEntries; ++k) c.Float4(grow + g.jitterOffset + k * kJitterBytes);
     }
     const size_t samples = size_t{static_cast<uint32_t>(h.sampleCountX)} * static_cast<uint32_t>(h.sampleCountZ);
-    if (samples) SwapHalves(data + h.sampleOffset, 2 * samples);
-    if (h.pairCount) SwapHalves(data + h.pairOffset, 2 * size_t{h.pairCount});
-    if (h.shortCount) SwapHalves(data + h.shortOffset, h.shortCount);
+    if (samples) c.Halves(data + h.sampleOffset, 2 * samples);
+    if (h.pairCount) c.Halves(data + h.pairOffset, 2 * size_t{h.pairCount});
+    if (h.shortCount) c.Halves(data + h.shortOffset, h.shortCount);
 }
 
 }  // namespace
@@ -203,7 +221,7 @@ void ShfbHeader::SwapEndian(uint8_t* data, size_t size) {
         tpk::DebugPrint(u"ShfbHeader::SwapEndian : left unconverted: %ls\n", rule);
         return;
     }
-    Swap(data);
+    Swap(data, size);
 }
 
 const ShfbHeader& ShfbView::Header() const { return *reinterpret_cast<const ShfbHeader*>(m_data); }

@@ -195,11 +195,16 @@ std::vector<uint8_t> ImpactHammerParameters() {
 
 std::vector<uint8_t> ShieldParameters() {
     datakit::WeaponParamWriter writer = ArmWriter(u"Shield.mdb", 0.3f);
+    // The bash: a ring that slides ahead and turns hostile shots back at
+    // one and a half times their speed.
+    writer.Set(u"AmmoClass", TpoNode::String(u"ShieldBashBullet01"));
+    writer.Set(u"Ammo_CustomParameter", TpoNode::Array({TpoNode::Float(0.0f), TpoNode::Float(1.5f)}));
+    writer.Set(u"AmmoColor", Floats({0.6f, 0.8f, 1.0f, 1.0f}));
     writer.Set(u"AmmoCount", TpoNode::Int(kShieldAmmo));
-    writer.Set(u"AmmoSpeed", TpoNode::Float(1.2f));
-    writer.Set(u"AmmoAlive", TpoNode::Int(3));
+    writer.Set(u"AmmoSpeed", TpoNode::Float(0.3f));
+    writer.Set(u"AmmoAlive", TpoNode::Int(20));
     writer.Set(u"AmmoDamage", TpoNode::Float(60.0f));
-    writer.Set(u"AmmoSize", TpoNode::Float(1.5f));
+    writer.Set(u"AmmoSize", TpoNode::Float(2.0f));
     writer.Set(u"FireInterval", TpoNode::Int(30));
     writer.Set(u"SecondaryFire_Type", TpoNode::Int(6));
     // Seven tenths of the damage stopped within 1.2 rad of the front; slower

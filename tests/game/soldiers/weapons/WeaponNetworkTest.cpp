@@ -291,6 +291,35 @@ TEST_F(WeaponLockNetworkTest, NoLockEventLeavesOfflineFromACopyOrForAGoneTarget)
     m_data.online = true;
 }
 
+TEST_F(WeaponLockNetworkTest, AFullListSendsACancelEachLockStep) {
+    TestSoldier *local, *copy;
+    MakePair(LockKeys(2), &local, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    TargetPairs targets;
+    MakeTargets(2, &targets);
+    ASSERT_FALSE(HasFatalFailure());
+    WeaponBase* weapon = local->GetWeapons()[0];
+    ASSERT_EQ(weapon->GetMaxLocks(), 2);
+    weapon->selected = 1;
+    ASSERT_TRUE(weapon->CanFire());
+    weapon->lockedTargets.push_back(targets.Source(0));
+    m_link.sent.clear();
+    weapon->UpdateLockon();
+    EXPECT_TRUE(m_link.sent.empty()) << "room for a lock: no cancel";
+    weapon->lockedTargets.push_back(targets.Source(1));
+    for (int32_t step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        m_link.sent.clear();
+        weapon->UpdateLockon();
+        ASSERT_EQ(m_link.sent.size(), 1u);
+        tpk::SerialStream s(m_link.sent[0].bytes.data(), m_link.sent[0].bytes.size());
+        EXPECT_EQ(s.ReadInt(), 0);
+        EXPECT_EQ(s.ReadInt(), 0) << "the slot";
+        EXPECT_EQ(s.ReadInt(), WeaponBase::kLockCancelEvent);
+        EXPECT_EQ(s.Cursor(), s.Size());
+    }
+}
+
 TEST_F(WeaponLockNetworkTest, WithUsedUpLocksTheCopysListAfterAShotEqualsTheSenders) {
     TestSoldier *local, *copy;
     MakePair(LockKeys(3, true), &local, &copy);

@@ -16,6 +16,7 @@
 // Main thread only; nothing here is locked. The owner owns its records and
 // agents; table entries are shared handles kept by the table. Seconds.
 #include <cstdint>
+#include <initializer_list>
 #include <typeinfo>
 
 #include "base/handles/Buffer.h"
@@ -134,6 +135,11 @@ public:
         ~ActionTable() { m_functions.Free(); }
 
         void AddFunction(const Handle& function) { m_functions.Append(function); }
+        // Registers each method of `owner` in order (their indices follow).
+        template <typename T>
+        void AddMethods(T* owner, std::initializer_list<typename Function<T>::Method> methods) {
+            for (auto method : methods) AddFunction(Handle(new Function<T>(method, owner)));
+        }
         // The first entry of the same size that equals `function`; empty when none.
         Handle FindFunction(const FunctionBase& function) const {
             const int32_t index = IndexOf(function);

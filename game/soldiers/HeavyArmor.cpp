@@ -79,10 +79,9 @@ HeavyArmor::HeavyArmor(xgs::game::SceneObject::InitParamBase& param) : SoldierBa
         new RagdollController::ContactCollector<HeavyArmor>(&ragdoll, this, &HeavyArmor::OnRagdollContacts));
     ragdoll.AddCollector(m_collector);
 
-    using Function = StateMachineTable::ActionTable::Function<HeavyArmor>;
-    for (auto method : {&HeavyArmor::BoosterDash, &HeavyArmor::HighJumpStart, &HeavyArmor::HighJump,
-                        &HeavyArmor::DownDash, &HeavyArmor::DownHighJump})
-        stateRecord.table.AddFunction(StateMachineTable::ActionTable::Handle(new Function(method, this)));
+    stateRecord.table.AddMethods<HeavyArmor>(this, {&HeavyArmor::BoosterDash, &HeavyArmor::HighJumpStart,
+                                                    &HeavyArmor::HighJump, &HeavyArmor::DownDash,
+                                                    &HeavyArmor::DownHighJump});
 }
 
 HeavyArmor::~HeavyArmor() {

@@ -108,13 +108,10 @@ void GiantBee::LookupBeeAnimations() {
 }
 
 void GiantBee::RegisterActions() {
-    const BeeAction actions[] = {&GiantBee::ActionTakeOff,  &GiantBee::ActionFly,       &GiantBee::ActionLanding,
-                                 &GiantBee::ActionAttackFar, &GiantBee::ActionFlyAttackFar, &GiantBee::ActionEncount,
-                                 &GiantBee::ActionFlinch,   &GiantBee::ActionFlyFlinch, &GiantBee::ActionBlown,
-                                 &GiantBee::ActionWakeUp,   &GiantBee::ActionDead};
-    for (BeeAction action : actions)
-        stateRecord.table.AddFunction(StateMachineTable::ActionTable::Handle(
-            new StateMachineTable::ActionTable::Function<GiantBee>(action, this)));
+    stateRecord.table.AddMethods<GiantBee>(
+        this, {&GiantBee::ActionTakeOff, &GiantBee::ActionFly, &GiantBee::ActionLanding, &GiantBee::ActionAttackFar,
+               &GiantBee::ActionFlyAttackFar, &GiantBee::ActionEncount, &GiantBee::ActionFlinch,
+               &GiantBee::ActionFlyFlinch, &GiantBee::ActionBlown, &GiantBee::ActionWakeUp, &GiantBee::ActionDead});
 }
 
 void GiantBee::SetLevel(float level) {

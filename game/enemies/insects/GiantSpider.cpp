@@ -88,13 +88,10 @@ void GiantSpider::LookupSpiderAnimations() {
 }
 
 void GiantSpider::RegisterActions() {
-    const SpiderAction actions[] = {&GiantSpider::ActionAttack,    &GiantSpider::ActionFlinch,
-                                    &GiantSpider::ActionBlown,     &GiantSpider::ActionWakeUp,
-                                    &GiantSpider::ActionDead,      &GiantSpider::ActionJumpStart,
-                                    &GiantSpider::ActionJumpLoop,  &GiantSpider::ActionJumpEnd};
-    for (SpiderAction action : actions)
-        stateRecord.table.AddFunction(StateMachineTable::ActionTable::Handle(
-            new StateMachineTable::ActionTable::Function<GiantSpider>(action, this)));
+    stateRecord.table.AddMethods<GiantSpider>(
+        this, {&GiantSpider::ActionAttack, &GiantSpider::ActionFlinch, &GiantSpider::ActionBlown,
+               &GiantSpider::ActionWakeUp, &GiantSpider::ActionDead, &GiantSpider::ActionJumpStart,
+               &GiantSpider::ActionJumpLoop, &GiantSpider::ActionJumpEnd});
 }
 
 void GiantSpider::SetLevel(float level) {

@@ -8,14 +8,27 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace testsupport {
 
 namespace {
 std::mutex g_captureMutex;
-}
+// Captures and other sinks need not end in the reverse order of their
+// making (the console's sink, handed back when a program rig ends, may still
+// name a test's capture that has gone). So the sink's user is a slot that
+// lives as long as the process, and a line that reaches the slot of a
+// capture that has ended is dropped. A capture that ends below another one
+// hands its predecessor to that one instead of restoring it.
+struct CaptureSlot {
+    TraceCapture* capture = nullptr;
+};
+std::mutex g_registryMutex;
+std::vector<std::unique_ptr<CaptureSlot>> g_slots;
+}  // namespace
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name) {
     if (const char* old = std::getenv(name)) {
@@ -30,13 +43,36 @@ ScopedEnv::~ScopedEnv() {
     else unsetenv(m_name.c_str());
 }
 
-TraceCapture::TraceCapture() { m_previous = tpk::SetTraceSink(&TraceCapture::OnLine, this); }
+TraceCapture::TraceCapture() {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    g_slots.push_back(std::make_unique<CaptureSlot>());
+    m_slot = g_slots.back().get();
+    {
+        std::lock_guard<std::mutex> lines(g_captureMutex);
+        static_cast<CaptureSlot*>(m_slot)->capture = this;
+    }
+    m_previous = tpk::SetTraceSink(&TraceCapture::OnLine, m_slot);
+}
 
-TraceCapture::~TraceCapture() { tpk::SetTraceSink(m_previous.sink, m_previous.user); }
+TraceCapture::~TraceCapture() {
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    {
+        std::lock_guard<std::mutex> lines(g_captureMutex);
+        static_cast<CaptureSlot*>(m_slot)->capture = nullptr;
+    }
+    for (const std::unique_ptr<CaptureSlot>& slot : g_slots) {
+        TraceCapture* above = slot->capture;
+        if (above && above->m_previous.sink == &TraceCapture::OnLine && above->m_previous.user == m_slot) {
+            above->m_previous = m_previous;
+            return;
+        }
+    }
+    tpk::SetTraceSink(m_previous.sink, m_previous.user);
+}
 
 void TraceCapture::OnLine(void* user, const std::string& line) {
     std::lock_guard<std::mutex> lock(g_captureMutex);
-    static_cast<TraceCapture*>(user)->m_lines.push_back(line);
+    if (TraceCapture* capture = static_cast<CaptureSlot*>(user)->capture) capture->m_lines.push_back(line);
 }
 
 std::vector<std::string> TraceCapture::Lines() const {

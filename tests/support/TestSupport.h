@@ -23,6 +23,7 @@ public:
 
 private:
     static void OnLine(void* user, const std::string& line);
+    void* m_slot = nullptr;  // the sink's user: outlives the capture
     tpk::TraceSinkEntry m_previous;
     std::vector<std::string> m_lines;
 };

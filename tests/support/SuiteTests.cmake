@@ -1,0 +1,69 @@
+# One CTest test per GoogleTest suite of a test binary, found when CTest
+# runs (like gtest_discover_tests' PRE_TEST mode, by --gtest_list_tests).
+# Each test runs the binary once with --gtest_filter=<suite>.*: a process
+# per suite instead of one per test, since each start of a sanitized binary
+# (shadow memory, the globals' red zones, the leak check at exit) costs a
+# good part of a second. CTest names are "<prefix>.<suite>".
+#
+# Included by the generated include file of each binary; run by CTest.
+
+# [ and ] in the listing (parameter values) would group CMake list items.
+function(_vexara_suite_listing_lines out text)
+  string(REPLACE "[" "<" text "${text}")
+  string(REPLACE "]" ">" text "${text}")
+  string(REPLACE ";" "," text "${text}")
+  string(REPLACE "\n" ";" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(_vexara_bracket out value)
+  set(${out} "[==[${value}]==]" PARENT_SCOPE)
+endfunction()
+
+# vexara_suite_tests_impl(EXECUTABLE exe PREFIX p CTEST_FILE f TIMEOUT s
+#                         WORKING_DIRECTORY d PROPERTIES name value ...)
+function(vexara_suite_tests_impl)
+  cmake_parse_arguments(ARG "" "EXECUTABLE;PREFIX;CTEST_FILE;TIMEOUT;WORKING_DIRECTORY" "PROPERTIES" ${ARGN})
+  execute_process(COMMAND "${ARG_EXECUTABLE}" --gtest_list_tests
+                  WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}"
+                  TIMEOUT ${ARG_TIMEOUT}
+                  OUTPUT_VARIABLE output
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Listing the tests of ${ARG_EXECUTABLE} failed (${result}):\n${output}")
+  endif()
+  _vexara_suite_listing_lines(lines "${output}")
+
+  set(properties "")
+  foreach(item IN LISTS ARG_PROPERTIES)
+    _vexara_bracket(quoted "${item}")
+    string(APPEND properties " ${quoted}")
+  endforeach()
+  _vexara_bracket(exe "${ARG_EXECUTABLE}")
+  _vexara_bracket(dir "${ARG_WORKING_DIRECTORY}")
+
+  set(script "")
+  set(suites "")
+  set(suite "")
+  set(count 0)
+  # A suite line ends the previous suite; a suite whose tests are all
+  # disabled (or that is disabled itself) gets no CTest test.
+  foreach(line IN LISTS lines ITEMS "zz_end_of_listing_zz.")
+    if(line MATCHES "^([A-Za-z0-9_/]+)\\.")
+      # The match is kept first: the checks below overwrite CMAKE_MATCH_1.
+      set(next "${CMAKE_MATCH_1}")
+      if(NOT suite STREQUAL "" AND count GREATER 0 AND NOT suite MATCHES "(^|/)DISABLED_")
+        _vexara_bracket(name "${ARG_PREFIX}.${suite}")
+        _vexara_bracket(filter "--gtest_filter=${suite}.*")
+        string(APPEND script "add_test(${name} ${exe} ${filter})\n")
+        string(APPEND script "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${dir}${properties})\n")
+        list(APPEND suites "${ARG_PREFIX}.${suite}")
+      endif()
+      set(suite "${next}")
+      set(count 0)
+    elseif(line MATCHES "^  [A-Za-z0-9_/]" AND NOT line MATCHES "^  DISABLED_")
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  file(WRITE "${ARG_CTEST_FILE}" "${script}")
+endfunction()

@@ -13,7 +13,8 @@ namespace {
 // playback interface.
 class AudioPlayback final : public SoundPlayback {
 public:
-    explicit AudioPlayback(audio::SoundPlaybackRef handle) : m_handle(std::move(handle)) {}
+    explicit AudioPlayback(audio::SoundPlaybackRef handle)
+        : m_handle(std::move(handle)), m_level(m_handle ? m_handle->volume : 1.0f) {}
     bool IsPlaying() const override { return m_handle && m_handle->playbackId != -1; }
     void FadeOut(float seconds) override {
         if (!m_handle) return;
@@ -33,9 +34,15 @@ public:
         m_handle->position.w = position.w;
         m_handle->dirty = 1;
     }
+    void SetVolume(float volume) override {
+        if (!m_handle) return;
+        m_handle->volume = m_level * volume;
+        m_handle->dirty = 1;
+    }
 
 private:
     audio::SoundPlaybackRef m_handle;
+    float m_level;  // the preset's volume the sound started with
 };
 
 SoundPlaybackHandle Wrap(audio::SoundPlaybackRef handle) {

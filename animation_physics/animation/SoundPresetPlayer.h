@@ -28,6 +28,9 @@ public:
     virtual void FadeOut(float seconds) = 0;
     virtual void Stop() = 0;
     virtual void SetPosition(const tpk::mt::Vector& position) = 0;
+    // The playback's own volume factor (0 silent, 1 the preset's level);
+    // a playback that cannot change it ignores the call.
+    virtual void SetVolume(float volume) { (void)volume; }
 };
 using SoundPlaybackHandle = tpk::ut::SmartPtr<SoundPlayback>;
 

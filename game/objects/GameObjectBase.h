@@ -284,6 +284,9 @@ public:
     float durability = kDefaultDurability;
     float reserveMax = 100.0f;
     float reserve = 100.0f;
+    // Set by a reserve whose owner overheats (the wing soldier): it gives
+    // nothing until it has refilled. The HUD shows it.
+    int32_t reserveEmergency = 0;
     float elapsedTime = 0.0f;  // seconds
     TeamID team = kNoTeam;     // change through SetTeam
     uint32_t vehicleMask = 0;

@@ -40,6 +40,7 @@
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
 #include "game/soldiers/HeavyArmor.h"
+#include "game/soldiers/PaleWing.h"
 #include "game/soldiers/weapons/Weapon_BasicShoot.h"
 #include "game/soldiers/weapons/Weapon_ImpactHammer.h"
 #include "game/soldiers/weapons/Weapon_Shield.h"
@@ -69,7 +70,7 @@ const SceneObjectFactoryRow kRows[] = {
     // Soldiers and civilians.
     {u"AssultSoldier", &Bind<AssultSoldier>},  // 1
     {u"Engineer", &Bind<Engineer>},  // 2
-    {u"PaleWing", nullptr},  // 3
+    {u"PaleWing", &Bind<PaleWing>},  // 3
     {u"HeavyArmor", &Bind<HeavyArmor>},  // 4
     {u"People", &Bind<People>},  // 5
     // Weapons.

@@ -187,16 +187,6 @@ Vector HeavyArmor::ToLocal(const Vector& world) const {
     return {world.x * c - world.z * s, world.y, world.x * s + world.z * c, world.w};
 }
 
-void HeavyArmor::SetWalkVelocity(const Vector& velocity) {
-    walk.verticalVelocity = {velocity.x, velocity.y, velocity.z, walk.verticalVelocity.w};
-    if (walk.surface.supportedState != pal::physics::kSupported && velocity.y > 0.0f) walk.jumping = 1;
-}
-
-void HeavyArmor::LeaveGround() {
-    walk.surface.supportedState = pal::physics::kUnsupported;
-    walk.jumping = 1;
-}
-
 void HeavyArmor::StartDownMove(float vertical, const Vector& horizontal) {
     SetWalkVelocity({0.0f, vertical, 0.0f, 1.0f});
     LeaveGround();
@@ -215,13 +205,6 @@ void HeavyArmor::PlayClip(int32_t index, bool restart) {
     if (index < 0 || mainLayer < 0) return;
     model.Controller().PlayIndex(mainLayer, index, restart ? xgl::anm::CASController::kPlayRestart : 0);
 }
-
-void HeavyArmor::ResetModelForDownMove() {
-    model.ResetNodeOverrides(GetWorld(), -1);
-    if (mainLayer >= 0 && model.Controller().IsInitialized()) model.Controller().CapturePose(mainLayer);
-}
-
-void HeavyArmor::EaseCameraFollow() { cameraFollowRate += (1.0f - cameraFollowRate) * kCameraEase; }
 
 void HeavyArmor::LightBoosters(float power, int32_t steps) {
     for (BoosterRecord& record : boosters) {

@@ -54,7 +54,7 @@ public:
     static constexpr int32_t kRecoveryWindow = 30;
     static constexpr int32_t kQuietSteps = 60;
     static constexpr float kFloorNormalY = 0.7f;
-    static constexpr float kCameraEase = 0.02f;
+    static constexpr float kCameraEase = kCameraFollowEase;
     static constexpr int32_t kBoosterEventSteps = 60;
     static constexpr float kBoosterEventPower = 0.5f;
     static constexpr int32_t kTakeOffSteps = 60;
@@ -137,11 +137,6 @@ public:
     std::vector<BoosterRecord> boosters;
 
 private:
-    // The walking control's vertical velocity with the ground rule: leaving
-    // the ground is requested when off it and rising.
-    void SetWalkVelocity(const tpk::mt::Vector& velocity);
-    // Ground state 0 and the leave-ground request.
-    void LeaveGround();
     // The kinematics of a down move: the walking control's velocity
     // (0, vertical, 0), off the ground, the horizontal velocity everywhere.
     void StartDownMove(float vertical, const tpk::mt::Vector& horizontal);
@@ -152,10 +147,6 @@ private:
     // starting at `forward` in the order f, b, l, r.
     int32_t ClipOfDirection(int32_t direction, Clip forward) const;
     void PlayClip(int32_t index, bool restart);
-    // Model back on the object's matrix and the pose captured for the
-    // blend out of the ragdoll.
-    void ResetModelForDownMove();
-    void EaseCameraFollow();
     void SendMoveEvent(int32_t code, const tpk::mt::Vector* vector);
     // The table index of a received move's action when it may start now
     // (alive, and a down move from the ragdoll, or out of a dash, or the

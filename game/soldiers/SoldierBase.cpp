@@ -428,6 +428,23 @@ void SoldierBase::CancelWeaponActions() {
     }
 }
 
+void SoldierBase::SetWalkVelocity(const tpk::mt::Vector& velocity) {
+    walk.verticalVelocity = {velocity.x, velocity.y, velocity.z, walk.verticalVelocity.w};
+    if (walk.surface.supportedState != pal::physics::kSupported && velocity.y > 0.0f) walk.jumping = 1;
+}
+
+void SoldierBase::LeaveGround() {
+    walk.surface.supportedState = pal::physics::kUnsupported;
+    walk.jumping = 1;
+}
+
+void SoldierBase::ResetModelForDownMove() {
+    model.ResetNodeOverrides(GetWorld(), -1);
+    if (mainLayer >= 0 && model.Controller().IsInitialized()) model.Controller().CapturePose(mainLayer);
+}
+
+void SoldierBase::EaseCameraFollow() { cameraFollowRate += (1.0f - cameraFollowRate) * kCameraFollowEase; }
+
 void SoldierBase::EndSnipeModes() {
     for (WeaponBase* weapon : m_weapons)
         if (weapon && weapon->snipeMode) weapon->ToggleSnipeMode();

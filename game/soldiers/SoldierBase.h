@@ -116,6 +116,7 @@ public:
     static constexpr float kDefaultGetUpLimit = 50.0f;
     static constexpr float kPickupLift = 1.0f;
     static constexpr float kPickupRadius = 2.0f;
+    static constexpr float kCameraFollowEase = 0.02f;  // of the gap a step
 
     // The creation record: the player index 0 to 3 for players' soldiers, -1
     // when made from a plain record (by a mission or the console; the factory
@@ -373,6 +374,16 @@ public:
 
 protected:
     void RegisterSoldierActions();
+    // The walking control's vertical velocity with the ground rule: leaving
+    // the ground is requested when off it and rising.
+    void SetWalkVelocity(const tpk::mt::Vector& velocity);
+    // Ground state 0 and the leave-ground request.
+    void LeaveGround();
+    // Model back on the object's matrix and the pose captured, so that a
+    // move out of the ragdoll blends from where the body lies.
+    void ResetModelForDownMove();
+    // The camera's follow rate eased back towards 1 after a throw.
+    void EaseCameraFollow();
     // The soldier's own message codes; handled false hands the message on.
     bool OnSoldierMessage(uint32_t code, void* payload, bool* handled);
     void CountKill(const KillNoticeInfo& notice);

@@ -16,4 +16,5 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DodgeRoll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AssultSoldier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeavyArmor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PaleWing.cpp
 )

@@ -3,6 +3,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/DorozoData.h"
+#include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/DeviceData.h"
 
@@ -90,7 +91,11 @@ TpoNode SoldierInit() {
          TpoNode::Array({Slot(u"Slot1", u"Weapon_ImpactHammer01"), Slot(u"Slot2", u"Weapon_Shield01"),
                          Slot(u"Slot3", u"Weapon_HeavyCannon01")}),
          TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
-    return TpoNode::Array({vuduvi, vuzErarid, dorozo});
+    TpoNode paleWing = TpoNode::Array(
+        {TpoNode::Int(1), TpoNode::String(u"DazeVaver"), TpoNode::String(kPaleWingFile), PackageFloats({150.0f, 1.0f}),
+         TpoNode::Array({Slot(u"Slot1", u"Weapon_VaverLaser01"), Slot(u"Slot2", u"Weapon_BasicShoot01")}),
+         TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
+    return TpoNode::Array({vuduvi, vuzErarid, dorozo, paleWing});
 }
 
 std::vector<uint8_t> Table(TpoNode rows) {
@@ -109,8 +114,8 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // launchers, the cluster and napalm launchers, the smoke candle, the
 // chasing and bouncing lasers, the plasma cannon, the homing laser and
 // missile launchers, the bomb, mine and decoy launchers, the string gun, the
-// lightning gun, the pile bunker and the Dorozo's heavy cannon are other
-// files on the rifle's body; the Dorozo's hammer and shield have models of
+// lightning gun, the pile bunker, the Dorozo's heavy cannon and the Daze
+// Vaver's energy laser are other files on the rifle's body; the Dorozo's hammer and shield have models of
 // their own), [2] category, [3] unused, [4] level, [5] acquisition kind: 1
 // owned from the start, 0 dropped by enemies, 3 only from an add-on.
 std::vector<uint8_t> WeaponTable() {
@@ -138,7 +143,8 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_DecoyLauncher01", 5.0f, 0, kDecoyLauncherFile),
                                  WeaponRow(u"Weapon_StringShoot01", 4.0f, 0, kStringGunFile),
                                  WeaponRow(u"Weapon_LightningShoot01", 5.0f, 0, kLightningGunFile),
-                                 WeaponRow(u"Weapon_PileBunker01", 6.0f, 0, kPileBunkerFile)}));
+                                 WeaponRow(u"Weapon_PileBunker01", 6.0f, 0, kPileBunkerFile),
+                                 WeaponRow(u"Weapon_VaverLaser01", 1.0f, 1, kVaverLaserFile)}));
 }
 
 }  // namespace

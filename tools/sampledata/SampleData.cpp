@@ -25,6 +25,7 @@
 #include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/DevToolsData.h"
 #include "tools/sampledata/DorozoData.h"
+#include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/DeviceData.h"
 #include "tools/sampledata/SoundData.h"
@@ -102,7 +103,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
-                                  DorozoEntries(),
+                                  DorozoEntries(), PaleWingEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries()))},

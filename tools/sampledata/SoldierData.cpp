@@ -111,7 +111,9 @@ constexpr Part kParts[] = {
     {13, {0.06f, 0.03f, 0.11f}, {0.0f, -0.42f, 0.05f}, kBoots},
 };
 
-std::vector<uint8_t> SoldierModel() {
+}  // namespace
+
+datakit::MdbSpec SoldierModelSpec() {
     datakit::MdbSpec spec;
     // Names 0 and 1 stay "Root" and the player-coloured material's "Box".
     spec.names = {u"Root", u"Box"};
@@ -151,8 +153,12 @@ std::vector<uint8_t> SoldierModel() {
     spec.names.emplace_back(u"Boots");
     spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), boots));
     for (const Part& part : kParts) spec.meshes.push_back(datakit::BoxMeshSpec(part.node, part.half, part.centre, part.material));
-    return datakit::WriteMdb(spec);
+    return spec;
 }
+
+namespace {
+
+std::vector<uint8_t> SoldierModel() { return datakit::WriteMdb(SoldierModelSpec()); }
 
 // A long, thin box held along +z, its muzzle 0.6 ahead of its origin.
 std::vector<uint8_t> RifleModel() {
@@ -711,6 +717,20 @@ Pose ShieldBashPose(float p) {
     return pose;
 }
 
+// Flying on the wing unit: leaning forward, legs trailing and swaying a
+// little, arms held out from the body.
+Pose FlyPose(float p) {
+    Pose pose;
+    pose.pelvisX = 0.5f;
+    pose.chest = 0.15f;
+    pose.kubi = -0.4f;
+    pose.armL = kArmRestL + 0.3f;
+    pose.thighL = 0.25f + 0.08f * Wave(p);
+    pose.thighR = 0.25f - 0.08f * Wave(p);
+    pose.shinL = pose.shinR = 0.35f;
+    return pose;
+}
+
 constexpr Clip kFigureClips[] = {
     {u"panic_run", 40.0f, 17, true, PanicRunPose, nullptr},
     {u"cower", 60.0f, 13, false, CowerPose, nullptr},
@@ -724,6 +744,7 @@ constexpr Clip kFigureClips[] = {
     {u"guard", 10.0f, 5, false, nullptr, GuardOffset},
     {u"guard_end", 10.0f, 5, false, nullptr, GuardEndOffset},
     {u"shield_bash", 24.0f, 11, false, ShieldBashPose, nullptr},
+    {u"fly", 60.0f, 9, true, FlyPose, nullptr},
 };
 
 }  // namespace
@@ -777,11 +798,13 @@ std::vector<uint8_t> RagdollBinding() {
 }  // namespace
 
 datakit::TpoWriter SoldierParameterWriter(const char16_t* className, const char16_t* controller,
-                                          const std::vector<uint8_t>& bundle, const char16_t* loadWeapon) {
+                                          const std::vector<uint8_t>& bundle, const char16_t* loadWeapon,
+                                          const char16_t* archive, const char16_t* modelName) {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
     writer.Add(u"animation_model",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(kSoldierArchive), TpoNode::String(u"Soldier.mdb")}),
+               TpoNode::Array({TpoNode::Array({TpoNode::String(archive ? archive : kSoldierArchive),
+                                               TpoNode::String(modelName ? modelName : kFigureModelName)}),
                                TpoNode::String(controller), TpoNode::Data(bundle)}));
     writer.Add(u"game_object_durability", TpoNode::Float(200.0f));
     // Talk document, talk set, category 0 and two voices ("A" and "B").

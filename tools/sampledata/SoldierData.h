@@ -19,6 +19,7 @@
 
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 
@@ -108,13 +109,20 @@ std::vector<datakit::CpkFileSpec> SoldierEntries();
 // controller and bundle, durability, talk, camera, ragdoll, colours, the
 // helmet lamp; the AI's weapon when loadWeapon is set); the caller adds its
 // weapon sets and its own keys.
+// A soldier on a model of its own names its archive and model (null: the
+// figure "Soldier.mdb").
 datakit::TpoWriter SoldierParameterWriter(const char16_t* className, const char16_t* controller,
-                                          const std::vector<uint8_t>& bundle, const char16_t* loadWeapon = nullptr);
+                                          const std::vector<uint8_t>& bundle, const char16_t* loadWeapon = nullptr,
+                                          const char16_t* archive = nullptr, const char16_t* modelName = nullptr);
 // A heavy gun on the rifle's body for the heavy soldier (clips "base")
 // whose secondary fire is of that type (4 high jump, 5 dash).
 std::vector<uint8_t> HeavyCannonParameters(int32_t secondaryFireType);
 // The heavy cannon's keys, for heavy weapons that change what differs.
 datakit::WeaponParamWriter HeavyWeaponWriter();
+
+// The figure as a model description, for soldiers that add parts to it
+// (new nodes go after the figure's, whose indices stay).
+datakit::MdbSpec SoldierModelSpec();
 
 // The soldier model's archive and the name of its model in it.
 inline constexpr const char16_t* kFigureModelName = u"Soldier.mdb";
@@ -139,7 +147,7 @@ datakit::CasAnimationSpec FigureLayerAnimation(const std::u16string& name, uint3
 // and lowering (weapon layer) and its bash.
 enum class FigureClip : uint32_t {
     kPanicRun, kCower, kStartle, kBoostDash, kBoostCrouch, kBoostRise, kBoostDownRise,
-    kHammerCharge, kHammerStrike, kGuard, kGuardEnd, kShieldBash
+    kHammerCharge, kHammerStrike, kGuard, kGuardEnd, kShieldBash, kFly
 };
 uint32_t AddFigureClip(datakit::CasSpec& spec, FigureClip which);
 

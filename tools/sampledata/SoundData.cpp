@@ -147,6 +147,13 @@ std::vector<float> Hiss(double seconds, double level) {
     return pcm;
 }
 
+// A jet's roar: steady, darker noise that barely fades.
+std::vector<float> Jet(double seconds, double level) {
+    std::vector<float> pcm = Silence(seconds);
+    AddNoise(pcm, 0.0, seconds, 0.2, level, 0.3, 0x7E7E7E7Eu);
+    return pcm;
+}
+
 // A low rumble of moving earth: a nest stirring.
 std::vector<float> Rumble(double seconds, double level) {
     std::vector<float> pcm = Silence(seconds);
@@ -336,6 +343,12 @@ std::vector<uint8_t> Presets() {
         {u"bignest_hit", u"SE_NestHit", 0.8f, 0.8f, 2.0f, 100.0f, 4.0f},
         // A vehicle set down by a smoke candle.
         {u"ビークルポップ", u"SE_NestHit", 1.0f, 0.6f, 2.0f, 120.0f, 4.0f},
+        // The Daze Vaver's wing unit: the jets' roar, the overheated wings,
+        // their warning pips and the chime when the reserve is full again.
+        {u"ヴェイバーウィングバーニア", u"SE_Vernier", 0.7f, 1.0f, 2.0f, 100.0f, 4.0f},
+        {u"ヴェイバーウィングヒート", u"SE_Burn", 0.6f, 0.6f, 2.0f, 80.0f, 4.0f},
+        {u"ヴェイバーウィングヒートアラート", u"SE_BombBeep", 0.6f, 2.0f, 1.0f, 1000.0f, 4.0f},
+        {u"ヴェイバーチャージ完了", u"SE_Decide", 1.0f, 1.5f, 1.0f, 1000.0f, 4.0f},
         // Bombs and mines: landing, armed, triggered, bouncing.
         {u"bomb_land", u"SE_BombThud", 0.7f, 1.0f, 2.0f, 60.0f, 4.0f},
         {u"bomb_beep", u"SE_BombBeep", 0.6f, 1.0f, 2.0f, 60.0f, 4.0f},
@@ -399,6 +412,8 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          {"SE_AntSnap", Snap()},
                                          {"SE_AcidHit", Hiss(0.45, 0.3)},
                                          {"SE_Burn", Hiss(1.5, 0.25)},
+                                         // A jet's steady roar, long enough for a flight's burst.
+                                         {"SE_Vernier", Jet(4.0, 0.5)},
                                          {"SE_Flare", Hiss(2.0, 0.2)},
                                          {"SE_BombBeep", bombBeep},
                                          {"SE_BombThud", Burst(0.15, 25.0, 0.5)},

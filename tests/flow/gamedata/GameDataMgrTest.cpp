@@ -345,7 +345,7 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     EXPECT_EQ(data->FindMission(u"s03"), 2);
     EXPECT_EQ(data->FindWeapon(u"Weapon_BasicShoot01"), 0);
     EXPECT_EQ(data->GetTable().progressFileName, u"S_M00.MST");
-    ASSERT_EQ(data->GetTable().GetSoldierCount(), 3);
+    ASSERT_EQ(data->GetTable().GetSoldierCount(), 4);
     const char16_t* weapon = data->GetTable().ReadEntry(0, 0).defaultWeapon;
     ASSERT_NE(weapon, nullptr);
     EXPECT_EQ(std::u16string(weapon), u"Weapon_BasicShoot01");
@@ -362,11 +362,11 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     const GameDataLink::SoldierRow* row = GetGameData().GetSoldierRow(2);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->weaponSlots.size(), 2u);
-    // Owned from the start: the kind-1 rifle and the Dorozo's hammer, shield
-    // and cannon of the twenty-five countable (the add-on weapon of kind 3
-    // does not count).
-    EXPECT_EQ(data->GetWeaponTableSize(), 26);
-    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 4.0f / 25.0f);
+    // Owned from the start: the kind-1 rifle, the Dorozo's hammer, shield
+    // and cannon and the Daze Vaver's laser of the twenty-six countable (the
+    // add-on weapon of kind 3 does not count).
+    EXPECT_EQ(data->GetWeaponTableSize(), 27);
+    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 5.0f / 26.0f);
 }
 
 }  // namespace

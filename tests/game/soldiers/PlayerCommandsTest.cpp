@@ -63,7 +63,7 @@ TEST_F(PlayerCommandsTest, TheGameDataCommandsCheckTheirNumbers) {
         {"set_player_count 3", &db::SetPlayerCount, {3}, false},
         {"set_player_count 2", &db::SetPlayerCount, {2}, true},
         {"set_player_soldier 2 0", &db::SetPlayerSoldier, {2, 0}, false},
-        {"set_player_soldier 0 3 (three soldier entries)", &db::SetPlayerSoldier, {0, 3}, false},
+        {"set_player_soldier 0 4 (four soldier entries)", &db::SetPlayerSoldier, {0, 4}, false},
         {"set_player_soldier 0 -1", &db::SetPlayerSoldier, {0, -1}, false},
         {"set_player_soldier 1 1", &db::SetPlayerSoldier, {1, 1}, true},
     };

@@ -13,5 +13,6 @@ if(TARGET sampledata)
       ${CMAKE_CURRENT_LIST_DIR}/RollContactDamageTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/SoldierAiTest.cpp
       ${CMAKE_CURRENT_LIST_DIR}/HeavyArmorTest.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/PaleWingTest.cpp
     LIBS devtools game datakit sampledata)
 endif()

@@ -1,0 +1,90 @@
+// The program on its sample data with the Daze Vaver's batch, headless on
+// the null GPU backend, with a scripted pad as player 0: the batch picks the
+// Daze Vaver entry of the game data. Holding A takes it off on the wing
+// unit's jets, which burn while the reserve drains; the reserve runs dry and
+// overheats the wings, the soldier falls back and the reserve refills; then
+// the energy laser, fired empty, recharges out of the same reserve.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ProgramGlRig.h"
+#include "game/effects/Booster.h"
+#include "game/soldiers/PaleWing.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+#include "platform/pad/Pad.h"
+
+namespace pale_wing_program_test {
+
+class PaleWingProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "palewing.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kPad; }
+    void Hold(uint16_t buttons, uint8_t right = 0) {
+        pal::pad::State state{};
+        state.buttons = buttons;
+        state.rightTrigger = right;
+        m_pads.Set(0, state);
+    }
+};
+
+bool JetsBurn(const PaleWing& vaver) {
+    for (const PaleWing::BoosterRecord& record : vaver.boosters)
+        if (record.booster && record.booster->m_level > 0.5f) return true;
+    return false;
+}
+
+TEST_F(PaleWingProgramTest, TheVaverFliesUntilItOverheatsRefillsAndItsLaserDrawsTheSameReserve) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    Frames(app, 20);
+    PaleWing* vaver = programgl::OnlyOne<PaleWing>(*scene);
+    ASSERT_NE(vaver, nullptr);
+    ASSERT_FALSE(vaver->GetWeapons().empty());
+    WeaponBase* laser = vaver->GetWeapons()[0];
+    ASSERT_TRUE(laser->IsEnergyWeapon());
+    ASSERT_EQ(vaver->boosters[0].booster != nullptr, true);
+    const float ground = vaver->GetPosition().y;
+
+    // Up on the jets until the reserve runs dry.
+    Hold(pal::pad::kA);
+    float top = ground;
+    bool burned = false, flew = false;
+    int frames = 0;
+    for (; frames < 900 && vaver->reserveEmergency == 0; ++frames) {
+        Frames(app, 1);
+        top = std::max(top, vaver->GetPosition().y);
+        burned = burned || JetsBurn(*vaver);
+        flew = flew || vaver->classAgent.IsRunning(&PaleWing::Fly);
+    }
+    EXPECT_TRUE(flew) << "held jump takes off into the flight";
+    EXPECT_TRUE(burned) << "the jets burn under thrust";
+    EXPECT_GT(top, ground + 10.0f) << "the flight climbs";
+    ASSERT_EQ(vaver->reserveEmergency, 1) << "continuous thrust overheats the wings";
+    EXPECT_NEAR(frames, 667, 30);
+    Frames(app, 2);
+    EXPECT_FALSE(vaver->wing.active) << "no thrust while overheated";
+    EXPECT_TRUE(vaver->wing.agent.IsRunning(&PaleWing::WingEmergencyOpen));
+
+    // Let go: it falls back while the reserve refills.
+    Hold(0);
+    for (frames = 0; frames < 700 && vaver->reserveEmergency != 0; ++frames) Frames(app, 1);
+    EXPECT_EQ(vaver->reserveEmergency, 0) << "the emergency ends once the reserve is full";
+    EXPECT_NEAR(frames, 500, 30);
+    EXPECT_EQ(vaver->reserve, vaver->reserveMax);
+    EXPECT_EQ(vaver->airborneSteps, 0) << "back on the ground";
+
+    // The laser, fired empty, recharges from the soldier's reserve.
+    Hold(0, 255);
+    for (frames = 0; frames < 400 && laser->ammo > 0; ++frames) Frames(app, 1);
+    ASSERT_EQ(laser->ammo, 0) << "the right trigger fires the laser";
+    Hold(0);
+    const float full = vaver->reserve;
+    Frames(app, 20);
+    EXPECT_LT(vaver->reserve, full) << "the laser's charge comes out of the wing's reserve";
+    for (frames = 0; frames < 400 && laser->ammo == 0; ++frames) Frames(app, 1);
+    EXPECT_GT(laser->ammo, 0) << "and the laser is loaded again";
+}
+
+}  // namespace pale_wing_program_test

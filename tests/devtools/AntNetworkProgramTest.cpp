@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ProgramGlRig.h"
+#include "framework/input/ControllerManager.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
@@ -112,8 +113,12 @@ TEST_F(AntNetworkProgramTest, EachReleasedAntsCopyWalksWithItBleedsWithItAndDies
     ASSERT_TRUE(copy->IsRemoteCopy());
     EXPECT_FALSE(owner->IsRemoteCopy());
 
-    // Walk: the ant roams off; its copy, put four units to the side, comes
-    // to it and keeps with it (in one scene the two bodies meet side by side).
+    // Walk: a held stick walks the ant round a wide curve; its copy, put
+    // four units to the side, follows its walker states.
+    xgs::ControllerManager::PlayerInput stick;
+    stick.axes[1].value = -1.0f;
+    stick.axes[2].value = 0.3f;
+    owner->playerInput = &stick;
     const tpk::mt::Vector start = owner->GetPosition();
     float farthest = 0.0f;
     for (int i = 0; i < 300; ++i) {
@@ -122,11 +127,12 @@ TEST_F(AntNetworkProgramTest, EachReleasedAntsCopyWalksWithItBleedsWithItAndDies
         ASSERT_TRUE(copyHandle.Lock());
         if (i > 120) farthest = std::max(farthest, Apart(*owner, *copy));
     }
-    // A roaming ant's walker state goes every 40th record: the copy walks
+    // Between turns the walker state goes every 40th record: the copy walks
     // to each and so trails the ant by up to that much of its way.
+    owner->playerInput = nullptr;
     const tpk::mt::Vector walked = tpk::mt::Vec3Sub(owner->GetPosition(), start);
     EXPECT_GT(std::sqrt(walked.x * walked.x + walked.z * walked.z), 10.0f) << "the ant walked";
-    EXPECT_LT(farthest, 8.0f) << "the copy kept with it";
+    EXPECT_LT(farthest, 9.0f) << "the copy kept with it";
     EXPECT_GE(m_copies.size(), 2u) << "every released ant has its copy";
 
     // A hit on the ant: its blood goes to the copy with the next batch.

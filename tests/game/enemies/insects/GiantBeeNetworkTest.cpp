@@ -8,25 +8,14 @@
 #include <vector>
 
 #include "base/data/SerialStream.h"
-#include "game/objects/GameNetworkLink.h"
-#include "tests/game/NetLoopback.h"
+#include "tests/game/enemies/insects/InsectNetFixture.h"
 #include "tests/game/enemies/insects/BeeFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace giant_bee_network_test {
 
-class GiantBeeNetworkTest : public beetest::BeeTest {
+class GiantBeeNetworkTest : public insectnettest::OnlineTest<beetest::BeeTest> {
 protected:
-    void SetUp() override {
-        BeeTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_data.online = true;
-        SetGameNetworkLink(&m_link);
-    }
-    void TearDown() override {
-        SetGameNetworkLink(nullptr);
-        BeeTest::TearDown();
-    }
     void MakePair(GiantBee** owner, GiantBee** copy) {
         *owner = SettledBee();
         *copy = SettledBee(6.0f);
@@ -35,19 +24,10 @@ protected:
         m_link.Pair(*owner, *copy, 3);
         m_link.sent.clear();
     }
-    std::vector<int64_t> SentKinds() const {
-        std::vector<int64_t> kinds;
-        for (const auto& event : m_link.sent) {
-            tpk::SerialStream stream(event.bytes.data(), event.bytes.size());
-            kinds.push_back(stream.ReadInt());
-        }
-        return kinds;
-    }
     static void Receive(GiantBee& bee, const tpk::SerialStream& written) {
         tpk::SerialStream read(written.Data(), written.Size());
         bee.ReceiveEvent(read);
     }
-    netloop::LoopbackLink m_link;
 };
 
 TEST_F(GiantBeeNetworkTest, TheCopyTakesOffWithItsOwnerAndAFlyingCopyTakesOnlyTheFlightPart) {

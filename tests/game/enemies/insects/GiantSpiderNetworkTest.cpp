@@ -9,25 +9,14 @@
 #include <vector>
 
 #include "base/data/SerialStream.h"
-#include "game/objects/GameNetworkLink.h"
-#include "tests/game/NetLoopback.h"
+#include "tests/game/enemies/insects/InsectNetFixture.h"
 #include "tests/game/enemies/insects/SpiderFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace giant_spider_network_test {
 
-class GiantSpiderNetworkTest : public spidertest::SpiderTest {
+class GiantSpiderNetworkTest : public insectnettest::OnlineTest<spidertest::SpiderTest> {
 protected:
-    void SetUp() override {
-        SpiderTest::SetUp();
-        if (HasFatalFailure()) return;
-        m_data.online = true;
-        SetGameNetworkLink(&m_link);
-    }
-    void TearDown() override {
-        SetGameNetworkLink(nullptr);
-        SpiderTest::TearDown();
-    }
     void MakePair(GiantSpider** owner, GiantSpider** copy) {
         *owner = SettledSpider();
         *copy = SettledSpider(6.0f);
@@ -43,15 +32,6 @@ protected:
         tpk::SerialStream read(stream.Data(), stream.Size());
         spider.ReceiveEvent(read);
     }
-    std::vector<int64_t> SentKinds() const {
-        std::vector<int64_t> kinds;
-        for (const auto& event : m_link.sent) {
-            tpk::SerialStream stream(event.bytes.data(), event.bytes.size());
-            kinds.push_back(stream.ReadInt());
-        }
-        return kinds;
-    }
-    netloop::LoopbackLink m_link;
 };
 
 TEST_F(GiantSpiderNetworkTest, ReceivedActionsInterruptOnlyActionsOfNoHigherPrecedence) {

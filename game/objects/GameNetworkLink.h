@@ -128,6 +128,13 @@ public:
         (void)syncPeriod;
     }
 
+    // The object's sync entry sends its periodic record every `period`
+    // steps from now on, its running countdown held to at most that.
+    virtual void SetSyncPeriod(GameObjectBase& object, int32_t period) {
+        (void)object;
+        (void)period;
+    }
+
     // Marker targets shared with the peers.
     virtual void AddSharedAttackTarget(AttackTarget* target) { (void)target; }
     virtual void RemoveSharedAttackTarget(AttackTarget* target) { (void)target; }

@@ -39,40 +39,6 @@ bool NetFits(int64_t value, int64_t low, int64_t high) { return value >= low && 
 
 uint32_t NextHumanSyncStagger() { return s_syncStagger++; }
 
-void net::HitSyncBuffer::AddHit(const DamageInfo& damage, int32_t hitIndex, const tpk::mt::Matrix& world,
-                                float maxDurability, float mergeDistance, int32_t kind) {
-    tpk::mt::Matrix inverse;
-    if (!tpk::mt::Matrix::Inverse(inverse, world)) inverse = tpk::mt::kIdentityMatrix;
-    Vector point = damage.position;
-    Vector normal{0.0f, 1.0f, 0.0f, 0.0f};
-    if (hitIndex >= 0 && static_cast<uint64_t>(hitIndex) < damage.parts.Count()) {
-        point = damage.parts[static_cast<size_t>(hitIndex)].position;
-        normal = damage.parts[static_cast<size_t>(hitIndex)].normal;
-    }
-    Entry entry;
-    entry.point = Vector::Transform({point.x, point.y, point.z, 1.0f}, inverse);
-    entry.second = Rotated(normal, inverse);
-    entry.direction = Rotated(damage.direction, inverse);
-    entry.damage = maxDurability > 0.0f ? damage.amount / maxDurability : 0.0f;
-    entry.kind = kind;
-    const float merge = mergeDistance * mergeDistance;
-    for (int32_t i = 0; i < m_count; ++i) {
-        Entry& old = m_entries[(m_start + i) % kCapacity];
-        if (old.kind == kind && tpk::mt::Vec3LengthSq(tpk::mt::Vec3Sub(old.point, entry.point)) <= merge) {
-            old = entry;
-            return;
-        }
-    }
-    if (m_count < kCapacity) {
-        m_entries[(m_start + m_count) % kCapacity] = entry;
-        ++m_count;
-        return;
-    }
-    // Full: the oldest entry gives way.
-    m_entries[m_start] = entry;
-    m_start = (m_start + 1) % kCapacity;
-}
-
 void HumanBase::ReceiveEvent(tpk::SerialStream& stream) {
     const uint64_t start = stream.Cursor();
     const int64_t code = stream.ReadInt();

@@ -7,6 +7,8 @@
 // names the controlling object to the sender's side and the copy to the
 // receiving side, so keys inside events resolve on the peer that reads them.
 // Host, session and the sender's host flag are settable. Main thread; test use.
+// SyncAs carries one periodic state record of any kind with Serialize and
+// Deserialize from an object to its copy.
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -84,11 +86,12 @@ public:
         return delivered;
     }
 
-    // One periodic record of the human to its copy; false when the source
-    // wrote nothing or has no copy.
-    bool Sync(HumanBase& source) {
+    // One periodic record of an object of kind T (a human, an insect) to
+    // its copy; false when the source wrote nothing or has no copy.
+    template <typename T>
+    bool SyncAs(T& source) {
         bool toCopy = true;
-        auto* copy = dynamic_cast<HumanBase*>(PeerOf(&source, &toCopy));
+        auto* copy = dynamic_cast<T*>(PeerOf(&source, &toCopy));
         tpk::SerialStream record;
         if (!source.Serialize(record) || !copy) return false;
         lastRecord.assign(record.Data(), record.Data() + record.Size());
@@ -98,9 +101,13 @@ public:
         m_onCopySide = false;
         return read;
     }
+    bool Sync(HumanBase& source) { return SyncAs<HumanBase>(source); }
+
+    void SetSyncPeriod(GameObjectBase& object, int32_t period) override { syncPeriods[&object] = period; }
 
     std::vector<Sent> sent;
     std::vector<uint8_t> lastRecord;
+    std::map<const GameObjectBase*, int32_t> syncPeriods;  // the last period each object asked for
     bool host = true;
     bool session = true;
     bool fromHost = true;

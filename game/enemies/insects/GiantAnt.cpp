@@ -12,6 +12,7 @@
 #include "audio_media/sound/SoundController.h"
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
+#include "game/enemies/insects/InsectNetSync.h"
 #include "game/objects/GameDataLink.h"
 
 using tpk::mt::Matrix;
@@ -401,11 +402,15 @@ void GiantAnt::OnStagger(const DamageInfo& damage) {
     DamageInfo& hit = const_cast<DamageInfo&>(damage);
     if ((damage.radius <= kAntEpsilon && IsOnGround()) || type != 0) {
         antAgent.ChangeAction(&GiantAnt::ActionFlinch, &hit);
+        MarkStagger(damage, kStaggerFlinch, {});
         return;
     }
     antAgent.ChangeAction(&GiantAnt::ActionBlowAway, &hit);
     const float f = damage.radius;
-    if (f <= kAntEpsilon) return;
+    if (f <= kAntEpsilon) {
+        MarkStagger(damage, kStaggerBlowAway, {});
+        return;
+    }
     RagdollController::Bounds box = Ragdoll().GetBounds();
     // A ragdoll without a body in its modes (type 0 draws hits through its
     // hit volume) has an empty box, whose centre would make the launch NaN:
@@ -421,6 +426,7 @@ void GiantAnt::OnStagger(const DamageInfo& damage) {
     Cling().clinging = 0;
     Cling().releaseSteps = 2;
     Cling().fallVelocity = {d.x * 0.5f * 60.0f, d.y * 1.5f * 0.5f * 60.0f, d.z * 0.5f * 60.0f, 1.0f};
+    MarkStagger(damage, kStaggerBlowAway, Cling().fallVelocity);
 }
 
 void GiantAnt::OnKilled(const DamageInfo& damage) {
@@ -428,7 +434,12 @@ void GiantAnt::OnKilled(const DamageInfo& damage) {
 }
 
 void GiantAnt::OnHitEffect(const DamageInfo& damage) {
-    if (const RefPair* part = PickHitPart(damage)) SprayHitBlood(part->position, part->normal, damage.amount);
+    const RefPair* part = PickHitPart(damage);
+    if (!part || !SprayHitBlood(part->position, part->normal, damage.amount)) return;
+    // The peers spray the same blood from the batched hits.
+    if (IsOnlineMode() && !(damage.flags & DamageFlags::Forced))
+        antNet.hits.AddHit(damage, static_cast<int32_t>(part - &damage.parts[0]), GetWorld(), maxDurability,
+                           insectnet::kHitMerge, 0);
 }
 
 void GiantAnt::OnDamageReaction(DamageInfo& damage) {

@@ -26,6 +26,8 @@
 #include "base/math/Random.h"
 #include "game/bullets/BulletBase.h"
 #include "game/enemies/insects/InsectBase.h"
+#include "game/objects/sync/HitSyncBuffer.h"
+#include "game/objects/sync/WalkCharacterSyncControl.h"
 
 namespace xgl::anm {
 struct EventInfo;
@@ -105,7 +107,7 @@ public:
     void OnHitEffect(const DamageInfo& damage) override;
     void ActionWalk(int32_t phase, void* a, void* b) override;
     void OnlinePreStep() override;
-    void OnlinePostStep() override {}
+    void OnlinePostStep() override;
 
     // ---- Behaviour actions (shared record) ----
     void ActionAttack(int32_t phase, void* a, void* b);
@@ -144,29 +146,72 @@ public:
     // ---- Network (GiantAnt_Network.cpp) ----
     // Flags of the periodic record and the kinds of the ant's events.
     enum AntSyncFlag : uint32_t { kSyncWalker = 1, kSyncSecondRandom = 2, kSyncTimers = 4, kSyncAiRandom = 8 };
-    enum AntEventKind : int32_t { kPlanEvent = 7 };
-    // The periodic record: the owner's AI timers every 6th call, its AI
-    // random state copy every 80th (flags 4 and 8); false when nothing went
-    // into an empty stream. Reading keeps broken records out (traced).
+    enum AntEventKind : int32_t {
+        kCaptureEvent = 2, kReleaseEvent = 3, kHitsEvent = 4, kFlinchEvent = 5, kBlowAwayEvent = 6, kPlanEvent = 7,
+        kLightHitEvent = 8
+    };
+    enum AntStagger : int32_t { kStaggerNone = 0, kStaggerFlinch = 1, kStaggerBlowAway = 2 };
+    // Pacing in steps: hits wait this long before they go (light sync: the
+    // second), staggers keep this apart; light sync sends the record every
+    // kLightSyncPeriod steps.
+    static constexpr int32_t kHitSendSteps = 15, kLightHitSendSteps = 30;
+    static constexpr int32_t kStaggerCooldown = 5, kLightStaggerCooldown = 15;
+    static constexpr int32_t kLightSyncPeriod = 14;
+    // The walker sync's mode: turns and commits are sent as snaps.
+    static constexpr uint8_t kWalkerOptions = 5;
+    // Serialisations between walker states: chasing (type 1, type 0),
+    // roaming; the light-sync forms.
+    static constexpr int32_t kWalkerChase = 3, kWalkerChaseType0 = 12, kWalkerRoam = 40;
+    static constexpr int32_t kLightWalkerChase = 9, kLightWalkerRoam = 90;
+    // The periodic record: the walker state when it changed (every 3rd to
+    // 90th call), the owner's AI timers every 6th call, its AI random state
+    // copy every 80th (flags 1, 4 and 8); false when nothing went into an
+    // empty stream. Reading keeps broken records out (traced).
     using InsectBase::Serialize;
     bool Serialize(tpk::SerialStream& stream);
     bool Deserialize(tpk::SerialStream& stream);
     void ReceiveEvent(tpk::SerialStream& stream) override;
+    // While it holds a seized game object the ant follows its captive's
+    // owner (1 for a copy, 2 for a local one).
+    int32_t Authority() const override;
     // A countdown sent as 2 bits: 0 for 41 and more, 1 for 11 to 40, 2 for
     // 1 to 10, 3 for 0 and less; a copy pulls its own countdown into that range.
     static int32_t CountdownCode(int32_t countdown);
     static void ApplyCountdownCode(int32_t code, int32_t& countdown);
+    // Serialisations between two walker states for the ant as it is now.
+    int32_t WalkerInterval() const;
     // Re-planning: offline PlanRoam; online the owner sends its plan and
     // plans from the swapped random states, copies wait for that plan.
     void Replan();
     // Whether DecideAttack may attack: always offline; online the owner
     // counts its attacks and a copy attacks only on a count it has not used.
     bool AttackGate();
+    // Event senders.
+    void SendHits();
+    void SendStagger();
+    void SendPlan();
+    void SendCapture();
+    void SendRelease();
+    // A stagger of a hit to send (nothing offline or for a forced hit; a
+    // flinch does not replace a waiting blow-away).
+    void MarkStagger(const DamageInfo& damage, int32_t stagger, const tpk::mt::Vector& launch);
+    // The capture holder's callback (userData: the ant): a seizing goes to
+    // the peers unless a copy seized another peer's object; a release goes
+    // from the owner.
+    static void OnCaptureCallback(PhantomProbe* probe, int32_t event, int32_t remote, uint64_t userData);
     struct AntNetSync {
+        net::HitSyncBuffer hits;
+        int32_t hitCountdown = 0;
+        int32_t staggerToSend = kStaggerNone;
+        int32_t staggerCooldown = 0;
+        tpk::mt::Vector launch{0.0f, 0.0f, 0.0f, 0.0f};
+        float distanceScale = 1.0f;  // the model's bounding radius
         uint64_t aiRandomCopy = 0;
         uint8_t receivedAttack = 0;  // 2-bit attack counters
         uint8_t localAttack = 0;
         uint8_t timersChanged = 0;
+        net::WalkCharacterSyncControl walker;
+        uint8_t walkerPending = 0;
     } antNet;
 
     // ---- Read access ----

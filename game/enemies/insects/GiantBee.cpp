@@ -10,6 +10,7 @@
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/insects/GiantBeeVolley.h"
+#include "game/enemies/insects/InsectNetSync.h"
 #include "game/objects/GameDataLink.h"
 #include "game/soldiers/HumanBase.h"
 
@@ -82,6 +83,7 @@ GiantBee::GiantBee(InitParam& param) : InsectBase(param) {
     if (const tpk::TpoValue* settings = m_document.FindValue(kKeyChangeModelParam))
         Model().ApplyMaterialSettings(settings);
     SetLevel(kReferenceLevel);
+    if (IsOnlineMode()) InitSyncState();
 }
 
 GiantBee::~GiantBee() = default;
@@ -177,6 +179,8 @@ void GiantBee::Update(const xgs::game::UpdateContext& context) {
         v.x += (dx - v.x) * kSteer;
         v.z += (dz - v.z) * kSteer;
     }
+    // A flying copy steers toward the owner's last reported point.
+    if (IsOnlineMode() && IsRemoteCopy() && !beeNet.steering.arrived) v = beeNet.steering.StepBee(v, *this);
     if (!IsDead()) SetVelocity(v);
 
     Cling().up = {0.0f, 1.0f, 0.0f, 1.0f};
@@ -439,18 +443,26 @@ void GiantBee::ActionDead(int32_t phase, void*, void*) {
 
 void GiantBee::OnDamageReaction(DamageInfo& damage) {
     InsectBase::OnDamageReaction(damage);
+    if (IsOnlineMode()) insectnet::RecordImpulses(*this, beeNet.impulses, damage);
     if (ragdollStarted) PushRagdoll(damage);
     if (IsDead()) ActivateHitPartBodies(damage, [] { return uint8_t{1}; });
 }
 
 void GiantBee::OnStagger(const DamageInfo& damage) {
     DamageInfo* hit = const_cast<DamageInfo*>(&damage);
-    if (damage.radius > 0.000001f || ragdollStarted)
+    if (damage.radius > 0.000001f || ragdollStarted) {
         beeAgent.ChangeAction(&GiantBee::ActionBlown, hit);
-    else if (flying)
+        MarkReaction(damage, kReactionBlown);
+    } else if (flying) {
+        const Vector before = pendulum.previous;
         beeAgent.ChangeAction(&GiantBee::ActionFlyFlinch, hit);
-    else
+        beeNet.knockBack = BodyVelocity();
+        beeNet.kick = tpk::mt::Vec3Sub(before, pendulum.previous);
+        MarkReaction(damage, kReactionAirFlinch);
+    } else {
         beeAgent.ChangeAction(&GiantBee::ActionFlinch, hit);
+        MarkReaction(damage, kReactionGroundFlinch);
+    }
     PlayDamageSoundPaced(damageSe);
 }
 
@@ -459,7 +471,9 @@ void GiantBee::OnKilled(const DamageInfo& damage) {
 }
 
 void GiantBee::OnHitEffect(const DamageInfo& damage) {
-    if (const RefPair* part = PickHitPart(damage)) SprayHitBlood(part->position, part->normal, damage.amount);
+    const RefPair* part = PickHitPart(damage);
+    if (part && SprayHitBlood(part->position, part->normal, damage.amount))
+        RecordHitForSync(damage, static_cast<int32_t>(part - &damage.parts[0]));
 }
 
 void GiantBee::OnEncount() {

@@ -30,6 +30,10 @@
 #include "base/math/Random.h"
 #include "game/bullets/BulletBase.h"
 #include "game/enemies/insects/InsectBase.h"
+#include "game/objects/sync/FlightSteering.h"
+#include "game/objects/sync/HitSyncBuffer.h"
+#include "game/objects/sync/ImpulseRing.h"
+#include "game/objects/sync/WalkCharacterSyncControl.h"
 
 namespace xgl::anm {
 struct EventInfo;
@@ -119,8 +123,8 @@ public:
     void OnStagger(const DamageInfo& damage) override;
     void OnKilled(const DamageInfo& damage) override;
     void OnHitEffect(const DamageInfo& damage) override;
-    void OnlinePreStep() override {}
-    void OnlinePostStep() override {}
+    void OnlinePreStep() override;
+    void OnlinePostStep() override;
 
     // ---- Motion actions (shared record) ----
     void ActionTakeOff(int32_t phase, void* a, void* b);
@@ -152,6 +156,62 @@ public:
     // ---- Blood ----
     bool SprayHitBlood(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float amount);
     void SprayDeathBlood();
+
+    // ---- Network (GiantBee_Network.cpp) ----
+    enum BeeSyncFlag : uint32_t { kSyncWalker = 1, kSyncFlight = 2, kSyncAi = 4, kSyncTakeOff = 8 };
+    enum BeeEventKind : int32_t {
+        kAttackEvent = 2, kFlightModeEvent = 4, kHitsEvent = 5, kGroundFlinchEvent = 6, kAirFlinchEvent = 7,
+        kBlownEvent = 8
+    };
+    enum BeeReaction : int32_t { kReactionNone = 0, kReactionGroundFlinch = 1, kReactionAirFlinch = 2, kReactionBlown = 3 };
+    static constexpr int32_t kHitSendSteps = 15;
+    static constexpr float kArrivalRadius = 0.1f;
+    // A walking copy's catch-up limit without the AI pass (units per second).
+    static constexpr float kCatchUpWithoutAi = 30.0f;
+    // The periodic record: the walker state or (flying) the flight state
+    // every 40th call, the AI state every 80th and the take-off item every
+    // 20th. Reading keeps broken records out (traced).
+    using InsectBase::Serialize;
+    bool Serialize(tpk::SerialStream& stream);
+    bool Deserialize(tpk::SerialStream& stream);
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    // A copy's flight mode as the owner reports it (1 fly, 0 walk): takes
+    // off or lands like the owner did.
+    void SetFlightMode(int32_t mode);
+    // A peer's reaction (1 ground flinch, 2 air flinch, 3 blown): the flinch
+    // without its knock-back (none while limp), the damage sound and a full
+    // stagger meter.
+    void ApplyRemoteReaction(int32_t kind);
+    void RecordHitForSync(const DamageInfo& damage, int32_t part);
+    void MarkReaction(const DamageInfo& damage, int32_t reaction);
+    void SendAttackEvent(uint64_t stateBefore);
+    void SendFlightModeEvent();
+    void SendHitEvent();
+    void SendReactionEvent();
+    struct BeeNetSync {
+        net::HitSyncBuffer hits;
+        float hitRange = 1.0f;
+        int32_t hitCountdown = 0;
+        int32_t pendingReaction = kReactionNone;
+        float pendingRadius = 0.0f;
+        tpk::mt::Vector knockBack{0.0f, 0.0f, 0.0f, 0.0f};
+        tpk::mt::Vector kick{0.0f, 0.0f, 0.0f, 0.0f};
+        net::ImpulseRing impulses;
+        net::ImpulseRing received;
+        uint8_t replay = 0;
+        uint64_t savedAiState = 0;  // the AI state before the last ResetAiTimers
+        uint64_t driftState = 0;
+        uint8_t attackCounter = 0;
+        uint8_t pendingSeedFlag = 0;
+        uint64_t pendingSeed = 0;
+        FlightSteering steering;
+        uint8_t flightActive = 0;
+        net::RotationSync rotation;
+        net::RotationSmoother smoother;
+        net::WalkCharacterSyncControl walker;
+        int32_t reportedMode = 0;
+        uint8_t wasFlying = 0;
+    } beeNet;
 
     // ---- Read access ----
     bool IsRunningBee(BeeAction action) const { return beeAgent.IsRunning(action); }
@@ -210,6 +270,10 @@ private:
     // The played clip has ended, or it was missing (a missing clip ends at once).
     bool Done() const { return playedMissing || AtClipEnd(); }
     void EndFlight();
+    void InitSyncState();
+    void WriteFlightPart(tpk::SerialStream& stream);
+    // Reads the flight part; applies it (apply) to a living copy. False for a broken part.
+    bool ReadFlightPart(tpk::SerialStream& stream, bool apply);
     void SetVelocity(const tpk::mt::Vector& velocity);
     bool TouchedGround() const { return Cling().contactLastStep != 0; }
     tpk::mt::Vector AimPointOf(GameObjectBase* target) const;

@@ -7,6 +7,7 @@
 
 #include "base/math/Random.h"
 #include "game/enemies/insects/GiantBee.h"
+#include "game/objects/GameDataLink.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
@@ -74,6 +75,7 @@ void GiantBee::OnAiUpdate(const xgs::game::UpdateContext& context) {
 }
 
 void GiantBee::ResetAiTimers() {
+    beeNet.savedAiState = seed2;
     approachTimer = 300 + AiInt(300);
     straightTimer = AiInt(300);
     turnTimer = AiInt(120);
@@ -86,6 +88,17 @@ void GiantBee::UpdateAttackTimer() {
     if (attackTimer > 0) return;
     if (!encountered || !GetLiveTarget()) return;
     input.commands[1] = 1;
+    if (IsOnlineMode()) {
+        // Owner and copies count attacks; a copy behind the owner's count
+        // takes the owner's state for its next timer.
+        ++beeNet.attackCounter;
+        if (!IsRemoteCopy()) {
+            SendAttackEvent(seed2);
+        } else if (beeNet.pendingSeedFlag) {
+            seed2 = beeNet.pendingSeed;
+            beeNet.pendingSeedFlag = 0;
+        }
+    }
     attackTimer = static_cast<int32_t>(AiUnit() * 180.0f * attackIntervalFactor);
 }
 

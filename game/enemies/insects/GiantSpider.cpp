@@ -10,6 +10,7 @@
 #include "framework/scene/System.h"
 #include "game/bullets/SpiderStringBullet02.h"
 #include "game/effects/EffectGenUtil.h"
+#include "game/enemies/insects/InsectNetSync.h"
 #include "game/objects/GameDataLink.h"
 
 using tpk::mt::Matrix;
@@ -63,7 +64,10 @@ GiantSpider::GiantSpider(InitParam& param) : InsectBase(param) {
     deathBloodScale = m_document.GetFloat(kKeyDeathBloodScale, 1.0f);
     Model().GetMabEntry(&spinneret, kLocatorSpinneret);
     SetLevel(kReferenceLevel);
-    if (IsOnlineMode()) lightSyncMode = m_document.GetInt(kKeyLightSyncMode, 0) != 0 ? 1 : 0;
+    if (IsOnlineMode()) {
+        lightSyncMode = m_document.GetInt(kKeyLightSyncMode, 0) != 0 ? 1 : 0;
+        SetUpNetworkSync();
+    }
 }
 
 GiantSpider::~GiantSpider() = default;
@@ -157,6 +161,7 @@ void GiantSpider::Update(const xgs::game::UpdateContext& context) {
 bool GiantSpider::TryLeap(const Vector& velocity) {
     if (IsRemoteCopy() || !(locomotionFlags & kFree)) return false;
     leapVelocity = velocity;
+    SendLeapStartEvent();
     spiderAgent.ChangeAction(&GiantSpider::ActionJumpStart);
     return true;
 }
@@ -171,6 +176,7 @@ void GiantSpider::OnJumpEvent(const tpk::TpoDocument*, const xgl::anm::EventInfo
     Cling().releaseSteps = kLeapProbePause;
     Cling().fallVelocity = {v.x, v.y, v.z, 1.0f};
     spiderAgent.ChangeAction(&GiantSpider::ActionJumpLoop);
+    SendLeapEvent(v);
 }
 
 void GiantSpider::OnFireEvent(const tpk::TpoDocument*, const xgl::anm::EventInfo*) {
@@ -272,6 +278,8 @@ void GiantSpider::ActionBlown(int32_t phase, void* a, void*) {
 void GiantSpider::ActionWakeUp(int32_t phase, void*, void*) {
     if (phase == 0) {
         locomotionFlags = 0;
+        // The copies see the owner get up by this count.
+        if (IsOnlineMode() && !IsRemoteCopy()) spiderNet.wakeCounter = (spiderNet.wakeCounter + 1) & 7;
         PlaySpider(kWakeUp);
         EndRagdoll();
     } else if (phase == 1 && Done()) {
@@ -348,16 +356,20 @@ void GiantSpider::OnDamageReaction(DamageInfo& damage) {
         });
     }
     if (!ragdollStarted) return;
+    if (IsOnlineMode()) insectnet::RecordImpulses(*this, spiderNet.impulses, damage);
     const float reach = IsDead() ? damage.radius : damage.radius * 0.5f;
     PushRagdoll(damage, kSpiderBlastScale * std::min(reach, kBlastPushCap), BlastPush::kSphere);
 }
 
 void GiantSpider::OnStagger(const DamageInfo& damage) {
     DamageInfo* hit = const_cast<DamageInfo*>(&damage);
-    if (damage.radius > kSpiderEpsilon || ragdollStarted)
+    if (damage.radius > kSpiderEpsilon || ragdollStarted) {
         spiderAgent.ChangeAction(&GiantSpider::ActionBlown, hit);
-    else
+        MarkReaction(damage, kReactionBlown);
+    } else {
         spiderAgent.ChangeAction(&GiantSpider::ActionFlinch, hit);
+        MarkReaction(damage, kReactionFlinch);
+    }
     PlayDamageSoundPaced(damageSe);
 }
 
@@ -366,7 +378,11 @@ void GiantSpider::OnKilled(const DamageInfo& damage) {
 }
 
 void GiantSpider::OnHitEffect(const DamageInfo& damage) {
-    if (const RefPair* part = PickHitPart(damage)) SprayHitBlood(part->position, part->normal, damage.amount);
+    const RefPair* part = PickHitPart(damage);
+    if (!part || !SprayHitBlood(part->position, part->normal, damage.amount)) return;
+    if (IsOnlineMode() && !(damage.flags & DamageFlags::Forced))
+        spiderNet.hits.AddHit(damage, static_cast<int32_t>(part - &damage.parts[0]), GetWorld(), maxDurability,
+                              insectnet::kHitMerge, 0);
 }
 
 // ---- Blood ----

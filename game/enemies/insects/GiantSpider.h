@@ -31,6 +31,9 @@
 #include "base/math/Random.h"
 #include "game/bullets/BulletBase.h"
 #include "game/enemies/insects/InsectBase.h"
+#include "game/objects/sync/HitSyncBuffer.h"
+#include "game/objects/sync/ImpulseRing.h"
+#include "game/objects/sync/WalkCharacterSyncControl.h"
 
 namespace xgl::anm {
 struct EventInfo;
@@ -127,8 +130,8 @@ public:
     void OnStagger(const DamageInfo& damage) override;
     void OnKilled(const DamageInfo& damage) override;
     void OnHitEffect(const DamageInfo& damage) override;
-    void OnlinePreStep() override {}
-    void OnlinePostStep() override {}
+    void OnlinePreStep() override;
+    void OnlinePostStep() override;
 
     // ---- Motion actions (shared record) ----
     void ActionAttack(int32_t phase, void* a, void* b);
@@ -156,6 +159,60 @@ public:
     // ---- Blood ----
     bool SprayHitBlood(const tpk::mt::Vector& position, const tpk::mt::Vector& direction, float amount);
     void SprayDeathBlood();
+
+    // ---- Network (GiantSpider_Network.cpp) ----
+    enum SpiderSyncFlag : uint32_t { kSyncWalker = 1, kSyncAiState = 2, kSyncStateByte = 4 };
+    enum SpiderEventKind : int32_t {
+        kWanderSeedEvent = 3, kLeapStartEvent = 4, kLeapEvent = 5, kAiActionEvent = 6, kHitsEvent = 7,
+        kFlinchEvent = 8, kBlownEvent = 9, kLightHitEvent = 10
+    };
+    enum SpiderReaction : int32_t { kReactionNone = 0, kReactionFlinch = 1, kReactionBlown = 2 };
+    // Pacing in steps (light sync: hits as one byte, reactions apart, the
+    // record every kLightSyncPeriod steps).
+    static constexpr int32_t kHitSendSteps = 15, kLightHitSendSteps = 30;
+    static constexpr int32_t kLightReactionSteps = 15;
+    static constexpr int32_t kLightSyncPeriod = 16;
+    static constexpr int32_t kWalkerInterval = 40;
+    // The walker sync's mode: snapped turns and commits (none in light sync).
+    static constexpr uint8_t kWalkerOptions = 7, kLightWalkerOptions = 2;
+    // The periodic record: the walker state on a snap or every 40th call
+    // when changed, the AI state every 80th, the state byte every 6th.
+    using InsectBase::Serialize;
+    bool Serialize(tpk::SerialStream& stream);
+    bool Deserialize(tpk::SerialStream& stream);
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    // How strongly a received action may interrupt: dead 0, blown and
+    // waking -1, flinch -2, leap flight -3, leap start and end -4, others -5.
+    static int32_t ActionPrecedence(SpiderAction action);
+    int32_t RunningPrecedence() const;
+    // Whether a received action may interrupt the running one.
+    bool Allows(SpiderAction action) const { return ActionPrecedence(action) >= RunningPrecedence(); }
+    // The state byte: the action timer's class, the running AI action, the
+    // ragdoll flag and the wake-up counter.
+    uint8_t StateByte() const;
+    // Event senders (the owner's: 3 to 6).
+    void SendWanderSeedEvent();
+    void SendLeapStartEvent();
+    void SendLeapEvent(const tpk::mt::Vector& velocity);
+    void SendAiActionEvent(uint64_t stateBefore);
+    void SendHitEvent();
+    void SendReactionEvent();
+    // A reaction of a hit to send (nothing offline or for a forced hit; a
+    // flinch only when nothing waits).
+    void MarkReaction(const DamageInfo& damage, int32_t reaction);
+    struct SpiderNetSync {
+        net::HitSyncBuffer hits;
+        float hitRange = 1.0f;
+        int32_t hitCountdown = 0;
+        int32_t pendingReaction = kReactionNone;
+        float pendingRadius = 0.0f;
+        int32_t reactionCountdown = 0;
+        net::ImpulseRing impulses;
+        net::ImpulseRing received;
+        net::WalkCharacterSyncControl walker;
+        uint8_t walkerPending = 0;
+        uint8_t wakeCounter = 0;  // 3 bits
+    } spiderNet;
 
     // ---- Read access ----
     bool IsRunningSpider(SpiderAction action) const { return spiderAgent.IsRunning(action); }
@@ -209,6 +266,7 @@ private:
     // The played clip has ended, or it was missing (a missing clip ends at once).
     bool Done() const { return playedMissing || AtClipEnd(); }
     void RefreshSpinneret();
+    void SetUpNetworkSync();
     // A leap of three AI draws, f the leap factor: forward (u1 x spread -
     // spread / 2) x f x 60, up (u2 x 0.25 x f + 0.25) x 60, sideways
     // u3 x 0.4 x f x 60.

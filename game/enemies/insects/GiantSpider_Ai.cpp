@@ -106,6 +106,7 @@ Vector GiantSpider::RandomLeap(float spread) {
 
 void GiantSpider::AiWander(int32_t phase, void*, void*) {
     if (phase == 0) {
+        SendAiActionEvent(seed2);
         actionTimer = AiInt(120);
         wanderTimer = AiInt(120);
         turnTimer = AiInt(60);
@@ -126,7 +127,10 @@ void GiantSpider::AiWander(int32_t phase, void*, void*) {
         ++turnTimer;
         input.turn = -0.5f;
     } else {
-        if (--wanderTimer < 1) ResetWanderTimers();
+        if (--wanderTimer < 1) {
+            SendWanderSeedEvent();
+            ResetWanderTimers();
+        }
         input.move.z = 1.0f;
     }
     if (leapTimer-- == 0) {
@@ -139,6 +143,7 @@ void GiantSpider::AiWander(int32_t phase, void*, void*) {
 
 void GiantSpider::AiChase(int32_t phase, void*, void*) {
     if (phase == 0) {
+        SendAiActionEvent(seed2);
         actionTimer = chaseTime + AiInt(chaseExtra);
         attackDistance = attackNear + AiUnit() * (attackFar - attackNear);
         return;
@@ -163,6 +168,7 @@ void GiantSpider::AiChase(int32_t phase, void*, void*) {
 
 void GiantSpider::AiLeap(int32_t phase, void*, void*) {
     if (phase == 0) {
+        SendAiActionEvent(seed2);
         actionTimer = AiInt(450);
         return;
     }

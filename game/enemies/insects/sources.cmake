@@ -2,11 +2,14 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/InsectBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantAnt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantAnt_Ai.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InsectNetSync.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantAnt_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantBee.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantBee_Ai.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GiantBee_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantBeeVolley.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantSpider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantSpider_Ai.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GiantSpider_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonSmall.cpp
 )

@@ -3,6 +3,8 @@
 // plan event that makes both plan alike, and the attack gate.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/data/SerialStream.h"
 #include "game/objects/GameNetworkLink.h"
 #include "tests/game/NetLoopback.h"
@@ -84,6 +86,9 @@ TEST_F(GiantAntNetworkTest, TheRecordCarriesTimersEverySixthAndTheRandomCopyEver
     owner->replanCountdown = 7;
     owner->antNet.localAttack = 2;
     owner->antNet.aiRandomCopy = 0x123456789abcdef0ull;
+    // The walker state is not what this test reads.
+    owner->antNet.walker.active = 0;
+    owner->antNet.walker.sendFlags = 0;
     struct Case {
         const char* name;
         int32_t counter;
@@ -222,7 +227,7 @@ TEST_F(GiantAntNetworkTest, ACopyAttacksOnlyOnAnAttackCountItHasNotUsed) {
         {"flags past the four", {16}, false, "broken flags"},
         {"cut short", {GiantAnt::kSyncTimers}, false, "broken record"},
         {"timers past a byte", {GiantAnt::kSyncTimers, 300}, false, "broken record"},
-        {"walker state", {GiantAnt::kSyncWalker}, false, "walker state"},
+        {"a broken walker state", {GiantAnt::kSyncWalker, 16}, false, "walker state"},
         {"a plan cut short", {GiantAnt::kPlanEvent, 1}, true, "broken plan"},
         {"an attack count past 3", {GiantAnt::kPlanEvent, 1, 2, 4}, true, "broken plan"},
     };
@@ -247,6 +252,7 @@ TEST_F(GiantAntNetworkTest, RoamingUnderTheAiTheCopyPlansWithTheOwner) {
     MakePair(&owner, &copy);
     ASSERT_FALSE(HasFatalFailure());
     copy->seed2 = 12345;
+    const tpk::mt::Vector start = owner->GetPosition();
     size_t plans = 0;
     for (int step = 0; step < 700; ++step) {
         Frames(1);
@@ -262,9 +268,190 @@ TEST_F(GiantAntNetworkTest, RoamingUnderTheAiTheCopyPlansWithTheOwner) {
         }
     }
     ASSERT_GE(plans, 1u) << "the owner re-planned";
+    const tpk::mt::Vector gap = tpk::mt::Vec3Sub(copy->GetPosition(), owner->GetPosition());
+    EXPECT_LT(tpk::mt::Vec3Length(gap), 4.0f) << "the copy walks with the owner";
+    EXPECT_GT(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(owner->GetPosition(), start)), 2.0f) << "the owner walked";
     EXPECT_EQ(copy->seed2, owner->seed2);
     EXPECT_EQ(copy->replanCountdown, owner->replanCountdown);
     EXPECT_EQ(copy->wanderTurn, owner->wanderTurn);
+}
+
+TEST_F(GiantAntNetworkTest, WalkerStatesGoOutMoreOftenWhileChasing) {
+    GiantAnt *owner, *copy;
+    MakePair(&owner, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char* name;
+        int32_t aiType, goal;
+        uint8_t light;
+        int32_t interval;
+    };
+    const Case kCases[] = {
+        {"type 1 chasing", 1, 30, 0, 3},  {"type 1 chasing, light", 1, 30, 1, 9},
+        {"roaming", 1, 0, 0, 40},         {"roaming, light", 1, 0, 1, 90},
+        {"type 0 chasing", 0, 30, 0, 12},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        owner->aiType = c.aiType;
+        owner->goalCountdown = c.goal;
+        owner->lightSyncMode = c.light;
+        EXPECT_EQ(owner->WalkerInterval(), c.interval);
+    }
+    // A moved owner writes its walker state on the interval only.
+    owner->aiType = 1;
+    owner->goalCountdown = 30;
+    owner->lightSyncMode = 0;
+    owner->antNet.walker.SetLocalState({5.0f, 0.0f, 5.0f, 1.0f}, owner->Cling().orientation);
+    owner->antNet.walker.sendFlags = 0;
+    struct Step {
+        int32_t counter;
+        bool walker;
+    };
+    for (const Step& step : {Step{7, false}, Step{8, false}, Step{9, true}, Step{12, false}}) {
+        SCOPED_TRACE(step.counter);
+        const std::vector<uint8_t> bytes = Record(*owner, step.counter);
+        const int64_t flags = bytes.empty() ? 0 : tpk::SerialStream(bytes.data(), bytes.size()).ReadInt();
+        EXPECT_EQ((flags & GiantAnt::kSyncWalker) != 0, step.walker);
+        if (flags & GiantAnt::kSyncWalker) {
+            tpk::SerialStream read(bytes.data(), bytes.size());
+            EXPECT_TRUE(copy->Deserialize(read));
+            EXPECT_EQ(copy->antNet.walker.newData, 1);
+        }
+    }
+}
+
+TEST_F(GiantAntNetworkTest, ABlowAwayGoesAtOnceAFlinchWaitsForTheCooldown) {
+    GiantAnt *owner, *copy;
+    MakePair(&owner, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case {
+        const char* name;
+        int32_t stagger, cooldown, sentAfter;
+    };
+    const Case kCases[] = {
+        {"a flinch waits", GiantAnt::kStaggerFlinch, 3, 4},
+        {"a blow-away does not", GiantAnt::kStaggerBlowAway, 3, 1},
+        {"a flinch without cooldown", GiantAnt::kStaggerFlinch, 0, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_link.sent.clear();
+        owner->antNet.staggerToSend = c.stagger;
+        owner->antNet.staggerCooldown = c.cooldown;
+        int32_t sentAt = -1;
+        for (int32_t step = 1; step <= 6 && sentAt < 0; ++step) {
+            owner->OnlinePreStep();
+            if (!m_link.sent.empty()) sentAt = step;
+        }
+        EXPECT_EQ(sentAt, c.sentAfter);
+        ASSERT_EQ(m_link.sent.size(), 1u);
+        tpk::SerialStream event(m_link.sent[0].bytes.data(), m_link.sent[0].bytes.size());
+        EXPECT_EQ(event.ReadInt(),
+                  c.stagger == GiantAnt::kStaggerFlinch ? GiantAnt::kFlinchEvent : GiantAnt::kBlowAwayEvent);
+        EXPECT_EQ(owner->antNet.staggerCooldown, GiantAnt::kStaggerCooldown);
+    }
+
+    // A blast on the owner throws the copy with the owner's launch.
+    m_link.sent.clear();
+    DamageInfo blast = Hit(10.0f, 6.0f);
+    blast.position = tpk::mt::Vec3Add(owner->GetPosition(), {1.0f, -1.0f, 0.0f, 0.0f});
+    owner->antNet.staggerCooldown = 0;
+    owner->OnStagger(blast);
+    ASSERT_TRUE(owner->IsRunningAnt(&GiantAnt::ActionBlowAway));
+    const tpk::mt::Vector launch = owner->Cling().fallVelocity;
+    owner->OnlinePreStep();
+    ASSERT_EQ(m_link.Deliver(), 1u);
+    EXPECT_TRUE(copy->IsRunningAnt(&GiantAnt::ActionBlowAway));
+    EXPECT_EQ(copy->Cling().clinging, 0);
+    EXPECT_NEAR(copy->Cling().fallVelocity.y, launch.y, std::fabs(launch.y) * 0.01f + 0.01f);
+    EXPECT_GT(launch.y, 0.0f);
+    // A forced hit is not sent.
+    DamageInfo forced = Hit(10.0f);
+    forced.flags = DamageFlags::Forced;
+    owner->antNet.staggerToSend = GiantAnt::kStaggerNone;
+    owner->MarkStagger(forced, GiantAnt::kStaggerFlinch, {});
+    EXPECT_EQ(owner->antNet.staggerToSend, GiantAnt::kStaggerNone);
+}
+
+TEST_F(GiantAntNetworkTest, HitsGoOutBatchedAndTheCopySpraysTheSameDamage) {
+    GiantAnt *owner, *copy;
+    MakePair(&owner, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    owner->maxDurability = copy->maxDurability = 100.0f;
+    m_link.sent.clear();
+    DamageInfo hit = Hit(25.0f);
+    RefPair part;
+    part.position = tpk::mt::Vec3Add(owner->GetPosition(), {0.0f, 1.0f, 0.5f, 0.0f});
+    part.position.w = 1.0f;
+    part.normal = {0.0f, 0.0f, 1.0f, 0.0f};
+    SetSingle(hit.parts, part);
+    owner->OnHitEffect(hit);
+    ASSERT_EQ(owner->antNet.hits.Count(), 1);
+    for (int32_t i = 0; i < 2; ++i) {
+        part.position.x += 0.4f;
+        SetSingle(hit.parts, part);
+        owner->OnHitEffect(hit);
+    }
+    EXPECT_EQ(owner->antNet.hits.Count(), 1) << "close hits merge";
+    int32_t sentAt = -1;
+    for (int32_t step = 1; step <= 20 && sentAt < 0; ++step) {
+        owner->OnlinePreStep();
+        if (!m_link.sent.empty()) sentAt = step;
+    }
+    EXPECT_EQ(sentAt, 1 + GiantAnt::kHitSendSteps);
+    ASSERT_EQ(m_link.sent.size(), 1u);
+    EXPECT_TRUE(m_link.sent[0].queued);
+    EXPECT_EQ(owner->antNet.hits.Count(), 0);
+    tpk::SerialStream event(m_link.sent[0].bytes.data(), m_link.sent[0].bytes.size());
+    EXPECT_EQ(event.ReadInt(), GiantAnt::kHitsEvent);
+    EXPECT_EQ(event.ReadInt(), 1);
+    tpk::mt::Vector point, normal;
+    event.ReadDirection(point, owner->antNet.distanceScale / 255.0f);
+    event.ReadDirection(normal, 1.0f / 255.0f);
+    EXPECT_EQ(event.ReadInt(), 31) << "25 of 100";
+    copy->lastHitBloodSize = 0.0f;
+    ASSERT_EQ(m_link.Deliver(), 1u);
+    // The copy sprays 31 / 127 x 100 = 24.41, as its blood size shows.
+    EXPECT_NEAR(copy->lastHitBloodSize, 24.41f * copy->levelBloodFactor * copy->bloodScale * 0.1f, 0.01f);
+
+    // The light form: one key and the damage byte, every 30 steps.
+    owner->lightSyncMode = 1;
+    m_link.sent.clear();
+    owner->OnHitEffect(hit);
+    for (int32_t step = 0; step <= GiantAnt::kLightHitSendSteps; ++step) owner->OnlinePreStep();
+    ASSERT_EQ(m_link.sent.size(), 1u);
+    tpk::SerialStream light(m_link.sent[0].bytes.data(), m_link.sent[0].bytes.size());
+    EXPECT_EQ(light.ReadInt(), GiantAnt::kLightHitEvent);
+    copy->lastHitBloodSize = 0.0f;
+    ASSERT_EQ(m_link.Deliver(), 1u);
+    EXPECT_GT(copy->lastHitBloodSize, 0.0f);
+
+    // A peer's list past five hits stops at five; one cut short stops where it breaks.
+    struct Case {
+        const char* name;
+        int32_t count, written;
+        bool traced;
+    };
+    const Case kCases[] = {{"nine announced, nine written", 9, 9, false}, {"three announced, one written", 3, 1, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        tpk::SerialStream list;
+        list.WriteInt(GiantAnt::kHitsEvent);
+        list.WriteInt(c.count);
+        for (int32_t i = 0; i < c.written; ++i) {
+            list.WriteDirection({0.0f, 1.0f, 0.0f, 0.0f}, copy->antNet.distanceScale / 255.0f);
+            list.WriteDirection({0.0f, 1.0f, 0.0f, 0.0f}, 1.0f / 255.0f);
+            list.WriteInt8(100);
+        }
+        tpk::SerialStream read(list.Data(), list.Size());
+        testsupport::TraceCapture trace;
+        copy->ReceiveEvent(read);
+        EXPECT_EQ(trace.Contains("broken hit"), c.traced);
+        if (!c.traced) {
+            EXPECT_LT(read.Cursor(), list.Size()) << "the four past five are left unread";
+        }
+    }
 }
 
 }  // namespace giant_ant_network_test

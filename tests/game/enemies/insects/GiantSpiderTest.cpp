@@ -17,54 +17,14 @@
 #include "game/bullets/SpiderStringBullet02.h"
 #include "game/enemies/insects/GiantSpider.h"
 #include "game/objects/SceneObjectFactories.h"
-#include "tests/game/enemies/insects/GiantAntFixture.h"
-#include "tools/sampledata/GiantSpiderData.h"
+#include "tests/game/enemies/insects/SpiderFixture.h"
 
 namespace giant_spider_test {
 
 using tpk::mt::Vector;
 
-class GiantSpiderTest : public anttest::GiantAntTest {
+class GiantSpiderTest : public spidertest::SpiderTest {
 protected:
-    void SetUp() override {
-        GiantAntTest::SetUp();
-        if (HasFatalFailure()) return;
-        // The temporary folder is looked up by upper-case names.
-        for (const datakit::CpkFileSpec& file : sampledata::GiantSpiderEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
-        m_manager->RequestLoad(u"app:/object/GiantSpider.rab", 4, 0);
-        m_manager->Flush();
-        RegisterSceneObjectFactories(*m_system);
-        BulletMtSystem::CreateInstance(0);
-    }
-    void TearDown() override {
-        GiantAntTest::TearDown();
-        if (BulletMtSystem::GetInstance()) BulletMtSystem::DestroyInstance();
-    }
-
-    // A spider at (x, y, z) facing +z, or +x when `facingX`.
-    GiantSpider* SampleSpider(float x = 0.0f, float y = 0.0f, float z = 0.0f, bool facingX = false) {
-        tpk::mt::Matrix world = animtest::Translation(x, y, z);
-        if (facingX) {
-            world.SetRow(0, {0.0f, 0.0f, -1.0f, 0.0f});
-            world.SetRow(2, {1.0f, 0.0f, 0.0f, 0.0f});
-        }
-        GiantSpider::InitParam param;
-        auto* spider = dynamic_cast<GiantSpider*>(
-            m_system->CreateSceneObjectFromParameters(&world, u"app:/object/GiantSpider.tpo", param));
-        if (spider) spider->SetTeam(1, true);
-        return spider;
-    }
-    GiantSpider* SettledSpider(float x = 0.0f, float y = 0.0f, float z = 0.0f, bool facingX = false) {
-        GiantSpider* spider = SampleSpider(x, y, z, facingX);
-        if (!spider) return nullptr;
-        for (int i = 0; i < 80 && !(spider->IsOnGround() && spider->IsRunning(&InsectBase::ActionStand)); ++i)
-            Frames(1);
-        return spider->IsOnGround() && spider->IsRunning(&InsectBase::ActionStand) ? spider : nullptr;
-    }
     // A bound pad drives the spider: its buttons are the command bytes.
     void Pad(GiantSpider* spider, bool leap, bool attack) {
         spider->playerInput = &m_pad;

@@ -9,7 +9,9 @@ vexara_add_test(test_game_insects PREFIX game
 if(TARGET sampledata)
   target_sources(test_game_insects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SampleAntTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/GiantBeeTest.cpp
+                                           ${CMAKE_CURRENT_LIST_DIR}/GiantBeeNetworkTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/GiantSpiderTest.cpp
+                                           ${CMAKE_CURRENT_LIST_DIR}/GiantSpiderNetworkTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/DragonSmallTest.cpp)
   target_link_libraries(test_game_insects PRIVATE sampledata)
 endif()

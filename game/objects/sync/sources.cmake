@@ -1,0 +1,6 @@
+target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/WalkCharacterSyncControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HitSyncBuffer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImpulseRing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlightSteering.cpp
+)

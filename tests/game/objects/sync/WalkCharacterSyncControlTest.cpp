@@ -1,0 +1,198 @@
+// The walker sync between an owner and a copy: which received states a copy
+// keeps (sequence order with wrap-around, the ring of five, merged small
+// turns), how it plays them back and when it snaps; broken records stay out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "base/data/SerialStream.h"
+#include "base/math/Rotation.h"
+#include "game/objects/sync/WalkCharacterSyncControl.h"
+#include "tests/support/TestSupport.h"
+
+namespace walk_sync_test {
+
+using net::WalkCharacterSyncControl;
+using net::WalkSyncOutput;
+using tpk::mt::Quaternion;
+using tpk::mt::Vector;
+
+Quaternion Heading(float yaw) { return {0.0f, std::sin(yaw * 0.5f), 0.0f, std::cos(yaw * 0.5f)}; }
+
+// A walk state as the owner writes it.
+tpk::SerialStream Record(int32_t flags, int32_t sequence, const Vector& position, const Quaternion& rotation) {
+    tpk::SerialStream stream;
+    stream.WriteInt8(static_cast<int8_t>(flags));
+    stream.WriteInt8(static_cast<int8_t>(sequence));
+    if (!(flags & WalkCharacterSyncControl::kNoState)) {
+        stream.WriteVector3Half(position);
+        stream.WriteVector4Half({rotation.x, rotation.y, rotation.z, rotation.w});
+    }
+    return tpk::SerialStream(stream.Data(), stream.Size());
+}
+
+bool Feed(WalkCharacterSyncControl& copy, int32_t flags, int32_t sequence, const Vector& position,
+          const Quaternion& rotation = {}) {
+    tpk::SerialStream stream = Record(flags, sequence, position, rotation);
+    return copy.Deserialize(stream);
+}
+
+TEST(WalkCharacterSyncControlTest, SequencesCompareWithWrapAround) {
+    struct Case {
+        const char* name;
+        int8_t old, now;
+        bool newer;
+    };
+    const Case kCases[] = {
+        {"127 then -128 wraps forward", 127, -128, true}, {"-128 then 127 is older", -128, 127, false},
+        {"5 then 6", 5, 6, true},                          {"6 then 5", 6, 5, false},
+        {"-1 then 0", -1, 0, true},                         {"0 then -1", 0, -1, false},
+        {"equal is not newer", 5, 5, false},                {"-100 then 20 is within half a turn", -100, 20, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WalkCharacterSyncControl::IsNewer(c.old, c.now), c.newer);
+    }
+}
+
+TEST(WalkCharacterSyncControlTest, AnEqualSequenceCountsOnlyForAnActiveCopyThatAcceptedSinceItsReset) {
+    WalkCharacterSyncControl copy;
+    ASSERT_TRUE(Feed(copy, 0, 5, {1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(copy.Count(), 1);
+    copy.newData = 0;
+    ASSERT_TRUE(Feed(copy, 0, 5, {2.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(copy.newData, 0) << "inactive: an equal sequence is old";
+    copy.active = 1;
+    ASSERT_TRUE(Feed(copy, 0, 5, {3.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(copy.newData, 1);
+    EXPECT_FLOAT_EQ(copy.Newest().position.x, 3.0f);
+    // A state without position (the owner stopped) resets the acceptance.
+    ASSERT_TRUE(Feed(copy, WalkCharacterSyncControl::kNoState, 5, {}));
+    copy.newData = 0;
+    ASSERT_TRUE(Feed(copy, 0, 5, {4.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(copy.newData, 0);
+}
+
+TEST(WalkCharacterSyncControlTest, AFullRingReplacesItsNewestAndSmallTurnsMergeUnlessSnapped) {
+    WalkCharacterSyncControl copy;
+    // Snapped states never merge: five fill the ring.
+    for (int32_t i = 0; i < 5; ++i)
+        ASSERT_TRUE(Feed(copy, WalkCharacterSyncControl::kSnap, i + 1, {static_cast<float>(i), 0.0f, 0.0f, 1.0f}));
+    ASSERT_EQ(copy.Count(), 5);
+    ASSERT_TRUE(Feed(copy, WalkCharacterSyncControl::kSnap, 6, {9.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(copy.Count(), 5);
+    EXPECT_FLOAT_EQ(copy.Newest().position.x, 9.0f) << "the sixth replaces the fifth";
+    EXPECT_FLOAT_EQ(copy.ring[copy.readIndex].position.x, 0.0f) << "the oldest stays";
+
+    struct Case {
+        const char* name;
+        int32_t flagsOfFirst;
+        float turn;
+        int32_t count;
+    };
+    const Case kCases[] = {
+        {"a small turn replaces the newest", 0, 0.5f, 1},
+        {"a turn past the limit is a new snapshot", 0, 1.0f, 2},
+        {"a snapped newest is kept", WalkCharacterSyncControl::kSnap, 0.5f, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        WalkCharacterSyncControl walker;
+        ASSERT_TRUE(Feed(walker, c.flagsOfFirst, 1, {0.0f, 0.0f, 0.0f, 1.0f}, Heading(0.0f)));
+        ASSERT_TRUE(Feed(walker, 0, 2, {1.0f, 0.0f, 0.0f, 1.0f}, Heading(c.turn)));
+        EXPECT_EQ(walker.Count(), c.count);
+    }
+}
+
+TEST(WalkCharacterSyncControlTest, PlaybackHoldsItsSpeedBetweenTheStepLengthAndATenthMore) {
+    struct Case {
+        const char* name;
+        float distance, stepLength, speed;
+    };
+    // d x 2.5 per second: 2 units ask 5, 40 units ask 100.
+    const Case kCases[] = {
+        {"slow is raised to the step length", 2.0f, 0.5f, 30.0f},
+        {"fast is held to a tenth more", 39.0f, 0.5f, 33.0f},
+        {"between stays", 13.0f, 0.5f, 32.5f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        WalkCharacterSyncControl copy;
+        copy.Follow({0.0f, 0.0f, 0.0f, 1.0f}, {});
+        ASSERT_TRUE(Feed(copy, 0, 1, {0.0f, 0.0f, c.distance, 1.0f}));
+        WalkSyncOutput out;
+        copy.Update(out, {0.0f, 0.0f, 0.0f, 1.0f}, {}, c.stepLength, true, 0.0f);
+        ASSERT_TRUE(out.flags & WalkSyncOutput::kVelocity);
+        EXPECT_NEAR(tpk::mt::Vec3Length(out.velocity), c.speed, 0.05f);
+        EXPECT_GT(out.velocity.z, 0.0f);
+    }
+}
+
+TEST(WalkCharacterSyncControlTest, ACopyWalksToTheOwnersStateAndSnapsWhenFarBehind) {
+    WalkCharacterSyncControl owner, copy;
+    owner.options = 5;
+    owner.Activate({0.0f, 0.0f, 0.0f, 1.0f}, {});
+    owner.SetLocalState({0.0f, 0.0f, 0.0f, 1.0f}, {});
+    copy.Follow({0.0f, 0.0f, 0.0f, 1.0f}, {});
+    owner.SetLocalState({6.0f, 0.0f, 8.0f, 1.0f}, {});
+    ASSERT_TRUE(owner.HasChange());
+    tpk::SerialStream written;
+    ASSERT_TRUE(owner.Serialize(written));
+    EXPECT_FALSE(owner.HasChange());
+    tpk::SerialStream read(written.Data(), written.Size());
+    ASSERT_TRUE(copy.Deserialize(read));
+
+    Vector p{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t steps = 0;
+    for (; steps < 200; ++steps) {
+        WalkSyncOutput out;
+        copy.Update(out, p, {}, 0.1f, true, 0.0f);
+        ASSERT_FALSE(out.flags & WalkSyncOutput::kPosition) << "no snap on a short way";
+        if (!(out.flags & WalkSyncOutput::kVelocity)) break;
+        p = tpk::mt::Vec3Add(p, tpk::mt::Vec3Scale(out.velocity, 1.0f / 60.0f));
+        p.w = 1.0f;
+    }
+    EXPECT_LT(steps, 200);
+    EXPECT_NEAR(p.x, 6.0f, 0.15f);
+    EXPECT_NEAR(p.z, 8.0f, 0.15f);
+
+    // 40 units ahead: the copy is put there at once.
+    ASSERT_TRUE(Feed(copy, 0, copy.sequence, {6.0f, 0.0f, 48.0f, 1.0f}));
+    WalkSyncOutput out;
+    copy.Update(out, p, {}, 0.1f, true, 0.0f);
+    ASSERT_TRUE(out.flags & WalkSyncOutput::kPosition);
+    EXPECT_FLOAT_EQ(out.position.z, 48.0f);
+}
+
+TEST(WalkCharacterSyncControlTest, BrokenStatesAreRefusedAndTraced) {
+    struct Case {
+        const char* name;
+        std::vector<int32_t> items;
+    };
+    const Case kCases[] = {
+        {"flags past four bits", {16, 1}},
+        {"a sequence past a byte", {0, 300}},
+        {"cut before the sequence", {0}},
+        {"cut before the position", {0, 1}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        WalkCharacterSyncControl copy;
+        tpk::SerialStream stream;
+        for (int32_t item : c.items) stream.WriteInt(item);
+        tpk::SerialStream read(stream.Data(), stream.Size());
+        testsupport::TraceCapture trace;
+        EXPECT_FALSE(copy.Deserialize(read));
+        EXPECT_TRUE(trace.Contains("WalkCharacterSyncControl::Deserialize"));
+        EXPECT_EQ(copy.Count(), 0);
+        EXPECT_EQ(copy.newData, 0);
+    }
+    // A zero rotation has no direction to follow.
+    WalkCharacterSyncControl copy;
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(Feed(copy, 0, 1, {1.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_EQ(copy.Count(), 0);
+}
+
+}  // namespace walk_sync_test

@@ -146,35 +146,38 @@ TEST_F(DragonProgramTest, UnderItsAiTheDragonMakesFlamePassesAtTheVuduviAndOnFoo
     // The soldier stands still and is kept from dying, so the hunt goes on.
     soldier->flags |= GameObjectFlags::Invulnerable;
 
-    // It meets him at once (40 units, within its encounter radius) and hunts.
-    ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningAi(&DragonSmall::AiHunt); }, 10));
+    // Its search finds him within a second, 40 units away, inside its
+    // encounter radius: it hunts him.
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningAi(&DragonSmall::AiHunt); }, 120));
     EXPECT_EQ(dragon->GetLiveTarget(), soldier);
+    // Its attack cooldown run out, the next time he is ahead it makes a pass.
+    dragon->attackCooldown = 0;
     size_t flames = 0;
     ASSERT_TRUE(StepUntil(
         [&] {
             flames += LiveOf<FlameBullet01>(*scene).size();
             return dragon->passShots > 0 && flames > 0;
         },
-        60 * 60))
-        << "a flame pass with real flames within a minute";
+        1200))
+        << "a flame pass with real flames";
     EXPECT_TRUE(dragon->IsFlying());
 
-    // Landed 20 units before him, as after a landing when it stays to hunt on
+    // Landed 12 units before him, as after a landing when it stays to hunt on
     // foot, it walks up to him and snatches him.
     dragon->aiAgent.ChangeAction(&DragonSmall::AiGroundHunt);
     dragon->groundTimer = 1800;
     dragon->groundStopDistance = 3.0f;
-    dragon->attackCooldown = 4 * 600;
+    dragon->attackCooldown = 4 * 420;
     const Vector at = soldier->GetPosition();
     dragon->Cling().orientation = dragon->Cling().smoothOrientation = tpk::mt::kIdentityQuaternion;
-    dragon->Cling().SetPosition({at.x, 0.5f, at.z - 20.0f, 1.0f});
+    dragon->Cling().SetPosition({at.x, 0.5f, at.z - 12.0f, 1.0f});
     dragon->motion.ChangeAction(&DragonSmall::ActionLanding);
     ASSERT_TRUE(StepUntil([&] { return !dragon->IsRunningDragon(&DragonSmall::ActionLanding); }, 240)) << "it landed";
-    ASSERT_TRUE(StepUntil([&] { return dragon->IsHolding(); }, 1500)) << "it walked up and snatched the Vuduvi";
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsHolding(); }, 900)) << "it walked up and snatched the Vuduvi";
     EXPECT_EQ(dragon->captures, 1);
     EXPECT_FALSE(dragon->IsFlying());
     EXPECT_LT(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(dragon->GetPosition(), at)), 8.0f);
-    ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningAi(&DragonSmall::AiHoldPrey); }, 60));
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningAi(&DragonSmall::AiHoldPrey); }, 120));
 }
 
 }  // namespace dragon_program_test

@@ -164,7 +164,7 @@ std::vector<uint8_t> BigDragonParameters(const char16_t* flameClass) {
 }
 
 std::string BigDragonBatch() {
-    return "REM The big dragon on the open test grid under pad 0, watched by the free camera\r\n"
+    return "REM The big dragon hovering over the open test grid under pad 0, watched by the free camera\r\n"
            "REM (pad 1): stick forward glides, A takes off, B breathes its flame stream,\r\n"
            "REM X blows it off its feet, Y swoops into a gliding flame attack from a glide;\r\n"
            "REM its landing throws up dirt and shakes the camera.\r\n"
@@ -172,7 +172,7 @@ std::string BigDragonBatch() {
            "free_camera 0 1\r\n"
            "camera_set 0 0 25 -70 12 0 0\r\n"
            "free_camera_pause 0 0\r\n"
-           "object DragonBig.tpo 0 0 0 0\r\n"
+           "object DragonBig.tpo 0 12 0 0\r\n"
            "set_player_control 0\r\n";
 }
 

@@ -8,8 +8,8 @@
 // clips under the big dragon's animation names (the attack clips breathe
 // flame between their flame-on and flame-off events), the bundle with the
 // muzzle on the snout, a seven-capsule ragdoll in our collision-file form,
-// and the batch "bat/bigdragon.bat" (the big dragon under the pad on the
-// open grid, the camera free). Our own shapes; pure functions; any thread.
+// and the batch "bat/bigdragon.bat" (the big dragon hovering 12 units over
+// the open grid under the pad, the camera free). Our own shapes; pure functions; any thread.
 #include <string>
 #include <vector>
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "ProgramGlRig.h"
+#include "DragonProgramRig.h"
 #include "game/bullets/FlameBullet02.h"
 #include "game/enemies/insects/DragonBig.h"
 #include "game/objects/cameras/GameCameraBase.h"
@@ -18,35 +18,17 @@ namespace big_dragon_program_test {
 using programgl::LiveOf;
 using tpk::mt::Vector;
 
-class BigDragonProgramTest : public programgl::ProgramGlTest {
+class BigDragonProgramTest : public dragonprogram::DragonProgramRig {
 protected:
     const char* Batch() const override { return "bigdragon.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad; }
-    // The left stick (pushed forward: forward flight; pulled back past half
-    // way: attack) and the right stick's pitch (pushed forward: nose down).
-    void Pad(int16_t leftY, int16_t rightY = 0) {
-        pal::pad::State state{};
-        state.thumbLY = leftY;
-        state.thumbRY = rightY;
-        m_pads.Set(0, state);
-    }
-    template <typename F>
-    bool StepUntil(F done, int most) {
-        for (int i = 0; i < most; ++i) {
-            if (done()) return true;
-            Frames(*m_app, 1, 1);
-        }
-        return done();
-    }
 };
 
 TEST_F(BigDragonProgramTest, ThePadBreathesTheFlameStreamGlidesAndLandsTheBigDragonShakingTheCamera) {
     xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
     m_app->RunFrame();
-    const auto dragons = LiveOf<DragonBig>(*scene);
-    ASSERT_EQ(dragons.size(), 1u);
-    DragonBig* dragon = dragons[0];
+    DragonBig* dragon = TheOne<DragonBig>(*scene);
+    ASSERT_NE(dragon, nullptr);
     ASSERT_TRUE(dragon->IsPlayer()) << "the batch put it under pad 0";
     auto* camera = dynamic_cast<GameCameraBase*>(scene->GetView(0).LockActive().Get());
     ASSERT_NE(camera, nullptr) << "the free camera watches";

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "ProgramGlRig.h"
+#include "DragonProgramRig.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "framework/debug/DebugSystem.h"
 #include "game/bullets/FlameBullet01.h"
@@ -24,39 +24,19 @@ namespace dragon_program_test {
 using programgl::LiveOf;
 using tpk::mt::Vector;
 
-class DragonProgramTest : public programgl::ProgramGlTest {
+class DragonProgramTest : public dragonprogram::DragonProgramRig {
 protected:
     const char* Batch() const override { return "dragon.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad; }
-    // The left stick (pushed forward: forward flight; pulled back past half
-    // way: attack) and the right stick's pitch (pushed forward: nose down).
-    void Pad(int16_t leftY, int16_t rightY = 0) {
-        pal::pad::State state{};
-        state.thumbLY = leftY;
-        state.thumbRY = rightY;
-        m_pads.Set(0, state);
-    }
-    // Frames of one step each, until `done` or `most` frames.
-    template <typename F>
-    bool StepUntil(F done, int most) {
-        for (int i = 0; i < most; ++i) {
-            if (done()) return true;
-            Frames(*m_app, 1, 1);
-        }
-        return done();
-    }
 };
 
 TEST_F(DragonProgramTest, ThePadGlidesTheDragonBreathesFlameLandsItAndItSnatchesTheVuduvi) {
     xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
     m_app->RunFrame();
-    const auto dragons = LiveOf<DragonSmall>(*scene);
-    ASSERT_EQ(dragons.size(), 1u);
-    DragonSmall* dragon = dragons[0];
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u) << "the batch's Vuduvi";
-    AssultSoldier* soldier = soldiers[0];
+    DragonSmall* dragon = TheOne<DragonSmall>(*scene);
+    ASSERT_NE(dragon, nullptr);
+    AssultSoldier* soldier = TheOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr) << "the batch's Vuduvi";
 
     // The pad takes it from its AI before it flies off.
     auto* debug = xgs::debug::System::GetInstance();
@@ -137,12 +117,10 @@ TEST_F(DragonProgramTest, UnderItsAiTheDragonMakesFlamePassesAtTheVuduviAndOnFoo
     xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
     m_app->RunFrame();
-    const auto dragons = LiveOf<DragonSmall>(*scene);
-    ASSERT_EQ(dragons.size(), 1u);
-    DragonSmall* dragon = dragons[0];
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u);
-    AssultSoldier* soldier = soldiers[0];
+    DragonSmall* dragon = TheOne<DragonSmall>(*scene);
+    ASSERT_NE(dragon, nullptr);
+    AssultSoldier* soldier = TheOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
     // The soldier stands still and is kept from dying, so the hunt goes on.
     soldier->flags |= GameObjectFlags::Invulnerable;
 

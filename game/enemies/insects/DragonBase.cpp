@@ -5,6 +5,7 @@
 
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "base/math/Rotation.h"
+#include "game/objects/GameDataLink.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Quaternion;
@@ -32,6 +33,17 @@ Quaternion FlightAxisTurn(float x, float y, float z, float angle) {
 DragonBase::DragonBase(InitParam& param, const char16_t* wingBeatClip)
     : InsectBase(param), m_wingBeatClip(wingBeatClip) {
     m_document = GetParameterDocument();
+}
+
+float DragonBase::ApplyLevel(float level, const char* who) {
+    const float x = SafeLevel(level, who);
+    const float a = x / kReferenceLevel;
+    const GameDataLink& data = GetGameData();
+    levelBloodFactor = (1.0f / a - 1.0f) * 0.9f + 1.0f;
+    maxDurability = a * m_document.GetFloat(kKeyDurability, kDefaultDurability) * data.GetEnemyFactors().durability *
+                    data.GetPlayerCountFactor();
+    durability = maxDurability;
+    return x;
 }
 
 void DragonBase::FindFlightClips() {

@@ -29,6 +29,13 @@ class DragonBase : public InsectBase {
 public:
     struct InitParam : InsectBase::InitParam {};
 
+    // Keys and the muzzle entry both dragons read.
+    static constexpr const char16_t* kKeyBloodScale = u"dragon_BloodScale";
+    static constexpr const char16_t* kKeyWakeUpNode = u"wakeup_node";
+    static constexpr const char16_t* kKeySeTable = u"se_table";
+    static constexpr const char16_t* kLocatorMuzzle = u"発射口";
+    static constexpr float kReferenceLevel = 10.0f;
+
     // The shared flight actions.
     enum class Flight : int32_t { kTakeOff, kHover, kGlideStart, kGlide, kGlideEnd, kLanding, kWakeUp, kCount };
 
@@ -66,8 +73,13 @@ public:
     tpk::mt::Vector worldVelocity{0.0f, 0.0f, 0.0f, 0.0f};  // the last flight step's, units per second
     int32_t wingBeatTimer = 0;
     std::vector<audio::SePreset> sounds;
+    float levelBloodFactor = 1.0f;
 
 protected:
+    // The level's part both dragons share: the level blood factor and the
+    // maximum and current durability by the game data's factors, from the
+    // level held above 0 (traced as `who` when it was not), which it answers.
+    float ApplyLevel(float level, const char* who);
     // The kind enters its own action for `which`.
     virtual void ChangeFlight(Flight which) = 0;
     // Hooks of the kinds: the glide's start and end, a landing's start.

@@ -83,15 +83,7 @@ int32_t DragonBig::GetMotionIndex() const {
 // ---- Strength ----
 
 void DragonBig::SetLevel(float level) {
-    const float x = SafeLevel(level, "DragonBig::SetLevel");
-    const float a = x / kReferenceLevel;
-    const GameDataLink& data = GetGameData();
-    const GameDataLink::EnemyFactors factors = data.GetEnemyFactors();
-    const float p = data.GetPlayerCountFactor();
-
-    levelBloodFactor = (1.0f / a - 1.0f) * 0.9f + 1.0f;
-    maxDurability = a * m_document.GetFloat(kKeyDurability, kDefaultDurability) * factors.durability * p;
-    durability = maxDurability;
+    const float x = ApplyLevel(level, "DragonBig::SetLevel");
 
     // An unregistered class leaves the factory absent: the flame then makes nothing.
     xgs::game::System* system = xgs::game::System::GetInstance();
@@ -101,7 +93,7 @@ void DragonBig::SetLevel(float level) {
     flameRecord.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
     flameRecord.m_speed = kFlameSpeed;
     flameRecord.m_size = kFlameRadius;
-    flameRecord.m_damage = x * kFlameDamagePerLevel * factors.attack * p;
+    flameRecord.m_damage = x * kFlameDamagePerLevel * GetGameData().GetEnemyFactors().attack * GetGameData().GetPlayerCountFactor();
     flameRecord.m_color = {10.0f, 10.0f, 10.0f, 1.0f};
     flameRecord.m_gravity_factor = 0.0f;
     flameRecord.m_alive_time = kFlameLifeBig;

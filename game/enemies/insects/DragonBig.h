@@ -27,14 +27,9 @@ class DragonBig : public DragonBase {
 public:
     struct InitParam : DragonBase::InitParam {};
 
-    static constexpr const char16_t* kKeyBloodScale = u"dragon_BloodScale";
-    static constexpr const char16_t* kKeyWakeUpNode = u"wakeup_node";
-    static constexpr const char16_t* kKeySeTable = u"se_table";
     static constexpr const char16_t* kKeyFlameClass = u"dragon_flame_bullet_class";
     static constexpr const char16_t* kKeyFlameParameter = u"dragon_flame_bullet_param";
-    static constexpr const char16_t* kLocatorMuzzle = u"発射口";
 
-    static constexpr float kReferenceLevel = 10.0f;
     static constexpr float kBoundsMarginBig = 500.0f;
     static constexpr uint16_t kContactFlagsBig = 6;
     // The flame stream's bullets.
@@ -125,7 +120,6 @@ public:
 
     // ---- Members ----
     float bloodScale = 1.0f;
-    float levelBloodFactor = 1.0f;
     xgs::game::SceneObject::FactoryBase* flameFactory = nullptr;
     BulletBase::InitParam flameRecord;
     tpm::ModelLocator muzzle;

@@ -151,17 +151,13 @@ int32_t DragonSmall::GetMotionIndex() const {
 // ---- Strength ----
 
 void DragonSmall::SetLevel(float level) {
-    const float x = SafeLevel(level, "DragonSmall::SetLevel");
+    const float x = ApplyLevel(level, "DragonSmall::SetLevel");
     const float a = x / kReferenceLevel;
     const GameDataLink& data = GetGameData();
     const GameDataLink::EnemyFactors factors = data.GetEnemyFactors();
     const float p = data.GetPlayerCountFactor();
     const tpk::TpoValue* setting = m_document.FindValue(kKeyAttackBulletSetting);
     const tpk::TpoValue* grip = m_document.FindValue(kKeyAttackCaptureSetting);
-
-    levelBloodFactor = (1.0f / a - 1.0f) * 0.9f + 1.0f;
-    maxDurability = a * m_document.GetFloat(kKeyDurability, kDefaultDurability) * factors.durability * p;
-    durability = maxDurability;
 
     flameRecord.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
     shotsPerVolley = std::min(static_cast<int32_t>(std::trunc(a + 1.0f)), kMaxShots);

@@ -42,13 +42,10 @@ public:
     // Parameter keys of the dragon (besides the insect base's). The capture
     // key keeps the data's own spelling.
     static constexpr const char16_t* kKeyRandomReactionTable = u"RandomReactionTable";
-    static constexpr const char16_t* kKeyBloodScale = u"dragon_BloodScale";
     static constexpr const char16_t* kKeyDeadBloodScale = u"dragon_DeadBloodScale";
     static constexpr const char16_t* kKeyBloodColor = u"dragon_BloodColor";
     static constexpr const char16_t* kKeyDeadBloodColor = u"dragon_DeadBloodColor";
-    static constexpr const char16_t* kKeyWakeUpNode = u"wakeup_node";
     static constexpr const char16_t* kKeyRagdollReactionScale = u"dragon_RagdollReactionScale";
-    static constexpr const char16_t* kKeySeTable = u"se_table";
     static constexpr const char16_t* kKeyAttackBulletSetting = u"dragon_AttackBulletSetting";
     static constexpr const char16_t* kKeyAttackCaptureSetting = u"dragom_AttackCaptureSetting";
     // The AI's keys, read when the dragon is handed to the AI.
@@ -59,11 +56,9 @@ public:
     static constexpr const char16_t* kKeyAiSetting = u"dragon_AiSetting";
 
     // Attachment entries: muzzle, capture volume, hold point.
-    static constexpr const char16_t* kLocatorMuzzle = u"発射口";
     static constexpr const char16_t* kLocatorCapture = u"捕食判定";
     static constexpr const char16_t* kLocatorHold = u"捕食固定位置";
 
-    static constexpr float kReferenceLevel = 10.0f;
     static constexpr float kBoundsMarginDragon = 300.0f;
     static constexpr uint32_t kCaptureFilter = 10;
     static constexpr int32_t kMaxShots = 8;
@@ -218,7 +213,6 @@ public:
     RandomAnimationController reactions;
     float bloodScale = 1.0f, deathBloodScale = 1.0f;
     tpk::mt::Vector bloodColour{0.0f, 0.0f, 0.0f, 1.0f}, deathBloodColour{0.0f, 0.0f, 0.0f, 1.0f};
-    float levelBloodFactor = 1.0f;
     float ragdollReactionScale = 1.0f;
     BulletBase::InitParam flameRecord;
     int32_t shotsPerVolley = 0;

@@ -192,27 +192,31 @@ TEST_F(DragonBigTest, TheAttackRequestBreathesTheClipsWholeStreamAndLeavingTheAt
 }
 
 TEST_F(DragonBigTest, ByteThreeStartsTheGlideAttackOnlyFromAGlideUnderWay) {
+    enum class From { kHover, kGlideStart, kGlide };
     struct Case {
         const char* name;
-        bool launched;  // gliding (else starting to glide)
+        From from;
         bool attacks;
     };
-    const Case kCases[] = {{"gliding: the glide attack", true, true},
-                           {"starting to glide: nothing", false, false}};
+    const Case kCases[] = {{"gliding: the glide attack", From::kGlide, true},
+                           {"starting to glide: nothing", From::kGlideStart, false},
+                           {"hovering: nothing", From::kHover, false}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         DragonBig* dragon = Big();
         ASSERT_NE(dragon, nullptr);
         Driven(dragon);
-        if (c.launched) {
+        if (c.from == From::kGlide) {
             dragon->LaunchGliding(tpk::mt::kIdentityQuaternion);
             dragon->input.move.z = 60.0f;
             Frames(1);
             ASSERT_TRUE(dragon->IsRunningBig(&DragonBig::ActionGlide));
-        } else {
+        } else if (c.from == From::kGlideStart) {
             dragon->input.move.z = 60.0f;
             Frames(1);
             ASSERT_TRUE(dragon->IsRunningBig(&DragonBig::ActionGlideStart));
+        } else {
+            ASSERT_TRUE(dragon->IsRunningBig(&DragonBig::ActionHover));
         }
         dragon->input.commands[3] = 1;
         Frames(1);

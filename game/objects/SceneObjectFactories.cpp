@@ -30,6 +30,7 @@
 #include "game/bullets/SmokeCandleBullet01.h"
 #include "game/bullets/RocketBullet01.h"
 #include "game/bullets/SolidBullet01.h"
+#include "game/enemies/insects/DragonBig.h"
 #include "game/enemies/insects/DragonSmall.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/insects/GiantBee.h"
@@ -189,7 +190,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"AntHill", &Bind<AntHill>},  // 111
     {u"BigNest", &Bind<BigNest>},  // 112
     {u"DragonSmall", &Bind<DragonSmall>},  // 113
-    {u"DragonBig", nullptr},  // 114
+    {u"DragonBig", &Bind<DragonBig>},  // 114
     {u"Monster501", nullptr},  // 115
     // Vehicles.
     {u"VehicleHelicopter302", nullptr},  // 116

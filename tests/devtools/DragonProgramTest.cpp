@@ -1,6 +1,8 @@
 // The program on its sample data with the dragon batch, headless on the
-// null GPU backend: a small dragon hovering 40 units from the soldier on the
-// open test grid. Under pad 0 (set_player_control 0) the left stick pushed
+// null GPU backend: a small dragon made 40 units from the soldier on the
+// open test grid. Left to its AI it hunts him: flame passes with real
+// flames, and, once it has landed and walks up to him, the snatch of the
+// real Vuduvi in its jaws. Under pad 0 (set_player_control 0) the left stick pushed
 // forward glides it, pulled back past half way breathes a flame volley, the
 // right stick pushed forward noses it down until it lands; on the ground,
 // the left stick pulled back again, its jaws snatch the Vuduvi standing
@@ -10,7 +12,7 @@
 
 #include <cmath>
 
-#include "ProgramGlRig.h"
+#include "DragonProgramRig.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "framework/debug/DebugSystem.h"
 #include "game/bullets/FlameBullet01.h"
@@ -22,49 +24,29 @@ namespace dragon_program_test {
 using programgl::LiveOf;
 using tpk::mt::Vector;
 
-class DragonProgramTest : public programgl::ProgramGlTest {
+class DragonProgramTest : public dragonprogram::DragonProgramRig {
 protected:
     const char* Batch() const override { return "dragon.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad; }
-    // The left stick (pushed forward: forward flight; pulled back past half
-    // way: attack) and the right stick's pitch (pushed forward: nose down).
-    void Pad(int16_t leftY, int16_t rightY = 0) {
-        pal::pad::State state{};
-        state.thumbLY = leftY;
-        state.thumbRY = rightY;
-        m_pads.Set(0, state);
-    }
-    // Frames of one step each, until `done` or `most` frames.
-    template <typename F>
-    bool StepUntil(F done, int most) {
-        for (int i = 0; i < most; ++i) {
-            if (done()) return true;
-            Frames(*m_app, 1, 1);
-        }
-        return done();
-    }
 };
 
 TEST_F(DragonProgramTest, ThePadGlidesTheDragonBreathesFlameLandsItAndItSnatchesTheVuduvi) {
     xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
     m_app->RunFrame();
-    const auto dragons = LiveOf<DragonSmall>(*scene);
-    ASSERT_EQ(dragons.size(), 1u);
-    DragonSmall* dragon = dragons[0];
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u) << "the batch's Vuduvi";
-    AssultSoldier* soldier = soldiers[0];
+    DragonSmall* dragon = TheOne<DragonSmall>(*scene);
+    ASSERT_NE(dragon, nullptr);
+    AssultSoldier* soldier = TheOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr) << "the batch's Vuduvi";
 
-    Frames(*m_app, 30, 1);
-    EXPECT_TRUE(dragon->IsRunningDragon(&DragonSmall::ActionHover)) << "it hovers where it was made";
-    EXPECT_NEAR(dragon->GetPosition().y, 6.0f, 0.5f);
-
+    // The pad takes it from its AI before it flies off.
     auto* debug = xgs::debug::System::GetInstance();
     ASSERT_NE(debug, nullptr);
     ASSERT_EQ(CurrentObject().Lock().Get(), dragon);
     ASSERT_TRUE(debug->ExecuteLine(u"set_player_control 0"));
     ASSERT_TRUE(dragon->IsPlayer());
+    Frames(*m_app, 30, 1);
+    EXPECT_TRUE(dragon->IsRunningDragon(&DragonSmall::ActionHover)) << "it hovers where it was made";
+    EXPECT_NEAR(dragon->GetPosition().y, 6.0f, 0.5f);
 
     // Glide.
     const Vector start = dragon->GetPosition();
@@ -129,6 +111,51 @@ TEST_F(DragonProgramTest, ThePadGlidesTheDragonBreathesFlameLandsItAndItSnatches
     ASSERT_TRUE(StepUntil([&] { return dragon->IsRunning(&InsectBase::ActionStand); }, 120));
     Frames(*m_app, 30, 1);
     EXPECT_NEAR(dragon->GetPosition().y, 0.0f, 0.5f);
+}
+
+TEST_F(DragonProgramTest, UnderItsAiTheDragonMakesFlamePassesAtTheVuduviAndOnFootSnatchesHim) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    m_app->RunFrame();
+    DragonSmall* dragon = TheOne<DragonSmall>(*scene);
+    ASSERT_NE(dragon, nullptr);
+    AssultSoldier* soldier = TheOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
+    // The soldier stands still and is kept from dying, so the hunt goes on.
+    soldier->flags |= GameObjectFlags::Invulnerable;
+
+    // Its search finds him within a second, 40 units away, inside its
+    // encounter radius: it hunts him.
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningAi(&DragonSmall::AiHunt); }, 120));
+    EXPECT_EQ(dragon->GetLiveTarget(), soldier);
+    // Its attack cooldown run out, the next time he is ahead it makes a pass.
+    dragon->attackCooldown = 0;
+    size_t flames = 0;
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            flames += LiveOf<FlameBullet01>(*scene).size();
+            return dragon->passShots > 0 && flames > 0;
+        },
+        1200))
+        << "a flame pass with real flames";
+    EXPECT_TRUE(dragon->IsFlying());
+
+    // Landed 12 units before him, as after a landing when it stays to hunt on
+    // foot, it walks up to him and snatches him.
+    dragon->aiAgent.ChangeAction(&DragonSmall::AiGroundHunt);
+    dragon->groundTimer = 1800;
+    dragon->groundStopDistance = 3.0f;
+    dragon->attackCooldown = 4 * 420;
+    const Vector at = soldier->GetPosition();
+    dragon->Cling().orientation = dragon->Cling().smoothOrientation = tpk::mt::kIdentityQuaternion;
+    dragon->Cling().SetPosition({at.x, 0.5f, at.z - 12.0f, 1.0f});
+    dragon->motion.ChangeAction(&DragonSmall::ActionLanding);
+    ASSERT_TRUE(StepUntil([&] { return !dragon->IsRunningDragon(&DragonSmall::ActionLanding); }, 240)) << "it landed";
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsHolding(); }, 900)) << "it walked up and snatched the Vuduvi";
+    EXPECT_EQ(dragon->captures, 1);
+    EXPECT_FALSE(dragon->IsFlying());
+    EXPECT_LT(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(dragon->GetPosition(), at)), 8.0f);
+    ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningAi(&DragonSmall::AiHoldPrey); }, 120));
 }
 
 }  // namespace dragon_program_test

@@ -31,7 +31,6 @@ enum DragonNode : int32_t {
     kDragonRoot, kDragonHips, kDragonBelly, kDragonChest, kDragonNeck, kDragonHead, kDragonTail1, kDragonTail2,
     kDragonWingL, kDragonWingR, kDragonFirstLeg
 };
-constexpr int32_t kDragonLegs = 4;
 constexpr int32_t kDragonNodeCount = kDragonFirstLeg + kDragonLegs;
 
 constexpr InsectNodeSpec kDragonNodes[kDragonNodeCount] = {
@@ -51,14 +50,6 @@ constexpr InsectNodeSpec kDragonNodes[kDragonNodeCount] = {
     {u"leg_r2", kDragonHips, {-0.4f, -0.25f, 0.0f}},
 };
 
-enum DragonMaterial : int32_t { kDragonScales, kDragonBellyColour, kDragonMembrane, kDragonHorn };
-
-struct DragonBox {
-    int32_t node;
-    float half[3];
-    float centre[3];
-    int32_t material;
-};
 constexpr DragonBox kDragonBoxes[] = {
     {kDragonHips, {0.45f, 0.4f, 0.4f}, {0.0f, 0.0f, 0.0f}, kDragonScales},
     {kDragonBelly, {0.48f, 0.42f, 0.35f}, {0.0f, 0.0f, 0.0f}, kDragonScales},
@@ -80,15 +71,6 @@ constexpr DragonBox kDragonBoxes[] = {
     {kDragonWingL, {0.75f, 0.02f, 0.5f}, {0.75f, 0.0f, -0.45f}, kDragonMembrane},    // membranes
     {kDragonWingR, {0.75f, 0.02f, 0.5f}, {-0.75f, 0.0f, -0.45f}, kDragonMembrane},
 };
-// Each leg: a thigh out and down from the body and a shin to the ground
-// with a clawed foot.
-constexpr float kDragonThighHalf[3] = {0.12f, 0.3f, 0.14f};
-constexpr float kDragonThighCentre[3] = {0.1f, -0.1f, 0.0f};
-constexpr float kDragonShinHalf[3] = {0.08f, 0.4f, 0.08f};
-constexpr float kDragonShinCentre[3] = {0.15f, -0.65f, 0.05f};
-constexpr float kDragonFootHalf[3] = {0.12f, 0.05f, 0.18f};
-constexpr float kDragonFootCentre[3] = {0.15f, -1.0f, 0.12f};
-
 // The ragdoll's bodies: hips (the root and the wake-up node's body), belly
 // and chest (which go limp when the dragon goes down), neck, head and tail.
 constexpr InsectBoneSpec kDragonBones[] = {{"koshi", kDragonHips, -0.15f, 0.15f, 0.4f, -1},
@@ -99,37 +81,19 @@ constexpr InsectBoneSpec kDragonBones[] = {{"koshi", kDragonHips, -0.15f, 0.15f,
                                            {"shippo1", kDragonTail1, -0.2f, -0.7f, 0.26f, 0}};
 
 std::vector<uint8_t> DragonModelArchive() {
-    datakit::MdbSpec spec;
     // The whole dragon's bounds ride on the hips: tail tip to snout, wing
     // tip to wing tip, the ground to the horns.
-    const float bounds[3] = {1.6f, 1.6f, 2.6f};
-    const float centre[3] = {0.0f, 0.2f, 0.3f};
-    InsectModelNodes(spec, kDragonNodes, kDragonHips, bounds, centre);
-
-    const float scales[4] = {0.25f, 0.5f, 0.2f, 1.0f};
-    const float belly[4] = {0.85f, 0.75f, 0.4f, 1.0f};
-    const float membrane[4] = {0.6f, 0.15f, 0.12f, 1.0f};
-    const float horn[4] = {0.9f, 0.88f, 0.8f, 1.0f};
-    const struct {
-        const char16_t* name;
-        const float (&colour)[4];
-    } materials[] = {{u"Scales", scales}, {u"Belly", belly}, {u"Membrane", membrane}, {u"Horn", horn}};
-    for (const auto& m : materials) {
-        spec.names.emplace_back(m.name);
-        spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), m.colour));
-    }
-    for (const DragonBox& box : kDragonBoxes)
-        spec.meshes.push_back(datakit::BoxMeshSpec(box.node, box.half, box.centre, box.material));
-    for (int32_t leg = 0; leg < kDragonLegs; ++leg) {
-        const float side = leg % 2 == 0 ? 1.0f : -1.0f;
-        const float thigh[3] = {kDragonThighCentre[0] * side, kDragonThighCentre[1], kDragonThighCentre[2]};
-        const float shin[3] = {kDragonShinCentre[0] * side, kDragonShinCentre[1], kDragonShinCentre[2]};
-        const float foot[3] = {kDragonFootCentre[0] * side, kDragonFootCentre[1], kDragonFootCentre[2]};
-        spec.meshes.push_back(datakit::BoxMeshSpec(kDragonFirstLeg + leg, kDragonThighHalf, thigh, kDragonScales));
-        spec.meshes.push_back(datakit::BoxMeshSpec(kDragonFirstLeg + leg, kDragonShinHalf, shin, kDragonScales));
-        spec.meshes.push_back(datakit::BoxMeshSpec(kDragonFirstLeg + leg, kDragonFootHalf, foot, kDragonHorn));
-    }
-    return datakit::WriteModelArchive({{u"DragonSmall.mdb", u"Model", datakit::WriteMdb(spec)}});
+    DragonBodySpec body;
+    body.file = u"DragonSmall.mdb";
+    body.nodes = kDragonNodes;
+    body.boundsNode = kDragonHips;
+    body.bounds = {1.6f, 1.6f, 2.6f};
+    body.centre = {0.0f, 0.2f, 0.3f};
+    body.boxes = kDragonBoxes;
+    body.firstLeg = kDragonFirstLeg;
+    body.colours = {{{0.25f, 0.5f, 0.2f, 1.0f}, {0.85f, 0.75f, 0.4f, 1.0f}, {0.6f, 0.15f, 0.12f, 1.0f},
+                     {0.9f, 0.88f, 0.8f, 1.0f}}};
+    return DragonModel(body);
 }
 
 // A pose of the clips: the wings' angle about the forward axis (up
@@ -184,10 +148,6 @@ struct DragonClipSpec {
 // Sequences by index; the event frames of DragonBundle lie inside their
 // clips. The glide holds still and ends, so its wing beats come from the
 // "glide_fly" flap.
-enum : uint32_t {
-    kStandSeq, kWalkSeq, kActSeq, kHoverSeq, kTakeOffSeq, kGlideStartSeq, kGlideSeq, kGlideFlapSeq, kGlideEndSeq,
-    kLandSeq, kBreatheSeq, kCaptureSeq, kBiteSeq, kThrowSeq, kThrowFlySeq
-};
 constexpr DragonClipSpec kDragonClips[] = {
     {u"stand", 60, true, DragonStand},        {u"walk", 30, true, DragonWalk},
     {u"act", 40, false, DragonAct},           {u"hover", 30, true, DragonHover},
@@ -225,14 +185,53 @@ datakit::CanmClipSpec DragonClip(const DragonClipSpec& c, datakit::CanmSpec& ima
     return clip;
 }
 
-std::vector<uint8_t> DragonController() {
-    datakit::CasSpec spec;
-    spec.clips.tracks = {datakit::ConstantTrack(0.0f, kDragonHeight, 0.0f)};
+}  // namespace
+
+void AddDragonClips(datakit::CasSpec& spec, float hipsHeight) {
+    spec.clips.tracks = {datakit::ConstantTrack(0.0f, hipsHeight, 0.0f)};
     uint32_t index = 0;
     for (const DragonClipSpec& c : kDragonClips) {
         spec.clips.clips.push_back(DragonClip(c, spec.clips));
         spec.sequences.push_back({c.name, {index++}});
     }
+}
+
+std::vector<uint8_t> DragonModel(const DragonBodySpec& body) {
+    datakit::MdbSpec spec;
+    const float bounds[3] = {body.bounds[0], body.bounds[1], body.bounds[2]};
+    const float centre[3] = {body.centre[0], body.centre[1], body.centre[2]};
+    InsectModelNodes(spec, body.nodes, body.boundsNode, bounds, centre);
+    const char16_t* const names[4] = {u"Scales", u"Belly", u"Membrane", u"Horn"};
+    for (int32_t m = 0; m < 4; ++m) {
+        spec.names.emplace_back(names[m]);
+        const float colour[4] = {body.colours[m][0], body.colours[m][1], body.colours[m][2], body.colours[m][3]};
+        spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), colour));
+    }
+    for (const DragonBox& box : body.boxes)
+        spec.meshes.push_back(datakit::BoxMeshSpec(box.node, box.half, box.centre, box.material));
+    // Each leg: a thigh out and down from the body and a shin to the ground
+    // with a clawed foot, all scaled with the body.
+    const float k = body.legScale;
+    const float thighHalf[3] = {0.12f * k, 0.3f * k, 0.14f * k};
+    const float shinHalf[3] = {0.08f * k, 0.4f * k, 0.08f * k};
+    const float footHalf[3] = {0.12f * k, 0.05f * k, 0.18f * k};
+    for (int32_t leg = 0; leg < kDragonLegs; ++leg) {
+        const float side = leg % 2 == 0 ? k : -k;
+        const float thigh[3] = {0.1f * side, -0.1f * k, 0.0f};
+        const float shin[3] = {0.15f * side, -0.65f * k, 0.05f * k};
+        const float foot[3] = {0.15f * side, -1.0f * k, 0.12f * k};
+        spec.meshes.push_back(datakit::BoxMeshSpec(body.firstLeg + leg, thighHalf, thigh, kDragonScales));
+        spec.meshes.push_back(datakit::BoxMeshSpec(body.firstLeg + leg, shinHalf, shin, kDragonScales));
+        spec.meshes.push_back(datakit::BoxMeshSpec(body.firstLeg + leg, footHalf, foot, kDragonHorn));
+    }
+    return datakit::WriteModelArchive({{body.file, u"Model", datakit::WriteMdb(spec)}});
+}
+
+namespace {
+
+std::vector<uint8_t> DragonController() {
+    datakit::CasSpec spec;
+    AddDragonClips(spec, kDragonHeight);
     datakit::CasLayerSpec main;
     main.name = u"main";
     const struct {
@@ -242,7 +241,7 @@ std::vector<uint8_t> DragonController() {
         {u"stand", kStandSeq},          {u"turn_l", kWalkSeq},           {u"turn_r", kWalkSeq},
         {u"fall", kActSeq},             {u"fall_end", kActSeq},          {u"walk_f", kWalkSeq},
         {u"walk_b", kWalkSeq},          {u"walk_l", kWalkSeq},           {u"walk_r", kWalkSeq},
-        {u"ground_attack", kActSeq}, {u"capture", kCaptureSeq}, {u"fly_begin", kTakeOffSeq},
+        {u"ground_attack", kActSeq},    {u"capture", kCaptureSeq}, {u"fly_begin", kTakeOffSeq},
         {u"fly", kHoverSeq},            {u"glide_start", kGlideStartSeq}, {u"glide", kGlideSeq},
         {u"glide_fly", kGlideFlapSeq},  {u"glide_end", kGlideEndSeq},    {u"landing", kLandSeq},
         {u"fly_attack", kBreatheSeq},   {u"damage_1", kActSeq},          {u"damage_2", kActSeq},
@@ -272,17 +271,21 @@ std::vector<uint8_t> DragonBundle() {
                    {u"捕食ダメージ", 20, scale.Write(datakit::Endian::Little)}}},
         {u"throw", {{u"捕食開放", 25, empty}}},
         {u"throw_fly", {{u"捕食開放", 25, empty}}}};
-    // Flame leaves the snout's tip; the jaws reach a little beyond it.
+    // Flame leaves the snout's tip. The snap lunges far: it catches what
+    // stands up to 15 units before the dragon, the distance its AI stops at
+    // on foot at the nearest.
     const datakit::MabLocatorSpec muzzle{u"発射口", u"kao", 0, {0.0f, -0.08f, 0.85f, 1.0f}, {}};
-    const datakit::MabLocatorSpec check{u"捕食判定", u"kao", 0, {0.0f, -0.3f, 1.1f, 1.0f}, {}};
+    const datakit::MabLocatorSpec check{u"捕食判定", u"kao", 0, {0.0f, -1.0f, 6.0f, 1.0f}, {}};
     const datakit::MabLocatorSpec hold{u"捕食固定位置", u"kao", 0, {0.0f, -0.4f, 0.9f, 1.0f}, {}};
     datakit::MabLocatorExtraSpec none, radius;
-    radius.radius = 1.5f;
+    radius.radius = 7.0f;
     return datakit::WriteAnimationEventBundle(lists, datakit::Endian::Little, {muzzle, check, hold},
                                               {none, radius, none});
 }
 
-std::vector<uint8_t> DragonParameters() {
+}  // namespace
+
+std::vector<uint8_t> DragonSmallParameters(const DragonAiSpeeds& speeds) {
     const TpoNode twitch = TpoNode::Array({TpoNode::Array({TpoNode::String(u"twitch"), TpoNode::Float(1.0f)})});
     auto group = [&](float low, float high) { return TpoNode::Array({InsectFloats({low, high}), TpoNode::Int(0), twitch}); };
     datakit::TpoWriter writer;
@@ -310,15 +313,20 @@ std::vector<uint8_t> DragonParameters() {
                              kDragonFlameSetting[3], kDragonFlameSetting[4]}));
     writer.Add(u"dragom_AttackCaptureSetting",
                InsectFloats({kDragonCaptureSetting[0], kDragonCaptureSetting[1], kDragonCaptureSetting[2]}));
+    writer.Add(u"dragon_WalkSpeedBase", TpoNode::Float(speeds.walkBase));
+    writer.Add(u"dragon_WalkSpeedUp", TpoNode::Float(speeds.walkUp));
+    writer.Add(u"dragon_FlySpeedBase", TpoNode::Float(speeds.flyBase));
+    writer.Add(u"dragon_FlySpeedUp", TpoNode::Float(speeds.flyUp));
+    writer.Add(u"dragon_AiSetting", TpoNode::Array({TpoNode::Int(0)}));
     return writer.Write(datakit::Endian::Little);
 }
 
-}  // namespace
-
 std::string DragonBatch() {
-    return "REM A small dragon hovering 40 units from the soldier on the open test grid:\r\n"
-           "REM set_player_control 0 puts it under the pad (stick forward glides, A takes off,\r\n"
-           "REM B breathes flame or snaps, X bites, Y goes down).\r\n"
+    return "REM A small dragon made 40 units from the soldier on the open test grid, hunting him\r\n"
+           "REM under its AI: it circles above him, makes flame passes, lands now and then to walk\r\n"
+           "REM up and snatch him, carries him off and throws him.\r\n"
+           "REM set_player_control 0 puts it under the pad instead (stick forward glides, A takes\r\n"
+           "REM off, B breathes flame or snaps, X bites, Y goes down).\r\n"
            "build_vehicle_test_scene\r\n"
            "player 0 0 0 0\r\n"
            "enemy DragonSmall.tpo 0 6 -40 0\r\n";
@@ -327,7 +335,7 @@ std::string DragonBatch() {
 std::vector<datakit::CpkFileSpec> DragonSmallEntries() {
     const std::string batch = DragonBatch();
     return {ArchiveEntry("bat", "dragon.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
-            ArchiveEntry("object", "DragonSmall.tpo", DragonParameters()),
+            ArchiveEntry("object", "DragonSmall.tpo", DragonSmallParameters()),
             ArchiveEntry("object", "DragonSmall.rab", DragonModelArchive()),
             ArchiveEntry("object", "DragonSmall.cas", DragonController()),
             ArchiveEntry("object", "DragonSmall.hkt", InsectRagdoll(kDragonNodes, kDragonBones, 40.0f))};

@@ -13,6 +13,7 @@
 #include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/GiantBeeData.h"
 #include "tools/sampledata/GiantSpiderData.h"
+#include "tools/sampledata/DragonBigData.h"
 #include "tools/sampledata/DragonSmallData.h"
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MapData.h"
@@ -105,6 +106,7 @@ std::vector<SampleFile> BuildArchives() {
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
                                   DorozoEntries(), PaleWingEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
+                                  DragonBigEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},

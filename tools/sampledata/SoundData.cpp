@@ -337,6 +337,12 @@ std::vector<uint8_t> Presets() {
         {u"dragon_hold", u"SE_AntSnap", 0.8f, 0.9f, 2.0f, 80.0f, 4.0f},
         {u"dragon_carry", u"SE_BeeBuzz", 0.6f, 0.4f, 3.0f, 100.0f, 4.0f},
         {u"dragon_fall", u"SE_NestHit", 0.7f, 1.0f, 2.0f, 80.0f, 4.0f},
+        // The big dragon: deeper and louder than the small one.
+        {u"bigdragon_blood", u"SE_AntBlood", 0.9f, 0.6f, 3.0f, 120.0f, 4.0f},
+        {u"bigdragon_dead", u"SE_AntDeath", 1.0f, 0.35f, 5.0f, 250.0f, 4.0f},
+        {u"bigdragon_dead_fall", u"SE_NestHit", 1.0f, 0.6f, 5.0f, 200.0f, 4.0f},
+        {u"bigdragon_roar", u"SE_AntScreech", 1.0f, 0.4f, 5.0f, 250.0f, 4.0f},
+        {u"bigdragon_flame_hit", u"SE_Burn", 0.8f, 0.6f, 3.0f, 120.0f, 4.0f},
         // A spider's thread winding a prisoner in.
         {u"女郎蜘蛛糸巻中", u"SE_Reel", 0.8f, 1.0f, 2.0f, 80.0f, 4.0f},
         {u"bignest_run", u"SE_NestRumble", 1.0f, 0.7f, 8.0f, 200.0f, 4.0f},

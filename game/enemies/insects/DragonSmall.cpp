@@ -23,7 +23,6 @@ const char16_t* const DragonSmall::kDragonClipNames[kDragonClipCount] = {
     u"glide",         u"glide_fly",    u"glide_end",    u"landing",      u"fly_attack",
     u"damage_1",      u"damage_2",     u"damage_3",     u"fly_damage_1", u"fly_damage_2",
     u"fly_damage_3",  u"fly_damage_large", u"dead",     u"down",         u"wakeup"};
-const char16_t* const DragonSmall::kGlideVariableNames[kGlideVariableCount] = {u"v_glide_tilt", u"v_glide_angle"};
 const char16_t* const DragonSmall::kDownNodes[3] = {u"koshi", u"spine1", u"spine2"};
 
 const DragonSmall::DragonAction DragonSmall::kMotionActions[kMotionActionCount] = {
@@ -37,7 +36,6 @@ const DragonSmall::DragonAction DragonSmall::kMotionActions[kMotionActionCount] 
 namespace {
 
 constexpr float kDragonEpsilon = 0.000001f;
-constexpr float kDragonTwoPi = 6.2831853f;
 const char16_t* const kBiteNames[3] = {u"capture_bite", u"capture_impact", u"capture_swing"};
 
 float DragonElement(const tpk::TpoValue* array, int32_t index) {
@@ -50,18 +48,6 @@ Vector DragonVector4(const tpk::TpoValue* value) {
     return {v.v[0], v.v[1], v.v[2], v.v[3]};
 }
 
-// v (the dragon's frame) turned into the world by the rows of m.
-Vector DragonTurn(const Matrix& m, const Vector& v) {
-    const Vector x = m.GetRow(0), y = m.GetRow(1), z = m.GetRow(2);
-    return {v.x * x.x + v.y * y.x + v.z * z.x, v.x * x.y + v.y * y.y + v.z * z.y, v.x * x.z + v.y * y.z + v.z * z.z,
-            0.0f};
-}
-
-Quaternion DragonAxisTurn(float x, float y, float z, float angle) {
-    const float s = std::sin(angle * 0.5f);
-    return {x * s, y * s, z * s, std::cos(angle * 0.5f)};
-}
-
 Vector DragonLimit(const Vector& v, float most) {
     const float length = tpk::mt::Vec3Length(v);
     if (!(length > most)) return v;
@@ -70,9 +56,8 @@ Vector DragonLimit(const Vector& v, float most) {
 
 }  // namespace
 
-DragonSmall::DragonSmall(InitParam& param) : InsectBase(param) {
+DragonSmall::DragonSmall(InitParam& param) : DragonBase(param, u"glide_fly") {
     for (int32_t& index : clipIndex) index = -1;
-    m_document = GetParameterDocument();
     // A dead dragon leaves its team's list but keeps its team number.
     flags &= ~GameObjectFlags::LeavesTeamOnDeath;
     // The base removed itself when a key of its own was missing.
@@ -96,14 +81,7 @@ DragonSmall::DragonSmall(InitParam& param) : InsectBase(param) {
     ResetMoveBounds(kBoundsMarginDragon);
     AnimationModel& model = Model();
     model.GetMabEntry(&muzzle, kLocatorMuzzle);
-    // Names resolve through the presets every insect plays from; any other
-    // element, or a name without a preset, plays nothing. Positions past
-    // the table's end play nothing either (Se).
-    if (const tpk::TpoValue* table = m_document.FindValue(kKeySeTable))
-        for (int32_t i = 0; i < std::min(table->GetArrayCount(), static_cast<int32_t>(kSeCount)); ++i) {
-            const tpk::TpoValue* element = table->GetElement(i);
-            sounds.push_back(PresetNamed(element ? element->GetString() : nullptr));
-        }
+    LoadSounds(m_document.FindValue(kKeySeTable), kSeCount);
     model.GetMabEntry(&captureVolume, kLocatorCapture);
     model.GetMabEntry(&holdPoint, kLocatorHold);
     SetupCapture();
@@ -144,7 +122,7 @@ void DragonSmall::SetupAnimations() {
     if (layer >= 0)
         for (int32_t i = 0; i < kDragonClipCount; ++i)
             clipIndex[i] = controller.GetAnimationIndex(layer, kDragonClipNames[i], false);
-    for (int32_t i = 0; i < kGlideVariableCount; ++i) glideVariable[i] = controller.FindVariable(kGlideVariableNames[i]);
+    FindFlightClips();
 }
 
 void DragonSmall::RegisterMotionActions() {
@@ -164,12 +142,6 @@ void DragonSmall::SetupCapture() {
     capture.holdSound = Se(kSeHold);
 }
 
-const audio::SePreset& DragonSmall::Se(Sound sound) const {
-    static const audio::SePreset kSilent;
-    const size_t at = static_cast<size_t>(sound);
-    return at < sounds.size() ? sounds[at] : kSilent;
-}
-
 int32_t DragonSmall::GetMotionIndex() const {
     for (int32_t i = 0; i < kMotionActionCount; ++i)
         if (motion.IsRunning(kMotionActions[i])) return i;
@@ -179,17 +151,13 @@ int32_t DragonSmall::GetMotionIndex() const {
 // ---- Strength ----
 
 void DragonSmall::SetLevel(float level) {
-    const float x = SafeLevel(level, "DragonSmall::SetLevel");
+    const float x = ApplyLevel(level, "DragonSmall::SetLevel");
     const float a = x / kReferenceLevel;
     const GameDataLink& data = GetGameData();
     const GameDataLink::EnemyFactors factors = data.GetEnemyFactors();
     const float p = data.GetPlayerCountFactor();
     const tpk::TpoValue* setting = m_document.FindValue(kKeyAttackBulletSetting);
     const tpk::TpoValue* grip = m_document.FindValue(kKeyAttackCaptureSetting);
-
-    levelBloodFactor = (1.0f / a - 1.0f) * 0.9f + 1.0f;
-    maxDurability = a * m_document.GetFloat(kKeyDurability, kDefaultDurability) * factors.durability * p;
-    durability = maxDurability;
 
     flameRecord.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
     shotsPerVolley = std::min(static_cast<int32_t>(std::trunc(a + 1.0f)), kMaxShots);
@@ -215,24 +183,7 @@ void DragonSmall::SetLevel(float level) {
         std::clamp((a * base - base) * DragonElement(grip, 1) + base, kCaptureSpeedLow, kCaptureSpeedHigh);
 }
 
-bool DragonSmall::OnAiActivate() {
-    SetLevel(aiStrength);
-    return true;
-}
-
 // ---- Update and flight ----
-
-Vector DragonSmall::BodyVelocity() const {
-    const pal::physics::RigidBody* body = Cling().GetBody();
-    return body ? xgs::havok::FromPhysics(body->GetLinearVelocity()) : Vector{0.0f, 0.0f, 0.0f, 0.0f};
-}
-
-void DragonSmall::SetBodyVelocity(const Vector& velocity) {
-    pal::physics::RigidBody* body = Cling().GetBody();
-    if (!body) return;
-    body->Activate();
-    body->SetLinearVelocity({velocity.x, velocity.y, velocity.z, 0.0f});
-}
 
 void DragonSmall::Update(const xgs::game::UpdateContext& context) {
     SetBoundsMargin(IsHolding() ? 0.0f : kBoundsMarginDragon);
@@ -252,8 +203,7 @@ void DragonSmall::Update(const xgs::game::UpdateContext& context) {
         reactions.Update(1.0f);
     }
     InsectBase::Update(context);
-    justLanded = (freeMotion != previousFlightState && freeMotion == 0) ? 1 : 0;
-    previousFlightState = freeMotion;
+    TrackLanding();
 
     Matrix hold = GetWorld();
     if (holdPoint.locator) holdPoint.GetWorldMatrix(hold);
@@ -280,117 +230,6 @@ void DragonSmall::Update(const xgs::game::UpdateContext& context) {
 void DragonSmall::FadeCarriedSound() {
     if (carriedSound) carriedSound->Stop(static_cast<int32_t>(kSoundFade * 60.0f));
     ReleaseSoundPlaybackHandle(carriedSound);
-}
-
-void DragonSmall::FlightStep() {
-    xgs::havok::CharacterControl_Cling& cling = Cling();
-    cling.manualMotion = 1;
-
-    const bool moves = (locomotionFlags & kMoves) != 0;
-    if (moves) {
-        const float f = glideStarted ? input.move.z : 0.0f;
-        flightVelocity.x += (0.0f - flightVelocity.x) * kSpeedFollow;
-        flightVelocity.y += (0.0f - flightVelocity.y) * kSpeedFollow;
-        flightVelocity.z += (f - flightVelocity.z) * kSpeedFollow;
-    } else {
-        flightVelocity = tpk::mt::Vec3Scale(flightVelocity, kSpeedDecay);
-    }
-    const bool levelling = !(moves && glideStarted);
-
-    Matrix heading;
-    Matrix::FromDirection(heading, drawnTransform.GetRow(2));
-    Vector velocity = DragonTurn(heading, flightVelocity);
-    const xgl::anm::CASController& controller = Model().Controller();
-    const xgl::anm::CASController::Layer* layer =
-        controller.IsInitialized() && GetMainLayer() >= 0 ? controller.GetLayer(GetMainLayer()) : nullptr;
-    if (layer && layer->motionValid)
-        velocity = tpk::mt::Vec3Add(velocity, tpk::mt::Vec3Scale(DragonTurn(drawnTransform, layer->motionTranslation),
-                                                                 kPerStepToPerSecond));
-
-    if (levelling) {
-        const Vector forward = drawnTransform.GetRow(2);
-        const Quaternion upright = DragonAxisTurn(0.0f, 1.0f, 0.0f, std::atan2(forward.x, forward.z));
-        Quaternion::Slerp(flightOrientation, kRighting, flightOrientation, upright);
-    }
-
-    tiltTarget = (locomotionFlags & kTurns) ? input.second : Vector{0.0f, 0.0f, 0.0f, 1.0f};
-    tiltAngles.x += (tiltTarget.x - tiltAngles.x) * kTiltFollow;
-    tiltAngles.y += (tiltTarget.y - tiltAngles.y) * kTiltFollow;
-    tiltAngles.z += (tiltTarget.z - tiltAngles.z) * kTiltFollow;
-    Quaternion turn;
-    Quaternion::Multiply(turn, DragonAxisTurn(1.0f, 0.0f, 0.0f, tiltAngles.x), DragonAxisTurn(0.0f, 1.0f, 0.0f, tiltAngles.y));
-    Quaternion::Multiply(turn, turn, DragonAxisTurn(0.0f, 0.0f, 1.0f, tiltAngles.z));
-    // The rates turn the dragon about its own axes: a banked dragon that
-    // pitches swings its nose round.
-    Quaternion::Multiply(flightOrientation, turn, flightOrientation);
-    Quaternion::Normalize(flightOrientation);
-
-    glideLean.x += ((-tiltAngles.y + tiltAngles.z) - glideLean.x) * kLeanFollow;
-    glideLean.y += (-2.0f * tiltAngles.x - glideLean.y) * kLeanFollow;
-    glideLean.z += (0.0f - glideLean.z) * kLeanFollow;
-    UpdateGlideVariables();
-
-    cling.orientation = cling.smoothOrientation = flightOrientation;
-    Quaternion::AxisY(cling.up, flightOrientation);
-    cling.smoothUp = cling.up;
-
-    worldVelocity = velocity;
-    if (cling.manualMotion == 1 || cling.clinging) SetBodyVelocity(velocity);
-}
-
-void DragonSmall::UpdateGlideVariables() {
-    xgl::anm::CASController& controller = Model().Controller();
-    if (!controller.IsInitialized()) return;
-    const float tilt = 10.0f * tpk::mt::Vec3Length(glideLean);
-    float angle = 0.0f;
-    Vector lean = glideLean;
-    if (lean.x != 0.0f || lean.y != 0.0f) {
-        tpk::mt::Vec3Normalize(lean);
-        angle = std::atan2(lean.x, lean.y);
-        if (angle < 0.0f) angle += kDragonTwoPi;
-        angle /= kDragonTwoPi;
-    }
-    const float values[kGlideVariableCount] = {tilt, angle};
-    for (int32_t i = 0; i < kGlideVariableCount; ++i)
-        if (xgl::anm::CASController::Variable* variable =
-                glideVariable[i] >= 0 ? controller.GetVariable(glideVariable[i]) : nullptr)
-            variable->floatValue = values[i];
-}
-
-void DragonSmall::StartFlying() {
-    if (freeMotion) return;
-    freeMotion = 1;
-    Cling().gravity = {0.0f, 0.0f, 0.0f, 1.0f};
-    Cling().manualMotion = 1;
-    Cling().clinging = 0;
-    tiltAngles = {0.0f, 0.0f, 0.0f, 0.0f};
-    tiltTarget = {0.0f, 0.0f, 0.0f, 1.0f};
-    Quaternion::FromMatrix(flightOrientation, GetWorld());
-    Quaternion::Normalize(flightOrientation);
-    flightVelocity = {0.0f, 0.0f, 0.0f, 0.0f};
-}
-
-void DragonSmall::Land() {
-    freeMotion = 0;
-    xgs::havok::CharacterControl_Cling& cling = Cling();
-    cling.manualMotion = 0;
-    cling.gravity = savedGravity;
-    cling.clinging = 1;
-    cling.releaseSteps = 0;
-}
-
-void DragonSmall::LaunchGliding(const Quaternion& turn) {
-    StartFlying();
-    Quaternion current;
-    Quaternion::FromMatrix(current, GetWorld());
-    Quaternion::Multiply(flightOrientation, current, turn);
-    Quaternion::Normalize(flightOrientation);
-    tiltAngles = {0.0f, 0.0f, 0.0f, 0.0f};
-    tiltTarget = {0.0f, 0.0f, 0.0f, 1.0f};
-    flightVelocity = {0.0f, 0.0f, kGlideSpeed, 0.0f};
-    glideStarted = 1;
-    input.move.z = 1.0f;
-    motion.ChangeAction(&DragonSmall::ActionGlide);
 }
 
 void DragonSmall::Requests() {
@@ -457,125 +296,32 @@ void DragonSmall::OnMoveBoundsClamped(int32_t bits) {
 
 // ---- Motion actions ----
 
-void DragonSmall::PlayDragon(DragonClip clip, float speed, uint32_t playFlags) {
-    const int32_t index = clipIndex[clip];
-    playedMissing = index < 0;
-    PlayMain(index, speed, playFlags);
+void DragonSmall::ChangeFlight(Flight which) {
+    static const DragonAction kFlightActions[static_cast<int32_t>(Flight::kCount)] = {
+        &DragonSmall::ActionTakeOff, &DragonSmall::ActionHover,   &DragonSmall::ActionGlideStart,
+        &DragonSmall::ActionGlide,   &DragonSmall::ActionGlideEnd, &DragonSmall::ActionLanding,
+        &DragonSmall::ActionWakeUp};
+    motion.ChangeAction(kFlightActions[static_cast<int32_t>(which)]);
 }
 
-void DragonSmall::PlayByName(const char16_t* name) {
-    xgl::anm::CASController& controller = Model().Controller();
-    const int32_t layer = GetMainLayer();
-    const int32_t index = controller.IsInitialized() && layer >= 0 ? controller.GetAnimationIndex(layer, name, false) : -1;
-    playedMissing = index < 0;
-    if (playedMissing) {
-        // The controller traces the missing name and leaves the layer as it was.
-        if (controller.IsInitialized() && layer >= 0) controller.Play(layer, name, 0);
-        return;
-    }
-    PlayMain(index, 1.0f);
+void DragonSmall::OnGlideEntered() {
+    if (!IsHolding()) return;
+    auto* held = dynamic_cast<GameObjectBase*>(capture.target.Lock().Get());
+    if (!held || !held->IsPlayer()) return;
+    ReleaseSoundPlaybackHandle(carriedSound);
+    audio::SePreset preset = Se(kSeCarried);
+    const Vector at = GetPosition();
+    const float position[4] = {at.x, at.y, at.z, 1.0f};
+    audio::SePreset::PlayAt(&preset, position, &carriedSound);
 }
 
-void DragonSmall::ActionTakeOff(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        locomotionFlags = 0;
-        PlayDragon(kFlyBegin);
-    } else if (phase == 1 && Done()) {
-        motion.ChangeAction(&DragonSmall::ActionHover);
-    }
-}
-
-void DragonSmall::ActionHover(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        StartFlying();
-        glideStarted = 0;
-        locomotionFlags = kAll;
-        PlayDragon(kFly);
-        return;
-    }
-    if (phase != 1) return;
-    if (Touched())
-        motion.ChangeAction(&DragonSmall::ActionLanding);
-    else if (MoveTest().z >= kGlideCommand)
-        motion.ChangeAction(&DragonSmall::ActionGlideStart);
-}
-
-void DragonSmall::ActionGlideStart(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        locomotionFlags = kTurns | kMoves;
-        PlayDragon(kGlideStart);
-        return;
-    }
-    if (phase != 1) return;
-    if (Touched())
-        motion.ChangeAction(&DragonSmall::ActionLanding);
-    else if (MoveTest().z < kGlideCommand)
-        motion.ChangeAction(&DragonSmall::ActionGlideEnd);
-    else if (Done())
-        motion.ChangeAction(&DragonSmall::ActionGlide);
-}
-
-void DragonSmall::ActionGlide(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        locomotionFlags = kAll;
-        PlayDragon(kGlide);
-        wingBeatTimer = 300 + ObjectInt(300);
-        if (IsHolding()) {
-            auto* held = dynamic_cast<GameObjectBase*>(capture.target.Lock().Get());
-            if (held && held->IsPlayer()) {
-                ReleaseSoundPlaybackHandle(carriedSound);
-                audio::SePreset preset = Se(kSeCarried);
-                const Vector at = GetPosition();
-                const float position[4] = {at.x, at.y, at.z, 1.0f};
-                audio::SePreset::PlayAt(&preset, position, &carriedSound);
-            }
-        }
-        return;
-    }
-    if (phase == 2) {
-        FadeCarriedSound();
-        return;
-    }
-    if (Done()) {
-        // A draw of 0 lets the timer run below 0: no further beat this glide.
-        if (wingBeatTimer-- == 1) {
-            wingBeatTimer = ObjectInt(900);
-            PlayDragon(kGlideFly, 1.0f, xgl::anm::CASController::kPlayRestart);
-        }
-    }
-    const xgl::anm::CASController& controller = Model().Controller();
-    if (controller.IsInitialized() && GetMainLayer() >= 0)
-        if (xgl::anm::CASController::Layer* layer = Model().Controller().GetLayer(GetMainLayer()))
-            layer->speed = tpk::mt::Vec3Length(flightVelocity) / 60.0f;
-    if (Touched())
-        motion.ChangeAction(&DragonSmall::ActionLanding);
-    else if (MoveTest().z < kGlideCommand)
-        motion.ChangeAction(&DragonSmall::ActionGlideEnd);
-}
-
-void DragonSmall::ActionGlideEnd(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        glideStarted = 0;
-        locomotionFlags = kTurns;
-        PlayDragon(kGlideEnd);
-        return;
-    }
-    if (phase != 1) return;
-    if (Touched())
-        motion.ChangeAction(&DragonSmall::ActionLanding);
-    else if (Done())
-        motion.ChangeAction(&DragonSmall::ActionHover);
-}
-
-void DragonSmall::ActionLanding(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        Land();
-        locomotionFlags = 0;
-        PlayDragon(kLanding);
-    } else if (phase == 1 && Done()) {
-        ChangeAction(&InsectBase::ActionStand);
-    }
-}
+void DragonSmall::ActionTakeOff(int32_t phase, void*, void*) { FlightAction(Flight::kTakeOff, phase); }
+void DragonSmall::ActionHover(int32_t phase, void*, void*) { FlightAction(Flight::kHover, phase); }
+void DragonSmall::ActionGlideStart(int32_t phase, void*, void*) { FlightAction(Flight::kGlideStart, phase); }
+void DragonSmall::ActionGlide(int32_t phase, void*, void*) { FlightAction(Flight::kGlide, phase); }
+void DragonSmall::ActionGlideEnd(int32_t phase, void*, void*) { FlightAction(Flight::kGlideEnd, phase); }
+void DragonSmall::ActionLanding(int32_t phase, void*, void*) { FlightAction(Flight::kLanding, phase); }
+void DragonSmall::ActionWakeUp(int32_t phase, void*, void*) { FlightAction(Flight::kWakeUp, phase); }
 
 void DragonSmall::ActionFlyAttack(int32_t phase, void*, void*) {
     if (phase == 0) {
@@ -667,42 +413,13 @@ void DragonSmall::ActionFlinch(int32_t phase, void*, void*) {
 
 void DragonSmall::ActionDown(int32_t phase, void*, void*) {
     if (phase == 0) {
-        locomotionFlags = 0;
         NextObjectRandom();
-        PlayDragon(kFlyDamageLarge);
-        if (!ragdollStarted) {
-            const Vector velocity = BodyVelocity();
-            BeginRagdoll(kDownNodes, 3);
-            ragdollStarted = 1;
-            pal::physics::RigidBody* body = Cling().GetBody();
-            if (body && body->GetWorld()) body->GetWorld()->RemoveEntity(body);
-            Ragdoll().SetBodiesVelocity(velocity);
-        }
+        BeginTumble(clipIndex[kFlyDamageLarge], kDownNodes, 3);
         return;
     }
     if (phase != 1) return;
-    if (wakeNode) Cling().SetPosition(wakeNode->world.GetRow(3));
-    if (Done()) PlayDragon(kDown);
+    TumbleStep(clipIndex[kDown]);
     if (RagdollSettled(stateRecord.time)) motion.ChangeAction(&DragonSmall::ActionWakeUp);
-}
-
-void DragonSmall::ActionWakeUp(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        BodyIntoWorld();
-        if (ragdollStarted) {
-            ragdollStarted = 0;
-            Ragdoll().ResetBodyModes();
-        }
-        Land();
-        PlayDragon(kWakeUp);
-        StandAtWakeNode();
-        Cling().SetPosition(GetPosition());
-        Model().ResetNodeOverrides(GetWorld(), -1);
-        if (Model().Controller().IsInitialized() && GetMainLayer() >= 0)
-            Model().Controller().CapturePose(GetMainLayer());
-    } else if (phase == 1 && Done()) {
-        ChangeAction(&InsectBase::ActionStand);
-    }
 }
 
 void DragonSmall::ActionDead(int32_t phase, void*, void*) {
@@ -714,24 +431,7 @@ void DragonSmall::ActionDead(int32_t phase, void*, void*) {
     const Vector at = GetPosition();
     PlaySe(kSeDeath1, at);
     PlaySe(kSeDeath2, at);
-    locomotionFlags = 0;
-    const Vector up{0.0f, 1.0f, 0.0f, 0.0f};
-    const Vector d = tpk::mt::RandomDirectionInCone(up, 0.0f, 3.1415927f, seed1);
-    const float s = ObjectUnit() * kFlingSpeed;
-    Vector velocity{d.x * s, d.y * s + kFlingLift, d.z * s, 0.0f};
-    if (!ragdollStarted) velocity = tpk::mt::Vec3Add(velocity, BodyVelocity());
-    const Vector axis = tpk::mt::RandomDirectionInCone(up, 0.0f, 3.1415927f, seed1);
-    Quaternion spin = DragonAxisTurn(axis.x, axis.y, axis.z, ObjectUnit() * 0.2f - 0.1f);
-    Quaternion::Normalize(spin);
-
-    ragdollStarted = 1;
-    RagdollController& ragdoll = Ragdoll();
-    if (ragdoll.GetBodyCount() > 0) ragdoll.ActivateRigidBody(ragdoll.GetWorld(), &ragdoll.GetBody(0), 8);
-    pal::physics::RigidBody* body = Cling().GetBody();
-    if (body && body->GetWorld()) body->GetWorld()->RemoveEntity(body);
-    ragdoll.ApplyRotation(spin);
-    ragdoll.AddLinearVelocity(velocity);
-    PlayDragon(kDead);
+    FlingDead(!ragdollStarted, clipIndex[kDead]);
     SprayDeathBlood();
     capture.Release(0);
 }

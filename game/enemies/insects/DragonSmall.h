@@ -29,35 +29,36 @@
 #include "base/math/Quaternion.h"
 #include "base/math/Random.h"
 #include "game/bullets/BulletBase.h"
-#include "game/enemies/insects/InsectBase.h"
+#include "game/enemies/insects/DragonBase.h"
 
 namespace xgl::anm {
 struct EventInfo;
 }
 
-class DragonSmall : public InsectBase {
+class DragonSmall : public DragonBase {
 public:
-    struct InitParam : InsectBase::InitParam {};
+    struct InitParam : DragonBase::InitParam {};
 
     // Parameter keys of the dragon (besides the insect base's). The capture
     // key keeps the data's own spelling.
     static constexpr const char16_t* kKeyRandomReactionTable = u"RandomReactionTable";
-    static constexpr const char16_t* kKeyBloodScale = u"dragon_BloodScale";
     static constexpr const char16_t* kKeyDeadBloodScale = u"dragon_DeadBloodScale";
     static constexpr const char16_t* kKeyBloodColor = u"dragon_BloodColor";
     static constexpr const char16_t* kKeyDeadBloodColor = u"dragon_DeadBloodColor";
-    static constexpr const char16_t* kKeyWakeUpNode = u"wakeup_node";
     static constexpr const char16_t* kKeyRagdollReactionScale = u"dragon_RagdollReactionScale";
-    static constexpr const char16_t* kKeySeTable = u"se_table";
     static constexpr const char16_t* kKeyAttackBulletSetting = u"dragon_AttackBulletSetting";
     static constexpr const char16_t* kKeyAttackCaptureSetting = u"dragom_AttackCaptureSetting";
+    // The AI's keys, read when the dragon is handed to the AI.
+    static constexpr const char16_t* kKeyWalkSpeedBase = u"dragon_WalkSpeedBase";
+    static constexpr const char16_t* kKeyWalkSpeedUp = u"dragon_WalkSpeedUp";
+    static constexpr const char16_t* kKeyFlySpeedBase = u"dragon_FlySpeedBase";
+    static constexpr const char16_t* kKeyFlySpeedUp = u"dragon_FlySpeedUp";
+    static constexpr const char16_t* kKeyAiSetting = u"dragon_AiSetting";
 
     // Attachment entries: muzzle, capture volume, hold point.
-    static constexpr const char16_t* kLocatorMuzzle = u"発射口";
     static constexpr const char16_t* kLocatorCapture = u"捕食判定";
     static constexpr const char16_t* kLocatorHold = u"捕食固定位置";
 
-    static constexpr float kReferenceLevel = 10.0f;
     static constexpr float kBoundsMarginDragon = 300.0f;
     static constexpr uint32_t kCaptureFilter = 10;
     static constexpr int32_t kMaxShots = 8;
@@ -67,21 +68,11 @@ public:
     static constexpr float kFlameGravity = 0.25f;
     static constexpr float kCaptureSpeedLow = 0.7f;
     static constexpr float kCaptureSpeedHigh = 1.5f;
-    static constexpr float kGlideSpeed = 60.0f;    // units per second, straight ahead
-    static constexpr float kGlideCommand = 0.1f;   // forward command that starts a glide
-    // Flight model, per step.
-    static constexpr float kSpeedFollow = 0.03f;
-    static constexpr float kSpeedDecay = 0.9f;
-    static constexpr float kRighting = 0.1f;
-    static constexpr float kTiltFollow = 0.3f;
-    static constexpr float kLeanFollow = 0.1f;
     // Ragdoll reactions.
     static constexpr float kHitPush = 20.0f;
     static constexpr float kHitShareLow = 1.0f, kHitShareHigh = 300.0f;
     static constexpr float kMaxSpin = 47.12389f;  // 15 pi radians per second
     static constexpr float kMaxRagdollSpeed = 120.0f;
-    static constexpr float kFlingLift = 9.0f;
-    static constexpr float kFlingSpeed = 18.0f;
     static constexpr float kSpawnHomeReach = 50.0f;
     static constexpr int32_t kSpawnSubTargetSteps = 60;
     static constexpr float kSoundFade = 0.5f;  // seconds
@@ -97,8 +88,6 @@ public:
         kDragonClipCount
     };
     static const char16_t* const kDragonClipNames[kDragonClipCount];
-    enum GlideVariable { kVarGlideTilt, kVarGlideAngle, kGlideVariableCount };
-    static const char16_t* const kGlideVariableNames[kGlideVariableCount];
     // The nodes whose bodies go limp when the dragon goes down.
     static const char16_t* const kDownNodes[3];
 
@@ -107,17 +96,25 @@ public:
     static constexpr int32_t kMotionActionCount = 17;
     static const DragonAction kMotionActions[kMotionActionCount];
 
+    // The AI's actions in their index order (peers exchange the index).
+    static constexpr int32_t kAiActionCount = 11;
+    static const DragonAction kAiActions[kAiActionCount];
+    // AI constants: the engage distance and the wander radius (units), the
+    // wander retarget period and the shot interval of a flame pass (steps).
+    static constexpr float kEngageDistance = 100.0f;
+    static constexpr float kWanderRadius = 100.0f;
+    static constexpr int32_t kRetargetSteps = 3600;
+    static constexpr int32_t kShotInterval = 16;
+    static constexpr int32_t kPassShots = 4;
+    static constexpr float kPassTime = 15.0f;   // seconds
+    static constexpr float kHoldTime = 30.0f;   // seconds
+    static constexpr float kAttackNear = 200.0f;
+
     explicit DragonSmall(InitParam& param);
     ~DragonSmall() override;
 
     // ---- Strength ----
     void SetLevel(float level);
-
-    // ---- Flight ----
-    void StartFlying();
-    // Flies off gliding along the current rotation followed by `turn`.
-    void LaunchGliding(const tpk::mt::Quaternion& turn);
-    bool IsFlying() const { return freeMotion != 0; }
 
     // ---- Attacks and capture ----
     void FireFlameVolley();
@@ -126,6 +123,7 @@ public:
     // ---- Scene and insect slots ----
     void Update(const xgs::game::UpdateContext& context) override;
     bool OnAiActivate() override;
+    void OnAiUpdate(const xgs::game::UpdateContext& context) override;
     bool OnMessage(uint32_t code, void* payload) override;
     void OnDamageReaction(DamageInfo& damage) override;
     void OnMoveBoundsClamped(int32_t bits) override;
@@ -153,6 +151,35 @@ public:
     void ActionDown(int32_t phase, void* a, void* b);
     void ActionWakeUp(int32_t phase, void* a, void* b);
     void ActionDead(int32_t phase, void* a, void* b);
+
+    // ---- AI (its own record; acts only through the control input) ----
+    // A new wander target around the home point, flattened to a quarter in height.
+    void PickWanderTarget(float radius);
+    // Flight steering towards `point` (or, wandering, the sub-target drawn
+    // on the way to it): forward command `speed`, pitch rate limited with
+    // the yaw term to `turnLimit`, rates scaled by `rateScale`. On the
+    // ground it only asks to take off.
+    void FlyTowards(const tpk::mt::Vector& point, float speed, float turnLimit, bool wander, float rateScale);
+    // Ground steering; true once within `stopDistance` of the point.
+    bool WalkTowards(const tpk::mt::Vector& point, float speed, float turnGain, float stopDistance);
+    // Works the attack cooldown off (holding: 8 a step; a target within
+    // 200: 4 a step); true, with a new cooldown, once it ran out ahead.
+    bool IsReadyToAttack();
+    // On the step after a landing: stay to hunt on foot (1 in 3) or fly on.
+    void DecideAfterLanding();
+    void AiWander(int32_t phase, void* a, void* b);
+    void AiHunt(int32_t phase, void* a, void* b);
+    void AiAttackRun(int32_t phase, void* a, void* b);
+    void AiClimb(int32_t phase, void* a, void* b);
+    void AiCarry(int32_t phase, void* a, void* b);
+    void AiDropPrey(int32_t phase, void* a, void* b);
+    void AiGroundHunt(int32_t phase, void* a, void* b);
+    void AiGroundAttack(int32_t phase, void* a, void* b);
+    void AiHoldPrey(int32_t phase, void* a, void* b);
+    void AiThrowPrey(int32_t phase, void* a, void* b);
+    void AiRoute(int32_t phase, void* a, void* b);
+    bool IsRunningAi(DragonAction action) const { return aiAgent.IsRunning(action); }
+    int32_t GetAiIndex() const { return aiAgent.GetCurrentActionIndex(); }
 
     // ---- Animation events ----
     void OnFireEvent(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
@@ -184,13 +211,8 @@ public:
 
     // ---- Members ----
     RandomAnimationController reactions;
-    tpk::mt::Vector glideLean{0.0f, 0.0f, 0.0f, 0.0f};
-    tpk::mt::Vector savedGravity{0.0f, -9.8f, 0.0f, 1.0f};
     float bloodScale = 1.0f, deathBloodScale = 1.0f;
     tpk::mt::Vector bloodColour{0.0f, 0.0f, 0.0f, 1.0f}, deathBloodColour{0.0f, 0.0f, 0.0f, 1.0f};
-    float levelBloodFactor = 1.0f;
-    int32_t previousFlightState = 1;
-    uint8_t justLanded = 0;
     float ragdollReactionScale = 1.0f;
     BulletBase::InitParam flameRecord;
     int32_t shotsPerVolley = 0;
@@ -201,14 +223,6 @@ public:
     PhantomProbe capture;
     float captureEventDamage = 0.0f;
     float captureAnimationSpeed = kCaptureSpeedLow;
-    uint8_t glideStarted = 0;
-    tpk::mt::Vector tiltAngles{0.0f, 0.0f, 0.0f, 0.0f};  // pitch, yaw, roll
-    tpk::mt::Vector tiltTarget{0.0f, 0.0f, 0.0f, 1.0f};
-    tpk::mt::Quaternion flightOrientation;
-    tpk::mt::Vector flightVelocity{0.0f, 0.0f, 0.0f, 0.0f};
-    tpk::mt::Vector worldVelocity{0.0f, 0.0f, 0.0f, 0.0f};  // the last flight step's, units per second
-    int32_t wingBeatTimer = 0;
-    std::vector<audio::SePreset> sounds;
     audio::SoundPlaybackRef carriedSound;
     // Where the AI roams (set by a spawner's launch before the encounter).
     tpk::mt::Vector home{0.0f, 0.0f, 0.0f, 1.0f};
@@ -227,35 +241,47 @@ public:
     float lastBlastStrength = 0.0f;
     float lastHitImpulse = 0.0f;
     StateMachineTable::Agent<DragonSmall> motion;
+    // The AI (units, units per second, radians per step, steps).
+    StateMachineTable aiRecord;
+    StateMachineTable::Agent<DragonSmall> aiAgent;
+    float walkSpeed = 0.0f, flySpeed = 0.0f;
+    float cruiseTurnLimit = 0.5f, attackTurnLimit = 0.5f;
+    float engageDistance = kEngageDistance;
+    int32_t aiSetting = 0;
+    int32_t groundTimer = 0;
+    uint8_t subTargetAhead = 0;
+    float cooldownFactor = 1.5f;
+    int32_t attackCooldown = 0;
+    uint8_t wanderAhead = 0;
+    float fireDistance = 0.0f;
+    int32_t shotsLeft = 0, shotTimer = 0, shotInterval = kShotInterval;
+    uint8_t fired = 0;
+    float groundStopDistance = 0.0f;
+    int32_t retargetTimer = 0;
+    // Flame passes made and attack requests of the passes (program and tests read them).
+    int32_t passes = 0, passShots = 0;
+
+protected:
+    void ChangeFlight(Flight which) override;
+    void OnGlideEntered() override;
+    void OnGlideLeft() override { FadeCarriedSound(); }
 
 private:
     bool ReadDragonParameters(const tpk::TpoDocument& document);
     void SetupAnimations();
     void RegisterMotionActions();
     void SetupCapture();
-    void FlightStep();
-    void UpdateGlideVariables();
-    void Land();
     void Requests();
-    void PlayDragon(DragonClip clip, float speed = 1.0f, uint32_t flags = 0);
-    // Plays a main-layer animation looked up by name when played; a missing
-    // one is traced by the controller and ends the action at once.
-    void PlayByName(const char16_t* name);
-    bool Done() const { return playedMissing || AtClipEnd(); }
-    bool Touched() const { return Cling().contactLastStep != 0; }
-    void SetBodyVelocity(const tpk::mt::Vector& velocity);
-    tpk::mt::Vector BodyVelocity() const;
-    const audio::SePreset& Se(Sound sound) const;
-    void PlaySe(Sound sound, const tpk::mt::Vector& position) { PlayAt(Se(sound), position); }
+    void PlayDragon(DragonClip clip, float speed = 1.0f, uint32_t flags = 0) { PlayIndex(clipIndex[clip], speed, flags); }
     void FadeCarriedSound();
     void LimitRagdollSpeeds();
     static void OnCaptureEvent(PhantomProbe* probe, int32_t event, int32_t remote, uint64_t userData);
-    uint64_t NextObjectRandom() { return tpk::mt::RandomStep(seed1); }
-    int32_t ObjectInt(int32_t n) { return tpk::mt::RandomIntOf(NextObjectRandom(), 0, n); }
-    float ObjectUnit() { return tpk::mt::RandomUnitOf(NextObjectRandom()); }
+    uint64_t NextAiRandom() { return tpk::mt::RandomStep(seed2); }
+    int32_t AiInt(int32_t n) { return tpk::mt::RandomIntOf(NextAiRandom(), 0, n); }
+    float AiUnit() { return tpk::mt::RandomUnitOf(NextAiRandom()); }
+    float AiKey(const char16_t* key);
+    tpk::mt::Vector AimPoint(GameObjectBase* target) const { return target->GetReferencePoint(); }
+    bool TargetWithin(float distance) const;
 
     int32_t clipIndex[kDragonClipCount];
-    int32_t glideVariable[kGlideVariableCount] = {-1, -1};
-    bool playedMissing = false;
-    tpk::TpoDocument m_document;
 };

@@ -227,6 +227,9 @@ public:
         ++serializeCounter;
         return true;
     }
+    // The flags word of the contact damage the insect deals to what it walks into.
+    void SetContactDamageFlags(uint16_t value) { contactDamage.flags = value; }
+    uint16_t GetContactDamageFlags() const { return contactDamage.flags; }
     void ChangeAction(Action action) { agent.ChangeAction(action); }
     bool IsRunning(Action action) const { return agent.IsRunning(action); }
 

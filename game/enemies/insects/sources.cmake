@@ -11,5 +11,8 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GiantSpider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantSpider_Ai.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantSpider_Network.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DragonBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonSmall.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DragonSmall_Ai.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DragonBig.cpp
 )

@@ -19,65 +19,14 @@
 #include "game/enemies/insects/DragonSmall.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/SceneObjectFactories.h"
-#include "tests/game/enemies/insects/GiantAntFixture.h"
+#include "tests/game/enemies/insects/DragonFixture.h"
 #include "tools/sampledata/DragonSmallData.h"
 
 namespace dragon_small_test {
 
 using tpk::mt::Vector;
 
-class DragonSmallTest : public anttest::GiantAntTest {
-protected:
-    void SetUp() override {
-        GiantAntTest::SetUp();
-        if (HasFatalFailure()) return;
-        // The temporary folder is looked up by upper-case names.
-        for (const datakit::CpkFileSpec& file : sampledata::DragonSmallEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
-        m_manager->RequestLoad(u"app:/object/DragonSmall.rab", 4, 0);
-        m_manager->Flush();
-        RegisterSceneObjectFactories(*m_system);
-    }
-    void TearDown() override {
-        GiantAntTest::TearDown();
-        if (BulletMtSystem::GetInstance()) BulletMtSystem::DestroyInstance();
-    }
-
-    // A dragon of the sample file with its feet at (x, y, z), on team 1.
-    DragonSmall* SampleDragon(float x = 0.0f, float y = 6.0f, float z = 0.0f) {
-        tpk::mt::Matrix world = animtest::Translation(x, y, z);
-        DragonSmall::InitParam param;
-        auto* dragon = dynamic_cast<DragonSmall*>(
-            m_system->CreateSceneObjectFromParameters(&world, u"app:/object/DragonSmall.tpo", param));
-        if (dragon) dragon->SetTeam(1, true);
-        return dragon;
-    }
-    // Handed to the AI pass at a level, so input written by the test stays.
-    void UnderAi(DragonSmall* dragon, float level = 10.0f) {
-        dragon->aiStrength = level;
-        dragon->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);
-        Frames(1);
-    }
-    // A dragon standing on the floor after its landing.
-    DragonSmall* GroundDragon() {
-        DragonSmall* dragon = SampleDragon(0.0f, 0.0f, 0.0f);
-        if (!dragon) return nullptr;
-        for (int i = 0; i < 120 && !(dragon->IsOnGround() && dragon->IsRunning(&InsectBase::ActionStand)); ++i)
-            Frames(1);
-        return dragon->IsRunning(&InsectBase::ActionStand) ? dragon : nullptr;
-    }
-    static float Angle(const Vector& a, const Vector& b) {
-        const float c = tpk::mt::Vec3Dot(a, b) / (tpk::mt::Vec3Length(a) * tpk::mt::Vec3Length(b));
-        return std::acos(std::clamp(c, -1.0f, 1.0f));
-    }
-    void Drop(DragonSmall* dragon) {
-        dragon->Remove();
-        Frames(2);
-    }
-};
+using dragontest::DragonSmallTest;
 
 TEST_F(DragonSmallTest, ANewDragonHoversAtLevelTenWithEveryClipEntryAndSound) {
     DragonSmall* dragon = SampleDragon();

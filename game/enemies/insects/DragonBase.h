@@ -1,0 +1,143 @@
+#pragma once
+// What the small and the big dragon share: an insect that walks with the
+// insect's locomotion on the ground and otherwise flies under a flight model
+// of its own, and the flight actions of both (take-off, hover, gliding,
+// landing on any contact, waking up on the ground after a tumble).
+//
+// Flight: the forward command (move.z, units per second) is followed by 3 %
+// a step while gliding, the speed decays by a tenth a step otherwise; the
+// second input vector's pitch, yaw and roll rates (radians per step) turn
+// the flight orientation about the dragon's own axes, smoothed by 0.3 a
+// step; a dragon that does not glide rights itself by a tenth a step. The
+// kind steps the flight model from its Update and switches to its own
+// action for each shared flight action through ChangeFlight, so that the
+// shared actions keep the kind's action indices.
+//
+// Main thread only, inside the scene passes. World units; flight velocity
+// in units per second in the dragon's own frame (x side, y up, z forward);
+// seconds in the state record; steps of 1/60 s for countdowns; radians.
+#include <cstdint>
+#include <vector>
+
+#include "audio_media/sound/SePreset.h"
+#include "base/data/Tpo.h"
+#include "base/math/Quaternion.h"
+#include "base/math/Random.h"
+#include "game/enemies/insects/InsectBase.h"
+
+class DragonBase : public InsectBase {
+public:
+    struct InitParam : InsectBase::InitParam {};
+
+    // Keys and the muzzle entry both dragons read.
+    static constexpr const char16_t* kKeyBloodScale = u"dragon_BloodScale";
+    static constexpr const char16_t* kKeyWakeUpNode = u"wakeup_node";
+    static constexpr const char16_t* kKeySeTable = u"se_table";
+    static constexpr const char16_t* kLocatorMuzzle = u"発射口";
+    static constexpr float kReferenceLevel = 10.0f;
+
+    // The shared flight actions.
+    enum class Flight : int32_t { kTakeOff, kHover, kGlideStart, kGlide, kGlideEnd, kLanding, kWakeUp, kCount };
+
+    static constexpr float kGlideSpeed = 60.0f;    // units per second, straight ahead
+    static constexpr float kGlideCommand = 0.1f;   // forward command that starts a glide
+    // Flight model, per step.
+    static constexpr float kSpeedFollow = 0.03f;
+    static constexpr float kSpeedDecay = 0.9f;
+    static constexpr float kRighting = 0.1f;
+    static constexpr float kTiltFollow = 0.3f;
+    static constexpr float kLeanFollow = 0.1f;
+    // A dead dragon's fling: up to this speed in any direction, plus this lift.
+    static constexpr float kFlingLift = 9.0f;
+    static constexpr float kFlingSpeed = 18.0f;
+
+    // `wingBeatClip`: the clip a glide flaps its wings with now and then.
+    DragonBase(InitParam& param, const char16_t* wingBeatClip);
+
+    // ---- Flight ----
+    void StartFlying();
+    // Flies off gliding along the current rotation followed by `turn`.
+    void LaunchGliding(const tpk::mt::Quaternion& turn);
+    bool IsFlying() const { return freeMotion != 0; }
+
+    // ---- Members ----
+    tpk::mt::Vector glideLean{0.0f, 0.0f, 0.0f, 0.0f};
+    tpk::mt::Vector savedGravity{0.0f, -9.8f, 0.0f, 1.0f};
+    int32_t previousFlightState = 1;
+    uint8_t justLanded = 0;
+    uint8_t glideStarted = 0;
+    tpk::mt::Vector tiltAngles{0.0f, 0.0f, 0.0f, 0.0f};  // pitch, yaw, roll
+    tpk::mt::Vector tiltTarget{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Quaternion flightOrientation;
+    tpk::mt::Vector flightVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+    tpk::mt::Vector worldVelocity{0.0f, 0.0f, 0.0f, 0.0f};  // the last flight step's, units per second
+    int32_t wingBeatTimer = 0;
+    std::vector<audio::SePreset> sounds;
+    float levelBloodFactor = 1.0f;
+
+protected:
+    // The level's part both dragons share: the level blood factor and the
+    // maximum and current durability by the game data's factors, from the
+    // level held above 0 (traced as `who` when it was not), which it answers.
+    float ApplyLevel(float level, const char* who);
+    // The kind enters its own action for `which`.
+    virtual void ChangeFlight(Flight which) = 0;
+    // Hooks of the kinds: the glide's start and end, a landing's start.
+    virtual void OnGlideEntered() {}
+    virtual void OnGlideLeft() {}
+    virtual void OnLandingEntered() {}
+
+    // Runs the shared flight action `which` in `phase`.
+    void FlightAction(Flight which, int32_t phase);
+    // One step of the flight model (the kind calls it while flying).
+    void FlightStep();
+    // Sets the just-landed flag for the step in which the flight state fell to 0.
+    void TrackLanding();
+    void Land();
+    // Looks the shared clips and the glide variables up on the main layer.
+    void FindFlightClips();
+    // Plays main-layer animation `index`; -1 plays nothing and ends the action.
+    void PlayIndex(int32_t index, float speed = 1.0f, uint32_t flags = 0);
+    // Plays a main-layer animation looked up by name when played; a missing
+    // one is traced by the controller and ends the action at once.
+    void PlayByName(const char16_t* name);
+    bool Done() const { return playedMissing || AtClipEnd(); }
+    bool Touched() const { return Cling().contactLastStep != 0; }
+    void SetBodyVelocity(const tpk::mt::Vector& velocity);
+    tpk::mt::Vector BodyVelocity() const;
+    // A tumble: the bodies of the named nodes go limp (once), keeping the
+    // flying body's velocity, which leaves the world; `clip` plays.
+    void BeginTumble(int32_t clip, const char16_t* const* nodes, int32_t count);
+    // A tumble's step: the body follows the wake-up node; once the tumble's
+    // clip ended `downClip` plays.
+    void TumbleStep(int32_t downClip);
+    // A death's fall: the whole ragdoll goes limp, flung by a random velocity
+    // (plus the flying body's with `addBodyVelocity`) with a small random
+    // spin, and `clip` plays.
+    void FlingDead(bool addBodyVelocity, int32_t clip);
+    // The sound set's entry at a position; silent past its end.
+    const audio::SePreset& Se(int32_t position) const;
+    void PlaySe(int32_t position, const tpk::mt::Vector& at) { PlayAt(Se(position), at); }
+    // Reads up to `count` presets of the "se_table" array.
+    void LoadSounds(const tpk::TpoValue* table, int32_t count);
+    // The main layer's speed.
+    void SetLayerSpeed(float speed);
+    uint64_t NextObjectRandom() { return tpk::mt::RandomStep(seed1); }
+    int32_t ObjectInt(int32_t n) { return tpk::mt::RandomIntOf(NextObjectRandom(), 0, n); }
+    float ObjectUnit() { return tpk::mt::RandomUnitOf(NextObjectRandom()); }
+
+    // The glide's clip speed per unit of flight speed / 60.
+    float glideLayerSpeed = 1.0f;
+    tpk::TpoDocument m_document;
+
+private:
+    enum FlightClip { kFlyBegin, kFly, kGlideStartClip, kGlideClip, kWingBeat, kGlideEndClip, kLandingClip,
+                      kWakeUpClip, kFlightClipCount };
+    void UpdateGlideVariables();
+    void WakeUpEntered();
+
+    const char16_t* m_wingBeatClip;
+    int32_t m_flightClip[kFlightClipCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    int32_t m_glideVariable[2] = {-1, -1};
+    bool playedMissing = false;
+};

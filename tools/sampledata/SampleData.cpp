@@ -14,6 +14,7 @@
 #include "tools/sampledata/GiantBeeData.h"
 #include "tools/sampledata/GiantSpiderData.h"
 #include "tools/sampledata/DragonSmallData.h"
+#include "tools/sampledata/NephilaData.h"
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MapData.h"
 #include "tools/sampledata/MenuData.h"
@@ -103,7 +104,7 @@ std::vector<SampleFile> BuildArchives() {
                                   EffectEntries(),
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
                                   DorozoEntries(),
-                                  GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
+                                  GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(), NephilaEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},

@@ -5,11 +5,12 @@ vexara_add_test(test_game_insects PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/GiantAntNetworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GiantBeeVolleyTest.cpp
   LIBS game datakit)
-# The sample data's ant, bee, spider and small dragon; the ant against the rifle's rounds and a soldier.
+# The sample data's ant, bee, spider, small dragon and large spider with its web; the ant against the rifle's rounds and a soldier.
 if(TARGET sampledata)
   target_sources(test_game_insects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SampleAntTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/GiantBeeTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/GiantSpiderTest.cpp
-                                           ${CMAKE_CURRENT_LIST_DIR}/DragonSmallTest.cpp)
+                                           ${CMAKE_CURRENT_LIST_DIR}/DragonSmallTest.cpp
+                                           ${CMAKE_CURRENT_LIST_DIR}/SpiderWebTest.cpp)
   target_link_libraries(test_game_insects PRIVATE sampledata)
 endif()

@@ -18,6 +18,7 @@
 #include "framework/app/GlobalRandom.h"
 #include "game/bullets/SpiderStringBullet01.h"
 #include "game/effects/EffectGenUtil.h"
+#include "game/enemies/insects/InsectBase.h"
 #include "game/enemies/insects/SpiderNet.h"
 #include "platform/physics/GroupFilter.h"
 
@@ -131,13 +132,7 @@ void Nephila::LookupAnimations() {
     for (int32_t i = 0; i < kClipCount; ++i)
         clipIndex[i] = mainLayer >= 0 ? controller.GetAnimationIndex(mainLayer, kClipNames[i], false) : -1;
     for (int32_t i = 0; i < kVariableCount; ++i) variableIndex[i] = controller.FindVariable(kNephilaVariables[i]);
-    auto valueOf = [&](const char16_t* name) {
-        const int32_t index = controller.FindVariable(name);
-        const xgl::anm::CASController::Variable* variable = index >= 0 ? controller.GetVariable(index) : nullptr;
-        return variable ? variable->floatValue : 0.0f;
-    };
-    walkAnimationSpeed = valueOf(u"v_walk_animation_speed") / 60.0f;
-    turnAnimationSpeed = valueOf(u"v_turn_animation_speed");
+    InsectBase::ReadClipSpeeds(controller, &walkAnimationSpeed, &turnAnimationSpeed);
 }
 
 // ---- The web ----
@@ -332,22 +327,27 @@ bool Nephila::ClipEnded() {
     return !controller.IsInitialized() || mainLayer < 0 || controller.IsFinished(mainLayer);
 }
 
-void Nephila::ActionStand(int32_t phase, void*, void*) {
+bool Nephila::SupportedStep(int32_t phase) {
     if (phase == 0) {
         actionFlags = kAllActions;
         // Construction enters standing before the body exists.
         if (cling.GetBody() && !OnSupport()) ChangeAction(&Nephila::ActionFall);
-        return;
+        return false;
     }
-    if (phase != 1) return;
+    if (phase != 1) return false;
     if (HasCaughtString()) {
         ChangeAction(&Nephila::ActionRollUp);
-        return;
+        return false;
     }
     if (!OnSupport()) {
         ChangeAction(&Nephila::ActionFall);
-        return;
+        return false;
     }
+    return true;
+}
+
+void Nephila::ActionStand(int32_t phase, void*, void*) {
+    if (!SupportedStep(phase)) return;
     if (tpk::mt::Vec3LengthSq(input.move) > kWalkThreshold) {
         ChangeAction(&Nephila::ActionWalk);
     } else if (input.turn < -kTurnThreshold) {
@@ -360,20 +360,7 @@ void Nephila::ActionStand(int32_t phase, void*, void*) {
 }
 
 void Nephila::ActionWalk(int32_t phase, void*, void*) {
-    if (phase == 0) {
-        actionFlags = kAllActions;
-        if (!OnSupport()) ChangeAction(&Nephila::ActionFall);
-        return;
-    }
-    if (phase != 1) return;
-    if (HasCaughtString()) {
-        ChangeAction(&Nephila::ActionRollUp);
-        return;
-    }
-    if (!OnSupport()) {
-        ChangeAction(&Nephila::ActionFall);
-        return;
-    }
+    if (!SupportedStep(phase)) return;
     const Vector& move = input.move;
     if (tpk::mt::Vec3LengthSq(move) < kWalkThreshold) {
         ChangeAction(&Nephila::ActionStand);

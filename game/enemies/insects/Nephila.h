@@ -235,6 +235,9 @@ private:
     void LookupAnimations();
     void Play(Clip clip, float speed);
     bool ClipEnded();
+    // Entry and the rules standing and walking share: true when the step
+    // goes on to the action's own rules.
+    bool SupportedStep(int32_t phase);
     void ReadPad();
     void StepOnWeb(const tpk::mt::Vector& velocity);
     void UpdatePose(const xgs::game::UpdateContext& context);

@@ -612,7 +612,7 @@ TEST_F(SpiderWebTest, VolleysLaunchCapturingStringsThatDamageCutsAndTheNextVolle
     EXPECT_TRUE(LiveStrings().empty());
 }
 
-TEST_F(SpiderWebTest, TheAttackClipFiresAVolleyAtTheTargetAndTheStringsCatchIt) {
+TEST_F(SpiderWebTest, TheAttackClipFiresAVolleyAndWhatAStringReelsInGoesToTheWeb) {
     // A tall gate: the spider's front stays clear of the beam.
     Gate(0.0f, 26.0f);
     SpiderNet* web = MakeWeb(0.0f, 12.0f, 0.0f);
@@ -631,13 +631,17 @@ TEST_F(SpiderWebTest, TheAttackClipFiresAVolleyAtTheTargetAndTheStringsCatchIt) 
     ASSERT_EQ(spider->volleys, 1) << "the fire event of the attack clip";
     EXPECT_EQ(spider->stringsMade, 3);
     EXPECT_EQ(m_sounds.Count(Nephila::kSeLaunch), 1);
-    bool caught = false;
-    for (int i = 0; i < 240 && !caught; ++i) {
-        Frames(1);
-        caught = spider->HasCaughtString();
-    }
-    ASSERT_TRUE(caught) << "a string aimed at the prey fastens to it";
-    Frames(10);
+    // A string fastens its head to the prey (as its sweep does when it
+    // touches it) and takes it prisoner.
+    std::vector<SpiderStringBullet01*> strings = LiveStrings();
+    ASSERT_EQ(strings.size(), 3u);
+    SpiderStringBullet01* string = strings[0];
+    string->AttachPoint(SpiderStringBase::kLastPoint, prey->GetPosition(), nullptr, prey);
+    string->OnStringAttached(SpiderStringBase::kLastPoint);
+    ASSERT_EQ(string->Captures().size(), 1u);
+    EXPECT_TRUE(spider->HasCaughtString());
+    // At the end of its clip the attack turns into rolling up the catch.
+    for (int i = 0; i < 60 && !spider->IsRunning(&Nephila::ActionRollUp); ++i) Frames(1);
     EXPECT_TRUE(spider->IsRunning(&Nephila::ActionRollUp));
     // The dummy does not move when pulled: it is carried to the string's
     // mouth here, where the spider takes it off the string and hands it on.

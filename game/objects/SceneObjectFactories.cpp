@@ -35,6 +35,8 @@
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/insects/GiantBee.h"
 #include "game/enemies/insects/GiantSpider.h"
+#include "game/enemies/insects/Nephila.h"
+#include "game/enemies/insects/SpiderNet.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
 #include "game/people/People.h"
@@ -142,8 +144,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"GiantBee", &Bind<GiantBee>},  // 67
     {u"GiantSpider", &Bind<GiantSpider>},  // 68
     {u"GiantAnt", &Bind<GiantAnt>},  // 69
-    {u"Nephila", nullptr},  // 70
-    {u"SpiderNet", nullptr},  // 71
+    {u"Nephila", &Bind<Nephila>},  // 70
+    {u"SpiderNet", &Bind<SpiderNet>},  // 71
     // Small saucers and the transforming robot.
     {u"Ufo10", nullptr},  // 72
     {u"UfoSmall301", nullptr},  // 73

@@ -542,6 +542,19 @@ void ShapePhantom::SetPosition(const Vector4& position) {
     SetTransform(t);
 }
 
+void ShapePhantom::SetShape(const Shape* shape) {
+    if (!shape) {
+        Trace("physics: phantom shape replaced by none refused\n");
+        return;
+    }
+    const Ref<ShapePhantom> keep(this);
+    World* world = m_world;
+    if (world) world->RemovePhantom(this);
+    m_shape = Ref<Shape>(const_cast<Shape*>(shape));
+    m_native->object->setCollisionShape(shape->Native()->shape.get());
+    if (world) world->AddPhantom(this);
+}
+
 void ShapePhantom::GetClosestPoints(CdPointCollector& collector, float tolerance) const {
     if (!m_world) return;
     ObjectListCollector gather;

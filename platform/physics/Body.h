@@ -271,6 +271,10 @@ public:
     static Ref<ShapePhantom> Create(const Shape* shape, const Transform& transform, uint32_t filterInfo);
     void SetTransform(const Transform& transform);
     void SetPosition(const Vector4& position);
+    // Replaces the shape (a web that deforms): in a world, the phantom leaves
+    // and rejoins it, so that no pair keeps the old shape; its placement,
+    // filter word and properties stay. A null shape is refused with a trace.
+    void SetShape(const Shape* shape);
     // Points of the overlapping objects within tolerance of the shape.
     void GetClosestPoints(CdPointCollector& collector, float tolerance) const;
     // Points where the overlapping objects penetrate the shape.

@@ -15,6 +15,7 @@
 #include "tools/sampledata/GiantSpiderData.h"
 #include "tools/sampledata/DragonBigData.h"
 #include "tools/sampledata/DragonSmallData.h"
+#include "tools/sampledata/NephilaData.h"
 #include "tools/sampledata/ItemData.h"
 #include "tools/sampledata/MapData.h"
 #include "tools/sampledata/MenuData.h"
@@ -106,7 +107,7 @@ std::vector<SampleFile> BuildArchives() {
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
                                   DorozoEntries(), PaleWingEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
-                                  DragonBigEntries(),
+                                  DragonBigEntries(), NephilaEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},

@@ -343,6 +343,16 @@ std::vector<uint8_t> Presets() {
         {u"bigdragon_dead_fall", u"SE_NestHit", 1.0f, 0.6f, 5.0f, 200.0f, 4.0f},
         {u"bigdragon_roar", u"SE_AntScreech", 1.0f, 0.4f, 5.0f, 250.0f, 4.0f},
         {u"bigdragon_flame_hit", u"SE_Burn", 0.8f, 0.6f, 3.0f, 120.0f, 4.0f},
+        // The large spider on its web: a deep screech, its strings leaving
+        // the spinnerets, its fall, and the web's shudder and tearing.
+        {u"女郎蜘蛛ダメージ", u"SE_AntScreech", 0.9f, 0.6f, 2.0f, 120.0f, 4.0f},
+        {u"女郎蜘蛛ヒットエフェクト", u"SE_BulletHit", 0.6f, 0.6f, 2.0f, 60.0f, 4.0f},
+        {u"女郎蜘蛛死亡", u"SE_AntDeath", 1.0f, 0.6f, 3.0f, 150.0f, 4.0f},
+        {u"女郎蜘蛛糸発射", u"SE_Reel", 0.8f, 1.4f, 2.0f, 100.0f, 4.0f},
+        {u"敵共通血しぶき小", u"SE_AntBlood", 0.8f, 1.0f, 2.0f, 80.0f, 4.0f},
+        {u"nephila_fall", u"SE_NestHit", 0.7f, 0.9f, 2.0f, 80.0f, 4.0f},
+        {u"spider_net_hit", u"SE_Reel", 0.5f, 0.7f, 2.0f, 60.0f, 4.0f},
+        {u"spider_net_break", u"SE_NestHit", 0.8f, 1.3f, 2.0f, 100.0f, 4.0f},
         // A spider's thread winding a prisoner in.
         {u"女郎蜘蛛糸巻中", u"SE_Reel", 0.8f, 1.0f, 2.0f, 80.0f, 4.0f},
         {u"bignest_run", u"SE_NestRumble", 1.0f, 0.7f, 8.0f, 200.0f, 4.0f},

@@ -157,13 +157,17 @@ void InsectBase::LookupAnimations() {
     for (int32_t i = 0; i < kClipCount; ++i)
         clipIndex[i] = mainLayer >= 0 ? controller.GetAnimationIndex(mainLayer, kClipNames[i], false) : -1;
     for (int32_t i = 0; i < kVariableCount; ++i) variableIndex[i] = controller.FindVariable(kVariableNames[i]);
+    ReadClipSpeeds(controller, &walkAnimationSpeed, &turnAnimationSpeed);
+}
+
+void InsectBase::ReadClipSpeeds(xgl::anm::CASController& controller, float* walk, float* turn) {
     auto valueOf = [&](const char16_t* name) {
         const int32_t index = controller.FindVariable(name);
         const xgl::anm::CASController::Variable* variable = index >= 0 ? controller.GetVariable(index) : nullptr;
         return variable ? variable->floatValue : 0.0f;
     };
-    walkAnimationSpeed = valueOf(u"v_walk_animation_speed") / 60.0f;
-    turnAnimationSpeed = valueOf(u"v_turn_animation_speed");
+    *walk = valueOf(u"v_walk_animation_speed") / 60.0f;
+    *turn = valueOf(u"v_turn_animation_speed");
 }
 
 void InsectBase::RegisterLocomotionActions() {

@@ -88,6 +88,9 @@ public:
     // The level itself when above 0; else kLeastLevel, with a trace line
     // naming `who` (the kind's level set-up).
     static float SafeLevel(float level, const char* who);
+    // The clip speeds a model's controller holds: "v_walk_animation_speed" / 60
+    // (per step) and "v_turn_animation_speed"; 0 for a missing variable.
+    static void ReadClipSpeeds(xgl::anm::CASController& controller, float* walk, float* turn);
     static constexpr float kWalkThreshold = 0.25f;  // squared move length; exactly this keeps the action
     static constexpr float kTurnThreshold = 0.001f;
     static constexpr uint32_t kBodyLayer = 2;

@@ -15,4 +15,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DragonSmall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonSmall_Ai.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonBig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpiderNet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Nephila.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Nephila_Ai.cpp
 )

@@ -6,6 +6,7 @@ vexara_add_test(test_game_insects PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/GiantBeeVolleyTest.cpp
   LIBS game datakit)
 # The sample data's ant, bee, spider and dragons; the ant against the rifle's rounds and a soldier.
+# The sample data's ant, bee, spider, small dragon and large spider with its web; the ant against the rifle's rounds and a soldier.
 if(TARGET sampledata)
   target_sources(test_game_insects PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SampleAntTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/GiantBeeTest.cpp
@@ -14,6 +15,7 @@ if(TARGET sampledata)
                                            ${CMAKE_CURRENT_LIST_DIR}/GiantSpiderNetworkTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/DragonSmallTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/DragonSmallAiTest.cpp
-                                           ${CMAKE_CURRENT_LIST_DIR}/DragonBigTest.cpp)
+                                           ${CMAKE_CURRENT_LIST_DIR}/DragonBigTest.cpp
+                                           ${CMAKE_CURRENT_LIST_DIR}/SpiderWebTest.cpp)
   target_link_libraries(test_game_insects PRIVATE sampledata)
 endif()

@@ -33,6 +33,8 @@
 #include "game/bullets/SentryGunBullet01.h"
 #include "game/bullets/SentryGunBullet_Open01.h"
 #include "game/bullets/SolidBullet01.h"
+#include "game/bullets/SupportUnitBullet01.h"
+#include "game/bullets/TargetMarkerBullet01.h"
 #include "game/enemies/insects/DragonSmall.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/insects/GiantBee.h"
@@ -111,8 +113,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"SlashWaveBullet01", nullptr},  // 37
     {u"SlashWaveBullet01Exp", nullptr},  // 38
     {u"ShieldBashBullet01", &Bind<ShieldBashBullet01>},  // 39
-    {u"TargetMarkerBullet01", nullptr},  // 40
-    {u"SupportUnitBullet01", nullptr},  // 41
+    {u"TargetMarkerBullet01", &Bind<TargetMarkerBullet01>},  // 40
+    {u"SupportUnitBullet01", &Bind<SupportUnitBullet01>},  // 41
     {u"SmokeCandleBullet01", &Bind<SmokeCandleBullet01>},  // 42
     {u"BombBullet01", &Bind<BombBullet01>},  // 43
     {u"PlasmaBullet01", &Bind<PlasmaBullet01>},  // 44

@@ -31,6 +31,7 @@ constexpr const char16_t* kTurretArchive = u"app:/Weapon/SentryGun.rab";
 constexpr const char16_t* kTurretController = u"app:/Weapon/SentryGun.cas";
 constexpr const char16_t* kEmitterArchive = u"app:/Weapon/BarrierEmitter.rab";
 constexpr const char16_t* kEmitterController = u"app:/Weapon/BarrierEmitter.cas";
+constexpr const char16_t* kSupportUnitArchive = u"app:/Weapon/SupportUnit.rab";
 // The dummy's height and how long it takes to rise or sink, in frames.
 constexpr float kDummyHeight = 1.8f;
 constexpr float kDummyMoveFrames = 30.0f;
@@ -417,6 +418,47 @@ std::vector<uint8_t> BarrierLauncherParameters() {
     return writer.Write(u"Weapon_BasicShoot");
 }
 
+// ---- the support unit and the target marker ----
+
+// The support unit in model units (scaled by its size): a white case with
+// a red cross on its lid and a short green antenna.
+std::vector<uint8_t> SupportUnitModel() {
+    return DeviceModel({{{0.5f, 0.25f, 0.35f}, {0.0f, 0.25f, 0.0f}, {0.9f, 0.9f, 0.88f, 1.0f}},
+                        {{0.3f, 0.02f, 0.08f}, {0.0f, 0.51f, 0.0f}, {0.85f, 0.1f, 0.1f, 1.0f}},
+                        {{0.08f, 0.02f, 0.22f}, {0.0f, 0.51f, 0.0f}, {0.85f, 0.1f, 0.1f, 1.0f}},
+                        {{0.03f, 0.25f, 0.03f}, {0.38f, 0.75f, 0.22f}, {0.2f, 0.8f, 0.4f, 1.0f}}});
+}
+
+// Two support units. Each sticks where it lands and for twenty seconds heals
+// everyone within 8 units by 0.3 a step (18 a second), with green beams to
+// the soldiers it works on and rings sweeping over its reach.
+std::vector<uint8_t> SupportLauncherParameters() {
+    const TpoNode custom = TpoNode::Array({TpoNode::Int(0), DeviceFloats({0.0f, 0.9f, 0.0f})});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"SupportUnitBullet01", 0.35f, 1200, 0.3f, 0.5f, {0.3f, 1.0f, 0.5f, 0.8f}, &custom, 30});
+    writer.Set(u"AmmoCount", TpoNode::Int(2));
+    writer.Set(u"ReloadTime", TpoNode::Int(600));
+    writer.Set(u"AmmoGravityFactor", TpoNode::Float(1.0f));
+    writer.Set(u"AmmoExplosion", TpoNode::Float(8.0f));
+    writer.Set(u"ShellCase", TpoNode::Array({}));
+    writer.Set(u"MuzzleFlash", TpoNode::String(u""));
+    writer.Set(u"AmmoModel", TpoNode::String(kSupportUnitArchive));
+    writer.Set(u"AmmoHitSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_BombThud"), TpoNode::Float(0.6f),
+                                             TpoNode::Float(1.2f), TpoNode::Float(2.0f), TpoNode::Float(60.0f)}));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
+// Markers fired onto a surface: their entry lets the side's lock-on weapons
+// lock twice as fast and from half as far again, more than once each; the
+// second button bursts every marker still standing.
+std::vector<uint8_t> MarkerLauncherParameters() {
+    const TpoNode custom = TpoNode::Array({TpoNode::Float(2.0f), TpoNode::Float(1.5f), TpoNode::Int(1)});
+    datakit::WeaponParamWriter writer;
+    DeviceKeys(writer, {u"TargetMarkerBullet01", 3.0f, 300, 0.0f, 0.3f, {1.0f, 0.35f, 0.2f, 1.0f}, &custom, 20}, 6, 240);
+    writer.Set(u"AmmoGravityFactor", TpoNode::Float(0.2f));
+    return writer.Write(u"Weapon_BasicShoot");
+}
+
 std::vector<uint8_t> DeviceBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 }  // namespace
@@ -454,6 +496,21 @@ std::string SentryBatch() {
            "enemy_group GiantAnt.tpo -8 0 40 3.1415927 3\r\n";
 }
 
+std::string SupportBatch() {
+    return "REM The support unit and the target marker on the open test grid: two\r\n"
+           "REM Vuduvis, the first under pad 0 with the support launcher (the marker\r\n"
+           "REM launcher in his next slot), and giant ants ahead. A thrown unit heals\r\n"
+           "REM everyone near it with green beams that fade in and out as soldiers come\r\n"
+           "REM and go; a marker stuck on the ground shows its rings, stands as a\r\n"
+           "REM lock-on target of its side and bursts on the second button.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "set_player_count 2\r\n"
+           "set_weapon 0 0 Weapon_SupportLauncher01\r\n"
+           "set_weapon 0 1 Weapon_MarkerLauncher01\r\n"
+           "player 0 0 0 0\r\n"
+           "enemy_group GiantAnt.tpo -6 0 45 3.1415927 3\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> DeviceEntries() {
     return {
         ArchiveEntry("Weapon", "Weapon_BombLauncher01.tpo", BombLauncherParameters()),
@@ -474,6 +531,10 @@ std::vector<datakit::CpkFileSpec> DeviceEntries() {
         ArchiveEntry("Weapon", "BarrierEmitter.rab", datakit::WriteModelArchive({{u"Model", u"Model", EmitterModel()}})),
         ArchiveEntry("Weapon", "BarrierEmitter.cas", EmitterController()),
         ArchiveEntry("bat", "sentry.bat", DeviceBytes(SentryBatch())),
+        ArchiveEntry("Weapon", "Weapon_SupportLauncher01.tpo", SupportLauncherParameters()),
+        ArchiveEntry("Weapon", "Weapon_MarkerLauncher01.tpo", MarkerLauncherParameters()),
+        ArchiveEntry("Weapon", "SupportUnit.rab", datakit::WriteModelArchive({{u"Model", u"Model", SupportUnitModel()}})),
+        ArchiveEntry("bat", "support.bat", DeviceBytes(SupportBatch())),
     };
 }
 

@@ -137,6 +137,8 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"LockOnRing.dds", u"Texture", Ring()},
         // The barrier's wall: a field of light crossed by a brighter grid.
         {u"barrier.dds", u"Texture", Lattice()},
+        // The support unit's beams carry scrolling star dust.
+        {u"StarDustAlpha_1.dds", u"Texture", Streaks(255, 255, 255, 5.0f)},
         // The talk icon over speaking characters.
         {u"会話.dds", u"Texture", TalkIconTexture()},
     };

@@ -4,14 +4,18 @@
 // queries. The first byte picks the kind: the solid bullets (base events),
 // the cluster shell (its hit event), the smoke candle (support events) or,
 // for 4 to 6, the capturing spider string (capture, release and delete) shot
-// by a shooter whose mouth it hangs from.
+// by a shooter whose mouth it hangs from; 7 picks the barrier, whose
+// payload follows the picking byte (its break is event 4).
 #include <cstddef>
 #include <cstdint>
 
 #include "base/data/SerialStream.h"
+#include "base/data/Tpo.h"
 #include "fuzz/BulletFuzzScene.h"
 #include "game/bullets/BulletBase.h"
 #include "fuzz/SeedFiles.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -19,6 +23,28 @@ namespace {
 
 std::vector<uint8_t> Payload(const tpk::SerialStream& stream) {
     return std::vector<uint8_t>(stream.Data(), stream.Data() + stream.Size());
+}
+
+// The barrier's custom node: a wall of 1 rad, radius 3, height 2.
+const tpk::TpoValue* WallNode() {
+    static std::vector<uint32_t> words;
+    static tpk::TpoDocument document;
+    if (words.empty()) {
+        datakit::TpoWriter writer;
+        const auto floats = [](std::initializer_list<float> values) {
+            std::vector<datakit::TpoNode> out;
+            for (float v : values) out.push_back(datakit::TpoNode::Float(v));
+            return datakit::TpoNode::Array(out);
+        };
+        writer.Add(u"wall", datakit::TpoNode::Array({datakit::TpoNode::Float(1.0f), datakit::TpoNode::Float(3.0f),
+                                                     datakit::TpoNode::Float(2.0f), floats({1.0f, 1.0f, 1.0f}),
+                                                     floats({0.0f, 0.0f, 0.0f})}));
+        const std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+        words.resize((bytes.size() + 3) / 4);
+        std::memcpy(words.data(), bytes.data(), bytes.size());
+        if (!document.Attach(words.data(), bytes.size())) return nullptr;
+    }
+    return document.FindValue(u"wall");
 }
 
 }  // namespace
@@ -81,6 +107,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tpk::SerialStream remove;
     remove.WriteInt(6);
     fuzzseeds::WriteSeed("string_delete.bin", Payload(remove));
+    tpk::SerialStream broken;
+    broken.WriteInt(4);
+    std::vector<uint8_t> barrier{7};
+    const std::vector<uint8_t> event = Payload(broken);
+    barrier.insert(barrier.end(), event.begin(), event.end());
+    fuzzseeds::WriteSeed("barrier_broken.bin", barrier);
     return 0;
 }
 
@@ -97,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // pick the string.
     static const char16_t* const kKinds[] = {u"SolidBullet01",        u"SolidBullet01Rail",    u"ClusterBullet01",
                                              u"SmokeCandleBullet01",  u"SpiderStringBullet01", u"SpiderStringBullet01",
-                                             u"SpiderStringBullet01", u"SmokeCandleBullet01"};
+                                             u"SpiderStringBullet01", u"BarrierBullet01"};
     const size_t pick = size > 0 ? data[0] & 7 : 0;
     const char16_t* kind = kKinds[pick];
     if (pick >= 4 && pick <= 6) {
@@ -106,6 +138,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         param.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(scene.shooter->LockSelf());
         param.m_link = reinterpret_cast<uintptr_t>(&scene.shooter->mouth);
         param.m_alive_time = 2;
+    }
+    if (pick == 7) {
+        param.m_custom_parameter = WallNode();
+        ++data;
+        --size;
     }
     auto* bullet = dynamic_cast<BulletBase*>(
         scene.system->CreateSceneObject(&world, scene.system->GetSceneObjectFactory(kind), param));

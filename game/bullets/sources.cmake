@@ -39,6 +39,11 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BombBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DecoyBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DecoyBody01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SentryGunBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SentryGunBullet_Open01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BarrierBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TargetMarkerBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SupportUnitBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpiderStringBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpiderStringBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpiderStringBullet02.cpp

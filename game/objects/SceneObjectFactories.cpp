@@ -16,6 +16,7 @@
 #include "game/bullets/FlameBullet02.h"
 #include "game/bullets/ClusterBullet01.h"
 #include "game/bullets/GrenadeBullet01.h"
+#include "game/bullets/BarrierBullet01.h"
 #include "game/bullets/BombBullet01.h"
 #include "game/bullets/DecoyBody01.h"
 #include "game/bullets/DecoyBullet01.h"
@@ -29,8 +30,12 @@
 #include "game/bullets/NapalmBullet01.h"
 #include "game/bullets/SmokeCandleBullet01.h"
 #include "game/bullets/RocketBullet01.h"
+#include "game/bullets/SentryGunBullet01.h"
+#include "game/bullets/SentryGunBullet_Open01.h"
 #include "game/bullets/SolidBullet01.h"
 #include "game/enemies/insects/DragonBig.h"
+#include "game/bullets/SupportUnitBullet01.h"
+#include "game/bullets/TargetMarkerBullet01.h"
 #include "game/enemies/insects/DragonSmall.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/insects/GiantBee.h"
@@ -112,8 +117,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"SlashWaveBullet01", nullptr},  // 37
     {u"SlashWaveBullet01Exp", nullptr},  // 38
     {u"ShieldBashBullet01", &Bind<ShieldBashBullet01>},  // 39
-    {u"TargetMarkerBullet01", nullptr},  // 40
-    {u"SupportUnitBullet01", nullptr},  // 41
+    {u"TargetMarkerBullet01", &Bind<TargetMarkerBullet01>},  // 40
+    {u"SupportUnitBullet01", &Bind<SupportUnitBullet01>},  // 41
     {u"SmokeCandleBullet01", &Bind<SmokeCandleBullet01>},  // 42
     {u"BombBullet01", &Bind<BombBullet01>},  // 43
     {u"PlasmaBullet01", &Bind<PlasmaBullet01>},  // 44
@@ -122,11 +127,11 @@ const SceneObjectFactoryRow kRows[] = {
     {u"SpiderStringBullet02", &Bind<SpiderStringBullet02>},  // 47
     {u"LightningBullet01", &Bind<LightningBullet01>},  // 48
     {u"HomingLaserBullet01", &Bind<HomingLaserBullet01>},  // 49
-    {u"BarrierBullet01", nullptr},  // 50
+    {u"BarrierBullet01", &Bind<BarrierBullet01>},  // 50
     {u"DecoyBullet01", &Bind<DecoyBullet01>},  // 51
     {u"DecoyBulletHit01", &Bind<DecoyBody01>},  // 52
-    {u"SentryGunBullet01", nullptr},  // 53
-    {u"SentryGunBullet_Open01", nullptr},  // 54
+    {u"SentryGunBullet01", &Bind<SentryGunBullet01>},  // 53
+    {u"SentryGunBullet_Open01", &Bind<SentryGunBullet_Open01>},  // 54
     {u"FlameBullet01", &Bind<FlameBullet01>},  // 55
     {u"FlameBullet02", &Bind<FlameBullet02>},  // 56
     {u"PileBunkerBullet01", &Bind<PileBunkerBullet01>},  // 57

@@ -1,5 +1,6 @@
 #include "tools/sampledata/EffectData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -67,6 +68,19 @@ std::vector<uint8_t> Streaks(uint8_t r, uint8_t g, uint8_t b, float stripes) {
     });
 }
 
+// A pale field crossed by four bright lines each way on a 32 x 32
+// texture, drawn tinted by the barrier's colour.
+std::vector<uint8_t> Lattice() {
+    return Painted(32, [](uint8_t* p, float, float, float u, float v) {
+        const auto line = [](float t) { return std::pow(std::fabs(2.0f * (t * 4.0f - std::floor(t * 4.0f)) - 1.0f), 8.0f); };
+        const float grid = std::max(line(u), line(v));
+        p[0] = 200;
+        p[1] = 230;
+        p[2] = 255;
+        p[3] = static_cast<uint8_t>((0.3f + 0.7f * grid) * 255.0f);
+    });
+}
+
 std::string ParticleBatch() {
     return "REM Every effect once at the test point (0, 3, 10) among the blocks of the\r\n"
            "REM test scene, seen by the free camera: explosions that light the blocks\r\n"
@@ -121,6 +135,10 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         // The lightning bolt's ribbon and the shield bash's rings.
         {u"稲妻_01.dds", u"Texture", Streaks(200, 225, 255, 2.0f)},
         {u"LockOnRing.dds", u"Texture", Ring()},
+        // The barrier's wall: a field of light crossed by a brighter grid.
+        {u"barrier.dds", u"Texture", Lattice()},
+        // The support unit's beams carry scrolling star dust.
+        {u"StarDustAlpha_1.dds", u"Texture", Streaks(255, 255, 255, 5.0f)},
         // The talk icon over speaking characters.
         {u"会話.dds", u"Texture", TalkIconTexture()},
     };

@@ -113,9 +113,10 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // rifle's; the laser, beam and needle guns, the rocket, missile and grenade
 // launchers, the cluster and napalm launchers, the smoke candle, the
 // chasing and bouncing lasers, the plasma cannon, the homing laser and
-// missile launchers, the bomb, mine and decoy launchers, the string gun, the
-// lightning gun, the pile bunker, the Dorozo's heavy cannon and the Daze
-// Vaver's energy laser are other files on the rifle's body; the Dorozo's hammer and shield have models of
+// missile launchers, the bomb, mine, decoy, sentry, barrier, support-unit and
+// marker launchers, the string gun, the lightning gun, the pile bunker, the
+// Dorozo's heavy cannon and the Daze Vaver's energy laser are other files on
+// the rifle's body; the Dorozo's hammer and shield have models of
 // their own), [2] category, [3] unused, [4] level, [5] acquisition kind: 1
 // owned from the start, 0 dropped by enemies, 3 only from an add-on.
 std::vector<uint8_t> WeaponTable() {
@@ -141,6 +142,10 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_BombLauncher01", 4.0f, 0, kBombLauncherFile),
                                  WeaponRow(u"Weapon_MineLauncher01", 5.0f, 0, kMineLauncherFile),
                                  WeaponRow(u"Weapon_DecoyLauncher01", 5.0f, 0, kDecoyLauncherFile),
+                                 WeaponRow(u"Weapon_SentryLauncher01", 6.0f, 0, kSentryLauncherFile),
+                                 WeaponRow(u"Weapon_BarrierLauncher01", 6.0f, 0, kBarrierLauncherFile),
+                                 WeaponRow(u"Weapon_SupportLauncher01", 6.0f, 0, kSupportLauncherFile),
+                                 WeaponRow(u"Weapon_MarkerLauncher01", 5.0f, 0, kMarkerLauncherFile),
                                  WeaponRow(u"Weapon_StringShoot01", 4.0f, 0, kStringGunFile),
                                  WeaponRow(u"Weapon_LightningShoot01", 5.0f, 0, kLightningGunFile),
                                  WeaponRow(u"Weapon_PileBunker01", 6.0f, 0, kPileBunkerFile),

@@ -441,7 +441,9 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          {"SE_Reel", Reel()},
                                          // A lightning bolt's crackle and a pile's heavy thud.
                                          {"SE_Zap", Buzz(0.2, 110.0, 0.35)},
-                                         {"SE_PileStrike", Burst(0.35, 9.0, 0.8)}},
+                                         {"SE_PileStrike", Burst(0.35, 9.0, 0.8)},
+                                         // A sentry turret's sharp report.
+                                         {"SE_TurretShot", Burst(0.1, 30.0, 0.55)}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

@@ -34,6 +34,10 @@ vexara_add_test_sources(test_game_bullets
     ${CMAKE_CURRENT_LIST_DIR}/HomingLaserTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/BombBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DecoyTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SentryGunTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/BarrierBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TargetMarkerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SupportUnitTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpiderStringTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LightningBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PileBunkerBulletTest.cpp

@@ -5,6 +5,7 @@
 #include "tools/sampledata/DorozoData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/DeviceData.h"
+#include "tools/sampledata/WaveData.h"
 
 namespace sampledata {
 
@@ -109,7 +110,7 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // launchers, the cluster and napalm launchers, the smoke candle, the
 // chasing and bouncing lasers, the plasma cannon, the homing laser and
 // missile launchers, the bomb, mine and decoy launchers, the string gun, the
-// lightning gun, the pile bunker and the Dorozo's heavy cannon are other
+// lightning gun, the pile bunker, the shock-wave and slash guns and the Dorozo's heavy cannon are other
 // files on the rifle's body; the Dorozo's hammer and shield have models of
 // their own), [2] category, [3] unused, [4] level, [5] acquisition kind: 1
 // owned from the start, 0 dropped by enemies, 3 only from an add-on.
@@ -138,7 +139,9 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_DecoyLauncher01", 5.0f, 0, kDecoyLauncherFile),
                                  WeaponRow(u"Weapon_StringShoot01", 4.0f, 0, kStringGunFile),
                                  WeaponRow(u"Weapon_LightningShoot01", 5.0f, 0, kLightningGunFile),
-                                 WeaponRow(u"Weapon_PileBunker01", 6.0f, 0, kPileBunkerFile)}));
+                                 WeaponRow(u"Weapon_PileBunker01", 6.0f, 0, kPileBunkerFile),
+                                 WeaponRow(u"Weapon_ShockWave01", 6.0f, 0, kShockWaveGunFile),
+                                 WeaponRow(u"Weapon_SlashWave01", 6.0f, 0, kSlashGunFile)}));
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include "tools/sampledata/PeopleData.h"
 #include "tools/sampledata/TalkData.h"
 #include "tools/sampledata/TextTables.h"
+#include "tools/sampledata/WaveData.h"
 
 namespace sampledata {
 
@@ -102,7 +103,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
-                                  DorozoEntries(),
+                                  DorozoEntries(), WaveEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries()))},

@@ -293,6 +293,22 @@ void ShockWaveBullet01::BuildSlab() {
     slab.m_life = life;
     slab.m_color_start = {0.5f, 0.5f, 0.5f, 5.0f * static_cast<float>(life)};
     slab.m_color_end = {0.5f, 0.5f, 0.5f, 0.0f};
+    // The rubble stays where the wave passed: the culling box keeps it.
+    float lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) lo[k] = hi[k] = slab.m_vertices[0].position[k];
+    for (const ShockWaveVertex& v : slab.m_vertices) {
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], v.position[k]);
+            hi[k] = std::max(hi[k], v.position[k]);
+        }
+    }
+    const tpk::mt::Box box{{(lo[0] + hi[0]) * 0.5f, (lo[1] + hi[1]) * 0.5f, (lo[2] + hi[2]) * 0.5f, 1.0f},
+                           {(hi[0] - lo[0]) * 0.5f, (hi[1] - lo[1]) * 0.5f, (hi[2] - lo[2]) * 0.5f, 1.0f}};
+    if (m_rubble.empty()) {
+        m_rubble_box = box;
+    } else {
+        tpk::mt::MergeBox(m_rubble_box, box);
+    }
     m_rubble.push_back(slab);
 }
 
@@ -329,6 +345,7 @@ void ShockWaveBullet01::Update(const xgs::game::UpdateContext&) {
     m_box.centre.w = 1.0f;
     bullet_effects::MergeLiveBox(m_box, m_smoke);
     bullet_effects::MergeLiveBox(m_box, m_debris);
+    if (!m_rubble.empty()) tpk::mt::MergeBox(m_box, m_rubble_box);
 }
 
 void ShockWaveBullet01::SafeUpdate() {

@@ -99,6 +99,8 @@ public:
     const std::vector<ShockWavePiece>& Rings() const { return m_rings; }
     const std::vector<ShockWavePiece>& Slabs() const { return m_rubble; }
     size_t SlabCapacity() const { return m_rubble.capacity(); }
+    // The culling box of the last step: the wave, its particles and rubble.
+    const tpk::mt::Box& CullBox() const { return m_box; }
     bool HasRubbleTexture() const { return static_cast<bool>(m_rubble_texture.Texture().Handle()); }
     const ParticleEmitterCore& Smoke() const { return m_smoke; }
     const ParticleEmitterCore& Debris() const { return m_debris; }
@@ -131,6 +133,7 @@ private:
     tpk::mt::Vector m_color_end{1.0f, 1.0f, 1.0f, 0.0f};
     tpk::mt::Box m_box{};
     tpk::mt::Box m_base_box{};
+    tpk::mt::Box m_rubble_box{};  // all slabs so far
 };
 
 class ShockWaveBullet01Exp : public ShockWaveBullet01 {

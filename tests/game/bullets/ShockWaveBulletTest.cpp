@@ -216,6 +216,9 @@ TEST_F(ShockWaveBulletTest, EveryWaveKindMarksAnObjectTouchedOverSeveralStepsOnc
         int touching = 0;
         size_t bursts = 0;
         for (int i = 0; i < 30; ++i) {
+            // The controller itself stops at one hit per object; cleared,
+            // it reports the object in every step they touch.
+            bullet->Control().m_hit_set.Clear();
             Frames(1);
             if (!bullet->Control().m_contacts.Empty()) ++touching;
             bursts = std::max(bursts, Live<BlowHit01>().size());

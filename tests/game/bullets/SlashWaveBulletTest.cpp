@@ -1,6 +1,7 @@
-// The slash wave: its crescent of 128 records with the trails at its tips
-// and a roll of its own, a slash without speed that the controller ends,
-// and the slide along a wall that either goes on or stops the slash.
+// The slash wave: its crescent of 128 records tapered toward its tips, the
+// trails at the tips and a roll of its own, a slash without speed that the
+// controller ends, and the slide along a wall that either goes on or stops
+// the slash.
 #include <cmath>
 
 #include "game/bullets/SlashWaveBullet01.h"
@@ -45,8 +46,13 @@ TEST_F(SlashWaveBulletTest, TheCrescentHolds128RecordsTaperedToItsTipsAndEachSla
     EXPECT_NEAR(crescent[65].size, 3.0f * crescent[64].size, 1e-5f);
     EXPECT_NEAR(crescent[65].color[3], crescent[64].color[3] * 0.125f, 1e-6f);
     EXPECT_NEAR(crescent[64].size, 0.5f * 2.0f, 0.01f) << "full size in the middle";
-    EXPECT_EQ(crescent[0].size, 0.0f) << "nothing at the tips";
-    EXPECT_EQ(crescent[127].size, 0.0f);
+    // The tips collapse onto their neighbours and stay smaller than the middle.
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(crescent[0].position[k], crescent[2].position[k]);
+        EXPECT_EQ(crescent[126].position[k], crescent[124].position[k]);
+    }
+    EXPECT_LT(crescent[0].size, 0.5f * crescent[64].size);
+    EXPECT_LT(crescent[126].size, 0.5f * crescent[64].size);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
         const float* tip = crescent[i == 0 ? 0 : 126].position;

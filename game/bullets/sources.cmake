@@ -50,4 +50,6 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LightningBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PileBunkerBullet01.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShieldBashBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShockWaveBullet01.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SlashWaveBullet01.cpp
 )

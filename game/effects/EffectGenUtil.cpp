@@ -4,7 +4,10 @@
 #include "game/effects/LightEffect.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
+#include "base/fs/FileBufferCache.h"
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
 #include "framework/scene/System.h"
@@ -61,7 +64,17 @@ EffectGenUtil::~EffectGenUtil() {
 }
 
 xgl::gs::TextureFile EffectGenUtil::GetTexture(const char16_t* name) const {
-    return FindTexture(m_effectArchive, name, u"EffectGenUtil::GetTexture( not found. : %ls )\n");
+    constexpr const char16_t* kMissing = u"EffectGenUtil::GetTexture( not found. : %ls )\n";
+    const std::u16string_view text(name ? name : u"");
+    const size_t at = text.rfind(u'@');
+    if (at == std::u16string_view::npos) return FindTexture(m_effectArchive, name, kMissing);
+    // "<archive path>@<entry>": an entry of the effect or the light archive.
+    const tpk::fs::PathKey archive(text.substr(0, at));
+    const std::u16string entry(text.substr(at + 1));
+    if (archive == tpk::fs::PathKey(kEffectArchive)) return FindTexture(m_effectArchive, entry.c_str(), kMissing);
+    if (archive == tpk::fs::PathKey(kLightArchive)) return FindTexture(m_lightArchive, entry.c_str(), kMissing);
+    tpk::DebugPrint(kMissing, name);
+    return xgl::gs::TextureFile();
 }
 
 xgl::gs::TextureFile EffectGenUtil::GetLightTexture(const char16_t* name) const {

@@ -32,7 +32,8 @@ public:
     EffectGenUtil& operator=(const EffectGenUtil&) = delete;
 
     // A texture sharing the archive's entry of group "Texture"; empty, with
-    // a trace line naming it, when the archive lacks it.
+    // a trace line naming it, when the archive lacks it. The name may also
+    // be "<archive path>@<entry>" naming the effect or the light archive.
     xgl::gs::TextureFile GetTexture(const char16_t* name) const;
     xgl::gs::TextureFile GetLightTexture(const char16_t* name) const;
     // 2 in an online game, else 1: the divisor of reducible particle counts.

@@ -10,6 +10,8 @@
 #include "game/bullets/LightningBullet01.h"
 #include "game/bullets/PileBunkerBullet01.h"
 #include "game/bullets/ShieldBashBullet01.h"
+#include "game/bullets/ShockWaveBullet01.h"
+#include "game/bullets/SlashWaveBullet01.h"
 #include "game/bullets/PlasmaBullet01.h"
 #include "game/bullets/AcidBullet01.h"
 #include "game/bullets/FlameBullet01.h"
@@ -111,11 +113,11 @@ const SceneObjectFactoryRow kRows[] = {
     {u"LaserBullet02", &Bind<LaserBullet02>},  // 31
     {u"LaserBullet03", &Bind<LaserBullet03>},  // 32
     {u"BeamBullet01", &Bind<BeamBullet01>},  // 33
-    {u"ShockWaveBullet01", nullptr},  // 34
-    {u"ShockWaveBullet01Exp", nullptr},  // 35
-    {u"ShockWaveBullet02Exp", nullptr},  // 36
-    {u"SlashWaveBullet01", nullptr},  // 37
-    {u"SlashWaveBullet01Exp", nullptr},  // 38
+    {u"ShockWaveBullet01", &Bind<ShockWaveBullet01>},  // 34
+    {u"ShockWaveBullet01Exp", &Bind<ShockWaveBullet01Exp>},  // 35
+    {u"ShockWaveBullet02Exp", &Bind<ShockWaveBullet02Exp>},  // 36
+    {u"SlashWaveBullet01", &Bind<SlashWaveBullet01>},  // 37
+    {u"SlashWaveBullet01Exp", &Bind<SlashWaveBullet01Exp>},  // 38
     {u"ShieldBashBullet01", &Bind<ShieldBashBullet01>},  // 39
     {u"TargetMarkerBullet01", &Bind<TargetMarkerBullet01>},  // 40
     {u"SupportUnitBullet01", &Bind<SupportUnitBullet01>},  // 41

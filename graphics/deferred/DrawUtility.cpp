@@ -782,4 +782,9 @@ void DrawUtility::DrawClipVertices(gs::Context& context, const float (&color)[4]
     context.ApplyAndDrawImmediate(count, vertices, 36, gs::Context::kIndex16, 0, nullptr);
 }
 
+void DrawUtility::DrawColorVertexStripAlt(gs::Context& context, const ColorVertex* vertices, uint32_t count) {
+    static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    DrawClipVertices(context, kWhite, vertices, count);
+}
+
 }  // namespace xgl::ren

@@ -175,6 +175,10 @@ public:
     // 36-byte vertices (position, texture coordinate, colour) as a strip,
     // identity world; pixels whose texture alpha is below 0.5 are dropped.
     static void DrawClipVertices(gs::Context& context, const float (&color)[4], const void* vertices, uint32_t count);
+    // The strip draw of DrawColorVertexStrip through the second technique
+    // table (DrawClipVertices), identity world, colour factor white: opaque
+    // pieces whose faded pixels drop out.
+    static void DrawColorVertexStripAlt(gs::Context& context, const ColorVertex* vertices, uint32_t count);
 
     // The side of the square atlas for a division count (0 for counts
     // that are no square of 1 to 4, which draw nothing).

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "ProgramGlRig.h"
+#include "game/bullets/ShockWaveBullet01.h"
 #include "game/effects/Booster.h"
 #include "game/soldiers/HeavyArmor.h"
 #include "game/soldiers/weapons/WeaponBase.h"
@@ -74,18 +75,21 @@ TEST_F(DorozoProgramTest, TheDorozoHighJumpsStrikesGuardsBashesAndDashes) {
     ASSERT_EQ(dorozo->airborneSteps, 0) << "landed";
     Frames(app, 2);
 
-    // The hammer: charged past its second level, swung, its blow spent.
+    // The hammer: charged to its third level, swung, its blow spent as a
+    // shock wave along the ground.
     const int32_t blows = hammer->ammo;
     Hold(0, 255, 0);
-    Frames(app, 40);
-    EXPECT_GE(hammer->storedLevel, 1);
+    Frames(app, 65);
+    EXPECT_EQ(hammer->storedLevel, 2);
     Hold(0);
-    bool struck = false;
+    bool struck = false, wave = false;
     for (int frame = 0; frame < 40; ++frame) {
         Frames(app, 1);
         struck = struck || hammer->IsInState(&Weapon_ImpactHammer::Strike);
+        wave = wave || !programgl::LiveOf<ShockWaveBullet02>(*scene).empty();
     }
     EXPECT_TRUE(struck) << "the right trigger charges and swings the hammer";
+    EXPECT_TRUE(wave) << "the full charge's blow runs along the ground";
     EXPECT_LT(hammer->ammo, blows) << "the swing's event strikes";
     EXPECT_TRUE(hammer->IsInState(&Weapon_ImpactHammer::Idle));
 

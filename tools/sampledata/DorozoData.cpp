@@ -181,15 +181,18 @@ std::vector<uint8_t> ImpactHammerParameters() {
     writer.Set(u"AmmoExplosion", TpoNode::Float(3.0f));
     writer.Set(u"FireCondition", TpoNode::Int(1));
     writer.Set(u"SecondaryFire_Type", TpoNode::Int(4));
-    auto level = [](int32_t threshold, float speed, float damage, float size) {
+    auto level = [](int32_t threshold, float speed, float damage, float size, float life, TpoNode bullet) {
         return TpoNode::Array({TpoNode::Int(threshold), TpoNode::String(u"hammer_strike"), TpoNode::Float(speed),
-                               TpoNode::Float(damage), TpoNode::Float(size), TpoNode::Float(1.0f), TpoNode::Int(0)});
+                               TpoNode::Float(damage), TpoNode::Float(size), TpoNode::Float(life), bullet});
     };
+    // The full charge slams a shock wave along the ground, raising dust and
+    // blasts as it runs.
     writer.Set(u"custom_parameter",
                TpoNode::Array({TpoNode::String(u"hammer_charge"), TpoNode::Float(1.0f), TpoNode::Float(0.5f),
-                               TpoNode::Array({level(kHammerThresholds[0], 1.0f, 1.0f, 1.0f),
-                                               level(kHammerThresholds[1], 1.0f, 2.0f, 1.5f),
-                                               level(kHammerThresholds[2], 1.2f, 4.0f, 2.0f)})}));
+                               TpoNode::Array({level(kHammerThresholds[0], 1.0f, 1.0f, 1.0f, 1.0f, TpoNode::Int(0)),
+                                               level(kHammerThresholds[1], 1.0f, 2.0f, 1.5f, 1.0f, TpoNode::Int(0)),
+                                               level(kHammerThresholds[2], 1.2f, 4.0f, 2.0f, kHammerWaveLife,
+                                                     TpoNode::String(kHammerWaveClass))})}));
     return writer.Write(u"Weapon_ImpactHammer");
 }
 

@@ -26,6 +26,10 @@ inline constexpr const char16_t* kHeavyCannonFile = u"app:/Weapon/Weapon_HeavyCa
 // The hammer's charge levels (steps of charge) and the shield's magazine
 // and bash share.
 inline constexpr int32_t kHammerThresholds[3] = {20, 60, 120};
+// The third level's blow: a shock wave living this many times the
+// hammer's AmmoAlive.
+inline constexpr const char16_t* kHammerWaveClass = u"ShockWaveBullet02Exp";
+inline constexpr float kHammerWaveLife = 10.0f;
 inline constexpr int32_t kShieldAmmo = 100;
 inline constexpr float kShieldBashShare = 0.015f;
 // Steps the flames of a dash burn ("time" of its "ブースター" event).

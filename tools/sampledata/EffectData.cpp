@@ -81,6 +81,31 @@ std::vector<uint8_t> Lattice() {
     });
 }
 
+// A panel of thrown-up dust, 32 x 32: pale brown, thick at the bottom and
+// thinning upward, with ragged vertical streaks.
+std::vector<uint8_t> DustPanel() {
+    return Painted(32, [](uint8_t* p, float dx, float, float u, float v) {
+        const float streaks = 0.6f + 0.4f * std::cos(u * 5.0f * 6.2831853f);
+        const float edges = 1.0f - dx * dx;
+        p[0] = 210;
+        p[1] = 190;
+        p[2] = 160;
+        p[3] = static_cast<uint8_t>(v * streaks * edges * 255.0f);
+    });
+}
+
+// A chunk of broken concrete, 16 x 16: grey, opaque inside a jagged outline
+// and dark-speckled.
+std::vector<uint8_t> RubbleSlab() {
+    return Painted(16, [](uint8_t* p, float dx, float dy, float u, float v) {
+        const float jag = 0.75f + 0.15f * std::sin(u * 17.0f) * std::cos(v * 13.0f);
+        const bool inside = std::fabs(dx) + std::fabs(dy) * 0.8f < jag;
+        const uint8_t grey = (static_cast<int>(u * 16.0f) * 7 + static_cast<int>(v * 16.0f) * 3) % 5 == 0 ? 90 : 140;
+        p[0] = p[1] = p[2] = grey;
+        p[3] = inside ? 255 : 0;
+    });
+}
+
 std::string ParticleBatch() {
     return "REM Every effect once at the test point (0, 3, 10) among the blocks of the\r\n"
            "REM test scene, seen by the free camera: explosions that light the blocks\r\n"
@@ -139,6 +164,10 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"barrier.dds", u"Texture", Lattice()},
         // The support unit's beams carry scrolling star dust.
         {u"StarDustAlpha_1.dds", u"Texture", Streaks(255, 255, 255, 5.0f)},
+        // The shock wave's dust panels and rubble, and the slash's glow.
+        {u"衝撃波01.dds", u"Texture", DustPanel()},
+        {u"瓦礫01.dds", u"Texture", RubbleSlab()},
+        {u"ParticleAlpha_5.dds", u"Texture", Spot(255, 255, 255)},
         // The talk icon over speaking characters.
         {u"会話.dds", u"Texture", TalkIconTexture()},
     };

@@ -6,6 +6,7 @@
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/DeviceData.h"
+#include "tools/sampledata/WaveData.h"
 
 namespace sampledata {
 
@@ -115,8 +116,9 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // chasing and bouncing lasers, the plasma cannon, the homing laser and
 // missile launchers, the bomb, mine, decoy, sentry, barrier, support-unit and
 // marker launchers, the string gun, the lightning gun, the pile bunker, the
-// Dorozo's heavy cannon and the Daze Vaver's energy laser are other files on
-// the rifle's body; the Dorozo's hammer and shield have models of
+// shock-wave and slash guns, the Dorozo's heavy cannon and the Daze Vaver's
+// energy laser are other files on the rifle's body; the Dorozo's hammer and
+// shield have models of
 // their own), [2] category, [3] unused, [4] level, [5] acquisition kind: 1
 // owned from the start, 0 dropped by enemies, 3 only from an add-on.
 std::vector<uint8_t> WeaponTable() {
@@ -149,7 +151,9 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_StringShoot01", 4.0f, 0, kStringGunFile),
                                  WeaponRow(u"Weapon_LightningShoot01", 5.0f, 0, kLightningGunFile),
                                  WeaponRow(u"Weapon_PileBunker01", 6.0f, 0, kPileBunkerFile),
-                                 WeaponRow(u"Weapon_VaverLaser01", 1.0f, 1, kVaverLaserFile)}));
+                                 WeaponRow(u"Weapon_VaverLaser01", 1.0f, 1, kVaverLaserFile),
+                                 WeaponRow(u"Weapon_ShockWave01", 6.0f, 0, kShockWaveGunFile),
+                                 WeaponRow(u"Weapon_SlashWave01", 6.0f, 0, kSlashGunFile)}));
 }
 
 }  // namespace

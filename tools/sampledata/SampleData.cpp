@@ -34,6 +34,7 @@
 #include "tools/sampledata/PeopleData.h"
 #include "tools/sampledata/TalkData.h"
 #include "tools/sampledata/TextTables.h"
+#include "tools/sampledata/WaveData.h"
 
 namespace sampledata {
 
@@ -105,7 +106,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
-                                  DorozoEntries(), PaleWingEntries(),
+                                  DorozoEntries(), PaleWingEntries(), WaveEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),

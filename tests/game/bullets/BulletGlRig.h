@@ -61,7 +61,9 @@ protected:
         std::vector<uint8_t> dds = datakit::WriteDds(white);
         std::fill(dds.begin() + 128, dds.end(), uint8_t{0xFF});
         const std::vector<uint8_t> basic = datakit::WriteModelArchive(
-            {{u"Particle3_k.dds", u"Texture", dds}, {u"マズルフラッシュ01.dds", u"Texture", dds}, {u"針.dds", u"Texture", dds}});
+            {{u"Particle3_k.dds", u"Texture", dds}, {u"マズルフラッシュ01.dds", u"Texture", dds}, {u"針.dds", u"Texture", dds},
+             {u"衝撃波01.dds", u"Texture", dds}, {u"瓦礫01.dds", u"Texture", dds}, {u"煙_01.dds", u"Texture", dds},
+             {u"建物へ着弾_破片_01.dds", u"Texture", dds}, {u"ParticleAlpha_5.dds", u"Texture", dds}});
         ASSERT_TRUE(m_dir.Write("EFFECT/BASIC.RAB", std::string(basic.begin(), basic.end())));
         const std::vector<uint8_t> light = datakit::WriteModelArchive({});
         ASSERT_TRUE(m_dir.Write("EFFECT/LIGHT.RAB", std::string(light.begin(), light.end())));

@@ -41,4 +41,7 @@ vexara_add_test_sources(test_game_bullets
     ${CMAKE_CURRENT_LIST_DIR}/SpiderStringTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LightningBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PileBunkerBulletTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/ShieldBashBulletTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/ShieldBashBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShockWaveBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SlashWaveBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/WaveBulletGlTest.cpp)

@@ -46,6 +46,39 @@ TEST_F(EffectSampleDataTest, TheEffectArchiveHoldsEveryTextureTheSpawnsName) {
         EXPECT_TRUE(util->GetTexture(name).Handle()) << tpk::text::Utf16ToUtf8(name);
 }
 
+TEST_F(EffectSampleDataTest, ATextureNamedWithItsArchiveIsThatArchivesEntryAndAnyOtherArchiveFindsNothing) {
+    EffectGenUtil* util = EffectGenUtil::CreateInstance();
+    ASSERT_NE(util, nullptr);
+    enum class From { Effects, Lights, Nowhere };
+    struct Case {
+        const char* name;
+        const char16_t* texture;
+        From from;
+        const char16_t* plain;  // the same entry by its plain name
+    };
+    const Case kCases[] = {
+        {"the effect archive", u"APP:\\EFFECT\\BASIC.RAB@煙_01.DDS", From::Effects, u"煙_01.dds"},
+        {"written the other way", u"app:/Effect/basic.rab@衝撃波01.dds", From::Effects, u"衝撃波01.dds"},
+        {"the light archive", u"app:/Effect/light.rab@SpotlightMask01.dds", From::Lights, u"SpotlightMask01.dds"},
+        {"another archive", u"app:/Effect/other.rab@煙_01.dds", From::Nowhere, nullptr},
+        {"an entry the archive lacks", u"APP:\\EFFECT\\BASIC.RAB@無い.dds", From::Nowhere, nullptr},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TraceCapture trace;
+        const xgl::gs::TextureFile texture = util->GetTexture(c.texture);
+        if (c.from == From::Nowhere) {
+            EXPECT_FALSE(texture.Handle());
+            EXPECT_TRUE(trace.Contains("GetTexture( not found."));
+            continue;
+        }
+        const xgl::gs::TextureFile plain =
+            c.from == From::Effects ? util->GetTexture(c.plain) : util->GetLightTexture(c.plain);
+        EXPECT_TRUE(texture.Handle());
+        EXPECT_EQ(texture.Handle().Entry(), plain.Handle().Entry());
+    }
+}
+
 TEST_F(EffectSampleDataTest, EverySpawnBeforeASceneCameraMakesItsObjectsWithTextures) {
     RecordingCamera* camera = AddCamera({0.0f, 0.0f, 0.0f, 1.0f});
     EffectGenUtil* util = EffectGenUtil::CreateInstance();

@@ -493,6 +493,8 @@ private:
     void ApplyWalkingVelocity();
     void Scrap(const tpk::ut::WeakPtr<xgs::game::SceneObject>& vehicle);
     void DropRide();
+    // Event 4 with the ride and leave sequences as they stand.
+    void SendLeaveEvent();
     void SeatedPose();
     void RiderVibration();
     bool MissingVariable(int32_t which) const;

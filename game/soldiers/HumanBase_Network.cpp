@@ -209,13 +209,7 @@ void HumanBase::ReceiveEvent(tpk::SerialStream& stream) {
 void HumanBase::SendForcedVehicleLeave() {
     if (IsOnlineMode() && !GetGameNetwork().IsHost()) return;
     net.leaveSequence = -1;
-    if (!IsOnlineMode()) return;
-    tpk::SerialStream stream;
-    stream.WriteInt(kLeaveEventCode);
-    stream.WriteInt(GetGameNetwork().IsHost() ? 1 : 0);
-    stream.WriteInt(net.rideSequence);
-    stream.WriteInt(net.leaveSequence);
-    SendEvent(stream, false);
+    if (IsOnlineMode()) SendLeaveEvent();
 }
 
 void HumanBase::SendJumpEvent(float speed) {

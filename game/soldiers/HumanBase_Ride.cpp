@@ -312,13 +312,17 @@ void HumanBase::OnlineEvent_VehicleRide() {
     ++net.rideSequence;
 }
 
-void HumanBase::OnlineEvent_VehicleLeave() {
-    if (!IsOnlineMode() || IsRemoteCopy()) return;
+void HumanBase::SendLeaveEvent() {
     tpk::SerialStream stream;
     stream.WriteInt(kLeaveEventCode);
     stream.WriteInt(GetGameNetwork().IsHost() ? 1 : 0);
     stream.WriteInt(net.rideSequence);
     stream.WriteInt(net.leaveSequence);
     SendEvent(stream, false);
+}
+
+void HumanBase::OnlineEvent_VehicleLeave() {
+    if (!IsOnlineMode() || IsRemoteCopy()) return;
+    SendLeaveEvent();
     ++net.rideSequence;
 }

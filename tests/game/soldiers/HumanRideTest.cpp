@@ -95,6 +95,21 @@ protected:
         soldier->SetTeam(0, true);
         return soldier;
     }
+    // A rider seated in a new vehicle with one press (the seat playing an
+    // animation of its own when asked); null (a failure recorded) when that
+    // did not happen.
+    TestSoldier* Seated(RideVehicle*& vehicle, bool ownAnimation = false) {
+        TestSoldier* soldier = MakeRider();
+        vehicle = MakeRideVehicle();
+        EXPECT_TRUE(soldier && vehicle);
+        if (!soldier || !vehicle) return nullptr;
+        vehicle->seats[0].ownAnimation = ownAnimation;
+        vehicle->seats[0].animation = u"human_stand";
+        Steps(1);
+        PressStep(kRideAction);
+        EXPECT_TRUE(soldier->IsInState(&HumanBase::Ride));
+        return soldier->IsInState(&HumanBase::Ride) ? soldier : nullptr;
+    }
     // The press that enters, with the button kept held afterwards.
     void PressAndHold() {
         Hold(kRideAction, true);
@@ -190,12 +205,9 @@ TEST_F(HumanRideTest, ADestroyedOrScrappedVehicleLetsItsRiderOut) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_data.online = false;
-        TestSoldier* soldier = MakeRider();
-        RideVehicle* vehicle = MakeRideVehicle();
-        ASSERT_TRUE(soldier && vehicle);
-        Steps(1);
-        PressStep(kRideAction);
-        ASSERT_TRUE(soldier->IsInState(&HumanBase::Ride));
+        RideVehicle* vehicle = nullptr;
+        TestSoldier* soldier = Seated(vehicle);
+        ASSERT_NE(soldier, nullptr);
         Steps(1);
         m_data.online = c.online;
         if (c.riderDead) soldier->durability = 0.0f;
@@ -223,14 +235,9 @@ TEST_F(HumanRideTest, ASeatWithoutItsOwnAnimationHidesTheRider) {
     const Case kCases[] = {{"no own animation", false, 0}, {"its own animation", true, 1}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        TestSoldier* soldier = MakeRider();
-        RideVehicle* vehicle = MakeRideVehicle();
-        ASSERT_TRUE(soldier && vehicle);
-        vehicle->seats[0].ownAnimation = c.own;
-        vehicle->seats[0].animation = u"human_stand";
-        Steps(1);
-        PressStep(kRideAction);
-        ASSERT_TRUE(soldier->IsInState(&HumanBase::Ride));
+        RideVehicle* vehicle = nullptr;
+        TestSoldier* soldier = Seated(vehicle, c.own);
+        ASSERT_NE(soldier, nullptr);
         EXPECT_EQ(soldier->model.shown, c.shown);
         PressStep(kRideAction);
         EXPECT_EQ(soldier->model.shown, 1) << "shown again outside";
@@ -257,12 +264,9 @@ TEST_F(HumanRideTest, TheExitStopsShortOfAWallOnTheWayOrJustBeyond) {
         SCOPED_TRACE(c.name);
         ClearWalls();
         if (c.wallFace > 0.0f) AddWall(c.wallFace + 0.1f, 1.0f, 0.0f, 0.1f, 2.0f, 2.0f);
-        TestSoldier* soldier = MakeRider();
-        RideVehicle* vehicle = MakeRideVehicle();
-        ASSERT_TRUE(soldier && vehicle);
-        Steps(1);
-        PressStep(kRideAction);
-        ASSERT_TRUE(soldier->IsInState(&HumanBase::Ride));
+        RideVehicle* vehicle = nullptr;
+        TestSoldier* soldier = Seated(vehicle);
+        ASSERT_NE(soldier, nullptr);
         Steps(1);
         PressStep(kRideAction);
         ASSERT_FALSE(soldier->IsInState(&HumanBase::Ride));

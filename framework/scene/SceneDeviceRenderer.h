@@ -50,6 +50,7 @@ public:
     float BackBufferWidth() const override;
     float BackBufferHeight() const override;
     xgl::gs::Context& Context() const { return m_context; }
+    xgl::gs::Context* GpuContext() const override { return &m_context; }
 
 private:
     xgl::gs::Context& m_context;

@@ -14,6 +14,7 @@
 #include "platform/occlusion/Occlusion.h"
 
 namespace xgl::gs {
+class Context;
 class TextureBase;
 }
 
@@ -162,6 +163,8 @@ public:
     virtual float LogicalHeight() const { return 1.0f; }
     virtual float BackBufferWidth() const { return 1.0f; }
     virtual float BackBufferHeight() const { return 1.0f; }
+    // The render context the draws go to; null where nothing is drawn.
+    virtual xgl::gs::Context* GpuContext() const { return nullptr; }
 };
 
 // The renderer behind the scene views. The base keeps target records only and

@@ -11,11 +11,13 @@
 #include "game/objects/TalkManager.h"
 #include "game/objects/TeamManager.h"
 #include "game/soldiers/SoldierBase.h"
+#include "game/soldiers/SoldierCameraLink.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
 
 namespace {
 
 GamePhysicsLink g_link;
+SoldierCameraLink g_cameraLink;
 
 // The weapons' equip and reload lines go to the talk manager while one exists.
 class TalkWeaponLink final : public WeaponLink {
@@ -88,9 +90,11 @@ void InstallGameObjects() {
     xgs::Application::SetManagerHooks("TalkManager", talk);
     InstallSceneObjectFactories();
     BulletControl::SetHumanTest(&IsHumanObject);
+    SetCameraSubjectLink(&g_cameraLink);
 }
 
 void UninstallGameObjects() {
+    if (&GetCameraSubjectLink() == &g_cameraLink) SetCameraSubjectLink(nullptr);
     BulletControl::SetHumanTest(nullptr);
     UninstallSceneObjectFactories();
     for (const char* row : {"TeamManager", "MoveAreaManager", "AttackTargetManager", "DropItemManager", "TalkManager"})

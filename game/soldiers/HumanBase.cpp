@@ -136,6 +136,11 @@ HumanBase::HumanBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectB
 }
 
 HumanBase::~HumanBase() {
+    // A vehicle that outlives its rider must not keep pointing at it.
+    if (VehicleSeat* taken = LiveSeat(); taken && taken->occupant == this) {
+        taken->occupant = nullptr;
+        taken->input.Clear();
+    }
     ReleaseAppealLoad();
     chatInputLock.Reset();
     seList.presets.clear();
@@ -179,7 +184,7 @@ bool HumanBase::OnMessage(uint32_t code, void* payload) {
         return GameObjectBase::OnMessage(code, payload);
     }
     case kMsgVehicleExit:
-        // Leaving a seat comes with the riding work.
+        if (payload) OnVehicleExit(*static_cast<const VehicleExitMessage*>(payload));
         return true;
     case kMsgWater:
         if (payload) waterSurface = *static_cast<const float*>(payload);
@@ -231,6 +236,7 @@ void HumanBase::PreUpdate(const xgs::game::UpdateContext& context) {
         PlayerStep(context);
     } else if (!(GetAppliedFlags() & UpdateFlags::AiUpdate) && !IsRemoteCopy()) {
         input.Clear();
+        if (VehicleSeat* taken = LiveSeat()) taken->input.Clear();
     }
 
     UpdateMoveVelocity();
@@ -253,6 +259,7 @@ void HumanBase::Update(const xgs::game::UpdateContext& context) {
     GameObjectBase::Update(context);
     if (ragdollContact.cooldown > 0) --ragdollContact.cooldown;
     if (!turn.frameSkip || context.stepsLeft == 0) {
+        SeatedPose();
         PoseStep();
         AppealPoseStep();
         nodeTargets.Update();
@@ -481,11 +488,3 @@ void HumanBase::Swim(int32_t phase, void*, void*) {
     walk.jumping = 1;
 }
 
-// Riding belongs to later work; until then a human that enters it stands
-// again.
-#define VEXARA_HUMAN_STATE_TO_STAND(Name)                                   \
-    void HumanBase::Name(int32_t phase, void*, void*) {                     \
-        if (phase == 1) agent.ChangeAction(&HumanBase::Stand);              \
-    }
-VEXARA_HUMAN_STATE_TO_STAND(Ride)
-#undef VEXARA_HUMAN_STATE_TO_STAND

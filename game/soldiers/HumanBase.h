@@ -40,6 +40,8 @@
 #include "game/soldiers/HumanNetState.h"
 
 class VehicleBase;
+struct VehicleExitMessage;
+struct VehicleSeat;
 
 // The one input record of a human for one step: filled from a player's
 // controller, by the AI or from the network. Plain value, main thread.
@@ -190,7 +192,9 @@ public:
     virtual void GetUp(int32_t phase, void* a, void* b);
     virtual void Eaten(int32_t phase, void* a, void* b);
     virtual void Webbed(int32_t phase, void* a, void* b);
-    // Riding is later work; until then a human that enters Ride stands again.
+    // Seated in a vehicle (HumanBase_Ride.cpp): hidden or playing the
+    // seat's animation, out of the physics world, taking no damage; leaves on
+    // the ride button, or when the vehicle is gone or destroyed.
     virtual void Ride(int32_t phase, void* a, void* b);
     // A gesture from a clip file: AppealLoad (entered with the file's path as
     // a const std::u16string*) waits for the file, Appeal plays its first clip
@@ -245,6 +249,29 @@ public:
     // On the host (or offline): tells the peers the ride did not happen.
     void SendForcedVehicleLeave();
     HumanNetState net;
+
+    // ---- Riding (HumanBase_Ride.cpp) ----
+    static constexpr int32_t kRideInputBlockSteps = 60;
+    static constexpr uint32_t kExitRayFilter = 19;
+    static constexpr int32_t kVehicleTeam = 5;
+    // Whether some vehicle of team 5 or of the human's own team would take it.
+    bool CheckVehicleEntrance();
+    // Takes the first seat a vehicle of team 5, then of the own team, offers;
+    // nothing when riding, when pose flag 0x04 is set or when captured.
+    void EnterVehicle();
+    // Gets out of the seat while the vehicle lives (-1: a leave decided here;
+    // another number is a peer's leave sequence).
+    void LeaveVehicle(int32_t sequence);
+    // The exit transform of the vehicle: placed beside it, out of walls and
+    // on the ground; the ride fields are dropped.
+    void OnVehicleExit(const VehicleExitMessage& exit);
+    void OnlineEvent_VehicleRide();
+    void OnlineEvent_VehicleLeave();
+    // The ridden vehicle and seat while the vehicle still exists, else null.
+    VehicleBase* LiveVehicle() const;
+    VehicleSeat* LiveSeat() const;
+    // The seat's rider input block from the player's pad or keyboard.
+    void WriteRiderInput(const xgs::ControllerManager::PlayerInput& record);
 
     // ---- Operations ----
     // Resolves the 37 base animations "<prefix>_<suffix>" and the plain ones
@@ -398,7 +425,11 @@ public:
     float standTurnLimitR = 0.0f;
     int32_t baseAnimations[kBaseAnimationCount];
     int32_t plainAnimations[kPlainAnimationCount];
+    // The ride: the vehicle, its seat and a liveness handle of it (the
+    // pointers are read only while the handle locks).
     VehicleBase* ridden = nullptr;
+    VehicleSeat* seat = nullptr;
+    tpk::ut::WeakPtr<xgs::game::SceneObject> vehicleHandle;
     audio::SePresetList seList;
     bool appealLayerActive = false;
     // The appeal file being read, its bytes once read (the driver prepares
@@ -450,6 +481,9 @@ protected:
     void RescueCheck();
 
 private:
+    class CheckVehicleEntranceCallback;
+    class EnterVehicleEnumCallback;
+
     void PlayerStep(const xgs::game::UpdateContext& context);
     void IntegrateAim();
     void FollowWalkingBody(const xgs::game::UpdateContext& context);
@@ -458,6 +492,11 @@ private:
     void PoseStep();
     void ApplyWalkingVelocity();
     void Scrap(const tpk::ut::WeakPtr<xgs::game::SceneObject>& vehicle);
+    void DropRide();
+    // Event 4 with the ride and leave sequences as they stand.
+    void SendLeaveEvent();
+    void SeatedPose();
+    void RiderVibration();
     bool MissingVariable(int32_t which) const;
 
     uint32_t serial = 0;

@@ -101,9 +101,12 @@ void HumanBase::PlayerStep(const xgs::game::UpdateContext&) {
     const float aimSpeed = std::min(GetGameData().GetViewRotationSpeed(player), aimSpeedLimit) * 0.05f;
     ClearInput();
     ReadPlayerInput(record, aimSpeed);
-    // Riding and the vehicle entrance check come with the riding work: no
-    // vehicle can be entered yet.
-    vehicleEnterable = false;
+    if (LiveSeat()) {
+        if (!(poseFlags & HumanPose::NoSeatInput)) WriteRiderInput(record);
+        RiderVibration();
+    } else {
+        vehicleEnterable = CheckVehicleEntrance();
+    }
     RescueCheck();
     const bool pause = PadMode(record) ? xgs::ControllerManager::IsPressed(record.axes[kRawStart]) : Pressed(record, 8);
     const xgs::game::System* system = xgs::game::System::GetInstance();

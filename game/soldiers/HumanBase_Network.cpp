@@ -74,13 +74,29 @@ void HumanBase::ReceiveEvent(tpk::SerialStream& stream) {
             tpk::DebugPrint("hnetVehicleRide(%x)(%d)\n", static_cast<uint32_t>(key), static_cast<int32_t>(seat));
             if (sequence < net.rideSequence) return;
             net.rideSequence = static_cast<int32_t>(sequence);
-            // Seats come with the riding work: no vehicle offers one yet, so
-            // the ride cannot happen here and the host says so to every peer.
             auto* vehicle = dynamic_cast<VehicleBase*>(GetGameNetwork().FindObjectByKey(static_cast<int32_t>(key)));
-            (void)fromHost;
-            (void)vehicle;
+            if (vehicle) {
+                const bool vehicleLives = !vehicle->IsDead();
+                // A seat number from a peer is used only inside the seat list.
+                const bool seatValid = seat >= 0 && seat < vehicle->SeatCount();
+                if (fromHost && vehicleLives && seatValid) {
+                    GameObjectBase* holder = vehicle->seats[static_cast<size_t>(seat)].occupant;
+                    if (auto* other = dynamic_cast<HumanBase*>(holder); other && other != this) other->LeaveVehicle(-1);
+                }
+                ridden = vehicle;
+                vehicleHandle = tpk::ut::WeakPtr<xgs::game::SceneObject>(vehicle->LockSelf());
+                VehicleSeat* taken = nullptr;
+                if (vehicleLives && durability > 0.0f && captureState == 0 && seatValid)
+                    taken = VehicleBase::SetRider(vehicle, this, static_cast<int32_t>(seat), false);
+                if (taken) {
+                    this->seat = taken;
+                    agent.ChangeAction(&HumanBase::Ride);
+                } else {
+                    ridden = nullptr;
+                }
+            }
             if (!agent.IsRunning(&HumanBase::Ride)) {
-                ridden = nullptr;
+                DropRide();
                 SendForcedVehicleLeave();
             }
             return;
@@ -99,9 +115,9 @@ void HumanBase::ReceiveEvent(tpk::SerialStream& stream) {
                 tpk::DebugPrint("lnetVehicleLeave(%x)\n", static_cast<uint32_t>(GetGameNetwork().GetObjectKey(this)));
                 if (sequence < net.rideSequence) return;
                 net.rideSequence = static_cast<int32_t>(sequence);
-                net.leaveSequence = static_cast<int32_t>(leave);
-            } else {
-                net.leaveSequence = -1;
+                if (LiveSeat() && seat->occupant == this) LeaveVehicle(static_cast<int32_t>(leave));
+            } else if (LiveSeat() && seat->occupant == this) {
+                LeaveVehicle(-1);
             }
             if (agent.IsRunning(&HumanBase::Ride)) {
                 agent.ChangeAction(&HumanBase::Stand);
@@ -159,13 +175,7 @@ void HumanBase::ReceiveEvent(tpk::SerialStream& stream) {
 void HumanBase::SendForcedVehicleLeave() {
     if (IsOnlineMode() && !GetGameNetwork().IsHost()) return;
     net.leaveSequence = -1;
-    if (!IsOnlineMode()) return;
-    tpk::SerialStream stream;
-    stream.WriteInt(kLeaveEventCode);
-    stream.WriteInt(GetGameNetwork().IsHost() ? 1 : 0);
-    stream.WriteInt(net.rideSequence);
-    stream.WriteInt(net.leaveSequence);
-    SendEvent(stream, false);
+    if (IsOnlineMode()) SendLeaveEvent();
 }
 
 void HumanBase::SendJumpEvent(float speed) {

@@ -191,13 +191,25 @@ void SoldierBase::WeaponAction(int32_t phase, void* a, void*) {
 
 void SoldierBase::SafeUpdate() {
     model.UpdateTransform();
-    // Lamps shine in dark maps, and not from inside a vehicle.
-    spotlights.Update(GetWorld(), GetWeaponLink().IsUndergroundMap() && ridden == nullptr);
+    // Lamps shine in dark maps, and not from inside a closed cabin.
+    const VehicleSeat* taken = LiveSeat();
+    spotlights.Update(GetWorld(), GetWeaponLink().IsUndergroundMap() && (!taken || taken->riderVisible != 0));
 }
 
 void SoldierBase::GetSpotRay(Vector* origin, Vector* direction) const {
     *origin = GetPosition();
     *direction = GetWorld().GetRow(2);
+    // A rider points where its seat's aim view looks.
+    const VehicleSeat* taken = LiveSeat();
+    if (!taken) return;
+    const VehicleAimView& view = taken->aimView;
+    if (view.kind == VehicleAimView::kFixed) {
+        *origin = view.fixed.GetRow(3);
+        *direction = view.fixed.GetRow(2);
+    } else if (view.kind == VehicleAimView::kNodes) {
+        *origin = view.from;
+        *direction = tpk::mt::Vec3Sub(view.to, view.from);
+    }
 }
 
 void SoldierBase::Update(const xgs::game::UpdateContext& context) {
@@ -285,6 +297,7 @@ void SoldierBase::WeaponStep(const xgs::game::UpdateContext& context) {
         guardDamageFactor = guardDamage;
     }
     SlotButtons();
+    if (input.buttons[HumanInput::kRidePressed]) EnterVehicle();
 }
 
 void SoldierBase::SlotButtons() {

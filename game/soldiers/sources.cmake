@@ -6,6 +6,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HumanBase_Capture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HumanBase_Appeal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HumanBase_Network.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HumanBase_Ride.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Weapons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Players.cpp
@@ -13,6 +14,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Ai.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierBase_Guard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpotMarker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoldierCameraLink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DodgeRoll.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AssultSoldier.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HeavyArmor.cpp

@@ -106,6 +106,46 @@ std::vector<uint8_t> RubbleSlab() {
     });
 }
 
+// The player camera's marks, white so that the draws tint them, 32 x 32:
+// a down-pointing arrow over friends that will join the squad, a ring with
+// four ticks for the lock candidate, four corner brackets for a locked
+// target and a diamond outline for the target of a guided shot.
+std::vector<uint8_t> JoinArrow() {
+    return Painted(32, [](uint8_t* p, float dx, float dy, float, float) {
+        // The tip at the bottom: the arrow narrows as y grows.
+        const bool inside = dy > -0.8f && dy < 0.8f && std::fabs(dx) < (0.8f - dy) * 0.55f;
+        p[0] = p[1] = p[2] = 255;
+        p[3] = inside ? 255 : 0;
+    });
+}
+
+std::vector<uint8_t> Reticle() {
+    return Painted(32, [](uint8_t* p, float dx, float dy, float, float) {
+        const float r = std::sqrt(dx * dx + dy * dy);
+        const bool ring = std::fabs(r - 0.7f) < 0.08f;
+        const bool tick = (std::fabs(dx) < 0.06f || std::fabs(dy) < 0.06f) && r > 0.75f && r < 1.0f;
+        p[0] = p[1] = p[2] = 255;
+        p[3] = ring || tick ? 255 : 0;
+    });
+}
+
+std::vector<uint8_t> CornerBrackets() {
+    return Painted(32, [](uint8_t* p, float dx, float dy, float, float) {
+        const float ax = std::fabs(dx), ay = std::fabs(dy);
+        const bool edge = (ax > 0.8f && ay > 0.4f) || (ay > 0.8f && ax > 0.4f);
+        p[0] = p[1] = p[2] = 255;
+        p[3] = edge ? 255 : 0;
+    });
+}
+
+std::vector<uint8_t> DiamondOutline() {
+    return Painted(32, [](uint8_t* p, float dx, float dy, float, float) {
+        const float d = std::fabs(dx) + std::fabs(dy);
+        p[0] = p[1] = p[2] = 255;
+        p[3] = std::fabs(d - 0.8f) < 0.12f ? 255 : 0;
+    });
+}
+
 std::string ParticleBatch() {
     return "REM Every effect once at the test point (0, 3, 10) among the blocks of the\r\n"
            "REM test scene, seen by the free camera: explosions that light the blocks\r\n"
@@ -170,6 +210,13 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"ParticleAlpha_5.dds", u"Texture", Spot(255, 255, 255)},
         // The talk icon over speaking characters.
         {u"会話.dds", u"Texture", TalkIconTexture()},
+        // The player camera: the throw arc's glow, the join arrow and the
+        // lock-on marks (the seat rings use Particle1_k.dds above).
+        {u"Particle1_a.dds", u"Texture", Spot(255, 255, 255)},
+        {u"合流マーク.dds", u"Texture", JoinArrow()},
+        {u"lockon_reticle.dds", u"Texture", Reticle()},
+        {u"lockon_cursor.dds", u"Texture", CornerBrackets()},
+        {u"lockon_after.dds", u"Texture", DiamondOutline()},
     };
     const std::string batch = ParticleBatch();
     return {

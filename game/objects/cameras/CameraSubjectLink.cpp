@@ -39,6 +39,7 @@ FollowedPlayer CameraSubjectLink::GetPlayer(const xgs::game::SceneObject& object
 }
 bool CameraSubjectLink::IsSoldier(const xgs::game::SceneObject&) const { return false; }
 bool CameraSubjectLink::ReadRideView(const xgs::game::SceneObject&, RideView&) const { return false; }
+int32_t CameraSubjectLink::GetCurrentWeapons(const xgs::game::SceneObject&, WeaponBase**, int32_t) const { return 0; }
 
 void SetCameraSubjectLink(CameraSubjectLink* link) { g_link = link; }
 CameraSubjectLink& GetCameraSubjectLink() { return g_link ? *g_link : g_baseLink; }

@@ -10,10 +10,12 @@
 // Main thread; the registered link outlives every camera that reads it.
 // Positions in world units, angles in radians.
 #include <cstdint>
+#include <vector>
 
 #include "base/math/Matrix.h"
 #include "framework/input/ControllerManager.h"
 
+class WeaponBase;
 namespace xgs::game {
 class SceneObject;
 }
@@ -61,6 +63,8 @@ struct RideView {
     tpk::mt::Matrix eyeNodeLocal = tpk::mt::kIdentityMatrix;
     tpk::mt::Matrix eyeNodeWorld = tpk::mt::kIdentityMatrix;
     tpk::mt::Vector eyeLocatorOffset{0.0f, 0.0f, 0.0f, 1.0f};
+    // The seat's weapons in list order (null: none).
+    const std::vector<WeaponBase*>* weapons = nullptr;
 };
 
 class CameraSubjectLink {
@@ -73,6 +77,10 @@ public:
     virtual bool IsSoldier(const xgs::game::SceneObject& object) const;
     // The seat view while the soldier rides a vehicle seat; false otherwise.
     virtual bool ReadRideView(const xgs::game::SceneObject& object, RideView& out) const;
+    // The current weapon of each of the soldier's weapon sets in set order
+    // (null for a set without one), at most `capacity` of them; returns the
+    // number of sets. None for other objects.
+    virtual int32_t GetCurrentWeapons(const xgs::game::SceneObject& object, WeaponBase** out, int32_t capacity) const;
 };
 
 // Null restores the base link.

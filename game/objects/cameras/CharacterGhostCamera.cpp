@@ -1,10 +1,17 @@
 #include "game/objects/cameras/CharacterGhostCamera.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "framework/input/PlayerOptions.h"
+#include "game/effects/EmitterParts.h"
+#include "game/objects/GameObjectBase.h"
+#include "game/objects/TalkManager.h"
+#include "game/objects/TeamManager.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+#include "graphics/deferred/DrawUtility.h"
 #include "platform/physics/World.h"
 
 namespace mt = tpk::mt;
@@ -109,10 +116,13 @@ CharacterGhostCamera::CharacterGhostCamera(InitParam& param) : GameCameraBase(pa
         m_followedIsSoldier = GetCameraSubjectLink().IsSoldier(*object);
     }
     m_probe.Create(kProbeRadius, GetWorld().GetRow(3));
+    m_arcTexture = LoadOverlayTexture(u"Particle1_a.dds");
+    m_targetMarkers.reserve(VehicleDraw::kReserve);
     ChangeState(&CharacterGhostCamera::FollowState);
 }
 
 CharacterGhostCamera::~CharacterGhostCamera() {
+    if (m_arcTexture) m_arcTexture->Release();
     m_probe.Release();
     m_followed.Reset();
 }
@@ -140,6 +150,9 @@ void CharacterGhostCamera::AvoidWalls(mt::Vector& look, mt::Vector& eye, const m
 void CharacterGhostCamera::OnFrame() {
     m_previousMatrix = GetWorld();
     m_previousTime = m_time;
+    xgs::game::SceneObjectHandle object = m_followed.Lock();
+    m_overlayAlive = static_cast<bool>(object);
+    if (object) CollectOverlays(*object);
 }
 
 void CharacterGhostCamera::OnUpdate(const xgs::game::UpdateContext& step) {
@@ -176,6 +189,8 @@ void CharacterGhostCamera::OnUpdate(const xgs::game::UpdateContext& step) {
         mt::Mat33Multiply(world, m_shakeRotation, world);
         SetWorld(world);
     }
+    m_seatMarkers.Blink();
+    for (LockonDisplay& display : m_lockon) display.Step();
     ++m_stepCounter;
 }
 
@@ -241,7 +256,11 @@ void CharacterGhostCamera::FollowState(int32_t phase) {
     if (!m_followedAlive || !m_followedIsSoldier) return;
     xgs::game::SceneObjectHandle object = m_followed.Lock();
     RideView view;
-    if (object && GetCameraSubjectLink().ReadRideView(*object, view)) ChangeState(&CharacterGhostCamera::RideState);
+    if (!object) return;
+    if (GetCameraSubjectLink().ReadRideView(*object, view))
+        ChangeState(&CharacterGhostCamera::RideState);
+    else
+        BindLockonDisplays(*object);
 }
 
 void CharacterGhostCamera::RideState(int32_t phase) {
@@ -257,6 +276,7 @@ void CharacterGhostCamera::RideState(int32_t phase) {
             m_rideLookRate = view.lookRate;
             m_ridePitchFactor = view.pitchFactor;
         }
+        if (riding) BindSeatLockon(view);
         return;
     }
     if (!riding) {
@@ -298,4 +318,123 @@ void CharacterGhostCamera::RideState(int32_t phase) {
     mt::Matrix::FromDirection(world, mt::Vec3Sub(m_rideLook, m_rideEye));
     world.SetRow(3, m_rideEye);
     SetWorld(world);
+}
+
+// ---- overlays ----
+
+void CharacterGhostCamera::BindLockonDisplays(const xgs::game::SceneObject& object) {
+    WeaponBase* weapons[kMaxWeaponSets] = {};
+    const int32_t sets = GetCameraSubjectLink().GetCurrentWeapons(object, weapons, kMaxWeaponSets);
+    for (int32_t i = 0; i < kLockonDisplays && i < sets; ++i) m_lockon[i].Bind(weapons[i]);
+}
+
+void CharacterGhostCamera::BindSeatLockon(const RideView& view) {
+    for (LockonDisplay& display : m_lockon)
+        if (display.GetWeapon()) display.Bind(nullptr);
+    if (!view.weapons) return;
+    // The seat's last lock-on weapon is shown; the second display stays empty.
+    for (WeaponBase* weapon : *view.weapons)
+        if (weapon && weapon->GetParams().lockonType != 0) m_lockon[0].Bind(weapon);
+}
+
+void CharacterGhostCamera::CollectOverlays(const xgs::game::SceneObject& object) {
+    const CameraSubjectLink& link = GetCameraSubjectLink();
+    const auto* game = dynamic_cast<const GameObjectBase*>(&object);
+    const TeamID team = game ? game->GetTeam() : kNoTeam;
+    TeamManager* teams = TeamManager::GetInstance();
+
+    m_arc.active = false;
+    WeaponBase* weapons[kMaxWeaponSets] = {};
+    const int32_t sets = std::min(link.GetCurrentWeapons(object, weapons, kMaxWeaponSets), kMaxWeaponSets);
+    // A later set's arc replaces an earlier one.
+    for (int32_t i = 0; i < sets; ++i)
+        if (weapons[i]) m_arc.Collect(*weapons[i], m_stepCounter);
+
+    m_joinMarks.marks.clear();
+    if (teams && team != kNoTeam) teams->EnumerateFriends(team, m_joinMarks);
+
+    m_seatMarkers.Reset(0);
+    RideView view;
+    if (game && teams && link.IsSoldier(object) && !link.ReadRideView(object, view)) {
+        m_seatMarkers.Reset(game->vehicleMask);
+        teams->EnumerateTeam(VehicleDraw::kVehicleTeam, m_seatMarkers);
+        if (team != kNoTeam) teams->EnumerateTeam(team, m_seatMarkers);
+    }
+
+    for (LockonDisplay& display : m_lockon) display.Snapshot();
+
+    m_targetMarkers.clear();
+    const AttackTargetManager* targets = AttackTargetManager::GetInstance();
+    if (team == kNoTeam || !targets || !teams) return;
+    targets->ForEach([&](const AttackTarget& entry, const AttackTargetWeak& weak) {
+        if (!entry.active || (entry.kind != 1 && entry.kind != 2) || !entry.object) return;
+        if (entry.object->GetTeam() == kNoTeam || teams->GetRelation(team, entry.object->GetTeam()) != kTeamFriendly)
+            return;
+        if (weak.Lock()) AddAttackTargetMarker(entry);
+    });
+}
+
+void CharacterGhostCamera::AddAttackTargetMarker(const AttackTarget& target) {
+    TargetCounterMarker marker;
+    marker.position = target.position;
+    for (int k = 0; k < 3; ++k) marker.counters[k] = target.counters[k];
+    marker.owner = target.object;
+    marker.kind = target.kind;
+    m_targetMarkers.push_back(marker);
+}
+
+bool CharacterGhostCamera::ComputeViewProjection(mt::Matrix& out, float& width, float& height) const {
+    const xgs::game::ViewRect& rect = GetRect();
+    if (rect.width <= 0 || rect.height <= 0) return false;
+    width = static_cast<float>(rect.width);
+    height = static_cast<float>(rect.height);
+    mt::Matrix projection;
+    mt::Matrix::PerspectiveFov(projection, fov, width / height, zNear, zFar);
+    mt::Matrix view;
+    if (!mt::Matrix::Inverse(view, m_previousMatrix)) return false;
+    mt::Matrix::Multiply(out, view, projection);
+    return true;
+}
+
+void CharacterGhostCamera::BuildScreenOverlay(ScreenDrawList& out, float quadWidth, float quadHeight) const {
+    mt::Matrix viewProjection;
+    float width = 0.0f, height = 0.0f;
+    if (!m_overlayAlive || !ComputeViewProjection(viewProjection, width, height)) return;
+    if (m_followedIsSoldier)
+        for (const LockonDisplay& display : m_lockon)
+            display.Build(out, viewProjection, width, height, m_previousMatrix.GetRow(2), quadWidth, quadHeight);
+    const xgs::game::SceneObjectHandle object = m_followed.Lock();
+    for (const TargetCounterMarker& marker : m_targetMarkers)
+        if (object && marker.owner == object.Get()) marker.Build(out, viewProjection, width, height, m_previousTime);
+}
+
+void CharacterGhostCamera::OnViewDrawEnd(xgs::game::OverlayContext& context, uint32_t renderSetting) {
+    if (xgl::gs::Context* gpu = context.GpuContext(); gpu && m_overlayAlive) {
+        xgl::ren::DrawUtility::SetStates(0, 1, 0);
+        if (m_arcTexture) DrawArc(*gpu, m_arc, *m_arcTexture);
+        m_seatMarkers.Draw(*gpu);
+        m_joinMarks.Draw(*gpu);
+        if (TalkManager* talk = TalkManager::GetInstance()) talk->DrawIcons(*gpu);
+        xgl::ren::DrawUtility::SetViewDefaultsNow();
+    }
+    GameCameraBase::OnViewDrawEnd(context, renderSetting);
+}
+
+void CharacterGhostCamera::OnDraw(xgs::game::OverlayContext& context) {
+    xgl::gs::Context* gpu = context.GpuContext();
+    mt::Matrix viewProjection;
+    float width = 0.0f, height = 0.0f;
+    if (!gpu || !m_overlayAlive || !ComputeViewProjection(viewProjection, width, height)) return;
+    SetScreenOverlayCamera(width, height);
+    xgl::ren::DrawUtility::SetStates(0, 1, 0);
+    xgl::ren::DrawUtility::SetDepthTest(0);
+    if (m_followedIsSoldier)
+        for (const LockonDisplay& display : m_lockon)
+            display.Draw(*gpu, viewProjection, width, height, m_previousMatrix.GetRow(2));
+    const xgs::game::SceneObjectHandle object = m_followed.Lock();
+    ScreenDrawList counters;
+    for (const TargetCounterMarker& marker : m_targetMarkers)
+        if (object && marker.owner == object.Get()) marker.Build(counters, viewProjection, width, height, m_previousTime);
+    DrawScreenList(*gpu, counters);
+    xgl::ren::DrawUtility::SetViewDefaultsNow();
 }

@@ -4,7 +4,10 @@
 // the view out of walls with a small sphere probe, turns toward the override
 // point when the player allows camera effects, switches to the seat's view
 // while the soldier rides a vehicle, applies the screen shake and passes the
-// object's vibration to the player's pad.
+// object's vibration to the player's pad. Over its view it draws the
+// player's markers and lock-on displays (CameraOverlays.h): gathered in
+// OnFrame and OnUpdate, drawn on the render thread in OnViewDrawEnd (world)
+// and OnDraw (screen).
 //
 // Made by the mission natives and console commands that create a player's
 // object, registered with the scene's views and owned by its view until the
@@ -14,6 +17,7 @@
 
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
+#include "game/objects/cameras/CameraOverlays.h"
 #include "game/objects/cameras/CameraSubjectLink.h"
 #include "game/objects/cameras/GameCameraBase.h"
 #include "platform/physics/Body.h"
@@ -71,6 +75,23 @@ public:
 
     void OnFrame() override;
     void OnUpdate(const xgs::game::UpdateContext& step) override;
+    // Render thread: the world overlay, then the HUD widgets' part.
+    void OnViewDrawEnd(xgs::game::OverlayContext& context, uint32_t renderSetting) override;
+    // Render thread: the screen overlay.
+    void OnDraw(xgs::game::OverlayContext& context) override;
+
+    static constexpr int32_t kMaxWeaponSets = 4;
+    static constexpr int32_t kLockonDisplays = 2;
+    // The view-projection of the screen overlay (the camera matrix at the
+    // start of the frame) and the rectangle's size; false without a view.
+    bool ComputeViewProjection(tpk::mt::Matrix& out, float& width, float& height) const;
+    // The screen overlay's lock-on and counter marks, as they would be drawn.
+    void BuildScreenOverlay(ScreenDrawList& out, float quadWidth, float quadHeight) const;
+    const ArcState& GetArc() const { return m_arc; }
+    const VehicleDraw& GetSeatMarkers() const { return m_seatMarkers; }
+    const InterflowMarkDraw& GetJoinMarks() const { return m_joinMarks; }
+    const LockonDisplay& GetLockonDisplay(int32_t index) const { return m_lockon[index]; }
+    const std::vector<TargetCounterMarker>& GetTargetMarkers() const { return m_targetMarkers; }
 
     // The two-stage probe of the ride view: the look point is pulled back
     // toward `start` (when within 10 units of it), then the eye toward the
@@ -95,6 +116,10 @@ private:
     void FollowState(int32_t phase);
     void RideState(int32_t phase);
     bool CameraEffectAllowed() const;
+    void CollectOverlays(const xgs::game::SceneObject& object);
+    void BindLockonDisplays(const xgs::game::SceneObject& object);
+    void BindSeatLockon(const RideView& view);
+    void AddAttackTargetMarker(const AttackTarget& target);
 
     tpk::ut::WeakPtr<xgs::game::SceneObject> m_followed;
     bool m_followedIsSoldier = false;
@@ -120,4 +145,12 @@ private:
     float m_stateTime = 0.0f;
     int32_t m_stateSteps = 0;
     float m_stepElapsed = 0.0f;
+    // Overlays.
+    ArcState m_arc;
+    VehicleDraw m_seatMarkers;
+    InterflowMarkDraw m_joinMarks;
+    LockonDisplay m_lockon[kLockonDisplays];
+    std::vector<TargetCounterMarker> m_targetMarkers;
+    std::unique_ptr<effects::EmitterTexture> m_arcTexture;
+    bool m_overlayAlive = false;  // the followed object lived at the frame update
 };

@@ -476,7 +476,7 @@ TEST_F(SoldierNetworkTest, RideEventsBelowTheLastSequenceAreIgnored) {
         stream.WriteInt(c.sequence);
         tpk::SerialStream read(stream);
         soldier->ReceiveEvent(read);
-        // No vehicle offers a seat yet: an applied ride is undone by the host.
+        // Key 44 names no vehicle: an applied ride is undone by the host.
         EXPECT_EQ(m_link.sent.size(), c.applied ? 1u : 0u);
         EXPECT_EQ(soldier->net.rideSequence, c.applied ? c.sequence : 5);
         if (c.applied) {

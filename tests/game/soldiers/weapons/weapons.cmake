@@ -7,4 +7,5 @@ vexara_add_test(test_game_weapons PREFIX game TSAN
     ${CMAKE_CURRENT_LIST_DIR}/WeaponModelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WeaponLockonTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/WeaponVehicleTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PlayerCameraOverlayTest.cpp
   LIBS game datakit)

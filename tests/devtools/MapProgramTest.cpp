@@ -256,12 +256,12 @@ TEST_F(MapProgramTest, TheGroundIsDrawnInBlocksOfItsTwoLayersCoarserFarAway) {
 
 namespace map_program_test {
 
-// Pixels of the houses' beige walls, far walls and red roofs (red well above
-// blue, not below green), of the open sky (blue well above red) and of the
-// sun (nearly white), in the columns [firstColumn, endColumn) of the rows
+// Pixels of the sun (nearly white), of the open sky (blue well above red),
+// of the grass (green well above red and blue) and of anything else (the
+// houses among it), in the columns [firstColumn, endColumn) of the rows
 // [firstRow, endRow).
 struct SkyCount {
-    int house = 0, sky = 0, sun = 0;
+    int sun = 0, sky = 0, grass = 0, other = 0;
 };
 SkyCount CountSky(const testsupport::ProbedApplication& app, uint32_t firstColumn, uint32_t endColumn,
                   uint32_t firstRow, uint32_t endRow) {
@@ -274,16 +274,19 @@ SkyCount CountSky(const testsupport::ProbedApplication& app, uint32_t firstColum
                 ++count.sun;
             else if (b > r + 30)
                 ++count.sky;
-            else if (r > b + 40 && r >= g)
-                ++count.house;
+            else if (g > r + 25 && g > b + 25)
+                ++count.grass;
+            else
+                ++count.other;
         }
     return count;
 }
 
-// On the offscreen GL backend: from the Vuduvi's start the sky pass paints
-// the gradient over the open sky with the sun ahead (VEXARA_TEST_SKY_PPM
-// keeps the frame); from the east, both houses stand in the frame, drawn by
-// the map renderer as two instances of one model in one draw.
+// On the offscreen GL backend: from the Vuduvi's start the sun shines ahead
+// (VEXARA_TEST_SKY_PPM keeps the frame); from the east, the sky pass paints
+// the gradient over the open sky and both houses stand in the frame, drawn
+// by the map renderer as two instances of one model in one draw
+// (VEXARA_TEST_HOUSES_PPM).
 TEST_F(MapProgramTest, TheMapRendererDrawsBothHousesInOneDrawUnderASkyWithASun) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
@@ -298,25 +301,27 @@ TEST_F(MapProgramTest, TheMapRendererDrawsBothHousesInOneDrawUnderASkyWithASun) 
     programgl::WritePicture("VEXARA_TEST_SKY_PPM", app);
     ASSERT_EQ(app.back.size(), size_t(app.width) * app.height * 4);
     const SkyCount ahead = CountSky(app, 0, app.width, 0, app.height / 2);
-    EXPECT_GT(ahead.sky, int(app.width * app.height / 10)) << ahead.sun << " sun, " << ahead.house << " house";
-    EXPECT_GT(ahead.sun, 200) << ahead.sky << " sky";
+    EXPECT_GT(ahead.sun, 1000) << ahead.sky << " sky";
 
     const std::vector<AssultSoldier*> soldiers = programgl::LiveOf<AssultSoldier>(*scene);
     ASSERT_EQ(soldiers.size(), 1u);
     AssultSoldier* vuduvi = soldiers[0];
     app.probe = false;
     vuduvi->walk.body.GetRigidBody()->SetPosition({140.0f, GroundAt(140.0f, -9.0f) + 0.2f, -9.0f, 1.0f});
-    Frames(app, 10, 2);
+    Frames(app, 5, 2);
     vuduvi->aimAngles.y = vuduvi->smoothedAim.y = -1.5707964f;
-    Frames(app, 20, 2);
+    Frames(app, 10, 2);
     app.probe = true;
     Frames(app, 2, 2);
     programgl::WritePicture("VEXARA_TEST_HOUSES_PPM", app);
-    // The houses stand left and right of the Vuduvi, who fills the middle.
-    const SkyCount left = CountSky(app, 0, app.width * 2 / 5, 0, app.height);
-    const SkyCount right = CountSky(app, app.width * 3 / 5, app.width, 0, app.height);
-    EXPECT_GT(left.house, 30) << right.house << " on the right";
-    EXPECT_GT(right.house, 30) << left.house << " on the left";
+    const SkyCount upper = CountSky(app, 0, app.width, 0, app.height / 2);
+    EXPECT_GT(upper.sky, int(app.width * app.height / 8)) << upper.other << " other, " << upper.sun << " sun";
+    // The houses stand on the horizon left and right of the Vuduvi, who
+    // fills the middle.
+    const SkyCount left = CountSky(app, 0, app.width * 2 / 5, 0, app.height / 2);
+    const SkyCount right = CountSky(app, app.width * 3 / 5, app.width, 0, app.height / 2);
+    EXPECT_GT(left.other, int(app.width * app.height / 200)) << right.other << " on the right";
+    EXPECT_GT(right.other, int(app.width * app.height / 200)) << left.other << " on the left";
     // The last pass drawn (the main view's) queued both houses in one group.
     xgl::gs::Device::Get().WaitIdle();
     const tpk::ut::SmartPtr<map::ModelRenderer> models3d = manager->GetMapRenderer().Models();

@@ -60,12 +60,12 @@ std::vector<uint8_t> EnvironmentTable(const char16_t* name, float light, float f
     const char16_t* const sunKeys[3] = {u"SunPositionX", u"SunPositionY", u"SunPositionZ"};
     for (int k = 0; k < 3; ++k) writer.Add(sunKeys[k], TpoNode::Float(kSampleSunOffset[k]));
     writer.Add(u"SunTextureSize", TpoNode::Float(kSampleSunSize));
-    writer.Add(u"HaloTextureSize", TpoNode::Float(kSampleSunSize * 4.0f));
+    writer.Add(u"HaloTextureSize", TpoNode::Float(kSampleSunSize * 3.0f));
     for (const char16_t* key : {u"SunTextureColorR", u"SunTextureColorG", u"SunTextureColorB", u"SunTextureColorA"})
         writer.Add(key, TpoNode::Float(1.0f));
     for (const char16_t* key : {u"HaloTextureColorR", u"HaloTextureColorG", u"HaloTextureColorB"})
         writer.Add(key, TpoNode::Float(light));
-    writer.Add(u"HaloTextureColorA", TpoNode::Float(0.5f));
+    writer.Add(u"HaloTextureColorA", TpoNode::Float(0.25f));
     for (const char16_t* key : {u"SkyTextureColorR", u"SkyTextureColorG", u"SkyTextureColorB"})
         writer.Add(key, TpoNode::Float(0.4f + 0.6f * light));
     // Rain hides the sun.

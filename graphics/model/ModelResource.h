@@ -157,6 +157,9 @@ struct Mesh {
     std::vector<InstanceElement> instanceElements;
     int32_t instanceStride = 0;
     bool skinned = false;
+    // 1: the mesh is never drawn by the map's instanced model renderer. Our
+    // model files do not carry it yet, so it stays 0.
+    uint8_t kind = 0;
 };
 
 namespace res {

@@ -15,6 +15,7 @@
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "map/loading/LoadStepTimer.h"
 #include "map/loading/MapPlacement.h"
+#include "map/rendering/MapRenderer.h"
 #include "platform/physics/World.h"
 #include "script/mission/MissionMgr.h"
 
@@ -129,6 +130,14 @@ void WaitRenderIdle() {
     if (device.IsCreated()) device.WaitIdle();
 }
 
+// The map renderer leaves the callback list only from the main thread (or
+// without a render thread): the render thread walks that list.
+void UnregisterMapRenderer(MapRenderer& renderer) {
+    xgl::gs::Device& device = xgl::gs::Device::Get();
+    if (device.IsCreated() && !device.IsMainThread()) return;
+    if (renderer.Unregister()) WaitRenderIdle();
+}
+
 }  // namespace
 
 MapMgr::MapMgr() {
@@ -136,9 +145,12 @@ MapMgr::MapMgr() {
     commandQueue.Reserve(kQueueReserve);
     m_environment = tpk::ut::MakeShared<MapEnvironment>();
     LoadMapParams();
+    m_mapRenderer = std::make_unique<MapRenderer>(this);
 }
 
 MapMgr::~MapMgr() {
+    UnregisterMapRenderer(*m_mapRenderer);
+    m_mapRenderer->ReleaseRenderers();
     // The renderer's tables hold the map's models, which must go while the
     // graphics device that made their materials is still there.
     GetMapRendererLink().ResetMapData();
@@ -248,6 +260,7 @@ void MapMgr::MakeBlockManagers() {
 }
 
 bool MapMgr::Load(const tpk::fs::PathKey& map, const char16_t* weather, bool collision) {
+    UnregisterMapRenderer(*m_mapRenderer);
     if (GetMapRendererLink().DropPendingVisibilityCallback()) WaitRenderIdle();
     const tpk::WideString wanted = tpk::ToLowerAscii(weather ? tpk::WideStringView(weather) : tpk::WideStringView());
     if (!m_weather.empty() && wanted != m_weather) Unload();
@@ -283,6 +296,7 @@ bool MapMgr::LoadAsync(const tpk::fs::PathKey& map, bool collision) {
 bool MapMgr::LoadArchive(const tpk::fs::PathKey& map, bool collision) {
     MapRendererLink& link = GetMapRendererLink();
     link.ResetMapData();
+    m_mapRenderer->ReleaseRenderers();
     m_resources = tpk::ut::MakeShared<MapResources>();
     const std::u16string& path = map.Text();
     {
@@ -294,6 +308,7 @@ bool MapMgr::LoadArchive(const tpk::fs::PathKey& map, bool collision) {
     }
     {
         LoadStepTimer step(kMapLoadSteps[1]);
+        m_mapRenderer->CreateRenderers();
         if (!link.InitializeMapData(m_resources.Get())) {
             tpk::DebugPrint(u"MapMgr : the renderer refused map %ls\n", path.c_str());
             return false;
@@ -331,6 +346,7 @@ bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
     // Old water and mission data go before anything new is built.
     if (MoveAreaManager* area = MoveAreaManager::GetInstance()) area->ClearWater();
     ReleaseMissionData();
+    UnregisterMapRenderer(*m_mapRenderer);
     if (GetMapRendererLink().DropPendingVisibilityCallback()) WaitRenderIdle();
     GetMapRendererLink().ResetModelData();
     m_environment = tpk::ut::MakeShared<MapEnvironment>();
@@ -368,6 +384,7 @@ bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
     LoadStepTimer(kMapLoadSteps[7]).End();
     MapRendererLink& link = GetMapRendererLink();
     link.RebuildRotationMatrices();
+    if (const tpk::ut::SmartPtr<ModelRenderer> models = m_mapRenderer->Models()) models->BuildRotationMatrices();
     {
         tpk::th::SpinLockGuard guard(m_stateLock);
         m_busy = false;
@@ -379,6 +396,7 @@ bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
     link.PostLoadInstancedModels();
     link.PostLoadModelGroups();
     link.PostLoad();
+    m_mapRenderer->Register();
     return true;
 }
 
@@ -454,7 +472,9 @@ void MapMgr::Unload() {
     commandQueue.Clear();
     m_mapKey = tpk::fs::PathKey();
     objects.clear();
+    UnregisterMapRenderer(*m_mapRenderer);
     GetMapRendererLink().ResetMapData();
+    m_mapRenderer->ReleaseRenderers();
     entityBatch.Discard(SceneWorld());
     m_cables.Reset();
     m_grass.Reset();

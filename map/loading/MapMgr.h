@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "base/fs/FileBufferCache.h"
@@ -42,6 +43,8 @@ class Object;
 }
 
 namespace map {
+
+class MapRenderer;
 
 // A water area announced by a preload: its collision shape (kept alive by
 // the preload), rotation quaternion and position; made into a water phantom
@@ -126,6 +129,9 @@ public:
     // ("map.rmpa"); removed again at unload.
     const rmpaManager::Handle& MissionData() const { return m_missionData; }
     MapRendererLink& Renderer() const { return GetMapRendererLink(); }
+    // The map renderer, made with the manager: the visibility callback that
+    // draws the map's models and its sky.
+    MapRenderer& GetMapRenderer() const { return *m_mapRenderer; }
     // The loaded map's files and resource store; empty when no map is loaded.
     const tpk::ut::SmartPtr<MapResources>& Resources() const { return m_resources; }
     const tpk::ut::SmartPtr<MapParams>& Params() const { return m_params; }
@@ -186,6 +192,7 @@ private:
     rmpaManager::Handle m_missionData;
     // The rmpaManager m_missionData was added to.
     rmpaManager* m_missionDataOwner = nullptr;
+    std::unique_ptr<MapRenderer> m_mapRenderer;
 };
 
 }  // namespace map

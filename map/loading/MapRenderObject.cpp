@@ -37,7 +37,23 @@ bool RenderObject::ReserveItems(uint64_t n) {
 
 void RenderObject::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                           const xgs::umbra::RenderSetting& setting) {
-    if (renderer) renderer->Draw(*this, context, phase, setting);
+    Render(context, phase, setting, distanceSquared);
+}
+
+void RenderObject::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
+                          const xgs::umbra::RenderSetting& setting, float distance) {
+    if (renderer) renderer->Render(*this, context, phase, setting, distance);
+}
+
+void RenderObjectUnit::WriteInstance(const ModelRendererEnv& env, float (&out)[12]) const {
+    const tpk::mt::Matrix* rotation = item ? env.RotationMatrix(item->rotation) : nullptr;
+    const tpk::mt::Matrix& m = rotation ? *rotation : tpk::mt::kIdentityMatrix;
+    for (int k = 0; k < 3; ++k) {
+        out[4 * k + 0] = m.m[0][k];
+        out[4 * k + 1] = m.m[1][k];
+        out[4 * k + 2] = m.m[2][k];
+        out[4 * k + 3] = item ? item->position[k] : 0.0f;
+    }
 }
 
 uint16_t TintTable::FindOrAdd(const Colour& colour) {

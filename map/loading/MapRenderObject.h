@@ -1,19 +1,21 @@
 #pragma once
-// The drawn form of placed map models: a RenderObject is one occlusion
-// object holding render items, each item one placed model with up to three
-// detail levels (RenderObject::Unit). The owner describes its items
-// (RenderItemDesc) and hands the list to the model renderer's build
-// (ModelRenderer::BuildRenderObject), which fills the object, records its
-// occlusion set-up in the map command queue and later draws its visible
-// items; afterwards owners only change an item's visible flag. The tint
-// table holds the colours items refer to, each colour once.
+// The drawn form of placed map models. A RenderObject is one occlusion
+// object holding render items (placements), each item one placed model with
+// up to three detail levels (RenderObject::Unit). The owner describes its
+// items (RenderItemDesc) and hands the list to the model renderer's build
+// (ModelRenderer::BuildRenderObject), which fills the object and records its
+// occlusion set-up in the map command queue; when the occlusion system finds
+// the object visible, its Render only queues the chosen level of each item
+// with the model renderer, which draws every queued mesh once with all its
+// instances. Afterwards owners only change an item's enabled flag. The tint
+// table holds the colours units refer to, each colour once.
 //
-// Built on the loading thread (preloads) or the main thread (map objects),
-// drawn on the render thread; the model renderer's lock orders the two. A
-// built render object must stay where it is until the map command queue has
-// run (the recorded commands hold its address). Distance values and switch
-// distances are squared world distances, compared with the viewer's squared
-// distance; positions in world units.
+// Built on the loading thread (preloads) or the main thread (map objects)
+// under the model renderer's lock; queued and drawn on the render thread
+// without locks. A built render object must stay where it is until the map
+// command queue has run (the recorded commands hold its address). Distance
+// values and switch distances are squared world distances, compared with
+// the viewer's squared distance; positions in world units.
 #include <array>
 #include <cstdint>
 
@@ -26,25 +28,40 @@ namespace map {
 
 class ModelRenderer;
 class Preload_Base;
+struct ModelRendererEnv;
 struct RenderItem;
+struct RenderModelGroup;
 
 namespace res {
 class Holder;
 }
 
-// The base of the units the model renderer draws; only its destructor is
-// virtual.
+// One instance the model renderer draws: one placement of a model, or one
+// mesh of one. The queue links units of the same group through `next`; a
+// unit is linked at most once per queue (its stamp).
 struct RenderUnit {
+    // Bytes of the placement rows every instance record starts with.
+    static constexpr uint32_t kInstanceBytes = 48;
+
     virtual ~RenderUnit() = default;
+    // Three rows of four floats: row k holds column k of the placement's
+    // rotation (or world matrix) and, in its fourth component, the
+    // translation's component k.
+    virtual void WriteInstance(const ModelRendererEnv& env, float (&out)[12]) const = 0;
+
+    uint32_t stamp = 0;
+    int32_t model = -1;  // index of the model group in the model renderer
+    RenderModelGroup* group = nullptr;
+    RenderUnit* next = nullptr;
+    uint16_t tint = 0xFFFF;  // index in the tint table; 0xFFFF: the material's own colours
+    float key = 0.0f;        // the instance value: the item's variation key
 };
 
 // One detail level of a render item.
 struct RenderObjectUnit : RenderUnit {
-    uint32_t reserved = 0;
-    int32_t model = -1;  // index in the model renderer's model table
-    uint64_t value = 0;  // 0: the whole model; g + 1: its mesh group g only
-    uint16_t tint = 0xFFFF;  // index in the tint table; 0xFFFF: none
-    float key = 0.0f;        // the item's variation key
+    void WriteInstance(const ModelRendererEnv& env, float (&out)[12]) const override;
+
+    uint64_t value = 0;  // 0: the whole model; g + 1: its mesh g only
     RenderItem* item = nullptr;
     float switchDistance = 0.0f;
 };
@@ -52,11 +69,12 @@ struct RenderObjectUnit : RenderUnit {
 struct RenderItem {
     static constexpr uint16_t kVisible = 0x1;
     static constexpr uint16_t kNoLevel = 3;
+    static constexpr uint16_t kNoRotation = 0xFFFF;
 
     // Not drawn when above 0 and the viewer's distance value reaches it.
     float distance = 0.0f;
     float position[3] = {};
-    uint16_t matrix = 0;  // index in the model renderer's matrix table
+    uint16_t rotation = kNoRotation;  // index in the model renderer's rotation list
     uint16_t currentLevel = kNoLevel;
     uint16_t flags = 0;
     tpk::ut::Buffer<RenderObjectUnit> levels;
@@ -83,9 +101,13 @@ public:
     // n = 0. Nothing happens when the capacity is n already.
     bool ReserveItems(uint64_t n);
 
-    // Draws the visible items through the model renderer that built it.
+    // Queues the items' chosen levels with the model renderer that built
+    // it, by the squared distance the occlusion system stored.
     void Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                 const xgs::umbra::RenderSetting& setting) override;
+    // The same with the squared distance given.
+    void Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase, const xgs::umbra::RenderSetting& setting,
+                float distance);
 
     tpk::ut::Buffer<RenderItem> items;
     uint32_t value = 0;
@@ -95,7 +117,7 @@ public:
     ModelRenderer* renderer = nullptr;  // set by the build
 };
 
-// The colours of the map's items, 16 bytes each; items refer to a colour by
+// The colours of the map's units, 16 bytes each; units refer to a colour by
 // its position.
 class TintTable {
 public:
@@ -112,8 +134,9 @@ private:
 
 // One item handed to the build: its matrix (relative to the render object's
 // world matrix), up to three levels {model, switch distance}, its distance
-// value, an optional tint, the variation key and the one mesh group it
-// draws (divided models). The build sets `index`.
+// value, an optional tint, the variation key and the one mesh it draws
+// (divided models; debris made of one mesh of the first model). The build
+// sets `index`.
 struct RenderItemDesc {
     struct Level {
         tpk::ut::SmartPtr<res::Holder> model;

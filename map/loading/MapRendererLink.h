@@ -1,13 +1,12 @@
 #pragma once
-// The map manager's one door to the map renderer, which is built with the
-// map-rendering subsystem: its reset, initialise and post-load operations,
-// the mark of a visibility callback still pending on the render thread, the
-// tree, grass and cable block managers, and the model renderer that builds
-// and draws the placed models' render objects. Until that subsystem registers
-// its link, a plain link answers: resetting the map data empties its model
-// renderer, initialisation succeeds, no callback pending, plain block
-// managers that keep their two values. A link that draws more (the terrain's
-// pieces) derives from it and keeps calling the base's ResetMapData.
+// The map manager's door to the parts of map rendering that are not the map
+// renderer itself (MapMgr::GetMapRenderer, which draws the placed models):
+// its reset, initialise and post-load operations, the mark of a visibility
+// callback still pending on the render thread, the tree, grass and cable
+// block managers and the terrain pieces' renderers. Until a link is
+// registered, a plain link answers: initialisation succeeds, no callback
+// pending, plain block managers that keep their two values, terrain drawn by
+// the terrain renderer.
 //
 // Main thread and the loading thread (the asynchronous phase initialises);
 // the registered link lives until it is unregistered. Distances in world
@@ -17,7 +16,6 @@
 
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
-#include "map/loading/MapModelRenderer.h"
 
 namespace map {
 
@@ -69,9 +67,8 @@ public:
 
     virtual ~MapRendererLink() = default;
 
-    // Resets the renderer's map data (load start, unload); the model
-    // renderer's tables go.
-    virtual void ResetMapData() { m_models.Reset(); }
+    // Resets the renderer's map data (load start, unload).
+    virtual void ResetMapData() {}
     // Initialises the map data from the archive's resources (asynchronous
     // phase); false fails the load.
     virtual bool InitializeMapData(MapResources* resources) {
@@ -97,11 +94,6 @@ public:
     // thread); empty when the file cannot be drawn. Every link draws the
     // terrain with the terrain renderer unless it replaces this.
     virtual tpk::ut::SmartPtr<ShfRender> CreateTerrainRenderer(const TerrainRenderParam& param);
-    // The model renderer of the placed models.
-    ModelRenderer& Models() { return m_models; }
-
-private:
-    ModelRenderer m_models;
 };
 
 // The registered link, or the do-nothing one. Null restores the latter.

@@ -6,6 +6,7 @@
 #include "map/loading/MapMgr.h"
 #include "map/loading/MapPlacement.h"
 #include "map/preload/PreloadCollision.h"
+#include "map/rendering/MapRenderer.h"
 #include "map/resource/MapResourceHolders.h"
 
 namespace map {
@@ -54,11 +55,13 @@ Preload_Model::Preload_Model(const PreloadParam& param) : Preload_Base(param) {
         m_cull = scaled * scaled;
     }
     m_object.ownerPreload = this;
-    ModelRenderer& renderer = GetMapRendererLink().Models();
+    const tpk::ut::SmartPtr<ModelRenderer> models = manager ? manager->GetMapRenderer().Models() : tpk::ut::SmartPtr<ModelRenderer>();
     const tpk::TpoValue* divide = Document().FindValue(u"DivideRenderType");
     const bool divided = divide && divide->value != 0;
     tpk::ut::SmartPtr<res::Holder> model = GetModel(manager, base + u".mdb");
-    if (divided) {
+    if (!models) {
+        tpk::DebugPrint(u"Preload_Model : no model renderer for %ls\n", (base + u".mdb").c_str());
+    } else if (divided) {
         m_divided = std::make_unique<tpk::ut::Buffer<RenderObject>>();
         if (IsModel(model)) {
             auto* holder = static_cast<res::Holder_Model*>(model.Get());
@@ -75,7 +78,7 @@ Preload_Model::Preload_Model(const PreloadParam& param) : Preload_Base(param) {
                 desc.meshGroup = static_cast<int32_t>(group);
                 SetLod(desc, manager, record, 1, scales.LodScale(kind));
                 SetLod(desc, manager, record, 2, scales.LodScale(kind));
-                renderer.BuildRenderObject(object, list, m_cull, nullptr, manager);
+                models->BuildRenderObject(object, list, m_cull, nullptr, manager);
             }
         }
     } else if (!IsModel(model)) {
@@ -88,7 +91,7 @@ Preload_Model::Preload_Model(const PreloadParam& param) : Preload_Base(param) {
         SetLod(desc, manager, record, 1, scales.LodScale(kind));
         SetLod(desc, manager, record, 2, scales.LodScale(kind));
         tpk::mt::Matrix bounds;
-        if (renderer.BuildRenderObject(m_object, list, m_cull, &bounds, manager)) {
+        if (models->BuildRenderObject(m_object, list, m_cull, &bounds, manager)) {
             m_position.x = bounds.m[3][0];
             m_position.z = bounds.m[3][2];
             if (manager) manager->RecordSetBit(&m_object, xgs::umbra::Object::kShadowBit, true);

@@ -72,13 +72,6 @@ pal::gpu::ShaderResourceView* ViewOf(const xgl::platform::Buffer& buffer) {
     return buffer.Resource() ? buffer.Resource()->srv.Get() : nullptr;
 }
 
-// The texture of a map texture holder (a texture of the map's archive).
-pal::gpu::ShaderResourceView* TextureView(const MapResourceStore::HolderHandle& holder) {
-    const auto* h = dynamic_cast<const res::Holder_Texture*>(holder.Get());
-    const auto* texture = h ? dynamic_cast<const tpm::res::TextureResource*>(h->Texture()) : nullptr;
-    return texture ? texture->texture.ShaderView() : nullptr;
-}
-
 }  // namespace
 
 // Checks.
@@ -250,8 +243,8 @@ void ShfRender::LoadTextures(const char16_t* path) {
     const std::u16string base(path);
     gpu.colorArray = store.GetResource((base + u".cols.dds").c_str(), u"dds");
     gpu.normalArray = store.GetResource((base + u".norm.dds").c_str(), u"dds");
-    gpu.colorView = TextureView(gpu.colorArray);
-    gpu.normalView = TextureView(gpu.normalArray);
+    gpu.colorView = res::TextureViewOf(gpu.colorArray.Get());
+    gpu.normalView = res::TextureViewOf(gpu.normalArray.Get());
     for (uint32_t j = 0; j < h.nameCount; ++j) {
         size_t length = 0;
         const char16_t* name = m_file.Name(j, &length);

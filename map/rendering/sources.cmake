@@ -4,4 +4,7 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ShfMaterial.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShfRender.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TerrainRendererLink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapRenderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapPostPass.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RenderDebris.cpp
 )

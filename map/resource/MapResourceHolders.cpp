@@ -54,6 +54,7 @@ Holder_Model::Holder_Model(HolderKind kind, const tpm::res::ResourceArchive& arc
         m_gpu->UpdateWorldMatrices(0);
     }
     BuildRecords(*resource);
+    BuildInstanceSlots(*resource);
 }
 
 Holder_Model::~Holder_Model() {
@@ -107,6 +108,57 @@ void Holder_Model::WriteInstanceParameters(uint32_t group, uint8_t* constants, s
         if (size_t{offset} + sizeof(seed) > size) continue;
         std::memcpy(constants + offset, &seed, sizeof(seed));
     }
+}
+
+void Holder_Model::BuildInstanceSlots(const tpm::res::ModelResource& model) {
+    m_instanceSlots.resize(model.meshes.size());
+    for (size_t m = 0; m < model.meshes.size(); ++m) {
+        const tpm::Mesh& mesh = model.meshes[m];
+        // Record 0 is the placement rows.
+        for (size_t r = 1; r < mesh.instanceElements.size(); ++r) {
+            const tpm::InstanceElement& element = mesh.instanceElements[r];
+            const bool color = element.info.name == kColorParameter;
+            if (!color && element.info.name != kSeedParameter) continue;
+            InstanceSlot slot;
+            slot.offset = static_cast<uint32_t>(element.offset);
+            slot.seed = !color;
+            if (color) {
+                for (const tpm::SubMesh& part : mesh.subMeshes) {
+                    if (part.materialIndex != element.materialIndex || part.material < 0 ||
+                        static_cast<size_t>(part.material) >= model.materials.materials.size())
+                        continue;
+                    for (const tpm::res::MaterialParam& param : model.materials.materials[part.material].params)
+                        if (param.name == kColorParameter) std::memcpy(slot.color.data(), param.value, 12);
+                    break;
+                }
+            }
+            m_instanceSlots[m].push_back(slot);
+        }
+    }
+}
+
+void Holder_Model::WriteInstance(uint32_t mesh, uint8_t* record, size_t size, const ColorOpBase* colors,
+                                 float value) const {
+    if (!record || mesh >= m_instanceSlots.size()) return;
+    constexpr size_t kColorBytes = 12;
+    uint32_t colorIndex = 0;
+    for (const InstanceSlot& slot : m_instanceSlots[mesh]) {
+        if (slot.seed) {
+            if (size_t{slot.offset} + sizeof(value) <= size) std::memcpy(record + slot.offset, &value, sizeof(value));
+            continue;
+        }
+        const float* color = colors ? colors->Color(colorIndex) : nullptr;
+        ++colorIndex;
+        if (size_t{slot.offset} + kColorBytes > size) continue;
+        std::memcpy(record + slot.offset, color ? color : slot.color.data(), kColorBytes);
+    }
+}
+
+pal::gpu::ShaderResourceView* TextureViewOf(const Holder* holder) {
+    if (!holder || holder->Kind() != HolderKind::Texture) return nullptr;
+    const auto* texture =
+        dynamic_cast<const tpm::res::TextureResource*>(static_cast<const Holder_Texture*>(holder)->Texture());
+    return texture ? texture->texture.ShaderView() : nullptr;
 }
 
 const tpm::res::ModelResource* Holder_Model::Model() const {

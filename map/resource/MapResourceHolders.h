@@ -65,6 +65,9 @@ public:
 // material blend kind 2) and one InstanceParamRecord per mesh group.
 class Holder_Model : public Holder {
 public:
+    // The colours an instanced draw gives the model's colour slots.
+    using ColorOpBase = InstanceColorSource;
+
     static constexpr uint32_t kOpaquePasses = 0x1 | 0x2 | 0x8;
     static constexpr uint32_t kTranslucentPass = 0x4;
     static constexpr char kColorParameter[] = "change_color";
@@ -84,6 +87,13 @@ public:
     // would not fit is skipped.
     void WriteInstanceParameters(uint32_t group, uint8_t* constants, size_t size, const InstanceColorSource* colors,
                                  int32_t seed) const;
+    // The per-instance material data of mesh `mesh` in one instance record
+    // of `size` bytes (the mesh's instance stride; the 48-byte placement
+    // rows lie before it): every per-instance colour slot gets three floats,
+    // the source's colour, else the material's own "change_color", else
+    // white; every per-instance seed slot gets the 4 bytes of `value`. A slot
+    // that would not fit is skipped.
+    void WriteInstance(uint32_t mesh, uint8_t* record, size_t size, const ColorOpBase* colors, float value) const;
     // True when any mesh part of the model is skinned.
     static bool HasSkinnedPart(const tpm::res::ModelResource& model);
 
@@ -93,6 +103,15 @@ protected:
 
 private:
     void BuildRecords(const tpm::res::ModelResource& model);
+    void BuildInstanceSlots(const tpm::res::ModelResource& model);
+
+    // Where one mesh's per-instance colours and seeds go in its instance
+    // record, with each colour's default.
+    struct InstanceSlot {
+        uint32_t offset = 0;
+        bool seed = false;
+        std::array<float, 3> color{1.0f, 1.0f, 1.0f};
+    };
 
     tpk::ut::SmartPtr<tpm::res::ResourceBase> m_model;
     // Held through pointers: the instance's draw lists point into itself.
@@ -100,6 +119,7 @@ private:
     std::unique_ptr<tpm::ModelInstance> m_instance;
     uint32_t m_passFlags = 0;
     tpk::ut::Buffer<InstanceParamRecord> m_records;
+    std::vector<std::vector<InstanceSlot>> m_instanceSlots;
 };
 
 // A model with skinned parts; its rest poses (rotation, position per node)
@@ -132,6 +152,10 @@ private:
     tpm::res::ResourceArchive m_archive;
     tpk::ut::SmartPtr<tpm::res::ResourceBase> m_texture;
 };
+
+// The shader view of a texture holder's texture; null for any other holder
+// and for a texture that did not load.
+pal::gpu::ShaderResourceView* TextureViewOf(const Holder* holder);
 
 // Material-animation data in the map's main file.
 class Holder_MaterialAnim : public Holder {

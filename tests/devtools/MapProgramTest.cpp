@@ -10,6 +10,7 @@
 // (VEXARA_TEST_MAP_PPM keeps it) and no gap where blocks of two levels meet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@
 #include "map/preload/Preload_AnimationModel.h"
 #include "map/preload/Preload_Model.h"
 #include "map/preload/Preload_Shf.h"
+#include "map/rendering/MapRenderer.h"
 #include "map/rendering/ShfRender.h"
 #include "platform/pad/Pad.h"
 #include "platform/physics/World.h"
@@ -119,12 +121,15 @@ TEST_F(MapProgramTest, TheBatchLoadsTheSampleMapWithItsWeatherAndPlayableBox) {
     const std::vector<AssultSoldier*> soldiers = programgl::LiveOf<AssultSoldier>(*scene);
     ASSERT_EQ(soldiers.size(), 1u);
     EXPECT_NEAR(soldiers[0]->GetWorld().m[3][1], 0.0f, 0.5f);
-    // The placed models were drawn by the model library in the opaque and
-    // the shadow passes.
+    // The placed models were drawn by the map renderer in the opaque and
+    // the shadow passes, instanced.
     xgl::gs::Device::Get().WaitIdle();
-    const map::ModelRenderer& models3d = map::GetMapRendererLink().Models();
-    EXPECT_GT(models3d.DrawnItems(xgs::umbra::kPhaseOpaque), 0u);
-    EXPECT_GT(models3d.DrawnItems(xgs::umbra::kPhaseShadow), 0u);
+    const tpk::ut::SmartPtr<map::ModelRenderer> models3d = manager->GetMapRenderer().Models();
+    ASSERT_TRUE(models3d);
+    EXPECT_TRUE(manager->GetMapRenderer().IsRegistered());
+    EXPECT_GT(models3d->DrawnItems(xgs::umbra::kPhaseOpaque), 0u);
+    EXPECT_GT(models3d->DrawnItems(xgs::umbra::kPhaseShadow), 0u);
+    EXPECT_GT(models3d->Queue().DrawCalls(), 0u);
 
     xgs::debug::System* debug = xgs::debug::System::GetInstance();
     ASSERT_NE(debug, nullptr);
@@ -245,6 +250,90 @@ TEST_F(MapProgramTest, TheGroundIsDrawnInBlocksOfItsTwoLayersCoarserFarAway) {
     // The hill's rock top stands against the sky in the upper half.
     const GroundCount upper = CountGround(app, 0, app.height / 2);
     EXPECT_GT(upper.rock, 500) << upper.grass << " grass, " << upper.other << " other";
+}
+
+}  // namespace map_program_test
+
+namespace map_program_test {
+
+// Pixels of the sun (nearly white), of the open sky (blue well above red),
+// of the grass (green well above red and blue) and of anything else (the
+// houses among it), in the columns [firstColumn, endColumn) of the rows
+// [firstRow, endRow).
+struct SkyCount {
+    int sun = 0, sky = 0, grass = 0, other = 0;
+};
+SkyCount CountSky(const testsupport::ProbedApplication& app, uint32_t firstColumn, uint32_t endColumn,
+                  uint32_t firstRow, uint32_t endRow) {
+    SkyCount count;
+    for (uint32_t y = firstRow; y < endRow && y < app.height; ++y)
+        for (uint32_t x = firstColumn; x < endColumn && x < app.width; ++x) {
+            const uint8_t* p = &app.back[(size_t(y) * app.width + x) * 4];
+            const int r = p[0], g = p[1], b = p[2];
+            if (r > 240 && g > 240 && b > 225)
+                ++count.sun;
+            else if (b > r + 30)
+                ++count.sky;
+            else if (g > r + 25 && g > b + 25)
+                ++count.grass;
+            else
+                ++count.other;
+        }
+    return count;
+}
+
+// On the offscreen GL backend: from the Vuduvi's start the sun shines ahead
+// (VEXARA_TEST_SKY_PPM keeps the frame); from the east, the sky pass paints
+// the gradient over the open sky and both houses stand in the frame, drawn
+// by the map renderer as two instances of one model in one draw
+// (VEXARA_TEST_HOUSES_PPM).
+TEST_F(MapProgramTest, TheMapRendererDrawsBothHousesInOneDrawUnderASkyWithASun) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    Frames(app, 30, 2);
+    map::MapMgr* manager = map::MapMgr::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->GetMapRenderer().IsRegistered());
+    ASSERT_TRUE(manager->GetMapRenderer().GetPostPass().IsCreated());
+    app.probe = true;
+    Frames(app, 2, 2);
+    programgl::WritePicture("VEXARA_TEST_SKY_PPM", app);
+    ASSERT_EQ(app.back.size(), size_t(app.width) * app.height * 4);
+    const SkyCount ahead = CountSky(app, 0, app.width, 0, app.height / 2);
+    EXPECT_GT(ahead.sun, 1000) << ahead.sky << " sky";
+
+    const std::vector<AssultSoldier*> soldiers = programgl::LiveOf<AssultSoldier>(*scene);
+    ASSERT_EQ(soldiers.size(), 1u);
+    AssultSoldier* vuduvi = soldiers[0];
+    app.probe = false;
+    vuduvi->walk.body.GetRigidBody()->SetPosition({140.0f, GroundAt(140.0f, -9.0f) + 0.2f, -9.0f, 1.0f});
+    Frames(app, 5, 2);
+    vuduvi->aimAngles.y = vuduvi->smoothedAim.y = -1.5707964f;
+    Frames(app, 10, 2);
+    app.probe = true;
+    Frames(app, 2, 2);
+    programgl::WritePicture("VEXARA_TEST_HOUSES_PPM", app);
+    const SkyCount upper = CountSky(app, 0, app.width, 0, app.height / 2);
+    EXPECT_GT(upper.sky, int(app.width * app.height / 8)) << upper.other << " other, " << upper.sun << " sun";
+    // The houses stand on the horizon left and right of the Vuduvi, who
+    // fills the middle.
+    const SkyCount left = CountSky(app, 0, app.width * 2 / 5, 0, app.height / 2);
+    const SkyCount right = CountSky(app, app.width * 3 / 5, app.width, 0, app.height / 2);
+    EXPECT_GT(left.other, int(app.width * app.height / 200)) << right.other << " on the right";
+    EXPECT_GT(right.other, int(app.width * app.height / 200)) << left.other << " on the left";
+    // The last pass drawn (the main view's) queued both houses in one group.
+    xgl::gs::Device::Get().WaitIdle();
+    const tpk::ut::SmartPtr<map::ModelRenderer> models3d = manager->GetMapRenderer().Models();
+    ASSERT_TRUE(models3d);
+    const map::res::Holder* near = manager->Resources()->Store().GetResource(u"house.mdb", u"mb").Get();
+    const map::res::Holder* far = manager->Resources()->Store().GetResource(u"house_lod.mdb", u"mb").Get();
+    uint32_t houses = 0;
+    for (const auto& group : models3d->GetEnv().groups)
+        if ((group->model.Get() == near || group->model.Get() == far) && group->stamp == models3d->GetEnv().stamp)
+            houses = std::max(houses, group->count);
+    EXPECT_EQ(houses, 2u);
+    EXPECT_GE(models3d->Queue().LargestDraw(), 2u);
 }
 
 }  // namespace map_program_test

@@ -72,7 +72,7 @@ protected:
 using MapRig = MapRigOn<>;
 
 // The map rig on the null GPU backend with the model library and the lit
-// model effect: maps whose archives hold models (models need a device to
+// model effects (plain and instanced): maps whose archives hold models (models need a device to
 // build their buffers).
 class MapDeviceRig : public MapRig {
 protected:
@@ -89,6 +89,7 @@ protected:
         MapRig::SetUp();
         tpm::SetupModelLibrary();
         ASSERT_TRUE(WriteFile("Shader/DX11/lit.tpo", datakit::WriteLitModelEffect()));
+        ASSERT_TRUE(WriteFile("Shader/DX11/map_lit.tpo", datakit::WriteInstancedLitModelEffect()));
     }
     void TearDown() override {
         MapRig::TearDown();

@@ -52,7 +52,60 @@ std::vector<uint8_t> EnvironmentTable(const char16_t* name, float light, float f
     writer.Add(u"FogEnd", TpoNode::Float(fogEnd));
     for (const char16_t* key : {u"FogColorR", u"FogColorG", u"FogColorB"}) writer.Add(key, TpoNode::Float(fog));
     writer.Add(u"FarClipZ", TpoNode::Float(1500.0f));
+    // The sky pass: a gradient, the sun disc and its halo ahead of the
+    // Vuduvi's start.
+    writer.Add(u"SkyTexture", TpoNode::String(u"sky.dds"));
+    writer.Add(u"SunTexture", TpoNode::String(u"sun.dds"));
+    writer.Add(u"HaloTexture", TpoNode::String(u"halo.dds"));
+    const char16_t* const sunKeys[3] = {u"SunPositionX", u"SunPositionY", u"SunPositionZ"};
+    for (int k = 0; k < 3; ++k) writer.Add(sunKeys[k], TpoNode::Float(kSampleSunOffset[k]));
+    writer.Add(u"SunTextureSize", TpoNode::Float(kSampleSunSize));
+    writer.Add(u"HaloTextureSize", TpoNode::Float(kSampleSunSize * 3.0f));
+    for (const char16_t* key : {u"SunTextureColorR", u"SunTextureColorG", u"SunTextureColorB", u"SunTextureColorA"})
+        writer.Add(key, TpoNode::Float(1.0f));
+    for (const char16_t* key : {u"HaloTextureColorR", u"HaloTextureColorG", u"HaloTextureColorB"})
+        writer.Add(key, TpoNode::Float(light));
+    writer.Add(u"HaloTextureColorA", TpoNode::Float(0.25f));
+    for (const char16_t* key : {u"SkyTextureColorR", u"SkyTextureColorG", u"SkyTextureColorB"})
+        writer.Add(key, TpoNode::Float(0.4f + 0.6f * light));
+    // Rain hides the sun.
+    writer.Add(u"SunMaskAlpha", TpoNode::Float(light > 0.6f ? 1.0f : 0.0f));
     return writer.Write(datakit::Endian::Little);
+}
+
+// The sky's vertical gradient: the top colour above, the horizon colour
+// from the middle down.
+std::vector<uint8_t> SkyTexture() {
+    datakit::DdsSpec dds;
+    dds.width = 4;
+    dds.height = 32;
+    for (uint32_t y = 0; y < dds.height; ++y) {
+        const float t = std::min(1.0f, static_cast<float>(y) / (0.5f * static_cast<float>(dds.height)));
+        for (uint32_t x = 0; x < dds.width; ++x) {
+            for (int c = 0; c < 3; ++c)
+                dds.pixels.push_back(static_cast<uint8_t>(kSampleSkyTop[c] + t * (kSampleSkyHorizon[c] - kSampleSkyTop[c])));
+            dds.pixels.push_back(255);
+        }
+    }
+    return datakit::WriteDds(dds);
+}
+
+// A round white disc whose alpha falls from 1 at the centre: `hard` keeps
+// it near 1 up to the rim (the sun), else it fades all the way (the halo).
+std::vector<uint8_t> DiscTexture(bool hard) {
+    datakit::DdsSpec dds;
+    dds.width = dds.height = 32;
+    for (uint32_t y = 0; y < dds.height; ++y)
+        for (uint32_t x = 0; x < dds.width; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / 16.0f - 1.0f;
+            const float dy = (static_cast<float>(y) + 0.5f) / 16.0f - 1.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            float a = hard ? (r < 0.8f ? 1.0f : std::max(0.0f, (1.0f - r) * 5.0f)) : std::max(0.0f, 1.0f - r);
+            if (!hard) a *= a;
+            for (int c = 0; c < 3; ++c) dds.pixels.push_back(255);
+            dds.pixels.push_back(static_cast<uint8_t>(a * 255.0f));
+        }
+    return datakit::WriteDds(dds);
 }
 
 // A placed model's class: collision on, its view distance, its document.
@@ -303,14 +356,21 @@ std::vector<uint8_t> SampleMapArchive() {
     const float capHalf[3] = {1.2f, 0.6f, 1.0f};
     const float capCentre[3] = {0.3f, 1.4f, -0.2f};
     boulder.meshes.push_back(datakit::BoxMeshSpec(0, capHalf, capCentre, 0));
+    datakit::MdbSpec lowWall = datakit::BoxModelSpec(6.0f, 0.6f, 0.3f, stone);
+    // The placed models draw instanced through the map's model renderer.
+    for (datakit::MdbSpec* spec : {&house, &pane, &houseLod, &boulder, &lowWall})
+        for (datakit::MdbMaterialSpec& material : spec->materials) material.templateName = u"map_lit";
     std::vector<datakit::ModelArchiveEntry> entries = {
         {u"House.mdb", u"Model", datakit::WriteMdb(house)},
         {u"House_lod.mdb", u"Model", datakit::WriteMdb(houseLod)},
         {u"Rock.mdb", u"Model", datakit::WriteMdb(boulder)},
         {u"Windmill.mdb", u"Model", datakit::WriteMdb(WindmillModel())},
-        {u"LowWall.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(6.0f, 0.6f, 0.3f, stone))},
+        {u"LowWall.mdb", u"Model", datakit::WriteMdb(lowWall)},
         {u"GlassPane.mdb", u"Model", datakit::WriteMdb(pane)},
     };
+    entries.push_back({u"sky.dds", u"Texture", SkyTexture()});
+    entries.push_back({u"sun.dds", u"Texture", DiscTexture(true)});
+    entries.push_back({u"halo.dds", u"Texture", DiscTexture(false)});
     datakit::DdsSpec concrete;
     concrete.width = concrete.height = 8;
     entries.push_back({u"concrete.dds", u"Texture", datakit::WriteDds(concrete)});
@@ -359,6 +419,7 @@ std::vector<datakit::CpkFileSpec> MapEntries() {
     return {
         ArchiveEntry("bat", "map.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("MAP", "MAP_PARAMS.TPO", MapParamsFile()),
+        ArchiveEntry("Shader/DX11", "map_lit.tpo", datakit::WriteInstancedLitModelEffect()),
         ArchiveEntry("Map", "Sample.mac", SampleMapFile()),
         ArchiveEntry("Map", "Sample.rab", SampleMapArchive()),
         ArchiveEntry("Map", "Sample.mad", SampleCollisionFile()),

@@ -6,8 +6,10 @@
 // and locator data) and its archive "Map/Sample.rab" (a house of boxes:
 // walls and a roof, its far model, a low wall, a glass pane drawn
 // translucent, a rock, a windmill with sails on their own node, a concrete
-// texture, and the ground's colour and normal texture arrays
-// "Ground.cols.dds" and "Ground.norm.dds"); its collision container
+// texture, the ground's colour and normal texture arrays "Ground.cols.dds"
+// and "Ground.norm.dds", and the sky's gradient, sun disc and halo
+// "sky.dds", "sun.dds" and "halo.dds"); the placed models' shader template
+// "Shader/DX11/map_lit.tpo" (instanced); its collision container
 // "Map/Sample.mad" (one "collision.hkt": the house's walls and marked roof,
 // the low wall, the pane, the rock, the windmill's tower and a ground slab,
 // keyed "house.hkt" and so on);
@@ -54,6 +56,14 @@ constexpr float kSampleViewDistance = 500.0f;
 constexpr float kWindmillHubHeight = 12.0f;
 constexpr float kWindmillHubOut = 1.8f;
 constexpr float kWindmillSail = 5.0f;
+// The sky of both weathers: the sun's position offset (added to the light's
+// position, the sum gives the direction to the sun: ahead of the Vuduvi's
+// start, above the hill), the sky gradient's top and horizon colours and the
+// sun disc's size in pixels.
+constexpr float kSampleSunOffset[3] = {250.0f, -82.0f, -70.0f};
+constexpr uint8_t kSampleSkyTop[3] = {60, 110, 205};
+constexpr uint8_t kSampleSkyHorizon[3] = {175, 205, 235};
+constexpr float kSampleSunSize = 90.0f;
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();

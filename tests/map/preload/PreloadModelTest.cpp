@@ -16,6 +16,7 @@
 #include "map/loading/MapPlacement.h"
 #include "map/physics/RigidBody.h"
 #include "map/preload/MapPreloads.h"
+#include "map/rendering/MapRenderer.h"
 #include "map/preload/Preload_AnimationModel.h"
 #include "map/resource/MapResourceHolders.h"
 #include "platform/os/Os.h"
@@ -126,9 +127,10 @@ TEST_F(PreloadModelTest, APlacedModelIsOneItemWithItsLodKeyAndCullAndCastsShadow
     EXPECT_FLOAT_EQ(preload->CullValue(), 900.0f);
     // The second LOD names no model of the archive: two levels.
     ASSERT_EQ(item.levels.Count(), 2u);
-    map::ModelRenderer& renderer = map::GetMapRendererLink().Models();
-    EXPECT_EQ(renderer.Model(item.levels[0].model), manager->Resources()->Store().GetResource(u"hut.mdb", u"mb").Get());
-    EXPECT_EQ(renderer.Model(item.levels[1].model),
+    const tpk::ut::SmartPtr<map::ModelRenderer> renderer = manager->GetMapRenderer().Models();
+    ASSERT_TRUE(renderer);
+    EXPECT_EQ(renderer->Model(item.levels[0].model), manager->Resources()->Store().GetResource(u"hut.mdb", u"mb").Get());
+    EXPECT_EQ(renderer->Model(item.levels[1].model),
               manager->Resources()->Store().GetResource(u"hut_lod.mdb", u"mb").Get());
     EXPECT_FLOAT_EQ(item.levels[1].switchDistance, 400.0f);
     // The key words' low halves add to 1 + 2 + 3 + 4.

@@ -1,4 +1,7 @@
 vexara_add_test(test_map_rendering PREFIX map
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/ShfRenderTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapModelRendererTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapRendererTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapPostPassGlTest.cpp
   LIBS map datakit)

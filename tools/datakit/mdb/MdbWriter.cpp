@@ -352,7 +352,42 @@ void main() {
 
 }  // namespace
 
-std::vector<uint8_t> WriteLitModelEffect() {
+namespace {
+
+// The instanced vertex shader: the placement rows and the tint come from the
+// instance stream.
+const char* const kLitInstancedVertex = R"(
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec4 i_row0;
+layout(location = 3) in vec4 i_row1;
+layout(location = 4) in vec4 i_row2;
+layout(location = 5) in vec3 i_tint;
+layout(location = 0) out vec3 v_normal;
+layout(location = 1) out vec3 v_tint;
+out gl_PerVertex { vec4 gl_Position; };
+void main() {
+    vec4 p = vec4(position, 1.0);
+    vec4 n = vec4(normal, 0.0);
+    gl_Position = vec4(dot(i_row0, p), dot(i_row1, p), dot(i_row2, p), 1.0) * g_xgl_view_projection;
+    v_normal = vec3(dot(i_row0, n), dot(i_row1, n), dot(i_row2, n));
+    v_tint = i_tint;
+}
+)";
+
+// The instanced pixel shaders read the tint the vertex shader passes on in
+// place of the material's.
+std::string InstancedPixel(const char* text) {
+    std::string glsl = text;
+    const std::string from = "change_color.rgb";
+    for (size_t at = glsl.find(from); at != std::string::npos; at = glsl.find(from, at))
+        glsl.replace(at, from.size(), "v_tint");
+    const std::string input = "layout(location = 0) in vec3 v_normal;\n";
+    glsl.replace(glsl.find(input), input.size(), input + "layout(location = 1) in vec3 v_tint;\n");
+    return glsl;
+}
+
+std::vector<uint8_t> LitEffect(bool instanced) {
     const ShaderBufferSpec system{"xgl_system", 576, {}};
     const ShaderBufferSpec transform{"xgl_transform", 64, {}};
     ShaderBufferSpec material{"Material", 48, {}};
@@ -370,25 +405,61 @@ std::vector<uint8_t> WriteLitModelEffect() {
     vs.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"xgl_transform", 0, 1, 1, 0, 0}};
     vs.inputs = {{"POSITION", 0, 0, 3, 0x7}, {"NORMAL", 0, 1, 3, 0x7}};
     const std::vector<uint8_t> vertex = WriteShaderBlob(vs);
+    ShaderBlobSpec ivs;
+    ivs.stage = 0;
+    ivs.glsl = std::string("#version 450\n") + kLitSystemBlock + kLitInstancedVertex;
+    ivs.buffers = {system};
+    ivs.resources = {{"xgl_system", 0, 0, 1, 0, 0}};
+    ivs.inputs = {{"POSITION", 0, 0, 3, 0x7},          {"NORMAL", 0, 1, 3, 0x7},
+                  {"INSTANCING_MATRIX", 0, 2, 3, 0xF}, {"INSTANCING_MATRIX", 1, 3, 3, 0xF},
+                  {"INSTANCING_MATRIX", 2, 4, 3, 0xF}, {"change_color", 0, 5, 3, 0x7}};
+    const std::vector<uint8_t> instancedVertex = WriteShaderBlob(ivs);
     EffectDocSpec doc;
-    for (const char* name : {"Forward", "Deferred", "ZPass"}) {
-        ShaderBlobSpec ps;
-        ps.stage = 4;
-        const std::string technique = name;
-        if (technique == "ZPass") {
-            ps.glsl = "#version 450\nvoid main() {}\n";
-        } else {
-            ps.glsl = std::string("#version 450\n") + kLitSystemBlock + (technique == "Forward" ? kLitForward : kLitDeferred);
-            ps.buffers = {system, material};
-            ps.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"Material", 0, 2, 1, 0, 0}};
+    for (const bool perInstance : {false, true}) {
+        if (perInstance && !instanced) break;
+        for (const char* name : {"Forward", "Deferred", "ZPass"}) {
+            ShaderBlobSpec ps;
+            ps.stage = 4;
+            const std::string technique = name;
+            if (technique == "ZPass") {
+                ps.glsl = "#version 450\nvoid main() {}\n";
+            } else {
+                const char* body = technique == "Forward" ? kLitForward : kLitDeferred;
+                ps.glsl = std::string("#version 450\n") + kLitSystemBlock + (perInstance ? InstancedPixel(body) : body);
+                ps.buffers = {system, material};
+                ps.resources = {{"xgl_system", 0, 0, 1, 0, 0}, {"Material", 0, 2, 1, 0, 0}};
+            }
+            EffectPassSpec pass;
+            pass.stages[0] = perInstance ? instancedVertex : vertex;
+            pass.stages[4] = WriteShaderBlob(ps);
+            const std::string full = perInstance ? technique + "_Instancing" : technique;
+            doc.techniques.push_back({tpk::text::Utf8ToUtf16(full), {pass}});
         }
-        EffectPassSpec pass;
-        pass.stages[0] = vertex;
-        pass.stages[4] = WriteShaderBlob(ps);
-        doc.techniques.push_back({tpk::text::Utf8ToUtf16(technique), {pass}});
+    }
+    if (instanced) {
+        InstancingInfoSpec rows;
+        rows.first = 3;
+        rows.second = 4;
+        rows.name = u"INSTANCING_MATRIX";
+        InstancingInfoSpec tint;
+        tint.first = 1;
+        tint.second = 3;
+        tint.name = u"change_color";
+        InstancingInfoSpec seed;
+        seed.type = u"int";
+        seed.first = 1;
+        seed.second = 1;
+        seed.name = u"interior_random_seed";
+        doc.instancing = {rows, tint, seed};
     }
     return WriteEffectDoc(doc, Endian::Little);
 }
+
+}  // namespace
+
+std::vector<uint8_t> WriteLitModelEffect() { return LitEffect(false); }
+
+std::vector<uint8_t> WriteInstancedLitModelEffect() { return LitEffect(true); }
 
 MdbMeshSpec BoxMeshSpec(int32_t node, const float (&half)[3], const float (&centre)[3], int32_t material) {
     // Each face: its normal and four corners counter-clockwise seen from

@@ -155,6 +155,14 @@ std::vector<uint8_t> WriteModelEffect(const std::vector<std::string>& techniques
 // writes the six G-buffer targets (albedo = colour, no specular, the world
 // normal, power 10, no emissive light); "ZPass" writes depth only.
 std::vector<uint8_t> WriteLitModelEffect();
+// The same with the instanced techniques "Forward_Instancing",
+// "Deferred_Instancing" and "ZPass_Instancing" for the map's model
+// renderer: each instance record holds the placement as three rows of four
+// floats ("INSTANCING_MATRIX", row k = column k of the rotation with the
+// translation's component k in w), the tint as three floats
+// ("change_color", multiplying the material colour) and the seed as an int
+// ("interior_random_seed"); 64 bytes. The map models' template "map_lit".
+std::vector<uint8_t> WriteInstancedLitModelEffect();
 
 // A mesh of one box rigidly bound to `node` (drawn with that node's
 // matrix): the half-extents around `centre` in the node's space, 24

@@ -1,0 +1,95 @@
+#include "map/rendering/MapRenderer.h"
+
+#include "base/text/DebugPrint.h"
+#include "graphics/device/Device.h"
+#include "graphics/render/Context.h"
+
+namespace map {
+
+MapRenderer::MapRenderer(MapMgr* owner) : m_owner(owner) {
+    xgl::gs::Device& device = xgl::gs::Device::Get();
+    if (device.IsCreated() && device.IsMainThread()) m_postPass.Create(device);
+}
+
+MapRenderer::~MapRenderer() {
+    Unregister();
+    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+    m_models.Reset();
+}
+
+void MapRenderer::CreateRenderers() {
+    auto models = tpk::ut::MakeShared<ModelRenderer>();
+    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+    m_models = models;
+}
+
+void MapRenderer::ReleaseRenderers() {
+    tpk::ut::SmartPtr<ModelRenderer> old;
+    {
+        std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+        old = m_models;
+        m_models.Reset();
+    }
+    // A draw still holding its own handle lets the renderer go afterwards.
+}
+
+tpk::ut::SmartPtr<ModelRenderer> MapRenderer::Models() const {
+    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+    return m_models;
+}
+
+void MapRenderer::Register() {
+    if (m_registered) return;
+    xgl::gs::Device& device = xgl::gs::Device::Get();
+    if (!m_postPass.IsCreated() && device.IsCreated() && device.IsMainThread()) m_postPass.Create(device);
+    xgs::umbra::System* system = xgs::umbra::System::GetInstance();
+    if (!system) return;
+    system->AddCallback(this);
+    m_registered = 1;
+}
+
+bool MapRenderer::Unregister() {
+    if (!m_registered) return false;
+    if (xgs::umbra::System* system = xgs::umbra::System::GetInstance()) system->RemoveCallback(this);
+    m_registered = 0;
+    return true;
+}
+
+void MapRenderer::OpenQueue() {
+    if (tpk::ut::SmartPtr<ModelRenderer> models = Models()) models->Queue().Open();
+}
+
+void MapRenderer::DrawQueue(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting, int32_t phase) {
+    if (tpk::ut::SmartPtr<ModelRenderer> models = Models())
+        models->Queue().internal_Render(context, models->GetEnv(), phase, setting);
+}
+
+void MapRenderer::OnOccluderPassBegin(xgl::gs::Context&, const xgs::umbra::RenderSetting&) { OpenQueue(); }
+
+void MapRenderer::OnOccluderPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) {
+    DrawQueue(context, setting, xgs::umbra::kPhaseOccluder);
+}
+
+void MapRenderer::OnOpaquePassBegin(xgl::gs::Context&, const xgs::umbra::RenderSetting&) { OpenQueue(); }
+
+void MapRenderer::OnOpaquePassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) {
+    DrawQueue(context, setting, xgs::umbra::kPhaseOpaque);
+}
+
+void MapRenderer::OnPostProcess(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting,
+                                xgs::umbra::PostProcessChain& chain) {
+    chain.swap = m_postPass.Run(context, setting, m_owner, chain.source, chain.destination);
+}
+
+void MapRenderer::OnTranslucentPassBegin(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) {
+    // The translucent parts of what the opaque pass queued; not reopened.
+    DrawQueue(context, setting, xgs::umbra::kPhaseTranslucent);
+}
+
+void MapRenderer::OnShadowPassBegin(xgl::gs::Context&, const xgs::umbra::RenderSetting&) { OpenQueue(); }
+
+void MapRenderer::OnShadowPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) {
+    DrawQueue(context, setting, xgs::umbra::kPhaseShadow);
+}
+
+}  // namespace map

@@ -112,7 +112,7 @@ TEST_F(MapObjectsProgramTest, TheMapsObjectsStandAndTheAntComesThroughTheFence) 
         Frames(app, 1, 3);
         const Vector at = ant->GetPosition();
         highest = std::max(highest, at.y);
-        through = at.z < fenceZ - 3.0f && std::fabs(at.x - sampledata::kSampleFenceAt[0]) < 10.0f;
+        through = at.z < fenceZ - 3.0f && std::fabs(at.x - sampledata::kSampleFenceAt[0]) < sampledata::kSampleFenceHalfLength;
     }
     EXPECT_TRUE(through) << "the ant stopped at z " << ant->GetPosition().z;
     EXPECT_LT(highest, 1.5f) << "it walked through the fence instead of climbing it";

@@ -115,7 +115,8 @@ std::vector<uint8_t> SamplePlacement() {
     place(0, 66.0f, 3.0f, -58.0f, 45.0f, {0x10, 0x4D41, 0x5001, 0x6});
     place(4, 34.0f, 1.0f, 48.0f, 20.0f, {7});
     place(5, 70.0f, 0.0f, 55.0f, 0.0f, {8});
-    // West of the houses, across the way the ants of "map_ants.bat" come.
+    // South-west of the missions' lanes, across the way the ant of
+    // "map_ants.bat" comes.
     place(6, kSampleFenceAt[0], kSampleFenceAt[1], kSampleFenceAt[2], 0.0f, kSampleFenceKey);
     spec.environments = {EnvironmentTable(u"clear", 0.9f, 100.0f, 900.0f, 0.7f),
                          EnvironmentTable(u"rain", 0.5f, 20.0f, 180.0f, 0.4f)};
@@ -283,17 +284,18 @@ datakit::MdbSpec WindmillModel() {
     return spec;
 }
 
-// The fence: five wooden posts and two rails between the end posts, on
+// The fence: nine wooden posts and two rails between the end posts, on
 // the root node, centred on the origin.
 datakit::MdbSpec FenceModel() {
     const float wood[4] = {0.55f, 0.38f, 0.22f, 1.0f};
     const float halfHeight = kSampleFenceAt[1];
     datakit::MdbSpec spec = datakit::BoxModelSpec(0.12f, halfHeight, 0.12f, wood);
     const float post[3] = {0.12f, halfHeight, 0.12f};
-    for (float x : {-kSampleFenceHalfLength, -0.5f * kSampleFenceHalfLength, 0.5f * kSampleFenceHalfLength,
-                    kSampleFenceHalfLength}) {
-        const float at[3] = {x, 0.0f, 0.0f};
-        spec.meshes.push_back(datakit::BoxMeshSpec(0, post, at, 0));
+    for (int i = 1; i <= 4; ++i) {
+        for (float side : {-1.0f, 1.0f}) {
+            const float at[3] = {side * 0.25f * static_cast<float>(i) * kSampleFenceHalfLength, 0.0f, 0.0f};
+            spec.meshes.push_back(datakit::BoxMeshSpec(0, post, at, 0));
+        }
     }
     const float rail[3] = {kSampleFenceHalfLength, 0.08f, 0.05f};
     for (float y : {0.55f * halfHeight, -0.4f * halfHeight}) {
@@ -389,8 +391,8 @@ std::string MapAntsBatch() {
            "REM breaks the fence by its key.\r\n"
            "map_hup\r\n"
            "map Sample clear\r\n"
-           "player 20 1 -30 0\r\n"
-           "enemy GiantAnt.tpo 20 0 30 3.1415927\r\n";
+           "player -25 1 -90 0\r\n"
+           "enemy GiantAnt.tpo -25 0 -30 3.1415927\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> MapEntries() {

@@ -59,8 +59,8 @@ constexpr float kWindmillHubOut = 1.8f;
 constexpr float kWindmillSail = 5.0f;
 constexpr int32_t kSampleFenceKind = 2;
 constexpr float kSampleFenceDurability = 30.0f;
-constexpr float kSampleFenceAt[3] = {20.0f, 1.0f, 0.0f};
-constexpr float kSampleFenceHalfLength = 6.0f;
+constexpr float kSampleFenceAt[3] = {-25.0f, 1.0f, -60.0f};
+constexpr float kSampleFenceHalfLength = 25.0f;
 constexpr uint32_t kSampleHouseKey[4] = {0x10, 0x4D41, 0x5001, 0x1};
 constexpr uint32_t kSampleFenceKey[4] = {0x20, 0x4D41, 0x5001, 0x9};
 

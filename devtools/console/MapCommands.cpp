@@ -1,11 +1,15 @@
 #include "devtools/console/MapCommands.h"
 
+#include <string>
+
+#include "animation_physics/physics/DamageInfo.h"
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
 #include "game/objects/cameras/FreeViewCamera.h"
 #include "graphics/device/Device.h"
 #include "map/loading/MapMgr.h"
 #include "map/loading/MapStartup.h"
+#include "map/objects/MapObject_Base.h"
 
 namespace db {
 
@@ -94,6 +98,87 @@ bool MapPreview(const xgs::debug::CommandArgs& args) {
     if (xgs::debug::System* debug = xgs::debug::System::GetInstance())
         if (xgs::debug::System::Module* console = debug->FindModule(u"xgs_console")) console->m_active = 0;
     return loaded;
+}
+
+namespace {
+
+// The console's test damage: a reset record with a large amount, pointing
+// up the z axis, with one hit part of defaults.
+DamageInfo MakeBreakRecord(uint16_t flags) {
+    DamageInfo record;
+    record.Reset();
+    record.amount = 100000.0f;
+    record.direction = {0.0f, 0.0f, 100.0f, 1.0f};
+    record.flags = flags;
+    SetSingle(record.parts, RefPair{});
+    return record;
+}
+
+// One hexadecimal word as the console reads it: leading blanks and a "0x"
+// are skipped, the first other character ends it, no digits give 0.
+uint32_t HexWord(const std::u16string& piece) {
+    size_t i = 0;
+    while (i < piece.size() && (piece[i] == u' ' || piece[i] == u'\t')) ++i;
+    if (i + 1 < piece.size() && piece[i] == u'0' && (piece[i + 1] == u'x' || piece[i + 1] == u'X')) i += 2;
+    uint32_t value = 0;
+    for (; i < piece.size(); ++i) {
+        const char16_t c = piece[i];
+        uint32_t digit;
+        if (c >= u'0' && c <= u'9') digit = c - u'0';
+        else if (c >= u'a' && c <= u'f') digit = c - u'a' + 10;
+        else if (c >= u'A' && c <= u'F') digit = c - u'A' + 10;
+        else break;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
+bool ParseMapObjectKey(const char16_t* text, uint32_t words[4]) {
+    if (!text) return false;
+    const std::u16string line(text);
+    static constexpr std::u16string_view kOpen = u"MAP_GetObject(";
+    const size_t open = line.find(kOpen);
+    const size_t close = line.find(u')');
+    if (open == std::u16string::npos || close == std::u16string::npos || close < open + kOpen.size()) return false;
+    const std::u16string inner = line.substr(open + kOpen.size(), close - open - kOpen.size());
+    size_t start = 0;
+    uint32_t count = 0;
+    for (;;) {
+        const size_t comma = inner.find(u',', start);
+        const std::u16string piece = inner.substr(start, comma == std::u16string::npos ? std::u16string::npos : comma - start);
+        if (count == 4) return false;
+        words[count++] = HexWord(piece);
+        if (comma == std::u16string::npos) break;
+        start = comma + 1;
+    }
+    return count == 4;
+}
+
+bool MapObjBreak(const xgs::debug::CommandArgs& args) {
+    map::MapMgr* manager = map::MapMgr::GetInstance();
+    if (!manager) return false;
+    if (args.Count() > 0) {
+        uint32_t words[4];
+        if (!ParseMapObjectKey(args[0].text, words)) return false;
+        tpk::ut::SmartPtr<xgs::game::SceneObject> object =
+            manager->FindObjectByKey(words[0], words[1], words[2], words[3]).Lock();
+        auto* target = dynamic_cast<map::MapObject_Base*>(object.Get());
+        if (!target) return false;
+        DamageInfo record = MakeBreakRecord(0);
+        target->OnDamaged(record);
+        return true;
+    }
+    DamageInfo record = MakeBreakRecord(map::kDamageBreak);
+    // A break may change the list (a collapse removes its object).
+    const auto handles = manager->objects;
+    for (const auto& handle : handles) {
+        tpk::ut::SmartPtr<xgs::game::SceneObject> object = handle.Lock();
+        auto* target = dynamic_cast<map::MapObject_Base*>(object.Get());
+        if (target && target->IsDamageable(record)) target->OnDamaged(record);
+    }
+    return true;
 }
 
 }  // namespace db

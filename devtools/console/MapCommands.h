@@ -3,6 +3,8 @@
 // and unload the map, load a map by name. Run on the thread that executes
 // the console line (the main thread); each answers false without a map
 // manager.
+#include <cstdint>
+
 #include "framework/debug/DebugSystem.h"
 
 namespace db {
@@ -21,5 +23,14 @@ bool MapNoCamera(const xgs::debug::CommandArgs& args);
 // "MapPreview"/"map_preview" (weather): as "map" with "app:/Map/Preview.mac",
 // then the console hidden whether or not the load succeeded.
 bool MapPreview(const xgs::debug::CommandArgs& args);
+// "map_obj_break" (identifier, two ignored texts): the map object whose key
+// is written "MAP_GetObject(w0,w1,w2,w3)" (hexadecimal words) gets the test
+// damage handed straight to its break operation; false for a malformed
+// identifier or no such object. Without arguments every map object that
+// takes the test damage with the break flag breaks; true.
+bool MapObjBreak(const xgs::debug::CommandArgs& args);
+// The four words of an identifier text; false unless it holds
+// "MAP_GetObject(", a later ")" and exactly four pieces between them.
+bool ParseMapObjectKey(const char16_t* text, uint32_t words[4]);
 
 }  // namespace db

@@ -49,6 +49,15 @@ class FlameBullet02;
 class FlameBullet01;
 class DecoyBody01;
 class SpiderStringBullet02;
+namespace map {
+class MapObject_Trees;
+class MapObject_Structure;
+class MapObject_AnimationModel;
+class MapObject_Model;
+class MapObject_Shf;
+class MapObject_CrashModel;
+class MapObject_FixedCrashModel;
+}  // namespace map
 
 namespace xgs::game {
 
@@ -199,6 +208,19 @@ public:
     //   The plain spider string (game/bullets/SpiderStringBullet02.cpp); a
     //   BulletBase::InitParam whose m_link may point at the origin matrix:
     ::SpiderStringBullet02* CreateSpiderStringBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   Map objects (map/objects/MapObject_*.cpp); the record is a
+    //   map::MapObject_Base::InitParam (map::MapObject_Shf::InitParam for the
+    //   terrain object); the tree group at the identity:
+    ::map::MapObject_Trees* CreateMapObject_Trees(SceneObject::InitParamBase& param);
+    ::map::MapObject_Structure* CreateMapObject_Structure(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::map::MapObject_AnimationModel* CreateMapObject_AnimationModel(const tpk::mt::Matrix* world,
+                                                                    SceneObject::InitParamBase& param);
+    ::map::MapObject_Model* CreateMapObject_Model(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::map::MapObject_Shf* CreateMapObject_Shf(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    ::map::MapObject_CrashModel* CreateMapObject_CrashModel(const tpk::mt::Matrix* world,
+                                                            SceneObject::InitParamBase& param);
+    ::map::MapObject_FixedCrashModel* CreateMapObject_FixedCrashModel(const tpk::mt::Matrix* world,
+                                                                      SceneObject::InitParamBase& param);
 
     // Scenes and frames.
     void BeginScene();

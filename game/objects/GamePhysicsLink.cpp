@@ -2,6 +2,7 @@
 
 #include "animation_physics/animation/SoundPresetPlayer.h"
 #include "audio_media/sound/SePreset.h"
+#include "game/objects/ContactBreakable.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/GameObjectBase.h"
@@ -13,7 +14,28 @@ const GameObjectBase* AsGameObject(const xgs::game::SceneObject* object) {
     return dynamic_cast<const GameObjectBase*>(object);
 }
 
+const MapObjectQuery* g_mapObjects = nullptr;
+
 }  // namespace
+
+void SetMapObjectQuery(const MapObjectQuery* query) { g_mapObjects = query; }
+
+bool GamePhysicsLink::IsMapObject(const xgs::game::SceneObject* object) const {
+    return object && g_mapObjects && g_mapObjects->IsMapObject(object);
+}
+
+int32_t GamePhysicsLink::GetCrashHolderType(const xgs::game::SceneObject* object) const {
+    return IsMapObject(object) ? g_mapObjects->GetCrashHolderType(object) : 0;
+}
+
+bool GamePhysicsLink::IsBrokenByDamage(const xgs::game::SceneObject* object, const DamageInfo& damage) const {
+    const auto* breakable = dynamic_cast<const ContactBreakable*>(object);
+    return breakable && breakable->IsBrokenByDamage(damage);
+}
+
+bool GamePhysicsLink::IsNetworkDead(const xgs::game::SceneObject* object) const {
+    return IsMapObject(object) && g_mapObjects->IsNetworkDead(object);
+}
 
 bool GamePhysicsLink::IsGameObject(const xgs::game::SceneObject* object) const {
     return AsGameObject(object) != nullptr;

@@ -16,6 +16,12 @@
 #include "map/loading/LoadStepTimer.h"
 #include "map/loading/MapPlacement.h"
 #include "map/rendering/MapRenderer.h"
+#include "map/objects/MapNetworkLink.h"
+#include "map/objects/MapObject_AnimationModel.h"
+#include "map/objects/MapObject_Model.h"
+#include "map/objects/MapObject_Shf.h"
+#include "map/objects/MapObject_Structure.h"
+#include "map/objects/MapObject_Trees.h"
 #include "platform/physics/World.h"
 #include "script/mission/MissionMgr.h"
 
@@ -150,6 +156,10 @@ MapMgr::MapMgr() {
 
 MapMgr::~MapMgr() {
     UnregisterMapRenderer(*m_mapRenderer);
+    // The scene may keep the map objects a little longer; they let their
+    // preloads and records go with the map, before the models those
+    // preloads were built through.
+    ForgetObjects();
     m_mapRenderer->ReleaseRenderers();
     // The renderer's tables hold the map's models, which must go while the
     // graphics device that made their materials is still there.
@@ -338,7 +348,7 @@ bool MapMgr::LoadArchive(const tpk::fs::PathKey& map, bool collision) {
 }
 
 bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
-    objects.clear();
+    ReleaseObjectHandles();
     entityBatch.Discard(SceneWorld());
     windPhase = 0.0f;
     windValue = 0.0f;
@@ -373,10 +383,8 @@ bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
         LoadStepTimer step(kMapLoadSteps[5]);
         // Object creation runs the recorded set-up itself before handing the
         // queue back to the main thread.
-        commandQueue.Execute(this);
-        commandQueue.Clear();
-        entityBatch.Flush(SceneWorld());
-        SetLoading(false);
+        std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> terrain;
+        CreateObjects(terrain);
     }
     // Grass and cables are made by their block managers' builders; the steps
     // keep their place and their timing line.
@@ -463,6 +471,7 @@ void MapMgr::MakeWaterPhantoms() {
 void MapMgr::Unload() {
     m_fixedCollapseRequests.clear();
     m_collapseRequests.clear();
+    ForgetObjects();
     for (const auto& preload : preloads)
         if (preload) preload->Withdraw();
     preloads.clear();
@@ -490,10 +499,168 @@ void MapMgr::Unload() {
     m_weather.clear();
 }
 
-tpk::ut::WeakPtr<xgs::game::SceneObject> MapMgr::FindObjectByKey(uint32_t, uint32_t, uint32_t, uint32_t) const {
-    // Placement entries carry the keys; without placement data no object
-    // can match.
+void MapMgr::ForgetObjects() {
+    // Objects may outlive the map in the scene; the records they point
+    // into go with the map's files.
+    for (const auto* list : {&objects, &m_formerObjects})
+        for (const auto& handle : *list) {
+            tpk::ut::SmartPtr<xgs::game::SceneObject> object = handle.Lock();
+            if (auto* map = dynamic_cast<MapObject_Base*>(object.Get()); map && !map->IsRemoving()) map->ForgetMap();
+        }
+    m_formerObjects.clear();
+}
+
+void MapMgr::ReleaseObjectHandles() {
+    // A map loaded again keeps its files, and the scene may keep the
+    // objects of the earlier load: they still point into them.
+    std::erase_if(m_formerObjects, [](const auto& handle) { return !handle.Lock(); });
+    for (auto& handle : objects)
+        if (handle.Lock()) m_formerObjects.push_back(std::move(handle));
+    objects.clear();
+}
+
+tpk::ut::WeakPtr<xgs::game::SceneObject> MapMgr::FindObjectByKey(uint32_t a, uint32_t b, uint32_t c,
+                                                                 uint32_t d) const {
+    const uint32_t wanted[4] = {a, b, c, d};
+    for (const auto& handle : objects) {
+        tpk::ut::SmartPtr<xgs::game::SceneObject> object = handle.Lock();
+        const auto* map = dynamic_cast<const MapObject_Base*>(object.Get());
+        if (!map || !map->placement) continue;
+        bool same = true;
+        for (uint32_t k = 0; k < 4 && same; ++k) same = MapPlacement::EntryKey(map->placement, k) == wanted[k];
+        if (same) return handle;
+    }
     return {};
+}
+
+uint32_t MapMgr::TreeSeed(const uint8_t* entry) {
+    const uint32_t seed = MapPlacement::EntrySeed(entry);
+    if (seed) return seed;
+    uint32_t sum = 0;
+    for (uint32_t k = 0; k < 4; ++k) sum += MapPlacement::EntryKey(entry, k);
+    return sum;
+}
+
+void MapMgr::InitializeTrees(const std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& terrain,
+                             xgs::game::SceneObject& group) {
+    auto* trees = dynamic_cast<MapObject_Trees*>(&group);
+    if (!trees) return;
+    for (const auto& handle : terrain) {
+        tpk::ut::SmartPtr<xgs::game::SceneObject> object = handle.Lock();
+        if (auto* piece = dynamic_cast<MapObject_Shf*>(object.Get())) piece->PlantTrees(*trees);
+    }
+}
+
+bool MapMgr::CreateObjects(std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& terrain) {
+    using Handle = tpk::ut::WeakPtr<xgs::game::SceneObject>;
+    preloadOwners.clear();
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    tpk::ut::SmartPtr<xgs::game::SceneObject> group;
+    if (scene) {
+        MapObject_Base::InitParam record;
+        if (MapObject_Trees* made = scene->CreateMapObject_Trees(record)) group = made->LockSelf();
+    }
+    if (m_trees) m_trees->BeginRegistration();
+    MapSyncObjectDesc sync;
+    sync.group = Handle(group);
+    auto* trees = dynamic_cast<MapObject_Trees*>(group.Get());
+    {
+        LoadStepTimer step(kObjectSteps[0]);
+        const uint32_t count = placement ? MapPlacement::EntryCount(placement) : 0;
+        objects.reserve(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* entry = MapPlacement::Entry(placement, i);
+            const uint8_t* record = MapPlacement::ClassRecord(entry);
+            const char16_t* name = MapPlacement::ClassName(record);
+            const std::u16string_view text = name ? std::u16string_view(name) : std::u16string_view();
+            const size_t dot = text.rfind(u'.');
+            const std::u16string_view extension = dot == std::u16string_view::npos ? std::u16string_view() : text.substr(dot);
+            tpk::TpoDocument document;
+            if (const uint8_t* blob = MapPlacement::ClassParameters(record))
+                document.Attach(const_cast<uint8_t*>(blob), placementSize - static_cast<size_t>(blob - placement));
+            const tpk::mt::Matrix world = MapPlacement::EntryMatrix(entry);
+            // An interrupted preload step leaves the later entries without one.
+            tpk::ut::SmartPtr<Preload_Base> preload;
+            if (i < preloads.size()) preload = preloads[i];
+            auto fill = [&](MapObject_Base::InitParam& param) {
+                param.owner = this;
+                if (extension != u".shfb") param.document = document;
+                param.placement = entry;
+                param.classRecord = record;
+                param.mapoRecord = objectTable ? MapObjectTable::Record(objectTable, i) : nullptr;
+                param.index = static_cast<int32_t>(i);
+                param.preload = preload;
+            };
+            tpk::ut::SmartPtr<xgs::game::SceneObject> object;
+            bool child = false;
+            if (scene && extension == u".mosb") {
+                MapObject_Base::InitParam param;
+                fill(param);
+                if (auto* made = scene->CreateMapObject_Structure(&world, param)) object = made->LockSelf();
+                child = true;
+            } else if (scene && extension == u".mdx") {
+                MapObject_Base::InitParam param;
+                fill(param);
+                xgs::game::SceneObject* made = nullptr;
+                if (document.FindIndex(u"HAS_ANIMATION") >= 0)
+                    made = scene->CreateMapObject_AnimationModel(&world, param);
+                else
+                    made = scene->CreateMapObject_Model(&world, param);
+                if (made) object = made->LockSelf();
+                child = true;
+            } else if (extension == u".trb" || extension == u".mlb") {
+                MarcEntryView member;
+                if (trees && m_resources && m_resources->FindEntry(name, &member) && member.data) {
+                    AnyObjectCreateParam param;
+                    param.world = world;
+                    param.name = std::u16string(text);
+                    param.seed = TreeSeed(entry);
+                    // The blob is the map's, in its main file's buffer.
+                    param.params.Attach(const_cast<uint8_t*>(member.data), member.size);
+                    trees->AddMember(i, extension == u".trb" ? MapObject_Trees::MemberKind::Tree
+                                                             : MapObject_Trees::MemberKind::AnyObject,
+                                     std::move(param));
+                    object = group;
+                }
+            } else if (extension == u".shfb") {
+                MapObject_Shf::InitParam param;
+                fill(param);
+                const bool found = m_resources && m_resources->FindEntry(name, &param.shf) && param.shf.data;
+                if (found) {
+                    const std::u16string material = std::u16string(text.substr(0, dot)) + u".mat";
+                    m_resources->FindEntry(material.c_str(), &param.material);
+                    if (scene)
+                        if (auto* made = scene->CreateMapObject_Shf(&world, param)) object = made->LockSelf();
+                    child = true;
+                }
+                terrain.push_back(Handle(object));
+            }
+            if (object && preload) preloadOwners[preload.Get()] = object.Get();
+            if (object && child) sync.children.push_back(Handle(object));
+            objects.push_back(Handle(object));
+        }
+    }
+    {
+        LoadStepTimer step(kObjectSteps[1]);
+        commandQueue.Execute(this);
+        commandQueue.Clear();
+        SetLoading(false);
+    }
+    {
+        LoadStepTimer step(kObjectSteps[2]);
+        entityBatch.Flush(SceneWorld());
+    }
+    {
+        LoadStepTimer step(kObjectSteps[3]);
+        if (group) InitializeTrees(terrain, *group);
+        if (m_trees) m_trees->EndRegistration();
+    }
+    {
+        LoadStepTimer step(kObjectSteps[4]);
+        entityBatch.Flush(SceneWorld());
+    }
+    if (!sync.children.empty()) GetMapNetwork().RegisterSyncObjects(sync);
+    return true;
 }
 
 void MapMgr::ApplyDamageToObjects(const uint32_t* indices, uint32_t count, const ::DamageInfo& damage) {

@@ -97,6 +97,23 @@ public:
     // Records the entity batch's pending adds as one add-entities command.
     void RecordEntityList();
 
+    // The object creation of the synchronous phase: the tree group, one
+    // object per placement entry (objects[i] for entry i, the preloads'
+    // owners), the recorded commands run and `loading` cleared, the bodies
+    // added, the terrain pieces' trees planted and the synchronised objects
+    // registered. `terrain` receives a handle per ".shfb" entry (empty when
+    // its archive entry is missing). Always true.
+    bool CreateObjects(std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& terrain);
+    // Every live terrain object plants its trees into the group.
+    static void InitializeTrees(const std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& terrain,
+                                xgs::game::SceneObject& group);
+    // A tree member's seed: the entry's seed word, else the wrapping sum of
+    // its four key words.
+    static uint32_t TreeSeed(const uint8_t* entry);
+    // The inner step labels of object creation, in order.
+    static constexpr const char16_t* kObjectSteps[] = {u" object_init", u" advance_init", u" havok_entries_init",
+                                                       u" InitializeTree", u" havok_entries_init_2"};
+
     // The ten recorded commands. Each returns false when the queue could not
     // take the record.
     bool RecordCreateObject(xgs::umbra::Object* object, const tpk::mt::Matrix& world);
@@ -166,6 +183,11 @@ private:
     void SetLoading(bool value);
     bool LoadArchive(const tpk::fs::PathKey& map, bool collision);
     void ReleaseMissionData();
+    // The objects of the unloading map (this load's and earlier loads')
+    // forget its records and leave.
+    void ForgetObjects();
+    // The load's handles go to m_formerObjects (the live ones).
+    void ReleaseObjectHandles();
     // The move-area box from the "move_limit" rectangle: the first area of
     // the first non-empty area group only. False when that is no such area.
     static bool ApplyMoveLimit(const rmpaManager::MapMissionData& data);
@@ -189,6 +211,7 @@ private:
     tpk::ut::SmartPtr<MapBlockManager> m_cables;
     uint32_t m_asyncPhases = 0;
     uint32_t m_terrainPreloads = 0;
+    std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> m_formerObjects;
     rmpaManager::Handle m_missionData;
     // The rmpaManager m_missionData was added to.
     rmpaManager* m_missionDataOwner = nullptr;

@@ -286,6 +286,31 @@ float MapPlacement::ClassLodDistance(const uint8_t* record, uint32_t level) {
     return distance;
 }
 
+float MapPlacement::ClassDurability(const uint8_t* record) {
+    if (!record) return 0.0f;
+    const uint32_t bits = Read(record + 24);
+    float durability;
+    std::memcpy(&durability, &bits, sizeof(durability));
+    return durability;
+}
+
+uint32_t MapPlacement::EntrySeed(const uint8_t* entry) { return entry ? Read(entry + 28) : 0; }
+
+uint32_t MapPlacement::EntryKey(const uint8_t* entry, uint32_t k) {
+    return entry && k < 4 ? Read(entry + kEntryKeyField + 4 * k) : 0;
+}
+
+const uint32_t* MapPlacement::EntryLinks(const uint8_t* entry, uint32_t* count) {
+    *count = 0;
+    const uint8_t* list = entry ? Relative(entry + 44) : nullptr;
+    // The file check walked the same list: a list without an array offset
+    // names no indices here.
+    const uint8_t* array = list ? Relative(list) : nullptr;
+    if (!array) return nullptr;
+    *count = Read(list + 4);
+    return reinterpret_cast<const uint32_t*>(array);
+}
+
 uint32_t MapPlacement::EntryKeySum(const uint8_t* entry) {
     uint32_t sum = 0;
     for (size_t k = 0; k < 4; ++k) sum += Read(entry + kEntryKeyField + 4 * k) & 0xFFFFu;

@@ -61,8 +61,16 @@ public:
     static float ClassRadius(const uint8_t* record);
     static const char16_t* ClassLodName(const uint8_t* record, uint32_t level);
     static float ClassLodDistance(const uint8_t* record, uint32_t level);
+    // The class record's durability; 0 for a null record.
+    static float ClassDurability(const uint8_t* record);
     // The sum of the low 16 bits of the entry's four unique-key words.
     static uint32_t EntryKeySum(const uint8_t* entry);
+    // The entry's seed word and unique-key word k (0-3).
+    static uint32_t EntrySeed(const uint8_t* entry);
+    static uint32_t EntryKey(const uint8_t* entry, uint32_t k);
+    // The entry's list of linked placement indices; null (count 0) when it
+    // has none.
+    static const uint32_t* EntryLinks(const uint8_t* entry, uint32_t* count);
     // Environment table i (0-9) or the shared one; null when absent. The
     // blob runs to the end of the file at most: `size` is the file's.
     static const uint8_t* EnvironmentTable(const uint8_t* data, size_t index);

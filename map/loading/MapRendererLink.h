@@ -50,6 +50,9 @@ public:
     Kind GetKind() const { return m_kind; }
     float First() const { return m_first; }
     float Second() const { return m_second; }
+    // Around the placement of the map's trees: blocks register in between.
+    virtual void BeginRegistration() {}
+    virtual void EndRegistration() {}
 
 private:
     Kind m_kind;

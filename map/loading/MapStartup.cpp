@@ -6,6 +6,7 @@
 #include "framework/app/ManagerJournal.h"
 #include "graphics/device/Device.h"
 #include "map/loading/MapMgr.h"
+#include "map/objects/MapObjectStartup.h"
 #include "map/preload/MapPreloads.h"
 #include "script/mission/MissionLinks.h"
 
@@ -63,6 +64,9 @@ public:
     void DetachRenderer() override {
         if (GetMapRendererLink().DropPendingVisibilityCallback()) WaitRenderThreadIdle();
     }
+    void SetBreakableLimit(const tpk::mt::Vector& centre, float radius, float limit) override {
+        if (MapMgr* manager = MapMgr::GetInstance()) SetBreakableLimitInSphere(*manager, centre, radius, limit);
+    }
     bool SetFog(float begin, float end) override {
         MapMgr* manager = MapMgr::GetInstance();
         tpk::ut::SmartPtr<MapEnvironment> environment = manager ? manager->GetEnvironment() : nullptr;
@@ -112,9 +116,11 @@ void InstallMapManager() {
     tpk::res::SetResourceHolder(tpk::res::HeldKind::Map, &g_mapHolder);
     SetMissionMapLink(&g_missionLink);
     InstallMapPreloads();
+    InstallMapObjects();
 }
 
 void UninstallMapManager() {
+    UninstallMapObjects();
     UninstallMapPreloads();
     if (&GetMissionMapLink() == &g_missionLink) SetMissionMapLink(nullptr);
     if (tpk::res::GetResourceHolder(tpk::res::HeldKind::Map) == &g_mapHolder)

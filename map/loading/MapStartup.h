@@ -3,8 +3,9 @@
 // and shutdown orders (with its scene-end work), its per-frame and
 // world-step-begin hooks, the holder of ".mac" resources, which runs the
 // map's asynchronous load phase on the resource-loader thread, and the
-// missions' map link (their map loads go to MapMgr::Load with collision)
-// and the map's preload factory.
+// missions' map link (their map loads go to MapMgr::Load with collision,
+// their breakable limits to the map objects in a sphere), the map's preload
+// factory and the map objects' answers to the physics layer.
 // Main thread, before the Application is built and after it is gone.
 namespace map {
 

@@ -113,6 +113,7 @@ void Preload_AnimationModel::Render(xgl::gs::Context& context, xgs::umbra::Rende
                                     const xgs::umbra::RenderSetting& setting) {
     res::Holder_Model* model = Model();
     if (!model) return;
+    tpk::th::SpinLockGuard guard(m_poseLock);
     if (phase == xgs::umbra::kPhaseOpaque || phase == xgs::umbra::kPhaseTranslucent) {
         for (auto& binding : m_materials) {
             if (!binding || !binding->bound) continue;
@@ -122,7 +123,7 @@ void Preload_AnimationModel::Render(xgl::gs::Context& context, xgs::umbra::Rende
     }
     tpm::ModelGpuData& data = model->InstanceData();
     model->Instance().Draw(context, phase, data, setting.deferred == 0);
-    if (phase == xgs::umbra::kPhaseTranslucent) drawn = 1;
+    if (phase == xgs::umbra::kPhaseTranslucent) drawn.store(1);
     MarkDrawn();
 }
 

@@ -7,13 +7,17 @@
 // entry later plays the animations and reads the drawn flag.
 //
 // Made on the loading thread; owned by MapMgr::preloads; drawn on the render
-// thread (Render); Withdraw on the main thread. Cull distances in world units.
+// thread (Render); Withdraw on the main thread. The map object that animates
+// the model writes its pose and material times under PoseLock, which Render
+// holds while it evaluates and draws. Cull distances in world units.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "animation_physics/visibility/Object.h"
 #include "base/handles/Buffer.h"
 #include "base/handles/SmartPtr.h"
+#include "base/threads/SpinLock.h"
 #include "graphics/model/MaterialAnimation.h"
 #include "map/loading/MapPreload.h"
 #include "map/physics/RigidBody.h"
@@ -58,9 +62,12 @@ public:
     const tpk::ut::SmartPtr<res::Holder>& NodeAnimation() const { return m_nodeAnimation; }
     const tpk::ut::Buffer<tpk::ut::SmartPtr<MaterialAnimBinding>>& AnimatedMaterials() const { return m_materials; }
     const RigidBody& Body() const { return m_body; }
+    RigidBody& Body() { return m_body; }
+    tpk::th::SpinLock& PoseLock() const { return m_poseLock; }
     // The action number read from "DefaultAction", -1 without one.
     int32_t DefaultAction() const { return m_action; }
-    uint8_t drawn = 1;
+    // Set by the translucent pass, cleared by the animating map object.
+    std::atomic<uint8_t> drawn{1};
 
 private:
     tpk::ut::SmartPtr<res::Holder> m_model;
@@ -69,6 +76,7 @@ private:
     tpk::ut::Buffer<tpk::ut::SmartPtr<MaterialAnimBinding>> m_materials;
     tpk::ut::SmartPtr<res::Holder> m_collision;
     int32_t m_action = -1;
+    mutable tpk::th::SpinLock m_poseLock;
 };
 
 }  // namespace map

@@ -34,6 +34,7 @@ public:
 
     const RenderObject& Object() const { return m_object; }
     const RigidBody& Body() const { return m_body; }
+    RigidBody& Body() { return m_body; }
     // Empty unless the model is divided.
     const tpk::ut::Buffer<RenderObject>* Divided() const { return m_divided.get(); }
     // The distance value the render objects were built with (-1: no limit).

@@ -141,30 +141,36 @@ std::vector<uint8_t> SamplePlacement() {
     windmill.Add(u"Action_00_Filename_00", TpoNode::String(u"windmill.canm"));
     windmill.Add(u"CasterShadow_Enable", TpoNode::Int(1));
     spec.classes.push_back(ModelClass(u"Windmill.mdx", 0, windmill));
-    auto place = [&](int32_t record, float x, float y, float z, float yaw, uint32_t key) {
+    datakit::MapbClassSpec fence = ModelClass(u"Fence.mdx", kSampleFenceKind, model);
+    fence.durability = kSampleFenceDurability;
+    spec.classes.push_back(fence);
+    auto place = [&](int32_t record, float x, float y, float z, float yaw, const uint32_t (&key)[4]) {
         datakit::MapbEntrySpec entry;
         entry.classIndex = record;
         entry.position[0] = x;
         entry.position[1] = y;
         entry.position[2] = z;
         entry.angles[1] = yaw;
-        entry.key[0] = key;
+        std::copy(key, key + 4, entry.key);
         spec.entries.push_back(entry);
     };
     // East of the missions' lanes (their players start at the origin and
     // their enemies come from the north). The boxes are centred on their
     // models' origins: each stands half its height up.
-    place(0, 45.0f, 3.0f, 40.0f, 0.0f, 1);
-    place(1, 45.0f, 0.6f, 30.0f, 0.0f, 2);
-    place(1, 57.0f, 0.6f, 40.0f, 90.0f, 3);
-    place(2, 39.0f, 1.0f, 34.0f, 0.0f, 4);
+    place(0, 45.0f, 3.0f, 40.0f, 0.0f, kSampleHouseKey);
+    place(1, 45.0f, 0.6f, 30.0f, 0.0f, {2});
+    place(1, 57.0f, 0.6f, 40.0f, 90.0f, {3});
+    place(2, 39.0f, 1.0f, 34.0f, 0.0f, {4});
     // The ground piece's first sample lies at its corner.
-    place(3, -kGroundHalfWidth, 0.0f, -kGroundHalfWidth, 0.0f, 5);
+    place(3, -kGroundHalfWidth, 0.0f, -kGroundHalfWidth, 0.0f, {5});
     // A second house ahead of the Vuduvi's start, beside its way up the
     // hill.
-    place(0, 66.0f, 3.0f, -58.0f, 45.0f, 6);
-    place(4, 34.0f, 1.0f, 48.0f, 20.0f, 7);
-    place(5, 70.0f, 0.0f, 55.0f, 0.0f, 8);
+    place(0, 66.0f, 3.0f, -58.0f, 45.0f, {0x10, 0x4D41, 0x5001, 0x6});
+    place(4, 34.0f, 1.0f, 48.0f, 20.0f, {7});
+    place(5, 70.0f, 0.0f, 55.0f, 0.0f, {8});
+    // South-west of the missions' lanes, across the way the ant of
+    // "map_ants.bat" comes.
+    place(6, kSampleFenceAt[0], kSampleFenceAt[1], kSampleFenceAt[2], 0.0f, kSampleFenceKey);
     spec.environments = {EnvironmentTable(u"clear", 0.9f, 100.0f, 900.0f, 0.7f),
                          EnvironmentTable(u"rain", 0.5f, 20.0f, 180.0f, 0.4f)};
     datakit::TpoWriter shared;
@@ -331,6 +337,27 @@ datakit::MdbSpec WindmillModel() {
     return spec;
 }
 
+// The fence: nine wooden posts and two rails between the end posts, on
+// the root node, centred on the origin.
+datakit::MdbSpec FenceModel() {
+    const float wood[4] = {0.55f, 0.38f, 0.22f, 1.0f};
+    const float halfHeight = kSampleFenceAt[1];
+    datakit::MdbSpec spec = datakit::BoxModelSpec(0.12f, halfHeight, 0.12f, wood);
+    const float post[3] = {0.12f, halfHeight, 0.12f};
+    for (int i = 1; i <= 4; ++i) {
+        for (float side : {-1.0f, 1.0f}) {
+            const float at[3] = {side * 0.25f * static_cast<float>(i) * kSampleFenceHalfLength, 0.0f, 0.0f};
+            spec.meshes.push_back(datakit::BoxMeshSpec(0, post, at, 0));
+        }
+    }
+    const float rail[3] = {kSampleFenceHalfLength, 0.08f, 0.05f};
+    for (float y : {0.55f * halfHeight, -0.4f * halfHeight}) {
+        const float at[3] = {0.0f, y, 0.0f};
+        spec.meshes.push_back(datakit::BoxMeshSpec(0, rail, at, 0));
+    }
+    return spec;
+}
+
 std::vector<uint8_t> SampleMapArchive() {
     const float wall[4] = {0.85f, 0.8f, 0.7f, 1.0f};
     const float roof[4] = {0.6f, 0.15f, 0.1f, 1.0f};
@@ -367,6 +394,7 @@ std::vector<uint8_t> SampleMapArchive() {
         {u"Windmill.mdb", u"Model", datakit::WriteMdb(WindmillModel())},
         {u"LowWall.mdb", u"Model", datakit::WriteMdb(lowWall)},
         {u"GlassPane.mdb", u"Model", datakit::WriteMdb(pane)},
+        {u"Fence.mdb", u"Model", datakit::WriteMdb(FenceModel())},
     };
     entries.push_back({u"sky.dds", u"Texture", SkyTexture()});
     entries.push_back({u"sun.dds", u"Texture", DiscTexture(true)});
@@ -400,8 +428,10 @@ std::vector<uint8_t> SampleCollisionFile() {
     datakit::MapCollisionModelSpec windmill{
         u"windmill",
         {{u"tower", "", {CollisionBox(1.5f, 0.5f * kWindmillHubHeight, 1.5f, 0.0f, 0.5f * kWindmillHubHeight, 0.0f)}, 13}}};
+    datakit::MapCollisionModelSpec fence{
+        u"fence", {{u"", "", {CollisionBox(kSampleFenceHalfLength, kSampleFenceAt[1], 0.12f, 0.0f, 0.0f, 0.0f)}, 13}}};
     const std::vector<uint8_t> collision =
-        datakit::WriteMapModelCollisionFile({house, wall, pane, ground, rock, windmill});
+        datakit::WriteMapModelCollisionFile({house, wall, pane, ground, rock, windmill, fence});
     datakit::MarcSpec spec;
     spec.entries.push_back(datakit::MarcEntry(u"collision.hkt", collision));
     return datakit::WriteMarc(spec);
@@ -414,10 +444,23 @@ std::string MapBatch() {
            "player 50 1 -50 2.356\r\n";
 }
 
+std::string MapAntsBatch() {
+    return "REM The Vuduvi south of the sample's wooden fence, facing it; a\r\n"
+           "REM giant ant north of it comes for him and walks through the fence,\r\n"
+           "REM which gives way. map_obj_break MAP_GetObject(20,4D41,5001,9)\r\n"
+           "REM breaks the fence by its key.\r\n"
+           "map_hup\r\n"
+           "map Sample clear\r\n"
+           "player -25 1 -90 0\r\n"
+           "enemy GiantAnt.tpo -25 0 -30 3.1415927\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> MapEntries() {
     const std::string batch = MapBatch();
+    const std::string ants = MapAntsBatch();
     return {
         ArchiveEntry("bat", "map.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+        ArchiveEntry("bat", "map_ants.bat", std::vector<uint8_t>(ants.begin(), ants.end())),
         ArchiveEntry("MAP", "MAP_PARAMS.TPO", MapParamsFile()),
         ArchiveEntry("Shader/DX11", "map_lit.tpo", datakit::WriteInstancedLitModelEffect()),
         ArchiveEntry("Map", "Sample.mac", SampleMapFile()),

@@ -11,9 +11,9 @@
 // "sky.dds", "sun.dds" and "halo.dds"); the placed models' shader template
 // "Shader/DX11/map_lit.tpo" (instanced); its collision container
 // "Map/Sample.mad" (one "collision.hkt": the house's walls and marked roof,
-// the low wall, the pane, the rock, the windmill's tower and a ground slab,
-// keyed "house.hkt" and so on);
-// the batch "bat/map.bat". Pure
+// the low wall, the pane, the rock, the windmill's tower, the fence and a
+// ground slab, keyed "house.hkt" and so on); the batches "bat/map.bat" and
+// "bat/map_ants.bat". Pure
 // functions; any thread.
 #include <cstdint>
 #include <string>
@@ -42,13 +42,16 @@ constexpr int32_t kGroundBlockCells = 32;
 constexpr uint8_t kGroundGrassColor[3] = {70, 140, 50};
 constexpr uint8_t kGroundRockColor[3] = {64, 60, 56};
 
-// The placed objects: eight placement entries (two houses, two low walls,
-// a glass pane, the ground piece, a rock, a windmill); the houses' kind
-// (a building) and the distance beyond which they draw "House_lod.mdb"; the
-// rock's kind; the models' view distance; the windmill's hub (height and
-// distance in front of the tower) and the length of a sail arm.
-constexpr uint32_t kSamplePlacements = 8;
-constexpr uint32_t kSamplePlacedModels = 7;
+// The placed objects: nine placement entries (two houses, two low walls,
+// a glass pane, the ground piece, a rock, a windmill, a wooden fence); the
+// houses' kind (a building) and the distance beyond which they draw
+// "House_lod.mdb"; the rock's kind; the models' view distance; the
+// windmill's hub (height and distance in front of the tower) and the length
+// of a sail arm; the fence's kind (it gives way to every blow), durability,
+// place (its middle; it runs along x) and half length; the unique keys of
+// the first house and of the fence.
+constexpr uint32_t kSamplePlacements = 9;
+constexpr uint32_t kSamplePlacedModels = 8;
 constexpr int32_t kSampleHouseKind = 2;
 constexpr float kSampleHouseLodDistance = 80.0f;
 constexpr int32_t kSampleRockKind = 3;
@@ -64,6 +67,12 @@ constexpr float kSampleSunOffset[3] = {250.0f, -82.0f, -70.0f};
 constexpr uint8_t kSampleSkyTop[3] = {60, 110, 205};
 constexpr uint8_t kSampleSkyHorizon[3] = {175, 205, 235};
 constexpr float kSampleSunSize = 90.0f;
+constexpr int32_t kSampleFenceKind = 2;
+constexpr float kSampleFenceDurability = 30.0f;
+constexpr float kSampleFenceAt[3] = {-25.0f, 1.0f, -60.0f};
+constexpr float kSampleFenceHalfLength = 25.0f;
+constexpr uint32_t kSampleHouseKey[4] = {0x10, 0x4D41, 0x5001, 0x1};
+constexpr uint32_t kSampleFenceKey[4] = {0x20, 0x4D41, 0x5001, 0x9};
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();
@@ -71,6 +80,10 @@ std::vector<uint8_t> MapParamsFile();
 // The text of "bat/map.bat": reload the map parameters, load the sample map
 // in clear weather, then the Vuduvi under pad 0 at the foot of its hill.
 std::string MapBatch();
+// The text of "bat/map_ants.bat": the sample map in clear weather, the
+// Vuduvi south of the fence facing it and a giant ant north of it, which
+// comes for him through the fence.
+std::string MapAntsBatch();
 
 // The bytes of "Sample.mac" and "Sample.rab".
 std::vector<uint8_t> SampleMapFile();

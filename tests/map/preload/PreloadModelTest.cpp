@@ -387,7 +387,7 @@ TEST_F(PreloadAnimationModelTest, DrawingMarksThePreloadAndTheTranslucentPassSet
         preload->SetDrawnAt(longAgo);
         ASSERT_TRUE(preload->IsOutOfSightLong());
         preload->Render(m_context, c.phase, setting);
-        EXPECT_EQ(preload->drawn, c.drawn);
+        EXPECT_EQ(preload->drawn.load(), c.drawn);
         EXPECT_FALSE(preload->IsOutOfSightLong());
     }
 }

@@ -1,0 +1,5 @@
+vexara_add_test(test_map_objects PREFIX map
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/MapObjectBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapObjectCreationTest.cpp
+  LIBS map datakit)

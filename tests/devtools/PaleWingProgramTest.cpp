@@ -1,9 +1,11 @@
 // The program on its sample data with the Daze Vaver's batch, headless on
 // the null GPU backend, with a scripted pad as player 0: the batch picks the
-// Daze Vaver entry of the game data. Holding A takes it off on the wing
-// unit's jets, which burn while the reserve drains; the reserve runs dry and
-// overheats the wings, the soldier falls back and the reserve refills; then
-// the energy laser, fired empty, recharges out of the same reserve.
+// Daze Vaver entry of the game data. Holding jump (the left trigger in the
+// default pad scheme) takes it off on the wing unit's jets, which burn while
+// the reserve drains; the reserve runs dry and overheats the wings, the
+// soldier falls back and the reserve refills; then the energy laser, fired
+// empty, recharges out of the same reserve. The reserve is started at a
+// fifth and the refill near its end, so the run stays short.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,10 +22,10 @@ class PaleWingProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "palewing.bat"; }
     unsigned Layers() const override { return kPlayerGame | kPad; }
-    void Hold(uint16_t buttons, uint8_t right = 0) {
+    void Hold(uint8_t jump, uint8_t fire = 0) {
         pal::pad::State state{};
-        state.buttons = buttons;
-        state.rightTrigger = right;
+        state.leftTrigger = jump;
+        state.rightTrigger = fire;
         m_pads.Set(0, state);
     }
 };
@@ -47,12 +49,14 @@ TEST_F(PaleWingProgramTest, TheVaverFliesUntilItOverheatsRefillsAndItsLaserDraws
     ASSERT_EQ(vaver->boosters[0].booster != nullptr, true);
     const float ground = vaver->GetPosition().y;
 
-    // Up on the jets until the reserve runs dry.
-    Hold(pal::pad::kA);
+    // Up on the jets until the reserve runs dry. A frame may run more than
+    // one step, so the soldier's own step counter measures the time.
+    vaver->reserve = 20.0f;
+    Hold(255);
     float top = ground;
     bool burned = false, flew = false;
-    int frames = 0;
-    for (; frames < 900 && vaver->reserveEmergency == 0; ++frames) {
+    const int32_t start = vaver->stepCounter;
+    for (int frames = 0; frames < 300 && vaver->reserveEmergency == 0; ++frames) {
         Frames(app, 1);
         top = std::max(top, vaver->GetPosition().y);
         burned = burned || JetsBurn(*vaver);
@@ -60,30 +64,41 @@ TEST_F(PaleWingProgramTest, TheVaverFliesUntilItOverheatsRefillsAndItsLaserDraws
     }
     EXPECT_TRUE(flew) << "held jump takes off into the flight";
     EXPECT_TRUE(burned) << "the jets burn under thrust";
-    EXPECT_GT(top, ground + 10.0f) << "the flight climbs";
+    EXPECT_GT(top, ground + 3.0f) << "the flight climbs";
     ASSERT_EQ(vaver->reserveEmergency, 1) << "continuous thrust overheats the wings";
-    EXPECT_NEAR(frames, 667, 30);
+    // 0.25 a step against a refill of 0.1 from 20, after the few steps of
+    // the jump that only refill.
+    EXPECT_GE(vaver->stepCounter - start, 20.0f / 0.15f);
+    EXPECT_LE(vaver->stepCounter - start, 20.0f / 0.15f + 30.0f);
     Frames(app, 2);
     EXPECT_FALSE(vaver->wing.active) << "no thrust while overheated";
     EXPECT_TRUE(vaver->wing.agent.IsRunning(&PaleWing::WingEmergencyOpen));
 
-    // Let go: it falls back while the reserve refills.
+    // Let go: it falls back while the reserve refills at 0.2 a step.
     Hold(0);
-    for (frames = 0; frames < 700 && vaver->reserveEmergency != 0; ++frames) Frames(app, 1);
+    const float low = vaver->reserve;
+    const int32_t fall = vaver->stepCounter;
+    Frames(app, 40);
+    EXPECT_NEAR(vaver->reserve - low, (vaver->stepCounter - fall) * 0.2f, 0.01f) << "overheated, twice as fast";
+    EXPECT_EQ(vaver->reserveEmergency, 1);
+    vaver->reserve = 90.0f;
+    const int32_t refill = vaver->stepCounter;
+    for (int frames = 0; frames < 120 && vaver->reserveEmergency != 0; ++frames) Frames(app, 1);
     EXPECT_EQ(vaver->reserveEmergency, 0) << "the emergency ends once the reserve is full";
-    EXPECT_NEAR(frames, 500, 30);
+    EXPECT_NEAR(vaver->stepCounter - refill, 51, 3);
+    for (int frames = 0; frames < 200 && vaver->airborneSteps != 0; ++frames) Frames(app, 1);
     EXPECT_EQ(vaver->reserve, vaver->reserveMax);
     EXPECT_EQ(vaver->airborneSteps, 0) << "back on the ground";
 
     // The laser, fired empty, recharges from the soldier's reserve.
     Hold(0, 255);
-    for (frames = 0; frames < 400 && laser->ammo > 0; ++frames) Frames(app, 1);
+    for (int frames = 0; frames < 400 && laser->ammo > 0; ++frames) Frames(app, 1);
     ASSERT_EQ(laser->ammo, 0) << "the right trigger fires the laser";
     Hold(0);
     const float full = vaver->reserve;
     Frames(app, 20);
     EXPECT_LT(vaver->reserve, full) << "the laser's charge comes out of the wing's reserve";
-    for (frames = 0; frames < 400 && laser->ammo == 0; ++frames) Frames(app, 1);
+    for (int frames = 0; frames < 400 && laser->ammo == 0; ++frames) Frames(app, 1);
     EXPECT_GT(laser->ammo, 0) << "and the laser is loaded again";
 }
 

@@ -29,7 +29,7 @@ std::vector<uint8_t> FireEvent(int32_t set) {
     return writer.Write(datakit::Endian::Little);
 }
 
-TpoNode Floats(std::initializer_list<float> values) {
+TpoNode DorozoFloats(std::initializer_list<float> values) {
     std::vector<TpoNode> out;
     for (float v : values) out.push_back(TpoNode::Float(v));
     return TpoNode::Array(out);
@@ -202,7 +202,7 @@ std::vector<uint8_t> ShieldParameters() {
     // one and a half times their speed.
     writer.Set(u"AmmoClass", TpoNode::String(u"ShieldBashBullet01"));
     writer.Set(u"Ammo_CustomParameter", TpoNode::Array({TpoNode::Float(0.0f), TpoNode::Float(1.5f)}));
-    writer.Set(u"AmmoColor", Floats({0.6f, 0.8f, 1.0f, 1.0f}));
+    writer.Set(u"AmmoColor", DorozoFloats({0.6f, 0.8f, 1.0f, 1.0f}));
     writer.Set(u"AmmoCount", TpoNode::Int(kShieldAmmo));
     writer.Set(u"AmmoSpeed", TpoNode::Float(0.3f));
     writer.Set(u"AmmoAlive", TpoNode::Int(20));
@@ -214,7 +214,7 @@ std::vector<uint8_t> ShieldParameters() {
     // with the shield up.
     writer.Set(u"custom_parameter",
                TpoNode::Array({TpoNode::Float(0.7f), TpoNode::Float(1.2f), TpoNode::Float(kShieldBashShare),
-                               Floats({0.9f, 1.0f, 1.0f}), Floats({0.5f, 0.6f, 1.0f}), TpoNode::Int(0),
+                               DorozoFloats({0.9f, 1.0f, 1.0f}), DorozoFloats({0.5f, 0.6f, 1.0f}), TpoNode::Int(0),
                                NamedClip(u"guard", 1.0f), NamedClip(u"guard_end", 1.0f),
                                NamedClip(u"shield_bash", 1.0f)}));
     return writer.Write(u"Weapon_Shield");

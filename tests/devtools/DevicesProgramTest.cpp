@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "AimRig.h"
-#include "ProgramGlRig.h"
+#include "DeviceProgramRig.h"
 #include "game/bullets/BombBullet01.h"
 #include "game/bullets/DecoyBody01.h"
 #include "game/bullets/DecoyBullet01.h"
@@ -25,32 +25,9 @@ using programgl::LiveOf;
 using tpk::mt::Vector;
 using Handle = tpk::ut::WeakPtr<xgs::game::SceneObject>;
 
-class DevicesProgramTest : public programgl::ProgramGlTest {
+class DevicesProgramTest : public programgl::DeviceProgramTest {
 protected:
     const char* Batch() const override { return "devices.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
-    void Buttons(bool fire) {
-        pal::pad::State state{};
-        state.rightTrigger = fire ? 255 : 0;
-        m_pads.Set(0, state);
-    }
-    // The started program's soldier after ten frames, with the weapon of
-    // that slot in hand; null (a failure recorded) otherwise.
-    AssultSoldier* Settle(testsupport::ProbedApplication& app, int slot) {
-        EXPECT_TRUE(app.IsStarted());
-        xgs::game::System* scene = xgs::game::System::GetInstance();
-        if (!app.IsStarted() || !scene) return nullptr;
-        Buttons(false);
-        Frames(app, 10, 3);
-        const auto soldiers = LiveOf<AssultSoldier>(*scene);
-        EXPECT_EQ(soldiers.size(), 1u);
-        if (soldiers.size() != 1) return nullptr;
-        for (int i = 0; i < slot; ++i) {
-            soldiers[0]->NextWeapon();
-            Frames(app, 20, 3);
-        }
-        return soldiers[0];
-    }
     // Devices of that class in the order they appeared, while the trigger
     // is pulled every other frame until `count` are out (at most `frames`).
     template <typename T>

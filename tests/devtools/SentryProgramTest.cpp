@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AimRig.h"
-#include "ProgramGlRig.h"
+#include "DeviceProgramRig.h"
 #include "game/bullets/BarrierBullet01.h"
 #include "game/bullets/SentryGunBullet01.h"
 #include "game/bullets/SentryGunBullet_Open01.h"
@@ -27,32 +27,9 @@ using programgl::LiveOf;
 using tpk::mt::Vector;
 using Handle = tpk::ut::WeakPtr<xgs::game::SceneObject>;
 
-class SentryProgramTest : public programgl::ProgramGlTest {
+class SentryProgramTest : public programgl::DeviceProgramTest {
 protected:
     const char* Batch() const override { return "sentry.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
-    void Buttons(bool fire) {
-        pal::pad::State state{};
-        state.rightTrigger = fire ? 255 : 0;
-        m_pads.Set(0, state);
-    }
-    // The started program's soldier after ten frames, with the weapon of
-    // that slot in hand; null (a failure recorded) otherwise.
-    AssultSoldier* Settle(testsupport::ProbedApplication& app, int slot) {
-        EXPECT_TRUE(app.IsStarted());
-        xgs::game::System* scene = xgs::game::System::GetInstance();
-        if (!app.IsStarted() || !scene) return nullptr;
-        Buttons(false);
-        Frames(app, 10, 3);
-        const auto soldiers = LiveOf<AssultSoldier>(*scene);
-        EXPECT_EQ(soldiers.size(), 1u);
-        if (soldiers.size() != 1) return nullptr;
-        for (int i = 0; i < slot; ++i) {
-            soldiers[0]->NextWeapon();
-            Frames(app, 20, 3);
-        }
-        return soldiers[0];
-    }
     // The first device of that class thrown while the trigger is pulled
     // every other half second (at most `frames` frames).
     template <typename T>

@@ -487,10 +487,15 @@ void PaleWing::AiAttack(int32_t phase, void* a, void* b) {
 
 // ---- Update ----
 
-void PaleWing::PendulumStep() {
+Vector PaleWing::BodyVelocity() const {
     Vector v{0.0f, 0.0f, 0.0f, 0.0f};
-    if (pal::physics::RigidBody* body = walk.body.GetRigidBody()) v = xgs::havok::FromPhysics(body->GetLinearVelocity());
-    if (!WingFinite(v)) v = {0.0f, 0.0f, 0.0f, 0.0f};
+    if (const pal::physics::RigidBody* body = walk.body.GetRigidBody())
+        v = xgs::havok::FromPhysics(body->GetLinearVelocity());
+    return WingFinite(v) ? v : Vector{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void PaleWing::PendulumStep() {
+    const Vector v = BodyVelocity();
     pendulum.previous.x += (v.x + postureVelocity.x) * kPendulumLag;
     pendulum.previous.y += (v.y + postureVelocity.y) * kPendulumLag;
     pendulum.previous.z += (v.z + postureVelocity.z) * kPendulumLag;
@@ -542,9 +547,7 @@ void PaleWing::PostureVariables() {
     SetVariable(flySpeedVariable, std::min(tilt, kHalfPi) / kHalfPi);
     const float speed = tpk::mt::Vec3Length(smoothedVelocity);
     const float before = tpk::mt::Vec3Length(previousSmoothedVelocity);
-    Vector v{0.0f, 0.0f, 0.0f, 0.0f};
-    if (pal::physics::RigidBody* body = walk.body.GetRigidBody()) v = xgs::havok::FromPhysics(body->GetLinearVelocity());
-    if (!WingFinite(v)) v = {0.0f, 0.0f, 0.0f, 0.0f};
+    const Vector v = BodyVelocity();
     SetVariable(flyPostureVariable, std::clamp((speed - before) * 10.0f + 0.5f + v.y / 15.0f, 0.0f, 1.0f));
     previousSmoothedVelocity = smoothedVelocity;
 }
@@ -666,10 +669,7 @@ void PaleWing::UpdateWingUnit(const xgs::game::UpdateContext& context) {
         }
         const bool riding = IsInState(&HumanBase::Ride);
         float speed = 0.0f;
-        if (!ragdollActive && !riding)
-            if (pal::physics::RigidBody* body = walk.body.GetRigidBody())
-                speed = tpk::mt::Vec3Length(xgs::havok::FromPhysics(body->GetLinearVelocity()));
-        if (!std::isfinite(speed)) speed = 0.0f;
+        if (!ragdollActive && !riding) speed = tpk::mt::Vec3Length(BodyVelocity());
         for (StreamerRecord& record : streamers) {
             tpk::mt::Matrix m;
             record.locator.GetWorldMatrix(m);

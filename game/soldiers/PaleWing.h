@@ -219,6 +219,9 @@ private:
     void InitCharge(const tpk::TpoDocument& document);
     void InitStreamers(const tpk::TpoDocument& document);
     void InitHair(const tpk::TpoDocument& document);
+    // The character body's linear velocity; zero when it has none or any
+    // component is not a number.
+    tpk::mt::Vector BodyVelocity() const;
     void PendulumStep();
     void EnergyStep();
     void PostureVariables();

@@ -10,7 +10,9 @@
 #include <initializer_list>
 #include <string>
 
+#include "ProgramGlRig.h"
 #include "game/enemies/insects/GiantAnt.h"
+#include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
 #include "tests/support/TestSupport.h"
@@ -63,5 +65,31 @@ inline void ExpectNothingMissing(const testsupport::TraceCapture& trace,
         for (const char* fragment : more) EXPECT_EQ(line.find(fragment), std::string::npos) << line;
     }
 }
+
+// The shooting program tests: the pad that turns and fires, and the
+// program's one soldier once it has settled.
+class AimProgramTest : public programgl::ProgramGlTest {
+protected:
+    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
+    void Pad(float turn, bool fire) { m_pads.Set(0, AimPad(turn, fire)); }
+    static float Distance(const tpk::mt::Vector& a, const tpk::mt::Vector& b) {
+        return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b));
+    }
+    // The started program's only soldier ten frames in, holding at least
+    // `weapons` weapons; null (a failure recorded) otherwise.
+    AssultSoldier* SettledSoldier(testsupport::ProbedApplication& app, size_t weapons) {
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        EXPECT_TRUE(app.IsStarted());
+        EXPECT_NE(scene, nullptr);
+        if (!app.IsStarted() || !scene) return nullptr;
+        Pad(0.0f, false);
+        Frames(app, 10, 3);
+        const auto soldiers = programgl::LiveOf<AssultSoldier>(*scene);
+        EXPECT_EQ(soldiers.size(), 1u);
+        if (soldiers.size() != 1) return nullptr;
+        EXPECT_GE(soldiers[0]->GetWeapons().size(), weapons);
+        return soldiers[0]->GetWeapons().size() >= weapons ? soldiers[0] : nullptr;
+    }
+};
 
 }  // namespace aimrig

@@ -26,12 +26,9 @@ namespace lasers_program_test {
 using programgl::LiveOf;
 using tpk::mt::Vector;
 
-class LasersProgramTest : public programgl::ProgramGlTest {
+class LasersProgramTest : public aimrig::AimProgramTest {
 protected:
     const char* Batch() const override { return "lasers.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
-    void Pad(float turn, bool fire) { m_pads.Set(0, aimrig::AimPad(turn, fire)); }
-    static float Distance(const Vector& a, const Vector& b) { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b)); }
     static GiantAnt* Nearest(xgs::game::System& scene, const AssultSoldier& soldier) {
         const auto ants = LiveOf<GiantAnt>(scene);
         if (ants.empty()) return nullptr;
@@ -45,15 +42,9 @@ TEST_F(LasersProgramTest, TheChasingBouncingAndPlasmaGunsFireTheirShotsAndThePla
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    AssultSoldier* soldier = SettledSoldier(app, 3);
+    ASSERT_NE(soldier, nullptr);
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    Pad(0.0f, false);
-    Frames(app, 10, 3);
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u);
-    AssultSoldier* soldier = soldiers[0];
-    ASSERT_GE(soldier->GetWeapons().size(), 3u);
 
     // The chasing laser: one beam watched; its tail leaves the muzzle and
     // runs after the head.

@@ -29,12 +29,9 @@ namespace lightning_program_test {
 using programgl::LiveOf;
 using tpk::mt::Vector;
 
-class LightningProgramTest : public programgl::ProgramGlTest {
+class LightningProgramTest : public aimrig::AimProgramTest {
 protected:
     const char* Batch() const override { return "lightning.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
-    void Pad(float turn, bool fire) { m_pads.Set(0, aimrig::AimPad(turn, fire)); }
-    static float Distance(const Vector& a, const Vector& b) { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b)); }
     static GiantAnt* Nearest(xgs::game::System& scene, const AssultSoldier& soldier) {
         std::vector<GiantAnt*> ants;
         for (GiantAnt* ant : LiveOf<GiantAnt>(scene))
@@ -59,15 +56,9 @@ TEST_F(LightningProgramTest, ThePileRamsThroughTwoAntsInARowAndTheBoltsZigzagSpa
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    AssultSoldier* soldier = SettledSoldier(app, 2);
+    ASSERT_NE(soldier, nullptr);
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    Pad(0.0f, false);
-    Frames(app, 10, 3);
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u);
-    AssultSoldier* soldier = soldiers[0];
-    ASSERT_GE(soldier->GetWeapons().size(), 2u);
 
     // The pile bunker, in the first slot: rammed at the first ant of the
     // row while the two still come on in line, a pile strikes both, one

@@ -25,33 +25,24 @@ namespace rockets_program_test {
 using programgl::LiveOf;
 using tpk::mt::Vector;
 
-class RocketsProgramTest : public programgl::ProgramGlTest {
+class RocketsProgramTest : public aimrig::AimProgramTest {
 protected:
     const char* Batch() const override { return "rockets.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
-    void Pad(float turn, bool fire) { m_pads.Set(0, aimrig::AimPad(turn, fire)); }
     // The rocket launcher's rockets, not a missile's dim children.
     static RocketBullet01* AnyRocket(xgs::game::System& scene) {
         for (RocketBullet01* rocket : LiveOf<RocketBullet01>(scene))
             if (!dynamic_cast<RocketBullet01_LowLight*>(rocket) && !rocket->Control().m_finished) return rocket;
         return nullptr;
     }
-    static float Distance(const Vector& a, const Vector& b) { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b)); }
 };
 
 TEST_F(RocketsProgramTest, ARocketSpeedsUpAndHurtsTheAntItHits) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    AssultSoldier* soldier = SettledSoldier(app, 1);
+    ASSERT_NE(soldier, nullptr);
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    Pad(0.0f, false);
-    Frames(app, 10, 3);
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u);
-    AssultSoldier* soldier = soldiers[0];
-    ASSERT_FALSE(soldier->GetWeapons().empty());
     WeaponBase* launcher = soldier->GetWeapons()[0];
     const auto ants = LiveOf<GiantAnt>(*scene);
     ASSERT_FALSE(ants.empty());

@@ -27,12 +27,9 @@ namespace waves_program_test {
 using programgl::LiveOf;
 using tpk::mt::Vector;
 
-class WavesProgramTest : public programgl::ProgramGlTest {
+class WavesProgramTest : public aimrig::AimProgramTest {
 protected:
     const char* Batch() const override { return "waves.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
-    void Pad(float turn, bool fire) { m_pads.Set(0, aimrig::AimPad(turn, fire)); }
-    static float Distance(const Vector& a, const Vector& b) { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b)); }
     // Turns the weapon toward the point, firing once it points there.
     void AimAndFire(const WeaponBase& weapon, const Vector& point) {
         const float yaw = aimrig::WeaponYawTo(weapon, point);
@@ -44,15 +41,9 @@ TEST_F(WavesProgramTest, TheShockWaveMarksTheAntsItPassesOnceAndTheSlashStopsAtA
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+    AssultSoldier* soldier = SettledSoldier(app, 2);
+    ASSERT_NE(soldier, nullptr);
     xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    Pad(0.0f, false);
-    Frames(app, 10, 3);
-    const auto soldiers = LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u);
-    AssultSoldier* soldier = soldiers[0];
-    ASSERT_GE(soldier->GetWeapons().size(), 2u);
 
     // The shock wave, in the first slot, at the nearest ant.
     WeaponBase* gun = soldier->GetWeapons()[0];

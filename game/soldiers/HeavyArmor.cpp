@@ -55,14 +55,7 @@ HeavyArmor::HeavyArmor(xgs::game::SceneObject::InitParamBase& param) : SoldierBa
         // The records are in place now: each booster follows its record's matrix.
         for (BoosterRecord& record : boosters) {
             record.locator.GetWorldMatrix(record.world);
-            Booster::InitParam init;
-            init.m_carrier = this;
-            init.m_follow_matrix = &record.world;
-            init.m_width = 1.0f;
-            init.m_length = 1.0f;
-            init.m_color_start = {0.5f, 1.0f, 1.5f, 1.0f};
-            init.m_color_end = {-1.5f, -1.5f, 0.0f, 0.0f};
-            if (xgs::game::System* system = xgs::game::System::GetInstance()) record.booster = system->CreateBooster(&record.world, init);
+            record.booster = CreateBackJet(&record.world);
             if (!record.booster) tpk::DebugPrint("HeavyArmor: a booster was not made\n");
         }
     }

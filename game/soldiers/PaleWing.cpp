@@ -148,7 +148,6 @@ void PaleWing::InitWingUnit() {
 }
 
 void PaleWing::InitBoosters() {
-    xgs::game::System* system = xgs::game::System::GetInstance();
     for (int32_t i = 0; i < 2; ++i) {
         BoosterRecord& record = boosters[i];
         if (!model.GetMabEntry(&record.locator, kBoosterLocators[i]) || !record.locator.node) {
@@ -156,14 +155,7 @@ void PaleWing::InitBoosters() {
             continue;
         }
         record.locator.GetWorldMatrix(record.world);
-        Booster::InitParam init;
-        init.m_carrier = this;
-        init.m_follow_matrix = &record.world;
-        init.m_width = 1.0f;
-        init.m_length = 1.0f;
-        init.m_color_start = {0.5f, 1.0f, 1.5f, 1.0f};
-        init.m_color_end = {-1.5f, -1.5f, 0.0f, 0.0f};
-        if (system) record.booster = system->CreateBooster(&record.world, init);
+        record.booster = CreateBackJet(&record.world);
         if (!record.booster) tpk::DebugPrint("PaleWing: a booster was not made\n");
     }
 }
@@ -761,15 +753,13 @@ void PaleWing::WingEmergencyClose(int32_t phase, void*, void*) {
 void PaleWing::SendFlightState() {
     if (!IsOnlineMode() || IsRemoteCopy()) return;
     const bool emergency = reserveEmergency != 0;
-    if (emergency == m_sentEmergency && wing.thrusting == m_sentThrusting) return;
+    if (emergency == receivedEmergency && wing.thrusting == receivedThrusting) return;
     tpk::SerialStream stream;
     const uint8_t bits = static_cast<uint8_t>((emergency ? kStateEmergency : 0) | (wing.thrusting ? kStateThrusting : 0));
     if (!stream.WriteInt(kFlightStateEvent) || !stream.WriteBytes(&bits, 1)) {
         tpk::DebugPrint("PaleWing::SendFlightState( not written )\n");
         return;
     }
-    m_sentEmergency = emergency;
-    m_sentThrusting = wing.thrusting;
     receivedEmergency = emergency;
     receivedThrusting = wing.thrusting;
     SendEvent(stream, true);

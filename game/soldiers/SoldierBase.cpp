@@ -10,6 +10,7 @@
 #include "base/text/DebugPrint.h"
 #include "framework/input/InputSettings.h"
 #include "framework/scene/System.h"
+#include "game/effects/Booster.h"
 #include "game/objects/DropItemManager.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
@@ -454,6 +455,19 @@ void SoldierBase::LeaveGround() {
 void SoldierBase::ResetModelForDownMove() {
     model.ResetNodeOverrides(GetWorld(), -1);
     if (mainLayer >= 0 && model.Controller().IsInitialized()) model.Controller().CapturePose(mainLayer);
+}
+
+Booster* SoldierBase::CreateBackJet(const tpk::mt::Matrix* world) {
+    xgs::game::System* system = xgs::game::System::GetInstance();
+    if (!system) return nullptr;
+    Booster::InitParam init;
+    init.m_carrier = this;
+    init.m_follow_matrix = world;
+    init.m_width = 1.0f;
+    init.m_length = 1.0f;
+    init.m_color_start = {0.5f, 1.0f, 1.5f, 1.0f};
+    init.m_color_end = {-1.5f, -1.5f, 0.0f, 0.0f};
+    return system->CreateBooster(world, init);
 }
 
 void SoldierBase::EaseCameraFollow() { cameraFollowRate += (1.0f - cameraFollowRate) * kCameraFollowEase; }

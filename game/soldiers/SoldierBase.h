@@ -37,6 +37,7 @@
 #include "game/soldiers/SpotMarker.h"
 
 class WeaponBase;
+class Booster;
 namespace tpk {
 class SerialStream;
 }
@@ -384,6 +385,9 @@ protected:
     void ResetModelForDownMove();
     // The camera's follow rate eased back towards 1 after a throw.
     void EaseCameraFollow();
+    // A jet on the soldier's back that follows `world` (the caller keeps
+    // the matrix up to date); null when none could be made.
+    Booster* CreateBackJet(const tpk::mt::Matrix* world);
     // The soldier's own message codes; handled false hands the message on.
     bool OnSoldierMessage(uint32_t code, void* payload, bool* handled);
     void CountKill(const KillNoticeInfo& notice);

@@ -239,7 +239,4 @@ private:
     void SendAiFlightEvent();
 
     int32_t m_wingClips[4] = {-1, -1, -1, -1};
-    // The pair last sent (owner); the copy keeps what it received above.
-    bool m_sentEmergency = false;
-    bool m_sentThrusting = false;
 };

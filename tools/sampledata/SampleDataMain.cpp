@@ -4,6 +4,8 @@
 #include <string>
 
 #include "base/text/DebugPrint.h"
+#include "tools/sampledata/LogoMovie.h"
+#include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/SampleData.h"
 
 namespace {
@@ -20,6 +22,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     tpk::SetTraceSink(&ToStderr, nullptr);
+    sampledata::UseLogoMovieEncoder(&sampledata::LogoMovie);
     sampledata::WriteReport report;
     if (!sampledata::WriteSampleData(argv[1], &report)) {
         std::fprintf(stderr, "vexara_sampledata: the sample data in %s is incomplete\n", argv[1]);

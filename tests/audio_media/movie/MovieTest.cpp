@@ -24,6 +24,7 @@
 #include "platform/movie/FfmpegLibrary.h"
 #include "platform/movie/Movie.h"
 #include "tests/support/TestSupport.h"
+#include "tools/sampledata/LogoMovie.h"
 #include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/SampleData.h"
 
@@ -122,6 +123,7 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
+        sampledata::UseLogoMovieEncoder(&sampledata::LogoMovie);
         ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();

@@ -2,5 +2,5 @@
 if(TARGET sampledata)
   vexara_add_test(audio_media_movie_tests PREFIX audio_media TSAN
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/MovieTest.cpp
-    LIBS audio_media sampledata)
+    LIBS audio_media sampledata_movie)
 endif()

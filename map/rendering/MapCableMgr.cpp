@@ -342,25 +342,26 @@ void MapCableMgr::WirePoints(const float (&start)[4], const float (&end)[4], flo
 void MapCableMgr::CableBlock::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                                      const xgs::umbra::RenderSetting&) {
     if (phase != xgs::umbra::kPhaseOpaque && phase != xgs::umbra::kPhaseShadow) return;
-    MapRenderer* renderer = Renderer();
     const auto* manager = static_cast<const MapCableMgr*>(Manager());
-    if (!renderer || !manager) return;
-    DrawUtility& utility = renderer->GetDrawUtility();
-    if (!utility.Get()) return;
-    utility.Switch(context);
+    if (!manager) return;
+    // Without a draw utility (no device) the wires are still looked after.
+    DrawUtility* utility = Renderer() && Renderer()->GetDrawUtility().Get() ? &Renderer()->GetDrawUtility() : nullptr;
     xgl::gs::RenderState& state = context.State();
     auto setCull = [&state](pal::gpu::CullMode mode) {
         if (state.rasterizer.CullMode == mode) return;
         state.rasterizer.CullMode = mode;
         state.dirty |= xgl::gs::kDirtyRasterizer;
     };
-    setCull(pal::gpu::CullMode::None);
     const MapCableKind* bound = manager->Kinds().empty() ? nullptr : &manager->Kinds()[0];
-    utility.SetTexture(context, manager->Sampler(), TextureOf(bound));
+    if (utility) {
+        utility->Switch(context);
+        setCull(pal::gpu::CullMode::None);
+        utility->SetTexture(context, manager->Sampler(), TextureOf(bound));
+    }
     MapLinePoint batch[kBatchVertices];
     uint32_t count = 0;
     auto flush = [&]() {
-        if (count) utility.DrawLines(context, tpk::mt::kIdentityMatrix, batch, count);
+        if (count && utility) utility->DrawLines(context, tpk::mt::kIdentityMatrix, batch, count);
         count = 0;
     };
     uint32_t drawn = 0;
@@ -382,7 +383,7 @@ void MapCableMgr::CableBlock::Render(xgl::gs::Context& context, xgs::umbra::Rend
             // The batch so far was made for the texture bound now.
             flush();
             bound = kind;
-            utility.SetTexture(context, manager->Sampler(), TextureOf(kind));
+            if (utility) utility->SetTexture(context, manager->Sampler(), TextureOf(kind));
         }
         MapLinePoint wirePoints[2 * kWireSegments];
         WirePoints(s.position, e.position, kind->width, wirePoints);
@@ -394,7 +395,7 @@ void MapCableMgr::CableBlock::Render(xgl::gs::Context& context, xgs::umbra::Rend
     }
     flush();
     m_lastDrawn = drawn;
-    setCull(pal::gpu::CullMode::Back);
+    if (utility) setCull(pal::gpu::CullMode::Back);
 }
 
 }  // namespace map

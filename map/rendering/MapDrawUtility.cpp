@@ -580,7 +580,7 @@ void DrawUtility::DrawLines(xgl::gs::Context& context, const Matrix& world, cons
 }
 
 bool DrawUtility::BuildIndexList(xgl::gs::StructuredBuffer& out, const uint32_t* ids, uint32_t count) {
-    if (!ids || count == 0) return out.Create(8, 0, nullptr);
+    if (!ids || count == 0 || count > (1u << 24)) return false;
     std::vector<uint32_t> entries(size_t{count} * 16);
     for (uint32_t i = 0; i < count; ++i)
         for (uint32_t corner = 0; corner < 8; ++corner) {

@@ -11,6 +11,7 @@
 #include "graphics/device/Device.h"
 #include "graphics/model/ModelResource.h"
 #include "graphics/render/Context.h"
+#include "map/objects/MapObject_Base.h"
 #include "map/rendering/MapRenderer.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/Query.h"
@@ -82,6 +83,13 @@ bool NearestOwned(const AllPointsCollector& contacts, const float (&wanted)[3], 
         owner = object->LockSelf();
     }
     return found;
+}
+
+// A broken map object still stands until its collapse pieces take its
+// place; a wire cannot hang on it meanwhile.
+bool IsBroken(const xgs::game::SceneObject& object) {
+    const auto* mapObject = dynamic_cast<const MapObject_Base*>(&object);
+    return object.IsRemoving() || (mapObject && mapObject->IsDead());
 }
 
 const xgl::gs::TextureBase& TextureOf(const MapCableKind* kind) {
@@ -369,7 +377,8 @@ void MapCableMgr::CableBlock::Render(xgl::gs::Context& context, xgs::umbra::Rend
         if (!wire.alive) continue;
         const tpk::ut::SmartPtr<xgs::game::SceneObject> a = wire.startObject.Lock();
         const tpk::ut::SmartPtr<xgs::game::SceneObject> b = wire.endObject.Lock();
-        if (!a || !b || wire.start >= m_points.size() || wire.end >= m_points.size()) {
+        if (!a || !b || IsBroken(*a) || IsBroken(*b) || wire.start >= m_points.size() ||
+            wire.end >= m_points.size()) {
             wire.alive = 0;
             continue;
         }

@@ -432,7 +432,8 @@ std::vector<uint8_t> SampleMapArchive() {
     boulder.meshes.push_back(datakit::BoxMeshSpec(0, capHalf, capCentre, 0));
     datakit::MdbSpec lowWall = datakit::BoxModelSpec(6.0f, 0.6f, 0.3f, stone);
     // The placed models draw instanced through the map's model renderer.
-    for (datakit::MdbSpec* spec : {&house, &pane, &houseLod, &boulder, &lowWall})
+    datakit::MdbSpec pole = PoleModel();
+    for (datakit::MdbSpec* spec : {&house, &pane, &houseLod, &boulder, &lowWall, &pole})
         for (datakit::MdbMaterialSpec& material : spec->materials) material.templateName = u"map_lit";
     std::vector<datakit::ModelArchiveEntry> entries = {
         {u"House.mdb", u"Model", datakit::WriteMdb(house)},
@@ -442,7 +443,7 @@ std::vector<uint8_t> SampleMapArchive() {
         {u"LowWall.mdb", u"Model", datakit::WriteMdb(lowWall)},
         {u"GlassPane.mdb", u"Model", datakit::WriteMdb(pane)},
         {u"Fence.mdb", u"Model", datakit::WriteMdb(FenceModel())},
-        {u"Pole.mdb", u"Model", datakit::WriteMdb(PoleModel())},
+        {u"Pole.mdb", u"Model", datakit::WriteMdb(pole)},
     };
     entries.push_back({u"wire.dds", u"Texture", WireTexture()});
     entries.push_back({u"sky.dds", u"Texture", SkyTexture()});
@@ -483,8 +484,12 @@ std::vector<uint8_t> SampleCollisionFile() {
     datakit::MapCollisionModelSpec pole{
         u"pole",
         {{u"", "",
+          // The arm's two halves apart, so that each wire finds its own end.
           {CollisionBox(0.15f, poleHalf, 0.15f, 0.0f, 0.0f, 0.0f),
-           CollisionBox(0.08f, 0.08f, kSampleWireOffset + 0.2f, 0.0f, kSamplePoleArmHeight - poleHalf, 0.0f)},
+           CollisionBox(0.08f, 0.08f, 0.5f * (kSampleWireOffset + 0.2f), 0.0f, kSamplePoleArmHeight - poleHalf,
+                        -0.5f * (kSampleWireOffset + 0.2f)),
+           CollisionBox(0.08f, 0.08f, 0.5f * (kSampleWireOffset + 0.2f), 0.0f, kSamplePoleArmHeight - poleHalf,
+                        0.5f * (kSampleWireOffset + 0.2f))},
           13}}};
     const std::vector<uint8_t> collision =
         datakit::WriteMapModelCollisionFile({house, wall, pane, ground, rock, windmill, fence, pole});

@@ -262,11 +262,22 @@ bool MapMgr::LoadMapParams() {
 
 void MapMgr::MakeBlockManagers() {
     MapRendererLink& link = GetMapRendererLink();
+    MapRenderer* renderer = m_mapRenderer.get();
     m_trees = link.CreateBlockManager(MapBlockManager::Kind::Trees, MapRendererLink::kTreeFirst,
-                                      MapRendererLink::kTreeSecond);
+                                      MapRendererLink::kTreeSecond, renderer);
     m_grass = link.CreateBlockManager(MapBlockManager::Kind::Grass, MapRendererLink::kGrassFirst,
-                                      MapRendererLink::kGrassSecond);
-    m_cables = link.CreateBlockManager(MapBlockManager::Kind::Cables, 0.0f, 0.0f);
+                                      MapRendererLink::kGrassSecond, renderer);
+    m_cables = link.CreateBlockManager(MapBlockManager::Kind::Cables, 0.0f, 0.0f, renderer);
+}
+
+void MapMgr::BuildCables() {
+    // The cable section's offset sits in the placement header's last word.
+    constexpr size_t kCableOffsetField = 124;
+    if (!m_cables || !placement || placementSize < MapPlacement::kHeaderSize) return;
+    uint32_t offset = 0;
+    std::memcpy(&offset, placement + kCableOffsetField, sizeof(offset));
+    if (offset == 0 || offset >= placementSize) return;
+    m_cables->BuildCables(m_resources.Get(), placement + offset, placementSize - offset, SceneWorld());
 }
 
 bool MapMgr::Load(const tpk::fs::PathKey& map, const char16_t* weather, bool collision) {
@@ -386,10 +397,13 @@ bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
         std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> terrain;
         CreateObjects(terrain);
     }
-    // Grass and cables are made by their block managers' builders; the steps
-    // keep their place and their timing line.
+    // Grass is made by its block manager's builder; the step keeps its place
+    // and its timing line.
     LoadStepTimer(kMapLoadSteps[6]).End();
-    LoadStepTimer(kMapLoadSteps[7]).End();
+    {
+        LoadStepTimer step(kMapLoadSteps[7]);
+        BuildCables();
+    }
     MapRendererLink& link = GetMapRendererLink();
     link.RebuildRotationMatrices();
     if (const tpk::ut::SmartPtr<ModelRenderer> models = m_mapRenderer->Models()) models->BuildRotationMatrices();

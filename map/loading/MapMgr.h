@@ -180,6 +180,8 @@ private:
     // The physics world of the running scene, null when there is none.
     static pal::physics::World* SceneWorld();
     void MakeBlockManagers();
+    // The cable manager builds its blocks from the placement's cable section.
+    void BuildCables();
     void SetLoading(bool value);
     bool LoadArchive(const tpk::fs::PathKey& map, bool collision);
     void ReleaseMissionData();

@@ -11,11 +11,6 @@ std::atomic<MapRendererLink*> g_rendererLink{nullptr};
 
 }  // namespace
 
-tpk::ut::SmartPtr<MapBlockManager> MapRendererLink::CreateBlockManager(MapBlockManager::Kind kind, float first,
-                                                                       float second) {
-    return tpk::ut::MakeShared<MapBlockManager>(kind, first, second);
-}
-
 MapRendererLink& GetMapRendererLink() {
     MapRendererLink* link = g_rendererLink.load();
     return link ? *link : g_nullRendererLink;

@@ -5,8 +5,8 @@
 // callback still pending on the render thread, the tree, grass and cable
 // block managers and the terrain pieces' renderers. Until a link is
 // registered, a plain link answers: initialisation succeeds, no callback
-// pending, plain block managers that keep their two values, terrain drawn by
-// the terrain renderer.
+// pending, the renderer's block managers, terrain drawn by the terrain
+// renderer.
 //
 // Main thread and the loading thread (the asynchronous phase initialises);
 // the registered link lives until it is unregistered. Distances in world
@@ -17,9 +17,14 @@
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
 
+namespace pal::physics {
+class World;
+}
+
 namespace map {
 
 class MapMgr;
+class MapRenderer;
 class MapResources;
 class ShfRender;
 
@@ -53,6 +58,15 @@ public:
     // Around the placement of the map's trees: blocks register in between.
     virtual void BeginRegistration() {}
     virtual void EndRegistration() {}
+    // The cable manager's whole build from the map's cable section (kinds,
+    // probes in the world, blocks); the others ignore it.
+    virtual void BuildCables(MapResources* resources, const uint8_t* section, size_t size,
+                             pal::physics::World* world) {
+        (void)resources;
+        (void)section;
+        (void)size;
+        (void)world;
+    }
 
 private:
     Kind m_kind;
@@ -90,9 +104,11 @@ public:
     // Takes a pending visibility callback out of the occlusion system and
     // clears the mark; true when one was pending.
     virtual bool DropPendingVisibilityCallback() { return false; }
-    // Fresh block managers for the renderer.
+    // Fresh block managers for the renderer: every link makes the map
+    // renderer's own (trees and grass with the two values, cables with
+    // theirs) unless it replaces this.
     virtual tpk::ut::SmartPtr<MapBlockManager> CreateBlockManager(MapBlockManager::Kind kind, float first,
-                                                                 float second);
+                                                                 float second, MapRenderer* renderer = nullptr);
     // The renderer of a terrain piece, set up from its file (loading
     // thread); empty when the file cannot be drawn. Every link draws the
     // terrain with the terrain renderer unless it replaces this.

@@ -6,9 +6,13 @@
 
 namespace map {
 
-MapRenderer::MapRenderer(MapMgr* owner) : m_owner(owner) {
+MapRenderer::MapRenderer(MapMgr* owner) : m_owner(owner) { CreateDeviceParts(); }
+
+void MapRenderer::CreateDeviceParts() {
     xgl::gs::Device& device = xgl::gs::Device::Get();
-    if (device.IsCreated() && device.IsMainThread()) m_postPass.Create(device);
+    if (!device.IsCreated() || !device.IsMainThread()) return;
+    if (!m_postPass.IsCreated()) m_postPass.Create(device);
+    if (!m_drawUtility.Get() && xgl::ren::DeferredRenderSystem::Get()) m_drawUtility.Create(device);
 }
 
 MapRenderer::~MapRenderer() {
@@ -40,8 +44,7 @@ tpk::ut::SmartPtr<ModelRenderer> MapRenderer::Models() const {
 
 void MapRenderer::Register() {
     if (m_registered) return;
-    xgl::gs::Device& device = xgl::gs::Device::Get();
-    if (!m_postPass.IsCreated() && device.IsCreated() && device.IsMainThread()) m_postPass.Create(device);
+    CreateDeviceParts();
     xgs::umbra::System* system = xgs::umbra::System::GetInstance();
     if (!system) return;
     system->AddCallback(this);
@@ -63,6 +66,8 @@ void MapRenderer::DrawQueue(xgl::gs::Context& context, const xgs::umbra::RenderS
     if (tpk::ut::SmartPtr<ModelRenderer> models = Models())
         models->Queue().internal_Render(context, models->GetEnv(), phase, setting);
 }
+
+void MapRenderer::OnViewChanged(xgl::gs::Context&, const xgs::umbra::RenderSetting&) { m_drawUtility.ResetState(); }
 
 void MapRenderer::OnOccluderPassBegin(xgl::gs::Context&, const xgs::umbra::RenderSetting&) { OpenQueue(); }
 

@@ -4,8 +4,9 @@
 // at fixed points of every view it opens the model queue (pass begin) and
 // draws what the visible map objects queued meanwhile (pass end), and in
 // the post-process chain of a lit main view it runs the screen-space sun
-// and sky pass when the map's environment has a sky texture. It decides no
-// visibility.
+// and sky pass when the map's environment has a sky texture. It owns the
+// map's draw utility, whose state it resets at the start of every view. It
+// decides no visibility.
 //
 // One per map manager, made in the manager's constructor with the manager
 // as owner. The loading steps (CreateRenderers, ReleaseRenderers, Register,
@@ -23,6 +24,7 @@
 #include "graphics/device/SamplerState.h"
 #include "graphics/device/Shader.h"
 #include "map/loading/MapModelRenderer.h"
+#include "map/rendering/MapDrawUtility.h"
 #include "platform/os/Os.h"
 
 namespace map {
@@ -112,8 +114,12 @@ public:
     // The current model renderer, empty while no map is loaded.
     tpk::ut::SmartPtr<ModelRenderer> Models() const;
     PostPass& GetPostPass() { return m_postPass; }
+    // The map's immediate-draw service (cables, grass, leaves, billboards);
+    // its state starts over with every view.
+    DrawUtility& GetDrawUtility() { return m_drawUtility; }
 
     // The visibility callback.
+    void OnViewChanged(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
     void OnOccluderPassBegin(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
     void OnOccluderPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
     void OnOpaquePassBegin(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
@@ -125,10 +131,14 @@ public:
     void OnShadowPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
 
 private:
+    // The post pass and the draw utility, once the device (and for the
+    // utility the deferred render system) are there; main thread.
+    void CreateDeviceParts();
     void OpenQueue();
     void DrawQueue(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting, int32_t phase);
 
     PostPass m_postPass;
+    DrawUtility m_drawUtility;
     tpk::ut::SmartPtr<ModelRenderer> m_models;
     MapMgr* m_owner;
     uint8_t m_registered = 0;

@@ -7,4 +7,8 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MapRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapPostPass.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RenderDebris.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapDrawUtility.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapUmbraBlockMgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapCableMgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BlockManagerLink.cpp
 )

@@ -144,6 +144,9 @@ std::vector<uint8_t> SamplePlacement() {
     datakit::MapbClassSpec fence = ModelClass(u"Fence.mdx", kSampleFenceKind, model);
     fence.durability = kSampleFenceDurability;
     spec.classes.push_back(fence);
+    datakit::MapbClassSpec pole = ModelClass(u"Pole.mdx", kSampleFenceKind, model);
+    pole.durability = kSampleFenceDurability;
+    spec.classes.push_back(pole);
     auto place = [&](int32_t record, float x, float y, float z, float yaw, const uint32_t (&key)[4]) {
         datakit::MapbEntrySpec entry;
         entry.classIndex = record;
@@ -171,6 +174,16 @@ std::vector<uint8_t> SamplePlacement() {
     // South-west of the missions' lanes, across the way the ant of
     // "map_ants.bat" comes.
     place(6, kSampleFenceAt[0], kSampleFenceAt[1], kSampleFenceAt[2], 0.0f, kSampleFenceKey);
+    // The poles, each standing half its height up, and one cable from the
+    // first pole's arm to the second's.
+    for (int i = 0; i < 2; ++i)
+        place(7, kSamplePoleAt[i][0], kSamplePoleAt[i][1] + 0.5f * kSamplePoleHeight, kSamplePoleAt[i][2], 0.0f,
+              kSamplePoleKey[i]);
+    spec.cable = true;
+    for (const auto& at : kSamplePoleAt)
+        spec.cablePoints.push_back({{at[0], at[1] + kSamplePoleArmHeight, at[2]}, 0});
+    spec.cablePairs = {{0, 1}};
+    spec.cableKindNames = {u"wire.erb"};
     spec.environments = {EnvironmentTable(u"clear", 0.9f, 100.0f, 900.0f, 0.7f),
                          EnvironmentTable(u"rain", 0.5f, 20.0f, 180.0f, 0.4f)};
     datakit::TpoWriter shared;
@@ -278,6 +291,39 @@ std::vector<uint8_t> LoopingNodeAnimation(const char16_t* clip, const char16_t* 
     return datakit::WriteCanm(spec);
 }
 
+// The cable kind: the texture "wire", the wire's half width, two wires
+// from the ends of the poles' cross-arms, the standard probe.
+std::vector<uint8_t> WireKind() {
+    datakit::TpoWriter writer;
+    writer.Add(u"strings", TpoNode::Array({TpoNode::String(u"wire")}));
+    writer.Add(u"rules", TpoNode::Array({TpoNode::Int(0), TpoNode::Float(kSampleWireWidth),
+                                         TpoNode::Array({TpoNode::Array({TpoNode::Float(-kSampleWireOffset)}),
+                                                         TpoNode::Array({TpoNode::Float(kSampleWireOffset)})}),
+                                         TpoNode::Int(0)}));
+    return writer.Write(datakit::Endian::Little);
+}
+
+// A dark wire texture.
+std::vector<uint8_t> WireTexture() {
+    datakit::DdsSpec dds;
+    dds.width = dds.height = 4;
+    for (uint32_t i = 0; i < dds.width * dds.height; ++i)
+        for (uint8_t c : {uint8_t{30}, uint8_t{28}, uint8_t{26}, uint8_t{255}}) dds.pixels.push_back(c);
+    return datakit::WriteDds(dds);
+}
+
+// A wooden pole: a post centred on the origin and a cross-arm across z at
+// the arm's height.
+datakit::MdbSpec PoleModel() {
+    const float wood[4] = {0.42f, 0.3f, 0.18f, 1.0f};
+    const float half = 0.5f * kSamplePoleHeight;
+    datakit::MdbSpec spec = datakit::BoxModelSpec(0.15f, half, 0.15f, wood);
+    const float arm[3] = {0.08f, 0.08f, kSampleWireOffset + 0.2f};
+    const float at[3] = {0.0f, kSamplePoleArmHeight - half, 0.0f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(0, arm, at, 0));
+    return spec;
+}
+
 std::vector<uint8_t> SampleMapFile() {
     datakit::MabSpec locators;
     datakit::MarcSpec spec;
@@ -297,6 +343,7 @@ std::vector<uint8_t> SampleMapFile() {
     objects.records.resize(kSamplePlacements);
     spec.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
     spec.entries.push_back(datakit::MarcEntry(u"map.rmpa", SampleMissionMap()));
+    spec.entries.push_back(datakit::MarcEntry(u"wire.erb", WireKind()));
     spec.entries.push_back(datakit::MarcEntry(u"Ground.shfb", GroundPiece()));
     spec.entries.push_back(
         datakit::MarcEntry(u"Ground.cols.tpo", datakit::ShfbSliceDocument({{kGroundGrassName, 0}, {kGroundRockName, 1}})));
@@ -385,7 +432,8 @@ std::vector<uint8_t> SampleMapArchive() {
     boulder.meshes.push_back(datakit::BoxMeshSpec(0, capHalf, capCentre, 0));
     datakit::MdbSpec lowWall = datakit::BoxModelSpec(6.0f, 0.6f, 0.3f, stone);
     // The placed models draw instanced through the map's model renderer.
-    for (datakit::MdbSpec* spec : {&house, &pane, &houseLod, &boulder, &lowWall})
+    datakit::MdbSpec pole = PoleModel();
+    for (datakit::MdbSpec* spec : {&house, &pane, &houseLod, &boulder, &lowWall, &pole})
         for (datakit::MdbMaterialSpec& material : spec->materials) material.templateName = u"map_lit";
     std::vector<datakit::ModelArchiveEntry> entries = {
         {u"House.mdb", u"Model", datakit::WriteMdb(house)},
@@ -395,7 +443,9 @@ std::vector<uint8_t> SampleMapArchive() {
         {u"LowWall.mdb", u"Model", datakit::WriteMdb(lowWall)},
         {u"GlassPane.mdb", u"Model", datakit::WriteMdb(pane)},
         {u"Fence.mdb", u"Model", datakit::WriteMdb(FenceModel())},
+        {u"Pole.mdb", u"Model", datakit::WriteMdb(pole)},
     };
+    entries.push_back({u"wire.dds", u"Texture", WireTexture()});
     entries.push_back({u"sky.dds", u"Texture", SkyTexture()});
     entries.push_back({u"sun.dds", u"Texture", DiscTexture(true)});
     entries.push_back({u"halo.dds", u"Texture", DiscTexture(false)});
@@ -430,8 +480,19 @@ std::vector<uint8_t> SampleCollisionFile() {
         {{u"tower", "", {CollisionBox(1.5f, 0.5f * kWindmillHubHeight, 1.5f, 0.0f, 0.5f * kWindmillHubHeight, 0.0f)}, 13}}};
     datakit::MapCollisionModelSpec fence{
         u"fence", {{u"", "", {CollisionBox(kSampleFenceHalfLength, kSampleFenceAt[1], 0.12f, 0.0f, 0.0f, 0.0f)}, 13}}};
+    const float poleHalf = 0.5f * kSamplePoleHeight;
+    datakit::MapCollisionModelSpec pole{
+        u"pole",
+        {{u"", "",
+          // The arm's two halves apart, so that each wire finds its own end.
+          {CollisionBox(0.15f, poleHalf, 0.15f, 0.0f, 0.0f, 0.0f),
+           CollisionBox(0.08f, 0.08f, 0.5f * (kSampleWireOffset + 0.2f), 0.0f, kSamplePoleArmHeight - poleHalf,
+                        -0.5f * (kSampleWireOffset + 0.2f)),
+           CollisionBox(0.08f, 0.08f, 0.5f * (kSampleWireOffset + 0.2f), 0.0f, kSamplePoleArmHeight - poleHalf,
+                        0.5f * (kSampleWireOffset + 0.2f))},
+          13}}};
     const std::vector<uint8_t> collision =
-        datakit::WriteMapModelCollisionFile({house, wall, pane, ground, rock, windmill, fence});
+        datakit::WriteMapModelCollisionFile({house, wall, pane, ground, rock, windmill, fence, pole});
     datakit::MarcSpec spec;
     spec.entries.push_back(datakit::MarcEntry(u"collision.hkt", collision));
     return datakit::WriteMarc(spec);
@@ -455,12 +516,24 @@ std::string MapAntsBatch() {
            "enemy GiantAnt.tpo -25 0 -30 3.1415927\r\n";
 }
 
+std::string MapCablesBatch() {
+    return "REM The Vuduvi north of the sample's two wooden poles, facing them:\r\n"
+           "REM two wires sag between their cross-arms.\r\n"
+           "REM map_obj_break MAP_GetObject(30,4D41,5001,A) breaks the first pole,\r\n"
+           "REM and the wires are gone.\r\n"
+           "map_hup\r\n"
+           "map Sample clear\r\n"
+           "player 50 1 -48 2.98\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> MapEntries() {
     const std::string batch = MapBatch();
     const std::string ants = MapAntsBatch();
+    const std::string cables = MapCablesBatch();
     return {
         ArchiveEntry("bat", "map.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "map_ants.bat", std::vector<uint8_t>(ants.begin(), ants.end())),
+        ArchiveEntry("bat", "map_cables.bat", std::vector<uint8_t>(cables.begin(), cables.end())),
         ArchiveEntry("MAP", "MAP_PARAMS.TPO", MapParamsFile()),
         ArchiveEntry("Shader/DX11", "map_lit.tpo", datakit::WriteInstancedLitModelEffect()),
         ArchiveEntry("Map", "Sample.mac", SampleMapFile()),

@@ -42,16 +42,17 @@ constexpr int32_t kGroundBlockCells = 32;
 constexpr uint8_t kGroundGrassColor[3] = {70, 140, 50};
 constexpr uint8_t kGroundRockColor[3] = {64, 60, 56};
 
-// The placed objects: nine placement entries (two houses, two low walls,
-// a glass pane, the ground piece, a rock, a windmill, a wooden fence); the
+// The placed objects: eleven placement entries (two houses, two low walls,
+// a glass pane, the ground piece, a rock, a windmill, a wooden fence, two
+// wooden poles with wires between them); the
 // houses' kind (a building) and the distance beyond which they draw
 // "House_lod.mdb"; the rock's kind; the models' view distance; the
 // windmill's hub (height and distance in front of the tower) and the length
 // of a sail arm; the fence's kind (it gives way to every blow), durability,
 // place (its middle; it runs along x) and half length; the unique keys of
 // the first house and of the fence.
-constexpr uint32_t kSamplePlacements = 9;
-constexpr uint32_t kSamplePlacedModels = 8;
+constexpr uint32_t kSamplePlacements = 11;
+constexpr uint32_t kSamplePlacedModels = 10;
 constexpr int32_t kSampleHouseKind = 2;
 constexpr float kSampleHouseLodDistance = 80.0f;
 constexpr int32_t kSampleRockKind = 3;
@@ -73,6 +74,16 @@ constexpr float kSampleFenceAt[3] = {-25.0f, 1.0f, -60.0f};
 constexpr float kSampleFenceHalfLength = 25.0f;
 constexpr uint32_t kSampleHouseKey[4] = {0x10, 0x4D41, 0x5001, 0x1};
 constexpr uint32_t kSampleFenceKey[4] = {0x20, 0x4D41, 0x5001, 0x9};
+// The two wooden poles south-west of the Vuduvi's start (their feet; they
+// break like the fence), their height, the height of the cross-arm that
+// carries the wires, and their keys; the cable kind's two wires hang from
+// the arms' ends (sideways offsets) with this half width.
+constexpr float kSamplePoleAt[2][3] = {{58.0f, 0.0f, -61.0f}, {46.0f, 0.0f, -63.0f}};
+constexpr float kSamplePoleHeight = 6.0f;
+constexpr float kSamplePoleArmHeight = 5.7f;
+constexpr float kSampleWireOffset = 0.9f;
+constexpr float kSampleWireWidth = 0.1f;
+constexpr uint32_t kSamplePoleKey[2][4] = {{0x30, 0x4D41, 0x5001, 0xA}, {0x30, 0x4D41, 0x5001, 0xB}};
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();
@@ -84,6 +95,9 @@ std::string MapBatch();
 // Vuduvi south of the fence facing it and a giant ant north of it, which
 // comes for him through the fence.
 std::string MapAntsBatch();
+// The text of "bat/map_cables.bat": the sample map with the Vuduvi facing
+// the two poles and the wires between them.
+std::string MapCablesBatch();
 
 // The bytes of "Sample.mac" and "Sample.rab".
 std::vector<uint8_t> SampleMapFile();

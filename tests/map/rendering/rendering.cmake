@@ -4,4 +4,7 @@ vexara_add_test(test_map_rendering PREFIX map
     ${CMAKE_CURRENT_LIST_DIR}/MapModelRendererTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapRendererTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapPostPassGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapDrawUtilityTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapUmbraBlockMgrTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapCableMgrTest.cpp
   LIBS map datakit)

@@ -159,8 +159,18 @@ std::vector<uint8_t> WriteMapb(const MapbSpec& spec, Endian endian) {
             w.U16(pair[1]);
         }
         w.PatchU32(cable + 16, static_cast<uint32_t>(w.Size() - cable));
-        w.PatchU32(cable + 20, static_cast<uint32_t>(spec.cableValues.size()));
-        for (uint32_t v : spec.cableValues) w.U32(v);
+        if (spec.cableKindNames.empty()) {
+            w.PatchU32(cable + 20, static_cast<uint32_t>(spec.cableValues.size()));
+            for (uint32_t v : spec.cableValues) w.U32(v);
+        } else {
+            const size_t names = w.Size();
+            w.PatchU32(cable + 20, static_cast<uint32_t>(spec.cableKindNames.size()));
+            w.Zeros(spec.cableKindNames.size() * 4);
+            for (size_t i = 0; i < spec.cableKindNames.size(); ++i) {
+                w.PatchU32(names + i * 4, Relative(names + i * 4, w.Size()));
+                NameLittleEndian(w, spec.cableKindNames[i]);
+            }
+        }
     }
     return w.Bytes();
 }

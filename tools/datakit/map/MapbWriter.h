@@ -60,6 +60,10 @@ struct MapbSpec {
     std::vector<MapbCablePointSpec> cablePoints;
     std::vector<std::array<uint16_t, 2>> cablePairs;
     std::vector<uint32_t> cableValues;
+    // When given, the value table becomes the kind-name table: one offset
+    // per name, counted from its own entry, to the name (UTF-16 little-endian,
+    // zero-ended) written after the table; cableValues is then ignored.
+    std::vector<std::u16string> cableKindNames;
     uint32_t version = 2;
 };
 

@@ -141,6 +141,7 @@ public:
     const uint8_t* placement = nullptr;
     size_t placementSize = 0;
     const uint8_t* objectTable = nullptr;
+    size_t objectTableSize = 0;
     const uint8_t* missionMapData = nullptr;
     // The mission-map data registered with the mission manager's rmpaManager
     // ("map.rmpa"); removed again at unload.

@@ -73,6 +73,14 @@ constexpr float kSampleFenceAt[3] = {-25.0f, 1.0f, -60.0f};
 constexpr float kSampleFenceHalfLength = 25.0f;
 constexpr uint32_t kSampleHouseKey[4] = {0x10, 0x4D41, 0x5001, 0x1};
 constexpr uint32_t kSampleFenceKey[4] = {0x20, 0x4D41, 0x5001, 0x9};
+// The second house: its key and place (ahead of map.bat's Vuduvi). The
+// houses break when shot (they give way to every blow, kind 2, with this
+// durability): ten wall and roof pieces of "HouseCrash.mdb" fall, the low
+// walls of "HouseStump.mdb" and the heap of "HouseRubble.mdb" stay.
+constexpr uint32_t kSampleSecondHouseKey[4] = {0x10, 0x4D41, 0x5001, 0x6};
+constexpr float kSampleSecondHouseAt[3] = {66.0f, 3.0f, -58.0f};
+constexpr float kSampleHouseDurability = 40.0f;
+constexpr uint32_t kSampleHousePieces = 10;
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();

@@ -125,6 +125,10 @@ public:
     bool RecordPhysicsOwner(pal::physics::RigidBody* body, const Preload_Base* preload);
     bool RecordWaterArea(const MapWaterArea& area);
 
+    // Objects made after the load (collapses and their remainders) forget
+    // the map with the placement's objects when it unloads.
+    void AdoptObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object) { m_formerObjects.push_back(object); }
+
     // Crash models register their factory; null makes requests create nothing.
     static void SetCollapseFactory(CollapseFactory* factory);
     // The preload classes register theirs; null makes no preloads.

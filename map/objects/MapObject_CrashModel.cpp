@@ -709,10 +709,11 @@ void MapObject_CrashModel::CreatePieces(const InitParam& param, std::vector<Cras
                 const float minimum = kMinimumSize[m_detail];
                 if (minimum > 0.0f && minimum > GetShapeHalfDiagonal(entry.shape.Get())) continue;
             }
+            piece->shape = points.empty() ? GetCollapseShape(node.name, entry.shape.Get()) : MakeBoxOverPoints(points);
+            // From here on the piece is kept whatever fails: the map's
+            // command queue holds the addresses of its drawn parts.
             piece->render = std::make_unique<RenderDebris>();
             if (!BuildRender(*piece->render, group, node, node.world)) piece->render.reset();
-            piece->shape = points.empty() ? GetCollapseShape(node.name, entry.shape.Get()) : MakeBoxOverPoints(points);
-            if (!piece->shape) continue;
             info.m_shape = piece->shape.Get();
 
             // Size: the drawn box (own frame), or the merged box.
@@ -756,8 +757,13 @@ void MapObject_CrashModel::CreatePieces(const InitParam& param, std::vector<Cras
                 info.m_motionType = ph::MotionType::Fixed;
                 info.m_qualityType = ph::kQualityInvalid;
             }
-            if (!piece->body.Create(info)) continue;
+            if (!piece->shape || !piece->body.Create(info)) {
+                piece->removeRequested = 1;
+                m_pieces.push_back(std::move(piece));
+                continue;
+            }
             piece->body.SetUserInfo(this, -1, kPieceClassCode, nullptr);
+            piece->counted = true;
             ++CrashDebrisCounters::live;
             ++*m_classCounter;
             ++m_madeCount;
@@ -811,20 +817,31 @@ MapObject_CrashModel::MapObject_CrashModel(InitParam& param) : MapObject_Base(pa
     uint32_t n = 0;
     std::vector<CrashGroup> groups = LoadParts(param, m_detail, n);
     CreatePieces(param, groups, n, d2);
-    if (std::all_of(m_pieces.begin(), m_pieces.end(), [](const auto& p) { return p->held == 0; }))
+    if (std::none_of(m_pieces.begin(), m_pieces.end(), [](const auto& p) { return p->held != 0 && p->counted; }))
         m_secondWave = false;
     EnableUpdates(xgs::game::SceneObject::UpdateFlags::SafeUpdate | xgs::game::SceneObject::UpdateFlags::Update);
     // The collapse starts with its sound.
     if (m_crashSound) PlaySoundAt(m_position, m_crashSound);
 }
 
-MapObject_CrashModel::~MapObject_CrashModel() {
+void MapObject_CrashModel::DropPieces() {
     for (auto& piece : m_pieces) {
         piece->body.Destroy();
+        if (!piece->counted) continue;
         if (m_classCounter && *m_classCounter > 0) --*m_classCounter;
         if (CrashDebrisCounters::live > 0) --CrashDebrisCounters::live;
     }
+    m_pieces.clear();
     m_groundBody.Destroy();
+}
+
+void MapObject_CrashModel::ForgetMap() {
+    DropPieces();
+    MapObject_Base::ForgetMap();
+}
+
+MapObject_CrashModel::~MapObject_CrashModel() {
+    DropPieces();
     ReleasePreload();
 }
 

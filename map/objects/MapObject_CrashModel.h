@@ -178,6 +178,7 @@ public:
         ~CrashPiece();
         std::unique_ptr<RenderDebris> render;
         uint8_t removeRequested = 0;
+        bool counted = false;  // its body was made and counted
         RigidBody body;
         pal::physics::RigidBodyInfo bodyInfo;
         pal::physics::Ref<pal::physics::Shape> shape;
@@ -197,6 +198,8 @@ public:
 
     // The drawn parts follow their bodies.
     void Update(const xgs::game::UpdateContext& context) override;
+    // The pieces go with the map: their bodies, drawing and counts.
+    void ForgetMap() override;
 
     // c from the squared camera distance, one coarser without impact and
     // without a fixed remainder; then the live-piece and online rules.
@@ -233,6 +236,7 @@ public:
     int32_t MadeCount() const { return m_madeCount; }
 
 private:
+    void DropPieces();
     bool LoadPart(const CrashPieceEntry& entry, int32_t detail, std::vector<CrashGroup>& groups, uint32_t& n);
     void MakeGroundSphere();
     void CreatePieces(const InitParam& param, std::vector<CrashGroup>& groups, uint32_t n, float distance2);
@@ -263,6 +267,8 @@ public:
 
     explicit MapObject_FixedCrashModel(MapObject_CrashModel::InitParam& param);
     ~MapObject_FixedCrashModel() override;
+
+    void ForgetMap() override;
 
     const RenderObject& Object() const { return m_object; }
     const RigidBody& MainCollision() const { return m_main; }

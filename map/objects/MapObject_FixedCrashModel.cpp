@@ -53,20 +53,24 @@ bool AddStaticBodies(MapMgr* manager, const char16_t* name, const Matrix& world,
 
 // Makes the collapse and the fixed remainder of the map manager's requests.
 class CrashModelFactory final : public CollapseFactory {
+    static void Adopt(MapMgr* manager, MapObject_Base* object) {
+        if (manager && object) manager->AdoptObject(tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf()));
+    }
+
 public:
     void CreateFixedRemainder(const CollapseRequest& request) override {
         auto* param = dynamic_cast<MapObject_CrashModel::InitParam*>(request.param.Get());
         xgs::game::System* scene = xgs::game::System::GetInstance();
         if (!param || !scene) return;
         MapObject_CrashModel::InitParam copy(*param);
-        scene->CreateMapObject_FixedCrashModel(&request.world, copy);
+        Adopt(param->owner, scene->CreateMapObject_FixedCrashModel(&request.world, copy));
     }
     void CreateCollapse(const CollapseRequest& request) override {
         auto* param = dynamic_cast<MapObject_CrashModel::InitParam*>(request.param.Get());
         xgs::game::System* scene = xgs::game::System::GetInstance();
         if (!param || !scene) return;
         MapObject_CrashModel::InitParam copy(*param);
-        scene->CreateMapObject_CrashModel(&request.world, copy);
+        Adopt(param->owner, scene->CreateMapObject_CrashModel(&request.world, copy));
     }
 };
 
@@ -151,6 +155,14 @@ void MapObject_FixedCrashModel::AddPieceItems(const CrashRecords& records, const
             m_pieces.SetUserInfo(this, 1, kClassCode, nullptr);
     }
     afterEffectPiece = true;
+}
+
+void MapObject_FixedCrashModel::ForgetMap() {
+    m_pieces.Destroy();
+    m_main.Destroy();
+    m_object.Detach();
+    m_collisions.clear();
+    MapObject_Base::ForgetMap();
 }
 
 MapObject_FixedCrashModel::~MapObject_FixedCrashModel() {

@@ -167,11 +167,11 @@ std::vector<uint8_t> WriteMapb(const MapbSpec& spec, Endian endian) {
 
 namespace {
 
-// Offsets in these records count from the record (or list element) that
-// holds them.
+// Offsets in these records count from the start of the record that holds
+// them; a list element's from the element itself.
 void WriteMapoObjects(ByteWriter& w, const MapoSpec& spec, size_t recordsAt) {
-    auto patchOffset = [&](size_t field, size_t target) {
-        w.PatchU32(field, static_cast<uint32_t>(static_cast<int32_t>(target) - static_cast<int32_t>(field)));
+    auto patchOffset = [&](size_t base, size_t field, size_t target) {
+        w.PatchU32(field, static_cast<uint32_t>(static_cast<int32_t>(target) - static_cast<int32_t>(base)));
     };
     auto text = [&](const std::u16string& s) {
         w.Align(2);
@@ -206,12 +206,12 @@ void WriteMapoObjects(ByteWriter& w, const MapoSpec& spec, size_t recordsAt) {
             const MapoPieceSpec& piece = object.pieces[i];
             const size_t at = pieces[i];
             auto name = [&](size_t field, const std::u16string& s) {
-                if (!s.empty()) patchOffset(at + field, text(s));
+                if (!s.empty()) patchOffset(at, at + field, text(s));
             };
             name(4, piece.collision);
-            if (piece.hasRotation) patchOffset(at + 8, floats(piece.rotation.data(), 4));
-            if (piece.hasPosition) patchOffset(at + 12, floats(piece.position.data(), 3));
-            if (piece.hasTint) patchOffset(at + 16, floats(piece.tint.data(), 4));
+            if (piece.hasRotation) patchOffset(at, at + 8, floats(piece.rotation.data(), 4));
+            if (piece.hasPosition) patchOffset(at, at + 12, floats(piece.position.data(), 3));
+            if (piece.hasTint) patchOffset(at, at + 16, floats(piece.tint.data(), 4));
             name(20, piece.debrisModel);
             name(24, piece.debrisCollision);
             name(32, piece.model);
@@ -222,13 +222,13 @@ void WriteMapoObjects(ByteWriter& w, const MapoSpec& spec, size_t recordsAt) {
         const size_t list = w.Size();
         for (size_t i = 0; i < pieces.size(); ++i) {
             w.U32(0);
-            patchOffset(list + 4 * i, pieces[i]);
+            patchOffset(list + 4 * i, list + 4 * i, pieces[i]);
         }
-        if (!pieces.empty()) patchOffset(record + 4, list);
+        if (!pieces.empty()) patchOffset(record, record + 4, list);
         w.PatchU32(record + 8, static_cast<uint32_t>(pieces.size()));
         w.PatchU32(record + 12, FloatBits(object.radius));
-        if (!object.model.empty()) patchOffset(record + 16, text(object.model));
-        if (!object.collision.empty()) patchOffset(record + 20, text(object.collision));
+        if (!object.model.empty()) patchOffset(record, record + 16, text(object.model));
+        if (!object.collision.empty()) patchOffset(record, record + 20, text(object.collision));
     }
 }
 

@@ -819,18 +819,15 @@ MapObject_CrashModel::MapObject_CrashModel(InitParam& param) : MapObject_Base(pa
     CreatePieces(param, groups, n, d2);
     if (std::none_of(m_pieces.begin(), m_pieces.end(), [](const auto& p) { return p->held != 0 && p->counted; }))
         m_secondWave = false;
+    tpk::DebugPrint("MapObject_CrashModel : %zu pieces at detail %d (impact %f, kind %d)\n", m_pieces.size(), m_detail,
+                    static_cast<double>(param.impact), param.damageKind);
     EnableUpdates(xgs::game::SceneObject::UpdateFlags::SafeUpdate | xgs::game::SceneObject::UpdateFlags::Update);
     // The collapse starts with its sound.
     if (m_crashSound) PlaySoundAt(m_position, m_crashSound);
 }
 
 void MapObject_CrashModel::DropPieces() {
-    for (auto& piece : m_pieces) {
-        piece->body.Destroy();
-        if (!piece->counted) continue;
-        if (m_classCounter && *m_classCounter > 0) --*m_classCounter;
-        if (CrashDebrisCounters::live > 0) --CrashDebrisCounters::live;
-    }
+    for (auto& piece : m_pieces) DropPiece(*piece);
     m_pieces.clear();
     m_groundBody.Destroy();
 }
@@ -845,7 +842,23 @@ MapObject_CrashModel::~MapObject_CrashModel() {
     ReleasePreload();
 }
 
+void MapObject_CrashModel::DropPiece(CrashPiece& piece) {
+    piece.body.Destroy();
+    if (!piece.counted) return;
+    piece.counted = false;
+    if (m_classCounter && *m_classCounter > 0) --*m_classCounter;
+    if (CrashDebrisCounters::live > 0) --CrashDebrisCounters::live;
+}
+
 void MapObject_CrashModel::Update(const xgs::game::UpdateContext&) {
+    // The commands that drew a piece ran at this step's start: a piece
+    // dropped before its matrix is queued again leaves none behind.
+    for (auto& piece : m_pieces) {
+        const ph::RigidBody* body = piece->body.Main();
+        if (body && !piece->held && piece->removeHeight > body->GetPosition().y + 10.0f) piece->removeRequested = 1;
+        if (piece->removeRequested) DropPiece(*piece);
+    }
+    std::erase_if(m_pieces, [](const auto& piece) { return piece->removeRequested != 0; });
     for (auto& piece : m_pieces)
         if (!piece->held) PlacePiece(*piece);
 }

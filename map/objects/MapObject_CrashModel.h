@@ -196,7 +196,8 @@ public:
     explicit MapObject_CrashModel(InitParam& param);
     ~MapObject_CrashModel() override;
 
-    // The drawn parts follow their bodies.
+    // Pieces fallen 10 units below their floor are dropped; the drawn parts
+    // of the others follow their bodies.
     void Update(const xgs::game::UpdateContext& context) override;
     // The pieces go with the map: their bodies, drawing and counts.
     void ForgetMap() override;
@@ -237,6 +238,8 @@ public:
 
 private:
     void DropPieces();
+    // Its body leaves the world and its count is given back.
+    void DropPiece(CrashPiece& piece);
     bool LoadPart(const CrashPieceEntry& entry, int32_t detail, std::vector<CrashGroup>& groups, uint32_t& n);
     void MakeGroundSphere();
     void CreatePieces(const InitParam& param, std::vector<CrashGroup>& groups, uint32_t n, float distance2);

@@ -33,11 +33,12 @@ TpoNode MapParamsNode(std::initializer_list<std::pair<const char16_t*, TpoNode>>
 
 std::vector<uint8_t> MapParamsFile() {
     datakit::TpoWriter writer;
-    // "map_house": the houses' collapse: velocity divisor 1, no second
-    // wave, no merging, debris friction 0.6, inertia base 0.5.
+    // "map_house": the houses' collapse: the velocities of a rifle's hit
+    // divided by 5 (the pieces tumble off rather than fly), no second wave,
+    // no merging, debris friction 0.6, inertia base 0.5.
     writer.Add(u"Havok", MapParamsNode({{u"map_object_friction", TpoNode::Float(0.8f)},
                                         {u"map_object_restitution", TpoNode::Float(0.1f)},
-                                        {u"map_house", TpoNode::Array({TpoNode::Float(1.0f), TpoNode::Float(0.0f),
+                                        {u"map_house", TpoNode::Array({TpoNode::Float(5.0f), TpoNode::Float(0.0f),
                                                                        TpoNode::Float(0.0f), TpoNode::Int(0),
                                                                        TpoNode::Int(0), TpoNode::Float(0.6f),
                                                                        TpoNode::Float(0.5f)})}}));
@@ -402,17 +403,19 @@ struct HousePiece {
     float half[3];
     bool roof;
 };
+// The walls are a little thicker than the standing house's and start a
+// hair above the low walls, so that no two bodies start inside each other.
 constexpr HousePiece kHousePieces[kSampleHousePieces] = {
-    {u"NorthWest_Wall", {-2.0f, 0.5f, 4.85f}, {2.0f, 2.5f, 0.15f}, false},
-    {u"NorthEast_Wall", {2.0f, 0.5f, 4.85f}, {2.0f, 2.5f, 0.15f}, false},
-    {u"SouthWest_Wall", {-2.0f, 0.5f, -4.85f}, {2.0f, 2.5f, 0.15f}, false},
-    {u"SouthEast_Wall", {2.0f, 0.5f, -4.85f}, {2.0f, 2.5f, 0.15f}, false},
-    {u"EastFront_Wall", {3.85f, 0.5f, 2.35f}, {0.15f, 2.5f, 2.35f}, false},
-    {u"EastBack_Wall", {3.85f, 0.5f, -2.35f}, {0.15f, 2.5f, 2.35f}, false},
-    {u"WestFront_Wall", {-3.85f, 0.5f, 2.35f}, {0.15f, 2.5f, 2.35f}, false},
-    {u"WestBack_Wall", {-3.85f, 0.5f, -2.35f}, {0.15f, 2.5f, 2.35f}, false},
-    {u"Roof_North", {0.0f, 3.4f, 2.75f}, {4.5f, 0.4f, 2.75f}, true},
-    {u"Roof_South", {0.0f, 3.4f, -2.75f}, {4.5f, 0.4f, 2.75f}, true},
+    {u"NorthWest_Wall", {-2.0f, 0.52f, 4.75f}, {1.98f, 2.46f, 0.25f}, false},
+    {u"NorthEast_Wall", {2.0f, 0.52f, 4.75f}, {1.98f, 2.46f, 0.25f}, false},
+    {u"SouthWest_Wall", {-2.0f, 0.52f, -4.75f}, {1.98f, 2.46f, 0.25f}, false},
+    {u"SouthEast_Wall", {2.0f, 0.52f, -4.75f}, {1.98f, 2.46f, 0.25f}, false},
+    {u"EastFront_Wall", {3.75f, 0.52f, 2.24f}, {0.25f, 2.46f, 2.2f}, false},
+    {u"EastBack_Wall", {3.75f, 0.52f, -2.24f}, {0.25f, 2.46f, 2.2f}, false},
+    {u"WestFront_Wall", {-3.75f, 0.52f, 2.24f}, {0.25f, 2.46f, 2.2f}, false},
+    {u"WestBack_Wall", {-3.75f, 0.52f, -2.24f}, {0.25f, 2.46f, 2.2f}, false},
+    {u"Roof_North", {0.0f, 3.42f, 2.76f}, {4.5f, 0.4f, 2.74f}, true},
+    {u"Roof_South", {0.0f, 3.42f, -2.76f}, {4.5f, 0.4f, 2.74f}, true},
 };
 
 datakit::MdbSpec HouseCrashModel(const float (&wall)[4], const float (&roof)[4]) {

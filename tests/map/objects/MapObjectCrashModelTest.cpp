@@ -449,6 +449,21 @@ TEST_F(CrashModelJoinTest, ABrokenModelFallsApartAndLeavesItsRemainder) {
     EXPECT_FLOAT_EQ(fixed[0]->Items()[0].distance, 900.0f);
     EXPECT_FLOAT_EQ(fixed[0]->Items()[1].distance, 900.0f) << "max(radius², the piece's value)";
     EXPECT_TRUE(fixed[0]->CastsShadow());
+
+    // A piece more than 10 units below its floor is dropped and its count
+    // given back; 9.5 units below it stays.
+    crash.Pieces()[0]->body.Main()->SetPosition({10.0f, crash.Pieces()[0]->removeHeight - 10.5f, 0.0f, 1.0f});
+    crash.Pieces()[1]->body.Main()->SetPosition({10.0f, crash.Pieces()[1]->removeHeight - 9.5f, 0.0f, 1.0f});
+    crashes[0]->Update(xgs::game::UpdateContext{});
+    EXPECT_EQ(crash.Pieces().size(), 2u);
+    EXPECT_EQ(map::CrashDebrisCounters::live, 2);
+    EXPECT_EQ(map::CrashDebrisCounters::fine, 2);
+    // The map's unload takes the collapse and its remainder along.
+    manager->Unload();
+    EXPECT_TRUE(crashes[0]->IsRemoving());
+    EXPECT_EQ(map::CrashDebrisCounters::live, 0);
+    EXPECT_TRUE(fixed[0]->IsRemoving());
+    EXPECT_TRUE(fixed[0]->MainCollision().IsEmpty());
 }
 
 TEST_F(CrashModelJoinTest, WithoutAPieceCollisionNothingIsRequested) {

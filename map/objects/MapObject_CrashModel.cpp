@@ -411,38 +411,24 @@ ph::Ref<ph::Shape> MapObject_CrashModel::GetCollapseShape(const char16_t* nodeNa
         tpk::DebugPrint(u"警告 :: %ls :: Shapeが見つかりません\n", name);
         return ph::CreateBoxShape({1.0f, 1.0f, 1.0f, 0.0f});
     }
-    switch (shape->GetType()) {
-    case ph::ShapeType::Sphere:
-    case ph::ShapeType::Cylinder:
-    case ph::ShapeType::Triangle:
-    case ph::ShapeType::Box:
-    case ph::ShapeType::Capsule:
-    case ph::ShapeType::ConvexVertices:
-    case ph::ShapeType::ConvexTransform:
-        return ph::Ref<ph::Shape>(const_cast<ph::Shape*>(shape));
-    default:
-        break;
-    }
+    // Sphere, cylinder, triangle, box, capsule, convex vertices, convex
+    // transform: a falling body takes them as they are.
+    if (shape->IsConvex()) return ph::Ref<ph::Shape>(const_cast<ph::Shape*>(shape));
     std::u16string description = GetShapeTypeName(ShapeTypeNumber(shape->GetType()));
-    if (shape->GetType() == ph::ShapeType::List) {
-        description += u"::";
-        for (uint32_t i = 0; i < shape->GetChildCount(); ++i) {
-            ph::ChildShapeBuffer childBuffer;
-            const ph::Shape* child = shape->GetChild(shape->GetChildKey(i), childBuffer);
-            description += GetShapeTypeName(child ? ShapeTypeNumber(child->GetType()) : -2);
-            description += u",";
-        }
-    } else if (shape->GetType() == ph::ShapeType::Compound) {
-        // The tree of children: the first 16 named.
+    // A list names every child; a tree of children (our compound) its first
+    // 16 and "他" when it holds 16 or more.
+    const bool list = shape->GetType() == ph::ShapeType::List;
+    if (list || shape->GetType() == ph::ShapeType::Compound) {
         description += u"::";
         const uint32_t count = shape->GetChildCount();
-        for (uint32_t i = 0; i < count && i < 16; ++i) {
+        const uint32_t named = list ? count : std::min(count, 16u);
+        for (uint32_t i = 0; i < named; ++i) {
             ph::ChildShapeBuffer childBuffer;
             const ph::Shape* child = shape->GetChild(shape->GetChildKey(i), childBuffer);
             description += GetShapeTypeName(child ? ShapeTypeNumber(child->GetType()) : -2);
             description += u",";
         }
-        if (count >= 16) description += u"他";
+        if (!list && count >= 16) description += u"他";
     }
     tpk::DebugPrint(u"警告 :: %ls :: 崩壊モデルにConvex以外のシェイプ(%ls)が使用されています\n", name,
                     description.c_str());

@@ -53,24 +53,26 @@ bool AddStaticBodies(MapMgr* manager, const char16_t* name, const Matrix& world,
 
 // Makes the collapse and the fixed remainder of the map manager's requests.
 class CrashModelFactory final : public CollapseFactory {
-    static void Adopt(MapMgr* manager, MapObject_Base* object) {
-        if (manager && object) manager->AdoptObject(tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf()));
-    }
-
 public:
     void CreateFixedRemainder(const CollapseRequest& request) override {
-        auto* param = dynamic_cast<MapObject_CrashModel::InitParam*>(request.param.Get());
-        xgs::game::System* scene = xgs::game::System::GetInstance();
-        if (!param || !scene) return;
-        MapObject_CrashModel::InitParam copy(*param);
-        Adopt(param->owner, scene->CreateMapObject_FixedCrashModel(&request.world, copy));
+        Make(request, &xgs::game::System::CreateMapObject_FixedCrashModel);
     }
     void CreateCollapse(const CollapseRequest& request) override {
+        Make(request, &xgs::game::System::CreateMapObject_CrashModel);
+    }
+
+private:
+    // The object from a copy of the request's record, at its matrix; the
+    // manager adopts it so that it forgets the map at unload.
+    template <typename Create>
+    static void Make(const CollapseRequest& request, Create create) {
         auto* param = dynamic_cast<MapObject_CrashModel::InitParam*>(request.param.Get());
         xgs::game::System* scene = xgs::game::System::GetInstance();
         if (!param || !scene) return;
         MapObject_CrashModel::InitParam copy(*param);
-        Adopt(param->owner, scene->CreateMapObject_CrashModel(&request.world, copy));
+        MapObject_Base* object = (scene->*create)(&request.world, copy);
+        if (param->owner && object)
+            param->owner->AdoptObject(tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf()));
     }
 };
 

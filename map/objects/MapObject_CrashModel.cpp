@@ -9,6 +9,7 @@
 #include "base/math/Quaternion.h"
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
+#include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
 #include "game/objects/GameDataLink.h"
 #include "graphics/model/ModelResource.h"
@@ -805,6 +806,7 @@ MapObject_CrashModel::MapObject_CrashModel(InitParam& param) : MapObject_Base(pa
     CreatePieces(param, groups, n, d2);
     if (std::none_of(m_pieces.begin(), m_pieces.end(), [](const auto& p) { return p->held != 0 && p->counted; }))
         m_secondWave = false;
+    ReleaseUnsupported();
     tpk::DebugPrint("MapObject_CrashModel : %zu pieces at detail %d (impact %f, kind %d)\n", m_pieces.size(), m_detail,
                     static_cast<double>(param.impact), param.damageKind);
     EnableUpdates(xgs::game::SceneObject::UpdateFlags::SafeUpdate | xgs::game::SceneObject::UpdateFlags::Update);
@@ -836,17 +838,155 @@ void MapObject_CrashModel::DropPiece(CrashPiece& piece) {
     if (CrashDebrisCounters::live > 0) --CrashDebrisCounters::live;
 }
 
-void MapObject_CrashModel::Update(const xgs::game::UpdateContext&) {
-    // The commands that drew a piece ran at this step's start: a piece
-    // dropped before its matrix is queued again leaves none behind.
-    for (auto& piece : m_pieces) {
-        const ph::RigidBody* body = piece->body.Main();
-        if (body && !piece->held && piece->removeHeight > body->GetPosition().y + 10.0f) piece->removeRequested = 1;
-        if (piece->removeRequested) DropPiece(*piece);
-    }
-    std::erase_if(m_pieces, [](const auto& piece) { return piece->removeRequested != 0; });
+void MapObject_CrashModel::ReleasePiece(CrashPiece& piece) {
+    const ph::RigidBody* body = piece.body.Main();
+    if (!body || body->GetMotionType() != ph::MotionType::Fixed) return;
+    auto uncount = [&](int32_t support) {
+        if (support >= 0 && static_cast<size_t>(support) < m_supportCounts.size() &&
+            m_supportCounts[static_cast<size_t>(support)] > 0)
+            --m_supportCounts[static_cast<size_t>(support)];
+    };
+    uncount(piece.supportIndex);
+    for (const CrashSubPiece& sub : piece.subParts) uncount(sub.supportIndex);
+    piece.bodyInfo.m_shape = piece.shape.Get();
+    if (piece.body.Create(piece.bodyInfo)) piece.body.SetUserInfo(this, -1, kPieceClassCode, nullptr);
+}
+
+void MapObject_CrashModel::ReleaseUnsupported() {
+    if (m_supportCounts.empty()) return;
+    size_t weak = m_supportCounts.size();
+    for (size_t i = 0; i < m_supportCounts.size(); ++i)
+        if (m_supportCounts[i] <= 2) {
+            weak = i;
+            break;
+        }
+    if (weak == m_supportCounts.size()) return;
     for (auto& piece : m_pieces)
-        if (!piece->held) PlacePiece(*piece);
+        if (piece->supportIndex > static_cast<int32_t>(weak)) ReleasePiece(*piece);
+}
+
+void MapObject_CrashModel::UpdatePiece(CrashPiece& piece, bool& alive, bool& pending, int32_t& resting) {
+    ph::RigidBody* body = piece.body.Main();
+    if (!body) return;
+    // Its body joins the world at the next step: the piece lives on.
+    if (!body->GetWorld()) {
+        alive = true;
+        return;
+    }
+    const bool waiting = piece.delay >= 0;
+    if (waiting) {
+        pending = true;
+    } else if (piece.sinceRelease == 0 && body->GetMotionType() == ph::MotionType::Fixed) {
+        pending = true;
+        piece.bodyInfo.m_shape = piece.shape.Get();
+        if (piece.body.Create(piece.bodyInfo)) piece.body.SetUserInfo(this, -1, kPieceClassCode, nullptr);
+        body = piece.body.Main();
+        if (!body) return;
+        if (m_detail == 4) {
+            uint64_t& g = xgs::GlobalRandomSeed();
+            const float ax = Draw(g) * 2.0f - 1.0f, ay = Draw(g) * 2.0f - 1.0f, az = Draw(g) * 2.0f - 1.0f;
+            const float lx = Draw(g) - 0.5f, ly = Draw(g) * 0.5f, lz = Draw(g) - 0.5f;
+            body->ApplyAngularImpulse({ax, ay, az, 0.0f});
+            body->ApplyLinearImpulse({lx, ly, lz, 0.0f});
+        } else {
+            body->ApplyLinearImpulse({0.0f, -0.02f, 0.0f, 0.0f});
+        }
+    }
+    if (!waiting) ++piece.sinceRelease;
+    Matrix t;
+    Matrix::Multiply(t, piece.localOffset, BodyMatrix(*body));
+    const float y = t.m[3][1];
+    bool fallen = false;
+    if (m_detail == 4 && piece.bounces < 55 && piece.floorHeight > y) {
+        const ph::Vector4 v = body->GetLinearVelocity();
+        const ph::Vector4 w = body->GetAngularVelocity();
+        const float v2 = v.x * v.x + v.y * v.y + v.z * v.z;
+        const float w2 = w.x * w.x + w.y * w.y + w.z * w.z;
+        if (v2 > 0.02f || w2 > 0.0004f) {
+            uint64_t& g = xgs::GlobalRandomSeed();
+            body->SetLinearVelocity({0.93f * v.x, -0.42f * v.y, 0.93f * v.z, 0.0f});
+            const float k = std::min(v2, 0.93f);
+            body->SetAngularVelocity({w.x * k, w.y * k, w.z * k, 0.0f});
+            if (piece.bounces < 2) {
+                const float ix = Draw(g) * 1.2f - 0.6f, iy = Draw(g) * 0.2f - 0.1f, iz = Draw(g) * 1.2f - 0.6f;
+                body->ApplyLinearImpulse({ix, iy, iz, 0.0f});
+            }
+            if (piece.bounces <= 2) {
+                const float ax = Draw(g) * 2.0f - 1.0f, ay = Draw(g) * 2.0f - 1.0f, az = Draw(g) * 2.0f - 1.0f;
+                body->SetAngularVelocity({ax, ay, az, 0.0f});
+            }
+        } else if (piece.bounces == 54) {
+            body->SetMotionType(ph::MotionType::BoxInertia);
+        } else if (body->GetMotionType() != ph::MotionType::Fixed) {
+            body->SetMotionType(ph::MotionType::Fixed);
+        }
+        ++piece.bounces;
+    } else {
+        fallen = piece.removeHeight > y + 10.0f;
+    }
+    if (!pending) {
+        const float limit = kUnseenSeconds[std::clamp(m_detail, 0, 4)];
+        const bool unseen = piece.render && piece.render->NotSeenFor(limit);
+        if (body->GetCollisionFilterInfo() == kSettledFilter) {
+            body->ApplyLinearImpulse({0.0f, -0.001f, 0.0f, 0.0f});
+        } else {
+            const ph::Vector4 v = body->GetLinearVelocity();
+            const bool isResting =
+                v.x * v.x + v.y * v.y + v.z * v.z < 0.1f && (piece.sinceRelease > 90 || m_detail >= 3);
+            if (isResting) ++resting;
+            if (m_settling && isResting) {
+                body->SetCollisionFilterInfo(kSettledFilter);
+                body->ApplyLinearImpulse({0.0f, -0.02f, 0.0f, 0.0f});
+            }
+        }
+        if (unseen || fallen) piece.removeRequested = 1;
+    }
+    PlacePiece(piece);
+    alive = true;
+}
+
+void MapObject_CrashModel::SafeUpdate() {
+    if (!m_pieces.empty()) {
+        bool alive = false, pending = false;
+        int32_t resting = 0, n = 0;
+        // The commands that drew a piece ran at the last step's start: a
+        // piece dropped before its matrix is queued again leaves none behind.
+        for (auto& piece : m_pieces) {
+            if (!piece->removeRequested) UpdatePiece(*piece, alive, pending, resting);
+            if (piece->removeRequested) {
+                DropPiece(*piece);
+                --m_madeCount;
+            }
+            ++n;
+        }
+        std::erase_if(m_pieces, [](const auto& piece) { return piece->removeRequested != 0; });
+        if (pending || n == 0 || static_cast<float>(resting) / static_cast<float>(n) > 0.95f) m_settling = true;
+        if (!alive) {
+            for (auto& piece : m_pieces) DropPiece(*piece);
+            m_pieces.clear();
+            m_finished = true;
+        }
+    } else {
+        m_finished = true;
+    }
+    // Without a debris effect nothing is left to wait for.
+    if (m_finished && !IsRemoving()) {
+        m_groundBody.RemoveFromWorld();
+        Remove();
+    }
+}
+
+void MapObject_CrashModel::Update(const xgs::game::UpdateContext&) {
+    bool wave = false;
+    for (auto& piece : m_pieces) {
+        if (piece->delay < 0) continue;
+        --piece->delay;
+        wave = wave || piece->delay == 0;
+    }
+    if (wave && !m_waveSoundPlayed) {
+        m_waveSoundPlayed = true;
+        PlaySoundAt(m_position, u"倒壊第２波");
+    }
 }
 
 }  // namespace map

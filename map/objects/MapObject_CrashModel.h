@@ -196,9 +196,23 @@ public:
     explicit MapObject_CrashModel(InitParam& param);
     ~MapObject_CrashModel() override;
 
-    // Pieces fallen 10 units below their floor are dropped; the drawn parts
-    // of the others follow their bodies.
+    // Once a frame: every piece is stepped (a held piece whose delay ran
+    // out is released; at detail 4 pieces bounce on the floor height; resting
+    // pieces settle once most rest; pieces fallen 10 below their floor or
+    // long unseen are dropped) and drawn at its body; with no piece left
+    // the crash model goes.
+    void SafeUpdate() override;
+    // Once a step: the hold-back countdown and the second wave's sound.
     void Update(const xgs::game::UpdateContext& context) override;
+    // Held pieces above the first support level holding 2 or fewer pieces
+    // fall at once.
+    void ReleaseUnsupported();
+    bool Settling() const { return m_settling; }
+    bool Finished() const { return m_finished; }
+    bool WaveSoundPlayed() const { return m_waveSoundPlayed; }
+    // Seconds a piece may stay unseen, by detail.
+    static constexpr float kUnseenSeconds[5] = {2500.0f, 1500.0f, 1000.0f, 700.0f, 400.0f};
+    static constexpr uint32_t kSettledFilter = 27;
     // The pieces go with the map: their bodies, drawing and counts.
     void ForgetMap() override;
 
@@ -238,6 +252,10 @@ public:
 
 private:
     void DropPieces();
+    // The body built again, moving, from the kept construction record.
+    void ReleasePiece(CrashPiece& piece);
+    // One piece's frame step; the flags are the frame's.
+    void UpdatePiece(CrashPiece& piece, bool& alive, bool& pending, int32_t& resting);
     // Its body leaves the world and its count is given back.
     void DropPiece(CrashPiece& piece);
     bool LoadPart(const CrashPieceEntry& entry, int32_t detail, std::vector<CrashGroup>& groups, uint32_t& n);
@@ -260,6 +278,9 @@ private:
     tpk::mt::Vector m_position{0.0f, 0.0f, 0.0f, 1.0f};
     uint64_t m_random = 0;
     uint32_t m_fallModeCounts[4] = {};
+    bool m_waveSoundPlayed = false;
+    bool m_settling = false;
+    bool m_finished = false;
 };
 
 class MapObject_FixedCrashModel : public MapObject_Base {

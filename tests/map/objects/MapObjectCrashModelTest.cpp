@@ -332,7 +332,7 @@ protected:
     }
     // One hut of `kind` at x = 10 whose object record names the crash
     // pieces; `pieceCollision` names the effect piece's collision.
-    map::MapMgr* Load(int32_t kind, bool pieceCollision) {
+    map::MapMgr* Load(int32_t kind, bool pieceCollision, bool holder = false) {
         datakit::MapbSpec placement;
         datakit::MapbClassSpec hut;
         hut.name = u"Hut.mdx";
@@ -342,6 +342,7 @@ protected:
         hut.collision = 1;
         datakit::TpoWriter params;
         params.Add(u"Type", datakit::TpoNode::String(u"hut"));
+        if (holder) params.Add(u"CrashHolderType", datakit::TpoNode::Int(1));
         hut.params = params.Write(datakit::Endian::Little);
         placement.classes = {hut};
         datakit::MapbEntrySpec entry;
@@ -454,16 +455,88 @@ TEST_F(CrashModelJoinTest, ABrokenModelFallsApartAndLeavesItsRemainder) {
     // given back; 9.5 units below it stays.
     crash.Pieces()[0]->body.Main()->SetPosition({10.0f, crash.Pieces()[0]->removeHeight - 10.5f, 0.0f, 1.0f});
     crash.Pieces()[1]->body.Main()->SetPosition({10.0f, crash.Pieces()[1]->removeHeight - 9.5f, 0.0f, 1.0f});
-    crashes[0]->Update(xgs::game::UpdateContext{});
+    crashes[0]->SafeUpdate();
+    EXPECT_EQ(crash.Pieces().size(), 3u) << "not in the world yet: nothing is tested";
+    manager->OnWorldStepBegin();
+    crashes[0]->SafeUpdate();
     EXPECT_EQ(crash.Pieces().size(), 2u);
+    EXPECT_EQ(crash.MadeCount(), 2);
     EXPECT_EQ(map::CrashDebrisCounters::live, 2);
     EXPECT_EQ(map::CrashDebrisCounters::fine, 2);
+    EXPECT_FALSE(crashes[0]->IsRemoving());
+    EXPECT_FALSE(crash.Settling()) << "nothing rests yet";
     // The map's unload takes the collapse and its remainder along.
     manager->Unload();
     EXPECT_TRUE(crashes[0]->IsRemoving());
     EXPECT_EQ(map::CrashDebrisCounters::live, 0);
+    EXPECT_TRUE(crash.Pieces().empty());
     EXPECT_TRUE(fixed[0]->IsRemoving());
     EXPECT_TRUE(fixed[0]->MainCollision().IsEmpty());
+}
+
+TEST_F(CrashModelJoinTest, ACollapseWhosePiecesAllFellIsRemoved) {
+    map::MapMgr* manager = Load(2, true);
+    tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+    DamageInfo damage = Break(map::kDamageBreak);
+    hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+    manager->Update();
+    const auto crashes = Live<map::MapObject_CrashModel>();
+    ASSERT_EQ(crashes.size(), 1u);
+    manager->OnWorldStepBegin();
+    for (const auto& piece : crashes[0]->Pieces())
+        piece->body.Main()->SetPosition({10.0f, piece->removeHeight - 11.0f, 0.0f, 1.0f});
+    crashes[0]->Update(xgs::game::UpdateContext{});
+    EXPECT_FALSE(crashes[0]->WaveSoundPlayed()) << "no piece was held back";
+    crashes[0]->SafeUpdate();
+    EXPECT_TRUE(crashes[0]->Pieces().empty());
+    EXPECT_FALSE(crashes[0]->Finished()) << "the pieces lived in this frame";
+    crashes[0]->SafeUpdate();
+    EXPECT_TRUE(crashes[0]->Finished());
+    EXPECT_TRUE(crashes[0]->IsRemoving());
+    EXPECT_EQ(map::CrashDebrisCounters::live, 0);
+    EXPECT_EQ(map::CrashDebrisCounters::fine, 0);
+}
+
+TEST_F(CrashModelJoinTest, HeldPiecesWaitForTheirDelayAndTheSecondWave) {
+    // "map_hut": second-wave factor 1; a hit 28 units away holds every piece.
+    datakit::TpoWriter havok;
+    havok.Add(u"map_hut", datakit::TpoNode::Array({datakit::TpoNode::Float(1.0f), datakit::TpoNode::Float(1.0f)}));
+    datakit::TpoWriter file;
+    file.Add(u"Havok", datakit::TpoNode::Data(havok.Write(datakit::Endian::Little)));
+    ASSERT_TRUE(WriteFile("MAP/MAP_PARAMS.TPO", file.Write(datakit::Endian::Little)));
+    map::MapMgr* manager = Load(1, true, true);
+    ASSERT_TRUE(manager->LoadMapParams());
+    tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+    DamageInfo damage = Break(map::kDamageBreak);
+    damage.position = {-20.0f, 0.0f, 0.0f, 1.0f};
+    hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+    manager->Update();
+    const auto crashes = Live<map::MapObject_CrashModel>();
+    ASSERT_EQ(crashes.size(), 1u);
+    MapObject_CrashModel& crash = *crashes[0];
+    ASSERT_EQ(crash.Pieces().size(), 3u);
+    EXPECT_TRUE(crash.SecondWave());
+    for (const auto& piece : crash.Pieces()) {
+        EXPECT_EQ(piece->held, 1);
+        // g in [5.5, 20.5) seconds of 30 steps.
+        EXPECT_GE(piece->delay, 165);
+        EXPECT_LT(piece->delay, 615);
+        EXPECT_EQ(piece->body.Main()->GetMotionType(), ph::MotionType::Fixed);
+        EXPECT_NE(piece->bodyInfo.m_motionType, ph::MotionType::Fixed) << "kept moving for the release";
+    }
+    manager->OnWorldStepBegin();
+    crash.Pieces()[0]->delay = 1;
+    const xgs::game::UpdateContext step;
+    crash.Update(step);
+    EXPECT_TRUE(crash.WaveSoundPlayed()) << "a delay reached exactly 0";
+    crash.SafeUpdate();
+    EXPECT_EQ(crash.Pieces()[0]->body.Main()->GetMotionType(), ph::MotionType::Fixed) << "0 still waits";
+    crash.Update(step);
+    crash.SafeUpdate();
+    EXPECT_NE(crash.Pieces()[0]->body.Main()->GetMotionType(), ph::MotionType::Fixed) << "released";
+    EXPECT_EQ(crash.Pieces()[1]->body.Main()->GetMotionType(), ph::MotionType::Fixed);
+    EXPECT_EQ(crash.Pieces()[0]->sinceRelease, 1);
+    EXPECT_TRUE(crash.Settling()) << "a waiting piece lets resting ones settle";
 }
 
 TEST_F(CrashModelJoinTest, WithoutAPieceCollisionNothingIsRequested) {

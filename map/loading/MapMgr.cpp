@@ -352,6 +352,7 @@ bool MapMgr::LoadArchive(const tpk::fs::PathKey& map, bool collision) {
         !MapPlacement::ConvertByteOrder(placeData, places.size, u"map.mapb"))
         return false;
     objectTable = objectData;
+    objectTableSize = objects.size;
     placement = placeData;
     placementSize = places.size;
     LoadStepTimer step(kMapLoadSteps[3]);
@@ -508,6 +509,7 @@ void MapMgr::Unload() {
     ReleaseMissionData();
     m_resources.Reset();
     objectTable = nullptr;
+    objectTableSize = 0;
     waterAreas.clear();
     m_environment = tpk::ut::MakeShared<MapEnvironment>();
     m_weather.clear();

@@ -125,6 +125,10 @@ public:
     bool RecordPhysicsOwner(pal::physics::RigidBody* body, const Preload_Base* preload);
     bool RecordWaterArea(const MapWaterArea& area);
 
+    // Objects made after the load (collapses and their remainders) forget
+    // the map with the placement's objects when it unloads.
+    void AdoptObject(const tpk::ut::WeakPtr<xgs::game::SceneObject>& object) { m_formerObjects.push_back(object); }
+
     // Crash models register their factory; null makes requests create nothing.
     static void SetCollapseFactory(CollapseFactory* factory);
     // The preload classes register theirs; null makes no preloads.
@@ -141,6 +145,7 @@ public:
     const uint8_t* placement = nullptr;
     size_t placementSize = 0;
     const uint8_t* objectTable = nullptr;
+    size_t objectTableSize = 0;
     const uint8_t* missionMapData = nullptr;
     // The mission-map data registered with the mission manager's rmpaManager
     // ("map.rmpa"); removed again at unload.

@@ -6,6 +6,7 @@
 #include "map/loading/MapMgr.h"
 #include "map/loading/MapPlacement.h"
 #include "map/objects/MapObject_Base.h"
+#include "map/objects/MapObject_CrashModel.h"
 #include "map/physics/RigidBody.h"
 #include "platform/physics/Body.h"
 
@@ -56,9 +57,15 @@ bool BodiesMeetSphere(const RigidBody& body, const tpk::mt::Vector& centre, floa
 
 }  // namespace
 
-void InstallMapObjects() { SetMapObjectQuery(&g_answers); }
+void InstallMapObjects() {
+    SetMapObjectQuery(&g_answers);
+    InstallCollapseFactory();
+}
 
-void UninstallMapObjects() { SetMapObjectQuery(nullptr); }
+void UninstallMapObjects() {
+    SetMapObjectQuery(nullptr);
+    UninstallCollapseFactory();
+}
 
 uint32_t SetBreakableLimitInSphere(MapMgr& manager, const tpk::mt::Vector& centre, float radius, float limit) {
     uint32_t changed = 0;

@@ -121,7 +121,7 @@ public:
 
     // The map unloads: the records and the preload go, so the object stops
     // taking damage and leaves the scene.
-    void ForgetMap();
+    virtual void ForgetMap();
 
     int32_t PlacementIndex() const { return m_index; }
     const tpk::ut::SmartPtr<Preload_Base>& GetPreload() const { return m_preload; }

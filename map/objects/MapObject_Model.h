@@ -17,6 +17,10 @@ public:
     ~MapObject_Model() override;
 
     const RigidBody* GetRigidBody() const override;
+    // A break asks the map manager for the collapse of the object's first
+    // crash part (when it names a piece collision) with a fixed remainder,
+    // and wakes the bodies around it.
+    void OnDamaged(DamageInfo& damage) override;
 
 private:
     Preload_Model* ModelPreload() const;

@@ -7,5 +7,6 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MapObject_Shf.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapObject_Trees.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapObject_CrashModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapObject_FixedCrashModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapObjectStartup.cpp
 )

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/handles/Buffer.h"
@@ -200,9 +201,22 @@ private:
 
 // Model node to collision-body index; empty when made, filled once by its
 // first user.
+class Holder_Collision;
+
 class Holder_CollisionMapping : public Holder {
 public:
     Holder_CollisionMapping() : Holder(HolderKind::CollisionMapping) {}
+    // Pairs every node of the model with the first collision entry whose
+    // name is the node's name in lower case, or ends in "_hk" after the
+    // node name's first n - 1 characters (n where "_hk" starts). Once: a
+    // mapping that holds any pair is left alone. Mixed naming is traced
+    // with the mapping's name.
+    void Build(const char16_t* name, const tpm::res::ModelResource& model, const Holder_Collision& collision);
+    // The collision index of a node name entry of the model; -1 for none.
+    int32_t Find(const void* nameEntry) const;
+    // Whether an entry's name matches a lower-cased node name: 1 exactly,
+    // 2 by the "_hk" rule, 0 not.
+    static int32_t Match(const std::u16string& node, const std::u16string& entry);
     std::vector<std::pair<const void*, int32_t>> mapping;
     bool built = false;
 };

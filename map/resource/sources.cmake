@@ -6,4 +6,5 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MapResources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapCollisionTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Holder_Collision.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Holder_CollisionMapping.cpp
 )

@@ -33,8 +33,15 @@ TpoNode MapParamsNode(std::initializer_list<std::pair<const char16_t*, TpoNode>>
 
 std::vector<uint8_t> MapParamsFile() {
     datakit::TpoWriter writer;
+    // "map_house": the houses' collapse: the velocities of a rifle's hit
+    // divided by 5 (the pieces tumble off rather than fly), no second wave,
+    // no merging, debris friction 0.6, inertia base 0.5.
     writer.Add(u"Havok", MapParamsNode({{u"map_object_friction", TpoNode::Float(0.8f)},
-                                        {u"map_object_restitution", TpoNode::Float(0.1f)}}));
+                                        {u"map_object_restitution", TpoNode::Float(0.1f)},
+                                        {u"map_house", TpoNode::Array({TpoNode::Float(5.0f), TpoNode::Float(0.0f),
+                                                                       TpoNode::Float(0.0f), TpoNode::Int(0),
+                                                                       TpoNode::Int(0), TpoNode::Float(0.6f),
+                                                                       TpoNode::Float(0.5f)})}}));
     writer.Add(u"Effect", MapParamsNode({{u"map_debris_life", TpoNode::Float(4.0f)}}));
     writer.Add(u"Sound", MapParamsNode({{u"map_collapse_se", TpoNode::String(u"map_collapse")}}));
     return writer.Write(datakit::Endian::Little);
@@ -126,7 +133,12 @@ std::vector<uint8_t> SamplePlacement() {
     datakit::TpoWriter model;
     model.Add(u"CULL_DISTANCE", TpoNode::Float(500.0f));
     datakit::MapbSpec spec;
-    datakit::MapbClassSpec house = ModelClass(u"House.mdx", kSampleHouseKind, model);
+    datakit::TpoWriter houseParams;
+    houseParams.Add(u"CULL_DISTANCE", TpoNode::Float(500.0f));
+    houseParams.Add(u"Type", TpoNode::String(u"house"));
+    houseParams.Add(u"CrashSoundType", TpoNode::String(u"house_collapse"));
+    datakit::MapbClassSpec house = ModelClass(u"House.mdx", kSampleHouseKind, houseParams);
+    house.durability = kSampleHouseDurability;
     house.lods = {{u"House_lod.mdb", kSampleHouseLodDistance * kSampleHouseLodDistance}};
     spec.classes.push_back(house);
     spec.classes.push_back(ModelClass(u"LowWall.mdx", 0, model));
@@ -168,7 +180,7 @@ std::vector<uint8_t> SamplePlacement() {
     place(3, -kGroundHalfWidth, 0.0f, -kGroundHalfWidth, 0.0f, {5});
     // A second house ahead of the Vuduvi's start, beside its way up the
     // hill.
-    place(0, 66.0f, 3.0f, -58.0f, 45.0f, {0x10, 0x4D41, 0x5001, 0x6});
+    place(0, kSampleSecondHouseAt[0], kSampleSecondHouseAt[1], kSampleSecondHouseAt[2], 45.0f, kSampleSecondHouseKey);
     place(4, 34.0f, 1.0f, 48.0f, 20.0f, {7});
     place(5, 70.0f, 0.0f, 55.0f, 0.0f, {8});
     // South-west of the missions' lanes, across the way the ant of
@@ -324,6 +336,27 @@ datakit::MdbSpec PoleModel() {
     return spec;
 }
 
+// A house's collapse: one effect piece, the low walls that stay standing
+// (drawn and solid), whose falling debris are the nodes of
+// "housecrash.mdb" with the bodies of "housecrash.hkt"; the heap of rubble
+// inside them is the remainder's main model.
+datakit::MapoObjectSpec HouseCollapse(uint32_t record) {
+    datakit::MapoObjectSpec object;
+    object.record = record;
+    object.radius = kSampleViewDistance;
+    object.model = u"houserubble.mdb";
+    object.collision = u"houserubble.hkt";
+    datakit::MapoPieceSpec stump;
+    stump.kind = 1;
+    stump.collision = u"housestump.hkt";
+    stump.model = u"housestump.mdb";
+    stump.debrisModel = u"housecrash.mdb";
+    stump.debrisCollision = u"housecrash.hkt";
+    stump.distance = kSampleViewDistance * kSampleViewDistance;
+    object.pieces.push_back(stump);
+    return object;
+}
+
 std::vector<uint8_t> SampleMapFile() {
     datakit::MabSpec locators;
     datakit::MarcSpec spec;
@@ -341,6 +374,8 @@ std::vector<uint8_t> SampleMapFile() {
     spec.entries.push_back(datakit::MarcEntry(u"map.mapb", placement));
     datakit::MapoSpec objects;
     objects.records.resize(kSamplePlacements);
+    // Both houses (entries 0 and 5) collapse the same way.
+    for (uint32_t record : {0u, 5u}) objects.objects.push_back(HouseCollapse(record));
     spec.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
     spec.entries.push_back(datakit::MarcEntry(u"map.rmpa", SampleMissionMap()));
     spec.entries.push_back(datakit::MarcEntry(u"wire.erb", WireKind()));
@@ -405,6 +440,82 @@ datakit::MdbSpec FenceModel() {
     return spec;
 }
 
+// The pieces of a house that fall when it breaks: two halves of each wall
+// above the low walls that stay, and the roof in two halves, each piece on
+// its own node (the node stands at the piece's centre; its box mesh and its
+// body lie around the node's origin).
+struct HousePiece {
+    const char16_t* name;
+    float centre[3];
+    float half[3];
+    bool roof;
+};
+// The walls are a little thicker than the standing house's and start a
+// hair above the low walls, so that no two bodies start inside each other.
+constexpr HousePiece kHousePieces[kSampleHousePieces] = {
+    {u"NorthWest_Wall", {-2.0f, 0.52f, 4.75f}, {1.98f, 2.46f, 0.25f}, false},
+    {u"NorthEast_Wall", {2.0f, 0.52f, 4.75f}, {1.98f, 2.46f, 0.25f}, false},
+    {u"SouthWest_Wall", {-2.0f, 0.52f, -4.75f}, {1.98f, 2.46f, 0.25f}, false},
+    {u"SouthEast_Wall", {2.0f, 0.52f, -4.75f}, {1.98f, 2.46f, 0.25f}, false},
+    {u"EastFront_Wall", {3.75f, 0.52f, 2.24f}, {0.25f, 2.46f, 2.2f}, false},
+    {u"EastBack_Wall", {3.75f, 0.52f, -2.24f}, {0.25f, 2.46f, 2.2f}, false},
+    {u"WestFront_Wall", {-3.75f, 0.52f, 2.24f}, {0.25f, 2.46f, 2.2f}, false},
+    {u"WestBack_Wall", {-3.75f, 0.52f, -2.24f}, {0.25f, 2.46f, 2.2f}, false},
+    {u"Roof_North", {0.0f, 3.42f, 2.76f}, {4.5f, 0.4f, 2.74f}, true},
+    {u"Roof_South", {0.0f, 3.42f, -2.76f}, {4.5f, 0.4f, 2.74f}, true},
+};
+
+datakit::MdbSpec HouseCrashModel(const float (&wall)[4], const float (&roof)[4]) {
+    datakit::MdbSpec spec;
+    spec.names = {u"Root"};
+    spec.nodes[0].name = 0;
+    spec.nodes[0].child = 1;
+    for (uint32_t i = 0; i < kSampleHousePieces; ++i) {
+        const HousePiece& piece = kHousePieces[i];
+        spec.names.push_back(piece.name);
+        datakit::MdbNodeSpec node;
+        node.parent = 0;
+        node.sibling = i + 1 < kSampleHousePieces ? static_cast<int32_t>(i + 2) : -1;
+        node.name = static_cast<int32_t>(i + 1);
+        node.boxFlag = 1;
+        for (int k = 0; k < 3; ++k) {
+            node.local[12 + k] = piece.centre[k];
+            node.halfExtents[k] = piece.half[k];
+        }
+        spec.nodes.push_back(node);
+        const float origin[3] = {0.0f, 0.0f, 0.0f};
+        spec.meshes.push_back(datakit::BoxMeshSpec(static_cast<int32_t>(i + 1), piece.half, origin, piece.roof ? 1 : 0));
+    }
+    spec.names.push_back(u"Wall");
+    spec.names.push_back(u"Roof");
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 2), wall));
+    spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), roof));
+    spec.materials.back().id = 1;
+    return spec;
+}
+
+// The low walls that stay standing: a ring one unit high on the ground.
+constexpr float kStumpWalls[4][6] = {{0.0f, -2.5f, 4.85f, 4.0f, 0.5f, 0.15f},
+                                     {0.0f, -2.5f, -4.85f, 4.0f, 0.5f, 0.15f},
+                                     {3.85f, -2.5f, 0.0f, 0.15f, 0.5f, 4.7f},
+                                     {-3.85f, -2.5f, 0.0f, 0.15f, 0.5f, 4.7f}};
+// The heap of rubble inside them.
+constexpr float kRubbleBlocks[3][6] = {{0.0f, -2.75f, 0.0f, 3.2f, 0.25f, 4.2f},
+                                       {1.0f, -2.2f, 1.2f, 1.6f, 0.35f, 1.4f},
+                                       {-1.4f, -2.25f, -1.6f, 1.3f, 0.45f, 1.1f}};
+
+template <size_t N>
+datakit::MdbSpec BlocksModel(const float (&blocks)[N][6], const float (&colour)[4]) {
+    datakit::MdbSpec spec = datakit::BoxModelSpec(4.0f, 3.0f, 5.0f, colour);
+    spec.meshes.clear();
+    for (const auto& b : blocks) {
+        const float centre[3] = {b[0], b[1], b[2]};
+        const float half[3] = {b[3], b[4], b[5]};
+        spec.meshes.push_back(datakit::BoxMeshSpec(0, half, centre, 0));
+    }
+    return spec;
+}
+
 std::vector<uint8_t> SampleMapArchive() {
     const float wall[4] = {0.85f, 0.8f, 0.7f, 1.0f};
     const float roof[4] = {0.6f, 0.15f, 0.1f, 1.0f};
@@ -431,9 +542,14 @@ std::vector<uint8_t> SampleMapArchive() {
     const float capCentre[3] = {0.3f, 1.4f, -0.2f};
     boulder.meshes.push_back(datakit::BoxMeshSpec(0, capHalf, capCentre, 0));
     datakit::MdbSpec lowWall = datakit::BoxModelSpec(6.0f, 0.6f, 0.3f, stone);
+    datakit::MdbSpec houseCrash = HouseCrashModel(wall, roof);
+    datakit::MdbSpec houseStump = BlocksModel(kStumpWalls, wall);
+    const float rubble[4] = {0.55f, 0.45f, 0.4f, 1.0f};
+    datakit::MdbSpec houseRubble = BlocksModel(kRubbleBlocks, rubble);
     // The placed models draw instanced through the map's model renderer.
     datakit::MdbSpec pole = PoleModel();
-    for (datakit::MdbSpec* spec : {&house, &pane, &houseLod, &boulder, &lowWall, &pole})
+    for (datakit::MdbSpec* spec :
+         {&house, &pane, &houseLod, &boulder, &lowWall, &pole, &houseCrash, &houseStump, &houseRubble})
         for (datakit::MdbMaterialSpec& material : spec->materials) material.templateName = u"map_lit";
     std::vector<datakit::ModelArchiveEntry> entries = {
         {u"House.mdb", u"Model", datakit::WriteMdb(house)},
@@ -444,6 +560,9 @@ std::vector<uint8_t> SampleMapArchive() {
         {u"GlassPane.mdb", u"Model", datakit::WriteMdb(pane)},
         {u"Fence.mdb", u"Model", datakit::WriteMdb(FenceModel())},
         {u"Pole.mdb", u"Model", datakit::WriteMdb(pole)},
+        {u"HouseCrash.mdb", u"Model", datakit::WriteMdb(houseCrash)},
+        {u"HouseStump.mdb", u"Model", datakit::WriteMdb(houseStump)},
+        {u"HouseRubble.mdb", u"Model", datakit::WriteMdb(houseRubble)},
     };
     entries.push_back({u"wire.dds", u"Texture", WireTexture()});
     entries.push_back({u"sky.dds", u"Texture", SkyTexture()});
@@ -491,8 +610,23 @@ std::vector<uint8_t> SampleCollisionFile() {
            CollisionBox(0.08f, 0.08f, 0.5f * (kSampleWireOffset + 0.2f), 0.0f, kSamplePoleArmHeight - poleHalf,
                         0.5f * (kSampleWireOffset + 0.2f))},
           13}}};
-    const std::vector<uint8_t> collision =
-        datakit::WriteMapModelCollisionFile({house, wall, pane, ground, rock, windmill, fence, pole});
+    // The falling pieces: one body a node, named after it with "_hk".
+    datakit::MapCollisionModelSpec crash{u"housecrash", {}};
+    for (const HousePiece& piece : kHousePieces) {
+        std::u16string name(piece.name);
+        for (char16_t& c : name)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+        crash.bodies.push_back(
+            {name + u"_hk", "", {CollisionBox(piece.half[0], piece.half[1], piece.half[2], 0.0f, 0.0f, 0.0f)}, 13});
+    }
+    datakit::MapCollisionModelSpec stump{u"housestump", {}};
+    for (const auto& b : kStumpWalls)
+        stump.bodies.push_back({u"", "", {CollisionBox(b[3], b[4], b[5], b[0], b[1], b[2])}, 13});
+    datakit::MapCollisionModelSpec heap{u"houserubble", {}};
+    for (const auto& b : kRubbleBlocks)
+        heap.bodies.push_back({u"", "", {CollisionBox(b[3], b[4], b[5], b[0], b[1], b[2])}, 13});
+    const std::vector<uint8_t> collision = datakit::WriteMapModelCollisionFile(
+        {house, wall, pane, ground, rock, windmill, fence, pole, crash, stump, heap});
     datakit::MarcSpec spec;
     spec.entries.push_back(datakit::MarcEntry(u"collision.hkt", collision));
     return datakit::WriteMarc(spec);
@@ -500,7 +634,10 @@ std::vector<uint8_t> SampleCollisionFile() {
 
 std::string MapBatch() {
     // The Vuduvi at the foot of the hill, facing its top.
-    return "map_hup\r\n"
+    return "REM The Vuduvi at the foot of the hill, facing its top and a\r\n"
+           "REM house beside the way: shot, the house breaks into falling\r\n"
+           "REM pieces and leaves its low walls and a heap of rubble.\r\n"
+           "map_hup\r\n"
            "map Sample clear\r\n"
            "player 50 1 -50 2.356\r\n";
 }

@@ -84,6 +84,14 @@ constexpr float kSamplePoleArmHeight = 5.7f;
 constexpr float kSampleWireOffset = 0.9f;
 constexpr float kSampleWireWidth = 0.1f;
 constexpr uint32_t kSamplePoleKey[2][4] = {{0x30, 0x4D41, 0x5001, 0xA}, {0x30, 0x4D41, 0x5001, 0xB}};
+// The second house: its key and place (ahead of map.bat's Vuduvi). The
+// houses break when shot (they give way to every blow, kind 2, with this
+// durability): ten wall and roof pieces of "HouseCrash.mdb" fall, the low
+// walls of "HouseStump.mdb" and the heap of "HouseRubble.mdb" stay.
+constexpr uint32_t kSampleSecondHouseKey[4] = {0x10, 0x4D41, 0x5001, 0x6};
+constexpr float kSampleSecondHouseAt[3] = {66.0f, 3.0f, -58.0f};
+constexpr float kSampleHouseDurability = 40.0f;
+constexpr uint32_t kSampleHousePieces = 10;
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();

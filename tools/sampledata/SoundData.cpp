@@ -370,6 +370,8 @@ std::vector<uint8_t> Presets() {
         {u"bomb_beep", u"SE_BombBeep", 0.6f, 1.0f, 2.0f, 60.0f, 4.0f},
         {u"bomb_trigger", u"SE_BombBeep", 0.8f, 1.5f, 2.0f, 80.0f, 4.0f},
         {u"bomb_bounce", u"SE_BombThud", 0.5f, 1.4f, 2.0f, 60.0f, 4.0f},
+        // A house breaking apart.
+        {u"house_collapse", u"SE_Collapse", 1.0f, 0.8f, 4.0f, 300.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {
@@ -435,6 +437,7 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          {"SE_BombThud", Burst(0.15, 25.0, 0.5)},
                                          {"SE_NestRumble", Rumble(1.2, 0.5)},
                                          {"SE_NestHit", Burst(0.25, 18.0, 0.6)},
+                                         {"SE_Collapse", Rumble(1.8, 0.7)},
                                          {"SE_BeeBuzz", Buzz(1.2, 180.0, 0.3)},
                                          {"SE_BeeScreech", Screech(0.3, 1400.0, 1000.0, 0.3)},
                                          {"SE_BeeDeath", Screech(0.7, 1200.0, 300.0, 0.35)},

@@ -2,4 +2,5 @@ vexara_add_test(test_map_objects PREFIX map
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectCreationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapObjectCrashModelTest.cpp
   LIBS map datakit)

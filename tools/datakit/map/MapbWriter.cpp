@@ -175,6 +175,75 @@ std::vector<uint8_t> WriteMapb(const MapbSpec& spec, Endian endian) {
     return w.Bytes();
 }
 
+namespace {
+
+// Offsets in these records count from the start of the record that holds
+// them; a list element's from the element itself.
+void WriteMapoObjects(ByteWriter& w, const MapoSpec& spec, size_t recordsAt) {
+    auto patchOffset = [&](size_t base, size_t field, size_t target) {
+        w.PatchU32(field, static_cast<uint32_t>(static_cast<int32_t>(target) - static_cast<int32_t>(base)));
+    };
+    auto text = [&](const std::u16string& s) {
+        w.Align(2);
+        const size_t at = w.Size();
+        for (char16_t c : s) w.U16(c);
+        w.U16(0);
+        return at;
+    };
+    auto floats = [&](const float* v, size_t n) {
+        w.Align(4);
+        const size_t at = w.Size();
+        for (size_t k = 0; k < n; ++k) w.F32(v[k]);
+        return at;
+    };
+    for (const MapoObjectSpec& object : spec.objects) {
+        if (object.record >= spec.records.size()) continue;
+        const size_t record = recordsAt + size_t{object.record} * 28;
+        w.Align(4);
+        std::vector<size_t> pieces;
+        for (const MapoPieceSpec& piece : object.pieces) {
+            w.Align(4);
+            const size_t at = w.Size();
+            pieces.push_back(at);
+            w.U8(piece.kind);
+            w.U8(piece.flags);
+            w.Zeros(50);
+            w.PatchU32(at + 28, FloatBits(piece.distance));
+            w.PatchU32(at + 36, FloatBits(piece.lod1Distance));
+            w.PatchU32(at + 44, FloatBits(piece.lod2Distance));
+        }
+        for (size_t i = 0; i < object.pieces.size(); ++i) {
+            const MapoPieceSpec& piece = object.pieces[i];
+            const size_t at = pieces[i];
+            auto name = [&](size_t field, const std::u16string& s) {
+                if (!s.empty()) patchOffset(at, at + field, text(s));
+            };
+            name(4, piece.collision);
+            if (piece.hasRotation) patchOffset(at, at + 8, floats(piece.rotation.data(), 4));
+            if (piece.hasPosition) patchOffset(at, at + 12, floats(piece.position.data(), 3));
+            if (piece.hasTint) patchOffset(at, at + 16, floats(piece.tint.data(), 4));
+            name(20, piece.debrisModel);
+            name(24, piece.debrisCollision);
+            name(32, piece.model);
+            name(40, piece.lod1Model);
+            name(48, piece.lod2Model);
+        }
+        w.Align(4);
+        const size_t list = w.Size();
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            w.U32(0);
+            patchOffset(list + 4 * i, list + 4 * i, pieces[i]);
+        }
+        if (!pieces.empty()) patchOffset(record, record + 4, list);
+        w.PatchU32(record + 8, static_cast<uint32_t>(pieces.size()));
+        w.PatchU32(record + 12, FloatBits(object.radius));
+        if (!object.model.empty()) patchOffset(record, record + 16, text(object.model));
+        if (!object.collision.empty()) patchOffset(record, record + 20, text(object.collision));
+    }
+}
+
+}  // namespace
+
 std::vector<uint8_t> WriteMapo(const MapoSpec& spec, Endian endian) {
     ByteWriter w(endian);
     w.U32(0x4F50414Du);  // "MAPO" as a little-endian word
@@ -193,6 +262,7 @@ std::vector<uint8_t> WriteMapo(const MapoSpec& spec, Endian endian) {
             }
     };
     table(8, spec.records.size());
+    const size_t recordsAt = w.Size();
     words(spec.records);
     table(16, spec.triples.size());
     words(spec.triples);
@@ -215,6 +285,7 @@ std::vector<uint8_t> WriteMapo(const MapoSpec& spec, Endian endian) {
     for (uint16_t v : spec.halfWords) w.U16(v);
     table(80, spec.tail.size());
     words(spec.tail);
+    WriteMapoObjects(w, spec, recordsAt);
     return w.Bytes();
 }
 

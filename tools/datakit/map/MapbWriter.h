@@ -69,9 +69,43 @@ struct MapbSpec {
 
 std::vector<uint8_t> WriteMapb(const MapbSpec& spec, Endian endian = Endian::Little);
 
+// One crash piece record of an object record (52 bytes; names and vectors
+// written after the tables). Empty names and absent vectors write offset 0.
+struct MapoPieceSpec {
+    uint8_t kind = 0;  // 1: an effect piece of the fixed remainder
+    uint8_t flags = 0;
+    std::u16string collision;  // the effect piece's static collision ("<model>.hkt")
+    bool hasRotation = false;
+    std::array<float, 4> rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    bool hasPosition = false;
+    std::array<float, 3> position{};
+    bool hasTint = false;
+    std::array<float, 4> tint{1.0f, 1.0f, 1.0f, 1.0f};
+    std::u16string debrisModel;      // the falling pieces' model
+    std::u16string debrisCollision;  // their bodies, one per node
+    float distance = 0.0f;
+    std::u16string model;  // the effect piece's drawn model
+    float lod1Distance = 0.0f;
+    std::u16string lod1Model;
+    float lod2Distance = 0.0f;
+    std::u16string lod2Model;
+};
+
+// What a placement's object record says about its collapse: words 1 to 5 of
+// its seven-word record (the piece list and its count, the radius, the
+// remainder's model and collision); the other words stay as given.
+struct MapoObjectSpec {
+    uint32_t record = 0;  // index in `records`
+    float radius = 0.0f;
+    std::u16string model;
+    std::u16string collision;
+    std::vector<MapoPieceSpec> pieces;
+};
+
 struct MapoSpec {
     // One seven-word record per placement entry.
     std::vector<std::array<uint32_t, 7>> records;
+    std::vector<MapoObjectSpec> objects;
     std::vector<std::array<uint32_t, 3>> triples;
     std::vector<std::array<uint32_t, 14>> wide;  // 56-byte records; word 0 is kept as stored
     std::vector<uint32_t> values;

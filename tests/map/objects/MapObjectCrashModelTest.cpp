@@ -1,0 +1,608 @@
+// A broken map object's collapse: the detail table, the node-to-collision
+// naming rules, the shapes debris may use, merging and the initial motion;
+// then across the joins, a placed model broken by a damage record becomes a
+// collapse of falling piece bodies and a fixed remainder at the next
+// update of the map manager.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "animation_physics/physics/DamageInfo.h"
+#include "animation_physics/visibility/System.h"
+#include "graphics/model/ModelResource.h"
+#include "map/loading/MapMgr.h"
+#include "map/objects/MapObject_CrashModel.h"
+#include "map/objects/MapObject_Model.h"
+#include "map/preload/MapPreloads.h"
+#include "map/preload/Preload_Model.h"
+#include "map/resource/Holder_Collision.h"
+#include "map/resource/MapResourceHolders.h"
+#include "platform/physics/Body.h"
+#include "tests/map/MapRig.h"
+#include "tests/support/TestSupport.h"
+#include "tools/datakit/map/MapbWriter.h"
+#include "tools/datakit/map/MarcWriter.h"
+#include "tools/datakit/physics/MapCollisionWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+
+namespace crash_model_test {
+
+namespace ph = pal::physics;
+using map::MapObject_CrashModel;
+using tpk::mt::Vector;
+
+TEST(CrashModelDetail, TheDistanceImpactRemainderAndDebrisRulesPickTheDetail) {
+    struct Case {
+        const char* name;
+        float d2;
+        float impact;
+        bool fixedRemainder;
+        uint16_t flags;
+        int32_t live;
+        bool online;
+        int32_t detail;
+    } const kCases[] = {
+        {"near, no impact, no remainder", 400.0f, 0.0f, false, 0, 0, false, 0},
+        {"the same with 51 live pieces", 400.0f, 0.0f, false, 0, 51, false, 3},
+        {"the same with 161 live pieces", 400.0f, 0.0f, false, 0, 161, false, 4},
+        {"far, impact, remainder", 40001.0f, 1.0f, true, 0, 0, false, 3},
+        {"exactly 40000 is the next band", 40000.0f, 1.0f, true, 0, 0, false, 2},
+        {"an impact of 1e-6 counts as none", 40001.0f, 1e-6f, true, 0, 0, false, 2},
+        {"coarsest debris", 0.0f, 0.0f, false, map::kDamageCoarsestDebris, 0, false, 4},
+        {"online fine detail becomes 1", 400.0f, 0.0f, false, 0, 0, true, 1},
+        {"online coarser detail becomes 4", 9000.0f, 1.0f, true, 0, 0, true, 4},
+        {"50 live pieces keep the detail", 2600.0f, 1.0f, true, 0, 50, false, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MapObject_CrashModel::ChooseDetail(c.d2, c.impact, c.fixedRemainder, c.flags, c.live, c.online),
+                  c.detail);
+    }
+}
+
+TEST(CrashModelMapping, NodeNamesMatchEntriesExactlyOrByTheHkRule) {
+    struct Case {
+        const char* name;
+        std::u16string node;
+        std::u16string entry;
+        int32_t match;
+    } const kCases[] = {
+        {"walk takes wall_hk: n = 4, three characters compared", u"walk", u"wall_hk", 2},
+        {"exact", u"wall", u"wall", 1},
+        {"wall_a_hk: five characters of a four-character name", u"wall", u"wall_a_hk", 0},
+        {"wallx_hk: the first four agree", u"wall", u"wallx_hk", 2},
+        {"no suffix, not equal", u"wall", u"walls", 0},
+        {"the suffix alone compares nothing", u"anything", u"_hk", 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(map::res::Holder_CollisionMapping::Match(c.node, c.entry), c.match);
+    }
+}
+
+// Collision entries with the given own names, each a unit box.
+struct NamedBodies {
+    explicit NamedBodies(const std::vector<std::string>& names) {
+        box = ph::CreateBoxShape({0.5f, 0.5f, 0.5f, 0.0f});
+        for (const std::string& name : names) {
+            ph::RigidBodyInfo info;
+            info.m_shape = box.Get();
+            info.m_motionType = ph::MotionType::Fixed;
+            keep.push_back(ph::RigidBody::Create(info));
+            keep.back()->SetName(name);
+            bodies.push_back(keep.back().Get());
+        }
+    }
+    ph::Ref<ph::Shape> box;
+    std::vector<ph::Ref<ph::RigidBody>> keep;
+    map::MapCollisionTable::Bodies bodies;
+};
+
+// A model resource whose nodes carry the names (kept by the caller).
+tpm::res::ModelResource NodeModel(const std::vector<std::u16string>& names) {
+    tpm::res::ModelResource model;
+    for (const auto& name : names) {
+        tpm::res::ResourceNode node;
+        node.name = name.c_str();
+        model.nodes.push_back(node);
+    }
+    return model;
+}
+
+TEST(CrashModelMapping, TheFirstMatchingEntryWinsAndMixedNamingIsTraced) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> entries;
+        int32_t index;
+    } const kCases[] = {
+        {"wallx_hk before wall", {"wallx_hk", "wall"}, 0},
+        {"wall_a_hk does not match: wall", {"wall_a_hk", "wall"}, 1},
+        {"nothing matches", {"roof"}, -1},
+    };
+    const std::vector<std::u16string> wall = {u"WALL"};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const tpm::res::ModelResource model = NodeModel(wall);
+        NamedBodies bodies(c.entries);
+        const map::res::Holder_Collision collision(bodies.bodies);
+        map::res::Holder_CollisionMapping mapping;
+        mapping.Build(u"m.hkt.map", model, collision);
+        EXPECT_EQ(mapping.Find(model.nodes[0].name), c.index) << "upper case names are lowered";
+    }
+    // One exact and one suffix match in one mapping: traced with the
+    // mapping's name; a built mapping is not built again.
+    const std::vector<std::u16string> names = {u"Roof", u"wallb"};
+    const tpm::res::ModelResource model = NodeModel(names);
+    NamedBodies bodies({"roof", "walla_hk"});
+    const map::res::Holder_Collision collision(bodies.bodies);
+    map::res::Holder_CollisionMapping mapping;
+    testsupport::TraceCapture trace;
+    mapping.Build(u"house.hkt.map", model, collision);
+    EXPECT_TRUE(trace.Contains("house.hkt.map :: 崩壊モデルに複数の命名規則が使用されてます"));
+    EXPECT_EQ(mapping.Find(model.nodes[0].name), 0);
+    EXPECT_EQ(mapping.Find(model.nodes[1].name), 1);
+    trace.Clear();
+    NamedBodies others({"wallb"});
+    mapping.Build(u"house.hkt.map", model, map::res::Holder_Collision(others.bodies));
+    EXPECT_EQ(mapping.Find(model.nodes[1].name), 1);
+    EXPECT_FALSE(trace.Contains("命名規則"));
+}
+
+TEST(CrashModelShapes, ConvexShapesAreKeptOthersBecomeBoxesWithAWarning) {
+    const ph::Ref<ph::Shape> box = ph::CreateBoxShape({1.0f, 2.0f, 3.0f, 0.0f});
+    const ph::Shape* one[] = {box.Get()};
+    const ph::Ref<ph::Shape> single = ph::CreateListShape(one, 1);
+    testsupport::TraceCapture trace;
+    EXPECT_EQ(MapObject_CrashModel::GetCollapseShape(u"beam", single.Get()).Get(), box.Get())
+        << "a list of one child gives the child";
+    EXPECT_TRUE(trace.Lines().empty());
+
+    const ph::Ref<ph::Shape> other = ph::CreateBoxShape({1.0f, 1.0f, 1.0f, 0.0f});
+    ph::Transform moved;
+    moved.translation = {4.0f, 0.0f, 0.0f, 0.0f};
+    const ph::Ref<ph::Shape> shifted = ph::CreateConvexTransformShape(other.Get(), moved);
+    const ph::Shape* two[] = {box.Get(), shifted.Get()};
+    const ph::Ref<ph::Shape> list = ph::CreateListShape(two, 2);
+    const ph::Ref<ph::Shape> made = MapObject_CrashModel::GetCollapseShape(u"beam", list.Get());
+    EXPECT_TRUE(trace.Contains("警告 :: beam :: 崩壊モデルにConvex以外のシェイプ(HK_SHAPE_LIST::HK_SHAPE_BOX,"
+                               "HK_SHAPE_CONVEX_TRANSFORM,)が使用されています"));
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->GetType(), ph::ShapeType::ConvexTransform);
+    ASSERT_NE(made->GetWrappedShape(), nullptr);
+    const ph::Vector4 half = made->GetWrappedShape()->GetHalfExtents();
+    // The list spans x -1..5, y -2..2, z -3..3: centred at x = 2.
+    EXPECT_NEAR(half.x, 3.0f, 0.05f);
+    EXPECT_NEAR(half.y, 2.0f, 0.05f);
+    EXPECT_NEAR(half.z, 3.0f, 0.05f);
+    EXPECT_NEAR(made->GetWrappedTransform().translation.x, 2.0f, 0.05f);
+
+    trace.Clear();
+    const ph::Ref<ph::Shape> none = MapObject_CrashModel::GetCollapseShape(u"beam", nullptr);
+    EXPECT_TRUE(trace.Contains("警告 :: beam :: Shapeが見つかりません"));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->GetType(), ph::ShapeType::Box);
+    EXPECT_NEAR(none->GetHalfExtents().x, 1.0f, 1e-5f);
+
+    EXPECT_FLOAT_EQ(MapObject_CrashModel::GetShapeHalfDiagonal(nullptr), -1.0f);
+    EXPECT_NEAR(MapObject_CrashModel::GetShapeHalfDiagonal(box.Get()), std::sqrt(14.0f), 0.05f);
+    EXPECT_STREQ(reinterpret_cast<const char*>(MapObject_CrashModel::GetShapeTypeName(7)),
+                 reinterpret_cast<const char*>(u"不明"));
+    EXPECT_EQ(std::u16string(MapObject_CrashModel::GetShapeTypeName(-1)), u"HK_SHAPE_ALL");
+    const ph::Ref<ph::Shape> sphere = MapObject_CrashModel::MakeSphereShape({20.0f, 0.0f, 20.0f, 0.0f});
+    ASSERT_TRUE(sphere);
+    EXPECT_NEAR(sphere->GetRadius(), std::sqrt(800.0f), 1e-3f);
+    const ph::Ref<ph::Shape> over =
+        MapObject_CrashModel::MakeBoxOverPoints({{-1.0f, 0.0f, 0.0f, 1.0f}, {3.0f, 2.0f, 1.0f, 1.0f}});
+    ASSERT_TRUE(over);
+    EXPECT_NEAR(over->GetHalfExtents().x, 2.0f, 1e-3f);
+    EXPECT_NEAR(over->GetHalfExtents().y, 1.0f, 1e-3f);
+}
+
+// Three fall-mode-0 nodes on the x axis at 0, 1 and 3.
+std::vector<MapObject_CrashModel::CrashGroup> Row() {
+    std::vector<MapObject_CrashModel::CrashGroup> groups(1);
+    groups[0].fallMode = 0;
+    for (float x : {0.0f, 1.0f, 3.0f}) {
+        MapObject_CrashModel::CandidateNode node;
+        node.world.m[3][0] = x;
+        groups[0].nodes.push_back(node);
+    }
+    return groups;
+}
+
+TEST(CrashModelMerging, TheCountCapsNeighboursAndTheRadiusLimitsThem) {
+    const auto groups = Row();
+    MapObject_CrashModel::CrashParams params;
+    params.mergeRadius = 10.0f;
+    struct Case {
+        const char* name;
+        int32_t count;
+        float radius;
+        size_t kept;
+    } const kCases[] = {{"count 1 keeps none", 1, 10.0f, 0},
+                        {"count 2 keeps the nearest", 2, 10.0f, 1},
+                        {"count 3 keeps both", 3, 10.0f, 2},
+                        {"radius 2 leaves the far one", 3, 2.0f, 1},
+                        {"no count: no merging", 0, 10.0f, 0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        params.mergeCount = c.count;
+        params.mergeRadius = c.radius;
+        const auto list = MapObject_CrashModel::CollectNeighbours(groups, 0, 0, false, params);
+        ASSERT_EQ(list.size(), c.kept);
+        if (!list.empty()) {
+            EXPECT_EQ(list[0].node, 1u);
+        }
+    }
+    // Another fall mode takes no part.
+    auto other = Row();
+    other[0].fallMode = -1;
+    params.mergeCount = 3;
+    EXPECT_TRUE(MapObject_CrashModel::CollectNeighbours(other, 0, 0, false, params).empty());
+}
+
+TEST(CrashModelMotion, TheDivisorScalesAndZeroVectorsGiveNoNaN) {
+    MapObject_CrashModel::InitParam param;
+    param.impact = 1.0f;
+    param.damagePosition = {0.0f, 0.0f, 0.0f, 1.0f};
+    param.damageDirection = {0.0f, 0.0f, 1.0f, 0.0f};
+    const Vector p{1.0f, 2.0f, 3.0f, 1.0f};
+    Vector v1, w1, v2, w2;
+    MapObject_CrashModel::ComputeInitialMotion(param, 2.0f, p, 1.0f, v1, w1);
+    MapObject_CrashModel::ComputeInitialMotion(param, 2.0f, p, 2.0f, v2, w2);
+    EXPECT_GT(tpk::mt::Vec3Length(v1), 0.1f);
+    EXPECT_LE(tpk::mt::Vec3Length(v1), 30.0f + 1e-3f);
+    EXPECT_LE(tpk::mt::Vec3Length(w1), 1.0f + 1e-4f);
+    EXPECT_NEAR(v2.x, 0.5f * v1.x, 1e-5f);
+    EXPECT_NEAR(v2.z, 0.5f * v1.z, 1e-5f);
+    EXPECT_NEAR(w2.y, 0.25f * w1.y, 1e-5f);
+    // Away from the hit.
+    EXPECT_GT(tpk::mt::Vec3Dot(v1, p), 0.0f);
+
+    struct Case {
+        const char* name;
+        float impact;
+        Vector direction;
+        Vector at;
+    } const kCases[] = {
+        {"no direction, impact", 1.0f, {0, 0, 0, 0}, {1, 2, 3, 1}},
+        {"no direction, no impact", 0.0f, {0, 0, 0, 0}, {1, 2, 3, 1}},
+        {"the piece at the hit, impact", 1.0f, {0, 0, 1, 0}, {0, 0, 0.025f, 1}},
+        {"the piece at the hit, no impact", 0.0f, {0, 0, 1, 0}, {0, 0, 0, 1}},
+        {"along the direction, no impact", 0.0f, {0, 0, 1, 0}, {0, 0, 5, 1}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        param.impact = c.impact;
+        param.damageDirection = c.direction;
+        Vector v, w;
+        MapObject_CrashModel::ComputeInitialMotion(param, 2.0f, c.at, 1.0f, v, w);
+        for (float f : {v.x, v.y, v.z, w.x, w.y, w.z}) EXPECT_TRUE(std::isfinite(f));
+    }
+}
+
+// ---------------------------------------------------------------- joins
+
+constexpr float kHutGrey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+
+// The hut's crash model: three pieces on nodes "Left", "Right" and "Top".
+std::vector<uint8_t> HutCrashModel() {
+    datakit::MdbSpec spec;
+    spec.names = {u"Root", u"Left", u"Right", u"Top", u"Grey"};
+    spec.nodes[0].name = 0;
+    const float at[3][3] = {{-1.5f, 0.0f, 0.0f}, {1.5f, 0.0f, 0.0f}, {0.0f, 1.5f, 0.0f}};
+    const float half[3] = {0.5f, 0.5f, 0.5f};
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    for (int i = 0; i < 3; ++i) {
+        datakit::MdbNodeSpec node;
+        node.parent = 0;
+        node.name = i + 1;
+        node.boxFlag = 1;
+        for (int k = 0; k < 3; ++k) {
+            node.local[12 + k] = at[i][k];
+            node.halfExtents[k] = half[k];
+        }
+        spec.nodes.push_back(node);
+        spec.meshes.push_back(datakit::BoxMeshSpec(i + 1, half, origin, 0));
+    }
+    datakit::LinkMdbNodes(spec.nodes);
+    spec.materials.push_back(datakit::LitMaterialSpec(4, kHutGrey));
+    spec.materials[0].templateName = u"map_lit";
+    return datakit::WriteMdb(spec);
+}
+
+class CrashModelJoinTest : public maptest::MapDeviceRig {
+protected:
+    void SetUp() override {
+        maptest::MapDeviceRig::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(xgs::umbra::System::CreateInstance(), nullptr);
+        map::InstallMapPreloads();
+        map::InstallCollapseFactory();
+        map::CrashDebrisCounters::live = map::CrashDebrisCounters::fine = map::CrashDebrisCounters::coarse = 0;
+    }
+    void TearDown() override {
+        map::UninstallCollapseFactory();
+        map::UninstallMapPreloads();
+        if (map::MapMgr* manager = map::MapMgr::GetInstance()) manager->Unload();
+        xgs::umbra::System::DestroyInstance();
+        maptest::MapDeviceRig::TearDown();
+    }
+    // One hut of `kind` at x = 10 whose object record names the crash
+    // pieces; `pieceCollision` names the effect piece's collision.
+    map::MapMgr* Load(int32_t kind, bool pieceCollision, bool holder = false) {
+        datakit::MapbSpec placement;
+        datakit::MapbClassSpec hut;
+        hut.name = u"Hut.mdx";
+        hut.kind = kind;
+        hut.durability = 40.0f;
+        hut.radius = 50.0f;
+        hut.collision = 1;
+        datakit::TpoWriter params;
+        params.Add(u"Type", datakit::TpoNode::String(u"hut"));
+        if (holder) params.Add(u"CrashHolderType", datakit::TpoNode::Int(1));
+        hut.params = params.Write(datakit::Endian::Little);
+        placement.classes = {hut};
+        datakit::MapbEntrySpec entry;
+        entry.position[0] = 10.0f;
+        entry.key[0] = 3;
+        placement.entries = {entry};
+        datakit::MapoSpec objects;
+        objects.records.resize(1);
+        datakit::MapoObjectSpec object;
+        object.radius = 20.0f;
+        object.model = u"hut.mdb";
+        object.collision = u"hut.hkt";
+        datakit::MapoPieceSpec effect;
+        effect.kind = 1;
+        if (pieceCollision) effect.collision = u"hut.hkt";
+        effect.model = u"hut.mdb";
+        effect.distance = 900.0f;
+        effect.debrisModel = u"hutcrash.mdb";
+        effect.debrisCollision = u"hutcrash.hkt";
+        object.pieces.push_back(effect);
+        objects.objects.push_back(object);
+        datakit::MarcSpec files;
+        files.entries.push_back(datakit::MarcEntry(u"map.mapb", datakit::WriteMapb(placement)));
+        files.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
+        EXPECT_TRUE(WriteFile("Map/Test.mac", datakit::WriteMarc(files)));
+        datakit::MdbSpec hutModel = datakit::BoxModelSpec(2.0f, 1.0f, 2.0f, kHutGrey);
+        hutModel.materials[0].templateName = u"map_lit";
+        EXPECT_TRUE(WriteFile("Map/Test.rab", datakit::WriteModelArchive({{u"Hut.mdb", u"Model", datakit::WriteMdb(hutModel)},
+                                                                          {u"HutCrash.mdb", u"Model", HutCrashModel()}})));
+        const datakit::MapCollisionModelSpec hutBody{
+            u"hut", {{u"", "", {datakit::CollisionBox(2.0f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f)}, 13}}};
+        datakit::MapCollisionModelSpec crash{u"hutcrash", {}};
+        for (const char16_t* name : {u"left_hk", u"right_hk", u"top_hk"})
+            crash.bodies.push_back({name, "", {datakit::CollisionBox(0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f)}, 13});
+        datakit::MarcSpec container;
+        container.entries.push_back(
+            datakit::MarcEntry(u"collision.hkt", datakit::WriteMapModelCollisionFile({hutBody, crash})));
+        EXPECT_TRUE(WriteFile("Map/Test.mad", datakit::WriteMarc(container)));
+        map::MapMgr* manager = Manager();
+        EXPECT_TRUE(manager->Load(tpk::fs::PathKey(u"app:/Map/Test.mac"), u"clear", true));
+        return manager;
+    }
+    template <typename T>
+    std::vector<T*> Live() {
+        m_system->ActivatePending();
+        std::vector<T*> out;
+        for (xgs::game::SceneObject* object : m_system->LiveObjects())
+            if (auto* typed = dynamic_cast<T*>(object)) out.push_back(typed);
+        return out;
+    }
+    static DamageInfo Break(uint16_t flags) {
+        DamageInfo damage;
+        damage.flags = flags;
+        damage.amount = 1.0f;
+        damage.radius = 1.0f;
+        damage.position = {8.0f, 0.0f, 0.0f, 1.0f};
+        damage.direction = {1.0f, 0.0f, 0.0f, 0.0f};
+        return damage;
+    }
+};
+
+TEST_F(CrashModelJoinTest, ABrokenModelFallsApartAndLeavesItsRemainder) {
+    map::MapMgr* manager = Load(2, true);
+    ASSERT_EQ(manager->objects.size(), 1u);
+    tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+    auto* model = dynamic_cast<map::MapObject_Model*>(hut.Get());
+    ASSERT_NE(model, nullptr);
+    DamageInfo damage = Break(map::kDamageBreak);
+    EXPECT_TRUE(model->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage));
+    EXPECT_EQ(manager->PendingCollapseCount(), 1u);
+    EXPECT_FALSE(hut->IsRemoving()) << "the model stands until the manager's update";
+    manager->Update();
+    EXPECT_TRUE(hut->IsRemoving()) << "the request took its requester along";
+
+    const auto crashes = Live<map::MapObject_CrashModel>();
+    ASSERT_EQ(crashes.size(), 1u);
+    const map::MapObject_CrashModel& crash = *crashes[0];
+    // No camera: d2 = 100 (to the origin) gives c = 0 - 0 - 0, detail 0.
+    EXPECT_EQ(crash.Detail(), 0);
+    ASSERT_EQ(crash.Pieces().size(), 3u) << "one piece per node with a body";
+    EXPECT_EQ(crash.MadeCount(), 3);
+    EXPECT_EQ(map::CrashDebrisCounters::live, 3);
+    EXPECT_EQ(map::CrashDebrisCounters::fine, 3);
+    for (const auto& piece : crash.Pieces()) {
+        ASSERT_NE(piece->body.Main(), nullptr);
+        EXPECT_EQ(piece->body.Main()->GetCollisionFilterInfo(), 21u);
+        EXPECT_EQ(piece->held, 0);
+        EXPECT_NE(piece->render, nullptr);
+        // The piece moves off the hit (at x = 8, pointing +x).
+        EXPECT_GT(piece->body.Main()->GetLinearVelocity().x, 0.0f);
+        EXPECT_NEAR(piece->floorHeight, 0.0f, 1e-5f);
+    }
+    // The pieces stand where their nodes were: at x 8.5, 11.5 and 10.
+    float xs = 0.0f;
+    for (const auto& piece : crash.Pieces()) xs += piece->body.Main()->GetPosition().x;
+    EXPECT_NEAR(xs, 30.0f, 1e-3f);
+
+    const auto fixed = Live<map::MapObject_FixedCrashModel>();
+    ASSERT_EQ(fixed.size(), 1u);
+    EXPECT_EQ(fixed[0]->Items().Count(), 2u) << "the effect piece and the main model";
+    EXPECT_FALSE(fixed[0]->MainCollision().IsEmpty());
+    EXPECT_FALSE(fixed[0]->PieceCollision().IsEmpty());
+    EXPECT_EQ(fixed[0]->MainCollision().Main()->GetCollisionFilterInfo(), 16u);
+    EXPECT_EQ(fixed[0]->PieceCollision().Main()->GetCollisionFilterInfo(), 15u);
+    EXPECT_FLOAT_EQ(fixed[0]->Items()[0].distance, 900.0f);
+    EXPECT_FLOAT_EQ(fixed[0]->Items()[1].distance, 900.0f) << "max(radius², the piece's value)";
+    EXPECT_TRUE(fixed[0]->CastsShadow());
+
+    // A piece more than 10 units below its floor is dropped and its count
+    // given back; 9.5 units below it stays.
+    crash.Pieces()[0]->body.Main()->SetPosition({10.0f, crash.Pieces()[0]->removeHeight - 10.5f, 0.0f, 1.0f});
+    crash.Pieces()[1]->body.Main()->SetPosition({10.0f, crash.Pieces()[1]->removeHeight - 9.5f, 0.0f, 1.0f});
+    crashes[0]->SafeUpdate();
+    EXPECT_EQ(crash.Pieces().size(), 3u) << "not in the world yet: nothing is tested";
+    manager->OnWorldStepBegin();
+    crashes[0]->SafeUpdate();
+    EXPECT_EQ(crash.Pieces().size(), 2u);
+    EXPECT_EQ(crash.MadeCount(), 2);
+    EXPECT_EQ(map::CrashDebrisCounters::live, 2);
+    EXPECT_EQ(map::CrashDebrisCounters::fine, 2);
+    EXPECT_FALSE(crashes[0]->IsRemoving());
+    EXPECT_FALSE(crash.Settling()) << "nothing rests yet";
+    // The map's unload takes the collapse and its remainder along.
+    manager->Unload();
+    EXPECT_TRUE(crashes[0]->IsRemoving());
+    EXPECT_EQ(map::CrashDebrisCounters::live, 0);
+    EXPECT_TRUE(crash.Pieces().empty());
+    EXPECT_TRUE(fixed[0]->IsRemoving());
+    EXPECT_TRUE(fixed[0]->MainCollision().IsEmpty());
+}
+
+TEST_F(CrashModelJoinTest, ACollapseWhosePiecesAllFellIsRemoved) {
+    map::MapMgr* manager = Load(2, true);
+    tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+    DamageInfo damage = Break(map::kDamageBreak);
+    hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+    manager->Update();
+    const auto crashes = Live<map::MapObject_CrashModel>();
+    ASSERT_EQ(crashes.size(), 1u);
+    manager->OnWorldStepBegin();
+    for (const auto& piece : crashes[0]->Pieces())
+        piece->body.Main()->SetPosition({10.0f, piece->removeHeight - 11.0f, 0.0f, 1.0f});
+    crashes[0]->Update(xgs::game::UpdateContext{});
+    EXPECT_FALSE(crashes[0]->WaveSoundPlayed()) << "no piece was held back";
+    crashes[0]->SafeUpdate();
+    EXPECT_TRUE(crashes[0]->Pieces().empty());
+    EXPECT_FALSE(crashes[0]->Finished()) << "the pieces lived in this frame";
+    crashes[0]->SafeUpdate();
+    EXPECT_TRUE(crashes[0]->Finished());
+    EXPECT_TRUE(crashes[0]->IsRemoving());
+    EXPECT_EQ(map::CrashDebrisCounters::live, 0);
+    EXPECT_EQ(map::CrashDebrisCounters::fine, 0);
+}
+
+TEST_F(CrashModelJoinTest, HeldPiecesWaitForTheirDelayAndTheSecondWave) {
+    // "map_hut": second-wave factor 1; a hit 28 units away holds every piece.
+    datakit::TpoWriter havok;
+    havok.Add(u"map_hut", datakit::TpoNode::Array({datakit::TpoNode::Float(1.0f), datakit::TpoNode::Float(1.0f)}));
+    datakit::TpoWriter file;
+    file.Add(u"Havok", datakit::TpoNode::Data(havok.Write(datakit::Endian::Little)));
+    ASSERT_TRUE(WriteFile("MAP/MAP_PARAMS.TPO", file.Write(datakit::Endian::Little)));
+    map::MapMgr* manager = Load(1, true, true);
+    ASSERT_TRUE(manager->LoadMapParams());
+    tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+    DamageInfo damage = Break(map::kDamageBreak);
+    damage.position = {-20.0f, 0.0f, 0.0f, 1.0f};
+    hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+    manager->Update();
+    const auto crashes = Live<map::MapObject_CrashModel>();
+    ASSERT_EQ(crashes.size(), 1u);
+    MapObject_CrashModel& crash = *crashes[0];
+    ASSERT_EQ(crash.Pieces().size(), 3u);
+    EXPECT_TRUE(crash.SecondWave());
+    for (const auto& piece : crash.Pieces()) {
+        EXPECT_EQ(piece->held, 1);
+        // g in [5.5, 20.5) seconds of 30 steps.
+        EXPECT_GE(piece->delay, 165);
+        EXPECT_LT(piece->delay, 615);
+        EXPECT_EQ(piece->body.Main()->GetMotionType(), ph::MotionType::Fixed);
+        EXPECT_NE(piece->bodyInfo.m_motionType, ph::MotionType::Fixed) << "kept moving for the release";
+    }
+    manager->OnWorldStepBegin();
+    crash.Pieces()[0]->delay = 1;
+    const xgs::game::UpdateContext step;
+    crash.Update(step);
+    EXPECT_TRUE(crash.WaveSoundPlayed()) << "a delay reached exactly 0";
+    crash.SafeUpdate();
+    EXPECT_EQ(crash.Pieces()[0]->body.Main()->GetMotionType(), ph::MotionType::Fixed) << "0 still waits";
+    crash.Update(step);
+    crash.SafeUpdate();
+    EXPECT_NE(crash.Pieces()[0]->body.Main()->GetMotionType(), ph::MotionType::Fixed) << "released";
+    EXPECT_EQ(crash.Pieces()[1]->body.Main()->GetMotionType(), ph::MotionType::Fixed);
+    EXPECT_EQ(crash.Pieces()[0]->sinceRelease, 1);
+    EXPECT_TRUE(crash.Settling()) << "a waiting piece lets resting ones settle";
+}
+
+TEST_F(CrashModelJoinTest, WithoutAPieceCollisionNothingIsRequested) {
+    map::MapMgr* manager = Load(2, false);
+    tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+    auto* model = dynamic_cast<map::MapObject_Model*>(hut.Get());
+    ASSERT_NE(model, nullptr);
+    DamageInfo damage = Break(map::kDamageBreak);
+    model->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+    EXPECT_EQ(manager->PendingCollapseCount(), 0u);
+    manager->Update();
+    EXPECT_FALSE(hut->IsRemoving()) << "the model stays standing";
+    EXPECT_TRUE(Live<map::MapObject_CrashModel>().empty());
+}
+
+TEST_F(CrashModelJoinTest, SilentBreaksAndFullCountersMakeNoDebris) {
+    struct Case {
+        const char* name;
+        uint16_t flags;
+        int32_t fine;
+    } const kCases[] = {{"silent", map::kDamageBreakSilently, 0}, {"fine counter 301", map::kDamageBreak, 301}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        map::MapMgr* manager = Load(2, true);
+        map::CrashDebrisCounters::fine = c.fine;
+        tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+        DamageInfo damage = Break(c.flags);
+        hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+        manager->Update();
+        EXPECT_TRUE(Live<map::MapObject_CrashModel>().empty());
+        EXPECT_EQ(map::CrashDebrisCounters::live, 0);
+        EXPECT_EQ(Live<map::MapObject_FixedCrashModel>().size(), 1u) << "the remainder stays";
+        manager->Unload();
+        m_system->ProcessRemovals();
+        map::CrashDebrisCounters::fine = 0;
+    }
+}
+
+TEST_F(CrashModelJoinTest, TheFallModeFollowsTheKind) {
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t fallMode;
+    } const kCases[] = {{"kind 11", 11, 0}, {"kind 1", 1, 0}, {"kind 5", 5, -1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        map::MapMgr* manager = Load(c.kind, true);
+        // The request is read back through a factory of our own.
+        struct Capture : map::CollapseFactory {
+            int32_t fallMode = -2;
+            void CreateFixedRemainder(const map::CollapseRequest&) override {}
+            void CreateCollapse(const map::CollapseRequest& request) override {
+                auto* param = dynamic_cast<MapObject_CrashModel::InitParam*>(request.param.Get());
+                if (param && param->pieces.size() == 1) fallMode = param->pieces[0].fallMode;
+            }
+        } capture;
+        map::MapMgr::SetCollapseFactory(&capture);
+        tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+        DamageInfo damage = Break(map::kDamageBreak);
+        hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+        manager->Update();
+        EXPECT_EQ(capture.fallMode, c.fallMode);
+        map::InstallCollapseFactory();
+        manager->Unload();
+        m_system->ProcessRemovals();
+    }
+}
+
+}  // namespace crash_model_test

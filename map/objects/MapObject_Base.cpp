@@ -55,6 +55,7 @@ void MapObject_Base::ForgetMap() {
     classRecord = nullptr;
     maxDurability = -1.0f;
     durability = -1.0f;
+    m_goneForDrawing.store(true, std::memory_order_release);
     ReleasePreload();
     Remove();
 }
@@ -122,12 +123,14 @@ void MapObject_Base::ApplyDamage(DamageInfo& damage) {
     if (Reduces(damage)) durability = std::min(std::max(durability - damage.amount, 0.0f), maxDurability);
     const bool breaks = WouldBreak(damage);
     if (durability == before && !breaks) return;
+    if (IsDead()) m_goneForDrawing.store(true, std::memory_order_release);
     OnDamaged(damage);
     if (!breaks) return;
     uint32_t count = 0;
     const uint32_t* linked = MapPlacement::EntryLinks(placement, &count);
     if (count && owner) owner->ApplyDamageToObjects(linked, count, damage);
     durability = 0.0f;
+    if (IsDead()) m_goneForDrawing.store(true, std::memory_order_release);
 }
 
 void MapObject_Base::BreakByIndex(uint32_t, const DamageInfo& damage) {

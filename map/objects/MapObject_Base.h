@@ -14,6 +14,7 @@
 // points into belong to the loaded map, which forgets them (ForgetMap)
 // before it lets its files go. Durability in the class record's units;
 // positions in world units.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -113,6 +114,10 @@ public:
 
     // The network part: dead once broken while breakable; no state travels.
     bool IsDead() const { return maxDurability > 0.0f && durability <= 0.0f; }
+    // Dead or gone with its map, for readers on other threads (the cable
+    // blocks drawn on the render thread); the durability itself is the main
+    // thread's.
+    bool IsGoneForDrawing() const { return m_goneForDrawing.load(std::memory_order_acquire); }
     bool Serialize(tpk::SerialStream& stream) const {
         (void)stream;
         return false;
@@ -145,6 +150,7 @@ private:
     bool Reduces(const DamageInfo& damage) const;
 
     tpk::ut::SmartPtr<Preload_Base> m_preload;
+    std::atomic<bool> m_goneForDrawing{false};
     int32_t m_index = -1;
 };
 

@@ -85,11 +85,12 @@ bool NearestOwned(const AllPointsCollector& contacts, const float (&wanted)[3], 
     return found;
 }
 
-// A broken map object still stands until its collapse pieces take its
-// place; a wire cannot hang on it meanwhile.
+// A broken map object may still stand (one without collapse pieces stays);
+// a wire cannot hang on it. Read on the render thread: only the object's
+// atomic flag, never its durability or scene state.
 bool IsBroken(const xgs::game::SceneObject& object) {
     const auto* mapObject = dynamic_cast<const MapObject_Base*>(&object);
-    return object.IsRemoving() || (mapObject && mapObject->IsDead());
+    return mapObject && mapObject->IsGoneForDrawing();
 }
 
 const xgl::gs::TextureBase& TextureOf(const MapCableKind* kind) {

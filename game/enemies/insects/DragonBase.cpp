@@ -148,6 +148,7 @@ void DragonBase::FlightStep() {
     Quaternion::AxisY(cling.up, flightOrientation);
     cling.smoothUp = cling.up;
 
+    velocity = FlightFollowVelocity(velocity);
     worldVelocity = velocity;
     if (cling.manualMotion == 1 || cling.clinging) SetBodyVelocity(velocity);
 }

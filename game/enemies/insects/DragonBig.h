@@ -232,6 +232,9 @@ private:
     void LandingEffects();
     // The coin of an attack run's approach (online: from the state saved at its start).
     bool DrawPassCoin();
+    // A pass's step: steers to the point above a live target; false when
+    // there is none (back to the hunt) or it has just landed (decided).
+    bool SteerPass(tpk::mt::Vector& point);
 
     int32_t clipIndex[kBigClipCount];
 };

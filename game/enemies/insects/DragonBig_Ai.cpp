@@ -118,6 +118,21 @@ bool DragonBig::DrawPassCoin() {
     return heads;
 }
 
+bool DragonBig::SteerPass(Vector& point) {
+    GameObjectBase* target = GetLiveTarget();
+    if (!target) {
+        aiAgent.ChangeAction(&DragonBig::AiHunt);
+        return false;
+    }
+    if (justLanded) {
+        DecideAfterLanding();
+        return false;
+    }
+    point = BigAiAbove(AimPoint(target), kPassHeightBig);
+    FlyTowards(point, flySpeed, attackTurnLimit, false);
+    return true;
+}
+
 // ---- AI actions ----
 
 void DragonBig::AiWander(int32_t phase, void*, void*) {
@@ -154,17 +169,8 @@ void DragonBig::AiAttackRun(int32_t phase, void*, void*) {
         attacking = 0;
         return;
     }
-    GameObjectBase* target = GetLiveTarget();
-    if (!target) {
-        aiAgent.ChangeAction(&DragonBig::AiHunt);
-        return;
-    }
-    if (justLanded) {
-        DecideAfterLanding();
-        return;
-    }
-    const Vector point = BigAiAbove(AimPoint(target), kPassHeightBig);
-    FlyTowards(point, flySpeed, attackTurnLimit, false);
+    Vector point;
+    if (!SteerPass(point)) return;
     if (aiRecord.time > kAttackRunTime) {
         aiAgent.ChangeAction(&DragonBig::AiHunt);
         return;
@@ -187,17 +193,8 @@ void DragonBig::AiAttackRun(int32_t phase, void*, void*) {
 
 void DragonBig::AiFlameStrafe(int32_t phase, void*, void*) {
     if (phase != 1) return;
-    GameObjectBase* target = GetLiveTarget();
-    if (!target) {
-        aiAgent.ChangeAction(&DragonBig::AiHunt);
-        return;
-    }
-    if (justLanded) {
-        DecideAfterLanding();
-        return;
-    }
-    const Vector point = BigAiAbove(AimPoint(target), kPassHeightBig);
-    FlyTowards(point, flySpeed, attackTurnLimit, false);
+    Vector point;
+    if (!SteerPass(point)) return;
     if (flameOn || tpk::mt::Vec3Dot(tpk::mt::Vec3Sub(point, GetPosition()), GetForward()) < 0.0f)
         aiAgent.ChangeAction(&DragonBig::AiClimb);
 }

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/text/DebugPrint.h"
-#include "base/text/Utf.h"
 #include "base/math/Random.h"
 #include "base/math/Rotation.h"
 #include "game/enemies/insects/DragonSmall.h"

@@ -251,7 +251,7 @@ TEST_F(DragonBigNetworkTest, FlinchesAndHitsReachTheCopyAndAFlinchNeverCutsATumb
         owner->OnlinePreStep();
         if (sentAt < 0 && !m_link.sent.empty()) sentAt = i;
     }
-    EXPECT_EQ(sentAt, DragonBig::kHitNoteSteps);
+    EXPECT_EQ(sentAt, 15);
     ASSERT_EQ(m_link.sent.size(), 1u);
     EXPECT_TRUE(m_link.sent[0].queued);
     EXPECT_EQ(owner->sync.hits.Count(), 0);

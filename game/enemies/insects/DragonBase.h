@@ -144,6 +144,8 @@ protected:
     // Sets the just-landed flag for the step in which the flight state fell to 0.
     void TrackLanding();
     void Land();
+    // Looks `count` clips up by name on the main layer (-1 for a missing one).
+    void FindClips(const char16_t* const* names, int32_t count, int32_t* out);
     // Looks the shared clips and the glide variables up on the main layer.
     void FindFlightClips();
     // Plays main-layer animation `index`; -1 plays nothing and ends the action.

@@ -68,12 +68,7 @@ void DragonBig::SetupAnimations() {
                                  {u"火炎終了", &DragonBig::OnFlameEndEvent},
                                  {u"飛行開始", &DragonBig::OnFlightStartEvent},
                                  {u"滑空開始", &DragonBig::OnGlideStartedEvent}});
-    xgl::anm::CASController& controller = Model().Controller();
-    const int32_t layer = GetMainLayer();
-    if (!controller.IsInitialized()) return;
-    if (layer >= 0)
-        for (int32_t i = 0; i < kBigClipCount; ++i)
-            clipIndex[i] = controller.GetAnimationIndex(layer, kBigClipNames[i], false);
+    FindClips(kBigClipNames, kBigClipCount, clipIndex);
     FindFlightClips();
 }
 

@@ -157,6 +157,7 @@ TEST_F(DragonBigAiTest, AnAttackRunThatNeverReachesItsDistanceReturnsToTheHuntAf
     Frames(1);
     dragon->aiAgent.ChangeAction(&DragonBig::AiAttackRun);
     dragon->aiRecord.time = 29.0f;
+    dragon->attackCooldown = 100000;  // back in the hunt it stays there
     Frames(50);
     EXPECT_TRUE(dragon->IsRunningAi(&DragonBig::AiAttackRun)) << "29.8 s";
     Frames(20);
@@ -205,7 +206,8 @@ TEST_F(DragonBigAiTest, OnFootItWalksUpToTheTargetAndAttacksOnTheGroundUntilTheG
         Frames(1);
     }
     Activate(dragon);
-    ASSERT_NE(Prey(dragon, 0.0f, 0.0f, 40.0f), nullptr);
+    // Beyond the farthest stop distance it may draw (50).
+    ASSERT_NE(Prey(dragon, 0.0f, 0.0f, 80.0f), nullptr);
     Frames(1);
     ASSERT_FALSE(dragon->IsFlying());
     dragon->aiAgent.ChangeAction(&DragonBig::AiGroundHunt);

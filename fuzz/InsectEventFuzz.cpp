@@ -1,8 +1,9 @@
 // Arbitrary object-event payloads and periodic sync records into the sample
-// data's giant ant or giant spider in an online game mode, as the owner or
-// as a remote copy, alive or dead, then a few steps: every payload is read,
-// handed on or refused, never a crash or a read past the stream's end, and
-// whatever the event starts steps on. The first byte picks the kind (bit 0),
+// data's giant ant or giant spider, and the same payload into its big
+// dragon, in an online game mode, as the owner or as a remote copy, alive
+// or dead, then a few steps: every payload is read, handed on or refused,
+// never a crash or a read past the stream's end, and whatever the event
+// starts steps on. The first byte picks the kind (bit 0),
 // the copy (bit 1), death (bit 2) and a sync record instead of an event
 // (bit 3); its high four bits (when not 0) put that event kind first, so
 // most inputs reach the kinds' handlers.
@@ -23,6 +24,8 @@
 #include "framework/scene/System.h"
 #include "fuzz/ModelFuzzScene.h"
 #include "fuzz/SeedFiles.h"
+#include "game/bullets/BulletMtSystem.h"
+#include "game/enemies/insects/DragonBig.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/insects/GiantSpider.h"
 #include "game/objects/AttackTargetManager.h"
@@ -32,6 +35,7 @@
 #include "game/objects/TeamManager.h"
 #include "graphics/model/ModelLibrary.h"
 #include "graphics/model/ResourceArchive.h"
+#include "tools/sampledata/DragonBigData.h"
 #include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/GiantSpiderData.h"
 
@@ -61,7 +65,8 @@ struct Scene {
 Scene* s_scene = nullptr;
 
 bool SetUpScene() {
-    for (const auto& entries : {sampledata::GiantAntEntries(), sampledata::GiantSpiderEntries()})
+    for (const auto& entries :
+         {sampledata::GiantAntEntries(), sampledata::GiantSpiderEntries(), sampledata::DragonBigEntries()})
         for (const datakit::CpkFileSpec& file : entries) {
             std::string path = file.directory + "/" + file.name;
             for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -73,6 +78,7 @@ bool SetUpScene() {
     tpm::res::InstallArchiveHolder();
     manager->RequestLoad(u"app:/object/GiantAnt.rab", 4, 0);
     manager->RequestLoad(u"app:/object/GiantSpider.rab", 4, 0);
+    manager->RequestLoad(u"app:/object/DragonBig.rab", 4, 0);
     manager->Flush();
     s_scene = new Scene;
     xgs::game::PhysicsWorld::SetScene(&s_scene->holder);
@@ -81,6 +87,7 @@ bool SetUpScene() {
     s_scene->system = xgs::game::System::CreateInstance();
     TeamManager::CreateInstance();
     AttackTargetManager::CreateInstance();
+    BulletMtSystem::CreateInstance(0);
     s_scene->system->SetFileCache(&s_scene->cache);
     s_scene->system->SetPhysicsWorld(&s_scene->holder);
     RegisterSceneObjectFactories(*s_scene->system);
@@ -96,6 +103,7 @@ void ReleaseScene() {
     s_scene->system->SetPhysicsWorld(nullptr);
     SetGameNetworkLink(nullptr);
     SetGameDataLink(nullptr);
+    BulletMtSystem::DestroyInstance();
     AttackTargetManager::DestroyInstance();
     TeamManager::DestroyInstance();
     xgs::game::System::DestroyInstance();
@@ -168,18 +176,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         s.WriteInt(4);
         s.WriteInt8(0);
     });
+    seed("bigdragon_ground.bin", 0x52, [](tpk::SerialStream& s) {
+        s.WriteInt8(1);
+        s.WriteInt(500);
+        s.WriteFloat(20.0f);
+    });
+    seed("bigdragon_wander.bin", 0x42, [](tpk::SerialStream& s) {
+        s.WriteInt(300);
+        s.WriteVector3Half({10.0f, 50.0f, -20.0f, 1.0f});
+        s.WriteInt8(0);
+        s.WriteVector4Half({0.0f, 0.0f, 0.0f, 1.0f});
+        s.WriteFloat(30.0f);
+        s.WriteVector3Half({0.0f, 40.0f, 0.0f, 1.0f});
+        s.WriteInt64(99);
+    });
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!s_scene) return 0;
-    const uint8_t mode = size > 0 ? data[0] : 0;
+namespace {
+
+void FeedInsect(const char16_t* file, uint8_t mode, const uint8_t* data, size_t size) {
     tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
     GameObjectBase::InitParam param;
-    xgs::game::SceneObject* made = s_scene->system->CreateSceneObjectFromParameters(
-        &world, (mode & 1) ? u"app:/object/GiantSpider.tpo" : u"app:/object/GiantAnt.tpo", param);
+    xgs::game::SceneObject* made = s_scene->system->CreateSceneObjectFromParameters(&world, file, param);
     auto* insect = dynamic_cast<InsectBase*>(made);
-    if (!insect) return 0;
+    if (!insect) return;
     if (mode & 2) insect->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
     if (mode & 4) insect->durability = 0.0f;
     s_scene->link.last = insect;
@@ -193,9 +214,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tpk::SerialStream stream(bytes.data(), bytes.size());
     auto* ant = dynamic_cast<GiantAnt*>(insect);
     auto* spider = dynamic_cast<GiantSpider*>(insect);
+    auto* dragon = dynamic_cast<DragonBig*>(insect);
     if (mode & 8) {
         if (ant) ant->Deserialize(stream);
         if (spider) spider->Deserialize(stream);
+        if (dragon) dragon->Deserialize(stream);
     } else {
         insect->ReceiveEvent(stream);
     }
@@ -204,9 +227,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tpk::SerialStream record;
     if (ant) ant->Serialize(record);
     if (spider) spider->Serialize(record);
+    if (dragon) dragon->Serialize(record);
     s_scene->link.last = nullptr;
     insect->Remove();
     s_scene->system->Step(1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!s_scene) return 0;
+    const uint8_t mode = size > 0 ? data[0] : 0;
+    FeedInsect((mode & 1) ? u"app:/object/GiantSpider.tpo" : u"app:/object/GiantAnt.tpo", mode, data, size);
+    FeedInsect(u"app:/object/DragonBig.tpo", mode, data, size);
     modelfuzz::AfterInput();
     return 0;
 }

@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <map>
-#include <optional>
 #include <vector>
 
 #include "ProgramGlRig.h"
@@ -45,17 +44,8 @@ protected:
         GoOffline();
         ProgramGlTest::TearDown();
     }
-    void GoOnline() {
-        m_online.emplace(GetGameData());
-        SetGameDataLink(&*m_online);
-        SetGameNetworkLink(&m_link);
-    }
-    void GoOffline() {
-        if (!m_online) return;
-        SetGameNetworkLink(nullptr);
-        SetGameDataLink(&m_online->Wrapped());
-        m_online.reset();
-    }
+    void GoOnline() { m_online.Enter(m_link); }
+    void GoOffline() { m_online.Leave(); }
     // The copy of each newly announced ant, made the way a peer makes it:
     // the ant's file at its place (four units to the side), its team, the
     // remote bit and the ant's key.
@@ -93,7 +83,7 @@ protected:
     }
 
     AnnouncingLink m_link;
-    std::optional<netloop::OnlineDataLink> m_online;
+    netloop::OnlineScope m_online;
     std::map<GiantAnt*, GiantAnt*> m_copies;
     int32_t m_nextKey = 100;
 };

@@ -11,6 +11,7 @@
 // Deserialize from an object to its copy.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "base/data/SerialStream.h"
@@ -163,6 +164,28 @@ public:
 
 private:
     GameDataLink& m_data;
+};
+
+// A running program's switch into an online game mode: its game data
+// wrapped so that it answers online, and a link registered as the online
+// layer; Leave restores both (also when destroyed).
+class OnlineScope {
+public:
+    ~OnlineScope() { Leave(); }
+    void Enter(GameNetworkLink& link) {
+        m_online.emplace(GetGameData());
+        SetGameDataLink(&*m_online);
+        SetGameNetworkLink(&link);
+    }
+    void Leave() {
+        if (!m_online) return;
+        SetGameNetworkLink(nullptr);
+        SetGameDataLink(&m_online->Wrapped());
+        m_online.reset();
+    }
+
+private:
+    std::optional<OnlineDataLink> m_online;
 };
 
 }  // namespace netloop

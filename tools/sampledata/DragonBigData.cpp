@@ -160,20 +160,21 @@ std::vector<uint8_t> BigDragonParameters(const char16_t* flameClass) {
                TpoNode::Array({TpoNode::Int(0), TpoNode::Float(kBigDragonFlameGrowth),
                                TpoNode::Float(kBigDragonFlameDrag), TpoNode::Int(0),
                                InsectFloats({0.8f, 0.15f, 0.05f, 0.0f})}));
+    AddDragonAiKeys(writer, kBigDragonAiSpeeds);
     return writer.Write(datakit::Endian::Little);
 }
 
 std::string BigDragonBatch() {
-    return "REM The big dragon hovering over the open test grid under pad 0, watched by the free camera\r\n"
-           "REM (pad 1): stick forward glides, A takes off, B breathes its flame stream,\r\n"
-           "REM X blows it off its feet, Y swoops into a gliding flame attack from a glide;\r\n"
-           "REM its landing throws up dirt and shakes the camera.\r\n"
+    return "REM The big dragon made 120 units from the soldier on the open test grid, hunting him\r\n"
+           "REM under its AI: it circles above him, breathes its flame stream at him or swoops into\r\n"
+           "REM gliding flame passes and climbs away, and after a landing now and then stalks him on\r\n"
+           "REM foot with ground attacks; its landings throw up dirt and shake the camera.\r\n"
+           "REM set_player_control 0 puts it under the pad instead (stick forward glides, A takes\r\n"
+           "REM off, B breathes its flame stream, X blows it off its feet, Y swoops into a gliding\r\n"
+           "REM flame attack from a glide).\r\n"
            "build_vehicle_test_scene\r\n"
-           "free_camera 0 1\r\n"
-           "camera_set 0 0 25 -70 12 0 0\r\n"
-           "free_camera_pause 0 0\r\n"
-           "object DragonBig.tpo 0 12 0 0\r\n"
-           "set_player_control 0\r\n";
+           "player 0 0 0 0\r\n"
+           "enemy DragonBig.tpo 0 40 -120 0\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> DragonBigEntries() {

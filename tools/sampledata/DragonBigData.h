@@ -8,8 +8,9 @@
 // clips under the big dragon's animation names (the attack clips breathe
 // flame between their flame-on and flame-off events), the bundle with the
 // muzzle on the snout, a seven-capsule ragdoll in our collision-file form,
-// and the batch "bat/bigdragon.bat" (the big dragon hovering 12 units over
-// the open grid under the pad, the camera free). Our own shapes; pure functions; any thread.
+// and the batch "bat/bigdragon.bat" (the big dragon hovering 40 units up,
+// 120 from the soldier on the open grid, hunting him under its AI). Our own
+// shapes; pure functions; any thread.
 #include <string>
 #include <vector>
 

@@ -313,12 +313,16 @@ std::vector<uint8_t> DragonSmallParameters(const DragonAiSpeeds& speeds) {
                              kDragonFlameSetting[3], kDragonFlameSetting[4]}));
     writer.Add(u"dragom_AttackCaptureSetting",
                InsectFloats({kDragonCaptureSetting[0], kDragonCaptureSetting[1], kDragonCaptureSetting[2]}));
+    AddDragonAiKeys(writer, speeds);
+    return writer.Write(datakit::Endian::Little);
+}
+
+void AddDragonAiKeys(datakit::TpoWriter& writer, const DragonAiSpeeds& speeds) {
     writer.Add(u"dragon_WalkSpeedBase", TpoNode::Float(speeds.walkBase));
     writer.Add(u"dragon_WalkSpeedUp", TpoNode::Float(speeds.walkUp));
     writer.Add(u"dragon_FlySpeedBase", TpoNode::Float(speeds.flyBase));
     writer.Add(u"dragon_FlySpeedUp", TpoNode::Float(speeds.flyUp));
     writer.Add(u"dragon_AiSetting", TpoNode::Array({TpoNode::Int(0)}));
-    return writer.Write(datakit::Endian::Little);
 }
 
 std::string DragonBatch() {

@@ -19,6 +19,7 @@
 
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/InsectShapes.h"
 
 namespace sampledata {
@@ -38,6 +39,8 @@ struct DragonAiSpeeds {
     float walkBase, walkUp, flyBase, flyUp;
 };
 constexpr DragonAiSpeeds kDragonAiSpeeds{0.4f, 0.5f, 0.5f, 0.5f};
+// The big dragon's: a slower walk, a faster flight.
+constexpr DragonAiSpeeds kBigDragonAiSpeeds{0.3f, 0.5f, 0.6f, 0.5f};
 // The sound presets of "se_table", in the dragon's order.
 extern const char16_t* const kDragonSounds[9];
 
@@ -78,6 +81,8 @@ std::vector<uint8_t> DragonModel(const DragonBodySpec& body);
 std::string DragonBatch();
 // "DragonSmall.tpo" with the AI's speeds given.
 std::vector<uint8_t> DragonSmallParameters(const DragonAiSpeeds& speeds = kDragonAiSpeeds);
+// The AI's "dragon_" speed keys and its setting, as both dragons read them.
+void AddDragonAiKeys(datakit::TpoWriter& writer, const DragonAiSpeeds& speeds);
 std::vector<datakit::CpkFileSpec> DragonSmallEntries();
 
 }  // namespace sampledata

@@ -46,15 +46,19 @@ float DragonBase::ApplyLevel(float level, const char* who) {
     return x;
 }
 
-void DragonBase::FindFlightClips() {
+void DragonBase::FindClips(const char16_t* const* names, int32_t count, int32_t* out) {
     xgl::anm::CASController& controller = Model().Controller();
     const int32_t layer = GetMainLayer();
+    if (!controller.IsInitialized() || layer < 0) return;
+    for (int32_t i = 0; i < count; ++i) out[i] = controller.GetAnimationIndex(layer, names[i], false);
+}
+
+void DragonBase::FindFlightClips() {
+    xgl::anm::CASController& controller = Model().Controller();
     if (!controller.IsInitialized()) return;
     const char16_t* const names[kFlightClipCount] = {u"fly_begin", u"fly",     u"glide_start", u"glide",
                                                      m_wingBeatClip, u"glide_end", u"landing", u"wakeup"};
-    if (layer >= 0)
-        for (int32_t i = 0; i < kFlightClipCount; ++i)
-            m_flightClip[i] = controller.GetAnimationIndex(layer, names[i], false);
+    FindClips(names, kFlightClipCount, m_flightClip);
     for (int32_t i = 0; i < 2; ++i) m_glideVariable[i] = controller.FindVariable(kGlideVariables[i]);
 }
 
@@ -148,6 +152,7 @@ void DragonBase::FlightStep() {
     Quaternion::AxisY(cling.up, flightOrientation);
     cling.smoothUp = cling.up;
 
+    velocity = FlightFollowVelocity(velocity);
     worldVelocity = velocity;
     if (cling.manualMotion == 1 || cling.clinging) SetBodyVelocity(velocity);
 }

@@ -24,6 +24,13 @@
 #include "base/math/Quaternion.h"
 #include "base/math/Random.h"
 #include "game/enemies/insects/InsectBase.h"
+#include "game/objects/sync/FlightSteering.h"
+#include "game/objects/sync/HitSyncBuffer.h"
+#include "game/objects/sync/WalkCharacterSyncControl.h"
+
+namespace tpk {
+class SerialStream;
+}
 
 class DragonBase : public InsectBase {
 public:
@@ -35,6 +42,12 @@ public:
     static constexpr const char16_t* kKeySeTable = u"se_table";
     static constexpr const char16_t* kLocatorMuzzle = u"発射口";
     static constexpr float kReferenceLevel = 10.0f;
+    // The AI's keys, read when the dragon is handed to the AI.
+    static constexpr const char16_t* kKeyWalkSpeedBase = u"dragon_WalkSpeedBase";
+    static constexpr const char16_t* kKeyWalkSpeedUp = u"dragon_WalkSpeedUp";
+    static constexpr const char16_t* kKeyFlySpeedBase = u"dragon_FlySpeedBase";
+    static constexpr const char16_t* kKeyFlySpeedUp = u"dragon_FlySpeedUp";
+    static constexpr const char16_t* kKeyAiSetting = u"dragon_AiSetting";
 
     // The shared flight actions.
     enum class Flight : int32_t { kTakeOff, kHover, kGlideStart, kGlide, kGlideEnd, kLanding, kWakeUp, kCount };
@@ -59,6 +72,9 @@ public:
     // Flies off gliding along the current rotation followed by `turn`.
     void LaunchGliding(const tpk::mt::Quaternion& turn);
     bool IsFlying() const { return freeMotion != 0; }
+    // A new wander target around the home point (set by a spawner's launch
+    // before the encounter, by the hunt after it) within `radius`.
+    virtual void PickWanderTarget(float radius) = 0;
 
     // ---- Members ----
     tpk::mt::Vector glideLean{0.0f, 0.0f, 0.0f, 0.0f};
@@ -74,6 +90,40 @@ public:
     int32_t wingBeatTimer = 0;
     std::vector<audio::SePreset> sounds;
     float levelBloodFactor = 1.0f;
+
+    // ---- The AI both dragons share (units, units per second, radians per step, steps) ----
+    tpk::mt::Vector home{0.0f, 0.0f, 0.0f, 1.0f};  // where it roams
+    tpk::mt::Vector wanderTarget{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector wanderSubTarget{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t subTargetTimer = 0;
+    uint8_t subTargetAhead = 0;
+    float walkSpeed = 0.0f, flySpeed = 0.0f;
+    float cruiseTurnLimit = 0.5f, attackTurnLimit = 0.5f;
+    float engageDistance = 100.0f;
+    int32_t aiSetting = 0;
+    int32_t groundTimer = 0;
+    float cooldownFactor = 1.5f;
+    int32_t attackCooldown = 0;
+    uint8_t wanderAhead = 0;
+    float groundStopDistance = 0.0f;
+
+    // ---- Online: what both dragons keep of their peers' state ----
+    static constexpr int32_t kHitNoteSteps = 15;
+    static constexpr float kFlightArrival = 0.5f;
+    // A copy turns its flight orientation this share a step toward the owner's.
+    static constexpr float kAttitudeBlend = 0.1f;
+    struct DragonSync {
+        net::HitSyncBuffer hits;
+        float hitRange = 1.0f;        // the model's bounding radius
+        int32_t hitCountdown = 0;
+        FlightSteering steering;      // the flight sync: the received point, moved on by the velocity
+        uint8_t flightActive = 0;
+        net::RotationSync rotation;   // the whole orientation
+        uint8_t attitudeStale = 1;
+        float receivedSpeed = 0.0f;   // forward flight speed
+        net::WalkCharacterSyncControl walker;
+        uint8_t wasFlying = 0;
+    } sync;
 
 protected:
     // The level's part both dragons share: the level blood factor and the
@@ -94,6 +144,8 @@ protected:
     // Sets the just-landed flag for the step in which the flight state fell to 0.
     void TrackLanding();
     void Land();
+    // Looks `count` clips up by name on the main layer (-1 for a missing one).
+    void FindClips(const char16_t* const* names, int32_t count, int32_t* out);
     // Looks the shared clips and the glide variables up on the main layer.
     void FindFlightClips();
     // Plays main-layer animation `index`; -1 plays nothing and ends the action.
@@ -122,6 +174,60 @@ protected:
     void LoadSounds(const tpk::TpoValue* table, int32_t count);
     // The main layer's speed.
     void SetLayerSpeed(float speed);
+
+    // ---- Online helpers ----
+    // At construction in an online game: bounding radius, flight sync
+    // (active while flying, arrived, no catch-up limit), walker start.
+    void InitDragonSync();
+    // Flight attitude (orientation, forward speed) and position parts.
+    bool WriteAttitude(tpk::SerialStream& stream);
+    bool WritePositionPart(tpk::SerialStream& stream);
+    // Read into the flight sync when `apply`; false (nothing taken, traced
+    // for `who`) for a broken or non-finite part.
+    bool ReadAttitude(tpk::SerialStream& stream, bool apply, const char* who);
+    bool ReadPositionPart(tpk::SerialStream& stream, bool apply, const char* who);
+    // The hit note's countdown, started by the first recorded hit: true on
+    // the step the note is due (the caller sends it; the hits are cleared).
+    bool HitNoteDue();
+    // A hit kept for the peers' blood (online, not forced).
+    void RecordHitForSync(const DamageInfo& damage, int32_t part);
+    // A flying copy: the flight sync's catch-up limit, the attitude blended
+    // toward the owner's, the owner's motion shown.
+    void FollowFlight(float catchUpLimit);
+    // The flying body's velocity with a copy's correction toward its owner.
+    tpk::mt::Vector FlightFollowVelocity(const tpk::mt::Vector& v);
+    // An AI generator state as an int item (a 64-bit one when it needs it).
+    static bool WriteAiState(tpk::SerialStream& stream, uint64_t state);
+
+    // ---- AI helpers ----
+    // A number of the AI's keys; 0 (traced for `who`) when missing.
+    float AiKey(const char16_t* key, const char* who);
+    // The walk and fly speeds, the turn limits and the AI setting from the
+    // "dragon_" keys for the level ratio a (level / 10).
+    void ReadAiSpeeds(float a, const char* who);
+    // The wander target's latch: while latched, a target that fell behind
+    // is replaced (radius `radius`) and the latch cleared (true); unlatched,
+    // it latches once the target is ahead.
+    bool StepWanderLatch(float radius);
+    // Flight steering towards `point` (wandering: the sub-target drawn on
+    // the way to it): forward command `speed`, pitch rate limited with the
+    // yaw term to `turnLimit`, rates scaled by `rateScale`. On the ground it
+    // only asks to take off.
+    void SteerFlight(const tpk::mt::Vector& point, float speed, float turnLimit, bool wander, float rateScale);
+    // Ground steering; true once within `stopDistance`. `flatApproach`: the
+    // forward command is min(D x speed, speed) instead of slowing over the
+    // last tenth of the way to the stop distance.
+    bool SteerWalk(const tpk::mt::Vector& point, float speed, float turnGain, float stopDistance, bool flatApproach);
+    bool TargetWithin(float distance) const;
+    static tpk::mt::Vector AimPoint(GameObjectBase* target) { return target->GetReferencePoint(); }
+    // The position and orientation flight steering starts from (a copy may
+    // steer from what its owner sent).
+    virtual void SteeringBasis(tpk::mt::Vector& at, tpk::mt::Quaternion& orientation) const;
+    // A new wander sub-target was drawn (the owner tells its copies).
+    virtual void OnSubTargetDrawn() {}
+    uint64_t NextAiRandom() { return tpk::mt::RandomStep(seed2); }
+    int32_t AiInt(int32_t n) { return tpk::mt::RandomIntOf(NextAiRandom(), 0, n); }
+    float AiUnit() { return tpk::mt::RandomUnitOf(NextAiRandom()); }
     uint64_t NextObjectRandom() { return tpk::mt::RandomStep(seed1); }
     int32_t ObjectInt(int32_t n) { return tpk::mt::RandomIntOf(NextObjectRandom(), 0, n); }
     float ObjectUnit() { return tpk::mt::RandomUnitOf(NextObjectRandom()); }

@@ -56,6 +56,9 @@ DragonBig::DragonBig(InitParam& param) : DragonBase(param, u"glide_wingbeat") {
             new StateMachineTable::ActionTable::Function<DragonBig>(action, this)));
     motion.ChangeAction(&DragonBig::ActionHover);
     SetLevel(kReferenceLevel);
+    engageDistance = kEngageDistanceBig;
+    cooldownFactor = 1.0f;
+    if (IsOnlineMode()) InitOnlineSync();
 }
 
 DragonBig::~DragonBig() = default;
@@ -65,12 +68,7 @@ void DragonBig::SetupAnimations() {
                                  {u"火炎終了", &DragonBig::OnFlameEndEvent},
                                  {u"飛行開始", &DragonBig::OnFlightStartEvent},
                                  {u"滑空開始", &DragonBig::OnGlideStartedEvent}});
-    xgl::anm::CASController& controller = Model().Controller();
-    const int32_t layer = GetMainLayer();
-    if (!controller.IsInitialized()) return;
-    if (layer >= 0)
-        for (int32_t i = 0; i < kBigClipCount; ++i)
-            clipIndex[i] = controller.GetAnimationIndex(layer, kBigClipNames[i], false);
+    FindClips(kBigClipNames, kBigClipCount, clipIndex);
     FindFlightClips();
 }
 
@@ -100,11 +98,6 @@ void DragonBig::SetLevel(float level) {
     flameRecord.m_ignore_friend = true;
     flameRecord.m_hit_impulse_adjust = kFlameImpactBig;
     flameRecord.m_custom_parameter = m_document.FindValue(kKeyFlameParameter);
-}
-
-bool DragonBig::OnAiActivate() {
-    SetLevel(aiStrength);
-    return true;
 }
 
 // ---- Update ----
@@ -196,6 +189,15 @@ void DragonBig::ChangeFlight(Flight which) {
 }
 
 void DragonBig::OnLandingEntered() {
+    // A copy told to land while still in the air shows them at its first contact.
+    if (IsRemoteCopy() && IsOnlineMode() && !Touched()) {
+        deferredLanding = 1;
+        return;
+    }
+    LandingEffects();
+}
+
+void DragonBig::LandingEffects() {
     const Vector at = GetPosition();
     if (EffectGenUtil* effects = EffectGenUtil::GetInstance()) effects->SpawnDirt(at, GetWorld().GetRow(1), kLandingDirt);
     EffectGenUtil::ShakeCameras(at, kLandingShake, kLandingShakeScale);
@@ -296,6 +298,8 @@ void DragonBig::OnStagger(const DamageInfo& damage) {
     // body out of the world for good.
     if (ragdollStarted) return;
     motion.ChangeAction(&DragonBig::ActionFlinch, const_cast<DamageInfo*>(&damage));
+    // The copies flinch with it.
+    if (IsOnlineMode() && !(damage.flags & DamageFlags::Forced)) pendingFlinch = 1;
 }
 
 void DragonBig::OnKilled(const DamageInfo& damage) {
@@ -303,7 +307,10 @@ void DragonBig::OnKilled(const DamageInfo& damage) {
 }
 
 void DragonBig::OnHitEffect(const DamageInfo& damage) {
-    if (const RefPair* part = PickHitPart(damage)) SpawnHitBlood(part->position, part->normal, damage.amount);
+    const RefPair* part = PickHitPart(damage);
+    // The peers show the same blood from the hit note.
+    if (part && SpawnHitBlood(part->position, part->normal, damage.amount))
+        RecordHitForSync(damage, static_cast<int32_t>(part - &damage.parts[0]));
 }
 
 bool DragonBig::SpawnHitBlood(const Vector& position, const Vector& direction, float amount) {

@@ -16,6 +16,7 @@
 // the pose evaluation's dispatch on the main thread. Units as DragonBase.
 #include <cstdint>
 
+#include "base/data/SerialStream.h"
 #include "game/bullets/BulletBase.h"
 #include "game/enemies/insects/DragonBase.h"
 
@@ -71,6 +72,26 @@ public:
     static constexpr int32_t kMotionActionCount = 13;
     static const BigAction kMotionActions[kMotionActionCount];
 
+    // The AI's actions in their index order (peers exchange the index).
+    static constexpr int32_t kAiActionCount = 7;
+    static const BigAction kAiActions[kAiActionCount];
+    // AI constants: the engage distance, the first and the later wander
+    // radii (units), the attack run's time limit (seconds), the hunt's
+    // height over the target and the pass point's (units).
+    static constexpr float kEngageDistanceBig = 500.0f;
+    static constexpr float kFirstWanderRadius = 100.0f;
+    static constexpr float kWanderRadiusBig = 500.0f;
+    static constexpr float kAttackRunTime = 30.0f;
+    static constexpr float kHuntHeightBig = 70.0f;
+    static constexpr float kPassHeightBig = 30.0f;
+
+    // Object events and sync record parts exchanged with the peers.
+    enum Note : int32_t { kAttackNote = 2, kWanderNote = 4, kGroundNote = 5, kFlinchNote = 6, kHitNote = 7 };
+    enum SyncPart : int32_t { kSyncWalker = 1, kSyncFlight = 2, kSyncAiState = 4, kSyncAttack = 8, kSyncWander = 16,
+                              kSyncGroundTimer = 32 };
+    static constexpr int32_t kSyncParts = 63;
+    static constexpr float kCatchUpWithoutAi = 30.0f;
+
     explicit DragonBig(InitParam& param);
     ~DragonBig() override;
 
@@ -85,11 +106,56 @@ public:
     // ---- Scene and insect slots ----
     void Update(const xgs::game::UpdateContext& context) override;
     bool OnAiActivate() override;
+    void OnAiUpdate(const xgs::game::UpdateContext& context) override;
     void OnDamageReaction(DamageInfo& damage) override;
     void OnStagger(const DamageInfo& damage) override;
     void OnKilled(const DamageInfo& damage) override;
     void OnHitEffect(const DamageInfo& damage) override;
-    void OnlinePreStep() override {}
+    void OnlinePreStep() override;
+    void OnlinePostStep() override;
+
+    // ---- AI (its own record; acts only through the control input) ----
+    // A new wander target within `radius` of the home point, never below it.
+    void PickWanderTarget(float radius) override;
+    void FlyTowards(const tpk::mt::Vector& point, float speed, float turnLimit, bool wander);
+    bool WalkTowards(const tpk::mt::Vector& point, float speed, float turnGain, float stopDistance);
+    // Works the cooldown off by 1 a call while the flame is off; true, with
+    // a new cooldown, once it ran out with the target ahead (online: on
+    // the owner's attack note only).
+    bool IsReadyToAttack();
+    // On the step after a landing (the owner): fly on (2 in 3) or hunt on foot.
+    void DecideAfterLanding();
+    void AiWander(int32_t phase, void* a, void* b);
+    void AiHunt(int32_t phase, void* a, void* b);
+    void AiAttackRun(int32_t phase, void* a, void* b);
+    void AiFlameStrafe(int32_t phase, void* a, void* b);
+    void AiClimb(int32_t phase, void* a, void* b);
+    void AiGroundHunt(int32_t phase, void* a, void* b);
+    void AiGroundAttack(int32_t phase, void* a, void* b);
+    bool IsRunningAi(BigAction action) const { return aiAgent.IsRunning(action); }
+    int32_t GetAiIndex() const { return aiAgent.GetCurrentActionIndex(); }
+    bool IsGroundHunting() const {
+        return IsRunningAi(&DragonBig::AiGroundHunt) || IsRunningAi(&DragonBig::AiGroundAttack);
+    }
+
+    // ---- Online ----
+    // The periodic record: false (nothing written) when nothing is due.
+    bool Serialize(tpk::SerialStream& stream);
+    bool Deserialize(tpk::SerialStream& stream);
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    void WriteSyncRecord(tpk::SerialStream& stream, int32_t parts);
+    // Reads the parts; false (nothing taken, traced) for a broken record.
+    bool ReadSyncRecord(tpk::SerialStream& stream, int32_t parts);
+    // How hard a motion action is to interrupt by a peer's note (higher wins).
+    static int32_t ActionPriority(int32_t motionIndex);
+    // A landing the owner reported: the landing action, or only the ground
+    // state under an action that outranks it.
+    void LandFromNote();
+    void SendAttackNote();
+    void SendWanderNote();
+    void SendGroundNote(int32_t decision);
+    void SendFlinchNote();
+    void SendHitNote();
 
     // ---- Motion actions (shared record), in index order ----
     void ActionTakeOff(int32_t phase, void* a, void* b);
@@ -135,10 +201,24 @@ public:
     float lastBloodAmount = 0.0f;
     float lastBlastStrength = 0.0f, lastHitImpulse = 0.0f;
     StateMachineTable::Agent<DragonBig> motion;
+    // The AI (units, steps; the counters are what the program and tests read).
+    StateMachineTable aiRecord;
+    StateMachineTable::Agent<DragonBig> aiAgent;
+    uint8_t attacking = 0;
+    float attackDistance = 0.0f;
+    uint64_t savedAiState = 0;     // the AI state at an attack run's start (online)
+    uint8_t sequence = 0;          // the sub-target sequence, as the owner sent it
+    uint8_t receivedAttack = 0, ownAttack = 0;
+    int32_t attackRuns = 0, flamePasses = 0, strafes = 0, groundAttacks = 0;
+    // The online state (its dragon part in DragonBase::sync).
+    uint8_t pendingFlinch = 0;
+    uint8_t deferredLanding = 0;
 
 protected:
     void ChangeFlight(Flight which) override;
     void OnLandingEntered() override;
+    void OnSubTargetDrawn() override { SendWanderNote(); }
+    void SteeringBasis(tpk::mt::Vector& at, tpk::mt::Quaternion& orientation) const override;
 
 private:
     void SetupAnimations();
@@ -147,6 +227,14 @@ private:
     void AttackEntered(BigClip clip);
     void AttackLeft();
     void PlayBig(BigClip clip) { PlayIndex(clipIndex[clip]); }
+    void InitOnlineSync();
+    // The landing's dust and camera shake.
+    void LandingEffects();
+    // The coin of an attack run's approach (online: from the state saved at its start).
+    bool DrawPassCoin();
+    // A pass's step: steers to the point above a live target; false when
+    // there is none (back to the hunt) or it has just landed (decided).
+    bool SteerPass(tpk::mt::Vector& point);
 
     int32_t clipIndex[kBigClipCount];
 };

@@ -116,12 +116,7 @@ void DragonSmall::SetupAnimations() {
                                    {u"捕食ダメージ", &DragonSmall::OnCaptureDamage},
                                    {u"捕食開放", &DragonSmall::OnCaptureRelease},
                                    {u"捕食拘束", &DragonSmall::OnCaptureRestraint}});
-    xgl::anm::CASController& controller = Model().Controller();
-    const int32_t layer = GetMainLayer();
-    if (!controller.IsInitialized()) return;
-    if (layer >= 0)
-        for (int32_t i = 0; i < kDragonClipCount; ++i)
-            clipIndex[i] = controller.GetAnimationIndex(layer, kDragonClipNames[i], false);
+    FindClips(kDragonClipNames, kDragonClipCount, clipIndex);
     FindFlightClips();
 }
 

@@ -48,12 +48,6 @@ public:
     static constexpr const char16_t* kKeyRagdollReactionScale = u"dragon_RagdollReactionScale";
     static constexpr const char16_t* kKeyAttackBulletSetting = u"dragon_AttackBulletSetting";
     static constexpr const char16_t* kKeyAttackCaptureSetting = u"dragom_AttackCaptureSetting";
-    // The AI's keys, read when the dragon is handed to the AI.
-    static constexpr const char16_t* kKeyWalkSpeedBase = u"dragon_WalkSpeedBase";
-    static constexpr const char16_t* kKeyWalkSpeedUp = u"dragon_WalkSpeedUp";
-    static constexpr const char16_t* kKeyFlySpeedBase = u"dragon_FlySpeedBase";
-    static constexpr const char16_t* kKeyFlySpeedUp = u"dragon_FlySpeedUp";
-    static constexpr const char16_t* kKeyAiSetting = u"dragon_AiSetting";
 
     // Attachment entries: muzzle, capture volume, hold point.
     static constexpr const char16_t* kLocatorCapture = u"捕食判定";
@@ -154,7 +148,7 @@ public:
 
     // ---- AI (its own record; acts only through the control input) ----
     // A new wander target around the home point, flattened to a quarter in height.
-    void PickWanderTarget(float radius);
+    void PickWanderTarget(float radius) override;
     // Flight steering towards `point` (or, wandering, the sub-target drawn
     // on the way to it): forward command `speed`, pitch rate limited with
     // the yaw term to `turnLimit`, rates scaled by `rateScale`. On the
@@ -224,11 +218,6 @@ public:
     float captureEventDamage = 0.0f;
     float captureAnimationSpeed = kCaptureSpeedLow;
     audio::SoundPlaybackRef carriedSound;
-    // Where the AI roams (set by a spawner's launch before the encounter).
-    tpk::mt::Vector home{0.0f, 0.0f, 0.0f, 1.0f};
-    tpk::mt::Vector wanderTarget{0.0f, 0.0f, 0.0f, 1.0f};
-    tpk::mt::Vector wanderSubTarget{0.0f, 0.0f, 0.0f, 1.0f};
-    int32_t subTargetTimer = 0;
     // What the program and the tests read: volleys fired, flames made, the
     // last volley's aim and shot directions, captures and releases heard,
     // the last limp push (blast strength or hit impulse length).
@@ -244,19 +233,9 @@ public:
     // The AI (units, units per second, radians per step, steps).
     StateMachineTable aiRecord;
     StateMachineTable::Agent<DragonSmall> aiAgent;
-    float walkSpeed = 0.0f, flySpeed = 0.0f;
-    float cruiseTurnLimit = 0.5f, attackTurnLimit = 0.5f;
-    float engageDistance = kEngageDistance;
-    int32_t aiSetting = 0;
-    int32_t groundTimer = 0;
-    uint8_t subTargetAhead = 0;
-    float cooldownFactor = 1.5f;
-    int32_t attackCooldown = 0;
-    uint8_t wanderAhead = 0;
     float fireDistance = 0.0f;
     int32_t shotsLeft = 0, shotTimer = 0, shotInterval = kShotInterval;
     uint8_t fired = 0;
-    float groundStopDistance = 0.0f;
     int32_t retargetTimer = 0;
     // Flame passes made and attack requests of the passes (program and tests read them).
     int32_t passes = 0, passShots = 0;
@@ -276,12 +255,6 @@ private:
     void FadeCarriedSound();
     void LimitRagdollSpeeds();
     static void OnCaptureEvent(PhantomProbe* probe, int32_t event, int32_t remote, uint64_t userData);
-    uint64_t NextAiRandom() { return tpk::mt::RandomStep(seed2); }
-    int32_t AiInt(int32_t n) { return tpk::mt::RandomIntOf(NextAiRandom(), 0, n); }
-    float AiUnit() { return tpk::mt::RandomUnitOf(NextAiRandom()); }
-    float AiKey(const char16_t* key);
-    tpk::mt::Vector AimPoint(GameObjectBase* target) const { return target->GetReferencePoint(); }
-    bool TargetWithin(float distance) const;
 
     int32_t clipIndex[kDragonClipCount];
 };

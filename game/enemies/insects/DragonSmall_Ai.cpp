@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/text/DebugPrint.h"
-#include "base/text/Utf.h"
 #include "base/math/Random.h"
 #include "base/math/Rotation.h"
 #include "game/enemies/insects/DragonSmall.h"
@@ -26,8 +24,6 @@ const DragonSmall::DragonAction DragonSmall::kAiActions[kAiActionCount] = {
 
 namespace {
 
-constexpr float kSteerRate = 0.015f;
-constexpr float kBankRate = 0.05f;
 constexpr float kHuntHeight = 70.0f;
 constexpr float kPassLift = 10.0f;
 constexpr float kPassNearSq = 400.0f;
@@ -36,31 +32,11 @@ Vector DragonAiAt(const Vector& v) { return {v.x, v.y, v.z, 1.0f}; }
 
 }  // namespace
 
-float DragonSmall::AiKey(const char16_t* key) {
-    const tpk::TpoValue* value = m_document.FindValue(key);
-    if (!value) {
-        // Without the key the speeds fall to their floors; the trace says why.
-        tpk::DebugPrint("DragonSmall::OnAiActivate( key %s missing: 0 )\n", tpk::text::Utf16ToUtf8(key).c_str());
-        return 0.0f;
-    }
-    return ParameterFloat(value, 0.0f, key);
-}
-
 bool DragonSmall::OnAiActivate() {
     SetLevel(aiStrength);
     const float a = SafeLevel(aiStrength, "DragonSmall::OnAiActivate") / kReferenceLevel;
     engageDistance = kEngageDistance;
-    const float b = AiKey(kKeyWalkSpeedBase);
-    walkSpeed = std::clamp((b * a - b) * AiKey(kKeyWalkSpeedUp) + b, 0.1f, 1.0f) * 60.0f;
-    const float g = AiKey(kKeyFlySpeedBase);
-    flySpeed = std::clamp((g * a - g) * AiKey(kKeyFlySpeedUp) + g, 0.2f, 2.0f) * 60.0f;
-    // A base of 0 (or less) has no ratio to the floor: the limits stay at theirs.
-    const float q = g > 0.0f ? flySpeed / 60.0f / g : 1.0f;
-    attackTurnLimit = std::max(q * 0.5f, 0.5f);
-    cruiseTurnLimit = std::max(q * 0.05f, 0.5f);
-    const tpk::TpoValue* setting = m_document.FindValue(kKeyAiSetting);
-    const tpk::TpoValue* first = setting ? setting->GetElement(0) : nullptr;
-    aiSetting = first ? first->GetInt(0) : 0;
+    ReadAiSpeeds(a, "DragonSmall::OnAiActivate");
 
     home = DragonAiAt(GetPosition());
     PickWanderTarget(kWanderRadius);
@@ -86,21 +62,12 @@ void DragonSmall::OnAiUpdate(const xgs::game::UpdateContext& context) {
     // With no action running the AI writes nothing.
     if (!aiRecord.current) return;
     input.Clear();
-    const Vector at = GetPosition();
-    const float d = tpk::mt::Vec3Dot(tpk::mt::Vec3Sub(wanderTarget, at), GetForward());
-    if (wanderAhead) {
-        // Passed: a new target at once; else one at least every minute.
-        if (d < 0.0f) {
-            PickWanderTarget(kWanderRadius);
-            wanderAhead = 0;
-            retargetTimer = kRetargetSteps;
-        }
-        if (retargetTimer-- <= 0) {
-            PickWanderTarget(kWanderRadius);
-            retargetTimer = kRetargetSteps;
-        }
-    } else if (d >= 0.0f) {
-        wanderAhead = 1;
+    // Passed: a new target at once; else one at least every minute.
+    const bool latched = wanderAhead != 0;
+    if (StepWanderLatch(kWanderRadius)) retargetTimer = kRetargetSteps;
+    if (latched && retargetTimer-- <= 0) {
+        PickWanderTarget(kWanderRadius);
+        retargetTimer = kRetargetSteps;
     }
     --groundTimer;
     StateMachine::Step(aiRecord, context);
@@ -113,67 +80,11 @@ void DragonSmall::PickWanderTarget(float radius) {
 }
 
 void DragonSmall::FlyTowards(const Vector& point, float speed, float turnLimit, bool wander, float rateScale) {
-    if (!IsFlying()) {
-        input.commands[0] = 1;
-        return;
-    }
-    const Vector at = GetPosition();
-    Vector steer = point;
-    if (wander) {
-        const float e = tpk::mt::Vec3Dot(tpk::mt::Vec3Sub(wanderSubTarget, at), GetForward());
-        if (subTargetAhead && e <= 0.0f)
-            subTargetTimer = 0;
-        else if (!subTargetAhead && e > 0.0f)
-            subTargetAhead = 1;
-        if (subTargetTimer-- <= 0 && !IsRemoteCopy()) {
-            subTargetTimer = 300 + AiInt(900);
-            Vector d = tpk::mt::Vec3Sub(point, at);
-            const float reach = flySpeed * 50.0f;
-            if (tpk::mt::Vec3Length(d) > reach) tpk::mt::Vec3SetLength(d, reach);
-            Vector side{-d.z, 0.0f, d.x, 0.0f};
-            if (tpk::mt::Vec3LengthSq(side) > 0.0f) tpk::mt::Vec3Normalize(side);
-            const float f = flySpeed;
-            const float sideways = AiUnit() * 2.0f * f - f;
-            const float rise = AiUnit() * f * 0.5f;
-            wanderSubTarget = {at.x + d.x + side.x * sideways, at.y + d.y + rise, at.z + d.z + side.z * sideways, 1.0f};
-            subTargetAhead = 0;
-        }
-        steer = wanderSubTarget;
-    }
-    // Into the dragon's frame: the flight orientation's inverse turn.
-    const Quaternion inverse{-flightOrientation.x, -flightOrientation.y, -flightOrientation.z, flightOrientation.w};
-    Vector local;
-    tpk::mt::QuatRotateVec3(local, tpk::mt::Vec3Sub(steer, at), inverse);
-    const float yaw = tpk::mt::WrapAngle(std::atan2(local.x, local.z));
-    const float pitch = tpk::mt::WrapAngle(std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)));
-    const float bank = tpk::mt::WrapAngle(std::atan2(local.x, std::fabs(local.y)));
-    float pitchRate = -pitch * kSteerRate;
-    const float yawTerm = yaw * kSteerRate;
-    const float length = std::sqrt(yawTerm * yawTerm + pitchRate * pitchRate);
-    if (length > turnLimit) pitchRate *= turnLimit / length;
-    input.move.z = speed;
-    input.second = {pitchRate * rateScale, 0.0f, -bank * kBankRate * rateScale, 1.0f};
+    SteerFlight(point, speed, turnLimit, wander, rateScale);
 }
 
 bool DragonSmall::WalkTowards(const Vector& point, float speed, float turnGain, float stopDistance) {
-    const tpk::mt::Matrix& world = GetWorld();
-    const Vector r = tpk::mt::Vec3Sub(point, world.GetRow(3));
-    // A point well below the dragon's plane (a ledge under it) is walked to straight.
-    if (!(tpk::mt::Vec3Dot(r, world.GetRow(1)) > -1.0f)) {
-        input.move.z = speed;
-        return false;
-    }
-    const float f = tpk::mt::WrapAngle(std::atan2(tpk::mt::Vec3Dot(r, world.GetRow(0)), tpk::mt::Vec3Dot(r, world.GetRow(2))));
-    input.turn = std::clamp(f * turnGain * 0.1f, -turnGain, turnGain);
-    const float distance = tpk::mt::Vec3Length(r);
-    if (distance <= stopDistance) return true;
-    if (std::fabs(f) < tpk::mt::kPi * 0.25f) input.move.z = std::min((distance - stopDistance) * 0.1f * speed, speed);
-    return false;
-}
-
-bool DragonSmall::TargetWithin(float distance) const {
-    GameObjectBase* target = GetLiveTarget();
-    return target && tpk::mt::Vec3Length(tpk::mt::Vec3Sub(AimPoint(target), GetPosition())) < distance;
+    return SteerWalk(point, speed, turnGain, stopDistance, false);
 }
 
 bool DragonSmall::IsReadyToAttack() {

@@ -109,19 +109,19 @@ void FollowWalker(InsectBase& insect, net::WalkCharacterSyncControl& walker, flo
     else ShowOwnMotion(insect);
 }
 
-bool WriteHits(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float range) {
+bool WriteHits(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float range, bool floatDamage) {
     bool ok = stream.WriteInt8(static_cast<int8_t>(hits.Count()));
     for (int32_t i = 0; i < hits.Count(); ++i) {
         const net::HitSyncBuffer::Entry& hit = hits.FromOldest(i);
         ok = stream.WriteDirection(hit.point, range / 255.0f) && ok;
         ok = stream.WriteDirection(hit.second, 1.0f / 255.0f) && ok;
-        ok = stream.WriteInt8(net::DamageByte(hit.damage)) && ok;
+        ok = (floatDamage ? stream.WriteFloat(hit.damage) : stream.WriteInt8(net::DamageByte(hit.damage))) && ok;
     }
     return ok;
 }
 
 bool ReadHits(tpk::SerialStream& stream, const InsectBase& insect, float range,
-              const std::function<void(const Vector&, const Vector&, float)>& spray) {
+              const std::function<void(const Vector&, const Vector&, float)>& spray, bool floatDamage) {
     const int64_t count = stream.ReadInt();
     if (stream.IsFailed() || count < 0) {
         tpk::DebugPrint("insect hits( broken count )\n");
@@ -133,14 +133,19 @@ bool ReadHits(tpk::SerialStream& stream, const InsectBase& insect, float range,
         Vector point{0.0f, 0.0f, 0.0f, 1.0f}, normal{0.0f, 0.0f, 0.0f, 0.0f};
         stream.ReadDirection(point, range / 255.0f);
         stream.ReadDirection(normal, 1.0f / 255.0f);
-        const int64_t damage = stream.ReadInt();
-        if (stream.IsFailed() || damage < -127 || damage > 127) {
+        float ratio = 0.0f;
+        if (floatDamage) {
+            ratio = stream.ReadFloat();
+        } else {
+            const int64_t damage = stream.ReadInt();
+            ratio = damage < -127 || damage > 127 ? NAN : static_cast<float>(damage) / 127.0f;
+        }
+        if (stream.IsFailed() || !std::isfinite(ratio) || !Finite(point) || !Finite(normal)) {
             tpk::DebugPrint("insect hits( broken hit %d )\n", static_cast<int32_t>(i));
             return false;
         }
         point.w = 1.0f;
-        spray(Vector::Transform(point, world), ToWorldDirection(normal, world),
-              static_cast<float>(damage) / 127.0f * insect.maxDurability);
+        spray(Vector::Transform(point, world), ToWorldDirection(normal, world), ratio * insect.maxDurability);
     }
     return true;
 }

@@ -43,14 +43,15 @@ void ShowOwnMotion(InsectBase& insect);
 
 // The hit list of a hit event: the count, then per hit from the oldest its
 // point (direction word, scale range / 255), normal (scale 1 / 255) and
-// damage byte.
-bool WriteHits(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float range);
+// damage byte (with `floatDamage` a float item, relative to the maximum).
+bool WriteHits(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float range, bool floatDamage = false);
 // Reads such a list and hands each hit (point and normal turned into the
 // world by the insect's matrix, damage in durability) to `spray`; a count
 // above kMaxHits stops there, a short or broken list stops at the break
 // (traced). False when the list was broken.
 bool ReadHits(tpk::SerialStream& stream, const InsectBase& insect, float range,
-              const std::function<void(const tpk::mt::Vector&, const tpk::mt::Vector&, float)>& spray);
+              const std::function<void(const tpk::mt::Vector&, const tpk::mt::Vector&, float)>& spray,
+              bool floatDamage = false);
 // The light hit: the oldest hit's packed direction byte and its damage byte.
 bool WriteLightHit(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float range);
 bool ReadLightHit(tpk::SerialStream& stream, const InsectBase& insect, float range,

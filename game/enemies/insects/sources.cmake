@@ -12,9 +12,13 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GiantSpider_Ai.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GiantSpider_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DragonBase_Ai.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DragonBase_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonSmall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonSmall_Ai.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonBig.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DragonBig_Ai.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DragonBig_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpiderNet.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Nephila.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Nephila_Ai.cpp

@@ -20,40 +20,7 @@ namespace dragon_big_test {
 
 using tpk::mt::Vector;
 
-class DragonBigTest : public dragontest::DragonSmallTest {
-protected:
-    void SetUp() override {
-        DragonSmallTest::SetUp();
-        if (HasFatalFailure()) return;
-        WriteEntries(sampledata::DragonBigEntries());
-        m_manager->RequestLoad(u"app:/object/DragonBig.rab", 4, 0);
-        m_manager->Flush();
-        BulletMtSystem::CreateInstance(0);
-    }
-    // A big dragon of the sample file (or of `file`) with its feet at (x, y, z), on team 1.
-    DragonBig* Big(float x = 0.0f, float y = 40.0f, float z = 0.0f, const char16_t* file = u"app:/object/DragonBig.tpo") {
-        tpk::mt::Matrix world = animtest::Translation(x, y, z);
-        DragonBig::InitParam param;
-        auto* dragon = dynamic_cast<DragonBig*>(m_system->CreateSceneObjectFromParameters(&world, file, param));
-        if (dragon) dragon->SetTeam(1, true);
-        return dragon;
-    }
-    // Under the AI pass, whose input the test writes.
-    void Driven(DragonBig* dragon) {
-        dragon->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);
-        Frames(1);
-    }
-    // Steps one at a time, counting the flame sprites made, until `done` or `most` steps.
-    template <typename F>
-    size_t StepCounting(F done, int most) {
-        size_t made = 0;
-        for (int i = 0; i < most && !done(); ++i) {
-            Frames(1);
-            made += TakeAcids<FlameBullet02>().size();
-        }
-        return made;
-    }
-};
+using dragontest::DragonBigTest;
 
 TEST_F(DragonBigTest, ANewBigDragonHoversWithItsClipsMuzzleRagdollNodesAndSounds) {
     DragonBig* dragon = Big();

@@ -16,8 +16,10 @@ protected:
         state.rightTrigger = fire ? 255 : 0;
         m_pads.Set(0, state);
     }
-    // The started program's soldier after ten frames, with the weapon of
-    // that slot in hand; null (a failure recorded) otherwise.
+    // The soldiers the batch starts, one a local player.
+    virtual size_t Players() const { return 1; }
+    // The started program's soldier of player 0 after ten frames, with the
+    // weapon of that slot in hand; null (a failure recorded) otherwise.
     AssultSoldier* Settle(testsupport::ProbedApplication& app, int slot) {
         EXPECT_TRUE(app.IsStarted());
         xgs::game::System* scene = xgs::game::System::GetInstance();
@@ -25,13 +27,16 @@ protected:
         Buttons(false);
         Frames(app, 10, 3);
         const auto soldiers = LiveOf<AssultSoldier>(*scene);
-        EXPECT_EQ(soldiers.size(), 1u);
-        if (soldiers.size() != 1) return nullptr;
+        EXPECT_EQ(soldiers.size(), Players());
+        AssultSoldier* first = nullptr;
+        for (AssultSoldier* soldier : soldiers)
+            if (soldier->playerIndex == 0) first = soldier;
+        if (soldiers.size() != Players() || !first) return nullptr;
         for (int i = 0; i < slot; ++i) {
-            soldiers[0]->NextWeapon();
+            first->NextWeapon();
             Frames(app, 20, 3);
         }
-        return soldiers[0];
+        return first;
     }
 };
 

@@ -9,7 +9,6 @@
 // data lacks.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -32,24 +31,6 @@ class SupportProgramTest : public programgl::DeviceProgramTest {
 protected:
     const char* Batch() const override { return "support.bat"; }
     size_t Players() const override { return 2; }
-    // Devices of that class in the order they appeared, while the trigger
-    // is pulled every other half second until `count` are out.
-    template <typename T>
-    std::vector<Handle> Fire(testsupport::ProbedApplication& app, size_t count, int frames) {
-        xgs::game::System& scene = *xgs::game::System::GetInstance();
-        std::vector<Handle> fired;
-        for (int frame = 0; frame < frames && fired.size() < count; ++frame) {
-            Buttons(frame % 16 < 8);
-            Frames(app, 1, 3);
-            for (T* device : LiveOf<T>(scene)) {
-                const bool known = std::any_of(fired.begin(), fired.end(),
-                                               [&](const Handle& h) { return h.Lock().Get() == device; });
-                if (!known) fired.emplace_back(device->LockSelf());
-            }
-        }
-        Buttons(false);
-        return fired;
-    }
     static AssultSoldier* Other(xgs::game::System& scene) {
         for (AssultSoldier* soldier : LiveOf<AssultSoldier>(scene))
             if (soldier->playerIndex == 1) return soldier;
@@ -71,7 +52,7 @@ TEST_F(SupportProgramTest, AThrownUnitHealsBothSoldiersWithBeamsThatFadeInAndOut
     xgs::game::System& scene = *xgs::game::System::GetInstance();
     AssultSoldier* other = Other(scene);
     ASSERT_NE(other, nullptr);
-    std::vector<Handle> units = Fire<SupportUnitBullet01>(app, 1, 200);
+    std::vector<Handle> units = Throw<SupportUnitBullet01>(app, 1, 200);
     ASSERT_EQ(units.size(), 1u) << "a unit thrown";
     const xgs::game::SceneObjectHandle keep = units[0].Lock();
     ASSERT_TRUE(keep);
@@ -121,7 +102,7 @@ TEST_F(SupportProgramTest, TwoUnitsThrownOneAfterTheOtherBothStayOnTheGround) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::ProbedApplication app(Options());
     ASSERT_NE(Settle(app, 0), nullptr);
-    std::vector<Handle> units = Fire<SupportUnitBullet01>(app, 2, 400);
+    std::vector<Handle> units = Throw<SupportUnitBullet01>(app, 2, 400);
     ASSERT_EQ(units.size(), 2u) << "two units thrown";
     Frames(app, 90, 3);
     for (size_t i = 0; i < units.size(); ++i) {
@@ -141,7 +122,7 @@ TEST_F(SupportProgramTest, AMarkerOnTheGridStandsInItsSidesLockOnConeAndBurstsOn
     AssultSoldier* shooter = Settle(app, 1);
     ASSERT_NE(shooter, nullptr);
     xgs::game::System& scene = *xgs::game::System::GetInstance();
-    std::vector<Handle> markers = Fire<TargetMarkerBullet01>(app, 1, 200);
+    std::vector<Handle> markers = Throw<TargetMarkerBullet01>(app, 1, 200);
     ASSERT_EQ(markers.size(), 1u) << "a marker fired";
     Handle held = markers[0];
     {

@@ -14,6 +14,7 @@
 #include "game/enemies/nests/NestEffects.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/GameObjectMessage.h"
+#include "game/soldiers/PaleWing.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
@@ -21,7 +22,6 @@ using tpk::mt::Vector;
 namespace {
 
 constexpr float kSupportTurn = 6.2831853f;
-SupportUnitBullet01::WingTest g_wingTest = nullptr;
 // How fast the star dust scrolls along the two dust strands, three passes each.
 constexpr float kDustSpeedsA[3] = {0.1f, 0.176f, 0.252f};
 constexpr float kDustSpeedsB[3] = {0.045f, 0.073f, 0.101f};
@@ -39,8 +39,6 @@ float EndTaper(uint32_t i, uint32_t n) {
 }
 
 }  // namespace
-
-void SupportUnitBullet01::SetWingTest(WingTest test) { g_wingTest = test; }
 
 uint32_t SupportUnitBullet01::BeamPoints(float radius) {
     const float points = std::max(radius * 1.6f, static_cast<float>(kFewestBeamPoints));
@@ -171,7 +169,8 @@ void SupportUnitBullet01::Invoke(GameObjectBase* object) {
         default:
             break;
     }
-    if (m_mode == kRefill && !(g_wingTest && g_wingTest(*object))) return;
+    // A refill shows its beam only to the soldiers whose wings it feeds.
+    if (m_mode == kRefill && !dynamic_cast<const PaleWing*>(object)) return;
     Linked& entry = m_links[object];
     if (entry.handle.Expired()) entry = {Handle(object->LockSelf()), Link{}};
 }

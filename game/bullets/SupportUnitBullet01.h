@@ -10,7 +10,7 @@
 // 2 lowers the damage taken this step to max(a, a x factor), 3 raises the
 // attack this step to min(a, a x factor), so two units do not stack. A
 // glowing beam of four strands links the unit to each object it works on
-// (in mode 1 to wing soldiers only), fading in and out over 30 frames, and
+// (in mode 1 to Daze Vavers only), fading in and out over 30 frames, and
 // eight rings sweep up over its working sphere. It shows the record's
 // static model or, without one, the animated model (its "wakeup" played
 // once it sticks; an animated unit ignores human characters).
@@ -45,11 +45,6 @@ public:
     static constexpr uint32_t kMostBeamPoints = 1024;
     static constexpr int32_t kRingPoints = 64;
     static constexpr int32_t kRingCount = 8;
-
-    // Whether an object is a wing soldier, the only kind a refilling unit
-    // links; registered by the layer that has them. Until then none is.
-    using WingTest = bool (*)(const GameObjectBase& object);
-    static void SetWingTest(WingTest test);
 
     struct Link {
         float m_strength = 0.0f;  // 0 to 1

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 #include "platform/os/TraceLine.h"
@@ -463,8 +464,54 @@ struct LeafRay : btCollisionWorld::RayResultCallback {
     }
 };
 
+// A box is met on its slabs, exactly. The library's convex cast stops short
+// of a large box's face by up to a tenth of a unit and misses the face
+// altogether from closer than that, so a ray starting just above a floor
+// would pass through it. A ray that starts inside meets nothing, as with
+// every other convex shape.
+void RayBox(RayContext& ctx, const Shape* shape, const btTransform& leafT) {
+    const Vector4& half = shape->Native()->halfExtents;
+    const float extents[3] = {half.x, half.y, half.z};
+    const btTransform inverse = leafT.inverse();
+    const btVector3 a = inverse(ctx.from.getOrigin());
+    const btVector3 d = inverse(ctx.to.getOrigin()) - a;
+    float enter = -std::numeric_limits<float>::max();
+    float leave = std::numeric_limits<float>::max();
+    btVector3 normal(0, 0, 0);
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0.0f) {
+            if (a[i] < -extents[i] || a[i] > extents[i]) return;
+            continue;
+        }
+        float in = (-extents[i] - a[i]) / d[i];
+        float out = (extents[i] - a[i]) / d[i];
+        float side = -1.0f;
+        if (in > out) {
+            std::swap(in, out);
+            side = 1.0f;
+        }
+        if (in > enter) {
+            enter = in;
+            normal = btVector3(0, 0, 0);
+            normal[i] = side;
+        }
+        leave = std::min(leave, out);
+    }
+    if (!(enter >= 0.0f) || enter > leave || !(enter < ctx.collector->earlyOutFraction)) return;
+    RayHit hit;
+    hit.fraction = enter;
+    hit.normal = FromBt(leafT.getBasis() * normal);
+    hit.object = ctx.object;
+    hit.path = ctx.path;
+    ctx.collector->AddRayHit(hit);
+}
+
 void RayLeaf(RayContext& ctx, const Shape* shape, const btCollisionShape* native, const btTransform& leafT) {
     if (ctx.collector->earlyOutFraction <= 0.0f) return;
+    if (shape->GetType() == ShapeType::Box) {
+        RayBox(ctx, shape, leafT);
+        return;
+    }
     LeafRay callback;
     callback.ctx = &ctx;
     callback.leaf = shape;

@@ -6,7 +6,6 @@
 // or a custom parameter child the sample data lacks.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <vector>
 
 #include "AimRig.h"
@@ -28,24 +27,6 @@ using Handle = tpk::ut::WeakPtr<xgs::game::SceneObject>;
 class DevicesProgramTest : public programgl::DeviceProgramTest {
 protected:
     const char* Batch() const override { return "devices.bat"; }
-    // Devices of that class in the order they appeared, while the trigger
-    // is pulled every other frame until `count` are out (at most `frames`).
-    template <typename T>
-    std::vector<Handle> Throw(testsupport::ProbedApplication& app, size_t count, int frames) {
-        xgs::game::System& scene = *xgs::game::System::GetInstance();
-        std::vector<Handle> thrown;
-        for (int frame = 0; frame < frames && thrown.size() < count; ++frame) {
-            Buttons(frame % 16 < 8);
-            Frames(app, 1, 3);
-            for (T* device : LiveOf<T>(scene)) {
-                const bool known = std::any_of(thrown.begin(), thrown.end(),
-                                               [&](const Handle& h) { return h.Lock().Get() == device; });
-                if (!known) thrown.emplace_back(device->LockSelf());
-            }
-        }
-        Buttons(false);
-        return thrown;
-    }
 };
 
 TEST_F(DevicesProgramTest, ABombSticksWhereItLandsAndGoesOffOnTheSecondButton) {

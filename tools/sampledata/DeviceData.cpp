@@ -429,9 +429,10 @@ std::vector<uint8_t> SupportUnitModel() {
                         {{0.03f, 0.25f, 0.03f}, {0.38f, 0.75f, 0.22f}, {0.2f, 0.8f, 0.4f, 1.0f}}});
 }
 
-// Two support units. Each sticks where it lands and for twenty seconds heals
-// everyone within 8 units by 0.3 a step (18 a second), with green beams to
-// the soldiers it works on and rings sweeping over its reach.
+// Two support units. Each sticks where it lands, some ten units ahead of
+// the thrower, and for twenty seconds heals everyone within 12 units (the
+// thrower too) by 0.3 a step (18 a second), with green beams to the
+// soldiers it works on and rings sweeping over its reach.
 std::vector<uint8_t> SupportLauncherParameters() {
     const TpoNode custom = TpoNode::Array({TpoNode::Int(0), DeviceFloats({0.0f, 0.9f, 0.0f})});
     datakit::WeaponParamWriter writer;
@@ -439,7 +440,7 @@ std::vector<uint8_t> SupportLauncherParameters() {
     writer.Set(u"AmmoCount", TpoNode::Int(2));
     writer.Set(u"ReloadTime", TpoNode::Int(600));
     writer.Set(u"AmmoGravityFactor", TpoNode::Float(1.0f));
-    writer.Set(u"AmmoExplosion", TpoNode::Float(8.0f));
+    writer.Set(u"AmmoExplosion", TpoNode::Float(12.0f));
     writer.Set(u"ShellCase", TpoNode::Array({}));
     writer.Set(u"MuzzleFlash", TpoNode::String(u""));
     writer.Set(u"AmmoModel", TpoNode::String(kSupportUnitArchive));
@@ -450,12 +451,13 @@ std::vector<uint8_t> SupportLauncherParameters() {
 
 // Markers fired onto a surface: their entry lets the side's lock-on weapons
 // lock twice as fast and from half as far again, more than once each; the
-// second button bursts every marker still standing.
+// second button bursts every marker still standing. Fired level from the
+// shoulder at a unit a step under full gravity, a marker comes down on flat
+// ground some 25 units ahead, well within sight.
 std::vector<uint8_t> MarkerLauncherParameters() {
     const TpoNode custom = TpoNode::Array({TpoNode::Float(2.0f), TpoNode::Float(1.5f), TpoNode::Int(1)});
     datakit::WeaponParamWriter writer;
-    DeviceKeys(writer, {u"TargetMarkerBullet01", 3.0f, 300, 0.0f, 0.3f, {1.0f, 0.35f, 0.2f, 1.0f}, &custom, 20}, 6, 240);
-    writer.Set(u"AmmoGravityFactor", TpoNode::Float(0.2f));
+    DeviceKeys(writer, {u"TargetMarkerBullet01", 1.0f, 300, 0.0f, 0.3f, {1.0f, 0.35f, 0.2f, 1.0f}, &custom, 20}, 6, 240);
     return writer.Write(u"Weapon_BasicShoot");
 }
 

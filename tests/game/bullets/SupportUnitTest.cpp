@@ -2,8 +2,9 @@
 // points from the radius, the heal of everyone inside (the edge included,
 // hostiles too) noticed to its shooter, the friendly-only refill, guard and
 // power that two units do not stack, the links that fade in and out over 30
-// frames while the effect stops at once, a refill that links wing soldiers
-// only, and the taper of a beam's strands.
+// frames while the effect stops at once, a refill that links no soldier but
+// a Daze Vaver (the Vaver's own tests link one), and the taper of a beam's
+// strands.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,14 +33,6 @@ public:
     std::vector<HealNoticeInfo> notices;
 };
 
-// The stand-in of the wing soldier class.
-class WingSoldier : public Character {
-public:
-    using Character::Character;
-};
-
-bool IsWing(const GameObjectBase& object) { return dynamic_cast<const WingSoldier*>(&object) != nullptr; }
-
 class SupportUnitTest : public bullettest::SolidScene {
 protected:
     void SetUp() override {
@@ -47,12 +40,6 @@ protected:
         AddFloor(8, 5.0f, 0.0f);
         m_scene->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<Character>>(u"Character"));
         m_scene->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<Healer>>(u"Healer"));
-        m_scene->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<WingSoldier>>(u"WingSoldier"));
-        SupportUnitBullet01::SetWingTest(&IsWing);
-    }
-    void TearDown() override {
-        SupportUnitBullet01::SetWingTest(nullptr);
-        SolidScene::TearDown();
     }
     template <typename T>
     T* Make(const char16_t* kind, const Vector& at, TeamID team, float durability = 50.0f) {
@@ -176,7 +163,7 @@ TEST_F(SupportUnitTest, RefillGuardAndPowerReachFriendsOnlyAndTwoUnitsDoNotStack
         EXPECT_FLOAT_EQ(friendly->reserve, c.reaches && c.mode == 1 ? std::min(50.0f + 5.0f * 2 * 3, 100.0f) : 50.0f);
         EXPECT_FLOAT_EQ(hostile->reserve, 50.0f);
         EXPECT_EQ(first->FindLink(friendly) != nullptr, c.reaches && c.mode != 1)
-            << "a refill links wing soldiers only";
+            << "a refill links Daze Vavers only";
         first->Remove();
         second->Remove();
         Frames(1);
@@ -190,17 +177,16 @@ TEST_F(SupportUnitTest, RefillGuardAndPowerReachFriendsOnlyAndTwoUnitsDoNotStack
     }
 }
 
-TEST_F(SupportUnitTest, ARefillLinksAWingSoldierAndTheBeamFadesOverThirtyFramesWhileTheEffectStopsAtOnce) {
-    WingSoldier* wing = Make<WingSoldier>(u"WingSoldier", P(2, 0, 0), 0);
-    wing->reserve = 0.0f;
-    SupportUnitBullet01* unit = Throw(1, 1.0f, 5.0f);
+TEST_F(SupportUnitTest, ALinkFadesInOverThirtyFramesAndOutAgainWhileTheEffectStopsAtOnce) {
+    Character* soldier = Make<Character>(u"Character", P(2, 0, 0), 0, 10.0f);
+    SupportUnitBullet01* unit = Throw(0, 0.1f, 5.0f);
     ASSERT_NE(unit, nullptr);
     Frames(1);
-    ASSERT_NE(unit->FindLink(wing), nullptr);
+    ASSERT_NE(unit->FindLink(soldier), nullptr);
     std::vector<float> strengths;
     for (int i = 0; i < 35; ++i) {
         Frames(1);
-        strengths.push_back(unit->FindLink(wing)->m_strength);
+        strengths.push_back(unit->FindLink(soldier)->m_strength);
     }
     // A frame moves the links before its update: the first frame after the
     // link was made gives it 1/30.
@@ -209,16 +195,16 @@ TEST_F(SupportUnitTest, ARefillLinksAWingSoldierAndTheBeamFadesOverThirtyFramesW
     EXPECT_NEAR(strengths[29], 1.0f, 1e-5f) << "full after 30 frames";
     EXPECT_FLOAT_EQ(strengths[34], 1.0f);
     ASSERT_EQ(unit->DrawLinks().size(), 1u);
-    EXPECT_FLOAT_EQ(unit->DrawLinks()[0].m_target.y, wing->GetPosition().y + 1.125f);
-    // Out of the radius: no more refill at once, the beam fades.
-    wing->MoveTo(P(8, 0, 0));
+    EXPECT_FLOAT_EQ(unit->DrawLinks()[0].m_target.y, soldier->GetPosition().y + 1.125f);
+    // Out of the radius: no more healing at once, the beam fades.
+    soldier->MoveTo(P(8, 0, 0));
     Frames(1);
-    const float reserve = wing->reserve;
+    const float durability = soldier->durability;
     int32_t frames = 1;
-    while (unit->FindLink(wing) && frames < 40) {
+    while (unit->FindLink(soldier) && frames < 40) {
         Frames(1);
         ++frames;
-        EXPECT_FLOAT_EQ(wing->reserve, reserve);
+        EXPECT_FLOAT_EQ(soldier->durability, durability);
     }
     // Thirty steps of 1/30 down from 1, give or take the last rounding.
     EXPECT_GE(frames, 30) << "faded out over 30 frames";

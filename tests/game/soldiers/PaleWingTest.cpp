@@ -16,12 +16,17 @@
 #include "base/data/SerialStream.h"
 #include "game/effects/Booster.h"
 #include "game/effects/PaleWingEffects.h"
+#include "base/data/Tpo.h"
+#include "game/bullets/SupportUnitBullet01.h"
 #include "game/objects/GameNetworkLink.h"
+#include "game/objects/SceneObjectFactories.h"
+#include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/PaleWing.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "tests/game/NetLoopback.h"
 #include "tests/game/soldiers/PlayableRig.h"
 #include "tests/support/TestSupport.h"
+#include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
 
@@ -607,6 +612,53 @@ TEST_F(PaleWingTest, WithoutItsWingKeysAndNodesAVaverIsMadeWithoutThoseParts) {
     ASSERT_TRUE(TakeOff(soldier));
     for (int i = 0; i < 10; ++i) Step(true);
     EXPECT_TRUE(soldier->wing.active);
+}
+
+// A support unit that refills reserves (mode 1) feeds the Vaver's wings and
+// links it with its beam; the Vuduvi beside it is in reach but gets no beam.
+TEST_F(PaleWingTest, ARefillingSupportUnitFeedsTheVaverAndBeamsToItAlone) {
+    m_system->RegisterFactory(
+        tpk::ut::MakeShared<SceneObjectTableFactory<SupportUnitBullet01>>(u"SupportUnitBullet01"));
+    PaleWing* vaver = Make({2.0f, 0.0f, 0.0f, 1.0f});
+    tpk::mt::Matrix at = tpk::mt::kIdentityMatrix;
+    at.SetRow(3, {-2.0f, 0.0f, 0.0f, 1.0f});
+    SoldierBase::InitParam soldierParam;
+    auto* vuduvi = dynamic_cast<AssultSoldier*>(
+        m_system->CreateSceneObjectFromParameters(&at, sampledata::kVuduviFile, soldierParam));
+    ASSERT_TRUE(vaver && vuduvi);
+    vaver->SetTeam(0, true);
+    vuduvi->SetTeam(0, true);
+    Steps(2);
+
+    datakit::TpoWriter writer;
+    writer.Add(u"node", datakit::TpoNode::Array({datakit::TpoNode::Int(SupportUnitBullet01::kRefill),
+                                                 datakit::TpoNode::Array({})}));
+    const std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+    std::vector<uint32_t> words((bytes.size() + 3) / 4);
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+    tpk::TpoDocument document;
+    ASSERT_TRUE(document.Attach(words.data(), bytes.size()));
+    BulletBase::InitParam param;
+    param.m_team = 0;
+    param.m_damage = 5.0f;
+    param.m_explosion = 6.0f;
+    param.m_alive_time = 600;
+    param.m_size = 1.0f;
+    param.m_hit_size_adjust = 1.0f;
+    param.m_custom_parameter = document.FindValue(u"node");
+    tpk::mt::Matrix launch = tpk::mt::kIdentityMatrix;
+    launch.SetRow(3, {0.0f, 0.3f, 0.0f, 1.0f});
+    auto* unit = dynamic_cast<SupportUnitBullet01*>(m_system->CreateSceneObject(
+        &launch, m_system->GetSceneObjectFactory(u"SupportUnitBullet01"), param));
+    ASSERT_NE(unit, nullptr);
+    vaver->reserve = 10.0f;
+    Steps(3);
+    // Its own refill comes on top of the unit's 5 a step.
+    EXPECT_GE(vaver->reserve, 10.0f + 3 * 5.0f - 1e-3f);
+    EXPECT_NE(unit->FindLink(vaver), nullptr) << "the Vaver is beamed to";
+    EXPECT_EQ(unit->FindLink(vuduvi), nullptr) << "the Vuduvi is not";
+    unit->Remove();
+    Steps(1);
 }
 
 }  // namespace pale_wing_test

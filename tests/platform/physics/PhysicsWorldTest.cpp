@@ -769,3 +769,53 @@ TEST(PhysicsWorldTest, ShapesRefuseDescriptionsTheyCannotBuild) {
 }
 
 }  // namespace
+
+TEST(PhysicsWorldTest, RaysMeetABoxOnItsFaceEvenFromJustAboveIt) {
+    // A floor as wide as the test grid and a small turned crate: a ray meets
+    // either exactly on its face, also when it starts a hair above it.
+    Ref<World> world = MakeWorld();
+    Ref<Shape> floor = CreateBoxShape({450.0f, 1.0f, 450.0f, 0.0f});
+    Ref<RigidBody> ground = MakeBody(floor.Get(), MotionType::Fixed, {0.0f, -1.0f, 0.0f, 1.0f});
+    world->AddEntity(ground.Get());
+    Ref<Shape> crate = CreateBoxShape({2.0f, 1.0f, 0.5f, 0.0f});
+    RigidBodyInfo info;
+    info.m_shape = crate.Get();
+    info.m_motionType = MotionType::Fixed;
+    info.m_position[0] = 20.0f;
+    info.m_position[1] = 1.0f;
+    // A quarter turn about y: its long side lies along z.
+    info.m_rotation[1] = 0.70710678f;
+    info.m_rotation[3] = 0.70710678f;
+    Ref<RigidBody> turned = RigidBody::Create(info);
+    world->AddEntity(turned.Get());
+    struct Case {
+        const char* name;
+        Vector4 from, to;
+        bool hits;
+        float x, y;  // where the hit lies
+        Vector4 normal;
+    };
+    const Case kCases[] = {
+        {"from high above", {0.25f, 1.0f, 10.5f, 1.0f}, {0.25f, -1.0f, 10.5f, 1.0f}, true, 0.25f, 0.0f, {0, 1, 0, 0}},
+        {"slanting down from a tenth above", {0.25f, 0.101649f, 10.55f, 1.0f}, {0.25f, -0.2425f, 11.85f, 1.0f}, true,
+         0.25f, 0.0f, {0, 1, 0, 0}},
+        {"from a hundredth above", {0.25f, 0.01f, 10.5f, 1.0f}, {0.25f, -0.3f, 11.8f, 1.0f}, true, 0.25f, 0.0f, {0, 1, 0, 0}},
+        {"from inside", {0.25f, -0.2f, 10.5f, 1.0f}, {0.25f, -0.6f, 11.8f, 1.0f}, false, 0, 0, {}},
+        {"along above it", {0.25f, 0.01f, 10.5f, 1.0f}, {5.25f, 0.01f, 10.5f, 1.0f}, false, 0, 0, {}},
+        {"the crate's side", {10.0f, 1.5f, 0.0f, 1.0f}, {30.0f, 1.5f, 0.0f, 1.0f}, true, 19.5f, 1.5f, {-1, 0, 0, 0}},
+        {"the crate's top", {20.3f, 4.0f, 1.5f, 1.0f}, {20.3f, 0.5f, 1.5f, 1.0f}, true, 20.3f, 2.0f, {0, 1, 0, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ClosestRayHitCollector ray;
+        world->CastRay({c.from, c.to, 0}, ray);
+        ASSERT_EQ(ray.HasHit(), c.hits);
+        if (!c.hits) continue;
+        const RayHit& hit = ray.GetHit();
+        EXPECT_NEAR(c.from.x + (c.to.x - c.from.x) * hit.fraction, c.x, 1e-5f);
+        EXPECT_NEAR(c.from.y + (c.to.y - c.from.y) * hit.fraction, c.y, 1e-5f);
+        EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-5f);
+        EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-5f);
+        EXPECT_NEAR(hit.normal.z, c.normal.z, 1e-5f);
+    }
+}

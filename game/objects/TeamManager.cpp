@@ -11,10 +11,12 @@ namespace {
 using Guard = std::lock_guard<pal::os::CriticalSection>;
 
 // Players (0) and friendly units (2) against the enemies (1); civilians (4)
-// are fair game for the enemies only.
+// are fair game for the enemies only. The obstacles of team 6 (spider webs,
+// cave walls) stand against the players' side: its rounds must stop on them
+// and a web must catch its soldiers, while the enemies pass them by.
 constexpr int32_t kDefaultRelations[TeamManager::kTeamCount][TeamManager::kTeamCount] = {
-    {1, 2, 1, 0, 0, 0, 0}, {2, 1, 2, 0, 2, 0, 0}, {1, 2, 1, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0},
-    {0, 2, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1},
+    {1, 2, 1, 0, 0, 0, 2}, {2, 1, 2, 0, 2, 0, 0}, {1, 2, 1, 0, 0, 0, 2}, {0, 0, 0, 1, 0, 0, 0},
+    {0, 2, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 1, 0}, {2, 0, 2, 0, 0, 0, 1},
 };
 // Four players, every one against every other.
 constexpr int32_t kVersusRelations[TeamManager::kTeamCount][TeamManager::kTeamCount] = {

@@ -120,7 +120,7 @@ bool WriteHits(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float 
     return ok;
 }
 
-bool ReadHits(tpk::SerialStream& stream, const InsectBase& insect, float range,
+bool ReadHits(tpk::SerialStream& stream, const GameObjectBase& insect, float range,
               const std::function<void(const Vector&, const Vector&, float)>& spray) {
     const int64_t count = stream.ReadInt();
     if (stream.IsFailed() || count < 0) {
@@ -151,7 +151,7 @@ bool WriteLightHit(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, fl
     return stream.WriteInt8(net::DamageByte(hits.FromOldest(0).damage)) && ok;
 }
 
-bool ReadLightHit(tpk::SerialStream& stream, const InsectBase& insect, float range,
+bool ReadLightHit(tpk::SerialStream& stream, const GameObjectBase& insect, float range,
                   const std::function<void(const Vector&, const Vector&, float)>& spray) {
     const int64_t key = stream.ReadInt();
     const int64_t damage = stream.ReadInt();

@@ -14,6 +14,7 @@
 #include "game/objects/sync/WalkCharacterSyncControl.h"
 
 class AnimationModel;
+class GameObjectBase;
 class InsectBase;
 struct DamageInfo;
 namespace tpk {
@@ -46,14 +47,14 @@ void ShowOwnMotion(InsectBase& insect);
 // damage byte.
 bool WriteHits(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float range);
 // Reads such a list and hands each hit (point and normal turned into the
-// world by the insect's matrix, damage in durability) to `spray`; a count
+// world by the object's matrix, damage in durability) to `spray`; a count
 // above kMaxHits stops there, a short or broken list stops at the break
 // (traced). False when the list was broken.
-bool ReadHits(tpk::SerialStream& stream, const InsectBase& insect, float range,
+bool ReadHits(tpk::SerialStream& stream, const GameObjectBase& insect, float range,
               const std::function<void(const tpk::mt::Vector&, const tpk::mt::Vector&, float)>& spray);
 // The light hit: the oldest hit's packed direction byte and its damage byte.
 bool WriteLightHit(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float range);
-bool ReadLightHit(tpk::SerialStream& stream, const InsectBase& insect, float range,
+bool ReadLightHit(tpk::SerialStream& stream, const GameObjectBase& insect, float range,
                   const std::function<void(const tpk::mt::Vector&, const tpk::mt::Vector&, float)>& spray);
 
 // The pushes of a hit for the peers' ragdolls (nothing for a forced hit):

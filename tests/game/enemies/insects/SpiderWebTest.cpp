@@ -201,7 +201,7 @@ TEST_F(SpiderWebTest, TheScanCapturesWhatMayBeCapturedAndNothingHeldOrRemote) {
                            {"a team not hostile to the web's", true, false, false, 1, false, false},
                            {"the soldiers' team, hostile to the web's", true, false, false, 0, false, true},
                            {"any team by a teamless web", true, false, false, 1, true, true}};
-    float z = 0.0f;
+    float z = -100.0f;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         z += 30.0f;

@@ -16,6 +16,7 @@ if(TARGET sampledata)
                                            ${CMAKE_CURRENT_LIST_DIR}/DragonSmallTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/DragonSmallAiTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/DragonBigTest.cpp
-                                           ${CMAKE_CURRENT_LIST_DIR}/SpiderWebTest.cpp)
+                                           ${CMAKE_CURRENT_LIST_DIR}/SpiderWebTest.cpp
+                                           ${CMAKE_CURRENT_LIST_DIR}/NephilaNetworkTest.cpp)
   target_link_libraries(test_game_insects PRIVATE sampledata)
 endif()

@@ -74,6 +74,8 @@ TEST_F(NephilaNetworkTest, AnOwnersVolleyIsMadeAgainOnTheCopyFromItsSeedAndSeria
     Nephila *owner, *copy;
     MakePair(&owner, &copy);
     ASSERT_FALSE(HasFatalFailure());
+    // A copy that counted otherwise (it joined late) takes the owner's serials.
+    copy->sync.stringSerial = 50;
     for (int volley = 0; volley < 2; ++volley) {
         SCOPED_TRACE(volley);
         owner->FireVolley();

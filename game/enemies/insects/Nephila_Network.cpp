@@ -70,7 +70,9 @@ const Vector& Nephila::ShownMove() const {
 // ---- The periodic record ----
 
 bool Nephila::Serialize(tpk::SerialStream& stream) {
-    const int32_t n = ++sync.serializeCounter;
+    // Counted without overflow: the count wraps.
+    const uint32_t n = static_cast<uint32_t>(sync.serializeCounter) + 1u;
+    sync.serializeCounter = static_cast<int32_t>(n);
     if (IsRemoteCopy() || durability <= 0.0f) return false;
     uint32_t flags = 0;
     net::WalkCharacterSyncControl& walker = sync.walker;
@@ -79,14 +81,15 @@ bool Nephila::Serialize(tpk::SerialStream& stream) {
         sync.walkerPending = 1;
         flags |= kSyncWalker;
     }
-    if (n % kWalkerInterval == 0) {
+    if (n % static_cast<uint32_t>(kWalkerInterval) == 0) {
         if (!sync.walkerPending && walker.active) flags |= kSyncWalker;
         sync.walkerPending = 0;
     }
     if (GetAppliedFlags() & UpdateFlags::AiUpdate) {
-        if (n % kTimerInterval == 0) flags |= kSyncTimers;
-        else if (n % kAiStateInterval == 0) flags |= kSyncAiState;
-        if (n % kAiStateInterval == 0 && !GetWeb()) flags |= kSyncHome;
+        const bool aiState = n % static_cast<uint32_t>(kAiStateInterval) == 0;
+        if (n % static_cast<uint32_t>(kTimerInterval) == 0) flags |= kSyncTimers;
+        else if (aiState) flags |= kSyncAiState;
+        if (aiState && !GetWeb()) flags |= kSyncHome;
     }
     if (flags == 0) return false;
     bool ok = stream.WriteInt(static_cast<int32_t>(flags));

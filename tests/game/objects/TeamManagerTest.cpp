@@ -45,7 +45,7 @@ TEST_F(TeamManagerTest, PresetsGiveTheirRelations) {
         {"default: vehicles", &TeamManager::SetDefaultRelations, 5, 1, kTeamNeutral},
         {"default: webs and walls against players", &TeamManager::SetDefaultRelations, 6, 0, kTeamHostile},
         {"default: webs and walls against friends", &TeamManager::SetDefaultRelations, 6, 2, kTeamHostile},
-        {"default: players against webs and walls", &TeamManager::SetDefaultRelations, 0, 6, kTeamHostile},
+        {"default: players' searchers leave webs and walls be", &TeamManager::SetDefaultRelations, 0, 6, kTeamNeutral},
         {"default: webs and walls leave enemies be", &TeamManager::SetDefaultRelations, 6, 1, kTeamNeutral},
         {"versus: 0 against 3", &TeamManager::SetVersusRelations, 0, 3, kTeamHostile},
         {"versus: 3 against 2", &TeamManager::SetVersusRelations, 3, 2, kTeamHostile},

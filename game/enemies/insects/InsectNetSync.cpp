@@ -16,18 +16,18 @@ using tpk::mt::Vector;
 
 namespace {
 
-Vector UpOf(const Quaternion& q) {
-    Vector up{0.0f, 0.0f, 0.0f, 0.0f};
-    tpk::mt::QuatRotateVec3(up, {0.0f, 1.0f, 0.0f, 0.0f}, q);
-    return up;
-}
-
 Vector ToWorldDirection(const Vector& v, const tpk::mt::Matrix& m) {
     return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
             v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2], 0.0f};
 }
 
 }  // namespace
+
+Vector UpOf(const Quaternion& q) {
+    Vector up{0.0f, 0.0f, 0.0f, 0.0f};
+    tpk::mt::QuatRotateVec3(up, {0.0f, 1.0f, 0.0f, 0.0f}, q);
+    return up;
+}
 
 int32_t TimerClass(int32_t timer) {
     if (timer >= 41) return 0;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/math/Quaternion.h"
 #include "base/math/Vector.h"
 #include "game/objects/sync/HitSyncBuffer.h"
 #include "game/objects/sync/ImpulseRing.h"
@@ -31,6 +32,8 @@ inline constexpr float kHitMerge = 2.0f;
 // The radius of the model's bounding box (hit points are packed against
 // it); 1 when the model has no box.
 float HitRange(AnimationModel& model);
+// The up axis of an orientation.
+tpk::mt::Vector UpOf(const tpk::mt::Quaternion& q);
 // The foot point: the clinging body's centre moved down its up axis by the lift.
 tpk::mt::Vector FootOf(const InsectBase& insect);
 // One follow step of a copy's walker sync from the insect's foot point and

@@ -24,12 +24,6 @@ using tpk::mt::Vector;
 
 namespace {
 
-Vector NephilaUp(const Quaternion& q) {
-    Vector up{0.0f, 0.0f, 0.0f, 0.0f};
-    tpk::mt::QuatRotateVec3(up, {0.0f, 1.0f, 0.0f, 0.0f}, q);
-    return up;
-}
-
 bool NephilaInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 }  // namespace
@@ -58,7 +52,7 @@ void Nephila::InitWalkSync() {
 }
 
 Vector Nephila::Origin() const {
-    const Vector up = NephilaUp(cling.smoothOrientation);
+    const Vector up = insectnet::UpOf(cling.smoothOrientation);
     return {cling.position.x - up.x * cling.radius, cling.position.y - up.y * cling.radius,
             cling.position.z - up.z * cling.radius, 1.0f};
 }
@@ -350,7 +344,7 @@ void Nephila::ApplyWalkerAnswer(const net::WalkSyncOutput& out) {
         cling.orientation = out.rotation;
         if (out.flags & net::WalkSyncOutput::kPosition) {
             cling.smoothOrientation = out.rotation;
-            cling.smoothUp = NephilaUp(out.rotation);
+            cling.smoothUp = insectnet::UpOf(out.rotation);
             cling.smoothUp.w = 1.0f;
         }
     }

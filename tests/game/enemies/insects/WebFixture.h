@@ -111,21 +111,6 @@ protected:
         return strings;
     }
     static float Distance(const Vector& a, const Vector& b) { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b)); }
-    // A round of `team`: SolidBullet01 at the sample rifle's speed.
-    BulletBase* Fire(const Vector& from, const Vector& at, int32_t team, float damage = 25.0f) {
-        BulletBase::InitParam record;
-        record.m_speed = 10.0f;
-        record.m_team = team;
-        record.m_damage = damage;
-        record.m_size = 0.2f;
-        record.m_hit_size_adjust = 1.0f;
-        record.m_color = {1.0f, 0.8f, 0.3f, 1.0f};
-        tpk::mt::Matrix world;
-        tpk::mt::Matrix::FromDirection(world, tpk::mt::Vec3Sub(at, from));
-        world.SetRow(3, {from.x, from.y, from.z, 1.0f});
-        return dynamic_cast<BulletBase*>(
-            m_system->CreateSceneObject(&world, m_system->GetSceneObjectFactory(u"SolidBullet01"), record));
-    }
     // A gate to spin a web in: posts whose inner faces stand 5 to each side
     // of x = 0 and a beam whose underside lies at `top` - 1, across z.
     void Gate(float z, float top = 12.0f) {

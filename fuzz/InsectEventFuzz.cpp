@@ -1,12 +1,12 @@
 // Arbitrary object-event payloads and periodic sync records into the sample
-// data's giant ant or giant spider, and the same payload into its big
-// dragon, in an online game mode, as the owner or as a remote copy, alive
-// or dead, then a few steps: every payload is read, handed on or refused,
-// never a crash or a read past the stream's end, and whatever the event
-// starts steps on. The first byte picks the kind (bit 0),
-// the copy (bit 1), death (bit 2) and a sync record instead of an event
-// (bit 3); its high four bits (when not 0) put that event kind first, so
-// most inputs reach the kinds' handlers.
+// data's giant ant, giant spider, giant bee, large spider, web or big dragon in an
+// online game mode, as the owner or as a remote copy, alive or dead, then a
+// few steps: every payload is read, handed on or refused, never a crash or a
+// read past the stream's end, and whatever the event starts steps on. The
+// first byte picks the kind (bits 0-2, modulo 6), the copy (bit 3), death
+// (bit 4) and a sync record instead of an event (bit 5); a second byte that
+// is not 0 is put first as the event kind, so most inputs reach the kinds'
+// handlers. The web reads only events (its capture: a key and a place).
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,10 @@
 #include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/insects/DragonBig.h"
 #include "game/enemies/insects/GiantAnt.h"
+#include "game/enemies/insects/GiantBee.h"
 #include "game/enemies/insects/GiantSpider.h"
+#include "game/enemies/insects/Nephila.h"
+#include "game/enemies/insects/SpiderNet.h"
 #include "game/objects/AttackTargetManager.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
@@ -37,7 +40,9 @@
 #include "graphics/model/ResourceArchive.h"
 #include "tools/sampledata/DragonBigData.h"
 #include "tools/sampledata/GiantAntData.h"
+#include "tools/sampledata/GiantBeeData.h"
 #include "tools/sampledata/GiantSpiderData.h"
+#include "tools/sampledata/NephilaData.h"
 
 namespace {
 
@@ -46,7 +51,7 @@ public:
     bool IsOnlineMode() const override { return true; }
 };
 
-// Key 1 names the insect made last, so that keys inside events resolve.
+// Key 1 names the object made last, so that keys inside events resolve.
 class KeyLink : public GameNetworkLink {
 public:
     int32_t GetObjectKey(const GameObjectBase* object) const override { return object == last ? 1 : -1; }
@@ -65,8 +70,9 @@ struct Scene {
 Scene* s_scene = nullptr;
 
 bool SetUpScene() {
-    for (const auto& entries :
-         {sampledata::GiantAntEntries(), sampledata::GiantSpiderEntries(), sampledata::DragonBigEntries()})
+    for (const auto& entries : {sampledata::GiantAntEntries(), sampledata::GiantSpiderEntries(),
+                                sampledata::GiantBeeEntries(), sampledata::NephilaEntries(),
+                                sampledata::DragonBigEntries()})
         for (const datakit::CpkFileSpec& file : entries) {
             std::string path = file.directory + "/" + file.name;
             for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -78,6 +84,8 @@ bool SetUpScene() {
     tpm::res::InstallArchiveHolder();
     manager->RequestLoad(u"app:/object/GiantAnt.rab", 4, 0);
     manager->RequestLoad(u"app:/object/GiantSpider.rab", 4, 0);
+    manager->RequestLoad(u"app:/object/GiantBee.rab", 4, 0);
+    manager->RequestLoad(u"app:/object/Nephila.rab", 4, 0);
     manager->RequestLoad(u"app:/object/DragonBig.rab", 4, 0);
     manager->Flush();
     s_scene = new Scene;
@@ -119,21 +127,31 @@ void ReleaseScene() {
     s_scene = nullptr;
 }
 
+// The kinds by the mode byte's low three bits (modulo 6).
+const char16_t* const kFiles[] = {u"app:/object/GiantAnt.tpo", u"app:/object/GiantSpider.tpo",
+                                  u"app:/object/GiantBee.tpo", u"app:/object/Nephila.tpo",
+                                  u"app:/object/SpiderNet.tpo", u"app:/object/DragonBig.tpo"};
+enum : uint8_t { kAnt = 0, kSpider = 1, kBee = 2, kNephila = 3, kWeb = 4, kBigDragon = 5 };
+enum : uint8_t { kCopy = 8, kDead = 16, kRecord = 32 };
+
 }  // namespace
 
-// The first corpus entries (a mode byte, then the stream): a full ant record,
-// a hits event to an ant copy, a blow with a ring to a spider copy, an AI
-// action past the spider's table and a capture naming key 1.
+// The first corpus entries (a mode byte, the event kind byte, then the
+// stream): a full ant record, a hits event to an ant copy, a blow with a
+// ring to a spider copy, an AI action past the spider's table, a capture
+// naming key 1, a bee's flight event, a large spider's volley and damage
+// note, its AI record, a web's capture of key 1, and a big dragon's ground
+// and wander notes.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!modelfuzz::SetUp("fuzz_insect_event", &SetUpScene, &ReleaseScene)) abort();
-    auto seed = [](const char* name, uint8_t mode, auto write) {
+    auto seed = [](const char* name, uint8_t mode, uint8_t kind, auto write) {
         tpk::SerialStream stream;
         write(stream);
-        std::vector<uint8_t> out = {mode};
+        std::vector<uint8_t> out = {mode, kind};
         out.insert(out.end(), stream.Data(), stream.Data() + stream.Size());
         fuzzseeds::WriteSeed(name, out);
     };
-    seed("ant_record.bin", 0x0A, [](tpk::SerialStream& s) {
+    seed("ant_record.bin", kAnt | kCopy | kRecord, 0, [](tpk::SerialStream& s) {
         s.WriteInt(15);
         s.WriteInt8(5);
         s.WriteInt8(3);
@@ -143,7 +161,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         s.WriteInt(0x9B);
         s.WriteInt64(678);
     });
-    seed("ant_hits.bin", 0x42, [](tpk::SerialStream& s) {
+    seed("ant_hits.bin", kAnt | kCopy, 4, [](tpk::SerialStream& s) {
         s.WriteInt(2);
         for (int i = 0; i < 2; ++i) {
             s.WriteDirection({0.0f, 1.0f, 0.5f, 0.0f}, 4.0f / 255.0f);
@@ -151,7 +169,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             s.WriteInt8(31);
         }
     });
-    seed("spider_blow.bin", 0x93, [](tpk::SerialStream& s) {
+    seed("spider_blow.bin", kSpider | kCopy, 9, [](tpk::SerialStream& s) {
         s.WriteFloat(5.0f);
         s.WriteInt8(2);
         s.WriteInt8(0);
@@ -163,12 +181,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         s.WriteVector3Half({0.0f, 0.0f, 1000.0f, 0.0f});
         s.WriteInt(40);
     });
-    seed("spider_action.bin", 0x63, [](tpk::SerialStream& s) {
+    seed("spider_action.bin", kSpider | kCopy, 6, [](tpk::SerialStream& s) {
         s.WriteInt8(9);
         s.WriteInt64(77);
         s.WriteInt(3);
     });
-    seed("ant_capture.bin", 0x22, [](tpk::SerialStream& s) {
+    seed("ant_capture.bin", kAnt | kCopy, 2, [](tpk::SerialStream& s) {
         s.WriteInt64(1);
         s.WriteInt64(2);
         s.WriteInt(1);
@@ -176,12 +194,42 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         s.WriteInt(4);
         s.WriteInt8(0);
     });
-    seed("bigdragon_ground.bin", 0x52, [](tpk::SerialStream& s) {
+    seed("bee_flight.bin", kBee | kCopy, GiantBee::kFlightModeEvent, [](tpk::SerialStream& s) {
+        s.WriteInt8(1);
+        s.WriteVector3Half({0.0f, 3.0f, 1.0f, 1.0f});
+    });
+    seed("nephila_volley.bin", kNephila | kCopy, Nephila::kVolleyEvent, [](tpk::SerialStream& s) {
+        s.WriteInt64(4242);
+        s.WriteInt(3);
+    });
+    seed("nephila_damage.bin", kNephila | kCopy, Nephila::kDamageEvent, [](tpk::SerialStream& s) {
+        s.WriteDirection({0.0f, 1.0f, 0.0f, 0.0f}, Nephila::kKnockBackPackScale);
+        s.WriteFloat(12.0f);
+        s.WriteInt8(1);
+        s.WriteInt(0);
+    });
+    seed("nephila_record.bin", kNephila | kCopy | kRecord, 0, [](tpk::SerialStream& s) {
+        s.WriteInt(Nephila::kSyncAiState | Nephila::kSyncHome | Nephila::kSyncTimers);
+        s.WriteInt64(11);
+        s.WriteInt(300);
+        s.WriteInt(20);
+        s.WriteInt(500);
+        s.WriteInt64(22);
+        s.WriteInt(100);
+        s.WriteInt64(33);
+        s.WriteVector3Half({5.0f, 0.0f, 5.0f, 1.0f});
+        s.WriteInt(0x6);
+    });
+    seed("web_capture.bin", kWeb, 0, [](tpk::SerialStream& s) {
+        s.WriteInt(1);
+        s.WriteVector3Half({0.0f, 2.0f, 0.0f, 1.0f});
+    });
+    seed("bigdragon_ground.bin", kBigDragon | kCopy, 5, [](tpk::SerialStream& s) {
         s.WriteInt8(1);
         s.WriteInt(500);
         s.WriteFloat(20.0f);
     });
-    seed("bigdragon_wander.bin", 0x42, [](tpk::SerialStream& s) {
+    seed("bigdragon_wander.bin", kBigDragon | kCopy, 4, [](tpk::SerialStream& s) {
         s.WriteInt(300);
         s.WriteVector3Half({10.0f, 50.0f, -20.0f, 1.0f});
         s.WriteInt8(0);
@@ -193,53 +241,52 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
-namespace {
-
-void FeedInsect(const char16_t* file, uint8_t mode, const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!s_scene) return 0;
+    const uint8_t mode = size > 0 ? data[0] : 0;
+    const uint8_t kind = size > 1 ? data[1] : 0;
+    const int which = (mode & 7) % 6;
     tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
     GameObjectBase::InitParam param;
-    xgs::game::SceneObject* made = s_scene->system->CreateSceneObjectFromParameters(&world, file, param);
-    auto* insect = dynamic_cast<InsectBase*>(made);
-    if (!insect) return;
-    if (mode & 2) insect->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
-    if (mode & 4) insect->durability = 0.0f;
-    s_scene->link.last = insect;
+    xgs::game::SceneObject* made = s_scene->system->CreateSceneObjectFromParameters(&world, kFiles[which], param);
+    auto* object = dynamic_cast<GameObjectBase*>(made);
+    if (!object) return 0;
+    if (mode & kCopy) object->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    if (mode & kDead) object->durability = 0.0f;
+    s_scene->link.last = object;
     std::vector<uint8_t> bytes;
-    if (mode >> 4) {
-        tpk::SerialStream kind;
-        kind.WriteInt(mode >> 4);
-        bytes.assign(kind.Data(), kind.Data() + kind.Size());
+    if (kind) {
+        tpk::SerialStream first;
+        first.WriteInt(kind);
+        bytes.assign(first.Data(), first.Data() + first.Size());
     }
-    if (size > 1) bytes.insert(bytes.end(), data + 1, data + size);
+    if (size > 2) bytes.insert(bytes.end(), data + 2, data + size);
     tpk::SerialStream stream(bytes.data(), bytes.size());
-    auto* ant = dynamic_cast<GiantAnt*>(insect);
-    auto* spider = dynamic_cast<GiantSpider*>(insect);
-    auto* dragon = dynamic_cast<DragonBig*>(insect);
-    if (mode & 8) {
+    auto* ant = dynamic_cast<GiantAnt*>(object);
+    auto* spider = dynamic_cast<GiantSpider*>(object);
+    auto* bee = dynamic_cast<GiantBee*>(object);
+    auto* nephila = dynamic_cast<Nephila*>(object);
+    auto* dragon = dynamic_cast<DragonBig*>(object);
+    if ((mode & kRecord) && which != kWeb) {
         if (ant) ant->Deserialize(stream);
         if (spider) spider->Deserialize(stream);
+        if (bee) bee->Deserialize(stream);
+        if (nephila) nephila->Deserialize(stream);
         if (dragon) dragon->Deserialize(stream);
     } else {
-        insect->ReceiveEvent(stream);
+        object->ReceiveEvent(stream);
     }
     if (stream.Cursor() > stream.Size()) abort();
     for (int i = 0; i < 3; ++i) s_scene->system->Step(1);
     tpk::SerialStream record;
     if (ant) ant->Serialize(record);
     if (spider) spider->Serialize(record);
+    if (bee) bee->Serialize(record);
+    if (nephila) nephila->Serialize(record);
     if (dragon) dragon->Serialize(record);
     s_scene->link.last = nullptr;
-    insect->Remove();
+    object->Remove();
     s_scene->system->Step(1);
-}
-
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!s_scene) return 0;
-    const uint8_t mode = size > 0 ? data[0] : 0;
-    FeedInsect((mode & 1) ? u"app:/object/GiantSpider.tpo" : u"app:/object/GiantAnt.tpo", mode, data, size);
-    FeedInsect(u"app:/object/DragonBig.tpo", mode, data, size);
     modelfuzz::AfterInput();
     return 0;
 }

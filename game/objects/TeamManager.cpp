@@ -11,10 +11,15 @@ namespace {
 using Guard = std::lock_guard<pal::os::CriticalSection>;
 
 // Players (0) and friendly units (2) against the enemies (1); civilians (4)
-// are fair game for the enemies only.
+// are fair game for the enemies only. The obstacles of team 6 (spider webs,
+// cave walls) hold the players' side (0 and 2) hostile, one way only: a
+// body tagged with team 6 stops that side's rounds (the bullets read the
+// tag's relation to their own team) and a web catches its soldiers, while
+// the side's own searchers (soldiers' targets, sentries, mines) leave the
+// obstacles alone and the enemies pass them by.
 constexpr int32_t kDefaultRelations[TeamManager::kTeamCount][TeamManager::kTeamCount] = {
     {1, 2, 1, 0, 0, 0, 0}, {2, 1, 2, 0, 2, 0, 0}, {1, 2, 1, 0, 0, 0, 0}, {0, 0, 0, 1, 0, 0, 0},
-    {0, 2, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 1, 0}, {0, 0, 0, 0, 0, 0, 1},
+    {0, 2, 0, 0, 1, 0, 0}, {0, 0, 0, 0, 0, 1, 0}, {2, 0, 2, 0, 0, 0, 1},
 };
 // Four players, every one against every other.
 constexpr int32_t kVersusRelations[TeamManager::kTeamCount][TeamManager::kTeamCount] = {

@@ -16,18 +16,18 @@ using tpk::mt::Vector;
 
 namespace {
 
-Vector UpOf(const Quaternion& q) {
-    Vector up{0.0f, 0.0f, 0.0f, 0.0f};
-    tpk::mt::QuatRotateVec3(up, {0.0f, 1.0f, 0.0f, 0.0f}, q);
-    return up;
-}
-
 Vector ToWorldDirection(const Vector& v, const tpk::mt::Matrix& m) {
     return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0], v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1],
             v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2], 0.0f};
 }
 
 }  // namespace
+
+Vector UpOf(const Quaternion& q) {
+    Vector up{0.0f, 0.0f, 0.0f, 0.0f};
+    tpk::mt::QuatRotateVec3(up, {0.0f, 1.0f, 0.0f, 0.0f}, q);
+    return up;
+}
 
 int32_t TimerClass(int32_t timer) {
     if (timer >= 41) return 0;
@@ -120,7 +120,7 @@ bool WriteHits(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float 
     return ok;
 }
 
-bool ReadHits(tpk::SerialStream& stream, const InsectBase& insect, float range,
+bool ReadHits(tpk::SerialStream& stream, const GameObjectBase& insect, float range,
               const std::function<void(const Vector&, const Vector&, float)>& spray, bool floatDamage) {
     const int64_t count = stream.ReadInt();
     if (stream.IsFailed() || count < 0) {
@@ -156,7 +156,7 @@ bool WriteLightHit(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, fl
     return stream.WriteInt8(net::DamageByte(hits.FromOldest(0).damage)) && ok;
 }
 
-bool ReadLightHit(tpk::SerialStream& stream, const InsectBase& insect, float range,
+bool ReadLightHit(tpk::SerialStream& stream, const GameObjectBase& insect, float range,
                   const std::function<void(const Vector&, const Vector&, float)>& spray) {
     const int64_t key = stream.ReadInt();
     const int64_t damage = stream.ReadInt();

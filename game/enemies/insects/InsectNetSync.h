@@ -8,12 +8,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "base/math/Quaternion.h"
 #include "base/math/Vector.h"
 #include "game/objects/sync/HitSyncBuffer.h"
 #include "game/objects/sync/ImpulseRing.h"
 #include "game/objects/sync/WalkCharacterSyncControl.h"
 
 class AnimationModel;
+class GameObjectBase;
 class InsectBase;
 struct DamageInfo;
 namespace tpk {
@@ -30,6 +32,8 @@ inline constexpr float kHitMerge = 2.0f;
 // The radius of the model's bounding box (hit points are packed against
 // it); 1 when the model has no box.
 float HitRange(AnimationModel& model);
+// The up axis of an orientation.
+tpk::mt::Vector UpOf(const tpk::mt::Quaternion& q);
 // The foot point: the clinging body's centre moved down its up axis by the lift.
 tpk::mt::Vector FootOf(const InsectBase& insect);
 // One follow step of a copy's walker sync from the insect's foot point and
@@ -46,15 +50,15 @@ void ShowOwnMotion(InsectBase& insect);
 // damage byte (with `floatDamage` a float item, relative to the maximum).
 bool WriteHits(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float range, bool floatDamage = false);
 // Reads such a list and hands each hit (point and normal turned into the
-// world by the insect's matrix, damage in durability) to `spray`; a count
+// world by the object's matrix, damage in durability) to `spray`; a count
 // above kMaxHits stops there, a short or broken list stops at the break
 // (traced). False when the list was broken.
-bool ReadHits(tpk::SerialStream& stream, const InsectBase& insect, float range,
+bool ReadHits(tpk::SerialStream& stream, const GameObjectBase& insect, float range,
               const std::function<void(const tpk::mt::Vector&, const tpk::mt::Vector&, float)>& spray,
               bool floatDamage = false);
 // The light hit: the oldest hit's packed direction byte and its damage byte.
 bool WriteLightHit(tpk::SerialStream& stream, const net::HitSyncBuffer& hits, float range);
-bool ReadLightHit(tpk::SerialStream& stream, const InsectBase& insect, float range,
+bool ReadLightHit(tpk::SerialStream& stream, const GameObjectBase& insect, float range,
                   const std::function<void(const tpk::mt::Vector&, const tpk::mt::Vector&, float)>& spray);
 
 // The pushes of a hit for the peers' ragdolls (nothing for a forced hit):

@@ -118,6 +118,7 @@ Nephila::Nephila(InitParam& param) : GameObjectBase(param) {
     SetLevel(10.0f);
     if (const tpk::TpoValue* colours = m_document.FindValue(kKeyChangeColor)) model.ApplyMaterialSettings(colours);
     drawnTransform = GetWorld();
+    if (IsOnlineMode()) InitWalkSync();
 }
 
 Nephila::~Nephila() {
@@ -198,11 +199,14 @@ void Nephila::ReadPad() {
 }
 
 void Nephila::PreUpdate(const xgs::game::UpdateContext& context) {
+    const bool online = IsOnlineMode();
+    if (online) OnlinePreStep();
     --damageSoundCooldown;
     --contactSound.cooldown;
     ReadPad();
     const float turn = input.turn;
     cling.Update(context.elapsed);
+    if (online) OnlinePostStep();
     if (actionFlags & kTurnAllowed) cling.Turn(turn);
 
     Matrix world;
@@ -216,7 +220,13 @@ void Nephila::PreUpdate(const xgs::game::UpdateContext& context) {
 
     const Vector local = (actionFlags & kMoveAllowed) ? Vector{input.move.x, input.move.y, input.move.z, 0.0f}
                                                        : Vector{0.0f, 0.0f, 0.0f, 0.0f};
-    const Vector velocity = NephilaRotate(cling.orientation, local);
+    Vector velocity = NephilaRotate(cling.orientation, local);
+    // A copy moves as its owner was seen to move.
+    if (IsRemoteCopy()) {
+        const Vector& remote = sync.remoteVelocity;
+        velocity = sync.remoteOverride ? Vector{remote.x, remote.y, remote.z, 0.0f}
+                                       : Vector{velocity.x + remote.x, velocity.y + remote.y, velocity.z + remote.z, 0.0f};
+    }
     pal::physics::RigidBody* body = cling.GetBody();
     if (body && (cling.manualMotion || cling.clinging)) {
         body->Activate();
@@ -239,8 +249,9 @@ void Nephila::PreUpdate(const xgs::game::UpdateContext& context) {
     };
     setVariable(kVarAngle, 0.5f);
     setVariable(kVarTurnSpeed, turn * 20.0f * 0.5f + 0.5f);
-    setVariable(kVarMoveX, local.x / 60.0f * 0.5f + 0.5f);
-    setVariable(kVarMoveZ, local.z / 60.0f * 0.5f + 0.5f);
+    const Vector shown = IsRemoteCopy() && sync.receivedMoveValid ? sync.receivedMove : local;
+    setVariable(kVarMoveX, shown.x / 60.0f * 0.5f + 0.5f);
+    setVariable(kVarMoveZ, shown.z / 60.0f * 0.5f + 0.5f);
     controller.Update(1.0f);
     UpdatePose(context);
 }
@@ -348,7 +359,7 @@ bool Nephila::SupportedStep(int32_t phase) {
 
 void Nephila::ActionStand(int32_t phase, void*, void*) {
     if (!SupportedStep(phase)) return;
-    if (tpk::mt::Vec3LengthSq(input.move) > kWalkThreshold) {
+    if (tpk::mt::Vec3LengthSq(ShownMove()) > kWalkThreshold) {
         ChangeAction(&Nephila::ActionWalk);
     } else if (input.turn < -kTurnThreshold) {
         Play(kTurnR, -input.turn * turnAnimationSpeed);
@@ -361,7 +372,7 @@ void Nephila::ActionStand(int32_t phase, void*, void*) {
 
 void Nephila::ActionWalk(int32_t phase, void*, void*) {
     if (!SupportedStep(phase)) return;
-    const Vector& move = input.move;
+    const Vector& move = ShownMove();
     if (tpk::mt::Vec3LengthSq(move) < kWalkThreshold) {
         ChangeAction(&Nephila::ActionStand);
         return;
@@ -477,10 +488,17 @@ void Nephila::OnDamageReaction(DamageInfo& damage) {
     push = tpk::mt::Vec3Scale(push, damage.amount * kKnockBackPerDamage);
     if (tpk::mt::Vec3Length(push) > kMostKnockBack) tpk::mt::Vec3SetLength(push, kMostKnockBack);
     knockBack = {push.x, push.y, push.z, 0.0f};
+    float taken = 0.0f;
+    bool cut = false;
     if (fire.durability > 0.0f) {
-        fire.durability -= blast ? damage.amount * 2.0f : damage.amount;
-        if (fire.durability <= 0.0f) ReleaseStrings();
+        taken = blast ? damage.amount * 2.0f : damage.amount;
+        fire.durability -= taken;
+        if (fire.durability <= 0.0f) {
+            ReleaseStrings();
+            cut = true;
+        }
     }
+    if (IsOnlineMode() && !IsRemoteCopy()) NoteDamage(knockBack, taken, cut);
 }
 
 void Nephila::PushCorpse(const DamageInfo& damage) {
@@ -507,6 +525,8 @@ void Nephila::SprayHitBlood(const DamageInfo& damage) {
     const int32_t pick = tpk::mt::RandomInt(xgs::GlobalRandomSeed(), 0, static_cast<int32_t>(count));
     const RefPair& part = damage.parts[static_cast<uint64_t>(pick)];
     SpawnHitEffect(part.position, part.normal, damage.amount);
+    if (IsOnlineMode() && !(damage.flags & DamageFlags::Forced) && durability > 0.0f)
+        sync.hits.AddHit(damage, pick, GetWorld(), maxDurability, kHitMerge, 0);
 }
 
 void Nephila::SpawnHitEffect(const Vector& position, const Vector& normal, float amount) {

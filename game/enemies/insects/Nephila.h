@@ -17,6 +17,12 @@
 // player-count factors. Damage cuts every string once it empties the
 // string durability; the next volley restores it.
 //
+// Online, one peer owns the spider and the others hold copies: the copies
+// run the same behaviour from the owner's generator states (the periodic
+// record every few serialisations, the attack event), follow its walk
+// through the walker sync, and replay its volleys from the volley's seed and
+// string serial, its damage notes and its hit blood.
+//
 // Main thread only, inside the scene passes; animation events arrive from
 // the pose evaluation's dispatch on the main thread. The spider owns its
 // model, ragdoll and clinging control; its strings are its riders
@@ -36,9 +42,14 @@
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/MoveAreaManager.h"
 #include "game/objects/StateMachine.h"
+#include "game/objects/sync/HitSyncBuffer.h"
+#include "game/objects/sync/WalkCharacterSyncControl.h"
 
 namespace xgl::anm {
 struct EventInfo;
+}
+namespace tpk {
+class SerialStream;
 }
 
 class SpiderNet;
@@ -101,6 +112,21 @@ public:
     static constexpr float kHomingTurnScale = 0.5f;  // of the angle of home from forward
     static constexpr float kMostHomingTurn = 0.1f;
 
+    // Online: the record's parts, the events, their periods.
+    enum SyncFlag : uint32_t { kSyncWalker = 1, kSyncAiState = 2, kSyncHome = 4, kSyncTimers = 8 };
+    enum EventKind : int32_t { kVolleyEvent = 2, kAttackEvent = 3, kDamageEvent = 4, kHitsEvent = 5 };
+    static constexpr int32_t kWalkerInterval = 40;
+    static constexpr int32_t kTimerInterval = 6;
+    static constexpr int32_t kAiStateInterval = 80;
+    static constexpr int32_t kHitSendSteps = 15;
+    static constexpr int32_t kDamageNoteSteps = 5;
+    static constexpr float kKnockBackPackScale = 1.0f / 51.0f;
+    static constexpr float kHitMerge = 2.0f;
+    static constexpr float kLeastStringDurability = 0.00001f;
+    static constexpr uint8_t kWalkerOptions = 7;
+    // The network manager's slot the spider's strings are registered in.
+    static constexpr int32_t kStringSlot = 0;
+
     enum ActionFlags : uint8_t { kAttackAllowed = 1, kTurnAllowed = 2, kMoveAllowed = 4, kAllActions = 7 };
     enum Clip {
         kStand, kTurnL, kTurnR, kFall, kWalkF, kWalkB, kWalkL, kWalkR, kDamage1, kDamage2, kDamage3, kDamageLarge,
@@ -139,6 +165,38 @@ public:
         float durability = 0.0f;
     };
 
+    // What the damage event tells the copies: the knock-back, the string
+    // durability taken, whether the strings were cut and of which volley.
+    struct DamageNote {
+        tpk::mt::Vector knockBack{0.0f, 0.0f, 0.0f, 0.0f};
+        float stringDamage = 0.0f;
+        uint8_t released = 0;
+        int32_t volleySerial = 0;
+        uint8_t pending = 0;
+        int32_t countdown = 0;
+    };
+
+    struct SyncRecord {
+        net::HitSyncBuffer hits;
+        int32_t hitCountdown = 0;
+        DamageNote damage;
+        float distanceScale = 1.0f;  // hit points are packed against it
+        // The behaviour's draws online come from this seed; the seed the
+        // last re-roll started from goes with the record.
+        uint64_t aiSeed = 0;
+        uint64_t rerollSeed = 0;
+        net::WalkCharacterSyncControl walker;
+        uint8_t walkerPending = 0;  // a walker state went out since the last 40th record
+        int32_t stringSerial = 0;   // the next string's serial
+        int32_t volleySerial = 0;   // the serial of the current volley's first string
+        int32_t serializeCounter = 0;
+        // The owner's motion as received (a copy) or as its own (the owner).
+        tpk::mt::Vector remoteVelocity{0.0f, 0.0f, 0.0f, 0.0f};
+        uint8_t remoteOverride = 0;
+        tpk::mt::Vector receivedMove{0.0f, 0.0f, 0.0f, 1.0f};
+        uint8_t receivedMoveValid = 0;
+    };
+
     using Action = void (Nephila::*)(int32_t phase, void* a, void* b);
     using AiState = StateMachine::Agent<Nephila>::State;
 
@@ -166,6 +224,22 @@ public:
     SpiderNet* GetWeb() const;
     bool IsOnWeb() const { return onWeb != 0; }
 
+    // ---- Online ----
+    void InitWalkSync();
+    bool Serialize(tpk::SerialStream& stream);
+    bool Deserialize(tpk::SerialStream& stream);
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    void OnlinePreStep();
+    void OnlinePostStep();
+    void SendVolleyEvent(uint32_t volleySeed, int32_t serial);
+    void SendAttackEvent();
+    void SendDamageEvent();
+    void SendHitEvent();
+    // The foot point: the body's centre moved down its up axis by the lift.
+    tpk::mt::Vector Origin() const;
+    // The move the actions and the model show: a copy's received one when it has one.
+    const tpk::mt::Vector& ShownMove() const;
+
     // ---- Actions (one state record) ----
     void ActionStand(int32_t phase, void* a, void* b);
     void ActionWalk(int32_t phase, void* a, void* b);
@@ -184,6 +258,11 @@ public:
     void SteerAi(bool withTarget);
     void DecideAttack();
     bool IsRunningAi(AiState state) const { return aiAgent.IsRunning(state); }
+
+    void SpawnHitEffect(const tpk::mt::Vector& position, const tpk::mt::Vector& normal, float amount);
+    // The damage event's note of a hit on the living owner.
+    void NoteDamage(const tpk::mt::Vector& knockBack, float stringDamage, bool released);
+    void ApplyWalkerAnswer(const net::WalkSyncOutput& out);
 
     // ---- Read access ----
     AnimationModel& Model() { return model; }
@@ -223,6 +302,8 @@ public:
     int32_t attackCountdown = 0;
     float attackRange = kDefaultAttackRange;
 
+    SyncRecord sync;
+
     // What the program and the tests watch: volleys fired, strings made,
     // the last volley's colour, damage sounds played, objects handed to the web.
     int32_t volleys = 0;
@@ -245,7 +326,6 @@ private:
     void HandStringCaptures();
     void SprayHitBlood(const DamageInfo& damage);
     void SprayDeathBlood();
-    void SpawnHitEffect(const tpk::mt::Vector& position, const tpk::mt::Vector& normal, float amount);
     void PushCorpse(const DamageInfo& damage);
     void PlayAt(const audio::SePreset& preset, const tpk::mt::Vector& position) const;
     bool TargetBelow(const GameObjectBase* target) const;

@@ -5,6 +5,7 @@
 #include "base/math/Random.h"
 #include "base/math/Rotation.h"
 #include "framework/scene/System.h"
+#include "game/bullets/BulletNetLink.h"
 #include "game/bullets/SpiderStringBullet01.h"
 #include "game/enemies/insects/InsectBase.h"
 #include "game/enemies/insects/Nephila.h"
@@ -107,12 +108,20 @@ void Nephila::AiCombat(int32_t phase, void*, void*) {
 }
 
 void Nephila::RerollWander() {
-    walkCountdown = 300 + tpk::mt::RandomInt(seed2, 0, 300);
-    turnCountdown = tpk::mt::RandomInt(seed2, 0, 180);
-    turnRate = tpk::mt::RandomFloat(seed2) * 0.1f - 0.05f;
-    rerollCountdown = 300 + tpk::mt::RandomInt(seed2, 0, 600);
-    homeRadius = kHomeRadiusLow + tpk::mt::RandomFloat(seed2) * (kHomeRadiusHigh - kHomeRadiusLow);
-    speed = (0.8f * kBaseSpeed + tpk::mt::RandomFloat(seed2) * (1.2f * kBaseSpeed - 0.8f * kBaseSpeed)) / (1.0f / 60.0f);
+    // Online the draws come from the seed the peers share, noted for the
+    // record; the spider's own generator still moves on once.
+    const bool online = IsOnlineMode();
+    uint64_t& state = online ? sync.aiSeed : seed2;
+    if (online) {
+        sync.rerollSeed = sync.aiSeed;
+        tpk::mt::RandomStep(seed2);
+    }
+    walkCountdown = 300 + tpk::mt::RandomInt(state, 0, 300);
+    turnCountdown = tpk::mt::RandomInt(state, 0, 180);
+    turnRate = tpk::mt::RandomFloat(state) * 0.1f - 0.05f;
+    rerollCountdown = 300 + tpk::mt::RandomInt(state, 0, 600);
+    homeRadius = kHomeRadiusLow + tpk::mt::RandomFloat(state) * (kHomeRadiusHigh - kHomeRadiusLow);
+    speed = (0.8f * kBaseSpeed + tpk::mt::RandomFloat(state) * (1.2f * kBaseSpeed - 0.8f * kBaseSpeed)) / (1.0f / 60.0f);
 }
 
 bool Nephila::TargetBelow(const GameObjectBase* target) const {
@@ -164,6 +173,7 @@ void Nephila::DecideAttack() {
     if (TargetBelow(target) && attackCountdown < kBelowPatience) return;
     if (attackCountdown-- > 0) return;
     if (IsRemoteCopy()) return;
+    if (IsOnlineMode()) SendAttackEvent();
     input.commands[0] = 1;
     attackCountdown = kAttackIntervalLow + tpk::mt::RandomInt(seed2, 0, kAttackIntervalHigh - kAttackIntervalLow);
 }
@@ -176,7 +186,11 @@ void Nephila::OnFireEvent(const tpk::TpoDocument*, const xgl::anm::EventInfo*) {
 }
 
 void Nephila::FireVolley() {
-    LaunchStrings(static_cast<uint32_t>(tpk::mt::RandomIntOf(NextObjectRandom(), 0, 0x7FFFFFFF)));
+    const auto volleySeed = static_cast<uint32_t>(tpk::mt::RandomIntOf(NextObjectRandom(), 0, 0x7FFFFFFF));
+    const int32_t serial = sync.stringSerial;
+    sync.volleySerial = serial;
+    LaunchStrings(volleySeed);
+    if (IsOnlineMode()) SendVolleyEvent(volleySeed, serial);
 }
 
 void Nephila::LaunchStrings(uint32_t volleySeed) {
@@ -209,6 +223,9 @@ void Nephila::LaunchStrings(uint32_t volleySeed) {
         if (!string) continue;
         AddRider(string);
         ++stringsMade;
+        if (IsOnlineMode())
+            if (auto* bullet = dynamic_cast<BulletBase*>(string))
+                GetBulletNet().RegisterBullet(*bullet, kStringSlot, sync.stringSerial++);
         if (auto* capturing = dynamic_cast<SpiderStringBullet01*>(string))
             fire.strings.push_back({string->LockSelf(), capturing});
     }

@@ -413,7 +413,7 @@ void SpiderNet::CaptureOverlaps() {
         GameObjectBase* object = NetOwnerOf(*body);
         if (object->captureState != 0 || !(object->flags & GameObjectFlags::Capturable) || object->IsRemoteCopy())
             continue;
-        Capture(object, object->GetPosition(), object->GetReferencePoint(), 0);
+        if (Capture(object, object->GetPosition(), object->GetReferencePoint(), 0)) SendCaptureEvent(*object);
     }
 }
 

@@ -11,6 +11,9 @@
 // once its durability is gone, lets everything go, tells its spiders to
 // fall, and sags and shrinks for kRemoveAfterSteps steps before it goes.
 //
+// Online every peer spins its own web; a capture is decided where the
+// captive is no copy and replayed on the other peers' webs.
+//
 // The same place gives the same web on every machine: the web's own
 // generator is seeded with the bits of the float (y + x) + z of its
 // position. Always in team kTeam.
@@ -142,6 +145,12 @@ public:
     bool Capture(GameObjectBase* object, const tpk::mt::Vector& hold, const tpk::mt::Vector& capturePoint,
                  int32_t flag);
     void AddSpider(xgs::game::SceneObject* spider);
+
+    // ---- Online ----
+    // A capture made here goes to the peers as the object's key and its
+    // position; their webs hold their copies of it from there.
+    void SendCaptureEvent(const GameObjectBase& object);
+    void ReceiveEvent(tpk::SerialStream& stream) override;
     void ApplyLevel(float level);
 
     // The accept rule of the capture phantom's overlaps: a body owned by a

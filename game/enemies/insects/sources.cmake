@@ -20,6 +20,8 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DragonBig_Ai.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonBig_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpiderNet.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SpiderNet_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Nephila.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Nephila_Ai.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Nephila_Network.cpp
 )

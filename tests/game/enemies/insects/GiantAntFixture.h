@@ -145,6 +145,22 @@ inline std::vector<uint8_t> AntBundle() {
 
 class GiantAntTest : public insecttest::InsectTest {
 protected:
+    // A rifle round of `team` (a soldier's by default): SolidBullet01 at the
+    // sample rifle's speed; the scene needs the game's factories.
+    BulletBase* Fire(const Vector& from, const Vector& at, int32_t team = 0, float damage = 25.0f) {
+        BulletBase::InitParam record;
+        record.m_speed = 10.0f;
+        record.m_team = team;
+        record.m_damage = damage;
+        record.m_size = 0.2f;
+        record.m_hit_size_adjust = 1.0f;
+        record.m_color = {1.0f, 0.8f, 0.3f, 1.0f};
+        tpk::mt::Matrix world;
+        tpk::mt::Matrix::FromDirection(world, tpk::mt::Vec3Sub(at, from));
+        world.SetRow(3, {from.x, from.y, from.z, 1.0f});
+        return dynamic_cast<BulletBase*>(
+            m_system->CreateSceneObject(&world, m_system->GetSceneObjectFactory(u"SolidBullet01"), record));
+    }
     void SetUp() override {
         InsectTest::SetUp();
         if (HasFatalFailure()) return;

@@ -455,3 +455,55 @@ TEST_F(GiantAntNetworkTest, HitsGoOutBatchedAndTheCopySpraysTheSameDamage) {
 }
 
 }  // namespace giant_ant_network_test
+
+namespace giant_ant_network_test {
+
+// The capture path: the owner's seizing goes out with the generators and
+// the captive's key; the copy holds its own copy of the captive, follows
+// the captive's owner, and lets go when the owner does.
+TEST_F(GiantAntNetworkTest, TheOwnersSeizingAndReleaseHoldAndFreeTheCopysCaptive) {
+    GiantAnt *owner, *copy;
+    MakePair(&owner, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    anttest::AntDummy* captive = MakeDummy(0.0f, 0.5f, 30.0f, 0.3f);
+    anttest::AntDummy* captiveCopy = MakeDummy(4.0f, 0.5f, 30.0f, 0.3f);
+    ASSERT_NE(captive, nullptr);
+    ASSERT_NE(captiveCopy, nullptr);
+    m_link.Pair(captive, captiveCopy, 6);
+    m_link.sent.clear();
+    EXPECT_EQ(owner->Authority(), copy->Authority()) << "nobody holds anything yet";
+    auto SentKinds = [this] {
+        std::vector<int64_t> kinds;
+        for (const auto& event : m_link.sent) {
+            tpk::SerialStream stream(event.bytes.data(), event.bytes.size());
+            kinds.push_back(stream.ReadInt());
+        }
+        return kinds;
+    };
+
+    // As the capture volume seizes: the hold, then the callback.
+    ASSERT_TRUE(owner->capture.RequestCapture(captive, nullptr, 0));
+    owner->capture.onEvent(&owner->capture, PhantomProbe::kEventCaptured, 0, owner->capture.userData);
+    ASSERT_EQ(SentKinds(), std::vector<int64_t>{GiantAnt::kCaptureEvent});
+    EXPECT_EQ(m_link.Deliver(), 1u);
+    ASSERT_TRUE(copy->IsHolding());
+    EXPECT_EQ(copy->capture.target.Lock().Get(), static_cast<SceneObject*>(captiveCopy));
+    EXPECT_NE(captiveCopy->captureState, 0);
+    EXPECT_EQ(copy->seed2, owner->seed2);
+    EXPECT_EQ(copy->seed1, owner->seed1);
+    EXPECT_EQ(owner->Authority(), 2) << "its captive is its own peer's";
+    EXPECT_EQ(copy->Authority(), 1) << "its captive is a copy";
+    EXPECT_TRUE(m_link.sent.empty()) << "a copy holding a copy reports nothing";
+
+    // A dead copy still lets go when told; the owner's release reaches it.
+    copy->durability = 0.0f;
+    owner->capture.Release(0);
+    ASSERT_EQ(SentKinds(), std::vector<int64_t>{GiantAnt::kReleaseEvent});
+    m_link.Deliver();
+    EXPECT_FALSE(copy->IsHolding());
+    EXPECT_EQ(captiveCopy->releases, 1);
+    EXPECT_EQ(captiveCopy->lastReleaseReason, 1);
+    EXPECT_TRUE(m_link.sent.empty()) << "the copy's release goes nowhere";
+}
+
+}  // namespace giant_ant_network_test

@@ -68,22 +68,6 @@ protected:
         const tpm::InstanceNode* thorax = ant->Model().Nodes().FindNode(u"hara");
         return thorax ? thorax->world.GetRow(3) : ant->GetPosition();
     }
-    // The rifle's round: SolidBullet01 at the sample rifle's speed, from a
-    // soldier's team.
-    BulletBase* Fire(const Vector& from, const Vector& at) {
-        BulletBase::InitParam record;
-        record.m_speed = 10.0f;
-        record.m_team = 0;
-        record.m_damage = 25.0f;
-        record.m_size = 0.2f;
-        record.m_hit_size_adjust = 1.0f;
-        record.m_color = {1.0f, 0.8f, 0.3f, 1.0f};
-        tpk::mt::Matrix world;
-        tpk::mt::Matrix::FromDirection(world, tpk::mt::Vec3Sub(at, from));
-        world.SetRow(3, {from.x, from.y, from.z, 1.0f});
-        return dynamic_cast<BulletBase*>(
-            m_system->CreateSceneObject(&world, m_system->GetSceneObjectFactory(u"SolidBullet01"), record));
-    }
 };
 
 TEST_F(SampleAntTest, ARoundAtTheDrawnBodysCentreHitsTheAntNearAndFar) {

@@ -8,116 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <string>
 #include <vector>
 
-#include "animation_physics/physics/CollisionFilter.h"
-#include "game/bullets/BulletMtSystem.h"
-#include "game/bullets/SpiderStringBullet01.h"
-#include "game/enemies/insects/Nephila.h"
-#include "game/enemies/insects/SpiderNet.h"
-#include "game/objects/SceneObjectFactories.h"
-#include "tests/game/enemies/insects/GiantAntFixture.h"
-#include "tools/sampledata/NephilaData.h"
+#include "tests/game/enemies/insects/WebFixture.h"
 
 namespace spider_web_test {
 
 using datakit::TpoNode;
 using tpk::mt::Vector;
 
-class SpiderWebTest : public anttest::GiantAntTest {
-protected:
-    void SetUp() override {
-        GiantAntTest::SetUp();
-        if (HasFatalFailure()) return;
-        // The temporary folder is looked up by upper-case names.
-        for (const datakit::CpkFileSpec& file : sampledata::NephilaEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-        }
-        m_manager->RequestLoad(u"app:/object/Nephila.rab", 4, 0);
-        m_manager->Flush();
-        RegisterSceneObjectFactories(*m_system);
-        BulletMtSystem::CreateInstance(0);
-        // The game's layer pairs, as the program runs with them.
-        CollisionFilter::CreateInstance();
-        WriteWeb("WEB.TPO", 9, 13);
-    }
-    void TearDown() override {
-        if (CollisionFilter::GetInstance()) CollisionFilter::DestroyInstance();
-        GiantAntTest::TearDown();
-        if (BulletMtSystem::GetInstance()) BulletMtSystem::DestroyInstance();
-    }
-
-    // A kit web's file: spokes from `least` to `limit`, rays of `search`,
-    // inner radius `radius`.
-    void WriteWeb(const std::string& file, int32_t least, int32_t limit, float search = 24.0f, float radius = 5.0f,
-                  bool withSounds = true) {
-        datakit::TpoWriter writer;
-        writer.Add(u"xgs_scene_object_class", TpoNode::String(u"SpiderNet"));
-        writer.Add(u"game_object_durability", TpoNode::Float(100.0f));
-        writer.Add(SpiderNet::kKeySearchLength, TpoNode::Float(search));
-        writer.Add(SpiderNet::kKeyRadius, TpoNode::Float(radius));
-        writer.Add(SpiderNet::kKeyNodeMin, TpoNode::Int(least));
-        writer.Add(SpiderNet::kKeyNodeMax, TpoNode::Int(limit));
-        if (withSounds)
-            writer.Add(SpiderNet::kKeySePreset,
-                       TpoNode::Array({TpoNode::String(u"spider_net_hit"), TpoNode::String(u"spider_net_break")}));
-        Write(file, writer.Write(datakit::Endian::Little));
-    }
-    SpiderNet* MakeWeb(float x, float y, float z, const std::string& file = "WEB.TPO") {
-        tpk::mt::Matrix world = animtest::Translation(x, y, z);
-        SpiderNet::InitParam param;
-        const std::u16string path = AppPath(file);
-        return dynamic_cast<SpiderNet*>(m_system->CreateSceneObjectFromParameters(&world, path.c_str(), param));
-    }
-    Nephila* MakeSpider(float x, float y, float z) {
-        tpk::mt::Matrix world = animtest::Translation(x, y, z);
-        Nephila::InitParam param;
-        auto* spider = dynamic_cast<Nephila*>(
-            m_system->CreateSceneObjectFromParameters(&world, u"app:/object/Nephila.tpo", param));
-        if (spider) spider->SetTeam(1, true);
-        return spider;
-    }
-    // Pad 0 drives the spider: stick (x, forward) and the attack button.
-    void Pad(Nephila* spider, float x, float forward, bool attack) {
-        spider->playerInput = &m_pad;
-        m_pad.axes[0].value = x;
-        m_pad.axes[1].value = forward;
-        m_pad.buttons[0].held = attack;
-    }
-    static DamageInfo HitAt(float amount, const Vector& at, const Vector& direction) {
-        DamageInfo hit = Hit(amount);
-        hit.position = at;
-        hit.direction = direction;
-        RefPair part;
-        part.position = at;
-        part.normal = {0.0f, 0.0f, -1.0f, 0.0f};
-        SetSingle(hit.parts, part);
-        return hit;
-    }
-    static void Damage(GameObjectBase* object, DamageInfo hit) { object->DeliverMessage(DamageInfo::kMessage, &hit); }
-    std::vector<SpiderStringBullet01*> LiveStrings() {
-        m_system->ActivatePending();
-        std::vector<SpiderStringBullet01*> strings;
-        for (xgs::game::SceneObject* object : m_system->LiveObjects())
-            if (auto* s = dynamic_cast<SpiderStringBullet01*>(object); s && !s->IsRemoving()) strings.push_back(s);
-        return strings;
-    }
-    static float Distance(const Vector& a, const Vector& b) { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(a, b)); }
-    // A gate to spin a web in: posts whose inner faces stand 5 to each side
-    // of x = 0 and a beam whose underside lies at `top` - 1, across z.
-    void Gate(float z, float top = 12.0f) {
-        AddBox(top, 0.5f, top * 0.5f, 0.5f, nullptr, -5.5f, z);
-        AddBox(top, 0.5f, top * 0.5f, 0.5f, nullptr, 5.5f, z);
-        AddBox(top, 6.0f, 0.5f, 0.5f, nullptr, 0.0f, z);
-    }
-
-    xgs::ControllerManager::PlayerInput m_pad;
-};
+class SpiderWebTest : public webtest::WebTest {};
 
 // ---- The web ----
 
@@ -298,8 +199,9 @@ TEST_F(SpiderWebTest, TheScanCapturesWhatMayBeCapturedAndNothingHeldOrRemote) {
                            {"a remote copy", true, false, true, kNoTeam, false, false},
                            {"not capturable", false, false, false, kNoTeam, false, false},
                            {"a team not hostile to the web's", true, false, false, 1, false, false},
+                           {"the soldiers' team, hostile to the web's", true, false, false, 0, false, true},
                            {"any team by a teamless web", true, false, false, 1, true, true}};
-    float z = 0.0f;
+    float z = -100.0f;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         z += 30.0f;
@@ -378,6 +280,32 @@ TEST_F(SpiderWebTest, TheLevelSetsDurabilityHitFactorAndCaptureDamage) {
         EXPECT_NEAR(web->maxDurability, c.durability, 1e-3f);
         EXPECT_NEAR(web->HitFactor(), c.hitFactor, 1e-5f);
         EXPECT_NEAR(web->CaptureDamage(), c.capture, 1e-5f);
+    }
+}
+
+// A player's round stops on the web and tears at it; an enemy's passes
+// through (the web is hostile to the players' side only).
+TEST_F(SpiderWebTest, APlayersRoundHitsTheWebAndAnEnemysPassesThrough) {
+    Gate(0.0f);
+    SpiderNet* web = MakeWeb(0.0f, 6.0f, 0.0f);
+    ASSERT_NE(web, nullptr);
+    ASSERT_GE(web->AnchoredCount(), SpiderNet::kLeastAnchored);
+    Frames(2);
+    struct Case {
+        const char* name;
+        int32_t team;
+        float loss;
+    };
+    const Case kCases[] = {{"a soldier's round", 0, 25.0f}, {"a friendly unit's round", 2, 25.0f},
+                           {"an enemy's round", 1, 0.0f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const float before = web->durability;
+        const int32_t splashes = web->splashes;
+        ASSERT_NE(Fire({0.3f, 6.2f, -20.0f, 1.0f}, {0.3f, 6.2f, 0.0f, 1.0f}, c.team), nullptr);
+        Frames(8);
+        EXPECT_FLOAT_EQ(web->durability, before - c.loss);
+        EXPECT_EQ(web->splashes > splashes, c.loss > 0.0f) << "the web shakes where it is hit";
     }
 }
 

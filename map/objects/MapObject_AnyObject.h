@@ -69,6 +69,7 @@ public:
     }
     const RenderObject& Object() const { return m_object; }
     const PropParams& Params() const { return m_params; }
+    uint32_t Seed() const { return m_seed; }
 
 private:
     MapObject_AnyObject(int32_t bodyNumber, MapObject_Trees& container, const AnyObjectCreateParam& param,

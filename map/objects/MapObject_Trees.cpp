@@ -229,6 +229,8 @@ void MapObject_Trees::SafeUpdate() {
             tree->TakeDown();
             m_fallen.push_back(std::move(request.object));
         }
+        // Props leave with their requests, before their removal is flushed.
+        requests.clear();
         if (owner) owner->OnWorldStepBegin();
         GetMapNetwork().FlushSyncObjects();
     }

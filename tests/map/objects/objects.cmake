@@ -2,4 +2,6 @@ vexara_add_test(test_map_objects PREFIX map
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectCreationTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapObjectTreesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TreeRulesTest.cpp
   LIBS map datakit)

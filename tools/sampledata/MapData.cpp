@@ -9,6 +9,7 @@
 #include "tools/datakit/mab/MabWriter.h"
 #include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/map/MarcWriter.h"
+#include "tools/datakit/map/RuleDocWriter.h"
 #include "tools/datakit/map/ShfbWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/physics/MapCollisionWriter.h"
@@ -171,6 +172,22 @@ std::vector<uint8_t> SamplePlacement() {
     // South-west of the missions' lanes, across the way the ant of
     // "map_ants.bat" comes.
     place(6, kSampleFenceAt[0], kSampleFenceAt[1], kSampleFenceAt[2], 0.0f, kSampleFenceKey);
+    // Trees and props: their rule documents lie in the map file; each entry's
+    // seed picks its trunk, yaw and jitter.
+    for (const char16_t* rules : {u"pine.trb", u"bush.mlb", u"rock.mlb"}) {
+        datakit::MapbClassSpec record;
+        record.name = rules;
+        record.radius = kSampleViewDistance;
+        spec.classes.push_back(record);
+    }
+    auto grow = [&](int32_t record, const float (&at)[2], uint32_t seed) {
+        place(record, at[0], 0.0f, at[1], 0.0f, {0x30, 0x4D41, 0x5001, seed});
+        spec.entries.back().seed = seed;
+    };
+    for (uint32_t i = 0; i < kSamplePineCount; ++i) grow(7, kSamplePines[i], 11 + i);
+    grow(8, kSampleBushes[0], 21);
+    grow(8, kSampleBushes[1], 22);
+    grow(9, kSampleStoneAt, 31);
     spec.environments = {EnvironmentTable(u"clear", 0.9f, 100.0f, 900.0f, 0.7f),
                          EnvironmentTable(u"rain", 0.5f, 20.0f, 180.0f, 0.4f)};
     datakit::TpoWriter shared;
@@ -278,6 +295,34 @@ std::vector<uint8_t> LoopingNodeAnimation(const char16_t* clip, const char16_t* 
     return datakit::WriteCanm(spec);
 }
 
+// The pines: two trunk models (a slim and a broad crown), the stump that
+// stays when one falls, the fall sound, a green tint or none.
+std::vector<uint8_t> PineRules() {
+    datakit::TreeRuleSpec pine;
+    pine.trunks = {{1.0f, {u"pine_a"}}, {1.0f, {u"pine_b"}}};
+    pine.height = kSamplePineHeight;
+    pine.diameter = kSamplePineDiameter;
+    pine.stumps = {{1.0f, {u"pine_stump"}}};
+    pine.stumpDistance = 300.0f;
+    pine.nearDistance = 0.0f;
+    pine.farDistance = kSampleViewDistance;
+    pine.fallSound = u"tree_fall";
+    pine.crown = {2.5f, 1.0f};
+    pine.tints = {{2.0f, {255.0f, 255.0f, 255.0f}}, {1.0f, {200.0f, 235.0f, 200.0f}}};
+    return datakit::TreeRules(pine).Write();
+}
+
+// A prop of one model, turned a little at random about its upright axis.
+std::vector<uint8_t> PropRuleFile(const char16_t* model, bool hittable) {
+    datakit::PropRuleSpec prop;
+    prop.models = {{1.0f, {model}}};
+    prop.rotationJitter = {0.0f, 0.05f, 0.0f};
+    prop.positionJitter = {0.3f, 0.0f, 0.3f};
+    prop.drawDistance = kSampleViewDistance;
+    prop.hittable = hittable ? 1 : 0;
+    return datakit::PropRules(prop).Write();
+}
+
 std::vector<uint8_t> SampleMapFile() {
     datakit::MabSpec locators;
     datakit::MarcSpec spec;
@@ -297,11 +342,77 @@ std::vector<uint8_t> SampleMapFile() {
     objects.records.resize(kSamplePlacements);
     spec.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
     spec.entries.push_back(datakit::MarcEntry(u"map.rmpa", SampleMissionMap()));
+    spec.entries.push_back(datakit::MarcEntry(u"pine.trb", PineRules()));
+    spec.entries.push_back(datakit::MarcEntry(u"bush.mlb", PropRuleFile(u"bush", true)));
+    spec.entries.push_back(datakit::MarcEntry(u"rock.mlb", PropRuleFile(u"stone", false)));
     spec.entries.push_back(datakit::MarcEntry(u"Ground.shfb", GroundPiece()));
     spec.entries.push_back(
         datakit::MarcEntry(u"Ground.cols.tpo", datakit::ShfbSliceDocument({{kGroundGrassName, 0}, {kGroundRockName, 1}})));
     spec.entries.push_back(datakit::MarcEntry(u"Ground.norm.tpo", datakit::ShfbSliceDocument({{kGroundNormalName, 0}})));
     return datakit::WriteMarc(spec);
+}
+
+// A model of boxes on its root node, standing on its origin: each block
+// its half size, centre and colour; the node's box covers them all.
+struct Block {
+    float half[3];
+    float centre[3];
+    int32_t colour;
+};
+
+datakit::MdbSpec BlockModel(const std::vector<Block>& blocks, const std::vector<std::array<float, 4>>& colours) {
+    datakit::MdbSpec spec;
+    spec.names = {u"Root"};
+    spec.nodes[0].name = 0;
+    spec.nodes[0].boxFlag = 1;
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (const Block& block : blocks) {
+        spec.meshes.push_back(datakit::BoxMeshSpec(0, block.half, block.centre, block.colour));
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], block.centre[k] - block.half[k]);
+            hi[k] = std::max(hi[k], block.centre[k] + block.half[k]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        spec.nodes[0].halfExtents[k] = 0.5f * (hi[k] - lo[k]);
+        spec.nodes[0].centre[k] = 0.5f * (hi[k] + lo[k]);
+    }
+    for (size_t i = 0; i < colours.size(); ++i) {
+        spec.names.push_back(u"Colour" + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+        const float colour[4] = {colours[i][0], colours[i][1], colours[i][2], colours[i][3]};
+        spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(i + 1), colour));
+        spec.materials.back().id = static_cast<int32_t>(i);
+        spec.materials.back().templateName = u"map_lit";
+    }
+    return spec;
+}
+
+constexpr std::array<float, 4> kBark = {0.42f, 0.28f, 0.16f, 1.0f};
+constexpr std::array<float, 4> kNeedles = {0.12f, 0.38f, 0.16f, 1.0f};
+constexpr std::array<float, 4> kLeaves = {0.25f, 0.5f, 0.18f, 1.0f};
+constexpr std::array<float, 4> kCut = {0.8f, 0.68f, 0.48f, 1.0f};
+constexpr std::array<float, 4> kStone = {0.5f, 0.49f, 0.46f, 1.0f};
+
+// A pine: a brown trunk the rules' height and a crown of green tiers that
+// narrow to the top; `broad` widens the tiers.
+datakit::MdbSpec PineModel(bool broad) {
+    const float r = 0.5f * kSamplePineDiameter;
+    const float h = kSamplePineHeight;
+    const float w = broad ? 1.3f : 1.0f;
+    return BlockModel({{{r, 0.5f * h, r}, {0.0f, 0.5f * h, 0.0f}, 0},
+                       {{2.0f * w, 0.9f, 2.0f * w}, {0.0f, 0.38f * h, 0.0f}, 1},
+                       {{1.5f * w, 0.8f, 1.5f * w}, {0.0f, 0.56f * h, 0.0f}, 1},
+                       {{1.0f * w, 0.7f, 1.0f * w}, {0.0f, 0.74f * h, 0.0f}, 1},
+                       {{0.45f * w, 0.6f, 0.45f * w}, {0.0f, 0.9f * h, 0.0f}, 1}},
+                      {kBark, kNeedles});
+}
+
+// The stump: a short piece of trunk with its pale cut on top.
+datakit::MdbSpec StumpModel() {
+    const float r = 0.5f * kSamplePineDiameter + 0.05f;
+    const float half = 0.5f * kSampleStumpHeight;
+    return BlockModel({{{r, half, r}, {0.0f, half, 0.0f}, 0}, {{r - 0.05f, 0.02f, r - 0.05f}, {0.0f, 2.0f * half, 0.0f}, 1}},
+                      {kBark, kCut});
 }
 
 // The windmill: a white tower on the root node and two crossed sails on
@@ -395,6 +506,15 @@ std::vector<uint8_t> SampleMapArchive() {
         {u"LowWall.mdb", u"Model", datakit::WriteMdb(lowWall)},
         {u"GlassPane.mdb", u"Model", datakit::WriteMdb(pane)},
         {u"Fence.mdb", u"Model", datakit::WriteMdb(FenceModel())},
+        {u"pine_a.mdb", u"Model", datakit::WriteMdb(PineModel(false))},
+        {u"pine_b.mdb", u"Model", datakit::WriteMdb(PineModel(true))},
+        {u"pine_stump.mdb", u"Model", datakit::WriteMdb(StumpModel())},
+        {u"bush.mdb", u"Model",
+         datakit::WriteMdb(BlockModel({{{1.0f, 0.8f, 0.9f}, {0.0f, 0.8f, 0.0f}, 0}, {{0.7f, 0.6f, 0.7f}, {0.3f, 1.5f, -0.2f}, 0}},
+                                      {kLeaves}))},
+        {u"stone.mdb", u"Model",
+         datakit::WriteMdb(BlockModel({{{1.0f, 0.9f, 0.9f}, {0.0f, 0.9f, 0.0f}, 0}, {{0.6f, 0.3f, 0.5f}, {0.2f, 2.0f, 0.1f}, 0}},
+                                      {kStone}))},
     };
     entries.push_back({u"sky.dds", u"Texture", SkyTexture()});
     entries.push_back({u"sun.dds", u"Texture", DiscTexture(true)});
@@ -430,8 +550,14 @@ std::vector<uint8_t> SampleCollisionFile() {
         {{u"tower", "", {CollisionBox(1.5f, 0.5f * kWindmillHubHeight, 1.5f, 0.0f, 0.5f * kWindmillHubHeight, 0.0f)}, 13}}};
     datakit::MapCollisionModelSpec fence{
         u"fence", {{u"", "", {CollisionBox(kSampleFenceHalfLength, kSampleFenceAt[1], 0.12f, 0.0f, 0.0f, 0.0f)}, 13}}};
+    const float stumpRadius = 0.5f * kSamplePineDiameter + 0.05f;
+    const float stumpHalf = 0.5f * kSampleStumpHeight;
+    datakit::MapCollisionModelSpec stump{
+        u"pine_stump", {{u"", "", {CollisionBox(stumpRadius, stumpHalf, stumpRadius, 0.0f, stumpHalf, 0.0f)}, 13}}};
+    datakit::MapCollisionModelSpec bush{u"bush", {{u"", "", {CollisionBox(1.0f, 1.0f, 0.9f, 0.0f, 1.0f, 0.0f)}, 13}}};
+    datakit::MapCollisionModelSpec stone{u"stone", {{u"", "", {CollisionBox(1.0f, 0.9f, 0.9f, 0.0f, 0.9f, 0.0f)}, 13}}};
     const std::vector<uint8_t> collision =
-        datakit::WriteMapModelCollisionFile({house, wall, pane, ground, rock, windmill, fence});
+        datakit::WriteMapModelCollisionFile({house, wall, pane, ground, rock, windmill, fence, stump, bush, stone});
     datakit::MarcSpec spec;
     spec.entries.push_back(datakit::MarcEntry(u"collision.hkt", collision));
     return datakit::WriteMarc(spec);

@@ -50,7 +50,7 @@ constexpr uint8_t kGroundRockColor[3] = {64, 60, 56};
 // of a sail arm; the fence's kind (it gives way to every blow), durability,
 // place (its middle; it runs along x) and half length; the unique keys of
 // the first house and of the fence.
-constexpr uint32_t kSamplePlacements = 9;
+constexpr uint32_t kSamplePlacements = 17;
 constexpr uint32_t kSamplePlacedModels = 8;
 constexpr int32_t kSampleHouseKind = 2;
 constexpr float kSampleHouseLodDistance = 80.0f;
@@ -73,6 +73,20 @@ constexpr float kSampleFenceAt[3] = {-25.0f, 1.0f, -60.0f};
 constexpr float kSampleFenceHalfLength = 25.0f;
 constexpr uint32_t kSampleHouseKey[4] = {0x10, 0x4D41, 0x5001, 0x1};
 constexpr uint32_t kSampleFenceKey[4] = {0x20, 0x4D41, 0x5001, 0x9};
+// Trees and props on the flat ground around the Vuduvi's start of
+// "map.bat", placed after the nine objects above: five pines ("pine.trb":
+// two trunk models, a stump with collision, a fall sound), two bushes
+// ("bush.mlb", gone when hit) and a stone ("rock.mlb", ignores hits). The
+// pines' trunk height and diameter; their stump is kSampleStumpHeight high.
+constexpr uint32_t kSampleFirstTree = 9;
+constexpr uint32_t kSamplePineCount = 5;
+constexpr float kSamplePines[kSamplePineCount][2] = {{35.0f, -62.0f}, {42.0f, -72.0f}, {30.0f, -45.0f},
+                                                     {60.0f, -28.0f}, {72.0f, -36.0f}};
+constexpr float kSampleBushes[2][2] = {{45.0f, -64.0f}, {58.0f, -40.0f}};
+constexpr float kSampleStoneAt[2] = {40.0f, -55.0f};
+constexpr float kSamplePineHeight = 8.0f;
+constexpr float kSamplePineDiameter = 0.5f;
+constexpr float kSampleStumpHeight = 0.6f;
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();

@@ -370,6 +370,8 @@ std::vector<uint8_t> Presets() {
         {u"bomb_beep", u"SE_BombBeep", 0.6f, 1.0f, 2.0f, 60.0f, 4.0f},
         {u"bomb_trigger", u"SE_BombBeep", 0.8f, 1.5f, 2.0f, 80.0f, 4.0f},
         {u"bomb_bounce", u"SE_BombThud", 0.5f, 1.4f, 2.0f, 60.0f, 4.0f},
+        // A pine of the sample map falling over.
+        {u"tree_fall", u"SE_NestHit", 0.8f, 0.6f, 2.0f, 100.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

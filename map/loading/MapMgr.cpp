@@ -561,6 +561,7 @@ bool MapMgr::CreateObjects(std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>
         record.owner = this;
         if (MapObject_Trees* made = scene->CreateMapObject_Trees(record)) group = made->LockSelf();
     }
+    treeGroup = Handle(group);
     if (m_trees) m_trees->BeginRegistration();
     MapSyncObjectDesc sync;
     sync.group = Handle(group);

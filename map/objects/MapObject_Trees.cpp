@@ -87,6 +87,14 @@ void MapObject_Trees::AddObject(int32_t index, const tpk::ut::SmartPtr<MapObject
 
 TreeStump& MapObject_Trees::AddStump() { return m_stumps.emplace_back(); }
 
+std::vector<const MapObject_IAnyObject*> MapObject_Trees::Members() const {
+    std::vector<const MapObject_IAnyObject*> members;
+    members.reserve(m_bodies.size() + m_bodiless.size());
+    for (const auto& [body, object] : m_bodies) members.push_back(object.Get());
+    for (const auto& object : m_bodiless) members.push_back(object.Get());
+    return members;
+}
+
 MapObject_IAnyObject* MapObject_Trees::FindByBody(const pal::physics::WorldObject* body) const {
     const auto found = body ? m_bodies.find(body) : m_bodies.end();
     return found == m_bodies.end() ? nullptr : found->second.Get();

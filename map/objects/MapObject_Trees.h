@@ -107,6 +107,8 @@ public:
     size_t FallRequestCount() const { return m_requests.size(); }
     const std::list<tpk::ut::SmartPtr<FallingTree>>& FallingTrees() const { return m_falling; }
     const std::list<TreeStump>& Stumps() const { return m_stumps; }
+    // Every member: those with a body, then the bodiless ones.
+    std::vector<const MapObject_IAnyObject*> Members() const;
     // The member hits on this body reach; null when none.
     MapObject_IAnyObject* FindByBody(const pal::physics::WorldObject* body) const;
 

@@ -3,7 +3,8 @@
 // in the tree group with their bodies in the world and their models drawn
 // by the map's model renderer; the Vuduvi's rifle, turned by the pad, fells
 // a pine (it tips over on its falling body and its stump stays), makes a
-// bush vanish and leaves the stone standing.
+// bush vanish and leaves the stone standing; the ground's growth map plants
+// more pines and bushes on the hill's slope at the ground's height.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,8 +66,25 @@ TEST_F(TreesProgramTest, TheRifleFellsAPineAndABushButNotTheStone) {
     // Five pines with trunks and stumps, two bushes and a stone, all hit
     // through their bodies.
     const uint32_t first = sampledata::kSampleFirstTree;
-    EXPECT_EQ(trees->BodyCount(), 8u);
-    EXPECT_EQ(trees->Stumps().size(), sampledata::kSamplePineCount);
+    const uint32_t grown = sampledata::kSampleGrownPines + sampledata::kSampleGrownBushes;
+    EXPECT_EQ(trees->BodyCount(), 8u + grown);
+    const uint32_t stumps = sampledata::kSamplePineCount + sampledata::kSampleGrownPines;
+    EXPECT_EQ(trees->Stumps().size(), stumps);
+    // The hill's pines and bushes stand on its slope, at the ground's height
+    // (15 - 0.25 x the distance from its centre).
+    int hillPines = 0, hillBushes = 0;
+    for (const map::MapObject_IAnyObject* member : trees->Members()) {
+        const tpk::mt::Vector at = member->GetWorldMatrix().GetRow(3);
+        const float dx = at.x - sampledata::kGroundHillCentre[0], dz = at.z - sampledata::kGroundHillCentre[1];
+        const float ring = std::sqrt(dx * dx + dz * dz);
+        if (ring > 45.0f) continue;
+        const float ground = sampledata::kGroundHillHeight - sampledata::kGroundHillSlope * ring;
+        EXPECT_NEAR(at.y, ground, 1.0f) << "at " << at.x << ", " << at.z;
+        hillPines += dynamic_cast<const map::MapObject_Tree*>(member) ? 1 : 0;
+        hillBushes += dynamic_cast<const map::MapObject_AnyObject*>(member) ? 1 : 0;
+    }
+    EXPECT_EQ(hillPines, static_cast<int>(sampledata::kSampleGrownPines));
+    EXPECT_EQ(hillBushes, static_cast<int>(sampledata::kSampleGrownBushes));
     for (uint32_t i = 0; i < sampledata::kSamplePineCount; ++i) {
         SCOPED_TRACE(i);
         const auto member = trees->IndexTable()[first + i].Lock();
@@ -107,7 +125,7 @@ TEST_F(TreesProgramTest, TheRifleFellsAPineAndABushButNotTheStone) {
     }
     EXPECT_LT(lowest, 0.9f) << "the falling pine tipped over";
     EXPECT_FALSE(pine.Lock()) << "the standing pine is gone";
-    EXPECT_EQ(trees->Stumps().size(), sampledata::kSamplePineCount) << "its stump stays";
+    EXPECT_EQ(trees->Stumps().size(), stumps) << "its stump stays";
 
     // The bush vanishes.
     const tpk::ut::WeakPtr<map::MapObject_IAnyObject> bushHandle(bush);

@@ -232,6 +232,28 @@ std::vector<uint8_t> GroundPiece() {
             piece.materialIndices.push_back(height > 0.5f * kGroundHillHeight ? 1 : 0);
         }
     }
+    // What grows on the hill: pines and bushes, one growth cell per
+    // height-field cell, variant 0 (no jitter).
+    datakit::ShfbGrowSpec grow;
+    grow.entries = {datakit::ShfbTreeEntry(0.0f), datakit::ShfbTreeEntry(0.0f)};
+    grow.names = {u"pine.trb", u"bush.mlb"};
+    grow.jitter = true;
+    const uint32_t cells = kGroundSamples - 1;
+    grow.grid.assign(size_t{cells} * cells * 2, 0);
+    for (size_t c = 0; c < grow.grid.size(); c += 2) grow.grid[c] = 255;
+    auto plant = [&](uint8_t entry, float ring, float degrees) {
+        const float a = degrees * 0.017453292f;
+        const float x = kGroundHillCentre[0] + ring * std::cos(a) + kGroundHalfWidth;
+        const float z = kGroundHillCentre[1] + ring * std::sin(a) + kGroundHalfWidth;
+        const auto j = static_cast<uint32_t>(x / piece.cellX), i = static_cast<uint32_t>(z / piece.cellZ);
+        grow.grid[2 * (size_t{i} * cells + j)] = entry;
+    };
+    // 135 degrees points from the centre to the Vuduvi's start, 180 to the
+    // way up the missions' soldiers take.
+    for (int k = 0; k < 8; ++k)
+        if (k != 3 && k != 4) plant(0, kSampleGrownPineRing, 45.0f * static_cast<float>(k));
+    for (int k = 0; k < 4; ++k) plant(1, kSampleGrownBushRing, 22.5f + 90.0f * static_cast<float>(k));
+    piece.grow = grow;
     datakit::ShfbTileBlocks(piece, kGroundBlockCells, kGroundBlockCells, {0, 1});
     for (int32_t bz = 0; bz < piece.blockCountZ; ++bz)
         for (int32_t bx = 0; bx < piece.blockCountX; ++bx)

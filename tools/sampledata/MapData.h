@@ -87,6 +87,14 @@ constexpr float kSampleStoneAt[2] = {40.0f, -55.0f};
 constexpr float kSamplePineHeight = 8.0f;
 constexpr float kSamplePineDiameter = 0.5f;
 constexpr float kSampleStumpHeight = 0.6f;
+// The ground piece's growth map plants pines on the hill's slopes, on a
+// ring kSampleGrownPineRing from its centre (one every 45 degrees but on the
+// ways up from the west and from the Vuduvi's start), and bushes on a ring
+// kSampleGrownBushRing (every 90 degrees from 22.5).
+constexpr uint32_t kSampleGrownPines = 6;
+constexpr uint32_t kSampleGrownBushes = 4;
+constexpr float kSampleGrownPineRing = 38.0f;
+constexpr float kSampleGrownBushRing = 30.0f;
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();

@@ -97,20 +97,8 @@ std::vector<uint8_t> SailsAnimation() {
     return datakit::WriteCanm(spec);
 }
 
-class MapObjectCreationTest : public maptest::MapDeviceRig {
+class MapObjectCreationTest : public maptest::MapObjectsRig {
 protected:
-    void SetUp() override {
-        maptest::MapDeviceRig::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NE(xgs::umbra::System::CreateInstance(), nullptr);
-        map::InstallMapPreloads();
-    }
-    void TearDown() override {
-        map::UninstallMapPreloads();
-        if (map::MapMgr* manager = map::MapMgr::GetInstance()) manager->Unload();
-        xgs::umbra::System::DestroyInstance();
-        maptest::MapDeviceRig::TearDown();
-    }
     map::MapMgr* Load(const datakit::MapbSpec& placement, std::vector<datakit::MarcEntrySpec> extra = {}) {
         datakit::MarcSpec files;
         files.entries.push_back(datakit::MarcEntry(u"map.mapb", datakit::WriteMapb(placement)));

@@ -44,21 +44,16 @@ public:
     int flushes = 0;
 };
 
-class MapObjectTreesTest : public maptest::MapDeviceRig {
+class MapObjectTreesTest : public maptest::MapObjectsRig {
 protected:
     void SetUp() override {
-        maptest::MapDeviceRig::SetUp();
+        maptest::MapObjectsRig::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_NE(xgs::umbra::System::CreateInstance(), nullptr);
-        map::InstallMapPreloads();
         map::SetMapNetworkLink(&m_link);
     }
     void TearDown() override {
         map::SetMapNetworkLink(nullptr);
-        map::UninstallMapPreloads();
-        if (map::MapMgr* manager = map::MapMgr::GetInstance()) manager->Unload();
-        xgs::umbra::System::DestroyInstance();
-        maptest::MapDeviceRig::TearDown();
+        maptest::MapObjectsRig::TearDown();
     }
     // Three pines at x 0, 10, 20 (indices 0-2), a hittable bush (3) and an
     // unhittable rock (4).

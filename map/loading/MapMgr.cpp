@@ -574,8 +574,10 @@ bool MapMgr::CreateObjects(std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>
     tpk::ut::SmartPtr<xgs::game::SceneObject> group;
     if (scene) {
         MapObject_Base::InitParam record;
+        record.owner = this;
         if (MapObject_Trees* made = scene->CreateMapObject_Trees(record)) group = made->LockSelf();
     }
+    treeGroup = Handle(group);
     if (m_trees) m_trees->BeginRegistration();
     MapSyncObjectDesc sync;
     sync.group = Handle(group);
@@ -633,10 +635,11 @@ bool MapMgr::CreateObjects(std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>
                     param.seed = TreeSeed(entry);
                     // The blob is the map's, in its main file's buffer.
                     param.params.Attach(const_cast<uint8_t*>(member.data), member.size);
-                    trees->AddMember(i, extension == u".trb" ? MapObject_Trees::MemberKind::Tree
-                                                             : MapObject_Trees::MemberKind::AnyObject,
-                                     std::move(param));
-                    object = group;
+                    if (trees->AddMember(static_cast<int32_t>(i),
+                                         extension == u".trb" ? MapObject_Trees::MemberKind::Tree
+                                                              : MapObject_Trees::MemberKind::AnyObject,
+                                         param))
+                        object = group;
                 }
             } else if (extension == u".shfb") {
                 MapObject_Shf::InitParam param;

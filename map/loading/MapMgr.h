@@ -167,6 +167,8 @@ public:
     std::map<const Preload_Base*, xgs::game::SceneObject*> preloadOwners;
     std::vector<tpk::ut::SmartPtr<Preload_Base>> preloads;
     std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> objects;
+    // The map's tree group (trees and props, placed and grown).
+    tpk::ut::WeakPtr<xgs::game::SceneObject> treeGroup;
     std::vector<MapWaterArea> waterAreas;
     MapCommandQueue snapshotQueue;
     MapCommandQueue commandQueue;

@@ -27,6 +27,8 @@ class MapMgr;
 class MapRenderer;
 class MapResources;
 class ShfRender;
+class TreeRenderModel;
+struct TreeModelParam;
 
 // What a terrain piece's renderer is made from: the piece's path without
 // its extension, its height-field file and its two slice-index documents
@@ -113,6 +115,16 @@ public:
     // thread); empty when the file cannot be drawn. Every link draws the
     // terrain with the terrain renderer unless it replaces this.
     virtual tpk::ut::SmartPtr<ShfRender> CreateTerrainRenderer(const TerrainRenderParam& param);
+    // The render model of a tree (standing, or falling with its matrix);
+    // param.manager and param.params are set. Unless replaced, the trunk
+    // model drawn by the map's model renderer (map/objects/TreeModel.cpp).
+    virtual tpk::ut::SmartPtr<TreeRenderModel> CreateTreeModel(const TreeModelParam& param);
+    // Registers a standing tree's model with the tree manager; the plain
+    // link's models draw themselves.
+    virtual void AddTree(MapMgr& manager, const tpk::ut::SmartPtr<TreeRenderModel>& model) {
+        (void)manager;
+        (void)model;
+    }
 };
 
 // The registered link, or the do-nothing one. Null restores the latter.

@@ -42,6 +42,9 @@ public:
         (void)message;
     }
     virtual void RegisterSyncObjects(const MapSyncObjectDesc& desc) { (void)desc; }
+    // Online: the session sends its pending object synchronisation now
+    // (trees were taken down this frame).
+    virtual void FlushSyncObjects() {}
 };
 
 // Null restores the base link.

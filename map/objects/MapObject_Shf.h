@@ -1,8 +1,8 @@
 #pragma once
 // The map object of a terrain piece (".shfb"): it cannot be damaged
 // (maxDurability 0), keeps the piece's archive entry and its ".mat"
-// companion, and is asked to plant the piece's trees and props into the
-// map's tree group once every object exists. The ground itself is drawn and
+// companion, and walks the piece's growth map for the growers: the trees
+// and props it plants into the map's tree group once every object exists. The ground itself is drawn and
 // stands in the world through its Preload_Shf, which the object withdraws
 // when it goes.
 //
@@ -13,6 +13,7 @@
 namespace map {
 
 class MapObject_Trees;
+class ShfGrower;
 
 class MapObject_Shf : public MapObject_Base {
 public:
@@ -24,9 +25,12 @@ public:
     explicit MapObject_Shf(InitParam& param);
     ~MapObject_Shf() override;
 
-    // The piece's terrain growers plant into the group; this piece carries
-    // none yet, so nothing is planted.
+    // The piece's trees and props grow into the group (GrowTreesOnShf).
     void PlantTrees(MapObject_Trees& group);
+    // Begin, the grower's Grow for every occupied cell of the growth map
+    // (none when the piece has no valid height field or growth map; cells
+    // whose entry or variant index is past its table are skipped), End.
+    void RunGrower(ShfGrower& grower) const;
 
     const MarcEntryView& Piece() const { return m_shf; }
     const MarcEntryView& Material() const { return m_material; }

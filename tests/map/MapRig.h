@@ -15,7 +15,9 @@
 #include "graphics/device/DeviceWindow.h"
 #include "graphics/model/ModelLibrary.h"
 #include "graphics/render/Context.h"
+#include "animation_physics/visibility/System.h"
 #include "map/loading/MapMgr.h"
+#include "map/preload/MapPreloads.h"
 #include "platform/gpu/NullGpu.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/mdb/MdbWriter.h"
@@ -102,6 +104,24 @@ protected:
     xgl::gs::DeviceWindowValues m_window;
     xgl::gs::Context m_context;
     bool m_device = false;
+};
+
+// The device rig with the occlusion system and the map's preload classes,
+// for loads that make map objects; the map is unloaded before they go.
+class MapObjectsRig : public MapDeviceRig {
+protected:
+    void SetUp() override {
+        MapDeviceRig::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_NE(xgs::umbra::System::CreateInstance(), nullptr);
+        map::InstallMapPreloads();
+    }
+    void TearDown() override {
+        map::UninstallMapPreloads();
+        if (map::MapMgr* manager = map::MapMgr::GetInstance()) manager->Unload();
+        xgs::umbra::System::DestroyInstance();
+        MapDeviceRig::TearDown();
+    }
 };
 
 }  // namespace maptest

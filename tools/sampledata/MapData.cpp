@@ -9,6 +9,7 @@
 #include "tools/datakit/mab/MabWriter.h"
 #include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/map/MarcWriter.h"
+#include "tools/datakit/map/RuleDocWriter.h"
 #include "tools/datakit/map/ShfbWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/physics/MapCollisionWriter.h"
@@ -196,6 +197,22 @@ std::vector<uint8_t> SamplePlacement() {
         spec.cablePoints.push_back({{at[0], at[1] + kSamplePoleArmHeight, at[2]}, 0});
     spec.cablePairs = {{0, 1}};
     spec.cableKindNames = {u"wire.erb"};
+    // Trees and props: their rule documents lie in the map file; each entry's
+    // seed picks its trunk, yaw and jitter.
+    for (const char16_t* rules : {u"pine.trb", u"bush.mlb", u"rock.mlb"}) {
+        datakit::MapbClassSpec record;
+        record.name = rules;
+        record.radius = kSampleViewDistance;
+        spec.classes.push_back(record);
+    }
+    auto grow = [&](int32_t record, const float (&at)[2], uint32_t seed) {
+        place(record, at[0], 0.0f, at[1], 0.0f, {0x30, 0x4D41, 0x5001, seed});
+        spec.entries.back().seed = seed;
+    };
+    for (uint32_t i = 0; i < kSamplePineCount; ++i) grow(8, kSamplePines[i], 11 + i);
+    grow(9, kSampleBushes[0], 21);
+    grow(9, kSampleBushes[1], 22);
+    grow(10, kSampleStoneAt, 31);
     spec.environments = {EnvironmentTable(u"clear", 0.9f, 100.0f, 900.0f, 0.7f),
                          EnvironmentTable(u"rain", 0.5f, 20.0f, 180.0f, 0.4f)};
     datakit::TpoWriter shared;
@@ -240,6 +257,28 @@ std::vector<uint8_t> GroundPiece() {
             piece.materialIndices.push_back(height > 0.5f * kGroundHillHeight ? 1 : 0);
         }
     }
+    // What grows on the hill: pines and bushes, one growth cell per
+    // height-field cell, variant 0 (no jitter).
+    datakit::ShfbGrowSpec grow;
+    grow.entries = {datakit::ShfbTreeEntry(0.0f), datakit::ShfbTreeEntry(0.0f)};
+    grow.names = {u"pine.trb", u"bush.mlb"};
+    grow.jitter = true;
+    const uint32_t cells = kGroundSamples - 1;
+    grow.grid.assign(size_t{cells} * cells * 2, 0);
+    for (size_t c = 0; c < grow.grid.size(); c += 2) grow.grid[c] = 255;
+    auto plant = [&](uint8_t entry, float ring, float degrees) {
+        const float a = degrees * 0.017453292f;
+        const float x = kGroundHillCentre[0] + ring * std::cos(a) + kGroundHalfWidth;
+        const float z = kGroundHillCentre[1] + ring * std::sin(a) + kGroundHalfWidth;
+        const auto j = static_cast<uint32_t>(x / piece.cellX), i = static_cast<uint32_t>(z / piece.cellZ);
+        grow.grid[2 * (size_t{i} * cells + j)] = entry;
+    };
+    // 135 degrees points from the centre to the Vuduvi's start, 180 to the
+    // way up the missions' soldiers take.
+    for (int k = 0; k < 8; ++k)
+        if (k != 3 && k != 4) plant(0, kSampleGrownPineRing, 45.0f * static_cast<float>(k));
+    for (int k = 0; k < 4; ++k) plant(1, kSampleGrownBushRing, 22.5f + 90.0f * static_cast<float>(k));
+    piece.grow = grow;
     datakit::ShfbTileBlocks(piece, kGroundBlockCells, kGroundBlockCells, {0, 1});
     for (int32_t bz = 0; bz < piece.blockCountZ; ++bz)
         for (int32_t bx = 0; bx < piece.blockCountX; ++bx)
@@ -357,6 +396,34 @@ datakit::MapoObjectSpec HouseCollapse(uint32_t record) {
     return object;
 }
 
+// The pines: two trunk models (a slim and a broad crown), the stump that
+// stays when one falls, the fall sound, a green tint or none.
+std::vector<uint8_t> PineRules() {
+    datakit::TreeRuleSpec pine;
+    pine.trunks = {{1.0f, {u"pine_a"}}, {1.0f, {u"pine_b"}}};
+    pine.height = kSamplePineHeight;
+    pine.diameter = kSamplePineDiameter;
+    pine.stumps = {{1.0f, {u"pine_stump"}}};
+    pine.stumpDistance = 300.0f;
+    pine.nearDistance = 0.0f;
+    pine.farDistance = kSampleViewDistance;
+    pine.fallSound = u"tree_fall";
+    pine.crown = {2.5f, 1.0f};
+    pine.tints = {{2.0f, {255.0f, 255.0f, 255.0f}}, {1.0f, {200.0f, 235.0f, 200.0f}}};
+    return datakit::TreeRules(pine).Write();
+}
+
+// A prop of one model, turned a little at random about its upright axis.
+std::vector<uint8_t> PropRuleFile(const char16_t* model, bool hittable) {
+    datakit::PropRuleSpec prop;
+    prop.models = {{1.0f, {model}}};
+    prop.rotationJitter = {0.0f, 0.05f, 0.0f};
+    prop.positionJitter = {0.3f, 0.0f, 0.3f};
+    prop.drawDistance = kSampleViewDistance;
+    prop.hittable = hittable ? 1 : 0;
+    return datakit::PropRules(prop).Write();
+}
+
 std::vector<uint8_t> SampleMapFile() {
     datakit::MabSpec locators;
     datakit::MarcSpec spec;
@@ -379,11 +446,77 @@ std::vector<uint8_t> SampleMapFile() {
     spec.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
     spec.entries.push_back(datakit::MarcEntry(u"map.rmpa", SampleMissionMap()));
     spec.entries.push_back(datakit::MarcEntry(u"wire.erb", WireKind()));
+    spec.entries.push_back(datakit::MarcEntry(u"pine.trb", PineRules()));
+    spec.entries.push_back(datakit::MarcEntry(u"bush.mlb", PropRuleFile(u"bush", true)));
+    spec.entries.push_back(datakit::MarcEntry(u"rock.mlb", PropRuleFile(u"stone", false)));
     spec.entries.push_back(datakit::MarcEntry(u"Ground.shfb", GroundPiece()));
     spec.entries.push_back(
         datakit::MarcEntry(u"Ground.cols.tpo", datakit::ShfbSliceDocument({{kGroundGrassName, 0}, {kGroundRockName, 1}})));
     spec.entries.push_back(datakit::MarcEntry(u"Ground.norm.tpo", datakit::ShfbSliceDocument({{kGroundNormalName, 0}})));
     return datakit::WriteMarc(spec);
+}
+
+// A model of boxes on its root node, standing on its origin: each block
+// its half size, centre and colour; the node's box covers them all.
+struct Block {
+    float half[3];
+    float centre[3];
+    int32_t colour;
+};
+
+datakit::MdbSpec BlockModel(const std::vector<Block>& blocks, const std::vector<std::array<float, 4>>& colours) {
+    datakit::MdbSpec spec;
+    spec.names = {u"Root"};
+    spec.nodes[0].name = 0;
+    spec.nodes[0].boxFlag = 1;
+    float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+    for (const Block& block : blocks) {
+        spec.meshes.push_back(datakit::BoxMeshSpec(0, block.half, block.centre, block.colour));
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], block.centre[k] - block.half[k]);
+            hi[k] = std::max(hi[k], block.centre[k] + block.half[k]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        spec.nodes[0].halfExtents[k] = 0.5f * (hi[k] - lo[k]);
+        spec.nodes[0].centre[k] = 0.5f * (hi[k] + lo[k]);
+    }
+    for (size_t i = 0; i < colours.size(); ++i) {
+        spec.names.push_back(u"Colour" + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+        const float colour[4] = {colours[i][0], colours[i][1], colours[i][2], colours[i][3]};
+        spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(i + 1), colour));
+        spec.materials.back().id = static_cast<int32_t>(i);
+        spec.materials.back().templateName = u"map_lit";
+    }
+    return spec;
+}
+
+constexpr std::array<float, 4> kBark = {0.42f, 0.28f, 0.16f, 1.0f};
+constexpr std::array<float, 4> kNeedles = {0.12f, 0.38f, 0.16f, 1.0f};
+constexpr std::array<float, 4> kLeaves = {0.25f, 0.5f, 0.18f, 1.0f};
+constexpr std::array<float, 4> kCut = {0.8f, 0.68f, 0.48f, 1.0f};
+constexpr std::array<float, 4> kStone = {0.5f, 0.49f, 0.46f, 1.0f};
+
+// A pine: a brown trunk the rules' height and a crown of green tiers that
+// narrow to the top; `broad` widens the tiers.
+datakit::MdbSpec PineModel(bool broad) {
+    const float r = 0.5f * kSamplePineDiameter;
+    const float h = kSamplePineHeight;
+    const float w = broad ? 1.3f : 1.0f;
+    return BlockModel({{{r, 0.5f * h, r}, {0.0f, 0.5f * h, 0.0f}, 0},
+                       {{2.0f * w, 0.9f, 2.0f * w}, {0.0f, 0.38f * h, 0.0f}, 1},
+                       {{1.5f * w, 0.8f, 1.5f * w}, {0.0f, 0.56f * h, 0.0f}, 1},
+                       {{1.0f * w, 0.7f, 1.0f * w}, {0.0f, 0.74f * h, 0.0f}, 1},
+                       {{0.45f * w, 0.6f, 0.45f * w}, {0.0f, 0.9f * h, 0.0f}, 1}},
+                      {kBark, kNeedles});
+}
+
+// The stump: a short piece of trunk with its pale cut on top.
+datakit::MdbSpec StumpModel() {
+    const float r = 0.5f * kSamplePineDiameter + 0.05f;
+    const float half = 0.5f * kSampleStumpHeight;
+    return BlockModel({{{r, half, r}, {0.0f, half, 0.0f}, 0}, {{r - 0.05f, 0.02f, r - 0.05f}, {0.0f, 2.0f * half, 0.0f}, 1}},
+                      {kBark, kCut});
 }
 
 // The windmill: a white tower on the root node and two crossed sails on
@@ -563,6 +696,15 @@ std::vector<uint8_t> SampleMapArchive() {
         {u"HouseCrash.mdb", u"Model", datakit::WriteMdb(houseCrash)},
         {u"HouseStump.mdb", u"Model", datakit::WriteMdb(houseStump)},
         {u"HouseRubble.mdb", u"Model", datakit::WriteMdb(houseRubble)},
+        {u"pine_a.mdb", u"Model", datakit::WriteMdb(PineModel(false))},
+        {u"pine_b.mdb", u"Model", datakit::WriteMdb(PineModel(true))},
+        {u"pine_stump.mdb", u"Model", datakit::WriteMdb(StumpModel())},
+        {u"bush.mdb", u"Model",
+         datakit::WriteMdb(BlockModel({{{1.0f, 0.8f, 0.9f}, {0.0f, 0.8f, 0.0f}, 0}, {{0.7f, 0.6f, 0.7f}, {0.3f, 1.5f, -0.2f}, 0}},
+                                      {kLeaves}))},
+        {u"stone.mdb", u"Model",
+         datakit::WriteMdb(BlockModel({{{1.0f, 0.9f, 0.9f}, {0.0f, 0.9f, 0.0f}, 0}, {{0.6f, 0.3f, 0.5f}, {0.2f, 2.0f, 0.1f}, 0}},
+                                      {kStone}))},
     };
     entries.push_back({u"wire.dds", u"Texture", WireTexture()});
     entries.push_back({u"sky.dds", u"Texture", SkyTexture()});
@@ -625,8 +767,14 @@ std::vector<uint8_t> SampleCollisionFile() {
     datakit::MapCollisionModelSpec heap{u"houserubble", {}};
     for (const auto& b : kRubbleBlocks)
         heap.bodies.push_back({u"", "", {CollisionBox(b[3], b[4], b[5], b[0], b[1], b[2])}, 13});
+    const float stumpRadius = 0.5f * kSamplePineDiameter + 0.05f;
+    const float stumpHalf = 0.5f * kSampleStumpHeight;
+    datakit::MapCollisionModelSpec pineStump{
+        u"pine_stump", {{u"", "", {CollisionBox(stumpRadius, stumpHalf, stumpRadius, 0.0f, stumpHalf, 0.0f)}, 13}}};
+    datakit::MapCollisionModelSpec bush{u"bush", {{u"", "", {CollisionBox(1.0f, 1.0f, 0.9f, 0.0f, 1.0f, 0.0f)}, 13}}};
+    datakit::MapCollisionModelSpec stone{u"stone", {{u"", "", {CollisionBox(1.0f, 0.9f, 0.9f, 0.0f, 0.9f, 0.0f)}, 13}}};
     const std::vector<uint8_t> collision = datakit::WriteMapModelCollisionFile(
-        {house, wall, pane, ground, rock, windmill, fence, pole, crash, stump, heap});
+        {house, wall, pane, ground, rock, windmill, fence, pole, crash, stump, heap, pineStump, bush, stone});
     datakit::MarcSpec spec;
     spec.entries.push_back(datakit::MarcEntry(u"collision.hkt", collision));
     return datakit::WriteMarc(spec);
@@ -656,7 +804,7 @@ std::string MapAntsBatch() {
 std::string MapCablesBatch() {
     return "REM The Vuduvi north of the sample's two wooden poles, facing them:\r\n"
            "REM two wires sag between their cross-arms.\r\n"
-           "REM map_obj_break MAP_GetObject(30,4D41,5001,A) breaks the first pole,\r\n"
+           "REM map_obj_break MAP_GetObject(40,4D41,5001,A) breaks the first pole,\r\n"
            "REM and the wires are gone.\r\n"
            "map_hup\r\n"
            "map Sample clear\r\n"

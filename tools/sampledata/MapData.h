@@ -51,7 +51,7 @@ constexpr uint8_t kGroundRockColor[3] = {64, 60, 56};
 // of a sail arm; the fence's kind (it gives way to every blow), durability,
 // place (its middle; it runs along x) and half length; the unique keys of
 // the first house and of the fence.
-constexpr uint32_t kSamplePlacements = 11;
+constexpr uint32_t kSamplePlacements = 19;
 constexpr uint32_t kSamplePlacedModels = 10;
 constexpr int32_t kSampleHouseKind = 2;
 constexpr float kSampleHouseLodDistance = 80.0f;
@@ -83,7 +83,7 @@ constexpr float kSamplePoleHeight = 6.0f;
 constexpr float kSamplePoleArmHeight = 5.7f;
 constexpr float kSampleWireOffset = 0.9f;
 constexpr float kSampleWireWidth = 0.1f;
-constexpr uint32_t kSamplePoleKey[2][4] = {{0x30, 0x4D41, 0x5001, 0xA}, {0x30, 0x4D41, 0x5001, 0xB}};
+constexpr uint32_t kSamplePoleKey[2][4] = {{0x40, 0x4D41, 0x5001, 0xA}, {0x40, 0x4D41, 0x5001, 0xB}};
 // The second house: its key and place (ahead of map.bat's Vuduvi). The
 // houses break when shot (they give way to every blow, kind 2, with this
 // durability): ten wall and roof pieces of "HouseCrash.mdb" fall, the low
@@ -92,6 +92,28 @@ constexpr uint32_t kSampleSecondHouseKey[4] = {0x10, 0x4D41, 0x5001, 0x6};
 constexpr float kSampleSecondHouseAt[3] = {66.0f, 3.0f, -58.0f};
 constexpr float kSampleHouseDurability = 40.0f;
 constexpr uint32_t kSampleHousePieces = 10;
+// Trees and props on the flat ground around the Vuduvi's start of
+// "map.bat", placed after the eleven objects above (the two poles last): five pines ("pine.trb":
+// two trunk models, a stump with collision, a fall sound), two bushes
+// ("bush.mlb", gone when hit) and a stone ("rock.mlb", ignores hits). The
+// pines' trunk height and diameter; their stump is kSampleStumpHeight high.
+constexpr uint32_t kSampleFirstTree = 11;
+constexpr uint32_t kSamplePineCount = 5;
+constexpr float kSamplePines[kSamplePineCount][2] = {{35.0f, -62.0f}, {42.0f, -72.0f}, {30.0f, -45.0f},
+                                                     {60.0f, -28.0f}, {72.0f, -36.0f}};
+constexpr float kSampleBushes[2][2] = {{45.0f, -64.0f}, {58.0f, -40.0f}};
+constexpr float kSampleStoneAt[2] = {40.0f, -55.0f};
+constexpr float kSamplePineHeight = 8.0f;
+constexpr float kSamplePineDiameter = 0.5f;
+constexpr float kSampleStumpHeight = 0.6f;
+// The ground piece's growth map plants pines on the hill's slopes, on a
+// ring kSampleGrownPineRing from its centre (one every 45 degrees but on the
+// ways up from the west and from the Vuduvi's start), and bushes on a ring
+// kSampleGrownBushRing (every 90 degrees from 22.5).
+constexpr uint32_t kSampleGrownPines = 6;
+constexpr uint32_t kSampleGrownBushes = 4;
+constexpr float kSampleGrownPineRing = 38.0f;
+constexpr float kSampleGrownBushRing = 30.0f;
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();

@@ -372,6 +372,8 @@ std::vector<uint8_t> Presets() {
         {u"bomb_bounce", u"SE_BombThud", 0.5f, 1.4f, 2.0f, 60.0f, 4.0f},
         // A house breaking apart.
         {u"house_collapse", u"SE_Collapse", 1.0f, 0.8f, 4.0f, 300.0f, 4.0f},
+        // A pine of the sample map falling over.
+        {u"tree_fall", u"SE_NestHit", 0.8f, 0.6f, 2.0f, 100.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

@@ -19,6 +19,8 @@
 #include "map/objects/MapObject_Model.h"
 #include "map/objects/MapObject_Shf.h"
 #include "map/objects/MapObject_Structure.h"
+#include "map/objects/MapObject_AnyObject.h"
+#include "map/objects/MapObject_Tree.h"
 #include "map/objects/MapObject_Trees.h"
 #include "map/physics/RigidBody.h"
 #include "map/preload/MapPreloads.h"
@@ -30,6 +32,7 @@
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/map/MarcWriter.h"
+#include "tools/datakit/map/RuleDocWriter.h"
 #include "tools/datakit/physics/MapCollisionWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
@@ -94,20 +97,8 @@ std::vector<uint8_t> SailsAnimation() {
     return datakit::WriteCanm(spec);
 }
 
-class MapObjectCreationTest : public maptest::MapDeviceRig {
+class MapObjectCreationTest : public maptest::MapObjectsRig {
 protected:
-    void SetUp() override {
-        maptest::MapDeviceRig::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_NE(xgs::umbra::System::CreateInstance(), nullptr);
-        map::InstallMapPreloads();
-    }
-    void TearDown() override {
-        map::UninstallMapPreloads();
-        if (map::MapMgr* manager = map::MapMgr::GetInstance()) manager->Unload();
-        xgs::umbra::System::DestroyInstance();
-        maptest::MapDeviceRig::TearDown();
-    }
     map::MapMgr* Load(const datakit::MapbSpec& placement, std::vector<datakit::MarcEntrySpec> extra = {}) {
         datakit::MarcSpec files;
         files.entries.push_back(datakit::MarcEntry(u"map.mapb", datakit::WriteMapb(placement)));
@@ -133,9 +124,14 @@ protected:
         return index < manager->objects.size() ? manager->objects[index].Lock() : SceneHandle();
     }
     static datakit::MarcEntrySpec TreeRules(const char16_t* name) {
-        datakit::TpoWriter rules;
-        rules.Add(u"Trunk", TpoNode::Float(0.4f));
-        return datakit::MarcEntry(name, rules.Write(datakit::Endian::Little));
+        datakit::TreeRuleSpec tree;
+        tree.trunks = {{1.0f, {u"Hut"}}};
+        return datakit::MarcEntry(name, datakit::TreeRules(tree).Write());
+    }
+    static datakit::MarcEntrySpec PropRules(const char16_t* name) {
+        datakit::PropRuleSpec prop;
+        prop.models = {{1.0f, {u"Hut"}}};
+        return datakit::MarcEntry(name, datakit::PropRules(prop).Write());
     }
 };
 
@@ -173,11 +169,10 @@ TEST_F(MapObjectCreationTest, EveryEntryGetsTheObjectOfItsClassAtItsIndex) {
     const SceneHandle group = At(manager, 3);
     auto* trees = dynamic_cast<MapObject_Trees*>(group.Get());
     ASSERT_NE(trees, nullptr) << "a tree entry's object is the tree group";
-    ASSERT_EQ(trees->Members().size(), 1u);
-    EXPECT_EQ(trees->Members()[0].index, 3u);
-    EXPECT_EQ(trees->Members()[0].kind, MapObject_Trees::MemberKind::Tree);
-    EXPECT_TRUE(trees->Members()[0].param.params.IsAttached());
-    EXPECT_EQ(trees->Members()[0].param.group, trees);
+    ASSERT_GT(trees->IndexTable().size(), 3u);
+    const tpk::ut::SmartPtr<map::MapObject_IAnyObject> oak = trees->IndexTable()[3].Lock();
+    ASSERT_NE(dynamic_cast<map::MapObject_Tree*>(oak.Get()), nullptr) << "the tree stands at its placement index";
+    EXPECT_EQ(trees->BodyCount(), 1u) << "its trunk is hit through its body";
     EXPECT_EQ(trees->Kind(), 2);
     EXPECT_FLOAT_EQ(trees->maxDurability, 1.0f);
     EXPECT_FALSE(At(manager, 4)) << "a tree whose rules are missing";
@@ -215,26 +210,34 @@ TEST_F(MapObjectCreationTest, TreeSeedsComeFromTheSeedWordOrTheKeys) {
     placement.classes = {Class(u"Oak.trb", 0, 1.0f), Class(u"Bush.mlb", 0, 1.0f)};
     placement.entries = {Entry(0, 0.0f, {1, 2, 3, 4}), Entry(0, 5.0f, {1, 2, 3, 5}), Entry(0, 9.0f, {1, 2, 3, 4}, 77),
                          Entry(1, 12.0f, {0xFFFFFFFFu, 2, 0, 0})};
-    map::MapMgr* manager = Load(placement, {TreeRules(u"Oak.trb"), TreeRules(u"Bush.mlb")});
+    map::MapMgr* manager = Load(placement, {TreeRules(u"Oak.trb"), PropRules(u"Bush.mlb")});
     const SceneHandle group = At(manager, 0);
     auto* trees = dynamic_cast<MapObject_Trees*>(group.Get());
     ASSERT_NE(trees, nullptr);
     for (size_t i = 0; i < 4; ++i) EXPECT_EQ(At(manager, i).Get(), group.Get()) << "one scene object for all";
-    ASSERT_EQ(trees->Members().size(), 4u);
+    ASSERT_GE(trees->IndexTable().size(), 4u);
     struct Case {
         const char* name;
         uint32_t seed;
-        MapObject_Trees::MemberKind kind;
+        bool tree;
     };
-    const Case kCases[] = {{"keys 1, 2, 3, 4", 10u, MapObject_Trees::MemberKind::Tree},
-                           {"keys 1, 2, 3, 5", 11u, MapObject_Trees::MemberKind::Tree},
-                           {"the seed word", 77u, MapObject_Trees::MemberKind::Tree},
-                           {"the sum wraps", 1u, MapObject_Trees::MemberKind::AnyObject}};
+    const Case kCases[] = {{"keys 1, 2, 3, 4", 10u, true},
+                           {"keys 1, 2, 3, 5", 11u, true},
+                           {"the seed word", 77u, true},
+                           {"the sum wraps", 1u, false}};
     for (size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(kCases[i].name);
-        EXPECT_EQ(trees->Members()[i].param.seed, kCases[i].seed);
-        EXPECT_EQ(trees->Members()[i].kind, kCases[i].kind);
-        EXPECT_EQ(trees->Members()[i].param.groupValue, i);
+        const tpk::ut::SmartPtr<map::MapObject_IAnyObject> member = trees->IndexTable()[i].Lock();
+        ASSERT_TRUE(member);
+        if (kCases[i].tree) {
+            auto* tree = dynamic_cast<map::MapObject_Tree*>(member.Get());
+            ASSERT_NE(tree, nullptr);
+            EXPECT_EQ(tree->Seed(), kCases[i].seed);
+        } else {
+            auto* prop = dynamic_cast<map::MapObject_AnyObject*>(member.Get());
+            ASSERT_NE(prop, nullptr);
+            EXPECT_EQ(prop->Seed(), kCases[i].seed);
+        }
     }
 }
 

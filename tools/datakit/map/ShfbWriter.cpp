@@ -69,6 +69,17 @@ uint32_t Bits(float v) {
     return b;
 }
 
+}  // namespace
+
+std::array<uint32_t, 10> ShfbTreeEntry(float heightOffset) {
+    std::array<uint32_t, 10> entry{};
+    entry[0] = 2;
+    entry[2] = Bits(heightOffset);
+    return entry;
+}
+
+namespace {
+
 void PatchRelative(ByteWriter& w, size_t field, size_t base) {
     w.PatchU32(field, static_cast<uint32_t>(w.Size() - base));
 }
@@ -203,6 +214,15 @@ std::vector<uint8_t> WriteShfb(const ShfbSpec& spec, Endian endian) {
         if (!g.grid.empty()) {
             PatchRelative(w, grow + 12, grow);
             w.Raw(g.grid.data(), g.grid.size());
+            w.Align(4);
+        }
+        const size_t entries = grow + 20;
+        for (size_t k = 0; k < g.names.size() && k < g.entries.size(); ++k) {
+            if (g.names[k].empty()) continue;
+            const size_t entry = entries + 40 * k;
+            PatchRelative(w, entry + 4, entry);
+            for (char16_t c : g.names[k]) w.U16(static_cast<uint16_t>(c));
+            w.U16(0);
             w.Align(4);
         }
     }

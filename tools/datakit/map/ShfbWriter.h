@@ -51,7 +51,13 @@ struct ShfbGrowSpec {
     std::vector<std::array<uint32_t, 10>> entries;
     std::vector<uint8_t> grid;
     bool jitter = true;
+    // Entry k's name (word 1 of the entry, relative to it), written after the
+    // grid; empty or missing names leave the word as given.
+    std::vector<std::u16string> names;
 };
+
+// A grow entry of type 2 (a tree or prop) raised by the height offset.
+std::array<uint32_t, 10> ShfbTreeEntry(float heightOffset);
 
 struct ShfbSpec {
     uint32_t width = 2;  // samples along x

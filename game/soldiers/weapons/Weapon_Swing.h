@@ -51,6 +51,7 @@ public:
     void Idle(int32_t phase, void* a, void* b);
     void Swing(int32_t phase, void* a, void* b);
     bool IsInState(StateMachine::Agent<Weapon_Swing>::State state) const { return m_agent.IsRunning(state); }
+    const StateMachine::RunRecord& GetStateClock() const { return m_clock; }
 
     const std::vector<ComboStep>& Steps() const { return m_steps; }
     int32_t currentStep = -1;

@@ -33,36 +33,13 @@ datakit::AnimationEventSpec WeaponEvent(float frame, const char16_t* name) {
     return {u"武器", frame, writer.Write(datakit::Endian::Little)};
 }
 
-// A model of boxes on a node tree; each box {node, half, centre, colour}.
-struct KindBox {
-    int32_t node;
-    float half[3];
-    float centre[3];
-    int32_t colour;
-};
-
-std::vector<uint8_t> KindModel(std::span<const InsectNodeSpec> nodes, const float (&bounds)[3],
-                               const float (&centre)[3], std::initializer_list<std::array<float, 4>> colours,
-                               const std::vector<KindBox>& boxes) {
-    datakit::MdbSpec spec;
-    InsectModelNodes(spec, nodes, 0, bounds, centre);
-    int32_t index = 0;
-    for (const std::array<float, 4>& c : colours) {
-        spec.names.push_back(u"Kind" + std::u16string(1, static_cast<char16_t>(u'A' + index++)));
-        const float colour[4] = {c[0], c[1], c[2], c[3]};
-        spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), colour));
-    }
-    for (const KindBox& box : boxes) spec.meshes.push_back(datakit::BoxMeshSpec(box.node, box.half, box.centre, box.colour));
-    return datakit::WriteMdb(spec);
-}
-
 // The gatling along +z from the grip: a dark receiver with a handle on top,
 // six barrels round the "Barrel" node's axis held by two brass bands, so
 // that their turning shows.
 constexpr InsectNodeSpec kGatlingNodes[] = {{u"Root", -1, {0.0f, 0.0f, 0.0f}}, {u"Barrel", 0, {0.0f, 0.0f, 0.22f}}};
 
 std::vector<uint8_t> GatlingModel() {
-    std::vector<KindBox> boxes = {
+    std::vector<NodeBox> boxes = {
         {0, {0.07f, 0.08f, 0.18f}, {0.0f, 0.0f, 0.04f}, 0},
         {0, {0.015f, 0.05f, 0.06f}, {0.0f, 0.11f, 0.02f}, 0},
         {1, {0.075f, 0.075f, 0.02f}, {0.0f, 0.0f, 0.12f}, 2},
@@ -74,7 +51,7 @@ std::vector<uint8_t> GatlingModel() {
     }
     const float bounds[3] = {0.12f, 0.16f, 0.45f};
     const float centre[3] = {0.0f, 0.03f, 0.35f};
-    return KindModel(kGatlingNodes, bounds, centre,
+    return NodeBoxModel(kGatlingNodes, bounds, centre,
                      {{0.18f, 0.19f, 0.2f, 1.0f}, {0.45f, 0.47f, 0.5f, 1.0f}, {0.75f, 0.6f, 0.25f, 1.0f}}, boxes);
 }
 
@@ -111,39 +88,39 @@ std::vector<uint8_t> GatlingController() {
 // The pile banker along the forearm: a long olive housing with a steel
 // stake standing out ahead and a red cap at its back.
 std::vector<uint8_t> PileBankerModel() {
-    const std::vector<KindBox> boxes = {
+    const std::vector<NodeBox> boxes = {
         {0, {0.08f, 0.09f, 0.26f}, {0.0f, 0.0f, 0.1f}, 0},
         {0, {0.025f, 0.025f, 0.2f}, {0.0f, 0.0f, 0.46f}, 1},
         {0, {0.09f, 0.1f, 0.03f}, {0.0f, 0.0f, -0.17f}, 2},
     };
     const float bounds[3] = {0.1f, 0.1f, 0.42f};
     const float centre[3] = {0.0f, 0.0f, 0.24f};
-    return KindModel(std::span<const InsectNodeSpec>(kGatlingNodes, 1), bounds, centre,
+    return NodeBoxModel(std::span<const InsectNodeSpec>(kGatlingNodes, 1), bounds, centre,
                      {{0.3f, 0.33f, 0.2f, 1.0f}, {0.7f, 0.72f, 0.75f, 1.0f}, {0.7f, 0.15f, 0.1f, 1.0f}}, boxes);
 }
 
 // The blade: a dark grip, a brass guard and a long bright blade.
 std::vector<uint8_t> BladeModel() {
-    const std::vector<KindBox> boxes = {
+    const std::vector<NodeBox> boxes = {
         {0, {0.02f, 0.02f, 0.1f}, {0.0f, 0.0f, 0.0f}, 0},
         {0, {0.08f, 0.02f, 0.02f}, {0.0f, 0.0f, 0.11f}, 1},
         {0, {0.035f, 0.008f, 0.45f}, {0.0f, 0.0f, 0.58f}, 2},
     };
     const float bounds[3] = {0.09f, 0.03f, 0.55f};
     const float centre[3] = {0.0f, 0.0f, 0.45f};
-    return KindModel(std::span<const InsectNodeSpec>(kGatlingNodes, 1), bounds, centre,
+    return NodeBoxModel(std::span<const InsectNodeSpec>(kGatlingNodes, 1), bounds, centre,
                      {{0.15f, 0.1f, 0.08f, 1.0f}, {0.75f, 0.6f, 0.25f, 1.0f}, {0.85f, 0.88f, 0.92f, 1.0f}}, boxes);
 }
 
 // The grenade in the hand: an olive body with its brass fuse cap.
 std::vector<uint8_t> HandGrenadeModel() {
-    const std::vector<KindBox> boxes = {
+    const std::vector<NodeBox> boxes = {
         {0, {0.045f, 0.045f, 0.06f}, {0.0f, 0.0f, 0.06f}, 0},
         {0, {0.02f, 0.02f, 0.02f}, {0.0f, 0.0f, 0.13f}, 1},
     };
     const float bounds[3] = {0.05f, 0.05f, 0.08f};
     const float centre[3] = {0.0f, 0.0f, 0.07f};
-    return KindModel(std::span<const InsectNodeSpec>(kGatlingNodes, 1), bounds, centre,
+    return NodeBoxModel(std::span<const InsectNodeSpec>(kGatlingNodes, 1), bounds, centre,
                      {{0.3f, 0.35f, 0.2f, 1.0f}, {0.75f, 0.6f, 0.25f, 1.0f}}, boxes);
 }
 

@@ -1,5 +1,6 @@
 #include "animation_physics/animation/AudioSoundPresetPlayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "audio_media/sound/SePreset.h"
@@ -39,10 +40,18 @@ public:
         m_handle->volume = m_level * volume;
         m_handle->dirty = 1;
     }
+    // The mixer has no control curves: the control value raises the pitch
+    // from half the preset's at 0 to the preset's at 1.
+    void SetControl(float value) override {
+        if (!m_handle) return;
+        m_handle->pitch = m_pitch * (0.5f + 0.5f * std::clamp(value, 0.0f, 1.0f));
+        m_handle->dirty = 1;
+    }
 
 private:
     audio::SoundPlaybackRef m_handle;
     float m_level;  // the preset's volume the sound started with
+    float m_pitch = m_handle ? m_handle->pitch : 1.0f;  // and its pitch
 };
 
 SoundPlaybackHandle Wrap(audio::SoundPlaybackRef handle) {

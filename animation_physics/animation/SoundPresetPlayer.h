@@ -31,6 +31,9 @@ public:
     // The playback's own volume factor (0 silent, 1 the preset's level);
     // a playback that cannot change it ignores the call.
     virtual void SetVolume(float volume) { (void)volume; }
+    // The cue's control value (0 to 1), for sounds that follow a running
+    // quantity such as a spin; a playback without one ignores the call.
+    virtual void SetControl(float value) { (void)value; }
 };
 using SoundPlaybackHandle = tpk::ut::SmartPtr<SoundPlayback>;
 

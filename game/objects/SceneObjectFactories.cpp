@@ -56,6 +56,10 @@
 #include "game/soldiers/weapons/Weapon_Shield.h"
 #include "game/soldiers/weapons/Weapon_HomingShoot.h"
 #include "game/soldiers/weapons/Weapon_VehicleShoot.h"
+#include "game/soldiers/weapons/Weapon_Gatling.h"
+#include "game/soldiers/weapons/Weapon_PileBanker.h"
+#include "game/soldiers/weapons/Weapon_Swing.h"
+#include "game/soldiers/weapons/Weapon_Throw.h"
 
 namespace {
 
@@ -86,13 +90,13 @@ const SceneObjectFactoryRow kRows[] = {
     // Weapons.
     {u"Weapon_BasicShoot", &BindWith<WeaponFactory<Weapon_BasicShoot>>},  // 6
     {u"Weapon_HomingShoot", &BindWith<WeaponFactory<Weapon_HomingShoot>>},  // 7
-    {u"Weapon_Throw", nullptr},  // 8
-    {u"Weapon_Swing", nullptr},  // 9
-    {u"Weapon_PileBanker", nullptr},  // 10
+    {u"Weapon_Throw", &BindWith<WeaponFactory<Weapon_Throw>>},  // 8
+    {u"Weapon_Swing", &BindWith<WeaponFactory<Weapon_Swing>>},  // 9
+    {u"Weapon_PileBanker", &BindWith<WeaponFactory<Weapon_PileBanker>>},  // 10
     {u"Weapon_ImpactHammer", &BindWith<WeaponFactory<Weapon_ImpactHammer>>},  // 11
     {u"Weapon_Shield", &BindWith<WeaponFactory<Weapon_Shield>>},  // 12
     {u"Weapon_HeavyShoot", &BindWith<WeaponFactory<Weapon_HeavyShoot>>},  // 13
-    {u"Weapon_Gatling", nullptr},  // 14
+    {u"Weapon_Gatling", &BindWith<WeaponFactory<Weapon_Gatling>>},  // 14
     {u"Weapon_LaserMarker", nullptr},  // 15
     {u"Weapon_LaserMarkerCallFire", nullptr},  // 16
     {u"Weapon_MarkerShooter", &BindWith<WeaponFactory<Weapon_MarkerShooter>>},  // 17

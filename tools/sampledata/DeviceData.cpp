@@ -232,29 +232,6 @@ std::vector<uint8_t> DecoyLauncherParameters() {
 
 // ---- the sentry gun and the barrier ----
 
-// A model of boxes on a node tree; each box {node, half, centre, colour}.
-struct NodeBox {
-    int32_t node;
-    float half[3];
-    float centre[3];
-    int32_t colour;
-};
-
-std::vector<uint8_t> NodeBoxModel(std::span<const InsectNodeSpec> nodes, const float (&bounds)[3],
-                                  const float (&centre)[3], std::initializer_list<std::array<float, 4>> colours,
-                                  const std::vector<NodeBox>& boxes) {
-    datakit::MdbSpec spec;
-    InsectModelNodes(spec, nodes, 0, bounds, centre);
-    int32_t index = 0;
-    for (const std::array<float, 4>& c : colours) {
-        spec.names.push_back(u"Paint" + std::u16string(1, static_cast<char16_t>(u'A' + index++)));
-        const float colour[4] = {c[0], c[1], c[2], c[3]};
-        spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), colour));
-    }
-    for (const NodeBox& box : boxes) spec.meshes.push_back(datakit::BoxMeshSpec(box.node, box.half, box.centre, box.colour));
-    return datakit::WriteMdb(spec);
-}
-
 // A clip that moves one node from `from` to `to` (and back to `from` when
 // `back`) over `frames` frames.
 datakit::CanmClipSpec SlideClip(datakit::CanmSpec& image, const char16_t* name, const char16_t* node, float frames,

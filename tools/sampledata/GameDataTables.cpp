@@ -3,6 +3,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/DorozoData.h"
+#include "tools/sampledata/WeaponKindsData.h"
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/DeviceData.h"
@@ -118,8 +119,8 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // marker launchers, the string gun, the lightning gun, the pile bunker, the
 // shock-wave and slash guns, the Dorozo's heavy cannon and the Daze Vaver's
 // energy laser are other files on the rifle's body; the Dorozo's hammer and
-// shield have models of
-// their own), [2] category, [3] unused, [4] level, [5] acquisition kind: 1
+// shield, the gatling, the pile banker, the blade and the hand grenade
+// have models of their own), [2] category, [3] unused, [4] level, [5] acquisition kind: 1
 // owned from the start, 0 dropped by enemies, 3 only from an add-on.
 std::vector<uint8_t> WeaponTable() {
     return Table(TpoNode::Array({WeaponRow(u"Weapon_BasicShoot01", 1.0f, 1), WeaponRow(u"Weapon_BasicShoot02", 2.0f, 0),
@@ -153,7 +154,11 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_PileBunker01", 6.0f, 0, kPileBunkerFile),
                                  WeaponRow(u"Weapon_VaverLaser01", 1.0f, 1, kVaverLaserFile),
                                  WeaponRow(u"Weapon_ShockWave01", 6.0f, 0, kShockWaveGunFile),
-                                 WeaponRow(u"Weapon_SlashWave01", 6.0f, 0, kSlashGunFile)}));
+                                 WeaponRow(u"Weapon_SlashWave01", 6.0f, 0, kSlashGunFile),
+                                 WeaponRow(u"Weapon_Gatling01", 4.0f, 0, kGatlingFile),
+                                 WeaponRow(u"Weapon_PileBanker01", 5.0f, 0, kPileBankerFile),
+                                 WeaponRow(u"Weapon_Swing01", 3.0f, 0, kSwingFile),
+                                 WeaponRow(u"Weapon_Throw01", 3.0f, 0, kThrowFile)}));
 }
 
 }  // namespace

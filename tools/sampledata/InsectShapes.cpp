@@ -145,4 +145,20 @@ std::vector<uint8_t> InsectControllerEnd(datakit::CasSpec& spec, uint32_t twitch
     return datakit::WriteCas(spec);
 }
 
+std::vector<uint8_t> NodeBoxModel(std::span<const InsectNodeSpec> nodes, const float (&bounds)[3],
+                                  const float (&centre)[3], std::initializer_list<std::array<float, 4>> colours,
+                                  const std::vector<NodeBox>& boxes) {
+    datakit::MdbSpec spec;
+    InsectModelNodes(spec, nodes, 0, bounds, centre);
+    int32_t index = 0;
+    for (const std::array<float, 4>& c : colours) {
+        spec.names.push_back(u"Paint" + std::u16string(1, static_cast<char16_t>(u'A' + index++)));
+        const float colour[4] = {c[0], c[1], c[2], c[3]};
+        spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), colour));
+    }
+    for (const NodeBox& box : boxes) spec.meshes.push_back(datakit::BoxMeshSpec(box.node, box.half, box.centre, box.colour));
+    return datakit::WriteMdb(spec);
+}
+
+
 }  // namespace sampledata

@@ -41,6 +41,18 @@ datakit::TpoNode InsectFloats(std::initializer_list<float> values);
 // whole body's box (half extents and centre in its space).
 void InsectModelNodes(datakit::MdbSpec& spec, std::span<const InsectNodeSpec> nodes, int32_t boundsNode,
                       const float (&halfExtents)[3], const float (&centre)[3]);
+// A model of boxes on a node tree (nodes and bounds as InsectModelNodes
+// makes them), one lit material a colour; each box {node, half, centre,
+// colour index}.
+struct NodeBox {
+    int32_t node;
+    float half[3];
+    float centre[3];
+    int32_t colour;
+};
+std::vector<uint8_t> NodeBoxModel(std::span<const InsectNodeSpec> nodes, const float (&bounds)[3],
+                                  const float (&centre)[3], std::initializer_list<std::array<float, 4>> colours,
+                                  const std::vector<NodeBox>& boxes);
 std::vector<uint8_t> InsectRagdoll(std::span<const InsectNodeSpec> nodes, std::span<const InsectBoneSpec> bones,
                                    float mass);
 // Each body at the middle of its capsule in its node's space; each node

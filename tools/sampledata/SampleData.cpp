@@ -27,6 +27,7 @@
 #include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/DevToolsData.h"
 #include "tools/sampledata/DorozoData.h"
+#include "tools/sampledata/WeaponKindsData.h"
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/DeviceData.h"
@@ -106,7 +107,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
-                                  DorozoEntries(), PaleWingEntries(), WaveEntries(),
+                                  DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),

@@ -1,4 +1,5 @@
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/WeaponKindsData.h"
 
 #include <algorithm>
 #include <array>
@@ -731,6 +732,55 @@ Pose FlyPose(float p) {
     return pose;
 }
 
+// The carried weapon kinds. The pile banker: set by drawing the right arm
+// back with the body low, then the strike drives it forward and the body
+// rocks back with the recoil.
+Pose PileSetPose(float p) {
+    const float set = std::min(1.0f, p * 1.6f);
+    Pose pose = Crouch(0.5f * set);
+    pose.chest = 0.2f * set;
+    pose.armR = kArmRestR + 0.9f * set;
+    pose.armL = kArmRestL - 0.3f * set;
+    return pose;
+}
+Pose PileRecoilPose(float p) {
+    const float thrust = 1.0f - std::min(1.0f, p * 4.0f);
+    const float rock = Hump(p);
+    Pose pose = Crouch(0.5f * (1.0f - p));
+    pose.armR = kArmRestR - 0.5f * (1.0f - thrust) * (1.0f - p) + 0.9f * thrust;
+    pose.chest = 0.2f * thrust - 0.25f * rock;
+    pose.pelvisX = -0.15f * rock;
+    return pose;
+}
+// The swing combo: a forehand cut from high right down across the body, a
+// backhand back across, and an overhead blow into a crouch.
+Pose SwingCutPose(float p, float from, float to, float lunge) {
+    const float s = std::min(1.0f, p * 2.2f);
+    Pose pose;
+    pose.armR = from + (to - from) * s;
+    pose.chest = 0.15f * lunge * Hump(std::min(p, 0.5f) * 2.0f * 0.5f);
+    pose.thighL = -0.5f * lunge * Hump(std::min(p * 1.2f, 0.5f));
+    pose.shinL = 0.4f * lunge * Hump(std::min(p * 1.2f, 0.5f));
+    return pose;
+}
+Pose SwingAPose(float p) { return SwingCutPose(p, -2.6f, -0.4f, 1.0f); }
+Pose SwingBPose(float p) { return SwingCutPose(p, -0.3f, -2.2f, 0.6f); }
+Pose SwingCPose(float p) {
+    Pose pose = SwingCutPose(p, -3.0f, -0.2f, 1.4f);
+    pose.pelvisY -= 0.25f * Hump(std::min(p, 0.5f));
+    return pose;
+}
+// The throw (weapon layer): the arm draws back over the shoulder and holds,
+// then comes over and forward.
+Offset ThrowHoldOffset(float p) {
+    const float up = std::min(1.0f, p * 2.0f);
+    return {-0.1f * up, -1.5f * up, 0.3f * up};
+}
+Offset ThrowThrowOffset(float p) {
+    const float s = std::min(1.0f, p * 2.5f);
+    return {-0.1f + 0.35f * s, -1.5f + 1.9f * s, 0.3f - 0.3f * s};
+}
+
 constexpr Clip kFigureClips[] = {
     {u"panic_run", 40.0f, 17, true, PanicRunPose, nullptr},
     {u"cower", 60.0f, 13, false, CowerPose, nullptr},
@@ -745,6 +795,13 @@ constexpr Clip kFigureClips[] = {
     {u"guard_end", 10.0f, 5, false, nullptr, GuardEndOffset},
     {u"shield_bash", 24.0f, 11, false, ShieldBashPose, nullptr},
     {u"fly", 60.0f, 9, true, FlyPose, nullptr},
+    {u"pile_set", 14.0f, 8, false, PileSetPose, nullptr},
+    {u"pile_recoil", 18.0f, 10, false, PileRecoilPose, nullptr},
+    {u"swing_a", 20.0f, 11, false, SwingAPose, nullptr},
+    {u"swing_b", 20.0f, 11, false, SwingBPose, nullptr},
+    {u"swing_c", 26.0f, 14, false, SwingCPose, nullptr},
+    {u"throw_hold", 10.0f, 6, false, nullptr, ThrowHoldOffset},
+    {u"throw_throw", 16.0f, 9, false, nullptr, ThrowThrowOffset},
 };
 
 }  // namespace
@@ -760,15 +817,21 @@ const char16_t* FigureArchive() { return kSoldierArchive; }
 
 namespace {
 
-std::vector<uint8_t> SoldierController() { return datakit::WriteCas(FigureControllerSpec(u"assault")); }
+std::vector<uint8_t> SoldierController() {
+    datakit::CasSpec spec = FigureControllerSpec(u"assault");
+    AddWeaponKindAnimations(spec);
+    return datakit::WriteCas(spec);
+}
 
 // The reload clip tells the weapon of set 0 when the magazine is in; the
 // helmet lamp's locator sits on the lamp node.
 std::vector<uint8_t> SoldierBundle() {
     const datakit::Endian endian = datakit::Endian::Little;
-    return datakit::WriteAnimationEventBundle(
-        {{u"reload", {{u"武器", 24.0f, Blob(u"weapon_set", TpoNode::Int(0), endian)}}}}, endian,
-        {{u"light_head", u"light_head", 0, {0.0f, 0.0f, 0.05f, 1.0f}, {}}});
+    std::vector<datakit::AnimationEventListSpec> events = {
+        {u"reload", {{u"武器", 24.0f, Blob(u"weapon_set", TpoNode::Int(0), endian)}}}};
+    for (datakit::AnimationEventListSpec& e : WeaponKindEvents()) events.push_back(std::move(e));
+    return datakit::WriteAnimationEventBundle(events, endian,
+                                              {{u"light_head", u"light_head", 0, {0.0f, 0.0f, 0.05f, 1.0f}, {}}});
 }
 
 datakit::RagdollSpec SoldierRagdoll() {
@@ -1217,7 +1280,9 @@ std::vector<uint8_t> LightningGunParameters() {
 // pile shoots out on a jet of smoke, goes through everything in its short
 // reach, throws sparks with a thud off each creature it strikes and smoke
 // and debris off walls and ground; its flash is a cone of falling sparks.
-std::vector<uint8_t> PileBunkerParameters() {
+}  // namespace
+
+datakit::WeaponParamWriter PileBunkerWriter() {
     const TpoNode impact = TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"SE_PileStrike"), TpoNode::Float(1.0f),
                                            TpoNode::Float(1.0f), TpoNode::Float(2.0f), TpoNode::Float(80.0f)});
     const TpoNode custom = TpoNode::Array({impact});
@@ -1235,8 +1300,12 @@ std::vector<uint8_t> PileBunkerParameters() {
                TpoNode::Array({SoldierFloats({1.0f, 0.7f, 0.35f, 1.0f}), SoldierFloats({0.5f, 0.1f, 0.05f, 0.0f}),
                                TpoNode::Int(10), TpoNode::Float(0.05f), TpoNode::Float(0.15f), TpoNode::Float(0.05f)}));
     writer.Set(u"ShellCase", TpoNode::Array({}));
-    return writer.Write(u"Weapon_BasicShoot");
+    return writer;
 }
+
+namespace {
+
+std::vector<uint8_t> PileBunkerParameters() { return PileBunkerWriter().Write(u"Weapon_BasicShoot"); }
 
 }  // namespace
 

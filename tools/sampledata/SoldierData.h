@@ -119,6 +119,8 @@ datakit::TpoWriter SoldierParameterWriter(const char16_t* className, const char1
 std::vector<uint8_t> HeavyCannonParameters(int32_t secondaryFireType);
 // The heavy cannon's keys, for heavy weapons that change what differs.
 datakit::WeaponParamWriter HeavyWeaponWriter();
+// The pile bunker's keys (the rifle's body ramming invisible piles).
+datakit::WeaponParamWriter PileBunkerWriter();
 
 // The figure as a model description, for soldiers that add parts to it
 // (new nodes go after the figure's, whose indices stay).
@@ -147,7 +149,8 @@ datakit::CasAnimationSpec FigureLayerAnimation(const std::u16string& name, uint3
 // and lowering (weapon layer) and its bash.
 enum class FigureClip : uint32_t {
     kPanicRun, kCower, kStartle, kBoostDash, kBoostCrouch, kBoostRise, kBoostDownRise,
-    kHammerCharge, kHammerStrike, kGuard, kGuardEnd, kShieldBash, kFly
+    kHammerCharge, kHammerStrike, kGuard, kGuardEnd, kShieldBash, kFly,
+    kPileSet, kPileRecoil, kSwingA, kSwingB, kSwingC, kThrowHold, kThrowThrow
 };
 uint32_t AddFigureClip(datakit::CasSpec& spec, FigureClip which);
 

@@ -296,6 +296,8 @@ std::vector<uint8_t> Presets() {
         {u"ドロゾハンマーチャージLv1", u"SE_Decide", 0.7f, 0.8f, 1.0f, 60.0f, 4.0f},
         {u"ドロゾハンマーチャージLv2", u"SE_Decide", 0.7f, 1.0f, 1.0f, 60.0f, 4.0f},
         {u"ドロゾハンマーチャージLv3", u"SE_Decide", 0.8f, 1.25f, 1.0f, 60.0f, 4.0f},
+        // The gatling's barrels whirring while they spin.
+        {u"ガトリング回転", u"SE_GatlingSpin", 0.7f, 1.0f, 2.0f, 60.0f, 4.0f},
         // A lock-on weapon's search tone and its lock chime.
         {u"ロックオンサーチ", u"SE_Cursor", 0.8f, 1.5f, 1.0f, 1000.0f, 4.0f},
         {u"ロックオン完了", u"SE_Decide", 1.0f, 1.3f, 1.0f, 1000.0f, 4.0f},
@@ -447,6 +449,8 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          // A lightning bolt's crackle and a pile's heavy thud.
                                          {"SE_Zap", Buzz(0.2, 110.0, 0.35)},
                                          {"SE_PileStrike", Burst(0.35, 9.0, 0.8)},
+                                         // The gatling's whir: a buzz long enough to restart unheard.
+                                         {"SE_GatlingSpin", Buzz(2.0, 140.0, 0.25)},
                                          // A sentry turret's sharp report.
                                          {"SE_TurretShot", Burst(0.1, 30.0, 0.55)}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);

@@ -359,6 +359,10 @@ public:
     void StopFireLoopSound();
     void PlayModelAnimation(int32_t animation, int32_t flags);
     bool IsOwnerAnimationDone(bool weaponLayer, int32_t animation) const;
+    // The owner's layer still plays `animation` past this step; never for -1.
+    bool IsOwnerAnimationRunning(bool weaponLayer, int32_t animation) const {
+        return animation != -1 && !IsOwnerAnimationDone(weaponLayer, animation);
+    }
     void ClearOwnerAnimationRequest();
     void SecondaryFire();
     void NotifySpawnedObjects();
@@ -426,6 +430,25 @@ public:
     // An int or float value.
     static bool IsNumber(const tpk::TpoValue* v) {
         return v && (v->Is(tpk::TpoValueType::Int) || v->Is(tpk::TpoValueType::Float));
+    }
+    // An array entry of up to four floats; missing components 0, 0, 0 and 1.
+    static tpk::mt::Vector CustomVector(const tpk::TpoValue* v) {
+        tpk::mt::Vector out{0.0f, 0.0f, 0.0f, 1.0f};
+        float* c[4] = {&out.x, &out.y, &out.z, &out.w};
+        for (int32_t i = 0; v && i < v->GetArrayCount() && i < 4; ++i) *c[i] = v->GetElement(i)->GetFloat(*c[i]);
+        return out;
+    }
+    // An array of at most four floats (the form CustomVector reads).
+    static bool IsFloatArray(const tpk::TpoValue* v) {
+        if (!v || !v->Is(tpk::TpoValueType::Array) || v->GetArrayCount() > 4) return false;
+        for (int32_t i = 0; i < v->GetArrayCount(); ++i)
+            if (!v->GetElement(i)->Is(tpk::TpoValueType::Float)) return false;
+        return true;
+    }
+    // The name of an owner animation event ("" without one).
+    static const char16_t* EventName(const tpk::TpoDocument* parameters) {
+        const char16_t* name = parameters ? parameters->GetString(u"name", u"") : u"";
+        return name ? name : u"";
     }
     // The factories' check of a kind's "custom_parameter": entries 0 to
     // count - 1 each pass `fits`, else false with "<kind>: custom_parameter

@@ -9,8 +9,6 @@
 
 namespace {
 
-using tpk::mt::Vector;
-
 enum class Entry : uint8_t { Int, Float, String, FloatArray };
 
 // The entries of the kinds, by position.
@@ -25,11 +23,7 @@ bool ShootEntryFits(const tpk::TpoValue* v, Entry type) {
         case Entry::Int: return v->Is(tpk::TpoValueType::Int);
         case Entry::Float: return v->Is(tpk::TpoValueType::Float);
         case Entry::String: return v->Is(tpk::TpoValueType::String);
-        case Entry::FloatArray:
-            if (!v->Is(tpk::TpoValueType::Array) || v->GetArrayCount() > 4) return false;
-            for (int32_t i = 0; i < v->GetArrayCount(); ++i)
-                if (!v->GetElement(i)->Is(tpk::TpoValueType::Float)) return false;
-            return true;
+        case Entry::FloatArray: return WeaponBase::IsFloatArray(v);
     }
     return false;
 }
@@ -45,14 +39,6 @@ bool CheckShootEntries(const char16_t* kind, const Entry (&entries)[N], const tp
         return false;
     }
     return true;
-}
-
-// An array entry of up to four floats; missing components 0, 0, 0 and 1.
-Vector ShootVectorOf(const tpk::TpoValue* v) {
-    Vector out{0.0f, 0.0f, 0.0f, 1.0f};
-    float* c[4] = {&out.x, &out.y, &out.z, &out.w};
-    for (int32_t i = 0; v && i < v->GetArrayCount() && i < 4; ++i) *c[i] = v->GetElement(i)->GetFloat(*c[i]);
-    return out;
 }
 
 }  // namespace
@@ -185,10 +171,10 @@ bool Weapon_HeavyShoot::CheckCustomParameters(const tpk::TpoValue* custom, const
 
 Weapon_HeavyShoot::Weapon_HeavyShoot(InitParam& param) : Weapon_BasicShoot(param) {
     m_readyAfterFireStart = CustomEntry(4) && CustomEntry(4)->GetInt() > 0;
-    m_rest = ShootVectorOf(CustomEntry(5));
-    m_shot = ShootVectorOf(CustomEntry(6));
+    m_rest = CustomVector(CustomEntry(5));
+    m_shot = CustomVector(CustomEntry(6));
     m_recovery = CustomEntry(7) ? CustomEntry(7)->GetFloat() : 0.0f;
-    m_kickTemplate = ShootVectorOf(CustomEntry(8));
+    m_kickTemplate = CustomVector(CustomEntry(8));
     m_kickDecay = CustomEntry(9) ? CustomEntry(9)->GetFloat() : 0.0f;
 }
 

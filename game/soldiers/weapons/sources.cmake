@@ -10,4 +10,8 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Weapon_HomingShoot.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WeaponAimLine.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Weapon_VehicleShoot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Weapon_Gatling.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Weapon_PileBanker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Weapon_Swing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Weapon_Throw.cpp
 )

@@ -18,3 +18,9 @@ vexara_add_test(test_game_soldierbase PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/weapons/HomingShootTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weapons/WeaponAimLineTest.cpp
   LIBS game datakit)
+vexara_add_test(test_game_weaponkinds PREFIX game
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/weapons/GatlingTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/weapons/PileBankerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/weapons/SwingThrowTest.cpp
+  LIBS game datakit)

@@ -112,8 +112,10 @@ struct FakePlayback : xgl::anm::SoundPlayback {
     }
     void Stop() override { playing = false; }
     void SetPosition(const tpk::mt::Vector&) override {}
+    void SetControl(float value) override { control = value; }
     bool playing = true;
     float fade = -1.0f;
+    float control = -1.0f;
 };
 
 // Finds every preset but "none"; keeps the named presets played and the

@@ -45,6 +45,32 @@ bool Compare(int32_t op, T a, T b) {
     }
 }
 
+// The operand of a checked instruction (its bytes lie inside the code): the
+// type byte of a typed operation, else the value as unsigned and signed.
+inline void ReadOperands(uint8_t instruction, int32_t op, const uint8_t* operand, uint32_t* u, int32_t* s,
+                         uint8_t* type) {
+    if (kOpTable[op].operand == OperandKind::Type) {
+        *type = operand[0];
+        return;
+    }
+    switch (instruction >> kModeShift) {
+    case 1:
+        *u = operand[0];
+        *s = static_cast<int8_t>(operand[0]);
+        break;
+    case 2:
+        *u = tpk::LoadUnaligned<uint16_t>(operand);
+        *s = static_cast<int16_t>(*u);
+        break;
+    case 3:
+        *u = tpk::LoadUnaligned<uint32_t>(operand);
+        *s = static_cast<int32_t>(*u);
+        break;
+    default:
+        break;
+    }
+}
+
 inline bool IsTrue(uint32_t bits, bool isFloat) { return isFloat ? !(AsFloat(bits) == 0.0f) : bits != 0; }
 
 }  // namespace
@@ -421,28 +447,7 @@ int32_t C_Thread::Step() {
             uint32_t u = 0;
             int32_t s = 0;
             uint8_t type = 0;
-            if (kOpTable[op].operand == OperandKind::Type) {
-                type = operand[0];
-            } else {
-                switch (instruction >> kModeShift) {
-                case 1:
-                    u = operand[0];
-                    s = static_cast<int8_t>(operand[0]);
-                    break;
-                case 2: {
-                    const uint16_t v = tpk::LoadUnaligned<uint16_t>(operand);
-                    u = v;
-                    s = static_cast<int16_t>(v);
-                    break;
-                }
-                case 3:
-                    u = tpk::LoadUnaligned<uint32_t>(operand);
-                    s = static_cast<int32_t>(u);
-                    break;
-                default:
-                    break;
-                }
-            }
+            ReadOperands(instruction, op, operand, &u, &s, &type);
             m_ip = operand + bytes;
             Execute(op, start, type, u, s);
         }
@@ -805,16 +810,7 @@ bool C_Thread::RunPlain(uint32_t* steps, uint32_t cap) {
         uint32_t u = 0;
         int32_t s = 0;
         uint8_t type = 0;
-        if (kOpTable[op].operand == OperandKind::Type) {
-            type = operand[0];
-        } else {
-            switch (instruction >> kModeShift) {
-            case 1: u = operand[0]; s = static_cast<int8_t>(operand[0]); break;
-            case 2: u = tpk::LoadUnaligned<uint16_t>(operand); s = static_cast<int16_t>(u); break;
-            case 3: u = tpk::LoadUnaligned<uint32_t>(operand); s = static_cast<int32_t>(u); break;
-            default: break;
-            }
-        }
+        ReadOperands(instruction, op, operand, &u, &s, &type);
         const uint8_t* next = operand + bytes;
         switch (op) {
         case OP_NOP:

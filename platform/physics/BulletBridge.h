@@ -46,35 +46,6 @@ private:
     btTransform m_transform;
 };
 
-// A capsule: the library's capsule (a segment with the radius as margin)
-// placed by a local transform, its support mapping written out (the end of
-// a..b towards the direction), so queries see exact round ends in few
-// iterations. Collision files hold it in the two-sphere form capsules have
-// always had (read back as the same capsule), and its bounds are that
-// form's.
-class PlacedCapsuleShape final : public btConvexInternalShape {
-public:
-    PlacedCapsuleShape(const btVector3& a, const btVector3& b, btScalar radius);
-    btVector3 localGetSupportingVertex(const btVector3& dir) const override;
-    btVector3 localGetSupportingVertexWithoutMargin(const btVector3& dir) const override;
-    void batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* vectors, btVector3* out,
-                                                           int count) const override;
-    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
-    void calculateLocalInertia(btScalar mass, btVector3& inertia) const override;
-    const char* getName() const override { return "PlacedCapsule"; }
-    btScalar getMargin() const override { return m_radius; }
-    void setMargin(btScalar) override {}
-    int getNumPreferredPenetrationDirections() const override { return 0; }
-    void getPreferredPenetrationDirection(int, btVector3&) const override {}
-    int calculateSerializeBufferSize() const override;
-    const char* serialize(void* dataBuffer, btSerializer* serializer) const override;
-
-private:
-    btMultiSphereShape m_fileForm;
-    btVector3 m_a, m_b;
-    btScalar m_radius;
-};
-
 struct MeshSubPart {
     std::vector<float> vertices;  // x, y, z
     std::vector<int32_t> indices;

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #include "platform/os/TraceLine.h"
@@ -38,51 +37,6 @@ void TransformedConvexShape::calculateLocalInertia(btScalar mass, btVector3& ine
     inertia = btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(),
                         e.x() * e.x() + e.y() * e.y()) *
               (mass / 3.0f);
-}
-
-// ---- capsules ----
-
-PlacedCapsuleShape::PlacedCapsuleShape(const btVector3& a, const btVector3& b, btScalar radius)
-    : m_fileForm(std::array<btVector3, 2>{a, b}.data(), std::array<btScalar, 2>{radius, radius}.data(), 2),
-      m_a(a),
-      m_b(b),
-      m_radius(radius) {
-    m_shapeType = CUSTOM_CONVEX_SHAPE_TYPE;
-}
-
-btVector3 PlacedCapsuleShape::localGetSupportingVertexWithoutMargin(const btVector3& dir) const {
-    return dir.dot(m_b - m_a) >= 0.0f ? m_b : m_a;
-}
-
-btVector3 PlacedCapsuleShape::localGetSupportingVertex(const btVector3& dir) const {
-    const btScalar length2 = dir.length2();
-    const btVector3 unit = length2 < SIMD_EPSILON * SIMD_EPSILON ? btVector3(0.0f, 1.0f, 0.0f) : dir / btSqrt(length2);
-    return localGetSupportingVertexWithoutMargin(dir) + unit * m_radius;
-}
-
-void PlacedCapsuleShape::batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* vectors, btVector3* out,
-                                                                           int count) const {
-    for (int i = 0; i < count; ++i) out[i] = localGetSupportingVertexWithoutMargin(vectors[i]);
-}
-
-// The bounds the two-sphere form had, which callers measure bodies by: the
-// local box of the ends turned as a box, grown by that form's margin.
-void PlacedCapsuleShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
-    const btVector3 round(m_radius, m_radius, m_radius);
-    btVector3 lo = m_a, hi = m_a;
-    lo.setMin(m_b);
-    hi.setMax(m_b);
-    btTransformAabb(lo - round, hi + round, m_fileForm.getMargin(), t, aabbMin, aabbMax);
-}
-
-void PlacedCapsuleShape::calculateLocalInertia(btScalar mass, btVector3& inertia) const {
-    m_fileForm.calculateLocalInertia(mass, inertia);
-}
-
-int PlacedCapsuleShape::calculateSerializeBufferSize() const { return m_fileForm.calculateSerializeBufferSize(); }
-
-const char* PlacedCapsuleShape::serialize(void* dataBuffer, btSerializer* serializer) const {
-    return m_fileForm.serialize(dataBuffer, serializer);
 }
 
 // ---- keys ----
@@ -388,7 +342,9 @@ Ref<Shape> CreateCapsuleShape(const Vector4& a, const Vector4& b, float radius) 
     n.radius = radius;
     n.vertexA = {a.x, a.y, a.z, 0.0f};
     n.vertexB = {b.x, b.y, b.z, 0.0f};
-    n.shape = std::make_unique<PlacedCapsuleShape>(ToBt(a), ToBt(b), radius);
+    const btVector3 centres[2] = {ToBt(a), ToBt(b)};
+    const btScalar radii[2] = {radius, radius};
+    n.shape = std::make_unique<btMultiSphereShape>(centres, radii, 2);
     return s;
 }
 

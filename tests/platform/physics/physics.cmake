@@ -2,5 +2,4 @@ vexara_add_test(test_platform_physics PREFIX platform
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CollisionFileTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CapsuleShapeTest.cpp
-  LIBS platform datakit PkgConfig::BULLET)
+  LIBS platform datakit)

@@ -3,9 +3,10 @@
 // and one script run making one million script-to-host calls of a small
 // native, each against one million plain C++ calls of the same function in
 // the same run. Report BM_HostToScript / BM_CppCall and BM_ScriptToHost /
-// BM_CppCall (all per million calls), and BM_ScriptToHostWatched /
+// BM_CppCall (all per million calls), BM_ScriptToHostWatched /
 // BM_ScriptToHost: the same script run as a thread of the context manager,
-// whose line callback watches the resume limit.
+// whose line callback watches the resume limit, and BM_HostCall /
+// BM_HostToScript: the host's own call path against the plain one.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -70,6 +71,25 @@ void BM_HostToScript(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HostToScript)->Unit(benchmark::kMillisecond);
+
+// The host's call path: the module's kept function and context by
+// declaration, run under the resume limit. Report BM_HostCall /
+// BM_HostToScript (the same call on a context and function looked up once).
+void BM_HostCall(benchmark::State& state) {
+    Fixture& f = Shared();
+    for (auto _ : state) {
+        int sum = 0;
+        for (int i = 0; i < kCalls; ++i) {
+            asIScriptContext* context = f.module->PrepareCall("int add(int, int)");
+            context->SetArgDWord(0, static_cast<asDWORD>(sum));
+            context->SetArgDWord(1, static_cast<asDWORD>(i));
+            f.module->ExecuteCall(context);
+            sum = static_cast<int>(context->GetReturnDWord());
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_HostCall)->Unit(benchmark::kMillisecond);
 
 void BM_ScriptToHost(benchmark::State& state) {
     Fixture& f = Shared();

@@ -1,5 +1,8 @@
 #include "base/threads/SimpleJobQueue.h"
 
+#include <sched.h>
+
+#include <cerrno>
 #include <thread>
 
 #include "base/text/DebugPrint.h"
@@ -75,6 +78,20 @@ void SimpleJobQueue::Run(void* jobs, int32_t count, RangeFunction function) {
 }
 
 uint32_t SimpleJobQueue::GetProcessorCount() {
+    // The processor mask, not the machine: a program pinned to two
+    // processors gains nothing from seven workers fighting over them. The
+    // set grows for machines with more processors than the default set holds.
+    for (int processors = CPU_SETSIZE; processors <= 1 << 16; processors *= 2) {
+        cpu_set_t* set = CPU_ALLOC(processors);
+        if (!set) break;
+        const size_t bytes = CPU_ALLOC_SIZE(processors);
+        CPU_ZERO_S(bytes, set);
+        const int result = sched_getaffinity(0, bytes, set);
+        const int count = result == 0 ? CPU_COUNT_S(bytes, set) : 0;
+        CPU_FREE(set);
+        if (result == 0) return count > 0 ? static_cast<uint32_t>(count) : 1u;
+        if (errno != EINVAL) break;
+    }
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1u : n;
 }

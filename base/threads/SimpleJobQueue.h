@@ -68,7 +68,8 @@ public:
     // calling thread.
     void Stop();
 
-    // The processors the system reports, at least 1.
+    // The processors the calling thread may run on (its affinity mask), at
+    // least 1.
     static uint32_t GetProcessorCount();
 
 private:

@@ -134,10 +134,61 @@ SubLayout LayoutOf(Format format, uint32_t w, uint32_t h, uint32_t d, uint32_t m
     return s;
 }
 
+// Bytes of one subresource, made on first use: a target that is only ever
+// cleared costs a recorded texel, and the clear reaches the bytes only when
+// something reads or writes them. Until then the bytes read as zero or as
+// the last clear.
+class SubBytes {
+public:
+    void SetSize(size_t size) { m_size = size; }
+    size_t size() const { return m_size; }
+    // Records a clear to one texel value of `texelSize` bytes (at most 16).
+    void Clear(const uint8_t* texel, uint32_t texelSize) {
+        std::memcpy(m_texel, texel, texelSize);
+        m_texelSize = texelSize;
+        m_pendingClear = true;
+    }
+    // The bytes, made and brought up to date for reading or writing.
+    uint8_t* data() {
+        if (m_bytes.size() != m_size) m_bytes.assign(m_size, 0);
+        if (m_pendingClear) {
+            m_pendingClear = false;
+            FillPattern(m_bytes.data(), m_size - m_size % m_texelSize, m_texel, m_texelSize);
+        }
+        return m_bytes.data();
+    }
+    // A copy of the bytes that leaves this store as lazy as it was.
+    std::vector<uint8_t> Snapshot() const {
+        std::vector<uint8_t> out = m_bytes.size() == m_size ? m_bytes : std::vector<uint8_t>(m_size, 0);
+        if (m_pendingClear) FillPattern(out.data(), m_size - m_size % m_texelSize, m_texel, m_texelSize);
+        return out;
+    }
+
+private:
+    // Repeats a texel over `bytes` bytes by doubling the filled part, so a
+    // large target costs a handful of copies rather than one per texel.
+    static void FillPattern(uint8_t* out, size_t bytes, const uint8_t* texel, uint32_t texelSize) {
+        if (bytes < texelSize) return;
+        std::memcpy(out, texel, texelSize);
+        size_t filled = texelSize;
+        while (filled < bytes) {
+            const size_t step = std::min(filled, bytes - filled);
+            std::memcpy(out + filled, out, step);
+            filled += step;
+        }
+    }
+
+    size_t m_size = 0;
+    std::vector<uint8_t> m_bytes;
+    uint8_t m_texel[16] = {};
+    uint32_t m_texelSize = 1;
+    bool m_pendingClear = false;
+};
+
 // CPU copy of a resource: one byte array per subresource.
 struct Contents {
     std::vector<SubLayout> layouts;
-    std::vector<std::vector<uint8_t>> subs;
+    std::vector<SubBytes> subs;
     std::vector<bool> mapped;
     ResourceKind kind = ResourceKind::Buffer;
     Format format = Format::Unknown;
@@ -148,7 +199,7 @@ struct Contents {
     void Allocate() {
         subs.resize(layouts.size());
         mapped.assign(layouts.size(), false);
-        for (size_t i = 0; i < layouts.size(); ++i) subs[i].assign(layouts[i].Bytes(), 0);
+        for (size_t i = 0; i < layouts.size(); ++i) subs[i].SetSize(layouts[i].Bytes());
     }
     bool Valid(uint32_t sub) const { return sub < subs.size(); }
 };
@@ -294,7 +345,7 @@ uint8_t ToUnorm8(float v) {
     return static_cast<uint8_t>(v * 255.0f + 0.5f);
 }
 
-// Fills a texture subresource with one texel value, for the formats whose
+// Clears a texture subresource to one texel value, for the formats whose
 // bit pattern is plain; false for the others (the clear is then only logged).
 bool FillTexels(Contents& c, uint32_t sub, const float color[4]) {
     uint8_t texel[16];
@@ -329,8 +380,7 @@ bool FillTexels(Contents& c, uint32_t sub, const float color[4]) {
             return false;
     }
     if (!c.Valid(sub)) return false;
-    auto& bytes = c.subs[sub];
-    for (size_t at = 0; at + size <= bytes.size(); at += size) std::memcpy(bytes.data() + at, texel, size);
+    c.subs[sub].Clear(texel, size);
     return true;
 }
 
@@ -663,15 +713,14 @@ private:
         Contents* c = v ? ContentsOf(v->m_resource.Get()) : nullptr;
         if (!c) return;
         if (c->kind == ResourceKind::Buffer) {
-            auto& bytes = c->subs[0];
-            for (size_t at = 0; at + 4 <= bytes.size(); at += 4) std::memcpy(bytes.data() + at, values, 4);
+            c->subs[0].Clear(static_cast<const uint8_t*>(values), 4);
         } else {
             FillTexels(*c, SubresourceOf(*c, v->m_desc.MipSlice, v->m_desc.FirstSlice),
                        static_cast<const float*>(values));
         }
     }
     // Reads a box (texels, or bytes for buffers) of a subresource.
-    static bool ExtractRegion(const Contents& c, uint32_t sub, const Box& b, std::vector<uint8_t>* out,
+    static bool ExtractRegion(Contents& c, uint32_t sub, const Box& b, std::vector<uint8_t>* out,
                               uint32_t* rowBytes, uint32_t* rows, uint32_t* depth) {
         uint32_t x0, y0, x1, y1;
         if (!BoxRows(c, sub, b, &x0, &y0, &x1, &y1)) return false;
@@ -1277,7 +1326,7 @@ public:
     bool ReadContents(Resource* resource, uint32_t sub, std::vector<uint8_t>* bytes) const override {
         Contents* c = ContentsOf(resource);
         if (!c || !c->Valid(sub) || !bytes) return false;
-        *bytes = c->subs[sub];
+        *bytes = c->subs[sub].Snapshot();
         return true;
     }
 

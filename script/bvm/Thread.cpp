@@ -45,6 +45,32 @@ bool Compare(int32_t op, T a, T b) {
     }
 }
 
+// The operand of a checked instruction (its bytes lie inside the code): the
+// type byte of a typed operation, else the value as unsigned and signed.
+inline void ReadOperands(uint8_t instruction, int32_t op, const uint8_t* operand, uint32_t* u, int32_t* s,
+                         uint8_t* type) {
+    if (kOpTable[op].operand == OperandKind::Type) {
+        *type = operand[0];
+        return;
+    }
+    switch (instruction >> kModeShift) {
+    case 1:
+        *u = operand[0];
+        *s = static_cast<int8_t>(operand[0]);
+        break;
+    case 2:
+        *u = tpk::LoadUnaligned<uint16_t>(operand);
+        *s = static_cast<int16_t>(*u);
+        break;
+    case 3:
+        *u = tpk::LoadUnaligned<uint32_t>(operand);
+        *s = static_cast<int32_t>(*u);
+        break;
+    default:
+        break;
+    }
+}
+
 inline bool IsTrue(uint32_t bits, bool isFloat) { return isFloat ? !(AsFloat(bits) == 0.0f) : bits != 0; }
 
 }  // namespace
@@ -421,28 +447,7 @@ int32_t C_Thread::Step() {
             uint32_t u = 0;
             int32_t s = 0;
             uint8_t type = 0;
-            if (kOpTable[op].operand == OperandKind::Type) {
-                type = operand[0];
-            } else {
-                switch (instruction >> kModeShift) {
-                case 1:
-                    u = operand[0];
-                    s = static_cast<int8_t>(operand[0]);
-                    break;
-                case 2: {
-                    const uint16_t v = tpk::LoadUnaligned<uint16_t>(operand);
-                    u = v;
-                    s = static_cast<int16_t>(v);
-                    break;
-                }
-                case 3:
-                    u = tpk::LoadUnaligned<uint32_t>(operand);
-                    s = static_cast<int32_t>(u);
-                    break;
-                default:
-                    break;
-                }
-            }
+            ReadOperands(instruction, op, operand, &u, &s, &type);
             m_ip = operand + bytes;
             Execute(op, start, type, u, s);
         }
@@ -773,9 +778,182 @@ void C_Thread::Execute(int32_t op, const uint8_t* start, uint8_t type, uint32_t 
     }
 }
 
+bool C_Thread::RunPlain(uint32_t* steps, uint32_t cap) {
+    Slot* const stack = m_stack.get();
+    Slot* const globals = m_globals;
+    Slot* const locals = m_locals.get();
+    const uint64_t globalCount = m_globalCount;
+    const uint64_t localCount = static_cast<uint64_t>(m_localSlots);
+    const int32_t stackSlots = m_stackSlots;
+    const uint8_t* const begin = m_codeBegin;
+    const uint8_t* const end = m_codeEnd;
+    const uint8_t* ip = m_ip;
+    const uint8_t* last = m_instruction;
+    int32_t top = m_top;
+    uint32_t count = *steps;
+    // The slot of a variable index as Variable reads it; null where Variable
+    // would fault (Step then reports it).
+    auto slotOf = [&](uint32_t index) -> Slot* {
+        const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(index)));
+        if (i < globalCount) return &globals[i];
+        const uint64_t local = i - globalCount;
+        return local < localCount ? &locals[local] : nullptr;
+    };
+    bool capped = false;
+    while (ip >= begin && ip < end) {
+        const uint8_t instruction = *ip;
+        const int32_t op = instruction & kOpMask;
+        if (op >= kOpCount) break;
+        const uint8_t* const operand = ip + 1;
+        const int bytes = OperandBytes(instruction);
+        if (end - operand < bytes) break;
+        uint32_t u = 0;
+        int32_t s = 0;
+        uint8_t type = 0;
+        ReadOperands(instruction, op, operand, &u, &s, &type);
+        const uint8_t* next = operand + bytes;
+        switch (op) {
+        case OP_NOP:
+            break;
+        case OP_PUSHI:
+        case OP_PUSH1:
+            if (top + 1 >= stackSlots) goto leave;
+            ++top;
+            stack[top] = WithLow(stack[top], op == OP_PUSHI ? static_cast<uint32_t>(s) : 1u);
+            break;
+        case OP_DUP:
+            if (top < 1 || top + 1 >= stackSlots) goto leave;
+            stack[top + 1] = WithLow(stack[top + 1], Low(stack[top]));
+            ++top;
+            break;
+        case OP_POP:
+            if (top < 1) goto leave;
+            --top;
+            break;
+        case OP_LOAD:
+        case OP_LOADL: {
+            Slot* variable = slotOf(op == OP_LOAD ? u : static_cast<uint32_t>(m_frame) + u);
+            if (!variable || top + 1 >= stackSlots) goto leave;
+            ++top;
+            stack[top] = WithLow(stack[top], Low(*variable));
+            break;
+        }
+        case OP_SETV:
+        case OP_STOREL: {
+            Slot* variable = slotOf(op == OP_SETV ? u : static_cast<uint32_t>(m_frame) + u);
+            if (!variable || top < 1) goto leave;
+            *variable = WithLow(*variable, Low(stack[top]));
+            --top;
+            break;
+        }
+        case OP_ADD:
+        case OP_SUB:
+        case OP_MUL:
+        case OP_SHR:
+        case OP_SHL:
+        case OP_AND:
+        case OP_OR:
+        case OP_XOR:
+        case OP_LT:
+        case OP_LE:
+        case OP_EQ:
+        case OP_NE:
+        case OP_GE:
+        case OP_GT: {
+            if (top < 2 || type != 0) goto leave;
+            const uint32_t n = Low(stack[top - 1]);
+            const uint32_t t = Low(stack[top]);
+            uint32_t r;
+            switch (op) {
+            case OP_ADD: r = n + t; break;
+            case OP_SUB: r = n - t; break;
+            case OP_MUL: r = n * t; break;
+            case OP_SHR: r = static_cast<uint32_t>(static_cast<int32_t>(n) >> (t & 31)); break;
+            case OP_SHL: r = n << (t & 31); break;
+            case OP_AND: r = n & t; break;
+            case OP_OR: r = n | t; break;
+            case OP_XOR: r = n ^ t; break;
+            default: r = Compare(op, static_cast<int32_t>(n), static_cast<int32_t>(t)) ? 1u : 0u; break;
+            }
+            --top;
+            stack[top] = WithLow(stack[top], r);
+            break;
+        }
+        case OP_NEG:
+        case OP_INC:
+        case OP_DEC: {
+            if (top < 1 || (type & kTypeLeftFloat)) goto leave;
+            const uint32_t t = Low(stack[top]);
+            stack[top] = WithLow(stack[top], op == OP_NEG ? 0u - t : (op == OP_INC ? t + 1u : t - 1u));
+            break;
+        }
+        case OP_JZ:
+        case OP_JNZ:
+        case OP_JMP:
+        case OP_CALL: {
+            const int64_t target = (ip - begin) + static_cast<int64_t>(s);
+            if (target < 0 || target >= end - begin) goto leave;
+            if (op == OP_JZ || op == OP_JNZ) {
+                if (top < 1) goto leave;
+                const uint32_t t = Low(stack[top]);
+                --top;
+                if ((t == 0) == (op == OP_JZ)) next = begin + target;
+            } else {
+                if (op == OP_CALL) {
+                    if (top + 1 >= stackSlots) goto leave;
+                    ++top;
+                    stack[top] = reinterpret_cast<uintptr_t>(next);
+                }
+                next = begin + target;
+            }
+            break;
+        }
+        case OP_RET: {
+            // Returns within the running code only; the others go by Step.
+            if (top < 1) goto leave;
+            const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(stack[top]));
+            if (!m_codeProcess->Contains(address)) goto leave;
+            --top;
+            next = address;
+            break;
+        }
+        case OP_FRAMEADD:
+            m_frame = static_cast<int32_t>(static_cast<uint32_t>(m_frame) + u);
+            break;
+        case OP_FRAMESUB:
+            m_frame = static_cast<int32_t>(static_cast<uint32_t>(m_frame) - u);
+            break;
+        default:
+            goto leave;
+        }
+        last = ip;
+        ip = next;
+        m_retryCount = 0;
+        // A plain operation never stops a run, so the cap is what ends it.
+        if (++count >= cap && m_state == kRunning) {
+            capped = true;
+            break;
+        }
+    }
+leave:
+    m_ip = ip;
+    m_instruction = last;
+    m_top = top;
+    *steps = count;
+    return capped;
+}
+
 bool C_Thread::RunByMode(uint32_t* steps) {
     const uint32_t cap = m_owner->GetStepCap();
+    const auto capped = [&] {
+        tpk::DebugPrint("bvm::C_Thread::RunUntilPause : thread %d ran %u steps without pausing; the run ends as a "
+                        "break\n",
+                        m_id, *steps);
+        m_break = true;
+        return true;
+    };
     do {
+        if (m_runMode != kRunOneStep && RunPlain(steps, cap)) return capped();
         const int32_t op = Step();
         ++*steps;
         if (m_runMode != kRunOneStep && m_atomic && m_autoEnd && IsNativeCall(op) && m_ip != m_atomicMark) {
@@ -791,13 +969,7 @@ bool C_Thread::RunByMode(uint32_t* steps) {
         }
         // The cap also holds where an atomic section would go on after a stop.
         const bool goesOn = !stop || (m_atomic && !m_break);
-        if (goesOn && *steps >= cap && m_state == kRunning) {
-            tpk::DebugPrint("bvm::C_Thread::RunUntilPause : thread %d ran %u steps without pausing; the run ends as a "
-                            "break\n",
-                            m_id, *steps);
-            m_break = true;
-            return true;
-        }
+        if (goesOn && *steps >= cap && m_state == kRunning) return capped();
         if (stop) return true;
     } while (m_state == kRunning);
     return true;

@@ -154,6 +154,12 @@ private:
     const char16_t* AddString(std::u16string text);
     void FreeStrings();
     bool RunByMode(uint32_t* steps);
+    // Runs the plain operations (stack, variables, integer arithmetic,
+    // compares, jumps, calls and returns within the code) with the
+    // instruction pointer and stack top held in locals, until one that needs
+    // Step (anything else, or anything that would fault); true when the
+    // step cap ended the run.
+    bool RunPlain(uint32_t* steps, uint32_t cap);
 
     C_Process* m_owner;
     std::map<const char16_t*, std::unique_ptr<std::u16string>> m_strings;

@@ -111,6 +111,32 @@ asIScriptContext* ScriptContextManager::AddContext(asIScriptEngine* engine, asIS
     return context;
 }
 
+asIScriptContext* ScriptContextManager::CreateCallContext(asIScriptEngine* engine) {
+    asIScriptContext* context = engine ? engine->CreateContext() : nullptr;
+    if (context) Watch(context);
+    return context;
+}
+
+int ScriptContextManager::ExecuteCall(asIScriptContext* context) {
+    return context ? RunWatched(context) : asEXECUTION_UNINITIALIZED;
+}
+
+asEContextState ScriptContextManager::RunWatched(asIScriptContext* context) {
+    asIScriptContext* const outer = m_running;
+    const uint32_t outerStart = m_runStart;
+    const uint32_t outerLines = m_lines;
+    m_running = context;
+    m_runStart = RunNow();
+    m_lines = 0;
+    context->Execute();
+    m_running = outer;
+    m_runStart = outerStart;
+    m_lines = outerLines;
+    const asEContextState state = context->GetState();
+    if (state == asEXECUTION_EXCEPTION) TraceException(context);
+    return state;
+}
+
 asIScriptContext* ScriptContextManager::AddContextForCoRoutine(asIScriptContext* calling, asIScriptFunction* function) {
     if (!calling || !function) return nullptr;
     if (const size_t count = ContextCount(); count >= m_limits.coroutines) {
@@ -175,19 +201,7 @@ bool ScriptContextManager::RunThread(size_t index) {
         Yield();
     } else {
         ScriptContextExtension::SetAwaited(context, nullptr);
-        asIScriptContext* const outer = m_running;
-        const uint32_t outerStart = m_runStart;
-        const uint32_t outerLines = m_lines;
-        m_running = context;
-        m_runStart = RunNow();
-        m_lines = 0;
-        context->Execute();
-        m_running = outer;
-        m_runStart = outerStart;
-        m_lines = outerLines;
-        const asEContextState state = context->GetState();
-        if (state == asEXECUTION_EXCEPTION) TraceException(context);
-        ended = state != asEXECUTION_SUSPENDED;
+        ended = RunWatched(context) != asEXECUTION_SUSPENDED;
     }
     asUINT after = 0;
     engine->GetGCStatistics(&after);

@@ -57,6 +57,13 @@ public:
     // held by the thread only (null when it cannot be prepared).
     AngelScript::asIScriptContext* AddContext(AngelScript::asIScriptEngine* engine,
                                               AngelScript::asIScriptFunction* function);
+    // A context for the host's own calls into scripts (no script thread),
+    // watched by the resume limit like the threads' contexts; one reference
+    // for the caller, null when the engine cannot make one.
+    AngelScript::asIScriptContext* CreateCallContext(AngelScript::asIScriptEngine* engine);
+    // Runs a prepared host-call context once under the resume limit (a
+    // script exception is traced); returns the state it ended in.
+    int ExecuteCall(AngelScript::asIScriptContext* context);
     // A new coroutine in every thread whose current coroutine is the calling
     // context; returned with one reference for the caller (null when it
     // cannot be prepared).
@@ -101,6 +108,10 @@ private:
     // Every context the manager makes is watched by this.
     void Watch(AngelScript::asIScriptContext* context);
     void LineCallback(AngelScript::asIScriptContext* context);
+    // Executes the context as the one the resume limit watches, then gives
+    // the watch back to the context that ran before (a host call made from
+    // inside a script).
+    AngelScript::asEContextState RunWatched(AngelScript::asIScriptContext* context);
     uint32_t RunNow() const;
 
     std::vector<ScriptThread*> m_threads;

@@ -267,8 +267,21 @@ ScriptModule::~ScriptModule() {
 }
 
 void ScriptModule::Discard() {
+    for (const auto& known : m_known)
+        for (asIScriptContext* context : known->contexts) context->Release();
+    m_known.clear();
     if (m_module) m_module->Discard();
     m_module = nullptr;
+}
+
+ScriptModule::KnownFunction& ScriptModule::Find(const char* declaration) {
+    for (const auto& known : m_known)
+        if (known->declaration == declaration) return *known;
+    auto& known = *m_known.emplace_back(std::make_unique<KnownFunction>());
+    known.declaration = declaration;
+    known.function = m_module->GetFunctionByDecl(declaration);
+    if (!known.function) m_engine->WriteMessage(declaration, 0, 0, asMSGTYPE_ERROR, "Cannot find function");
+    return known;
 }
 
 bool ScriptModule::Build(const char* sectionName, const char* text, size_t length) {
@@ -294,16 +307,40 @@ bool ScriptModule::Build(const char* sectionName, const char* text, size_t lengt
 }
 
 asIScriptContext* ScriptModule::PrepareFunction(const char* declaration) {
-    if (!m_module) return nullptr;
-    asIScriptFunction* function = m_module->GetFunctionByDecl(declaration);
-    if (!function) {
-        m_engine->WriteMessage(declaration, 0, 0, asMSGTYPE_ERROR, "Cannot find function");
-        return nullptr;
-    }
+    if (!m_module || !declaration) return nullptr;
+    asIScriptFunction* function = Find(declaration).function;
+    if (!function) return nullptr;
     asIScriptContext* context = m_contexts->AddContext(m_engine, function);
     if (context) context->AddRef();
     return context;
 }
+
+asIScriptContext* ScriptModule::PrepareCall(const char* declaration) {
+    if (!m_module || !declaration) return nullptr;
+    KnownFunction& known = Find(declaration);
+    if (!known.function) return nullptr;
+    asIScriptContext* free = nullptr;
+    for (asIScriptContext* context : known.contexts) {
+        const asEContextState state = context->GetState();
+        if (state != asEXECUTION_ACTIVE && state != asEXECUTION_SUSPENDED) {
+            free = context;
+            break;
+        }
+    }
+    if (!free) {
+        if (known.contexts.size() >= kMaxNestedCalls) {
+            tpk::DebugPrint("ScriptModule::PrepareCall : \"%s\" nested %zu deep; call refused\n", declaration,
+                            known.contexts.size());
+            return nullptr;
+        }
+        free = m_contexts->CreateCallContext(m_engine);
+        if (!free) return nullptr;
+        known.contexts.push_back(free);
+    }
+    return free->Prepare(known.function) < 0 ? nullptr : free;
+}
+
+int ScriptModule::ExecuteCall(asIScriptContext* context) { return m_contexts->ExecuteCall(context); }
 
 ScriptContextRef ScriptModule::RunModuleMain(std::list<RunningModuleRecord>& running, const char* className) {
     if (!m_module) return {};

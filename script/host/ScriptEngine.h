@@ -10,7 +10,9 @@
 // scripts' print and error go to the trace.
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <angelscript.h>
 
@@ -108,6 +110,20 @@ public:
     // A context prepared for the function as a new script thread, with one
     // reference for the caller; null without a module or function.
     AngelScript::asIScriptContext* PrepareFunction(const char* declaration);
+    // A host call of a module function that the host makes again and again
+    // (each frame): the declaration is looked up once per module build and
+    // the function's context kept and prepared anew for each call. The
+    // context stays the module's (no reference for the caller, valid until
+    // the next build or Discard): set its arguments, run it with ExecuteCall
+    // and read its result. A call made while the kept context still runs
+    // (the script calling the host, which calls the same function) gets
+    // another context, up to kMaxNestedCalls deep. Null without the module,
+    // the function, or a free context.
+    AngelScript::asIScriptContext* PrepareCall(const char* declaration);
+    // Runs a context from PrepareCall under the resume limit; the state it
+    // ended in (a script exception is traced).
+    int ExecuteCall(AngelScript::asIScriptContext* context);
+    static constexpr size_t kMaxNestedCalls = 16;
     // Starts "int main(ModuleBase@)" with a new object of the named class
     // as a new script thread and records it in `running`; empty when the
     // class or the function is missing.
@@ -119,8 +135,20 @@ public:
     ScriptContextManager* GetContextManager() const { return m_contexts; }
 
 private:
+    // A declaration looked up once, and the contexts kept for host calls
+    // of its function (more than one only while calls nest).
+    struct KnownFunction {
+        std::string declaration;
+        AngelScript::asIScriptFunction* function = nullptr;
+        std::vector<AngelScript::asIScriptContext*> contexts;
+    };
+    // The function of a declaration from the cache, looked up (and traced
+    // when missing) the first time.
+    KnownFunction& Find(const char* declaration);
+
     ScriptEngine* m_owner;
     AngelScript::asIScriptEngine* m_engine;
     ScriptContextManager* m_contexts;
     AngelScript::asIScriptModule* m_module = nullptr;
+    std::vector<std::unique_ptr<KnownFunction>> m_known;
 };

@@ -1,6 +1,7 @@
 #include "base/threads/SimpleJobQueue.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <set>
@@ -56,4 +57,25 @@ TEST(SimpleJobQueue, StopEndsEveryWorkerAndLaterBatchesRunOnTheCaller) {
     queue.Run(jobs.data(), 4, &RunJobs);
     for (const Job& job : jobs) EXPECT_EQ(job.thread, std::this_thread::get_id());
     EXPECT_GE(tpk::th::SimpleJobQueue::GetProcessorCount(), 1u);
+}
+
+// The count follows the affinity mask of the calling thread: narrowed to
+// one processor, then to two, then restored.
+TEST(SimpleJobQueue, ProcessorCountFollowsTheAffinityMask) {
+    cpu_set_t original;
+    CPU_ZERO(&original);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(original), &original), 0);
+    EXPECT_EQ(tpk::th::SimpleJobQueue::GetProcessorCount(), static_cast<uint32_t>(CPU_COUNT(&original)));
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
+    for (size_t take = 1; take <= 2 && take <= allowed.size(); ++take) {
+        SCOPED_TRACE(take);
+        cpu_set_t narrowed;
+        CPU_ZERO(&narrowed);
+        for (size_t i = 0; i < take; ++i) CPU_SET(allowed[i], &narrowed);
+        ASSERT_EQ(sched_setaffinity(0, sizeof(narrowed), &narrowed), 0);
+        EXPECT_EQ(tpk::th::SimpleJobQueue::GetProcessorCount(), take);
+    }
+    ASSERT_EQ(sched_setaffinity(0, sizeof(original), &original), 0);
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,6 +24,15 @@ gpu::Ref<T> Adopt(T* raw) {
 
 // "Name(args)" -> "Name".
 std::string CallName(const std::string& line) { return line.substr(0, line.find('(')); }
+
+long ResidentKiB() {
+    long pages = 0, resident = 0;
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f) return 0;
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 std::vector<uint8_t> Sequence(size_t n, uint8_t first) {
     std::vector<uint8_t> bytes(n);
@@ -779,6 +791,121 @@ TEST_F(NullGpuTest, LiveCountFollowsReferencesAndViewsKeepTheirResource) {
     survivor.Reset();
 }
 
+// A target that is cleared and then read back in the ways callers read:
+// the device's read-back, a copy to a staging texture mapped for reading,
+// and the bytes around a partial update.
+TEST_F(NullGpuTest, ClearedTargetsReadBackTheClearValue) {
+    auto target = MakeTexture(gpu::kBindRenderTarget | gpu::kBindShaderResource, 9);
+    gpu::RenderTargetView* rawView = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTargetView(target.Get(), nullptr, &rawView), gpu::kOk);
+    gpu::Ref<gpu::RenderTargetView> view = Adopt(rawView);
+    const float red[4] = {1.0f, 0.0f, 0.5f, 1.0f};
+    const uint8_t redTexel[4] = {255, 0, 128, 255};
+    m_context->ClearRenderTargetView(view.Get(), red);
+    std::vector<uint8_t> expected(64);
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = redTexel[i % 4];
+    EXPECT_EQ(Read(target.Get()), expected);
+    EXPECT_EQ(Read(target.Get()), expected) << "a read-back leaves the clear in place";
+
+    // A later clear wins over the earlier one.
+    const float blue[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    m_context->ClearRenderTargetView(view.Get(), red);
+    m_context->ClearRenderTargetView(view.Get(), blue);
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = i % 4 == 2 ? 255 : 0;
+    EXPECT_EQ(Read(target.Get()), expected);
+
+    // A 2x1 update at (1,2) after a clear: the rest stays cleared.
+    const std::vector<uint8_t> patch = Sequence(8, 0x40);
+    const gpu::Box box{1, 2, 0, 3, 3, 1};
+    m_context->UpdateSubresource(target.Get(), 0, &box, patch.data(), 8, 8);
+    std::memcpy(expected.data() + 2 * 16 + 4, patch.data(), 8);
+    EXPECT_EQ(Read(target.Get()), expected);
+
+    // Cleared again, copied to a staging texture before anything touched
+    // the bytes: the mapped copy holds the clear.
+    m_context->ClearRenderTargetView(view.Get(), red);
+    gpu::Texture2DDesc d;
+    target->GetDesc(&d);
+    d.BindFlags = 0;
+    d.Usage = gpu::Usage::Staging;
+    d.CPUAccessFlags = gpu::kCpuAccessRead;
+    gpu::Texture2D* rawStaging = nullptr;
+    ASSERT_EQ(m_device->CreateTexture2D(d, nullptr, &rawStaging), gpu::kOk);
+    gpu::Ref<gpu::Texture2D> staging = Adopt(rawStaging);
+    EXPECT_EQ(Read(staging.Get()), std::vector<uint8_t>(64, 0)) << "an unwritten texture reads as zero";
+    m_context->CopyResource(staging.Get(), target.Get());
+    gpu::MappedSubresource mapped;
+    ASSERT_EQ(m_context->Map(staging.Get(), 0, gpu::MapType::Read, 0, &mapped), gpu::kOk);
+    for (size_t i = 0; i < expected.size(); ++i) expected[i] = redTexel[i % 4];
+    EXPECT_EQ(std::memcmp(mapped.pData, expected.data(), expected.size()), 0);
+    m_context->Unmap(staging.Get(), 0);
+
+    // A region copied out of a cleared target carries the clear colour.
+    auto dest = MakeTexture(gpu::kBindShaderResource, 0);
+    std::vector<uint8_t> destBytes = Read(dest.Get());
+    m_context->ClearRenderTargetView(view.Get(), blue);
+    const gpu::Box corner{0, 0, 0, 1, 1, 1};
+    m_context->CopySubresourceRegion(dest.Get(), 0, 3, 3, 0, target.Get(), 0, &corner);
+    const uint8_t blueTexel[4] = {0, 0, 255, 0};
+    std::memcpy(destBytes.data() + 3 * 16 + 3 * 4, blueTexel, 4);
+    EXPECT_EQ(Read(dest.Get()), destBytes);
+}
+
+TEST_F(NullGpuTest, DepthAndUnorderedClearsReachTheBytes) {
+    gpu::Texture2DDesc d;
+    d.Width = 3;
+    d.Height = 2;
+    d.MipLevels = d.ArraySize = 1;
+    d.Format = gpu::Format::D32_Float;
+    d.BindFlags = gpu::kBindDepthStencil;
+    gpu::Texture2D* rawDepth = nullptr;
+    ASSERT_EQ(m_device->CreateTexture2D(d, nullptr, &rawDepth), gpu::kOk);
+    gpu::Ref<gpu::Texture2D> depth = Adopt(rawDepth);
+    gpu::DepthStencilView* rawDsv = nullptr;
+    ASSERT_EQ(m_device->CreateDepthStencilView(depth.Get(), nullptr, &rawDsv), gpu::kOk);
+    gpu::Ref<gpu::DepthStencilView> dsv = Adopt(rawDsv);
+    m_context->ClearDepthStencilView(dsv.Get(), gpu::kClearDepth, 0.75f, 0);
+    std::vector<uint8_t> expected(24);
+    const float value = 0.75f;
+    for (size_t at = 0; at < expected.size(); at += 4) std::memcpy(expected.data() + at, &value, 4);
+    EXPECT_EQ(Read(depth.Get()), expected);
+
+    auto buffer = MakeBuffer(20, gpu::Usage::Default, gpu::kBindUnorderedAccess, 0, gpu::kMiscBufferAllowRawViews);
+    gpu::UnorderedAccessViewDesc u;
+    u.Format = gpu::Format::R32_Typeless;
+    u.ViewDimension = gpu::UavDimension::Buffer;
+    u.Buffer.FirstElement = 0;
+    u.Buffer.NumElements = 5;
+    u.Buffer.Flags = gpu::kBufferUavFlagRaw;
+    gpu::UnorderedAccessView* rawUav = nullptr;
+    ASSERT_EQ(m_device->CreateUnorderedAccessView(buffer.Get(), &u, &rawUav), gpu::kOk);
+    gpu::Ref<gpu::UnorderedAccessView> uav = Adopt(rawUav);
+    const uint32_t word[4] = {0x01020304u, 0, 0, 0};
+    m_context->ClearUnorderedAccessViewUint(uav.Get(), word);
+    std::vector<uint8_t> words(20);
+    for (size_t at = 0; at < words.size(); at += 4) std::memcpy(words.data() + at, word, 4);
+    EXPECT_EQ(Read(buffer.Get()), words);
+}
+
+// Storage is made when something first touches the bytes: a large target
+// that is only created and cleared adds nothing to the resident set.
+TEST_F(NullGpuTest, TargetsThatAreOnlyClearedTakeNoStorage) {
+    const long before = ResidentKiB();
+    gpu::Texture2DDesc d;
+    d.Width = d.Height = 2048;
+    d.MipLevels = d.ArraySize = 1;
+    d.Format = gpu::Format::R32G32B32A32_Float;  // 64 MiB
+    d.BindFlags = gpu::kBindRenderTarget;
+    gpu::Texture2D* raw = nullptr;
+    ASSERT_EQ(m_device->CreateTexture2D(d, nullptr, &raw), gpu::kOk);
+    gpu::Ref<gpu::Texture2D> target = Adopt(raw);
+    gpu::RenderTargetView* rawView = nullptr;
+    ASSERT_EQ(m_device->CreateRenderTargetView(target.Get(), nullptr, &rawView), gpu::kOk);
+    gpu::Ref<gpu::RenderTargetView> view = Adopt(rawView);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    for (int frame = 0; frame < 3; ++frame) m_context->ClearRenderTargetView(view.Get(), grey);
+    EXPECT_LT(ResidentKiB() - before, 16 * 1024);
+}
 
 namespace {
 

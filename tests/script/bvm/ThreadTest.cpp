@@ -246,6 +246,52 @@ TEST(ThreadTest, StepCapEndsTheRunAsABreakAndTheNextRunGoesOn) {
     EXPECT_EQ(thread->GetRetryCount(), 49);
 }
 
+// A capped run stops on the same instruction, with the same variables and
+// stack, as the same number of single steps: inside a loop, across calls
+// and returns, and with the last instruction exactly at the cap.
+TEST(ThreadTest, CappedRunsStopWhereSingleStepsDo) {
+    struct Case {
+        const char* name;
+        const char* code;
+        uint32_t cap;
+        bool breaks;  // the cap, not the end, stops the run
+    };
+    const char* loop = ".globals 1\n.function Main\nloop:\nLOAD 0\nINC i\nSETV 0\nJMP loop\n";
+    const char* calls = ".globals 1\n.function Main\nloop:\nCALL.2 add\nJMP loop\nadd:\nLOAD 0\nPUSHI 3\nADD ii\n"
+                        "SETV 0\nRET\n";
+    const char* straight = ".globals 1\n.function Main\nPUSHI 4\nSETV 0\nPUSHI 5\nDUP\nMUL ii\nSETV 0\nEND\n";
+    const Case kCases[] = {
+        {"loop, cap of one", loop, 1, true},
+        {"loop, cap inside a pass", loop, 6, true},
+        {"loop, cap on the backward jump", loop, 8, true},
+        {"loop, long run", loop, 1001, true},
+        {"calls, cap on the call", calls, 1, true},
+        {"calls, cap inside the callee", calls, 4, true},
+        {"calls, cap on the return", calls, 6, true},
+        {"calls, cap after the return", calls, 7, true},
+        {"straight code, cap one short of the end", straight, 6, true},
+        {"straight code, the end exactly at the cap", straight, 7, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Program run(c.code);
+        Program stepped(c.code);
+        ASSERT_TRUE(run.loaded && stepped.loaded);
+        run.process.SetStepCap(c.cap);
+        C_Thread* runner = Start(run, u"Main", C_Thread::kRunUntilBlocked);
+        C_Thread* stepper = Start(stepped, u"Main", C_Thread::kRunOneStep);
+        testsupport::TraceCapture trace;
+        const int32_t state = runner->RunUntilPause();
+        EXPECT_EQ(trace.Contains("ran " + std::to_string(c.cap) + " steps without pausing"), c.breaks);
+        EXPECT_EQ(state, c.breaks ? C_Thread::kRunning : C_Thread::kEnded);
+        for (uint32_t i = 0; i < c.cap; ++i) stepper->RunUntilPause();
+        EXPECT_EQ(runner->GetCodeOffset(), stepper->GetCodeOffset());
+        EXPECT_EQ(runner->GetInstructionOffset(), stepper->GetInstructionOffset());
+        EXPECT_EQ(runner->GetStackDepth(), stepper->GetStackDepth());
+        EXPECT_EQ(run.process.GetGlobalInt(0), stepped.process.GetGlobalInt(0));
+    }
+}
+
 TEST(ThreadTest, RestartFlagKeepsTheNewFunctionsStackTop) {
     Program program(".globals 1\n.function Main\nPUSHI 5\nPUSHI 6\nNATIVE0 3\nPUSHI 1\nEND\n"
                     ".function Other\nPUSHI 42\nSETV 0\nEND\n");

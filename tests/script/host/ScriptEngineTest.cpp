@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <list>
 #include <string>
@@ -403,3 +404,70 @@ int main(ModuleBase@ module) {
 }
 
 }  // namespace
+
+namespace {
+
+// The host's own calls: the same context for every call of one function,
+// one look-up of a declaration (a missing one is traced once), a second
+// context while a call of the same function is still running, a runaway
+// call cut off by the resume limit, and a fresh look-up after a rebuild.
+uint32_t g_callClockReads = 0;
+uint32_t CallClock() { return ++g_callClockReads; }
+
+ScriptModule* g_reentered = nullptr;
+int g_innerResult = 0;
+void HostCallsBack() {
+    asIScriptContext* inner = g_reentered->PrepareCall("int twice(int)");
+    ASSERT_NE(inner, nullptr);
+    inner->SetArgDWord(0, 21);
+    EXPECT_EQ(g_reentered->ExecuteCall(inner), asEXECUTION_FINISHED);
+    g_innerResult = static_cast<int>(inner->GetReturnDWord());
+}
+
+}  // namespace
+
+TEST_F(ScriptEngineTest, HostCallsKeepTheirFunctionAndContext) {
+    ASSERT_GE(Engine()->RegisterGlobalFunction("void hostCallsBack()", asFUNCTION(HostCallsBack), asCALL_CDECL), 0);
+    ASSERT_TRUE(Build("int twice(int n) { if (n == 0) hostCallsBack(); return 2 * n; }\n"
+                      "void spin() { while (true) {} }\n"));
+    testsupport::TraceCapture trace;
+    asIScriptContext* first = m_module->PrepareCall("int twice(int)");
+    ASSERT_NE(first, nullptr);
+    for (int i = 1; i <= 3; ++i) {
+        asIScriptContext* context = m_module->PrepareCall("int twice(int)");
+        EXPECT_EQ(context, first);
+        context->SetArgDWord(0, static_cast<asDWORD>(i));
+        EXPECT_EQ(m_module->ExecuteCall(context), asEXECUTION_FINISHED);
+        EXPECT_EQ(static_cast<int>(context->GetReturnDWord()), 2 * i);
+    }
+    EXPECT_EQ(Manager().ThreadCount(), 0u) << "host calls are no script threads";
+
+    // twice(0) calls the host, which calls twice(21) while the first call
+    // still runs: that one gets a context of its own.
+    g_reentered = m_module.get();
+    asIScriptContext* outer = m_module->PrepareCall("int twice(int)");
+    outer->SetArgDWord(0, 0);
+    EXPECT_EQ(m_module->ExecuteCall(outer), asEXECUTION_FINISHED);
+    EXPECT_EQ(g_innerResult, 42);
+    EXPECT_EQ(outer->GetReturnDWord(), 0u);
+
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(m_module->PrepareCall("void missing()"), nullptr);
+    const std::vector<std::string> lines = trace.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("void missing()") != std::string::npos; }),
+              1);
+
+    Manager().SetRunClock(&CallClock);
+    Manager().SetLimits({50, 32});
+    asIScriptContext* spin = m_module->PrepareCall("void spin()");
+    ASSERT_NE(spin, nullptr);
+    EXPECT_EQ(m_module->ExecuteCall(spin), asEXECUTION_ABORTED);
+    EXPECT_TRUE(trace.Contains("\"void spin()\" of module test.as ran 51 ms in one resume (limit 50 ms)"));
+
+    ASSERT_TRUE(Build("int twice(int n) { return 3 * n; }\n"));
+    asIScriptContext* rebuilt = m_module->PrepareCall("int twice(int)");
+    ASSERT_NE(rebuilt, nullptr);
+    rebuilt->SetArgDWord(0, 5);
+    EXPECT_EQ(m_module->ExecuteCall(rebuilt), asEXECUTION_FINISHED);
+    EXPECT_EQ(rebuilt->GetReturnDWord(), 15u);
+}

@@ -42,14 +42,10 @@ protected:
     void UninstallLayers() override { UninstallGameFlow(); }
 
     void Run(bool killAnts, const std::string& event, const std::string& result);
-    // Frames until the trace holds the line; false after `limit` frames.
+    // Frames until the trace holds the line (see the rig's FramesUntil).
     bool FramesUntil(testsupport::ProbedApplication& app, testsupport::TraceCapture& trace, const std::string& line,
                      int limit) {
-        for (int i = 0; i < limit; ++i) {
-            if (trace.Contains(line)) return true;
-            Frames(app, 1, 3);
-        }
-        return trace.Contains(line);
+        return ProgramGlTest::FramesUntil(app, [&] { return trace.Contains(line); }, limit, 3);
     }
 };
 

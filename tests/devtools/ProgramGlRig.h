@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "animation_physics/animation/AudioSoundPresetPlayer.h"
@@ -159,6 +161,23 @@ protected:
         for (int i = 0; i < n; ++i) {
             m_clock.now += ticks * testsupport::FakeFrameClock::kTick;
             app.RunFrame();
+        }
+    }
+
+    // Runs frames (each `ticks` steps) until `done` answers true. Work on
+    // other threads (saves, the store, loads) does not keep pace with frames
+    // on a loaded machine: past `limit` frames it goes on, a frame every few
+    // milliseconds, for up to 30 s of wall time before it answers false.
+    template <class Done>
+    bool FramesUntil(testsupport::ProbedApplication& app, Done done, int limit, int ticks = 1) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0;; ++i) {
+            if (done()) return true;
+            if (i >= limit) {
+                if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30)) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            Frames(app, 1, ticks);
         }
     }
 

@@ -42,10 +42,10 @@ TEST_F(StoreProgramTest, SampleAddonMountsAndACloseDuringASaveQuitsAfterIt) {
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
-    for (int i = 0; i < 200 && !trace.Contains("MainScript: offline modes"); ++i) Frames(app, 1, 1);
+    FramesUntil(app, [&] { return trace.Contains("MainScript: offline modes"); }, 200);
     EXPECT_TRUE(trace.Contains("addon mount : ./dlc : Sample [AppID:1001] \n"));
     EXPECT_TRUE(trace.Contains("MainScript: offline modes 2"));
-    for (int i = 0; i < 50 && !trace.Contains("download unlock weapon"); ++i) Frames(app, 1, 1);
+    FramesUntil(app, [&] { return trace.Contains("download unlock weapon"); }, 50);
     EXPECT_TRUE(trace.Contains("download unlock weapon : Weapon_BasicShoot03"));
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);

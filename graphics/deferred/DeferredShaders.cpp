@@ -286,6 +286,25 @@ const BuiltinBlock kLightingBlock{"xgl_ren_compute_lighting_setting", 2, kLighti
 
 const char* SystemBlockGlsl() { return kSystemBlockGlsl; }
 
+const char* PixelTargetsGlsl() {
+    return R"(
+#ifdef TECH_FORWARD
+layout(location = 0) out vec4 o_color;
+#endif
+#ifdef TECH_DEFERRED
+layout(location = 0) out vec4 o_albedo;
+layout(location = 1) out vec4 o_specular;
+layout(location = 2) out vec4 o_normal;
+layout(location = 3) out vec4 o_smooth_reflection_power;
+layout(location = 4) out vec4 o_light;
+// GL leaves a bound target this stage does not write undefined; a shader
+// writes zero here to keep the specular accumulation as it is under alpha or
+// additive blending and as cleared under none.
+layout(location = 5) out vec4 o_specular_light;
+#endif
+)";
+}
+
 bool CreateBinningShader(gs::ComputeShader& shader) {
     static const std::string glsl = std::string("#version 450\n") + kSystemBlockGlsl + kLightingBlockGlsl + kBinningGlsl;
     BuiltinShaderSpec spec;

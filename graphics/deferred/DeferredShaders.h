@@ -68,6 +68,10 @@ static_assert(sizeof(PostCombineBloomBlock) * 2 == kPostCombineBytes);
 // GLSL declaring "xgl_system" at uniform binding 0 and CameraPosition(),
 // for other built-in shaders to include.
 const char* SystemBlockGlsl();
+// GLSL declaring a pixel shader's outputs: `o_color` under TECH_FORWARD, the
+// six G-buffer targets (`o_albedo` ... `o_specular_light`) under
+// TECH_DEFERRED, nothing for the depth pass.
+const char* PixelTargetsGlsl();
 
 bool CreateBinningShader(gs::ComputeShader& shader);
 bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant);

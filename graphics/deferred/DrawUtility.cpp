@@ -145,20 +145,6 @@ layout(location = 0) in vec4 v_color;
 layout(location = 1) in vec2 v_uv;
 layout(location = 2) in vec3 v_normal;
 layout(location = 3) in vec3 v_fog_fade;
-#ifdef TECH_FORWARD
-layout(location = 0) out vec4 o_color;
-#endif
-#ifdef TECH_DEFERRED
-layout(location = 0) out vec4 o_albedo;
-layout(location = 1) out vec4 o_specular;
-layout(location = 2) out vec4 o_normal;
-layout(location = 3) out vec4 o_smooth_reflection_power;
-layout(location = 4) out vec4 o_light;
-// GL leaves a bound target this stage does not write undefined; a zero
-// keeps the specular accumulation as it is under alpha or additive blending
-// and as cleared under none.
-layout(location = 5) out vec4 o_specular_light;
-#endif
 void main() {
 #ifndef TECH_ZPASS
     vec4 c = g_color;
@@ -232,7 +218,7 @@ std::string VertexSource(const EffectSpec& e) {
 std::string PixelSource(const EffectSpec& e, uint32_t technique) {
     static const char* const kTech[3] = {"#define TECH_ZPASS 1\n", "#define TECH_FORWARD 1\n",
                                          "#define TECH_DEFERRED 1\n"};
-    return "#version 450\n" + Defines(e) + kTech[technique] + SystemBlockGlsl() + kPixelGlsl;
+    return "#version 450\n" + Defines(e) + kTech[technique] + SystemBlockGlsl() + PixelTargetsGlsl() + kPixelGlsl;
 }
 
 const BuiltinBlock kUtilitySystemBlock{"xgl_system", 0, 576, {}};

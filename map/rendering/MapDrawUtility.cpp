@@ -165,17 +165,6 @@ layout(location = 0) in vec4 v_color;
 layout(location = 1) in vec2 v_uv;
 layout(location = 2) in vec3 v_normal;
 layout(location = 3) in vec2 v_fog_fade;
-#ifdef TECH_FORWARD
-layout(location = 0) out vec4 o_color;
-#endif
-#ifdef TECH_DEFERRED
-layout(location = 0) out vec4 o_albedo;
-layout(location = 1) out vec4 o_specular;
-layout(location = 2) out vec4 o_normal;
-layout(location = 3) out vec4 o_smooth_reflection_power;
-layout(location = 4) out vec4 o_light;
-layout(location = 5) out vec4 o_specular_light;
-#endif
 void main() {
     vec4 c = g_color * v_color * texture(g_map_draw_utility_color_textrure, v_uv);
     c.a *= v_fog_fade.y;
@@ -255,7 +244,8 @@ void BuildEffect(const TechniqueSpec& spec, xgl::ren::BuiltinEffect& effect) {
                                          "#define TECH_DEFERRED 1\n"};
     for (uint32_t t = 0; t < 3; ++t) {
         const std::string ps =
-            "#version 450\n" + Defines(spec) + kTech[t] + xgl::ren::SystemBlockGlsl() + kUtilityParamGlsl + kUtilityPixelGlsl;
+            "#version 450\n" + Defines(spec) + kTech[t] + xgl::ren::SystemBlockGlsl() + xgl::ren::PixelTargetsGlsl() +
+            kUtilityParamGlsl + kUtilityPixelGlsl;
         BuiltinShaderSpec pixel;
         pixel.stage = gpu::ShaderStage::Pixel;
         pixel.glsl = ps.c_str();

@@ -78,17 +78,6 @@ layout(location = 0) in vec3 v_local;
 layout(location = 1) in vec3 v_normal;
 layout(location = 2) in float v_layer;
 layout(location = 3) in float v_fog;
-#ifdef TECH_FORWARD
-layout(location = 0) out vec4 o_color;
-#endif
-#ifdef TECH_DEFERRED
-layout(location = 0) out vec4 o_albedo;
-layout(location = 1) out vec4 o_specular;
-layout(location = 2) out vec4 o_normal;
-layout(location = 3) out vec4 o_smooth_reflection_power;
-layout(location = 4) out vec4 o_light;
-layout(location = 5) out vec4 o_specular_light;
-#endif
 
 // Colour texture 0 of layer slot j through its transform; grey without one.
 vec3 LayerColor(int j) {
@@ -149,7 +138,8 @@ void BuildShfEffect(xgl::ren::BuiltinEffect& effect) {
                                             "#define TECH_DEFERRED 1\n"};
     for (int t = 0; t < 3; ++t) {
         const std::string ps =
-            std::string("#version 450\n") + kDefines[t] + xgl::ren::SystemBlockGlsl() + kBlockGlsl + kPixelGlsl;
+            std::string("#version 450\n") + kDefines[t] + xgl::ren::SystemBlockGlsl() + xgl::ren::PixelTargetsGlsl() +
+            kBlockGlsl + kPixelGlsl;
         BuiltinShaderSpec pixel;
         pixel.stage = gpu::ShaderStage::Pixel;
         pixel.glsl = ps.c_str();

@@ -56,10 +56,13 @@ protected:
 
 TEST_F(MapObjectsProgramTest, TheMapsObjectsStandAndTheAntComesThroughTheFence) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
     map::MapObject_Model* fence = StartWithFence(app);
     ASSERT_NE(fence, nullptr);
+    // The fence in view is drawn by the map's instanced model renderer.
+    EXPECT_FALSE(trace.Contains("of a map model has no instance data; not drawn"));
     xgs::game::System* scene = xgs::game::System::GetInstance();
     map::MapMgr* manager = map::MapMgr::GetInstance();
 

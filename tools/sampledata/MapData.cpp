@@ -681,8 +681,9 @@ std::vector<uint8_t> SampleMapArchive() {
     datakit::MdbSpec houseRubble = BlocksModel(kRubbleBlocks, rubble);
     // The placed models draw instanced through the map's model renderer.
     datakit::MdbSpec pole = PoleModel();
+    datakit::MdbSpec fence = FenceModel();
     for (datakit::MdbSpec* spec :
-         {&house, &pane, &houseLod, &boulder, &lowWall, &pole, &houseCrash, &houseStump, &houseRubble})
+         {&house, &pane, &houseLod, &boulder, &lowWall, &pole, &fence, &houseCrash, &houseStump, &houseRubble})
         for (datakit::MdbMaterialSpec& material : spec->materials) material.templateName = u"map_lit";
     std::vector<datakit::ModelArchiveEntry> entries = {
         {u"House.mdb", u"Model", datakit::WriteMdb(house)},
@@ -691,7 +692,7 @@ std::vector<uint8_t> SampleMapArchive() {
         {u"Windmill.mdb", u"Model", datakit::WriteMdb(WindmillModel())},
         {u"LowWall.mdb", u"Model", datakit::WriteMdb(lowWall)},
         {u"GlassPane.mdb", u"Model", datakit::WriteMdb(pane)},
-        {u"Fence.mdb", u"Model", datakit::WriteMdb(FenceModel())},
+        {u"Fence.mdb", u"Model", datakit::WriteMdb(fence)},
         {u"Pole.mdb", u"Model", datakit::WriteMdb(pole)},
         {u"HouseCrash.mdb", u"Model", datakit::WriteMdb(houseCrash)},
         {u"HouseStump.mdb", u"Model", datakit::WriteMdb(houseStump)},

@@ -725,7 +725,8 @@ void WeaponBase::SetupNetworkBullet(BulletBase* bullet, bool replay) {
 }
 
 bool WeaponBase::CheckCustomEntries(const char16_t* kind, int32_t count, const tpk::TpoValue* custom,
-                                    const char16_t* file, bool (*fits)(int32_t entry, const tpk::TpoValue* value)) {
+                                    const char16_t* file,
+                                    const std::function<bool(int32_t entry, const tpk::TpoValue* value)>& fits) {
     for (int32_t i = 0; i < count; ++i) {
         if (fits(i, custom ? custom->GetElement(i) : nullptr)) continue;
         tpk::DebugPrint(u"%ls: custom_parameter entry %d missing or of another type : %ls\n", kind, i, file ? file : u"");

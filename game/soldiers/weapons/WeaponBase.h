@@ -15,6 +15,7 @@
 // Main thread, inside the scene passes. Owned by the scene's lists; the owner
 // keeps it in its weapon list. Time in steps of 1/60 s, angles in radians,
 // speeds in units per step.
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -454,7 +455,8 @@ public:
     // count - 1 each pass `fits`, else false with "<kind>: custom_parameter
     // entry <i> missing or of another type : <file>".
     static bool CheckCustomEntries(const char16_t* kind, int32_t count, const tpk::TpoValue* custom,
-                                   const char16_t* file, bool (*fits)(int32_t entry, const tpk::TpoValue* value));
+                                   const char16_t* file,
+                                   const std::function<bool(int32_t entry, const tpk::TpoValue* value)>& fits);
     GameObjectBase* GetOwner() const { return m_owner; }
     int64_t GetSlotIndex() const { return m_slotIndex; }
     // The displayed name (element of "name" for the language index).

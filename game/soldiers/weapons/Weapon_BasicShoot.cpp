@@ -31,14 +31,9 @@ bool ShootEntryFits(const tpk::TpoValue* v, Entry type) {
 template <size_t N>
 bool CheckShootEntries(const char16_t* kind, const Entry (&entries)[N], const tpk::TpoValue* custom,
                        const char16_t* file) {
-    for (size_t i = 0; i < N; ++i) {
-        const tpk::TpoValue* v = custom ? custom->GetElement(static_cast<int32_t>(i)) : nullptr;
-        if (ShootEntryFits(v, entries[i])) continue;
-        tpk::DebugPrint(u"%ls: custom_parameter entry %d missing or of another type : %ls\n", kind,
-                        static_cast<int32_t>(i), file ? file : u"");
-        return false;
-    }
-    return true;
+    return WeaponBase::CheckCustomEntries(kind, static_cast<int32_t>(N), custom, file, [&](int32_t i, const tpk::TpoValue* v) {
+        return ShootEntryFits(v, entries[i]);
+    });
 }
 
 }  // namespace

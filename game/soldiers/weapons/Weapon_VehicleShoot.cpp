@@ -29,13 +29,8 @@ bool CheckVehicleEntries(const char16_t* kind, const tpk::TpoValue* custom, cons
     const tpk::TpoValue* entries[] = {custom->GetElement(0), custom->GetElement(1), custom->GetElement(2)};
     const bool fits[] = {entries[0] != nullptr, NumberEntry(entries[1]),
                          entries[2] != nullptr && entries[2]->Is(tpk::TpoValueType::Int)};
-    for (int32_t i = 0; i < Weapon_VehicleShoot::kCustomCount; ++i) {
-        if (fits[i]) continue;
-        tpk::DebugPrint(u"%ls: custom_parameter entry %d missing or of another type : %ls\n", kind, i,
-                        file ? file : u"");
-        return false;
-    }
-    return true;
+    return WeaponBase::CheckCustomEntries(kind, Weapon_VehicleShoot::kCustomCount, custom, file,
+                                          [&](int32_t i, const tpk::TpoValue*) { return fits[i]; });
 }
 
 }  // namespace

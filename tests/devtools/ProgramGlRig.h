@@ -27,6 +27,7 @@
 #include "base/fs/IoPathConverter.h"
 #include "devtools/console/DevToolsStartup.h"
 #include "framework/app/Application.h"
+#include "framework/input/InputSettings.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "framework/scene/System.h"
 #include "game/bullets/BulletMtSystem.h"
@@ -103,6 +104,12 @@ protected:
         m_previousFolder = cwd;
         ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
+        // Each test is a fresh start of the program: the input scheme an
+        // earlier program of this process chose (the start scene picks the
+        // keyboard scheme when no pad is connected) must not carry over, or a
+        // pad-driven test run after a padless one reads no stick.
+        xgs::controller::UsePadScheme = 1;
+        xgs::controller::SwapPads = 0;
         ASSERT_TRUE(pal::store::Startup(pal::store::Settings{"", "", "english"}));
         tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();
         xgs::havok::InstallPhysicsServices();

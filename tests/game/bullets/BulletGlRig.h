@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,7 +64,8 @@ protected:
         const std::vector<uint8_t> basic = datakit::WriteModelArchive(
             {{u"Particle3_k.dds", u"Texture", dds}, {u"マズルフラッシュ01.dds", u"Texture", dds}, {u"針.dds", u"Texture", dds},
              {u"衝撃波01.dds", u"Texture", dds}, {u"瓦礫01.dds", u"Texture", dds}, {u"煙_01.dds", u"Texture", dds},
-             {u"建物へ着弾_破片_01.dds", u"Texture", dds}, {u"ParticleAlpha_5.dds", u"Texture", dds}});
+             {u"建物へ着弾_破片_01.dds", u"Texture", dds}, {u"ParticleAlpha_5.dds", u"Texture", dds},
+             {u"蟻酸_01.dds", u"Texture", dds}});
         ASSERT_TRUE(m_dir.Write("EFFECT/BASIC.RAB", std::string(basic.begin(), basic.end())));
         const std::vector<uint8_t> light = datakit::WriteModelArchive({});
         ASSERT_TRUE(m_dir.Write("EFFECT/LIGHT.RAB", std::string(light.begin(), light.end())));
@@ -110,6 +112,15 @@ protected:
         if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return false;
         const uint8_t* p = &picture[(static_cast<size_t>(y) * kWidth + x) * 4];
         return p[0] + p[1] + p[2] >= picture[0] + picture[1] + picture[2] + 90;
+    }
+    // True when the picture at (x, y) clearly differs from its top-left
+    // corner, lighter or darker (an alpha-blended sprite can darken it).
+    static bool Drawn(const std::vector<uint8_t>& picture, int x, int y) {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return false;
+        const uint8_t* p = &picture[(static_cast<size_t>(y) * kWidth + x) * 4];
+        int difference = 0;
+        for (int c = 0; c < 3; ++c) difference += std::abs(int{p[c]} - int{picture[static_cast<size_t>(c)]});
+        return difference >= 90;
     }
     // A bullet of that class from `from` along `direction`.
     template <typename T>

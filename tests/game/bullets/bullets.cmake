@@ -15,6 +15,7 @@ vexara_add_test_sources(test_game_bullets
     ${CMAKE_CURRENT_LIST_DIR}/SolidBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AcidBulletTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FlameBulletTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/AcidBulletGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MuzzleFlashTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShellCaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NeedleBulletTest.cpp

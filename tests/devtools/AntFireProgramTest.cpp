@@ -1,5 +1,6 @@
 // The program on its sample data with the ant fire batch, headless on the
-// offscreen OpenGL backend: the soldier on the open test grid with a
+// null GPU backend (the acid's drawing is AcidBulletGlTest's, the grenade's
+// GrenadeBulletGlTest's): the soldier on the open test grid with a
 // spitting ant and an acid queen ahead. Set on the soldier, the ant's acid
 // gobs fly and hurt him; the queen sprays its stream of acid sprites.
 // Under a scripted pad the soldier's grenade launcher lobs grenades with
@@ -18,11 +19,11 @@
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
 
-namespace ant_fire_gl_test {
+namespace ant_fire_program_test {
 
 using programgl::LiveOf;
 
-class AntFireGlTest : public programgl::ProgramGlTest {
+class AntFireProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "ant_fire.bat"; }
     // As the game's entry: without the bullet system the gobs are made but
@@ -30,8 +31,8 @@ protected:
     unsigned Layers() const override { return kPlayerGame; }
 };
 
-TEST_F(AntFireGlTest, TheAntsAcidHurtsTheSoldierAndTheQueenSprays) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "gl-offscreen");
+TEST_F(AntFireProgramTest, TheAntsAcidHurtsTheSoldierAndTheQueenSprays) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
@@ -63,7 +64,7 @@ TEST_F(AntFireGlTest, TheAntsAcidHurtsTheSoldierAndTheQueenSprays) {
     EXPECT_LT(soldier->durability, before) << "the acid hurts the soldier";
 }
 
-class AntFireGrenadeTest : public AntFireGlTest {
+class AntFireGrenadeTest : public AntFireProgramTest {
 protected:
     unsigned Layers() const override { return kPlayerGame | kPad; }
     void Trigger(bool fire) {
@@ -74,7 +75,7 @@ protected:
 };
 
 TEST_F(AntFireGrenadeTest, TheGrenadesBounceGoOffOnceAndTheBlastHurtsTheAnt) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "gl-offscreen");
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
     xgs::game::System* scene = xgs::game::System::GetInstance();
@@ -131,4 +132,4 @@ TEST_F(AntFireGrenadeTest, TheGrenadesBounceGoOffOnceAndTheBlastHurtsTheAnt) {
     EXPECT_LT(ant->durability, before) << "the blast hurts the ant";
 }
 
-}  // namespace ant_fire_gl_test
+}  // namespace ant_fire_program_test

@@ -25,8 +25,10 @@
 #include "animation_physics/visibility/StartScene.h"
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
+#include "base/math/Random.h"
 #include "devtools/console/DevToolsStartup.h"
 #include "framework/app/Application.h"
+#include "framework/app/GlobalRandom.h"
 #include "framework/input/InputSettings.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "framework/scene/System.h"
@@ -104,12 +106,15 @@ protected:
         m_previousFolder = cwd;
         ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
-        // Each test is a fresh start of the program: the input scheme an
-        // earlier program of this process chose (the start scene picks the
-        // keyboard scheme when no pad is connected) must not carry over, or a
-        // pad-driven test run after a padless one reads no stick.
+        // Each test is a fresh start of the program: what an earlier program
+        // of this process left in process-wide state must not carry over.
+        // The input scheme (the start scene picks the keyboard scheme when no
+        // pad is connected: a pad-driven test after a padless one read no
+        // stick) and the global random seed (stepped every frame; the seeds
+        // drawn from it decide a ragdoll's fall).
         xgs::controller::UsePadScheme = 1;
         xgs::controller::SwapPads = 0;
+        xgs::GlobalRandomSeed() = tpk::mt::kRandomDefaultSeed;
         ASSERT_TRUE(pal::store::Startup(pal::store::Settings{"", "", "english"}));
         tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();
         xgs::havok::InstallPhysicsServices();

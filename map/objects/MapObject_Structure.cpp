@@ -17,29 +17,40 @@
 
 namespace map {
 
-MapObject_Structure::MapObject_Structure(InitParam& param)
-    : MapObject_Base(param), m_preload(dynamic_cast<Preload_Structure*>(param.preload.Get())) {}
+MapObject_Structure::MapObject_Structure(InitParam& param) : MapObject_Base(param) {}
 
 MapObject_Structure::~MapObject_Structure() {
     // Bodies whose removal is still queued must not name a gone object.
-    if (m_preload)
-        for (StructurePart& part : m_preload->Parts()) part.body.SetOwner(nullptr);
+    if (Preload_Structure* preload = StructurePreload())
+        for (StructurePart& part : preload->Parts()) part.body.SetOwner(nullptr);
     ReleasePreload();
-    m_preload = nullptr;
+}
+
+Preload_Structure* MapObject_Structure::StructurePreload() const {
+    return dynamic_cast<Preload_Structure*>(GetPreload().Get());
 }
 
 const RigidBody* MapObject_Structure::GetRigidBody() const {
-    const StructurePart* core = m_preload ? m_preload->Core() : nullptr;
+    const Preload_Structure* preload = StructurePreload();
+    const StructurePart* core = preload ? preload->Core() : nullptr;
     return core ? &core->body : nullptr;
 }
 
 bool MapObject_Structure::IsHitOutsideCore(const DamageInfo& damage) const {
-    const StructurePart* core = m_preload ? m_preload->Core() : nullptr;
-    return core && FindHitPart(damage, core->body) == -1;
+    const Preload_Structure* preload = StructurePreload();
+    const StructurePart* core = preload ? preload->Core() : nullptr;
+    if (!core) return false;
+    // A record that hit no body at all (the console's break, a crushing
+    // insect) would otherwise count as a miss of the core and never break
+    // the structure.
+    bool anyBody = false;
+    for (uint64_t i = 0; i < damage.parts.Count() && !anyBody; ++i) anyBody = damage.parts[i].body.Get() != nullptr;
+    return anyBody && FindHitPart(damage, core->body) == -1;
 }
 
 int32_t MapObject_Structure::GetCoreHitIndex(const DamageInfo& damage) const {
-    const StructurePart* core = m_preload ? m_preload->Core() : nullptr;
+    const Preload_Structure* preload = StructurePreload();
+    const StructurePart* core = preload ? preload->Core() : nullptr;
     if (!core) return -1;
     for (uint64_t i = 0; i < damage.parts.Count(); ++i) {
         const pal::physics::WorldObject* hit = damage.parts[i].body.Get();
@@ -52,7 +63,8 @@ int32_t MapObject_Structure::GetCoreHitIndex(const DamageInfo& damage) const {
 }
 
 bool MapObject_Structure::IsPartVisible(const StructurePart& part) const {
-    const RenderItem* item = m_preload ? m_preload->ItemOf(part) : nullptr;
+    Preload_Structure* preload = StructurePreload();
+    const RenderItem* item = preload ? preload->ItemOf(part) : nullptr;
     return item && item->IsVisible();
 }
 
@@ -65,7 +77,7 @@ void MapObject_Structure::ApplyDamage(DamageInfo& damage) {
         MapObject_Base::ApplyDamage(damage);
         return;
     }
-    for (StructurePart& part : m_preload->Parts()) {
+    for (StructurePart& part : StructurePreload()->Parts()) {
         if (part.itemIndex == -1) continue;
         const int32_t hit = FindHitPart(damage, part.body);
         if (hit != -1 && part.itemIndex >= 0 && IsPartVisible(part))
@@ -75,9 +87,10 @@ void MapObject_Structure::ApplyDamage(DamageInfo& damage) {
 }
 
 void MapObject_Structure::OnDamaged(DamageInfo& damage) {
-    if (!WouldBreak(damage) || !m_preload || !m_preload->Core()) return;
-    StructurePart& core = *m_preload->Core();
-    for (StructurePart& part : m_preload->Parts()) {
+    Preload_Structure* preload = StructurePreload();
+    if (!WouldBreak(damage) || !preload || !preload->Core()) return;
+    StructurePart& core = *preload->Core();
+    for (StructurePart& part : preload->Parts()) {
         if (&part == &core || part.itemIndex < 0 || !IsPartVisible(part)) continue;
         int32_t hit = FindHitPart(damage, part.body);
         if (hit == -1) hit = FindHitPart(damage, core.body);
@@ -88,10 +101,12 @@ void MapObject_Structure::OnDamaged(DamageInfo& damage) {
 
 int32_t MapObject_Structure::BreakPart(const HitPartRef& hit, StructurePart& part, bool silentParts,
                                        bool removeRequester) {
-    if (!part.body.Main() || !part.body.Main()->GetWorld() || IsPartBroken(part) || !hit.damage) return 0;
+    Preload_Structure* preload = StructurePreload();
+    if (!preload || !part.body.Main() || !part.body.Main()->GetWorld() || IsPartBroken(part) || !hit.damage)
+        return 0;
     m_downParts.push_back(&part);
     if (m_crashSeed == -1) m_crashSeed = static_cast<int32_t>(tpk::mt::RandomStep(xgs::GlobalRandomSeed()) >> 48);
-    const tpk::mt::Vector& at = m_preload->Position();
+    const tpk::mt::Vector& at = preload->Position();
     StructureCrashBuilder builder;
     builder.Begin(*this, part, hit, m_crashSeed, silentParts, {at.x, at.y, at.z, 1.0f}, removeRequester);
     builder.AddPieces(mapoRecord);
@@ -103,9 +118,9 @@ int32_t MapObject_Structure::BreakPart(const HitPartRef& hit, StructurePart& par
 void MapObject_Structure::SafeUpdate() {
     std::vector<StructurePart*> taken;
     taken.swap(m_brokenParts);
-    if (m_preload)
+    if (Preload_Structure* preload = StructurePreload())
         for (StructurePart* part : taken)
-            if (RenderItem* item = m_preload->ItemOf(*part)) item->SetVisible(false);
+            if (RenderItem* item = preload->ItemOf(*part)) item->SetVisible(false);
     DisableUpdates(UpdateFlags::SafeUpdate);
 }
 
@@ -114,7 +129,7 @@ void StructureCrashBuilder::Begin(MapObject_Structure& structure, StructurePart&
                                   bool removeRequester) {
     m_structure = &structure;
     m_part = &part;
-    Preload_Structure& preload = *structure.m_preload;
+    Preload_Structure& preload = *structure.StructurePreload();
     const tpk::TpoValue* sound = structure.params.FindValue(u"CrashSoundType");
     const char16_t* crashSound = sound && sound->Is(tpk::TpoValueType::String) ? sound->GetString() : nullptr;
     const float variation = static_cast<float>(preload.KeySum()) * 0.0033333334f;
@@ -165,7 +180,7 @@ void StructureCrashBuilder::AddPiece(const tpk::mt::Matrix& matrix, const uint8_
         std::vector<StructurePart*>& broken = m_structure->m_brokenParts;
         if (std::find(broken.begin(), broken.end(), owner) == broken.end()) broken.push_back(owner);
     }
-    const float key = Preload_Model::VariationKey(matrix, m_structure->m_preload->KeySum());
+    const float key = Preload_Model::VariationKey(matrix, m_structure->StructurePreload()->KeySum());
     uint16_t tintIndex = 0xFFFF;
     MapMgr* manager = m_structure->owner;
     if (tint && manager) {

@@ -35,7 +35,8 @@ public:
     void SafeUpdate() override;
     void ApplyDamage(DamageInfo& damage) override;
     void OnDamaged(DamageInfo& damage) override;
-    // True when no hit part touches the core (false without a core).
+    // True when the record hit bodies but none of the core's (false without
+    // a core or without any hit body).
     bool IsHitOutsideCore(const DamageInfo& damage) const override;
     // The first hit part whose body is one of the core's; -1 when none.
     int32_t GetCoreHitIndex(const DamageInfo& damage) const override;
@@ -47,7 +48,8 @@ public:
     // breaks once. Always 0.
     int32_t BreakPart(const HitPartRef& hit, StructurePart& part, bool silentParts, bool removeRequester);
 
-    Preload_Structure* StructurePreload() const { return m_preload; }
+    // Null once the map was forgotten.
+    Preload_Structure* StructurePreload() const;
     // -1 until the first part breaks, then the 16-bit seed of every break.
     int32_t CrashSeed() const { return m_crashSeed; }
     const std::vector<StructurePart*>& BrokenParts() const { return m_brokenParts; }
@@ -59,7 +61,6 @@ public:
 private:
     friend class StructureCrashBuilder;
 
-    Preload_Structure* m_preload = nullptr;
     std::vector<StructurePart*> m_brokenParts;
     int32_t m_crashSeed = -1;
     // Every part that went down: its bodies' removal waits for the next

@@ -219,6 +219,11 @@ TEST_F(StructureObjectTest, ACoreBreakTakesEveryVisiblePartThenTheCoreWithWhatSt
     ASSERT_EQ(m_capture.requests.size(), 1u);
     const int32_t seed = m_capture.requests[0].seed;
     // The break hits the core only: the north wall and the roof go with it.
+    // The core is found by its first hit part, the breaking rules by the
+    // last.
+    DamageInfo probe = Hit({&Part(3), &Part(0), &Part(1), &Part(0)});
+    EXPECT_EQ(m_structure->GetCoreHitIndex(probe), 1);
+    EXPECT_EQ(map::MapObject_Base::FindHitPart(probe, Part(0).body), 3);
     DamageInfo damage = Hit({&Part(0)}, map::kDamageBreak);
     EXPECT_EQ(m_structure->GetCoreHitIndex(damage), 0);
     EXPECT_FALSE(m_structure->IsHitOutsideCore(damage));

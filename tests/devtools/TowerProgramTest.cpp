@@ -3,7 +3,8 @@
 // faces, knocks that wall out (it falls in chunks; the rest of the tower
 // stands and has lost no durability); more fire on the core behind the gap
 // wears the tower down until it comes down whole: it leaves the scene, its
-// parts fall as collapses and its footing and a heap of rubble stay.
+// parts fall as collapses and its footing and a heap of rubble stay; no
+// model, collision or sound it names is missing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -26,7 +27,9 @@ using tpk::mt::Vector;
 class TowerProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "tower.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kPad; }
+    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
+    // Made before the program, so that the program's trace reaches it.
+    testsupport::TraceCapture trace;
     void Pad(float turn, bool fire) { m_pads.Set(0, aimrig::AimPad(turn, fire)); }
     // Turns to the target and fires when the aim is on it, until `done`
     // or the frame bound.
@@ -105,6 +108,8 @@ TEST_F(TowerProgramTest, AShotWallFallsOutAndMoreFireOnTheCoreBringsTheTowerDown
     EXPECT_FALSE(remainders[0]->PieceCollision().IsEmpty());
     // The south wall and the core's pillars fall as collapses of their own.
     EXPECT_GE(LiveOf<map::MapObject_CrashModel>(*scene).size(), 2u);
+    // Every model, collision and sound the tower names is in the sample data.
+    aimrig::ExpectNothingMissing(trace, {"load error name", "Preload_Structure"});
 }
 
 }  // namespace tower_program_test

@@ -16,6 +16,7 @@
 #include "map/objects/MapObject_CrashModel.h"
 #include "map/objects/MapObject_Structure.h"
 #include "map/preload/Preload_Structure.h"
+#include "tools/sampledata/MapData.h"
 #include "platform/physics/Body.h"
 #include "tools/sampledata/TowerData.h"
 
@@ -67,6 +68,15 @@ TEST_F(TowerProgramTest, AShotWallFallsOutAndMoreFireOnTheCoreBringsTheTowerDown
     ASSERT_NE(north.body.Main()->GetWorld(), nullptr) << "the tower stands in the world";
     EXPECT_TRUE(tower->IsPartVisible(north));
     EXPECT_TRUE(tower->IsPartVisible(roof));
+    // Its three render objects stand in the occlusion scene: the walls and
+    // pillars, the roof, the footing.
+    using Kind = map::Preload_Structure::ObjectKind;
+    const tpk::ut::SmartPtr<map::Preload_Base> kept = manager->preloads[sampledata::kSampleTowerPlacement];
+    ASSERT_EQ(kept.Get(), preload);
+    for (Kind kind : {Kind::Default, Kind::Kind3, Kind::Kind1}) {
+        EXPECT_NE(preload->Object(kind).Library(), nullptr) << static_cast<int>(kind);
+        EXPECT_FALSE(preload->Object(kind).items.Empty()) << static_cast<int>(kind);
+    }
 
     xgs::game::System* scene = xgs::game::System::GetInstance();
     const auto soldiers = LiveOf<AssultSoldier>(*scene);
@@ -100,6 +110,14 @@ TEST_F(TowerProgramTest, AShotWallFallsOutAndMoreFireOnTheCoreBringsTheTowerDown
     Frames(app, 2, 3);
     EXPECT_TRUE(handle->IsRemoving()) << "the standing tower is gone";
     tower = nullptr;
+    handle.Reset();
+    Frames(app, 1, 3);
+    // Gone from the scene, it withdrew its preload: nothing of the standing
+    // tower is drawn or collides.
+    for (Kind kind : {Kind::Default, Kind::Kind3, Kind::Kind1})
+        EXPECT_EQ(preload->Object(kind).Library(), nullptr) << static_cast<int>(kind);
+    EXPECT_EQ(preload->Core()->body.Main()->GetWorld(), nullptr);
+    EXPECT_EQ(south.body.Main()->GetWorld(), nullptr);
     preload = nullptr;
     const auto remainders = LiveOf<map::MapObject_FixedCrashModel>(*scene);
     ASSERT_EQ(remainders.size(), 1u);

@@ -185,7 +185,7 @@ void StructureCrashBuilder::AddPiece(const tpk::mt::Matrix& matrix, const uint8_
     MapMgr* manager = m_structure->owner;
     if (tint && manager) {
         if (const tpk::ut::SmartPtr<ModelRenderer> models = manager->GetMapRenderer().Models())
-            tintIndex = models->Tints().FindOrAdd(*tint);
+            tintIndex = models->FindOrAddColour(tint);
     }
     CrashPieceEntry entry;
     entry.record = pieceRecord;

@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a map's placement file ("map.mapb") and as its
 // object table ("map.mapo"): the checks and the byte-order conversion, then,
 // when a file is taken, every entry's class record, name, parameters and
-// matrix, the environment tables and every mapo record. Any read outside
+// matrix, the environment tables and every mapo record with the parts of
+// its structure lists (models, positions, sound keys). Any read outside
 // the input is a finding. With VEXARA_FUZZ_SEED_DIR set, the start writes
 // both files in both byte orders as the first corpus entries.
 #include <cstddef>
@@ -11,6 +12,8 @@
 
 #include "fuzz/SeedFiles.h"
 #include "map/loading/MapPlacement.h"
+#include "map/objects/MapObject_CrashModel.h"
+#include "map/preload/Preload_Structure.h"
 #include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
@@ -47,6 +50,24 @@ void WriteSeeds() {
     objects.records = {{1, 2, 3, 4, 5, 6, 7}, {}};
     objects.wide = {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}};
     objects.halfWords = {5};
+    // A structure: a core part, a breakable wall with a sound key, and a
+    // second list with a roof.
+    datakit::MapoObjectSpec tower;
+    tower.record = 0;
+    tower.radius = 50.0f;
+    datakit::MapoPieceSpec part;
+    part.model = u"block.mdb";
+    part.hasPosition = true;
+    datakit::MapoPieceSpec wall = part;
+    wall.kind = 2;
+    wall.flags = 1;
+    wall.sound = u"wall_se";
+    tower.pieces = {part, wall};
+    tower.secondList = true;
+    datakit::MapoPieceSpec roof = part;
+    roof.kind = 3;
+    tower.secondPieces = {roof};
+    objects.objects = {tower};
     int index = 0;
     for (datakit::Endian endian : {datakit::Endian::Little, datakit::Endian::Big}) {
         fuzzseeds::WriteSeed("seed" + std::to_string(index++) + ".mapb", datakit::WriteMapb(placement, endian));
@@ -90,7 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes.assign(data, data + size);
     if (map::MapObjectTable::ConvertByteOrder(bytes.data(), bytes.size(), u"fuzz")) {
         const uint32_t count = map::MapObjectTable::RecordCount(bytes.data());
-        for (uint32_t i = 0; i < count; ++i) g_sink += map::MapObjectTable::Record(bytes.data(), i)[27];
+        const map::CrashRecords records(bytes.data(), bytes.size());
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* record = map::MapObjectTable::Record(bytes.data(), i);
+            g_sink += record[27];
+            for (const uint8_t* part : map::Preload_Structure::PartRecords(records, record, true)) {
+                g_sink += map::Preload_Structure::PartMatrix(records, part).m[3][1];
+                if (const char16_t* sound = records.Text(part, map::Preload_Structure::kSoundField)) g_sink += sound[0];
+            }
+        }
         const std::vector<uint8_t> once = bytes;
         if (!map::MapObjectTable::ConvertByteOrder(bytes.data(), bytes.size(), u"fuzz") || once != bytes)
             __builtin_trap();

@@ -1,6 +1,8 @@
 #include "map/loading/MapParams.h"
 
+#include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
+#include "framework/app/GlobalRandom.h"
 
 namespace map {
 
@@ -33,6 +35,21 @@ MapParams::MapParams() {
     AttachNode(m_root, u"Havok", m_havok);
     AttachNode(m_root, u"Effect", m_effect);
     AttachNode(m_root, u"Sound", m_sound);
+}
+
+const char16_t* MapParams::PickSound(const char16_t* key) const {
+    if (!key || !m_sound.IsAttached()) return nullptr;
+    const tpk::TpoValue* value = m_sound.FindValue(key);
+    if (!value) return nullptr;
+    if (value->Is(tpk::TpoValueType::Array)) {
+        const int32_t n = value->GetArrayCount();
+        if (n <= 0) return nullptr;
+        const uint64_t state = tpk::mt::RandomStep(xgs::GlobalRandomSeed());
+        const uint64_t pick = (static_cast<uint64_t>(static_cast<uint32_t>(n)) * (state >> 32)) >> 32;
+        value = value->GetElement(static_cast<int32_t>(pick));
+        if (!value) return nullptr;
+    }
+    return value->Is(tpk::TpoValueType::String) ? value->GetString() : nullptr;
 }
 
 }  // namespace map

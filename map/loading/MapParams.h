@@ -22,6 +22,11 @@ public:
     const tpk::TpoDocument& Havok() const { return m_havok; }
     const tpk::TpoDocument& Effect() const { return m_effect; }
     const tpk::TpoDocument& Sound() const { return m_sound; }
+    // The key's value in the "Sound" document as text; null for a null key,
+    // an empty document, a missing key or a value that is no text. When the
+    // value is an array, one element is drawn: the global random state
+    // advances once and element (n x (state >> 32)) >> 32 of the n is taken.
+    const char16_t* PickSound(const char16_t* key) const;
 
 private:
     tpk::TpoDocument m_root;

@@ -4,6 +4,7 @@
 #include "map/preload/Preload_AnimationModel.h"
 #include "map/preload/Preload_Model.h"
 #include "map/preload/Preload_Shf.h"
+#include "map/preload/Preload_Structure.h"
 
 namespace map {
 
@@ -16,6 +17,7 @@ MapPreloadFactory g_factory;
 tpk::ut::SmartPtr<Preload_Base> MapPreloadFactory::Create(PreloadKind kind, const PreloadParam& param) {
     if (kind == PreloadKind::Model) return tpk::ut::MakeShared<Preload_Model>(param);
     if (kind == PreloadKind::AnimationModel) return tpk::ut::MakeShared<Preload_AnimationModel>(param);
+    if (kind == PreloadKind::Structure) return tpk::ut::MakeShared<Preload_Structure>(param);
     if (kind != PreloadKind::Shf) return {};
     auto piece = tpk::ut::MakeShared<Preload_Shf>(param);
     if (!piece->Terrain() || !piece->Terrain()->Body()) return {};

@@ -2,7 +2,7 @@
 // The map's preload factory: what MapMgr::MakePreloads makes for a
 // placement entry by its class's extension. Placed models (".mdx") get a
 // Preload_Model, or a Preload_AnimationModel with "HAS_ANIMATION"; terrain
-// pieces (".shfb") a Preload_Shf; structures (".mosb") none yet. Installed
+// pieces (".shfb") a Preload_Shf; structures (".mosb") a Preload_Structure. Installed
 // with the map manager; the loading thread calls it.
 #include "map/loading/MapPreload.h"
 

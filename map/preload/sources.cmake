@@ -5,4 +5,5 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PreloadCollision.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Preload_Model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Preload_AnimationModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Preload_Structure.cpp
 )

@@ -15,16 +15,6 @@ namespace {
 
 namespace ph = pal::physics;
 
-void MakeFixed(ph::RigidBodyInfo& info, const tpk::mt::Matrix& world, int32_t filterInfo) {
-    info.m_linearDamping = 0.0f;
-    info.m_motionType = ph::MotionType::Fixed;
-    info.m_friction = Holder_Collision::kFriction;
-    info.m_restitution = Holder_Collision::kRestitution;
-    info.m_qualityType = ph::kQualityFixed;
-    tpk::mt::MatrixToQuaternion(info, world);
-    info.m_collisionFilterInfo = static_cast<uint32_t>(filterInfo);
-}
-
 ph::Ref<ph::Shape> ListOf(const ph::Shape* const* shapes, uint32_t count, const int32_t* filterInfos) {
     ph::Ref<ph::Shape> list = ph::CreateListShape(shapes, count);
     if (list && filterInfos)
@@ -33,6 +23,16 @@ ph::Ref<ph::Shape> ListOf(const ph::Shape* const* shapes, uint32_t count, const 
 }
 
 }  // namespace
+
+void MakeFixedBodyInfo(ph::RigidBodyInfo& info, const tpk::mt::Matrix& world, int32_t filterInfo) {
+    info.m_linearDamping = 0.0f;
+    info.m_motionType = ph::MotionType::Fixed;
+    info.m_friction = Holder_Collision::kFriction;
+    info.m_restitution = Holder_Collision::kRestitution;
+    info.m_qualityType = ph::kQualityFixed;
+    tpk::mt::MatrixToQuaternion(info, world);
+    info.m_collisionFilterInfo = static_cast<uint32_t>(filterInfo);
+}
 
 Holder_Collision::Holder_Collision(const MapCollisionTable::Bodies& bodies) : Holder(HolderKind::Collision) {
     for (const ph::RigidBody* body : bodies) {
@@ -49,7 +49,7 @@ bool Holder_Collision::CreateSingleBody(map::RigidBody& body, const tpk::mt::Mat
     if (m_entries.empty()) return false;
     ph::RigidBodyInfo info = m_entries[0].info;
     info.m_angularDamping = 0.0f;
-    MakeFixed(info, world, filterInfo);
+    MakeFixedBodyInfo(info, world, filterInfo);
     return body.Create(info);
 }
 
@@ -60,7 +60,7 @@ bool Holder_Collision::CreateBodies(map::RigidBody& body, const tpk::mt::Matrix&
         if (entry.shape) shapes.push_back(entry.shape.Get());
     if (shapes.empty()) return false;
     ph::RigidBodyInfo info;
-    MakeFixed(info, world, filterInfo);
+    MakeFixedBodyInfo(info, world, filterInfo);
     return CreateBodiesFromShapes(info, shapes, body);
 }
 

@@ -50,6 +50,10 @@ private:
     std::vector<Entry> m_entries;
 };
 
+// A map body's record: fixed at the world matrix's placement, the map's
+// friction and restitution, no linear damping, the filter info.
+void MakeFixedBodyInfo(pal::physics::RigidBodyInfo& info, const tpk::mt::Matrix& world, int32_t filterInfo);
+
 // Groups shapes into lists: below kSingleListLimit shapes one list (nested
 // false); from it on, count / kGroupSize + 1 passes of up to kGroupSize
 // shapes, each pass that took any making a list, under one top list (nested

@@ -16,6 +16,7 @@
 #include "tools/datakit/rmpa/RmpaWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/TowerData.h"
 
 namespace sampledata {
 
@@ -44,7 +45,11 @@ std::vector<uint8_t> MapParamsFile() {
                                                                        TpoNode::Int(0), TpoNode::Float(0.6f),
                                                                        TpoNode::Float(0.5f)})}}));
     writer.Add(u"Effect", MapParamsNode({{u"map_debris_life", TpoNode::Float(4.0f)}}));
-    writer.Add(u"Sound", MapParamsNode({{u"map_collapse_se", TpoNode::String(u"map_collapse")}}));
+    // The tower's walls sound one of two breaks.
+    writer.Add(u"Sound", MapParamsNode({{u"map_collapse_se", TpoNode::String(u"map_collapse")},
+                                        {kSampleTowerWallSoundKey,
+                                         TpoNode::Array({TpoNode::String(kSampleTowerWallSounds[0]),
+                                                         TpoNode::String(kSampleTowerWallSounds[1])})}}));
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -213,6 +218,10 @@ std::vector<uint8_t> SamplePlacement() {
     grow(9, kSampleBushes[0], 21);
     grow(9, kSampleBushes[1], 22);
     grow(10, kSampleStoneAt, 31);
+    // The stone tower, a structure of parts around a core.
+    spec.classes.push_back(TowerClass());
+    place(static_cast<int32_t>(spec.classes.size() - 1), kSampleTowerAt[0], kSampleTowerAt[1], kSampleTowerAt[2], 0.0f,
+          kSampleTowerKey);
     spec.environments = {EnvironmentTable(u"clear", 0.9f, 100.0f, 900.0f, 0.7f),
                          EnvironmentTable(u"rain", 0.5f, 20.0f, 180.0f, 0.4f)};
     datakit::TpoWriter shared;
@@ -443,6 +452,7 @@ std::vector<uint8_t> SampleMapFile() {
     objects.records.resize(kSamplePlacements);
     // Both houses (entries 0 and 5) collapse the same way.
     for (uint32_t record : {0u, 5u}) objects.objects.push_back(HouseCollapse(record));
+    objects.objects.push_back(TowerObject(kSampleTowerPlacement));
     spec.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
     spec.entries.push_back(datakit::MarcEntry(u"map.rmpa", SampleMissionMap()));
     spec.entries.push_back(datakit::MarcEntry(u"wire.erb", WireKind()));
@@ -707,6 +717,7 @@ std::vector<uint8_t> SampleMapArchive() {
          datakit::WriteMdb(BlockModel({{{1.0f, 0.9f, 0.9f}, {0.0f, 0.9f, 0.0f}, 0}, {{0.6f, 0.3f, 0.5f}, {0.2f, 2.0f, 0.1f}, 0}},
                                       {kStone}))},
     };
+    AddTowerModels(entries);
     entries.push_back({u"wire.dds", u"Texture", WireTexture()});
     entries.push_back({u"sky.dds", u"Texture", SkyTexture()});
     entries.push_back({u"sun.dds", u"Texture", DiscTexture(true)});
@@ -774,8 +785,10 @@ std::vector<uint8_t> SampleCollisionFile() {
         u"pine_stump", {{u"", "", {CollisionBox(stumpRadius, stumpHalf, stumpRadius, 0.0f, stumpHalf, 0.0f)}, 13}}};
     datakit::MapCollisionModelSpec bush{u"bush", {{u"", "", {CollisionBox(1.0f, 1.0f, 0.9f, 0.0f, 1.0f, 0.0f)}, 13}}};
     datakit::MapCollisionModelSpec stone{u"stone", {{u"", "", {CollisionBox(1.0f, 0.9f, 0.9f, 0.0f, 0.9f, 0.0f)}, 13}}};
-    const std::vector<uint8_t> collision = datakit::WriteMapModelCollisionFile(
-        {house, wall, pane, ground, rock, windmill, fence, pole, crash, stump, heap, pineStump, bush, stone});
+    std::vector<datakit::MapCollisionModelSpec> models = {house, wall,  pane,      ground, rock,  windmill, fence,
+                                                          pole,  crash, stump, heap, pineStump, bush, stone};
+    AddTowerCollision(models);
+    const std::vector<uint8_t> collision = datakit::WriteMapModelCollisionFile(models);
     datakit::MarcSpec spec;
     spec.entries.push_back(datakit::MarcEntry(u"collision.hkt", collision));
     return datakit::WriteMarc(spec);
@@ -816,10 +829,12 @@ std::vector<datakit::CpkFileSpec> MapEntries() {
     const std::string batch = MapBatch();
     const std::string ants = MapAntsBatch();
     const std::string cables = MapCablesBatch();
+    const std::string tower = TowerBatch();
     return {
         ArchiveEntry("bat", "map.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "map_ants.bat", std::vector<uint8_t>(ants.begin(), ants.end())),
         ArchiveEntry("bat", "map_cables.bat", std::vector<uint8_t>(cables.begin(), cables.end())),
+        ArchiveEntry("bat", "tower.bat", std::vector<uint8_t>(tower.begin(), tower.end())),
         ArchiveEntry("MAP", "MAP_PARAMS.TPO", MapParamsFile()),
         ArchiveEntry("Shader/DX11", "map_lit.tpo", datakit::WriteInstancedLitModelEffect()),
         ArchiveEntry("Map", "Sample.mac", SampleMapFile()),

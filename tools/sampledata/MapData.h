@@ -12,8 +12,9 @@
 // "Shader/DX11/map_lit.tpo" (instanced); its collision container
 // "Map/Sample.mad" (one "collision.hkt": the house's walls and marked roof,
 // the low wall, the pane, the rock, the windmill's tower, the fence and a
-// ground slab, keyed "house.hkt" and so on); the batches "bat/map.bat" and
-// "bat/map_ants.bat". Pure
+// ground slab, keyed "house.hkt" and so on); the stone tower of
+// TowerData.h; the batches "bat/map.bat", "bat/map_ants.bat",
+// "bat/map_cables.bat" and "bat/tower.bat". Pure
 // functions; any thread.
 #include <cstdint>
 #include <string>
@@ -44,14 +45,15 @@ constexpr uint8_t kGroundRockColor[3] = {64, 60, 56};
 
 // The placed objects: eleven placement entries (two houses, two low walls,
 // a glass pane, the ground piece, a rock, a windmill, a wooden fence, two
-// wooden poles with wires between them); the
+// wooden poles with wires between them; the stone tower follows the trees
+// below); the
 // houses' kind (a building) and the distance beyond which they draw
 // "House_lod.mdb"; the rock's kind; the models' view distance; the
 // windmill's hub (height and distance in front of the tower) and the length
 // of a sail arm; the fence's kind (it gives way to every blow), durability,
 // place (its middle; it runs along x) and half length; the unique keys of
 // the first house and of the fence.
-constexpr uint32_t kSamplePlacements = 19;
+constexpr uint32_t kSamplePlacements = 20;
 constexpr uint32_t kSamplePlacedModels = 10;
 constexpr int32_t kSampleHouseKind = 2;
 constexpr float kSampleHouseLodDistance = 80.0f;
@@ -114,6 +116,8 @@ constexpr uint32_t kSampleGrownPines = 6;
 constexpr uint32_t kSampleGrownBushes = 4;
 constexpr float kSampleGrownPineRing = 38.0f;
 constexpr float kSampleGrownBushRing = 30.0f;
+// After them the stone tower (TowerData.h), a structure.
+constexpr uint32_t kSampleTowerPlacement = 19;
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();

@@ -374,6 +374,10 @@ std::vector<uint8_t> Presets() {
         {u"bomb_bounce", u"SE_BombThud", 0.5f, 1.4f, 2.0f, 60.0f, 4.0f},
         // A house breaking apart.
         {u"house_collapse", u"SE_Collapse", 1.0f, 0.8f, 4.0f, 300.0f, 4.0f},
+        // The stone tower coming down, and its walls breaking out.
+        {u"tower_collapse", u"SE_Collapse", 1.0f, 0.6f, 4.0f, 300.0f, 4.0f},
+        {u"tower_wall_break", u"SE_Collapse", 0.8f, 1.3f, 3.0f, 200.0f, 4.0f},
+        {u"tower_wall_crack", u"SE_NestHit", 0.8f, 0.8f, 3.0f, 200.0f, 4.0f},
         // A pine of the sample map falling over.
         {u"tree_fall", u"SE_NestHit", 0.8f, 0.6f, 2.0f, 100.0f, 4.0f},
     };

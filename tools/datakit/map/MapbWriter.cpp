@@ -10,6 +10,8 @@ namespace {
 constexpr size_t kMapbHeader = 140;
 constexpr size_t kClassBytes = 56;
 constexpr size_t kEntryBytes = 68;
+// A crash piece record: 52 bytes of the collapse's fields and the sound key.
+constexpr size_t kMapoPieceBytes = 56;
 
 uint32_t FloatBits(float v) {
     uint32_t bits;
@@ -196,24 +198,23 @@ void WriteMapoObjects(ByteWriter& w, const MapoSpec& spec, size_t recordsAt) {
         for (size_t k = 0; k < n; ++k) w.F32(v[k]);
         return at;
     };
-    for (const MapoObjectSpec& object : spec.objects) {
-        if (object.record >= spec.records.size()) continue;
-        const size_t record = recordsAt + size_t{object.record} * 28;
-        w.Align(4);
+    // The records first, then their names and vectors, then the element
+    // array whose offsets count from each element.
+    auto pieceList = [&](const std::vector<MapoPieceSpec>& list) {
         std::vector<size_t> pieces;
-        for (const MapoPieceSpec& piece : object.pieces) {
+        for (const MapoPieceSpec& piece : list) {
             w.Align(4);
             const size_t at = w.Size();
             pieces.push_back(at);
             w.U8(piece.kind);
             w.U8(piece.flags);
-            w.Zeros(50);
+            w.Zeros(kMapoPieceBytes - 2);
             w.PatchU32(at + 28, FloatBits(piece.distance));
             w.PatchU32(at + 36, FloatBits(piece.lod1Distance));
             w.PatchU32(at + 44, FloatBits(piece.lod2Distance));
         }
-        for (size_t i = 0; i < object.pieces.size(); ++i) {
-            const MapoPieceSpec& piece = object.pieces[i];
+        for (size_t i = 0; i < list.size(); ++i) {
+            const MapoPieceSpec& piece = list[i];
             const size_t at = pieces[i];
             auto name = [&](size_t field, const std::u16string& s) {
                 if (!s.empty()) patchOffset(at, at + field, text(s));
@@ -227,18 +228,35 @@ void WriteMapoObjects(ByteWriter& w, const MapoSpec& spec, size_t recordsAt) {
             name(32, piece.model);
             name(40, piece.lod1Model);
             name(48, piece.lod2Model);
+            name(52, piece.sound);
         }
         w.Align(4);
-        const size_t list = w.Size();
+        const size_t elements = w.Size();
         for (size_t i = 0; i < pieces.size(); ++i) {
             w.U32(0);
-            patchOffset(list + 4 * i, list + 4 * i, pieces[i]);
+            patchOffset(elements + 4 * i, elements + 4 * i, pieces[i]);
         }
-        if (!pieces.empty()) patchOffset(record, record + 4, list);
-        w.PatchU32(record + 8, static_cast<uint32_t>(pieces.size()));
+        return elements;
+    };
+    for (const MapoObjectSpec& object : spec.objects) {
+        if (object.record >= spec.records.size()) continue;
+        const size_t record = recordsAt + size_t{object.record} * 28;
+        w.Align(4);
+        const size_t list = pieceList(object.pieces);
+        if (!object.pieces.empty()) patchOffset(record, record + 4, list);
+        w.PatchU32(record + 8, static_cast<uint32_t>(object.pieces.size()));
         w.PatchU32(record + 12, FloatBits(object.radius));
         if (!object.model.empty()) patchOffset(record, record + 16, text(object.model));
         if (!object.collision.empty()) patchOffset(record, record + 20, text(object.collision));
+        if (!object.secondList) continue;
+        const size_t second = pieceList(object.secondPieces);
+        w.Align(4);
+        const size_t header = w.Size();
+        w.Zeros(12);
+        if (!object.secondPieces.empty()) patchOffset(header, header, second);
+        w.PatchU32(header + 4, static_cast<uint32_t>(object.secondPieces.size()));
+        w.PatchU32(header + 8, FloatBits(object.secondViewDistance));
+        patchOffset(record, record + 24, header);
     }
 }
 

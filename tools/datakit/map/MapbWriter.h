@@ -69,8 +69,10 @@ struct MapbSpec {
 
 std::vector<uint8_t> WriteMapb(const MapbSpec& spec, Endian endian = Endian::Little);
 
-// One crash piece record of an object record (52 bytes; names and vectors
+// One crash piece record of an object record (56 bytes; names and vectors
 // written after the tables). Empty names and absent vectors write offset 0.
+// A structure's parts are such records too: kind 0 stands with the core, 1 is
+// an effect piece, 3 (or 2 and above with flags 1 or 2) breaks on its own.
 struct MapoPieceSpec {
     uint8_t kind = 0;  // 1: an effect piece of the fixed remainder
     uint8_t flags = 0;
@@ -89,17 +91,23 @@ struct MapoPieceSpec {
     std::u16string lod1Model;
     float lod2Distance = 0.0f;
     std::u16string lod2Model;
+    std::u16string sound;  // the part's crash sound key in the map's "Sound" parameters
 };
 
 // What a placement's object record says about its collapse: words 1 to 5 of
 // its seven-word record (the piece list and its count, the radius, the
-// remainder's model and collision); the other words stay as given.
+// remainder's model and collision) and, for a structure with a second part
+// list, word 6: the offset of that list's header {offset of its elements
+// from the header, count, view distance}. The other words stay as given.
 struct MapoObjectSpec {
     uint32_t record = 0;  // index in `records`
-    float radius = 0.0f;
+    float radius = 0.0f;  // a structure's view distance
     std::u16string model;
     std::u16string collision;
     std::vector<MapoPieceSpec> pieces;
+    bool secondList = false;
+    float secondViewDistance = 0.0f;
+    std::vector<MapoPieceSpec> secondPieces;
 };
 
 struct MapoSpec {

@@ -203,7 +203,7 @@ TEST_F(MapCableMgrTest, WiresHangBetweenTwoPostsAndGoForGoodWhenOneIsGone) {
         Section({{{0.0f, 5.0f, 0.0f}, 1}, {{10.0f, 5.0f, 0.0f}, 2}}, {{0, 1}}, {u"a", u"b", u"c"});
     MapCableMgr cables(nullptr);
     const size_t before = Manager()->commandQueue.Size();
-    cables.BuildCables(&m_resources, section.data(), section.size(), World());
+    map::MapMgr::BuildCableBlocks(&cables, &m_resources, section.data(), section.size(), World());
     EXPECT_TRUE(World()->GetPhantoms().empty()) << "the probe is taken out again";
     const MapCableMgr::CableBlock* block = OnlyBlock(cables);
     ASSERT_NE(block, nullptr);
@@ -262,7 +262,7 @@ TEST_F(MapCableMgrTest, ABlockWhoseConnectionsAllFailRegistersNothing) {
         const std::vector<uint8_t> section = Section(c.points, c.pairs, {u"a", u"b"});
         MapCableMgr cables(nullptr);
         const size_t before = Manager()->commandQueue.Size();
-        cables.BuildCables(&m_resources, section.data(), section.size(), World());
+        map::MapMgr::BuildCableBlocks(&cables, &m_resources, section.data(), section.size(), World());
         EXPECT_TRUE(cables.Blocks().empty());
         EXPECT_EQ(Manager()->commandQueue.Size(), before);
         if (c.trace) {

@@ -84,6 +84,7 @@ void Grass::Draw(xgl::gs::Context& context, DrawUtility* utility, float windTime
 
 void Grass::EndFrame() {
     m_far.clear();
+    if (!m_near.empty()) m_lastNear.swap(m_near);
     m_near.clear();
 }
 

@@ -71,6 +71,9 @@ public:
 
     std::vector<uint32_t>& Far() { return m_far; }
     std::vector<uint32_t>& Near() { return m_near; }
+    // The near list of the last frame that had one (tests read it when the
+    // render thread is idle).
+    const std::vector<uint32_t>& LastNear() const { return m_lastNear; }
     // How many lists the last Draw handed to the utility (tests).
     uint32_t LastDrawnLists() const { return m_lastDrawn; }
     // How many lists the last Draw rebuilt (tests).
@@ -82,6 +85,7 @@ private:
     xgl::gs::StructuredBuffer m_farBuffer;
     std::vector<uint32_t> m_near;
     xgl::gs::StructuredBuffer m_nearBuffer;
+    std::vector<uint32_t> m_lastNear;
     uint32_t m_lastDrawn = 0;
     uint32_t m_lastBuilt = 0;
 };

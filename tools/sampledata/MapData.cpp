@@ -882,14 +882,25 @@ std::string MapCablesBatch() {
            "player 50 1 -48 2.98\r\n";
 }
 
+std::string MapGrassBatch() {
+    return "REM The Vuduvi in the sample's meadow at the foot of the hill,\r\n"
+           "REM facing the hill: grass covers the meadow and a ring round the\r\n"
+           "REM hill, sways and fades out by the grass distance.\r\n"
+           "map_hup\r\n"
+           "map Sample clear\r\n"
+           "player 68 6 -72 2.356\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> MapEntries() {
     const std::string batch = MapBatch();
+    const std::string grass = MapGrassBatch();
     const std::string ants = MapAntsBatch();
     const std::string cables = MapCablesBatch();
     return {
         ArchiveEntry("bat", "map.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "map_ants.bat", std::vector<uint8_t>(ants.begin(), ants.end())),
         ArchiveEntry("bat", "map_cables.bat", std::vector<uint8_t>(cables.begin(), cables.end())),
+        ArchiveEntry("bat", "map_grass.bat", std::vector<uint8_t>(grass.begin(), grass.end())),
         ArchiveEntry("MAP", "MAP_PARAMS.TPO", MapParamsFile()),
         ArchiveEntry("Shader/DX11", "map_lit.tpo", datakit::WriteInstancedLitModelEffect()),
         ArchiveEntry("Map", "Sample.mac", SampleMapFile()),

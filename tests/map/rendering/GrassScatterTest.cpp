@@ -75,12 +75,14 @@ TEST_F(GrassScatterTest, ATriangleIsSplitIntoLeavesBelowHalfTheSpacingSquaredWit
         const char* name;
         std::vector<std::array<float, 4>> points;
         uint16_t flags;
-        size_t items;  // SIZE_MAX: as many as leaves
+        size_t items;  // SIZE_MAX: as many as leaves not on a flagged edge
     };
     const Case kCases[] = {
         {"area 0.4: one tuft", {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 0.8f, 1}}, 0, 1},
         {"area 0.4, edge 0-1 flagged: none", {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 0.8f, 1}}, 1, 0},
         {"area 3: split", {{0, 0, 0, 1}, {3, 0, 0, 1}, {0, 0, 2, 1}}, 0, SIZE_MAX},
+        {"area 3, edge 0-1 (z = 0) flagged: none on that edge", {{0, 0, 0, 1}, {3, 0, 0, 1}, {0, 0, 2, 1}}, 1,
+         SIZE_MAX},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +95,14 @@ TEST_F(GrassScatterTest, ATriangleIsSplitIntoLeavesBelowHalfTheSpacingSquaredWit
         for (size_t l = 0; l < leafCount; ++l)
             EXPECT_LT(Area(&leaves[12 * l], &leaves[12 * l + 4], &leaves[12 * l + 8]), 0.5f) << "leaf " << l;
         EXPECT_EQ(planted, m_grass.Items().size());
-        EXPECT_EQ(m_grass.Items().size(), c.items == SIZE_MAX ? leafCount : c.items);
+        // A leaf lies on the flagged edge when two of its corners do.
+        size_t onEdge = 0;
+        for (size_t l = 0; l < leafCount && c.flags; ++l) {
+            int corners = 0;
+            for (int k = 0; k < 3; ++k) corners += leaves[12 * l + 4 * k + 2] == 0.0f ? 1 : 0;
+            onEdge += corners >= 2 ? 1 : 0;
+        }
+        EXPECT_EQ(m_grass.Items().size(), c.items == SIZE_MAX ? leafCount - onEdge : c.items);
         if (c.items == SIZE_MAX) {
             EXPECT_GT(leafCount, 6u);
         }

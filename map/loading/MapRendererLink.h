@@ -26,6 +26,7 @@ class World;
 namespace map {
 
 class GrassScatter;
+using GrassPlacement = GrassScatter;
 class MapMgr;
 class MapRenderer;
 class MapResources;
@@ -127,7 +128,7 @@ public:
     virtual uint16_t FindOrAddType(MapMgr& manager, uint16_t texture, const float (&uv)[4], float scale);
     virtual void FindOrAddColours(MapMgr& manager, const std::vector<std::array<float, 4>>& colours,
                                   std::vector<int32_t>& indices);
-    virtual void AddGrass(MapMgr& manager, GrassScatter& placement, const float (&position)[4],
+    virtual void AddGrass(MapMgr& manager, GrassPlacement& placement, const float (&position)[4],
                           const float (&size)[4], float rotation, uint16_t type, int32_t palette);
 };
 

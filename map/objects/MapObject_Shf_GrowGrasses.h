@@ -57,7 +57,7 @@ public:
 private:
     MapMgr* m_manager;
     GrassRules m_noRules;
-    GrassScatter m_placement;
+    GrassPlacement m_placement;
     std::vector<tpk::ut::SmartPtr<GrassTypeRecord>> m_records;
     uint32_t m_grown = 0;
 };

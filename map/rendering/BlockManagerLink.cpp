@@ -31,7 +31,7 @@ void MapRendererLink::FindOrAddColours(MapMgr& manager, const std::vector<std::a
     grass->AddPoints(reinterpret_cast<const float(*)[4]>(colours.data()), colours.size(), indices);
 }
 
-void MapRendererLink::AddGrass(MapMgr& manager, GrassScatter& placement, const float (&position)[4],
+void MapRendererLink::AddGrass(MapMgr& manager, GrassPlacement& placement, const float (&position)[4],
                                const float (&size)[4], float rotation, uint16_t type, int32_t palette) {
     const tpk::ut::SmartPtr<GrassRenderer> grass = manager.GetMapRenderer().GetGrass();
     // A grown tuft is as tall as its size's height and as wide as its width.

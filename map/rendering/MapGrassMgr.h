@@ -149,4 +149,7 @@ private:
     uint32_t m_depth = 0;
 };
 
+// The placement context of grown grass: a scatter whose rules are unused.
+using GrassPlacement = GrassScatter;
+
 }  // namespace map

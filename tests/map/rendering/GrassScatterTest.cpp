@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -313,6 +314,49 @@ TEST_F(GrassEngineTest, WithoutItemsNothingIsBuiltAndWithoutATextureNothingIsDra
     EXPECT_EQ(engine.LastDrawnLists(), 0u);
     EXPECT_TRUE(engine.Near().empty());
     EXPECT_TRUE(engine.Far().empty());
+}
+
+TEST_F(GrassEngineTest, UploadMakesTheFourTablesWithKindsExpandedTo48Bytes) {
+    GrassRenderer grass;
+    grass.AddItem({1.0f, 2.0f, 3.0f, 1.0f});
+    const float colour[1][4] = {{0.25f, 0.5f, 0.75f, 1.0f}};
+    std::vector<int32_t> indices;
+    grass.AddPoints(colour, 1, indices);
+    grass.AddKind(0x1234, 0.125f, 0.25f, 0.5f, 1.0f, 2.0f);
+    ASSERT_TRUE(grass.Upload());
+    xgl::gs::Device::Get().WaitIdle();
+    struct Case {
+        GrassRenderer::Buffer buffer;
+        uint32_t stride;
+        size_t bytes;
+    };
+    auto* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice());
+    ASSERT_NE(null, nullptr);
+    for (const Case& c : {Case{GrassRenderer::kColours, 16, 16}, Case{GrassRenderer::kItems, 48, 48},
+                          Case{GrassRenderer::kOrientations, 16, 0}, Case{GrassRenderer::kKinds, 48, 48}}) {
+        SCOPED_TRACE(c.buffer);
+        const xgl::gs::StructuredBuffer& buffer = grass.Gpu().buffers[c.buffer];
+        if (c.bytes == 0) {
+            EXPECT_EQ(buffer.Current(), nullptr) << "an empty table leaves its buffer empty";
+            continue;
+        }
+        ASSERT_NE(buffer.Current(), nullptr);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(null->ReadContents(buffer.Current()->buffer.Get(), 0, &bytes));
+        ASSERT_EQ(bytes.size(), c.bytes);
+        if (c.buffer == GrassRenderer::kKinds) {
+            uint32_t words[12];
+            std::memcpy(words, bytes.data(), sizeof(words));
+            float scale, rect[4];
+            std::memcpy(&scale, &words[4], 4);
+            std::memcpy(rect, &words[8], 16);
+            EXPECT_EQ(words[0], 0x1234u);
+            EXPECT_EQ(words[1] | words[2] | words[3] | words[5] | words[6] | words[7], 0u);
+            EXPECT_EQ(scale, 2.0f);
+            EXPECT_EQ(rect[0], 0.125f);
+            EXPECT_EQ(rect[3], 1.0f);
+        }
+    }
 }
 
 }  // namespace grass_scatter_test

@@ -212,6 +212,7 @@ uint32_t GrassScatter::ScatterRegion(GrassRenderer& renderer, uint64_t placement
 
 void GrassScatter::ScatterTriangle(GrassRenderer& renderer, const float* p0, const float* p1, const float* p2,
                                    uint32_t flags) {
+    if (m_full) return;
     const float a = GrassSide(p0, p1), b = GrassSide(p1, p2), c = GrassSide(p2, p0);
     const float s = (a + b + c) * 0.5f;
     const float area = std::sqrt(std::max(0.0f, s * (s - a) * (s - b) * (s - c)));
@@ -220,6 +221,12 @@ void GrassScatter::ScatterTriangle(GrassRenderer& renderer, const float* p0, con
     if (area < spacing * spacing * 0.5f) {
         if (m_manager) {
             std::vector<float>& leaves = m_manager->ScatterTriangles();
+            if (leaves.size() / 12 >= m_limit) {
+                m_full = true;
+                tpk::DebugPrint("GrassScatter : %zu leaf triangles; the rest of the grass is not scattered\n",
+                                leaves.size() / 12);
+                return;
+            }
             for (const float* p : {p0, p1, p2}) leaves.insert(leaves.end(), p, p + 4);
         }
         if (flags != 0 || !m_kinds || m_kinds->empty() || m_colourIndices.empty()) return;
@@ -258,6 +265,12 @@ void GrassScatter::ScatterTriangle(GrassRenderer& renderer, const float* p0, con
 
 uint32_t GrassScatter::AddGrass(GrassRenderer& renderer, const float (&position)[4], float sizeA, float sizeB,
                                 float angle, uint16_t kind, int32_t colourIndex) {
+    if (m_full || renderer.Items().size() >= m_limit) {
+        if (!m_full)
+            tpk::DebugPrint("GrassScatter : the grass holds %zu tufts; no more are planted\n", renderer.Items().size());
+        m_full = true;
+        return kNoItem;
+    }
     const uint32_t index = renderer.AddItem(position);
     GrassItem& item = renderer.Item(index);
     item.width = sizeB;

@@ -115,6 +115,9 @@ public:
     static constexpr float kSizeTable[12] = {0.5f, 0.1f, 0.63f, 0.3f, 0.1f, 1.0f, 0.1f, 0.5f, 0.22f, 0.4f, 0.1f, 0.55f};
     // More triangles than this in one region are not scattered.
     static constexpr uint32_t kMaxTriangles = 1u << 20;
+    // The grass table stops growing here (48 MB of items); the scatter
+    // stops with one trace line.
+    static constexpr size_t kMaxItems = size_t{1} << 20;
 
     GrassScatter(const GrassRules& rules, MapGrassMgr* manager, uint64_t itemState = kItemSeed)
         : m_rules(rules), m_manager(manager), m_itemState(itemState) {}
@@ -130,12 +133,17 @@ public:
     // One triangle with its edge flags (bits 0-2 the edges 0-1, 1-2, 2-0).
     void ScatterTriangle(GrassRenderer& renderer, const float* p0, const float* p1, const float* p2, uint32_t flags);
     // One item: width B, height A x 0.5, angle, kind, colour; its block's
-    // size factor. Its index.
+    // size factor. Its index; kNoItem once the grass is full.
+    static constexpr uint32_t kNoItem = 0xFFFFFFFFu;
     uint32_t AddGrass(GrassRenderer& renderer, const float (&position)[4], float sizeA, float sizeB, float angle,
                       uint16_t kind, int32_t colourIndex);
 
     uint64_t ItemState() const { return m_itemState; }
     uint32_t Planted() const { return m_planted; }
+    // A lower bound on the grass table (and on the leaf triangles) for this
+    // scatter (tests).
+    void SetLimit(size_t items) { m_limit = items; }
+    bool IsFull() const { return m_full; }
 
 private:
     const GrassRules& m_rules;
@@ -147,6 +155,8 @@ private:
     std::vector<int32_t> m_colourIndices;
     uint32_t m_planted = 0;
     uint32_t m_depth = 0;
+    size_t m_limit = kMaxItems;
+    bool m_full = false;
 };
 
 // The placement context of grown grass: a scatter whose rules are unused.

@@ -8,6 +8,7 @@
 // or without a texture but still rebuilds and empties its lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -158,6 +159,37 @@ TEST_F(GrassScatterTest, RegionsThatWouldSplitForEverOrRollFromNothingPlantNothi
         testsupport::TraceCapture trace;
         EXPECT_EQ(Scatter(rules, points, {{{0, 1, 2}, 0}}, c.kinds), 0u);
         EXPECT_TRUE(m_grass.Items().empty());
+        EXPECT_TRUE(trace.Contains(c.trace));
+    }
+}
+
+TEST_F(GrassScatterTest, AFullGrassTableStopsTheScatter) {
+    const std::vector<std::array<float, 4>> points = {{0, 0, 0, 1}, {30, 0, 0, 1}, {0, 0, 20, 1}};
+    const std::vector<GrassTriangle> triangles = {{{0, 1, 2}, 0}};
+    const std::vector<uint16_t> kinds = {1};
+    GrassRules rules = OneColourRules(1.0f);
+    struct Case {
+        const char* name;
+        size_t before;  // tufts already in the table
+        size_t limit;
+        const char* trace;
+    };
+    const Case kCases[] = {{"the table fills", 5, 10, "the grass holds 10 tufts; no more are planted"},
+                           {"the leaves fill", 0, 25, "25 leaf triangles; the rest"},
+                           {"full before", 40, 25, "the grass holds 40 tufts"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_grass.Reset();
+        m_blocks.ScatterTriangles().clear();
+        for (size_t i = 0; i < c.before; ++i) m_grass.AddItem({0.0f, 0.0f, 0.0f, 1.0f});
+        GrassScatter scatter(rules, &m_blocks);
+        scatter.SetLimit(c.limit);
+        testsupport::TraceCapture trace;
+        scatter.ScatterRegion(m_grass, GrassScatter::kPlacementSeed, triangles.data(), 1,
+                              reinterpret_cast<const float(*)[4]>(points.data()), points.size(), kinds);
+        EXPECT_TRUE(scatter.IsFull());
+        EXPECT_LE(m_grass.Items().size(), std::max(c.limit, c.before));
+        EXPECT_LE(m_blocks.ScatterTriangles().size() / 12, c.limit);
         EXPECT_TRUE(trace.Contains(c.trace));
     }
 }

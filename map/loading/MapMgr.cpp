@@ -137,7 +137,7 @@ const uint8_t* RunWaterArea(void* context, const uint8_t* payload) {
     return payload + 48;
 }
 
-void TraceInvalidTpo(const MarcEntryView& entry) {
+void TraceInvalidGrassTpo(const MarcEntryView& entry) {
     uint32_t word = 0;
     if (entry.data && entry.size >= 4) std::memcpy(&word, entry.data, 4);
     tpk::DebugPrint("invalid TPO data : %X\n", word);
@@ -334,7 +334,7 @@ void MapMgr::InitGrass(const std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject
     if (!m_resources->FindEntry(u"grass.merge.tpo", &merge) || !merge.data) return;
     // Both documents lie in the main file's buffer, which is ours.
     tpk::TpoDocument keys;
-    if (!keys.Attach(const_cast<uint8_t*>(merge.data), merge.size)) TraceInvalidTpo(merge);
+    if (!keys.Attach(const_cast<uint8_t*>(merge.data), merge.size)) TraceInvalidGrassTpo(merge);
     auto* blocks = dynamic_cast<MapGrassMgr*>(m_grass.Get());
     if (m_grass) m_grass->BeginRegistration();
     MapRendererLink& link = GetMapRendererLink();
@@ -346,7 +346,7 @@ void MapMgr::InitGrass(const std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject
         MarcEntryView file;
         if (!m_resources->FindEntry((region.name + u".grb").c_str(), &file) || !file.data) continue;
         tpk::TpoDocument document;
-        if (!document.Attach(const_cast<uint8_t*>(file.data), file.size)) TraceInvalidTpo(file);
+        if (!document.Attach(const_cast<uint8_t*>(file.data), file.size)) TraceInvalidGrassTpo(file);
         GrassKind kind;
         GrassKind::Read(document, kind);
         std::vector<uint16_t> layers;

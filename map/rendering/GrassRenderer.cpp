@@ -21,7 +21,7 @@ struct GrassKindGpu {
 static_assert(sizeof(GrassKindGpu) == 48);
 
 // A table's buffer; an empty table leaves it empty.
-bool UploadTable(xgl::gs::StructuredBuffer& buffer, uint32_t stride, size_t count, const void* bytes,
+bool UploadGrassTable(xgl::gs::StructuredBuffer& buffer, uint32_t stride, size_t count, const void* bytes,
                  const char* what) {
     if (count == 0) return true;
     if (count > 0xFFFFFFFFu / stride || !buffer.Create(stride, static_cast<uint32_t>(count), bytes)) {
@@ -169,10 +169,10 @@ bool GrassRenderer::Upload() {
         std::memcpy(kinds[k].rect, m_kinds[k].rect, sizeof(kinds[k].rect));
     }
     GpuSet& gpu = *m_gpu;
-    bool ok = UploadTable(gpu.buffers[kColours], 16, ColourCount(), m_colourTable.data(), "colour");
-    ok = UploadTable(gpu.buffers[kOrientations], 16, m_orientations.size(), m_orientations.data(), "orientation") && ok;
-    ok = UploadTable(gpu.buffers[kItems], 48, m_items.size(), m_items.data(), "item") && ok;
-    return UploadTable(gpu.buffers[kKinds], 48, kinds.size(), kinds.data(), "kind") && ok;
+    bool ok = UploadGrassTable(gpu.buffers[kColours], 16, ColourCount(), m_colourTable.data(), "colour");
+    ok = UploadGrassTable(gpu.buffers[kOrientations], 16, m_orientations.size(), m_orientations.data(), "orientation") && ok;
+    ok = UploadGrassTable(gpu.buffers[kItems], 48, m_items.size(), m_items.data(), "item") && ok;
+    return UploadGrassTable(gpu.buffers[kKinds], 48, kinds.size(), kinds.data(), "kind") && ok;
 }
 
 bool GrassRenderer::HasTexture() const { return static_cast<bool>(m_gpu->texture); }

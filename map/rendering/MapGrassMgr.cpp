@@ -20,7 +20,7 @@ namespace {
 
 constexpr float kGrassTurn = 12.566371f;  // 4 pi
 // A split deeper than this is no grass any more (NaN or runaway corners).
-constexpr uint32_t kMaxSplitDepth = 60;
+constexpr uint32_t kGrassMaxSplitDepth = 60;
 
 float GrassSide(const float* a, const float* b) {
     const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
@@ -216,7 +216,7 @@ void GrassScatter::ScatterTriangle(GrassRenderer& renderer, const float* p0, con
     const float a = GrassSide(p0, p1), b = GrassSide(p1, p2), c = GrassSide(p2, p0);
     const float s = (a + b + c) * 0.5f;
     const float area = std::sqrt(std::max(0.0f, s * (s - a) * (s - b) * (s - c)));
-    if (!std::isfinite(area) || m_depth > kMaxSplitDepth) return;
+    if (!std::isfinite(area) || m_depth > kGrassMaxSplitDepth) return;
     const float spacing = m_rules.spacing;
     if (area < spacing * spacing * 0.5f) {
         if (m_manager) {

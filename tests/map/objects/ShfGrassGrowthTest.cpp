@@ -20,6 +20,7 @@
 #include "map/rendering/MapGrassMgr.h"
 #include "map/rendering/MapRenderer.h"
 #include "tests/map/MapRig.h"
+#include "tests/support/TestSupport.h"
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/map/MarcWriter.h"
@@ -143,7 +144,8 @@ protected:
         files.entries.push_back(datakit::MarcEntry(u"map.mapb", datakit::WriteMapb(placement)));
         files.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo({})));
         files.entries.push_back(datakit::MarcEntry(u"Field.shfb", datakit::WriteShfb(piece)));
-        files.entries.push_back(datakit::MarcEntry(u"grass.merge.tpo", keys.Write(datakit::Endian::Little)));
+        files.entries.push_back(datakit::MarcEntry(
+            u"grass.merge.tpo", m_badKeys ? std::vector<uint8_t>(64, 0x5A) : keys.Write(datakit::Endian::Little)));
         for (const auto& [name, bytes] : extra) files.entries.push_back(datakit::MarcEntry(name.c_str(), bytes));
         ASSERT_TRUE(WriteFile("Map/Field.mac", datakit::WriteMarc(files)));
         datakit::DdsSpec dds;
@@ -162,6 +164,7 @@ protected:
         return {c[0], c[1], c[2], c[3]};
     }
     tpk::ut::SmartPtr<map::GrassRenderer> m_grass;
+    bool m_badKeys = false;
 };
 
 datakit::ShfbGrowSpec GrowthMap() {
@@ -239,6 +242,15 @@ TEST_F(ShfGrassGrowthTest, WithoutTheGrassTextureNothingGrows) {
     LoadMap(GrowthMap(), false);
     EXPECT_TRUE(Grass().Items().empty());
     EXPECT_TRUE(Grass().Kinds().empty());
+}
+
+TEST_F(ShfGrassGrowthTest, KeysThatAreNoParameterFileAreTracedAndNameNothing) {
+    m_badKeys = true;
+    testsupport::TraceCapture trace;
+    LoadMap(GrowthMap(), true);
+    EXPECT_TRUE(trace.Contains("invalid TPO data : 5A5A5A5A"));
+    EXPECT_TRUE(Grass().HasTexture());
+    EXPECT_TRUE(Grass().Items().empty());
 }
 
 TEST_F(ShfGrassGrowthTest, RegionsAreScatteredWithTheirRulesThatHaveKeys) {

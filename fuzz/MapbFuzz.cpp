@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a map's placement file ("map.mapb") and as its
 // object table ("map.mapo"): the checks and the byte-order conversion, then,
 // when a file is taken, every entry's class record, name, parameters and
-// matrix, the environment tables and every mapo record with the parts of
-// its structure lists (models, positions, sound keys). Any read outside
+// matrix, the environment tables, the grass regions and every mapo record
+// with the parts of its structure lists (models, positions, sound keys). Any read outside
 // the input is a finding. With VEXARA_FUZZ_SEED_DIR set, the start writes
 // both files in both byte orders as the first corpus entries.
 #include <cstddef>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fuzz/SeedFiles.h"
+#include "map/loading/GrassKind.h"
 #include "map/loading/MapPlacement.h"
 #include "map/objects/MapObject_CrashModel.h"
 #include "map/preload/Preload_Structure.h"
@@ -75,6 +76,17 @@ void WriteSeeds() {
     }
 }
 
+// The grass section checks itself: read on any bytes, converted or not.
+void ReadGrass(const std::vector<uint8_t>& bytes) {
+    map::GrassRegions regions;
+    if (!regions.Open(bytes.data(), bytes.size())) return;
+    for (size_t p = 0; p < regions.PointCount(); ++p) g_sink += regions.Points()[p][1];
+    map::GrassRegions::Region region;
+    for (uint32_t k = 0; k < regions.KindCount(); ++k)
+        if (regions.Kind(k, region))
+            for (const map::GrassTriangle& t : region.triangles) g_sink += static_cast<float>(t.corner[2]);
+}
+
 void ReadPlacement(const std::vector<uint8_t>& bytes) {
     const uint8_t* data = bytes.data();
     const uint32_t count = map::MapPlacement::EntryCount(data);
@@ -89,6 +101,7 @@ void ReadPlacement(const std::vector<uint8_t>& bytes) {
     for (size_t i = 0; i < map::MapPlacement::kEnvironmentTables; ++i)
         if (const uint8_t* table = map::MapPlacement::EnvironmentTable(data, i)) g_sink += table[0];
     if (const uint8_t* shared = map::MapPlacement::SharedEnvironment(data)) g_sink += shared[0];
+    ReadGrass(bytes);
 }
 
 }  // namespace
@@ -109,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             __builtin_trap();
     }
     bytes.assign(data, data + size);
+    ReadGrass(bytes);
     if (map::MapObjectTable::ConvertByteOrder(bytes.data(), bytes.size(), u"fuzz")) {
         const uint32_t count = map::MapObjectTable::RecordCount(bytes.data());
         const map::CrashRecords records(bytes.data(), bytes.size());

@@ -13,8 +13,13 @@
 #include "graphics/device/Device.h"
 #include "game/objects/MoveAreaManager.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
+#include "base/data/Tpo.h"
+#include "map/loading/GrassKind.h"
 #include "map/loading/LoadStepTimer.h"
 #include "map/loading/MapPlacement.h"
+#include "map/rendering/GrassRenderer.h"
+#include "map/rendering/MapCableMgr.h"
+#include "map/rendering/MapGrassMgr.h"
 #include "map/rendering/MapRenderer.h"
 #include "map/objects/MapNetworkLink.h"
 #include "map/objects/MapObject_AnimationModel.h"
@@ -22,6 +27,7 @@
 #include "map/objects/MapObject_Shf.h"
 #include "map/objects/MapObject_Structure.h"
 #include "map/objects/MapObject_Trees.h"
+#include "platform/physics/Shape.h"
 #include "platform/physics/World.h"
 #include "script/mission/MissionMgr.h"
 
@@ -129,6 +135,12 @@ const uint8_t* RunWaterArea(void* context, const uint8_t* payload) {
     if (areas.size() == areas.capacity()) areas.reserve(areas.capacity() * 2 + 2);
     areas.push_back(ReadPayload<MapWaterArea>(payload));
     return payload + 48;
+}
+
+void TraceInvalidGrassTpo(const MarcEntryView& entry) {
+    uint32_t word = 0;
+    if (entry.data && entry.size >= 4) std::memcpy(&word, entry.data, 4);
+    tpk::DebugPrint("invalid TPO data : %X\n", word);
 }
 
 void WaitRenderIdle() {
@@ -270,14 +282,91 @@ void MapMgr::MakeBlockManagers() {
     m_cables = link.CreateBlockManager(MapBlockManager::Kind::Cables, 0.0f, 0.0f, renderer);
 }
 
-void MapMgr::BuildCables() {
+void MapMgr::InitCables() {
     // The cable section's offset sits in the placement header's last word.
     constexpr size_t kCableOffsetField = 124;
-    if (!m_cables || !placement || placementSize < MapPlacement::kHeaderSize) return;
-    uint32_t offset = 0;
-    std::memcpy(&offset, placement + kCableOffsetField, sizeof(offset));
-    if (offset == 0 || offset >= placementSize) return;
-    m_cables->BuildCables(m_resources.Get(), placement + offset, placementSize - offset, SceneWorld());
+    const uint8_t* section = nullptr;
+    size_t size = 0;
+    if (placement && placementSize >= MapPlacement::kHeaderSize) {
+        uint32_t offset = 0;
+        std::memcpy(&offset, placement + kCableOffsetField, sizeof(offset));
+        if (offset != 0 && offset < placementSize) {
+            section = placement + offset;
+            size = placementSize - offset;
+        }
+    }
+    BuildCableBlocks(dynamic_cast<MapCableMgr*>(m_cables.Get()), m_resources.Get(), section, size, SceneWorld());
+}
+
+void MapMgr::BuildCableBlocks(MapCableMgr* cables, MapResources* resources, const uint8_t* section, size_t size,
+                              pal::physics::World* world) {
+    pal::physics::Ref<pal::physics::Shape> capsule = pal::physics::CreateCapsuleShape(
+        {0.0f, MapCableMgr::kProbeBottom, 0.0f, 0.0f}, {0.0f, MapCableMgr::kProbeTop, 0.0f, 0.0f},
+        MapCableMgr::kProbeRadius);
+    pal::physics::Ref<pal::physics::ShapePhantom> probe;
+    if (capsule)
+        probe = pal::physics::ShapePhantom::Create(capsule.Get(), {pal::physics::Quat{0.0f, 0.0f, 0.0f, 1.0f}, {}}, 0);
+    const bool probing = world && probe && world->AddPhantom(probe.Get());
+    if (cables) {
+        cables->Init(resources, section, size);
+        cables->BeginRegistration();
+        const CableSection& cableData = cables->Section();
+        if (!probing && cableData.ConnectionCount() > 0)
+            tpk::DebugPrint("MapCableMgr : no physics world to probe the cables' ends in; %u connections skipped\n",
+                            cableData.ConnectionCount());
+        for (uint32_t i = 0; probing && i < cableData.ConnectionCount(); ++i) {
+            const CableConnectionRecord pair = cableData.Connection(i);
+            MapUmbraBlockMgr::BlockHandle block = cables->BlockOfPoint(pair.start);
+            if (block) cables->AddCable(static_cast<MapCableMgr::CableBlock&>(*block), *probe, pair.start, pair.end);
+        }
+        cables->EndRegistration();
+    }
+    if (probing) world->RemovePhantom(probe.Get());
+}
+
+void MapMgr::InitGrass(const std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& terrain) {
+    const tpk::ut::SmartPtr<GrassRenderer> grass = m_mapRenderer->GetGrass();
+    if (!m_resources || !grass) return;
+    MapResourceStore::HolderHandle texture = m_resources->Store().GetResource(u"grass.merge.dds", u"dds");
+    if (!texture) return;
+    grass->SetTexture(texture);
+    MarcEntryView merge;
+    if (!m_resources->FindEntry(u"grass.merge.tpo", &merge) || !merge.data) return;
+    // Both documents lie in the main file's buffer, which is ours.
+    tpk::TpoDocument keys;
+    if (!keys.Attach(const_cast<uint8_t*>(merge.data), merge.size)) TraceInvalidGrassTpo(merge);
+    auto* blocks = dynamic_cast<MapGrassMgr*>(m_grass.Get());
+    if (m_grass) m_grass->BeginRegistration();
+    MapRendererLink& link = GetMapRendererLink();
+    GrassRegions regions;
+    if (placement && placementSize >= MapPlacement::kHeaderSize) regions.Open(placement, placementSize);
+    for (uint32_t k = 0; k < regions.KindCount(); ++k) {
+        GrassRegions::Region region;
+        if (!regions.Kind(k, region)) continue;
+        MarcEntryView file;
+        if (!m_resources->FindEntry((region.name + u".grb").c_str(), &file) || !file.data) continue;
+        tpk::TpoDocument document;
+        if (!document.Attach(const_cast<uint8_t*>(file.data), file.size)) TraceInvalidGrassTpo(file);
+        GrassKind kind;
+        GrassKind::Read(document, kind);
+        std::vector<uint16_t> layers;
+        for (const GrassRule& rule : kind.rules) {
+            const tpk::TpoValue* key = keys.IsAttached() ? keys.FindValue(rule.name.c_str()) : nullptr;
+            if (!key) continue;
+            layers.push_back(link.FindOrAddType(*this, static_cast<uint16_t>(key->value), rule.parameters, rule.value));
+        }
+        const GrassRules rules = kind.Rules();
+        GrassScatter scatter(rules, blocks, GrassScatter::kItemSeed);
+        scatter.ScatterRegion(*grass, GrassScatter::kPlacementSeed, region.triangles.data(),
+                              static_cast<uint32_t>(region.triangles.size()), regions.Points(), regions.PointCount(),
+                              layers);
+    }
+    for (const auto& handle : terrain) {
+        const tpk::ut::SmartPtr<xgs::game::SceneObject> object = handle.Lock();
+        if (auto* piece = dynamic_cast<MapObject_Shf*>(object.Get()); piece && !piece->IsRemoving())
+            piece->GrowGrasses(keys);
+    }
+    if (m_grass) m_grass->EndRegistration();
 }
 
 bool MapMgr::Load(const tpk::fs::PathKey& map, const char16_t* weather, bool collision) {
@@ -371,6 +460,7 @@ bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
     UnregisterMapRenderer(*m_mapRenderer);
     if (GetMapRendererLink().DropPendingVisibilityCallback()) WaitRenderIdle();
     GetMapRendererLink().ResetModelData();
+    if (const tpk::ut::SmartPtr<GrassRenderer> grass = m_mapRenderer->GetGrass()) grass->Reset();
     m_environment = tpk::ut::MakeShared<MapEnvironment>();
     m_weather = tpk::ToLowerAscii(weather ? tpk::WideStringView(weather) : tpk::WideStringView());
     {
@@ -391,19 +481,20 @@ bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
     auto environment = tpk::ut::MakeShared<MapEnvironment>(this);
     environment->Load(placement, placementSize, m_weather.c_str(), m_resources ? &m_resources->Store() : nullptr);
     m_environment = environment;
+    std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> terrain;
     {
         LoadStepTimer step(kMapLoadSteps[5]);
         // Object creation runs the recorded set-up itself before handing the
         // queue back to the main thread.
-        std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> terrain;
         CreateObjects(terrain);
     }
-    // Grass is made by its block manager's builder; the step keeps its place
-    // and its timing line.
-    LoadStepTimer(kMapLoadSteps[6]).End();
+    {
+        LoadStepTimer step(kMapLoadSteps[6]);
+        InitGrass(terrain);
+    }
     {
         LoadStepTimer step(kMapLoadSteps[7]);
-        BuildCables();
+        InitCables();
     }
     MapRendererLink& link = GetMapRendererLink();
     link.RebuildRotationMatrices();
@@ -419,6 +510,9 @@ bool MapMgr::LoadSync(const tpk::fs::PathKey& map, const char16_t* weather) {
     link.PostLoadInstancedModels();
     link.PostLoadModelGroups();
     link.PostLoad();
+    if (const tpk::ut::SmartPtr<GrassRenderer> grass = m_mapRenderer->GetGrass();
+        grass && xgl::gs::Device::Get().IsCreated() && xgl::gs::Device::Get().IsMainThread())
+        grass->Upload();
     m_mapRenderer->Register();
     return true;
 }

@@ -44,6 +44,7 @@ class Object;
 
 namespace map {
 
+class MapCableMgr;
 class MapRenderer;
 
 // A water area announced by a preload: its collision shape (kept alive by
@@ -104,6 +105,11 @@ public:
     // registered. `terrain` receives a handle per ".shfb" entry (empty when
     // its archive entry is missing). Always true.
     bool CreateObjects(std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& terrain);
+    // The cable build: a capsule probe phantom in the world (always made
+    // and removed, even for no cables), the section (null: none) handed to
+    // the manager (null: none), one wire set per pair, registration.
+    static void BuildCableBlocks(MapCableMgr* cables, MapResources* resources, const uint8_t* section, size_t size,
+                                 pal::physics::World* world);
     // Every live terrain object plants its trees into the group.
     static void InitializeTrees(const std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& terrain,
                                 xgs::game::SceneObject& group);
@@ -187,8 +193,13 @@ private:
     // The physics world of the running scene, null when there is none.
     static pal::physics::World* SceneWorld();
     void MakeBlockManagers();
-    // The cable manager builds its blocks from the placement's cable section.
-    void BuildCables();
+    // "map::sync::grass_init": the grass texture and rule keys, the grass
+    // regions of the placement scattered, every live terrain piece's grown
+    // grass; nothing without "grass.merge.dds" or "grass.merge.tpo".
+    void InitGrass(const std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>>& terrain);
+    // "map::sync::cable_init": the placement's cable section into the cable
+    // manager's blocks.
+    void InitCables();
     void SetLoading(bool value);
     bool LoadArchive(const tpk::fs::PathKey& map, bool collision);
     void ReleaseMissionData();

@@ -11,8 +11,10 @@
 // Main thread and the loading thread (the asynchronous phase initialises);
 // the registered link lives until it is unregistered. Distances in world
 // units.
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
@@ -23,6 +25,8 @@ class World;
 
 namespace map {
 
+class GrassScatter;
+using GrassPlacement = GrassScatter;
 class MapMgr;
 class MapRenderer;
 class MapResources;
@@ -60,16 +64,6 @@ public:
     // Around the placement of the map's trees: blocks register in between.
     virtual void BeginRegistration() {}
     virtual void EndRegistration() {}
-    // The cable manager's whole build from the map's cable section (kinds,
-    // probes in the world, blocks); the others ignore it.
-    virtual void BuildCables(MapResources* resources, const uint8_t* section, size_t size,
-                             pal::physics::World* world) {
-        (void)resources;
-        (void)section;
-        (void)size;
-        (void)world;
-    }
-
 private:
     Kind m_kind;
     float m_first;
@@ -125,6 +119,17 @@ public:
         (void)manager;
         (void)model;
     }
+    // Grass: the grass type (kind) of a texture id, atlas rectangle
+    // (u0, v0, u1, v1) and scale, added when new; each colour's index in the
+    // grass palette appended to `indices`; one grass instance through a
+    // placement context (position and size (x, y, z, 1), rotation in
+    // radians). Unless replaced, the map renderer's grass renderer and the
+    // manager's grass blocks.
+    virtual uint16_t FindOrAddType(MapMgr& manager, uint16_t texture, const float (&uv)[4], float scale);
+    virtual void FindOrAddColours(MapMgr& manager, const std::vector<std::array<float, 4>>& colours,
+                                  std::vector<int32_t>& indices);
+    virtual void AddGrass(MapMgr& manager, GrassPlacement& placement, const float (&position)[4],
+                          const float (&size)[4], float rotation, uint16_t type, int32_t palette);
 };
 
 // The registered link, or the do-nothing one. Null restores the latter.

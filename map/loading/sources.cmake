@@ -2,6 +2,7 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MapCommandQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapEntityBatch.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapRendererLink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GrassKind.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapEnvironment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapPlacement.cpp

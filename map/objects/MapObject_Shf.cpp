@@ -1,8 +1,10 @@
 #include "map/objects/MapObject_Shf.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "framework/scene/System.h"
+#include "map/objects/MapObject_Shf_GrowGrasses.h"
 #include "map/objects/MapObject_Shf_GrowTree.h"
 #include "map/rendering/ShfbFile.h"
 
@@ -33,6 +35,49 @@ MapObject_Shf::MapObject_Shf(InitParam& param)
 MapObject_Shf::~MapObject_Shf() { ReleasePreload(); }
 
 void MapObject_Shf::PlantTrees(MapObject_Trees& group) { GrowTreesOnShf(*this, group); }
+
+const char16_t* ShfGrowthEntries::Name(uint32_t i) const {
+    if (i >= count) return nullptr;
+    GrowthEntry entry;
+    std::memcpy(&entry, first + sizeof(GrowthEntry) * i, sizeof(entry));
+    return EntryName(data, size, first + sizeof(GrowthEntry) * i, entry);
+}
+
+const uint8_t* ShfGrowthEntries::Document(uint32_t i, size_t* bytes) const {
+    *bytes = 0;
+    if (i >= count) return nullptr;
+    const uint8_t* word = first + sizeof(GrowthEntry) * i + offsetof(GrowthEntry, documentOffset);
+    int32_t offset = 0;
+    std::memcpy(&offset, word, sizeof(offset));
+    if (offset == 0) return nullptr;
+    const int64_t at = (word - data) + int64_t{offset};
+    // A parameter file is read in 4-byte words.
+    if (at < 0 || (at & 3) != 0 || static_cast<uint64_t>(at) >= size) return nullptr;
+    *bytes = size - static_cast<size_t>(at);
+    return data + at;
+}
+
+bool MapObject_Shf::GrowthEntries(ShfGrowthEntries& out) const {
+    out = ShfGrowthEntries();
+    const uint8_t* data = m_shf.data;
+    const size_t size = m_shf.size;
+    if (!data || size < sizeof(ShfbHeader) || ShfbHeader::Check(data, size, false)) return false;
+    const auto* header = reinterpret_cast<const ShfbHeader*>(data);
+    if (header->growOffset == 0) return false;
+    ShfbGrowTable table;
+    std::memcpy(&table, data + header->growOffset, sizeof(table));
+    out.data = data;
+    out.size = size;
+    out.first = data + header->growOffset + table.entryOffset;
+    out.count = table.entryCount;
+    return true;
+}
+
+uint32_t MapObject_Shf::GrowGrasses(const tpk::TpoDocument& grassDocument) {
+    MapObject_Shf_GrowGrasses grower(owner, *this, grassDocument);
+    RunGrower(grower);
+    return grower.Grown();
+}
 
 void MapObject_Shf::RunGrower(ShfGrower& grower) const {
     grower.Begin();
@@ -66,6 +111,7 @@ void MapObject_Shf::RunGrower(ShfGrower& grower) const {
             // 256 variants follow the table, one for every variant byte.
             if (cell[0] == 255 || cell[0] >= table.entryCount) continue;
             const uint8_t* entryAt = entries + sizeof(GrowthEntry) * cell[0];
+            grower.SetCurrentEntry(cell[0]);
             GrowthEntry entry;
             GrowthVariant v;
             std::memcpy(&entry, entryAt, sizeof(entry));

@@ -10,10 +10,29 @@
 #include "map/objects/MapObject_Base.h"
 #include "map/resource/MarcDirectory.h"
 
+namespace tpk {
+class TpoDocument;
+}
+
 namespace map {
 
 class MapObject_Trees;
 class ShfGrower;
+
+// The growth entries of a piece's height-field file, read in place: the
+// file, the first entry and how many there are.
+struct ShfGrowthEntries {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    const uint8_t* first = nullptr;
+    uint32_t count = 0;
+    // Entry i's zero-ended wide name; null when it has none or it does not
+    // end inside the file.
+    const char16_t* Name(uint32_t i) const;
+    // Entry i's own tpo blob (from its word at +36) and the bytes from it to
+    // the file's end; null when it has none or it lies outside the file.
+    const uint8_t* Document(uint32_t i, size_t* bytes) const;
+};
 
 class MapObject_Shf : public MapObject_Base {
 public:
@@ -31,6 +50,12 @@ public:
     // (none when the piece has no valid height field or growth map; cells
     // whose entry or variant index is past its table are skipped), End.
     void RunGrower(ShfGrower& grower) const;
+    // The piece's grass grows into the map's grass, named by the keys of the
+    // map's "grass.merge.tpo" (MapObject_Shf_GrowGrasses); how many tufts.
+    uint32_t GrowGrasses(const tpk::TpoDocument& grassDocument);
+    // The growth entries; false (nothing) without a valid height field or
+    // growth map.
+    bool GrowthEntries(ShfGrowthEntries& out) const;
 
     const MarcEntryView& Piece() const { return m_shf; }
     const MarcEntryView& Material() const { return m_material; }

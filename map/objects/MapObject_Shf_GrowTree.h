@@ -51,6 +51,12 @@ public:
     virtual void End() {}
     virtual void Grow(const GrowthEntry& entry, const char16_t* name, uint8_t variantIndex, const GrowthVariant& variant,
                       int32_t index, float x, float z, float angle) = 0;
+    // The position in the entry table of the entry handed to Grow.
+    uint32_t CurrentEntry() const { return m_currentEntry; }
+    void SetCurrentEntry(uint32_t entry) { m_currentEntry = entry; }
+
+private:
+    uint32_t m_currentEntry = 0;
 };
 
 // The ground probe of a grower: a box phantom (-1, -1, -1)-(1, 1, 1) on

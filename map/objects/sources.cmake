@@ -11,6 +11,7 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TreeParams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TreeModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapObject_Shf_GrowTree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapObject_Shf_GrowGrasses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapObject_CrashModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapObject_FixedCrashModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapObjectStartup.cpp

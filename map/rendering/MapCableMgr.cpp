@@ -94,11 +94,7 @@ bool IsBroken(const xgs::game::SceneObject& object) {
 }
 
 const xgl::gs::TextureBase& TextureOf(const MapCableKind* kind) {
-    static const xgl::gs::Texture kNone;
-    if (!kind || !kind->texture || kind->texture->Kind() != res::HolderKind::Texture) return kNone;
-    const auto* texture =
-        dynamic_cast<const tpm::res::TextureResource*>(static_cast<const res::Holder_Texture*>(kind->texture.Get())->Texture());
-    return texture ? static_cast<const xgl::gs::TextureBase&>(texture->texture) : kNone;
+    return res::TextureOf(kind ? kind->texture.Get() : nullptr);
 }
 
 }  // namespace
@@ -226,34 +222,30 @@ void MapCableMgr::LoadKinds(MapResources* resources, const CableSection& section
     }
 }
 
-void MapCableMgr::BuildCables(MapResources* resources, const uint8_t* data, size_t size, pal::physics::World* world) {
-    CableSection section;
-    if (!data || !section.Open(data, size)) return;
-    LoadKinds(resources, section);
-    BeginBuild();
-    pal::physics::Ref<pal::physics::Shape> capsule = pal::physics::CreateCapsuleShape(
-        {0.0f, kProbeBottom, 0.0f, 0.0f}, {0.0f, kProbeTop, 0.0f, 0.0f}, kProbeRadius);
-    pal::physics::Ref<pal::physics::ShapePhantom> probe;
-    if (capsule)
-        probe = pal::physics::ShapePhantom::Create(capsule.Get(), {pal::physics::Quat{0.0f, 0.0f, 0.0f, 1.0f}, {}}, 0);
-    const bool probing = world && probe && world->AddPhantom(probe.Get());
-    if (!probing && section.ConnectionCount() > 0)
-        tpk::DebugPrint("MapCableMgr : no physics world to probe the cables' ends in; %u connections skipped\n",
-                        section.ConnectionCount());
-    for (uint32_t i = 0; probing && i < section.ConnectionCount(); ++i) {
-        const CableConnectionRecord connection = section.Connection(i);
-        if (connection.start >= section.PointCount() || connection.end >= section.PointCount()) {
-            tpk::DebugPrint("MapCableMgr : cable connection %u names points %u and %u of %u; skipped\n", i,
-                            connection.start, connection.end, section.PointCount());
-            continue;
-        }
-        const CablePointRecord a = section.Point(connection.start);
-        const CablePointRecord b = section.Point(connection.end);
-        BlockHandle block = FindOrCreateBlock({a.position[0], a.position[1], a.position[2], 1.0f});
-        if (block) static_cast<CableBlock*>(block.Get())->AddWires(*probe, a, b);
+bool MapCableMgr::Init(MapResources* resources, const uint8_t* data, size_t size) {
+    m_section = CableSection();
+    m_kinds.clear();
+    if (!data) return true;
+    if (!m_section.Open(data, size)) {
+        m_section = CableSection();
+        return false;
     }
-    if (probing) world->RemovePhantom(probe.Get());
-    FinishBuild();
+    LoadKinds(resources, m_section);
+    return true;
+}
+
+MapUmbraBlockMgr::BlockHandle MapCableMgr::BlockOfPoint(uint32_t index) {
+    if (index >= m_section.PointCount()) return {};
+    const CablePointRecord point = m_section.Point(index);
+    return FindOrCreateBlock({point.position[0], point.position[1], point.position[2], 1.0f});
+}
+
+void MapCableMgr::AddCable(CableBlock& block, const pal::physics::ShapePhantom& probe, uint32_t a, uint32_t b) const {
+    if (a >= m_section.PointCount() || b >= m_section.PointCount()) {
+        tpk::DebugPrint("MapCableMgr : a cable names points %u and %u of %u; skipped\n", a, b, m_section.PointCount());
+        return;
+    }
+    block.AddWires(probe, m_section.Point(a), m_section.Point(b));
 }
 
 // ---- the blocks ----

@@ -137,10 +137,17 @@ public:
     // The kinds of the section's name table, in order; a kind whose file or
     // texture is missing keeps an empty slot.
     void LoadKinds(MapResources* resources, const CableSection& section);
-    // Kinds, probe, one wire set per connection, registration: the whole
-    // cable build of a map from its cable section.
-    void BuildCables(MapResources* resources, const uint8_t* section, size_t size,
-                     pal::physics::World* world) override;
+    // Takes the map's cable section (null or empty: no cables) and loads its
+    // kinds; false (with a trace line) when the section does not hold
+    // together, and the manager then has no points.
+    bool Init(MapResources* resources, const uint8_t* section, size_t size);
+    const CableSection& Section() const { return m_section; }
+    // The block of the cell holding point `index` (made when new); empty
+    // for an index past the points, or without a grid.
+    BlockHandle BlockOfPoint(uint32_t index);
+    // The wires of the connection from point a to point b, probing both ends
+    // with the phantom; nothing for an index past the points.
+    void AddCable(CableBlock& block, const pal::physics::ShapePhantom& probe, uint32_t a, uint32_t b) const;
 
     const std::vector<MapCableKind>& Kinds() const { return m_kinds; }
     // The kind of an index; null when it is past the list or its slot is empty.
@@ -156,6 +163,7 @@ private:
 
     xgl::gs::SamplerState m_sampler;
     std::vector<MapCableKind> m_kinds;
+    CableSection m_section;
 };
 
 }  // namespace map

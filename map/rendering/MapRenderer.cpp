@@ -3,6 +3,8 @@
 #include "base/text/DebugPrint.h"
 #include "graphics/device/Device.h"
 #include "graphics/render/Context.h"
+#include "map/loading/MapMgr.h"
+#include "map/rendering/GrassRenderer.h"
 
 namespace map {
 
@@ -19,20 +21,26 @@ MapRenderer::~MapRenderer() {
     Unregister();
     std::lock_guard<pal::os::CriticalSection> lock(m_lock);
     m_models.Reset();
+    m_grass.Reset();
 }
 
 void MapRenderer::CreateRenderers() {
     auto models = tpk::ut::MakeShared<ModelRenderer>();
+    auto grass = tpk::ut::MakeShared<GrassRenderer>();
     std::lock_guard<pal::os::CriticalSection> lock(m_lock);
     m_models = models;
+    m_grass = grass;
 }
 
 void MapRenderer::ReleaseRenderers() {
     tpk::ut::SmartPtr<ModelRenderer> old;
+    tpk::ut::SmartPtr<GrassRenderer> oldGrass;
     {
         std::lock_guard<pal::os::CriticalSection> lock(m_lock);
         old = m_models;
+        oldGrass = m_grass;
         m_models.Reset();
+        m_grass.Reset();
     }
     // A draw still holding its own handle lets the renderer go afterwards.
 }
@@ -40,6 +48,11 @@ void MapRenderer::ReleaseRenderers() {
 tpk::ut::SmartPtr<ModelRenderer> MapRenderer::Models() const {
     std::lock_guard<pal::os::CriticalSection> lock(m_lock);
     return m_models;
+}
+
+tpk::ut::SmartPtr<GrassRenderer> MapRenderer::GetGrass() const {
+    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+    return m_grass;
 }
 
 void MapRenderer::Register() {
@@ -69,7 +82,17 @@ void MapRenderer::DrawQueue(xgl::gs::Context& context, const xgs::umbra::RenderS
 
 void MapRenderer::OnViewChanged(xgl::gs::Context&, const xgs::umbra::RenderSetting&) { m_drawUtility.ResetState(); }
 
-void MapRenderer::OnOccluderPassBegin(xgl::gs::Context&, const xgs::umbra::RenderSetting&) { OpenQueue(); }
+void MapRenderer::OnOccluderPassBegin(xgl::gs::Context&, const xgs::umbra::RenderSetting&) {
+    OpenQueue();
+    // The grass blocks hand their items over in this pass; the distances
+    // they are drawn with follow the environment of the frame.
+    tpk::ut::SmartPtr<GrassRenderer> grass = GetGrass();
+    const tpk::ut::SmartPtr<MapEnvironment> environment = m_owner ? m_owner->GetEnvironment() : nullptr;
+    if (grass && environment) {
+        grass->cullingDistance = environment->fixedValueC;
+        grass->fadeoutDistance = environment->fixedValueC * environment->fixedValueB;
+    }
+}
 
 void MapRenderer::OnOccluderPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) {
     DrawQueue(context, setting, xgs::umbra::kPhaseOccluder);
@@ -79,6 +102,12 @@ void MapRenderer::OnOpaquePassBegin(xgl::gs::Context&, const xgs::umbra::RenderS
 
 void MapRenderer::OnOpaquePassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) {
     DrawQueue(context, setting, xgs::umbra::kPhaseOpaque);
+    if (tpk::ut::SmartPtr<GrassRenderer> grass = GetGrass()) {
+        const tpk::ut::SmartPtr<MapEnvironment> environment = m_owner ? m_owner->GetEnvironment() : nullptr;
+        grass->Engine().Draw(context, m_drawUtility.Get() ? &m_drawUtility : nullptr, m_owner ? m_owner->windPhase : 0.0f,
+                             environment ? environment->wind : 0.0f);
+        grass->Engine().EndFrame();
+    }
 }
 
 void MapRenderer::OnPostProcess(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting,
@@ -95,6 +124,9 @@ void MapRenderer::OnShadowPassBegin(xgl::gs::Context&, const xgs::umbra::RenderS
 
 void MapRenderer::OnShadowPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) {
     DrawQueue(context, setting, xgs::umbra::kPhaseShadow);
+    // A shadow view hands no grass over; whatever a main view left goes.
+    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+    if (m_grass) m_grass->Engine().EndFrame();
 }
 
 }  // namespace map

@@ -29,6 +29,7 @@
 
 namespace map {
 
+class GrassRenderer;
 class MapEnvironment;
 class MapMgr;
 
@@ -113,6 +114,9 @@ public:
 
     // The current model renderer, empty while no map is loaded.
     tpk::ut::SmartPtr<ModelRenderer> Models() const;
+    // The map's grass (tables, GPU copies, per-frame lists), made with the
+    // model renderer; empty while no map is loaded.
+    tpk::ut::SmartPtr<GrassRenderer> GetGrass() const;
     PostPass& GetPostPass() { return m_postPass; }
     // The map's immediate-draw service (cables, grass, leaves, billboards);
     // its state starts over with every view.
@@ -140,6 +144,7 @@ private:
     PostPass m_postPass;
     DrawUtility m_drawUtility;
     tpk::ut::SmartPtr<ModelRenderer> m_models;
+    tpk::ut::SmartPtr<GrassRenderer> m_grass;
     MapMgr* m_owner;
     uint8_t m_registered = 0;
     mutable pal::os::CriticalSection m_lock;

@@ -11,4 +11,6 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MapUmbraBlockMgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapCableMgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BlockManagerLink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GrassRenderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapGrassMgr.cpp
 )

@@ -161,6 +161,14 @@ pal::gpu::ShaderResourceView* TextureViewOf(const Holder* holder) {
     return texture ? texture->texture.ShaderView() : nullptr;
 }
 
+const xgl::gs::TextureBase& TextureOf(const Holder* holder) {
+    static const xgl::gs::Texture kNone;
+    if (!holder || holder->Kind() != HolderKind::Texture) return kNone;
+    const auto* texture =
+        dynamic_cast<const tpm::res::TextureResource*>(static_cast<const Holder_Texture*>(holder)->Texture());
+    return texture ? static_cast<const xgl::gs::TextureBase&>(texture->texture) : kNone;
+}
+
 const tpm::res::ModelResource* Holder_Model::Model() const {
     return dynamic_cast<const tpm::res::ModelResource*>(m_model.Get());
 }

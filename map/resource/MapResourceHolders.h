@@ -22,6 +22,9 @@
 #include "graphics/model/ModelInstance.h"
 #include "graphics/model/ResourceArchive.h"
 
+namespace xgl::gs {
+class TextureBase;
+}
 namespace tpm::res {
 class ModelResource;
 class TextureResource;
@@ -157,6 +160,9 @@ private:
 // The shader view of a texture holder's texture; null for any other holder
 // and for a texture that did not load.
 pal::gpu::ShaderResourceView* TextureViewOf(const Holder* holder);
+// The texture of a texture holder; an empty texture for any other holder
+// and for one that did not load.
+const xgl::gs::TextureBase& TextureOf(const Holder* holder);
 
 // Material-animation data in the map's main file.
 class Holder_MaterialAnim : public Holder {

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "FrameProjection.h"
 #include "ProgramGlRig.h"
 #include "animation_physics/physics/DamageInfo.h"
 #include "game/objects/cameras/CameraOverlays.h"
@@ -89,20 +90,8 @@ TEST_F(MapCablesProgramTest, TheWiresHangBetweenThePolesAndGoWhenAPoleBreaks) {
     EXPECT_EQ(block->LastDrawnWires(), 0u);
 }
 
-// The screen point of a world point through the camera, scaled to the
-// frame read back.
 bool Project(xgs::game::System& scene, const testsupport::ProbedApplication& app, const float* at, ScreenPoint& out) {
-    auto* camera = dynamic_cast<CharacterGhostCamera*>(scene.GetView(0).LockActive().Get());
-    if (!camera) return false;
-    tpk::mt::Matrix viewProjection;
-    float width = 0.0f, height = 0.0f;
-    if (!camera->ComputeViewProjection(viewProjection, width, height)) return false;
-    if (ProjectToScreen(out, {at[0], at[1], at[2], 1.0f}, viewProjection, width, height, false, 0.0f) &
-        ScreenFlag::Outside)
-        return false;
-    out.x *= static_cast<float>(app.width) / width;
-    out.y *= static_cast<float>(app.height) / height;
-    return true;
+    return programgl::ProjectToFrame(scene, app, at, out);
 }
 
 TEST_F(MapCablesProgramTest, TheFrameShowsTheWiresSaggingBelowTheStraightSpan) {

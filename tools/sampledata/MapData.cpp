@@ -202,6 +202,13 @@ std::vector<uint8_t> SamplePlacement() {
         spec.cablePoints.push_back({{at[0], at[1] + kSamplePoleArmHeight, at[2]}, 0});
     spec.cablePairs = {{0, 1}};
     spec.cableKindNames = {u"wire.erb"};
+    // The meadow: two triangles of one square, no edge flagged.
+    spec.grass = true;
+    spec.grassPoints = {{kSampleMeadowFrom[0], kSampleMeadowHeight, kSampleMeadowFrom[1]},
+                        {kSampleMeadowTo[0], kSampleMeadowHeight, kSampleMeadowFrom[1]},
+                        {kSampleMeadowTo[0], kSampleMeadowHeight, kSampleMeadowTo[1]},
+                        {kSampleMeadowFrom[0], kSampleMeadowHeight, kSampleMeadowTo[1]}};
+    spec.grassKinds = {{u"meadow", {{0, 1, 2, 0}, {0, 2, 3, 0}}}};
     // Trees and props: their rule documents lie in the map file; each entry's
     // seed picks its trunk, yaw and jitter.
     for (const char16_t* rules : {u"pine.trb", u"bush.mlb", u"rock.mlb"}) {
@@ -229,6 +236,52 @@ std::vector<uint8_t> SamplePlacement() {
     shared.Add(u"SceneType", TpoNode::Int(0));
     spec.sharedEnvironment = shared.Write(datakit::Endian::Little);
     return datakit::WriteMapb(spec);
+}
+
+// The grown tufts' colours: 16 drawn between a dark and a light green.
+std::vector<uint8_t> GrownTuftColours() {
+    datakit::TpoWriter writer;
+    writer.Add(u"color_min", TpoNode::Array({TpoNode::Int(55), TpoNode::Int(115), TpoNode::Int(35)}));
+    writer.Add(u"color_max", TpoNode::Array({TpoNode::Int(105), TpoNode::Int(170), TpoNode::Int(60)}));
+    writer.Add(u"uv", TpoNode::Array({TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Float(1.0f),
+                                      TpoNode::Float(1.0f)}));
+    return writer.Write(datakit::Endian::Little);
+}
+
+// The grass rule keys and the texture layer each draws from.
+std::vector<uint8_t> GrassMergeDocument() {
+    datakit::TpoWriter writer;
+    writer.Add(u"meadow", TpoNode::Int(0));
+    writer.Add(u"tuft", TpoNode::Int(0));
+    return writer.Write(datakit::Endian::Little);
+}
+
+// The meadow's grass kind: tufts 1.2 to 2 high and 0.8 to 1.2 wide, mostly
+// fresh green with some yellowed ones, one every kSampleMeadowSpacing.
+std::vector<uint8_t> MeadowKind() {
+    datakit::GrassKindSpec kind;
+    kind.rules = {{u"meadow", {0.0f, 0.0f, 1.0f, 1.0f}, 1.0f}};
+    kind.settings = {1.2f, 0.8f, 0.8f, 0.4f};
+    kind.colours = {{3.0f, {{70, 140, 45}, {90, 160, 55}}}, {1.0f, {{150, 150, 70}}}};
+    kind.spacing = kSampleMeadowSpacing;
+    return datakit::GrassKindRules(kind).Write();
+}
+
+// The grass texture: pale blades on a clear ground, each narrowing from the
+// bottom row to a point at the top (row 0).
+std::vector<uint8_t> GrassTexture() {
+    datakit::DdsSpec dds;
+    dds.width = dds.height = 16;
+    constexpr float kBlades[4] = {2.5f, 6.5f, 10.0f, 13.5f};
+    for (uint32_t y = 0; y < dds.height; ++y)
+        for (uint32_t x = 0; x < dds.width; ++x) {
+            const float half = 0.2f + 1.3f * static_cast<float>(y) / static_cast<float>(dds.height - 1);
+            bool blade = false;
+            for (float centre : kBlades) blade = blade || std::fabs(static_cast<float>(x) + 0.5f - centre) <= half;
+            for (uint8_t c : {uint8_t{225}, uint8_t{240}, uint8_t{215}}) dds.pixels.push_back(c);
+            dds.pixels.push_back(blade ? 255 : 0);
+        }
+    return datakit::WriteDds(dds);
 }
 
 // The ground's texture names: the two colour textures and the flat normal.
@@ -269,8 +322,10 @@ std::vector<uint8_t> GroundPiece() {
     // What grows on the hill: pines and bushes, one growth cell per
     // height-field cell, variant 0 (no jitter).
     datakit::ShfbGrowSpec grow;
-    grow.entries = {datakit::ShfbTreeEntry(0.0f), datakit::ShfbTreeEntry(0.0f)};
-    grow.names = {u"pine.trb", u"bush.mlb"};
+    grow.entries = {datakit::ShfbTreeEntry(0.0f), datakit::ShfbTreeEntry(0.0f),
+                    datakit::ShfbGrassEntry({0.9f, 1.4f, 0.9f}, {0.0f, 0.0f, 0.0f})};
+    grow.names = {u"pine.trb", u"bush.mlb", u"tuft.grass"};
+    grow.documents = {{}, {}, GrownTuftColours()};
     grow.jitter = true;
     const uint32_t cells = kGroundSamples - 1;
     grow.grid.assign(size_t{cells} * cells * 2, 0);
@@ -287,6 +342,18 @@ std::vector<uint8_t> GroundPiece() {
     for (int k = 0; k < 8; ++k)
         if (k != 3 && k != 4) plant(0, kSampleGrownPineRing, 45.0f * static_cast<float>(k));
     for (int k = 0; k < 4; ++k) plant(1, kSampleGrownBushRing, 22.5f + 90.0f * static_cast<float>(k));
+    // Tufts on every cell of the grass ring, each with a variant of its own
+    // (jitter within the cell).
+    for (uint32_t i = 0; i < cells; ++i)
+        for (uint32_t j = 0; j < cells; ++j) {
+            const float x = (static_cast<float>(j) + 0.5f) * piece.cellX - kGroundHalfWidth - kGroundHillCentre[0];
+            const float z = (static_cast<float>(i) + 0.5f) * piece.cellZ - kGroundHalfWidth - kGroundHillCentre[1];
+            const float ring = std::sqrt(x * x + z * z);
+            uint8_t* cell = &grow.grid[2 * (size_t{i} * cells + j)];
+            if (ring < kSampleGrassRingInner || ring > kSampleGrassRingOuter || cell[0] != 255) continue;
+            cell[0] = 2;
+            cell[1] = static_cast<uint8_t>((i * 7 + j * 13) & 0xFF);
+        }
     piece.grow = grow;
     datakit::ShfbTileBlocks(piece, kGroundBlockCells, kGroundBlockCells, {0, 1});
     for (int32_t bz = 0; bz < piece.blockCountZ; ++bz)
@@ -456,6 +523,8 @@ std::vector<uint8_t> SampleMapFile() {
     spec.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
     spec.entries.push_back(datakit::MarcEntry(u"map.rmpa", SampleMissionMap()));
     spec.entries.push_back(datakit::MarcEntry(u"wire.erb", WireKind()));
+    spec.entries.push_back(datakit::MarcEntry(u"grass.merge.tpo", GrassMergeDocument()));
+    spec.entries.push_back(datakit::MarcEntry(u"meadow.grb", MeadowKind()));
     spec.entries.push_back(datakit::MarcEntry(u"pine.trb", PineRules()));
     spec.entries.push_back(datakit::MarcEntry(u"bush.mlb", PropRuleFile(u"bush", true)));
     spec.entries.push_back(datakit::MarcEntry(u"rock.mlb", PropRuleFile(u"stone", false)));
@@ -719,6 +788,7 @@ std::vector<uint8_t> SampleMapArchive() {
     };
     AddTowerModels(entries);
     entries.push_back({u"wire.dds", u"Texture", WireTexture()});
+    entries.push_back({u"grass.merge.dds", u"Texture", GrassTexture()});
     entries.push_back({u"sky.dds", u"Texture", SkyTexture()});
     entries.push_back({u"sun.dds", u"Texture", DiscTexture(true)});
     entries.push_back({u"halo.dds", u"Texture", DiscTexture(false)});
@@ -825,8 +895,18 @@ std::string MapCablesBatch() {
            "player 50 1 -48 2.98\r\n";
 }
 
+std::string MapGrassBatch() {
+    return "REM The Vuduvi in the sample's meadow at the foot of the hill,\r\n"
+           "REM facing the hill: grass covers the meadow and a ring round the\r\n"
+           "REM hill, sways and fades out by the grass distance.\r\n"
+           "map_hup\r\n"
+           "map Sample clear\r\n"
+           "player 68 6 -72 2.356\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> MapEntries() {
     const std::string batch = MapBatch();
+    const std::string grass = MapGrassBatch();
     const std::string ants = MapAntsBatch();
     const std::string cables = MapCablesBatch();
     const std::string tower = TowerBatch();
@@ -835,6 +915,7 @@ std::vector<datakit::CpkFileSpec> MapEntries() {
         ArchiveEntry("bat", "map_ants.bat", std::vector<uint8_t>(ants.begin(), ants.end())),
         ArchiveEntry("bat", "map_cables.bat", std::vector<uint8_t>(cables.begin(), cables.end())),
         ArchiveEntry("bat", "tower.bat", std::vector<uint8_t>(tower.begin(), tower.end())),
+        ArchiveEntry("bat", "map_grass.bat", std::vector<uint8_t>(grass.begin(), grass.end())),
         ArchiveEntry("MAP", "MAP_PARAMS.TPO", MapParamsFile()),
         ArchiveEntry("Shader/DX11", "map_lit.tpo", datakit::WriteInstancedLitModelEffect()),
         ArchiveEntry("Map", "Sample.mac", SampleMapFile()),

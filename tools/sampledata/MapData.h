@@ -118,6 +118,17 @@ constexpr float kSampleGrownPineRing = 38.0f;
 constexpr float kSampleGrownBushRing = 30.0f;
 // After them the stone tower (TowerData.h), a structure.
 constexpr uint32_t kSampleTowerPlacement = 19;
+// Grass: a square meadow region ("meadow.grb") at the hill's north-west foot
+// (x, z from its first corner to the opposite one; its points lie high
+// above the ground, onto which the grass blocks drop the tufts), and the
+// tufts the ground's growth map grows on the hill in the ring between
+// kSampleGrassRingInner and kSampleGrassRingOuter from its centre.
+constexpr float kSampleMeadowFrom[2] = {62.0f, -66.0f};
+constexpr float kSampleMeadowTo[2] = {78.0f, -82.0f};
+constexpr float kSampleMeadowHeight = 20.0f;
+constexpr float kSampleMeadowSpacing = 0.8f;
+constexpr float kSampleGrassRingInner = 16.0f;
+constexpr float kSampleGrassRingOuter = 26.0f;
 
 // The bytes of "MAP_PARAMS.TPO".
 std::vector<uint8_t> MapParamsFile();

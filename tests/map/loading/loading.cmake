@@ -7,4 +7,5 @@ vexara_add_test(test_map_loading PREFIX map
     ${CMAKE_CURRENT_LIST_DIR}/MapEnvironmentTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapEnvironmentApplyTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapRenderObjectTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GrassKindTest.cpp
   LIBS map datakit)

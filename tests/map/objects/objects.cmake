@@ -7,4 +7,5 @@ vexara_add_test(test_map_objects PREFIX map
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectTreesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TreeRulesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShfGrowthTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ShfGrassGrowthTest.cpp
   LIBS map datakit)

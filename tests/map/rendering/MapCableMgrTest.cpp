@@ -203,7 +203,7 @@ TEST_F(MapCableMgrTest, WiresHangBetweenTwoPostsAndGoForGoodWhenOneIsGone) {
         Section({{{0.0f, 5.0f, 0.0f}, 1}, {{10.0f, 5.0f, 0.0f}, 2}}, {{0, 1}}, {u"a", u"b", u"c"});
     MapCableMgr cables(nullptr);
     const size_t before = Manager()->commandQueue.Size();
-    cables.BuildCables(&m_resources, section.data(), section.size(), World());
+    map::MapMgr::BuildCableBlocks(&cables, &m_resources, section.data(), section.size(), World());
     EXPECT_TRUE(World()->GetPhantoms().empty()) << "the probe is taken out again";
     const MapCableMgr::CableBlock* block = OnlyBlock(cables);
     ASSERT_NE(block, nullptr);
@@ -262,13 +262,38 @@ TEST_F(MapCableMgrTest, ABlockWhoseConnectionsAllFailRegistersNothing) {
         const std::vector<uint8_t> section = Section(c.points, c.pairs, {u"a", u"b"});
         MapCableMgr cables(nullptr);
         const size_t before = Manager()->commandQueue.Size();
-        cables.BuildCables(&m_resources, section.data(), section.size(), World());
+        map::MapMgr::BuildCableBlocks(&cables, &m_resources, section.data(), section.size(), World());
         EXPECT_TRUE(cables.Blocks().empty());
         EXPECT_EQ(Manager()->commandQueue.Size(), before);
         if (c.trace) {
             EXPECT_TRUE(trace.Contains(c.trace));
         }
     }
+}
+
+}  // namespace map_cable_mgr_test
+
+namespace map_cable_mgr_test {
+
+TEST_F(MapCableMgrTest, WithoutCablesTheProbeStillComesAndGoes) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> section;  // empty: none (offset 0)
+    };
+    const Case kCases[] = {{"no cable data", {}}, {"no pairs", Section({{{0.0f, 5.0f, 0.0f}, 1}}, {}, {u"a", u"b"})}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MapCableMgr cables(nullptr);
+        map::MapMgr::BuildCableBlocks(&cables, &m_resources, c.section.empty() ? nullptr : c.section.data(),
+                                      c.section.size(), World());
+        EXPECT_TRUE(World()->GetPhantoms().empty());
+        EXPECT_TRUE(cables.Blocks().empty());
+        EXPECT_FALSE(cables.HasGrid()) << "registration was closed";
+        EXPECT_EQ(cables.Section().PointCount(), c.section.empty() ? 0u : 1u);
+    }
+    // Without a cable manager the probe comes and goes all the same.
+    map::MapMgr::BuildCableBlocks(nullptr, &m_resources, nullptr, 0, World());
+    EXPECT_TRUE(World()->GetPhantoms().empty());
 }
 
 }  // namespace map_cable_mgr_test

@@ -7,4 +7,5 @@ vexara_add_test(test_map_rendering PREFIX map
     ${CMAKE_CURRENT_LIST_DIR}/MapDrawUtilityTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapUmbraBlockMgrTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapCableMgrTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/GrassScatterTest.cpp
   LIBS map datakit)

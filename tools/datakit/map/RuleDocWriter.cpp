@@ -117,4 +117,26 @@ RuleDoc PropRules(const PropRuleSpec& spec) {
     return doc;
 }
 
+RuleDoc GrassKindRules(const GrassKindSpec& spec) {
+    RuleDoc doc;
+    std::vector<TpoNode> items;
+    for (const GrassKindSpec::Rule& rule : spec.rules)
+        items.push_back(TpoNode::Array({TpoNode::Int(doc.String(rule.name)), Numbers(rule.parameters),
+                                        TpoNode::Float(rule.value)}));
+    std::vector<TpoNode> groups;
+    for (const auto& [weight, colours] : spec.colours) {
+        std::vector<TpoNode> list;
+        for (const auto& colour : colours) {
+            std::vector<TpoNode> parts;
+            for (float c : colour)
+                parts.push_back(spec.intColours ? TpoNode::Int(static_cast<int32_t>(c)) : TpoNode::Float(c));
+            list.push_back(TpoNode::Array(std::move(parts)));
+        }
+        groups.push_back(TpoNode::Array({TpoNode::Float(weight), TpoNode::Array(std::move(list))}));
+    }
+    doc.rules = {TpoNode::Array({TpoNode::Array({TpoNode::Int(0), TpoNode::Array(std::move(items))})}),
+                 Numbers(spec.settings), TpoNode::Array(std::move(groups)), TpoNode::Float(spec.spacing)};
+    return doc;
+}
+
 }  // namespace datakit

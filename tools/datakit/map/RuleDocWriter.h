@@ -74,4 +74,22 @@ struct PropRuleSpec {
 };
 RuleDoc PropRules(const PropRuleSpec& spec);
 
+// A grass kind (".grb"): one rule group of named layers (four atlas values
+// and a scale each), four size settings (size A minimum and range, size B
+// minimum and range), weighted colour groups (0-255, up to 4 numbers each;
+// integers when `intColours`) and the spacing.
+struct GrassKindSpec {
+    struct Rule {
+        std::u16string name;
+        std::vector<float> parameters;
+        float value = 1.0f;
+    };
+    std::vector<Rule> rules;
+    std::vector<float> settings;
+    std::vector<std::pair<float, std::vector<std::vector<float>>>> colours;
+    bool intColours = true;
+    float spacing = 1.0f;
+};
+RuleDoc GrassKindRules(const GrassKindSpec& spec);
+
 }  // namespace datakit

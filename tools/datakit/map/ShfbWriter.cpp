@@ -78,6 +78,16 @@ std::array<uint32_t, 10> ShfbTreeEntry(float heightOffset) {
     return entry;
 }
 
+std::array<uint32_t, 10> ShfbGrassEntry(const std::array<float, 3>& base, const std::array<float, 3>& perScale) {
+    std::array<uint32_t, 10> entry{};
+    entry[0] = 1;
+    for (size_t k = 0; k < 3; ++k) {
+        entry[3 + k] = Bits(base[k]);
+        entry[6 + k] = Bits(perScale[k]);
+    }
+    return entry;
+}
+
 namespace {
 
 void PatchRelative(ByteWriter& w, size_t field, size_t base) {
@@ -223,6 +233,13 @@ std::vector<uint8_t> WriteShfb(const ShfbSpec& spec, Endian endian) {
             PatchRelative(w, entry + 4, entry);
             for (char16_t c : g.names[k]) w.U16(static_cast<uint16_t>(c));
             w.U16(0);
+            w.Align(4);
+        }
+        for (size_t k = 0; k < g.documents.size() && k < g.entries.size(); ++k) {
+            if (g.documents[k].empty()) continue;
+            const size_t word = entries + 40 * k + 36;
+            PatchRelative(w, word, word);
+            w.Raw(g.documents[k].data(), g.documents[k].size());
             w.Align(4);
         }
     }

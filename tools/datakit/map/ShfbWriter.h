@@ -54,10 +54,16 @@ struct ShfbGrowSpec {
     // Entry k's name (word 1 of the entry, relative to it), written after the
     // grid; empty or missing names leave the word as given.
     std::vector<std::u16string> names;
+    // Entry k's own tpo blob (word 9, relative to that word), written after
+    // the names; empty ones leave the word as given.
+    std::vector<std::vector<uint8_t>> documents;
 };
 
 // A grow entry of type 2 (a tree or prop) raised by the height offset.
 std::array<uint32_t, 10> ShfbTreeEntry(float heightOffset);
+// A grow entry of type 1 (grass): its base size and the size added per unit
+// of a variant's scale (width, height, depth).
+std::array<uint32_t, 10> ShfbGrassEntry(const std::array<float, 3>& base, const std::array<float, 3>& perScale);
 
 struct ShfbSpec {
     uint32_t width = 2;  // samples along x

@@ -19,6 +19,7 @@
 #include "map/objects/MapObject_CrashModel.h"
 #include "map/preload/MapPreloads.h"
 #include "map/preload/Preload_AnimationModel.h"
+#include "map/rendering/RenderDebris.h"
 #include "map/resource/MapResourceHolders.h"
 #include "map/physics/RigidBody.h"
 #include "platform/physics/Body.h"
@@ -420,6 +421,34 @@ TEST_F(AnimationModelTest, WithoutACrashPartNothingIsRequestedButTheBodiesAround
     EXPECT_FALSE(m_mill->IsRemoving()) << "it stays standing";
     EXPECT_TRUE(Live<map::MapObject_CrashModel>().empty());
     World()->RemoveEntity(sleeper.Get());
+}
+
+TEST_F(AnimationModelTest, ThePiecesBoxesMoveAtOnceSoADroppedPieceLeavesNoQueuedMoveBehind) {
+    MapObject_AnimationModel* mill = Load(MillFiles{});
+    ASSERT_NE(mill, nullptr);
+    map::MapMgr* manager = map::MapMgr::GetInstance();
+    DamageInfo damage = Break();
+    mill->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+    manager->Update();
+    const auto crashes = Live<map::MapObject_CrashModel>();
+    ASSERT_EQ(crashes.size(), 1u);
+    map::MapObject_CrashModel& crash = *crashes[0];
+    ASSERT_EQ(crash.Pieces().size(), 2u);
+    manager->OnWorldStepBegin();
+    const map::MapObject_CrashModel::CrashPiece& first = *crash.Pieces()[0];
+    ASSERT_TRUE(first.render && first.render->Library()) << "in the occlusion system";
+    // Moved by the step, the box follows before the next world-step begin.
+    first.body.Main()->SetPosition({kMillX, 30.0f, 0.0f, 1.0f});
+    crash.SafeUpdate();
+    EXPECT_NEAR(first.render->Position().y, 30.0f, 1e-3f);
+    // Fallen out of the world in the same frame: dropped, and the next
+    // world-step begin runs no record that names its gone box.
+    first.body.Main()->SetPosition({kMillX, first.removeHeight - 11.0f, 0.0f, 1.0f});
+    crash.SafeUpdate();
+    EXPECT_EQ(crash.Pieces().size(), 1u);
+    manager->OnWorldStepBegin();
+    crash.SafeUpdate();
+    EXPECT_EQ(crash.Pieces().size(), 1u);
 }
 
 }  // namespace animation_model_test

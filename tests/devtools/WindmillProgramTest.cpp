@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
 #include "AimRig.h"
 #include "ProgramGlRig.h"
@@ -137,6 +139,35 @@ TEST_F(WindmillProgramTest, TheSailsTurnWhileSeenAndTheShotWindmillComesDown) {
     float top = -1e9f;
     for (const auto& piece : crash.Pieces()) top = std::max(top, piece->body.Main()->GetPosition().y);
     EXPECT_LT(top, highest - 1.0f);
+}
+
+TEST_F(WindmillProgramTest, TheFrameShowsTheSailsInAnotherPlaceAnEighthOfATurnLater) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    Pad(0.0f, false);
+    Frames(app, 30, 2);
+    app.probe = true;
+    Frames(app, 2, 2);
+    programgl::WritePicture("VEXARA_TEST_WINDMILL_PPM", app);
+    const std::vector<uint8_t> before = app.back;
+    ASSERT_EQ(before.size(), size_t(app.width) * app.height * 4);
+    // 30 frames: an eighth of a turn, and the crossed sails stand on the
+    // diagonals.
+    Frames(app, 15, 2);
+    Frames(app, 2, 2);
+    programgl::WritePicture("VEXARA_TEST_WINDMILL_LATER_PPM", app);
+    const std::vector<uint8_t>& after = app.back;
+    ASSERT_EQ(after.size(), before.size());
+    size_t changedTop = 0, changedBottom = 0;
+    for (uint32_t y = 0; y < app.height; ++y)
+        for (uint32_t x = 0; x < app.width; ++x) {
+            const size_t i = (size_t(y) * app.width + x) * 4;
+            int d = 0;
+            for (int c = 0; c < 3; ++c) d += std::abs(int(before[i + c]) - int(after[i + c]));
+            if (d > 24) ++(y < app.height / 2 ? changedTop : changedBottom);
+        }
+    EXPECT_GT(changedTop, size_t(app.width) * app.height / 200) << "the sails moved";
 }
 
 }  // namespace windmill_program_test

@@ -879,7 +879,7 @@ std::string MapWindmillBatch() {
            "REM and its foot and some rubble stay.\r\n"
            "map_hup\r\n"
            "map Sample clear\r\n"
-           "player 70 1 25 0\r\n";
+           "player 70 1 5 0\r\n";
 }
 
 std::string MapCablesBatch() {

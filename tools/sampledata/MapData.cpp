@@ -489,7 +489,6 @@ std::vector<uint8_t> SampleMapFile() {
         u"windmill.canm",
         LoopingNodeAnimation(u"turn", u"sails", {0.0f, kWindmillHubHeight, -kWindmillHubOut},
                              {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.1415927f}, {0.0f, 0.0f, 6.2831855f}}, 120.0f)));
-    spec.entries.push_back(datakit::MarcEntry(u"windmill.mta", WindmillSailsLight()));
     spec.entries.push_back(datakit::MarcEntry(u"glass.mta", std::vector<uint8_t>(32, 0)));
     spec.entries.push_back(datakit::MarcEntry(u"house.mab", datakit::WriteMab(locators)));
     const std::vector<uint8_t> placement = SamplePlacement();
@@ -509,6 +508,7 @@ std::vector<uint8_t> SampleMapFile() {
     spec.entries.push_back(
         datakit::MarcEntry(u"Ground.cols.tpo", datakit::ShfbSliceDocument({{kGroundGrassName, 0}, {kGroundRockName, 1}})));
     spec.entries.push_back(datakit::MarcEntry(u"Ground.norm.tpo", datakit::ShfbSliceDocument({{kGroundNormalName, 0}})));
+    spec.entries.push_back(datakit::MarcEntry(u"windmill.mta", WindmillSailsLight()));
     return datakit::WriteMarc(spec);
 }
 
@@ -758,9 +758,6 @@ std::vector<uint8_t> SampleMapArchive() {
         {u"HouseCrash.mdb", u"Model", datakit::WriteMdb(houseCrash)},
         {u"HouseStump.mdb", u"Model", datakit::WriteMdb(houseStump)},
         {u"HouseRubble.mdb", u"Model", datakit::WriteMdb(houseRubble)},
-        {u"WindmillCrash.mdb", u"Model", datakit::WriteMdb(windmillCrash)},
-        {u"WindmillStump.mdb", u"Model", datakit::WriteMdb(windmillStump)},
-        {u"WindmillRubble.mdb", u"Model", datakit::WriteMdb(windmillRubble)},
         {u"pine_a.mdb", u"Model", datakit::WriteMdb(PineModel(false))},
         {u"pine_b.mdb", u"Model", datakit::WriteMdb(PineModel(true))},
         {u"pine_stump.mdb", u"Model", datakit::WriteMdb(StumpModel())},
@@ -770,6 +767,9 @@ std::vector<uint8_t> SampleMapArchive() {
         {u"stone.mdb", u"Model",
          datakit::WriteMdb(BlockModel({{{1.0f, 0.9f, 0.9f}, {0.0f, 0.9f, 0.0f}, 0}, {{0.6f, 0.3f, 0.5f}, {0.2f, 2.0f, 0.1f}, 0}},
                                       {kStone}))},
+        {u"WindmillCrash.mdb", u"Model", datakit::WriteMdb(windmillCrash)},
+        {u"WindmillStump.mdb", u"Model", datakit::WriteMdb(windmillStump)},
+        {u"WindmillRubble.mdb", u"Model", datakit::WriteMdb(windmillRubble)},
     };
     entries.push_back({u"wire.dds", u"Texture", WireTexture()});
     entries.push_back({u"sky.dds", u"Texture", SkyTexture()});

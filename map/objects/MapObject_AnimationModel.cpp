@@ -60,6 +60,14 @@ void MapObject_AnimationModel::SampleNodes(Preload_AnimationModel& preload) {
     data.CopyWorldMatricesToPalette();
 }
 
+void MapObject_AnimationModel::OnDamaged(DamageInfo& damage) {
+    if (!WouldBreak(damage)) return;
+    Preload_AnimationModel* preload = AnimationPreload();
+    if (!preload) return;
+    // The piece entry of an animated model varies with nothing.
+    RequestFirstPartCollapse(damage, *preload, preload->Body(), 0.0f);
+}
+
 void MapObject_AnimationModel::Update(const xgs::game::UpdateContext& context) {
     const float frames = 60.0f * context.elapsed;
     clock += frames;

@@ -3,7 +3,8 @@
 // it plays its Preload_AnimationModel's node animation (sampled only on
 // steps after the model was drawn, while its clock runs every step) and
 // advances the preload's material animations, looping or holding at the
-// end; it withdraws the preload when it goes.
+// end. A break asks the map manager for the collapse of its one crash part,
+// which takes the object along; it withdraws the preload when it goes.
 //
 // Made by MapMgr::CreateObjects; owned by the scene system; updated on the
 // main thread, which writes the model's pose under the preload's PoseLock
@@ -21,6 +22,10 @@ public:
 
     void Update(const xgs::game::UpdateContext& context) override;
     const RigidBody* GetRigidBody() const override;
+    // A break asks for the collapse of the object's crash part (when it
+    // names a piece collision) with a fixed remainder and wakes the bodies
+    // around it.
+    void OnDamaged(DamageInfo& damage) override;
 
     // The sampling time of a clip of `length` frames at `clock`: a looping
     // clip takes one length off the clock when it is past the end, a clip

@@ -5,12 +5,15 @@
 #include "animation_physics/animation/SoundPresetPlayer.h"
 #include "animation_physics/physics/DamageInfo.h"
 #include "audio_media/sound/SePreset.h"
+#include "base/math/Random.h"
+#include "framework/app/GlobalRandom.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectBase.h"
 #include "map/loading/MapMgr.h"
 #include "map/loading/MapPlacement.h"
 #include "map/loading/MapPreload.h"
 #include "map/objects/MapNetworkLink.h"
+#include "map/objects/MapObject_CrashModel.h"
 #include "map/physics/RigidBody.h"
 
 namespace map {
@@ -45,6 +48,38 @@ void MapObject_Base::ReleasePreload() {
     if (auto* body = const_cast<RigidBody*>(GetRigidBody())) body->SetOwner(nullptr);
     m_preload->Withdraw();
     m_preload.Reset();
+}
+
+void MapObject_Base::RequestFirstPartCollapse(const DamageInfo& damage, const Preload_Base& preload,
+                                              const RigidBody& body, float variationKey) {
+    const int32_t hit = FindHitPart(damage, body);
+    const tpk::TpoValue* sound = params.FindValue(u"CrashSoundType");
+    const char16_t* crashSound = sound && sound->Is(tpk::TpoValueType::String) ? sound->GetString() : nullptr;
+    const tpk::ut::SmartPtr<xgs::game::SceneObject> self = LockSelf();
+    const tpk::ut::WeakPtr<xgs::game::SceneObject> requester(self);
+    const int32_t seed = static_cast<int32_t>(tpk::mt::RandomStep(xgs::GlobalRandomSeed()) >> 48);
+    const uint32_t keySum = placement ? MapPlacement::EntryKeySum(placement) : 0;
+    const float variation = static_cast<float>(keySum) * 0.0033333334f;
+    const tpk::mt::Vector& at = preload.Position();
+    MapObject_CrashModel::InitParam request(mapoRecord, requester, hit, damage, seed, true, crashSound,
+                                            preload.IsOutOfSightLong(), crashHolder, body.GetHalfExtentProduct(),
+                                            {at.x, at.y, at.z, 1.0f}, variation);
+    request.owner = owner;
+    request.document = params;
+    request.classRecord = classRecord;
+    request.placement = placement;
+    const CrashRecords records = CrashRecords::Of(owner);
+    if (const uint8_t* first = records.Piece(mapoRecord, 0)) {
+        CrashPieceEntry entry;
+        const int32_t kind = Kind();
+        entry.fallMode = classRecord && (kind == 1 || kind == 11) ? 0 : -1;
+        entry.variationKey = variationKey;
+        entry.record = first;
+        entry.enabled = 1;
+        if (records.Offset(first, 4, 2)) request.pieces.push_back(entry);
+    }
+    body.ActivateAround(1.0f);
+    if (!request.pieces.empty() && owner) owner->RequestCollapse(requester, GetWorld(), request, true);
 }
 
 void MapObject_Base::ForgetMap() {

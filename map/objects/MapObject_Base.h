@@ -141,6 +141,15 @@ public:
     bool crashHolder = false;
 
 protected:
+    // A break's collapse: when the object's first crash part names its
+    // piece collision, asks the map manager for that part's collapse with a
+    // fixed remainder, which takes this object along once handled. The
+    // bodies around `body` wake either way. `preload` gives the position and
+    // whether the object was long out of sight; `variationKey` goes to the
+    // part's entry. Kinds 1 and 11 let the part fall in waves (fall mode 0).
+    void RequestFirstPartCollapse(const DamageInfo& damage, const Preload_Base& preload, const RigidBody& body,
+                                  float variationKey);
+
     // The preload's bodies lose their owner, the preload leaves the scene
     // and the object lets it go. The subclasses call it from their
     // destructors (where GetRigidBody is still theirs).

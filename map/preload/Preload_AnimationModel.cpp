@@ -75,6 +75,14 @@ Preload_AnimationModel::Preload_AnimationModel(const PreloadParam& param) : Prel
     if (m_action == -1) return;
     const std::u16string prefix = ActionPrefix(m_action);
     m_nodeAnimation = ResourceByKey(manager, Document(), prefix + u"Filename_00", u"canm");
+    if (m_nodeAnimation && (m_nodeAnimation->Kind() != res::HolderKind::HierarchyAnim ||
+                            !static_cast<const res::Holder_HierarchyAnim&>(*m_nodeAnimation).Blob())) {
+        // A damaged clip image animates nothing; the model stands in its
+        // rest pose.
+        tpk::DebugPrint(u"Preload_AnimationModel : node animation %ls is not a clip image; not played\n",
+                        Document().GetString((prefix + u"Filename_00").c_str()));
+        m_nodeAnimation.Reset();
+    }
     tpk::ut::SmartPtr<res::Holder> animation = ResourceByKey(manager, Document(), prefix + u"Filename_01", u"mta");
     if (!animation || animation->Kind() != res::HolderKind::MaterialAnim) return;
     auto binding = tpk::ut::MakeShared<MaterialAnimBinding>();

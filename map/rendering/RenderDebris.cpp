@@ -153,6 +153,13 @@ tpk::mt::Matrix RenderDebris::BoxMatrix() const {
 
 void RenderDebris::QueueMatrix(MapMgr* manager, const tpk::mt::Matrix& world) {
     m_world = world;
+    // A queued record names this object until the next world-step begin;
+    // its owner may drop it before then (a piece that fell out of the world),
+    // so once the object exists the box moves now, on this same thread.
+    if (Library()) {
+        xgs::umbra::Object::SetMatrix(BoxMatrix());
+        return;
+    }
     if (manager) manager->RecordSetMatrix(this, BoxMatrix());
 }
 

@@ -47,7 +47,9 @@ public:
     // when no mesh was found.
     bool Build(ModelRenderer& renderer, MapMgr* manager, const tpk::mt::Matrix& world,
                const RenderItemDesc& description, bool immediate);
-    // Stores the matrix and queues the box's new matrix on the manager.
+    // Stores the matrix and moves the box: at once when the occlusion object
+    // exists, else through the manager's queue, behind the queued creation.
+    // Main thread.
     void QueueMatrix(MapMgr* manager, const tpk::mt::Matrix& world);
     // Stores the matrix and moves the occlusion object's box at once.
     void SetMatrix(const tpk::mt::Matrix& world);

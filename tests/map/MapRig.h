@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "base/fs/IoPathConverter.h"
@@ -23,6 +24,20 @@
 #include "tools/datakit/mdb/MdbWriter.h"
 
 namespace maptest {
+
+// A mill's model: a box of half size 1 on the root and the node "sails"
+// two units up, for the animated map objects.
+inline std::vector<uint8_t> MillModel(const float (&colour)[4]) {
+    datakit::MdbSpec spec = datakit::BoxModelSpec(1.0f, 1.0f, 1.0f, colour);
+    spec.names.push_back(u"sails");
+    datakit::MdbNodeSpec hub;
+    hub.parent = 0;
+    hub.name = static_cast<int32_t>(spec.names.size() - 1);
+    hub.local[13] = 2.0f;
+    spec.nodes.push_back(hub);
+    datakit::LinkMdbNodes(spec.nodes);
+    return datakit::WriteMdb(spec);
+}
 
 template <typename Base = ::testing::Test>
 class MapRigOn : public Base {

@@ -7,6 +7,7 @@
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/mab/MabWriter.h"
+#include "tools/datakit/map/CrashPieceWriter.h"
 #include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/map/MarcWriter.h"
 #include "tools/datakit/map/RuleDocWriter.h"
@@ -157,8 +158,14 @@ std::vector<uint8_t> SamplePlacement() {
     windmill.Add(u"HAS_ANIMATION", TpoNode::Int(1));
     windmill.Add(u"DefaultAction", TpoNode::Int(0));
     windmill.Add(u"Action_00_Filename_00", TpoNode::String(u"windmill.canm"));
+    windmill.Add(u"Action_00_Filename_01", TpoNode::String(u"windmill.mta"));
     windmill.Add(u"CasterShadow_Enable", TpoNode::Int(1));
-    spec.classes.push_back(ModelClass(u"Windmill.mdx", 0, windmill));
+    // It comes down like the houses, with their rumble.
+    windmill.Add(u"Type", TpoNode::String(u"house"));
+    windmill.Add(u"CrashSoundType", TpoNode::String(u"house_collapse"));
+    datakit::MapbClassSpec mill = ModelClass(u"Windmill.mdx", kSampleWindmillKind, windmill);
+    mill.durability = kSampleWindmillDurability;
+    spec.classes.push_back(mill);
     datakit::MapbClassSpec fence = ModelClass(u"Fence.mdx", kSampleFenceKind, model);
     fence.durability = kSampleFenceDurability;
     spec.classes.push_back(fence);
@@ -188,7 +195,7 @@ std::vector<uint8_t> SamplePlacement() {
     // hill.
     place(0, kSampleSecondHouseAt[0], kSampleSecondHouseAt[1], kSampleSecondHouseAt[2], 45.0f, kSampleSecondHouseKey);
     place(4, 34.0f, 1.0f, 48.0f, 20.0f, {7});
-    place(5, 70.0f, 0.0f, 55.0f, 0.0f, {8});
+    place(5, kSampleWindmillAt[0], kSampleWindmillAt[1], kSampleWindmillAt[2], 0.0f, kSampleWindmillKey);
     // South-west of the missions' lanes, across the way the ant of
     // "map_ants.bat" comes.
     place(6, kSampleFenceAt[0], kSampleFenceAt[1], kSampleFenceAt[2], 0.0f, kSampleFenceKey);
@@ -451,22 +458,24 @@ datakit::MdbSpec PoleModel() {
     return spec;
 }
 
-// A house's collapse: one effect piece, the low walls that stay standing
-// (drawn and solid), whose falling debris are the nodes of
-// "housecrash.mdb" with the bodies of "housecrash.hkt"; the heap of rubble
-// inside them is the remainder's main model.
-datakit::MapoObjectSpec HouseCollapse(uint32_t record) {
+// A placed object's collapse: one effect piece, the part that stays
+// standing ("<name>stump", drawn and solid), whose falling debris are the
+// nodes of "<name>crash.mdb" with the bodies of "<name>crash.hkt"; the
+// rubble ("<name>rubble") is the remainder's main model. The houses stand
+// on their low walls with a heap inside them, the windmill on its tower's
+// foot.
+datakit::MapoObjectSpec StumpAndRubbleCollapse(uint32_t record, const std::u16string& name) {
     datakit::MapoObjectSpec object;
     object.record = record;
     object.radius = kSampleViewDistance;
-    object.model = u"houserubble.mdb";
-    object.collision = u"houserubble.hkt";
+    object.model = name + u"rubble.mdb";
+    object.collision = name + u"rubble.hkt";
     datakit::MapoPieceSpec stump;
     stump.kind = 1;
-    stump.collision = u"housestump.hkt";
-    stump.model = u"housestump.mdb";
-    stump.debrisModel = u"housecrash.mdb";
-    stump.debrisCollision = u"housecrash.hkt";
+    stump.collision = name + u"stump.hkt";
+    stump.model = name + u"stump.mdb";
+    stump.debrisModel = name + u"crash.mdb";
+    stump.debrisCollision = name + u"crash.hkt";
     stump.distance = kSampleViewDistance * kSampleViewDistance;
     object.pieces.push_back(stump);
     return object;
@@ -500,6 +509,51 @@ std::vector<uint8_t> PropRuleFile(const char16_t* model, bool hittable) {
     return datakit::PropRules(prop).Write();
 }
 
+// The windmill's placement entry.
+constexpr uint32_t kWindmillEntry = 7;
+constexpr std::array<float, 4> kWindmillWhite = {0.9f, 0.9f, 0.85f, 1.0f};
+constexpr std::array<float, 4> kWindmillWood = {0.45f, 0.3f, 0.2f, 1.0f};
+
+// What falls of the windmill: the tower above its foot in two parts, the
+// upright sail and the cross sail's two halves beside it, as they stand at
+// the sails' rest pose. Each starts a hair apart from the others and from
+// the foot, so that no two bodies start inside each other.
+std::vector<datakit::CrashPieceSpec> WindmillPieces() {
+    const float tower = 0.25f * (kWindmillHubHeight - kSampleWindmillStumpHeight) - 0.01f;
+    const float lower = kSampleWindmillStumpHeight + 0.02f + tower;
+    const float arm = 0.5f * (kWindmillSail - 0.42f);
+    const float hubZ = -kWindmillHubOut;
+    return {{u"Tower_Middle", {0.0f, lower, 0.0f}, {1.5f, tower, 1.5f}, 0},
+            {u"Tower_Top", {0.0f, lower + 2.0f * tower + 0.02f, 0.0f}, {1.5f, tower, 1.5f}, 0},
+            {u"Sail_Upright", {0.0f, kWindmillHubHeight, hubZ}, {0.4f, kWindmillSail, 0.1f}, 1},
+            {u"Sail_Left", {-(0.42f + arm), kWindmillHubHeight, hubZ}, {arm, 0.4f, 0.1f}, 1},
+            {u"Sail_Right", {0.42f + arm, kWindmillHubHeight, hubZ}, {arm, 0.4f, 0.1f}, 1}};
+}
+
+// The tower's foot that stays standing, and the rubble around it.
+constexpr float kWindmillStump[1][6] = {{0.0f, 0.5f * kSampleWindmillStumpHeight, 0.0f, 1.5f,
+                                         0.5f * kSampleWindmillStumpHeight, 1.5f}};
+constexpr float kWindmillRubble[3][6] = {{2.6f, 0.3f, 0.4f, 1.0f, 0.3f, 1.3f},
+                                         {-2.4f, 0.25f, 1.2f, 0.8f, 0.25f, 0.9f},
+                                         {0.6f, 0.35f, 2.6f, 1.2f, 0.35f, 0.9f}};
+
+// The sails' material brightens twice a turn (240 frames, looping), as if
+// they caught the sun: the colour's red, green and blue rise to a paler
+// wood and fall back.
+std::vector<uint8_t> WindmillSailsLight() {
+    datakit::MtabSpec spec;
+    spec.loop = true;
+    spec.length = 240.0f;
+    datakit::MtabChannelSpec colour{"color", {}};
+    for (int32_t c = 0; c < 3; ++c) {
+        const float dark = kWindmillWood[c];
+        const float light = std::min(1.0f, dark + 0.3f);
+        colour.lists.push_back({1, c, {{0.0f, dark}, {60.0f, light}, {120.0f, dark}, {180.0f, light}, {240.0f, dark}}});
+    }
+    spec.tracks.push_back({u"Sails", {colour}});
+    return datakit::WriteMtab(spec);
+}
+
 std::vector<uint8_t> SampleMapFile() {
     datakit::MabSpec locators;
     datakit::MarcSpec spec;
@@ -518,8 +572,9 @@ std::vector<uint8_t> SampleMapFile() {
     datakit::MapoSpec objects;
     objects.records.resize(kSamplePlacements);
     // Both houses (entries 0 and 5) collapse the same way.
-    for (uint32_t record : {0u, 5u}) objects.objects.push_back(HouseCollapse(record));
+    for (uint32_t record : {0u, 5u}) objects.objects.push_back(StumpAndRubbleCollapse(record, u"house"));
     objects.objects.push_back(TowerObject(kSampleTowerPlacement));
+    objects.objects.push_back(StumpAndRubbleCollapse(kWindmillEntry, u"windmill"));
     spec.entries.push_back(datakit::MarcEntry(u"map.mapo", datakit::WriteMapo(objects)));
     spec.entries.push_back(datakit::MarcEntry(u"map.rmpa", SampleMissionMap()));
     spec.entries.push_back(datakit::MarcEntry(u"wire.erb", WireKind()));
@@ -532,6 +587,7 @@ std::vector<uint8_t> SampleMapFile() {
     spec.entries.push_back(
         datakit::MarcEntry(u"Ground.cols.tpo", datakit::ShfbSliceDocument({{kGroundGrassName, 0}, {kGroundRockName, 1}})));
     spec.entries.push_back(datakit::MarcEntry(u"Ground.norm.tpo", datakit::ShfbSliceDocument({{kGroundNormalName, 0}})));
+    spec.entries.push_back(datakit::MarcEntry(u"windmill.mta", WindmillSailsLight()));
     return datakit::WriteMarc(spec);
 }
 
@@ -601,8 +657,8 @@ datakit::MdbSpec StumpModel() {
 // The windmill: a white tower on the root node and two crossed sails on
 // the node "sails" at the hub, in front of the tower's top.
 datakit::MdbSpec WindmillModel() {
-    const float white[4] = {0.9f, 0.9f, 0.85f, 1.0f};
-    const float wood[4] = {0.45f, 0.3f, 0.2f, 1.0f};
+    const float white[4] = {kWindmillWhite[0], kWindmillWhite[1], kWindmillWhite[2], kWindmillWhite[3]};
+    const float wood[4] = {kWindmillWood[0], kWindmillWood[1], kWindmillWood[2], kWindmillWood[3]};
     datakit::MdbSpec spec;
     spec.names = {u"Root", u"sails", u"Tower", u"Sails"};
     spec.nodes[0].name = 0;
@@ -758,11 +814,16 @@ std::vector<uint8_t> SampleMapArchive() {
     datakit::MdbSpec houseStump = BlocksModel(kStumpWalls, wall);
     const float rubble[4] = {0.55f, 0.45f, 0.4f, 1.0f};
     datakit::MdbSpec houseRubble = BlocksModel(kRubbleBlocks, rubble);
+    datakit::MdbSpec windmillCrash = datakit::CrashPieceModelSpec(WindmillPieces(), {kWindmillWhite, kWindmillWood});
+    const float towerWhite[4] = {kWindmillWhite[0], kWindmillWhite[1], kWindmillWhite[2], kWindmillWhite[3]};
+    datakit::MdbSpec windmillStump = BlocksModel(kWindmillStump, towerWhite);
+    datakit::MdbSpec windmillRubble = BlocksModel(kWindmillRubble, rubble);
     // The placed models draw instanced through the map's model renderer.
     datakit::MdbSpec pole = PoleModel();
     datakit::MdbSpec fence = FenceModel();
     for (datakit::MdbSpec* spec :
-         {&house, &pane, &houseLod, &boulder, &lowWall, &pole, &fence, &houseCrash, &houseStump, &houseRubble})
+         {&house, &pane, &houseLod, &boulder, &lowWall, &pole, &fence, &houseCrash, &houseStump, &houseRubble,
+          &windmillCrash, &windmillStump, &windmillRubble})
         for (datakit::MdbMaterialSpec& material : spec->materials) material.templateName = u"map_lit";
     std::vector<datakit::ModelArchiveEntry> entries = {
         {u"House.mdb", u"Model", datakit::WriteMdb(house)},
@@ -785,6 +846,9 @@ std::vector<uint8_t> SampleMapArchive() {
         {u"stone.mdb", u"Model",
          datakit::WriteMdb(BlockModel({{{1.0f, 0.9f, 0.9f}, {0.0f, 0.9f, 0.0f}, 0}, {{0.6f, 0.3f, 0.5f}, {0.2f, 2.0f, 0.1f}, 0}},
                                       {kStone}))},
+        {u"WindmillCrash.mdb", u"Model", datakit::WriteMdb(windmillCrash)},
+        {u"WindmillStump.mdb", u"Model", datakit::WriteMdb(windmillStump)},
+        {u"WindmillRubble.mdb", u"Model", datakit::WriteMdb(windmillRubble)},
     };
     AddTowerModels(entries);
     entries.push_back({u"wire.dds", u"Texture", WireTexture()});
@@ -855,8 +919,15 @@ std::vector<uint8_t> SampleCollisionFile() {
         u"pine_stump", {{u"", "", {CollisionBox(stumpRadius, stumpHalf, stumpRadius, 0.0f, stumpHalf, 0.0f)}, 13}}};
     datakit::MapCollisionModelSpec bush{u"bush", {{u"", "", {CollisionBox(1.0f, 1.0f, 0.9f, 0.0f, 1.0f, 0.0f)}, 13}}};
     datakit::MapCollisionModelSpec stone{u"stone", {{u"", "", {CollisionBox(1.0f, 0.9f, 0.9f, 0.0f, 0.9f, 0.0f)}, 13}}};
-    std::vector<datakit::MapCollisionModelSpec> models = {house, wall,  pane,      ground, rock,  windmill, fence,
-                                                          pole,  crash, stump, heap, pineStump, bush, stone};
+    datakit::MapCollisionModelSpec windmillFoot{u"windmillstump", {}};
+    for (const auto& b : kWindmillStump)
+        windmillFoot.bodies.push_back({u"", "", {CollisionBox(b[3], b[4], b[5], b[0], b[1], b[2])}, 13});
+    datakit::MapCollisionModelSpec windmillRubble{u"windmillrubble", {}};
+    for (const auto& b : kWindmillRubble)
+        windmillRubble.bodies.push_back({u"", "", {CollisionBox(b[3], b[4], b[5], b[0], b[1], b[2])}, 13});
+    std::vector<datakit::MapCollisionModelSpec> models = {
+        house, wall, pane, ground, rock, windmill, fence, pole, crash, stump, heap, pineStump, bush, stone,
+        datakit::CrashPieceCollision(u"windmillcrash", WindmillPieces()), windmillFoot, windmillRubble};
     AddTowerCollision(models);
     const std::vector<uint8_t> collision = datakit::WriteMapModelCollisionFile(models);
     datakit::MarcSpec spec;
@@ -885,6 +956,15 @@ std::string MapAntsBatch() {
            "enemy GiantAnt.tpo -25 0 -30 3.1415927\r\n";
 }
 
+std::string MapWindmillBatch() {
+    return "REM The Vuduvi south of the sample's windmill, facing it: its sails\r\n"
+           "REM turn while it is in sight; shot down, its tower and sails fall\r\n"
+           "REM and its foot and some rubble stay.\r\n"
+           "map_hup\r\n"
+           "map Sample clear\r\n"
+           "player 70 1 5 0\r\n";
+}
+
 std::string MapCablesBatch() {
     return "REM The Vuduvi north of the sample's two wooden poles, facing them:\r\n"
            "REM two wires sag between their cross-arms.\r\n"
@@ -910,12 +990,14 @@ std::vector<datakit::CpkFileSpec> MapEntries() {
     const std::string ants = MapAntsBatch();
     const std::string cables = MapCablesBatch();
     const std::string tower = TowerBatch();
+    const std::string windmill = MapWindmillBatch();
     return {
         ArchiveEntry("bat", "map.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "map_ants.bat", std::vector<uint8_t>(ants.begin(), ants.end())),
         ArchiveEntry("bat", "map_cables.bat", std::vector<uint8_t>(cables.begin(), cables.end())),
         ArchiveEntry("bat", "tower.bat", std::vector<uint8_t>(tower.begin(), tower.end())),
         ArchiveEntry("bat", "map_grass.bat", std::vector<uint8_t>(grass.begin(), grass.end())),
+        ArchiveEntry("bat", "map_windmill.bat", std::vector<uint8_t>(windmill.begin(), windmill.end())),
         ArchiveEntry("MAP", "MAP_PARAMS.TPO", MapParamsFile()),
         ArchiveEntry("Shader/DX11", "map_lit.tpo", datakit::WriteInstancedLitModelEffect()),
         ArchiveEntry("Map", "Sample.mac", SampleMapFile()),

@@ -2,8 +2,8 @@
 // The map's sample data: the map-wide parameter file "Map/MAP_PARAMS.TPO"
 // with its "Havok", "Effect" and "Sound" nodes; the sample map
 // "Map/Sample.mac" (a MARC container with the placements, the ground piece,
-// a flag-waving and the windmill's hierarchy animation, a material animation
-// and locator data) and its archive "Map/Sample.rab" (a house of boxes:
+// a flag-waving and the windmill's hierarchy animation, the windmill's and
+// a blank material animation, and locator data) and its archive "Map/Sample.rab" (a house of boxes:
 // walls and a roof, its far model, a low wall, a glass pane drawn
 // translucent, a rock, a windmill with sails on their own node, a concrete
 // texture, the ground's colour and normal texture arrays "Ground.cols.dds"
@@ -14,7 +14,7 @@
 // the low wall, the pane, the rock, the windmill's tower, the fence and a
 // ground slab, keyed "house.hkt" and so on); the stone tower of
 // TowerData.h; the batches "bat/map.bat", "bat/map_ants.bat",
-// "bat/map_cables.bat" and "bat/tower.bat". Pure
+// "bat/map_cables.bat", "bat/map_windmill.bat" and "bat/tower.bat". Pure
 // functions; any thread.
 #include <cstdint>
 #include <string>
@@ -94,6 +94,19 @@ constexpr uint32_t kSampleSecondHouseKey[4] = {0x10, 0x4D41, 0x5001, 0x6};
 constexpr float kSampleSecondHouseAt[3] = {66.0f, 3.0f, -58.0f};
 constexpr float kSampleHouseDurability = 40.0f;
 constexpr uint32_t kSampleHousePieces = 10;
+// The windmill: where it stands (its foot), its key, its kind (it gives
+// way to every blow, like the houses) and durability. Shot down, the
+// "WindmillCrash.mdb" pieces fall (the tower's upper two parts, the upright
+// sail and the two halves of the cross sail), and the tower's foot of
+// "WindmillStump.mdb" and the rubble of "WindmillRubble.mdb" stay. Its
+// sails turn once in four seconds ("windmill.canm") and brighten twice a
+// turn as they catch the light ("windmill.mta", on the material "Sails").
+constexpr float kSampleWindmillAt[3] = {70.0f, 0.0f, 55.0f};
+constexpr uint32_t kSampleWindmillKey[4] = {0x8, 0x0, 0x0, 0x0};
+constexpr int32_t kSampleWindmillKind = 2;
+constexpr float kSampleWindmillDurability = 30.0f;
+constexpr uint32_t kSampleWindmillPieces = 5;
+constexpr float kSampleWindmillStumpHeight = 3.0f;
 // Trees and props on the flat ground around the Vuduvi's start of
 // "map.bat", placed after the eleven objects above (the two poles last): five pines ("pine.trb":
 // two trunk models, a stump with collision, a fall sound), two bushes
@@ -140,6 +153,9 @@ std::string MapBatch();
 // Vuduvi south of the fence facing it and a giant ant north of it, which
 // comes for him through the fence.
 std::string MapAntsBatch();
+// The text of "bat/map_windmill.bat": the sample map with the Vuduvi south
+// of the windmill, facing its turning sails.
+std::string MapWindmillBatch();
 // The text of "bat/map_cables.bat": the sample map with the Vuduvi facing
 // the two poles and the wires between them.
 std::string MapCablesBatch();

@@ -68,19 +68,6 @@ datakit::MapbEntrySpec Entry(int32_t record, float x, std::vector<uint32_t> key 
     return entry;
 }
 
-// A mill: a box on the root and a node "sails" two units up.
-std::vector<uint8_t> MillModel() {
-    datakit::MdbSpec spec = datakit::BoxModelSpec(1.0f, 1.0f, 1.0f, kGrey);
-    spec.names.push_back(u"sails");
-    datakit::MdbNodeSpec hub;
-    hub.parent = 0;
-    hub.name = static_cast<int32_t>(spec.names.size() - 1);
-    hub.local[13] = 2.0f;
-    spec.nodes.push_back(hub);
-    datakit::LinkMdbNodes(spec.nodes);
-    return datakit::WriteMdb(spec);
-}
-
 // The sails turn once about z in 120 frames, looping; they stand 2 up.
 std::vector<uint8_t> SailsAnimation() {
     datakit::CanmSpec spec;
@@ -110,7 +97,7 @@ protected:
         EXPECT_TRUE(WriteFile(
             "Map/Test.rab",
             datakit::WriteModelArchive({{u"Hut.mdb", u"Model", datakit::WriteMdb(datakit::BoxModelSpec(2.0f, 1.0f, 3.0f, kGrey))},
-                                        {u"Mill.mdb", u"Model", MillModel()}})));
+                                        {u"Mill.mdb", u"Model", maptest::MillModel(kGrey)}})));
         const datakit::MapCollisionModelSpec hut{
             u"hut", {{u"", "", {datakit::CollisionBox(2.0f, 1.0f, 3.0f, 0.0f, 0.0f, 0.0f)}, 13}}};
         datakit::MarcSpec container;

@@ -3,6 +3,7 @@ vexara_add_test(test_map_objects PREFIX map
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectCreationTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectCrashModelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapDestoryEffectTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectTreesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TreeRulesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShfGrowthTest.cpp

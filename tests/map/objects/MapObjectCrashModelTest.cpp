@@ -23,6 +23,7 @@
 #include "map/resource/MapResourceHolders.h"
 #include "platform/physics/Body.h"
 #include "tests/map/MapRig.h"
+#include "tests/game/objects/cameras/ShakeCamera.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/map/MarcWriter.h"
@@ -876,17 +877,7 @@ TEST_F(CrashModelJoinTest, AtTheCoarsestDetailPiecesBounceFreezeAndWakeOnTheirLa
     EXPECT_EQ(piece.removeRequested, 0);
 }
 
-// A camera that keeps the shakes it is sent.
-class ShakeCamera : public xgs::game::SceneCamera {
-public:
-    explicit ShakeCamera(InitParamBase& param) : SceneCamera(param) {}
-    bool OnMessage(uint32_t code, void* data) override {
-        if (code != CameraMessage::Shake) return false;
-        shakes.push_back(*static_cast<CameraShakeRequest*>(data));
-        return true;
-    }
-    std::vector<CameraShakeRequest> shakes;
-};
+using camtest::ShakeCamera;
 
 TEST_F(CrashModelJoinTest, FallingPiecesRaiseDustOnTheGroundAndShakeTheCamera) {
     ASSERT_TRUE(WriteEffectParams());

@@ -57,6 +57,11 @@ protected:
         Pad(0.0f, false);
         return model;
     }
+    // Whether the one live collapse answers true.
+    static bool CollapseHas(bool (map::MapObject_CrashModel::*state)() const) {
+        const auto live = LiveOf<map::MapObject_CrashModel>(*xgs::game::System::GetInstance());
+        return live.size() == 1 && (live[0]->*state)();
+    }
     tpk::ut::SmartPtr<xgs::game::SceneObject> m_house;
 };
 
@@ -167,13 +172,7 @@ TEST_F(CollapseProgramTest, AShotHouseRaisesDustWherePiecesLandShakesTheCameraAn
     EXPECT_GT(strongest, 0.0f) << "the strikes shake the camera";
 
     // The pieces come to rest and settle while the collapse lasts.
-    const bool settled = FramesUntil(
-        app,
-        [&] {
-            const auto live = LiveOf<map::MapObject_CrashModel>(*scene);
-            return live.size() == 1 && live[0]->Settling();
-        },
-        900, 3);
+    const bool settled = FramesUntil(app, [&] { return CollapseHas(&map::MapObject_CrashModel::Settling); }, 900, 3);
     EXPECT_TRUE(settled);
     const auto live = LiveOf<map::MapObject_CrashModel>(*scene);
     ASSERT_EQ(live.size(), 1u);
@@ -224,13 +223,7 @@ TEST_F(CollapseProgramTest, ABlastBringsTheSturdyHouseDownInTwoWaves) {
     EXPECT_FALSE(crash->WaveSoundPlayed());
 
     // Seconds later the held pieces come down with the second wave's sound.
-    const bool wave = FramesUntil(
-        app,
-        [&] {
-            const auto live = LiveOf<map::MapObject_CrashModel>(*scene);
-            return live.size() == 1 && live[0]->WaveSoundPlayed();
-        },
-        400, 3);
+    const bool wave = FramesUntil(app, [&] { return CollapseHas(&map::MapObject_CrashModel::WaveSoundPlayed); }, 400, 3);
     ASSERT_TRUE(wave);
     const bool released = FramesUntil(
         app,

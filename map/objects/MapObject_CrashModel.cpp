@@ -934,8 +934,12 @@ bool MapObject_CrashModel::AcceptContact(const ph::ContactPointAddedEvent& event
     const float ax = q.x - p.x, ay = q.y - p.y, az = q.z - p.z;
     const float bx = q.x - r.x, by = q.y - r.y, bz = q.z - r.z;
     const float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-    // The normal in the fixed body's frame: its rotation undone.
-    const ph::Vector4 c = ph::RotateInverse(fixed.GetRotation(), {event.normal.x, event.normal.y, event.normal.z, 0.0f});
+    // The normal from the fixed body towards the other (the layer's points
+    // from the second body to the first), in the fixed body's frame: a
+    // triangle then turns away contacts behind it whichever body came first.
+    const float toward = side == 1 ? 1.0f : -1.0f;
+    const ph::Vector4 c = ph::RotateInverse(
+        fixed.GetRotation(), {toward * event.normal.x, toward * event.normal.y, toward * event.normal.z, 0.0f});
     return !(nx * c.x + ny * c.y + nz * c.z > 0.0f);
 }
 

@@ -224,7 +224,8 @@ public:
     void Update(const xgs::game::UpdateContext& context) override;
     // Whether a new contact point between the two bodies is kept: both need
     // an owner, at detail 3 and 4 the same one; against a fixed triangle the
-    // normal must not point along the triangle's (Q - P) x (Q - R).
+    // normal, taken from the fixed body towards the other, must not point
+    // along the triangle's (Q - P) x (Q - R): triangles are one-sided.
     static bool AcceptContact(const pal::physics::ContactPointAddedEvent& event, int32_t detail);
     // The triangle a contact touched on a body's shape, in the body's frame:
     // a triangle shape, a mesh or height-field triangle, or a triangle child

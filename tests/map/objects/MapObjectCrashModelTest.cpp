@@ -704,6 +704,8 @@ TEST(CrashModelContacts, OwnersDetailAndTheSideOfAFixedTriangleDecide) {
         {"along a mesh triangle's normal", {1, 2}, mesh.Get(), true, false, up, 0, false},
         {"a compound's turned triangle", {1, 2}, compound.Get(), true, false, down, 0, false},
     };
+    // The same contacts with the fixed body first: the layer's normal then
+    // points the other way, the verdict stays.
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const ph::Ref<ph::RigidBody> piece = OwnedBody(box.Get(), ph::MotionType::SphereInertia, c.owners[0]);
@@ -717,12 +719,70 @@ TEST(CrashModelContacts, OwnersDetailAndTheSideOfAFixedTriangleDecide) {
         event.normal = c.normal;
         event.shapeKeys[1] = c.second->IsContainer() ? c.second->GetChildKey(0) : ph::kInvalidShapeKey;
         EXPECT_EQ(MapObject_CrashModel::AcceptContact(event, c.detail), c.accepted);
-        // The order of the two bodies does not change the owner rules.
         std::swap(event.bodies[0], event.bodies[1]);
         std::swap(event.shapeKeys[0], event.shapeKeys[1]);
-        if (!c.secondFixed) {
-            EXPECT_EQ(MapObject_CrashModel::AcceptContact(event, c.detail), c.accepted);
+        event.normal = {-c.normal.x, -c.normal.y, -c.normal.z, 0.0f};
+        EXPECT_EQ(MapObject_CrashModel::AcceptContact(event, c.detail), c.accepted) << "fixed body first";
+    }
+}
+
+// Decides new contact points of the body it is attached to as the crash
+// models' listener does, at detail 0.
+class CrashFilterListener : public ph::ContactListener {
+public:
+    void ContactPointAddedCallback(ph::ContactPointAddedEvent& event) override {
+        ++offered;
+        if (!MapObject_CrashModel::AcceptContact(event, 0)) {
+            event.reject = true;
+            ++rejected;
         }
+    }
+    int offered = 0;
+    int rejected = 0;
+};
+
+TEST(CrashModelContacts, ABoxFallsThroughAGroundTriangleSeenFromBehindAndRestsOnOneSeenFromTheFront) {
+    struct Case {
+        const char* name;
+        bool flipped;  // the triangles wound so that (Q - P) x (Q - R) points up
+        bool rests;
+    } const kCases[] = {{"seen from the front", false, true}, {"seen from behind", true, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ph::WorldInfo worldInfo;
+        worldInfo.gravity = {0.0f, -9.8f, 0.0f, 0.0f};
+        const ph::Ref<ph::World> world = ph::World::Create(worldInfo);
+        // A 20 x 20 square at y 0 of two triangles wound so that
+        // (Q - P) x (Q - R) points down: boxes on top are in front.
+        const float vertices[] = {-10, 0, -10, 10, 0, -10, 10, 0, 10, -10, 0, 10};
+        const uint32_t front[] = {0, 2, 1, 0, 3, 2};
+        const uint32_t back[] = {0, 1, 2, 0, 2, 3};
+        ph::MeshSubPartDesc part;
+        part.vertices = vertices;
+        part.vertexCount = 4;
+        part.indices = c.flipped ? back : front;
+        part.triangleCount = 2;
+        const ph::Ref<ph::Shape> mesh = ph::CreateTriangleMeshShape(&part, 1);
+        const ph::Ref<ph::RigidBody> ground = OwnedBody(mesh.Get(), ph::MotionType::Fixed, 1);
+        const ph::Ref<ph::Shape> cube = ph::CreateBoxShape({0.5f, 0.5f, 0.5f, 0.0f});
+        const ph::Ref<ph::RigidBody> box = OwnedBody(cube.Get(), ph::MotionType::SphereInertia, 2);
+        ASSERT_TRUE(world && ground && box);
+        box->SetPosition({0.0f, 1.0f, 0.0f, 1.0f});
+        CrashFilterListener listener;
+        box->AddContactListener(&listener);
+        world->AddEntity(ground.Get());
+        world->AddEntity(box.Get());
+        for (int step = 0; step < 90; ++step) world->Step(1.0f / 60.0f);
+        EXPECT_GT(listener.offered, 0);
+        EXPECT_EQ(listener.rejected > 0, !c.rests);
+        if (c.rests) {
+            EXPECT_NEAR(box->GetPosition().y, 0.5f, 0.1f);
+        } else {
+            EXPECT_LT(box->GetPosition().y, -1.0f) << "it passed through";
+        }
+        box->RemoveContactListener(&listener);
+        world->RemoveEntity(box.Get());
+        world->RemoveEntity(ground.Get());
     }
 }
 

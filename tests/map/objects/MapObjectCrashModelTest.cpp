@@ -395,7 +395,7 @@ protected:
     }
     // The map parameters with the "hut_dust" debris effect: burst and impact
     // documents of the same dust, type_setting of kind 2 doubling its size.
-    bool WriteEffectParams(bool impactElement = true) {
+    bool WriteEffectParams(bool impactElement = true, const datakit::TpoWriter* havok = nullptr) {
         auto document = [](float limitSpeed) {
             datakit::TpoWriter doc;
             doc.Add(u"air_resistance", datakit::TpoNode::Float(0.96f));
@@ -416,6 +416,7 @@ protected:
         effects.Add(u"hut_dust", datakit::TpoNode::Array(elements));
         datakit::TpoWriter file;
         file.Add(u"Effect", datakit::TpoNode::Data(effects.Write(datakit::Endian::Little)));
+        if (havok) file.Add(u"Havok", datakit::TpoNode::Data(havok->Write(datakit::Endian::Little)));
         return WriteFile("MAP/MAP_PARAMS.TPO", file.Write(datakit::Endian::Little));
     }
     // Breaks the loaded hut and returns its collapse, its bodies in the world.
@@ -831,6 +832,48 @@ TEST_F(CrashModelJoinTest, TheCollapseStartsItsDustAndTurnsReportedContactsIntoI
     crash->Update(step);
     EXPECT_TRUE(crash->PendingContacts().empty()) << "taken by the step";
     EXPECT_EQ(effect->Impact().GetCore().RingCount(), 1u) << "the third step is ready for dust";
+}
+
+TEST_F(CrashModelJoinTest, AReleasedPieceThrowsEarthAndIsHeard) {
+    // "map_hut": second-wave factor 1; a hit 28 units away holds every piece.
+    datakit::TpoWriter havok;
+    havok.Add(u"map_hut", datakit::TpoNode::Array({datakit::TpoNode::Float(1.0f), datakit::TpoNode::Float(1.0f)}));
+    ASSERT_TRUE(WriteEffectParams(true, &havok));
+    map::MapMgr* manager = Load(1, true, true, u"hut_dust");
+    ASSERT_TRUE(manager->LoadMapParams());
+    tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+    DamageInfo damage = Break(map::kDamageBreak);
+    damage.position = {-20.0f, 0.0f, 0.0f, 1.0f};
+    hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+    manager->Update();
+    const auto crashes = Live<MapObject_CrashModel>();
+    ASSERT_EQ(crashes.size(), 1u);
+    MapObject_CrashModel& crash = *crashes[0];
+    manager->OnWorldStepBegin();
+    auto* effect = dynamic_cast<map::MapDestoryEffect_Test*>(crash.Effect().get());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(crash.SecondWave());
+    const uint64_t burst = effect->Burst().GetCore().RingCount();
+    EXPECT_EQ(burst, 3u);
+    const MapObject_CrashModel::CrashPiece& piece = *crash.Pieces()[0];
+    EXPECT_EQ(piece.body.AttachedListener(), nullptr) << "a held piece is not heard yet";
+    crash.Pieces()[0]->delay = 0;
+    crash.Update(xgs::game::UpdateContext{});
+    crash.SafeUpdate();
+    ASSERT_NE(piece.body.Main()->GetMotionType(), ph::MotionType::Fixed);
+    EXPECT_EQ(piece.body.AttachedListener(), &crash.Contacts()) << "the rebuilt body is heard";
+    EXPECT_EQ(effect->EmissionCount(), 4) << "one release emission after the three of the start";
+    // Its contacts now say it was held and moves.
+    ph::ContactPointEvent event;
+    event.bodies[0] = piece.body.Main();
+    event.separatingVelocity = -1.0f;
+    crash.Contacts().ContactPointCallback(event);
+    ASSERT_EQ(crash.PendingContacts().size(), 1u);
+    EXPECT_EQ(crash.PendingContacts()[0].released, 1);
+    event.bodies[0] = crash.Pieces()[1]->body.Main();
+    crash.Contacts().ContactPointCallback(event);
+    ASSERT_EQ(crash.PendingContacts().size(), 2u);
+    EXPECT_EQ(crash.PendingContacts()[1].released, 0) << "still held";
 }
 
 TEST_F(CrashModelJoinTest, ACollapseWhosePiecesAllFellWaitsForItsDust) {

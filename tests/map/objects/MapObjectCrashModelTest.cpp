@@ -430,6 +430,17 @@ protected:
         manager->OnWorldStepBegin();
         return crashes[0];
     }
+    // A break 28 units from the hut: with second-wave factor 1 every piece is
+    // held. The collapse, its bodies not yet in the world.
+    MapObject_CrashModel* BreakHutFarAway(map::MapMgr* manager) {
+        tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+        DamageInfo damage = Break(map::kDamageBreak);
+        damage.position = {-20.0f, 0.0f, 0.0f, 1.0f};
+        hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+        manager->Update();
+        const auto crashes = Live<MapObject_CrashModel>();
+        return crashes.size() == 1 ? crashes[0] : nullptr;
+    }
     template <typename T>
     std::vector<T*> Live() {
         m_system->ActivatePending();
@@ -552,14 +563,9 @@ TEST_F(CrashModelJoinTest, HeldPiecesWaitForTheirDelayAndTheSecondWave) {
     ASSERT_TRUE(WriteFile("MAP/MAP_PARAMS.TPO", file.Write(datakit::Endian::Little)));
     map::MapMgr* manager = Load(1, true, true);
     ASSERT_TRUE(manager->LoadMapParams());
-    tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
-    DamageInfo damage = Break(map::kDamageBreak);
-    damage.position = {-20.0f, 0.0f, 0.0f, 1.0f};
-    hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
-    manager->Update();
-    const auto crashes = Live<map::MapObject_CrashModel>();
-    ASSERT_EQ(crashes.size(), 1u);
-    MapObject_CrashModel& crash = *crashes[0];
+    MapObject_CrashModel* made = BreakHutFarAway(manager);
+    ASSERT_NE(made, nullptr);
+    MapObject_CrashModel& crash = *made;
     ASSERT_EQ(crash.Pieces().size(), 3u);
     EXPECT_TRUE(crash.SecondWave());
     for (const auto& piece : crash.Pieces()) {
@@ -841,14 +847,9 @@ TEST_F(CrashModelJoinTest, AReleasedPieceThrowsEarthAndIsHeard) {
     ASSERT_TRUE(WriteEffectParams(true, &havok));
     map::MapMgr* manager = Load(1, true, true, u"hut_dust");
     ASSERT_TRUE(manager->LoadMapParams());
-    tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
-    DamageInfo damage = Break(map::kDamageBreak);
-    damage.position = {-20.0f, 0.0f, 0.0f, 1.0f};
-    hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
-    manager->Update();
-    const auto crashes = Live<MapObject_CrashModel>();
-    ASSERT_EQ(crashes.size(), 1u);
-    MapObject_CrashModel& crash = *crashes[0];
+    MapObject_CrashModel* made = BreakHutFarAway(manager);
+    ASSERT_NE(made, nullptr);
+    MapObject_CrashModel& crash = *made;
     manager->OnWorldStepBegin();
     auto* effect = dynamic_cast<map::MapDestoryEffect_Test*>(crash.Effect().get());
     ASSERT_NE(effect, nullptr);

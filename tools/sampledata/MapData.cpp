@@ -842,7 +842,9 @@ std::string MapBatch() {
     return "REM The Vuduvi at the foot of the hill, facing its top and a\r\n"
            "REM house beside the way: shot, the house breaks into falling\r\n"
            "REM pieces that raise dust where they land and shake the camera,\r\n"
-           "REM and leaves its low walls and a heap of rubble.\r\n"
+           "REM and leaves its low walls and a heap of rubble. The first house\r\n"
+           "REM to the north only gives way to blasts, or to map_obj_break,\r\n"
+           "REM and comes down in two waves.\r\n"
            "map_hup\r\n"
            "map Sample clear\r\n"
            "player 50 1 -50 2.356\r\n";

@@ -98,6 +98,16 @@ MapResourceStore* StoreOf(MapMgr* manager) {
     return manager && manager->Resources() ? &manager->Resources()->Store() : nullptr;
 }
 
+// Element `element` of an effect definition: a node holding a parameter
+// blob, attached in place (the map parameters' buffer is converted once).
+bool AttachEffectElement(const tpk::TpoValue& definition, int32_t element, tpk::TpoDocument& out) {
+    const tpk::TpoValue* node = definition.GetElement(element);
+    size_t size = 0;
+    const uint8_t* data = node ? node->GetData(&size) : nullptr;
+    if (!data) return false;
+    return out.Attach(const_cast<uint8_t*>(data), size);
+}
+
 bool IsModelHolder(const tpk::ut::SmartPtr<res::Holder>& holder) {
     return holder && (holder->Kind() == res::HolderKind::Model || holder->Kind() == res::HolderKind::SkinningModel);
 }
@@ -772,6 +782,7 @@ void MapObject_CrashModel::CreatePieces(const InitParam& param, std::vector<Cras
                 spin.z *= Draw(r) * 0.5f + 0.5f;
                 body->SetLinearVelocity(ToPh(v));
                 body->SetAngularVelocity(ToPh(spin));
+                piece->body.SetContactListener(&m_contactCallback);
             }
             PlacePiece(*piece);
             m_pieces.push_back(std::move(piece));
@@ -806,12 +817,166 @@ MapObject_CrashModel::MapObject_CrashModel(InitParam& param) : MapObject_Base(pa
     CreatePieces(param, groups, n, d2);
     if (std::none_of(m_pieces.begin(), m_pieces.end(), [](const auto& p) { return p->held != 0 && p->counted; }))
         m_secondWave = false;
-    ReleaseUnsupported();
     tpk::DebugPrint("MapObject_CrashModel : %zu pieces at detail %d (impact %f, kind %d)\n", m_pieces.size(), m_detail,
                     static_cast<double>(param.impact), param.damageKind);
     EnableUpdates(xgs::game::SceneObject::UpdateFlags::SafeUpdate | xgs::game::SceneObject::UpdateFlags::Update);
-    // The collapse starts with its sound.
+    // The definition is looked up again (and its absence traced) by the
+    // collapse start; here it only decides whether there is an effect.
+    const char16_t* effectType = GetCrashEffectType();
+    const tpk::TpoDocument* effects = owner && owner->Params() ? &owner->Params()->Effect() : nullptr;
+    const tpk::TpoValue* definition = effectType && effects ? effects->FindValue(effectType) : nullptr;
+    MapDestoryEffect_Test::InitParam effect;
+    if (definition && AttachEffectElement(*definition, 0, effect.burst)) {
+        AttachEffectElement(*definition, 1, effect.impact);
+        effect.kind = Kind();
+        effect.quakeScale = GetQuakeScale();
+        m_effect = std::make_shared<MapDestoryEffect_Test>(effect);
+    }
+    ReleaseUnsupported();
+    StartCollapseEffect();
+}
+
+bool MapObject_CrashModel::FindEffectDocument(int32_t element, tpk::TpoDocument& out) const {
+    const char16_t* type = GetCrashEffectType();
+    if (!type) return false;
+    const tpk::TpoDocument* effects = owner && owner->Params() ? &owner->Params()->Effect() : nullptr;
+    const tpk::TpoValue* definition = effects ? effects->FindValue(type) : nullptr;
+    if (!definition || !AttachEffectElement(*definition, element, out)) {
+        tpk::DebugPrint(u"エフェクトの定義名が見つかりません(%ls)\n", type);
+        return false;
+    }
+    return true;
+}
+
+void MapObject_CrashModel::StartCollapseEffect() {
+    tpk::TpoDocument burst;
+    if (!FindEffectDocument(0, burst) || !m_effect) return;
+    std::vector<CrashBurstEntry> entries;
+    entries.reserve(m_pieces.size());
+    for (const auto& piece : m_pieces) {
+        const ph::RigidBody* body = piece->body.Main();
+        CrashBurstEntry entry;
+        if (body) {
+            Matrix t;
+            Matrix::Multiply(t, piece->localOffset, BodyMatrix(*body));
+            entry.position = t.GetRow(3);
+            entry.position.w = 1.0f;
+            const ph::Vector4 v = body->GetLinearVelocity();
+            entry.velocity = {v.x, v.y, v.z, 1.0f};
+        }
+        entry.extents = PieceExtents(*piece);
+        entries.push_back(entry);
+    }
+    m_effect->Start(entries, Kind(), burst, m_volume);
     if (m_crashSound) PlaySoundAt(m_position, m_crashSound);
+}
+
+Vector MapObject_CrashModel::PieceExtents(const CrashPiece& piece) {
+    if (piece.render) {
+        const float* h = piece.render->HalfExtents();
+        return {h[0], h[1], h[2], 0.0f};
+    }
+    if (piece.shape) {
+        ph::Aabb box;
+        piece.shape->GetAabb(ph::Transform{}, 0.0f, box);
+        return {0.5f * (box.max.x - box.min.x), 0.5f * (box.max.y - box.min.y), 0.5f * (box.max.z - box.min.z), 0.0f};
+    }
+    return {0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+std::vector<CrashContactRecord> MapObject_CrashModel::PendingContacts() const {
+    std::lock_guard<std::recursive_mutex> lock(m_contactLock);
+    return m_pendingContacts;
+}
+
+// ---------------------------------------------------------------- contacts
+
+bool MapObject_CrashModel::ContactTriangle(const ph::Shape* shape, uint32_t key, ph::Vector4 out[3]) {
+    if (!shape) return false;
+    switch (shape->GetType()) {
+    case ph::ShapeType::Triangle:
+    case ph::ShapeType::TriangleMesh:
+    case ph::ShapeType::HeightField:
+        return shape->GetTriangle(key, out);
+    case ph::ShapeType::List:
+    case ph::ShapeType::Compound:
+    case ph::ShapeType::Transform: {
+        ph::ChildShapeBuffer buffer;
+        const ph::Shape* child = shape->GetChild(key, buffer);
+        if (!child || child->GetType() != ph::ShapeType::Triangle || !child->GetTriangle(key, out)) return false;
+        const ph::Transform t = shape->GetChildTransform(key);
+        for (int i = 0; i < 3; ++i) out[i] = ph::TransformPoint(t, out[i]);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool MapObject_CrashModel::AcceptContact(const ph::ContactPointAddedEvent& event, int32_t detail) {
+    uint64_t owners[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        const ph::RigidBody* body = event.bodies[i];
+        if (body && body->HasProperty(kBodyPropertyOwner)) owners[i] = body->GetProperty(kBodyPropertyOwner);
+    }
+    if (owners[0] == 0 || owners[1] == 0) return false;
+    if (detail >= 3 && owners[0] != owners[1]) return false;
+    int side = -1;
+    for (int i = 0; i < 2; ++i)
+        if (event.bodies[i]->GetMotionType() == ph::MotionType::Fixed) side = i;
+    if (side < 0) return true;
+    const ph::RigidBody& fixed = *event.bodies[side];
+    ph::Vector4 corner[3];
+    if (!ContactTriangle(fixed.GetShape(), event.shapeKeys[side], corner)) return true;
+    const ph::Vector4& p = corner[0];
+    const ph::Vector4& q = corner[1];
+    const ph::Vector4& r = corner[2];
+    const float ax = q.x - p.x, ay = q.y - p.y, az = q.z - p.z;
+    const float bx = q.x - r.x, by = q.y - r.y, bz = q.z - r.z;
+    const float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    // The normal from the fixed body towards the other (the layer's points
+    // from the second body to the first), in the fixed body's frame: a
+    // triangle then turns away contacts behind it whichever body came first.
+    const float toward = side == 1 ? 1.0f : -1.0f;
+    const ph::Vector4 c = ph::RotateInverse(
+        fixed.GetRotation(), {toward * event.normal.x, toward * event.normal.y, toward * event.normal.z, 0.0f});
+    return !(nx * c.x + ny * c.y + nz * c.z > 0.0f);
+}
+
+void MapObject_CrashModel::ContactCallback::ContactPointAddedCallback(ph::ContactPointAddedEvent& event) {
+    if (!AcceptContact(event, m_owner.m_detail)) event.reject = true;
+}
+
+void MapObject_CrashModel::ContactCallback::ContactPointCallback(ph::ContactPointEvent& event) {
+    m_owner.ReportContact(event);
+}
+
+void MapObject_CrashModel::ReportContact(const ph::ContactPointEvent& event) {
+    const CrashPiece* piece = nullptr;
+    for (const auto& candidate : m_pieces) {
+        const ph::RigidBody* main = candidate->body.Main();
+        if (main && (main == event.bodies[0] || main == event.bodies[1])) {
+            piece = candidate.get();
+            break;
+        }
+    }
+    if (!piece || !event.bodies[0]) return;
+    CrashContactRecord record;
+    const ph::Vector4 at = event.bodies[0]->GetPosition();
+    record.bodyPosition = {at.x, at.y, at.z, 1.0f};
+    record.contactPosition = {event.position.x, event.position.y, event.position.z, 1.0f};
+    record.pieceExtents = PieceExtents(*piece);
+    const ph::Vector4 v = piece->body.Main()->GetLinearVelocity();
+    record.pieceVelocity = {v.x, v.y, v.z, 1.0f};
+    record.kind = Kind();
+    const bool moving = piece->body.Main()->GetMotionType() != ph::MotionType::Fixed;
+    record.released = (piece->held && moving) || !m_secondWave ? 1 : 0;
+    // Our layer's separating velocity is negative while the bodies close in:
+    // the dust rises from the speed at which they meet.
+    record.separatingSpeed = -event.separatingVelocity;
+    record.volume = m_volume;
+    std::lock_guard<std::recursive_mutex> lock(m_contactLock);
+    m_pendingContacts.push_back(record);
 }
 
 void MapObject_CrashModel::DropPieces() {
@@ -848,8 +1013,15 @@ void MapObject_CrashModel::ReleasePiece(CrashPiece& piece) {
     };
     uncount(piece.supportIndex);
     for (const CrashSubPiece& sub : piece.subParts) uncount(sub.supportIndex);
+    RebuildMoving(piece);
+}
+
+bool MapObject_CrashModel::RebuildMoving(CrashPiece& piece) {
     piece.bodyInfo.m_shape = piece.shape.Get();
-    if (piece.body.Create(piece.bodyInfo)) piece.body.SetUserInfo(this, -1, kPieceClassCode, nullptr);
+    if (!piece.body.Create(piece.bodyInfo)) return false;
+    piece.body.SetUserInfo(this, -1, kPieceClassCode, nullptr);
+    piece.body.SetContactListener(&m_contactCallback);
+    return true;
 }
 
 void MapObject_CrashModel::ReleaseUnsupported() {
@@ -878,8 +1050,7 @@ void MapObject_CrashModel::UpdatePiece(CrashPiece& piece, bool& alive, bool& pen
         pending = true;
     } else if (piece.sinceRelease == 0 && body->GetMotionType() == ph::MotionType::Fixed) {
         pending = true;
-        piece.bodyInfo.m_shape = piece.shape.Get();
-        if (piece.body.Create(piece.bodyInfo)) piece.body.SetUserInfo(this, -1, kPieceClassCode, nullptr);
+        RebuildMoving(piece);
         body = piece.body.Main();
         if (!body) return;
         if (m_detail == 4) {
@@ -890,6 +1061,11 @@ void MapObject_CrashModel::UpdatePiece(CrashPiece& piece, bool& alive, bool& pen
             body->ApplyLinearImpulse({lx, ly, lz, 0.0f});
         } else {
             body->ApplyLinearImpulse({0.0f, -0.02f, 0.0f, 0.0f});
+        }
+        if (m_effect) {
+            const ph::Vector4 p = body->GetPosition();
+            const ph::Vector4 v = body->GetLinearVelocity();
+            m_effect->EmitAtRelease({p.x, p.y, p.z, 1.0f}, {v.x, v.y, v.z, 1.0f}, PieceExtents(piece), m_volume);
         }
     }
     if (!waiting) ++piece.sinceRelease;
@@ -946,6 +1122,9 @@ void MapObject_CrashModel::UpdatePiece(CrashPiece& piece, bool& alive, bool& pen
 }
 
 void MapObject_CrashModel::SafeUpdate() {
+    // The piece update may outlive a reset of the member: it keeps its own.
+    const std::shared_ptr<MapDestoryEffectBase> effect = m_effect;
+    if (effect) effect->SafeUpdate();
     if (!m_pieces.empty()) {
         bool alive = false, pending = false;
         int32_t resting = 0, n = 0;
@@ -969,14 +1148,25 @@ void MapObject_CrashModel::SafeUpdate() {
     } else {
         m_finished = true;
     }
-    // Without a debris effect nothing is left to wait for.
-    if (m_finished && !IsRemoving()) {
+    // The dust still in the air keeps the collapse until it settled.
+    if (m_finished && !IsRemoving() && !(effect && !effect->finished)) {
         m_groundBody.RemoveFromWorld();
         Remove();
     }
 }
 
-void MapObject_CrashModel::Update(const xgs::game::UpdateContext&) {
+void MapObject_CrashModel::Update(const xgs::game::UpdateContext& context) {
+    if (m_effect) m_effect->Update(context);
+    std::vector<CrashContactRecord> contacts;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_contactLock);
+        contacts.swap(m_pendingContacts);
+    }
+    // Looked up only with contacts to hand out: a class without the
+    // definition would trace its absence every step otherwise.
+    tpk::TpoDocument impact;
+    if (!contacts.empty() && FindEffectDocument(1, impact) && m_effect)
+        for (const CrashContactRecord& record : contacts) m_effect->OnContact(record, impact);
     bool wave = false;
     for (auto& piece : m_pieces) {
         if (piece->delay < 0) continue;

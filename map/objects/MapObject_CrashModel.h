@@ -16,14 +16,17 @@
 // distances in squared units, masses in the physics layer's kilograms.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/math/Matrix.h"
 #include "base/math/Vector.h"
 #include "map/loading/MapRenderObject.h"
+#include "map/objects/MapDestoryEffect.h"
 #include "map/objects/MapObject_Base.h"
 #include "map/physics/RigidBody.h"
+#include "platform/physics/Body.h"
 #include "platform/physics/Shape.h"
 
 struct DamageInfo;
@@ -193,6 +196,19 @@ public:
         std::vector<CrashSubPiece> subParts;  // the newest first
     };
 
+    // The pieces' contact listener. Its calls come on the thread that steps
+    // the physics world, while the main thread waits in the step: they only
+    // read the pieces and append to the pending contacts under the lock.
+    class ContactCallback : public pal::physics::ContactListener {
+    public:
+        explicit ContactCallback(MapObject_CrashModel& owner) : m_owner(owner) {}
+        void ContactPointCallback(pal::physics::ContactPointEvent& event) override;
+        void ContactPointAddedCallback(pal::physics::ContactPointAddedEvent& event) override;
+
+    private:
+        MapObject_CrashModel& m_owner;
+    };
+
     explicit MapObject_CrashModel(InitParam& param);
     ~MapObject_CrashModel() override;
 
@@ -202,8 +218,29 @@ public:
     // long unseen are dropped) and drawn at its body; with no piece left
     // the crash model goes.
     void SafeUpdate() override;
-    // Once a step: the hold-back countdown and the second wave's sound.
+    // Once a step: the effect's step, the contacts of the last physics step
+    // turned into dust and shakes, the hold-back countdown and the second
+    // wave's sound.
     void Update(const xgs::game::UpdateContext& context) override;
+    // Whether a new contact point between the two bodies is kept: both need
+    // an owner, at detail 3 and 4 the same one; against a fixed triangle the
+    // normal, taken from the fixed body towards the other, must not point
+    // along the triangle's (Q - P) x (Q - R): triangles are one-sided.
+    static bool AcceptContact(const pal::physics::ContactPointAddedEvent& event, int32_t detail);
+    // The triangle a contact touched on a body's shape, in the body's frame:
+    // a triangle shape, a mesh or height-field triangle, or a triangle child
+    // of a list, compound or transform. False for any other leaf.
+    static bool ContactTriangle(const pal::physics::Shape* shape, uint32_t key, pal::physics::Vector4 out[3]);
+    // The burst of every piece and the crash sound, once the effect exists.
+    void StartCollapseEffect();
+    // Element `element` of the effect definition the class names, attached
+    // to `out`; false (with the trace lines) when there is none.
+    bool FindEffectDocument(int32_t element, tpk::TpoDocument& out) const;
+    // The contacts waiting for the next step (copies, under the lock).
+    std::vector<CrashContactRecord> PendingContacts() const;
+    const std::shared_ptr<MapDestoryEffectBase>& Effect() const { return m_effect; }
+    void SetEffect(std::shared_ptr<MapDestoryEffectBase> effect) { m_effect = std::move(effect); }
+    ContactCallback& Contacts() { return m_contactCallback; }
     // Held pieces above the first support level holding 2 or fewer pieces
     // fall at once.
     void ReleaseUnsupported();
@@ -251,9 +288,14 @@ public:
     int32_t MadeCount() const { return m_madeCount; }
 
 private:
+    void ReportContact(const pal::physics::ContactPointEvent& event);
+    // Half extents of the piece's drawn box (its shape's box without one).
+    static tpk::mt::Vector PieceExtents(const CrashPiece& piece);
     void DropPieces();
     // The body built again, moving, from the kept construction record.
     void ReleasePiece(CrashPiece& piece);
+    // The moving body from bodyInfo, stamped, with the contact listener.
+    bool RebuildMoving(CrashPiece& piece);
     // One piece's frame step; the flags are the frame's.
     void UpdatePiece(CrashPiece& piece, bool& alive, bool& pending, int32_t& resting);
     // Its body leaves the world and its count is given back.
@@ -265,6 +307,7 @@ private:
                      const tpk::mt::Matrix& world);
     void PlacePiece(CrashPiece& piece);
 
+    ContactCallback m_contactCallback{*this};
     int32_t* m_classCounter = nullptr;
     int32_t m_madeCount = 0;
     std::u16string m_effectTypes[3];
@@ -281,6 +324,9 @@ private:
     bool m_waveSoundPlayed = false;
     bool m_settling = false;
     bool m_finished = false;
+    std::shared_ptr<MapDestoryEffectBase> m_effect;
+    mutable std::recursive_mutex m_contactLock;
+    std::vector<CrashContactRecord> m_pendingContacts;
 };
 
 class MapObject_FixedCrashModel : public MapObject_Base {

@@ -14,5 +14,6 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MapObject_Shf_GrowGrasses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapObject_CrashModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapObject_FixedCrashModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapDestoryEffect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapObjectStartup.cpp
 )

@@ -51,4 +51,20 @@ void ClosestCdPointCollector::Reset() {
     earlyOutDistance = FLT_MAX;
 }
 
+Vector4 Rotate(const Quat& q, const Vector4& v) {
+    // v + 2 w (u x v) + 2 u x (u x v), u the vector part.
+    const float tx = 2.0f * (q.y * v.z - q.z * v.y);
+    const float ty = 2.0f * (q.z * v.x - q.x * v.z);
+    const float tz = 2.0f * (q.x * v.y - q.y * v.x);
+    return {v.x + q.w * tx + (q.y * tz - q.z * ty), v.y + q.w * ty + (q.z * tx - q.x * tz),
+            v.z + q.w * tz + (q.x * ty - q.y * tx), v.w};
+}
+
+Vector4 RotateInverse(const Quat& q, const Vector4& v) { return Rotate(Quat{-q.x, -q.y, -q.z, q.w}, v); }
+
+Vector4 TransformPoint(const Transform& t, const Vector4& p) {
+    const Vector4 r = Rotate(t.rotation, {p.x, p.y, p.z, 0.0f});
+    return {r.x + t.translation.x, r.y + t.translation.y, r.z + t.translation.z, 1.0f};
+}
+
 }  // namespace pal::physics

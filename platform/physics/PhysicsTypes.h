@@ -32,6 +32,13 @@ struct Transform {
     Vector4 translation;
 };
 
+// v turned by q (w of the result is v's); q v q* for a unit q.
+Vector4 Rotate(const Quat& q, const Vector4& v);
+// v turned by q's inverse: from the rotated frame back into the unrotated one.
+Vector4 RotateInverse(const Quat& q, const Vector4& v);
+// A point placed by t: rotated, then translated (w 1).
+Vector4 TransformPoint(const Transform& t, const Vector4& p);
+
 // An axis-aligned box by its corners.
 struct Aabb {
     Vector4 min;

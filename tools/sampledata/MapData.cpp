@@ -32,6 +32,29 @@ TpoNode MapParamsNode(std::initializer_list<std::pair<const char16_t*, TpoNode>>
     return TpoNode::Data(writer.Write(datakit::Endian::Little));
 }
 
+// One element of the houses' debris effect: a document of particle
+// settings around the "土砂_01.dds" squares of the effect archive.
+TpoNode HouseDust(float minScale, float maxScale, float limitSpeed) {
+    auto numbers = [](std::initializer_list<float> values) {
+        std::vector<TpoNode> nodes;
+        for (float v : values) nodes.push_back(TpoNode::Float(v));
+        return TpoNode::Array(nodes);
+    };
+    datakit::TpoWriter writer;
+    writer.Add(u"air_resistance", TpoNode::Float(0.97f));
+    // By class kind: the houses are kind 2.
+    writer.Add(u"type_setting", TpoNode::Array({numbers({1.0f}), numbers({1.0f}), numbers({1.0f})}));
+    writer.Add(u"min_scale", TpoNode::Float(minScale));
+    writer.Add(u"max_scale", TpoNode::Float(maxScale));
+    writer.Add(u"size_inc", TpoNode::Float(0.01f));
+    writer.Add(u"texture_name", TpoNode::String(u"土砂_01.dds"));
+    writer.Add(u"base_color", numbers({0.55f, 0.45f, 0.35f, 0.9f}));
+    writer.Add(u"second_color", numbers({0.65f, 0.55f, 0.45f, 0.8f}));
+    writer.Add(u"fade_out_color", numbers({0.6f, 0.55f, 0.5f, 0.0f}));
+    writer.Add(u"limit_speed", TpoNode::Float(limitSpeed));
+    return TpoNode::Data(writer.Write(datakit::Endian::Little));
+}
+
 }  // namespace
 
 std::vector<uint8_t> MapParamsFile() {
@@ -44,8 +67,20 @@ std::vector<uint8_t> MapParamsFile() {
                                         {u"map_house", TpoNode::Array({TpoNode::Float(5.0f), TpoNode::Float(0.0f),
                                                                        TpoNode::Float(0.0f), TpoNode::Int(0),
                                                                        TpoNode::Int(0), TpoNode::Float(0.6f),
-                                                                       TpoNode::Float(0.5f)})}}));
-    writer.Add(u"Effect", MapParamsNode({{u"map_debris_life", TpoNode::Float(4.0f)}}));
+                                                                       TpoNode::Float(0.5f)})},
+                                        // "map_house_held": the sturdy house's; second-wave
+                                        // factor 3 holds back the pieces 9 and more units from
+                                        // the blast.
+                                        {u"map_house_held",
+                                         TpoNode::Array({TpoNode::Float(5.0f), TpoNode::Float(3.0f), TpoNode::Float(0.0f),
+                                                         TpoNode::Int(0), TpoNode::Int(0), TpoNode::Float(0.6f),
+                                                         TpoNode::Float(0.5f)})}}));
+    // "house_dust": a house's debris effect, [burst, impact]: brown earth
+    // squares from every piece as it breaks loose, and dust where a piece
+    // strikes faster than 2 units a second.
+    writer.Add(u"Effect", MapParamsNode({{u"map_debris_life", TpoNode::Float(4.0f)},
+                                         {u"house_dust", TpoNode::Array({HouseDust(0.3f, 0.6f, 0.0f),
+                                                                         HouseDust(0.25f, 0.5f, 2.0f)})}}));
     // The tower's walls sound one of two breaks.
     writer.Add(u"Sound", MapParamsNode({{u"map_collapse_se", TpoNode::String(u"map_collapse")},
                                         {kSampleTowerWallSoundKey,
@@ -144,6 +179,10 @@ std::vector<uint8_t> SamplePlacement() {
     houseParams.Add(u"CULL_DISTANCE", TpoNode::Float(500.0f));
     houseParams.Add(u"Type", TpoNode::String(u"house"));
     houseParams.Add(u"CrashSoundType", TpoNode::String(u"house_collapse"));
+    houseParams.Add(u"CrashEffectType", TpoNode::String(u"house_dust"));
+    // Its pieces are small against the house: their strikes shake the ground
+    // the more.
+    houseParams.Add(u"QuakeScale", TpoNode::Float(kSampleHouseQuakeScale));
     datakit::MapbClassSpec house = ModelClass(u"House.mdx", kSampleHouseKind, houseParams);
     house.durability = kSampleHouseDurability;
     house.lods = {{u"House_lod.mdb", kSampleHouseLodDistance * kSampleHouseLodDistance}};
@@ -185,7 +224,7 @@ std::vector<uint8_t> SamplePlacement() {
     // East of the missions' lanes (their players start at the origin and
     // their enemies come from the north). The boxes are centred on their
     // models' origins: each stands half its height up.
-    place(0, 45.0f, 3.0f, 40.0f, 0.0f, kSampleHouseKey);
+    place(0, kSampleHouseAt[0], kSampleHouseAt[1], kSampleHouseAt[2], 0.0f, kSampleHouseKey);
     place(1, 45.0f, 0.6f, 30.0f, 0.0f, {2});
     place(1, 57.0f, 0.6f, 40.0f, 90.0f, {3});
     place(2, 39.0f, 1.0f, 34.0f, 0.0f, {4});
@@ -224,6 +263,23 @@ std::vector<uint8_t> SamplePlacement() {
         record.radius = kSampleViewDistance;
         spec.classes.push_back(record);
     }
+    // The sturdy house (a building of kind 1 that only blasts wear down):
+    // the first house's class since the classes above came, its pieces held
+    // back for a second wave.
+    datakit::TpoWriter heldParams;
+    heldParams.Add(u"CULL_DISTANCE", TpoNode::Float(500.0f));
+    heldParams.Add(u"Type", TpoNode::String(u"house_held"));
+    heldParams.Add(u"CrashSoundType", TpoNode::String(u"house_collapse"));
+    heldParams.Add(u"CrashEffectType", TpoNode::String(u"house_dust"));
+    heldParams.Add(u"QuakeScale", TpoNode::Float(kSampleHouseQuakeScale));
+    heldParams.Add(u"CrashHolderType", TpoNode::Int(1));
+    datakit::MapbClassSpec held = ModelClass(u"House.mdx", kSampleSturdyHouseKind, heldParams);
+    held.durability = kSampleHouseDurability;
+    held.lods = house.lods;
+    spec.classes.push_back(held);
+    for (datakit::MapbEntrySpec& entry : spec.entries)
+        if (std::equal(entry.key, entry.key + 4, kSampleHouseKey))
+            entry.classIndex = static_cast<int32_t>(spec.classes.size() - 1);
     auto grow = [&](int32_t record, const float (&at)[2], uint32_t seed) {
         place(record, at[0], 0.0f, at[1], 0.0f, {0x30, 0x4D41, 0x5001, seed});
         spec.entries.back().seed = seed;
@@ -939,7 +995,10 @@ std::string MapBatch() {
     // The Vuduvi at the foot of the hill, facing its top.
     return "REM The Vuduvi at the foot of the hill, facing its top and a\r\n"
            "REM house beside the way: shot, the house breaks into falling\r\n"
-           "REM pieces and leaves its low walls and a heap of rubble.\r\n"
+           "REM pieces that raise dust where they land and shake the camera,\r\n"
+           "REM and leaves its low walls and a heap of rubble. The first house\r\n"
+           "REM to the north only gives way to blasts, or to map_obj_break,\r\n"
+           "REM and comes down in two waves.\r\n"
            "map_hup\r\n"
            "map Sample clear\r\n"
            "player 50 1 -50 2.356\r\n";

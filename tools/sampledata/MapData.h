@@ -107,6 +107,12 @@ constexpr int32_t kSampleWindmillKind = 2;
 constexpr float kSampleWindmillDurability = 30.0f;
 constexpr uint32_t kSampleWindmillPieces = 5;
 constexpr float kSampleWindmillStumpHeight = 3.0f;
+constexpr float kSampleHouseQuakeScale = 20.0f;
+// The first house (kSampleHouseKey) is sturdier: a building of kind 1 that
+// only blasts wear down, whose pieces far from the blast are held back and
+// fall in a second wave.
+constexpr int32_t kSampleSturdyHouseKind = 1;
+constexpr float kSampleHouseAt[3] = {45.0f, 3.0f, 40.0f};
 // Trees and props on the flat ground around the Vuduvi's start of
 // "map.bat", placed after the eleven objects above (the two poles last): five pines ("pine.trb":
 // two trunk models, a stump with collision, a fall sound), two bushes

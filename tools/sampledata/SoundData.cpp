@@ -380,6 +380,8 @@ std::vector<uint8_t> Presets() {
         {u"tower_wall_crack", u"SE_NestHit", 0.8f, 0.8f, 3.0f, 200.0f, 4.0f},
         // A pine of the sample map falling over.
         {u"tree_fall", u"SE_NestHit", 0.8f, 0.6f, 2.0f, 100.0f, 4.0f},
+        // The held-back pieces of a collapse coming down in a second wave.
+        {u"倒壊第２波", u"SE_Collapse", 0.9f, 1.1f, 4.0f, 300.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

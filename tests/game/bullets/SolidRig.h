@@ -15,6 +15,7 @@
 #include "game/objects/SceneObjectFactories.h"
 #include "game/objects/cameras/CameraMessage.h"
 #include "tests/game/bullets/BulletRig.h"
+#include "tests/game/objects/cameras/ShakeCamera.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
 namespace bullettest {
@@ -52,17 +53,7 @@ private:
     tpk::TpoDocument m_document;
 };
 
-// A camera that keeps the shakes it is sent.
-class ShakeCamera : public xgs::game::SceneCamera {
-public:
-    explicit ShakeCamera(InitParamBase& param) : SceneCamera(param) {}
-    bool OnMessage(uint32_t code, void* data) override {
-        if (code != CameraMessage::Shake) return false;
-        shakes.push_back(*static_cast<CameraShakeRequest*>(data));
-        return true;
-    }
-    std::vector<CameraShakeRequest> shakes;
-};
+using camtest::ShakeCamera;
 
 class SolidScene : public BulletScene {
 protected:

@@ -11,6 +11,8 @@
 
 #include "animation_physics/physics/DamageInfo.h"
 #include "animation_physics/visibility/System.h"
+#include "framework/scene/SceneCamera.h"
+#include "game/objects/cameras/CameraMessage.h"
 #include "graphics/model/ModelResource.h"
 #include "map/loading/MapMgr.h"
 #include "map/objects/MapObject_CrashModel.h"
@@ -21,6 +23,7 @@
 #include "map/resource/MapResourceHolders.h"
 #include "platform/physics/Body.h"
 #include "tests/map/MapRig.h"
+#include "tests/game/objects/cameras/ShakeCamera.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/map/MarcWriter.h"
@@ -332,7 +335,9 @@ protected:
     }
     // One hut of `kind` at x = 10 whose object record names the crash
     // pieces; `pieceCollision` names the effect piece's collision.
-    map::MapMgr* Load(int32_t kind, bool pieceCollision, bool holder = false) {
+    map::MapMgr* Load(int32_t kind, bool pieceCollision, bool holder = false, const char16_t* effectName = nullptr,
+                      float pieceHalf = 0.5f) {
+        const char16_t* const effectType = effectName;
         datakit::MapbSpec placement;
         datakit::MapbClassSpec hut;
         hut.name = u"Hut.mdx";
@@ -343,6 +348,8 @@ protected:
         datakit::TpoWriter params;
         params.Add(u"Type", datakit::TpoNode::String(u"hut"));
         if (holder) params.Add(u"CrashHolderType", datakit::TpoNode::Int(1));
+        if (effectType) params.Add(u"CrashEffectType", datakit::TpoNode::String(effectType));
+        if (m_quakeScale != 1.0f) params.Add(u"QuakeScale", datakit::TpoNode::Float(m_quakeScale));
         hut.params = params.Write(datakit::Endian::Little);
         placement.classes = {hut};
         datakit::MapbEntrySpec entry;
@@ -376,7 +383,8 @@ protected:
             u"hut", {{u"", "", {datakit::CollisionBox(2.0f, 1.0f, 2.0f, 0.0f, 0.0f, 0.0f)}, 13}}};
         datakit::MapCollisionModelSpec crash{u"hutcrash", {}};
         for (const char16_t* name : {u"left_hk", u"right_hk", u"top_hk"})
-            crash.bodies.push_back({name, "", {datakit::CollisionBox(0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f)}, 13});
+            crash.bodies.push_back(
+                {name, "", {datakit::CollisionBox(pieceHalf, pieceHalf, pieceHalf, 0.0f, 0.0f, 0.0f)}, 13});
         datakit::MarcSpec container;
         container.entries.push_back(
             datakit::MarcEntry(u"collision.hkt", datakit::WriteMapModelCollisionFile({hutBody, crash})));
@@ -384,6 +392,54 @@ protected:
         map::MapMgr* manager = Manager();
         EXPECT_TRUE(manager->Load(tpk::fs::PathKey(u"app:/Map/Test.mac"), u"clear", true));
         return manager;
+    }
+    // The map parameters with the "hut_dust" debris effect: burst and impact
+    // documents of the same dust, type_setting of kind 2 doubling its size.
+    bool WriteEffectParams(bool impactElement = true, const datakit::TpoWriter* havok = nullptr) {
+        auto document = [](float limitSpeed) {
+            datakit::TpoWriter doc;
+            doc.Add(u"air_resistance", datakit::TpoNode::Float(0.96f));
+            doc.Add(u"type_setting",
+                    datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::Float(1.0f)}),
+                                             datakit::TpoNode::Array({datakit::TpoNode::Float(1.0f)}),
+                                             datakit::TpoNode::Array({datakit::TpoNode::Float(2.0f)})}));
+            doc.Add(u"min_scale", datakit::TpoNode::Float(0.5f));
+            doc.Add(u"max_scale", datakit::TpoNode::Float(1.0f));
+            doc.Add(u"size_inc", datakit::TpoNode::Float(0.01f));
+            doc.Add(u"texture_name", datakit::TpoNode::String(u"土砂_01.dds"));
+            doc.Add(u"limit_speed", datakit::TpoNode::Float(limitSpeed));
+            return datakit::TpoNode::Data(doc.Write(datakit::Endian::Little));
+        };
+        std::vector<datakit::TpoNode> elements{document(0.0f)};
+        if (impactElement) elements.push_back(document(0.5f));
+        datakit::TpoWriter effects;
+        effects.Add(u"hut_dust", datakit::TpoNode::Array(elements));
+        datakit::TpoWriter file;
+        file.Add(u"Effect", datakit::TpoNode::Data(effects.Write(datakit::Endian::Little)));
+        if (havok) file.Add(u"Havok", datakit::TpoNode::Data(havok->Write(datakit::Endian::Little)));
+        return WriteFile("MAP/MAP_PARAMS.TPO", file.Write(datakit::Endian::Little));
+    }
+    // Breaks the loaded hut and returns its collapse, its bodies in the world.
+    MapObject_CrashModel* BreakHut(map::MapMgr* manager, uint16_t flags = map::kDamageBreak) {
+        tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+        DamageInfo damage = Break(flags);
+        hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+        manager->Update();
+        const auto crashes = Live<MapObject_CrashModel>();
+        if (crashes.size() != 1) return nullptr;
+        manager->OnWorldStepBegin();
+        return crashes[0];
+    }
+    // A break 28 units from the hut: with second-wave factor 1 every piece is
+    // held. The collapse, its bodies not yet in the world.
+    MapObject_CrashModel* BreakHutFarAway(map::MapMgr* manager) {
+        tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
+        DamageInfo damage = Break(map::kDamageBreak);
+        damage.position = {-20.0f, 0.0f, 0.0f, 1.0f};
+        hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
+        manager->Update();
+        const auto crashes = Live<MapObject_CrashModel>();
+        return crashes.size() == 1 ? crashes[0] : nullptr;
     }
     template <typename T>
     std::vector<T*> Live() {
@@ -393,6 +449,7 @@ protected:
             if (auto* typed = dynamic_cast<T*>(object)) out.push_back(typed);
         return out;
     }
+    float m_quakeScale = 1.0f;  // "QuakeScale" of the next Load's hut
     static DamageInfo Break(uint16_t flags) {
         DamageInfo damage;
         damage.flags = flags;
@@ -506,14 +563,9 @@ TEST_F(CrashModelJoinTest, HeldPiecesWaitForTheirDelayAndTheSecondWave) {
     ASSERT_TRUE(WriteFile("MAP/MAP_PARAMS.TPO", file.Write(datakit::Endian::Little)));
     map::MapMgr* manager = Load(1, true, true);
     ASSERT_TRUE(manager->LoadMapParams());
-    tpk::ut::SmartPtr<xgs::game::SceneObject> hut = manager->objects[0].Lock();
-    DamageInfo damage = Break(map::kDamageBreak);
-    damage.position = {-20.0f, 0.0f, 0.0f, 1.0f};
-    hut->DeliverMessage(map::MapObject_Base::kDamageMessage, &damage);
-    manager->Update();
-    const auto crashes = Live<map::MapObject_CrashModel>();
-    ASSERT_EQ(crashes.size(), 1u);
-    MapObject_CrashModel& crash = *crashes[0];
+    MapObject_CrashModel* made = BreakHutFarAway(manager);
+    ASSERT_NE(made, nullptr);
+    MapObject_CrashModel& crash = *made;
     ASSERT_EQ(crash.Pieces().size(), 3u);
     EXPECT_TRUE(crash.SecondWave());
     for (const auto& piece : crash.Pieces()) {
@@ -603,6 +655,380 @@ TEST_F(CrashModelJoinTest, TheFallModeFollowsTheKind) {
         manager->Unload();
         m_system->ProcessRemovals();
     }
+}
+
+// ---------------------------------------------------------------- contacts
+
+// A body of the given motion with an owner stamp (0: none).
+ph::Ref<ph::RigidBody> OwnedBody(const ph::Shape* shape, ph::MotionType motion, uint64_t owner) {
+    ph::RigidBodyInfo info;
+    info.m_shape = shape;
+    info.m_motionType = motion;
+    info.m_mass = motion == ph::MotionType::Fixed ? 0.0f : 1.0f;
+    ph::Ref<ph::RigidBody> body = ph::RigidBody::Create(info);
+    if (body && owner) body->AddProperty(map::kBodyPropertyOwner, owner);
+    return body;
+}
+
+TEST(CrashModelContacts, OwnersDetailAndTheSideOfAFixedTriangleDecide) {
+    const ph::Ref<ph::Shape> box = ph::CreateBoxShape({0.5f, 0.5f, 0.5f, 0.0f});
+    // P, Q, R = (0, 0, 0), (1, 0, 0), (0, 0, 1): (Q - P) x (Q - R) = (0, 1, 0).
+    const ph::Ref<ph::Shape> triangle =
+        ph::CreateTriangleShape({0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f});
+    const float vertices[] = {0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const uint32_t indices[] = {0, 1, 2};
+    ph::MeshSubPartDesc part;
+    part.vertices = vertices;
+    part.vertexCount = 3;
+    part.indices = indices;
+    part.triangleCount = 1;
+    const ph::Ref<ph::Shape> mesh = ph::CreateTriangleMeshShape(&part, 1);
+    const ph::Shape* children[] = {triangle.Get()};
+    ph::Transform flip;
+    flip.rotation = {1.0f, 0.0f, 0.0f, 0.0f};  // half a turn about x
+    const ph::Ref<ph::Shape> compound = ph::CreateCompoundShape(children, &flip, 1);
+    ASSERT_TRUE(box && triangle && mesh && compound);
+    const ph::Vector4 up{0.0f, 1.0f, 0.0f, 0.0f}, down{0.0f, -1.0f, 0.0f, 0.0f};
+    struct Case {
+        const char* name;
+        uint64_t owners[2];
+        const ph::Shape* second;  // the second body's shape; a triangle-bearing one is fixed
+        bool secondFixed;
+        bool turned;  // the fixed body half a turn about x
+        ph::Vector4 normal;
+        int32_t detail;
+        bool accepted;
+    } const kCases[] = {
+        {"two crash models at detail 3", {1, 2}, box.Get(), false, false, up, 3, false},
+        {"two crash models at detail 4", {1, 2}, box.Get(), false, false, up, 4, false},
+        {"two crash models at detail 2", {1, 2}, box.Get(), false, false, up, 2, true},
+        {"its own pieces at detail 3", {1, 1}, box.Get(), false, false, up, 3, true},
+        {"a body without owner", {1, 0}, box.Get(), false, false, up, 0, false},
+        {"a fixed box", {1, 2}, box.Get(), true, false, up, 0, true},
+        {"along a fixed triangle's normal", {1, 2}, triangle.Get(), true, false, up, 0, false},
+        {"against a fixed triangle's normal", {1, 2}, triangle.Get(), true, false, down, 0, true},
+        {"the normal taken into the body's turned frame", {1, 2}, triangle.Get(), true, true, up, 0, true},
+        {"along a mesh triangle's normal", {1, 2}, mesh.Get(), true, false, up, 0, false},
+        {"a compound's turned triangle", {1, 2}, compound.Get(), true, false, down, 0, false},
+    };
+    // The same contacts with the fixed body first: the layer's normal then
+    // points the other way, the verdict stays.
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const ph::Ref<ph::RigidBody> piece = OwnedBody(box.Get(), ph::MotionType::SphereInertia, c.owners[0]);
+        const ph::Ref<ph::RigidBody> other =
+            OwnedBody(c.second, c.secondFixed ? ph::MotionType::Fixed : ph::MotionType::SphereInertia, c.owners[1]);
+        ASSERT_TRUE(piece && other);
+        if (c.turned) other->SetRotation({1.0f, 0.0f, 0.0f, 0.0f});
+        ph::ContactPointAddedEvent event;
+        event.bodies[0] = piece.Get();
+        event.bodies[1] = other.Get();
+        event.normal = c.normal;
+        event.shapeKeys[1] = c.second->IsContainer() ? c.second->GetChildKey(0) : ph::kInvalidShapeKey;
+        EXPECT_EQ(MapObject_CrashModel::AcceptContact(event, c.detail), c.accepted);
+        std::swap(event.bodies[0], event.bodies[1]);
+        std::swap(event.shapeKeys[0], event.shapeKeys[1]);
+        event.normal = {-c.normal.x, -c.normal.y, -c.normal.z, 0.0f};
+        EXPECT_EQ(MapObject_CrashModel::AcceptContact(event, c.detail), c.accepted) << "fixed body first";
+    }
+}
+
+// Decides new contact points of the body it is attached to as the crash
+// models' listener does, at detail 0.
+class CrashFilterListener : public ph::ContactListener {
+public:
+    void ContactPointAddedCallback(ph::ContactPointAddedEvent& event) override {
+        ++offered;
+        if (!MapObject_CrashModel::AcceptContact(event, 0)) {
+            event.reject = true;
+            ++rejected;
+        }
+    }
+    int offered = 0;
+    int rejected = 0;
+};
+
+TEST(CrashModelContacts, ABoxFallsThroughAGroundTriangleSeenFromBehindAndRestsOnOneSeenFromTheFront) {
+    struct Case {
+        const char* name;
+        bool flipped;  // the triangles wound so that (Q - P) x (Q - R) points up
+        bool rests;
+    } const kCases[] = {{"seen from the front", false, true}, {"seen from behind", true, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ph::WorldInfo worldInfo;
+        worldInfo.gravity = {0.0f, -9.8f, 0.0f, 0.0f};
+        const ph::Ref<ph::World> world = ph::World::Create(worldInfo);
+        // A 20 x 20 square at y 0 of two triangles wound so that
+        // (Q - P) x (Q - R) points down: boxes on top are in front.
+        const float vertices[] = {-10, 0, -10, 10, 0, -10, 10, 0, 10, -10, 0, 10};
+        const uint32_t front[] = {0, 2, 1, 0, 3, 2};
+        const uint32_t back[] = {0, 1, 2, 0, 2, 3};
+        ph::MeshSubPartDesc part;
+        part.vertices = vertices;
+        part.vertexCount = 4;
+        part.indices = c.flipped ? back : front;
+        part.triangleCount = 2;
+        const ph::Ref<ph::Shape> mesh = ph::CreateTriangleMeshShape(&part, 1);
+        const ph::Ref<ph::RigidBody> ground = OwnedBody(mesh.Get(), ph::MotionType::Fixed, 1);
+        const ph::Ref<ph::Shape> cube = ph::CreateBoxShape({0.5f, 0.5f, 0.5f, 0.0f});
+        const ph::Ref<ph::RigidBody> box = OwnedBody(cube.Get(), ph::MotionType::SphereInertia, 2);
+        ASSERT_TRUE(world && ground && box);
+        box->SetPosition({0.0f, 1.0f, 0.0f, 1.0f});
+        CrashFilterListener listener;
+        box->AddContactListener(&listener);
+        world->AddEntity(ground.Get());
+        world->AddEntity(box.Get());
+        for (int step = 0; step < 90; ++step) world->Step(1.0f / 60.0f);
+        EXPECT_GT(listener.offered, 0);
+        EXPECT_EQ(listener.rejected > 0, !c.rests);
+        if (c.rests) {
+            EXPECT_NEAR(box->GetPosition().y, 0.5f, 0.1f);
+        } else {
+            EXPECT_LT(box->GetPosition().y, -1.0f) << "it passed through";
+        }
+        box->RemoveContactListener(&listener);
+        world->RemoveEntity(box.Get());
+        world->RemoveEntity(ground.Get());
+    }
+}
+
+TEST_F(CrashModelJoinTest, TheCollapseStartsItsDustAndTurnsReportedContactsIntoIt) {
+    ASSERT_TRUE(WriteEffectParams());
+    map::MapMgr* manager = Load(2, true, false, u"hut_dust");
+    ASSERT_TRUE(manager->LoadMapParams());
+    MapObject_CrashModel* crash = BreakHut(manager);
+    ASSERT_NE(crash, nullptr);
+    ASSERT_NE(crash->Effect(), nullptr);
+    auto* effect = dynamic_cast<map::MapDestoryEffect_Test*>(crash->Effect().get());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->Burst().GetCore().RingCount(), 3u) << "one burst particle per piece";
+    // Kind 2's factor 2 x 1.5 on the impact scale range [0.5, 1].
+    EXPECT_FLOAT_EQ(effect->Impact().GetCore().Param().m_size_max, 3.0f);
+    const xgs::game::UpdateContext step;
+    crash->Update(step);
+    crash->Update(step);
+
+    // The physics step reports a piece striking at 4 units a second.
+    ph::RigidBody* body = crash->Pieces()[1]->body.Main();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(crash->Pieces()[1]->body.AttachedListener(), &crash->Contacts()) << "moving pieces are heard";
+    ph::ContactPointEvent event;
+    event.bodies[0] = body;
+    event.position = {11.0f, -0.5f, 0.0f, 1.0f};
+    event.separatingVelocity = -4.0f;
+    crash->Contacts().ContactPointCallback(event);
+    const std::vector<map::CrashContactRecord> pending = crash->PendingContacts();
+    ASSERT_EQ(pending.size(), 1u);
+    const map::CrashContactRecord& r = pending[0];
+    EXPECT_FLOAT_EQ(r.separatingSpeed, 4.0f);
+    EXPECT_FLOAT_EQ(r.contactPosition.y, -0.5f);
+    EXPECT_FLOAT_EQ(r.bodyPosition.x, body->GetPosition().x);
+    EXPECT_FLOAT_EQ(r.pieceExtents.x, 0.5f) << "the drawn box";
+    EXPECT_FLOAT_EQ(r.pieceVelocity.w, 1.0f);
+    EXPECT_EQ(r.kind, 2);
+    EXPECT_EQ(r.released, 1) << "no second wave";
+    EXPECT_NEAR(r.volume, 2.01f * 1.01f * 2.01f, 1e-4f);
+    // A contact with a body that is no piece of this collapse is not kept.
+    ph::ContactPointEvent stranger = event;
+    stranger.bodies[0] = crash->GroundBody().Main();
+    crash->Contacts().ContactPointCallback(stranger);
+    EXPECT_EQ(crash->PendingContacts().size(), 1u);
+
+    crash->Update(step);
+    EXPECT_TRUE(crash->PendingContacts().empty()) << "taken by the step";
+    EXPECT_EQ(effect->Impact().GetCore().RingCount(), 1u) << "the third step is ready for dust";
+}
+
+TEST_F(CrashModelJoinTest, AReleasedPieceThrowsEarthAndIsHeard) {
+    // "map_hut": second-wave factor 1; a hit 28 units away holds every piece.
+    datakit::TpoWriter havok;
+    havok.Add(u"map_hut", datakit::TpoNode::Array({datakit::TpoNode::Float(1.0f), datakit::TpoNode::Float(1.0f)}));
+    ASSERT_TRUE(WriteEffectParams(true, &havok));
+    map::MapMgr* manager = Load(1, true, true, u"hut_dust");
+    ASSERT_TRUE(manager->LoadMapParams());
+    MapObject_CrashModel* made = BreakHutFarAway(manager);
+    ASSERT_NE(made, nullptr);
+    MapObject_CrashModel& crash = *made;
+    manager->OnWorldStepBegin();
+    auto* effect = dynamic_cast<map::MapDestoryEffect_Test*>(crash.Effect().get());
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(crash.SecondWave());
+    const uint64_t burst = effect->Burst().GetCore().RingCount();
+    EXPECT_EQ(burst, 3u);
+    const MapObject_CrashModel::CrashPiece& piece = *crash.Pieces()[0];
+    EXPECT_EQ(piece.body.AttachedListener(), nullptr) << "a held piece is not heard yet";
+    crash.Pieces()[0]->delay = 0;
+    crash.Update(xgs::game::UpdateContext{});
+    crash.SafeUpdate();
+    ASSERT_NE(piece.body.Main()->GetMotionType(), ph::MotionType::Fixed);
+    EXPECT_EQ(piece.body.AttachedListener(), &crash.Contacts()) << "the rebuilt body is heard";
+    EXPECT_EQ(effect->EmissionCount(), 4) << "one release emission after the three of the start";
+    // Its contacts now say it was held and moves.
+    ph::ContactPointEvent event;
+    event.bodies[0] = piece.body.Main();
+    event.separatingVelocity = -1.0f;
+    crash.Contacts().ContactPointCallback(event);
+    ASSERT_EQ(crash.PendingContacts().size(), 1u);
+    EXPECT_EQ(crash.PendingContacts()[0].released, 1);
+    event.bodies[0] = crash.Pieces()[1]->body.Main();
+    crash.Contacts().ContactPointCallback(event);
+    ASSERT_EQ(crash.PendingContacts().size(), 2u);
+    EXPECT_EQ(crash.PendingContacts()[1].released, 0) << "still held";
+}
+
+TEST_F(CrashModelJoinTest, ACollapseWhosePiecesAllFellWaitsForItsDust) {
+    ASSERT_TRUE(WriteEffectParams());
+    map::MapMgr* manager = Load(2, true, false, u"hut_dust");
+    ASSERT_TRUE(manager->LoadMapParams());
+    MapObject_CrashModel* crash = BreakHut(manager);
+    ASSERT_NE(crash, nullptr);
+    ASSERT_NE(crash->Effect(), nullptr);
+    for (const auto& piece : crash->Pieces())
+        piece->body.Main()->SetPosition({10.0f, piece->removeHeight - 11.0f, 0.0f, 1.0f});
+    const xgs::game::UpdateContext step;
+    crash->SafeUpdate();
+    crash->SafeUpdate();
+    EXPECT_TRUE(crash->Finished());
+    EXPECT_EQ(map::CrashDebrisCounters::live, 0);
+    EXPECT_FALSE(crash->IsRemoving()) << "the burst's dust is still in the air";
+    int steps = 0;
+    while (!crash->Effect()->finished && steps < 400) {
+        crash->Update(step);
+        crash->SafeUpdate();
+        EXPECT_EQ(crash->IsRemoving(), crash->Effect()->finished);
+        ++steps;
+    }
+    // G = 1.5 x |(0.5, 0.5, 0.5)|: lives from 38 to 98 steps.
+    EXPECT_GE(steps, 38);
+    EXPECT_LE(steps, 100);
+    crash->SafeUpdate();
+    EXPECT_TRUE(crash->IsRemoving());
+}
+
+TEST_F(CrashModelJoinTest, MissingDefinitionsAreTracedAndTheCollapseRunsWithoutThem) {
+    struct Case {
+        const char* name;
+        const char16_t* effect;
+        bool impactElement;
+        bool made;
+        const char* trace;
+    } const kCases[] = {
+        {"no entry", u"hut_none", true, false, "エフェクトの定義名が見つかりません(hut_none)"},
+        {"no impact element", u"hut_dust", false, true, "エフェクトの定義名が見つかりません(hut_dust)"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteEffectParams(c.impactElement));
+        map::MapMgr* manager = Load(2, true, false, c.effect);
+        ASSERT_TRUE(manager->LoadMapParams());
+        testsupport::TraceCapture trace;
+        MapObject_CrashModel* crash = BreakHut(manager);
+        ASSERT_NE(crash, nullptr);
+        EXPECT_EQ(crash->Effect() != nullptr, c.made);
+        EXPECT_EQ(trace.Contains(c.trace), !c.made) << "the start traces only a missing entry";
+        ASSERT_FALSE(crash->Pieces().empty());
+        ph::ContactPointEvent event;
+        event.bodies[0] = crash->Pieces()[0]->body.Main();
+        event.separatingVelocity = -4.0f;
+        crash->Contacts().ContactPointCallback(event);
+        trace.Clear();
+        crash->Update(xgs::game::UpdateContext{});
+        EXPECT_TRUE(trace.Contains(c.trace)) << "the step looks the impact document up";
+        EXPECT_TRUE(crash->PendingContacts().empty());
+        manager->Unload();
+        m_system->ProcessRemovals();
+    }
+}
+
+TEST_F(CrashModelJoinTest, AtTheCoarsestDetailPiecesBounceFreezeAndWakeOnTheirLastBounce) {
+    // Bodies of half size 5 outlast detail 4's minimum half-diagonal of 7.
+    map::MapMgr* manager = Load(2, true, false, nullptr, 5.0f);
+    MapObject_CrashModel* crash = BreakHut(manager, map::kDamageBreak | map::kDamageCoarsestDebris);
+    ASSERT_NE(crash, nullptr);
+    ASSERT_EQ(crash->Detail(), 4);
+    ASSERT_FALSE(crash->Pieces().empty());
+    MapObject_CrashModel::CrashPiece& piece = *crash->Pieces()[0];
+    ph::RigidBody* body = piece.body.Main();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->GetCollisionFilterInfo(), 27u);
+    // Moving below the floor: damped, the fall turned up; no kick after bounce 2.
+    piece.bounces = 5;
+    body->SetPosition({10.0f, piece.floorHeight - 1.0f, 0.0f, 1.0f});
+    body->SetLinearVelocity({1.0f, -2.0f, 0.5f, 0.0f});
+    body->SetAngularVelocity({0.2f, 0.0f, 0.0f, 0.0f});
+    crash->SafeUpdate();
+    ph::Vector4 v = body->GetLinearVelocity();
+    EXPECT_NEAR(v.x, 0.93f, 1e-5f);
+    // The settled layer's push (0, -0.001) on a body of mass |h| = |(0.5, 0.5, 0.5)|.
+    EXPECT_NEAR(v.y, 0.84f - 0.001f / std::sqrt(0.75f), 1e-5f);
+    EXPECT_NEAR(v.z, 0.465f, 1e-5f);
+    EXPECT_NEAR(body->GetAngularVelocity().x, 0.2f * 0.93f, 1e-5f) << "|v|² = 5.25, capped at 0.93";
+    EXPECT_EQ(piece.bounces, 6);
+    // At rest below the floor: frozen.
+    body->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    body->SetAngularVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    crash->SafeUpdate();
+    EXPECT_EQ(body->GetMotionType(), ph::MotionType::Fixed);
+    EXPECT_EQ(piece.bounces, 7);
+    // On its 55th bounce step it moves again, then only the fall test holds.
+    piece.bounces = 54;
+    crash->SafeUpdate();
+    EXPECT_EQ(body->GetMotionType(), ph::MotionType::BoxInertia);
+    EXPECT_EQ(piece.bounces, 55);
+    crash->SafeUpdate();
+    EXPECT_EQ(piece.bounces, 55);
+    EXPECT_EQ(piece.removeRequested, 0);
+}
+
+using camtest::ShakeCamera;
+
+TEST_F(CrashModelJoinTest, FallingPiecesRaiseDustOnTheGroundAndShakeTheCamera) {
+    ASSERT_TRUE(WriteEffectParams());
+    // A hut this small shakes only with a strong quake scale.
+    m_quakeScale = 100.0f;
+    map::MapMgr* manager = Load(2, true, false, u"hut_dust");
+    ASSERT_TRUE(manager->LoadMapParams());
+    m_system->GetView(0).requested = {0, 0, 64, 64};
+    xgs::game::SceneCamera::InitParamBase cameraParam;
+    cameraParam.world = tpk::mt::kIdentityMatrix;
+    cameraParam.cell = m_system->GetCell();
+    auto* camera = new ShakeCamera(cameraParam);
+    m_system->RegisterView(cameraParam.self);
+    m_system->Step(0);
+    // Ground under the hut, owned by a body of the map.
+    const ph::Ref<ph::Shape> slab = ph::CreateBoxShape({60.0f, 1.0f, 60.0f, 0.0f});
+    ph::RigidBodyInfo info;
+    info.m_shape = slab.Get();
+    info.m_motionType = ph::MotionType::Fixed;
+    info.m_collisionFilterInfo = 15;
+    info.SetPlacement({10.0f, -3.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f});
+    map::RigidBody ground;
+    ASSERT_TRUE(ground.Create(info));
+    ground.SetUserInfo(&ground, -1, 1, nullptr);
+    MapObject_CrashModel* crash = BreakHut(manager);
+    ASSERT_NE(crash, nullptr);
+    auto* effect = dynamic_cast<map::MapDestoryEffect_Test*>(crash->Effect().get());
+    ASSERT_NE(effect, nullptr);
+    camera->shakes.clear();
+    const xgs::game::UpdateContext step;
+    size_t dust = 0;
+    for (int i = 0; i < 240 && dust == 0; ++i) {
+        World()->Step(1.0f / 60.0f);
+        crash->Update(step);
+        crash->SafeUpdate();
+        dust = effect->Impact().GetCore().RingCount();
+    }
+    EXPECT_GT(dust, 0u) << "a piece struck the ground";
+    ASSERT_FALSE(camera->shakes.empty());
+    for (const CameraShakeRequest& shake : camera->shakes) {
+        EXPECT_FLOAT_EQ(shake.scale, 3.0f);
+        EXPECT_EQ(shake.mode, 1);
+        EXPECT_GT(shake.strength, 1e-4f);
+        EXPECT_LE(shake.strength, 0.3f);
+    }
+    ground.Destroy();
+    manager->OnWorldStepBegin();
 }
 
 }  // namespace crash_model_test

@@ -5,6 +5,7 @@ vexara_add_test(test_map_objects PREFIX map
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectCrashModelTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectStructureTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectAnimationModelTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MapDestoryEffectTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapObjectTreesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TreeRulesTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ShfGrowthTest.cpp

@@ -23,6 +23,7 @@
 #include "game/objects/TeamManager.h"
 #include "game/objects/cameras/CameraMessage.h"
 #include "tests/animation_physics/ragdoll/RagdollFixture.h"
+#include "tests/game/objects/cameras/ShakeCamera.h"
 #include "tests/support/TestSupport.h"
 
 namespace nesttest {
@@ -40,16 +41,7 @@ public:
 };
 
 // Sees the origin from z -20 and keeps the shakes it is sent.
-class ShakeCamera : public xgs::game::SceneCamera {
-public:
-    explicit ShakeCamera(InitParamBase& param) : SceneCamera(param) {}
-    bool OnMessage(uint32_t code, void* data) override {
-        if (code != CameraMessage::Shake) return false;
-        shakes.push_back(*static_cast<CameraShakeRequest*>(data));
-        return true;
-    }
-    std::vector<CameraShakeRequest> shakes;
-};
+using camtest::ShakeCamera;
 
 class FactorData : public GameDataLink {
 public:

@@ -14,6 +14,7 @@
 
 #include "base/data/SerialStream.h"
 #include "base/math/Random.h"
+#include "tests/support/TestSupport.h"
 #include "game/objects/AiRouteExplorer.h"
 #include "tests/game/enemies/insects/DragonFixture.h"
 #include "tests/game/enemies/insects/InsectNetFixture.h"
@@ -369,6 +370,7 @@ TEST_F(DragonSmallNetworkTest, BrokenRecordsAndEventsChangeNothing) {
         const char* name;
         std::vector<uint8_t> bytes;
         bool record;
+        const char* trace;
     };
     auto bytesOf = [](const tpk::SerialStream& s) { return std::vector<uint8_t>(s.Data(), s.Data() + s.Size()); };
     tpk::SerialStream tooMany, truncated, badLatch, pastActions, shortHunt, badState, badDown, badRing;
@@ -395,16 +397,18 @@ TEST_F(DragonSmallNetworkTest, BrokenRecordsAndEventsChangeNothing) {
     badRing.WriteInt(DragonSmall::kDownNote);
     badRing.WriteInt8(0);
     badRing.WriteInt8(9);
-    const Case kCases[] = {{"flags past the parts", bytesOf(tooMany), true},
-                           {"a record cut short", bytesOf(truncated), true},
-                           {"a latch of 7", bytesOf(badLatch), true},
-                           {"an AI action past the actions", bytesOf(pastActions), false},
-                           {"a ground hunt cut short", bytesOf(shortHunt), false},
-                           {"a state note of negative parts", bytesOf(badState), false},
-                           {"a down note with velocity flag 4", bytesOf(badDown), false},
-                           {"a down note with nine pushes", bytesOf(badRing), false}};
+    const Case kCases[] = {
+        {"flags past the parts", bytesOf(tooMany), true, "DragonSmall::Deserialize( broken flags )"},
+        {"a record cut short", bytesOf(truncated), true, "DragonSmall::ReadSyncRecord( broken record )"},
+        {"a latch of 7", bytesOf(badLatch), true, "DragonSmall::ReadSyncRecord( broken record )"},
+        {"an AI action past the actions", bytesOf(pastActions), false, "AI action 11 outside the actions"},
+        {"a ground hunt cut short", bytesOf(shortHunt), false, "DragonSmall::ReceiveEvent( broken AI action )"},
+        {"a state note of negative parts", bytesOf(badState), false, "DragonSmall::ReceiveEvent( broken flags )"},
+        {"a down note with velocity flag 4", bytesOf(badDown), false, "broken down note"},
+        {"a down note with nine pushes", bytesOf(badRing), false, ""}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
+        testsupport::TraceCapture trace;
         const int32_t cooldown = copy->attackCooldown, timer = copy->retargetTimer, ground = copy->groundTimer;
         const uint64_t state = copy->seed2;
         tpk::SerialStream read(c.bytes.data(), c.bytes.size());
@@ -418,6 +422,7 @@ TEST_F(DragonSmallNetworkTest, BrokenRecordsAndEventsChangeNothing) {
         EXPECT_EQ(copy->seed2, state);
         EXPECT_TRUE(copy->IsRunningAi(&DragonSmall::AiHunt));
         EXPECT_FALSE(copy->IsRunningDragon(&DragonSmall::ActionDown));
+        EXPECT_TRUE(trace.Contains(c.trace)) << "traced: " << c.trace;
     }
 }
 

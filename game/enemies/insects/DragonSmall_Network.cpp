@@ -455,7 +455,9 @@ void DragonSmall::OnCaptureEvent(PhantomProbe* probe, int32_t event, int32_t, ui
     if (!dragon) return;
     if (event == PhantomProbe::kEventCaptured) ++dragon->captures;
     if (event == PhantomProbe::kEventReleased) ++dragon->releases;
-    if (!probe || !IsOnlineMode()) return;
+    // A copy that could not find the owner's captive leaves it at that: a
+    // release would make the owner drop a soldier over a lookup miss here.
+    if (!probe || !IsOnlineMode() || event == PhantomProbe::kEventStateOnly) return;
     switch (insectnet::CaptureNoteFor(*dragon, *probe, event)) {
         case insectnet::CaptureNote::kCapture: dragon->SendCaptureNote(); break;
         case insectnet::CaptureNote::kRelease: dragon->SendReleaseNote(false); break;

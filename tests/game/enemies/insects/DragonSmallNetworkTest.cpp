@@ -296,6 +296,22 @@ TEST_F(DragonSmallNetworkTest, TheCaptureGoesToTheCopyWithTheSoldiersKeyAndItsPe
     m_link.Deliver();
     EXPECT_FALSE(copy->IsHolding());
     EXPECT_TRUE(m_link.sent.empty()) << "the copy's release goes nowhere";
+
+    // A capture note naming a soldier the copy cannot find: ignored, and the
+    // owner is not told to let go of him.
+    ASSERT_TRUE(owner->capture.RequestCapture(soldier, nullptr, 1));
+    tpk::SerialStream unknown;
+    unknown.WriteInt(DragonSmall::kCaptureNote);
+    unknown.WriteInt(5);
+    unknown.WriteInt(4321);
+    unknown.WriteInt(-1);
+    unknown.WriteInt(99);
+    unknown.WriteInt8(0);
+    m_link.sent.clear();
+    Receive(*copy, unknown);
+    EXPECT_FALSE(copy->IsHolding());
+    EXPECT_TRUE(m_link.sent.empty()) << "no release note";
+    EXPECT_TRUE(owner->IsHolding());
 }
 
 TEST_F(DragonSmallNetworkTest, TheOwnersStateNoteTakesTheCopyOffAndItsWalkerRecordLandsIt) {

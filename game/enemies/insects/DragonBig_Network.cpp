@@ -13,6 +13,8 @@
 #include "game/enemies/insects/InsectNetSync.h"
 #include "game/objects/GameDataLink.h"
 
+using insectnet::FitsByte;
+using insectnet::FitsInt;
 using tpk::mt::Vector;
 
 namespace {
@@ -118,8 +120,8 @@ bool DragonBig::ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) {
             received = stream.ReadInt();
         }
         if (parts & kSyncGroundTimer) ground = stream.ReadInt();
-        if (stream.IsFailed() || !insectnet::FitsByte(counter) || !insectnet::FitsInt(cooldown) || !insectnet::Finite(subTarget) ||
-            !insectnet::FitsInt(timer) || latch < 0 || latch > 1 || !insectnet::FitsByte(received) || !insectnet::FitsInt(ground)) {
+        if (stream.IsFailed() || !FitsByte(counter) || !FitsInt(cooldown) || !insectnet::Finite(subTarget) ||
+            !FitsInt(timer) || latch < 0 || latch > 1 || !FitsByte(received) || !FitsInt(ground)) {
             tpk::DebugPrint("DragonBig::ReadSyncRecord( broken record )\n");
             return false;
         }
@@ -159,7 +161,7 @@ void DragonBig::ReceiveEvent(tpk::SerialStream& stream) {
     switch (code) {
         case kAttackNote: {
             const int64_t counter = stream.ReadInt();
-            if (stream.IsFailed() || !insectnet::FitsByte(counter)) {
+            if (stream.IsFailed() || !FitsByte(counter)) {
                 tpk::DebugPrint("DragonBig::ReceiveEvent( broken attack )\n");
                 return;
             }
@@ -183,7 +185,7 @@ void DragonBig::ReceiveEvent(tpk::SerialStream& stream) {
             Vector subTarget;
             stream.ReadVector3(subTarget);
             const int64_t received = stream.ReadInt();
-            if (stream.IsFailed() || !insectnet::FitsInt(timer) || !insectnet::Finite(subTarget) || !insectnet::FitsByte(received)) {
+            if (stream.IsFailed() || !FitsInt(timer) || !insectnet::Finite(subTarget) || !FitsByte(received)) {
                 tpk::DebugPrint("DragonBig::ReceiveEvent( broken wander )\n");
                 return;
             }
@@ -204,7 +206,7 @@ void DragonBig::ReceiveEvent(tpk::SerialStream& stream) {
             } else {
                 state = stream.ReadInt();
             }
-            if (stream.IsFailed() || decision < 0 || decision > 1 || !insectnet::FitsInt(timer) || !std::isfinite(stop)) {
+            if (stream.IsFailed() || decision < 0 || decision > 1 || !FitsInt(timer) || !std::isfinite(stop)) {
                 tpk::DebugPrint("DragonBig::ReceiveEvent( broken ground note )\n");
                 return;
             }

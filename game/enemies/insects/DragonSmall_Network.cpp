@@ -16,6 +16,8 @@
 #include "game/objects/AiRouteExplorer.h"
 #include "game/objects/GameDataLink.h"
 
+using insectnet::FitsByte;
+using insectnet::FitsInt;
 using tpk::mt::Vector;
 
 namespace {
@@ -109,7 +111,7 @@ bool DragonSmall::ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) {
             const int64_t timer = stream.ReadInt();
             if (!apply) {
                 net::WalkCharacterSyncControl walker = sync.walker;
-                if (stream.IsFailed() || !insectnet::FitsInt(timer) || !walker.Deserialize(stream)) {
+                if (stream.IsFailed() || !FitsInt(timer) || !walker.Deserialize(stream)) {
                     tpk::DebugPrint("DragonSmall::ReadSyncRecord( broken walker state )\n");
                     return false;
                 }
@@ -143,8 +145,8 @@ bool DragonSmall::ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) {
             if (!(apply ? online.ragdoll : probe).ReceiveState(stream)) return false;
         }
         if (parts & kSyncRoute) route = stream.ReadInt();
-        if (stream.IsFailed() || latch < 0 || latch > 1 || !insectnet::FitsInt(retarget) || !insectnet::FitsByte(counter) ||
-            !insectnet::FitsInt(cooldown) || !std::isfinite(distance) || route < 0 || route > kNoRoute) {
+        if (stream.IsFailed() || latch < 0 || latch > 1 || !FitsInt(retarget) || !FitsByte(counter) ||
+            !FitsInt(cooldown) || !std::isfinite(distance) || route < 0 || route > kNoRoute) {
             tpk::DebugPrint("DragonSmall::ReadSyncRecord( broken record )\n");
             return false;
         }
@@ -186,8 +188,8 @@ bool DragonSmall::ReadHuntTiming(tpk::SerialStream& stream) {
     const int64_t state = stream.ReadInt();
     const int64_t latch = stream.ReadInt();
     const int64_t retarget = stream.ReadInt();
-    if (stream.IsFailed() || !insectnet::FitsByte(counter) || !insectnet::FitsInt(cooldown) || latch < 0 || latch > 1 ||
-        !insectnet::FitsInt(retarget)) {
+    if (stream.IsFailed() || !FitsByte(counter) || !FitsInt(cooldown) || latch < 0 || latch > 1 ||
+        !FitsInt(retarget)) {
         tpk::DebugPrint("DragonSmall::ReceiveEvent( broken AI action )\n");
         return false;
     }
@@ -240,7 +242,7 @@ void DragonSmall::ReceiveEvent(tpk::SerialStream& stream) {
             const int64_t counter = stream.ReadInt();
             const float distance = stream.ReadFloat();
             const int64_t state = stream.ReadInt();
-            if (stream.IsFailed() || !insectnet::FitsByte(counter) || !std::isfinite(distance)) {
+            if (stream.IsFailed() || !FitsByte(counter) || !std::isfinite(distance)) {
                 tpk::DebugPrint("DragonSmall::ReceiveEvent( broken attack )\n");
                 return;
             }
@@ -272,7 +274,7 @@ void DragonSmall::ReceiveEvent(tpk::SerialStream& stream) {
                 online.pendingAttack = 0;
             } else if (index == kSmallAiGroundHunt) {
                 const int64_t timer = stream.ReadInt();
-                if (stream.IsFailed() || !insectnet::FitsInt(timer)) {
+                if (stream.IsFailed() || !FitsInt(timer)) {
                     tpk::DebugPrint("DragonSmall::ReceiveEvent( broken AI action )\n");
                     return;
                 }
@@ -291,7 +293,7 @@ void DragonSmall::ReceiveEvent(tpk::SerialStream& stream) {
             const int64_t timer = stream.ReadInt();
             Vector subTarget;
             stream.ReadVector3(subTarget);
-            if (stream.IsFailed() || !insectnet::FitsInt(timer) || !insectnet::Finite(subTarget)) {
+            if (stream.IsFailed() || !FitsInt(timer) || !insectnet::Finite(subTarget)) {
                 tpk::DebugPrint("DragonSmall::ReceiveEvent( broken wander )\n");
                 return;
             }

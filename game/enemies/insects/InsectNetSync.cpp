@@ -58,7 +58,8 @@ CaptureNote CaptureNoteFor(const InsectBase& insect, const PhantomProbe& probe, 
         if (insect.IsRemoteCopy() && !(held && !held->IsRemoteCopy())) return CaptureNote::kNone;
         return CaptureNote::kCapture;
     }
-    if (event == PhantomProbe::kEventReleased) return insect.IsRemoteCopy() ? CaptureNote::kNone : CaptureNote::kRelease;
+    if (event == PhantomProbe::kEventReleased)
+        return insect.IsRemoteCopy() ? CaptureNote::kNone : CaptureNote::kRelease;
     if (event == PhantomProbe::kEventStateOnly) return CaptureNote::kRelease;
     return CaptureNote::kNone;
 }

@@ -80,7 +80,8 @@ bool MoveStateSync::TrackRelative(const State& state, Output& out) {
     if (!moving) return false;
     if (skipCheck) {
         skipCheck = 0;
-    } else if (tpk::mt::Vec3Length(tpk::mt::Vec3Sub(tpk::mt::Vec3Add(velocity, offset), state.velocity)) > kVelocityJolt ||
+    } else if (tpk::mt::Vec3Length(tpk::mt::Vec3Sub(tpk::mt::Vec3Add(velocity, offset), state.velocity)) >
+                   kVelocityJolt ||
                tpk::mt::Vec3Length(state.velocity) < kLeastFollowSpeed) {
         // The body did not take the velocity handed out (it hit something)
         // or has all but stopped: wait for the owner's next state.
@@ -94,7 +95,8 @@ bool MoveStateSync::TrackRelative(const State& state, Output& out) {
     // Never steer back against the motion: only sideways and ahead.
     const float along = tpk::mt::Vec3Dot(offset, velocity);
     const float speedSq = tpk::mt::Vec3LengthSq(velocity);
-    if (along < 0.0f && speedSq > 0.0f) offset = tpk::mt::Vec3Sub(offset, tpk::mt::Vec3Scale(velocity, along / speedSq));
+    if (along < 0.0f && speedSq > 0.0f)
+        offset = tpk::mt::Vec3Sub(offset, tpk::mt::Vec3Scale(velocity, along / speedSq));
     offset = tpk::mt::Vec3Scale(offset, kOffsetGain);
     const float speed = std::sqrt(speedSq);
     if (speed == 0.0f) offset = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -108,6 +108,25 @@ TEST_F(DragonSmallNetworkTest, FlightGoesOutEvery40thCallWithARouteEvery20thAndT
     EXPECT_EQ(copy->attackCooldown, 55) << "another attack counter";
 }
 
+TEST_F(DragonSmallNetworkTest, OnlyTheOwnersRouteEndReachesThePeersAndEndsTheCopysRoute) {
+    DragonSmall *owner, *copy;
+    MakePair(&owner, &copy);
+    ASSERT_FALSE(HasFatalFailure());
+    for (DragonSmall* dragon : {owner, copy})
+        dragon->SetRouteExplorer(
+            GameObjectBase::RouteExplorerHandle(new GameObject_SimpleRouteExplorer(dragon, rmpa::Route{}, 0)));
+    // A copy's route ending is no news: it would end the owner's route.
+    copy->SendRouteEndNote();
+    EXPECT_TRUE(m_link.sent.empty());
+    owner->SendRouteEndNote();
+    ASSERT_EQ(Kinds(), std::vector<int64_t>{DragonSmall::kRouteEndNote});
+    copy->online.routeNote = 1;
+    m_link.Deliver();
+    EXPECT_EQ(copy->GetRouteExplorer().Get(), nullptr);
+    EXPECT_EQ(copy->online.routeNote, 0);
+    EXPECT_NE(owner->GetRouteExplorer().Get(), nullptr);
+}
+
 TEST_F(DragonSmallNetworkTest, AMovingRagdollSendsItsCentreAfter1_4_16_64_64CallsAndAJoltStartsTheSeriesAgain) {
     DragonSmall *owner, *copy;
     MakePair(&owner, &copy);
@@ -454,7 +473,8 @@ TEST_F(DragonSmallNetworkTest, ACopyFollowsItsOwnersFlightAndLandsWithIt) {
         Frames(1);
         m_link.SyncAs<DragonSmall>(*owner);
         m_link.Deliver();
-        if (i > 120) farthest = std::max(farthest, tpk::mt::Vec3Length(tpk::mt::Vec3Sub(owner->GetPosition(), copy->GetPosition())));
+        const float apart = tpk::mt::Vec3Length(tpk::mt::Vec3Sub(owner->GetPosition(), copy->GetPosition()));
+        if (i > 120) farthest = std::max(farthest, apart);
     }
     EXPECT_GT(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(owner->GetPosition(), {0.0f, 6.0f, 0.0f, 1.0f})), 20.0f)
         << "the owner flew";

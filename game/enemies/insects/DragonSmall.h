@@ -300,6 +300,7 @@ public:
         tpk::mt::Vector ragdollVelocity{0.0f, 0.0f, 0.0f, 0.0f};  // the last step's
         int32_t flightState = 0;  // of the last applied sync mode
         uint8_t ragdollSeen = 0;
+        uint8_t ready = 0;  // set up: a dragon under construction tells nobody of its take-off
     } online;
 
 protected:

@@ -30,6 +30,7 @@ protected:
         *copy = SampleDragon(apart, 6.0f, 0.0f);
         ASSERT_NE(*owner, nullptr);
         ASSERT_NE(*copy, nullptr);
+        EXPECT_TRUE(m_link.sent.empty()) << "made hovering, they tell nobody of a take-off";
         m_link.Pair(*owner, *copy, 7);
         m_link.sent.clear();
     }

@@ -32,6 +32,7 @@ void DragonSmall::InitOnlineSync() {
     online.pendingAiState = seed2;
     tpk::mt::RandomStep(seed2);
     online.backOff.Restart();
+    online.ready = 1;
 }
 
 net::MoveStateSync::State DragonSmall::RagdollState() {
@@ -444,7 +445,7 @@ void DragonSmall::SendRouteEndNote() {
 }
 
 void DragonSmall::SendStateNote(int32_t code) {
-    if (!IsOnlineMode() || IsRemoteCopy()) return;
+    if (!IsOnlineMode() || IsRemoteCopy() || !online.ready) return;
     tpk::SerialStream stream;
     stream.WriteInt(kStateNote);
     stream.WriteInt8(static_cast<int8_t>(code));

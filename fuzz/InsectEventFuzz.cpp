@@ -1,9 +1,9 @@
 // Arbitrary object-event payloads and periodic sync records into the sample
-// data's giant ant, giant spider, giant bee, large spider, web or big dragon in an
+// data's giant ant, giant spider, giant bee, large spider, web, big or small dragon in an
 // online game mode, as the owner or as a remote copy, alive or dead, then a
 // few steps: every payload is read, handed on or refused, never a crash or a
 // read past the stream's end, and whatever the event starts steps on. The
-// first byte picks the kind (bits 0-2, modulo 6), the copy (bit 3), death
+// first byte picks the kind (bits 0-2, modulo 7), the copy (bit 3), death
 // (bit 4) and a sync record instead of an event (bit 5); a second byte that
 // is not 0 is put first as the event kind, so most inputs reach the kinds'
 // handlers. The web reads only events (its capture: a key and a place).
@@ -26,6 +26,7 @@
 #include "fuzz/SeedFiles.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/enemies/insects/DragonBig.h"
+#include "game/enemies/insects/DragonSmall.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/insects/GiantBee.h"
 #include "game/enemies/insects/GiantSpider.h"
@@ -39,6 +40,7 @@
 #include "graphics/model/ModelLibrary.h"
 #include "graphics/model/ResourceArchive.h"
 #include "tools/sampledata/DragonBigData.h"
+#include "tools/sampledata/DragonSmallData.h"
 #include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/GiantBeeData.h"
 #include "tools/sampledata/GiantSpiderData.h"
@@ -72,7 +74,7 @@ Scene* s_scene = nullptr;
 bool SetUpScene() {
     for (const auto& entries : {sampledata::GiantAntEntries(), sampledata::GiantSpiderEntries(),
                                 sampledata::GiantBeeEntries(), sampledata::NephilaEntries(),
-                                sampledata::DragonBigEntries()})
+                                sampledata::DragonBigEntries(), sampledata::DragonSmallEntries()})
         for (const datakit::CpkFileSpec& file : entries) {
             std::string path = file.directory + "/" + file.name;
             for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
@@ -87,6 +89,7 @@ bool SetUpScene() {
     manager->RequestLoad(u"app:/object/GiantBee.rab", 4, 0);
     manager->RequestLoad(u"app:/object/Nephila.rab", 4, 0);
     manager->RequestLoad(u"app:/object/DragonBig.rab", 4, 0);
+    manager->RequestLoad(u"app:/object/DragonSmall.rab", 4, 0);
     manager->Flush();
     s_scene = new Scene;
     xgs::game::PhysicsWorld::SetScene(&s_scene->holder);
@@ -127,11 +130,13 @@ void ReleaseScene() {
     s_scene = nullptr;
 }
 
-// The kinds by the mode byte's low three bits (modulo 6).
-const char16_t* const kFiles[] = {u"app:/object/GiantAnt.tpo", u"app:/object/GiantSpider.tpo",
-                                  u"app:/object/GiantBee.tpo", u"app:/object/Nephila.tpo",
-                                  u"app:/object/SpiderNet.tpo", u"app:/object/DragonBig.tpo"};
-enum : uint8_t { kAnt = 0, kSpider = 1, kBee = 2, kNephila = 3, kWeb = 4, kBigDragon = 5 };
+// The kinds by the mode byte's low three bits (modulo 7).
+const char16_t* const kFiles[] = {u"app:/object/GiantAnt.tpo",  u"app:/object/GiantSpider.tpo",
+                                  u"app:/object/GiantBee.tpo",   u"app:/object/Nephila.tpo",
+                                  u"app:/object/SpiderNet.tpo",  u"app:/object/DragonBig.tpo",
+                                  u"app:/object/DragonSmall.tpo"};
+enum : uint8_t { kAnt = 0, kSpider = 1, kBee = 2, kNephila = 3, kWeb = 4, kBigDragon = 5, kSmallDragon = 6 };
+constexpr int kKinds = 7;
 enum : uint8_t { kCopy = 8, kDead = 16, kRecord = 32 };
 
 }  // namespace
@@ -140,8 +145,9 @@ enum : uint8_t { kCopy = 8, kDead = 16, kRecord = 32 };
 // stream): a full ant record, a hits event to an ant copy, a blow with a
 // ring to a spider copy, an AI action past the spider's table, a capture
 // naming key 1, a bee's flight event, a large spider's volley and damage
-// note, its AI record, a web's capture of key 1, and a big dragon's ground
-// and wander notes.
+// note, its AI record, a web's capture of key 1, a big dragon's ground
+// and wander notes, and a small dragon's full record, AI-action, wander,
+// down and capture notes.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!modelfuzz::SetUp("fuzz_insect_event", &SetUpScene, &ReleaseScene)) abort();
     auto seed = [](const char* name, uint8_t mode, uint8_t kind, auto write) {
@@ -238,6 +244,65 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         s.WriteVector3Half({0.0f, 40.0f, 0.0f, 1.0f});
         s.WriteInt64(99);
     });
+    seed("smalldragon_record.bin", kSmallDragon | kCopy | kRecord, 0, [](tpk::SerialStream& s) {
+        s.WriteInt8(DragonSmall::kSyncParts);
+        s.WriteInt(300);
+        s.WriteInt8(4);
+        s.WriteInt8(3);
+        s.WriteVector3Half({1.0f, 0.0f, 2.0f, 1.0f});
+        s.WriteVector4Half({0.0f, 0.0f, 0.0f, 1.0f});
+        s.WriteVector4Half({0.0f, 0.0f, 0.0f, 1.0f});
+        s.WriteFloat(20.0f);
+        s.WriteVector3Half({0.0f, 6.0f, 0.0f, 1.0f});
+        s.WriteInt64(99);
+        s.WriteInt8(1);
+        s.WriteInt(3600);
+        s.WriteInt8(2);
+        s.WriteInt(100);
+        s.WriteFloat(50.0f);
+        s.WriteVector3Half({0.0f, 3.0f, 0.0f, 1.0f});
+        s.WriteVector3Half({4.0f, 0.0f, 0.0f, 0.0f});
+        s.WriteInt8(DragonSmall::kNoRoute);
+    });
+    seed("smalldragon_ground_hunt.bin", kSmallDragon | kCopy, DragonSmall::kAiActionNote, [](tpk::SerialStream& s) {
+        s.WriteInt8(6);
+        s.WriteInt(700);
+        s.WriteInt8(1);
+        s.WriteInt(90);
+        s.WriteInt64(1234);
+        s.WriteInt8(0);
+        s.WriteInt(3000);
+    });
+    seed("smalldragon_wander.bin", kSmallDragon | kCopy, DragonSmall::kWanderNote, [](tpk::SerialStream& s) {
+        s.WriteInt(300);
+        s.WriteVector3Half({10.0f, 50.0f, -20.0f, 1.0f});
+        s.WriteVector4Half({0.0f, 0.0f, 0.0f, 1.0f});
+        s.WriteFloat(30.0f);
+        s.WriteVector3Half({0.0f, 40.0f, 0.0f, 1.0f});
+        s.WriteInt64(99);
+        s.WriteInt8(0);
+        s.WriteInt(1000);
+    });
+    seed("smalldragon_down.bin", kSmallDragon | kCopy, DragonSmall::kDownNote, [](tpk::SerialStream& s) {
+        s.WriteInt8(1);
+        s.WriteVector3Half({0.0f, 3.0f, 5.0f, 0.0f});
+        s.WriteInt8(2);
+        s.WriteInt8(0);
+        s.WriteVector3Half({1.0f, 0.0f, 0.0f, 1.0f});
+        s.WriteFloat(5.0f);
+        s.WriteFloat(60.0f);
+        s.WriteInt8(1);
+        s.WriteVector3Half({0.0f, 1.0f, 0.0f, 1.0f});
+        s.WriteVector3Half({0.0f, 0.0f, 100.0f, 0.0f});
+        s.WriteInt(40);
+    });
+    seed("smalldragon_capture.bin", kSmallDragon | kCopy, DragonSmall::kCaptureNote, [](tpk::SerialStream& s) {
+        s.WriteInt64(5);
+        s.WriteInt(1);
+        s.WriteInt(-1);
+        s.WriteInt(4);
+        s.WriteInt8(0);
+    });
     return 0;
 }
 
@@ -245,7 +310,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!s_scene) return 0;
     const uint8_t mode = size > 0 ? data[0] : 0;
     const uint8_t kind = size > 1 ? data[1] : 0;
-    const int which = (mode & 7) % 6;
+    const int which = (mode & 7) % kKinds;
     tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
     GameObjectBase::InitParam param;
     xgs::game::SceneObject* made = s_scene->system->CreateSceneObjectFromParameters(&world, kFiles[which], param);
@@ -267,12 +332,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto* bee = dynamic_cast<GiantBee*>(object);
     auto* nephila = dynamic_cast<Nephila*>(object);
     auto* dragon = dynamic_cast<DragonBig*>(object);
+    auto* small = dynamic_cast<DragonSmall*>(object);
     if ((mode & kRecord) && which != kWeb) {
         if (ant) ant->Deserialize(stream);
         if (spider) spider->Deserialize(stream);
         if (bee) bee->Deserialize(stream);
         if (nephila) nephila->Deserialize(stream);
         if (dragon) dragon->Deserialize(stream);
+        if (small) small->Deserialize(stream);
     } else {
         object->ReceiveEvent(stream);
     }
@@ -284,6 +351,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (bee) bee->Serialize(record);
     if (nephila) nephila->Serialize(record);
     if (dragon) dragon->Serialize(record);
+    if (small) small->Serialize(record);
     s_scene->link.last = nullptr;
     object->Remove();
     s_scene->system->Step(1);

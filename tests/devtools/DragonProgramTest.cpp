@@ -7,9 +7,12 @@
 // right stick pushed forward noses it down until it lands; on the ground,
 // the left stick pulled back again, its jaws snatch the Vuduvi standing
 // before it. A blast then puts it down as a
-// ragdoll and it wakes on the ground.
+// ragdoll and it wakes on the ground. With the loopback as the online
+// layer, a small dragon and its copy stay in step through a snatch on foot,
+// the take-off and flight with the soldier, a landing and a tumble.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "DragonProgramRig.h"
@@ -17,7 +20,11 @@
 #include "framework/debug/DebugSystem.h"
 #include "game/bullets/FlameBullet01.h"
 #include "game/enemies/insects/DragonSmall.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/GameNetworkLink.h"
 #include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/SoldierBase.h"
+#include "tests/game/NetLoopback.h"
 
 namespace dragon_program_test {
 
@@ -156,6 +163,136 @@ TEST_F(DragonProgramTest, UnderItsAiTheDragonMakesFlamePassesAtTheVuduviAndOnFoo
     EXPECT_FALSE(dragon->IsFlying());
     EXPECT_LT(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(dragon->GetPosition(), at)), 8.0f);
     ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningAi(&DragonSmall::AiHoldPrey); }, 120));
+}
+
+// The loopback as the online layer, the program's game data in an online
+// mode: a new small dragon (the owner) and its copy under one key, the
+// batch's soldier and a copy of him under another.
+class SmallDragonOnlineProgramTest : public DragonProgramTest {
+protected:
+    void TearDown() override {
+        m_online.Leave();
+        DragonProgramTest::TearDown();
+    }
+    DragonSmall* Make(xgs::game::System& scene, const Vector& at) {
+        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        world.SetRow(3, at);
+        DragonSmall::InitParam param;
+        auto* dragon = dynamic_cast<DragonSmall*>(
+            scene.CreateSceneObjectFromParameters(&world, u"app:/object/DragonSmall.tpo", param));
+        if (dragon) dragon->SetTeam(1, true);
+        return dragon;
+    }
+    // Frames of one step each; after each the owner's record and every event travel.
+    template <typename F>
+    bool StepOnline(DragonSmall& owner, F done, int most) {
+        for (int i = 0; i < most; ++i) {
+            if (done()) return true;
+            Frames(*m_app, 1, 1);
+            m_link.SyncAs<DragonSmall>(owner);
+            m_link.Deliver();
+            if (m_owner && m_copy) m_farthest = std::max(m_farthest, Apart());
+        }
+        return done();
+    }
+    float Apart() const { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(m_owner->GetPosition(), m_copy->GetPosition())); }
+    netloop::LoopbackLink m_link;
+    netloop::OnlineScope m_online;
+    DragonSmall* m_owner = nullptr;
+    DragonSmall* m_copy = nullptr;
+    float m_farthest = 0.0f;
+};
+
+TEST_F(SmallDragonOnlineProgramTest, OwnerAndCopyStayInStepThroughASnatchAFlightALandingAndATumble) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    m_app->RunFrame();
+    AssultSoldier* soldier = TheOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
+    soldier->flags |= GameObjectFlags::Invulnerable;
+    // The batch's dragon leaves the stage to the pair.
+    TheOne<DragonSmall>(*scene)->Remove();
+    Frames(*m_app, 2, 1);
+    m_online.Enter(m_link);
+    const Vector at = soldier->GetPosition();
+    tpk::mt::Matrix beside = soldier->GetWorld();
+    beside.SetRow(3, {at.x + 30.0f, at.y, at.z + 30.0f, 1.0f});
+    auto* soldierCopy = dynamic_cast<GameObjectBase*>(CreatePlayerSoldier(0, beside));
+    ASSERT_NE(soldierCopy, nullptr);
+    soldierCopy->flags |= GameObjectFlags::Invulnerable;
+    m_link.Pair(soldier, soldierCopy, 62);
+    // On foot 12 units before him, the copy 6 units to the side.
+    m_owner = Make(*scene, {at.x, 0.5f, at.z - 12.0f, 1.0f});
+    m_copy = Make(*scene, {at.x + 6.0f, 0.5f, at.z - 12.0f, 1.0f});
+    ASSERT_NE(m_owner, nullptr);
+    ASSERT_NE(m_copy, nullptr);
+    m_link.Pair(m_owner, m_copy, 61);
+    ASSERT_TRUE(m_copy->IsRemoteCopy());
+    for (DragonSmall* dragon : {m_owner, m_copy}) {
+        dragon->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);
+        dragon->SetTarget(soldier);
+        dragon->Encount();
+        dragon->motion.ChangeAction(&DragonSmall::ActionLanding);
+    }
+    ASSERT_TRUE(StepOnline(*m_owner, [&] { return !m_owner->IsFlying() && !m_copy->IsFlying() &&
+                                                  m_owner->IsRunning(&InsectBase::ActionStand); }, 240))
+        << "both stand on the grid";
+
+    // The owner stays to hunt on foot and tells its copy, as after a landing.
+    m_owner->groundTimer = 900;
+    m_owner->attackCooldown = 4 * 60;
+    m_owner->SendAiActionNote(DragonSmall::AiIndexOf(&DragonSmall::AiGroundHunt));
+    m_owner->aiAgent.ChangeAction(&DragonSmall::AiGroundHunt);
+    m_owner->groundStopDistance = 3.0f;
+    StepOnline(*m_owner, [] { return false; }, 1);
+    EXPECT_TRUE(m_copy->IsRunningAi(&DragonSmall::AiGroundHunt));
+    EXPECT_NEAR(m_copy->groundTimer, m_owner->groundTimer, 1) << "the note's ground time";
+    m_copy->groundStopDistance = 3.0f;
+    ASSERT_TRUE(StepOnline(*m_owner, [&] { return m_owner->IsHolding(); }, 900)) << "the owner snatched him";
+    // Its capture note named him by his key; the copy looks for the same
+    // body part on his copy and, not finding it, leaves the owner holding.
+    ASSERT_EQ(m_owner->captures, 1);
+    EXPECT_EQ(m_owner->Authority(), 2) << "the soldier's peer decides for the dragon";
+    StepOnline(*m_owner, [] { return false; }, 5);
+    EXPECT_TRUE(m_owner->IsHolding());
+    EXPECT_LT(m_farthest, 12.0f) << "the copy walked with it";
+
+    // The ground time out, the owner takes off with him; the copy follows
+    // its state note and its flight.
+    m_owner->groundTimer = 0;
+    ASSERT_TRUE(StepOnline(*m_owner, [&] { return m_owner->IsFlying(); }, 240)) << "the owner took off";
+    ASSERT_TRUE(StepOnline(*m_owner, [&] { return m_copy->IsFlying(); }, 120)) << "the copy took off with it";
+    // Flying low with him, it lands again on the first contact; the copy
+    // keeps with it in the air and comes down with it.
+    m_farthest = 0.0f;
+    ASSERT_TRUE(StepOnline(*m_owner, [&] { return !m_owner->IsFlying(); }, 900)) << "the owner landed";
+    EXPECT_LT(m_farthest, 12.0f) << "the copy kept with its owner's flight";
+    ASSERT_TRUE(StepOnline(*m_owner, [&] { return !m_copy->IsFlying(); }, 120)) << "the copy landed with it";
+    EXPECT_LT(Apart(), 12.0f);
+
+    // A blast: the owner tumbles and so does its copy, with the same push.
+    DamageInfo blast;
+    blast.amount = 1.0f;
+    blast.radius = 3.0f;
+    blast.position = tpk::mt::Vec3Add(m_owner->GetPosition(), {0.0f, 2.0f, 0.0f, 0.0f});
+    m_owner->OnStagger(blast);
+    m_owner->OnDamageReaction(blast);
+    ASSERT_TRUE(m_owner->IsRunningDragon(&DragonSmall::ActionDown));
+    ASSERT_TRUE(StepOnline(*m_owner, [&] { return m_copy->IsRunningDragon(&DragonSmall::ActionDown); }, 3))
+        << "its down note";
+    EXPECT_EQ(m_copy->ragdollStarted, 1);
+    // Both wake on the grid, near each other, and fly on.
+    bool ownerWoke = false, copyWoke = false;
+    ASSERT_TRUE(StepOnline(*m_owner,
+                           [&] {
+                               ownerWoke |= m_owner->IsRunningDragon(&DragonSmall::ActionWakeUp);
+                               copyWoke |= m_copy->IsRunningDragon(&DragonSmall::ActionWakeUp);
+                               return ownerWoke && copyWoke && !m_owner->ragdollStarted && !m_copy->ragdollStarted;
+                           },
+                           1500))
+        << "both woke: owner " << m_owner->GetMotionIndex() << " copy " << m_copy->GetMotionIndex();
+    EXPECT_LT(Apart(), 12.0f);
+    m_online.Leave();
 }
 
 }  // namespace dragon_program_test

@@ -192,6 +192,7 @@ void DragonBase::StartFlying() {
     Quaternion::FromMatrix(flightOrientation, GetWorld());
     Quaternion::Normalize(flightOrientation);
     flightVelocity = {0.0f, 0.0f, 0.0f, 0.0f};
+    OnStartedFlying();
 }
 
 void DragonBase::Land() {

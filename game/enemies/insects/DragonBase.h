@@ -198,6 +198,14 @@ protected:
     tpk::mt::Vector FlightFollowVelocity(const tpk::mt::Vector& v);
     // An AI generator state as an int item (a 64-bit one when it needs it).
     static bool WriteAiState(tpk::SerialStream& stream, uint64_t state);
+    // The owner's walker marked a snap to send at once.
+    bool WalkerSnapDue() const;
+    // A record's flag byte: -1 (traced for `who`) when broken or past `most`.
+    static int32_t ReadSyncFlags(tpk::SerialStream& stream, int32_t most, const char* who);
+    // An event's code when it is one of the dragon's (first to last);
+    // otherwise false: a broken event is traced, another object event goes
+    // to GameObjectBase from its start.
+    bool ReadNoteCode(tpk::SerialStream& stream, int64_t first, int64_t last, int64_t& code, const char* who);
 
     // ---- AI helpers ----
     // A number of the AI's keys; 0 (traced for `who`) when missing.
@@ -220,11 +228,21 @@ protected:
     bool SteerWalk(const tpk::mt::Vector& point, float speed, float turnGain, float stopDistance, bool flatApproach);
     bool TargetWithin(float distance) const;
     static tpk::mt::Vector AimPoint(GameObjectBase* target) { return target->GetReferencePoint(); }
-    // The position and orientation flight steering starts from (a copy may
-    // steer from what its owner sent).
-    virtual void SteeringBasis(tpk::mt::Vector& at, tpk::mt::Quaternion& orientation) const;
+    // The position and orientation flight steering starts from: a live
+    // copy that follows its owner's flight steers from the owner's
+    // predicted point and orientation.
+    void SteeringBasis(tpk::mt::Vector& at, tpk::mt::Quaternion& orientation) const;
     // A new wander sub-target was drawn (the owner tells its copies).
     virtual void OnSubTargetDrawn() {}
+    // The dragon has just taken off (the owner tells its copies).
+    virtual void OnStartedFlying() {}
+    // The owner's sync step after the clinging step: the walker sync on
+    // while `walkable` on the ground (its state recorded every step), the
+    // flight sync on while flying and `flies`.
+    void OwnerPostStep(bool walkable, bool flies);
+    // A copy on the ground follows the walker sync at `step` per step (at
+    // least `least` while it is still coming down from a flight).
+    void FollowGround(float step, float least);
     uint64_t NextAiRandom() { return tpk::mt::RandomStep(seed2); }
     int32_t AiInt(int32_t n) { return tpk::mt::RandomIntOf(NextAiRandom(), 0, n); }
     float AiUnit() { return tpk::mt::RandomUnitOf(NextAiRandom()); }

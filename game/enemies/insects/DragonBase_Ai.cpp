@@ -45,7 +45,10 @@ void DragonBase::ReadAiSpeeds(float a, const char* who) {
 }
 
 bool DragonBase::StepWanderLatch(float radius) {
-    const float d = tpk::mt::Vec3Dot(tpk::mt::Vec3Sub(wanderTarget, GetPosition()), GetForward());
+    Vector at;
+    Quaternion orientation;
+    SteeringBasis(at, orientation);
+    const float d = tpk::mt::Vec3Dot(tpk::mt::Vec3Sub(wanderTarget, at), GetForward());
     if (!wanderAhead) {
         if (d >= 0.0f) wanderAhead = 1;
         return false;
@@ -57,6 +60,11 @@ bool DragonBase::StepWanderLatch(float radius) {
 }
 
 void DragonBase::SteeringBasis(Vector& at, Quaternion& orientation) const {
+    if (IsRemoteCopy() && durability > 0.0f && sync.flightActive && !sync.steering.arrived && !sync.attitudeStale) {
+        at = sync.steering.target;
+        orientation = sync.rotation.rotation;
+        return;
+    }
     at = GetPosition();
     orientation = flightOrientation;
 }

@@ -2,6 +2,7 @@
 // copy follows its owner with (the received point moved on by the received
 // speed, the owner's attitude blended in), the flight parts of their sync
 // records and the countdown of their hit notes.
+#include <algorithm>
 #include <cmath>
 
 #include "base/data/SerialStream.h"
@@ -29,6 +30,34 @@ bool DragonBase::WriteAiState(tpk::SerialStream& stream, uint64_t state) {
     const int64_t value = static_cast<int64_t>(state);
     if (value >= INT32_MIN && value <= INT32_MAX) return stream.WriteInt(static_cast<int32_t>(value));
     return stream.WriteInt64(value);
+}
+
+bool DragonBase::WalkerSnapDue() const {
+    const uint8_t flags = sync.walker.sendFlags;
+    return sync.walker.active && (flags & net::WalkCharacterSyncControl::kSnap) &&
+           (flags & net::WalkCharacterSyncControl::kChanged);
+}
+
+int32_t DragonBase::ReadSyncFlags(tpk::SerialStream& stream, int32_t most, const char* who) {
+    const int64_t parts = stream.ReadInt();
+    if (stream.IsFailed() || parts < 0 || parts > most) {
+        tpk::DebugPrint("%s( broken flags )\n", who);
+        return -1;
+    }
+    return static_cast<int32_t>(parts);
+}
+
+bool DragonBase::ReadNoteCode(tpk::SerialStream& stream, int64_t first, int64_t last, int64_t& code, const char* who) {
+    const uint64_t start = stream.Cursor();
+    code = stream.ReadInt();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("%s( broken event )\n", who);
+        return false;
+    }
+    if (code >= first && code <= last) return true;
+    stream.Seek(start);
+    GameObjectBase::ReceiveEvent(stream);
+    return false;
 }
 
 bool DragonBase::WriteAttitude(tpk::SerialStream& stream) {
@@ -99,4 +128,29 @@ Vector DragonBase::FlightFollowVelocity(const Vector& v) {
     // records), corrected toward the predicted point.
     const Vector received{sync.steering.velocity.x, sync.steering.velocity.y, sync.steering.velocity.z, v.w};
     return sync.steering.Step(received, *this);
+}
+
+void DragonBase::OwnerPostStep(bool walkable, bool flies) {
+    const Vector foot = insectnet::FootOf(*this);
+    net::WalkCharacterSyncControl& walker = sync.walker;
+    if (!IsFlying()) {
+        sync.flightActive = 0;
+        if (walkable) {
+            if (!walker.active) walker.Activate(foot, Cling().orientation);
+            walker.SetLocalState(foot, Cling().orientation);
+            return;
+        }
+    } else {
+        sync.flightActive = flies ? 1 : 0;
+    }
+    if (walker.active) walker.Commit(true);
+    walker.SetLocalState(foot, Cling().orientation);
+}
+
+void DragonBase::FollowGround(float step, float least) {
+    if (sync.wasFlying) {
+        if (Touched()) sync.wasFlying = 0;
+        else step = std::max(step, least);
+    }
+    insectnet::FollowWalker(*this, sync.walker, step);
 }

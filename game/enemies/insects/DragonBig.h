@@ -218,7 +218,6 @@ protected:
     void ChangeFlight(Flight which) override;
     void OnLandingEntered() override;
     void OnSubTargetDrawn() override { SendWanderNote(); }
-    void SteeringBasis(tpk::mt::Vector& at, tpk::mt::Quaternion& orientation) const override;
 
 private:
     void SetupAnimations();

@@ -13,15 +13,14 @@
 #include "game/enemies/insects/InsectNetSync.h"
 #include "game/objects/GameDataLink.h"
 
+using insectnet::FitsByte;
+using insectnet::FitsInt;
 using tpk::mt::Vector;
 
 namespace {
 
 constexpr int32_t kBigMotionTakeOff = 0, kBigMotionLanding = 5, kBigMotionFlinch = 9, kBigMotionBlowOff = 10,
                   kBigMotionWakeUp = 11, kBigMotionDead = 12;
-
-bool BigFitsInt(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
-bool BigFitsByte(int64_t value) { return value >= -128 && value <= 255; }
 
 }  // namespace
 
@@ -54,12 +53,8 @@ bool DragonBig::Serialize(tpk::SerialStream& stream) {
     const int32_t n = serializeCounter;
     int32_t parts = 0;
     if (!IsRemoteCopy() && durability > 0.0f) {
-        const net::WalkCharacterSyncControl& walker = sync.walker;
-        if (walker.active) {
-            if (((walker.sendFlags & net::WalkCharacterSyncControl::kSnap) &&
-                 (walker.sendFlags & net::WalkCharacterSyncControl::kChanged)) ||
-                n % 40 == 0)
-                parts |= kSyncWalker;
+        if (sync.walker.active) {
+            if (WalkerSnapDue() || n % 40 == 0) parts |= kSyncWalker;
         } else if (sync.flightActive && n % 40 == 0) {
             parts |= kSyncFlight;
         }
@@ -125,8 +120,8 @@ bool DragonBig::ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) {
             received = stream.ReadInt();
         }
         if (parts & kSyncGroundTimer) ground = stream.ReadInt();
-        if (stream.IsFailed() || !BigFitsByte(counter) || !BigFitsInt(cooldown) || !insectnet::Finite(subTarget) ||
-            !BigFitsInt(timer) || latch < 0 || latch > 1 || !BigFitsByte(received) || !BigFitsInt(ground)) {
+        if (stream.IsFailed() || !FitsByte(counter) || !FitsInt(cooldown) || !insectnet::Finite(subTarget) ||
+            !FitsInt(timer) || latch < 0 || latch > 1 || !FitsByte(received) || !FitsInt(ground)) {
             tpk::DebugPrint("DragonBig::ReadSyncRecord( broken record )\n");
             return false;
         }
@@ -147,28 +142,16 @@ bool DragonBig::ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) {
 
 bool DragonBig::Deserialize(tpk::SerialStream& stream) {
     if (!IsRemoteCopy() || durability <= 0.0f) return true;
-    const int64_t parts = stream.ReadInt();
-    if (stream.IsFailed() || parts < 0 || parts > kSyncParts) {
-        tpk::DebugPrint("DragonBig::Deserialize( broken flags )\n");
-        return false;
-    }
-    return ReadSyncRecord(stream, static_cast<int32_t>(parts));
+    const int32_t parts = ReadSyncFlags(stream, kSyncParts, "DragonBig::Deserialize");
+    return parts >= 0 && ReadSyncRecord(stream, parts);
 }
 
 // ---- Events ----
 
 void DragonBig::ReceiveEvent(tpk::SerialStream& stream) {
     const uint64_t start = stream.Cursor();
-    const int64_t code = stream.ReadInt();
-    if (stream.IsFailed()) {
-        tpk::DebugPrint("DragonBig::ReceiveEvent( broken event )\n");
-        return;
-    }
-    if (code < kAttackNote || code > kHitNote) {
-        stream.Seek(start);
-        GameObjectBase::ReceiveEvent(stream);
-        return;
-    }
+    int64_t code = 0;
+    if (!ReadNoteCode(stream, kAttackNote, kHitNote, code, "DragonBig::ReceiveEvent")) return;
     // The AI's notes are the owner's own to give; a dead dragon takes none.
     if (durability <= 0.0f || code == 3 || (!IsRemoteCopy() && (code == kAttackNote || code == kWanderNote))) {
         stream.Seek(start);
@@ -178,7 +161,7 @@ void DragonBig::ReceiveEvent(tpk::SerialStream& stream) {
     switch (code) {
         case kAttackNote: {
             const int64_t counter = stream.ReadInt();
-            if (stream.IsFailed() || !BigFitsByte(counter)) {
+            if (stream.IsFailed() || !FitsByte(counter)) {
                 tpk::DebugPrint("DragonBig::ReceiveEvent( broken attack )\n");
                 return;
             }
@@ -202,7 +185,7 @@ void DragonBig::ReceiveEvent(tpk::SerialStream& stream) {
             Vector subTarget;
             stream.ReadVector3(subTarget);
             const int64_t received = stream.ReadInt();
-            if (stream.IsFailed() || !BigFitsInt(timer) || !insectnet::Finite(subTarget) || !BigFitsByte(received)) {
+            if (stream.IsFailed() || !FitsInt(timer) || !insectnet::Finite(subTarget) || !FitsByte(received)) {
                 tpk::DebugPrint("DragonBig::ReceiveEvent( broken wander )\n");
                 return;
             }
@@ -223,7 +206,7 @@ void DragonBig::ReceiveEvent(tpk::SerialStream& stream) {
             } else {
                 state = stream.ReadInt();
             }
-            if (stream.IsFailed() || decision < 0 || decision > 1 || !BigFitsInt(timer) || !std::isfinite(stop)) {
+            if (stream.IsFailed() || decision < 0 || decision > 1 || !FitsInt(timer) || !std::isfinite(stop)) {
                 tpk::DebugPrint("DragonBig::ReceiveEvent( broken ground note )\n");
                 return;
             }
@@ -357,37 +340,10 @@ void DragonBig::OnlinePreStep() {
     if (!sync.walker.active) sync.walker.Follow(insectnet::FootOf(*this), Cling().orientation);
     float step = moveSpeed * moveSpeedScale;
     if (underAi) step *= walkSpeed / 60.0f;
-    if (sync.wasFlying) {
-        if (Touched()) sync.wasFlying = 0;
-        else step = std::max(step, flySpeed / 60.0f);
-    }
-    insectnet::FollowWalker(*this, sync.walker, step);
+    FollowGround(step, flySpeed / 60.0f);
 }
 
 void DragonBig::OnlinePostStep() {
     if (IsRemoteCopy()) return;
-    const Vector foot = insectnet::FootOf(*this);
-    net::WalkCharacterSyncControl& walker = sync.walker;
-    if (!IsFlying()) {
-        sync.flightActive = 0;
-        if (durability > 0.0f && !ragdollStarted && IsOnGround()) {
-            if (!walker.active) walker.Activate(foot, Cling().orientation);
-            walker.SetLocalState(foot, Cling().orientation);
-            return;
-        }
-    } else {
-        sync.flightActive = 1;
-    }
-    if (walker.active) walker.Commit(true);
-    walker.SetLocalState(foot, Cling().orientation);
-}
-
-void DragonBig::SteeringBasis(Vector& at, tpk::mt::Quaternion& orientation) const {
-    // A live copy steers from where its owner is and how it is turned.
-    if (IsRemoteCopy() && durability > 0.0f && sync.flightActive && !sync.steering.arrived && !sync.attitudeStale) {
-        at = sync.steering.target;
-        orientation = sync.rotation.rotation;
-        return;
-    }
-    DragonBase::SteeringBasis(at, orientation);
+    OwnerPostStep(durability > 0.0f && !ragdollStarted && IsOnGround(), true);
 }

@@ -11,6 +11,7 @@
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
+#include "game/enemies/insects/InsectNetSync.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectMessage.h"
 
@@ -91,6 +92,7 @@ DragonSmall::DragonSmall(InitParam& param) : DragonBase(param, u"glide_fly") {
     RegisterMotionActions();
     motion.ChangeAction(&DragonSmall::ActionHover);
     SetLevel(kReferenceLevel);
+    if (IsOnlineMode()) InitOnlineSync();
 }
 
 DragonSmall::~DragonSmall() {
@@ -505,13 +507,6 @@ void DragonSmall::OnCaptureRestraint(const tpk::TpoDocument* parameters, const x
     if (auto* held = capture.target.Lock().Get()) held->DeliverMessage(PhantomProbe::kMessageEvent, &time);
 }
 
-void DragonSmall::OnCaptureEvent(PhantomProbe*, int32_t event, int32_t, uint64_t userData) {
-    auto* dragon = reinterpret_cast<DragonSmall*>(userData);
-    if (!dragon) return;
-    if (event == PhantomProbe::kEventCaptured) ++dragon->captures;
-    if (event == PhantomProbe::kEventReleased) ++dragon->releases;
-}
-
 // ---- Reactions ----
 
 float DragonSmall::BlastPush(float radius) { return std::min(radius, kBlastPushCap) * kBlastPushScale; }
@@ -532,6 +527,8 @@ void DragonSmall::OnDamageReaction(DamageInfo& damage) {
         lastHitImpulse = hit * tpk::mt::Vec3Length(damage.direction);
     PushRagdoll(damage, blast, BlastPush::kExplosion, hit);
     LimitRagdollSpeeds();
+    // The peers' copies replay the same pushes on their ragdolls.
+    if (IsOnlineMode()) insectnet::RecordImpulses(*this, online.outgoing, damage);
 }
 
 void DragonSmall::LimitRagdollSpeeds() {
@@ -548,7 +545,19 @@ void DragonSmall::LimitRagdollSpeeds() {
 
 void DragonSmall::OnStagger(const DamageInfo& damage) {
     DamageInfo* hit = const_cast<DamageInfo*>(&damage);
-    if (damage.radius > kDragonEpsilon || motion.IsRunning(&DragonSmall::ActionGlide) || ragdollStarted)
+    const bool down = damage.radius > kDragonEpsilon || motion.IsRunning(&DragonSmall::ActionGlide) || ragdollStarted;
+    if (IsOnlineMode() && !(damage.flags & DamageFlags::Forced)) {
+        // Marked before the tumble takes the body out of the world: its
+        // velocity is what the peers' copies tumble with.
+        if (down) {
+            online.reaction = kReactionDown;
+            online.reactionVelocitySet = ragdollStarted ? 0 : 1;
+            if (!ragdollStarted) online.reactionVelocity = BodyVelocity();
+        } else if (online.reaction == kReactionNone) {
+            online.reaction = kReactionFlinch;
+        }
+    }
+    if (down)
         motion.ChangeAction(&DragonSmall::ActionDown, hit);
     else
         motion.ChangeAction(&DragonSmall::ActionFlinch, hit);
@@ -560,7 +569,10 @@ void DragonSmall::OnKilled(const DamageInfo& damage) {
 }
 
 void DragonSmall::OnHitEffect(const DamageInfo& damage) {
-    if (const RefPair* part = PickHitPart(damage)) SpawnHitBlood(part->position, part->normal, damage.amount);
+    const RefPair* part = PickHitPart(damage);
+    // The peers show the same blood from the hit note.
+    if (part && SpawnHitBlood(part->position, part->normal, damage.amount))
+        RecordHitForSync(damage, static_cast<int32_t>(part - &damage.parts[0]));
 }
 
 // ---- Blood ----

@@ -30,6 +30,8 @@
 #include "base/math/Random.h"
 #include "game/bullets/BulletBase.h"
 #include "game/enemies/insects/DragonBase.h"
+#include "game/objects/sync/ImpulseRing.h"
+#include "game/objects/sync/MoveStateSync.h"
 
 namespace xgl::anm {
 struct EventInfo;
@@ -125,7 +127,45 @@ public:
     void OnKilled(const DamageInfo& damage) override;
     bool IsStaggerResistant() override { return IsHolding(); }
     void OnHitEffect(const DamageInfo& damage) override;
-    void OnlinePreStep() override {}
+    void OnlinePreStep() override;
+    void OnlinePostStep() override;
+
+    // ---- Online ----
+    // Object events and sync record parts exchanged with the peers.
+    enum Note : int32_t { kAttackNote = 2, kAiActionNote, kWanderNote, kCaptureNote, kReleaseNote, kFlinchNote,
+                          kDownNote, kHitNote, kDropNote, kStateNote, kRouteEndNote };
+    enum SyncPart : int32_t { kSyncWalker = 1, kSyncAttitude = 2, kSyncPosition = 4, kSyncAiTiming = 8,
+                              kSyncAttackTiming = 16, kSyncRagdoll = 32, kSyncRoute = 64 };
+    static constexpr int32_t kSyncParts = 127;
+    enum Reaction : int32_t { kReactionNone = 0, kReactionFlinch = 1, kReactionDown = 2 };
+    // A copy's catch-up limit (units per second) when no AI runs it.
+    static constexpr float kCatchUpWithoutAi = 12.0f;
+    // The route part without a route.
+    static constexpr int32_t kNoRoute = 0x1F;
+    // The periodic record: false (nothing written) when nothing is due.
+    bool Serialize(tpk::SerialStream& stream);
+    // Only a living copy reads; false (nothing taken, traced) for a broken record.
+    bool Deserialize(tpk::SerialStream& stream);
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    // While it holds a soldier, the soldier's peer decides for it.
+    int32_t Authority() const override;
+    void WriteSyncRecord(tpk::SerialStream& stream, int32_t parts);
+    bool ReadSyncRecord(tpk::SerialStream& stream, int32_t parts);
+    // Puts motion and sync controls into the ground (0) or flight (1) mode.
+    void ApplySyncMode(int32_t flying);
+    void SendAttackNote();
+    void SendAiActionNote(int32_t index);
+    void SendWanderNote();
+    void SendDropNote();
+    void SendCaptureNote();
+    void SendReleaseNote(bool skipWhenRemote);
+    void SendReactionNote();
+    void SendHitNote();
+    void SendRouteEndNote();
+    void SendStateNote(int32_t code);
+    // The ragdoll's movement as its sync reads it (centre, mean velocity,
+    // the velocity's change since the last step as acceleration).
+    net::MoveStateSync::State RagdollState();
 
     // ---- Motion actions (shared record), in index order ----
     void ActionTakeOff(int32_t phase, void* a, void* b);
@@ -173,6 +213,8 @@ public:
     void AiThrowPrey(int32_t phase, void* a, void* b);
     void AiRoute(int32_t phase, void* a, void* b);
     bool IsRunningAi(DragonAction action) const { return aiAgent.IsRunning(action); }
+    // The index peers name an AI action by.
+    static int32_t AiIndexOf(DragonAction action);
     int32_t GetAiIndex() const { return aiAgent.GetCurrentActionIndex(); }
 
     // ---- Animation events ----
@@ -240,8 +282,31 @@ public:
     // Flame passes made and attack requests of the passes (program and tests read them).
     int32_t passes = 0, passShots = 0;
 
+    // ---- Online state (the part both dragons keep is DragonBase::sync) ----
+    struct SmallSync {
+        // The reaction the next pre step tells the peers of.
+        int32_t reaction = kReactionNone;
+        uint8_t reactionVelocitySet = 0;
+        tpk::mt::Vector reactionVelocity{0.0f, 0.0f, 0.0f, 1.0f};
+        net::ImpulseRing outgoing, incoming;
+        uint8_t attackCounter = 0;
+        uint8_t huntEntered = 0;
+        // An attack note that came before the copy's own decision.
+        uint64_t pendingAiState = 0;
+        uint8_t pendingAttack = 0;
+        uint8_t routeNote = 0;
+        net::MoveStateSync ragdoll;
+        net::MoveSendBackOff backOff;
+        tpk::mt::Vector ragdollVelocity{0.0f, 0.0f, 0.0f, 0.0f};  // the last step's
+        int32_t flightState = 0;  // of the last applied sync mode
+        uint8_t ragdollSeen = 0;
+        uint8_t ready = 0;  // set up: a dragon under construction tells nobody of its take-off
+    } online;
+
 protected:
     void ChangeFlight(Flight which) override;
+    void OnSubTargetDrawn() override { SendWanderNote(); }
+    void OnStartedFlying() override { SendStateNote(kSyncPosition); }
     void OnGlideEntered() override;
     void OnGlideLeft() override { FadeCarriedSound(); }
 
@@ -254,6 +319,13 @@ private:
     void PlayDragon(DragonClip clip, float speed = 1.0f, uint32_t flags = 0) { PlayIndex(clipIndex[clip], speed, flags); }
     void FadeCarriedSound();
     void LimitRagdollSpeeds();
+    void InitOnlineSync();
+    // The AI-action note's timing values (attack counter, cooldown,
+    // generator state, latches) and their read; false for a broken one.
+    void WriteHuntTiming(tpk::SerialStream& stream);
+    bool ReadHuntTiming(tpk::SerialStream& stream);
+    // A tumble the owner went into; false (nothing changed, traced) for a broken note.
+    bool ReceiveDown(tpk::SerialStream& stream);
     static void OnCaptureEvent(PhantomProbe* probe, int32_t event, int32_t remote, uint64_t userData);
 
     int32_t clipIndex[kDragonClipCount];

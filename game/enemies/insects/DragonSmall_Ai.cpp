@@ -73,6 +73,12 @@ void DragonSmall::OnAiUpdate(const xgs::game::UpdateContext& context) {
     StateMachine::Step(aiRecord, context);
 }
 
+int32_t DragonSmall::AiIndexOf(DragonAction action) {
+    for (int32_t i = 0; i < kAiActionCount; ++i)
+        if (kAiActions[i] == action) return i;
+    return -1;
+}
+
 void DragonSmall::PickWanderTarget(float radius) {
     const Vector up{0.0f, 1.0f, 0.0f, 0.0f};
     const Vector d = tpk::mt::RandomDirectionInCone(up, 0.0f, tpk::mt::kPi, seed2);
@@ -99,6 +105,15 @@ bool DragonSmall::IsReadyToAttack() {
         if (tpk::mt::Vec3Length(d) < kAttackNear) attackCooldown -= 4;
     }
     if (attackCooldown > 0 || !ahead) return false;
+    if (IsOnlineMode()) {
+        ++online.attackCounter;
+        // The owner's note came first: its state draws the same cooldown.
+        if (IsRemoteCopy() && online.pendingAttack) {
+            seed2 = online.pendingAiState;
+            online.pendingAttack = 0;
+        }
+        SendAttackNote();
+    }
     attackCooldown = static_cast<int32_t>((AiUnit() * 150.0f + 90.0f) * cooldownFactor);
     return true;
 }
@@ -107,8 +122,12 @@ void DragonSmall::DecideAfterLanding() {
     groundTimer = 0;
     if (IsRemoteCopy() || !TargetWithin(engageDistance)) return;
     // Two in three fly on: the running action asks for the take-off next step.
-    if (AiInt(3) != 0) return;
+    if (AiInt(3) != 0) {
+        SendStateNote(kSyncAiTiming);
+        return;
+    }
     groundTimer = AiInt(2) != 0 ? 360 + AiInt(540) : 900 + AiInt(900);
+    SendAiActionNote(AiIndexOf(&DragonSmall::AiGroundHunt));
     aiAgent.ChangeAction(&DragonSmall::AiGroundHunt);
 }
 
@@ -136,12 +155,17 @@ void DragonSmall::AiRoute(int32_t phase, void*, void*) {
             }
         }
         LaunchGliding(turn);
+        if (IsOnlineMode()) online.routeNote = 1;
         return;
     }
     if (phase == 2) {
         subTargetTimer = 0;
         retargetTimer = 0;
         ReleaseRouteExplorer();
+        if (online.routeNote) {
+            SendRouteEndNote();
+            online.routeNote = 0;
+        }
         return;
     }
     if (GetRouteExplorer() && durability == maxDurability) {
@@ -156,6 +180,11 @@ void DragonSmall::AiRoute(int32_t phase, void*, void*) {
 }
 
 void DragonSmall::AiHunt(int32_t phase, void*, void*) {
+    if (phase == 0 && IsOnlineMode()) {
+        // The first hunt follows the encounter, which the copies know of.
+        if (online.huntEntered) SendAiActionNote(AiIndexOf(&DragonSmall::AiHunt));
+        online.huntEntered = 1;
+    }
     if (phase != 1) return;
     if (justLanded) {
         DecideAfterLanding();
@@ -218,6 +247,7 @@ void DragonSmall::AiAttackRun(int32_t phase, void*, void*) {
 }
 
 void DragonSmall::AiClimb(int32_t phase, void*, void*) {
+    if (phase == 0) SendAiActionNote(AiIndexOf(&DragonSmall::AiClimb));
     if (phase != 1) return;
     const Vector at = GetPosition(), forward = GetForward();
     const Vector up{at.x + forward.x * 100.0f, at.y + forward.y * 100.0f + 1000.0f, at.z + forward.z * 100.0f, 1.0f};
@@ -236,6 +266,7 @@ void DragonSmall::AiCarry(int32_t phase, void*, void*) {
 }
 
 void DragonSmall::AiDropPrey(int32_t phase, void*, void*) {
+    if (phase == 0) SendDropNote();
     if (phase != 1) return;
     if (IsHolding())
         input.commands[1] = 1;
@@ -282,6 +313,7 @@ void DragonSmall::AiHoldPrey(int32_t phase, void*, void*) {
 }
 
 void DragonSmall::AiThrowPrey(int32_t phase, void*, void*) {
+    if (phase == 0) SendDropNote();
     if (phase != 1) return;
     if (IsHolding())
         input.commands[1] = 1;

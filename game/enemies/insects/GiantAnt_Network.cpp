@@ -15,17 +15,6 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 
-namespace {
-
-// The game object a capture holder holds, null when none.
-GameObjectBase* AntHeldObject(const PhantomProbe& probe) {
-    tpk::ut::WeakPtr<xgs::game::SceneObject> weak = probe.target;
-    xgs::game::SceneObjectHandle held = weak.Lock();
-    return held ? dynamic_cast<GameObjectBase*>(held.Get()) : nullptr;
-}
-
-}  // namespace
-
 int32_t GiantAnt::CountdownCode(int32_t countdown) { return insectnet::TimerClass(countdown); }
 
 void GiantAnt::ApplyCountdownCode(int32_t code, int32_t& countdown) { insectnet::ApplyTimerClass(code, countdown); }
@@ -196,7 +185,7 @@ void GiantAnt::ReceiveEvent(tpk::SerialStream& stream) {
 }
 
 int32_t GiantAnt::Authority() const {
-    if (const GameObjectBase* held = AntHeldObject(capture)) return held->IsRemoteCopy() ? 1 : 2;
+    if (const GameObjectBase* held = insectnet::HeldObject(capture)) return held->IsRemoteCopy() ? 1 : 2;
     return GameObjectBase::Authority();
 }
 
@@ -292,14 +281,10 @@ void GiantAnt::OnCaptureCallback(PhantomProbe* probe, int32_t event, int32_t rem
     (void)remote;
     auto* ant = reinterpret_cast<GiantAnt*>(userData);
     if (!ant || !probe || !IsOnlineMode()) return;
-    if (event == PhantomProbe::kEventCaptured) {
-        const GameObjectBase* held = AntHeldObject(*probe);
-        if (ant->IsRemoteCopy() && !(held && !held->IsRemoteCopy())) return;
-        ant->SendCapture();
-    } else if (event == PhantomProbe::kEventReleased) {
-        if (!ant->IsRemoteCopy()) ant->SendRelease();
-    } else if (event == PhantomProbe::kEventStateOnly) {
-        ant->SendRelease();
+    switch (insectnet::CaptureNoteFor(*ant, *probe, event)) {
+        case insectnet::CaptureNote::kCapture: ant->SendCapture(); break;
+        case insectnet::CaptureNote::kRelease: ant->SendRelease(); break;
+        case insectnet::CaptureNote::kNone: break;
     }
 }
 

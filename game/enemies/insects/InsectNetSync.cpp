@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "animation_physics/physics/DamageInfo.h"
+#include "animation_physics/physics/PhantomProbe.h"
 #include "base/data/SerialStream.h"
 #include "base/math/Rotation.h"
 #include "base/text/DebugPrint.h"
@@ -43,6 +44,24 @@ void ApplyTimerClass(int32_t timerClass, int32_t& timer) {
         case 3: timer = 0; break;
         default: break;
     }
+}
+
+GameObjectBase* HeldObject(const PhantomProbe& probe) {
+    tpk::ut::WeakPtr<xgs::game::SceneObject> weak = probe.target;
+    xgs::game::SceneObjectHandle held = weak.Lock();
+    return held ? dynamic_cast<GameObjectBase*>(held.Get()) : nullptr;
+}
+
+CaptureNote CaptureNoteFor(const InsectBase& insect, const PhantomProbe& probe, int32_t event) {
+    if (event == PhantomProbe::kEventCaptured) {
+        const GameObjectBase* held = HeldObject(probe);
+        if (insect.IsRemoteCopy() && !(held && !held->IsRemoteCopy())) return CaptureNote::kNone;
+        return CaptureNote::kCapture;
+    }
+    if (event == PhantomProbe::kEventReleased)
+        return insect.IsRemoteCopy() ? CaptureNote::kNone : CaptureNote::kRelease;
+    if (event == PhantomProbe::kEventStateOnly) return CaptureNote::kRelease;
+    return CaptureNote::kNone;
 }
 
 bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

@@ -17,6 +17,7 @@
 class AnimationModel;
 class GameObjectBase;
 class InsectBase;
+class PhantomProbe;
 struct DamageInfo;
 namespace tpk {
 class SerialStream;
@@ -74,6 +75,18 @@ void ReplayImpulses(InsectBase& insect, const net::ImpulseRing& ring);
 // (1 into [10, 40], 2 to at most 10, 3 to 0, 0 leaves it).
 int32_t TimerClass(int32_t timer);
 void ApplyTimerClass(int32_t timerClass, int32_t& timer);
+
+// The game object a capture holder holds, null when none.
+GameObjectBase* HeldObject(const PhantomProbe& probe);
+// What the peers are told of a capture holder's event: a grab by the owner
+// or of an object this peer controls goes out as a capture, a release by
+// the owner and a state-only event as a release.
+enum class CaptureNote { kNone, kCapture, kRelease };
+CaptureNote CaptureNoteFor(const InsectBase& insect, const PhantomProbe& probe, int32_t event);
+
+// Whether a received integer item fits an int32 / a byte (signed or not).
+inline bool FitsInt(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+inline bool FitsByte(int64_t value) { return value >= -128 && value <= 255; }
 
 // A received vector that must be finite to be used.
 bool Finite(const tpk::mt::Vector& v);

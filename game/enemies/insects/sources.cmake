@@ -16,6 +16,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DragonBase_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonSmall.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonSmall_Ai.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DragonSmall_Network.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonBig.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonBig_Ai.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DragonBig_Network.cpp

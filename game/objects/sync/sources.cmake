@@ -3,4 +3,5 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HitSyncBuffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImpulseRing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlightSteering.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MoveStateSync.cpp
 )

@@ -39,18 +39,6 @@ protected:
         for (DragonBig* dragon : dragons) dragon->SetTarget(prey);
         return prey;
     }
-    static void Receive(DragonBig& dragon, const tpk::SerialStream& written) {
-        tpk::SerialStream read(written.Data(), written.Size());
-        dragon.ReceiveEvent(read);
-    }
-    // The flag byte of the owner's record on serialise call n (-1: nothing written).
-    static int64_t FlagsOnCall(DragonBig& owner, int32_t n) {
-        owner.serializeCounter = n - 1;
-        tpk::SerialStream record;
-        if (!owner.Serialize(record)) return -1;
-        tpk::SerialStream read(record.Data(), record.Size());
-        return read.ReadInt();
-    }
 };
 
 TEST_F(DragonBigNetworkTest, TheRecordSendsTheFlightEvery40thCallAndTheAiPartsEvery80th) {
@@ -237,21 +225,7 @@ TEST_F(DragonBigNetworkTest, FlinchesAndHitsReachTheCopyAndAFlinchNeverCutsATumb
     MakePair(&owner, &copy);
     ASSERT_FALSE(HasFatalFailure());
     // Three hits within ten steps: one note, 15 steps after the first.
-    int sentAt = -1;
-    for (int i = 0; i < 30; ++i) {
-        if (i < 10 && i % 4 == 0) {
-            DamageInfo hit;
-            hit.amount = 37.0f;
-            RefPair part;
-            part.position = {owner->GetPosition().x + static_cast<float>(i), 41.0f, 0.0f, 1.0f};
-            part.normal = {0.0f, 1.0f, 0.0f, 0.0f};
-            SetSingle(hit.parts, part);
-            owner->OnHitEffect(hit);
-        }
-        owner->OnlinePreStep();
-        if (sentAt < 0 && !m_link.sent.empty()) sentAt = i;
-    }
-    EXPECT_EQ(sentAt, 15);
+    EXPECT_EQ(HitsAndFirstSend(*owner, 41.0f), 15);
     ASSERT_EQ(m_link.sent.size(), 1u);
     EXPECT_TRUE(m_link.sent[0].queued);
     EXPECT_EQ(owner->sync.hits.Count(), 0);

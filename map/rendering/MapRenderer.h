@@ -29,6 +29,7 @@
 
 namespace map {
 
+class LeafRenderer;
 class MapEnvironment;
 class MapMgr;
 
@@ -113,6 +114,8 @@ public:
 
     // The current model renderer, empty while no map is loaded.
     tpk::ut::SmartPtr<ModelRenderer> Models() const;
+    // The current leaf and billboard renderer, empty while no map is loaded.
+    tpk::ut::SmartPtr<LeafRenderer> Leaves() const;
     PostPass& GetPostPass() { return m_postPass; }
     // The map's immediate-draw service (cables, grass, leaves, billboards);
     // its state starts over with every view.
@@ -127,6 +130,7 @@ public:
     void OnPostProcess(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting,
                        xgs::umbra::PostProcessChain& chain) override;
     void OnTranslucentPassBegin(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
+    void OnTranslucentPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
     void OnShadowPassBegin(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
     void OnShadowPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
 
@@ -136,10 +140,12 @@ private:
     void CreateDeviceParts();
     void OpenQueue();
     void DrawQueue(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting, int32_t phase);
+    void DrawLeaves(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting, int32_t phase);
 
     PostPass m_postPass;
     DrawUtility m_drawUtility;
     tpk::ut::SmartPtr<ModelRenderer> m_models;
+    tpk::ut::SmartPtr<LeafRenderer> m_leaves;
     MapMgr* m_owner;
     uint8_t m_registered = 0;
     mutable pal::os::CriticalSection m_lock;

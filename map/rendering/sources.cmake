@@ -11,4 +11,9 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MapUmbraBlockMgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapCableMgr.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BlockManagerLink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LeafRenderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LeafShaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapTreeMgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TreeRenderers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TreeSkinnedInstance.cpp
 )

@@ -244,6 +244,12 @@ void LeafRenderer::Leave::Draw(xgl::gs::Context& context, int32_t phase, const x
 
 void LeafRenderer::Leave::Dispatch(xgl::gs::Context& context, LeaveRecord& record) {
     m_holder.FillConstants(record.constants, record.cells);
+    // Without the map's tables (empty, or not uploaded) there are no leaves.
+    for (uint32_t i = 0; i < 4; ++i) {
+        if (m_holder.Table(i).Current()) continue;
+        record.quads = 0;
+        return;
+    }
     const uint32_t count = static_cast<uint32_t>(record.instances.size());
     xgl::gs::StructuredBuffer instances;
     if (!instances.Create(sizeof(LeafInstance), count, record.instances.data())) return;
@@ -280,7 +286,8 @@ void LeafRenderer::Billboard::Draw(xgl::gs::Context& context, int32_t phase, con
 void LeafRenderer::Billboard::Dispatch(xgl::gs::Context& context, BillboardRecord& record) {
     m_holder.FillConstants(record.constants, record.cells);
     const uint32_t count = static_cast<uint32_t>(record.instances.size());
-    record.quads = count;
+    record.quads = m_holder.Table(3).Current() ? count : 0;
+    if (record.quads == 0) return;
     xgl::gs::StructuredBuffer instances;
     if (!instances.Create(sizeof(BillboardInstance), count, record.instances.data())) return;
     if (!GrowLeafOutput(record, count, "Billboard")) return;

@@ -386,7 +386,7 @@ void TreeSkinningModel::BuildBoneTable(const TreeRecord& record, uint32_t seed) 
     const size_t count = data ? data->nodes.size() : 0;
     m_bones.assign(count, Bone());
     auto& rest = m_instance.RestPose();
-    uint64_t state = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(seed)));
+    uint64_t state = SeedState(seed);
     for (size_t i = 0; i < count && i < rest.size(); ++i) {
         const char16_t* name = data->nodes[i].name;
         if (!name) continue;

@@ -230,6 +230,10 @@ public:
                 float distanceSq) override;
     bool HasDrawing() const override { return m_instance.HasModel(); }
 
+    // The bone table's random state of a seed: sign-extended to 64 bits.
+    static uint64_t SeedState(uint32_t seed) {
+        return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(seed)));
+    }
     // One draw of the bone table's random rule (state stepped first).
     static float Draw(uint64_t& state);
     // The sway amplitude A of a tree whose foot lies `length` from the

@@ -53,23 +53,28 @@ void TreeSkinnedInstance::UpdateWorld(tpk::mt::Vector* min, tpk::mt::Vector* max
     *max = {box.m[3][0] + e[0], box.m[3][1] + e[1], box.m[3][2] + e[2], 1.0f};
 }
 
-void TreeSkinnedInstance::ApplyPose(const std::vector<Pose>* poses) {
-    if (!m_data || !m_useRestPose) return;
+void TreeSkinnedInstance::PoseNodes(std::vector<tpm::InstanceNode>& nodes, const std::vector<RestEntry>& rest,
+                                    const std::vector<Pose>* poses) {
     // The root takes the owner's matrix in UpdateWorld.
-    for (size_t i = 1; i < m_data->nodes.size() && i < m_rest.size(); ++i) {
-        tpk::mt::Quaternion q = m_rest[i].rotation;
+    for (size_t i = 1; i < nodes.size() && i < rest.size(); ++i) {
+        tpk::mt::Quaternion q = rest[i].rotation;
         float t[4];
-        for (int c = 0; c < 4; ++c) t[c] = m_rest[i].translation[c];
+        for (int c = 0; c < 4; ++c) t[c] = rest[i].translation[c];
         if (poses && i < poses->size()) {
             const Pose& p = (*poses)[i];
             tpk::mt::Quaternion::Multiply(q, q, p.rotation);
             for (int c = 0; c < 4; ++c) t[c] += p.offset[c];
         }
-        tpk::mt::Matrix& local = m_data->nodes[i].local;
+        tpk::mt::Matrix& local = nodes[i].local;
         tpk::mt::Matrix::FromQuaternion(local, q);
         local.SetRow(3, {t[0], t[1], t[2], 1.0f});
-        m_data->nodes[i].update = true;
+        nodes[i].update = true;
     }
+}
+
+void TreeSkinnedInstance::ApplyPose(const std::vector<Pose>* poses) {
+    if (!m_data || !m_useRestPose) return;
+    PoseNodes(m_data->nodes, m_rest, poses);
     UpdateWorld(nullptr, nullptr);
     m_data->CopyWorldMatricesToPalette();
 }

@@ -19,6 +19,7 @@
 namespace tpm {
 class ModelGpuData;
 class ModelInstance;
+struct InstanceNode;
 }  // namespace tpm
 namespace xgl::gs {
 class Context;
@@ -58,6 +59,11 @@ public:
     void Draw(xgl::gs::Context& context, int32_t phase, const std::vector<Pose>* poses);
     // The posing alone (Draw's first step).
     void ApplyPose(const std::vector<Pose>* poses);
+    // Every node but the root: rest rotation times its pose rotation, rest
+    // translation plus its pose offset (the rest pose alone without poses),
+    // marked for the world update.
+    static void PoseNodes(std::vector<tpm::InstanceNode>& nodes, const std::vector<RestEntry>& rest,
+                          const std::vector<Pose>* poses);
 
     bool HasModel() const { return m_instance != nullptr; }
     uint8_t UseRestPose() const { return m_useRestPose; }

@@ -17,6 +17,7 @@
 #include "map/resource/MapResourceHolders.h"
 #include "map/resource/MapVariationTables.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
+#include "tests/map/rendering/LeafBlockFixture.h"
 
 namespace map_leaf_renderer_gl_test {
 
@@ -122,17 +123,7 @@ protected:
     xgs::umbra::RenderSetting m_setting;
 };
 
-map::LeafParams Block(int32_t b, int32_t t, int32_t leaf, float u, float w, float a, const float (&sizes)[4]) {
-    map::LeafParams p{};
-    for (int i = 0; i < 4; ++i) std::memcpy(p.bytes + 16 * i, &sizes[i], 4);
-    std::memcpy(p.bytes + map::TreeRecord::kShapeVector, &t, 4);
-    std::memcpy(p.bytes + map::TreeRecord::kLeafCount, &b, 4);
-    std::memcpy(p.bytes + map::TreeRecord::kLeafTable, &leaf, 4);
-    std::memcpy(p.bytes + map::TreeRecord::kSpreadU, &u, 4);
-    std::memcpy(p.bytes + map::TreeRecord::kSpreadW, &w, 4);
-    std::memcpy(p.bytes + map::TreeRecord::kOffsetA, &a, 4);
-    return p;
-}
+using leaftest::Block;
 
 TEST_F(LeafRendererGlTest, TheGeneratedLeavesEqualTheReferenceOfTheShadersRule) {
     m_leaves = std::make_unique<LeafRenderer>(nullptr, nullptr);

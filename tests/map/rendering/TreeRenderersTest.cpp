@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "framework/scene/SceneCamera.h"
+#include "graphics/model/ModelInstance.h"
 #include "graphics/render/Context.h"
 #include "map/objects/TreeParams.h"
 #include "map/rendering/MapTreeMgr.h"
 #include "map/resource/MapResourceHolders.h"
+#include "tests/map/rendering/LeafBlockFixture.h"
 
 namespace map_tree_renderers_test {
 
@@ -27,20 +29,7 @@ using map::TreeRecord;
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
 
-// A leaf block of b leaves, shape vector t, leaf table index `leaf`,
-// spreads u and w, offset a and the four sizes.
-map::LeafParams Block(int32_t b, int32_t t = 0, int32_t leaf = 0, float u = 1.0f, float w = 1.0f, float a = 0.0f,
-                      const float (&sizes)[4] = {1.0f, 1.0f, 1.0f, 1.0f}) {
-    map::LeafParams p{};
-    for (int i = 0; i < 4; ++i) std::memcpy(p.bytes + 16 * i, &sizes[i], 4);
-    std::memcpy(p.bytes + TreeRecord::kShapeVector, &t, 4);
-    std::memcpy(p.bytes + TreeRecord::kLeafCount, &b, 4);
-    std::memcpy(p.bytes + TreeRecord::kLeafTable, &leaf, 4);
-    std::memcpy(p.bytes + TreeRecord::kSpreadU, &u, 4);
-    std::memcpy(p.bytes + TreeRecord::kSpreadW, &w, 4);
-    std::memcpy(p.bytes + TreeRecord::kOffsetA, &a, 4);
-    return p;
-}
+using leaftest::Block;
 
 // A particle tree whose parts the test puts in place: no trunk model, the
 // trunk draws counted by phase.
@@ -218,15 +207,43 @@ TEST(TreeRenderersTest, TheBoneTableDrawsFromTheSignExtendedSeed) {
         uint32_t draw;
     };
     const Case kCases[] = {
-        {"seed 5", 5u, 8231},
-        {"seed -1 sign-extended", 0xFFFFFFFFFFFFFFFFull, 6353},
-        {"seed -1 not sign-extended", 0xFFFFFFFFull, 573},
+        {"seed 5", map::TreeSkinningModel::SeedState(5), 8231},
+        {"seed -1", map::TreeSkinningModel::SeedState(0xFFFFFFFFu), 6353},
+        {"seed -1 had it not been sign-extended", 0xFFFFFFFFull, 573},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         uint64_t state = c.state;
         EXPECT_FLOAT_EQ(map::TreeSkinningModel::Draw(state), static_cast<float>(c.draw) * 1.0001e-4f);
     }
+}
+
+TEST(TreeRenderersTest, NodesTakeTheirRestPoseTimesTheirPoseAndTheRestPoseWithoutPoses) {
+    std::vector<tpm::InstanceNode> nodes(3);
+    std::vector<map::TreeSkinnedInstance::RestEntry> rest(3);
+    const float half = 0.5f * 0.6f;
+    rest[1].rotation = {std::sin(half), 0.0f, 0.0f, std::cos(half)};  // 0.6 about x
+    rest[1].translation[1] = 3.0f;
+    rest[2].translation[1] = 2.0f;
+    nodes[2].update = false;
+    map::TreeSkinnedInstance::PoseNodes(nodes, rest, nullptr);
+    Matrix want;
+    tpk::mt::Matrix::FromQuaternion(want, rest[1].rotation);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(nodes[1].local.m[r][c], want.m[r][c], 1e-6f);
+    EXPECT_FLOAT_EQ(nodes[1].local.m[3][1], 3.0f);
+    EXPECT_FLOAT_EQ(nodes[2].local.m[3][1], 2.0f);
+    EXPECT_TRUE(nodes[2].update);
+    // A pose turns node 2 by 0.4 about z after its rest rotation and moves it.
+    std::vector<map::TreeSkinnedInstance::Pose> poses(3);
+    poses[2].rotation = {0.0f, 0.0f, std::sin(0.2f), std::cos(0.2f)};
+    poses[2].offset[0] = 0.5f;
+    map::TreeSkinnedInstance::PoseNodes(nodes, rest, &poses);
+    EXPECT_NEAR(nodes[2].local.m[0][0], std::cos(0.4f), 1e-6f);
+    EXPECT_NEAR(nodes[2].local.m[0][1], std::sin(0.4f), 1e-6f);
+    EXPECT_FLOAT_EQ(nodes[2].local.m[3][0], 0.5f);
+    // The root is left to the owner's matrix.
+    EXPECT_FLOAT_EQ(nodes[0].local.m[3][1], 0.0f);
 }
 
 TEST(TreeRenderersTest, TheSwayAmplitudeFollowsItsThreeWaves) {

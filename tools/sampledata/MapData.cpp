@@ -372,8 +372,8 @@ std::vector<uint8_t> PineLeafTexture() {
             if (cell == 3) d = std::min(std::fabs(u) * 3.0f + std::fabs(v) * 0.9f, std::fabs(v) * 3.0f + std::fabs(u) * 0.9f);
             const bool inside = d < 1.0f;
             const uint8_t shade = static_cast<uint8_t>(((x * 5 + y * 3) % 7) * 6);
-            dds.pixels.insert(dds.pixels.end(), {static_cast<uint8_t>(24 + shade), static_cast<uint8_t>(80 + shade),
-                                                 static_cast<uint8_t>(32 + shade / 2),
+            dds.pixels.insert(dds.pixels.end(), {static_cast<uint8_t>(60 + shade), static_cast<uint8_t>(150 + shade),
+                                                 static_cast<uint8_t>(50 + shade / 2),
                                                  static_cast<uint8_t>(inside ? 255 : 0)});
         }
     }
@@ -445,8 +445,9 @@ datakit::MapoObjectSpec HouseCollapse(uint32_t record) {
 // stays when one falls, the fall sound, a green tint or none. Their needle
 // tufts come from a four-cell atlas, generated on the GPU around the crown:
 // all of them near, fewer and larger farther off, and a billboard beyond
-// the far distance. The leaf block: tuft sizes 1.4 to 1.8, shape point 1,
-// kSamplePineLeaves tufts, spread 2.5 to 3.5 across and 5 up, centred 5 up.
+// the far distance. The leaf block: tuft sizes 1.6 to 2.0, shape point 1,
+// kSamplePineLeaves tufts, spread 6 to 7 across and 8 up, centred 4.5 up,
+// so that they stand out of the crown's tiers.
 std::vector<uint8_t> PineRules() {
     datakit::TreeRuleSpec pine;
     pine.trunks = {{1.0f, {u"pine_a"}}, {1.0f, {u"pine_b"}}};
@@ -460,12 +461,12 @@ std::vector<uint8_t> PineRules() {
     pine.leaves = {{1.0f, {u"pine_leaves"}}};
     pine.leafA = {static_cast<float>(kSampleLeafCells), 0.0f};
     pine.billboards = {{u"pine_far", 0}};
-    pine.swayFirst = {1.4f, 0.4f};
+    pine.swayFirst = {1.6f, 0.4f};
     pine.swayWord1 = 1;
     pine.swayWord2 = static_cast<int32_t>(kSamplePineLeaves);
-    pine.swayS2 = {5.0f, 0.0f};
-    pine.swayS3 = {5.0f, 0.0f};
-    pine.crown = {2.5f, 1.0f};
+    pine.swayS2 = {8.0f, 0.0f};
+    pine.swayS3 = {4.5f, 0.0f};
+    pine.crown = {6.0f, 1.0f};
     pine.tints = {{2.0f, {255.0f, 255.0f, 255.0f}}, {1.0f, {200.0f, 235.0f, 200.0f}}};
     return datakit::TreeRules(pine).Write();
 }

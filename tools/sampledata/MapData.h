@@ -116,7 +116,7 @@ constexpr float kSampleStumpHeight = 0.6f;
 // A swaying birch ("birch.trb", a skinned trunk of three pieces) among the
 // pines, placed after the stone (class record 11); its seed, which is also
 // the last word of its key {0x30, 0x4D41, 0x5001, seed}.
-constexpr float kSampleBirchAt[2] = {52.0f, -50.0f};
+constexpr float kSampleBirchAt[2] = {26.0f, -54.0f};
 constexpr uint32_t kSampleBirchSeed = 41;
 constexpr float kSampleBirchJoint = 3.0f;
 constexpr float kSampleBirchDiameter = 0.35f;

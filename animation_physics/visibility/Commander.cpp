@@ -139,9 +139,11 @@ void Commander::VisibleObjects() {
         }
         const uint32_t bits = object->Bitmask();
         // Large enough on screen: radius over the view's width at that
-        // distance; an object of radius 0 never qualifies.
+        // distance; an object of radius 0 never qualifies, unless it asks to
+        // take part whatever its size.
         if (data.occluder && (bits & Object::kOpaqueBit) &&
-            object->Radius() / (std::sqrt(object->distanceSquared) * t) > kOccluderSize)
+            (object->OccluderAnySize() ||
+             object->Radius() / (std::sqrt(object->distanceSquared) * t) > kOccluderSize))
             m_occluders.push_back(object);
         if (bits & Object::kTranslucentBit) m_translucent.push_back(object);
         if (bits & Object::kOpaqueBit) m_opaque.push_back(object);

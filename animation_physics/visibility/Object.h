@@ -72,6 +72,12 @@ public:
     // The squared distance beyond which a reported object is not drawn.
     void SetCullDistanceSquared(float distanceSquared) { m_cullDistanceSquared = distanceSquared; }
 
+    // Map blocks (terrain, grass, trees) do their per-view work in the
+    // occluder pass: with this set, a reported block takes part in it
+    // whatever its size on screen.
+    void SetOccluderAnySize(bool on) { m_occluderAnySize = on; }
+    bool OccluderAnySize() const { return m_occluderAnySize; }
+
     pal::occlusion::Object* Library() const { return m_library.get(); }
     uint32_t Bitmask() const { return m_bitmask; }
     const tpk::mt::Vector& Position() const { return m_position; }
@@ -86,6 +92,7 @@ private:
     tpk::mt::Vector m_position{0.0f, 0.0f, 0.0f, 1.0f};
     float m_cullDistanceSquared = 3.4028235e38f;
     float m_radius = 0.0f;
+    bool m_occluderAnySize = false;
     std::atomic<uint32_t> m_pendingCommands{0};
 
     friend void RunPropertyCommand(Object& object, uint32_t property, bool on);

@@ -110,15 +110,12 @@ public:
     // terrain with the terrain renderer unless it replaces this.
     virtual tpk::ut::SmartPtr<ShfRender> CreateTerrainRenderer(const TerrainRenderParam& param);
     // The render model of a tree (standing, or falling with its matrix);
-    // param.manager and param.params are set. Unless replaced, the trunk
-    // model drawn by the map's model renderer (map/objects/TreeModel.cpp).
+    // param.manager and param.params are set. Unless replaced, the map's
+    // tree renderers (map/objects/TreeModel.cpp).
     virtual tpk::ut::SmartPtr<TreeRenderModel> CreateTreeModel(const TreeModelParam& param);
-    // Registers a standing tree's model with the tree manager; the plain
-    // link's models draw themselves.
-    virtual void AddTree(MapMgr& manager, const tpk::ut::SmartPtr<TreeRenderModel>& model) {
-        (void)manager;
-        (void)model;
-    }
+    // Registers a standing tree's model with the manager's tree blocks
+    // (map/objects/TreeModel.cpp).
+    virtual void AddTree(MapMgr& manager, const tpk::ut::SmartPtr<TreeRenderModel>& model);
     // Grass: the grass type (kind) of a texture id, atlas rectangle
     // (u0, v0, u1, v1) and scale, added when new; each colour's index in the
     // grass palette appended to `indices`; one grass instance through a

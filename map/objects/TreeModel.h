@@ -1,15 +1,16 @@
 #pragma once
 // The drawn form of a tree, made through the renderer link
 // (MapRendererLink::CreateTreeModel) and registered with the tree manager
-// (MapRendererLink::AddTree). Until the map renderer brings its tree
-// renderer, the link's own answer draws the trunk model (".mdb") with the
-// map's model renderer: a standing tree as a render object at its matrix, a
-// falling one as a moving debris piece that follows the matrix it is given
-// and reports whether it was drawn lately.
+// (MapRendererLink::AddTree): the tree renderers of map/rendering
+// (TreeRenderers.h) draw the trunk with the map's model renderer and the
+// leaves and billboards with the map's leaf renderer. A standing tree is
+// drawn by its tree block; a falling one has an occlusion object of its
+// own that follows the matrix it is given and reports whether it was drawn
+// lately.
 //
 // Made and released on the main thread (or the loading thread while a map
-// loads); drawn on the render thread. The map's model renderer must outlive
-// it. Matrices in world units.
+// loads); drawn on the render thread. The map's model and leaf renderers
+// must outlive it. Matrices in world units.
 #include <cstdint>
 #include <string>
 
@@ -29,6 +30,8 @@ class Holder_Collision;
 // the map has none; and the collision "<name>.hkt", null when none.
 tpk::ut::SmartPtr<res::Holder> FindMapModel(MapMgr* manager, const std::u16string& name);
 tpk::ut::SmartPtr<res::Holder> FindMapCollision(MapMgr* manager, const std::u16string& name);
+// The texture "<name>.dds" of the manager's map, empty when it has none.
+tpk::ut::SmartPtr<res::Holder> FindMapTexture(MapMgr* manager, const std::u16string& name);
 
 class TreeRenderModel {
 public:

@@ -6,6 +6,7 @@
 #include "map/rendering/MapCableMgr.h"
 #include "map/rendering/MapGrassMgr.h"
 #include "map/rendering/MapRenderer.h"
+#include "map/rendering/MapTreeMgr.h"
 #include "map/rendering/MapUmbraBlockMgr.h"
 
 namespace map {
@@ -14,8 +15,8 @@ tpk::ut::SmartPtr<MapBlockManager> MapRendererLink::CreateBlockManager(MapBlockM
                                                                        float second, MapRenderer* renderer) {
     if (kind == MapBlockManager::Kind::Cables) return tpk::ut::MakeShared<MapCableMgr>(renderer);
     if (kind == MapBlockManager::Kind::Grass) return tpk::ut::MakeShared<MapGrassMgr>(renderer);
-    // Tree blocks come with their own drawing; until then their grid
-    // gathers nothing.
+    if (kind == MapBlockManager::Kind::Trees && first == MapTreeMgr::kCellSize && second == MapTreeMgr::kWorldSize)
+        return tpk::ut::MakeShared<MapTreeMgr>(renderer);
     return tpk::ut::MakeShared<MapUmbraBlockMgr>(kind, first, second, nullptr, renderer);
 }
 

@@ -114,11 +114,21 @@ void main() {
     normal = toLen > 1e-12 ? toCamera / toLen : vec3(0.0, 1.0, 0.0);
 #endif
 #ifdef FROM_PARTICLES
-    uint b = (g_idxofs_pad3.x + uint(gl_VertexID)) * 13u;
+    // 80-byte vertices (map::LeafVertex); a billboard corner stands on its
+    // tree's foot and turns its sideways offset towards the camera.
+    uint b = (g_idxofs_pad3.x + uint(gl_VertexID)) * 20u;
     world = vec4(P(b), P(b + 1u), P(b + 2u), 1.0) * g_xgl_world;
     color = vec4(P(b + 3u), P(b + 4u), P(b + 5u), P(b + 6u));
     normal = vec3(P(b + 7u), P(b + 8u), P(b + 9u));
     uv = vec2(P(b + 10u), P(b + 11u)) * g_particle_param.x;
+    if (P(b + 17u) > 0.5) {
+        vec3 toEye = CameraPosition() - world.xyz;
+        vec3 across = vec3(toEye.z, 0.0, -toEye.x);
+        float len = length(across);
+        across = len > 1e-6 ? across / len : vec3(1.0, 0.0, 0.0);
+        world.xyz += across * P(b + 14u) + vec3(0.0, P(b + 15u), 0.0);
+        normal = len > 1e-6 ? vec3(toEye.x, 0.0, toEye.z) / len : vec3(0.0, 1.0, 0.0);
+    }
 #endif
 #ifdef FROM_GRASS
     uint n = uint(g_grass_list.length());

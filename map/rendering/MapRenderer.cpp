@@ -5,6 +5,7 @@
 #include "graphics/render/Context.h"
 #include "map/loading/MapMgr.h"
 #include "map/rendering/GrassRenderer.h"
+#include "map/rendering/LeafRenderer.h"
 
 namespace map {
 
@@ -20,6 +21,7 @@ void MapRenderer::CreateDeviceParts() {
 MapRenderer::~MapRenderer() {
     Unregister();
     std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+    m_leaves.Reset();
     m_models.Reset();
     m_grass.Reset();
 }
@@ -27,20 +29,25 @@ MapRenderer::~MapRenderer() {
 void MapRenderer::CreateRenderers() {
     auto models = tpk::ut::MakeShared<ModelRenderer>();
     auto grass = tpk::ut::MakeShared<GrassRenderer>();
+    auto leaves = tpk::ut::MakeShared<LeafRenderer>(m_owner, &m_drawUtility);
     std::lock_guard<pal::os::CriticalSection> lock(m_lock);
     m_models = models;
     m_grass = grass;
+    m_leaves = leaves;
 }
 
 void MapRenderer::ReleaseRenderers() {
     tpk::ut::SmartPtr<ModelRenderer> old;
     tpk::ut::SmartPtr<GrassRenderer> oldGrass;
+    tpk::ut::SmartPtr<LeafRenderer> oldLeaves;
     {
         std::lock_guard<pal::os::CriticalSection> lock(m_lock);
         old = m_models;
         oldGrass = m_grass;
+        oldLeaves = m_leaves;
         m_models.Reset();
         m_grass.Reset();
+        m_leaves.Reset();
     }
     // A draw still holding its own handle lets the renderer go afterwards.
 }
@@ -55,9 +62,17 @@ tpk::ut::SmartPtr<GrassRenderer> MapRenderer::GetGrass() const {
     return m_grass;
 }
 
+tpk::ut::SmartPtr<LeafRenderer> MapRenderer::Leaves() const {
+    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+    return m_leaves;
+}
+
 void MapRenderer::Register() {
     if (m_registered) return;
     CreateDeviceParts();
+    // The leaf tables go to the GPU once the load has registered every tree.
+    if (const tpk::ut::SmartPtr<LeafRenderer> leaves = Leaves())
+        leaves->Upload(m_owner && m_owner->Resources() ? &m_owner->Resources()->VariationTables() : nullptr);
     xgs::umbra::System* system = xgs::umbra::System::GetInstance();
     if (!system) return;
     system->AddCallback(this);
@@ -80,6 +95,10 @@ void MapRenderer::DrawQueue(xgl::gs::Context& context, const xgs::umbra::RenderS
         models->Queue().internal_Render(context, models->GetEnv(), phase, setting);
 }
 
+void MapRenderer::DrawLeaves(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting, int32_t phase) {
+    if (tpk::ut::SmartPtr<LeafRenderer> leaves = Leaves()) leaves->Draw(context, phase, setting);
+}
+
 void MapRenderer::OnViewChanged(xgl::gs::Context&, const xgs::umbra::RenderSetting&) { m_drawUtility.ResetState(); }
 
 void MapRenderer::OnOccluderPassBegin(xgl::gs::Context&, const xgs::umbra::RenderSetting&) {
@@ -95,12 +114,14 @@ void MapRenderer::OnOccluderPassBegin(xgl::gs::Context&, const xgs::umbra::Rende
 }
 
 void MapRenderer::OnOccluderPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) {
+    DrawLeaves(context, setting, xgs::umbra::kPhaseOccluder);
     DrawQueue(context, setting, xgs::umbra::kPhaseOccluder);
 }
 
 void MapRenderer::OnOpaquePassBegin(xgl::gs::Context&, const xgs::umbra::RenderSetting&) { OpenQueue(); }
 
 void MapRenderer::OnOpaquePassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) {
+    DrawLeaves(context, setting, xgs::umbra::kPhaseOpaque);
     DrawQueue(context, setting, xgs::umbra::kPhaseOpaque);
     if (tpk::ut::SmartPtr<GrassRenderer> grass = GetGrass()) {
         const tpk::ut::SmartPtr<MapEnvironment> environment = m_owner ? m_owner->GetEnvironment() : nullptr;
@@ -120,13 +141,19 @@ void MapRenderer::OnTranslucentPassBegin(xgl::gs::Context& context, const xgs::u
     DrawQueue(context, setting, xgs::umbra::kPhaseTranslucent);
 }
 
+void MapRenderer::OnTranslucentPassEnd(xgl::gs::Context&, const xgs::umbra::RenderSetting&) {
+    if (tpk::ut::SmartPtr<LeafRenderer> leaves = Leaves()) leaves->EndFrame();
+}
+
 void MapRenderer::OnShadowPassBegin(xgl::gs::Context&, const xgs::umbra::RenderSetting&) { OpenQueue(); }
 
 void MapRenderer::OnShadowPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) {
+    DrawLeaves(context, setting, xgs::umbra::kPhaseShadow);
     DrawQueue(context, setting, xgs::umbra::kPhaseShadow);
     // A shadow view hands no grass over; whatever a main view left goes.
     std::lock_guard<pal::os::CriticalSection> lock(m_lock);
     if (m_grass) m_grass->Engine().EndFrame();
+    if (m_leaves) m_leaves->EndFrame();
 }
 
 }  // namespace map

@@ -30,6 +30,7 @@
 namespace map {
 
 class GrassRenderer;
+class LeafRenderer;
 class MapEnvironment;
 class MapMgr;
 
@@ -117,6 +118,8 @@ public:
     // The map's grass (tables, GPU copies, per-frame lists), made with the
     // model renderer; empty while no map is loaded.
     tpk::ut::SmartPtr<GrassRenderer> GetGrass() const;
+    // The current leaf and billboard renderer, empty while no map is loaded.
+    tpk::ut::SmartPtr<LeafRenderer> Leaves() const;
     PostPass& GetPostPass() { return m_postPass; }
     // The map's immediate-draw service (cables, grass, leaves, billboards);
     // its state starts over with every view.
@@ -131,6 +134,7 @@ public:
     void OnPostProcess(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting,
                        xgs::umbra::PostProcessChain& chain) override;
     void OnTranslucentPassBegin(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
+    void OnTranslucentPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
     void OnShadowPassBegin(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
     void OnShadowPassEnd(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting) override;
 
@@ -140,11 +144,13 @@ private:
     void CreateDeviceParts();
     void OpenQueue();
     void DrawQueue(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting, int32_t phase);
+    void DrawLeaves(xgl::gs::Context& context, const xgs::umbra::RenderSetting& setting, int32_t phase);
 
     PostPass m_postPass;
     DrawUtility m_drawUtility;
     tpk::ut::SmartPtr<ModelRenderer> m_models;
     tpk::ut::SmartPtr<GrassRenderer> m_grass;
+    tpk::ut::SmartPtr<LeafRenderer> m_leaves;
     MapMgr* m_owner;
     uint8_t m_registered = 0;
     mutable pal::os::CriticalSection m_lock;

@@ -10,6 +10,9 @@ MapUmbraBlockMgr::Block::Block(MapRenderer* renderer, MapUmbraBlockMgr* manager)
     : m_renderer(renderer), m_manager(manager) {
     SetBitmask(kOpaqueBit);
     SetCullDistanceSquared(3.4028235e38f);
+    // A block far off is small on screen but still has its per-view work
+    // (leaves, grass lists) in the occluder pass.
+    SetOccluderAnySize(true);
 }
 
 bool MapUmbraBlockMgr::Block::QueueCreate(const tpk::mt::Matrix& box) {

@@ -303,6 +303,7 @@ void ShfRender::Unregister() {
 
 ShfRender::Block::Block(ShfRender& owner, uint32_t recordIndex, const Vector& position, const Matrix& world)
     : m_record(recordIndex), m_owner(&owner) {
+    SetOccluderAnySize(true);
     const ShfbView& file = owner.m_file;
     const ShfbHeader& h = file.Header();
     const ShfbBlockRecord& record = file.Block(recordIndex);

@@ -13,4 +13,9 @@ target_sources(map PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/BlockManagerLink.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GrassRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapGrassMgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LeafRenderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LeafShaders.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MapTreeMgr.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TreeRenderers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TreeSkinnedInstance.cpp
 )

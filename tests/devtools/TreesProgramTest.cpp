@@ -18,6 +18,7 @@
 #include "map/objects/MapObject_Tree.h"
 #include "map/objects/MapObject_Trees.h"
 #include "map/objects/TreeModel.h"
+#include "map/rendering/TreeRenderers.h"
 #include "platform/physics/Body.h"
 #include "tools/sampledata/MapData.h"
 
@@ -63,11 +64,11 @@ TEST_F(TreesProgramTest, TheRifleFellsAPineAndABushButNotTheStone) {
     auto* trees = dynamic_cast<map::MapObject_Trees*>(group.Get());
     ASSERT_NE(trees, nullptr);
 
-    // Five pines with trunks and stumps, two bushes and a stone, all hit
-    // through their bodies.
+    // Five pines with trunks and stumps, two bushes, a stone and a birch,
+    // all hit through their bodies.
     const uint32_t first = sampledata::kSampleFirstTree;
     const uint32_t grown = sampledata::kSampleGrownPines + sampledata::kSampleGrownBushes;
-    EXPECT_EQ(trees->BodyCount(), 8u + grown);
+    EXPECT_EQ(trees->BodyCount(), 9u + grown);
     const uint32_t stumps = sampledata::kSamplePineCount + sampledata::kSampleGrownPines;
     EXPECT_EQ(trees->Stumps().size(), stumps);
     // The hill's pines and bushes stand on its slope, at the ground's height
@@ -94,9 +95,23 @@ TEST_F(TreesProgramTest, TheRifleFellsAPineAndABushButNotTheStone) {
         EXPECT_NE(pine->GetBody()->Main()->GetWorld(), nullptr);
         ASSERT_TRUE(pine->Model());
         EXPECT_TRUE(pine->Model()->HasDrawing()) << "the trunk model is drawn";
+        const auto* drawn = dynamic_cast<const map::TreeModel*>(pine->Model().Get());
+        ASSERT_NE(drawn, nullptr) << "a standing pine is drawn by its tree block";
+        EXPECT_GE(drawn->LeafRecord(), 0) << "with its needle tufts";
+        EXPECT_EQ(drawn->Cells(), sampledata::kSampleLeafCells);
+        EXPECT_GE(drawn->BillboardRecord(), 0) << "and its billboard far off";
         EXPECT_FLOAT_EQ(pine->GetWorldMatrix().m[3][0], sampledata::kSamplePines[i][0]);
     }
     for (const auto& stump : trees->Stumps()) EXPECT_TRUE(stump.body.Main() && stump.body.Main()->GetWorld());
+    // The birch sways: a skinned trunk whose two upper nodes take the wind.
+    const auto birch = trees->IndexTable()[first + sampledata::kSamplePineCount + 3].Lock();
+    auto* birchTree = dynamic_cast<map::MapObject_Tree*>(birch.Get());
+    ASSERT_NE(birchTree, nullptr);
+    const auto* swaying = dynamic_cast<const map::TreeSkinningModel*>(birchTree->Model().Get());
+    ASSERT_NE(swaying, nullptr) << "the birch's trunk is a skinned model";
+    int swayingBones = 0;
+    for (const auto& bone : swaying->Bones()) swayingBones += bone.weight > 0.01f ? 1 : 0;
+    EXPECT_EQ(swayingBones, 2);
     const auto bush = trees->IndexTable()[first + sampledata::kSamplePineCount].Lock();
     const auto stone = trees->IndexTable()[first + sampledata::kSamplePineCount + 2].Lock();
     ASSERT_TRUE(bush && stone);
@@ -117,6 +132,8 @@ TEST_F(TreesProgramTest, TheRifleFellsAPineAndABushButNotTheStone) {
         << "the pine did not fall";
     const auto falling = trees->FallingTrees().front();
     ASSERT_TRUE(falling->body.Main());
+    EXPECT_NE(dynamic_cast<const map::TreeRenderer_Umbra*>(falling->model.Get()), nullptr)
+        << "the felled pine carries its leaves along with an occlusion object of its own";
     EXPECT_EQ(falling->body.Main()->GetCollisionFilterInfo(), map::MapObject_Trees::kFallFilter);
     float lowest = 1.0f;
     for (int frame = 0; frame < 90 && !trees->FallingTrees().empty(); ++frame) {

@@ -257,7 +257,7 @@ std::vector<uint8_t> SamplePlacement() {
     spec.grassKinds = {{u"meadow", {{0, 1, 2, 0}, {0, 2, 3, 0}}}};
     // Trees and props: their rule documents lie in the map file; each entry's
     // seed picks its trunk, yaw and jitter.
-    for (const char16_t* rules : {u"pine.trb", u"bush.mlb", u"rock.mlb"}) {
+    for (const char16_t* rules : {u"pine.trb", u"bush.mlb", u"rock.mlb", u"birch.trb"}) {
         datakit::MapbClassSpec record;
         record.name = rules;
         record.radius = kSampleViewDistance;
@@ -288,6 +288,7 @@ std::vector<uint8_t> SamplePlacement() {
     grow(9, kSampleBushes[0], 21);
     grow(9, kSampleBushes[1], 22);
     grow(10, kSampleStoneAt, 31);
+    grow(11, kSampleBirchAt, kSampleBirchSeed);
     // The stone tower, a structure of parts around a core.
     spec.classes.push_back(TowerClass());
     place(static_cast<int32_t>(spec.classes.size() - 1), kSampleTowerAt[0], kSampleTowerAt[1], kSampleTowerAt[2], 0.0f,
@@ -493,6 +494,50 @@ std::vector<uint8_t> WireKind() {
     return writer.Write(datakit::Endian::Little);
 }
 
+// The pines' needle tufts: a 2 x 2 atlas of 16-texel cells, each a dark
+// green tuft of a different shape cut out of a clear background.
+std::vector<uint8_t> PineLeafTexture() {
+    datakit::DdsSpec dds;
+    dds.width = dds.height = 32;
+    for (uint32_t y = 0; y < dds.height; ++y) {
+        for (uint32_t x = 0; x < dds.width; ++x) {
+            const uint32_t cell = (y / 16) * 2 + x / 16;
+            const float u = (static_cast<float>(x % 16) + 0.5f) / 8.0f - 1.0f;
+            const float v = (static_cast<float>(y % 16) + 0.5f) / 8.0f - 1.0f;
+            // Round, wide, tall and star-shaped tufts.
+            const float rx = cell == 1 ? 1.0f : cell == 2 ? 0.55f : 0.8f;
+            const float ry = cell == 1 ? 0.55f : cell == 2 ? 1.0f : 0.8f;
+            float d = (u * u) / (rx * rx) + (v * v) / (ry * ry);
+            if (cell == 3) d = std::min(std::fabs(u) * 3.0f + std::fabs(v) * 0.9f, std::fabs(v) * 3.0f + std::fabs(u) * 0.9f);
+            const bool inside = d < 1.0f;
+            const uint8_t shade = static_cast<uint8_t>(((x * 5 + y * 3) % 7) * 6);
+            dds.pixels.insert(dds.pixels.end(), {static_cast<uint8_t>(60 + shade), static_cast<uint8_t>(150 + shade),
+                                                 static_cast<uint8_t>(50 + shade / 2),
+                                                 static_cast<uint8_t>(inside ? 255 : 0)});
+        }
+    }
+    return datakit::WriteDds(dds);
+}
+
+// A far pine: a green cone on a brown stem, as one picture on clear.
+std::vector<uint8_t> PineBillboardTexture() {
+    datakit::DdsSpec dds;
+    dds.width = 32;
+    dds.height = 64;
+    for (uint32_t y = 0; y < dds.height; ++y) {
+        for (uint32_t x = 0; x < dds.width; ++x) {
+            const float u = std::fabs((static_cast<float>(x) + 0.5f) / 16.0f - 1.0f);
+            const float up = 1.0f - (static_cast<float>(y) + 0.5f) / 64.0f;  // 0 at the foot
+            const bool stem = up < 0.2f && u < 0.08f;
+            const bool crown = up >= 0.15f && u < (1.0f - up) * 1.15f;
+            const uint8_t a = (stem || crown) ? 255 : 0;
+            if (stem && !crown) dds.pixels.insert(dds.pixels.end(), {107, 71, 41, a});
+            else dds.pixels.insert(dds.pixels.end(), {31, 97, 41, a});
+        }
+    }
+    return datakit::WriteDds(dds);
+}
+
 // A dark wire texture.
 std::vector<uint8_t> WireTexture() {
     datakit::DdsSpec dds;
@@ -538,20 +583,47 @@ datakit::MapoObjectSpec StumpAndRubbleCollapse(uint32_t record, const std::u16st
 }
 
 // The pines: two trunk models (a slim and a broad crown), the stump that
-// stays when one falls, the fall sound, a green tint or none.
+// stays when one falls, the fall sound, a green tint or none. Their needle
+// tufts come from a four-cell atlas, generated on the GPU around the crown:
+// all of them near, fewer and larger farther off, and a billboard beyond
+// the far distance. The leaf block: tuft sizes 1.6 to 2.0, shape point 1,
+// kSamplePineLeaves tufts, spread 6 to 7 across and 8 up, centred 4.5 up,
+// so that they stand out of the crown's tiers.
 std::vector<uint8_t> PineRules() {
     datakit::TreeRuleSpec pine;
     pine.trunks = {{1.0f, {u"pine_a"}}, {1.0f, {u"pine_b"}}};
     pine.height = kSamplePineHeight;
     pine.diameter = kSamplePineDiameter;
     pine.stumps = {{1.0f, {u"pine_stump"}}};
-    pine.stumpDistance = 300.0f;
-    pine.nearDistance = 0.0f;
-    pine.farDistance = kSampleViewDistance;
+    pine.stumpDistance = kSamplePineMaxDistance;
+    pine.nearDistance = kSamplePineNearDistance;
+    pine.farDistance = kSamplePineFarDistance;
     pine.fallSound = u"tree_fall";
-    pine.crown = {2.5f, 1.0f};
+    pine.leaves = {{1.0f, {u"pine_leaves"}}};
+    pine.leafA = {static_cast<float>(kSampleLeafCells), 0.0f};
+    pine.billboards = {{u"pine_far", 0}};
+    pine.swayFirst = {1.6f, 0.4f};
+    pine.swayWord1 = 1;
+    pine.swayWord2 = static_cast<int32_t>(kSamplePineLeaves);
+    pine.swayS2 = {8.0f, 0.0f};
+    pine.swayS3 = {4.5f, 0.0f};
+    pine.crown = {6.0f, 1.0f};
     pine.tints = {{2.0f, {255.0f, 255.0f, 255.0f}}, {1.0f, {200.0f, 235.0f, 200.0f}}};
     return datakit::TreeRules(pine).Write();
+}
+
+// The birch: a trunk of three pieces on a chain of nodes whose upper two
+// ("Sway1", "Sway2") lean with the wind, 60 and 100 hundredths of the sway,
+// each turned a little at random about x (up to 8 and 12 degrees).
+std::vector<uint8_t> BirchRules() {
+    datakit::TreeRuleSpec birch;
+    birch.trunks = {{1.0f, {u"birch"}}};
+    birch.height = 3.0f * kSampleBirchJoint;
+    birch.diameter = kSampleBirchDiameter;
+    birch.stumpDistance = kSamplePineMaxDistance;
+    birch.namedLists[0] = {{u"Sway", {0, 8, 12}}};
+    birch.namedLists[1] = {{u"Sway", {0, 60, 100}}};
+    return datakit::TreeRules(birch).Write();
 }
 
 // A prop of one model, turned a little at random about its upright axis.
@@ -637,6 +709,7 @@ std::vector<uint8_t> SampleMapFile() {
     spec.entries.push_back(datakit::MarcEntry(u"grass.merge.tpo", GrassMergeDocument()));
     spec.entries.push_back(datakit::MarcEntry(u"meadow.grb", MeadowKind()));
     spec.entries.push_back(datakit::MarcEntry(u"pine.trb", PineRules()));
+    spec.entries.push_back(datakit::MarcEntry(u"birch.trb", BirchRules()));
     spec.entries.push_back(datakit::MarcEntry(u"bush.mlb", PropRuleFile(u"bush", true)));
     spec.entries.push_back(datakit::MarcEntry(u"rock.mlb", PropRuleFile(u"stone", false)));
     spec.entries.push_back(datakit::MarcEntry(u"Ground.shfb", GroundPiece()));
@@ -700,6 +773,49 @@ datakit::MdbSpec PineModel(bool broad) {
                        {{1.0f * w, 0.7f, 1.0f * w}, {0.0f, 0.74f * h, 0.0f}, 1},
                        {{0.45f * w, 0.6f, 0.45f * w}, {0.0f, 0.9f * h, 0.0f}, 1}},
                       {kBark, kNeedles});
+}
+
+// The birch: a pale trunk in three pieces, one on each node of the chain
+// "Root" -> "Sway1" -> "Sway2" (each kSampleBirchJoint above the one below),
+// with light-green crowns on the upper two; the middle piece is skinned, so
+// the map takes the model for a swaying tree.
+datakit::MdbSpec BirchModel() {
+    constexpr std::array<float, 4> kBirchBark = {0.86f, 0.84f, 0.78f, 1.0f};
+    const float j = kSampleBirchJoint;
+    const float r = 0.5f * kSampleBirchDiameter;
+    datakit::MdbSpec spec;
+    spec.names = {u"Root", u"Sway1", u"Sway2"};
+    spec.nodes.resize(3);
+    for (int i = 0; i < 3; ++i) spec.nodes[i].name = i;
+    spec.nodes[1].parent = 0;
+    spec.nodes[2].parent = 1;
+    spec.nodes[1].local[13] = j;
+    spec.nodes[2].local[13] = j;
+    datakit::LinkMdbNodes(spec.nodes);
+    spec.nodes[0].boxFlag = 1;
+    spec.nodes[0].halfExtents[0] = spec.nodes[0].halfExtents[2] = 2.0f;
+    spec.nodes[0].halfExtents[1] = 1.5f * j + 0.5f;
+    spec.nodes[0].centre[1] = 1.5f * j;
+    auto box = [&](int32_t node, float hx, float hy, float cy, int32_t material) {
+        const float half[3] = {hx, hy, hx};
+        const float centre[3] = {0.0f, cy, 0.0f};
+        spec.meshes.push_back(datakit::BoxMeshSpec(node, half, centre, material));
+    };
+    box(0, r, 0.5f * j, 0.5f * j, 0);
+    box(1, 0.8f * r, 0.5f * j, 0.5f * j, 0);
+    spec.meshes.back().subMeshes[0].skinned = 1;
+    box(2, 0.6f * r, 0.5f * j, 0.5f * j, 0);
+    box(1, 1.3f, 0.8f, 0.85f * j, 1);
+    box(2, 1.6f, 1.2f, 0.7f * j, 1);
+    const std::array<float, 4> colours[2] = {kBirchBark, kLeaves};
+    for (size_t i = 0; i < 2; ++i) {
+        spec.names.push_back(u"Colour" + std::u16string(1, static_cast<char16_t>(u'0' + i)));
+        const float colour[4] = {colours[i][0], colours[i][1], colours[i][2], colours[i][3]};
+        spec.materials.push_back(datakit::LitMaterialSpec(static_cast<int32_t>(spec.names.size() - 1), colour));
+        spec.materials.back().id = static_cast<int32_t>(i);
+        spec.materials.back().templateName = u"map_lit";
+    }
+    return spec;
 }
 
 // The stump: a short piece of trunk with its pale cut on top.
@@ -896,6 +1012,7 @@ std::vector<uint8_t> SampleMapArchive() {
         {u"pine_a.mdb", u"Model", datakit::WriteMdb(PineModel(false))},
         {u"pine_b.mdb", u"Model", datakit::WriteMdb(PineModel(true))},
         {u"pine_stump.mdb", u"Model", datakit::WriteMdb(StumpModel())},
+        {u"birch.mdb", u"Model", datakit::WriteMdb(BirchModel())},
         {u"bush.mdb", u"Model",
          datakit::WriteMdb(BlockModel({{{1.0f, 0.8f, 0.9f}, {0.0f, 0.8f, 0.0f}, 0}, {{0.7f, 0.6f, 0.7f}, {0.3f, 1.5f, -0.2f}, 0}},
                                       {kLeaves}))},
@@ -908,6 +1025,8 @@ std::vector<uint8_t> SampleMapArchive() {
     };
     AddTowerModels(entries);
     entries.push_back({u"wire.dds", u"Texture", WireTexture()});
+    entries.push_back({u"pine_leaves.dds", u"Texture", PineLeafTexture()});
+    entries.push_back({u"pine_far.dds", u"Texture", PineBillboardTexture()});
     entries.push_back({u"grass.merge.dds", u"Texture", GrassTexture()});
     entries.push_back({u"sky.dds", u"Texture", SkyTexture()});
     entries.push_back({u"sun.dds", u"Texture", DiscTexture(true)});

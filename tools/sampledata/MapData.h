@@ -53,7 +53,7 @@ constexpr uint8_t kGroundRockColor[3] = {64, 60, 56};
 // of a sail arm; the fence's kind (it gives way to every blow), durability,
 // place (its middle; it runs along x) and half length; the unique keys of
 // the first house and of the fence.
-constexpr uint32_t kSamplePlacements = 20;
+constexpr uint32_t kSamplePlacements = 21;
 constexpr uint32_t kSamplePlacedModels = 10;
 constexpr int32_t kSampleHouseKind = 2;
 constexpr float kSampleHouseLodDistance = 80.0f;
@@ -126,7 +126,21 @@ constexpr float kSampleBushes[2][2] = {{45.0f, -64.0f}, {58.0f, -40.0f}};
 constexpr float kSampleStoneAt[2] = {40.0f, -55.0f};
 constexpr float kSamplePineHeight = 8.0f;
 constexpr float kSamplePineDiameter = 0.5f;
+// The pines' leaves: all of them up to the near distance, thinning to the
+// far one, a billboard beyond up to the maximum (the stump's distance).
+constexpr float kSamplePineNearDistance = 60.0f;
+constexpr float kSamplePineFarDistance = 180.0f;
+constexpr float kSamplePineMaxDistance = 300.0f;
+constexpr uint32_t kSamplePineLeaves = 40;
+constexpr uint32_t kSampleLeafCells = 4;
 constexpr float kSampleStumpHeight = 0.6f;
+// A swaying birch ("birch.trb", a skinned trunk of three pieces) among the
+// pines, placed after the stone (class record 11); its seed, which is also
+// the last word of its key {0x30, 0x4D41, 0x5001, seed}.
+constexpr float kSampleBirchAt[2] = {26.0f, -54.0f};
+constexpr uint32_t kSampleBirchSeed = 41;
+constexpr float kSampleBirchJoint = 3.0f;
+constexpr float kSampleBirchDiameter = 0.35f;
 // The ground piece's growth map plants pines on the hill's slopes, on a
 // ring kSampleGrownPineRing from its centre (one every 45 degrees but on the
 // ways up from the west and from the Vuduvi's start), and bushes on a ring
@@ -135,8 +149,9 @@ constexpr uint32_t kSampleGrownPines = 6;
 constexpr uint32_t kSampleGrownBushes = 4;
 constexpr float kSampleGrownPineRing = 38.0f;
 constexpr float kSampleGrownBushRing = 30.0f;
-// After them the stone tower (TowerData.h), a structure.
-constexpr uint32_t kSampleTowerPlacement = 19;
+// After them the birch (placement 19), then the stone tower (TowerData.h),
+// a structure.
+constexpr uint32_t kSampleTowerPlacement = 20;
 // Grass: a square meadow region ("meadow.grb") at the hill's north-west foot
 // (x, z from its first corner to the opposite one; its points lie high
 // above the ground, onto which the grass blocks drop the tufts), and the

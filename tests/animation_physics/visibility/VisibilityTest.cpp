@@ -158,11 +158,14 @@ TEST_F(VisibilityTest, OccludersMustBeLargerThanOneHundredAndTwentyEighthOfTheVi
     struct Case {
         const char* name;
         float radius;
+        bool anySize;
         bool occluder;
     };
-    const Case kCases[] = {{"exactly at the limit", 10.0f / 128.0f, false},
-                           {"just above it", 10.0f / 128.0f * 1.001f, true},
-                           {"radius zero", 0.0f, false}};
+    // A map block asks to take part whatever its size.
+    const Case kCases[] = {{"exactly at the limit", 10.0f / 128.0f, false, false},
+                           {"just above it", 10.0f / 128.0f * 1.001f, false, true},
+                           {"radius zero", 0.0f, false, false},
+                           {"small but of any size", 10.0f / 128.0f * 0.5f, true, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_objects.clear();
@@ -171,6 +174,7 @@ TEST_F(VisibilityTest, OccludersMustBeLargerThanOneHundredAndTwentyEighthOfTheVi
         world.m[1][1] = world.m[2][2] = 0.0f;
         world.m[3][2] = 10.0f;
         Drawable& d = Add("o", 0x10000000, world);
+        d.SetOccluderAnySize(c.anySize);
         EXPECT_EQ(d.Radius(), c.radius);
         g_drawn.clear();
         DrawMain();

@@ -8,4 +8,7 @@ vexara_add_test(test_map_rendering PREFIX map
     ${CMAKE_CURRENT_LIST_DIR}/MapUmbraBlockMgrTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapCableMgrTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GrassScatterTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LeafRendererTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LeafRendererGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TreeRenderersTest.cpp
   LIBS map datakit)

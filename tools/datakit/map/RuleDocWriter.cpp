@@ -86,8 +86,19 @@ RuleDoc TreeRules(const TreeRuleSpec& spec) {
                                  Wrapped(TpoNode::Float(spec.swayDegrees)),
                                  Pair(spec.swayThird),
                                  tint};
+    TpoNode named[2] = {TpoNode::Int(0), TpoNode::Int(0)};
+    for (int n = 0; n < 2; ++n) {
+        if (spec.namedLists[n].empty()) continue;
+        std::vector<TpoNode> elements;
+        for (const auto& [name, values] : spec.namedLists[n]) {
+            std::vector<TpoNode> ints;
+            for (int32_t v : values) ints.push_back(TpoNode::Int(v));
+            elements.push_back(TpoNode::Array({TpoNode::Int(doc.String(name)), TpoNode::Array(std::move(ints))}));
+        }
+        named[n] = TpoNode::Array(std::move(elements));
+    }
     doc.rules = {TpoNode::Array(std::move(trunk)), TpoNode::Array(std::move(leaves)), TpoNode::Array(std::move(sway)),
-                 TpoNode::Array({TpoNode::Int(0), TpoNode::Int(0)})};
+                 TpoNode::Array({named[0], named[1]})};
     return doc;
 }
 

@@ -58,6 +58,10 @@ struct TreeRuleSpec {
     std::pair<float, float> swayThird{0.0f, 0.0f};
     // Tint colours (0-255, up to 4) by weight; empty: white.
     std::vector<std::pair<float, std::vector<float>>> tints;
+    // The two named integer lists (node-name prefix -> values) of a skinned
+    // trunk: the sway angles in degrees and the sway weights in hundredths;
+    // empty: none.
+    std::vector<std::pair<std::u16string, std::vector<int32_t>>> namedLists[2];
 };
 RuleDoc TreeRules(const TreeRuleSpec& spec);
 

@@ -452,7 +452,9 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          // The gatling's whir: a buzz long enough to restart unheard.
                                          {"SE_GatlingSpin", Buzz(2.0, 140.0, 0.25)},
                                          // A sentry turret's sharp report.
-                                         {"SE_TurretShot", Burst(0.1, 30.0, 0.55)}},
+                                         {"SE_TurretShot", Burst(0.1, 30.0, 0.55)},
+                                         // The laser markers' hum, restarted when it ends.
+                                         {"SE_LaserHum", Buzz(2.0, 240.0, 0.15)}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

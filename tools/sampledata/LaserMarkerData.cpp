@@ -29,7 +29,7 @@ void MarkerKeys(datakit::WeaponParamWriter& writer, float width, std::initialize
                 const TpoNode& ammoCustom, const char16_t* name) {
     GunKeys(writer, {u"LaserBullet02", 20.0f, 15, 0.0f, width, colour, &ammoCustom, 6});
     writer.Set(u"name", TpoNode::Array({TpoNode::String(name), TpoNode::String(name), TpoNode::String(name)}));
-    writer.Set(u"FireSe", MarkerSound(1, u"SE_LaserHum", 0.4f, 60.0f));
+    writer.Set(u"FireSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(kLaserHumPreset)}));
     writer.Set(u"ShellCase", TpoNode::Array({}));
 }
 

@@ -19,6 +19,8 @@ inline constexpr const char16_t* kCallFireMarkerFile = u"app:/Weapon/Weapon_Lase
 // The call-fire marker's lock (steps the beam must rest) and countdown.
 inline constexpr int32_t kCallFireLockSteps = 30;
 inline constexpr int32_t kCallFireCountdown = 180;
+// The beams' hum: a sound preset of the looping buzz "SE_LaserHum".
+inline constexpr const char16_t* kLaserHumPreset = u"レーザーマーカー照射";
 // The three talk tables of a call: accepted, strike close, strike over.
 inline constexpr const char16_t* kCallFireTalk[3] = {u"支援要請", u"着弾間近", u"支援完了"};
 

@@ -376,6 +376,8 @@ std::vector<uint8_t> Presets() {
         {u"house_collapse", u"SE_Collapse", 1.0f, 0.8f, 4.0f, 300.0f, 4.0f},
         // A pine of the sample map falling over.
         {u"tree_fall", u"SE_NestHit", 0.8f, 0.6f, 2.0f, 100.0f, 4.0f},
+        // The laser markers' beams humming while on.
+        {u"レーザーマーカー照射", u"SE_LaserHum", 0.5f, 1.0f, 2.0f, 60.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

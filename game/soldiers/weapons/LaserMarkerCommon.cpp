@@ -315,7 +315,8 @@ Matrix LaserMarkerCommon::UpdateBounds() const {
 
 void LaserMarkerCommon::BuildBeam(std::vector<xgl::ren::LinePoint>& out) const {
     out.clear();
-    if (!m_copy.on) return;
+    // A beam that reaches nowhere (off, or suppressed) is not drawn.
+    if (!m_copy.on || tpk::mt::Vec3LengthSq(m_copy.end) <= 0.0f) return;
     const Vector& start = m_copy.start;
     const float reach = m_copy.hit ? tpk::mt::Vec3Length(tpk::mt::Vec3Sub(m_copy.marked, start)) : 0.0f;
     for (int32_t i = 0; i < kBeamPoints; ++i) {

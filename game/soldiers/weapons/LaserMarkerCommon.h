@@ -107,7 +107,7 @@ public:
     void ReceiveEvent(int32_t kind, tpk::SerialStream& stream);
 
     // The strip Render draws from the render copy: empty while the beam is
-    // off.
+    // off or reaches nowhere.
     void BuildBeam(std::vector<xgl::ren::LinePoint>& out) const;
     // The billboards Render draws at the marked point: none without a hit.
     void BuildMarks(std::vector<Mark>& out) const;

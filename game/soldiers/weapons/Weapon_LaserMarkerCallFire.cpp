@@ -219,6 +219,7 @@ void Weapon_LaserMarkerCallFire::Sweep(int32_t phase, void*, void*) {
         const Vector raised{marked.x, marked.y + kSweepHeight, marked.z, 1.0f};
         savedMatrix = aimMatrix;
         savedMatrix.SetRow(3, raised);
+        m_sweepStep = 0;
         const tpk::TpoValue* sound = StrikeElement(2);
         if (sound && sound->Is(tpk::TpoValueType::Array) && sound->GetArrayCount() > 0) {
             audio::SePreset preset;
@@ -229,7 +230,9 @@ void Weapon_LaserMarkerCallFire::Sweep(int32_t phase, void*, void*) {
         return;
     }
     if (phase != 1) return;
-    const int32_t step = m_table.steps;
+    // Counted here: the state clock has already ticked once for the step
+    // that entered the sweep.
+    const int32_t step = m_sweepStep++;
     if (step <= kSweepSteps) FireSweepLaser(step);
     if (step >= kSweepSteps) {
         Talk(2);

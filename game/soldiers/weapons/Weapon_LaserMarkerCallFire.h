@@ -115,4 +115,5 @@ private:
     StateMachineTable m_table;
     Agent m_agent;
     int32_t m_sweepShots = 0;
+    int32_t m_sweepStep = 0;  // updates of the running sweep
 };

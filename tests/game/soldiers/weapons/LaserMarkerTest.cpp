@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "base/data/SerialStream.h"
 #include "game/bullets/LaserBullet02.h"
@@ -138,8 +139,8 @@ protected:
         WeaponTest::TearDown();
         xgs::game::PhysicsWorld::SetScene(nullptr);
     }
-    // A fixed box, `half` its half extents.
-    void AddBox(const Vector& at, const Vector& half) {
+    // A fixed box, `half` its half extents, the body of `owner` when given.
+    void AddBox(const Vector& at, const Vector& half, xgs::game::SceneObject* owner = nullptr) {
         pal::physics::Ref<pal::physics::Shape> box = pal::physics::CreateBoxShape({half.x, half.y, half.z, 0.0f});
         pal::physics::RigidBodyInfo info;
         info.m_shape = box.Get();
@@ -149,6 +150,7 @@ protected:
         info.m_position[2] = at.z;
         info.m_collisionFilterInfo = 1;
         pal::physics::Ref<pal::physics::RigidBody> body = pal::physics::RigidBody::Create(info);
+        if (owner) body->SetProperty(xgs::havok::kPropertyOwner, xgs::havok::PointerProperty(owner));
         m_world.GetWorld()->AddEntity(body.Get());
         m_bodies.push_back(body);
     }
@@ -262,6 +264,19 @@ TEST_F(LaserMarkerTest, TheStripStopsAtTheMarkedPointWhereTheTargetIsActive) {
     beam.BuildBeam(strip);
     EXPECT_TRUE(strip.empty());
     EXPECT_FALSE(beam.OcclusionVisible()) << "a beam that ends at the origin is hidden";
+}
+
+TEST_F(LaserMarkerTest, TheBeamPassesThroughItsOwnersBodyButNotAnotherObjects) {
+    AddWall();
+    gameobjtest::TestGameObject* other = WeaponTest::Make();
+    AddBox({0.0f, 0.0f, 5.0f, 1.0f}, {1.0f, 1.0f, 0.5f, 0.0f}, m_owner);
+    Weapon_LaserMarker* marker = Make<Weapon_LaserMarker>(MarkerKeys(), u"Weapon_LaserMarker", "marker.tpo");
+    ASSERT_NE(marker, nullptr);
+    Run(1, {marker});
+    EXPECT_NEAR(marker->Beam().MarkedPoint().z, 19.5f, 1e-3f) << "the owner's own body is skipped";
+    AddBox({0.0f, 0.0f, 10.0f, 1.0f}, {1.0f, 1.0f, 0.5f, 0.0f}, other);
+    Run(1, {marker});
+    EXPECT_NEAR(marker->Beam().MarkedPoint().z, 9.5f, 1e-3f) << "another object's body stops it";
 }
 
 TEST_F(LaserMarkerTest, TheTwoRingsStartTwentyStepsApartAndEachRestartsAfterFortyOne) {
@@ -493,10 +508,12 @@ TEST_F(LaserMarkerTest, FollowOneKeepsTheBeamOnWithoutAmmunitionFollowZeroLetsIt
         Run(6, {caller});
         ASSERT_TRUE(caller->IsRunning(&CallFire::Countdown));
         ASSERT_EQ(caller->ammo, 0);
+        // Committed through the update at step 120 of the countdown (its
+        // clock), decided after it.
         const int countdownSteps = caller->StepsInAction();
-        Run(120 - countdownSteps, {caller});
+        Run(121 - countdownSteps, {caller});
         EXPECT_TRUE(caller->Beam().IsOn()) << "committed until step 120 of the countdown";
-        Run(2, {caller});
+        Run(1, {caller});
         EXPECT_EQ(caller->Beam().IsOn(), c.onAfter);
         // Through the barrage the beam stays as it was; back in idle it
         // needs a round again.

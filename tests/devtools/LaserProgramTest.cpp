@@ -5,7 +5,8 @@
 // call-fire marker rested there locks, counts down and sweeps 61 lasers
 // down across the point, every one made as a scene object. Nothing names a
 // texture, a sound preset, a class or a custom parameter child the sample
-// data lacks.
+// data lacks. On the offscreen OpenGL backend the marked block shows the red
+// beam, dot and rings in the frame read back (VEXARA_TEST_LASER_PPM keeps it).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +132,44 @@ TEST_F(LaserProgramTest, TheMarkerMarksABlockAndTheCallFireSweepsSixtyOneLasersA
     EXPECT_EQ(made, 61u) << "each sweep laser made as a scene object";
     EXPECT_EQ(caller->ammo, caller->GetParams().ammoCount - 1) << "the call spent one round";
     aimrig::ExpectNothingMissing(trace);
+}
+
+// Strongly red pixels: the marker's beam, dot and rings (the blocks and the
+// grid are grey).
+int LaserRedPixels(const std::vector<uint8_t>& image) {
+    int count = 0;
+    for (size_t i = 0; i < image.size(); i += 4)
+        if (image[i] > 150 && image[i + 1] < 90 && image[i + 2] < 90) ++count;
+    return count;
+}
+
+class LaserGlTest : public LaserProgramTest {};
+
+TEST_F(LaserGlTest, TheMarkedBlockShowsTheRedBeamWithItsDotAndRings) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    AssultSoldier* soldier = SettledSoldier(app, 2);
+    ASSERT_NE(soldier, nullptr);
+    auto* marker = dynamic_cast<Weapon_LaserMarker*>(soldier->GetWeapons()[0]);
+    ASSERT_NE(marker, nullptr);
+    const Vector block = TallBlock(*scene, soldier->GetPosition());
+    ASSERT_GT(block.w, 0.0f);
+    ASSERT_TRUE(TurnTo(app, *marker, block, false));
+    Pad(0.0f, false);
+    app.probe = true;
+    Frames(app, 2, 1);
+    const int before = LaserRedPixels(app.back);
+    Pad(0.0f, true);
+    app.probe = false;
+    ASSERT_TRUE(FramesUntil(app, [&] { return marker->Beam().IsHit(); }, 30, 1));
+    Frames(app, 10, 1);  // the rings spread
+    app.probe = true;
+    Frames(app, 2, 1);
+    programgl::WritePicture("VEXARA_TEST_LASER_PPM", app);
+    const int after = LaserRedPixels(app.back);
+    EXPECT_GT(after, before + 100) << before << " red pixels before, " << after << " with the beam on";
+    Pad(0.0f, false);
 }
 
 }  // namespace laser_program_test

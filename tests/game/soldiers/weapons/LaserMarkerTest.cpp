@@ -231,6 +231,11 @@ TEST_F(LaserMarkerTest, ABeamOnNothingKeepsItsTargetInactiveAndDrawsItsWholeLeng
     beam.BuildMarks(marks);
     EXPECT_TRUE(marks.empty());
     EXPECT_TRUE(beam.OcclusionVisible());
+    // The occlusion box holds the whole drawn beam, not the way to a point
+    // marked long ago (or to the origin).
+    const tpk::mt::Matrix box = beam.UpdateBounds();
+    EXPECT_NEAR(box.GetRow(3).z, origin.z + 180.0f, 1e-2f);
+    EXPECT_NEAR(tpk::mt::Vec3Length(box.GetRow(2)), 180.0f + 0.5f * 2.5f, 1e-2f);
 }
 
 TEST_F(LaserMarkerTest, TheStripStopsAtTheMarkedPointWhereTheTargetIsActive) {

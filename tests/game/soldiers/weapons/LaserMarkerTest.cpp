@@ -393,6 +393,18 @@ TEST_F(LaserMarkerTest, APeerShowsWhatTheEventsSayAndNoHitWhileItsLaserIsOff) {
     EXPECT_TRUE(trace.Contains("not finite"));
     EXPECT_NEAR(peer->Beam().MarkedPoint().z, 19.5f, 1e-3f);
     EXPECT_TRUE(std::isfinite(peer->Beam().Target()->position.y));
+    // A block longer than the point's 12 bytes is refused as well.
+    tpk::SerialStream longer;
+    marker->BeginEvent(longer, LaserMarkerCommon::kPointEvent);
+    longer.WriteInt8(1);
+    const float four[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    longer.WriteBytes(four, sizeof(four));
+    tpk::SerialStream in2(longer.Data(), longer.Size());
+    in2.ReadInt();
+    in2.ReadInt();
+    peer->ReceiveEvent(in2);
+    EXPECT_TRUE(trace.Contains("broken point"));
+    EXPECT_NEAR(peer->Beam().MarkedPoint().z, 19.5f, 1e-3f);
 
     // Off: the peer's mark goes.
     Run(1);

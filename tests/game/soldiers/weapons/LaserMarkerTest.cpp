@@ -214,6 +214,9 @@ TEST_F(LaserMarkerTest, ABeamOnNothingKeepsItsTargetInactiveAndDrawsItsWholeLeng
     EXPECT_EQ(beam.Target()->id2, -1);
     EXPECT_FLOAT_EQ(beam.Target()->weight, 2.0f);
     EXPECT_FLOAT_EQ(beam.Target()->size, 3.0f);
+    tpk::mt::Matrix placed = tpk::mt::kIdentityMatrix;
+    placed.SetRow(3, {2.0f, 1.5f, -3.0f, 1.0f});
+    marker->SetWorld(placed);
     Run(5, {marker});
     EXPECT_TRUE(beam.IsOn());
     EXPECT_FALSE(beam.IsHit());
@@ -223,7 +226,9 @@ TEST_F(LaserMarkerTest, ABeamOnNothingKeepsItsTargetInactiveAndDrawsItsWholeLeng
     ASSERT_EQ(strip.size(), 120u);
     // Without muzzles the beam leaves from the weapon's own position.
     const Vector origin = marker->GetWorld().GetRow(3);
-    EXPECT_FLOAT_EQ(beam.Start().z, origin.z);
+    EXPECT_FLOAT_EQ(beam.Start().x, 2.0f);
+    EXPECT_FLOAT_EQ(beam.Start().y, 1.5f);
+    EXPECT_FLOAT_EQ(beam.Start().z, -3.0f);
     EXPECT_NEAR(Along(strip.back()) - origin.z, 360.0f * 119.0f / 120.0f, 1e-3f);
     EXPECT_FLOAT_EQ(strip.front().v, 0.5f);
     EXPECT_FLOAT_EQ(strip.front().halfWidth, 0.05f);

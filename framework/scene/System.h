@@ -47,6 +47,7 @@ class BulletBase;
 class AcidBullet01;
 class FlameBullet02;
 class FlameBullet01;
+class LaserBullet02;
 class DecoyBody01;
 class SpiderStringBullet02;
 namespace map {
@@ -202,6 +203,9 @@ public:
     ::AcidBullet01* CreateAcidBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::FlameBullet02* CreateFlameBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     ::FlameBullet01* CreateFlameBullet01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
+    //   The laser that the call-fire marker sweeps (game/bullets/LaserBullet02.cpp);
+    //   a BulletBase::InitParam:
+    ::LaserBullet02* CreateLaserBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);
     //   The decoy's body (game/bullets/DecoyBody01.cpp); its own record, at
     //   the device's matrix:
     ::DecoyBody01* CreateDecoyBody01(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param);

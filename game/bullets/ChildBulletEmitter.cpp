@@ -111,6 +111,19 @@ void ChildBulletEmitter::Setup(const tpk::TpoValue* node, uint64_t seed) {
     audio::SePreset::LoadFromParameter(&m_fire_se, ChildElement(node, 17));
 }
 
+void ChildBulletEmitter::Rearm() {
+    if (!m_param_node) return;
+    const CustomParameter p(m_param_node, "ChildBulletEmitter");
+    m_remaining = m_sound_remaining = std::max(p.Int(2), 0);
+    m_start_delay = p.Int(15);
+    m_sound_mode = p.Int(16);
+    m_sound_countdown = 0;
+    m_sound_played = 0;
+    m_fire_countdown = 0;
+    m_active = 1;
+    m_base_yaw = ChildUnit(m_random) * kChildTurn;
+}
+
 void ChildBulletEmitter::SetOwner(const tpk::ut::WeakPtr<xgs::game::SceneObject>& owner) {
     m_bullet_param.m_owner = owner;
     if (GameObjectBase* object = BulletBase::ToGameObject(owner)) m_bullet_param.m_team = object->GetTeam();

@@ -45,6 +45,11 @@ public:
     // The children's owner, and their team when the owner is a game object.
     void SetOwner(const tpk::ut::WeakPtr<xgs::game::SceneObject>& owner);
     void Update();
+    // Arms the emitter for another salvo from its node: the shots and sounds
+    // of element 2, the start delay of element 15 and the sound mode of
+    // element 16, active, and a start angle in [0, 2 pi) drawn from its own
+    // random state. Nothing without a node.
+    void Rearm();
 
     // The incoming direction for a random draw u in [0, 1): pitch and yaw
     // spread from element 0, length from element 1.

@@ -7,6 +7,7 @@
 
 #include "audio_media/sound/SePreset.h"
 #include "framework/scene/FrameLightList.h"
+#include "framework/scene/System.h"
 #include "game/bullets/BulletDraw.h"
 #include "game/bullets/BulletEffects.h"
 #include "game/bullets/CustomParameter.h"
@@ -327,4 +328,8 @@ void LaserBullet03::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase ph
         const size_t n = std::min<size_t>(kBatch, sparks.size() - i);
         xgl::ren::DrawUtility::DrawBillboards(context, tpk::mt::kIdentityMatrix, &sparks[i], static_cast<uint32_t>(n), 1);
     }
+}
+
+LaserBullet02* xgs::game::System::CreateLaserBullet02(const tpk::mt::Matrix* world, SceneObject::InitParamBase& param) {
+    return CreateTyped<LaserBullet02>(world, static_cast<LaserBullet02::InitParam&>(param));
 }

@@ -60,6 +60,8 @@
 #include "game/soldiers/weapons/Weapon_PileBanker.h"
 #include "game/soldiers/weapons/Weapon_Swing.h"
 #include "game/soldiers/weapons/Weapon_Throw.h"
+#include "game/soldiers/weapons/Weapon_LaserMarker.h"
+#include "game/soldiers/weapons/Weapon_LaserMarkerCallFire.h"
 
 namespace {
 
@@ -97,8 +99,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Weapon_Shield", &BindWith<WeaponFactory<Weapon_Shield>>},  // 12
     {u"Weapon_HeavyShoot", &BindWith<WeaponFactory<Weapon_HeavyShoot>>},  // 13
     {u"Weapon_Gatling", &BindWith<WeaponFactory<Weapon_Gatling>>},  // 14
-    {u"Weapon_LaserMarker", nullptr},  // 15
-    {u"Weapon_LaserMarkerCallFire", nullptr},  // 16
+    {u"Weapon_LaserMarker", &BindWith<WeaponFactory<Weapon_LaserMarker>>},  // 15
+    {u"Weapon_LaserMarkerCallFire", &BindWith<WeaponFactory<Weapon_LaserMarkerCallFire>>},  // 16
     {u"Weapon_MarkerShooter", &BindWith<WeaponFactory<Weapon_MarkerShooter>>},  // 17
     {u"Weapon_VehicleShoot", &BindWith<WeaponFactory<Weapon_VehicleShoot>>},  // 18
     {u"Weapon_VehicleRailGun", &BindWith<WeaponFactory<Weapon_VehicleRailGun>>},  // 19

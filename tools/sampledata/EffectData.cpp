@@ -217,6 +217,8 @@ std::vector<datakit::CpkFileSpec> EffectEntries() {
         {u"lockon_reticle.dds", u"Texture", Reticle()},
         {u"lockon_cursor.dds", u"Texture", CornerBrackets()},
         {u"lockon_after.dds", u"Texture", DiamondOutline()},
+        // The laser markers' rings.
+        {u"LockOnRing_alpha.dds", u"Texture", Ring()},
     };
     const std::string batch = ParticleBatch();
     return {

@@ -4,6 +4,7 @@
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/DorozoData.h"
 #include "tools/sampledata/WeaponKindsData.h"
+#include "tools/sampledata/LaserMarkerData.h"
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/DeviceData.h"
@@ -120,7 +121,8 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // shock-wave and slash guns, the Dorozo's heavy cannon and the Daze Vaver's
 // energy laser are other files on the rifle's body; the Dorozo's hammer and
 // shield, the gatling, the pile banker, the blade and the hand grenade
-// have models of their own), [2] category, [3] unused, [4] level, [5] acquisition kind: 1
+// have models of their own; the laser marker and the call-fire marker are
+// on the rifle's body again), [2] category, [3] unused, [4] level, [5] acquisition kind: 1
 // owned from the start, 0 dropped by enemies, 3 only from an add-on.
 std::vector<uint8_t> WeaponTable() {
     return Table(TpoNode::Array({WeaponRow(u"Weapon_BasicShoot01", 1.0f, 1), WeaponRow(u"Weapon_BasicShoot02", 2.0f, 0),
@@ -158,7 +160,9 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_Gatling01", 4.0f, 0, kGatlingFile),
                                  WeaponRow(u"Weapon_PileBanker01", 5.0f, 0, kPileBankerFile),
                                  WeaponRow(u"Weapon_Swing01", 3.0f, 0, kSwingFile),
-                                 WeaponRow(u"Weapon_Throw01", 3.0f, 0, kThrowFile)}));
+                                 WeaponRow(u"Weapon_Throw01", 3.0f, 0, kThrowFile),
+                                 WeaponRow(u"Weapon_LaserMarker01", 3.0f, 0, kLaserMarkerFile),
+                                 WeaponRow(u"Weapon_LaserMarkerCallFire01", 6.0f, 0, kCallFireMarkerFile)}));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "tools/sampledata/DevToolsData.h"
 #include "tools/sampledata/DorozoData.h"
 #include "tools/sampledata/WeaponKindsData.h"
+#include "tools/sampledata/LaserMarkerData.h"
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/DeviceData.h"
@@ -111,7 +112,7 @@ std::vector<SampleFile> BuildArchives() {
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(),
                                   NestEntries(), MissionEntries(), MissionSwarmEntries(),
-                                  GameDataEntries(), MapEntries(), AchievementEntries()))},
+                                  GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

@@ -382,6 +382,8 @@ std::vector<uint8_t> Presets() {
         {u"tree_fall", u"SE_NestHit", 0.8f, 0.6f, 2.0f, 100.0f, 4.0f},
         // The held-back pieces of a collapse coming down in a second wave.
         {u"倒壊第２波", u"SE_Collapse", 0.9f, 1.1f, 4.0f, 300.0f, 4.0f},
+        // The laser markers' beams humming while on.
+        {u"レーザーマーカー照射", u"SE_LaserHum", 0.5f, 1.0f, 2.0f, 60.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {
@@ -458,7 +460,9 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          // The gatling's whir: a buzz long enough to restart unheard.
                                          {"SE_GatlingSpin", Buzz(2.0, 140.0, 0.25)},
                                          // A sentry turret's sharp report.
-                                         {"SE_TurretShot", Burst(0.1, 30.0, 0.55)}},
+                                         {"SE_TurretShot", Burst(0.1, 30.0, 0.55)},
+                                         // The laser markers' hum, restarted when it ends.
+                                         {"SE_LaserHum", Buzz(2.0, 240.0, 0.15)}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

@@ -53,6 +53,10 @@ constexpr Table kTables[] = {
     {u"逃げまどう敵近", 40.0f, "HELP", kAlarm, nullptr, 0, 0.0f, 0, 0},
     {u"逃げまどう敵遠", 20.0f, "RUNAWAY", kAlarm, nullptr, 0, 0.0f, 0, 0},
     {u"巣から解放される", 30.0f, "FREED", kCheer, nullptr, 0, 0.0f, 0, 0},
+    // The call-fire marker's radio: the call accepted, the strike close, over.
+    {u"支援要請", 30.0f, "CALLFIRE", kCalm, nullptr, 0, 0.0f, 0, 0},
+    {u"着弾間近", 35.0f, "INBOUND", kAlarm, nullptr, 0, 0.0f, 0, 0},
+    {u"支援完了", 30.0f, "STRIKEOVER", kCheer, nullptr, 0, 0.0f, 0, 0},
 };
 
 std::u16string Wide(const char* text) { return std::u16string(text, text + std::char_traits<char>::length(text)); }

@@ -615,6 +615,12 @@ void WeaponBase::UpdateMuzzle(Muzzle& muzzle) {
     muzzle.world.SetRow(3, tpk::mt::Vector::Transform(muzzle.local.GetRow(3), node));
 }
 
+tpk::mt::Vector WeaponBase::MuzzlePosition(size_t index) {
+    if (index >= m_muzzles.size()) return GetWorld().GetRow(3);
+    UpdateMuzzle(m_muzzles[index]);
+    return m_muzzles[index].world.GetRow(3);
+}
+
 bool WeaponBase::IsOwnerAnimationDone(bool weaponLayer, int32_t animation) const {
     if (!m_ownerController) return true;
     const auto* layer = m_ownerController->GetLayer(weaponLayer ? m_ownerWeaponLayer : m_ownerBaseLayer);

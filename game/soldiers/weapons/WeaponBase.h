@@ -373,6 +373,9 @@ public:
     bool CanTakeOwnerActionLock();
     bool AreOwnerWeaponsReady();
     void UpdateMuzzle(Muzzle& muzzle);
+    // The world position of muzzle `index` this step; a weapon without that
+    // muzzle answers its own world position, as its shots leave from there.
+    tpk::mt::Vector MuzzlePosition(size_t index);
     void BeginShot(int32_t shot);
     void EjectShellCase();
     // The world frame of pellet i of a shot from the muzzle (rotation only).
@@ -474,6 +477,8 @@ public:
     int32_t GetLoadDelay() const { return m_loadDelay; }
     int32_t GetLoadCountdown() const { return m_loadCountdown; }
     bool EjectsAtFire() const { return m_ejectAtFire != 0; }
+    // "FireSe": the fire sound (a beam's hum for the laser markers).
+    const WeaponSe& GetFireSe() const { return m_fireSe; }
     bool HasFireLoop() const { return m_fireLoop && m_fireLoop->IsPlaying(); }
     int32_t GetFireLoopHold() const { return m_fireLoopHold; }
     SceneObject::FactoryBase* GetBulletClass() const { return m_bulletClass; }

@@ -14,4 +14,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Weapon_PileBanker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Weapon_Swing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Weapon_Throw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LaserMarkerCommon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Weapon_LaserMarker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Weapon_LaserMarkerCallFire.cpp
 )

@@ -17,6 +17,7 @@ vexara_add_test(test_game_soldierbase PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/weapons/ShootWeaponTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weapons/HomingShootTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weapons/WeaponAimLineTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/weapons/LaserMarkerTest.cpp
   LIBS game datakit)
 vexara_add_test(test_game_weaponkinds PREFIX game
   SOURCES

@@ -840,10 +840,11 @@ void MapMgr::Update() {
     if (placement && m_environment) ApplyEnvironment(*m_environment);
     xgs::game::System* scene = xgs::game::System::GetInstance();
     if (!scene || !scene->IsPaused()) {
-        windPhase += windStep;
-        if (windPhase > kWindWrap) windPhase = -kWindWrap;
+        float phase = windPhase.load(std::memory_order_relaxed) + windStep;
+        if (phase > kWindWrap) phase = -kWindWrap;
+        windPhase.store(phase, std::memory_order_relaxed);
         const float strength = m_environment ? m_environment->wind : 1.0f;
-        windValue = std::sin(windPhase) * strength;
+        windValue = std::sin(phase) * strength;
     }
     for (const auto& request : m_fixedCollapseRequests) {
         if (request->param && request->param->fixedRemainder && placement && g_collapseFactory)

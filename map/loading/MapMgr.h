@@ -10,6 +10,7 @@
 // hand-over: while `loading` is set the command queue and the entity batch
 // belong to the loading thread and the world-step hook leaves them alone.
 // Distances in world units; the wind phase in radians per frame.
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -165,7 +166,10 @@ public:
     const tpk::ut::SmartPtr<MapParams>& Params() const { return m_params; }
     const tpk::WideString& Weather() const { return m_weather; }
     float windStep = 0.0f;
-    float windPhase = 0.0f;
+    // Stepped by Update on the main thread; the render thread reads it for
+    // the grass and leaves' sway, hence atomic (relaxed: a frame-old value
+    // only lags the sway by a step).
+    std::atomic<float> windPhase{0.0f};
     float windValue = 0.0f;
     bool IsBusy() const;
     bool IsLoading() const;

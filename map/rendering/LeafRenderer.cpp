@@ -144,7 +144,7 @@ bool LeafRenderer::Billboard::CreateShader(xgl::gs::Device&) {
 void LeafRenderer::FillConstants(LeafConstants& out, uint32_t cells) const {
     std::memset(&out, 0, sizeof(out));
     out.cells = static_cast<int32_t>(cells);
-    out.mapTime = m_manager ? m_manager->windPhase : 0.0f;
+    out.mapTime = m_manager ? m_manager->windPhase.load(std::memory_order_relaxed) : 0.0f;
     const tpk::ut::SmartPtr<MapEnvironment> environment =
         m_manager ? m_manager->GetEnvironment() : tpk::ut::SmartPtr<MapEnvironment>();
     out.windPower = environment ? environment->wind : 0.0f;

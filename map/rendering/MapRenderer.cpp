@@ -125,7 +125,7 @@ void MapRenderer::OnOpaquePassEnd(xgl::gs::Context& context, const xgs::umbra::R
     DrawQueue(context, setting, xgs::umbra::kPhaseOpaque);
     if (tpk::ut::SmartPtr<GrassRenderer> grass = GetGrass()) {
         const tpk::ut::SmartPtr<MapEnvironment> environment = m_owner ? m_owner->GetEnvironment() : nullptr;
-        grass->Engine().Draw(context, m_drawUtility.Get() ? &m_drawUtility : nullptr, m_owner ? m_owner->windPhase : 0.0f,
+        grass->Engine().Draw(context, m_drawUtility.Get() ? &m_drawUtility : nullptr, m_owner ? m_owner->windPhase.load(std::memory_order_relaxed) : 0.0f,
                              environment ? environment->wind : 0.0f);
         grass->Engine().EndFrame();
     }

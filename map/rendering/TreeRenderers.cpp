@@ -454,7 +454,7 @@ void TreeSkinningModel::Render(xgl::gs::Context& context, int32_t phase, const x
     const tpk::ut::SmartPtr<MapEnvironment> environment =
         m_manager ? m_manager->GetEnvironment() : tpk::ut::SmartPtr<MapEnvironment>();
     const float windPower = environment ? environment->wind : 0.0f;
-    const float time = m_manager ? m_manager->windPhase : 0.0f;
+    const float time = m_manager ? m_manager->windPhase.load(std::memory_order_relaxed) : 0.0f;
     const Vector t = m_world.GetRow(3);
     const float length = std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z);
     std::vector<TreeSkinnedInstance::Pose> poses;

@@ -57,42 +57,125 @@ uint8_t PlainHandlerOf(int op, uint8_t type) {
 
 bool IsRelativeJump(uint8_t handler) { return handler >= kJz && handler <= kCall; }
 
+// The handler running `first` and `second` as one; kSlow when the pair has
+// none.
+uint8_t FusedHandlerOf(uint8_t first, uint8_t second) {
+    switch (first) {
+    case kLoad:
+    case kLoadL: {
+        const bool global = first == kLoad;
+        switch (second) {
+        case kLoad: return global ? kLoadGG : kLoadLG;
+        case kLoadL: return global ? kLoadGL : kLoadLL;
+        case kIncI: return global ? kLoadInc : kLoadLInc;
+        case kDecI: return global ? kLoadDec : kLoadLDec;
+        default: return kSlow;
+        }
+    }
+    case kDup:
+        switch (second) {
+        case kSetV: return kDupSetV;
+        case kStoreL: return kDupStoreL;
+        case kAddI: return kDupAdd;
+        case kMulI: return kDupMul;
+        default: return kSlow;
+        }
+    case kFrameSub: return second == kStoreL ? kFrameSubStoreL : kSlow;
+    case kAddI: return second == kSetV ? kAddSetV : kSlow;
+    case kSubI: return second == kSetV ? kSubSetV : kSlow;
+    case kPushI:
+        switch (second) {
+        case kAddI: return kAddImm;
+        case kSubI: return kSubImm;
+        case kMulI: return kMulImm;
+        case kLtI: return kLtImm;
+        case kLeI: return kLeImm;
+        case kEqI: return kEqImm;
+        case kNeI: return kNeImm;
+        case kGeI: return kGeImm;
+        case kGtI: return kGtImm;
+        default: return kSlow;
+        }
+    default: return kSlow;
+    }
+}
+
+// One instruction decoded; false when the bytes at `at` have no length (an
+// undefined operation, or an operand past the end): the entry is kSlow and
+// its chain ends there.
+bool DecodeOne(const uint8_t* image, size_t size, size_t at, DecodedOp* d) {
+    d->offset = static_cast<uint32_t>(at);
+    if (at >= size) return false;
+    const uint8_t instruction = image[at];
+    const int op = instruction & kOpMask;
+    if (op >= kOpCount) return false;
+    const size_t bytes = static_cast<size_t>(OperandBytes(instruction));
+    if (size - (at + 1) < bytes) return false;
+    uint32_t u = 0;
+    int32_t s = 0;
+    uint8_t type = 0;
+    ReadOperands(instruction, op, image + at + 1, &u, &s, &type);
+    d->length = static_cast<uint8_t>(1 + bytes);
+    d->type = type;
+    d->op = static_cast<uint8_t>(op);
+    d->arg = kOpTable[op].operand == OperandKind::Signed ? s : static_cast<int32_t>(u);
+    if (op == OP_PUSH1) d->arg = 1;
+    const uint8_t handler = PlainHandlerOf(op, type);
+    if (IsRelativeJump(handler)) {
+        // Relative jumps count from their own first byte; one that leaves the
+        // image is left to Step, which reports it. The target becomes an
+        // entry index once every byte has one.
+        const int64_t target = static_cast<int64_t>(at) + s;
+        if (target < 0 || static_cast<uint64_t>(target) >= size) return true;
+        d->arg = static_cast<int32_t>(target);
+    }
+    d->handler = handler;
+    return true;
+}
+
 }  // namespace
 
-std::vector<DecodedOp> DecodeImage(const uint8_t* image, size_t size) {
-    std::vector<DecodedOp> table;
-    if (!image || size > kMaxDecodedImage) return table;
-    // One entry more, for the offset just past the image, which Step reports.
-    table.resize(size + 1);
-    for (size_t at = 0; at < size; ++at) {
-        DecodedOp& d = table[at];
-        const uint8_t instruction = image[at];
-        const int op = instruction & kOpMask;
-        if (op >= kOpCount) continue;
-        const size_t bytes = static_cast<size_t>(OperandBytes(instruction));
-        if (size - (at + 1) < bytes) continue;
-        const uint8_t* operand = image + at + 1;
-        uint32_t u = 0;
-        int32_t s = 0;
-        uint8_t type = 0;
-        ReadOperands(instruction, op, operand, &u, &s, &type);
-        const uint8_t handler = PlainHandlerOf(op, type);
-        if (handler == kSlow) continue;
-        d.length = static_cast<uint8_t>(1 + bytes);
-        d.type = type;
-        d.spare = static_cast<uint8_t>(op);
-        d.arg = kOpTable[op].operand == OperandKind::Signed ? s : static_cast<int32_t>(u);
-        if (op == OP_PUSH1) d.arg = 1;
-        if (IsRelativeJump(handler)) {
-            // Relative jumps count from their own first byte; one that leaves
-            // the image is left to Step, which reports it.
-            const int64_t target = static_cast<int64_t>(at) + s;
-            if (target < 0 || static_cast<uint64_t>(target) >= size) continue;
-            d.arg = static_cast<int32_t>(target);
+DecodedCode DecodeImage(const uint8_t* image, size_t size) {
+    DecodedCode code;
+    if (!image || size > kMaxDecodedImage) return code;
+    constexpr uint32_t kNone = UINT32_MAX;
+    code.entryOf.assign(size + 1, kNone);
+    code.ops.reserve(size + size / 4 + 2);
+    for (size_t start = 0; start <= size; ++start) {
+        if (code.entryOf[start] != kNone) continue;
+        for (size_t at = start;;) {
+            if (code.entryOf[at] != kNone) {
+                DecodedOp link;
+                link.handler = kLink;
+                link.arg = static_cast<int32_t>(code.entryOf[at]);
+                link.offset = static_cast<uint32_t>(at);
+                code.ops.push_back(link);
+                break;
+            }
+            code.entryOf[at] = static_cast<uint32_t>(code.ops.size());
+            DecodedOp d;
+            const bool hasLength = DecodeOne(image, size, at, &d);
+            code.ops.push_back(d);
+            if (!hasLength) break;
+            at += d.length;
         }
-        d.handler = handler;
     }
-    return table;
+    for (DecodedOp& d : code.ops) {
+        if (IsRelativeJump(d.handler)) d.arg = static_cast<int32_t>(code.entryOf[static_cast<size_t>(d.arg)]);
+        if (d.handler != kLink) d.fused = d.handler;
+    }
+    // Pairs: an instruction and the one after it in its chain. Either may
+    // also be reached alone (a jump into the second), which runs its own
+    // entry.
+    for (size_t i = 0; i + 1 < code.ops.size(); ++i) {
+        DecodedOp& d = code.ops[i];
+        const DecodedOp& next = code.ops[i + 1];
+        if (d.handler == kSlow || d.handler == kLink || next.handler == kLink) continue;
+        if (next.offset != d.offset + d.length) continue;
+        const uint8_t fused = FusedHandlerOf(d.handler, next.handler);
+        if (fused != kSlow) d.fused = fused;
+    }
+    return code;
 }
 
 }  // namespace bvm

@@ -116,7 +116,7 @@ void C_Process::ClearImage() {
     m_globalCount = m_functionCount = m_stackSlots = m_localSlots = 0;
     m_poolLimit = -1;
     m_globals.clear();
-    m_decoded.clear();
+    m_decoded = DecodedCode{};
     m_imports.clear();
 }
 

@@ -104,9 +104,8 @@ public:
     bool Contains(const uint8_t* address) const {
         return m_image && address >= m_image && address < m_image + m_size;
     }
-    // The image's code decoded once (one entry per image byte); null for an
-    // image run on Step alone.
-    const DecodedOp* GetDecoded() const { return m_decoded.empty() ? nullptr : m_decoded.data(); }
+    // The image's code decoded once; null for an image run on Step alone.
+    const DecodedCode* GetDecoded() const { return m_decoded.Empty() ? nullptr : &m_decoded; }
     uint8_t GetFlags() const { return m_flags; }
     uint32_t GetGlobalCount() const { return m_globalCount; }
     uint32_t GetStackSlots() const { return m_stackSlots; }
@@ -203,7 +202,7 @@ private:
 
     std::vector<std::unique_ptr<C_Thread>> m_threads;
     std::vector<Slot> m_globals;
-    std::vector<DecodedOp> m_decoded;
+    DecodedCode m_decoded;
     C_Thread* m_currentThread = nullptr;
     C_CriticalSection m_criticalSection;
     std::vector<C_Process*> m_linked;

@@ -766,10 +766,12 @@ void C_Thread::Execute(int32_t op, const uint8_t* start, uint8_t type, uint32_t 
 
 bool C_Thread::RunPlain(uint32_t* steps, uint32_t cap) {
     if (!m_decoded || m_state != kRunning || *steps >= cap) return false;
-    // No straight stretch of code (offsets only growing) is longer than the
-    // image, so while more than that many steps remain the cap need only be
-    // looked at where code goes back: backward jumps, calls and returns.
-    const uint64_t window = static_cast<uint64_t>(m_codeEnd - m_codeBegin) + 1;
+    // No straight stretch of code (entries only growing) is longer than the
+    // decoded form, so while more than that many steps remain the cap need
+    // only be looked at where code goes back: backward jumps, calls, returns
+    // and chain links.
+    if (m_ip < m_codeBegin || m_ip > m_codeEnd) return false;
+    const uint64_t window = static_cast<uint64_t>(m_decoded->ops.size()) + 1;
     if (cap - *steps > window) {
         const PlainExit exit = RunDecoded<false>(steps, cap, static_cast<uint32_t>(cap - window));
         if (exit != PlainExit::kNearCap) return exit == PlainExit::kCapped;
@@ -783,15 +785,21 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) C_Thread::PlainExit C_Th
                                                                                                 uint32_t limit) {
     // One dispatch at the end of every handler (kept apart from the others,
     // so each predicts its own successor).
-    static const void* const kHandlers[kPlainOpCount] = {
+    static const void* const kHandlers[] = {
         &&op_slow, &&op_nop,  &&op_pushi, &&op_dup,  &&op_pop,  &&op_load, &&op_loadl, &&op_setv,
         &&op_storel, &&op_addi, &&op_subi, &&op_muli, &&op_addf, &&op_subf, &&op_mulf,  &&op_divf,
         &&op_shr,  &&op_shl,  &&op_and,   &&op_or,   &&op_xor,  &&op_not,  &&op_lti,   &&op_lei,
         &&op_eqi,  &&op_nei,  &&op_gei,   &&op_gti,  &&op_cmpf, &&op_negi, &&op_inci,  &&op_deci,
         &&op_negf, &&op_incf, &&op_decf,  &&op_itof, &&op_ftoi, &&op_jz,   &&op_jnz,   &&op_jmp,
         &&op_jeq,  &&op_jneq, &&op_call,  &&op_ret,  &&op_frameadd, &&op_framesub,
+        &&op_link,    &&op_load_gg, &&op_load_gl, &&op_load_lg, &&op_load_ll, &&op_load_inc, &&op_load_dec,
+        &&op_loadl_inc, &&op_loadl_dec, &&op_dup_setv, &&op_dup_storel, &&op_dup_add, &&op_dup_mul, &&op_framesub_storel,
+        &&op_add_setv, &&op_sub_setv, &&op_add_imm, &&op_sub_imm, &&op_mul_imm, &&op_lt_imm, &&op_le_imm,
+        &&op_eq_imm, &&op_ne_imm, &&op_ge_imm, &&op_gt_imm,
     };
-    const DecodedOp* const table = m_decoded;
+    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kHandlerCount);
+    const DecodedOp* const table = m_decoded->ops.data();
+    const uint32_t* const entryOf = m_decoded->entryOf.data();
     const uint8_t* const begin = m_codeBegin;
     const size_t codeSize = static_cast<size_t>(m_codeEnd - m_codeBegin);
     Slot* const stack = m_stack.get();
@@ -801,12 +809,12 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) C_Thread::PlainExit C_Th
     const uint64_t localCount = static_cast<uint64_t>(m_localSlots);
     const int32_t stackSlots = m_stackSlots;
     int32_t top = m_top;
+    uint32_t tos = LowOf(stack[top]);
     uint32_t frame = static_cast<uint32_t>(m_frame);
     uint32_t count = *steps;
     const uint32_t first = count;
-    // The entry of the instruction to run (entries are per byte, so an
-    // instruction's length in bytes is also its length in entries).
-    const DecodedOp* d = table + (m_ip - begin);
+    // The entry of the instruction to run.
+    const DecodedOp* d = table + entryOf[m_ip - begin];
     const DecodedOp* last = nullptr;
     PlainExit exit = PlainExit::kLeave;
     (void)cap;
@@ -821,17 +829,17 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) C_Thread::PlainExit C_Th
     };
     const auto floatOperand = [](uint32_t bits, bool isFloat) { return isFloat ? AsFloat(bits) : IntToFloat(bits); };
 
-#define BVM_DISPATCH() goto* kHandlers[d->handler]
+#define BVM_DISPATCH() goto* kHandlers[kExact ? d->handler : d->fused]
     // On to the next instruction in order.
 #define BVM_NEXT()                                        \
     do {                                                  \
         ++count;                                          \
         if (kExact && count >= cap) {                     \
             last = d;                                     \
-            d += d->length;                               \
+            ++d;                                          \
             goto capped;                                  \
         }                                                 \
-        d += d->length;                                   \
+        ++d;                                              \
         BVM_DISPATCH();                                   \
     } while (0)
     // On to a target; one that goes back (or calls, or returns) looks at the
@@ -848,45 +856,64 @@ __attribute__((optimize("no-gcse", "no-crossjumping"))) C_Thread::PlainExit C_Th
         d = to;                                           \
         BVM_DISPATCH();                                   \
     } while (0)
+    // The low bits of the top slot live in `tos`; its high bits stay in the
+    // slot, and every slot below is in memory. A pop writes the popped low
+    // bits back, so the stack's memory reads as if every step had gone
+    // through it (a later push keeps a slot's high bits, as Push does).
+#define BVM_SPILL() SetLow(stack[top], tos)
+#define BVM_PUSH(value)                                   \
+    do {                                                  \
+        const uint32_t pushed = (value);                  \
+        BVM_SPILL();                                      \
+        ++top;                                            \
+        tos = pushed;                                     \
+    } while (0)
+#define BVM_POP()                                         \
+    do {                                                  \
+        BVM_SPILL();                                      \
+        --top;                                            \
+        tos = LowOf(stack[top]);                          \
+    } while (0)
 #define BVM_BINARY_INT(expr)                              \
     do {                                                  \
         if (top < 2) goto leave;                          \
         const uint32_t n = LowOf(stack[top - 1]);         \
-        const uint32_t t = LowOf(stack[top]);             \
+        const uint32_t t = tos;                           \
+        BVM_SPILL();                                      \
         --top;                                            \
-        SetLow(stack[top], (expr));                       \
+        tos = (expr);                                     \
         BVM_NEXT();                                       \
     } while (0)
-#define BVM_BINARY_FLOAT(expr)                                                       \
-    do {                                                                             \
-        if (top < 2) goto leave;                                                     \
+#define BVM_BINARY_FLOAT(expr)                                                         \
+    do {                                                                               \
+        if (top < 2) goto leave;                                                       \
         const float a = floatOperand(LowOf(stack[top - 1]), d->type & kTypeLeftFloat); \
-        const float b = floatOperand(LowOf(stack[top]), d->type & kTypeRightFloat);    \
-        --top;                                                                       \
-        SetLow(stack[top], Bits(expr));                                              \
-        BVM_NEXT();                                                                  \
+        const float b = floatOperand(tos, d->type & kTypeRightFloat);                  \
+        BVM_SPILL();                                                                   \
+        --top;                                                                         \
+        tos = Bits(expr);                                                              \
+        BVM_NEXT();                                                                    \
     } while (0)
 #define BVM_UNARY(expr)                                   \
     do {                                                  \
         if (top < 1) goto leave;                          \
-        const uint32_t t = LowOf(stack[top]);             \
-        SetLow(stack[top], (expr));                       \
+        const uint32_t t = tos;                           \
+        tos = (expr);                                     \
         BVM_NEXT();                                       \
     } while (0)
-#define BVM_PUSH_VARIABLE(index)                          \
-    do {                                                  \
-        Slot* variable = slotOf(index);                   \
+#define BVM_PUSH_VARIABLE(index)                            \
+    do {                                                    \
+        Slot* variable = slotOf(index);                     \
         if (!variable || top + 1 >= stackSlots) goto leave; \
-        ++top;                                            \
-        SetLow(stack[top], LowOf(*variable));             \
-        BVM_NEXT();                                       \
+        BVM_PUSH(LowOf(*variable));                         \
+        BVM_NEXT();                                         \
     } while (0)
 #define BVM_POP_VARIABLE(index)                           \
     do {                                                  \
         Slot* variable = slotOf(index);                   \
         if (!variable || top < 1) goto leave;             \
-        SetLow(*variable, LowOf(stack[top]));             \
-        --top;                                            \
+        SetLow(*variable, tos);                           \
+        BVM_POP();                                        \
         BVM_NEXT();                                       \
     } while (0)
 #define BVM_BRANCH(taken)                                 \
@@ -902,17 +929,15 @@ op_nop:
     BVM_NEXT();
 op_pushi:
     if (top + 1 >= stackSlots) goto leave;
-    ++top;
-    SetLow(stack[top], static_cast<uint32_t>(d->arg));
+    BVM_PUSH(static_cast<uint32_t>(d->arg));
     BVM_NEXT();
 op_dup:
     if (top < 1 || top + 1 >= stackSlots) goto leave;
-    SetLow(stack[top + 1], LowOf(stack[top]));
-    ++top;
+    BVM_PUSH(tos);
     BVM_NEXT();
 op_pop:
     if (top < 1) goto leave;
-    --top;
+    BVM_POP();
     BVM_NEXT();
 op_load:
     BVM_PUSH_VARIABLE(static_cast<uint32_t>(d->arg));
@@ -941,7 +966,7 @@ op_subf: BVM_BINARY_FLOAT(a - b);
 op_mulf: BVM_BINARY_FLOAT(a * b);
 op_divf: BVM_BINARY_FLOAT(a / b);
 // NaN compares false except for NE, as IEEE comparisons do.
-op_cmpf: BVM_BINARY_FLOAT(Compare(d->spare, a, b) ? 1.0f : 0.0f);
+op_cmpf: BVM_BINARY_FLOAT(Compare(d->op, a, b) ? 1.0f : 0.0f);
 op_not: BVM_UNARY(~t);
 op_negi: BVM_UNARY(0u - t);
 op_inci: BVM_UNARY(t + 1u);
@@ -953,44 +978,62 @@ op_itof: BVM_UNARY(Bits(IntToFloat(t)));
 op_ftoi: BVM_UNARY(FloatToInt(AsFloat(t)));
 op_jz: {
     if (top < 1) goto leave;
-    const uint32_t t = LowOf(stack[top]);
-    --top;
+    const uint32_t t = tos;
+    BVM_POP();
     BVM_BRANCH(t == 0);
 }
 op_jnz: {
     if (top < 1) goto leave;
-    const uint32_t t = LowOf(stack[top]);
-    --top;
+    const uint32_t t = tos;
+    BVM_POP();
     BVM_BRANCH(t != 0);
 }
 op_jeq: {
     if (top < 2) goto leave;
-    const uint32_t n = LowOf(stack[top - 1]);
-    const uint32_t t = LowOf(stack[top]);
-    top -= 2;
+    const uint32_t t = tos;
+    BVM_POP();
+    const uint32_t n = tos;
+    BVM_POP();
     BVM_BRANCH(n == t);
 }
 op_jneq: {
     if (top < 2) goto leave;
-    const uint32_t n = LowOf(stack[top - 1]);
-    const uint32_t t = LowOf(stack[top]);
-    top -= 2;
+    const uint32_t t = tos;
+    BVM_POP();
+    const uint32_t n = tos;
+    BVM_POP();
     BVM_BRANCH(n != t);
 }
 op_jmp:
     BVM_BRANCH(true);
-op_call:
+op_call: {
     if (top + 1 >= stackSlots) goto leave;
+    const Slot address = reinterpret_cast<uintptr_t>(begin + d->offset + d->length);
+    BVM_SPILL();
     ++top;
-    stack[top] = reinterpret_cast<uintptr_t>(begin + (d - table) + d->length);
+    stack[top] = address;
+    tos = static_cast<uint32_t>(address);
     BVM_GO(table + d->arg, true);
+}
 op_ret: {
     // Returns within the running code only; the others go by Step.
     if (top < 1) goto leave;
-    const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(stack[top]));
+    const auto* address =
+        reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>((stack[top] & 0xFFFFFFFF00000000ull) | tos));
     if (address < begin || address >= begin + codeSize) goto leave;
-    --top;
-    BVM_GO(table + (address - begin), true);
+    BVM_POP();
+    BVM_GO(table + entryOf[address - begin], true);
+}
+op_link: {
+    // Not a step; a link back looks at the cap like a backward jump.
+    const DecodedOp* const to = table + d->arg;
+    if (!kExact && to <= d && count >= limit) {
+        d = to;
+        exit = PlainExit::kNearCap;
+        goto leave;
+    }
+    d = to;
+    BVM_DISPATCH();
 }
 op_frameadd:
     frame += static_cast<uint32_t>(d->arg);
@@ -998,6 +1041,105 @@ op_frameadd:
 op_framesub:
     frame -= static_cast<uint32_t>(d->arg);
     BVM_NEXT();
+
+    // Pairs, in runs far from the cap. Each checks both halves first and,
+    // when one would not run, runs the first alone.
+#define BVM_ALONE() goto* kHandlers[d->handler]
+#define BVM_NEXT2()                                       \
+    do {                                                  \
+        count += 2;                                       \
+        d += 2;                                           \
+        BVM_DISPATCH();                                   \
+    } while (0)
+#define BVM_LOAD_PAIR(first, second)                                        \
+    do {                                                                    \
+        Slot* const a = slotOf(first);                                      \
+        Slot* const b = slotOf(second);                                     \
+        if (!a || !b || top + 2 >= stackSlots) BVM_ALONE();                 \
+        BVM_PUSH(LowOf(*a));                                                \
+        BVM_PUSH(LowOf(*b));                                                \
+        BVM_NEXT2();                                                        \
+    } while (0)
+#define BVM_LOAD_STEP(index, delta)                                         \
+    do {                                                                    \
+        Slot* const a = slotOf(index);                                      \
+        if (!a || top + 1 >= stackSlots) BVM_ALONE();                       \
+        BVM_PUSH(LowOf(*a) + (delta));                                      \
+        BVM_NEXT2();                                                        \
+    } while (0)
+#define BVM_DUP_STORE(index)                                                \
+    do {                                                                    \
+        Slot* const v = slotOf(index);                                      \
+        if (!v || top < 1 || top + 1 >= stackSlots) BVM_ALONE();            \
+        SetLow(stack[top + 1], tos);                                        \
+        SetLow(*v, tos);                                                    \
+        BVM_NEXT2();                                                        \
+    } while (0)
+#define BVM_BINARY_STORE(expr)                                              \
+    do {                                                                    \
+        Slot* const v = slotOf(static_cast<uint32_t>(d[1].arg));             \
+        if (!v || top < 2) BVM_ALONE();                                     \
+        const uint32_t n = LowOf(stack[top - 1]);                           \
+        const uint32_t t = tos;                                             \
+        const uint32_t r = (expr);                                          \
+        BVM_SPILL();                                                        \
+        --top;                                                              \
+        SetLow(*v, r);                                                      \
+        tos = r;                                                            \
+        BVM_POP();                                                          \
+        BVM_NEXT2();                                                        \
+    } while (0)
+#define BVM_IMMEDIATE(expr)                                                 \
+    do {                                                                    \
+        if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();                  \
+        const uint32_t n = tos;                                             \
+        const uint32_t t = static_cast<uint32_t>(d->arg);                   \
+        SetLow(stack[top + 1], t);                                          \
+        tos = (expr);                                                       \
+        BVM_NEXT2();                                                        \
+    } while (0)
+
+op_load_gg: BVM_LOAD_PAIR(static_cast<uint32_t>(d->arg), static_cast<uint32_t>(d[1].arg));
+op_load_gl: BVM_LOAD_PAIR(static_cast<uint32_t>(d->arg), frame + static_cast<uint32_t>(d[1].arg));
+op_load_lg: BVM_LOAD_PAIR(frame + static_cast<uint32_t>(d->arg), static_cast<uint32_t>(d[1].arg));
+op_load_ll: BVM_LOAD_PAIR(frame + static_cast<uint32_t>(d->arg), frame + static_cast<uint32_t>(d[1].arg));
+op_load_inc: BVM_LOAD_STEP(static_cast<uint32_t>(d->arg), 1u);
+op_load_dec: BVM_LOAD_STEP(static_cast<uint32_t>(d->arg), 0xFFFFFFFFu);
+op_loadl_inc: BVM_LOAD_STEP(frame + static_cast<uint32_t>(d->arg), 1u);
+op_loadl_dec: BVM_LOAD_STEP(frame + static_cast<uint32_t>(d->arg), 0xFFFFFFFFu);
+op_dup_setv: BVM_DUP_STORE(static_cast<uint32_t>(d[1].arg));
+op_dup_storel: BVM_DUP_STORE(frame + static_cast<uint32_t>(d[1].arg));
+// The copy is pushed and popped again: it stays in the slot above.
+op_dup_add:
+    if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();
+    SetLow(stack[top + 1], tos);
+    tos = tos + tos;
+    BVM_NEXT2();
+op_dup_mul:
+    if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();
+    SetLow(stack[top + 1], tos);
+    tos = tos * tos;
+    BVM_NEXT2();
+op_framesub_storel: {
+    const uint32_t moved = frame - static_cast<uint32_t>(d->arg);
+    Slot* const v = slotOf(moved + static_cast<uint32_t>(d[1].arg));
+    if (!v || top < 1) BVM_ALONE();
+    frame = moved;
+    SetLow(*v, tos);
+    BVM_POP();
+    BVM_NEXT2();
+}
+op_add_setv: BVM_BINARY_STORE(n + t);
+op_sub_setv: BVM_BINARY_STORE(n - t);
+op_add_imm: BVM_IMMEDIATE(n + t);
+op_sub_imm: BVM_IMMEDIATE(n - t);
+op_mul_imm: BVM_IMMEDIATE(n * t);
+op_lt_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) < static_cast<int32_t>(t) ? 1u : 0u);
+op_le_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) <= static_cast<int32_t>(t) ? 1u : 0u);
+op_eq_imm: BVM_IMMEDIATE(n == t ? 1u : 0u);
+op_ne_imm: BVM_IMMEDIATE(n != t ? 1u : 0u);
+op_ge_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) >= static_cast<int32_t>(t) ? 1u : 0u);
+op_gt_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) > static_cast<int32_t>(t) ? 1u : 0u);
 
 stopAtCap:
     // The exact run ends at the cap; the wide one hands over to it.
@@ -1018,10 +1160,21 @@ leave:
 #undef BVM_PUSH_VARIABLE
 #undef BVM_POP_VARIABLE
 #undef BVM_BRANCH
-    m_ip = begin + (d - table);
+#undef BVM_SPILL
+#undef BVM_PUSH
+#undef BVM_POP
+#undef BVM_ALONE
+#undef BVM_NEXT2
+#undef BVM_LOAD_PAIR
+#undef BVM_LOAD_STEP
+#undef BVM_DUP_STORE
+#undef BVM_BINARY_STORE
+#undef BVM_IMMEDIATE
+    SetLow(stack[top], tos);
+    m_ip = begin + d->offset;
     // Step names the instruction it runs itself; a stop at the cap names the
     // last one run here.
-    if (last) m_instruction = begin + (last - table);
+    if (last) m_instruction = begin + last->offset;
     m_top = top;
     m_frame = static_cast<int32_t>(frame);
     if (count != first) m_retryCount = 0;

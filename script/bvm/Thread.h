@@ -198,7 +198,7 @@ private:
     const uint8_t* m_codeBegin = nullptr;
     const uint8_t* m_codeEnd = nullptr;
     // Its decoded form (null: Step alone runs it).
-    const DecodedOp* m_decoded = nullptr;
+    const DecodedCode* m_decoded = nullptr;
     const uint8_t* m_ip = nullptr;
     // The first byte of the instruction being executed.
     const uint8_t* m_instruction = nullptr;

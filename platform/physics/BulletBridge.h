@@ -76,6 +76,7 @@ private:
     btCapsuleShape m_capsule;
     btTransform m_placement;
     btMultiSphereShape m_fileForm;
+    bool m_upright = false;  // the placement only moves
 };
 
 struct MeshSubPart {

@@ -71,13 +71,17 @@ PlacedCapsuleShape::PlacedCapsuleShape(const btVector3& a, const btVector3& b, b
       m_placement(CapsulePlacement(a, b)),
       m_fileForm(std::array<btVector3, 2>{a, b}.data(), std::array<btScalar, 2>{radius, radius}.data(), 2) {
     m_shapeType = CUSTOM_CONVEX_SHAPE_TYPE;
+    m_upright = m_placement.getBasis() == btMatrix3x3::getIdentity();
 }
 
 btVector3 PlacedCapsuleShape::localGetSupportingVertexWithoutMargin(const btVector3& dir) const {
+    // Upright capsules (characters, most limbs) are only moved.
+    if (m_upright) return m_capsule.localGetSupportingVertexWithoutMargin(dir) + m_placement.getOrigin();
     return m_placement(m_capsule.localGetSupportingVertexWithoutMargin(dir * m_placement.getBasis()));
 }
 
 btVector3 PlacedCapsuleShape::localGetSupportingVertex(const btVector3& dir) const {
+    if (m_upright) return m_capsule.localGetSupportingVertex(dir) + m_placement.getOrigin();
     return m_placement(m_capsule.localGetSupportingVertex(dir * m_placement.getBasis()));
 }
 

@@ -1,15 +1,24 @@
 // The physics layer's overhead over the library it wraps: the same scenes
 // built once through our layer and once on the raw library, with the same
 // settings (no sleeping, bounds refreshed for moving bodies only), measured
-// in the same run. Report BM_*Layer / BM_*Raw.
+// in the same run. Report BM_*Layer / BM_*Raw. The capsule rows reach the
+// layer's native shape (through the layer's own bridge header) to time the
+// library's queries on it.
 #include <benchmark/benchmark.h>
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/physics/BulletBridge.h"
 #include "platform/physics/World.h"
 
 namespace {
@@ -214,9 +223,103 @@ void BM_RaysRaw(benchmark::State& state) {
     for (auto& b : bodies) world.removeRigidBody(b.get());
 }
 
+// ---- capsules against a box: closest points ----
+// 300,000 closest-point queries of a character capsule (ends (0,0.4,0) and
+// (0,1.4,0), radius 0.4) at 1,000 placements around a 2 x 1 x 2 box, run by
+// the library's GJK on three forms of the same capsule: our layer's shape
+// (BM_CapsuleBoxLayer), the two-sphere form capsules used to be
+// (BM_CapsuleBoxTwoSpheres), and the library's capsule placed by folding
+// the local transform into the query's (BM_CapsuleBoxRaw, the baseline).
+// Report BM_CapsuleBoxLayer / BM_CapsuleBoxRaw; each row also gives the
+// largest distance difference from the baseline.
+
+constexpr int kCapsulePlacements = 1000;
+constexpr int kCapsuleRounds = 300;
+constexpr float kCapsuleRadius = 0.4f;
+
+struct CapsulePlacements {
+    std::vector<btTransform> at;
+    CapsulePlacements() {
+        uint32_t seed = 4242;
+        for (int i = 0; i < kCapsulePlacements; ++i) {
+            const btVector3 axis(RandomIn(seed, -1.0f, 1.0f), RandomIn(seed, -1.0f, 1.0f), RandomIn(seed, -1.0f, 1.0f));
+            const btQuaternion turn = axis.length2() > 1e-4f ? btQuaternion(axis.normalized(), RandomIn(seed, 0.0f, 1.2f))
+                                                             : btQuaternion::getIdentity();
+            const btVector3 where(RandomIn(seed, -2.5f, 2.5f), RandomIn(seed, 0.2f, 2.0f), RandomIn(seed, -2.5f, 2.5f));
+            at.emplace_back(turn, where);
+        }
+    }
+};
+
+btScalar GjkDistance(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb) {
+    btVoronoiSimplexSolver simplex;
+    btGjkEpaPenetrationDepthSolver penetration;
+    btGjkPairDetector gjk(a, b, &simplex, &penetration);
+    btGjkPairDetector::ClosestPointInput input;
+    input.m_transformA = ta;
+    input.m_transformB = tb;
+    btPointCollector output;
+    gjk.getClosestPoints(input, output, nullptr);
+    return output.m_distance;
+}
+
+// Distances of the baseline at every placement, for the rows' agreement.
+const std::vector<btScalar>& BaselineDistances() {
+    static const std::vector<btScalar> distances = [] {
+        const CapsulePlacements p;
+        btCapsuleShape capsule(kCapsuleRadius, 1.0f);
+        btBoxShape box(btVector3(1.0f, 0.5f, 1.0f));
+        const btTransform local(btQuaternion::getIdentity(), btVector3(0.0f, 0.9f, 0.0f));
+        std::vector<btScalar> out;
+        for (const btTransform& t : p.at) out.push_back(GjkDistance(&capsule, t * local, &box, btTransform::getIdentity()));
+        return out;
+    }();
+    return distances;
+}
+
+void RunCapsuleQueries(benchmark::State& state, const btConvexShape* capsule, const btTransform& local) {
+    const CapsulePlacements p;
+    btBoxShape box(btVector3(1.0f, 0.5f, 1.0f));
+    const std::vector<btScalar>& baseline = BaselineDistances();
+    double sum = 0.0;
+    for (auto _ : state) {
+        for (int round = 0; round < kCapsuleRounds; ++round)
+            for (const btTransform& t : p.at) sum += GjkDistance(capsule, t * local, &box, btTransform::getIdentity());
+    }
+    benchmark::DoNotOptimize(sum);
+    double worst = 0.0;
+    for (int i = 0; i < kCapsulePlacements; ++i)
+        worst = std::max(worst, static_cast<double>(std::fabs(
+                                    GjkDistance(capsule, p.at[static_cast<size_t>(i)] * local, &box,
+                                                btTransform::getIdentity()) -
+                                    baseline[static_cast<size_t>(i)])));
+    state.counters["max_distance_difference"] = worst;
+}
+
+void BM_CapsuleBoxLayer(benchmark::State& state) {
+    Ref<Shape> capsule = CreateCapsuleShape({0.0f, 0.4f, 0.0f, 0.0f}, {0.0f, 1.4f, 0.0f, 0.0f}, kCapsuleRadius);
+    RunCapsuleQueries(state, static_cast<const btConvexShape*>(capsule->Native()->shape.get()),
+                      btTransform::getIdentity());
+}
+
+void BM_CapsuleBoxTwoSpheres(benchmark::State& state) {
+    const btVector3 centres[2] = {btVector3(0.0f, 0.4f, 0.0f), btVector3(0.0f, 1.4f, 0.0f)};
+    const btScalar radii[2] = {kCapsuleRadius, kCapsuleRadius};
+    btMultiSphereShape capsule(centres, radii, 2);
+    RunCapsuleQueries(state, &capsule, btTransform::getIdentity());
+}
+
+void BM_CapsuleBoxRaw(benchmark::State& state) {
+    btCapsuleShape capsule(kCapsuleRadius, 1.0f);
+    RunCapsuleQueries(state, &capsule, btTransform(btQuaternion::getIdentity(), btVector3(0.0f, 0.9f, 0.0f)));
+}
+
 BENCHMARK(BM_StepBoxesLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepBoxesRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaysLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaysRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CapsuleBoxLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CapsuleBoxTwoSpheres)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CapsuleBoxRaw)->Unit(benchmark::kMillisecond);
 
 }  // namespace

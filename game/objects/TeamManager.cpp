@@ -55,26 +55,36 @@ void TeamManager::Register(GameObjectBase* object) {
         return;
     }
     Guard guard(m_lock);
-    m_rows[object->team].objects.insert(object);
+    Row& row = m_rows[object->team];
+    if (row.objects.insert(object).second) ++row.changes;
 }
 
 void TeamManager::Unregister(GameObjectBase* object) {
     if (!object || !IsValidTeam(object->team)) return;
     Guard guard(m_lock);
-    m_rows[object->team].objects.erase(object);
+    Row& row = m_rows[object->team];
+    if (row.objects.erase(object) != 0) ++row.changes;
 }
 
 void TeamManager::Walk(TeamID team, bool liveOnly, EnumCallback& callback) {
     // A callback may deliver messages, and a killing hit takes its object out
     // of the set being walked: the walk goes over a copy and skips objects
     // that have left in the meantime.
-    const std::set<GameObjectBase*>& set = m_rows[team].objects;
-    const std::vector<GameObjectBase*> objects(set.begin(), set.end());
+    // The copy is one kept buffer per depth of nested walks, and the set is
+    // asked again only once it has changed since the walk began: every
+    // player walks its team each step.
+    const Row& row = m_rows[team];
+    if (m_walkDepth == m_walkBuffers.size()) m_walkBuffers.emplace_back();
+    std::vector<GameObjectBase*>& objects = m_walkBuffers[m_walkDepth];
+    objects.assign(row.objects.begin(), row.objects.end());
+    const uint64_t changes = row.changes;
+    ++m_walkDepth;
     for (GameObjectBase* object : objects) {
-        if (set.count(object) == 0) continue;
+        if (row.changes != changes && row.objects.count(object) == 0) continue;
         if (liveOnly && (object->durability <= 0.0f || (object->flags & GameObjectFlags::Hidden) != 0)) continue;
         callback.Invoke(object);
     }
+    --m_walkDepth;
 }
 
 void TeamManager::EnumerateTeam(TeamID team, EnumCallback& callback) {

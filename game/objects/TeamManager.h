@@ -14,6 +14,7 @@
 // lock, as the area-damage query and the damage rules do. It holds plain
 // pointers to the objects, which unregister before they die.
 #include <cstdint>
+#include <deque>
 #include <set>
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
 
     struct Row {
         std::set<GameObjectBase*> objects;  // ordered by pointer value
+        uint64_t changes = 0;               // insertions and removals so far
         int32_t relations[kTeamCount] = {0, 0, 0, 0, 0, 0, 0};
         float score = 0.0f;
     };
@@ -102,5 +104,9 @@ private:
 
     pal::os::CriticalSection m_lock;
     Row m_rows[kTeamCount];
+    // The copies walks go over, one per depth of nested walks (a deque, so
+    // that a deeper walk adding one leaves the outer ones where they are).
+    std::deque<std::vector<GameObjectBase*>> m_walkBuffers;
+    size_t m_walkDepth = 0;
     bool m_callbackRegistered = false;
 };

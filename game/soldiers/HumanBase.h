@@ -481,7 +481,6 @@ protected:
     void RescueCheck();
 
 private:
-    class CheckVehicleEntranceCallback;
     class EnterVehicleEnumCallback;
 
     void PlayerStep(const xgs::game::UpdateContext& context);

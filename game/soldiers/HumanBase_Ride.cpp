@@ -66,20 +66,6 @@ void EnumerateVehicles(const HumanBase& human, TeamManager::EnumCallback& callba
 
 }  // namespace
 
-class HumanBase::CheckVehicleEntranceCallback : public TeamManager::EnumCallback {
-public:
-    explicit CheckVehicleEntranceCallback(const HumanBase& human) : m_human(human) {}
-    void Invoke(GameObjectBase* object) override {
-        if (found || m_human.ridden) return;
-        const auto* vehicle = dynamic_cast<const VehicleBase*>(object);
-        if (vehicle && vehicle->CanEnter(m_human)) found = true;
-    }
-    bool found = false;
-
-private:
-    const HumanBase& m_human;
-};
-
 class HumanBase::EnterVehicleEnumCallback : public TeamManager::EnumCallback {
 public:
     explicit EnterVehicleEnumCallback(HumanBase& human) : m_human(human) {}
@@ -106,9 +92,16 @@ VehicleBase* HumanBase::LiveVehicle() const {
 VehicleSeat* HumanBase::LiveSeat() const { return LiveVehicle() ? seat : nullptr; }
 
 bool HumanBase::CheckVehicleEntrance() {
-    CheckVehicleEntranceCallback callback(*this);
-    EnumerateVehicles(*this, callback);
-    return callback.found;
+    // The vehicles of team 5 and of the human's own team, from the vehicles
+    // alive rather than from every member of the teams: every player asks
+    // each step.
+    TeamManager* teams = TeamManager::GetInstance();
+    if (!teams || ridden) return false;
+    for (VehicleBase* vehicle : VehicleBase::LiveVehicles()) {
+        const bool offered = teams->Contains(kVehicleTeam, vehicle) || (GetTeam() != kNoTeam && teams->Contains(GetTeam(), vehicle));
+        if (offered && vehicle->CanEnter(*this)) return true;
+    }
+    return false;
 }
 
 void HumanBase::EnterVehicle() {

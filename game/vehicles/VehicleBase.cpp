@@ -10,9 +10,22 @@ float SquaredDistance(const tpk::mt::Vector& a, const tpk::mt::Vector& b) {
     return tpk::mt::Vec3LengthSq(tpk::mt::Vec3Sub(a, b));
 }
 
+std::vector<VehicleBase*>& LiveVehicleList() {
+    static std::vector<VehicleBase*> vehicles;
+    return vehicles;
+}
+
 }  // namespace
 
+VehicleBase::VehicleBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectBase(param) {
+    LiveVehicleList().push_back(this);
+}
+
+const std::vector<VehicleBase*>& VehicleBase::LiveVehicles() { return LiveVehicleList(); }
+
 VehicleBase::~VehicleBase() {
+    std::vector<VehicleBase*>& live = LiveVehicleList();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     // A rider still seated when the vehicle goes holds a seat pointer; the
     // rider's liveness handle of the vehicle is already empty by now, so it
     // only has to stop pointing here, which its own step does.

@@ -99,8 +99,12 @@ public:
 
     struct InitParam : GameObjectBase::InitParam {};
 
-    explicit VehicleBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectBase(param) {}
+    explicit VehicleBase(xgs::game::SceneObject::InitParamBase& param);
     ~VehicleBase() override;
+
+    // Every vehicle alive, in the order they were made (main thread), so that
+    // a human looking for a seat need not go through every object of a team.
+    static const std::vector<VehicleBase*>& LiveVehicles();
 
     // Entrance test: some seat that the human may take is free and the human
     // stands within that seat's ride radius.

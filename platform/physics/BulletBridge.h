@@ -46,6 +46,39 @@ private:
     btTransform m_transform;
 };
 
+// A capsule: the library's capsule (a segment with the radius as its
+// margin) placed by a local transform, for capsules whose ends do not lie
+// on the y axis symmetrically about the origin. Queries get the library
+// capsule's round ends through its support mapping in few iterations.
+// Collision files hold it in the two-sphere form capsules have always had
+// (read back as the same capsule), and its bounds and inertia are that
+// form's, which callers measure bodies by.
+class PlacedCapsuleShape final : public btConvexInternalShape {
+public:
+    PlacedCapsuleShape(const btVector3& a, const btVector3& b, btScalar radius);
+    btVector3 localGetSupportingVertex(const btVector3& dir) const override;
+    btVector3 localGetSupportingVertexWithoutMargin(const btVector3& dir) const override;
+    void batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* vectors, btVector3* out,
+                                                           int count) const override;
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
+    void calculateLocalInertia(btScalar mass, btVector3& inertia) const override;
+    const char* getName() const override { return "PlacedCapsule"; }
+    btScalar getMargin() const override { return m_capsule.getMargin(); }
+    void setMargin(btScalar) override {}
+    int getNumPreferredPenetrationDirections() const override { return 0; }
+    void getPreferredPenetrationDirection(int, btVector3&) const override {}
+    int calculateSerializeBufferSize() const override;
+    const char* serialize(void* dataBuffer, btSerializer* serializer) const override;
+    const btCapsuleShape& Capsule() const { return m_capsule; }
+    const btTransform& Placement() const { return m_placement; }
+
+private:
+    btCapsuleShape m_capsule;
+    btTransform m_placement;
+    btMultiSphereShape m_fileForm;
+    bool m_upright = false;  // the placement only moves
+};
+
 struct MeshSubPart {
     std::vector<float> vertices;  // x, y, z
     std::vector<int32_t> indices;

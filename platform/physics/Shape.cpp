@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "platform/os/TraceLine.h"
@@ -37,6 +38,71 @@ void TransformedConvexShape::calculateLocalInertia(btScalar mass, btVector3& ine
     inertia = btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(),
                         e.x() * e.x() + e.y() * e.y()) *
               (mass / 3.0f);
+}
+
+// ---- capsules ----
+
+namespace {
+
+// The rotation that carries +Y onto the direction d (unit).
+btQuaternion FromYTo(const btVector3& d) {
+    const btVector3 y(0, 1, 0);
+    const btScalar c = y.dot(d);
+    if (c < -0.999999f) return btQuaternion(btVector3(1, 0, 0), SIMD_PI);
+    return shortestArcQuat(y, d);
+}
+
+btCapsuleShape MakeCapsuleCore(const btVector3& a, const btVector3& b, btScalar radius) {
+    return btCapsuleShape(radius, (b - a).length());
+}
+
+btTransform CapsulePlacement(const btVector3& a, const btVector3& b) {
+    const btVector3 axis = b - a;
+    const btScalar length = axis.length();
+    const btQuaternion turn =
+        length > SIMD_EPSILON ? FromYTo(axis / length) : btQuaternion::getIdentity();
+    return btTransform(turn, (a + b) * 0.5f);
+}
+
+}  // namespace
+
+PlacedCapsuleShape::PlacedCapsuleShape(const btVector3& a, const btVector3& b, btScalar radius)
+    : m_capsule(MakeCapsuleCore(a, b, radius)),
+      m_placement(CapsulePlacement(a, b)),
+      m_fileForm(std::array<btVector3, 2>{a, b}.data(), std::array<btScalar, 2>{radius, radius}.data(), 2) {
+    m_shapeType = CUSTOM_CONVEX_SHAPE_TYPE;
+    m_upright = m_placement.getBasis() == btMatrix3x3::getIdentity();
+}
+
+btVector3 PlacedCapsuleShape::localGetSupportingVertexWithoutMargin(const btVector3& dir) const {
+    // Upright capsules (characters, most limbs) are only moved.
+    if (m_upright) return m_capsule.localGetSupportingVertexWithoutMargin(dir) + m_placement.getOrigin();
+    return m_placement(m_capsule.localGetSupportingVertexWithoutMargin(dir * m_placement.getBasis()));
+}
+
+btVector3 PlacedCapsuleShape::localGetSupportingVertex(const btVector3& dir) const {
+    if (m_upright) return m_capsule.localGetSupportingVertex(dir) + m_placement.getOrigin();
+    return m_placement(m_capsule.localGetSupportingVertex(dir * m_placement.getBasis()));
+}
+
+void PlacedCapsuleShape::batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* vectors, btVector3* out,
+                                                                           int count) const {
+    for (int i = 0; i < count; ++i) out[i] = localGetSupportingVertexWithoutMargin(vectors[i]);
+}
+
+// The bounds the two-sphere form had, which callers measure bodies by.
+void PlacedCapsuleShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
+    m_fileForm.getAabb(t, aabbMin, aabbMax);
+}
+
+void PlacedCapsuleShape::calculateLocalInertia(btScalar mass, btVector3& inertia) const {
+    m_fileForm.calculateLocalInertia(mass, inertia);
+}
+
+int PlacedCapsuleShape::calculateSerializeBufferSize() const { return m_fileForm.calculateSerializeBufferSize(); }
+
+const char* PlacedCapsuleShape::serialize(void* dataBuffer, btSerializer* serializer) const {
+    return m_fileForm.serialize(dataBuffer, serializer);
 }
 
 // ---- keys ----
@@ -289,14 +355,6 @@ bool FiniteTransform(const Transform& t) {
            std::isfinite(t.rotation.z) && std::isfinite(t.rotation.w);
 }
 
-// The rotation that carries +Y onto the direction d (unit).
-btQuaternion FromYTo(const btVector3& d) {
-    const btVector3 y(0, 1, 0);
-    const btScalar c = y.dot(d);
-    if (c < -0.999999f) return btQuaternion(btVector3(1, 0, 0), SIMD_PI);
-    return shortestArcQuat(y, d);
-}
-
 uint32_t BitsFor(uint32_t count) {
     uint32_t bits = 0;
     while (count > 1 && (1u << bits) < count) ++bits;
@@ -342,9 +400,7 @@ Ref<Shape> CreateCapsuleShape(const Vector4& a, const Vector4& b, float radius) 
     n.radius = radius;
     n.vertexA = {a.x, a.y, a.z, 0.0f};
     n.vertexB = {b.x, b.y, b.z, 0.0f};
-    const btVector3 centres[2] = {ToBt(a), ToBt(b)};
-    const btScalar radii[2] = {radius, radius};
-    n.shape = std::make_unique<btMultiSphereShape>(centres, radii, 2);
+    n.shape = std::make_unique<PlacedCapsuleShape>(ToBt(a), ToBt(b), radius);
     return s;
 }
 

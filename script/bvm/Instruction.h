@@ -9,6 +9,8 @@
 // 0 to 3), or by exactly one type byte for the typed operations.
 #include <cstdint>
 
+#include "base/data/ByteOrder.h"
+
 namespace bvm {
 
 enum Op : uint8_t {
@@ -128,6 +130,31 @@ constexpr int OperandBytes(uint8_t instruction) {
     const int op = instruction & kOpMask;
     if (op < kOpCount && kOpTable[op].operand == OperandKind::Type) return 1;
     return kModeOperandBytes[instruction >> kModeShift];
+}
+// The operand of a checked instruction (its bytes lie inside the code): the
+// type byte of a typed operation, else the value as unsigned and signed.
+inline void ReadOperands(uint8_t instruction, int32_t op, const uint8_t* operand, uint32_t* u, int32_t* s,
+                         uint8_t* type) {
+    if (kOpTable[op].operand == OperandKind::Type) {
+        *type = operand[0];
+        return;
+    }
+    switch (instruction >> kModeShift) {
+    case 1:
+        *u = operand[0];
+        *s = static_cast<int8_t>(operand[0]);
+        break;
+    case 2:
+        *u = tpk::LoadUnaligned<uint16_t>(operand);
+        *s = static_cast<int16_t>(*u);
+        break;
+    case 3:
+        *u = tpk::LoadUnaligned<uint32_t>(operand);
+        *s = static_cast<int32_t>(*u);
+        break;
+    default:
+        break;
+    }
 }
 // The operation number of a mnemonic (exact, upper case), -1 when unknown.
 int FindOp(const char* mnemonic);

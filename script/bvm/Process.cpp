@@ -116,6 +116,7 @@ void C_Process::ClearImage() {
     m_globalCount = m_functionCount = m_stackSlots = m_localSlots = 0;
     m_poolLimit = -1;
     m_globals.clear();
+    m_decoded = DecodedCode{};
     m_imports.clear();
 }
 
@@ -188,6 +189,7 @@ bool C_Process::SetImage(const void* data, size_t size) {
 
     m_globals.assign(m_globalCount, 0);
     m_imports.assign(importCount, ImportEntry{});
+    m_decoded = DecodeImage(m_image, m_size);
     Register(this);
     return true;
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "script/bvm/Decoded.h"
 #include "script/bvm/SyncObject.h"
 
 namespace bvm {
@@ -103,6 +104,8 @@ public:
     bool Contains(const uint8_t* address) const {
         return m_image && address >= m_image && address < m_image + m_size;
     }
+    // The image's code decoded once; null for an image run on Step alone.
+    const DecodedCode* GetDecoded() const { return m_decoded.Empty() ? nullptr : &m_decoded; }
     uint8_t GetFlags() const { return m_flags; }
     uint32_t GetGlobalCount() const { return m_globalCount; }
     uint32_t GetStackSlots() const { return m_stackSlots; }
@@ -199,6 +202,7 @@ private:
 
     std::vector<std::unique_ptr<C_Thread>> m_threads;
     std::vector<Slot> m_globals;
+    DecodedCode m_decoded;
     C_Thread* m_currentThread = nullptr;
     C_CriticalSection m_criticalSection;
     std::vector<C_Process*> m_linked;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 #include <cstdarg>
+#include <cstring>
 
 #include "base/data/ByteOrder.h"
 #include "base/text/DebugPrint.h"
@@ -22,6 +23,16 @@ constexpr char16_t kEmptyText[1] = {0};
 
 inline uint32_t Low(Slot slot) { return static_cast<uint32_t>(slot); }
 inline Slot WithLow(Slot slot, uint32_t bits) { return (slot & 0xFFFFFFFF00000000ull) | bits; }
+// Writes the low 32 bits of a slot in place, as WithLow does.
+static_assert(std::endian::native == std::endian::little);
+inline void SetLow(Slot& slot, uint32_t bits) { std::memcpy(&slot, &bits, sizeof(bits)); }
+// Reads them the same way, so a read right after SetLow is served from the
+// store just made.
+inline uint32_t LowOf(const Slot& slot) {
+    uint32_t bits;
+    std::memcpy(&bits, &slot, sizeof(bits));
+    return bits;
+}
 inline float AsFloat(uint32_t bits) { return std::bit_cast<float>(bits); }
 inline uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
 inline float IntToFloat(uint32_t bits) { return static_cast<float>(static_cast<int32_t>(bits)); }
@@ -42,32 +53,6 @@ bool Compare(int32_t op, T a, T b) {
     case OP_NE: return a != b;
     case OP_GE: return a >= b;
     default: return a > b;
-    }
-}
-
-// The operand of a checked instruction (its bytes lie inside the code): the
-// type byte of a typed operation, else the value as unsigned and signed.
-inline void ReadOperands(uint8_t instruction, int32_t op, const uint8_t* operand, uint32_t* u, int32_t* s,
-                         uint8_t* type) {
-    if (kOpTable[op].operand == OperandKind::Type) {
-        *type = operand[0];
-        return;
-    }
-    switch (instruction >> kModeShift) {
-    case 1:
-        *u = operand[0];
-        *s = static_cast<int8_t>(operand[0]);
-        break;
-    case 2:
-        *u = tpk::LoadUnaligned<uint16_t>(operand);
-        *s = static_cast<int16_t>(*u);
-        break;
-    case 3:
-        *u = tpk::LoadUnaligned<uint32_t>(operand);
-        *s = static_cast<int32_t>(*u);
-        break;
-    default:
-        break;
     }
 }
 
@@ -101,6 +86,7 @@ void C_Thread::SetCodeProcess(C_Process* process) {
     m_codeProcess = process;
     m_codeBegin = process->GetImage();
     m_codeEnd = m_codeBegin + process->GetImageSize();
+    m_decoded = process->GetDecoded();
 }
 
 bool C_Thread::StartFunction(int32_t functionIndex, std::span<const Slot> args) {
@@ -779,168 +765,421 @@ void C_Thread::Execute(int32_t op, const uint8_t* start, uint8_t type, uint32_t 
 }
 
 bool C_Thread::RunPlain(uint32_t* steps, uint32_t cap) {
+    if (!m_decoded || m_state != kRunning || *steps >= cap) return false;
+    // No straight stretch of code (entries only growing) is longer than the
+    // decoded form, so while more than that many steps remain the cap need
+    // only be looked at where code goes back: backward jumps, calls, returns
+    // and chain links.
+    if (m_ip < m_codeBegin || m_ip > m_codeEnd) return false;
+    const uint64_t window = static_cast<uint64_t>(m_decoded->ops.size()) + 1;
+    if (cap - *steps > window) {
+        const PlainExit exit = RunDecoded<false>(steps, cap, static_cast<uint32_t>(cap - window));
+        if (exit != PlainExit::kNearCap) return exit == PlainExit::kCapped;
+    }
+    return RunDecoded<true>(steps, cap, cap) == PlainExit::kCapped;
+}
+
+template <bool kExact>
+__attribute__((optimize("no-gcse", "no-crossjumping"))) C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps,
+                                                                                                uint32_t cap,
+                                                                                                uint32_t limit) {
+    // One dispatch at the end of every handler (kept apart from the others,
+    // so each predicts its own successor).
+    static const void* const kHandlers[] = {
+        &&op_slow, &&op_nop,  &&op_pushi, &&op_dup,  &&op_pop,  &&op_load, &&op_loadl, &&op_setv,
+        &&op_storel, &&op_addi, &&op_subi, &&op_muli, &&op_addf, &&op_subf, &&op_mulf,  &&op_divf,
+        &&op_shr,  &&op_shl,  &&op_and,   &&op_or,   &&op_xor,  &&op_not,  &&op_lti,   &&op_lei,
+        &&op_eqi,  &&op_nei,  &&op_gei,   &&op_gti,  &&op_cmpf, &&op_negi, &&op_inci,  &&op_deci,
+        &&op_negf, &&op_incf, &&op_decf,  &&op_itof, &&op_ftoi, &&op_jz,   &&op_jnz,   &&op_jmp,
+        &&op_jeq,  &&op_jneq, &&op_call,  &&op_ret,  &&op_frameadd, &&op_framesub,
+        &&op_link,    &&op_load_gg, &&op_load_gl, &&op_load_lg, &&op_load_ll, &&op_load_inc, &&op_load_dec,
+        &&op_loadl_inc, &&op_loadl_dec, &&op_dup_setv, &&op_dup_storel, &&op_dup_add, &&op_dup_mul, &&op_framesub_storel,
+        &&op_add_setv, &&op_sub_setv, &&op_add_imm, &&op_sub_imm, &&op_mul_imm, &&op_lt_imm, &&op_le_imm,
+        &&op_eq_imm, &&op_ne_imm, &&op_ge_imm, &&op_gt_imm,
+    };
+    static_assert(sizeof(kHandlers) / sizeof(kHandlers[0]) == kHandlerCount);
+    const DecodedOp* const table = m_decoded->ops.data();
+    const uint32_t* const entryOf = m_decoded->entryOf.data();
+    const uint8_t* const begin = m_codeBegin;
+    const size_t codeSize = static_cast<size_t>(m_codeEnd - m_codeBegin);
     Slot* const stack = m_stack.get();
     Slot* const globals = m_globals;
     Slot* const locals = m_locals.get();
-    const uint64_t globalCount = m_globalCount;
+    const uint32_t globalCount = m_globalCount;
     const uint64_t localCount = static_cast<uint64_t>(m_localSlots);
     const int32_t stackSlots = m_stackSlots;
-    const uint8_t* const begin = m_codeBegin;
-    const uint8_t* const end = m_codeEnd;
-    const uint8_t* ip = m_ip;
-    const uint8_t* last = m_instruction;
     int32_t top = m_top;
+    uint32_t tos = LowOf(stack[top]);
+    uint32_t frame = static_cast<uint32_t>(m_frame);
     uint32_t count = *steps;
+    const uint32_t first = count;
+    // The entry of the instruction to run.
+    const DecodedOp* d = table + entryOf[m_ip - begin];
+    const DecodedOp* last = nullptr;
+    PlainExit exit = PlainExit::kLeave;
+    (void)cap;
+    (void)limit;
     // The slot of a variable index as Variable reads it; null where Variable
     // would fault (Step then reports it).
-    auto slotOf = [&](uint32_t index) -> Slot* {
+    const auto slotOf = [&](uint32_t index) -> Slot* {
+        if (index < globalCount) return &globals[index];
         const uint64_t i = static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(index)));
-        if (i < globalCount) return &globals[i];
         const uint64_t local = i - globalCount;
         return local < localCount ? &locals[local] : nullptr;
     };
-    bool capped = false;
-    while (ip >= begin && ip < end) {
-        const uint8_t instruction = *ip;
-        const int32_t op = instruction & kOpMask;
-        if (op >= kOpCount) break;
-        const uint8_t* const operand = ip + 1;
-        const int bytes = OperandBytes(instruction);
-        if (end - operand < bytes) break;
-        uint32_t u = 0;
-        int32_t s = 0;
-        uint8_t type = 0;
-        ReadOperands(instruction, op, operand, &u, &s, &type);
-        const uint8_t* next = operand + bytes;
-        switch (op) {
-        case OP_NOP:
-            break;
-        case OP_PUSHI:
-        case OP_PUSH1:
-            if (top + 1 >= stackSlots) goto leave;
-            ++top;
-            stack[top] = WithLow(stack[top], op == OP_PUSHI ? static_cast<uint32_t>(s) : 1u);
-            break;
-        case OP_DUP:
-            if (top < 1 || top + 1 >= stackSlots) goto leave;
-            stack[top + 1] = WithLow(stack[top + 1], Low(stack[top]));
-            ++top;
-            break;
-        case OP_POP:
-            if (top < 1) goto leave;
-            --top;
-            break;
-        case OP_LOAD:
-        case OP_LOADL: {
-            Slot* variable = slotOf(op == OP_LOAD ? u : static_cast<uint32_t>(m_frame) + u);
-            if (!variable || top + 1 >= stackSlots) goto leave;
-            ++top;
-            stack[top] = WithLow(stack[top], Low(*variable));
-            break;
-        }
-        case OP_SETV:
-        case OP_STOREL: {
-            Slot* variable = slotOf(op == OP_SETV ? u : static_cast<uint32_t>(m_frame) + u);
-            if (!variable || top < 1) goto leave;
-            *variable = WithLow(*variable, Low(stack[top]));
-            --top;
-            break;
-        }
-        case OP_ADD:
-        case OP_SUB:
-        case OP_MUL:
-        case OP_SHR:
-        case OP_SHL:
-        case OP_AND:
-        case OP_OR:
-        case OP_XOR:
-        case OP_LT:
-        case OP_LE:
-        case OP_EQ:
-        case OP_NE:
-        case OP_GE:
-        case OP_GT: {
-            if (top < 2 || type != 0) goto leave;
-            const uint32_t n = Low(stack[top - 1]);
-            const uint32_t t = Low(stack[top]);
-            uint32_t r;
-            switch (op) {
-            case OP_ADD: r = n + t; break;
-            case OP_SUB: r = n - t; break;
-            case OP_MUL: r = n * t; break;
-            case OP_SHR: r = static_cast<uint32_t>(static_cast<int32_t>(n) >> (t & 31)); break;
-            case OP_SHL: r = n << (t & 31); break;
-            case OP_AND: r = n & t; break;
-            case OP_OR: r = n | t; break;
-            case OP_XOR: r = n ^ t; break;
-            default: r = Compare(op, static_cast<int32_t>(n), static_cast<int32_t>(t)) ? 1u : 0u; break;
-            }
-            --top;
-            stack[top] = WithLow(stack[top], r);
-            break;
-        }
-        case OP_NEG:
-        case OP_INC:
-        case OP_DEC: {
-            if (top < 1 || (type & kTypeLeftFloat)) goto leave;
-            const uint32_t t = Low(stack[top]);
-            stack[top] = WithLow(stack[top], op == OP_NEG ? 0u - t : (op == OP_INC ? t + 1u : t - 1u));
-            break;
-        }
-        case OP_JZ:
-        case OP_JNZ:
-        case OP_JMP:
-        case OP_CALL: {
-            const int64_t target = (ip - begin) + static_cast<int64_t>(s);
-            if (target < 0 || target >= end - begin) goto leave;
-            if (op == OP_JZ || op == OP_JNZ) {
-                if (top < 1) goto leave;
-                const uint32_t t = Low(stack[top]);
-                --top;
-                if ((t == 0) == (op == OP_JZ)) next = begin + target;
-            } else {
-                if (op == OP_CALL) {
-                    if (top + 1 >= stackSlots) goto leave;
-                    ++top;
-                    stack[top] = reinterpret_cast<uintptr_t>(next);
-                }
-                next = begin + target;
-            }
-            break;
-        }
-        case OP_RET: {
-            // Returns within the running code only; the others go by Step.
-            if (top < 1) goto leave;
-            const auto* address = reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(stack[top]));
-            if (!m_codeProcess->Contains(address)) goto leave;
-            --top;
-            next = address;
-            break;
-        }
-        case OP_FRAMEADD:
-            m_frame = static_cast<int32_t>(static_cast<uint32_t>(m_frame) + u);
-            break;
-        case OP_FRAMESUB:
-            m_frame = static_cast<int32_t>(static_cast<uint32_t>(m_frame) - u);
-            break;
-        default:
-            goto leave;
-        }
-        last = ip;
-        ip = next;
-        m_retryCount = 0;
-        // A plain operation never stops a run, so the cap is what ends it.
-        if (++count >= cap && m_state == kRunning) {
-            capped = true;
-            break;
-        }
+    const auto floatOperand = [](uint32_t bits, bool isFloat) { return isFloat ? AsFloat(bits) : IntToFloat(bits); };
+
+#define BVM_DISPATCH() goto* kHandlers[kExact ? d->handler : d->fused]
+    // On to the next instruction in order.
+#define BVM_NEXT()                                        \
+    do {                                                  \
+        ++count;                                          \
+        if (kExact && count >= cap) {                     \
+            last = d;                                     \
+            ++d;                                          \
+            goto capped;                                  \
+        }                                                 \
+        ++d;                                              \
+        BVM_DISPATCH();                                   \
+    } while (0)
+    // On to a target; one that goes back (or calls, or returns) looks at the
+    // cap in the wide window too.
+#define BVM_GO(target, looksAtCap)                        \
+    do {                                                  \
+        const DecodedOp* const to = (target);             \
+        ++count;                                          \
+        if (kExact ? count >= cap : ((looksAtCap) && count >= limit)) { \
+            last = d;                                     \
+            d = to;                                       \
+            goto stopAtCap;                               \
+        }                                                 \
+        d = to;                                           \
+        BVM_DISPATCH();                                   \
+    } while (0)
+    // The low bits of the top slot live in `tos`; its high bits stay in the
+    // slot, and every slot below is in memory. A pop writes the popped low
+    // bits back, so the stack's memory reads as if every step had gone
+    // through it (a later push keeps a slot's high bits, as Push does).
+#define BVM_SPILL() SetLow(stack[top], tos)
+#define BVM_PUSH(value)                                   \
+    do {                                                  \
+        const uint32_t pushed = (value);                  \
+        BVM_SPILL();                                      \
+        ++top;                                            \
+        tos = pushed;                                     \
+    } while (0)
+#define BVM_POP()                                         \
+    do {                                                  \
+        BVM_SPILL();                                      \
+        --top;                                            \
+        tos = LowOf(stack[top]);                          \
+    } while (0)
+#define BVM_BINARY_INT(expr)                              \
+    do {                                                  \
+        if (top < 2) goto leave;                          \
+        const uint32_t n = LowOf(stack[top - 1]);         \
+        const uint32_t t = tos;                           \
+        BVM_SPILL();                                      \
+        --top;                                            \
+        tos = (expr);                                     \
+        BVM_NEXT();                                       \
+    } while (0)
+#define BVM_BINARY_FLOAT(expr)                                                         \
+    do {                                                                               \
+        if (top < 2) goto leave;                                                       \
+        const float a = floatOperand(LowOf(stack[top - 1]), d->type & kTypeLeftFloat); \
+        const float b = floatOperand(tos, d->type & kTypeRightFloat);                  \
+        BVM_SPILL();                                                                   \
+        --top;                                                                         \
+        tos = Bits(expr);                                                              \
+        BVM_NEXT();                                                                    \
+    } while (0)
+#define BVM_UNARY(expr)                                   \
+    do {                                                  \
+        if (top < 1) goto leave;                          \
+        const uint32_t t = tos;                           \
+        tos = (expr);                                     \
+        BVM_NEXT();                                       \
+    } while (0)
+#define BVM_PUSH_VARIABLE(index)                            \
+    do {                                                    \
+        Slot* variable = slotOf(index);                     \
+        if (!variable || top + 1 >= stackSlots) goto leave; \
+        BVM_PUSH(LowOf(*variable));                         \
+        BVM_NEXT();                                         \
+    } while (0)
+#define BVM_POP_VARIABLE(index)                           \
+    do {                                                  \
+        Slot* variable = slotOf(index);                   \
+        if (!variable || top < 1) goto leave;             \
+        SetLow(*variable, tos);                           \
+        BVM_POP();                                        \
+        BVM_NEXT();                                       \
+    } while (0)
+#define BVM_BRANCH(taken)                                 \
+    do {                                                  \
+        if (!(taken)) BVM_NEXT();                         \
+        const DecodedOp* const target = table + d->arg;   \
+        BVM_GO(target, target <= d);                      \
+    } while (0)
+
+    BVM_DISPATCH();
+
+op_nop:
+    BVM_NEXT();
+op_pushi:
+    if (top + 1 >= stackSlots) goto leave;
+    BVM_PUSH(static_cast<uint32_t>(d->arg));
+    BVM_NEXT();
+op_dup:
+    if (top < 1 || top + 1 >= stackSlots) goto leave;
+    BVM_PUSH(tos);
+    BVM_NEXT();
+op_pop:
+    if (top < 1) goto leave;
+    BVM_POP();
+    BVM_NEXT();
+op_load:
+    BVM_PUSH_VARIABLE(static_cast<uint32_t>(d->arg));
+op_loadl:
+    BVM_PUSH_VARIABLE(frame + static_cast<uint32_t>(d->arg));
+op_setv:
+    BVM_POP_VARIABLE(static_cast<uint32_t>(d->arg));
+op_storel:
+    BVM_POP_VARIABLE(frame + static_cast<uint32_t>(d->arg));
+op_addi: BVM_BINARY_INT(n + t);
+op_subi: BVM_BINARY_INT(n - t);
+op_muli: BVM_BINARY_INT(n * t);
+op_shr: BVM_BINARY_INT(static_cast<uint32_t>(static_cast<int32_t>(n) >> (t & 31)));
+op_shl: BVM_BINARY_INT(n << (t & 31));
+op_and: BVM_BINARY_INT(n & t);
+op_or: BVM_BINARY_INT(n | t);
+op_xor: BVM_BINARY_INT(n ^ t);
+op_lti: BVM_BINARY_INT(static_cast<int32_t>(n) < static_cast<int32_t>(t) ? 1u : 0u);
+op_lei: BVM_BINARY_INT(static_cast<int32_t>(n) <= static_cast<int32_t>(t) ? 1u : 0u);
+op_eqi: BVM_BINARY_INT(n == t ? 1u : 0u);
+op_nei: BVM_BINARY_INT(n != t ? 1u : 0u);
+op_gei: BVM_BINARY_INT(static_cast<int32_t>(n) >= static_cast<int32_t>(t) ? 1u : 0u);
+op_gti: BVM_BINARY_INT(static_cast<int32_t>(n) > static_cast<int32_t>(t) ? 1u : 0u);
+op_addf: BVM_BINARY_FLOAT(a + b);
+op_subf: BVM_BINARY_FLOAT(a - b);
+op_mulf: BVM_BINARY_FLOAT(a * b);
+op_divf: BVM_BINARY_FLOAT(a / b);
+// NaN compares false except for NE, as IEEE comparisons do.
+op_cmpf: BVM_BINARY_FLOAT(Compare(d->op, a, b) ? 1.0f : 0.0f);
+op_not: BVM_UNARY(~t);
+op_negi: BVM_UNARY(0u - t);
+op_inci: BVM_UNARY(t + 1u);
+op_deci: BVM_UNARY(t - 1u);
+op_negf: BVM_UNARY(t ^ 0x80000000u);
+op_incf: BVM_UNARY(Bits(AsFloat(t) + 1.0f));
+op_decf: BVM_UNARY(Bits(AsFloat(t) - 1.0f));
+op_itof: BVM_UNARY(Bits(IntToFloat(t)));
+op_ftoi: BVM_UNARY(FloatToInt(AsFloat(t)));
+op_jz: {
+    if (top < 1) goto leave;
+    const uint32_t t = tos;
+    BVM_POP();
+    BVM_BRANCH(t == 0);
+}
+op_jnz: {
+    if (top < 1) goto leave;
+    const uint32_t t = tos;
+    BVM_POP();
+    BVM_BRANCH(t != 0);
+}
+op_jeq: {
+    if (top < 2) goto leave;
+    const uint32_t t = tos;
+    BVM_POP();
+    const uint32_t n = tos;
+    BVM_POP();
+    BVM_BRANCH(n == t);
+}
+op_jneq: {
+    if (top < 2) goto leave;
+    const uint32_t t = tos;
+    BVM_POP();
+    const uint32_t n = tos;
+    BVM_POP();
+    BVM_BRANCH(n != t);
+}
+op_jmp:
+    BVM_BRANCH(true);
+op_call: {
+    if (top + 1 >= stackSlots) goto leave;
+    const Slot address = reinterpret_cast<uintptr_t>(begin + d->offset + d->length);
+    BVM_SPILL();
+    ++top;
+    stack[top] = address;
+    tos = static_cast<uint32_t>(address);
+    BVM_GO(table + d->arg, true);
+}
+op_ret: {
+    // Returns within the running code only; the others go by Step.
+    if (top < 1) goto leave;
+    const auto* address =
+        reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>((stack[top] & 0xFFFFFFFF00000000ull) | tos));
+    if (address < begin || address >= begin + codeSize) goto leave;
+    BVM_POP();
+    BVM_GO(table + entryOf[address - begin], true);
+}
+op_link: {
+    // Not a step; a link back looks at the cap like a backward jump.
+    const DecodedOp* const to = table + d->arg;
+    if (!kExact && to <= d && count >= limit) {
+        d = to;
+        exit = PlainExit::kNearCap;
+        goto leave;
     }
+    d = to;
+    BVM_DISPATCH();
+}
+op_frameadd:
+    frame += static_cast<uint32_t>(d->arg);
+    BVM_NEXT();
+op_framesub:
+    frame -= static_cast<uint32_t>(d->arg);
+    BVM_NEXT();
+
+    // Pairs, in runs far from the cap. Each checks both halves first and,
+    // when one would not run, runs the first alone.
+#define BVM_ALONE() goto* kHandlers[d->handler]
+#define BVM_NEXT2()                                       \
+    do {                                                  \
+        count += 2;                                       \
+        d += 2;                                           \
+        BVM_DISPATCH();                                   \
+    } while (0)
+#define BVM_LOAD_PAIR(first, second)                                        \
+    do {                                                                    \
+        Slot* const a = slotOf(first);                                      \
+        Slot* const b = slotOf(second);                                     \
+        if (!a || !b || top + 2 >= stackSlots) BVM_ALONE();                 \
+        BVM_PUSH(LowOf(*a));                                                \
+        BVM_PUSH(LowOf(*b));                                                \
+        BVM_NEXT2();                                                        \
+    } while (0)
+#define BVM_LOAD_STEP(index, delta)                                         \
+    do {                                                                    \
+        Slot* const a = slotOf(index);                                      \
+        if (!a || top + 1 >= stackSlots) BVM_ALONE();                       \
+        BVM_PUSH(LowOf(*a) + (delta));                                      \
+        BVM_NEXT2();                                                        \
+    } while (0)
+#define BVM_DUP_STORE(index)                                                \
+    do {                                                                    \
+        Slot* const v = slotOf(index);                                      \
+        if (!v || top < 1 || top + 1 >= stackSlots) BVM_ALONE();            \
+        SetLow(stack[top + 1], tos);                                        \
+        SetLow(*v, tos);                                                    \
+        BVM_NEXT2();                                                        \
+    } while (0)
+#define BVM_BINARY_STORE(expr)                                              \
+    do {                                                                    \
+        Slot* const v = slotOf(static_cast<uint32_t>(d[1].arg));             \
+        if (!v || top < 2) BVM_ALONE();                                     \
+        const uint32_t n = LowOf(stack[top - 1]);                           \
+        const uint32_t t = tos;                                             \
+        const uint32_t r = (expr);                                          \
+        BVM_SPILL();                                                        \
+        --top;                                                              \
+        SetLow(*v, r);                                                      \
+        tos = r;                                                            \
+        BVM_POP();                                                          \
+        BVM_NEXT2();                                                        \
+    } while (0)
+#define BVM_IMMEDIATE(expr)                                                 \
+    do {                                                                    \
+        if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();                  \
+        const uint32_t n = tos;                                             \
+        const uint32_t t = static_cast<uint32_t>(d->arg);                   \
+        SetLow(stack[top + 1], t);                                          \
+        tos = (expr);                                                       \
+        BVM_NEXT2();                                                        \
+    } while (0)
+
+op_load_gg: BVM_LOAD_PAIR(static_cast<uint32_t>(d->arg), static_cast<uint32_t>(d[1].arg));
+op_load_gl: BVM_LOAD_PAIR(static_cast<uint32_t>(d->arg), frame + static_cast<uint32_t>(d[1].arg));
+op_load_lg: BVM_LOAD_PAIR(frame + static_cast<uint32_t>(d->arg), static_cast<uint32_t>(d[1].arg));
+op_load_ll: BVM_LOAD_PAIR(frame + static_cast<uint32_t>(d->arg), frame + static_cast<uint32_t>(d[1].arg));
+op_load_inc: BVM_LOAD_STEP(static_cast<uint32_t>(d->arg), 1u);
+op_load_dec: BVM_LOAD_STEP(static_cast<uint32_t>(d->arg), 0xFFFFFFFFu);
+op_loadl_inc: BVM_LOAD_STEP(frame + static_cast<uint32_t>(d->arg), 1u);
+op_loadl_dec: BVM_LOAD_STEP(frame + static_cast<uint32_t>(d->arg), 0xFFFFFFFFu);
+op_dup_setv: BVM_DUP_STORE(static_cast<uint32_t>(d[1].arg));
+op_dup_storel: BVM_DUP_STORE(frame + static_cast<uint32_t>(d[1].arg));
+// The copy is pushed and popped again: it stays in the slot above.
+op_dup_add:
+    if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();
+    SetLow(stack[top + 1], tos);
+    tos = tos + tos;
+    BVM_NEXT2();
+op_dup_mul:
+    if (top < 1 || top + 1 >= stackSlots) BVM_ALONE();
+    SetLow(stack[top + 1], tos);
+    tos = tos * tos;
+    BVM_NEXT2();
+op_framesub_storel: {
+    const uint32_t moved = frame - static_cast<uint32_t>(d->arg);
+    Slot* const v = slotOf(moved + static_cast<uint32_t>(d[1].arg));
+    if (!v || top < 1) BVM_ALONE();
+    frame = moved;
+    SetLow(*v, tos);
+    BVM_POP();
+    BVM_NEXT2();
+}
+op_add_setv: BVM_BINARY_STORE(n + t);
+op_sub_setv: BVM_BINARY_STORE(n - t);
+op_add_imm: BVM_IMMEDIATE(n + t);
+op_sub_imm: BVM_IMMEDIATE(n - t);
+op_mul_imm: BVM_IMMEDIATE(n * t);
+op_lt_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) < static_cast<int32_t>(t) ? 1u : 0u);
+op_le_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) <= static_cast<int32_t>(t) ? 1u : 0u);
+op_eq_imm: BVM_IMMEDIATE(n == t ? 1u : 0u);
+op_ne_imm: BVM_IMMEDIATE(n != t ? 1u : 0u);
+op_ge_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) >= static_cast<int32_t>(t) ? 1u : 0u);
+op_gt_imm: BVM_IMMEDIATE(static_cast<int32_t>(n) > static_cast<int32_t>(t) ? 1u : 0u);
+
+stopAtCap:
+    // The exact run ends at the cap; the wide one hands over to it.
+    if (kExact) goto capped;
+    exit = PlainExit::kNearCap;
+    goto leave;
+capped:
+    exit = PlainExit::kCapped;
+    goto leave;
+op_slow:
 leave:
-    m_ip = ip;
-    m_instruction = last;
+#undef BVM_DISPATCH
+#undef BVM_NEXT
+#undef BVM_GO
+#undef BVM_BINARY_INT
+#undef BVM_BINARY_FLOAT
+#undef BVM_UNARY
+#undef BVM_PUSH_VARIABLE
+#undef BVM_POP_VARIABLE
+#undef BVM_BRANCH
+#undef BVM_SPILL
+#undef BVM_PUSH
+#undef BVM_POP
+#undef BVM_ALONE
+#undef BVM_NEXT2
+#undef BVM_LOAD_PAIR
+#undef BVM_LOAD_STEP
+#undef BVM_DUP_STORE
+#undef BVM_BINARY_STORE
+#undef BVM_IMMEDIATE
+    SetLow(stack[top], tos);
+    m_ip = begin + d->offset;
+    // Step names the instruction it runs itself; a stop at the cap names the
+    // last one run here.
+    if (last) m_instruction = begin + last->offset;
     m_top = top;
+    m_frame = static_cast<int32_t>(frame);
+    if (count != first) m_retryCount = 0;
     *steps = count;
-    return capped;
+    return exit;
 }
 
 bool C_Thread::RunByMode(uint32_t* steps) {

@@ -160,6 +160,12 @@ private:
     // Step (anything else, or anything that would fault); true when the
     // step cap ended the run.
     bool RunPlain(uint32_t* steps, uint32_t cap);
+    enum class PlainExit { kLeave, kCapped, kNearCap };
+    // The loop of RunPlain over the decoded code. Exact: the cap is looked
+    // at after every step. Otherwise only where code goes back, and reaching
+    // `limit` there hands over to the exact loop (kNearCap).
+    template <bool kExact>
+    PlainExit RunDecoded(uint32_t* steps, uint32_t cap, uint32_t limit);
 
     C_Process* m_owner;
     std::map<const char16_t*, std::unique_ptr<std::u16string>> m_strings;
@@ -191,6 +197,8 @@ private:
     C_Process* m_codeProcess = nullptr;
     const uint8_t* m_codeBegin = nullptr;
     const uint8_t* m_codeEnd = nullptr;
+    // Its decoded form (null: Step alone runs it).
+    const DecodedCode* m_decoded = nullptr;
     const uint8_t* m_ip = nullptr;
     // The first byte of the instruction being executed.
     const uint8_t* m_instruction = nullptr;

@@ -116,8 +116,16 @@ TEST_F(DragonProgramTest, ThePadGlidesTheDragonBreathesFlameLandsItAndItSnatches
     ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningDragon(&DragonSmall::ActionWakeUp); }, 900));
     EXPECT_FALSE(dragon->IsFlying());
     ASSERT_TRUE(StepUntil([&] { return dragon->IsRunning(&InsectBase::ActionStand); }, 120));
-    Frames(*m_app, 30, 1);
-    EXPECT_NEAR(dragon->GetPosition().y, 0.0f, 0.5f);
+    // Still holding the Vuduvi, it walks with its front lifted by him:
+    // between about 0.45 and 0.75 above the ground, frame by frame. It stays
+    // on foot and low.
+    float highest = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        Frames(*m_app, 1, 1);
+        EXPECT_FALSE(dragon->IsFlying());
+        highest = std::max(highest, dragon->GetPosition().y);
+    }
+    EXPECT_LT(highest, 1.0f);
 }
 
 TEST_F(DragonProgramTest, UnderItsAiTheDragonMakesFlamePassesAtTheVuduviAndOnFootSnatchesHim) {

@@ -1,5 +1,7 @@
 #include "game/objects/TeamManager.h"
 
+#include <functional>
+
 #include "GameObjectRig.h"
 
 namespace team_manager_test {
@@ -178,6 +180,43 @@ TEST_F(TeamManagerTest, ACallbackMayKillTheObjectsItVisits) {
     away.squad = &squad;
     Teams().EnumerateTeam(2, away);
     EXPECT_EQ(away.visited, 1);
+}
+
+// Walks inside walks (a callback that enumerates again, several levels
+// deep) each visit their whole team, and the outer walk goes on where it
+// was; an object joining during a walk is not visited by it.
+TEST_F(TeamManagerTest, NestedWalksEachVisitTheirWholeTeam) {
+    for (int i = 0; i < 3; ++i) Member(3);
+    for (int i = 0; i < 4; ++i) Member(4);
+    struct Nested : TeamManager::EnumCallback {
+        int depth = 0;
+        int visits[4] = {0, 0, 0, 0};
+        void Invoke(GameObjectBase*) override {
+            ++visits[depth];
+            if (depth == 3) return;
+            ++depth;
+            TeamManager::GetInstance()->EnumerateTeam(depth % 2 == 1 ? 4 : 3, *this);
+            --depth;
+        }
+    } nested;
+    Teams().EnumerateTeam(3, nested);
+    EXPECT_EQ(nested.visits[0], 3);
+    EXPECT_EQ(nested.visits[1], 3 * 4);
+    EXPECT_EQ(nested.visits[2], 3 * 4 * 3);
+    EXPECT_EQ(nested.visits[3], 3 * 4 * 3 * 4);
+
+    struct Joiner : TeamManager::EnumCallback {
+        std::function<void()> join;
+        int visited = 0;
+        void Invoke(GameObjectBase*) override {
+            ++visited;
+            join();
+        }
+    } joiner;
+    joiner.join = [this] { Member(3); };
+    Teams().EnumerateTeam(3, joiner);
+    EXPECT_EQ(joiner.visited, 3);
+    EXPECT_EQ(Teams().GetObjectCount(3), 6u);
 }
 
 TEST_F(TeamManagerTest, AnObjectWithoutAValidTeamIsRefusedWithATraceLine) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "framework/app/GlobalRandom.h"
 #include "game/objects/GameDataLink.h"
@@ -178,9 +179,24 @@ TEST_F(HumanHitsTest, TheWakeUpRayCatchesALyingDollPushedThroughTheFloor) {
     Steps(2);
     Deliver(human, Hit(1, 5.0f, 3.0f));
     ASSERT_TRUE(InRagdoll(human));
-    Steps(60);
+    // The throw tumbles the doll through the air for about a second; the
+    // push comes once the wake-up body lies on the floor (its centre within
+    // a body's thickness of it, no longer falling), before the doll could
+    // get up.
+    const auto lying = [&] {
+        const pal::physics::RigidBody* body = human->ragdoll.GetBody(static_cast<size_t>(human->wakeupBody)).rigidBody.Get();
+        return body->GetPosition().y < 0.3f && std::fabs(body->GetLinearVelocity().y) < 1.0f;
+    };
+    int waited = 0;
+    for (; waited < 150 && !(waited >= 60 && lying()); ++waited) Steps(1);
+    ASSERT_TRUE(lying()) << "the doll still flies after " << waited << " steps";
     ASSERT_TRUE(InRagdoll(human));
     ASSERT_EQ(human->wakeupRay.body, human->ragdoll.GetBody(static_cast<size_t>(human->wakeupBody)).rigidBody.Get());
+    // Limbs may still settle while the body lies: the correction shows as
+    // each other body's rise in speed.
+    std::vector<float> before;
+    for (size_t i = 0; i < human->ragdoll.GetBodyCount(); ++i)
+        before.push_back(human->ragdoll.GetBody(i).rigidBody->GetLinearVelocity().y);
     human->ragdoll.TranslateDynamicBodies({0.0f, -2.5f, 0.0f, 0.0f});
     Steps(1);
     const float wakeUp = human->wakeupRay.body->GetLinearVelocity().y;
@@ -188,7 +204,7 @@ TEST_F(HumanHitsTest, TheWakeUpRayCatchesALyingDollPushedThroughTheFloor) {
     for (size_t i = 0; i < human->ragdoll.GetBodyCount(); ++i) {
         if (static_cast<int32_t>(i) == human->wakeupBody) continue;
         SCOPED_TRACE(i);
-        EXPECT_GT(human->ragdoll.GetBody(i).rigidBody->GetLinearVelocity().y, 1.0f);
+        EXPECT_GT(human->ragdoll.GetBody(i).rigidBody->GetLinearVelocity().y - before[i], 1.0f);
     }
 }
 

@@ -2,4 +2,5 @@ vexara_add_test(test_platform_physics PREFIX platform
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CollisionFileTest.cpp
-  LIBS platform datakit)
+    ${CMAKE_CURRENT_LIST_DIR}/CapsuleShapeTest.cpp
+  LIBS platform datakit PkgConfig::BULLET)

@@ -2,6 +2,7 @@
 // synchronisation objects, on a process whose natives record their calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,26 @@ TEST(ThreadTest, CappedRunsStopWhereSingleStepsDo) {
     const char* calls = ".globals 1\n.function Main\nloop:\nCALL.2 add\nJMP loop\nadd:\nLOAD 0\nPUSHI 3\nADD ii\n"
                         "SETV 0\nRET\n";
     const char* straight = ".globals 1\n.function Main\nPUSHI 4\nSETV 0\nPUSHI 5\nDUP\nMUL ii\nSETV 0\nEND\n";
+    // Recursion with frames, a forward branch and float operations.
+    const char* recursion = ".globals 2\n.locals 64\n.function Main\nloop:\nPUSHI 6\nFRAMESUB 1\nSTOREL 0\n"
+                            "CALL.2 down\nFRAMEADD 1\nJMP loop\n"
+                            "down:\nLOADL 0\nPUSHI 1\nLT ii\nJZ deeper\nRET\n"
+                            "deeper:\nLOAD 1\nITOF\nPUSHI 1\nITOF\nADD ff\nFTOI\nSETV 1\nLOADL 0\nDEC i\n"
+                            "FRAMESUB 1\nSTOREL 0\nCALL.2 down\nFRAMEADD 1\nRET\n";
+    // Pairs of instructions the machine may run as one, in every form.
+    const char* pairs = ".globals 5\n.locals 16\n.function Main\nPUSHI 9\nSTOREL 0\nPUSHI 4\nSTOREL 1\nPUSHI 3\n"
+                        "STOREL 3\nloop:\n"
+                        "LOAD 2\nLOAD 1\nADD ii\nSETV 2\nLOAD 4\nLOADL 0\nSUB ii\nSETV 4\n"
+                        "LOADL 1\nLOAD 0\nMUL ii\nFRAMESUB 1\nSTOREL 1\nFRAMEADD 1\nLOADL 0\nLOADL 1\nXOR\n"
+                        "STOREL 2\nLOAD 1\nINC i\nDUP\nSETV 1\nLOADL 2\nDEC i\nDUP\nSTOREL 2\n"
+                        "PUSHI 7\nADD ii\nPUSHI 3\nSUB ii\nPUSHI 5\nMUL ii\n"
+                        "DUP\nPUSHI 1000\nLT ii\nADD ii\nDUP\nPUSHI 0\nLE ii\nADD ii\nDUP\nPUSHI 1\nEQ ii\nADD ii\n"
+                        "DUP\nPUSHI 1\nNE ii\nADD ii\nDUP\nPUSHI -4\nGE ii\nADD ii\nDUP\nPUSHI 2\nGT ii\nADD ii\n"
+                        "LOAD 0\nADD ii\nDUP\nADD ii\nSETV 0\n"
+                        "LOAD 0\nDEC i\nLOADL 3\nINC i\nADD ii\nDUP\nMUL ii\nSETV 3\nPOP\nJMP loop\n";
+    // A jump into the middle of an instruction (the operand bytes of PUSHI.3
+    // 0 read as three NOPs).
+    const char* misaligned = ".globals 1\n.function Main\nPUSHI.3 0\nNOP\nLOAD 0\nINC i\nSETV 0\nJMP.1 -8\n";
     const Case kCases[] = {
         {"loop, cap of one", loop, 1, true},
         {"loop, cap inside a pass", loop, 6, true},
@@ -271,6 +292,16 @@ TEST(ThreadTest, CappedRunsStopWhereSingleStepsDo) {
         {"calls, cap after the return", calls, 7, true},
         {"straight code, cap one short of the end", straight, 6, true},
         {"straight code, the end exactly at the cap", straight, 7, false},
+        // Caps far beyond the image: the run goes on in long strides and
+        // still stops on the very step.
+        {"loop, cap far past the image", loop, 40001, true},
+        {"calls, cap far past the image on the call", calls, 30001, true},
+        {"calls, cap far past the image on the return", calls, 30006, true},
+        {"recursion, cap far past the image", recursion, 25013, true},
+        {"recursion, cap inside a frame", recursion, 17, true},
+        {"pairs, one pass", pairs, 81, true},
+        {"pairs, cap far past the image", pairs, 20011, true},
+        {"misaligned entry, cap far past the image", misaligned, 20003, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -288,7 +319,58 @@ TEST(ThreadTest, CappedRunsStopWhereSingleStepsDo) {
         EXPECT_EQ(runner->GetCodeOffset(), stepper->GetCodeOffset());
         EXPECT_EQ(runner->GetInstructionOffset(), stepper->GetInstructionOffset());
         EXPECT_EQ(runner->GetStackDepth(), stepper->GetStackDepth());
-        EXPECT_EQ(run.process.GetGlobalInt(0), stepped.process.GetGlobalInt(0));
+        for (uint32_t g = 0; g < run.process.GetGlobalCount(); ++g)
+            EXPECT_EQ(run.process.GetGlobalInt(g), stepped.process.GetGlobalInt(g)) << "global " << g;
+        EXPECT_EQ(runner->GetFrameIndex(), stepper->GetFrameIndex());
+    }
+}
+
+// Damaged code ends the thread with the same trace line (fault and offset)
+// in a run as in single steps, however far the run had got.
+TEST(ThreadTest, DamagedCodeFaultsInARunWhereSingleStepsDo) {
+    struct Case {
+        const char* name;
+        const char* code;
+        const char* fault;
+    };
+    const Case kCases[] = {
+        {"jump before the image", ".function Main\nPUSHI 1\nJNZ.3 -100000\nEND\n", "outside the image"},
+        {"jump past the image", ".function Main\nloop:\nPUSHI 1\nJZ loop\nJMP.3 100000\n", "outside the image"},
+        {"load of no variable", ".globals 1\n.function Main\nLOAD 0\nPOP\nLOAD 1000000\nEND\n", "names no global"},
+        {"load of no variable in a pair", ".globals 1\n.function Main\nloop:\nLOAD 0\nPOP\nLOAD 0\nLOAD 1000000\nJMP loop\n",
+         "names no global"},
+        {"stack overflow in a pair", ".globals 1\n.function Main\nloop:\nLOAD 0\nLOAD 0\nJMP loop\n", "stack overflow"},
+        {"store of no variable in a pair", ".globals 1\n.function Main\nloop:\nPUSHI 2\nDUP\nSETV 70000\nJMP loop\n",
+         "names no global"},
+        {"store of no local", ".globals 1\n.locals 2\n.function Main\nPUSHI 1\nSTOREL 5\nEND\n", "names no global"},
+        {"stack overflow in a loop", ".function Main\nloop:\nPUSHI 1\nJMP loop\n", "stack overflow"},
+        {"underflow", ".function Main\nPUSHI 1\nADD ii\nEND\n", "stack underflow"},
+        {"return to no code", ".function Main\nPUSHI 77\nRET\n", "RET to an address outside"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Program run(c.code);
+        Program stepped(c.code);
+        ASSERT_TRUE(run.loaded && stepped.loaded);
+        C_Thread* runner = Start(run, u"Main", C_Thread::kRunUntilBlocked);
+        C_Thread* stepper = Start(stepped, u"Main", C_Thread::kRunOneStep);
+        std::string runTrace;
+        {
+            testsupport::TraceCapture trace;
+            EXPECT_EQ(runner->RunUntilPause(), C_Thread::kEnded);
+            for (const std::string& line : trace.Lines()) runTrace += line;
+        }
+        std::string stepTrace;
+        {
+            testsupport::TraceCapture trace;
+            for (int i = 0; i < 100000 && stepper->GetState() != C_Thread::kEnded; ++i) stepper->RunUntilPause();
+            for (const std::string& line : trace.Lines()) stepTrace += line;
+        }
+        EXPECT_TRUE(runner->IsFaulted());
+        EXPECT_NE(runTrace.find(c.fault), std::string::npos) << runTrace;
+        // The same fault at the same offset (thread ids differ).
+        const auto fault = [](const std::string& text) { return text.substr(std::min(text.size(), text.find("ended:"))); };
+        EXPECT_EQ(fault(runTrace), fault(stepTrace));
     }
 }
 

@@ -31,7 +31,7 @@
 #include "game/effects/ParticleObject.h"
 
 namespace xgs::game {
-class FrameLightList;
+struct FrameLightList;
 }
 
 class LaserBullet02 : public BulletBase, public xgs::umbra::Object {

@@ -188,10 +188,7 @@ TEST_F(CollapseProgramTest, ABlastBringsTheSturdyHouseDownInTwoWaves) {
     ASSERT_TRUE(app.IsStarted());
     Pad(0.0f, false);
     Frames(app, 10, 3);
-    map::MapMgr* manager = map::MapMgr::GetInstance();
-    ASSERT_TRUE(manager && manager->placement);
-    const uint32_t* key = sampledata::kSampleHouseKey;
-    tpk::ut::SmartPtr<xgs::game::SceneObject> house = manager->FindObjectByKey(key[0], key[1], key[2], key[3]).Lock();
+    tpk::ut::SmartPtr<xgs::game::SceneObject> house = MapObjectByKey(sampledata::kSampleHouseKey);
     auto* model = dynamic_cast<map::MapObject_Model*>(house.Get());
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->Kind(), sampledata::kSampleSturdyHouseKind);

@@ -37,6 +37,7 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
 #include "graphics/device/TextureResourceKind.h"
+#include "map/loading/MapMgr.h"
 #include "map/loading/MapStartup.h"
 #include "platform/gpu/gl/GlGpu.h"
 #include "platform/pad/Pad.h"
@@ -191,6 +192,15 @@ protected:
             }
             Frames(app, 1, ticks);
         }
+    }
+
+    // The loaded map's object of that key (empty, with a failure recorded,
+    // when no map is loaded).
+    static tpk::ut::SmartPtr<xgs::game::SceneObject> MapObjectByKey(const uint32_t (&key)[4]) {
+        map::MapMgr* manager = map::MapMgr::GetInstance();
+        EXPECT_TRUE(manager && manager->placement) << "a map is loaded";
+        if (!manager || !manager->placement) return {};
+        return manager->FindObjectByKey(key[0], key[1], key[2], key[3]).Lock();
     }
 
     testsupport::TempDir m_dir;

@@ -52,9 +52,7 @@ TEST_F(TowerProgramTest, AShotWallFallsOutAndMoreFireOnTheCoreBringsTheTowerDown
     Pad(0.0f, false);
     Frames(app, 10, 3);
     map::MapMgr* manager = map::MapMgr::GetInstance();
-    ASSERT_TRUE(manager && manager->placement);
-    const uint32_t* key = sampledata::kSampleTowerKey;
-    tpk::ut::SmartPtr<xgs::game::SceneObject> handle = manager->FindObjectByKey(key[0], key[1], key[2], key[3]).Lock();
+    tpk::ut::SmartPtr<xgs::game::SceneObject> handle = MapObjectByKey(sampledata::kSampleTowerKey);
     auto* tower = dynamic_cast<map::MapObject_Structure*>(handle.Get());
     ASSERT_NE(tower, nullptr);
     map::Preload_Structure* preload = tower->StructurePreload();

@@ -40,10 +40,7 @@ TEST_F(WindmillProgramTest, TheSailsTurnWhileSeenAndTheShotWindmillComesDown) {
     ASSERT_TRUE(app.IsStarted());
     Pad(0.0f, false);
     Frames(app, 10, 3);
-    map::MapMgr* manager = map::MapMgr::GetInstance();
-    ASSERT_TRUE(manager && manager->placement);
-    const uint32_t* key = sampledata::kSampleWindmillKey;
-    tpk::ut::SmartPtr<xgs::game::SceneObject> object = manager->FindObjectByKey(key[0], key[1], key[2], key[3]).Lock();
+    tpk::ut::SmartPtr<xgs::game::SceneObject> object = MapObjectByKey(sampledata::kSampleWindmillKey);
     auto* mill = dynamic_cast<map::MapObject_AnimationModel*>(object.Get());
     ASSERT_NE(mill, nullptr);
     EXPECT_EQ(mill->Kind(), sampledata::kSampleWindmillKind);

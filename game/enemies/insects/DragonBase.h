@@ -202,6 +202,15 @@ protected:
     bool WalkerSnapDue() const;
     // A record's flag byte: -1 (traced for `who`) when broken or past `most`.
     static int32_t ReadSyncFlags(tpk::SerialStream& stream, int32_t most, const char* who);
+    // The periodic record's flag byte and the parts it names: false (nothing
+    // written) when nothing is due on an empty stream, or the stream failed.
+    bool WriteDueRecord(tpk::SerialStream& stream, int32_t parts);
+    // A living copy reads a periodic record (flags up to `most`); false for a
+    // broken one. An owner or a dead copy takes none.
+    bool ReadDueRecord(tpk::SerialStream& stream, int32_t most, const char* who);
+    // Each dragon's record parts; a read takes nothing from a broken record.
+    virtual void WriteSyncRecord(tpk::SerialStream& stream, int32_t parts) = 0;
+    virtual bool ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) = 0;
     // An event's code when it is one of the dragon's (first to last);
     // otherwise false: a broken event is traced, another object event goes
     // to GameObjectBase from its start.

@@ -47,6 +47,19 @@ int32_t DragonBase::ReadSyncFlags(tpk::SerialStream& stream, int32_t most, const
     return static_cast<int32_t>(parts);
 }
 
+bool DragonBase::WriteDueRecord(tpk::SerialStream& stream, int32_t parts) {
+    if (stream.Size() == 0 && parts == 0) return false;
+    const bool ok = stream.WriteInt8(static_cast<int8_t>(parts));
+    WriteSyncRecord(stream, parts);
+    return ok && !stream.IsFailed();
+}
+
+bool DragonBase::ReadDueRecord(tpk::SerialStream& stream, int32_t most, const char* who) {
+    if (!IsRemoteCopy() || durability <= 0.0f) return true;
+    const int32_t parts = ReadSyncFlags(stream, most, who);
+    return parts >= 0 && ReadSyncRecord(stream, parts);
+}
+
 bool DragonBase::ReadNoteCode(tpk::SerialStream& stream, int64_t first, int64_t last, int64_t& code, const char* who) {
     const uint64_t start = stream.Cursor();
     code = stream.ReadInt();

@@ -143,9 +143,9 @@ public:
     bool Serialize(tpk::SerialStream& stream);
     bool Deserialize(tpk::SerialStream& stream);
     void ReceiveEvent(tpk::SerialStream& stream) override;
-    void WriteSyncRecord(tpk::SerialStream& stream, int32_t parts);
+    void WriteSyncRecord(tpk::SerialStream& stream, int32_t parts) override;
     // Reads the parts; false (nothing taken, traced) for a broken record.
-    bool ReadSyncRecord(tpk::SerialStream& stream, int32_t parts);
+    bool ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) override;
     // How hard a motion action is to interrupt by a peer's note (higher wins).
     static int32_t ActionPriority(int32_t motionIndex);
     // A landing the owner reported: the landing action, or only the ground

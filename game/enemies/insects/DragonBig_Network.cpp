@@ -63,10 +63,7 @@ bool DragonBig::Serialize(tpk::SerialStream& stream) {
             if (IsGroundHunting()) parts |= kSyncGroundTimer;
         }
     }
-    if (stream.Size() == 0 && parts == 0) return false;
-    const bool ok = stream.WriteInt8(static_cast<int8_t>(parts));
-    WriteSyncRecord(stream, parts);
-    return ok && !stream.IsFailed();
+    return WriteDueRecord(stream, parts);
 }
 
 void DragonBig::WriteSyncRecord(tpk::SerialStream& stream, int32_t parts) {
@@ -141,9 +138,7 @@ bool DragonBig::ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) {
 }
 
 bool DragonBig::Deserialize(tpk::SerialStream& stream) {
-    if (!IsRemoteCopy() || durability <= 0.0f) return true;
-    const int32_t parts = ReadSyncFlags(stream, kSyncParts, "DragonBig::Deserialize");
-    return parts >= 0 && ReadSyncRecord(stream, parts);
+    return ReadDueRecord(stream, kSyncParts, "DragonBig::Deserialize");
 }
 
 // ---- Events ----

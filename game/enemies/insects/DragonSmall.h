@@ -149,8 +149,8 @@ public:
     void ReceiveEvent(tpk::SerialStream& stream) override;
     // While it holds a soldier, the soldier's peer decides for it.
     int32_t Authority() const override;
-    void WriteSyncRecord(tpk::SerialStream& stream, int32_t parts);
-    bool ReadSyncRecord(tpk::SerialStream& stream, int32_t parts);
+    void WriteSyncRecord(tpk::SerialStream& stream, int32_t parts) override;
+    bool ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) override;
     // Puts motion and sync controls into the ground (0) or flight (1) mode.
     void ApplySyncMode(int32_t flying);
     void SendAttackNote();

@@ -74,10 +74,7 @@ bool DragonSmall::Serialize(tpk::SerialStream& stream) {
         }
         if (ragdollStarted && online.ragdoll.IsMoving() && online.backOff.Due()) parts |= kSyncRagdoll;
     }
-    if (stream.Size() == 0 && parts == 0) return false;
-    const bool ok = stream.WriteInt8(static_cast<int8_t>(parts));
-    WriteSyncRecord(stream, parts);
-    return ok && !stream.IsFailed();
+    return WriteDueRecord(stream, parts);
 }
 
 void DragonSmall::WriteSyncRecord(tpk::SerialStream& stream, int32_t parts) {
@@ -168,9 +165,7 @@ bool DragonSmall::ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) {
 }
 
 bool DragonSmall::Deserialize(tpk::SerialStream& stream) {
-    if (!IsRemoteCopy() || durability <= 0.0f) return true;
-    const int32_t parts = ReadSyncFlags(stream, kSyncParts, "DragonSmall::Deserialize");
-    return parts >= 0 && ReadSyncRecord(stream, parts);
+    return ReadDueRecord(stream, kSyncParts, "DragonSmall::Deserialize");
 }
 
 // ---- Events ----

@@ -21,9 +21,30 @@
 #include "map/preload/MapPreloads.h"
 #include "platform/gpu/NullGpu.h"
 #include "tests/support/TestSupport.h"
+#include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 
 namespace maptest {
+
+// The object record of a one-part collapse: "<name>.mdb" with its body in
+// "<name>.hkt", whose kind-1 part falls as the pieces of
+// "<name>crash.mdb" / "<name>crash.hkt"; `partCollision` names the part's
+// own collision.
+inline datakit::MapoObjectSpec CrashPartObject(const std::u16string& name, bool partCollision) {
+    datakit::MapoObjectSpec object;
+    object.radius = 20.0f;
+    object.model = name + u".mdb";
+    object.collision = name + u".hkt";
+    datakit::MapoPieceSpec part;
+    part.kind = 1;
+    if (partCollision) part.collision = name + u".hkt";
+    part.model = name + u".mdb";
+    part.distance = 900.0f;
+    part.debrisModel = name + u"crash.mdb";
+    part.debrisCollision = name + u"crash.hkt";
+    object.pieces.push_back(part);
+    return object;
+}
 
 // A mill's model: a box of half size 1 on the root and the node "sails"
 // two units up, for the animated map objects.

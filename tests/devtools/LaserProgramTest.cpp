@@ -17,6 +17,7 @@
 #include "ProgramGlRig.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "game/bullets/LaserBullet02.h"
+#include "game/enemies/insects/GiantAnt.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/weapons/Weapon_LaserMarker.h"
 #include "game/soldiers/weapons/Weapon_LaserMarkerCallFire.h"
@@ -132,6 +133,34 @@ TEST_F(LaserProgramTest, TheMarkerMarksABlockAndTheCallFireSweepsSixtyOneLasersA
     EXPECT_EQ(made, 61u) << "each sweep laser made as a scene object";
     EXPECT_EQ(caller->ammo, caller->GetParams().ammoCount - 1) << "the call spent one round";
     aimrig::ExpectNothingMissing(trace);
+}
+
+// The beam meets the classes it is aimed at, not only blocks: held on a
+// giant ant between the soldier and the blocks, it stops on the ant's body.
+TEST_F(LaserProgramTest, TheMarkerStopsOnAGiantAntInItsWay) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::ProbedApplication app(Options());
+    AssultSoldier* soldier = SettledSoldier(app, 1);
+    ASSERT_NE(soldier, nullptr);
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    auto* marker = dynamic_cast<Weapon_LaserMarker*>(soldier->GetWeapons()[0]);
+    ASSERT_NE(marker, nullptr);
+    const Vector at = soldier->GetPosition();
+    tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+    world.SetRow(3, {at.x, at.y, at.z + 7.0f, 1.0f});
+    GiantAnt::InitParam param;
+    auto* ant = dynamic_cast<GiantAnt*>(scene->CreateSceneObjectFromParameters(&world, u"app:/object/GiantAnt.tpo", param));
+    ASSERT_NE(ant, nullptr);
+    const xgs::game::SceneObjectHandle keep = ant->LockSelf();
+    Frames(app, 5, 1);
+    const Vector body = ant->GetPosition();
+    ASSERT_TRUE(TurnTo(app, *marker, {body.x, body.y + 0.5f, body.z, 1.0f}, false));
+    Pad(0.0f, true);
+    ASSERT_TRUE(FramesUntil(app, [&] { return marker->Beam().IsHit(); }, 30, 1));
+    const Vector marked = marker->Beam().MarkedPoint();
+    EXPECT_LT(Distance(marked, soldier->GetPosition()), Distance(ant->GetPosition(), soldier->GetPosition()) + 0.5f)
+        << "the beam ends on the ant, not on a block behind it";
+    Pad(0.0f, false);
 }
 
 // Strongly red pixels: the marker's beam, dot and rings (the blocks and the

@@ -98,6 +98,7 @@ TEST_F(TowerProgramTest, AShotWallFallsOutAndMoreFireOnTheCoreBringsTheTowerDown
     const auto chunks = LiveOf<map::MapObject_CrashModel>(*scene);
     ASSERT_EQ(chunks.size(), 1u) << "the wall falls as a collapse";
     EXPECT_FALSE(chunks[0]->Pieces().empty());
+    EXPECT_NE(chunks[0]->Effect(), nullptr) << "its dust, and with it its crash sound";
     EXPECT_LE(chunks[0]->Pieces().size(), sampledata::kSampleTowerWallChunks);
     EXPECT_TRUE(LiveOf<map::MapObject_FixedCrashModel>(*scene).empty());
     const float worn = tower->durability;

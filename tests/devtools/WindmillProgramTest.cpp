@@ -117,6 +117,7 @@ TEST_F(WindmillProgramTest, TheSailsTurnWhileSeenAndTheShotWindmillComesDown) {
     const auto crashes = LiveOf<map::MapObject_CrashModel>(*scene);
     ASSERT_EQ(crashes.size(), 1u);
     const map::MapObject_CrashModel& crash = *crashes[0];
+    EXPECT_NE(crash.Effect(), nullptr) << "its dust, and with it its crash sound";
     ASSERT_EQ(crash.Pieces().size(), sampledata::kSampleWindmillPieces) << "detail " << crash.Detail();
     float highest = -1e9f;
     for (const auto& piece : crash.Pieces()) {

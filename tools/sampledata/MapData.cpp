@@ -199,9 +199,11 @@ std::vector<uint8_t> SamplePlacement() {
     windmill.Add(u"Action_00_Filename_00", TpoNode::String(u"windmill.canm"));
     windmill.Add(u"Action_00_Filename_01", TpoNode::String(u"windmill.mta"));
     windmill.Add(u"CasterShadow_Enable", TpoNode::Int(1));
-    // It comes down like the houses, with their rumble.
+    // It comes down like the houses, with their rumble and dust (a
+    // collapse sounds only with its debris effect).
     windmill.Add(u"Type", TpoNode::String(u"house"));
     windmill.Add(u"CrashSoundType", TpoNode::String(u"house_collapse"));
+    windmill.Add(u"CrashEffectType", TpoNode::String(u"house_dust"));
     datakit::MapbClassSpec mill = ModelClass(u"Windmill.mdx", kSampleWindmillKind, windmill);
     mill.durability = kSampleWindmillDurability;
     spec.classes.push_back(mill);

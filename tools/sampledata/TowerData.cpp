@@ -124,6 +124,8 @@ datakit::MapbClassSpec TowerClass() {
     // The houses' collapse parameters ("map_house" of the "Havok" node).
     params.Add(u"Type", TpoNode::String(u"house"));
     params.Add(u"CrashSoundType", TpoNode::String(kSampleTowerCrashSound));
+    // A collapse sounds only with its debris effect: the houses' dust.
+    params.Add(u"CrashEffectType", TpoNode::String(u"house_dust"));
     params.Add(u"CasterShadow_Enable", TpoNode::Int(1));
     datakit::MapbClassSpec record;
     record.name = u"Tower.mosb";

@@ -4,6 +4,7 @@
 #include "framework/app/ManagerJournal.h"
 #include "game/bullets/BulletControl.h"
 #include "game/objects/AttackTargetManager.h"
+#include "game/objects/CharacterCounter.h"
 #include "game/objects/DropItemManager.h"
 #include "game/objects/GamePhysicsLink.h"
 #include "game/objects/MoveAreaManager.h"
@@ -54,7 +55,16 @@ xgs::Application::ManagerHooks SingletonHooks(const char* failure) {
 
 void InstallGameObjects() {
     xgs::havok::SetGameObjectLink(&g_link);
-    xgs::Application::SetManagerHooks("TeamManager", SingletonHooks<TeamManager>("Out of memory for the team manager."));
+    xgs::Application::ManagerHooks teams = SingletonHooks<TeamManager>("Out of memory for the team manager.");
+    teams.create = [] {
+        // A program's characters number from 0, as its scene's steps do:
+        // their pose steps fall alike however many programs ran before.
+        characters::CharacterCounter() = 0;
+        if (!TeamManager::CreateInstance()) return false;
+        xgs::NoteManager(true, TeamManager::kJournalName);
+        return true;
+    };
+    xgs::Application::SetManagerHooks("TeamManager", teams);
     xgs::Application::SetManagerHooks(
         "MoveAreaManager", SingletonHooks<MoveAreaManager>("Out of memory for the move-area manager."));
     xgs::Application::SetManagerHooks(

@@ -16,9 +16,6 @@ namespace {
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
 
-// Ids of the hit volumes the humans' ragdolls make.
-int32_t g_humanRagdollIds = 0;
-
 PauseMenuOpener g_pauseMenuOpener = nullptr;
 
 bool HasNaN(const Vector& v) { return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z) || std::isnan(v.w); }
@@ -96,7 +93,7 @@ HumanBase::HumanBase(xgs::game::SceneObject::InitParamBase& param) : GameObjectB
     BindAnimationModel(document);
 
     if (const tpk::TpoValue* doll = document.FindValue(kKeyRagdoll)) {
-        if (ragdoll.Initialize(&model, doll, RagdollController::kModeKeyframed, &g_humanRagdollIds, this)) {
+        if (ragdoll.Initialize(&model, doll, RagdollController::kModeKeyframed, &partNumbers, this)) {
             // The keyframed bodies follow the animation inside the walking
             // capsule: left to touch it, they would push the human up, down
             // or through walls whenever a clip moves them.

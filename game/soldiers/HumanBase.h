@@ -167,6 +167,10 @@ public:
     void OnCaptureRelease(void* payload) override;
     // Killed and thrown into the ragdoll.
     void ForceDown() override;
+    // The ragdoll body that carries the part number (numbered per human from
+    // 0, so a human and its copy on another peer number theirs alike); null
+    // for a number no body of the ragdoll carries.
+    pal::physics::RigidBody* GetPartBody(int32_t part) const override;
 
     // ---- New slots ----
     virtual void OnBaseAnimationSet(const char16_t* prefix) { (void)prefix; }
@@ -368,6 +372,9 @@ public:
     AnimationModel model;
     HumanInput input;
     RagdollController ragdoll;
+    // The running number of this human's physics parts (its ragdoll bodies
+    // and their hit volume).
+    int32_t partNumbers = 0;
     RagdollDefaultContactCallback ragdollContact;
     NodeTargetList nodeTargets;
     MoveBounds moveBounds;

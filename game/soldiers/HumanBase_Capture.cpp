@@ -61,6 +61,17 @@ RagdollController::Body* HumanBase::NeckBody() {
     return &ragdoll.GetBody(static_cast<size_t>(neckBody));
 }
 
+pal::physics::RigidBody* HumanBase::GetPartBody(int32_t part) const {
+    if (part < 0) return nullptr;
+    for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i) {
+        pal::physics::RigidBody* body = ragdoll.GetBody(i).rigidBody.Get();
+        if (body && body->HasProperty(xgs::havok::kPropertyPartIndex) &&
+            body->GetProperty(xgs::havok::kPropertyPartIndex) == static_cast<uint64_t>(part))
+            return body;
+    }
+    return nullptr;
+}
+
 bool HumanBase::TryCapture(const CaptureInfo& capture) {
     if (capture.state == kCaptureNeck) {
         agent.ChangeAction(&HumanBase::Eaten);

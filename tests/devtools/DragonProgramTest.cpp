@@ -8,7 +8,8 @@
 // the left stick pulled back again, its jaws snatch the Vuduvi standing
 // before it. A blast then puts it down as a
 // ragdoll and it wakes on the ground. With the loopback as the online
-// layer, a small dragon and its copy stay in step through a snatch on foot,
+// layer, a small dragon and its copy stay in step through a snatch on foot
+// (the copy holding the soldier's copy and letting go with its owner),
 // the take-off and flight with the soldier, a landing and a tumble.
 #include <gtest/gtest.h>
 
@@ -200,8 +201,19 @@ protected:
             m_link.SyncAs<DragonSmall>(owner);
             m_link.Deliver();
             if (m_owner && m_copy) m_farthest = std::max(m_farthest, Apart());
+            if (m_owner && m_copy && m_soldier && m_soldierCopy) TrackHolds();
         }
         return done();
+    }
+    // Counts the steps in a row in which the owner's hold on the soldier and
+    // the copy's on the soldier's copy differ, and the owner's releases.
+    void TrackHolds() {
+        const bool owner = m_owner->capture.target.Lock().Get() == m_soldier;
+        const bool copy = m_copy->capture.target.Lock().Get() == m_soldierCopy;
+        m_heldApartRun = owner != copy ? m_heldApartRun + 1 : 0;
+        m_heldApartMost = std::max(m_heldApartMost, m_heldApartRun);
+        if (m_ownerHeld && !owner) ++m_ownerReleases;
+        m_ownerHeld = owner;
     }
     float Apart() const { return tpk::mt::Vec3Length(tpk::mt::Vec3Sub(m_owner->GetPosition(), m_copy->GetPosition())); }
     netloop::LoopbackLink m_link;
@@ -209,6 +221,12 @@ protected:
     DragonSmall* m_owner = nullptr;
     DragonSmall* m_copy = nullptr;
     float m_farthest = 0.0f;
+    GameObjectBase* m_soldier = nullptr;
+    GameObjectBase* m_soldierCopy = nullptr;
+    int m_heldApartRun = 0;
+    int m_heldApartMost = 0;
+    int m_ownerReleases = 0;
+    bool m_ownerHeld = false;
 };
 
 TEST_F(SmallDragonOnlineProgramTest, OwnerAndCopyStayInStepThroughASnatchAFlightALandingAndATumble) {
@@ -229,8 +247,15 @@ TEST_F(SmallDragonOnlineProgramTest, OwnerAndCopyStayInStepThroughASnatchAFlight
     ASSERT_NE(soldierCopy, nullptr);
     soldierCopy->flags |= GameObjectFlags::Invulnerable;
     m_link.Pair(soldier, soldierCopy, 62);
-    // On foot 12 units before him, the copy 6 units to the side.
+    m_soldier = soldier;
+    m_soldierCopy = soldierCopy;
+    // On foot 12 units before him, the copy 6 units to the side. The copy
+    // comes a frame later, so that the owner's jaws are the first to close
+    // in any step: in one process the copy's jaws reach the batch's soldier
+    // too, and objects started in the same frame go in the scene's address
+    // order.
     m_owner = Make(*scene, {at.x, 0.5f, at.z - 12.0f, 1.0f});
+    Frames(*m_app, 1, 1);
     m_copy = Make(*scene, {at.x + 6.0f, 0.5f, at.z - 12.0f, 1.0f});
     ASSERT_NE(m_owner, nullptr);
     ASSERT_NE(m_copy, nullptr);
@@ -257,12 +282,15 @@ TEST_F(SmallDragonOnlineProgramTest, OwnerAndCopyStayInStepThroughASnatchAFlight
     EXPECT_NEAR(m_copy->groundTimer, m_owner->groundTimer, 1) << "the note's ground time";
     m_copy->groundStopDistance = 3.0f;
     ASSERT_TRUE(StepOnline(*m_owner, [&] { return m_owner->IsHolding(); }, 900)) << "the owner snatched him";
-    // Its capture note named him by his key; the copy looks for the same
-    // body part on his copy and, not finding it, leaves the owner holding.
+    // Its capture note named him by his key and the body part it holds; the
+    // copy finds the same part on his copy and holds him.
     ASSERT_EQ(m_owner->captures, 1);
+    EXPECT_GE(m_owner->capture.part, 0) << "a ragdoll body of his";
     EXPECT_EQ(m_owner->Authority(), 2) << "the soldier's peer decides for the dragon";
     StepOnline(*m_owner, [] { return false; }, 5);
     EXPECT_TRUE(m_owner->IsHolding());
+    EXPECT_EQ(m_copy->capture.target.Lock().Get(), soldierCopy) << "the copy holds the soldier's copy";
+    EXPECT_EQ(soldierCopy->captureState, 1);
     EXPECT_LT(m_farthest, 12.0f) << "the copy walked with it";
 
     // The ground time out, the owner takes off with him; the copy follows
@@ -300,6 +328,17 @@ TEST_F(SmallDragonOnlineProgramTest, OwnerAndCopyStayInStepThroughASnatchAFlight
                            1500))
         << "both woke: owner " << m_owner->GetMotionIndex() << " copy " << m_copy->GetMotionIndex();
     EXPECT_LT(Apart(), 12.0f);
+
+    // Through all of it the copy held the soldier's copy exactly while the
+    // owner held him; when the owner lets go (as its release clip event
+    // does), so does the copy, and he is free.
+    ASSERT_TRUE(m_owner->IsHolding());
+    m_owner->capture.Release(0);
+    StepOnline(*m_owner, [] { return false; }, 2);
+    EXPECT_EQ(m_ownerReleases, 1);
+    EXPECT_FALSE(m_copy->IsHolding());
+    EXPECT_EQ(soldierCopy->captureState, 0);
+    EXPECT_LE(m_heldApartMost, 1) << "steps in a row the copy's hold differed from its owner's";
     m_online.Leave();
 }
 

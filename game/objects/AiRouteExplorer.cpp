@@ -5,9 +5,24 @@
 #include <cmath>
 #include <vector>
 
+#include "base/text/DebugPrint.h"
+#include "script/mission/MissionMgr.h"
+
 namespace {
 
 using tpk::mt::Vector;
+
+// The map data of the running mission, whose route indices the route state
+// names; null without a mission manager.
+const rmpaManager* RunningMissionMaps() {
+    MissionMgr* missions = MissionMgr::GetInstance();
+    return missions ? &missions->GetMaps() : nullptr;
+}
+
+constexpr int32_t kRouteFinishedBit = 1;
+constexpr int32_t kRouteEndBit = 2;
+constexpr int32_t kRouteFleeBit = 4;
+constexpr int32_t kNoRouteKind = -1;
 
 Vector Unit(Vector v) {
     tpk::mt::Vec3Normalize(v);
@@ -248,4 +263,83 @@ GameObject_MeshRouteExplorer* CreateMeshRouteExplorer(GameObjectBase* object, co
     auto* explorer = new GameObject_MeshRouteExplorer(object, goalMode, route);
     object->SetRouteExplorer(GameObjectBase::RouteExplorerHandle(explorer));
     return explorer;
+}
+
+// ---- The route state of sync records ----
+
+bool GameObjectBase::WriteAiRouteState(tpk::SerialStream& stream) const {
+    const AiRouteExplorerBase* explorer = m_routeExplorer.Get();
+    if (!explorer) {
+        stream.WriteInt(kNoRouteKind);
+        return true;
+    }
+    const rmpaManager* maps = RunningMissionMaps();
+    stream.WriteInt(explorer->GetKind());
+    stream.WriteInt(maps ? maps->RouteIndexOf(explorer->route) : -1);
+    stream.WriteInt(explorer->current);
+    stream.WriteInt(explorer->second);
+    stream.WriteInt((explorer->finished ? kRouteFinishedBit : 0) | (explorer->endReached ? kRouteEndBit : 0) |
+                    (explorer->flee != 0 ? kRouteFleeBit : 0));
+    return true;
+}
+
+bool GameObjectBase::SkipAiRouteState(tpk::SerialStream& stream) {
+    if (stream.ReadInt() != kNoRouteKind)
+        for (int i = 0; i < 4; ++i) stream.ReadInt();
+    return !stream.IsFailed();
+}
+
+void GameObjectBase::ReadAiRouteState(tpk::SerialStream& stream) {
+    const int64_t kind = stream.ReadInt();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("GameObjectBase::ReadAiRouteState( broken state )\n");
+        return;
+    }
+    if (kind == kNoRouteKind) {
+        ReleaseRouteExplorer();
+        return;
+    }
+    const int64_t index = stream.ReadInt();
+    const int64_t a = stream.ReadInt();
+    const int64_t b = stream.ReadInt();
+    const int64_t bits = stream.ReadInt();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("GameObjectBase::ReadAiRouteState( broken state )\n");
+        ReleaseRouteExplorer();
+        return;
+    }
+    const rmpaManager* maps = RunningMissionMaps();
+    const rmpa::Route route =
+        maps && index >= 0 && index <= INT32_MAX ? maps->RouteByIndex(static_cast<int32_t>(index)) : rmpa::Route();
+    // A point is -1 (none) or one of the route's.
+    const auto onRoute = [&route](int64_t point) { return point >= -1 && point < route.PointCount(); };
+    if (kind < 0 || kind > 2 || !route || !onRoute(a) || !onRoute(b)) {
+        tpk::DebugPrint("GameObjectBase::ReadAiRouteState( kind %lld, route %lld, points %lld %lld: no such route )\n",
+                        static_cast<long long>(kind), static_cast<long long>(index), static_cast<long long>(a),
+                        static_cast<long long>(b));
+        ReleaseRouteExplorer();
+        return;
+    }
+    const int32_t current = static_cast<int32_t>(a);
+    const int32_t second = static_cast<int32_t>(b);
+    AiRouteExplorerBase* explorer = m_routeExplorer.Get();
+    const bool keep = explorer && explorer->GetKind() == kind && explorer->route == route &&
+                      (kind != 2 || explorer->current == current);
+    if (!keep) {
+        ReleaseRouteExplorer();
+        if (GetFormationLeader()) return;
+        if (kind == 0) CreateSimpleRouteExplorer(this, route, current);
+        else if (kind == 1) CreateMeshRouteExplorer(this, route);
+        else CreateRoughRouteExplorer(this, route, current, second);
+        explorer = m_routeExplorer.Get();
+        if (!explorer) return;
+    }
+    if (explorer->current != current || explorer->second != second) {
+        explorer->current = current;
+        explorer->second = second;
+        explorer->ReadWayPointWidth();
+    }
+    explorer->finished = (bits & kRouteFinishedBit) != 0;
+    explorer->endReached = (bits & kRouteEndBit) != 0;
+    explorer->flee = (bits & kRouteFleeBit) != 0 ? 1 : 0;
 }

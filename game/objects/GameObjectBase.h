@@ -248,6 +248,19 @@ public:
     const RouteExplorerHandle& GetRouteExplorer() const { return m_routeExplorer; }
     void SetRouteExplorer(const RouteExplorerHandle& explorer) { m_routeExplorer = explorer; }
     void ReleaseRouteExplorer() { m_routeExplorer.Reset(); }
+    // The explorer's state in a sync record: its kind, its route's index in
+    // the running mission's map data, its current and second point and its
+    // finished / end-reached / flee bits; -1 alone without an explorer.
+    // Always true.
+    bool WriteAiRouteState(tpk::SerialStream& stream) const;
+    // Keeps the explorer when it is of the kind and on the route read (for a
+    // rough one, also at its current point), else makes one for that route
+    // (none for a follower of a formation leader); then takes the points and
+    // bits. A state naming no route, an unknown kind or points outside the
+    // route releases the explorer, with a trace line.
+    void ReadAiRouteState(tpk::SerialStream& stream);
+    // Reads past a route state, changing nothing: false when it is cut short.
+    static bool SkipAiRouteState(tpk::SerialStream& stream);
 
     // How strongly this peer claims control: 0 none, 1 another peer, 2 this one.
     virtual int32_t Authority() const;

@@ -140,8 +140,6 @@ public:
     enum Reaction : int32_t { kReactionNone = 0, kReactionFlinch = 1, kReactionDown = 2 };
     // A copy's catch-up limit (units per second) when no AI runs it.
     static constexpr float kCatchUpWithoutAi = 12.0f;
-    // The route part without a route.
-    static constexpr int32_t kNoRoute = 0x1F;
     // The periodic record: false (nothing written) when nothing is due.
     bool Serialize(tpk::SerialStream& stream);
     // Only a living copy reads; false (nothing taken, traced) for a broken record.

@@ -95,8 +95,7 @@ void DragonSmall::WriteSyncRecord(tpk::SerialStream& stream, int32_t parts) {
         stream.WriteFloat(fireDistance);
     }
     if (parts & kSyncRagdoll) online.ragdoll.WriteState(stream, RagdollState().position);
-    // Only whether a route runs: the route's own state is the route layer's.
-    if (parts & kSyncRoute) stream.WriteInt8(static_cast<int8_t>(GetRouteExplorer().Get() ? 0 : kNoRoute));
+    if (parts & kSyncRoute) WriteAiRouteState(stream);
 }
 
 bool DragonSmall::ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) {
@@ -126,7 +125,7 @@ bool DragonSmall::ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) {
             if (!ReadPositionPart(stream, apply, "DragonSmall::ReadSyncRecord")) return false;
             if (apply) online.ragdollSeen = 0;
         }
-        int64_t state = 0, latch = 0, retarget = 0, counter = 0, cooldown = 0, route = kNoRoute;
+        int64_t state = 0, latch = 0, retarget = 0, counter = 0, cooldown = 0;
         float distance = 0.0f;
         if (parts & kSyncAiTiming) {
             state = stream.ReadInt();
@@ -142,9 +141,10 @@ bool DragonSmall::ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) {
             net::MoveStateSync probe = online.ragdoll;
             if (!(apply ? online.ragdoll : probe).ReceiveState(stream)) return false;
         }
-        if (parts & kSyncRoute) route = stream.ReadInt();
+        // The route state comes last: checked here, taken below.
+        if ((parts & kSyncRoute) && !apply) SkipAiRouteState(stream);
         if (stream.IsFailed() || latch < 0 || latch > 1 || !FitsInt(retarget) || !FitsByte(counter) ||
-            !FitsInt(cooldown) || !std::isfinite(distance) || route < 0 || route > kNoRoute) {
+            !FitsInt(cooldown) || !std::isfinite(distance)) {
             tpk::DebugPrint("DragonSmall::ReadSyncRecord( broken record )\n");
             return false;
         }
@@ -158,8 +158,12 @@ bool DragonSmall::ReadSyncRecord(tpk::SerialStream& stream, int32_t parts) {
             fireDistance = distance;
             if (static_cast<uint8_t>(counter) == online.attackCounter) attackCooldown = static_cast<int32_t>(cooldown);
         }
-        // A copy never keeps a route it did not have; an ended one goes.
-        if ((parts & kSyncRoute) && route == kNoRoute) ReleaseRouteExplorer();
+        // A copy never keeps a route it did not have before the record.
+        if (parts & kSyncRoute) {
+            const bool had = GetRouteExplorer().Get() != nullptr;
+            ReadAiRouteState(stream);
+            if (!had) ReleaseRouteExplorer();
+        }
     }
     return true;
 }

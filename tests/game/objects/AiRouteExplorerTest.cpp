@@ -1,11 +1,15 @@
 #include "game/objects/AiRouteExplorer.h"
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "GameObjectRig.h"
 #include "tests/game/objects/RouteData.h"
 #include "game/objects/MoveAreaManager.h"
+#include "script/mission/MissionMgr.h"
 #include "script/mission/RmpaManager.h"
+#include "tests/support/TestSupport.h"
 #include "tools/datakit/rmpa/RmpaWriter.h"
 
 namespace route_explorer_test {
@@ -311,3 +315,184 @@ TEST_F(RouteWalkTest, AWalkerHeadingOutOfTheMoveAreaStopsAtItsMargin) {
 }
 
 }  // namespace route_explorer_test
+
+namespace route_state_test {
+
+using gameobjtest::TestGameObject;
+using routedata::RouteData;
+using tpk::mt::Vector;
+
+// The route state of sync records, with the routes in the running mission's
+// map data, whose indices the state names.
+class AiRouteStateTest : public gameobjtest::GameObjectTest {
+protected:
+    void SetUp() override {
+        GameObjectTest::SetUp();
+        ASSERT_NE(MissionMgr::CreateInstance(), nullptr);
+        // Another route first, so that the route of the tests has index 1.
+        m_other = std::make_unique<RouteData>(std::vector<routedata::PointSpec>{{0, 0, 0, {}}}, &Maps(), u"other");
+        m_data = std::make_unique<RouteData>(
+            std::vector<routedata::PointSpec>{
+                {0, 0, 0, {1}}, {0, 0, 20, {0, 2}, 3.5f}, {0, 0, 40, {1, 3}}, {20, 0, 40, {2}}},
+            &Maps());
+    }
+    void TearDown() override {
+        m_data.reset();
+        m_other.reset();
+        MissionMgr::DestroyInstance();
+        GameObjectTest::TearDown();
+    }
+    static rmpaManager& Maps() { return MissionMgr::GetInstance()->GetMaps(); }
+    // The owner's state, as a copy reads it.
+    static tpk::SerialStream StateOf(const GameObjectBase& owner) {
+        tpk::SerialStream out;
+        EXPECT_TRUE(owner.WriteAiRouteState(out));
+        return tpk::SerialStream(out.Data(), static_cast<size_t>(out.Size()));
+    }
+    static tpk::SerialStream Items(std::initializer_list<int32_t> values) {
+        tpk::SerialStream out;
+        for (int32_t v : values) out.WriteInt(v);
+        return tpk::SerialStream(out.Data(), static_cast<size_t>(out.Size()));
+    }
+    std::unique_ptr<RouteData> m_other;
+    std::unique_ptr<RouteData> m_data;
+};
+
+TEST_F(AiRouteStateTest, EachKindOfExplorerCrossesTheStreamWithItsRoutePointsAndBits) {
+    ASSERT_EQ(m_data->Index(), 1);
+    TestGameObject* owner = Make({1, 0, 30, 1});
+    owner->Face({0, 0, 1, 0});
+    struct Case {
+        const char* name;
+        int kind;
+        int32_t current, second;
+        bool finished, end;
+        int32_t flee;
+    };
+    const Case kCases[] = {
+        {"simple", 0, 2, 1, false, true, 0},
+        {"mesh", 1, 1, 2, true, false, 1},
+        {"rough", 2, 3, 2, true, true, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.kind == 0) CreateSimpleRouteExplorer(owner, m_data->Route(), 0);
+        else if (c.kind == 1) CreateMeshRouteExplorer(owner, m_data->Route());
+        else CreateRoughRouteExplorer(owner, m_data->Route(), 0, -1);
+        GameObjectBase::AiRouteExplorerBase& mine = *owner->GetRouteExplorer();
+        mine.current = c.current;
+        mine.second = c.second;
+        mine.finished = c.finished;
+        mine.endReached = c.end;
+        mine.flee = c.flee;
+        TestGameObject* copy = Make({5, 0, 5, 1});
+        tpk::SerialStream state = StateOf(*owner);
+        copy->ReadAiRouteState(state);
+        EXPECT_FALSE(state.IsFailed());
+        EXPECT_EQ(state.Cursor(), state.Size()) << "all of it read";
+        ASSERT_TRUE(copy->GetRouteExplorer());
+        const GameObjectBase::AiRouteExplorerBase& read = *copy->GetRouteExplorer();
+        EXPECT_EQ(read.GetKind(), c.kind);
+        EXPECT_EQ(read.route, m_data->Route());
+        EXPECT_EQ(read.current, c.current);
+        EXPECT_EQ(read.second, c.second);
+        EXPECT_EQ(read.finished, c.finished);
+        EXPECT_EQ(read.endReached, c.end);
+        EXPECT_EQ(read.flee, c.flee);
+        EXPECT_EQ(read.wayPointWidth, c.current == 1 ? 3.5f : -1.0f) << "the width of the point taken";
+    }
+    // Without an explorer the state is the one item -1, a single byte 0x1F,
+    // and it takes the copy's explorer away.
+    owner->ReleaseRouteExplorer();
+    tpk::SerialStream none;
+    owner->WriteAiRouteState(none);
+    ASSERT_EQ(none.Size(), 1u);
+    EXPECT_EQ(none.Data()[0], 0x1F);
+    TestGameObject* copy = Make();
+    CreateSimpleRouteExplorer(copy, m_data->Route(), 0);
+    tpk::SerialStream read(none.Data(), 1);
+    copy->ReadAiRouteState(read);
+    EXPECT_FALSE(copy->GetRouteExplorer());
+}
+
+TEST_F(AiRouteStateTest, TheCopyKeepsAMatchingExplorerRebuildsAnotherAndAFollowerGetsNone) {
+    TestGameObject* copy = Make({1, 0, 30, 1});
+    struct Case {
+        const char* name;
+        int have;  // -1 none, else the kind it has (current point 0, second -1)
+        std::initializer_list<int32_t> state;
+        bool kept;
+        int32_t current, second;
+    };
+    const Case kCases[] = {
+        {"same kind and route: kept, points taken", 0, {0, 1, 2, 1, 0}, true, 2, 1},
+        {"rough at the same current point: kept", 2, {2, 1, 0, 3, 0}, true, 0, 3},
+        {"rough at another current point: rebuilt", 2, {2, 1, 2, 3, 0}, false, 2, 3},
+        {"another kind: rebuilt", 0, {2, 1, 2, 1, 0}, false, 2, 1},
+        {"another route: rebuilt", 0, {0, 1, 2, 1, 0}, true, 2, 1},
+        {"none before: made", -1, {0, 1, 3, 2, 0}, false, 3, 2},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const bool otherRoute = std::string(c.name).find("another route") != std::string::npos;
+        copy->ReleaseRouteExplorer();
+        if (c.have == 0) CreateSimpleRouteExplorer(copy, otherRoute ? m_other->Route() : m_data->Route(), 0);
+        if (c.have == 2) CreateRoughRouteExplorer(copy, m_data->Route(), 0, -1);
+        const GameObjectBase::AiRouteExplorerBase* before = copy->GetRouteExplorer().Get();
+        tpk::SerialStream state = Items(c.state);
+        copy->ReadAiRouteState(state);
+        ASSERT_TRUE(copy->GetRouteExplorer());
+        EXPECT_EQ(copy->GetRouteExplorer().Get() == before, c.kept && !otherRoute);
+        EXPECT_EQ(copy->GetRouteExplorer()->route, m_data->Route());
+        EXPECT_EQ(copy->GetRouteExplorer()->current, c.current);
+        EXPECT_EQ(copy->GetRouteExplorer()->second, c.second);
+    }
+    // A follower of a formation leader gets no explorer from the state.
+    TestGameObject* leader = Make({0, 0, 0, 1});
+    TestGameObject* follower = Make({2, 0, 0, 1});
+    follower->JoinFormation(leader, true);
+    ASSERT_EQ(follower->GetFormationLeader(), leader);
+    tpk::SerialStream state = Items({0, 1, 2, 1, 0});
+    follower->ReadAiRouteState(state);
+    EXPECT_FALSE(follower->GetRouteExplorer());
+    follower->LeaveFormation();
+}
+
+TEST_F(AiRouteStateTest, AStateNamingNoRouteOrPointsOffItReleasesTheExplorerAndAShortOneChangesNothingElse) {
+    TestGameObject* copy = Make();
+    struct Case {
+        const char* name;
+        std::initializer_list<int32_t> state;
+    };
+    const Case kCases[] = {
+        {"no route of that index", {0, 7, 0, -1, 0}},
+        {"a negative route index", {1, -5, 0, -1, 0}},
+        {"an unknown kind", {3, 1, 0, -1, 0}},
+        {"a current point past the route", {0, 1, 4, -1, 0}},
+        {"a second point below -1", {2, 1, 0, -2, 0}},
+        {"a huge point", {2, 1, INT32_MAX, 0, 0}},
+        {"cut short", {0, 1, 2}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CreateSimpleRouteExplorer(copy, m_data->Route(), 0);
+        tpk::SerialStream state = Items(c.state);
+        testsupport::TraceCapture trace;
+        copy->ReadAiRouteState(state);
+        EXPECT_FALSE(copy->GetRouteExplorer());
+        EXPECT_TRUE(trace.Contains("GameObjectBase::ReadAiRouteState"));
+        tpk::SerialStream skipped = Items(c.state);
+        EXPECT_EQ(GameObjectBase::SkipAiRouteState(skipped), c.state.size() >= 5);
+    }
+    // Without a mission there are no routes to find.
+    m_data.reset();
+    m_other.reset();
+    MissionMgr::DestroyInstance();
+    RouteData own({{0, 0, 0, {1}}, {0, 0, 20, {0}}});
+    CreateSimpleRouteExplorer(copy, own.Route(), 0);
+    tpk::SerialStream state = Items({0, 0, 1, 0, 0});
+    copy->ReadAiRouteState(state);
+    EXPECT_FALSE(copy->GetRouteExplorer());
+}
+
+}  // namespace route_state_test

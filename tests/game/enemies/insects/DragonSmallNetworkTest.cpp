@@ -1,6 +1,7 @@
 // The sample small dragon and its remote copy on the loopback link: which
 // parts the periodic record carries on which call (flight every 40th, with a
-// route every 20th with the route state, the AI timings), the ragdoll
+// route every 20th with the route state, the AI timings), the route state
+// moving the copy's explorer, the ragdoll
 // centre's back-off and its restart by a jolt, one hit note for hits close
 // together, the attack note's counter, the notes a dead copy or a copy with
 // a soldier in its jaws still takes or refuses, take-off and landing by the
@@ -16,6 +17,8 @@
 #include "base/math/Random.h"
 #include "tests/support/TestSupport.h"
 #include "game/objects/AiRouteExplorer.h"
+#include "script/mission/MissionMgr.h"
+#include "tests/game/objects/RouteData.h"
 #include "tests/game/enemies/insects/DragonFixture.h"
 #include "tests/game/enemies/insects/InsectNetFixture.h"
 
@@ -107,6 +110,50 @@ TEST_F(DragonSmallNetworkTest, FlightGoesOutEvery40thCallWithARouteEvery20thAndT
     owner->serializeCounter = 59;
     ASSERT_TRUE(m_link.SyncAs<DragonSmall>(*owner));
     EXPECT_EQ(copy->attackCooldown, 55) << "another attack counter";
+}
+
+TEST_F(DragonSmallNetworkTest, TheRouteStateMovesTheCopysExplorerAndNeverGivesItOneItDidNotHave) {
+    ASSERT_NE(MissionMgr::CreateInstance(), nullptr);
+    {
+        routedata::RouteData data({{0, 6, 0, {1}}, {0, 6, 20, {0, 2}}, {0, 6, 40, {1}}},
+                                  &MissionMgr::GetInstance()->GetMaps());
+        DragonSmall *owner, *copy;
+        MakePair(&owner, &copy);
+        ASSERT_FALSE(HasFatalFailure());
+        Frames(2);
+        ASSERT_EQ(owner->sync.flightActive, 1);
+        CreateRoughRouteExplorer(owner, data.Route(), 2, 1);
+        owner->GetRouteExplorer()->endReached = true;
+        // The copy on the route elsewhere: its explorer is rebuilt at the owner's points.
+        CreateSimpleRouteExplorer(copy, data.Route(), 0);
+        owner->serializeCounter = 19;
+        ASSERT_TRUE(m_link.SyncAs<DragonSmall>(*owner));
+        ASSERT_TRUE(copy->GetRouteExplorer());
+        EXPECT_EQ(copy->GetRouteExplorer()->GetKind(), 2);
+        EXPECT_EQ(copy->GetRouteExplorer()->current, 2);
+        EXPECT_EQ(copy->GetRouteExplorer()->second, 1);
+        EXPECT_TRUE(copy->GetRouteExplorer()->endReached);
+        // A copy without a route stays without one.
+        copy->ReleaseRouteExplorer();
+        owner->serializeCounter = 19;
+        ASSERT_TRUE(m_link.SyncAs<DragonSmall>(*owner));
+        EXPECT_FALSE(copy->GetRouteExplorer());
+        // A record whose route state is cut short changes nothing, not even the route.
+        CreateSimpleRouteExplorer(copy, data.Route(), 0);
+        owner->serializeCounter = 19;
+        tpk::SerialStream record;
+        ASSERT_TRUE(owner->Serialize(record));
+        testsupport::TraceCapture trace;
+        tpk::SerialStream cut(record.Data(), static_cast<size_t>(record.Size() - 1));
+        EXPECT_FALSE(copy->Deserialize(cut));
+        ASSERT_TRUE(copy->GetRouteExplorer());
+        EXPECT_EQ(copy->GetRouteExplorer()->GetKind(), 0);
+        EXPECT_EQ(copy->GetRouteExplorer()->current, 0);
+        EXPECT_TRUE(trace.Contains("DragonSmall::ReadSyncRecord( broken record )"));
+        owner->ReleaseRouteExplorer();
+        copy->ReleaseRouteExplorer();
+    }
+    MissionMgr::DestroyInstance();
 }
 
 TEST_F(DragonSmallNetworkTest, OnlyTheOwnersRouteEndReachesThePeersAndEndsTheCopysRoute) {

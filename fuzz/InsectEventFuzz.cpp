@@ -262,7 +262,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         s.WriteFloat(50.0f);
         s.WriteVector3Half({0.0f, 3.0f, 0.0f, 1.0f});
         s.WriteVector3Half({4.0f, 0.0f, 0.0f, 0.0f});
-        s.WriteInt8(DragonSmall::kNoRoute);
+        // The route state: a rough explorer on route 0 between points 1 and 0, at the route's end.
+        for (int32_t item : {2, 0, 1, 0, 2}) s.WriteInt(item);
     });
     seed("smalldragon_ground_hunt.bin", kSmallDragon | kCopy, DragonSmall::kAiActionNote, [](tpk::SerialStream& s) {
         s.WriteInt8(6);

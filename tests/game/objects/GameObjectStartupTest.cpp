@@ -1,7 +1,8 @@
 // The game objects inside the real program start-up: the managers made in
 // their rows of the Application's order and deleted in reverse, the drop-item
 // manager as the objects' drop sink whose items fall in the scene's world,
-// and the physics layer's link answered by the game layer.
+// the physics layer's link answered by the game layer, and the characters'
+// running number starting again with each program.
 #include "game/objects/GameObjectStartup.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "framework/scene/System.h"
 #include "game/objects/AttackTargetManager.h"
+#include "game/objects/CharacterCounter.h"
 #include "game/objects/DropItemManager.h"
 #include "game/objects/GamePhysicsLink.h"
 #include "game/objects/MoveAreaManager.h"
@@ -39,6 +41,20 @@ protected:
         HeadlessAppFixture::TearDown();
     }
 };
+
+TEST_F(GameObjectStartupTest, EachProgramsCharactersNumberFrom0) {
+    // What an earlier program in the same process left behind.
+    characters::CharacterCounter() = 57;
+    {
+        xgs::Application app(Headless());
+        ASSERT_TRUE(app.IsStarted());
+        EXPECT_EQ(characters::TakeCharacterNumber(), 0);
+        EXPECT_EQ(characters::TakeCharacterNumber(), 1);
+    }
+    xgs::Application again(Headless());
+    ASSERT_TRUE(again.IsStarted());
+    EXPECT_EQ(characters::TakeCharacterNumber(), 0);
+}
 
 TEST_F(GameObjectStartupTest, TheManagersLiveInTheirRowsAndDropsFallInTheScenesWorld) {
     {

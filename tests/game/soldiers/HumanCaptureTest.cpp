@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "animation_physics/physics/GameObjectLink.h"
 #include "animation_physics/physics/PhantomProbe.h"
+#include "animation_physics/physics/PhysicsCommon.h"
 #include "base/data/SerialStream.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
@@ -41,6 +43,29 @@ protected:
     }
     xgs::ControllerManager::PlayerInput m_otherPad;
 };
+
+TEST_F(HumanCaptureTest, EachHumanNumbersItsPartsFrom0SoACopyFindsThePartAnotherPeersCaptureNames) {
+    TestHuman* first = MakeDoll("first.tpo", {0, 0, 0, 1}, false);
+    TestHuman* second = MakeDoll("second.tpo", {5, 0, 0, 1}, false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const size_t count = first->ragdoll.GetBodyCount();
+    ASSERT_GT(count, 0u);
+    ASSERT_EQ(second->ragdoll.GetBodyCount(), count);
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const int32_t part = static_cast<int32_t>(i);
+        // The second human's bodies carry the same numbers as the first's.
+        EXPECT_EQ(second->ragdoll.GetBody(i).rigidBody->GetProperty(xgs::havok::kPropertyPartIndex),
+                  static_cast<uint64_t>(i));
+        EXPECT_EQ(first->GetPartBody(part), first->ragdoll.GetBody(i).rigidBody.Get());
+        EXPECT_EQ(xgs::havok::GetGameObjectLink().FindBodyByKey(second, part),
+                  second->ragdoll.GetBody(i).rigidBody.Get());
+    }
+    // Numbers that no body carries: none, or past the ragdoll (its hit
+    // volume's phantoms are no bodies).
+    for (int32_t part : {-1, -2, static_cast<int32_t>(count), 0xFFFF}) EXPECT_EQ(second->GetPartBody(part), nullptr) << part;
+}
 
 TEST_F(HumanCaptureTest, RescueNeedsAQuarterOfTheDurabilityAndReach) {
     struct Case {

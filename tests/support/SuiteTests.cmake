@@ -5,6 +5,13 @@
 # (shadow memory, the globals' red zones, the leak check at exit) costs a
 # good part of a second. CTest names are "<prefix>.<suite>".
 #
+# Each suite's COST (CTest starts the costliest first, so that no long suite
+# is left to run alone at the end of a parallel run) is its measured time
+# from COST_FILE (lines "<ctest name> <seconds>", written by
+# scripts/test-costs from a finished run), or DEFAULT_COST for a suite the
+# list does not hold yet. Once CTest has timed a run in a build folder, its
+# own figures replace these.
+#
 # Included by the generated include file of each binary; run by CTest.
 
 # [ and ] in the listing (parameter values) would group CMake list items.
@@ -21,9 +28,24 @@ function(_vexara_bracket out value)
 endfunction()
 
 # vexara_suite_tests_impl(EXECUTABLE exe PREFIX p CTEST_FILE f TIMEOUT s
-#                         WORKING_DIRECTORY d PROPERTIES name value ...)
+#                         WORKING_DIRECTORY d [COST_FILE f] [DEFAULT_COST s]
+#                         [ENVIRONMENT var=value ...] PROPERTIES name value ...)
 function(vexara_suite_tests_impl)
-  cmake_parse_arguments(ARG "" "EXECUTABLE;PREFIX;CTEST_FILE;TIMEOUT;WORKING_DIRECTORY" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXECUTABLE;PREFIX;CTEST_FILE;TIMEOUT;WORKING_DIRECTORY;COST_FILE;DEFAULT_COST"
+                        "ENVIRONMENT;PROPERTIES" ${ARGN})
+  if(NOT ARG_DEFAULT_COST)
+    set(ARG_DEFAULT_COST 0)
+  endif()
+  # Only this binary's lines of the list are kept.
+  if(ARG_COST_FILE AND EXISTS "${ARG_COST_FILE}")
+    file(STRINGS "${ARG_COST_FILE}" cost_lines REGEX "^${ARG_PREFIX}\\.[^ ]+ [0-9.]+$")
+    foreach(cost_line IN LISTS cost_lines)
+      string(REPLACE " " ";" cost_pair "${cost_line}")
+      list(GET cost_pair 0 cost_name)
+      list(GET cost_pair 1 cost_value)
+      set("cost_of_${cost_name}" "${cost_value}")
+    endforeach()
+  endif()
   execute_process(COMMAND "${ARG_EXECUTABLE}" --gtest_list_tests
                   WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}"
                   TIMEOUT ${ARG_TIMEOUT}
@@ -39,6 +61,10 @@ function(vexara_suite_tests_impl)
     _vexara_bracket(quoted "${item}")
     string(APPEND properties " ${quoted}")
   endforeach()
+  if(ARG_ENVIRONMENT)
+    _vexara_bracket(quoted "${ARG_ENVIRONMENT}")
+    string(APPEND properties " ENVIRONMENT ${quoted}")
+  endif()
   _vexara_bracket(exe "${ARG_EXECUTABLE}")
   _vexara_bracket(dir "${ARG_WORKING_DIRECTORY}")
 
@@ -55,8 +81,12 @@ function(vexara_suite_tests_impl)
       if(NOT suite STREQUAL "" AND count GREATER 0 AND NOT suite MATCHES "(^|/)DISABLED_")
         _vexara_bracket(name "${ARG_PREFIX}.${suite}")
         _vexara_bracket(filter "--gtest_filter=${suite}.*")
+        set(cost "${ARG_DEFAULT_COST}")
+        if(DEFINED "cost_of_${ARG_PREFIX}.${suite}")
+          set(cost "${cost_of_${ARG_PREFIX}.${suite}}")
+        endif()
         string(APPEND script "add_test(${name} ${exe} ${filter})\n")
-        string(APPEND script "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${dir}${properties})\n")
+        string(APPEND script "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${dir} COST ${cost}${properties})\n")
         list(APPEND suites "${ARG_PREFIX}.${suite}")
       endif()
       set(suite "${next}")

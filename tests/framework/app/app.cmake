@@ -9,8 +9,12 @@ vexara_add_test(test_framework_app PREFIX framework TSAN
     ${CMAKE_CURRENT_LIST_DIR}/FullscreenDisplayTest.cpp
   LIBS framework)
 # The sample-data start-up test needs the builder, which a build may leave out.
+# It runs in the main pass only: under the thread sanitizer it took 76 s
+# (7 s in the main pass), each of its tests writing the whole data set on one
+# thread first, and the program started on sample data with its threads is
+# covered there by the program tests of test_devtools.
 if(TARGET sampledata)
-  target_sources(test_framework_app PRIVATE ${CMAKE_CURRENT_LIST_DIR}/SampleDataTest.cpp)
+  vexara_add_test_sources(test_framework_app ${CMAKE_CURRENT_LIST_DIR}/SampleDataTest.cpp)
   target_link_libraries(test_framework_app PRIVATE sampledata)
 endif()
 # The game program itself, run as a child process on a private X server in

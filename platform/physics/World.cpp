@@ -292,24 +292,26 @@ float SeparatingVelocity(const btCollisionObject* a, const btCollisionObject* b,
 void World::DispatchContacts() {
     btCollisionDispatcher& dispatcher = m_native->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
-    btPersistentManifold** all = manifolds > 0 ? dispatcher.getInternalManifoldPointer() : nullptr;
     std::vector<ContactListener*> listeners;
     for (int m = 0; m < manifolds; ++m) {
         // A crowd's manifolds and bodies no longer fit the cache: the walk
         // fetches ahead what the next manifolds read, the manifold itself,
-        // then its bodies, then their owners.
-        if (m + kPrefetchManifold < manifolds) __builtin_prefetch(all[m + kPrefetchManifold]);
-        if (m + kPrefetchBodies < manifolds) {
-            const btPersistentManifold* ahead = all[m + kPrefetchBodies];
+        // then its bodies, then their owners. The list is read afresh each
+        // time, as a listener may take bodies (and their manifolds) out.
+        const int now = dispatcher.getNumManifolds();
+        if (m + kPrefetchManifold < now)
+            __builtin_prefetch(dispatcher.getManifoldByIndexInternal(m + kPrefetchManifold));
+        if (m + kPrefetchBodies < now) {
+            const btPersistentManifold* ahead = dispatcher.getManifoldByIndexInternal(m + kPrefetchBodies);
             __builtin_prefetch(PrefetchLineOf(ahead->getBody0()));
             __builtin_prefetch(PrefetchLineOf(ahead->getBody1()));
         }
-        if (m + kPrefetchOwners < manifolds) {
-            const btPersistentManifold* ahead = all[m + kPrefetchOwners];
+        if (m + kPrefetchOwners < now) {
+            const btPersistentManifold* ahead = dispatcher.getManifoldByIndexInternal(m + kPrefetchOwners);
             __builtin_prefetch(OwnerOf(ahead->getBody0()));
             __builtin_prefetch(OwnerOf(ahead->getBody1()));
         }
-        btPersistentManifold* manifold = all[m];
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
         if (points == 0) continue;
         const btCollisionObject* na = manifold->getBody0();

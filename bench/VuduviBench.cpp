@@ -23,7 +23,11 @@
 // Report BM_VuduviStep/50 / BM_WalkerStep/50 (each per step, in
 // milliseconds); /25 and /100 show how the step grows with the crowd. The
 // counters, per step: the time of each phase (from the scene's profile
-// labels), the allocations, the live bullets and the hits on the targets.
+// labels), the allocations, the live bullets and the hits on the targets;
+// sampled every 16 steps: the active bodies, the shell cases, the broad
+// phase's pairs and the contact manifolds; at the end, the walkers down and
+// hurt. They show that the scene grows linearly (cases, pairs and active
+// bodies per walker stay the same from 50 to 100, nobody falls or is hurt).
 // On a shared machine pin the run to one processor and interleave the two
 // scenes, so that both see the same load:
 //   taskset -c 4 bench_vuduvi --benchmark_filter=/50/ --benchmark_repetitions=3
@@ -40,10 +44,13 @@
 #include "animation_physics/visibility/SceneViewRenderer.h"
 #include "animation_physics/visibility/System.h"
 #include "game/bullets/BulletMtSystem.h"
+#include "game/bullets/ShellCase_RB.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/os/Os.h"
+#include "platform/physics/Body.h"
+#include "platform/physics/World.h"
 #include "tests/game/soldiers/PlayableRig.h"
 
 // Every allocation of the program counted, to show the allocations per
@@ -98,6 +105,8 @@ constexpr int kStepsPerCircle = 120;
 constexpr float kTargetDurability = 1.0e6f;
 constexpr float kRifleDamage = 25.0f;
 constexpr int32_t kTriggerAction = 18;  // held: set 0's trigger
+// Every how many timed steps the world's counts are taken.
+constexpr uint64_t kSampleEvery = 16;
 
 // The step's phases by the scene's profile labels, summed over the timed
 // steps (counter ticks).
@@ -190,6 +199,26 @@ public:
                 lost += static_cast<double>(kTargetDurability - human->durability);
         return lost / kRifleDamage;
     }
+    // The walkers down in their ragdolls, and those hurt (by a neighbour's
+    // bullet).
+    void CountWalkers(double& down, double& hurt) const {
+        down = hurt = 0.0;
+        for (const auto& walker : m_walkers)
+            if (auto* human = static_cast<HumanBase*>(walker.Lock().Get())) {
+                if (human->ragdollActive || human->IsDead()) down += 1.0;
+                if (human->durability < human->maxDurability) hurt += 1.0;
+            }
+    }
+    double Manifolds() const { return m_holder.GetWorld()->GetContactManifoldCount(); }
+    double Pairs() const { return m_holder.GetWorld()->GetOverlappingPairCount(); }
+    // The shell cases in the world, by their bodies' collision layer.
+    double ShellCases() const {
+        double cases = 0.0;
+        for (const pal::physics::RigidBody* body : m_holder.GetWorld()->GetEntities())
+            if (body->GetCollisionFilterInfo() == ShellCase_RB::kFilterInfo) cases += 1.0;
+        return cases;
+    }
+    double ActiveBodies() const { return m_holder.GetWorld()->GetActiveEntityCount(); }
     bool AllStanding() const {
         for (const auto& target : m_targets) {
             auto* human = static_cast<playablerig::TestHuman*>(target.Lock().Get());
@@ -210,6 +239,7 @@ public:
 private:
     void Walk(HumanBase* human, TeamID team) {
         human->SetTeam(team, true);
+        if (team == 0) m_walkers.emplace_back(human->LockSelf());
         human->playerInput = &m_pad;
         human->inputListener.active = 1;
     }
@@ -247,6 +277,7 @@ private:
     bool m_vuduvis = false;
     int64_t m_step = 0;
     std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> m_targets;
+    std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> m_walkers;
 };
 
 void RunScene(benchmark::State& state, bool vuduvis) {
@@ -263,11 +294,23 @@ void RunScene(benchmark::State& state, bool vuduvis) {
     }
     const double hitsBefore = scene.TargetHits();
     uint64_t bullets = 0;
+    double active = 0.0, cases = 0.0, pairs = 0.0, manifolds = 0.0;
+    uint64_t step = 0, samples = 0;
     scene.phases.running = true;
     const uint64_t allocationsBefore = g_allocations.load();
     for (auto _ : state) {
         scene.Step();
         bullets += scene.LiveBullets();
+        // The world's counts walk every body: sampled, outside the timing.
+        if (++step % kSampleEvery == 0) {
+            state.PauseTiming();
+            active += scene.ActiveBodies();
+            cases += scene.ShellCases();
+            pairs += scene.Pairs();
+            manifolds += scene.Manifolds();
+            ++samples;
+            state.ResumeTiming();
+        }
     }
     scene.phases.running = false;
     const uint64_t allocations = g_allocations.load() - allocationsBefore;
@@ -278,6 +321,15 @@ void RunScene(benchmark::State& state, bool vuduvis) {
     state.counters["allocs"] = static_cast<double>(allocations) / steps;
     state.counters["bullets"] = static_cast<double>(bullets) / steps;
     state.counters["hits"] = (scene.TargetHits() - hitsBefore) / steps;
+    const double sampled = samples ? static_cast<double>(samples) : 1.0;
+    state.counters["active"] = active / sampled;
+    state.counters["cases"] = cases / sampled;
+    state.counters["pairs"] = pairs / sampled;
+    state.counters["manifolds"] = manifolds / sampled;
+    double down = 0.0, hurt = 0.0;
+    scene.CountWalkers(down, hurt);
+    state.counters["down"] = down;
+    state.counters["hurt"] = hurt;
     if (!scene.AllStanding()) state.SkipWithError("a target died: the step was not steady");
     scene.Stop();
 }

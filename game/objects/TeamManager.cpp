@@ -66,22 +66,34 @@ void TeamManager::Unregister(GameObjectBase* object) {
     if (row.objects.erase(object) != 0) ++row.changes;
 }
 
-void TeamManager::Walk(TeamID team, bool liveOnly, EnumCallback& callback) {
+void TeamManager::Walk(TeamID team, WalkFilter filter, EnumCallback& callback) {
     // A callback may deliver messages, and a killing hit takes its object out
     // of the set being walked: the walk goes over a copy and skips objects
-    // that have left in the meantime.
-    // The copy is one kept buffer per depth of nested walks, and the set is
-    // asked again only once it has changed since the walk began: every
-    // player walks its team each step.
-    const Row& row = m_rows[team];
-    if (m_walkDepth == m_walkBuffers.size()) m_walkBuffers.emplace_back();
-    std::vector<GameObjectBase*>& objects = m_walkBuffers[m_walkDepth];
-    objects.assign(row.objects.begin(), row.objects.end());
+    // that have left in the meantime. The outermost walk goes over the row's
+    // array, made again only once the set has changed (nested walks leave it
+    // alone, as the outer walk may be going over it); a nested walk copies
+    // into a kept buffer of its depth.
+    Row& row = m_rows[team];
+    const std::vector<GameObjectBase*>* objects = &row.snapshot;
+    if (m_walkDepth == 0) {
+        if (row.snapshotChanges != row.changes) {
+            row.snapshot.assign(row.objects.begin(), row.objects.end());
+            row.snapshotChanges = row.changes;
+        }
+    } else {
+        if (m_walkDepth > m_walkBuffers.size()) m_walkBuffers.resize(m_walkDepth);
+        std::vector<GameObjectBase*>& copy = m_walkBuffers[m_walkDepth - 1];
+        copy.assign(row.objects.begin(), row.objects.end());
+        objects = &copy;
+    }
     const uint64_t changes = row.changes;
     ++m_walkDepth;
-    for (GameObjectBase* object : objects) {
+    for (GameObjectBase* object : *objects) {
         if (row.changes != changes && row.objects.count(object) == 0) continue;
-        if (liveOnly && (object->durability <= 0.0f || (object->flags & GameObjectFlags::Hidden) != 0)) continue;
+        if (filter == WalkFilter::kLive &&
+            (object->durability <= 0.0f || (object->flags & GameObjectFlags::Hidden) != 0))
+            continue;
+        if (filter == WalkFilter::kFallen && object->durability > 0.0f) continue;
         callback.Invoke(object);
     }
     --m_walkDepth;
@@ -90,19 +102,25 @@ void TeamManager::Walk(TeamID team, bool liveOnly, EnumCallback& callback) {
 void TeamManager::EnumerateTeam(TeamID team, EnumCallback& callback) {
     if (!IsValidTeam(team)) return;
     Guard guard(m_lock);
-    Walk(team, false, callback);
+    Walk(team, WalkFilter::kAll, callback);
+}
+
+void TeamManager::EnumerateFallen(TeamID team, EnumCallback& callback) {
+    if (!IsValidTeam(team)) return;
+    Guard guard(m_lock);
+    Walk(team, WalkFilter::kFallen, callback);
 }
 
 void TeamManager::EnumerateAll(EnumCallback& callback) {
     Guard guard(m_lock);
-    for (int32_t team = 0; team < kTeamCount; ++team) Walk(team, false, callback);
+    for (int32_t team = 0; team < kTeamCount; ++team) Walk(team, WalkFilter::kAll, callback);
 }
 
 void TeamManager::EnumerateHostiles(TeamID team, EnumCallback& callback) {
     if (!IsValidTeam(team)) return;
     Guard guard(m_lock);
     for (int32_t j = 0; j < kTeamCount; ++j) {
-        if (m_rows[team].relations[j] == kTeamHostile) Walk(j, true, callback);
+        if (m_rows[team].relations[j] == kTeamHostile) Walk(j, WalkFilter::kLive, callback);
     }
 }
 
@@ -110,7 +128,7 @@ void TeamManager::EnumerateFriends(TeamID team, EnumCallback& callback) {
     if (!IsValidTeam(team)) return;
     Guard guard(m_lock);
     for (int32_t j = 0; j < kTeamCount; ++j) {
-        if (m_rows[team].relations[j] == kTeamFriendly) Walk(j, false, callback);
+        if (m_rows[team].relations[j] == kTeamFriendly) Walk(j, WalkFilter::kAll, callback);
     }
 }
 

@@ -10,7 +10,8 @@
 // scores when a scene begins. Main thread; one recursive critical section
 // guards sets, relations and scores, and enumeration callbacks run with it
 // held; a callback may deliver messages, even killing ones that take
-// objects out of their sets (the walks go over copies). GetRelation reads without the
+// objects out of their sets (the walks go over copies: the outermost one
+// over the row's array, made again only after a change). GetRelation reads without the
 // lock, as the area-damage query and the damage rules do. It holds plain
 // pointers to the objects, which unregister before they die.
 #include <cstdint>
@@ -45,6 +46,10 @@ public:
     struct Row {
         std::set<GameObjectBase*> objects;  // ordered by pointer value
         uint64_t changes = 0;               // insertions and removals so far
+        // The set as an array, made again by the first outermost walk after a
+        // change (every player walks its team each step).
+        std::vector<GameObjectBase*> snapshot;
+        uint64_t snapshotChanges = UINT64_MAX;
         int32_t relations[kTeamCount] = {0, 0, 0, 0, 0, 0, 0};
         float score = 0.0f;
     };
@@ -62,6 +67,8 @@ public:
     void Unregister(GameObjectBase* object);
 
     void EnumerateTeam(TeamID team, EnumCallback& callback);
+    // The team's objects whose durability is 0 or below (the fallen), in set order.
+    void EnumerateFallen(TeamID team, EnumCallback& callback);
     void EnumerateAll(EnumCallback& callback);
     // The live (durability above 0), not hidden objects of every team hostile to `team`.
     void EnumerateHostiles(TeamID team, EnumCallback& callback);
@@ -97,9 +104,10 @@ public:
     void OnSceneBegin() override { ResetScores(); }
 
 private:
-    // Invokes the callback for the objects of one row (the live, not hidden
-    // ones with liveOnly); the caller holds the lock.
-    void Walk(TeamID team, bool liveOnly, EnumCallback& callback);
+    enum class WalkFilter { kAll, kLive, kFallen };
+    // Invokes the callback for the objects of one row that pass the filter
+    // (kLive: durability above 0 and not hidden); the caller holds the lock.
+    void Walk(TeamID team, WalkFilter filter, EnumCallback& callback);
     void SetPreset(const int32_t (&table)[kTeamCount][kTeamCount]);
 
     pal::os::CriticalSection m_lock;

@@ -200,7 +200,7 @@ void HumanBase::RescueCheck() {
     TeamManager* teams = TeamManager::GetInstance();
     if (!teams) return;
     FallenAllyCollector near(this, GetPosition());
-    teams->EnumerateTeam(team, near);
+    teams->EnumerateFallen(team, near);
     if (near.found.empty()) return;
     nearFallenAlly = true;
     if (!input.buttons[HumanInput::kRidePressed]) return;

@@ -247,6 +247,12 @@ int32_t World::GetFixedEntityCount() const {
     return n;
 }
 
+int32_t World::GetOverlappingPairCount() const {
+    return m_native->broadphase.getOverlappingPairCache()->getNumOverlappingPairs();
+}
+
+int32_t World::GetContactManifoldCount() const { return m_native->dispatcher.getNumManifolds(); }
+
 // ---- contacts ----
 
 namespace {
@@ -257,6 +263,21 @@ constexpr uintptr_t kPointSeen = 1;
 constexpr uintptr_t kPointDisabled = 2;
 constexpr int kCountShift = 8;
 constexpr uintptr_t kCountMax = 0xFFFF;
+
+// How far ahead the contact walk fetches: the manifold, its bodies (the
+// line of the user pointer, which leads to the owner) and the owners.
+constexpr int kPrefetchManifold = 8;
+constexpr int kPrefetchBodies = 4;
+constexpr int kPrefetchOwners = 2;
+
+// The library keeps the user pointer out of the object's first lines.
+struct UserPointerSlot : btCollisionObject {
+    static constexpr void* btCollisionObject::*kSlot = &UserPointerSlot::m_userObjectPointer;
+};
+
+const void* PrefetchLineOf(const btCollisionObject* object) {
+    return object ? static_cast<const void*>(&(object->*UserPointerSlot::kSlot)) : nullptr;
+}
 
 float SeparatingVelocity(const btCollisionObject* a, const btCollisionObject* b, const btManifoldPoint& p) {
     auto velocity = [](const btCollisionObject* o, const btVector3& at) {
@@ -273,6 +294,23 @@ void World::DispatchContacts() {
     const int manifolds = dispatcher.getNumManifolds();
     std::vector<ContactListener*> listeners;
     for (int m = 0; m < manifolds; ++m) {
+        // A crowd's manifolds and bodies no longer fit the cache: the walk
+        // fetches ahead what the next manifolds read, the manifold itself,
+        // then its bodies, then their owners. The list is read afresh each
+        // time, as a listener may take bodies (and their manifolds) out.
+        const int now = dispatcher.getNumManifolds();
+        if (m + kPrefetchManifold < now)
+            __builtin_prefetch(dispatcher.getManifoldByIndexInternal(m + kPrefetchManifold));
+        if (m + kPrefetchBodies < now) {
+            const btPersistentManifold* ahead = dispatcher.getManifoldByIndexInternal(m + kPrefetchBodies);
+            __builtin_prefetch(PrefetchLineOf(ahead->getBody0()));
+            __builtin_prefetch(PrefetchLineOf(ahead->getBody1()));
+        }
+        if (m + kPrefetchOwners < now) {
+            const btPersistentManifold* ahead = dispatcher.getManifoldByIndexInternal(m + kPrefetchOwners);
+            __builtin_prefetch(OwnerOf(ahead->getBody0()));
+            __builtin_prefetch(OwnerOf(ahead->getBody1()));
+        }
         btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
         const int points = manifold->getNumContacts();
         if (points == 0) continue;
@@ -295,8 +333,11 @@ void World::DispatchContacts() {
             }
             uintptr_t state = reinterpret_cast<uintptr_t>(point.m_userPersistentData);
             bool report = false;
-            const uint32_t keys[2] = {LeafKeyOf(bodies[0]->GetShape(), point.m_partId0, point.m_index0),
-                                      LeafKeyOf(bodies[1]->GetShape(), point.m_partId1, point.m_index1)};
+            // The leaf keys read both shapes: only for the points reported.
+            auto leafKeys = [&](uint32_t (&keys)[2]) {
+                keys[0] = LeafKeyOf(bodies[0]->GetShape(), point.m_partId0, point.m_index0);
+                keys[1] = LeafKeyOf(bodies[1]->GetShape(), point.m_partId1, point.m_index1);
+            };
             if ((state & kPointSeen) == 0) {
                 ContactPointAddedEvent added;
                 added.bodies[0] = bodies[0];
@@ -304,8 +345,7 @@ void World::DispatchContacts() {
                 added.position = FromBt(point.m_positionWorldOnB, 1.0f);
                 added.normal = FromBt(point.m_normalWorldOnB, point.getDistance());
                 added.distance = point.getDistance();
-                added.shapeKeys[0] = keys[0];
-                added.shapeKeys[1] = keys[1];
+                leafKeys(added.shapeKeys);
                 for (int side = 0; side < 2 && !added.reject; ++side) {
                     added.source = side;
                     listeners = bodies[side]->m_listeners;
@@ -338,8 +378,7 @@ void World::DispatchContacts() {
                 event.normal = FromBt(point.m_normalWorldOnB, point.getDistance());
                 event.distance = point.getDistance();
                 event.separatingVelocity = SeparatingVelocity(na, nb, point);
-                event.shapeKeys[0] = keys[0];
-                event.shapeKeys[1] = keys[1];
+                leafKeys(event.shapeKeys);
                 event.flags = &flags;
                 for (int side = 0; side < 2; ++side) {
                     event.source = side;
@@ -802,3 +841,4 @@ void World::LinearCastAgainst(const Collidable& probe, const Vector4& to, const 
 }
 
 }  // namespace pal::physics
+

@@ -84,6 +84,10 @@ public:
     int32_t GetActiveEntityCount() const;
     int32_t GetInactiveEntityCount() const;
     int32_t GetFixedEntityCount() const;
+    // The broad phase's overlapping pairs and the narrow phase's contact
+    // manifolds of the last step.
+    int32_t GetOverlappingPairCount() const;
+    int32_t GetContactManifoldCount() const;
 
     // ---- Queries. None of them changes the world. ----
 

@@ -1,5 +1,6 @@
 #include "game/objects/TeamManager.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "GameObjectRig.h"
@@ -102,6 +103,64 @@ TEST_F(TeamManagerTest, EnumerationsVisitTheRightObjects) {
     Collect noTeam;
     Teams().EnumerateFriends(kNoTeam, noTeam);
     EXPECT_TRUE(noTeam.seen.empty());
+}
+
+// The fallen of a team: durability 0 or below, hidden or not, dead flag or
+// not; an object falling or risen between walks is seen by the next one.
+TEST_F(TeamManagerTest, TheFallenWalkVisitsDurabilityZeroAndBelowOnly) {
+    Member(0);
+    TestGameObject* down = Member(0, 0.0f);
+    TestGameObject* below = Member(0, -3.0f, GameObjectFlags::Hidden);
+    TestGameObject* barely = Member(0, 0.01f);
+    Member(1, 0.0f);  // another team's fallen
+    Collect fallen;
+    Teams().EnumerateFallen(0, fallen);
+    std::vector<GameObjectBase*> expected{down, below};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(fallen.seen, expected);
+
+    barely->durability = 0.0f;
+    down->durability = 10.0f;
+    Collect again;
+    Teams().EnumerateFallen(0, again);
+    expected = {below, barely};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(again.seen, expected);
+    Collect none;
+    Teams().EnumerateFallen(kNoTeam, none);
+    Teams().EnumerateFallen(7, none);
+    EXPECT_TRUE(none.seen.empty());
+}
+
+// Walks after the set changed (joins and leaves between walks and inside
+// one) see the set as it is then.
+TEST_F(TeamManagerTest, EveryWalkSeesTheSetAsItIsWhenItBegins) {
+    TestGameObject* first = Member(3);
+    Collect before;
+    Teams().EnumerateTeam(3, before);
+    EXPECT_EQ(before.seen, std::vector<GameObjectBase*>{first});
+
+    TestGameObject* second = Member(3);
+    first->LeaveTeam();
+    Collect after;
+    Teams().EnumerateTeam(3, after);
+    EXPECT_EQ(after.seen, std::vector<GameObjectBase*>{second});
+
+    struct JoinOnce : TeamManager::EnumCallback {
+        std::function<void()> join;
+        void Invoke(GameObjectBase*) override {
+            if (join) join();
+            join = nullptr;
+        }
+    } joinOnce;
+    TestGameObject* third = nullptr;
+    joinOnce.join = [&] { third = Member(3); };
+    Teams().EnumerateTeam(3, joinOnce);
+    Collect last;
+    Teams().EnumerateTeam(3, last);
+    std::vector<GameObjectBase*> expected{second, third};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(last.seen, expected);
 }
 
 TEST_F(TeamManagerTest, CountsLeaveOutTheDeadAndWhatTheCallerExcludes) {

@@ -310,6 +310,10 @@ bool Application::LoadStoredSettingsStep() {
 
 bool Application::ApplyCommandLineStep() {
     ApplyCommandLine(m_options.commandLine, m_settings);
+    if (m_headless && m_options.headlessWidth > 0 && m_options.headlessHeight > 0) {
+        m_settings.width = m_options.headlessWidth;
+        m_settings.height = m_options.headlessHeight;
+    }
     return true;
 }
 

@@ -31,6 +31,12 @@ public:
         FrameClock* clock = nullptr;  // null: the system clock
         bool headless = false;        // true: no display even when one exists
         bool requireGameData = false;  // true: missing game archives end start-up
+        // For tests and embedding only: the size of a headless window, over
+        // the stored settings and the command line (both 0: theirs). A frame
+        // drawn in software costs in proportion to its pixels, so a test
+        // draws no more of them than its checks read. A window on a display
+        // keeps the size the command line gives it.
+        uint32_t headlessWidth = 0, headlessHeight = 0;
     };
 
     // The work of the parallel phase of a world step, registered by the bullet

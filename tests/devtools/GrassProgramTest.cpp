@@ -87,7 +87,7 @@ TEST_F(GrassProgramTest, TheFrameShowsGrassAtTheNearTufts) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 30, 2);
+    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
     app.probe = true;
     Frames(app, 2, 2);
     programgl::WritePicture("VEXARA_TEST_GRASS_PPM", app);

@@ -197,7 +197,7 @@ TEST_F(LaserGlTest, TheMarkedBlockShowsTheRedBeamWithItsDotAndRings) {
     Frames(app, 2, 1);
     programgl::WritePicture("VEXARA_TEST_LASER_PPM", app);
     const int after = LaserRedPixels(app.back);
-    EXPECT_GT(after, before + 100) << before << " red pixels before, " << after << " with the beam on";
+    EXPECT_GT(after, before + programgl::FrameShare(app, 1e-4)) << before << " red pixels before, " << after << " with the beam on";
     Pad(0.0f, false);
 }
 

@@ -90,7 +90,7 @@ TEST_F(LockonOverlayGlTest, HeldTriggerShowsTheConeAndACursorOnEachLockedAnt) {
     Frames(app, 1, 3);
     programgl::WritePicture("VEXARA_TEST_LOCKON_PPM", app);
     EXPECT_TRUE(camera->GetLockonDisplay(0).GetSnapshot().coneActive);
-    EXPECT_GT(RedPixels(app), redBefore + 200) << "the cone's outline and the cursors";
+    EXPECT_GT(RedPixels(app), redBefore + programgl::FrameShare(app, 2e-4)) << "the cone's outline and the cursors";
 
     tpk::mt::Matrix viewProjection;
     float width = 0.0f, height = 0.0f;
@@ -103,7 +103,8 @@ TEST_F(LockonOverlayGlTest, HeldTriggerShowsTheConeAndACursorOnEachLockedAnt) {
         ASSERT_EQ(ProjectToScreen(p, target->position, viewProjection, width, height, false, 0.0f) &
                       ScreenFlag::Outside,
                   0u);
-        // The cursor's corner brackets, 32 pixels across, round the point.
+        // The cursor's corner brackets, 32 pixels across at any view size
+        // (its texture's size), round the point.
         EXPECT_GT(RedAround(app, p.x * sx, p.y * sy, 20), 30) << "a cursor at " << p.x << ", " << p.y;
     }
 }

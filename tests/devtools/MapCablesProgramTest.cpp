@@ -98,7 +98,7 @@ TEST_F(MapCablesProgramTest, TheFrameShowsTheWiresSaggingBelowTheStraightSpan) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 30, 2);
+    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
     const MapCableMgr::CableBlock* block = Block();
     ASSERT_NE(block, nullptr);
     ASSERT_FALSE(block->Wires().empty());
@@ -116,7 +116,7 @@ TEST_F(MapCablesProgramTest, TheFrameShowsTheWiresSaggingBelowTheStraightSpan) {
     ASSERT_TRUE(Project(*scene, app, a, sa));
     ASSERT_TRUE(Project(*scene, app, b, sb));
     ASSERT_TRUE(Project(*scene, app, middle, sm));
-    ASSERT_GT(std::fabs(sb.x - sa.x), 40.0f) << "the span runs across the frame";
+    ASSERT_GT(std::fabs(sb.x - sa.x), static_cast<float>(app.width) / 32.0f) << "the span runs across the frame";
 
     app.probe = false;
     ASSERT_TRUE(BreakFirstPole());
@@ -127,7 +127,8 @@ TEST_F(MapCablesProgramTest, TheFrameShowsTheWiresSaggingBelowTheStraightSpan) {
     ASSERT_EQ(without.size(), with.size());
     // Pixels that changed in the columns around the middle of the span (the
     // poles stand far off to the sides): the wires and nothing else.
-    const int x0 = static_cast<int>(sm.x) - 6, x1 = static_cast<int>(sm.x) + 6;
+    const int half = static_cast<int>(app.width) / 200 + 1;
+    const int x0 = static_cast<int>(sm.x) - half, x1 = static_cast<int>(sm.x) + half;
     std::vector<int> rows;
     for (int y = 0; y < static_cast<int>(app.height); ++y)
         for (int x = std::max(x0, 0); x <= x1 && x < static_cast<int>(app.width); ++x) {
@@ -139,9 +140,15 @@ TEST_F(MapCablesProgramTest, TheFrameShowsTheWiresSaggingBelowTheStraightSpan) {
     ASSERT_GT(rows.size(), 4u) << "the wires were drawn at mid-span";
     std::sort(rows.begin(), rows.end());
     const float median = static_cast<float>(rows[rows.size() / 2]);
-    // Half a unit of sag some fifteen units away: a few pixels below.
-    EXPECT_GT(median, sm.y + 1.5f) << "straight line at row " << sm.y;
-    EXPECT_LT(median, sm.y + 60.0f);
+    // Half a unit of sag some fifteen units away: below where a fifth of
+    // it would put the wires, above two units down.
+    const float slight[3] = {middle[0], middle[1] - 0.2f * MapCableMgr::kSag, middle[2]};
+    const float deep[3] = {middle[0], middle[1] - 2.0f, middle[2]};
+    ScreenPoint ss, sd;
+    ASSERT_TRUE(Project(*scene, app, slight, ss));
+    ASSERT_TRUE(Project(*scene, app, deep, sd));
+    EXPECT_GT(median, ss.y) << "straight line at row " << sm.y << ", a fifth of the sag at " << ss.y;
+    EXPECT_LT(median, sd.y);
 }
 
 }  // namespace map_cables_program_test

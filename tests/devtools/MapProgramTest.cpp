@@ -223,7 +223,7 @@ TEST_F(MapProgramTest, TheGroundIsDrawnInBlocksOfItsTwoLayersCoarserFarAway) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 30, 2);
+    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
     map::MapMgr* manager = map::MapMgr::GetInstance();
     ASSERT_NE(manager, nullptr);
     const map::ShfRender* ground = nullptr;
@@ -249,7 +249,7 @@ TEST_F(MapProgramTest, TheGroundIsDrawnInBlocksOfItsTwoLayersCoarserFarAway) {
     EXPECT_GT(lower.grass, int(app.width * app.height / 4)) << lower.rock << " rock, " << lower.other << " other";
     // The hill's rock top stands against the sky in the upper half.
     const GroundCount upper = CountGround(app, 0, app.height / 2);
-    EXPECT_GT(upper.rock, 500) << upper.grass << " grass, " << upper.other << " other";
+    EXPECT_GT(upper.rock, programgl::FrameShare(app, 5.5e-4)) << upper.grass << " grass, " << upper.other << " other";
 }
 
 }  // namespace map_program_test
@@ -291,7 +291,7 @@ TEST_F(MapProgramTest, TheMapRendererDrawsBothHousesInOneDrawUnderASkyWithASun) 
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 30, 2);
+    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
     map::MapMgr* manager = map::MapMgr::GetInstance();
     ASSERT_NE(manager, nullptr);
     ASSERT_TRUE(manager->GetMapRenderer().IsRegistered());
@@ -301,7 +301,7 @@ TEST_F(MapProgramTest, TheMapRendererDrawsBothHousesInOneDrawUnderASkyWithASun) 
     programgl::WritePicture("VEXARA_TEST_SKY_PPM", app);
     ASSERT_EQ(app.back.size(), size_t(app.width) * app.height * 4);
     const SkyCount ahead = CountSky(app, 0, app.width, 0, app.height / 2);
-    EXPECT_GT(ahead.sun, 1000) << ahead.sky << " sky";
+    EXPECT_GT(ahead.sun, programgl::FrameShare(app, 1.1e-3)) << ahead.sky << " sky";
 
     const std::vector<AssultSoldier*> soldiers = programgl::LiveOf<AssultSoldier>(*scene);
     ASSERT_EQ(soldiers.size(), 1u);

@@ -87,7 +87,7 @@ TEST_F(NestGlTest, TheBatchSetsAHillOnTheGridThatReleasesAnts) {
     app.RunFrame();
     ASSERT_EQ(app.back.size(), static_cast<size_t>(app.width) * app.height * 4);
     programgl::WritePicture("VEXARA_TEST_NEST_PPM", app);
-    EXPECT_GT(SoilPixels(app.back), 2000) << "the hill and the nest show on the grid";
+    EXPECT_GT(SoilPixels(app.back), programgl::FrameShare(app, 0.002)) << "the hill and the nest show on the grid";
 }
 
 }  // namespace nest_gl_test

@@ -45,6 +45,7 @@
 #include "platform/store/Store.h"
 #include "tests/framework/app/FakeFrameClock.h"
 #include "tests/framework/app/ProbedApplication.h"
+#include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/SampleData.h"
 
@@ -65,6 +66,12 @@ T* OnlyOne(xgs::game::System& scene) {
     const std::vector<T*> all = LiveOf<T>(scene);
     EXPECT_EQ(all.size(), 1u);
     return all.size() == 1 ? all[0] : nullptr;
+}
+
+// `share` of the read-back frame's pixels: a count that means the same
+// whatever the view's size.
+inline int FrameShare(const testsupport::ProbedApplication& app, double share) {
+    return static_cast<int>(share * static_cast<double>(app.width) * static_cast<double>(app.height));
 }
 
 // Keeps the last read-back frame as a PPM file where the variable names one.
@@ -105,7 +112,8 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
-        ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
+        ASSERT_TRUE(FreshSampleData() ? sampledata::WriteSampleData(m_dir.Path())
+                                      : testsupport::WriteSampleDataFromCache(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         // Each test is a fresh start of the program: what an earlier program
         // of this process left in process-wide state must not carry over.
@@ -144,12 +152,28 @@ protected:
         pal::store::Shutdown();
         ASSERT_EQ(::chdir(m_previousFolder.c_str()), 0);
     }
-    // The headless 720p window on the offscreen backend, with the batch.
+    // The headless window's size (16:9, as the program's 720p): what is
+    // drawn in software costs in proportion to its pixels, so a test asks
+    // for no more than its reads need. Checks of the frame scale with it
+    // (FrameShare, ProjectToFrame), never fixed 720p places or counts.
+    struct ViewSize {
+        uint32_t width, height;
+    };
+    virtual ViewSize View() const { return {320, 180}; }
+    // True builds the sample data in this process instead of copying the
+    // binary's written set (tests/support/SampleDataCache.h): for a test
+    // that depends on what building the set leaves in the process.
+    virtual bool FreshSampleData() const { return false; }
+
+    // The headless window on the backend, with the batch: the command line
+    // of a windowed 720p start, the window at View()'s size.
     xgs::Application::Options Options() {
         xgs::Application::Options options;
         options.clock = &m_clock;
         options.headless = true;
         options.commandLine = u"-windowed -screen_mode 720p";
+        options.headlessWidth = View().width;
+        options.headlessHeight = View().height;
         if (Batch())
             options.commandLine +=
                 u" -batch " + std::u16string(Batch(), Batch() + std::char_traits<char>::length(Batch()));

@@ -108,7 +108,7 @@ TEST_F(ShotEffectsGlTest, EachShotFlashesAtTheMuzzleAndEjectsACaseThatLandsAndCl
         x, y);
     const auto width = static_cast<int>(app.width), height = static_cast<int>(app.height);
     ASSERT_TRUE(x >= 0 && x < width && y >= 0 && y < height) << x << "," << y;
-    EXPECT_GT(WhiteRise(app.back, before, width, height, x, y, 3), 60) << "the flash's spike at " << x << "," << y;
+    EXPECT_GT(WhiteRise(app.back, before, width, height, x, y, std::max(1, width / 400)), 60) << "the flash's spike at " << x << "," << y;
 
     // The shot's case, made in the same step as the flash.
     const auto cases = LiveOf<ShellCase_RB>(*scene);

@@ -29,6 +29,10 @@ protected:
     // As the program's entry: the players' game data makes `player` a
     // Vuduvi with the sample rifle.
     unsigned Layers() const override { return kPlayerGame; }
+    // The figure is told by its olive uniform, whose texture a smaller frame
+    // samples at a coarser level, greyer and bluer: this test keeps the
+    // program's 720p frame.
+    ViewSize View() const override { return {1280, 720}; }
 };
 
 // The outline of the player-coloured (olive) pixels: the uniform, not the

@@ -77,7 +77,7 @@ TEST_F(SpotMarkerGlTest, TheMarkerButtonPutsARedMarkerOnATeamlessHillAhead) {
     Frames(app, 2);
     programgl::WritePicture("VEXARA_TEST_SPOT_PPM", app);
     const int after = RedPixels(app.back);
-    EXPECT_GT(after, before + 100) << before << " red pixels before, " << after << " after";
+    EXPECT_GT(after, before + programgl::FrameShare(app, 1e-4)) << before << " red pixels before, " << after << " after";
     soldier->playerInput = bound;
 }
 

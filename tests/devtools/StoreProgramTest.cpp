@@ -70,7 +70,8 @@ TEST_F(StoreProgramTest, SampleAddonMountsAndACloseDuringASaveQuitsAfterIt) {
     EXPECT_FALSE(xgs::IsQuitRequested());
     saveScreen = nullptr;
     EXPECT_TRUE(steam_SystemService::GetInstance()->IsQuitConfirmed());
-    for (int i = 0; i < 5 && !xgs::IsQuitRequested(); ++i) Frames(app, 1, 1);
+    // The save ends on its own thread: a few frames, more on a loaded machine.
+    FramesUntil(app, [] { return xgs::IsQuitRequested(); }, 5);
     EXPECT_TRUE(trace.Contains("steam_SystemService : quit"));
     EXPECT_TRUE(xgs::IsQuitRequested());
 }

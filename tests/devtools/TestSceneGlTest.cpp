@@ -78,14 +78,14 @@ TEST_F(TestSceneGlTest, TheBatchShowsTheLitCityAndFallingBodies) {
     // Lit grid and buildings fill much of the view; the red bodies show.
     const int pixels = static_cast<int>(first.size() / 4);
     EXPECT_GT(LitGreyPixels(first), pixels / 5);
-    EXPECT_GT(RedPixels(first), 500);
+    EXPECT_GT(RedPixels(first), programgl::FrameShare(app, 5e-4));
     // The bodies fall: the scene moves them and the picture changes.
     // Twelve steps of free fall from rest: 14.7 x 78 / 3600 = 0.32 units.
     EXPECT_LT(top->GetWorld().m[3][1], height - 0.2f);
     int changed = 0;
     for (size_t i = 0; i < first.size(); i += 4)
         if (std::abs(first[i] - later[i]) > 30) ++changed;
-    EXPECT_GT(changed, 200);
+    EXPECT_GT(changed, programgl::FrameShare(app, 2e-4));
 
     // The on-screen console holds the batch's lines, and a frame with it
     // open is drawn (VEXARA_TEST_CONSOLE_PPM keeps the picture).

@@ -22,6 +22,8 @@ class WebProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "web.bat"; }
     unsigned Layers() const override { return kPlayerGame; }
+    // The spider's bands are thin: a quarter of 720p keeps them some pixels wide.
+    ViewSize View() const override { return {640, 360}; }
 };
 
 // Pixels of the spider's bands: strong yellow.
@@ -68,10 +70,10 @@ TEST_F(WebProgramTest, TheWebHangsBetweenTheBlocksWithTheSpiderOnItAndTearingItD
     programgl::WritePicture("VEXARA_TEST_WEB_PPM", app);
     const std::vector<uint8_t> shown = app.back;
     EXPECT_GT(web->renders, 0) << "the web is drawn in the translucent pass";
-    EXPECT_GT(YellowPixels(shown), 100) << "the spider's yellow bands show";
+    EXPECT_GT(YellowPixels(shown), programgl::FrameShare(app, 1e-4)) << "the spider's yellow bands show";
     web->SetProperty(false);
     app.RunFrame();
-    EXPECT_GT(DifferingPixels(shown, app.back), 200) << "the membrane and strands change the picture";
+    EXPECT_GT(DifferingPixels(shown, app.back), programgl::FrameShare(app, 2e-4)) << "the membrane and strands change the picture";
     web->SetProperty(true);
     app.probe = false;
 

@@ -144,7 +144,7 @@ TEST_F(WindmillProgramTest, TheFrameShowsTheSailsInAnotherPlaceAnEighthOfATurnLa
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
     Pad(0.0f, false);
-    Frames(app, 30, 2);
+    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
     app.probe = true;
     Frames(app, 2, 2);
     programgl::WritePicture("VEXARA_TEST_WINDMILL_PPM", app);

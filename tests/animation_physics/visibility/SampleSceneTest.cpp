@@ -26,6 +26,7 @@
 #include "tests/framework/app/FakeFrameClock.h"
 #include "tests/framework/app/ProbedApplication.h"
 #include "tests/graphics/deferred/DeferredTestSupport.h"
+#include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/SampleData.h"
 
@@ -42,7 +43,7 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
-        ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
+        ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         ASSERT_TRUE(pal::store::Startup(pal::store::Settings{"", "", "english"}));
         tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();
@@ -72,6 +73,10 @@ TEST_F(SampleSceneTest, TheStartSceneShowsItsLitBlocksOnTheBackBuffer) {
     options.headless = true;
     // Without anti-aliasing the back buffer reads back as it is.
     options.commandLine = u"-windowed -screen_mode 720p";
+    // A small window: the frame is drawn in software, and the blocks fill
+    // the same share of it at any size.
+    options.headlessWidth = 320;
+    options.headlessHeight = 180;
     ProbedApplication app(options);
     ASSERT_TRUE(app.IsStarted());
     // Player 0 plays with the keyboard and mouse from the first scene on: the
@@ -106,9 +111,11 @@ TEST_F(SampleSceneTest, TheStartSceneShowsItsLitBlocksOnTheBackBuffer) {
         for (int c = 0; c < 3; ++c)
             if (p[c] > 60 && p[c] > p[(c + 1) % 3] + 40 && p[c] > p[(c + 2) % 3] + 40) ++leading[c];
     }
-    EXPECT_GT(leading[0], 500) << "red block";
-    EXPECT_GT(leading[1], 500) << "green block";
-    EXPECT_GT(leading[2], 500) << "blue block and sky";
+    // Each more than a two-thousandth of the frame.
+    const int least = static_cast<int>(app.width * app.height / 2000);
+    EXPECT_GT(leading[0], least) << "red block";
+    EXPECT_GT(leading[1], least) << "green block";
+    EXPECT_GT(leading[2], least) << "blue block and sky";
 }
 
 }  // namespace sample_scene_test

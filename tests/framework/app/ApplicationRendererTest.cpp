@@ -167,6 +167,25 @@ TEST_F(ApplicationRendererTest, HeadlessRunsTheOffscreenOpenGlBackendWhenAskedAn
     app.RunFrame();
 }
 
+// A test's headless window size stands over the command line's screen mode:
+// the window, the back buffer and view 0 take it.
+TEST_F(ApplicationRendererTest, AHeadlessWindowTakesTheSizeItsOptionsGiveOverTheScreenMode) {
+    if (!gpu::gl::CanStart()) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
+    ScopedEnv backend("VEXARA_GPU", "gl-offscreen");
+    testsupport::TraceCapture trace;
+    xgs::Application::Options options = Headless();
+    options.headlessWidth = 320;
+    options.headlessHeight = 180;
+    xgs::Application app(options);
+    ASSERT_TRUE(app.IsStarted());
+    EXPECT_TRUE(trace.Contains("Application : GPU backend gl-offscreen, headless windowed window 320x180"));
+    EXPECT_EQ(Dev().GetWidth(), 320u);
+    EXPECT_EQ(Dev().GetHeight(), 180u);
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetView(0).requested, (xgs::game::ViewRect{0, 0, 320, 180}));
+}
+
 TEST_F(ApplicationRendererTest, ViewsAreComposedOntoTheBackBufferAtTheirRectangles) {
     if (!gpu::gl::CanStart()) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context on this machine";
     ScopedEnv backend("VEXARA_GPU", "gl-offscreen");

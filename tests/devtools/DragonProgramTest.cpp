@@ -179,10 +179,6 @@ TEST_F(DragonProgramTest, UnderItsAiTheDragonMakesFlamePassesAtTheVuduviAndOnFoo
 // batch's soldier and a copy of him under another.
 class SmallDragonOnlineProgramTest : public DragonProgramTest {
 protected:
-    // Passes only where the sample data was built in its own process (as it
-    // fails after another program test in one process): the cause is not
-    // found yet.
-    bool FreshSampleData() const override { return true; }
     void TearDown() override {
         m_online.Leave();
         DragonProgramTest::TearDown();

@@ -112,8 +112,7 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
-        ASSERT_TRUE(FreshSampleData() ? sampledata::WriteSampleData(m_dir.Path())
-                                      : testsupport::WriteSampleDataFromCache(m_dir.Path()));
+        ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         // Each test is a fresh start of the program: what an earlier program
         // of this process left in process-wide state must not carry over.
@@ -160,10 +159,6 @@ protected:
         uint32_t width, height;
     };
     virtual ViewSize View() const { return {320, 180}; }
-    // True builds the sample data in this process instead of copying the
-    // binary's written set (tests/support/SampleDataCache.h): for a test
-    // that depends on what building the set leaves in the process.
-    virtual bool FreshSampleData() const { return false; }
 
     // The headless window on the backend, with the batch: the command line
     // of a windowed 720p start, the window at View()'s size.

@@ -21,6 +21,7 @@
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
 #include "platform/soundkit/SoundKit.h"
+#include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/SampleData.h"
 
@@ -54,7 +55,7 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
-        ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
+        ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();
         ASSERT_TRUE(tpk::fs::StartGameFileSystem());

@@ -23,6 +23,7 @@
 #include "platform/soundkit/SoundKit.h"
 #include "platform/store/Store.h"
 #include "tests/framework/app/FakeFrameClock.h"
+#include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/hca/HcaWriter.h"
 #include "tools/sampledata/SampleData.h"
@@ -44,7 +45,7 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
-        ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
+        ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         ASSERT_TRUE(pal::store::Startup(pal::store::Settings{"", "", "english"}));
         tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();

@@ -31,6 +31,7 @@
 #include "game/objects/TeamManager.h"
 #include "game/soldiers/HumanBase.h"
 #include "platform/soundkit/SoundKit.h"
+#include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/SampleData.h"
@@ -127,7 +128,7 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
-        ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
+        ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
         // Before the program's mappings, which would send "app:/" to the

@@ -326,6 +326,10 @@ void RunScene(benchmark::State& state, bool vuduvis) {
     state.counters["cases"] = cases / sampled;
     state.counters["pairs"] = pairs / sampled;
     state.counters["manifolds"] = manifolds / sampled;
+    // The bodies' own slots: every live body, in KB, and the bytes of one.
+    const pal::physics::BodySlots slots = pal::physics::GetBodySlots();
+    state.counters["body_kb"] = static_cast<double>(slots.live * slots.bytesPerBody) / 1024.0;
+    state.counters["body_bytes"] = static_cast<double>(slots.bytesPerBody);
     double down = 0.0, hurt = 0.0;
     scene.CountWalkers(down, hurt);
     state.counters["down"] = down;
@@ -340,5 +344,8 @@ void BM_WalkerStep(benchmark::State& state) { RunScene(state, false); }
 // measure; 25 and 100 show how the step grows with the crowd.
 BENCHMARK(BM_VuduviStep)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkerStep)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A fixed number of steps, for runs under a cache simulator, where the
+// same steps at 50 and 100 must be compared whatever the run's speed.
+BENCHMARK(BM_VuduviStep)->Name("VuduviFixedSteps")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(64);
 
 }  // namespace

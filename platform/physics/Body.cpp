@@ -3,6 +3,7 @@
 
 #include "platform/os/TraceLine.h"
 #include "platform/physics/BulletBridge.h"
+#include "platform/physics/SlotPool.h"
 
 namespace pal::physics {
 
@@ -76,6 +77,24 @@ btEmptyShape& EmptyShape() {
 }
 
 }  // namespace
+
+// ---- slots ----
+
+void* RigidBody::operator new(size_t size) { return PoolOf<RigidBody>().Allocate(size); }
+void RigidBody::operator delete(void* p, size_t size) { PoolOf<RigidBody>().Free(p, size); }
+void* ObjectNative::operator new(size_t size) { return PoolOf<ObjectNative>().Allocate(size); }
+void ObjectNative::operator delete(void* p, size_t size) { PoolOf<ObjectNative>().Free(p, size); }
+void* PooledBtRigidBody::operator new(size_t size) { return PoolOf<PooledBtRigidBody>().Allocate(size); }
+void PooledBtRigidBody::operator delete(void* p, size_t size) { PoolOf<PooledBtRigidBody>().Free(p, size); }
+
+BodySlots GetBodySlots() {
+    SlotPool& bodies = PoolOf<PooledBtRigidBody>();
+    BodySlots out;
+    out.live = bodies.Live();
+    out.capacity = bodies.Capacity();
+    out.bytesPerBody = PoolOf<RigidBody>().SlotSize() + PoolOf<ObjectNative>().SlotSize() + bodies.SlotSize();
+    return out;
+}
 
 // ---- world objects ----
 
@@ -212,7 +231,7 @@ Ref<RigidBody> RigidBody::Create(const RigidBodyInfo& info) {
     ci.m_restitution = info.m_restitution;
     ci.m_linearDamping = info.m_linearDamping;
     ci.m_angularDamping = info.m_angularDamping;
-    auto native = std::make_unique<btRigidBody>(ci);
+    auto native = std::make_unique<PooledBtRigidBody>(ci);
     native->setUserPointer(static_cast<WorldObject*>(body.Get()));
     body->m_native->object = std::move(native);
     body->SetQualityType(body->m_quality);

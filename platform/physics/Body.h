@@ -10,6 +10,7 @@
 // counted (PhysicsTypes.h); a world holds one reference to each object it
 // contains. Units: world units, seconds, kilograms, radians.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -218,6 +219,11 @@ public:
         return std::find(m_noCollision.begin(), m_noCollision.end(), other) != m_noCollision.end();
     }
 
+    // Bodies come from slots of their own (SlotPool.h), so that a pass over
+    // many bodies touches them together.
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+
 private:
     friend class World;
     friend struct BodyAccess;
@@ -237,6 +243,16 @@ private:
     std::vector<ContactListener*> m_listeners;
     std::vector<RigidBody*> m_noCollision;
 };
+
+// What the slots of the bodies hold (SlotPool.h): the bodies alive, the
+// slots kept, and the bytes of one body's slots (our body, its native
+// record and the library's body).
+struct BodySlots {
+    size_t live = 0;
+    size_t capacity = 0;
+    size_t bytesPerBody = 0;
+};
+BodySlots GetBodySlots();
 
 // A sensing object: it is found by broad-phase casts of other queries, never
 // touches anything and answers what overlaps it when asked.

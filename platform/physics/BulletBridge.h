@@ -115,8 +115,19 @@ struct ShapeNative {
     bool flipSplit = false;
 };
 
-// The library's object behind a body or phantom.
+// The library's body behind a RigidBody, from slots of its own: the step's
+// passes walk the library's bodies one after another.
+class PooledBtRigidBody final : public btRigidBody {
+public:
+    using btRigidBody::btRigidBody;
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
+};
+
+// The library's object behind a body or phantom (from slots of its own).
 struct ObjectNative {
+    static void* operator new(size_t size);
+    static void operator delete(void* p, size_t size);
     std::unique_ptr<btCollisionObject> object;
     btRigidBody* body() const { return static_cast<btRigidBody*>(object.get()); }
     // Velocities of a keyframed body, which the world integrates itself.

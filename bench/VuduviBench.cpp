@@ -340,5 +340,8 @@ void BM_WalkerStep(benchmark::State& state) { RunScene(state, false); }
 // measure; 25 and 100 show how the step grows with the crowd.
 BENCHMARK(BM_VuduviStep)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WalkerStep)->Arg(25)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A fixed number of steps, for runs under a cache simulator, where the
+// same steps at 50 and 100 must be compared whatever the run's speed.
+BENCHMARK(BM_VuduviStep)->Name("VuduviFixedSteps")->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(64);
 
 }  // namespace

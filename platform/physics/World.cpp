@@ -64,9 +64,17 @@ void World::AddNative(RigidBody* body) {
     body->ApplyMotion();
     m_native->world.addRigidBody(b);
     if (!m_info.deactivation && body->m_motionType != MotionType::Fixed) b->forceActivationState(DISABLE_DEACTIVATION);
+    if (body->m_motionType == MotionType::Keyframed) m_keyframed.push_back(body);
 }
 
-void World::RemoveNative(RigidBody* body) { m_native->world.removeRigidBody(body->Native()->body()); }
+// Called with the body's motion type as it was when the body was added.
+void World::RemoveNative(RigidBody* body) {
+    m_native->world.removeRigidBody(body->Native()->body());
+    if (body->m_motionType == MotionType::Keyframed) {
+        const auto at = std::find(m_keyframed.begin(), m_keyframed.end(), body);
+        if (at != m_keyframed.end()) m_keyframed.erase(at);
+    }
+}
 
 bool World::AddEntity(RigidBody* body, bool activate) {
     if (!body) return false;
@@ -154,8 +162,7 @@ void World::RemoveAll() {
 }
 
 void World::IntegrateKeyframed(float dt) {
-    for (RigidBody* body : m_bodies) {
-        if (body->m_motionType != MotionType::Keyframed) continue;
+    for (RigidBody* body : m_keyframed) {
         ObjectNative& n = *body->Native();
         if (n.keyLinear.isZero() && n.keyAngular.isZero()) continue;
         btTransform next;

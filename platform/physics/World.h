@@ -130,6 +130,9 @@ private:
     Ref<GroupFilter> m_filter;
     Ref<RigidBody> m_fixedBody;
     std::vector<RigidBody*> m_bodies;
+    // The keyframed ones among them, which the step moves itself: the step
+    // walks these, not every body (a crowd's debris is thousands).
+    std::vector<RigidBody*> m_keyframed;
     std::vector<Phantom*> m_phantoms;
     std::vector<Constraint*> m_constraints;
     uint64_t m_steps = 0;

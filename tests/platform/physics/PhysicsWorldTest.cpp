@@ -120,6 +120,71 @@ TEST(PhysicsWorldTest, KeyframedBodyReachesItsTargetAndPushesDynamicBodies) {
     EXPECT_GT(ball->GetPosition().x, 2.5f);
 }
 
+// The step moves the keyframed bodies it holds, each once, whatever way a
+// body became keyframed or stopped being so, and nothing it no longer holds.
+TEST(PhysicsWorldTest, KeyframedMovesFollowMotionTypeChangesAndRemoval) {
+    Ref<World> world = MakeWorld(0.0f);
+    Ref<Shape> box = CreateBoxShape({0.25f, 0.25f, 0.25f, 0.0f});
+    const Quat still{0.0f, 0.0f, 0.0f, 1.0f};
+    struct Case {
+        const char* name;
+        MotionType madeAs;
+        std::vector<MotionType> changes;  // made in the world
+    };
+    const Case cases[] = {
+        {"made keyframed", MotionType::Keyframed, {}},
+        {"dynamic, then keyframed in the world", MotionType::Dynamic, {MotionType::Keyframed}},
+        {"keyframed, dynamic, keyframed again", MotionType::Keyframed, {MotionType::Dynamic, MotionType::Keyframed}},
+        {"keyframed, then fixed, then keyframed", MotionType::Keyframed, {MotionType::Fixed, MotionType::Keyframed}},
+    };
+    float z = 0.0f;
+    for (const Case& c : cases) {
+        Ref<RigidBody> body = MakeBody(box.Get(), c.madeAs, {0.0f, 0.0f, z, 1.0f});
+        world->AddEntity(body.Get());
+        for (MotionType change : c.changes) body->SetMotionType(change);
+        const Vector4 target{1.0f, 0.0f, z, 1.0f};
+        body->ApplyHardKeyFrame(target, still, 60.0f);
+        world->Step(kDt);
+        // Moved twice, it would stand at 2.
+        EXPECT_NEAR(body->GetPosition().x, 1.0f, 1e-4f) << c.name;
+        world->RemoveEntity(body.Get());
+        z += 2.0f;
+    }
+    // A keyframed body that left the world, then turned dynamic, is not moved.
+    Ref<RigidBody> gone = MakeBody(box.Get(), MotionType::Keyframed, {0.0f, 0.0f, -4.0f, 1.0f});
+    world->AddEntity(gone.Get());
+    gone->ApplyHardKeyFrame({1.0f, 0.0f, -4.0f, 1.0f}, still, 60.0f);
+    world->RemoveEntity(gone.Get());
+    world->Step(kDt);
+    EXPECT_EQ(gone->GetPosition().x, 0.0f);
+    // A keyframed body dropped out of the world and freed leaves no trace in
+    // the step (under the address sanitizer a stale entry faults).
+    {
+        Ref<RigidBody> dropped = MakeBody(box.Get(), MotionType::Keyframed, {0.0f, 0.0f, -6.0f, 1.0f});
+        world->AddEntity(dropped.Get());
+        dropped->ApplyHardKeyFrame({1.0f, 0.0f, -6.0f, 1.0f}, still, 60.0f);
+        world->RemoveEntity(dropped.Get());
+    }
+    StepN(*world, 3);
+    EXPECT_TRUE(world->GetEntities().empty());
+}
+
+TEST(PhysicsWorldTest, ClonesOfABodyShareItsShape) {
+    // A crowd's debris is thousands of clones of one body read from a
+    // collision file: each must hold the one shape, not a copy of it.
+    Ref<World> world = MakeWorld();
+    Ref<Shape> sphere = CreateSphereShape(0.1f);
+    Ref<RigidBody> original = MakeBody(sphere.Get(), MotionType::Dynamic, {0.0f, 1.0f, 0.0f, 1.0f});
+    std::vector<Ref<RigidBody>> crowd;
+    for (int i = 0; i < 300; ++i) {
+        crowd.push_back(original->Clone());
+        world->AddEntity(crowd.back().Get());
+    }
+    world->Step(kDt);
+    for (const Ref<RigidBody>& body : crowd) EXPECT_EQ(body->GetShape(), sphere.Get());
+    EXPECT_EQ(sphere->GetReferenceCount(), 1 + 1 + 300);
+}
+
 class DisableAll : public ContactListener {
 public:
     void ContactPointCallback(ContactPointEvent& event) override {

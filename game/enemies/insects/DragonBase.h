@@ -198,6 +198,8 @@ protected:
     tpk::mt::Vector FlightFollowVelocity(const tpk::mt::Vector& v);
     // An AI generator state as an int item (a 64-bit one when it needs it).
     static bool WriteAiState(tpk::SerialStream& stream, uint64_t state);
+    // Sends a note that is its code alone.
+    void SendCodeNote(int32_t code, bool reliable);
     // The owner's walker marked a snap to send at once.
     bool WalkerSnapDue() const;
     // A record's flag byte: -1 (traced for `who`) when broken or past `most`.

@@ -32,6 +32,12 @@ bool DragonBase::WriteAiState(tpk::SerialStream& stream, uint64_t state) {
     return stream.WriteInt64(value);
 }
 
+void DragonBase::SendCodeNote(int32_t code, bool reliable) {
+    tpk::SerialStream stream;
+    stream.WriteInt(code);
+    SendEvent(stream, reliable);
+}
+
 bool DragonBase::WalkerSnapDue() const {
     const uint8_t flags = sync.walker.sendFlags;
     return sync.walker.active && (flags & net::WalkCharacterSyncControl::kSnap) &&

@@ -279,10 +279,7 @@ void DragonBig::SendGroundNote(int32_t decision) {
 }
 
 void DragonBig::SendFlinchNote() {
-    if (!IsOnlineMode()) return;
-    tpk::SerialStream stream;
-    stream.WriteInt(kFlinchNote);
-    SendEvent(stream, false);
+    if (IsOnlineMode()) SendCodeNote(kFlinchNote, false);
 }
 
 void DragonBig::SendHitNote() {

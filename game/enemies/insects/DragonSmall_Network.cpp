@@ -390,10 +390,7 @@ void DragonSmall::SendWanderNote() {
 }
 
 void DragonSmall::SendDropNote() {
-    if (!IsOnlineMode() || IsRemoteCopy()) return;
-    tpk::SerialStream stream;
-    stream.WriteInt(kDropNote);
-    SendEvent(stream, true);
+    if (IsOnlineMode() && !IsRemoteCopy()) SendCodeNote(kDropNote, true);
 }
 
 void DragonSmall::SendCaptureNote() {
@@ -407,10 +404,7 @@ void DragonSmall::SendCaptureNote() {
 }
 
 void DragonSmall::SendReleaseNote(bool skipWhenRemote) {
-    if (!IsOnlineMode() || (skipWhenRemote && IsRemoteCopy())) return;
-    tpk::SerialStream stream;
-    stream.WriteInt(kReleaseNote);
-    SendEvent(stream, false);
+    if (IsOnlineMode() && !(skipWhenRemote && IsRemoteCopy())) SendCodeNote(kReleaseNote, false);
 }
 
 void DragonSmall::SendReactionNote() {
@@ -437,10 +431,7 @@ void DragonSmall::SendHitNote() {
 
 void DragonSmall::SendRouteEndNote() {
     // A copy's route ending is no news to the owner, whose route it would end.
-    if (!IsOnlineMode() || IsRemoteCopy()) return;
-    tpk::SerialStream stream;
-    stream.WriteInt(kRouteEndNote);
-    SendEvent(stream, false);
+    if (IsOnlineMode() && !IsRemoteCopy()) SendCodeNote(kRouteEndNote, false);
 }
 
 void DragonSmall::SendStateNote(int32_t code) {

@@ -139,6 +139,20 @@ enum : uint8_t { kAnt = 0, kSpider = 1, kBee = 2, kNephila = 3, kWeb = 4, kBigDr
 constexpr int kKinds = 7;
 enum : uint8_t { kCopy = 8, kDead = 16, kRecord = 32 };
 
+// The two-entry ragdoll impulse ring the down seeds carry, the last push
+// `push` along z.
+void WriteSeedImpulses(tpk::SerialStream& s, float push) {
+    s.WriteInt8(2);
+    s.WriteInt8(0);
+    s.WriteVector3Half({1.0f, 0.0f, 0.0f, 1.0f});
+    s.WriteFloat(5.0f);
+    s.WriteFloat(60.0f);
+    s.WriteInt8(1);
+    s.WriteVector3Half({0.0f, 1.0f, 0.0f, 1.0f});
+    s.WriteVector3Half({0.0f, 0.0f, push, 0.0f});
+    s.WriteInt(40);
+}
+
 }  // namespace
 
 // The first corpus entries (a mode byte, the event kind byte, then the
@@ -177,15 +191,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     });
     seed("spider_blow.bin", kSpider | kCopy, 9, [](tpk::SerialStream& s) {
         s.WriteFloat(5.0f);
-        s.WriteInt8(2);
-        s.WriteInt8(0);
-        s.WriteVector3Half({1.0f, 0.0f, 0.0f, 1.0f});
-        s.WriteFloat(5.0f);
-        s.WriteFloat(60.0f);
-        s.WriteInt8(1);
-        s.WriteVector3Half({0.0f, 1.0f, 0.0f, 1.0f});
-        s.WriteVector3Half({0.0f, 0.0f, 1000.0f, 0.0f});
-        s.WriteInt(40);
+        WriteSeedImpulses(s, 1000.0f);
     });
     seed("spider_action.bin", kSpider | kCopy, 6, [](tpk::SerialStream& s) {
         s.WriteInt8(9);
@@ -287,15 +293,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     seed("smalldragon_down.bin", kSmallDragon | kCopy, DragonSmall::kDownNote, [](tpk::SerialStream& s) {
         s.WriteInt8(1);
         s.WriteVector3Half({0.0f, 3.0f, 5.0f, 0.0f});
-        s.WriteInt8(2);
-        s.WriteInt8(0);
-        s.WriteVector3Half({1.0f, 0.0f, 0.0f, 1.0f});
-        s.WriteFloat(5.0f);
-        s.WriteFloat(60.0f);
-        s.WriteInt8(1);
-        s.WriteVector3Half({0.0f, 1.0f, 0.0f, 1.0f});
-        s.WriteVector3Half({0.0f, 0.0f, 100.0f, 0.0f});
-        s.WriteInt(40);
+        WriteSeedImpulses(s, 100.0f);
     });
     seed("smalldragon_capture.bin", kSmallDragon | kCopy, DragonSmall::kCaptureNote, [](tpk::SerialStream& s) {
         s.WriteInt64(5);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -254,9 +255,12 @@ TEST(WindowThreadTest, ActivationsReapplyTheModeUnderTheWindowLock) {
         win::Event e;
         e.type = win::EventType::kActivate;
         e.activate = win::kActive;
+        // Paced: injected back to back, activations outran the window thread
+        // on a loaded machine and the queue grew until a window change
+        // behind it never came through.
         while (!done.load()) {
             win::InjectEvent(e);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     int inconsistent = 0;

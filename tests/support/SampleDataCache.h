@@ -22,9 +22,11 @@
 //    test binary run by hand uses.
 // 3. Anything that fails there writes the set into the test's folder.
 //
-// Only for binaries that never install the logo movie's encoder (the one
-// thing that changes the set within a build; the fixture's writer does not
-// install it either).
+// The logo movie's encoder is the one thing that changes the set within a
+// build: the shared set is written without it, so WriteSampleDataFromCache is
+// only for binaries that never install it. A binary that installs it before
+// every set it writes (the movie tests) calls WriteSampleDataBesideBinary,
+// its own copy then holding the movie.
 #include <sys/stat.h>
 #include <unistd.h>
 

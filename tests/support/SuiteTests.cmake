@@ -15,8 +15,8 @@
 # The suites that use the build's shared sample data set (SAMPLE_DATA_DIR,
 # written by the fixture test SAMPLE_DATA_FIXTURE first) require that fixture
 # and get its folder in VEXARA_TEST_SAMPLEDATA: those of the binary's sources
-# (SOURCES, relative ones below SOURCE_DIR) that reach
-# tests/support/SampleDataCache.h through the tests' own headers. Found from
+# (SOURCES, relative ones below SOURCE_DIR) that take it
+# (tests/support/SampleDataCache.h), themselves or through the tests' headers. Found from
 # the sources each time the binary is rebuilt; a suite missed here still runs,
 # writing the set itself (SampleDataCache.h). The other suites do not wait.
 #
@@ -35,9 +35,12 @@ function(_vexara_bracket out value)
   set(${out} "[==[${value}]==]" PARENT_SCOPE)
 endfunction()
 
-# Sets out to TRUE when file includes tests/support/SampleDataCache.h, itself
-# or through the tests' headers it includes ("tests/..." from root, or a name
-# beside the file). Each file is read once per CTest run.
+# Sets out to TRUE when file takes the shared set (calls
+# WriteSampleDataFromCache or reads its variable), itself or through the
+# tests' headers it includes ("tests/..." from the root, or a name beside the
+# file). SampleDataCache.h, which only defines them, does not count: a binary
+# that uses only its own copy (WriteSampleDataBesideBinary) does not wait.
+# Each file is read once per CTest run.
 function(_vexara_reaches_sample_data out file root)
   get_property(known GLOBAL PROPERTY "_vexara_sample_data:${file}" SET)
   if(known)
@@ -48,15 +51,17 @@ function(_vexara_reaches_sample_data out file root)
   # Marked first, so that headers including each other end.
   set_property(GLOBAL PROPERTY "_vexara_sample_data:${file}" FALSE)
   set(result FALSE)
-  if(EXISTS "${file}")
+  if(EXISTS "${file}" AND NOT file STREQUAL "${root}/tests/support/SampleDataCache.h")
     get_filename_component(folder "${file}" DIRECTORY)
-    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
-    foreach(line IN LISTS includes)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
-      if(header STREQUAL "tests/support/SampleDataCache.h")
+    file(STRINGS "${file}" lines
+         REGEX "WriteSampleDataFromCache|kSharedSampleDataVariable|^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "WriteSampleDataFromCache|kSharedSampleDataVariable")
         set(result TRUE)
         break()
-      elseif(header MATCHES "^tests/")
+      endif()
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+      if(header MATCHES "^tests/")
         set(path "${root}/${header}")
       elseif(NOT header MATCHES "/")
         set(path "${folder}/${header}")

@@ -32,6 +32,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -318,9 +319,16 @@ inline bool WriteSampleDataBesideBinary(const std::string& folder) {
 }
 
 // The set in `folder`, from the first of the places above that has it.
+// CTest gives the variable empty to the suites it did not find taking the set
+// (tests/support/SuiteTests.cmake): such a suite still gets it, and says on
+// stderr that it did not wait for the shared one.
 inline bool WriteSampleDataFromCache(const std::string& folder) {
     const char* shared = std::getenv(kSharedSampleDataVariable);
     if (shared && *shared && CopySharedSampleData(shared, folder)) return true;
+    if (shared && !*shared)
+        std::fprintf(stderr,
+                     "SampleDataCache: this suite takes the sample data set, but CTest found no call of "
+                     "WriteSampleDataFromCache in its sources (tests/support/SuiteTests.cmake): written here\n");
     return WriteSampleDataBesideBinary(folder);
 }
 

@@ -12,6 +12,14 @@
 # list does not hold yet. Once CTest has timed a run in a build folder, its
 # own figures replace these.
 #
+# The suites that use the build's shared sample data set (SAMPLE_DATA_DIR,
+# written by the fixture test SAMPLE_DATA_FIXTURE first) require that fixture
+# and get its folder in VEXARA_TEST_SAMPLEDATA: those of the binary's sources
+# (SOURCES, relative ones below SOURCE_DIR) that take it
+# (tests/support/SampleDataCache.h), themselves or through the tests' headers. Found from
+# the sources each time the binary is rebuilt; a suite missed here still runs,
+# writing the set itself (SampleDataCache.h). The other suites do not wait.
+#
 # Included by the generated include file of each binary; run by CTest.
 
 # [ and ] in the listing (parameter values) would group CMake list items.
@@ -27,12 +35,83 @@ function(_vexara_bracket out value)
   set(${out} "[==[${value}]==]" PARENT_SCOPE)
 endfunction()
 
+# Sets out to TRUE when file takes the shared set (calls
+# WriteSampleDataFromCache or reads its variable), itself or through the
+# tests' headers it includes ("tests/..." from the root, or a name beside the
+# file). SampleDataCache.h, which only defines them, does not count: a binary
+# that uses only its own copy (WriteSampleDataBesideBinary) does not wait.
+# Each file is read once per CTest run.
+function(_vexara_reaches_sample_data out file root)
+  get_property(known GLOBAL PROPERTY "_vexara_sample_data:${file}" SET)
+  if(known)
+    get_property(result GLOBAL PROPERTY "_vexara_sample_data:${file}")
+    set(${out} ${result} PARENT_SCOPE)
+    return()
+  endif()
+  # Marked first, so that headers including each other end.
+  set_property(GLOBAL PROPERTY "_vexara_sample_data:${file}" FALSE)
+  set(result FALSE)
+  if(EXISTS "${file}" AND NOT file STREQUAL "${root}/tests/support/SampleDataCache.h")
+    get_filename_component(folder "${file}" DIRECTORY)
+    file(STRINGS "${file}" lines
+         REGEX "WriteSampleDataFromCache|kSharedSampleDataVariable|^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "WriteSampleDataFromCache|kSharedSampleDataVariable")
+        set(result TRUE)
+        break()
+      endif()
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${line}")
+      if(header MATCHES "^tests/")
+        set(path "${root}/${header}")
+      elseif(NOT header MATCHES "/")
+        set(path "${folder}/${header}")
+      else()
+        continue()
+      endif()
+      _vexara_reaches_sample_data(reaches "${path}" "${root}")
+      if(reaches)
+        set(result TRUE)
+        break()
+      endif()
+    endforeach()
+  endif()
+  set_property(GLOBAL PROPERTY "_vexara_sample_data:${file}" ${result})
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The GoogleTest suite names (TEST, TEST_F, TEST_P, TYPED_TEST...) of those
+# sources that reach the sample data set.
+function(_vexara_sample_data_suites out sources source_dir root)
+  set(suites "")
+  foreach(source IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${source_dir}/${source}")
+    endif()
+    if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    _vexara_reaches_sample_data(reaches "${source}" "${root}")
+    if(reaches)
+      file(STRINGS "${source}" lines REGEX "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*[A-Za-z0-9_]+")
+      foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[ \t]*(TYPED_)?TEST(_F|_P)?[ \t]*\\([ \t]*([A-Za-z0-9_]+).*" "\\3" suite "${line}")
+        list(APPEND suites "${suite}")
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set(${out} "${suites}" PARENT_SCOPE)
+endfunction()
+
 # vexara_suite_tests_impl(EXECUTABLE exe PREFIX p CTEST_FILE f TIMEOUT s
 #                         WORKING_DIRECTORY d [COST_FILE f] [DEFAULT_COST s]
-#                         [ENVIRONMENT var=value ...] PROPERTIES name value ...)
+#                         [ENVIRONMENT var=value ...]
+#                         [SAMPLE_DATA_DIR d SAMPLE_DATA_FIXTURE name SOURCE_ROOT r
+#                          SOURCE_DIR d SOURCES source ...] PROPERTIES name value ...)
 function(vexara_suite_tests_impl)
-  cmake_parse_arguments(ARG "" "EXECUTABLE;PREFIX;CTEST_FILE;TIMEOUT;WORKING_DIRECTORY;COST_FILE;DEFAULT_COST"
-                        "ENVIRONMENT;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG ""
+    "EXECUTABLE;PREFIX;CTEST_FILE;TIMEOUT;WORKING_DIRECTORY;COST_FILE;DEFAULT_COST;SAMPLE_DATA_DIR;SAMPLE_DATA_FIXTURE;SOURCE_ROOT;SOURCE_DIR"
+    "ENVIRONMENT;PROPERTIES;SOURCES" ${ARGN})
   if(NOT ARG_DEFAULT_COST)
     set(ARG_DEFAULT_COST 0)
   endif()
@@ -61,8 +140,21 @@ function(vexara_suite_tests_impl)
     _vexara_bracket(quoted "${item}")
     string(APPEND properties " ${quoted}")
   endforeach()
-  if(ARG_ENVIRONMENT)
-    _vexara_bracket(quoted "${ARG_ENVIRONMENT}")
+  set(sample_data_properties "${properties}")
+  set(sample_data_suites "")
+  set(environment ${ARG_ENVIRONMENT})
+  if(ARG_SAMPLE_DATA_DIR AND ARG_SAMPLE_DATA_FIXTURE)
+    _vexara_sample_data_suites(sample_data_suites "${ARG_SOURCES}" "${ARG_SOURCE_DIR}" "${ARG_SOURCE_ROOT}")
+    set(sample_data_environment ${ARG_ENVIRONMENT} "VEXARA_TEST_SAMPLEDATA=${ARG_SAMPLE_DATA_DIR}")
+    _vexara_bracket(quoted "${sample_data_environment}")
+    _vexara_bracket(fixture "${ARG_SAMPLE_DATA_FIXTURE}")
+    string(APPEND sample_data_properties " ENVIRONMENT ${quoted} FIXTURES_REQUIRED ${fixture}")
+    # Set but empty for the others: a suite that takes the set after all
+    # says so (SampleDataCache.h) and writes it itself.
+    list(APPEND environment "VEXARA_TEST_SAMPLEDATA=")
+  endif()
+  if(environment)
+    _vexara_bracket(quoted "${environment}")
     string(APPEND properties " ENVIRONMENT ${quoted}")
   endif()
   _vexara_bracket(exe "${ARG_EXECUTABLE}")
@@ -85,8 +177,18 @@ function(vexara_suite_tests_impl)
         if(DEFINED "cost_of_${ARG_PREFIX}.${suite}")
           set(cost "${cost_of_${ARG_PREFIX}.${suite}}")
         endif()
+        # "Instance/Suite" (TEST_P) and "Suite/0" (TYPED_TEST) are named by
+        # their fixture's suite in the sources.
+        set(suite_properties "${properties}")
+        string(REPLACE "/" ";" suite_parts "${suite}")
+        foreach(part IN LISTS suite_parts)
+          list(FIND sample_data_suites "${part}" found)
+          if(found GREATER -1)
+            set(suite_properties "${sample_data_properties}")
+          endif()
+        endforeach()
         string(APPEND script "add_test(${name} ${exe} ${filter})\n")
-        string(APPEND script "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${dir} COST ${cost}${properties})\n")
+        string(APPEND script "set_tests_properties(${name} PROPERTIES WORKING_DIRECTORY ${dir} COST ${cost}${suite_properties})\n")
         list(APPEND suites "${ARG_PREFIX}.${suite}")
       endif()
       set(suite "${next}")

@@ -23,6 +23,7 @@
 #include "platform/gpu/Gpu.h"
 #include "platform/movie/FfmpegLibrary.h"
 #include "platform/movie/Movie.h"
+#include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/LogoMovie.h"
 #include "tools/sampledata/MovieData.h"
@@ -123,8 +124,10 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
+        // The set with the logo movie, which only this binary writes: its own
+        // copy, written once (the build's shared set has no movie).
         sampledata::UseLogoMovieEncoder(&sampledata::LogoMovie);
-        ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
+        ASSERT_TRUE(testsupport::WriteSampleDataBesideBinary(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         tpk::fs::IoPathConverter::CreateInstance()->AddStartupMappings();
         ASSERT_TRUE(tpk::fs::StartGameFileSystem());

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,6 @@
 #include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/hca/HcaWriter.h"
-#include "tools/sampledata/SampleData.h"
-#include "tools/sampledata/SoundData.h"
 
 namespace {
 
@@ -69,18 +69,19 @@ protected:
     testsupport::FakeFrameClock m_clock;
 };
 
-// The title music as the data kit decodes it (stereo, interleaved).
-std::vector<float> DecodedTitleMusic() {
-    for (const sampledata::SampleFile& file : sampledata::BuildLooseFiles()) {
-        if (file.path != "sound/pc/ZIVODED_MUSIC.AWB") continue;
-        const std::vector<uint8_t>& bank = file.bytes;
-        audio::Afs2Header header;
-        uint64_t start = 0;
-        uint32_t size = 0;
-        if (!header.Open(bank.data(), bank.size()) || !header.Find(0, nullptr, &start, &size, bank.size())) return {};
-        return datakit::DecodeHcaForCheck(std::vector<uint8_t>(bank.begin() + start, bank.begin() + start + size));
-    }
-    return {};
+// The title music of the bank in the data folder, as the data kit decodes it
+// (stereo, interleaved). Read from the folder the program played it from,
+// not built again: building the set's sound banks is the costly part of the
+// set.
+std::vector<float> DecodedTitleMusic(const std::string& dataFolder) {
+    std::ifstream in(dataFolder + "/sound/pc/ZIVODED_MUSIC.AWB", std::ios::binary);
+    const std::vector<uint8_t> bank((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    audio::Afs2Header header;
+    uint64_t start = 0;
+    uint32_t size = 0;
+    if (bank.empty() || !header.Open(bank.data(), bank.size()) || !header.Find(0, nullptr, &start, &size, bank.size()))
+        return {};
+    return datakit::DecodeHcaForCheck(std::vector<uint8_t>(bank.begin() + start, bank.begin() + start + size));
 }
 
 TEST_F(StartupSoundTest, StartUpPlaysTheTitleMusicThroughTheKit) {
@@ -115,7 +116,7 @@ TEST_F(StartupSoundTest, StartUpPlaysTheTitleMusicThroughTheKit) {
         // to complete it.
         pal::soundkit::RenderCapture(24000);
         const std::vector<float> mix = pal::soundkit::TakeCapture();
-        const std::vector<float> music = DecodedTitleMusic();
+        const std::vector<float> music = DecodedTitleMusic(m_dir.Path());
         ASSERT_GE(music.size(), 48000u);
         ASSERT_EQ(mix.size(), 24000u * 6);
         double signal = 0, error = 0;

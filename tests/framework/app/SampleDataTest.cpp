@@ -1,6 +1,7 @@
-// The sample data set as the program meets it: written by the builder into a
-// folder, which becomes the working folder, then the application starts
-// headless on it and runs frames.
+// The sample data set as the program meets it: the builder's set in a folder
+// (copied from the one set the test run's fixture wrote, SampleDataCache.h),
+// which becomes the working folder, then the application starts headless on
+// it and runs frames. The builder's own writing is tested at the end.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "graphics/device/TextureResourceKind.h"
 #include "platform/store/Store.h"
 #include "tests/framework/app/FakeFrameClock.h"
+#include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/SampleData.h"
 
@@ -48,7 +50,7 @@ protected:
         char cwd[PATH_MAX];
         ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
         m_previousFolder = cwd;
-        ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path()));
+        ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.Path()));
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         // The program's entry does these before the application starts.
         ASSERT_TRUE(pal::store::Startup(pal::store::Settings{"", "", "english"}));
@@ -173,6 +175,8 @@ TEST_F(SampleDataTest, ChatPhraseDocumentsIndexOnlyTextsAndGroupsTheyHold) {
 }
 
 TEST_F(SampleDataTest, ASecondRunRewritesOnlyWhatDiffers) {
+    // Over the set as the fixture wrote it: the builder here finds every
+    // file already holding its bytes.
     sampledata::WriteReport report;
     ASSERT_TRUE(sampledata::WriteSampleData(m_dir.Path(), &report));
     const int files = static_cast<int>(sampledata::BuildArchives().size() + sampledata::BuildLooseFiles().size());

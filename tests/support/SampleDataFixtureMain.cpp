@@ -1,0 +1,43 @@
+// vexara_test_sampledata <folder>: CTest's fixture that writes the sample data
+// set once per test run for the suites that use it (tests/support/
+// SampleDataCache.h). The same writer code as the test binaries', linked in
+// the same build, without the logo movie's encoder, as they run it. A folder
+// this build already wrote whole is left as it is.
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+#include "base/text/DebugPrint.h"
+#include "tests/support/SampleDataCache.h"
+
+namespace {
+
+// A failure is for the person reading the test log: every trace line goes
+// to stderr, without VEXARA_TRACE.
+void SampleFixtureToStderr(void*, const std::string& line) { std::fputs(line.c_str(), stderr); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || argv[1][0] == '\0') {
+        std::fprintf(stderr, "usage: vexara_test_sampledata <folder>\n");
+        return 2;
+    }
+    tpk::SetTraceSink(&SampleFixtureToStderr, nullptr);
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0) {
+        std::fprintf(stderr, "vexara_test_sampledata: cannot find its own file\n");
+        return 1;
+    }
+    self[length] = '\0';
+    bool upToDate = false;
+    if (!testsupport::WriteSharedSampleData(argv[1], self, &upToDate)) {
+        std::fprintf(stderr, "vexara_test_sampledata: could not write the sample data into %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("vexara_test_sampledata: %s: %s\n", argv[1], upToDate ? "up to date" : "written");
+    return 0;
+}

@@ -32,6 +32,10 @@
 // scenes, so that both see the same load:
 //   taskset -c 4 bench_vuduvi --benchmark_filter=/50/ --benchmark_repetitions=3
 //       --benchmark_enable_random_interleaving=true
+// The cache simulator counts the instructions and misses of the timed steps
+// alone (VuduviFixedSteps: the same 64 steps at 50 and 100):
+//   valgrind --tool=callgrind --instr-atstart=no --cache-sim=yes
+//       --D1=49152,12,64 --LL=2097152,16,64 bench_vuduvi --benchmark_filter=VuduviFixedSteps/100/
 #include <benchmark/benchmark.h>
 
 #include <atomic>

@@ -365,7 +365,7 @@ void World::DispatchContacts() {
                 added.normal = FromBt(point.m_normalWorldOnB, point.getDistance());
                 added.distance = point.getDistance();
                 leafKeys(added.shapeKeys);
-                for (int side = 0; side < 2 && !added.reject; ++side) {
+                for (int side = 0; side < 2 && !added.reject && walk[m]; ++side) {
                     added.source = side;
                     listeners = bodies[side]->m_listeners;
                     for (ContactListener* l : listeners) {

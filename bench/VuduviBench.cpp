@@ -32,6 +32,10 @@
 // scenes, so that both see the same load:
 //   taskset -c 4 bench_vuduvi --benchmark_filter=/50/ --benchmark_repetitions=3
 //       --benchmark_enable_random_interleaving=true
+// The cache simulator counts the instructions and misses of the timed steps
+// alone (VuduviFixedSteps: the same 64 steps at 50 and 100):
+//   valgrind --tool=callgrind --instr-atstart=no --cache-sim=yes
+//       --D1=49152,12,64 --LL=2097152,16,64 bench_vuduvi --benchmark_filter=VuduviFixedSteps/100/
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -52,6 +56,17 @@
 #include "platform/physics/Body.h"
 #include "platform/physics/World.h"
 #include "tests/game/soldiers/PlayableRig.h"
+
+// Under the cache simulator (`valgrind --tool=callgrind --instr-atstart=no`)
+// only the timed steps are simulated; natively these are a few no-ops.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define VUDUVI_SIMULATE_BEGIN() CALLGRIND_START_INSTRUMENTATION
+#define VUDUVI_SIMULATE_END() CALLGRIND_STOP_INSTRUMENTATION
+#else
+#define VUDUVI_SIMULATE_BEGIN() ((void)0)
+#define VUDUVI_SIMULATE_END() ((void)0)
+#endif
 
 // Every allocation of the program counted, to show the allocations per
 // step: the plain, array and nothrow forms (the aligned ones are left to the
@@ -298,20 +313,24 @@ void RunScene(benchmark::State& state, bool vuduvis) {
     uint64_t step = 0, samples = 0;
     scene.phases.running = true;
     const uint64_t allocationsBefore = g_allocations.load();
+    VUDUVI_SIMULATE_BEGIN();
     for (auto _ : state) {
         scene.Step();
         bullets += scene.LiveBullets();
         // The world's counts walk every body: sampled, outside the timing.
         if (++step % kSampleEvery == 0) {
             state.PauseTiming();
+            VUDUVI_SIMULATE_END();
             active += scene.ActiveBodies();
             cases += scene.ShellCases();
             pairs += scene.Pairs();
             manifolds += scene.Manifolds();
             ++samples;
+            VUDUVI_SIMULATE_BEGIN();
             state.ResumeTiming();
         }
     }
+    VUDUVI_SIMULATE_END();
     scene.phases.running = false;
     const uint64_t allocations = g_allocations.load() - allocationsBefore;
     const double steps = static_cast<double>(state.iterations());

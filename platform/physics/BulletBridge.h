@@ -151,10 +151,22 @@ private:
     World* m_owner;
 };
 
+// The dispatcher of a world. While the contact walk runs, listeners may
+// take bodies out and the library then releases their manifolds: the walk
+// goes over a copy of the manifold list, from which a released manifold is
+// struck out at once.
+class ContactDispatcher : public btCollisionDispatcher {
+public:
+    explicit ContactDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {}
+    void releaseManifold(btPersistentManifold* manifold) override;
+    // The walk's copy of the list; empty outside the walk.
+    std::vector<btPersistentManifold*> walk;
+};
+
 struct WorldNative {
     explicit WorldNative(World* owner);
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
+    ContactDispatcher dispatcher;
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     OverlapFilter filter;

@@ -296,29 +296,41 @@ float SeparatingVelocity(const btCollisionObject* a, const btCollisionObject* b,
 
 }  // namespace
 
+void ContactDispatcher::releaseManifold(btPersistentManifold* manifold) {
+    for (btPersistentManifold*& m : walk)
+        if (m == manifold) m = nullptr;
+    btCollisionDispatcher::releaseManifold(manifold);
+}
+
 void World::DispatchContacts() {
-    btCollisionDispatcher& dispatcher = m_native->dispatcher;
-    const int manifolds = dispatcher.getNumManifolds();
+    ContactDispatcher& dispatcher = m_native->dispatcher;
+    // The walk's own copy of the list: a listener that takes bodies out
+    // makes the library release their manifolds and close the gaps in its
+    // list with the last ones, which must still be heard, while the
+    // released ones must not (their bodies have left).
+    std::vector<btPersistentManifold*>& walk = dispatcher.walk;
+    walk.assign(dispatcher.getInternalManifoldPointer(),
+                dispatcher.getInternalManifoldPointer() + dispatcher.getNumManifolds());
+    const int manifolds = static_cast<int>(walk.size());
     std::vector<ContactListener*> listeners;
     for (int m = 0; m < manifolds; ++m) {
         // A crowd's manifolds and bodies no longer fit the cache: the walk
         // fetches ahead what the next manifolds read, the manifold itself,
-        // then its bodies, then their owners. The list is read afresh each
-        // time, as a listener may take bodies (and their manifolds) out.
-        const int now = dispatcher.getNumManifolds();
-        if (m + kPrefetchManifold < now)
-            __builtin_prefetch(dispatcher.getManifoldByIndexInternal(m + kPrefetchManifold));
-        if (m + kPrefetchBodies < now) {
-            const btPersistentManifold* ahead = dispatcher.getManifoldByIndexInternal(m + kPrefetchBodies);
+        // then its bodies, then their owners.
+        if (m + kPrefetchManifold < manifolds && walk[m + kPrefetchManifold])
+            __builtin_prefetch(walk[m + kPrefetchManifold]);
+        if (m + kPrefetchBodies < manifolds && walk[m + kPrefetchBodies]) {
+            const btPersistentManifold* ahead = walk[m + kPrefetchBodies];
             __builtin_prefetch(PrefetchLineOf(ahead->getBody0()));
             __builtin_prefetch(PrefetchLineOf(ahead->getBody1()));
         }
-        if (m + kPrefetchOwners < now) {
-            const btPersistentManifold* ahead = dispatcher.getManifoldByIndexInternal(m + kPrefetchOwners);
+        if (m + kPrefetchOwners < manifolds && walk[m + kPrefetchOwners]) {
+            const btPersistentManifold* ahead = walk[m + kPrefetchOwners];
             __builtin_prefetch(OwnerOf(ahead->getBody0()));
             __builtin_prefetch(OwnerOf(ahead->getBody1()));
         }
-        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(m);
+        btPersistentManifold* manifold = walk[m];
+        if (!manifold) continue;
         const int points = manifold->getNumContacts();
         if (points == 0) continue;
         const btCollisionObject* na = manifold->getBody0();
@@ -353,14 +365,16 @@ void World::DispatchContacts() {
                 added.normal = FromBt(point.m_normalWorldOnB, point.getDistance());
                 added.distance = point.getDistance();
                 leafKeys(added.shapeKeys);
-                for (int side = 0; side < 2 && !added.reject; ++side) {
+                for (int side = 0; side < 2 && !added.reject && walk[m]; ++side) {
                     added.source = side;
                     listeners = bodies[side]->m_listeners;
                     for (ContactListener* l : listeners) {
+                        if (!walk[m]) break;
                         l->ContactPointAddedCallback(added);
                         if (added.reject) break;
                     }
                 }
+                if (!walk[m]) break;  // a listener took one of the bodies out
                 if (added.reject) {
                     manifold->removeContactPoint(i);
                     continue;
@@ -387,11 +401,13 @@ void World::DispatchContacts() {
                 event.separatingVelocity = SeparatingVelocity(na, nb, point);
                 leafKeys(event.shapeKeys);
                 event.flags = &flags;
-                for (int side = 0; side < 2; ++side) {
+                for (int side = 0; side < 2 && walk[m]; ++side) {
                     event.source = side;
                     listeners = bodies[side]->m_listeners;
-                    for (ContactListener* l : listeners) l->ContactPointCallback(event);
+                    for (ContactListener* l : listeners)
+                        if (walk[m]) l->ContactPointCallback(event);
                 }
+                if (!walk[m]) break;  // a listener took one of the bodies out
                 state = (flags & kContactPointDisabled) ? (state | kPointDisabled) : (state & ~kPointDisabled);
             }
             // The solver skips points beyond the processing threshold.
@@ -399,6 +415,7 @@ void World::DispatchContacts() {
             point.m_userPersistentData = reinterpret_cast<void*>(state);
         }
     }
+    walk.clear();
 }
 
 // ---- queries ----

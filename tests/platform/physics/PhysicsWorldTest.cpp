@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/physics/Character.h"
 #include "tests/platform/physics/PhysicsFixtures.h"
@@ -254,6 +256,93 @@ TEST(PhysicsWorldTest, LastingContactsReportEveryDelayPlusOneSteps) {
         EXPECT_EQ(listener.points, c.reports * corners);
         crate->RemoveContactListener(&listener);
     }
+}
+
+TEST(PhysicsWorldTest, APointTurnedOffOrOnByAListenerKeepsThatStateUntilTurnedAgain) {
+    // Each report carries the point's state as the last report left it.
+    Ref<World> world = MakeWorld();
+    Ref<RigidBody> ground = AddGroundBox(*world);
+    Ref<RigidBody> ball = AddBall(*world, {0.0f, 0.5f, 0.0f, 1.0f});
+    struct Toggle : ContactListener {
+        void ContactPointCallback(ContactPointEvent& event) override {
+            seen.push_back((*event.flags & kContactPointDisabled) != 0);
+            const size_t step = seen.size() - 1;
+            const bool off = step < plan.size() && plan[step];
+            *event.flags = off ? (*event.flags | kContactPointDisabled) : (*event.flags & ~kContactPointDisabled);
+        }
+        std::vector<bool> plan{false, true, true, false, true, false, false, true};
+        std::vector<bool> seen;
+    } toggle;
+    ball->SetContactPointCallbackDelay(0);
+    ball->AddContactListener(&toggle);
+    for (size_t i = 0; i < toggle.plan.size() && toggle.seen.size() == i; ++i) world->Step(kDt);
+    ASSERT_EQ(toggle.seen.size(), toggle.plan.size());
+    EXPECT_FALSE(toggle.seen[0]);
+    for (size_t i = 1; i < toggle.plan.size(); ++i) EXPECT_EQ(toggle.seen[i], toggle.plan[i - 1]) << "report " << i;
+    ball->RemoveContactListener(&toggle);
+}
+
+TEST(PhysicsWorldTest, AListenerThatTakesBodiesOutLeavesEveryOtherContactReportedOnce) {
+    // Balls resting on a floor report one point each step. On its first
+    // report one listener takes several balls out of the world, among them
+    // its own: no ball taken out reports after that, and the balls left go
+    // on reporting once a step.
+    Ref<World> world = MakeWorld();
+    Ref<RigidBody> ground = AddGroundBox(*world);
+    constexpr int kBalls = 8;
+    std::vector<int> heard;  // the balls in the order they reported
+    struct Counter : ContactListener {
+        void ContactPointCallback(ContactPointEvent&) override {
+            heard->push_back(ball);
+            if (!takeOut.empty() && world) {
+                for (RigidBody* body : takeOut) world->RemoveEntity(body);
+                takeOut.clear();
+            }
+        }
+        std::vector<int>* heard = nullptr;
+        int ball = 0;
+        World* world = nullptr;
+        std::vector<RigidBody*> takeOut;
+    };
+    std::vector<Ref<RigidBody>> balls;
+    Counter counters[kBalls];
+    for (int i = 0; i < kBalls; ++i) {
+        balls.push_back(AddBall(*world, {2.0f * static_cast<float>(i) - 7.0f, 0.5f, 0.0f, 1.0f}));
+        balls.back()->SetContactPointCallbackDelay(0);
+        counters[i].heard = &heard;
+        counters[i].ball = i;
+        balls.back()->AddContactListener(&counters[i]);
+    }
+    world->Step(kDt);
+    ASSERT_EQ(heard.size(), static_cast<size_t>(kBalls));
+    // The taker stands in the middle of the walk; it takes out a ball on
+    // each side of it in the walk, and itself.
+    const int taker = heard[kBalls / 2];
+    const std::vector<int> out{heard[1], taker, heard[kBalls - 2]};
+    counters[taker].world = world.Get();
+    for (int i : out) counters[taker].takeOut.push_back(balls[i].Get());
+    auto isOut = [&out](int ball) { return std::find(out.begin(), out.end(), ball) != out.end(); };
+    for (int step = 0; step < 4; ++step) {
+        heard.clear();
+        world->Step(kDt);
+        const auto at = std::find(heard.begin(), heard.end(), taker);
+        ASSERT_EQ(at != heard.end(), step == 0) << "step " << step;
+        if (at != heard.end()) {
+            for (auto later = at + 1; later != heard.end(); ++later) {
+                EXPECT_FALSE(isOut(*later)) << "ball " << *later << " reported after it left";
+            }
+        }
+        for (int i = 0; i < kBalls; ++i) {
+            const auto times = std::count(heard.begin(), heard.end(), i);
+            const long most = isOut(i) ? (step == 0 ? 1 : 0) : 1;
+            EXPECT_LE(times, most) << "ball " << i << ", step " << step;
+            if (!isOut(i)) {
+                EXPECT_EQ(times, 1) << "ball " << i << ", step " << step;
+            }
+        }
+    }
+    for (int i : out) EXPECT_EQ(balls[i]->GetWorld(), nullptr);
+    for (int i = 0; i < kBalls; ++i) balls[i]->RemoveContactListener(&counters[i]);
 }
 
 TEST(PhysicsWorldTest, ContactEventsCarryBodiesNormalAndSource) {

@@ -171,7 +171,23 @@ std::shared_ptr<Cell> Cell::Create() { return std::make_shared<Cell>(); }
 
 size_t Cell::ObjectCount() const {
     std::lock_guard<std::mutex> lock(m_lock);
-    return m_objects.size();
+    return m_objects.size() - m_holes;
+}
+
+void Cell::Erase(Object* object) {
+    const size_t at = object->m_cellIndex;
+    if (at >= m_objects.size() || m_objects[at] != object) return;
+    m_objects[at] = nullptr;
+    ++m_holes;
+    if (m_holes * 2 < m_objects.size()) return;
+    size_t kept = 0;
+    for (Object* entry : m_objects) {
+        if (!entry) continue;
+        entry->m_cellIndex = kept;
+        m_objects[kept++] = entry;
+    }
+    m_objects.resize(kept);
+    m_holes = 0;
 }
 
 Object::Object(const std::shared_ptr<const Model>& model) : m_model(model) {}
@@ -190,12 +206,12 @@ void Object::SetCell(const std::shared_ptr<Cell>& cell) {
     if (cell == m_cell) return;
     if (m_cell) {
         std::lock_guard<std::mutex> lock(m_cell->m_lock);
-        auto& list = m_cell->m_objects;
-        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        m_cell->Erase(this);
     }
     m_cell = cell;
     if (m_cell) {
         std::lock_guard<std::mutex> lock(m_cell->m_lock);
+        m_cellIndex = m_cell->m_objects.size();
         m_cell->m_objects.push_back(this);
     }
 }
@@ -282,7 +298,7 @@ void Camera::ResolveVisibility() {
     if (m_cell) {
         std::lock_guard<std::mutex> lock(m_cell->m_lock);
         for (Object* object : m_cell->m_objects) {
-            if ((object->m_mask & m_mask) == 0) continue;
+            if (!object || (object->m_mask & m_mask) == 0) continue;
             const Matrix4 box = object->WorldBox();
             bool inside = true;
             for (int i = 0; inside && frustumCulling && i < 6; ++i) inside = BoxInside(planes[i], box);

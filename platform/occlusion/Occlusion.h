@@ -100,8 +100,15 @@ public:
 private:
     friend class Object;
     friend class Camera;
+    // Takes the object out of m_objects (the lock held): its slot becomes a
+    // hole, and the list is closed up, in order, once holes are half of it.
+    // A crowd's objects come and go every step; a search of the whole list
+    // for each one that leaves would grow with the square of the crowd.
+    void Erase(Object* object);
     mutable std::mutex m_lock;
+    // In the order the objects joined; null entries are holes.
     std::vector<Object*> m_objects;
+    size_t m_holes = 0;
 };
 
 class Object {
@@ -136,10 +143,12 @@ public:
 private:
     explicit Object(const std::shared_ptr<const Model>& model);
     friend class Camera;
+    friend class Cell;
 
     std::weak_ptr<Object> m_self;
     std::shared_ptr<const Model> m_model;
     std::shared_ptr<Cell> m_cell;
+    size_t m_cellIndex = 0;  // the slot in m_cell's list
     Matrix4 m_objectToCell;
     uint32_t m_mask = 0xFFFFFFFFu;
     // Enabled and occluder on.

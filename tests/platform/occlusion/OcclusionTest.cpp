@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -224,6 +225,55 @@ TEST_F(OcclusionTest, BadInputIsRefusedAndAnObjectLeavesItsCellWhenItGoes) {
     object.reset();
     EXPECT_EQ(m_cell->ObjectCount(), 0u);
     EXPECT_TRUE(Reported().empty());
+}
+
+TEST_F(OcclusionTest, ObjectsThatLeaveKeepTheOthersInTheOrderTheyJoined) {
+    // Objects leave a crowd's cell every step: the ones that stay are still
+    // reported in the order they joined, across the closing up of the list,
+    // and one that moves to another cell and back joins at the end.
+    struct Case {
+        const char* name;
+        std::vector<int> leave;  // tags, in the order they go
+    };
+    const Case kCases[] = {
+        {"the first", {0}},
+        {"the last", {7}},
+        {"every other one, the list closed up", {1, 3, 5, 7}},
+        {"most of them, from the back", {7, 6, 5, 4, 3, 2}},
+        {"all", {4, 0, 7, 1, 6, 2, 5, 3}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::shared_ptr<occ::Object>> objects;
+        for (int i = 0; i < 8; ++i) objects.push_back(Box(static_cast<float>(i) - 3.5f, 0, 10, &m_tags[i]));
+        for (int tag : c.leave) objects[static_cast<size_t>(tag)].reset();
+        std::vector<void*> expected;
+        for (int i = 0; i < 8; ++i)
+            if (objects[static_cast<size_t>(i)]) expected.push_back(&m_tags[i]);
+        EXPECT_EQ(m_cell->ObjectCount(), expected.size());
+        EXPECT_EQ(Reported(), expected);
+        // A newcomer and a returning object come after the others.
+        auto newcomer = Box(0, 1, 10, &m_tags[0]);
+        expected.push_back(&m_tags[0]);
+        auto other = occ::Cell::Create();
+        for (int i = 0; i < 8; ++i) {
+            auto& object = objects[static_cast<size_t>(i)];
+            if (!object) continue;
+            object->SetCell(other);
+            EXPECT_EQ(other->ObjectCount(), 1u);
+            object->SetCell(m_cell);
+            expected.erase(std::find(expected.begin(), expected.end(), &m_tags[i]));
+            expected.push_back(&m_tags[i]);
+            break;
+        }
+        EXPECT_EQ(other->ObjectCount(), 0u);
+        EXPECT_EQ(m_cell->ObjectCount(), expected.size());
+        EXPECT_EQ(Reported(), expected);
+        objects.clear();
+        newcomer.reset();
+        EXPECT_EQ(m_cell->ObjectCount(), 0u);
+        EXPECT_TRUE(Reported().empty());
+    }
 }
 
 }  // namespace occlusion_test

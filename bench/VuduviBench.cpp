@@ -3,10 +3,14 @@
 // circles under a scripted pad and hold the trigger of the sample rifle,
 // against the same scene with 50 plain walking humans in their place, same
 // run. Both scenes also hold 50 walking target humans (team 1) ahead of the
-// walkers, which the Vuduvis' bullets hit; the targets take damage but are
-// given durability enough never to die, and each Vuduvi starts with a
-// different number of rounds, so that their magazines run out and reload at
-// different steps and every stretch of steps costs the same.
+// walkers, given durability enough never to die (`hits` counts the rifle
+// hits they take), and each Vuduvi starts with a different number of
+// rounds, so that their magazines run out and reload at different steps and
+// every stretch of steps costs the same. The crowd is laid out in blocks of
+// 50 (two rows of walkers, two of targets) side by side, so the scene of 100
+// is two scenes of 50: no walker stands behind a second row of others, whose
+// backs would stop its bullets (a casting and hit-testing cost only the
+// larger crowd would pay).
 //
 // Everything is the program's own: the sample soldiers' files (model,
 // controller, ragdoll, rifle) written by the sample-data builder and loaded
@@ -99,16 +103,24 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return 
 
 namespace {
 
-// Walkers and targets stand in rows of 25, 2 m apart each way; each row
-// is shifted sideways against the one in front so that the rear rows
-// shoot through the gaps.
+// Walkers and targets stand in rows of 25, 2 m apart each way, two rows to
+// a block; the rear row is shifted sideways by half the gap, so that it
+// shoots through the gaps of the front row. Blocks stand side by side,
+// 56 m apart (a block is 49 m wide), on a floor of 128 x 128 m.
 constexpr int kRowLength = 25;
-constexpr int kMaxRows = 4;
+constexpr int kRowsPerBlock = 2;
+constexpr int kMaxBlocks = 2;
+constexpr int kMaxRows = kRowsPerBlock * kMaxBlocks;
+constexpr float kBlockSpacing = 56.0f;
+constexpr uint32_t kFloorCells = 16;
 
-tpk::mt::Vector Place(int i, float frontZ, float away) {
-    static constexpr float kShift[kMaxRows] = {0.0f, 1.0f, 0.5f, 1.5f};
-    const int row = i / kRowLength;
-    return {-24.5f + 2.0f * static_cast<float>(i % kRowLength) + kShift[row % kMaxRows], 0.0f,
+tpk::mt::Vector Place(int i, int count, float frontZ, float away) {
+    const int perBlock = kRowLength * kRowsPerBlock;
+    const int blocks = (count + perBlock - 1) / perBlock;
+    const int block = i / perBlock;
+    const int row = (i % perBlock) / kRowLength;
+    const float blockX = kBlockSpacing * (static_cast<float>(block) - 0.5f * static_cast<float>(blocks - 1));
+    return {blockX - 24.5f + 2.0f * static_cast<float>(i % kRowLength) + (row % 2 ? 1.0f : 0.0f), 0.0f,
             frontZ + away * 2.0f * static_cast<float>(row), 1.0f};
 }
 // Longer than one fire-and-reload cycle of the rifle (30 rounds 6 steps
@@ -158,6 +170,7 @@ public:
         // the impact effects keep their occlusion objects up to date.
         xgs::umbra::Install();
         xgs::umbra::System::CreateInstance();
+        m_floorCells = kFloorCells;
         SetUp();
         if (HasFatalFailure() || !m_system) return false;
         if (vuduvis) {
@@ -176,10 +189,10 @@ public:
         bool made = true;
         // The walkers face +z from z -12 back; the targets stand from z 12 on.
         for (int i = 0; i < count && made; ++i) {
-            const tpk::mt::Vector at = Place(i, -12.0f, -1.0f);
+            const tpk::mt::Vector at = Place(i, count, -12.0f, -1.0f);
             made = vuduvis ? MakeVuduvi(at, 1 + i * (sampledata::kRifleAmmoCount - 1) / (count - 1)) : MakeWalker(at);
         }
-        for (int i = 0; i < count && made; ++i) made = MakeTarget(Place(i, 12.0f, 1.0f));
+        for (int i = 0; i < count && made; ++i) made = MakeTarget(Place(i, count, 12.0f, 1.0f));
         if (!made) return false;
         for (int i = 0; i < kWarmUpSteps; ++i) Step();
         return true;

@@ -2,7 +2,8 @@
 // The scene of the human tests: the ragdoll tests' kit-made doll model and
 // files, a controller file with a "main" layer that holds the human
 // animations of the prefix "human" (all but the two wake-up clips) and the
-// animation variables, a kit-made 64 x 64 floor with its top at y 0, and a
+// animation variables, a kit-made floor of 8 m squares with its top at y 0
+// (64 x 64 unless a scene sets m_floorCells before SetUp), and a
 // scene system with the physics world, the collision filter and the team
 // and attack-target managers. Humans are made from parameter files through
 // the scene's factory; a scripted player record stands in for a pad.
@@ -125,7 +126,7 @@ protected:
         if (HasFatalFailure()) return;
         Write("HUMAN.CAS", datakit::WriteCas(HumanController()));
         Write("PLAIN.CAS", datakit::WriteCas(HumanController(false)));
-        Write("MAP.SHKT", datakit::WriteMapMeshCollisionFile(datakit::FlatGridMesh(8, 8.0f, 0.0f, 1)));
+        Write("MAP.SHKT", datakit::WriteMapMeshCollisionFile(datakit::FlatGridMesh(m_floorCells, 8.0f, 0.0f, 1)));
         m_system = System::CreateInstance();
         m_system->SetPhysicsWorld(&m_holder);
         m_system->SetFileCache(&m_cache);
@@ -220,6 +221,8 @@ protected:
     }
 
     System* m_system = nullptr;
+    // The floor's squares along each side, centred on the origin.
+    uint32_t m_floorCells = 8;
     tpk::fs::FileBufferCacheBase m_cache;
     xgs::ControllerManager::PlayerInput m_pad;
     uint8_t m_savedScheme = 1;

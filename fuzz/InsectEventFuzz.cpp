@@ -135,9 +135,9 @@ const char16_t* const kFiles[] = {u"app:/object/GiantAnt.tpo",  u"app:/object/Gi
                                   u"app:/object/GiantBee.tpo",   u"app:/object/Nephila.tpo",
                                   u"app:/object/SpiderNet.tpo",  u"app:/object/DragonBig.tpo",
                                   u"app:/object/DragonSmall.tpo"};
-enum : uint8_t { kAnt = 0, kSpider = 1, kBee = 2, kNephila = 3, kWeb = 4, kBigDragon = 5, kSmallDragon = 6 };
+constexpr uint8_t kAnt = 0, kSpider = 1, kBee = 2, kNephila = 3, kWeb = 4, kBigDragon = 5, kSmallDragon = 6;
 constexpr int kKinds = 7;
-enum : uint8_t { kCopy = 8, kDead = 16, kRecord = 32 };
+constexpr uint8_t kCopy = 8, kDead = 16, kRecord = 32;  // or-ed onto a kind
 
 // The two-entry ragdoll impulse ring the down seeds carry, the last push
 // `push` along z.

@@ -52,6 +52,11 @@ public:
     class alignas(kLine) Reader {
     public:
         Reader() = default;
+        // A reader that goes first unbinds itself, so the ring's release
+        // does not write into it.
+        ~Reader() {
+            if (m_ring && m_ring->m_reader == this) m_ring->m_reader = nullptr;
+        }
         Reader(const Reader&) = delete;
         Reader& operator=(const Reader&) = delete;
 

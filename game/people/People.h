@@ -87,11 +87,11 @@ public:
     // The sync record: nothing for a player-bound civilian (true); else the
     // flag (1 on every 60th call) and the position when the flag is set or
     // the stream already holds data; false when nothing was written.
-    bool Serialize(tpk::SerialStream& stream);
+    bool Serialize(tpk::SerialStream& stream) override;
     // Reads the sync record; false (traced, nothing changed) when it is cut short.
-    bool Deserialize(tpk::SerialStream& stream);
+    bool Deserialize(tpk::SerialStream& stream) override;
     // A remote copy's catch-up, first thing in each online PreUpdate.
-    void ApplyRemoteInput();
+    void ApplyRemoteInput() override;
 
     // ---- Operations ----
     void ApplyColorTable();

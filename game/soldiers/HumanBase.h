@@ -506,7 +506,6 @@ private:
     bool MissingVariable(int32_t which) const;
 
     uint32_t serial = 0;
-    float m_lastYawDelta = 0.0f;
     std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> m_deliveredVehicles;
     tpk::fs::FileBufferHandle m_ragdollFile;
 };

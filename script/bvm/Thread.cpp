@@ -779,8 +779,15 @@ bool C_Thread::RunPlain(uint32_t* steps, uint32_t cap) {
     return RunDecoded<true>(steps, cap, cap) == PlainExit::kCapped;
 }
 
+// gcc merges the handlers' dispatches unless told not to; clang has no such
+// attribute and keeps them apart by itself.
+#if defined(__GNUC__) && !defined(__clang__)
+#define VEXARA_DISPATCH_LOOP __attribute__((optimize("no-gcse", "no-crossjumping")))
+#else
+#define VEXARA_DISPATCH_LOOP
+#endif
 template <bool kExact>
-__attribute__((optimize("no-gcse", "no-crossjumping"))) C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps,
+VEXARA_DISPATCH_LOOP C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps,
                                                                                                 uint32_t cap,
                                                                                                 uint32_t limit) {
     // One dispatch at the end of every handler (kept apart from the others,

@@ -136,6 +136,7 @@ public:
     void OnCaptureCheckBegin(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
     void OnCaptureCheckEnd(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
     void OnCaptureDamage(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
+    using GameObjectBase::OnCaptureRelease;  // the release of a held payload, beside this event
     void OnCaptureRelease(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
     void OnCaptureRestraint(const tpk::TpoDocument* parameters, const xgl::anm::EventInfo* info);
 

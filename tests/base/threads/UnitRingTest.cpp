@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,19 @@ TEST(UnitRing, RefusesSizesWithoutRoomForTwoBatches) {
         EXPECT_EQ(ring.Init(c.total, c.reserve, &reader), c.ok);
         EXPECT_EQ(trace.Contains("UnitRing::Init: refused sizes"), !c.ok);
     }
+}
+
+// A reader that goes before its ring (declared after it, or freed first)
+// must not be written to by the ring's release.
+TEST(UnitRing, ReaderGoneBeforeTheRingIsNotTouchedByItsRelease) {
+    Ring ring;
+    auto reader = std::make_unique<Ring::Reader>();
+    ASSERT_TRUE(ring.Init((kWrap + kReserve) * 16, kReserve * 16, reader.get()));
+    reader.reset();
+    ring.Release();  // a freed reader written here is a heap-use-after-free
+    EXPECT_FALSE(ring.IsInitialised());
+    Ring::Reader next;
+    EXPECT_TRUE(ring.Init((kWrap + kReserve) * 16, kReserve * 16, &next));
 }
 
 TEST(UnitRing, ValueAtTheLastPositionWrapsToZero) {

@@ -84,7 +84,8 @@ TEST_F(TextureFileTest, CopyKeepsTheEntryAfterTheOriginalGoes) {
     TextureFile assigned;
     assigned = copy;
     EXPECT_EQ(m_cache.Users(u"app:/b.dds"), 2);
-    assigned = assigned;
+    const TextureFile& self = assigned;
+    assigned = self;
     EXPECT_EQ(m_cache.Users(u"app:/b.dds"), 2);
 }
 

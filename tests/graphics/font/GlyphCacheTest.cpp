@@ -22,7 +22,7 @@ protected:
         m_cache.SetFont(&m_record);
     }
 
-    void Setup(uint32_t pageSize, uint32_t pageCount) {
+    void SetupPages(uint32_t pageSize, uint32_t pageCount) {
         testsupport::TraceCapture quiet;  // no device: the page textures are refused
         m_cache.Setup(32, 32, pageSize, pageSize, pageCount);
     }
@@ -120,7 +120,7 @@ TEST(PageAllocatorTest, FreedSpansMergeWithTheirNeighboursInAShelf) {
 }
 
 TEST_F(GlyphCacheTest, CellsPerScalePairAndBlankSpaces) {
-    Setup(1024, 4);
+    SetupPages(1024, 4);
     const GlyphCache::Glyph* one = m_cache.GetGlyph(u'A', 1.0f, 1.0f);
     const GlyphCache::Glyph* big = m_cache.GetGlyph(u'A', 1.5f, 1.5f);
     ASSERT_TRUE(one && big);
@@ -142,7 +142,7 @@ TEST_F(GlyphCacheTest, CellsPerScalePairAndBlankSpaces) {
 }
 
 TEST_F(GlyphCacheTest, MeasuringInsertsNothing) {
-    Setup(1024, 4);
+    SetupPages(1024, 4);
     const float first = m_cache.GetAdvance(u'W', 1.0f, 1.0f);
     EXPECT_GT(first, 0.0f);
     EXPECT_EQ(m_cache.GetAdvance(u'W', 1.0f, 1.0f), first);
@@ -154,7 +154,7 @@ TEST_F(GlyphCacheTest, MeasuringInsertsNothing) {
 }
 
 TEST_F(GlyphCacheTest, SweepEvictsOnTheFourthUndrawnSweep) {
-    Setup(1024, 1);
+    SetupPages(1024, 1);
     const int64_t step = SweepStep();
     int64_t now = static_cast<int64_t>(pal::os::QueryPerformanceCounter()) + step;
     ASSERT_TRUE(m_cache.GetGlyph(u'A', 1.0f, 1.0f));
@@ -176,7 +176,7 @@ TEST_F(GlyphCacheTest, SweepEvictsOnTheFourthUndrawnSweep) {
 }
 
 TEST_F(GlyphCacheTest, EvictedCellsAreReused) {
-    Setup(64, 1);  // one 33x34 cell per page
+    SetupPages(64, 1);  // one 33x34 cell per page
     const int64_t step = SweepStep();
     int64_t now = static_cast<int64_t>(pal::os::QueryPerformanceCounter());
     ASSERT_TRUE(m_cache.GetGlyph(u'A', 1.0f, 1.0f));
@@ -191,7 +191,7 @@ TEST_F(GlyphCacheTest, EvictedCellsAreReused) {
 }
 
 TEST_F(GlyphCacheTest, GlyphLargerThanAPageIsSkippedWithATrace) {
-    Setup(64, 2);
+    SetupPages(64, 2);
     testsupport::TraceCapture trace;
     const GlyphCache::Glyph* huge = m_cache.GetGlyph(u'A', 2.0f, 2.0f);  // 65x66 cell
     ASSERT_TRUE(huge);

@@ -5,6 +5,7 @@
 
 #include "platform/os/TraceLine.h"
 #include "platform/physics/BulletBridge.h"
+#include "platform/physics/PhysicsHeap.h"
 
 namespace pal::physics {
 
@@ -32,6 +33,9 @@ void HookedWorld::performDiscreteCollisionDetection() {
 // ---- world ----
 
 World::World(const WorldInfo& info) : m_info(info), m_native(new WorldNative(this)) {
+    // The library allocates from its own heap, installed before main; asked
+    // here so that every program with a world links it.
+    PhysicsHeap::Library();
     btDiscreteDynamicsWorld& w = m_native->world;
     w.setGravity(ToBt(info.gravity));
     // Unmoving objects refresh their bounds when they are moved, not every step.

@@ -7,6 +7,7 @@ find_library(BULLET_WORLD_IMPORTER BulletWorldImporter REQUIRED)
 find_library(BULLET_FILE_LOADER BulletFileLoader REQUIRED)
 target_sources(platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsTypes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsHeap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Shape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Body.cpp
   ${CMAKE_CURRENT_LIST_DIR}/World.cpp

@@ -3,4 +3,5 @@ vexara_add_test(test_platform_physics PREFIX platform
     ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CollisionFileTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CapsuleShapeTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PhysicsHeapTest.cpp
   LIBS platform datakit PkgConfig::BULLET)

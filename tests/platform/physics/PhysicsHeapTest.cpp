@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/os/TraceLine.h"
+#include "platform/physics/PhysicsHeap.h"
+#include "tests/platform/physics/PhysicsFixtures.h"
+
+namespace {
+
+using pal::physics::PhysicsHeap;
+using namespace physicstest;
+
+// Collects the trace lines written while it lives.
+class TraceCapture {
+public:
+    TraceCapture() {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_lines.clear();
+        m_previous = pal::SetTraceHook(&OnTrace);
+    }
+    ~TraceCapture() { pal::SetTraceHook(m_previous); }
+    bool Saw(const char* text) const {
+        std::lock_guard<std::mutex> guard(s_lock);
+        return std::any_of(s_lines.begin(), s_lines.end(),
+                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
+    }
+
+private:
+    static void OnTrace(const char* line) {
+        std::lock_guard<std::mutex> guard(s_lock);
+        s_lines.emplace_back(line);
+    }
+    static inline std::mutex s_lock;
+    static inline std::vector<std::string> s_lines;
+    pal::TraceHook m_previous = nullptr;
+};
+
+bool Aligned(const void* p) { return reinterpret_cast<uintptr_t>(p) % PhysicsHeap::kAlignment == 0; }
+
+// Every byte of the block carries its own pattern; checked before it goes.
+void Fill(void* p, size_t size, uint8_t seed) { std::memset(p, seed, size); }
+bool Holds(const void* p, size_t size, uint8_t seed) {
+    const auto* bytes = static_cast<const uint8_t*>(p);
+    return std::all_of(bytes, bytes + size, [&](uint8_t b) { return b == seed; });
+}
+
+TEST(PhysicsHeapTest, EverySizeGetsTheSmallestClassThatHoldsIt) {
+    // The class borders: 16-byte steps to 1 KB, then four to a doubling.
+    struct Case {
+        size_t size;
+        size_t classSize;
+    };
+    const Case kCases[] = {{0, 16},       {1, 16},       {16, 16},      {17, 32},      {1008, 1008},
+                           {1024, 1024},  {1025, 1280},  {1280, 1280},  {1281, 1536}, {2048, 2048},
+                           {2049, 2560},  {40000, 40960}, {65536, 65536}};
+    for (const Case& c : kCases) {
+        const int sizeClass = PhysicsHeap::ClassOf(c.size);
+        ASSERT_GE(sizeClass, 0) << c.size;
+        EXPECT_EQ(PhysicsHeap::ClassSize(sizeClass), c.classSize) << c.size;
+    }
+    EXPECT_EQ(PhysicsHeap::ClassOf(65537), -1);  // mapped on its own
+    // Every size up to the slab's: its class holds it, the class below does
+    // not, and every class size keeps blocks aligned.
+    for (size_t size = 1; size <= PhysicsHeap::kLargestSlabBlock; ++size) {
+        const int sizeClass = PhysicsHeap::ClassOf(size);
+        ASSERT_GE(PhysicsHeap::ClassSize(sizeClass), size);
+        if (sizeClass > 0) ASSERT_LT(PhysicsHeap::ClassSize(sizeClass - 1), size);
+    }
+    for (int c = 0; c < PhysicsHeap::ClassCount(); ++c) EXPECT_EQ(PhysicsHeap::ClassSize(c) % 16, 0u) << c;
+    EXPECT_EQ(PhysicsHeap::ClassSize(PhysicsHeap::ClassCount() - 1), PhysicsHeap::kLargestSlabBlock);
+}
+
+TEST(PhysicsHeapTest, BlocksAreAlignedApartAndReusedByTheirClass) {
+    PhysicsHeap heap(16u << 20);
+    const size_t kSizes[] = {1, 16, 17, 100, 620, 1024, 1025, 5000, 65536, 65537, 3u << 20};
+    struct Block {
+        void* p;
+        size_t size;
+    };
+    std::vector<Block> blocks;
+    for (int round = 0; round < 3; ++round)
+        for (size_t size : kSizes) {
+            void* p = heap.Allocate(size);
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(Aligned(p)) << size;
+            EXPECT_TRUE(heap.Owns(p)) << size;
+            Fill(p, size, static_cast<uint8_t>(blocks.size()));
+            blocks.push_back({p, size});
+        }
+    for (size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_TRUE(Holds(blocks[i].p, blocks[i].size, static_cast<uint8_t>(i))) << "block " << i << " overwritten";
+    PhysicsHeap::Stats stats = heap.GetStats();
+    EXPECT_EQ(stats.liveBlocks, blocks.size());
+    EXPECT_EQ(stats.largeBlocks, 6u);  // 65537 and 3 MB, three rounds
+    EXPECT_EQ(stats.fallbackBlocks, 0u);
+    EXPECT_EQ(stats.committedBytes % PhysicsHeap::kChunkSize, 0u);
+
+    // A freed block serves the next request of its class, the last freed first.
+    void* a = blocks[3].p;  // 100 bytes
+    void* b = blocks[3 + std::size(kSizes)].p;
+    heap.Free(a);
+    heap.Free(b);
+    EXPECT_EQ(heap.Allocate(112), b);
+    EXPECT_EQ(heap.Allocate(97), a);
+    EXPECT_TRUE(Holds(blocks[4].p, blocks[4].size, 4));  // its neighbour untouched
+
+    for (const Block& block : blocks) heap.Free(block.p);
+    stats = heap.GetStats();
+    EXPECT_EQ(stats.liveBlocks, 0u);
+    EXPECT_EQ(stats.largeBlocks, 0u);
+}
+
+TEST(PhysicsHeapTest, AUsedUpRangeOrNoneServesFromTheCLibraryAndTakesThoseBack) {
+    TraceCapture trace;
+    // One chunk: 32 slabs of 64 KB. 40 classes each want a slab.
+    PhysicsHeap heap(PhysicsHeap::kChunkSize);
+    std::vector<void*> blocks;
+    for (int c = 0; c < 40; ++c) {
+        void* p = heap.Allocate(PhysicsHeap::ClassSize(c));
+        ASSERT_NE(p, nullptr);
+        Fill(p, PhysicsHeap::ClassSize(c), static_cast<uint8_t>(c));
+        blocks.push_back(p);
+    }
+    EXPECT_EQ(heap.GetStats().fallbackBlocks, 8u);
+    EXPECT_TRUE(trace.Saw("physics heap: its 2 MB are used up"));
+    EXPECT_FALSE(heap.Owns(blocks.back()));
+    EXPECT_TRUE(heap.Owns(blocks.front()));
+    for (int c = 0; c < 40; ++c) EXPECT_TRUE(Holds(blocks[c], PhysicsHeap::ClassSize(c), static_cast<uint8_t>(c))) << c;
+    for (void* p : blocks) heap.Free(p);
+    EXPECT_EQ(heap.GetStats().liveBlocks, 0u);
+    EXPECT_EQ(heap.GetStats().fallbackBlocks, 0u);
+
+    PhysicsHeap none(0);
+    void* p = none.Allocate(64);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(none.Owns(p));
+    EXPECT_EQ(none.GetStats().fallbackBlocks, 1u);
+    none.Free(p);
+    EXPECT_EQ(none.GetStats().liveBlocks, 0u);
+}
+
+TEST(PhysicsHeapTest, ForeignBlocksGoBackToTheCLibraryAndInnerAddressesAreRefused) {
+    TraceCapture trace;
+    PhysicsHeap heap(4u << 20);
+    // A block the C library gave before the heap was asked.
+    heap.Free(std::malloc(48));
+    heap.Free(nullptr);
+    EXPECT_EQ(heap.GetStats().liveBlocks, 0u);
+
+    char* first = static_cast<char*>(heap.Allocate(64));
+    char* second = static_cast<char*>(heap.Allocate(64));
+    heap.Free(first + 16);
+    EXPECT_TRUE(trace.Saw("an address that starts none of its blocks was freed"));
+    EXPECT_EQ(heap.GetStats().liveBlocks, 2u);
+    // The refused address went on no free list: the next blocks are new.
+    void* third = heap.Allocate(64);
+    EXPECT_NE(third, first);
+    EXPECT_NE(third, second);
+    EXPECT_NE(third, first + 16);
+    heap.Free(first);
+    heap.Free(second);
+    heap.Free(third);
+    EXPECT_EQ(heap.GetStats().liveBlocks, 0u);
+}
+
+TEST(PhysicsHeapTest, ThreadsAllocatingAndFreingAtOnceKeepEveryBlockTheirOwn) {
+    PhysicsHeap heap(64u << 20);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 4000;
+    std::atomic<int> damaged{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&heap, &damaged, t] {
+            struct Block {
+                void* p;
+                size_t size;
+                uint8_t seed;
+            };
+            std::vector<Block> live;
+            uint32_t random = 2463534242u + static_cast<uint32_t>(t);
+            for (int round = 0; round < kRounds; ++round) {
+                random ^= random << 13;
+                random ^= random >> 17;
+                random ^= random << 5;
+                if (live.size() < 64 && (random & 3) != 0) {
+                    const size_t size = 1 + random % 3000;
+                    const auto seed = static_cast<uint8_t>(t * 64 + round);
+                    void* p = heap.Allocate(size);
+                    Fill(p, size, seed);
+                    live.push_back({p, size, seed});
+                } else if (!live.empty()) {
+                    const Block block = live[random % live.size()];
+                    if (!Holds(block.p, block.size, block.seed)) ++damaged;
+                    heap.Free(block.p);
+                    live.erase(std::find_if(live.begin(), live.end(), [&](const Block& b) { return b.p == block.p; }));
+                }
+            }
+            for (const Block& block : live) {
+                if (!Holds(block.p, block.size, block.seed)) ++damaged;
+                heap.Free(block.p);
+            }
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(heap.GetStats().liveBlocks, 0u);
+}
+
+TEST(PhysicsHeapTest, AWorldsBodiesLiveInTheLibraryHeapAndAllGoBackWithIt) {
+    PhysicsHeap& library = PhysicsHeap::Library();
+    Ref<Shape> sphere = CreateSphereShape(0.25f);
+    Ref<Shape> floor = CreateBoxShape({20.0f, 0.5f, 20.0f, 0.0f});
+    const size_t before = library.GetStats().liveBlocks;
+    {
+        Ref<World> world = MakeWorld(-9.8f);
+        Ref<RigidBody> ground = MakeBody(floor.Get(), MotionType::Fixed, {0.0f, -0.5f, 0.0f, 1.0f}, 1.0f, 0);
+        world->AddEntity(ground.Get());
+        std::vector<Ref<RigidBody>> balls;
+        for (int i = 0; i < 100; ++i) {
+            balls.push_back(MakeBody(sphere.Get(), MotionType::SphereInertia,
+                                     {static_cast<float>(i % 10), 0.3f + 0.6f * static_cast<float>(i / 10), 0.0f, 1.0f},
+                                     1.0f, 0));
+            world->AddEntity(balls.back().Get());
+        }
+        for (int step = 0; step < 30; ++step) world->Step(1.0f / 60.0f);
+        EXPECT_GT(world->GetContactManifoldCount(), 0);
+        // The bodies, their broad-phase nodes, pairs and manifolds.
+        EXPECT_GE(library.GetStats().liveBlocks, before + 100);
+        for (int i = 0; i < 100; i += 2) world->RemoveEntity(balls[static_cast<size_t>(i)].Get());
+        for (int step = 0; step < 30; ++step) world->Step(1.0f / 60.0f);
+    }
+    EXPECT_EQ(library.GetStats().liveBlocks, before);
+    EXPECT_EQ(library.GetStats().fallbackBlocks, 0u);
+}
+
+}  // namespace

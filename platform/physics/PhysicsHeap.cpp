@@ -96,6 +96,9 @@ PhysicsHeap::PhysicsHeap(size_t reserveBytes) : m_classes(kClassCount) {
 
 PhysicsHeap::~PhysicsHeap() {
     for (const auto& [p, length] : m_large) munmap(const_cast<void*>(p), length);
+    // The address range goes back to the system clean: whatever is mapped
+    // there next is not taken for the heap's freed blocks.
+    HEAP_UNPOISON(m_base, m_committed);
     if (m_base) munmap(m_base, m_reserved);
 }
 
@@ -119,6 +122,9 @@ void* PhysicsHeap::AllocateLarge(size_t size) {
     const size_t length = RoundUp(size, 4096);
     void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
+    // A range unmapped while poisoned keeps its poison in the sanitizer's
+    // shadow; a fresh mapping starts clean.
+    HEAP_UNPOISON(p, length);
     if (length >= kChunkSize) madvise(p, length, MADV_HUGEPAGE);
     m_large.emplace(p, length);
     ++m_stats.largeBlocks;

@@ -32,28 +32,24 @@
 // phase's pairs and the contact manifolds; at the end, the walkers down and
 // hurt. They show that the scene grows linearly (cases, pairs and active
 // bodies per walker stay the same from 50 to 100, nobody falls or is hurt).
-// Every 16 steps between samples are also timed as one stretch: `median_ms`
-// and `fastest_ms` (the tenth percentile) are their times per step; on a
-// machine shared with others, whose load comes and goes within a run, the
-// fastest stretches are the ones least slowed by it.
 // On a shared machine pin the run to one processor and interleave the two
 // scenes, so that both see the same load:
 //   taskset -c 4 bench_vuduvi --benchmark_filter=/50/ --benchmark_repetitions=3
 //       --benchmark_enable_random_interleaving=true
+// How the step grows from 50 to 100 on a machine whose load comes and goes
+// over minutes: scripts/bench-ratio (the fixed steps below, many rounds of
+// one process per size in a random order, the median of the rounds' ratios).
 // The cache simulator counts the instructions and misses of the timed steps
 // alone (VuduviFixedSteps: the same 64 steps at 50 and 100):
 //   valgrind --tool=callgrind --instr-atstart=no --cache-sim=yes
 //       --D1=49152,12,64 --LL=2097152,16,64 bench_vuduvi --benchmark_filter=VuduviFixedSteps/100/
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "animation_physics/animation/CASMtCalculate.h"
 #include "animation_physics/visibility/SceneViewRenderer.h"
@@ -333,20 +329,14 @@ void RunScene(benchmark::State& state, bool vuduvis) {
     uint64_t step = 0, samples = 0;
     scene.phases.running = true;
     const uint64_t allocationsBefore = g_allocations.load();
-    // Each stretch of kSampleEvery steps timed on its own: on a shared
-    // machine the fastest stretches are the ones nothing else slowed down.
-    std::vector<double> stretches;
-    auto stretchStart = std::chrono::steady_clock::now();
     VUDUVI_SIMULATE_BEGIN();
     for (auto _ : state) {
         scene.Step();
         bullets += scene.LiveBullets();
         // The world's counts walk every body: sampled, outside the timing.
         if (++step % kSampleEvery == 0) {
-            const std::chrono::duration<double, std::milli> stretch = std::chrono::steady_clock::now() - stretchStart;
             state.PauseTiming();
             VUDUVI_SIMULATE_END();
-            stretches.push_back(stretch.count() / static_cast<double>(kSampleEvery));
             active += scene.ActiveBodies();
             cases += scene.ShellCases();
             pairs += scene.Pairs();
@@ -354,7 +344,6 @@ void RunScene(benchmark::State& state, bool vuduvis) {
             ++samples;
             VUDUVI_SIMULATE_BEGIN();
             state.ResumeTiming();
-            stretchStart = std::chrono::steady_clock::now();
         }
     }
     VUDUVI_SIMULATE_END();
@@ -364,11 +353,6 @@ void RunScene(benchmark::State& state, bool vuduvis) {
     const double tickMs = 1000.0 / static_cast<double>(pal::os::QueryPerformanceFrequency());
     for (const PhaseTimes::Phase& phase : scene.phases.phases)
         state.counters[phase.counter] = static_cast<double>(phase.ticks) * tickMs / steps;
-    if (!stretches.empty()) {
-        std::sort(stretches.begin(), stretches.end());
-        state.counters["fastest_ms"] = stretches[stretches.size() / 10];
-        state.counters["median_ms"] = stretches[stretches.size() / 2];
-    }
     state.counters["allocs"] = static_cast<double>(allocations) / steps;
     state.counters["bullets"] = static_cast<double>(bullets) / steps;
     state.counters["hits"] = (scene.TargetHits() - hitsBefore) / steps;

@@ -73,7 +73,9 @@ TEST(PhysicsHeapTest, EverySizeGetsTheSmallestClassThatHoldsIt) {
     for (size_t size = 1; size <= PhysicsHeap::kLargestSlabBlock; ++size) {
         const int sizeClass = PhysicsHeap::ClassOf(size);
         ASSERT_GE(PhysicsHeap::ClassSize(sizeClass), size);
-        if (sizeClass > 0) ASSERT_LT(PhysicsHeap::ClassSize(sizeClass - 1), size);
+        if (sizeClass > 0) {
+            ASSERT_LT(PhysicsHeap::ClassSize(sizeClass - 1), size);
+        }
     }
     for (int c = 0; c < PhysicsHeap::ClassCount(); ++c) EXPECT_EQ(PhysicsHeap::ClassSize(c) % 16, 0u) << c;
     EXPECT_EQ(PhysicsHeap::ClassSize(PhysicsHeap::ClassCount() - 1), PhysicsHeap::kLargestSlabBlock);

@@ -1,4 +1,4 @@
-vexara_add_test(test_platform_physics PREFIX platform
+vexara_add_test(test_platform_physics PREFIX platform TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/PhysicsWorldTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CollisionFileTest.cpp

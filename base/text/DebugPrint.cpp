@@ -68,6 +68,8 @@ TraceSinkEntry SetTraceSink(TraceSink sink, void* user) {
     return previous;
 }
 
+void TraceToStderr(void*, const std::string& line) { std::fputs(line.c_str(), stderr); }
+
 void DebugPrint(const char* format, ...) {
     if (!IsTraceActive()) return;
     va_list args;

@@ -23,6 +23,9 @@ struct TraceSinkEntry {
     void* user = nullptr;
 };
 TraceSinkEntry SetTraceSink(TraceSink sink, void* user);
+// A sink that writes every line to stderr, for tools whose failures are for
+// the person running them (VEXARA_TRACE not needed).
+void TraceToStderr(void* user, const std::string& line);
 
 // True when lines are formatted at all (a sink is set or VEXARA_TRACE=1).
 bool IsTraceActive();

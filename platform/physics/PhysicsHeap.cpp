@@ -96,10 +96,11 @@ PhysicsHeap::PhysicsHeap(size_t reserveBytes) : m_classes(kClassCount) {
 
 PhysicsHeap::~PhysicsHeap() {
     for (const auto& [p, length] : m_large) munmap(const_cast<void*>(p), length);
+    if (!m_base) return;
     // The address range goes back to the system clean: whatever is mapped
     // there next is not taken for the heap's freed blocks.
     HEAP_UNPOISON(m_base, m_committed);
-    if (m_base) munmap(m_base, m_reserved);
+    munmap(m_base, m_reserved);
 }
 
 char* PhysicsHeap::NewSlab() {
@@ -112,7 +113,6 @@ char* PhysicsHeap::NewSlab() {
         madvise(chunk, kChunkSize, MADV_HUGEPAGE);
         HEAP_POISON(chunk, kChunkSize);
         m_committed += kChunkSize;
-        m_stats.committedBytes = m_committed;
     }
     ++m_slabsUsed;
     return m_base + offset;
@@ -186,9 +186,9 @@ void PhysicsHeap::Free(void* p) {
     if (!p) return;
     std::lock_guard<std::mutex> guard(m_lock);
     if (InRange(p)) {
-        const size_t slab = static_cast<size_t>(static_cast<char*>(p) - m_base) / kSlabSize;
-        const int sizeClass = m_slabClass[slab];
-        if (sizeClass < 0 || (static_cast<size_t>(static_cast<char*>(p) - m_base) % kSlabSize) % ClassSize(sizeClass)) {
+        const size_t offset = static_cast<size_t>(static_cast<char*>(p) - m_base);
+        const int sizeClass = m_slabClass[offset / kSlabSize];
+        if (sizeClass < 0 || offset % kSlabSize % ClassSize(sizeClass) != 0) {
             Trace("physics heap: an address that starts none of its blocks was freed; ignored\n");
             return;
         }
@@ -223,7 +223,9 @@ bool PhysicsHeap::Owns(const void* p) const {
 
 PhysicsHeap::Stats PhysicsHeap::GetStats() const {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_stats;
+    Stats stats = m_stats;
+    stats.committedBytes = m_committed;
+    return stats;
 }
 
 namespace {

@@ -787,9 +787,7 @@ bool C_Thread::RunPlain(uint32_t* steps, uint32_t cap) {
 #define VEXARA_DISPATCH_LOOP
 #endif
 template <bool kExact>
-VEXARA_DISPATCH_LOOP C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps,
-                                                                                                uint32_t cap,
-                                                                                                uint32_t limit) {
+VEXARA_DISPATCH_LOOP C_Thread::PlainExit C_Thread::RunDecoded(uint32_t* steps, uint32_t cap, uint32_t limit) {
     // One dispatch at the end of every handler (kept apart from the others,
     // so each predicts its own successor).
     static const void* const kHandlers[] = {

@@ -7,25 +7,17 @@
 
 #include <climits>
 #include <cstdio>
-#include <string>
 
 #include "base/text/DebugPrint.h"
 #include "tests/support/SampleDataCache.h"
-
-namespace {
-
-// A failure is for the person reading the test log: every trace line goes
-// to stderr, without VEXARA_TRACE.
-void SampleFixtureToStderr(void*, const std::string& line) { std::fputs(line.c_str(), stderr); }
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '\0') {
         std::fprintf(stderr, "usage: vexara_test_sampledata <folder>\n");
         return 2;
     }
-    tpk::SetTraceSink(&SampleFixtureToStderr, nullptr);
+    // A failure is for the person reading the test log.
+    tpk::SetTraceSink(&tpk::TraceToStderr, nullptr);
     char self[PATH_MAX];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
     if (length <= 0) {

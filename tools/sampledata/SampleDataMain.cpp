@@ -1,27 +1,18 @@
 // vexara_sampledata <output folder>: writes the sample game data set (the
 // three game archives and the loose folders) for the program to run on.
 #include <cstdio>
-#include <string>
 
 #include "base/text/DebugPrint.h"
 #include "tools/sampledata/LogoMovie.h"
 #include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/SampleData.h"
 
-namespace {
-
-// A tool's failures are for the person running it: every trace line goes to
-// stderr, without VEXARA_TRACE.
-void ToStderr(void*, const std::string& line) { std::fputs(line.c_str(), stderr); }
-
-}  // namespace
-
 int main(int argc, char** argv) {
     if (argc != 2 || argv[1][0] == '\0') {
         std::fprintf(stderr, "usage: vexara_sampledata <output folder>\n");
         return 2;
     }
-    tpk::SetTraceSink(&ToStderr, nullptr);
+    tpk::SetTraceSink(&tpk::TraceToStderr, nullptr);
     sampledata::UseLogoMovieEncoder(&sampledata::LogoMovie);
     sampledata::WriteReport report;
     if (!sampledata::WriteSampleData(argv[1], &report)) {

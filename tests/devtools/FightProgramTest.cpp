@@ -31,6 +31,7 @@
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
+#include "platform/physics/PhysicsHeap.h"
 #include "platform/soundkit/SoundKit.h"
 
 namespace fight_program_test {
@@ -78,6 +79,8 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
     });
     const tpk::ut::WeakPtr<xgs::game::SceneObject> preyHandle(prey->LockSelf());
     const float full = prey->durability;
+    const pal::physics::PhysicsHeap& physicsHeap = pal::physics::PhysicsHeap::Library();
+    const size_t blocksBeforeFiring = physicsHeap.GetStats().liveBlocks;
     bool killed = false;
     for (int frame = 0; frame < 300 && !killed; ++frame) {
         ASSERT_TRUE(preyHandle.Lock()) << "the ant is removed only 15 s after its death";
@@ -88,6 +91,10 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
     }
     Pad(0.0f, false);
     EXPECT_TRUE(killed) << "durability " << prey->durability << " of " << full;
+    // The rifle's shell cases and the ant's ragdoll are the program's
+    // physics, allocated from the physics library's own heap.
+    EXPECT_GT(physicsHeap.GetStats().liveBlocks, blocksBeforeFiring + 10);
+    EXPECT_EQ(physicsHeap.GetStats().fallbackBlocks, 0u);
     Frames(app, 20, 3);
     ASSERT_TRUE(preyHandle.Lock());
     EXPECT_TRUE(prey->IsRunningAnt(&GiantAnt::ActionDeath)) << "it died into its ragdoll";

@@ -4,6 +4,14 @@
 // in the same run. Report BM_*Layer / BM_*Raw. The capsule rows reach the
 // layer's native shape (through the layer's own bridge header) to time the
 // library's queries on it.
+//
+// BM_StepCrowd: a crowd of small capsules (a gun's spent cases) falling,
+// bouncing and rolling on a mesh, stepped by our world with its own walks
+// over the bodies (walks:1) and by the same world sent to the library's own
+// step (walks:0, a debug drawer that draws nothing), both sizes, same run;
+// interleave them on a shared machine:
+//   taskset -c 4 bench_physics --benchmark_filter=StepCrowd --benchmark_repetitions=5
+//       --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
@@ -147,6 +155,70 @@ void BM_StepBoxesRaw(benchmark::State& state) {
     for (auto _ : state) world.stepSimulation(kDt, 0, kDt);
     for (auto& b : bodies) world.removeRigidBody(b.get());
     world.removeRigidBody(&floor);
+}
+
+// ---- a crowd of cases ----
+
+// Capsules thrown from a grid of points over an 80 m mesh, one in every
+// 240 steps per point replaced (a case's life), so that the crowd always
+// holds cases in flight, bouncing and rolling, as a firing squad's does.
+void BM_StepCrowd(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    const bool walks = state.range(1) != 0;
+    constexpr int kLife = 240;
+    Ground ground(40, 2.0f);
+    MeshSubPartDesc part;
+    part.vertices = ground.vertices.data();
+    part.vertexCount = static_cast<uint32_t>(ground.vertices.size() / 3);
+    part.indices = ground.indices.data();
+    part.triangleCount = static_cast<uint32_t>(ground.indices.size() / 3);
+    Ref<Shape> mesh = CreateTriangleMeshShape(&part, 1);
+    WorldInfo info;
+    info.gravity = {0.0f, -9.8f, 0.0f, 0.0f};
+    Ref<World> world = World::Create(info);
+    SilentDrawer drawer;
+    if (!walks) world->Native()->world.setDebugDrawer(&drawer);
+    RigidBodyInfo groundInfo;
+    groundInfo.m_shape = mesh.Get();
+    groundInfo.m_motionType = MotionType::Fixed;
+    Ref<RigidBody> floor = RigidBody::Create(groundInfo);
+    world->AddEntity(floor.Get());
+    Ref<Shape> capsule = CreateCapsuleShape({0.0f, 0.0f, -0.01f, 0.0f}, {0.0f, 0.0f, 0.01f, 0.0f}, 0.006f);
+    MassProperties mass;
+    ComputeShapeMassProperties(*capsule, 0.02f, mass);
+    std::vector<Ref<RigidBody>> cases(static_cast<size_t>(count));
+    uint32_t seed = 99;
+    auto throwCase = [&](int i) {
+        if (cases[static_cast<size_t>(i)]) world->RemoveEntity(cases[static_cast<size_t>(i)].Get());
+        RigidBodyInfo b;
+        b.m_shape = capsule.Get();
+        b.m_motionType = MotionType::BoxInertia;
+        b.m_position[0] = static_cast<float>(i % 50) * 1.5f - 37.0f;
+        b.m_position[1] = 1.4f;
+        b.m_position[2] = static_cast<float>((i / 50) % 50) * 1.5f - 37.0f;
+        b.m_mass = 0.02f;
+        b.m_inertia[0] = mass.inertiaDiagonal.x;
+        b.m_inertia[1] = mass.inertiaDiagonal.y;
+        b.m_inertia[2] = mass.inertiaDiagonal.z;
+        Ref<RigidBody> body = RigidBody::Create(b);
+        body->SetQualityType(kQualityDebrisSimpleToi);
+        body->SetLinearVelocity({RandomIn(seed, 1.0f, 3.0f), RandomIn(seed, 1.0f, 2.5f), RandomIn(seed, -0.5f, 0.5f), 0.0f});
+        body->SetAngularVelocity({RandomIn(seed, -30.0f, 30.0f), RandomIn(seed, -30.0f, 30.0f), 0.0f, 0.0f});
+        world->AddEntity(body.Get());
+        cases[static_cast<size_t>(i)] = body;
+    };
+    // Each step replaces count / kLife cases, oldest first.
+    int next = 0;
+    const int perStep = std::max(1, count / kLife);
+    auto step = [&] {
+        for (int k = 0; k < perStep; ++k, next = (next + 1) % count) throwCase(next);
+        world->Step(kDt);
+    };
+    for (int i = 0; i < count; ++i) throwCase(i);
+    for (int i = 0; i < kLife + 60; ++i) step();
+    for (auto _ : state) step();
+    state.counters["manifolds"] = world->GetContactManifoldCount();
+    world->Native()->world.setDebugDrawer(nullptr);
 }
 
 // ---- rays among bodies ----
@@ -316,6 +388,7 @@ void BM_CapsuleBoxRaw(benchmark::State& state) {
 
 BENCHMARK(BM_StepBoxesLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepBoxesRaw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StepCrowd)->ArgsProduct({{1500, 3000}, {0, 1}})->ArgNames({"cases", "walks"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaysLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaysRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CapsuleBoxLayer)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 // outside platform/physics.
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btTriangleShape.h>
 
@@ -115,6 +116,18 @@ struct ShapeNative {
     bool flipSplit = false;
 };
 
+// A debug drawer that draws nothing: a world given one takes the library's
+// own step (what the world's walks are compared with).
+class SilentDrawer final : public btIDebugDraw {
+public:
+    void drawLine(const btVector3&, const btVector3&, const btVector3&) override {}
+    void drawContactPoint(const btVector3&, const btVector3&, btScalar, int, const btVector3&) override {}
+    void reportErrorWarning(const char*) override {}
+    void draw3dText(const btVector3&, const char*) override {}
+    void setDebugMode(int) override {}
+    int getDebugMode() const override { return 0; }
+};
+
 // The library's object behind a body or phantom.
 struct ObjectNative {
     std::unique_ptr<btCollisionObject> object;
@@ -128,16 +141,55 @@ struct ConstraintNative {
     std::unique_ptr<btTypedConstraint> constraint;
 };
 
+// The island manager's walks over every object (numbering them for the
+// union of touching bodies, then storing each one's island), fetching ahead.
+class PrefetchingIslandManager : public btSimulationIslandManager {
+public:
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+    void storeIslandActivationState(btCollisionWorld* world) override;
+};
+
+// The solver takes islands in batches; a batch's bodies are fetched before
+// they are converted and its contacts are fetched ahead while they are.
+class PrefetchingSolver : public btSequentialImpulseConstraintSolver {
+protected:
+    void convertBodies(btCollisionObject** bodies, int count, const btContactSolverInfo& info) override;
+    void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
+};
+
 // The dynamics world with a hook between collision detection and solving.
+//
+// A crowd's bodies outgrow the processor's cache, and the library's step
+// walks every body a dozen times, one field group at a time: each walk then
+// waits on memory once per body. StepOnce takes the library's one variable
+// step with the same work in the same order per body, but walks the bodies
+// twice instead (once before collision detection: gravity, damping, the
+// predicted transforms and the choice of bodies for swept contacts; once
+// after solving: integration, sleeping, motion states, forces cleared),
+// fetching ahead; the bounds are refreshed by a walk that fetches ahead too.
+// Every body's results are those of the library's own step; worlds that use
+// what the two walks leave out (actions, tick callbacks, a debug drawer,
+// motion-state options, speculative restitution) take the library's step.
 class HookedWorld : public btDiscreteDynamicsWorld {
 public:
     HookedWorld(World* owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
-                btConstraintSolver* solver, btCollisionConfiguration* config)
-        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_owner(owner) {}
+                btConstraintSolver* solver, btCollisionConfiguration* config);
     void performDiscreteCollisionDetection() override;
+    void updateAabbs() override;
+    // One step of dt seconds; `keyframed` lists every kinematic body of the
+    // world, which first moves by its key velocities (the only bodies whose
+    // kinematic state is saved).
+    void StepOnce(btScalar dt, const std::vector<RigidBody*>& keyframed);
+    // Whether StepOnce walks the bodies itself (else it takes the library's step).
+    bool WalksBodiesItself() const;
 
 private:
+    void BeforeCollisions(btScalar dt);
+    void AfterSolving(btScalar dt);
+
     World* m_owner;
+    // The bodies whose motion this step is long enough for a swept contact.
+    btAlignedObjectArray<btRigidBody*> m_swept;
 };
 
 // Pairs of the broad phase pass through the world's filter; phantoms and
@@ -159,8 +211,13 @@ class ContactDispatcher : public btCollisionDispatcher {
 public:
     explicit ContactDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {}
     void releaseManifold(btPersistentManifold* manifold) override;
+    // The library's narrow phase for one pair, with the objects of the
+    // pairs after it fetched ahead (the pairs of `pairs`, walked in order).
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     // The walk's copy of the list; empty outside the walk.
     std::vector<btPersistentManifold*> walk;
+    // The broad phase's pairs, which the narrow phase walks.
+    btOverlappingPairCache* pairs = nullptr;
 };
 
 struct WorldNative {
@@ -168,7 +225,7 @@ struct WorldNative {
     btDefaultCollisionConfiguration config;
     ContactDispatcher dispatcher;
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    PrefetchingSolver solver;
     OverlapFilter filter;
     HookedWorld world;
     std::recursive_mutex lock;

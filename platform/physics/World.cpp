@@ -23,11 +23,275 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadph
 }
 
 WorldNative::WorldNative(World* owner)
-    : dispatcher(&config), filter(owner), world(owner, &dispatcher, &broadphase, &solver, &config) {}
+    : dispatcher(&config), filter(owner), world(owner, &dispatcher, &broadphase, &solver, &config) {
+    dispatcher.pairs = broadphase.getOverlappingPairCache();
+    dispatcher.setNearCallback(&ContactDispatcher::NearCallback);
+}
+
+HookedWorld::HookedWorld(World* owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                         btConstraintSolver* solver, btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), m_owner(owner) {
+    // The library made its own island manager; ours replaces it and is
+    // released by the library the same way (it owns it).
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = new (btAlignedAlloc(sizeof(PrefetchingIslandManager), 16)) PrefetchingIslandManager();
+}
 
 void HookedWorld::performDiscreteCollisionDetection() {
     btDiscreteDynamicsWorld::performDiscreteCollisionDetection();
     m_owner->DispatchContacts();
+}
+
+namespace {
+
+// The walks fetch ahead by address arithmetic on integers: a fetch never
+// faults, and some objects are smaller than the span fetched.
+inline void FetchSpan(const void* object, size_t from, size_t to) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(object);
+    for (size_t at = from; at < to; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(start + at));
+    __builtin_prefetch(reinterpret_cast<const void*>(start + to - 1));
+}
+
+// Fields the library keeps in its object's middle lines.
+struct ObjectSlots : btCollisionObject {
+    static constexpr int btCollisionObject::*kIslandTag = &ObjectSlots::m_islandTag1;
+    static constexpr btScalar btCollisionObject::*kHitFraction = &ObjectSlots::m_hitFraction;
+    static constexpr void* btCollisionObject::*kUserPointer = &ObjectSlots::m_userObjectPointer;
+};
+size_t OffsetIn(const btCollisionObject* object, const void* field) {
+    return static_cast<size_t>(reinterpret_cast<uintptr_t>(field) - reinterpret_cast<uintptr_t>(object));
+}
+
+// How many bodies ahead the walks fetch a body's lines.
+constexpr int kFetchAhead = 3;
+
+// Every line of a rigid body.
+inline void FetchBody(const void* body) { FetchSpan(body, 0, sizeof(btRigidBody)); }
+
+// The lines of a collision object that its bounds are made from: the two
+// transforms, then the shape, the proxy, the flags and the activation state,
+// up to the hit fraction.
+inline void FetchBoundsLines(const btCollisionObject* object) {
+    FetchSpan(object, 0, OffsetIn(object, &(object->*ObjectSlots::kHitFraction)) + sizeof(btScalar));
+}
+
+// The line of an object's flags, island tag and companion, and that of its
+// hit fraction.
+constexpr int kFetchAheadTags = 8;
+inline void FetchTagLines(const btCollisionObject* object) {
+    __builtin_prefetch(&(object->*ObjectSlots::kIslandTag));
+    __builtin_prefetch(&(object->*ObjectSlots::kHitFraction));
+}
+
+// A manifold's first two points (after its type word), and its bodies and
+// count, which the library keeps after its points.
+inline void FetchManifold(const btPersistentManifold* manifold) {
+    FetchSpan(manifold, 0, 16 + 2 * sizeof(btManifoldPoint));
+    FetchSpan(manifold, sizeof(btPersistentManifold) - 48, sizeof(btPersistentManifold));
+}
+
+// What the narrow phase reads of a pair's object first: its transform, and
+// its flags, activation state and shape.
+constexpr int kFetchAheadPairs = 4;
+inline void FetchPairLines(const btCollisionObject* object) {
+    if (!object) return;
+    FetchSpan(object, 0, 2 * sizeof(btTransform));
+    __builtin_prefetch(&(object->*ObjectSlots::kIslandTag));
+}
+
+}  // namespace
+
+bool HookedWorld::WalksBodiesItself() const {
+    return m_actions.size() == 0 && !m_internalTickCallback && !m_internalPreTickCallback && !m_debugDrawer &&
+           !m_synchronizeAllMotionStates && !m_applySpeculativeContactRestitution;
+}
+
+void HookedWorld::StepOnce(btScalar dt, const std::vector<RigidBody*>& keyframed) {
+    const bool walks = !btFuzzyZero(dt) && WalksBodiesItself();
+    // Keyframed bodies move by their own velocities first; the library then
+    // takes the velocities it solves with from the move (when the world walks
+    // the bodies itself, in the same walk).
+    for (RigidBody* body : keyframed) {
+        ObjectNative& n = *body->Native();
+        btRigidBody* b = n.body();
+        if (!n.keyLinear.isZero() || !n.keyAngular.isZero()) {
+            btTransform next;
+            btTransformUtil::integrateTransform(b->getWorldTransform(), n.keyLinear, n.keyAngular, dt, next);
+            b->setWorldTransform(next);
+        }
+        if (walks && b->getActivationState() != ISLAND_SLEEPING && b->isKinematicObject()) b->saveKinematicState(dt);
+    }
+    if (!walks) {
+        stepSimulation(dt, 0, dt);
+        return;
+    }
+    // The library's variable step: one substep of dt.
+    startProfiling(dt);
+    m_fixedTimeStep = 0;
+    m_localTime = m_latencyMotionStateInterpolation ? 0 : dt;
+    BeforeCollisions(dt);
+    btDispatcherInfo& dispatchInfo = getDispatchInfo();
+    dispatchInfo.m_timeStep = dt;
+    dispatchInfo.m_stepCount = 0;
+    dispatchInfo.m_debugDraw = getDebugDrawer();
+    releasePredictiveContacts();
+    if (m_swept.size() > 0) createPredictiveContactsInternal(&m_swept[0], m_swept.size(), dt);
+    performDiscreteCollisionDetection();
+    calculateSimulationIslands();
+    getSolverInfo().m_timeStep = dt;
+    solveConstraints(getSolverInfo());
+    AfterSolving(dt);
+}
+
+// Per body, in the library's order: gravity on the awake ones, damping and
+// the predicted transform of the moving ones, the hit fraction reset, and
+// whether the predicted motion is long enough for a swept contact (those
+// bodies are swept after the walk, in their order, against bounds none of
+// which has moved yet, as the library does).
+void HookedWorld::BeforeCollisions(btScalar dt) {
+    m_swept.resize(0);
+    const int count = m_nonStaticRigidBodies.size();
+    btRigidBody** bodies = count ? &m_nonStaticRigidBodies[0] : nullptr;
+    const bool continuous = getDispatchInfo().m_useContinuous;
+    for (int i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count) FetchBody(bodies[i + kFetchAhead]);
+        btRigidBody* body = bodies[i];
+        if (body->isActive()) body->applyGravity();
+        if (!body->isStaticOrKinematicObject()) {
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+        body->setHitFraction(1.f);
+        if (body->isActive() && !body->isStaticOrKinematicObject()) {
+            const btScalar motion =
+                (body->getInterpolationWorldTransform().getOrigin() - body->getWorldTransform().getOrigin()).length2();
+            const btScalar threshold = body->getCcdSquareMotionThreshold();
+            if (continuous && threshold && threshold < motion) m_swept.push_back(body);
+        }
+    }
+}
+
+// Per body, in the library's order: the integration (with its swept
+// clamping against the bodies before it, already moved, and those after it,
+// not yet), then the sleeping state, the motion state and the forces. The
+// later passes read nothing of another body that the integration's sweeps
+// read or write.
+void HookedWorld::AfterSolving(btScalar dt) {
+    const int count = m_nonStaticRigidBodies.size();
+    btRigidBody** bodies = count ? &m_nonStaticRigidBodies[0] : nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count) FetchBody(bodies[i + kFetchAhead]);
+        btRigidBody* body = bodies[i];
+        integrateTransformsInternal(&bodies[i], 1, dt);
+        body->updateDeactivation(dt);
+        if (body->wantsSleeping()) {
+            if (body->isStaticOrKinematicObject()) {
+                body->setActivationState(ISLAND_SLEEPING);
+            } else {
+                if (body->getActivationState() == ACTIVE_TAG) body->setActivationState(WANTS_DEACTIVATION);
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            }
+        } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+            body->setActivationState(ACTIVE_TAG);
+        }
+        if (body->isActive()) synchronizeSingleMotionState(body);
+        body->clearForces();
+    }
+}
+
+// The library numbers only the objects that can move (its islands' build
+// reads them so).
+#ifndef STATIC_SIMULATION_ISLAND_OPTIMIZATION
+#error "the island manager's walks number the objects as the library does with static-island optimisation"
+#endif
+
+// The island manager's numbering and storing, as the library's (objects
+// that cannot move are not numbered; every object's hit fraction is reset).
+void PrefetchingIslandManager::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    const int count = objects.size();
+    int index = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i + kFetchAheadTags < count) FetchTagLines(objects[i + kFetchAheadTags]);
+        btCollisionObject* object = objects[i];
+        if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
+        object->setCompanionId(-1);
+        object->setHitFraction(btScalar(1.));
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, world);
+}
+
+void PrefetchingIslandManager::storeIslandActivationState(btCollisionWorld* world) {
+    btCollisionObjectArray& objects = world->getCollisionObjectArray();
+    const int count = objects.size();
+    int index = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i + kFetchAheadTags < count) FetchTagLines(objects[i + kFetchAheadTags]);
+        btCollisionObject* object = objects[i];
+        if (!object->isStaticOrKinematicObject()) {
+            object->setIslandTag(getUnionFind().find(index));
+            // The object's place in the world's list, for the islands' build.
+            getUnionFind().getElement(index).m_sz = i;
+            object->setCompanionId(-1);
+            ++index;
+        } else {
+            object->setIslandTag(-1);
+            object->setCompanionId(-2);
+        }
+    }
+}
+
+void PrefetchingSolver::convertBodies(btCollisionObject** bodies, int count, const btContactSolverInfo& info) {
+    // A batch is some hundred bodies: fetched all at once, their lines
+    // arrive together instead of one body's after another's.
+    for (int i = 0; i < count; ++i) FetchBody(bodies[i]);
+    btSequentialImpulseConstraintSolver::convertBodies(bodies, count, info);
+}
+
+void PrefetchingSolver::convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) {
+    for (int i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count) FetchManifold(manifolds[i + kFetchAhead]);
+        convertContact(manifolds[i], info);
+    }
+}
+
+void ContactDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                     const btDispatcherInfo& info) {
+    // The pairs are walked in the order of their array: two pairs ahead the
+    // proxies are fetched, one pair ahead what they lead to.
+    if (const btOverlappingPairCache* pairs = static_cast<ContactDispatcher&>(dispatcher).pairs) {
+        const int count = pairs->getNumOverlappingPairs();
+        const btBroadphasePair* first = count ? pairs->getOverlappingPairArrayPtr() : nullptr;
+        if (first && &pair >= first && &pair < first + count) {
+            const ptrdiff_t at = &pair - first;
+            if (at + 2 * kFetchAheadPairs < count) {
+                __builtin_prefetch(first[at + 2 * kFetchAheadPairs].m_pProxy0);
+                __builtin_prefetch(first[at + 2 * kFetchAheadPairs].m_pProxy1);
+            }
+            if (at + kFetchAheadPairs < count) {
+                const btBroadphasePair& ahead = first[at + kFetchAheadPairs];
+                for (const btBroadphaseProxy* proxy : {ahead.m_pProxy0, ahead.m_pProxy1})
+                    FetchPairLines(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+                if (ahead.m_algorithm) __builtin_prefetch(ahead.m_algorithm);
+            }
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+void HookedWorld::updateAabbs() {
+    const int count = m_collisionObjects.size();
+    btCollisionObject** objects = count ? &m_collisionObjects[0] : nullptr;
+    for (int i = 0; i < count; ++i) {
+        if (i + kFetchAhead < count) FetchBoundsLines(objects[i + kFetchAhead]);
+        btCollisionObject* object = objects[i];
+        if (m_forceUpdateAllAabbs || object->isActive()) updateSingleAabb(object);
+    }
 }
 
 // ---- world ----
@@ -165,21 +429,10 @@ void World::RemoveAll() {
     while (!m_bodies.empty()) RemoveEntity(m_bodies.back());
 }
 
-void World::IntegrateKeyframed(float dt) {
-    for (RigidBody* body : m_keyframed) {
-        ObjectNative& n = *body->Native();
-        if (n.keyLinear.isZero() && n.keyAngular.isZero()) continue;
-        btTransform next;
-        btTransformUtil::integrateTransform(n.object->getWorldTransform(), n.keyLinear, n.keyAngular, dt, next);
-        n.object->setWorldTransform(next);
-    }
-}
-
 void World::Step(float dt) {
     if (!(dt > 0.0f)) return;
     std::lock_guard guard(m_native->lock);
-    IntegrateKeyframed(dt);
-    m_native->world.stepSimulation(dt, 0, dt);
+    m_native->world.StepOnce(dt, m_keyframed);
     ++m_steps;
 }
 
@@ -282,12 +535,8 @@ constexpr int kPrefetchBodies = 4;
 constexpr int kPrefetchOwners = 2;
 
 // The library keeps the user pointer out of the object's first lines.
-struct UserPointerSlot : btCollisionObject {
-    static constexpr void* btCollisionObject::*kSlot = &UserPointerSlot::m_userObjectPointer;
-};
-
 const void* PrefetchLineOf(const btCollisionObject* object) {
-    return object ? static_cast<const void*>(&(object->*UserPointerSlot::kSlot)) : nullptr;
+    return object ? static_cast<const void*>(&(object->*ObjectSlots::kUserPointer)) : nullptr;
 }
 
 float SeparatingVelocity(const btCollisionObject* a, const btCollisionObject* b, const btManifoldPoint& p) {

@@ -124,7 +124,6 @@ private:
     ~World() override;
     void AddNative(RigidBody* body);
     void RemoveNative(RigidBody* body);
-    void IntegrateKeyframed(float dt);
 
     WorldInfo m_info;
     Ref<GroupFilter> m_filter;

@@ -59,6 +59,15 @@ struct Ground {
             }
         }
     }
+    // The ground as our layer's mesh shape.
+    Ref<Shape> Build() {
+        MeshSubPartDesc part;
+        part.vertices = vertices.data();
+        part.vertexCount = static_cast<uint32_t>(vertices.size() / 3);
+        part.indices = indices.data();
+        part.triangleCount = static_cast<uint32_t>(indices.size() / 3);
+        return CreateTriangleMeshShape(&part, 1);
+    }
 };
 
 // Box i's start: a 25 x 20 grid, two layers tall, slightly turned.
@@ -82,12 +91,7 @@ float RandomIn(uint32_t& state, float lo, float hi) {
 
 void BM_StepBoxesLayer(benchmark::State& state) {
     Ground ground(40, 2.0f);
-    MeshSubPartDesc part;
-    part.vertices = ground.vertices.data();
-    part.vertexCount = static_cast<uint32_t>(ground.vertices.size() / 3);
-    part.indices = ground.indices.data();
-    part.triangleCount = static_cast<uint32_t>(ground.indices.size() / 3);
-    Ref<Shape> mesh = CreateTriangleMeshShape(&part, 1);
+    Ref<Shape> mesh = ground.Build();
     WorldInfo info;
     info.gravity = {0.0f, -14.7f, 0.0f, 0.0f};
     info.deactivation = false;
@@ -167,12 +171,7 @@ void BM_StepCrowd(benchmark::State& state) {
     const bool walks = state.range(1) != 0;
     constexpr int kLife = 240;
     Ground ground(40, 2.0f);
-    MeshSubPartDesc part;
-    part.vertices = ground.vertices.data();
-    part.vertexCount = static_cast<uint32_t>(ground.vertices.size() / 3);
-    part.indices = ground.indices.data();
-    part.triangleCount = static_cast<uint32_t>(ground.indices.size() / 3);
-    Ref<Shape> mesh = CreateTriangleMeshShape(&part, 1);
+    Ref<Shape> mesh = ground.Build();
     WorldInfo info;
     info.gravity = {0.0f, -9.8f, 0.0f, 0.0f};
     Ref<World> world = World::Create(info);

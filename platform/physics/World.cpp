@@ -211,28 +211,35 @@ void HookedWorld::AfterSolving(btScalar dt) {
 
 // The island manager's numbering and storing, as the library's (objects
 // that cannot move are not numbered; every object's hit fraction is reset).
-void PrefetchingIslandManager::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+namespace {
+
+// Every object of the world in its order, the tag lines fetched ahead.
+template <class Visit>
+void WalkTags(btCollisionWorld* world, Visit visit) {
     btCollisionObjectArray& objects = world->getCollisionObjectArray();
     const int count = objects.size();
-    int index = 0;
     for (int i = 0; i < count; ++i) {
         if (i + kFetchAheadTags < count) FetchTagLines(objects[i + kFetchAheadTags]);
-        btCollisionObject* object = objects[i];
+        visit(i, objects[i]);
+    }
+}
+
+}  // namespace
+
+void PrefetchingIslandManager::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+    int index = 0;
+    WalkTags(world, [&index](int, btCollisionObject* object) {
         if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
         object->setCompanionId(-1);
         object->setHitFraction(btScalar(1.));
-    }
+    });
     initUnionFind(index);
     findUnions(dispatcher, world);
 }
 
 void PrefetchingIslandManager::storeIslandActivationState(btCollisionWorld* world) {
-    btCollisionObjectArray& objects = world->getCollisionObjectArray();
-    const int count = objects.size();
     int index = 0;
-    for (int i = 0; i < count; ++i) {
-        if (i + kFetchAheadTags < count) FetchTagLines(objects[i + kFetchAheadTags]);
-        btCollisionObject* object = objects[i];
+    WalkTags(world, [this, &index](int i, btCollisionObject* object) {
         if (!object->isStaticOrKinematicObject()) {
             object->setIslandTag(getUnionFind().find(index));
             // The object's place in the world's list, for the islands' build.
@@ -243,7 +250,7 @@ void PrefetchingIslandManager::storeIslandActivationState(btCollisionWorld* worl
             object->setIslandTag(-1);
             object->setCompanionId(-2);
         }
-    }
+    });
 }
 
 void PrefetchingSolver::convertBodies(btCollisionObject** bodies, int count, const btContactSolverInfo& info) {

@@ -211,13 +211,19 @@ class ContactDispatcher : public btCollisionDispatcher {
 public:
     explicit ContactDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {}
     void releaseManifold(btPersistentManifold* manifold) override;
+    // The narrow phase: the library's, over the pairs in their array's order.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override;
     // The library's narrow phase for one pair, with the objects of the
-    // pairs after it fetched ahead (the pairs of `pairs`, walked in order).
+    // pairs after it in the array fetched ahead.
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
     // The walk's copy of the list; empty outside the walk.
     std::vector<btPersistentManifold*> walk;
-    // The broad phase's pairs, which the narrow phase walks.
-    btOverlappingPairCache* pairs = nullptr;
+
+private:
+    // The pair array the narrow phase walks; empty outside it.
+    const btBroadphasePair* m_firstPair = nullptr;
+    int m_pairCount = 0;
 };
 
 struct WorldNative {

@@ -127,7 +127,6 @@ void* PhysicsHeap::AllocateLarge(size_t size) {
     HEAP_UNPOISON(p, length);
     if (length >= kChunkSize) madvise(p, length, MADV_HUGEPAGE);
     m_large.emplace(p, length);
-    ++m_stats.largeBlocks;
     return p;
 }
 
@@ -135,7 +134,6 @@ void* PhysicsHeap::Fallback(size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) return nullptr;
     m_fallback.insert(p);
-    ++m_stats.fallbackBlocks;
     return p;
 }
 
@@ -203,13 +201,11 @@ void PhysicsHeap::Free(void* p) {
     if (auto large = m_large.find(p); large != m_large.end()) {
         munmap(p, large->second);
         --m_stats.liveBlocks;
-        --m_stats.largeBlocks;
         m_large.erase(large);
         return;
     }
     if (auto fallback = m_fallback.find(p); fallback != m_fallback.end()) {
         --m_stats.liveBlocks;
-        --m_stats.fallbackBlocks;
         m_fallback.erase(fallback);
     }
     // Ours from the C library, or the library's from before the heap.
@@ -225,6 +221,8 @@ PhysicsHeap::Stats PhysicsHeap::GetStats() const {
     std::lock_guard<std::mutex> guard(m_lock);
     Stats stats = m_stats;
     stats.committedBytes = m_committed;
+    stats.largeBlocks = m_large.size();
+    stats.fallbackBlocks = m_fallback.size();
     return stats;
 }
 

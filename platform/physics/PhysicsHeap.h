@@ -89,6 +89,7 @@ private:
     std::unordered_map<const void*, size_t> m_large;
     // Blocks from the C library handed out when the range could not serve.
     std::unordered_set<const void*> m_fallback;
+    // The live blocks; the other figures are read off the range and lists.
     Stats m_stats;
     bool m_fullTraced = false;
 };

@@ -24,7 +24,6 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadph
 
 WorldNative::WorldNative(World* owner)
     : dispatcher(&config), filter(owner), world(owner, &dispatcher, &broadphase, &solver, &config) {
-    dispatcher.pairs = broadphase.getOverlappingPairCache();
     dispatcher.setNearCallback(&ContactDispatcher::NearCallback);
 }
 
@@ -267,25 +266,36 @@ void PrefetchingSolver::convertContacts(btPersistentManifold** manifolds, int co
     }
 }
 
+void ContactDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                                  btDispatcher* dispatcher) {
+    // The narrow phase adds and removes no pair: the array stands still
+    // while it is walked.
+    m_pairCount = pairs->getNumOverlappingPairs();
+    m_firstPair = m_pairCount ? pairs->getOverlappingPairArrayPtr() : nullptr;
+    btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
+    m_firstPair = nullptr;
+    m_pairCount = 0;
+}
+
 void ContactDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                                      const btDispatcherInfo& info) {
-    // The pairs are walked in the order of their array: two pairs ahead the
-    // proxies are fetched, one pair ahead what they lead to.
-    if (const btOverlappingPairCache* pairs = static_cast<ContactDispatcher&>(dispatcher).pairs) {
-        const int count = pairs->getNumOverlappingPairs();
-        const btBroadphasePair* first = count ? pairs->getOverlappingPairArrayPtr() : nullptr;
-        if (first && &pair >= first && &pair < first + count) {
-            const ptrdiff_t at = &pair - first;
-            if (at + 2 * kFetchAheadPairs < count) {
-                __builtin_prefetch(first[at + 2 * kFetchAheadPairs].m_pProxy0);
-                __builtin_prefetch(first[at + 2 * kFetchAheadPairs].m_pProxy1);
-            }
-            if (at + kFetchAheadPairs < count) {
-                const btBroadphasePair& ahead = first[at + kFetchAheadPairs];
-                for (const btBroadphaseProxy* proxy : {ahead.m_pProxy0, ahead.m_pProxy1})
-                    FetchPairLines(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-                if (ahead.m_algorithm) __builtin_prefetch(ahead.m_algorithm);
-            }
+    // Two pairs ahead the proxies are fetched, one pair ahead what they lead
+    // to. A pair outside the array (a sorted copy walked instead) fetches
+    // nothing.
+    const ContactDispatcher& self = static_cast<ContactDispatcher&>(dispatcher);
+    const btBroadphasePair* first = self.m_firstPair;
+    const int count = self.m_pairCount;
+    if (first && &pair >= first && &pair < first + count) {
+        const ptrdiff_t at = &pair - first;
+        if (at + 2 * kFetchAheadPairs < count) {
+            __builtin_prefetch(first[at + 2 * kFetchAheadPairs].m_pProxy0);
+            __builtin_prefetch(first[at + 2 * kFetchAheadPairs].m_pProxy1);
+        }
+        if (at + kFetchAheadPairs < count) {
+            const btBroadphasePair& ahead = first[at + kFetchAheadPairs];
+            for (const btBroadphaseProxy* proxy : {ahead.m_pProxy0, ahead.m_pProxy1})
+                FetchPairLines(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (ahead.m_algorithm) __builtin_prefetch(ahead.m_algorithm);
         }
     }
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
@@ -442,6 +452,8 @@ void World::Step(float dt) {
     m_native->world.StepOnce(dt, m_keyframed);
     ++m_steps;
 }
+
+bool World::WalksBodiesItself() const { return m_native->world.WalksBodiesItself(); }
 
 void World::SetGravity(const Vector4& gravity) {
     m_info.gravity = gravity;

@@ -61,6 +61,11 @@ public:
 
     // One simulation step of dt seconds.
     void Step(float dt);
+    // Whether Step walks the bodies itself (every body's state that of the
+    // library's own step, fewer passes over memory) or, for a world that
+    // uses what its walks leave out (a debug drawer, actions, tick
+    // callbacks), takes the library's own step.
+    bool WalksBodiesItself() const;
     uint64_t GetStepCount() const { return m_steps; }
 
     Vector4 GetGravity() const { return m_info.gravity; }

@@ -18,6 +18,7 @@
 
 #include "AimRig.h"
 #include "ProgramGlRig.h"
+#include "animation_physics/physics/PhysicsWorld.h"
 #include "audio_media/sound/AudioStartup.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "framework/debug/DebugSystem.h"
@@ -95,6 +96,10 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
     // physics, allocated from the physics library's own heap.
     EXPECT_GT(physicsHeap.GetStats().liveBlocks, blocksBeforeFiring + 10);
     EXPECT_EQ(physicsHeap.GetStats().fallbackBlocks, 0u);
+    // The program's world steps them through its own walks over the bodies.
+    const xgs::game::PhysicsWorld* physics = xgs::game::PhysicsWorld::GetScene();
+    ASSERT_TRUE(physics && physics->GetWorld());
+    EXPECT_TRUE(physics->GetWorld()->WalksBodiesItself());
     Frames(app, 20, 3);
     ASSERT_TRUE(preyHandle.Lock());
     EXPECT_TRUE(prey->IsRunningAnt(&GiantAnt::ActionDeath)) << "it died into its ragdoll";

@@ -153,7 +153,8 @@ public:
             if (std::strcmp(phase.label, sample.label) == 0) phase.ticks += sample.duration;
     }
     bool running = false;
-    Phase phases[5] = {{"pre_ms", "xgs_scene_object_pre_update", 0},
+    Phase phases[6] = {{"safe_ms", "xgs_scene_object_safe_update", 0},
+                       {"pre_ms", "xgs_scene_object_pre_update", 0},
                        {"parallel_ms", "Application::BulletMTSystem", 0},
                        {"physics_ms", "xgs_havok_update", 0},
                        {"update_ms", "xgs_scene_object_update", 0},

@@ -79,6 +79,16 @@ public:
     // Asked when AiUpdate is newly requested; false refuses the whole request.
     virtual bool OnAiActivate() { return true; }
     virtual void OnAiUpdate(const UpdateContext&) {}
+    // The passes walk objects that lie all over the heap. A pass asks the
+    // objects ahead of the one it runs to fetch the memory its pass will read
+    // (`pass`: one UpdateFlags bit), so that the misses of several objects
+    // overlap instead of following one another, in stages some objects
+    // apart, each reading only what the one before fetched: at stage 0 the
+    // object's own lines, at stage 1 what its pointers lead to, at stage 2
+    // one step further (kFetchStages). Fetches only: it changes nothing, and
+    // a wrong guess costs only time.
+    static constexpr int kFetchStages = 3;
+    virtual void FetchForPass(uint8_t /*pass*/, int /*stage*/) const {}
     // Called once, first thing in Remove.
     virtual void OnRemove() {}
     virtual bool OnMessage(uint32_t, void*) { return false; }

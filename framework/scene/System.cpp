@@ -4,6 +4,7 @@
 
 #include "base/data/Tpo.h"
 #include "base/text/DebugPrint.h"
+#include "platform/os/Prefetch.h"
 
 namespace xgs::game {
 
@@ -391,6 +392,33 @@ void System::EndScene() {
 
 // ---- the frame ----
 
+namespace {
+
+// How many objects apart the walk's fetching stages are. An object's first
+// lines (its table pointer, state, carrier and world matrix, which the walk
+// and the fetch requests read) are fetched one span before its stage 0.
+constexpr uint64_t kFetchSpan = 8;
+constexpr size_t kObjectHeadBytes = 192;
+
+// Runs `run` on every object of a pass list in order, asking the objects
+// ahead to fetch. The list is read afresh at every place: a pass may add
+// to it.
+template <typename Run>
+void WalkPass(const tpk::ut::Buffer<SceneObject*>& list, uint8_t pass, Run run) {
+    constexpr uint64_t stages = SceneObject::kFetchStages;
+    for (uint64_t n = 0; n < list.Count(); ++n) {
+        if (n + (stages + 1) * kFetchSpan < list.Count())
+            pal::os::FetchLines(list[n + (stages + 1) * kFetchSpan], kObjectHeadBytes);
+        for (uint64_t stage = 0; stage < stages; ++stage) {
+            const uint64_t ahead = n + (stages - stage) * kFetchSpan;
+            if (ahead < list.Count()) list[ahead]->FetchForPass(pass, static_cast<int>(stage));
+        }
+        run(list[n]);
+    }
+}
+
+}  // namespace
+
 void System::RunUpdate(SceneObject* object, const UpdateContext& context) {
     object->Update(context);
     for (uint64_t i = 0; i < object->m_riders.Count(); ++i) {
@@ -418,8 +446,8 @@ void System::Step(int32_t steps) {
     ProcessRemovals();
     {
         ProfileScope scope(m_profile, "xgs_scene_object_safe_update");
-        auto& list = m_passes[kSafePass];
-        for (uint64_t i = 0; i < list.Count(); ++i) list[i]->SafeUpdate();
+        WalkPass(m_passes[kSafePass], SceneObject::UpdateFlags::SafeUpdate,
+                 [](SceneObject* object) { object->SafeUpdate(); });
         for (SceneView& view : m_views)
             if (auto camera = view.LockActive()) camera->OnFrame();
         m_renderer->PublishCommands();
@@ -449,8 +477,8 @@ void System::Step(int32_t steps) {
             CallCallbacks(&Callback::OnPreUpdateBegin, context);
             {
                 ProfileScope scope(m_profile, "xgs_scene_object_pre_update");
-                auto& list = m_passes[kPrePass];
-                for (uint64_t n = 0; n < list.Count(); ++n) list[n]->PreUpdate(context);
+                WalkPass(m_passes[kPrePass], SceneObject::UpdateFlags::PreUpdate,
+                         [&](SceneObject* object) { object->PreUpdate(context); });
             }
             CallCallbacks(&Callback::OnPhysicsStepBegin, context);
             {
@@ -460,17 +488,15 @@ void System::Step(int32_t steps) {
             CallCallbacks(&Callback::OnUpdateBegin, context);
             {
                 ProfileScope scope(m_profile, "xgs_scene_object_update");
-                auto& list = m_passes[kUpdatePass];
-                for (uint64_t n = 0; n < list.Count(); ++n) {
-                    SceneObject* object = list[n];
+                WalkPass(m_passes[kUpdatePass], SceneObject::UpdateFlags::Update, [&](SceneObject* object) {
                     if (object->m_carrier == nullptr && !object->IsRemoving()) RunUpdate(object, context);
-                }
+                });
             }
             CallCallbacks(&Callback::OnAiUpdateBegin, context);
             {
                 ProfileScope scope(m_profile, "xgs_scene_object_ai_update");
-                auto& list = m_passes[kAiPass];
-                for (uint64_t n = 0; n < list.Count(); ++n) list[n]->OnAiUpdate(context);
+                WalkPass(m_passes[kAiPass], SceneObject::UpdateFlags::AiUpdate,
+                         [&](SceneObject* object) { object->OnAiUpdate(context); });
             }
         }
         {

@@ -43,6 +43,7 @@ public:
     ~ShellCaseBase() override;
 
     void SafeUpdate() override;
+    void FetchForPass(uint8_t pass, int stage) const override;
     void Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                 const xgs::umbra::RenderSetting& setting) override;
 
@@ -53,7 +54,9 @@ public:
 protected:
     tpm::res::ResourceArchive m_model_archive;
     tpm::ModelGpuData m_model_gpu;
-    tpm::ModelInstance m_model;
+    // Beside the data every step's update reads; the instance is the render
+    // thread's.
     bool m_model_ready = false;
+    tpm::ModelInstance m_model;
     audio::SePreset m_bounce_se;
 };

@@ -44,6 +44,21 @@ void ShellCase_RB::ContactPointCallback(pal::physics::ContactPointEvent&) {
     m_contacted.store(true, std::memory_order_relaxed);
 }
 
+void ShellCase_RB::FetchForPass(uint8_t pass, int stage) const {
+    if (pass != UpdateFlags::Update) {
+        ShellCaseBase::FetchForPass(pass, stage);
+        return;
+    }
+    // The update reads the case's own fields, then its body's record, then
+    // the body's transform and velocity.
+    if (stage == 0) {
+        __builtin_prefetch(&m_body);
+        __builtin_prefetch(&m_previous_velocity);
+    } else if (m_body) {
+        m_body->FetchForRead(stage - 1);
+    }
+}
+
 void ShellCase_RB::Update(const xgs::game::UpdateContext&) {
     if (m_body) {
         tpk::mt::Matrix world;

@@ -34,6 +34,7 @@ public:
 
     void Update(const xgs::game::UpdateContext& context) override;
     void ContactPointCallback(pal::physics::ContactPointEvent& event) override;
+    void FetchForPass(uint8_t pass, int stage) const override;
 
     // Steps to live for a gun's fire interval (steps).
     static uint32_t LifeFor(int32_t fireInterval);

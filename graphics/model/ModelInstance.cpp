@@ -134,20 +134,23 @@ void ModelGpuData::UpdateBounds() {
         return;
     }
     const bool meshes = !model->meshes.empty();
-    float lo[3], hi[3];
-    for (int k = 0; k < 3; ++k) {
+    // Four lanes, the last unused: the compiler keeps each array in one
+    // register instead of storing three lanes apart and reading them back
+    // together, which waits for every store before it to reach the cache.
+    float lo[4], hi[4];
+    for (int k = 0; k < 4; ++k) {
         lo[k] = meshes ? kFloatMax : 0.0f;
         hi[k] = meshes ? -kFloatMax : 0.0001f;
     }
     for (const InstanceNode& n : nodes) {
         if (!n.boxFlag) continue;
-        float c[3];
-        TransformPoint(n.world, n.centre, c);
-        for (int k = 0; k < 3; ++k) {
-            const float e = std::fabs(n.world.m[0][k] * n.halfExtents[0]) + std::fabs(n.world.m[1][k] * n.halfExtents[1]) +
-                            std::fabs(n.world.m[2][k] * n.halfExtents[2]);
-            lo[k] = std::min(lo[k], c[k] - e);
-            hi[k] = std::max(hi[k], c[k] + e);
+        const tpk::mt::Matrix& w = n.world;
+        for (int k = 0; k < 4; ++k) {
+            const float c = n.centre[0] * w.m[0][k] + n.centre[1] * w.m[1][k] + n.centre[2] * w.m[2][k] + w.m[3][k];
+            const float e = std::fabs(w.m[0][k] * n.halfExtents[0]) + std::fabs(w.m[1][k] * n.halfExtents[1]) +
+                            std::fabs(w.m[2][k] * n.halfExtents[2]);
+            lo[k] = std::min(lo[k], c - e);
+            hi[k] = std::max(hi[k], c + e);
         }
     }
     for (int k = 0; k < 3; ++k) {

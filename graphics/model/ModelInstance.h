@@ -11,6 +11,7 @@
 // Both are built and written by their owner on the game's update thread and
 // drawn in the render-phase callbacks on the render thread. Render phases:
 // 0 depth, 1 opaque, 2 translucent, 3 shadow.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,18 +29,24 @@ namespace tpm {
 
 class RenderSystemResource;
 
-struct InstanceNode {
+// Every step reads a node's links, world matrix and box, and an animated
+// node's local matrix: they come first, on whole cache lines of their own,
+// so that a crowd's models cost as few lines as they can.
+struct alignas(64) InstanceNode {
     const char16_t* name = nullptr;
     bool update = true;  // world matrix recomputed from the parent
     bool boxFlag = false;
     int32_t index = 0, parent = -1, child = -1, sibling = -1;
     int32_t value = 0;
-    tpk::mt::Matrix inverseBind = tpk::mt::kIdentityMatrix;
-    tpk::mt::Matrix local = tpk::mt::kIdentityMatrix;
     tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
     float halfExtents[4] = {};
     float centre[4] = {};
+    tpk::mt::Matrix local = tpk::mt::kIdentityMatrix;
+    tpk::mt::Matrix inverseBind = tpk::mt::kIdentityMatrix;
 };
+static_assert(offsetof(InstanceNode, centre) + sizeof(InstanceNode::centre) <= 128 &&
+                  offsetof(InstanceNode, local) + sizeof(InstanceNode::local) <= 192,
+              "a node's links, world matrix and box fill its first two lines, its local matrix the third");
 
 class ModelGpuData {
 public:

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <new>
 
+#include "platform/os/Prefetch.h"
 #include "platform/os/TraceLine.h"
 #include "platform/physics/BulletBridge.h"
 
@@ -80,9 +82,28 @@ btEmptyShape& EmptyShape() {
 // ---- world objects ----
 
 WorldObject::WorldObject(ObjectKind kind, const Shape* shape, uint32_t filterInfo)
-    : m_kind(kind), m_shape(const_cast<Shape*>(shape)), m_filterInfo(filterInfo), m_native(new ObjectNative) {}
+    : m_kind(kind), m_shape(const_cast<Shape*>(shape)), m_filterInfo(filterInfo),
+      m_native(new (m_nativeStorage) ObjectNative) {
+    static_assert(sizeof(ObjectNative) <= sizeof(m_nativeStorage) && alignof(ObjectNative) <= 16,
+                  "the native record must fit its place in the object");
+}
 
-WorldObject::~WorldObject() { delete m_native; }
+WorldObject::~WorldObject() { m_native->~ObjectNative(); }
+
+void WorldObject::FetchForRead(int stage) const {
+    if (stage == 0) {
+        __builtin_prefetch(&m_kind);
+        pal::os::FetchLines(m_nativeStorage, sizeof(m_nativeStorage));
+        return;
+    }
+    const btCollisionObject* object = m_native->object.get();
+    if (!object) return;
+    pal::os::FetchLines(&object->getWorldTransform(), sizeof(btTransform));
+    if (m_kind != ObjectKind::RigidBody) return;
+    const btRigidBody* body = static_cast<const btRigidBody*>(object);
+    __builtin_prefetch(&body->getLinearVelocity());
+    __builtin_prefetch(&body->getAngularVelocity());
+}
 
 void WorldObject::SetCollisionFilterInfo(uint32_t info) { m_filterInfo = info; }
 

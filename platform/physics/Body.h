@@ -116,6 +116,10 @@ public:
     void SetUserData(uint64_t value) { m_userData = value; }
 
     ObjectNative* Native() const { return m_native; }
+    // Fetches the lines a read of the object's state goes through, in two
+    // stages a little time apart: 0 the object's own record, 1 the
+    // library's object it leads to (its transform and velocities).
+    void FetchForRead(int stage) const;
 
 protected:
     friend class World;
@@ -130,7 +134,10 @@ protected:
     std::vector<std::pair<uint32_t, uint64_t>> m_properties;
     std::string m_name;
     uint64_t m_userData = 0;
+    // The native record lives inside the object: every read of a body's
+    // state goes through it, and a record of its own cost a miss of its own.
     ObjectNative* m_native = nullptr;
+    alignas(16) unsigned char m_nativeStorage[48];
 };
 
 class RigidBody final : public WorldObject {

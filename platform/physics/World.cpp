@@ -3,6 +3,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "platform/os/Prefetch.h"
 #include "platform/os/TraceLine.h"
 #include "platform/physics/BulletBridge.h"
 #include "platform/physics/PhysicsHeap.h"
@@ -44,12 +45,9 @@ void HookedWorld::performDiscreteCollisionDetection() {
 
 namespace {
 
-// The walks fetch ahead by address arithmetic on integers: a fetch never
-// faults, and some objects are smaller than the span fetched.
+// Bytes [from, to) of an object; some objects are smaller than the span.
 inline void FetchSpan(const void* object, size_t from, size_t to) {
-    const uintptr_t start = reinterpret_cast<uintptr_t>(object);
-    for (size_t at = from; at < to; at += 64) __builtin_prefetch(reinterpret_cast<const void*>(start + at));
-    __builtin_prefetch(reinterpret_cast<const void*>(start + to - 1));
+    pal::os::FetchLines(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(object) + from), to - from);
 }
 
 // Fields the library keeps in its object's middle lines.

@@ -66,12 +66,17 @@ public:
     }
     void OnAiUpdate(const UpdateContext&) override { Note("ai"); }
     void OnRemove() override { Note("remove"); }
+    // Logged as "<name>.fetch<pass bit>:<stage>" when logFetches is set.
+    void FetchForPass(uint8_t pass, int stage) const override {
+        if (logFetches && m_log) m_log->Add(m_name + ".fetch" + std::to_string(pass) + ":" + std::to_string(stage));
+    }
     bool OnMessage(uint32_t code, void*) override {
         Note("message:" + std::to_string(code));
         return true;
     }
 
     bool removeInPreUpdate = false;
+    bool logFetches = false;
 
 private:
     void Note(const std::string& what) {

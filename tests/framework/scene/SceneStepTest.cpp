@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "SceneRig.h"
 
 namespace scenetest {
@@ -98,6 +100,53 @@ TEST_F(SceneStepTest, ZeroStepsStillRunSafeUpdateViewsAndMemoryRelease) {
     const std::vector<std::string> expected = {"cam.activate", "cb.removed",  "a.safe",
                                                "cam.frame",    "render.view0", "world.memory"};
     EXPECT_EQ(m_log.lines, expected);
+}
+
+// A pass over many objects asks the objects ahead of the one it runs to
+// fetch for that very pass, every stage once and in order, before it runs
+// them; every object still runs once per pass, in the list's order.
+TEST_F(SceneStepTest, PassesAskTheObjectsAheadToFetchForTheirPass) {
+    m_system->BeginScene();
+    constexpr int kObjects = 64;
+    std::vector<std::string> names;
+    for (int i = 0; i < kObjects; ++i) {
+        names.push_back("o" + std::to_string(i));
+        Create(names.back(), Flags::All & ~Flags::Front)->logFetches = true;
+    }
+    m_system->Step(1);  // the first step's sort fills the pass lists
+    m_log.lines.clear();
+    m_system->Step(1);
+    const struct {
+        uint8_t bit;
+        const char* run;
+    } kPasses[] = {{Flags::SafeUpdate, "safe"}, {Flags::PreUpdate, "pre"}, {Flags::Update, "update"},
+                   {Flags::AiUpdate, "ai"}};
+    for (const auto& pass : kPasses) {
+        const std::string fetch = ".fetch" + std::to_string(pass.bit) + ":";
+        std::vector<std::string> runs;
+        for (const std::string& line : m_log.lines)
+            if (line.substr(line.find('.') + 1) == pass.run) runs.push_back(line.substr(0, line.find('.')));
+        EXPECT_EQ(runs, names) << pass.run;
+        for (const std::string& name : names) {
+            // This object's lines of this pass: its fetch stages, then its run.
+            std::vector<std::string> mine;
+            for (const std::string& line : m_log.lines)
+                if (line == name + "." + pass.run || line.rfind(name + fetch, 0) == 0)
+                    mine.push_back(line.substr(name.size() + 1));
+            ASSERT_FALSE(mine.empty());
+            EXPECT_EQ(mine.back(), pass.run) << name;
+            // The first objects are nearer than the farthest stages: they
+            // get the last stages only, still in order.
+            const size_t first = SceneObject::kFetchStages - (mine.size() - 1);
+            for (size_t s = 0; s + 1 < mine.size(); ++s)
+                EXPECT_EQ(mine[s], fetch.substr(1) + std::to_string(first + s)) << name << " " << pass.run;
+        }
+        // The last object is far enough ahead for every stage.
+        EXPECT_EQ(std::count_if(m_log.lines.begin(), m_log.lines.end(),
+                                [&](const std::string& line) { return line.rfind(names.back() + fetch, 0) == 0; }),
+                  SceneObject::kFetchStages)
+            << pass.run;
+    }
 }
 
 TEST_F(SceneStepTest, RemovalDuringPreUpdateSkipsUpdateButNotAi) {

@@ -168,6 +168,10 @@ TEST_F(ShellCaseTest, ACaseWithoutBodyOrModelLivesOutItsLifeQuietly) {
         if (!c.model) {
             EXPECT_TRUE(trace.Contains("ShellCaseBase: no model"));
         }
+        // The passes' fetching ahead reaches a case whatever it lacks.
+        using Flags = xgs::game::SceneObject::UpdateFlags;
+        for (uint8_t pass : {Flags::SafeUpdate, Flags::PreUpdate, Flags::Update, Flags::AiUpdate})
+            for (int stage = 0; stage < xgs::game::SceneObject::kFetchStages; ++stage) shell->FetchForPass(pass, stage);
         for (int i = 0; i < 122 && !shell->IsRemoving(); ++i) m_scene->Step(1);
         EXPECT_TRUE(shell->IsRemoving()) << "interval 0: gone in step 122";
         if (!c.body) {

@@ -101,6 +101,32 @@ TEST_F(ModelInstanceTest, BoundsFromBoxFlaggedNodesTheBoundNodeOrTheTinyDefault)
     EXPECT_FLOAT_EQ(b.box.m[3][0], 2.0f);
     EXPECT_FLOAT_EQ(b.box.m[1][1], 1.0f);
 
+    // Turned a quarter about z and moved: each axis's extent takes the half
+    // extent of the node axis that now lies along it.
+    for (auto& n : two.nodes) {
+        n.halfExtents[0] = 2.0f;
+        n.halfExtents[1] = 1.0f;
+        n.halfExtents[2] = 0.5f;
+    }
+    auto turnedModel = Load(datakit::WriteMdb(two));
+    ASSERT_TRUE(turnedModel);
+    tpm::ModelGpuData t;
+    t.InitializeNodes(turnedModel.Get());
+    Matrix turned = Translation(10, 0, 0);
+    turned.m[0][0] = 0.0f;
+    turned.m[0][1] = 1.0f;
+    turned.m[1][0] = -1.0f;
+    turned.m[1][1] = 0.0f;
+    t.SetWorldMatrix(turned);
+    t.UpdateBounds();
+    EXPECT_FLOAT_EQ(t.box.m[0][0], 1.0f);  // x from 9 to 11
+    EXPECT_FLOAT_EQ(t.box.m[3][0], 10.0f);
+    EXPECT_FLOAT_EQ(t.box.m[1][1], 4.0f);  // y from -2 to 6 (the second node at y 4)
+    EXPECT_FLOAT_EQ(t.box.m[3][1], 2.0f);
+    EXPECT_FLOAT_EQ(t.box.m[2][2], 0.5f);
+    EXPECT_FLOAT_EQ(t.box.m[3][2], 0.0f);
+    EXPECT_FLOAT_EQ(t.box.m[3][3], 1.0f);
+
     // No flagged node: the box turns inside out.
     for (auto& n : two.nodes) n.boxFlag = 0;
     auto unflagged = Load(datakit::WriteMdb(two));

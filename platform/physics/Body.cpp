@@ -105,7 +105,19 @@ void WorldObject::FetchForRead(int stage) const {
     __builtin_prefetch(&body->getAngularVelocity());
 }
 
-void WorldObject::SetCollisionFilterInfo(uint32_t info) { m_filterInfo = info; }
+void WorldObject::SetCollisionFilterInfo(uint32_t info) {
+    m_filterInfo = info;
+    if (btCollisionObject* object = m_native->object.get()) object->setUserIndex(static_cast<int>(info));
+}
+
+void MirrorFilterData(const WorldObject& owner, int bits) {
+    btCollisionObject* object = owner.Native()->object.get();
+    if (!object) return;
+    object->setUserIndex(static_cast<int>(owner.GetCollisionFilterInfo()));
+    object->setUserIndex2(bits);
+}
+
+int RigidBody::MirrorBits() const { return m_noCollision.empty() ? 0 : kMirrorExceptions; }
 
 void WorldObject::SetQualityType(int32_t quality) {
     m_quality = quality;
@@ -176,13 +188,18 @@ void WorldObject::RemoveProperty(uint32_t key) {
 RigidBody::RigidBody(const Shape* shape, uint32_t filterInfo) : WorldObject(ObjectKind::RigidBody, shape, filterInfo) {}
 
 RigidBody::~RigidBody() {
-    for (RigidBody* other : m_noCollision) std::erase(other->m_noCollision, this);
+    for (RigidBody* other : m_noCollision) {
+        std::erase(other->m_noCollision, this);
+        MirrorFilterData(*other, other->MirrorBits());
+    }
 }
 
 void RigidBody::DisableCollisionsWith(RigidBody* other) {
     if (!other || other == this || IsCollisionDisabledWith(other)) return;
     m_noCollision.push_back(other);
     other->m_noCollision.push_back(this);
+    MirrorFilterData(*this, MirrorBits());
+    MirrorFilterData(*other, other->MirrorBits());
     // A pair the broad phase already holds would keep its contacts.
     if (m_world) m_world->UpdateCollisionFilterOnObject(this);
 }
@@ -191,6 +208,8 @@ void RigidBody::EnableCollisionsWith(RigidBody* other) {
     if (!other || !IsCollisionDisabledWith(other)) return;
     std::erase(m_noCollision, other);
     std::erase(other->m_noCollision, this);
+    MirrorFilterData(*this, MirrorBits());
+    MirrorFilterData(*other, other->MirrorBits());
     if (m_world) m_world->UpdateCollisionFilterOnObject(this);
 }
 
@@ -236,6 +255,7 @@ Ref<RigidBody> RigidBody::Create(const RigidBodyInfo& info) {
     auto native = std::make_unique<btRigidBody>(ci);
     native->setUserPointer(static_cast<WorldObject*>(body.Get()));
     body->m_native->object = std::move(native);
+    MirrorFilterData(*body, 0);
     body->SetQualityType(body->m_quality);
     body->ApplyMotion();
     body->SetLinearVelocity({info.m_linearVelocity[0], info.m_linearVelocity[1], info.m_linearVelocity[2], 0.0f});
@@ -506,6 +526,7 @@ Ref<AabbPhantom> AabbPhantom::Create(const Aabb& box, uint32_t filterInfo) {
     const btVector3 centre = (ToBt(box.min) + ToBt(box.max)) * 0.5f;
     object->setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
     p->m_native->object = std::move(object);
+    MirrorFilterData(*p, kMirrorPhantom);
     return p;
 }
 
@@ -544,6 +565,7 @@ Ref<ShapePhantom> ShapePhantom::Create(const Shape* shape, const Transform& tran
     object->forceActivationState(DISABLE_SIMULATION);
     object->setUserPointer(static_cast<WorldObject*>(p.Get()));
     p->m_native->object = std::move(object);
+    MirrorFilterData(*p, kMirrorPhantom);
     p->SetTransform(transform);
     return p;
 }

@@ -232,6 +232,8 @@ private:
     ~RigidBody() override;
     // Rebuilds mass and flags of the native body for the motion type.
     void ApplyMotion();
+    // The broad phase's filter bits of the body (see MirrorFilterData).
+    int MirrorBits() const;
 
     MotionType m_motionType = MotionType::Dynamic;
     float m_mass = 1.0f;

@@ -247,6 +247,16 @@ inline WorldObject* OwnerOf(const btCollisionObject* object) {
     return object ? static_cast<WorldObject*>(object->getUserPointer()) : nullptr;
 }
 
+// What the broad phase's filter reads of an owner, mirrored into the library
+// object's user indices beside its user pointer, so that checking a pair
+// reads no owner unless one keeps a list of bodies it never meets: the
+// first index holds the filter word, the second these bits. Written when
+// the library object is made, and again whenever the owner's filter word
+// or list changes.
+constexpr int kMirrorPhantom = 1;
+constexpr int kMirrorExceptions = 2;
+void MirrorFilterData(const WorldObject& owner, int bits);
+
 // The shape's data, or null when the shape is missing.
 inline ShapeNative* NativeOf(const Shape* shape) { return shape ? shape->Native() : nullptr; }
 

@@ -15,12 +15,16 @@ namespace pal::physics {
 bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
     const auto* a = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
     const auto* b = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
-    const WorldObject* oa = OwnerOf(a);
-    const WorldObject* ob = OwnerOf(b);
-    if (!oa || !ob || oa->IsPhantom() || ob->IsPhantom()) return false;
+    // Read off the library's objects alone (their owners' mirrored filter
+    // data), but for a body that keeps a list of bodies it never meets.
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
-    if (static_cast<const RigidBody*>(oa)->IsCollisionDisabledWith(ob)) return false;
-    return m_owner->IsCollisionEnabled(oa->GetCollisionFilterInfo(), ob->GetCollisionFilterInfo());
+    if (!OwnerOf(a) || !OwnerOf(b)) return false;
+    const int bitsA = a->getUserIndex2();
+    if ((bitsA | b->getUserIndex2()) & kMirrorPhantom) return false;
+    // The lists hold both sides of every pair: one side's list answers.
+    if ((bitsA & kMirrorExceptions) && static_cast<const RigidBody*>(OwnerOf(a))->IsCollisionDisabledWith(OwnerOf(b)))
+        return false;
+    return m_owner->IsCollisionEnabled(static_cast<uint32_t>(a->getUserIndex()), static_cast<uint32_t>(b->getUserIndex()));
 }
 
 WorldNative::WorldNative(World* owner)
@@ -326,6 +330,7 @@ World::World(const WorldInfo& info) : m_info(info), m_native(new WorldNative(thi
     m_fixedBody->m_quality = kQualityFixed;
     m_fixedBody->m_native->object = std::make_unique<btRigidBody>(0.0f, nullptr, nullptr);
     m_fixedBody->m_native->object->setUserPointer(static_cast<WorldObject*>(m_fixedBody.Get()));
+    MirrorFilterData(*m_fixedBody, 0);
     m_fixedBody->m_world = this;
 }
 
@@ -546,7 +551,8 @@ constexpr int kCountShift = 8;
 constexpr uintptr_t kCountMax = 0xFFFF;
 
 // How far ahead the contact walk fetches: the manifold, its bodies (the
-// line of the user pointer, which leads to the owner) and the owners.
+// line of the user pointer, which leads to the owner) and the owners; the
+// owners' listener lists one manifold ahead.
 constexpr int kPrefetchManifold = 8;
 constexpr int kPrefetchBodies = 4;
 constexpr int kPrefetchOwners = 2;
@@ -583,12 +589,26 @@ void World::DispatchContacts() {
                 dispatcher.getInternalManifoldPointer() + dispatcher.getNumManifolds());
     const int manifolds = static_cast<int>(walk.size());
     std::vector<ContactListener*> listeners;
+    // An owner's lines the walk reads (its kind, and a body's listener list
+    // and callback delay: a body's whole record, read or not, for a phantom
+    // too, since the kind is not there yet to tell); then, a manifold later,
+    // the listener list itself.
+    auto fetchOwner = [](const WorldObject* owner) {
+        if (owner) pal::os::FetchLines(owner, sizeof(RigidBody));
+    };
+    auto fetchListeners = [](const WorldObject* owner) {
+        if (owner && !owner->IsPhantom()) {
+            const RigidBody* body = static_cast<const RigidBody*>(owner);
+            if (!body->m_listeners.empty()) __builtin_prefetch(body->m_listeners.data());
+        }
+    };
     for (int m = 0; m < manifolds; ++m) {
         // A crowd's manifolds and bodies no longer fit the cache: the walk
-        // fetches ahead what the next manifolds read, the manifold itself,
-        // then its bodies, then their owners.
+        // fetches ahead what the next manifolds read, the manifold itself
+        // (its first points and, after them, its bodies and count), then
+        // its bodies, then their owners, then the owners' listener lists.
         if (m + kPrefetchManifold < manifolds && walk[m + kPrefetchManifold])
-            __builtin_prefetch(walk[m + kPrefetchManifold]);
+            FetchManifold(walk[m + kPrefetchManifold]);
         if (m + kPrefetchBodies < manifolds && walk[m + kPrefetchBodies]) {
             const btPersistentManifold* ahead = walk[m + kPrefetchBodies];
             __builtin_prefetch(PrefetchLineOf(ahead->getBody0()));
@@ -596,8 +616,12 @@ void World::DispatchContacts() {
         }
         if (m + kPrefetchOwners < manifolds && walk[m + kPrefetchOwners]) {
             const btPersistentManifold* ahead = walk[m + kPrefetchOwners];
-            __builtin_prefetch(OwnerOf(ahead->getBody0()));
-            __builtin_prefetch(OwnerOf(ahead->getBody1()));
+            fetchOwner(OwnerOf(ahead->getBody0()));
+            fetchOwner(OwnerOf(ahead->getBody1()));
+        }
+        if (m + 1 < manifolds && walk[m + 1]) {
+            fetchListeners(OwnerOf(walk[m + 1]->getBody0()));
+            fetchListeners(OwnerOf(walk[m + 1]->getBody1()));
         }
         btPersistentManifold* manifold = walk[m];
         if (!manifold) continue;

@@ -3,7 +3,6 @@
 #include "base/text/DebugPrint.h"
 #include "game/effects/EmitterRender.h"
 #include "graphics/model/ModelResource.h"
-#include "platform/os/Prefetch.h"
 
 ShellCaseBase::ShellCaseBase(InitParam& param) : SceneObject(param) {
     EnableUpdates(UpdateFlags::SafeUpdate | UpdateFlags::Update);
@@ -36,23 +35,6 @@ void ShellCaseBase::SafeUpdate() {
     m_model_gpu.CopyWorldMatricesToPalette();
     m_model_gpu.UpdateBounds();
     if (Library()) SetMatrix(m_model_gpu.box);
-}
-
-// The model pass reads the case's model data and occlusion record, then the
-// model's one node, its palette and the occlusion library's record.
-void ShellCaseBase::FetchForPass(uint8_t pass, int stage) const {
-    if (pass != UpdateFlags::SafeUpdate) return;
-    if (stage == 0) {
-        pal::os::FetchLines(&m_model_gpu, sizeof(m_model_gpu));
-        __builtin_prefetch(&m_model_ready);
-        pal::os::FetchLines(static_cast<const xgs::umbra::Object*>(this), sizeof(xgs::umbra::Object));
-        return;
-    }
-    if (stage != 1 || !m_model_ready) return;
-    // A node's hot part (links, world matrix, box) fills its first two lines.
-    if (!m_model_gpu.nodes.empty()) pal::os::FetchLines(m_model_gpu.nodes.data(), 128);
-    if (!m_model_gpu.palette.empty()) pal::os::FetchLines(m_model_gpu.palette.data(), sizeof(tpk::mt::Matrix));
-    if (const pal::occlusion::Object* library = Library()) pal::os::FetchLines(library, 128);
 }
 
 void ShellCaseBase::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,

@@ -43,7 +43,6 @@ public:
     ~ShellCaseBase() override;
 
     void SafeUpdate() override;
-    void FetchForPass(uint8_t pass, int stage) const override;
     void Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                 const xgs::umbra::RenderSetting& setting) override;
 

@@ -19,7 +19,6 @@ std::atomic<XID> g_window{0};
 // when another program destroyed it first.
 std::atomic<XID> g_retired{0};
 std::atomic<XErrorHandler> g_previousErrorHandler{nullptr};
-std::atomic<Display*> g_display{nullptr};
 
 void MarkLost(const char* reason) {
     const char* none = nullptr;
@@ -63,26 +62,25 @@ void WatchDisplay(SDL_Window* window) {
     SDL_VERSION(&info.version);
     if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
     g_window.store(info.info.x11.window);
-    g_display.store(info.info.x11.display);
     XSetIOErrorHandler(&OnIoError);
     XSetIOErrorExitHandler(info.info.x11.display, &OnIoErrorExit, nullptr);
     const XErrorHandler previous = XSetErrorHandler(&OnError);
     if (previous != &OnError) g_previousErrorHandler.store(previous);
 }
 
-void UnwatchWindow(SDL_Window* window) {
+void* UnwatchWindow(SDL_Window* window) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return nullptr;
     XID ours = info.info.x11.window;
     if (g_window.compare_exchange_strong(ours, 0)) g_retired.store(ours);
+    return info.info.x11.display;
 }
 
-void SettleDestroyedWindow() {
-    Display* display = g_display.load();
+void SettleDestroyedWindow(void* connection) {
     // Failures of the requests about a window destroyed by another program
     // arrive here, while our handler still takes them.
-    if (display && !DisplayConnectionBroken()) XSync(display, False);
+    if (connection && !DisplayConnectionBroken()) XSync(static_cast<Display*>(connection), False);
 }
 
 const char* DisplayLossReason() { return g_lost.load(); }

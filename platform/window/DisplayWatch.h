@@ -17,12 +17,16 @@ namespace pal::window {
 // window; does nothing for windows that are not on an X server.
 void WatchDisplay(SDL_Window* window);
 // Forgets the window as ours to lose (it is being destroyed by us); failures
-// of requests about it stay harmless.
-void UnwatchWindow(SDL_Window* window);
-// After our own destruction of a watched window: collects the failures its
-// requests may still bring while our handlers are in place (the video
-// shutdown puts the library's own handler back, which ends the process).
-void SettleDestroyedWindow();
+// of requests about it stay harmless. Returns the display connection the
+// window is on, null when it is on no X server.
+void* UnwatchWindow(SDL_Window* window);
+// After our own destruction of a watched window, with the connection
+// UnwatchWindow gave: collects the failures its requests may still bring
+// while our handlers are in place (the video shutdown puts the library's own
+// handler back, which ends the process). The window's own connection, never
+// one remembered from before: a video shutdown closes that one, and the next
+// session's windows may be on another driver.
+void SettleDestroyedWindow(void* connection);
 // The reason the display was lost, or null while it is not.
 const char* DisplayLossReason();
 // True when the loss broke the connection itself (the server went away), not

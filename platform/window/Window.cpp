@@ -306,7 +306,7 @@ void DestroyMainWindow(Window* window) {
         // Waits for a present that is using this window to finish.
         std::lock_guard<std::mutex> lock(g_windowsMutex);
         g_windows.erase(window);
-        UnwatchWindow(window->sdl);
+        void* connection = UnwatchWindow(window->sdl);
         if (DisplayConnectionBroken()) {
             // Destroying a shown window waits for the server to confirm it
             // was unmapped, which a server that is gone never does. There is
@@ -315,7 +315,7 @@ void DestroyMainWindow(Window* window) {
             AbandonedWindows().push_back(window->sdl);
         } else {
             SDL_DestroyWindow(window->sdl);
-            SettleDestroyedWindow();
+            SettleDestroyedWindow(connection);
         }
     }
     delete window;

@@ -321,4 +321,22 @@ TEST(WindowThreadDisplayTest, OpensResizesAndClosesThroughTheHandshake) {
     WindowThread::SetHeadless(true);
 }
 
+// A window of a session on the X server, then, after the video shutdown
+// closed that connection, a window of a session on another driver (here the
+// dummy one, as when the server cannot be reached): destroying the second
+// window must not talk to the first session's closed connection.
+TEST(WindowDisplayTest, AWindowAfterAnXSessionIsDestroyedWithoutItsClosedConnection) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+    ASSERT_TRUE(win::Initialize(false)) << win::LastError();
+    win::Window* onX = win::CreateMainWindow("x session", 0, 0, 64, 48);
+    ASSERT_NE(nullptr, onX) << win::LastError();
+    win::DestroyMainWindow(onX);
+    win::Shutdown();
+    ASSERT_TRUE(win::Initialize(true)) << win::LastError();
+    win::Window* other = win::CreateMainWindow("dummy session", 0, 0, 64, 48);
+    ASSERT_NE(nullptr, other) << win::LastError();
+    win::DestroyMainWindow(other);
+    win::Shutdown();
+}
+
 }  // namespace

@@ -53,8 +53,8 @@ public:
 protected:
     tpm::res::ResourceArchive m_model_archive;
     tpm::ModelGpuData m_model_gpu;
-    // Beside the data every step's update reads; the instance is the render
-    // thread's.
+    // Beside the model data the model pass reads with it; the instance is
+    // the render thread's.
     bool m_model_ready = false;
     tpm::ModelInstance m_model;
     audio::SePreset m_bounce_se;

@@ -107,7 +107,8 @@ void WorldObject::FetchForRead(int stage) const {
 
 void WorldObject::SetCollisionFilterInfo(uint32_t info) {
     m_filterInfo = info;
-    if (btCollisionObject* object = m_native->object.get()) object->setUserIndex(static_cast<int>(info));
+    // The mirror keeps its bits; only the word changed.
+    if (const btCollisionObject* object = m_native->object.get()) MirrorFilterData(*this, object->getUserIndex2());
 }
 
 void MirrorFilterData(const WorldObject& owner, int bits) {
@@ -117,7 +118,7 @@ void MirrorFilterData(const WorldObject& owner, int bits) {
     object->setUserIndex2(bits);
 }
 
-int RigidBody::MirrorBits() const { return m_noCollision.empty() ? 0 : kMirrorExceptions; }
+void RigidBody::MirrorExceptions() { MirrorFilterData(*this, m_noCollision.empty() ? 0 : kMirrorExceptions); }
 
 void WorldObject::SetQualityType(int32_t quality) {
     m_quality = quality;
@@ -190,7 +191,7 @@ RigidBody::RigidBody(const Shape* shape, uint32_t filterInfo) : WorldObject(Obje
 RigidBody::~RigidBody() {
     for (RigidBody* other : m_noCollision) {
         std::erase(other->m_noCollision, this);
-        MirrorFilterData(*other, other->MirrorBits());
+        other->MirrorExceptions();
     }
 }
 
@@ -198,8 +199,8 @@ void RigidBody::DisableCollisionsWith(RigidBody* other) {
     if (!other || other == this || IsCollisionDisabledWith(other)) return;
     m_noCollision.push_back(other);
     other->m_noCollision.push_back(this);
-    MirrorFilterData(*this, MirrorBits());
-    MirrorFilterData(*other, other->MirrorBits());
+    MirrorExceptions();
+    other->MirrorExceptions();
     // A pair the broad phase already holds would keep its contacts.
     if (m_world) m_world->UpdateCollisionFilterOnObject(this);
 }
@@ -208,8 +209,8 @@ void RigidBody::EnableCollisionsWith(RigidBody* other) {
     if (!other || !IsCollisionDisabledWith(other)) return;
     std::erase(m_noCollision, other);
     std::erase(other->m_noCollision, this);
-    MirrorFilterData(*this, MirrorBits());
-    MirrorFilterData(*other, other->MirrorBits());
+    MirrorExceptions();
+    other->MirrorExceptions();
     if (m_world) m_world->UpdateCollisionFilterOnObject(this);
 }
 

@@ -232,8 +232,9 @@ private:
     ~RigidBody() override;
     // Rebuilds mass and flags of the native body for the motion type.
     void ApplyMotion();
-    // The broad phase's filter bits of the body (see MirrorFilterData).
-    int MirrorBits() const;
+    // Mirrors whether the body keeps a list of bodies it never meets (see
+    // MirrorFilterData).
+    void MirrorExceptions();
 
     MotionType m_motionType = MotionType::Dynamic;
     float m_mass = 1.0f;

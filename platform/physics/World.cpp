@@ -18,12 +18,13 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadph
     // Read off the library's objects alone (their owners' mirrored filter
     // data), but for a body that keeps a list of bodies it never meets.
     if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
-    if (!OwnerOf(a) || !OwnerOf(b)) return false;
+    const WorldObject* oa = OwnerOf(a);
+    const WorldObject* ob = OwnerOf(b);
+    if (!oa || !ob) return false;
     const int bitsA = a->getUserIndex2();
     if ((bitsA | b->getUserIndex2()) & kMirrorPhantom) return false;
     // The lists hold both sides of every pair: one side's list answers.
-    if ((bitsA & kMirrorExceptions) && static_cast<const RigidBody*>(OwnerOf(a))->IsCollisionDisabledWith(OwnerOf(b)))
-        return false;
+    if ((bitsA & kMirrorExceptions) && static_cast<const RigidBody*>(oa)->IsCollisionDisabledWith(ob)) return false;
     return m_owner->IsCollisionEnabled(static_cast<uint32_t>(a->getUserIndex()), static_cast<uint32_t>(b->getUserIndex()));
 }
 

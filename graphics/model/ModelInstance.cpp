@@ -93,7 +93,7 @@ void ModelGpuData::CopyWorldMatricesToPalette() {
     for (size_t i = 0; i < nodes.size() && i < palette.size(); ++i) palette[i] = nodes[i].world;
 }
 
-void ModelGpuData::UploadBoneMatrices(xgl::gs::Context& context, const std::vector<tpk::mt::Matrix>& matrices) {
+void ModelGpuData::UploadBoneMatrices(xgl::gs::Context& context, const Palette& matrices) {
     const size_t count = std::min({nodes.size(), matrices.size(), static_cast<size_t>(kMaxModelNodes)});
     if (count < 1) return;
     for (size_t i = 0; i < count; ++i) {
@@ -347,7 +347,7 @@ InstanceMaterial* ModelInstance::FindMaterial(const char16_t* name) {
 }
 
 void ModelInstance::Render(xgl::gs::Context& context, int32_t phase, ModelGpuData& gpuData,
-                           const std::vector<tpk::mt::Matrix>& matrices, bool preferForward) {
+                           const Palette& matrices, bool preferForward) {
     if (phase == 3 && !shadow) return;
     xgl::gs::RenderState& state = context.State();
     const bool keepDepth = GetModelRenderFlags() & kModelRenderKeepDepth;

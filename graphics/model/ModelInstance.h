@@ -13,6 +13,7 @@
 // 0 depth, 1 opaque, 2 translucent, 3 shadow.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "base/handles/SmartPtr.h"
@@ -48,6 +49,25 @@ static_assert(offsetof(InstanceNode, centre) + sizeof(InstanceNode::centre) <= 1
                   offsetof(InstanceNode, local) + sizeof(InstanceNode::local) <= 192,
               "a node's links, world matrix and box fill its first two lines, its local matrix the third");
 
+// Storage on whole cache lines. A one-node model (a shell case) writes its
+// palette matrix every step: on a line of its own that is one line to
+// write, not two.
+template <typename T>
+struct LineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kLine{64};
+    LineAllocator() = default;
+    template <typename U>
+    LineAllocator(const LineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
+    void deallocate(T* p, size_t) { ::operator delete(p, kLine); }
+    template <typename U>
+    bool operator==(const LineAllocator<U>&) const {
+        return true;
+    }
+};
+using Palette = std::vector<tpk::mt::Matrix, LineAllocator<tpk::mt::Matrix>>;
+
 class ModelGpuData {
 public:
     ModelGpuData() = default;
@@ -60,14 +80,14 @@ public:
     void UpdateWorldMatrices(int32_t node);
     void CopyWorldMatricesToPalette();
     // Render thread: one upload of every node's bone matrix.
-    void UploadBoneMatrices(xgl::gs::Context& context, const std::vector<tpk::mt::Matrix>& palette);
+    void UploadBoneMatrices(xgl::gs::Context& context, const Palette& palette);
     InstanceNode* FindNode(const char16_t* name);
     int32_t FindNodeIndex(const char16_t* name) const;
     void UpdateBounds();
 
     const res::ModelResource* model = nullptr;
     std::vector<InstanceNode> nodes;
-    std::vector<tpk::mt::Matrix> palette;
+    Palette palette;
     xgl::gs::ConstantBuffer bones;
     tpk::mt::Matrix box = tpk::mt::kIdentityMatrix;
     bool boundsDirty = false;
@@ -121,7 +141,7 @@ public:
     InstanceMaterial* FindMaterial(const char16_t* name);
 
     void Render(xgl::gs::Context& context, int32_t phase, ModelGpuData& data,
-                const std::vector<tpk::mt::Matrix>& palette, bool preferForward);
+                const Palette& palette, bool preferForward);
     void Draw(xgl::gs::Context& context, int32_t phase, ModelGpuData& data, bool preferForward);
 
     res::ResourceArchive archive;

@@ -145,11 +145,14 @@ private:
     friend class Camera;
     friend class Cell;
 
+    // Written by its owner every step: on a line of its own, one line to
+    // write instead of two (a crowd's objects no longer stay in the cache
+    // from one step to the next).
+    alignas(64) Matrix4 m_objectToCell;
     std::weak_ptr<Object> m_self;
     std::shared_ptr<const Model> m_model;
     std::shared_ptr<Cell> m_cell;
     size_t m_cellIndex = 0;  // the slot in m_cell's list
-    Matrix4 m_objectToCell;
     uint32_t m_mask = 0xFFFFFFFFu;
     // Enabled and occluder on.
     std::atomic<uint32_t> m_properties{(1u << kEnabled) | (1u << kOccluder)};

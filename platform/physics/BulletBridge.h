@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/physics/Body.h"
@@ -226,10 +227,40 @@ private:
     int m_pairCount = 0;
 };
 
+// The broad phase's pair cache, which also keeps each proxy's partners.
+// The library finds the pairs of an object taken out of the world by
+// walking every pair of the world, twice (once to release their collision
+// algorithms, once to remove them): a crowd whose debris comes and goes
+// every step pays for that with the square of its size. Here both take
+// only the proxy's own pairs, in the order the library's walks reach them,
+// so that the pair array, and the order in which algorithms are released,
+// are the library's.
+class ProxyPairCache : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                btDispatcher* dispatcher) override;
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    // The proxies paired with `proxy` (in no particular order).
+    std::vector<btBroadphaseProxy*> PartnersOf(const btBroadphaseProxy* proxy) const;
+
+private:
+    // The pairs of `proxy` in the array's order (the order of their addresses).
+    void PairsOf(btBroadphaseProxy* proxy, std::vector<btBroadphasePair*>& out);
+    void Forget(const btBroadphaseProxy* proxy, const btBroadphaseProxy* partner);
+
+    // A proxy with no pair has no entry.
+    std::unordered_map<const btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> m_partners;
+    std::vector<btBroadphasePair*> m_scratch;
+};
+
 struct WorldNative {
     explicit WorldNative(World* owner);
     btDefaultCollisionConfiguration config;
     ContactDispatcher dispatcher;
+    // Before the broad phase that uses it and the world that empties it.
+    ProxyPairCache pairs;
     btDbvtBroadphase broadphase;
     PrefetchingSolver solver;
     OverlapFilter filter;

@@ -29,8 +29,83 @@ bool OverlapFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadph
 }
 
 WorldNative::WorldNative(World* owner)
-    : dispatcher(&config), filter(owner), world(owner, &dispatcher, &broadphase, &solver, &config) {
+    : dispatcher(&config), broadphase(&pairs), filter(owner), world(owner, &dispatcher, &broadphase, &solver, &config) {
     dispatcher.setNearCallback(&ContactDispatcher::NearCallback);
+}
+
+btBroadphasePair* ProxyPairCache::addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) {
+    // The broad phase offers pairs it already has whenever a moved proxy
+    // finds them again: only a pair that is new is recorded.
+    const int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(proxy0, proxy1);
+    if (getNumOverlappingPairs() != before) {
+        m_partners[proxy0].push_back(proxy1);
+        m_partners[proxy1].push_back(proxy0);
+    }
+    return pair;
+}
+
+void* ProxyPairCache::removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,
+                                            btDispatcher* dispatcher) {
+    const int before = getNumOverlappingPairs();
+    void* data = btHashedOverlappingPairCache::removeOverlappingPair(proxy0, proxy1, dispatcher);
+    if (getNumOverlappingPairs() != before) {
+        Forget(proxy0, proxy1);
+        Forget(proxy1, proxy0);
+    }
+    return data;
+}
+
+void ProxyPairCache::Forget(const btBroadphaseProxy* proxy, const btBroadphaseProxy* partner) {
+    const auto found = m_partners.find(proxy);
+    if (found == m_partners.end()) return;
+    std::vector<btBroadphaseProxy*>& partners = found->second;
+    const auto at = std::find(partners.begin(), partners.end(), partner);
+    if (at != partners.end()) {
+        *at = partners.back();
+        partners.pop_back();
+    }
+    if (partners.empty()) m_partners.erase(found);
+}
+
+std::vector<btBroadphaseProxy*> ProxyPairCache::PartnersOf(const btBroadphaseProxy* proxy) const {
+    const auto found = m_partners.find(proxy);
+    return found == m_partners.end() ? std::vector<btBroadphaseProxy*>() : found->second;
+}
+
+void ProxyPairCache::PairsOf(btBroadphaseProxy* proxy, std::vector<btBroadphasePair*>& out) {
+    out.clear();
+    const auto found = m_partners.find(proxy);
+    if (found == m_partners.end()) return;
+    for (btBroadphaseProxy* partner : found->second)
+        if (btBroadphasePair* pair = findPair(proxy, partner)) out.push_back(pair);
+    std::sort(out.begin(), out.end());
+}
+
+void ProxyPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    // The library's walk releases the algorithms front to back.
+    PairsOf(proxy, m_scratch);
+    for (btBroadphasePair* pair : m_scratch) cleanOverlappingPair(*pair, dispatcher);
+    m_scratch.clear();
+}
+
+void ProxyPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    // The library's walk goes front to back and removes each pair of the
+    // proxy; a removal moves the last pair into the gap, which the walk
+    // looks at again. So the next pair it removes is always the proxy's
+    // frontmost one left: removing them in that order leaves the array as
+    // the walk does.
+    for (PairsOf(proxy, m_scratch); !m_scratch.empty(); PairsOf(proxy, m_scratch)) {
+        const int before = getNumOverlappingPairs();
+        removeOverlappingPair(m_scratch.front()->m_pProxy0, m_scratch.front()->m_pProxy1, dispatcher);
+        if (getNumOverlappingPairs() == before) break;  // a pair that was found is always removed
+    }
+    m_scratch.clear();
+    // The proxy is about to be freed and its address reused: nothing of it stays.
+    const auto found = m_partners.find(proxy);
+    if (found == m_partners.end()) return;
+    for (const btBroadphaseProxy* partner : found->second) Forget(partner, proxy);
+    m_partners.erase(proxy);
 }
 
 HookedWorld::HookedWorld(World* owner, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,

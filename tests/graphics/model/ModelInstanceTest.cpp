@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "tests/graphics/model/ModelTestSupport.h"
 
 namespace {
@@ -37,6 +39,8 @@ TEST_F(ModelInstanceTest, OneNodeModelIsUnchangedByUpdateAndLandsInThePalette) {
     ExpectMatrix(data.nodes[0].world, world);
     data.CopyWorldMatricesToPalette();
     ExpectMatrix(data.palette[0], world);
+    // Written every step: one cache line, not two.
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(data.palette.data()) % 64, 0u);
 }
 
 TEST_F(ModelInstanceTest, ChildrenFollowTheirParentsAndAnOwnerWrittenMatrix) {

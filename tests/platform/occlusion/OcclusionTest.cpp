@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,20 @@ TEST_F(OcclusionTest, BadInputIsRefusedAndAnObjectLeavesItsCellWhenItGoes) {
     object.reset();
     EXPECT_EQ(m_cell->ObjectCount(), 0u);
     EXPECT_TRUE(Reported().empty());
+}
+
+TEST_F(OcclusionTest, EachObjectsPlacementLiesOnOneCacheLine) {
+    // Owners write the placement every step; across a line boundary each
+    // write would take two lines. Objects made one after another, with
+    // other blocks allocated between them, all start theirs on a line.
+    std::vector<std::shared_ptr<occ::Object>> objects;
+    std::vector<std::unique_ptr<char[]>> between;
+    for (int i = 0; i < 16; ++i) {
+        objects.push_back(Box(0, 0, 10, &m_tags[0]));
+        between.emplace_back(new char[static_cast<size_t>(8 + 24 * i)]);
+        const uintptr_t at = reinterpret_cast<uintptr_t>(&objects.back()->GetObjectToCellMatrix());
+        EXPECT_EQ(at % 64, 0u) << "object " << i;
+    }
 }
 
 TEST_F(OcclusionTest, ObjectsThatLeaveKeepTheOthersInTheOrderTheyJoined) {

@@ -235,7 +235,7 @@ private:
 // only the proxy's own pairs, in the order the library's walks reach them,
 // so that the pair array, and the order in which algorithms are released,
 // are the library's.
-class ProxyPairCache : public btHashedOverlappingPairCache {
+class ProxyPairCache final : public btHashedOverlappingPairCache {
 public:
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) override;
     void* removeOverlappingPair(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1,

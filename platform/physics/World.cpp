@@ -94,11 +94,20 @@ void ProxyPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* pr
     // proxy; a removal moves the last pair into the gap, which the walk
     // looks at again. So the next pair it removes is always the proxy's
     // frontmost one left: removing them in that order leaves the array as
-    // the walk does.
-    for (PairsOf(proxy, m_scratch); !m_scratch.empty(); PairsOf(proxy, m_scratch)) {
+    // the walk does. The proxy's pairs, front to back, are `m_scratch`: when
+    // the last pair of the array is one of them, a removal moves it into
+    // the slot just emptied, which is then the frontmost again.
+    PairsOf(proxy, m_scratch);
+    size_t next = 0;
+    while (next < m_scratch.size()) {
+        btBroadphasePair* slot = m_scratch[next];
+        const btBroadphasePairArray& array = getOverlappingPairArray();
+        const bool lastMovesIn = next + 1 < m_scratch.size() && m_scratch.back() == &array[array.size() - 1];
         const int before = getNumOverlappingPairs();
-        removeOverlappingPair(m_scratch.front()->m_pProxy0, m_scratch.front()->m_pProxy1, dispatcher);
+        removeOverlappingPair(slot->m_pProxy0, slot->m_pProxy1, dispatcher);
         if (getNumOverlappingPairs() == before) break;  // a pair that was found is always removed
+        if (lastMovesIn) m_scratch.pop_back();
+        else ++next;
     }
     m_scratch.clear();
     // The proxy is about to be freed and its address reused: nothing of it stays.

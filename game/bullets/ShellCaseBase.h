@@ -43,19 +43,30 @@ public:
     ~ShellCaseBase() override;
 
     void SafeUpdate() override;
+    void FetchForPass(uint8_t pass, int stage) const override;
     void Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                 const xgs::umbra::RenderSetting& setting) override;
 
     bool HasModel() const { return m_model_ready; }
-    const tpm::ModelGpuData& ModelData() const { return m_model_gpu; }
+    // The matrix the case's model is drawn with (its node's, for a model of
+    // one node; the model data's palette otherwise).
+    const tpk::mt::Matrix& DrawnMatrix() const;
     audio::SePreset& BounceSe() { return m_bounce_se; }
 
 protected:
+    // What the model pass reads and writes every step, on the two lines
+    // after the occlusion record, which it writes too. A model of one node
+    // (every case model) is placed by the world matrix alone: the pass
+    // copies the world matrix to m_drawn, which the render thread draws
+    // with, and makes the bounds from it, instead of placing the node,
+    // copying it to the palette and making the bounds from the node (lines
+    // of three more blocks and three more of the case, for a crowd of cases
+    // every step).
+    bool m_model_ready = false;
+    const tpm::res::ModelResource* m_one_node_model = nullptr;  // the model when it has one node
+    alignas(64) tpk::mt::Matrix m_drawn = tpk::mt::kIdentityMatrix;
     tpm::res::ResourceArchive m_model_archive;
     tpm::ModelGpuData m_model_gpu;
-    // Beside the model data the model pass reads with it; the instance is
-    // the render thread's.
-    bool m_model_ready = false;
     tpm::ModelInstance m_model;
     audio::SePreset m_bounce_se;
 };

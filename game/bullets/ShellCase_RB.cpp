@@ -45,7 +45,10 @@ void ShellCase_RB::ContactPointCallback(pal::physics::ContactPointEvent&) {
 }
 
 void ShellCase_RB::FetchForPass(uint8_t pass, int stage) const {
-    if (pass != UpdateFlags::Update) return;
+    if (pass != UpdateFlags::Update) {
+        ShellCaseBase::FetchForPass(pass, stage);
+        return;
+    }
     // The update reads the case's own fields, then its body's record, then
     // the body's transform and velocity.
     if (stage == 0) {

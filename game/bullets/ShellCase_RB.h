@@ -20,7 +20,13 @@
 #include "game/bullets/ShellCaseBase.h"
 #include "platform/physics/Body.h"
 
-class ShellCase_RB : public ShellCaseBase, public pal::physics::ContactListener {
+// The case's listener starts a cache line, and the case's own fields follow
+// it on that line: the contact callback reads the listener's table pointer
+// and sets the contact flag, and the update reads and writes the fields,
+// every step of a crowd of cases.
+struct alignas(64) ShellCaseListener : pal::physics::ContactListener {};
+
+class ShellCase_RB : public ShellCaseBase, public ShellCaseListener {
 public:
     using InitParam = ShellCaseBase::InitParam;
     static constexpr uint32_t kFilterInfo = 25;

@@ -93,7 +93,7 @@ void ModelGpuData::CopyWorldMatricesToPalette() {
     for (size_t i = 0; i < nodes.size() && i < palette.size(); ++i) palette[i] = nodes[i].world;
 }
 
-void ModelGpuData::UploadBoneMatrices(xgl::gs::Context& context, const Palette& matrices) {
+void ModelGpuData::UploadBoneMatrices(xgl::gs::Context& context, std::span<const tpk::mt::Matrix> matrices) {
     const size_t count = std::min({nodes.size(), matrices.size(), static_cast<size_t>(kMaxModelNodes)});
     if (count < 1) return;
     for (size_t i = 0; i < count; ++i) {
@@ -116,24 +116,29 @@ InstanceNode* ModelGpuData::FindNode(const char16_t* name) {
 
 int32_t ModelGpuData::FindNodeIndex(const char16_t* name) const { return model ? model->FindNodeIndex(name) : -1; }
 
-void ModelGpuData::UpdateBounds() {
-    if (!boundsDirty) return;
-    boundsDirty = false;
-    if (!model) return;
-    if (model->boundNodeMode && model->boundNode >= 0 && static_cast<size_t>(model->boundNode) < nodes.size()) {
-        const InstanceNode& n = nodes[model->boundNode];
-        box = n.world;
+namespace {
+
+// A model's bounds from its nodes' boxes (`node(i)`: the box flag, half
+// extents and centre, which an instance copies from its model) placed by
+// their world matrices (`world(i)`). Writes the rows a bounds box is made
+// of; the rest of `box` is kept.
+template <typename NodeAt, typename WorldAt>
+void ComputeBounds(const res::ModelResource& model, size_t count, NodeAt node, WorldAt world, tpk::mt::Matrix& box) {
+    if (model.boundNodeMode && model.boundNode >= 0 && static_cast<size_t>(model.boundNode) < count) {
+        const auto& n = node(static_cast<size_t>(model.boundNode));
+        const tpk::mt::Matrix& w = world(static_cast<size_t>(model.boundNode));
+        box = w;
         for (int r = 0; r < 3; ++r)
-            for (int c = 0; c < 4; ++c) box.m[r][c] = n.world.m[r][c] * n.halfExtents[r];
+            for (int c = 0; c < 4; ++c) box.m[r][c] = w.m[r][c] * n.halfExtents[r];
         float c[3];
-        TransformPoint(n.world, n.centre, c);
+        TransformPoint(w, n.centre, c);
         box.m[3][0] = c[0];
         box.m[3][1] = c[1];
         box.m[3][2] = c[2];
         box.m[3][3] = 1.0f;
         return;
     }
-    const bool meshes = !model->meshes.empty();
+    const bool meshes = !model.meshes.empty();
     // Four lanes, the last unused: the compiler keeps each array in one
     // register instead of storing three lanes apart and reading them back
     // together, which waits for every store before it to reach the cache.
@@ -142,9 +147,10 @@ void ModelGpuData::UpdateBounds() {
         lo[k] = meshes ? kFloatMax : 0.0f;
         hi[k] = meshes ? -kFloatMax : 0.0001f;
     }
-    for (const InstanceNode& n : nodes) {
+    for (size_t i = 0; i < count; ++i) {
+        const auto& n = node(i);
         if (!n.boxFlag) continue;
-        const tpk::mt::Matrix& w = n.world;
+        const tpk::mt::Matrix& w = world(i);
         for (int k = 0; k < 4; ++k) {
             const float c = n.centre[0] * w.m[0][k] + n.centre[1] * w.m[1][k] + n.centre[2] * w.m[2][k] + w.m[3][k];
             const float e = std::fabs(w.m[0][k] * n.halfExtents[0]) + std::fabs(w.m[1][k] * n.halfExtents[1]) +
@@ -158,6 +164,29 @@ void ModelGpuData::UpdateBounds() {
         box.m[3][k] = (hi[k] + lo[k]) / 2;
     }
     box.m[3][3] = 1.0f;
+}
+
+}  // namespace
+
+void ModelGpuData::UpdateBounds() {
+    if (!boundsDirty) return;
+    boundsDirty = false;
+    if (!model) return;
+    ComputeBounds(
+        *model, nodes.size(), [this](size_t i) -> const InstanceNode& { return nodes[i]; },
+        [this](size_t i) -> const tpk::mt::Matrix& { return nodes[i].world; }, box);
+}
+
+bool ModelGpuData::BoundsOfOneNode(const res::ModelResource* model, const tpk::mt::Matrix& world,
+                                   tpk::mt::Matrix& out) {
+    if (!model || model->nodes.size() != 1) return false;
+    // The box data an instance copies from its model, read from the model;
+    // the box starts as an instance's does, from the identity.
+    out = tpk::mt::kIdentityMatrix;
+    ComputeBounds(
+        *model, 1, [model](size_t) -> const res::ResourceNode& { return model->nodes[0]; },
+        [&world](size_t) -> const tpk::mt::Matrix& { return world; }, out);
+    return true;
 }
 
 uint32_t SelectTechnique(const SubMesh& s, const res::ModelMaterial& material, uint32_t n, int32_t phase,
@@ -347,7 +376,7 @@ InstanceMaterial* ModelInstance::FindMaterial(const char16_t* name) {
 }
 
 void ModelInstance::Render(xgl::gs::Context& context, int32_t phase, ModelGpuData& gpuData,
-                           const Palette& matrices, bool preferForward) {
+                           std::span<const tpk::mt::Matrix> matrices, bool preferForward) {
     if (phase == 3 && !shadow) return;
     xgl::gs::RenderState& state = context.State();
     const bool keepDepth = GetModelRenderFlags() & kModelRenderKeepDepth;
@@ -374,8 +403,13 @@ void ModelInstance::Render(xgl::gs::Context& context, int32_t phase, ModelGpuDat
 }
 
 void ModelInstance::Draw(xgl::gs::Context& context, int32_t phase, ModelGpuData& gpuData, bool preferForward) {
-    gpuData.UploadBoneMatrices(context, gpuData.palette);
-    Render(context, phase, gpuData, gpuData.palette, preferForward);
+    Draw(context, phase, gpuData, gpuData.palette, preferForward);
+}
+
+void ModelInstance::Draw(xgl::gs::Context& context, int32_t phase, ModelGpuData& gpuData,
+                         std::span<const tpk::mt::Matrix> palette, bool preferForward) {
+    gpuData.UploadBoneMatrices(context, palette);
+    Render(context, phase, gpuData, palette, preferForward);
 }
 
 }  // namespace tpm

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <vector>
 
 #include "base/handles/SmartPtr.h"
@@ -80,10 +81,15 @@ public:
     void UpdateWorldMatrices(int32_t node);
     void CopyWorldMatricesToPalette();
     // Render thread: one upload of every node's bone matrix.
-    void UploadBoneMatrices(xgl::gs::Context& context, const Palette& palette);
+    void UploadBoneMatrices(xgl::gs::Context& context, std::span<const tpk::mt::Matrix> palette);
     InstanceNode* FindNode(const char16_t* name);
     int32_t FindNodeIndex(const char16_t* name) const;
     void UpdateBounds();
+    // The bounds UpdateBounds makes for an instance of a model of one node
+    // placed at `world` (the world matrix alone places that node), without
+    // an instance. False, and `out` untouched, for any other model.
+    static bool BoundsOfOneNode(const res::ModelResource* model, const tpk::mt::Matrix& world,
+                                tpk::mt::Matrix& out);
 
     const res::ModelResource* model = nullptr;
     std::vector<InstanceNode> nodes;
@@ -141,8 +147,12 @@ public:
     InstanceMaterial* FindMaterial(const char16_t* name);
 
     void Render(xgl::gs::Context& context, int32_t phase, ModelGpuData& data,
-                const Palette& palette, bool preferForward);
+                std::span<const tpk::mt::Matrix> palette, bool preferForward);
+    // Uploads the bone matrices and renders, with the data's palette or one
+    // of the caller's.
     void Draw(xgl::gs::Context& context, int32_t phase, ModelGpuData& data, bool preferForward);
+    void Draw(xgl::gs::Context& context, int32_t phase, ModelGpuData& data,
+              std::span<const tpk::mt::Matrix> palette, bool preferForward);
 
     res::ResourceArchive archive;
     const res::ModelResource* model = nullptr;

@@ -120,6 +120,29 @@ protected:
     static const uint8_t* Pixel(const std::vector<uint8_t>& picture, int x, int y) {
         return sceneviewtest::At(picture, kWidth, x, y);
     }
+    // A view 0.4 in front of the origin, lit from behind the camera; `empty`
+    // is its picture before anything is ejected.
+    xgs::game::SceneCamera* CaseView(std::vector<uint8_t>& empty) {
+        xgs::game::SceneCamera* camera =
+            sceneviewtest::AddCamera(*m_scene, 0, {0, 0, kWidth, kHeight}, sceneviewtest::Placed(0.0f, 0.0f, -0.4f));
+        DeferredRenderSystem::SetDirectionalLight(0, {0, 0, 1, 0}, {1, 1, 1, 0}, {0, 0, 0, 0});
+        m_scene->Step(0);
+        Dev().WaitIdle();
+        empty = Frame();
+        return camera;
+    }
+    // A case lying across the view at height y, its axis along x.
+    static Matrix Across(float y) {
+        Matrix across;
+        Matrix::FromDirection(across, {1.0f, 0.0f, 0.0f, 0.0f});
+        across.SetRow(3, {0.0f, y, 0.0f, 1.0f});
+        return across;
+    }
+    // A case's brass: red well over the empty view's, green over blue.
+    static bool Brass(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& empty, int x, int y) {
+        const uint8_t* p = Pixel(shown, x, y);
+        return p[0] > Pixel(empty, x, y)[0] + 40 && p[1] > p[2] + 20;
+    }
 };
 
 TEST_F(MuzzleGlTest, AFlashIsDrawnAtTheMuzzleAndLightsTheWallBehindIt) {
@@ -174,26 +197,37 @@ TEST_F(MuzzleGlTest, AFlashIsDrawnAtTheMuzzleAndLightsTheWallBehindIt) {
 }
 
 TEST_F(MuzzleGlTest, AShellCaseShowsItsBrassModel) {
-    xgs::game::SceneCamera* camera =
-        sceneviewtest::AddCamera(*m_scene, 0, {0, 0, kWidth, kHeight}, sceneviewtest::Placed(0.0f, 0.0f, -0.4f));
-    DeferredRenderSystem::SetDirectionalLight(0, {0, 0, 1, 0}, {1, 1, 1, 0}, {0, 0, 0, 0});
-    m_scene->Step(0);
-    Dev().WaitIdle();
-    const std::vector<uint8_t> empty = Frame();
+    std::vector<uint8_t> empty;
+    xgs::game::SceneCamera* camera = CaseView(empty);
     // No body: the case hangs where it was ejected, across the view.
-    Matrix across;
-    Matrix::FromDirection(across, {1.0f, 0.0f, 0.0f, 0.0f});
-    across.SetRow(3, {0.0f, 0.0f, 0.0f, 1.0f});
-    ShellCase_RB* shell = Eject(across, {0, 0, 0, 1}, {0, 0, 0, 1}, 6, false);
+    ShellCase_RB* shell = Eject(Across(0.0f), {0, 0, 0, 1}, {0, 0, 0, 1}, 6, false);
     ASSERT_NE(shell, nullptr);
     ASSERT_TRUE(shell->HasModel());
     const std::vector<uint8_t> shown = Frame();
     int x = 0, y = 0;
     sceneviewtest::Project(*camera, {0.02f, 0.0f, 0.0f, 1.0f}, x, y);
     ASSERT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight);
-    const uint8_t* p = Pixel(shown, x, y);
-    EXPECT_GT(p[0], Pixel(empty, x, y)[0] + 40) << "brass: red and green over blue";
-    EXPECT_GT(p[1], p[2] + 20);
+    EXPECT_TRUE(Brass(shown, empty, x, y));
+}
+
+TEST_F(MuzzleGlTest, AFallingShellCaseIsDrawnWhereItHasFallen) {
+    std::vector<uint8_t> empty;
+    xgs::game::SceneCamera* camera = CaseView(empty);
+    ShellCase_RB* shell = Eject(Across(0.06f), {0, 0, 0, 1});
+    ASSERT_NE(shell, nullptr);
+    ASSERT_NE(shell->Body(), nullptr);
+    // A frame draws the case where it stood when its step began.
+    for (int i = 0; i < 30 && shell->GetWorld().GetRow(3).y > -0.04f; ++i) Frame();
+    const tpk::mt::Vector fallen = shell->GetWorld().GetRow(3);
+    ASSERT_LT(fallen.y, -0.04f);
+    const std::vector<uint8_t> shown = Frame();
+    int x = 0, y = 0, ex = 0, ey = 0;
+    sceneviewtest::Project(*camera, {fallen.x + 0.02f, fallen.y, fallen.z, 1.0f}, x, y);
+    sceneviewtest::Project(*camera, {0.02f, 0.06f, 0.0f, 1.0f}, ex, ey);
+    ASSERT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight);
+    ASSERT_TRUE(ex >= 0 && ex < kWidth && ey >= 0 && ey < kHeight);
+    EXPECT_TRUE(Brass(shown, empty, x, y)) << "where it fell";
+    EXPECT_FALSE(Brass(shown, empty, ex, ey)) << "where it was ejected";
 }
 
 }  // namespace muzzle_draw_test

@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "audio_media/sound/SoundBank.h"
+#include "graphics/model/ModelInstance.h"
+#include "graphics/model/ModelResource.h"
 #include "tests/game/bullets/MuzzleRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -108,6 +110,62 @@ TEST_F(ShellCaseTest, TheBodyIsAClonedCaseThrownWithTheGunsPerSecondVelocities) 
     m_scene->Step(1);
     const auto& bodies = TheWorld().GetEntities();
     EXPECT_EQ(std::find(bodies.begin(), bodies.end(), body), bodies.end());
+}
+
+// Every step the model pass draws the case where it stood when the step
+// began and hands its bounds to the occlusion system: the matrix and the
+// bounds that placing the model's nodes there gives, for the kit's case
+// model (one node) and for a model of two nodes.
+TEST_F(ShellCaseTest, ACaseIsDrawnAndBoundedWhereItStoodWhenTheStepBegan) {
+    const float brass[4] = {0.8f, 0.6f, 0.2f, 1.0f};
+    datakit::MdbSpec two =
+        datakit::BoxModelSpec(muzzletest::kCaseRadius, muzzletest::kCaseRadius, muzzletest::kCaseHalfLength, brass);
+    two.nodes.resize(2);
+    two.nodes[1].parent = 0;
+    two.nodes[1].local[12] = 0.05f;
+    datakit::LinkMdbNodes(two.nodes);
+    Write("CASE2.RAB", datakit::WriteModelArchive({{u"Model", u"Model", datakit::WriteMdb(two)}}));
+    struct Case {
+        const char16_t* archive;
+        size_t nodes;
+    };
+    for (const Case& c : {Case{muzzletest::kCaseArchive, 1}, Case{u"app:/case2.rab", 2}}) {
+        SCOPED_TRACE(c.nodes);
+        Matrix at = At(0.5f, 2.0f, -1.0f);
+        Matrix::FromDirection(at, {0.6f, 0.0f, 0.8f, 0.0f});
+        at.SetRow(3, {0.5f, 2.0f, -1.0f, 1.0f});
+        ShellCase_RB* shell = Eject(at, {1.0f, 0.5f, 0.0f, 1.0f}, {0.0f, 2.0f, 1.0f, 1.0f});
+        ASSERT_NE(shell, nullptr);
+        ASSERT_TRUE(shell->HasModel());
+        ASSERT_NE(shell->Library(), nullptr);
+        tpm::res::ResourceArchive archive;
+        ASSERT_TRUE(archive.Open(c.archive));
+        auto* model = dynamic_cast<tpm::res::ModelResource*>(archive.FindResource(u"Model", u"Model"));
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->nodes.size(), c.nodes);
+        tpm::ModelGpuData placed;
+        ASSERT_TRUE(placed.InitializeNodes(model));
+        for (int step = 0; step < 6; ++step) {
+            const Matrix began = shell->GetWorld();
+            m_scene->Step(1);
+            placed.SetWorldMatrix(began);
+            placed.CopyWorldMatricesToPalette();
+            placed.UpdateBounds();
+            const Matrix bounds = xgs::umbra::FromLibrary(shell->Library()->GetObjectToCellMatrix());
+            for (int r = 0; r < 4; ++r) {
+                for (int k = 0; k < 4; ++k) {
+                    EXPECT_EQ(shell->DrawnMatrix().m[r][k], placed.palette[0].m[r][k]) << step << ": " << r << "," << k;
+                    EXPECT_EQ(bounds.m[r][k], placed.box.m[r][k]) << step << ": " << r << "," << k;
+                }
+            }
+        }
+        EXPECT_NE(shell->DrawnMatrix().GetRow(3).x, at.GetRow(3).x) << "the case moved";
+        // Written every step while a frame may be drawing from the line
+        // beside it: a line of its own.
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(&shell->DrawnMatrix()) % 64, 0u);
+        shell->Remove();
+        m_scene->Step(1);
+    }
 }
 
 TEST_F(ShellCaseTest, ACaseClicksOnceWhenItBouncesAndNeverWhileItRests) {

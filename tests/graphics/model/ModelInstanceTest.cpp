@@ -153,6 +153,54 @@ TEST_F(ModelInstanceTest, BoundsFromBoxFlaggedNodesTheBoundNodeOrTheTinyDefault)
     EXPECT_FLOAT_EQ(d.box.m[3][2], 7.0f);
 }
 
+TEST_F(ModelInstanceTest, OneNodeBoundsAreThoseOfAnInstancePlacedThere) {
+    // One mesh (the box follows the bound node) and two meshes on the one
+    // node (the box spans the flagged nodes), each at placements turned,
+    // moved and scaled.
+    datakit::MdbSpec oneMesh = modeltest::OneMeshModel();
+    oneMesh.nodes[0].halfExtents[0] = 2.0f;
+    oneMesh.nodes[0].halfExtents[1] = 0.5f;
+    oneMesh.nodes[0].halfExtents[2] = 1.0f;
+    oneMesh.nodes[0].centre[1] = 1.0f;
+    datakit::MdbSpec twoMeshes = oneMesh;
+    twoMeshes.meshes.push_back(twoMeshes.meshes[0]);
+    twoMeshes.nodes[0].boxFlag = 1;
+    Matrix turned = Translation(10, -2, 3);
+    turned.m[0][0] = 0.6f;
+    turned.m[0][2] = -0.8f;
+    turned.m[2][0] = 0.8f;
+    turned.m[2][2] = 0.6f;
+    Matrix scaled = Translation(0, 0, -7);
+    scaled.m[0][0] = 2.0f;
+    scaled.m[1][1] = 0.5f;
+    scaled.m[0][1] = 0.25f;
+    for (const datakit::MdbSpec& spec : {oneMesh, twoMeshes}) {
+        auto model = Load(datakit::WriteMdb(spec));
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->boundNodeMode, spec.meshes.size() == 1);
+        for (const Matrix& world : {Translation(1, 2, 3), turned, scaled}) {
+            tpm::ModelGpuData placed;
+            placed.InitializeNodes(model.Get());
+            placed.SetWorldMatrix(world);
+            placed.UpdateBounds();
+            Matrix bounds;
+            ASSERT_TRUE(tpm::ModelGpuData::BoundsOfOneNode(model.Get(), world, bounds));
+            ExpectMatrix(bounds, placed.box);
+        }
+    }
+    // Any other model is placed node by node.
+    datakit::MdbSpec two = modeltest::OneMeshModel();
+    two.nodes.resize(2);
+    two.nodes[1].parent = 0;
+    datakit::LinkMdbNodes(two.nodes);
+    auto twoNodes = Load(datakit::WriteMdb(two));
+    ASSERT_TRUE(twoNodes);
+    Matrix bounds = Translation(9, 9, 9);
+    EXPECT_FALSE(tpm::ModelGpuData::BoundsOfOneNode(twoNodes.Get(), tpk::mt::kIdentityMatrix, bounds));
+    EXPECT_FALSE(tpm::ModelGpuData::BoundsOfOneNode(nullptr, tpk::mt::kIdentityMatrix, bounds));
+    ExpectMatrix(bounds, Translation(9, 9, 9));
+}
+
 TEST_F(ModelInstanceTest, ListsSortByDrawOrderThenMaterialAndSharingSharesNativeMaterials) {
     datakit::MdbSpec spec = modeltest::OneMeshModel();
     spec.names = {u"Root", u"A", u"B", u"C"};

@@ -244,6 +244,8 @@ private:
     float m_gravityFactor = 1.0f;
     bool m_neverSleeps = false;
     uint16_t m_callbackDelay = kNoContactPointCallbacks;
+    // The body's place in its world's list of bodies, while it is in one.
+    size_t m_worldSlot = 0;
     std::vector<ContactListener*> m_listeners;
     std::vector<RigidBody*> m_noCollision;
 };

@@ -456,6 +456,7 @@ bool World::AddEntity(RigidBody* body, bool activate) {
         return false;
     }
     body->AddReference();
+    body->m_worldSlot = m_bodies.size();
     m_bodies.push_back(body);
     AddNative(body);
     if (activate) body->Activate();
@@ -469,7 +470,12 @@ bool World::RemoveEntity(RigidBody* body) {
         if (c->GetBodyA() == body || c->GetBodyB() == body) RemoveConstraint(c);
     }
     RemoveNative(body);
-    m_bodies.erase(std::find(m_bodies.begin(), m_bodies.end(), body));
+    // The last body takes the leaving one's place: a crowd whose members
+    // come and go every step neither searches nor shifts the whole list.
+    RigidBody* last = m_bodies.back();
+    m_bodies[body->m_worldSlot] = last;
+    last->m_worldSlot = body->m_worldSlot;
+    m_bodies.pop_back();
     body->m_world = nullptr;
     body->RemoveReference();
     return true;

@@ -55,6 +55,8 @@ public:
 
     // The world's own fixed body, never simulated, always in the world.
     RigidBody* GetFixedBody() const { return m_fixedBody.Get(); }
+    // The bodies in the world, in no set order (a body taken out leaves its
+    // place to the last one).
     const std::vector<RigidBody*>& GetEntities() const { return m_bodies; }
     const std::vector<Phantom*>& GetPhantoms() const { return m_phantoms; }
     const std::vector<Constraint*>& GetConstraints() const { return m_constraints; }

@@ -556,6 +556,41 @@ TEST(PhysicsWorldTest, AddingHoldsAReferenceAndRemoveAllKeepsTheFixedBody) {
     EXPECT_EQ(world->GetFixedBody()->GetMotionType(), MotionType::Fixed);
 }
 
+TEST(PhysicsWorldTest, BodiesTakenOutInAnyOrderLeaveExactlyTheOthers) {
+    // Taken out from the middle, the end, the front and again one that was
+    // moved into a freed place, with bodies added between: the world's list
+    // is always the bodies in it, each of which can still be taken out.
+    Ref<World> world = MakeWorld();
+    std::vector<Ref<RigidBody>> bodies;
+    std::vector<RigidBody*> in;
+    auto add = [&] {
+        bodies.push_back(AddBall(*world, {3.0f * static_cast<float>(bodies.size()), 0.0f, 0.0f, 1.0f}));
+        in.push_back(bodies.back().Get());
+    };
+    auto remove = [&](size_t k) {
+        ASSERT_TRUE(world->RemoveEntity(bodies[k].Get()));
+        EXPECT_EQ(bodies[k]->GetWorld(), nullptr);
+        EXPECT_FALSE(world->RemoveEntity(bodies[k].Get())) << "only once";
+        in.erase(std::find(in.begin(), in.end(), bodies[k].Get()));
+        std::vector<RigidBody*> listed = world->GetEntities();
+        std::vector<RigidBody*> expected = in;
+        std::sort(listed.begin(), listed.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected) << "after taking out body " << k;
+    };
+    for (int i = 0; i < 6; ++i) add();
+    remove(2);
+    remove(5);
+    remove(0);
+    add();
+    remove(4);  // moved into a freed place
+    remove(6);
+    remove(1);
+    remove(3);
+    EXPECT_TRUE(world->GetEntities().empty());
+    for (const Ref<RigidBody>& body : bodies) EXPECT_EQ(body->GetReferenceCount(), 1);
+}
+
 TEST(PhysicsWorldTest, BodiesBeyondTheBroadPhaseBoundsGoOnSimulating) {
     Ref<World> world = MakeWorld();
     Ref<RigidBody> far = AddBall(*world, {1500.0f, 2000.0f, -1200.0f, 1.0f});

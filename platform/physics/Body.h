@@ -142,6 +142,9 @@ protected:
 
 class RigidBody final : public WorldObject {
 public:
+    // The bytes from a body's start that hold what the contact walk reads of
+    // it every step: kind, shape, listener list and callback delay.
+    static constexpr size_t kOwnerWalkBytes = 192;
     // A body from the record; an empty handle (with a trace line) when the
     // record has no shape, or a dynamic body a non-positive mass or a shape
     // that cannot move (a mesh or height field).
@@ -236,6 +239,11 @@ private:
     // MirrorFilterData).
     void MirrorExceptions();
 
+    // What the contact walk reads of every body it meets, every step, with
+    // the kind and shape: within the object's first three lines, which the
+    // update reads too (the native record).
+    std::vector<ContactListener*> m_listeners;
+    uint16_t m_callbackDelay = kNoContactPointCallbacks;
     MotionType m_motionType = MotionType::Dynamic;
     float m_mass = 1.0f;
     Vector4 m_inertia{1.0f, 1.0f, 1.0f, 0.0f};
@@ -243,10 +251,8 @@ private:
     std::optional<Vector4> m_inverseInertia;
     float m_gravityFactor = 1.0f;
     bool m_neverSleeps = false;
-    uint16_t m_callbackDelay = kNoContactPointCallbacks;
     // The body's place in its world's list of bodies, while it is in one.
     size_t m_worldSlot = 0;
-    std::vector<ContactListener*> m_listeners;
     std::vector<RigidBody*> m_noCollision;
 };
 

@@ -680,12 +680,12 @@ void World::DispatchContacts() {
                 dispatcher.getInternalManifoldPointer() + dispatcher.getNumManifolds());
     const int manifolds = static_cast<int>(walk.size());
     std::vector<ContactListener*> listeners;
-    // An owner's lines the walk reads (its kind, and a body's listener list
-    // and callback delay: a body's whole record, read or not, for a phantom
-    // too, since the kind is not there yet to tell); then, a manifold later,
-    // the listener list itself.
+    // An owner's lines the walk reads (its kind and shape, and a body's
+    // listener list and callback delay: the first kOwnerWalkBytes of a body,
+    // fetched for a phantom too, since the kind is not there yet to tell);
+    // then, a manifold later, the listener list itself.
     auto fetchOwner = [](const WorldObject* owner) {
-        if (owner) pal::os::FetchLines(owner, sizeof(RigidBody));
+        if (owner) pal::os::FetchLines(owner, RigidBody::kOwnerWalkBytes);
     };
     auto fetchListeners = [](const WorldObject* owner) {
         if (owner && !owner->IsPhantom()) {

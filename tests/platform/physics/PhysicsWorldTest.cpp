@@ -345,6 +345,18 @@ TEST(PhysicsWorldTest, AListenerThatTakesBodiesOutLeavesEveryOtherContactReporte
     for (int i = 0; i < kBalls; ++i) balls[i]->RemoveContactListener(&counters[i]);
 }
 
+TEST(PhysicsWorldTest, WhatTheContactWalkReadsOfABodyLiesInTheBytesItFetches) {
+    // The walk fetches a body's first kOwnerWalkBytes ahead of reading its
+    // listener list and callback delay (which follows the list).
+    Ref<World> world = MakeWorld();
+    Ref<RigidBody> ball = AddBall(*world, {0.0f, 0.0f, 0.0f, 1.0f});
+    const char* start = reinterpret_cast<const char*>(ball.Get());
+    const char* list = reinterpret_cast<const char*>(&ball->GetContactListeners());
+    EXPECT_GE(list, start);
+    EXPECT_LE(static_cast<size_t>(list - start) + sizeof(ball->GetContactListeners()) + sizeof(uint16_t),
+              RigidBody::kOwnerWalkBytes);
+}
+
 TEST(PhysicsWorldTest, ContactEventsCarryBodiesNormalAndSource) {
     Ref<World> world = MakeWorld();
     Ref<RigidBody> ground = AddGroundBox(*world);

@@ -483,13 +483,46 @@ void RigidBody::SetInverseInertiaLocal(const Vector4& inverse) {
 }
 
 void RigidBody::AddContactListener(ContactListener* listener) {
-    if (listener && !HasContactListener(listener)) m_listeners.push_back(listener);
+    if (!listener || HasContactListener(listener)) return;
+    if (!m_firstListener) {
+        m_firstListener = listener;
+        return;
+    }
+    if (!m_moreListeners) m_moreListeners = std::make_unique<std::vector<ContactListener*>>();
+    m_moreListeners->push_back(listener);
 }
 
-void RigidBody::RemoveContactListener(ContactListener* listener) { std::erase(m_listeners, listener); }
+void RigidBody::RemoveContactListener(ContactListener* listener) {
+    if (!listener) return;
+    if (listener == m_firstListener) {
+        // The next in order becomes the first.
+        m_firstListener = nullptr;
+        if (!m_moreListeners) return;
+        m_firstListener = m_moreListeners->front();
+        m_moreListeners->erase(m_moreListeners->begin());
+    } else if (m_moreListeners) {
+        std::erase(*m_moreListeners, listener);
+    }
+    if (m_moreListeners && m_moreListeners->empty()) m_moreListeners.reset();
+}
 
 bool RigidBody::HasContactListener(const ContactListener* listener) const {
-    return std::find(m_listeners.begin(), m_listeners.end(), listener) != m_listeners.end();
+    if (!listener) return false;
+    if (listener == m_firstListener) return true;
+    return m_moreListeners && std::find(m_moreListeners->begin(), m_moreListeners->end(), listener) != m_moreListeners->end();
+}
+
+void RigidBody::CopyContactListeners(std::vector<ContactListener*>& out) const {
+    out.clear();
+    if (!m_firstListener) return;
+    out.push_back(m_firstListener);
+    if (m_moreListeners) out.insert(out.end(), m_moreListeners->begin(), m_moreListeners->end());
+}
+
+std::vector<ContactListener*> RigidBody::GetContactListeners() const {
+    std::vector<ContactListener*> out;
+    CopyContactListeners(out);
+    return out;
 }
 
 // ---- phantoms ----

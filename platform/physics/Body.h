@@ -11,6 +11,7 @@
 // contains. Units: world units, seconds, kilograms, radians.
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -214,7 +215,11 @@ public:
     void AddContactListener(ContactListener* listener);
     void RemoveContactListener(ContactListener* listener);
     bool HasContactListener(const ContactListener* listener) const;
-    const std::vector<ContactListener*>& GetContactListeners() const { return m_listeners; }
+    // The listeners in the order they were added.
+    std::vector<ContactListener*> GetContactListeners() const;
+    // Makes `out` the listeners, in order (no allocation once `out` has room).
+    void CopyContactListeners(std::vector<ContactListener*>& out) const;
+    bool HasContactListeners() const { return m_firstListener != nullptr; }
 
     // Keeps this body and `other` from touching, whatever their filter words
     // say: a character and the keyframed bodies of its own ragdoll, which
@@ -241,8 +246,11 @@ private:
 
     // What the contact walk reads of every body it meets, every step, with
     // the kind and shape: within the object's first three lines, which the
-    // update reads too (the native record).
-    std::vector<ContactListener*> m_listeners;
+    // update reads too (the native record). The first listener is kept here
+    // (a body has one or none, nearly always), the later ones in a list of
+    // their own; the first is null only when there are none.
+    ContactListener* m_firstListener = nullptr;
+    std::unique_ptr<std::vector<ContactListener*>> m_moreListeners;  // null or not empty
     uint16_t m_callbackDelay = kNoContactPointCallbacks;
     MotionType m_motionType = MotionType::Dynamic;
     float m_mass = 1.0f;

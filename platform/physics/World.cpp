@@ -681,16 +681,16 @@ void World::DispatchContacts() {
     const int manifolds = static_cast<int>(walk.size());
     std::vector<ContactListener*> listeners;
     // An owner's lines the walk reads (its kind and shape, and a body's
-    // listener list and callback delay: the first kOwnerWalkBytes of a body,
+    // listeners and callback delay: the first kOwnerWalkBytes of a body,
     // fetched for a phantom too, since the kind is not there yet to tell);
-    // then, a manifold later, the listener list itself.
+    // then, a manifold later, the list of a body's later listeners, if any.
     auto fetchOwner = [](const WorldObject* owner) {
         if (owner) pal::os::FetchLines(owner, RigidBody::kOwnerWalkBytes);
     };
     auto fetchListeners = [](const WorldObject* owner) {
         if (owner && !owner->IsPhantom()) {
             const RigidBody* body = static_cast<const RigidBody*>(owner);
-            if (!body->m_listeners.empty()) __builtin_prefetch(body->m_listeners.data());
+            if (body->m_moreListeners) __builtin_prefetch(body->m_moreListeners->data());
         }
     };
     for (int m = 0; m < manifolds; ++m) {
@@ -724,7 +724,7 @@ void World::DispatchContacts() {
         WorldObject* ob = OwnerOf(nb);
         if (!oa || !ob || oa->IsPhantom() || ob->IsPhantom()) continue;
         RigidBody* bodies[2] = {static_cast<RigidBody*>(oa), static_cast<RigidBody*>(ob)};
-        if (bodies[0]->m_listeners.empty() && bodies[1]->m_listeners.empty()) continue;
+        if (!bodies[0]->HasContactListeners() && !bodies[1]->HasContactListeners()) continue;
         const uint32_t delay = std::min(bodies[0]->m_callbackDelay, bodies[1]->m_callbackDelay);
         for (int i = points - 1; i >= 0; --i) {
             btManifoldPoint& point = manifold->getContactPoint(i);
@@ -752,7 +752,7 @@ void World::DispatchContacts() {
                 leafKeys(added.shapeKeys);
                 for (int side = 0; side < 2 && !added.reject && walk[m]; ++side) {
                     added.source = side;
-                    listeners = bodies[side]->m_listeners;
+                    bodies[side]->CopyContactListeners(listeners);
                     for (ContactListener* l : listeners) {
                         if (!walk[m]) break;
                         l->ContactPointAddedCallback(added);
@@ -788,7 +788,7 @@ void World::DispatchContacts() {
                 event.flags = &flags;
                 for (int side = 0; side < 2 && walk[m]; ++side) {
                     event.source = side;
-                    listeners = bodies[side]->m_listeners;
+                    bodies[side]->CopyContactListeners(listeners);
                     for (ContactListener* l : listeners)
                         if (walk[m]) l->ContactPointCallback(event);
                 }

@@ -9,6 +9,20 @@
 #include "platform/physics/Character.h"
 #include "tests/platform/physics/PhysicsFixtures.h"
 
+namespace pal::physics {
+// The test's view of a body's private layout.
+struct BodyAccess {
+    // The end of the last field the contact walk reads, from the body's start.
+    static size_t ContactWalkEnd(const RigidBody& body) {
+        const char* start = reinterpret_cast<const char*>(&body);
+        auto end = [start](const auto& field) {
+            return static_cast<size_t>(reinterpret_cast<const char*>(&field) + sizeof(field) - start);
+        };
+        return std::max({end(body.m_firstListener), end(body.m_moreListeners), end(body.m_callbackDelay)});
+    }
+};
+}  // namespace pal::physics
+
 namespace {
 
 using namespace physicstest;
@@ -345,16 +359,41 @@ TEST(PhysicsWorldTest, AListenerThatTakesBodiesOutLeavesEveryOtherContactReporte
     for (int i = 0; i < kBalls; ++i) balls[i]->RemoveContactListener(&counters[i]);
 }
 
-TEST(PhysicsWorldTest, WhatTheContactWalkReadsOfABodyLiesInTheBytesItFetches) {
-    // The walk fetches a body's first kOwnerWalkBytes ahead of reading its
-    // listener list and callback delay (which follows the list).
+TEST(PhysicsWorldTest, ListenersKeepTheOrderTheyWereAddedInWhateverIsRemoved) {
     Ref<World> world = MakeWorld();
     Ref<RigidBody> ball = AddBall(*world, {0.0f, 0.0f, 0.0f, 1.0f});
-    const char* start = reinterpret_cast<const char*>(ball.Get());
-    const char* list = reinterpret_cast<const char*>(&ball->GetContactListeners());
-    EXPECT_GE(list, start);
-    EXPECT_LE(static_cast<size_t>(list - start) + sizeof(ball->GetContactListeners()) + sizeof(uint16_t),
-              RigidBody::kOwnerWalkBytes);
+    ContactListener a, b, c;
+    using List = std::vector<ContactListener*>;
+    ball->AddContactListener(&a);
+    ball->AddContactListener(&b);
+    ball->AddContactListener(&a);  // once only
+    ball->AddContactListener(nullptr);
+    ball->AddContactListener(&c);
+    EXPECT_EQ(ball->GetContactListeners(), (List{&a, &b, &c}));
+    ball->RemoveContactListener(&a);  // the first: the next takes its place
+    EXPECT_EQ(ball->GetContactListeners(), (List{&b, &c}));
+    EXPECT_FALSE(ball->HasContactListener(&a));
+    ball->AddContactListener(&a);
+    ball->RemoveContactListener(&c);
+    EXPECT_EQ(ball->GetContactListeners(), (List{&b, &a}));
+    ball->RemoveContactListener(&b);
+    ball->RemoveContactListener(&b);
+    EXPECT_EQ(ball->GetContactListeners(), (List{&a}));
+    EXPECT_TRUE(ball->HasContactListener(&a));
+    EXPECT_FALSE(ball->HasContactListener(nullptr));
+    ball->RemoveContactListener(&a);
+    EXPECT_TRUE(ball->GetContactListeners().empty());
+    EXPECT_FALSE(ball->HasContactListeners());
+    ball->AddContactListener(&c);
+    EXPECT_EQ(ball->GetContactListeners(), (List{&c}));
+}
+
+TEST(PhysicsWorldTest, WhatTheContactWalkReadsOfABodyLiesInTheBytesItFetches) {
+    // The walk fetches a body's first kOwnerWalkBytes ahead of reading its
+    // listeners and callback delay.
+    Ref<World> world = MakeWorld();
+    Ref<RigidBody> ball = AddBall(*world, {0.0f, 0.0f, 0.0f, 1.0f});
+    EXPECT_LE(pal::physics::BodyAccess::ContactWalkEnd(*ball), RigidBody::kOwnerWalkBytes);
 }
 
 TEST(PhysicsWorldTest, ContactEventsCarryBodiesNormalAndSource) {

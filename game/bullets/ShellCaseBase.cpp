@@ -22,9 +22,8 @@ ShellCaseBase::ShellCaseBase(InitParam& param) : SceneObject(param) {
     m_model_gpu.SetWorldMatrix(GetWorld());
     m_model_gpu.CopyWorldMatricesToPalette();
     m_model_gpu.UpdateBounds();
-    tpk::mt::Matrix bounds;
-    if (m_model_gpu.nodes.size() == 1 && tpm::ModelGpuData::BoundsOfOneNode(model, GetWorld(), bounds))
-        m_one_node_model = model;
+    // The instance's nodes are the model's.
+    if (m_model_gpu.nodes.size() == 1) m_one_node_model = model;
     m_drawn = GetWorld();
     // Drawn like any opaque model, neither a shadow caster nor translucent.
     Create(effects::SceneCell(), m_model_gpu.box);

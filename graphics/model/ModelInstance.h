@@ -50,9 +50,8 @@ static_assert(offsetof(InstanceNode, centre) + sizeof(InstanceNode::centre) <= 1
                   offsetof(InstanceNode, local) + sizeof(InstanceNode::local) <= 192,
               "a node's links, world matrix and box fill its first two lines, its local matrix the third");
 
-// Storage on whole cache lines. A one-node model (a shell case) writes its
-// palette matrix every step: on a line of its own that is one line to
-// write, not two.
+// Storage on whole cache lines. A model's palette is written every step: a
+// one-node model's, on a line of its own, is one line to write, not two.
 template <typename T>
 struct LineAllocator {
     using value_type = T;

@@ -125,6 +125,7 @@ TEST_F(ShotEffectsGlTest, EachShotFlashesAtTheMuzzleAndEjectsACaseThatLandsAndCl
     for (int frame = 0; frame < 30; ++frame) Frames(app, 1, 3);
     EXPECT_NE(shell->BounceSe().position.x, -999.0f) << "it clicked as it landed";
     EXPECT_NEAR(shell->GetWorld().GetRow(3).y, ground, 0.1f) << "it lies on the grid";
+    EXPECT_NEAR(shell->DrawnMatrix().GetRow(3).y, ground, 0.1f) << "and is drawn there";
     EXPECT_FALSE(shell->IsRemoving());
 }
 

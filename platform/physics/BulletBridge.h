@@ -167,7 +167,10 @@ protected:
 // twice instead (once before collision detection: gravity, damping, the
 // predicted transforms and the choice of bodies for swept contacts; once
 // after solving: integration, sleeping, motion states, forces cleared),
-// fetching ahead; the bounds are refreshed by a walk that fetches ahead too.
+// fetching ahead. A moving body's bounds are made in the first walk, while
+// its transforms are at hand, and handed to the broad phase by the walk over
+// all objects in the library's order (the broad phase's tree, and so the
+// pairs it finds, depend on that order).
 // Every body's results are those of the library's own step; worlds that use
 // what the two walks leave out (actions, tick callbacks, a debug drawer,
 // motion-state options, speculative restitution) take the library's step.
@@ -185,12 +188,35 @@ public:
     bool WalksBodiesItself() const;
 
 private:
+    // A body's bounds as the library's refresh makes them, made ahead, with
+    // what the refresh reads of the body besides (so that it reads nothing
+    // of the body's own lines).
+    struct MadeBounds {
+        btVector3 min;
+        btVector3 max;
+        const btCollisionObject* object = nullptr;  // whose
+        btBroadphaseProxy* proxy = nullptr;         // the body's in the broad phase
+        uint32_t walk = 0;                          // the body walk that made them
+        bool active = false;                        // the body is awake
+        bool fixed = false;                         // the body is static
+    };
     void BeforeCollisions(btScalar dt);
     void AfterSolving(btScalar dt);
+    // The bounds of `object` from its transforms: its shape's box around
+    // both its current and, when swept, its predicted placement.
+    void MakeBounds(const btCollisionObject* object, btVector3& min, btVector3& max) const;
+    // Gives the broad phase the bounds, or takes the body out of the
+    // simulation when a moving body's are out of all proportion (as the
+    // library does).
+    void HandBounds(btCollisionObject* object, const MadeBounds& bounds);
 
     World* m_owner;
     // The bodies whose motion this step is long enough for a swept contact.
     btAlignedObjectArray<btRigidBody*> m_swept;
+    // By the objects' places in the world's list; those of the current walk
+    // are valid from the body walk to the bounds' refresh of the same step.
+    std::vector<MadeBounds> m_madeBounds;
+    uint32_t m_boundsWalk = 1;
 };
 
 // Pairs of the broad phase pass through the world's filter; phantoms and

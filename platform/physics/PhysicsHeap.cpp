@@ -4,6 +4,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -49,6 +50,12 @@ size_t RoundUp(size_t value, size_t to) { return (value + to - 1) / to * to; }
 
 int PhysicsHeap::ClassCount() { return kClassCount; }
 
+size_t PhysicsHeap::SlabColour(size_t slabOfClass, size_t blockSize) {
+    if (blockSize >= kSlabSize) return 0;
+    const size_t room = (kSlabSize - blockSize) / kColourStep * kColourStep;
+    return std::min(slabOfClass % kColours * kColourStep, room);
+}
+
 int PhysicsHeap::ClassOf(size_t size) {
     if (size == 0) size = 1;
     if (size <= kFineLimit) return static_cast<int>((size + kFineStep - 1) / kFineStep) - 1;
@@ -92,6 +99,7 @@ PhysicsHeap::PhysicsHeap(size_t reserveBytes) : m_classes(kClassCount) {
     m_base = aligned;
     m_reserved = reserve;
     m_slabClass.assign(reserve / kSlabSize, -1);
+    m_slabColour.assign(reserve / kSlabSize, 0);
 }
 
 PhysicsHeap::~PhysicsHeap() {
@@ -154,8 +162,11 @@ void* PhysicsHeap::Allocate(size_t size) {
             if (!c.next || blockSize > static_cast<size_t>(c.end - c.next)) {
                 char* slab = NewSlab();
                 if (slab) {
-                    m_slabClass[static_cast<size_t>(slab - m_base) / kSlabSize] = static_cast<int16_t>(sizeClass);
-                    c.next = slab;
+                    const size_t index = static_cast<size_t>(slab - m_base) / kSlabSize;
+                    const size_t colour = SlabColour(c.slabs++, blockSize);
+                    m_slabClass[index] = static_cast<int16_t>(sizeClass);
+                    m_slabColour[index] = static_cast<uint16_t>(colour);
+                    c.next = slab + colour;
                     c.end = slab + kSlabSize;
                 } else {
                     c.next = c.end = nullptr;
@@ -186,7 +197,9 @@ void PhysicsHeap::Free(void* p) {
     if (InRange(p)) {
         const size_t offset = static_cast<size_t>(static_cast<char*>(p) - m_base);
         const int sizeClass = m_slabClass[offset / kSlabSize];
-        if (sizeClass < 0 || offset % kSlabSize % ClassSize(sizeClass) != 0) {
+        const size_t inSlab = offset % kSlabSize;
+        const size_t colour = m_slabColour[offset / kSlabSize];
+        if (sizeClass < 0 || inSlab < colour || (inSlab - colour) % ClassSize(sizeClass) != 0) {
             Trace("physics heap: an address that starts none of its blocks was freed; ignored\n");
             return;
         }

@@ -33,6 +33,16 @@ public:
     static constexpr size_t kAlignment = 16;
     // Blocks above this size are mapped on their own.
     static constexpr size_t kLargestSlabBlock = kSlabSize;
+    // A slab's first block starts this many bytes in, a different number
+    // of lines for each of a class's slabs in turn (as far as the slab has
+    // room). Slabs start on 64 KB boundaries, which the processor's caches
+    // index alike, so without it the blocks at one place in all of a class's
+    // slabs share a handful of cache sets: a walk over a crowd's bodies that
+    // reads one line of each (their flags, say) thrashes those sets once the
+    // crowd has more slabs than the cache has ways.
+    static constexpr size_t kColourStep = 64;
+    static constexpr size_t kColours = 16;
+    static size_t SlabColour(size_t slabOfClass, size_t blockSize);
 
     struct Stats {
         size_t liveBlocks = 0;      // blocks handed out and not yet freed (all kinds)
@@ -68,6 +78,7 @@ private:
         void* freeList = nullptr;  // freed blocks, linked through their first word
         char* next = nullptr;      // the class's current slab: next fresh block
         char* end = nullptr;
+        size_t slabs = 0;  // slabs the class has taken
     };
 
     bool InRange(const void* p) const {
@@ -85,6 +96,8 @@ private:
     std::vector<SizeClass> m_classes;
     // The class of each slab of the range, for Free (-1: not handed out).
     std::vector<int16_t> m_slabClass;
+    // Where the first block of each slab starts.
+    std::vector<uint16_t> m_slabColour;
     // Blocks mapped on their own, with their mapped lengths.
     std::unordered_map<const void*, size_t> m_large;
     // Blocks from the C library handed out when the range could not serve.

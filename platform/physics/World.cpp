@@ -240,6 +240,7 @@ void HookedWorld::BeforeCollisions(btScalar dt) {
     const int count = m_nonStaticRigidBodies.size();
     btRigidBody** bodies = count ? &m_nonStaticRigidBodies[0] : nullptr;
     const bool continuous = getDispatchInfo().m_useContinuous;
+    m_madeBounds.resize(static_cast<size_t>(m_collisionObjects.size()));
     for (int i = 0; i < count; ++i) {
         if (i + kFetchAhead < count) FetchBody(bodies[i + kFetchAhead]);
         btRigidBody* body = bodies[i];
@@ -255,6 +256,46 @@ void HookedWorld::BeforeCollisions(btScalar dt) {
             const btScalar threshold = body->getCcdSquareMotionThreshold();
             if (continuous && threshold && threshold < motion) m_swept.push_back(body);
         }
+        // Nothing moves a body between here and the bounds' refresh: the
+        // swept contacts and the broad phase read the transforms only.
+        const int place = body->getWorldArrayIndex();
+        if (place >= 0 && static_cast<size_t>(place) < m_madeBounds.size()) {
+            MadeBounds& made = m_madeBounds[static_cast<size_t>(place)];
+            MakeBounds(body, made.min, made.max);
+            made.object = body;
+            made.proxy = body->getBroadphaseHandle();
+            made.walk = m_boundsWalk;
+            made.active = body->isActive();
+            made.fixed = body->isStaticObject();
+        }
+    }
+}
+
+void HookedWorld::MakeBounds(const btCollisionObject* object, btVector3& min, btVector3& max) const {
+    const btCollisionShape* shape = object->getCollisionShape();
+    shape->getAabb(object->getWorldTransform(), min, max);
+    // Widened by the distance at which contacts are kept.
+    const btVector3 margin(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    min -= margin;
+    max += margin;
+    if (getDispatchInfo().m_useContinuous && object->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+        !object->isStaticOrKinematicObject()) {
+        btVector3 predictedMin, predictedMax;
+        shape->getAabb(object->getInterpolationWorldTransform(), predictedMin, predictedMax);
+        predictedMin -= margin;
+        predictedMax += margin;
+        min.setMin(predictedMin);
+        max.setMax(predictedMax);
+    }
+}
+
+void HookedWorld::HandBounds(btCollisionObject* object, const MadeBounds& bounds) {
+    // A moving object's bounds should be of a moderate size; larger ones
+    // mean that something went wrong with it.
+    if (bounds.fixed || (bounds.max - bounds.min).length2() < btScalar(1e12)) {
+        m_broadphasePairCache->setAabb(bounds.proxy, bounds.min, bounds.max, m_dispatcher1);
+    } else {
+        object->setActivationState(DISABLE_SIMULATION);
     }
 }
 
@@ -391,11 +432,29 @@ void ContactDispatcher::NearCallback(btBroadphasePair& pair, btCollisionDispatch
 void HookedWorld::updateAabbs() {
     const int count = m_collisionObjects.size();
     btCollisionObject** objects = count ? &m_collisionObjects[0] : nullptr;
+    // Bounds made by this step's body walk for the object in each place.
+    const MadeBounds* made = m_madeBounds.size() == static_cast<size_t>(count) ? m_madeBounds.data() : nullptr;
+    const uint32_t walk = m_boundsWalk;
+    auto madeFor = [made, walk](int i, const btCollisionObject* object) {
+        return made && made[i].walk == walk && made[i].object == object ? &made[i] : nullptr;
+    };
     for (int i = 0; i < count; ++i) {
-        if (i + kFetchAhead < count) FetchBoundsLines(objects[i + kFetchAhead]);
+        if (i + kFetchAhead < count) {
+            // Of a body whose bounds are made, only its place in the broad
+            // phase; of any other object, the lines its bounds are made from.
+            const btCollisionObject* ahead = objects[i + kFetchAhead];
+            if (const MadeBounds* bounds = madeFor(i + kFetchAhead, ahead)) __builtin_prefetch(bounds->proxy);
+            else FetchBoundsLines(ahead);
+        }
         btCollisionObject* object = objects[i];
-        if (m_forceUpdateAllAabbs || object->isActive()) updateSingleAabb(object);
+        if (const MadeBounds* bounds = madeFor(i, object)) {
+            if (m_forceUpdateAllAabbs || bounds->active) HandBounds(object, *bounds);
+        } else if (m_forceUpdateAllAabbs || object->isActive()) {
+            updateSingleAabb(object);
+        }
     }
+    // Made for this refresh only: a later one (outside the walks) makes its own.
+    if (++m_boundsWalk == 0) m_boundsWalk = 1;
 }
 
 // ---- world ----

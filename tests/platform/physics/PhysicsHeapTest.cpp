@@ -174,6 +174,54 @@ TEST(PhysicsHeapTest, ForeignBlocksGoBackToTheCLibraryAndInnerAddressesAreRefuse
     EXPECT_EQ(heap.GetStats().liveBlocks, 0u);
 }
 
+TEST(PhysicsHeapTest, AClassesSlabsStartTheirBlocksAtDifferentLines) {
+    // A body's size: the first block of each of the class's slabs, found as
+    // the first block at a new slab. The blocks at one place in successive
+    // slabs lie on different lines of the 64 KB that the caches index alike.
+    TraceCapture trace;
+    PhysicsHeap heap(64u << 20);
+    constexpr size_t kBody = 744;
+    const size_t block = PhysicsHeap::ClassSize(PhysicsHeap::ClassOf(kBody));
+    std::vector<char*> blocks;
+    std::vector<size_t> firstOffsets;  // of each slab's first block, within the slab
+    for (size_t slab = 0; slab < PhysicsHeap::kColours + 2;) {
+        char* p = static_cast<char*>(heap.Allocate(kBody));
+        ASSERT_NE(p, nullptr);
+        const bool newSlab =
+            blocks.empty() || reinterpret_cast<uintptr_t>(p) / PhysicsHeap::kSlabSize !=
+                                  reinterpret_cast<uintptr_t>(blocks.back()) / PhysicsHeap::kSlabSize;
+        if (newSlab) {
+            firstOffsets.push_back(reinterpret_cast<uintptr_t>(p) % PhysicsHeap::kSlabSize);
+            ++slab;
+        } else {
+            ASSERT_EQ(p, blocks.back() + block);  // packed within a slab
+        }
+        blocks.push_back(p);
+    }
+    for (size_t i = 0; i < firstOffsets.size(); ++i) {
+        EXPECT_EQ(firstOffsets[i], i % PhysicsHeap::kColours * PhysicsHeap::kColourStep) << "slab " << i;
+        EXPECT_TRUE(Aligned(blocks[0] + firstOffsets[i]));
+    }
+    // The slab's own start is no block of a slab that starts later.
+    char* secondSlabFirst = nullptr;
+    for (char* p : blocks)
+        if (reinterpret_cast<uintptr_t>(p) % PhysicsHeap::kSlabSize == PhysicsHeap::kColourStep) secondSlabFirst = p;
+    ASSERT_NE(secondSlabFirst, nullptr);
+    heap.Free(secondSlabFirst - PhysicsHeap::kColourStep);
+    EXPECT_TRUE(trace.Saw("an address that starts none of its blocks was freed"));
+    // Every block goes back and serves its class again.
+    for (char* p : blocks) heap.Free(p);
+    EXPECT_EQ(heap.GetStats().liveBlocks, 0u);
+    EXPECT_EQ(heap.Allocate(kBody), blocks.back());
+    // A slab starts its block as far in as it has room for (in whole lines).
+    EXPECT_EQ(PhysicsHeap::SlabColour(5, PhysicsHeap::kSlabSize), 0u);
+    EXPECT_EQ(PhysicsHeap::SlabColour(5, PhysicsHeap::kSlabSize - 32), 0u);
+    EXPECT_EQ(PhysicsHeap::SlabColour(5, PhysicsHeap::kSlabSize - 100), 64u);
+    EXPECT_EQ(PhysicsHeap::SlabColour(5, PhysicsHeap::kSlabSize - 200), 192u);
+    EXPECT_EQ(PhysicsHeap::SlabColour(5, PhysicsHeap::kSlabSize / 2), 320u);
+    EXPECT_EQ(PhysicsHeap::SlabColour(PhysicsHeap::kColours + 1, 64), PhysicsHeap::kColourStep);
+}
+
 TEST(PhysicsHeapTest, ThreadsAllocatingAndFreingAtOnceKeepEveryBlockTheirOwn) {
     PhysicsHeap heap(64u << 20);
     constexpr int kThreads = 4;

@@ -84,7 +84,7 @@ void Build(Scene& s) {
     s.world->AddPhantom(s.probe.Get());
 }
 
-// Every bit of every body's placement, motion and sleep.
+// Every bit of every body's placement, motion, bounds and sleep.
 uint64_t StateOf(const World& world) {
     uint64_t h = 1469598103934665603ull;
     auto mix = [&h](uint32_t word) {
@@ -102,6 +102,12 @@ uint64_t StateOf(const World& world) {
             mix(std::bit_cast<uint32_t>(native->getAngularVelocity()[i]));
             mix(std::bit_cast<uint32_t>(native->getInterpolationWorldTransform().getOrigin()[i]));
         }
+        // The bounds the broad phase was given, which decide the pairs.
+        if (const btBroadphaseProxy* proxy = native->getBroadphaseHandle())
+            for (int i = 0; i < 3; ++i) {
+                mix(std::bit_cast<uint32_t>(proxy->m_aabbMin[i]));
+                mix(std::bit_cast<uint32_t>(proxy->m_aabbMax[i]));
+            }
         mix(static_cast<uint32_t>(native->getActivationState()));
         mix(std::bit_cast<uint32_t>(native->getDeactivationTime()));
         mix(std::bit_cast<uint32_t>(native->getHitFraction()));

@@ -2,6 +2,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
+#include "platform/physics/PhysicsHeap.h"
 
 namespace xgs::game {
 
@@ -114,5 +115,27 @@ tpk::TpoDocument SceneObject::GetParameterDocument() const {
         document.Attach(const_cast<void*>(m_params), static_cast<size_t>(m_source.Size()));
     return document;
 }
+
+void* SceneObject::operator new(size_t size, const std::nothrow_t&) noexcept {
+    return pal::physics::PhysicsHeap::Objects().Allocate(size);
+}
+
+void* SceneObject::operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept {
+    return pal::physics::PhysicsHeap::Objects().AllocateAligned(size, static_cast<size_t>(alignment));
+}
+
+void* SceneObject::operator new(size_t size) {
+    if (void* p = operator new(size, std::nothrow)) return p;
+    throw std::bad_alloc();
+}
+
+void* SceneObject::operator new(size_t size, std::align_val_t alignment) {
+    if (void* p = operator new(size, alignment, std::nothrow)) return p;
+    throw std::bad_alloc();
+}
+
+void SceneObject::operator delete(void* p) { pal::physics::PhysicsHeap::Objects().Free(p); }
+
+void SceneObject::operator delete(void* p, std::align_val_t) { pal::physics::PhysicsHeap::Objects().Free(p); }
 
 }  // namespace xgs::game

@@ -4,6 +4,7 @@
 // the passes.
 #include <cstdint>
 #include <list>
+#include <new>
 
 #include "base/data/Tpo.h"
 #include "base/fs/FileBufferCache.h"
@@ -33,6 +34,15 @@ using SceneObjectList = std::list<SceneObjectHandle>;
 // locked. The world matrix is in world units (rows: three axes, translation).
 class SceneObject {
 public:
+    // From the heap of the scene's crowd objects: a crowd's cases, bullets
+    // and people are walked every step, and on the general heap they would
+    // lie scattered over as many small pages as they have neighbours.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, std::align_val_t alignment);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept;
+    static void operator delete(void* p);
+    static void operator delete(void* p, std::align_val_t);
     // Bits of the requested and applied pass bytes.
     struct UpdateFlags {
         static constexpr uint8_t SafeUpdate = 0x01;  // once per frame, before the steps

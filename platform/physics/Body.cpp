@@ -5,6 +5,7 @@
 #include "platform/os/Prefetch.h"
 #include "platform/os/TraceLine.h"
 #include "platform/physics/BulletBridge.h"
+#include "platform/physics/PhysicsHeap.h"
 
 namespace pal::physics {
 
@@ -291,6 +292,13 @@ void RigidBody::GetRigidBodyInfo(RigidBodyInfo& info) const {
     info.m_collisionFilterInfo = m_filterInfo;
     info.m_contactPointCallbackDelay = m_callbackDelay;
 }
+
+void* RigidBody::operator new(size_t size) {
+    if (void* p = PhysicsHeap::Objects().Allocate(size)) return p;
+    throw std::bad_alloc();
+}
+
+void RigidBody::operator delete(void* p) { PhysicsHeap::Objects().Free(p); }
 
 Ref<RigidBody> RigidBody::Clone() const {
     RigidBodyInfo info;

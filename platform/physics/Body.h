@@ -143,6 +143,10 @@ protected:
 
 class RigidBody final : public WorldObject {
 public:
+    // From the heap of the scene's crowd objects (a crowd's bodies are
+    // walked every step, beside the library's).
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
     // The bytes from a body's start that hold what the contact walk reads of
     // it every step: kind, shape, listener list and callback delay.
     static constexpr size_t kOwnerWalkBytes = 192;

@@ -191,6 +191,22 @@ void* PhysicsHeap::Allocate(size_t size) {
     return block;
 }
 
+void* PhysicsHeap::AllocateAligned(size_t size, size_t alignment) {
+    if (alignment <= kAlignment) return Allocate(size);
+    if (alignment <= kColourStep) {
+        // A class of a multiple of the alignment keeps it: slabs and their
+        // colours are multiples of it too.
+        const size_t rounded = RoundUp(size ? size : 1, alignment);
+        if (ClassOf(rounded) >= 0 && ClassSize(ClassOf(rounded)) % alignment == 0) return Allocate(rounded);
+    }
+    void* p = std::aligned_alloc(alignment, RoundUp(size ? size : 1, alignment));
+    if (!p) return nullptr;
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_fallback.insert(p);
+    ++m_stats.liveBlocks;
+    return p;
+}
+
 void PhysicsHeap::Free(void* p) {
     if (!p) return;
     std::lock_guard<std::mutex> guard(m_lock);
@@ -253,6 +269,12 @@ PhysicsHeap& PhysicsHeap::Library() {
         btAlignedAllocSetCustom(&LibraryAllocate, &LibraryFree);
         return h;
     }();
+    return *heap;
+}
+
+PhysicsHeap& PhysicsHeap::Objects() {
+    // Never destroyed: objects may outlive static destruction's order.
+    static PhysicsHeap* const heap = new PhysicsHeap(kLibraryReserve);
     return *heap;
 }
 

@@ -12,8 +12,10 @@
 // never returned to the system while the program runs (bounded by the
 // peak the physics reached).
 //
+// The scene's own crowd objects come from a second heap of the same kind.
+//
 // Threads: every call may come from any thread (one lock). Blocks are
-// aligned to 16 bytes. Free accepts any pointer the heap or the C library
+// aligned to 16 bytes (AllocateAligned: more). Free accepts any pointer the heap or the C library
 // allocated, so blocks the library took before the heap was installed go
 // back where they came from. When the range cannot be reserved, or is used
 // up, blocks come from the C library (one trace line).
@@ -59,6 +61,9 @@ public:
     PhysicsHeap& operator=(const PhysicsHeap&) = delete;
 
     void* Allocate(size_t size);
+    // A block aligned to `alignment` (a power of two); up to kColourStep
+    // from the slabs, larger from the C library.
+    void* AllocateAligned(size_t size, size_t alignment);
     void Free(void* p);
     // Whether the block lies in the heap's range or among its own mappings.
     bool Owns(const void* p) const;
@@ -72,6 +77,9 @@ public:
     // The heap every body, shape and world of the physics library
     // allocates from (installed before main; lives as long as the process).
     static PhysicsHeap& Library();
+    // The heap of the objects a scene holds by the thousand besides the
+    // library's (its scene objects and their bodies), for the same reasons.
+    static PhysicsHeap& Objects();
 
 private:
     struct SizeClass {

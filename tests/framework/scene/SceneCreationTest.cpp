@@ -1,7 +1,9 @@
+#include <cstring>
 #include "SceneRig.h"
 
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
+#include "platform/physics/PhysicsHeap.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
@@ -81,6 +83,30 @@ TEST_F(SceneCreationTest, CreatedObjectsGoLiveAtTheNextStepOnly) {
     m_system->Step(0);
     ASSERT_EQ(m_system->LiveObjects().size(), 1u);
     EXPECT_EQ(m_system->LiveObjects()[0], object);
+}
+
+TEST_F(SceneCreationTest, ObjectsLiveInTheCrowdHeapAndGoBackToIt) {
+    pal::physics::PhysicsHeap& heap = pal::physics::PhysicsHeap::Objects();
+    const size_t before = heap.GetStats().liveBlocks;
+    m_system->BeginScene();
+    SceneObject* object = Create("a");
+    ASSERT_NE(object, nullptr);
+    EXPECT_TRUE(heap.Owns(object));
+    EXPECT_EQ(heap.GetStats().liveBlocks, before + 1);
+    m_system->Step(0);
+    object->Remove();
+    m_system->Step(1);
+    m_system->EndScene();
+    EXPECT_EQ(heap.GetStats().liveBlocks, before);
+    // An over-aligned class keeps its alignment, from the slabs and beyond.
+    for (size_t alignment : {32u, 64u, 128u})
+        for (size_t size : {40u, 700u, 3000u}) {
+            void* p = SceneObject::operator new(size, std::align_val_t(alignment));
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u) << size << " at " << alignment;
+            std::memset(p, 0x5a, size);
+            SceneObject::operator delete(p, std::align_val_t(alignment));
+        }
+    EXPECT_EQ(heap.GetStats().liveBlocks, before);
 }
 
 TEST_F(SceneCreationTest, ObjectRemovedInItsConstructorNeverGoesLive) {

@@ -222,6 +222,27 @@ TEST(PhysicsHeapTest, AClassesSlabsStartTheirBlocksAtDifferentLines) {
     EXPECT_EQ(PhysicsHeap::SlabColour(PhysicsHeap::kColours + 1, 64), PhysicsHeap::kColourStep);
 }
 
+TEST(PhysicsHeapTest, AlignedBlocksKeepTheirAlignmentInEverySlab) {
+    // Up to a line from the slabs, whatever a slab's colour; beyond it from
+    // the C library, and every block goes back.
+    PhysicsHeap heap(64u << 20);
+    std::vector<void*> blocks;
+    for (size_t alignment : {16u, 32u, 64u, 128u, 4096u})
+        for (size_t size : {1u, 40u, 700u, 744u, 1500u, 5000u})
+            for (int i = 0; i < 200; ++i) {
+                void* p = heap.AllocateAligned(size, alignment);
+                ASSERT_NE(p, nullptr);
+                ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % alignment, 0u) << size << " at " << alignment;
+                EXPECT_EQ(heap.Owns(p), alignment <= PhysicsHeap::kColourStep) << size << " at " << alignment;
+                Fill(p, size, static_cast<uint8_t>(i));
+                blocks.push_back(p);
+            }
+    EXPECT_EQ(heap.GetStats().liveBlocks, blocks.size());
+    for (void* p : blocks) heap.Free(p);
+    EXPECT_EQ(heap.GetStats().liveBlocks, 0u);
+    EXPECT_EQ(heap.GetStats().fallbackBlocks, 0u);
+}
+
 TEST(PhysicsHeapTest, ThreadsAllocatingAndFreingAtOnceKeepEveryBlockTheirOwn) {
     PhysicsHeap heap(64u << 20);
     constexpr int kThreads = 4;
@@ -282,8 +303,11 @@ TEST(PhysicsHeapTest, AWorldsBodiesLiveInTheLibraryHeapAndAllGoBackWithIt) {
         }
         for (int step = 0; step < 30; ++step) world->Step(1.0f / 60.0f);
         EXPECT_GT(world->GetContactManifoldCount(), 0);
-        // The bodies, their broad-phase nodes, pairs and manifolds.
+        // The bodies, their broad-phase nodes, pairs and manifolds; our
+        // bodies themselves in the heap of the scene's crowd objects.
         EXPECT_GE(library.GetStats().liveBlocks, before + 100);
+        EXPECT_FALSE(library.Owns(balls[1].Get()));
+        EXPECT_TRUE(PhysicsHeap::Objects().Owns(balls[1].Get()));
         for (int i = 0; i < 100; i += 2) world->RemoveEntity(balls[static_cast<size_t>(i)].Get());
         for (int step = 0; step < 30; ++step) world->Step(1.0f / 60.0f);
     }

@@ -165,7 +165,7 @@ void* PhysicsHeap::Allocate(size_t size) {
                     const size_t index = static_cast<size_t>(slab - m_base) / kSlabSize;
                     const size_t colour = SlabColour(c.slabs++, blockSize);
                     m_slabClass[index] = static_cast<int16_t>(sizeClass);
-                    m_slabColour[index] = static_cast<uint16_t>(colour);
+                    m_slabColour[index] = static_cast<uint8_t>(colour / kColourStep);
                     c.next = slab + colour;
                     c.end = slab + kSlabSize;
                 } else {
@@ -214,7 +214,7 @@ void PhysicsHeap::Free(void* p) {
         const size_t offset = static_cast<size_t>(static_cast<char*>(p) - m_base);
         const int sizeClass = m_slabClass[offset / kSlabSize];
         const size_t inSlab = offset % kSlabSize;
-        const size_t colour = m_slabColour[offset / kSlabSize];
+        const size_t colour = m_slabColour[offset / kSlabSize] * kColourStep;
         if (sizeClass < 0 || inSlab < colour || (inSlab - colour) % ClassSize(sizeClass) != 0) {
             Trace("physics heap: an address that starts none of its blocks was freed; ignored\n");
             return;

@@ -15,9 +15,9 @@
 // The scene's own crowd objects come from a second heap of the same kind.
 //
 // Threads: every call may come from any thread (one lock). Blocks are
-// aligned to 16 bytes (AllocateAligned: more). Free accepts any pointer the heap or the C library
-// allocated, so blocks the library took before the heap was installed go
-// back where they came from. When the range cannot be reserved, or is used
+// aligned to 16 bytes (AllocateAligned: more). Free accepts any pointer the
+// heap or the C library allocated, so blocks the library took before the
+// heap was installed go back where they came from. When the range cannot be reserved, or is used
 // up, blocks come from the C library (one trace line).
 #include <cstddef>
 #include <cstdint>
@@ -104,8 +104,8 @@ private:
     std::vector<SizeClass> m_classes;
     // The class of each slab of the range, for Free (-1: not handed out).
     std::vector<int16_t> m_slabClass;
-    // Where the first block of each slab starts.
-    std::vector<uint16_t> m_slabColour;
+    // Where the first block of each slab starts, in colour steps.
+    std::vector<uint8_t> m_slabColour;
     // Blocks mapped on their own, with their mapped lengths.
     std::unordered_map<const void*, size_t> m_large;
     // Blocks from the C library handed out when the range could not serve.

@@ -40,9 +40,9 @@ constexpr int kSplitsPerDoubling = 4;
 constexpr int kDoublings = 6;  // 1 KB .. 64 KB
 constexpr int kClassCount = kFineClasses + kSplitsPerDoubling * kDoublings;
 
-// Address space for the library's heap: far more than any map's physics
-// needs; only what is used is ever backed by memory.
-constexpr size_t kLibraryReserve = size_t(8) << 30;
+// Address space for each of the two heaps: far more than any map's physics
+// or scene needs; only what is used is ever backed by memory.
+constexpr size_t kReserve = size_t(8) << 30;
 
 size_t RoundUp(size_t value, size_t to) { return (value + to - 1) / to * to; }
 
@@ -138,8 +138,9 @@ void* PhysicsHeap::AllocateLarge(size_t size) {
     return p;
 }
 
-void* PhysicsHeap::Fallback(size_t size) {
-    void* p = std::malloc(size ? size : 1);
+void* PhysicsHeap::Fallback(size_t size, size_t alignment) {
+    if (size == 0) size = 1;
+    void* p = alignment > kAlignment ? std::aligned_alloc(alignment, RoundUp(size, alignment)) : std::malloc(size);
     if (!p) return nullptr;
     m_fallback.insert(p);
     return p;
@@ -199,11 +200,9 @@ void* PhysicsHeap::AllocateAligned(size_t size, size_t alignment) {
         const size_t rounded = RoundUp(size ? size : 1, alignment);
         if (ClassOf(rounded) >= 0 && ClassSize(ClassOf(rounded)) % alignment == 0) return Allocate(rounded);
     }
-    void* p = std::aligned_alloc(alignment, RoundUp(size ? size : 1, alignment));
-    if (!p) return nullptr;
     std::lock_guard<std::mutex> guard(m_lock);
-    m_fallback.insert(p);
-    ++m_stats.liveBlocks;
+    void* p = Fallback(size, alignment);
+    if (p) ++m_stats.liveBlocks;
     return p;
 }
 
@@ -265,7 +264,7 @@ void LibraryFree(void* p) { PhysicsHeap::Library().Free(p); }
 PhysicsHeap& PhysicsHeap::Library() {
     // Never destroyed: the library frees blocks until the process ends.
     static PhysicsHeap* const heap = [] {
-        auto* h = new PhysicsHeap(kLibraryReserve);
+        auto* h = new PhysicsHeap(kReserve);
         btAlignedAllocSetCustom(&LibraryAllocate, &LibraryFree);
         return h;
     }();
@@ -274,7 +273,7 @@ PhysicsHeap& PhysicsHeap::Library() {
 
 PhysicsHeap& PhysicsHeap::Objects() {
     // Never destroyed: objects may outlive static destruction's order.
-    static PhysicsHeap* const heap = new PhysicsHeap(kLibraryReserve);
+    static PhysicsHeap* const heap = new PhysicsHeap(kReserve);
     return *heap;
 }
 

@@ -17,8 +17,9 @@
 // Threads: every call may come from any thread (one lock). Blocks are
 // aligned to 16 bytes (AllocateAligned: more). Free accepts any pointer the
 // heap or the C library allocated, so blocks the library took before the
-// heap was installed go back where they came from. When the range cannot be reserved, or is used
-// up, blocks come from the C library (one trace line).
+// heap was installed go back where they came from. When the range cannot
+// be reserved, or is used up, blocks come from the C library (one trace
+// line).
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -94,7 +95,8 @@ private:
     }
     char* NewSlab();
     void* AllocateLarge(size_t size);
-    void* Fallback(size_t size);
+    // A block from the C library (aligned beyond kAlignment when asked).
+    void* Fallback(size_t size, size_t alignment = kAlignment);
 
     mutable std::mutex m_lock;
     char* m_base = nullptr;

@@ -72,6 +72,12 @@ TEST_F(FightProgramTest, TheRifleKillsAnAntWhereItIsDrawnAndTheHillsAntsComeAndA
     const auto batchAnts = LiveOf<GiantAnt>(*scene);
     ASSERT_EQ(batchAnts.size(), 3u) << "the batch's three ants";
     std::set<const GiantAnt*> fromBatch(batchAnts.begin(), batchAnts.end());
+    // The program's scene objects live in the heap of the scene's crowd
+    // objects: the player, its rifle, the hill and its ants.
+    const pal::physics::PhysicsHeap& objectsHeap = pal::physics::PhysicsHeap::Objects();
+    EXPECT_TRUE(objectsHeap.Owns(soldier));
+    EXPECT_TRUE(objectsHeap.Owns(rifle));
+    for (const GiantAnt* ant : batchAnts) EXPECT_TRUE(objectsHeap.Owns(ant));
 
     // The nearest ant: the pad turns the rifle to its body and holds the
     // trigger until it dies.

@@ -43,6 +43,8 @@
 // alone (VuduviFixedSteps: the same 64 steps at 50 and 100):
 //   valgrind --tool=callgrind --instr-atstart=no --cache-sim=yes
 //       --D1=49152,12,64 --LL=2097152,16,64 bench_vuduvi --benchmark_filter=VuduviFixedSteps/100/
+// scripts/bench-cachesim runs both sizes so, each with a last-level cache in
+// proportion to its crowd (or both with the same one).
 #include <benchmark/benchmark.h>
 
 #include <atomic>

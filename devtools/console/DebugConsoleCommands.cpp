@@ -226,13 +226,7 @@ xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }
 
 // The current camera of a view: the active one, else the newest registered
 // for it and not yet taken in.
-tpk::ut::SmartPtr<xgs::game::SceneCamera> ViewCamera(uint32_t slot) {
-    xgs::game::System* scene = Scene();
-    if (!scene || slot >= xgs::game::SceneCamera::kViewCount) return {};
-    if (auto active = scene->GetView(slot).LockActive()) return active;
-    auto cameras = scene->GetViewCameras(slot);
-    return cameras.empty() ? tpk::ut::SmartPtr<xgs::game::SceneCamera>() : cameras.back();
-}
+tpk::ut::SmartPtr<xgs::game::SceneCamera> ViewCamera(uint32_t slot) { return db::SlotCamera(slot); }
 
 mt::Matrix Rows(const mt::Vector& r0, const mt::Vector& r1, const mt::Vector& r2, const mt::Vector& r3) {
     mt::Matrix m;

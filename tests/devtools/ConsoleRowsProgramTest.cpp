@@ -16,6 +16,7 @@
 #include "ProgramGlRig.h"
 #include "animation_physics/physics/HitQuery.h"
 #include "audio_media/sound/SoundController.h"
+#include "base/text/Utf.h"
 #include "devtools/console/CameraCommands.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "flow/gamedata/GameDataMgr.h"

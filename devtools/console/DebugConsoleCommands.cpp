@@ -6,8 +6,12 @@
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
+#include "devtools/console/CameraCommands.h"
+#include "devtools/console/ConsoleArgs.h"
+#include "devtools/console/FlowCommands.h"
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
+#include "devtools/console/SoundCommands.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
@@ -50,13 +54,13 @@ struct CommandRow {
 // work when it lands.
 const CommandRow kCommands[] = {
     {u"set_mode", &db::SetMode, {I, E}},
-    {u"economy_mode", nullptr, {I, E}},
+    {u"economy_mode", &db::EconomyMode, {I, E}},
     {u"build_test_scene", &db::BuildTestScene, {E}},
     {u"build_vehicle_test_scene", &db::BuildVehicleTestScene, {E}},
     {u"drop_rigidbody", &db::DropRigidBody, {I, E}},
     {u"world_test", &db::WorldTest, {E}},
-    {u"reset_pad_assign", nullptr, {E}},
-    {u"pad_assign", nullptr, {I, I, E}},
+    {u"reset_pad_assign", &db::ResetPadAssign, {E}},
+    {u"pad_assign", &db::PadAssign, {I, I, E}},
     {u"difficulty", &db::Difficulty, {I, E}},
     {u"object", &db::SpawnObject, {T, F, F, F, F, E}},
     {u"object", &db::SpawnObject, {T, E}},
@@ -75,22 +79,22 @@ const CommandRow kCommands[] = {
     {u"vehicle", nullptr, {T, E}},
     {u"vehicle", nullptr, {T, F, F, F, F, E}},
     {u"set_generator", &db::SetGenerator, {I, T, I, I, I, E}},
-    {u"delete_team_object", nullptr, {I, E}},
+    {u"delete_team_object", &db::DeleteTeamObject, {I, E}},
     {u"set_weapon", &db::SetWeapon, {I, I, T, E}},
-    {u"set_invincible", nullptr, {E}},
+    {u"set_invincible", &db::SetInvincible, {E}},
     {u"set_player_control", &db::SetPlayerControl, {I, E}},
     {u"object_team", &db::ObjectTeam, {I, E}},
     {u"object_action", nullptr, {I, E}},
-    {u"set_object_path", nullptr, {T, E}},
+    {u"set_object_path", &db::SetObjectPath, {T, E}},
     {u"make_ground", &db::MakeGround, {E}},
     {u"particle_test", &db::ParticleTest, {E}},
-    {u"ghost_camera", nullptr, {I, E}},
-    {u"stereo_camera", nullptr, {I, E}},
+    {u"ghost_camera", &db::GhostCamera, {I, E}},
+    {u"stereo_camera", &db::StereoCamera, {I, E}},
     {u"free_camera", &db::FreeCamera, {I, I, E}},
     // Our own: runs or pauses the scene as the free camera's Start button
     // does, for batch files and keyboards without a pad.
     {u"free_camera_pause", &db::FreeCameraPause, {I, I, E}},
-    {u"next_camera", nullptr, {I, E}},
+    {u"next_camera", &db::NextCamera, {I, E}},
     {u"Map", &db::LoadMapCommand, {T, T, E}},
     {u"MapPreview", &db::MapPreview, {T, E}},
     {u"MapPreview_NoCollision", nullptr, {T, E}},
@@ -107,33 +111,33 @@ const CommandRow kCommands[] = {
     {u"free_map_resource", &db::FreeMapResource, {E}},
     {u"free_all_resource", nullptr, {E}},
     {u"mission", &db::Mission, {T, E}},
-    {u"before", nullptr, {T, E}},
+    {u"before", &db::Before, {T, E}},
     {u"set_mission_no", &db::SetMissionNo, {I, E}},
-    {u"set_mission_clear", nullptr, {T, T, T, E}},
-    {u"bgm", nullptr, {T, E}},
-    {u"cross_fade_bgm", nullptr, {T, I, E}},
-    {u"stop_bgm", nullptr, {I, E}},
-    {u"preset_se", nullptr, {T, E}},
-    {u"preset_se", nullptr, {T, F, F, F, E}},
-    {u"se", nullptr, {T, E}},
-    {u"se", nullptr, {T, F, E}},
-    {u"stop_se", nullptr, {E}},
-    {u"voice", nullptr, {T, E}},
-    {u"main_script", nullptr, {E}},
-    {u"main_script", nullptr, {T, E}},
+    {u"set_mission_clear", &db::SetMissionClear, {T, T, T, E}},
+    {u"bgm", &db::Bgm, {T, E}},
+    {u"cross_fade_bgm", &db::CrossFadeBgm, {T, I, E}},
+    {u"stop_bgm", &db::StopBgm, {I, E}},
+    {u"preset_se", &db::PresetSe, {T, E}},
+    {u"preset_se", &db::PresetSe, {T, F, F, F, E}},
+    {u"se", &db::Se, {T, E}},
+    {u"se", &db::Se, {T, F, E}},
+    {u"stop_se", &db::StopSe, {E}},
+    {u"voice", &db::Voice, {T, E}},
+    {u"main_script", &db::MainScriptRestart, {E}},
+    {u"main_script", &db::MainScriptRestart, {T, E}},
     {u"ui_message", nullptr, {E}},
     {u"ui_mission_failed_dialog", nullptr, {E}},
     {u"ui_delete_all", nullptr, {E}},
     {u"ui_softkeyboard", nullptr, {E}},
-    {u"camera_get", nullptr, {E}},
-    {u"camera_get", nullptr, {I, E}},
+    {u"camera_get", &db::CameraGet, {E}},
+    {u"camera_get", &db::CameraGet, {I, E}},
     {u"camera_set", &db::CameraSet, {I, F, F, F, E}},
     {u"camera_set", &db::CameraSet, {I, F, F, F, F, F, F}},
     {u"light_color", &db::IgnoreCommand, {F, F, F, E}},
     {u"light_vector", &db::IgnoreCommand, {F, F, F, E}},
-    {u"camera_rot_set", nullptr, {I, F, F, F, E}},
-    {u"camera_set_filter_type", nullptr, {I, I, E}},
-    {u"cubemap_mode_set", nullptr, {I, E}},
+    {u"camera_rot_set", &db::CameraRotSet, {I, F, F, F, E}},
+    {u"camera_set_filter_type", &db::CameraSetFilterType, {I, I, E}},
+    {u"cubemap_mode_set", &db::CubeMapModeSet, {I, E}},
     {u"lod_mode_set", nullptr, {I, T, T, T, F, E}},
     {u"lod_model_select", nullptr, {T, E}},
     {u"lod_mode_type", nullptr, {I, E}},
@@ -222,13 +226,7 @@ xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }
 
 // The current camera of a view: the active one, else the newest registered
 // for it and not yet taken in.
-tpk::ut::SmartPtr<xgs::game::SceneCamera> ViewCamera(uint32_t slot) {
-    xgs::game::System* scene = Scene();
-    if (!scene || slot >= xgs::game::SceneCamera::kViewCount) return {};
-    if (auto active = scene->GetView(slot).LockActive()) return active;
-    auto cameras = scene->GetViewCameras(slot);
-    return cameras.empty() ? tpk::ut::SmartPtr<xgs::game::SceneCamera>() : cameras.back();
-}
+tpk::ut::SmartPtr<xgs::game::SceneCamera> ViewCamera(uint32_t slot) { return db::SlotCamera(slot); }
 
 mt::Matrix Rows(const mt::Vector& r0, const mt::Vector& r1, const mt::Vector& r2, const mt::Vector& r3) {
     mt::Matrix m;
@@ -279,6 +277,7 @@ void RegisterDebugConsoleCommands() {
         const int32_t* t = row.types;
         system->RegisterCommand(row.name, row.handler, t[0], t[1], t[2], t[3], t[4], t[5], t[6]);
     }
+    db::RegisterConsoleUsages(*system);
 }
 
 namespace db {

@@ -6,4 +6,8 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ParticleTestCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BatchRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConsoleArgs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CameraCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoundCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FlowCommands.cpp
 )

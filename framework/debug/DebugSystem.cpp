@@ -21,6 +21,10 @@ namespace {
 // Nesting of file handlers on this thread: a batch file runs its lines
 // through ExecuteLine, so a line naming a batch file re-enters here.
 thread_local int32_t t_fileHandlerDepth = 0;
+// The command whose handler runs on this thread and its line's words; a
+// handler may run a line itself, so each call restores the outer ones.
+thread_local const Command* t_runningCommand = nullptr;
+thread_local const tpk::ut::Buffer<std::u16string>* t_runningWords = nullptr;
 
 // Words reach the number readers only when they hold no space; anything
 // outside ASCII cannot be part of a number, and the narrow readers reject it
@@ -110,6 +114,28 @@ tpk::ut::Buffer<const Command*> System::FindCommands(std::u16string_view name) c
     return found;
 }
 
+void System::SetUsage(std::u16string_view name, std::u16string usage) {
+    m_usages[std::u16string(name)] = std::move(usage);
+}
+
+std::u16string System::GetUsage(std::u16string_view name) const {
+    const std::u16string key(name);
+    if (auto set = m_usages.find(key); set != m_usages.end()) return set->second;
+    std::u16string usage;
+    auto range = m_commands.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (!usage.empty()) usage += u" | ";
+        usage += key;
+        for (int32_t type : it->second.argTypes)
+            usage += type == kArgInt ? u" <int>" : type == kArgFloat ? u" <float>" : u" <text>";
+    }
+    return usage;
+}
+
+const Command* System::RunningCommand() { return t_runningCommand; }
+
+const tpk::ut::Buffer<std::u16string>* System::RunningWords() { return t_runningWords; }
+
 bool System::RunFileHandler(FileHandler handler, const tpk::ut::Buffer<std::u16string>& words,
                             const std::u16string& line) {
     if (t_fileHandlerDepth >= kMaxFileHandlerDepth) {
@@ -166,6 +192,7 @@ bool System::ExecuteLine(std::u16string_view lineView) {
     }
     if (!command) {
         tpk::DebugPrint(u"コマンドの引数が一致しません。 '%ls'\n", words[0].c_str());
+        tpk::DebugPrint(u"usage: %ls\n", GetUsage(words[0]).c_str());
         return false;
     }
 
@@ -181,7 +208,14 @@ bool System::ExecuteLine(std::u16string_view lineView) {
         }
         args.Append(arg);
     }
-    return command->handler(args);
+    const Command* outerCommand = t_runningCommand;
+    const tpk::ut::Buffer<std::u16string>* outerWords = t_runningWords;
+    t_runningCommand = command;
+    t_runningWords = &words;
+    const bool result = command->handler(args);
+    t_runningCommand = outerCommand;
+    t_runningWords = outerWords;
+    return result;
 }
 
 void System::AddModule(const tpk::ut::SmartPtr<Module>& module) {

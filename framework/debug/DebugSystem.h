@@ -142,6 +142,20 @@ public:
     // The commands registered under a name, in registration order.
     tpk::ut::Buffer<const Command*> FindCommands(std::u16string_view name) const;
 
+    // A command's usage, traced when a line gives it a wrong number of
+    // arguments and by handlers that refuse their arguments: the text set
+    // for its name, else its forms by argument kind ("pad_assign <int>
+    // <int>", forms separated by " | "); empty for an unknown name.
+    void SetUsage(std::u16string_view name, std::u16string usage);
+    std::u16string GetUsage(std::u16string_view name) const;
+
+    // While a command's handler runs on this thread: the command and the
+    // words of its line (the name first, then one word per argument); null
+    // otherwise. A number word that is not wholly a number reaches the
+    // handler as 0; handlers that refuse such a word read it here.
+    static const Command* RunningCommand();
+    static const tpk::ut::Buffer<std::u16string>* RunningWords();
+
 private:
     bool RunFileHandler(FileHandler handler, const tpk::ut::Buffer<std::u16string>& words,
                         const std::u16string& line);
@@ -149,6 +163,7 @@ private:
     std::unique_ptr<xgl::Font> m_font;
     tpk::ut::Buffer<tpk::ut::SmartPtr<Module>> m_modules;
     std::multimap<std::u16string, Command> m_commands;
+    std::map<std::u16string, std::u16string> m_usages;
     std::map<std::u16string, FileHandler> m_fileHandlers;
     std::list<TimingRecord> m_timings;
     mutable pal::os::CriticalSection m_lock;

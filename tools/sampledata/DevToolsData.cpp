@@ -25,6 +25,63 @@ std::string TestSceneBatch() {
            "player 0 0 -280 0\r\n";
 }
 
+std::string ConsoleRowsBatch() {
+    return "REM The console rows of modes, pads, teams, cameras, missions, sound and\r\n"
+           "REM the game-flow script, one line each; every line traces what it did.\r\n"
+           "REM First the game-flow script is built again and started as under a\r\n"
+           "REM batch (it returns at once), on a freshly reset system.\r\n"
+           "main_script Batch\r\n"
+           "REM The economy mode on and off; the pads back to their players, then\r\n"
+           "REM pad 0 to player 0.\r\n"
+           "economy_mode 1\r\n"
+           "economy_mode 0\r\n"
+           "reset_pad_assign\r\n"
+           "pad_assign 0 0\r\n"
+           "REM The sample map with the Vuduvi, made invincible and seen by a\r\n"
+           "REM second following camera.\r\n"
+           "map_hup\r\n"
+           "map Sample clear\r\n"
+           "player 50 1 -50 2.356\r\n"
+           "set_invincible\r\n"
+           "ghost_camera 0\r\n"
+           "REM A giant ant set on the map's route \"patrol\"; then its team goes.\r\n"
+           "enemy GiantAnt.tpo 20 0 -20 0\r\n"
+           "set_object_path patrol\r\n"
+           "delete_team_object 1\r\n"
+           "REM Cameras: slot 0 read; switched to the map's free camera, placed,\r\n"
+           "REM turned and read again; its probe's filter; the cube-map mode on\r\n"
+           "REM and off; a stereo eye in slot 1; then on to the Vuduvi's camera.\r\n"
+           "camera_get\r\n"
+           "next_camera 0\r\n"
+           "camera_set 0 50 20 -90 10 0 0\r\n"
+           "camera_rot_set 0 15 -30 0\r\n"
+           "camera_get 0\r\n"
+           "camera_set_filter_type 0 19\r\n"
+           "cubemap_mode_set 1\r\n"
+           "cubemap_mode_set 0\r\n"
+           "stereo_camera 1\r\n"
+           "next_camera 0\r\n"
+           "REM Sound: the title music, cross-faded into itself over two seconds\r\n"
+           "REM and stopped over one; the effects stopped, then effects by preset\r\n"
+           "REM in 2D and at a point and by cue at two pitches; a voice line.\r\n"
+           "bgm BGM_Sinkou_title\r\n"
+           "cross_fade_bgm BGM_Sinkou_title 120\r\n"
+           "stop_bgm 60\r\n"
+           "stop_se\r\n"
+           "preset_se anthill_hit\r\n"
+           "preset_se ant_dead 50 1 -40\r\n"
+           "se SE_Decide\r\n"
+           "se SE_Cursor 1.5\r\n"
+           "voice V_Mission_Start\r\n"
+           "REM Missions: every class's Easy and Normal clears of missions 0 to 2;\r\n"
+           "REM S01's pre-mission sequence started (a new scene); then the game-flow\r\n"
+           "REM script restarted from the top, which plays the missions as the\r\n"
+           "REM program does without a batch.\r\n"
+           "set_mission_clear 0-3 0,1 0-2\r\n"
+           "before S01\r\n"
+           "main_script\r\n";
+}
+
 std::vector<uint8_t> GridTileTexture() {
     datakit::DdsSpec spec;
     spec.width = kGridSize;
@@ -47,9 +104,11 @@ std::vector<uint8_t> GridTileTexture() {
 
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string batch = TestSceneBatch();
+    const std::string rows = ConsoleRowsBatch();
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("bat", "test_scene.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+        ArchiveEntry("bat", "console_rows.bat", std::vector<uint8_t>(rows.begin(), rows.end())),
     };
 }
 

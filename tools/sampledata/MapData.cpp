@@ -447,7 +447,9 @@ std::vector<uint8_t> GroundTextureArray(const std::vector<std::array<uint8_t, 3>
 }
 
 // The map's mission data: the playable box, a "move_limit" rectangle 300
-// units across around the origin.
+// units across around the origin, and the route "patrol", a loop of four
+// points 20 units apart north-east of the origin (the console's
+// set_object_path walks an object along it).
 std::vector<uint8_t> SampleMissionMap() {
     datakit::RmpaAreaShapeSpec box;
     box.centre = {0.0f, 0.0f, 0.0f, 1.0f};
@@ -462,7 +464,21 @@ std::vector<uint8_t> SampleMissionMap() {
     datakit::RmpaGroupSpec<datakit::RmpaAreaSetSpec> group;
     group.name = u"Map";
     group.items.push_back(limit);
+    datakit::RmpaRouteSpec patrol;
+    patrol.name = u"patrol";
+    const float corners[4][2] = {{20.0f, -20.0f}, {40.0f, -20.0f}, {40.0f, 0.0f}, {20.0f, 0.0f}};
+    for (int32_t i = 0; i < 4; ++i) {
+        datakit::RmpaRoutePointSpec point;
+        point.name = u"patrol_" + std::u16string(1, static_cast<char16_t>(u'0' + i));
+        point.position = {corners[i][0], 0.0f, corners[i][1], 1.0f};
+        point.links = {(i + 1) % 4, (i + 3) % 4};
+        patrol.points.push_back(point);
+    }
+    datakit::RmpaGroupSpec<datakit::RmpaRouteSpec> routes;
+    routes.name = u"Map";
+    routes.items.push_back(patrol);
     datakit::RmpaSpec spec;
+    spec.routeGroups.push_back(routes);
     spec.areaGroups.push_back(group);
     return datakit::WriteRmpa(spec, datakit::Endian::Little);
 }

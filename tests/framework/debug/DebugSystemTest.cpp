@@ -39,6 +39,24 @@ bool OneFloat(const CommandArgs& a) { Record("float", a, {kArgFloat}); return tr
 bool OneText(const CommandArgs& a) { Record("text", a, {kArgString}); return true; }
 bool Fails(const CommandArgs& a) { Record("fails", a, {}); return false; }
 
+// What a handler saw of the running command: its name and argument words,
+// and (for the outer one) what was left once it ran a line of its own.
+std::vector<std::u16string> g_runningWords;
+std::u16string g_runningName;
+bool g_restoredAfterInner = false;
+bool RecordRunning(const CommandArgs&) {
+    const auto* words = System::RunningWords();
+    g_runningWords.assign(words->begin(), words->end());
+    g_runningName = System::RunningCommand()->name;
+    return true;
+}
+bool RunsInner(const CommandArgs&) {
+    const Command* outer = System::RunningCommand();
+    System::GetInstance()->ExecuteLine(u"inner 0x1F");
+    g_restoredAfterInner = System::RunningCommand() == outer && System::RunningWords()->Count() == 2;
+    return true;
+}
+
 std::vector<std::u16string> g_fileWords;
 std::u16string g_fileLine;
 int g_fileCalls = 0;
@@ -125,6 +143,29 @@ TEST_F(DebugSystemTest, ArgumentCountPicksTheRegistration) {
     EXPECT_TRUE(trace.Contains("コマンドの引数が一致しません。 'umbra_wire'"));
     EXPECT_FALSE(m_system->ExecuteLine(u"Umbra_wire"));
     EXPECT_TRUE(trace.Contains("コマンドが見つかりません。(Umbra_wire)"));
+}
+
+TEST_F(DebugSystemTest, AWrongCountTracesTheUsageAndHandlersSeeTheirWords) {
+    ASSERT_TRUE(m_system->RegisterCommand(u"inner", &RecordRunning, kArgInt));
+    ASSERT_TRUE(m_system->RegisterCommand(u"inner", &RecordRunning, kArgString, kArgFloat, kArgString));
+    ASSERT_TRUE(m_system->RegisterCommand(u"outer", &RunsInner, kArgFloat));
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(m_system->ExecuteLine(u"inner"));
+    EXPECT_TRUE(trace.Contains("usage: inner <int> | inner <text> <float> <text>\n"));
+    m_system->SetUsage(u"inner", u"inner COUNT | inner NAME SIZE TAG");
+    EXPECT_FALSE(m_system->ExecuteLine(u"inner 1 2"));
+    EXPECT_TRUE(trace.Contains("usage: inner COUNT | inner NAME SIZE TAG\n"));
+    EXPECT_EQ(m_system->GetUsage(u"nothing"), u"");
+
+    // The words as typed, though the number reached the handler as 0.
+    ASSERT_TRUE(m_system->ExecuteLine(u"inner  12abc"));
+    EXPECT_EQ(g_runningName, u"inner");
+    EXPECT_EQ(g_runningWords, (std::vector<std::u16string>{u"inner", u"12abc"}));
+    ASSERT_TRUE(m_system->ExecuteLine(u"outer 2.5"));
+    EXPECT_TRUE(g_restoredAfterInner);
+    EXPECT_EQ(g_runningWords, (std::vector<std::u16string>{u"inner", u"0x1F"}));
+    EXPECT_EQ(System::RunningCommand(), nullptr) << "none outside a handler";
+    EXPECT_EQ(System::RunningWords(), nullptr);
 }
 
 TEST_F(DebugSystemTest, FailingHandlerFailsTheLine) {

@@ -1,0 +1,104 @@
+#include "devtools/console/ConsoleArgs.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "base/text/DebugPrint.h"
+#include "base/text/Format.h"
+#include "base/text/NumberText.h"
+#include "base/text/Utf.h"
+
+namespace db {
+
+namespace {
+
+struct RowUsage {
+    const char16_t* name;
+    const char16_t* usage;
+};
+
+// The usages of the rows that check their arguments, each form of a row
+// separated by " | ".
+const RowUsage kUsages[] = {
+    {u"economy_mode", u"economy_mode ON (0 off, any other number on)"},
+    {u"reset_pad_assign", u"reset_pad_assign"},
+    {u"pad_assign", u"pad_assign PLAYER(0-1) PAD(0-3, negative unbinds)"},
+    {u"delete_team_object", u"delete_team_object TEAM(0-6)"},
+    {u"set_invincible", u"set_invincible"},
+    {u"set_object_path", u"set_object_path ROUTE"},
+    {u"ghost_camera", u"ghost_camera SLOT(0-3)"},
+    {u"stereo_camera", u"stereo_camera SLOT(0-3)"},
+    {u"next_camera", u"next_camera SLOT(0-3)"},
+    {u"before", u"before MISSION"},
+    {u"set_mission_clear",
+     u"set_mission_clear CLASSES DIFFICULTIES MISSIONS (each a comma list of N or A-B, e.g. 0-3 0,4 0-9)"},
+    {u"bgm", u"bgm CUE"},
+    {u"cross_fade_bgm", u"cross_fade_bgm CUE FRAMES(0 or less: at once)"},
+    {u"stop_bgm", u"stop_bgm FRAMES(0 or less: at once)"},
+    {u"preset_se", u"preset_se PRESET | preset_se PRESET X Y Z"},
+    {u"se", u"se CUE | se CUE PITCH(0-2)"},
+    {u"stop_se", u"stop_se"},
+    {u"voice", u"voice CUE"},
+    {u"main_script", u"main_script | main_script ROUTINE"},
+    {u"camera_get", u"camera_get | camera_get SLOT(0-3)"},
+    {u"camera_rot_set", u"camera_rot_set SLOT(0-3) PITCH YAW ROLL (degrees; slot 0's camera turns)"},
+    {u"camera_set_filter_type", u"camera_set_filter_type SLOT(0-3) FILTER(0 or more)"},
+    {u"cubemap_mode_set", u"cubemap_mode_set ON (0 off, any other number on)"},
+};
+
+std::u16string RunningName() {
+    const xgs::debug::Command* command = xgs::debug::System::RunningCommand();
+    return command ? command->name : std::u16string(u"?");
+}
+
+bool FloatWordFinite(const std::u16string& word) {
+    const std::string narrow = tpk::text::Utf16ToUtf8(word);
+    const char* begin = narrow.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    return end != begin && *end == '\0' && std::isfinite(value) && std::fabs(value) <= FLT_MAX;
+}
+
+}  // namespace
+
+void RegisterConsoleUsages(xgs::debug::System& system) {
+    for (const RowUsage& row : kUsages) system.SetUsage(row.name, row.usage);
+}
+
+bool RefuseRow(const std::u16string& why) {
+    const std::u16string name = RunningName();
+    xgs::debug::System* system = xgs::debug::System::GetInstance();
+    const std::u16string usage = system ? system->GetUsage(name) : name;
+    tpk::DebugPrint(u"%ls: %ls\n", name.c_str(), why.c_str());
+    tpk::DebugPrint(u"usage: %ls\n", usage.c_str());
+    return false;
+}
+
+bool ArgumentWordsValid() {
+    const xgs::debug::Command* command = xgs::debug::System::RunningCommand();
+    const tpk::ut::Buffer<std::u16string>* words = xgs::debug::System::RunningWords();
+    if (!command || !words) return true;
+    for (uint64_t i = 0; i < command->argTypes.Count() && i + 1 < words->Count(); ++i) {
+        const std::u16string& word = (*words)[i + 1];
+        if (command->argTypes[i] == xgs::debug::kArgInt) {
+            int64_t value = 0;
+            if (!tpk::text::ParseWholeInteger(std::u16string_view(word), &value) || value < INT32_MIN ||
+                value > INT32_MAX)
+                return RefuseRow(u"'" + word + u"' is not a whole number of 32 bits");
+        } else if (command->argTypes[i] == xgs::debug::kArgFloat) {
+            if (!FloatWordFinite(word)) return RefuseRow(u"'" + word + u"' is not a finite number");
+        }
+    }
+    return true;
+}
+
+bool ArgumentInRange(int32_t value, int32_t low, int32_t high, const char16_t* what) {
+    if (value >= low && value <= high) return true;
+    return RefuseRow(tpk::FormatWideString(u"%ls %d is outside %d to %d", what, value, low, high));
+}
+
+bool SlotInRange(int32_t slot) { return ArgumentInRange(slot, 0, 3, u"slot"); }
+
+}  // namespace db

@@ -75,9 +75,9 @@ void MapResourceStore::Clear() {
     m_index.clear();
 }
 
-void MapResourceStore::BuildIndex(const uint8_t* directory) {
+void MapResourceStore::BuildIndex(const uint8_t* directory, size_t size) {
     m_index.clear();
-    if (!directory) return;
+    if (!MarcDirectory::IsValid(directory, size)) return;
     const uint32_t count = MarcDirectory::EntryCount(directory);
     for (uint32_t i = 0; i < count; ++i) {
         MarcEntryView entry = MarcDirectory::Entry(directory, i);
@@ -163,7 +163,7 @@ bool MapResources::Load(const std::u16string& mapPath, const std::u16string& arc
         return false;
     }
     m_store.SetOwner(this);
-    m_store.BuildIndex(m_directory);
+    m_store.BuildIndex(m_directory, m_directorySize);
     m_tables.Generate();
     m_hasCollision = false;
     m_collision.Clear();

@@ -135,7 +135,7 @@ TEST_F(MapResourceStoreTest, TheIndexKeepsTheLaterDuplicate) {
     std::vector<uint8_t> bytes = datakit::WriteMarc(spec);
     ASSERT_TRUE(map::MarcDirectory::ConvertByteOrder(bytes.data(), bytes.size(), u"twice"));
     map::MapResourceStore store;
-    store.BuildIndex(bytes.data());
+    store.BuildIndex(bytes.data(), bytes.size());
     const map::MarcEntryView* indexed = store.FindIndexed(map::ResourceKey::Make(u"twice.mta"));
     ASSERT_NE(indexed, nullptr);
     EXPECT_EQ(indexed->size, 2u);

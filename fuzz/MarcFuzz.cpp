@@ -42,14 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Exactly the input's size, so that any overread is caught.
     std::vector<uint8_t> bytes(data, data + size);
     if (!map::MarcDirectory::ConvertByteOrder(bytes.data(), bytes.size(), u"fuzz")) return 0;
-    const uint32_t count = map::MarcDirectory::EntryCount(bytes.data());
+    // A file taken as stored is no container: nothing in it is read.
+    const bool valid = map::MarcDirectory::IsValid(bytes.data(), bytes.size());
+    const uint32_t count = valid ? map::MarcDirectory::EntryCount(bytes.data()) : 0;
     for (uint32_t i = 0; i < count; ++i) {
         const map::MarcEntryView entry = map::MarcDirectory::Entry(bytes.data(), i);
         for (size_t k = 0; map::MarcDirectory::NameUnit(entry, k) != 0; ++k) g_sink += map::MarcDirectory::NameUnit(entry, k);
         for (uint32_t b = 0; b < entry.size; ++b) g_sink += entry.data[b];
     }
     map::MapResourceStore store;
-    store.BuildIndex(bytes.data());
+    store.BuildIndex(bytes.data(), bytes.size());
     map::MarcEntryView found;
     g_sink += map::MarcDirectory::FindEntry(bytes.data(), bytes.size(), u"map.mapb", &found) ? found.size : 0;
     // A second conversion finds the native magic and changes nothing.

@@ -3,9 +3,12 @@
 // every sample and material document and the terrain body built from it,
 // and the terrain renderer's blocks and their constants.
 // Any read outside the input is a finding. With VEXARA_FUZZ_SEED_DIR set,
-// the start writes a piece in both byte orders as the first corpus entries.
+// the start writes a piece in both byte orders and pieces whose body is
+// refused (bad cell sizes, unbounded heights) as the first corpus entries.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -39,7 +42,25 @@ void WriteSeeds() {
         piece.pairs = {1, 2};
         piece.shorts = {3};
         datakit::ShfbTileBlocks(piece, 2, 1, {0, 1});
-        fuzzseeds::WriteSeed("seed" + std::to_string(index++) + ".shfb", datakit::WriteShfb(piece, endian));
+        const std::vector<uint8_t> file = datakit::WriteShfb(piece, endian);
+        fuzzseeds::WriteSeed("seed" + std::to_string(index++) + ".shfb", file);
+        if (endian == datakit::Endian::Big) continue;
+        // Pieces whose body is refused while their blocks are drawn: a cell
+        // size of 0, below 0 or not a number, heights without finite bounds.
+        struct Refused {
+            size_t field;
+            float value;
+        };
+        const Refused kRefused[] = {{24, 0.0f},
+                                    {28, -4.0f},
+                                    {24, std::numeric_limits<float>::quiet_NaN()},
+                                    {48, -std::numeric_limits<float>::infinity()},
+                                    {52, std::numeric_limits<float>::infinity()}};
+        for (const Refused& r : kRefused) {
+            std::vector<uint8_t> refused = file;
+            std::memcpy(refused.data() + r.field, &r.value, sizeof(r.value));
+            fuzzseeds::WriteSeed("refused" + std::to_string(index++) + ".shfb", refused);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "animation_physics/visibility/Object.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -11,6 +12,8 @@
 namespace xgs::umbra {
 
 namespace {
+
+std::atomic<Object::DestroyHook> g_destroyHook{nullptr};
 
 struct PropertyArgs {
     Object* object;
@@ -42,7 +45,10 @@ tpk::mt::Matrix FromLibrary(const pal::occlusion::Matrix4& matrix) {
     return out;
 }
 
+void Object::SetDestroyHook(DestroyHook hook) { g_destroyHook.store(hook, std::memory_order_release); }
+
 Object::~Object() {
+    if (DestroyHook hook = g_destroyHook.load(std::memory_order_acquire)) hook(*this);
     // A queued property command would run on freed memory: let the render
     // thread get past it first. Rare (objects mostly go with nothing queued).
     if (m_pendingCommands.load(std::memory_order_acquire) != 0) xgl::gs::Device::Get().WaitIdle();

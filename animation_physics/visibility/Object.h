@@ -44,6 +44,13 @@ public:
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
+    // Run first by every object's destructor, on the thread that destroys
+    // it, so that a higher layer holding the object's address in work not
+    // yet run (the map's recorded set-up) lets that work go. One hook for
+    // the process; null: none.
+    using DestroyHook = void (*)(const Object& object);
+    static void SetDestroyHook(DestroyHook hook);
+
     // Draws the object for one pass (render thread).
     virtual void Render(xgl::gs::Context& context, RenderPhase phase, const RenderSetting& setting) = 0;
 

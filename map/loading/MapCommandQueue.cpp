@@ -1,5 +1,6 @@
 #include "map/loading/MapCommandQueue.h"
 
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -20,10 +21,13 @@ void FreeAligned(uint8_t* data) {
     if (data) ::operator delete(data, std::align_val_t{MapCommandQueue::kAlign});
 }
 
-// A record's head: the callback, padded so that the payload starts aligned.
+// A record's head: the callback, the payload's size (so that a withdrawn
+// record can be stepped over without running it) and its state, padded so
+// that the payload starts aligned.
 struct RecordHead {
     MapCommandQueue::Callback callback;
-    uint8_t pad[MapCommandQueue::kAlign - sizeof(MapCommandQueue::Callback)];
+    uint32_t size;
+    uint32_t withdrawn;
 };
 static_assert(sizeof(RecordHead) == MapCommandQueue::kAlign);
 
@@ -66,14 +70,18 @@ bool MapCommandQueue::GrowFor(size_t needed) {
     return true;
 }
 
-void* MapCommandQueue::Push(Callback callback, const void* payload, size_t size) {
-    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+void* MapCommandQueue::Append(Callback callback, const void* payload, size_t size) {
+    if (size > UINT32_MAX) {
+        tpk::DebugPrint("MapCommandQueue : a payload of %zu bytes is too large; not recorded\n", size);
+        return nullptr;
+    }
     const size_t head = AlignUp(m_size);
     const size_t body = head + sizeof(RecordHead);
     if (!GrowFor(body + size)) return nullptr;
     if (head > m_size) std::memset(m_data + m_size, 0, head - m_size);
     RecordHead record{};
     record.callback = callback;
+    record.size = static_cast<uint32_t>(size);
     std::memcpy(m_data + head, &record, sizeof(record));
     uint8_t* room = m_data + body;
     if (payload) {
@@ -85,6 +93,58 @@ void* MapCommandQueue::Push(Callback callback, const void* payload, size_t size)
     return room;
 }
 
+void* MapCommandQueue::Push(Callback callback, const void* payload, size_t size, const void* named) {
+    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+    void* room = Append(callback, payload, size);
+    if (room && named)
+        m_named[named].push_back({static_cast<size_t>(static_cast<uint8_t*>(room) - m_data) - sizeof(RecordHead), false});
+    return room;
+}
+
+void* MapCommandQueue::PushList(Callback callback, const void* payload, size_t size, size_t listOffset,
+                                uint32_t count) {
+    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+    if (listOffset > size || count > (size - listOffset) / sizeof(void*)) {
+        tpk::DebugPrint("MapCommandQueue : a list of %u entries at %zu does not fit its %zu-byte record\n", count,
+                        listOffset, size);
+        return nullptr;
+    }
+    void* room = Append(callback, payload, size);
+    if (!room) return nullptr;
+    const size_t first = static_cast<size_t>(static_cast<uint8_t*>(room) - m_data) + listOffset;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t at = first + size_t{i} * sizeof(void*);
+        const void* object = nullptr;
+        std::memcpy(&object, m_data + at, sizeof(object));
+        if (object) m_named[object].push_back({at, true});
+    }
+    return room;
+}
+
+size_t MapCommandQueue::Withdraw(const void* object) {
+    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+    const auto found = m_named.find(object);
+    if (found == m_named.end()) return 0;
+    size_t touched = 0;
+    for (const Mention& mention : found->second) {
+        if (mention.entry) {
+            const void* none = nullptr;
+            std::memcpy(m_data + mention.offset, &none, sizeof(none));
+        } else {
+            const uint32_t withdrawn = 1;
+            std::memcpy(m_data + mention.offset + offsetof(RecordHead, withdrawn), &withdrawn, sizeof(withdrawn));
+        }
+        ++touched;
+    }
+    m_named.erase(found);
+    return touched;
+}
+
+bool MapCommandQueue::Names(const void* object) const {
+    std::lock_guard<pal::os::CriticalSection> lock(m_lock);
+    return m_named.find(object) != m_named.end();
+}
+
 void MapCommandQueue::Execute(void* context) {
     std::lock_guard<pal::os::CriticalSection> lock(m_lock);
     size_t position = 0;
@@ -92,6 +152,15 @@ void MapCommandQueue::Execute(void* context) {
         RecordHead record;
         std::memcpy(&record, m_data + position, sizeof(record));
         const uint8_t* payload = m_data + position + sizeof(RecordHead);
+        if (record.withdrawn) {
+            if (record.size > m_size - position - sizeof(RecordHead)) {
+                tpk::DebugPrint("MapCommandQueue : record at %zu reads outside the queue; the rest is skipped\n",
+                                position);
+                return;
+            }
+            position = AlignUp(position + sizeof(RecordHead) + record.size);
+            continue;
+        }
         const uint8_t* end = record.callback ? record.callback(context, payload) : nullptr;
         if (!end || end < payload || end > m_data + m_size) {
             tpk::DebugPrint("MapCommandQueue : record at %zu reads outside the queue; the rest is skipped\n", position);
@@ -104,6 +173,7 @@ void MapCommandQueue::Execute(void* context) {
 void MapCommandQueue::Clear() {
     std::lock_guard<pal::os::CriticalSection> lock(m_lock);
     m_size = 0;
+    m_named.clear();
 }
 
 bool MapCommandQueue::Assign(MapCommandQueue& other) {
@@ -112,6 +182,7 @@ bool MapCommandQueue::Assign(MapCommandQueue& other) {
     if (!GrowFor(other.m_size)) return false;
     if (other.m_size) std::memcpy(m_data, other.m_data, other.m_size);
     m_size = other.m_size;
+    m_named = other.m_named;
     return true;
 }
 
@@ -121,6 +192,7 @@ void MapCommandQueue::Free() {
     m_data = nullptr;
     m_capacity = 0;
     m_size = 0;
+    m_named.clear();
 }
 
 }  // namespace map

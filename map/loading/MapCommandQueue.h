@@ -5,11 +5,20 @@
 // physics-world work here; the main thread runs it at the next world-step
 // begin, or the loading thread at the end of object creation.
 //
-// Any thread records; recording and execution take the queue's recursive
-// lock, and execution holds it for the whole run, so a callback must not
-// record into the queue that runs it. Owned by MapMgr. Sizes in bytes.
+// A record may name the object its payload points at, or a list of such
+// objects: Withdraw drops every record naming an object that dies before the
+// queue runs (a list loses just that entry, which then reads null), so that
+// no callback ever reaches freed memory. Only records present when Withdraw
+// runs are touched: a later object at the same address keeps its own.
+//
+// Any thread records; recording, withdrawal and execution take the queue's
+// recursive lock, and execution holds it for the whole run, so a callback
+// must not record into the queue that runs it (it may withdraw). Owned by
+// MapMgr. Sizes in bytes.
 #include <cstddef>
 #include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/os/Os.h"
 
@@ -40,21 +49,44 @@ public:
     // a concurrent recorder's growth cannot move it under the writer. The
     // payload's address, or null when the buffer cannot grow (nothing is
     // appended then).
-    void* Push(Callback callback, const void* payload, size_t size);
+    // `named` (may be null) is the object the payload points at: Withdraw of
+    // it drops the record.
+    void* Push(Callback callback, const void* payload, size_t size, const void* named = nullptr);
     // The four record sizes: matrix commands, small commands, the entity
     // count, water areas.
-    void* Push80(Callback callback, const void* payload) { return Push(callback, payload, 80); }
-    void* Push16(Callback callback, const void* payload) { return Push(callback, payload, 16); }
-    void* Push4(Callback callback, const void* payload) { return Push(callback, payload, 4); }
-    void* Push48(Callback callback, const void* payload) { return Push(callback, payload, 48); }
+    void* Push80(Callback callback, const void* payload, const void* named = nullptr) {
+        return Push(callback, payload, 80, named);
+    }
+    void* Push16(Callback callback, const void* payload, const void* named = nullptr) {
+        return Push(callback, payload, 16, named);
+    }
+    void* Push4(Callback callback, const void* payload, const void* named = nullptr) {
+        return Push(callback, payload, 4, named);
+    }
+    void* Push48(Callback callback, const void* payload, const void* named = nullptr) {
+        return Push(callback, payload, 48, named);
+    }
+    // A record whose payload holds `count` object pointers from byte
+    // `listOffset` on (inside `size`): Withdraw of one of them sets its
+    // entry to null and leaves the rest of the record.
+    void* PushList(Callback callback, const void* payload, size_t size, size_t listOffset, uint32_t count);
 
-    // Runs every record in order under the lock. Records whose callback would
-    // read past the size stop the run with a trace line.
+    // Drops the records naming `object` and nulls its list entries; the
+    // number of records and entries touched (0, at once, for an object the
+    // queue does not name).
+    size_t Withdraw(const void* object);
+    // Whether a record or list entry still names the object.
+    bool Names(const void* object) const;
+
+    // Runs every record in order under the lock, skipping withdrawn ones.
+    // Records whose callback would read past the size stop the run with a
+    // trace line.
     void Execute(void* context);
     // Size 0 under the lock.
     void Clear();
-    // Copies the other queue's bytes (size and contents) under both locks.
-    // False when this buffer cannot grow to hold them (nothing changes then).
+    // Copies the other queue's records (size, contents and what they name)
+    // under both locks. False when this buffer cannot grow to hold them
+    // (nothing changes then).
     bool Assign(MapCommandQueue& other);
     // Gives the storage back (capacity 0).
     void Free();
@@ -65,9 +97,17 @@ public:
     pal::os::CriticalSection& Lock() { return m_lock; }
 
 private:
-    bool GrowFor(size_t needed);
+    // Where an object is named: a record's head, or a list entry's offset.
+    struct Mention {
+        size_t offset;
+        bool entry;
+    };
 
-    pal::os::CriticalSection m_lock;
+    bool GrowFor(size_t needed);
+    void* Append(Callback callback, const void* payload, size_t size);
+
+    mutable pal::os::CriticalSection m_lock;
+    std::unordered_map<const void*, std::vector<Mention>> m_named;
     uint8_t* m_data = nullptr;
     size_t m_capacity = 0;
     size_t m_size = 0;

@@ -117,8 +117,10 @@ const uint8_t* RunSetMatrix(void*, const uint8_t* payload) {
 const uint8_t* RunAddEntities(void* context, const uint8_t* payload) {
     const auto count = ReadPayload<uint32_t>(payload);
     const uint8_t* bodies = payload + kEntityListHead;
+    // A body whose owner let it go before the queue ran reads null.
     for (uint32_t i = 0; i < count; ++i)
-        Manager(context).entityBatch.QueueAdd(ReadPayload<pal::physics::RigidBody*>(bodies + i * sizeof(void*)));
+        if (auto* body = ReadPayload<pal::physics::RigidBody*>(bodies + i * sizeof(void*)))
+            Manager(context).entityBatch.QueueAdd(body);
     return bodies + size_t{count} * sizeof(void*);
 }
 
@@ -143,6 +145,11 @@ void TraceInvalidGrassTpo(const MarcEntryView& entry) {
     tpk::DebugPrint("invalid TPO data : %X\n", word);
 }
 
+// Every occlusion object that dies takes its recorded set-up with it.
+void WithdrawObjectCommands(const xgs::umbra::Object& object) {
+    if (MapMgr* manager = MapMgr::GetInstance()) manager->WithdrawCommands(&object);
+}
+
 void WaitRenderIdle() {
     xgl::gs::Device& device = xgl::gs::Device::Get();
     if (device.IsCreated()) device.WaitIdle();
@@ -159,6 +166,7 @@ void UnregisterMapRenderer(MapRenderer& renderer) {
 }  // namespace
 
 MapMgr::MapMgr() {
+    xgs::umbra::Object::SetDestroyHook(&WithdrawObjectCommands);
     snapshotQueue.Reserve(kQueueReserve);
     commandQueue.Reserve(kQueueReserve);
     m_environment = tpk::ut::MakeShared<MapEnvironment>();
@@ -167,6 +175,7 @@ MapMgr::MapMgr() {
 }
 
 MapMgr::~MapMgr() {
+    xgs::umbra::Object::SetDestroyHook(nullptr);
     UnregisterMapRenderer(*m_mapRenderer);
     // The scene may keep the map objects a little longer; they let their
     // preloads and records go with the map, before the models those
@@ -578,6 +587,11 @@ void MapMgr::MakeWaterPhantoms() {
 }
 
 void MapMgr::Unload() {
+    // The recorded set-up goes first, so that the map's objects and
+    // preloads find nothing to withdraw as they go (and again at the end,
+    // with anything they recorded on the way out).
+    snapshotQueue.Clear();
+    commandQueue.Clear();
     m_fixedCollapseRequests.clear();
     m_collapseRequests.clear();
     ForgetObjects();
@@ -879,7 +893,7 @@ void MapMgr::RecordEntityList() {
 
 bool MapMgr::RecordCreateObject(xgs::umbra::Object* object, const tpk::mt::Matrix& world) {
     const MatrixPayload p{world, object};
-    return commandQueue.Push80(&RunCreateObject, &p) != nullptr;
+    return commandQueue.Push80(&RunCreateObject, &p, object) != nullptr;
 }
 
 bool MapMgr::RecordSetBit(xgs::umbra::Object* object, uint32_t bit, bool on) {
@@ -899,36 +913,42 @@ bool MapMgr::RecordSetBit(xgs::umbra::Object* object, uint32_t bit, bool on) {
             return false;
     }
     const BitPayload p{object, on ? 1u : 0u};
-    return commandQueue.Push16(callback, &p) != nullptr;
+    return commandQueue.Push16(callback, &p, object) != nullptr;
 }
 
 bool MapMgr::RecordCullDistance(xgs::umbra::Object* object, float nearDistance, float farDistance) {
     const CullPayload p{object, nearDistance, farDistance};
-    return commandQueue.Push16(&RunCullDistance, &p) != nullptr;
+    return commandQueue.Push16(&RunCullDistance, &p, object) != nullptr;
 }
 
 bool MapMgr::RecordRenderCost(xgs::umbra::Object* object, uint32_t cost) {
     const CostPayload p{object, cost};
-    return commandQueue.Push16(&RunRenderCost, &p) != nullptr;
+    return commandQueue.Push16(&RunRenderCost, &p, object) != nullptr;
 }
 
 bool MapMgr::RecordSetMatrix(xgs::umbra::Object* object, const tpk::mt::Matrix& world) {
     const MatrixPayload p{world, object};
-    return commandQueue.Push80(&RunSetMatrix, &p) != nullptr;
+    return commandQueue.Push80(&RunSetMatrix, &p, object) != nullptr;
 }
 
 bool MapMgr::RecordAddEntities(pal::physics::RigidBody* const* bodies, uint32_t count) {
     std::vector<uint8_t> payload(kEntityListHead + size_t{count} * sizeof(void*));
     std::memcpy(payload.data(), &count, sizeof(count));
     if (count) std::memcpy(payload.data() + kEntityListHead, bodies, size_t{count} * sizeof(void*));
-    return commandQueue.Push(&RunAddEntities, payload.data(), payload.size()) != nullptr;
+    return commandQueue.PushList(&RunAddEntities, payload.data(), payload.size(), kEntityListHead, count) != nullptr;
 }
 
 bool MapMgr::RecordPhysicsOwner(pal::physics::RigidBody* body, const Preload_Base* preload) {
     const OwnerPayload p{body, preload};
-    return commandQueue.Push16(&RunPhysicsOwner, &p) != nullptr;
+    return commandQueue.Push16(&RunPhysicsOwner, &p, body) != nullptr;
 }
 
-bool MapMgr::RecordWaterArea(const MapWaterArea& area) { return commandQueue.Push48(&RunWaterArea, &area) != nullptr; }
+bool MapMgr::RecordWaterArea(const MapWaterArea& area) {
+    return commandQueue.Push48(&RunWaterArea, &area, area.shape) != nullptr;
+}
+
+size_t MapMgr::WithdrawCommands(const void* named) {
+    return commandQueue.Withdraw(named) + snapshotQueue.Withdraw(named);
+}
 
 }  // namespace map

@@ -121,7 +121,8 @@ public:
     static constexpr const char16_t* kObjectSteps[] = {u" object_init", u" advance_init", u" havok_entries_init",
                                                        u" InitializeTree", u" havok_entries_init_2"};
 
-    // The ten recorded commands. Each returns false when the queue could not
+    // The ten recorded commands, each naming the object its payload points
+    // at (WithdrawCommands). Each returns false when the queue could not
     // take the record.
     bool RecordCreateObject(xgs::umbra::Object* object, const tpk::mt::Matrix& world);
     bool RecordSetBit(xgs::umbra::Object* object, uint32_t bit, bool on);
@@ -131,6 +132,12 @@ public:
     bool RecordAddEntities(pal::physics::RigidBody* const* bodies, uint32_t count);
     bool RecordPhysicsOwner(pal::physics::RigidBody* body, const Preload_Base* preload);
     bool RecordWaterArea(const MapWaterArea& area);
+    // Every record of both queues that names the object (an occlusion
+    // object, a body, a water area's shape) is dropped, and its entries in
+    // add-entities lists read null: for an object that dies before the
+    // queues run. Occlusion objects withdraw themselves as they die; the
+    // owners of bodies withdraw them. Returns how many were touched.
+    size_t WithdrawCommands(const void* named);
 
     // Objects made after the load (collapses and their remainders) forget
     // the map with the placement's objects when it unloads.

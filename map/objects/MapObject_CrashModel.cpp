@@ -1139,7 +1139,7 @@ void MapObject_CrashModel::SafeUpdate() {
             ++n;
         }
         std::erase_if(m_pieces, [](const auto& piece) { return piece->removeRequested != 0; });
-        if (pending || n == 0 || static_cast<float>(resting) / static_cast<float>(n) > 0.95f) m_settling = true;
+        if (StartsSettling(pending, resting, n)) m_settling = true;
         if (!alive) {
             for (auto& piece : m_pieces) DropPiece(*piece);
             m_pieces.clear();

@@ -250,6 +250,12 @@ public:
     // Seconds a piece may stay unseen, by detail.
     static constexpr float kUnseenSeconds[5] = {2500.0f, 1500.0f, 1000.0f, 700.0f, 400.0f};
     static constexpr uint32_t kSettledFilter = 27;
+    // Resting pieces settle once more than this share of a frame's pieces
+    // rest (or a piece waits, or none was counted).
+    static constexpr float kSettleShare = 0.95f;
+    static bool StartsSettling(bool pending, int32_t resting, int32_t counted) {
+        return pending || counted == 0 || static_cast<float>(resting) / static_cast<float>(counted) > kSettleShare;
+    }
     // The pieces go with the map: their bodies, drawing and counts.
     void ForgetMap() override;
 

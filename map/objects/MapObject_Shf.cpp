@@ -6,6 +6,7 @@
 #include "framework/scene/System.h"
 #include "map/objects/MapObject_Shf_GrowGrasses.h"
 #include "map/objects/MapObject_Shf_GrowTree.h"
+#include "map/preload/HeightFieldData.h"
 #include "map/rendering/ShfbFile.h"
 
 namespace map {
@@ -86,7 +87,9 @@ void MapObject_Shf::RunGrower(ShfGrower& grower) const {
     // The walk reads the file in place: it must hold together first.
     const bool valid = data && size >= sizeof(ShfbHeader) && !ShfbHeader::Check(data, size, false);
     const ShfbHeader* header = valid ? reinterpret_cast<const ShfbHeader*>(data) : nullptr;
-    if (!header || header->growOffset == 0) {
+    // A piece refused for the world (its body's trace line names it) grows
+    // nothing either: its cells would stand nowhere.
+    if (!header || header->growOffset == 0 || HeightFieldData::CheckGeometry(data)) {
         grower.End();
         return;
     }

@@ -80,6 +80,10 @@ bool RigidBody::AddBody(const ph::RigidBodyInfo& info) {
 
 void RigidBody::Destroy() {
     MapEntityBatch* batch = Batch();
+    // Recorded commands that still name a body (its owner stamp, the
+    // preload step's add list) must not reach it once it has gone.
+    if (MapMgr* manager = MapMgr::GetInstance())
+        ForEachBody([&](ph::RigidBody& body) { manager->WithdrawCommands(&body); });
     if (m_main) {
         ph::RigidBody& main = *m_main;
         if (main.HasProperty(kBodyPropertyOwner)) main.RemoveProperty(kBodyPropertyOwner);

@@ -1,5 +1,7 @@
 #include "map/preload/HeightFieldData.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "base/data/ByteOrder.h"
@@ -83,6 +85,13 @@ bool HeightFieldData::ConvertByteOrder(uint8_t* data, size_t size, const char16_
 bool HeightFieldData::IsValid(const uint8_t* data, size_t size) {
     return data && size >= kHeaderSize && Word(data, false) == kMagic && Word(data + 4, false) == kVersion &&
            !Check(data, size, false);
+}
+
+const char16_t* HeightFieldData::CheckGeometry(const uint8_t* data) {
+    for (const float cell : {CellX(data), CellZ(data)})
+        if (!(cell > 0.0f && cell <= FLT_MAX)) return u"a cell size that is no finite number above 0";
+    if (!std::isfinite(Lowest(data)) || !std::isfinite(Highest(data))) return u"heights without finite bounds";
+    return nullptr;
 }
 
 float HeightFieldData::HalfToFloat(uint16_t h) {

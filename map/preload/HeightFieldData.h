@@ -33,6 +33,11 @@ public:
 
     static bool ConvertByteOrder(uint8_t* data, size_t size, const char16_t* what);
     static bool IsValid(const uint8_t* data, size_t size);
+    // Of a converted, valid file: null when both cell sizes are finite
+    // numbers above 0 and the lowest and highest heights are finite, which
+    // a piece needs to stand in the world (its body, what grows on it);
+    // else what is wrong.
+    static const char16_t* CheckGeometry(const uint8_t* data);
 
     // The loader's half float: 0 is 0.0; otherwise sign bit 15, exponent
     // field + 112, fraction shifted left by 13 (no subnormal, infinite or

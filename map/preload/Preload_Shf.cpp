@@ -35,8 +35,18 @@ std::vector<uint32_t> MaterialNumbers(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-TerrainBody::TerrainBody(uint8_t* data, size_t size, const tpk::mt::Matrix& world) {
-    if (!HeightFieldData::ConvertByteOrder(data, size, u"terrain piece")) return;
+TerrainBody::TerrainBody(uint8_t* data, size_t size, const tpk::mt::Matrix& world, const char16_t* name) {
+    if (!name) name = u"terrain piece";
+    if (!HeightFieldData::ConvertByteOrder(data, size, name)) return;
+    if (const char16_t* rule = HeightFieldData::CheckGeometry(data)) {
+        tpk::DebugPrint(u"TerrainBody : %ls refused: %ls (cell size %g x %g, heights %g to %g)\n", name, rule,
+                        static_cast<double>(HeightFieldData::CellX(data)),
+                        static_cast<double>(HeightFieldData::CellZ(data)),
+                        static_cast<double>(HeightFieldData::Lowest(data)),
+                        static_cast<double>(HeightFieldData::Highest(data)));
+        return;
+    }
+    const float cellX = HeightFieldData::CellX(data), cellZ = HeightFieldData::CellZ(data);
     const uint32_t width = HeightFieldData::Width(data);
     const uint32_t depth = HeightFieldData::Depth(data);
     const size_t n = size_t{width} * depth;
@@ -52,12 +62,15 @@ TerrainBody::TerrainBody(uint8_t* data, size_t size, const tpk::mt::Matrix& worl
     desc.columns = width;
     desc.rows = depth;
     desc.heights = heights.data();
-    desc.scale = {HeightFieldData::CellX(data), 1.0f, HeightFieldData::CellZ(data), 0.0f};
+    desc.scale = {cellX, 1.0f, cellZ, 0.0f};
     // The library's default split runs from (x + 1, z) to (x, z + 1).
     desc.flipSplit = false;
     desc.sampleTable = m_materials.data();
     m_shape = pal::physics::CreateHeightFieldShape(desc);
-    if (!m_shape) return;
+    if (!m_shape) {
+        tpk::DebugPrint(u"TerrainBody : %ls refused by the physics layer\n", name);
+        return;
+    }
     pal::physics::RigidBodyInfo info;
     info.m_shape = m_shape.Get();
     info.m_motionType = pal::physics::MotionType::Fixed;
@@ -71,26 +84,23 @@ TerrainBody::TerrainBody(uint8_t* data, size_t size, const tpk::mt::Matrix& worl
     const tpk::mt::Vector at = world.GetRow(3);
     info.SetPlacement({at.x, at.y, at.z, 1.0f}, {rotation.x, rotation.y, rotation.z, rotation.w});
     m_body = pal::physics::RigidBody::Create(info);
+    if (!m_body) tpk::DebugPrint(u"TerrainBody : %ls refused by the physics layer\n", name);
+}
+
+TerrainBody::~TerrainBody() {
+    MapMgr* manager = MapMgr::GetInstance();
+    if (!m_body || !manager) return;
+    manager->entityBatch.QueueRemove(m_body.Get());
+    manager->WithdrawCommands(m_body.Get());
 }
 
 Preload_Shf::Preload_Shf(const PreloadParam& param) : Preload_Base(param) {
     if (!param.shf.data) return;
-    // The map's main file buffer is ours: the piece converts in place.
-    m_terrain = std::make_unique<TerrainBody>(const_cast<uint8_t*>(param.shf.data), param.shf.size, param.world);
-    pal::physics::RigidBody* body = m_terrain->Body();
-    if (body) {
-        // The piece's own user information, whatever its class record says;
-        // the owner follows when the piece's map object exists.
-        body->SetProperty(kBodyPropertyOwner, 0);
-        body->SetProperty(kBodyPropertyIndex, TerrainBody::kIndex);
-        body->SetProperty(kBodyPropertyClassWord, TerrainBody::kClassCode);
-        if (param.manager) {
-            param.manager->entityBatch.QueueAdd(body);
-            param.manager->RecordPhysicsOwner(body, this);
-        }
-    }
+    const char16_t* name = param.baseName ? param.baseName : u"";
+    // The map's main file buffer is ours: the renderer's set-up converts
+    // the piece in place before anything else reads it.
     TerrainRenderParam render;
-    render.path = param.baseName ? param.baseName : u"";
+    render.path = name;
     render.file = const_cast<uint8_t*>(param.shf.data);
     render.size = param.shf.size;
     render.colors = const_cast<uint8_t*>(param.colors.data);
@@ -101,6 +111,19 @@ Preload_Shf::Preload_Shf(const PreloadParam& param) : Preload_Base(param) {
     render.manager = param.manager;
     render.resources = param.manager ? param.manager->Resources().Get() : nullptr;
     m_render = GetMapRendererLink().CreateTerrainRenderer(render);
+    m_terrain = std::make_unique<TerrainBody>(const_cast<uint8_t*>(param.shf.data), param.shf.size, param.world,
+                                              *name ? name : nullptr);
+    if (pal::physics::RigidBody* body = m_terrain->Body()) {
+        // The piece's own user information, whatever its class record says;
+        // the owner follows when the piece's map object exists.
+        body->SetProperty(kBodyPropertyOwner, 0);
+        body->SetProperty(kBodyPropertyIndex, TerrainBody::kIndex);
+        body->SetProperty(kBodyPropertyClassWord, TerrainBody::kClassCode);
+        if (param.manager) {
+            param.manager->entityBatch.QueueAdd(body);
+            param.manager->RecordPhysicsOwner(body, this);
+        }
+    }
     if (!m_render) return;
     m_render->SetShadowCaster(true);
     if (param.params && param.params->IsAttached())

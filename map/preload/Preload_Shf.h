@@ -1,9 +1,11 @@
 #pragma once
-// A terrain piece's preload: the fixed physics body of its height field
-// (TerrainBody), queued in the map's entity batch so that it enters the
-// world when the recorded set-up runs on the main thread, and the piece's
-// renderer from the map renderer link (a shadow caster unless the entry's
-// "CasterShadow_Enable" is 0).
+// A terrain piece's preload: the piece's renderer from the map renderer
+// link (a shadow caster unless the entry's "CasterShadow_Enable" is 0) and
+// the fixed physics body of its height field (TerrainBody), queued in the
+// map's entity batch so that it enters the world when the recorded set-up
+// runs on the main thread. A piece without a body is discarded by the
+// preload factory; its renderer's blocks take their recorded set-up with
+// them.
 //
 // Made on the loading thread by the map's preload factory; owned by
 // MapMgr::preloads. Withdraw (main thread) takes the body out of its world
@@ -39,8 +41,17 @@ public:
     static constexpr uint32_t kIndex = 0;
 
     // `data` must be a checked, native-order height field (converted again
-    // here: a native file is left alone). No body when it is not.
-    TerrainBody(uint8_t* data, size_t size, const tpk::mt::Matrix& world);
+    // here: a native file is left alone). No body, with a trace line naming
+    // the piece, when it is not, when a cell size is not a finite number
+    // above 0 or the lowest or highest height not a finite number (the
+    // physics layer would refuse the shape or build it without bounds), or
+    // when the physics layer refuses it.
+    TerrainBody(uint8_t* data, size_t size, const tpk::mt::Matrix& world, const char16_t* name = u"terrain piece");
+    // The body leaves the entity batch and the map's recorded commands with
+    // its owner.
+    ~TerrainBody();
+    TerrainBody(const TerrainBody&) = delete;
+    TerrainBody& operator=(const TerrainBody&) = delete;
 
     pal::physics::RigidBody* Body() const { return m_body.Get(); }
     const std::vector<uint32_t>& Materials() const { return m_materials; }

@@ -75,9 +75,9 @@ void MapResourceStore::Clear() {
     m_index.clear();
 }
 
-void MapResourceStore::BuildIndex(const uint8_t* directory) {
+void MapResourceStore::BuildIndex(const uint8_t* directory, size_t size) {
     m_index.clear();
-    if (!directory) return;
+    if (!MarcDirectory::IsValid(directory, size)) return;
     const uint32_t count = MarcDirectory::EntryCount(directory);
     for (uint32_t i = 0; i < count; ++i) {
         MarcEntryView entry = MarcDirectory::Entry(directory, i);
@@ -163,21 +163,26 @@ bool MapResources::Load(const std::u16string& mapPath, const std::u16string& arc
         return false;
     }
     m_store.SetOwner(this);
-    m_store.BuildIndex(m_directory);
+    m_store.BuildIndex(m_directory, m_directorySize);
     m_tables.Generate();
     m_hasCollision = false;
     m_collision.Clear();
     if (withCollision) {
         tpk::fs::FileBufferHandle collision;
         const std::u16string madPath = MapSiblingPath(mapPath, u".mad");
-        if (collision.Open(tpk::fs::PathKey(madPath)) &&
+        // A map without a collision file is no error: the reader is not
+        // asked for one that is not there (it would trace a failed open).
+        const tpk::fs::PathKey madKey(madPath);
+        if (tpk::fs::FileExists(madKey.Text()) && collision.Open(madKey) &&
             MarcDirectory::ConvertByteOrder(collision.Data(), static_cast<size_t>(collision.Size()), madPath.c_str())) {
-            MarcEntryView entry;
+            // Looked up through an index of the container, like every entry
+            // of the map: of two entries of that name the later one counts.
+            MapResourceStore index;
+            index.BuildIndex(collision.Data(), static_cast<size_t>(collision.Size()));
+            const MarcEntryView* entry = index.FindIndexed(ResourceKey::Make(u"collision.hkt"));
             // The table keeps what it read: the container's bytes may go.
-            if (MarcDirectory::FindEntry(collision.Data(), static_cast<size_t>(collision.Size()), u"collision.hkt",
-                                         &entry) &&
-                entry.data)
-                m_hasCollision = m_collision.LoadHkt(entry.data, entry.size);
+            if (entry && entry->data)
+                m_hasCollision = m_collision.LoadHkt(entry->data, entry->size);
             else
                 tpk::DebugPrint(u"MapResources : %ls has no collision.hkt\n", madPath.c_str());
         }

@@ -57,9 +57,10 @@ public:
     HolderHandle GetResource(const char16_t* name, const char16_t* type, bool bypassCache = false);
 
     void SetOwner(MapResources* owner) { m_owner = owner; }
-    // The index of a directory; a later entry with the same key replaces an
-    // earlier one.
-    void BuildIndex(const uint8_t* directory);
+    // The index of a converted directory of `size` bytes; a later entry with
+    // the same key replaces an earlier one. Empty for a directory that
+    // MarcDirectory::IsValid refuses.
+    void BuildIndex(const uint8_t* directory, size_t size);
     void Clear();
     bool IsCached(const ResourceKey& key) const { return m_cache.count(key) != 0; }
     size_t CacheSize() const { return m_cache.size(); }

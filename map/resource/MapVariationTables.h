@@ -4,6 +4,7 @@
 // angles each), both drawn from the random rule started at 1942, so that the
 // content is the same on every run and every machine. Built on the loading
 // thread, then read only. Angles in radians; points in model units.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

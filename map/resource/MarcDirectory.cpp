@@ -74,7 +74,7 @@ const char16_t* Check(const uint8_t* data, size_t size, bool reversed) {
 }
 
 // Reverses the words of a container that passed Check in reversed order.
-void SwapContainer(uint8_t* data, size_t size) {
+void SwapContainer(uint8_t* data) {
     const uint32_t table = MarcDirectory::kEntryTableField + ReadWord(data + 20, true);
     const uint32_t count = ReadWord(data + 24, true);
     const uint32_t halfOffset = ReadWord(data + 28, true);
@@ -87,12 +87,7 @@ void SwapContainer(uint8_t* data, size_t size) {
         SwapWordAt(entry + 8);
         SwapWideAt(entry + 16);
     }
-    // The names are UTF-16 in the file's order too.
-    for (uint32_t i = 0; i < count; ++i) {
-        uint8_t* entry = data + table + size_t{i} * MarcDirectory::kEntrySize;
-        size_t at = table + size_t{i} * MarcDirectory::kEntrySize + ReadWord(entry, false);
-        for (; at + 2 <= size && (data[at] | data[at + 1]) != 0; at += 2) SwapHalfAt(data + at);
-    }
+    // The names are stored little-endian in either order and stay as they are.
     for (uint32_t i = 0; i < halfCount; ++i) SwapHalfAt(data + halfOffset + size_t{i} * 2);
 }
 
@@ -109,14 +104,16 @@ bool MarcDirectory::ConvertByteOrder(uint8_t* data, size_t size, const char16_t*
     }
     const uint32_t magic = ReadWord(data, false);
     const bool reversed = magic == Swap32(kMagic);
+    // Another kind of file, or a reversed one of another version, is taken
+    // as it is stored: it is no valid container, so nothing is found in it.
     if (magic != kMagic && !reversed) {
-        tpk::DebugPrint(u"MarcDirectory : %ls refused: magic 0x%08X is no MARC\n", what, magic);
-        return false;
+        tpk::DebugPrint(u"MarcDirectory : %ls left as stored: magic 0x%08X is no MARC\n", what, magic);
+        return true;
     }
     if (reversed && ReadWord(data + 4, true) != kVersion) {
-        tpk::DebugPrint(u"MarcDirectory : %ls refused: reversed container of version %u\n", what,
+        tpk::DebugPrint(u"MarcDirectory : %ls left as stored: reversed container of version %u\n", what,
                         ReadWord(data + 4, true));
-        return false;
+        return true;
     }
     if (const char16_t* rule = Check(data, size, reversed)) {
         tpk::DebugPrint(u"MarcDirectory : %ls refused: %ls\n", what, rule);
@@ -124,7 +121,7 @@ bool MarcDirectory::ConvertByteOrder(uint8_t* data, size_t size, const char16_t*
     }
     if (!reversed) return true;
     const char16_t* rule = ReplaceWithConvertedCopy(
-        data, size, kMagic, [size](uint8_t* bytes) { SwapContainer(bytes, size); },
+        data, size, kMagic, [](uint8_t* bytes) { SwapContainer(bytes); },
         [size](const uint8_t* bytes) { return Check(bytes, size, false); });
     if (rule) {
         tpk::DebugPrint(u"MarcDirectory : %ls refused: %ls once converted\n", what, rule);

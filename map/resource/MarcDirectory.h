@@ -3,13 +3,15 @@
 // 36-byte header, a table of 24-byte entries (a UTF-16 name, a data range)
 // and a table of 16-bit values. Read in place; a container stored in the
 // other byte order is converted once (a second conversion finds the native
-// magic and changes nothing).
+// magic and changes nothing). Entry names are UTF-16 little-endian in both
+// byte orders and are never converted.
 //
 // Before anything is read or converted, every offset, count, name and data
-// range is checked against the container's size; a container that fails, or
-// one in the other byte order with a version other than 5, is refused with
-// one trace line and left untouched. Any thread, on data the caller owns.
-// Sizes and offsets in bytes.
+// range is checked against the container's size; a container that fails is
+// refused with one trace line and left untouched. A file of another magic,
+// or one in the other byte order with a version other than 5, is accepted
+// as stored (one trace line): it is not valid, so nothing is found in it.
+// Any thread, on data the caller owns. Sizes and offsets in bytes.
 #include <cstddef>
 #include <cstdint>
 
@@ -33,12 +35,13 @@ public:
     static constexpr size_t kMaxNameUnits = 1024;
 
     // Checks the container and converts it to native order when it is stored
-    // reversed. False (one trace line naming `what`) when it is refused.
+    // reversed. False (one trace line naming `what`) when it is refused;
+    // true also for a file accepted as stored, which IsValid then refuses.
     static bool ConvertByteOrder(uint8_t* data, size_t size, const char16_t* what);
     // True when the native-order container passes every check.
     static bool IsValid(const uint8_t* data, size_t size);
 
-    // Views of a converted, valid container.
+    // Views of a converted container that IsValid takes.
     static uint32_t EntryCount(const uint8_t* data);
     static MarcEntryView Entry(const uint8_t* data, uint32_t index);
     // The first entry whose name equals `name` unit by unit; false when none.

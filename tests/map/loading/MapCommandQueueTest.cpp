@@ -22,7 +22,7 @@ TEST(MapCommandQueueTest, RecordsRunInOrderWithTheirPayloadsOnSixteenByteBoundar
     struct Case {
         uint8_t tag;
         size_t size;
-        void* (MapCommandQueue::*push)(MapCommandQueue::Callback, const void*);
+        void* (MapCommandQueue::*push)(MapCommandQueue::Callback, const void*, const void*);
         MapCommandQueue::Callback callback;
     };
     const Case kCases[] = {
@@ -36,7 +36,7 @@ TEST(MapCommandQueueTest, RecordsRunInOrderWithTheirPayloadsOnSixteenByteBoundar
         SCOPED_TRACE(static_cast<int>(c.tag));
         uint8_t payload[80] = {};
         payload[0] = c.tag;
-        uint8_t* room = static_cast<uint8_t*>((queue.*c.push)(c.callback, payload));
+        uint8_t* room = static_cast<uint8_t*>((queue.*c.push)(c.callback, payload, nullptr));
         ASSERT_NE(room, nullptr);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(room) % 16, 0u);
         EXPECT_EQ(room[0], c.tag);
@@ -112,6 +112,52 @@ TEST(MapCommandQueueTest, ACallbackReadingPastTheQueueStopsTheRun) {
     std::vector<int> log;
     queue.Execute(&log);
     EXPECT_TRUE(log.empty());
+}
+
+// Logs the list's entries as their first bytes (0 for a null entry).
+const uint8_t* LogList(void* context, const uint8_t* payload) {
+    uint32_t count = 0;
+    std::memcpy(&count, payload, 4);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* entry = nullptr;
+        std::memcpy(&entry, payload + 8 + 8 * i, 8);
+        static_cast<std::vector<int>*>(context)->push_back(entry ? 100 + entry[0] : 0);
+    }
+    return payload + 8 + 8 * count;
+}
+
+// An object that dies before the queue runs takes its records with it, in
+// the live queue and in a copy; a list loses only its entry; a later record
+// naming the same address is its own.
+TEST(MapCommandQueueTest, AWithdrawnObjectsRecordsAreSkippedAndItsListEntriesReadNull) {
+    MapCommandQueue live;
+    const uint8_t a[80] = {1}, b[80] = {2};
+    live.Push16(&LogFirstByte<16>, a, a);
+    live.Push80(&LogFirstByte<80>, b, b);
+    live.Push16(&LogFirstByte<16>, a, a);
+    uint8_t list[24] = {2};
+    const uint8_t* entries[2] = {a, b};
+    std::memcpy(list + 8, entries, sizeof(entries));
+    ASSERT_NE(live.PushList(&LogList, list, sizeof(list), 8, 2), nullptr);
+    EXPECT_EQ(live.PushList(&LogList, list, sizeof(list), 8, 3), nullptr) << "a list past its record";
+    MapCommandQueue snapshot;
+    ASSERT_TRUE(snapshot.Assign(live));
+
+    EXPECT_EQ(live.Withdraw(a), 3u);
+    EXPECT_EQ(live.Withdraw(a), 0u);
+    EXPECT_FALSE(live.Names(a));
+    EXPECT_TRUE(live.Names(b));
+    live.Push4(&LogFirstByte<4>, a, a);
+    std::vector<int> log;
+    live.Execute(&log);
+    EXPECT_EQ(log, (std::vector<int>{2, 0, 102, 1}));
+
+    EXPECT_EQ(snapshot.Withdraw(b), 2u);
+    log.clear();
+    snapshot.Execute(&log);
+    EXPECT_EQ(log, (std::vector<int>{1, 1, 101, 0}));
+    snapshot.Clear();
+    EXPECT_EQ(snapshot.Withdraw(a), 0u) << "nothing is named once the queue is emptied";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,11 +63,14 @@ TEST(MapEnvironmentTest, TheVariantIsChosenByItsLowerCasedName) {
     };
     const Case kCases[] = {
         {"capitals match small letters", u"Rain", 20.0f},
+        // The first match is not entry 0: a rule that took the first match,
+        // or only replaced entry 0, would give 15.
         {"the last match wins", u"clear", 30.0f},
         {"no match: entry 0", u"snow", 10.0f},
         {"no weather: entry 0", nullptr, 10.0f},
     };
-    std::vector<uint8_t> bytes = Placement({{{u"Name", TpoNode::String(u"clear")}, {u"FogBegin", TpoNode::Float(10)}},
+    std::vector<uint8_t> bytes = Placement({{{u"Name", TpoNode::String(u"dusk")}, {u"FogBegin", TpoNode::Float(10)}},
+                                            {{u"Name", TpoNode::String(u"clear")}, {u"FogBegin", TpoNode::Float(15)}},
                                             {{u"Name", TpoNode::String(u"rain")}, {u"FogBegin", TpoNode::Float(20)}},
                                             {{u"Name", TpoNode::String(u"CLEAR")}, {u"FogBegin", TpoNode::Float(30)}}},
                                            {{u"SceneType", TpoNode::Int(7)}});

@@ -246,6 +246,22 @@ TEST(CrashModelMerging, TheCountCapsNeighboursAndTheRadiusLimitsThem) {
     EXPECT_TRUE(MapObject_CrashModel::CollectNeighbours(other, 0, 0, false, params).empty());
 }
 
+// Resting pieces settle above 95 % of the frame's pieces resting: exactly
+// 95 % is not enough, 96 % and 39 of 40 are.
+TEST(CrashModelSettling, MoreThanNineteenTwentiethsRestingStartsSettling) {
+    struct Case {
+        bool pending;
+        int32_t resting, counted;
+        bool settles;
+    };
+    const Case kCases[] = {{false, 19, 20, false}, {false, 95, 100, false}, {false, 96, 100, true},
+                           {false, 39, 40, true},  {false, 0, 0, true},     {true, 0, 5, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.resting << " of " << c.counted << (c.pending ? ", pending" : ""));
+        EXPECT_EQ(MapObject_CrashModel::StartsSettling(c.pending, c.resting, c.counted), c.settles);
+    }
+}
+
 TEST(CrashModelMotion, TheDivisorScalesAndZeroVectorsGiveNoNaN) {
     MapObject_CrashModel::InitParam param;
     param.impact = 1.0f;

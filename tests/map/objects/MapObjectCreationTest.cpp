@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,8 @@
 #include "map/preload/MapPreloads.h"
 #include "map/preload/Preload_AnimationModel.h"
 #include "map/preload/Preload_Model.h"
+#include "map/preload/Preload_Shf.h"
+#include "map/rendering/ShfRender.h"
 #include "map/resource/MapResourceHolders.h"
 #include "platform/physics/Body.h"
 #include "tests/map/MapRig.h"
@@ -33,6 +37,7 @@
 #include "tools/datakit/map/MapbWriter.h"
 #include "tools/datakit/map/MarcWriter.h"
 #include "tools/datakit/map/RuleDocWriter.h"
+#include "tools/datakit/map/ShfbWriter.h"
 #include "tools/datakit/physics/MapCollisionWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
@@ -255,6 +260,74 @@ TEST_F(MapObjectCreationTest, AnInterruptedPreloadStepCountsAsNoPreload) {
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->GetPreload());
     EXPECT_EQ(second->PlacementIndex(), 1);
+}
+
+// A 9 x 9 piece of four blocks with oaks growing on two cells.
+std::vector<uint8_t> Piece() {
+    datakit::ShfbSpec spec;
+    spec.width = spec.depth = 9;
+    spec.cellX = spec.cellZ = 2.0f;
+    for (uint32_t i = 0; i < 81; ++i) spec.heights.push_back(static_cast<float>(i % 5));
+    datakit::ShfbTileBlocks(spec, 4, 4, {});
+    datakit::ShfbGrowSpec grow;
+    grow.entries = {datakit::ShfbTreeEntry(0.0f)};
+    grow.names = {u"Oak.trb"};
+    grow.grid.assign(8 * 8 * 2, 0xFF);
+    grow.grid[0] = grow.grid[2 * 27] = 0;
+    spec.grow = grow;
+    return datakit::WriteShfb(spec);
+}
+
+void PutFloat(std::vector<uint8_t>& file, size_t at, float value) { std::memcpy(file.data() + at, &value, 4); }
+
+// A piece whose height field the physics layer cannot take (cell sizes of
+// 0, below 0 or not a number, heights without bounds) is left out whole,
+// with one line naming it; its blocks' recorded occlusion set-up goes with
+// it, and the rest of the map is made and steps.
+TEST_F(MapObjectCreationTest, ARefusedTerrainPieceIsLeftOutWithOneLineAndTheRestOfTheMapIsMade) {
+    struct Case {
+        const char* name;
+        size_t field;
+        float value;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case kCases[] = {{"cell 0", 24, 0.0f},           {"cell -4", 28, -4.0f},
+                           {"cell not a number", 24, nan}, {"lowest height -inf", 48, -inf},
+                           {"highest height inf", 52, inf}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> broken = Piece();
+        PutFloat(broken, c.field, c.value);
+        datakit::MapbSpec placement;
+        placement.classes = {Class(u"Field.shfb", 0, 1.0f), Class(u"Broken.shfb", 0, 1.0f), Class(u"Hut.mdx", 2, 40.0f)};
+        placement.entries = {Entry(0, 0.0f), Entry(1, 20.0f), Entry(2, 50.0f)};
+        testsupport::TraceCapture trace;
+        map::MapMgr* manager = Load(placement, {datakit::MarcEntry(u"Field.shfb", Piece()),
+                                                datakit::MarcEntry(u"Broken.shfb", broken), TreeRules(u"Oak.trb")});
+        ASSERT_EQ(manager->preloads.size(), 3u);
+        EXPECT_TRUE(manager->preloads[0]);
+        EXPECT_FALSE(manager->preloads[1]);
+        EXPECT_EQ(manager->TerrainPreloadCount(), 1u);
+        EXPECT_NE(dynamic_cast<map::MapObject_Model*>(At(manager, 2).Get()), nullptr);
+        const auto* field = dynamic_cast<const map::Preload_Shf*>(manager->preloads[0].Get());
+        ASSERT_TRUE(field && field->Terrain() && field->Renderer());
+        EXPECT_EQ(field->Terrain()->Body()->GetWorld(), World());
+        for (const auto& block : field->Renderer()->Blocks()) EXPECT_NE(block->Library(), nullptr);
+        std::vector<std::string> lines;
+        for (const std::string& line : trace.Lines())
+            if (line.find("Broken") != std::string::npos || line.find("refused") != std::string::npos)
+                lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+        EXPECT_NE(lines[0].find("Broken refused"), std::string::npos) << lines[0];
+        // The good piece's two oaks; nothing grows on the refused one.
+        const SceneHandle group = manager->treeGroup.Lock();
+        auto* trees = dynamic_cast<MapObject_Trees*>(group.Get());
+        ASSERT_NE(trees, nullptr);
+        EXPECT_EQ(trees->Members().size(), 2u);
+        manager->OnWorldStepBegin();
+        manager->Unload();
+    }
 }
 
 TEST_F(MapObjectCreationTest, TheAnimatedModelTurnsItsSailsOnlyOnStepsAfterItWasDrawn) {

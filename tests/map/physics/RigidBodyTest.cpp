@@ -170,6 +170,33 @@ TEST_F(MapRigidBodyTest, ADeferredOwnerIsThePreloadsObjectOnceItExists) {
     Manager()->preloadOwners.clear();
 }
 
+// Bodies let go before the recorded commands run (their owner stamps and
+// the preload step's add list) are no longer named there; a body made
+// afterwards goes in as usual.
+TEST_F(MapRigidBodyTest, BodiesGoneBeforeTheQueueRunsAreNoLongerNamedByIt) {
+    const map::PreloadParam param;
+    map::Preload_Base preload(param);
+    Manager()->preloadOwners[&preload] = reinterpret_cast<xgs::game::SceneObject*>(uintptr_t{0x5000});
+    const uint16_t code = 0;
+    {
+        map::RigidBody gone;
+        ASSERT_TRUE(gone.Create(Fixed()));
+        ASSERT_TRUE(gone.AddBody(Fixed(4.0f)));
+        gone.SetUserInfoDeferred(&preload, 0, 2, &code);
+        Manager()->RecordEntityList();
+        EXPECT_TRUE(Manager()->commandQueue.Names(gone.Main()));
+    }
+    map::RigidBody kept;
+    ASSERT_TRUE(kept.Create(Fixed(8.0f)));
+    kept.SetUserInfoDeferred(&preload, 0, 2, &code);
+    Manager()->RecordEntityList();
+    StepBegin();
+    EXPECT_EQ(kept.Main()->GetWorld(), World());
+    EXPECT_EQ(kept.Main()->GetProperty(map::kBodyPropertyOwner), 0x5000u);
+    EXPECT_EQ(map::MapEntityBatch::CountWorldEntities(*World()), 1);
+    Manager()->preloadOwners.clear();
+}
+
 TEST_F(MapRigidBodyTest, TheHalfExtentProductIsTheShapesOwnBoxWhereverItStands) {
     map::RigidBody empty;
     EXPECT_EQ(empty.GetHalfExtentProduct(), 0.0f);

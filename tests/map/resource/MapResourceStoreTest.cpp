@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/gpu/NullGpu.h"
 #include "map/loading/MapMgr.h"
 #include "map/resource/Holder_Collision.h"
+#include "map/resource/MarcDirectory.h"
 #include "tests/map/MapRig.h"
 #include "tools/datakit/map/MarcWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
@@ -135,7 +137,7 @@ TEST_F(MapResourceStoreTest, TheIndexKeepsTheLaterDuplicate) {
     std::vector<uint8_t> bytes = datakit::WriteMarc(spec);
     ASSERT_TRUE(map::MarcDirectory::ConvertByteOrder(bytes.data(), bytes.size(), u"twice"));
     map::MapResourceStore store;
-    store.BuildIndex(bytes.data());
+    store.BuildIndex(bytes.data(), bytes.size());
     const map::MarcEntryView* indexed = store.FindIndexed(map::ResourceKey::Make(u"twice.mta"));
     ASSERT_NE(indexed, nullptr);
     EXPECT_EQ(indexed->size, 2u);
@@ -363,6 +365,42 @@ TEST_F(MapResourceStoreTest, ARefusedCollisionFileLeavesTheMapWithoutCollision) 
     EXPECT_FALSE(resources.Store().GetResource(u"house.hkt", u"hkt"));
     // The rest of the map is there.
     EXPECT_TRUE(resources.Store().GetResource(u"house.mdb", u"mb"));
+}
+
+// The collision file is looked up like the map's own entries: of two
+// "collision.hkt" entries the later one counts.
+TEST_F(MapResourceStoreTest, OfTwoCollisionEntriesTheLaterOneIsRead) {
+    std::vector<uint8_t> sample = sampledata::SampleCollisionFile();
+    map::MarcEntryView good;
+    ASSERT_TRUE(map::MarcDirectory::ConvertByteOrder(sample.data(), sample.size(), u"sample"));
+    ASSERT_TRUE(map::MarcDirectory::FindEntry(sample.data(), sample.size(), u"collision.hkt", &good));
+    const std::vector<uint8_t> readable(good.data, good.data + good.size);
+    const std::vector<uint8_t> damaged(48, 0x33);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> first, second;
+        bool loaded;
+    };
+    const Case kCases[] = {{"damaged, then readable", damaged, readable, true},
+                           {"readable, then damaged", readable, damaged, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        datakit::MarcSpec spec;
+        spec.entries.push_back(datakit::MarcEntry(u"collision.hkt", c.first));
+        spec.entries.push_back(datakit::MarcEntry(u"collision.hkt", c.second));
+        ASSERT_TRUE(WriteFile("Map/Sample.mad", datakit::WriteMarc(spec)));
+        EXPECT_EQ(Loaded().HasCollisionFile(), c.loaded);
+        Manager()->Unload();
+    }
+}
+
+TEST_F(MapResourceStoreTest, AMapWithoutACollisionFileLoadsWithoutAnErrorLine) {
+    ASSERT_EQ(std::remove(m_dir.File("MAP/SAMPLE.MAD").c_str()), 0);
+    testsupport::TraceCapture trace;
+    map::MapResources& resources = Loaded();
+    EXPECT_FALSE(resources.HasCollisionFile());
+    EXPECT_FALSE(resources.Store().GetResource(u"house.hkt", u"hkt"));
+    for (const std::string& line : trace.Lines()) EXPECT_EQ(line.find(".MAD"), std::string::npos) << line;
 }
 
 }  // namespace

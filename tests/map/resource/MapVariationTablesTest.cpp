@@ -47,4 +47,27 @@ TEST(MapVariationTablesTest, RecordsHoldAnglesInRangeAndConsistentPoints) {
     }
 }
 
+// The first point of the first two shape records, drawn after the angle
+// table from seed 1942: x and z scaled by 0.9 and halved, the second
+// record's x mirrored, y lowered by a half.
+TEST(MapVariationTablesTest, TheFirstPointsScaleByNineTenthsAndMirrorByQuarter) {
+    map::MapVariationTables tables;
+    tables.Generate();
+    struct Case {
+        size_t record;
+        int32_t random;
+        float x, y, z;
+    };
+    const Case kCases[] = {{0, 563892052, 0.16125111f, -0.44039404f, 0.40684068f},
+                           {1, 338700299, -0.23168318f, 0.0049505234f, 0.2592259f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.record);
+        const map::MapShapeRecord& record = tables.Shapes()[c.record];
+        EXPECT_EQ(record.random, c.random);
+        EXPECT_FLOAT_EQ(record.points[0].point[0], c.x);
+        EXPECT_FLOAT_EQ(record.points[0].point[1], c.y);
+        EXPECT_FLOAT_EQ(record.points[0].point[2], c.z);
+    }
+}
+
 }  // namespace

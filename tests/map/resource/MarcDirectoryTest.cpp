@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
+#include "map/resource/MapResources.h"
 #include "map/resource/ResourceKey.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/map/MarcWriter.h"
@@ -43,17 +46,56 @@ TEST(ResourceKeyTest, KeysAreTheCrcOfTheLittleEndianUnitsTheByteLengthAndTheName
     EXPECT_FALSE(map::ResourceKey::Make(u"A.mdb") == map::ResourceKey::Make(u"a.mdb"));
 }
 
+// Names are stored little-endian in both orders: the conversion leaves them,
+// and every entry is found as in the little-endian file.
 TEST(MarcDirectoryTest, ABigEndianContainerConvertsOnceAndReadsLikeTheNativeOne) {
     const std::vector<uint8_t> little = datakit::WriteMarc(TwoEntries(), datakit::Endian::Little);
     std::vector<uint8_t> big = datakit::WriteMarc(TwoEntries(), datakit::Endian::Big);
     EXPECT_EQ(std::memcmp(big.data(), "CRAM", 4), 0);
+    const uint8_t mapb[] = {'m', 0, 'a', 0, 'p', 0, '.', 0, 'm', 0, 'a', 0, 'p', 0, 'b', 0, 0, 0};
+    EXPECT_NE(std::search(big.begin(), big.end(), std::begin(mapb), std::end(mapb)), big.end());
     ASSERT_TRUE(MarcDirectory::ConvertByteOrder(big.data(), big.size(), u"big"));
     EXPECT_EQ(big, little);
     ASSERT_TRUE(MarcDirectory::ConvertByteOrder(big.data(), big.size(), u"big"));
     EXPECT_EQ(big, little);
-    MarcEntryView entry;
-    ASSERT_TRUE(MarcDirectory::FindEntry(big.data(), big.size(), u"empty", &entry));
-    EXPECT_EQ(entry.data, nullptr);
+    for (const char16_t* name : {u"map.mapb", u"empty"}) {
+        MarcEntryView fromBig, fromLittle;
+        ASSERT_TRUE(MarcDirectory::FindEntry(big.data(), big.size(), name, &fromBig));
+        ASSERT_TRUE(MarcDirectory::FindEntry(little.data(), little.size(), name, &fromLittle));
+        EXPECT_EQ(fromBig.size, fromLittle.size);
+        EXPECT_EQ(fromBig.data ? fromBig.data - big.data() : -1, fromLittle.data ? fromLittle.data - little.data() : -1);
+    }
+}
+
+// Another kind of file, or a reversed container of another version, is
+// taken as stored and finds nothing; a native one of another version is
+// read as it is.
+TEST(MarcDirectoryTest, AContainerOfAnotherVersionOrMagicIsTakenAsStoredAndFindsNothing) {
+    struct Case {
+        const char* name;
+        datakit::Endian endian;
+        size_t field;
+        uint8_t value;
+        bool found;
+    };
+    const Case kCases[] = {
+        {"reversed version 4", datakit::Endian::Big, 7, 4, false},
+        {"other magic", datakit::Endian::Little, 0, 'X', false},
+        {"native version 4", datakit::Endian::Little, 4, 4, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = datakit::WriteMarc(TwoEntries(), c.endian);
+        bytes[c.field] = c.value;
+        const std::vector<uint8_t> before = bytes;
+        EXPECT_TRUE(MarcDirectory::ConvertByteOrder(bytes.data(), bytes.size(), u"other"));
+        EXPECT_EQ(bytes, before);
+        MarcEntryView entry;
+        EXPECT_EQ(MarcDirectory::FindEntry(bytes.data(), bytes.size(), u"map.mapb", &entry), c.found);
+        map::MapResourceStore store;
+        store.BuildIndex(bytes.data(), bytes.size());
+        EXPECT_EQ(store.FindIndexed(map::ResourceKey::Make(u"map.mapb")) != nullptr, c.found);
+    }
 }
 
 TEST(MarcDirectoryTest, FindEntryTakesTheFirstExactMatch) {
@@ -77,8 +119,6 @@ TEST(MarcDirectoryTest, DamagedContainersAreRefusedUntouched) {
         const char* trace;
     };
     const Case kCases[] = {
-        {"reversed version 4", [](std::vector<uint8_t>& b) { b[7] = 4; }, "version 4"},
-        {"other magic", [](std::vector<uint8_t>& b) { b[0] = 'X'; }, "no MARC"},
         {"short header", [](std::vector<uint8_t>& b) { b.resize(30); }, "shorter"},
         {"entry count past the end", [](std::vector<uint8_t>& b) { b[24] = 0x7F; }, "entry table"},
         {"16-bit table past the end", [](std::vector<uint8_t>& b) { b[32] = 0x7F; }, "16-bit table"},

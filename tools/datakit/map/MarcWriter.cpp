@@ -27,7 +27,11 @@ std::vector<uint8_t> WriteMarc(const MarcSpec& spec, Endian endian) {
     w.Align(2);
     for (size_t i = 0; i < spec.entries.size(); ++i) {
         w.PatchU32(entryAt[i], static_cast<uint32_t>(w.Size() - entryAt[i]));
-        for (char16_t unit : spec.entries[i].name) w.U16(unit);
+        // Names are little-endian UTF-16 in either byte order.
+        for (char16_t unit : spec.entries[i].name) {
+            const uint8_t bytes[2] = {static_cast<uint8_t>(unit & 0xFF), static_cast<uint8_t>(unit >> 8)};
+            w.Raw(bytes, 2);
+        }
         w.U16(0);
     }
     for (size_t i = 0; i < spec.entries.size(); ++i) {

@@ -1,7 +1,8 @@
 #pragma once
 // Writes MARC containers (a map's ".mac" main file or ".mad" collision file)
 // in either byte order: the 36-byte header, 24-byte entries with UTF-16
-// names, an optional table of 16-bit values, names and data. Entries keep
+// names (little-endian in both orders), an optional table of 16-bit values,
+// names and data. Entries keep
 // the order given; duplicate names and entries without data are allowed.
 // Pure; any thread.
 #include <cstdint>

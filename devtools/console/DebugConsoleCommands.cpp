@@ -8,6 +8,7 @@
 #include "base/text/TextConvert.h"
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
+#include "devtools/console/UiCommands.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
@@ -123,7 +124,9 @@ const CommandRow kCommands[] = {
     {u"main_script", nullptr, {T, E}},
     {u"ui_message", nullptr, {E}},
     {u"ui_mission_failed_dialog", nullptr, {E}},
-    {u"ui_delete_all", nullptr, {E}},
+    {u"ui_delete_all", &db::UiDeleteAll, {E}},
+    // Our own: a UI object by its factory name.
+    {u"ui_create", &db::UiCreate, {T, E}},
     {u"ui_softkeyboard", nullptr, {E}},
     {u"camera_get", nullptr, {E}},
     {u"camera_get", nullptr, {I, E}},

@@ -6,4 +6,5 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ParticleTestCommand.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BatchRun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MapCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiCommands.cpp
 )

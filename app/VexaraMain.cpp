@@ -25,6 +25,7 @@
 #include "map/loading/MapStartup.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
+#include "ui/framework/UiStartup.h"
 
 int main(int argc, char** argv) {
     // First, so that a close asked for at any later moment is answered.
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     InstallStoreServices(argc, argv);
     map::InstallMapManager();
     InstallGameFlow();
+    xgs::ui::InstallUiSystem();
     devtools::Install(argc, argv);
     // A long batch file hands the rest of its lines to the next frames after
     // this long, so that the game keeps drawing and answers a close.
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
     const int result = xgs::RunProgram(argc, argv);
     UninstallBulletSystem();
     devtools::Uninstall();
+    xgs::ui::UninstallUiSystem();
     UninstallGameFlow();
     UninstallStoreServices();
     UninstallAchievementService();

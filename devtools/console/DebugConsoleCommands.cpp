@@ -12,6 +12,7 @@
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/console/SoundCommands.h"
+#include "devtools/console/UiCommands.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
@@ -127,7 +128,9 @@ const CommandRow kCommands[] = {
     {u"main_script", &db::MainScriptRestart, {T, E}},
     {u"ui_message", nullptr, {E}},
     {u"ui_mission_failed_dialog", nullptr, {E}},
-    {u"ui_delete_all", nullptr, {E}},
+    {u"ui_delete_all", &db::UiDeleteAll, {E}},
+    // Our own: a UI object by its factory name.
+    {u"ui_create", &db::UiCreate, {T, E}},
     {u"ui_softkeyboard", nullptr, {E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},

@@ -10,4 +10,5 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CameraCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoundCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlowCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiCommands.cpp
 )

@@ -226,6 +226,7 @@ const Application::ShutdownStep Application::kShutdown[] = {
     {"MoviePlayer", nullptr},
     {"SaveUtility", nullptr},
     {"back-buffer depth target; view-composition sampler state", &Application::ReleaseCompositionStep},
+    {"xgs::ui::System", nullptr},
     {"framework teardown", &Application::TearDownFrameworkStep},
 };
 
@@ -543,9 +544,19 @@ bool Application::SetManagerHooks(const char* row, const ManagerHooks& hooks) {
     auto& managers = RegisteredManagers();
     std::erase_if(managers, [row](const auto& entry) { return entry.first == row; });
     if (hooks.create || hooks.destroy || hooks.sceneEnd || hooks.drawOverlay || hooks.frameUpdate || hooks.stepEnd ||
-        hooks.pauseChanged)
+        hooks.pauseChanged || hooks.uiFrame || hooks.loopEnd)
         managers.emplace_back(row, hooks);
     return true;
+}
+
+Application::ManagerHooks Application::GetManagerHooks(const char* row) {
+    const ManagerHooks* hooks = FindManager(row);
+    return hooks ? *hooks : ManagerHooks{};
+}
+
+void Application::OnLoopEnd() {
+    for (const auto& entry : RegisteredManagers())
+        if (entry.second.loopEnd) entry.second.loopEnd();
 }
 
 void Application::SetGameFlowStart(GameFlowStart start) { g_gameFlowStart = start; }
@@ -615,8 +626,14 @@ void Application::Update(const FrameInfo& frame) {
     // 15.
     if (drawing) DrawUtility::SetDepthTest(0);
     if (scene) scene->PushCameraDraws();
-    // 16. UI input with the frame's ticks; UI update and draw: not built yet.
-    if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->GetUiInput().Update(frame.ticks);
+    // 16. UI input with the frame's ticks, then the UI system's update,
+    //     which queues the UI objects' draws.
+    UiInput* uiInput = nullptr;
+    if (ControllerManager* controllers = ControllerManager::GetInstance()) {
+        uiInput = &controllers->GetUiInput();
+        uiInput->Update(frame.ticks);
+    }
+    if (const ManagerHooks* ui = FindManager("UI layer 3"); ui && ui->uiFrame) ui->uiFrame(uiInput, frame.elapsed);
     if (drawing) {
         for (const auto& entry : RegisteredManagers())
             if (entry.second.drawOverlay) entry.second.drawOverlay();

@@ -24,6 +24,8 @@
 
 namespace xgs {
 
+class UiInput;
+
 class Application : public Framework, public game::System::Callback, public PhysicsServices::Callback {
 public:
     struct Options {
@@ -118,10 +120,21 @@ public:
         void (*stepEnd)() = nullptr;
         // The scene's pause notice: paused or running again.
         void (*pauseChanged)(bool paused) = nullptr;
+        // Of the row "UI layer 3": once a frame at step 16, right after the
+        // menu input's update, with that input (null without a controller
+        // manager) and the frame's seconds: the UI system's update and draw.
+        void (*uiFrame)(UiInput* input, float elapsed) = nullptr;
+        // When the frame loop has ended, after the scene's end, with the
+        // render thread idle (the UI objects are released here).
+        void (*loopEnd)() = nullptr;
     };
     // Empty hooks remove the registration. A row name no start-up or shutdown
     // row carries is refused with a trace line.
     static bool SetManagerHooks(const char* row, const ManagerHooks& hooks);
+    // The hooks registered under the row, empty when none are: a layer that
+    // adds work to a row another layer fills runs that layer's hooks from
+    // its own.
+    static ManagerHooks GetManagerHooks(const char* row);
 
     // Scene callbacks.
     void OnSceneBegin() override;
@@ -137,6 +150,7 @@ public:
 
 protected:
     void Update(const FrameInfo& frame) override;
+    void OnLoopEnd() override;
 
 private:
     struct StartupStep;

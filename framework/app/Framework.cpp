@@ -144,7 +144,8 @@ bool Framework::Initialize(const StartupSettings& settings) {
     }
     // 8. Controller system.
     if (controller::System::CreateInstance()) NoteManager(true, "ControllerSystem");
-    // 9. UI system: not built yet.
+    // 9. UI system: made by the UI layer at the Application's start-up row
+    //    "UI layer 3", which comes later.
     // 10. Sign-in manager.
     const std::u16string userName = tpk::text::Utf8ToUtf16(pal::os::GetUserName());
     if (user::SigninManager::CreateInstance(userName)) NoteManager(true, "SigninManager");
@@ -240,8 +241,8 @@ void Framework::EndLoop() {
     SetShutdown(true);
     if (game::System* scene = game::System::GetInstance()) scene->EndScene();
     if (Dev().IsCreated()) Dev().WaitIdle();
-    // Releasing the UI objects: not built yet. The application removes its
-    // own scene callback when it is destroyed.
+    OnLoopEnd();
+    // The application removes its own scene callback when it is destroyed.
 }
 
 void Framework::Shutdown() {
@@ -251,7 +252,7 @@ void Framework::Shutdown() {
         user::SigninManager::DestroyInstance();
         NoteManager(false, "SigninManager");
     }
-    // UI system: not built yet.
+    // The UI system went at the Application's shutdown row before this one.
     if (controller::System::GetInstance()) {
         controller::System::DestroyInstance();
         NoteManager(false, "ControllerSystem");

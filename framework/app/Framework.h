@@ -116,6 +116,9 @@ public:
 
 protected:
     virtual void Update(const FrameInfo& frame) = 0;
+    // The end of the loop, once the scene has ended and the render thread is
+    // idle: what the frames left behind (the UI objects) is released here.
+    virtual void OnLoopEnd() {}
     // The end of teardown: the device, then the window thread.
     static void ReleaseDeviceAndWindow();
     // The render thread's drawing context, registered with the device before

@@ -1,5 +1,6 @@
 #include "framework/input/UiInput.h"
 
+#include <cmath>
 #include <string>
 
 #include "framework/input/InputSettings.h"
@@ -90,6 +91,70 @@ void UiInput::Update(int32_t ticks) {
         for (int32_t k = 0; k < 4; ++k) playerWords[k] |= sets[s].words[k];
     }
     ApplyConflictRule(playerWords);
+    MergeSets();
+}
+
+void UiInput::MergeSets() {
+    const auto larger = [](float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; };
+    for (int32_t i = 0; i < kBindingCount; ++i) {
+        controller::InputBinding merged;
+        for (const DeviceSet& set : sets) {
+            const controller::InputBinding& b = set.bindings[i];
+            merged.value = larger(merged.value, b.value);
+            merged.held |= b.held;
+            merged.pressed |= b.pressed;
+            merged.released |= b.released;
+            merged.repeat |= b.repeat;
+        }
+        mergedSet.bindings[i] = merged;
+    }
+    mergedSet.pointerX = mergedSet.pointerY = 0.0f;
+    for (const DeviceSet& set : sets) {
+        mergedSet.pointerX = larger(mergedSet.pointerX, set.pointerX);
+        mergedSet.pointerY = larger(mergedSet.pointerY, set.pointerY);
+    }
+    for (int32_t k = 0; k < 4; ++k) mergedSet.words[k] = anyWords[k];
+}
+
+int32_t UiInput::BindingIndex(std::u16string_view name) {
+    for (int32_t i = 0; i < kBindFirstKey; ++i) {
+        if (kSetChannels[i] && name == kSetChannels[i]) return i;
+    }
+    constexpr std::u16string_view kKeyPrefix = u"Key";
+    if (name.substr(0, kKeyPrefix.size()) != kKeyPrefix) return -1;
+    const std::u16string_view key = name.substr(kKeyPrefix.size());
+    for (int32_t k = 0; k < controller::kKeyCount; ++k) {
+        if (key == controller::GetKeyName(k)) return kBindFirstKey + k;
+    }
+    return -1;
+}
+
+const controller::InputBinding* UiInput::FindBinding(const DeviceSet& set, std::u16string_view name) {
+    const int32_t index = BindingIndex(name);
+    return index < 0 ? nullptr : &set.bindings[index];
+}
+
+const UiInput::DeviceSet& UiInput::EmptySet() {
+    static const DeviceSet kEmpty;
+    return kEmpty;
+}
+
+const UiInput::DeviceSet& UiInput::PlayerSet(int32_t player) const {
+    if (player < 0 || player > 1) return EmptySet();
+    const int32_t set = playerSets[player];
+    return set >= 0 && set < kSetCount ? sets[set] : EmptySet();
+}
+
+const UiInput::DeviceSet& UiInput::GetPadBindings(int32_t group) const {
+    if (group == 0 || group == 1) {
+        const int32_t set = playerSets[group];
+        if (set >= 0 && set < kSetCount) return sets[set];
+    }
+    return mergedSet;
+}
+
+uint8_t UiInput::MenuButtons(int32_t player) const {
+    return static_cast<uint8_t>(PlayerSet(player).words[kPressed] & 0xF0u);
 }
 
 void UiInput::BuildWords(int32_t setIndex) {

@@ -2,8 +2,14 @@
 // Menu input: every device's navigation channels folded once a frame into
 // 16-bit command words (held, pressed, repeat, released) per device set, for
 // the two players' sets and for all sets together. Held inside
-// ControllerManager; main thread only.
+// ControllerManager, which binds set d to controller device d and writes the
+// players' sets; handed to the UI system's update each frame. Screens read it
+// through the lookups below: a binding of a set by name, the set that drives
+// an input group, a player's menu buttons. Whether the first player uses a
+// pad is controller::UsePadScheme, whether pads 0 and 1 are swapped
+// controller::SwapPads (InputSettings.h). Main thread only.
 #include <cstdint>
+#include <string_view>
 
 #include "framework/input/ControllerSystem.h"
 
@@ -43,6 +49,10 @@ public:
     static constexpr int32_t kBindingCount = 144;
     enum Kind : int32_t { kHeld = 0, kPressed, kRepeat, kReleased };
 
+    // One device's bindings in the set table's order (BindingIndex) and its
+    // four command words: the menu masks of UiCommand bits (0x20 Start or
+    // the menu keys, 0x40 decide, 0x80 cancel, 0x2000 Return, 0x4000
+    // Escape, ...). Pointer values in mouse pixels of the frame.
     struct DeviceSet {
         controller::InputBinding bindings[kBindingCount];
         uint32_t words[4] = {};  // by Kind
@@ -55,9 +65,37 @@ public:
     // Binds set d to controller device d (sets 2 and 3 find no channels).
     void BindUiSets();
     // ticks: fixed steps of this frame; the repeat counters run down by it.
+    // Also rebuilds mergedSet.
     void Update(int32_t ticks);
 
+    // The position of a binding name in a set: "Up", "Down", "Left",
+    // "Right", "Back", "Start", "A", "B", "X", "Y", the sticks, "LB", "RB",
+    // "LeftTrigger", "RightTrigger", the thumbs, the mouse's channels up to
+    // "MouseWheel" (40), then "Key" and a key's name ("KeyY", 41 + its key
+    // index). A name the set lists twice ("A", "B", "LeftThumb") gives its
+    // first place; -1 for a name it lacks.
+    static int32_t BindingIndex(std::u16string_view name);
+    // That binding of the set; null for a name the set lacks.
+    static const controller::InputBinding* FindBinding(const DeviceSet& set, std::u16string_view name);
+    // A set with nothing bound and nothing held.
+    static const DeviceSet& EmptySet();
+
+    // The set player 0 or 1 listens to; the empty set for a player without
+    // one (or any other player index).
+    const DeviceSet& PlayerSet(int32_t player) const;
+    // The bindings of the pad that drives an input group: for groups 0 and
+    // 1 the set of playerSets[group] when that is 0 to 3; otherwise (group
+    // -1, groups beyond the two entries, a player without a valid set) the
+    // merged set of all pads.
+    const DeviceSet& GetPadBindings(int32_t group) const;
+    // The menu buttons the player pressed this frame: bits 4 to 7 (back,
+    // menu, decide, cancel) of the pressed word of the player's set.
+    uint8_t MenuButtons(int32_t player) const;
+
     DeviceSet sets[kSetCount];
+    // The four sets together, rebuilt by every Update: each binding's bytes
+    // ORed, its value the one of largest magnitude; the words are anyWords.
+    DeviceSet mergedSet;
     int32_t playerSets[2] = {-1, -1};
     uint32_t playerWords[4] = {};
     uint32_t anyWords[4] = {};
@@ -66,6 +104,7 @@ public:
 
 private:
     void BuildWords(int32_t setIndex);
+    void MergeSets();
 };
 
 }  // namespace xgs

@@ -2,8 +2,8 @@
 // What scripts (the game flow and the missions) ask of the screens: a
 // screen by factory name, the loading screen, the message and mission-failed
 // dialogs that write their decision into a DialogResult, and UI messages to
-// every live screen. Each screen is a ScreenObject the caller holds weakly:
-// it can be told to close, faded and asked whether its fade has run out.
+// every live screen. Each screen is a ScreenObject (ScreenObject.h) the
+// caller holds weakly.
 //
 // The UI system registers its service at start-up; until it does, the
 // stand-in makes no screens and decides every dialog at once with code 1
@@ -16,46 +16,9 @@
 #include <vector>
 
 #include "base/handles/SmartPtr.h"
+#include "framework/ui/ScreenObject.h"
 
 namespace xgs::ui {
-
-// One screen as a script holds it. The closing flag is set once a close has
-// been asked for; the UI system drops the screen later.
-class ScreenObject {
-public:
-    virtual ~ScreenObject() = default;
-    // Only UI base screens get script handles.
-    virtual bool IsUiBase() const { return true; }
-    virtual void OnClose() {}
-    // The message {type, value} a screen receives from the UI system.
-    virtual void OnMessage(int32_t type, int32_t value) {
-        (void)type;
-        (void)value;
-    }
-    virtual void OnCloseRequest() {}
-    virtual void RequestClose() { closing = true; }
-    // Fade modes 0 and 1 are immediate; others run for the seconds.
-    virtual void StartFade(int32_t mode, float seconds) {
-        (void)mode;
-        (void)seconds;
-    }
-    // True once the fade started last has run out.
-    virtual bool IsFadeDone() const { return true; }
-    // The loading screen's "loading finished" notice.
-    virtual void Notify() {}
-    // A model root screen takes the screens that draw under it.
-    virtual void AddChild(const tpk::ut::WeakPtr<ScreenObject>& child) { (void)child; }
-    // A message pump queues messages for the script: kNotAPump for other
-    // screens, kEmpty when none is queued, kTaken with the message's two
-    // ints, kOtherKind for a message that carries none.
-    enum class Pop { kNotAPump, kEmpty, kTaken, kOtherKind };
-    virtual Pop PopMessage(int32_t& first, int32_t& second) {
-        (void)first;
-        (void)second;
-        return Pop::kNotAPump;
-    }
-    bool closing = false;
-};
 
 // A dialog's decision: decided once the player chose; code 1 yes (or OK),
 // 2 no, 3 cancelled.

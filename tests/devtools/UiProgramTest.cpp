@@ -1,0 +1,145 @@
+// The UI system in the program on its sample data, headless on the null GPU
+// backend: the screen factory the test provides for the table's "ui_test"
+// row is registered at start-up (a name outside the table is refused); the
+// console's "ui_create ui_test" makes the screen, which is updated and drawn
+// every frame and gets the pad's decide press; "ui_delete_all" empties the
+// pending and live lists, and the end of the frame loop drops what is left.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <new>
+
+#include "ProgramGlRig.h"
+#include "framework/debug/DebugSystem.h"
+#include "framework/input/UiInput.h"
+#include "framework/ui/UiScreenFactories.h"
+#include "graphics/render/Context.h"
+#include "platform/gpu/NullGpu.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/UiStartup.h"
+
+namespace ui_program_test {
+
+struct Seen {
+    int updates = 0;
+    int decides = 0;
+};
+Seen g_seen;
+
+// Takes every group's input; each draw sets a viewport the null backend's
+// log shows, then puts the one before back.
+class UiTestScreen final : public xgs::ui::Object {
+public:
+    explicit UiTestScreen(InitParamBase& param) : Object(param) { EnableInput(-1); }
+    void Update(const UpdateParam& param) override {
+        ++g_seen.updates;
+        if (param.activeInput && (param.activeInput->anyWords[xgs::UiInput::kPressed] & xgs::kUiDecide) != 0)
+            ++g_seen.decides;
+    }
+    void Draw(xgl::gs::Context& context) override {
+        const pal::gpu::Viewport before = context.Viewport();
+        pal::gpu::Viewport mark;
+        mark.TopLeftX = 17.0f;
+        mark.TopLeftY = 23.0f;
+        mark.Width = 41.0f;
+        mark.Height = 43.0f;
+        context.SetViewport(mark);
+        context.SetViewport(before);
+    }
+};
+constexpr const char* kDrawMark = "RSSetViewports(1,17,23,41,43)";
+
+class UiTestFactory final : public xgs::ui::ObjectFactoryBase {
+public:
+    explicit UiTestFactory(const char16_t* name) : m_name(name) {}
+    const char16_t* GetName() const override { return m_name; }
+    xgs::ui::Object* Create(xgs::ui::ObjectInitParamBase& param) override {
+        return new (std::nothrow) UiTestScreen(param);
+    }
+
+private:
+    const char16_t* m_name;
+};
+
+class UiProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPad; }
+    void InstallLayers() override {
+        g_seen = Seen{};
+        EXPECT_TRUE(xgs::ui::ProvideUiScreenFactory(tpk::ut::MakeShared<UiTestFactory>(u"ui_test")));
+        EXPECT_FALSE(xgs::ui::ProvideUiScreenFactory(tpk::ut::MakeShared<UiTestFactory>(u"ui_own_test")));
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        xgs::ui::ClearUiScreenFactories();
+    }
+    static int DrawMarks() {
+        const auto log = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice())->CallLog();
+        return static_cast<int>(std::count(log.begin(), log.end(), kDrawMark));
+    }
+    void Press(bool decide) {
+        pal::pad::State state{};
+        state.buttons = decide ? pal::pad::kA : 0;
+        m_pads.Set(0, state);
+    }
+};
+
+TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDeleted) {
+    // The null backend logs its calls only when asked to, where it can be.
+    testsupport::ScopedEnv gpuLog("VEXARA_GPU_LOG", "1");
+    testsupport::TraceCapture trace;
+    ASSERT_NE(StartProgram("null"), nullptr);
+    xgs::ui::System* ui = xgs::ui::System::GetInstance();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_EQ(ui->GetDefaultLayer(), 3);
+    EXPECT_EQ(ui->Factories().Count(), 1u);
+    EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_title)"));
+    xgs::debug::System* console = xgs::debug::System::GetInstance();
+    ASSERT_NE(console, nullptr);
+    EXPECT_FALSE(console->ExecuteLine(u"ui_create ui_title"));
+    EXPECT_FALSE(console->ExecuteLine(u"ui_create ui_own_test"));
+    EXPECT_EQ(ui->PendingCount(), 0u);
+
+    ASSERT_TRUE(console->ExecuteLine(u"ui_create ui_test"));
+    EXPECT_EQ(ui->PendingCount(), 1u);
+    pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice())->ClearCallLog();
+    Frames(*m_app, 6);
+    EXPECT_EQ(g_seen.updates, 6);
+    EXPECT_EQ(DrawMarks(), 6);
+    ASSERT_EQ(ui->LiveObjects().size(), 1u);
+
+    // The pad's A is the decide button, once on the frame it goes down.
+    Press(true);
+    Frames(*m_app, 3);
+    Press(false);
+    Frames(*m_app, 2);
+    EXPECT_EQ(g_seen.decides, 1);
+
+    const xgs::ui::ObjectWeak live = ui->LiveObjects()[0];
+    ASSERT_TRUE(console->ExecuteLine(u"ui_create ui_test"));
+    EXPECT_EQ(ui->PendingCount(), 1u);
+    ASSERT_TRUE(console->ExecuteLine(u"ui_delete_all"));
+    EXPECT_EQ(ui->PendingCount(), 0u);
+    EXPECT_TRUE(ui->LiveObjects().empty());
+    EXPECT_TRUE(live.Expired());
+    const int updates = g_seen.updates;
+    Frames(*m_app, 2);
+    EXPECT_EQ(g_seen.updates, updates);
+
+    // What the loop leaves is dropped when it ends.
+    ASSERT_TRUE(console->ExecuteLine(u"ui_create ui_test"));
+    Frames(*m_app, 1);
+    ASSERT_EQ(ui->LiveObjects().size(), 1u);
+    // The console's "exit" before the next frame ends the loop after it.
+    const auto typeExit = [](void*) { xgs::debug::System::GetInstance()->ExecuteLine(u"exit"); };
+    m_app->AddPreFrameCallback(typeExit, nullptr);
+    m_app->Run();
+    m_app->RemovePreFrameCallback(typeExit, nullptr);
+    EXPECT_EQ(g_seen.updates, updates + 2);
+    EXPECT_TRUE(ui->LiveObjects().empty());
+    EXPECT_EQ(ui->PendingCount(), 0u);
+}
+
+}  // namespace ui_program_test

@@ -1,0 +1,101 @@
+#include "ui/framework/UiStartup.h"
+
+#include "base/text/DebugPrint.h"
+#include "framework/app/Application.h"
+#include "framework/ui/ScreenService.h"
+#include "ui/framework/SystemCore.h"
+
+namespace xgs::ui {
+
+namespace {
+
+constexpr const char* kSystemRow = "UI layer 3";
+constexpr const char* kFactoriesRow = "scene-object factories, then UI-screen factories";
+constexpr const char* kShutdownRow = "xgs::ui::System";
+constexpr int32_t kMenuLayer = 3;
+
+// What the factories row ran before the UI layer joined it.
+Application::ManagerHooks g_factoriesRow;
+
+// Screens by name and messages of the scripts go to the UI system; the rest
+// keeps the stand-in's answers.
+class UiScreenService final : public ScreenService {
+public:
+    tpk::ut::SmartPtr<ScreenObject> Create(const char16_t* factoryName) override {
+        System* system = System::GetInstance();
+        if (!system) return ScreenService::Create(factoryName);
+        ObjectInitParamBase param;
+        return system->CreateObject(factoryName, param).Lock();
+    }
+    bool SendMessage(int32_t type, int32_t value) override {
+        System* system = System::GetInstance();
+        if (!system) return false;
+        UiMessage message;
+        message.target = value;
+        system->SendMessage(static_cast<uint32_t>(type), &message);
+        return message.answered != 0;
+    }
+    void ReleaseAll() override {
+        if (System* system = System::GetInstance()) system->Clear();
+    }
+};
+
+UiScreenService g_screens;
+
+bool CreateSystem() {
+    System* system = System::CreateInstance();
+    if (!system) return false;
+    system->SetDefaultLayer(kMenuLayer);
+    return true;
+}
+
+void DestroySystem() { System::DestroyInstance(); }
+
+void UpdateSystem(UiInput* input, float elapsed) {
+    if (System* system = System::GetInstance()) system->Update(input, elapsed);
+}
+
+void ClearSystem() {
+    if (System* system = System::GetInstance()) system->Clear();
+}
+
+bool RegisterFactories() {
+    if (g_factoriesRow.create && !g_factoriesRow.create()) return false;
+    System* system = System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("xgs::ui::RegisterUiScreenFactories( no UI system )\n");
+        return true;
+    }
+    RegisterUiScreenFactories(system->Factories());
+    return true;
+}
+
+}  // namespace
+
+void InstallUiSystem() {
+    Application::ManagerHooks system;
+    system.create = &CreateSystem;
+    system.uiFrame = &UpdateSystem;
+    system.loopEnd = &ClearSystem;
+    Application::SetManagerHooks(kSystemRow, system);
+    Application::ManagerHooks shutdown;
+    shutdown.destroy = &DestroySystem;
+    Application::SetManagerHooks(kShutdownRow, shutdown);
+    g_factoriesRow = Application::GetManagerHooks(kFactoriesRow);
+    Application::ManagerHooks factories = g_factoriesRow;
+    factories.create = &RegisterFactories;
+    Application::SetManagerHooks(kFactoriesRow, factories);
+    SetScreenService(&g_screens);
+}
+
+void UninstallUiSystem() {
+    SetScreenService(nullptr);
+    Application::SetManagerHooks(kFactoriesRow, g_factoriesRow);
+    g_factoriesRow = {};
+    Application::SetManagerHooks(kShutdownRow, {});
+    Application::SetManagerHooks(kSystemRow, {});
+    // A program that never reached its shutdown rows leaves none behind.
+    System::DestroyInstance();
+}
+
+}  // namespace xgs::ui

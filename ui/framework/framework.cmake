@@ -1,0 +1,6 @@
+target_sources(ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Object.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SystemCore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiCommon_KeyConfigUtil.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiStartup.cpp
+)

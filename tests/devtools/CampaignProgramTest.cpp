@@ -34,14 +34,17 @@ protected:
     void InstallLayers() override { InstallGameFlow(); }
     void UninstallLayers() override { UninstallGameFlow(); }
 
-    // Frames until the game flow runs a mission (after its loads): true
-    // when one runs.
-    bool UntilAMissionRuns(testsupport::ProbedApplication& app) {
-        return FramesUntil(app, [] {
+    // Frames of a started program until its game flow runs a mission (after
+    // its loads): the game data then, or null (a failure recorded).
+    GameDataMgr* UntilAMissionRuns(testsupport::ProbedApplication& app) {
+        EXPECT_TRUE(app.IsStarted());
+        const bool runs = app.IsStarted() && FramesUntil(app, [] {
             const MissionMgr* missions = MissionMgr::GetInstance();
             return missions && missions->GetMission() &&
                    missions->GetMission()->GetState() != MissionScript::kNone;
         }, 200, 3);
+        EXPECT_TRUE(runs) << "the game flow runs a mission";
+        return runs ? GameDataMgr::GetInstance() : nullptr;
     }
     template <typename Handle>
     bool UntilDone(testsupport::ProbedApplication& app, const Handle& job) {
@@ -64,9 +67,7 @@ TEST_F(CampaignProgramTest, EachStartGoesOnFromWhatTheLastOneSaved) {
     // achievement counters.
     {
         testsupport::ProbedApplication app(Options());
-        ASSERT_TRUE(app.IsStarted());
-        ASSERT_TRUE(UntilAMissionRuns(app));
-        GameDataMgr* data = GameDataMgr::GetInstance();
+        GameDataMgr* data = UntilAMissionRuns(app);
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->GetMissionIndex(), 0);
         EXPECT_EQ(SortieCount(*data), 1);
@@ -85,12 +86,10 @@ TEST_F(CampaignProgramTest, EachStartGoesOnFromWhatTheLastOneSaved) {
     {
         testsupport::TraceCapture trace;
         testsupport::ProbedApplication app(Options());
-        ASSERT_TRUE(app.IsStarted());
+        GameDataMgr* data = UntilAMissionRuns(app);
+        ASSERT_NE(data, nullptr);
         xgs::game::System* scene = xgs::game::System::GetInstance();
         ASSERT_NE(scene, nullptr);
-        ASSERT_TRUE(UntilAMissionRuns(app));
-        GameDataMgr* data = GameDataMgr::GetInstance();
-        ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->GetMissionIndex(), 2);
         EXPECT_EQ(data->GetDifficulty(), 3);
         EXPECT_FALSE(MissionMgr::GetInstance()->GetMission()->IsSkippable()) << "S03 has no sequence before it";
@@ -135,9 +134,7 @@ TEST_F(CampaignProgramTest, EachStartGoesOnFromWhatTheLastOneSaved) {
     {
         testsupport::TraceCapture trace;
         testsupport::ProbedApplication app(Options());
-        ASSERT_TRUE(app.IsStarted());
-        ASSERT_TRUE(UntilAMissionRuns(app));
-        GameDataMgr* data = GameDataMgr::GetInstance();
+        GameDataMgr* data = UntilAMissionRuns(app);
         ASSERT_NE(data, nullptr);
         EXPECT_EQ(data->GetMissionIndex(), 0);
         EXPECT_EQ(data->GetDifficulty(), 3);

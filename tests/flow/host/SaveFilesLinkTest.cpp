@@ -228,8 +228,11 @@ TEST_F(SaveFilesLinkTest, AProgressLoadSetsTheCurrentMissionAndDifficultyWithinT
         EXPECT_EQ(m_data->GetDifficulty(), c.difficulty);
         EXPECT_EQ(m_data->Progress().lastMission, c.mission) << "a refused value is not saved again";
         EXPECT_EQ(m_data->Progress().lastDifficulty, c.difficulty);
-        if (c.trace) EXPECT_TRUE(trace.Contains(c.trace));
-        else EXPECT_FALSE(trace.Contains("ApplyProgressPosition"));
+        if (c.trace) {
+            EXPECT_TRUE(trace.Contains(c.trace));
+        } else {
+            EXPECT_FALSE(trace.Contains("ApplyProgressPosition"));
+        }
     }
 }
 

@@ -150,7 +150,9 @@ TEST_F(ApplicationRendererTest, MissingGameArchivesAreNamedOnStandardError) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir dir;
-        if (c.unreadable) ASSERT_TRUE(dir.Write(c.unreadable, std::string("not an archive")));
+        if (c.unreadable) {
+            ASSERT_TRUE(dir.Write(c.unreadable, std::string("not an archive")));
+        }
         ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
         const std::string path = dir.File("stderr.txt");
         std::fflush(stderr);

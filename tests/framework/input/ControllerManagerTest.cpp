@@ -146,7 +146,9 @@ TEST_F(ControllerManagerTest, APadConnectedOrRemovedChoosesAgainUntilAScreenDeci
         pads.Connect(0, true);
         manager->Update();
         EXPECT_EQ(UsePadScheme, c.withPad);
-        if (c.decision < 0) EXPECT_EQ(p0->buttons[18].source->name, u"RightTrigger") << "bound again";
+        if (c.decision < 0) {
+            EXPECT_EQ(p0->buttons[18].source->name, u"RightTrigger") << "bound again";
+        }
         pads.Connect(0, false);
         manager->Update();
         EXPECT_EQ(UsePadScheme, c.afterRemoval);

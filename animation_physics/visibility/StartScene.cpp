@@ -7,7 +7,6 @@
 #include "base/fs/FileBufferCache.h"
 #include "base/text/DebugPrint.h"
 #include "framework/app/Application.h"
-#include "framework/input/ControllerManager.h"
 #include "framework/scene/SceneCamera.h"
 #include "framework/scene/System.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
@@ -73,9 +72,6 @@ ModelSceneObject::ModelSceneObject(InitParam& param) : SceneObject(param) {
 }
 
 bool BeginStartScene(const char16_t* path) {
-    // The title screen and the game flow's screens bind player 0's input;
-    // until they land the first scene does it.
-    if (ControllerManager* controllers = ControllerManager::GetInstance()) controllers->ChooseSchemeByConnectedPad();
     game::System* scene = game::System::GetInstance();
     if (!scene) return false;
     tpk::fs::FileBufferHandle file;

@@ -221,7 +221,7 @@ bool UnbindPath(WideStringView path) {
     return fileSystem && fileSystem->Unbind(ToBindName(path).c_str());
 }
 
-bool StartGameFileSystem() {
+bool StartGameFileSystem(std::vector<std::string>* unbound) {
     FileSystem* fileSystem = FileSystem::CreateInstance();
     if (!fileSystem) return false;
     const FileSystemExtraConfig extra{7, 34, 0, 7, 7};
@@ -232,6 +232,7 @@ bool StartGameFileSystem() {
     for (const char* archive : kGameArchives) {
         if (!fileSystem->Bind(archive, kBindArchive, 0)) {
             DebugPrint("FileSystem: cannot bind %s\n", archive);
+            if (unbound) unbound->push_back(archive);
             ok = false;
         }
     }

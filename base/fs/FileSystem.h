@@ -93,8 +93,9 @@ bool UnbindPath(WideStringView path);
 // The program's start-up of the file system: a new initialised file system
 // with the application's extra kit configuration, the kit file implementation
 // and the archive reader as the factories, and the three archives bound.
-// False when any archive could not be bound (the others stay bound).
-bool StartGameFileSystem();
+// False when any archive could not be bound (the others stay bound); those
+// archives' paths are then added to `unbound` when it is given.
+bool StartGameFileSystem(std::vector<std::string>* unbound = nullptr);
 // The reverse: the POSIX implementation and the CMPL-capable reader back as
 // the factories, then the file system deleted.
 void StopGameFileSystem();

@@ -110,7 +110,10 @@ std::basic_string<Ch> FormatCore(const Ch* format, va_list args) {
                 }
             }
             precision = std::min(precision, kPrecisionLimit);
-            if (precision >= 0) spec += "." + std::to_string(precision);
+            if (precision >= 0) {
+                spec += '.';
+                spec += std::to_string(precision);
+            }
         }
         // Length modifiers.
         int longs = 0, shorts = 0;

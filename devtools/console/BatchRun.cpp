@@ -77,6 +77,21 @@ void Park(std::unique_ptr<BatchRun> run, xgs::Framework& host) {
 
 }  // namespace
 
+bool ReadBatchBytes(const std::u16string& path, tpk::ut::Buffer<uint8_t>& bytes) {
+    bool read = false;
+    if (tpk::fs::ByteFileReader* reader = tpk::fs::CreateFileReader()) {
+        const tpk::fs::PathKey key(path);
+        read = reader->Start(&bytes, key.Text()) && reader->Poll(0) == 0;
+        delete reader;
+    }
+    return read;
+}
+
+bool BatchFileReadable(const std::u16string& name) {
+    tpk::ut::Buffer<uint8_t> bytes;
+    return ReadBatchBytes(std::u16string(kBatchFolder) + name, bytes);
+}
+
 std::u16string DecodeBatch(const tpk::ut::Buffer<uint8_t>& bytes) {
     const uint8_t* data = bytes.Count() ? &bytes[0] : nullptr;
     const size_t size = static_cast<size_t>(bytes.Count());
@@ -105,13 +120,7 @@ bool BatchRun::Push(const std::u16string& name, const std::u16string& line) {
     std::shared_ptr<const std::u16string>& text = m_read[file.path];
     if (!text) {
         tpk::ut::Buffer<uint8_t> bytes;
-        bool read = false;
-        if (tpk::fs::ByteFileReader* reader = tpk::fs::CreateFileReader()) {
-            const tpk::fs::PathKey key(file.path);
-            read = reader->Start(&bytes, key.Text()) && reader->Poll(0) == 0;
-            delete reader;
-        }
-        if (!read) {
+        if (!ReadBatchBytes(file.path, bytes)) {
             m_read.erase(file.path);
             tpk::DebugPrint(u"file open error. (%ls)\n", file.path.c_str());
             return false;

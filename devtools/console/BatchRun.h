@@ -33,6 +33,11 @@ namespace devtools {
 // dropped); anything else Shift-JIS.
 std::u16string DecodeBatch(const tpk::ut::Buffer<uint8_t>& bytes);
 
+// The whole file at a virtual path; false when it cannot be read.
+bool ReadBatchBytes(const std::u16string& path, tpk::ut::Buffer<uint8_t>& bytes);
+// Whether "app:/bat/<name>" can be read.
+bool BatchFileReadable(const std::u16string& name);
+
 class BatchRun {
 public:
     // Lines one run may execute, nested files and comment lines included.

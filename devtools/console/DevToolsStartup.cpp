@@ -1,5 +1,6 @@
 #include "devtools/console/DevToolsStartup.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "animation_physics/visibility/StartScene.h"
@@ -90,7 +91,26 @@ std::u16string FindStartupBatch(int argc, const char* const* argv) {
     return {};
 }
 
+namespace {
+
+bool NamesBatchFile(const std::u16string& name) {
+    if (name.size() < 4) return false;
+    std::u16string suffix = name.substr(name.size() - 4);
+    for (char16_t& c : suffix) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+    return suffix == u".bat";
+}
+
+}  // namespace
+
 bool StartGameFlow() {
+    // A start-up batch file that is not there is told on stderr, whether
+    // tracing is on or not, and the game starts as without one.
+    if (NamesBatchFile(g_startupBatch) && !BatchFileReadable(g_startupBatch)) {
+        std::fprintf(stderr, "vexara: -batch %s: there is no batch file %s%s; the game flow starts instead\n",
+                     tpk::ut::ch::Utf16ToUtf8(g_startupBatch).c_str(), tpk::ut::ch::Utf16ToUtf8(kBatchFolder).c_str(),
+                     tpk::ut::ch::Utf16ToUtf8(g_startupBatch).c_str());
+        g_startupBatch.clear();
+    }
     // Under a start-up batch the script is told so ("Batch") and the batch
     // builds its own scene; without a script the start scene stands in.
     const bool script = StartMainScript(g_startupBatch.empty() ? nullptr : u"Batch");

@@ -197,6 +197,38 @@ void GameDataMgr::Reset(int32_t bits) {
     }
 }
 
+void GameDataMgr::ApplyProgressPosition() {
+    const int32_t missions = m_table.GetMissionCount();
+    int32_t& mission = m_progress.lastMission;
+    if (mission < 0 || (mission >= missions && mission != 0)) {
+        tpk::DebugPrint(u"GameDataMgr::ApplyProgressPosition( saved mission %d is outside the mode's %d missions : "
+                        u"mission 0 )\n",
+                        mission, missions);
+        mission = 0;
+    }
+    int32_t& difficulty = m_progress.lastDifficulty;
+    if (difficulty < GameDataLink::kEasy || difficulty > GameDataLink::kInferno) {
+        tpk::DebugPrint(u"GameDataMgr::ApplyProgressPosition( saved difficulty %d is outside %d to %d : "
+                        u"difficulty 0 )\n",
+                        difficulty, GameDataLink::kEasy, GameDataLink::kInferno);
+        difficulty = 0;
+    }
+    m_currentMission = mission;
+    m_difficulty = difficulty;
+}
+
+void GameDataMgr::MendVolumes() {
+    const VolumeRecord defaults;
+    const std::pair<float*, float> levels[] = {
+        {&m_volumes.bgm, defaults.bgm}, {&m_volumes.se, defaults.se}, {&m_volumes.voice, defaults.voice}};
+    for (const auto& [level, fallback] : levels) {
+        if (*level >= 0.0f && *level <= 1.0f) continue;  // false for NaN too
+        tpk::DebugPrint(u"GameDataMgr::MendVolumes( saved volume %f is outside 0 to 1 : %f )\n",
+                        static_cast<double>(*level), static_cast<double>(fallback));
+        *level = fallback;
+    }
+}
+
 void GameDataMgr::StartSearchUpdateAddon() {
     GenericJobQueue* queue = GenericJobQueue::GetInstance();
     if (!queue) {

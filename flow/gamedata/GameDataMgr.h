@@ -140,6 +140,13 @@ public:
     int32_t FindWeapon(const char16_t* name) const { return m_table.FindWeapon(name); }
     const char16_t* GetCurrentMissionText() const { return m_table.GetMissionText(m_currentMission, m_textLanguage); }
 
+    // The campaign position of a loaded progress block: the current mission
+    // and difficulty from its first two values. A mission outside the mode's
+    // mission table or a difficulty outside Easy to Inferno reads 0 (traced),
+    // in the block as well.
+    void ApplyProgressPosition();
+    // A loaded volume outside 0 to 1 (or no number) takes its default (traced).
+    void MendVolumes();
     void SetDifficulty(int32_t difficulty) { m_difficulty = difficulty; }
     void SetMissionIndex(int32_t index) { m_currentMission = index; }
     int32_t GetSaveSlot() const { return m_saveSlot; }

@@ -1,4 +1,6 @@
-// The Application rows of the job queue and the game data.
+// The Application rows of the job queue and the game data, and the game
+// data's sound settings as the sound front reads them.
+#include "audio_media/sound/SoundController.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/save/GenericJobQueue.h"
 #include "framework/app/Application.h"
@@ -15,6 +17,18 @@ void FollowTextLanguage(int32_t language) {
 void CollectGameData() {
     if (GameDataMgr* data = GameDataMgr::GetInstance()) data->CollectSearchResult();
 }
+// The saved volumes (and the voice language of the system settings) reach
+// the sound categories every frame; without game data every volume is 1.
+audio::SoundSettingsValues GameDataSoundSettings() {
+    audio::SoundSettingsValues values;
+    if (GameDataMgr* data = GameDataMgr::GetInstance()) {
+        values.voiceLanguage = data->GetVoiceLanguage();
+        values.musicVolume = data->Volumes().bgm;
+        values.effectVolume = data->Volumes().se;
+        values.voiceVolume = data->Volumes().voice;
+    }
+    return values;
+}
 
 }  // namespace
 
@@ -29,10 +43,12 @@ void InstallGameData() {
     data.frameUpdate = &CollectGameData;
     xgs::Application::SetManagerHooks("GameDataMgr", data);
     xgs::Application::SetTextLanguageHook(&FollowTextLanguage);
+    audio::SetSoundSettingsSource(&GameDataSoundSettings);
 }
 
 void UninstallGameData() {
     xgs::Application::SetManagerHooks("GenericJobQueue", {});
     xgs::Application::SetManagerHooks("GameDataMgr", {});
     xgs::Application::SetTextLanguageHook(nullptr);
+    audio::SetSoundSettingsSource(nullptr);
 }

@@ -26,6 +26,8 @@ using ScreenRef = tpk::ut::SmartPtr<ScriptUiObject>;
 constexpr int32_t kTitleLoadMask = 7741;
 constexpr int32_t kModeSelectLoadMask = 192;
 constexpr int32_t kSaveMask = 451;
+// The current slot's options and achievement counters.
+constexpr int32_t kContinueSlotMask = 0x102;
 constexpr const char16_t* kTextureDialogImage = u"app:/Menu/NowSavingImage.dds";
 // UI object ids of the screens the broadcasts address.
 constexpr int32_t kDialogId = 2;
@@ -365,7 +367,18 @@ void CreateSlotSelectUi(asIScriptGeneric* call) {
     xgs::ui::SlotSelectRecord record;
     if (host) record.buffers = host->slotBuffers;
     record.modeFlag = ScreenArgInt(call, 0) == 1;
-    ReturnInt(call, Enter(GetScreenService().CreateSlotSelect(record)));
+    ScreenRef screen = GetScreenService().CreateSlotSelect(record);
+    if (!screen && host) {
+        // Until the slot list exists the player goes on in the current slot:
+        // its options and achievement counters are loaded as the list loads a
+        // chosen saved game (an empty slot keeps the defaults), and the list
+        // ends as after a choice.
+        auto standIn = tpk::ut::MakeShared<FlowSaveLoadScreen>(false, kContinueSlotMask, -1, nullptr, nullptr, nullptr);
+        host->HoldStandIn(standIn);
+        GetMissionGlobals().uiExitCode = 0;
+        screen = standIn;
+    }
+    ReturnInt(call, Enter(screen));
 }
 
 const MainScriptBody kScreenBodies[] = {

@@ -3,8 +3,12 @@
 #include "base/text/DebugPrint.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/save/SaveDataJobs.h"
+#include "framework/input/ControllerManager.h"
 
 namespace {
+
+// The request tag of a progress load that sets the campaign position.
+constexpr int32_t kProgressTag = 0x40;
 
 // One save-data job followed until its doneEvent is set; the job's fields
 // are read only after that.
@@ -43,10 +47,27 @@ void SaveFileRequest<SaveLoadHandle>::Apply(std::vector<uint8_t>* slotBuffer) {
             if (GameDataMgr* data = GameDataMgr::GetInstance()) data->Achievements().Restore(read.data());
             return;
         default:
-            if (!ApplySaveDataLoad(job))
-                tpk::DebugPrint("SaveFilesLink( %s read %zu bytes, kept the game data )\n", SaveRequestName(m_kind),
-                                read.size());
+            break;
+    }
+    if (!ApplySaveDataLoad(job)) {
+        tpk::DebugPrint("SaveFilesLink( %s read %zu bytes, kept the game data )\n", SaveRequestName(m_kind),
+                        read.size());
+        return;
+    }
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    if (!data) return;
+    switch (m_kind) {
+        case SaveRequestKind::kSystemDataLoad: data->MendVolumes(); return;
+        case SaveRequestKind::kOptionsLoad:
+            // The player's saved key bindings take effect at once.
+            data->Options().Migrate();
+            if (xgs::ControllerManager* controllers = xgs::ControllerManager::GetInstance())
+                controllers->RefreshBindings();
             return;
+        case SaveRequestKind::kProgressLoad:
+            if (job.requestTag == kProgressTag) data->ApplyProgressPosition();
+            return;
+        default: return;
     }
 }
 

@@ -16,6 +16,7 @@
 #include "base/resource/ResourceKinds.h"
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "base/text/Utf.h"
 #include "framework/app/AudioHooks.h"
 #include "framework/app/ManagerJournal.h"
 #include "framework/debug/DebugSystem.h"
@@ -105,6 +106,30 @@ const char* HeadlessBackend() {
     const char* wanted = std::getenv("VEXARA_GPU");
     if (wanted && std::strcmp(wanted, "gl-offscreen") == 0) return wanted;
     return "null";
+}
+
+// VEXARA_GPU naming a backend that is not the one drawing is told on stderr,
+// whether tracing is on or not: the player asked for something else.
+void TellRefusedGpuChoice(bool headless) {
+    const char* wanted = std::getenv("VEXARA_GPU");
+    if (!wanted || !*wanted) return;
+    const pal::gpu::BackendEntry* used = pal::gpu::GetSelectedBackend();
+    if (used && std::strcmp(used->name, wanted) == 0) return;
+    const char* usedName = used ? used->name : "no";
+    if (!pal::gpu::FindBackend(wanted)) {
+        uint32_t count = 0;
+        const pal::gpu::BackendEntry* table = pal::gpu::GetBackends(&count);
+        std::string names;
+        for (uint32_t i = 0; i < count; ++i) names += std::string(i == 0 ? "" : ", ") + table[i].name;
+        std::fprintf(stderr, "vexara: VEXARA_GPU=%s is none of %s; the %s backend is used\n", wanted, names.c_str(),
+                     usedName);
+    } else if (headless) {
+        std::fprintf(stderr, "vexara: VEXARA_GPU=%s needs a display and none is reachable; the %s backend is used\n",
+                     wanted, usedName);
+    } else {
+        std::fprintf(stderr, "vexara: VEXARA_GPU=%s cannot start on this machine; the %s backend is used\n", wanted,
+                     usedName);
+    }
 }
 
 using xgl::ren::DeferredRenderSystem;
@@ -310,10 +335,16 @@ bool Application::LoadStoredSettingsStep() {
 }
 
 bool Application::ApplyCommandLineStep() {
-    ApplyCommandLine(m_options.commandLine, m_settings);
+    std::u16string refused;
+    const bool accepted = ApplyCommandLine(m_options.commandLine, m_settings, &refused);
     if (m_headless && m_options.headlessWidth > 0 && m_options.headlessHeight > 0) {
         m_settings.width = m_options.headlessWidth;
         m_settings.height = m_options.headlessHeight;
+    }
+    if (!accepted) {
+        std::fprintf(stderr, "vexara: -screen_mode \"%s\" is none of %s; the screen size stays %ux%u\n",
+                     tpk::text::Utf16ToUtf8(refused).c_str(), ScreenModeNames().c_str(), m_settings.width,
+                     m_settings.height);
     }
     return true;
 }
@@ -343,6 +374,7 @@ bool Application::CreateWindowStep() {
         return false;
     }
     NoteManager(true, "WindowThread");
+    TellRefusedGpuChoice(m_headless);
     return true;
 }
 
@@ -381,14 +413,32 @@ bool Application::CreateFileSystemStep() {
     // where they are read. The usual cause, a program started outside its
     // data folder, is told on stderr whether tracing is on or not; the program
     // then ends, having nothing to show.
-    const bool complete = tpk::fs::StartGameFileSystem();
+    std::vector<std::string> unbound;
+    const bool complete = tpk::fs::StartGameFileSystem(&unbound);
     if (!complete) {
         char folder[1024] = ".";
         if (!::getcwd(folder, sizeof(folder))) std::strcpy(folder, ".");
-        std::fprintf(stderr,
-                     "vexara: the game archives ./Root.cpk, ./DX11.cpk and ./Chunk01.cpk are not all in %s; "
-                     "start the program in its data folder (scripts/run does)\n",
-                     folder);
+        // The archives that are not there, and those that are there but
+        // could not be read, each named.
+        std::vector<std::string> missing, unreadable;
+        for (const std::string& archive : unbound)
+            (::access(archive.c_str(), F_OK) == 0 ? unreadable : missing).push_back(archive);
+        const auto list = [](const std::vector<std::string>& names) {
+            std::string text;
+            for (size_t i = 0; i < names.size(); ++i)
+                text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+            return text;
+        };
+        if (!missing.empty())
+            std::fprintf(stderr,
+                         "vexara: the game %s %s %s not in %s; start the program in its data folder (scripts/run "
+                         "does)\n",
+                         missing.size() == 1 ? "archive" : "archives", list(missing).c_str(),
+                         missing.size() == 1 ? "is" : "are", folder);
+        if (!unreadable.empty())
+            std::fprintf(stderr, "vexara: the game %s %s in %s cannot be read\n",
+                         unreadable.size() == 1 ? "archive" : "archives", list(unreadable).c_str(), folder);
+        if (unbound.empty()) std::fprintf(stderr, "vexara: the file system of the game archives did not start\n");
     }
     if (tpk::fs::FileSystem::GetInstance()) NoteManager(true, "FileSystem");
     if (!complete && m_options.requireGameData) {
@@ -488,6 +538,10 @@ bool Application::CreateControllerManagerStep() {
         return false;
     }
     NoteManager(true, "ControllerManager");
+    // Before the game flow or a batch runs: without a pad player 0 reads
+    // the keyboard and mouse; a pad connected or removed later chooses again
+    // until a screen decides.
+    ControllerManager::GetInstance()->ChooseSchemeByConnectedPad();
     return true;
 }
 

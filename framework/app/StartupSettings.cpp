@@ -34,20 +34,36 @@ std::u16string JoinCommandLine(int argc, const char* const* argv) {
     return line;
 }
 
-void ApplyCommandLine(std::u16string_view line, StartupSettings& settings) {
+bool ApplyCommandLine(std::u16string_view line, StartupSettings& settings, std::u16string* refusedScreenMode) {
+    bool accepted = true;
     const size_t option = line.find(kScreenModeOption);
-    if (option != std::u16string_view::npos && option + kScreenModeValueOffset <= line.size()) {
-        const std::u16string_view value = line.substr(option + kScreenModeValueOffset);
+    if (option != std::u16string_view::npos) {
+        const std::u16string_view value =
+            option + kScreenModeValueOffset <= line.size() ? line.substr(option + kScreenModeValueOffset)
+                                                           : std::u16string_view();
+        accepted = false;
         for (const ScreenMode& mode : kScreenModes) {
-            if (value.starts_with(mode.name)) {
+            if (!value.empty() && value.starts_with(mode.name)) {
                 settings.width = mode.width;
                 settings.height = mode.height;
+                accepted = true;
                 break;
             }
         }
+        if (!accepted && refusedScreenMode) *refusedScreenMode = value.substr(0, value.find(u' '));
     }
     if (line.find(u"-fullscreen") != std::u16string_view::npos) settings.fullscreen = 1;
     if (line.find(u"-windowed") != std::u16string_view::npos) settings.fullscreen = 0;
+    return accepted;
+}
+
+std::string ScreenModeNames() {
+    std::string names;
+    for (const ScreenMode& mode : kScreenModes) {
+        if (!names.empty()) names += ", ";
+        names += tpk::text::Utf16ToUtf8(mode.name);
+    }
+    return names;
 }
 
 }  // namespace xgs

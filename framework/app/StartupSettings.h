@@ -15,7 +15,7 @@ struct MultisampleRequest {
 };
 
 struct StartupSettings {
-    std::u16string caption = u"Vexara for Windows";
+    std::u16string caption = u"Vexara";
     void* instance = nullptr;
     MultisampleRequest multisample;
     uint8_t deferredRendering = 1;
@@ -33,9 +33,13 @@ struct StartupSettings {
 std::u16string JoinCommandLine(int argc, const char* const* argv);
 
 // "-screen_mode <mode>" sets the size (not clamped to the desktop; the value
-// must follow after exactly one separator character, an unknown value is
-// ignored); "-fullscreen" sets fullscreen; "-windowed" clears it and wins.
-// Case-sensitive, anywhere on the line.
-void ApplyCommandLine(std::u16string_view line, StartupSettings& settings);
+// must follow after exactly one separator character); "-fullscreen" sets
+// fullscreen; "-windowed" clears it and wins. Case-sensitive, anywhere on the
+// line. False when "-screen_mode" names no mode (the size is then left as it
+// was and the refused value, up to the next blank, goes to refusedScreenMode).
+bool ApplyCommandLine(std::u16string_view line, StartupSettings& settings,
+                      std::u16string* refusedScreenMode = nullptr);
+// The modes "-screen_mode" takes, for messages: "4k, 1800p, ...".
+std::string ScreenModeNames();
 
 }  // namespace xgs

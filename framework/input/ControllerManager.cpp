@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/text/DebugPrint.h"
 #include "framework/input/InputSettings.h"
 #include "framework/input/PlayerOptions.h"
 #include "platform/pad/Pad.h"
@@ -177,14 +178,44 @@ void ControllerManager::RefreshBindings() {
     for (int32_t slot = 0; slot < 2; ++slot) BindSlot(slot);
 }
 
-void ControllerManager::ChooseSchemeByConnectedPad() {
+namespace {
+
+bool PadConnected() {
     pal::pad::Capabilities caps;
-    const bool pad = pal::pad::GetCapabilities(0, pal::pad::kFlagGamepad, &caps) == pal::pad::Result::kOk;
-    controller::UsePadScheme = pad ? 1 : 0;
+    return pal::pad::GetCapabilities(0, pal::pad::kFlagGamepad, &caps) == pal::pad::Result::kOk;
+}
+
+}  // namespace
+
+void ControllerManager::ChooseSchemeByConnectedPad() {
+    m_padConnected = PadConnected();
+    m_chosenScheme = m_padConnected ? 1 : 0;
+    m_followPads = true;
+    controller::UsePadScheme = m_chosenScheme;
     RefreshBindings();
 }
 
+void ControllerManager::DecideScheme(uint8_t usePad) {
+    m_followPads = false;
+    controller::UsePadScheme = usePad != 0 ? 1 : 0;
+    RefreshBindings();
+}
+
+void ControllerManager::FollowConnectedPads() {
+    if (!m_followPads) return;
+    if (controller::UsePadScheme != m_chosenScheme) {
+        // A screen wrote the scheme: it is the screen's from now on.
+        m_followPads = false;
+        return;
+    }
+    if (PadConnected() == m_padConnected) return;
+    ChooseSchemeByConnectedPad();
+    tpk::DebugPrint("ControllerManager : game pad %s; player 0 reads %s\n", m_padConnected ? "connected" : "removed",
+                    m_padConnected ? "the pad" : "the keyboard and mouse");
+}
+
 void ControllerManager::Update() {
+    FollowConnectedPads();
     for (int32_t slot = 0; slot < 2; ++slot) {
         PlayerInput& player = m_players[slot];
         uint8_t vibration = controller::GetPlayerOptions().GetVibration(slot);

@@ -34,10 +34,17 @@ public:
     void ResetAssignments();
     void AssignPlayerDevice(int32_t slot, int32_t device);
     void RefreshBindings();
-    // What the title screen and the game flow's screens do for a player
-    // starting the game: the pad scheme when a game pad is connected, else
-    // the keyboard and mouse (UsePadScheme), then RefreshBindings.
+    // What start-up (before the game flow or a batch runs) and the screens
+    // do for a player starting the game: the pad scheme when a game pad is
+    // connected, else the keyboard and mouse (UsePadScheme), then
+    // RefreshBindings. From the first call on the scheme follows the pads
+    // (Update): a pad connected or removed chooses again, until a screen
+    // decides the scheme by writing UsePadScheme itself (a value other than
+    // the one chosen here) or by DecideScheme; then it is the screen's.
     void ChooseSchemeByConnectedPad();
+    // A screen's choice of the scheme (1 pad, 0 keyboard and mouse), which
+    // the pads connected or removed later no longer change.
+    void DecideScheme(uint8_t usePad);
     // Once per fixed step.
     void Update();
 
@@ -59,10 +66,16 @@ private:
     void BindKeyboardScheme(PlayerInput& player);
     void BindPadScheme(int32_t slot, PlayerInput& player);
     void BindMotors(PlayerInput& player);
+    void FollowConnectedPads();
 
     PlayerInput m_players[2];
     UiInput m_uiInput;
     uint32_t m_stateWord = 0;
+    // The scheme follows the pads until a screen decides it: the scheme
+    // chosen last and whether pad 0 was connected then.
+    bool m_followPads = false;
+    uint8_t m_chosenScheme = 1;
+    bool m_padConnected = false;
 };
 
 }  // namespace xgs

@@ -72,12 +72,14 @@ bool ResolveLoosePath(const std::string& root, const std::string& path, const Lo
                       std::string* resolved) {
     if (lookup.confined && HasParentComponent(path)) return false;
     std::string current = root;
-    if (!lookup.confined && root.empty() && !path.empty() && path[0] == '/') current = "/";
+    // One-character folders are assigned as a count of a character: g++ 12
+    // misreads a literal assigned here as an overlapping copy (-Wrestrict).
+    if (!lookup.confined && root.empty() && !path.empty() && path[0] == '/') current.assign(1, '/');
     const std::vector<std::string> parts = SplitComponents(path);
     for (size_t i = 0; i < parts.size(); ++i) {
         const std::string& part = parts[i];
         if (part == ".") {
-            if (current.empty()) current = ".";
+            if (current.empty()) current.assign(1, '.');
             continue;
         }
         const std::string exact = Join(current, part);
@@ -94,7 +96,7 @@ bool ResolveLoosePath(const std::string& root, const std::string& path, const Lo
             return false;
         }
     }
-    if (current.empty()) current = ".";
+    if (current.empty()) current.assign(1, '.');
     *resolved = current;
     return true;
 }

@@ -146,8 +146,9 @@ uint32_t MouseButtonKey(uint8_t button) {
 }
 
 void CopyText(char (&out)[32], const char* text) {
-    std::strncpy(out, text, sizeof(out) - 1);
-    out[sizeof(out) - 1] = '\0';
+    const size_t length = strnlen(text, sizeof(out) - 1);
+    std::memcpy(out, text, length);
+    out[length] = '\0';
 }
 
 // Converts one SDL event; false when it has no counterpart. Some SDL events

@@ -6,6 +6,7 @@
 #include "framework/scene/System.h"
 #include "script/mission/MissionGameLink.h"
 #include "script/mission/MissionLinks.h"
+#include "script/mission/MissionNatives.h"
 #include "script/mission/RmpaManager.h"
 
 namespace {
@@ -25,6 +26,7 @@ std::u16string MissionMapPath(const char16_t* path) {
 }  // namespace
 
 MissionScript::MissionScript(rmpaManager* maps) : m_maps(maps) {
+    GetMissionGameLink().SetWeaponCondition(0);
     GetMissionUiLink().SetTalkGroupMasks(1);
 }
 
@@ -151,6 +153,7 @@ void MissionScript::EvaluateEvents() {
 void MissionScript::Exit(int32_t result) {
     m_state = kExiting;
     m_result = result;
+    GetMissionGameLink().StopBgm(0);
     EndScene();
     ClearMissionLists();
 }
@@ -158,6 +161,8 @@ void MissionScript::Exit(int32_t result) {
 void MissionScript::Reset() {
     MissionUiLink& ui = GetMissionUiLink();
     ui.SendMessageToAll(1, 2);
+    // The mission's music ends with it, whether or not a scene was begun.
+    GetMissionGameLink().StopBgm(0);
     if (m_maps) m_maps->Clear();
     // Threads go before the image they run on.
     while (!GetThreads().empty()) RemoveThread(GetThreads().back().get());
@@ -165,6 +170,10 @@ void MissionScript::Reset() {
     m_file.Release();
     EndScene();
     ClearMissionLists();
+    // What a mission may have switched for the game goes back to what the
+    // next mission starts from.
+    GetMissionGameLink().SetWeaponCondition(0);
+    GetMissionGlobals().economyMode = 0;
     ui.SetTalkGroupMasks(1);
     m_skippable = 0;
     m_enemyLevelFactor = 1.0f;

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The program started on a machine without a sound device, as a player would:
-#   QuietStartTest.sh PROGRAM SAMPLEDATA_BUILDER no-data|no-sound
+#   QuietStartTest.sh PROGRAM SAMPLEDATA_BUILDER no-data|no-sound|wrong-input
 # no-data:  started in an empty folder, it names the missing archives and
 #           exits with code 5.
 # no-sound: started in the sample data, it says in one line that sound is
 #           off, runs without FFmpeg loaded (no movie has played), and ends
 #           with code 0 on SIGTERM.
+# wrong-input: started with a wrong argument or setting, it says in one line
+#           what it refused and what it uses instead, and runs on (code 0 on
+#           SIGTERM) or ends with the code the README gives.
 # Either way every line on stderr is one of ours ("vexara: ..."): no library
 # chatter. ALSA is made to fail with a device name no machine has, so the
 # check holds on machines with sound cards too.
@@ -38,7 +41,7 @@ case "$mode" in
     (cd "$work/empty" && timeout 600 "$program" >"$work/stdout" 2>"$work/stderr")
     rc=$?
     [ "$rc" = 5 ] || fail "exit code $rc, not 5"
-    grep -q '^vexara: the game archives ./Root.cpk, ./DX11.cpk and ./Chunk01.cpk are not all in ' "$work/stderr" ||
+    grep -q '^vexara: the game archives ./Root.cpk, ./DX11.cpk and ./Chunk01.cpk are not in ' "$work/stderr" ||
       fail "the missing archives are not named"
     only_our_lines
     ;;
@@ -65,6 +68,45 @@ case "$mode" in
       fail "not one line saying that sound is off and why"
     [ "$loaded_ffmpeg" = 0 ] || fail "FFmpeg was loaded before any movie played"
     only_our_lines
+    ;;
+  wrong-input)
+    "$builder" "$work/data" >/dev/null || fail "the sample data could not be built"
+    # The data with one archive left out.
+    mkdir "$work/partial"
+    for f in "$work/data"/*; do
+      [ "$(basename "$f")" = DX11.cpk ] || ln -s "$f" "$work/partial/"
+    done
+    # name | folder | environment | arguments | the line's start | exit code
+    cases=(
+      "missing batch|data||-batch nothing.bat|vexara: -batch nothing.bat: there is no batch file app:/bat/nothing.bat; the game flow starts instead|0"
+      "unknown screen mode|data||-screen_mode 5k|vexara: -screen_mode \"5k\" is none of 4k, 1800p, 3k, 1080p, 900p, 720p; the screen size stays |0"
+      "unknown backend|data|VEXARA_GPU=vulkan||vexara: VEXARA_GPU=vulkan is none of gl, null, gl-offscreen; the null backend is used|0"
+      "on-screen backend without a display|data|VEXARA_GPU=gl||vexara: VEXARA_GPU=gl needs a display and none is reachable; the null backend is used|0"
+      "one archive missing|partial|||vexara: the game archive ./DX11.cpk is not in |5"
+      "store language refused|data|VEXARA_STORE_LANGUAGE=klingon||Vexara: The store client could not start: VEXARA_STORE_LANGUAGE is \"klingon\"|2"
+    )
+    for entry in "${cases[@]}"; do
+      IFS='|' read -r name folder envs args line code <<<"$entry"
+      : >"$work/stderr"
+      # shellcheck disable=SC2086
+      (cd "$work/$folder" && exec env $envs "$program" $args >"$work/stdout" 2>"$work/stderr") &
+      pid=$!
+      if [ "$code" = 0 ]; then
+        # It runs on: once the line is out it is asked to close.
+        for _ in $(seq 1 1200); do
+          grep -qF -- "$line" "$work/stderr" && break
+          kill -0 "$pid" 2>/dev/null || break
+          sleep 0.5
+        done
+        kill -TERM "$pid" 2>/dev/null
+      fi
+      wait "$pid"
+      rc=$?
+      [ "$rc" = "$code" ] || fail "$name: exit code $rc, not $code"
+      [ "$(grep -cF -- "$line" "$work/stderr")" = 1 ] || fail "$name: not one line \"$line\""
+      [ "$code" = 2 ] || only_our_lines
+      echo "ok: $name"
+    done
     ;;
   *)
     echo "unknown mode $mode"

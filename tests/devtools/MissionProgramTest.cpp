@@ -67,8 +67,8 @@ void MissionProgramTest::Run(bool killAnts, const std::string& event, const std:
         const MissionScript* mission = missions ? missions->GetMission() : nullptr;
         return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
     };
-    for (int i = 0; i < 30 && !sequenceRuns(); ++i) Frames(app, 1, 1);
-    ASSERT_TRUE(sequenceRuns());
+    // The flow's loads run on the job queue's workers first.
+    ASSERT_TRUE(ProgramGlTest::FramesUntil(app, sequenceRuns, 30));
     Frames(app, 10, 3);
     ASSERT_TRUE(sequenceRuns()) << "it waits for its five seconds";
     pal::pad::State start;

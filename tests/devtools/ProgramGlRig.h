@@ -116,7 +116,7 @@ protected:
         ASSERT_EQ(::chdir(m_dir.Path().c_str()), 0);
         // Each test is a fresh start of the program: what an earlier program
         // of this process left in process-wide state must not carry over.
-        // The input scheme (the start scene picks the keyboard scheme when no
+        // The input scheme (start-up picks the keyboard scheme when no
         // pad is connected: a pad-driven test after a padless one read no
         // stick) and the global random seed (stepped every frame; the seeds
         // drawn from it decide a ragdoll's fall).

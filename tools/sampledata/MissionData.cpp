@@ -13,8 +13,9 @@ std::string MainScriptSource() {
     // Ending is asked before the booking moves the current mission on: it
     // answers 0 before the last mission of the table.
     return "// The sample game flow: the add-ons the store lists are mounted, the saved\n"
-           "// settings and the mode's saved progress are loaded (the add-ons' weapons\n"
-           "// owned again), then the mode's missions run in order, each counted as a\n"
+           "// settings, the save slot's options and achievement counters and the mode's\n"
+           "// saved progress are loaded (the add-ons' weapons owned again), then the\n"
+           "// mode's missions run in order from the saved one, each counted as a\n"
            "// sortie of the players' soldiers and run after its pre-mission\n"
            "// sequence; a cleared mission is booked and saved and the\n"
            "// next one starts, a lost one is played again; after the last one, the\n"
@@ -26,6 +27,7 @@ std::string MainScriptSource() {
            "    print(\"MainScript: offline modes \" + GetModeTypeContentsCount(0));\n"
            "    TitleLoadSaveData();\n"
            "    WaitSaveLoad();\n"
+           "    WaitUiClose(CreateSlotSelectUi(0));\n"
            "    SetMode(0);\n"
            "    ModeSelectLoadSaveData();\n"
            "    WaitSaveLoad();\n"

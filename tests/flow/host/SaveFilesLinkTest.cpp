@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,56 @@ TEST_F(SaveFilesLinkTest, AFirstStartIsNoFailureAndADamagedFileGivesItsCode) {
         EXPECT_EQ(RunScreen("ModeSelectLoadSaveData()"), c.ok);
         EXPECT_EQ(Bytes(&m_data->Progress(), sizeof(ProgressBlock)), before) << "a failed load keeps the game data";
     }
+}
+
+// The mode-select load puts the player where the progress file says, within
+// the sample mode's three missions and the five difficulties.
+TEST_F(SaveFilesLinkTest, AProgressLoadSetsTheCurrentMissionAndDifficultyWithinTheMode) {
+    struct Case {
+        const char* name;
+        int32_t savedMission, savedDifficulty;
+        int32_t mission, difficulty;
+        const char* trace;
+    };
+    const Case kCases[] = {
+        {"the last mission on Hardest", 2, 3, 2, 3, nullptr},
+        {"a mission past the mode's", 3, 4, 0, 4,
+         "GameDataMgr::ApplyProgressPosition( saved mission 3 is outside the mode's 3 missions : mission 0 )"},
+        {"a negative mission", -1, 0, 0, 0, "saved mission -1 is outside"},
+        {"a difficulty past Inferno", 1, 5, 1, 0,
+         "GameDataMgr::ApplyProgressPosition( saved difficulty 5 is outside 0 to 4 : difficulty 0 )"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(FreshGameData(), nullptr);
+        m_data->Progress().lastMission = c.savedMission;
+        m_data->Progress().lastDifficulty = c.savedDifficulty;
+        EXPECT_EQ(RunScreen("Save(false, \"\")"), 1);
+        ASSERT_NE(FreshGameData(), nullptr);
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(RunScreen("ModeSelectLoadSaveData()"), 1);
+        EXPECT_EQ(m_data->GetMissionIndex(), c.mission);
+        EXPECT_EQ(m_data->GetDifficulty(), c.difficulty);
+        EXPECT_EQ(m_data->Progress().lastMission, c.mission) << "a refused value is not saved again";
+        EXPECT_EQ(m_data->Progress().lastDifficulty, c.difficulty);
+        if (c.trace) {
+            EXPECT_TRUE(trace.Contains(c.trace));
+        } else {
+            EXPECT_FALSE(trace.Contains("ApplyProgressPosition"));
+        }
+    }
+}
+
+TEST_F(SaveFilesLinkTest, ALoadedVolumeOutsideZeroToOneTakesItsDefault) {
+    m_data->Volumes() = VolumeRecord{1.5f, std::numeric_limits<float>::quiet_NaN(), 0.25f};
+    EXPECT_EQ(RunScreen("Save(false, \"\")"), 1);
+    ASSERT_NE(FreshGameData(), nullptr);
+    testsupport::TraceCapture trace;
+    EXPECT_EQ(RunScreen("TitleLoadSaveData()"), 1);
+    EXPECT_EQ(m_data->Volumes().bgm, VolumeRecord().bgm);
+    EXPECT_EQ(m_data->Volumes().se, VolumeRecord().se);
+    EXPECT_EQ(m_data->Volumes().voice, 0.25f) << "a volume within the range is kept";
+    EXPECT_TRUE(trace.Contains("GameDataMgr::MendVolumes( saved volume 1.500000 is outside 0 to 1 : 0.500000 )"));
 }
 
 TEST_F(SaveFilesLinkTest, TheTrophyFileRestoresTheAchievementCounters) {

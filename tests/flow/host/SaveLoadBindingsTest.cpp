@@ -74,6 +74,8 @@ TEST_F(SaveLoadBindingsTest, EachScreenQueuesTheRequestsOfItsMask) {
         {"Save(true, \"Sortie\")",
          {"RequestSystemDataSave", "RequestSystemSettingsSave", "RequestOptionsSave", "RequestProgressSave",
           "RequestEquipmentSave", "RequestTrophySave"}},
+        // Without a slot list the player goes on in the current slot.
+        {"CreateSlotSelectUi(0)", {"RequestOptionsLoad", "RequestTrophyLoad"}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.call);

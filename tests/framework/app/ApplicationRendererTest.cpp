@@ -133,27 +133,49 @@ TEST_F(ApplicationRendererTest, AChangeToTheStartUpLanguageIsRefusedSoItsTextsSt
 }
 
 TEST_F(ApplicationRendererTest, MissingGameArchivesAreNamedOnStandardError) {
-    testsupport::TempDir dir;
-    const std::string path = dir.File("stderr.txt");
-    std::fflush(stderr);
-    const int saved = ::dup(2);
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    ::dup2(::fileno(file), 2);
-    {
-        xgs::Application app(Headless());
-        EXPECT_TRUE(app.IsStarted());
+    struct Case {
+        const char* name;
+        const char* unreadable;  // an archive that is there but no archive
+        std::vector<std::string> lines;
+    };
+    const Case kCases[] = {
+        {"none there", nullptr,
+         {"vexara: the game archives ./Root.cpk, ./DX11.cpk and ./Chunk01.cpk are not in "}},
+        {"one there but unreadable", "DX11.cpk",
+         {"vexara: the game archives ./Root.cpk and ./Chunk01.cpk are not in ",
+          "vexara: the game archive ./DX11.cpk in "}},
+    };
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        if (c.unreadable) {
+            ASSERT_TRUE(dir.Write(c.unreadable, std::string("not an archive")));
+        }
+        ASSERT_EQ(::chdir(dir.Path().c_str()), 0);
+        const std::string path = dir.File("stderr.txt");
+        std::fflush(stderr);
+        const int saved = ::dup(2);
+        std::FILE* file = std::fopen(path.c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        ::dup2(::fileno(file), 2);
+        {
+            xgs::Application app(Headless());
+            EXPECT_TRUE(app.IsStarted());
+        }
+        tpk::fs::StopGameFileSystem();
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        std::fclose(file);
+        ASSERT_EQ(::chdir(cwd), 0);
+        std::ifstream in(path);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), c.lines.size()) << "one line each";
+        for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i].rfind(c.lines[i], 0), 0u) << lines[i];
     }
-    std::fflush(stderr);
-    ::dup2(saved, 2);
-    ::close(saved);
-    std::fclose(file);
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("vexara: the game archives ./Root.cpk, ./DX11.cpk and ./Chunk01.cpk are not all in"),
-              std::string::npos)
-        << text.str();
 }
 
 TEST_F(ApplicationRendererTest, HeadlessRunsTheOffscreenOpenGlBackendWhenAskedAndSaysSo) {

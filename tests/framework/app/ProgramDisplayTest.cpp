@@ -29,7 +29,7 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* kWindowCaption = "Vexara for Windows";
+constexpr const char* kWindowCaption = "Vexara";
 // The last start-up step's file: once it is traced, the window and the device
 // exist and frames run.
 constexpr const char* kStartedMarker = "CHAT_MESSAGE.TPO";

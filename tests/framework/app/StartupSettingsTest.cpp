@@ -10,6 +10,7 @@ TEST(CommandLineTest, ScreenModeAndFullscreenOptions) {
         std::u16string line;
         uint32_t width, height;
         uint8_t fullscreen;
+        const char16_t* refused = nullptr;  // the value named as refused
     };
     // Starting point: a stored 1024x768 fullscreen.
     const Case kCases[] = {
@@ -21,10 +22,10 @@ TEST(CommandLineTest, ScreenModeAndFullscreenOptions) {
         {"900p", u"-screen_mode 900p", 1600, 900, 1},
         {"720p among other options", u"-foo -screen_mode 720p -bar", 1280, 720, 1},
         {"any one separator", u"-screen_mode=900p", 1600, 900, 1},
-        {"unknown mode ignored", u"-screen_mode 1440p", 1024, 768, 1},
-        {"two blanks ignored", u"-screen_mode  1080p", 1024, 768, 1},
-        {"option at the end of the line", u"-screen_mode", 1024, 768, 1},
-        {"option with its separator only", u"-screen_mode ", 1024, 768, 1},
+        {"unknown mode refused", u"-screen_mode 1440p -windowed", 1024, 768, 0, u"1440p"},
+        {"two blanks refused", u"-screen_mode  1080p", 1024, 768, 1, u""},
+        {"option at the end of the line", u"-screen_mode", 1024, 768, 1, u""},
+        {"option with its separator only", u"-screen_mode ", 1024, 768, 1, u""},
         {"case-sensitive", u"-SCREEN_MODE 1080p -Windowed", 1024, 768, 1},
         {"windowed", u"-windowed", 1024, 768, 0},
         {"fullscreen then windowed", u"-fullscreen -windowed", 1024, 768, 0},
@@ -37,7 +38,9 @@ TEST(CommandLineTest, ScreenModeAndFullscreenOptions) {
         s.width = 1024;
         s.height = 768;
         s.fullscreen = 1;
-        xgs::ApplyCommandLine(c.line, s);
+        std::u16string refused = u"(none)";
+        EXPECT_EQ(xgs::ApplyCommandLine(c.line, s, &refused), c.refused == nullptr);
+        EXPECT_EQ(refused, c.refused ? c.refused : u"(none)");
         EXPECT_EQ(s.width, c.width);
         EXPECT_EQ(s.height, c.height);
         EXPECT_EQ(s.fullscreen, c.fullscreen);

@@ -120,6 +120,41 @@ TEST_F(ControllerManagerTest, TheStartSchemeFollowsWhetherAPadIsConnected) {
     }
 }
 
+TEST_F(ControllerManagerTest, APadConnectedOrRemovedChoosesAgainUntilAScreenDecides) {
+    struct Case {
+        const char* name;
+        // What a screen does after the start-up choice (no pad): nothing,
+        // writes the flag itself, or decides through the manager.
+        int decision;  // -1 none; 0 or 1 written; 10 + scheme DecideScheme
+        uint8_t withPad;
+        uint8_t afterRemoval;
+    };
+    const Case kCases[] = {
+        {"followed", -1, 1, 0},
+        {"the title chose the pad itself", 1, 1, 1},
+        {"decided for keyboard and mouse", 10, 0, 0},
+    };
+    auto* p0 = manager->GetPlayerInput(0);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        pads.Connect(0, false);
+        manager->ChooseSchemeByConnectedPad();
+        ASSERT_EQ(UsePadScheme, 0);
+        if (c.decision == 0 || c.decision == 1) UsePadScheme = static_cast<uint8_t>(c.decision);
+        if (c.decision >= 10) manager->DecideScheme(static_cast<uint8_t>(c.decision - 10));
+        manager->Update();
+        pads.Connect(0, true);
+        manager->Update();
+        EXPECT_EQ(UsePadScheme, c.withPad);
+        if (c.decision < 0) {
+            EXPECT_EQ(p0->buttons[18].source->name, u"RightTrigger") << "bound again";
+        }
+        pads.Connect(0, false);
+        manager->Update();
+        EXPECT_EQ(UsePadScheme, c.afterRemoval);
+    }
+}
+
 TEST_F(ControllerManagerTest, WheelRuleFollowsSlot43) {
     UsePadScheme = 0;
     options.overrideSlot = 43;

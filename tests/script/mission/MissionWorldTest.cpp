@@ -4,12 +4,14 @@
 // talk group's lines and random state.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/math/Random.h"
 #include "base/resource/ResourceManager.h"
 #include "flow/host/GameMissionLink.h"
+#include "game/soldiers/weapons/WeaponLinks.h"
 #include "framework/ui/ScreenService.h"
 #include "script/mission/MissionLinks.h"
 #include "script/mission/MissionNatives.h"
@@ -57,6 +59,7 @@ public:
     void DamageSphere(const Vector& centre, float radius, float amount, uint32_t flags) override {
         spheres.push_back({centre.x, centre.y, centre.z, radius, amount, static_cast<float>(flags)});
     }
+    void PlayBgm(const char*) override { music = true; }
     bool StopBgm(int32_t frames) override {
         if (!music) return false;
         stops.push_back(frames);
@@ -243,9 +246,46 @@ TEST_F(MissionWorldTest, MapObjectsBreakUnlessMadeInvincibleAndTheSphereReachesE
 }
 
 TEST_F(MissionWorldTest, StopBgmStopsTheMusicAtOnceAndWithoutMusicDoesNothing) {
-    m_game.music = true;
-    Start("    PUSHF 0.0\n    NATIVE0 45\n    PUSHF 0.0\n    NATIVE0 45\n    PUSHF 1.5\n    NATIVE0 45\n");
+    Start("    PUSHS \"BGM_A\"\n    NATIVE0 44\n    PUSHF 0.0\n    NATIVE0 45\n    PUSHF 0.0\n    NATIVE0 45\n"
+          "    PUSHF 1.5\n    NATIVE0 45\n");
     EXPECT_EQ(m_game.stops, std::vector<int32_t>{0});
+}
+
+// A mission that played music and switched the weapon condition and the
+// economy mode on: whether it ends itself or is replaced while it runs, its
+// music stops at once and the next mission starts from the switches' start.
+TEST_F(MissionWorldTest, AMissionsMusicAndSwitchesEndWithItAndTheNextStartsFromZero) {
+    struct Case {
+        const char* name;
+        bool exits;  // the mission ends itself (MissionExit 1); else it is replaced
+    };
+    const Case kCases[] = {{"ended by MissionExit", true}, {"replaced while running", false}};
+    const std::string switches = "    PUSHS \"BGM_A\"\n    NATIVE0 44\n    PUSHI 1\n    NATIVE0 1100\n"
+                                 "    PUSHI 1\n    NATIVE0 17\n";
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_game.stops.clear();
+        auto first = std::make_unique<MissionScript>(&m_maps);
+        StartOn(*first, switches + (c.exits ? "    PUSHI 1\n    NATIVE0 3\n" : ""));
+        if (c.exits) {
+            ASSERT_EQ(first->GetState(), MissionScript::kExiting);
+            EXPECT_EQ(m_game.stops, std::vector<int32_t>{0}) << "the exit stops the music at once";
+            first->Update();
+        } else {
+            EXPECT_TRUE(m_game.music);
+            EXPECT_EQ(WeaponConditionSwitch(), 1);
+            EXPECT_EQ(GetMissionGlobals().economyMode, 1);
+            first.reset();
+            EXPECT_EQ(m_game.stops, std::vector<int32_t>{0});
+        }
+        EXPECT_FALSE(m_game.music);
+        MissionScript next(&m_maps);
+        StartOn(next, "");
+        EXPECT_EQ(WeaponConditionSwitch(), 0);
+        EXPECT_EQ(GetMissionGlobals().economyMode, 0);
+        EXPECT_EQ(m_game.stops.size(), 1u) << "nothing more to stop";
+        first.reset();
+    }
 }
 
 TEST_F(MissionWorldTest, EachPacingNativePassesAtItsRetry) {

@@ -23,12 +23,21 @@ UtfCell F(float v) { return UtfCell::Float(v); }
 UtfCell S(const std::string& s) { return UtfCell::Str(s); }
 UtfCell B(std::vector<uint8_t> b) { return UtfCell::Blob(std::move(b)); }
 
+// "c0", "h12": a column named by a letter and its position. Appended piece
+// by piece: g++ 12 misreads a literal added to a temporary string as an
+// overlapping copy (-Wrestrict).
+std::string ColumnName(char letter, size_t index) {
+    std::string name(1, letter);
+    name += std::to_string(index);
+    return name;
+}
+
 // A table whose columns are all per row, given by type in position order.
 class Table {
 public:
     Table(const char* name, std::initializer_list<uint8_t> types) : m_writer(name) {
         int i = 0;
-        for (uint8_t type : types) m_writer.AddColumn("c" + std::to_string(i++), type);
+        for (uint8_t type : types) m_writer.AddColumn(ColumnName('c', i++), type);
     }
     void Row(std::vector<UtfCell> cells) { m_writer.AddRow(std::move(cells)); }
     std::vector<uint8_t> Build() const { return m_writer.Build(); }
@@ -232,7 +241,7 @@ std::vector<uint8_t> WriteAcb(const AcbSpec& spec) {
         kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,
         kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,   kUtfU8,   kUtfBlob, kUtfBlob,
     };
-    for (int i = 0; i < 64; ++i) header.AddColumn("h" + std::to_string(i), kTypes[i]);
+    for (int i = 0; i < 64; ++i) header.AddColumn(ColumnName('h', i), kTypes[i]);
     for (int i = 0; i < 64; ++i) row[static_cast<size_t>(i)] = kTypes[i] == kUtfString ? S("") : U(0);
     for (int i = 0; i < 64; ++i) {
         if (kTypes[i] == kUtfBlob) row[static_cast<size_t>(i)] = B({});
@@ -311,7 +320,7 @@ std::vector<uint8_t> WriteAcf(const AcfSpec& spec) {
                                       kUtfU8,  kUtfU16,   kUtfU8,    kUtfU16};
         if (spec.busColumns >= 11) types.push_back(kUtfU16);
         UtfWriter w("Bus");
-        for (size_t i = 0; i < types.size(); ++i) w.AddColumn("c" + std::to_string(i), types[i]);
+        for (size_t i = 0; i < types.size(); ++i) w.AddColumn(ColumnName('c', i), types[i]);
         for (size_t i = 0; i < spec.buses.size(); ++i) {
             const AcfBus& b = spec.buses[i];
             std::vector<UtfCell> cells = {U(b.number),      F(b.parameters[0]), F(b.parameters[1]),
@@ -393,7 +402,7 @@ std::vector<uint8_t> WriteAcf(const AcfSpec& spec) {
         kUtfBlob, kUtfU16,  kUtfU16,  kUtfBlob, kUtfString, kUtfBlob, kUtfBlob, kUtfBlob, kUtfBlob, kUtfU8, kUtfU8,
         kUtfU8,   kUtfBlob, kUtfBlob, kUtfBlob, kUtfU32,  kUtfBlob, kUtfBlob, kUtfBlob,
     };
-    for (int i = 0; i < 41; ++i) header.AddColumn("h" + std::to_string(i), kTypes[i]);
+    for (int i = 0; i < 41; ++i) header.AddColumn(ColumnName('h', i), kTypes[i]);
     std::vector<UtfCell> row(41);
     for (int i = 0; i < 41; ++i) {
         row[static_cast<size_t>(i)] = kTypes[i] == kUtfBlob ? B({}) : (kTypes[i] == kUtfString ? S("") : U(0));

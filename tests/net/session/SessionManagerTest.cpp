@@ -136,12 +136,23 @@ TEST_F(SessionManagerTest, StartOfARunningManagerRestartsItsWorkerFromPassZero) 
     ASSERT_TRUE(WaitForWorker([&] { return recorder->runs.load() >= 3; }));
     ASSERT_TRUE(manager.Start());
     EXPECT_TRUE(manager.IsStarted());
-    const int before = recorder->runs.load();
-    ASSERT_TRUE(WaitForWorker([&] { return recorder->runs.load() >= before + 3; }));
+    const int after = recorder->runs.load();
+    ASSERT_TRUE(WaitForWorker([&] { return recorder->runs.load() >= after + 3; }));
     ASSERT_TRUE(manager.Stop());
-    // The second worker counted its passes from 0 again.
-    const std::vector<uint32_t> second(recorder->passes.begin() + before, recorder->passes.begin() + before + 3);
-    EXPECT_EQ(second, (std::vector<uint32_t>{0, 1, 2}));
+    // The first worker was joined before the second began, which counted
+    // its passes from 0 again: 0, 1, ..., k, 0, 1, 2, ...
+    const std::vector<uint32_t>& passes = recorder->passes;
+    size_t restart = 0;
+    for (size_t i = 1; i < passes.size(); ++i) {
+        if (passes[i] == 0) {
+            EXPECT_EQ(restart, 0u) << "a second restart at run " << i;
+            restart = i;
+        } else {
+            EXPECT_EQ(passes[i], passes[i - 1] + 1) << "run " << i;
+        }
+    }
+    EXPECT_GE(restart, 3u);
+    EXPECT_GE(passes.size() - restart, 3u);
 }
 
 // A handler-queue job: records its steps and the context it was handed,

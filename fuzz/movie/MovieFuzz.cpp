@@ -10,7 +10,7 @@
 #include "fuzz/SeedFiles.h"
 #include "platform/movie/Movie.h"
 #if VEXARA_FUZZ_SAMPLEDATA
-#include "tools/sampledata/MovieData.h"
+#include "tools/sampledata/LogoMovie.h"
 #endif
 
 namespace {

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <vector>
 
-#include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
 #include "flow/gamedata/AchievementTable.h"
 #include "fuzz/MemoryFiles.h"
@@ -47,10 +46,7 @@ void Exercise(AchievementTable& table, const uint8_t* bytes, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
-    converter->AddReplacement(u"\\", u"/");
-    converter->AddMount(u"APP:/", u"/nonexistent/vexara_fuzz_achievements/");
-    fuzzfiles::InstallMemoryReader();
+    fuzzfiles::MountMemoryApp();
     g_sampleTable = sampledata::AchievementTableFile();
     std::vector<uint8_t> seed{0};
     seed.insert(seed.end(), g_sampleTable.begin(), g_sampleTable.end());

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "fuzz/MemoryFiles.h"
@@ -156,12 +155,7 @@ void WriteSeeds() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
-    converter->AddReplacement(u"\\", u"/");
-    // Every file is served from memory; the mount names a folder that is
-    // never read.
-    converter->AddMount(u"APP:/", u"/nonexistent/vexara_fuzz_game_data/");
-    fuzzfiles::InstallMemoryReader();
+    fuzzfiles::MountMemoryApp();
     g_sample.emplace_back(kPackageKey, sampledata::BasePackage());
     for (const datakit::CpkFileSpec& file : sampledata::GameDataEntries())
         g_sample.emplace_back(KeyOf(file.directory + "/" + file.name), file.data);

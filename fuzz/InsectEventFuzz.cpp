@@ -361,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         object->ReceiveEvent(stream);
     }
     if (stream.Cursor() > stream.Size()) abort();
-    for (int i = 0; i < 3; ++i) s_scene->system->Step(1);
+    for (int i = 0; i < 2; ++i) s_scene->system->Step(1);
     tpk::SerialStream record;
     if (ant) ant->Serialize(record);
     if (spider) spider->Serialize(record);

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "base/fs/IoPathConverter.h"
 #include "fuzz/MemoryFiles.h"
 #include "fuzz/SeedFiles.h"
 #include "map/loading/MapEnvironment.h"
@@ -129,10 +128,7 @@ void ReadTrees(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
-    converter->AddReplacement(u"\\", u"/");
-    converter->AddMount(u"APP:/", u"/nonexistent/vexara_fuzz_map_params/");
-    fuzzfiles::InstallMemoryReader();
+    fuzzfiles::MountMemoryApp();
     g_tables = new map::MapVariationTables();
     g_tables->Generate();
     WriteSeeds();

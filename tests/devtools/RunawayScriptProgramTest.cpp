@@ -14,6 +14,7 @@
 
 #include "ProgramGlRig.h"
 #include "base/text/DebugPrint.h"
+#include "base/text/Utf.h"
 #include "flow/host/GameFlowStartup.h"
 #include "flow/host/MainScript.h"
 #include "framework/app/Framework.h"

@@ -73,7 +73,9 @@ TEST_F(PlasmaBulletTest, TheTrailLifeIsBoundedWhereItIsRead) {
         PlasmaBullet01* bolt = Plasma(param, node);
         ASSERT_NE(bolt, nullptr);
         EXPECT_EQ(bolt->TrailCore().RingCapacity(), c.capacity);
-        if (c.trace) EXPECT_TRUE(trace.Contains(c.trace)) << testing::PrintToString(trace.Lines());
+        if (c.trace) {
+            EXPECT_TRUE(trace.Contains(c.trace)) << testing::PrintToString(trace.Lines());
+        }
         bolt->Remove();
         Frames(1);
     }

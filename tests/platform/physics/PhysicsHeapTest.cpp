@@ -14,6 +14,18 @@
 #include "platform/physics/PhysicsHeap.h"
 #include "tests/platform/physics/PhysicsFixtures.h"
 
+// Address-sanitizer builds carry the leak checker.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_TEST_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_TEST_LEAKS 1
+#endif
+#endif
+#ifdef HEAP_TEST_LEAKS
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 using pal::physics::PhysicsHeap;
@@ -314,5 +326,38 @@ TEST(PhysicsHeapTest, AWorldsBodiesLiveInTheLibraryHeapAndAllGoBackWithIt) {
     EXPECT_EQ(library.GetStats().liveBlocks, before);
     EXPECT_EQ(library.GetStats().fallbackBlocks, 0u);
 }
+
+#ifdef HEAP_TEST_LEAKS
+// Stores a fresh C-library block in the slot, so that no copy of its address
+// is left in this test's own frame.
+[[gnu::noinline]] void HoldInSlot(void** slot, size_t size) {
+    *slot = std::malloc(size);
+    std::memset(*slot, 0x5A, size);
+}
+// Overwrites the stack below the caller, where the helper's copies were.
+[[gnu::noinline]] void ScrubStack() {
+    volatile char scratch[4096];
+    for (char& c : const_cast<char(&)[4096]>(scratch)) c = 0;
+}
+
+// Memory that only a block of the heap holds, a slab's or a large one's, is
+// not reported by the leak checker: it scans the heap as it scans the C
+// library's blocks.
+TEST(PhysicsHeapTest, TheLeakCheckerSeesWhatTheHeapsBlocksHold) {
+    PhysicsHeap heap(PhysicsHeap::kChunkSize * 2);
+    auto** small = static_cast<void**>(heap.Allocate(64));
+    auto** large = static_cast<void**>(heap.Allocate(PhysicsHeap::kLargestSlabBlock * 2));
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    HoldInSlot(small, 100);
+    HoldInSlot(large, 200);
+    ScrubStack();
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+    std::free(*small);
+    std::free(*large);
+    heap.Free(small);
+    heap.Free(large);
+}
+#endif
 
 }  // namespace

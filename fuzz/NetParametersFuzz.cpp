@@ -40,6 +40,14 @@ void WriteSeeds() {
     tpk::SerialStream limits;
     edges->WriteChanged(limits);
     fuzzseeds::WriteSeed("parameters_limits", StreamBytes(limits));
+
+    // A keyword the reader holds as text arriving wide, beside a number.
+    auto update = net::Parameters::Create();
+    update->SetWide("ho", u"1");
+    update->SetInt("sl", -7);
+    tpk::SerialStream kinds;
+    update->WriteChanged(kinds);
+    fuzzseeds::WriteSeed("parameters_kinds", StreamBytes(kinds));
 }
 
 bool SameValue(const net::Parameters::Keyword& a, const net::Parameters::Keyword& b) {

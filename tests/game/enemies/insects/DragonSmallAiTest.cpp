@@ -209,6 +209,40 @@ TEST_F(DragonSmallAiTest, AFlamePassGetsFourShotsSixteenStepsApartAndEndsNearerT
     EXPECT_TRUE(dragon->IsRunningAi(&DragonSmall::AiHunt));
 }
 
+TEST_F(DragonSmallAiTest, OnTheGroundItTakesOffFirstAndBreathesOnlyInTheAir) {
+    DragonSmall* dragon = GroundDragon();
+    ASSERT_NE(dragon, nullptr);
+    Activate(dragon, 10.0f);
+    ASSERT_FALSE(dragon->IsFlying());
+    const Vector at = dragon->GetPosition();
+    anttest::AntDummy* prey = Prey(dragon, at.x, at.y, at.z + 60.0f);
+    ASSERT_NE(prey, nullptr);
+    // Its cooldown out and the soldier ahead: on the ground the hunt asks to
+    // take off and keeps the pass (and the cooldown) for the air.
+    dragon->aiAgent.ChangeAction(&DragonSmall::AiHunt);
+    dragon->attackCooldown = 0;
+    AiStep(dragon, &DragonSmall::AiHunt);
+    EXPECT_TRUE(dragon->IsRunningAi(&DragonSmall::AiHunt));
+    EXPECT_EQ(dragon->input.commands[0], 1) << "take off";
+    EXPECT_EQ(dragon->input.commands[1], 0);
+    EXPECT_EQ(dragon->attackCooldown, 0);
+    // A pass that finds it on the ground (it landed on the way) asks to take
+    // off and holds its breath: on the ground the request would be a snap.
+    dragon->aiAgent.ChangeAction(&DragonSmall::AiAttackRun);
+    dragon->fireDistance = 100.0f;
+    AiStep(dragon, &DragonSmall::AiAttackRun);
+    EXPECT_TRUE(dragon->IsRunningAi(&DragonSmall::AiAttackRun));
+    EXPECT_EQ(dragon->input.commands[0], 1);
+    EXPECT_EQ(dragon->input.commands[1], 0);
+    EXPECT_EQ(dragon->shotsLeft, 4);
+    // Flying, the same hunt starts the pass.
+    dragon->StartFlying();
+    dragon->aiAgent.ChangeAction(&DragonSmall::AiHunt);
+    dragon->attackCooldown = 0;
+    AiStep(dragon, &DragonSmall::AiHunt);
+    EXPECT_TRUE(dragon->IsRunningAi(&DragonSmall::AiAttackRun));
+}
+
 TEST_F(DragonSmallAiTest, FlightSteeringPitchesAndBanksTowardsThePointWithinTheLimit) {
     const float pi = tpk::mt::kPi;
     struct Case {

@@ -19,13 +19,22 @@
 #endif
 #ifdef VEXARA_HEAP_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 // Freed and fresh blocks are poisoned, so that a use after free inside the
 // heap is still reported as one.
 #define HEAP_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define HEAP_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+// The leak checker scans only the C library's heap, the stacks and the
+// globals: the heap's own ranges are made roots, so that what only a live
+// block points at (a scene object's handles) is not reported as leaked.
+// It reads the readable parts of a root and skips poisoned (free) memory.
+#define HEAP_ROOT(p, n) __lsan_register_root_region((p), (n))
+#define HEAP_UNROOT(p, n) __lsan_unregister_root_region((p), (n))
 #else
 #define HEAP_POISON(p, n) ((void)(p), (void)(n))
 #define HEAP_UNPOISON(p, n) ((void)(p), (void)(n))
+#define HEAP_ROOT(p, n) ((void)(p), (void)(n))
+#define HEAP_UNROOT(p, n) ((void)(p), (void)(n))
 #endif
 
 namespace pal::physics {
@@ -98,13 +107,18 @@ PhysicsHeap::PhysicsHeap(size_t reserveBytes) : m_classes(kClassCount) {
     if (mappedEnd > tail) munmap(tail, static_cast<size_t>(mappedEnd - tail));
     m_base = aligned;
     m_reserved = reserve;
+    HEAP_ROOT(m_base, m_reserved);
     m_slabClass.assign(reserve / kSlabSize, -1);
     m_slabColour.assign(reserve / kSlabSize, 0);
 }
 
 PhysicsHeap::~PhysicsHeap() {
-    for (const auto& [p, length] : m_large) munmap(const_cast<void*>(p), length);
+    for (const auto& [p, length] : m_large) {
+        HEAP_UNROOT(p, length);
+        munmap(const_cast<void*>(p), length);
+    }
     if (!m_base) return;
+    HEAP_UNROOT(m_base, m_reserved);
     // The address range goes back to the system clean: whatever is mapped
     // there next is not taken for the heap's freed blocks.
     HEAP_UNPOISON(m_base, m_committed);
@@ -134,6 +148,7 @@ void* PhysicsHeap::AllocateLarge(size_t size) {
     // shadow; a fresh mapping starts clean.
     HEAP_UNPOISON(p, length);
     if (length >= kChunkSize) madvise(p, length, MADV_HUGEPAGE);
+    HEAP_ROOT(p, length);
     m_large.emplace(p, length);
     return p;
 }
@@ -227,6 +242,7 @@ void PhysicsHeap::Free(void* p) {
         return;
     }
     if (auto large = m_large.find(p); large != m_large.end()) {
+        HEAP_UNROOT(p, large->second);
         munmap(p, large->second);
         --m_stats.liveBlocks;
         m_large.erase(large);

@@ -13,6 +13,7 @@
 #include "base/math/Rotation.h"
 #include "game/enemies/insects/DragonSmall.h"
 #include "game/objects/AiRouteExplorer.h"
+#include "game/objects/GameDataLink.h"
 
 using tpk::mt::Quaternion;
 using tpk::mt::Vector;

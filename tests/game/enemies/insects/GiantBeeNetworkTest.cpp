@@ -53,9 +53,10 @@ TEST_F(GiantBeeNetworkTest, EachPartOfTheRecordGoesOnItsOwnPeriod) {
     // 80th, the take-off item every 20th, nothing in between.
     for (int32_t n = 1; n <= 160; ++n) {
         SCOPED_TRACE(n);
-        const int64_t expected = (n % 40 == 0 ? GiantBee::kSyncWalker : 0) | (n % 80 == 0 ? GiantBee::kSyncAi : 0) |
-                                 (n % 20 == 0 ? GiantBee::kSyncTakeOff : 0);
-        ASSERT_EQ(Flags(*owner, n), expected == 0 ? -1 : expected);
+        const uint32_t expected = (n % 40 == 0 ? uint32_t{GiantBee::kSyncWalker} : 0u) |
+                                  (n % 80 == 0 ? uint32_t{GiantBee::kSyncAi} : 0u) |
+                                  (n % 20 == 0 ? uint32_t{GiantBee::kSyncTakeOff} : 0u);
+        ASSERT_EQ(Flags(*owner, n), expected == 0 ? int64_t{-1} : int64_t{expected});
     }
     // A copy, and an owner without the AI pass, send no AI state.
     EXPECT_EQ(Flags(*copy, 80), -1);
@@ -166,11 +167,15 @@ TEST_F(GiantBeeNetworkTest, EveryMixOfPartsReadsBackOnTheCopy) {
 
         const bool walker = flags & GiantBee::kSyncWalker;
         EXPECT_EQ(copy->beeNet.walker.sequence == owner->beeNet.walker.sequence, walker);
-        if (walker) EXPECT_NEAR(copy->beeNet.walker.Newest().position.x, 3.0f, 0.01f);
+        if (walker) {
+            EXPECT_NEAR(copy->beeNet.walker.Newest().position.x, 3.0f, 0.01f);
+        }
 
         const bool flight = flags & GiantBee::kSyncFlight;
         EXPECT_EQ(std::fabs(copy->beeNet.steering.target.x - at.x) < 0.05f, flight);
-        if (flight) EXPECT_NEAR(copy->beeNet.steering.target.z, at.z, 0.05f);
+        if (flight) {
+            EXPECT_NEAR(copy->beeNet.steering.target.z, at.z, 0.05f);
+        }
 
         if (flags & GiantBee::kSyncAi) {
             EXPECT_EQ(copy->seed2, owner->seed2);

@@ -388,7 +388,9 @@ TEST_F(DragonSmallAiTest, HuntingASoldierItMakesAFlamePassWithRealFlames) {
     }
     EXPECT_GT(dragon->passes, 0);
     ASSERT_GT(dragon->passShots, 0) << "a pass fired at him";
-    for (int i = 0; i < 3; ++i) {
+    // Gliding it breathes at once; hovering, at the fire event 20 steps into
+    // its breath clip (posed every 16 steps at most while nobody sees it).
+    for (int i = 0; i < 60 && (dragon->volleys == 0 || flames == 0); ++i) {
         Frames(1);
         flames += TakeAcids<FlameBullet01>().size();
     }

@@ -374,6 +374,9 @@ TEST_F(DragonSmallAiTest, HuntingASoldierItMakesAFlamePassWithRealFlames) {
     BulletMtSystem::CreateInstance(0);
     DragonSmall* dragon = SampleDragon(0.0f, 20.0f, -40.0f);
     ASSERT_NE(dragon, nullptr);
+    // Its own draws, not those the tests before left in the global seed: a
+    // hunt that does not land and stay on foot before its first pass.
+    dragon->seed1 = dragon->seed2 = 1977;
     anttest::AntDummy* prey = Prey(dragon, 0.0f, 0.0f, 0.0f);
     ASSERT_NE(prey, nullptr);
     Activate(dragon, 10.0f);

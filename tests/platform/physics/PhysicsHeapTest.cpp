@@ -10,6 +10,12 @@
 #include <thread>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#endif
+#endif
+
 #include "platform/os/TraceLine.h"
 #include "platform/physics/PhysicsHeap.h"
 #include "tests/platform/physics/PhysicsFixtures.h"
@@ -296,6 +302,30 @@ TEST(PhysicsHeapTest, ThreadsAllocatingAndFreingAtOnceKeepEveryBlockTheirOwn) {
     EXPECT_EQ(damaged.load(), 0);
     EXPECT_EQ(heap.GetStats().liveBlocks, 0u);
 }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_TEST_LSAN 1
+#endif
+#endif
+#ifdef HEAP_TEST_LSAN
+// Out of line, so that no frame still live keeps the C library's block.
+__attribute__((noinline)) void KeepOnlyIn(void** slot, size_t size) { *slot = std::malloc(size); }
+
+TEST(PhysicsHeapTest, WhatOnlyALiveBlockPointsAtIsNoLeak) {
+    PhysicsHeap heap(PhysicsHeap::kChunkSize);
+    for (size_t size : {size_t(64), PhysicsHeap::kLargestSlabBlock * 2}) {
+        SCOPED_TRACE(size);
+        void** block = static_cast<void**>(heap.Allocate(size));
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(heap.Owns(block));
+        KeepOnlyIn(block, 48);
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+        std::free(*block);
+        heap.Free(block);
+    }
+}
+#endif
 
 TEST(PhysicsHeapTest, AWorldsBodiesLiveInTheLibraryHeapAndAllGoBackWithIt) {
     PhysicsHeap& library = PhysicsHeap::Library();

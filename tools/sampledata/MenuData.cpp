@@ -1,8 +1,10 @@
 #include "tools/sampledata/MenuData.h"
 
 #include <cstdint>
+#include <string>
 
 #include "tools/datakit/dds/DdsWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 
@@ -77,6 +79,42 @@ std::vector<uint8_t> PadButtons() {
     return image.Dds();
 }
 
+// The window models of the menus' framed windows: one flat panel with a
+// rim and corner brackets, in a colour of its own per window file. Screens
+// open them by file with corner scale 10 (a bracket is 25 pixels long).
+// "Window06.tpo" belongs to the equipment menus.
+struct WindowLook {
+    const char* file;
+    const char16_t* model;
+    float edge[4];
+    float fill[4];
+};
+constexpr WindowLook kWindows[] = {
+    {"Window01.tpo", u"Window01.mdb", {0.55f, 0.8f, 1.0f, 1.0f}, {0.02f, 0.07f, 0.14f, 0.8f}},
+    {"Window02.tpo", u"Window02.mdb", {0.55f, 1.0f, 0.6f, 1.0f}, {0.02f, 0.12f, 0.05f, 0.8f}},
+    {"Window03.tpo", u"Window03.mdb", {1.0f, 0.8f, 0.35f, 1.0f}, {0.14f, 0.09f, 0.02f, 0.8f}},
+    {"Window04.tpo", u"Window04.mdb", {0.85f, 0.85f, 0.85f, 1.0f}, {0.08f, 0.08f, 0.08f, 0.8f}},
+    {"Window05.tpo", u"Window05.mdb", {1.0f, 0.45f, 0.4f, 1.0f}, {0.15f, 0.03f, 0.03f, 0.8f}},
+    {"Window07.tpo", u"Window07.mdb", {0.8f, 0.6f, 1.0f, 1.0f}, {0.08f, 0.04f, 0.14f, 0.8f}},
+};
+constexpr const char16_t* kWindowArchive = u"app:/Menu/Window.rab";
+
+std::vector<uint8_t> WindowArchive() {
+    std::vector<datakit::ModelArchiveEntry> entries;
+    for (const WindowLook& w : kWindows)
+        entries.push_back({w.model, u"Model", datakit::WriteMdb(datakit::WindowModelSpec(w.edge, w.fill))});
+    return datakit::WriteModelArchive(entries);
+}
+
+std::vector<uint8_t> WindowFile(const WindowLook& window) {
+    datakit::TpoWriter writer;
+    writer.Add(u"animation_model",
+               datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(kWindowArchive),
+                                                                 datakit::TpoNode::String(window.model)}),
+                                        datakit::TpoNode::Int(0)}));
+    return writer.Write(datakit::Endian::Big);
+}
+
 constexpr const char16_t* kGroupTextures[] = {u"app:/Menu/PadButtons.dds", u"app:/Menu/triangle.dds"};
 
 }  // namespace
@@ -86,7 +124,17 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
     for (const char16_t* path : kGroupTextures) resources.push_back(datakit::TpoNode::String(path));
     datakit::TpoWriter group;
     group.Add(u"resource", datakit::TpoNode::Array(std::move(resources)));
-    return {ArchiveEntry("Menu", "MenuResourceGroup_Global.tpo", group.Write(datakit::Endian::Big))};
+    std::vector<datakit::CpkFileSpec> entries = {
+        ArchiveEntry("Menu", "MenuResourceGroup_Global.tpo", group.Write(datakit::Endian::Big)),
+        ArchiveEntry("Menu", "Window.rab", WindowArchive()),
+        ArchiveEntry("Shader/DX11", "ui_window.tpo", datakit::WriteWindowModelEffect()),
+    };
+    for (const WindowLook& w : kWindows) entries.push_back(ArchiveEntry("Menu", w.file, WindowFile(w)));
+    const std::string safeArea = "REM The title-safe area outlined in white;\r\n"
+                                 "REM ui_delete_all takes it away.\r\n"
+                                 "ui_create ui_safearea\r\n";
+    entries.push_back(ArchiveEntry("bat", "safearea.bat", std::vector<uint8_t>(safeArea.begin(), safeArea.end())));
+    return entries;
 }
 
 std::vector<datakit::CpkFileSpec> MenuTextureEntries() {

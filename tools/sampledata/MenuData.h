@@ -1,14 +1,17 @@
 #pragma once
 // The sample menu data: the global menu resource group (the parameter file
 // whose "resource" list the loader preloads for every menu) and the textures
-// it names. Our own procedurally drawn images; pure functions; any thread.
+// it names; the window files "Menu/Window01.tpo" to "Window05.tpo" and
+// "Window07.tpo" with their flat panel models ("Menu/Window.rab") and the
+// windows' shader. Our own procedurally drawn images; pure functions; any thread.
 #include <vector>
 
 #include "tools/datakit/cpk/CpkWriter.h"
 
 namespace sampledata {
 
-// "Menu/MenuResourceGroup_Global.tpo".
+// "Menu/MenuResourceGroup_Global.tpo", the window files, their model archive,
+// "Shader/DX11/ui_window.tpo" and "bat/safearea.bat".
 std::vector<datakit::CpkFileSpec> MenuEntries();
 // The textures the group names, as DDS files in "Menu/".
 std::vector<datakit::CpkFileSpec> MenuTextureEntries();

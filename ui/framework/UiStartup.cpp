@@ -4,6 +4,7 @@
 #include "framework/app/Application.h"
 #include "framework/ui/ScreenService.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/framework/UiSafeArea.h"
 
 namespace xgs::ui {
 
@@ -85,6 +86,7 @@ void InstallUiSystem() {
     Application::ManagerHooks factories = g_factoriesRow;
     factories.create = &RegisterFactories;
     Application::SetManagerHooks(kFactoriesRow, factories);
+    ::ui::ProvideSafeAreaFactory();
     SetScreenService(&g_screens);
 }
 

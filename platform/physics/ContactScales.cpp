@@ -146,29 +146,42 @@ const PrefetchingSolver::RowScales* PrefetchingSolver::ScalesOf(const btSolverCo
 namespace {
 
 // One projected Gauss-Seidel step of a row, each body's linear impulse
-// times its scale (the angular parts carry theirs already).
+// times its scale (the angular parts carry theirs already): on the
+// velocities, or with kPush on the push velocities of the penetration
+// recovery (its right-hand side the row's penetration part, no upper limit).
+template <bool kPush>
 btScalar SolveScaledRow(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row, btScalar scaleA,
                         btScalar scaleB, bool upperLimit) {
-    btScalar delta = row.m_rhs - btScalar(row.m_appliedImpulse) * row.m_cfm;
-    const btScalar along1 = row.m_contactNormal1.dot(a.internalGetDeltaLinearVelocity()) +
-                            row.m_relpos1CrossNormal.dot(a.internalGetDeltaAngularVelocity());
-    const btScalar along2 = row.m_contactNormal2.dot(b.internalGetDeltaLinearVelocity()) +
-                            row.m_relpos2CrossNormal.dot(b.internalGetDeltaAngularVelocity());
-    delta -= along1 * row.m_jacDiagABInv;
-    delta -= along2 * row.m_jacDiagABInv;
-    const btScalar applied = row.m_appliedImpulse;
-    const btScalar sum = applied + delta;
+    btSimdScalar& applied = kPush ? row.m_appliedPushImpulse : row.m_appliedImpulse;
+    const btScalar rhs = kPush ? row.m_rhsPenetration : row.m_rhs;
+    if (kPush && rhs == btScalar(0)) return 0;
+    const btVector3& linearA = kPush ? a.internalGetPushVelocity() : a.internalGetDeltaLinearVelocity();
+    const btVector3& angularA = kPush ? a.internalGetTurnVelocity() : a.internalGetDeltaAngularVelocity();
+    const btVector3& linearB = kPush ? b.internalGetPushVelocity() : b.internalGetDeltaLinearVelocity();
+    const btVector3& angularB = kPush ? b.internalGetTurnVelocity() : b.internalGetDeltaAngularVelocity();
+    btScalar delta = rhs - btScalar(applied) * row.m_cfm;
+    delta -= (row.m_contactNormal1.dot(linearA) + row.m_relpos1CrossNormal.dot(angularA)) * row.m_jacDiagABInv;
+    delta -= (row.m_contactNormal2.dot(linearB) + row.m_relpos2CrossNormal.dot(angularB)) * row.m_jacDiagABInv;
+    const btScalar before = applied;
+    const btScalar sum = before + delta;
     if (sum < row.m_lowerLimit) {
-        delta = row.m_lowerLimit - applied;
-        row.m_appliedImpulse = row.m_lowerLimit;
+        delta = row.m_lowerLimit - before;
+        applied = row.m_lowerLimit;
     } else if (upperLimit && sum > row.m_upperLimit) {
-        delta = row.m_upperLimit - applied;
-        row.m_appliedImpulse = row.m_upperLimit;
+        delta = row.m_upperLimit - before;
+        applied = row.m_upperLimit;
     } else {
-        row.m_appliedImpulse = sum;
+        applied = sum;
     }
-    a.internalApplyImpulse(row.m_contactNormal1 * a.internalGetInvMass() * scaleA, row.m_angularComponentA, delta);
-    b.internalApplyImpulse(row.m_contactNormal2 * b.internalGetInvMass() * scaleB, row.m_angularComponentB, delta);
+    const btVector3 impulseA = row.m_contactNormal1 * a.internalGetInvMass() * scaleA;
+    const btVector3 impulseB = row.m_contactNormal2 * b.internalGetInvMass() * scaleB;
+    if (kPush) {
+        a.internalApplyPushImpulse(impulseA, row.m_angularComponentA, delta);
+        b.internalApplyPushImpulse(impulseB, row.m_angularComponentB, delta);
+    } else {
+        a.internalApplyImpulse(impulseA, row.m_angularComponentA, delta);
+        b.internalApplyImpulse(impulseB, row.m_angularComponentB, delta);
+    }
     return delta * (btScalar(1) / row.m_jacDiagABInv);
 }
 
@@ -176,37 +189,17 @@ btScalar SolveScaledRow(btSolverBody& a, btSolverBody& b, const btSolverConstrai
 
 btScalar PrefetchingSolver::SolveRowGeneric(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row) {
     const RowScales* s = t_solving ? t_solving->ScalesOf(row) : nullptr;
-    return SolveScaledRow(a, b, row, s ? s->a : 1, s ? s->b : 1, true);
+    return SolveScaledRow<false>(a, b, row, s ? s->a : 1, s ? s->b : 1, true);
 }
 
 btScalar PrefetchingSolver::SolveRowLowerLimit(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row) {
     const RowScales* s = t_solving ? t_solving->ScalesOf(row) : nullptr;
-    return SolveScaledRow(a, b, row, s ? s->a : 1, s ? s->b : 1, false);
+    return SolveScaledRow<false>(a, b, row, s ? s->a : 1, s ? s->b : 1, false);
 }
 
 btScalar PrefetchingSolver::SolveSplitPenetration(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row) {
-    if (row.m_rhsPenetration == btScalar(0)) return 0;
     const RowScales* s = t_solving ? t_solving->ScalesOf(row) : nullptr;
-    const btScalar scaleA = s ? s->a : 1;
-    const btScalar scaleB = s ? s->b : 1;
-    btScalar delta = row.m_rhsPenetration - btScalar(row.m_appliedPushImpulse) * row.m_cfm;
-    const btScalar along1 =
-        row.m_contactNormal1.dot(a.internalGetPushVelocity()) + row.m_relpos1CrossNormal.dot(a.internalGetTurnVelocity());
-    const btScalar along2 =
-        row.m_contactNormal2.dot(b.internalGetPushVelocity()) + row.m_relpos2CrossNormal.dot(b.internalGetTurnVelocity());
-    delta -= along1 * row.m_jacDiagABInv;
-    delta -= along2 * row.m_jacDiagABInv;
-    const btScalar applied = row.m_appliedPushImpulse;
-    const btScalar sum = applied + delta;
-    if (sum < row.m_lowerLimit) {
-        delta = row.m_lowerLimit - applied;
-        row.m_appliedPushImpulse = row.m_lowerLimit;
-    } else {
-        row.m_appliedPushImpulse = sum;
-    }
-    a.internalApplyPushImpulse(row.m_contactNormal1 * a.internalGetInvMass() * scaleA, row.m_angularComponentA, delta);
-    b.internalApplyPushImpulse(row.m_contactNormal2 * b.internalGetInvMass() * scaleB, row.m_angularComponentB, delta);
-    return delta * (btScalar(1) / row.m_jacDiagABInv);
+    return SolveScaledRow<true>(a, b, row, s ? s->a : 1, s ? s->b : 1, false);
 }
 
 }  // namespace pal::physics

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "ProgramGlRig.h"
@@ -89,7 +88,7 @@ protected:
     const char* Batch() const override { return "soldier.bat"; }
     unsigned Layers() const override { return kPlayerGame; }
     void TearDown() override {
-        GoOffline();
+        m_online.Leave();
         ProgramGlTest::TearDown();
     }
     // The test car's class and its file in a folder bound over the archives.
@@ -109,16 +108,16 @@ protected:
         keys.buttons[action].pressed = 0;
         Frames(*m_app, 1, 1);
     }
-    void GoOnline() {
-        m_online.emplace(GetGameData());
-        SetGameDataLink(&*m_online);
-        SetGameNetworkLink(&m_link);
-    }
-    void GoOffline() {
-        if (!m_online) return;
-        SetGameNetworkLink(nullptr);
-        SetGameDataLink(&m_online->Wrapped());
-        m_online.reset();
+    // The player under the test's keyboard record walks forward until a
+    // seat of the vehicle is in reach, and stops; false when it never was.
+    bool WalkIntoReach(const VehicleBase& vehicle, SoldierBase& player) {
+        keys.device = 0;
+        player.playerInput = &keys;
+        keys.buttons[kForward].held = 1;
+        const bool reached = FramesUntil(*m_app, [&] { return vehicle.HasFreeSeatInReach(player); }, 120);
+        keys.buttons[kForward].held = 0;
+        Frames(*m_app, 10, 1);
+        return reached && vehicle.HasFreeSeatInReach(player);
     }
 
     // Keyboard actions of the Vuduvi: 9 walks forward, 23 rides.
@@ -126,7 +125,7 @@ protected:
     static constexpr int32_t kRide = 23;
     xgs::ControllerManager::PlayerInput keys;
     netloop::LoopbackLink m_link;
-    std::optional<netloop::OnlineDataLink> m_online;
+    netloop::OnlineScope m_online;
 };
 
 TEST_F(VehicleProgramTest, TheVuduviEntersDrivesAndLeavesATestCarAndHisCopyIsSeatedByTheSeatNote) {
@@ -142,15 +141,9 @@ TEST_F(VehicleProgramTest, TheVuduviEntersDrivesAndLeavesATestCarAndHisCopyIsSea
     ASSERT_EQ(cars.size(), 1u);
     TestCar* car = cars[0];
     EXPECT_EQ(car->GetTeam(), VehicleBase::kEmptyTeam);
-    keys.device = 0;
-    player->playerInput = &keys;
 
     // Walk forward until the seat's enter point (1.5, 0, 4) is in reach.
-    keys.buttons[kForward].held = 1;
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->HasFreeSeatInReach(*player); }, 120));
-    keys.buttons[kForward].held = 0;
-    Frames(*m_app, 10, 1);
-    ASSERT_TRUE(car->HasFreeSeatInReach(*player)) << "still in reach once stopped";
+    ASSERT_TRUE(WalkIntoReach(*car, *player));
     Press(kRide);
     ASSERT_TRUE(player->IsInState(&HumanBase::Ride));
     EXPECT_EQ(car->seats[0].occupant, player);
@@ -182,7 +175,7 @@ TEST_F(VehicleProgramTest, TheVuduviEntersDrivesAndLeavesATestCarAndHisCopyIsSea
     // Online: his copy and the car's copy; he takes the seat again while the
     // car has no key yet, the car gets its key, and its seat note seats
     // the copy.
-    GoOnline();
+    m_online.Enter(m_link);
     mt::Matrix world = player->GetWorld();
     world.m[3][0] += 30.0f;
     auto* copy = dynamic_cast<SoldierBase*>(CreatePlayerSoldier(0, world));
@@ -202,7 +195,7 @@ TEST_F(VehicleProgramTest, TheVuduviEntersDrivesAndLeavesATestCarAndHisCopyIsSea
     EXPECT_EQ(m_link.DeliverNotes(), 1u);
     EXPECT_EQ(carCopy->seats[0].occupant, copy);
     EXPECT_TRUE(copy->IsInState(&HumanBase::Ride));
-    GoOffline();
+    m_online.Leave();
 }
 
 // The sample batch: the sample car ahead of the Vuduvi to his right, its
@@ -223,12 +216,7 @@ TEST_F(VehicleBatchProgramTest, TheSampleCarTakesTheVuduviWalkingUpToItsLeftSide
     EXPECT_TRUE(car->Model().IsCreated());
     EXPECT_EQ(car->maxDurability, 1500.0f);
     EXPECT_EQ(car->GetTeam(), VehicleBase::kEmptyTeam);
-    keys.device = 0;
-    player->playerInput = &keys;
-    keys.buttons[kForward].held = 1;
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->HasFreeSeatInReach(*player); }, 120));
-    keys.buttons[kForward].held = 0;
-    Frames(*m_app, 10, 1);
+    ASSERT_TRUE(WalkIntoReach(*car, *player));
     Press(kRide);
     ASSERT_TRUE(player->IsInState(&HumanBase::Ride));
     EXPECT_EQ(car->seats[0].occupant, player) << "the driver's seat";

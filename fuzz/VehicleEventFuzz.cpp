@@ -54,7 +54,8 @@ std::vector<uint8_t> VehicleFile() {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(kVehicleBaseClass));
     writer.Add(u"vehicle_riding_position", TpoNode::Array({seat(0), seat(1)}));
-    writer.Add(u"vehicle_weapon_setting", TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::Int(-1)})}));
+    writer.Add(u"vehicle_weapon_setting",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::Int(-1)})}));
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -127,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t mode = size > 0 ? data[0] : 0;
     VehicleBase::InitParam vehicleParam;
     SoldierBase::InitParam riderParam;
-    auto* vehicle =
-        dynamic_cast<VehicleBase*>(scene.system->CreateSceneObjectFromParameters(nullptr, u"app:/vehicle.tpo", vehicleParam));
+    auto* vehicle = dynamic_cast<VehicleBase*>(
+        scene.system->CreateSceneObjectFromParameters(nullptr, u"app:/vehicle.tpo", vehicleParam));
     auto* rider =
         dynamic_cast<HumanBase*>(scene.system->CreateSceneObjectFromParameters(nullptr, u"app:/rider.tpo", riderParam));
     if (!vehicle || !rider) return 0;
@@ -138,8 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (mode & 2) vehicle->SetRider(rider, 0, false);
     tpk::SerialStream stream(size > 1 ? data + 1 : data, size > 1 ? size - 1 : 0);
     switch ((mode >> 2) & 3) {
-        case 0: vehicle->ReceiveNoteEvent(stream); break;
-        case 1: vehicle->ReceiveEvent(stream); break;
+        case 0:
+            vehicle->ReceiveNoteEvent(stream);
+            break;
+        case 1:
+            vehicle->ReceiveEvent(stream);
+            break;
         case 2: {
             VehicleRiderInput input;
             VehicleBase::ReadRiderInput(input, stream, static_cast<uint32_t>(mode >> 1));

@@ -524,7 +524,9 @@ void GameObjectBase::SendEvent(const tpk::SerialStream& stream, bool queued) {
     GetGameNetwork().SendObjectEvent(*this, stream, queued);
 }
 
-bool GameObjectBase::SendNoteEvent(const tpk::SerialStream& stream) { return GetGameNetwork().SendNoteEvent(*this, stream); }
+bool GameObjectBase::SendNoteEvent(const tpk::SerialStream& stream) {
+    return GetGameNetwork().SendNoteEvent(*this, stream);
+}
 
 void GameObjectBase::ReceiveNoteEvent(tpk::SerialStream& stream) {
     const int64_t kind = stream.ReadInt();

@@ -650,8 +650,9 @@ void VehicleBase::PullTrigger(int32_t slot) {
 }
 
 void VehicleBase::OnWeaponFired(int32_t slot) {
-    WeaponBase* weapon =
-        slot >= 0 && slot < static_cast<int32_t>(m_weapons.size()) ? m_weapons[static_cast<size_t>(slot)].Live() : nullptr;
+    WeaponBase* weapon = slot >= 0 && slot < static_cast<int32_t>(m_weapons.size())
+                             ? m_weapons[static_cast<size_t>(slot)].Live()
+                             : nullptr;
     // A shot's kick is the weapon's recoil value.
     const float strength = weapon ? 2.0f * weapon->GetParams().fireRecoil : 0.0f;
     feedback[0] = std::min(1.0f, std::max(feedback[0], strength));

@@ -23,7 +23,8 @@ float SeparatingVelocity(const pal::physics::ContactPointEvent& event) {
         const pal::physics::Vector4 w = body->GetAngularVelocity();
         const pal::physics::Vector4 c = body->GetCenterOfMassInWorld();
         const float r[3] = {event.position.x - c.x, event.position.y - c.y, event.position.z - c.z};
-        const float at[3] = {v.x + w.y * r[2] - w.z * r[1], v.y + w.z * r[0] - w.x * r[2], v.z + w.x * r[1] - w.y * r[0]};
+        const float at[3] = {v.x + w.y * r[2] - w.z * r[1], v.y + w.z * r[0] - w.x * r[2],
+                             v.z + w.x * r[1] - w.y * r[0]};
         const float n = at[0] * event.normal.x + at[1] * event.normal.y + at[2] * event.normal.z;
         along += i == 0 ? n : -n;
     }
@@ -55,7 +56,8 @@ void VehicleBase::ContactCtrlContactLisner::ContactPointCallback(pal::physics::C
         if (length > kSpinLimit) {
             m_body->Activate();
             m_body->SetAngularVelocity({w.x * kSpinDamping, w.y * kSpinDamping, w.z * kSpinDamping, 1.0f});
-            if (event.type == pal::physics::ContactPointEvent::kManifold) event.separatingVelocity = SeparatingVelocity(event);
+            if (event.type == pal::physics::ContactPointEvent::kManifold)
+                event.separatingVelocity = SeparatingVelocity(event);
         }
     }
 }

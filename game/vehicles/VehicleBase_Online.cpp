@@ -63,8 +63,7 @@ bool VehicleBase::SendDeadNote() {
 bool VehicleBase::SendDurabilityNote() {
     if (!IsOnlineMode() || durability <= 0.0f) return true;
     if (!IsAiDriven()) {
-        const LockedGameObject driver =
-            seats.empty() ? LockedGameObject{} : LockGameObject(seats[0].riderHandle);
+        const LockedGameObject driver = seats.empty() ? LockedGameObject{} : LockGameObject(seats[0].riderHandle);
         // The peer of a local driver reports, or the host for an empty vehicle.
         if (driver.object && driver.object->IsRemoteCopy()) return true;
         if (!driver.object && !GetGameNetwork().IsHost()) return true;
@@ -125,20 +124,23 @@ bool VehicleBase::IsSeatLocal(int32_t n) const {
 }
 
 void VehicleBase::WriteRiderInput(const VehicleRiderInput& input, tpk::SerialStream& stream, uint32_t mask) {
-    const float values[6] = {input.move.x, input.move.y, input.aim.x, input.aim.y, input.triggers[0], input.triggers[1]};
+    const float values[6] = {input.move.x, input.move.y,      input.aim.x,
+                             input.aim.y,  input.triggers[0], input.triggers[1]};
     for (int32_t i = 0; i < 6; ++i)
         if (mask & (1u << i)) stream.WriteFloat(Finite(values[i]));
     if (mask & kButtons) stream.WriteInt8(static_cast<int8_t>(input.buttons));
 }
 
 bool VehicleBase::ReadRiderInput(VehicleRiderInput& input, tpk::SerialStream& stream, uint32_t mask) {
-    float* fields[6] = {&input.move.x, &input.move.y, &input.aim.x, &input.aim.y, &input.triggers[0], &input.triggers[1]};
+    float* fields[6] = {&input.move.x, &input.move.y,      &input.aim.x,
+                        &input.aim.y,  &input.triggers[0], &input.triggers[1]};
     for (int32_t i = 0; i < 6; ++i) {
         if ((mask & (1u << i)) == 0) continue;
         // The drive uses the sticks and triggers as they come: a peer's NaN
         // or infinity would spread through the vehicle's motion.
         const float value = stream.ReadFloat();
-        if (!std::isfinite(value)) tpk::DebugPrint("VehicleBase::ReadRiderInput( field %d not finite : read as 0 )\n", i);
+        if (!std::isfinite(value))
+            tpk::DebugPrint("VehicleBase::ReadRiderInput( field %d not finite : read as 0 )\n", i);
         *fields[i] = Finite(value);
     }
     if (mask & kButtons) input.buttons = static_cast<uint8_t>(stream.ReadInt() & 0xFF);

@@ -191,8 +191,10 @@ TEST_F(ObjectCommandsTest, AVehicleJoinsTeamFiveWithItsOwnSetUp) {
     auto write = [&](const char* file, bool setup) {
         datakit::TpoWriter writer;
         writer.Add(u"xgs_scene_object_class", datakit::TpoNode::String(kVehicleBaseClass));
-        if (setup)
-            writer.Add(u"vehicle_setup", datakit::TpoNode::Array({datakit::TpoNode::Float(300.0f), datakit::TpoNode::Float(2.0f)}));
+        if (setup) {
+            writer.Add(u"vehicle_setup",
+                       datakit::TpoNode::Array({datakit::TpoNode::Float(300.0f), datakit::TpoNode::Float(2.0f)}));
+        }
         const std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
         ASSERT_TRUE(m_dir.Write(file, std::string(bytes.begin(), bytes.end())));
     };

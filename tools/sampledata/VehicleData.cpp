@@ -85,12 +85,18 @@ std::vector<uint8_t> VehicleBundle() {
         {u"center", u"Root", {0.0f, kVehicleHullY, 0.0f}, 0.0f, {}},
         {u"enter_driver", u"Root", {-1.9f, 0.0f, 0.6f}, 1.0f, {}},
         {u"ride_driver", u"Root", {-0.45f, 1.0f, 0.6f}, 0.0f, hidden},
-        {u"camera_driver", u"Root", {0.0f, 3.2f, -7.5f}, 0.0f,
+        {u"camera_driver",
+         u"Root",
+         {0.0f, 3.2f, -7.5f},
+         0.0f,
          VehicleBlock({{u"Type", TpoNode::Int(1)}, {u"LookTarget", TpoNode::String(u"look_driver")}})},
         {u"look_driver", u"Root", {0.0f, 1.6f, 1.5f}, 0.0f, {}},
         {u"enter_gunner", u"Root", {1.9f, 0.0f, -0.6f}, 1.0f, {}},
         {u"ride_gunner", u"Turret", {0.0f, 0.2f, 0.0f}, 0.0f, hidden},
-        {u"camera_gunner", u"Turret", {0.0f, 2.2f, -5.0f}, 0.0f,
+        {u"camera_gunner",
+         u"Turret",
+         {0.0f, 2.2f, -5.0f},
+         0.0f,
          VehicleBlock({{u"Type", TpoNode::Int(1)}, {u"LookTarget", TpoNode::String(u"look_gunner")}})},
         {u"look_gunner", u"Turret", {0.0f, 0.4f, 3.0f}, 0.0f, {}},
     };
@@ -140,7 +146,7 @@ std::vector<uint8_t> VehicleRagdollBinding() {
 }
 
 TpoNode VehicleSeatEntry(const char16_t* enter, const char16_t* ride, const char16_t* camera, const char16_t* text,
-                  int32_t scheme) {
+                         int32_t scheme) {
     return TpoNode::Array({TpoNode::String(enter), TpoNode::String(ride),
                            TpoNode::Array({TpoNode::String(camera), TpoNode::Float(0.15f), TpoNode::Float(0.2f)}),
                            TpoNode::String(text), TpoNode::Int(1), TpoNode::Int(scheme)});
@@ -151,15 +157,15 @@ std::vector<uint8_t> VehicleParameters() {
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleBase"));
     writer.Add(u"game_object_durability", TpoNode::Float(1500.0f));
     // No controller: the car has nothing to play.
-    writer.Add(u"animation_model",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.rab"),
-                                               TpoNode::String(u"SampleVehicle.mdb")}),
-                               TpoNode::Int(0), TpoNode::Data(VehicleBundle())}));
+    writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.rab"),
+                                                                   TpoNode::String(u"SampleVehicle.mdb")}),
+                                                   TpoNode::Int(0), TpoNode::Data(VehicleBundle())}));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.hkt"),
                                            TpoNode::Data(VehicleRagdollBinding())}));
-    writer.Add(u"vehicle_riding_position",
-               TpoNode::Array({VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0),
-                               VehicleSeatEntry(u"enter_gunner", u"ride_gunner", u"camera_gunner", u"Vehicle_Gunner", 1)}));
+    writer.Add(
+        u"vehicle_riding_position",
+        TpoNode::Array({VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0),
+                        VehicleSeatEntry(u"enter_gunner", u"ride_gunner", u"camera_gunner", u"Vehicle_Gunner", 1)}));
     // The turret's slot, worked from the gunner's seat.
     writer.Add(u"vehicle_weapon_setting",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::Int(1)})}));

@@ -93,11 +93,19 @@ std::vector<Locator> Locators() {
     std::vector<uint8_t> broken(64, 0x5A);
     return {
         {u"enter0", u"Root", {1.0f, 0.0f, 0.0f, 1.0f}, 1.0f, {}},
-        {u"ride0", u"Pelvis", {0.0f, 0.5f, 0.0f, 1.0f}, 0.0f,
+        {u"ride0",
+         u"Pelvis",
+         {0.0f, 0.5f, 0.0f, 1.0f},
+         0.0f,
          Block({{u"Animation", TpoNode::String(u"human_stand")}, {u"DispCharacter", TpoNode::Int(1)}})},
-        {u"cam0", u"Chest", {0.0f, 1.0f, -4.0f, 1.0f}, 0.0f,
-         Block({{u"Type", TpoNode::Int(1)}, {u"LookTarget", TpoNode::String(u"look")},
-                {u"XAngleAdjust", TpoNode::Float(0.5f)}, {u"Param", TpoNode::Array({TpoNode::Int(3)})}})},
+        {u"cam0",
+         u"Chest",
+         {0.0f, 1.0f, -4.0f, 1.0f},
+         0.0f,
+         Block({{u"Type", TpoNode::Int(1)},
+                {u"LookTarget", TpoNode::String(u"look")},
+                {u"XAngleAdjust", TpoNode::Float(0.5f)},
+                {u"Param", TpoNode::Array({TpoNode::Int(3)})}})},
         {u"look", u"Chest", {0.0f, 0.25f, 0.0f, 1.0f}, 0.0f, {}},
         {u"enter1", u"Root", {-1.0f, 0.0f, 0.0f, 1.0f}, 1.0f, {}},
         {u"ride1", u"Pelvis", {0.0f, 0.5f, -1.0f, 1.0f}, 0.0f, broken},
@@ -161,9 +169,9 @@ protected:
         other.Add(u"xgs_scene_object_class", TpoNode::String(u"KitRider"));
         Write("NOGUN.TPO", other.Write(datakit::Endian::Little));
         datakit::TpoWriter nodes;
-        nodes.Add(u"gun", TpoNode::Array({TpoNode::String(u"app:/gun.tpo"), TpoNode::Int(1),
-                                          TpoNode::Array({TpoNode::Float(90.0f), TpoNode::Float(0.5f),
-                                                          TpoNode::Float(0.25f)})}));
+        nodes.Add(u"gun", TpoNode::Array(
+                              {TpoNode::String(u"app:/gun.tpo"), TpoNode::Int(1),
+                               TpoNode::Array({TpoNode::Float(90.0f), TpoNode::Float(0.5f), TpoNode::Float(0.25f)})}));
         nodes.Add(u"nogun", TpoNode::Array({TpoNode::String(u"app:/nogun.tpo")}));
         nodes.Add(u"none", TpoNode::Int(0));
         m_nodeBytes = nodes.Write(datakit::Endian::Little);
@@ -185,8 +193,8 @@ protected:
         mt::Matrix world = mt::kIdentityMatrix;
         world.SetRow(3, at);
         KitRider::InitParam param;
-        auto* rider =
-            static_cast<KitRider*>(m_system->CreateSceneObject(&world, m_system->GetSceneObjectFactory(u"KitRider"), param));
+        auto* rider = static_cast<KitRider*>(
+            m_system->CreateSceneObject(&world, m_system->GetSceneObjectFactory(u"KitRider"), param));
         if (rider) {
             rider->vehicleMask = mask;
             rider->name = name;
@@ -257,7 +265,8 @@ TEST_F(VehicleBaseTest, SeatsPastEightAreLeftOutWithOneTrace) {
     EXPECT_EQ(vehicle->SeatCount(), 8);
     EXPECT_EQ(vehicle->AllSeatsMask(), 0xFF);
     size_t traced = 0;
-    for (const std::string& line : trace.Lines()) traced += line.find("more than 8 riding positions") != std::string::npos;
+    for (const std::string& line : trace.Lines())
+        traced += line.find("more than 8 riding positions") != std::string::npos;
     EXPECT_EQ(traced, 1u);
     for (int i = 0; i < 8; ++i) ASSERT_NE(vehicle->SetRider(MakeRider({}), i, false), nullptr);
     EXPECT_EQ(vehicle->GetOccupancy(), 0xFFFF) << "eight seat bits and eight change bits";
@@ -390,8 +399,8 @@ TEST_F(VehicleBaseTest, RideExitCarriesTheTargetPointAndTheEnterLocatorsMatrix) 
     m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<ExitRider>>(u"ExitRider"));
     mt::Matrix world = mt::kIdentityMatrix;
     ExitRider::InitParam param;
-    auto* rider =
-        static_cast<ExitRider*>(m_system->CreateSceneObject(&world, m_system->GetSceneObjectFactory(u"ExitRider"), param));
+    auto* rider = static_cast<ExitRider*>(
+        m_system->CreateSceneObject(&world, m_system->GetSceneObjectFactory(u"ExitRider"), param));
     ASSERT_NE(rider, nullptr);
     Steps(1);
     vehicle->SetRider(rider, 1, false);
@@ -719,8 +728,10 @@ TEST_F(VehicleNetTest, AuthorityFollowsTheRidersUntilTheAiDrives) {
         bool host;
         int32_t authority;
     };
-    const Case kCases[] = {{"ridden, AI off", false, 1, true, 0},   {"override 1", true, 1, false, 2},
-                           {"override 2", true, 2, true, 1},        {"the host", true, 0, true, 2},
+    const Case kCases[] = {{"ridden, AI off", false, 1, true, 0},
+                           {"override 1", true, 1, false, 2},
+                           {"override 2", true, 2, true, 1},
+                           {"the host", true, 0, true, 2},
                            {"a client", true, 0, false, 1}};
     KitVehicle* vehicle = MakeStandard();
     ASSERT_NE(vehicle, nullptr);

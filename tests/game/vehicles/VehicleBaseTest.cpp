@@ -295,7 +295,9 @@ TEST_F(VehicleBaseTest, TheFirstFittingFreeSeatWithinRadiusPlusAHalfTakesTheRide
         SCOPED_TRACE(c.name);
         KitVehicle* vehicle = MakeStandard();
         ASSERT_NE(vehicle, nullptr);
-        if (c.takeDriver) ASSERT_NE(vehicle->SetRider(MakeRider({}), 0, false), nullptr);
+        if (c.takeDriver) {
+            ASSERT_NE(vehicle->SetRider(MakeRider({}), 0, false), nullptr);
+        }
         KitRider* rider = MakeRider(c.at, c.mask);
         ASSERT_NE(rider, nullptr);
         EXPECT_EQ(vehicle->HasFreeSeatInReach(*rider), c.seat >= 0);

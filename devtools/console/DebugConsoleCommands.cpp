@@ -27,6 +27,7 @@
 #include "game/soldiers/SoldierBase.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
+#include "game/vehicles/VehicleBase.h"
 
 namespace mt = tpk::mt;
 using xgs::debug::CommandArgs;
@@ -77,8 +78,8 @@ const CommandRow kCommands[] = {
     {u"enemy", &db::SpawnEnemy, {T, E}},
     {u"enemy_group", &db::SpawnEnemyGroup, {T, F, F, F, F, I, E}},
     {u"enemy_group", &db::SpawnEnemyGroup, {T, I, E}},
-    {u"vehicle", nullptr, {T, E}},
-    {u"vehicle", nullptr, {T, F, F, F, F, E}},
+    {u"vehicle", &db::SpawnVehicle, {T, E}},
+    {u"vehicle", &db::SpawnVehicle, {T, F, F, F, F, E}},
     {u"set_generator", &db::SetGenerator, {I, T, I, I, I, E}},
     {u"delete_team_object", &db::DeleteTeamObject, {I, E}},
     {u"set_weapon", &db::SetWeapon, {I, I, T, E}},
@@ -157,7 +158,7 @@ const CommandRow kCommands[] = {
     {u"achievement_weapon_unlock", nullptr, {F, E}},
     {u"weapon_status", &db::IgnoreCommand, {E}},
     {u"unlock_armor_cap", nullptr, {E}},
-    {u"vehicle_setup", nullptr, {E}},
+    {u"vehicle_setup", &db::VehicleSetup, {E}},
     {u"disp_talk_id", &db::DispTalkId, {I, E}},
     {u"talk_idx", &db::TalkIndex, {I, I, E}},
     {u"talk", &db::Talk, {I, T, E}},
@@ -701,6 +702,28 @@ bool SpawnFriendSquad(const CommandArgs& args) {
         if (!member) return false;
         member->JoinFormation(leader, false);
     }
+    return true;
+}
+
+// ---- Vehicles ----
+
+bool SpawnVehicle(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    mt::Matrix world;
+    if (!ConsoleSpawnPlace(args, 1, &world)) return false;
+    auto* vehicle = dynamic_cast<VehicleBase*>(ConsoleCreateFriend(world, args[0].text));
+    if (!vehicle) return false;
+    if (const tpk::TpoValue* setup = vehicle->GetVehicleSetup()) VehicleBase::SetupFromNode(vehicle, setup);
+    vehicle->SetTeam(VehicleBase::kEmptyTeam, true);
+    return true;
+}
+
+bool VehicleSetup(const CommandArgs&) {
+    const xgs::game::SceneObjectHandle current = ConsoleCurrent();
+    auto* vehicle = dynamic_cast<VehicleBase*>(current.Get());
+    const tpk::TpoValue* setup = vehicle ? vehicle->GetVehicleSetup() : nullptr;
+    if (!setup) return false;
+    VehicleBase::SetupFromNode(vehicle, setup);
     return true;
 }
 

@@ -103,6 +103,14 @@ bool WeaponCondition(const xgs::debug::CommandArgs& args);
 // object that is no game object (at most 1000 members).
 bool SpawnFriend(const xgs::debug::CommandArgs& args);
 bool SpawnFriendSquad(const xgs::debug::CommandArgs& args);
+// vehicle NAME.tpo [X Y Z ANGLE]: "app:/object/" + NAME (whatever the name
+// holds) made the current object; as a vehicle, its "vehicle_setup" node
+// (when it has one) sets its durability and it joins team 5. False when
+// nothing was made or the object is no vehicle (which stays current).
+bool SpawnVehicle(const xgs::debug::CommandArgs& args);
+// vehicle_setup: the current vehicle's "vehicle_setup" node applied again;
+// false without a current vehicle or without the node.
+bool VehicleSetup(const xgs::debug::CommandArgs& args);
 // Talk: disp_talk_id traces the tables of the first human of a talk set;
 // talk and talk_idx let the human of the set nearest the camera of view 0
 // (within 100) say a line of a table named or numbered (false without that

@@ -188,6 +188,10 @@ public:
     bool IsViewReversedY(int32_t localPlayer) const override;
     AchievementVariable* FindAchievementVariable(const char16_t* name) override;
     void CheckAchievementVariable(AchievementVariable* variable) override;
+    // Element 5 of the current difficulty's entry: [0] durability, [1]
+    // power; a factor the table lacks, or one that is not a positive finite
+    // number, reads 1.0.
+    VehicleFactors GetVehicleFactors() const override;
 
 private:
     // The options as the input mapping and the cameras read them.

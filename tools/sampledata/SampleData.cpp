@@ -36,6 +36,7 @@
 #include "tools/sampledata/PeopleData.h"
 #include "tools/sampledata/TalkData.h"
 #include "tools/sampledata/TextTables.h"
+#include "tools/sampledata/VehicleData.h"
 #include "tools/sampledata/WaveData.h"
 
 namespace sampledata {
@@ -111,7 +112,7 @@ std::vector<SampleFile> BuildArchives() {
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(),
-                                  NestEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  NestEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},

@@ -291,6 +291,17 @@ bool StoreStats() {
     return true;
 }
 
+bool ResetAllStats(bool achievementsToo) {
+    State& st = GetState();
+    if (!st.started || st.faults.refuseStore) return false;
+    // The store keeps no statistics besides the achievements.
+    if (achievementsToo) {
+        st.achieved.clear();
+        st.unstored.clear();
+    }
+    return true;
+}
+
 void SetStatsFaults(const StatsFaults& faults) { GetState().faults = faults; }
 
 int32_t GetDlcCount() {

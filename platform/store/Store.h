@@ -75,6 +75,10 @@ bool IsAchievementSet(const char* name);
 // Stores the statistics: true, and a kUserAchievementStored (progress 0 of
 // 0, this game's id) posted for every achievement set since the last store.
 bool StoreStats();
+// Resets the user's statistics and, with achievementsToo, every achievement
+// to not achieved (unstored ones included); false while the client is down
+// or storing is refused.
+bool ResetAllStats(bool achievementsToo);
 // Refusals a test can force; all false restores the normal answers.
 struct StatsFaults {
     bool refuseRequest = false;

@@ -82,6 +82,19 @@ std::string ConsoleRowsBatch() {
            "main_script\r\n";
 }
 
+std::string GameDataBatch() {
+    return "REM The game-data rows: weapons up to level 2.5 unlocked (the rest\r\n"
+           "REM locked), then one short of half the countable weapons, highest\r\n"
+           "REM levels first (each weapon left locked traces \"No Unlock :NAME\");\r\n"
+           "REM the player's name, Japanese texts, English voices, 30 frames a second.\r\n"
+           "unlock_weapon 2.5\r\n"
+           "achievement_weapon_unlock 50\r\n"
+           "set_player_name Sample\r\n"
+           "change_language JP\r\n"
+           "change_voice_language EN\r\n"
+           "set_fps 30\r\n";
+}
+
 std::vector<uint8_t> GridTileTexture() {
     datakit::DdsSpec spec;
     spec.width = kGridSize;
@@ -105,10 +118,12 @@ std::vector<uint8_t> GridTileTexture() {
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string batch = TestSceneBatch();
     const std::string rows = ConsoleRowsBatch();
+    const std::string gameData = GameDataBatch();
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("bat", "test_scene.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "console_rows.bat", std::vector<uint8_t>(rows.begin(), rows.end())),
+        ArchiveEntry("bat", "gamedata.bat", std::vector<uint8_t>(gameData.begin(), gameData.end())),
     };
 }
 

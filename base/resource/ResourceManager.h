@@ -145,6 +145,9 @@ public:
     // Completes a change once the loader is idle; false (nothing changed)
     // when no change is under way or the loader is busy.
     bool FinishLanguageChange();
+    // The language of the texts GetText answers with: the host's, else the
+    // first table's asked for; -1 while neither is known.
+    int32_t GetTextLanguage() const;
     void SetTextLanguageHost(TextLanguageHost* host) { m_textHost = host; }
 
     // Diagnostics and tests.

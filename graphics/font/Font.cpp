@@ -287,6 +287,12 @@ void Font::PushBorder(uint32_t materialIndex, const float color[4], float width)
 
 void Font::MeasureText(const char16_t* text, float* width, float* height, const TextParam& p, bool stopAtBreak) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    // A font that was never made takes no room (its users lay out nothing).
+    if (!m_face) {
+        if (width) *width = 0.0f;
+        if (height) *height = 0.0f;
+        return;
+    }
     float w = 0.0f;
     const float lineHeight = p.scaleY * m_lineHeight;
     float h = lineHeight;
@@ -468,7 +474,7 @@ void Font::SetUpState(gs::Context& context) {
 }
 
 void Font::DrawText(gs::Context& context, const float transform[16], const float color[4], const char16_t* text) {
-    if (!text || !*text) return;
+    if (!text || !*text || !m_face) return;
     if (m_materialIndex > kMaterialBordered) m_materialIndex = kMaterialPlain;
     if (gpu::Context* immediate = context.Immediate()) {
         float transposed[16];

@@ -130,10 +130,12 @@ public:
     const TextParam& MeasureParam() const { return m_measureParam; }
     const TextParam& DrawParam() const { return m_drawParam; }
 
+    // (0, 0) for a font that was not made.
     void MeasureText(const char16_t* text, float* width, float* height, const TextParam& param,
                      bool stopAtBreak);
 
     void BeginDraw(gs::Context& context);
+    // Draws nothing with a font that was not made.
     void DrawText(gs::Context& context, const float transform[16], const float color[4], const char16_t* text);
     void EndDraw(gs::Context& context);
     // Formats with the engine's wide printf-style formatter (output beyond

@@ -1,8 +1,10 @@
 #include "tools/sampledata/MenuData.h"
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "tools/datakit/dds/DdsWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 
@@ -53,28 +55,115 @@ std::vector<uint8_t> Triangle() {
     return image.Dds();
 }
 
-// Four round buttons side by side, 32 pixels each, in four colours, with a
-// darker rim so that they read on any background.
-std::vector<uint8_t> PadButtons() {
-    constexpr uint32_t kCell = 32;
-    constexpr Rgba kColours[] = {{60, 200, 90, 255}, {220, 70, 60, 255}, {70, 120, 230, 255}, {235, 200, 60, 255}};
-    Image image(kCell * 4, kCell);
-    for (uint32_t button = 0; button < 4; ++button) {
-        const Rgba fill = kColours[button];
-        const Rgba rim{static_cast<uint8_t>(fill.r / 2), static_cast<uint8_t>(fill.g / 2),
-                       static_cast<uint8_t>(fill.b / 2), 255};
-        for (uint32_t y = 0; y < kCell; ++y) {
-            for (uint32_t x = 0; x < kCell; ++x) {
-                // Distances in half pixels from the cell's centre.
-                const int32_t dx = static_cast<int32_t>(2 * x + 1) - static_cast<int32_t>(kCell);
-                const int32_t dy = static_cast<int32_t>(2 * y + 1) - static_cast<int32_t>(kCell);
-                const int32_t d2 = dx * dx + dy * dy;
-                if (d2 <= 26 * 26) image.Set(button * kCell + x, y, fill);
-                else if (d2 <= 30 * 30) image.Set(button * kCell + x, y, rim);
-            }
+// A dark round button with a light rim, `cell` pixels square, at cell
+// `index` of a row; `mark` says which pixels of the cell are its white sign
+// (coordinates in half pixels from the cell's centre, so -cell..cell).
+template <typename Mark>
+void RoundButton(Image& image, uint32_t index, uint32_t cell, Mark mark) {
+    const int32_t size = static_cast<int32_t>(cell);
+    const int32_t r = size - 2;
+    for (uint32_t y = 0; y < cell; ++y) {
+        for (uint32_t x = 0; x < cell; ++x) {
+            const int32_t dx = static_cast<int32_t>(2 * x + 1) - size;
+            const int32_t dy = static_cast<int32_t>(2 * y + 1) - size;
+            const int32_t d2 = dx * dx + dy * dy;
+            if (d2 > r * r) continue;
+            Rgba colour = d2 > (r - 4) * (r - 4) ? Rgba{170, 175, 185, 255} : Rgba{40, 42, 50, 255};
+            if (mark(dx, dy)) colour = {255, 255, 255, 255};
+            image.Set(index * cell + x, y, colour);
         }
     }
+}
+
+// The menus' button icons, five side by side, each a fifth of the width:
+// a ring (decide), a cross (back), a square, a triangle, and two shoulder
+// bars, white signs on dark round buttons.
+std::vector<uint8_t> PadButtons() {
+    constexpr uint32_t kCell = 32;
+    constexpr int32_t kStroke = 4;  // half pixels
+    Image image(kCell * 5, kCell);
+    const auto near = [](int32_t value, int32_t target) { return value >= target - kStroke && value <= target + kStroke; };
+    RoundButton(image, 0, kCell, [&](int32_t dx, int32_t dy) {
+        const int32_t d2 = dx * dx + dy * dy;
+        return d2 >= 10 * 10 && d2 <= 17 * 17;
+    });
+    RoundButton(image, 1, kCell, [&](int32_t dx, int32_t dy) {
+        return std::abs(dx) <= 16 && std::abs(dy) <= 16 && (near(dx, dy) || near(dx, -dy));
+    });
+    RoundButton(image, 2, kCell, [&](int32_t dx, int32_t dy) {
+        return std::abs(dx) <= 14 && std::abs(dy) <= 14 && (std::abs(dx) >= 10 || std::abs(dy) >= 10);
+    });
+    RoundButton(image, 3, kCell, [&](int32_t dx, int32_t dy) {
+        // An outline triangle pointing up: its base at dy 12, apex at -16.
+        if (dy > 12 || dy < -16) return false;
+        const int32_t half = (dy + 16) * 16 / 28;
+        return dy >= 8 || std::abs(std::abs(dx) - half) <= kStroke;
+    });
+    RoundButton(image, 4, kCell, [&](int32_t dx, int32_t dy) {
+        return std::abs(dx) <= 16 && (std::abs(dy + 9) <= kStroke || std::abs(dy - 9) <= kStroke);
+    });
     return image.Dds();
+}
+
+// The scroll indicator's icons on a 256 x 48 texture: a shoulder button in
+// the first quarter, a key cap 72 pixels wide from a quarter onwards.
+std::vector<uint8_t> LrButtons() {
+    constexpr uint32_t kWidth = 256, kHeight = 48;
+    Image image(kWidth, kHeight);
+    const Rgba rim{200, 205, 215, 255};
+    const Rgba face{60, 64, 74, 255};
+    const auto frame = [&](uint32_t left, uint32_t right, uint32_t top, uint32_t bottom, uint32_t roundTop) {
+        for (uint32_t y = top; y < bottom; ++y) {
+            for (uint32_t x = left; x < right; ++x) {
+                // Corners cut off by roundTop pixels at the top.
+                const uint32_t inset = y - top < roundTop ? roundTop - (y - top) : 0;
+                if (x < left + inset || x >= right - inset) continue;
+                const bool edge = y < top + 3 || y >= bottom - 3 || x < left + inset + 3 || x >= right - inset - 3;
+                image.Set(x, y, edge ? rim : face);
+            }
+        }
+    };
+    frame(4, 60, 8, 44, 12);
+    frame(66, 134, 4, 44, 0);
+    return image.Dds();
+}
+
+// A menu bar of the given colour, 100 x 8 model units (1000 x 80 pixels at
+// the bars' node scale 10), built on its anchors: a slab and a cap hang
+// from "LT", a cap from "RB", an accent line under "Center". The bars move
+// the anchors to the frame's left end, right end and centre each frame.
+std::vector<uint8_t> BarModel(const char16_t* name, const float (&slab)[4]) {
+    constexpr float kCap[4] = {0.62f, 0.70f, 0.80f, 1.0f};
+    constexpr float kAccent[4] = {0.95f, 0.62f, 0.16f, 1.0f};
+    datakit::MdbSpec spec = datakit::BoxModelSpec(50.0f, 4.0f, 0.2f, slab);
+    spec.meshes.clear();
+    spec.names.insert(spec.names.end(), {u"LT", u"RB", u"Center", u"Cap", u"Accent"});
+    for (int32_t entry = 2; entry <= 4; ++entry) {
+        datakit::MdbNodeSpec node;
+        node.parent = 0;
+        node.name = entry;
+        spec.nodes.push_back(node);
+    }
+    datakit::LinkMdbNodes(spec.nodes);
+    spec.materials.push_back(datakit::LitMaterialSpec(5, kCap));
+    spec.materials.push_back(datakit::LitMaterialSpec(6, kAccent));
+    const float slabHalf[3] = {50.0f, 3.5f, 0.1f}, slabCentre[3] = {50.0f, 0.0f, 0.0f};
+    const float capHalf[3] = {0.8f, 4.0f, 0.15f};
+    const float leftCap[3] = {0.8f, 0.0f, 0.0f}, rightCap[3] = {-0.8f, 0.0f, 0.0f};
+    const float accentHalf[3] = {6.0f, 0.3f, 0.15f}, accentCentre[3] = {0.0f, 2.8f, 0.0f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(1, slabHalf, slabCentre, 0));
+    spec.meshes.push_back(datakit::BoxMeshSpec(1, capHalf, leftCap, 1));
+    spec.meshes.push_back(datakit::BoxMeshSpec(2, capHalf, rightCap, 1));
+    spec.meshes.push_back(datakit::BoxMeshSpec(3, accentHalf, accentCentre, 2));
+    return datakit::WriteModelArchive({{name, u"Model", datakit::WriteMdb(spec)}});
+}
+
+// The bar's parameter file: its model in the archive.
+std::vector<uint8_t> BarParameters(const char16_t* archive, const char16_t* model) {
+    datakit::TpoWriter writer;
+    writer.Add(u"animation_model", datakit::TpoNode::Array({datakit::TpoNode::Array(
+                                       {datakit::TpoNode::String(archive), datakit::TpoNode::String(model)})}));
+    return writer.Write(datakit::Endian::Big);
 }
 
 constexpr const char16_t* kGroupTextures[] = {u"app:/Menu/PadButtons.dds", u"app:/Menu/triangle.dds"};
@@ -90,7 +179,17 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
 }
 
 std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
-    return {ArchiveEntry("Menu", "PadButtons.dds", PadButtons()), ArchiveEntry("Menu", "triangle.dds", Triangle())};
+    return {ArchiveEntry("Menu", "PadButtons.dds", PadButtons()), ArchiveEntry("Menu", "triangle.dds", Triangle()),
+            ArchiveEntry("Menu", "LRButtons.dds", LrButtons())};
+}
+
+std::vector<datakit::CpkFileSpec> MenuBarEntries() {
+    constexpr float kHeaderSlab[4] = {0.10f, 0.14f, 0.22f, 1.0f};
+    constexpr float kFooterSlab[4] = {0.14f, 0.14f, 0.16f, 1.0f};
+    return {ArchiveEntry("Menu", "Header01.tpo", BarParameters(u"app:/Menu/Header01.rab", u"Header01.mdb")),
+            ArchiveEntry("Menu", "Header01.rab", BarModel(u"Header01.mdb", kHeaderSlab)),
+            ArchiveEntry("Menu", "Footer01.tpo", BarParameters(u"app:/Menu/Footer01.rab", u"Footer01.mdb")),
+            ArchiveEntry("Menu", "Footer01.rab", BarModel(u"Footer01.mdb", kFooterSlab))};
 }
 
 }  // namespace sampledata

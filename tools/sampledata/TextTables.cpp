@@ -24,6 +24,8 @@ constexpr KeyText kTexts[] = {
     {u"Pause_Retry", u"Try again"},
     {u"Pause_Exit", u"Leave"},
     {u"VexMenu_TitleBar", u"Vexara"},
+    {u"Sys_Control_Description", u"<\u25CB>Select <\u00D7>Back"},
+    {u"Sys_Control_KeyboardDescription", u"Enter: Select  Esc: Back"},
     {u"OptionPlayer_NoAssign", u"(none)"},
     {u"Room_BeginGame", u"The operation has begun."},
     {u"Room_EndGame", u"The operation is over."},

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graphics/font/Font.h"
-#include "tests/support/TestSupport.h"
+#include "tests/ui/framework/UiTextRig.h"
 
 namespace tagged_text_test {
 
@@ -32,36 +32,10 @@ std::vector<std::u16string> Texts(const std::vector<Line>& lines) {
     return out;
 }
 
-// The installed gothic face at 43 pixels, without a device: its metrics are
-// fixed, half-width characters 20 units wide, full-width ones 40, every
-// character 44 high. Made once for the suite (a face takes long to open).
-class TaggedTextTest : public ::testing::Test {
+class TaggedTextTest : public uitext::FixedFontTest {
 protected:
-    static constexpr float kHalf = 20.0f;
-    static constexpr float kFull = 40.0f;
-    static constexpr float kHeight = 44.0f;
-
-    static void SetUpTestSuite() {
-        testsupport::TraceCapture quiet;  // no device: the font's GPU objects are refused
-        s_font = new xgl::Font;
-        xgl::Font::InitParam init;
-        init.size = 43;
-        s_font->Create(init);
-    }
-    static void TearDownTestSuite() {
-        delete s_font;
-        s_font = nullptr;
-    }
     void SetUp() override {
-        ASSERT_TRUE(s_font->IsCreated()) << "the default gothic face is not installed (fonts-ipafont-gothic)";
-        s_font->SetScale(1.0f, 1.0f);
-        s_font->SetLetterSpacing(0.0f);
-        float w = 0, h = 0;
-        s_font->MeasureText(u"A", &w, &h, s_font->MeasureParam(), false);
-        ASSERT_EQ(w, kHalf);
-        ASSERT_EQ(h, kHeight);
-        s_font->MeasureText(u"\u3002", &w, &h, s_font->MeasureParam(), false);
-        ASSERT_EQ(w, kFull);
+        FixedFontTest::SetUp();
         m_param.font = s_font;
     }
     std::vector<Line> Layout(const char16_t* text, float width, bool tags = false) {
@@ -70,8 +44,6 @@ protected:
         return lines;
     }
 
-    static inline xgl::Font* s_font = nullptr;
-    xgl::Font& m_font = *s_font;
     ui::TextDrawParam m_param;
 };
 

@@ -94,10 +94,12 @@ std::vector<uint8_t> PadButtons() {
         return std::abs(dx) <= 14 && std::abs(dy) <= 14 && (std::abs(dx) >= 10 || std::abs(dy) >= 10);
     });
     RoundButton(image, 3, kCell, [&](int32_t dx, int32_t dy) {
-        // An outline triangle pointing up: its base at dy 12, apex at -16.
-        if (dy > 12 || dy < -16) return false;
-        const int32_t half = (dy + 16) * 16 / 28;
-        return dy >= 8 || std::abs(std::abs(dx) - half) <= kStroke;
+        // An outline triangle pointing up: the ring between two triangles
+        // (apex y, base y, half the base's width).
+        const auto inside = [&](int32_t top, int32_t bottom, int32_t half) {
+            return dy >= top && dy <= bottom && std::abs(dx) * (bottom - top) <= half * (dy - top);
+        };
+        return inside(-16, 12, 17) && !inside(-5, 6, 8);
     });
     RoundButton(image, 4, kCell, [&](int32_t dx, int32_t dy) {
         return std::abs(dx) <= 16 && (std::abs(dy + 9) <= kStroke || std::abs(dy - 9) <= kStroke);

@@ -421,6 +421,14 @@ void Font::BeginDraw(gs::Context& context) {
     std::memcpy(m_view, kIdentity, sizeof(m_view));
 }
 
+void Font::BeginDraw(gs::Context& context, const tpk::mt::Matrix& view, const tpk::mt::Matrix& projection) {
+    BeginDraw(context);
+    std::memcpy(m_view, view.m, sizeof(m_view));
+    std::memcpy(m_projection, projection.m, sizeof(m_projection));
+    // The next string uploads the camera, whoever drew last.
+    context.ownerTag = gs::Context::kNoOwner;
+}
+
 void Font::ContextFlush(gs::Context& context, uint32_t page) {
     m_glyphCache.CopyPage(page);
     gpu::ShaderResourceView* view =

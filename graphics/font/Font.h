@@ -37,6 +37,9 @@ class Font;
 namespace xgl::gs {
 class Context;
 }
+namespace tpk::mt {
+struct Matrix;
+}
 
 namespace xgl {
 
@@ -134,7 +137,12 @@ public:
     void MeasureText(const char16_t* text, float* width, float* height, const TextParam& param,
                      bool stopAtBreak);
 
+    // The draw bracket's state; text goes through the viewport's pixel
+    // projection with the identity view.
     void BeginDraw(gs::Context& context);
+    // The same through a camera of the caller's (a menu's perspective
+    // space): the strings' transforms then place them in its world.
+    void BeginDraw(gs::Context& context, const tpk::mt::Matrix& view, const tpk::mt::Matrix& projection);
     // Draws nothing with a font that was not made.
     void DrawText(gs::Context& context, const float transform[16], const float color[4], const char16_t* text);
     void EndDraw(gs::Context& context);

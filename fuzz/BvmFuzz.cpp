@@ -103,6 +103,44 @@ loop:
 sub:
     RET
 )",
+    // Arithmetic of both kinds and the comparisons, jumps of each operand
+    // mode, a second thread started by a native, frames moved.
+    R"(.module "math"
+.globals 2
+.stack 16
+.locals 6
+.function Main
+    PUSHI 0x80000000
+    PUSHI -1
+    DIV ii
+    PUSHI 7
+    PUSHI -2
+    MOD
+    ADD ii
+    PUSHF 2.5
+    PUSHI 3
+    LT fi
+    JZ.1 skip
+    PUSHI 17
+    PUSHI -16
+    SHR
+    POP
+skip:
+    FRAMEADD 2
+    PUSHI 4
+    STOREL 1
+    LOADL 1
+    FRAMESUB 2
+    NATIVE0 12
+    JMP.3 end
+end:
+    END
+.function Other
+    PUSHF nan
+    LNOT f
+    NATIVE2 6
+    END
+)",
 };
 
 void WriteSeeds() {

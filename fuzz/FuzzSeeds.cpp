@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "base/data/SerialStream.h"
+#include "base/math/Vector.h"
 #include "formats/UtfTable.h"
 #include "fuzz/animation/CasSeeds.h"
 #include "tools/datakit/cmpl/CmplWriter.h"
@@ -20,6 +22,8 @@
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/effect/ShaderBlobWriter.h"
 #include "tools/datakit/effectdoc/EffectDocWriter.h"
+#include "tools/datakit/map/ShfbWriter.h"
+#include "tools/datakit/mdb/MdbModels.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/sound/SoundBankWriter.h"
 #include "tools/datakit/ssa/SsaWriter.h"
@@ -95,8 +99,32 @@ void PackedArchives(const fs::path& root) {
     table.AddRow({datakit::UtfCell::Str("a"), datakit::UtfCell::Int(7), datakit::UtfCell::Blob({1, 2, 3})});
     table.AddRow({datakit::UtfCell::Str("b"), datakit::UtfCell::Int(9), datakit::UtfCell::Blob({})});
     Seed(root, "fuzz_utf_table", "table.utf", table.Build());
+    // Every number width, a constant column and a column stored as zero.
+    datakit::UtfWriter numbers("Numbers");
+    numbers.AddColumn("U8", audio::kUtfU8);
+    numbers.AddColumn("S16", audio::kUtfS16);
+    numbers.AddColumn("U64", audio::kUtfU64);
+    numbers.AddColumn("Float", audio::kUtfFloat);
+    numbers.AddColumn("Kind", audio::kUtfString, datakit::UtfStorage::Constant, datakit::UtfCell::Str("wave"));
+    numbers.AddColumn("Unused", audio::kUtfU32, datakit::UtfStorage::Zero);
+    for (uint64_t i = 0; i < 3; ++i)
+        numbers.AddRow({datakit::UtfCell::Int(i), datakit::UtfCell::Int(0xFFFF - i), datakit::UtfCell::Int(i << 40),
+                        datakit::UtfCell::Float(0.5f * static_cast<float>(i))});
+    Seed(root, "fuzz_utf_table", "numbers.utf", numbers.Build());
+    datakit::UtfWriter empty("Empty");
+    empty.AddColumn("Name", audio::kUtfString);
+    Seed(root, "fuzz_utf_table", "no_rows.utf", empty.Build());
 
     Seed(root, "fuzz_crilayla", "text.bin", datakit::CrilaylaCompress(Compressible(3000)));
+    // Data that repeats little, and the smallest that compresses.
+    Bytes varied(5000);
+    uint32_t state = 12345;
+    for (uint8_t& b : varied) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<uint8_t>((state >> 16) % 7 == 0 ? (state >> 24) : 'A' + (state >> 20) % 4);
+    }
+    Seed(root, "fuzz_crilayla", "varied.bin", datakit::CrilaylaCompress(varied));
+    Seed(root, "fuzz_crilayla", "small.bin", datakit::CrilaylaCompress(Compressible(300)));
 }
 
 void ParameterFiles(const fs::path& root) {
@@ -108,9 +136,22 @@ void ParameterFiles(const fs::path& root) {
     writer.Add(u"list", datakit::TpoNode::Array({datakit::TpoNode::Int(1), datakit::TpoNode::Float(2.0f)}));
     Seed(root, "fuzz_tpo", "little.tpo", writer.Write(datakit::Endian::Little));
     Seed(root, "fuzz_tpo", "big.tpo", writer.Write(datakit::Endian::Big));
+    // Arrays nested in arrays, a vector of four floats and empty values.
+    datakit::TpoWriter nested;
+    using datakit::TpoNode;
+    nested.Add(u"rows", TpoNode::Array({TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"a")}),
+                                        TpoNode::Array({TpoNode::Array({TpoNode::Float(1.0f), TpoNode::Float(2.0f),
+                                                                        TpoNode::Float(3.0f), TpoNode::Float(1.0f)})}),
+                                        TpoNode::Array({})}));
+    nested.Add(u"empty", TpoNode::String(u""));
+    nested.Add(u"none", TpoNode::Data({}));
+    Seed(root, "fuzz_tpo", "nested_big.tpo", nested.Write(datakit::Endian::Big));
 
     Seed(root, "fuzz_cmpl", "text.cmpl", datakit::WriteCmpl(Compressible(5000)));
     Seed(root, "fuzz_cmpl", "short.cmpl", datakit::WriteCmpl(Text("abc")));
+    Bytes binary(2000);
+    for (size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<uint8_t>((i * 37) ^ (i >> 3));
+    Seed(root, "fuzz_cmpl", "binary.cmpl", datakit::WriteCmpl(binary));
 }
 
 void StreamArchives(const fs::path& root) {
@@ -123,6 +164,13 @@ void StreamArchives(const fs::path& root) {
         spec.entries.push_back({u"skipped", Text("x"), 1, 1, false, 0});
         Seed(root, "fuzz_ssa", endian == datakit::Endian::Little ? "little.rab" : "big.rab", datakit::WriteSsa(spec));
     }
+    // One group of several compressed entries.
+    datakit::SsaArchiveSpec models;
+    models.groups = {u"MODEL"};
+    for (int i = 0; i < 3; ++i)
+        models.entries.push_back({u"part" + std::u16string(1, static_cast<char16_t>(u'0' + i)) + u".mdb",
+                                  Compressible(500 + 700 * static_cast<size_t>(i)), 0, 0, true, 0});
+    Seed(root, "fuzz_ssa", "models.rab", datakit::WriteSsa(models));
 }
 
 void GraphicsFiles(const fs::path& root) {
@@ -147,8 +195,22 @@ void GraphicsFiles(const fs::path& root) {
     block.variables.push_back({"diffuse", 0, 16, 0x2, 1, 3, 1, 4, 0, Bytes(16, 0)});
     vertex.buffers = {block};
     vertex.resources = {{"Material", 0, 2, 1, 0, 0}, {"tex", 2, 0, 1, 4, 0}, {"samp", 3, 0, 1, 0, 0}};
+    vertex.inputs = {{"POSITION", 0, 0, 3, 0x7}, {"TEXCOORD", 0, 1, 3, 0x3}};
     const Bytes blob = datakit::WriteShaderBlob(vertex);
     Seed(root, "fuzz_shader_blob", "vertex.blob", blob);
+    datakit::ShaderBlobSpec pixel;
+    pixel.stage = 1;
+    pixel.glsl = "#version 450\nlayout(location = 0) out vec4 c;\nvoid main() { c = vec4(1.0); }\n";
+    pixel.resources = {{"diffuseMap", 2, 0, 1, 4, 0}, {"normalMap", 2, 1, 1, 4, 0}, {"linear", 3, 0, 1, 0, 0}};
+    Seed(root, "fuzz_shader_blob", "pixel.blob", datakit::WriteShaderBlob(pixel));
+    datakit::ShaderBlobSpec compute;
+    compute.stage = 5;
+    datakit::ShaderBufferSpec params{"Params", 64, {}};
+    params.variables.push_back({"count", 0, 4, 0x2, 0, 2, 1, 1, 0, Bytes(4, 0)});
+    params.variables.push_back({"scale", 16, 16, 0x2, 1, 3, 1, 4, 0, Bytes(16, 0)});
+    compute.buffers = {params};
+    compute.resources = {{"Params", 0, 0, 1, 0, 0}};
+    Seed(root, "fuzz_shader_blob", "compute.blob", datakit::WriteShaderBlob(compute));
 
     datakit::EffectDocSpec doc;
     datakit::EffectPassSpec pass;
@@ -157,18 +219,63 @@ void GraphicsFiles(const fs::path& root) {
     doc.instancing.push_back(datakit::InstancingInfoSpec{});
     Seed(root, "fuzz_effect_description", "little.tpo", datakit::WriteEffectDoc(doc, datakit::Endian::Little));
     Seed(root, "fuzz_effect_description", "big.tpo", datakit::WriteEffectDoc(doc, datakit::Endian::Big));
+    // Two techniques, the second of two passes.
+    datakit::EffectDocSpec two = doc;
+    datakit::EffectPassSpec second;
+    second.stages[0] = blob;
+    two.techniques.push_back({u"ZPass", {pass, second}});
+    Seed(root, "fuzz_effect_description", "two_techniques.tpo", datakit::WriteEffectDoc(two, datakit::Endian::Little));
 
     Seed(root, "fuzz_mdb", "skinned.mdb", datakit::WriteMdb(datakit::SkinnedMdbSpec()));
+    Seed(root, "fuzz_mdb", "arm.mdb", datakit::WriteMdb(datakit::ArmModel()));
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    Seed(root, "fuzz_mdb", "box.mdb", datakit::WriteMdb(datakit::BoxModelSpec(1.0f, 2.0f, 0.5f, grey)));
 }
 
 void Texts(const fs::path& root) {
     // Shift-JIS: ASCII, half-width katakana and a two-byte kanji.
     Seed(root, "fuzz_cp932", "mixed.txt", Bytes{'a', 'b', 0xB1, 0xB2, 0x93, 0xFA, 0x96, 0x7B, '\n'});
+    // Full-width letters and symbols; a lead byte cut off at the end.
+    Seed(root, "fuzz_cp932", "wide.txt", Bytes{0x82, 0x60, 0x82, 0x81, 0x81, 0x40, 0x81, 0x99, 0x88, 0x9F});
+    Seed(root, "fuzz_cp932", "cut.txt", Bytes{'x', 0x93, 0xFA, 0x81});
     Seed(root, "fuzz_utf8", "mixed.txt", Text("plain \xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"));
+    // Bytes that are no UTF-8: an overlong form, an encoded surrogate, a
+    // stray continuation, a sequence cut short.
+    Seed(root, "fuzz_utf8", "broken.txt", Text("a\xC0\xAF b\xED\xA0\x80 c\x80 d\xE6\x97"));
+    Seed(root, "fuzz_utf8", "japanese.txt", Text("\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86 \xEF\xBD\xB1"));
     Seed(root, "fuzz_console", "lines.txt", Utf16(u"help\nset value 1 2.5 \"text\"\nrun file.txt\n"));
+    Seed(root, "fuzz_console", "objects.txt",
+         Utf16(u"enemy_group GiantAnt.tpo 0 0 40 0 3\ncamera_set 0 1e38 -0 nan\nobject \"a b.tpo\" 1 2 3 4\n"));
+    Seed(root, "fuzz_console", "odd.txt", Utf16(u"\t  \n\"unclosed\nx 99999999999999999999 -2147483649 0x10\n"));
     // The serial stream target takes a length byte, that many read kinds,
     // then the stream.
     Seed(root, "fuzz_serial", "kinds.bin", Bytes{3, 0, 1, 2, 0x05, 0x81, 0x01, 'a', 'b', 'c', 0x00, 0x7F});
+    for (int form = 0; form < 2; ++form) {
+        tpk::SerialStream stream;
+        stream.WriteInt(-5);
+        stream.WriteFloat(2.5f);
+        stream.WriteString(u"wide");
+        stream.WriteVector3({1.0f, 2.0f, 3.0f, 1.0f});
+        stream.WriteVector4Half({0.5f, 0.25f, 0.0f, 1.0f});
+        stream.WriteDirection({0.0f, 1.0f, 0.0f, 0.0f}, 0.5f);
+        // Kinds: int, float, wide string, vector, half vector, direction;
+        // then the same in a different order.
+        Bytes seed = form == 0 ? Bytes{5, 0, 1, 4, 5, 6, 9} : Bytes{3, 0, 9, 4, 1};
+        seed.insert(seed.end(), stream.Data(), stream.Data() + stream.Size());
+        Seed(root, "fuzz_serial", form == 0 ? "written.bin" : "reordered.bin", seed);
+    }
+}
+
+// A terrain piece of its own shape: wider, without a growth map, materials
+// or texture layers.
+void TerrainPieces(const fs::path& root) {
+    datakit::ShfbSpec plain;
+    plain.width = 4;
+    plain.depth = 4;
+    plain.heights.resize(16);
+    for (size_t i = 0; i < plain.heights.size(); ++i) plain.heights[i] = static_cast<float>(i % 5) - 1.5f;
+    plain.materialIndices.assign(16, 0);
+    Seed(root, "fuzz_shfb", "plain.shfb", datakit::WriteShfb(plain, datakit::Endian::Big));
 }
 
 // Wave-name lists: voice lines in both byte orders, names that share a
@@ -227,6 +334,7 @@ int main(int argc, char** argv) {
     StreamArchives(root);
     GraphicsFiles(root);
     Texts(root);
+    TerrainPieces(root);
     WeaponFiles(root);
     WaveNameLists(root);
     AnimationControllers(root);

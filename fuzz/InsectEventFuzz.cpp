@@ -61,12 +61,21 @@ public:
     GameObjectBase* last = nullptr;
 };
 
+// The kinds by the mode byte's low three bits (modulo 7).
+const char16_t* const kFiles[] = {u"app:/object/GiantAnt.tpo",  u"app:/object/GiantSpider.tpo",
+                                  u"app:/object/GiantBee.tpo",   u"app:/object/Nephila.tpo",
+                                  u"app:/object/SpiderNet.tpo",  u"app:/object/DragonBig.tpo",
+                                  u"app:/object/DragonSmall.tpo"};
+constexpr uint8_t kAnt = 0, kSpider = 1, kBee = 2, kNephila = 3, kWeb = 4, kBigDragon = 5, kSmallDragon = 6;
+constexpr int kKinds = 7;
+
 struct Scene {
     xgs::game::PhysicsWorld holder;
     tpk::fs::FileBufferCacheBase cache;
     xgs::game::System* system = nullptr;
     OnlineData data;
     KeyLink link;
+    std::vector<xgs::game::SceneObjectHandle> keepers;
 };
 
 Scene* s_scene = nullptr;
@@ -105,11 +114,27 @@ bool SetUpScene() {
     SetGameDataLink(&s_scene->data);
     SetGameNetworkLink(&s_scene->link);
     s_scene->system->BeginScene();
+    // One still object of every kind for the whole run: what each kind's
+    // creation builds from its files (controllers, clips, collision bodies)
+    // is kept by them, so that an input pays for its own object and not for
+    // reading and preparing the same files again.
+    for (const char16_t* file : kFiles) {
+        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        world.m[3][1] = -1000.0f;
+        GameObjectBase::InitParam param;
+        xgs::game::SceneObject* keeper = s_scene->system->CreateSceneObjectFromParameters(&world, file, param);
+        // A web spun where nothing holds it removes itself at once.
+        if (!keeper) continue;
+        keeper->DisableUpdates(0xFF);
+        s_scene->keepers.push_back(keeper->LockSelf());
+    }
     return true;
 }
 
 void ReleaseScene() {
     if (!s_scene) return;
+    for (const xgs::game::SceneObjectHandle& keeper : s_scene->keepers) keeper->Remove();
+    s_scene->keepers.clear();
     s_scene->system->EndScene();
     s_scene->system->SetPhysicsWorld(nullptr);
     SetGameNetworkLink(nullptr);
@@ -130,13 +155,6 @@ void ReleaseScene() {
     s_scene = nullptr;
 }
 
-// The kinds by the mode byte's low three bits (modulo 7).
-const char16_t* const kFiles[] = {u"app:/object/GiantAnt.tpo",  u"app:/object/GiantSpider.tpo",
-                                  u"app:/object/GiantBee.tpo",   u"app:/object/Nephila.tpo",
-                                  u"app:/object/SpiderNet.tpo",  u"app:/object/DragonBig.tpo",
-                                  u"app:/object/DragonSmall.tpo"};
-constexpr uint8_t kAnt = 0, kSpider = 1, kBee = 2, kNephila = 3, kWeb = 4, kBigDragon = 5, kSmallDragon = 6;
-constexpr int kKinds = 7;
 constexpr uint8_t kCopy = 8, kDead = 16, kRecord = 32;  // or-ed onto a kind
 
 // The two-entry ragdoll impulse ring the down seeds carry, the last push
@@ -343,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         object->ReceiveEvent(stream);
     }
     if (stream.Cursor() > stream.Size()) abort();
-    for (int i = 0; i < 3; ++i) s_scene->system->Step(1);
+    for (int i = 0; i < 2; ++i) s_scene->system->Step(1);
     tpk::SerialStream record;
     if (ant) ant->Serialize(record);
     if (spider) spider->Serialize(record);

@@ -44,6 +44,11 @@ bool OpenArchive() {
     if (!g_archive->Open(u"app:/arm.rab")) return false;
     fuzzseeds::WriteSeed("locators_little.mab", SeedBundle(datakit::Endian::Little));
     fuzzseeds::WriteSeed("locators_big.mab", SeedBundle(datakit::Endian::Big));
+    // Locators alone, without event lists, each on a node the model has.
+    fuzzseeds::WriteSeed("locators_only.mab",
+                         datakit::WriteAnimationEventBundle({}, datakit::Endian::Little,
+                                                            {{u"tip", u"Hand", 1, {0, 0, 1, 1}, {0.5f, 0, 0}},
+                                                             {u"base", u"Arm", 0, {0, 0, 0, 1}, {}}}));
     return true;
 }
 

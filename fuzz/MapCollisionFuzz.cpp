@@ -34,6 +34,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     mesh.materialUserData = {0x1, 0x100};
     datakit::MapCollisionModelSpec rock{u"rock", {{u"", "", {hull}, 13}, {u"floor", "", {mesh}, 15}}};
     fuzzseeds::WriteSeed("map.hkt", datakit::WriteMapModelCollisionFile({house, rock}));
+    // One model alone (a mesh of several materials), and a model whose body
+    // has no shapes beside one with a named hull.
+    fuzzseeds::WriteSeed("rock.hkt", datakit::WriteMapModelCollisionFile({rock}));
+    datakit::MapCollisionModelSpec empty{u"empty", {{u"nothing", "", {}, 13}, {u"hull", "", {hull}, 14}}};
+    fuzzseeds::WriteSeed("empty_body.hkt", datakit::WriteMapModelCollisionFile({empty, house}));
     return 0;
 }
 

@@ -29,6 +29,10 @@ void WriteSeeds() {
     int index = 0;
     for (datakit::Endian endian : {datakit::Endian::Little, datakit::Endian::Big})
         fuzzseeds::WriteSeed("seed" + std::to_string(index++) + ".mac", datakit::WriteMarc(spec, endian));
+    // One entry only, without half words.
+    datakit::MarcSpec single;
+    single.entries.push_back(datakit::MarcEntry(u"Sample.mapb", std::vector<uint8_t>(64, 0x11)));
+    fuzzseeds::WriteSeed("single.mac", datakit::WriteMarc(single, datakit::Endian::Big));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/fs/FileReader.h"
+#include "base/fs/IoPathConverter.h"
 #include "base/fs/IoBase.h"
 
 namespace fuzzfiles {
@@ -66,6 +67,16 @@ private:
 
 inline void InstallMemoryReader() {
     tpk::fs::SetFileReaderFactory([]() -> tpk::fs::ByteFileReader* { return new MemoryFileReader; });
+}
+
+// "APP:/" for a target whose every file is served from memory: the path
+// converter mounts it on a folder that is never read, and the memory reader
+// is installed.
+inline void MountMemoryApp() {
+    tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
+    converter->AddReplacement(u"\\", u"/");
+    converter->AddMount(u"APP:/", u"/nonexistent/vexara_fuzz_memory/");
+    InstallMemoryReader();
 }
 
 }  // namespace fuzzfiles

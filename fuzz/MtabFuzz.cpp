@@ -50,6 +50,11 @@ bool MakeModel() {
         return false;
     fuzzseeds::WriteSeed("loop_little.mtab", datakit::WriteMtab(SeedSpec(true, datakit::Endian::Little)));
     fuzzseeds::WriteSeed("once_big.mtab", datakit::WriteMtab(SeedSpec(false, datakit::Endian::Big)));
+    // A single constant key on one channel.
+    datakit::MtabSpec still;
+    still.length = 1.0f;
+    still.tracks.push_back({u"Body", {datakit::MtabChannelSpec{"gloss", {{4, 0, {{0, 2}}}}}}});
+    fuzzseeds::WriteSeed("still.mtab", datakit::WriteMtab(still));
     return true;
 }
 

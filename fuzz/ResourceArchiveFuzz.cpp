@@ -33,6 +33,8 @@ bool WriteSeeds() {
     fuzzseeds::WriteSeed("mixed.mrab", datakit::WriteModelArchive({{u"broken.mdb", u"Model", {1, 2, 3}},
                                                                    {u"notes.bin", u"other", {1}},
                                                                    {u"Arm.mdb", u"Model", model}}));
+    fuzzseeds::WriteSeed("textures.rab", datakit::WriteModelArchive({{u"skin.dds", u"Texture", texture},
+                                                                     {u"skin_n.dds", u"TEXTURE", texture, 2}}));
     // The loaders' caches are made by a first read, before the exit handler.
     tpm::res::ResourceArchive::SetFileFactory([] { return tpk::fs::CreateMemorySsaFile(g_data, g_size); });
     const std::vector<uint8_t> warm = datakit::WriteModelArchive({{u"Arm.mdb", u"Model", model}});

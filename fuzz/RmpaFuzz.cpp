@@ -42,6 +42,19 @@ void WriteSeeds() {
     int index = 0;
     for (datakit::Endian endian : {datakit::Endian::Little, datakit::Endian::Big})
         fuzzseeds::WriteSeed("seed" + std::to_string(index++) + ".rmpa", datakit::WriteRmpa(spec, endian));
+    // Points and areas only, several of each in one group.
+    datakit::RmpaSpec places;
+    places.pointGroups.push_back(
+        {u"start", {{u"P", {{u"P1", {0, 0, 5, 1}, {0, 0, 1, 1}, {}}, {u"P2", {10, 0, 5, 1}, {1, 0, 0, 1}, {2}}}, {}}}, {}});
+    datakit::RmpaAreaShapeSpec cylinder;
+    cylinder.radius = 4.0f;
+    cylinder.height = 2.0f;
+    datakit::RmpaAreaShapeSpec box;
+    box.halfExtents = {3, 1, 3, 0};
+    box.rotation = {0, 0, 0, 1};
+    places.areaGroups.push_back(
+        {u"zone", {{u"Z", {{u"z1", u"Cylinder", {cylinder}, {}}, {u"z2", u"Rectangle", {box, box}, {7}}}, 2, {}}}, {}});
+    fuzzseeds::WriteSeed("places.rmpa", datakit::WriteRmpa(places, datakit::Endian::Big));
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
-// Arbitrary object-event payloads and periodic sync records into a Vuduvi
-// or a Vuz Erarid (kit-made files, no model, one lock-on rifle) in an online
-// game mode, as a remote copy or as the local soldier, then a few steps:
-// every payload is read, handed on or refused, never a crash or a read past
-// the stream's end, and whatever the event starts steps to its end. The
-// first byte picks the class and the copy; with its bit 2 the dodge code is
-// put before the rest, with bit 3 the rest is a sync record, and its high
-// four bits (when not 0) put that event code first, so most inputs reach
-// the human's, the soldier's and the weapon's readers.
+// Arbitrary object-event payloads and periodic sync records into a soldier
+// of each of the four classes (Vuduvi, Vuz Erarid, Dorozo, Daze Vaver;
+// kit-made files, no model, one lock-on rifle) in an online game mode, as a
+// remote copy or as the local soldier, then a few steps: every payload is
+// read, handed on or refused, never a crash or a read past the stream's
+// end, and whatever the event starts steps to its end. The first byte's
+// bits 0 and 1 pick the class, bit 2 the copy, bit 3 a sync record instead
+// of an event; a non-zero second byte b puts the event code (b - 1) % 20
+// first (the human's 0 to 8, the soldier's 9 to 15, the class's own 16 to
+// 19), so most inputs reach the human's, the soldier's, the class's and
+// the weapon's readers.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -25,6 +27,8 @@
 #include "game/objects/TeamManager.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
+#include "game/soldiers/HeavyArmor.h"
+#include "game/soldiers/PaleWing.h"
 #include "game/soldiers/weapons/Weapon_BasicShoot.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
@@ -66,14 +70,28 @@ std::vector<uint8_t> RifleFile() {
     return writer.Write(u"Weapon_BasicShoot");
 }
 
+// The classes by the first byte's bits 0 and 1: class name and file.
+struct SoldierClass {
+    const char16_t* name;
+    const char16_t* file;
+    const char16_t* path;
+};
+constexpr SoldierClass kClasses[4] = {{u"AssultSoldier", u"VUDUVI.TPO", u"app:/vuduvi.tpo"},
+                                      {u"Engineer", u"ERARID.TPO", u"app:/erarid.tpo"},
+                                      {u"HeavyArmor", u"DOROZO.TPO", u"app:/dorozo.tpo"},
+                                      {u"PaleWing", u"VAVER.TPO", u"app:/vaver.tpo"}};
+constexpr int32_t kEventCodes = 20;
+
 struct Scene : gamefuzz::FolderScene {
     Scene() : FolderScene("fuzz_soldier_event") {
         system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<AssultSoldier>>(u"AssultSoldier"));
         system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<Engineer>>(u"Engineer"));
-        const std::vector<uint8_t> vuduvi = SoldierFile(u"AssultSoldier");
-        const std::vector<uint8_t> erarid = SoldierFile(u"Engineer");
-        PutFile(u"VUDUVI.TPO", vuduvi.data(), vuduvi.size());
-        PutFile(u"ERARID.TPO", erarid.data(), erarid.size());
+        system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<HeavyArmor>>(u"HeavyArmor"));
+        system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<PaleWing>>(u"PaleWing"));
+        for (const SoldierClass& c : kClasses) {
+            const std::vector<uint8_t> file = SoldierFile(c.name);
+            PutFile(c.file, file.data(), file.size());
+        }
         system->RegisterFactory(tpk::ut::MakeShared<WeaponFactory<Weapon_BasicShoot>>(u"Weapon_BasicShoot"));
         const std::vector<uint8_t> rifle = RifleFile();
         PutFile(u"RIFLE.TPO", rifle.data(), rifle.size());
@@ -87,37 +105,62 @@ struct Scene : gamefuzz::FolderScene {
 
 }  // namespace
 
-// The first corpus entries (a mode byte, then the stream): a dodge to the
-// local Vuduvi and to a remote Vuz Erarid (code put in front), a dodge with
-// its own code, and a code the soldier hands on to the human.
+// The first corpus entries (a mode byte, a code byte, then the stream).
+std::vector<uint8_t> Seed(uint8_t mode, int32_t code, const tpk::SerialStream& stream) {
+    std::vector<uint8_t> bytes = {mode, static_cast<uint8_t>(code < 0 ? 0 : code + 1)};
+    bytes.insert(bytes.end(), stream.Data(), stream.Data() + stream.Size());
+    return bytes;
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    auto dodge = [](uint8_t mode, bool withCode) {
-        tpk::SerialStream stream;
-        if (withCode) stream.WriteInt(DodgeRoll::kEventCode);
-        stream.WriteVector3Half({24.0f, 0.0f, 0.0f, 0.0f});
-        stream.WriteVector3Half({1.0f, 0.0f, -3.0f, 1.0f});
-        std::vector<uint8_t> bytes = {mode};
-        bytes.insert(bytes.end(), stream.Data(), stream.Data() + stream.Size());
-        return bytes;
-    };
-    fuzzseeds::WriteSeed("dodge_local.bin", dodge(0x04, false));
-    fuzzseeds::WriteSeed("dodge_remote_erarid.bin", dodge(0x07, false));
-    fuzzseeds::WriteSeed("dodge_coded.bin", dodge(0x02, true));
-    tpk::SerialStream other;
-    other.WriteInt(3);
-    other.WriteInt(1);
-    std::vector<uint8_t> bytes = {0x00};
-    bytes.insert(bytes.end(), other.Data(), other.Data() + other.Size());
-    fuzzseeds::WriteSeed("other_code.bin", bytes);
-    // A full sync record, an AI event and a shot with two lock references.
-    auto seed = [](const char* name, uint8_t mode, auto write) {
+    constexpr uint8_t kVuduvi = 0, kErarid = 1, kDorozo = 2, kVaver = 3, kCopy = 4, kRecord = 8;
+    auto seed = [](const char* name, uint8_t mode, int32_t code, auto write) {
         tpk::SerialStream stream;
         write(stream);
-        std::vector<uint8_t> out = {mode};
-        out.insert(out.end(), stream.Data(), stream.Data() + stream.Size());
-        fuzzseeds::WriteSeed(name, out);
+        fuzzseeds::WriteSeed(name, Seed(mode, code, stream));
     };
-    seed("sync_all.bin", 0x0A, [](tpk::SerialStream& s) {
+    // A dodge to the local Vuduvi and to a remote Vuz Erarid, and a code the
+    // soldier hands on to the human.
+    auto dodge = [](tpk::SerialStream& s) {
+        s.WriteVector3Half({24.0f, 0.0f, 0.0f, 0.0f});
+        s.WriteVector3Half({1.0f, 0.0f, -3.0f, 1.0f});
+    };
+    seed("dodge_local.bin", kVuduvi, DodgeRoll::kEventCode, dodge);
+    seed("dodge_remote_erarid.bin", kErarid | kCopy, DodgeRoll::kEventCode, dodge);
+    seed("other_code.bin", kVuduvi, -1, [](tpk::SerialStream& s) {
+        s.WriteInt(3);
+        s.WriteInt(1);
+    });
+    // The Dorozo's booster moves (the stick, the position as the sync state,
+    // the move's vector): a dash, a high jump, a down dash.
+    seed("dorozo_dash.bin", kDorozo | kCopy, HeavyArmor::kDashEvent, [](tpk::SerialStream& s) {
+        s.WriteVector3Half({0.0f, 0.0f, 6.0f, 0.0f});
+        s.WriteVector3Half({1.0f, 0.0f, 2.0f, 1.0f});
+    });
+    seed("dorozo_high_jump.bin", kDorozo | kCopy, HeavyArmor::kHighJumpEvent, [](tpk::SerialStream& s) {
+        s.WriteVector3Half({1.0f, 0.0f, 2.0f, 1.0f});
+        s.WriteVector3Half({0.0f, 12.0f, 9.0f, 0.0f});
+    });
+    seed("dorozo_down_dash.bin", kDorozo, HeavyArmor::kDownDashEvent, [](tpk::SerialStream& s) {
+        s.WriteVector3Half({0.0f, 0.0f, 6.0f, 0.0f});
+        s.WriteVector3Half({1.0f, 0.0f, 2.0f, 1.0f});
+        s.WriteVector3Half({2.0f, 0.0f, 3.0f, 0.0f});
+    });
+    // The Daze Vaver's: the AI's flight draw, a recovery flight, the flight state.
+    seed("vaver_ai_flight.bin", kVaver | kCopy, PaleWing::kAiFlightEvent, [](tpk::SerialStream& s) {
+        s.WriteInt(12345);
+        s.WriteInt(90);
+        s.WriteFloat(4.0f);
+    });
+    seed("vaver_recovery.bin", kVaver | kCopy, PaleWing::kRecoveryEvent, [](tpk::SerialStream& s) {
+        s.WriteVector3Half({1.0f, 8.0f, 2.0f, 0.0f});
+    });
+    seed("vaver_flight_state.bin", kVaver | kCopy, PaleWing::kFlightStateEvent, [](tpk::SerialStream& s) {
+        const uint8_t bits[1] = {3};
+        s.WriteBytes(bits, 1);
+    });
+    // A full sync record, an AI event and a shot with two lock references.
+    seed("sync_all.bin", kVuduvi | kCopy | kRecord, -1, [](tpk::SerialStream& s) {
         s.WriteInt8(static_cast<int8_t>(0x7F));
         s.WriteVector3Half({1.0f, 0.0f, 2.0f, 1.0f});
         for (int i = 0; i < 7; ++i) s.WriteFloat(0.5f);
@@ -128,14 +171,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         s.WriteBytes(block, 4);
         s.WriteFloat(1.0f);
     });
-    seed("ai_wander.bin", 0xE2, [](tpk::SerialStream& s) {
+    seed("ai_wander.bin", kVuduvi | kCopy, SoldierBase::kAiEvent, [](tpk::SerialStream& s) {
         s.WriteInt(99);
         s.WriteInt8(0);
         s.WriteInt(300);
         s.WriteVector3Half({1.0f, 0.0f, 1.0f, 1.0f});
         s.WriteInt(1);
     });
-    seed("shot_locks.bin", 0x02, [](tpk::SerialStream& s) {
+    seed("shot_locks.bin", kVuduvi | kCopy, -1, [](tpk::SerialStream& s) {
         s.WriteInt8(0);
         s.WriteInt8(0);
         s.WriteInt8(0);
@@ -153,26 +196,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Scene scene;
     const uint8_t mode = size > 0 ? data[0] : 0;
+    const uint8_t code = size > 1 ? data[1] : 0;
     SoldierBase::InitParam param;
-    auto* soldier = dynamic_cast<DodgeSoldier*>(scene.system->CreateSceneObjectFromParameters(
-        nullptr, (mode & 1) ? u"app:/erarid.tpo" : u"app:/vuduvi.tpo", param));
+    auto* soldier = dynamic_cast<SoldierBase*>(
+        scene.system->CreateSceneObjectFromParameters(nullptr, kClasses[mode & 3].path, param));
     if (!soldier) return 0;
-    if (mode & 2) soldier->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    if (mode & 4) soldier->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
     scene.link.last = soldier;
     std::vector<uint8_t> bytes;
-    if (mode & 4 || mode >> 4) {
-        tpk::SerialStream code;
-        code.WriteInt((mode & 4) ? DodgeRoll::kEventCode : mode >> 4);
-        bytes.assign(code.Data(), code.Data() + code.Size());
+    const bool record = (mode & 8) != 0;
+    if (!record && code != 0) {
+        tpk::SerialStream front;
+        front.WriteInt((code - 1) % kEventCodes);
+        bytes.assign(front.Data(), front.Data() + front.Size());
     }
-    if (size > 1) bytes.insert(bytes.end(), data + 1, data + size);
+    if (size > 2) bytes.insert(bytes.end(), data + 2, data + size);
     tpk::SerialStream stream(bytes.data(), bytes.size());
-    if (mode & 8) soldier->Deserialize(stream);
+    if (record) soldier->Deserialize(stream);
     else soldier->ReceiveEvent(stream);
     if (stream.Cursor() > stream.Size()) abort();
     for (int i = 0; i < 3; ++i) scene.system->Step(1);
-    tpk::SerialStream record;
-    soldier->Serialize(record);
+    tpk::SerialStream out;
+    soldier->Serialize(out);
     scene.link.last = nullptr;
     soldier->Remove();
     scene.system->Step(1);

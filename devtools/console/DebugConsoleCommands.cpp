@@ -457,12 +457,23 @@ bool ConsolePlacementAhead(mt::Matrix* out) {
     return true;
 }
 
+// A typed place and angle must be finite numbers ("nan" and "inf" parse as
+// floats): an object at such a place poisons the broad phase and every
+// distance measured to it. False, with a trace line, otherwise.
+bool ConsoleFinitePlace(float x, float y, float z, float angle) {
+    if (std::isfinite(x) && std::isfinite(y) && std::isfinite(z) && std::isfinite(angle)) return true;
+    tpk::DebugPrint("console: the place (%g %g %g) or angle %g is not finite; nothing made\n", x, y, z, angle);
+    return false;
+}
+
 // The placement of a spawning command: from x, y, z, angle when the form has
 // them, else ahead of the camera.
 bool ConsoleSpawnPlace(const CommandArgs& args, size_t coordinates, mt::Matrix* out) {
     if (args.Count() >= coordinates + 4) {
-        *out = ConsolePlacement(args[coordinates].f, args[coordinates + 1].f, args[coordinates + 2].f,
-                                args[coordinates + 3].f);
+        const float x = args[coordinates].f, y = args[coordinates + 1].f, z = args[coordinates + 2].f;
+        const float angle = args[coordinates + 3].f;
+        if (!ConsoleFinitePlace(x, y, z, angle)) return false;
+        *out = ConsolePlacement(x, y, z, angle);
         return true;
     }
     return ConsolePlacementAhead(out);
@@ -575,6 +586,7 @@ bool Player(const CommandArgs& args) {
     if (!scene) return false;
     mt::Matrix world;
     if (args.Count() >= 4) {
+        if (!ConsoleFinitePlace(args[0].f, args[1].f, args[2].f, args[3].f)) return false;
         world = ConsolePlacement(args[0].f, args[1].f, args[2].f, args[3].f);
     } else {
         auto camera = ViewCamera(0);
@@ -680,6 +692,7 @@ bool SpawnFriendSquad(const CommandArgs& args) {
         return false;
     }
     const float x = args[3].f, y = args[4].f, z = args[5].f, angle = args[6].f;
+    if (!ConsoleFinitePlace(x, y, z, angle)) return false;
     GameObjectBase* leader = ConsoleMakeFriend(ConsoleCreateFriend(ConsolePlacement(x, y, z, angle), args[0].text));
     if (!leader) return false;
     for (int32_t i = 1; i <= count; ++i) {

@@ -510,7 +510,9 @@ void GameDataMgr::UpdateAchievementCounter(bool notify) {
     const int32_t soldiers = m_table.GetSoldierCount();
     const int32_t missions = m_table.GetMissionCount();
     const int32_t currentClass = SoldierClassOf(GetSelectedSoldier(0));
-    int32_t armourTotal = 0;
+    // The items come from a saved file: their sum is taken wide and held to
+    // what the counter can show.
+    int64_t armourTotal = 0;
     int32_t clearTotals[5] = {};
     for (int32_t s = 0; s < soldiers; ++s) {
         const int32_t soldierClass = SoldierClassOf(s);
@@ -543,7 +545,7 @@ void GameDataMgr::UpdateAchievementCounter(bool notify) {
         allClears += clearTotals[d];
     }
     writer.WriteRatio(u"AllClearRatio", Ratio(allClears, soldiers * missions * 5), true);
-    writer.WriteInt(u"ArmorCount", armourTotal, true);
+    writer.WriteInt(u"ArmorCount", static_cast<int32_t>(std::clamp<int64_t>(armourTotal, INT32_MIN, INT32_MAX)), true);
 }
 
 bool GameDataMgr::SelectSoldier(int32_t player, int32_t soldier) {

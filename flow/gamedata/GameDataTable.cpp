@@ -1,6 +1,7 @@
 #include "flow/gamedata/GameDataTable.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "base/text/StringUtil.h"
 
@@ -22,6 +23,19 @@ void TpoFile::Release() {
     handle.Release();
 }
 
+namespace {
+
+// A table's float as an int: truncated toward zero, held to the range of an
+// int (a package may hold any float); `none` for NaN.
+int32_t TruncatedInt(float value, int32_t none) {
+    if (std::isnan(value)) return none;
+    if (value >= 2147483648.0f) return INT32_MAX;
+    if (value <= -2147483648.0f) return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
 float TpoNumber(const tpk::TpoValue* array, int32_t index, float fallback) {
     const tpk::TpoValue* value = array ? array->GetElement(index) : nullptr;
     if (!value) return fallback;
@@ -32,7 +46,7 @@ float TpoNumber(const tpk::TpoValue* array, int32_t index, float fallback) {
 int32_t TpoInteger(const tpk::TpoValue* array, int32_t index, int32_t fallback) {
     const tpk::TpoValue* value = array ? array->GetElement(index) : nullptr;
     if (!value) return fallback;
-    if (value->Is(tpk::TpoValueType::Float)) return static_cast<int32_t>(value->GetFloat());
+    if (value->Is(tpk::TpoValueType::Float)) return TruncatedInt(value->GetFloat(), fallback);
     return value->GetInt(fallback);
 }
 
@@ -102,14 +116,14 @@ int32_t GameDataTable::EvalCurveInt(int32_t difficulty, float t) const {
     const tpk::TpoValue* entry = GetDifficultyEntry(difficulty);
     float value = 0.0f;
     if (!EvalCurve(entry ? entry->GetElement(7) : nullptr, t, &value)) return -1;
-    return static_cast<int32_t>(value);
+    return TruncatedInt(value, -1);
 }
 
 int32_t GameDataTable::EvalCurvePercent(int32_t difficulty, float t) const {
     const tpk::TpoValue* entry = GetDifficultyEntry(difficulty);
     float value = 0.0f;
     if (!EvalCurve(entry ? entry->GetElement(6) : nullptr, t, &value)) return -1;
-    return static_cast<int32_t>(value * 0.25f * 100.0f);
+    return TruncatedInt(value * 0.25f * 100.0f, -1);
 }
 
 GameDataTable::SlotEntry GameDataTable::ReadEntry(int32_t soldier, int32_t slot) const {

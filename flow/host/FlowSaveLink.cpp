@@ -56,6 +56,14 @@ std::unique_ptr<FlowSaveRequest> FlowSaveLink::Request(SaveRequestKind kind, int
     return std::make_unique<AnsweredSaveRequest>(-1);
 }
 
+std::unique_ptr<FlowSaveRequest> FlowSaveLink::RequestSet(const std::vector<SaveRequestStep>& saves, int32_t slot,
+                                                          const void* data) {
+    (void)slot;
+    (void)data;
+    tpk::DebugPrint("FlowSaveLink( no save files : a set of %zu saves writes nothing )\n", saves.size());
+    return std::make_unique<AnsweredSaveRequest>(-1);
+}
+
 void SetFlowSaveLink(FlowSaveLink* link) { g_saveLink = link; }
 FlowSaveLink& GetFlowSaveLink() { return g_saveLink ? *g_saveLink : g_offlineSaves; }
 

@@ -43,11 +43,18 @@ public:
     virtual void Apply(std::vector<uint8_t>* slotBuffer) { (void)slotBuffer; }
 };
 
+struct SaveRequestStep;
+
 class FlowSaveLink {
 public:
     virtual ~FlowSaveLink() = default;
     // The request queued; null when it could not be.
     virtual std::unique_ptr<FlowSaveRequest> Request(SaveRequestKind kind, int32_t slot, const void* data);
+    // The saves of a screen's file mask as one request that writes every
+    // file or none (the old files stay) and answers with one result; `slot`
+    // and `data` as for kOptionsSaveToSlot. Null when it could not be queued.
+    virtual std::unique_ptr<FlowSaveRequest> RequestSet(const std::vector<SaveRequestStep>& saves, int32_t slot,
+                                                        const void* data);
 };
 
 // Null gives the offline base back.

@@ -7,6 +7,19 @@ FlowSaveLoadScreen::FlowSaveLoadScreen(bool save, int32_t fileMask, int32_t slot
                                        std::shared_ptr<xgs::ui::SaveLoadOkFlag> ok)
     : m_buffers(std::move(buffers)), m_ok(std::move(ok)) {
     if (m_ok) m_ok->ok = true;
+    if (save) {
+        // A save writes its files as one set: all of them or none.
+        const std::vector<SaveRequestStep> saves = SaveRequestsOfMask(true, fileMask);
+        if (saves.empty()) return;
+        std::unique_ptr<FlowSaveRequest> request = GetFlowSaveLink().RequestSet(saves, slot, data);
+        if (!request) {
+            tpk::DebugPrint("FlowSaveLoadScreen( the save of %zu files was not queued )\n", saves.size());
+            if (m_ok) m_ok->ok = false;
+            return;
+        }
+        m_pending.push_back({saves.front(), std::move(request), saves.size()});
+        return;
+    }
     for (SaveRequestStep step : SaveRequestsOfMask(save, fileMask)) {
         const bool toSlot = step.kind == SaveRequestKind::kOptionsSaveToSlot;
         if (toSlot) step.slot = slot;
@@ -16,7 +29,7 @@ FlowSaveLoadScreen::FlowSaveLoadScreen(bool save, int32_t fileMask, int32_t slot
             if (m_ok) m_ok->ok = false;
             continue;
         }
-        m_pending.push_back({step, std::move(request)});
+        m_pending.push_back({step, std::move(request), 0});
     }
 }
 
@@ -31,7 +44,12 @@ void FlowSaveLoadScreen::Finish(const Pending& pending) {
         return;
     }
     if (load && (result == FlowSaveRequest::kNoFolder || result == FlowSaveRequest::kNoFile)) return;
-    tpk::DebugPrint("FlowSaveLoadScreen( %s failed : %d )\n", SaveRequestName(pending.step.kind), result);
+    if (pending.setFiles) {
+        tpk::DebugPrint("FlowSaveLoadScreen( the save of %zu files failed : %d; the saved files stay as they were )\n",
+                        pending.setFiles, result);
+    } else {
+        tpk::DebugPrint("FlowSaveLoadScreen( %s failed : %d )\n", SaveRequestName(pending.step.kind), result);
+    }
     if (m_ok) m_ok->ok = false;
 }
 

@@ -4,6 +4,7 @@
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/save/SaveDataJobs.h"
 #include "framework/input/ControllerManager.h"
+#include "platform/store/Store.h"
 
 namespace {
 
@@ -27,6 +28,11 @@ private:
 
 template <>
 void SaveFileRequest<SaveSaveHandle>::Apply(std::vector<uint8_t>* slotBuffer) {
+    (void)slotBuffer;
+}
+
+template <>
+void SaveFileRequest<SaveSetHandle>::Apply(std::vector<uint8_t>* slotBuffer) {
     (void)slotBuffer;
 }
 
@@ -83,6 +89,35 @@ int32_t CurrentSlot() {
 }
 
 }  // namespace
+
+std::unique_ptr<FlowSaveRequest> SaveFilesLink::RequestSet(const std::vector<SaveRequestStep>& saves, int32_t slot,
+                                                           const void* data) {
+    using K = SaveRequestKind;
+    std::vector<SaveSetEntry> entries;
+    for (const SaveRequestStep& step : saves) {
+        NamedSave which;
+        switch (step.kind) {
+            case K::kSystemDataSave: which = NamedSave::SystemData; break;
+            case K::kSystemSettingsSave: which = NamedSave::SystemSettings; break;
+            case K::kOptionsSave: which = NamedSave::Options; break;
+            case K::kOptionsSaveToSlot: which = NamedSave::OptionsToSlot; break;
+            case K::kProgressSave: which = NamedSave::Progress; break;
+            case K::kEquipmentSave: which = NamedSave::Equipment; break;
+            case K::kTrophySave: which = NamedSave::Trophy; break;
+            default:
+                tpk::DebugPrint("SaveFilesLink( %s is no save : the set is not queued )\n", SaveRequestName(step.kind));
+                return nullptr;
+        }
+        SaveSetEntry entry;
+        if (!MakeSaveSetEntry(which, slot, data, &entry)) {
+            tpk::DebugPrint("SaveFilesLink( %s : the set is not queued )\n", SaveRequestName(step.kind));
+            return nullptr;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return Follow(K::kSystemDataSave,
+                  QueueSaveDataSaveSet(pal::store::GetUserId(), std::move(entries), &OnSaveDataSaveDone, nullptr, 0));
+}
 
 std::unique_ptr<FlowSaveRequest> SaveFilesLink::Request(SaveRequestKind kind, int32_t slot, const void* data) {
     using K = SaveRequestKind;

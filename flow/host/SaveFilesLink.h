@@ -9,4 +9,7 @@
 class SaveFilesLink final : public FlowSaveLink {
 public:
     std::unique_ptr<FlowSaveRequest> Request(SaveRequestKind kind, int32_t slot, const void* data) override;
+    // One save-data job that writes the set's files together.
+    std::unique_ptr<FlowSaveRequest> RequestSet(const std::vector<SaveRequestStep>& saves, int32_t slot,
+                                                const void* data) override;
 };

@@ -1,5 +1,6 @@
 #include "flow/save/SaveDataJobs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -43,6 +44,16 @@ GameDataMgr* Data() {
 }
 
 uint64_t Owner() { return pal::store::GetUserId(); }
+
+SaveDataHeader MakeHeader(const uint8_t* payload, uint64_t size, uint64_t owner) {
+    SaveDataHeader header{};
+    header.magic = SaveDataHeader::kMagic;
+    header.version = SaveDataHeader::kVersion;
+    header.payloadLength = static_cast<int32_t>(static_cast<uint32_t>(size));
+    header.checksum = SaveDataCrc32(payload, header.payloadLength);
+    header.owner = owner;
+    return header;
+}
 std::string CurrentSlotFolder(GameDataMgr& data) { return SaveSlotFolder(data.GetSaveSlot()); }
 std::string Narrow(const std::u16string& name) { return tpk::ut::ch::Utf16ToShiftJis(name); }
 
@@ -89,15 +100,36 @@ int32_t JobSaveDataSave::Run(const int32_t* workerIndex) {
     (void)workerIndex;
     int32_t code = RetryWhileBusy([&] { return MakeSaveDirectory(folderName); });
     if (code >= 0) {
-        SaveDataHeader header{};
-        header.magic = SaveDataHeader::kMagic;
-        header.version = SaveDataHeader::kVersion;
-        header.payloadLength = static_cast<int32_t>(static_cast<uint32_t>(payloadSize));
-        header.checksum = SaveDataCrc32(payload, header.payloadLength);
-        header.owner = ownerId;
+        const SaveDataHeader header = MakeHeader(payload, payloadSize, ownerId);
         SaveFileRef file{fileName, &folderName, {}};
         const std::vector<SaveDataPiece> pieces{{&header, sizeof header}, {payload, payloadSize}};
         code = RetryWhileBusy([&] { return WriteSaveFile(file, pieces); });
+        if (code > 0) code = kSaveOk;
+    }
+    result = code;
+    return code;
+}
+
+int32_t JobSaveDataSaveSet::Run(const int32_t* workerIndex) {
+    (void)workerIndex;
+    int32_t code = kSaveOk;
+    std::vector<std::string> made;
+    for (const SaveSetEntry& entry : entries) {
+        if (std::find(made.begin(), made.end(), entry.folder) != made.end()) continue;
+        code = RetryWhileBusy([&] { return MakeSaveDirectory(entry.folder); });
+        if (code < 0) break;
+        made.push_back(entry.folder);
+    }
+    if (code >= 0) {
+        std::vector<SaveDataHeader> headers;
+        headers.reserve(entries.size());
+        std::vector<SaveFileWrite> files;
+        for (const SaveSetEntry& entry : entries) {
+            headers.push_back(MakeHeader(entry.payload.data(), entry.payload.size(), ownerId));
+            files.push_back({entry.folder, entry.file,
+                             {{&headers.back(), sizeof(SaveDataHeader)}, {entry.payload.data(), entry.payload.size()}}});
+        }
+        code = RetryWhileBusy([&] { return WriteSaveFiles(files); });
         if (code > 0) code = kSaveOk;
     }
     result = code;
@@ -114,8 +146,8 @@ int32_t JobSaveDataDeleteDirectory::Run(const int32_t* workerIndex) {
 void OnSaveDataLoadDone(JobBase* job) { (void)dynamic_cast<JobSaveDataLoad*>(job); }
 
 void OnSaveDataSaveDone(JobBase* job) {
-    auto* save = dynamic_cast<JobSaveDataSave*>(job);
-    if (save && save->result == kSaveNoSpace)
+    auto* save = dynamic_cast<JobSaveData*>(job);
+    if (save && save->kind == JobSaveData::kSave && save->result == kSaveNoSpace)
         tpk::DebugPrint("JobSaveDataSave:_ERROR_SAVE_DATA_NOSPACE %s;%d\n", save->fileName.c_str(), save->result);
 }
 
@@ -158,6 +190,24 @@ SaveSaveHandle QueueSaveDataSave(uint64_t ownerId, const std::string& folder, co
     job->context = context;
     job->requestTag = tag;
     return Enqueue(job, done) ? job : SaveSaveHandle();
+}
+
+SaveSetHandle QueueSaveDataSaveSet(uint64_t ownerId, std::vector<SaveSetEntry> entries, SaveCompletion done,
+                                   void* context, int32_t tag) {
+    if (entries.size() > kMaxSaveSetFiles) {
+        tpk::DebugPrint("SaveData : a set of %zu files refused (at most %zu)\n", entries.size(), kMaxSaveSetFiles);
+        return {};
+    }
+    SaveSetHandle job(new JobSaveDataSaveSet());
+    job->ownerId = ownerId;
+    if (!entries.empty()) {
+        job->folderName = entries.front().folder;
+        job->fileName = entries.front().file;
+    }
+    job->entries = std::move(entries);
+    job->context = context;
+    job->requestTag = tag;
+    return Enqueue(job, done) ? job : SaveSetHandle();
 }
 
 SaveDeleteHandle QueueSaveDataDelete(uint64_t ownerId, const std::string& folder, SaveCompletion done, void* context) {
@@ -213,14 +263,59 @@ SaveDeleteHandle RequestSystemDataDelete(SaveCompletion done, void* context) {
     return QueueSaveDataDelete(Owner(), kSystemFolder, done, context);
 }
 
+namespace {
+
+// The languages are the live values GameDataMgr keeps; the display values
+// stay as loaded until the system options screens keep live ones.
+void RefreshSystemSettings(GameDataMgr& data) {
+    data.Settings().textLanguage = data.GetTextLanguage();
+    data.Settings().voiceLanguage = data.GetVoiceLanguage();
+}
+
+}  // namespace
+
 SaveSaveHandle RequestSystemSettingsSave(SaveCompletion done, void* context) {
     GameDataMgr* data = Data();
     if (!data) return {};
-    // The languages are the live values GameDataMgr keeps; the display values
-    // stay as loaded until the system options screens keep live ones.
-    data->Settings().textLanguage = data->GetTextLanguage();
-    data->Settings().voiceLanguage = data->GetVoiceLanguage();
+    RefreshSystemSettings(*data);
     return SystemSettings::Save(context, done);
+}
+
+bool MakeSaveSetEntry(NamedSave which, int32_t slot, const void* block, SaveSetEntry* entry) {
+    GameDataMgr* data = Data();
+    if (!data || !entry) return false;
+    const auto fill = [entry](std::string folder, std::string file, const void* bytes, size_t size) {
+        if (file.empty() || !bytes) {
+            tpk::DebugPrint("SaveData : the game data names no file for a save in %s\n", folder.c_str());
+            return false;
+        }
+        const auto* begin = static_cast<const uint8_t*>(bytes);
+        *entry = SaveSetEntry{std::move(folder), std::move(file), std::vector<uint8_t>(begin, begin + size)};
+        return true;
+    };
+    const std::string current = CurrentSlotFolder(*data);
+    switch (which) {
+        case NamedSave::SystemData:
+            return fill(kSystemFolder, kVolumeFile, &data->Volumes(), sizeof(VolumeRecord));
+        case NamedSave::SystemSettings:
+            RefreshSystemSettings(*data);
+            return fill(SystemSettings::kFolder, SystemSettings::kFile, &data->Settings(), SystemSettings::kSize);
+        case NamedSave::Options:
+            return fill(current, kOptionsFile, &data->Options(), sizeof(OptionsBlock));
+        case NamedSave::OptionsToSlot:
+            return fill(SaveSlotFolder(slot < 0 ? data->GetSaveSlot() : slot), kOptionsFile, block, sizeof(OptionsBlock));
+        case NamedSave::Progress:
+            return fill(current, Narrow(data->GetTable().progressFileName), &data->Progress(), sizeof(ProgressBlock));
+        case NamedSave::Equipment:
+            return fill(current, Narrow(data->GetTable().equipmentFileName), &data->EquipmentRecord(),
+                        sizeof(EquipmentBlock));
+        case NamedSave::Trophy: {
+            std::vector<uint8_t> image(kTrophyImageSize);
+            data->Achievements().Store(image.data());
+            return fill(current, kTrophyFile, image.data(), image.size());
+        }
+    }
+    return false;
 }
 
 SaveSaveHandle RequestOptionsSave(int32_t tag, SaveCompletion done, void* context) {

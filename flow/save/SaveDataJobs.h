@@ -68,6 +68,26 @@ public:
     std::vector<uint8_t> payloadCopy;
 };
 
+// One file of a save set: where it goes and its payload, copied when the
+// set is requested.
+struct SaveSetEntry {
+    std::string folder;  // code page 932
+    std::string file;
+    std::vector<uint8_t> payload;
+};
+
+// Saves several files as one set (SaveDataStorage's WriteSaveFiles): every
+// folder is made, each file gets its header, and either every file is
+// replaced or none is. result: 0, or the first failure's code. kind is
+// kSave, fileName names the first file.
+class JobSaveDataSaveSet : public JobSaveData {
+public:
+    JobSaveDataSaveSet() { kind = kSave; }
+    int32_t Run(const int32_t* workerIndex) override;
+
+    std::vector<SaveSetEntry> entries;
+};
+
 // Empties a folder (every file 4 zero bytes); result 0 either way.
 class JobSaveDataDeleteDirectory : public JobSaveData {
 public:
@@ -78,9 +98,11 @@ public:
 using SaveLoadHandle = tpk::ut::SmartPtr<JobSaveDataLoad>;
 using SaveSaveHandle = tpk::ut::SmartPtr<JobSaveDataSave>;
 using SaveDeleteHandle = tpk::ut::SmartPtr<JobSaveDataDeleteDirectory>;
+using SaveSetHandle = tpk::ut::SmartPtr<JobSaveDataSaveSet>;
 using SaveCompletion = JobBase::CompletionFunction;
 
-// Default completions: the load's does nothing; the save's traces a full disk.
+// Default completions: the load's does nothing; the save's (of a file or a
+// set) traces a full disk.
 void OnSaveDataLoadDone(JobBase* job);
 void OnSaveDataSaveDone(JobBase* job);
 // The load screens' copy rule: the payload into `destination` when the result
@@ -95,6 +117,9 @@ SaveSaveHandle QueueSaveDataSave(uint64_t ownerId, const std::string& folder, co
                                  const void* payload, uint64_t size, int32_t slot, SaveCompletion done, void* context,
                                  int32_t tag);
 SaveDeleteHandle QueueSaveDataDelete(uint64_t ownerId, const std::string& folder, SaveCompletion done, void* context);
+// At most kMaxSaveSetFiles entries (more: an empty handle after a trace).
+SaveSetHandle QueueSaveDataSaveSet(uint64_t ownerId, std::vector<SaveSetEntry> entries, SaveCompletion done,
+                                   void* context, int32_t tag);
 std::string SaveSlotFolder(int32_t slot);
 
 SaveSaveHandle QueueOptionsSlotSave(uint64_t ownerId, int32_t slot, const std::string& file, const void* block,
@@ -134,6 +159,15 @@ SaveSaveHandle RequestTrophySave(SaveCompletion done = nullptr, void* context = 
 SaveLoadHandle RequestTrophyLoad(SaveCompletion done, void* context = nullptr);
 SaveLoadHandle RequestTrophyLoadFromSlot(int32_t slot, int32_t tag, SaveCompletion done, void* context = nullptr);
 SaveDeleteHandle RequestSaveSlotDelete(int32_t slot, SaveCompletion done, void* context = nullptr);
+
+// The files the save requests write, as entries of a set: what
+// MakeSaveSetEntry puts in the entry is what the named request would save
+// now (the system settings refreshed first). OptionsToSlot takes the block
+// and the slot (-1: the current one); the others read GameDataMgr, creating
+// it when there is none. False (after a trace) when the game data names no
+// file for it. Main thread.
+enum class NamedSave { SystemData, SystemSettings, Options, OptionsToSlot, Progress, Equipment, Trophy };
+bool MakeSaveSetEntry(NamedSave which, int32_t slot, const void* block, SaveSetEntry* entry);
 
 // The console's "save_test": 0 the storage self-check, 1 to 8 system data,
 // options, progress and equipment save then load, 9 deletes slot 0. False

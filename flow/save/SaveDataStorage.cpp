@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -26,15 +27,20 @@ constexpr int64_t kMaxSaveFileSize = 1 << 20;
 constexpr const char16_t* kBuiltInKeyPhrase = u"Vexara&Save";  // 11 characters
 constexpr const char16_t* kCounterPhrase = kAddonCounterPhrase;  // shared with the add-ons
 constexpr const char* kTempSuffix = ".tmp~";
+// The note of a save set being put in place, in the user save folder: one
+// line "<folder>/<file>" per file (UTF-8 path names).
+constexpr const char* kSetNote = "saveset.note";
+constexpr int64_t kMaxSetNoteSize = 64 * 1024;
 
 long RealWrite(int fd, const void* data, size_t size) { return static_cast<long>(::write(fd, data, size)); }
 SaveFileWriteFunction g_write = &RealWrite;
+int RealRename(const char* from, const char* to) { return ::rename(from, to); }
+SaveFileRenameFunction g_rename = &RealRename;
 
 std::string ToPath(const std::string& name) { return tpk::ut::ch::Utf16ToUtf8(tpk::ut::ch::ShiftJisToUtf16(name)); }
 
-bool PathExists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
+bool EndsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 bool MakeOne(const std::string& path) {
@@ -76,6 +82,77 @@ bool ReadAll(int fd, uint8_t* data, size_t size) {
 }
 
 std::u16string PathText(const std::string& path) { return tpk::ut::ch::Utf8ToUtf16(path); }
+
+// The code of a failed write: -8 when the disk is full, else -1.
+int32_t FailureCode(int error) { return error == ENOSPC || error == EDQUOT ? kSaveNoSpace : kSaveFileError; }
+
+// The bytes into the path (created or emptied), flushed to the disk: 0, or
+// the failure's code with the file removed. `opened` tells whether the file
+// could be opened at all.
+int32_t WriteFlushed(const std::string& path, const void* data, size_t size, bool* opened) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    *opened = fd >= 0;
+    if (fd < 0) return FailureCode(errno);
+    bool ok = WriteAll(fd, static_cast<const uint8_t*>(data), size);
+    if (ok && ::fsync(fd) != 0) ok = false;
+    int error = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok) return kSaveOk;
+    ::unlink(path.c_str());
+    return FailureCode(error);
+}
+
+// Renames in a folder reach the disk only with the folder itself.
+void FlushFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The pieces' concatenation enciphered; false (traced) when they are too long
+// or the cipher fails.
+bool SealPieces(const std::vector<SaveDataPiece>& pieces, std::string* sealed) {
+    std::vector<uint8_t> plain;
+    for (const SaveDataPiece& piece : pieces) {
+        if (piece.length == 0) continue;
+        if (!piece.bytes || piece.length > static_cast<uint64_t>(kMaxSaveFileSize) - plain.size()) {
+            tpk::DebugPrint("SaveData : a save of more than %lld bytes refused\n", static_cast<long long>(kMaxSaveFileSize));
+            return false;
+        }
+        const auto* bytes = static_cast<const uint8_t*>(piece.bytes);
+        plain.insert(plain.end(), bytes, bytes + piece.length);
+    }
+    FileCipher cipher;
+    KeySaveCipher(cipher);
+    if (!EncipherSaveData(cipher, plain.data(), plain.size())) return false;
+    *sealed = cipher.Output();
+    return true;
+}
+
+// Removes the temporaries of one folder; how many.
+int32_t RemoveTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) names.push_back(entry->d_name);
+    ::closedir(dir);
+    int32_t removed = 0;
+    for (const std::string& name : names) {
+        if (!EndsWith(name, kTempSuffix)) continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(path.c_str()) == 0) {
+            tpk::DebugPrint(u"SaveData : removed %ls, left by a save that was stopped\n", PathText(path).c_str());
+            ++removed;
+        }
+    }
+    return removed;
+}
 
 }  // namespace
 
@@ -170,46 +247,155 @@ int32_t EmptySaveDirectory(const std::string& folder) {
 }
 
 int32_t WriteSaveFile(SaveFileRef& file, const std::vector<SaveDataPiece>& pieces) {
-    if (!file.folderName || !IsSafeSaveName(*file.folderName) || !IsSafeSaveName(file.fileName)) {
+    if (!file.folderName) {
         tpk::DebugPrint("SaveData : refused file or folder name\n");
         return kSaveFileError;
     }
-    const std::string path = GetUserSaveFolder() + ToPath(*file.folderName) + "/" + ToPath(file.fileName);
-    std::vector<uint8_t> plain;
-    for (const SaveDataPiece& piece : pieces) {
-        if (piece.length == 0) continue;
-        if (!piece.bytes || piece.length > static_cast<uint64_t>(kMaxSaveFileSize) - plain.size()) return kSaveFileError;
-        const auto* bytes = static_cast<const uint8_t*>(piece.bytes);
-        plain.insert(plain.end(), bytes, bytes + piece.length);
-    }
-    FileCipher cipher;
-    KeySaveCipher(cipher);
-    if (!EncipherSaveData(cipher, plain.data(), plain.size())) return kSaveFileError;
-    const std::string& sealed = cipher.Output();
+    return WriteSaveFiles({SaveFileWrite{*file.folderName, file.fileName, pieces}});
+}
 
-    // The new bytes go to a file of their own and replace the old one only
-    // once complete, so a failed save keeps the last good one.
-    const std::string temp = path + kTempSuffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        const int32_t code = errno == ENOSPC ? kSaveNoSpace : kSaveFileError;
-        tpk::DebugPrint(u"セーブデータのファイルを開くのに失敗 %ls", PathText(path).c_str());
-        return code;
+int32_t WriteSaveFiles(const std::vector<SaveFileWrite>& files) {
+    if (files.size() > kMaxSaveSetFiles) {
+        tpk::DebugPrint("SaveData : a set of %zu files refused (at most %zu)\n", files.size(), kMaxSaveSetFiles);
+        return kSaveFileError;
     }
-    bool ok = WriteAll(fd, reinterpret_cast<const uint8_t*>(sealed.data()), sealed.size());
-    if (ok && ::fsync(fd) != 0) ok = false;
-    const int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) ok = false;
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        const int32_t code = (error ? error : errno) == ENOSPC ? kSaveNoSpace : kSaveFileError;
-        ::unlink(temp.c_str());
-        tpk::DebugPrint(u"セーブデータのファイルの書き込みに失敗 %ls", PathText(path).c_str());
-        return code;
+    const std::string user = GetUserSaveFolder();
+    struct Staged {
+        const SaveFileWrite* source;
+        std::string path;
+        std::string temp;
+        size_t size;
+    };
+    std::vector<Staged> staged;
+    const auto discard = [&staged] {
+        for (const Staged& file : staged) ::unlink(file.temp.c_str());
+    };
+    // Every file's new bytes first, each into its own temporary.
+    for (const SaveFileWrite& file : files) {
+        if (!IsSafeSaveName(file.folder) || !IsSafeSaveName(file.file)) {
+            tpk::DebugPrint("SaveData : refused file or folder name\n");
+            discard();
+            return kSaveFileError;
+        }
+        const std::string path = user + ToPath(file.folder) + "/" + ToPath(file.file);
+        for (const Staged& other : staged) {
+            if (other.path != path) continue;
+            tpk::DebugPrint(u"SaveData : %ls twice in one set\n", PathText(path).c_str());
+            discard();
+            return kSaveFileError;
+        }
+        std::string sealed;
+        if (!SealPieces(file.pieces, &sealed)) {
+            discard();
+            return kSaveFileError;
+        }
+        bool opened = false;
+        const int32_t code = WriteFlushed(path + kTempSuffix, sealed.data(), sealed.size(), &opened);
+        if (code != kSaveOk) {
+            tpk::DebugPrint(opened ? u"セーブデータのファイルの書き込みに失敗 %ls" : u"セーブデータのファイルを開くのに失敗 %ls",
+                            PathText(path).c_str());
+            discard();
+            return code;
+        }
+        staged.push_back({&file, path, path + kTempSuffix, sealed.size()});
     }
-    tpk::DebugPrint("SaveComplete:%s %s write_size:%d\n", file.folderName->c_str(), file.fileName.c_str(),
-                    static_cast<int32_t>(sealed.size()));
+    if (staged.empty()) return kSaveOk;
+    // All written: the note of the set goes down before the first rename, so
+    // that a set stopped half way is completed at the next start.
+    const std::string note = user + kSetNote;
+    if (staged.size() > 1) {
+        std::string lines;
+        for (const Staged& file : staged) lines += ToPath(file.source->folder) + "/" + ToPath(file.source->file) + "\n";
+        bool opened = false;
+        int32_t code = WriteFlushed(note + kTempSuffix, lines.data(), lines.size(), &opened);
+        if (code == kSaveOk && g_rename((note + kTempSuffix).c_str(), note.c_str()) != 0) {
+            code = FailureCode(errno);
+            ::unlink((note + kTempSuffix).c_str());
+        }
+        if (code != kSaveOk) {
+            tpk::DebugPrint("SaveData : the note of a set of %zu files cannot be written; the old files stay\n",
+                            staged.size());
+            discard();
+            return code;
+        }
+        FlushFolder(user);
+    }
+    int32_t result = kSaveOk;
+    for (const Staged& file : staged) {
+        if (g_rename(file.temp.c_str(), file.path.c_str()) == 0) continue;
+        tpk::DebugPrint(u"セーブデータのファイルの書き込みに失敗 %ls", PathText(file.path).c_str());
+        // A set's note stays: the next start puts the rest in place.
+        if (staged.size() == 1) ::unlink(file.temp.c_str());
+        result = kSaveFileError;
+        break;
+    }
+    std::vector<std::string> folders;
+    for (const Staged& file : staged) {
+        const std::string folder = user + ToPath(file.source->folder);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::string& folder : folders) FlushFolder(folder);
+    if (result != kSaveOk) return result;
+    if (staged.size() > 1) {
+        ::unlink(note.c_str());
+        FlushFolder(user);
+    }
+    for (const Staged& file : staged)
+        tpk::DebugPrint("SaveComplete:%s %s write_size:%d\n", file.source->folder.c_str(), file.source->file.c_str(),
+                        static_cast<int32_t>(file.size));
     return kSaveOk;
+}
+
+int32_t RecoverSaveFiles() {
+    const std::string user = GetUserSaveFolder();
+    const std::string note = user + kSetNote;
+    struct stat st;
+    if (::stat(note.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        std::string lines;
+        const int fd = st.st_size <= kMaxSetNoteSize ? ::open(note.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        if (fd >= 0) {
+            lines.resize(static_cast<size_t>(st.st_size));
+            if (!ReadAll(fd, reinterpret_cast<uint8_t*>(lines.data()), lines.size())) lines.clear();
+            ::close(fd);
+        } else {
+            tpk::DebugPrint("SaveData : the note of a stopped save cannot be read; its files stay as they are\n");
+        }
+        size_t start = 0;
+        while (start < lines.size()) {
+            size_t end = lines.find('\n', start);
+            if (end == std::string::npos) end = lines.size();
+            const std::string line = lines.substr(start, end - start);
+            start = end + 1;
+            const size_t slash = line.find('/');
+            if (slash == std::string::npos || !IsSafeSaveName(line.substr(0, slash)) ||
+                !IsSafeSaveName(line.substr(slash + 1))) {
+                tpk::DebugPrint("SaveData : a line of the note of a stopped save names no save file; skipped\n");
+                continue;
+            }
+            const std::string path = user + line;
+            const std::string temp = path + kTempSuffix;
+            if (::lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+            if (::rename(temp.c_str(), path.c_str()) == 0) {
+                tpk::DebugPrint(u"SaveData : %ls completed from the set of a save that was stopped\n",
+                                PathText(path).c_str());
+                FlushFolder(user + line.substr(0, slash));
+            }
+        }
+        ::unlink(note.c_str());
+        FlushFolder(user);
+    }
+    // Whatever temporary is left belongs to a save that never finished.
+    int32_t removed = RemoveTemporaries(user.substr(0, user.size() - 1));
+    if (DIR* dir = ::opendir(user.c_str())) {
+        std::vector<std::string> folders;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && pal::os::DirectoryExists(user + name)) folders.push_back(name);
+        }
+        ::closedir(dir);
+        for (const std::string& folder : folders) removed += RemoveTemporaries(user + folder);
+    }
+    return removed;
 }
 
 int32_t ReadSaveFile(SaveFileRef& file, const uint8_t** data, uint64_t* size, SaveFileTime* fileTime) {
@@ -322,6 +508,7 @@ bool IsSavePassPhraseUsable() {
 }
 
 void SetSaveFileWriteFunction(SaveFileWriteFunction write) { g_write = write ? write : &RealWrite; }
+void SetSaveFileRenameFunction(SaveFileRenameFunction rename) { g_rename = rename ? rename : &RealRename; }
 
 void SaveStorageSelfCheck() {
     static const std::string kFolder = "mydirectory";

@@ -80,6 +80,28 @@ int32_t EmptySaveDirectory(const std::string& folder);
 // target, flushed and renamed over it: a failure leaves the old file as it
 // was. 0, -1, or -8 when the disk is full.
 int32_t WriteSaveFile(SaveFileRef& file, const std::vector<SaveDataPiece>& pieces);
+
+// One file of a save written as a set.
+struct SaveFileWrite {
+    std::string folder;  // code page 932, like the names of SaveFileRef
+    std::string file;
+    std::vector<SaveDataPiece> pieces;
+};
+// A save of several files as one set: every file's new bytes go to its
+// temporary (the file name + ".tmp~", flushed) first; a failed one removes
+// every temporary of the set and leaves the old files. Once all are
+// written, a note of the set ("saveset.note" in the user save folder) is put
+// down, the temporaries are renamed over their files, the folders flushed
+// and the note removed: a process killed after the note is down has its set
+// completed by RecoverSaveFiles at the next start. The folders must exist.
+// At most kMaxSaveSetFiles files. 0, -1, or -8 when the disk is full (the
+// first failure's code).
+constexpr size_t kMaxSaveSetFiles = 16;
+int32_t WriteSaveFiles(const std::vector<SaveFileWrite>& files);
+// At start-up, before any save job: completes the set of a note left by a
+// killed save, then removes every leftover temporary of the user's save
+// folders (each with a trace line). The number of files removed.
+int32_t RecoverSaveFiles();
 // 0 (data points into file.data, the whole deciphered image), -1, -3 or -4.
 int32_t ReadSaveFile(SaveFileRef& file, const uint8_t** data, uint64_t* size, SaveFileTime* fileTime);
 // The load's checks of a deciphered image, in order: the size against the
@@ -106,3 +128,7 @@ bool IsSavePassPhraseUsable();
 // restores the real one.
 using SaveFileWriteFunction = long (*)(int fd, const void* data, size_t size);
 void SetSaveFileWriteFunction(SaveFileWriteFunction write);
+// The rename of a set's temporaries (POSIX rename semantics); tests swap it to
+// stop a set half way, as a killed process would. Null restores the real one.
+using SaveFileRenameFunction = int (*)(const char* from, const char* to);
+void SetSaveFileRenameFunction(SaveFileRenameFunction rename);

@@ -1,14 +1,16 @@
 // The start-up row of the stored system settings: read before the window
-// exists and laid over the Application's display start values.
+// exists and laid over the Application's display start values, after the
+// save folders are cleaned of what a stopped save left.
 #include "base/text/DebugPrint.h"
 #include "flow/save/SystemSettings.h"
 #include "framework/app/Application.h"
 
-namespace {
-
 const char* LoadStartupSettings(xgs::StartupSettings& settings) {
     if (!IsSavePassPhraseUsable())
         return "VEXARA_SAVE_PASSPHRASE is set but empty: unset it to use the built-in save pass phrase, or give one.";
+    // Before the first save job: a save the last run was stopped in is
+    // completed (its set was written whole) or its temporaries go.
+    RecoverSaveFiles();
     SystemSettings stored;
     stored.SetDefaults();
     settings.maxAnisotropy = stored.MaxAnisotropy();
@@ -22,8 +24,6 @@ const char* LoadStartupSettings(xgs::StartupSettings& settings) {
                     settings.fullscreen ? "full screen" : "window", settings.maxAnisotropy);
     return nullptr;
 }
-
-}  // namespace
 
 void InstallSaveData() { xgs::Application::SetStoredSettingsHook(&LoadStartupSettings); }
 void UninstallSaveData() {

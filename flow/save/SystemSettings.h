@@ -76,6 +76,10 @@ static_assert(offsetof(SystemSettings, reserved) == 36);
 void HandOnSystemSettingsRead(SystemSettingsRead read);
 bool TakeSystemSettingsRead(SystemSettingsRead* read);
 
+// The stored-settings step of start-up: what a stopped save left is put in
+// place or removed, then the settings are read and laid over `settings`;
+// an error text stops start-up (null: go on).
+const char* LoadStartupSettings(xgs::StartupSettings& settings);
 // The start-up's stored-settings step (call before the Application is built;
 // Uninstall after it is gone, which drops a read nobody took).
 void InstallSaveData();

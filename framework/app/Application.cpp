@@ -18,6 +18,7 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/Utf.h"
 #include "framework/app/AudioHooks.h"
+#include "framework/app/Framework.h"
 #include "framework/app/ManagerJournal.h"
 #include "framework/debug/DebugSystem.h"
 #include "framework/debug/FrameworkCommands.h"
@@ -158,6 +159,8 @@ void InstallCloseSignalHandlers() {
 bool TakeProgramCloseRequest() { return g_closeRequested.exchange(false); }
 
 bool IsProgramCloseRequested() { return g_closeRequested.load() || platform::WindowThread::IsClosing(); }
+
+bool IsProgramEnding() { return g_closeRequested.load() || IsQuitRequested(); }
 
 // One step of start-up, in order. A step without a function is either a
 // manager of a layer above the framework, which registers its creation and

@@ -234,5 +234,9 @@ bool TakeProgramCloseRequest();
 // thread (a batch file, a console command that makes many objects) stops
 // early when it is, so that a close is answered while it runs. Any thread.
 bool IsProgramCloseRequested();
+// Whether the program ends for certain: a close signal not yet answered, or
+// a confirmed quit (a window close still waiting for the exit question is
+// not). A script running then is cut off. Any thread.
+bool IsProgramEnding();
 
 }  // namespace xgs

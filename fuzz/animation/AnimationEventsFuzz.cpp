@@ -57,6 +57,14 @@ void WriteSeed() {
     const std::vector<uint8_t> bytes = datakit::WriteAnimationEventBundle(
         {{u"loop", {{u"se", 1, blob}, {u"se", 59, blob}}}, {u"once", {{u"quake", 4, blob}}}}, datakit::Endian::Big);
     fuzzseed::Write("events.mab", bytes);
+    // Little-endian, and one list whose events sit on the clip's first and
+    // last frames with an empty parameter block.
+    fuzzseed::Write("events_little.mab",
+                    datakit::WriteAnimationEventBundle({{u"loop", {{u"se", 0, writer.Write(datakit::Endian::Little)}}}},
+                                                       datakit::Endian::Little));
+    fuzzseed::Write("edges.mab", datakit::WriteAnimationEventBundle(
+                                     {{u"once", {{u"quake", 0, {}}, {u"se", 59, blob}}}, {u"loop", {}}},
+                                     datakit::Endian::Big));
 }
 
 }  // namespace

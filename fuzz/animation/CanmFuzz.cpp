@@ -28,6 +28,20 @@ void WriteSeed() {
     spec.endian = datakit::Endian::Big;
     const std::vector<uint8_t> bytes = datakit::WriteCanm(spec);
     fuzzseed::Write("walk.canm", bytes);
+    // The same in the other byte order, and one clip of constant tracks only
+    // on a single key.
+    spec.endian = datakit::Endian::Little;
+    fuzzseed::Write("walk_little.canm", datakit::WriteCanm(spec));
+    datakit::CanmSpec still;
+    still.tracks = {datakit::ConstantTrack(1, 2, 3)};
+    datakit::CanmClipSpec pose;
+    pose.name = u"pose";
+    pose.length = 1;
+    pose.keyInterval = 1;
+    pose.keyCount = 1;
+    pose.nodes = {{u"Root", {0, 0, 0}}};
+    still.clips = {pose};
+    fuzzseed::Write("pose.canm", datakit::WriteCanm(still));
 }
 
 }  // namespace

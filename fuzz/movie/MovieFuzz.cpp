@@ -10,7 +10,7 @@
 #include "fuzz/SeedFiles.h"
 #include "platform/movie/Movie.h"
 #if VEXARA_FUZZ_SAMPLEDATA
-#include "tools/sampledata/MovieData.h"
+#include "tools/sampledata/LogoMovie.h"
 #endif
 
 namespace {
@@ -44,13 +44,14 @@ double Clock(void*) { return g_now; }
 }  // namespace
 
 // The first corpus entries: the sample logo movie (MPEG-4 video and AAC
-// sound in MP4), whole and cut after its first quarter, when the build has
+// sound in MP4), whole and cut after its first quarter and its half, when the build has
 // the sample-data builder to encode it.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
 #if VEXARA_FUZZ_SAMPLEDATA
     const std::vector<uint8_t> movie = sampledata::LogoMovie();
     fuzzseeds::WriteSeed("logo.mp4", movie);
     fuzzseeds::WriteSeed("logo_cut.mp4", std::vector<uint8_t>(movie.begin(), movie.begin() + movie.size() / 4));
+    fuzzseeds::WriteSeed("logo_half.mp4", std::vector<uint8_t>(movie.begin(), movie.begin() + movie.size() / 2));
 #endif
     return 0;
 }

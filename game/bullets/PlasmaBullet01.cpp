@@ -24,6 +24,9 @@ constexpr float kPlasmaStepsPerSecond = 59.999996f;
 // The longest burst life: a parameter file's huge blast cannot keep its
 // particles for more than a minute.
 constexpr uint32_t kPlasmaLongestBurst = 3600;
+// The longest trail life, in steps, for the same reason: the trail holds
+// its points' count times its life (at most 1024 x 3600 points).
+constexpr int32_t kPlasmaLongestTrail = 3600;
 
 const char16_t* PlasmaTextureName(bool untinted) {
     return untinted ? u"プラズマキャノン_01.dds" : u"プラズマキャノン_02.dds";
@@ -70,6 +73,9 @@ PlasmaBullet01::PlasmaBullet01(InitParam& param) : BulletBase(param, true) {
         // A life of 0 would divide the points' shrinking by zero.
         tpk::DebugPrint(u"PlasmaBullet01( trail life %d below 1 )\n", life);
         life = 1;
+    } else if (life > kPlasmaLongestTrail) {
+        tpk::DebugPrint(u"PlasmaBullet01( trail life %d above %d )\n", life, kPlasmaLongestTrail);
+        life = kPlasmaLongestTrail;
     }
     own.m_hit_size_adjust *= 0.1f;
     m_control.m_hit_radius = own.m_hit_size_adjust * own.m_size;

@@ -175,11 +175,6 @@ Vector HeavyArmor::ToWorld(const Vector& local) const {
     return {local.x * c + local.z * s, local.y, -local.x * s + local.z * c, local.w};
 }
 
-Vector HeavyArmor::ToLocal(const Vector& world) const {
-    const float a = smoothedAim.y, c = std::cos(a), s = std::sin(a);
-    return {world.x * c - world.z * s, world.y, world.x * s + world.z * c, world.w};
-}
-
 void HeavyArmor::StartDownMove(float vertical, const Vector& horizontal) {
     SetWalkVelocity({0.0f, vertical, 0.0f, 1.0f});
     LeaveGround();
@@ -232,7 +227,7 @@ void HeavyArmor::BoosterDash(int32_t phase, void*, void*) {
         worldTargetVelocity = {v.x, v.y, v.z, worldTargetVelocity.w};
         smoothedVelocity = {v.x, v.y, v.z, smoothedVelocity.w};
         float remainder = 0.0f;
-        const int32_t direction = ClassifyVelocityDirection(&remainder);
+        const int32_t direction = ClassifyDirection(localTargetVelocity, &remainder);
         PlayClip(ClipOfDirection(direction, kDashF), true);
         SetMainSpeed(1.0f);
         turn.yawOffsetTarget = remainder;
@@ -293,7 +288,7 @@ void HeavyArmor::HighJump(int32_t phase, void*, void*) {
             turn.yawOffsetTarget = 0.0f;
         } else {
             float remainder = 0.0f;
-            const int32_t direction = ClassifyDirection(ToLocal(smoothedVelocity), &remainder);
+            const int32_t direction = ClassifyVelocityDirection(&remainder);
             turn.yawOffsetTarget = remainder;
             static constexpr Clip kByDirection[] = {kHighJumpUpF, kHighJumpUpF, kHighJumpUpB, kHighJumpUpL,
                                                     kHighJumpUpR};
@@ -319,7 +314,7 @@ void HeavyArmor::DownDash(int32_t phase, void*, void*) {
                             smoothedVelocity.w};
         worldTargetVelocity = {smoothedVelocity.x, smoothedVelocity.y, smoothedVelocity.z, worldTargetVelocity.w};
         float remainder = 0.0f;
-        const int32_t direction = ClassifyVelocityDirection(&remainder);
+        const int32_t direction = ClassifyDirection(localTargetVelocity, &remainder);
         PlayClip(ClipOfDirection(direction, kDownDashF), true);
         SetMainSpeed(1.0f);
         ResetModelForDownMove();

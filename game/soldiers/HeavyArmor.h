@@ -140,9 +140,8 @@ private:
     // The kinematics of a down move: the walking control's velocity
     // (0, vertical, 0), off the ground, the horizontal velocity everywhere.
     void StartDownMove(float vertical, const tpk::mt::Vector& horizontal);
-    // The local vector turned by the facing angle, and back.
+    // The local vector turned by the facing angle.
     tpk::mt::Vector ToWorld(const tpk::mt::Vector& local) const;
-    tpk::mt::Vector ToLocal(const tpk::mt::Vector& world) const;
     // The clip of a direction class (1 forward, 2 back, 3 left, 4 right)
     // starting at `forward` in the order f, b, l, r.
     int32_t ClipOfDirection(int32_t direction, Clip forward) const;

@@ -414,8 +414,9 @@ void HumanBase::CutBack(int32_t phase, void*, void*) {
     if (!layer || layer->animation < 0 || IsMainFinished()) return agent.ChangeAction(&HumanBase::Move);
     if (input.buttons[HumanInput::kJumpPressed]) return agent.ChangeAction(&HumanBase::JumpStart);
     if (IsAirborne()) return agent.ChangeAction(&HumanBase::Fall);
+    // A cut-back turns to where the stick points, against the motion.
     float remainder = 0.0f;
-    const int32_t code = ClassifyVelocityDirection(&remainder);
+    const int32_t code = ClassifyDirection(localTargetVelocity, &remainder);
     turn.yawOffsetTarget = remainder;
     const float e = std::max(tpk::mt::Vec3Length(smoothedVelocity), tpk::mt::Vec3Length(worldTargetVelocity));
     if (e < walkRunBorder) return agent.ChangeAction(&HumanBase::Stand);

@@ -330,8 +330,9 @@ public:
     void ReadPlayerInput(const xgs::ControllerManager::PlayerInput& record, float aimSpeed);
     void UpdateMoveVelocity();
 
-    // Direction code of the local target velocity: 1 forward, 2 back, 3
-    // left, 4 right, with the yaw remainder; (1, 0) without adjust nodes.
+    // Direction code of the motion: the smoothed world velocity in the
+    // facing frame; 1 forward, 2 back, 3 left, 4 right, with the yaw
+    // remainder; (1, 0) without adjust nodes.
     int32_t ClassifyVelocityDirection(float* remainder) const;
     // The same for any vector in the human's frame.
     int32_t ClassifyDirection(const tpk::mt::Vector& local, float* remainder) const;

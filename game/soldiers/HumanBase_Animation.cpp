@@ -137,7 +137,13 @@ bool HumanBase::IsMainFinished() const {
 }
 
 int32_t HumanBase::ClassifyVelocityDirection(float* remainder) const {
-    return ClassifyDirection(localTargetVelocity, remainder);
+    // Where the body really goes (a blast's push, a dash's run-out), not
+    // where the stick points: the smoothed world velocity turned back into
+    // the facing frame.
+    const float a = smoothedAim.y, c = std::cos(a), s = std::sin(a);
+    const tpk::mt::Vector& v = smoothedVelocity;
+    const tpk::mt::Vector local{v.x * c - v.z * s, v.y, v.x * s + v.z * c, 0.0f};
+    return ClassifyDirection(local, remainder);
 }
 
 int32_t HumanBase::ClassifyDirection(const tpk::mt::Vector& local, float* remainder) const {

@@ -19,13 +19,23 @@
 #endif
 #ifdef VEXARA_HEAP_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 // Freed and fresh blocks are poisoned, so that a use after free inside the
 // heap is still reported as one.
 #define HEAP_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define HEAP_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+// The leak checker knows only the C library's blocks and scans only them,
+// the stacks and the globals for pointers: memory held by a block of this
+// heap alone (a body's shape, a scene object's list) would look leaked. The
+// range and every large block are root regions it scans as well (of the
+// range, only what is open to reading: the chunks in use).
+#define HEAP_ROOT(p, n) __lsan_register_root_region((p), (n))
+#define HEAP_UNROOT(p, n) __lsan_unregister_root_region((p), (n))
 #else
 #define HEAP_POISON(p, n) ((void)(p), (void)(n))
 #define HEAP_UNPOISON(p, n) ((void)(p), (void)(n))
+#define HEAP_ROOT(p, n) ((void)(p), (void)(n))
+#define HEAP_UNROOT(p, n) ((void)(p), (void)(n))
 #endif
 
 namespace pal::physics {
@@ -98,16 +108,21 @@ PhysicsHeap::PhysicsHeap(size_t reserveBytes) : m_classes(kClassCount) {
     if (mappedEnd > tail) munmap(tail, static_cast<size_t>(mappedEnd - tail));
     m_base = aligned;
     m_reserved = reserve;
+    HEAP_ROOT(m_base, m_reserved);
     m_slabClass.assign(reserve / kSlabSize, -1);
     m_slabColour.assign(reserve / kSlabSize, 0);
 }
 
 PhysicsHeap::~PhysicsHeap() {
-    for (const auto& [p, length] : m_large) munmap(const_cast<void*>(p), length);
+    for (const auto& [p, length] : m_large) {
+        HEAP_UNROOT(p, length);
+        munmap(const_cast<void*>(p), length);
+    }
     if (!m_base) return;
     // The address range goes back to the system clean: whatever is mapped
     // there next is not taken for the heap's freed blocks.
     HEAP_UNPOISON(m_base, m_committed);
+    HEAP_UNROOT(m_base, m_reserved);
     munmap(m_base, m_reserved);
 }
 
@@ -135,6 +150,7 @@ void* PhysicsHeap::AllocateLarge(size_t size) {
     HEAP_UNPOISON(p, length);
     if (length >= kChunkSize) madvise(p, length, MADV_HUGEPAGE);
     m_large.emplace(p, length);
+    HEAP_ROOT(p, length);
     return p;
 }
 
@@ -227,6 +243,7 @@ void PhysicsHeap::Free(void* p) {
         return;
     }
     if (auto large = m_large.find(p); large != m_large.end()) {
+        HEAP_UNROOT(p, large->second);
         munmap(p, large->second);
         --m_stats.liveBlocks;
         m_large.erase(large);

@@ -498,10 +498,14 @@ void C_Thread::Execute(int32_t op, const uint8_t* start, uint8_t type, uint32_t 
             default: {
                 const int32_t a = static_cast<int32_t>(n);
                 const int32_t b = static_cast<int32_t>(t);
-                if (b == 0 || (a == INT_MIN && b == -1)) {
+                if (b == 0) {
                     tpk::DebugPrint("bvm::C_Thread::Step : thread %d: DIV %d by %d gives 0 at offset 0x%X\n", m_id,
                                     a, b, static_cast<uint32_t>(start - m_codeProcess->GetImage()));
                     result = 0;
+                } else if (b == -1) {
+                    // Int arithmetic wraps: INT_MIN / -1 is INT_MIN, as
+                    // 0 - INT_MIN is (the one quotient the processor traps on).
+                    result = 0u - n;
                 } else {
                     result = static_cast<uint32_t>(a / b);
                 }
@@ -529,10 +533,11 @@ void C_Thread::Execute(int32_t op, const uint8_t* start, uint8_t type, uint32_t 
         const int32_t a = static_cast<int32_t>(Low(stack[m_top - 1]));
         const int32_t b = static_cast<int32_t>(Low(stack[m_top]));
         int32_t result = 0;
-        if (b == 0 || (a == INT_MIN && b == -1)) {
+        if (b == 0) {
             tpk::DebugPrint("bvm::C_Thread::Step : thread %d: MOD %d by %d gives 0 at offset 0x%X\n", m_id, a, b,
                             static_cast<uint32_t>(start - m_codeProcess->GetImage()));
-        } else {
+        } else if (b != -1) {
+            // Any number modulo -1 is 0 (INT_MIN % -1 would trap).
             result = a % b;
         }
         --m_top;

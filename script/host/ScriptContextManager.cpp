@@ -2,8 +2,13 @@
 
 #include <angelscript/scriptany.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -26,22 +31,54 @@ bool StillRunning(asIScriptContext* context) {
     return state == asEXECUTION_PREPARED || state == asEXECUTION_SUSPENDED || state == asEXECUTION_ACTIVE;
 }
 
-// The resume limit's clock is read once in this many line callbacks: a line
-// costs a few instructions, a clock read more.
-constexpr uint32_t kLinesPerClockRead = 256;
+#if defined(__x86_64__) || defined(__i386__)
+// The gate before each look at the clock: the processor's time-stamp
+// counter, a few cycles to read and on every processor of this kind counting
+// at a constant rate of a gigahertz or more, so that 2^20 of its counts are
+// a millisecond or less, however long a line takes.
+uint64_t GateCount() { return __rdtsc(); }
+constexpr uint64_t kGateCountsPerCheck = uint64_t(1) << 20;
+#else
+// Elsewhere the gate counts its calls (lines and growths).
+uint64_t GateCount() {
+    static thread_local uint64_t s_calls = 0;
+    return ++s_calls;
+}
+constexpr uint64_t kGateCountsPerCheck = 256;
+#endif
 
 uint32_t SteadyMs() {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-void TraceException(asIScriptContext* context) {
+// `refusal`: what a refused array growth said; the array add-on itself can
+// only say "Out of memory".
+void TraceException(asIScriptContext* context, const std::string& refusal) {
     const char* section = nullptr;
     const int line = context->GetExceptionLineNumber(nullptr, &section);
     asIScriptFunction* function = context->GetExceptionFunction();
-    tpk::DebugPrint("ScriptContextManager::ResumeAll : script exception \"%s\" in %s (%s, line %d)\n",
-                    context->GetExceptionString(), function ? function->GetDeclaration() : "?",
-                    section ? section : "?", line);
+    const char* text = context->GetExceptionString();
+    if (!refusal.empty() && text && std::strcmp(text, "Out of memory") == 0) text = refusal.c_str();
+    tpk::DebugPrint("ScriptContextManager::ResumeAll : script exception \"%s\" in %s (%s, line %d)\n", text ? text : "",
+                    function ? function->GetDeclaration() : "?", section ? section : "?", line);
+}
+
+// "<declaration>\" of module <module>", as the traces name a running function.
+std::string Describe(asIScriptContext* context) {
+    asIScriptFunction* function = context->GetFunction();
+    std::string text = "\"";
+    text += function ? function->GetDeclaration() : "?";
+    text += "\" of module ";
+    text += function && function->GetModuleName() ? function->GetModuleName() : "?";
+    return text;
+}
+
+// "<section> line <n>" of where the context is now.
+std::string Where(asIScriptContext* context) {
+    const char* section = nullptr;
+    const int line = context->GetLineNumber(0, nullptr, &section);
+    return std::string(section ? section : "?") + " line " + std::to_string(line);
 }
 
 }  // namespace
@@ -78,19 +115,53 @@ void ScriptContextManager::Watch(asIScriptContext* context) {
     context->SetLineCallback(asMETHOD(ScriptContextManager, LineCallback), this, asCALL_THISCALL);
 }
 
+ScriptContextManager* ScriptContextManager::Of(asIScriptEngine* engine) {
+    return engine ? static_cast<ScriptContextManager*>(engine->GetUserData(kManagerUserData)) : nullptr;
+}
+
+bool ScriptContextManager::CheckDue() {
+    const uint64_t now = GateCount();
+    // A counter that went back (another processor's) lets the check through.
+    if (now - m_lastCheck < kGateCountsPerCheck) return false;
+    m_lastCheck = now;
+    return true;
+}
+
 void ScriptContextManager::LineCallback(asIScriptContext* context) {
-    if (context != m_running || (++m_lines % kLinesPerClockRead) != 0) return;
-    const uint32_t elapsed = RunNow() - m_runStart;
-    if (elapsed <= m_limits.resumeMs) return;
-    const char* section = nullptr;
-    const int line = context->GetLineNumber(0, nullptr, &section);
-    asIScriptFunction* function = context->GetFunction();
-    tpk::DebugPrint("ScriptContextManager::ResumeAll : \"%s\" of module %s ran %u ms in one resume (limit %u ms); "
-                    "aborted at %s line %d\n",
-                    function ? function->GetDeclaration() : "?",
-                    function && function->GetModuleName() ? function->GetModuleName() : "?", elapsed,
-                    m_limits.resumeMs, section ? section : "?", line);
+    if (context != m_running || m_runAborted || !CheckDue()) return;
+    CheckRun(context);
+}
+
+void ScriptContextManager::CheckRun(asIScriptContext* context) {
+    if (m_stopQuery && m_stopQuery()) {
+        tpk::DebugPrint("ScriptContextManager::ResumeAll : %s aborted at %s: the program is ending\n",
+                        Describe(context).c_str(), Where(context).c_str());
+    } else {
+        const uint32_t elapsed = RunNow() - m_runStart;
+        if (elapsed <= m_limits.resumeMs) return;
+        tpk::DebugPrint("ScriptContextManager::ResumeAll : %s ran %u ms in one resume (limit %u ms); aborted at %s\n",
+                        Describe(context).c_str(), elapsed, m_limits.resumeMs, Where(context).c_str());
+    }
+    m_runAborted = true;
     context->Abort();
+}
+
+bool ScriptContextManager::AllowGrowth(asIScriptContext* context, uint64_t bytes, const char* what, bool raise) {
+    if (!context) return bytes <= m_limits.maxBytes;
+    // An abort takes effect when the host function returns; the growth may
+    // go on until then.
+    if (context == m_running && !m_runAborted && CheckDue()) CheckRun(context);
+    if (bytes <= m_limits.maxBytes) return true;
+    char text[160];
+    std::snprintf(text, sizeof text, "%s of %llu bytes is longer than the limit of %u bytes", what,
+                  static_cast<unsigned long long>(bytes), m_limits.maxBytes);
+    tpk::DebugPrint("ScriptContextManager : %s refused at %s\n", text, Where(context).c_str());
+    if (raise) {
+        context->SetException(text);
+    } else if (context == m_running) {
+        m_refusal = text;
+    }
+    return false;
 }
 
 asIScriptContext* ScriptContextManager::AddContext(asIScriptEngine* engine, asIScriptFunction* function) {
@@ -124,16 +195,20 @@ int ScriptContextManager::ExecuteCall(asIScriptContext* context) {
 asEContextState ScriptContextManager::RunWatched(asIScriptContext* context) {
     asIScriptContext* const outer = m_running;
     const uint32_t outerStart = m_runStart;
-    const uint32_t outerLines = m_lines;
+    const bool outerAborted = m_runAborted;
+    std::string outerRefusal = std::move(m_refusal);
     m_running = context;
     m_runStart = RunNow();
-    m_lines = 0;
+    m_runAborted = false;
+    m_refusal.clear();
+    m_lastCheck = GateCount();
     context->Execute();
+    const asEContextState state = context->GetState();
+    if (state == asEXECUTION_EXCEPTION) TraceException(context, m_refusal);
     m_running = outer;
     m_runStart = outerStart;
-    m_lines = outerLines;
-    const asEContextState state = context->GetState();
-    if (state == asEXECUTION_EXCEPTION) TraceException(context);
+    m_runAborted = outerAborted;
+    m_refusal = std::move(outerRefusal);
     return state;
 }
 

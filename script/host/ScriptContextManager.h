@@ -8,16 +8,23 @@
 // registers those, and the `coRoutine` value type.
 //
 // Scripts come from data files, so what they may take is bounded: a context
-// that runs longer than the resume limit in one resume is aborted (a line
-// callback watches the time) with a trace naming its module, function and
-// line, and no more than the coroutine limit of contexts live at once (a
-// createCoRoutine beyond it raises a script exception in its caller). The
-// script that was cut off ends; the other threads and the host go on.
+// that runs longer than the resume limit in one resume is aborted with a
+// trace naming its module, function and line; a string or array longer than
+// the byte limit is refused with a script exception naming the line; no more
+// than the coroutine limit of contexts live at once (a createCoRoutine
+// beyond it raises a script exception in its caller); and once the program
+// is ending (the stop query) a running script is aborted. The time and the
+// stop query are looked at on every line and every string or array growth
+// behind a cheap gate (the processor's time-stamp counter), so that the clock
+// is read about once a millisecond of script time, never once a line, and a
+// single slow line cannot hide a growing string. The script that was cut
+// off ends; the other threads and the host go on.
 //
 // Owned by its ScriptEngine. Everything runs on the main thread; the
 // manager's critical section guards its lists (re-entered by the script
 // functions during a pass). Times are milliseconds of the clock.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <angelscript.h>
@@ -39,7 +46,11 @@ public:
     struct Limits {
         uint32_t resumeMs = 5000;    // longest run of one context in one resume
         uint32_t coroutines = 1024;  // contexts of all threads together
+        uint32_t maxBytes = kDefaultMaxBytes;  // longest string or array a script may hold
     };
+    static constexpr uint32_t kDefaultMaxBytes = 16u << 20;
+    // Asked while a script runs; true aborts it (the program is ending).
+    using StopQuery = bool (*)();
 
     struct Statistics {
         uint32_t executions = 0;
@@ -84,6 +95,17 @@ public:
     void SetRunClock(Clock clock) { m_runClock = clock; }
     // Contexts held by all threads.
     size_t ContextCount() const;
+    // Null: nothing stops a script but its limits.
+    void SetStopQuery(StopQuery query) { m_stopQuery = query; }
+    // A string or array of the running context is about to take `bytes`:
+    // the time and the stop query are looked at (behind the gate), then the
+    // byte limit. False when the growth is refused: a string's refusal
+    // raises its script exception here; `what` names the kind in the trace.
+    bool AllowGrowth(AngelScript::asIScriptContext* context, uint64_t bytes, const char* what, bool raise);
+    // The manager of the engine's contexts (registered by its ScriptEngine),
+    // or null.
+    static ScriptContextManager* Of(AngelScript::asIScriptEngine* engine);
+    static constexpr AngelScript::asPWORD kManagerUserData = 1003;
 
     void SetClock(Clock clock) { m_clock = clock; }
     Clock GetClock() const { return m_clock; }
@@ -108,6 +130,10 @@ private:
     // Every context the manager makes is watched by this.
     void Watch(AngelScript::asIScriptContext* context);
     void LineCallback(AngelScript::asIScriptContext* context);
+    // Whether the gate lets a check through: about once a millisecond.
+    bool CheckDue();
+    // The time limit and the stop query for the running context.
+    void CheckRun(AngelScript::asIScriptContext* context);
     // Executes the context as the one the resume limit watches, then gives
     // the watch back to the context that ran before (a host call made from
     // inside a script).
@@ -125,7 +151,11 @@ private:
     // The context now executing: its start and the line callbacks since.
     AngelScript::asIScriptContext* m_running = nullptr;
     uint32_t m_runStart = 0;
-    uint32_t m_lines = 0;
+    bool m_runAborted = false;  // traced once
+    // What a refused growth of the running context said, for its exception's trace.
+    std::string m_refusal;
+    uint64_t m_lastCheck = 0;  // the gate's counter at the last check
+    StopQuery m_stopQuery = nullptr;
     Statistics m_statistics;
     pal::os::CriticalSection m_lock;
 };

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/Stopwatch.h"
 #include "base/text/Utf.h"
+#include "framework/app/Application.h"
 #include "platform/os/Os.h"
 #include "script/host/ScriptContext.h"
 #include "script/host/ScriptSourceScanner.h"
@@ -109,6 +111,31 @@ int ScriptIncludeCallback(const std::string& include, const std::string& from, M
     return AddSection(sources, path, reinterpret_cast<const char*>(file.Data()), file.Size(), depth);
 }
 
+// Every array of every engine takes its memory here: the running script's
+// manager sees each growth (its byte limit and its time limit).
+void* ScriptArrayAllocate(size_t size) {
+    asIScriptContext* context = asGetActiveContext();
+    ScriptContextManager* manager = context ? ScriptContextManager::Of(context->GetEngine()) : nullptr;
+    if (manager && !manager->AllowGrowth(context, size, "an array", false)) return nullptr;
+    return asAllocMem(size);
+}
+void ScriptArrayFree(void* memory) { asFreeMem(memory); }
+
+// VEXARA_SCRIPT_MAX_BYTES: the longest string or array a script may hold,
+// 4 KiB to 1 GiB; unset or refused, 16 MiB.
+uint32_t ScriptMaxBytesSetting() {
+    const char* setting = std::getenv("VEXARA_SCRIPT_MAX_BYTES");
+    if (!setting || !*setting) return ScriptContextManager::kDefaultMaxBytes;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(setting, &end, 10);
+    if (*end != '\0' || setting[0] == '-' || value < 4096 || value > (1ull << 30)) {
+        tpk::DebugPrint("ScriptEngine : VEXARA_SCRIPT_MAX_BYTES \"%s\" is not 4096 to 1073741824; %u bytes\n", setting,
+                        ScriptContextManager::kDefaultMaxBytes);
+        return ScriptContextManager::kDefaultMaxBytes;
+    }
+    return static_cast<uint32_t>(value);
+}
+
 }  // namespace
 
 uint32_t ScriptClockMs() { return static_cast<uint32_t>(g_programClock.ElapsedSeconds() * 1000.0f); }
@@ -142,6 +169,14 @@ bool ScriptEngine::CreateEngine() {
     // Scripts come from data: a recursion without end raises a script
     // exception ("Stack overflow") at this depth instead of eating memory.
     m_engine->SetEngineProperty(asEP_MAX_CALL_STACK_SIZE, kMaxCallStackSize);
+    // The strings' and arrays' growth finds the limits through the engine.
+    m_engine->SetUserData(&m_contexts, ScriptContextManager::kManagerUserData);
+    ScriptContextManager::Limits limits = m_contexts.GetLimits();
+    limits.maxBytes = ScriptMaxBytesSetting();
+    m_contexts.SetLimits(limits);
+    // A close signal or a confirmed quit ends a script that is running then.
+    m_contexts.SetStopQuery(&xgs::IsProgramEnding);
+    CScriptArray::SetMemoryFunctions(&ScriptArrayAllocate, &ScriptArrayFree);
     if (!RegisterAddOns()) {
         Shutdown();
         return false;

@@ -14,6 +14,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "base/text/Format.h"
+#include "script/host/ScriptContextManager.h"
 
 using namespace AngelScript;
 
@@ -80,13 +81,22 @@ void CleanLiteralPool(asIScriptEngine* engine) { delete static_cast<LiteralPool*
 
 using S = ScriptString;
 
+// Whether the running script may have a string of `units` code units: its
+// manager's byte limit (a script exception when not) and, on the way, its
+// time limit. Host calls without a script are not bounded here.
+bool MayGrow(size_t units) {
+    asIScriptContext* context = asGetActiveContext();
+    ScriptContextManager* manager = context ? ScriptContextManager::Of(context->GetEngine()) : nullptr;
+    return !manager || manager->AllowGrowth(context, static_cast<uint64_t>(units) * sizeof(char16_t), "a string", true);
+}
+
 void Construct(S* memory) { new (memory) S(); }
 void CopyConstruct(const S& other, S* memory) { new (memory) S(other); }
 void Destruct(S* self) { self->~S(); }
 
 S& Assign(const S& other, S& self) { return self = other; }
 S& Append(const S& other, S& self) {
-    self.Text() += other.Text();
+    if (MayGrow(self.Text().size() + other.Text().size())) self.Text() += other.Text();
     return self;
 }
 bool Equals(const S& other, const S& self) { return self.Text() == other.Text(); }
@@ -94,9 +104,14 @@ int Compare(const S& other, const S& self) {
     const int c = self.Text().compare(other.Text());
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
-S Add(const S& other, const S& self) { return S(self.Text() + other.Text()); }
+S Add(const S& other, const S& self) {
+    if (!MayGrow(self.Text().size() + other.Text().size())) return S();
+    return S(self.Text() + other.Text());
+}
 asUINT Length(const S& self) { return static_cast<asUINT>(self.Text().size()); }
-void Resize(asUINT length, S& self) { self.Text().resize(length); }
+void Resize(asUINT length, S& self) {
+    if (length <= self.Text().size() || MayGrow(length)) self.Text().resize(length);
+}
 bool IsEmpty(const S& self) { return self.Text().empty(); }
 
 // The low byte of a unit, read and written in place (the host is
@@ -122,16 +137,21 @@ S& AssignValue(T value, S& self) {
 }
 template <typename T, WString (*Text)(T)>
 S& AppendValue(T value, S& self) {
-    self.Text() += Text(value);
+    const WString text = Text(value);
+    if (MayGrow(self.Text().size() + text.size())) self.Text() += text;
     return self;
 }
 template <typename T, WString (*Text)(T)>
 S AddValue(T value, const S& self) {
-    return S(self.Text() + Text(value));
+    const WString text = Text(value);
+    if (!MayGrow(self.Text().size() + text.size())) return S();
+    return S(self.Text() + text);
 }
 template <typename T, WString (*Text)(T)>
 S AddValueBefore(T value, const S& self) {
-    return S(Text(value) + self.Text());
+    const WString text = Text(value);
+    if (!MayGrow(self.Text().size() + text.size())) return S();
+    return S(text + self.Text());
 }
 
 S Substr(asUINT start, int count, const S& self) {
@@ -176,8 +196,19 @@ CScriptArray* Split(const S& delimiterObject, const S& self) {
     const WString& text = self.Text();
     const WString& delimiter = delimiterObject.Text();
     CScriptArray* array = CScriptArray::Create(StringArrayType(engine));
-    // An empty delimiter would be found at every position without moving
-    // on; the whole text is then the one element.
+    if (!array) return nullptr;
+    // The elements' room in one allocation (the array grows one element at
+    // a time otherwise, copying all of them each time), which the array
+    // limit sees whole. An empty delimiter would be found at every position
+    // without moving on; the whole text is then the one element.
+    size_t pieces = 1;
+    if (!delimiter.empty()) {
+        for (size_t at = text.find(delimiter); at != WString::npos; at = text.find(delimiter, at + delimiter.size()))
+            ++pieces;
+    }
+    if (pieces > UINT32_MAX) pieces = UINT32_MAX;
+    array->Reserve(static_cast<asUINT>(pieces));
+    if (context->GetState() == asEXECUTION_EXCEPTION) return array;
     size_t from = 0;
     if (!delimiter.empty()) {
         for (size_t at = text.find(delimiter); at != WString::npos; at = text.find(delimiter, from)) {
@@ -194,7 +225,12 @@ CScriptArray* Split(const S& delimiterObject, const S& self) {
 }
 
 S Join(const CScriptArray& array, const S& delimiter) {
+    size_t units = 0;
+    for (asUINT i = 0; i < array.GetSize(); ++i)
+        units += (i ? delimiter.Text().size() : 0) + static_cast<const S*>(array.At(i))->Text().size();
+    if (!MayGrow(units)) return S();
     WString joined;
+    joined.reserve(units);
     for (asUINT i = 0; i < array.GetSize(); ++i) {
         if (i) joined += delimiter.Text();
         joined += static_cast<const S*>(array.At(i))->Text();

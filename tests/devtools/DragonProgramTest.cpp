@@ -1,8 +1,8 @@
 // The program on its sample data with the dragon batch, headless on the
 // null GPU backend: a small dragon made 40 units from the soldier on the
-// open test grid. Left to its AI it hunts him: flame passes with real
-// flames, and, once it has landed and walks up to him, the snatch of the
-// real Vuduvi in its jaws. Under pad 0 (set_player_control 0) the left stick pushed
+// open test grid. Left to its AI it hunts him: flame passes from the air
+// whose flames burn him, and, once it has landed and walks up to him, the
+// snatch of the real Vuduvi in its jaws. Under pad 0 (set_player_control 0) the left stick pushed
 // forward glides it, pulled back past half way breathes a flame volley, the
 // right stick pushed forward noses it down until it lands; on the ground,
 // the left stick pulled back again, its jaws snatch the Vuduvi standing
@@ -137,24 +137,34 @@ TEST_F(DragonProgramTest, UnderItsAiTheDragonMakesFlamePassesAtTheVuduviAndOnFoo
     ASSERT_NE(dragon, nullptr);
     AssultSoldier* soldier = TheOne<AssultSoldier>(*scene);
     ASSERT_NE(soldier, nullptr);
-    // The soldier stands still and is kept from dying, so the hunt goes on.
-    soldier->flags |= GameObjectFlags::Invulnerable;
 
     // Its search finds him within a second, 40 units away, inside its
     // encounter radius: it hunts him.
     ASSERT_TRUE(StepUntil([&] { return dragon->IsRunningAi(&DragonSmall::AiHunt); }, 120));
     EXPECT_EQ(dragon->GetLiveTarget(), soldier);
-    // Its attack cooldown run out, the next time he is ahead it makes a pass.
-    dragon->attackCooldown = 0;
-    size_t flames = 0;
-    ASSERT_TRUE(StepUntil(
-        [&] {
-            flames += LiveOf<FlameBullet01>(*scene).size();
-            return dragon->passShots > 0 && flames > 0;
-        },
-        1200))
-        << "a flame pass with real flames";
-    EXPECT_TRUE(dragon->IsFlying());
+    // Left to itself, the idle soldier before it, it makes its flame passes
+    // from the air (landing and taking off again on the way), and its
+    // flames burn him: he loses durability while nothing holds or bites him.
+    int runsOnTheGround = 0, flamesInTheAir = 0, flamesOnTheGround = 0;
+    float burnt = 0.0f;
+    for (int frame = 0; frame < 2400 && !(flamesInTheAir > 0 && burnt > 0.0f); ++frame) {
+        const bool wasRunning = dragon->IsRunningAi(&DragonSmall::AiAttackRun);
+        const int32_t made = dragon->flamesMade;
+        const float before = soldier->durability;
+        const bool held = dragon->IsHolding();
+        Frames(*m_app, 1, 1);
+        if (!wasRunning && dragon->IsRunningAi(&DragonSmall::AiAttackRun) && !dragon->IsFlying()) ++runsOnTheGround;
+        (dragon->IsFlying() ? flamesInTheAir : flamesOnTheGround) += dragon->flamesMade - made;
+        if (!held && !dragon->IsHolding() && !LiveOf<FlameBullet01>(*scene).empty())
+            burnt += std::max(before - soldier->durability, 0.0f);
+    }
+    EXPECT_GT(flamesInTheAir, 0) << "flames breathed in flight";
+    EXPECT_EQ(flamesOnTheGround, 0);
+    EXPECT_EQ(runsOnTheGround, 0) << "a pass starts only in the air";
+    EXPECT_GT(burnt, 0.0f) << "the flames hurt him";
+    ASSERT_GT(soldier->durability, 0.0f);
+    // Kept from dying from here on, so the hunt goes on.
+    soldier->flags |= GameObjectFlags::Invulnerable;
 
     // Landed 12 units before him, as after a landing when it stays to hunt on
     // foot, it walks up to him and snatches him.
@@ -265,6 +275,10 @@ TEST_F(SmallDragonOnlineProgramTest, OwnerAndCopyStayInStepThroughASnatchAFlight
         dragon->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);
         dragon->SetTarget(soldier);
         dragon->Encount();
+        // Landing to hunt on foot, with time to spare: no take-off yet.
+        dragon->aiAgent.ChangeAction(&DragonSmall::AiGroundHunt);
+        dragon->groundTimer = 900;
+        dragon->attackCooldown = 4 * 240;
         dragon->motion.ChangeAction(&DragonSmall::ActionLanding);
     }
     ASSERT_TRUE(StepOnline(*m_owner, [&] { return !m_owner->IsFlying() && !m_copy->IsFlying() &&

@@ -146,8 +146,14 @@ TEST_F(KeyboardMouseDisplayTest, KeysAndTheMouseWalkAimAndFireWithoutAPadAndTheP
         }
         ASSERT_TRUE(FramesUntil(*app, walking, 30));
         Frames(*app, 40, 2);
-        ASSERT_TRUE(FramesUntil(*app, [&] { return std::fabs(soldier->aimAngles.y - yaw) > 0.05f; }, 30))
-            << "the aim turned";
+        // A hand on the mouse keeps moving it: a single move can fall into
+        // the half second after a focus flicker on a loaded display, which
+        // is not a turn.
+        const auto turned = [&] {
+            if (!c.pad) MoveMouse(120, 0);
+            return std::fabs(soldier->aimAngles.y - yaw) > 0.05f;
+        };
+        ASSERT_TRUE(FramesUntil(*app, turned, 30)) << "the aim turned";
         if (c.pad) {
             PadState(0, 0, 0, 0);
         } else {

@@ -137,6 +137,25 @@ TEST_F(ObjectCommandsTest, AGroupIsBoundAndStopsWhenTheProgramIsAskedToClose) {
     }
 }
 
+// A place or angle typed as "nan" or "inf" (both parse as numbers) makes
+// nothing, with a trace line, in every command that takes one.
+TEST_F(ObjectCommandsTest, APlaceOrAngleThatIsNotFiniteMakesNothing) {
+    const char16_t* const kLines[] = {
+        u"enemy_group kit.tpo 0 0 40 nan 3", u"enemy kit.tpo nan 0 0 0",
+        u"object kit.tpo 0 inf 0 0",         u"friend kit.tpo 0 0 -inf 0",
+        u"friend_squad kit.tpo kit.tpo 2 0 nan 0 0", u"player 0 0 0 nan",
+    };
+    for (const char16_t* line : kLines) {
+        SCOPED_TRACE(testing::PrintToString(std::u16string(line)));
+        testsupport::TraceCapture trace;
+        EXPECT_FALSE(Run(line));
+        EXPECT_TRUE(trace.Contains("is not finite; nothing made")) << testing::PrintToString(trace.Lines());
+    }
+    Steps(1);
+    EXPECT_TRUE(Live<KitEnemy>().empty());
+    EXPECT_TRUE(Run(u"enemy_group kit.tpo 0 0 40 0 3")) << "finite numbers still place";
+}
+
 TEST_F(ObjectCommandsTest, TheCurrentObjectTakesASpawnSettingAndAPad) {
     EXPECT_FALSE(Run(u"set_generator 0 app:/object/ant.tpo 0 5 2"));
     EXPECT_FALSE(Run(u"set_player_control 0"));

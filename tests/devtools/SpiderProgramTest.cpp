@@ -2,7 +2,8 @@
 // null GPU backend: three giant spiders 40 units from the soldier on the
 // open test grid. Set on him, they leap at him from beyond their attack
 // distance and spit thread volleys that stick to him and turn dim once the
-// console sets a light-scene type other than 0.
+// console sets a light-scene type other than 0. Three of them need more than
+// 20 s of hits to wear an idle Vuduvi down.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,6 +88,27 @@ TEST_F(SpiderProgramTest, TheSpidersLeapAtTheSoldierFromAfarAndTheirThreadsDimWi
     for (GiantSpider* spider : spiders)
         if (spider->volleys > 0 && spider->lastThreadColour.x == 0.5f) ++dimmed;
     EXPECT_GT(dimmed, 0);
+}
+
+TEST_F(SpiderProgramTest, ThreeSpidersNeedMoreThanTwentySecondsToKillAnIdleVuduvi) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    m_app->RunFrame();
+    SoldierBase* soldier = LiveOf<SoldierBase>(*scene)[0];
+    const auto spiders = LiveOf<GiantSpider>(*scene);
+    ASSERT_EQ(spiders.size(), 3u);
+    for (GiantSpider* spider : spiders) {
+        spider->Encount();
+        spider->SetTarget(soldier);
+    }
+    // Three steps a frame: their first thread reaches him within 10 s; 20 s
+    // later he still stands, worn down.
+    const float whole = soldier->durability;
+    for (int frame = 0; frame < 200 && soldier->durability >= whole; ++frame) Frames(*m_app, 1, 3);
+    ASSERT_LT(soldier->durability, whole) << "a thread hurt him";
+    Frames(*m_app, 400, 3);
+    EXPECT_GT(soldier->durability, 0.0f);
+    EXPECT_LT(soldier->durability, whole * 0.9f) << "they kept hurting him";
 }
 
 }  // namespace spider_program_test

@@ -4,17 +4,22 @@
 // console's "ui_create ui_test" makes the screen, which is updated and drawn
 // every frame and gets the pad's decide press; "ui_delete_all" empties the
 // pending and live lists, and the end of the frame loop drops what is left.
+// "ui_create ui_safearea" outlines the title-safe area (a five-point line
+// strip in the null backend's log), and a frame over the sample's
+// "app:/Menu/Window01.tpo" draws its window at the frame's size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <new>
 
 #include "ProgramGlRig.h"
+#include "animation_physics/animation/AnimationModel.h"
 #include "framework/debug/DebugSystem.h"
 #include "framework/input/UiInput.h"
 #include "framework/ui/UiScreenFactories.h"
 #include "graphics/render/Context.h"
 #include "platform/gpu/NullGpu.h"
+#include "tests/ui/framework/UiWindowRig.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiStartup.h"
 
@@ -94,7 +99,7 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     xgs::ui::System* ui = xgs::ui::System::GetInstance();
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->GetDefaultLayer(), 3);
-    EXPECT_EQ(ui->Factories().Count(), 1u);
+    EXPECT_EQ(ui->Factories().Count(), 2u);
     EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_title)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);
@@ -140,6 +145,53 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     EXPECT_EQ(g_seen.updates, updates + 2);
     EXPECT_TRUE(ui->LiveObjects().empty());
     EXPECT_EQ(ui->PendingCount(), 0u);
+}
+
+TEST_F(UiProgramTest, TheSafeAreaIsOutlinedUntilDeletedAndASampleWindowDrawsAtItsFrameSize) {
+    testsupport::ScopedEnv gpuLog("VEXARA_GPU_LOG", "1");
+    ASSERT_NE(StartProgram("null"), nullptr);
+    xgs::ui::System* ui = xgs::ui::System::GetInstance();
+    xgs::debug::System* console = xgs::debug::System::GetInstance();
+    ASSERT_NE(ui, nullptr);
+    ASSERT_NE(console, nullptr);
+    pal::gpu::null::Control* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice());
+    ASSERT_NE(null, nullptr);
+
+    ASSERT_TRUE(console->ExecuteLine(u"ui_create ui_safearea"));
+    null->ClearCallLog();
+    Frames(*m_app, 2);
+    const xgl::gs::Device::SafeArea area = xgl::gs::Device::Get().GetSafeArea();
+    ASSERT_GT(area.width, 0);
+    const auto x = static_cast<float>(area.x), y = static_cast<float>(area.y);
+    const auto right = static_cast<float>(area.x + area.width), bottom = static_cast<float>(area.y + area.height);
+    const std::vector<float> outline = {x, y, 0, x, bottom, 0, right, bottom, 0, right, y, 0, x, y, 0};
+    EXPECT_EQ(uiwindowrig::LastFivePointStrip(), outline);
+    ASSERT_TRUE(console->ExecuteLine(u"ui_delete_all"));
+    null->ClearCallLog();
+    Frames(*m_app, 2);
+    EXPECT_TRUE(uiwindowrig::LastFivePointStrip().empty());
+
+    // A frame of 300 x 200 over the sample's first window, in the menu
+    // space half a thousand pixels before the camera.
+    uiwindowrig::WindowFrame::InitParam param;
+    param.file = u"app:/Menu/Window01.tpo";
+    const xgs::ui::ObjectWeak made = ui->Create<uiwindowrig::WindowFrame>(param);
+    Frames(*m_app, 2);
+    auto frame = xgs::ui::LockAs<uiwindowrig::WindowFrame>(made);
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame->HasWindow());
+    EXPECT_GT(frame->draws, 0);
+    tpm::ModelGpuData& nodes = frame->GetWindowModel()->Nodes();
+    std::vector<uint8_t> bones;
+    ASSERT_TRUE(null->ReadContents(nodes.bones.Current()->buffer.Get(), 0, &bones));
+    ASSERT_EQ(bones.size(), 5u * 48u);
+    // "RB" (node 4) as the GPU got it: scaled by 10 at (300, 200).
+    float rb[12];
+    std::memcpy(rb, bones.data() + 4 * 48, sizeof(rb));
+    EXPECT_EQ(std::vector<float>(rb, rb + 12), (std::vector<float>{10, 0, 0, 300, 0, 10, 0, 200, 0, 0, 10, 0}));
+    int indexedDraws = 0;
+    for (const std::string& line : null->CallLog()) indexedDraws += line.rfind("DrawIndexed(", 0) == 0 ? 1 : 0;
+    EXPECT_GT(indexedDraws, 0);
 }
 
 }  // namespace ui_program_test

@@ -20,12 +20,16 @@ namespace {
 
 using datakit::TpoNode;
 
-// The dragon faces +z. Node 0 is the model's root, which the feet matrix
-// replaces whole; the hips hang from it at the body's height, the chest
+// The dragon faces +z. Node 0 is the model's root "globalSRT", which the
+// feet matrix replaces whole and whose animated lift is the take-off's
+// climb; the hips hang from it at the body's height, the chest
 // ahead of them, the neck rising from the chest to the head, the tail
 // behind the hips, the wings on the chest's back and a pair of legs under
 // the hips and the chest.
 constexpr float kDragonHeight = 1.3f;
+// How far the take-off clip lifts the dragon: well clear of the ground, so
+// that hovering it touches nothing and does not land at once.
+constexpr float kDragonTakeOffClimb = 4.0f;
 
 enum DragonNode : int32_t {
     kDragonRoot, kDragonHips, kDragonBelly, kDragonChest, kDragonNeck, kDragonHead, kDragonTail1, kDragonTail2,
@@ -34,7 +38,7 @@ enum DragonNode : int32_t {
 constexpr int32_t kDragonNodeCount = kDragonFirstLeg + kDragonLegs;
 
 constexpr InsectNodeSpec kDragonNodes[kDragonNodeCount] = {
-    {u"Root", -1, {0.0f, 0.0f, 0.0f}},
+    {u"globalSRT", -1, {0.0f, 0.0f, 0.0f}},
     {u"koshi", kDragonRoot, {0.0f, kDragonHeight, 0.0f}},
     {u"spine1", kDragonHips, {0.0f, 0.05f, 0.6f}},
     {u"spine2", kDragonBelly, {0.0f, 0.05f, 0.6f}},
@@ -159,11 +163,25 @@ constexpr DragonClipSpec kDragonClips[] = {
     {u"throw_fly", 40, false, DragonFling}};
 constexpr uint32_t kDragonClipKeys = 25;
 
-datakit::CanmClipSpec DragonClip(const DragonClipSpec& c, datakit::CanmSpec& image) {
+// The take-off climbs from its flight-start event (frame 10 of 30) to the
+// end, easing in and out.
+float DragonClimb(float p) {
+    constexpr float kStart = 1.0f / 3.0f;
+    const float t = p <= kStart ? 0.0f : (p - kStart) / (1.0f - kStart);
+    return t * t * (3.0f - 2.0f * t);
+}
+
+datakit::CanmClipSpec DragonClip(const DragonClipSpec& c, datakit::CanmSpec& image, float climb) {
     datakit::CanmClipSpec clip = InsectClip(c.name, c.length, c.loops, kDragonClipKeys);
     auto track = [&](auto value) {
         return InsectTrack(image, clip, [&](float p) { return value(c.pose(p)); });
     };
+    if (climb > 0.0f && c.pose == DragonTakeOff) {
+        const uint16_t lift = InsectTrack(image, clip, [climb](float p) {
+            return std::array<float, 3>{0.0f, climb * DragonClimb(p), 0.0f};
+        });
+        clip.nodes.push_back(datakit::CanmNode(u"globalSRT", lift, datakit::kCanmNoTrack));
+    }
     const uint16_t neck = track([](const DragonPose& p) { return std::array<float, 3>{p.neck, 0.0f, 0.0f}; });
     const uint16_t head = track([](const DragonPose& p) { return std::array<float, 3>{p.head, 0.0f, 0.0f}; });
     const uint16_t tail = track([](const DragonPose& p) { return std::array<float, 3>{0.0f, p.tail, 0.0f}; });
@@ -187,11 +205,11 @@ datakit::CanmClipSpec DragonClip(const DragonClipSpec& c, datakit::CanmSpec& ima
 
 }  // namespace
 
-void AddDragonClips(datakit::CasSpec& spec, float hipsHeight) {
+void AddDragonClips(datakit::CasSpec& spec, float hipsHeight, float takeOffClimb) {
     spec.clips.tracks = {datakit::ConstantTrack(0.0f, hipsHeight, 0.0f)};
     uint32_t index = 0;
     for (const DragonClipSpec& c : kDragonClips) {
-        spec.clips.clips.push_back(DragonClip(c, spec.clips));
+        spec.clips.clips.push_back(DragonClip(c, spec.clips, takeOffClimb));
         spec.sequences.push_back({c.name, {index++}});
     }
 }
@@ -231,7 +249,7 @@ namespace {
 
 std::vector<uint8_t> DragonController() {
     datakit::CasSpec spec;
-    AddDragonClips(spec, kDragonHeight);
+    AddDragonClips(spec, kDragonHeight, kDragonTakeOffClimb);
     datakit::CasLayerSpec main;
     main.name = u"main";
     const struct {

@@ -53,7 +53,11 @@ enum DragonSequence : uint32_t {
     kStandSeq, kWalkSeq, kActSeq, kHoverSeq, kTakeOffSeq, kGlideStartSeq, kGlideSeq, kGlideFlapSeq, kGlideEndSeq,
     kLandSeq, kBreatheSeq, kCaptureSeq, kBiteSeq, kThrowSeq, kThrowFlySeq
 };
-void AddDragonClips(datakit::CasSpec& spec, float hipsHeight);
+// With `takeOffClimb` above 0 the take-off clip lifts the model's root
+// "globalSRT" that far (world units) from its flight-start event on, the
+// climb that gets the dragon clear of the ground; the root must then be so
+// named.
+void AddDragonClips(datakit::CasSpec& spec, float hipsHeight, float takeOffClimb = 0.0f);
 enum DragonMaterial : int32_t { kDragonScales, kDragonBellyColour, kDragonMembrane, kDragonHorn };
 constexpr int32_t kDragonLegs = 4;
 struct DragonBox {

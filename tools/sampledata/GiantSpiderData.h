@@ -21,13 +21,17 @@
 namespace sampledata {
 
 // "spd_AiSetting": the chase time and its random extra (steps), and the
-// bounds of the attack distance (world units).
+// bounds of the attack distance (world units). The chase is the only time a
+// spider spits; with the threads' damage it is set so that three spiders
+// need more than 20 s of hits to kill an idle Vuduvi and a player with the
+// sample rifle beats them.
 constexpr int32_t kGiantSpiderChaseTime = 300;
-constexpr int32_t kGiantSpiderChaseExtra = 300;
+constexpr int32_t kGiantSpiderChaseExtra = 200;
 constexpr float kGiantSpiderAttackNear = 15.0f;
 constexpr float kGiantSpiderAttackFar = 25.0f;
-// "spd_Ammo": the thread's hit radius, speed and damage factors.
-constexpr float kGiantSpiderAmmo[3] = {1.0f, 1.5f, 1.0f};
+// "spd_Ammo": the thread's hit radius, speed and damage factors (a stuck
+// stretch of a level-10 spider's thread: 3.75 x 0.25).
+constexpr float kGiantSpiderAmmo[3] = {1.0f, 1.5f, 0.25f};
 
 std::string SpiderBatch();
 std::vector<datakit::CpkFileSpec> GiantSpiderEntries();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
@@ -160,11 +161,39 @@ std::vector<uint8_t> BarModel(const char16_t* name, const float (&slab)[4]) {
     return datakit::WriteModelArchive({{name, u"Model", datakit::WriteMdb(spec)}});
 }
 
-// The bar's parameter file: its model in the archive.
-std::vector<uint8_t> BarParameters(const char16_t* archive, const char16_t* model) {
+// The window models of the menus' framed windows: one flat panel with a
+// rim and corner brackets, in a colour of its own per window file. Screens
+// open them by file with corner scale 10 (a bracket is 25 pixels long).
+// "Window06.tpo" belongs to the equipment menus.
+struct WindowLook {
+    const char* file;
+    const char16_t* model;
+    float edge[4];
+    float fill[4];
+};
+constexpr WindowLook kWindows[] = {
+    {"Window01.tpo", u"Window01.mdb", {0.55f, 0.8f, 1.0f, 1.0f}, {0.02f, 0.07f, 0.14f, 0.8f}},
+    {"Window02.tpo", u"Window02.mdb", {0.55f, 1.0f, 0.6f, 1.0f}, {0.02f, 0.12f, 0.05f, 0.8f}},
+    {"Window03.tpo", u"Window03.mdb", {1.0f, 0.8f, 0.35f, 1.0f}, {0.14f, 0.09f, 0.02f, 0.8f}},
+    {"Window04.tpo", u"Window04.mdb", {0.85f, 0.85f, 0.85f, 1.0f}, {0.08f, 0.08f, 0.08f, 0.8f}},
+    {"Window05.tpo", u"Window05.mdb", {1.0f, 0.45f, 0.4f, 1.0f}, {0.15f, 0.03f, 0.03f, 0.8f}},
+    {"Window07.tpo", u"Window07.mdb", {0.8f, 0.6f, 1.0f, 1.0f}, {0.08f, 0.04f, 0.14f, 0.8f}},
+};
+constexpr const char16_t* kWindowArchive = u"app:/Menu/Window.rab";
+
+std::vector<uint8_t> WindowArchive() {
+    std::vector<datakit::ModelArchiveEntry> entries;
+    for (const WindowLook& w : kWindows)
+        entries.push_back({w.model, u"Model", datakit::WriteMdb(datakit::WindowModelSpec(w.edge, w.fill))});
+    return datakit::WriteModelArchive(entries);
+}
+
+// A parameter file that names its model in an archive (no animation).
+std::vector<uint8_t> ModelFile(const char16_t* archive, const char16_t* model) {
     datakit::TpoWriter writer;
-    writer.Add(u"animation_model", datakit::TpoNode::Array({datakit::TpoNode::Array(
-                                       {datakit::TpoNode::String(archive), datakit::TpoNode::String(model)})}));
+    writer.Add(u"animation_model", datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(archive),
+                                                                                    datakit::TpoNode::String(model)}),
+                                                           datakit::TpoNode::Int(0)}));
     return writer.Write(datakit::Endian::Big);
 }
 
@@ -177,7 +206,17 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
     for (const char16_t* path : kGroupTextures) resources.push_back(datakit::TpoNode::String(path));
     datakit::TpoWriter group;
     group.Add(u"resource", datakit::TpoNode::Array(std::move(resources)));
-    return {ArchiveEntry("Menu", "MenuResourceGroup_Global.tpo", group.Write(datakit::Endian::Big))};
+    std::vector<datakit::CpkFileSpec> entries = {
+        ArchiveEntry("Menu", "MenuResourceGroup_Global.tpo", group.Write(datakit::Endian::Big)),
+        ArchiveEntry("Menu", "Window.rab", WindowArchive()),
+        ArchiveEntry("Shader/DX11", "ui_window.tpo", datakit::WriteWindowModelEffect()),
+    };
+    for (const WindowLook& w : kWindows) entries.push_back(ArchiveEntry("Menu", w.file, ModelFile(kWindowArchive, w.model)));
+    const std::string safeArea = "REM The title-safe area outlined in white;\r\n"
+                                 "REM ui_delete_all takes it away.\r\n"
+                                 "ui_create ui_safearea\r\n";
+    entries.push_back(ArchiveEntry("bat", "safearea.bat", std::vector<uint8_t>(safeArea.begin(), safeArea.end())));
+    return entries;
 }
 
 std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
@@ -188,9 +227,9 @@ std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
 std::vector<datakit::CpkFileSpec> MenuBarEntries() {
     constexpr float kHeaderSlab[4] = {0.10f, 0.14f, 0.22f, 1.0f};
     constexpr float kFooterSlab[4] = {0.14f, 0.14f, 0.16f, 1.0f};
-    return {ArchiveEntry("Menu", "Header01.tpo", BarParameters(u"app:/Menu/Header01.rab", u"Header01.mdb")),
+    return {ArchiveEntry("Menu", "Header01.tpo", ModelFile(u"app:/Menu/Header01.rab", u"Header01.mdb")),
             ArchiveEntry("Menu", "Header01.rab", BarModel(u"Header01.mdb", kHeaderSlab)),
-            ArchiveEntry("Menu", "Footer01.tpo", BarParameters(u"app:/Menu/Footer01.rab", u"Footer01.mdb")),
+            ArchiveEntry("Menu", "Footer01.tpo", ModelFile(u"app:/Menu/Footer01.rab", u"Footer01.mdb")),
             ArchiveEntry("Menu", "Footer01.rab", BarModel(u"Footer01.mdb", kFooterSlab))};
 }
 

@@ -1,14 +1,18 @@
 #pragma once
 // The sample menu data: the global menu resource group (the parameter file
-// whose "resource" list the loader preloads for every menu), the textures
-// it names, the scroll indicator's icons and the menu bars' models. Our own procedurally drawn images; pure functions; any thread.
+// whose "resource" list the loader preloads for every menu) and the textures
+// it names; the window files "Menu/Window01.tpo" to "Window05.tpo" and
+// "Window07.tpo" with their flat panel models ("Menu/Window.rab") and the
+// windows' shader; the scroll indicator's icons and the menu bars' models.
+// Our own procedurally drawn images; pure functions; any thread.
 #include <vector>
 
 #include "tools/datakit/cpk/CpkWriter.h"
 
 namespace sampledata {
 
-// "Menu/MenuResourceGroup_Global.tpo".
+// "Menu/MenuResourceGroup_Global.tpo", the window files, their model archive,
+// "Shader/DX11/ui_window.tpo" and "bat/safearea.bat".
 std::vector<datakit::CpkFileSpec> MenuEntries();
 // The textures the group names and the scroll indicator's icons, as DDS
 // files in "Menu/".

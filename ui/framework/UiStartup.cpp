@@ -5,6 +5,7 @@
 #include "framework/ui/ScreenService.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiResource.h"
+#include "ui/framework/UiSafeArea.h"
 
 namespace xgs::ui {
 
@@ -100,6 +101,7 @@ void InstallUiSystem() {
     Application::ManagerHooks factories = g_factoriesRow;
     factories.create = &RegisterFactories;
     Application::SetManagerHooks(kFactoriesRow, factories);
+    ::ui::ProvideSafeAreaFactory();
     SetScreenService(&g_screens);
 }
 

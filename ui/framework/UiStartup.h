@@ -5,7 +5,8 @@
 //   with default layer 3;
 // - row "scene-object factories, then UI-screen factories": after whatever
 //   the row already runs (the scene-object factories), the provided screen
-//   factories (ProvideUiScreenFactory) go into System's factory map;
+//   factories (ProvideUiScreenFactory; the UI layer provides its own
+//   "ui_safearea" at install) go into System's factory map;
 // - frame step 16: System::Update with the menu input and the frame's
 //   seconds; the end of the frame loop: System::Clear;
 // - shutdown row "xgs::ui::System": deletes System;

@@ -296,6 +296,9 @@ void DragonBase::FlightAction(Flight which, int32_t phase) {
             case Flight::kTakeOff:
                 locomotionFlags = 0;
                 PlayIndex(m_flightClip[kFlyBegin]);
+                // The take-off's climb is the clip's own motion: posed every
+                // step, none of it is lost while the dragon is out of sight.
+                rateReduction = 0;
                 break;
             case Flight::kHover:
                 StartFlying();
@@ -334,6 +337,7 @@ void DragonBase::FlightAction(Flight which, int32_t phase) {
     }
     if (phase == 2) {
         if (which == Flight::kGlide) OnGlideLeft();
+        if (which == Flight::kTakeOff) rateReduction = 1;
         return;
     }
     if (phase != 1) return;

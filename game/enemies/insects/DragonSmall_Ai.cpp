@@ -13,6 +13,7 @@
 #include "base/math/Rotation.h"
 #include "game/enemies/insects/DragonSmall.h"
 #include "game/objects/AiRouteExplorer.h"
+#include "game/objects/GameDataLink.h"
 
 using tpk::mt::Quaternion;
 using tpk::mt::Vector;
@@ -196,7 +197,10 @@ void DragonSmall::AiHunt(int32_t phase, void*, void*) {
         home = {aim.x, aim.y + kHuntHeight, aim.z, 1.0f};
     }
     FlyTowards(wanderTarget, flySpeed, cruiseTurnLimit, true, 1.0f);
-    if (IsReadyToAttack()) aiAgent.ChangeAction(&DragonSmall::AiAttackRun);
+    // A flame pass is an airborne attack: on the ground the request above
+    // takes off first, and the cooldown waits for the air (an attack
+    // request on the ground would be a jaw snap, not a breath).
+    if (IsFlying() && IsReadyToAttack()) aiAgent.ChangeAction(&DragonSmall::AiAttackRun);
 }
 
 void DragonSmall::AiAttackRun(int32_t phase, void*, void*) {
@@ -229,7 +233,8 @@ void DragonSmall::AiAttackRun(int32_t phase, void*, void*) {
     const Vector d = tpk::mt::Vec3Sub(point, GetPosition());
     const float distanceSq = tpk::mt::Vec3LengthSq(d);
     if (tpk::mt::Vec3Dot(d, GetForward()) > 0.0f && distanceSq >= kPassNearSq) {
-        if (shotsLeft > 0 && shotTimer < 1 && std::sqrt(distanceSq) < fireDistance) {
+        // Landed during the pass, it breathes again once it has taken off.
+        if (IsFlying() && shotsLeft > 0 && shotTimer < 1 && std::sqrt(distanceSq) < fireDistance) {
             input.commands[1] = 1;
             fired = 1;
             shotTimer = shotInterval;

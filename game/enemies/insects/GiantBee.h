@@ -174,6 +174,8 @@ public:
     using InsectBase::Serialize;
     bool Serialize(tpk::SerialStream& stream);
     bool Deserialize(tpk::SerialStream& stream);
+    // The parts of `flags` in bit order, after the flag item.
+    bool WriteSyncRecord(tpk::SerialStream& stream, uint32_t flags);
     void ReceiveEvent(tpk::SerialStream& stream) override;
     // A copy's flight mode as the owner reports it (1 fly, 0 walk): takes
     // off or lands like the owner did.

@@ -81,7 +81,12 @@ bool GiantBee::Serialize(tpk::SerialStream& stream) {
         }
     }
     if (stream.Size() == 0 && flags == 0) return false;
-    bool ok = stream.WriteInt(static_cast<int32_t>(flags));
+    const bool ok = stream.WriteInt(static_cast<int32_t>(flags));
+    return WriteSyncRecord(stream, flags) && ok;
+}
+
+bool GiantBee::WriteSyncRecord(tpk::SerialStream& stream, uint32_t flags) {
+    bool ok = true;
     if (flags & kSyncWalker) ok = beeNet.walker.Serialize(stream) && ok;
     if (flags & kSyncFlight) WriteFlightPart(stream);
     if (flags & kSyncAi) {

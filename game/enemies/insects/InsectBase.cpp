@@ -158,6 +158,7 @@ void InsectBase::LookupAnimations() {
         clipIndex[i] = mainLayer >= 0 ? controller.GetAnimationIndex(mainLayer, kClipNames[i], false) : -1;
     for (int32_t i = 0; i < kVariableCount; ++i) variableIndex[i] = controller.FindVariable(kVariableNames[i]);
     ReadClipSpeeds(controller, &walkAnimationSpeed, &turnAnimationSpeed);
+    if (mainLayer >= 0 && controller.GetNodeMap().count(kMotionNode) != 0) controller.SetMotionNode(mainLayer, kMotionNode);
 }
 
 void InsectBase::ReadClipSpeeds(xgl::anm::CASController& controller, float* walk, float* turn) {

@@ -57,6 +57,9 @@ public:
     static constexpr const char16_t* kKeyCollisionSetting = u"insectbase_CollisionSetting";
     static constexpr const char16_t* kKeyRagdoll = u"ragdoll";
     static constexpr const char16_t* kKeyRagdollContact = u"ragdoll_contact";
+    // The model node whose animated translation is the clips' own motion
+    // (a take-off's climb); a model without it moves by its velocities alone.
+    static constexpr const char16_t* kMotionNode = u"globalSRT";
 
     static constexpr float kStaggerDivisor = 2.5f;
     static constexpr float kPadMoveScale = -60.0f;

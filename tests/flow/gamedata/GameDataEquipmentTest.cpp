@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -216,6 +217,14 @@ TEST_F(GameDataEquipmentTest, CountersRatiosAndTheirNotices) {
     data.checked.clear();
     data.UpdateAchievementCounter(false);
     EXPECT_TRUE(data.checked.empty());
+    // Item counts of a damaged save add up without overflowing: the
+    // counter shows the most it can.
+    for (int32_t& items : equipment.armourItems) items = INT32_MAX;
+    data.UpdateAchievementCounter(false);
+    EXPECT_EQ(vars[u"ArmorCount"].intValue, INT32_MAX);
+    for (int32_t& items : equipment.armourItems) items = INT32_MIN;
+    data.UpdateAchievementCounter(false);
+    EXPECT_EQ(vars[u"ArmorCount"].intValue, INT32_MIN);
 }
 
 TEST_F(GameDataEquipmentTest, RatiosOverNothingAreZero) {

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,9 +24,14 @@ namespace {
 
 using datakit::TpoNode;
 
+// Ints when asked for, where the value is one; floats otherwise (a package
+// may hold a float where an int belongs).
 TpoNode Numbers(const std::vector<float>& values, bool asInt) {
     std::vector<TpoNode> nodes;
-    for (float v : values) nodes.push_back(asInt ? TpoNode::Int(static_cast<int32_t>(v)) : TpoNode::Float(v));
+    for (float v : values) {
+        const bool isInt = asInt && std::fabs(v) < 2e9f && v == std::trunc(v);
+        nodes.push_back(isInt ? TpoNode::Int(static_cast<int32_t>(v)) : TpoNode::Float(v));
+    }
     return TpoNode::Array(nodes);
 }
 
@@ -119,6 +127,11 @@ TEST_F(GameDataMgrTest, CurvesByPointsAndFraction) {
         {"negative neighbour after", {10.0f, -3.0f}, 0.5f, -1, -1},
         {"negative last point returned", {10.0f, -3.0f}, 1.0f, -3, -75},
         {"three points, second half", {0.0f, 8.0f, 16.0f}, 0.75f, 12, 300},
+        // Points past the range of int give the nearest int; NaN none.
+        {"a point past int", {3e9f}, 0.5f, INT32_MAX, INT32_MAX},
+        {"a percent past int", {1e8f}, 0.5f, 100000000, INT32_MAX},
+        {"a last point below int", {10.0f, -3e9f}, 1.0f, INT32_MIN, INT32_MIN},
+        {"not a number", {std::numeric_limits<float>::quiet_NaN()}, 0.5f, -1, -1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

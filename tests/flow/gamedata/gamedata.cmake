@@ -1,4 +1,4 @@
-vexara_add_test(test_flow_gamedata PREFIX flow
+vexara_add_test(test_flow_gamedata PREFIX flow TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AchievementTableTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/GameDataMgrTest.cpp

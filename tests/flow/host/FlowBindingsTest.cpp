@@ -156,14 +156,18 @@ TEST_F(FlowBindingsTest, SystemResetEmptiesMapWorldAndMission) {
     RecordingMap map;
     xgs::SetPhysicsServices(&physics);
     SetMissionMapLink(&map);
+    // The old manager holds a mission (a missing file's, in its failed
+    // state); a fresh one holds none. (Its address may well be the old one's.)
     MissionMgr* before = MissionMgr::CreateInstance();
+    before->CreateMission(u"app:/none.bvm");
+    ASSERT_NE(before->GetMission(), nullptr);
     ASSERT_TRUE(RunMain("SystemReset(); log(1);"));
     Steps(1);
     EXPECT_EQ(Logged(), std::vector<int32_t>{1});
     EXPECT_EQ(map.unloads, 1);
     EXPECT_EQ(physics.world.calls, "release;create;");
-    EXPECT_NE(MissionMgr::GetInstance(), nullptr);
-    EXPECT_NE(MissionMgr::GetInstance(), before) << "a fresh mission manager";
+    ASSERT_NE(MissionMgr::GetInstance(), nullptr);
+    EXPECT_EQ(MissionMgr::GetInstance()->GetMission(), nullptr) << "a fresh mission manager";
     SetMissionMapLink(nullptr);
     xgs::SetPhysicsServices(nullptr);
 }

@@ -41,6 +41,21 @@ public:
         request->result = found == results.end() ? 0 : found->second;
         return request;
     }
+    // A save's set is one request: "set:" and the names of its saves.
+    std::unique_ptr<FlowSaveRequest> RequestSet(const std::vector<SaveRequestStep>& saves, int32_t,
+                                                const void*) override {
+        std::string names = "set:";
+        auto request = std::make_unique<HeldRequest>();
+        request->done = done;
+        request->applied = applied;
+        for (const SaveRequestStep& step : saves) {
+            names += std::string(" ") + SaveRequestName(step.kind);
+            auto found = results.find(step.kind);
+            if (found != results.end() && request->result == 0) request->result = found->second;
+        }
+        requests.push_back(names);
+        return request;
+    }
     std::vector<std::string> requests;
     std::map<SaveRequestKind, int32_t> results;
     std::shared_ptr<bool> done = std::make_shared<bool>(true);
@@ -72,8 +87,8 @@ TEST_F(SaveLoadBindingsTest, EachScreenQueuesTheRequestsOfItsMask) {
           "RequestTrophyLoadFromSlot 1", "RequestTrophyLoadFromSlot 2", "RequestTrophyLoadFromSlot 3"}},
         {"ModeSelectLoadSaveData()", {"RequestProgressLoad", "RequestEquipmentLoad"}},
         {"Save(true, \"Sortie\")",
-         {"RequestSystemDataSave", "RequestSystemSettingsSave", "RequestOptionsSave", "RequestProgressSave",
-          "RequestEquipmentSave", "RequestTrophySave"}},
+         {"set: RequestSystemDataSave RequestSystemSettingsSave RequestOptionsSave RequestProgressSave "
+          "RequestEquipmentSave RequestTrophySave"}},
         // Without a slot list the player goes on in the current slot.
         {"CreateSlotSelectUi(0)", {"RequestOptionsLoad", "RequestTrophyLoad"}},
     };
@@ -98,7 +113,7 @@ TEST_F(SaveLoadBindingsTest, ASaveWaitsForTheOpenLoadScreen) {
     EXPECT_TRUE(Logged().empty());
     *m_saves.done = true;
     Steps(2);
-    EXPECT_EQ(m_saves.requests.size(), 15u);
+    EXPECT_EQ(m_saves.requests.size(), 10u) << "the save's files as one set";
     EXPECT_EQ(Logged(), std::vector<int32_t>{1});
 }
 

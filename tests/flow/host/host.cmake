@@ -1,4 +1,4 @@
-vexara_add_test(test_flow_host PREFIX flow
+vexara_add_test(test_flow_host PREFIX flow TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MainScriptTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FlowBindingsTest.cpp

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -341,6 +342,125 @@ TEST_F(SaveDataTest, EveryRequestKindRoundTrips) {
     Wait(trophyLoad);
     EXPECT_EQ(trophyLoad->result, kSaveOk);
     EXPECT_EQ(trophyLoad->loadResult->data, image);
+}
+
+// The four files of a flow save, payload bytes all `fill`.
+std::vector<SaveSetEntry> FourFiles(uint8_t fill) {
+    return {{"SYSTEM", "SYSTEM.CFG", std::vector<uint8_t>(12, fill)},
+            {"saveslot00", "COMMON.CFG", std::vector<uint8_t>(3452, fill)},
+            {"saveslot00", "S_M00.MST", std::vector<uint8_t>(5904, fill)},
+            {"saveslot00", "SEQ.DAT", std::vector<uint8_t>(16480, fill)}};
+}
+
+// The n-th write call from now finds the disk full (0: none does).
+int g_fullAt = 0;
+long FullDiskAt(int fd, const void* data, size_t size) {
+    if (--g_fullAt == 0) return FullDiskWrite(fd, data, size);
+    return static_cast<long>(::write(fd, data, size));
+}
+// Renames go on until the n-th, which "never happens": the process is gone.
+int g_stopAt = 0;
+int StopAtRename(const char* from, const char* to) {
+    if (--g_stopAt <= 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::rename(from, to);
+}
+
+// Every regular file below the folder whose name ends so.
+std::vector<std::string> FilesEndingIn(const std::string& folder, const std::string& tail) {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0)
+            found.push_back(entry.path().string());
+    }
+    return found;
+}
+
+class SaveSetTest : public SaveDataTest {
+protected:
+    void TearDown() override {
+        SetSaveFileRenameFunction(nullptr);
+        SaveDataTest::TearDown();
+    }
+    int32_t Save(uint8_t fill) {
+        SaveSetHandle job = QueueSaveDataSaveSet(kUser, FourFiles(fill), &OnSaveDataSaveDone, nullptr, 0);
+        Wait(job);
+        return job->result;
+    }
+    // Every file of the set loads with payload bytes all `fill`.
+    void ExpectSet(uint8_t fill) {
+        for (const SaveSetEntry& entry : FourFiles(fill)) {
+            SCOPED_TRACE(entry.file);
+            SaveLoadHandle load = Load(entry.folder, entry.file, entry.payload.size());
+            EXPECT_EQ(load->result, kSaveOk);
+            EXPECT_TRUE(load->loadResult->data == entry.payload);
+        }
+    }
+};
+
+// A save of four files on a disk that fills up while it writes (at each
+// file, or at the note of the set): the old set loads, and no temporary
+// remains.
+TEST_F(SaveSetTest, AFullDiskKeepsTheOldSetAndLeavesNoTemporary) {
+    ASSERT_EQ(Save(0x11), kSaveOk);
+    for (int fullAt : {1, 3, 4, 5}) {
+        SCOPED_TRACE(fullAt);
+        testsupport::TraceCapture trace;
+        g_fullAt = fullAt;
+        SetSaveFileWriteFunction(&FullDiskAt);
+        EXPECT_EQ(Save(0x22), kSaveNoSpace);
+        SetSaveFileWriteFunction(nullptr);
+        EXPECT_TRUE(trace.Contains("JobSaveDataSave:_ERROR_SAVE_DATA_NOSPACE SYSTEM.CFG;-8"));
+        ExpectSet(0x11);
+        EXPECT_EQ(FilesEndingIn(UserFolder(), ".tmp~"), std::vector<std::string>{});
+        EXPECT_FALSE(pal::os::FileExists(UserFolder() + "saveset.note"));
+    }
+    ASSERT_EQ(Save(0x33), kSaveOk);
+    ExpectSet(0x33);
+}
+
+// A save killed after its files were all written and its note was down,
+// before or while its files replaced the old ones: the next start puts the
+// rest in place, and the whole new set loads.
+TEST_F(SaveSetTest, ASetStoppedHalfWayIsCompletedAtTheNextStart) {
+    for (int renames : {0, 2}) {
+        SCOPED_TRACE(renames);
+        ASSERT_EQ(Save(0x11), kSaveOk);
+        g_stopAt = renames + 2;  // the note's own rename comes first
+        SetSaveFileRenameFunction(&StopAtRename);
+        EXPECT_EQ(Save(0x22), kSaveFileError);
+        SetSaveFileRenameFunction(nullptr);
+        EXPECT_TRUE(pal::os::FileExists(UserFolder() + "saveset.note"));
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(RecoverSaveFiles(), 0);
+        EXPECT_TRUE(trace.Contains("completed from the set of a save that was stopped"));
+        ExpectSet(0x22);
+        EXPECT_EQ(FilesEndingIn(UserFolder(), ".tmp~"), std::vector<std::string>{});
+        EXPECT_FALSE(pal::os::FileExists(UserFolder() + "saveset.note"));
+    }
+}
+
+// What a save stopped before its note left (temporaries, a half-written
+// note) is removed at start; a note that names no save file completes
+// nothing; the saved set is untouched.
+TEST_F(SaveSetTest, LeftoverTemporariesAreRemovedAtStart) {
+    ASSERT_EQ(Save(0x11), kSaveOk);
+    const std::string below = UserFolder().substr(m_dir.Path().size() + 1);
+    for (const char* leftover : {"SYSTEM/SYSTEM.CFG.tmp~", "saveslot00/SEQ.DAT.tmp~", "saveset.note.tmp~"})
+        ASSERT_TRUE(m_dir.Write(below + leftover, "partial"));
+    ASSERT_TRUE(m_dir.Write(below + "saveset.note", "../escape/x\nSYSTEM\nsaveslot00/../../x\n"));
+    testsupport::TraceCapture trace;
+    EXPECT_EQ(RecoverSaveFiles(), 3);
+    EXPECT_TRUE(trace.Contains("names no save file; skipped"));
+    EXPECT_EQ(FilesEndingIn(UserFolder(), ".tmp~"), std::vector<std::string>{});
+    EXPECT_FALSE(pal::os::FileExists(UserFolder() + "saveset.note"));
+    ExpectSet(0x11);
+    // Nothing left: nothing to do.
+    EXPECT_EQ(RecoverSaveFiles(), 0);
 }
 
 TEST_F(SaveDataTest, DeletedSlotLoadsAsMissing) {

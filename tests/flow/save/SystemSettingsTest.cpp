@@ -8,6 +8,7 @@
 #include <string>
 
 #include "flow/gamedata/GameDataMgr.h"
+#include "platform/os/Os.h"
 #include "platform/store/Store.h"
 #include "tests/support/TestSupport.h"
 
@@ -186,6 +187,27 @@ TEST(SystemSettingsStartupTest, DisplayValuesClampToTheDesktop) {
 }  // namespace
 
 namespace {
+
+// The start-up step first cleans the save folders of what a stopped save
+// left, then reads the settings that were saved.
+TEST_F(SystemSettingsTest, TheStartupStepRemovesLeftoverTemporariesBeforeItReads) {
+    SystemSettings record;
+    record.SetDefaults("english");
+    record.width = 1280;
+    record.height = 720;
+    Store(record);
+    const std::string folder = GetUserSaveFolder() + "SYSTEM/";
+    ASSERT_TRUE(m_dir.Write(folder.substr(m_dir.Path().size() + 1) + "SYSTEMWIN32.CFG.tmp~", "partial"));
+    testsupport::TraceCapture trace;
+    xgs::StartupSettings startup;
+    startup.width = 1920;
+    startup.height = 1080;
+    EXPECT_EQ(LoadStartupSettings(startup), nullptr);
+    EXPECT_FALSE(pal::os::FileExists(folder + "SYSTEMWIN32.CFG.tmp~"));
+    EXPECT_TRUE(trace.Contains("left by a save that was stopped"));
+    EXPECT_EQ(startup.width, 1280u);
+    UninstallSaveData();
+}
 
 TEST_F(SystemSettingsTest, StartupReadIsHandedToTheGameDataOnce) {
     SystemSettings record;

@@ -1,4 +1,4 @@
-vexara_add_test(test_flow_store PREFIX flow
+vexara_add_test(test_flow_store PREFIX flow TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/AchievementUtilityTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/AddonManagerTest.cpp

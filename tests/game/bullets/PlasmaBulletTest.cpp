@@ -8,6 +8,7 @@
 #include "game/effects/EffectGenUtil.h"
 #include "game/effects/LightEffect.h"
 #include "tests/game/bullets/SolidRig.h"
+#include "tests/support/TestSupport.h"
 
 namespace plasma_bullet_test {
 
@@ -45,6 +46,38 @@ TEST_F(PlasmaBulletTest, ABoltOfSize1At3AStepLeavesSixTrailPointsAStep) {
         Frames(1);
         EXPECT_EQ(bolt->TrailCore().RingCount(), 6u * step);
         EXPECT_EQ(bolt->TrailGlow().RingCount(), 6u * step);
+    }
+}
+
+// The trail's life from the parameter file sizes its ring (points a step
+// times the life): bounded to one step below and a minute above.
+TEST_F(PlasmaBulletTest, TheTrailLifeIsBoundedWhereItIsRead) {
+    struct Case {
+        const char* name;
+        int32_t life;
+        uint32_t capacity;
+        const char* trace;
+    } const kCases[] = {
+        {"a life of 0", 0, 6u * 1u + 1u, "trail life 0 below 1"},
+        {"a minute", 3600, 6u * 3600u + 1u, nullptr},
+        {"past a minute", 3601, 6u * 3600u + 1u, "trail life 3601 above 3600"},
+        {"the largest int", 2147483647, 6u * 3600u + 1u, "trail life 2147483647 above 3600"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TraceCapture trace;
+        BulletBase::InitParam param = Record(nullptr, 3.0f);
+        param.m_size = 1.0f;
+        param.m_alive_time = 600;
+        const ParamNode node{TpoNode::Array({TpoNode::Int(0), TpoNode::Int(c.life)})};
+        PlasmaBullet01* bolt = Plasma(param, node);
+        ASSERT_NE(bolt, nullptr);
+        EXPECT_EQ(bolt->TrailCore().RingCapacity(), c.capacity);
+        if (c.trace) {
+            EXPECT_TRUE(trace.Contains(c.trace)) << testing::PrintToString(trace.Lines());
+        }
+        bolt->Remove();
+        Frames(1);
     }
 }
 

@@ -182,6 +182,37 @@ TEST_F(HeavyArmorTest, TheHighJumpGoesStraightUpWithoutStickElseNineAlongAndTwel
     }
 }
 
+TEST_F(HeavyArmorTest, TheHighJumpsClipFollowsTheMotionNotTheStick) {
+    HeavyArmor* soldier = Make();
+    ASSERT_NE(soldier, nullptr);
+    soldier->turn.adjustCount = 1;  // direction clips on
+    Push(soldier, 0.0f, 1.0f);
+    ASSERT_TRUE(Press(soldier, 0));
+    ASSERT_TRUE(StepUntil([&] { return soldier->classAgent.IsRunning(&HeavyArmor::HighJump); }, 40));
+    struct Case {
+        const char* name;
+        float stickX, stickZ;
+        Vector motion;
+        HeavyArmor::Clip clip;
+    };
+    const Case kCases[] = {
+        {"stick right, carried forward", -1.0f, 0.0f, {0.0f, 0.0f, 9.0f, 1.0f}, HeavyArmor::kHighJumpUpF},
+        {"stick forward, carried to its left", 0.0f, 1.0f, {9.0f, 0.0f, 0.0f, 1.0f}, HeavyArmor::kHighJumpUpL},
+        {"stick forward, carried backwards", 0.0f, 1.0f, {0.0f, 0.0f, -9.0f, 1.0f}, HeavyArmor::kHighJumpUpB},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Push(soldier, c.stickX, c.stickZ);
+        soldier->smoothedAim.y = 0.0f;
+        soldier->smoothedVelocity = c.motion;
+        soldier->walk.verticalVelocity.y = 5.0f;  // still climbing
+        soldier->HighJump(1, nullptr, nullptr);
+        const auto* layer = soldier->Model().Controller().GetLayer(soldier->mainLayer);
+        ASSERT_NE(layer, nullptr);
+        EXPECT_EQ(layer->animation, soldier->clips[c.clip]);
+    }
+}
+
 TEST_F(HeavyArmorTest, ASecondHighJumpWaitsOut240StepsEvenOnTheGround) {
     HeavyArmor* soldier = Make();
     ASSERT_NE(soldier, nullptr);

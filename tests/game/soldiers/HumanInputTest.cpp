@@ -160,6 +160,49 @@ TEST_F(HumanInputTest, TheMovingThresholdSeparatesStandFromMove) {
     EXPECT_EQ(human->StateName(), "Stand");
 }
 
+TEST_F(HumanInputTest, TheMoveClipFollowsTheBodysMotionAndACutBackTheStick) {
+    // The stick points forward (6 units a second along the facing); the
+    // smoothed world velocity is where the body really goes, as a blast's
+    // push or a turn the smoothing has not caught up with leaves it.
+    struct Case {
+        const char* name;
+        float facing;
+        Vector motion;
+        int32_t clip;
+    };
+    const Case kCases[] = {
+        {"pushed to its left", 0.0f, {6.0f, 0.0f, 0.5f, 1.0f}, HumanBase::kRunL},
+        {"pushed to its right", 0.0f, {-6.0f, 0.0f, 0.5f, 1.0f}, HumanBase::kRunR},
+        {"carried backwards", 0.0f, {0.5f, 0.0f, -6.0f, 1.0f}, HumanBase::kRunB},
+        {"facing +x, moving along +z", 1.5707964f, {0.0f, 0.0f, 6.0f, 1.0f}, HumanBase::kRunR},
+        {"facing +x, moving along +x", 1.5707964f, {6.0f, 0.0f, 0.0f, 1.0f}, HumanBase::kRunF},
+    };
+    TestHuman* human = MakeWalker();
+    ASSERT_NE(human, nullptr);
+    human->playerInput = nullptr;
+    human->turn.adjustCount = 1;  // direction clips on
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        human->smoothedAim.y = c.facing;
+        human->localTargetVelocity = {0.0f, 0.0f, 6.0f, 1.0f};
+        human->smoothedVelocity = c.motion;
+        human->worldTargetVelocity = c.motion;
+        human->ChangeAction(&HumanBase::Move);
+        human->Move(1, nullptr, nullptr);
+        ASSERT_EQ(human->StateName(), "Move");
+        EXPECT_EQ(human->Playing(), human->baseAnimations[c.clip]);
+        EXPECT_LT(std::fabs(human->turn.yawOffsetTarget), 0.1f);
+    }
+    // Running against the stick's way the cut-back turns to the stick: forward.
+    human->smoothedAim.y = 0.0f;
+    human->smoothedVelocity = {0.0f, 0.0f, -6.0f, 1.0f};
+    human->worldTargetVelocity = {0.0f, 0.0f, 6.0f, 1.0f};
+    human->ChangeAction(&HumanBase::CutBack);
+    human->CutBack(1, nullptr, nullptr);
+    ASSERT_EQ(human->StateName(), "CutBack");
+    EXPECT_EQ(human->Playing(), human->baseAnimations[HumanBase::kCutBackF]);
+}
+
 TEST_F(HumanInputTest, AJumpGoesThroughStartUpFallAndLandBackToMove) {
     TestHuman* human = MakeWalker();
     ASSERT_NE(human, nullptr);

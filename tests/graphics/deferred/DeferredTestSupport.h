@@ -91,12 +91,13 @@ inline std::vector<uint8_t> ReadBackResource(xgl::gs::Context& context, gpu::Res
 
 class DeviceOn : public ::testing::Test {
 protected:
-    // Creates the device on the backend; false when the backend cannot run here.
-    bool Start(const char* backend) {
+    // Creates the device on the backend with a client area of the size;
+    // false when the backend cannot run here.
+    bool Start(const char* backend, uint32_t width = 640, uint32_t height = 360) {
         if (std::string(backend) != "null" && !gpu::gl::CanStart()) return false;
         EXPECT_TRUE(gpu::SelectBackend(backend));
-        m_window.width = 640;
-        m_window.height = 360;
+        m_window.width = width;
+        m_window.height = height;
         xgl::gs::Device::SetWindow(&m_window);
         Dev().SetRenderContext(&m_context);
         xgl::gs::Device::InitParam param;

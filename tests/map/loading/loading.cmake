@@ -1,4 +1,4 @@
-vexara_add_test(test_map_loading PREFIX map
+vexara_add_test(test_map_loading PREFIX map TSAN
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/MapCommandQueueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MapEntityBatchTest.cpp

@@ -10,9 +10,27 @@
 #include <thread>
 #include <vector>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#endif
+#endif
+
 #include "platform/os/TraceLine.h"
 #include "platform/physics/PhysicsHeap.h"
 #include "tests/platform/physics/PhysicsFixtures.h"
+
+// Address-sanitizer builds carry the leak checker.
+#if defined(__SANITIZE_ADDRESS__)
+#define HEAP_TEST_LEAKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_TEST_LEAKS 1
+#endif
+#endif
+#ifdef HEAP_TEST_LEAKS
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
@@ -285,6 +303,30 @@ TEST(PhysicsHeapTest, ThreadsAllocatingAndFreingAtOnceKeepEveryBlockTheirOwn) {
     EXPECT_EQ(heap.GetStats().liveBlocks, 0u);
 }
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HEAP_TEST_LSAN 1
+#endif
+#endif
+#ifdef HEAP_TEST_LSAN
+// Out of line, so that no frame still live keeps the C library's block.
+__attribute__((noinline)) void KeepOnlyIn(void** slot, size_t size) { *slot = std::malloc(size); }
+
+TEST(PhysicsHeapTest, WhatOnlyALiveBlockPointsAtIsNoLeak) {
+    PhysicsHeap heap(PhysicsHeap::kChunkSize);
+    for (size_t size : {size_t(64), PhysicsHeap::kLargestSlabBlock * 2}) {
+        SCOPED_TRACE(size);
+        void** block = static_cast<void**>(heap.Allocate(size));
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(heap.Owns(block));
+        KeepOnlyIn(block, 48);
+        EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+        std::free(*block);
+        heap.Free(block);
+    }
+}
+#endif
+
 TEST(PhysicsHeapTest, AWorldsBodiesLiveInTheLibraryHeapAndAllGoBackWithIt) {
     PhysicsHeap& library = PhysicsHeap::Library();
     Ref<Shape> sphere = CreateSphereShape(0.25f);
@@ -314,5 +356,38 @@ TEST(PhysicsHeapTest, AWorldsBodiesLiveInTheLibraryHeapAndAllGoBackWithIt) {
     EXPECT_EQ(library.GetStats().liveBlocks, before);
     EXPECT_EQ(library.GetStats().fallbackBlocks, 0u);
 }
+
+#ifdef HEAP_TEST_LEAKS
+// Stores a fresh C-library block in the slot, so that no copy of its address
+// is left in this test's own frame.
+[[gnu::noinline]] void HoldInSlot(void** slot, size_t size) {
+    *slot = std::malloc(size);
+    std::memset(*slot, 0x5A, size);
+}
+// Overwrites the stack below the caller, where the helper's copies were.
+[[gnu::noinline]] void ScrubStack() {
+    volatile char scratch[4096];
+    for (char& c : const_cast<char(&)[4096]>(scratch)) c = 0;
+}
+
+// Memory that only a block of the heap holds, a slab's or a large one's, is
+// not reported by the leak checker: it scans the heap as it scans the C
+// library's blocks.
+TEST(PhysicsHeapTest, TheLeakCheckerSeesWhatTheHeapsBlocksHold) {
+    PhysicsHeap heap(PhysicsHeap::kChunkSize * 2);
+    auto** small = static_cast<void**>(heap.Allocate(64));
+    auto** large = static_cast<void**>(heap.Allocate(PhysicsHeap::kLargestSlabBlock * 2));
+    ASSERT_NE(small, nullptr);
+    ASSERT_NE(large, nullptr);
+    HoldInSlot(small, 100);
+    HoldInSlot(large, 200);
+    ScrubStack();
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+    std::free(*small);
+    std::free(*large);
+    heap.Free(small);
+    heap.Free(large);
+}
+#endif
 
 }  // namespace

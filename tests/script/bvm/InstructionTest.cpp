@@ -71,6 +71,9 @@ TEST(InstructionTest, EveryOperationAndOperandMode) {
         {"MUL ii", "PUSHI -6\nPUSHI 7\nMUL ii", {I(-42)}},
         {"DIV ii truncates toward zero", "PUSHI 7\nPUSHI -2\nDIV ii", {I(-3)}},
         {"DIV ff by zero", "PUSHF 1\nPUSHF 0\nDIV ff", {F(std::numeric_limits<float>::infinity())}},
+        {"DIV ii of INT_MIN by -1 wraps", "PUSHI 0x80000000\nPUSHI -1\nDIV ii", {0x80000000u}},
+        {"DIV ii by -1 negates", "PUSHI 7\nPUSHI -1\nDIV ii", {I(-7)}},
+        {"MOD of INT_MIN by -1", "PUSHI 0x80000000\nPUSHI -1\nMOD", {0}},
         {"MOD takes the sign of N", "PUSHI 7\nPUSHI -2\nMOD", {1}},
         {"MOD of a negative N", "PUSHI -7\nPUSHI 2\nMOD", {I(-1)}},
         {"NEG i", "PUSHI 5\nNEG i", {I(-5)}},
@@ -308,8 +311,6 @@ TEST(InstructionTest, DivisionByZeroGivesZeroAndGoesOn) {
     const TraceCase kCases[] = {
         {"DIV by 0", "PUSHI 7\nPUSHI 0\nDIV ii", "DIV 7 by 0 gives 0"},
         {"MOD by 0", "PUSHI 7\nPUSHI 0\nMOD", "MOD 7 by 0 gives 0"},
-        {"DIV INT_MIN by -1", "PUSHI 0x80000000\nPUSHI -1\nDIV ii", "DIV -2147483648 by -1 gives 0"},
-        {"MOD INT_MIN by -1", "PUSHI 0x80000000\nPUSHI -1\nMOD", "MOD -2147483648 by -1 gives 0"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -308,7 +308,7 @@ TEST_F(ScriptContextManagerTest, RunawayScriptsEndAndTheNextOneRuns) {
             EXPECT_NE(std::find(m_log.begin(), m_log.end(), c.log), m_log.end());
         }
         EXPECT_EQ(std::find(m_log.begin(), m_log.end(), "never"), m_log.end());
-        // Cut off at the limit: one clock read a resume and one per 256 lines.
+        // Cut off at the limit: one clock read a resume and one per check.
         EXPECT_LE(g_runClockReads, std::min(c.resumeMs + 2, 1000u) * static_cast<uint32_t>(c.passes));
         const size_t logged = m_log.size();
         ASSERT_NE(Start("void Next()"), nullptr);
@@ -331,6 +331,106 @@ TEST_F(ScriptContextManagerTest, ResumeLimitByTheSteadyClock) {
     ASSERT_NE(Start("void Next()"), nullptr);
     Passes(1);
     EXPECT_EQ(m_log, std::vector<std::string>{"next runs"});
+}
+
+// Strings and arrays that grow without end: each is refused at the byte
+// limit, or cut off by the time limit, which every growth looks at too (an
+// array grows one element at a time, copying all of them each time), with
+// the line named; the next script still runs.
+TEST_F(ScriptContextManagerTest, GrowingStringsAndArraysEndWithTheirLineNamed) {
+    struct Case {
+        const char* name;
+        const char* body;        // lines 2 and 3 of main
+        uint32_t resumeMs;
+        std::vector<const char*> trace;  // what the trace must say
+    } const kCases[] = {
+        {"a string doubling", " string s = \"x\";\n while (true) { s = s + s; }", 100000,
+         {"a string of 32768 bytes is longer than the limit of 16384 bytes refused at test.as line 3",
+          "script exception \"a string of 32768 bytes is longer than the limit of 16384 bytes\" in int main() "
+          "(test.as, line 3)"}},
+        {"a string appended to", " string s;\n while (true) { s += \"abc\"; }", 100000,
+         {"a string of 16386 bytes is longer than the limit of 16384 bytes refused at test.as line 3"}},
+        {"a string resized", " string s;\n s.resize(8193);", 100000,
+         {"a string of 16386 bytes is longer than the limit of 16384 bytes refused at test.as line 3"}},
+        {"a number appended", " string s;\n while (true) { s += 12345; }", 100000,
+         {"is longer than the limit of 16384 bytes refused at test.as line 3"}},
+        {"joined parts",
+         " array<string> parts = {\"a\", \"b\"}; string d; for (int i = 0; i < 8191; i++) d += \"x\";\n"
+         " string s = join(parts, d);",
+         100000, {"a string of 16386 bytes is longer than the limit of 16384 bytes refused at test.as line 3"}},
+        {"split into too many parts", " string s = \",\";\n for (int i = 0; i < 12; i++) s = s + s; array<string>@ p = s.split(\",\");",
+         100000, {"an array of ", "is longer than the limit of 16384 bytes refused at test.as line 3",
+                  "script exception \"an array of "}},
+        {"an array growing", " array<int> a;\n while (true) { a.insertLast(1); }", 100000,
+         {"an array of ", "is longer than the limit of 16384 bytes refused at test.as line 3"}},
+        {"an array growing past the time limit", " array<int> a;\n while (true) { a.insertLast(1); }", 5,
+         {"\"int main()\" of module test.as ran 6 ms in one resume (limit 5 ms); aborted at test.as line 3"}},
+    };
+    testsupport::TraceCapture trace;
+    Manager().SetRunClock(&CountingRunClock);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ScriptContextManager::Limits limits;
+        limits.resumeMs = c.resumeMs;
+        limits.maxBytes = 16384;
+        // Time moves only as fast as the array's element copies let the
+        // checks come; the byte limit is far enough that the time ends it.
+        if (c.resumeMs < 100) limits.maxBytes = 1u << 30;
+        Manager().SetLimits(limits);
+        trace.Clear();
+        m_log.clear();
+        g_runClockReads = 0;
+        ASSERT_TRUE(Build(std::string("int main() {\n") + c.body + "\n log(\"never\");\n return 0;\n}\n"
+                          "void Next() { log(\"next runs\"); }\n"));
+        ASSERT_NE(Start("int main()"), nullptr);
+        Passes(1);
+        for (const char* line : c.trace) EXPECT_TRUE(trace.Contains(line)) << line << "\n" << testing::PrintToString(trace.Lines());
+        EXPECT_EQ(m_log, std::vector<std::string>{});
+        EXPECT_EQ(Manager().ThreadCount(), 0u);
+        ASSERT_NE(Start("void Next()"), nullptr);
+        Passes(1);
+        EXPECT_EQ(m_log, std::vector<std::string>{"next runs"});
+        Manager().AbortAll();
+    }
+}
+
+bool g_programEnding = false;
+bool ProgramEnding() { return g_programEnding; }
+void EndProgram() { g_programEnding = true; }
+
+// Once the program is ending (a close signal), a script running then is
+// cut off at its next look at the clock, whatever its limits; a script
+// started while it is not runs as before.
+TEST_F(ScriptContextManagerTest, AScriptRunningWhenTheProgramEndsIsCutOff) {
+    ASSERT_GE(Engine()->RegisterGlobalFunction("void endProgram()", asFUNCTION(EndProgram), asCALL_CDECL), 0);
+    struct Case {
+        const char* name;
+        const char* body;  // lines 3 and 4 of main
+    } const kCases[] = {
+        {"a tight loop", " int n = 0;\n while (true) { n++; }"},
+        {"a growing string", " string s;\n while (true) { s += \"x\"; if (s.size() > 1000) s = \"\"; }"},
+        {"a growing array", " array<int> a;\n while (true) { a.insertLast(1); }"},
+    };
+    testsupport::TraceCapture trace;
+    Manager().SetStopQuery(&ProgramEnding);
+    Manager().SetLimits({1000000, 32});
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_programEnding = false;
+        trace.Clear();
+        m_log.clear();
+        ASSERT_TRUE(Build(std::string("int main() {\n log(\"start\");\n endProgram();\n") + c.body +
+                          "\n log(\"never\");\n return 0;\n}\n"));
+        ASSERT_NE(Start("int main()"), nullptr);
+        Passes(1);
+        EXPECT_TRUE(trace.Contains("\"int main()\" of module test.as aborted at test.as line"))
+            << testing::PrintToString(trace.Lines());
+        EXPECT_TRUE(trace.Contains(": the program is ending"));
+        EXPECT_EQ(m_log, std::vector<std::string>{"start"});
+        EXPECT_EQ(Manager().ThreadCount(), 0u);
+    }
+    g_programEnding = false;
+    Manager().SetStopQuery(nullptr);
 }
 
 TEST_F(ScriptContextManagerTest, ScriptFunctionsOutsideAPassDoNothing) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <list>
 #include <string>
 #include <vector>
@@ -470,4 +471,34 @@ TEST_F(ScriptEngineTest, HostCallsKeepTheirFunctionAndContext) {
     rebuilt->SetArgDWord(0, 5);
     EXPECT_EQ(m_module->ExecuteCall(rebuilt), asEXECUTION_FINISHED);
     EXPECT_EQ(rebuilt->GetReturnDWord(), 15u);
+}
+
+// VEXARA_SCRIPT_MAX_BYTES sets the longest string or array of an engine's
+// scripts; a value outside 4 KiB to 1 GiB, or no number, keeps 16 MiB with
+// a trace line.
+TEST(ScriptEngineSettingTest, TheByteLimitComesFromItsSetting) {
+    struct Case {
+        const char* name;
+        const char* value;  // null: unset
+        uint32_t limit;
+        bool traced;
+    } const kCases[] = {
+        {"unset", nullptr, 16u << 20, false},
+        {"the smallest", "4096", 4096, false},
+        {"the largest", "1073741824", 1u << 30, false},
+        {"too small", "4095", 16u << 20, true},
+        {"too large", "1073741825", 16u << 20, true},
+        {"negative", "-5000", 16u << 20, true},
+        {"not a number", "16M", 16u << 20, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TraceCapture trace;
+        std::optional<testsupport::ScopedEnv> setting;
+        if (c.value) setting.emplace("VEXARA_SCRIPT_MAX_BYTES", c.value);
+        ScriptEngine engine;
+        ASSERT_TRUE(engine.Initialize());
+        EXPECT_EQ(engine.GetContextManager().GetLimits().maxBytes, c.limit);
+        EXPECT_EQ(trace.Contains("VEXARA_SCRIPT_MAX_BYTES"), c.traced);
+    }
 }

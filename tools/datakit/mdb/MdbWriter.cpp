@@ -1,6 +1,7 @@
 #include "tools/datakit/mdb/MdbWriter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -387,13 +388,19 @@ std::string InstancedPixel(const char* text) {
     return glsl;
 }
 
+// The default of a float4 colour variable: opaque white.
+std::vector<uint8_t> WhiteDefault() {
+    std::vector<uint8_t> white(16);
+    const float ones[4] = {1, 1, 1, 1};
+    std::memcpy(white.data(), ones, 16);
+    return white;
+}
+
 std::vector<uint8_t> LitEffect(bool instanced) {
     const ShaderBufferSpec system{"xgl_system", 576, {}};
     const ShaderBufferSpec transform{"xgl_transform", 64, {}};
     ShaderBufferSpec material{"Material", 48, {}};
-    std::vector<uint8_t> white(16);
-    const float ones[4] = {1, 1, 1, 1};
-    std::memcpy(white.data(), ones, 16);
+    const std::vector<uint8_t> white = WhiteDefault();
     material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
     // Per-instance tint and seed, written by the map's model holders.
     material.variables.push_back({"change_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
@@ -455,11 +462,134 @@ std::vector<uint8_t> LitEffect(bool instanced) {
     return WriteEffectDoc(doc, Endian::Little);
 }
 
+// The window models' shader: each vertex follows the one node its bone
+// index names (the frame moves the corner nodes), in the material's colour,
+// unlit. The node matrices come as three rows per node from the model's
+// bone buffer (vertex slot 1), which the instance binds for skinned meshes.
+const char* const kWindowVertex = R"(
+layout(std140, binding = 1) uniform xgl_bones { vec4 g_bones[15]; };
+layout(location = 0) in vec3 position;
+layout(location = 1) in float bone;
+out gl_PerVertex { vec4 gl_Position; };
+void main() {
+    int b = clamp(int(bone + 0.5), 0, 4) * 3;
+    vec4 p = vec4(position, 1.0);
+    vec4 world = vec4(dot(g_bones[b], p), dot(g_bones[b + 1], p), dot(g_bones[b + 2], p), 1.0);
+    gl_Position = world * g_xgl_view_projection;
+}
+)";
+
+const char* const kWindowPixel = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; };
+layout(location = 0) out vec4 target;
+void main() { target = color; }
+)";
+
 }  // namespace
 
 std::vector<uint8_t> WriteLitModelEffect() { return LitEffect(false); }
 
 std::vector<uint8_t> WriteInstancedLitModelEffect() { return LitEffect(true); }
+
+std::vector<uint8_t> WriteWindowModelEffect() {
+    const ShaderBufferSpec system{"xgl_system", 576, {}};
+    ShaderBufferSpec material{"Material", 16, {}};
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
+    ShaderBlobSpec vs;
+    vs.stage = 0;
+    vs.glsl = std::string("#version 450\n") + kLitSystemBlock + kWindowVertex;
+    vs.buffers = {system};
+    vs.resources = {{"xgl_system", 0, 0, 1, 0, 0}};
+    vs.inputs = {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}};
+    ShaderBlobSpec ps;
+    ps.stage = 4;
+    ps.glsl = std::string("#version 450\n") + kWindowPixel;
+    ps.buffers = {material};
+    ps.resources = {{"Material", 0, 2, 1, 0, 0}};
+    EffectPassSpec pass;
+    pass.stages[0] = WriteShaderBlob(vs);
+    pass.stages[4] = WriteShaderBlob(ps);
+    EffectDocSpec doc;
+    doc.techniques.push_back({u"Forward_Skinning1", {pass}});
+    return WriteEffectDoc(doc, Endian::Little);
+}
+
+MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
+    MdbSpec spec;
+    spec.names = {u"Root", u"LT", u"RT", u"LB", u"RB", u"Fill", u"Edge"};
+    spec.nodes.resize(5);
+    for (int32_t i = 0; i < 5; ++i) {
+        spec.nodes[i].name = i;
+        spec.nodes[i].parent = i == 0 ? -1 : 0;
+    }
+    LinkMdbNodes(spec.nodes);
+
+    // Each vertex: a position in its corner node's space (one unit is one
+    // corner-scale of pixels, pointing into the window) and the node.
+    struct Vertex {
+        float x, y, z, bone;
+    };
+    // Corner c's inward directions: LT (+, +), RT (-, +), LB (+, -), RB (-, -).
+    auto at = [](int32_t corner, float in, float down) {
+        const float sx = (corner & 1) ? -1.0f : 1.0f;
+        const float sy = (corner & 2) ? -1.0f : 1.0f;
+        return Vertex{sx * in, sy * down, 0.0f, static_cast<float>(corner + 1)};
+    };
+    // Quads as four vertices in order round their edge; each is drawn from
+    // both sides, since frames are seen mirrored or not depending on their
+    // space.
+    auto sub = [](int32_t materialIndex, const std::vector<std::array<Vertex, 4>>& quads) {
+        MdbSubMeshSpec s;
+        s.skinned = 1;
+        s.variant = 1;
+        s.material = materialIndex;
+        s.elements = {MdbElementSpec{4, 0, 0, "POSITION"}, MdbElementSpec{30, 12, 0, "BLENDINDICES"}};
+        s.stride = 16;
+        s.vertexCount = static_cast<int32_t>(quads.size() * 4);
+        s.indices.clear();
+        for (size_t q = 0; q < quads.size(); ++q) {
+            const auto base = static_cast<uint16_t>(4 * q);
+            for (uint16_t i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) s.indices.push_back(static_cast<uint16_t>(base + i));
+            for (const Vertex& v : quads[q]) {
+                const float words[4] = {v.x, v.y, v.z, v.bone};
+                const size_t offset = s.vertices.size();
+                s.vertices.resize(offset + sizeof(words));
+                std::memcpy(s.vertices.data() + offset, words, sizeof(words));
+            }
+        }
+        return s;
+    };
+    constexpr int32_t kLT = 0, kRT = 1, kLB = 2, kRB = 3;
+    // The panel under everything: the whole rectangle.
+    const std::vector<std::array<Vertex, 4>> panel = {{at(kLT, 0, 0), at(kRT, 0, 0), at(kRB, 0, 0), at(kLB, 0, 0)}};
+    // A thin rim round the rectangle and an L-shaped bracket at each corner.
+    constexpr float kRim = 0.2f, kBracket = 0.6f, kArm = 2.5f;
+    std::vector<std::array<Vertex, 4>> edgeQuads;
+    edgeQuads.push_back({at(kLT, 0, 0), at(kRT, 0, 0), at(kRT, 0, kRim), at(kLT, 0, kRim)});
+    edgeQuads.push_back({at(kLB, 0, 0), at(kRB, 0, 0), at(kRB, 0, kRim), at(kLB, 0, kRim)});
+    edgeQuads.push_back({at(kLT, 0, 0), at(kLB, 0, 0), at(kLB, kRim, 0), at(kLT, kRim, 0)});
+    edgeQuads.push_back({at(kRT, 0, 0), at(kRB, 0, 0), at(kRB, kRim, 0), at(kRT, kRim, 0)});
+    for (int32_t c = 0; c < 4; ++c) {
+        edgeQuads.push_back({at(c, 0, 0), at(c, kArm, 0), at(c, kArm, kBracket), at(c, 0, kBracket)});
+        edgeQuads.push_back({at(c, 0, kBracket), at(c, kBracket, kBracket), at(c, kBracket, kArm), at(c, 0, kArm)});
+    }
+    MdbMeshSpec mesh;
+    mesh.node = 0;
+    mesh.subMeshes = {sub(0, panel), sub(1, edgeQuads)};
+    spec.meshes.push_back(mesh);
+    // The panel first, the edge drawn over it (both with blending).
+    for (int32_t m = 0; m < 2; ++m) {
+        MdbMaterialSpec material;
+        material.id = static_cast<uint16_t>(m);
+        material.drawOrder = static_cast<int8_t>(m);
+        material.name = 5 + m;
+        material.templateName = u"ui_window";
+        const float* colour = m == 0 ? fill : edge;
+        material.params.push_back({{colour[0], colour[1], colour[2], colour[3]}, "color", 3});
+        spec.materials.push_back(material);
+    }
+    return spec;
+}
 
 MdbMeshSpec BoxMeshSpec(int32_t node, const float (&half)[3], const float (&centre)[3], int32_t material) {
     // Each face: its normal and four corners counter-clockwise seen from

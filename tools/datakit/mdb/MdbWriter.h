@@ -164,6 +164,21 @@ std::vector<uint8_t> WriteLitModelEffect();
 // ("interior_random_seed"); 64 bytes. The map models' template "map_lit".
 std::vector<uint8_t> WriteInstancedLitModelEffect();
 
+// The effect of the window models (template "ui_window"): the technique
+// "Forward_Skinning1" draws each vertex with the one node its bone index
+// (a float after the position) names, in the "Material" colour (color
+// float4 at 0 = 1,1,1,1), unlit. Models of at most five nodes.
+std::vector<uint8_t> WriteWindowModelEffect();
+// A flat window of five nodes, "Root" and the corner nodes "LT", "RT", "LB",
+// "RB" (children of the root), whose vertices each follow one corner node:
+// a panel over the whole rectangle in `fill` (material "Fill", drawn first)
+// and, in `edge` (material "Edge"), a rim 0.2 corner-units wide and an
+// L-shaped bracket 0.6 wide and 2.5 long at each corner. Corner units point
+// into the window; with the corner nodes at the frame's corners scaled by
+// s, one unit is s pixels. Both materials of template "ui_window", both
+// sides of every face drawn.
+MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]);
+
 // A mesh of one box rigidly bound to `node` (drawn with that node's
 // matrix): the half-extents around `centre` in the node's space, 24
 // vertices of position and normal (stride 24) and 36 indices of triangles

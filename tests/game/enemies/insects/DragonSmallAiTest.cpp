@@ -209,6 +209,40 @@ TEST_F(DragonSmallAiTest, AFlamePassGetsFourShotsSixteenStepsApartAndEndsNearerT
     EXPECT_TRUE(dragon->IsRunningAi(&DragonSmall::AiHunt));
 }
 
+TEST_F(DragonSmallAiTest, OnTheGroundItTakesOffFirstAndBreathesOnlyInTheAir) {
+    DragonSmall* dragon = GroundDragon();
+    ASSERT_NE(dragon, nullptr);
+    Activate(dragon, 10.0f);
+    ASSERT_FALSE(dragon->IsFlying());
+    const Vector at = dragon->GetPosition();
+    anttest::AntDummy* prey = Prey(dragon, at.x, at.y, at.z + 60.0f);
+    ASSERT_NE(prey, nullptr);
+    // Its cooldown out and the soldier ahead: on the ground the hunt asks to
+    // take off and keeps the pass (and the cooldown) for the air.
+    dragon->aiAgent.ChangeAction(&DragonSmall::AiHunt);
+    dragon->attackCooldown = 0;
+    AiStep(dragon, &DragonSmall::AiHunt);
+    EXPECT_TRUE(dragon->IsRunningAi(&DragonSmall::AiHunt));
+    EXPECT_EQ(dragon->input.commands[0], 1) << "take off";
+    EXPECT_EQ(dragon->input.commands[1], 0);
+    EXPECT_EQ(dragon->attackCooldown, 0);
+    // A pass that finds it on the ground (it landed on the way) asks to take
+    // off and holds its breath: on the ground the request would be a snap.
+    dragon->aiAgent.ChangeAction(&DragonSmall::AiAttackRun);
+    dragon->fireDistance = 100.0f;
+    AiStep(dragon, &DragonSmall::AiAttackRun);
+    EXPECT_TRUE(dragon->IsRunningAi(&DragonSmall::AiAttackRun));
+    EXPECT_EQ(dragon->input.commands[0], 1);
+    EXPECT_EQ(dragon->input.commands[1], 0);
+    EXPECT_EQ(dragon->shotsLeft, 4);
+    // Flying, the same hunt starts the pass.
+    dragon->StartFlying();
+    dragon->aiAgent.ChangeAction(&DragonSmall::AiHunt);
+    dragon->attackCooldown = 0;
+    AiStep(dragon, &DragonSmall::AiHunt);
+    EXPECT_TRUE(dragon->IsRunningAi(&DragonSmall::AiAttackRun));
+}
+
 TEST_F(DragonSmallAiTest, FlightSteeringPitchesAndBanksTowardsThePointWithinTheLimit) {
     const float pi = tpk::mt::kPi;
     struct Case {
@@ -340,6 +374,9 @@ TEST_F(DragonSmallAiTest, HuntingASoldierItMakesAFlamePassWithRealFlames) {
     BulletMtSystem::CreateInstance(0);
     DragonSmall* dragon = SampleDragon(0.0f, 20.0f, -40.0f);
     ASSERT_NE(dragon, nullptr);
+    // Its own draws, not those the tests before left in the global seed: a
+    // hunt that does not land and stay on foot before its first pass.
+    dragon->seed1 = dragon->seed2 = 1977;
     anttest::AntDummy* prey = Prey(dragon, 0.0f, 0.0f, 0.0f);
     ASSERT_NE(prey, nullptr);
     Activate(dragon, 10.0f);
@@ -354,7 +391,9 @@ TEST_F(DragonSmallAiTest, HuntingASoldierItMakesAFlamePassWithRealFlames) {
     }
     EXPECT_GT(dragon->passes, 0);
     ASSERT_GT(dragon->passShots, 0) << "a pass fired at him";
-    for (int i = 0; i < 3; ++i) {
+    // Gliding it breathes at once; hovering, at the fire event 20 steps into
+    // its breath clip (posed every 16 steps at most while nobody sees it).
+    for (int i = 0; i < 60 && (dragon->volleys == 0 || flames == 0); ++i) {
         Frames(1);
         flames += TakeAcids<FlameBullet01>().size();
     }

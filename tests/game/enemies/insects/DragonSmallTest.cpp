@@ -380,6 +380,26 @@ TEST_F(DragonSmallTest, ADeadDragonIsRemovedFifteenSecondsAfterItsDeath) {
     EXPECT_TRUE(dragon->IsRemoving());
 }
 
+TEST_F(DragonSmallTest, TakingOffFromTheGroundItClimbsClearAndHovers) {
+    DragonSmall* dragon = GroundDragon();
+    ASSERT_NE(dragon, nullptr);
+    UnderAi(dragon);
+    const float ground = dragon->GetPosition().y;
+    dragon->input.commands[0] = 1;
+    Frames(1);
+    dragon->input.Clear();
+    ASSERT_TRUE(dragon->IsRunningDragon(&DragonSmall::ActionTakeOff));
+    for (int i = 0; i < 60 && !dragon->IsRunningDragon(&DragonSmall::ActionHover); ++i) Frames(1);
+    ASSERT_TRUE(dragon->IsRunningDragon(&DragonSmall::ActionHover));
+    EXPECT_TRUE(dragon->IsFlying());
+    // The take-off clip's root lifted it: clear of the ground it touches
+    // nothing, so the hover does not end in a landing.
+    EXPECT_GT(dragon->GetPosition().y - ground, 3.0f);
+    Frames(60);
+    EXPECT_TRUE(dragon->IsRunningDragon(&DragonSmall::ActionHover));
+    EXPECT_GT(dragon->GetPosition().y - ground, 3.0f);
+}
+
 TEST_F(DragonSmallTest, HoldingOnTheGroundTheThrowWinsOnlyWithoutABiteInTheSameStep) {
     struct Case {
         const char* name;

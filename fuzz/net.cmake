@@ -1,0 +1,1 @@
+vexara_add_fuzz(fuzz_net_parameters SOURCES ${CMAKE_CURRENT_LIST_DIR}/NetParametersFuzz.cpp LIBS net)

@@ -1,0 +1,8 @@
+target_sources(net PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Clock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TimeoutTimer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HandlerQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SessionManagerImpl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Parameters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Users.cpp
+)

@@ -1,0 +1,119 @@
+// A game-flow script that runs away, in the program: a string doubling
+// without end, an array growing one element at a time and a tight loop.
+// Each runs first in a coroutine and is cut off (the string at the 16 MiB
+// limit, the others at the 5 s resume limit) with its line named, while the
+// program and the script's main thread go on; main then says so and runs the
+// same code itself, and a SIGINT raised as it says it ends that run at its
+// next look at the clock and the program at the end of the frame, in order.
+// Headless on the null GPU backend; the script is read from a folder of the
+// test's own in place of the sample data's.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+
+#include "ProgramGlRig.h"
+#include "base/text/DebugPrint.h"
+#include "base/text/Utf.h"
+#include "flow/host/GameFlowStartup.h"
+#include "flow/host/MainScript.h"
+#include "framework/app/Framework.h"
+
+namespace runaway_script_program_test {
+
+constexpr const char* kAgain = "RunawayScript: again";
+bool g_raised = false;
+tpk::TraceSinkEntry g_next;
+
+// Sees every trace line on the main thread as it is written: main's line
+// raises the signal just before main runs the code again.
+void RaiseAtLine(void*, const std::string& line) {
+    if (g_next.sink) g_next.sink(g_next.user, line);
+    if (!g_raised && line.find(kAgain) != std::string::npos) {
+        g_raised = true;
+        std::raise(SIGINT);
+    }
+}
+
+bool LoadTestScript() {
+    MainScript* host = MainScript::CreateInstance();
+    if (!host) return false;
+    host->Load(u"test:/MainScript.as");
+    return true;
+}
+
+class RunawayScriptProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    void InstallLayers() override {
+        InstallGameFlow();
+        // The test's script in place of the sample data's.
+        xgs::Application::ManagerHooks script;
+        script.create = &LoadTestScript;
+        xgs::Application::SetManagerHooks("MainScript with \"app:/MainScript/MainScript.as\"", script);
+        tpk::fs::IoPathConverter::GetInstance()->AddMount(u"TEST:/", tpk::text::Utf8ToUtf16(m_scripts.Path() + "/"));
+        xgs::InstallCloseSignalHandlers();
+    }
+    void UninstallLayers() override {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        xgs::TakeProgramCloseRequest();
+        UninstallGameFlow();
+    }
+    testsupport::TempDir m_scripts;
+};
+
+TEST_F(RunawayScriptProgramTest, EachRunawayEndsWithItsLineNamedAndASigintEndsTheProgramInOrder) {
+    struct Case {
+        const char* name;
+        const char* grow;  // the body of Grow, lines 10 and 11 of the script
+        const char* cutOff;  // what the trace says of the coroutine's run
+    } const kCases[] = {
+        {"a string doubling", "    string s = \"x\";\n    while (true) { s = s + s; }\n",
+         "a string of 33554432 bytes is longer than the limit of 16777216 bytes refused at test:/MainScript.as "
+         "line 11"},
+        {"an array growing", "    array<int> a;\n    while (true) { a.insertLast(1); }\n",
+         "in one resume (limit 5000 ms); aborted at test:/MainScript.as line 11"},
+        {"a tight loop", "    int n = 0;\n    while (true) { n++; }\n",
+         "in one resume (limit 5000 ms); aborted at test:/MainScript.as line 11"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = std::string("int main() {\n") +   // 1
+                                   "    createCoRoutine(\"void Grow()\");\n"  // 2
+                                   "    yield();\n"                           // 3
+                                   "    print(\"" + kAgain + "\");\n"         // 4
+                                   "    Grow();\n"                            // 5
+                                   "    print(\"RunawayScript: never\");\n"   // 6
+                                   "    return 0;\n"                          // 7
+                                   "}\n"                                      // 8
+                                   "void Grow() {\n"                          // 9
+                                   + c.grow + "}\n";                          // 10, 11
+        ASSERT_TRUE(m_scripts.Write("MAINSCRIPT.AS", script));
+        g_raised = false;
+        testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+        testsupport::TraceCapture trace;
+        g_next = tpk::SetTraceSink(&RaiseAtLine, nullptr);
+        {
+            testsupport::ProbedApplication app(Options());
+            ASSERT_TRUE(app.IsStarted());
+            int frames = 0;
+            for (; frames < 20 && !g_raised; ++frames) Frames(app, 1, 1);
+            ASSERT_TRUE(g_raised) << testing::PrintToString(trace.Lines());
+            EXPECT_TRUE(trace.Contains(c.cutOff)) << testing::PrintToString(trace.Lines());
+            // The frame of the signal answers it.
+            EXPECT_TRUE(xgs::IsQuitRequested());
+            EXPECT_TRUE(trace.Contains("\"void Grow()\" of module test:/MainScript.as aborted at test:/MainScript.as "
+                                       "line 11: the program is ending"))
+                << testing::PrintToString(trace.Lines());
+            EXPECT_FALSE(trace.Contains("RunawayScript: never"));
+        }
+        // The program has shut down in order, its game flow with it.
+        EXPECT_EQ(MainScript::GetInstance(), nullptr);
+        tpk::SetTraceSink(g_next.sink, g_next.user);
+        g_next = {};
+        xgs::TakeProgramCloseRequest();
+    }
+}
+
+}  // namespace runaway_script_program_test

@@ -1,0 +1,8 @@
+# The session worker crosses threads and runs under the thread sanitizer
+# too; members, parameters and timers only in the main pass.
+vexara_add_test(test_net_session PREFIX net TSAN
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionManagerTest.cpp
+  LIBS net)
+vexara_add_test_sources(test_net_session
+  ${CMAKE_CURRENT_LIST_DIR}/TimeoutTimerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/UsersTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ParametersTest.cpp)

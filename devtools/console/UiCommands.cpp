@@ -1,7 +1,10 @@
 #include "devtools/console/UiCommands.h"
 
+#include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "ui/framework/ControlDescription.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/framework/UiFrame_HeaderModel.h"
 
 namespace db {
 
@@ -19,6 +22,33 @@ bool UiCreate(const xgs::debug::CommandArgs& args) {
     }
     xgs::ui::ObjectInitParamBase param;
     return !system->CreateObject(name, param).IsEmpty();
+}
+
+bool UiMenuBars(const xgs::debug::CommandArgs& args) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_menu_bars : no UI system\n");
+        return false;
+    }
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
+    const auto text = [&](const char16_t* key) { return std::u16string(resources ? resources->GetText(key) : u""); };
+    UiFrame_MenuHeader::InitParam header;
+    header.text = text(args.Count() > 0 ? args[0].text : u"VexMenu_TitleBar");
+    header.barY = -237.0f;
+    header.centerX = 284.0f;
+    header.textScale = 1.0f;
+    header.textPos[0] = 64.0f;
+    header.textPos[1] = 24.0f;
+    UiFrame_MenuFooter::InitParam footer;
+    footer.text = text(ui::GetControlDescriptionKey(args.Count() > 1 ? args[1].i : 1));
+    footer.barY = 237.0f;
+    footer.centerX = 690.0f;
+    footer.textScale = 0.7f;
+    footer.textPos[0] = 740.0f;
+    footer.textPos[1] = 30.0f;
+    const bool madeHeader = !system->Create<UiFrame_MenuHeader>(header).IsEmpty();
+    const bool madeFooter = !system->Create<UiFrame_MenuFooter>(footer).IsEmpty();
+    return madeHeader && madeFooter;
 }
 
 }  // namespace db

@@ -131,36 +131,6 @@ std::vector<uint8_t> LrButtons() {
     return image.Dds();
 }
 
-// A menu bar of the given colour, 100 x 8 model units (1000 x 80 pixels at
-// the bars' node scale 10), built on its anchors: a slab and a cap hang
-// from "LT", a cap from "RB", an accent line under "Center". The bars move
-// the anchors to the frame's left end, right end and centre each frame.
-std::vector<uint8_t> BarModel(const char16_t* name, const float (&slab)[4]) {
-    constexpr float kCap[4] = {0.62f, 0.70f, 0.80f, 1.0f};
-    constexpr float kAccent[4] = {0.95f, 0.62f, 0.16f, 1.0f};
-    datakit::MdbSpec spec = datakit::BoxModelSpec(50.0f, 4.0f, 0.2f, slab);
-    spec.meshes.clear();
-    spec.names.insert(spec.names.end(), {u"LT", u"RB", u"Center", u"Cap", u"Accent"});
-    for (int32_t entry = 2; entry <= 4; ++entry) {
-        datakit::MdbNodeSpec node;
-        node.parent = 0;
-        node.name = entry;
-        spec.nodes.push_back(node);
-    }
-    datakit::LinkMdbNodes(spec.nodes);
-    spec.materials.push_back(datakit::LitMaterialSpec(5, kCap));
-    spec.materials.push_back(datakit::LitMaterialSpec(6, kAccent));
-    const float slabHalf[3] = {50.0f, 3.5f, 0.1f}, slabCentre[3] = {50.0f, 0.0f, 0.0f};
-    const float capHalf[3] = {0.8f, 4.0f, 0.15f};
-    const float leftCap[3] = {0.8f, 0.0f, 0.0f}, rightCap[3] = {-0.8f, 0.0f, 0.0f};
-    const float accentHalf[3] = {6.0f, 0.3f, 0.15f}, accentCentre[3] = {0.0f, 2.8f, 0.0f};
-    spec.meshes.push_back(datakit::BoxMeshSpec(1, slabHalf, slabCentre, 0));
-    spec.meshes.push_back(datakit::BoxMeshSpec(1, capHalf, leftCap, 1));
-    spec.meshes.push_back(datakit::BoxMeshSpec(2, capHalf, rightCap, 1));
-    spec.meshes.push_back(datakit::BoxMeshSpec(3, accentHalf, accentCentre, 2));
-    return datakit::WriteModelArchive({{name, u"Model", datakit::WriteMdb(spec)}});
-}
-
 // The window models of the menus' framed windows: one flat panel with a
 // rim and corner brackets, in a colour of its own per window file. Screens
 // open them by file with corner scale 10 (a bracket is 25 pixels long).
@@ -225,12 +195,22 @@ std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
 }
 
 std::vector<datakit::CpkFileSpec> MenuBarEntries() {
-    constexpr float kHeaderSlab[4] = {0.10f, 0.14f, 0.22f, 1.0f};
-    constexpr float kFooterSlab[4] = {0.14f, 0.14f, 0.16f, 1.0f};
-    return {ArchiveEntry("Menu", "Header01.tpo", ModelFile(u"app:/Menu/Header01.rab", u"Header01.mdb")),
-            ArchiveEntry("Menu", "Header01.rab", BarModel(u"Header01.mdb", kHeaderSlab)),
+    // A steel-blue title bar and a grey description bar, each a band with
+    // light rims and end caps and a divider at the centre node.
+    constexpr float kHeaderEdge[4] = {0.62f, 0.78f, 0.95f, 1.0f}, kHeaderFill[4] = {0.05f, 0.10f, 0.20f, 0.85f};
+    constexpr float kFooterEdge[4] = {0.80f, 0.80f, 0.82f, 1.0f}, kFooterFill[4] = {0.08f, 0.08f, 0.10f, 0.85f};
+    const auto archive = [](const char16_t* model, const float(&edge)[4], const float(&fill)[4]) {
+        return datakit::WriteModelArchive({{model, u"Model", datakit::WriteMdb(datakit::MenuBarModelSpec(edge, fill))}});
+    };
+    const std::string batch = "REM The menu bars: the title bar with the game's title at the top and\r\n"
+                              "REM the control-description bar with its button icons at the bottom;\r\n"
+                              "REM ui_delete_all takes them away.\r\n"
+                              "ui_menu_bars VexMenu_TitleBar 1\r\n";
+    return {ArchiveEntry("bat", "menu_bars.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+            ArchiveEntry("Menu", "Header01.tpo", ModelFile(u"app:/Menu/Header01.rab", u"Header01.mdb")),
+            ArchiveEntry("Menu", "Header01.rab", archive(u"Header01.mdb", kHeaderEdge, kHeaderFill)),
             ArchiveEntry("Menu", "Footer01.tpo", ModelFile(u"app:/Menu/Footer01.rab", u"Footer01.mdb")),
-            ArchiveEntry("Menu", "Footer01.rab", BarModel(u"Footer01.mdb", kFooterSlab))};
+            ArchiveEntry("Menu", "Footer01.rab", archive(u"Footer01.mdb", kFooterEdge, kFooterFill))};
 }
 
 }  // namespace sampledata

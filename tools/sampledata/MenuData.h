@@ -18,7 +18,8 @@ std::vector<datakit::CpkFileSpec> MenuEntries();
 // files in "Menu/".
 std::vector<datakit::CpkFileSpec> MenuTextureEntries();
 // The menu bars: "Menu/Header01.tpo" and "Menu/Footer01.tpo" with their
-// model archives (anchor nodes "LT", "RB" and "Center").
+// model archives (anchor nodes "LT", "RB" and "Center", drawn with the
+// windows' shader) and "bat/menu_bars.bat".
 std::vector<datakit::CpkFileSpec> MenuBarEntries();
 
 }  // namespace sampledata

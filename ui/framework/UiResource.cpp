@@ -6,6 +6,7 @@
 #include "base/text/DebugPrint.h"
 #include "graphics/font/Font.h"
 #include "platform/glyph/Glyph.h"
+#include "ui/framework/Base.h"
 
 UiResource::UiResource() {
     auto font = tpk::ut::MakeShared<xgl::Font>();
@@ -23,9 +24,13 @@ UiResource::UiResource() {
                         param.file.empty() ? (installed.empty() ? "not found" : installed.c_str()) : "");
     }
     for (auto& slot : m_fonts) slot = font;
+    // The screens' draw-state set-up resets this font's state.
+    ui::SetMenuFont(font.Get());
 }
 
-UiResource::~UiResource() = default;
+UiResource::~UiResource() {
+    if (ui::GetMenuFont() == m_fonts[0].Get()) ui::SetMenuFont(nullptr);
+}
 
 xgl::Font& UiResource::GetFont(int32_t language) const {
     const int32_t slot = language >= 0 && language < kLanguageCount ? language : 0;

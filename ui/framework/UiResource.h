@@ -2,7 +2,9 @@
 // The process's menu font: one xgl::Font (32 pixels, six 1024 x 1024 glyph
 // pages) held in three slots, one per text language (Japanese, English,
 // Chinese); every slot holds the same font. Screens, bars, dialogs and the
-// tagged-text drawer take the slot of the current text language.
+// tagged-text drawer take the slot of the current text language; it is the
+// font whose draw state ui::Base::SetupDrawState resets (ui::SetMenuFont)
+// while this holder lives.
 //
 // The font comes from "app:/Menu/MenuFont.ttf" when the mounted archives hold
 // one, else from the installed default face (IPA Gothic, looked up by

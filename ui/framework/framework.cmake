@@ -16,4 +16,6 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HudDrawText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaggedText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ControlDescription.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiFrame_HeaderModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiScrollIndicator.cpp
 )

@@ -135,6 +135,9 @@ const CommandRow kCommands[] = {
     {u"ui_menu_bars", &db::UiMenuBars, {E}},
     {u"ui_menu_bars", &db::UiMenuBars, {T, E}},
     {u"ui_menu_bars", &db::UiMenuBars, {T, I, E}},
+    // Our own: a long text in a window with its scroll indicator.
+    {u"ui_text_window", &db::UiTextWindowCommand, {E}},
+    {u"ui_text_window", &db::UiTextWindowCommand, {T, E}},
     {u"ui_softkeyboard", nullptr, {E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},

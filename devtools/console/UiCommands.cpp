@@ -2,6 +2,7 @@
 
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "devtools/console/UiTextWindow.h"
 #include "ui/framework/ControlDescription.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
@@ -49,6 +50,19 @@ bool UiMenuBars(const xgs::debug::CommandArgs& args) {
     const bool madeHeader = !system->Create<UiFrame_MenuHeader>(header).IsEmpty();
     const bool madeFooter = !system->Create<UiFrame_MenuFooter>(footer).IsEmpty();
     return madeHeader && madeFooter;
+}
+
+bool UiTextWindowCommand(const xgs::debug::CommandArgs& args) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_text_window : no UI system\n");
+        return false;
+    }
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
+    const char16_t* key = args.Count() > 0 ? args[0].text : u"Dev_TextWindow_Sample";
+    UiTextWindow::InitParam param;
+    param.text = resources ? resources->GetText(key) : u"";
+    return !system->Create<UiTextWindow>(param).IsEmpty();
 }
 
 }  // namespace db

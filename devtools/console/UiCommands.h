@@ -17,5 +17,8 @@ bool UiCreate(const xgs::debug::CommandArgs& args);
 // form as UiPadPrompts says), where the headquarters menu puts them; false
 // without a UI system.
 bool UiMenuBars(const xgs::debug::CommandArgs& args);
+// "ui_text_window" [text key]: the developer's text window with the text of
+// the key ("Dev_TextWindow_Sample" without one); false without a UI system.
+bool UiTextWindowCommand(const xgs::debug::CommandArgs& args);
 
 }  // namespace db

@@ -206,7 +206,13 @@ std::vector<datakit::CpkFileSpec> MenuBarEntries() {
                               "REM the control-description bar with its button icons at the bottom;\r\n"
                               "REM ui_delete_all takes them away.\r\n"
                               "ui_menu_bars VexMenu_TitleBar 1\r\n";
+    const std::string text = "REM The menu bars and the developer's text window: a long text with\r\n"
+                             "REM colour tags, wrapped and clipped to the window, and its scroll\r\n"
+                             "REM indicator; hold up or down to scroll it, cancel closes the window.\r\n"
+                             "ui_menu_bars VexMenu_TitleBar 1\r\n"
+                             "ui_text_window Dev_TextWindow_Sample\r\n";
     return {ArchiveEntry("bat", "menu_bars.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+            ArchiveEntry("bat", "text_window.bat", std::vector<uint8_t>(text.begin(), text.end())),
             ArchiveEntry("Menu", "Header01.tpo", ModelFile(u"app:/Menu/Header01.rab", u"Header01.mdb")),
             ArchiveEntry("Menu", "Header01.rab", archive(u"Header01.mdb", kHeaderEdge, kHeaderFill)),
             ArchiveEntry("Menu", "Footer01.tpo", ModelFile(u"app:/Menu/Footer01.rab", u"Footer01.mdb")),

@@ -19,7 +19,7 @@ std::vector<datakit::CpkFileSpec> MenuEntries();
 std::vector<datakit::CpkFileSpec> MenuTextureEntries();
 // The menu bars: "Menu/Header01.tpo" and "Menu/Footer01.tpo" with their
 // model archives (anchor nodes "LT", "RB" and "Center", drawn with the
-// windows' shader) and "bat/menu_bars.bat".
+// windows' shader), "bat/menu_bars.bat" and "bat/text_window.bat".
 std::vector<datakit::CpkFileSpec> MenuBarEntries();
 
 }  // namespace sampledata

@@ -1,5 +1,7 @@
 #include "devtools/console/UiCommands.h"
 
+#include <utility>
+
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
 #include "devtools/console/UiTextWindow.h"
@@ -33,20 +35,21 @@ bool UiMenuBars(const xgs::debug::CommandArgs& args) {
     }
     tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
     const auto text = [&](const char16_t* key) { return std::u16string(resources ? resources->GetText(key) : u""); };
+    // Where the headquarters menu puts its bars and their texts.
+    const auto place = [](UiMenuBarRecord& bar, std::u16string line, float barY, float centerX, float scale,
+                          float x, float y) {
+        bar.text = std::move(line);
+        bar.barY = barY;
+        bar.centerX = centerX;
+        bar.textScale = scale;
+        bar.textPos[0] = x;
+        bar.textPos[1] = y;
+    };
     UiFrame_MenuHeader::InitParam header;
-    header.text = text(args.Count() > 0 ? args[0].text : u"VexMenu_TitleBar");
-    header.barY = -237.0f;
-    header.centerX = 284.0f;
-    header.textScale = 1.0f;
-    header.textPos[0] = 64.0f;
-    header.textPos[1] = 24.0f;
+    place(header, text(args.Count() > 0 ? args[0].text : u"VexMenu_TitleBar"), -237.0f, 284.0f, 1.0f, 64.0f, 24.0f);
     UiFrame_MenuFooter::InitParam footer;
-    footer.text = text(ui::GetControlDescriptionKey(args.Count() > 1 ? args[1].i : 1));
-    footer.barY = 237.0f;
-    footer.centerX = 690.0f;
-    footer.textScale = 0.7f;
-    footer.textPos[0] = 740.0f;
-    footer.textPos[1] = 30.0f;
+    place(footer, text(ui::GetControlDescriptionKey(args.Count() > 1 ? args[1].i : 1)), 237.0f, 690.0f, 0.7f, 740.0f,
+          30.0f);
     const bool madeHeader = !system->Create<UiFrame_MenuHeader>(header).IsEmpty();
     const bool madeFooter = !system->Create<UiFrame_MenuFooter>(footer).IsEmpty();
     return madeHeader && madeFooter;

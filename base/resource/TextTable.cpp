@@ -94,14 +94,17 @@ bool ResourceManager::RequestTextTable(int32_t language) {
     return true;
 }
 
+int32_t ResourceManager::GetTextLanguage() const {
+    return m_textHost ? m_textHost->GetTextLanguage() : m_ownTextLanguage;
+}
+
 bool ResourceManager::BeginLanguageChange(int32_t language) {
     if (m_languageChanging) return false;
     if (!BaseTextTablePath(language)) {
         DebugPrint("ResourceManager::BeginLanguageChange: no text table for language %d\n", language);
         return false;
     }
-    const int32_t current = m_textHost ? m_textHost->GetTextLanguage() : m_ownTextLanguage;
-    if (language == current) return false;
+    if (language == GetTextLanguage()) return false;
     m_textSystemGroup = m_textSystemGroup == 1 ? 2 : 1;
     m_pendingLanguage = language;
     {
@@ -113,10 +116,6 @@ bool ResourceManager::BeginLanguageChange(int32_t language) {
     RequestTextTable(language);
     m_languageChanging = true;
     return true;
-}
-
-int32_t ResourceManager::GetTextLanguage() const {
-    return m_textHost ? m_textHost->GetTextLanguage() : m_ownTextLanguage;
 }
 
 bool ResourceManager::TextTableAnswers(const char16_t* path) {

@@ -134,6 +134,13 @@ const CommandRow kCommands[] = {
     {u"ui_delete_all", &db::UiDeleteAll, {E}},
     // Our own: a UI object by its factory name.
     {u"ui_create", &db::UiCreate, {T, E}},
+    // Our own: the menu bars with a title key and a description type.
+    {u"ui_menu_bars", &db::UiMenuBars, {E}},
+    {u"ui_menu_bars", &db::UiMenuBars, {T, E}},
+    {u"ui_menu_bars", &db::UiMenuBars, {T, I, E}},
+    // Our own: a long text in a window with its scroll indicator.
+    {u"ui_text_window", &db::UiTextWindowCommand, {E}},
+    {u"ui_text_window", &db::UiTextWindowCommand, {T, E}},
     {u"ui_softkeyboard", nullptr, {E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},

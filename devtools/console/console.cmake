@@ -13,4 +13,5 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Module_3dMessageDrawer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiTextWindow.cpp
 )

@@ -37,6 +37,9 @@ class Font;
 namespace xgl::gs {
 class Context;
 }
+namespace tpk::mt {
+struct Matrix;
+}
 
 namespace xgl {
 
@@ -130,10 +133,17 @@ public:
     const TextParam& MeasureParam() const { return m_measureParam; }
     const TextParam& DrawParam() const { return m_drawParam; }
 
+    // (0, 0) for a font that was not made.
     void MeasureText(const char16_t* text, float* width, float* height, const TextParam& param,
                      bool stopAtBreak);
 
+    // The draw bracket's state; text goes through the viewport's pixel
+    // projection with the identity view.
     void BeginDraw(gs::Context& context);
+    // The same through a camera of the caller's (a menu's perspective
+    // space): the strings' transforms then place them in its world.
+    void BeginDraw(gs::Context& context, const tpk::mt::Matrix& view, const tpk::mt::Matrix& projection);
+    // Draws nothing with a font that was not made.
     void DrawText(gs::Context& context, const float transform[16], const float color[4], const char16_t* text);
     void EndDraw(gs::Context& context);
     // Formats with the engine's wide printf-style formatter (output beyond

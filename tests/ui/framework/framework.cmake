@@ -11,3 +11,8 @@ vexara_add_test(test_ui_framework PREFIX ui TSAN
 vexara_add_test_sources(test_ui_framework
     ${CMAKE_CURRENT_LIST_DIR}/FrameBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiFrameGlTest.cpp)
+# The menu font, the text layer and the menu bars: main pass only.
+vexara_add_test_sources(test_ui_framework
+  ${CMAKE_CURRENT_LIST_DIR}/UiResourceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TaggedTextTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MenuBarsTest.cpp)

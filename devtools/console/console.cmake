@@ -11,4 +11,5 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SoundCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlowCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StoreCommands.cpp
 )

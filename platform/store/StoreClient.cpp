@@ -212,10 +212,15 @@ std::vector<Endpoint> ParseHosts(const std::string& text, uint16_t basePort) {
             if (ok) port = static_cast<uint32_t>(std::stoul(digits));
             ok = ok && port >= 1 && port <= 65535;
         }
+        const size_t count = colon != std::string::npos ? 1 : static_cast<size_t>(kPortsPerHost);
         if (!ok) {
             pal::Trace("store: VEXARA_STORE_HOSTS: \"%s\" is neither \"host\" nor \"host:port\" (an IPv4 address or "
                        "localhost, a port from 1 to 65535); left out\n",
                        entry.c_str());
+        } else if (hosts.size() + count > kMaxHosts) {
+            pal::Trace("store: VEXARA_STORE_HOSTS: more than %zu ports; \"%s\" and the rest are left out\n", kMaxHosts,
+                       entry.c_str());
+            break;
         } else if (colon != std::string::npos) {
             hosts.push_back({ip, static_cast<uint16_t>(port)});
         } else {
@@ -605,9 +610,15 @@ public:
         search.totals[i] = m.total;
         if (m.hasSnapshot) {
             search.receivedMask[i] |= 1u << m.index;
-            search.found[{i, m.index}] = m.snapshot;
+            if (search.found.size() >= kMaxFound) {
+                Drop(&PeerCounts::refused, "search reply", from, "the search holds 256 lobbies already");
+            } else {
+                search.found[{i, m.index}] = m.snapshot;
+            }
             // The owner is the host that answered, whatever the list says.
-            if (wire::Member* owner = FindMember(search.found[{i, m.index}], m.snapshot.ownerId)) {
+            auto stored = search.found.find({i, m.index});
+            wire::Member* owner = stored != search.found.end() ? FindMember(stored->second, m.snapshot.ownerId) : nullptr;
+            if (owner) {
                 owner->ip = from.ip;
                 owner->port = from.port;
             }

@@ -40,11 +40,13 @@ std::string EndpointText(const Endpoint& endpoint);
 // "a.b.c.d" or "localhost".
 bool ParseIpv4(const std::string& text, uint32_t* ip);
 // The hosts setting (Settings::hosts): a bare host stands for its 16 ports
-// from basePort (47600 when basePort is 0); a malformed entry is left out
-// with a trace line.
+// from basePort (47600 when basePort is 0); a malformed entry, and every
+// entry past kMaxHosts ports, is left out with a trace line.
 std::vector<Endpoint> ParseHosts(const std::string& text, uint16_t basePort);
 
 constexpr uint16_t kDefaultPort = 47600;
+// The hosts setting's ports, at most (four bare hosts).
+constexpr size_t kMaxHosts = 64;
 // Below the 2 s after which the room search gives up on its query.
 constexpr uint32_t kDefaultWaitMs = 1500;
 constexpr int32_t kPortsPerHost = 16;

@@ -20,7 +20,8 @@
 
 namespace {
 
-constexpr uint64_t kUser = 4242;
+// A whole store id, as the save folder and the files' owner carry it.
+constexpr uint64_t kUser = pal::store::kIndividualIdBase | 4242;
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -563,6 +563,9 @@ TEST(StoreClientTest, HostsAreEntriesOfSixteenPortsOrOne) {
     // Port 0 (the system's pick) still looks at the default 16 ports.
     EXPECT_EQ(store::EndpointText(store::ParseHosts("127.0.0.1", 0)[0]), "127.0.0.1:47600");
     EXPECT_TRUE(store::ParseHosts("", 0).empty());
+    // Four bare hosts fill the list; the fifth is left out.
+    EXPECT_EQ(store::ParseHosts("1.0.0.1,1.0.0.2,1.0.0.3,1.0.0.4,1.0.0.5:9", 0).size(), store::kMaxHosts);
+    EXPECT_TRUE(trace.Contains("more than 64 ports; \"1.0.0.5:9\" and the rest are left out"));
 }
 
 }  // namespace

@@ -9,6 +9,9 @@ namespace {
 const char* LoadStartupSettings(xgs::StartupSettings& settings) {
     if (!IsSavePassPhraseUsable())
         return "VEXARA_SAVE_PASSPHRASE is set but empty: unset it to use the built-in save pass phrase, or give one.";
+    // Before the first save job: saves made under the user's earlier id move
+    // to the current one's folder.
+    CarryOverEarlierSaveFolder();
     SystemSettings stored;
     stored.SetDefaults();
     settings.maxAnisotropy = stored.MaxAnisotropy();

@@ -34,6 +34,7 @@ struct State {
     // The thread that started the client: the registrations are its alone.
     std::thread::id mainThread;
     uint64_t userId = 0;
+    uint64_t legacyUserId = 0;
     std::string userName;
     std::string language;
     std::vector<Registration> registrations;
@@ -91,14 +92,21 @@ bool ParseUserId(const std::string& text, uint64_t* out) {
     return true;
 }
 
-// A stable account number per user name (64-bit FNV-1a folded to 32 bits),
-// so that a user's save folder stays the same from run to run.
-uint32_t AccountFromName(const std::string& name) {
+// 64-bit FNV-1a of the user name: earlier builds took it whole as the
+// user's id.
+uint64_t NameHash(const std::string& name) {
     uint64_t h = 0xCBF29CE484222325ull;
     for (unsigned char c : name) {
         h ^= c;
         h *= 0x100000001B3ull;
     }
+    return h;
+}
+
+// A stable account number per user name (the name's hash folded to 32
+// bits), so that a user's save folder stays the same from run to run.
+uint32_t AccountFromName(const std::string& name) {
+    const uint64_t h = NameHash(name);
     const uint32_t folded = static_cast<uint32_t>(h ^ (h >> 32));
     return folded ? folded : 1;
 }
@@ -216,9 +224,14 @@ bool Startup(const Settings& settings, std::string* whyNot) {
         return Refuse("VEXARA_STORE_LANGUAGE is \"" + language + "\"; the accepted values are " + accepted, whyNot);
     std::string name = settings.userName.empty() ? pal::os::GetUserName() : settings.userName;
     uint64_t id = 0;
+    // What earlier builds took as the id: the setting's number as it is, or
+    // the name's whole hash (never 0).
+    uint64_t legacyId = 0;
     if (settings.userId.empty()) {
         id = kIndividualIdBase | AccountFromName(name);
-    } else if (!UserIdFromSetting(settings.userId, &id)) {
+        legacyId = NameHash(name);
+        if (legacyId == 0) legacyId = 1;
+    } else if (!UserIdFromSetting(settings.userId, &id) || !ParseUserId(settings.userId, &legacyId)) {
         return Refuse("VEXARA_STORE_USER_ID is \"" + settings.userId +
                           "\"; it must be a whole number from 1 to 4294967295 (an account number) or an "
                           "individual store id",
@@ -250,6 +263,7 @@ bool Startup(const Settings& settings, std::string* whyNot) {
     net.personaName = CutShiftJis(settings.encodeName ? settings.encodeName(name) : name, kMaxPersonaBytes);
     net.sink = [](int32_t kind, const void* data, uint32_t size) { PostCallback(kind, data, size); };
     st.userId = id;
+    st.legacyUserId = legacyId;
     st.userName = std::move(name);
     st.personaName = net.personaName;
     st.language = std::move(language);
@@ -302,6 +316,7 @@ std::shared_ptr<Client> TheClient() {
 
 }  // namespace
 uint64_t GetUserId() { return GetState().userId; }
+uint64_t GetLegacyUserId() { return GetState().legacyUserId; }
 const std::string& GetUserName() { return GetState().userName; }
 const std::string& GetGameLanguage() { return GetState().language; }
 

@@ -70,6 +70,11 @@ bool IsStarted();
 
 // Valid between Startup and Shutdown.
 uint64_t GetUserId();
+// The id earlier builds gave this user, which names the save folder and
+// owns the save files they wrote: the setting's number as it stands, or
+// the user name's whole 64-bit hash. Equal to GetUserId when the setting
+// is a whole individual id.
+uint64_t GetLegacyUserId();
 const std::string& GetUserName();  // UTF-8
 // "japanese", "english" or "tchinese".
 const std::string& GetGameLanguage();

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -107,9 +108,16 @@ protected:
 
 TEST_F(ProgramStoreTest, ALobbyMadeInOneProgramIsFoundByAnother) {
     ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+    // The first player's saves as an earlier build left them: under the
+    // account number itself; the start carries them over to the store id.
+    const std::string saves = "user1/.local/share/vexara/My Games/Vexara_modsaves/";
+    ASSERT_TRUE(m_dir.Write(saves + "1/saveslot00/KEEP.DAT", "kept"));
     const pid_t first = Start(1, "store_lobby.bat", "");
     std::string text;
     ASSERT_TRUE(WaitForText(m_logs[0], "store_lobby: lobby ", first, &text)) << text;
+    EXPECT_NE(text.find("earlier id 1 carried over to 76561197960265729"), std::string::npos) << text;
+    EXPECT_EQ(ReadText(m_dir.File(saves + "76561197960265729/saveslot00/KEEP.DAT")), "kept");
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File(saves + "1")));
     const std::string port = After(text, "store: bound 127.0.0.1:");
     const std::string made = After(text, "store_lobby: lobby ");
     ASSERT_FALSE(port.empty()) << text;

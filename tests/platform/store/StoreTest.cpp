@@ -74,6 +74,29 @@ TEST_F(StoreTest, DerivedIdIsStablePerName) {
     EXPECT_NE(store::GetUserId(), alice);
 }
 
+TEST_F(StoreTest, LegacyIdIsWhatEarlierBuildsTook) {
+    struct Case {
+        const char* name;
+        store::Settings settings;
+        uint64_t id;
+        uint64_t legacy;
+    };
+    // 64-bit FNV-1a of "a" is 0xAF63DC4C8601EC8C; its halves folded give the
+    // account number.
+    const Case kCases[] = {
+        {"name hash", {"", "a", ""}, store::kIndividualIdBase | 0x296230C0, 0xAF63DC4C8601EC8Cull},
+        {"account number", {"123", "a", ""}, store::kIndividualIdBase | 123, 123},
+        {"whole individual id", {"76561197960265733", "a", ""}, 76561197960265733ull, 76561197960265733ull},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store::Startup(c.settings));
+        EXPECT_EQ(store::GetUserId(), c.id);
+        EXPECT_EQ(store::GetLegacyUserId(), c.legacy);
+        store::Shutdown();
+    }
+}
+
 TEST_F(StoreTest, SecondStartupFailsAndKeepsTheFirstIdentity) {
     ASSERT_TRUE(store::Startup({"7", "A", ""}));
     EXPECT_FALSE(store::Startup({"8", "B", ""}));

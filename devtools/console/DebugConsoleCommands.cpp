@@ -14,6 +14,7 @@
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/console/SettingsCommands.h"
 #include "devtools/console/SoundCommands.h"
+#include "devtools/console/StoreCommands.h"
 #include "devtools/console/UiCommands.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/Application.h"
@@ -233,6 +234,10 @@ const CommandRow kCommands[] = {
     {u"network_ctrl_obj", nullptr, {T, F, F, F, F, I, E}},
     {u"network_enemy", nullptr, {T, F, F, F, F, E}},
     {u"network_setting", &db::IgnoreCommand, {I, I, E}},
+    // Our own: a public lobby named by the text, and a search that traces
+    // every lobby it finds with its data.
+    {u"store_lobby", &db::StoreLobby, {T, E}},
+    {u"store_search", &db::StoreSearch, {E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

@@ -19,15 +19,18 @@
 #include <vector>
 
 #include "framework/app/ProgramEntry.h"
+#include "tests/framework/app/ChildProgram.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/SampleData.h"
 
 // Last: its macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
 
-extern char** environ;
-
 namespace {
+
+using programtest::ProgramPath;
+using programtest::ReadUntil;
+using programtest::Spawn;
 
 constexpr const char* kWindowCaption = "Vexara";
 // The last start-up step's file: once it is traced, the window and the device
@@ -51,60 +54,6 @@ bool FindOnPath(const char* name) {
     return false;
 }
 
-// Starts a process with argv; its stdout and stderr go to outFd when it is
-// not -1; env entries are added to (or replace) ours.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
-            int outFd, int keepFd = -1) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& mine : env)
-            replaced = replaced || entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
-        if (!replaced) environment.push_back(entry);
-    }
-    environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
-    if (outFd >= 0) {
-        ::dup2(outFd, 1);
-        ::dup2(outFd, 2);
-    } else {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-    }
-    if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
-    ::execve(args[0], args.data(), envp.data());
-    ::execvpe(args[0], args.data(), envp.data());
-    ::_exit(127);
-}
-
-// Reads what arrives on fd into text until `until` appears (or, with an empty
-// `until`, until the end of the stream); false when the bound passes first.
-bool ReadUntil(int fd, const std::string& until, int boundMs, std::string* text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    for (;;) {
-        if (!until.empty() && text->find(until) != std::string::npos) return true;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return until.empty();
-        text->append(buffer, static_cast<size_t>(n));
-    }
-}
-
 Window FindWindowNamed(Display* display, Window window, const char* name) {
     char* found = nullptr;
     if (XFetchName(display, window, &found) && found) {
@@ -119,15 +68,6 @@ Window FindWindowNamed(Display* display, Window window, const char* name) {
     for (unsigned int i = 0; i < count && !result; ++i) result = FindWindowNamed(display, children[i], name);
     if (children) XFree(children);
     return result;
-}
-
-// The game program, found from this test binary's folder.
-std::string ProgramPath() {
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0) return VEXARA_PROGRAM_FROM_TEST;
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + VEXARA_PROGRAM_FROM_TEST;
 }
 
 enum class Loss { ServerKilled, WindowDestroyed };

@@ -43,6 +43,11 @@ bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 bool MakeOne(const std::string& path) {
     if (pal::os::DirectoryExists(path)) return true;
     return ::mkdir(path.c_str(), 0755) == 0 || pal::os::DirectoryExists(path);

@@ -55,6 +55,16 @@ void UnbindInputStage(gs::Context& context) {
 
 }  // namespace
 
+void DeferredRenderSystem::ShadowOffsets(const Matrix& projection, float mapSize, ShadowSettingBlock& out) {
+    // The cascade's orthographic projection spans 2 / m[0][0] by 2 / m[1][1]
+    // world units over the map; the coarser side decides.
+    const float scale = std::fmin(std::fabs(projection.m[0][0]), std::fabs(projection.m[1][1]));
+    const float texel = scale > 0.0f && mapSize > 0.0f ? 2.0f / (scale * mapSize) : 0.0f;
+    out.adjust = kShadowAdjustTexels * texel;
+    out.slopeBias = kShadowSlopeTexels * texel;
+    out.normalOffset = kShadowNormalTexels * texel;
+}
+
 void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingSettings& settings,
                                            uint8_t shadowOption) {
     Resource* r = Get();
@@ -78,22 +88,23 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     block.backgroundFadeDistance = settings.backgroundFadeDistance;
     std::memcpy(block.backgroundColor, settings.backgroundColor, sizeof(block.backgroundColor));
     TransposedLight(block.lightViewProjection, sliceSpace);
-    const float adjust[2] = {0.1f, 0.4f}, smooth[2] = {0.1f, 0.2f};
+    const float smooth[2] = {0.1f, 0.2f};
     for (int c = 0; c < 2; ++c) {
         TransposedLight(block.shadow[c].view, tpk::mt::kIdentityMatrix);
         TransposedLight(block.shadow[c].projection, tpk::mt::kIdentityMatrix);
-        block.shadow[c].adjust = adjust[c];
         block.shadow[c].smooth = smooth[c];
         block.shadow[c].adjustMul = 1.0f;
     }
     const bool shadows = settings.shadowsEnabled && shadowOption;
     float lastSplit = 0.0f, lastDepth = 0.0f;
     if (shadows) {
+        const float mapSize = static_cast<float>(std::max(r->shadowDepth.Width(), 1u));
         for (int c = 0; c < 2; ++c) {
             TransposedLight(block.shadow[c].view, settings.cascades[c].view);
             TransposedLight(block.shadow[c].projection, settings.cascades[c].projection);
             block.shadow[c].distance =
                 ProjectedDepth(r->projection, AheadZ(r->projection, settings.cascades[c].splitDistance));
+            ShadowOffsets(settings.cascades[c].projection, mapSize, block.shadow[c]);
         }
         lastSplit = settings.cascades[1].splitDistance;
         lastDepth = block.shadow[1].distance;

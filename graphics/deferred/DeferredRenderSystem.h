@@ -35,6 +35,8 @@ class Context;
 
 namespace xgl::ren {
 
+struct ShadowSettingBlock;
+
 class DeferredRenderSystem {
 public:
     enum Pass : int32_t { kPassNone = 0, kPassDepth = 1, kPassGBuffer = 2, kPassLightAccumulation = 3, kPassColor = 5 };
@@ -210,6 +212,13 @@ public:
     static void SpotLightElement(const SpotLight& light, float (&element)[32]);
     static void BarLightElement(const BarLight& light, float (&element)[24]);
     static void ComputeLighting(gs::Context& context, const LightingSettings& settings, uint8_t shadowOption);
+    // Shadow offsets of a cascade, in its texels (`mapSize` a side):
+    // the constant depth allowance, the one that grows with the tangent of
+    // the receiver's angle to the sun, and the move along the normal.
+    static constexpr float kShadowAdjustTexels = 1.0f;
+    static constexpr float kShadowSlopeTexels = 1.5f;
+    static constexpr float kShadowNormalTexels = 1.5f;
+    static void ShadowOffsets(const tpk::mt::Matrix& projection, float mapSize, ShadowSettingBlock& out);
     static void PostCombineNow(gs::Context& context, const gs::TextureBase& destination,
                                const PostCombineParams& params);
 

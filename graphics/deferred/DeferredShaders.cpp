@@ -31,7 +31,11 @@ vec3 CameraPosition() { return vec3(g_xgl_view_inverse[0][3], g_xgl_view_inverse
 )";
 
 const char* const kLightingBlockGlsl = R"(
-struct ShadowSetting { mat4 m_view; mat4 m_proj; float m_distance, m_shadow_adjust, m_shadow_smooth, m_shadow_adjust_mul; };
+struct ShadowSetting {
+    mat4 m_view; mat4 m_proj;
+    float m_distance, m_shadow_adjust, m_shadow_smooth, m_shadow_adjust_mul;
+    float m_normal_offset, m_slope_bias, m_pad0, m_pad1;
+};
 layout(std140, binding = 2) uniform xgl_ren_compute_lighting_setting {
     uint g_light_count;
     uint g_point_light_count;
@@ -130,13 +134,18 @@ layout(std430, binding = 11) readonly buffer MaskZ { SliceMask g_point_light_mas
 #if XGL_SHADOWED
 layout(binding = 15) uniform sampler2DArray g_shadow_depth;
 
-float ShadowFactor(vec3 P, float d) {
+// N: the receiver's unit normal. The further it turns from the sun, the
+// further the receiver moves out along it and the more depth it is allowed,
+// both in the cascade's texels (the tangent bounded where the sun grazes).
+float ShadowFactor(vec3 P, vec3 N, float d) {
     if (d > g_shadow_setting[1].m_distance) return 1.0;
     int c = d < g_shadow_setting[0].m_distance ? 0 : 1;
-    vec4 l = vec4(P, 1.0) * g_shadow_setting[c].m_view;
+    float cosine = clamp(-dot(N, g_xgl_light[0].m_vector), 0.0, 1.0);
+    float sine = sqrt(1.0 - cosine * cosine);
+    float adjust = g_shadow_setting[c].m_shadow_adjust + g_shadow_setting[c].m_slope_bias * min(sine / max(cosine, 0.125), 8.0);
+    vec4 l = vec4(P + N * (g_shadow_setting[c].m_normal_offset * sine), 1.0) * g_shadow_setting[c].m_view;
     vec3 lp = l.xyz / l.w;
-    vec4 t = vec4(lp.xy, (lp.z + g_shadow_setting[c].m_shadow_adjust) * g_shadow_setting[c].m_shadow_adjust_mul, 1.0) *
-             g_shadow_setting[c].m_proj;
+    vec4 t = vec4(lp.xy, (lp.z + adjust) * g_shadow_setting[c].m_shadow_adjust_mul, 1.0) * g_shadow_setting[c].m_proj;
     vec4 s = vec4(lp.xy, lp.z - g_shadow_setting[c].m_shadow_smooth, 1.0) * g_shadow_setting[c].m_proj;
     float depth = t.z / t.w;
     float range = s.z / s.w - depth;
@@ -189,7 +198,7 @@ void main() {
         reflection = srp.g;
         float power = max(srp.b, 0.0001);
 #if XGL_SHADOWED
-        float shadow = ShadowFactor(P, d);
+        float shadow = ShadowFactor(P, N, d);
 #endif
         for (uint i = 0u; i < g_light_count && i < 4u; ++i) {
             vec3 L = g_xgl_light[i].m_vector;

@@ -29,7 +29,11 @@ constexpr uint32_t kLightingShadowSlot = 15;
 
 enum class LightingVariant : int32_t { Plain = 0, Shadowed = 1, Unfogged = 2 };
 
-// One shadow cascade in the lighting block.
+// One shadow cascade in the lighting block. Offsets in world units: the
+// receiver moves `normalOffset` along its normal (scaled by the sine of its
+// angle to the sun) and compares `adjust` plus `slopeBias` times the tangent
+// of that angle nearer the sun, so that a surface grazed by the light does
+// not shadow itself between the map's texels.
 struct ShadowSettingBlock {
     float view[16];
     float projection[16];
@@ -37,6 +41,9 @@ struct ShadowSettingBlock {
     float adjust;
     float smooth;
     float adjustMul;
+    float normalOffset;
+    float slopeBias;
+    float pad[2];
 };
 
 // "xgl_ren_compute_lighting_setting" (constant slot 2 of the lighting passes).
@@ -52,7 +59,7 @@ struct LightingSettingsBlock {
     float shadowFarFadeMul;
     float pad[2];
 };
-constexpr uint32_t kLightingSettingsBytes = 400;
+constexpr uint32_t kLightingSettingsBytes = 432;
 static_assert(sizeof(LightingSettingsBlock) == kLightingSettingsBytes);
 
 // "ComputePostCombineSetting" (constant slot 2 of the combine).

@@ -1,0 +1,243 @@
+// What a player sees, on the offscreen OpenGL backend (the software
+// renderer on these machines), through the program on its sample data: the
+// test scene's lit city over its floor with the game flow in place (as the
+// program runs it), the sample map's open ground under a low sun without
+// bands, the test grid's far rows as an even grey instead of sampled noise,
+// and the sky's gradient without steps. With VEXARA_PICTURE_PPM_DIR set,
+// each test keeps its picture there as a binary PPM.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ProgramGlRig.h"
+#include "devtools/console/DebugConsoleCommands.h"
+#include "flow/host/GameFlowStartup.h"
+#include "framework/debug/DebugSystem.h"
+#include "map/loading/MapEnvironment.h"
+#include "map/loading/MapMgr.h"
+
+namespace picture_gl_test {
+
+using testsupport::ProbedApplication;
+
+// Luma (0 to 255) of pixel (x, y) of an RGBA8 picture.
+float Luma(const ProbedApplication& app, uint32_t x, uint32_t y) {
+    const uint8_t* p = &app.back[(static_cast<size_t>(y) * app.width + x) * 4];
+    return 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+}
+
+float MeanLuma(const ProbedApplication& app, uint32_t x0, uint32_t x1, uint32_t y0, uint32_t y1) {
+    double sum = 0.0;
+    for (uint32_t y = y0; y < y1; ++y)
+        for (uint32_t x = x0; x < x1; ++x) sum += Luma(app, x, y);
+    const double count = static_cast<double>(x1 - x0) * static_cast<double>(y1 - y0);
+    return count > 0.0 ? static_cast<float>(sum / count) : 0.0f;
+}
+
+void KeepPicture(const ProbedApplication& app, const char* name) {
+    const char* folder = std::getenv("VEXARA_PICTURE_PPM_DIR");
+    if (!folder) return;
+    const std::string path = std::string(folder) + "/" + name + ".ppm";
+    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fprintf(f, "P6\n%u %u\n255\n", app.width, app.height);
+        for (size_t i = 0; i < app.back.size(); i += 4) std::fwrite(&app.back[i], 1, 3, f);
+        std::fclose(f);
+    }
+}
+
+// Runs a console line as a person types it.
+bool Console(const char* line) {
+    xgs::debug::System* debug = xgs::debug::System::GetInstance();
+    const std::string text(line);
+    return debug && debug->ExecuteLine(std::u16string(text.begin(), text.end()));
+}
+
+// The first row from the top whose middle half is mostly ground (not the
+// sky's blue): where the horizon crosses the picture.
+uint32_t HorizonRow(const ProbedApplication& app) {
+    for (uint32_t y = 0; y < app.height; ++y) {
+        uint32_t ground = 0;
+        for (uint32_t x = app.width / 4; x < 3 * app.width / 4; ++x) {
+            const uint8_t* p = &app.back[(static_cast<size_t>(y) * app.width + x) * 4];
+            if (p[2] < p[0] + 25) ++ground;
+        }
+        if (ground > app.width / 4) return y;
+    }
+    return app.height;
+}
+
+// ---- The test scene as the program shows it ----
+
+class TestScenePictureGlTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "test_scene.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kPad; }
+    // The program runs the game flow's script under a start-up batch, and
+    // the script, not the start scene, comes first.
+    void InstallLayers() override { InstallGameFlow(); }
+    void UninstallLayers() override { UninstallGameFlow(); }
+};
+
+TEST_F(TestScenePictureGlTest, TheCityStandsLitOverAFloorThatIsNotBurntOut) {
+    ProbedApplication& app = *[&] {
+        StartProgram("gl-offscreen");
+        return m_app.get();
+    }();
+    ASSERT_TRUE(app.IsStarted());
+    Frames(app, 7);
+    app.probe = true;
+    Frames(app, 1);
+    ASSERT_EQ(app.back.size(), static_cast<size_t>(app.width) * app.height * 4);
+    KeepPicture(app, "test_scene");
+    // The blocks fill the picture's top; the floor its bottom corners (the
+    // Vuduvi stands in the middle).
+    const float wall = MeanLuma(app, 0, app.width, 0, app.height * 3 / 10);
+    const float floor = 0.5f * (MeanLuma(app, 0, app.width * 3 / 10, app.height * 3 / 4, app.height) +
+                                MeanLuma(app, app.width * 7 / 10, app.width, app.height * 3 / 4, app.height));
+    EXPECT_GT(wall, 100.0f) << "the blocks facing the camera are lit";
+    EXPECT_LT(wall, 200.0f);
+    EXPECT_GT(floor, 150.0f);
+    EXPECT_LT(floor, 215.0f) << "the floor is not burnt out to white";
+}
+
+// ---- The sample map's open ground under a low sun ----
+
+class GroundPictureGlTest : public programgl::ProgramGlTest {
+protected:
+    // The map with its free camera; without the game objects the batch's
+    // `player` line ends it there.
+    const char* Batch() const override { return "map_windmill.bat"; }
+};
+
+TEST_F(GroundPictureGlTest, TheOpenGroundUnderALowSunCarriesNoBands) {
+    StartProgram("gl-offscreen");
+    ASSERT_TRUE(m_app && m_app->IsStarted());
+    ProbedApplication& app = *m_app;
+    map::MapMgr* manager = map::MapMgr::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(FramesUntil(app, [&] { return manager->placement && manager->GetEnvironment(); }, 20));
+    // The sun 30 degrees above the horizon, from the north-east; the map
+    // hands its light and shadow direction to the renderer every frame.
+    const tpk::ut::SmartPtr<map::MapEnvironment> environment = manager->GetEnvironment();
+    const float elevation = 0.5235988f;
+    environment->lightPosition = {-80.0f * std::cos(elevation), 100.0f * std::sin(elevation),
+                                  -60.0f * std::cos(elevation), 1.0f};
+    environment->shadowLightOffset = {0.0f, 0.0f, 0.0f, 1.0f};
+    environment->lightDirection = environment->ShadowDirection();
+    // Standing in the meadow, looking south over flat ground to the hill.
+    ASSERT_TRUE(Console("camera_set 0 70 1.6 5 8 180 0"));
+    Frames(app, 4);
+    app.probe = true;
+    Frames(app, 1);
+    ASSERT_EQ(app.back.size(), static_cast<size_t>(app.width) * app.height * 4);
+    KeepPicture(app, "ground");
+
+    // Rows of the ground from a little below the horizon down: each row
+    // lies at one distance, so a band shows as a swing along the row. The
+    // grain of the ground's texture is finer than the window the row is
+    // averaged over.
+    const uint32_t horizon = HorizonRow(app);
+    ASSERT_LT(horizon, app.height / 2);
+    const uint32_t window = std::max(3u, app.width / 32);
+    int rows = 0;
+    float worst = 0.0f;
+    uint32_t worstRow = 0;
+    for (uint32_t y = std::max(horizon + app.height / 6, app.height * 11 / 20); y < app.height; ++y) {
+        float low = 255.0f, high = 0.0f, sum = 0.0f;
+        std::vector<float> row(app.width);
+        for (uint32_t x = 0; x < app.width; ++x) row[x] = Luma(app, x, y);
+        for (uint32_t x = 0; x < window; ++x) sum += row[x];
+        for (uint32_t x = window; x <= app.width; ++x) {
+            low = std::fmin(low, sum / window);
+            high = std::fmax(high, sum / window);
+            if (x < app.width) sum += row[x] - row[x - window];
+        }
+        if (high - low > worst) {
+            worst = high - low;
+            worstRow = y;
+        }
+        ++rows;
+    }
+    EXPECT_GT(rows, static_cast<int>(app.height / 4));
+    EXPECT_LT(worst, 20.0f) << "row " << worstRow << " of the open ground swings by " << worst;
+}
+
+// ---- The test grid far away, and the sky ----
+
+class GridPictureGlTest : public programgl::ProgramGlTest {
+protected:
+    // The grid and the city with the free camera; `player` ends the batch.
+    const char* Batch() const override { return "test_scene.bat"; }
+};
+
+TEST_F(GridPictureGlTest, TheGridsFarRowsAreAnEvenGreyNotNoise) {
+    StartProgram("gl-offscreen");
+    ASSERT_TRUE(m_app && m_app->IsStarted());
+    ProbedApplication& app = *m_app;
+    Frames(app, 2);
+    // From the city's south edge, looking south over the open grid to its
+    // far edge 150 units away.
+    ASSERT_TRUE(Console("camera_set 0 0 2 -300 4 180 0"));
+    Frames(app, 3);
+    app.probe = true;
+    Frames(app, 1);
+    ASSERT_EQ(app.back.size(), static_cast<size_t>(app.width) * app.height * 4);
+    KeepPicture(app, "grid");
+    const uint32_t horizon = HorizonRow(app);
+    ASSERT_LT(horizon + 12, app.height);
+    // The rows just below the far edge, where a tile of 4 units is a few
+    // pixels: sampled without its smaller levels the grid's lines fall on
+    // pixels at random.
+    double step = 0.0;
+    int count = 0;
+    for (uint32_t y = horizon + 2; y < horizon + 8; ++y)
+        for (uint32_t x = 1; x < app.width; ++x) {
+            step += std::fabs(Luma(app, x, y) - Luma(app, x - 1, y));
+            ++count;
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_LT(step / count, 4.0) << "neighbouring pixels of the far grid differ by " << step / count << " on average";
+}
+
+class SkyPictureGlTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "map_windmill.bat"; }
+};
+
+TEST_F(SkyPictureGlTest, TheSkysGradientRowsDifferByAtMostOneStep) {
+    StartProgram("gl-offscreen");
+    ASSERT_TRUE(m_app && m_app->IsStarted());
+    ProbedApplication& app = *m_app;
+    map::MapMgr* manager = map::MapMgr::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(FramesUntil(app, [&] { return manager->placement && manager->GetEnvironment(); }, 20));
+    // Looking west, away from the sun, up into the sky: its gradient spreads
+    // over more rows than it has steps of eight bits.
+    ASSERT_TRUE(Console("camera_set 0 70 2 5 -30 270 0"));
+    Frames(app, 4);
+    app.probe = true;
+    Frames(app, 1);
+    ASSERT_EQ(app.back.size(), static_cast<size_t>(app.width) * app.height * 4);
+    KeepPicture(app, "sky");
+    const uint32_t horizon = HorizonRow(app);
+    ASSERT_GT(horizon, app.height / 2) << "the sky fills the picture's top";
+    const uint32_t x = app.width / 2;
+    int rows = 0, worst = 0;
+    for (uint32_t y = 1; y + 4 < horizon; ++y) {
+        for (int c = 0; c < 3; ++c) {
+            const int above = app.back[(static_cast<size_t>(y - 1) * app.width + x) * 4 + c];
+            const int here = app.back[(static_cast<size_t>(y) * app.width + x) * 4 + c];
+            worst = std::max(worst, std::abs(here - above));
+        }
+        ++rows;
+    }
+    EXPECT_GT(rows, static_cast<int>(app.height / 2));
+    EXPECT_LE(worst, 1) << "neighbouring rows of the sky differ by up to " << worst << " steps";
+}
+
+}  // namespace picture_gl_test

@@ -1,8 +1,9 @@
 #pragma once
-// The deferred renderer's own compute programs (point-light binning, the
-// three lighting variants, the post combine) and the constant blocks they
-// read besides "xgl_system". Built into the program; created on the main
-// thread by the render system's Create.
+// The deferred renderer's own programs (point-light binning, the three
+// lighting variants as compute and as pixel shaders with the full-screen
+// triangle, the post combine) and the constant blocks they read besides
+// "xgl_system". Built into the program; created on the main thread by the
+// render system's Create.
 #include <cstdint>
 
 #include "graphics/device/Shader.h"
@@ -82,6 +83,12 @@ const char* PixelTargetsGlsl();
 
 bool CreateBinningShader(gs::ComputeShader& shader);
 bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant);
+// The same lighting as a pixel shader writing the lit colour to target 0
+// and the view depth to target 1, drawn over the colour target by one
+// triangle from CreateFullScreenVertexShader (software renderers run
+// fragments several times faster than compute invocations).
+bool CreateLightingPixelShader(gs::PixelShader& shader, LightingVariant variant);
+bool CreateFullScreenVertexShader(gs::VertexShader& shader);
 bool CreatePostCombineShader(gs::ComputeShader& shader);
 
 }  // namespace xgl::ren

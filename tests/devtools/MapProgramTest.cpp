@@ -5,14 +5,15 @@
 // placed models' bodies are in the world and their models are drawn, and
 // "map Sample rain" brings the rain's lighting. Headless on the null GPU
 // backend with the game flow's mission manager; and on the offscreen GL
-// backend the ground is drawn: its 16 blocks in the occlusion world, the
-// farther ones coarser, the grass and rock layers in the frame read back
+// backend the ground is drawn: its 16 blocks in the occlusion world, each at
+// the level of its distance from the view's camera (the farther ones
+// coarser), the grass and rock layers in the frame read back
 // (VEXARA_TEST_MAP_PPM keeps it) and no gap where blocks of two levels meet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <set>
 #include <string>
 
 #include "ProgramGlRig.h"
@@ -219,7 +220,7 @@ GroundCount CountGround(const testsupport::ProbedApplication& app, uint32_t firs
     return count;
 }
 
-TEST_F(MapProgramTest, TheGroundIsDrawnInBlocksOfItsTwoLayersCoarserFarAway) {
+TEST_F(MapProgramTest, TheGroundIsDrawnInBlocksOfItsTwoLayersAtTheLevelsOfTheirDistances) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
@@ -232,17 +233,32 @@ TEST_F(MapProgramTest, TheGroundIsDrawnInBlocksOfItsTwoLayersCoarserFarAway) {
             ground = piece->Renderer();
     ASSERT_NE(ground, nullptr);
     ASSERT_EQ(ground->Blocks().size(), 16u);
-    std::set<int32_t> levels;
     for (const auto& block : ground->Blocks()) {
         EXPECT_NE(block->Library(), nullptr);
         EXPECT_TRUE(block->Bitmask() & xgs::umbra::Object::kShadowBit);
-        levels.insert(block->Level());
     }
     app.probe = true;
     Frames(app, 2, 2);
     programgl::WritePicture("VEXARA_TEST_MAP_PPM", app);
-    for (const auto& block : ground->Blocks()) levels.insert(block->Level());
-    EXPECT_GE(levels.size(), 2u) << "near and far blocks at different levels";
+    // The blocks ahead of the view's camera were drawn last at the level of
+    // their distance from that camera; a block past the first band from it
+    // takes a coarser one.
+    tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = scene->GetView(0).LockActive();
+    ASSERT_TRUE(camera);
+    const tpk::mt::Vector eye = camera->GetWorld().GetRow(3);
+    const tpk::mt::Vector ahead = camera->GetWorld().GetRow(2);
+    int checked = 0, coarser = 0;
+    for (const auto& block : ground->Blocks()) {
+        const tpk::mt::Vector to = tpk::mt::Vec3Sub(block->Centre(), eye);
+        const int32_t drawn = block->Level();
+        block->SelectLod(eye);
+        if (std::sqrt(to.x * to.x + to.z * to.z) > map::ShfRender::kFirstBand) coarser += block->Level() > 0 ? 1 : 0;
+        if (to.x * ahead.x + to.z * ahead.z <= 0.0f) continue;
+        EXPECT_EQ(block->Level(), drawn) << "block at " << block->Centre().x << ", " << block->Centre().z;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+    EXPECT_GE(coarser, 1) << "the far corner's block lies past the first band";
     ASSERT_EQ(app.back.size(), size_t(app.width) * app.height * 4);
     // The lower half of the frame looks at the ground: grass nearly all of it.
     const GroundCount lower = CountGround(app, app.height / 2, app.height);

@@ -1,10 +1,11 @@
 // What a player sees, on the offscreen OpenGL backend (the software
 // renderer on these machines), through the program on its sample data: the
 // test scene's lit city over its floor with the game flow in place (as the
-// program runs it), the sample map's open ground under a low sun without
-// bands, the test grid's far rows as an even grey instead of sampled noise,
-// and the sky's gradient without steps. With VEXARA_PICTURE_PPM_DIR set,
-// each test keeps its picture there as a binary PPM.
+// program runs it), the same picture from the software path as from the full
+// one, the sample map's open ground under a low sun without bands, the test
+// grid's far rows as an even grey instead of sampled noise, and the sky's
+// gradient without steps. With VEXARA_PICTURE_PPM_DIR set, each test keeps
+// its picture there as a binary PPM.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@
 #include "ProgramGlRig.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "flow/host/GameFlowStartup.h"
+#include "framework/app/GlobalRandom.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
 #include "framework/debug/DebugSystem.h"
 #include "map/loading/MapEnvironment.h"
 #include "map/loading/MapMgr.h"
@@ -83,26 +86,89 @@ protected:
     void UninstallLayers() override { UninstallGameFlow(); }
 };
 
+// The blocks fill the picture's top, the floor its bottom corners (the
+// Vuduvi stands in the middle): their mean brightness.
+void WallAndFloor(const ProbedApplication& app, float& wall, float& floor) {
+    wall = MeanLuma(app, 0, app.width, 0, app.height * 3 / 10);
+    floor = 0.5f * (MeanLuma(app, 0, app.width * 3 / 10, app.height * 3 / 4, app.height) +
+                    MeanLuma(app, app.width * 7 / 10, app.width, app.height * 3 / 4, app.height));
+}
+
 TEST_F(TestScenePictureGlTest, TheCityStandsLitOverAFloorThatIsNotBurntOut) {
-    ProbedApplication& app = *[&] {
-        StartProgram("gl-offscreen");
-        return m_app.get();
-    }();
-    ASSERT_TRUE(app.IsStarted());
+    StartProgram("gl-offscreen");
+    ASSERT_TRUE(m_app && m_app->IsStarted());
+    ProbedApplication& app = *m_app;
     Frames(app, 7);
     app.probe = true;
     Frames(app, 1);
     ASSERT_EQ(app.back.size(), static_cast<size_t>(app.width) * app.height * 4);
     KeepPicture(app, "test_scene");
-    // The blocks fill the picture's top; the floor its bottom corners (the
-    // Vuduvi stands in the middle).
-    const float wall = MeanLuma(app, 0, app.width, 0, app.height * 3 / 10);
-    const float floor = 0.5f * (MeanLuma(app, 0, app.width * 3 / 10, app.height * 3 / 4, app.height) +
-                                MeanLuma(app, app.width * 7 / 10, app.width, app.height * 3 / 4, app.height));
+    float wall = 0.0f, floor = 0.0f;
+    WallAndFloor(app, wall, floor);
     EXPECT_GT(wall, 100.0f) << "the blocks facing the camera are lit";
     EXPECT_LT(wall, 200.0f);
     EXPECT_GT(floor, 150.0f);
     EXPECT_LT(floor, 215.0f) << "the floor is not burnt out to white";
+}
+
+// The software path (VEXARA_QUALITY=low: the lighting as a fragment pass,
+// one shadow cascade of half the size) against the full one, both with views
+// at their whole size: the same lights give the same picture but for the
+// shadows' edges.
+TEST_F(TestScenePictureGlTest, TheSoftwarePathsPictureIsTheFullPathsWithinATolerance) {
+    using xgl::ren::DeferredRenderSystem;
+    std::vector<uint8_t> pictures[2];
+    const char* const kQualities[2] = {"high", "low"};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(kQualities[k]);
+        testsupport::ScopedEnv quality("VEXARA_QUALITY", kQualities[k]);
+        xgs::GlobalRandomSeed() = tpk::mt::kRandomDefaultSeed;
+        m_clock.now = 0;
+        StartProgram("gl-offscreen");
+        ASSERT_TRUE(m_app && m_app->IsStarted());
+        ProbedApplication& app = *m_app;
+        const bool software = k == 1;
+        EXPECT_EQ(DeferredRenderSystem::Path(),
+                  software ? DeferredRenderSystem::RenderPath::Software : DeferredRenderSystem::RenderPath::Full);
+        Frames(app, 7);
+        app.probe = true;
+        Frames(app, 1);
+        if (software) {
+            // Drawn at half the size a side, the picture still fills the
+            // window, as lit as the full path's.
+            KeepPicture(app, "software_path_half");
+            float wall = 0.0f, floor = 0.0f;
+            WallAndFloor(app, wall, floor);
+            EXPECT_GT(wall, 100.0f);
+            EXPECT_LT(wall, 200.0f);
+            EXPECT_GT(floor, 150.0f);
+            EXPECT_LT(floor, 215.0f);
+            // The next frame at the whole size, as the full path draws it.
+            DeferredRenderSystem::SetViewScale(1.0f);
+            xgs::game::System::GetInstance()->GetView(0).UpdateRenderTargets();
+        }
+        Frames(app, 1);
+        KeepPicture(app, software ? "software_path" : "full_path");
+        pictures[k] = app.back;
+        m_app.reset();
+    }
+    ASSERT_EQ(pictures[0].size(), pictures[1].size());
+    ASSERT_FALSE(pictures[0].empty());
+    size_t beyond = 0, worst = 0;
+    double sum = 0.0;
+    for (size_t i = 0; i < pictures[0].size(); ++i) {
+        if (i % 4 == 3) continue;
+        const size_t d = static_cast<size_t>(std::abs(pictures[0][i] - pictures[1][i]));
+        worst = std::max(worst, d);
+        sum += static_cast<double>(d);
+        if (d > 8) ++beyond;
+    }
+    // Each channel within 8 steps of eight bits but on the shadows' edges
+    // (at most one in 200), and the two pictures' brightness alike.
+    const size_t channels = pictures[0].size() / 4 * 3;
+    EXPECT_LE(beyond * 200, channels) << beyond << " of " << channels << " channels differ by more than 8 (up to "
+                                      << worst << ")";
+    EXPECT_LT(sum / static_cast<double>(channels), 0.5);
 }
 
 // ---- The sample map's open ground under a low sun ----

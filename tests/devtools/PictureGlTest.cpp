@@ -173,20 +173,30 @@ TEST_F(TestScenePictureGlTest, TheSoftwarePathsPictureIsTheFullPathsWithinAToler
 
 // ---- The sample map's open ground under a low sun ----
 
-class GroundPictureGlTest : public programgl::ProgramGlTest {
+class MapPictureGlTest : public programgl::ProgramGlTest {
 protected:
     // The map with its free camera; without the game objects the batch's
     // `player` line ends it there.
     const char* Batch() const override { return "map_windmill.bat"; }
+    // The program once the map is loaded with its environment; null (a
+    // failure recorded) when it is not.
+    map::MapMgr* LoadedMap() {
+        StartProgram("gl-offscreen");
+        map::MapMgr* manager = map::MapMgr::GetInstance();
+        EXPECT_NE(manager, nullptr);
+        if (!m_app || !m_app->IsStarted() || !manager) return nullptr;
+        const bool loaded = FramesUntil(*m_app, [&] { return manager->placement && manager->GetEnvironment(); }, 20);
+        EXPECT_TRUE(loaded);
+        return loaded ? manager : nullptr;
+    }
 };
+using GroundPictureGlTest = MapPictureGlTest;
+using SkyPictureGlTest = MapPictureGlTest;
 
 TEST_F(GroundPictureGlTest, TheOpenGroundUnderALowSunCarriesNoBands) {
-    StartProgram("gl-offscreen");
-    ASSERT_TRUE(m_app && m_app->IsStarted());
-    ProbedApplication& app = *m_app;
-    map::MapMgr* manager = map::MapMgr::GetInstance();
+    map::MapMgr* manager = LoadedMap();
     ASSERT_NE(manager, nullptr);
-    ASSERT_TRUE(FramesUntil(app, [&] { return manager->placement && manager->GetEnvironment(); }, 20));
+    ProbedApplication& app = *m_app;
     // The sun 30 degrees above the horizon, from the north-east; the map
     // hands its light and shadow direction to the renderer every frame.
     const tpk::ut::SmartPtr<map::MapEnvironment> environment = manager->GetEnvironment();
@@ -270,18 +280,9 @@ TEST_F(GridPictureGlTest, TheGridsFarRowsAreAnEvenGreyNotNoise) {
     EXPECT_LT(step / count, 4.0) << "neighbouring pixels of the far grid differ by " << step / count << " on average";
 }
 
-class SkyPictureGlTest : public programgl::ProgramGlTest {
-protected:
-    const char* Batch() const override { return "map_windmill.bat"; }
-};
-
 TEST_F(SkyPictureGlTest, TheSkysGradientRowsDifferByAtMostOneStep) {
-    StartProgram("gl-offscreen");
-    ASSERT_TRUE(m_app && m_app->IsStarted());
+    ASSERT_NE(LoadedMap(), nullptr);
     ProbedApplication& app = *m_app;
-    map::MapMgr* manager = map::MapMgr::GetInstance();
-    ASSERT_NE(manager, nullptr);
-    ASSERT_TRUE(FramesUntil(app, [&] { return manager->placement && manager->GetEnvironment(); }, 20));
     // Looking west, away from the sun, up into the sky: its gradient spreads
     // over more rows than it has steps of eight bits.
     ASSERT_TRUE(Console("camera_set 0 70 2 5 -30 270 0"));

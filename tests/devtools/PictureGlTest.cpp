@@ -74,9 +74,25 @@ uint32_t HorizonRow(const ProbedApplication& app) {
     return app.height;
 }
 
+// The program tests of this file: their pictures.
+class PictureRig : public programgl::ProgramGlTest {
+protected:
+    // After `settle` frames, one more frame read back (kept as `name`);
+    // false (a failure recorded) when none was.
+    bool Picture(int settle, const char* name) {
+        Frames(*m_app, settle);
+        m_app->probe = true;
+        Frames(*m_app, 1);
+        KeepPicture(*m_app, name);
+        const bool read = m_app->back.size() == static_cast<size_t>(m_app->width) * m_app->height * 4;
+        EXPECT_TRUE(read) << "no frame read back";
+        return read;
+    }
+};
+
 // ---- The test scene as the program shows it ----
 
-class TestScenePictureGlTest : public programgl::ProgramGlTest {
+class TestScenePictureGlTest : public PictureRig {
 protected:
     const char* Batch() const override { return "test_scene.bat"; }
     unsigned Layers() const override { return kPlayerGame | kPad; }
@@ -87,28 +103,24 @@ protected:
 };
 
 // The blocks fill the picture's top, the floor its bottom corners (the
-// Vuduvi stands in the middle): their mean brightness.
-void WallAndFloor(const ProbedApplication& app, float& wall, float& floor) {
-    wall = MeanLuma(app, 0, app.width, 0, app.height * 3 / 10);
-    floor = 0.5f * (MeanLuma(app, 0, app.width * 3 / 10, app.height * 3 / 4, app.height) +
-                    MeanLuma(app, app.width * 7 / 10, app.width, app.height * 3 / 4, app.height));
+// Vuduvi stands in the middle): the blocks facing the camera lit, the floor
+// not burnt out to white.
+void ExpectLitCityOverItsFloor(const ProbedApplication& app) {
+    const float wall = MeanLuma(app, 0, app.width, 0, app.height * 3 / 10);
+    const float floor = 0.5f * (MeanLuma(app, 0, app.width * 3 / 10, app.height * 3 / 4, app.height) +
+                                MeanLuma(app, app.width * 7 / 10, app.width, app.height * 3 / 4, app.height));
+    EXPECT_GT(wall, 100.0f) << "the blocks facing the camera are lit";
+    EXPECT_LT(wall, 200.0f);
+    EXPECT_GT(floor, 150.0f);
+    EXPECT_LT(floor, 215.0f) << "the floor is not burnt out to white";
 }
 
 TEST_F(TestScenePictureGlTest, TheCityStandsLitOverAFloorThatIsNotBurntOut) {
     StartProgram("gl-offscreen");
     ASSERT_TRUE(m_app && m_app->IsStarted());
     ProbedApplication& app = *m_app;
-    Frames(app, 7);
-    app.probe = true;
-    Frames(app, 1);
-    ASSERT_EQ(app.back.size(), static_cast<size_t>(app.width) * app.height * 4);
-    KeepPicture(app, "test_scene");
-    float wall = 0.0f, floor = 0.0f;
-    WallAndFloor(app, wall, floor);
-    EXPECT_GT(wall, 100.0f) << "the blocks facing the camera are lit";
-    EXPECT_LT(wall, 200.0f);
-    EXPECT_GT(floor, 150.0f);
-    EXPECT_LT(floor, 215.0f) << "the floor is not burnt out to white";
+    ASSERT_TRUE(Picture(7, "test_scene"));
+    ExpectLitCityOverItsFloor(app);
 }
 
 // The software path (VEXARA_QUALITY=low: the lighting as a fragment pass,
@@ -130,19 +142,11 @@ TEST_F(TestScenePictureGlTest, TheSoftwarePathsPictureIsTheFullPathsWithinAToler
         const bool software = k == 1;
         EXPECT_EQ(DeferredRenderSystem::Path(),
                   software ? DeferredRenderSystem::RenderPath::Software : DeferredRenderSystem::RenderPath::Full);
-        Frames(app, 7);
-        app.probe = true;
-        Frames(app, 1);
+        ASSERT_TRUE(Picture(7, software ? "software_path_half" : "full_path_first"));
         if (software) {
             // Drawn at half the size a side, the picture still fills the
             // window, as lit as the full path's.
-            KeepPicture(app, "software_path_half");
-            float wall = 0.0f, floor = 0.0f;
-            WallAndFloor(app, wall, floor);
-            EXPECT_GT(wall, 100.0f);
-            EXPECT_LT(wall, 200.0f);
-            EXPECT_GT(floor, 150.0f);
-            EXPECT_LT(floor, 215.0f);
+            ExpectLitCityOverItsFloor(app);
             // The next frame at the whole size, as the full path draws it.
             DeferredRenderSystem::SetViewScale(1.0f);
             xgs::game::System::GetInstance()->GetView(0).UpdateRenderTargets();
@@ -173,7 +177,7 @@ TEST_F(TestScenePictureGlTest, TheSoftwarePathsPictureIsTheFullPathsWithinAToler
 
 // ---- The sample map's open ground under a low sun ----
 
-class MapPictureGlTest : public programgl::ProgramGlTest {
+class MapPictureGlTest : public PictureRig {
 protected:
     // The map with its free camera; without the game objects the batch's
     // `player` line ends it there.
@@ -207,11 +211,7 @@ TEST_F(GroundPictureGlTest, TheOpenGroundUnderALowSunCarriesNoBands) {
     environment->lightDirection = environment->ShadowDirection();
     // Standing in the meadow, looking south over flat ground to the hill.
     ASSERT_TRUE(Console("camera_set 0 70 1.6 5 8 180 0"));
-    Frames(app, 4);
-    app.probe = true;
-    Frames(app, 1);
-    ASSERT_EQ(app.back.size(), static_cast<size_t>(app.width) * app.height * 4);
-    KeepPicture(app, "ground");
+    ASSERT_TRUE(Picture(4, "ground"));
 
     // Rows of the ground from a little below the horizon down: each row
     // lies at one distance, so a band shows as a swing along the row. The
@@ -245,7 +245,7 @@ TEST_F(GroundPictureGlTest, TheOpenGroundUnderALowSunCarriesNoBands) {
 
 // ---- The test grid far away, and the sky ----
 
-class GridPictureGlTest : public programgl::ProgramGlTest {
+class GridPictureGlTest : public PictureRig {
 protected:
     // The grid and the city with the free camera; `player` ends the batch.
     const char* Batch() const override { return "test_scene.bat"; }
@@ -259,11 +259,7 @@ TEST_F(GridPictureGlTest, TheGridsFarRowsAreAnEvenGreyNotNoise) {
     // From the city's south edge, looking south over the open grid to its
     // far edge 150 units away.
     ASSERT_TRUE(Console("camera_set 0 0 2 -300 4 180 0"));
-    Frames(app, 3);
-    app.probe = true;
-    Frames(app, 1);
-    ASSERT_EQ(app.back.size(), static_cast<size_t>(app.width) * app.height * 4);
-    KeepPicture(app, "grid");
+    ASSERT_TRUE(Picture(3, "grid"));
     const uint32_t horizon = HorizonRow(app);
     ASSERT_LT(horizon + 12, app.height);
     // The rows just below the far edge, where a tile of 4 units is a few
@@ -286,11 +282,7 @@ TEST_F(SkyPictureGlTest, TheSkysGradientRowsDifferByAtMostOneStep) {
     // Looking west, away from the sun, up into the sky: its gradient spreads
     // over more rows than it has steps of eight bits.
     ASSERT_TRUE(Console("camera_set 0 70 2 5 -30 270 0"));
-    Frames(app, 4);
-    app.probe = true;
-    Frames(app, 1);
-    ASSERT_EQ(app.back.size(), static_cast<size_t>(app.width) * app.height * 4);
-    KeepPicture(app, "sky");
+    ASSERT_TRUE(Picture(4, "sky"));
     const uint32_t horizon = HorizonRow(app);
     ASSERT_GT(horizon, app.height / 2) << "the sky fills the picture's top";
     const uint32_t x = app.width / 2;

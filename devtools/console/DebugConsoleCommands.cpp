@@ -20,6 +20,7 @@
 #include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/ObjectGenerator.h"
 #include "game/objects/cameras/CameraMessage.h"
@@ -320,6 +321,17 @@ bool BuildTestScene(const CommandArgs&) {
     xgs::game::System* scene = Scene();
     if (!scene) return false;
     scene->BeginScene();
+    // The scene brings its own sun: whatever ran before (the game flow's
+    // script instead of the start scene, or a map's weather) must not leave
+    // the city lit from behind while its shadows fall the other way.
+    mt::Vector sun = kTestSceneSun;
+    mt::Vec3Normalize(sun);
+    scene->sunDirection = {sun.x, sun.y, sun.z, 1.0f};
+    xgl::ren::DeferredRenderSystem::SetDirectionalLight(0, sun, kTestSceneSunColor, {1.0f, 1.0f, 1.0f, 0.0f});
+    for (int32_t light = 1; light < 4; ++light)
+        xgl::ren::DeferredRenderSystem::SetDirectionalLight(light, sun, {0.0f, 0.0f, 0.0f, 0.0f},
+                                                            {0.0f, 0.0f, 0.0f, 0.0f});
+    xgl::ren::DeferredRenderSystem::SetAmbient(kTestSceneAmbient);
     xgs::game::SceneObject::InitParamBase grid;
     scene->CreateGridTileObject(&mt::kIdentityMatrix, grid);
     mt::Matrix spherePlace = mt::kIdentityMatrix;

@@ -8,7 +8,6 @@ namespace sampledata {
 namespace {
 
 constexpr uint32_t kGridSize = 64;
-constexpr uint32_t kHeaderBytes = 128;
 
 }  // namespace
 
@@ -95,24 +94,22 @@ std::string GameDataBatch() {
            "set_fps 30\r\n";
 }
 
+// With its mip chain, so that the far grid turns into its average grey
+// instead of sampled noise.
 std::vector<uint8_t> GridTileTexture() {
     datakit::DdsSpec spec;
     spec.width = kGridSize;
     spec.height = kGridSize;
-    std::vector<uint8_t> bytes = datakit::WriteDds(spec);
     for (uint32_t y = 0; y < kGridSize; ++y) {
         for (uint32_t x = 0; x < kGridSize; ++x) {
             const bool line = x < 2 || y < 2 || x >= kGridSize - 2 || y >= kGridSize - 2;
             const bool half = x == kGridSize / 2 || y == kGridSize / 2;
             const uint8_t level = line ? 60 : half ? 150 : 225;
-            uint8_t* pixel = &bytes[kHeaderBytes + 4 * (y * kGridSize + x)];
-            pixel[0] = level;
-            pixel[1] = level;
-            pixel[2] = level;
-            pixel[3] = 255;
+            spec.pixels.insert(spec.pixels.end(), {level, level, level, 255});
         }
     }
-    return bytes;
+    datakit::AddMipChain(spec);
+    return datakit::WriteDds(spec);
 }
 
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {

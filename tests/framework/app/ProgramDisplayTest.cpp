@@ -3,7 +3,8 @@
 // destroys the program's window; the program must then say why and end in
 // order (its frame loop and shutdown run, sanitizers stay quiet) with the
 // display-lost exit code, within a bound, instead of hanging or being ended
-// from inside the X library.
+// from inside the X library. SIGTERM while it draws ends it with 0, the frame
+// in flight given up.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -99,6 +101,38 @@ protected:
         }
     }
 
+    // Starts the program with the arguments and settings, its trace going to
+    // the returned descriptor (-1 when it could not be started).
+    int Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+        if (!sampledata::WriteSampleData(m_dir.Path())) {
+            ADD_FAILURE() << "the sample data could not be written";
+            ::close(out[0]);
+            ::close(out[1]);
+            return -1;
+        }
+        std::vector<std::string> argv = {ProgramPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> environment = {"DISPLAY=" + m_display, "VEXARA_TRACE=1",
+                                                "VEXARA_USER_ROOT=" + m_dir.Path(), "VEXARA_NO_CRASH_HANDLER=1"};
+        environment.insert(environment.end(), env.begin(), env.end());
+        m_program = Spawn(argv, environment, m_dir.Path(), out[1]);
+        ::close(out[1]);
+        return out[0];
+    }
+    // Reads the program's trace to its end and returns its wait status (-1
+    // when it did not end in time).
+    int Finish(int fd, std::string* output) {
+        const bool ended = ReadUntil(fd, "", kEndBoundMs, output);
+        ::close(fd);
+        if (!ended) return -1;
+        int status = 0;
+        if (::waitpid(m_program, &status, 0) != m_program) return -1;
+        m_program = 0;
+        return status;
+    }
+
     // Starts the program, waits for its start-up, makes the loss happen and
     // returns the program's wait status (-1 when it did not end in time).
     int RunAndLose(Loss loss, std::string* output) {
@@ -142,6 +176,33 @@ protected:
     pid_t m_server = 0;
     pid_t m_program = 0;
 };
+
+// SIGTERM while the program draws the sample map's tower at full quality on
+// the software renderer: the frame being drawn is given up (its remaining
+// draws left out, as the trace counts them), the frame loop ends at the next
+// frame and the program ends in order with 0. How long that takes is for a
+// person to see in the printed figure (within 2 s on two cores); the bound
+// here only keeps a hang from stalling the run.
+TEST_F(ProgramDisplayTest, SigtermWhileAFrameIsDrawnEndsTheProgramWithZeroAndLeavesItsDrawsOut) {
+    const int fd = Start({"-windowed", "-screen_mode", "720p", "-batch", "tower.bat"},
+                         {"VEXARA_QUALITY=high", "VEXARA_AUDIO=null"});
+    ASSERT_GE(fd, 0);
+    std::string output;
+    // The batch's last line: the map is loaded, the Vuduvi placed, and the
+    // frames that follow draw them.
+    const bool drawing = ReadUntil(fd, "> player 10 1 -50", kStartBoundMs, &output);
+    EXPECT_TRUE(drawing) << "the batch did not run:\n" << output;
+    const auto sent = std::chrono::steady_clock::now();
+    if (drawing) ::kill(m_program, SIGTERM);
+    const int status = Finish(fd, &output);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    std::printf("the program ended %.2f s after SIGTERM\n", seconds);
+    ASSERT_NE(status, -1) << "the program did not end:\n" << output;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ":\n" << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("draws and dispatches left out once the close was asked for"), std::string::npos) << output;
+    EXPECT_NE(output.find("Framework::Run : ended after"), std::string::npos) << output;
+}
 
 TEST_F(ProgramDisplayTest, AProgramWhoseDisplayGoesAwayEndsInOrder) {
     struct Case {

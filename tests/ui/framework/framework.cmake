@@ -16,3 +16,6 @@ vexara_add_test_sources(test_ui_framework
   ${CMAKE_CURRENT_LIST_DIR}/UiResourceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaggedTextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuBarsTest.cpp)
+# The text input field and its manager over the window thread's hook.
+vexara_add_test_sources(test_ui_framework TSAN
+  ${CMAKE_CURRENT_LIST_DIR}/textinput/TextInputFieldTest.cpp)

@@ -143,7 +143,7 @@ const CommandRow kCommands[] = {
     // Our own: a long text in a window with its scroll indicator.
     {u"ui_text_window", &db::UiTextWindowCommand, {E}},
     {u"ui_text_window", &db::UiTextWindowCommand, {T, E}},
-    {u"ui_softkeyboard", nullptr, {E}},
+    {u"ui_softkeyboard", &db::UiSoftkeyboard, {E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},
     {u"camera_set", &db::CameraSet, {I, F, F, F, E}},

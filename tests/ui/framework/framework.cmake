@@ -19,3 +19,6 @@ vexara_add_test_sources(test_ui_framework
 # The text input field and its manager over the window thread's hook.
 vexara_add_test_sources(test_ui_framework TSAN
   ${CMAKE_CURRENT_LIST_DIR}/textinput/TextInputFieldTest.cpp)
+# The soft keyboard: main pass only (its threads are the text input's).
+vexara_add_test_sources(test_ui_framework
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommon_SoftkeyboardTest.cpp)

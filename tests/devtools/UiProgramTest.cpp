@@ -11,16 +11,22 @@
 // footer's button icons reach the GPU, and with the keyboard's scheme the
 // footer reads its keyboard text, without icons. The sample's
 // "text_window.bat" adds a long text in a window that the pad's down and up
-// scroll and its cancel closes.
+// scroll and its cancel closes. The sample's "softkeyboard.bat" opens the
+// soft keyboard: text typed, BackSpace, Control with Z, A, C and V edit it
+// as the window's events reach it, Return confirms it and Escape cancels the
+// next one (the console traces both answers).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <new>
 
 #include "ProgramGlRig.h"
 #include "animation_physics/animation/AnimationModel.h"
 #include "framework/debug/DebugSystem.h"
 #include "framework/input/UiInput.h"
+#include "framework/window/WindowThread.h"
 #include "framework/ui/UiScreenFactories.h"
 #include "graphics/render/Context.h"
 #include "platform/gpu/NullGpu.h"
@@ -30,6 +36,8 @@
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiStartup.h"
+#include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
+#include "ui/framework/textinput/TextInputManager.h"
 
 namespace ui_program_test {
 
@@ -329,6 +337,99 @@ TEST_F(TextWindowProgramTest, TheLongTextScrollsWhileDownIsHeldAndCancelClosesIt
     Frames(*m_app, 8);
     EXPECT_TRUE(weak.Expired());
     EXPECT_NE(Live<UiFrame_MenuFooter>(), nullptr);
+}
+
+// The window's clock moves a sixtieth of a second with every frame.
+std::atomic<uint64_t> g_windowNow{0};
+uint64_t WindowClock() { return g_windowNow.load(); }
+void AdvanceWindowClock(void*) { g_windowNow += 1000000000ull / 60; }
+
+class SoftkeyboardProgramTest : public MenuBarsProgramTest {
+protected:
+    const char* Batch() const override { return "softkeyboard.bat"; }
+    void SetUp() override {
+        g_windowNow = 100 * 1000000000ull;
+        xgs::platform::SetClock(&WindowClock);
+        MenuBarsProgramTest::SetUp();
+    }
+    void TearDown() override {
+        MenuBarsProgramTest::TearDown();
+        xgs::platform::SetClock(nullptr);
+    }
+    // The events the window makes of a person's hand: a key down (with the
+    // text it types) and up; a key with Control held.
+    static void Event(pal::window::EventType type, uint32_t vk, const char* text = "") {
+        pal::window::Event event;
+        event.type = type;
+        event.virtualKey = vk;
+        std::snprintf(event.text, sizeof event.text, "%s", text);
+        pal::window::InjectEvent(event);
+    }
+    static void Press(uint32_t vk, const char* text = nullptr) {
+        Event(pal::window::EventType::kKeyDown, vk);
+        if (text) Event(pal::window::EventType::kTextInput, 0, text);
+        Event(pal::window::EventType::kKeyUp, vk);
+    }
+    static void Control(char letter) {
+        Event(pal::window::EventType::kKeyDown, pal::window::kVkLControl);
+        Press(static_cast<uint32_t>(letter));
+        Event(pal::window::EventType::kKeyUp, pal::window::kVkLControl);
+    }
+    static std::u16string Shown() {
+        UiCommon_SoftkeyboardGUI* keyboard = Live<UiCommon_SoftkeyboardGUI>();
+        return keyboard ? keyboard->GetField().GetDisplay().text : u"(no keyboard)";
+    }
+    bool Shows(const std::u16string& text) {
+        return FramesUntil(*m_app, [&] { return Shown() == text; }, 30);
+    }
+    // A key held until the keyboard has gone (the menu input reads held keys
+    // once a frame), then let go.
+    bool HoldUntilClosed(uint32_t vk) {
+        Event(pal::window::EventType::kKeyDown, vk);
+        const bool closed = FramesUntil(*m_app, [] { return Live<UiCommon_SoftkeyboardGUI>() == nullptr; }, 30);
+        Event(pal::window::EventType::kKeyUp, vk);
+        return closed;
+    }
+};
+
+TEST_F(SoftkeyboardProgramTest, TypingBackSpaceUndoAndTheClipboardEditTheTextReturnConfirmsAndEscapeCancels) {
+    testsupport::TraceCapture trace;
+    ASSERT_NE(StartProgram("null"), nullptr);
+    m_app->AddPreFrameCallback(&AdvanceWindowClock, nullptr);
+    ASSERT_TRUE(FramesUntil(*m_app, [] { return Live<UiCommon_SoftkeyboardGUI>() != nullptr; }, 10));
+    UiCommon_SoftkeyboardGUI* keyboard = Live<UiCommon_SoftkeyboardGUI>();
+    EXPECT_EQ(keyboard->GetTitle(), u"test title");
+    EXPECT_EQ(keyboard->GetWidth(), 400);
+    EXPECT_EQ(keyboard->GetLayer(), 6);
+    EXPECT_TRUE(TextInputManager::IsInputMethodOn());
+    ASSERT_TRUE(Shows(u"test text"));
+
+    // The caret starts at the front.
+    Press('G', "g");
+    Press('O', "o");
+    Press(0x08);
+    ASSERT_TRUE(Shows(u"gtest text"));
+    Control('Z');
+    ASSERT_TRUE(Shows(u"gotest text"));
+    Control('A');
+    Control('C');
+    Press('X', "x");
+    Control('V');
+    ASSERT_TRUE(Shows(u"xgotest text"));
+    // The BackSpace above did not cancel: the box held text.
+    Frames(*m_app, 20);
+    ASSERT_TRUE(HoldUntilClosed(0x0D));
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return trace.Contains("ui_softkeyboard : confirmed \"xgotest text\""); }, 10));
+    EXPECT_EQ(TextInputManager::Get(), nullptr);
+    EXPECT_FALSE(TextInputManager::IsInputMethodOn());
+
+    xgs::debug::System* console = xgs::debug::System::GetInstance();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->ExecuteLine(u"ui_softkeyboard"));
+    ASSERT_TRUE(Shows(u"test text"));
+    ASSERT_TRUE(HoldUntilClosed(0x1B));
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return trace.Contains("ui_softkeyboard : cancelled"); }, 10));
+    m_app->RemovePreFrameCallback(&AdvanceWindowClock, nullptr);
 }
 
 }  // namespace ui_program_test

@@ -12,7 +12,6 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cmath>
@@ -28,6 +27,7 @@
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
 #include "platform/window/Window.h"
+#include "tests/platform/window/WindowEventRig.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiStartup.h"
@@ -210,23 +210,19 @@ TEST_F(KeyboardMouseDisplayTest, KeysAndTheMouseWalkAimAndFireWithoutAPadAndTheP
     }
 }
 
-// The window's clock moves a sixtieth of a second with every frame, so
-// that the keyboard's quarter-second guards count frames.
-std::atomic<uint64_t> g_windowNow{0};
-uint64_t WindowClock() { return g_windowNow.load(); }
-void AdvanceWindowClock(void*) { g_windowNow += 1000000000ull / 60; }
+using windowrig::AdvanceWindowClock;
 
 class SoftkeyboardDisplayTest : public KeyboardMouseDisplayTest {
 protected:
     const char* Batch() const override { return "softkeyboard.bat"; }
+    // The keyboard's quarter-second guards count frames.
     void SetUp() override {
-        g_windowNow = 100 * 1000000000ull;
-        xgs::platform::SetClock(&WindowClock);
+        windowrig::InstallFrameWindowClock();
         KeyboardMouseDisplayTest::SetUp();
     }
     void TearDown() override {
         KeyboardMouseDisplayTest::TearDown();
-        xgs::platform::SetClock(nullptr);
+        windowrig::UninstallFrameWindowClock();
     }
     unsigned Layers() const override { return kPad; }
     void InstallLayers() override {

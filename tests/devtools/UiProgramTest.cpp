@@ -18,18 +18,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdio>
 #include <new>
 
 #include "ProgramGlRig.h"
 #include "animation_physics/animation/AnimationModel.h"
 #include "framework/debug/DebugSystem.h"
 #include "framework/input/UiInput.h"
-#include "framework/window/WindowThread.h"
 #include "framework/ui/UiScreenFactories.h"
 #include "graphics/render/Context.h"
 #include "platform/gpu/NullGpu.h"
+#include "tests/platform/window/WindowEventRig.h"
 #include "tests/ui/framework/UiWindowRig.h"
 #include "devtools/console/UiTextWindow.h"
 #include "ui/framework/SystemCore.h"
@@ -339,34 +337,24 @@ TEST_F(TextWindowProgramTest, TheLongTextScrollsWhileDownIsHeldAndCancelClosesIt
     EXPECT_NE(Live<UiFrame_MenuFooter>(), nullptr);
 }
 
-// The window's clock moves a sixtieth of a second with every frame.
-std::atomic<uint64_t> g_windowNow{0};
-uint64_t WindowClock() { return g_windowNow.load(); }
-void AdvanceWindowClock(void*) { g_windowNow += 1000000000ull / 60; }
+using windowrig::AdvanceWindowClock;
 
 class SoftkeyboardProgramTest : public MenuBarsProgramTest {
 protected:
     const char* Batch() const override { return "softkeyboard.bat"; }
     void SetUp() override {
-        g_windowNow = 100 * 1000000000ull;
-        xgs::platform::SetClock(&WindowClock);
+        windowrig::InstallFrameWindowClock();
         MenuBarsProgramTest::SetUp();
     }
     void TearDown() override {
         MenuBarsProgramTest::TearDown();
-        xgs::platform::SetClock(nullptr);
+        windowrig::UninstallFrameWindowClock();
     }
     // The events the window makes of a person's hand: a key down (with the
     // text it types) and up; a key with Control held.
     static void Event(pal::window::EventType type, uint32_t vk, const char* text = "", int32_t editStart = 0,
                       int32_t editLength = 0) {
-        pal::window::Event event;
-        event.type = type;
-        event.virtualKey = vk;
-        std::snprintf(event.text, sizeof event.text, "%s", text);
-        event.editStart = editStart;
-        event.editLength = editLength;
-        pal::window::InjectEvent(event);
+        windowrig::InjectWindowEvent(type, vk, text, editStart, editLength);
     }
     static void Press(uint32_t vk, const char* text = nullptr) {
         Event(pal::window::EventType::kKeyDown, vk);

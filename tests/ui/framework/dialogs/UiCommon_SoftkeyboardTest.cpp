@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "framework/window/WindowThread.h"
 #include "graphics/font/Font.h"
 #include "platform/window/Window.h"
+#include "tests/platform/window/WindowEventRig.h"
 #include "tests/support/TestSupport.h"
 #include "tests/ui/framework/UiWindowRig.h"
 #include "ui/framework/UiResource.h"
@@ -52,13 +52,7 @@ void Hear(const ui::Base::CommonCallbackResult& answer, void* context) {
 }
 
 void Inject(win::EventType type, uint32_t vk, const char* text = "", int32_t start = 0, int32_t length = 0) {
-    win::Event e;
-    e.type = type;
-    e.virtualKey = vk;
-    std::snprintf(e.text, sizeof e.text, "%s", text);
-    e.editStart = start;
-    e.editLength = length;
-    win::InjectEvent(e);
+    windowrig::InjectWindowEvent(type, vk, text, start, length);
 }
 
 class SoftkeyboardTest : public uiwindowrig::DrawRig {

@@ -12,6 +12,7 @@
 
 #include "framework/window/WindowThread.h"
 #include "platform/window/Window.h"
+#include "tests/platform/window/WindowEventRig.h"
 #include "tests/support/TestSupport.h"
 #include "ui/framework/textinput/TextInputField.h"
 #include "ui/framework/textinput/TextInputManager.h"
@@ -34,13 +35,7 @@ void ResetWindowState() {
 }
 
 void Inject(win::EventType type, uint32_t vk = 0, const char* text = "", int32_t start = 0, int32_t length = 0) {
-    win::Event e;
-    e.type = type;
-    e.virtualKey = vk;
-    std::snprintf(e.text, sizeof e.text, "%s", text);
-    e.editStart = start;
-    e.editLength = length;
-    win::InjectEvent(e);
+    windowrig::InjectWindowEvent(type, vk, text, start, length);
 }
 
 // The events a person's hand makes: a key down and up; a key with Control

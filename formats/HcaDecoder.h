@@ -21,6 +21,10 @@
 
 namespace audio {
 
+namespace hca {
+struct Tables;
+}
+
 // Results of HcaDecoder::DecodeHeader.
 enum HcaDecoderHeaderResult : int32_t {
     kHcaDecoderHeaderOk = 0,
@@ -97,6 +101,7 @@ private:
 
     uint32_t m_capacity;
     bool m_spectraOnly;
+    const hca::Tables* m_tables = nullptr;  // the shared constant tables
     bool m_hasHeader = false;
     HcaHeader m_header;
     uint32_t m_channels = 0;

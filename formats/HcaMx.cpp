@@ -215,7 +215,7 @@ void HcaMxMixer::RunBlock() {
     Buffer* buffer = FillingBuffer();
     if (!buffer) return;
     if (!active && m_tail <= 0) return;
-    float* planes[kHcaMxMaxChannels];
+    float* planes[kHcaMxMaxChannels] = {};
     for (uint32_t c = 0; c < m_outputs; ++c) planes[c] = buffer->planes[c].data() + buffer->filled;
     const uint32_t produced = m_decoder->DecodeAndMix(planes);
     if (active) {

@@ -567,22 +567,6 @@ int32_t HcaDecoder::AcceptBlock(const uint8_t* piece1, size_t length1, const uin
     return result;
 }
 
-uint32_t HcaDecoder::Peek(uint32_t bits) const {
-    if (bits == 0) return 0;
-    // The buffer carries 8 zero bytes past the block, so a peek that starts
-    // inside it never leaves the buffer; one past it reads zeros.
-    if (m_bitPos >= m_bitLimit) return 0;
-    const uint8_t* p = m_block.data() + (m_bitPos >> 3);
-    const uint32_t word = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-    return (word << (m_bitPos & 7)) >> (32 - bits);
-}
-
-uint32_t HcaDecoder::Read(uint32_t bits) {
-    const uint32_t v = Peek(bits);
-    m_bitPos += bits;
-    return v;
-}
-
 void HcaDecoder::UnpackBlockHeader() {
     // A reader of its own, the position kept in a register: a peek that
     // starts inside the block never leaves the buffer (8 zero bytes follow

@@ -96,8 +96,6 @@ private:
     void RebuildHighFrequencies();
     void ApplyIntensity();
     void Transform(Channel& channel, float* out);
-    uint32_t Peek(uint32_t bits) const;
-    uint32_t Read(uint32_t bits);
 
     uint32_t m_capacity;
     bool m_spectraOnly;

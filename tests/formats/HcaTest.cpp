@@ -259,9 +259,11 @@ TEST(HcaBlock, Checks) {
               audio::kHcaBlockAccepted);
     EXPECT_EQ(consumed, 32u);
     EXPECT_EQ(std::memcmp(out, good.data(), 32), 0);
-    // The same block in two pieces.
+    // The same block in two pieces, joined in the copy.
+    std::memset(out, 0, sizeof(out));
     EXPECT_EQ(audio::CheckBlock(good.data(), 5, good.data() + 5, 27, 32, nullptr, out, &consumed),
               audio::kHcaBlockAccepted);
+    EXPECT_EQ(std::memcmp(out, good.data(), 32), 0);
     EXPECT_EQ(audio::CheckBlock(good.data(), 31, nullptr, 0, 32, nullptr, out, &consumed),
               audio::kHcaBlockNeedMore);
     EXPECT_EQ(consumed, 0u);

@@ -53,9 +53,15 @@ private:
 
 // A box of the half extents swept from `from` to `to` through the scene's
 // broad phase; the collector's hits are emptied first. True when anything
-// was collected.
+// was collected. A worker casting beside others brings a scratch of its own
+// (pal::physics::World::CastAabb).
 bool CastAabb(TargetCollector& collector, const tpk::mt::Vector& from, const tpk::mt::Vector& to,
-              const tpk::mt::Vector& halfExtents);
+              const tpk::mt::Vector& halfExtents, pal::physics::QueryScratch* scratch = nullptr);
+
+// Brings the elements of the hit volumes among the candidates into place
+// (HitVolume::RefreshElements), after which SelectSweptBoxCandidates only
+// reads them: workers may then select at once. Main thread.
+void RefreshCandidateVolumes(const Candidates& candidates);
 
 // Narrows candidates for a box swept from `from` to `to`: candidates with a
 // shape pass unchanged; hit volumes offer the elements whose widened world

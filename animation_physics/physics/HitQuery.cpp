@@ -115,9 +115,10 @@ bool CastAabb(TargetCollector& collector, const tpk::mt::Vector& from, const tpk
     return !collector.hits.empty();
 }
 
-void RefreshCandidateVolumes(const Candidates& candidates) {
+void CollectDirtyVolumes(const Candidates& candidates, std::vector<HitVolume*>& out) {
+    out.clear();
     for (WorldObject* candidate : candidates)
-        if (HitVolume* volume = VolumeOf(candidate)) volume->RefreshElements();
+        if (HitVolume* volume = VolumeOf(candidate); volume && volume->IsDirty()) out.push_back(volume);
 }
 
 void SelectSweptBoxCandidates(Candidates& out, const Candidates& candidates, const tpk::mt::Vector& from,

@@ -22,6 +22,7 @@
 namespace xgs::game {
 class SceneObject;
 }
+class HitVolume;
 
 namespace hit_query {
 
@@ -58,10 +59,11 @@ private:
 bool CastAabb(TargetCollector& collector, const tpk::mt::Vector& from, const tpk::mt::Vector& to,
               const tpk::mt::Vector& halfExtents, pal::physics::QueryScratch* scratch = nullptr);
 
-// Brings the elements of the hit volumes among the candidates into place
-// (HitVolume::RefreshElements), after which SelectSweptBoxCandidates only
-// reads them: workers may then select at once. Main thread.
-void RefreshCandidateVolumes(const Candidates& candidates);
+// The hit volumes among the candidates whose elements are not in place yet
+// (any thread, while no one changes them); their RefreshElements (main
+// thread) then leaves SelectSweptBoxCandidates only reading: workers may
+// then select at once.
+void CollectDirtyVolumes(const Candidates& candidates, std::vector<HitVolume*>& out);
 
 // Narrows candidates for a box swept from `from` to `to`: candidates with a
 // shape pass unchanged; hit volumes offer the elements whose widened world

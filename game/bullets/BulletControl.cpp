@@ -237,10 +237,13 @@ void BulletControl::CastPendingSweep(pal::physics::QueryScratch* scratch) {
     if (!m_sweep_pending) return;
     hit_query::CastAabb(m_collector, m_sweep_from, m_sweep_to, {m_hit_radius, m_hit_radius, m_hit_radius, 0.0f},
                         scratch);
+    hit_query::CollectDirtyVolumes(m_collector.hits, m_dirty_volumes);
 }
 
 void BulletControl::PrepareSweepCandidates() {
-    if (m_sweep_pending) hit_query::RefreshCandidateVolumes(m_collector.hits);
+    if (!m_sweep_pending) return;
+    // A volume met by several bullets is brought into place by the first.
+    for (HitVolume* volume : m_dirty_volumes) volume->RefreshElements();
 }
 
 void BulletControl::FinishPendingSweep() {

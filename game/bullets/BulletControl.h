@@ -258,6 +258,7 @@ public:
     uint8_t m_cast_world = 0;
     uint8_t m_cast_pending = 0;
     uint8_t m_sweep_pending = 0;  // the broad-phase cast of the path below is yet to run
+    std::vector<HitVolume*> m_dirty_volumes;  // met by the pending sweep, elements not in place
     tpk::mt::Vector m_sweep_from{0.0f, 0.0f, 0.0f, 1.0f};
     tpk::mt::Vector m_sweep_to{0.0f, 0.0f, 0.0f, 1.0f};
     hit_query::Candidates m_world_candidates;

@@ -302,9 +302,7 @@ void BM_RaysRaw(benchmark::State& state) {
 // (BM_CapsuleBoxTwoSpheres), and the library's capsule placed by folding
 // the local transform into the query's (BM_CapsuleBoxRaw, the baseline).
 // Report BM_CapsuleBoxLayer / BM_CapsuleBoxRaw; each row also gives the
-// largest distance difference from the baseline. The same capsule centred
-// on the origin (ends (0,-0.5,0) and (0,0.5,0)), the form hit shapes and
-// cameras use: BM_CapsuleBoxLayerCentred / BM_CapsuleBoxRawCentred.
+// largest distance difference from the baseline.
 
 constexpr int kCapsulePlacements = 1000;
 constexpr int kCapsuleRounds = 300;
@@ -336,29 +334,24 @@ btScalar GjkDistance(const btConvexShape* a, const btTransform& ta, const btConv
     return output.m_distance;
 }
 
-// Distances of the baseline at every placement, for the rows' agreement:
-// the library's capsule 0.9 up (the character capsule) or at the origin.
-std::vector<btScalar> BaselineDistancesAt(float up) {
-    const CapsulePlacements p;
-    btCapsuleShape capsule(kCapsuleRadius, 1.0f);
-    btBoxShape box(btVector3(1.0f, 0.5f, 1.0f));
-    const btTransform local(btQuaternion::getIdentity(), btVector3(0.0f, up, 0.0f));
-    std::vector<btScalar> out;
-    for (const btTransform& t : p.at) out.push_back(GjkDistance(&capsule, t * local, &box, btTransform::getIdentity()));
-    return out;
+// Distances of the baseline at every placement, for the rows' agreement.
+const std::vector<btScalar>& BaselineDistances() {
+    static const std::vector<btScalar> distances = [] {
+        const CapsulePlacements p;
+        btCapsuleShape capsule(kCapsuleRadius, 1.0f);
+        btBoxShape box(btVector3(1.0f, 0.5f, 1.0f));
+        const btTransform local(btQuaternion::getIdentity(), btVector3(0.0f, 0.9f, 0.0f));
+        std::vector<btScalar> out;
+        for (const btTransform& t : p.at) out.push_back(GjkDistance(&capsule, t * local, &box, btTransform::getIdentity()));
+        return out;
+    }();
+    return distances;
 }
 
-const std::vector<btScalar>& BaselineDistances(bool centred) {
-    static const std::vector<btScalar> raised = BaselineDistancesAt(0.9f);
-    static const std::vector<btScalar> atOrigin = BaselineDistancesAt(0.0f);
-    return centred ? atOrigin : raised;
-}
-
-void RunCapsuleQueries(benchmark::State& state, const btConvexShape* capsule, const btTransform& local,
-                       bool centred = false) {
+void RunCapsuleQueries(benchmark::State& state, const btConvexShape* capsule, const btTransform& local) {
     const CapsulePlacements p;
     btBoxShape box(btVector3(1.0f, 0.5f, 1.0f));
-    const std::vector<btScalar>& baseline = BaselineDistances(centred);
+    const std::vector<btScalar>& baseline = BaselineDistances();
     double sum = 0.0;
     for (auto _ : state) {
         for (int round = 0; round < kCapsuleRounds; ++round)
@@ -392,17 +385,6 @@ void BM_CapsuleBoxRaw(benchmark::State& state) {
     RunCapsuleQueries(state, &capsule, btTransform(btQuaternion::getIdentity(), btVector3(0.0f, 0.9f, 0.0f)));
 }
 
-void BM_CapsuleBoxLayerCentred(benchmark::State& state) {
-    Ref<Shape> capsule = CreateCapsuleShape({0.0f, -0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f, 0.0f}, kCapsuleRadius);
-    RunCapsuleQueries(state, static_cast<const btConvexShape*>(capsule->Native()->shape.get()),
-                      btTransform::getIdentity(), true);
-}
-
-void BM_CapsuleBoxRawCentred(benchmark::State& state) {
-    btCapsuleShape capsule(kCapsuleRadius, 1.0f);
-    RunCapsuleQueries(state, &capsule, btTransform::getIdentity(), true);
-}
-
 BENCHMARK(BM_StepBoxesLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepBoxesRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepCrowd)->ArgsProduct({{1500, 3000}, {0, 1}})->ArgNames({"cases", "walks"})->Unit(benchmark::kMillisecond);
@@ -411,7 +393,5 @@ BENCHMARK(BM_RaysRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CapsuleBoxLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CapsuleBoxTwoSpheres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CapsuleBoxRaw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CapsuleBoxLayerCentred)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CapsuleBoxRawCentred)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -48,24 +48,6 @@ private:
     btTransform m_transform;
 };
 
-// An upright capsule centred on the origin: the library's own capsule, so
-// that its queries take the library's capsule paths (no placement to
-// compose, no virtual support mapping), with the bounds, inertia and file
-// form of the two-sphere form capsules have always had, which callers
-// measure bodies by and collision files hold.
-class UprightCapsuleShape final : public btCapsuleShape {
-public:
-    // Ends a and b on the y axis, a == -b.
-    UprightCapsuleShape(const btVector3& a, const btVector3& b, btScalar radius);
-    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override;
-    void calculateLocalInertia(btScalar mass, btVector3& inertia) const override;
-    int calculateSerializeBufferSize() const override;
-    const char* serialize(void* dataBuffer, btSerializer* serializer) const override;
-
-private:
-    btMultiSphereShape m_fileForm;
-};
-
 // A capsule: the library's capsule (a segment with the radius as its
 // margin) placed by a local transform, for capsules whose ends do not lie
 // on the y axis symmetrically about the origin. Queries get the library

@@ -75,14 +75,8 @@ PlacedCapsuleShape::PlacedCapsuleShape(const btVector3& a, const btVector3& b, b
 }
 
 btVector3 PlacedCapsuleShape::localGetSupportingVertexWithoutMargin(const btVector3& dir) const {
-    // Upright capsules (characters, most limbs) are only moved: the end the
-    // direction points to, as the library's capsule picks it (the upper one
-    // for a direction too short to tell), without its normalising.
-    if (m_upright) {
-        const btScalar h = m_capsule.getHalfHeight();
-        const bool lower = dir.length2() >= btScalar(0.0001) && dir.y() < btScalar(0);
-        return m_placement.getOrigin() + btVector3(0, lower ? -h : h, 0);
-    }
+    // Upright capsules (characters, most limbs) are only moved.
+    if (m_upright) return m_capsule.localGetSupportingVertexWithoutMargin(dir) + m_placement.getOrigin();
     return m_placement(m_capsule.localGetSupportingVertexWithoutMargin(dir * m_placement.getBasis()));
 }
 
@@ -108,24 +102,6 @@ void PlacedCapsuleShape::calculateLocalInertia(btScalar mass, btVector3& inertia
 int PlacedCapsuleShape::calculateSerializeBufferSize() const { return m_fileForm.calculateSerializeBufferSize(); }
 
 const char* PlacedCapsuleShape::serialize(void* dataBuffer, btSerializer* serializer) const {
-    return m_fileForm.serialize(dataBuffer, serializer);
-}
-
-UprightCapsuleShape::UprightCapsuleShape(const btVector3& a, const btVector3& b, btScalar radius)
-    : btCapsuleShape(radius, (b - a).length()),
-      m_fileForm(std::array<btVector3, 2>{a, b}.data(), std::array<btScalar, 2>{radius, radius}.data(), 2) {}
-
-void UprightCapsuleShape::getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const {
-    m_fileForm.getAabb(t, aabbMin, aabbMax);
-}
-
-void UprightCapsuleShape::calculateLocalInertia(btScalar mass, btVector3& inertia) const {
-    m_fileForm.calculateLocalInertia(mass, inertia);
-}
-
-int UprightCapsuleShape::calculateSerializeBufferSize() const { return m_fileForm.calculateSerializeBufferSize(); }
-
-const char* UprightCapsuleShape::serialize(void* dataBuffer, btSerializer* serializer) const {
     return m_fileForm.serialize(dataBuffer, serializer);
 }
 
@@ -424,11 +400,7 @@ Ref<Shape> CreateCapsuleShape(const Vector4& a, const Vector4& b, float radius) 
     n.radius = radius;
     n.vertexA = {a.x, a.y, a.z, 0.0f};
     n.vertexB = {b.x, b.y, b.z, 0.0f};
-    // Upright and centred, it needs no placement: the library's capsule.
-    if (a.x == 0.0f && a.z == 0.0f && b.x == 0.0f && b.z == 0.0f && a.y == -b.y)
-        n.shape = std::make_unique<UprightCapsuleShape>(ToBt(a), ToBt(b), radius);
-    else
-        n.shape = std::make_unique<PlacedCapsuleShape>(ToBt(a), ToBt(b), radius);
+    n.shape = std::make_unique<PlacedCapsuleShape>(ToBt(a), ToBt(b), radius);
     return s;
 }
 

@@ -127,47 +127,6 @@ TEST(CapsuleShapeTest, DistancesAndNormalsAreExactAndMatchTheTwoSphereForm) {
     }
 }
 
-// An upright capsule centred on the origin is the library's own capsule
-// (its queries take the library's capsule paths); offset or tilted ones are
-// placed. Either way the bounds and the inertia are the two-sphere form's,
-// which bodies are measured by.
-TEST(CapsuleShapeTest, OnlyUprightCentredCapsulesAreTheLibrarysAndAllKeepTheTwoSphereBounds) {
-    struct Case {
-        const char* name;
-        Vector4 a, b;
-        bool library;
-    };
-    const Case kCases[] = {
-        {"centred on Y", {0, -0.5f, 0, 0}, {0, 0.5f, 0, 0}, true},
-        {"centred on Y, ends swapped", {0, 0.45f, 0, 0}, {0, -0.45f, 0, 0}, true},
-        {"upright, standing on the origin", {0, 0.4f, 0, 0}, {0, 1.4f, 0, 0}, false},
-        {"upright, off the axis", {0.2f, -0.5f, 0, 0}, {0.2f, 0.5f, 0, 0}, false},
-        {"centred, along X", {-0.5f, 0, 0, 0}, {0.5f, 0, 0, 0}, false},
-        {"tilted", {0.1f, -0.2f, 0.3f, 0}, {-0.4f, 0.6f, 0.0f, 0}, false},
-    };
-    const Transform at{Turn(1, 2, 0, 35.0f), {1.0f, 2.0f, 3.0f, 1.0f}};
-    for (const auto& c : kCases) {
-        SCOPED_TRACE(c.name);
-        Ref<Shape> capsule = CreateCapsuleShape(c.a, c.b, 0.3f);
-        ASSERT_TRUE(capsule);
-        EXPECT_EQ(capsule->Native()->shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE, c.library);
-        const btVector3 centres[2] = {ToBt(c.a), ToBt(c.b)};
-        const btScalar radii[2] = {0.3f, 0.3f};
-        const btMultiSphereShape twoSpheres(centres, radii, 2);
-        btVector3 lo, hi, twoLo, twoHi;
-        capsule->Native()->shape->getAabb(ToBt(at), lo, hi);
-        twoSpheres.getAabb(ToBt(at), twoLo, twoHi);
-        for (int i = 0; i < 3; ++i) {
-            EXPECT_EQ(lo[i], twoLo[i]) << i;
-            EXPECT_EQ(hi[i], twoHi[i]) << i;
-        }
-        btVector3 inertia, twoInertia;
-        capsule->Native()->shape->calculateLocalInertia(2.0f, inertia);
-        twoSpheres.calculateLocalInertia(2.0f, twoInertia);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(inertia[i], twoInertia[i]) << i;
-    }
-}
-
 // Capsules in a collision file come back as the same capsule, off-axis or
 // centred.
 TEST(CapsuleShapeTest, CollisionFilesGiveBackTheSameCapsule) {

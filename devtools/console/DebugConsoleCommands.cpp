@@ -131,6 +131,8 @@ const CommandRow kCommands[] = {
     {u"ui_delete_all", &db::UiDeleteAll, {E}},
     // Our own: a UI object by its factory name.
     {u"ui_create", &db::UiCreate, {T, E}},
+    // Our own: the developer's menu of three buttons.
+    {u"ui_cursor_test", &db::UiCursorTest, {E}},
     {u"ui_softkeyboard", nullptr, {E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},

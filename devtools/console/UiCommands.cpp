@@ -1,6 +1,7 @@
 #include "devtools/console/UiCommands.h"
 
 #include "base/text/DebugPrint.h"
+#include "devtools/testscene/UiCursorTestScreen.h"
 #include "ui/framework/SystemCore.h"
 
 namespace db {
@@ -19,6 +20,16 @@ bool UiCreate(const xgs::debug::CommandArgs& args) {
     }
     xgs::ui::ObjectInitParamBase param;
     return !system->CreateObject(name, param).IsEmpty();
+}
+
+bool UiCursorTest(const xgs::debug::CommandArgs&) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_cursor_test : no UI system\n");
+        return false;
+    }
+    UiCursorTestScreen::InitParam param;
+    return !system->Create<UiCursorTestScreen>(param).IsEmpty();
 }
 
 }  // namespace db

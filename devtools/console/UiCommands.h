@@ -11,5 +11,8 @@ bool UiDeleteAll(const xgs::debug::CommandArgs& args);
 // "ui_create" (name): makes the UI object registered under the factory name;
 // false for a name without a factory or without a UI system.
 bool UiCreate(const xgs::debug::CommandArgs& args);
+// "ui_cursor_test": the developer's menu of three buttons (model cursor and
+// menu voice, UiCursorTestScreen.h); false without a UI system.
+bool UiCursorTest(const xgs::debug::CommandArgs& args);
 
 }  // namespace db

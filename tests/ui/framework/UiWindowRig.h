@@ -104,14 +104,16 @@ private:
     std::function<void(xgl::gs::Context&)> m_content;
 };
 
-// The five points of the last "Draw(5,0)" that follows a line-strip
-// topology in the null backend's log, read back from the dynamic vertex
-// buffer at the offset the log names; empty when there is none.
-inline std::vector<float> LastFivePointStrip() {
+// The points (three floats each) of the last draw of `count` vertices of
+// `stride` bytes after a topology of that number in the null backend's
+// log, read back from the dynamic vertex buffer at the offset the log names;
+// empty when there is none.
+inline std::vector<float> LastStripPoints(uint32_t wantedTopology, unsigned count, unsigned wantedStride) {
     xgl::gs::Device& device = xgl::gs::Device::Get();
     pal::gpu::null::Control* null = pal::gpu::null::AsNull(device.GetGpuDevice());
     if (!null || !device.GetDynamicVertexBuffer() || !device.GetDynamicVertexBuffer()->Current()) return {};
     const std::vector<std::string> log = null->CallLog();
+    const std::string draw = "Draw(" + std::to_string(count) + ",0)";
     uint32_t topology = 0;
     unsigned offset = 0, stride = 0;
     bool found = false;
@@ -122,19 +124,25 @@ inline std::vector<float> LastFivePointStrip() {
         if (std::sscanf(line.c_str(), "IASetPrimitiveTopology(%u)", &value) == 1) topology = value;
         if (std::sscanf(line.c_str(), "IASetVertexBuffers(0,1,%p,%u,%u)", &buffer, &stride, &value) == 3)
             offset = value;
-        if (line == "Draw(5,0)" && topology == 3 && stride == 12) {
+        if (line == draw && topology == wantedTopology && stride == wantedStride) {
             found = true;
             foundOffset = offset;
         }
     }
-    if (!found) return {};
     std::vector<uint8_t> bytes;
-    if (!null->ReadContents(device.GetDynamicVertexBuffer()->Current()->buffer.Get(), 0, &bytes) ||
-        bytes.size() < foundOffset + 60u)
+    if (!found || !null->ReadContents(device.GetDynamicVertexBuffer()->Current()->buffer.Get(), 0, &bytes) ||
+        bytes.size() < foundOffset + count * wantedStride)
         return {};
-    std::vector<float> points(15);
-    std::memcpy(points.data(), bytes.data() + foundOffset, 60);
+    std::vector<float> points;
+    for (unsigned i = 0; i < count; ++i) {
+        float p[3];
+        std::memcpy(p, bytes.data() + foundOffset + i * wantedStride, sizeof(p));
+        points.insert(points.end(), p, p + 3);
+    }
     return points;
 }
+
+// The five points of the last line strip of five positions (12 bytes).
+inline std::vector<float> LastFivePointStrip() { return LastStripPoints(3, 5, 12); }
 
 }  // namespace uiwindowrig

@@ -514,57 +514,86 @@ std::vector<uint8_t> WriteWindowModelEffect() {
     return WriteEffectDoc(doc, Endian::Little);
 }
 
-MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
-    MdbSpec spec;
-    spec.names = {u"Root", u"LT", u"RT", u"LB", u"RB", u"Fill", u"Edge"};
-    spec.nodes.resize(5);
-    for (int32_t i = 0; i < 5; ++i) {
+namespace {
+
+// A vertex of the flat UI models: a position in the space of the node it
+// follows, and that node's index as its bone.
+struct FlatVertex {
+    float x, y, z, bone;
+};
+using FlatQuad = std::array<FlatVertex, 4>;
+
+// Quads given as four vertices in order round their edge, each drawn from
+// both sides, since frames are seen mirrored or not depending on their
+// space.
+MdbSubMeshSpec FlatSubMesh(int32_t materialIndex, const std::vector<FlatQuad>& quads) {
+    MdbSubMeshSpec s;
+    s.skinned = 1;
+    s.variant = 1;
+    s.material = materialIndex;
+    s.elements = {MdbElementSpec{4, 0, 0, "POSITION"}, MdbElementSpec{30, 12, 0, "BLENDINDICES"}};
+    s.stride = 16;
+    s.vertexCount = static_cast<int32_t>(quads.size() * 4);
+    s.indices.clear();
+    for (size_t q = 0; q < quads.size(); ++q) {
+        const auto base = static_cast<uint16_t>(4 * q);
+        for (uint16_t i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) s.indices.push_back(static_cast<uint16_t>(base + i));
+        for (const FlatVertex& v : quads[q]) {
+            const float words[4] = {v.x, v.y, v.z, v.bone};
+            const size_t offset = s.vertices.size();
+            s.vertices.resize(offset + sizeof(words));
+            std::memcpy(s.vertices.data() + offset, words, sizeof(words));
+        }
+    }
+    return s;
+}
+
+// The materials "Fill" (drawn first) and "Edge" of template "ui_window",
+// named by name-table entries `firstName` and `firstName` + 1.
+void AddFlatMaterials(MdbSpec& spec, int32_t firstName, const float (&fill)[4], const float (&edge)[4]) {
+    for (int32_t m = 0; m < 2; ++m) {
+        MdbMaterialSpec material;
+        material.id = static_cast<uint16_t>(m);
+        material.drawOrder = static_cast<int8_t>(m);
+        material.name = firstName + m;
+        material.templateName = u"ui_window";
+        const float* colour = m == 0 ? fill : edge;
+        material.params.push_back({{colour[0], colour[1], colour[2], colour[3]}, "color", 3});
+        spec.materials.push_back(material);
+    }
+}
+
+// A root and its children, named by the first name-table entries in order.
+void AddFlatNodes(MdbSpec& spec, int32_t count) {
+    spec.nodes.resize(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
         spec.nodes[i].name = i;
         spec.nodes[i].parent = i == 0 ? -1 : 0;
     }
     LinkMdbNodes(spec.nodes);
+}
+
+}  // namespace
+
+MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
+    MdbSpec spec;
+    spec.names = {u"Root", u"LT", u"RT", u"LB", u"RB", u"Fill", u"Edge"};
+    AddFlatNodes(spec, 5);
 
     // Each vertex: a position in its corner node's space (one unit is one
     // corner-scale of pixels, pointing into the window) and the node.
-    struct Vertex {
-        float x, y, z, bone;
-    };
     // Corner c's inward directions: LT (+, +), RT (-, +), LB (+, -), RB (-, -).
     auto at = [](int32_t corner, float in, float down) {
         const float sx = (corner & 1) ? -1.0f : 1.0f;
         const float sy = (corner & 2) ? -1.0f : 1.0f;
-        return Vertex{sx * in, sy * down, 0.0f, static_cast<float>(corner + 1)};
-    };
-    // Quads as four vertices in order round their edge; each is drawn from
-    // both sides, since frames are seen mirrored or not depending on their
-    // space.
-    auto sub = [](int32_t materialIndex, const std::vector<std::array<Vertex, 4>>& quads) {
-        MdbSubMeshSpec s;
-        s.skinned = 1;
-        s.variant = 1;
-        s.material = materialIndex;
-        s.elements = {MdbElementSpec{4, 0, 0, "POSITION"}, MdbElementSpec{30, 12, 0, "BLENDINDICES"}};
-        s.stride = 16;
-        s.vertexCount = static_cast<int32_t>(quads.size() * 4);
-        s.indices.clear();
-        for (size_t q = 0; q < quads.size(); ++q) {
-            const auto base = static_cast<uint16_t>(4 * q);
-            for (uint16_t i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) s.indices.push_back(static_cast<uint16_t>(base + i));
-            for (const Vertex& v : quads[q]) {
-                const float words[4] = {v.x, v.y, v.z, v.bone};
-                const size_t offset = s.vertices.size();
-                s.vertices.resize(offset + sizeof(words));
-                std::memcpy(s.vertices.data() + offset, words, sizeof(words));
-            }
-        }
-        return s;
+        return FlatVertex{sx * in, sy * down, 0.0f, static_cast<float>(corner + 1)};
     };
     constexpr int32_t kLT = 0, kRT = 1, kLB = 2, kRB = 3;
     // The panel under everything: the whole rectangle.
-    const std::vector<std::array<Vertex, 4>> panel = {{at(kLT, 0, 0), at(kRT, 0, 0), at(kRB, 0, 0), at(kLB, 0, 0)}};
+    const std::vector<FlatQuad> panel = {{at(kLT, 0, 0), at(kRT, 0, 0), at(kRB, 0, 0), at(kLB, 0, 0)}};
     // A thin rim round the rectangle and an L-shaped bracket at each corner.
     constexpr float kRim = 0.2f, kBracket = 0.6f, kArm = 2.5f;
-    std::vector<std::array<Vertex, 4>> edgeQuads;
+    std::vector<FlatQuad> edgeQuads;
     edgeQuads.push_back({at(kLT, 0, 0), at(kRT, 0, 0), at(kRT, 0, kRim), at(kLT, 0, kRim)});
     edgeQuads.push_back({at(kLB, 0, 0), at(kRB, 0, 0), at(kRB, 0, kRim), at(kLB, 0, kRim)});
     edgeQuads.push_back({at(kLT, 0, 0), at(kLB, 0, 0), at(kLB, kRim, 0), at(kLT, kRim, 0)});
@@ -575,19 +604,33 @@ MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
     }
     MdbMeshSpec mesh;
     mesh.node = 0;
-    mesh.subMeshes = {sub(0, panel), sub(1, edgeQuads)};
+    mesh.subMeshes = {FlatSubMesh(0, panel), FlatSubMesh(1, edgeQuads)};
     spec.meshes.push_back(mesh);
     // The panel first, the edge drawn over it (both with blending).
-    for (int32_t m = 0; m < 2; ++m) {
-        MdbMaterialSpec material;
-        material.id = static_cast<uint16_t>(m);
-        material.drawOrder = static_cast<int8_t>(m);
-        material.name = 5 + m;
-        material.templateName = u"ui_window";
-        const float* colour = m == 0 ? fill : edge;
-        material.params.push_back({{colour[0], colour[1], colour[2], colour[3]}, "color", 3});
-        spec.materials.push_back(material);
-    }
+    AddFlatMaterials(spec, 5, fill, edge);
+    return spec;
+}
+
+MdbSpec ButtonModelSpec(const float (&edge)[4], const float (&fill)[4]) {
+    MdbSpec spec;
+    spec.names = {u"Root", u"left", u"right", u"Fill", u"Edge"};
+    AddFlatNodes(spec, 3);
+    constexpr float kLeft = 1.0f, kRight = 2.0f;
+    constexpr float kHalf = 1.5f, kRim = 0.2f, kCap = 0.5f;
+    auto at = [](float bone, float x, float y) { return FlatVertex{x, y, 0.0f, bone}; };
+    // The bar from end to end, its rims along both long sides, and a cap at
+    // its left end.
+    const std::vector<FlatQuad> bar = {
+        {at(kLeft, 0, -kHalf), at(kRight, 0, -kHalf), at(kRight, 0, kHalf), at(kLeft, 0, kHalf)}};
+    const std::vector<FlatQuad> edgeQuads = {
+        {at(kLeft, 0, -kHalf), at(kRight, 0, -kHalf), at(kRight, 0, -kHalf + kRim), at(kLeft, 0, -kHalf + kRim)},
+        {at(kLeft, 0, kHalf - kRim), at(kRight, 0, kHalf - kRim), at(kRight, 0, kHalf), at(kLeft, 0, kHalf)},
+        {at(kLeft, 0, -kHalf), at(kLeft, kCap, -kHalf), at(kLeft, kCap, kHalf), at(kLeft, 0, kHalf)}};
+    MdbMeshSpec mesh;
+    mesh.node = 0;
+    mesh.subMeshes = {FlatSubMesh(0, bar), FlatSubMesh(1, edgeQuads)};
+    spec.meshes.push_back(mesh);
+    AddFlatMaterials(spec, 3, fill, edge);
     return spec;
 }
 

@@ -227,6 +227,15 @@ TEST_F(UiCursorDrawTest, ButtonsAreAtLeast125WideAndTheSelectedOneRestsTwentyToT
         frame->RequestClose();
         Frame();
     }
+    // With the highlight hidden the current button draws in the normal look,
+    // without its slide.
+    UiCursor_Model cursor;
+    CursorFrame* frame = MakeFrame(cursor);
+    cursor.Initialize(frame, u"app:/Menu/Button.tpo", 10.0f, UiCursor_Model::Param{});
+    cursor.AddButton(Button(30, 40, 80, 30, 7), u"OK", true, false);
+    cursor.SetHideHighlight(true);
+    Step(cursor);
+    EXPECT_EQ(Anchor(cursor.Slot(0), kLeft), (std::array<float, 2>{30.0f, 55.0f}));
 }
 
 TEST_F(UiCursorDrawTest, AfterAMoveTheSlideHalvesAtEachDrawBetweenTheOldAndTheNewButton) {

@@ -1,12 +1,14 @@
 // The periodic sync records a peer sends, as a copy reads them: the first
-// byte picks the record (modulo 3), the rest is the stream. 0: walker
+// byte picks the record (modulo 5), the rest is the stream. 0: walker
 // snapshots of a character that walks on surfaces, each followed by a few
 // steps of playback from the copy's own foot; 1: a moving object's state,
 // followed by steps of tracking; 2: hit places packed into a byte and
 // damage bytes, and hits of the input's numbers kept in the hit ring and
-// packed again. Every record is read, refused or bounded, never a read past
-// the stream's end or a ring index outside the ring. Records the sending
-// side writes are the first corpus entries.
+// packed again; 3: targets of a walking character's copy, each followed by
+// steps of its follow; 4: impulse rings and rotations of a flyer. Every
+// record is read, refused or bounded, never a read past the stream's end, a
+// ring index outside the ring or a value that is no number let through.
+// Records the sending side writes are the first corpus entries.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,10 @@
 #include "animation_physics/physics/DamageInfo.h"
 #include "base/data/SerialStream.h"
 #include "fuzz/SeedFiles.h"
+#include "game/objects/sync/FlightSteering.h"
 #include "game/objects/sync/HitSyncBuffer.h"
+#include "game/objects/sync/HumanCharacterSyncControl.h"
+#include "game/objects/sync/ImpulseRing.h"
 #include "game/objects/sync/MoveStateSync.h"
 #include "game/objects/sync/WalkCharacterSyncControl.h"
 
@@ -25,7 +30,7 @@ namespace {
 using tpk::mt::Quaternion;
 using tpk::mt::Vector;
 
-enum Mode : uint8_t { kWalker, kMoveState, kHits, kModes };
+enum Mode : uint8_t { kWalker, kMoveState, kHits, kFollow, kImpulses, kModes };
 constexpr int kMostRecords = 16;
 constexpr int kStepsPerRecord = 4;
 uint64_t g_sink = 0;
@@ -78,6 +83,23 @@ void WriteSeeds() {
         stream.WriteVector3({0.5f, 1.0f, 0.0f, 1.0f});
         stream.WriteFloat(40.0f);
         Seed("hits.bin", kHits, stream);
+    }
+    {
+        tpk::SerialStream stream;
+        for (float x : {1.0f, 3.0f, 50.0f}) stream.WriteVector3Half({x, 0.0f, x * 0.5f, 1.0f});
+        Seed("follow.bin", kFollow, stream);
+    }
+    {
+        net::ImpulseRing ring;
+        ring.AddBlast({1.0f, 2.0f, 0.0f, 1.0f}, 5.0f, 60.0f, {});
+        ring.AddBodyHit(2, {0.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 1000.0f, 0.0f}, {});
+        tpk::SerialStream stream;
+        ring.Write(stream);
+        stream.WriteInt8(net::RotationSync::kFull);
+        net::RotationSync full;
+        full.mode = net::RotationSync::kFull;
+        full.Write(stream, Quaternion{0.0f, 0.38268343f, 0.0f, 0.92387953f});
+        Seed("impulses.bin", kImpulses, stream);
     }
 }
 
@@ -156,6 +178,59 @@ void PlayHits(tpk::SerialStream& stream) {
     }
 }
 
+class NeverArrived : public net::HumanCharacterSyncControl::SyncChecker {
+public:
+    bool Check(const Vector&, const Vector&, const Vector&) override { return false; }
+};
+
+void PlayFollow(tpk::SerialStream& stream) {
+    net::HumanCharacterSyncControl copy;
+    Vector position{0.0f, 0.0f, 0.0f, 1.0f};
+    copy.Enable(position);
+    NeverArrived checker;
+    for (int record = 0; record < kMostRecords && stream.Cursor() < stream.Size(); ++record) {
+        if (!copy.ReceiveTarget(stream)) break;
+        if (!Finite(copy.target)) abort();
+        for (int step = 0; step < kStepsPerRecord; ++step) {
+            net::HumanCharacterSyncControl::Context context;
+            context.position = &position;
+            context.body.movementMode = step & 2;
+            context.useDirection = 1;
+            context.direction = {0.0f, 0.0f, 1.0f, 0.0f};
+            net::SyncMoveOutput out;
+            copy.Update(context, out, checker);
+            if (out.flags & net::SyncMoveOutput::kSetPosition) {
+                if (!Finite(out.position)) abort();
+                position = out.position;
+            }
+            if (copy.push < 0.0f || copy.push > net::HumanCharacterSyncControl::kMostPush) abort();
+            g_sink += out.flags;
+        }
+    }
+}
+
+void PlayImpulses(tpk::SerialStream& stream) {
+    for (int record = 0; record < kMostRecords && stream.Cursor() < stream.Size(); ++record) {
+        net::ImpulseRing ring;
+        const bool read = ring.Read(stream, {1.0f, 0.0f, 0.0f, 1.0f});
+        if (ring.Count() < 0 || ring.Count() > net::ImpulseRing::kCapacity) abort();
+        if (!read && ring.Count() != 0) abort();
+        for (int32_t i = 0; i < ring.Count(); ++i) {
+            const net::ImpulseRing::Entry& entry = ring.FromOldest(i);
+            if (!Finite(entry.point) || !Finite(entry.impulse) || !std::isfinite(entry.radius) ||
+                !std::isfinite(entry.strength))
+                abort();
+        }
+        net::RotationSync rotation;
+        rotation.mode = static_cast<int32_t>(stream.ReadInt() & 1);
+        if (rotation.Read(stream)) {
+            const Quaternion& q = rotation.rotation;
+            if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w)) abort();
+        }
+        if (!read) break;
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -169,6 +244,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (mode) {
         case kWalker: PlayWalker(stream); break;
         case kMoveState: PlayMoveState(stream); break;
+        case kFollow: PlayFollow(stream); break;
+        case kImpulses: PlayImpulses(stream); break;
         default: PlayHits(stream); break;
     }
     if (stream.Cursor() > stream.Size()) abort();

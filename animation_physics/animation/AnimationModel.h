@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "animation_physics/animation/CASController.h"
+#include "animation_physics/animation/ModelLocator.h"
 #include "animation_physics/animation/ModelOcclusion.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
 #include "audio_media/sound/SePreset.h"
@@ -41,19 +42,6 @@ class Context;
 }
 
 namespace tpm {
-
-// A named locator of a model's bundle and the model node it hangs from.
-struct ModelLocator {
-    const mab::MabItem* locator = nullptr;
-    InstanceNode* node = nullptr;
-
-    // The locator's local matrix times its node's world matrix. Kinds 0, 1,
-    // 3 and 4: the locator's translation; kind 2: also its rotation (X, then
-    // Y, then Z); any other kind: the translation only.
-    void GetWorldMatrix(tpk::mt::Matrix& out) const;
-    // The locator's own matrix (identity without a locator).
-    void GetLocalMatrix(tpk::mt::Matrix& out) const;
-};
 
 // One item of a bundle group as an owner enumerates it: its name, the name
 // of the node it hangs from, the locator (its node null when the model lacks

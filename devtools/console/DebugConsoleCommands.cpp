@@ -9,14 +9,18 @@
 #include "devtools/console/CameraCommands.h"
 #include "devtools/console/ConsoleArgs.h"
 #include "devtools/console/FlowCommands.h"
+#include "devtools/console/GameDataCommands.h"
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
+#include "devtools/console/SettingsCommands.h"
 #include "devtools/console/SoundCommands.h"
+#include "devtools/console/StoreCommands.h"
 #include "devtools/console/UiCommands.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/ObjectGenerator.h"
 #include "game/objects/cameras/CameraMessage.h"
@@ -27,6 +31,7 @@
 #include "game/soldiers/SoldierBase.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
+#include "game/vehicles/VehicleBase.h"
 
 namespace mt = tpk::mt;
 using xgs::debug::CommandArgs;
@@ -77,8 +82,8 @@ const CommandRow kCommands[] = {
     {u"enemy", &db::SpawnEnemy, {T, E}},
     {u"enemy_group", &db::SpawnEnemyGroup, {T, F, F, F, F, I, E}},
     {u"enemy_group", &db::SpawnEnemyGroup, {T, I, E}},
-    {u"vehicle", nullptr, {T, E}},
-    {u"vehicle", nullptr, {T, F, F, F, F, E}},
+    {u"vehicle", &db::SpawnVehicle, {T, E}},
+    {u"vehicle", &db::SpawnVehicle, {T, F, F, F, F, E}},
     {u"set_generator", &db::SetGenerator, {I, T, I, I, I, E}},
     {u"delete_team_object", &db::DeleteTeamObject, {I, E}},
     {u"set_weapon", &db::SetWeapon, {I, I, T, E}},
@@ -131,6 +136,13 @@ const CommandRow kCommands[] = {
     {u"ui_delete_all", &db::UiDeleteAll, {E}},
     // Our own: a UI object by its factory name.
     {u"ui_create", &db::UiCreate, {T, E}},
+    // Our own: the menu bars with a title key and a description type.
+    {u"ui_menu_bars", &db::UiMenuBars, {E}},
+    {u"ui_menu_bars", &db::UiMenuBars, {T, E}},
+    {u"ui_menu_bars", &db::UiMenuBars, {T, I, E}},
+    // Our own: a long text in a window with its scroll indicator.
+    {u"ui_text_window", &db::UiTextWindowCommand, {E}},
+    {u"ui_text_window", &db::UiTextWindowCommand, {T, E}},
     // Our own: the developer's menu of three buttons.
     {u"ui_cursor_test", &db::UiCursorTest, {E}},
     {u"ui_softkeyboard", nullptr, {E}},
@@ -147,26 +159,26 @@ const CommandRow kCommands[] = {
     {u"lod_model_select", nullptr, {T, E}},
     {u"lod_mode_type", nullptr, {I, E}},
     {u"lod_mode_bg_color", nullptr, {F, F, F, F, E}},
-    {u"drop_item", nullptr, {F, E}},
-    {u"drop_item_result", nullptr, {E}},
-    {u"set_armor_count", nullptr, {I, E}},
-    {u"set_lod_distance_scale", nullptr, {T, F, E}},
-    {u"set_effect_level", nullptr, {T, E}},
-    {u"unlock_weapon", nullptr, {E}},
-    {u"unlock_weapon", nullptr, {F, E}},
-    {u"unlock_all_drop_weapon", nullptr, {E}},
-    {u"unlock_stage", nullptr, {E}},
-    {u"achievement_weapon_unlock", nullptr, {F, E}},
+    {u"drop_item", &db::DropItem, {F, E}},
+    {u"drop_item_result", &db::DropItemResult, {E}},
+    {u"set_armor_count", &db::SetArmorCount, {I, E}},
+    {u"set_lod_distance_scale", &db::SetLodDistanceScale, {T, F, E}},
+    {u"set_effect_level", &db::SetEffectLevel, {T, E}},
+    {u"unlock_weapon", &db::UnlockWeapon, {E}},
+    {u"unlock_weapon", &db::UnlockWeapon, {F, E}},
+    {u"unlock_all_drop_weapon", &db::UnlockAllDropWeapon, {E}},
+    {u"unlock_stage", &db::UnlockStage, {E}},
+    {u"achievement_weapon_unlock", &db::AchievementWeaponUnlock, {F, E}},
     {u"weapon_status", &db::IgnoreCommand, {E}},
-    {u"unlock_armor_cap", nullptr, {E}},
-    {u"vehicle_setup", nullptr, {E}},
+    {u"unlock_armor_cap", &db::UnlockArmorCap, {E}},
+    {u"vehicle_setup", &db::VehicleSetup, {E}},
     {u"disp_talk_id", &db::DispTalkId, {I, E}},
     {u"talk_idx", &db::TalkIndex, {I, I, E}},
     {u"talk", &db::Talk, {I, T, E}},
     {u"talk_condition", &db::TalkCondition, {I, E}},
     {u"talk_progress", &db::TalkProgress, {F, E}},
     {u"talk_pause", &db::TalkPause, {I, E}},
-    {u"set_host", nullptr, {I, E}},
+    {u"set_host", &db::SetHost, {I, E}},
     {u"weapon_condition", &db::WeaponCondition, {I, E}},
     {u"malloc_stats", &db::IgnoreCommand, {E}},
     {u"local_mem_stat", &db::IgnoreCommand, {E}},
@@ -179,16 +191,16 @@ const CommandRow kCommands[] = {
     {u"FuncPF", &db::IgnoreCommand, {I, E}},
     {u"AllocTrace", &db::IgnoreCommand, {I, E}},
     {u"file_load_test", &db::IgnoreCommand, {E}},
-    {u"preview_mode", nullptr, {E}},
-    {u"test_job_queue", nullptr, {I, E}},
-    {u"test_dummy_rider", nullptr, {E}},
+    {u"preview_mode", &db::PreviewMode, {E}},
+    {u"test_job_queue", &db::TestJobQueue, {I, E}},
+    {u"test_dummy_rider", &db::TestDummyRider, {E}},
     {u"save_test", &db::SaveTest, {I, E}},
     {u"set_saveload_error", &db::IgnoreCommand, {I, E}},
-    {u"set_player_name", nullptr, {T, E}},
-    {u"reset_chat_shortcut", nullptr, {E}},
-    {u"debug3dmessage_mode", nullptr, {I, E}},
-    {u"debug3dmessage_filter_int", nullptr, {I, I, E}},
-    {u"debug3dmessage_filter_str", nullptr, {T, I, E}},
+    {u"set_player_name", &db::SetPlayerName, {T, E}},
+    {u"reset_chat_shortcut", &db::ResetChatShortcut, {E}},
+    {u"debug3dmessage_mode", &db::Debug3dMessageMode, {I, E}},
+    {u"debug3dmessage_filter_int", &db::Debug3dMessageFilterInt, {I, I, E}},
+    {u"debug3dmessage_filter_str", &db::Debug3dMessageFilterStr, {T, I, E}},
     {u"add_content", &db::IgnoreCommand, {I, E}},
     {u"movie_test", nullptr, {E}},
     {u"movie_test", nullptr, {T, E}},
@@ -198,16 +210,16 @@ const CommandRow kCommands[] = {
     {u"staffroll_test", nullptr, {E}},
     {u"staffroll_test", nullptr, {I, E}},
     {u"online_ending_test", nullptr, {E}},
-    {u"change_language", nullptr, {E}},
-    {u"change_language", nullptr, {T, E}},
-    {u"change_voice_language", nullptr, {E}},
-    {u"change_voice_language", nullptr, {T, E}},
+    {u"change_language", &db::ChangeLanguage, {E}},
+    {u"change_language", &db::ChangeLanguage, {T, E}},
+    {u"change_voice_language", &db::ChangeVoiceLanguage, {E}},
+    {u"change_voice_language", &db::ChangeVoiceLanguage, {T, E}},
     {u"change_screenmode", &db::IgnoreCommand, {E}},
     {u"change_screenmode", &db::IgnoreCommand, {T, E}},
-    {u"achievement_reset", nullptr, {E}},
+    {u"achievement_reset", &db::AchievementReset, {E}},
     {u"set_aging_mode", &db::IgnoreCommand, {T, E}},
-    {u"set_fps", nullptr, {E}},
-    {u"set_fps", nullptr, {I, E}},
+    {u"set_fps", &db::SetFps, {E}},
+    {u"set_fps", &db::SetFps, {I, E}},
     // The network console commands.
     {u"mainscript_room", &db::IgnoreCommand, {T, E}},
     {u"lobby_init", nullptr, {E}},
@@ -225,6 +237,10 @@ const CommandRow kCommands[] = {
     {u"network_ctrl_obj", nullptr, {T, F, F, F, F, I, E}},
     {u"network_enemy", nullptr, {T, F, F, F, F, E}},
     {u"network_setting", &db::IgnoreCommand, {I, I, E}},
+    // Our own: a public lobby named by the text, and a search that traces
+    // every lobby it finds with its data.
+    {u"store_lobby", &db::StoreLobby, {T, E}},
+    {u"store_search", &db::StoreSearch, {E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }
@@ -307,6 +323,17 @@ bool BuildTestScene(const CommandArgs&) {
     xgs::game::System* scene = Scene();
     if (!scene) return false;
     scene->BeginScene();
+    // The scene brings its own sun: whatever ran before (the game flow's
+    // script instead of the start scene, or a map's weather) must not leave
+    // the city lit from behind while its shadows fall the other way.
+    mt::Vector sun = kTestSceneSun;
+    mt::Vec3Normalize(sun);
+    scene->sunDirection = {sun.x, sun.y, sun.z, 1.0f};
+    xgl::ren::DeferredRenderSystem::SetDirectionalLight(0, sun, kTestSceneSunColor, {1.0f, 1.0f, 1.0f, 0.0f});
+    for (int32_t light = 1; light < 4; ++light)
+        xgl::ren::DeferredRenderSystem::SetDirectionalLight(light, sun, {0.0f, 0.0f, 0.0f, 0.0f},
+                                                            {0.0f, 0.0f, 0.0f, 0.0f});
+    xgl::ren::DeferredRenderSystem::SetAmbient(kTestSceneAmbient);
     xgs::game::SceneObject::InitParamBase grid;
     scene->CreateGridTileObject(&mt::kIdentityMatrix, grid);
     mt::Matrix spherePlace = mt::kIdentityMatrix;
@@ -703,6 +730,28 @@ bool SpawnFriendSquad(const CommandArgs& args) {
         if (!member) return false;
         member->JoinFormation(leader, false);
     }
+    return true;
+}
+
+// ---- Vehicles ----
+
+bool SpawnVehicle(const CommandArgs& args) {
+    if (args.Empty()) return false;
+    mt::Matrix world;
+    if (!ConsoleSpawnPlace(args, 1, &world)) return false;
+    auto* vehicle = dynamic_cast<VehicleBase*>(ConsoleCreateFriend(world, args[0].text));
+    if (!vehicle) return false;
+    if (const tpk::TpoValue* setup = vehicle->GetVehicleSetup()) VehicleBase::SetupFromNode(vehicle, setup);
+    vehicle->SetTeam(VehicleBase::kEmptyTeam, true);
+    return true;
+}
+
+bool VehicleSetup(const CommandArgs&) {
+    const xgs::game::SceneObjectHandle current = ConsoleCurrent();
+    auto* vehicle = dynamic_cast<VehicleBase*>(current.Get());
+    const tpk::TpoValue* setup = vehicle ? vehicle->GetVehicleSetup() : nullptr;
+    if (!setup) return false;
+    VehicleBase::SetupFromNode(vehicle, setup);
     return true;
 }
 

@@ -40,6 +40,13 @@ namespace db {
 // Succeeds without doing anything.
 bool IgnoreCommand(const xgs::debug::CommandArgs& args);
 
+// The test scene's sun (the way its light travels, unnormalised; the
+// shadows follow it), its colour and the ambient light `build_test_scene`
+// sets in place of whatever lit the scene before.
+inline constexpr tpk::mt::Vector kTestSceneSun{0.4f, -1.0f, 0.6f, 0.0f};
+inline constexpr tpk::mt::Vector kTestSceneSunColor{1.0f, 0.95f, 0.85f, 0.0f};
+inline constexpr tpk::mt::Vector kTestSceneAmbient{0.2f, 0.2f, 0.2f, 0.0f};
+
 // The test-scene and camera commands.
 bool BuildTestScene(const xgs::debug::CommandArgs& args);
 bool BuildVehicleTestScene(const xgs::debug::CommandArgs& args);
@@ -103,6 +110,14 @@ bool WeaponCondition(const xgs::debug::CommandArgs& args);
 // object that is no game object (at most 1000 members).
 bool SpawnFriend(const xgs::debug::CommandArgs& args);
 bool SpawnFriendSquad(const xgs::debug::CommandArgs& args);
+// vehicle NAME.tpo [X Y Z ANGLE]: "app:/object/" + NAME (whatever the name
+// holds) made the current object; as a vehicle, its "vehicle_setup" node
+// (when it has one) sets its durability and it joins team 5. False when
+// nothing was made or the object is no vehicle (which stays current).
+bool SpawnVehicle(const xgs::debug::CommandArgs& args);
+// vehicle_setup: the current vehicle's "vehicle_setup" node applied again;
+// false without a current vehicle or without the node.
+bool VehicleSetup(const xgs::debug::CommandArgs& args);
 // Talk: disp_talk_id traces the tables of the first human of a talk set;
 // talk and talk_idx let the human of the set nearest the camera of view 0
 // (within 100) say a line of a table named or numbered (false without that

@@ -1,4 +1,3 @@
 target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TestSceneObjects.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/UiCursorTestScreen.cpp
 )

@@ -1,6 +1,7 @@
 #include "flow/gamedata/GameDataMgr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "base/text/DebugPrint.h"
@@ -303,6 +304,16 @@ float GameDataMgr::ScaleByDifficulty(float value) const {
     const float high = TpoNumber(factors, 1);
     if (m_table.GetMissionCount() > 1) return (low + (high - low) * GetProgressFraction()) * value;
     return low * value;
+}
+
+GameDataLink::VehicleFactors GameDataMgr::GetVehicleFactors() const {
+    const tpk::TpoValue* entry = m_table.GetDifficultyEntry(m_difficulty);
+    const tpk::TpoValue* factors = entry ? entry->GetElement(5) : nullptr;
+    auto factor = [factors](int32_t index) {
+        const float value = TpoNumber(factors, index, 1.0f);
+        return std::isfinite(value) && value > 0.0f ? value : 1.0f;
+    };
+    return {factor(0), factor(1)};
 }
 
 int32_t GameDataMgr::GetDifficultyCurveInt() const { return m_table.EvalCurveInt(m_difficulty, GetProgressFraction()); }

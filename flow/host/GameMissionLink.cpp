@@ -27,7 +27,9 @@
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/TeamManager.h"
+#include "game/vehicles/DummyVehicleRider.h"
 #include "game/vehicles/VehicleBase.h"
+#include "script/mission/MissionCast.h"
 
 GameObjectBase* GameMissionLink::AsGameObject(xgs::game::SceneObject* object) const {
     return dynamic_cast<GameObjectBase*>(object);
@@ -164,9 +166,23 @@ void GameMissionLink::SetTeamRelations(bool allHostile) {
 }
 
 void GameMissionLink::SetupMissionVehicle(VehicleBase& vehicle, float level) {
-    (void)vehicle;
-    tpk::DebugPrint("GameMissionLink::SetupMissionVehicle( level %f : the vehicle classes set up nothing yet )\n",
-                    static_cast<double>(level));
+    vehicle.durabilityScale = level;
+    // A vehicle without a mission set-up keeps what it was built with.
+    if (const tpk::TpoValue* setup = vehicle.GetMissionSetup()) vehicle.ApplyMissionSetup(setup);
+}
+
+void GameMissionLink::SeatDummyRider(VehicleBase& vehicle) {
+    vehicle.ClearWeaponMountMarks();
+    DummyVehicleRider* rider = DummyVehicleRider::Create();
+    if (!rider) return;
+    rider->SetTeam(mission_cast::kFriends, false);
+    rider->SetAiLevel(1.0f);
+    if (!vehicle.SetRider(rider, 0, true)) {
+        tpk::DebugPrint("GameMissionLink::SeatDummyRider( the vehicle has no seat 0 )\n");
+        rider->Remove();
+        return;
+    }
+    vehicle.AddRider(rider);
 }
 
 void GameMissionLink::RefillWeapons(GameObjectBase& object) {

@@ -33,6 +33,7 @@ public:
     bool ForceEncount(GameObjectBase& object) override;
     void SetTeamRelations(bool allHostile) override;
     void SetupMissionVehicle(VehicleBase& vehicle, float level) override;
+    void SeatDummyRider(VehicleBase& vehicle) override;
     void RefillWeapons(GameObjectBase& object) override;
     void FollowWithCamera(xgs::game::SceneObject& object, int32_t slot) override;
     bool CastPlacementRay(const tpk::mt::Vector& from, const tpk::mt::Vector& to, float* fraction) const override;

@@ -112,6 +112,7 @@ public:
     // Vertical-sync interval of the last present: 1, or 0 while catching up.
     uint32_t GetLastSyncInterval() const { return m_lastSyncInterval; }
     uint64_t GetFrameCount() const { return m_frameCount; }
+    int32_t GetFrameRate() const { return m_timer.GetRate(); }
     FrameClock& Clock() { return *m_clock; }
 
 protected:

@@ -6,6 +6,7 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/Utf.h"
 #include "framework/input/InputSettings.h"
+#include "platform/gpu/Gpu.h"
 #include "platform/window/Window.h"
 
 namespace xgs::platform {
@@ -352,6 +353,8 @@ void WindowThread::HandleEvent(const win::Event& event) {
             s.window = nullptr;
         } else {
             s.closeRequest = true;
+            // The frame being drawn is given up, as after a close signal.
+            pal::gpu::AbandonDrawing(true);
         }
         return;
     }

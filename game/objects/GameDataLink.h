@@ -182,6 +182,13 @@ public:
         float damage = 1.0f;
     };
     virtual AiSoldierFactors GetAiSoldierFactors() const { return {}; }
+    // The current difficulty's factors of vehicles the AI drives: durability
+    // and weapon power (1.0 each in a fresh offline game).
+    struct VehicleFactors {
+        float durability = 1.0f;
+        float power = 1.0f;
+    };
+    virtual VehicleFactors GetVehicleFactors() const { return {}; }
 };
 
 // Null restores the base link.

@@ -54,6 +54,13 @@ public:
         return true;
     }
     virtual void SendTargetEvent(GameObjectBase& object) { (void)object; }
+    // A note of an object's own (the payload's bytes, starting with the
+    // note's kind) to the peers, whose copy gets it in ReceiveNoteEvent.
+    virtual bool SendNoteEvent(GameObjectBase& object, const tpk::SerialStream& note) {
+        (void)object;
+        (void)note;
+        return true;
+    }
     // An object event (the payload's bytes, after the object's id) to the
     // peers, whose copy of the object gets them in ReceiveEvent: at once, or
     // with queued, with the event controller's next send.

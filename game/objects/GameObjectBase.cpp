@@ -524,6 +524,54 @@ void GameObjectBase::SendEvent(const tpk::SerialStream& stream, bool queued) {
     GetGameNetwork().SendObjectEvent(*this, stream, queued);
 }
 
+bool GameObjectBase::SendNoteEvent(const tpk::SerialStream& stream) {
+    return GetGameNetwork().SendNoteEvent(*this, stream);
+}
+
+void GameObjectBase::ReceiveNoteEvent(tpk::SerialStream& stream) {
+    const int64_t kind = stream.ReadInt();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("GameObjectBase::ReceiveNoteEvent( broken note )\n");
+        return;
+    }
+    switch (kind) {
+        case 0: {
+            const float value = stream.ReadFloat();
+            const int64_t up = stream.ReadInt();
+            if (stream.IsFailed() || !std::isfinite(value)) {
+                tpk::DebugPrint("GameObjectBase::ReceiveNoteEvent( broken durability note )\n");
+                return;
+            }
+            const bool applies = (up == 0 && value < durability) || (up == 1 && value > durability);
+            if (!applies) return;
+            if (durability <= 0.0f) {
+                if (value > 0.0f) OnNetworkRevive();
+            } else if (value >= 0.0f) {
+                SetDurability(value);
+                lastNotedDurability = durability;
+            }
+            return;
+        }
+        case 1:
+            if (encountered) return;
+            encountered = true;
+            OnEncount();
+            SendEncountNote();
+            return;
+        case 2: {
+            const float value = stream.ReadFloat();
+            if (stream.IsFailed() || !std::isfinite(value)) {
+                tpk::DebugPrint("GameObjectBase::ReceiveNoteEvent( broken minimum durability note )\n");
+                return;
+            }
+            minDurability = value;
+            return;
+        }
+        default:
+            tpk::DebugPrint("GameObjectBase::ReceiveNoteEvent( unknown note %lld )\n", static_cast<long long>(kind));
+    }
+}
+
 void GameObjectBase::RerollUpdatePhase() {
     if (!IsOnlineMode()) return;
     m_nearSearchCounter = tpk::mt::RandomInt(seed1, 0, kNearSearchPeriod);

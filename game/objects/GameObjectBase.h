@@ -110,8 +110,10 @@ public:
     // Friendly fire by difficulty (Easy to Inferno) for hits with damage flag 0x20.
     static constexpr float kFriendlyFireFactors[5] = {0.1f, 0.25f, 0.5f, 0.75f, 1.0f};
 
-    // The network part's flag word: this peer holds a copy controlled elsewhere.
+    // The network part's flag word: this peer holds a copy controlled
+    // elsewhere; this peer sends the object's state.
     static constexpr uint32_t kNetworkRemoteCopy = 0x1;
+    static constexpr uint32_t kNetworkSender = 0x2;
 
     struct InitParam : xgs::game::SceneObject::InitParamBase {};
 
@@ -174,6 +176,13 @@ public:
         (void)flag;
     }
     virtual bool SendDurabilityNote();
+    // A note from the peer that controls the object; the stream stands at
+    // the note's kind. Kind 0 durability (float value, integer 1 when it
+    // rose, else 0: a note that lowers is ignored by a copy already lower,
+    // one that raises by a copy already higher; a dead copy only revives),
+    // 1 first encounter, 2 minimum durability. A cut-short note or one of
+    // another kind changes nothing (traced).
+    virtual void ReceiveNoteEvent(tpk::SerialStream& stream);
     virtual void ForceDown() {}
     virtual void OnNetworkRevive() {}
     virtual void RerollUpdatePhase();
@@ -222,6 +231,9 @@ public:
     // Sends an object event (a payload that starts with its code) to the
     // peers through the network link, at once or with the next send.
     void SendEvent(const tpk::SerialStream& stream, bool queued);
+    // Sends a note (a payload that starts with its kind) to the peers' copies;
+    // true when sent, or when nothing had to go.
+    bool SendNoteEvent(const tpk::SerialStream& stream);
 
     void SetTarget(GameObjectBase* object);
     // The target while it still lives, else null.

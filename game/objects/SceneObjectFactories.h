@@ -7,7 +7,8 @@
 // that class is in the build, and a row without one keeps its place (its name
 // is then not found). RegisterSceneObjectFactories hands the bound rows to the
 // scene system's registry once, at the start-up step "scene-object factories,
-// then UI-screen factories". Main thread; the factories hold no state.
+// then UI-screen factories", and the plain vehicle base beside them. Main
+// thread; the factories hold no state.
 #include <cstddef>
 #include <vector>
 
@@ -60,6 +61,10 @@ private:
 };
 
 constexpr size_t kSceneObjectFactoryCount = 135;
+// The one class registered beside the table (its rows' count and trace
+// leave it out): the plain vehicle base, with seats, weapon slots, team and
+// destruction but no motion of its own.
+inline constexpr const char16_t* kVehicleBaseClass = u"VehicleBase";
 
 // The rows in registration order (kSceneObjectFactoryCount of them).
 const SceneObjectFactoryRow* SceneObjectFactoryTable();

@@ -194,7 +194,7 @@ bool HumanBase::OnMessage(uint32_t code, void* payload) {
 
 void HumanBase::Scrap(const tpk::ut::WeakPtr<xgs::game::SceneObject>& vehicle) {
     const xgs::game::SceneObjectHandle held = vehicle.Lock();
-    if (auto* v = dynamic_cast<VehicleBase*>(held.Get())) VehicleBase::Scrap(v);
+    if (auto* v = dynamic_cast<VehicleBase*>(held.Get())) v->DestroyNow();
 }
 
 void HumanBase::PlayVoice(int32_t index) {

@@ -269,6 +269,9 @@ public:
     // The exit transform of the vehicle: placed beside it, out of walls and
     // on the ground; the ride fields are dropped.
     void OnVehicleExit(const VehicleExitMessage& exit);
+    // Rides the seat a vehicle gave it (a ride event or a seat note from
+    // the peer where it entered): the ride fields set, the Ride state.
+    void TakeSeat(VehicleBase* vehicle, VehicleSeat* taken);
     void OnlineEvent_VehicleRide();
     void OnlineEvent_VehicleLeave();
     // The ridden vehicle and seat while the vehicle still exists, else null.
@@ -313,7 +316,7 @@ public:
     // A note from the controlling peer: kind 0 durability (float value, then
     // integer direction: 0 may only lower, 1 only raise), kind 1 encounter.
     // A cut-short or unknown note changes nothing (traced).
-    void ReceiveNoteEvent(tpk::SerialStream& stream);
+    void ReceiveNoteEvent(tpk::SerialStream& stream) override;
     static constexpr int32_t kRescueEventCode = 6;
     // Rescues this human has made, sent with each rescue event.
     int32_t rescueSequence = 0;

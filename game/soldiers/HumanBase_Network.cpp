@@ -87,7 +87,7 @@ void HumanBase::ReceiveEvent(tpk::SerialStream& stream) {
                 vehicleHandle = tpk::ut::WeakPtr<xgs::game::SceneObject>(vehicle->LockSelf());
                 VehicleSeat* taken = nullptr;
                 if (vehicleLives && durability > 0.0f && captureState == 0 && seatValid)
-                    taken = VehicleBase::SetRider(vehicle, this, static_cast<int32_t>(seat), false);
+                    taken = vehicle->SetRider(this, static_cast<int32_t>(seat), false);
                 if (taken) {
                     this->seat = taken;
                     agent.ChangeAction(&HumanBase::Ride);

@@ -73,7 +73,7 @@ public:
         if (seat) return;
         auto* candidate = dynamic_cast<VehicleBase*>(object);
         if (!candidate) return;
-        seat = VehicleBase::TryEnter(candidate, &m_human);
+        seat = candidate->TryEnter(&m_human);
         if (seat) vehicle = candidate;
     }
     VehicleBase* vehicle = nullptr;
@@ -99,7 +99,7 @@ bool HumanBase::CheckVehicleEntrance() {
     if (!teams || ridden) return false;
     for (VehicleBase* vehicle : VehicleBase::LiveVehicles()) {
         const bool offered = teams->Contains(kVehicleTeam, vehicle) || (GetTeam() != kNoTeam && teams->Contains(GetTeam(), vehicle));
-        if (offered && vehicle->CanEnter(*this)) return true;
+        if (offered && vehicle->HasFreeSeatInReach(*this)) return true;
     }
     return false;
 }
@@ -121,8 +121,16 @@ void HumanBase::LeaveVehicle(int32_t sequence) {
     VehicleBase* vehicle = LiveVehicle();
     if (!vehicle) return;
     // The exit message drops the ride fields before Leave returns.
-    VehicleBase::Leave(vehicle, seat, sequence);
+    vehicle->Leave(seat, sequence);
     net.leaveSequence = vehicle->leaveSequence;
+}
+
+void HumanBase::TakeSeat(VehicleBase* vehicle, VehicleSeat* taken) {
+    if (!vehicle || !taken) return;
+    ridden = vehicle;
+    seat = taken;
+    vehicleHandle = tpk::ut::WeakPtr<xgs::game::SceneObject>(vehicle->LockSelf());
+    agent.ChangeAction(&HumanBase::Ride);
 }
 
 void HumanBase::DropRide() {

@@ -438,7 +438,7 @@ void PaleWing::StopThrust() {
 void PaleWing::AiFlightStep(bool attacking) {
     if (reserveEmergency != 0) return;
     Vector p = GetPosition();
-    if (IsRemoteCopy() && syncControl.active && !syncControl.reached) p = syncControl.target;
+    if (IsRemoteCopy() && syncControl.enabled && !syncControl.stopped) p = syncControl.target;
     const Vector goal = tpk::mt::Vec3Add(ai.anchor, ai.offset);
     if (tpk::mt::Vec3LengthSq(tpk::mt::Vec3Sub(goal, p)) > kAiGoalDistanceSquared && p.y < goal.y + aiHeightMargin)
         aiFlyTimer = kAiFlySteps;

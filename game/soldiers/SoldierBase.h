@@ -32,6 +32,7 @@
 #include "animation_physics/animation/SoundPresetPlayer.h"
 #include "audio_media/sound/SePreset.h"
 #include "game/objects/GameDataLink.h"
+#include "game/objects/sync/HumanCharacterSyncControl.h"
 #include "game/soldiers/HumanBase.h"
 #include "game/soldiers/SoldierAi.h"
 #include "game/soldiers/SpotMarker.h"
@@ -41,19 +42,6 @@ class Booster;
 namespace tpk {
 class SerialStream;
 }
-
-// What pulls a remote copy of a soldier towards the position its controlling
-// peer sent: the target and its state flags (the soldier synchronisation
-// adds its counters and the pull itself). Part of the soldier; main thread;
-// the target in world units.
-struct SoldierSyncControl {
-    bool active = false;
-    tpk::mt::Vector target{0.0f, 0.0f, 0.0f, 1.0f};
-    bool reached = true;
-    bool newTarget = false;
-    bool forced = false;  // the target was set by a recovery: received positions wait
-    int32_t counters[2] = {0, 0};
-};
 
 // The input a player's soldier last sent, replayed by its remote copy for
 // at most kExpiry steps. Move in the body frame, aim deltas in radians per step.
@@ -259,6 +247,8 @@ public:
     bool ReadActionSync(tpk::SerialStream& stream, uint32_t a, uint32_t b) override;
     void ApplyRemoteInput() override;
     void NetworkUpdateExtra() override;
+    // One step of a remote copy's follow from its body's position p.
+    void FollowSyncTarget(const tpk::mt::Vector& p);
     // Leader changes: the host decides (event 9), a guest asks (event 10).
     void SyncJoinFormation(GameObjectBase* leader, bool flag) override;
     void HostSetLeader(GameObjectBase* leader, bool flag);
@@ -368,7 +358,10 @@ public:
     // The marker this soldier placed last and its lamps.
     SoldierSpot spot;
     SoldierSpotlights spotlights;
-    SoldierSyncControl syncControl;
+    // A remote copy's follow of the position its controlling peer sends
+    // (enabled while it walks: not riding, no ragdoll, alive, not held).
+    net::HumanCharacterSyncControl syncControl;
+    int32_t syncSnaps = 0;  // the follow's snaps so far (recoveries, lost ways)
     // Where the marker ray starts and which way it points: the soldier's
     // position and forward row.
     void GetSpotRay(tpk::mt::Vector* origin, tpk::mt::Vector* direction) const;

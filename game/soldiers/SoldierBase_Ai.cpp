@@ -359,9 +359,10 @@ float SoldierBase::DriveTowards(float stopDistance, float speedScale, float turn
                                 const Vector& offset, const Vector& look) {
     if (durability <= 0.0f) return 0.0f;
     const Vector position = GetPosition();
-    const Vector from = IsRemoteCopy() && syncControl.active && !syncControl.reached ? syncControl.target : position;
+    const Vector from = IsRemoteCopy() && syncControl.enabled && !syncControl.stopped ? syncControl.target : position;
     const Vector d = tpk::mt::Vec3Sub(anchor, from);
     Vector goal{d.x + offset.x, 0.0f, d.z + offset.z, 1.0f};
+    if (IsRemoteCopy()) aiNetworkGoal = goal;
     float r = std::sqrt(goal.x * goal.x + goal.z * goal.z) - stopDistance;
     ai.onRoute = GetRouteExplorer() && moving;
     if (ai.onRoute) r = kRouteDistance;

@@ -21,12 +21,44 @@ bool IsFiniteVector(const Vector& v) { return std::isfinite(v.x) && std::isfinit
 
 bool FitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
+// A soldier's copy further than this from where its peer says it is snaps there.
+constexpr float kFollowSnapDistance = 20.0f;
+
 // The arrival check of a player's copy: within 0.1 horizontally and 0.15 in height.
-bool SyncArrived(const Vector& target, const Vector& position) {
-    const float dx = target.x - position.x, dz = target.z - position.z;
-    const float horizontal = std::sqrt(dx * dx + dz * dz);
-    return (horizontal == 0.0f || horizontal < 0.1f) && std::fabs(target.y - position.y) < 0.15f;
-}
+class PlayerArrival : public net::HumanCharacterSyncControl::SyncChecker {
+public:
+    bool Check(const Vector& position, const Vector& target, const Vector&) override {
+        const float dx = target.x - position.x, dz = target.z - position.z;
+        const float horizontal = std::sqrt(dx * dx + dz * dz);
+        return (horizontal == 0.0f || horizontal < 0.1f) && std::fabs(target.y - position.y) < 0.15f;
+    }
+};
+
+// The way check of an AI soldier's copy: its own AI walks it along the goal
+// of its last drive; it counts as arrived when that walk (at most `reach`
+// along the goal's direction) would bring it to the target, unless it must
+// still climb to or drop onto an airborne target.
+class AiWay : public net::HumanCharacterSyncControl::SyncChecker {
+public:
+    AiWay(const Vector& goal, float reach, bool airborneSync, bool grounded)
+        : m_goal(goal), m_reach(reach), m_airborneSync(airborneSync), m_grounded(grounded) {}
+    bool Check(const Vector& position, const Vector& target, const Vector&) override {
+        Vector g{m_goal.x, 0.0f, m_goal.z, 0.0f};
+        tpk::mt::Vec3Normalize(g);
+        const float ahead = tpk::mt::Vec3Dot(tpk::mt::Vec3Sub(target, position), g);
+        const float t = std::max(0.0f, std::min(m_reach, ahead));
+        const float dx = target.x - (position.x + g.x * t), dz = target.z - (position.z + g.z * t);
+        const float horizontal = std::sqrt(dx * dx + dz * dz);
+        const bool free = horizontal == 0.0f || horizontal < 0.1f;
+        return free && (!m_airborneSync || std::fabs(target.y - position.y) < 2.0f || m_grounded);
+    }
+
+private:
+    Vector m_goal;
+    float m_reach;
+    bool m_airborneSync;
+    bool m_grounded;
+};
 
 // Reads a vector and refuses one that is cut short or not finite.
 bool ReadFiniteVector(tpk::SerialStream& stream, Vector& out) {
@@ -108,10 +140,9 @@ void SoldierBase::ReceiveEvent(tpk::SerialStream& stream) {
                 tpk::DebugPrint("SoldierBase::ReceiveEvent( broken recovery event )\n");
                 return;
             }
-            syncControl.target = position;
-            syncControl.newTarget = true;
-            syncControl.forced = true;
-            syncControl.reached = false;
+            // The owner was put back on its way: the copy is put there too,
+            // and positions sent before it wait until it is.
+            syncControl.SnapTo(position);
             return;
         }
         default: return;
@@ -405,13 +436,7 @@ bool SoldierBase::ReadSyncState(tpk::SerialStream& stream, uint32_t flags) {
         return false;
     };
     if (flags & kSyncPosition) {
-        Vector position;
-        if (!ReadFiniteVector(stream, position)) return broken("position");
-        if (!syncControl.forced) {
-            syncControl.target = position;
-            syncControl.reached = false;
-            syncControl.newTarget = true;
-        }
+        if (!syncControl.ReceiveTarget(stream)) return broken("position");
     }
     if (flags & kSyncAim) {
         const float pitch = stream.ReadFloat(), yaw = stream.ReadFloat();
@@ -568,38 +593,65 @@ void SoldierBase::ApplyRemoteInput() {
 void SoldierBase::NetworkUpdateExtra() {
     correctionApplied = false;
     if (IsRemoteCopy()) {
-        const Vector p = GetPosition();
+        Vector p = GetPosition();
+        if (const pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) p = xgs::havok::FromPhysics(rigid->GetPosition());
+        p.w = 1.0f;
         const bool active = !ridden && !ragdollActive && durability > 0.0f && captureState != 3;
-        if (active != syncControl.active) {
-            syncControl.active = active;
+        if (active != (syncControl.enabled != 0)) {
             if (active) {
-                syncControl.target = p;
-                syncControl.reached = true;
-                syncControl.newTarget = false;
-                syncControl.counters[0] = syncControl.counters[1] = 0;
+                syncControl.Enable(p);
+                syncControl.snapDistance = kFollowSnapDistance;
+                syncControl.gains[0] = {0.075f, 0.0f, 0.075f, 1.0f};
+                syncControl.gains[1] = {0.075f, 0.1f, 0.075f, 1.0f};
+            } else {
+                syncControl.Disable();
             }
-            syncControl.forced = false;
         }
         keptCorrection = {0.0f, 0.0f, 0.0f, 1.0f};
-        if (syncControl.active && !syncControl.reached) {
-            syncControl.newTarget = false;
-            if (SyncArrived(syncControl.target, p)) {
-                syncControl.reached = true;
-                syncControl.forced = false;
-            } else {
-                // The walk closes the gap over a few steps, never faster than a run.
-                Vector pull{(syncControl.target.x - p.x) * 6.0f, 0.0f, (syncControl.target.z - p.z) * 6.0f, 0.0f};
-                const float limit = std::max(moveSpeedFactor * 60.0f * speedMultiplier * 2.0f, 1.0f);
-                if (tpk::mt::Vec3Length(pull) > limit) tpk::mt::Vec3SetLength(pull, limit);
-                keptCorrection = pull;
-                walk.extraVelocity = {walk.extraVelocity.x + pull.x, walk.extraVelocity.y, walk.extraVelocity.z + pull.z,
-                                      walk.extraVelocity.w};
-                correctionApplied = true;
-                ++syncControl.counters[0];
-            }
-        }
+        net.remoteMotion = false;
+        if (syncControl.enabled) FollowSyncTarget(p);
     }
     correction.x += (keptCorrection.x - correction.x) * 0.05f;
     correction.y += (keptCorrection.y - correction.y) * 0.05f;
     correction.z += (keptCorrection.z - correction.z) * 0.05f;
+}
+
+void SoldierBase::FollowSyncTarget(const Vector& p) {
+    net::HumanCharacterSyncControl::Context context;
+    context.object = this;
+    context.body = net::HumanCharacterSyncControl::BodyOf(walk);
+    context.position = &p;
+    context.speedFactor = catchUpFactor;
+    context.useDirection = 1;
+    context.direction = {smoothedVelocity.x, smoothedVelocity.y, smoothedVelocity.z, 0.0f};
+    net::SyncMoveOutput out;
+    if (IsPlayer()) {
+        PlayerArrival arrival;
+        syncControl.Update(context, out, arrival);
+    } else {
+        const float walkSpeed = moveSpeedFactor * 60.0f * speedMultiplier;
+        AiWay way(aiNetworkGoal, 30.0f * walkSpeed, airborneSync,
+                  walk.surface.supportedState != pal::physics::kUnsupported);
+        syncControl.Update(context, out, way);
+    }
+    if (out.flags & net::SyncMoveOutput::kSetPosition) {
+        const Vector at{out.position.x, out.position.y, out.position.z, 1.0f};
+        if (pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) rigid->SetPosition(xgs::havok::ToPhysics(at));
+        tpk::mt::Matrix world = GetWorld();
+        world.SetRow(3, at);
+        SetWorld(world);
+        ++syncSnaps;
+    }
+    if (out.flags & net::SyncMoveOutput::kAddVelocity) {
+        walk.extraVelocity = {walk.extraVelocity.x + out.velocity.x, walk.extraVelocity.y + out.velocity.y,
+                              walk.extraVelocity.z + out.velocity.z, walk.extraVelocity.w};
+        keptCorrection = out.velocity;
+        correctionApplied = true;
+        // The walk animations show the way the copy is pulled.
+        net.remoteMotion = true;
+        net.syncedVelocity = out.velocity;
+    }
+    // The copy runs away from a target behind it: its own movement yields.
+    if (out.flags & net::SyncMoveOutput::kPush)
+        smoothedVelocity = {out.pushDirection.x, out.pushDirection.y, out.pushDirection.z, smoothedVelocity.w};
 }

@@ -1,4 +1,7 @@
 target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VehicleBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleBase_Online.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleBase_Contact.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DummyVehicleRider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SupportCraft.cpp
 )

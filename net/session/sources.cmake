@@ -5,4 +5,5 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SessionManagerImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Parameters.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Users.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UserImpl.cpp
 )

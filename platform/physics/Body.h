@@ -37,7 +37,11 @@ constexpr uint32_t kContactPointDisabled = 8;
 // normal points from bodies[1] towards bodies[0]; its w and `distance` hold
 // the distance (negative: penetration). source is the index of the body
 // whose listener is called. A listener may set kContactPointDisabled in
-// *flags.
+// *flags, and may scale either body's inverse mass (and inverse inertia) in
+// this contact: the solver then treats that body as 1 / scale times as
+// heavy against the other one. The scales stay with the point while it
+// lasts (kept to about three significant digits); each event shows the
+// point's current ones, 1 when none were set.
 struct ContactPointEvent {
     enum Type : int32_t { kToi = 0, kManifold = 1 };
     Type type = kManifold;
@@ -49,6 +53,7 @@ struct ContactPointEvent {
     float separatingVelocity = 0.0f;  // (velocity of 0 - velocity of 1) . normal at the point
     uint32_t shapeKeys[2] = {kInvalidShapeKey, kInvalidShapeKey};  // the leaf of each body's shape
     uint32_t* flags = nullptr;
+    float inverseMassScales[2] = {1.0f, 1.0f};  // of bodies[0] and bodies[1], each 0 or more
 };
 
 // A contact point that has just appeared. Setting `reject` keeps it out of

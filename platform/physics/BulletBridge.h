@@ -150,12 +150,60 @@ public:
     void storeIslandActivationState(btCollisionWorld* world) override;
 };
 
+// A contact point's inverse-mass scales (ContactPointEvent), kept in the
+// point's persistent user slot beside the contact walk's own state: a flag
+// bit, and each body's scale as the top 20 bits of its float (sign,
+// exponent and 11 bits of mantissa: about three significant digits).
+constexpr uintptr_t kPointScaled = 4;
+static_assert(sizeof(uintptr_t) == 8, "the point state keeps two 20-bit scales in its upper bits");
+uintptr_t EncodePointScales(uintptr_t state, const float (&scales)[2]);
+// Both 1 for a point without scales.
+void DecodePointScales(uintptr_t state, float (&scales)[2]);
+
 // The solver takes islands in batches; a batch's bodies are fetched before
 // they are converted and its contacts are fetched ahead while they are.
+//
+// It also gives contact points their inverse-mass scales, which the library
+// has no notion of: after a batch's contacts are converted, the rows of a
+// scaled point (its contact row and its friction rows) are rebuilt as if
+// each body's inverse mass and inverse inertia were multiplied by its
+// scale (effective mass, right-hand sides and the warm start's impulses),
+// and while such rows exist the row solvers are our own, which apply each
+// body's linear impulse times its scale. Rolling friction keeps the
+// bodies' own masses. Batches without scaled points keep the library's
+// row solvers and pay nothing.
 class PrefetchingSolver : public btSequentialImpulseConstraintSolver {
+public:
+    PrefetchingSolver();
+    // Set by the step's contact walk when some point of the world carries
+    // scales; the solver looks for scaled rows only then.
+    bool scaledContacts = false;
+
 protected:
     void convertBodies(btCollisionObject** bodies, int count, const btContactSolverInfo& info) override;
     void convertContacts(btPersistentManifold** manifolds, int count, const btContactSolverInfo& info) override;
+
+private:
+    struct RowScales {
+        btScalar a = 1;
+        btScalar b = 1;
+        bool scaled = false;
+    };
+    // Fills the scales of the batch's rows and rebuilds the scaled ones;
+    // true when any was.
+    bool ScaleRows();
+    void ScaleRow(btSolverConstraint& row, const RowScales& scales, bool contactRow);
+    // The scales of a row of the batch being solved (none for a joint's row).
+    const RowScales* ScalesOf(const btSolverConstraint& row) const;
+    static btScalar SolveRowGeneric(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row);
+    static btScalar SolveRowLowerLimit(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row);
+    static btScalar SolveSplitPenetration(btSolverBody& a, btSolverBody& b, const btSolverConstraint& row);
+
+    std::vector<RowScales> m_contactScales;   // by place in the contact pool
+    std::vector<RowScales> m_frictionScales;  // by place in the friction pool
+    btSingleConstraintRowSolver m_libraryGeneric = nullptr;
+    btSingleConstraintRowSolver m_libraryLowerLimit = nullptr;
+    btSingleConstraintRowSolver m_librarySplit = nullptr;
 };
 
 // The dynamics world with a hook between collision detection and solving.

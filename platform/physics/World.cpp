@@ -392,6 +392,11 @@ void PrefetchingSolver::convertContacts(btPersistentManifold** manifolds, int co
         if (i + kFetchAhead < count) FetchManifold(manifolds[i + kFetchAhead]);
         convertContact(manifolds[i], info);
     }
+    // The batch's rows are complete here, warm start included.
+    const bool scaled = scaledContacts && ScaleRows();
+    m_resolveSingleConstraintRowGeneric = scaled ? &SolveRowGeneric : m_libraryGeneric;
+    m_resolveSingleConstraintRowLowerLimit = scaled ? &SolveRowLowerLimit : m_libraryLowerLimit;
+    m_resolveSplitPenetrationImpulse = scaled ? &SolveSplitPenetration : m_librarySplit;
 }
 
 void ContactDispatcher::dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
@@ -735,6 +740,7 @@ void World::DispatchContacts() {
     // list with the last ones, which must still be heard, while the
     // released ones must not (their bodies have left).
     std::vector<btPersistentManifold*>& walk = dispatcher.walk;
+    m_native->solver.scaledContacts = false;
     walk.assign(dispatcher.getInternalManifoldPointer(),
                 dispatcher.getInternalManifoldPointer() + dispatcher.getNumManifolds());
     const int manifolds = static_cast<int>(walk.size());
@@ -845,6 +851,7 @@ void World::DispatchContacts() {
                 event.separatingVelocity = SeparatingVelocity(na, nb, point);
                 leafKeys(event.shapeKeys);
                 event.flags = &flags;
+                DecodePointScales(state, event.inverseMassScales);
                 for (int side = 0; side < 2 && walk[m]; ++side) {
                     event.source = side;
                     bodies[side]->CopyContactListeners(listeners);
@@ -853,7 +860,9 @@ void World::DispatchContacts() {
                 }
                 if (!walk[m]) break;  // a listener took one of the bodies out
                 state = (flags & kContactPointDisabled) ? (state | kPointDisabled) : (state & ~kPointDisabled);
+                state = EncodePointScales(state, event.inverseMassScales);
             }
+            if (state & kPointScaled) m_native->solver.scaledContacts = true;
             // The solver skips points beyond the processing threshold.
             if (state & kPointDisabled) point.m_distance1 = BT_LARGE_FLOAT * 2.0f;
             point.m_userPersistentData = reinterpret_cast<void*>(state);

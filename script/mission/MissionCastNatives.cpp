@@ -131,7 +131,7 @@ void CreateFriendNative(MissionScript& mission, MissionNativeCall& call) {
     game.SetSquadFlag(*friendly, call.Int(3) != 0);
     if (VehicleBase* vehicle = game.AsVehicle(object)) {
         game.SetupMissionVehicle(*vehicle, 1.0f);
-        tpk::DebugPrint("CreateFriend( the vehicle's rider waits for the dummy rider class )\n");
+        game.SeatDummyRider(*vehicle);
     }
     call.result = EnterObject(mission, call, *object, level);
 }

@@ -166,6 +166,9 @@ public:
         (void)vehicle;
         (void)level;
     }
+    // A friend vehicle's driver: an invisible rider of the friends' team,
+    // seated in seat 0 whoever sat there, carried by the vehicle.
+    virtual void SeatDummyRider(VehicleBase& vehicle) { (void)vehicle; }
     // Refills every weapon of a soldier.
     virtual void RefillWeapons(GameObjectBase& object) { (void)object; }
     // A following camera for the object on the camera slot, made on the

@@ -65,7 +65,8 @@ protected:
     tpk::ut::SmartPtr<xgs::game::SceneObject> m_house;
 };
 
-TEST_F(CollapseProgramTest, AShotHouseFallsApartAndLeavesItsRemainder) {
+// One program, one house shot down, for what its fall shows.
+TEST_F(CollapseProgramTest, AShotHouseFallsApartRaisesDustShakesTheCameraAndLeavesItsRemainder) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
@@ -78,18 +79,19 @@ TEST_F(CollapseProgramTest, AShotHouseFallsApartAndLeavesItsRemainder) {
     EXPECT_TRUE(m_house->IsRemoving()) << "the standing house is gone";
     model = nullptr;
     xgs::game::System* scene = xgs::game::System::GetInstance();
+    const auto fallStart = scene->GetStepCounter();
     const float* at = sampledata::kSampleSecondHouseAt;
     const Vector target{at[0], at[1], at[2], 1.0f};
 
     const auto crashes = LiveOf<map::MapObject_CrashModel>(*scene);
     ASSERT_EQ(crashes.size(), 1u);
-    const map::MapObject_CrashModel& crash = *crashes[0];
-    ASSERT_EQ(crash.Pieces().size(), sampledata::kSampleHousePieces) << "detail " << crash.Detail();
+    map::MapObject_CrashModel* crash = crashes[0];
+    ASSERT_EQ(crash->Pieces().size(), sampledata::kSampleHousePieces) << "detail " << crash->Detail();
     // The pieces leave the side the shots came from.
     Vector away = tpk::mt::Vec3Sub(target, shooter);
     away.y = 0.0f;
     float along = 0.0f, highest = -1e9f;
-    for (const auto& piece : crash.Pieces()) {
+    for (const auto& piece : crash->Pieces()) {
         ASSERT_NE(piece->body.Main(), nullptr);
         ASSERT_NE(piece->render, nullptr) << "each piece is drawn";
         const pal::physics::Vector4 v = piece->body.Main()->GetLinearVelocity();
@@ -105,37 +107,28 @@ TEST_F(CollapseProgramTest, AShotHouseFallsApartAndLeavesItsRemainder) {
     EXPECT_FALSE(remainders[0]->MainCollision().IsEmpty());
     EXPECT_FALSE(remainders[0]->PieceCollision().IsEmpty());
 
-    // A second and a half later the roof has come down and the pieces follow their
-    // bodies; the remainder still stands.
-    Frames(app, 90, 3);
-    ASSERT_EQ(LiveOf<map::MapObject_CrashModel>(*scene).size(), 1u);
-    float top = -1e9f;
-    for (const auto& piece : crash.Pieces()) {
-        const pal::physics::Vector4 p = piece->body.Main()->GetPosition();
-        top = std::max(top, p.y);
-        EXPECT_NEAR(piece->render->World().m[3][1], p.y, 0.5f) << "the drawn piece follows its body";
-    }
-    EXPECT_LT(top, highest - 1.0f);
-    EXPECT_EQ(LiveOf<map::MapObject_FixedCrashModel>(*scene).size(), 1u);
-}
-
-TEST_F(CollapseProgramTest, AShotHouseRaisesDustWherePiecesLandShakesTheCameraAndItsPiecesComeToRest) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    Vector shooter;
-    map::MapObject_Model* model = ShootSecondHouse(app, shooter);
-    ASSERT_NE(model, nullptr);
-    ASSERT_TRUE(model->IsDead());
-    Frames(app, 1, 3);
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    const auto crashes = LiveOf<map::MapObject_CrashModel>(*scene);
-    ASSERT_EQ(crashes.size(), 1u);
-    map::MapObject_CrashModel* crash = crashes[0];
     auto* effect = dynamic_cast<map::MapDestoryEffect_Test*>(crash->Effect().get());
     ASSERT_NE(effect, nullptr) << "the house's class names \"house_dust\"";
     EXPECT_EQ(effect->Burst().GetCore().RingCapacity(), sampledata::kSampleHousePieces) << "one burst slot a piece";
     EXPECT_GT(effect->Burst().GetCore().RingCount(), 0u);
+
+    // A second and a half (90 frames of three steps) after the break the
+    // roof has come down and the pieces follow their bodies; the remainder
+    // still stands. Checked in that frame, whichever wait below it falls in.
+    bool fallenChecked = false;
+    const auto fallen = [&] {
+        if (fallenChecked || scene->GetStepCounter() - fallStart < 90 * 3) return;
+        fallenChecked = true;
+        ASSERT_EQ(LiveOf<map::MapObject_CrashModel>(*scene).size(), 1u);
+        float top = -1e9f;
+        for (const auto& piece : crash->Pieces()) {
+            const pal::physics::Vector4 p = piece->body.Main()->GetPosition();
+            top = std::max(top, p.y);
+            EXPECT_NEAR(piece->render->World().m[3][1], p.y, 0.5f) << "the drawn piece follows its body";
+        }
+        EXPECT_LT(top, highest - 1.0f);
+        EXPECT_EQ(LiveOf<map::MapObject_FixedCrashModel>(*scene).size(), 1u);
+    };
 
     // A piece strikes the ground: dust rises near the ground where it lies
     // and the player's camera shakes.
@@ -153,23 +146,29 @@ TEST_F(CollapseProgramTest, AShotHouseRaisesDustWherePiecesLandShakesTheCameraAn
     const bool dust = FramesUntil(
         app,
         [&] {
+            fallen();
             strongest = std::max(strongest, shaking());
             return effect->Impact().GetCore().RingCount() > 0;
         },
         240, 3);
     ASSERT_TRUE(dust) << "no piece raised dust";
-    const float* at = sampledata::kSampleSecondHouseAt;
     const ParticleRecord& puff = effect->Impact().GetCore().Ring().At(0);
     EXPECT_LT(std::fabs(puff.draw.position[1] - at[1]), 6.0f) << "on the ground by the house";
     EXPECT_LT(std::hypot(puff.draw.position[0] - at[0], puff.draw.position[2] - at[2]), 25.0f);
     FramesUntil(
         app,
         [&] {
+            fallen();
             strongest = std::max(strongest, shaking());
             return strongest > 0.0f;
         },
         60, 3);
     EXPECT_GT(strongest, 0.0f) << "the strikes shake the camera";
+    while (!fallenChecked && !HasFatalFailure()) {
+        Frames(app, 1, 3);
+        fallen();
+    }
+    ASSERT_FALSE(HasFatalFailure());
 
     // The pieces come to rest and settle while the collapse lasts.
     const bool settled = FramesUntil(app, [&] { return CollapseHas(&map::MapObject_CrashModel::Settling); }, 900, 3);

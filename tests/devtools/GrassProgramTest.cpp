@@ -1,12 +1,12 @@
 // The sample's grass and cables in the running program with
-// "bat/map_grass.bat": the meadow region is scattered into tufts within its
-// square and the ground's growth map grows a ring of tufts round the hill,
-// all standing on the ground, in one grass kind (both rules name texture 0
-// and the whole image); the cable step gives the poles' block its two
-// wires. Headless on the null GPU backend the grass engine draws the tufts
-// near the Vuduvi; on the offscreen GL backend the frame read back shows
-// grass pixels at the near tufts, which are gone once the grass has no
-// texture (VEXARA_TEST_GRASS_PPM keeps the frame with grass).
+// "bat/map_grass.bat", one program on the offscreen GL backend: the meadow
+// region is scattered into tufts within its square and the ground's growth
+// map grows a ring of tufts round the hill, all standing on the ground, in
+// one grass kind (both rules name texture 0 and the whole image); the cable
+// step gives the poles' block its two wires; the grass engine draws the
+// tufts near the Vuduvi, and the frame read back shows grass pixels at the
+// near tufts, which are gone once the grass has no texture
+// (VEXARA_TEST_GRASS_PPM keeps the frame with grass).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -44,10 +44,11 @@ protected:
     }
 };
 
-TEST_F(GrassProgramTest, TheMeadowAndTheHillsRingHaveTuftsOnTheGroundAndThePolesTheirWires) {
-    ASSERT_NE(StartProgram("null"), nullptr);
+TEST_F(GrassProgramTest, TheMeadowAndTheHillsRingHaveTuftsAndTheFrameShowsGrassAtTheNearOnes) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 10, 2);
+    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
     map::MapMgr* manager = map::MapMgr::GetInstance();
     ASSERT_NE(manager, nullptr);
     const tpk::ut::SmartPtr<map::GrassRenderer> grass = Grass();
@@ -81,21 +82,13 @@ TEST_F(GrassProgramTest, TheMeadowAndTheHillsRingHaveTuftsOnTheGroundAndThePoles
     // The Vuduvi stands in the meadow: near tufts went to the GPU.
     EXPECT_FALSE(grass->Engine().LastNear().empty());
     EXPECT_GE(grass->Engine().LastDrawnLists(), 1u);
-}
 
-TEST_F(GrassProgramTest, TheFrameShowsGrassAtTheNearTufts) {
-    xgs::game::System* scene = StartProgram("gl-offscreen");
-    ASSERT_NE(scene, nullptr);
-    testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
     app.probe = true;
     Frames(app, 2, 2);
     programgl::WritePicture("VEXARA_TEST_GRASS_PPM", app);
     const std::vector<uint8_t> with = app.back;
     ASSERT_EQ(with.size(), size_t(app.width) * app.height * 4);
     xgl::gs::Device::Get().WaitIdle();
-    const tpk::ut::SmartPtr<map::GrassRenderer> grass = Grass();
-    ASSERT_TRUE(grass);
     const std::vector<uint32_t> near = grass->Engine().LastNear();
     ASSERT_FALSE(near.empty());
     std::vector<ScreenPoint> points;

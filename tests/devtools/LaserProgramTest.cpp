@@ -184,6 +184,11 @@ TEST_F(LaserGlTest, TheMarkedBlockShowsTheRedBeamWithItsDotAndRings) {
     ASSERT_NE(marker, nullptr);
     const Vector block = TallBlock(*scene, soldier->GetPosition());
     ASSERT_GT(block.w, 0.0f);
+    // Turning by the pad is the test above's; here the soldier is faced to
+    // the block at once (yaw 0 along +z), and the pad turns the last bit.
+    const Vector at = soldier->GetPosition();
+    soldier->aimAngles.y = soldier->smoothedAim.y = std::atan2(block.x - at.x, block.z - at.z);
+    Frames(app, 2, 1);
     ASSERT_TRUE(TurnTo(app, *marker, block, false));
     Pad(0.0f, false);
     app.probe = true;

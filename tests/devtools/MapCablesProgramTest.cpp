@@ -1,11 +1,11 @@
-// The sample's cables in the running program: "bat/map_cables.bat" loads
-// the sample map, whose two wooden poles carry two wires; the cable manager
-// probed both poles and registered one block, which the occlusion system
-// draws; a breaking blow to the pole named by its key makes the wires go
-// for good. On the offscreen GL backend the
-// frame read back before and after the break shows the wires' pixels in the
-// middle of the span below the straight line between their ends
-// (VEXARA_TEST_CABLES_PPM keeps the first frame).
+// The sample's cables in the running program, one program on the offscreen
+// GL backend: "bat/map_cables.bat" loads the sample map, whose two wooden
+// poles carry two wires; the cable manager probed both poles and registered
+// one block, which the occlusion system draws; the frame read back shows the
+// wires' pixels in the middle of the span below the straight line between
+// their ends (VEXARA_TEST_CABLES_PPM keeps it); a breaking blow to the pole
+// named by its key makes the wires go for good, from the world and from the
+// frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,11 +57,15 @@ protected:
     }
 };
 
-TEST_F(MapCablesProgramTest, TheWiresHangBetweenThePolesAndGoWhenAPoleBreaks) {
-    xgs::game::System* scene = StartProgram("null");
+bool Project(xgs::game::System& scene, const testsupport::ProbedApplication& app, const float* at, ScreenPoint& out) {
+    return programgl::ProjectToFrame(scene, app, at, out);
+}
+
+TEST_F(MapCablesProgramTest, TheWiresHangSaggingBetweenThePolesAndGoWhenAPoleBreaks) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 10, 2);
+    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
     map::MapMgr* manager = map::MapMgr::GetInstance();
     ASSERT_NE(manager, nullptr);
     auto* cables = dynamic_cast<const MapCableMgr*>(manager->Cables().Get());
@@ -73,8 +77,6 @@ TEST_F(MapCablesProgramTest, TheWiresHangBetweenThePolesAndGoWhenAPoleBreaks) {
     ASSERT_NE(block, nullptr);
     ASSERT_EQ(block->Wires().size(), 2u);
     EXPECT_NE(block->Library(), nullptr);
-    xgl::gs::Device::Get().WaitIdle();
-    EXPECT_EQ(block->LastDrawnWires(), 2u);
     for (const auto& wire : block->Wires()) {
         // Each wire from the first pole's arm to the second's.
         const float* a = block->Points()[wire.start].position;
@@ -83,27 +85,10 @@ TEST_F(MapCablesProgramTest, TheWiresHangBetweenThePolesAndGoWhenAPoleBreaks) {
         EXPECT_NEAR(b[0], sampledata::kSamplePoleAt[1][0], 1.5f);
         EXPECT_NEAR(a[1], sampledata::kSamplePoleAt[0][1] + sampledata::kSamplePoleArmHeight, 1.5f);
     }
-    ASSERT_TRUE(BreakFirstPole());
-    Frames(app, 10, 2);
-    xgl::gs::Device::Get().WaitIdle();
-    for (const auto& wire : block->Wires()) EXPECT_EQ(wire.alive, 0);
-    EXPECT_EQ(block->LastDrawnWires(), 0u);
-}
-
-bool Project(xgs::game::System& scene, const testsupport::ProbedApplication& app, const float* at, ScreenPoint& out) {
-    return programgl::ProjectToFrame(scene, app, at, out);
-}
-
-TEST_F(MapCablesProgramTest, TheFrameShowsTheWiresSaggingBelowTheStraightSpan) {
-    xgs::game::System* scene = StartProgram("gl-offscreen");
-    ASSERT_NE(scene, nullptr);
-    testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
-    const MapCableMgr::CableBlock* block = Block();
-    ASSERT_NE(block, nullptr);
-    ASSERT_FALSE(block->Wires().empty());
     app.probe = true;
     Frames(app, 2, 2);
+    xgl::gs::Device::Get().WaitIdle();
+    EXPECT_EQ(block->LastDrawnWires(), 2u);
     programgl::WritePicture("VEXARA_TEST_CABLES_PPM", app);
     const std::vector<uint8_t> with = app.back;
     ASSERT_EQ(with.size(), size_t(app.width) * app.height * 4);
@@ -123,6 +108,9 @@ TEST_F(MapCablesProgramTest, TheFrameShowsTheWiresSaggingBelowTheStraightSpan) {
     Frames(app, 10, 2);
     app.probe = true;
     Frames(app, 2, 2);
+    xgl::gs::Device::Get().WaitIdle();
+    for (const auto& wire : block->Wires()) EXPECT_EQ(wire.alive, 0);
+    EXPECT_EQ(block->LastDrawnWires(), 0u);
     const std::vector<uint8_t>& without = app.back;
     ASSERT_EQ(without.size(), with.size());
     // Pixels that changed in the columns around the middle of the span (the

@@ -1,18 +1,19 @@
 // The sample map in the running program: "bat/map.bat" loads it in clear
 // weather (every load step timed in the trace), its lighting and fog reach
 // the renderer, its "move_limit" rectangle becomes the playable box, its
-// ground piece's body is in the world and the Vuduvi stands on it, the
-// placed models' bodies are in the world and their models are drawn, and
-// "map Sample rain" brings the rain's lighting. Headless on the null GPU
-// backend with the game flow's mission manager; and on the offscreen GL
-// backend the ground is drawn: its 16 blocks in the occlusion world, the
-// farther ones coarser, the grass and rock layers in the frame read back
-// (VEXARA_TEST_MAP_PPM keeps it) and no gap where blocks of two levels meet.
+// ground piece's body is in the world and the Vuduvi stands on it and walks
+// its ground, the placed models' bodies are in the world and their models
+// are drawn, and "map Sample rain" brings the rain's lighting: one program
+// headless on the null GPU backend with the game flow's mission manager.
+// One program on the offscreen GL backend draws the pictures: the ground's
+// 16 blocks in the occlusion world, the farther ones coarser, the grass and
+// rock layers in the frame read back and no gap where blocks of two levels
+// meet; the sun ahead; the sky and both houses in one draw from the east.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <set>
 #include <string>
 
 #include "ProgramGlRig.h"
@@ -52,7 +53,21 @@ protected:
     }
 };
 
-TEST_F(MapProgramTest, TheBatchLoadsTheSampleMapWithItsWeatherAndPlayableBox) {
+// The ground's height under (x, z), by a ray down through the scene's world.
+float GroundAt(float x, float z) {
+    pal::physics::World* world = xgs::game::PhysicsWorld::GetScene()->GetWorld();
+    pal::physics::RayInput ray;
+    ray.from = {x, 100.0f, z, 0.0f};
+    ray.to = {x, -100.0f, z, 0.0f};
+    pal::physics::ClosestRayHitCollector hit;
+    world->CastRay(ray, hit);
+    return hit.HasHit() ? 100.0f - 200.0f * hit.GetHit().fraction : 0.0f;
+}
+
+// One program on the null backend for the map's state: loaded with its
+// weather, playable box, bodies and drawn models; the Vuduvi walked over
+// its ground; then the rain loaded over it.
+TEST_F(MapProgramTest, TheSampleMapLoadsWithItsWeatherAndTheVuduviWalksItsGround) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
@@ -131,55 +146,25 @@ TEST_F(MapProgramTest, TheBatchLoadsTheSampleMapWithItsWeatherAndPlayableBox) {
     EXPECT_GT(models3d->DrawnItems(xgs::umbra::kPhaseShadow), 0u);
     EXPECT_GT(models3d->Queue().DrawCalls(), 0u);
 
-    xgs::debug::System* debug = xgs::debug::System::GetInstance();
-    ASSERT_NE(debug, nullptr);
-    ASSERT_TRUE(debug->ExecuteLine(u"map Sample rain"));
-    Frames(app, 3, 2);
-    // "rain": fog from 20 to 200, the light at 0.5.
-    EXPECT_FLOAT_EQ(Renderer().fogMul, 1.0f / 180.0f);
-    EXPECT_FLOAT_EQ(Renderer().systemConstants.lights[0].color[0], 0.5f);
-    EXPECT_EQ(manager->Weather(), u"rain");
-    EXPECT_EQ(MissionMgr::GetInstance()->GetMaps().EntryCount(), 1u);
-}
-
-// The ground's height under (x, z), by a ray down through the scene's world.
-float GroundAt(float x, float z) {
-    pal::physics::World* world = xgs::game::PhysicsWorld::GetScene()->GetWorld();
-    pal::physics::RayInput ray;
-    ray.from = {x, 100.0f, z, 0.0f};
-    ray.to = {x, -100.0f, z, 0.0f};
-    pal::physics::ClosestRayHitCollector hit;
-    world->CastRay(ray, hit);
-    return hit.HasHit() ? 100.0f - 200.0f * hit.GetHit().fraction : 0.0f;
-}
-
-// The Vuduvi under pad 0, put down at the hill's foot, walks up the slope;
-// put down north of the first house and walking south, its walls stop him.
-TEST_F(MapProgramTest, TheVuduviWalksUpTheHillAndIsStoppedByAHouse) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
-    Frames(app, 10, 2);
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    const std::vector<AssultSoldier*> soldiers = programgl::LiveOf<AssultSoldier>(*scene);
-    ASSERT_EQ(soldiers.size(), 1u);
-    AssultSoldier* vuduvi = soldiers[0];
+    // The Vuduvi under pad 0, put down at the hill's foot, walks up the
+    // slope; put down north of the first house and walking south, its walls
+    // stop him.
+    AssultSoldier* walker = soldiers[0];
     // Put down at (x, z) on the ground, facing `yaw` (0 along +z), then
     // walked forward with the pad's left stick for `frames` frames.
     auto walk = [&](float x, float z, float yaw, int frames) {
         pal::pad::State idle{};
         m_pads.Set(0, idle);
-        vuduvi->walk.body.GetRigidBody()->SetPosition({x, GroundAt(x, z) + 0.2f, z, 1.0f});
+        walker->walk.body.GetRigidBody()->SetPosition({x, GroundAt(x, z) + 0.2f, z, 1.0f});
         Frames(app, 10, 2);
-        vuduvi->aimAngles.y = vuduvi->smoothedAim.y = yaw;
+        walker->aimAngles.y = walker->smoothedAim.y = yaw;
         pal::pad::State forward{};
         forward.thumbLY = 32767;
         m_pads.Set(0, forward);
         Frames(app, frames, 2);
         m_pads.Set(0, idle);
         Frames(app, 5, 2);
-        return vuduvi->GetPosition();
+        return walker->GetPosition();
     };
     // From 50 west of the hill's top, walking east up its slope.
     const float footY = GroundAt(sampledata::kGroundHillCentre[0] - 50.0f, sampledata::kGroundHillCentre[1]);
@@ -196,6 +181,16 @@ TEST_F(MapProgramTest, TheVuduviWalksUpTheHillAndIsStoppedByAHouse) {
     EXPECT_LT(stopped.z, 50.0f) << "he walked up to the house";
     EXPECT_GT(stopped.z, 45.2f) << "and its walls stopped him";
     EXPECT_NEAR(stopped.x, 45.0f, 2.0f);
+
+    xgs::debug::System* debug = xgs::debug::System::GetInstance();
+    ASSERT_NE(debug, nullptr);
+    ASSERT_TRUE(debug->ExecuteLine(u"map Sample rain"));
+    Frames(app, 3, 2);
+    // "rain": fog from 20 to 200, the light at 0.5.
+    EXPECT_FLOAT_EQ(Renderer().fogMul, 1.0f / 180.0f);
+    EXPECT_FLOAT_EQ(Renderer().systemConstants.lights[0].color[0], 0.5f);
+    EXPECT_EQ(manager->Weather(), u"rain");
+    EXPECT_EQ(MissionMgr::GetInstance()->GetMaps().EntryCount(), 1u);
 }
 
 // Pixels whose colour leans to the grass (green above red and blue) and to
@@ -218,43 +213,6 @@ GroundCount CountGround(const testsupport::ProbedApplication& app, uint32_t firs
         }
     return count;
 }
-
-TEST_F(MapProgramTest, TheGroundIsDrawnInBlocksOfItsTwoLayersCoarserFarAway) {
-    xgs::game::System* scene = StartProgram("gl-offscreen");
-    ASSERT_NE(scene, nullptr);
-    testsupport::ProbedApplication& app = *m_app;
-    Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
-    map::MapMgr* manager = map::MapMgr::GetInstance();
-    ASSERT_NE(manager, nullptr);
-    const map::ShfRender* ground = nullptr;
-    for (const auto& preload : manager->preloads)
-        if (const auto* piece = dynamic_cast<const map::Preload_Shf*>(preload.Get()))
-            ground = piece->Renderer();
-    ASSERT_NE(ground, nullptr);
-    ASSERT_EQ(ground->Blocks().size(), 16u);
-    std::set<int32_t> levels;
-    for (const auto& block : ground->Blocks()) {
-        EXPECT_NE(block->Library(), nullptr);
-        EXPECT_TRUE(block->Bitmask() & xgs::umbra::Object::kShadowBit);
-        levels.insert(block->Level());
-    }
-    app.probe = true;
-    Frames(app, 2, 2);
-    programgl::WritePicture("VEXARA_TEST_MAP_PPM", app);
-    for (const auto& block : ground->Blocks()) levels.insert(block->Level());
-    EXPECT_GE(levels.size(), 2u) << "near and far blocks at different levels";
-    ASSERT_EQ(app.back.size(), size_t(app.width) * app.height * 4);
-    // The lower half of the frame looks at the ground: grass nearly all of it.
-    const GroundCount lower = CountGround(app, app.height / 2, app.height);
-    EXPECT_GT(lower.grass, int(app.width * app.height / 4)) << lower.rock << " rock, " << lower.other << " other";
-    // The hill's rock top stands against the sky in the upper half.
-    const GroundCount upper = CountGround(app, 0, app.height / 2);
-    EXPECT_GT(upper.rock, programgl::FrameShare(app, 5.5e-4)) << upper.grass << " grass, " << upper.other << " other";
-}
-
-}  // namespace map_program_test
-
-namespace map_program_test {
 
 // Pixels of the sun (nearly white), of the open sky (blue well above red),
 // of the grass (green well above red and blue) and of anything else (the
@@ -282,24 +240,67 @@ SkyCount CountSky(const testsupport::ProbedApplication& app, uint32_t firstColum
     return count;
 }
 
-// On the offscreen GL backend: from the Vuduvi's start the sun shines ahead
-// (VEXARA_TEST_SKY_PPM keeps the frame); from the east, the sky pass paints
-// the gradient over the open sky and both houses stand in the frame, drawn
-// by the map renderer as two instances of one model in one draw
-// (VEXARA_TEST_HOUSES_PPM).
-TEST_F(MapProgramTest, TheMapRendererDrawsBothHousesInOneDrawUnderASkyWithASun) {
+// One program on the offscreen GL backend for the pictures. From the
+// Vuduvi's start: the ground's 16 blocks are in the occlusion world, each
+// at the level of its distance from the view's camera (the farther ones
+// coarser), the grass and rock layers show in the frame read
+// back with no gap where blocks of two levels meet (VEXARA_TEST_MAP_PPM
+// keeps it), and the sun shines ahead (VEXARA_TEST_SKY_PPM, the same
+// frame). From the east, the sky pass paints the gradient over the open sky
+// and both houses stand in the frame, drawn by the map renderer as two
+// instances of one model in one draw (VEXARA_TEST_HOUSES_PPM).
+TEST_F(MapProgramTest, TheGroundTheSkyAndBothHousesInOneDrawAreInTheFrame) {
     xgs::game::System* scene = StartProgram("gl-offscreen");
     ASSERT_NE(scene, nullptr);
     testsupport::ProbedApplication& app = *m_app;
     Frames(app, 20, 3);  // the map's load and the landing: sixty steps, twenty frames drawn
     map::MapMgr* manager = map::MapMgr::GetInstance();
     ASSERT_NE(manager, nullptr);
+    const map::ShfRender* ground = nullptr;
+    for (const auto& preload : manager->preloads)
+        if (const auto* piece = dynamic_cast<const map::Preload_Shf*>(preload.Get()))
+            ground = piece->Renderer();
+    ASSERT_NE(ground, nullptr);
+    ASSERT_EQ(ground->Blocks().size(), 16u);
+    for (const auto& block : ground->Blocks()) {
+        EXPECT_NE(block->Library(), nullptr);
+        EXPECT_TRUE(block->Bitmask() & xgs::umbra::Object::kShadowBit);
+    }
     ASSERT_TRUE(manager->GetMapRenderer().IsRegistered());
     ASSERT_TRUE(manager->GetMapRenderer().GetPostPass().IsCreated());
     app.probe = true;
     Frames(app, 2, 2);
+    programgl::WritePicture("VEXARA_TEST_MAP_PPM", app);
     programgl::WritePicture("VEXARA_TEST_SKY_PPM", app);
+    {
+        // The blocks ahead of the view's camera were drawn last at the level
+        // of their distance from that camera; a block past the first band
+        // from it takes a coarser one.
+        tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = scene->GetView(0).LockActive();
+        ASSERT_TRUE(camera);
+        const tpk::mt::Vector eye = camera->GetWorld().GetRow(3);
+        const tpk::mt::Vector forward = camera->GetWorld().GetRow(2);
+        int checked = 0, coarser = 0;
+        for (const auto& block : ground->Blocks()) {
+            const tpk::mt::Vector to = tpk::mt::Vec3Sub(block->Centre(), eye);
+            const int32_t drawn = block->Level();
+            block->SelectLod(eye);
+            if (std::sqrt(to.x * to.x + to.z * to.z) > map::ShfRender::kFirstBand)
+                coarser += block->Level() > 0 ? 1 : 0;
+            if (to.x * forward.x + to.z * forward.z <= 0.0f) continue;
+            EXPECT_EQ(block->Level(), drawn) << "block at " << block->Centre().x << ", " << block->Centre().z;
+            ++checked;
+        }
+        EXPECT_GE(checked, 3);
+        EXPECT_GE(coarser, 1) << "the far corner's block lies past the first band";
+    }
     ASSERT_EQ(app.back.size(), size_t(app.width) * app.height * 4);
+    // The lower half of the frame looks at the ground: grass nearly all of it.
+    const GroundCount lower = CountGround(app, app.height / 2, app.height);
+    EXPECT_GT(lower.grass, int(app.width * app.height / 4)) << lower.rock << " rock, " << lower.other << " other";
+    // The hill's rock top stands against the sky in the upper half.
+    const GroundCount upper = CountGround(app, 0, app.height / 2);
+    EXPECT_GT(upper.rock, programgl::FrameShare(app, 5.5e-4)) << upper.grass << " grass, " << upper.other << " other";
     const SkyCount ahead = CountSky(app, 0, app.width, 0, app.height / 2);
     EXPECT_GT(ahead.sun, programgl::FrameShare(app, 1.1e-3)) << ahead.sky << " sky";
 
@@ -314,8 +315,8 @@ TEST_F(MapProgramTest, TheMapRendererDrawsBothHousesInOneDrawUnderASkyWithASun) 
     app.probe = true;
     Frames(app, 2, 2);
     programgl::WritePicture("VEXARA_TEST_HOUSES_PPM", app);
-    const SkyCount upper = CountSky(app, 0, app.width, 0, app.height / 2);
-    EXPECT_GT(upper.sky, int(app.width * app.height / 8)) << upper.other << " other, " << upper.sun << " sun";
+    const SkyCount sky = CountSky(app, 0, app.width, 0, app.height / 2);
+    EXPECT_GT(sky.sky, int(app.width * app.height / 8)) << sky.other << " other, " << sky.sun << " sun";
     // The houses stand on the horizon left and right of the Vuduvi, who
     // fills the middle.
     const SkyCount left = CountSky(app, 0, app.width * 2 / 5, 0, app.height / 2);

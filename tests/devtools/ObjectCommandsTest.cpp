@@ -12,7 +12,9 @@
 #include "framework/input/ControllerManager.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/ObjectGenerator.h"
+#include "game/objects/SceneObjectFactories.h"
 #include "game/objects/TeamManager.h"
+#include "game/vehicles/VehicleBase.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
 namespace object_commands_test {
@@ -182,6 +184,54 @@ TEST_F(ObjectCommandsTest, TheCurrentObjectTakesASpawnSettingAndAPad) {
     Steps(2);
     EXPECT_FALSE(Run(u"set_player_control 0")) << "the current object is gone";
     EXPECT_FALSE(Run(u"set_generator 0 app:/object/ant.tpo 0 5 2"));
+}
+
+TEST_F(ObjectCommandsTest, AVehicleJoinsTeamFiveWithItsOwnSetUp) {
+    m_scene->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<VehicleBase>>(kVehicleBaseClass));
+    auto write = [&](const char* file, bool setup) {
+        datakit::TpoWriter writer;
+        writer.Add(u"xgs_scene_object_class", datakit::TpoNode::String(kVehicleBaseClass));
+        if (setup) {
+            writer.Add(u"vehicle_setup",
+                       datakit::TpoNode::Array({datakit::TpoNode::Float(300.0f), datakit::TpoNode::Float(2.0f)}));
+        }
+        const std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+        ASSERT_TRUE(m_dir.Write(file, std::string(bytes.begin(), bytes.end())));
+    };
+    write("OBJECT/VEHICLE.TPO", true);
+    write("OBJECT/BARE.TPO", false);
+    struct Case {
+        const char* name;
+        const char16_t* line;
+        bool result;
+        bool vehicle;     // the current object is a vehicle afterwards
+        float durability;
+    };
+    const Case kCases[] = {
+        {"with a set-up", u"vehicle vehicle.tpo 1 0 2 0", true, true, 600.0f},
+        {"without one it stays as built", u"vehicle bare.tpo 0 0 0 0", true, true, 100.0f},
+        {"a class that is no vehicle stays current", u"vehicle kit.tpo 0 0 0 0", false, false, 0.0f},
+        {"the object folder whatever the name holds", u"vehicle app:/other/kit.tpo 0 0 0 0", false, false, 0.0f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.line), c.result);
+        auto* vehicle = dynamic_cast<VehicleBase*>(CurrentObject().Lock().Get());
+        ASSERT_EQ(vehicle != nullptr, c.vehicle);
+        if (!vehicle) continue;
+        EXPECT_EQ(vehicle->GetTeam(), VehicleBase::kEmptyTeam);
+        EXPECT_EQ(vehicle->maxDurability, c.durability);
+    }
+    EXPECT_NE(Current(), nullptr) << "kit.tpo was made and is current";
+    EXPECT_FALSE(Run(u"vehicle_setup")) << "no vehicle current";
+    ASSERT_TRUE(Run(u"vehicle vehicle.tpo 0 0 0 0"));
+    auto* vehicle = dynamic_cast<VehicleBase*>(CurrentObject().Lock().Get());
+    ASSERT_NE(vehicle, nullptr);
+    vehicle->durability = 5.0f;
+    EXPECT_TRUE(Run(u"vehicle_setup"));
+    EXPECT_EQ(vehicle->durability, 600.0f);
+    ASSERT_TRUE(Run(u"vehicle bare.tpo 0 0 0 0"));
+    EXPECT_FALSE(Run(u"vehicle_setup")) << "a vehicle without set-up";
 }
 
 }  // namespace object_commands_test

@@ -29,10 +29,12 @@ protected:
     // As the program's entry: the players' game data makes `player` a
     // Vuduvi with the sample rifle.
     unsigned Layers() const override { return kPlayerGame; }
-    // The figure is told by its olive uniform, whose texture a smaller frame
-    // samples at a coarser level, greyer and bluer: this test keeps the
-    // program's 720p frame.
-    ViewSize View() const override { return {1280, 720}; }
+    // The figure is told by its olive uniform, whose texture a figure drawn
+    // smaller samples at a coarser level, greyer and bluer. A frame of 480 x
+    // 270 with the camera at kEyeDistance shows it as large as the program's
+    // 720p frame does from 6 m, at an eighth of the pixels to draw.
+    ViewSize View() const override { return {480, 270}; }
+    static constexpr float kEyeDistance = 6.0f * 270.0f / 720.0f;
 };
 
 // The outline of the player-coloured (olive) pixels: the uniform, not the
@@ -80,8 +82,8 @@ TEST_F(SoldierFigureGlTest, TheWalkingFigureSwingsItsLegsAndTheRollingOneTurns) 
     app.RunFrame();
     AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
     ASSERT_NE(soldier, nullptr);
-    // Seen from its left side at 6 m, looking at the hips.
-    soldier->cameraEyeOffset = {-6.0f, 1.0f, 0.0f, 1.0f};
+    // Seen from its left side, looking at the hips.
+    soldier->cameraEyeOffset = {-kEyeDistance, 1.0f, 0.0f, 1.0f};
     soldier->cameraLookOffset = {0.0f, 0.9f, 0.0f, 1.0f};
     // The keyboard scheme's record, held by the test: action 9 walks forward.
     xgs::ControllerManager::PlayerInput* bound = soldier->playerInput;

@@ -6,12 +6,17 @@
 // pending and live lists, and the end of the frame loop drops what is left.
 // "ui_create ui_safearea" outlines the title-safe area (a five-point line
 // strip in the null backend's log), and a frame over the sample's
-// "app:/Menu/Window01.tpo" draws its window at the frame's size. The sample's
-// "cursor.bat" opens the developer's menu of three buttons, which the pad
-// drives: down moves the model cursor ("カーソル移動"), the selected button
-// plays its lit look, decide presses it ("決定") and calls back when the
-// press has ended, and the menu voice speaks; a button that cannot be
-// chosen refuses; cancel closes the menu.
+// "app:/Menu/Window01.tpo" draws its window at the frame's size. The
+// sample's "menu_bars.bat" shows the menu bars: the title's glyphs and the
+// footer's button icons reach the GPU, and with the keyboard's scheme the
+// footer reads its keyboard text, without icons. The sample's
+// "text_window.bat" adds a long text in a window that the pad's down and up
+// scroll and its cancel closes.
+// The sample's "cursor.bat" opens the developer's menu of three labelled
+// buttons, which the pad drives: down moves the model cursor ("カーソル移動"), the
+// selected button plays its lit look, decide presses it ("決定") and calls
+// back when the press has ended, and the menu voice speaks; a button that
+// cannot be chosen refuses; cancel closes the menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +26,7 @@
 #include "animation_physics/animation/AnimationModel.h"
 #include "audio_media/sound/AudioSystem.h"
 #include "audio_media/sound/SoundController.h"
-#include "devtools/testscene/UiCursorTestScreen.h"
+#include "devtools/console/UiCursorTestScreen.h"
 #include "framework/debug/DebugSystem.h"
 #include "framework/input/UiInput.h"
 #include "framework/ui/UiScreenFactories.h"
@@ -30,7 +35,10 @@
 #include "graphics/render/Material.h"
 #include "platform/gpu/NullGpu.h"
 #include "tests/ui/framework/UiWindowRig.h"
+#include "devtools/console/UiTextWindow.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/framework/UiFrame_HeaderModel.h"
+#include "ui/framework/UiResource.h"
 #include "ui/framework/UiStartup.h"
 
 namespace ui_program_test {
@@ -204,6 +212,135 @@ TEST_F(UiProgramTest, TheSafeAreaIsOutlinedUntilDeletedAndASampleWindowDrawsAtIt
     EXPECT_GT(indexedDraws, 0);
 }
 
+class MenuBarsProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "menu_bars.bat"; }
+    unsigned Layers() const override { return kPad; }
+    void InstallLayers() override { xgs::ui::InstallUiSystem(); }
+    void UninstallLayers() override { xgs::ui::UninstallUiSystem(); }
+
+    // The bars the batch made, once live.
+    template <typename Bar>
+    static Bar* Live() {
+        for (const xgs::ui::ObjectHandle& object : xgs::ui::System::GetInstance()->LiveObjects())
+            if (auto* bar = dynamic_cast<Bar*>(object.Get())) return bar;
+        return nullptr;
+    }
+    // Vertex counts of the glyph batches (28-byte vertices) and the first
+    // x of each icon quad (27 x 27 pixels from the footer's text y of 30 in
+    // a strip of 20-byte vertices) since the log was cleared.
+    static std::vector<uint32_t> GlyphBatches() {
+        std::vector<uint32_t> counts;
+        for (const uiwindowrig::DrawCall& call : uiwindowrig::DrawCalls())
+            if (call.stride == 28) counts.push_back(call.count);
+        std::sort(counts.begin(), counts.end());
+        return counts;
+    }
+    static std::vector<float> IconQuads() {
+        std::vector<float> xs;
+        for (const uiwindowrig::DrawCall& call : uiwindowrig::DrawCalls()) {
+            if (call.stride != 20 || call.topology != 5 || call.count != 4) continue;
+            const std::vector<float> v = uiwindowrig::DrawVertices(call);
+            if (v.size() == 20 && v[1] == 30.0f && v[11] == 57.0f) xs.push_back(v[0]);
+        }
+        return xs;
+    }
+};
+
+TEST_F(MenuBarsProgramTest, TheBatchShowsTheTitleAsGlyphsAndTheFootersIconsAsQuads) {
+    testsupport::ScopedEnv gpuLog("VEXARA_GPU_LOG", "1");
+    ASSERT_NE(StartProgram("null"), nullptr);
+    ASSERT_NE(UiResource::GetInstance(), nullptr);
+    ASSERT_TRUE(UiResource::GetInstance()->IsFontLoaded());
+    pal::gpu::null::Control* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice());
+    ASSERT_NE(null, nullptr);
+    // The slides take 0.15 s.
+    Frames(*m_app, 8);
+    UiFrame_MenuHeader* header = Live<UiFrame_MenuHeader>();
+    UiFrame_MenuFooter* footer = Live<UiFrame_MenuFooter>();
+    ASSERT_NE(header, nullptr);
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(header->HasBar());
+    EXPECT_TRUE(footer->HasBar());
+    EXPECT_EQ(header->GetTitle(), u"Vexara");
+    EXPECT_EQ(footer->GetDescription(), u"<\u25CB>Select <\u00D7>Back");
+    null->ClearCallLog();
+    Frames(*m_app, 1);
+    // "Vexara", "Select " and "Back": six, six and four glyphs of six
+    // vertices (a space draws none).
+    EXPECT_EQ(GlyphBatches(), (std::vector<uint32_t>{24, 36, 36}));
+    // The ring at the text's x, the cross after "Select "; each quad's
+    // first corner is its top right, 27 pixels on.
+    const std::vector<ui::ControlDescriptionItem>& items = footer->GetItems();
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(IconQuads(), (std::vector<float>{740.0f + 27.0f, items[3].x + 27.0f}));
+    EXPECT_GT(items[3].x, 740.0f + 30.5f);
+    int bars = 0;
+    for (const std::string& line : null->CallLog()) bars += line.rfind("DrawIndexed(", 0) == 0 ? 1 : 0;
+    EXPECT_GE(bars, 2);
+
+    // A player at the keyboard reads the keyboard's line, without icons.
+    xgs::debug::System* console = xgs::debug::System::GetInstance();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->ExecuteLine(u"ui_delete_all"));
+    xgs::controller::UsePadScheme = 0;
+    ASSERT_TRUE(console->ExecuteLine(u"ui_menu_bars VexMenu_TitleBar 1"));
+    Frames(*m_app, 8);
+    footer = Live<UiFrame_MenuFooter>();
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->GetDescription(), u"Enter: Select  Esc: Back");
+    null->ClearCallLog();
+    Frames(*m_app, 1);
+    EXPECT_TRUE(IconQuads().empty());
+    EXPECT_EQ(GlyphBatches().size(), 2u);
+}
+
+class TextWindowProgramTest : public MenuBarsProgramTest {
+protected:
+    const char* Batch() const override { return "text_window.bat"; }
+    void Hold(uint16_t buttons) {
+        pal::pad::State state{};
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+    }
+};
+
+TEST_F(TextWindowProgramTest, TheLongTextScrollsWhileDownIsHeldAndCancelClosesItsWindow) {
+    ASSERT_NE(StartProgram("null"), nullptr);
+    Frames(*m_app, 4);
+    UiTextWindow* window = Live<UiTextWindow>();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(window->HasWindow());
+    const float visible = static_cast<float>(UiTextWindow::kHeight) - 2.0f * UiTextWindow::kMargin;
+    EXPECT_GT(window->GetContentLength(), visible);
+    const UiScrollIndicator& indicator = window->GetIndicator();
+    EXPECT_TRUE(indicator.IsVisible());
+    EXPECT_EQ(std::u16string(indicator.GetLabel(true)), u"RB");
+    EXPECT_EQ(window->GetScroll(), 0.0f);
+
+    Hold(pal::pad::kDpadDown);
+    Frames(*m_app, 10);
+    Hold(0);
+    Frames(*m_app, 2);
+    const float scrolled = window->GetScroll();
+    EXPECT_GT(scrolled, 0.0f);
+    // Held long enough, it stops at the text's end.
+    Hold(pal::pad::kDpadDown);
+    Frames(*m_app, 200);
+    EXPECT_FLOAT_EQ(window->GetScroll(), window->GetContentLength() - visible);
+    Hold(pal::pad::kDpadUp);
+    Frames(*m_app, 3);
+    EXPECT_LT(window->GetScroll(), window->GetContentLength() - visible);
+
+    const xgs::ui::ObjectWeak weak = window->GetWeakSelf();
+    Hold(pal::pad::kB);
+    Frames(*m_app, 2);
+    Hold(0);
+    Frames(*m_app, 8);
+    EXPECT_TRUE(weak.Expired());
+    EXPECT_NE(Live<UiFrame_MenuFooter>(), nullptr);
+}
+
 // The program started on the sample's "cursor.bat" with its sound mixed
 // only as the test mixes it.
 class UiCursorProgramTest : public UiProgramTest {
@@ -252,6 +389,12 @@ TEST_F(UiCursorProgramTest, ThePadMovesPressesAndClosesTheMenuOfThreeButtons) {
     ASSERT_TRUE(cursor.Slot(UiCursor_ModelSlot::kRoleSelected).HasModel());
     ASSERT_TRUE(cursor.HasIcons());
     EXPECT_EQ(cursor.GetIndex(), 0);
+    // The buttons' labels reach the GPU as glyphs (28-byte vertices).
+    pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice())->ClearCallLog();
+    Frames(*m_app, 1);
+    uint32_t glyphVertices = 0;
+    for (const uiwindowrig::DrawCall& call : uiwindowrig::DrawCalls()) glyphVertices += call.stride == 28 ? call.count : 0;
+    EXPECT_GT(glyphVertices, 0u);
 
     audio::System* sound = audio::System::GetInstance();
     ASSERT_NE(sound, nullptr);

@@ -22,8 +22,6 @@ class WebProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return "web.bat"; }
     unsigned Layers() const override { return kPlayerGame; }
-    // The spider's bands are thin: a quarter of 720p keeps them some pixels wide.
-    ViewSize View() const override { return {640, 360}; }
 };
 
 // Pixels of the spider's bands: strong yellow.
@@ -55,7 +53,7 @@ TEST_F(WebProgramTest, TheWebHangsBetweenTheBlocksWithTheSpiderOnItAndTearingItD
     EXPECT_TRUE(spider->IsOnWeb());
     ASSERT_EQ(web->Spiders().size(), 1u);
 
-    Frames(app, 60);
+    Frames(app, 40, 3);
     ASSERT_TRUE(spider->IsOnWeb());
     {
         tpk::mt::Vector point, normal;
@@ -86,8 +84,8 @@ TEST_F(WebProgramTest, TheWebHangsBetweenTheBlocksWithTheSpiderOnItAndTearingItD
     EXPECT_TRUE(web->IsDestroyed());
     EXPECT_FALSE(spider->IsOnWeb());
     bool landed = false;
-    for (int i = 0; i < 200 && !landed; ++i) {
-        Frames(app, 1);
+    for (int i = 0; i < 134 && !landed; ++i) {
+        Frames(app, 1, 3);
         landed = spider->Cling().clinging != 0 && spider->GetPosition().y < Nephila::kRadius + 1.0f;
     }
     EXPECT_TRUE(landed) << "the spider drops to the ground";

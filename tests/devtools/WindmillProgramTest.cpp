@@ -151,9 +151,11 @@ TEST_F(WindmillProgramTest, TheFrameShowsTheSailsInAnotherPlaceAnEighthOfATurnLa
     const std::vector<uint8_t> before = app.back;
     ASSERT_EQ(before.size(), size_t(app.width) * app.height * 4);
     // 30 frames: an eighth of a turn, and the crossed sails stand on the
-    // diagonals.
-    Frames(app, 15, 2);
-    Frames(app, 2, 2);
+    // diagonals. Only the last frame is read back.
+    app.probe = false;
+    Frames(app, 16, 2);
+    app.probe = true;
+    Frames(app, 1, 2);
     programgl::WritePicture("VEXARA_TEST_WINDMILL_LATER_PPM", app);
     const std::vector<uint8_t>& after = app.back;
     ASSERT_EQ(after.size(), before.size());

@@ -2,8 +2,9 @@
 // Two peers in one scene, until the online synchronisation layer exists: a
 // network link under which each controlling object is paired with a remote
 // copy (remote bit set) under one key. Events the objects send are kept as
-// bytes; Deliver hands them, in order, to the other object of the pair, and
-// Sync carries one periodic state record from a human to its copy. A key
+// bytes (notes too); Deliver (DeliverNotes) hands them, in order, to the
+// other object of the pair, and Sync carries one periodic state record
+// from a human to its copy. A key
 // names the controlling object to the sender's side and the copy to the
 // receiving side, so keys inside events resolve on the peer that reads them.
 // Host, session and the sender's host flag are settable. Main thread; test use.
@@ -41,6 +42,10 @@ public:
     bool IsEventFromHost() const override { return fromHost; }
     void SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool queued) override {
         sent.push_back({&object, std::vector<uint8_t>(payload.Data(), payload.Data() + payload.Size()), queued});
+    }
+    bool SendNoteEvent(GameObjectBase& object, const tpk::SerialStream& note) override {
+        notes.push_back({&object, std::vector<uint8_t>(note.Data(), note.Data() + note.Size()), false});
+        return noteResult;
     }
     int32_t GetObjectKey(const GameObjectBase* object) const override {
         for (const auto& [key, pair] : m_pairs)
@@ -87,6 +92,25 @@ public:
         return delivered;
     }
 
+    // Every kept note to the other object of its pair (its ReceiveNoteEvent);
+    // returns how many were delivered.
+    size_t DeliverNotes() {
+        std::vector<Sent> batch;
+        batch.swap(notes);
+        size_t delivered = 0;
+        for (const Sent& note : batch) {
+            bool toCopy = true;
+            GameObjectBase* target = PeerOf(note.object, &toCopy);
+            if (!target) continue;
+            m_onCopySide = toCopy;
+            tpk::SerialStream stream(note.bytes.data(), note.bytes.size());
+            target->ReceiveNoteEvent(stream);
+            m_onCopySide = false;
+            ++delivered;
+        }
+        return delivered;
+    }
+
     // One periodic record of an object of kind T (a human, an insect) to
     // its copy; false when the source wrote nothing or has no copy.
     template <typename T>
@@ -107,6 +131,8 @@ public:
     void SetSyncPeriod(GameObjectBase& object, int32_t period) override { syncPeriods[&object] = period; }
 
     std::vector<Sent> sent;
+    std::vector<Sent> notes;
+    bool noteResult = true;
     std::vector<uint8_t> lastRecord;
     std::map<const GameObjectBase*, int32_t> syncPeriods;  // the last period each object asked for
     bool host = true;
@@ -159,6 +185,7 @@ public:
     EnemyFactors GetEnemyFactors() const override { return m_data.GetEnemyFactors(); }
     float GetPlayerCountFactor() const override { return m_data.GetPlayerCountFactor(); }
     AiSoldierFactors GetAiSoldierFactors() const override { return m_data.GetAiSoldierFactors(); }
+    VehicleFactors GetVehicleFactors() const override { return m_data.GetVehicleFactors(); }
 
     GameDataLink& Wrapped() const { return m_data; }
 

@@ -5,11 +5,25 @@
 # scan in SuiteTests.cmake found them, through the rigs' headers too) and
 # that the others named do not wait for it.
 
+# CTest writes the log of a run (Testing/Temporary/LastTest.log, each test's
+# time; scripts/build-times reads it) in the folder whose tests it lists, and
+# a listing there would overwrite the log of the run this check belongs to:
+# the listing runs in a copy of the build's test files, which name the same
+# tests.
+set(LISTING "${BUILD}/Testing/fixture-listing")
+file(REMOVE_RECURSE "${LISTING}")
+file(GLOB_RECURSE test_files RELATIVE "${BUILD}" "${BUILD}/CTestTestfile.cmake" "${BUILD}/*/CTestTestfile.cmake")
+foreach(test_file IN LISTS test_files)
+  if(NOT test_file MATCHES "^Testing/")
+    configure_file("${BUILD}/${test_file}" "${LISTING}/${test_file}" COPYONLY)
+  endif()
+endforeach()
+
 # Sets out to TRUE when the test `name` requires FIXTURE; fails when the
 # build has no such test.
 function(requires_fixture out name)
   string(REPLACE "." "\\." pattern "${name}")
-  execute_process(COMMAND "${CTEST}" --show-only=json-v1 -R "^${pattern}$" WORKING_DIRECTORY "${BUILD}"
+  execute_process(COMMAND "${CTEST}" --show-only=json-v1 -R "^${pattern}$" WORKING_DIRECTORY "${LISTING}"
                   OUTPUT_VARIABLE listing RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "CheckSampleDataFixture: ctest --show-only failed (${result})")

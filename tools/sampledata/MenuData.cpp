@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "tools/datakit/dds/DdsWriter.h"
@@ -56,27 +57,78 @@ std::vector<uint8_t> Triangle() {
     return image.Dds();
 }
 
-// Four round buttons side by side, 32 pixels each, in four colours, with a
-// darker rim so that they read on any background.
-std::vector<uint8_t> PadButtons() {
-    constexpr uint32_t kCell = 32;
-    constexpr Rgba kColours[] = {{60, 200, 90, 255}, {220, 70, 60, 255}, {70, 120, 230, 255}, {235, 200, 60, 255}};
-    Image image(kCell * 4, kCell);
-    for (uint32_t button = 0; button < 4; ++button) {
-        const Rgba fill = kColours[button];
-        const Rgba rim{static_cast<uint8_t>(fill.r / 2), static_cast<uint8_t>(fill.g / 2),
-                       static_cast<uint8_t>(fill.b / 2), 255};
-        for (uint32_t y = 0; y < kCell; ++y) {
-            for (uint32_t x = 0; x < kCell; ++x) {
-                // Distances in half pixels from the cell's centre.
-                const int32_t dx = static_cast<int32_t>(2 * x + 1) - static_cast<int32_t>(kCell);
-                const int32_t dy = static_cast<int32_t>(2 * y + 1) - static_cast<int32_t>(kCell);
-                const int32_t d2 = dx * dx + dy * dy;
-                if (d2 <= 26 * 26) image.Set(button * kCell + x, y, fill);
-                else if (d2 <= 30 * 30) image.Set(button * kCell + x, y, rim);
-            }
+// A dark round button with a light rim, `cell` pixels square, at cell
+// `index` of a row; `mark` says which pixels of the cell are its white sign
+// (coordinates in half pixels from the cell's centre, so -cell..cell).
+template <typename Mark>
+void RoundButton(Image& image, uint32_t index, uint32_t cell, Mark mark) {
+    const int32_t size = static_cast<int32_t>(cell);
+    const int32_t r = size - 2;
+    for (uint32_t y = 0; y < cell; ++y) {
+        for (uint32_t x = 0; x < cell; ++x) {
+            const int32_t dx = static_cast<int32_t>(2 * x + 1) - size;
+            const int32_t dy = static_cast<int32_t>(2 * y + 1) - size;
+            const int32_t d2 = dx * dx + dy * dy;
+            if (d2 > r * r) continue;
+            Rgba colour = d2 > (r - 4) * (r - 4) ? Rgba{170, 175, 185, 255} : Rgba{40, 42, 50, 255};
+            if (mark(dx, dy)) colour = {255, 255, 255, 255};
+            image.Set(index * cell + x, y, colour);
         }
     }
+}
+
+// The menus' button icons, five side by side, each a fifth of the width:
+// a ring (decide), a cross (back), a square, a triangle, and two shoulder
+// bars, white signs on dark round buttons.
+std::vector<uint8_t> PadButtons() {
+    constexpr uint32_t kCell = 32;
+    constexpr int32_t kStroke = 4;  // half pixels
+    Image image(kCell * 5, kCell);
+    const auto near = [](int32_t value, int32_t target) { return value >= target - kStroke && value <= target + kStroke; };
+    RoundButton(image, 0, kCell, [&](int32_t dx, int32_t dy) {
+        const int32_t d2 = dx * dx + dy * dy;
+        return d2 >= 10 * 10 && d2 <= 17 * 17;
+    });
+    RoundButton(image, 1, kCell, [&](int32_t dx, int32_t dy) {
+        return std::abs(dx) <= 16 && std::abs(dy) <= 16 && (near(dx, dy) || near(dx, -dy));
+    });
+    RoundButton(image, 2, kCell, [&](int32_t dx, int32_t dy) {
+        return std::abs(dx) <= 14 && std::abs(dy) <= 14 && (std::abs(dx) >= 10 || std::abs(dy) >= 10);
+    });
+    RoundButton(image, 3, kCell, [&](int32_t dx, int32_t dy) {
+        // An outline triangle pointing up: the ring between two triangles
+        // (apex y, base y, half the base's width).
+        const auto inside = [&](int32_t top, int32_t bottom, int32_t half) {
+            return dy >= top && dy <= bottom && std::abs(dx) * (bottom - top) <= half * (dy - top);
+        };
+        return inside(-16, 12, 17) && !inside(-5, 6, 8);
+    });
+    RoundButton(image, 4, kCell, [&](int32_t dx, int32_t dy) {
+        return std::abs(dx) <= 16 && (std::abs(dy + 9) <= kStroke || std::abs(dy - 9) <= kStroke);
+    });
+    return image.Dds();
+}
+
+// The scroll indicator's icons on a 256 x 48 texture: a shoulder button in
+// the first quarter, a key cap 72 pixels wide from a quarter onwards.
+std::vector<uint8_t> LrButtons() {
+    constexpr uint32_t kWidth = 256, kHeight = 48;
+    Image image(kWidth, kHeight);
+    const Rgba rim{200, 205, 215, 255};
+    const Rgba face{60, 64, 74, 255};
+    const auto frame = [&](uint32_t left, uint32_t right, uint32_t top, uint32_t bottom, uint32_t roundTop) {
+        for (uint32_t y = top; y < bottom; ++y) {
+            for (uint32_t x = left; x < right; ++x) {
+                // Corners cut off by roundTop pixels at the top.
+                const uint32_t inset = y - top < roundTop ? roundTop - (y - top) : 0;
+                if (x < left + inset || x >= right - inset) continue;
+                const bool edge = y < top + 3 || y >= bottom - 3 || x < left + inset + 3 || x >= right - inset - 3;
+                image.Set(x, y, edge ? rim : face);
+            }
+        }
+    };
+    frame(4, 60, 8, 44, 12);
+    frame(66, 134, 4, 44, 0);
     return image.Dds();
 }
 
@@ -148,12 +200,18 @@ std::vector<uint8_t> WindowArchive() {
     return datakit::WriteModelArchive(entries);
 }
 
-std::vector<uint8_t> WindowFile(const WindowLook& window) {
+// The "animation_model" of a parameter file: a model in an archive (no
+// animation).
+void AddModel(datakit::TpoWriter& writer, const char16_t* archive, const char16_t* model) {
+    writer.Add(u"animation_model", datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(archive),
+                                                                                    datakit::TpoNode::String(model)}),
+                                                           datakit::TpoNode::Int(0)}));
+}
+
+// A parameter file that names only its model.
+std::vector<uint8_t> ModelFile(const char16_t* archive, const char16_t* model) {
     datakit::TpoWriter writer;
-    writer.Add(u"animation_model",
-               datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(kWindowArchive),
-                                                                 datakit::TpoNode::String(window.model)}),
-                                        datakit::TpoNode::Int(0)}));
+    AddModel(writer, archive, model);
     return writer.Write(datakit::Endian::Big);
 }
 
@@ -214,10 +272,7 @@ std::vector<uint8_t> ButtonArchive() {
 
 std::vector<uint8_t> CursorFile(const char16_t* model) {
     datakit::TpoWriter writer;
-    writer.Add(u"animation_model",
-               datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(kButtonArchive),
-                                                                 datakit::TpoNode::String(model)}),
-                                        datakit::TpoNode::Int(0)}));
+    AddModel(writer, kButtonArchive, model);
     std::vector<datakit::TpoNode> tracks;
     for (const Look& look : kButtonLooks)
         tracks.push_back(datakit::TpoNode::Array({datakit::TpoNode::Data(LookTrack(look)), datakit::TpoNode::Int(0)}));
@@ -257,7 +312,7 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
         ArchiveEntry("Menu", "MenuVoice.tpo", MenuVoice()),
         ArchiveEntry("Shader/DX11", "ui_window.tpo", datakit::WriteWindowModelEffect()),
     };
-    for (const WindowLook& w : kWindows) entries.push_back(ArchiveEntry("Menu", w.file, WindowFile(w)));
+    for (const WindowLook& w : kWindows) entries.push_back(ArchiveEntry("Menu", w.file, ModelFile(kWindowArchive, w.model)));
     const std::string safeArea = "REM The title-safe area outlined in white;\r\n"
                                  "REM ui_delete_all takes it away.\r\n"
                                  "ui_create ui_safearea\r\n";
@@ -271,8 +326,34 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
 
 std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
     return {ArchiveEntry("Menu", "PadButtons.dds", PadButtons()), ArchiveEntry("Menu", "triangle.dds", Triangle()),
+            ArchiveEntry("Menu", "LRButtons.dds", LrButtons()),
             ArchiveEntry("Menu", "CircleArrowRotation.dds", CircleArrow()),
             ArchiveEntry("Menu", "MustClearMission.dds", MustClearMark())};
+}
+
+std::vector<datakit::CpkFileSpec> MenuBarEntries() {
+    // A steel-blue title bar and a grey description bar, each a band with
+    // light rims and end caps and a divider at the centre node.
+    constexpr float kHeaderEdge[4] = {0.62f, 0.78f, 0.95f, 1.0f}, kHeaderFill[4] = {0.05f, 0.10f, 0.20f, 0.85f};
+    constexpr float kFooterEdge[4] = {0.80f, 0.80f, 0.82f, 1.0f}, kFooterFill[4] = {0.08f, 0.08f, 0.10f, 0.85f};
+    const auto archive = [](const char16_t* model, const float(&edge)[4], const float(&fill)[4]) {
+        return datakit::WriteModelArchive({{model, u"Model", datakit::WriteMdb(datakit::MenuBarModelSpec(edge, fill))}});
+    };
+    const std::string batch = "REM The menu bars: the title bar with the game's title at the top and\r\n"
+                              "REM the control-description bar with its button icons at the bottom;\r\n"
+                              "REM ui_delete_all takes them away.\r\n"
+                              "ui_menu_bars VexMenu_TitleBar 1\r\n";
+    const std::string text = "REM The menu bars and the developer's text window: a long text with\r\n"
+                             "REM colour tags, wrapped and clipped to the window, and its scroll\r\n"
+                             "REM indicator; hold up or down to scroll it, cancel closes the window.\r\n"
+                             "ui_menu_bars VexMenu_TitleBar 1\r\n"
+                             "ui_text_window Dev_TextWindow_Sample\r\n";
+    return {ArchiveEntry("bat", "menu_bars.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+            ArchiveEntry("bat", "text_window.bat", std::vector<uint8_t>(text.begin(), text.end())),
+            ArchiveEntry("Menu", "Header01.tpo", ModelFile(u"app:/Menu/Header01.rab", u"Header01.mdb")),
+            ArchiveEntry("Menu", "Header01.rab", archive(u"Header01.mdb", kHeaderEdge, kHeaderFill)),
+            ArchiveEntry("Menu", "Footer01.tpo", ModelFile(u"app:/Menu/Footer01.rab", u"Footer01.mdb")),
+            ArchiveEntry("Menu", "Footer01.rab", archive(u"Footer01.mdb", kFooterEdge, kFooterFill))};
 }
 
 }  // namespace sampledata

@@ -870,6 +870,8 @@ datakit::TpoWriter SoldierParameterWriter(const char16_t* className, const char1
                                                TpoNode::String(modelName ? modelName : kFigureModelName)}),
                                TpoNode::String(controller), TpoNode::Data(bundle)}));
     writer.Add(u"game_object_durability", TpoNode::Float(200.0f));
+    // Bit 0: the seats of the ground vehicles.
+    writer.Add(u"game_object_vehicle_mask", TpoNode::Int(1));
     // Talk document, talk set, category 0 and two voices ("A" and "B").
     writer.Add(u"game_object_talk_setting",
                TpoNode::Array({TpoNode::String(kSoldierTalkFile), TpoNode::Int(kSoldierTalkSet), TpoNode::Int(0),

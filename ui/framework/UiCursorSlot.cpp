@@ -1,35 +1,22 @@
 #include "ui/framework/UiCursorSlot.h"
 
+#include <algorithm>
+
 #include "animation_physics/animation/AnimationModel.h"
 #include "audio_media/sound/SoundController.h"
 #include "base/text/DebugPrint.h"
-#include "graphics/model/ModelLibrary.h"
-#include "graphics/render/Context.h"
+#include "graphics/font/Font.h"
+#include "ui/framework/Base.h"
+#include "ui/framework/FrameBase.h"
+#include "ui/framework/UiFrame.h"
 
 namespace {
 
 constexpr const char16_t* kModelKey = u"animation_model";
 constexpr const char16_t* kTracksKey = u"material_animation";
 constexpr float kFramesPerSecond = 60.0f;
-
-// Cursor models draw with the context's own depth state, which the menus
-// keep off, and the model library told to leave it so.
-class ModelDepthOff {
-public:
-    explicit ModelDepthOff(xgl::gs::Context& context) : m_flags(tpm::GetModelRenderFlags()) {
-        xgl::gs::RenderState& state = context.State();
-        state.depthStencil.DepthEnable = 0;
-        state.depthStencil.DepthWriteMask = 0;
-        state.dirty |= xgl::gs::kDirtyDepthStencil;
-        tpm::SetModelRenderFlags(m_flags | tpm::kModelRenderKeepDepth);
-    }
-    ~ModelDepthOff() { tpm::SetModelRenderFlags(m_flags); }
-    ModelDepthOff(const ModelDepthOff&) = delete;
-    ModelDepthOff& operator=(const ModelDepthOff&) = delete;
-
-private:
-    uint32_t m_flags;
-};
+constexpr float kLabelColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kLabelEdgeColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 }  // namespace
 
@@ -119,12 +106,51 @@ void UiCursor_ModelSlot::Draw(xgl::gs::Context& context, const float (*points)[2
         nodes.nodes[static_cast<size_t>(node)].world = placement;
     }
     nodes.CopyWorldMatricesToPalette();
-    ModelDepthOff depthOff(context);
-    m_model->Render(context, 1, nullptr);
-    m_model->Render(context, 2, nullptr);
+    ui::DrawFrameModel(context, *m_model);
 }
 
 namespace ui {
+
+xgl::Font* BeginCursorLabels(xgl::gs::Context& context, const FrameBase* frame, float edgeWidth, float letterSpacing) {
+    xgl::Font* font = GetMenuFont();
+    if (!font || !frame) return nullptr;
+    font->BeginDraw(context, frame->GetViewMatrix(), frame->GetProjection());
+    font->SetBorder(xgl::Font::kMaterialBordered, kLabelEdgeColour, edgeWidth);
+    font->SetDrawLetterSpacing(letterSpacing);
+    return font;
+}
+
+float DrawCursorLabel(xgl::Font& font, xgl::gs::Context& context, const std::u16string& label, const CursorLabel& how,
+                      float x, float y) {
+    xgl::Font::TextParam measure = font.DrawParam();
+    measure.scaleX = how.scaleX;
+    measure.scaleY = how.scaleY;
+    float width = 0.0f, height = 0.0f;
+    font.MeasureText(label.c_str(), &width, &height, measure, false);
+    // No limit, or nothing to fit (an empty label would divide 0 by 0).
+    float shrink = 1.0f;
+    if (how.maxWidth > 0 && width > 0.0f)
+        shrink = std::min(1.0f, static_cast<float>(how.maxWidth) / (width * how.widthFactor));
+    const float scaleX = how.scaleX * shrink;
+    font.SetDrawScale(scaleX, how.scaleY);
+    float shift = 0.0f;
+    if (how.centre) {
+        measure.scaleX = scaleX;
+        font.MeasureText(label.c_str(), &width, &height, measure, false);
+        shift = how.centreWidth / 2.0f - width / 2.0f;
+    }
+    tpk::mt::Matrix at = tpk::mt::kIdentityMatrix;
+    at.m[3][0] = x + shift;
+    at.m[3][1] = y;
+    font.DrawText(context, &at.m[0][0], kLabelColour, label.c_str());
+    return scaleX;
+}
+
+void EndCursorLabels(xgl::Font& font, xgl::gs::Context& context) {
+    font.EndDraw(context);
+    font.SetBorder(xgl::Font::kMaterialPlain, kLabelEdgeColour, 0.0f);
+    font.SetDrawLetterSpacing(0.0f);
+}
 
 bool PlayMenuSe(const char16_t* preset) {
     tpk::DebugPrint(u"ui::PlayMenuSe(%ls)\n", preset);

@@ -20,6 +20,7 @@
 // time in frames of 1/60 s.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "base/data/Tpo.h"
 #include "base/fs/FileBufferCache.h"
@@ -28,8 +29,14 @@
 
 class AnimationModel;
 
+namespace xgl {
+class Font;
+}
 namespace xgl::gs {
 class Context;
+}
+namespace ui {
+class FrameBase;
 }
 
 // The rectangle a cursor shows (x, y, width, height): it jumps to an item
@@ -119,6 +126,30 @@ namespace ui {
 // The presets the cursors play.
 inline constexpr const char16_t* kCursorMoveSe = u"カーソル移動";
 inline constexpr const char16_t* kCursorDecideSe = u"決定";
+
+// How a cursor draws one label: its scale, the widest it may be drawn (0:
+// no limit) as if it were `widthFactor` times as wide as measured, and,
+// when `centre` is set, the width it is centred in.
+struct CursorLabel {
+    float scaleX = 1.0f;
+    float scaleY = 1.0f;
+    int32_t maxWidth = 0;
+    float widthFactor = 1.0f;
+    bool centre = false;
+    float centreWidth = 0.0f;
+};
+
+// Render thread, inside the frame's draw: the menu font's draw bracket
+// through the frame's camera with a black edge of the width and the letter
+// spacing; null (nothing opened) without a menu font or a frame.
+xgl::Font* BeginCursorLabels(xgl::gs::Context& context, const FrameBase* frame, float edgeWidth, float letterSpacing);
+// Draws the label as text (never as a format) in white at (x, y) of the
+// frame, its x scale shrunk to fit the maximum width; an empty label keeps
+// its scale. Returns the x scale it was drawn with.
+float DrawCursorLabel(xgl::Font& font, xgl::gs::Context& context, const std::u16string& label,
+                      const CursorLabel& how, float x, float y);
+// Closes the bracket; the font's edge and letter spacing go back to none.
+void EndCursorLabels(xgl::Font& font, xgl::gs::Context& context);
 
 // Plays a sound preset of the menus through the sound front (nothing
 // without one); traced as "ui::PlayMenuSe(<name>)". False when nothing

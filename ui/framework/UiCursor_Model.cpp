@@ -1,13 +1,12 @@
 #include "ui/framework/UiCursor_Model.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 #include "base/text/DebugPrint.h"
 #include "graphics/deferred/DrawUtility.h"
-#include "graphics/device/Device.h"
 #include "ui/framework/FrameBase.h"
+#include "ui/framework/UiFrame_HeaderModel.h"
 
 namespace {
 
@@ -62,16 +61,7 @@ void UiCursor_Model::Load(const char16_t* file) {
     const bool arrow = m_arrowTexture.Load(tpk::fs::PathKey(kArrowTexture));
     const bool mustClear = m_mustClearTexture.Load(tpk::fs::PathKey(kMustClearTexture));
     if (!arrow || !mustClear) tpk::DebugPrint("UiCursor_Model::Initialize( icon texture not loaded )\n");
-    xgl::gs::Device& device = xgl::gs::Device::Get();
-    if (device.IsCreated()) {
-        xgl::gs::SamplerStateDesc desc;
-        desc.Filter = gpu::Filter::MinMagMipLinear;
-        desc.AddressU = desc.AddressV = desc.AddressW = gpu::AddressMode::Wrap;
-        desc.MaxAnisotropy = 1;
-        desc.MinLOD = -FLT_MAX;
-        desc.MaxLOD = FLT_MAX;
-        m_iconsLoaded = m_sampler.CreateFromDesc(device, desc);
-    }
+    m_iconsLoaded = ui::CreateIconSampler(m_sampler);
 }
 
 int32_t UiCursor_Model::AddButton(const ItemDesc& item, const char16_t* label, bool decidable, bool mustClear) {
@@ -178,6 +168,23 @@ void UiCursor_Model::Draw(xgl::gs::Context& context) {
         if (m_param.arrowIcon && !button.decidable) DrawIcon(context, at, true);
         else if (button.mustClear && (m_param.arrowIcon || m_param.mustClearIcon)) DrawIcon(context, at, false);
     }
+    // The labels after all the models, so that no button covers one.
+    xgl::Font* font = ui::BeginCursorLabels(context, GetFrame(), m_param.edgeWidth, m_param.letterSpacing);
+    if (!font) return;
+    ui::CursorLabel how;
+    how.scaleX = m_param.labelScaleX;
+    how.scaleY = m_param.labelScaleY;
+    how.maxWidth = m_param.maxLabelWidth;
+    how.widthFactor = kLabelWidthFactor;
+    how.centre = m_param.centerLabel != 0;
+    for (int32_t i = 0; i < count; ++i) {
+        Placement at{};
+        if (!Place(i, currentRect, previousRect, at)) continue;
+        how.centreWidth = static_cast<float>(std::max(at.item->rect.width, kMinButtonWidth));
+        ui::DrawCursorLabel(*font, context, GetButton(i).label, how, at.x + at.slide + static_cast<float>(m_param.labelOffsetX),
+                            at.y + static_cast<float>(m_param.labelOffsetY));
+    }
+    ui::EndCursorLabels(*font, context);
 }
 
 void UiCursor_Model::DrawIcon(xgl::gs::Context& context, const Placement& at, bool arrow) {

@@ -97,26 +97,46 @@ void UiCursor_PanelCursor::Update(float elapsed) {
     UpdateTracks(elapsed);
 }
 
-void UiCursor_PanelCursor::Draw(xgl::gs::Context& context) {
+bool UiCursor_PanelCursor::Place(int32_t index, float& x, float& y) const {
+    const Item* item = GetItem(index);
+    if (!item) return false;
     const ui::FrameBase* frame = GetFrame();
     float scrollX = 0.0f, scrollY = 0.0f;
     ScrollOffset(frame, scrollX, scrollY);
     const float frameWidth = frame ? static_cast<float>(frame->GetRect()->width) : 0.0f;
     const float frameHeight = frame ? static_cast<float>(frame->GetRect()->height) : 0.0f;
+    x = static_cast<float>(item->rect.x) - scrollX;
+    y = static_cast<float>(item->rect.y) - scrollY;
+    const auto w = static_cast<float>(item->rect.width), h = static_cast<float>(item->rect.height);
+    return x >= -w && x <= frameWidth && y >= -h && y <= frameHeight;
+}
+
+void UiCursor_PanelCursor::Draw(xgl::gs::Context& context) {
     const Item* current = GetCurrent();
     const auto count = static_cast<int32_t>(ItemCount());
+    float x = 0.0f, y = 0.0f;
     for (int32_t i = 0; i < count; ++i) {
+        if (!Place(i, x, y)) continue;
         const Item* item = GetItem(i);
-        const float x = static_cast<float>(item->rect.x) - scrollX;
-        const float y = static_cast<float>(item->rect.y) - scrollY;
-        const auto w = static_cast<float>(item->rect.width), h = static_cast<float>(item->rect.height);
-        if (x < -w || x > frameWidth || y < -h || y > frameHeight) continue;
         int32_t role = UiCursor_ModelSlot::kRoleNormal;
         if (m_labels.find(i) == m_labels.end()) role = UiCursor_ModelSlot::kRoleDisabled;
         else if (item == current)
             role = m_deciding ? UiCursor_ModelSlot::kRolePressed : UiCursor_ModelSlot::kRoleSelected;
-        DrawPanel(context, role, x, y, w, h);
+        DrawPanel(context, role, x, y, static_cast<float>(item->rect.width), static_cast<float>(item->rect.height));
     }
+    xgl::Font* font = ui::BeginCursorLabels(context, GetFrame(), kEdgeWidth, kLetterSpacing);
+    if (!font) return;
+    ui::CursorLabel how;
+    how.scaleX = m_param.labelScaleX;
+    how.scaleY = m_param.labelScaleY;
+    how.maxWidth = m_param.maxLabelWidth;
+    how.centre = m_param.centerLabel != 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!Place(i, x, y)) continue;
+        how.centreWidth = static_cast<float>(GetItem(i)->rect.width);
+        ui::DrawCursorLabel(*font, context, GetLabel(i), how, x, y + static_cast<float>(m_param.labelOffsetY));
+    }
+    ui::EndCursorLabels(*font, context);
 }
 
 // ---- UiCursor_SlidePanelCursor ----

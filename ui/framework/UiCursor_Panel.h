@@ -96,6 +96,9 @@ public:
     const Param& GetParam() const { return m_param; }
 
 private:
+    // Item i's corner less the scroll; false when it lies outside the frame.
+    bool Place(int32_t index, float& x, float& y) const;
+
     std::map<int32_t, std::u16string> m_labels;
     Param m_param;
     uint8_t m_deciding = 0;

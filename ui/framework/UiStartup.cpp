@@ -4,6 +4,7 @@
 #include "framework/app/Application.h"
 #include "framework/ui/ScreenService.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
 
 namespace xgs::ui {
@@ -13,6 +14,7 @@ namespace {
 constexpr const char* kSystemRow = "UI layer 3";
 constexpr const char* kFactoriesRow = "scene-object factories, then UI-screen factories";
 constexpr const char* kShutdownRow = "xgs::ui::System";
+constexpr const char* kResourceRow = "UiResource";
 constexpr int32_t kMenuLayer = 3;
 
 // What the factories row ran before the UI layer joined it.
@@ -52,6 +54,15 @@ bool CreateSystem() {
 
 void DestroySystem() { System::DestroyInstance(); }
 
+// A menu font that cannot be made is traced and stands in empty: start-up
+// goes on.
+bool CreateResource() {
+    UiResource::CreateInstance();
+    return true;
+}
+
+void DestroyResource() { UiResource::DestroyInstance(); }
+
 void UpdateSystem(UiInput* input, float elapsed) {
     if (System* system = System::GetInstance()) system->Update(input, elapsed);
 }
@@ -82,6 +93,10 @@ void InstallUiSystem() {
     Application::ManagerHooks shutdown;
     shutdown.destroy = &DestroySystem;
     Application::SetManagerHooks(kShutdownRow, shutdown);
+    Application::ManagerHooks resource;
+    resource.create = &CreateResource;
+    resource.destroy = &DestroyResource;
+    Application::SetManagerHooks(kResourceRow, resource);
     g_factoriesRow = Application::GetManagerHooks(kFactoriesRow);
     Application::ManagerHooks factories = g_factoriesRow;
     factories.create = &RegisterFactories;
@@ -94,9 +109,11 @@ void UninstallUiSystem() {
     SetScreenService(nullptr);
     Application::SetManagerHooks(kFactoriesRow, g_factoriesRow);
     g_factoriesRow = {};
+    Application::SetManagerHooks(kResourceRow, {});
     Application::SetManagerHooks(kShutdownRow, {});
     Application::SetManagerHooks(kSystemRow, {});
     // A program that never reached its shutdown rows leaves none behind.
+    UiResource::DestroyInstance();
     System::DestroyInstance();
 }
 

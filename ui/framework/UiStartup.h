@@ -9,7 +9,9 @@
 //   "ui_safearea" at install) go into System's factory map;
 // - frame step 16: System::Update with the menu input and the frame's
 //   seconds; the end of the frame loop: System::Clear;
-// - shutdown row "xgs::ui::System": deletes System.
+// - shutdown row "xgs::ui::System": deletes System;
+// - rows "UiResource": makes the menu font's holder at start-up, deletes it
+//   at shutdown (the render thread is idle by then).
 // It also registers the scripts' screen service: screens by factory name,
 // broadcast messages and the system reset reach System (the dialogs keep
 // the stand-in's answers until their screens exist).

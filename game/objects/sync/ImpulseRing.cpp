@@ -69,8 +69,11 @@ bool ImpulseRing::Read(tpk::SerialStream& stream, const tpk::mt::Vector& objectP
         tpk::DebugPrint("ImpulseRing::Read( broken count )\n");
         return false;
     }
+    // The whole record is read before any of it is kept: a broken entry
+    // leaves the copy with no impulse of this record at all.
+    Entry entries[kCapacity];
     for (int64_t i = 0; i < count; ++i) {
-        Entry entry;
+        Entry& entry = entries[i];
         const int64_t kind = stream.ReadInt();
         stream.ReadVector3(entry.point);
         if (kind == kBlast) {
@@ -89,8 +92,8 @@ bool ImpulseRing::Read(tpk::SerialStream& stream, const tpk::mt::Vector& objectP
         entry.kind = static_cast<int32_t>(kind);
         entry.point = tpk::mt::Vec3Add(entry.point, objectPosition);
         entry.point.w = 1.0f;
-        Append(entry);
     }
+    for (int64_t i = 0; i < count; ++i) Append(entries[i]);
     return true;
 }
 

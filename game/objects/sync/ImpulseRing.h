@@ -33,8 +33,8 @@ public:
     bool Write(tpk::SerialStream& stream);
     // Replaces the ring by a written one, points made absolute from the
     // receiving object's position. A broken record (a count above five, an
-    // unknown kind, a non-finite value, a short payload) leaves what was read
-    // before it, traced, and answers false.
+    // unknown kind, a non-finite value, a short payload) leaves the ring
+    // empty, traced, and answers false.
     bool Read(tpk::SerialStream& stream, const tpk::mt::Vector& objectPosition);
     int32_t Count() const { return static_cast<int32_t>(m_count); }
     const Entry& FromOldest(int32_t i) const { return m_entries[(m_start + static_cast<uint64_t>(i)) % kCapacity]; }

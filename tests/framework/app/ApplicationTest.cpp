@@ -362,7 +362,7 @@ TEST_F(ProgramEntryTest, FailedStoreStartEndsWithAnErrorBeforeAnythingElse) {
     const Case kCases[] = {
         {"user id not a number", "VEXARA_STORE_USER_ID", "abc",
          "The store client could not start: VEXARA_STORE_USER_ID is \"abc\"; it must be a whole number from 1 to "
-         "18446744073709551615."},
+         "4294967295 (an account number) or an individual store id."},
         {"unknown language", "VEXARA_STORE_LANGUAGE", "klingon",
          "The store client could not start: VEXARA_STORE_LANGUAGE is \"klingon\"; the accepted values are "
          "japanese, english, tchinese."},

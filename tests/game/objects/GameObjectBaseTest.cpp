@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "GameObjectRig.h"
+#include "base/data/SerialStream.h"
 #include "game/objects/AiRouteExplorer.h"
 
 namespace game_object_base_test {
@@ -260,6 +261,57 @@ TEST_F(GameObjectBaseTest, TheNoteTimerReArmsOfflineOnceTheDurabilityMoved) {
     object->durability = 0.0f;
     Update(object);
     EXPECT_EQ(object->noteTimer, 2500);
+}
+
+TEST_F(GameObjectBaseTest, ADurabilityNoteMovesACopyOnlyInItsDirection) {
+    struct Case {
+        const char* name;
+        float local;
+        float value;
+        int32_t up;
+        float after;
+        int revives;
+    };
+    const Case kCases[] = {
+        {"lowers a copy above", 60.0f, 40.0f, 0, 40.0f, 0},  {"a copy already lower stays", 30.0f, 40.0f, 0, 30.0f, 0},
+        {"raises a copy below", 30.0f, 40.0f, 1, 40.0f, 0},  {"a copy already higher stays", 60.0f, 40.0f, 1, 60.0f, 0},
+        {"an equal value", 40.0f, 40.0f, 0, 40.0f, 0},       {"another direction", 60.0f, 40.0f, 2, 60.0f, 0},
+        {"a dead copy only revives", 0.0f, 10.0f, 1, 0.0f, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestGameObject* object = Make();
+        object->durability = c.local;
+        tpk::SerialStream note;
+        note.WriteInt(0);
+        note.WriteFloat32(c.value);
+        note.WriteInt(c.up);
+        tpk::SerialStream in(note);
+        object->ReceiveNoteEvent(in);
+        EXPECT_EQ(object->durability, c.after);
+        EXPECT_EQ(object->revives, c.revives);
+    }
+    TestGameObject* object = Make();
+    for (int i = 0; i < 2; ++i) {
+        tpk::SerialStream encounter;
+        encounter.WriteInt(1);
+        tpk::SerialStream in(encounter);
+        object->ReceiveNoteEvent(in);
+    }
+    EXPECT_EQ(object->encounters, 1) << "the first encounter once";
+    tpk::SerialStream minimum;
+    minimum.WriteInt(2);
+    minimum.WriteFloat32(12.5f);
+    tpk::SerialStream in(minimum);
+    object->ReceiveNoteEvent(in);
+    EXPECT_EQ(object->minDurability, 12.5f);
+    testsupport::TraceCapture trace;
+    tpk::SerialStream cut;
+    cut.WriteInt(0);
+    tpk::SerialStream cutIn(cut);
+    object->ReceiveNoteEvent(cutIn);
+    EXPECT_TRUE(trace.Contains("GameObjectBase::ReceiveNoteEvent( broken durability note )"));
+    EXPECT_EQ(object->durability, 100.0f);
 }
 
 TEST_F(GameObjectBaseTest, FormationsLinkLeaderAndFollowers) {

@@ -47,6 +47,7 @@ public:
         return acceptTeam;
     }
     void OnEncount() override { ++encounters; }
+    void OnNetworkRevive() override { ++revives; }
     bool TryCapture(const CaptureInfo& capture) override {
         lastCapture = capture;
         return acceptCapture;
@@ -78,6 +79,7 @@ public:
 
     bool damageable = true;
     bool acceptTeam = true;
+    int revives = 0;
     bool acceptCapture = true;
     int damageableCalls = 0;
     int reactions = 0;

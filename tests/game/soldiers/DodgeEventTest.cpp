@@ -112,8 +112,8 @@ TEST_F(DodgeEventTest, TheLocalRollSendsOneQueuedEventThatStartsTheRollOnTheCopy
     EXPECT_NEAR(copy->worldTargetVelocity.x, 24.0f, 1e-4f) << "the copy rolls at full speed the way the event says";
     EXPECT_NEAR(copy->syncControl.target.x, at.x, 0.01f);
     EXPECT_NEAR(copy->syncControl.target.z, at.z, 0.01f);
-    EXPECT_FALSE(copy->syncControl.reached);
-    EXPECT_TRUE(copy->syncControl.newTarget);
+    EXPECT_FALSE(copy->syncControl.stopped);
+    EXPECT_TRUE(copy->syncControl.received);
     EXPECT_EQ(m_link.sent.size(), 1u) << "a remote copy's roll sends nothing";
 }
 
@@ -162,7 +162,7 @@ TEST_F(DodgeEventTest, WhoStartsTheRollOnReceipt) {
         tpk::SerialStream stream = Received(EventBytes({0.0f, 0.0f, 4.0f, 1.0f}, position));
         soldier->ReceiveEvent(stream);
         EXPECT_EQ(soldier->IsDodging(), c.rolls);
-        EXPECT_EQ(soldier->syncControl.newTarget, c.targetSet);
+        EXPECT_EQ(soldier->syncControl.received, c.targetSet);
         if (c.targetSet) {
             EXPECT_EQ(soldier->syncControl.target.x, 3.0f);
         }
@@ -225,7 +225,7 @@ TEST_F(DodgeEventTest, BrokenEventsAreRefusedAndChangeNothing) {
         soldier->ReceiveEvent(stream);
         EXPECT_NE(playablerig::Joined(trace).find(c.trace), std::string::npos) << playablerig::Joined(trace);
         EXPECT_FALSE(soldier->IsDodging());
-        EXPECT_FALSE(soldier->syncControl.newTarget);
+        EXPECT_FALSE(soldier->syncControl.received);
         EXPECT_EQ(soldier->localTargetVelocity.x, velocity.x);
         EXPECT_LE(stream.Cursor(), stream.Size());
         soldier->Remove();
@@ -240,9 +240,9 @@ TEST_F(DodgeEventTest, ThePositionSectionIsOneHalfVectorAndAForcedTargetWaits) {
     EXPECT_TRUE(soldier->WriteSyncState(stream, SoldierBase::kSyncPosition));
     EXPECT_EQ(stream.Size(), 8u);
     tpk::SerialStream read(stream);
-    soldier->syncControl.forced = true;
+    soldier->syncControl.snapPending = true;
     EXPECT_TRUE(soldier->ReadSyncState(read, SoldierBase::kSyncPosition));
-    EXPECT_FALSE(soldier->syncControl.newTarget) << "a forced target waits";
+    EXPECT_FALSE(soldier->syncControl.received) << "a target waits while a snap is pending";
     EXPECT_EQ(read.Cursor(), read.Size());
 }
 

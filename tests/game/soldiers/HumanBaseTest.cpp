@@ -58,11 +58,10 @@ TEST_F(HumanBaseTest, AFourthDeliveredVehicleScrapsTheFirst) {
         tpk::ut::WeakPtr<SceneObject> weak(vehicles.back()->LockSelf());
         human->DeliverMessage(HumanBase::kMsgVehicleDelivered, &weak);
     }
-    EXPECT_TRUE(vehicles[0]->IsScrapped());
     EXPECT_TRUE(vehicles[0]->HasFlag(GameObjectFlags::Dead));
     EXPECT_EQ(vehicles[0]->durability, 0.0f);
     EXPECT_EQ(vehicles[0]->GetTeam(), kNoTeam);
-    for (int i = 1; i < 4; ++i) EXPECT_FALSE(vehicles[i]->IsScrapped()) << i;
+    for (int i = 1; i < 4; ++i) EXPECT_FALSE(vehicles[i]->HasFlag(GameObjectFlags::Dead)) << i;
     ASSERT_EQ(human->GetDeliveredVehicles().size(), 3u);
     EXPECT_EQ(human->GetDeliveredVehicles()[0].Lock().Get(), vehicles[1]);
 }

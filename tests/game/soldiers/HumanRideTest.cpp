@@ -212,7 +212,7 @@ TEST_F(HumanRideTest, ADestroyedOrScrappedVehicleLetsItsRiderOut) {
         m_data.online = c.online;
         if (c.riderDead) soldier->durability = 0.0f;
         if (c.scrap)
-            VehicleBase::Scrap(vehicle);
+            vehicle->DestroyNow();
         else
             vehicle->durability = 0.0f;
         Steps(1);
@@ -221,7 +221,7 @@ TEST_F(HumanRideTest, ADestroyedOrScrappedVehicleLetsItsRiderOut) {
         EXPECT_EQ(soldier->ridden, nullptr);
         m_data.online = false;
         soldier->Remove();
-        if (!c.scrap) vehicle->Remove();
+        vehicle->Remove();
         Steps(1);
     }
 }

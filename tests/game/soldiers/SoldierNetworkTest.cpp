@@ -5,10 +5,13 @@
 // be trusted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "base/data/SerialStream.h"
+#include "game/objects/TeamManager.h"
+#include "game/objects/sync/SoldierLookup.h"
 #include "tests/game/soldiers/NetSoldierRig.h"
 #include "tests/support/TestSupport.h"
 
@@ -103,6 +106,155 @@ TEST_F(SoldierNetworkTest, TheCopyWalksWithTheReceivedInputAndStopsThirtyOneStep
     }
     Steps(1);
     EXPECT_EQ(copy->input.move.z, 0.0f) << "step 31 stops it";
+}
+
+// A player's copy that stands alone: the positions sent to it pull it over
+// a gap (no step of it a jump), a position out of reach and a recovery put
+// it there at once, and the walk animations show the pull.
+TEST_F(SoldierNetworkTest, ACopyWalksTheGapToTheSentPositionAndSnapsWhenItIsOutOfReachOrRecovered) {
+    TestSoldier* copy = MakeArmed();
+    ASSERT_NE(copy, nullptr);
+    copy->SetOnlinePlayer(tpk::ut::MakeShared<OnlinePlayerRecord>());
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    Steps(5);
+    ASSERT_EQ(copy->syncControl.enabled, 1) << "a walking copy follows";
+    EXPECT_FLOAT_EQ(copy->syncControl.snapDistance, 20.0f);
+    auto send = [&](const Vector& at) {
+        tpk::SerialStream written;
+        written.WriteVector3Half(at);
+        tpk::SerialStream read(written.Data(), written.Size());
+        EXPECT_TRUE(copy->ReadSyncState(read, SoldierBase::kSyncPosition));
+    };
+    const Vector start = copy->GetPosition();
+    const Vector near{start.x + 2.0f, start.y, start.z + 1.0f, 1.0f};
+    send(near);
+    Steps(1);
+    EXPECT_TRUE(copy->correctionApplied);
+    EXPECT_TRUE(copy->net.remoteMotion) << "the pull walks the copy";
+    EXPECT_NEAR(copy->net.syncedVelocity.x, 2.0f * 0.075f * 60.0f, 0.05f);
+    Vector before = copy->GetPosition();
+    float biggestStep = 0.0f;
+    int steps = 0;
+    for (; steps < 120 && !copy->syncControl.stopped; ++steps) {
+        Steps(1);
+        const Vector at = copy->GetPosition();
+        biggestStep = std::max(biggestStep, tpk::mt::Vec3Length(tpk::mt::Vec3Sub(at, before)));
+        before = at;
+    }
+    EXPECT_LT(steps, 120) << "it arrived";
+    EXPECT_NEAR(copy->GetPosition().x, near.x, 0.1f);
+    EXPECT_NEAR(copy->GetPosition().z, near.z, 0.1f);
+    EXPECT_LT(biggestStep, 0.2f);
+    EXPECT_EQ(copy->syncSnaps, 0);
+    Steps(1);
+    EXPECT_FALSE(copy->net.remoteMotion) << "arrived, the copy stands";
+
+    struct Case {
+        const char* name;
+        float x;
+        bool recovery;
+        int32_t snaps;
+    };
+    const Case kCases[] = {
+        {"within the snap distance: walked", 19.0f, false, 0},
+        {"beyond it: snapped", 21.0f, false, 1},
+        {"a recovery: snapped however near", 0.5f, true, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Vector from = copy->GetPosition();
+        const Vector to{from.x + c.x, from.y, from.z, 1.0f};
+        const int32_t snapsBefore = copy->syncSnaps;
+        if (c.recovery) {
+            tpk::SerialStream written;
+            written.WriteInt(SoldierBase::kRecoverEvent);
+            written.WriteVector3Half(to);
+            tpk::SerialStream read(written.Data(), written.Size());
+            copy->ReceiveEvent(read);
+            send({from.x - 5.0f, from.y, from.z, 1.0f});
+            EXPECT_FLOAT_EQ(copy->syncControl.target.x, to.x) << "a sent position waits for the snap";
+        } else {
+            send(to);
+        }
+        Steps(1);
+        EXPECT_EQ(copy->syncSnaps - snapsBefore, c.snaps);
+        EXPECT_NEAR(copy->GetPosition().x, c.snaps ? to.x : from.x, c.snaps ? 0.05f : 0.2f);
+        // Back where the next case begins.
+        for (int i = 0; i < 240 && !copy->syncControl.stopped; ++i) Steps(1);
+    }
+}
+
+// An AI soldier's copy is walked by its own AI along the goal of its last
+// drive: a sent position that lies on that way needs no pull.
+TEST_F(SoldierNetworkTest, AnAiCopyIsNotPulledTowardsAPositionItsOwnWayReaches) {
+    struct Case {
+        const char* name;
+        Vector goal;
+        bool pulled;
+    };
+    const Case kCases[] = {
+        {"on the way", {0.0f, 0.0f, 10.0f, 1.0f}, false},
+        {"off the way", {10.0f, 0.0f, 0.0f, 1.0f}, true},
+        {"no way yet", {0.0f, 0.0f, 0.0f, 1.0f}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        TestSoldier* copy = MakeArmed();
+        ASSERT_NE(copy, nullptr);
+        copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+        Steps(3);
+        ASSERT_FALSE(copy->IsPlayer());
+        copy->aiNetworkGoal = c.goal;
+        const Vector at = copy->GetPosition();
+        tpk::SerialStream written;
+        written.WriteVector3Half({at.x, at.y, at.z + 2.0f, 1.0f});
+        tpk::SerialStream read(written.Data(), written.Size());
+        ASSERT_TRUE(copy->ReadSyncState(read, SoldierBase::kSyncPosition));
+        Steps(1);
+        EXPECT_EQ(copy->correctionApplied, c.pulled);
+        EXPECT_EQ(copy->syncControl.stopped, c.pulled ? 0 : 1);
+        copy->Remove();
+        Steps(1);
+    }
+}
+
+// The soldier of an online user, found by the user's record or by the
+// member number every peer gives that user.
+TEST_F(SoldierNetworkTest, TheSoldierOfAUserIsFoundByItsRecordOrItsMemberNumber) {
+    TestSoldier* first = MakeArmed();
+    TestSoldier* second = MakeArmed();
+    TestSoldier* nobodys = MakeArmed();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(nobodys, nullptr);
+    ASSERT_NE(TeamManager::GetInstance(), nullptr);
+    OnlinePlayerHandle one = tpk::ut::MakeShared<OnlinePlayerRecord>();
+    OnlinePlayerHandle two = tpk::ut::MakeShared<OnlinePlayerRecord>();
+    OnlinePlayerHandle absent = tpk::ut::MakeShared<OnlinePlayerRecord>();
+    one->slot = 0;
+    two->slot = 3;
+    first->SetOnlinePlayer(one);
+    second->SetOnlinePlayer(two);
+    // Listed by the team manager, as the mission's soldiers are.
+    ASSERT_TRUE(first->SetTeam(0, true));
+    ASSERT_TRUE(second->SetTeam(1, true));
+    ASSERT_TRUE(nobodys->SetTeam(0, true));
+    Steps(1);
+    struct Case {
+        const char* name;
+        int32_t number;
+        SoldierBase* soldier;
+    };
+    const Case kCases[] = {{"member 0", 0, first}, {"member 3", 3, second}, {"no such member", 1, nullptr},
+                           {"not yet numbered", -1, nullptr}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(net::FindSoldierByUserNumber(c.number), c.soldier);
+    }
+    EXPECT_EQ(net::FindSoldierOfUser(two), second);
+    EXPECT_EQ(net::FindSoldierOfUser(absent), nullptr);
+    EXPECT_EQ(net::FindSoldierOfUser({}), nullptr);
+    EXPECT_EQ(two.Get()->slot, 3) << "the caller's handle is untouched";
 }
 
 TEST_F(SoldierNetworkTest, ARecordWrittenIsReadBackWholeInTheSameOrder) {
@@ -286,7 +438,7 @@ TEST_F(SoldierNetworkTest, ReceivedIndicesAndNumbersAreCheckedBeforeUse) {
         soldier->ReceiveEvent(stream);
         EXPECT_TRUE(trace.Contains(c.trace)) << Joined(trace);
         EXPECT_EQ(soldier->seed2, seed);
-        EXPECT_FALSE(soldier->syncControl.forced);
+        EXPECT_FALSE(soldier->syncControl.snapPending);
         EXPECT_FALSE(soldier->jumpRequested);
         EXPECT_EQ(soldier->smoothedVelocity.x, velocity.x);
         EXPECT_LE(stream.Cursor(), stream.Size());

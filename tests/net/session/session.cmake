@@ -5,4 +5,4 @@ vexara_add_test(test_net_session PREFIX net TSAN
   LIBS net)
 vexara_add_test_sources(test_net_session
   ${CMAKE_CURRENT_LIST_DIR}/TimeoutTimerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/UsersTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ParametersTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/ParametersTest.cpp ${CMAKE_CURRENT_LIST_DIR}/UserImplTest.cpp)

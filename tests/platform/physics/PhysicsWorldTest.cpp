@@ -296,6 +296,63 @@ TEST(PhysicsWorldTest, APointTurnedOffOrOnByAListenerKeepsThatStateUntilTurnedAg
     ball->RemoveContactListener(&toggle);
 }
 
+// A crate of 100 driven at 5 per second into a resting crate of 1 in empty
+// space. A listener on the heavy crate scales the inverse mass of one of
+// them in their contact: the impulse that pushes them apart changes each
+// crate's velocity by its scale over its mass, so the heavy crate's loss
+// over the light one's gain is -(heavy scale / 100) / (light scale / 1),
+// whatever the contact's bounce and push-out.
+TEST(PhysicsWorldTest, AContactsInverseMassScaleMakesABodyActHeavierAgainstTheOther) {
+    struct Scaler : ContactListener {
+        void ContactPointCallback(ContactPointEvent& event) override {
+            const int side = event.bodies[0] == scaled ? 0 : 1;
+            seen.push_back(event.inverseMassScales[side]);
+            if (scale != 1.0f) event.inverseMassScales[side] = scale;
+        }
+        RigidBody* scaled = nullptr;
+        float scale = 1.0f;
+        std::vector<float> seen;
+    };
+    struct Case {
+        const char* name;
+        bool heavyScaled;
+        float scale;
+        double ratio;  // the heavy crate's change over the light one's
+    };
+    const Case kCases[] = {
+        {"no scale", true, 1.0f, -1.0 / 100.0},
+        {"the heavy one at 0.003", true, 0.003f, -0.003 / 100.0},
+        {"the heavy one at 0.5", true, 0.5f, -0.5 / 100.0},
+        {"the light one at 0.01", false, 0.01f, -1.0 / 100.0 / 0.01},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Ref<World> world = MakeWorld(0.0f);
+        Ref<Shape> box = CreateBoxShape({0.5f, 0.5f, 0.5f, 0.0f});
+        Ref<RigidBody> heavy = MakeBody(box.Get(), MotionType::BoxInertia, {0.0f, 0.0f, 0.0f, 1.0f}, 100.0f);
+        Ref<RigidBody> light = MakeBody(box.Get(), MotionType::BoxInertia, {1.5f, 0.0f, 0.0f, 1.0f}, 1.0f);
+        world->AddEntity(heavy.Get());
+        world->AddEntity(light.Get());
+        heavy->SetLinearVelocity({5.0f, 0.0f, 0.0f, 0.0f});
+        heavy->SetContactPointCallbackDelay(0);
+        Scaler scaler;
+        scaler.scaled = c.heavyScaled ? heavy.Get() : light.Get();
+        scaler.scale = c.scale;
+        heavy->AddContactListener(&scaler);
+        StepN(*world, 40);
+        heavy->RemoveContactListener(&scaler);
+        ASSERT_GE(scaler.seen.size(), 2u) << "the crates met";
+        EXPECT_EQ(scaler.seen[0], 1.0f) << "a new point has no scale";
+        EXPECT_NEAR(scaler.seen.back(), c.scale, c.scale * 1e-3f) << "the scale stays with the point";
+        const double lost = heavy->GetLinearVelocity().x - 5.0;
+        const double gained = light->GetLinearVelocity().x;
+        ASSERT_GT(gained, 1.0) << "the light crate was pushed";
+        EXPECT_NEAR(lost / gained, c.ratio, std::fabs(c.ratio) * 0.02);
+        EXPECT_NEAR(heavy->GetLinearVelocity().y, 0.0f, 1e-4f);
+        EXPECT_NEAR(heavy->GetAngularVelocity().z, 0.0f, 1e-3f) << "a head-on push turns nothing";
+    }
+}
+
 TEST(PhysicsWorldTest, AListenerThatTakesBodiesOutLeavesEveryOtherContactReportedOnce) {
     // Balls resting on a floor report one point each step. On its first
     // report one listener takes several balls out of the world, among them

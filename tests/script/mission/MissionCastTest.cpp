@@ -13,6 +13,8 @@
 
 #include "flow/host/GameMissionLink.h"
 #include "game/objects/SceneObjectFactories.h"
+#include "game/vehicles/DummyVehicleRider.h"
+#include "game/vehicles/VehicleBase.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/RigidBodyInfo.h"
 #include "platform/physics/Shape.h"
@@ -718,6 +720,53 @@ TEST_F(MissionCastTest, CiviliansGoToTheirGeneratorThinnerOnline) {
     }
 }
 
+
+TEST_F(MissionCastTest, AFriendVehicleCarriesADummyDriverAndAMissionVehicleTakesItsSetUp) {
+    m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<VehicleBase>>(kVehicleBaseClass));
+    datakit::TpoWriter vehicle;
+    vehicle.Add(u"xgs_scene_object_class", datakit::TpoNode::String(kVehicleBaseClass));
+    vehicle.Add(u"vehicle_riding_position",
+                datakit::TpoNode::Array({datakit::TpoNode::Array(
+                    {datakit::TpoNode::String(u"enter"), datakit::TpoNode::String(u"ride"),
+                     datakit::TpoNode::Array({datakit::TpoNode::String(u"camera")}), datakit::TpoNode::String(u""),
+                     datakit::TpoNode::Int(1), datakit::TpoNode::Int(0)})}));
+    vehicle.Add(u"mission_setup", datakit::TpoNode::Array({datakit::TpoNode::Array(
+                                      {datakit::TpoNode::Float(2.0f), datakit::TpoNode::Float(3.0f)})}));
+    ASSERT_TRUE(WriteFile("vehicle.tpo", vehicle.Write(datakit::Endian::Little)));
+    // CreateFriend(F1, vehicle, level 20, no squad), then CreateVehicle(V1, vehicle).
+    StartMission(S("F1") + S("app:/vehicle.tpo") + F(20.0f) + I(0) + "    NATIVE0 1010\n" + S("V1") +
+                     S("app:/vehicle.tpo") + "    NATIVE0 125\n",
+                 {{u"F1", {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 10.0f, 1.0f}},
+                  {u"V1", {20.0f, 0.0f, 0.0f, 1.0f}, {20.0f, 0.0f, 10.0f, 1.0f}}});
+    AddBox({-100.0f, -2.0f, -100.0f, 1.0f}, {100.0f, 0.0f, 100.0f, 1.0f});
+    m_mission.Update();
+    ASSERT_EQ(m_link.created.size(), 2u);
+    auto* friendly = dynamic_cast<VehicleBase*>(m_link.created[0].Lock().Get());
+    auto* mission = dynamic_cast<VehicleBase*>(m_link.created[1].Lock().Get());
+    ASSERT_TRUE(friendly && mission);
+
+    // The friend: AI-driven at strength 20 / 10 with the vehicle factors 1.
+    EXPECT_EQ(friendly->GetTeam(), 2);
+    EXPECT_FLOAT_EQ(friendly->maxDurability, 2.0f * 100.0f * 2.0f);
+    EXPECT_FLOAT_EQ(friendly->weaponPowerScale, 3.0f * 2.0f);
+    auto* driver = dynamic_cast<DummyVehicleRider*>(friendly->seats[0].occupant);
+    ASSERT_NE(driver, nullptr) << "the dummy rider in seat 0";
+    EXPECT_EQ(driver->GetTeam(), 2);
+    EXPECT_FALSE(driver->HasFlag(GameObjectFlags::Registered));
+    EXPECT_EQ(driver->GetCarrier(), friendly);
+    // The mission vehicle: its set-up at the level value 1, without the AI.
+    EXPECT_EQ(mission->GetTeam(), 5);
+    EXPECT_EQ(mission->seats[0].occupant, nullptr);
+    EXPECT_FLOAT_EQ(mission->maxDurability, 2.0f * 100.0f);
+    EXPECT_FLOAT_EQ(mission->weaponPowerScale, 3.0f);
+
+    tpk::ut::WeakPtr<xgs::game::SceneObject> held(driver->LockSelf());
+    friendly->DestroyNow();
+    m_system->Step(1);
+    m_system->Step(1);
+    EXPECT_FALSE(held.Lock()) << "let off, the dummy rider leaves the scene";
+    m_mission.Reset();
+}
 
 TEST(MissionCastSeedTest, SeedsGoThroughTheSignedRange) {
     struct Case {

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "UiDrawRig.h"
 #include "UiWindowRig.h"
 #include "animation_physics/animation/AnimationModel.h"
 #include "base/fs/IoPathConverter.h"
@@ -26,9 +25,11 @@
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "graphics/font/Font.h"
 #include "ui/framework/FrameBase.h"
 #include "ui/framework/UiCursor_Model.h"
 #include "ui/framework/UiCursor_Panel.h"
+#include "ui/framework/UiResource.h"
 
 namespace ui_cursor_draw_test {
 
@@ -149,7 +150,7 @@ CursorBase::ItemDesc Button(int32_t x, int32_t y, int32_t width, int32_t height,
     return desc;
 }
 
-class UiCursorDrawTest : public uidrawrig::UiDrawTest {
+class UiCursorDrawTest : public uiwindowrig::DrawRig {
 protected:
     void SetUp() override {
         // The null backend logs its calls only when asked to.
@@ -159,7 +160,7 @@ protected:
     }
     void TearDown() override {
         m_data.reset();
-        UiDrawTest::TearDown();
+        DrawRig::TearDown();
     }
     CursorFrame* MakeFrame(CursorBase& cursor, CursorFrame::Rect rect = {0, 0, 400, 300}) {
         CursorFrame::InitParam param;
@@ -198,6 +199,24 @@ protected:
 };
 
 constexpr int32_t kLeft = 1, kRight = 2;
+constexpr uint32_t kStrip = 5;
+
+// The positions (x, y, z) of the last strip of `count` vertices of `stride`
+// bytes drawn since the log was cleared; empty when there is none.
+std::vector<float> LastStrip(uint32_t count, uint32_t stride) {
+    const std::vector<uiwindowrig::DrawCall> calls = uiwindowrig::DrawCalls();
+    for (auto call = calls.rbegin(); call != calls.rend(); ++call) {
+        if (call->count != count || call->stride != stride || call->topology != kStrip) continue;
+        const std::vector<float> floats = uiwindowrig::DrawVertices(*call);
+        const size_t perVertex = stride / sizeof(float);
+        std::vector<float> points;
+        for (size_t v = 0; v + 1 <= count && (v + 1) * perVertex <= floats.size(); ++v)
+            points.insert(points.end(), floats.begin() + static_cast<std::ptrdiff_t>(v * perVertex),
+                          floats.begin() + static_cast<std::ptrdiff_t>(v * perVertex + 3));
+        return points;
+    }
+    return {};
+}
 
 TEST_F(UiCursorDrawTest, ButtonsAreAtLeast125WideAndTheSelectedOneRestsTwentyToTheRight) {
     struct Case {
@@ -236,6 +255,71 @@ TEST_F(UiCursorDrawTest, ButtonsAreAtLeast125WideAndTheSelectedOneRestsTwentyToT
     cursor.SetHideHighlight(true);
     Step(cursor);
     EXPECT_EQ(Anchor(cursor.Slot(0), kLeft), (std::array<float, 2>{30.0f, 55.0f}));
+}
+
+TEST_F(UiCursorDrawTest, LabelsShrinkToTheirMaximumWidthAndAreDrawnAsText) {
+    {
+        testsupport::TraceCapture quiet;
+        ASSERT_NE(UiResource::CreateInstance(), nullptr);
+    }
+    xgl::Font* font = ui::GetMenuFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(UiResource::GetInstance()->IsFontLoaded()) << "fonts-ipafont-gothic is not installed";
+    // The menu space of a 360-high display draws text at pixel scale 1, as
+    // this plain measure does.
+    const std::u16string longLabel = u"Difficulty: Hardest";
+    float width = 0.0f, height = 0.0f;
+    font->MeasureText(longLabel.c_str(), &width, &height, xgl::Font::TextParam{}, false);
+    ASSERT_GT(width, 100.0f);
+    // Twice as wide as the maximum / 1.2.
+    const auto half = static_cast<int32_t>(width * 1.2f / 2.0f);
+    struct Case {
+        const char* name;
+        std::u16string label;
+        int32_t maxWidth;
+        float scaleX;
+    };
+    const Case kCases[] = {{"twice the width", longLabel, half, static_cast<float>(half) / (width * 1.2f)},
+                           {"no limit", longLabel, 0, 1.0f},
+                           {"fits", longLabel, 10000, 1.0f},
+                           {"empty", u"", 100, 1.0f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        UiCursor_Model cursor;
+        CursorFrame* frame = MakeFrame(cursor);
+        UiCursor_Model::Param param;
+        param.labelScaleX = param.labelScaleY = 1.0f;
+        param.letterSpacing = 0.0f;
+        param.maxLabelWidth = c.maxWidth;
+        cursor.Initialize(frame, u"app:/Menu/Button.tpo", 10.0f, param);
+        cursor.AddButton(Button(0, 0, 150, 30, 0), c.label.c_str(), true, false);
+        Step(cursor);
+        EXPECT_NEAR(font->DrawParam().scaleX, c.scaleX, 1e-5f);
+        EXPECT_FLOAT_EQ(font->DrawParam().letterSpacing, 0.0f);
+        frame->RequestClose();
+        Frame();
+    }
+    EXPECT_NEAR(kCases[0].scaleX, 0.5f, 0.01f);
+
+    // A label is text: "%" in it formats nothing, so it takes as many glyphs
+    // as any other label of its length.
+    auto glyphVertices = [&](const char16_t* label) {
+        UiCursor_Model cursor;
+        CursorFrame* frame = MakeFrame(cursor);
+        cursor.Initialize(frame, u"app:/Menu/Button.tpo", 10.0f, UiCursor_Model::Param{});
+        cursor.AddButton(Button(0, 0, 150, 30, 0), label, true, false);
+        Null().ClearCallLog();
+        Step(cursor);
+        uint32_t vertices = 0;
+        for (const uiwindowrig::DrawCall& call : uiwindowrig::DrawCalls()) vertices += call.stride == 28 ? call.count : 0;
+        frame->RequestClose();
+        Frame();
+        return vertices;
+    };
+    const uint32_t plain = glyphVertices(u"abcdef");
+    EXPECT_GT(plain, 0u);
+    EXPECT_EQ(glyphVertices(u"%d%s%%"), plain);
+    UiResource::DestroyInstance();
 }
 
 TEST_F(UiCursorDrawTest, AfterAMoveTheSlideHalvesAtEachDrawBetweenTheOldAndTheNewButton) {
@@ -379,7 +463,7 @@ TEST_F(UiCursorDrawTest, TheArrowTurnsBesideButtonsThatCannotBeChosenAndTheMustC
     Null().ClearCallLog();
     Step(cursor);
     EXPECT_NEAR(cursor.GetArrowPhase(), 0.5f, 1e-4f);
-    std::vector<float> quad = uiwindowrig::LastStripPoints(5, 4, 20);
+    std::vector<float> quad = LastStrip(4, 20);
     ASSERT_EQ(quad.size(), 12u);
     EXPECT_NEAR(quad[0], 80.0f - 10.0f, 1e-3f);
     EXPECT_NEAR(quad[1], 65.0f - 10.0f, 1e-3f);
@@ -391,7 +475,7 @@ TEST_F(UiCursorDrawTest, TheArrowTurnsBesideButtonsThatCannotBeChosenAndTheMustC
     cursor.AddButton(Button(100, 50, 150, 30, 0), u"Must", true, true);
     Null().ClearCallLog();
     Step(cursor);
-    quad = uiwindowrig::LastStripPoints(5, 4, 20);
+    quad = LastStrip(4, 20);
     ASSERT_EQ(quad.size(), 12u);
     EXPECT_EQ(std::vector<float>(quad.begin(), quad.begin() + 6), (std::vector<float>{90, 55, 0, 70, 55, 0}));
     // Without either icon switch nothing textured is drawn.
@@ -458,7 +542,7 @@ TEST_F(UiCursorDrawTest, PanelCursorsPutTheirCornersOnTheirItemsLessTheScrollAnd
     box.AddItem(Button(10, 20, 30, 40, 0));
     Null().ClearCallLog();
     Frame();
-    EXPECT_EQ(uiwindowrig::LastStripPoints(5, 4, 12),
+    EXPECT_EQ(LastStrip(4, 12),
               (std::vector<float>{40, 10, 0, 10, 10, 0, 40, 50, 0, 10, 50, 0}));
 }
 

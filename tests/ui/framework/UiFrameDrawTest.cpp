@@ -11,7 +11,6 @@
 #include <new>
 
 #include "UiRig.h"
-#include "UiDrawRig.h"
 #include "UiWindowRig.h"
 #include "animation_physics/animation/AnimationModel.h"
 #include "framework/ui/UiScreenFactories.h"
@@ -52,7 +51,7 @@ public:
     void Draw(xgl::gs::Context& context) override { SetupDrawState(context); }
 };
 
-class UiFrameDrawTest : public uidrawrig::UiDrawTest {};
+using UiFrameDrawTest = uiwindowrig::DrawRig;
 
 TEST_F(UiFrameDrawTest, TextScaleAndCamerasFollowTheDisplaySize) {
     struct Case {

@@ -13,6 +13,11 @@ vexara_add_test_sources(test_ui_framework
     ${CMAKE_CURRENT_LIST_DIR}/FrameBaseTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/UiFrameGlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CursorBaseTest.cpp)
+# The menu font, the text layer and the menu bars: main pass only.
+vexara_add_test_sources(test_ui_framework
+  ${CMAKE_CURRENT_LIST_DIR}/UiResourceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TaggedTextTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MenuBarsTest.cpp)
 # The menu voices play on the sample sound banks.
 if(TARGET sampledata)
   vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/UiVoicePlayerTest.cpp)

@@ -516,17 +516,15 @@ std::vector<uint8_t> WriteWindowModelEffect() {
 
 namespace {
 
-// A vertex of the flat UI models: a position in the space of the node it
-// follows, and that node's index as its bone.
-struct FlatVertex {
+// A vertex of the window models: a position in its node's space and the node.
+struct NodeVertex {
     float x, y, z, bone;
 };
-using FlatQuad = std::array<FlatVertex, 4>;
 
-// Quads given as four vertices in order round their edge, each drawn from
-// both sides, since frames are seen mirrored or not depending on their
-// space.
-MdbSubMeshSpec FlatSubMesh(int32_t materialIndex, const std::vector<FlatQuad>& quads) {
+// Quads as four vertices in order round their edge, in one skinned
+// sub-mesh; each is drawn from both sides, since frames are seen mirrored
+// or not depending on their space.
+MdbSubMeshSpec NodeQuads(int32_t materialIndex, const std::vector<std::array<NodeVertex, 4>>& quads) {
     MdbSubMeshSpec s;
     s.skinned = 1;
     s.variant = 1;
@@ -538,7 +536,7 @@ MdbSubMeshSpec FlatSubMesh(int32_t materialIndex, const std::vector<FlatQuad>& q
     for (size_t q = 0; q < quads.size(); ++q) {
         const auto base = static_cast<uint16_t>(4 * q);
         for (uint16_t i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) s.indices.push_back(static_cast<uint16_t>(base + i));
-        for (const FlatVertex& v : quads[q]) {
+        for (const NodeVertex& v : quads[q]) {
             const float words[4] = {v.x, v.y, v.z, v.bone};
             const size_t offset = s.vertices.size();
             s.vertices.resize(offset + sizeof(words));
@@ -548,52 +546,51 @@ MdbSubMeshSpec FlatSubMesh(int32_t materialIndex, const std::vector<FlatQuad>& q
     return s;
 }
 
-// The materials "Fill" (drawn first) and "Edge" of template "ui_window",
-// named by name-table entries `firstName` and `firstName` + 1.
-void AddFlatMaterials(MdbSpec& spec, int32_t firstName, const float (&fill)[4], const float (&edge)[4]) {
-    for (int32_t m = 0; m < 2; ++m) {
+// Nodes "Root" and its children, named by the first entries of `names`
+// after "Root"; materials of template "ui_window" in the given colours,
+// named by the entries after the nodes, drawn in their order (with
+// blending, each over the ones before).
+MdbSpec NodeQuadModel(std::vector<std::u16string> names, int32_t nodes,
+                      const std::vector<const float*>& colours) {
+    MdbSpec spec;
+    spec.names = std::move(names);
+    spec.nodes.resize(static_cast<size_t>(nodes));
+    for (int32_t i = 0; i < nodes; ++i) {
+        spec.nodes[static_cast<size_t>(i)].name = i;
+        spec.nodes[static_cast<size_t>(i)].parent = i == 0 ? -1 : 0;
+    }
+    LinkMdbNodes(spec.nodes);
+    for (size_t m = 0; m < colours.size(); ++m) {
         MdbMaterialSpec material;
         material.id = static_cast<uint16_t>(m);
         material.drawOrder = static_cast<int8_t>(m);
-        material.name = firstName + m;
+        material.name = nodes + static_cast<int32_t>(m);
         material.templateName = u"ui_window";
-        const float* colour = m == 0 ? fill : edge;
+        const float* colour = colours[m];
         material.params.push_back({{colour[0], colour[1], colour[2], colour[3]}, "color", 3});
         spec.materials.push_back(material);
     }
-}
-
-// A root and its children, named by the first name-table entries in order.
-void AddFlatNodes(MdbSpec& spec, int32_t count) {
-    spec.nodes.resize(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        spec.nodes[i].name = i;
-        spec.nodes[i].parent = i == 0 ? -1 : 0;
-    }
-    LinkMdbNodes(spec.nodes);
+    return spec;
 }
 
 }  // namespace
 
 MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
-    MdbSpec spec;
-    spec.names = {u"Root", u"LT", u"RT", u"LB", u"RB", u"Fill", u"Edge"};
-    AddFlatNodes(spec, 5);
-
+    MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RT", u"LB", u"RB", u"Fill", u"Edge"}, 5, {fill, edge});
     // Each vertex: a position in its corner node's space (one unit is one
     // corner-scale of pixels, pointing into the window) and the node.
     // Corner c's inward directions: LT (+, +), RT (-, +), LB (+, -), RB (-, -).
     auto at = [](int32_t corner, float in, float down) {
         const float sx = (corner & 1) ? -1.0f : 1.0f;
         const float sy = (corner & 2) ? -1.0f : 1.0f;
-        return FlatVertex{sx * in, sy * down, 0.0f, static_cast<float>(corner + 1)};
+        return NodeVertex{sx * in, sy * down, 0.0f, static_cast<float>(corner + 1)};
     };
     constexpr int32_t kLT = 0, kRT = 1, kLB = 2, kRB = 3;
     // The panel under everything: the whole rectangle.
-    const std::vector<FlatQuad> panel = {{at(kLT, 0, 0), at(kRT, 0, 0), at(kRB, 0, 0), at(kLB, 0, 0)}};
+    const std::vector<std::array<NodeVertex, 4>> panel = {{at(kLT, 0, 0), at(kRT, 0, 0), at(kRB, 0, 0), at(kLB, 0, 0)}};
     // A thin rim round the rectangle and an L-shaped bracket at each corner.
     constexpr float kRim = 0.2f, kBracket = 0.6f, kArm = 2.5f;
-    std::vector<FlatQuad> edgeQuads;
+    std::vector<std::array<NodeVertex, 4>> edgeQuads;
     edgeQuads.push_back({at(kLT, 0, 0), at(kRT, 0, 0), at(kRT, 0, kRim), at(kLT, 0, kRim)});
     edgeQuads.push_back({at(kLB, 0, 0), at(kRB, 0, 0), at(kRB, 0, kRim), at(kLB, 0, kRim)});
     edgeQuads.push_back({at(kLT, 0, 0), at(kLB, 0, 0), at(kLB, kRim, 0), at(kLT, kRim, 0)});
@@ -604,33 +601,60 @@ MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
     }
     MdbMeshSpec mesh;
     mesh.node = 0;
-    mesh.subMeshes = {FlatSubMesh(0, panel), FlatSubMesh(1, edgeQuads)};
+    // The panel first, the edge drawn over it.
+    mesh.subMeshes = {NodeQuads(0, panel), NodeQuads(1, edgeQuads)};
     spec.meshes.push_back(mesh);
-    // The panel first, the edge drawn over it (both with blending).
-    AddFlatMaterials(spec, 5, fill, edge);
     return spec;
 }
 
 MdbSpec ButtonModelSpec(const float (&edge)[4], const float (&fill)[4]) {
-    MdbSpec spec;
-    spec.names = {u"Root", u"left", u"right", u"Fill", u"Edge"};
-    AddFlatNodes(spec, 3);
+    MdbSpec spec = NodeQuadModel({u"Root", u"left", u"right", u"Fill", u"Edge"}, 3, {fill, edge});
     constexpr float kLeft = 1.0f, kRight = 2.0f;
     constexpr float kHalf = 1.5f, kRim = 0.2f, kCap = 0.5f;
-    auto at = [](float bone, float x, float y) { return FlatVertex{x, y, 0.0f, bone}; };
+    auto at = [](float node, float x, float y) { return NodeVertex{x, y, 0.0f, node}; };
     // The bar from end to end, its rims along both long sides, and a cap at
     // its left end.
-    const std::vector<FlatQuad> bar = {
+    const std::vector<std::array<NodeVertex, 4>> bar = {
         {at(kLeft, 0, -kHalf), at(kRight, 0, -kHalf), at(kRight, 0, kHalf), at(kLeft, 0, kHalf)}};
-    const std::vector<FlatQuad> edgeQuads = {
+    const std::vector<std::array<NodeVertex, 4>> edges = {
         {at(kLeft, 0, -kHalf), at(kRight, 0, -kHalf), at(kRight, 0, -kHalf + kRim), at(kLeft, 0, -kHalf + kRim)},
         {at(kLeft, 0, kHalf - kRim), at(kRight, 0, kHalf - kRim), at(kRight, 0, kHalf), at(kLeft, 0, kHalf)},
         {at(kLeft, 0, -kHalf), at(kLeft, kCap, -kHalf), at(kLeft, kCap, kHalf), at(kLeft, 0, kHalf)}};
     MdbMeshSpec mesh;
     mesh.node = 0;
-    mesh.subMeshes = {FlatSubMesh(0, bar), FlatSubMesh(1, edgeQuads)};
+    mesh.subMeshes = {NodeQuads(0, bar), NodeQuads(1, edges)};
     spec.meshes.push_back(mesh);
-    AddFlatMaterials(spec, 3, fill, edge);
+    return spec;
+}
+
+MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4]) {
+    MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RB", u"Center", u"Fill", u"Edge"}, 4, {fill, edge});
+    // Positions in the anchor's space, one unit one node-scale of pixels,
+    // y down; the anchors sit at half the bar's height.
+    constexpr float kLT = 1.0f, kRB = 2.0f, kCenter = 3.0f;
+    auto quad = [](float node, float left, float top, float right, float bottom) {
+        return std::array<NodeVertex, 4>{NodeVertex{left, top, 0.0f, node}, NodeVertex{right, top, 0.0f, node},
+                                         NodeVertex{right, bottom, 0.0f, node}, NodeVertex{left, bottom, 0.0f, node}};
+    };
+    // A band from end to end: its left corners follow "LT", its right "RB".
+    auto band = [](float top, float bottom) {
+        return std::array<NodeVertex, 4>{NodeVertex{0.0f, top, 0.0f, kLT}, NodeVertex{0.0f, top, 0.0f, kRB},
+                                         NodeVertex{0.0f, bottom, 0.0f, kRB}, NodeVertex{0.0f, bottom, 0.0f, kLT}};
+    };
+    constexpr float kHalf = 3.5f, kRim = 0.25f, kCap = 0.8f, kCapHalf = 4.0f;
+    const std::vector<std::array<NodeVertex, 4>> panel = {band(-kHalf, kHalf)};
+    const std::vector<std::array<NodeVertex, 4>> edges = {
+        band(-kHalf, -kHalf + kRim),
+        band(kHalf - kRim, kHalf),
+        quad(kLT, 0.0f, -kCapHalf, kCap, kCapHalf),
+        quad(kRB, -kCap, -kCapHalf, 0.0f, kCapHalf),
+        // A divider standing at the centre node.
+        quad(kCenter, -0.15f, -2.5f, 0.15f, 2.5f),
+    };
+    MdbMeshSpec mesh;
+    mesh.node = 0;
+    mesh.subMeshes = {NodeQuads(0, panel), NodeQuads(1, edges)};
+    spec.meshes.push_back(mesh);
     return spec;
 }
 

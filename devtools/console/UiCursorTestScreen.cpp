@@ -1,4 +1,4 @@
-#include "devtools/testscene/UiCursorTestScreen.h"
+#include "devtools/console/UiCursorTestScreen.h"
 
 #include "framework/input/UiInput.h"
 

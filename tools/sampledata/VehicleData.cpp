@@ -1,0 +1,202 @@
+#include "tools/sampledata/VehicleData.h"
+
+#include "tools/datakit/animation/AnimationWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/physics/CollisionFileWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+
+namespace sampledata {
+
+namespace {
+
+using datakit::TpoNode;
+
+constexpr float kVehicleOlive[4] = {0.33f, 0.38f, 0.22f, 1.0f};
+constexpr float kVehicleTyre[4] = {0.08f, 0.08f, 0.08f, 1.0f};
+// The hull's half extents and the height of its centre; the turret node's
+// place on the hull. World units.
+constexpr float kVehicleHull[3] = {1.1f, 0.45f, 2.0f};
+constexpr float kVehicleHullY = 0.85f;
+constexpr float kVehicleTurretAt[3] = {0.0f, 1.3f, -0.2f};
+// The body: two capsules along the hull, side by side.
+constexpr float kVehicleBodyRadius = 0.6f;
+constexpr float kVehicleBodySide = 0.5f;
+
+TpoNode VehicleFloats(std::initializer_list<float> values) {
+    std::vector<TpoNode> out;
+    for (float v : values) out.push_back(TpoNode::Float(v));
+    return TpoNode::Array(out);
+}
+
+std::vector<uint8_t> VehicleBlock(std::vector<std::pair<std::u16string, TpoNode>> keys) {
+    datakit::TpoWriter writer;
+    for (auto& [key, value] : keys) writer.Add(key, std::move(value));
+    return writer.Write(datakit::Endian::Little);
+}
+
+// Root (the hull and the wheels) and Turret (the turret and its barrel).
+std::vector<uint8_t> VehicleModelArchive() {
+    datakit::MdbSpec spec;
+    spec.names = {u"Root", u"Hull", u"Turret", u"Tyre"};
+    spec.nodes.resize(2);
+    spec.nodes[0].name = 0;
+    // The node's box, which the instance's bounds and culling follow.
+    spec.nodes[0].boxFlag = 1;
+    const float box[4] = {1.4f, 1.1f, 2.6f, 0.0f};
+    for (int k = 0; k < 3; ++k) spec.nodes[0].halfExtents[k] = box[k];
+    spec.nodes[0].centre[1] = 1.1f;
+    spec.nodes[1].parent = 0;
+    spec.nodes[1].name = 2;
+    for (int k = 0; k < 3; ++k) spec.nodes[1].local[12 + k] = kVehicleTurretAt[k];
+    datakit::LinkMdbNodes(spec.nodes);
+    spec.materials = {datakit::LitMaterialSpec(1, kVehicleOlive), datakit::LitMaterialSpec(3, kVehicleTyre)};
+
+    const float hullCentre[3] = {0.0f, kVehicleHullY, 0.0f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(0, kVehicleHull, hullCentre, 0));
+    const float wheel[3] = {0.15f, 0.4f, 0.4f};
+    for (float x : {-1.2f, 1.2f}) {
+        for (float z : {-1.3f, 1.3f}) {
+            const float at[3] = {x, 0.4f, z};
+            spec.meshes.push_back(datakit::BoxMeshSpec(0, wheel, at, 1));
+        }
+    }
+    const float turret[3] = {0.6f, 0.25f, 0.7f};
+    const float turretAt[3] = {0.0f, 0.25f, 0.0f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(1, turret, turretAt, 0));
+    const float barrel[3] = {0.08f, 0.08f, 0.9f};
+    const float barrelAt[3] = {0.0f, 0.3f, 1.5f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(1, barrel, barrelAt, 1));
+    return datakit::WriteModelArchive({{u"SampleVehicle.mdb", u"Model", datakit::WriteMdb(spec)}});
+}
+
+struct VehicleLocator {
+    const char16_t* name;
+    const char16_t* node;
+    float at[3];
+    float radius;
+    std::vector<uint8_t> block;
+};
+
+// The target point first (the centre of the hull), then each seat's points.
+std::vector<uint8_t> VehicleBundle() {
+    const std::vector<uint8_t> hidden = VehicleBlock({{u"DispCharacter", TpoNode::Int(0)}});
+    const std::vector<VehicleLocator> locators = {
+        {u"center", u"Root", {0.0f, kVehicleHullY, 0.0f}, 0.0f, {}},
+        {u"enter_driver", u"Root", {-1.9f, 0.0f, 0.6f}, 1.0f, {}},
+        {u"ride_driver", u"Root", {-0.45f, 1.0f, 0.6f}, 0.0f, hidden},
+        {u"camera_driver",
+         u"Root",
+         {0.0f, 3.2f, -7.5f},
+         0.0f,
+         VehicleBlock({{u"Type", TpoNode::Int(1)}, {u"LookTarget", TpoNode::String(u"look_driver")}})},
+        {u"look_driver", u"Root", {0.0f, 1.6f, 1.5f}, 0.0f, {}},
+        {u"enter_gunner", u"Root", {1.9f, 0.0f, -0.6f}, 1.0f, {}},
+        {u"ride_gunner", u"Turret", {0.0f, 0.2f, 0.0f}, 0.0f, hidden},
+        {u"camera_gunner",
+         u"Turret",
+         {0.0f, 2.2f, -5.0f},
+         0.0f,
+         VehicleBlock({{u"Type", TpoNode::Int(1)}, {u"LookTarget", TpoNode::String(u"look_gunner")}})},
+        {u"look_gunner", u"Turret", {0.0f, 0.4f, 3.0f}, 0.0f, {}},
+    };
+    std::vector<datakit::MabLocatorSpec> specs;
+    std::vector<datakit::MabLocatorExtraSpec> extras;
+    for (const VehicleLocator& l : locators) {
+        datakit::MabLocatorSpec spec;
+        spec.name = l.name;
+        spec.node = l.node;
+        for (int k = 0; k < 3; ++k) spec.translation[k] = l.at[k];
+        specs.push_back(spec);
+        extras.push_back({l.radius, l.block});
+    }
+    return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, specs, extras);
+}
+
+std::vector<uint8_t> VehicleRagdoll() {
+    datakit::RagdollSpec spec;
+    for (float x : {-kVehicleBodySide, kVehicleBodySide}) {
+        datakit::RagdollBoneSpec bone;
+        bone.name = x < 0.0f ? "hull_l" : "hull_r";
+        bone.from[0] = bone.to[0] = x;
+        bone.from[1] = bone.to[1] = kVehicleHullY;
+        bone.from[2] = -(kVehicleHull[2] - kVehicleBodyRadius);
+        bone.to[2] = kVehicleHull[2] - kVehicleBodyRadius;
+        bone.radius = kVehicleBodyRadius;
+        bone.mass = 800.0f;
+        spec.bones.push_back(bone);
+    }
+    return datakit::WriteRagdollCollisionFile(spec);
+}
+
+std::vector<uint8_t> VehicleRagdollBinding() {
+    std::vector<TpoNode> from;
+    for (const char16_t* body : {u"hull_l", u"hull_r"}) {
+        const float x = body[5] == u'l' ? -kVehicleBodySide : kVehicleBodySide;
+        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root"), TpoNode::String(body)}),
+                                       VehicleFloats({x, kVehicleHullY, 0.0f}), VehicleFloats({0.0f, 0.0f, 0.0f})}));
+    }
+    datakit::TpoWriter writer;
+    writer.Add(u"ragdoll_from_animation", TpoNode::Array(from));
+    writer.Add(u"animation_from_ragdoll",
+               TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::String(u"hull_l"), TpoNode::String(u"Root")}),
+                                               VehicleFloats({kVehicleBodySide, -kVehicleHullY, 0.0f, 7.0f}),
+                                               VehicleFloats({0.0f, 0.0f, 0.0f, 1.0f})})}));
+    return writer.Write(datakit::Endian::Big);
+}
+
+TpoNode VehicleSeatEntry(const char16_t* enter, const char16_t* ride, const char16_t* camera, const char16_t* text,
+                         int32_t scheme) {
+    return TpoNode::Array({TpoNode::String(enter), TpoNode::String(ride),
+                           TpoNode::Array({TpoNode::String(camera), TpoNode::Float(0.15f), TpoNode::Float(0.2f)}),
+                           TpoNode::String(text), TpoNode::Int(1), TpoNode::Int(scheme)});
+}
+
+std::vector<uint8_t> VehicleParameters() {
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleBase"));
+    writer.Add(u"game_object_durability", TpoNode::Float(1500.0f));
+    // No controller: the car has nothing to play.
+    writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.rab"),
+                                                                   TpoNode::String(u"SampleVehicle.mdb")}),
+                                                   TpoNode::Int(0), TpoNode::Data(VehicleBundle())}));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.hkt"),
+                                           TpoNode::Data(VehicleRagdollBinding())}));
+    writer.Add(
+        u"vehicle_riding_position",
+        TpoNode::Array({VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0),
+                        VehicleSeatEntry(u"enter_gunner", u"ride_gunner", u"camera_gunner", u"Vehicle_Gunner", 1)}));
+    // The turret's slot, worked from the gunner's seat.
+    writer.Add(u"vehicle_weapon_setting",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::Int(1)})}));
+    writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(1.5f), TpoNode::Int(-1)}));
+    writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(1500.0f), TpoNode::Float(1.0f)}));
+    writer.Add(u"mission_setup", TpoNode::Array({VehicleFloats({1.0f, 1.0f})}));
+    return writer.Write(datakit::Endian::Big);
+}
+
+std::vector<uint8_t> VehicleBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+}  // namespace
+
+std::string VehicleBatch() {
+    return "REM The sample armoured car on the open test grid, ahead of the Vuduvi\r\n"
+           "REM to his right: walk forward along its left side and press E (the\r\n"
+           "REM pad's ride button) by its door to take the driver's seat and look\r\n"
+           "REM from behind the car; press it again to get out beside it. The\r\n"
+           "REM right side takes the gunner.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "player 0 0 0 0\r\n"
+           "vehicle SampleVehicle.tpo 2 0 6 0\r\n";
+}
+
+std::vector<datakit::CpkFileSpec> VehicleEntries() {
+    return {
+        ArchiveEntry("object", "SampleVehicle.tpo", VehicleParameters()),
+        ArchiveEntry("object", "SampleVehicle.rab", VehicleModelArchive()),
+        ArchiveEntry("object", "SampleVehicle.hkt", VehicleRagdoll()),
+        ArchiveEntry("bat", "vehicle.bat", VehicleBytes(VehicleBatch())),
+    };
+}
+
+}  // namespace sampledata

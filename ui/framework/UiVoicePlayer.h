@@ -44,7 +44,8 @@ public:
     // Stops the line playing, steps the global seed once, picks a variant of
     // the setting, queues its entries and starts the first. Nothing queued
     // (an unknown setting, one without variants or entries) is traced
-    // "UiVoicePlayer::PlaySettingName(ERRROR:EmptySoundList:<name>)".
+    // "UiVoicePlayer::PlaySettingName(ERRROR:EmptySoundList:<name>)"; an
+    // unknown setting leaves the seed as it was.
     void PlaySettingName(const char16_t* name);
     // Waits while the voice handle's line still plays, then adds up the
     // elapsed time; past the cue's pause the next cue starts.

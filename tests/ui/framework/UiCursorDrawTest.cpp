@@ -159,6 +159,8 @@ protected:
         m_data = std::make_unique<CursorData>();
     }
     void TearDown() override {
+        // A test that made the menu font leaves none behind, failed or not.
+        UiResource::DestroyInstance();
         m_data.reset();
         DrawRig::TearDown();
     }
@@ -319,7 +321,6 @@ TEST_F(UiCursorDrawTest, LabelsShrinkToTheirMaximumWidthAndAreDrawnAsText) {
     const uint32_t plain = glyphVertices(u"abcdef");
     EXPECT_GT(plain, 0u);
     EXPECT_EQ(glyphVertices(u"%d%s%%"), plain);
-    UiResource::DestroyInstance();
 }
 
 TEST_F(UiCursorDrawTest, AfterAMoveTheSlideHalvesAtEachDrawBetweenTheOldAndTheNewButton) {

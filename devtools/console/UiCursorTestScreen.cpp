@@ -32,6 +32,9 @@ UiCursorTestScreen::UiCursorTestScreen(InitParamBase& param) : UiFrame_Model(par
     UiCursor_Model::Param settings;
     settings.arrowIcon = 1;
     settings.mustClearIcon = 1;
+    // The labels inside the bars, which are 30 pixels high on the items' middles.
+    settings.labelOffsetX = 12;
+    settings.labelOffsetY = 3;
     settings.decided = &OnDecided;
     settings.refused = &OnRefused;
     settings.context = this;

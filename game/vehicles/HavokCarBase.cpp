@@ -12,6 +12,7 @@
 #include "base/data/Tpo.h"
 #include "base/text/DebugPrint.h"
 #include "game/objects/MoveAreaManager.h"
+#include "game/vehicles/VehicleParameterValues.h"
 #include "graphics/model/ModelInstance.h"
 #include "platform/physics/World.h"
 
@@ -21,26 +22,8 @@ using tpk::mt::Matrix;
 using tpk::mt::Vector;
 namespace kit = xgs::havok;
 namespace ph = pal::physics;
-
-// A number of either type; the fallback for anything else and for a number
-// that is not finite.
-float Number(const tpk::TpoValue* value, float fallback) {
-    if (!value) return fallback;
-    float number = fallback;
-    if (value->Is(tpk::TpoValueType::Int)) number = static_cast<float>(value->GetInt());
-    else if (value->Is(tpk::TpoValueType::Float)) number = value->GetFloat();
-    return std::isfinite(number) ? number : fallback;
-}
-
-int32_t Integer(const tpk::TpoValue* value, int32_t fallback) {
-    if (!value) return fallback;
-    if (value->Is(tpk::TpoValueType::Int)) return value->GetInt();
-    if (value->Is(tpk::TpoValueType::Float)) {
-        const float f = value->GetFloat();
-        return f > -2147483648.0f && f < 2147483648.0f ? static_cast<int32_t>(f) : fallback;
-    }
-    return fallback;
-}
+using vehicle_params::Integer;
+using vehicle_params::Number;
 
 // Up to four numbers of an array over `base`.
 Vector VectorOver(const tpk::TpoValue* value, Vector base) {

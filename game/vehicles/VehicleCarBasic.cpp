@@ -7,18 +7,12 @@
 #include "animation_physics/physics/VehicleInstance.h"
 #include "base/data/Tpo.h"
 #include "game/vehicles/VehicleBase_Contact.h"
+#include "game/vehicles/VehicleParameterValues.h"
 
 namespace {
 
 using tpk::mt::Vector;
-
-float DustNumber(const tpk::TpoValue* value, float fallback) {
-    if (!value) return fallback;
-    float number = fallback;
-    if (value->Is(tpk::TpoValueType::Int)) number = static_cast<float>(value->GetInt());
-    else if (value->Is(tpk::TpoValueType::Float)) number = value->GetFloat();
-    return std::isfinite(number) ? number : fallback;
-}
+using vehicle_params::Number;
 
 }  // namespace
 
@@ -30,9 +24,9 @@ public:
 
     // [count per emission, life in steps, life factor]
     void Setup(const tpk::TpoValue* values, const tpk::TpoValue*, const std::vector<int32_t>&) override {
-        countPerEmission = std::clamp(static_cast<int32_t>(DustNumber(values ? values->GetElement(0) : nullptr, 2.0f)), 1, 16);
-        lifetimeBase = std::clamp(static_cast<int32_t>(DustNumber(values ? values->GetElement(1) : nullptr, 60.0f)), 1, 600);
-        lifetimeFactor = std::clamp(DustNumber(values ? values->GetElement(2) : nullptr, 1.0f), 0.0f, 10.0f);
+        countPerEmission = std::clamp(static_cast<int32_t>(Number(values ? values->GetElement(0) : nullptr, 2.0f)), 1, 16);
+        lifetimeBase = std::clamp(static_cast<int32_t>(Number(values ? values->GetElement(1) : nullptr, 60.0f)), 1, 600);
+        lifetimeFactor = std::clamp(Number(values ? values->GetElement(2) : nullptr, 1.0f), 0.0f, 10.0f);
     }
 
     void Emit(const WheelEffectManager::WheelFrame& frame, const HavokCarBase& vehicle) override {

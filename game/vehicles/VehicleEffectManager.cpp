@@ -6,20 +6,14 @@
 #include "base/math/Random.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
+#include "game/vehicles/VehicleParameterValues.h"
 
 namespace {
 
 using tpk::mt::Vector;
+using vehicle_params::Number;
 
 constexpr float kPi = 3.14159265f;
-
-float EffectNumber(const tpk::TpoValue* value, float fallback) {
-    if (!value) return fallback;
-    float number = fallback;
-    if (value->Is(tpk::TpoValueType::Int)) number = static_cast<float>(value->GetInt());
-    else if (value->Is(tpk::TpoValueType::Float)) number = value->GetFloat();
-    return std::isfinite(number) ? number : fallback;
-}
 
 // v turned about the unit axis by 2 theta: the quaternion (axis sin theta,
 // cos theta) applied to v.
@@ -91,9 +85,9 @@ void VehicleEffectInterval::Update(VehicleEffectFactory& producer, float value) 
 // ---- The shock wave ----
 
 int32_t EffectShockWave::Setup(const tpk::TpoValue* values) {
-    interval = EffectNumber(values ? values->GetElement(0) : nullptr, interval);
-    speedFactor = EffectNumber(values ? values->GetElement(1) : nullptr, speedFactor);
-    sizeFactor = EffectNumber(values ? values->GetElement(2) : nullptr, sizeFactor);
+    interval = Number(values ? values->GetElement(0) : nullptr, interval);
+    speedFactor = Number(values ? values->GetElement(1) : nullptr, speedFactor);
+    sizeFactor = Number(values ? values->GetElement(2) : nullptr, sizeFactor);
     return 3;
 }
 

@@ -7,23 +7,16 @@
 #include "animation_physics/physics/HitQuery.h"
 #include "base/data/Tpo.h"
 #include "base/text/DebugPrint.h"
+#include "game/vehicles/VehicleParameterValues.h"
 #include "graphics/model/ModelInstance.h"
 #include "platform/physics/Body.h"
 
 namespace {
 
+using vehicle_params::Integer;
+
 // Soils: the map's material codes that throw dirt.
 bool IsSoil(uint32_t code) { return code >= 3 && code <= 5; }
-
-int32_t EntryInteger(const tpk::TpoValue* value, int32_t fallback) {
-    if (!value) return fallback;
-    if (value->Is(tpk::TpoValueType::Int)) return value->GetInt();
-    if (value->Is(tpk::TpoValueType::Float)) {
-        const float f = value->GetFloat();
-        return f > -2147483648.0f && f < 2147483648.0f ? static_cast<int32_t>(f) : fallback;
-    }
-    return fallback;
-}
 
 }  // namespace
 
@@ -36,7 +29,7 @@ std::vector<WheelEffectManager::Entry> WheelEffectManager::BuildEntries(const tp
     const tpk::TpoValue* first = wheelList->GetElement(0);
     const int32_t wheels = static_cast<int32_t>(wheelNodes.size());
     if (first && (first->Is(tpk::TpoValueType::Int) || first->Is(tpk::TpoValueType::Float))) {
-        int32_t pairs = EntryInteger(first, 0);
+        int32_t pairs = Integer(first, 0);
         if (pairs < 0 || pairs * 4 > kMaxEntries) {
             tpk::DebugPrint("WheelEffectManager::Setup( %d track pairs : %d kept )\n", pairs,
                             std::clamp(pairs, 0, kMaxEntries / 4));
@@ -80,7 +73,7 @@ void WheelEffectManager::Setup(EffectFactoryInterface* effectFactory, const tpk:
     if (factory) factory->Setup(value ? value->GetElement(2) : nullptr, value, wheelNodes);
     const tpk::TpoValue* timing = value ? value->GetElement(0) : nullptr;
     if (const tpk::TpoValue* first = timing ? timing->GetElement(0) : nullptr)
-        interval = std::clamp(EntryInteger(first, 0), 0, 3600);
+        interval = std::clamp(Integer(first, 0), 0, 3600);
     entries = BuildEntries(value ? value->GetElement(1) : nullptr, wheelNodes, nodes);
     const int32_t count = factory ? std::max(factory->countPerEmission, 1) : 1;
     const float life = factory ? std::floor(static_cast<float>(factory->lifetimeBase) * factory->lifetimeFactor) : 60.0f;

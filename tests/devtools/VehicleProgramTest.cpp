@@ -54,36 +54,13 @@ public:
     }
 };
 
-// The car's bundle: the driver enters 1.5 to its left (radius 1.5), sits
-// inside and is seen from behind.
-std::vector<uint8_t> CarBundle() {
-    datakit::TpoWriter block;
-    block.Add(u"Type", TpoNode::Int(1));
-    block.Add(u"LookTarget", TpoNode::String(u"look"));
-    std::vector<datakit::MabLocatorSpec> locators(4);
-    std::vector<datakit::MabLocatorExtraSpec> extras(4);
-    const struct {
-        const char16_t* name;
-        float at[3];
-    } kPoints[] = {{u"enter", {-1.5f, 0.0f, 0.0f}}, {u"ride", {0.0f, 1.0f, 0.0f}}, {u"camera", {0.0f, 3.0f, -7.0f}},
-                   {u"look", {0.0f, 1.5f, 2.0f}}};
-    for (size_t i = 0; i < 4; ++i) {
-        locators[i].name = kPoints[i].name;
-        locators[i].node = u"Root";
-        for (int k = 0; k < 3; ++k) locators[i].translation[k] = kPoints[i].at[k];
-    }
-    extras[0].radius = 1.5f;
-    extras[2].params = block.Write(datakit::Endian::Little);
-    return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, locators, extras);
-}
-
 std::vector<uint8_t> CarParameters() {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"TestCar"));
     writer.Add(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.rab"),
                                                TpoNode::String(u"SampleVehicle.mdb")}),
-                               TpoNode::Int(0), TpoNode::Data(CarBundle())}));
+                               TpoNode::Int(0), TpoNode::Data(carfiles::Bundle())}));
     writer.Add(u"vehicle_riding_position",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"enter"), TpoNode::String(u"ride"),
                                                TpoNode::Array({TpoNode::String(u"camera"), TpoNode::Float(0.2f),
@@ -109,6 +86,21 @@ protected:
         ASSERT_TRUE(tpk::fs::FileSystem::GetInstance()->Bind(folder.c_str(), tpk::fs::kBindFolder, 1));
     }
     bool Run(const char16_t* line) { return xgs::debug::System::GetInstance()->ExecuteLine(line); }
+    // Pad 0 (with the pad layer): the left stick (y 1 pushed up) and buttons.
+    void Pad(float x, float y, uint16_t buttons = 0) {
+        pal::pad::State state{};
+        state.thumbLX = static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
+        state.thumbLY = static_cast<int16_t>(std::lround(std::clamp(y, -1.0f, 1.0f) * 32767.0f));
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+    }
+    // A press of the pad's ride button, B.
+    void PressRide() {
+        Pad(0.0f, 0.0f, pal::pad::kB);
+        Frames(*m_app, 1, 1);
+        Pad(0.0f, 0.0f);
+        Frames(*m_app, 1, 1);
+    }
     void Press(int32_t action) {
         keys.buttons[action].held = 1;
         keys.buttons[action].pressed = 1;
@@ -263,20 +255,6 @@ TEST_F(VehicleBatchProgramTest, TheSampleCarTakesTheVuduviAndDrivesUnderTheKeybo
 class VehicleBatchPadProgramTest : public VehicleBatchProgramTest {
 protected:
     unsigned Layers() const override { return kPlayerGame | kPad; }
-    void Pad(float x, float y, uint16_t buttons = 0) {
-        pal::pad::State state{};
-        state.thumbLX = static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
-        state.thumbLY = static_cast<int16_t>(std::lround(std::clamp(y, -1.0f, 1.0f) * 32767.0f));
-        state.buttons = buttons;
-        m_pads.Set(0, state);
-    }
-    // A press of the ride button, B.
-    void PressRide() {
-        Pad(0.0f, 0.0f, pal::pad::kB);
-        Frames(*m_app, 1, 1);
-        Pad(0.0f, 0.0f);
-        Frames(*m_app, 1, 1);
-    }
 };
 
 TEST_F(VehicleBatchPadProgramTest, ThePadsRideButtonSeatsHimAndItsStickDrivesTheCar) {
@@ -319,13 +297,6 @@ protected:
         const std::string folder = m_dir.Path() + "/extra";
         ASSERT_TRUE(tpk::fs::FileSystem::GetInstance()->Bind(folder.c_str(), tpk::fs::kBindFolder, 1));
     }
-    void Pad(float x, float y, uint16_t buttons = 0) {
-        pal::pad::State state{};
-        state.thumbLX = static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
-        state.thumbLY = static_cast<int16_t>(std::lround(std::clamp(y, -1.0f, 1.0f) * 32767.0f));
-        state.buttons = buttons;
-        m_pads.Set(0, state);
-    }
     // The stick across that keeps the car on the line x = 360, heading +z.
     static float Keep(const VehicleCarBasic& car) {
         const float off = car.GetPosition().x - 360.0f;
@@ -364,10 +335,7 @@ TEST_F(VehicleRampProgramTest, ATestCarGoesThroughItsGearsBrakesToAStopClimbsThe
     ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->HasFreeSeatInReach(*player); }, 120));
     Pad(0.0f, 0.0f);
     Frames(*m_app, 10, 1);
-    Pad(0.0f, 0.0f, pal::pad::kB);
-    Frames(*m_app, 1, 1);
-    Pad(0.0f, 0.0f);
-    Frames(*m_app, 1, 1);
+    PressRide();
     ASSERT_EQ(car->seats[0].occupant, player);
     const xgs::havok::VehicleInstance& kit = *car->GetVehicleKit();
 

@@ -213,7 +213,7 @@ TEST_F(VehicleGroundEffectsTest, TheShockWaveEmitsFiveParticlesByItsStrengthAndI
     for (VehicleEffectManager* manager : wave.managers) {
         EXPECT_EQ(manager->GetCarrier(), car);
         EXPECT_FLOAT_EQ(manager->Emitter().Param().m_cone_angle_min, 1.5707964f);
-        EXPECT_EQ(manager->Emitter().Param().m_emit_interval, 59) << "interval 1 x 59.999996 steps";
+        EXPECT_EQ(manager->Emitter().Param().m_emit_interval, 59) << "the interval 1 in steps: 1 x 59.999996";
     }
     EXPECT_EQ(std::u16string(wave.managers[0]->Emitter().Param().m_texture_name),
               u"APP:\\EFFECT\\BASIC.RAB@土砂_01.DDS");

@@ -4,6 +4,7 @@
 
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "devtools/console/UiCursorTestScreen.h"
 #include "devtools/console/UiTextWindow.h"
 #include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
 #include "ui/framework/ControlDescription.h"
@@ -26,6 +27,16 @@ bool UiCreate(const xgs::debug::CommandArgs& args) {
     }
     xgs::ui::ObjectInitParamBase param;
     return !system->CreateObject(name, param).IsEmpty();
+}
+
+bool UiCursorTest(const xgs::debug::CommandArgs&) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_cursor_test : no UI system\n");
+        return false;
+    }
+    UiCursorTestScreen::InitParam param;
+    return !system->Create<UiCursorTestScreen>(param).IsEmpty();
 }
 
 bool UiMenuBars(const xgs::debug::CommandArgs& args) {

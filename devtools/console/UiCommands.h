@@ -24,5 +24,8 @@ bool UiTextWindowCommand(const xgs::debug::CommandArgs& args);
 // at most 16 characters; its answer is traced ("ui_softkeyboard : confirmed
 // "<text>"" or "ui_softkeyboard : cancelled"). False without a UI system.
 bool UiSoftkeyboard(const xgs::debug::CommandArgs& args);
+// "ui_cursor_test": the developer's menu of three buttons (model cursor and
+// menu voice, UiCursorTestScreen.h); false without a UI system.
+bool UiCursorTest(const xgs::debug::CommandArgs& args);
 
 }  // namespace db

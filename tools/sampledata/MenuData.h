@@ -14,8 +14,8 @@ namespace sampledata {
 // "Menu/MenuResourceGroup_Global.tpo", the window files, their model archive,
 // "Shader/DX11/ui_window.tpo" and "bat/safearea.bat".
 std::vector<datakit::CpkFileSpec> MenuEntries();
-// The textures the group names and the scroll indicator's icons, as DDS
-// files in "Menu/".
+// The textures the group names, the scroll indicator's icons and the saving
+// notice's picture ("NowSavingImage.dds"), as DDS files in "Menu/".
 std::vector<datakit::CpkFileSpec> MenuTextureEntries();
 // The menu bars: "Menu/Header01.tpo" and "Menu/Footer01.tpo" with their
 // model archives (anchor nodes "LT", "RB" and "Center", drawn with the

@@ -143,6 +143,8 @@ const CommandRow kCommands[] = {
     // Our own: a long text in a window with its scroll indicator.
     {u"ui_text_window", &db::UiTextWindowCommand, {E}},
     {u"ui_text_window", &db::UiTextWindowCommand, {T, E}},
+    // Our own: the developer's menu of three buttons.
+    {u"ui_cursor_test", &db::UiCursorTest, {E}},
     {u"ui_softkeyboard", nullptr, {E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},

@@ -4,6 +4,7 @@
 
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "devtools/console/UiCursorTestScreen.h"
 #include "devtools/console/UiTextWindow.h"
 #include "ui/framework/ControlDescription.h"
 #include "ui/framework/SystemCore.h"
@@ -41,6 +42,16 @@ bool UiMessage(const xgs::debug::CommandArgs&) {
     param.maxWidth = 800;
     param.flags = UiCommonDialog_Message::kYesNo | UiCommonDialog_Message::kDefaultNo;
     return !system->Create<UiCommonDialog_Message>(param).IsEmpty();
+}
+
+bool UiCursorTest(const xgs::debug::CommandArgs&) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_cursor_test : no UI system\n");
+        return false;
+    }
+    UiCursorTestScreen::InitParam param;
+    return !system->Create<UiCursorTestScreen>(param).IsEmpty();
 }
 
 bool UiMenuBars(const xgs::debug::CommandArgs& args) {

@@ -24,5 +24,8 @@ bool UiMenuBars(const xgs::debug::CommandArgs& args);
 // "ui_text_window" [text key]: the developer's text window with the text of
 // the key ("Dev_TextWindow_Sample" without one); false without a UI system.
 bool UiTextWindowCommand(const xgs::debug::CommandArgs& args);
+// "ui_cursor_test": the developer's menu of three buttons (model cursor and
+// menu voice, UiCursorTestScreen.h); false without a UI system.
+bool UiCursorTest(const xgs::debug::CommandArgs& args);
 
 }  // namespace db

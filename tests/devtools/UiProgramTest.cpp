@@ -12,6 +12,11 @@
 // footer reads its keyboard text, without icons. The sample's
 // "text_window.bat" adds a long text in a window that the pad's down and up
 // scroll and its cancel closes.
+// The sample's "cursor.bat" opens the developer's menu of three labelled
+// buttons, which the pad drives: down moves the model cursor ("カーソル移動"), the
+// selected button plays its lit look, decide presses it ("決定") and calls
+// back when the press has ended, and the menu voice speaks; a button that
+// cannot be chosen refuses; cancel closes the menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,10 +24,15 @@
 
 #include "ProgramGlRig.h"
 #include "animation_physics/animation/AnimationModel.h"
+#include "audio_media/sound/AudioSystem.h"
+#include "audio_media/sound/SoundController.h"
+#include "devtools/console/UiCursorTestScreen.h"
 #include "framework/debug/DebugSystem.h"
 #include "framework/input/UiInput.h"
 #include "framework/ui/UiScreenFactories.h"
+#include "graphics/model/ModelInstance.h"
 #include "graphics/render/Context.h"
+#include "graphics/render/Material.h"
 #include "platform/gpu/NullGpu.h"
 #include "tests/ui/framework/UiWindowRig.h"
 #include "devtools/console/UiTextWindow.h"
@@ -467,6 +477,122 @@ TEST_F(DialogFlowProgramTest, TheScriptsYesNoWaitsForThePlayersChoiceAndItsPress
     EXPECT_GT(frames, 1) << "answered after the press, not with it";
     Frames(*m_app, 10);
     EXPECT_TRUE(weak.Expired()) << "folded away";
+}
+
+// The program started on the sample's "cursor.bat" with its sound mixed
+// only as the test mixes it.
+class UiCursorProgramTest : public UiProgramTest {
+protected:
+    const char* Batch() const override { return "cursor.bat"; }
+    unsigned Layers() const override { return kPad | kCapturedSound; }
+    void Buttons(uint16_t buttons) {
+        pal::pad::State state{};
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+    }
+    // A press of one frame, then one frame with the button up.
+    void Tap(uint16_t button) {
+        Buttons(button);
+        Frames(*m_app, 1);
+        Buttons(0);
+        Frames(*m_app, 1);
+    }
+    static UiCursorTestScreen* Menu() {
+        for (const auto& live : xgs::ui::System::GetInstance()->LiveObjects())
+            if (auto* screen = dynamic_cast<UiCursorTestScreen*>(live.Get())) return screen;
+        return nullptr;
+    }
+    static float FillRed(UiCursor_ModelSlot& slot) {
+        xgl::ren::Material& m = *slot.Model()->Draw().FindMaterial(u"Fill")->material;
+        float v[4] = {};
+        m.GetParameter(m.FindParameter("color"), v, 16);
+        return v[0];
+    }
+    static int Count(const testsupport::TraceCapture& trace, const std::string& fragment) {
+        int n = 0;
+        for (const std::string& line : trace.Lines()) n += line.find(fragment) != std::string::npos ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(UiCursorProgramTest, ThePadMovesPressesAndClosesTheMenuOfThreeButtons) {
+    testsupport::ScopedEnv gpuLog("VEXARA_GPU_LOG", "1");
+    testsupport::TraceCapture trace;
+    ASSERT_NE(StartProgram("null"), nullptr);
+    ASSERT_NE(audio::SoundController::GetInstance(), nullptr);
+    Frames(*m_app, 2);
+    UiCursorTestScreen* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    UiCursor_Model& cursor = menu->Cursor();
+    ASSERT_TRUE(cursor.Slot(UiCursor_ModelSlot::kRoleSelected).HasModel());
+    ASSERT_TRUE(cursor.HasIcons());
+    EXPECT_EQ(cursor.GetIndex(), 0);
+    // The buttons' labels reach the GPU as glyphs (28-byte vertices).
+    pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice())->ClearCallLog();
+    Frames(*m_app, 1);
+    uint32_t glyphVertices = 0;
+    for (const uiwindowrig::DrawCall& call : uiwindowrig::DrawCalls()) glyphVertices += call.stride == 28 ? call.count : 0;
+    EXPECT_GT(glyphVertices, 0u);
+
+    audio::System* sound = audio::System::GetInstance();
+    ASSERT_NE(sound, nullptr);
+    size_t live = sound->LiveCount();
+    Tap(pal::pad::kDpadDown);
+    EXPECT_EQ(cursor.GetIndex(), 1);
+    EXPECT_EQ(Count(trace, "ui::PlayMenuSe(カーソル移動)"), 1);
+    EXPECT_GT(sound->LiveCount(), live);
+
+    // The selected button, drawn on the lit look's model at its place, which
+    // breathes from frame to frame.
+    UiCursor_ModelSlot& lit = cursor.Slot(UiCursor_ModelSlot::kRoleSelected);
+    Frames(*m_app, 1);
+    const float red = FillRed(lit);
+    Frames(*m_app, 1);
+    EXPECT_NE(FillRed(lit), red);
+    EXPECT_TRUE(lit.Track(UiCursor_ModelSlot::kRoleSelected)->playing);
+    pal::gpu::null::Control* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice());
+    std::vector<uint8_t> bones;
+    ASSERT_TRUE(null->ReadContents(lit.Model()->Nodes().bones.Current()->buffer.Get(), 0, &bones));
+    ASSERT_GE(bones.size(), 2u * 48u);
+    float left[12];
+    std::memcpy(left, bones.data() + 48, sizeof(left));
+    const ui::CursorBase::Rect& place = cursor.GetItem(1)->rect;
+    EXPECT_FLOAT_EQ(left[7], static_cast<float>(place.y) + static_cast<float>(place.height) / 2.0f);
+
+    // Decide: the press, then the callback when the press track has ended
+    // (a frame per update), and the menu voice.
+    const auto pressFrames = static_cast<int>(cursor.Slot(UiCursor_ModelSlot::kRolePressed)
+                                                  .Track(UiCursor_ModelSlot::kRolePressed)
+                                                  ->state.length);
+    ASSERT_GT(pressFrames, 1);
+    live = sound->LiveCount();
+    Buttons(pal::pad::kA);
+    Frames(*m_app, 1);
+    Buttons(0);
+    EXPECT_TRUE(cursor.IsDeciding());
+    EXPECT_EQ(Count(trace, "ui::PlayMenuSe(決定)"), 1);
+    EXPECT_GT(sound->LiveCount(), live);
+    Frames(*m_app, pressFrames - 1);
+    EXPECT_EQ(menu->Decided(), 0);
+    EXPECT_FALSE(trace.Contains("PlaySingleVoice->"));
+    Frames(*m_app, 1);
+    EXPECT_EQ(menu->Decided(), 1);
+    EXPECT_FALSE(cursor.IsDeciding());
+    EXPECT_TRUE(trace.Contains("PlaySingleVoice->"));
+    EXPECT_TRUE(menu->Voice().IsPlaying());
+
+    // The last button cannot be chosen: refused, without a sound.
+    Tap(pal::pad::kDpadDown);
+    EXPECT_EQ(cursor.GetIndex(), 2);
+    Tap(pal::pad::kA);
+    EXPECT_EQ(menu->Refused(), 1);
+    EXPECT_EQ(Count(trace, "ui::PlayMenuSe(決定)"), 1);
+    EXPECT_FALSE(cursor.IsDeciding());
+
+    // Cancel closes the menu and stops its voice.
+    Tap(pal::pad::kB);
+    EXPECT_EQ(Menu(), nullptr);
+    EXPECT_TRUE(xgs::ui::System::GetInstance()->LiveObjects().empty());
 }
 
 }  // namespace ui_program_test

@@ -15,8 +15,6 @@ namespace ui {
 
 namespace {
 
-constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float kEdgeColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kEdgeWidth = 3.0f;
 constexpr float kTitleX = 16.0f;
 constexpr float kMessageScale = 0.9f;
@@ -128,7 +126,7 @@ void DrawDialogText(xgl::gs::Context& context, const Base& frame, const DialogLa
                     const std::u16string& title, const std::u16string& message) {
     xgl::Font* font = UiResource::CurrentFont();
     if (!font) return;
-    font->SetBorder(xgl::Font::kMaterialBordered, kEdgeColour, kEdgeWidth);
+    font->SetBorder(xgl::Font::kMaterialBordered, kDialogEdgeColour, kEdgeWidth);
     font->SetLetterSpacing(DialogLayout::kLetterSpacing);
     const tpk::mt::Matrix view = frame.GetViewMatrix();
     const tpk::mt::Matrix projection = frame.GetProjection();
@@ -136,7 +134,7 @@ void DrawDialogText(xgl::gs::Context& context, const Base& frame, const DialogLa
         font->BeginDraw(context, view, projection);
         tpk::mt::Matrix at = tpk::mt::kIdentityMatrix;
         at.m[3][0] = kTitleX;
-        font->DrawText(context, &at.m[0][0], kWhite, title.c_str());
+        font->DrawText(context, &at.m[0][0], kDialogWhite, title.c_str());
         font->EndDraw(context);
     }
     font->SetScale(kMessageScale, kMessageScale);
@@ -151,7 +149,7 @@ void DrawDialogText(xgl::gs::Context& context, const Base& frame, const DialogLa
     DrawTaggedText(text, area, message.c_str(), false);
     font->EndDraw(context);
     // The edge is the dialogs' own: the next user of the menu font starts plain.
-    font->SetBorder(xgl::Font::kMaterialPlain, kEdgeColour, 0.0f);
+    font->SetBorder(xgl::Font::kMaterialPlain, kDialogEdgeColour, 0.0f);
 }
 
 }  // namespace ui

@@ -30,6 +30,12 @@ class Context;
 
 namespace ui {
 
+// The corner scale of the dialogs' window model, and their text's colour and
+// edge colour.
+inline constexpr float kDialogCornerScale = 10.0f;
+inline constexpr float kDialogWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+inline constexpr float kDialogEdgeColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
 // Called once with the dialog's answer (a result record valid only during
 // the call) and the opener's context. Main thread, inside the dialog's
 // Update or, for dialogs that answer at once, inside their creation.

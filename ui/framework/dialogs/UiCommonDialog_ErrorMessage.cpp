@@ -5,14 +5,10 @@
 #include "ui/framework/UiResource.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 
-namespace {
-constexpr float kCornerScale = 10.0f;
-}  // namespace
-
 // ---- UiCommonDialog_ErrorMessage ----
 
 UiCommonDialog_ErrorMessage::UiCommonDialog_ErrorMessage(InitParamBase& param)
-    : UiFrame_Model(param, kWindowFile, kCornerScale),
+    : UiFrame_Model(param, kWindowFile, ui::kDialogCornerScale),
       m_record(ui::DialogRecordOf<InitParam>(param, "UiCommonDialog_ErrorMessage")) {
     m_record.owner = nullptr;
     m_record.selfHolder = nullptr;

@@ -8,9 +8,6 @@
 
 namespace {
 
-constexpr float kCornerScale = 10.0f;
-constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-
 // The button cursor's settings shared by the message and error dialogs.
 UiCursor_Model::Param DialogCursorParam(UiCursor_Model::Callback decided, void* context) {
     UiCursor_Model::Param param;
@@ -71,7 +68,7 @@ uint32_t ReadDialogPad(const xgs::UiInput& input, int32_t inputGroup, UiCursor_M
 }  // namespace ui
 
 UiCommonDialog_Message::UiCommonDialog_Message(InitParamBase& param)
-    : UiFrame_Model(param, kWindowFile, kCornerScale),
+    : UiFrame_Model(param, kWindowFile, ui::kDialogCornerScale),
       m_record(ui::DialogRecordOf<InitParam>(param, "UiCommonDialog_Message")) {
     m_record.owner = nullptr;
     m_record.selfHolder = nullptr;
@@ -195,7 +192,7 @@ void UiCommonDialog_TextureDialog::Draw(xgl::gs::Context& context) {
                             {kImageHalfWidth, h, 0.0f, 1.0f, 1.0f},
                             {-kImageHalfWidth, h, 0.0f, 0.0f, 1.0f}};
         xgl::ren::DrawUtility::SetColorTexture(context, m_sampler, m_texture);
-        xgl::ren::DrawUtility::DrawTexturedVertices(context, at, kWhite,
+        xgl::ren::DrawUtility::DrawTexturedVertices(context, at, ui::kDialogWhite,
                                                     static_cast<int32_t>(pal::gpu::PrimitiveTopology::TriangleStrip),
                                                     quad, 4);
     }

@@ -7,24 +7,14 @@
 #include "ui/framework/UiResource.h"
 #include "ui/framework/dialogs/CommonDialog.h"
 
-namespace {
-
-constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float kEdgeColour[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-constexpr float kCornerScale = 10.0f;
-constexpr float kMargin = 32.0f;
-constexpr float kMaxBody = 800.0f;
-
-}  // namespace
-
 UiCommonDialog_ProcessWait::UiCommonDialog_ProcessWait(InitParamBase& param)
-    : UiFrame_Model(param, kWindowFile, kCornerScale) {
+    : UiFrame_Model(param, kWindowFile, ui::kDialogCornerScale) {
     const InitParam& record = ui::DialogRecordOf<InitParam>(param, "UiCommonDialog_ProcessWait");
     m_message = record.message;
     float w = 0.0f, h = 0.0f;
     ui::MeasureDialogText(UiResource::CurrentFont(), ui::DialogMeasureParam(kLetterSpacing), m_message, &w, &h);
-    const float width = std::max(w + 2.0f * kMargin, record.minSize[0]);
-    const float height = std::max(std::min(h + kMargin, kMaxBody) + kMargin, record.minSize[1]);
+    const float width = std::max(w + 2.0f * ui::DialogLayout::kMargin, record.minSize[0]);
+    const float height = std::max(std::min(h + ui::DialogLayout::kMargin, ui::DialogLayout::kMaxBody) + ui::DialogLayout::kMargin, record.minSize[1]);
     SetKind(kKindScreen, kSpaceMenuScaledText);
     const float x = record.position[0], y = record.position[1];
     SetRect(ui::WholePixels(x - static_cast<float>(ui::WholePixels(width * 0.5f))), ui::WholePixels(y - static_cast<float>(ui::WholePixels(height * 0.5f))),
@@ -54,8 +44,8 @@ void UiCommonDialog_ProcessWait::Draw(xgl::gs::Context& context) {
     if (!BeginFrameDraw(context)) return;
     xgl::Font* font = UiResource::CurrentFont();
     if (font && !m_message.empty()) {
-        font->SetBorder(xgl::Font::kMaterialBordered, kEdgeColour, kEdgeWidth);
-        font->SetLetterSpacing(kLetterSpacing);
+        font->SetBorder(xgl::Font::kMaterialBordered, ui::kDialogEdgeColour, kEdgeWidth);
+        font->SetDrawLetterSpacing(kLetterSpacing);
         font->BeginDraw(context, GetViewMatrix(), GetProjection());
         float w = 0.0f, h = 0.0f;
         font->MeasureText(m_message.c_str(), &w, &h, font->DrawParam(), false);
@@ -63,9 +53,9 @@ void UiCommonDialog_ProcessWait::Draw(xgl::gs::Context& context) {
         tpk::mt::Matrix at = tpk::mt::kIdentityMatrix;
         at.m[3][0] = static_cast<float>(rect.width) * 0.5f - w * 0.5f;
         at.m[3][1] = static_cast<float>(rect.height) * 0.5f - h * 0.5f;
-        font->DrawText(context, &at.m[0][0], kWhite, m_message.c_str());
+        font->DrawText(context, &at.m[0][0], ui::kDialogWhite, m_message.c_str());
         font->EndDraw(context);
-        font->SetBorder(xgl::Font::kMaterialPlain, kEdgeColour, 0.0f);
+        font->SetBorder(xgl::Font::kMaterialPlain, ui::kDialogEdgeColour, 0.0f);
     }
     EndFrameDraw(context);
 }

@@ -82,14 +82,13 @@ struct SessionController::PendingMessage {
 class SessionController::Sender {
 public:
     Sender(UserSession& session, const uint32_t* crcTable) : m_session(&session), m_crcTable(crcTable) {
-        m_datagram.reserve(kFlushBytes);
         m_pending.reserve(48);
     }
 
     void Reset() {
         tpk::th::ScopedLeave guard(m_lock);
         m_sequence = 0;
-        m_datagram.clear();
+        m_length = 0;
         m_pending.clear();
         const uint64_t seed = DrawSessionSeed();
         m_random = ((seed >> 32) * 0x7FFFFFFFull) >> 32;
@@ -97,16 +96,23 @@ public:
 
     void Append(const uint8_t* bytes, uint32_t length, const tpk::ut::SmartPtr<PendingMessage>& pending) {
         if (length == 0) return;
+        if (length > kMaxReliablePair) {
+            // Nothing the channel builds is longer than a reliable pair.
+            tpk::DebugPrint("SessionController::Sender(%u bytes : longer than a datagram holds, dropped)\n", length);
+            return;
+        }
         tpk::th::ScopedLeave guard(m_lock);
         // The lock is recursive: the flush closes this datagram before any
         // other thread can add to it.
-        if (!m_datagram.empty() && m_datagram.size() + length > kFlushBytes) Flush();
-        if (m_datagram.empty()) {
-            m_datagram.resize(kHeaderBytes, 0);
+        if (m_length != 0 && m_length + length > kFlushBytes) Flush();
+        if (m_length == 0) {
+            std::memset(m_datagram, 0, kHeaderBytes);
             m_datagram[0] = NextRandomByte();
             m_datagram[1] = NextRandomByte();
+            m_length = kHeaderBytes;
         }
-        m_datagram.insert(m_datagram.end(), bytes, bytes + length);
+        std::memcpy(m_datagram + m_length, bytes, length);
+        m_length += length;
         // Kept under the lock, so the flush that sends these bytes is the one
         // that registers the record.
         if (pending) m_pending.push_back(pending);
@@ -125,10 +131,15 @@ private:
         return static_cast<uint8_t>((((m_random >> 32) * 254) >> 32) + 1);
     }
 
+    // A datagram of several messages stays within kFlushBytes; one opened by
+    // a single message holds at most a reliable pair.
+    static constexpr uint32_t kMaxDatagram = kHeaderBytes + kMaxReliablePair;
+
     tpk::th::NamedLock m_lock{"Session::Sender"};
     uint16_t m_sequence = 0;
     std::vector<tpk::ut::SmartPtr<PendingMessage>> m_pending;
-    std::vector<uint8_t> m_datagram;
+    uint8_t m_datagram[kMaxDatagram];
+    uint32_t m_length = 0;
     UserSession* m_session;
     uint64_t m_random = 0;
     const uint32_t* m_crcTable;
@@ -248,17 +259,15 @@ private:
 
 void SessionController::Sender::Flush() {
     tpk::th::ScopedLeave guard(m_lock);
-    if (m_datagram.empty()) return;
+    if (m_length == 0) return;
     m_datagram[2] = static_cast<uint8_t>(m_sequence);
     m_datagram[3] = static_cast<uint8_t>(m_sequence >> 8);
-    WriteU32(m_datagram.data() + 4, tpk::Crc32(m_crcTable, m_datagram.data() + kHeaderBytes,
-                                               m_datagram.size() - kHeaderBytes));
-    m_session->m_bytesSent.fetch_add(static_cast<int32_t>(m_datagram.size()));
+    WriteU32(m_datagram + 4, tpk::Crc32(m_crcTable, m_datagram + kHeaderBytes, m_length - kHeaderBytes));
+    m_session->m_bytesSent.fetch_add(static_cast<int32_t>(m_length));
     for (const auto& pending : m_pending) m_session->m_reliable->Register(pending);
-    if (auto controller = m_session->m_controller.Lock())
-        controller->SendDatagram(m_session->m_peer, m_datagram.data(), static_cast<uint32_t>(m_datagram.size()));
+    if (auto controller = m_session->m_controller.Lock()) controller->SendDatagram(m_session->m_peer, m_datagram, m_length);
     m_pending.clear();
-    m_datagram.clear();
+    m_length = 0;
     ++m_sequence;
 }
 

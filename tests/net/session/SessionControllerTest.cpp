@@ -236,7 +236,9 @@ TEST_F(SessionControllerTest, ReceivedDatagramsAreCheckedBeforeTheirMessagesAreH
         for (const Bytes& p : c.packets) EXPECT_TRUE(Queue(p));
         controller->Update();
         EXPECT_EQ(inbox->items.size(), c.delivered);
-        if (c.counter) EXPECT_EQ(Session()->GetCounts().*c.counter - before.*c.counter, c.counted);
+        if (c.counter) {
+            EXPECT_EQ(Session()->GetCounts().*c.counter - before.*c.counter, c.counted);
+        }
     }
     EXPECT_TRUE(trace.Contains("a message running past the end at byte 15 of a 29-byte datagram"));
     EXPECT_TRUE(trace.Contains("a message header cut short at byte 15 of a 17-byte datagram"));
@@ -484,24 +486,16 @@ TEST(SessionControllerPairTest, OverALossyWireEachReliableMessageArrivesOnce) {
     };
     Machine machines[2];
     for (int m = 0; m < 2; ++m) {
-        net::UserIdentity self, other;
-        self.platformId = m == 0 ? kStoreIdA : kStoreIdB;
-        other.platformId = m == 0 ? kStoreIdB : kStoreIdA;
-        Users::UserInit local, remote;
-        local.identity = &self;
-        local.create = &net::UserImpl::Create;
-        remote.remote = true;
-        remote.identity = &other;
-        remote.create = &net::UserImpl::Create;
+        const uint64_t self = m == 0 ? kStoreIdA : kStoreIdB;
+        const uint64_t other = m == 0 ? kStoreIdB : kStoreIdA;
         // Numbered differently on each machine: slots 0 and 1 against 2 and 3.
         machines[m].users.SetNextId(100 * m);
         if (m == 1) {
-            Users::UserInit filler = local;
-            machines[m].users.AddUser(filler);
-            machines[m].users.AddUser(filler);
+            AddStoreMember(machines[m].users, false, self);
+            AddStoreMember(machines[m].users, false, self);
         }
-        machines[m].users.AddUser(local);
-        machines[m].peer = machines[m].users.AddUser(remote);
+        AddStoreMember(machines[m].users, false, self);
+        machines[m].peer = AddStoreMember(machines[m].users, true, other);
         machines[m].peer->SetConnected();
         machines[m].users.AddObserver(machines[m].controller);
         machines[m].controller->AddReceiver(SmartPtr<SessionController::EventBase>(

@@ -104,15 +104,7 @@ inline Bytes Message(uint32_t code, const Bytes& payload, bool guest = false) {
 // A store member of the list: remote or local, its store id and local index.
 inline Users::UserPtr AddStoreMember(Users& users, bool remote, uint64_t storeId, int32_t localIndex = 0,
                                      UserAddress owner = net::kNoUserAddress) {
-    net::UserIdentity identity;
-    identity.platformId = storeId;
-    identity.localIndex = localIndex;
-    Users::UserInit record;
-    record.remote = remote;
-    record.identity = &identity;
-    record.ownerAddress = owner;
-    record.create = &net::UserImpl::Create;
-    return users.AddUser(record);
+    return net::AddStoreUser(users, storeId, remote, localIndex, owner);
 }
 
 }  // namespace sessiontest

@@ -131,7 +131,7 @@ const CommandRow kCommands[] = {
     {u"voice", &db::Voice, {T, E}},
     {u"main_script", &db::MainScriptRestart, {E}},
     {u"main_script", &db::MainScriptRestart, {T, E}},
-    {u"ui_message", nullptr, {E}},
+    {u"ui_message", &db::UiMessage, {E}},
     {u"ui_mission_failed_dialog", nullptr, {E}},
     {u"ui_delete_all", &db::UiDeleteAll, {E}},
     // Our own: a UI object by its factory name.

@@ -41,6 +41,11 @@
 #include "tests/platform/window/WindowEventRig.h"
 #include "tests/ui/framework/UiWindowRig.h"
 #include "devtools/console/UiTextWindow.h"
+#include "flow/host/GameFlowStartup.h"
+#include "flow/host/MainScript.h"
+#include "base/fs/IoPathConverter.h"
+#include "base/text/Utf.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/UiResource.h"
@@ -499,6 +504,139 @@ TEST_F(SoftkeyboardGlTest, TheWindowShowsItsBoxWithTheTextAndTheCompositionBrigh
     EXPECT_GT(box, fill + 40.0f) << "the box is lighter than the window";
     EXPECT_GT(boxWhite, 0) << "the text in white";
     m_app->RemovePreFrameCallback(&AdvanceWindowClock, nullptr);
+}
+
+class DialogBatchProgramTest : public TextWindowProgramTest {
+protected:
+    const char* Batch() const override { return "dialog.bat"; }
+    // One frame with the buttons down, then two with none.
+    void Tap(uint16_t buttons) {
+        Hold(buttons);
+        Frames(*m_app, 1);
+        Hold(0);
+        Frames(*m_app, 2);
+    }
+};
+
+TEST_F(DialogBatchProgramTest, TheConsolesQuestionStartsOnNoTheArrowsChooseAndDecideFoldsItAway) {
+    testsupport::ScopedEnv gpuLog("VEXARA_GPU_LOG", "1");
+    ASSERT_NE(StartProgram("null"), nullptr);
+    Frames(*m_app, 8);
+    UiCommonDialog_Message* dialog = Live<UiCommonDialog_Message>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->HasWindow());
+    EXPECT_EQ(dialog->GetTitle(), u"\u30bf\u30a4\u30c8\u30eb");
+    EXPECT_EQ(dialog->GetMessage().substr(0, 6), u"\u30e1\u30c3\u30bb\u30fc\u30b8\n");
+    const UiCursor_Model& cursor = dialog->GetCursor();
+    ASSERT_EQ(cursor.ItemCount(), 2u);
+    EXPECT_EQ(cursor.GetButton(0).label, u"Yes");
+    EXPECT_EQ(cursor.GetButton(1).label, u"No");
+    EXPECT_EQ(cursor.GetIndex(), 1) << "No selected";
+    // Wider than 300: the message's longest line sets the window.
+    EXPECT_GT(dialog->GetRect()->width, 364);
+    // The window, the buttons and the text reach the GPU.
+    pal::gpu::null::Control* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice());
+    ASSERT_NE(null, nullptr);
+    null->ClearCallLog();
+    Frames(*m_app, 1);
+    int indexed = 0;
+    for (const std::string& line : null->CallLog()) indexed += line.rfind("DrawIndexed(", 0) == 0 ? 1 : 0;
+    EXPECT_GE(indexed, 3) << "the window and two buttons";
+    int glyphs = 0;
+    for (const uiwindowrig::DrawCall& call : uiwindowrig::DrawCalls()) glyphs += call.stride == 28 ? 1 : 0;
+    EXPECT_GE(glyphs, 3) << "the title, the message and the labels";
+
+    Tap(pal::pad::kDpadLeft);
+    EXPECT_EQ(cursor.GetIndex(), 0);
+    Tap(pal::pad::kDpadLeft);
+    EXPECT_EQ(cursor.GetIndex(), 0) << "stops at Yes";
+    Tap(pal::pad::kDpadRight);
+    EXPECT_EQ(cursor.GetIndex(), 1);
+    const xgs::ui::ObjectWeak weak = dialog->GetWeakSelf();
+    Tap(pal::pad::kA);
+    Frames(*m_app, 40);
+    EXPECT_TRUE(weak.Expired()) << "pressed, answered and folded away";
+}
+
+// The game-flow script asks its question; the answer is read from the trace.
+constexpr const char* kQuestionScript =
+    "int main() {\n"
+    "    print(\"DialogScript: asking\");\n"
+    "    int answer = Dialog_YesNo(\"Sys_Yes\", \"Sys_No\", 1);\n"
+    "    if (answer == 1) print(\"DialogScript: answer 1\");\n"
+    "    if (answer == 2) print(\"DialogScript: answer 2\");\n"
+    "    return 0;\n"
+    "}\n";
+
+bool LoadQuestionScript() {
+    MainScript* host = MainScript::CreateInstance();
+    if (!host) return false;
+    host->Load(u"test:/MainScript.as");
+    return true;
+}
+
+class DialogFlowProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPad; }
+    void InstallLayers() override {
+        InstallGameFlow();
+        xgs::Application::ManagerHooks script;
+        script.create = &LoadQuestionScript;
+        xgs::Application::SetManagerHooks("MainScript with \"app:/MainScript/MainScript.as\"", script);
+        ASSERT_TRUE(m_scripts.Write("MAINSCRIPT.AS", kQuestionScript));
+        tpk::fs::IoPathConverter::GetInstance()->AddMount(u"TEST:/", tpk::text::Utf8ToUtf16(m_scripts.Path() + "/"));
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        UninstallGameFlow();
+    }
+    void Tap(uint16_t buttons) {
+        pal::pad::State state{};
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+        Frames(*m_app, 1);
+        m_pads.Set(0, pal::pad::State{});
+    }
+    static UiCommonDialog_Message* LiveDialog() {
+        xgs::ui::System* ui = xgs::ui::System::GetInstance();
+        if (!ui) return nullptr;
+        for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+            if (auto* dialog = dynamic_cast<UiCommonDialog_Message*>(object.Get())) return dialog;
+        return nullptr;
+    }
+
+    testsupport::TempDir m_scripts;
+};
+
+TEST_F(DialogFlowProgramTest, TheScriptsYesNoWaitsForThePlayersChoiceAndItsPress) {
+    testsupport::TraceCapture trace;
+    ASSERT_NE(StartProgram("null"), nullptr);
+    ASSERT_TRUE(FramesUntil(*m_app, [] { return LiveDialog() != nullptr; }, 60))
+        << testing::PrintToString(trace.Lines());
+    UiCommonDialog_Message* dialog = LiveDialog();
+    EXPECT_EQ(dialog->GetTitle(), u"Yes");
+    EXPECT_EQ(dialog->GetMessage(), u"No");
+    const UiCursor_Model& cursor = dialog->GetCursor();
+    EXPECT_EQ(cursor.GetIndex(), 1) << "flag 1: No first";
+    Frames(*m_app, 10);
+    EXPECT_FALSE(trace.Contains("DialogScript: answer")) << "the script waits";
+
+    Tap(pal::pad::kDpadLeft);
+    EXPECT_EQ(cursor.GetIndex(), 0);
+    Tap(pal::pad::kA);
+    // The press plays first: no answer on the frame of the decide.
+    EXPECT_TRUE(cursor.IsDeciding());
+    EXPECT_FALSE(MainScript::GetInstance()->dialogResult->decided);
+    EXPECT_FALSE(trace.Contains("DialogScript: answer"));
+    const xgs::ui::ObjectWeak weak = dialog->GetWeakSelf();
+    int frames = 0;
+    for (; frames < 60 && !trace.Contains("DialogScript: answer"); ++frames) Frames(*m_app, 1);
+    EXPECT_TRUE(trace.Contains("DialogScript: answer 1")) << testing::PrintToString(trace.Lines());
+    EXPECT_GT(frames, 1) << "answered after the press, not with it";
+    Frames(*m_app, 10);
+    EXPECT_TRUE(weak.Expired()) << "folded away";
 }
 
 // The program started on the sample's "cursor.bat" with its sound mixed

@@ -1,5 +1,6 @@
 #include "tools/sampledata/MenuData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -129,6 +130,35 @@ std::vector<uint8_t> LrButtons() {
     };
     frame(4, 60, 8, 44, 12);
     frame(66, 134, 4, 44, 0);
+    return image.Dds();
+}
+
+// The saving notice's picture, 256 x 80: a dark panel with a light rim, a
+// disc at the left and a row of five blocks, the first three lit, as a
+// progress bar.
+std::vector<uint8_t> NowSavingImage() {
+    constexpr int32_t kWidth = 256, kHeight = 80, kRim = 3;
+    Image image(kWidth, kHeight);
+    const Rgba rim{190, 205, 225, 255}, panel{24, 30, 44, 230};
+    const Rgba disc{210, 214, 222, 255}, hole{24, 30, 44, 255};
+    const Rgba lit{120, 200, 255, 255}, unlit{60, 70, 90, 255};
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            // Corners rounded by 8 pixels.
+            const int32_t cx = std::min(x, kWidth - 1 - x), cy = std::min(y, kHeight - 1 - y);
+            if (cx < 8 && cy < 8 && (8 - cx) * (8 - cx) + (8 - cy) * (8 - cy) > 64) continue;
+            const bool edge = cx < kRim || cy < kRim;
+            Rgba colour = edge ? rim : panel;
+            const int32_t dx = x - 40, dy = y - 40;
+            const int32_t d2 = dx * dx + dy * dy;
+            if (d2 <= 24 * 24) colour = d2 <= 6 * 6 ? hole : disc;
+            for (int32_t block = 0; block < 5; ++block) {
+                const int32_t left = 84 + block * 32;
+                if (x >= left && x < left + 24 && y >= 32 && y < 48) colour = block < 3 ? lit : unlit;
+            }
+            image.Set(static_cast<uint32_t>(x), static_cast<uint32_t>(y), colour);
+        }
+    }
     return image.Dds();
 }
 
@@ -328,7 +358,8 @@ std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
     return {ArchiveEntry("Menu", "PadButtons.dds", PadButtons()), ArchiveEntry("Menu", "triangle.dds", Triangle()),
             ArchiveEntry("Menu", "LRButtons.dds", LrButtons()),
             ArchiveEntry("Menu", "CircleArrowRotation.dds", CircleArrow()),
-            ArchiveEntry("Menu", "MustClearMission.dds", MustClearMark())};
+            ArchiveEntry("Menu", "MustClearMission.dds", MustClearMark()),
+            ArchiveEntry("Menu", "NowSavingImage.dds", NowSavingImage())};
 }
 
 std::vector<datakit::CpkFileSpec> MenuBarEntries() {

@@ -18,8 +18,9 @@ namespace sampledata {
 // model archives, the menu voices, "Shader/DX11/ui_window.tpo" and
 // "bat/safearea.bat" and "bat/cursor.bat".
 std::vector<datakit::CpkFileSpec> MenuEntries();
-// The textures the group names, the scroll indicator's icons and the
-// cursor icons, as DDS files in "Menu/".
+// The textures the group names, the scroll indicator's icons, the cursor
+// icons and the saving notice's picture ("NowSavingImage.dds"), as DDS files
+// in "Menu/".
 std::vector<datakit::CpkFileSpec> MenuTextureEntries();
 // The menu bars: "Menu/Header01.tpo" and "Menu/Footer01.tpo" with their
 // model archives (anchor nodes "LT", "RB" and "Center", drawn with the

@@ -18,6 +18,12 @@ vexara_add_test_sources(test_ui_framework
   ${CMAKE_CURRENT_LIST_DIR}/UiResourceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaggedTextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuBarsTest.cpp)
+# The common dialogs and the scripts' screen service: main pass only.
+vexara_add_test_sources(test_ui_framework
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_MessageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_ErrorMessageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_ProcessWaitTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiScreenServiceTest.cpp)
 # The menu voices play on the sample sound banks.
 if(TARGET sampledata)
   vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/UiVoicePlayerTest.cpp)

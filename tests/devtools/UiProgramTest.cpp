@@ -423,9 +423,17 @@ TEST_F(SoftkeyboardProgramTest, TypingBackSpaceUndoAndTheClipboardEditTheTextRet
     Press('X', "x");
     Control('V');
     ASSERT_TRUE(Shows(u"xgotest text"));
-    // The BackSpace above did not cancel: the box held text.
+    // The BackSpace above did not cancel: the box held text. Return presses
+    // the OK button (the sample's button model): its press plays before the
+    // window closes.
     Frames(*m_app, 20);
-    ASSERT_TRUE(HoldUntilClosed(0x0D));
+    ASSERT_TRUE(keyboard->GetCursor().Slot(UiCursor_ModelSlot::kRolePressed).HasModel());
+    Event(pal::window::EventType::kKeyDown, 0x0D);
+    ASSERT_TRUE(FramesUntil(*m_app, [] { return Live<UiCommon_SoftkeyboardGUI>()->GetCursor().IsDeciding(); }, 30));
+    EXPECT_TRUE(trace.Contains("ui::PlayMenuSe(決定)"));
+    EXPECT_FALSE(trace.Contains("ui_softkeyboard : confirmed"));
+    Event(pal::window::EventType::kKeyUp, 0x0D);
+    ASSERT_TRUE(FramesUntil(*m_app, [] { return Live<UiCommon_SoftkeyboardGUI>() == nullptr; }, 60));
     ASSERT_TRUE(FramesUntil(*m_app, [&] { return trace.Contains("ui_softkeyboard : confirmed \"xgotest text\""); }, 10));
     EXPECT_EQ(TextInputManager::Get(), nullptr);
     EXPECT_FALSE(TextInputManager::IsInputMethodOn());
@@ -436,6 +444,7 @@ TEST_F(SoftkeyboardProgramTest, TypingBackSpaceUndoAndTheClipboardEditTheTextRet
     ASSERT_TRUE(Shows(u"test text"));
     ASSERT_TRUE(HoldUntilClosed(0x1B));
     ASSERT_TRUE(FramesUntil(*m_app, [&] { return trace.Contains("ui_softkeyboard : cancelled"); }, 10));
+    EXPECT_TRUE(trace.Contains("ui::PlayMenuSe(キャンセル)"));
     m_app->RemovePreFrameCallback(&AdvanceWindowClock, nullptr);
 }
 

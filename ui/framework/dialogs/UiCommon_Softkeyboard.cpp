@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string_view>
 
-#include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
 #include "framework/input/UiInput.h"
 #include "framework/window/WindowThread.h"
@@ -13,7 +12,9 @@
 #include "graphics/render/Context.h"
 #include "platform/window/Window.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/framework/UiClip.h"
 #include "ui/framework/UiResource.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
 
 namespace {
 
@@ -104,26 +105,19 @@ UiCommon_SoftkeyboardGUI::UiCommon_SoftkeyboardGUI(InitParamBase& param)
     m_field.SetFocused(true);
     m_field.SetMultiLine(false);
 
-    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
-    m_okLabel = resources ? resources->GetText(u"Sys_Ok") : u"";
-    int32_t labelWidth = 0;
-    if (xgl::Font* font = UiResource::CurrentFont()) {
-        // Measured as it is drawn, without touching the font's state.
-        xgl::Font::TextParam measure = font->MeasureParam();
-        measure.scaleX = measure.scaleY = 1.0f;
-        const float pixelScale = ui::MenuTextPixelScale(ui::GetScreenSize().height);
-        measure.pixelScaleX = measure.pixelScaleY = pixelScale;
-        measure.letterSpacing = kTitleSpacing;
-        measure.wrapWidth = xgl::Font::kNoWrap;
-        float w = 0.0f, h = 0.0f;
-        font->MeasureText(m_okLabel.c_str(), &w, &h, measure, false);
-        labelWidth = static_cast<int32_t>(w);
-    }
-    const int32_t b = std::max(labelWidth, kMinButtonWidth);
+    // The OK button: the dialogs' button cursor and settings, its label
+    // measured as it is drawn (a missing text key leaves it empty).
+    ui::InitializeDialogCursor(m_cursor, *this, &OnOkDecided, this);
+    m_okLabel = ui::DialogText(u"Sys_Ok");
+    const int32_t b = std::max(ui::WholePixels(ui::DialogLabelWidth(m_okLabel)), kMinButtonWidth);
     m_buttonRect[0] = m_width / 2 - b / 2;
     m_buttonRect[1] = kButtonTop;
     m_buttonRect[2] = b;
     m_buttonRect[3] = kButtonHeight;
+    UiCursor_Model::ItemDesc ok;
+    ok.rect = {m_buttonRect[0], m_buttonRect[1], m_buttonRect[2], m_buttonRect[3]};
+    ok.value = 0;
+    m_cursor.AddButton(ok, m_okLabel.c_str(), true, false);
 }
 
 UiCommon_SoftkeyboardGUI::~UiCommon_SoftkeyboardGUI() { m_field.Release(); }
@@ -138,7 +132,7 @@ bool UiCommon_SoftkeyboardGUI::GuardPassed(uint64_t stamp) const {
 void UiCommon_SoftkeyboardGUI::Update(const UpdateParam& param) {
     UpdateTransition(param);
     if (IsClosed()) return;
-    if (param.activeInput) {
+    if (param.activeInput && !m_cursor.IsDeciding()) {
         // Stamped before the keys are read: a Return in the first frame that
         // shows a composition belongs to the input method too.
         const TextInputField::Display& shown = m_field.GetDisplay();
@@ -150,14 +144,15 @@ void UiCommon_SoftkeyboardGUI::Update(const UpdateParam& param) {
             Cancel();
             return;
         }
-        if (GuardPassed(m_confirmGuard) && (pressed & xgs::kUiEnterKey)) OnOkDecided();
-        if (IsClosed()) return;
+        if (GuardPassed(m_confirmGuard) && (pressed & xgs::kUiEnterKey)) m_cursor.Decide();
     }
     m_field.SetFocused(GetListener().active);
     m_field.UpdateDisplay();
+    m_cursor.Update(param.elapsed);
 }
 
 void UiCommon_SoftkeyboardGUI::Cancel() {
+    ui::PlayMenuSe(UiCommonDialog_Message::kCancelSe);
     if (m_answer) {
         m_answer->decided = 0;
         m_answer->text = m_initialText;
@@ -166,24 +161,25 @@ void UiCommon_SoftkeyboardGUI::Cancel() {
     RequestClose();
 }
 
-void UiCommon_SoftkeyboardGUI::OnOkDecided() {
-    if (m_answer) {
-        m_answer->decided = 1;
-        m_answer->text = m_field.GetDisplay().text;
+void UiCommon_SoftkeyboardGUI::OnOkDecided(ui::CursorBase::Item* item, void* context) {
+    auto* window = static_cast<UiCommon_SoftkeyboardGUI*>(context);
+    if (!window || !item || window->IsClosed()) return;
+    if (window->m_answer) {
+        window->m_answer->decided = 1;
+        window->m_answer->text = window->m_field.GetDisplay().text;
     }
-    OnCloseRequest();
-    RequestClose();
+    window->OnCloseRequest();
+    window->RequestClose();
 }
 
 void UiCommon_SoftkeyboardGUI::Draw(xgl::gs::Context& context) {
     if (!BeginFrameDraw(context)) return;
-    DrawOkButton(context);
+    m_cursor.Draw(context);
     DrawTitle(context);
     DrawTextBox(context);
     EndFrameDraw(context);
 }
 
-void UiCommon_SoftkeyboardGUI::DrawOkButton(xgl::gs::Context& context) { (void)context; }
 
 void UiCommon_SoftkeyboardGUI::DrawTitle(xgl::gs::Context& context) {
     xgl::Font* font = UiResource::CurrentFont();
@@ -230,6 +226,11 @@ void UiCommon_SoftkeyboardGUI::DrawTextBox(xgl::gs::Context& context) {
 
     const std::u16string_view composition(shown.composition);
     if (!composition.empty()) {
+        // A composition may run past the window's right edge: its clip
+        // reaches from the window's corner over the whole screen.
+        const ui::ScreenSize screen = ui::GetScreenSize();
+        ui::SetClipRect(context, ui::ClipRect{0.0f, 0.0f, std::trunc(static_cast<float>(screen.width) + caretX),
+                                              std::trunc(static_cast<float>(screen.height) + 52.0f)});
         // Runs of one attribute; the part being converted lighter.
         float runX = caretX;
         size_t start = 0;
@@ -251,6 +252,11 @@ void UiCommon_SoftkeyboardGUI::DrawTextBox(xgl::gs::Context& context) {
         font->BeginDraw(context, GetViewMatrix(), GetProjection());
         font->DrawText(context, &compositionAt.m[0][0], kWhite, shown.composition.c_str());
         font->EndDraw(context);
+        // The input method shows its candidates in its own window beside the
+        // caret (PlaceInputRect): the field's candidate page stays empty and
+        // no list is drawn here. Back to the window's own clip.
+        const Rect& own = *GetRect();
+        ui::SetClipRect(context, ui::ClipRect{0.0f, 0.0f, static_cast<float>(own.width), static_cast<float>(own.height)});
     }
 
     float x = caretX - 3.0f;

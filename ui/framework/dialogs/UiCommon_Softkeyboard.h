@@ -9,10 +9,12 @@
 //   ("app:/Menu/Window02.tpo") with a title, a one-line text box fed by the
 //   physical keyboard and the system's input method (its composition drawn
 //   in the box, its candidates in the input method's own window) and an OK
-//   button. Return confirms (not within kGuardSeconds of a composition, and
-//   not a pad's decide button); Escape cancels at once, the cancel input
+//   button on the dialogs' button cursor ("app:/Menu/Button01.tpo"). Return
+//   presses it (not within kGuardSeconds of a composition, and not a pad's
+//   decide button): the press plays with "決定" and the window closes with
+//   the text once it has ended. Escape cancels at once, the cancel input
 //   (BackSpace among them) only once text and composition have been empty
-//   for kGuardSeconds.
+//   for kGuardSeconds; both with "キャンセル".
 //
 // The result is a cancellation (cancelled 1, empty text) whenever the
 // window goes without a confirmed answer, the request's frame is closed
@@ -29,6 +31,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/framework/UiCursor_Model.h"
 #include "ui/framework/UiFrame.h"
 #include "ui/framework/textinput/TextInputField.h"
 
@@ -70,15 +73,16 @@ public:
     int32_t GetWidth() const { return m_width; }
     // The OK button's rectangle {x, y, width, height} in frame pixels.
     const int32_t* GetButtonRect() const { return m_buttonRect; }
+    UiCursor_Model& GetCursor() { return m_cursor; }
 
 private:
-    // The confirmed answer: the text as shown; the window closes.
-    void OnOkDecided();
+    // The OK button's press has played: the answer is the text as shown;
+    // the window closes.
+    static void OnOkDecided(ui::CursorBase::Item* item, void* context);
     void Cancel();
     bool GuardPassed(uint64_t stamp) const;
     void DrawTitle(xgl::gs::Context& context);
     void DrawTextBox(xgl::gs::Context& context);
-    void DrawOkButton(xgl::gs::Context& context);
     // Tells the input method where the caret is on the window.
     void PlaceInputRect(float caretX, float lineHeight) const;
 
@@ -86,6 +90,7 @@ private:
     std::u16string m_initialText;
     int32_t m_maxLength = 16;
     std::shared_ptr<Answer> m_answer;
+    UiCursor_Model m_cursor;
     TextInputField m_field;
     int32_t m_width = kMinWidth;
     int32_t m_buttonRect[4] = {};

@@ -141,7 +141,14 @@ TEST_F(SoftkeyboardTest, TheWindowIsTwentyPerCharacterWideAtLeastFourHundredWith
     EXPECT_EQ(std::vector<int32_t>(button, button + 4), std::vector<int32_t>({320 - 62, 134, 125, 32}));
 }
 
+int Count(const testsupport::TraceCapture& trace, const std::string& fragment) {
+    int n = 0;
+    for (const std::string& line : trace.Lines()) n += line.find(fragment) != std::string::npos ? 1 : 0;
+    return n;
+}
+
 TEST_F(SoftkeyboardTest, EscapeCancelsAtOnceTheCancelInputOnlyAfterAQuarterSecondOfNothingTyped) {
+    testsupport::TraceCapture trace;
     const xgs::ui::ObjectWeak keyboard = Open(u"ab", 16);
     Step(xgs::kUiCancel);
     EXPECT_NE(Window(keyboard), nullptr) << "text in the box holds the cancel input back";
@@ -156,12 +163,19 @@ TEST_F(SoftkeyboardTest, EscapeCancelsAtOnceTheCancelInputOnlyAfterAQuarterSecon
     Steps(20);
     Step(xgs::kUiCancel);
     ASSERT_NE(Window(keyboard), nullptr);
+    // The frame that takes the emptied composition still reads the display
+    // copy with it and stamps the guard.
     Inject(win::EventType::kTextEditing, 0, "");
-    Steps(15);
+    const uint64_t emptied = g_now;
+    Step();
+    g_now = emptied + 250000000ull;
     Step(xgs::kUiCancel);
     ASSERT_NE(Window(keyboard), nullptr) << "a quarter second exactly is not more";
+    EXPECT_EQ(Count(trace, "ui::PlayMenuSe(\u30AD\u30E3\u30F3\u30BB\u30EB)"), 0);
+    g_now = emptied + 250000001ull;
     Step(xgs::kUiCancel);
     Steps(3);
+    EXPECT_EQ(Count(trace, "ui::PlayMenuSe(\u30AD\u30E3\u30F3\u30BB\u30EB)"), 1);
     EXPECT_EQ(g_heard.calls, 1);
     EXPECT_TRUE(g_heard.valid);
     EXPECT_EQ(g_heard.id, 7);
@@ -181,7 +195,14 @@ TEST_F(SoftkeyboardTest, EscapeCancelsAtOnceTheCancelInputOnlyAfterAQuarterSecon
 }
 
 TEST_F(SoftkeyboardTest, ReturnConfirmsTheTextAsShownButNotDuringOrJustAfterACompositionNorThePadsDecide) {
+    testsupport::TraceCapture trace;
     const xgs::ui::ObjectWeak keyboard = Open(u"ab", 16);
+    UiCommon_SoftkeyboardGUI* window = Window(keyboard);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetCursor().ItemCount(), 1u);
+    const ui::CursorBase::Rect& ok = window->GetCursor().GetItem(0)->rect;
+    EXPECT_EQ(std::vector<int32_t>({ok.x, ok.y, ok.width, ok.height}),
+              std::vector<int32_t>(window->GetButtonRect(), window->GetButtonRect() + 4));
     Step(xgs::kUiEnterKey | xgs::kUiDecide);
     ASSERT_NE(Window(keyboard), nullptr) << "not within a quarter second of opening";
     Steps(20);
@@ -197,8 +218,11 @@ TEST_F(SoftkeyboardTest, ReturnConfirmsTheTextAsShownButNotDuringOrJustAfterACom
     Step(xgs::kUiEnterKey | xgs::kUiDecide);
     ASSERT_NE(Window(keyboard), nullptr) << "just after it";
     Steps(16);
+    EXPECT_EQ(Count(trace, "ui::PlayMenuSe(\u6C7A\u5B9A)"), 0);
     Step(xgs::kUiEnterKey | xgs::kUiDecide);
     Steps(3);
+    // The OK button's press, then the answer.
+    EXPECT_EQ(Count(trace, "ui::PlayMenuSe(\u6C7A\u5B9A)"), 1);
     EXPECT_EQ(g_heard.calls, 1);
     EXPECT_EQ(g_heard.cancelled, 0);
     EXPECT_EQ(g_heard.text, u"\u6F22ab");
@@ -308,15 +332,19 @@ TEST_F(SoftkeyboardDrawTest, TheBoxItsSelectionTheCompositionsRunsAndTheCaretSit
     Key(0x27);
     Inject(win::EventType::kTextEditing, 0, "x\xE3\x81\x8B\xE3\x81\x8B", 1, 2);
     Step();
+    // The composition's clip reaches over the screen (1280 x 720) from the
+    // window's corner, and the window's own clip comes back after it.
     boxes = DrawnBoxes();
-    ASSERT_EQ(boxes.size(), 8u);
+    ASSERT_EQ(boxes.size(), 10u);
     const float caretX = 20 + Width(u"ab");
     const float x = Width(u"x");
-    EXPECT_FLOAT_EQ(boxes[5][0], caretX - 4);
-    EXPECT_FLOAT_EQ(boxes[5][2], caretX - 2 + x);
-    EXPECT_FLOAT_EQ(boxes[6][0], caretX + x - 2);
-    EXPECT_FLOAT_EQ(boxes[6][2], caretX + x - 2 + Width(u"\u304B\u304B"));
-    EXPECT_EQ(boxes[7][0], std::floor(caretX - 3 + x));
+    EXPECT_EQ(boxes[5], (std::vector<float>{0, 0, std::trunc(1280 + caretX), 772}));
+    EXPECT_FLOAT_EQ(boxes[6][0], caretX - 4);
+    EXPECT_FLOAT_EQ(boxes[6][2], caretX - 2 + x);
+    EXPECT_FLOAT_EQ(boxes[7][0], caretX + x - 2);
+    EXPECT_FLOAT_EQ(boxes[7][2], caretX + x - 2 + Width(u"\u304B\u304B"));
+    EXPECT_EQ(boxes[8], (std::vector<float>{0, 0, 400, 200}));
+    EXPECT_EQ(boxes[9][0], std::floor(caretX - 3 + x));
 }
 
 }  // namespace softkeyboard_test

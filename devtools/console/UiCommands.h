@@ -24,6 +24,10 @@ bool UiMenuBars(const xgs::debug::CommandArgs& args);
 // "ui_text_window" [text key]: the developer's text window with the text of
 // the key ("Dev_TextWindow_Sample" without one); false without a UI system.
 bool UiTextWindowCommand(const xgs::debug::CommandArgs& args);
+// "ui_softkeyboard": the soft keyboard titled "test title" over "test text",
+// at most 16 characters; its answer is traced ("ui_softkeyboard : confirmed
+// "<text>"" or "ui_softkeyboard : cancelled"). False without a UI system.
+bool UiSoftkeyboard(const xgs::debug::CommandArgs& args);
 // "ui_cursor_test": the developer's menu of three buttons (model cursor and
 // menu voice, UiCursorTestScreen.h); false without a UI system.
 bool UiCursorTest(const xgs::debug::CommandArgs& args);

@@ -29,3 +29,9 @@ if(TARGET sampledata)
   vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/UiVoicePlayerTest.cpp)
   target_link_libraries(test_ui_framework PRIVATE sampledata)
 endif()
+# The text input field and its manager over the window thread's hook.
+vexara_add_test_sources(test_ui_framework TSAN
+  ${CMAKE_CURRENT_LIST_DIR}/textinput/TextInputFieldTest.cpp)
+# The soft keyboard: main pass only (its threads are the text input's).
+vexara_add_test_sources(test_ui_framework
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommon_SoftkeyboardTest.cpp)

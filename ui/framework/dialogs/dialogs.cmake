@@ -4,5 +4,8 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiCommonDialog_Message.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiCommonDialog_ErrorMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiCommonDialog_ProcessWait.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiCommonDialog_MissionFailed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiExit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiCommonDialog_Platform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiScreenService.cpp
 )

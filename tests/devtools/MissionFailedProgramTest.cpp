@@ -16,13 +16,13 @@
 #include <string>
 
 #include "ProgramGlRig.h"
+#include "WindowEvents.h"
 #include "flow/host/GameFlowStartup.h"
 #include "flow/store/StoreSystemService.h"
 #include "framework/app/Framework.h"
 #include "framework/window/WindowThread.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "platform/pad/Pad.h"
-#include "platform/window/Window.h"
 #include "script/mission/MissionMgr.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiStartup.h"
@@ -181,6 +181,86 @@ TEST_F(MissionFailedProgramTest, LosingAsksTryAgainOrLeaveAndTheWindowsCloseAsks
     AskToClose();
     EXPECT_TRUE(FramesUntil(again, [] { return LiveUi<UiExit>() != nullptr; }, 10));
     EXPECT_FALSE(xgs::IsQuitRequested());
+}
+
+// The soldier batch in a window on the display, no pad connected: the
+// player at the keyboard closes the window with the window's own close.
+class ExitQuestionDisplayTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "soldier.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound; }
+    void InstallLayers() override {
+        m_oldPads = pal::pad::SetBackend(&m_pads);
+        InstallStoreServices(0, nullptr);
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        UninstallStoreServices();
+        pal::pad::SetBackend(m_oldPads);
+    }
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "display suites run in the virtual-display pass";
+        ProgramGlTest::SetUp();
+    }
+    // Down for a few frames (the window's thread takes the events in its
+    // own time), then up for a few.
+    void Press(testsupport::ProbedApplication& app, SDL_Scancode key) {
+        windowevents::Key(key, true);
+        Frames(app, 4, 1);
+        windowevents::Key(key, false);
+        Frames(app, 4, 1);
+    }
+    void Click(testsupport::ProbedApplication& app) {
+        windowevents::LeftButton(true);
+        Frames(app, 4, 1);
+        windowevents::LeftButton(false);
+        Frames(app, 4, 1);
+    }
+
+    pal::pad::Backend* m_oldPads = nullptr;
+};
+
+TEST_F(ExitQuestionDisplayTest, TheKeysAnswerNoAndTheArrowsAndTheMouseAnswerYesAndOk) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    xgs::Application::Options options = Options();
+    options.headless = false;
+    testsupport::ProbedApplication app(options);
+    ASSERT_TRUE(app.IsStarted());
+    ASSERT_FALSE(app.IsHeadless());
+    SDL_SetWindowInputFocus(windowevents::NativeWindow());
+    xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(FramesUntil(app, [&] { return window->IsForeground(); }, 60));
+    Frames(app, 10, 1);
+
+    // Return on "No", which is selected first: the program goes on.
+    windowevents::CloseWindow();
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_Message>() != nullptr; }, 60));
+    EXPECT_EQ(LiveUi<UiCommonDialog_Message>()->GetMessage(), u"Quit Vexara?");
+    Frames(app, 8, 1);
+    Press(app, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiExit>() == nullptr; }, 60));
+    Frames(app, 10, 1);
+    EXPECT_FALSE(xgs::IsQuitRequested());
+
+    // The left arrow to "Yes", the mouse's left button on it, then Return on
+    // the closing notice: the frame loop ends.
+    windowevents::CloseWindow();
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_Message>() != nullptr; }, 60));
+    Frames(app, 8, 1);
+    Press(app, SDL_SCANCODE_LEFT);
+    EXPECT_EQ(LiveUi<UiCommonDialog_Message>()->GetCursor().GetIndex(), 0);
+    Click(app);
+    ASSERT_TRUE(FramesUntil(app, [] {
+        const UiCommonDialog_Message* notice = LiveUi<UiCommonDialog_Message>();
+        return notice && notice->GetMessage() == u"Vexara will now close.";
+    }, 60));
+    Frames(app, 8, 1);
+    EXPECT_FALSE(xgs::IsQuitRequested());
+    Press(app, SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(FramesUntil(app, [] { return xgs::IsQuitRequested(); }, 60));
 }
 
 }  // namespace mission_failed_program_test

@@ -53,22 +53,12 @@ UiCommonDialog_MissionFailed::UiCommonDialog_MissionFailed(InitParamBase& param)
     ui::MeasureDialogText(UiResource::CurrentFont(), measure, m_retryLabel, &retryWidth, &retryHeight);
     ui::MeasureDialogText(UiResource::CurrentFont(), measure, m_exitLabel, &exitWidth, &exitHeight);
 
-    UiCursor_Model::Param cursor;
-    cursor.scrollList = 0;
-    cursor.clip = 0;
-    cursor.slide = 0;
-    cursor.centerLabel = 1;
-    cursor.arrowIcon = 0;
-    cursor.mustClearIcon = 0;
-    cursor.labelOffsetX = 0;
+    // The dialogs' button settings with wider labels lowered to the
+    // buttons' middle; nothing is called back (the answer is taken at the
+    // press).
+    UiCursor_Model::Param cursor = ui::DialogCursorParam(nullptr, nullptr);
     cursor.labelOffsetY = static_cast<int32_t>(std::trunc(32.0f - retryHeight * 0.5f));
     cursor.maxLabelWidth = kMaxLabelWidth;
-    cursor.labelScaleX = 0.9f;
-    cursor.labelScaleY = 0.9f;
-    cursor.letterSpacing = 3.0f;
-    cursor.edgeWidth = 3.0f;
-    cursor.iconOffsetX = -20.0f;
-    cursor.wrapMode = 0;
     m_cursor.Initialize(this, kButtonFile, kButtonModelScale, cursor);
     UiCursor_Model::ItemDesc retry;
     retry.rect = {kRetryButton[0], kRetryButton[1], kRetryButton[2], kRetryButton[3]};

@@ -132,7 +132,7 @@ const CommandRow kCommands[] = {
     {u"main_script", &db::MainScriptRestart, {E}},
     {u"main_script", &db::MainScriptRestart, {T, E}},
     {u"ui_message", &db::UiMessage, {E}},
-    {u"ui_mission_failed_dialog", nullptr, {E}},
+    {u"ui_mission_failed_dialog", &db::UiMissionFailedDialog, {E}},
     {u"ui_delete_all", &db::UiDeleteAll, {E}},
     // Our own: a UI object by its factory name.
     {u"ui_create", &db::UiCreate, {T, E}},

@@ -11,6 +11,7 @@
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
 
 namespace db {
 
@@ -43,6 +44,16 @@ bool UiMessage(const xgs::debug::CommandArgs&) {
     param.maxWidth = 800;
     param.flags = UiCommonDialog_Message::kYesNo | UiCommonDialog_Message::kDefaultNo;
     return !system->Create<UiCommonDialog_Message>(param).IsEmpty();
+}
+
+bool UiMissionFailedDialog(const xgs::debug::CommandArgs&) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_mission_failed_dialog : no UI system\n");
+        return false;
+    }
+    UiCommonDialog_MissionFailed::InitParam param;
+    return !system->Create<UiCommonDialog_MissionFailed>(param).IsEmpty();
 }
 
 bool UiCursorTest(const xgs::debug::CommandArgs&) {

@@ -15,6 +15,9 @@ bool UiCreate(const xgs::debug::CommandArgs& args);
 // a three-line message, Yes and No with No selected, no answer taken; false
 // without a UI system.
 bool UiMessage(const xgs::debug::CommandArgs& args);
+// "ui_mission_failed_dialog": the mission-failed dialog with an empty
+// record (Retry and Exit, no answer taken); false without a UI system.
+bool UiMissionFailedDialog(const xgs::debug::CommandArgs& args);
 // "ui_menu_bars" [title key [description type]]: a menu title bar with the
 // text of the key ("VexMenu_TitleBar" without one) and a control-description
 // bar with the text of the type's key (1 without one; the pad or keyboard

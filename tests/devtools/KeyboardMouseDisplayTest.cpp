@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "ProgramGlRig.h"
+#include "WindowEvents.h"
 #include "framework/input/InputSettings.h"
 #include "framework/window/WindowThread.h"
 #include "game/bullets/MuzzleFlash01.h"
@@ -58,29 +59,9 @@ protected:
         return app;
     }
 
-    static SDL_Window* NativeWindow() {
-        xgs::platform::WindowState& s = xgs::platform::GetWindowState();
-        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
-        return static_cast<SDL_Window*>(pal::window::GetNativeHandle(s.window));
-    }
-    static void Key(SDL_Scancode code, bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = code;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(code);
-        event.key.windowID = SDL_GetWindowID(NativeWindow());
-        SDL_PushEvent(&event);
-    }
-    static void LeftButton(bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.windowID = SDL_GetWindowID(NativeWindow());
-        SDL_PushEvent(&event);
-    }
+    static SDL_Window* NativeWindow() { return windowevents::NativeWindow(); }
+    static void Key(SDL_Scancode code, bool down) { windowevents::Key(code, down); }
+    static void LeftButton(bool down) { windowevents::LeftButton(down); }
     // The pointer moved on the display by (dx, dy) from the window's centre.
     static void MoveMouse(int dx, int dy) {
         SDL_Window* window = NativeWindow();

@@ -6,5 +6,8 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiCommonDialog_ErrorMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiCommonDialog_ProcessWait.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiCommon_Softkeyboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiCommonDialog_MissionFailed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiExit.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiCommonDialog_Platform.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiScreenService.cpp
 )

@@ -46,6 +46,7 @@
 #include "game/enemies/insects/SpiderNet.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
 #include "game/people/People.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
@@ -167,7 +168,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoRobo", nullptr},  // 74
     // Alien walkers and their parts.
     {u"AlienTrailer", nullptr},  // 75
-    {u"Alien4LegTank", nullptr},  // 76
+    {u"Alien4LegTank", &Bind<Alien4LegTank>},  // 76
     {u"Alien4LegTank_Cannon", nullptr},  // 77
     {u"Alien4LegTank_Gatling", nullptr},  // 78
     {u"Alien4LegTank_Bit", nullptr},  // 79

@@ -23,6 +23,7 @@
 #include "tools/sampledata/MissionData.h"
 #include "tools/sampledata/MissionSwarmData.h"
 #include "tools/sampledata/NestData.h"
+#include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/DevToolsData.h"
@@ -112,7 +113,7 @@ std::vector<SampleFile> BuildArchives() {
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(),
-                                  NestEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  NestEntries(), Alien4LegTankEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},

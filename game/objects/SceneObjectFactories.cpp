@@ -43,6 +43,7 @@
 #include "game/enemies/insects/GiantBee.h"
 #include "game/enemies/insects/GiantSpider.h"
 #include "game/enemies/insects/Nephila.h"
+#include "game/enemies/walkers/Monster501.h"
 #include "game/enemies/insects/SpiderNet.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
@@ -209,7 +210,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"BigNest", &Bind<BigNest>},  // 112
     {u"DragonSmall", &Bind<DragonSmall>},  // 113
     {u"DragonBig", &Bind<DragonBig>},  // 114
-    {u"Monster501", nullptr},  // 115
+    {u"Monster501", &Bind<Monster501>},  // 115
     // Vehicles.
     {u"VehicleHelicopter302", nullptr},  // 116
     {u"VehicleHelicopter409", nullptr},  // 117

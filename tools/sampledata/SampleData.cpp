@@ -14,6 +14,7 @@
 #include "tools/sampledata/GiantBeeData.h"
 #include "tools/sampledata/GiantSpiderData.h"
 #include "tools/sampledata/DragonBigData.h"
+#include "tools/sampledata/MonsterData.h"
 #include "tools/sampledata/DragonSmallData.h"
 #include "tools/sampledata/NephilaData.h"
 #include "tools/sampledata/ItemData.h"
@@ -112,7 +113,7 @@ std::vector<SampleFile> BuildArchives() {
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
-                                  DragonBigEntries(), NephilaEntries(),
+                                  DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},

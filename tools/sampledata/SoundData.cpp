@@ -349,6 +349,11 @@ std::vector<uint8_t> Presets() {
         {u"bigdragon_dead_fall", u"SE_NestHit", 1.0f, 0.6f, 5.0f, 200.0f, 4.0f},
         {u"bigdragon_roar", u"SE_AntScreech", 1.0f, 0.4f, 5.0f, 250.0f, 4.0f},
         {u"bigdragon_flame_hit", u"SE_Burn", 0.8f, 0.6f, 3.0f, 120.0f, 4.0f},
+        // The giant monster: its damage cries by strength and the thud of a shot.
+        {u"rodar被ダメ小", u"SE_AntScreech", 0.8f, 0.35f, 5.0f, 250.0f, 4.0f},
+        {u"rodar被ダメ中", u"SE_AntScreech", 0.9f, 0.3f, 5.0f, 250.0f, 4.0f},
+        {u"rodar被ダメ大", u"SE_AntDeath", 1.0f, 0.3f, 5.0f, 300.0f, 4.0f},
+        {u"rodarヒットエフェクト", u"SE_BulletHit", 0.6f, 0.5f, 3.0f, 120.0f, 4.0f},
         // The large spider on its web: a deep screech, its strings leaving
         // the spinnerets, its fall, and the web's shudder and tearing.
         {u"女郎蜘蛛ダメージ", u"SE_AntScreech", 0.9f, 0.6f, 2.0f, 120.0f, 4.0f},

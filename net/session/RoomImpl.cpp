@@ -461,7 +461,7 @@ void RoomImpl::OnEntered(Join& join, uint64_t lobbyId) {
     }
 }
 
-void RoomImpl::LeaveRoom() {
+void RoomImpl::StopTransport() {
     tpk::ut::SmartPtr<StoreP2PModule> module;
     {
         tpk::th::ScopedLeave guard(m_lock);
@@ -473,6 +473,10 @@ void RoomImpl::LeaveRoom() {
         module->Stop();
     }
     if (GetController()) DetachHost();
+}
+
+void RoomImpl::LeaveRoom() {
+    StopTransport();
     StartLeaveLobby();
 }
 
@@ -491,17 +495,7 @@ void RoomImpl::StartLeaveLobby() {
 }
 
 tpk::ut::SmartPtr<IRoom::Leave> RoomImpl::DisconnectRoom() {
-    tpk::ut::SmartPtr<StoreP2PModule> module;
-    {
-        tpk::th::ScopedLeave guard(m_lock);
-        module = std::move(m_module);
-        m_module.Reset();
-    }
-    if (module) {
-        if (m_receiver) module->RemoveReceiver(m_receiver);
-        module->Stop();
-    }
-    if (GetController()) DetachHost();
+    StopTransport();
     Users::UserList members;
     GetUsers(members);
     for (const Users::UserPtr& member : members) {

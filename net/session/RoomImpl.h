@@ -144,6 +144,8 @@ private:
 
     // Entered: called by the join on the worker.
     void OnEntered(Join& join, uint64_t lobbyId);
+    // Stops the module and detaches the kick receiver and the channel.
+    void StopTransport();
     void LeaveRoom();
     void StartLeaveLobby();
     void AttachHost(const tpk::ut::SmartPtr<SessionController>& controller);

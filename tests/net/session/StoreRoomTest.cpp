@@ -250,7 +250,7 @@ TEST(StoreRoomTest, AJoinWithoutAnAnswerLeavesTheLobbyAndFails) {
     EXPECT_TRUE(join->IsFailed());
     EXPECT_TRUE(join->IsRejected());
     EXPECT_EQ(tpk::ut::ch::Utf16ToUtf8(join->GetErrorText()), "Lobby is invalid");
-    EXPECT_GE(clock.SleptMs(), static_cast<uint64_t>(RoomImpl::kResultWaitMs));
+    EXPECT_GE(clock.SleptMs(), 10000u);
     b.manager.Stop();
 }
 

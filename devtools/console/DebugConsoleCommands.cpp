@@ -241,6 +241,13 @@ const CommandRow kCommands[] = {
     // every lobby it finds with its data.
     {u"store_lobby", &db::StoreLobby, {T, E}},
     {u"store_search", &db::StoreSearch, {E}},
+    // The store room: create, search and join, members, kick, leave, start.
+    {u"store_room", &db::StoreRoom, {T, E}},
+    {u"store_room_join", &db::StoreRoomJoin, {E}},
+    {u"store_room_members", &db::StoreRoomMembers, {E}},
+    {u"store_room_kick", &db::StoreRoomKick, {I, E}},
+    {u"store_room_leave", &db::StoreRoomLeave, {E}},
+    {u"store_room_start", &db::StoreRoomStart, {E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

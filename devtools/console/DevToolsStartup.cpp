@@ -1,5 +1,7 @@
 #include "devtools/console/DevToolsStartup.h"
 
+#include "devtools/console/StoreCommands.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +13,7 @@
 #include "devtools/console/ConsoleOverlay.h"
 #include "devtools/console/DebugConsoleCommands.h"
 #include "devtools/console/Module_3dMessageDrawer.h"
+#include "devtools/console/StoreCommands.h"
 #include "framework/app/Application.h"
 #include "framework/debug/DebugSystem.h"
 #include "flow/host/GameFlowStartup.h"
@@ -52,6 +55,7 @@ bool CreateDeveloperConsole() {
     if (!system) return true;
     system->AddModule(tpk::ut::MakeShared<ConsoleOverlay>());
     system->AddModule(tpk::ut::MakeShared<debug::Module_3dMessageDrawer>());
+    system->AddModule(db::MakeStoreRoomModule());
     if (!g_sinkInstalled) {
         g_previousSink = tpk::SetTraceSink(&ConsoleTraceSink, nullptr);
         g_sinkInstalled = true;

@@ -6,6 +6,9 @@
 
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "net/session/LobbyImpl.h"
+#include "net/session/SessionManagerImpl.h"
 #include "platform/store/Store.h"
 
 namespace db {
@@ -101,6 +104,231 @@ bool StoreSearch(const xgs::debug::CommandArgs& args) {
     (void)args;
     return Start(pal::store::kLobbyMatchList, &OnLobbyMatchList, pal::store::RequestLobbyList({}), {},
                  "store_search");
+}
+
+}  // namespace db
+
+// ---- The console's store room ----------------------------------------------------
+
+namespace db {
+
+namespace {
+
+std::u16string GameDataPlayerName() {
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    if (!data) return {};
+    const char16_t* name = data->Options().nickname;
+    size_t length = 0;
+    while (length < 16 && name[length]) ++length;
+    return std::u16string(name, length);
+}
+
+int32_t GameDataMode() {
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    return data ? data->GetCurrentMode() : 0;
+}
+
+// Owns the session worker, the lobby session and the one room; steps the
+// room once a frame and traces what changed.
+class StoreRoomModule final : public xgs::debug::System::Module {
+public:
+    StoreRoomModule() : Module(u"StoreRoom") {
+        s_instance = this;
+        net::RoomServices services;
+        services.localPlayerName = &GameDataPlayerName;
+        services.gameMode = &GameDataMode;
+        net::SetRoomServices(services);
+    }
+    ~StoreRoomModule() override {
+        Drop();
+        m_lobby.Reset();
+        m_manager.Stop();
+        if (s_instance == this) s_instance = nullptr;
+    }
+
+    static StoreRoomModule* Get() { return s_instance; }
+
+    // The lobby session, made (with the worker) at the first use.
+    net::LobbyImpl* Lobby() {
+        if (!m_lobby) {
+            if (!m_manager.IsStarted() && !m_manager.Start()) return nullptr;
+            net::LobbyImpl::InitParam record;
+            record.manager = &m_manager;
+            m_lobby = net::ISession::Make<net::LobbyImpl>(record);
+            m_lobby->Start();
+        }
+        return m_lobby.Get();
+    }
+
+    void Drop() {
+        m_join.Reset();
+        m_search.Reset();
+        if (m_room.IsValid()) m_room->Stop();
+        m_room.Reset();
+        m_traced = {};
+    }
+
+    void Update(const xgs::game::UpdateContext&) override {
+        if (m_search && m_search->IsComplete()) {
+            std::vector<net::ILobby::Rooms::RoomPtr> rooms;
+            (*m_search)->GetRooms(rooms);
+            (*m_search)->Clear();
+            m_search.Reset();
+            if (rooms.empty()) {
+                tpk::DebugPrint("store_room: no room found\n");
+            } else {
+                tpk::DebugPrint("store_room: joining lobby %llu\n",
+                                static_cast<unsigned long long>(rooms.front()->GetLobbyId()));
+                m_join = rooms.front()->Join();
+            }
+        }
+        if (m_join && m_join->IsComplete()) {
+            if (m_join->IsFailed()) {
+                tpk::DebugPrint(u"store_room: no room (%ls)\n", (*m_join)->GetErrorText().c_str());
+            } else {
+                m_room = (*m_join)->GetRoom();
+                auto* room = static_cast<net::RoomImpl*>(m_room.Get());
+                tpk::DebugPrint("store_room: in lobby %llu\n", static_cast<unsigned long long>(room->GetLobbyId()));
+            }
+            m_join.Reset();
+        }
+        if (!m_room.IsValid()) return;
+        m_room->UpdateRoom();
+        auto* room = static_cast<net::RoomImpl*>(m_room.Get());
+        net::Users::UserList members;
+        m_room->GetUsers(members);
+        const net::Users::UserPtr host = m_room->GetHost();
+        const Traced now{members.Count(), host ? host->GetStoreId() : 0, room->GetLobbyId()};
+        if (now.members != m_traced.members || now.host != m_traced.host || now.lobby != m_traced.lobby) {
+            if (now.lobby == 0) tpk::DebugPrint("store_room: out of the lobby\n");
+            else
+                tpk::DebugPrint("store_room: %zu members, host %llu\n", static_cast<size_t>(now.members),
+                                static_cast<unsigned long long>(now.host));
+            m_traced = now;
+        }
+    }
+
+    net::ISessionManager::Session<net::IRoom>& Room() { return m_room; }
+    bool Busy() const { return m_join || m_search; }
+    void SetJoin(tpk::ut::SmartPtr<net::AsyncObject<net::IRoom::Join>> join) { m_join = std::move(join); }
+    void SetSearch(tpk::ut::SmartPtr<net::AsyncObject<net::ILobby::Rooms>> search) { m_search = std::move(search); }
+
+private:
+    struct Traced {
+        uint64_t members = 0;
+        uint64_t host = 0;
+        uint64_t lobby = 0;
+    };
+    static inline StoreRoomModule* s_instance = nullptr;
+    net::SessionManagerImpl m_manager;
+    tpk::ut::SmartPtr<net::LobbyImpl> m_lobby;
+    tpk::ut::SmartPtr<net::AsyncObject<net::IRoom::Join>> m_join;
+    tpk::ut::SmartPtr<net::AsyncObject<net::ILobby::Rooms>> m_search;
+    net::ISessionManager::Session<net::IRoom> m_room;
+    Traced m_traced;
+};
+
+// The module and its lobby session, or null with a trace line naming why.
+StoreRoomModule* Ready(const char* command, bool needsRoom) {
+    StoreRoomModule* module = StoreRoomModule::Get();
+    if (!module || !pal::store::IsStarted()) {
+        tpk::DebugPrint("%s : the store client is down\n", command);
+        return nullptr;
+    }
+    if (!module->Lobby()) {
+        tpk::DebugPrint("%s : the session worker did not start\n", command);
+        return nullptr;
+    }
+    if (needsRoom && !module->Room().IsValid()) {
+        tpk::DebugPrint("%s : not in a room\n", command);
+        return nullptr;
+    }
+    if (!needsRoom && (module->Busy() || module->Room().IsValid())) {
+        tpk::DebugPrint("%s : already in a room or on the way\n", command);
+        return nullptr;
+    }
+    return module;
+}
+
+}  // namespace
+
+bool StoreRoom(const xgs::debug::CommandArgs& args) {
+    StoreRoomModule* module = Ready("store_room", false);
+    if (!module) return false;
+    net::PropertyMap properties;
+    properties[2] = net::PropertyValue::Integer(1);
+    properties[0x1000006B] = net::PropertyValue::Integer(3);
+    properties[0x20000045] =
+        net::PropertyValue::Text(args.Count() > 0 && args[0].text ? std::u16string(args[0].text) : u"");
+    const int32_t player = 0;
+    module->SetJoin(module->Lobby()->CreateRoom(&player, 1, 1, 0, properties));
+    return true;
+}
+
+bool StoreRoomJoin(const xgs::debug::CommandArgs& args) {
+    (void)args;
+    StoreRoomModule* module = Ready("store_room_join", false);
+    if (!module) return false;
+    const int32_t player = 0;
+    auto search = module->Lobby()->SearchRooms(nullptr, &player, 1, {});
+    if (!search) {
+        tpk::DebugPrint("store_room_join : the search did not start\n");
+        return false;
+    }
+    module->SetSearch(std::move(search));
+    return true;
+}
+
+bool StoreRoomMembers(const xgs::debug::CommandArgs& args) {
+    (void)args;
+    StoreRoomModule* module = Ready("store_room_members", true);
+    if (!module) return false;
+    net::Users::UserList members;
+    module->Room()->GetUsers(members);
+    for (const auto& member : members) {
+        tpk::DebugPrint(u"store_room: member %u %llu \"%ls\"%ls\n", member->GetId(),
+                        static_cast<unsigned long long>(member->GetStoreId()), member->GetName().c_str(),
+                        member->IsHost() ? u" host" : u"");
+    }
+    return true;
+}
+
+bool StoreRoomKick(const xgs::debug::CommandArgs& args) {
+    StoreRoomModule* module = Ready("store_room_kick", true);
+    if (!module) return false;
+    const int32_t id = args.Count() > 0 ? args[0].i : -1;
+    const net::Users::UserPtr member = module->Room()->GetUserList()->FindUserById(static_cast<uint32_t>(id));
+    if (!member || !member->IsRemote() || !module->Room()->IsHost()) {
+        tpk::DebugPrint("store_room_kick : no remote member %d, or this machine is not the host\n", id);
+        return false;
+    }
+    module->Room()->KickUser(member);
+    return true;
+}
+
+bool StoreRoomLeave(const xgs::debug::CommandArgs& args) {
+    (void)args;
+    StoreRoomModule* module = Ready("store_room_leave", true);
+    if (!module) return false;
+    module->Drop();
+    tpk::DebugPrint("store_room: left\n");
+    return true;
+}
+
+bool StoreRoomStart(const xgs::debug::CommandArgs& args) {
+    (void)args;
+    StoreRoomModule* module = Ready("store_room_start", true);
+    if (!module) return false;
+    net::Users::UserList members;
+    module->Room()->GetUsers(members);
+    auto game = module->Room()->StartGame(members);
+    tpk::DebugPrint("store_room: game started (%s)\n",
+                    game && game->IsComplete() && !game->IsFailed() ? "migrated" : "no migration");
+    return true;
+}
+
+tpk::ut::SmartPtr<xgs::debug::System::Module> MakeStoreRoomModule() {
+    return tpk::ut::SmartPtr<xgs::debug::System::Module>(new StoreRoomModule);
 }
 
 }  // namespace db

@@ -18,3 +18,27 @@ bool StoreLobby(const xgs::debug::CommandArgs& args);
 bool StoreSearch(const xgs::debug::CommandArgs& args);
 
 }  // namespace db
+
+namespace db {
+
+// The store room from the console (our own commands, until the online
+// facade drives rooms): one room at a time, stepped once a frame by the
+// module MakeStoreRoomModule makes (which also owns the session worker and
+// the lobby session, and ends them with the program). Each traces
+// "store_room: ..." lines; a change of the room's members traces
+// "store_room: <n> members, host <store id>".
+//   store_room (text): a room with one public place besides the player and
+//     the properties 2 = 1, 0x1000006B = 3 and the text as 0x20000045.
+//   store_room_join: searches every room and joins the first found.
+//   store_room_members: a line per member: "store_room: member <id> <store
+//     id> \"<name>\"" (host marked).
+//   store_room_kick (member id), store_room_leave, store_room_start.
+bool StoreRoom(const xgs::debug::CommandArgs& args);
+bool StoreRoomJoin(const xgs::debug::CommandArgs& args);
+bool StoreRoomMembers(const xgs::debug::CommandArgs& args);
+bool StoreRoomKick(const xgs::debug::CommandArgs& args);
+bool StoreRoomLeave(const xgs::debug::CommandArgs& args);
+bool StoreRoomStart(const xgs::debug::CommandArgs& args);
+tpk::ut::SmartPtr<xgs::debug::System::Module> MakeStoreRoomModule();
+
+}  // namespace db

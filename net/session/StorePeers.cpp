@@ -176,6 +176,15 @@ bool ClientStorePeers::TakeResult(int32_t kind, std::vector<uint8_t>* bytes) {
     return false;
 }
 
+bool ClientStorePeers::TakeAnyResult(int32_t* kind, std::vector<uint8_t>* bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_results.empty()) return false;
+    if (kind) *kind = m_results.front().kind;
+    if (bytes) *bytes = std::move(m_results.front().bytes);
+    m_results.pop_front();
+    return true;
+}
+
 bool ClientStorePeers::SendP2PPacket(uint64_t peerId, const void* data, uint32_t size, int32_t sendType,
                                      int32_t channel) {
     return m_client->SendP2PPacket(peerId, data, size, sendType, channel);

@@ -89,6 +89,8 @@ public:
     // The first kept result of that kind, taken out (bytes of its record);
     // false when there is none. Any thread.
     bool TakeResult(int32_t kind, std::vector<uint8_t>* bytes);
+    // The oldest kept result of any kind, taken out; false when none.
+    bool TakeAnyResult(int32_t* kind, std::vector<uint8_t>* bytes);
 
     bool SendP2PPacket(uint64_t peerId, const void* data, uint32_t size, int32_t sendType, int32_t channel) override;
     bool IsP2PPacketAvailable(uint32_t* size, int32_t channel) override;

@@ -11,4 +11,10 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Transmit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StorePeers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StoreP2PModule.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Properties.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StoreLobbies.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Session.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Room.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoomImpl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LobbyImpl.cpp
 )

@@ -49,9 +49,13 @@ std::vector<datakit::CpkFileSpec> AchievementEntries() {
     // (told the first one's port by VEXARA_STORE_HOSTS) finds it.
     const std::string lobby = "store_lobby Sample\r\n";
     const std::string search = "store_search\r\n";
+    // A room: one process makes it, another joins the first room found.
+    const std::string room = "store_room Sample\r\n";
+    const std::string join = "store_room_join\r\n";
     return {ArchiveEntry("ETC", "Achievement.tpo", AchievementTableFile()),
             ArchiveEntry("bat", "achievement.bat", Bytes(achievements)), ArchiveEntry("bat", "save.bat", Bytes(saves)),
-            ArchiveEntry("bat", "store_lobby.bat", Bytes(lobby)), ArchiveEntry("bat", "store_search.bat", Bytes(search))};
+            ArchiveEntry("bat", "store_lobby.bat", Bytes(lobby)), ArchiveEntry("bat", "store_search.bat", Bytes(search)),
+            ArchiveEntry("bat", "store_room.bat", Bytes(room)), ArchiveEntry("bat", "store_room_join.bat", Bytes(join))};
 }
 
 }  // namespace sampledata

@@ -3,7 +3,8 @@
 // "VuduviPlayCount", "WeaponCount", "FrameCount" and "AllClearRatio"; the
 // achievement "FirstSortie" once "VuduviPlayCount" >= 1) and the batch files
 // "bat/achievement.bat" and "bat/save.bat" that show them and the save files
-// at work, and the store's "bat/store_lobby.bat" and "bat/store_search.bat".
+// at work, and the store's "bat/store_lobby.bat", "bat/store_search.bat",
+// "bat/store_room.bat" and "bat/store_room_join.bat".
 // Pure functions; any thread.
 #include <cstdint>
 #include <vector>

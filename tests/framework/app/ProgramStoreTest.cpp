@@ -101,6 +101,17 @@ protected:
         return -1;
     }
 
+    // Ends every program in order; each must exit with 0.
+    void EndAll() {
+        for (size_t i = 0; i < m_programs.size(); ++i) {
+            SCOPED_TRACE(m_logs[i]);
+            const int status = End(m_programs[i]);
+            ASSERT_NE(status, -1) << "the program did not end";
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ":\n" << ReadText(m_logs[i]);
+            EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(m_logs[i]);
+        }
+    }
+
     testsupport::TempDir m_dir;
     std::vector<pid_t> m_programs;
     std::vector<std::string> m_logs;
@@ -130,13 +141,41 @@ TEST_F(ProgramStoreTest, ALobbyMadeInOneProgramIsFoundByAnother) {
     EXPECT_EQ(After(found, "store_search: "), "1 found");
     EXPECT_EQ(After(found, "store_search: lobby "), lobby + " (1 of 4 members): name=\"Sample\"");
 
-    for (size_t i = 0; i < m_programs.size(); ++i) {
-        SCOPED_TRACE(m_logs[i]);
-        const int status = End(m_programs[i]);
-        ASSERT_NE(status, -1) << "the program did not end";
-        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ":\n" << ReadText(m_logs[i]);
-        EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(m_logs[i]);
-    }
+    EndAll();
 }
 
 }  // namespace
+
+// Two programs in one room: the first makes it (store_room.bat), a second
+// lists its data (store_search.bat), a third joins it (store_room_join.bat);
+// the first and the third then count two members with the first as host.
+TEST_F(ProgramStoreTest, ARoomMadeInOneProgramIsJoinedFromAnother) {
+    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+    const pid_t first = Start(1, "store_room.bat", "");
+    std::string text;
+    ASSERT_TRUE(WaitForText(m_logs[0], "store_room: 1 members, host ", first, &text)) << text;
+    const std::string port = After(text, "store: bound 127.0.0.1:");
+    const std::string lobby = After(text, "store_room: in lobby ");
+    const std::string host = After(text, "store_room: 1 members, host ");
+    ASSERT_FALSE(port.empty()) << text;
+    EXPECT_EQ(host, "76561197960265729");
+
+    // A search lists the room's data; it is public while a place is open.
+    const pid_t second = Start(2, "store_search.bat", "127.0.0.1:" + port);
+    std::string found;
+    ASSERT_TRUE(WaitForText(m_logs[1], "store_search: lobby ", second, &found)) << found;
+    const std::string mode = After(found, "game_mode=\"");
+    EXPECT_EQ(After(found, "store_search: lobby "),
+              lobby + " (1 of 2 members): public_slot=\"2\" private_slot=\"0\" open_public=\"1\" chat_enable=\"1\" "
+                      "ugc_enable=\"1\" game_mode=\"" +
+                  mode.substr(0, mode.find('"')) + "\" vi 2=\"1\" vi 268435563=\"3\" vs 536870981=\"Sample\" search=\"1\"");
+
+    const pid_t third = Start(3, "store_room_join.bat", "127.0.0.1:" + port);
+    std::string joined;
+    ASSERT_TRUE(WaitForText(m_logs[2], "store_room: 2 members, host ", third, &joined)) << joined;
+    EXPECT_EQ(After(joined, "store_room: in lobby "), lobby);
+    EXPECT_EQ(After(joined, "store_room: 2 members, host "), host);
+    ASSERT_TRUE(WaitForText(m_logs[0], "store_room: 2 members, host " + host, first, &text)) << text;
+
+    EndAll();
+}

@@ -11,3 +11,6 @@ vexara_add_test_sources(test_net_session ${CMAKE_CURRENT_LIST_DIR}/SessionContro
   ${CMAKE_CURRENT_LIST_DIR}/TransmitTest.cpp)
 # The P2P module meets a second store client over loopback: threads.
 vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/StoreP2PModuleTest.cpp)
+# The store room and the room search: two store clients over loopback, each
+# with its own session worker.
+vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/StoreRoomTest.cpp)

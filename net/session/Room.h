@@ -1,0 +1,162 @@
+#pragma once
+// The room session every kind of room shares (IRoom), what a room needs of
+// the layers above it (RoomServices), and the game session's interface
+// (IGame) as far as a room starts one.
+//
+// IRoom keeps the member list, the room's properties (lock
+// "room_settings_mutex"), the datagram channel while the room is in its
+// lobby, the host-loss marks and the local player's name. Its base bodies
+// answer from the member list: the host is the one member with the host
+// flag; IsHost when a local member has it. AttachController puts the channel
+// on the member list's notices and posts its tick ("SessionController",
+// level 2); DetachController closes it. The room's own frame step
+// (UpdateRoom) runs its deferred handlers.
+//
+// Threads: UpdateRoom and the store's callbacks on the main thread; joins,
+// leaves and the channel on the session worker. Ownership: the session
+// manager's Session<IRoom> handles; sub-objects hold weak handles.
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "base/handles/SmartPtr.h"
+#include "base/threads/SpinLock.h"
+#include "net/session/InstanceObject.h"
+#include "net/session/ISessionManager.h"
+#include "net/session/Properties.h"
+#include "net/session/Session.h"
+
+namespace net {
+
+// What a room asks of the game above it; each entry may be null, and a null
+// entry answers the default in brackets. Registered once at start-up (main
+// thread) by the layer that owns the game data and the online facade.
+struct RoomServices {
+    // The local player's in-game name, at most 16 characters [empty].
+    std::u16string (*localPlayerName)() = nullptr;
+    // The game data's current game-mode number [0].
+    int32_t (*gameMode)() = nullptr;
+    // The online facade's room-chat and user-text flags [1, 1].
+    bool (*chatEnabled)() = nullptr;
+    bool (*userTextEnabled)() = nullptr;
+    // The facade's session-state request (a change of lobby owner asks 4)
+    // [nothing].
+    void (*requestSessionState)(int32_t state) = nullptr;
+};
+void SetRoomServices(const RoomServices& services);
+const RoomServices& GetRoomServices();
+
+class IGame;
+
+class IRoom : public ICommunicate {
+public:
+    static constexpr int32_t kChannel = 2;
+
+    // Entering a room: created by the lobby session, stepped by its idle job.
+    class Join : public InstanceObject<Join> {
+    public:
+        virtual ISessionManager::Session<IRoom> GetRoom() = 0;
+        virtual bool IsRejected() = 0;
+        virtual int32_t Step(StepRecord& record) = 0;
+        virtual bool Abort() = 0;
+
+        const PropertyMap& GetProperties() const { return m_properties; }
+        bool IsInvited() const { return m_invited; }
+
+    protected:
+        Join(PropertyMap properties, bool invited) : m_properties(std::move(properties)), m_invited(invited) {}
+        PropertyMap m_properties;
+        bool m_invited;
+    };
+    // Leaving a room's lobby; holds the channel until the worker ran it once.
+    class Leave : public InstanceObject<Leave> {
+    public:
+        virtual int32_t Step(StepRecord& record) = 0;
+
+    protected:
+        explicit Leave(tpk::ut::SmartPtr<SessionController> controller) : m_controller(std::move(controller)) {}
+        tpk::ut::SmartPtr<SessionController> m_controller;
+    };
+    // Starting the room's game.
+    class Game : public InstanceObject<Game> {
+    public:
+        virtual ISessionManager::Session<IGame> GetGame() = 0;
+        virtual int32_t Step(StepRecord& record) = 0;
+
+    protected:
+        explicit Game(tpk::ut::SmartPtr<SessionController> controller) : m_controller(std::move(controller)) {}
+        tpk::ut::SmartPtr<SessionController> m_controller;
+    };
+
+    ~IRoom() override;
+
+    bool IsHost() override;
+    void GetUsers(Users::UserList& out) override;
+    void GetLocalUsers(Users::UserList& out) override;
+    Users::UserPtr GetHost() override;
+    Users::UserPtr FindUser(const UserAddress& address) override;
+
+    virtual void KickUser(const Users::UserPtr& member) = 0;
+    virtual tpk::ut::SmartPtr<Leave> DisconnectRoom() = 0;
+    virtual int32_t GetPublicSlots() = 0;
+    virtual int32_t GetPrivateSlots() = 0;
+    // Whether the online facade's host election picks a local member; until
+    // the facade elects, the room's own host answers.
+    virtual bool IsElectedHost() { return IsHost(); }
+    // The frame step (main thread): the deferred handlers.
+    virtual void UpdateRoom();
+    virtual bool HasHostChanged() = 0;
+    virtual tpk::ut::SmartPtr<AsyncObject<Game>> StartGame(const Users::UserList& members) = 0;
+    virtual void PublishProperties() = 0;
+
+    // Replaces properties (under "room_settings_mutex"), unpublished.
+    void SetProperty(uint32_t key, const PropertyValue& value);
+    PropertyMap CopyProperties();
+
+    const tpk::ut::SmartPtr<Users>& GetUserList() const { return m_users; }
+    tpk::ut::SmartPtr<SessionController> GetController();
+    bool IsHostLossHandled() const { return m_hostLossHandled.load() != 0; }
+    // The local player's name as the room published it.
+    std::u16string GetLocalName();
+
+protected:
+    explicit IRoom(const InitParam& record);
+
+    // The channel follows the member list and ticks on the worker.
+    void AttachController(const tpk::ut::SmartPtr<SessionController>& controller);
+    void DetachController();
+    void SetLocalName(const std::u16string& name);
+
+    tpk::ut::SmartPtr<Users> m_users;
+    tpk::th::NamedLock m_settingsLock{"room_settings_mutex"};
+    PropertyMap m_properties;
+    std::atomic<uint8_t> m_hostLossHandled{0};
+    std::atomic<uint8_t> m_hostLossOnce{0};
+
+private:
+    tpk::th::NamedLock m_controllerLock{"room_controller"};
+    tpk::ut::SmartPtr<SessionController> m_controller;
+    tpk::ut::SmartPtr<Users::EventBase> m_controllerObserver;
+    tpk::th::NamedLock m_nameLock{"room_name"};
+    char16_t m_localName[17] = {};
+};
+
+// The game session as a room starts it. A game kind registers its factory
+// (null: no game session is made, and a started game has none).
+class IGame : public ICommunicate {
+public:
+    struct InitParam : ISession::InitParam {
+        tpk::ut::WeakPtr<ISession> room;
+        tpk::ut::SmartPtr<SessionController> controller;
+        tpk::ut::SmartPtr<Users> users;
+        Users::UserList members;
+    };
+    using Factory = tpk::ut::SmartPtr<IGame> (*)(InitParam& record);
+    static void SetFactory(Factory factory);
+    static Factory GetFactory();
+
+protected:
+    explicit IGame(const InitParam& record) : ICommunicate(record) {}
+};
+
+}  // namespace net

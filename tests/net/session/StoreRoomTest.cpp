@@ -1,0 +1,400 @@
+// The store room and the room search over two store clients meeting in one
+// process on loopback ports the system picked: a room made by one machine is
+// found by the other's search with its properties, joined, listed with the
+// same host on both, and left again after a kick; the refusals of a join;
+// the kick's checks of its sender; and the lobby data rules (places,
+// property numbers, filters).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "base/data/SerialStream.h"
+#include "base/text/TextConvert.h"
+#include "net/session/Clock.h"
+#include "net/session/LobbyImpl.h"
+#include "net/session/SessionManagerImpl.h"
+#include "net/session/StorePeers.h"
+#include "net/session/UserImpl.h"
+#include "platform/store/StoreClient.h"
+#include "tests/support/TestSupport.h"
+
+namespace store_room_test {
+namespace {
+
+using net::ILobby;
+using net::IRoom;
+using net::LobbyImpl;
+using net::PropertyMap;
+using net::PropertyValue;
+using net::RoomImpl;
+using net::Users;
+using tpk::ut::SmartPtr;
+namespace store = pal::store;
+
+constexpr uint64_t kIdA = store::kIndividualIdBase | 21;
+constexpr uint64_t kIdB = store::kIndividualIdBase | 22;
+constexpr uint32_t kMissionKey = 0x1000006B;
+// A safety net: each wait ends as soon as what it waits for has come.
+constexpr auto kBound = std::chrono::seconds(60);
+
+// One machine: its own store client, session worker and lobby session.
+struct Machine {
+    explicit Machine(uint64_t id, const char* persona)
+        : peers([&] {
+              store::ClientConfig config;
+              config.userId = id;
+              config.personaName = persona;
+              config.port = 0;
+              config.searchWaitMs = 60000;
+              config.requestWaitMs = 60000;
+              return config;
+          }()),
+          lobbies(peers) {
+        EXPECT_TRUE(peers.GetClient().Open());
+        manager.Start();
+        LobbyImpl::InitParam record;
+        record.manager = &manager;
+        record.store = &lobbies;
+        lobby = net::ISession::Make<LobbyImpl>(record);
+        lobby->Start();
+    }
+    ~Machine() {
+        room.Reset();
+        lobby.Reset();
+        manager.Stop();
+    }
+    void Step() {
+        lobbies.RunCallbacks();
+        if (room.IsValid()) room->UpdateRoom();
+    }
+    size_t MemberCount() {
+        Users::UserList members;
+        if (room.IsValid()) room->GetUsers(members);
+        return members.Count();
+    }
+    uint64_t HostId() {
+        const Users::UserPtr host = room.IsValid() ? room->GetHost() : Users::UserPtr();
+        return host ? host->GetStoreId() : 0;
+    }
+    RoomImpl* Room() { return static_cast<RoomImpl*>(room.Get()); }
+
+    net::ClientStorePeers peers;
+    net::ClientStoreLobbies lobbies;
+    net::SessionManagerImpl manager;
+    SmartPtr<LobbyImpl> lobby;
+    net::ISessionManager::Session<IRoom> room;
+};
+
+// Runs both machines' main-thread work until the condition holds.
+template <typename Condition>
+bool Pump(std::initializer_list<Machine*> machines, Condition condition) {
+    const auto end = std::chrono::steady_clock::now() + kBound;
+    while (std::chrono::steady_clock::now() < end) {
+        for (Machine* m : machines) m->Step();
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
+}
+
+PropertyMap RoomProperties() {
+    PropertyMap properties;
+    properties[2] = PropertyValue::Integer(7);
+    properties[kMissionKey] = PropertyValue::Integer(9);
+    properties[0x1000006E] = PropertyValue::Float(1.5f);
+    properties[0x20000045] = PropertyValue::Text(u"Red");
+    return properties;
+}
+
+std::string ErrorText(const net::AsyncObject<IRoom::Join>& join) {
+    return tpk::ut::ch::Utf16ToUtf8(join->GetErrorText());
+}
+
+TEST(StoreRoomTest, ARoomMadeOnOneMachineIsFoundJoinedAndLeftAfterAKick) {
+    Machine a(kIdA, "alpha");
+    Machine b(kIdB, "beta");
+    b.peers.GetClient().SetHosts({a.peers.GetClient().GetAddress()});
+
+    const int32_t player = 0;
+    auto created = a.lobby->CreateRoom(&player, 1, 1, 0, RoomProperties());
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(Pump({&a}, [&] { return created->IsComplete(); }));
+    ASSERT_FALSE(created->IsFailed()) << ErrorText(*created);
+    a.room = (*created)->GetRoom();
+    ASSERT_TRUE(a.room.IsValid());
+    const uint64_t lobbyId = a.Room()->GetLobbyId();
+    ASSERT_NE(lobbyId, 0u);
+    EXPECT_EQ(a.MemberCount(), 1u);
+    EXPECT_EQ(a.HostId(), kIdA);
+    // One requested place and the creator: two public places, one open.
+    EXPECT_EQ(a.room->GetPublicSlots(), 2);
+    EXPECT_EQ(a.lobbies.GetLobbyData(lobbyId, "public_slot"), "2");
+    EXPECT_EQ(a.lobbies.GetLobbyData(lobbyId, "open_public"), "1");
+    EXPECT_EQ(a.lobbies.GetLobbyData(lobbyId, "search"), "1");
+    EXPECT_EQ(a.lobbies.GetLobbyData(lobbyId, "vi 268435566"), "1500");
+    EXPECT_EQ(a.lobbies.GetLobbyData(lobbyId, "vs 536870981"), "Red");
+    EXPECT_EQ(a.lobbies.GetLobbyMemberData(lobbyId, kIdA, "usr" + std::to_string(kIdA)), "alpha");
+    uint64_t held = 0;
+    EXPECT_TRUE(a.lobby->GetLobbyIdHolder()->Get(&held));
+    EXPECT_EQ(held, lobbyId);
+
+    // A search for mission 7 to 12 of game type 7 finds it with its data;
+    // one for type 8 does not.
+    PropertyMap query;
+    query[2] = PropertyValue::Integer(7);
+    query[0x10000071] = PropertyValue::Integer(12);
+    query[0x10000072] = PropertyValue::Integer(7);
+    auto search = b.lobby->SearchRooms(nullptr, &player, 1, query);
+    ASSERT_TRUE(search);
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return search->IsComplete(); }));
+    std::vector<ILobby::Rooms::RoomPtr> rooms;
+    (*search)->GetRooms(rooms);
+    ASSERT_EQ(rooms.size(), 1u);
+    EXPECT_EQ(rooms[0]->GetLobbyId(), lobbyId);
+    EXPECT_EQ(rooms[0]->GetProperties().at(0x1000006E).AsInteger(), 1500);
+    EXPECT_EQ(rooms[0]->GetProperties().at(0x20000045).text, u"Red");
+    EXPECT_EQ(rooms[0]->GetProperties().at(kMissionKey).scope, 2);
+    query[2] = PropertyValue::Integer(8);
+    auto other = b.lobby->SearchRooms(nullptr, &player, 1, query);
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return other->IsComplete(); }));
+    std::vector<ILobby::Rooms::RoomPtr> none;
+    (*other)->GetRooms(none);
+    EXPECT_TRUE(none.empty());
+
+    auto joined = rooms[0]->Join();
+    ASSERT_TRUE(joined);
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return joined->IsComplete(); }));
+    ASSERT_FALSE(joined->IsFailed()) << ErrorText(*joined);
+    b.room = (*joined)->GetRoom();
+    (*search)->Clear();
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return a.MemberCount() == 2 && b.MemberCount() == 2; }));
+    EXPECT_EQ(a.HostId(), kIdA);
+    EXPECT_EQ(b.HostId(), kIdA);
+    EXPECT_TRUE(a.room->IsHost());
+    EXPECT_FALSE(b.room->IsHost());
+    // The names came from the member data (the persona name standing in
+    // for the game data's).
+    Users::UserList members;
+    a.room->GetUsers(members);
+    std::vector<std::u16string> names;
+    for (const auto& m : members) names.push_back(m->GetName());
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"alpha", u"beta"}));
+    // Full: the host closes the lobby to searches.
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return a.lobbies.GetLobbyData(lobbyId, "open_public") == "0"; }));
+
+    // A full lobby refuses the next one before the store is asked.
+    Machine c(store::kIndividualIdBase | 23, "gamma");
+    c.peers.GetClient().SetHosts({a.peers.GetClient().GetAddress()});
+    auto found = c.lobby->FindRoom(lobbyId, 0);
+    ASSERT_TRUE(found);
+    auto refused = found->Join();
+    ASSERT_TRUE(Pump({&a, &b, &c}, [&] { return refused->IsComplete(); }));
+    EXPECT_TRUE(refused->IsFailed());
+    EXPECT_TRUE((*refused)->IsRejected());
+    EXPECT_EQ(ErrorText(*refused), "Lobby is invalid");
+
+    // The host kicks the guest: it leaves on its next frames, and the host
+    // drops it.
+    Users::UserPtr guest;
+    for (const auto& m : members) {
+        if (m->IsRemote()) guest = m;
+    }
+    ASSERT_TRUE(guest);
+    a.room->KickUser(guest);
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return b.Room()->GetLobbyId() == 0 && a.MemberCount() == 1; }));
+    EXPECT_TRUE(b.Room()->IsHostLossHandled());
+    EXPECT_EQ(a.Room()->GetKicked(), std::vector<uint64_t>{kIdB});
+}
+
+TEST(StoreRoomTest, AJoinWithoutAnAnswerLeavesTheLobbyAndFails) {
+    Machine a(kIdA, "alpha");
+    const uint64_t call = a.lobbies.CreateLobby(store::kLobbyPublic, 4);
+    ASSERT_NE(call, 0u);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Pump({}, [&] { return a.peers.TakeResult(store::kLobbyCreated, &bytes); }));
+    store::LobbyCreated created{};
+    std::memcpy(&created, bytes.data(), sizeof created);
+    ASSERT_TRUE(a.lobbies.SetLobbyData(created.lobbyId, "public_slot", "3x"));
+    ASSERT_TRUE(a.lobbies.SetLobbyData(created.lobbyId, "private_slot", "010"));
+
+    Machine b(kIdB, "beta");
+    b.peers.GetClient().SetHosts({a.peers.GetClient().GetAddress()});
+    b.lobbies.DropResults(store::kLobbyEnter);
+    net::RoomImpl::Join::InitParam record;
+    record.manager = &b.manager;
+    record.store = &b.lobbies;
+    record.lobbyIdHolder = b.lobby->GetLobbyIdHolder();
+    auto join = RoomImpl::Join::Create(record);
+    const int32_t player = 0;
+    ASSERT_TRUE(join->ReadLobbySlots(&player, 1, created.lobbyId));
+    // B has no copy of the lobby yet: its data reads as missing.
+    EXPECT_EQ(join->GetPublicSlots(), 0);
+    auto own = RoomImpl::Join::Create(record);
+    record.store = &a.lobbies;
+    auto local = RoomImpl::Join::Create(record);
+    ASSERT_TRUE(local->ReadLobbySlots(&player, 1, created.lobbyId));
+    EXPECT_EQ(local->GetPublicSlots(), 0);  // "3x"
+    EXPECT_EQ(local->GetPrivateSlots(), 8);  // "010"
+    local.Reset();
+    own.Reset();
+
+    // The store's answer never comes: the join gives up after 10,000 ms of
+    // the online clock and leaves the lobby.
+    b.manager.Stop();
+    net::ManualClock clock;
+    net::ScopedClock scoped(clock);
+    b.manager.Start();
+    b.manager.PostIdle(SmartPtr<IRoom::Join>(join), u"RoomInfo::Join");
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return join->IsComplete(); }));
+    EXPECT_TRUE(join->IsFailed());
+    EXPECT_TRUE(join->IsRejected());
+    EXPECT_EQ(tpk::ut::ch::Utf16ToUtf8(join->GetErrorText()), "Lobby is invalid");
+    EXPECT_GE(clock.SleptMs(), 10000u);
+    b.manager.Stop();
+}
+
+TEST(StoreRoomTest, AKickIsObeyedOnlyFromTheHostAndOnlyWithZero) {
+    net::ClientStorePeers peers([] {
+        store::ClientConfig config;
+        config.userId = kIdB;
+        config.useSocket = false;
+        return config;
+    }());
+    net::ClientStoreLobbies lobbies(peers);
+    RoomImpl::InitParam record;
+    record.store = &lobbies;
+    auto room = RoomImpl::Create(record);
+    const Users::UserPtr self = net::AddStoreUser(*room->GetUserList(), kIdB, false);
+    const Users::UserPtr host = net::AddStoreUser(*room->GetUserList(), kIdA, true);
+    const Users::UserPtr guest = net::AddStoreUser(*room->GetUserList(), store::kIndividualIdBase | 23, true);
+    host->SetHost(true);
+    RoomImpl::Host handler(room->GetWeakHandle());
+
+    struct Case {
+        const char* name;
+        Users::UserPtr from;
+        std::vector<uint8_t> payload;
+        bool obeyed;
+    };
+    const std::vector<Case> cases = {
+        {"integer 1 from the host", host, {0x01}, false},
+        {"nothing from the host", host, {}, false},
+        {"a truncated item from the host", host, {0x60}, false},
+        {"0 from a guest", guest, {0x00}, false},
+        {"0 from an unknown address", Users::UserPtr(), {0x00}, false},
+        {"0 from the host", host, {0x00}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int32_t result = 0;
+        const net::UserAddress from = c.from ? c.from->GetAddress() : net::UserAddress{77, 3};
+        handler.Receive(from, result, RoomImpl::kKickCode, c.payload.empty() ? nullptr : c.payload.data(),
+                        static_cast<uint32_t>(c.payload.size()));
+        EXPECT_EQ(room->IsLeaveRequested(), c.obeyed);
+    }
+    tpk::SerialStream zero;
+    zero.WriteInt(0);
+    EXPECT_EQ(zero.Size(), 1u);
+    EXPECT_EQ(zero.Data()[0], 0x00);
+}
+
+TEST(StoreRoomTest, PlacesFollowTheMembersHostAndInvitationMarks) {
+    // Each member in a list of its own: a room's list holds at most four,
+    // and the count must also see more members than places.
+    std::vector<std::unique_ptr<Users>> lists;
+    auto make = [&](uint64_t n, bool host, bool invited) {
+        lists.push_back(std::make_unique<Users>());
+        net::UserIdentity identity;
+        identity.platformId = store::kIndividualIdBase | n;
+        identity.invited = invited ? 1 : 0;
+        Users::UserInit record;
+        record.remote = n != 1;
+        record.host = host;
+        record.identity = &identity;
+        record.create = &net::UserImpl::Create;
+        return lists.back()->AddUser(record);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<bool, bool>> members;  // host, invited
+        int32_t publicSlots;
+        int32_t privateSlots;
+        int32_t open;
+    };
+    const std::vector<Case> cases = {
+        {"four of four", {{true, false}, {false, false}, {false, false}, {false, false}}, 4, 0, 0},
+        // Minus one: more members than places, which does not count as full.
+        {"five of four", {{true, false}, {false, false}, {false, false}, {false, false}, {false, false}}, 4, 0, -1},
+        {"an invited member while a private place remains", {{true, false}, {false, true}}, 2, 1, 1},
+        {"two invited, one private place", {{true, false}, {false, true}, {false, true}}, 2, 1, 0},
+        {"the host never takes a private place", {{true, true}}, 2, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Users::UserList list;
+        uint64_t n = 1;
+        for (const auto& [host, invited] : c.members) list.Append(make(n++, host, invited));
+        EXPECT_EQ(RoomImpl::CountPublicPlaces(c.publicSlots, c.privateSlots, list), c.open);
+    }
+}
+
+TEST(StoreRoomTest, PropertiesAndFiltersFollowTheLobbyDataRules) {
+    EXPECT_EQ(PropertyValue::Float(1.5f).LobbyNumber(), 1500);
+    EXPECT_EQ(PropertyValue::Float(-2.25f).LobbyNumber(), -2250);
+    // Truncated toward zero: -0.9f is a little above -0.9.
+    EXPECT_EQ(PropertyValue::Float(-0.9f).LobbyNumber(), -899);
+    EXPECT_EQ(PropertyValue::Float(2.5f).LobbyNumber(), 2500);
+    struct Case {
+        const char* text;
+        int32_t value;
+    };
+    for (const Case& c : {Case{"010", 8}, Case{"0x10", 16}, Case{"12a", 0}, Case{"", 0}, Case{"-2250", -2250},
+                          Case{"99999999999", 0}}) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(net::ParseWholeInt(c.text), c.value);
+    }
+    uint32_t key = 0;
+    PropertyValue value;
+    ASSERT_TRUE(net::ReadPropertyEntry("vi 0x10", "010", &key, &value));
+    EXPECT_EQ(key, 16u);
+    EXPECT_EQ(value.AsInteger(), 8);
+    ASSERT_TRUE(net::ReadPropertyEntry("vi 12a", "x", &key, &value));
+    EXPECT_EQ(key, 0u);
+    EXPECT_EQ(value.AsInteger(), 0);
+    EXPECT_FALSE(net::ReadPropertyEntry("name", "x", &key, &value));
+    EXPECT_FALSE(net::ReadPropertyEntry("vs 1", std::string(64, 'a'), &key, &value));
+
+    PropertyMap properties = RoomProperties();
+    std::vector<net::LobbyDataPair> pairs;
+    EXPECT_TRUE(net::CollectProperties(properties, &pairs));
+    EXPECT_FALSE(net::CollectProperties(properties, nullptr));
+    ASSERT_EQ(pairs.size(), 4u);
+    EXPECT_EQ(pairs[2].key, "vi 268435566");
+    EXPECT_EQ(pairs[2].value, "1500");
+
+    PropertyMap query;
+    query[1] = PropertyValue::Integer(5);
+    query[0x10000071] = PropertyValue::Integer(12);
+    query[0x10000072] = PropertyValue::Integer(2);
+    query[0x1000006C] = PropertyValue::Float(2.5f);
+    const auto filters = LobbyImpl::BuildFilters(query);
+    ASSERT_EQ(filters.size(), 4u);
+    EXPECT_EQ(filters[0].key, "vi 268435564");
+    EXPECT_EQ(filters[0].number, 2500);
+    EXPECT_EQ(filters[1].key, "vi 268435563");
+    EXPECT_EQ(filters[1].number, 12);
+    EXPECT_EQ(filters[1].comparison, store::kCompareEqualOrLess);
+    EXPECT_EQ(filters[2].key, "vi 268435563");
+    EXPECT_EQ(filters[2].number, 2);
+    EXPECT_EQ(filters[2].comparison, store::kCompareEqualOrGreater);
+    EXPECT_EQ(filters[3].key, "search");
+    EXPECT_EQ(filters[3].number, 1);
+
+    // 1601-01-01 and 2000-02-29 12:34:56 (UTC).
+    EXPECT_EQ(net::FormatDateStamp(0), u"date(1601/1/1 0:0:0)");
+    EXPECT_EQ(net::FormatDateStamp((951827696ull + 11644473600ull) * 10000000ull), u"date(2000/2/29 12:34:56)");
+}
+
+}  // namespace
+}  // namespace store_room_test

@@ -12,4 +12,5 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VehicleShotRecoil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehiclePosEmitter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleEffectTaskManager.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleSampleCar.cpp
 )

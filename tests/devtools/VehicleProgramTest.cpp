@@ -8,6 +8,7 @@
 // the car's copy. And the sample batch's car takes him too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -15,11 +16,13 @@
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "base/fs/FileSystem.h"
 #include "framework/debug/DebugSystem.h"
+#include "game/effects/ParticleObject.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/vehicles/VehicleBase.h"
+#include "game/vehicles/VehicleSampleCar.h"
 #include "tests/game/NetLoopback.h"
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
@@ -56,7 +59,9 @@ std::vector<uint8_t> CarBundle() {
     const struct {
         const char16_t* name;
         float at[3];
-    } kPoints[] = {{u"enter", {-1.5f, 0.0f, 0.0f}}, {u"ride", {0.0f, 1.0f, 0.0f}}, {u"camera", {0.0f, 3.0f, -7.0f}},
+    } kPoints[] = {{u"enter", {-1.5f, 0.0f, 0.0f}},
+                   {u"ride", {0.0f, 1.0f, 0.0f}},
+                   {u"camera", {0.0f, 3.0f, -7.0f}},
                    {u"look", {0.0f, 1.5f, 2.0f}}};
     for (size_t i = 0; i < 4; ++i) {
         locators[i].name = kPoints[i].name;
@@ -71,15 +76,14 @@ std::vector<uint8_t> CarBundle() {
 std::vector<uint8_t> CarParameters() {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"TestCar"));
-    writer.Add(u"animation_model",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.rab"),
-                                               TpoNode::String(u"SampleVehicle.mdb")}),
-                               TpoNode::Int(0), TpoNode::Data(CarBundle())}));
+    writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.rab"),
+                                                                   TpoNode::String(u"SampleVehicle.mdb")}),
+                                                   TpoNode::Int(0), TpoNode::Data(CarBundle())}));
     writer.Add(u"vehicle_riding_position",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"enter"), TpoNode::String(u"ride"),
-                                               TpoNode::Array({TpoNode::String(u"camera"), TpoNode::Float(0.2f),
-                                                               TpoNode::Float(0.2f)}),
-                                               TpoNode::String(u""), TpoNode::Int(1), TpoNode::Int(0)})}));
+               TpoNode::Array({TpoNode::Array(
+                   {TpoNode::String(u"enter"), TpoNode::String(u"ride"),
+                    TpoNode::Array({TpoNode::String(u"camera"), TpoNode::Float(0.2f), TpoNode::Float(0.2f)}),
+                    TpoNode::String(u""), TpoNode::Int(1), TpoNode::Int(0)})}));
     return writer.Write(datakit::Endian::Little);
 }
 
@@ -114,7 +118,8 @@ protected:
         keys.device = 0;
         player.playerInput = &keys;
         keys.buttons[kForward].held = 1;
-        const bool reached = FramesUntil(*m_app, [&] { return vehicle.HasFreeSeatInReach(player); }, 120);
+        const bool reached = FramesUntil(
+            *m_app, [&] { return vehicle.HasFreeSeatInReach(player); }, 120);
         keys.buttons[kForward].held = 0;
         Frames(*m_app, 10, 1);
         return reached && vehicle.HasFreeSeatInReach(player);
@@ -191,31 +196,81 @@ TEST_F(VehicleProgramTest, TheVuduviEntersDrivesAndLeavesATestCarAndHisCopyIsSea
     Press(kRide);
     ASSERT_TRUE(player->IsInState(&HumanBase::Ride));
     m_link.Pair(car, carCopy, 12);
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return !m_link.notes.empty(); }, 6));
+    ASSERT_TRUE(FramesUntil(
+        *m_app, [&] { return !m_link.notes.empty(); }, 6));
     EXPECT_EQ(m_link.DeliverNotes(), 1u);
     EXPECT_EQ(carCopy->seats[0].occupant, copy);
     EXPECT_TRUE(copy->IsInState(&HumanBase::Ride));
     m_online.Leave();
 }
 
+// What the vehicles play, passed on to the program's own player: each start
+// by its preset's cue.
+class RecordingSounds : public xgl::anm::SoundPresetPlayer {
+public:
+    void PlayPresetSe(const char16_t* name, const mt::Vector& at) override {
+        if (inner) inner->PlayPresetSe(name, at);
+    }
+    bool GetSePreset(const char16_t* name, audio::SePreset* out) override {
+        return inner && inner->GetSePreset(name, out);
+    }
+    xgl::anm::SoundPlaybackHandle Play3D(const audio::SePreset& preset, const mt::Vector& at) override {
+        started.emplace_back(preset.cueId, preset.pitch);
+        return inner ? inner->Play3D(preset, at) : xgl::anm::SoundPlaybackHandle{};
+    }
+    xgl::anm::SoundPlaybackHandle PlaySurroundPresetSe(const char16_t* name, const mt::Vector& at) override {
+        return inner ? inner->PlaySurroundPresetSe(name, at) : xgl::anm::SoundPlaybackHandle{};
+    }
+    // How often the row's preset started at its own pitch (presets that
+    // share a cue differ in their pitch).
+    size_t Starts(SeManager& table, int32_t row) const {
+        const audio::SePreset* preset = table.GetPreset(row);
+        if (!preset || !preset->HasCue()) return 0;
+        return static_cast<size_t>(
+            std::count(started.begin(), started.end(), std::make_pair(preset->cueId, preset->pitch)));
+    }
+    xgl::anm::SoundPresetPlayer* inner = nullptr;
+    std::vector<std::pair<int32_t, float>> started;
+};
+
 // The sample batch: the sample car ahead of the Vuduvi to his right, its
-// driver's door on his way.
+// driver's door on his way; its sounds heard through the program's player.
 class VehicleBatchProgramTest : public VehicleProgramTest {
 protected:
     const char* Batch() const override { return "vehicle.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kSoundPresets; }
+    void InstallLayers() override {
+        m_sounds.inner = xgl::anm::GetSoundPresetPlayer();
+        xgl::anm::SetSoundPresetPlayer(&m_sounds);
+    }
+    void UninstallLayers() override { xgl::anm::SetSoundPresetPlayer(m_sounds.inner); }
+    // The rider's pad: the right stick across and the right trigger.
+    void Pad(float turn, float fire) {
+        keys.device = 1;
+        keys.axes[kRightStickX].value = turn;
+        keys.axes[kRightTrigger].value = fire;
+    }
+    static constexpr int32_t kRightStickX = 2;
+    static constexpr int32_t kRightTrigger = 11;
+    RecordingSounds m_sounds;
 };
 
-TEST_F(VehicleBatchProgramTest, TheSampleCarTakesTheVuduviWalkingUpToItsLeftSide) {
+TEST_F(VehicleBatchProgramTest, TheSampleCarTakesTheVuduviTurnsItsTurretFiresAndIsWrecked) {
     xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
     Frames(*m_app, 6, 3);
     AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
-    VehicleBase* car = programgl::OnlyOne<VehicleBase>(*scene);
+    auto* car = programgl::OnlyOne<VehicleSampleCar>(*scene);
     ASSERT_TRUE(player && car);
     ASSERT_EQ(car->SeatCount(), 2);
     EXPECT_TRUE(car->Model().IsCreated());
     EXPECT_EQ(car->maxDurability, 1500.0f);
     EXPECT_EQ(car->GetTeam(), VehicleBase::kEmptyTeam);
+    ASSERT_EQ(car->aims.size(), 1u);
+    EXPECT_EQ(car->seats[0].weaponAim, &car->aims[0]);
+    WeaponBase* cannon = car->WeaponSlots()[0].Live();
+    ASSERT_NE(cannon, nullptr) << "the cannon of the mission set-up";
+    EXPECT_EQ(car->WeaponSlots()[0].recoil.kind, VehicleShotRecoil::kAim);
     ASSERT_TRUE(WalkIntoReach(*car, *player));
     Press(kRide);
     ASSERT_TRUE(player->IsInState(&HumanBase::Ride));
@@ -223,9 +278,63 @@ TEST_F(VehicleBatchProgramTest, TheSampleCarTakesTheVuduviWalkingUpToItsLeftSide
     EXPECT_EQ(car->seats[0].rider.cameraKind, 1) << "a chase view from behind";
     Frames(*m_app, 2, 1);
     EXPECT_EQ(car->GetTeam(), 0);
+    EXPECT_EQ(m_sounds.Starts(car->sounds, VehicleSampleCar::kSeEnter), 1u) << "the door";
+    const SeManager::Row* idle = car->sounds.GetRow(VehicleSampleCar::kSeEngineIdle);
+    EXPECT_TRUE(idle->handles[0] && idle->handles[0]->IsPlaying()) << "the engine idles while manned";
+
+    // The stick turns the turret with its motor; let go, it stops with a
+    // knock.
+    VehicleWeaponAimAddSe& aim = car->aims[0];
+    const tpm::InstanceNode* turret = car->Model().Nodes().FindNode(u"Turret");
+    ASSERT_NE(turret, nullptr);
+    Pad(1.0f, 0.0f);
+    Frames(*m_app, 10, 3);
+    EXPECT_GT(std::fabs(aim.yaw.angle), 0.3f);
+    EXPECT_NEAR(std::fabs(turret->local.m[0][2]), std::fabs(std::sin(aim.yaw.angle)), 1e-4f) << "the turret node";
+    const SeManager::Row* motor = car->sounds.GetRow(VehicleSampleCar::kSeMotor);
+    EXPECT_TRUE(motor->handles[0] && motor->handles[0]->IsPlaying()) << "the motor";
+    EXPECT_EQ(m_sounds.Starts(car->sounds, VehicleSampleCar::kSeMotor + 1), 0u);
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 10, 3);
+    EXPECT_EQ(m_sounds.Starts(car->sounds, VehicleSampleCar::kSeMotor + 1), 1u) << "one stop sound";
+
+    // The trigger fires the cannon, whose kick throws the barrel up.
+    const int32_t rounds = cannon->ammo;
+    const float pitch = aim.pitch.angle;
+    Pad(0.0f, 1.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return cannon->ammo < rounds; }, 20));
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 2, 1);
+    EXPECT_GT(aim.pitch.angle, pitch) << "kicked up";
+    keys.device = 0;
+
+    // Leave, then wreck it from the console: a burst, flames, a second burst
+    // that throws the turret off, and the wreck goes.
     Press(kRide);
     EXPECT_FALSE(player->IsInState(&HumanBase::Ride));
     EXPECT_LT(player->GetPosition().x, car->GetPosition().x - 1.5f) << "out beside its left side";
+    Frames(*m_app, 2, 1);
+    EXPECT_EQ(car->GetTeam(), VehicleBase::kEmptyTeam);
+    const size_t particles = LiveOf<ParticleObject>(*scene).size();
+    ASSERT_TRUE(Run(u"vehicle_destroy"));
+    EXPECT_TRUE(car->IsWrecked());
+    EXPECT_FALSE(idle->handles[0]) << "its sounds stopped";
+    Frames(*m_app, 2, 1);
+    EXPECT_GE(LiveOf<ParticleObject>(*scene).size(), particles + 2) << "a burst at the hull and the turret";
+    EXPECT_EQ(m_sounds.Starts(car->sounds, VehicleSampleCar::kSeWreckBurst), 1u);
+    tpk::ut::WeakPtr<xgs::game::SceneObject> held(car->LockSelf());
+    const int32_t turretBody = car->Ragdoll().FindBodyByName(u"Turret");
+    ASSERT_GE(turretBody, 0);
+    ASSERT_TRUE(FramesUntil(
+        *m_app, [&] { return m_sounds.Starts(car->sounds, VehicleSampleCar::kSeWreckSecondBurst) > 0; }, 100, 3));
+    EXPECT_GE(m_sounds.Starts(car->sounds, VehicleSampleCar::kSeWreckFlames), 10u) << "the flames";
+    Frames(*m_app, 10, 3);
+    const mt::Vector thrown =
+        xgs::havok::FromPhysics(car->Ragdoll().GetBody(static_cast<size_t>(turretBody)).rigidBody->GetPosition());
+    EXPECT_GT(mt::Vec3Length(mt::Vec3Sub(thrown, car->GetPosition())), 2.5f) << "the turret thrown off";
+    EXPECT_TRUE(FramesUntil(
+        *m_app, [&] { return !held.Lock(); }, 80, 3))
+        << "the wreck goes";
 }
 
 }  // namespace vehicle_program_test

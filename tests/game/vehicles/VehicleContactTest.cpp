@@ -3,13 +3,11 @@
 // keyframed and fixed bodies of other owners, in the world.
 #include <gtest/gtest.h>
 
-#include "animation_physics/physics/CollisionFilter.h"
-#include "animation_physics/physics/GameObjectLink.h"
-#include "animation_physics/physics/PhysicsWorld.h"
 #include "game/vehicles/KeyFrameVehicleCollisionFilter.h"
 #include "game/vehicles/RigidBodyContactSelfDamage.h"
 #include "platform/physics/RigidBodyInfo.h"
 #include "platform/physics/Shape.h"
+#include "tests/animation_physics/physics/HitQueryFixture.h"
 
 namespace vehicle_contact_test {
 
@@ -17,33 +15,17 @@ using pal::physics::MotionType;
 using pal::physics::Ref;
 using pal::physics::RigidBody;
 
-class MapLink : public xgs::havok::GameObjectLink {
-public:
-    bool IsMapObject(const xgs::game::SceneObject* object) const override { return object == map; }
-    const xgs::game::SceneObject* map = nullptr;
-};
-
-class VehicleContactTest : public ::testing::Test {
+// The hit-query scene: its world, and its link that knows the map objects.
+class VehicleContactTest : public hittest::HitQueryFixture {
 protected:
     void SetUp() override {
-        xgs::game::PhysicsWorld::SetScene(&m_holder);
-        m_holder.Create(nullptr);
-        CollisionFilter::CreateInstance();
-        m_link.map = Owner(&m_mapObject);
-        xgs::havok::SetGameObjectLink(&m_link);
+        HitQueryFixture::SetUp();
+        m_wall = MakeTarget(-1);
+        m_teams.mapKinds[m_wall] = 4;
     }
-    void TearDown() override {
-        xgs::havok::SetGameObjectLink(nullptr);
-        CollisionFilter::DestroyInstance();
-        m_holder.EmptyWorld();
-        m_holder.Destroy();
-        xgs::game::PhysicsWorld::SetScene(nullptr);
-    }
-    static const xgs::game::SceneObject* Owner(const int* tag) {
-        return reinterpret_cast<const xgs::game::SceneObject*>(tag);
-    }
-    // A box of the motion type at height y, owned by the tag (null: none).
-    Ref<RigidBody> Box(MotionType motion, float y, const int* owner, float halfHeight = 0.5f) {
+    // A box of the motion type at height y, owned by the object (null: none).
+    static Ref<RigidBody> Box(MotionType motion, float y, const xgs::game::SceneObject* owner,
+                              float halfHeight = 0.5f) {
         Ref<pal::physics::Shape> box = pal::physics::CreateBoxShape({2.0f, halfHeight, 2.0f, 0.0f});
         pal::physics::RigidBodyInfo info;
         info.m_shape = box.Get();
@@ -54,17 +36,15 @@ protected:
         if (owner) body->SetProperty(xgs::havok::kPropertyOwner, xgs::havok::PointerProperty(owner));
         return body;
     }
-    pal::physics::World& World() { return *m_holder.GetWorld(); }
+    pal::physics::World& World() { return TheWorld(); }
 
-    xgs::game::PhysicsWorld m_holder;
-    MapLink m_link;
-    int m_mapObject = 0;
+    hittest::Target* m_wall = nullptr;
 };
 
 TEST_F(VehicleContactTest, ImpactsBelowTheThresholdAreNotQueuedAndDirectionalDamageCountsTheHeadOnPart) {
     RigidBodyContactSelfDamage procedure;
     Ref<RigidBody> own = Box(MotionType::BoxInertia, 0.0f, nullptr);
-    Ref<RigidBody> wall = Box(MotionType::Fixed, 0.0f, &m_mapObject);
+    Ref<RigidBody> wall = Box(MotionType::Fixed, 0.0f, m_wall);
     own->SetLinearVelocity({0.0f, 0.0f, 5.0f, 0.0f});
     procedure.Setup(nullptr, nullptr, {3.0f, 2.0f, 4.0f}, true);
     struct Case {
@@ -100,22 +80,23 @@ TEST_F(VehicleContactTest, ImpactsBelowTheThresholdAreNotQueuedAndDirectionalDam
 }
 
 TEST_F(VehicleContactTest, KeyframedAndFixedBodiesCollideOnlyWithTheAllowedOwner) {
-    int allowed = 0, stranger = 0;
+    const hittest::Target* allowed = MakeTarget(0);
+    const hittest::Target* stranger = MakeTarget(1);
     KeyFrameVehicleCollisionFilter filter;
     Ref<RigidBody> own = Box(MotionType::BoxInertia, 0.0f, nullptr);
-    filter.Attach(own.Get(), Owner(&allowed));
+    filter.Attach(own.Get(), allowed);
     struct Case {
         const char* name;
         MotionType motion;
-        const int* owner;
+        const hittest::Target* owner;
         bool collides;
     };
     const Case kCases[] = {
-        {"keyframed of the allowed owner", MotionType::Keyframed, &allowed, true},
-        {"keyframed of another owner", MotionType::Keyframed, &stranger, false},
-        {"fixed of another owner", MotionType::Fixed, &stranger, false},
+        {"keyframed of the allowed owner", MotionType::Keyframed, allowed, true},
+        {"keyframed of another owner", MotionType::Keyframed, stranger, false},
+        {"fixed of another owner", MotionType::Fixed, stranger, false},
         {"fixed without owner", MotionType::Fixed, nullptr, false},
-        {"dynamic of another owner", MotionType::BoxInertia, &stranger, true},
+        {"dynamic of another owner", MotionType::BoxInertia, stranger, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -132,10 +113,10 @@ TEST_F(VehicleContactTest, KeyframedAndFixedBodiesCollideOnlyWithTheAllowedOwner
     for (const bool mine : {false, true}) {
         SCOPED_TRACE(mine ? "the allowed owner's slab" : "another owner's slab");
         World().RemoveAll();
-        Ref<RigidBody> slab = Box(MotionType::Fixed, -0.1f, mine ? &allowed : &stranger, 0.1f);
+        Ref<RigidBody> slab = Box(MotionType::Fixed, -0.1f, mine ? allowed : stranger, 0.1f);
         Ref<RigidBody> falling = Box(MotionType::BoxInertia, 1.0f, nullptr);
         KeyFrameVehicleCollisionFilter dropped;
-        dropped.Attach(falling.Get(), Owner(&allowed));
+        dropped.Attach(falling.Get(), allowed);
         ASSERT_TRUE(World().AddEntity(slab.Get()));
         ASSERT_TRUE(World().AddEntity(falling.Get()));
         for (int i = 0; i < 60; ++i) World().Step(1.0f / 60.0f);

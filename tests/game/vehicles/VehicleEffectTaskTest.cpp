@@ -8,10 +8,9 @@
 #include <list>
 #include <vector>
 
-#include "framework/scene/SceneCamera.h"
-#include "game/objects/cameras/CameraMessage.h"
 #include "game/vehicles/SeManager.h"
 #include "game/vehicles/VehicleEffectTaskManager.h"
+#include "tests/game/objects/cameras/ShakeCamera.h"
 #include "tests/game/soldiers/HumanRig.h"
 #include "tests/game/vehicles/VehicleSoundRig.h"
 
@@ -21,16 +20,7 @@ using datakit::TpoNode;
 using tpk::mt::Vector;
 using Task = VehicleEffectTaskManager::Task;
 
-class ShakeCamera : public xgs::game::SceneCamera {
-public:
-    explicit ShakeCamera(InitParamBase& param) : SceneCamera(param) {}
-    bool OnMessage(uint32_t code, void* data) override {
-        if (code != CameraMessage::Shake) return false;
-        shakes.push_back(*static_cast<CameraShakeRequest*>(data));
-        return true;
-    }
-    std::vector<CameraShakeRequest> shakes;
-};
+using camtest::ShakeCamera;
 
 TpoNode Floats(std::vector<float> values) {
     std::vector<TpoNode> out;

@@ -143,8 +143,14 @@ public:
     // language is current or has no table.
     bool BeginLanguageChange(int32_t language);
     // Completes a change once the loader is idle; false (nothing changed)
-    // when no change is under way or the loader is busy.
+    // when no change is under way or the loader is busy. When the new
+    // language's table did not load (missing or no parameter file) the change
+    // is given up instead, with a trace line: the old tables and language
+    // stay, nothing is pending any more, and the answer is false.
     bool FinishLanguageChange();
+    // The language of the loaded tables (the host's when one is registered);
+    // -1 before the first table was asked for without a host.
+    int32_t GetTextLanguage() const;
     void SetTextLanguageHost(TextLanguageHost* host) { m_textHost = host; }
 
     // Diagnostics and tests.
@@ -171,6 +177,8 @@ private:
     template <typename Match>
     void FreeMatching(Match match);
     bool IsLoaderThread() const;
+    // A registered table of that path with a document attached.
+    bool TextTableAnswers(const char16_t* path);
     bool Quitting() const;
 
     Ring m_ring;

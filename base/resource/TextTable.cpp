@@ -94,14 +94,17 @@ bool ResourceManager::RequestTextTable(int32_t language) {
     return true;
 }
 
+int32_t ResourceManager::GetTextLanguage() const {
+    return m_textHost ? m_textHost->GetTextLanguage() : m_ownTextLanguage;
+}
+
 bool ResourceManager::BeginLanguageChange(int32_t language) {
     if (m_languageChanging) return false;
     if (!BaseTextTablePath(language)) {
         DebugPrint("ResourceManager::BeginLanguageChange: no text table for language %d\n", language);
         return false;
     }
-    const int32_t current = m_textHost ? m_textHost->GetTextLanguage() : m_ownTextLanguage;
-    if (language == current) return false;
+    if (language == GetTextLanguage()) return false;
     m_textSystemGroup = m_textSystemGroup == 1 ? 2 : 1;
     m_pendingLanguage = language;
     {
@@ -115,9 +118,31 @@ bool ResourceManager::BeginLanguageChange(int32_t language) {
     return true;
 }
 
+bool ResourceManager::TextTableAnswers(const char16_t* path) {
+    const fs::PathKey name(path);
+    std::lock_guard<pal::os::CriticalSection> guard(m_textLock);
+    for (const TextTableEntry& entry : m_textTables)
+        if (entry.name == name) return entry.document.IsAttached();
+    return false;
+}
+
 bool ResourceManager::FinishLanguageChange() {
     if (!m_languageChanging || !IsIdle()) return false;
     Flush();
+    const char16_t* path = BaseTextTablePath(m_pendingLanguage);
+    if (!HasResource(fs::PathKey(path), m_textSystemGroup, 0) || !TextTableAnswers(path)) {
+        // Freeing the old group now would leave every screen without texts.
+        DebugPrint(u"ResourceManager::FinishLanguageChange: %ls did not load; language %d stays\n", path,
+                   GetTextLanguage());
+        FreeGroup(m_textSystemGroup);
+        m_textSystemGroup = m_textSystemGroup == 1 ? 2 : 1;
+        {
+            std::lock_guard<pal::os::CriticalSection> guard(m_textLock);
+            m_textInsertPosition = 0;
+        }
+        m_languageChanging = false;
+        return false;
+    }
     FreeGroup(m_textSystemGroup == 1 ? 2 : 1);
     {
         std::lock_guard<pal::os::CriticalSection> guard(m_textLock);

@@ -46,6 +46,20 @@ const RowUsage kUsages[] = {
     {u"camera_rot_set", u"camera_rot_set SLOT(0-3) PITCH YAW ROLL (degrees; slot 0's camera turns)"},
     {u"camera_set_filter_type", u"camera_set_filter_type SLOT(0-3) FILTER(0 or more)"},
     {u"cubemap_mode_set", u"cubemap_mode_set ON (0 off, any other number on)"},
+    {u"drop_item", u"drop_item AMOUNT(0 or more; an item for each 0.947)"},
+    {u"set_armor_count", u"set_armor_count COUNT(0 or more)"},
+    {u"set_lod_distance_scale", u"set_lod_distance_scale chara|KIND SCALE (chara: the characters, any other kind: the map)"},
+    {u"set_effect_level", u"set_effect_level high|middle|low"},
+    {u"unlock_weapon", u"unlock_weapon | unlock_weapon LEVEL"},
+    {u"achievement_weapon_unlock", u"achievement_weapon_unlock PERCENT"},
+    {u"set_host", u"set_host ON (0 off, any other number on)"},
+    {u"test_job_queue", u"test_job_queue COUNT(at most 1024; below 1 queues nothing)"},
+    {u"debug3dmessage_mode", u"debug3dmessage_mode MODE(0-1)"},
+    {u"debug3dmessage_filter_int", u"debug3dmessage_filter_int VALUE SELECTOR(0-2)"},
+    {u"debug3dmessage_filter_str", u"debug3dmessage_filter_str TEXT SELECTOR(0-2)"},
+    {u"change_language", u"change_language | change_language JP|EN|CN"},
+    {u"change_voice_language", u"change_voice_language | change_voice_language JP|EN"},
+    {u"set_fps", u"set_fps | set_fps RATE(1-1000)"},
 };
 
 std::u16string RunningName() {

@@ -9,14 +9,18 @@
 #include "devtools/console/CameraCommands.h"
 #include "devtools/console/ConsoleArgs.h"
 #include "devtools/console/FlowCommands.h"
+#include "devtools/console/GameDataCommands.h"
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
+#include "devtools/console/SettingsCommands.h"
 #include "devtools/console/SoundCommands.h"
+#include "devtools/console/StoreCommands.h"
 #include "devtools/console/UiCommands.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/scene/System.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/ObjectGenerator.h"
 #include "game/objects/cameras/CameraMessage.h"
@@ -127,11 +131,20 @@ const CommandRow kCommands[] = {
     {u"voice", &db::Voice, {T, E}},
     {u"main_script", &db::MainScriptRestart, {E}},
     {u"main_script", &db::MainScriptRestart, {T, E}},
-    {u"ui_message", nullptr, {E}},
+    {u"ui_message", &db::UiMessage, {E}},
     {u"ui_mission_failed_dialog", nullptr, {E}},
     {u"ui_delete_all", &db::UiDeleteAll, {E}},
     // Our own: a UI object by its factory name.
     {u"ui_create", &db::UiCreate, {T, E}},
+    // Our own: the menu bars with a title key and a description type.
+    {u"ui_menu_bars", &db::UiMenuBars, {E}},
+    {u"ui_menu_bars", &db::UiMenuBars, {T, E}},
+    {u"ui_menu_bars", &db::UiMenuBars, {T, I, E}},
+    // Our own: a long text in a window with its scroll indicator.
+    {u"ui_text_window", &db::UiTextWindowCommand, {E}},
+    {u"ui_text_window", &db::UiTextWindowCommand, {T, E}},
+    // Our own: the developer's menu of three buttons.
+    {u"ui_cursor_test", &db::UiCursorTest, {E}},
     {u"ui_softkeyboard", nullptr, {E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},
@@ -146,18 +159,18 @@ const CommandRow kCommands[] = {
     {u"lod_model_select", nullptr, {T, E}},
     {u"lod_mode_type", nullptr, {I, E}},
     {u"lod_mode_bg_color", nullptr, {F, F, F, F, E}},
-    {u"drop_item", nullptr, {F, E}},
-    {u"drop_item_result", nullptr, {E}},
-    {u"set_armor_count", nullptr, {I, E}},
-    {u"set_lod_distance_scale", nullptr, {T, F, E}},
-    {u"set_effect_level", nullptr, {T, E}},
-    {u"unlock_weapon", nullptr, {E}},
-    {u"unlock_weapon", nullptr, {F, E}},
-    {u"unlock_all_drop_weapon", nullptr, {E}},
-    {u"unlock_stage", nullptr, {E}},
-    {u"achievement_weapon_unlock", nullptr, {F, E}},
+    {u"drop_item", &db::DropItem, {F, E}},
+    {u"drop_item_result", &db::DropItemResult, {E}},
+    {u"set_armor_count", &db::SetArmorCount, {I, E}},
+    {u"set_lod_distance_scale", &db::SetLodDistanceScale, {T, F, E}},
+    {u"set_effect_level", &db::SetEffectLevel, {T, E}},
+    {u"unlock_weapon", &db::UnlockWeapon, {E}},
+    {u"unlock_weapon", &db::UnlockWeapon, {F, E}},
+    {u"unlock_all_drop_weapon", &db::UnlockAllDropWeapon, {E}},
+    {u"unlock_stage", &db::UnlockStage, {E}},
+    {u"achievement_weapon_unlock", &db::AchievementWeaponUnlock, {F, E}},
     {u"weapon_status", &db::IgnoreCommand, {E}},
-    {u"unlock_armor_cap", nullptr, {E}},
+    {u"unlock_armor_cap", &db::UnlockArmorCap, {E}},
     {u"vehicle_setup", &db::VehicleSetup, {E}},
     // Our own: destroys the current vehicle, as its remove message does.
     {u"vehicle_destroy", &db::VehicleDestroy, {E}},
@@ -167,7 +180,7 @@ const CommandRow kCommands[] = {
     {u"talk_condition", &db::TalkCondition, {I, E}},
     {u"talk_progress", &db::TalkProgress, {F, E}},
     {u"talk_pause", &db::TalkPause, {I, E}},
-    {u"set_host", nullptr, {I, E}},
+    {u"set_host", &db::SetHost, {I, E}},
     {u"weapon_condition", &db::WeaponCondition, {I, E}},
     {u"malloc_stats", &db::IgnoreCommand, {E}},
     {u"local_mem_stat", &db::IgnoreCommand, {E}},
@@ -180,16 +193,16 @@ const CommandRow kCommands[] = {
     {u"FuncPF", &db::IgnoreCommand, {I, E}},
     {u"AllocTrace", &db::IgnoreCommand, {I, E}},
     {u"file_load_test", &db::IgnoreCommand, {E}},
-    {u"preview_mode", nullptr, {E}},
-    {u"test_job_queue", nullptr, {I, E}},
-    {u"test_dummy_rider", nullptr, {E}},
+    {u"preview_mode", &db::PreviewMode, {E}},
+    {u"test_job_queue", &db::TestJobQueue, {I, E}},
+    {u"test_dummy_rider", &db::TestDummyRider, {E}},
     {u"save_test", &db::SaveTest, {I, E}},
     {u"set_saveload_error", &db::IgnoreCommand, {I, E}},
-    {u"set_player_name", nullptr, {T, E}},
-    {u"reset_chat_shortcut", nullptr, {E}},
-    {u"debug3dmessage_mode", nullptr, {I, E}},
-    {u"debug3dmessage_filter_int", nullptr, {I, I, E}},
-    {u"debug3dmessage_filter_str", nullptr, {T, I, E}},
+    {u"set_player_name", &db::SetPlayerName, {T, E}},
+    {u"reset_chat_shortcut", &db::ResetChatShortcut, {E}},
+    {u"debug3dmessage_mode", &db::Debug3dMessageMode, {I, E}},
+    {u"debug3dmessage_filter_int", &db::Debug3dMessageFilterInt, {I, I, E}},
+    {u"debug3dmessage_filter_str", &db::Debug3dMessageFilterStr, {T, I, E}},
     {u"add_content", &db::IgnoreCommand, {I, E}},
     {u"movie_test", nullptr, {E}},
     {u"movie_test", nullptr, {T, E}},
@@ -199,16 +212,16 @@ const CommandRow kCommands[] = {
     {u"staffroll_test", nullptr, {E}},
     {u"staffroll_test", nullptr, {I, E}},
     {u"online_ending_test", nullptr, {E}},
-    {u"change_language", nullptr, {E}},
-    {u"change_language", nullptr, {T, E}},
-    {u"change_voice_language", nullptr, {E}},
-    {u"change_voice_language", nullptr, {T, E}},
+    {u"change_language", &db::ChangeLanguage, {E}},
+    {u"change_language", &db::ChangeLanguage, {T, E}},
+    {u"change_voice_language", &db::ChangeVoiceLanguage, {E}},
+    {u"change_voice_language", &db::ChangeVoiceLanguage, {T, E}},
     {u"change_screenmode", &db::IgnoreCommand, {E}},
     {u"change_screenmode", &db::IgnoreCommand, {T, E}},
-    {u"achievement_reset", nullptr, {E}},
+    {u"achievement_reset", &db::AchievementReset, {E}},
     {u"set_aging_mode", &db::IgnoreCommand, {T, E}},
-    {u"set_fps", nullptr, {E}},
-    {u"set_fps", nullptr, {I, E}},
+    {u"set_fps", &db::SetFps, {E}},
+    {u"set_fps", &db::SetFps, {I, E}},
     // The network console commands.
     {u"mainscript_room", &db::IgnoreCommand, {T, E}},
     {u"lobby_init", nullptr, {E}},
@@ -226,6 +239,10 @@ const CommandRow kCommands[] = {
     {u"network_ctrl_obj", nullptr, {T, F, F, F, F, I, E}},
     {u"network_enemy", nullptr, {T, F, F, F, F, E}},
     {u"network_setting", &db::IgnoreCommand, {I, I, E}},
+    // Our own: a public lobby named by the text, and a search that traces
+    // every lobby it finds with its data.
+    {u"store_lobby", &db::StoreLobby, {T, E}},
+    {u"store_search", &db::StoreSearch, {E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }
@@ -308,6 +325,17 @@ bool BuildTestScene(const CommandArgs&) {
     xgs::game::System* scene = Scene();
     if (!scene) return false;
     scene->BeginScene();
+    // The scene brings its own sun: whatever ran before (the game flow's
+    // script instead of the start scene, or a map's weather) must not leave
+    // the city lit from behind while its shadows fall the other way.
+    mt::Vector sun = kTestSceneSun;
+    mt::Vec3Normalize(sun);
+    scene->sunDirection = {sun.x, sun.y, sun.z, 1.0f};
+    xgl::ren::DeferredRenderSystem::SetDirectionalLight(0, sun, kTestSceneSunColor, {1.0f, 1.0f, 1.0f, 0.0f});
+    for (int32_t light = 1; light < 4; ++light)
+        xgl::ren::DeferredRenderSystem::SetDirectionalLight(light, sun, {0.0f, 0.0f, 0.0f, 0.0f},
+                                                            {0.0f, 0.0f, 0.0f, 0.0f});
+    xgl::ren::DeferredRenderSystem::SetAmbient(kTestSceneAmbient);
     xgs::game::SceneObject::InitParamBase grid;
     scene->CreateGridTileObject(&mt::kIdentityMatrix, grid);
     mt::Matrix spherePlace = mt::kIdentityMatrix;

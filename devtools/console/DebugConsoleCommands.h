@@ -40,6 +40,13 @@ namespace db {
 // Succeeds without doing anything.
 bool IgnoreCommand(const xgs::debug::CommandArgs& args);
 
+// The test scene's sun (the way its light travels, unnormalised; the
+// shadows follow it), its colour and the ambient light `build_test_scene`
+// sets in place of whatever lit the scene before.
+inline constexpr tpk::mt::Vector kTestSceneSun{0.4f, -1.0f, 0.6f, 0.0f};
+inline constexpr tpk::mt::Vector kTestSceneSunColor{1.0f, 0.95f, 0.85f, 0.0f};
+inline constexpr tpk::mt::Vector kTestSceneAmbient{0.2f, 0.2f, 0.2f, 0.0f};
+
 // The test-scene and camera commands.
 bool BuildTestScene(const xgs::debug::CommandArgs& args);
 bool BuildVehicleTestScene(const xgs::debug::CommandArgs& args);

@@ -10,6 +10,7 @@
 #include "devtools/console/BatchRun.h"
 #include "devtools/console/ConsoleOverlay.h"
 #include "devtools/console/DebugConsoleCommands.h"
+#include "devtools/console/Module_3dMessageDrawer.h"
 #include "framework/app/Application.h"
 #include "framework/debug/DebugSystem.h"
 #include "flow/host/GameFlowStartup.h"
@@ -50,6 +51,7 @@ bool CreateDeveloperConsole() {
     xgs::debug::System* system = xgs::debug::System::GetInstance();
     if (!system) return true;
     system->AddModule(tpk::ut::MakeShared<ConsoleOverlay>());
+    system->AddModule(tpk::ut::MakeShared<debug::Module_3dMessageDrawer>());
     if (!g_sinkInstalled) {
         g_previousSink = tpk::SetTraceSink(&ConsoleTraceSink, nullptr);
         g_sinkInstalled = true;

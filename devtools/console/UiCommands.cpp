@@ -1,7 +1,15 @@
 #include "devtools/console/UiCommands.h"
 
+#include <utility>
+
+#include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "devtools/console/UiCursorTestScreen.h"
+#include "devtools/console/UiTextWindow.h"
+#include "ui/framework/ControlDescription.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/framework/UiFrame_HeaderModel.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
 
 namespace db {
 
@@ -19,6 +27,72 @@ bool UiCreate(const xgs::debug::CommandArgs& args) {
     }
     xgs::ui::ObjectInitParamBase param;
     return !system->CreateObject(name, param).IsEmpty();
+}
+
+bool UiMessage(const xgs::debug::CommandArgs&) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_message : no UI system\n");
+        return false;
+    }
+    UiCommonDialog_Message::InitParam param;
+    param.kind = ui::Base::kKindScreen;
+    param.title = u"タイトル";
+    param.message = u"メッセージ\n" + std::u16string(38, u'あ') + u"\n" + std::u16string(18, u'い');
+    param.maxWidth = 800;
+    param.flags = UiCommonDialog_Message::kYesNo | UiCommonDialog_Message::kDefaultNo;
+    return !system->Create<UiCommonDialog_Message>(param).IsEmpty();
+}
+
+bool UiCursorTest(const xgs::debug::CommandArgs&) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_cursor_test : no UI system\n");
+        return false;
+    }
+    UiCursorTestScreen::InitParam param;
+    return !system->Create<UiCursorTestScreen>(param).IsEmpty();
+}
+
+bool UiMenuBars(const xgs::debug::CommandArgs& args) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_menu_bars : no UI system\n");
+        return false;
+    }
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
+    const auto text = [&](const char16_t* key) { return std::u16string(resources ? resources->GetText(key) : u""); };
+    // Where the headquarters menu puts its bars and their texts.
+    const auto place = [](UiMenuBarRecord& bar, std::u16string line, float barY, float centerX, float scale,
+                          float x, float y) {
+        bar.text = std::move(line);
+        bar.barY = barY;
+        bar.centerX = centerX;
+        bar.textScale = scale;
+        bar.textPos[0] = x;
+        bar.textPos[1] = y;
+    };
+    UiFrame_MenuHeader::InitParam header;
+    place(header, text(args.Count() > 0 ? args[0].text : u"VexMenu_TitleBar"), -237.0f, 284.0f, 1.0f, 64.0f, 24.0f);
+    UiFrame_MenuFooter::InitParam footer;
+    place(footer, text(ui::GetControlDescriptionKey(args.Count() > 1 ? args[1].i : 1)), 237.0f, 690.0f, 0.7f, 740.0f,
+          30.0f);
+    const bool madeHeader = !system->Create<UiFrame_MenuHeader>(header).IsEmpty();
+    const bool madeFooter = !system->Create<UiFrame_MenuFooter>(footer).IsEmpty();
+    return madeHeader && madeFooter;
+}
+
+bool UiTextWindowCommand(const xgs::debug::CommandArgs& args) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_text_window : no UI system\n");
+        return false;
+    }
+    tpk::res::ResourceManager* resources = tpk::res::ResourceManager::GetInstance();
+    const char16_t* key = args.Count() > 0 ? args[0].text : u"Dev_TextWindow_Sample";
+    UiTextWindow::InitParam param;
+    param.text = resources ? resources->GetText(key) : u"";
+    return !system->Create<UiTextWindow>(param).IsEmpty();
 }
 
 }  // namespace db

@@ -152,6 +152,11 @@ public:
     int32_t GetSaveSlot() const { return m_saveSlot; }
     int32_t GetTextLanguage() const { return m_textLanguage; }
     int32_t GetVoiceLanguage() const { return m_voiceLanguage; }
+    // Set together with the sound controller's voice bank (0 Japanese, 1 English).
+    void SetVoiceLanguage(int32_t language) { m_voiceLanguage = language; }
+    // Whether this peer hosts; the online layer rewrites it during online play.
+    bool GetHostFlag() const { return m_hostFlag; }
+    void SetHostFlag(bool host) { m_hostFlag = host; }
 
     VolumeRecord& Volumes() { return m_volumes; }
     OptionsBlock& Options() { return m_options; }
@@ -222,6 +227,7 @@ private:
     tpk::ut::SmartPtr<JobSearchUpdateAddon> m_searchJob;
     int32_t m_textLanguage = 1;
     int32_t m_voiceLanguage = 1;
+    bool m_hostFlag = false;
     GameDataTable m_table;
     VolumeRecord m_volumes;
     OptionsBlock m_options;

@@ -401,6 +401,9 @@ bool RunSaveTest(int32_t number) {
         SaveStorageSelfCheck();
         return true;
     }
+    // A number that names no test does nothing (11 and 12, the save
+    // dialog's, are not offered yet).
+    if (number < 0 || number > 12 || number == 10) return true;
     if (!GenericJobQueue::GetInstance()) return false;
     switch (number) {
     case 1: return static_cast<bool>(RequestSystemDataSave());

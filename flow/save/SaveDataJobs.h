@@ -170,6 +170,7 @@ enum class NamedSave { SystemData, SystemSettings, Options, OptionsToSlot, Progr
 bool MakeSaveSetEntry(NamedSave which, int32_t slot, const void* block, SaveSetEntry* entry);
 
 // The console's "save_test": 0 the storage self-check, 1 to 8 system data,
-// options, progress and equipment save then load, 9 deletes slot 0. False
-// for another number or without a job queue. Main thread.
+// options, progress and equipment save then load, 9 deletes slot 0; a
+// number that names no test (below 0, 10, above 12) does nothing and is
+// true. False for 11 and 12 and, for 1 to 9, without a job queue. Main thread.
 bool RunSaveTest(int32_t number);

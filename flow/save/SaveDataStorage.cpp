@@ -43,6 +43,11 @@ bool EndsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+bool PathExists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
 bool MakeOne(const std::string& path) {
     if (pal::os::DirectoryExists(path)) return true;
     return ::mkdir(path.c_str(), 0755) == 0 || pal::os::DirectoryExists(path);
@@ -163,10 +168,43 @@ std::string GetSaveRootFolder() {
     return pal::os::GetExecutableFolder();
 }
 
-std::string GetUserSaveFolder() {
-    char id[32];
-    std::snprintf(id, sizeof id, "%llu/", static_cast<unsigned long long>(pal::store::GetUserId()));
-    return GetSaveRootFolder() + "/My Games/Vexara_modsaves/" + id;
+namespace {
+
+// <root>/My Games/Vexara_modsaves/<id>, without a trailing separator.
+std::string SaveFolderOf(uint64_t userId) {
+    return GetSaveRootFolder() + "/My Games/Vexara_modsaves/" + std::to_string(userId);
+}
+
+}  // namespace
+
+std::string GetUserSaveFolder() { return SaveFolderOf(pal::store::GetUserId()) + "/"; }
+
+bool CarryOverEarlierSaveFolder() {
+    const uint64_t current = pal::store::GetUserId();
+    const uint64_t earlier = pal::store::GetLegacyUserId();
+    if (earlier == 0 || earlier == current) return false;
+    const std::string from = SaveFolderOf(earlier);
+    if (!pal::os::DirectoryExists(from)) return false;
+    const std::string to = SaveFolderOf(current);
+    const auto earlierId = static_cast<unsigned long long>(earlier);
+    const auto currentId = static_cast<unsigned long long>(current);
+    // A rename would replace an empty folder of the current id, so any
+    // folder there wins and the earlier one stays untouched.
+    if (PathExists(to)) {
+        tpk::DebugPrint("SaveData : the save folder of this user's earlier id %llu stays aside: the folder of %llu "
+                        "is used\n",
+                        earlierId, currentId);
+        return false;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        tpk::DebugPrint("SaveData : the save folder of this user's earlier id %llu cannot become %llu's (%s); it "
+                        "stays as it is\n",
+                        earlierId, currentId, std::strerror(errno));
+        return false;
+    }
+    tpk::DebugPrint("SaveData : the save folder of this user's earlier id %llu carried over to %llu\n", earlierId,
+                    currentId);
+    return true;
 }
 
 bool IsSafeSaveName(std::string_view name) {
@@ -477,7 +515,10 @@ int32_t CheckSaveImage(const uint8_t* image, uint64_t size, uint64_t expectedSiz
         tpk::DebugPrint("SaveData : checksum error: %s %s\n", folder.c_str(), file.c_str());
         return kSaveChecksum;
     }
-    if (header.owner != 0 && header.owner != ownerId) {
+    // A file an earlier build wrote for this user carries the user's earlier
+    // id as its owner; the next save writes the current one.
+    const bool earlierOwn = ownerId == pal::store::GetUserId() && header.owner == pal::store::GetLegacyUserId();
+    if (header.owner != 0 && header.owner != ownerId && !earlierOwn) {
         tpk::DebugPrint("SaveData : another user's file: %s %s\n", folder.c_str(), file.c_str());
         return kSaveBadHeader;
     }

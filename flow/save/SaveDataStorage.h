@@ -63,6 +63,12 @@ using SaveFileTime = uint64_t;
 std::string GetSaveRootFolder();
 // <root>/My Games/Vexara_modsaves/<user id>/
 std::string GetUserSaveFolder();
+// At start-up, before any save job: when the save folder of the user's
+// earlier id (pal::store::GetLegacyUserId) exists and the current id's does
+// not, it is renamed to the current id's, with a trace line. A failed
+// rename is traced and deletes nothing; when both exist the current one is
+// used and the earlier one left as it is. True when it was carried over.
+bool CarryOverEarlierSaveFolder();
 // A folder or file name the storage accepts: not empty, no separator, no
 // "..", no ':', no control character.
 bool IsSafeSaveName(std::string_view name);
@@ -106,7 +112,8 @@ int32_t RecoverSaveFiles();
 int32_t ReadSaveFile(SaveFileRef& file, const uint8_t** data, uint64_t* size, SaveFileTime* fileTime);
 // The load's checks of a deciphered image, in order: the size against the
 // expected payload (-9), magic (-6), version (-7), the header's own length
-// (-9), checksum (-10), owner (-6, 0 loads for anyone). 0 when the payload
+// (-9), checksum (-10), owner (-6, 0 loads for anyone; for the store user's
+// own id, the user's earlier id loads as well). 0 when the payload
 // (image + 24, expectedSize bytes) may be used. Names only go to the traces.
 int32_t CheckSaveImage(const uint8_t* image, uint64_t size, uint64_t expectedSize, uint64_t ownerId,
                        const std::string& folder, const std::string& file);

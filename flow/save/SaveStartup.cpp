@@ -8,6 +8,9 @@
 const char* LoadStartupSettings(xgs::StartupSettings& settings) {
     if (!IsSavePassPhraseUsable())
         return "VEXARA_SAVE_PASSPHRASE is set but empty: unset it to use the built-in save pass phrase, or give one.";
+    // Before the first save job: saves made under the user's earlier id move
+    // to the current one's folder.
+    CarryOverEarlierSaveFolder();
     // Before the first save job: a save the last run was stopped in is
     // completed (its set was written whole) or its temporaries go.
     RecoverSaveFiles();

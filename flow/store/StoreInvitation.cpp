@@ -20,18 +20,6 @@ std::vector<uint8_t> InvitationRecord::ToBytes() const {
     return bytes;
 }
 
-bool IsValidStoreId(uint64_t id) {
-    const uint32_t account = static_cast<uint32_t>(id);
-    const uint32_t instance = static_cast<uint32_t>((id >> 32) & 0xFFFFF);
-    const uint32_t type = static_cast<uint32_t>((id >> 52) & 0xF);
-    const uint32_t universe = static_cast<uint32_t>(id >> 56);
-    if (type < 1 || type > 10 || universe < 1 || universe > 4) return false;
-    if (type == 1) return account != 0 && instance <= 4;
-    if (type == 7) return account != 0 && instance == 0;
-    if (type == 3) return account != 0;
-    return true;
-}
-
 int16_t ParseLobbyValue(const std::string& text) {
     int64_t value = 0;
     if (text.empty() || !tpk::text::ParseWholeInteger(std::string_view(text), &value)) return 0;
@@ -86,7 +74,7 @@ int32_t steam_SessionReceive::Run(const int32_t* workerIndex) {
 
 steam_Invitation::steam_Invitation(const std::u16string& commandLine) {
     m_registration = pal::store::RegisterCallback(pal::store::kGameLobbyJoinRequested, &OnGameLobbyJoinRequested, this);
-    if (const uint64_t lobbyId = ParseConnectLobby(commandLine); lobbyId && IsValidStoreId(lobbyId))
+    if (const uint64_t lobbyId = ParseConnectLobby(commandLine); lobbyId && pal::store::IsValidStoreId(lobbyId))
         ReadLobbyDataNow(lobbyId);
 }
 
@@ -136,7 +124,7 @@ void steam_Invitation::OnGameLobbyJoinRequested(void* user, int32_t, const void*
     if (!self || !data || size < sizeof(pal::store::GameLobbyJoinRequested)) return;
     pal::store::GameLobbyJoinRequested request;
     std::memcpy(&request, data, sizeof request);
-    if (!IsValidStoreId(request.friendId) || !IsValidStoreId(request.lobbyId)) return;
+    if (!pal::store::IsValidStoreId(request.friendId) || !pal::store::IsValidStoreId(request.lobbyId)) return;
     self->RequestLobbyData(request.lobbyId);
 }
 

@@ -34,12 +34,6 @@ struct InvitationRecord {
     std::vector<uint8_t> ToBytes() const;
 };
 
-// A store id is valid when its account type (bits 52-55) is 1 to 10 and its
-// universe (bits 56-63) 1 to 4; type 1 needs a non-zero account number
-// (bits 0-31) and an instance (bits 32-51) of at most 4, type 7 a non-zero
-// account number and instance 0, type 3 a non-zero account number.
-bool IsValidStoreId(uint64_t id);
-
 // The lobby keys of the record, in record order.
 extern const char* const kInvitationLobbyKeys[5];
 // A lobby value: a non-empty text that is entirely an integer (automatic

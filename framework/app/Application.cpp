@@ -143,7 +143,13 @@ uint64_t& GlobalRandomSeed() {
     return seed;
 }
 
-void RequestProgramClose() { g_closeRequested.store(true); }
+// The frame in flight need not reach the screen: the render thread leaves
+// out its remaining draws (Update takes this back should the close be
+// declined).
+void RequestProgramClose() {
+    g_closeRequested.store(true);
+    pal::gpu::AbandonDrawing(true);
+}
 
 namespace {
 
@@ -260,6 +266,10 @@ const Application::ShutdownStep Application::kShutdown[] = {
 
 Application::Application(const Options& options) : Framework(options.clock), m_options(options) {
     SetShutdown(false);
+    // An earlier program of this process may have closed; a close asked for
+    // before this one started still holds.
+    pal::gpu::AbandonDrawing(g_closeRequested.load());
+    m_droppedDrawsAtStart = pal::gpu::DroppedDraws();
     for (const StartupStep& step : kStartup) {
         if (step.run) {
             if (!(this->*step.run)()) return;
@@ -408,6 +418,7 @@ bool Application::CreateDeviceStep() {
                         m_headless ? "headless" : "displayed", s.fullscreen ? "fullscreen" : "windowed", s.width,
                         s.height);
     }
+    SetHeadlessWait(m_headless);
     return Initialize(m_settings);
 }
 
@@ -571,6 +582,9 @@ void Application::DeleteControllerManagerStep() {
 
 void Application::StopRenderingStep() {
     if (AppDevice().IsCreated()) AppDevice().WaitIdle();
+    if (const uint64_t dropped = pal::gpu::DroppedDraws() - m_droppedDrawsAtStart)
+        tpk::DebugPrint("Application : %llu draws and dispatches left out once the close was asked for\n",
+                        static_cast<unsigned long long>(dropped));
     SetShutdown(true);
 }
 
@@ -632,6 +646,8 @@ void Application::SetMapStepBegin(MapHook hook) { g_mapStepBegin = hook; }
 bool Application::StartGameFlowStep() { return g_gameFlowStart ? g_gameFlowStart() : true; }
 
 void Application::Update(const FrameInfo& frame) {
+    // Drawing stays given up while a close is asked for or under way.
+    pal::gpu::AbandonDrawing(IsProgramCloseRequested());
     const bool drawing = AppDevice().IsCreated();
     game::System* scene = game::System::GetInstance();
     // 1.
@@ -818,7 +834,9 @@ bool Application::CreateCompositionSamplerStep() {
     if (!AppDevice().IsCreated()) return true;
     xgl::gs::SamplerStateDesc desc;
     desc.Filter = pal::gpu::Filter::MinMagMipLinear;
-    desc.AddressU = desc.AddressV = desc.AddressW = pal::gpu::AddressMode::Wrap;
+    // A picture drawn smaller than its rectangle is scaled up: its edges
+    // must not blend with the opposite ones.
+    desc.AddressU = desc.AddressV = desc.AddressW = pal::gpu::AddressMode::Clamp;
     desc.MinLOD = -3.4028235e38f;
     desc.MaxLOD = 3.4028235e38f;
     if (!m_compositionSampler.CreateFromDesc(AppDevice(), desc))

@@ -215,11 +215,13 @@ private:
     xgl::gs::SamplerState m_compositionSampler;
     xgl::gs::Texture m_depthTarget;
     uint32_t m_lastSampleCount = 0;  // 0: not checked yet
+    uint64_t m_droppedDrawsAtStart = 0;
     TextLanguage m_textLanguage;
 };
 
-// Asks the program to close as the window's close button does. Safe from a
-// signal handler.
+// Asks the program to close as the window's close button does; the frame
+// being drawn is given up (pal::gpu::AbandonDrawing). Safe from a signal
+// handler.
 void RequestProgramClose();
 // SIGINT and SIGTERM ask the program to close (RequestProgramClose); the
 // game's entry installs this first thing, and from then on no such signal is

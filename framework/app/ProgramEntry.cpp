@@ -6,6 +6,7 @@
 #include "base/fs/IoPathConverter.h"
 #include "base/handles/SmartPtr.h"
 #include "base/text/DebugPrint.h"
+#include "base/text/TextConvert.h"
 #include "framework/app/Application.h"
 #include "framework/app/ManagerJournal.h"
 #include "framework/input/ControllerSystem.h"
@@ -22,6 +23,11 @@ namespace {
 // calls keep their place in the order.
 void SaveAccessibilityHotKeys() {}
 void RestoreAccessibilityHotKeys() {}
+
+// The store publishes the persona name in code page 932, as peers read it.
+std::string PersonaFromUtf8(const std::string& utf8) {
+    return tpk::ut::ch::Utf16ToShiftJis(tpk::ut::ch::Utf8ToUtf16(utf8));
+}
 
 int MainRun(const Application::Options& options) {
     int result = kExitOk;
@@ -48,7 +54,9 @@ int MainRun(const Application::Options& options) {
 
 int RunProgram(int argc, const char* const* argv, const ProgramOptions& options) {
     std::string whyNot;
-    if (!pal::store::Startup(pal::store::LoadSettings(), &whyNot)) {
+    pal::store::Settings storeSettings = pal::store::LoadSettings();
+    storeSettings.encodeName = &PersonaFromUtf8;
+    if (!pal::store::Startup(storeSettings, &whyNot)) {
         const std::string text = "The store client could not start: " + whyNot + ".";
         tpk::DebugPrint("RunProgram : %s\n", text.c_str());
         pal::window::ShowMessageBox(text.c_str(), "Vexara");

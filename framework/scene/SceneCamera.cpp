@@ -165,16 +165,16 @@ void SceneCamera::UpdateProjection(const ViewRect& rect) {
     const float frustum[6] = {-n, n, t, -t, zNear, zFar};
     for (int i = 0; i < 6; ++i) m_occlusion.frustum[i] = frustum[i];
     m_occlusion.orthographic = false;
-    if (cascadesEnabled) {
-        FitCascade(0, aspect);
-        FitCascade(1, aspect);
+    if (cascadesEnabled && cascadeCount == 1) {
+        FitCascade(0, aspect, kCascadeSlices[0], kCascadeSlices[2]);
+    } else if (cascadesEnabled) {
+        FitCascade(0, aspect, kCascadeSlices[0], kCascadeSlices[1]);
+        FitCascade(1, aspect, kCascadeSlices[1], kCascadeSlices[2]);
     }
 }
 
-void SceneCamera::FitCascade(int index, float aspect) {
+void SceneCamera::FitCascade(int index, float aspect, float sliceNear, float sliceFar) {
     Cascade& cascade = m_cascades[index];
-    const float sliceNear = kCascadeSlices[index];
-    const float sliceFar = kCascadeSlices[index + 1];
     tm::Vector sun{sunDirection.x, sunDirection.y, sunDirection.z, 0.0f};
     if (tm::Vec3Normalize(sun) == 0.0f) sun = {0.0f, -1.0f, 0.0f, 0.0f};
     const tm::Vector position = m_world.GetRow(3);

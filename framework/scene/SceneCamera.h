@@ -111,6 +111,9 @@ public:
     float zNear = 0.1f;
     float zFar = 1000.0f;
     bool cascadesEnabled = false;
+    // 2: the slices of kCascadeSlices, each in its own cascade; 1: cascade 0
+    // spans both (a renderer that cannot afford two). Set by the view.
+    uint32_t cascadeCount = 2;
     bool zoomScaled = true;
     // While false the screen pass (OnDraw and the HUD widgets) is skipped;
     // written on the main thread, read by DrawOverlay on the render thread.
@@ -132,7 +135,8 @@ public:
     std::vector<tpk::ut::SmartPtr<Hud>>& HudList() { return m_huds; }
 
 private:
-    void FitCascade(int index, float aspect);
+    // Fits cascade `index` to the view slice from sliceNear to sliceFar.
+    void FitCascade(int index, float aspect, float sliceNear, float sliceFar);
 
     uint32_t m_viewIndex = 0;
     tpk::ut::WeakPtr<SceneCamera> m_self;

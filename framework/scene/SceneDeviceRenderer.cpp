@@ -129,6 +129,9 @@ void DeviceSceneRenderer::CreateShadowMaps() {
     if (m_device.IsCreated()) xgl::ren::DeferredRenderSystem::CreateShadowDepth();
 }
 
+uint32_t DeviceSceneRenderer::ShadowCascades() const { return xgl::ren::DeferredRenderSystem::ShadowCascades(); }
+float DeviceSceneRenderer::ViewScale() const { return xgl::ren::DeferredRenderSystem::ViewScale(); }
+
 void DeviceSceneRenderer::CreateAdaptationBuffer(uint32_t view) {
     if (view >= kViews || !m_device.IsCreated()) return;
     auto buffer = std::make_unique<xgl::gs::StructuredBuffer>();

@@ -73,6 +73,8 @@ public:
                                                      int32_t height) override;
     void ReleaseTargets(tpk::ut::SmartPtr<RenderTargetSet>& targets) override;
     void CreateShadowMaps() override;
+    uint32_t ShadowCascades() const override;
+    float ViewScale() const override;
     void CreateAdaptationBuffer(uint32_t view) override;
     void ResetAdaptationBuffer(uint32_t view) override;
     void ReleaseAdaptationBuffer(uint32_t view) override;

@@ -189,8 +189,16 @@ public:
                                                              int32_t height);
     // Releases a view's targets through the device's deferred release.
     virtual void ReleaseTargets(tpk::ut::SmartPtr<RenderTargetSet>& targets) { targets.Reset(); }
-    // The shadow-map array: two layers of 2048 x 2048, 32-bit depth.
+    // The shadow-map array: two layers of 2048 x 2048, 32-bit depth (of
+    // 1024 where one cascade is drawn).
     virtual void CreateShadowMaps() {}
+    // The shadow cascades a view draws: 2, or 1 spanning both's range.
+    virtual uint32_t ShadowCascades() const { return 2; }
+    // The share of a side of a view's rectangle its targets take (1, or
+    // less where each pixel costs too much), read whenever a view's targets
+    // are made; the finished picture is scaled up onto the rectangle when
+    // the views are composed.
+    virtual float ViewScale() const { return 1.0f; }
     // The one-float adaptation buffer of a view (value 0.5).
     virtual void CreateAdaptationBuffer(uint32_t) {}
     virtual void ResetAdaptationBuffer(uint32_t) {}

@@ -1,5 +1,7 @@
 #include "framework/scene/SceneView.h"
 
+#include <algorithm>
+
 #include "base/text/DebugPrint.h"
 #include "framework/scene/SceneCamera.h"
 
@@ -86,13 +88,22 @@ void SceneView::UpdateRenderTargets() {
             if (m_targets) ReleaseRenderTargets();
             tpk::DebugPrint("xgs::game::SceneView::UpdateRenderTargets: view %u has an empty rectangle %dx%d\n",
                             m_index, requested.width, requested.height);
-        } else if (!(requested == m_current) || !m_targets) {
-            ReleaseRenderTargets();
-            const uint32_t count = m_deferred ? RenderTargetSet::kMaxTargets : kPlainTargetCount;
-            if (m_renderer) m_targets = m_renderer->CreateTargets(kViewTargets, count, requested.width, requested.height);
-            if (!m_targets)
-                tpk::DebugPrint("xgs::game::SceneView::UpdateRenderTargets: view %u targets %dx%d not made\n", m_index,
-                                requested.width, requested.height);
+        } else {
+            const float scale = m_renderer ? m_renderer->ViewScale() : 1.0f;
+            const auto scaled = [scale](int32_t side) {
+                return std::max<int32_t>(1, static_cast<int32_t>(static_cast<float>(side) * scale + 0.5f));
+            };
+            const int32_t width = scaled(requested.width), height = scaled(requested.height);
+            if (!(requested == m_current) || !m_targets || width != m_targetWidth || height != m_targetHeight) {
+                ReleaseRenderTargets();
+                const uint32_t count = m_deferred ? RenderTargetSet::kMaxTargets : kPlainTargetCount;
+                if (m_renderer) m_targets = m_renderer->CreateTargets(kViewTargets, count, width, height);
+                if (!m_targets)
+                    tpk::DebugPrint("xgs::game::SceneView::UpdateRenderTargets: view %u targets %dx%d not made\n",
+                                    m_index, width, height);
+                m_targetWidth = width;
+                m_targetHeight = height;
+            }
         }
     } else if (m_targets) {
         ReleaseRenderTargets();
@@ -128,11 +139,12 @@ void SceneView::ComputeFrustumCorners(tpk::mt::Vector corners[8], const tpk::mt:
     }
 }
 
-bool SceneView::BuildDrawPlan(ViewDrawPlan& plan, const tpk::mt::Vector& sun, bool shadows, int32_t sceneType,
-                              const PostProcessParams* post) {
+bool SceneView::BuildDrawPlan(ViewDrawPlan& plan, const tpk::mt::Vector& sun, bool shadows, uint32_t cascades,
+                              int32_t sceneType, const PostProcessParams* post) {
     tpk::ut::SmartPtr<SceneCamera> camera = m_active.Lock();
     if (!camera || requested.IsEmpty() || !m_targets) return false;
     camera->sunDirection = sun;
+    camera->cascadeCount = cascades == 1 ? 1u : 2u;
     camera->UpdateProjection(requested);
 
     plan.viewIndex = m_index;
@@ -144,9 +156,9 @@ bool SceneView::BuildDrawPlan(ViewDrawPlan& plan, const tpk::mt::Vector& sun, bo
     plan.sceneType = sceneType;
     plan.shadowPassCount = 0;
     if (shadows && sceneType == 0) {
-        for (int l = 0; l < 2; ++l) {
+        for (uint32_t l = 0; l < camera->cascadeCount; ++l) {
             ShadowPass& pass = plan.shadowPasses[plan.shadowPassCount++];
-            pass.cascade = l;
+            pass.cascade = static_cast<int32_t>(l);
             pass.occlusion = &camera->CascadeOcclusion(l);
             pass.lightView = camera->GetCascade(l).lightView;
             pass.lightProjection = camera->GetCascade(l).lightProjection;
@@ -172,9 +184,11 @@ bool SceneView::BuildDrawPlan(ViewDrawPlan& plan, const tpk::mt::Vector& sun, bo
     plan.targets = m_targets.Get();
     plan.bindGBuffer = m_deferred;
     for (int l = 0; l < 2; ++l) {
-        plan.shadowData[l].lightView = camera->GetCascade(l).lightView;
-        plan.shadowData[l].lightProjection = camera->GetCascade(l).lightProjection;
-        plan.shadowData[l].farEnd = kShadowFarEnds[l];
+        // One cascade stands for both: the second repeats it.
+        const int cascade = camera->cascadeCount == 1 ? 0 : l;
+        plan.shadowData[l].lightView = camera->GetCascade(cascade).lightView;
+        plan.shadowData[l].lightProjection = camera->GetCascade(cascade).lightProjection;
+        plan.shadowData[l].farEnd = kShadowFarEnds[camera->cascadeCount == 1 ? 1 : l];
     }
     plan.drawFrustum = mode != 0;
     if (plan.drawFrustum)

@@ -101,9 +101,10 @@ public:
     // Drops every camera and the targets (scene end).
     void Reset();
 
-    // Fills a plan for this view; false when there is nothing to draw.
-    bool BuildDrawPlan(ViewDrawPlan& plan, const tpk::mt::Vector& sun, bool shadows, int32_t sceneType,
-                       const PostProcessParams* post);
+    // Fills a plan for this view with `cascades` shadow cascades (1 or 2);
+    // false when there is nothing to draw.
+    bool BuildDrawPlan(ViewDrawPlan& plan, const tpk::mt::Vector& sun, bool shadows, uint32_t cascades,
+                       int32_t sceneType, const PostProcessParams* post);
     // The eight frustum corners of the inspection modes.
     static void ComputeFrustumCorners(tpk::mt::Vector corners[8], const tpk::mt::Matrix& view,
                                       const tpk::mt::Matrix& sliceProjection);
@@ -130,6 +131,7 @@ private:
     uint32_t m_builtMarker = 0;
     bool m_deferred = true;
     ViewRect m_current;
+    int32_t m_targetWidth = 0, m_targetHeight = 0;
     tpk::ut::SmartPtr<RenderTargetSet> m_targets;
 };
 

@@ -456,7 +456,8 @@ void System::Step(int32_t steps) {
     for (uint32_t k = 0; k < SceneCamera::kViewCount; ++k) {
         ProfileScope scope(m_profile, "xgs_scene_render_command");
         ViewDrawPlan plan;
-        if (m_views[k].BuildDrawPlan(plan, sunDirection, shadowsEnabled, frameLightSceneType, &m_postProcess)) {
+        if (m_views[k].BuildDrawPlan(plan, sunDirection, shadowsEnabled, m_renderer->ShadowCascades(),
+                                     frameLightSceneType, &m_postProcess)) {
             m_postProcess.adaptationView = static_cast<int32_t>(k);
             m_renderer->DrawView(plan);
         }

@@ -6,6 +6,7 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/Utf.h"
 #include "framework/input/InputSettings.h"
+#include "platform/gpu/Gpu.h"
 #include "platform/window/Window.h"
 
 namespace xgs::platform {
@@ -95,6 +96,7 @@ void WindowThread::RequestWindowChange(uint32_t width, uint32_t height, bool ful
         thread->m_ready = std::make_shared<pal::os::Event>(true, false);
         ready = thread->m_ready;
     }
+    thread->m_wake.Set();
     ready->Wait();
 }
 
@@ -160,6 +162,7 @@ WindowThread::WindowThread(bool startThread) {
 
 WindowThread::~WindowThread() {
     m_stop = true;
+    m_wake.Set();
     if (HasThread()) Join();
     else DestroyWindow();
 }
@@ -181,8 +184,10 @@ void WindowThread::Run() {
         // Keyboard and mouse samples must stay fresher than a scheduler time
         // slice, but a bare yield keeps a whole core busy (on a two-core
         // machine half the game's time): a 1 ms sleep keeps samples at most
-        // about a millisecond old.
-        pal::os::SleepMs(1);
+        // about a millisecond old. Without a display nobody types: waking a
+        // thousand times a second would cost an idle headless run a fifth of
+        // its processor time, so it waits longer; requests wake it at once.
+        m_wake.Wait(g_headless ? kHeadlessPollMs : 1);
     }
     DestroyWindow();
     win::ReleaseThreadData();
@@ -352,6 +357,8 @@ void WindowThread::HandleEvent(const win::Event& event) {
             s.window = nullptr;
         } else {
             s.closeRequest = true;
+            // The frame being drawn is given up, as after a close signal.
+            pal::gpu::AbandonDrawing(true);
         }
         return;
     }

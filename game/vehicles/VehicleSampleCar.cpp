@@ -29,7 +29,8 @@ float SampleNumber(const tpk::TpoValue* value, float fallback) {
 
 }  // namespace
 
-VehicleSampleCar::VehicleSampleCar(InitParam& param) : VehicleBase(param, RagdollController::kModeKeyframed) {
+VehicleSampleCar::VehicleSampleCar(InitParam& param) : VehicleCarBasic(param) {
+    if (!IsBuilt()) return;
     const tpk::TpoDocument document = GetParameterDocument();
     sounds.Load(document.FindValue(kKeySoundTable));
     for (const int32_t row :
@@ -47,14 +48,13 @@ VehicleSampleCar::VehicleSampleCar(InitParam& param) : VehicleBase(param, Ragdol
     const tpm::ModelGpuData* nodes = &Model().Nodes();
     wreck.Add(tpk::ut::MakeShared<ExplosionPartFunc>(nodes, sounds.GetPreset(kSeWreckBurst)));
     wreck.Add(tpk::ut::MakeShared<BlazingPartFunc>(&Ragdoll(), sounds.GetPreset(kSeWreckFlames)));
-    wreck.Add(tpk::ut::MakeShared<ExplosionAddSelectActivePartFunc>(nodes, &Ragdoll(),
-                                                                    sounds.GetPreset(kSeWreckSecondBurst)));
+    wreck.Add(tpk::ut::MakeShared<BrakePartFunc>(nodes, &Ragdoll(), sounds.GetPreset(kSeWreckSecondBurst)));
     auto pause = tpk::ut::MakeShared<StandbyPartFunc>();
     pause->remaining = static_cast<float>(kStandbySeconds);
     wreck.Add(pause);
     wreck.Setup(document.FindValue(kKeyDeadEffect));
 
-    if (pal::physics::RigidBody* chassis = ChassisBody()) {
+    if (pal::physics::RigidBody* chassis = GetChassisBody()) {
         contactSound.maxContacts = 1;
         contactSound.Attach(chassis, &sounds, &ContactDamage(), kSeLightImpact, kSeHeavyImpact);
     }
@@ -135,15 +135,10 @@ void VehicleSampleCar::ApplyMissionSetup(const tpk::TpoValue* setup) {
     MountWeapons(setup ? setup->GetElement(2) : nullptr);
 }
 
-pal::physics::RigidBody* VehicleSampleCar::ChassisBody() const {
-    const RagdollController& ragdoll = const_cast<VehicleSampleCar*>(this)->Ragdoll();
-    return ragdoll.GetBodyCount() > 0 ? ragdoll.GetBody(0).rigidBody.Get() : nullptr;
-}
-
 // ---- Passes ----
 
 void VehicleSampleCar::PreUpdate(const xgs::game::UpdateContext& context) {
-    VehicleBase::PreUpdate(context);
+    VehicleCarBasic::PreUpdate(context);
     contactSound.Tick();
     contactSound.Flush();
 }
@@ -160,7 +155,7 @@ void VehicleSampleCar::Update(const xgs::game::UpdateContext& context) {
         for (size_t k = 0; k < aims.size() && k < seats.size(); ++k)
             VehicleWeaponAim::UpdateFromSeat(aims[k], seats[k], *this);
     }
-    VehicleBase::Update(context);
+    VehicleCarBasic::Update(context);
 }
 
 void VehicleSampleCar::UpdateModel() {
@@ -178,7 +173,7 @@ void VehicleSampleCar::UpdateModel() {
             aim.GetMatrices(yaw ? *yaw : spareYaw, pitch ? *pitch : sparePitch);
         }
     }
-    VehicleBase::UpdateModel();
+    VehicleCarBasic::UpdateModel();
     if (m_wrecked) return;
     // The turret motor of the first aim, the engine while manned.
     if (!aims.empty()) aims[0].PlaySe(sounds, kSeMotor, 0, nodes);
@@ -188,7 +183,7 @@ void VehicleSampleCar::UpdateModel() {
     idle.on = manned;
     idle.position = GetPosition();
     sounds.Update(idle, kSeEngineIdle, 0, false);
-    water.Update(sounds, waterState, ChassisBody());
+    water.Update(sounds, waterState, GetChassisBody());
     waterState = static_cast<uint8_t>((waterState & 1) * 2);
     VehicleSeHelper::PlaySeatChangeSe(*this, sounds, kSeEnter, kSeLeave);
 }
@@ -196,7 +191,7 @@ void VehicleSampleCar::UpdateModel() {
 bool VehicleSampleCar::OnMessage(uint32_t code, void* payload) {
     if (code == GameObjectMessage::WaterNotice) {
         const auto* notice = static_cast<const WaterNoticeInfo*>(payload);
-        pal::physics::RigidBody* chassis = ChassisBody();
+        pal::physics::RigidBody* chassis = GetChassisBody();
         if (durability > 0.0f && notice && chassis && notice->body == chassis) waterState |= 1;
         return true;
     }
@@ -225,6 +220,8 @@ void VehicleSampleCar::BeginWreck() {
     m_wrecked = true;
     sounds.StopAll();
     contactSound.DetachAll();
+    // The wreck rolls no more: its bodies, the turret's too, fall loose.
+    ReleaseVehicleKit();
     Ragdoll().ActivateAllBodies();
     SendDeadNote();
 }
@@ -236,7 +233,7 @@ void VehicleSampleCar::OnWeaponFired(int32_t slot) {
     const WeaponBase* weapon = fired.Live();
     const float x = weapon ? weapon->recoil : 0.0f;
     if (fired.recoil.kind == VehicleShotRecoil::kBody) {
-        pal::physics::RigidBody* chassis = ChassisBody();
+        pal::physics::RigidBody* chassis = GetChassisBody();
         const auto* body = dynamic_cast<const VehicleShotRecoil::BodyRecoil*>(fired.recoil.recoil.Get());
         if (body && chassis && chassis->GetWorld())
             body->Apply(chassis, x, fired.node ? fired.node->world : GetWorld());

@@ -1,6 +1,6 @@
 #pragma once
-// The class of the sample armoured car until the vehicle classes with their
-// motion are built: the vehicle base with turret aims (one a seat, with the
+// The class of the sample armoured car until the vehicle classes of the
+// table are built: the plain drivable car on the car base with turret aims (one a seat, with the
 // motor's loop and stop sound), the sound table (engine idle while manned,
 // doors, impacts, collisions of its chassis body, water), the shots' recoil
 // and, when destroyed, the wreck sequence after which it removes itself.
@@ -9,7 +9,8 @@
 // the turret motor's rows 13 and 14, "tank_se_damage_scaling",
 // "vehicle_dead_effect" for a burst, flames, a second burst and a pause,
 // "mission_setup" [2] for the weapons), so a tank class can take its files
-// over. Registered as "VehicleSampleCar" beside the factory table.
+// over. Wrecked, it lets the kit go and its bodies fall loose. Registered as
+// "VehicleSampleCar" beside the factory table.
 //
 // Threads: main thread only, inside the scene passes (its contact procedure
 // queues on the stepping thread). Ownership: the scene system's lists own
@@ -19,12 +20,12 @@
 #include <vector>
 
 #include "game/vehicles/SeManager.h"
-#include "game/vehicles/VehicleBase.h"
+#include "game/vehicles/VehicleCarBasic.h"
 #include "game/vehicles/VehicleEffectTaskManager.h"
 #include "game/vehicles/VehicleSeHelper.h"
 #include "game/vehicles/VehicleWeaponAim.h"
 
-class VehicleSampleCar : public VehicleBase {
+class VehicleSampleCar : public VehicleCarBasic {
 public:
     static constexpr const char16_t* kClassName = u"VehicleSampleCar";
     static constexpr const char16_t* kKeyCannonControl = u"tank_cannon_ctrl";
@@ -50,7 +51,7 @@ public:
     static constexpr int32_t kIdleFadeFrames = 180;
     static constexpr int32_t kStandbySeconds = 5;
 
-    struct InitParam : VehicleBase::InitParam {};
+    struct InitParam : VehicleCarBasic::InitParam {};
 
     explicit VehicleSampleCar(InitParam& param);
     ~VehicleSampleCar() override;
@@ -67,9 +68,6 @@ public:
     void OnWeaponFired(int32_t slot) override;
     void OnlineUpdate() override;
 
-    // The body the car's recoil kicks and whose contacts sound: the first
-    // ragdoll body; null without one.
-    pal::physics::RigidBody* ChassisBody() const;
     bool IsWrecked() const { return m_wrecked; }
 
     std::vector<VehicleWeaponAimAddSe> aims;

@@ -53,7 +53,89 @@ void UnbindInputStage(gs::Context& context) {
     if (context.BoundShader(0).object) context.BindShader(0, nullptr);
 }
 
+constexpr uint32_t kPixelStage = static_cast<uint32_t>(gpu::ShaderStage::Pixel);
+
+// The software path's lighting: the pixel shader of the variant over the
+// colour target (and the view depth) by one triangle, reading what the
+// compute pass reads at the same slots. The render state it changes is put
+// back as it found it.
+void LightFragments(gs::Context& context, DeferredRenderSystem::Resource& r, LightingVariant variant) {
+    gpu::Shader* vertex = r.fullScreenVertexShader.Native();
+    gpu::Shader* pixel = r.lightingPixelShaders[static_cast<int>(variant)].Native();
+    gpu::Context* immediate = context.Immediate();
+    if (!vertex || !pixel || !immediate) return;
+    gpu::Buffer* constants[3] = {NativeOf(r.computeSystemBlock), nullptr, NativeOf(r.lightingSettingsBlock)};
+    context.SetConstantBuffers(kPixelStage, 0, 3, constants);
+    gpu::ShaderResourceView* views[16] = {};
+    views[kLightingPointLightSlot] = LightingViewOf(r.pointLightBuffer);
+    views[kLightingMaskSlot] = LightingViewOf(r.maskX);
+    views[kLightingMaskSlot + 1] = LightingViewOf(r.maskY);
+    views[kLightingMaskSlot + 2] = LightingViewOf(r.maskZ);
+    for (uint32_t i = 0; i < DeferredRenderSystem::kGBufferTargets; ++i)
+        views[kLightingGBufferSlot + i] = LightingViewOf(r.gBuffer[i]);
+    views[kLightingEnvironmentSlot] = LightingViewOf(r.environmentMap);
+    views[kLightingDepthSlot] = LightingViewOf(r.depthTarget);
+    if (variant == LightingVariant::Shadowed) views[kLightingShadowSlot] = LightingViewOf(r.shadowDepth);
+    context.SetShaderResources(kPixelStage, 0, 16, views);
+    gpu::SamplerState* environment = r.environmentSampler.Native();
+    context.SetSamplers(kPixelStage, kLightingEnvironmentSlot, 1, &environment);
+
+    const gs::TextureResource* targets[2] = {r.colorTarget.Resource().Get(), r.viewZTexture.Resource().Get()};
+    context.SetRenderTargets(2, targets, nullptr);
+    context.SetViewport(gpu::Viewport{0.0f, 0.0f, static_cast<float>(r.colorTarget.Width()),
+                                      static_cast<float>(r.colorTarget.Height()), 0.0f, 1.0f});
+    gs::RenderState& state = context.State();
+    const gpu::DepthStencilDesc depth = state.depthStencil;
+    const gpu::BlendDesc blend = state.blend;
+    const gpu::RasterizerDesc rasterizer = state.rasterizer;
+    state.depthStencil.DepthEnable = 0;
+    state.depthStencil.DepthWriteMask = 0;
+    state.depthStencil.StencilEnable = 0;
+    state.blend.AlphaToCoverageEnable = 0;
+    state.blend.IndependentBlendEnable = 0;
+    state.blend.RenderTarget[0].BlendEnable = 0;
+    state.blend.RenderTarget[0].RenderTargetWriteMask = 15;
+    state.rasterizer.CullMode = gpu::CullMode::None;
+    state.rasterizer.FillMode = gpu::FillMode::Solid;
+    state.rasterizer.ScissorEnable = 0;
+    state.dirty |= gs::kDirtyDepthStencil | gs::kDirtyBlend | gs::kDirtyRasterizer;
+    SetTopology(context, static_cast<uint32_t>(gpu::PrimitiveTopology::TriangleList));
+    if (context.inputLayout.object) {
+        immediate->IASetInputLayout(nullptr);
+        context.inputLayout.Forget();
+    }
+    for (uint32_t stage = 1; stage < kPixelStage; ++stage) context.BindShader(stage, nullptr);
+    context.BindShader(0, vertex);
+    context.BindShader(kPixelStage, pixel);
+    context.ApplyRenderState();
+    immediate->Draw(3, 0);
+
+    context.BindShader(kPixelStage, nullptr);
+    context.BindShader(0, nullptr);
+    gpu::ShaderResourceView* none[16] = {};
+    context.SetShaderResources(kPixelStage, 0, 16, none);
+    gpu::SamplerState* noSampler = nullptr;
+    context.SetSamplers(kPixelStage, kLightingEnvironmentSlot, 1, &noSampler);
+    gpu::Buffer* noConstants[3] = {};
+    context.SetConstantBuffers(kPixelStage, 0, 3, noConstants);
+    context.SetRenderTargets(0, nullptr, nullptr);
+    state.depthStencil = depth;
+    state.blend = blend;
+    state.rasterizer = rasterizer;
+    state.dirty |= gs::kDirtyDepthStencil | gs::kDirtyBlend | gs::kDirtyRasterizer;
+}
+
 }  // namespace
+
+void DeferredRenderSystem::ShadowOffsets(const Matrix& projection, float mapSize, ShadowSettingBlock& out) {
+    // The cascade's orthographic projection spans 2 / m[0][0] by 2 / m[1][1]
+    // world units over the map; the coarser side decides.
+    const float scale = std::fmin(std::fabs(projection.m[0][0]), std::fabs(projection.m[1][1]));
+    const float texel = scale > 0.0f && mapSize > 0.0f ? 2.0f / (scale * mapSize) : 0.0f;
+    out.adjust = kShadowAdjustTexels * texel;
+    out.slopeBias = kShadowSlopeTexels * texel;
+    out.normalOffset = kShadowNormalTexels * texel;
+}
 
 void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingSettings& settings,
                                            uint8_t shadowOption) {
@@ -78,22 +160,23 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     block.backgroundFadeDistance = settings.backgroundFadeDistance;
     std::memcpy(block.backgroundColor, settings.backgroundColor, sizeof(block.backgroundColor));
     TransposedLight(block.lightViewProjection, sliceSpace);
-    const float adjust[2] = {0.1f, 0.4f}, smooth[2] = {0.1f, 0.2f};
+    const float smooth[2] = {0.1f, 0.2f};
     for (int c = 0; c < 2; ++c) {
         TransposedLight(block.shadow[c].view, tpk::mt::kIdentityMatrix);
         TransposedLight(block.shadow[c].projection, tpk::mt::kIdentityMatrix);
-        block.shadow[c].adjust = adjust[c];
         block.shadow[c].smooth = smooth[c];
         block.shadow[c].adjustMul = 1.0f;
     }
     const bool shadows = settings.shadowsEnabled && shadowOption;
     float lastSplit = 0.0f, lastDepth = 0.0f;
     if (shadows) {
+        const float mapSize = static_cast<float>(std::max(r->shadowDepth.Width(), 1u));
         for (int c = 0; c < 2; ++c) {
             TransposedLight(block.shadow[c].view, settings.cascades[c].view);
             TransposedLight(block.shadow[c].projection, settings.cascades[c].projection);
             block.shadow[c].distance =
                 ProjectedDepth(r->projection, AheadZ(r->projection, settings.cascades[c].splitDistance));
+            ShadowOffsets(settings.cascades[c].projection, mapSize, block.shadow[c]);
         }
         lastSplit = settings.cascades[1].splitDistance;
         lastDepth = block.shadow[1].distance;
@@ -119,16 +202,34 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
                                      0);
     }
 
-    ComputeDispatch binning(context);
-    binning.Constants(0, NativeOf(r->computeSystemBlock), &r->systemConstants);
-    binning.Constants(2, NativeOf(r->lightingSettingsBlock), &block);
-    binning.Resource(0, LightingViewOf(r->pointLightBuffer));
-    binning.Uav(0, UavOf(r->maskX));
-    binning.Uav(1, UavOf(r->maskY));
-    binning.Uav(2, UavOf(r->maskZ));
-    binning.Shader(r->binningShader.Native());
-    binning.Dispatch(1, kSlices, 1);
-    binning.Unbind(false);
+    const bool fragments = Path() == RenderPath::Software && r->fullScreenVertexShader.Native();
+    if (fragments) {
+        if (gpu::Buffer* system = NativeOf(r->computeSystemBlock))
+            immediate->UpdateSubresource(system, 0, nullptr, &r->systemConstants, 0, 0);
+        if (gpu::Buffer* lighting = NativeOf(r->lightingSettingsBlock))
+            immediate->UpdateSubresource(lighting, 0, nullptr, &block, 0, 0);
+    }
+    // The fragment pass without point lights reads no mask: no binning.
+    if (!fragments || count > 0) {
+        ComputeDispatch binning(context);
+        binning.Constants(0, NativeOf(r->computeSystemBlock), &r->systemConstants);
+        binning.Constants(2, NativeOf(r->lightingSettingsBlock), &block);
+        binning.Resource(0, LightingViewOf(r->pointLightBuffer));
+        binning.Uav(0, UavOf(r->maskX));
+        binning.Uav(1, UavOf(r->maskY));
+        binning.Uav(2, UavOf(r->maskZ));
+        binning.Shader(r->binningShader.Native());
+        binning.Dispatch(1, kSlices, 1);
+        binning.Unbind(false);
+    }
+
+    LightingVariant variant = LightingVariant::Plain;
+    if (settings.unfogged) variant = LightingVariant::Unfogged;
+    else if (shadows) variant = LightingVariant::Shadowed;
+    if (fragments) {
+        LightFragments(context, *r, variant);
+        return;
+    }
 
     const uint32_t width = r->colorTarget.Width(), height = r->colorTarget.Height();
     ComputeDispatch lighting(context);
@@ -144,13 +245,7 @@ void DeferredRenderSystem::ComputeLighting(gs::Context& context, const LightingS
     lighting.Resource(kLightingMaskSlot, LightingViewOf(r->maskX));
     lighting.Resource(kLightingMaskSlot + 1, LightingViewOf(r->maskY));
     lighting.Resource(kLightingMaskSlot + 2, LightingViewOf(r->maskZ));
-    LightingVariant variant = LightingVariant::Plain;
-    if (settings.unfogged) {
-        variant = LightingVariant::Unfogged;
-    } else if (shadows) {
-        variant = LightingVariant::Shadowed;
-        lighting.Resource(kLightingShadowSlot, LightingViewOf(r->shadowDepth));
-    }
+    if (variant == LightingVariant::Shadowed) lighting.Resource(kLightingShadowSlot, LightingViewOf(r->shadowDepth));
     lighting.Shader(r->lightingShaders[static_cast<int>(variant)].Native());
     lighting.Dispatch((width + 15) / 16, (height + 15) / 16, 1);
     lighting.Unbind(true);

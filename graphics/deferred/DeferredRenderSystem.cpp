@@ -2,7 +2,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/text/DebugPrint.h"
 #include "graphics/deferred/DeferredShaders.h"
@@ -23,6 +25,8 @@ struct StaticHandle {
 };
 StaticHandle g_handle;
 uint8_t g_shadowOption = 0;
+DeferredRenderSystem::RenderPath g_path = DeferredRenderSystem::RenderPath::Full;
+float g_viewScale = 1.0f;
 
 void Transposed(float (&out)[16], const Matrix& m) {
     for (int r = 0; r < 4; ++r)
@@ -121,6 +125,49 @@ DeferredRenderSystem::Resource* DeferredRenderSystem::Get() { return g_handle.re
 const tpk::ut::SmartPtr<DeferredRenderSystem::Resource>& DeferredRenderSystem::Handle() { return g_handle.resource; }
 uint8_t& DeferredRenderSystem::ShadowOption() { return g_shadowOption; }
 
+DeferredRenderSystem::RenderPath DeferredRenderSystem::ChoosePath(const char* quality, const char* rendererName) {
+    const std::string asked = quality ? quality : "";
+    if (asked == "low") return RenderPath::Software;
+    if (asked == "high") return RenderPath::Full;
+    if (!asked.empty())
+        tpk::DebugPrint("DeferredRenderSystem: VEXARA_QUALITY=%s is neither low nor high; the renderer decides\n",
+                        asked.c_str());
+    const std::string renderer = rendererName ? rendererName : "";
+    const bool software = renderer.rfind("llvmpipe", 0) == 0 || renderer.rfind("softpipe", 0) == 0;
+    return software ? RenderPath::Software : RenderPath::Full;
+}
+
+DeferredRenderSystem::RenderPath DeferredRenderSystem::Path() { return g_path; }
+
+uint32_t DeferredRenderSystem::ShadowCascades() { return g_path == RenderPath::Software ? 1u : 2u; }
+
+float DeferredRenderSystem::ViewScale() { return g_viewScale; }
+
+void DeferredRenderSystem::SetViewScale(float scale) {
+    if (!(scale >= kMinViewScale && scale <= 1.0f)) {
+        tpk::DebugPrint("DeferredRenderSystem::SetViewScale: %g is outside %g to 1; 1 is kept\n", scale, kMinViewScale);
+        scale = 1.0f;
+    }
+    g_viewScale = scale;
+}
+
+uint32_t DeferredRenderSystem::ShadowMapSize() { return g_path == RenderPath::Software ? kShadowSize / 2 : kShadowSize; }
+
+void DeferredRenderSystem::SetPath(RenderPath path) {
+    g_path = path;
+    g_viewScale = path == RenderPath::Software ? kSoftwareViewScale : 1.0f;
+    gs::Device& device = gs::Device::Get();
+    device.SetAnisotropy(path == RenderPath::Software ? 1u : 16u);
+    Resource* r = Get();
+    if (!r) return;
+    if (path == RenderPath::Software && !r->fullScreenVertexShader.Native()) {
+        CreateFullScreenVertexShader(r->fullScreenVertexShader);
+        for (int variant = 0; variant < 3; ++variant)
+            CreateLightingPixelShader(r->lightingPixelShaders[variant], static_cast<LightingVariant>(variant));
+    }
+    if (r->shadowDepth.Width() != 0 && r->shadowDepth.Width() != ShadowMapSize()) CreateShadowDepth();
+}
+
 void DeferredRenderSystem::Release() {
     if (g_handle.device) {
         g_handle.device->DestroyResource(g_handle.resource);
@@ -160,6 +207,18 @@ bool DeferredRenderSystem::Utility::Create() {
     CreateLightingResources(r);
     DeferredRenderSystem::CreateUtilityEffect(r);
     g_handle.device = &device;
+    const gpu::Device* gpuDevice = device.GetGpuDevice();
+    const char* renderer = gpuDevice ? gpuDevice->GetRendererName() : "";
+    const char* quality = std::getenv("VEXARA_QUALITY");
+    const RenderPath path = ChoosePath(quality, renderer);
+    SetPath(path);
+    if (path == RenderPath::Software) {
+        const std::string why = quality && std::string(quality) == "low" ? std::string("VEXARA_QUALITY=low")
+                                                                         : "the renderer \"" + std::string(renderer) + "\"";
+        tpk::DebugPrint("DeferredRenderSystem: %s: the software path (lighting as a fragment pass, one shadow cascade "
+                        "of %u, trilinear textures, views drawn at %g of their size)\n",
+                        why.c_str(), ShadowMapSize(), ViewScale());
+    }
     Resize(width, height);
     r.environmentSampler.CreateFromDesc(device, linear);
     if (r.environmentSamplerIndex >= 0) r.share.SetSampler(r.environmentSamplerIndex, r.environmentSampler);
@@ -213,7 +272,7 @@ bool DeferredRenderSystem::CreateDepthTexture(gs::Texture& texture, uint32_t wid
 }
 
 void DeferredRenderSystem::CreateShadowDepth() {
-    if (Resource* r = Get()) CreateDepthTexture(r->shadowDepth, kShadowSize, kShadowSize, 2, true);
+    if (Resource* r = Get()) CreateDepthTexture(r->shadowDepth, ShadowMapSize(), ShadowMapSize(), 2, true);
 }
 
 namespace {

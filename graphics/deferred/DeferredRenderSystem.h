@@ -35,6 +35,8 @@ class Context;
 
 namespace xgl::ren {
 
+struct ShadowSettingBlock;
+
 class DeferredRenderSystem {
 public:
     enum Pass : int32_t { kPassNone = 0, kPassDepth = 1, kPassGBuffer = 2, kPassLightAccumulation = 3, kPassColor = 5 };
@@ -43,7 +45,7 @@ public:
     static constexpr uint32_t kGBufferTargets = 6;
     static constexpr uint32_t kMaxPointLights = 2048;
     static constexpr uint32_t kSlices = 128;
-    static constexpr uint32_t kShadowSize = 2048;
+    static constexpr uint32_t kShadowSize = 2048;  // a side of the full path's shadow map
     static constexpr uint32_t kVolumeBatch = 256;
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
     // Effect names of the G-buffer targets, in target order.
@@ -122,6 +124,10 @@ public:
         gs::ComputeShader binningShader;
         gs::StructuredBuffer maskX, maskY, maskZ;
         gs::ComputeShader lightingShaders[3];  // plain, shadowed, unfogged
+        // The software path's lighting: the same three as pixel shaders,
+        // drawn by one full-screen triangle (made once that path is taken).
+        gs::PixelShader lightingPixelShaders[3];
+        gs::VertexShader fullScreenVertexShader;
         gs::StructuredBuffer pointLightBuffer;
         gs::ConstantBuffer computeSystemBlock;
         gs::ConstantBuffer lightingSettingsBlock;
@@ -142,6 +148,37 @@ public:
     static const tpk::ut::SmartPtr<Resource>& Handle();
     // Set to 1 by Create; read by the frame renderer for the lighting pass.
     static uint8_t& ShadowOption();
+
+    // How the renderer draws. The software path is for renderers that run
+    // on the processor: the lighting as a fragment pass instead of a compute
+    // dispatch (such renderers run fragments several times faster), one
+    // shadow cascade spanning both cascades' range at half the size,
+    // textures filtered trilinearly instead of anisotropically and views
+    // drawn at half their size and scaled up. The lights and the picture
+    // stay the same, its shadows and edges softer.
+    enum class RenderPath : uint8_t { Full = 0, Software = 1 };
+    // The path asked for: `quality` (VEXARA_QUALITY) "low" the software
+    // path, "high" the full one; unset or empty, the software path where the
+    // renderer's name starts with "llvmpipe" or "softpipe". Another value is
+    // traced and decides nothing.
+    static RenderPath ChoosePath(const char* quality, const char* rendererName);
+    static RenderPath Path();
+    // Main thread, before views are drawn. Create sets the chosen path and
+    // traces the software one once. Makes what the path draws with (the
+    // fragment pass's shaders, the shadow map of its size once one exists)
+    // and sets the device's anisotropy (1, or 16).
+    static void SetPath(RenderPath path);
+    // The path's shadow cascades (2 or 1) and a side of its shadow map.
+    static uint32_t ShadowCascades();
+    static uint32_t ShadowMapSize();
+    // The share of a side of a view's rectangle its targets take: 1, on the
+    // software path kSoftwareViewScale (set by SetPath; a caller may set
+    // another from kMinViewScale to 1, anything else keeps 1 with a trace).
+    // Views take it when their targets are next made.
+    static constexpr float kSoftwareViewScale = 0.5f;
+    static constexpr float kMinViewScale = 0.25f;
+    static float ViewScale();
+    static void SetViewScale(float scale);
 
     // Main thread.
     static void Resize(int32_t width, int32_t height);
@@ -209,7 +246,17 @@ public:
     // The GPU elements of the volume lights (exposed for tests).
     static void SpotLightElement(const SpotLight& light, float (&element)[32]);
     static void BarLightElement(const BarLight& light, float (&element)[24]);
+    // The lighting pass: point lights binned, then every pixel of the colour
+    // target lit from the G-buffer (the view depth written beside it), by a
+    // compute dispatch or, on the software path, a fragment pass.
     static void ComputeLighting(gs::Context& context, const LightingSettings& settings, uint8_t shadowOption);
+    // Shadow offsets of a cascade, in its texels (`mapSize` a side):
+    // the constant depth allowance, the one that grows with the tangent of
+    // the receiver's angle to the sun, and the move along the normal.
+    static constexpr float kShadowAdjustTexels = 1.0f;
+    static constexpr float kShadowSlopeTexels = 1.5f;
+    static constexpr float kShadowNormalTexels = 1.5f;
+    static void ShadowOffsets(const tpk::mt::Matrix& projection, float mapSize, ShadowSettingBlock& out);
     static void PostCombineNow(gs::Context& context, const gs::TextureBase& destination,
                                const PostCombineParams& params);
 

@@ -1,8 +1,11 @@
 #include "graphics/deferred/DeferredShaders.h"
 
 #include <string>
+#include <vector>
 
+#include "base/text/DebugPrint.h"
 #include "graphics/deferred/BuiltinShader.h"
+#include "graphics/device/Device.h"
 
 namespace xgl::ren {
 namespace {
@@ -31,7 +34,11 @@ vec3 CameraPosition() { return vec3(g_xgl_view_inverse[0][3], g_xgl_view_inverse
 )";
 
 const char* const kLightingBlockGlsl = R"(
-struct ShadowSetting { mat4 m_view; mat4 m_proj; float m_distance, m_shadow_adjust, m_shadow_smooth, m_shadow_adjust_mul; };
+struct ShadowSetting {
+    mat4 m_view; mat4 m_proj;
+    float m_distance, m_shadow_adjust, m_shadow_smooth, m_shadow_adjust_mul;
+    float m_normal_offset, m_slope_bias, m_pad0, m_pad1;
+};
 layout(std140, binding = 2) uniform xgl_ren_compute_lighting_setting {
     uint g_light_count;
     uint g_point_light_count;
@@ -111,10 +118,9 @@ void main() {
 }
 )";
 
+// The lighting of one pixel, shared by the compute pass and the fragment
+// pass that stands in for it on software renderers.
 const char* const kLightingGlsl = R"(
-layout(local_size_x = 16, local_size_y = 16) in;
-layout(binding = 0, rgba16f) uniform writeonly image2D g_color_out;
-layout(binding = 1, r32f) uniform writeonly image2D g_view_z_out;
 layout(binding = 4) uniform sampler2D g_albedoRGB;
 layout(binding = 5) uniform sampler2D g_specularRGB;
 layout(binding = 6) uniform sampler2D g_normalXYZ;
@@ -130,13 +136,18 @@ layout(std430, binding = 11) readonly buffer MaskZ { SliceMask g_point_light_mas
 #if XGL_SHADOWED
 layout(binding = 15) uniform sampler2DArray g_shadow_depth;
 
-float ShadowFactor(vec3 P, float d) {
+// N: the receiver's unit normal. The further it turns from the sun, the
+// further the receiver moves out along it and the more depth it is allowed,
+// both in the cascade's texels (the tangent bounded where the sun grazes).
+float ShadowFactor(vec3 P, vec3 N, float d) {
     if (d > g_shadow_setting[1].m_distance) return 1.0;
     int c = d < g_shadow_setting[0].m_distance ? 0 : 1;
-    vec4 l = vec4(P, 1.0) * g_shadow_setting[c].m_view;
+    float cosine = clamp(-dot(N, g_xgl_light[0].m_vector), 0.0, 1.0);
+    float sine = sqrt(1.0 - cosine * cosine);
+    float adjust = g_shadow_setting[c].m_shadow_adjust + g_shadow_setting[c].m_slope_bias * min(sine / max(cosine, 0.125), 8.0);
+    vec4 l = vec4(P + N * (g_shadow_setting[c].m_normal_offset * sine), 1.0) * g_shadow_setting[c].m_view;
     vec3 lp = l.xyz / l.w;
-    vec4 t = vec4(lp.xy, (lp.z + g_shadow_setting[c].m_shadow_adjust) * g_shadow_setting[c].m_shadow_adjust_mul, 1.0) *
-             g_shadow_setting[c].m_proj;
+    vec4 t = vec4(lp.xy, (lp.z + adjust) * g_shadow_setting[c].m_shadow_adjust_mul, 1.0) * g_shadow_setting[c].m_proj;
     vec4 s = vec4(lp.xy, lp.z - g_shadow_setting[c].m_shadow_smooth, 1.0) * g_shadow_setting[c].m_proj;
     float depth = t.z / t.w;
     float range = s.z / s.w - depth;
@@ -155,24 +166,23 @@ float ShadowFactor(vec3 P, float d) {
 }
 #endif
 
-void main() {
-    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
-    ivec2 size = textureSize(g_albedoRGB, 0);
-    if (p.x >= size.x || p.y >= size.y) return;
+// The lit colour of pixel p of a G-buffer `size` pixels large, and its
+// view-space depth.
+void Light(ivec2 p, ivec2 size, out vec4 lit, out float viewZ) {
     float d = texelFetch(g_depth, p, 0).r;
     if (d >= 1.0) {
-        imageStore(g_color_out, p, vec4(g_bg_color.rgb, 0.0));
-        imageStore(g_view_z_out, p, vec4(-10000000.0));
+        lit = vec4(g_bg_color.rgb, 0.0);
+        viewZ = -10000000.0;
         return;
     }
     vec2 ndc = vec2(float(p.x) / float(size.x) * 2.0 - 1.0, -(float(p.y) / float(size.y) * 2.0 - 1.0));
     vec4 w = vec4(ndc, d, 1.0) * g_xgl_view_projection_inverse;
     vec3 P = w.xyz / w.w;
-    imageStore(g_view_z_out, p, vec4((vec4(P, 1.0) * g_xgl_view).z));
+    viewZ = (vec4(P, 1.0) * g_xgl_view).z;
     vec3 E = P - CameraPosition();
     float dist = length(E);
     if (dist >= g_bg_fade_near + g_bg_fade_distance) {
-        imageStore(g_color_out, p, g_bg_color);
+        lit = g_bg_color;
         return;
     }
     float fog = clamp(dist * g_xgl_fog_mul + g_xgl_fog_add, 0.0, 1.0) * g_xgl_fog_color.a;
@@ -189,7 +199,7 @@ void main() {
         reflection = srp.g;
         float power = max(srp.b, 0.0001);
 #if XGL_SHADOWED
-        float shadow = ShadowFactor(P, d);
+        float shadow = ShadowFactor(P, N, d);
 #endif
         for (uint i = 0u; i < g_light_count && i < 4u; ++i) {
             vec3 L = g_xgl_light[i].m_vector;
@@ -253,7 +263,47 @@ void main() {
     colour += fog * (g_xgl_fog_color.rgb - colour);
 #endif
     float alpha = 1.0 - clamp((dist - g_bg_fade_near) / g_bg_fade_distance, 0.0, 1.0);
-    imageStore(g_color_out, p, vec4(colour, alpha));
+    lit = vec4(colour, alpha);
+}
+)";
+
+const char* const kLightingComputeGlsl = R"(
+layout(local_size_x = 16, local_size_y = 16) in;
+layout(binding = 0, rgba16f) uniform writeonly image2D g_color_out;
+layout(binding = 1, r32f) uniform writeonly image2D g_view_z_out;
+void main() {
+    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+    ivec2 size = textureSize(g_albedoRGB, 0);
+    if (p.x >= size.x || p.y >= size.y) return;
+    vec4 lit;
+    float viewZ;
+    Light(p, size, lit, viewZ);
+    imageStore(g_color_out, p, lit);
+    imageStore(g_view_z_out, p, vec4(viewZ));
+}
+)";
+
+// Targets 0 and 1 are the lit colour and the view depth; the window's rows
+// run top down as the G-buffer's do.
+const char* const kLightingPixelGlsl = R"(
+layout(location = 0) out vec4 o_lit;
+layout(location = 1) out vec4 o_view_z;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 lit;
+    float viewZ;
+    Light(p, textureSize(g_albedoRGB, 0), lit, viewZ);
+    o_lit = lit;
+    o_view_z = vec4(viewZ);
+}
+)";
+
+// One triangle over the whole target, from the vertex index alone.
+const char* const kFullScreenVertexGlsl = R"(#version 450
+out gl_PerVertex { vec4 gl_Position; };
+void main() {
+    vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
@@ -278,6 +328,11 @@ void main() {
     imageStore(g_dest, p, vec4(c, 1.0));
 }
 )";
+
+const char* const kLightingDefines[3] = {"#define XGL_SHADOWED 0\n#define XGL_UNFOGGED 0\n",
+                                         "#define XGL_SHADOWED 1\n#define XGL_UNFOGGED 0\n",
+                                         "#define XGL_SHADOWED 0\n#define XGL_UNFOGGED 1\n"};
+const char* const kLightingNames[3] = {"lighting", "shadowed lighting", "unfogged lighting"};
 
 const BuiltinBlock kSystemBlock{"xgl_system", 0, 576, {}};
 const BuiltinBlock kLightingBlock{"xgl_ren_compute_lighting_setting", 2, kLightingSettingsBytes, {}};
@@ -317,28 +372,60 @@ bool CreateBinningShader(gs::ComputeShader& shader) {
     return CreateBuiltinComputeShader(shader, "point-light binning", spec);
 }
 
+namespace {
+// The lighting pass's reads: the G-buffer, depth, environment, the point
+// lights and their masks, the shadow map for the shadowed variant.
+std::vector<BuiltinResource> LightingInputs(LightingVariant variant) {
+    std::vector<BuiltinResource> resources = {
+        {"g_albedoRGB", Type::Texture, 4, 1},            {"g_specularRGB", Type::Texture, 5, 1},
+        {"g_normalXYZ", Type::Texture, 6, 1},            {"g_smooth_reflection_specpow", Type::Texture, 7, 1},
+        {"g_light_accumulate", Type::Texture, 8, 1},     {"g_specular_accumulate", Type::Texture, 9, 1},
+        {"g_depth", Type::Texture, 11, 1},               {"g_xgl_environment_map", Type::Texture, 10, 1},
+        {"g_xgl_compute_point_light_array", Type::Structured, kLightingPointLightSlot, 1},
+        {"g_point_light_mask_x", Type::Structured, kLightingMaskSlot, 1},
+        {"g_point_light_mask_y", Type::Structured, kLightingMaskSlot + 1, 1},
+        {"g_point_light_mask_z", Type::Structured, kLightingMaskSlot + 2, 1}};
+    if (variant == LightingVariant::Shadowed) resources.push_back({"g_shadow_depth", Type::Texture, 15, 1});
+    return resources;
+}
+}  // namespace
+
 bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant) {
-    static const char* const kDefines[3] = {"#define XGL_SHADOWED 0\n#define XGL_UNFOGGED 0\n",
-                                            "#define XGL_SHADOWED 1\n#define XGL_UNFOGGED 0\n",
-                                            "#define XGL_SHADOWED 0\n#define XGL_UNFOGGED 1\n"};
-    static const char* const kNames[3] = {"lighting", "shadowed lighting", "unfogged lighting"};
     const auto v = static_cast<int>(variant);
-    const std::string glsl =
-        std::string("#version 450\n") + kDefines[v] + kSystemBlockGlsl + kLightingBlockGlsl + kLightingGlsl;
+    const std::string glsl = std::string("#version 450\n") + kLightingDefines[v] + kSystemBlockGlsl +
+                             kLightingBlockGlsl + kLightingGlsl + kLightingComputeGlsl;
     BuiltinShaderSpec spec;
     spec.glsl = glsl.c_str();
     spec.blocks = {kSystemBlock, kLightingBlock};
-    spec.resources = {{"g_color_out", Type::UavTyped, 0, 1},           {"g_view_z_out", Type::UavTyped, 1, 1},
-                      {"g_albedoRGB", Type::Texture, 4, 1},            {"g_specularRGB", Type::Texture, 5, 1},
-                      {"g_normalXYZ", Type::Texture, 6, 1},            {"g_smooth_reflection_specpow", Type::Texture, 7, 1},
-                      {"g_light_accumulate", Type::Texture, 8, 1},     {"g_specular_accumulate", Type::Texture, 9, 1},
-                      {"g_depth", Type::Texture, 11, 1},               {"g_xgl_environment_map", Type::Texture, 10, 1},
-                      {"g_xgl_compute_point_light_array", Type::Structured, kLightingPointLightSlot, 1},
-                      {"g_point_light_mask_x", Type::Structured, kLightingMaskSlot, 1},
-                      {"g_point_light_mask_y", Type::Structured, kLightingMaskSlot + 1, 1},
-                      {"g_point_light_mask_z", Type::Structured, kLightingMaskSlot + 2, 1}};
-    if (variant == LightingVariant::Shadowed) spec.resources.push_back({"g_shadow_depth", Type::Texture, 15, 1});
-    return CreateBuiltinComputeShader(shader, kNames[v], spec);
+    spec.resources = {{"g_color_out", Type::UavTyped, 0, 1}, {"g_view_z_out", Type::UavTyped, 1, 1}};
+    for (const BuiltinResource& r : LightingInputs(variant)) spec.resources.push_back(r);
+    return CreateBuiltinComputeShader(shader, kLightingNames[v], spec);
+}
+
+
+bool CreateLightingPixelShader(gs::PixelShader& shader, LightingVariant variant) {
+    const auto v = static_cast<int>(variant);
+    const std::string glsl = std::string("#version 450\n") + kLightingDefines[v] + kSystemBlockGlsl +
+                             kLightingBlockGlsl + kLightingGlsl + kLightingPixelGlsl;
+    BuiltinShaderSpec spec;
+    spec.stage = pal::gpu::ShaderStage::Pixel;
+    spec.glsl = glsl.c_str();
+    spec.blocks = {kSystemBlock, kLightingBlock};
+    spec.resources = LightingInputs(variant);
+    const std::vector<uint8_t> blob = BuildShaderBlob(spec);
+    if (shader.Create(&gs::Device::Get(), blob.data(), blob.size())) return true;
+    tpk::DebugPrint("built-in pixel shader %s (fragment pass) could not be created\n", kLightingNames[v]);
+    return false;
+}
+
+bool CreateFullScreenVertexShader(gs::VertexShader& shader) {
+    BuiltinShaderSpec spec;
+    spec.stage = pal::gpu::ShaderStage::Vertex;
+    spec.glsl = kFullScreenVertexGlsl;
+    const std::vector<uint8_t> blob = BuildShaderBlob(spec);
+    if (shader.Create(&gs::Device::Get(), blob.data(), blob.size())) return true;
+    tpk::DebugPrint("built-in vertex shader full-screen triangle could not be created\n");
+    return false;
 }
 
 bool CreatePostCombineShader(gs::ComputeShader& shader) {

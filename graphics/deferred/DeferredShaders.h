@@ -1,8 +1,9 @@
 #pragma once
-// The deferred renderer's own compute programs (point-light binning, the
-// three lighting variants, the post combine) and the constant blocks they
-// read besides "xgl_system". Built into the program; created on the main
-// thread by the render system's Create.
+// The deferred renderer's own programs (point-light binning, the three
+// lighting variants as compute and as pixel shaders with the full-screen
+// triangle, the post combine) and the constant blocks they read besides
+// "xgl_system". Built into the program; created on the main thread by the
+// render system's Create.
 #include <cstdint>
 
 #include "graphics/device/Shader.h"
@@ -29,7 +30,11 @@ constexpr uint32_t kLightingShadowSlot = 15;
 
 enum class LightingVariant : int32_t { Plain = 0, Shadowed = 1, Unfogged = 2 };
 
-// One shadow cascade in the lighting block.
+// One shadow cascade in the lighting block. Offsets in world units: the
+// receiver moves `normalOffset` along its normal (scaled by the sine of its
+// angle to the sun) and compares `adjust` plus `slopeBias` times the tangent
+// of that angle nearer the sun, so that a surface grazed by the light does
+// not shadow itself between the map's texels.
 struct ShadowSettingBlock {
     float view[16];
     float projection[16];
@@ -37,6 +42,9 @@ struct ShadowSettingBlock {
     float adjust;
     float smooth;
     float adjustMul;
+    float normalOffset;
+    float slopeBias;
+    float pad[2];
 };
 
 // "xgl_ren_compute_lighting_setting" (constant slot 2 of the lighting passes).
@@ -52,7 +60,7 @@ struct LightingSettingsBlock {
     float shadowFarFadeMul;
     float pad[2];
 };
-constexpr uint32_t kLightingSettingsBytes = 400;
+constexpr uint32_t kLightingSettingsBytes = 432;
 static_assert(sizeof(LightingSettingsBlock) == kLightingSettingsBytes);
 
 // "ComputePostCombineSetting" (constant slot 2 of the combine).
@@ -75,6 +83,12 @@ const char* PixelTargetsGlsl();
 
 bool CreateBinningShader(gs::ComputeShader& shader);
 bool CreateLightingShader(gs::ComputeShader& shader, LightingVariant variant);
+// The same lighting as a pixel shader writing the lit colour to target 0
+// and the view depth to target 1, drawn over the colour target by one
+// triangle from CreateFullScreenVertexShader (software renderers run
+// fragments several times faster than compute invocations).
+bool CreateLightingPixelShader(gs::PixelShader& shader, LightingVariant variant);
+bool CreateFullScreenVertexShader(gs::VertexShader& shader);
 bool CreatePostCombineShader(gs::ComputeShader& shader);
 
 }  // namespace xgl::ren

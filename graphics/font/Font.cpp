@@ -248,6 +248,8 @@ void Font::SetWrapWidth(uint32_t width) {
     SetParam(&ApplyWrap, packed, 0.0f);
 }
 void Font::SetLetterSpacing(float spacing) { SetParam(&ApplyLetterSpacing, spacing, 0.0f); }
+void Font::SetDrawScale(float scaleX, float scaleY) { ApplyScale(m_drawParam, scaleX, scaleY); }
+void Font::SetDrawLetterSpacing(float spacing) { ApplyLetterSpacing(m_drawParam, spacing, 0.0f); }
 
 void Font::SetBorder(uint32_t materialIndex, const float color[4], float width) {
     m_materialIndex = materialIndex > 1 ? 0 : materialIndex;
@@ -287,6 +289,12 @@ void Font::PushBorder(uint32_t materialIndex, const float color[4], float width)
 
 void Font::MeasureText(const char16_t* text, float* width, float* height, const TextParam& p, bool stopAtBreak) {
     std::lock_guard<std::recursive_mutex> lock(m_lock);
+    // A font that was never made takes no room (its users lay out nothing).
+    if (!m_face) {
+        if (width) *width = 0.0f;
+        if (height) *height = 0.0f;
+        return;
+    }
     float w = 0.0f;
     const float lineHeight = p.scaleY * m_lineHeight;
     float h = lineHeight;
@@ -415,6 +423,14 @@ void Font::BeginDraw(gs::Context& context) {
     std::memcpy(m_view, kIdentity, sizeof(m_view));
 }
 
+void Font::BeginDraw(gs::Context& context, const tpk::mt::Matrix& view, const tpk::mt::Matrix& projection) {
+    BeginDraw(context);
+    std::memcpy(m_view, view.m, sizeof(m_view));
+    std::memcpy(m_projection, projection.m, sizeof(m_projection));
+    // The next string uploads the camera, whoever drew last.
+    context.ownerTag = gs::Context::kNoOwner;
+}
+
 void Font::ContextFlush(gs::Context& context, uint32_t page) {
     m_glyphCache.CopyPage(page);
     gpu::ShaderResourceView* view =
@@ -468,7 +484,7 @@ void Font::SetUpState(gs::Context& context) {
 }
 
 void Font::DrawText(gs::Context& context, const float transform[16], const float color[4], const char16_t* text) {
-    if (!text || !*text) return;
+    if (!text || !*text || !m_face) return;
     if (m_materialIndex > kMaterialBordered) m_materialIndex = kMaterialPlain;
     if (gpu::Context* immediate = context.Immediate()) {
         float transposed[16];

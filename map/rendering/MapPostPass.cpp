@@ -22,7 +22,9 @@ using Type = gpu::ShaderInputType;
 // Sky where the lit image shows no geometry (its alpha is the geometry's
 // cover), the sun disc and its halo around the sun's screen position where
 // the sun is ahead. Textures are read by texel, so that no sampler state of
-// the texture changes the result.
+// the texture changes the result; the sky's gradient is interpolated between
+// its rows here, in floating point, since a few rows stretched over the
+// screen would show as steps.
 const char* const kPostPassGlsl = R"(#version 450
 layout(local_size_x = 16, local_size_y = 16) in;
 layout(binding = 2) uniform sampler2D g_source;
@@ -46,6 +48,16 @@ vec4 Texel(sampler2D t, vec2 uv) {
     ivec2 at = clamp(ivec2(floor(uv * vec2(size))), ivec2(0), size - 1);
     return texelFetch(t, at, 0);
 }
+// The gradient's column at the middle, rows blended by where v falls
+// between their centres (the first and last rows held beyond them).
+vec4 Gradient(sampler2D t, float v) {
+    ivec2 size = textureSize(t, 0);
+    float row = clamp(v * float(size.y) - 0.5, 0.0, float(size.y - 1));
+    int first = int(floor(row));
+    int second = min(first + 1, size.y - 1);
+    int column = size.x / 2;
+    return mix(texelFetch(t, ivec2(column, first), 0), texelFetch(t, ivec2(column, second), 0), row - float(first));
+}
 // The disc of a texture `size` pixels across centred on the sun.
 vec4 Disc(sampler2D t, vec2 p, float size) {
     if (size <= 0.0) return vec4(0.0);
@@ -63,7 +75,7 @@ void main() {
     float t = g_projection.x;
     vec4 v = vec4(ndc.x * t * float(size.x) / float(size.y), ndc.y * t, -1.0, 0.0);
     vec3 dir = normalize(vec3(dot(v, g_inverse_view[0]), dot(v, g_inverse_view[1]), dot(v, g_inverse_view[2])));
-    vec3 sky = Texel(g_sky, vec2(0.5, clamp(0.5 - 0.5 * dir.y, 0.0, 1.0))).rgb * g_sky_color.rgb;
+    vec3 sky = Gradient(g_sky, clamp(0.5 - 0.5 * dir.y, 0.0, 1.0)).rgb * g_sky_color.rgb;
     float open = 1.0 - clamp(src.a, 0.0, 1.0);
     vec3 colour = mix(src.rgb, sky, open);
     if (g_sun_facing.x > 0.0) {

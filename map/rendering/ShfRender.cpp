@@ -395,6 +395,13 @@ void ShfRender::Block::FillConstants(uint8_t (&out)[kConstantBytes]) const {
     std::memcpy(out + 2112, &m_layerCount, 4);
 }
 
+const xgs::game::OcclusionCameraRecord* ShfRender::Block::LodCamera(xgs::umbra::RenderPhase phase,
+                                                                   const xgs::umbra::RenderSetting& setting) {
+    if (phase == xgs::umbra::kPhaseOccluder) return setting.mainCamera;
+    if (phase == xgs::umbra::kPhaseShadow) return setting.mainCamera ? setting.mainCamera : setting.occlusionCamera;
+    return nullptr;
+}
+
 void ShfRender::Block::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase phase,
                               const xgs::umbra::RenderSetting& setting) {
     ShfRender& owner = *m_owner;
@@ -417,11 +424,9 @@ void ShfRender::Block::Render(xgl::gs::Context& context, xgs::umbra::RenderPhase
     system->transformBuffer.Set(context, owner.m_world);
 
     int64_t technique = -1;
-    if (phase == xgs::umbra::kPhaseOccluder) {
-        if (setting.mainCamera) SelectLod(setting.mainCamera->cameraToCell.GetRow(3));
-        technique = owner.m_zPass;
-    } else if (phase == xgs::umbra::kPhaseShadow) {
-        if (setting.occlusionCamera) SelectLod(setting.occlusionCamera->cameraToCell.GetRow(3));
+    if (const xgs::game::OcclusionCameraRecord* camera = LodCamera(phase, setting))
+        SelectLod(camera->cameraToCell.GetRow(3));
+    if (phase == xgs::umbra::kPhaseOccluder || phase == xgs::umbra::kPhaseShadow) {
         technique = owner.m_zPass;
     } else {
         // Views drawn without the G-buffer take the forward technique.

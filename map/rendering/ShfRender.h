@@ -86,6 +86,13 @@ public:
                     const xgs::umbra::RenderSetting& setting) override;
         // Level and stitching mask from the camera's horizontal distance.
         void SelectLod(const tpk::mt::Vector& camera);
+        // The camera whose position a phase picks the level by: the view's
+        // own camera in the occluder and shadow phases (the shadow view's
+        // camera stands far out along the sun, and a block casting a coarser
+        // level than it shows shades itself), the shadow camera only when
+        // the view names none; null for the phases that draw the level picked.
+        static const xgs::game::OcclusionCameraRecord* LodCamera(xgs::umbra::RenderPhase phase,
+                                                                 const xgs::umbra::RenderSetting& setting);
         // The constant block as uploaded: extent, corner, step fraction,
         // sample counts, the 16 layer slots and the layer count.
         void FillConstants(uint8_t (&out)[kConstantBytes]) const;

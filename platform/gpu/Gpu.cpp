@@ -1,5 +1,6 @@
 #include "platform/gpu/Gpu.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -24,8 +25,17 @@ const BackendEntry* BackendTable(uint32_t* count) {
 
 std::mutex g_selectionMutex;
 const BackendEntry* g_selected = nullptr;
+std::atomic<bool> g_abandoned{false};
+std::atomic<uint64_t> g_dropped{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<uint64_t>::is_always_lock_free,
+              "set from signal handlers");
 
 }  // namespace
+
+void AbandonDrawing(bool abandoned) { g_abandoned.store(abandoned, std::memory_order_relaxed); }
+bool IsDrawingAbandoned() { return g_abandoned.load(std::memory_order_relaxed); }
+void CountDroppedDraw() { g_dropped.fetch_add(1, std::memory_order_relaxed); }
+uint64_t DroppedDraws() { return g_dropped.load(std::memory_order_relaxed); }
 
 uint32_t FormatBitsPerPixel(Format format) {
     const uint32_t f = static_cast<uint32_t>(format);

@@ -331,6 +331,10 @@ public:
     virtual Result GetAdapter(Adapter** adapter) = 0;
     // The backend's name ("null", ...).
     virtual const char* GetBackendName() const = 0;
+    // What draws: the driver's own name of its renderer (the GL backend's
+    // GL_RENDERER, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)"); empty where the
+    // backend draws nothing or does not know.
+    virtual const char* GetRendererName() const { return ""; }
 };
 
 // Creates a device of the driver type with the first of the feature levels it
@@ -357,5 +361,17 @@ const BackendEntry* GetSelectedBackend();
 // Creates a device on the selected backend.
 Result CreateDevice(DriverType type, const FeatureLevel* levels, uint32_t levelCount, Device** device,
                     FeatureLevel* level, Context** context);
+
+// Drawing given up on: once the program is closing, what is still queued
+// need not reach the screen. While set, the draws and dispatches of a
+// backend that draws for real return at once, each counted, so that a frame
+// in flight ends within a draw instead of after all of them. Any thread; safe
+// from a signal handler (lock-free atomics).
+void AbandonDrawing(bool abandoned);
+bool IsDrawingAbandoned();
+// Called by a backend for each draw or dispatch it leaves out.
+void CountDroppedDraw();
+// The draws and dispatches left out since the process started.
+uint64_t DroppedDraws();
 
 }  // namespace pal::gpu

@@ -4,13 +4,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "platform/os/Os.h"
 #include "platform/os/TraceLine.h"
+#include "platform/store/StoreClient.h"
 
 namespace pal::store {
 
@@ -33,6 +34,7 @@ struct State {
     // The thread that started the client: the registrations are its alone.
     std::thread::id mainThread;
     uint64_t userId = 0;
+    uint64_t legacyUserId = 0;
     std::string userName;
     std::string language;
     std::vector<Registration> registrations;
@@ -47,14 +49,20 @@ struct State {
         std::string name;
     };
     std::vector<Addon> addons;
-    std::mutex lobbyMutex;
-    std::map<uint64_t, std::map<std::string, std::string>> lobbies;
+    // The lobby, search and peer client; callers on other threads hold
+    // copies of the handle while they call it, so Shutdown never pulls it
+    // from under them.
+    std::mutex clientMutex;
+    std::shared_ptr<Client> client;
     LobbyFaults lobbyFaults;
+    std::string personaName;
     VoiceCounts voice;
 };
 
 // Our own application id; the store's game ids carry it in their low 24 bits.
 constexpr uint32_t kAppId = 0x5E7A0A;
+// The persona name as published: at most this many code page 932 bytes.
+constexpr size_t kMaxPersonaBytes = 32;
 
 State& GetState() {
     static State state;
@@ -84,15 +92,68 @@ bool ParseUserId(const std::string& text, uint64_t* out) {
     return true;
 }
 
-// A stable id per user name (64-bit FNV-1a), so that a user's save folder
-// stays the same from run to run.
-uint64_t IdFromName(const std::string& name) {
+// 64-bit FNV-1a of the user name: earlier builds took it whole as the
+// user's id.
+uint64_t NameHash(const std::string& name) {
     uint64_t h = 0xCBF29CE484222325ull;
     for (unsigned char c : name) {
         h ^= c;
         h *= 0x100000001B3ull;
     }
-    return h ? h : 1;
+    return h;
+}
+
+// A stable account number per user name (the name's hash folded to 32
+// bits), so that a user's save folder stays the same from run to run.
+uint32_t AccountFromName(const std::string& name) {
+    const uint64_t h = NameHash(name);
+    const uint32_t folded = static_cast<uint32_t>(h ^ (h >> 32));
+    return folded ? folded : 1;
+}
+
+// An account number becomes the user's id; a whole individual id is taken
+// as it is.
+bool UserIdFromSetting(const std::string& text, uint64_t* id) {
+    uint64_t value = 0;
+    if (!ParseUserId(text, &value)) return false;
+    if (value <= 0xFFFFFFFFull) {
+        *id = kIndividualIdBase | value;
+        return true;
+    }
+    if (!IsValidStoreId(value) || ((value >> 52) & 0xF) != 1) return false;
+    *id = value;
+    return true;
+}
+
+bool ParseWhole(const std::string& text, uint64_t limit, uint64_t* out) {
+    uint64_t value = 0;
+    if (text == "0") {
+        *out = 0;
+        return true;
+    }
+    return ParseUserId(text, &value) && value <= limit && (*out = value, true);
+}
+
+bool ParseShare(const std::string& text, double* out) {
+    if (text.empty() || text.size() > 32) return false;
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !(value >= 0.0 && value <= 1.0)) return false;
+    *out = value;
+    return true;
+}
+
+// Cuts code page 932 text to at most limit bytes without splitting a
+// two-byte character.
+std::string CutShiftJis(const std::string& text, size_t limit) {
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const size_t width = (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1;
+        if (at + width > limit) break;
+        at += width;
+    }
+    return text.substr(0, std::min(at, text.size()));
 }
 
 // "id:name" pairs separated by commas; a malformed pair is left out with a
@@ -138,6 +199,14 @@ Settings LoadSettings() {
     s.userName = Env("VEXARA_STORE_USER_NAME");
     s.language = Env("VEXARA_STORE_LANGUAGE");
     s.addons = Env("VEXARA_STORE_DLC");
+    // Set but empty counts for the hosts (no host); the others keep their
+    // defaults unless set.
+    if (std::getenv("VEXARA_STORE_HOSTS")) s.hosts = Env("VEXARA_STORE_HOSTS");
+    if (const std::string v = Env("VEXARA_STORE_BIND"); !v.empty()) s.bind = v;
+    if (const std::string v = Env("VEXARA_STORE_PORT"); !v.empty()) s.port = v;
+    if (const std::string v = Env("VEXARA_STORE_WAIT_MS"); !v.empty()) s.wait = v;
+    if (const std::string v = Env("VEXARA_STORE_LOSS"); !v.empty()) s.loss = v;
+    if (const std::string v = Env("VEXARA_STORE_LOSS_SEED"); !v.empty()) s.lossSeed = v;
     return s;
 }
 
@@ -155,15 +224,48 @@ bool Startup(const Settings& settings, std::string* whyNot) {
         return Refuse("VEXARA_STORE_LANGUAGE is \"" + language + "\"; the accepted values are " + accepted, whyNot);
     std::string name = settings.userName.empty() ? pal::os::GetUserName() : settings.userName;
     uint64_t id = 0;
+    // What earlier builds took as the id: the setting's number as it is, or
+    // the name's whole hash (never 0).
+    uint64_t legacyId = 0;
     if (settings.userId.empty()) {
-        id = IdFromName(name);
-    } else if (!ParseUserId(settings.userId, &id)) {
+        id = kIndividualIdBase | AccountFromName(name);
+        legacyId = NameHash(name);
+        if (legacyId == 0) legacyId = 1;
+    } else if (!UserIdFromSetting(settings.userId, &id) || !ParseUserId(settings.userId, &legacyId)) {
         return Refuse("VEXARA_STORE_USER_ID is \"" + settings.userId +
-                          "\"; it must be a whole number from 1 to 18446744073709551615",
+                          "\"; it must be a whole number from 1 to 4294967295 (an account number) or an "
+                          "individual store id",
                       whyNot);
     }
+    ClientConfig net;
+    uint64_t port = 0, seed = 0, wait = 0;
+    if (!ParseIpv4(settings.bind, &net.bindIp))
+        return Refuse("VEXARA_STORE_BIND is \"" + settings.bind + "\"; it must be an IPv4 address such as 127.0.0.1",
+                      whyNot);
+    if (!ParseWhole(settings.port, 65535, &port))
+        return Refuse("VEXARA_STORE_PORT is \"" + settings.port + "\"; it must be a whole number from 0 to 65535",
+                      whyNot);
+    if (!ParseWhole(settings.wait, 600000, &wait) || wait == 0)
+        return Refuse("VEXARA_STORE_WAIT_MS is \"" + settings.wait + "\"; it must be a whole number from 1 to 600000",
+                      whyNot);
+    if (!ParseShare(settings.loss, &net.loss))
+        return Refuse("VEXARA_STORE_LOSS is \"" + settings.loss + "\"; it must be a number from 0 to 1", whyNot);
+    if (!ParseWhole(settings.lossSeed, 0xFFFFFFFFull, &seed))
+        return Refuse("VEXARA_STORE_LOSS_SEED is \"" + settings.lossSeed +
+                          "\"; it must be a whole number from 0 to 4294967295",
+                      whyNot);
+    net.port = static_cast<uint16_t>(port);
+    net.lossSeed = static_cast<uint32_t>(seed);
+    net.searchWaitMs = static_cast<uint32_t>(wait);
+    net.requestWaitMs = static_cast<uint32_t>(wait);
+    net.hosts = ParseHosts(settings.hosts, net.port);
+    net.userId = id;
+    net.personaName = CutShiftJis(settings.encodeName ? settings.encodeName(name) : name, kMaxPersonaBytes);
+    net.sink = [](int32_t kind, const void* data, uint32_t size) { PostCallback(kind, data, size); };
     st.userId = id;
+    st.legacyUserId = legacyId;
     st.userName = std::move(name);
+    st.personaName = net.personaName;
     st.language = std::move(language);
     st.addons = ParseAddons(settings.addons);
     st.mainThread = std::this_thread::get_id();
@@ -172,6 +274,11 @@ bool Startup(const Settings& settings, std::string* whyNot) {
         std::lock_guard<std::mutex> lock(st.queueMutex);
         st.queue.clear();
     }
+    {
+        std::lock_guard<std::mutex> lock(st.clientMutex);
+        st.client = std::make_shared<Client>(std::move(net));
+        st.lobbyFaults = {};
+    }
     st.started = true;
     return true;
 }
@@ -179,6 +286,15 @@ bool Startup(const Settings& settings, std::string* whyNot) {
 void Shutdown() {
     State& st = GetState();
     st.started = false;
+    std::shared_ptr<Client> client;
+    {
+        std::lock_guard<std::mutex> lock(st.clientMutex);
+        client.swap(st.client);
+        st.lobbyFaults = {};
+    }
+    // Stops the client's thread here, unless a call on another thread still
+    // holds it (it then stops when that call returns).
+    client.reset();
     st.registrations.clear();
     st.achieved.clear();
     st.unstored.clear();
@@ -189,7 +305,18 @@ void Shutdown() {
 }
 
 bool IsStarted() { return GetState().started; }
+
+namespace {
+
+std::shared_ptr<Client> TheClient() {
+    State& st = GetState();
+    std::lock_guard<std::mutex> lock(st.clientMutex);
+    return st.client;
+}
+
+}  // namespace
 uint64_t GetUserId() { return GetState().userId; }
+uint64_t GetLegacyUserId() { return GetState().legacyUserId; }
 const std::string& GetUserName() { return GetState().userName; }
 const std::string& GetGameLanguage() { return GetState().language; }
 
@@ -291,6 +418,17 @@ bool StoreStats() {
     return true;
 }
 
+bool ResetAllStats(bool achievementsToo) {
+    State& st = GetState();
+    if (!st.started || st.faults.refuseStore) return false;
+    // The store keeps no statistics besides the achievements.
+    if (achievementsToo) {
+        st.achieved.clear();
+        st.unstored.clear();
+    }
+    return true;
+}
+
 void SetStatsFaults(const StatsFaults& faults) { GetState().faults = faults; }
 
 int32_t GetDlcCount() {
@@ -311,41 +449,126 @@ bool GetDlcDataByIndex(int32_t index, uint32_t* appId, char* name, int32_t nameS
     return true;
 }
 
-void SetLobbyData(uint64_t lobbyId, const std::string& key, const std::string& value) {
-    State& st = GetState();
-    std::lock_guard<std::mutex> lock(st.lobbyMutex);
-    st.lobbies[lobbyId][key] = value;
+bool IsValidStoreId(uint64_t id) {
+    const uint32_t account = static_cast<uint32_t>(id);
+    const uint32_t instance = static_cast<uint32_t>((id >> 32) & 0xFFFFF);
+    const uint32_t type = static_cast<uint32_t>((id >> 52) & 0xF);
+    const uint32_t universe = static_cast<uint32_t>(id >> 56);
+    if (type < 1 || type > 10 || universe < 1 || universe > 4) return false;
+    if (type == 1) return account != 0 && instance <= 4;
+    if (type == 7) return account != 0 && instance == 0;
+    if (type == 3) return account != 0;
+    return true;
 }
 
-void ClearLobbies() {
-    State& st = GetState();
-    std::lock_guard<std::mutex> lock(st.lobbyMutex);
-    st.lobbies.clear();
-    st.lobbyFaults = {};
+bool IsLoggedOn() {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->IsLoggedOn();
+}
+
+std::string GetPersonaName() { return GetState().personaName; }
+
+std::string GetPersonaNameOf(uint64_t userId) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->GetPersonaNameOf(userId) : std::string();
+}
+
+uint64_t CreateLobby(int32_t type, int32_t memberLimit) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->CreateLobby(type, memberLimit) : 0;
+}
+
+uint64_t JoinLobby(uint64_t lobbyId) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->JoinLobby(lobbyId) : 0;
+}
+
+void LeaveLobby(uint64_t lobbyId) {
+    if (const std::shared_ptr<Client> client = TheClient()) client->LeaveLobby(lobbyId);
+}
+
+uint64_t GetLobbyOwner(uint64_t lobbyId) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->GetLobbyOwner(lobbyId) : 0;
+}
+
+bool SetLobbyOwner(uint64_t lobbyId, uint64_t newOwnerId) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->SetLobbyOwner(lobbyId, newOwnerId);
+}
+
+int32_t GetNumLobbyMembers(uint64_t lobbyId) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->GetNumLobbyMembers(lobbyId) : 0;
+}
+
+uint64_t GetLobbyMemberByIndex(uint64_t lobbyId, int32_t index) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->GetLobbyMemberByIndex(lobbyId, index) : 0;
+}
+
+int32_t GetLobbyMemberLimit(uint64_t lobbyId) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->GetLobbyMemberLimit(lobbyId) : 0;
+}
+
+std::string GetLobbyData(uint64_t lobbyId, const std::string& key) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->GetLobbyData(lobbyId, key) : std::string();
+}
+
+bool SetLobbyData(uint64_t lobbyId, const std::string& key, const std::string& value) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->SetLobbyData(lobbyId, key, value);
+}
+
+int32_t GetLobbyDataCount(uint64_t lobbyId) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->GetLobbyDataCount(lobbyId) : 0;
+}
+
+bool GetLobbyDataByIndex(uint64_t lobbyId, int32_t index, std::string* key, std::string* value) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->GetLobbyDataByIndex(lobbyId, index, key, value);
+}
+
+std::string GetLobbyMemberData(uint64_t lobbyId, uint64_t memberId, const std::string& key) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->GetLobbyMemberData(lobbyId, memberId, key) : std::string();
+}
+
+bool SetLobbyMemberData(uint64_t lobbyId, const std::string& key, const std::string& value) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->SetLobbyMemberData(lobbyId, key, value);
+}
+
+bool SetLobbyType(uint64_t lobbyId, int32_t type) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->SetLobbyType(lobbyId, type);
 }
 
 bool RequestLobbyData(uint64_t lobbyId) {
     State& st = GetState();
-    LobbyDataUpdate answer{};
+    std::shared_ptr<Client> client;
+    LobbyFaults faults;
     {
-        std::lock_guard<std::mutex> lock(st.lobbyMutex);
-        if (!st.started || st.lobbyFaults.refuseRequest) return false;
-        if (st.lobbyFaults.silent) return true;
-        answer.lobbyId = lobbyId;
-        answer.memberId = lobbyId;
-        answer.success = st.lobbies.count(lobbyId) ? 1 : 0;
+        std::lock_guard<std::mutex> lock(st.clientMutex);
+        client = st.client;
+        faults = st.lobbyFaults;
     }
-    PostCallback(kLobbyDataUpdate, &answer, sizeof answer);
-    return true;
+    if (!client || faults.refuseRequest) return false;
+    if (faults.silent) return true;
+    return client->RequestLobbyData(lobbyId);
 }
 
-std::string GetLobbyData(uint64_t lobbyId, const std::string& key) {
-    State& st = GetState();
-    std::lock_guard<std::mutex> lock(st.lobbyMutex);
-    const auto lobby = st.lobbies.find(lobbyId);
-    if (lobby == st.lobbies.end()) return {};
-    const auto value = lobby->second.find(key);
-    return value == lobby->second.end() ? std::string() : value->second;
+uint64_t RequestLobbyList(const std::vector<LobbyFilter>& filters) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->RequestLobbyList(filters) : 0;
+}
+
+uint64_t GetLobbyByIndex(int32_t index) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->GetLobbyByIndex(index) : 0;
 }
 
 void PostJoinRequest(uint64_t lobbyId, uint64_t friendId) {
@@ -355,8 +578,43 @@ void PostJoinRequest(uint64_t lobbyId, uint64_t friendId) {
 
 void SetLobbyFaults(const LobbyFaults& faults) {
     State& st = GetState();
-    std::lock_guard<std::mutex> lock(st.lobbyMutex);
+    std::lock_guard<std::mutex> lock(st.clientMutex);
     st.lobbyFaults = faults;
+}
+
+bool SendP2PPacket(uint64_t peerId, const void* data, uint32_t size, int32_t sendType, int32_t channel) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->SendP2PPacket(peerId, data, size, sendType, channel);
+}
+
+bool IsP2PPacketAvailable(uint32_t* size, int32_t channel) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->IsP2PPacketAvailable(size, channel);
+}
+
+bool ReadP2PPacket(void* buffer, uint32_t bufferSize, uint32_t* size, uint64_t* senderId, int32_t channel) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->ReadP2PPacket(buffer, bufferSize, size, senderId, channel);
+}
+
+bool AcceptP2PSession(uint64_t peerId) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->AcceptP2PSession(peerId);
+}
+
+bool CloseP2PSession(uint64_t peerId) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->CloseP2PSession(peerId);
+}
+
+bool GetP2PSessionState(uint64_t peerId, P2PSessionState* state) {
+    const std::shared_ptr<Client> client = TheClient();
+    return client && client->GetP2PSessionState(peerId, state);
+}
+
+PeerCounts GetPeerCounts() {
+    const std::shared_ptr<Client> client = TheClient();
+    return client ? client->GetPeerCounts() : PeerCounts{};
 }
 
 void StartVoiceRecording() {
@@ -379,6 +637,24 @@ int32_t GetVoice(bool wantCompressed, void* buffer, uint32_t bufferSize, uint32_
     ++voice.reads;
     if (written) *written = 0;
     return voice.recording ? kVoiceOk : kVoiceNotRecording;
+}
+
+int32_t DecompressVoice(const void* data, uint32_t size, void* buffer, uint32_t bufferSize, uint32_t* written,
+                        uint32_t sampleRate) {
+    (void)data;
+    (void)size;
+    (void)buffer;
+    (void)bufferSize;
+    (void)sampleRate;
+    if (written) *written = 0;
+    return kVoiceNoData;
+}
+
+uint32_t GetVoiceOptimalSampleRate() { return kVoiceOptimalSampleRate; }
+
+void SetInGameVoiceSpeaking(uint64_t userId, bool speaking) {
+    (void)userId;
+    (void)speaking;
 }
 
 VoiceCounts GetVoiceCounts() { return GetState().voice; }

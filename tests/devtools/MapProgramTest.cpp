@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <set>
 #include <string>
 
 #include "ProgramGlRig.h"
@@ -241,8 +241,9 @@ SkyCount CountSky(const testsupport::ProbedApplication& app, uint32_t firstColum
 }
 
 // One program on the offscreen GL backend for the pictures. From the
-// Vuduvi's start: the ground's 16 blocks are in the occlusion world, the
-// farther ones coarser, the grass and rock layers show in the frame read
+// Vuduvi's start: the ground's 16 blocks are in the occlusion world, each
+// at the level of its distance from the view's camera (the farther ones
+// coarser), the grass and rock layers show in the frame read
 // back with no gap where blocks of two levels meet (VEXARA_TEST_MAP_PPM
 // keeps it), and the sun shines ahead (VEXARA_TEST_SKY_PPM, the same
 // frame). From the east, the sky pass paints the gradient over the open sky
@@ -261,11 +262,9 @@ TEST_F(MapProgramTest, TheGroundTheSkyAndBothHousesInOneDrawAreInTheFrame) {
             ground = piece->Renderer();
     ASSERT_NE(ground, nullptr);
     ASSERT_EQ(ground->Blocks().size(), 16u);
-    std::set<int32_t> levels;
     for (const auto& block : ground->Blocks()) {
         EXPECT_NE(block->Library(), nullptr);
         EXPECT_TRUE(block->Bitmask() & xgs::umbra::Object::kShadowBit);
-        levels.insert(block->Level());
     }
     ASSERT_TRUE(manager->GetMapRenderer().IsRegistered());
     ASSERT_TRUE(manager->GetMapRenderer().GetPostPass().IsCreated());
@@ -273,8 +272,28 @@ TEST_F(MapProgramTest, TheGroundTheSkyAndBothHousesInOneDrawAreInTheFrame) {
     Frames(app, 2, 2);
     programgl::WritePicture("VEXARA_TEST_MAP_PPM", app);
     programgl::WritePicture("VEXARA_TEST_SKY_PPM", app);
-    for (const auto& block : ground->Blocks()) levels.insert(block->Level());
-    EXPECT_GE(levels.size(), 2u) << "near and far blocks at different levels";
+    {
+        // The blocks ahead of the view's camera were drawn last at the level
+        // of their distance from that camera; a block past the first band
+        // from it takes a coarser one.
+        tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = scene->GetView(0).LockActive();
+        ASSERT_TRUE(camera);
+        const tpk::mt::Vector eye = camera->GetWorld().GetRow(3);
+        const tpk::mt::Vector forward = camera->GetWorld().GetRow(2);
+        int checked = 0, coarser = 0;
+        for (const auto& block : ground->Blocks()) {
+            const tpk::mt::Vector to = tpk::mt::Vec3Sub(block->Centre(), eye);
+            const int32_t drawn = block->Level();
+            block->SelectLod(eye);
+            if (std::sqrt(to.x * to.x + to.z * to.z) > map::ShfRender::kFirstBand)
+                coarser += block->Level() > 0 ? 1 : 0;
+            if (to.x * forward.x + to.z * forward.z <= 0.0f) continue;
+            EXPECT_EQ(block->Level(), drawn) << "block at " << block->Centre().x << ", " << block->Centre().z;
+            ++checked;
+        }
+        EXPECT_GE(checked, 3);
+        EXPECT_GE(coarser, 1) << "the far corner's block lies past the first band";
+    }
     ASSERT_EQ(app.back.size(), size_t(app.width) * app.height * 4);
     // The lower half of the frame looks at the ground: grass nearly all of it.
     const GroundCount lower = CountGround(app, app.height / 2, app.height);

@@ -45,8 +45,13 @@ std::vector<datakit::CpkFileSpec> AchievementEntries() {
         "save_test 1\r\n"
         "save_test 2\r\n"
         "save_test 9\r\n";
+    // Online through the local store: one process makes a lobby, another
+    // (told the first one's port by VEXARA_STORE_HOSTS) finds it.
+    const std::string lobby = "store_lobby Sample\r\n";
+    const std::string search = "store_search\r\n";
     return {ArchiveEntry("ETC", "Achievement.tpo", AchievementTableFile()),
-            ArchiveEntry("bat", "achievement.bat", Bytes(achievements)), ArchiveEntry("bat", "save.bat", Bytes(saves))};
+            ArchiveEntry("bat", "achievement.bat", Bytes(achievements)), ArchiveEntry("bat", "save.bat", Bytes(saves)),
+            ArchiveEntry("bat", "store_lobby.bat", Bytes(lobby)), ArchiveEntry("bat", "store_search.bat", Bytes(search))};
 }
 
 }  // namespace sampledata

@@ -3,7 +3,8 @@
 // "VuduviPlayCount", "WeaponCount", "FrameCount" and "AllClearRatio"; the
 // achievement "FirstSortie" once "VuduviPlayCount" >= 1) and the batch files
 // "bat/achievement.bat" and "bat/save.bat" that show them and the save files
-// at work. Pure functions; any thread.
+// at work, and the store's "bat/store_lobby.bat" and "bat/store_search.bat".
+// Pure functions; any thread.
 #include <cstdint>
 #include <vector>
 

@@ -8,7 +8,6 @@ namespace sampledata {
 namespace {
 
 constexpr uint32_t kGridSize = 64;
-constexpr uint32_t kHeaderBytes = 128;
 
 }  // namespace
 
@@ -82,33 +81,55 @@ std::string ConsoleRowsBatch() {
            "main_script\r\n";
 }
 
+std::string GameDataBatch() {
+    return "REM The game-data rows: weapons up to level 2.5 unlocked (the rest\r\n"
+           "REM locked), then one short of half the countable weapons, highest\r\n"
+           "REM levels first (each weapon left locked traces \"No Unlock :NAME\");\r\n"
+           "REM the player's name, Japanese texts, English voices, 30 frames a second.\r\n"
+           "unlock_weapon 2.5\r\n"
+           "achievement_weapon_unlock 50\r\n"
+           "set_player_name Sample\r\n"
+           "change_language JP\r\n"
+           "change_voice_language EN\r\n"
+           "set_fps 30\r\n";
+}
+
+// With its mip chain, so that the far grid turns into its average grey
+// instead of sampled noise.
 std::vector<uint8_t> GridTileTexture() {
     datakit::DdsSpec spec;
     spec.width = kGridSize;
     spec.height = kGridSize;
-    std::vector<uint8_t> bytes = datakit::WriteDds(spec);
     for (uint32_t y = 0; y < kGridSize; ++y) {
         for (uint32_t x = 0; x < kGridSize; ++x) {
             const bool line = x < 2 || y < 2 || x >= kGridSize - 2 || y >= kGridSize - 2;
             const bool half = x == kGridSize / 2 || y == kGridSize / 2;
             const uint8_t level = line ? 60 : half ? 150 : 225;
-            uint8_t* pixel = &bytes[kHeaderBytes + 4 * (y * kGridSize + x)];
-            pixel[0] = level;
-            pixel[1] = level;
-            pixel[2] = level;
-            pixel[3] = 255;
+            spec.pixels.insert(spec.pixels.end(), {level, level, level, 255});
         }
     }
-    return bytes;
+    datakit::AddMipChain(spec);
+    return datakit::WriteDds(spec);
+}
+
+std::string DialogBatch() {
+    return "REM The console's test question: a framed window with its title, a\r\n"
+           "REM three-line message and the Yes and No buttons, No selected; Left and\r\n"
+           "REM Right choose, Return (the pad's A) answers and the window folds away.\r\n"
+           "ui_message\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
+    const std::string dialog = DialogBatch();
     const std::string batch = TestSceneBatch();
     const std::string rows = ConsoleRowsBatch();
+    const std::string gameData = GameDataBatch();
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("bat", "test_scene.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "console_rows.bat", std::vector<uint8_t>(rows.begin(), rows.end())),
+        ArchiveEntry("bat", "gamedata.bat", std::vector<uint8_t>(gameData.begin(), gameData.end())),
+        ArchiveEntry("bat", "dialog.bat", std::vector<uint8_t>(dialog.begin(), dialog.end())),
     };
 }
 

@@ -354,7 +354,7 @@ std::vector<uint8_t> GrassTexture() {
 constexpr const char16_t* kGroundGrassName = u"ground_grass";
 constexpr const char16_t* kGroundRockName = u"ground_rock";
 constexpr const char16_t* kGroundNormalName = u"ground_flat_n";
-constexpr uint32_t kGroundTextureSide = 16;
+constexpr uint32_t kGroundTextureSide = 64;
 
 // The ground: one piece of 129 x 129 samples, flat where the missions play
 // and the houses stand, with a grassy hill in the south-east whose slope a
@@ -430,8 +430,9 @@ std::vector<uint8_t> GroundPiece() {
     return datakit::WriteShfb(piece);
 }
 
-// A texture array of 16 x 16 RGBA slices, one per colour, each speckled a
-// little darker so that the ground shows its grain.
+// A texture array of 64 x 64 RGBA slices, one per colour, each speckled a
+// little darker so that the near ground shows a fine grain, with its mip
+// chain (the grain would alias into noise on the far ground).
 std::vector<uint8_t> GroundTextureArray(const std::vector<std::array<uint8_t, 3>>& colors) {
     datakit::DdsSpec dds;
     dds.width = dds.height = kGroundTextureSide;
@@ -439,10 +440,20 @@ std::vector<uint8_t> GroundTextureArray(const std::vector<std::array<uint8_t, 3>
     dds.arraySize = static_cast<uint32_t>(colors.size());
     for (const auto& color : colors)
         for (uint32_t i = 0; i < kGroundTextureSide * kGroundTextureSide; ++i) {
-            const bool speck = (i * 7 + i / kGroundTextureSide * 3) % 5 == 0;
-            for (uint8_t c : color) dds.pixels.push_back(static_cast<uint8_t>(speck ? c * 4 / 5 : c));
+            // One texel of each 2 x 2 block, picked by a hash of the block:
+            // a grain without lines (a rule linear in x and y lines the
+            // specks up into stripes across the ground), whose next level is
+            // already even (the far ground shows no blotches).
+            const uint32_t x = i % kGroundTextureSide, y = i / kGroundTextureSide;
+            uint32_t h = (x / 2) * 2654435761u ^ (y / 2) * 40503u;
+            h ^= h >> 13;
+            h *= 0x5bd1e995u;
+            h ^= h >> 15;
+            const bool speck = ((x & 1u) | (y & 1u) << 1) == (h & 3u);
+            for (uint8_t c : color) dds.pixels.push_back(static_cast<uint8_t>(speck ? c * 9 / 10 : c));
             dds.pixels.push_back(255);
         }
+    datakit::AddMipChain(dds);
     return datakit::WriteDds(dds);
 }
 

@@ -24,6 +24,26 @@ constexpr KeyText kTexts[] = {
     {u"Pause_Retry", u"Try again"},
     {u"Pause_Exit", u"Leave"},
     {u"VexMenu_TitleBar", u"Vexara"},
+    {u"Sys_Control_Description", u"<\u25CB>Select <\u00D7>Back"},
+    {u"Sys_Control_KeyboardDescription", u"Enter: Select  Esc: Back"},
+    // The developer's text window: wrapped words, colour tags (bare and
+    // quoted), Japanese text that breaks between any two characters but
+    // never before its full stops, and more lines than the window shows.
+    {u"Dev_TextWindow_Sample",
+     u"<color=#FFD040>Sample text window\n"
+     u"<color=#FFFFFF>This window shows a long text from the sample text table, wrapped into the box word by "
+     u"word. Hold up or down to scroll it; the bar at the right edge shows which part is in view, and the "
+     u"icons above and below it name the inputs that scroll.\n\n"
+     u"<color=%dq%#60FF60%dq%>A colour tag colours the whole line it stands in.\n"
+     u"<color=#FFFFFF>This line turns <color=#60C0FF>blue in its middle, so all of it is blue.\n"
+     u"<color=#FFFFFF>\u65e5\u672c\u8a9e\u306e\u6587\u306f\u3001\u3069\u306e\u6587\u5b57\u306e"
+     u"\u9593\u3067\u3082\u6298\u308a\u8fd4\u3055\u308c\u307e\u3059\u304c\u3001\u53e5\u70b9"
+     u"\u3084\u8aad\u70b9\u306f\u884c\u306e\u982d\u306b\u6765\u307e\u305b\u3093\u3002"
+     u"\u5c0f\u3055\u306a\u3063\u3084\u30fc\u3082\u540c\u3058\u3067\u3059\u3002\n\n"
+     u"A word too long for one line, such as Longwordswithoutanyspaces-running-on-past-the-edge-of-the-box, "
+     u"is broken where the box ends.\n\n"
+     u"Line 1 of the rest\nLine 2 of the rest\nLine 3 of the rest\nLine 4 of the rest\n"
+     u"Line 5 of the rest\nLine 6 of the rest\nThe end."},
     {u"OptionPlayer_NoAssign", u"(none)"},
     {u"Room_BeginGame", u"The operation has begun."},
     {u"Room_EndGame", u"The operation is over."},

@@ -3,6 +3,7 @@
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
+#include "tools/datakit/physics/RagdollBindingWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
@@ -23,10 +24,23 @@ constexpr float kVehicleTurretAt[3] = {0.0f, 1.3f, -0.2f};
 constexpr float kVehicleTurret[3] = {0.6f, 0.25f, 0.7f};
 // The barrel's pivot at the turret's front, in the turret's frame.
 constexpr float kVehicleBarrelAt[3] = {0.0f, 0.3f, 0.6f};
-// The body: two capsules along the hull, side by side.
+// The body: one capsule along the hull, its centre at the hull's; the
+// turret's capsule along its length, which the wreck throws off.
 constexpr float kVehicleBodyRadius = 0.6f;
-constexpr float kVehicleBodySide = 0.5f;
+constexpr float kVehicleMass = 1600.0f;
 constexpr float kVehicleTurretRadius = 0.3f;
+constexpr float kVehicleTurretMass = 300.0f;
+// The wheels: their nodes' places (left is +x: the car's right is -x), each
+// node at its wheel's centre, so that its height is the wheel's radius.
+struct VehicleWheel {
+    const char16_t* node;
+    const char16_t* side;
+    float at[3];
+};
+constexpr VehicleWheel kVehicleWheels[4] = {{u"Wheel_FL", u"L", {1.2f, 0.4f, 1.3f}},
+                                            {u"Wheel_FR", u"R", {-1.2f, 0.4f, 1.3f}},
+                                            {u"Wheel_RL", u"L", {1.2f, 0.4f, -1.3f}},
+                                            {u"Wheel_RR", u"R", {-1.2f, 0.4f, -1.3f}}};
 
 TpoNode VehicleFloats(std::initializer_list<float> values) {
     std::vector<TpoNode> out;
@@ -40,14 +54,13 @@ std::vector<uint8_t> VehicleBlock(std::vector<std::pair<std::u16string, TpoNode>
     return writer.Write(datakit::Endian::Little);
 }
 
-// Root; Hull (the hull and the wheels) below it, which the hull's bodies
-// carry off when the car is wrecked; Turret on the hull, turned by the
-// turret's yaw; Barrel at the turret's front, turned by its pitch. The hull
-// and the turret carry their boxes, where the wreck bursts.
+// Root (the hull), Turret (the turret, turned by the turret's yaw), a node
+// per wheel and Barrel at the turret's front (turned by its pitch). Root and
+// Turret carry their boxes, where the wreck bursts.
 std::vector<uint8_t> VehicleModelArchive() {
     datakit::MdbSpec spec;
-    spec.names = {u"Root", u"Hull", u"Turret", u"Tyre", u"Barrel"};
-    spec.nodes.resize(4);
+    spec.names = {u"Root", u"Hull", u"Turret", u"Tyre"};
+    spec.nodes.resize(3 + std::size(kVehicleWheels));
     spec.nodes[0].name = 0;
     // The node's box, which the instance's bounds and culling follow.
     spec.nodes[0].boxFlag = 1;
@@ -55,36 +68,37 @@ std::vector<uint8_t> VehicleModelArchive() {
     for (int k = 0; k < 3; ++k) spec.nodes[0].halfExtents[k] = box[k];
     spec.nodes[0].centre[1] = 1.1f;
     spec.nodes[1].parent = 0;
-    spec.nodes[1].name = 1;
+    spec.nodes[1].name = 2;
+    for (int k = 0; k < 3; ++k) spec.nodes[1].local[12 + k] = kVehicleTurretAt[k];
     spec.nodes[1].boxFlag = 1;
-    for (int k = 0; k < 3; ++k) spec.nodes[1].halfExtents[k] = kVehicleHull[k];
-    spec.nodes[1].centre[1] = kVehicleHullY;
-    spec.nodes[2].parent = 1;
-    spec.nodes[2].name = 2;
-    for (int k = 0; k < 3; ++k) spec.nodes[2].local[12 + k] = kVehicleTurretAt[k];
-    spec.nodes[2].boxFlag = 1;
-    for (int k = 0; k < 3; ++k) spec.nodes[2].halfExtents[k] = kVehicleTurret[k];
-    spec.nodes[2].centre[1] = kVehicleTurret[1];
-    spec.nodes[3].parent = 2;
-    spec.nodes[3].name = 4;
-    for (int k = 0; k < 3; ++k) spec.nodes[3].local[12 + k] = kVehicleBarrelAt[k];
+    for (int k = 0; k < 3; ++k) spec.nodes[1].halfExtents[k] = kVehicleTurret[k];
+    spec.nodes[1].centre[1] = kVehicleTurret[1];
+    for (size_t i = 0; i < std::size(kVehicleWheels); ++i) {
+        datakit::MdbNodeSpec& node = spec.nodes[2 + i];
+        node.parent = 0;
+        node.name = static_cast<int32_t>(spec.names.size());
+        spec.names.push_back(kVehicleWheels[i].node);
+        for (int k = 0; k < 3; ++k) node.local[12 + k] = kVehicleWheels[i].at[k];
+    }
+    const size_t barrelNode = 2 + std::size(kVehicleWheels);
+    spec.nodes[barrelNode].parent = 1;
+    spec.nodes[barrelNode].name = static_cast<int32_t>(spec.names.size());
+    spec.names.push_back(u"Barrel");
+    for (int k = 0; k < 3; ++k) spec.nodes[barrelNode].local[12 + k] = kVehicleBarrelAt[k];
     datakit::LinkMdbNodes(spec.nodes);
     spec.materials = {datakit::LitMaterialSpec(1, kVehicleOlive), datakit::LitMaterialSpec(3, kVehicleTyre)};
 
     const float hullCentre[3] = {0.0f, kVehicleHullY, 0.0f};
-    spec.meshes.push_back(datakit::BoxMeshSpec(1, kVehicleHull, hullCentre, 0));
+    spec.meshes.push_back(datakit::BoxMeshSpec(0, kVehicleHull, hullCentre, 0));
     const float wheel[3] = {0.15f, 0.4f, 0.4f};
-    for (float x : {-1.2f, 1.2f}) {
-        for (float z : {-1.3f, 1.3f}) {
-            const float at[3] = {x, 0.4f, z};
-            spec.meshes.push_back(datakit::BoxMeshSpec(1, wheel, at, 1));
-        }
-    }
+    const float hub[3] = {0.0f, 0.0f, 0.0f};
+    for (size_t i = 0; i < std::size(kVehicleWheels); ++i)
+        spec.meshes.push_back(datakit::BoxMeshSpec(static_cast<int32_t>(2 + i), wheel, hub, 1));
     const float turretAt[3] = {0.0f, kVehicleTurret[1], 0.0f};
-    spec.meshes.push_back(datakit::BoxMeshSpec(2, kVehicleTurret, turretAt, 0));
+    spec.meshes.push_back(datakit::BoxMeshSpec(1, kVehicleTurret, turretAt, 0));
     const float barrel[3] = {0.08f, 0.08f, 0.9f};
     const float barrelAt[3] = {0.0f, 0.0f, 0.9f};
-    spec.meshes.push_back(datakit::BoxMeshSpec(3, barrel, barrelAt, 1));
+    spec.meshes.push_back(datakit::BoxMeshSpec(static_cast<int32_t>(barrelNode), barrel, barrelAt, 1));
     return datakit::WriteModelArchive({{u"SampleVehicle.mdb", u"Model", datakit::WriteMdb(spec)}});
 }
 
@@ -131,34 +145,24 @@ std::vector<uint8_t> VehicleBundle() {
     return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, specs, extras);
 }
 
-// Two capsules along the hull, side by side, the right one joined stiffly to
-// the left; the turret as a capsule along its length, joined to the hull,
-// which the wreck's second burst tears loose.
 std::vector<uint8_t> VehicleRagdoll() {
     datakit::RagdollSpec spec;
-    for (float x : {-kVehicleBodySide, kVehicleBodySide}) {
-        datakit::RagdollBoneSpec bone;
-        bone.name = x < 0.0f ? "hull_l" : "hull_r";
-        bone.from[0] = bone.to[0] = x;
-        bone.from[1] = bone.to[1] = kVehicleHullY;
-        bone.from[2] = -(kVehicleHull[2] - kVehicleBodyRadius);
-        bone.to[2] = kVehicleHull[2] - kVehicleBodyRadius;
-        bone.radius = kVehicleBodyRadius;
-        bone.mass = 800.0f;
-        if (x > 0.0f) {
-            bone.parent = 0;
-            bone.coneAngle = 0.0f;
-            bone.twist = 0.0f;
-        }
-        spec.bones.push_back(bone);
-    }
+    datakit::RagdollBoneSpec bone;
+    bone.name = "hull";
+    bone.from[1] = bone.to[1] = kVehicleHullY;
+    bone.from[2] = -(kVehicleHull[2] - kVehicleBodyRadius);
+    bone.to[2] = kVehicleHull[2] - kVehicleBodyRadius;
+    bone.radius = kVehicleBodyRadius;
+    bone.mass = kVehicleMass;
+    spec.bones.push_back(bone);
+    // The turret's body, joined to the hull's until the wreck cuts it loose.
     datakit::RagdollBoneSpec turret;
     turret.name = "turret";
     turret.from[1] = turret.to[1] = kVehicleTurretAt[1] + kVehicleTurret[1];
     turret.from[2] = kVehicleTurretAt[2] - kVehicleTurret[2] + kVehicleTurretRadius;
     turret.to[2] = kVehicleTurretAt[2] + kVehicleTurret[2] - kVehicleTurretRadius;
     turret.radius = kVehicleTurretRadius;
-    turret.mass = 300.0f;
+    turret.mass = kVehicleTurretMass;
     turret.parent = 0;
     turret.coneAngle = 0.05f;
     turret.twist = 0.05f;
@@ -166,27 +170,13 @@ std::vector<uint8_t> VehicleRagdoll() {
     return datakit::WriteRagdollCollisionFile(spec);
 }
 
-// Each body placed on its node: the hull's two on Hull, the turret's on
-// Turret; wrecked, the hull_l body carries Hull and the turret Turret.
+// The hull's body at the hull's centre above the root, which it moves; the
+// turret's at the turret's centre.
 std::vector<uint8_t> VehicleRagdollBinding() {
-    std::vector<TpoNode> from;
-    for (const char16_t* body : {u"hull_l", u"hull_r"}) {
-        const float x = body[5] == u'l' ? -kVehicleBodySide : kVehicleBodySide;
-        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(u"Hull"), TpoNode::String(body)}),
-                                       VehicleFloats({x, kVehicleHullY, 0.0f}), VehicleFloats({0.0f, 0.0f, 0.0f})}));
-    }
-    from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::String(u"turret")}),
-                                   VehicleFloats({0.0f, kVehicleTurret[1], 0.0f}), VehicleFloats({0.0f, 0.0f, 0.0f})}));
-    datakit::TpoWriter writer;
-    writer.Add(u"ragdoll_from_animation", TpoNode::Array(from));
-    writer.Add(u"animation_from_ragdoll",
-               TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::String(u"hull_l"), TpoNode::String(u"Hull")}),
-                                               VehicleFloats({kVehicleBodySide, -kVehicleHullY, 0.0f, 7.0f}),
-                                               VehicleFloats({0.0f, 0.0f, 0.0f, 1.0f})}),
-                               TpoNode::Array({TpoNode::Array({TpoNode::String(u"turret"), TpoNode::String(u"Turret")}),
-                                               VehicleFloats({0.0f, -kVehicleTurret[1], 0.0f, 7.0f}),
-                                               VehicleFloats({0.0f, 0.0f, 0.0f, 1.0f})})}));
-    return writer.Write(datakit::Endian::Big);
+    datakit::RagdollBinding binding;
+    binding.AddBone(u"Root", u"hull", 2.0f * kVehicleHullY);
+    binding.AddBone(u"Turret", u"turret", 2.0f * kVehicleTurret[1]);
+    return binding.Write(datakit::Endian::Big);
 }
 
 TpoNode VehicleSeatEntry(const char16_t* enter, const char16_t* ride, const char16_t* camera, const char16_t* text,
@@ -196,9 +186,42 @@ TpoNode VehicleSeatEntry(const char16_t* enter, const char16_t* ride, const char
                            TpoNode::String(text), TpoNode::Int(1), TpoNode::Int(scheme)});
 }
 
+// The car base's keys: a 1.6 t chassis on the hull's body with its centre of
+// mass lowered, four driven wheels (the front two steer) on springs that
+// hold it at the model's height (0.2 of 0.5 compressed), a 400 Nm engine
+// through four gears to a top speed of 30 units a second, and dust or smoke
+// from every wheel.
+void AddVehicleDrive(datakit::TpoWriter& writer) {
+    writer.Add(u"vehicle_basic",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root")}), VehicleFloats({kVehicleMass, 0.05f, 0.1f}),
+                               VehicleFloats({0.0f, -0.3f, 0.0f}), VehicleFloats({0.625f, 0.5f, 0.35f}),
+                               VehicleFloats({1.0f, 1.0f, 1.0f}), TpoNode::Float(0.0f), VehicleFloats({30.0f}),
+                               VehicleFloats({0.0f, 4.0f, 1.0f})}));
+    writer.Add(u"vehicle_steering", VehicleFloats({30.0f}));
+    writer.Add(u"vehicle_engine", VehicleFloats({400.0f, 1000.0f, 5500.0f, 7500.0f}));
+    writer.Add(u"vehicle_brake", VehicleFloats({1.0f}));
+    writer.Add(u"vehicle_mission", TpoNode::Array({TpoNode::Float(3500.0f), TpoNode::Float(6500.0f),
+                                                   TpoNode::Float(1.5f), VehicleFloats({2.0f, 1.5f, 1.0f, 0.75f})}));
+    writer.Add(u"car_suspension", VehicleFloats({0.5f, 0.2f, 25.0f, 3.0f, 3.0f, 0.1f}));
+    writer.Add(u"car_brake", VehicleFloats({3000.0f, 0.9f}));
+    std::vector<TpoNode> tires;
+    std::vector<TpoNode> dust;
+    for (size_t i = 0; i < std::size(kVehicleWheels); ++i) {
+        tires.push_back(TpoNode::Array(
+            {TpoNode::String(kVehicleWheels[i].node), TpoNode::Int(i < 2 ? 0 : 1), TpoNode::Float(1.5f),
+             TpoNode::Float(0.0f), TpoNode::Float(20.0f), TpoNode::Float(0.3f), VehicleFloats({0.0f, 0.0f, 0.0f}),
+             TpoNode::Float(0.0f), TpoNode::Int(i < 2 ? 1 : 0), TpoNode::Int(1), TpoNode::Float(0.25f),
+             VehicleFloats({0.0f, -1.0f, 0.0f}), TpoNode::String(u"car_suspension"), TpoNode::String(u"car_brake")}));
+        dust.push_back(TpoNode::Array({TpoNode::String(kVehicleWheels[i].node), TpoNode::String(kVehicleWheels[i].side)}));
+    }
+    writer.Add(u"vehicle_tire", TpoNode::Array(tires));
+    writer.Add(u"vehicle_wheel_effect", TpoNode::Array({TpoNode::Array({TpoNode::Int(2)}), TpoNode::Array(dust),
+                                                        VehicleFloats({2.0f, 45.0f, 1.0f})}));
+}
+
 // The turret's cannon: slow shells that burst where they hit, five a second
-// at most, their boom the vehicle cannon's preset; its recoil kicks the
-// turret (an aim recoil, set on the car's weapon node).
+// at most, their boom the vehicle cannon's preset; its recoil kicks the car
+// back along the barrel (a body recoil, set on the car's weapon node).
 std::vector<uint8_t> VehicleCannonParameters() {
     datakit::WeaponParamWriter writer;
     writer.Set(u"name", TpoNode::Array({TpoNode::String(u"SampleCannon"), TpoNode::String(u"SampleCannon"),
@@ -221,7 +244,8 @@ std::vector<uint8_t> VehicleCannonParameters() {
 
 // The wreck: a burst over the hull and the turret, flames over the ragdoll
 // for three to four seconds, a second burst under the hull that cuts the
-// turret loose, and two to three seconds before the wreck goes.
+// turret loose and throws it up along its own up axis at 9 units a second,
+// and two to three seconds before the wreck goes.
 TpoNode VehicleDeadEffect() {
     auto names = [](std::initializer_list<const char16_t*> list) {
         std::vector<TpoNode> out;
@@ -229,11 +253,11 @@ TpoNode VehicleDeadEffect() {
         return TpoNode::Array({TpoNode::Array(out)});
     };
     return TpoNode::Array({
-        TpoNode::Array({VehicleFloats({1.2f, 0.8f}), names({u"Hull", u"Turret"})}),
+        TpoNode::Array({VehicleFloats({1.2f, 0.8f}), names({u"Root", u"Turret"})}),
         TpoNode::Array({VehicleFloats({0.1f, 0.5f}), TpoNode::Int(0), VehicleFloats({3.0f, 4.0f})}),
-        TpoNode::Array({VehicleFloats({1.5f, 1.2f}), names({u"Hull"}),
+        TpoNode::Array({VehicleFloats({1.5f, 1.2f}), names({u"Root"}),
                         TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::Int(2)})}),
-                        TpoNode::Float(14.0f)}),
+                        VehicleFloats({9.0f, 1.0f})}),
         TpoNode::Array({TpoNode::Float(2.0f), TpoNode::Float(3.0f)}),
     });
 }
@@ -274,14 +298,16 @@ std::vector<uint8_t> VehicleParameters() {
     writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(1500.0f), TpoNode::Float(1.0f)}));
     // [0] durability and power factors; [1] the drive values a tank class
     // reads (friction, top speed, traction, turn speed, turn traction,
-    // lean); [2] the cannon: its file, its aim recoil (pitch and yaw kick),
-    // the turret's 60 degrees a second with its rise and fall.
+    // lean); [2] the cannon: its file, its body recoil (push back along the
+    // barrel, turn about its cross axis), the turret's 60 degrees a second
+    // with its rise and fall.
     writer.Add(u"mission_setup",
                TpoNode::Array({VehicleFloats({1.0f, 1.0f}), VehicleFloats({1.0f, 12.0f, 0.1f, 1.2f, 0.1f, 0.0f}),
                                TpoNode::Array({TpoNode::Array(
                                    {TpoNode::String(u"app:/object/SampleVehicleCannon.tpo"),
-                                    TpoNode::Array({TpoNode::String(u"AimRecoil"), VehicleFloats({0.05f, 0.04f})}),
+                                    TpoNode::Array({TpoNode::String(u"BodyRecoil"), VehicleFloats({0.05f, 0.2f})}),
                                     VehicleFloats({60.0f, 0.2f, 0.15f})})})}));
+    AddVehicleDrive(writer);
     return writer.Write(datakit::Endian::Big);
 }
 
@@ -293,11 +319,12 @@ std::string VehicleBatch() {
     return "REM The sample armoured car on the open test grid, ahead of the Vuduvi\r\n"
            "REM to his right: walk forward along its left side and press E (the\r\n"
            "REM pad's ride button) by its door to take the driver's seat and look\r\n"
-           "REM from behind the car; press it again to get out beside it. The\r\n"
+           "REM from behind the car; W (the left stick) drives it, S brakes and\r\n"
+           "REM reverses, A and D steer; press E again to get out beside it. The\r\n"
            "REM right side takes the gunner. In the driver's seat the mouse (the\r\n"
            "REM pad's right stick) turns the turret, its motor humming and\r\n"
            "REM knocking when it stops, and the fire button (the right trigger)\r\n"
-           "REM fires the cannon, which kicks the barrel up. The console line\r\n"
+           "REM fires the cannon, which kicks the car back. The console line\r\n"
            "REM vehicle_destroy wrecks the car: a burst, flames, a second burst\r\n"
            "REM that throws the turret off, and the wreck goes.\r\n"
            "build_vehicle_test_scene\r\n"

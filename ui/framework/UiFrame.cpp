@@ -44,27 +44,39 @@ private:
 
 const char16_t* const UiFrame_Model::kCornerNodes[kCorners] = {u"LT", u"RT", u"LB", u"RB"};
 
-UiFrame_Model::UiFrame_Model(InitParamBase& param, const char16_t* windowFile, float cornerScale)
-    : FrameBase(param), m_cornerScale(cornerScale) {
-    const char16_t* path = windowFile ? windowFile : u"";
-    if (!m_file.Open(tpk::fs::PathKey(path)) || !m_file.Data()) {
-        tpk::DebugPrint(u"UiFrame_Model( window file not read : %ls)\n", path);
-        return;
+std::unique_ptr<AnimationModel> ui::LoadFrameModel(const char16_t* file, tpk::fs::FileBufferHandle& handle,
+                                                   tpk::TpoDocument& document, const char16_t* owner) {
+    const char16_t* path = file ? file : u"";
+    if (!handle.Open(tpk::fs::PathKey(path)) || !handle.Data()) {
+        tpk::DebugPrint(u"%ls( window file not read : %ls)\n", owner, path);
+        return nullptr;
     }
-    if (!m_document.Attach(m_file.Data(), static_cast<size_t>(m_file.Size()))) {
-        tpk::DebugPrint(u"UiFrame_Model( not a parameter document : %ls)\n", path);
-        m_file.Release();
-        return;
+    if (!document.Attach(handle.Data(), static_cast<size_t>(handle.Size()))) {
+        tpk::DebugPrint(u"%ls( not a parameter document : %ls)\n", owner, path);
+        handle.Release();
+        return nullptr;
     }
     auto model = std::make_unique<AnimationModel>();
-    if (!model->CreateFromParameter(tpk::mt::kIdentityMatrix, m_document, kModelKey, 0)) {
-        tpk::DebugPrint(u"UiFrame_Model( no window model : %ls)\n", path);
-        m_document.Detach();
-        m_file.Release();
-        return;
+    if (!model->CreateFromParameter(tpk::mt::kIdentityMatrix, document, kModelKey, 0)) {
+        tpk::DebugPrint(u"%ls( no window model : %ls)\n", owner, path);
+        document.Detach();
+        handle.Release();
+        return nullptr;
     }
-    for (int32_t i = 0; i < kCorners; ++i) m_cornerNodes[i] = model->Nodes().FindNodeIndex(kCornerNodes[i]);
-    m_model = std::move(model);
+    return model;
+}
+
+void ui::DrawFrameModel(xgl::gs::Context& context, AnimationModel& model) {
+    ModelDepthOff depthOff(context);
+    model.Render(context, 1, nullptr);
+    model.Render(context, 2, nullptr);
+}
+
+UiFrame_Model::UiFrame_Model(InitParamBase& param, const char16_t* windowFile, float cornerScale)
+    : FrameBase(param), m_cornerScale(cornerScale) {
+    m_model = ui::LoadFrameModel(windowFile, m_file, m_document, u"UiFrame_Model");
+    if (!m_model) return;
+    for (int32_t i = 0; i < kCorners; ++i) m_cornerNodes[i] = m_model->Nodes().FindNodeIndex(kCornerNodes[i]);
 }
 
 UiFrame_Model::~UiFrame_Model() {
@@ -98,9 +110,7 @@ void UiFrame_Model::DrawWindow(xgl::gs::Context& context) {
         nodes.nodes[static_cast<size_t>(node)].world = placement;
     }
     nodes.CopyWorldMatricesToPalette();
-    ModelDepthOff depthOff(context);
-    m_model->Render(context, 1, nullptr);
-    m_model->Render(context, 2, nullptr);
+    ui::DrawFrameModel(context, *m_model);
 }
 
 bool UiFrame_SimpleBox::BeginFrameDraw(xgl::gs::Context& context) {

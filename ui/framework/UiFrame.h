@@ -57,6 +57,19 @@ private:
     float m_cornerScale = 1.0f;
 };
 
+namespace ui {
+// What the model frames share (the window frames and the menu bars): the
+// model a frame file names ("animation_model"), its file and document kept
+// in the caller's handles while the model lives; null, traced once under
+// the owner's name, when the file cannot be read, is no parameter document
+// or names no model. Main thread.
+std::unique_ptr<AnimationModel> LoadFrameModel(const char16_t* file, tpk::fs::FileBufferHandle& handle,
+                                               tpk::TpoDocument& document, const char16_t* owner);
+// Render phases 1 then 2 of a frame's model, depth test and writes off and
+// the model library told to leave them so. Render thread.
+void DrawFrameModel(xgl::gs::Context& context, AnimationModel& model);
+}  // namespace ui
+
 class UiFrame_Transparent : public ui::FrameBase {
 public:
     using FrameBase::FrameBase;

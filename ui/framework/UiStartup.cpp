@@ -4,7 +4,9 @@
 #include "framework/app/Application.h"
 #include "framework/ui/ScreenService.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
+#include "ui/framework/dialogs/UiScreenService.h"
 
 namespace xgs::ui {
 
@@ -13,44 +15,33 @@ namespace {
 constexpr const char* kSystemRow = "UI layer 3";
 constexpr const char* kFactoriesRow = "scene-object factories, then UI-screen factories";
 constexpr const char* kShutdownRow = "xgs::ui::System";
+constexpr const char* kResourceRow = "UiResource";
 constexpr int32_t kMenuLayer = 3;
 
 // What the factories row ran before the UI layer joined it.
 Application::ManagerHooks g_factoriesRow;
 
-// Screens by name and messages of the scripts go to the UI system; the rest
-// keeps the stand-in's answers.
-class UiScreenService final : public ScreenService {
-public:
-    tpk::ut::SmartPtr<ScreenObject> Create(const char16_t* factoryName) override {
-        System* system = System::GetInstance();
-        if (!system) return ScreenService::Create(factoryName);
-        ObjectInitParamBase param;
-        return system->CreateObject(factoryName, param).Lock();
-    }
-    bool SendMessage(int32_t type, int32_t value) override {
-        System* system = System::GetInstance();
-        if (!system) return false;
-        UiMessage message;
-        message.target = value;
-        system->SendMessage(static_cast<uint32_t>(type), &message);
-        return message.answered != 0;
-    }
-    void ReleaseAll() override {
-        if (System* system = System::GetInstance()) system->Clear();
-    }
-};
-
-UiScreenService g_screens;
-
 bool CreateSystem() {
     System* system = System::CreateInstance();
     if (!system) return false;
     system->SetDefaultLayer(kMenuLayer);
+    SetScreenService(&::ui::GetUiScreenService());
     return true;
 }
 
-void DestroySystem() { System::DestroyInstance(); }
+void DestroySystem() {
+    SetScreenService(nullptr);
+    System::DestroyInstance();
+}
+
+// A menu font that cannot be made is traced and stands in empty: start-up
+// goes on.
+bool CreateResource() {
+    UiResource::CreateInstance();
+    return true;
+}
+
+void DestroyResource() { UiResource::DestroyInstance(); }
 
 void UpdateSystem(UiInput* input, float elapsed) {
     if (System* system = System::GetInstance()) system->Update(input, elapsed);
@@ -82,21 +73,26 @@ void InstallUiSystem() {
     Application::ManagerHooks shutdown;
     shutdown.destroy = &DestroySystem;
     Application::SetManagerHooks(kShutdownRow, shutdown);
+    Application::ManagerHooks resource;
+    resource.create = &CreateResource;
+    resource.destroy = &DestroyResource;
+    Application::SetManagerHooks(kResourceRow, resource);
     g_factoriesRow = Application::GetManagerHooks(kFactoriesRow);
     Application::ManagerHooks factories = g_factoriesRow;
     factories.create = &RegisterFactories;
     Application::SetManagerHooks(kFactoriesRow, factories);
     ::ui::ProvideSafeAreaFactory();
-    SetScreenService(&g_screens);
 }
 
 void UninstallUiSystem() {
     SetScreenService(nullptr);
     Application::SetManagerHooks(kFactoriesRow, g_factoriesRow);
     g_factoriesRow = {};
+    Application::SetManagerHooks(kResourceRow, {});
     Application::SetManagerHooks(kShutdownRow, {});
     Application::SetManagerHooks(kSystemRow, {});
     // A program that never reached its shutdown rows leaves none behind.
+    UiResource::DestroyInstance();
     System::DestroyInstance();
 }
 

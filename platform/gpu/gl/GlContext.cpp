@@ -77,6 +77,13 @@ GLenum StencilOpOf(StencilOp op) {
     }
 }
 
+// A draw or dispatch given up on (the program is closing) is only counted.
+bool Abandoned() {
+    if (!IsDrawingAbandoned()) return false;
+    CountDroppedDraw();
+    return true;
+}
+
 GLenum TopologyOf(PrimitiveTopology t) {
     switch (t) {
         case PrimitiveTopology::PointList: return GL_POINTS;
@@ -314,6 +321,7 @@ public:
     }
     void DrawInstanced(uint32_t vertexCount, uint32_t instanceCount, uint32_t startVertex,
                        uint32_t startInstance) override {
+        if (Abandoned()) return;
         CurrentScope scope(Rt(), "Draw");
         if (!scope || !PrepareDraw()) return;
         glDrawArraysInstancedBaseInstance(TopologyOf(m_bound.topology), static_cast<GLint>(startVertex),
@@ -322,6 +330,7 @@ public:
     }
     void DrawIndexedInstanced(uint32_t indexCount, uint32_t instanceCount, uint32_t startIndex, int32_t baseVertex,
                               uint32_t startInstance) override {
+        if (Abandoned()) return;
         CurrentScope scope(Rt(), "DrawIndexed");
         if (!scope || !PrepareDraw()) return;
         if (!m_bound.indexBuffer) {
@@ -697,6 +706,7 @@ void GlContext::BindUavs() {
 }
 
 void GlContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
+    if (Abandoned()) return;
     CurrentScope scope(Rt(), "Dispatch");
     if (!scope) return;
     GlShader* shader = m_bound.shaders[kCompute].Get();

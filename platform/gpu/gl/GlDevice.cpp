@@ -448,6 +448,7 @@ public:
         return kOk;
     }
     const char* GetBackendName() const override { return "gl"; }
+    const char* GetRendererName() const override { return Rt().Renderer().c_str(); }
 
 private:
     template <typename T>

@@ -115,6 +115,45 @@ TEST_F(TextTableTest, FinishWaitsWhileTheLoaderIsBusy) {
     EXPECT_TRUE(m_manager->FinishLanguageChange());
 }
 
+TEST_F(TextTableTest, ATableThatDoesNotLoadKeepsTheOldLanguageAndTexts) {
+    std::vector<uint8_t> invalid = TableBlob({{u"Sys_Hello", TpoNode::String(u"broken")}});
+    invalid[0] ^= 0xFF;
+    struct Case {
+        const char* name;
+        int32_t language;
+        const std::vector<uint8_t>* file;  // null: no file
+    };
+    const Case kCases[] = {{"missing", 2, nullptr}, {"no parameter file", 2, &invalid}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.file) {
+            ASSERT_TRUE(m_dir.Write("ETC/TEXTTABLE_STEAM_CN.TXT_TPO", *c.file));
+        }
+        m_manager->RequestTextTable(0);
+        m_manager->Flush();
+        const int32_t group = m_manager->GetTextSystemGroup();
+        ASSERT_TRUE(m_manager->BeginLanguageChange(c.language));
+        m_manager->Flush();
+        testsupport::TraceCapture trace;
+        EXPECT_FALSE(m_manager->FinishLanguageChange());
+        EXPECT_TRUE(trace.Contains("app:/etc/TextTable_steam_cn.txt_tpo did not load; language 0 stays"));
+        EXPECT_FALSE(m_manager->IsLanguageChanging());
+        EXPECT_EQ(m_manager->GetTextSystemGroup(), group);
+        EXPECT_EQ(m_manager->GetTextLanguage(), 0);
+        EXPECT_TRUE(m_host.switched.empty());
+        EXPECT_EQ(Text(u"Sys_Hello"), u"\u3053\u3093\u306b\u3061\u306f");
+        EXPECT_EQ(m_manager->TextTableCount(), 1u);
+        // The next change goes ahead as usual.
+        ASSERT_TRUE(m_manager->BeginLanguageChange(1));
+        m_manager->Flush();
+        ASSERT_TRUE(m_manager->FinishLanguageChange());
+        EXPECT_EQ(Text(u"Sys_Hello"), u"Hello");
+        m_host.language = 0;
+        m_host.switched.clear();
+        m_manager->FreeGroup(m_manager->GetTextSystemGroup());
+    }
+}
+
 TEST_F(TextTableTest, RegistrationRulesAndLookupOrder) {
     m_manager->RequestTextTable(0);
     m_manager->Flush();

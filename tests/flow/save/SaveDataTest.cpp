@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,7 +22,8 @@
 
 namespace {
 
-constexpr uint64_t kUser = 4242;
+// A whole store id, as the save folder and the files' owner carry it.
+constexpr uint64_t kUser = pal::store::kIndividualIdBase | 4242;
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,8 +56,25 @@ protected:
         GenericJobQueue::DestroyInstance();
         pal::store::Shutdown();
     }
-    std::string UserFolder() const {
-        return m_dir.Path() + "/.local/share/vexara/My Games/Vexara_modsaves/" + std::to_string(kUser) + "/";
+    std::string UserFolder() const { return IdFolder(kUser) + "/"; }
+    std::string SaveTree() const { return m_dir.Path() + "/.local/share/vexara/My Games/Vexara_modsaves"; }
+    std::string IdFolder(uint64_t id) const { return SaveTree() + "/" + std::to_string(id); }
+    static void StartStoreAs(const std::string& setting, const std::string& name) {
+        pal::store::Shutdown();
+        pal::store::Settings settings;
+        settings.userId = setting;
+        settings.userName = name;
+        ASSERT_TRUE(pal::store::Startup(settings));
+    }
+    // SYSTEM/SYSTEM.CFG written by the save layer with the owner given, its
+    // user folder then named by folderId, as a build that gave the user
+    // another id left it.
+    void LeaveSaveFolder(uint64_t folderId, uint64_t owner, const std::vector<uint8_t>& payload) {
+        SaveSaveHandle save = QueueSaveDataSave(owner, "SYSTEM", "SYSTEM.CFG", payload.data(), payload.size(), -1,
+                                                nullptr, nullptr, 1);
+        Wait(save);
+        ASSERT_EQ(save->result, kSaveOk);
+        ASSERT_EQ(std::rename(IdFolder(pal::store::GetUserId()).c_str(), IdFolder(folderId).c_str()), 0);
     }
     // Writes the image through the storage (enciphered), folder made first.
     void WriteImage(const std::string& folder, const std::string& file, const std::vector<uint8_t>& image) {
@@ -485,12 +504,98 @@ TEST_F(SaveDataTest, DeletedSlotLoadsAsMissing) {
     EXPECT_EQ(IsSaveDirectory("saveslot05"), 0);
 }
 
+TEST_F(SaveDataTest, SavesOfTheUsersEarlierIdAreCarriedOver) {
+    // Earlier builds took the setting's number itself, or the name's whole
+    // 64-bit FNV-1a hash ("a": 0xAF63DC4C8601EC8C), as the id; the current
+    // id carries the account number (the hash folded: 0x296230C0).
+    constexpr uint64_t kOther = 5151;
+    constexpr uint64_t kHashOfA = 0xAF63DC4C8601EC8Cull;
+    struct Case {
+        const char* name;
+        const char* setting;
+        const char* userName;
+        uint64_t current;
+        uint64_t folder;  // the id the folder was left under
+        uint64_t owner;   // the owner its file carries
+        bool carried;
+        int32_t code;
+    };
+    static const Case kCases[] = {
+        {"earlier account number", "4242", "tester", kUser, 4242, 4242, true, kSaveOk},
+        {"earlier name hash", "", "a", pal::store::kIndividualIdBase | 0x296230C0, kHashOfA, kHashOfA, true, kSaveOk},
+        {"another user's folder", "4242", "tester", kUser, kOther, kOther, false, kSaveNoFolder},
+        {"another user's file in the earlier folder", "4242", "tester", kUser, 4242, kOther, true, kSaveBadHeader},
+        {"a whole id has no earlier one", "76561197960269970", "tester", kUser, 4242, 4242, false, kSaveNoFolder},
+    };
+    const std::vector<uint8_t> payload{9, 8, 7, 6, 5};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(SaveTree());
+        StartStoreAs(c.setting, c.userName);
+        ASSERT_EQ(pal::store::GetUserId(), c.current);
+        LeaveSaveFolder(c.folder, c.owner, payload);
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(CarryOverEarlierSaveFolder(), c.carried);
+        EXPECT_EQ(trace.Contains("carried over to " + std::to_string(c.current)), c.carried);
+        EXPECT_EQ(pal::os::DirectoryExists(IdFolder(c.folder)), !c.carried);
+        SaveLoadHandle load = Load("SYSTEM", "SYSTEM.CFG", payload.size(), c.current);
+        EXPECT_EQ(load->result, c.code);
+        if (c.code == kSaveOk) {
+            EXPECT_EQ(load->loadResult->data, payload);
+        }
+    }
+}
+
+TEST_F(SaveDataTest, EarlierSaveLoadsAsTheGameLoadsItAndIsSavedUnderTheCurrentId) {
+    StartStoreAs("4242", "tester");
+    GameDataMgr& data = *GameDataMgr::CreateInstance(u"missing.tpo");
+    VolumeRecord volumes = data.Volumes();
+    volumes.bgm = 0.125f;
+    LeaveSaveFolder(4242, 4242, std::vector<uint8_t>(reinterpret_cast<const uint8_t*>(&volumes),
+                                                     reinterpret_cast<const uint8_t*>(&volumes + 1)));
+    ASSERT_TRUE(CarryOverEarlierSaveFolder());
+    SaveLoadHandle load = RequestSystemDataLoad(1, [](JobBase* job) {
+        ApplySaveDataLoad(*static_cast<JobSaveDataLoad*>(job));
+    });
+    Wait(load);
+    ASSERT_EQ(load->result, kSaveOk);
+    EXPECT_EQ(data.Volumes().bgm, 0.125f);
+    Wait(RequestSystemDataSave());
+    const std::string folder = "SYSTEM";
+    SaveFileRef file{"SYSTEM.CFG", &folder, {}};
+    const uint8_t* image = nullptr;
+    uint64_t size = 0;
+    ASSERT_EQ(ReadSaveFile(file, &image, &size, nullptr), kSaveOk);
+    SaveDataHeader header{};
+    ASSERT_GE(size, sizeof header);
+    std::memcpy(&header, image, sizeof header);
+    EXPECT_EQ(header.owner, kUser);
+}
+
+TEST_F(SaveDataTest, WithBothFoldersTheCurrentOneIsUsedAndTheEarlierLeftAlone) {
+    StartStoreAs("4242", "tester");
+    const std::vector<uint8_t> earlier{1, 1, 1};
+    const std::vector<uint8_t> current{2, 2, 2};
+    LeaveSaveFolder(4242, 4242, earlier);
+    WriteImage("SYSTEM", "SYSTEM.CFG", MakeImage(current, kUser));
+    const std::string earlierFile = IdFolder(4242) + "/SYSTEM/SYSTEM.CFG";
+    const std::string earlierBytes = ReadBytes(earlierFile);
+    ASSERT_FALSE(earlierBytes.empty());
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(CarryOverEarlierSaveFolder());
+    EXPECT_TRUE(trace.Contains("earlier id 4242 stays aside"));
+    EXPECT_EQ(ReadBytes(earlierFile), earlierBytes);
+    SaveLoadHandle load = Load("SYSTEM", "SYSTEM.CFG", current.size());
+    EXPECT_EQ(load->result, kSaveOk);
+    EXPECT_EQ(load->loadResult->data, current);
+}
+
 TEST_F(SaveDataTest, ConsoleSaveTest) {
     GameDataMgr::CreateInstance(u"missing.tpo");
     ASSERT_TRUE(RunSaveTest(1));
     ASSERT_TRUE(RunSaveTest(2));
     ASSERT_TRUE(RunSaveTest(9));
-    EXPECT_FALSE(RunSaveTest(10));
+    EXPECT_TRUE(RunSaveTest(10)) << "names no test: nothing, and true";
     // Worker 8 runs them in order; a last job marks the end.
     Wait(RequestSaveSlotDelete(0, nullptr));
     EXPECT_EQ(ReadBytes(UserFolder() + "SYSTEM/SYSTEM.CFG").size(), 36u);

@@ -14,7 +14,8 @@
 
 namespace {
 
-constexpr uint64_t kOwner = 77;
+// A whole store id, as the save folder and the files' owner carry it.
+constexpr uint64_t kOwner = pal::store::kIndividualIdBase | 77;
 
 class SystemSettingsTest : public ::testing::Test {
 protected:

@@ -6,50 +6,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 #include "flow/host/FlowOnlineLink.h"
 #include "platform/store/Store.h"
+#include "tests/flow/store/OwnLobby.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
 
 // Individual account 5, instance 1, universe public: valid.
 constexpr uint64_t kFriend = 0x0110000100000005ull;
-// Lobbies: account type 8, which needs nothing more.
+// A lobby id on the command line: account type 8, which needs nothing more.
 constexpr uint64_t kLobby = 0x0180000000001234ull;
-constexpr uint64_t kOtherLobby = 0x0180000000005678ull;
 
 uint64_t Id(uint64_t universe, uint64_t type, uint64_t instance, uint64_t account) {
     return universe << 56 | type << 52 | instance << 32 | account;
-}
-
-TEST(StoreIdTest, ValidityRule) {
-    struct Case {
-        const char* name;
-        uint64_t id;
-        bool valid;
-    };
-    const Case kCases[] = {
-        {"individual", Id(1, 1, 1, 5), true},
-        {"account type 0", Id(1, 0, 1, 5), false},
-        {"account type 11", Id(1, 11, 0, 5), false},
-        {"universe 0", Id(0, 1, 1, 5), false},
-        {"universe 4", Id(4, 8, 0, 0), true},
-        {"universe 5", Id(5, 8, 0, 0), false},
-        {"individual without account", Id(1, 1, 1, 0), false},
-        {"individual instance 4", Id(1, 1, 4, 5), true},
-        {"individual instance 5", Id(1, 1, 5, 5), false},
-        {"clan instance 0", Id(1, 7, 0, 5), true},
-        {"clan instance 1", Id(1, 7, 1, 5), false},
-        {"clan without account", Id(1, 7, 0, 0), false},
-        {"game server without account", Id(1, 3, 0, 0), false},
-        {"chat without account", Id(1, 8, 0, 0), true},
-        {"the test lobby", kLobby, true},
-    };
-    for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(IsValidStoreId(c.id), c.valid);
-    }
 }
 
 TEST(StoreIdTest, LobbyValuesAndConnectLobbyArgument) {
@@ -86,19 +58,23 @@ TEST(StoreIdTest, LobbyValuesAndConnectLobbyArgument) {
 
 class StoreInvitationTest : public ::testing::Test {
 protected:
+    // The lobbies are this process's own (on a port the system picks, no
+    // hosts asked), so their data are at hand.
     void SetUp() override {
-        ASSERT_TRUE(pal::store::Startup(pal::store::Settings{}));
-        pal::store::SetLobbyData(kLobby, "chat_enable", "1");
-        pal::store::SetLobbyData(kLobby, "game_mode", "0x10");
-        pal::store::SetLobbyData(kLobby, "public_slot", "12abc");
-        pal::store::SetLobbyData(kLobby, "private_slot", "-2");
-        pal::store::SetLobbyData(kOtherLobby, "game_mode", "5");
+        ASSERT_TRUE(pal::store::Startup(flowtest::OfflineStoreSettings()));
+        m_lobby = flowtest::CreateOwnLobby();
+        m_otherLobby = flowtest::CreateOwnLobby();
+        ASSERT_TRUE(pal::store::SetLobbyData(m_lobby, "chat_enable", "1"));
+        ASSERT_TRUE(pal::store::SetLobbyData(m_lobby, "game_mode", "0x10"));
+        ASSERT_TRUE(pal::store::SetLobbyData(m_lobby, "public_slot", "12abc"));
+        ASSERT_TRUE(pal::store::SetLobbyData(m_lobby, "private_slot", "-2"));
+        ASSERT_TRUE(pal::store::SetLobbyData(m_otherLobby, "game_mode", "5"));
+        pal::store::RunCallbacks();
         GenericJobQueue::CreateInstance();
     }
     void TearDown() override {
         steam_Invitation::DestroyInstance();
         GenericJobQueue::DestroyInstance();
-        pal::store::ClearLobbies();
         pal::store::Shutdown();
     }
 
@@ -121,6 +97,9 @@ protected:
         for (size_t i = 0; i < values.size(); ++i) record.values[i] = values[i];
         return record.ToBytes();
     }
+
+    uint64_t m_lobby = 0;
+    uint64_t m_otherLobby = 0;
 };
 
 TEST_F(StoreInvitationTest, RecordBytesAreLittleEndianByPosition) {
@@ -134,7 +113,7 @@ TEST_F(StoreInvitationTest, JoinRequestsAreCheckedReadOnWorker7AndDroppedInFligh
     steam_Invitation* invitation = steam_Invitation::CreateInstance();
     GenericJobQueue* queue = GenericJobQueue::GetInstance();
     // A friend whose id has account type 0: ignored.
-    pal::store::PostJoinRequest(kLobby, Id(1, 0, 1, 5));
+    pal::store::PostJoinRequest(m_lobby, Id(1, 0, 1, 5));
     // A valid friend inviting to a lobby whose id has account type 0: ignored.
     pal::store::PostJoinRequest(Id(1, 0, 0, 9), kFriend);
     pal::store::RunCallbacks();
@@ -143,8 +122,8 @@ TEST_F(StoreInvitationTest, JoinRequestsAreCheckedReadOnWorker7AndDroppedInFligh
 
     // Two in one frame: one read, of the first lobby. The read waits for the
     // store's answer, which only the main thread's pump delivers.
-    pal::store::PostJoinRequest(kLobby, kFriend);
-    pal::store::PostJoinRequest(kOtherLobby, kFriend);
+    pal::store::PostJoinRequest(m_lobby, kFriend);
+    pal::store::PostJoinRequest(m_otherLobby, kFriend);
     pal::store::RunCallbacks();
     EXPECT_TRUE(invitation->IsRequestInFlight());
     EXPECT_TRUE(queue->IsBusy(GenericJobQueue::kLobbyMask));
@@ -156,16 +135,16 @@ TEST_F(StoreInvitationTest, JoinRequestsAreCheckedReadOnWorker7AndDroppedInFligh
     EXPECT_TRUE(invitation->TakePendingInvitation());
     EXPECT_FALSE(invitation->IsPending());
     EXPECT_FALSE(invitation->TakePendingInvitation());
-    EXPECT_EQ(GetFlowOnlineLink().TakenInvitation(), ExpectedRecord(kLobby, {1, 16, 0, -2, 0}));
+    EXPECT_EQ(GetFlowOnlineLink().TakenInvitation(), ExpectedRecord(m_lobby, {1, 16, 0, -2, 0}));
     GetFlowOnlineLink().ClearInvitation();
     EXPECT_TRUE(GetFlowOnlineLink().TakenInvitation().empty());
 
     // A later request reads again.
-    pal::store::PostJoinRequest(kOtherLobby, kFriend);
+    pal::store::PostJoinRequest(m_otherLobby, kFriend);
     pal::store::RunCallbacks();
     ASSERT_TRUE(PumpUntilPending(*invitation));
     EXPECT_TRUE(invitation->TakePendingInvitation());
-    EXPECT_EQ(invitation->GetTakenInvitation(), ExpectedRecord(kOtherLobby, {0, 5}));
+    EXPECT_EQ(invitation->GetTakenInvitation(), ExpectedRecord(m_otherLobby, {0, 5}));
     // The reads' callback registrations came and went on this thread alone.
     steam_Invitation::DestroyInstance();
     GenericJobQueue::DestroyInstance();
@@ -173,10 +152,11 @@ TEST_F(StoreInvitationTest, JoinRequestsAreCheckedReadOnWorker7AndDroppedInFligh
 }
 
 TEST_F(StoreInvitationTest, CommandLineLobbyIsTakenBeforeTheScriptStarts) {
-    steam_Invitation* invitation = steam_Invitation::CreateInstance(u"-window +connect_lobby 0x0180000000001234");
+    const std::string line = "-window +connect_lobby " + std::to_string(m_lobby);
+    steam_Invitation* invitation = steam_Invitation::CreateInstance(std::u16string(line.begin(), line.end()));
     EXPECT_FALSE(invitation->IsPending());  // so no invitation screen opens for it
     EXPECT_FALSE(invitation->IsRequestInFlight());
-    EXPECT_EQ(invitation->GetTakenInvitation(), ExpectedRecord(kLobby, {1, 16, 0, -2, 0}));
+    EXPECT_EQ(invitation->GetTakenInvitation(), ExpectedRecord(m_lobby, {1, 16, 0, -2, 0}));
     // An invalid id (account type 0) on the command line reads nothing.
     invitation = steam_Invitation::CreateInstance(u"+connect_lobby 0x0100000000001234");
     EXPECT_TRUE(invitation->GetTakenInvitation().empty());
@@ -185,17 +165,17 @@ TEST_F(StoreInvitationTest, CommandLineLobbyIsTakenBeforeTheScriptStarts) {
 TEST_F(StoreInvitationTest, RefusedOrUnansweredReadsStillComplete) {
     pal::store::SetLobbyFaults({true, false});
     {
-        steam_SessionReceive job(kLobby);
+        steam_SessionReceive job(m_lobby);
         EXPECT_FALSE(job.RequestLobbyDataAndWait(true));
     }
     // Unanswered: 1000 waits of 1 ms, then the keys are read all the same.
     pal::store::SetLobbyFaults({false, true});
-    steam_SessionReceive job(kLobby);
+    steam_SessionReceive job(m_lobby);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(job.ReadLobbyData(true));
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     EXPECT_TRUE(job.IsWaitingForData());
-    EXPECT_EQ(job.GetRecord().ToBytes(), ExpectedRecord(kLobby, {1, 16, 0, -2, 0}));
+    EXPECT_EQ(job.GetRecord().ToBytes(), ExpectedRecord(m_lobby, {1, 16, 0, -2, 0}));
 }
 
 }  // namespace

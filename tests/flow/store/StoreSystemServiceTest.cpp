@@ -12,6 +12,7 @@
 #include "flow/store/StoreInvitation.h"
 #include "framework/ui/ScreenService.h"
 #include "platform/store/Store.h"
+#include "tests/flow/store/OwnLobby.h"
 
 namespace {
 
@@ -63,12 +64,11 @@ class StoreSystemServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_world = World{};
-        ASSERT_TRUE(pal::store::Startup(pal::store::Settings{}));
+        ASSERT_TRUE(pal::store::Startup(flowtest::OfflineStoreSettings()));
     }
     void TearDown() override {
         xgs::ui::SetScreenService(nullptr);
         steam_Invitation::DestroyInstance();
-        pal::store::ClearLobbies();
         pal::store::Shutdown();
     }
 };
@@ -117,8 +117,8 @@ TEST_F(StoreSystemServiceTest, ExitQuestionHoldsRebootAndInvitationUntilAnswered
 TEST_F(StoreSystemServiceTest, PendingInvitationOpensItsScreenOnce) {
     HeldScreens screens;
     xgs::ui::SetScreenService(&screens);
-    constexpr uint64_t kLobby = 0x0180000000001234ull;
-    pal::store::SetLobbyData(kLobby, "game_mode", "3");
+    const uint64_t kLobby = flowtest::CreateOwnLobby();
+    ASSERT_TRUE(pal::store::SetLobbyData(kLobby, "game_mode", "3"));
     steam_Invitation* invitation = steam_Invitation::CreateInstance();
     // Read on this thread (no job queue needed), then made pending again.
     invitation->ReadLobbyDataNow(kLobby);

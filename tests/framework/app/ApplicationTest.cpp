@@ -202,6 +202,7 @@ TEST_F(ApplicationTest, PauseChangeStopsPadVibrationForEightFrames) {
 // The frame's viewport follows the window: its letterboxed 16:9 rectangle
 // while keep-16:9 is on, the whole client area otherwise.
 TEST_F(ApplicationTest, FrameViewportIsTheLetterboxOnlyWhileKeep16By9IsOn) {
+    const pal::gpu::null::ScopedCallLog logging;
     xgs::Application app(Headless());
     ASSERT_TRUE(app.IsStarted());
     pal::gpu::null::Control* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice());
@@ -362,7 +363,7 @@ TEST_F(ProgramEntryTest, FailedStoreStartEndsWithAnErrorBeforeAnythingElse) {
     const Case kCases[] = {
         {"user id not a number", "VEXARA_STORE_USER_ID", "abc",
          "The store client could not start: VEXARA_STORE_USER_ID is \"abc\"; it must be a whole number from 1 to "
-         "18446744073709551615."},
+         "4294967295 (an account number) or an individual store id."},
         {"unknown language", "VEXARA_STORE_LANGUAGE", "klingon",
          "The store client could not start: VEXARA_STORE_LANGUAGE is \"klingon\"; the accepted values are "
          "japanese, english, tchinese."},

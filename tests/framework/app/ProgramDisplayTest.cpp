@@ -3,7 +3,8 @@
 // destroys the program's window; the program must then say why and end in
 // order (its frame loop and shutdown run, sanitizers stay quiet) with the
 // display-lost exit code, within a bound, instead of hanging or being ended
-// from inside the X library.
+// from inside the X library. SIGTERM while it draws ends it with 0, the frame
+// in flight given up.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -13,21 +14,25 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "framework/app/ProgramEntry.h"
+#include "tests/framework/app/ChildProgram.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/SampleData.h"
 
 // Last: its macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
 
-extern char** environ;
-
 namespace {
+
+using programtest::ProgramPath;
+using programtest::ReadUntil;
+using programtest::Spawn;
 
 constexpr const char* kWindowCaption = "Vexara";
 // The last start-up step's file: once it is traced, the window and the device
@@ -51,60 +56,6 @@ bool FindOnPath(const char* name) {
     return false;
 }
 
-// Starts a process with argv; its stdout and stderr go to outFd when it is
-// not -1; env entries are added to (or replace) ours.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& dir,
-            int outFd, int keepFd = -1) {
-    std::vector<std::string> environment;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        bool replaced = false;
-        for (const std::string& mine : env)
-            replaced = replaced || entry.compare(0, mine.find('=') + 1, mine, 0, mine.find('=') + 1) == 0;
-        if (!replaced) environment.push_back(entry);
-    }
-    environment.insert(environment.end(), env.begin(), env.end());
-    std::vector<char*> args, envp;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid != 0) return pid;
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
-    if (outFd >= 0) {
-        ::dup2(outFd, 1);
-        ::dup2(outFd, 2);
-    } else {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-    }
-    if (keepFd >= 0) ::fcntl(keepFd, F_SETFD, 0);
-    ::execve(args[0], args.data(), envp.data());
-    ::execvpe(args[0], args.data(), envp.data());
-    ::_exit(127);
-}
-
-// Reads what arrives on fd into text until `until` appears (or, with an empty
-// `until`, until the end of the stream); false when the bound passes first.
-bool ReadUntil(int fd, const std::string& until, int boundMs, std::string* text) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    for (;;) {
-        if (!until.empty() && text->find(until) != std::string::npos) return true;
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0) return false;
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-        char buffer[4096];
-        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return until.empty();
-        text->append(buffer, static_cast<size_t>(n));
-    }
-}
-
 Window FindWindowNamed(Display* display, Window window, const char* name) {
     char* found = nullptr;
     if (XFetchName(display, window, &found) && found) {
@@ -119,15 +70,6 @@ Window FindWindowNamed(Display* display, Window window, const char* name) {
     for (unsigned int i = 0; i < count && !result; ++i) result = FindWindowNamed(display, children[i], name);
     if (children) XFree(children);
     return result;
-}
-
-// The game program, found from this test binary's folder.
-std::string ProgramPath() {
-    char self[4096];
-    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (n <= 0) return VEXARA_PROGRAM_FROM_TEST;
-    std::string path(self, static_cast<size_t>(n));
-    return path.substr(0, path.rfind('/') + 1) + VEXARA_PROGRAM_FROM_TEST;
 }
 
 enum class Loss { ServerKilled, WindowDestroyed };
@@ -157,6 +99,38 @@ protected:
             ::waitpid(*pid, nullptr, 0);
             *pid = 0;
         }
+    }
+
+    // Starts the program with the arguments and settings, its trace going to
+    // the returned descriptor (-1 when it could not be started).
+    int Start(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        int out[2];
+        if (::pipe2(out, O_CLOEXEC) != 0) return -1;
+        if (!sampledata::WriteSampleData(m_dir.Path())) {
+            ADD_FAILURE() << "the sample data could not be written";
+            ::close(out[0]);
+            ::close(out[1]);
+            return -1;
+        }
+        std::vector<std::string> argv = {ProgramPath()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> environment = {"DISPLAY=" + m_display, "VEXARA_TRACE=1",
+                                                "VEXARA_USER_ROOT=" + m_dir.Path(), "VEXARA_NO_CRASH_HANDLER=1"};
+        environment.insert(environment.end(), env.begin(), env.end());
+        m_program = Spawn(argv, environment, m_dir.Path(), out[1]);
+        ::close(out[1]);
+        return out[0];
+    }
+    // Reads the program's trace to its end and returns its wait status (-1
+    // when it did not end in time).
+    int Finish(int fd, std::string* output) {
+        const bool ended = ReadUntil(fd, "", kEndBoundMs, output);
+        ::close(fd);
+        if (!ended) return -1;
+        int status = 0;
+        if (::waitpid(m_program, &status, 0) != m_program) return -1;
+        m_program = 0;
+        return status;
     }
 
     // Starts the program, waits for its start-up, makes the loss happen and
@@ -202,6 +176,33 @@ protected:
     pid_t m_server = 0;
     pid_t m_program = 0;
 };
+
+// SIGTERM while the program draws the sample map's tower at full quality on
+// the software renderer: the frame being drawn is given up (its remaining
+// draws left out, as the trace counts them), the frame loop ends at the next
+// frame and the program ends in order with 0. How long that takes is for a
+// person to see in the printed figure (within 2 s on two cores); the bound
+// here only keeps a hang from stalling the run.
+TEST_F(ProgramDisplayTest, SigtermWhileAFrameIsDrawnEndsTheProgramWithZeroAndLeavesItsDrawsOut) {
+    const int fd = Start({"-windowed", "-screen_mode", "720p", "-batch", "tower.bat"},
+                         {"VEXARA_QUALITY=high", "VEXARA_AUDIO=null"});
+    ASSERT_GE(fd, 0);
+    std::string output;
+    // The batch's last line: the map is loaded, the Vuduvi placed, and the
+    // frames that follow draw them.
+    const bool drawing = ReadUntil(fd, "> player 10 1 -50", kStartBoundMs, &output);
+    EXPECT_TRUE(drawing) << "the batch did not run:\n" << output;
+    const auto sent = std::chrono::steady_clock::now();
+    if (drawing) ::kill(m_program, SIGTERM);
+    const int status = Finish(fd, &output);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    std::printf("the program ended %.2f s after SIGTERM\n", seconds);
+    ASSERT_NE(status, -1) << "the program did not end:\n" << output;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ":\n" << output;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+    EXPECT_NE(output.find("draws and dispatches left out once the close was asked for"), std::string::npos) << output;
+    EXPECT_NE(output.find("Framework::Run : ended after"), std::string::npos) << output;
+}
 
 TEST_F(ProgramDisplayTest, AProgramWhoseDisplayGoesAwayEndsInOrder) {
     struct Case {

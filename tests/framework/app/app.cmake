@@ -18,12 +18,13 @@ if(TARGET sampledata)
   target_link_libraries(test_framework_app PRIVATE sampledata)
 endif()
 # The game program itself, run as a child process on a private X server in
-# a folder of sample data. Its path is given relative to the test binary's
+# a folder of sample data, and two of them headless meeting through the
+# local store. Its path is given relative to the test binary's
 # folder, so that the compile does not depend on where the tree lies.
 if(TARGET sampledata)
   find_package(X11 REQUIRED)
   vexara_add_test(test_framework_program PREFIX framework
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProgramDisplayTest.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/ProgramDisplayTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ProgramStoreTest.cpp
     LIBS X11::X11 sampledata)
   file(RELATIVE_PATH program_from_test ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_BINARY_DIR}/app/vexara)
   target_compile_definitions(test_framework_program PRIVATE VEXARA_PROGRAM_FROM_TEST="${program_from_test}")

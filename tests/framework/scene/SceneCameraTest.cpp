@@ -273,6 +273,48 @@ TEST_F(SceneCameraTest, CascadesEncloseTheirSlices) {
     }
 }
 
+TEST_F(SceneCameraTest, ARendererOfOneCascadeAndHalfSizeViewsGetsOneCascadeSpanningBothSlices) {
+    TestCamera* camera = TestCamera::Make(*m_system, m_log, "cam", 0);
+    camera->cascadesEnabled = true;
+    m_system->shadowsEnabled = true;
+    m_renderer.cascades = 1;
+    m_renderer.scale = 0.5f;
+    m_system->Step(0);
+    ASSERT_EQ(m_renderer.plans.size(), 1u);
+    const auto& plan = m_renderer.plans[0];
+    ASSERT_EQ(plan.shadowPassCount, 1u);
+    EXPECT_EQ(plan.shadowPasses[0].cascade, 0);
+    // The second cascade repeats the first, both reaching the far slice's end.
+    for (const auto& data : plan.shadowData) {
+        EXPECT_FLOAT_EQ(data.farEnd, SceneCamera::kCascadeSlices[2]);
+        EXPECT_EQ(data.lightView.m[3][0], camera->GetCascade(0).lightView.m[3][0]);
+        EXPECT_EQ(data.lightProjection.m[0][0], camera->GetCascade(0).lightProjection.m[0][0]);
+    }
+    // The one cascade holds the whole frustum up to the far slice's end.
+    const float aspect = 1280.0f / 720.0f;
+    const float t = std::tan(camera->fov * 0.5f);
+    tm::Matrix lightViewProjection;
+    tm::Matrix::Multiply(lightViewProjection, camera->GetCascade(0).lightView, camera->GetCascade(0).lightProjection);
+    for (float d : {SceneCamera::kCascadeSlices[0], SceneCamera::kCascadeSlices[2]})
+        for (float sx : {-1.0f, 1.0f})
+            for (float sy : {-1.0f, 1.0f}) {
+                const tm::Vector corner = tm::Vector::Transform({sx * d * t * aspect, sy * d * t, d, 1.0f},
+                                                                camera->GetWorld());
+                const tm::Vector p = tm::Vector::Transform(corner, lightViewProjection);
+                EXPECT_LE(std::fabs(p.x), 1.001f);
+                EXPECT_LE(std::fabs(p.y), 1.001f);
+            }
+    // The view's targets take half its rectangle a side; the rectangle stays.
+    ASSERT_TRUE(m_system->GetView(0).Targets());
+    EXPECT_EQ(m_system->GetView(0).Targets()->width, 640);
+    EXPECT_EQ(m_system->GetView(0).Targets()->height, 360);
+    EXPECT_EQ(m_system->GetView(0).Current().width, 1280);
+    // Back to full size when the targets are next made.
+    m_renderer.scale = 1.0f;
+    m_system->GetView(0).UpdateRenderTargets();
+    EXPECT_EQ(m_system->GetView(0).Targets()->width, 1280);
+}
+
 TEST_F(SceneCameraTest, CameraMessagesAndOverlays) {
     EXPECT_TRUE(m_system->SendMessageToCameras(0x80000018, nullptr));
     TestCamera::Make(*m_system, m_log, "a", 0);

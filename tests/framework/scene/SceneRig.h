@@ -130,7 +130,11 @@ public:
     void QueueOverlay(const tpk::ut::SmartPtr<xgs::game::SceneCamera>& camera) override {
         overlays.push_back(camera.Get());
     }
+    uint32_t ShadowCascades() const override { return cascades; }
+    float ViewScale() const override { return scale; }
 
+    uint32_t cascades = 2;
+    float scale = 1.0f;
     int publishes = 0;
     std::vector<xgs::game::ViewDrawPlan> plans;
     std::vector<xgs::game::SceneCamera*> overlays;

@@ -55,6 +55,68 @@ TEST_F(DeferredRenderSystemTest, CreateWritesTheImageDefaultsAndDeclaresTheShare
     EXPECT_NE(nullptr, R().postCombineShader.Native());
 }
 
+TEST_F(DeferredRenderSystemTest, TheQualitySettingAndTheRenderersNameChooseThePath) {
+    using Path = DeferredRenderSystem::RenderPath;
+    struct Case {
+        const char* name;
+        const char* quality;
+        const char* renderer;
+        Path path;
+        bool traced;
+    };
+    const Case kCases[] = {
+        {"asked low on a hardware renderer", "low", "Mesa Intel(R) UHD Graphics 620", Path::Software, false},
+        {"asked high on the software renderer", "high", "llvmpipe (LLVM 15.0.6, 256 bits)", Path::Full, false},
+        {"unset on the software renderer", nullptr, "llvmpipe (LLVM 15.0.6, 256 bits)", Path::Software, false},
+        {"empty on the older software renderer", "", "softpipe", Path::Software, false},
+        {"unset on a hardware renderer", nullptr, "AMD Radeon RX 580", Path::Full, false},
+        {"a name that only holds the word", nullptr, "not llvmpipe", Path::Full, false},
+        {"no device name", nullptr, nullptr, Path::Full, false},
+        {"another value: the renderer decides", "medium", "llvmpipe", Path::Software, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TraceCapture trace;
+        EXPECT_EQ(DeferredRenderSystem::ChoosePath(c.quality, c.renderer), c.path);
+        EXPECT_EQ(trace.Contains("VEXARA_QUALITY=medium is neither low nor high"), c.traced);
+    }
+}
+
+TEST_F(DeferredRenderSystemTest, TheSoftwarePathDrawsOneHalfSizeCascadeHalfSizeViewsAndNoAnisotropy) {
+    using Path = DeferredRenderSystem::RenderPath;
+    // The null device names no renderer: the full path.
+    ASSERT_EQ(DeferredRenderSystem::Path(), Path::Full);
+    DeferredRenderSystem::CreateShadowDepth();
+    struct Case {
+        Path path;
+        uint32_t cascades, mapSize;
+        float viewScale;
+        uint32_t anisotropy;
+    };
+    const Case kCases[] = {{Path::Software, 1, 1024, 0.5f, 1}, {Path::Full, 2, 2048, 1.0f, 16}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.path));
+        DeferredRenderSystem::SetPath(c.path);
+        EXPECT_EQ(DeferredRenderSystem::Path(), c.path);
+        EXPECT_EQ(DeferredRenderSystem::ShadowCascades(), c.cascades);
+        EXPECT_EQ(DeferredRenderSystem::ShadowMapSize(), c.mapSize);
+        EXPECT_EQ(R().shadowDepth.Width(), c.mapSize) << "the shadow map is made again at the path's size";
+        EXPECT_EQ(DeferredRenderSystem::ViewScale(), c.viewScale);
+        EXPECT_EQ(Dev().GetAnisotropy(), c.anisotropy);
+    }
+    // Once taken, the software path's fragment pass stays made.
+    EXPECT_NE(R().fullScreenVertexShader.Native(), nullptr);
+    for (const auto& shader : R().lightingPixelShaders) EXPECT_NE(shader.Native(), nullptr);
+    // A view scale outside a quarter to one is refused with a trace.
+    testsupport::TraceCapture trace;
+    DeferredRenderSystem::SetViewScale(0.75f);
+    EXPECT_EQ(DeferredRenderSystem::ViewScale(), 0.75f);
+    DeferredRenderSystem::SetViewScale(0.1f);
+    EXPECT_EQ(DeferredRenderSystem::ViewScale(), 1.0f);
+    EXPECT_TRUE(trace.Contains("SetViewScale: 0.1 is outside 0.25 to 1"));
+    DeferredRenderSystem::SetViewScale(1.0f);
+}
+
 TEST_F(DeferredRenderSystemTest, FogFollowsItsRangeAndTheFogBit) {
     DeferredRenderSystem::SetFog(10.0f, 110.0f, {0.25f, 0.5f, 0.75f, 0.8f});
     Dev().WaitIdle();

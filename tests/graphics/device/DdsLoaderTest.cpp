@@ -33,6 +33,8 @@ protected:
     }
     gpu::null::Control& Null() { return *gpu::null::AsNull(m_device.Get()); }
 
+    gpu::null::ScopedCallLog m_callLog;
+
     // Loads a file the way the texture cache does; keeps the results.
     gpu::Result Load(const std::vector<uint8_t>& file) {
         m_texture.Reset();
@@ -153,6 +155,54 @@ TEST_F(DdsLoaderTest, PixelDataIsCopiedLevelByLevel) {
     ASSERT_EQ(next.size(), 8u);
     EXPECT_EQ(0, std::memcmp(top.data(), file.data() + 128, 32));
     EXPECT_EQ(0, std::memcmp(next.data(), file.data() + 160, 8));
+}
+
+TEST_F(DdsLoaderTest, AKitMipChainOfAnArrayLoadsEveryLevelOfEverySliceAsAverages) {
+    DdsSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.dx10 = true;
+    spec.arraySize = 2;
+    // Slice 0 grey levels 0, 10, ... 70; slice 1 the same plus 100. Alpha 255.
+    for (uint32_t slice = 0; slice < 2; ++slice)
+        for (uint32_t i = 0; i < 8; ++i) {
+            const auto v = static_cast<uint8_t>(i * 10 + slice * 100);
+            spec.pixels.insert(spec.pixels.end(), {v, v, v, 255});
+        }
+    ASSERT_TRUE(datakit::AddMipChain(spec));
+    EXPECT_EQ(spec.mipCount, 3u);
+    ASSERT_EQ(Load(datakit::WriteDds(spec)), gpu::kOk);
+    EXPECT_EQ(Desc2D().MipLevels, 3u);
+    EXPECT_EQ(Desc2D().ArraySize, 2u);
+    struct Case {
+        uint32_t slice, level;
+        std::vector<uint8_t> greys;
+    };
+    // Rows (0 10 20 30 / 40 50 60 70): 2 x 2 averages 25 and 45 (rounded),
+    // then their average 35.
+    const Case kCases[] = {{0, 1, {25, 45}}, {0, 2, {35}}, {1, 1, {125, 145}}, {1, 2, {135}}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << "slice " << c.slice << " level " << c.level);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(Null().ReadContents(m_texture.Get(), c.slice * 3 + c.level, &bytes));
+        ASSERT_EQ(bytes.size(), c.greys.size() * 4);
+        for (size_t k = 0; k < c.greys.size(); ++k) {
+            EXPECT_EQ(bytes[k * 4], c.greys[k]);
+            EXPECT_EQ(bytes[k * 4 + 3], 255);
+        }
+    }
+    // What has no plain level 0 to average keeps its spec.
+    DdsSpec compressed = Blocks("DXT1", 8);
+    DdsSpec chained = spec;
+    DdsSpec truncated = spec;
+    truncated.mipCount = 1;
+    truncated.pixels.resize(8 * 4);
+    for (DdsSpec* refused : {&compressed, &chained, &truncated}) {
+        const DdsSpec before = *refused;
+        EXPECT_FALSE(datakit::AddMipChain(*refused));
+        EXPECT_EQ(refused->mipCount, before.mipCount);
+        EXPECT_EQ(refused->pixels, before.pixels);
+    }
 }
 
 TEST_F(DdsLoaderTest, HeaderFaultsAreRefused) {

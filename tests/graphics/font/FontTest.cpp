@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/math/Matrix.h"
 #include "graphics/font/FontEffect.h"
 #include "graphics/render/Context.h"
 #include "tests/graphics/device/DeviceTestSupport.h"
@@ -168,6 +169,18 @@ TEST_F(FontTest, ScaleAppliesToMeasuringAtOnce) {
     m_font.MeasureText(u"AB", &width2, &height2, m_font.MeasureParam(), false);
     EXPECT_NEAR(width2, 2 * width1, 1.0f);
     EXPECT_FLOAT_EQ(height2, 66.0f);
+}
+
+// What the render thread sets for its own drawing leaves the measuring copy
+// (which the main thread may be reading) alone.
+TEST_F(FontTest, DrawSettersWriteOnlyTheDrawingCopy) {
+    m_font.SetDrawScale(0.5f, 0.75f);
+    m_font.SetDrawLetterSpacing(3.0f);
+    EXPECT_EQ(m_font.DrawParam().scaleX, 0.5f);
+    EXPECT_EQ(m_font.DrawParam().scaleY, 0.75f);
+    EXPECT_EQ(m_font.DrawParam().letterSpacing, 3.0f);
+    EXPECT_EQ(m_font.MeasureParam().scaleX, 1.0f);
+    EXPECT_EQ(m_font.MeasureParam().letterSpacing, 0.0f);
 }
 
 TEST(FontCreateTest, RefusedRequestsLeaveNothingMade) {
@@ -436,6 +449,29 @@ TEST_F(FontDrawTest, DrawFormatFormatsTranslatesAndCutsLongText) {
     m_font.DrawFormatTransform(m_context, transform, white, u"%ls", longText.c_str());
     EXPECT_EQ(DrawCounts(), (std::vector<uint32_t>{3072, 3072, 3072, 511 * 6}));
     EXPECT_EQ(Contents(m_font.TransformBuffer())[3], 5.0f);
+    m_font.EndDraw(m_context);
+}
+
+// A caller's camera (a menu's perspective space) replaces the pixel
+// projection, also after a string of another camera was drawn.
+TEST_F(FontDrawTest, ACallersCameraReplacesThePixelProjection) {
+    const float white[4] = {1, 1, 1, 1};
+    m_font.BeginDraw(m_context);
+    m_font.DrawFormat(m_context, 0, 0, white, u"x");
+    tpk::mt::Matrix view = tpk::mt::kIdentityMatrix;
+    view.m[3][2] = -10.0f;
+    tpk::mt::Matrix projection;
+    tpk::mt::Matrix::PerspectiveFov(projection, 1.0f, 16.0f / 9.0f, 0.01f, 4000.0f);
+    m_font.BeginDraw(m_context, view, projection);
+    m_font.DrawFormat(m_context, 0, 0, white, u"y");
+    const Font::MaterialSlot& plain = m_font.GetMaterialSlot(0);
+    float uploaded[16];
+    ASSERT_TRUE(plain.material.GetParameter(plain.projection, uploaded, sizeof(uploaded)));
+    // Stored transposed: row r, column c at c * 4 + r.
+    EXPECT_FLOAT_EQ(uploaded[0], projection.m[0][0]);
+    EXPECT_FLOAT_EQ(uploaded[14], projection.m[2][3]);
+    ASSERT_TRUE(plain.material.GetParameter(plain.view, uploaded, sizeof(uploaded)));
+    EXPECT_FLOAT_EQ(uploaded[11], -10.0f);
     m_font.EndDraw(m_context);
 }
 

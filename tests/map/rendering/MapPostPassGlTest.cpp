@@ -1,7 +1,7 @@
 // The map's sun and sky pass on the OpenGL backend, against a reference on
 // the CPU that reads the same constant block: the sky where the image shows
-// no geometry (by its alpha), the gradient row of the view ray's height,
-// the sun disc around its screen position, the image's alpha kept.
+// no geometry (by its alpha), the gradient's rows blended at the view ray's
+// height, the sun disc around its screen position, the image's alpha kept.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -121,18 +121,23 @@ TEST_F(MapPostPassGlTest, TheShaderMatchesTheReferenceOverTheWholeImage) {
                 for (int r = 0; r < 4; ++r) dir[c] += v[r] * block.inverseView[c][r];
             }
             const float length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
-            const float row = std::clamp(0.5f - 0.5f * dir[1] / length, 0.0f, 1.0f) * kSkyRows;
+            // Between the centres of the rows, blended; the end rows held.
+            const float row = std::clamp(std::clamp(0.5f - 0.5f * dir[1] / length, 0.0f, 1.0f) * kSkyRows - 0.5f,
+                                         0.0f, float(kSkyRows - 1));
             const float sunU = (px - block.sunScreen[0]) / block.sizes[2] + 0.5f;
             const float sunV = (py - block.sunScreen[1]) / block.sizes[2] + 0.5f;
             // Pixels on a texel's or the disc's edge may round either way.
             auto onEdge = [](float value) { return std::fabs(value - std::round(value)) < 0.02f; };
-            if (onEdge(row) || onEdge(sunU) || onEdge(sunV)) continue;
-            const int skyRow = std::min(int(kSkyRows) - 1, int(row));
+            if (onEdge(sunU) || onEdge(sunV)) continue;
+            const int skyRow = int(row);
+            const int nextRow = std::min(int(kSkyRows) - 1, skyRow + 1);
+            const float blend = row - float(skyRow);
             const float open = 1.0f - std::clamp(src[3], 0.0f, 1.0f);
             const bool inSun = sunU >= 0.0f && sunU < 1.0f && sunV >= 0.0f && sunV < 1.0f;
             float expected[4];
             for (int c = 0; c < 3; ++c) {
-                const float skyColour = kSkyRgb[skyRow][c] * block.skyColor[c];
+                const float gradient = kSkyRgb[skyRow][c] + (kSkyRgb[nextRow][c] - kSkyRgb[skyRow][c]) * blend;
+                const float skyColour = gradient * block.skyColor[c];
                 expected[c] = src[c] + (skyColour - src[c]) * open;
                 if (inSun)
                     expected[c] += block.sunColor[c] * block.sunColor[3] * block.sunFacing[0] * open * block.sunMask[0];

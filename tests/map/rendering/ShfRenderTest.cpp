@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "framework/scene/SceneCamera.h"
 #include "map/rendering/ShfMesh.h"
 #include "map/rendering/ShfbFile.h"
 #include "tests/support/TestSupport.h"
@@ -213,6 +214,20 @@ TEST(ShfRenderTest, LevelAndStitchingFollowTheHorizontalDistanceBands) {
             EXPECT_EQ(block.Cells(), 64 >> c.level);
         }
     }
+}
+
+TEST(ShfRenderTest, ShadowViewsPickTheLevelByTheViewsOwnCamera) {
+    xgs::game::OcclusionCameraRecord view, sun;
+    xgs::umbra::RenderSetting setting;
+    setting.mainCamera = &view;
+    setting.occlusionCamera = &sun;
+    using Block = ShfRender::Block;
+    EXPECT_EQ(Block::LodCamera(xgs::umbra::kPhaseShadow, setting), &view);
+    EXPECT_EQ(Block::LodCamera(xgs::umbra::kPhaseOccluder, setting), &view);
+    EXPECT_EQ(Block::LodCamera(xgs::umbra::kPhaseOpaque, setting), nullptr);
+    setting.mainCamera = nullptr;
+    EXPECT_EQ(Block::LodCamera(xgs::umbra::kPhaseShadow, setting), &sun);
+    EXPECT_EQ(Block::LodCamera(xgs::umbra::kPhaseOccluder, setting), nullptr);
 }
 
 float ConstantFloat(const uint8_t (&c)[ShfRender::kConstantBytes], size_t byte) {

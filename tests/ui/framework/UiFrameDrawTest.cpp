@@ -51,49 +51,7 @@ public:
     void Draw(xgl::gs::Context& context) override { SetupDrawState(context); }
 };
 
-class UiFrameDrawTest : public deferredtest::DeviceOn {
-protected:
-    void TearDown() override { Stop(); }
-    void Begin(uint32_t width, uint32_t height) {
-        ASSERT_TRUE(Start("null", width, height));
-        m_deviceOn = true;
-        ASSERT_TRUE(DeferredRenderSystem::Utility::Create());
-        ASSERT_TRUE(DrawUtility::Create());
-        tpm::UseRenderSystem(DeferredRenderSystem::Handle());
-        tpm::SetupModelLibrary();
-        ASSERT_NE(xgs::controller::System::CreateInstance(), nullptr);
-        core = std::make_unique<xgs::ui::SystemCore>();
-        core->SetDefaultLayer(3);
-    }
-    // Everything Begin made, so that another size can begin.
-    void Stop() {
-        if (core) {
-            core.reset();
-            xgs::controller::System::DestroyInstance();
-        }
-        if (!m_deviceOn) return;
-        m_deviceOn = false;
-        tpm::UseRenderSystem({});
-        tpm::SetRenderSystemResource({});
-        DrawUtility::Release();
-        DeferredRenderSystem::Release();
-        DeviceOn::TearDown();
-    }
-    void Frame() {
-        core->Update(nullptr, 1.0f / 60.0f);
-        Dev().WaitIdle();
-    }
-    template <typename X>
-    X* Make(typename X::InitParam& param, ObjectWeak* keep) {
-        *keep = core->Create<X>(param);
-        return dynamic_cast<X*>(keep->Lock().Get());
-    }
-
-    std::unique_ptr<xgs::ui::SystemCore> core;
-
-private:
-    bool m_deviceOn = false;
-};
+using UiFrameDrawTest = uiwindowrig::DrawRig;
 
 TEST_F(UiFrameDrawTest, TextScaleAndCamerasFollowTheDisplaySize) {
     struct Case {

@@ -10,17 +10,25 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/fs/IoPathConverter.h"
 #include "base/text/Utf.h"
+#include "framework/input/ControllerSystem.h"
+#include "graphics/deferred/DeferredRenderSystem.h"
+#include "graphics/deferred/DrawUtility.h"
 #include "graphics/device/Buffer.h"
 #include "graphics/device/Device.h"
+#include "graphics/model/ModelLibrary.h"
 #include "platform/gpu/NullGpu.h"
+#include "tests/graphics/deferred/DeferredTestSupport.h"
 #include "tests/support/TestSupport.h"
+#include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "ui/framework/SystemCore.h"
 #include "ui/framework/UiFrame.h"
 
 namespace uiwindowrig {
@@ -28,17 +36,19 @@ namespace uiwindowrig {
 constexpr float kEdge[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 constexpr float kFill[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 
-inline std::vector<uint8_t> WindowFile(const char16_t* model) {
+inline std::vector<uint8_t> WindowFile(const char16_t* model, const char16_t* archive = u"app:/Menu/TestWindow.rab") {
     datakit::TpoWriter writer;
-    writer.Add(u"animation_model", datakit::TpoNode::Array({datakit::TpoNode::Array(
-                                                                {datakit::TpoNode::String(u"app:/Menu/TestWindow.rab"),
-                                                                 datakit::TpoNode::String(model)}),
-                                                            datakit::TpoNode::Int(0)}));
+    writer.Add(u"animation_model", datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(archive),
+                                                                                    datakit::TpoNode::String(model)}),
+                                                           datakit::TpoNode::Int(0)}));
     return writer.Write(datakit::Endian::Big);
 }
 
 // The files below a temporary folder mounted as "app:/": "Menu/Full.tpo"
-// (all corners), "Menu/NoRB.tpo" (no "RB" node), "Menu/Text.tpo" (text).
+// (all corners), "Menu/NoRB.tpo" (no "RB" node), "Menu/Text.tpo" (text);
+// the menu bars "Menu/Header01.tpo" and "Menu/Footer01.tpo", a bar without
+// its "Center" node ("Menu/NoCenter.tpo"), and the icon textures
+// "Menu/PadButtons.dds" (160 x 32) and "Menu/LRButtons.dds" (256 x 48).
 class WindowData {
 public:
     WindowData() {
@@ -55,6 +65,31 @@ public:
         EXPECT_TRUE(m_dir.Write("MENU/FULL.TPO", std::string(full.begin(), full.end())));
         EXPECT_TRUE(m_dir.Write("MENU/NORB.TPO", std::string(noRb.begin(), noRb.end())));
         EXPECT_TRUE(m_dir.Write("MENU/TEXT.TPO", std::string("a window, but in words")));
+        datakit::MdbSpec noCentre = datakit::MenuBarModelSpec(kEdge, kFill);
+        noCentre.names[3] = u"Elsewhere";
+        const std::vector<uint8_t> bars =
+            datakit::WriteModelArchive({{u"Bar.mdb", u"Model", datakit::WriteMdb(datakit::MenuBarModelSpec(kEdge, kFill))},
+                                        {u"NoCenter.mdb", u"Model", datakit::WriteMdb(noCentre)}});
+        EXPECT_TRUE(m_dir.Write("MENU/TESTBAR.RAB", std::string(bars.begin(), bars.end())));
+        const struct {
+            const char* file;
+            const char16_t* model;
+        } kBars[] = {{"MENU/HEADER01.TPO", u"Bar.mdb"}, {"MENU/FOOTER01.TPO", u"Bar.mdb"}, {"MENU/NOCENTER.TPO", u"NoCenter.mdb"}};
+        for (const auto& bar : kBars) {
+            const std::vector<uint8_t> file = WindowFile(bar.model, u"app:/Menu/TestBar.rab");
+            EXPECT_TRUE(m_dir.Write(bar.file, std::string(file.begin(), file.end())));
+        }
+        const struct {
+            const char* file;
+            uint32_t width, height;
+        } kTextures[] = {{"MENU/PADBUTTONS.DDS", 160, 32}, {"MENU/LRBUTTONS.DDS", 256, 48}};
+        for (const auto& texture : kTextures) {
+            datakit::DdsSpec spec;
+            spec.width = texture.width;
+            spec.height = texture.height;
+            const std::vector<uint8_t> dds = datakit::WriteDds(spec);
+            EXPECT_TRUE(m_dir.Write(texture.file, std::string(dds.begin(), dds.end())));
+        }
         tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
         converter->AddReplacement(u"\\", u"/");
         converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir.Path() + "/"));
@@ -103,6 +138,101 @@ private:
     }
     std::function<void(xgl::gs::Context&)> m_content;
 };
+
+// The device on the null backend with the deferred render system, the draw
+// utility and the model library, and a UI system core of its own (default
+// layer 3) over the controller system's listeners; Frame updates the core
+// and waits for its draws.
+class DrawRig : public deferredtest::DeviceOn {
+protected:
+    void TearDown() override { Stop(); }
+    void Begin(uint32_t width, uint32_t height) {
+        ASSERT_TRUE(Start("null", width, height));
+        m_deviceOn = true;
+        ASSERT_TRUE(xgl::ren::DeferredRenderSystem::Utility::Create());
+        ASSERT_TRUE(xgl::ren::DrawUtility::Create());
+        tpm::UseRenderSystem(xgl::ren::DeferredRenderSystem::Handle());
+        tpm::SetupModelLibrary();
+        ASSERT_NE(xgs::controller::System::CreateInstance(), nullptr);
+        core = std::make_unique<xgs::ui::SystemCore>();
+        core->SetDefaultLayer(3);
+    }
+    // Everything Begin made, so that another size can begin.
+    void Stop() {
+        if (core) {
+            core.reset();
+            xgs::controller::System::DestroyInstance();
+        }
+        if (!m_deviceOn) return;
+        m_deviceOn = false;
+        tpm::UseRenderSystem({});
+        tpm::SetRenderSystemResource({});
+        xgl::ren::DrawUtility::Release();
+        xgl::ren::DeferredRenderSystem::Release();
+        DeviceOn::TearDown();
+    }
+    void Frame() {
+        core->Update(nullptr, 1.0f / 60.0f);
+        Dev().WaitIdle();
+    }
+    template <typename X>
+    X* Make(typename X::InitParam& param, xgs::ui::ObjectWeak* keep) {
+        *keep = core->Create<X>(param);
+        return dynamic_cast<X*>(keep->Lock().Get());
+    }
+
+    std::unique_ptr<xgs::ui::SystemCore> core;
+
+private:
+    bool m_deviceOn = false;
+};
+
+// A non-indexed draw in the null backend's log since it was cleared: its
+// vertex count and the topology and vertex slot 0 in force.
+struct DrawCall {
+    uint32_t count = 0;
+    uint32_t topology = 0;
+    uint32_t stride = 0;
+    uint32_t offset = 0;
+};
+
+inline std::vector<DrawCall> DrawCalls() {
+    xgl::gs::Device& device = xgl::gs::Device::Get();
+    pal::gpu::null::Control* null = pal::gpu::null::AsNull(device.GetGpuDevice());
+    std::vector<DrawCall> calls;
+    if (!null) return calls;
+    DrawCall state;
+    for (const std::string& line : null->CallLog()) {
+        unsigned a = 0, b = 0, c = 0;
+        void* buffer = nullptr;
+        if (std::sscanf(line.c_str(), "IASetPrimitiveTopology(%u)", &a) == 1) state.topology = a;
+        if (std::sscanf(line.c_str(), "IASetVertexBuffers(0,1,%p,%u,%u)", &buffer, &b, &c) == 3) {
+            state.stride = b;
+            state.offset = c;
+        }
+        if (std::sscanf(line.c_str(), "Draw(%u,%u)", &a, &b) == 2) {
+            state.count = a;
+            calls.push_back(state);
+        }
+    }
+    return calls;
+}
+
+// The floats of a draw's vertices, read back from the dynamic vertex buffer
+// (valid until the buffer wraps, so read right after the frame).
+inline std::vector<float> DrawVertices(const DrawCall& call) {
+    xgl::gs::Device& device = xgl::gs::Device::Get();
+    pal::gpu::null::Control* null = pal::gpu::null::AsNull(device.GetGpuDevice());
+    std::vector<uint8_t> bytes;
+    const size_t size = static_cast<size_t>(call.count) * call.stride;
+    if (!null || !device.GetDynamicVertexBuffer() || !device.GetDynamicVertexBuffer()->Current() ||
+        !null->ReadContents(device.GetDynamicVertexBuffer()->Current()->buffer.Get(), 0, &bytes) ||
+        bytes.size() < call.offset + size)
+        return {};
+    std::vector<float> floats(size / sizeof(float));
+    std::memcpy(floats.data(), bytes.data() + call.offset, floats.size() * sizeof(float));
+    return floats;
+}
 
 // The five points of the last "Draw(5,0)" that follows a line-strip
 // topology in the null backend's log, read back from the dynamic vertex

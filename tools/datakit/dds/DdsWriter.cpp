@@ -1,6 +1,7 @@
 #include "tools/datakit/dds/DdsWriter.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "tools/datakit/common/ByteWriter.h"
 
@@ -66,6 +67,48 @@ uint64_t DdsPayloadBytes(const DdsSpec& spec) {
     }
     const uint64_t total = chain * slices;
     return total;
+}
+
+bool AddMipChain(DdsSpec& spec) {
+    const uint32_t slices = spec.dx10 ? spec.arraySize : 1;
+    if (spec.blockBytes || spec.bitsPerPixel != 32 || spec.depth != 1 || spec.mipCount > 1 || slices == 0 ||
+        (spec.dx10 && (spec.miscFlag & 0x4)) || (spec.caps2 & 0x200) || spec.width == 0 || spec.height == 0)
+        return false;
+    const size_t level0 = static_cast<size_t>(spec.width) * spec.height * 4;
+    if (spec.pixels.size() != level0 * slices) return false;
+    std::vector<uint8_t> chained;
+    uint32_t levels = 1;
+    for (uint32_t side = std::max(spec.width, spec.height); side > 1; side /= 2) ++levels;
+    for (uint32_t slice = 0; slice < slices; ++slice) {
+        std::vector<uint8_t> level(spec.pixels.begin() + static_cast<std::ptrdiff_t>(slice * level0),
+                                   spec.pixels.begin() + static_cast<std::ptrdiff_t>((slice + 1) * level0));
+        uint32_t w = spec.width, h = spec.height;
+        chained.insert(chained.end(), level.begin(), level.end());
+        for (uint32_t m = 1; m < levels; ++m) {
+            const uint32_t nw = std::max(1u, w / 2), nh = std::max(1u, h / 2);
+            std::vector<uint8_t> next(static_cast<size_t>(nw) * nh * 4);
+            for (uint32_t y = 0; y < nh; ++y)
+                for (uint32_t x = 0; x < nw; ++x)
+                    for (uint32_t c = 0; c < 4; ++c) {
+                        uint32_t sum = 0, count = 0;
+                        for (uint32_t dy = 0; dy < 2; ++dy)
+                            for (uint32_t dx = 0; dx < 2; ++dx) {
+                                const uint32_t sx = std::min(w - 1, x * 2 + dx), sy = std::min(h - 1, y * 2 + dy);
+                                sum += level[(static_cast<size_t>(sy) * w + sx) * 4 + c];
+                                ++count;
+                            }
+                        next[(static_cast<size_t>(y) * nw + x) * 4 + c] = static_cast<uint8_t>((sum + count / 2) / count);
+                    }
+            chained.insert(chained.end(), next.begin(), next.end());
+            level = std::move(next);
+            w = nw;
+            h = nh;
+        }
+    }
+    spec.pixels = std::move(chained);
+    spec.mipCount = levels;
+    spec.caps |= 0x400008;  // complex, mip map
+    return true;
 }
 
 std::vector<uint8_t> WriteDds(const DdsSpec& spec) {

@@ -54,6 +54,13 @@ struct DdsSpec {
 
 // Bytes of the pixel data the description asks for (before trimming).
 uint64_t DdsPayloadBytes(const DdsSpec& spec);
+// Gives a 2D texture (or array) of 32-bit pixels whose `pixels` hold level 0
+// of each slice the whole mip chain down to 1 x 1, each level the average of
+// the 2 x 2 texels above it (a side of one texel kept), so that far surfaces
+// show their texture's average instead of a sample of it. False (the spec
+// unchanged) for block-compressed, volume or cube textures, an existing
+// chain or pixels that do not hold level 0 of every slice.
+bool AddMipChain(DdsSpec& spec);
 std::vector<uint8_t> WriteDds(const DdsSpec& spec);
 
 }  // namespace datakit

@@ -514,57 +514,83 @@ std::vector<uint8_t> WriteWindowModelEffect() {
     return WriteEffectDoc(doc, Endian::Little);
 }
 
-MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
+namespace {
+
+// A vertex of the window models: a position in its node's space and the node.
+struct NodeVertex {
+    float x, y, z, bone;
+};
+
+// Quads as four vertices in order round their edge, in one skinned
+// sub-mesh; each is drawn from both sides, since frames are seen mirrored
+// or not depending on their space.
+MdbSubMeshSpec NodeQuads(int32_t materialIndex, const std::vector<std::array<NodeVertex, 4>>& quads) {
+    MdbSubMeshSpec s;
+    s.skinned = 1;
+    s.variant = 1;
+    s.material = materialIndex;
+    s.elements = {MdbElementSpec{4, 0, 0, "POSITION"}, MdbElementSpec{30, 12, 0, "BLENDINDICES"}};
+    s.stride = 16;
+    s.vertexCount = static_cast<int32_t>(quads.size() * 4);
+    s.indices.clear();
+    for (size_t q = 0; q < quads.size(); ++q) {
+        const auto base = static_cast<uint16_t>(4 * q);
+        for (uint16_t i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) s.indices.push_back(static_cast<uint16_t>(base + i));
+        for (const NodeVertex& v : quads[q]) {
+            const float words[4] = {v.x, v.y, v.z, v.bone};
+            const size_t offset = s.vertices.size();
+            s.vertices.resize(offset + sizeof(words));
+            std::memcpy(s.vertices.data() + offset, words, sizeof(words));
+        }
+    }
+    return s;
+}
+
+// Nodes "Root" and its children, named by the first entries of `names`
+// after "Root"; materials of template "ui_window" in the given colours,
+// named by the entries after the nodes, drawn in their order (with
+// blending, each over the ones before).
+MdbSpec NodeQuadModel(std::vector<std::u16string> names, int32_t nodes,
+                      const std::vector<const float*>& colours) {
     MdbSpec spec;
-    spec.names = {u"Root", u"LT", u"RT", u"LB", u"RB", u"Fill", u"Edge"};
-    spec.nodes.resize(5);
-    for (int32_t i = 0; i < 5; ++i) {
-        spec.nodes[i].name = i;
-        spec.nodes[i].parent = i == 0 ? -1 : 0;
+    spec.names = std::move(names);
+    spec.nodes.resize(static_cast<size_t>(nodes));
+    for (int32_t i = 0; i < nodes; ++i) {
+        spec.nodes[static_cast<size_t>(i)].name = i;
+        spec.nodes[static_cast<size_t>(i)].parent = i == 0 ? -1 : 0;
     }
     LinkMdbNodes(spec.nodes);
+    for (size_t m = 0; m < colours.size(); ++m) {
+        MdbMaterialSpec material;
+        material.id = static_cast<uint16_t>(m);
+        material.drawOrder = static_cast<int8_t>(m);
+        material.name = nodes + static_cast<int32_t>(m);
+        material.templateName = u"ui_window";
+        const float* colour = colours[m];
+        material.params.push_back({{colour[0], colour[1], colour[2], colour[3]}, "color", 3});
+        spec.materials.push_back(material);
+    }
+    return spec;
+}
 
+}  // namespace
+
+MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
+    MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RT", u"LB", u"RB", u"Fill", u"Edge"}, 5, {fill, edge});
     // Each vertex: a position in its corner node's space (one unit is one
     // corner-scale of pixels, pointing into the window) and the node.
-    struct Vertex {
-        float x, y, z, bone;
-    };
     // Corner c's inward directions: LT (+, +), RT (-, +), LB (+, -), RB (-, -).
     auto at = [](int32_t corner, float in, float down) {
         const float sx = (corner & 1) ? -1.0f : 1.0f;
         const float sy = (corner & 2) ? -1.0f : 1.0f;
-        return Vertex{sx * in, sy * down, 0.0f, static_cast<float>(corner + 1)};
-    };
-    // Quads as four vertices in order round their edge; each is drawn from
-    // both sides, since frames are seen mirrored or not depending on their
-    // space.
-    auto sub = [](int32_t materialIndex, const std::vector<std::array<Vertex, 4>>& quads) {
-        MdbSubMeshSpec s;
-        s.skinned = 1;
-        s.variant = 1;
-        s.material = materialIndex;
-        s.elements = {MdbElementSpec{4, 0, 0, "POSITION"}, MdbElementSpec{30, 12, 0, "BLENDINDICES"}};
-        s.stride = 16;
-        s.vertexCount = static_cast<int32_t>(quads.size() * 4);
-        s.indices.clear();
-        for (size_t q = 0; q < quads.size(); ++q) {
-            const auto base = static_cast<uint16_t>(4 * q);
-            for (uint16_t i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) s.indices.push_back(static_cast<uint16_t>(base + i));
-            for (const Vertex& v : quads[q]) {
-                const float words[4] = {v.x, v.y, v.z, v.bone};
-                const size_t offset = s.vertices.size();
-                s.vertices.resize(offset + sizeof(words));
-                std::memcpy(s.vertices.data() + offset, words, sizeof(words));
-            }
-        }
-        return s;
+        return NodeVertex{sx * in, sy * down, 0.0f, static_cast<float>(corner + 1)};
     };
     constexpr int32_t kLT = 0, kRT = 1, kLB = 2, kRB = 3;
     // The panel under everything: the whole rectangle.
-    const std::vector<std::array<Vertex, 4>> panel = {{at(kLT, 0, 0), at(kRT, 0, 0), at(kRB, 0, 0), at(kLB, 0, 0)}};
+    const std::vector<std::array<NodeVertex, 4>> panel = {{at(kLT, 0, 0), at(kRT, 0, 0), at(kRB, 0, 0), at(kLB, 0, 0)}};
     // A thin rim round the rectangle and an L-shaped bracket at each corner.
     constexpr float kRim = 0.2f, kBracket = 0.6f, kArm = 2.5f;
-    std::vector<std::array<Vertex, 4>> edgeQuads;
+    std::vector<std::array<NodeVertex, 4>> edgeQuads;
     edgeQuads.push_back({at(kLT, 0, 0), at(kRT, 0, 0), at(kRT, 0, kRim), at(kLT, 0, kRim)});
     edgeQuads.push_back({at(kLB, 0, 0), at(kRB, 0, 0), at(kRB, 0, kRim), at(kLB, 0, kRim)});
     edgeQuads.push_back({at(kLT, 0, 0), at(kLB, 0, 0), at(kLB, kRim, 0), at(kLT, kRim, 0)});
@@ -575,19 +601,60 @@ MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
     }
     MdbMeshSpec mesh;
     mesh.node = 0;
-    mesh.subMeshes = {sub(0, panel), sub(1, edgeQuads)};
+    // The panel first, the edge drawn over it.
+    mesh.subMeshes = {NodeQuads(0, panel), NodeQuads(1, edgeQuads)};
     spec.meshes.push_back(mesh);
-    // The panel first, the edge drawn over it (both with blending).
-    for (int32_t m = 0; m < 2; ++m) {
-        MdbMaterialSpec material;
-        material.id = static_cast<uint16_t>(m);
-        material.drawOrder = static_cast<int8_t>(m);
-        material.name = 5 + m;
-        material.templateName = u"ui_window";
-        const float* colour = m == 0 ? fill : edge;
-        material.params.push_back({{colour[0], colour[1], colour[2], colour[3]}, "color", 3});
-        spec.materials.push_back(material);
-    }
+    return spec;
+}
+
+MdbSpec ButtonModelSpec(const float (&edge)[4], const float (&fill)[4]) {
+    MdbSpec spec = NodeQuadModel({u"Root", u"left", u"right", u"Fill", u"Edge"}, 3, {fill, edge});
+    constexpr float kLeft = 1.0f, kRight = 2.0f;
+    constexpr float kHalf = 1.5f, kRim = 0.2f, kCap = 0.5f;
+    auto at = [](float node, float x, float y) { return NodeVertex{x, y, 0.0f, node}; };
+    // The bar from end to end, its rims along both long sides, and a cap at
+    // its left end.
+    const std::vector<std::array<NodeVertex, 4>> bar = {
+        {at(kLeft, 0, -kHalf), at(kRight, 0, -kHalf), at(kRight, 0, kHalf), at(kLeft, 0, kHalf)}};
+    const std::vector<std::array<NodeVertex, 4>> edges = {
+        {at(kLeft, 0, -kHalf), at(kRight, 0, -kHalf), at(kRight, 0, -kHalf + kRim), at(kLeft, 0, -kHalf + kRim)},
+        {at(kLeft, 0, kHalf - kRim), at(kRight, 0, kHalf - kRim), at(kRight, 0, kHalf), at(kLeft, 0, kHalf)},
+        {at(kLeft, 0, -kHalf), at(kLeft, kCap, -kHalf), at(kLeft, kCap, kHalf), at(kLeft, 0, kHalf)}};
+    MdbMeshSpec mesh;
+    mesh.node = 0;
+    mesh.subMeshes = {NodeQuads(0, bar), NodeQuads(1, edges)};
+    spec.meshes.push_back(mesh);
+    return spec;
+}
+
+MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4]) {
+    MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RB", u"Center", u"Fill", u"Edge"}, 4, {fill, edge});
+    // Positions in the anchor's space, one unit one node-scale of pixels,
+    // y down; the anchors sit at half the bar's height.
+    constexpr float kLT = 1.0f, kRB = 2.0f, kCenter = 3.0f;
+    auto quad = [](float node, float left, float top, float right, float bottom) {
+        return std::array<NodeVertex, 4>{NodeVertex{left, top, 0.0f, node}, NodeVertex{right, top, 0.0f, node},
+                                         NodeVertex{right, bottom, 0.0f, node}, NodeVertex{left, bottom, 0.0f, node}};
+    };
+    // A band from end to end: its left corners follow "LT", its right "RB".
+    auto band = [](float top, float bottom) {
+        return std::array<NodeVertex, 4>{NodeVertex{0.0f, top, 0.0f, kLT}, NodeVertex{0.0f, top, 0.0f, kRB},
+                                         NodeVertex{0.0f, bottom, 0.0f, kRB}, NodeVertex{0.0f, bottom, 0.0f, kLT}};
+    };
+    constexpr float kHalf = 3.5f, kRim = 0.25f, kCap = 0.8f, kCapHalf = 4.0f;
+    const std::vector<std::array<NodeVertex, 4>> panel = {band(-kHalf, kHalf)};
+    const std::vector<std::array<NodeVertex, 4>> edges = {
+        band(-kHalf, -kHalf + kRim),
+        band(kHalf - kRim, kHalf),
+        quad(kLT, 0.0f, -kCapHalf, kCap, kCapHalf),
+        quad(kRB, -kCap, -kCapHalf, 0.0f, kCapHalf),
+        // A divider standing at the centre node.
+        quad(kCenter, -0.15f, -2.5f, 0.15f, 2.5f),
+    };
+    MdbMeshSpec mesh;
+    mesh.node = 0;
+    mesh.subMeshes = {NodeQuads(0, panel), NodeQuads(1, edges)};
+    spec.meshes.push_back(mesh);
     return spec;
 }
 

@@ -1,0 +1,142 @@
+// Two game programs meeting through the local store, as two players on one
+// machine would: the first makes a public lobby named "Sample" (the sample
+// batch file store_lobby.bat), the second, told the first one's port, finds
+// it with its data (store_search.bat). Both take a port the system picks
+// and look at no other host, so tests running side by side never meet; both
+// then end in order on SIGTERM.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/framework/app/ChildProgram.h"
+#include "tests/support/SampleDataCache.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Safety nets only: a start-up under the sanitizers takes seconds.
+constexpr int kStoreStartBoundMs = 180000;
+constexpr int kStoreEndBoundMs = 60000;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Waits until the program's log holds the fragment; the log's text then.
+bool WaitForText(const std::string& log, const std::string& fragment, pid_t pid, std::string* text) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreStartBoundMs);
+    while (std::chrono::steady_clock::now() < end) {
+        *text = ReadText(log);
+        if (text->find(fragment) != std::string::npos) return true;
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The rest of the line after the fragment's first appearance.
+std::string After(const std::string& text, const std::string& fragment) {
+    const size_t at = text.find(fragment);
+    if (at == std::string::npos) return {};
+    const size_t begin = at + fragment.size();
+    return text.substr(begin, text.find('\n', begin) - begin);
+}
+
+class ProgramStoreTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        for (pid_t& pid : m_programs) {
+            if (pid <= 0) continue;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            pid = 0;
+        }
+    }
+
+    // Starts the program in the data folder with a batch file and a store
+    // identity; its output goes to a log file of its own.
+    pid_t Start(int index, const std::string& batch, const std::string& hosts) {
+        const std::string log = m_dir.File("program" + std::to_string(index) + ".log");
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        EXPECT_GE(out, 0);
+        const pid_t pid = programtest::Spawn(
+            {programtest::ProgramPath(), "-batch", batch},
+            {"DISPLAY", "WAYLAND_DISPLAY", "VEXARA_GPU=null", "VEXARA_AUDIO=null", "VEXARA_TRACE=1",
+             "VEXARA_NO_CRASH_HANDLER=1", "VEXARA_USER_ROOT=" + m_dir.File("user" + std::to_string(index)),
+             "VEXARA_STORE_USER_ID=" + std::to_string(index), "VEXARA_STORE_PORT=0", "VEXARA_STORE_HOSTS=" + hosts,
+             "VEXARA_STORE_WAIT_MS=60000"},
+            m_dir.File("data"), out);
+        ::close(out);
+        m_programs.push_back(pid);
+        m_logs.push_back(log);
+        return pid;
+    }
+
+    // SIGTERM, then the exit status (-1 when it did not end in time).
+    static int End(pid_t& pid) {
+        ::kill(pid, SIGTERM);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStoreEndBoundMs);
+        while (std::chrono::steady_clock::now() < end) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                pid = 0;
+                return status;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+
+    testsupport::TempDir m_dir;
+    std::vector<pid_t> m_programs;
+    std::vector<std::string> m_logs;
+};
+
+TEST_F(ProgramStoreTest, ALobbyMadeInOneProgramIsFoundByAnother) {
+    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+    // The first player's saves as an earlier build left them: under the
+    // account number itself; the start carries them over to the store id.
+    const std::string saves = "user1/.local/share/vexara/My Games/Vexara_modsaves/";
+    ASSERT_TRUE(m_dir.Write(saves + "1/saveslot00/KEEP.DAT", "kept"));
+    const pid_t first = Start(1, "store_lobby.bat", "");
+    std::string text;
+    ASSERT_TRUE(WaitForText(m_logs[0], "store_lobby: lobby ", first, &text)) << text;
+    EXPECT_NE(text.find("earlier id 1 carried over to 76561197960265729"), std::string::npos) << text;
+    EXPECT_EQ(ReadText(m_dir.File(saves + "76561197960265729/saveslot00/KEEP.DAT")), "kept");
+    EXPECT_FALSE(std::filesystem::exists(m_dir.File(saves + "1")));
+    const std::string port = After(text, "store: bound 127.0.0.1:");
+    const std::string made = After(text, "store_lobby: lobby ");
+    ASSERT_FALSE(port.empty()) << text;
+    const std::string lobby = made.substr(0, made.find(' '));
+    EXPECT_EQ(made, lobby + " \"Sample\"");
+
+    const pid_t second = Start(2, "store_search.bat", "127.0.0.1:" + port);
+    std::string found;
+    ASSERT_TRUE(WaitForText(m_logs[1], "store_search: lobby ", second, &found)) << found;
+    EXPECT_EQ(After(found, "store_search: "), "1 found");
+    EXPECT_EQ(After(found, "store_search: lobby "), lobby + " (1 of 4 members): name=\"Sample\"");
+
+    for (size_t i = 0; i < m_programs.size(); ++i) {
+        SCOPED_TRACE(m_logs[i]);
+        const int status = End(m_programs[i]);
+        ASSERT_NE(status, -1) << "the program did not end";
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << ":\n" << ReadText(m_logs[i]);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText(m_logs[i]);
+    }
+}
+
+}  // namespace

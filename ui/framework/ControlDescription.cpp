@@ -1,0 +1,70 @@
+#include "ui/framework/ControlDescription.h"
+
+#include "graphics/font/Font.h"
+
+namespace ui {
+
+namespace {
+
+struct KeyPair {
+    const char16_t* pad;
+    const char16_t* keyboard;
+};
+
+constexpr KeyPair kKeys[kControlDescriptionCount] = {
+    {u"Sys_Control_EnableOnly", u"Sys_Control_KeyboardEnableOnly"},
+    {u"Sys_Control_Description", u"Sys_Control_KeyboardDescription"},
+    {u"Sys_Control_Description_Mission", u"Sys_Control_KeyboardDescription_Mission"},
+    {u"Sys_Control_Description_MissionView", u"Sys_Control_KeyboardDescription_MissionView"},
+    {u"Sys_Control_Description_Color", u"Sys_Control_KeyboardDescription_Color"},
+    {u"Sys_Control_Description_SlotSelect", u"Sys_Control_KeyboardDescription_SlotSelect"},
+    {u"Sys_Control_Description_BrokenSlot", u"Sys_Control_KeyboardDescription_BrokenSlot"},
+    {u"Sys_Control_Description_SlotSelectForInvite", u"Sys_Control_KeyboardDescription_SlotSelectForInvite"},
+    {u"Sys_Control_Description_BrokenSlotForInvite", u"Sys_Control_KeyboardDescription_BrokenSlotForInvite"},
+    {u"Sys_Control_Description_Room", u"Sys_Control_KeyboardDescription_Room"},
+    {u"Sys_Control_Description_WeaponSelect", u"Sys_Control_KeyboardDescription_WeaponSelect"},
+    {u"Sys_Control_Description_Search", u"Sys_Control_KeyboardDescription_Search"},
+};
+
+}  // namespace
+
+const char16_t* GetControlDescriptionKey(int32_t type, bool pad) {
+    if (type < 0 || type >= kControlDescriptionCount) return u"";
+    return pad ? kKeys[type].pad : kKeys[type].keyboard;
+}
+
+const char16_t* GetControlDescriptionKey(int32_t type) { return GetControlDescriptionKey(type, UiPadPrompts != 0); }
+
+void ParseControlDescription(std::u16string_view text, std::vector<ControlDescriptionItem>& items) {
+    items.clear();
+    size_t pos = 0;
+    for (;;) {
+        const size_t open = text.find(u'<', pos);
+        if (open == std::u16string_view::npos) {
+            items.push_back({std::u16string(text.substr(pos)), 0, 0.0f});
+            return;
+        }
+        const size_t close = text.find(u'>', open);
+        if (close == std::u16string_view::npos) return;
+        items.push_back({std::u16string(text.substr(pos, open - pos)), 0, 0.0f});
+        items.push_back({std::u16string(text.substr(open + 1, close - open - 1)), 1, 0.0f});
+        pos = close + 1;
+        if (pos >= text.size()) return;
+    }
+}
+
+float LayOutControlDescription(xgl::Font& font, std::vector<ControlDescriptionItem>& items, float x) {
+    for (ControlDescriptionItem& item : items) {
+        item.x = x;
+        if (item.isIcon) {
+            x += kControlIconAdvance;
+            continue;
+        }
+        float width = 0.0f, height = 0.0f;
+        font.MeasureText(item.text.c_str(), &width, &height, font.MeasureParam(), false);
+        x += width;
+    }
+    return x;
+}
+
+}  // namespace ui

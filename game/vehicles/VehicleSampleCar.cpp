@@ -34,7 +34,8 @@ VehicleSampleCar::VehicleSampleCar(InitParam& param) : VehicleCarBasic(param) {
     const tpk::TpoDocument document = GetParameterDocument();
     sounds.Load(document.FindValue(kKeySoundTable));
     for (const int32_t row :
-         {static_cast<int32_t>(kSeEngineIdle), static_cast<int32_t>(kSeWading), static_cast<int32_t>(kSeMotor)})
+         {static_cast<int32_t>(kSeEngineIdle), static_cast<int32_t>(kSeEngineDrive), static_cast<int32_t>(kSeWading),
+          static_cast<int32_t>(kSeMotor)})
         sounds.SetHandleCount(row, 1);
     sounds.SetFadeOutFrames(kSeEngineIdle, kIdleFadeFrames);
     if (const tpk::TpoValue* scaling = document.FindValue(kKeyDamageScaling)) {
@@ -183,6 +184,16 @@ void VehicleSampleCar::UpdateModel() {
     idle.on = manned;
     idle.position = GetPosition();
     sounds.Update(idle, kSeEngineIdle, 0, false);
+    // Under way the engine works harder: its loop rises in pitch and grows
+    // louder with the speed, full at kDriveSoundFullSpeed.
+    const float speed = std::fabs(GetForwardSpeed());
+    const float share = std::clamp(speed / kDriveSoundFullSpeed, 0.0f, 1.0f);
+    VehicleSePlayRequest drive;
+    drive.on = manned && speed >= kDriveSoundSpeed;
+    drive.pitchScale = 0.8f + 0.5f * share;
+    drive.volumeScale = 0.4f + 0.6f * LevelCurve(share, 0.25f, 0.5f);
+    drive.position = idle.position;
+    sounds.Update(drive, kSeEngineDrive, 0, false);
     water.Update(sounds, waterState, GetChassisBody());
     waterState = static_cast<uint8_t>((waterState & 1) * 2);
     VehicleSeHelper::PlaySeatChangeSe(*this, sounds, kSeEnter, kSeLeave);

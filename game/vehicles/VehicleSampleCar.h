@@ -1,9 +1,10 @@
 #pragma once
 // The class of the sample armoured car until the vehicle classes of the
-// table are built: the plain drivable car on the car base with turret aims (one a seat, with the
-// motor's loop and stop sound), the sound table (engine idle while manned,
-// doors, impacts, collisions of its chassis body, water), the shots' recoil
-// and, when destroyed, the wreck sequence after which it removes itself.
+// table are built: the plain drivable car on the car base with turret aims
+// (one a seat, with the motor's loop and stop sound), the sound table
+// (engine idle while manned and its drive loop by the speed, doors, impacts,
+// collisions of its chassis body, water), the shots' recoil and, when
+// destroyed, the wreck sequence after which it removes itself.
 // It reads the keys the tanks read for these parts ("tank_cannon_ctrl",
 // "tank_pilot_ctrl_weapon_table", "tank_se_table" with the tank's rows and
 // the turret motor's rows 13 and 14, "tank_se_damage_scaling",
@@ -36,6 +37,7 @@ public:
     // Rows of the sound table.
     enum SeRow : int32_t {
         kSeEngineIdle = 0,
+        kSeEngineDrive = 1,
         kSeLightImpact = 3,
         kSeHeavyImpact = 4,
         kSeWreckBurst = 5,
@@ -49,6 +51,10 @@ public:
         kSeMotor = 13,  // and its stop sound, 14
     };
     static constexpr int32_t kIdleFadeFrames = 180;
+    // The drive loop plays from this forward speed on (units per second)
+    // and is at its highest pitch and loudest from the second on.
+    static constexpr float kDriveSoundSpeed = 1.0f;
+    static constexpr float kDriveSoundFullSpeed = 20.0f;
     static constexpr int32_t kStandbySeconds = 5;
 
     struct InitParam : VehicleCarBasic::InitParam {};

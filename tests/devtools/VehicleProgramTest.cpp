@@ -359,6 +359,16 @@ TEST_F(VehicleSampleCarProgramTest, ItsDriverTurnsTheTurretAndFiresTheCannonAndT
     EXPECT_EQ(m_sounds.Starts(car->sounds, VehicleSampleCar::kSeEnter), 1u) << "the door";
     const SeManager::Row* idle = car->sounds.GetRow(VehicleSampleCar::kSeEngineIdle);
     EXPECT_TRUE(idle->handles[0] && idle->handles[0]->IsPlaying()) << "the engine idles while manned";
+    const SeManager::Row* drive = car->sounds.GetRow(VehicleSampleCar::kSeEngineDrive);
+    EXPECT_FALSE(drive->handles[0]) << "standing";
+    Pad(0.0f, 1.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->GetForwardSpeed() > 3.0f; }, 60, 3));
+    EXPECT_TRUE(drive->handles[0] && drive->handles[0]->IsPlaying()) << "the engine works under way";
+    Pad(0.0f, -1.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->GetForwardSpeed() < 0.3f; }, 120, 3));
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 4, 3);
+    EXPECT_FALSE(drive->handles[0]) << "stopped again";
 
     // The stick turns the turret with its motor; let go, it stops with a
     // knock.

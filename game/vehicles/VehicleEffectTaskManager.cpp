@@ -12,6 +12,7 @@
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/vehicles/SeManager.h"
+#include "game/vehicles/VehicleParameterValues.h"
 #include "graphics/model/ModelInstance.h"
 
 namespace {
@@ -20,18 +21,6 @@ using tpk::mt::Vector;
 
 // Sizes beyond this would make thousands of particles a burst.
 constexpr float kMaxWreckEffectSize = 20.0f;
-
-// The value as a number; the fallback for anything else and for a number
-// that is not finite.
-float TaskNumber(const tpk::TpoValue* value, float fallback) {
-    if (!value) return fallback;
-    float number = fallback;
-    if (value->Is(tpk::TpoValueType::Float))
-        number = value->GetFloat();
-    else if (value->Is(tpk::TpoValueType::Int))
-        number = static_cast<float>(value->GetInt());
-    return std::isfinite(number) ? number : fallback;
-}
 
 float WreckEffectSize(float size, const char* who) {
     if (size >= 0.0f && size <= kMaxWreckEffectSize) return size;
@@ -69,7 +58,7 @@ void ReadWreckParts(const tpk::TpoValue* list, const RagdollController* ragdoll,
         const char16_t* name = nameValue ? nameValue->GetString() : nullptr;
         VehicleWreckPart part;
         part.body = ragdoll && name ? ragdoll->FindBodyByName(name) : -1;
-        part.flags = static_cast<uint8_t>(TaskNumber(entry ? entry->GetElement(1) : nullptr, 0.0f));
+        part.flags = static_cast<uint8_t>(vehicle_params::Number(entry ? entry->GetElement(1) : nullptr, 0.0f));
         if (part.body < 0) tpk::DebugPrint(u"VehicleEffectTask( no ragdoll body : %ls )\n", name ? name : u"");
         parts.push_back(part);
         if (nodes) nodes->push_back(model && name ? model->FindNodeIndex(name) : -1);
@@ -157,8 +146,8 @@ void ExplosionPartFunc::FireRecipe(ParticleObject::InitParam& p, float a) {
 int32_t ExplosionPartFunc::Setup(const tpk::TpoValue* parameters) {
     const tpk::TpoValue* burst = parameters ? parameters->GetElement(0) : nullptr;
     if (burst) {
-        size = WreckEffectSize(TaskNumber(burst->GetElement(0), size), "ExplosionPartFunc");
-        shakeStrength = TaskNumber(burst->GetElement(1), shakeStrength);
+        size = WreckEffectSize(vehicle_params::Number(burst->GetElement(0), size), "ExplosionPartFunc");
+        shakeStrength = vehicle_params::Number(burst->GetElement(1), shakeStrength);
     } else {
         tpk::DebugPrint("ExplosionPartFunc::Setup( no [size, shake] : defaults )\n");
     }
@@ -208,7 +197,7 @@ int32_t ExplosionAddSelectActivePartFunc::Setup(const tpk::TpoValue* parameters)
         read = 3;
     }
     if (count > 3) {
-        const float x = TaskNumber(parameters->GetElement(3), 0.0f);
+        const float x = vehicle_params::Number(parameters->GetElement(3), 0.0f);
         blastStrength = TaskUniform(kLeastStrengthShare * x, x);
         read = 4;
     }
@@ -239,8 +228,8 @@ int32_t BrakePartFunc::Setup(const tpk::TpoValue* parameters) {
     }
     if (count > 3) {
         const tpk::TpoValue* throwing = parameters->GetElement(3);
-        impulseScale = TaskNumber(throwing ? throwing->GetElement(0) : nullptr, impulseScale);
-        const int32_t wanted = static_cast<int32_t>(TaskNumber(throwing ? throwing->GetElement(1) : nullptr, 0.0f));
+        impulseScale = vehicle_params::Number(throwing ? throwing->GetElement(0) : nullptr, impulseScale);
+        const int32_t wanted = static_cast<int32_t>(vehicle_params::Number(throwing ? throwing->GetElement(1) : nullptr, 0.0f));
         if (wanted < 0 || wanted > 3) tpk::DebugPrint("BrakePartFunc::Setup( axis %d out of 0..3 : 0 )\n", wanted);
         axis = wanted >= 0 && wanted <= 3 ? wanted : 0;
         read = 4;
@@ -291,7 +280,7 @@ int32_t StandbyPartFunc::Setup(const tpk::TpoValue* parameters) {
         tpk::DebugPrint("StandbyPartFunc::Setup( no [minimum, maximum] : %g s )\n", static_cast<double>(remaining));
         return 2;
     }
-    remaining = TaskUniform(TaskNumber(low, remaining), TaskNumber(high, remaining));
+    remaining = TaskUniform(vehicle_params::Number(low, remaining), vehicle_params::Number(high, remaining));
     return 2;
 }
 
@@ -341,17 +330,17 @@ void BlazingPartFunc::FlameRecipe(ParticleObject::InitParam& p, float a) {
 int32_t BlazingPartFunc::Setup(const tpk::TpoValue* parameters) {
     const tpk::TpoValue* flames = parameters ? parameters->GetElement(0) : nullptr;
     if (flames) {
-        const float interval = std::max(0.0f, TaskNumber(flames->GetElement(0), 0.0f));
+        const float interval = std::max(0.0f, vehicle_params::Number(flames->GetElement(0), 0.0f));
         intervalMaximum = interval;
         intervalMinimum = 0.8f * interval;
-        FlameRecipe(particle, WreckEffectSize(TaskNumber(flames->GetElement(1), 1.0f), "BlazingPartFunc"));
+        FlameRecipe(particle, WreckEffectSize(vehicle_params::Number(flames->GetElement(1), 1.0f), "BlazingPartFunc"));
     } else {
         tpk::DebugPrint("BlazingPartFunc::Setup( no [interval, size] : defaults )\n");
     }
     const tpk::TpoValue* duration = parameters ? parameters->GetElement(2) : nullptr;
     if (duration && duration->GetElement(0) && duration->GetElement(1)) {
         remaining =
-            TaskUniform(TaskNumber(duration->GetElement(0), remaining), TaskNumber(duration->GetElement(1), remaining));
+            TaskUniform(vehicle_params::Number(duration->GetElement(0), remaining), vehicle_params::Number(duration->GetElement(1), remaining));
     } else {
         tpk::DebugPrint("BlazingPartFunc::Setup( no [minimum, maximum] duration : %g s )\n",
                         static_cast<double>(remaining));

@@ -10,22 +10,13 @@
 #include "base/text/DebugPrint.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/soldiers/weapons/WeaponBase.h"
+#include "game/vehicles/VehicleParameterValues.h"
 #include "game/vehicles/VehicleShotRecoil.h"
 
 namespace {
 
 constexpr float kDegree = 0.017453292f;
 constexpr int32_t kAimEntryElements = 6;
-
-float SampleNumber(const tpk::TpoValue* value, float fallback) {
-    if (!value) return fallback;
-    float number = fallback;
-    if (value->Is(tpk::TpoValueType::Float))
-        number = value->GetFloat();
-    else if (value->Is(tpk::TpoValueType::Int))
-        number = static_cast<float>(value->GetInt());
-    return std::isfinite(number) ? number : fallback;
-}
 
 }  // namespace
 
@@ -39,10 +30,10 @@ VehicleSampleCar::VehicleSampleCar(InitParam& param) : VehicleCarBasic(param) {
         sounds.SetHandleCount(row, 1);
     sounds.SetFadeOutFrames(kSeEngineIdle, kIdleFadeFrames);
     if (const tpk::TpoValue* scaling = document.FindValue(kKeyDamageScaling)) {
-        impactScaling.volumeLow = SampleNumber(scaling->GetElement(0), 1.0f);
-        impactScaling.volumeHigh = SampleNumber(scaling->GetElement(1), 1.0f);
-        impactScaling.pitchLow = SampleNumber(scaling->GetElement(2), 1.0f);
-        impactScaling.pitchHigh = SampleNumber(scaling->GetElement(3), 1.0f);
+        impactScaling.volumeLow = vehicle_params::Number(scaling->GetElement(0), 1.0f);
+        impactScaling.volumeHigh = vehicle_params::Number(scaling->GetElement(1), 1.0f);
+        impactScaling.pitchLow = vehicle_params::Number(scaling->GetElement(2), 1.0f);
+        impactScaling.pitchHigh = vehicle_params::Number(scaling->GetElement(3), 1.0f);
     }
     ReadAims(document.FindValue(kKeyCannonControl), document.FindValue(kKeyWeaponTable));
 
@@ -89,10 +80,10 @@ void VehicleSampleCar::ReadAims(const tpk::TpoValue* control, const tpk::TpoValu
         const tpk::TpoValue* pitchNode = entry->GetElement(1);
         aim.yaw.node = yawNode && yawNode->GetString() ? nodes.FindNodeIndex(yawNode->GetString()) : -1;
         aim.pitch.node = pitchNode && pitchNode->GetString() ? nodes.FindNodeIndex(pitchNode->GetString()) : -1;
-        aim.yaw.minimum = SampleNumber(entry->GetElement(2), 0.0f) * kDegree;
-        aim.yaw.maximum = SampleNumber(entry->GetElement(3), 0.0f) * kDegree;
-        aim.pitch.minimum = SampleNumber(entry->GetElement(4), 0.0f) * kDegree;
-        aim.pitch.maximum = SampleNumber(entry->GetElement(5), 0.0f) * kDegree;
+        aim.yaw.minimum = vehicle_params::Number(entry->GetElement(2), 0.0f) * kDegree;
+        aim.yaw.maximum = vehicle_params::Number(entry->GetElement(3), 0.0f) * kDegree;
+        aim.pitch.minimum = vehicle_params::Number(entry->GetElement(4), 0.0f) * kDegree;
+        aim.pitch.maximum = vehicle_params::Number(entry->GetElement(5), 0.0f) * kDegree;
         aim.inputMode = VehicleWeaponAim::kViewStick;
         aim.SetStandardBindings();
         aims.push_back(aim);
@@ -101,7 +92,7 @@ void VehicleSampleCar::ReadAims(const tpk::TpoValue* control, const tpk::TpoValu
     for (int32_t i = 0; i < slots && !aims.empty(); ++i) {
         int32_t k = i % static_cast<int32_t>(aims.size());
         if (weaponTable) {
-            k = static_cast<int32_t>(SampleNumber(weaponTable->GetElement(i), -1.0f));
+            k = static_cast<int32_t>(vehicle_params::Number(weaponTable->GetElement(i), -1.0f));
             if (k < 0 || k >= static_cast<int32_t>(aims.size())) {
                 tpk::DebugPrint("VehicleSampleCar::ReadAims( slot %d names turret %d of %d )\n", i, k,
                                 static_cast<int32_t>(aims.size()));

@@ -98,6 +98,15 @@ protected:
         state.buttons = buttons;
         m_pads.Set(0, state);
     }
+    // The player walks on pad 0's stick pushed up until a seat of the
+    // vehicle is in reach, and stops; false when it never was.
+    bool PadIntoReach(const VehicleBase& vehicle, SoldierBase& player) {
+        Pad(0.0f, 1.0f);
+        const bool reached = FramesUntil(*m_app, [&] { return vehicle.HasFreeSeatInReach(player); }, 120);
+        Pad(0.0f, 0.0f);
+        Frames(*m_app, 10, 1);
+        return reached && vehicle.HasFreeSeatInReach(player);
+    }
     // A press of the pad's ride button, B.
     void PressRide() {
         Pad(0.0f, 0.0f, pal::pad::kB);
@@ -298,11 +307,7 @@ TEST_F(VehicleBatchPadProgramTest, ThePadsRideButtonSeatsHimAndItsStickDrivesThe
     AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
     VehicleCarBasic* car = programgl::OnlyOne<VehicleCarBasic>(*scene);
     ASSERT_TRUE(player && car);
-    Pad(0.0f, 1.0f);
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->HasFreeSeatInReach(*player); }, 120));
-    Pad(0.0f, 0.0f);
-    Frames(*m_app, 10, 1);
-    ASSERT_TRUE(car->HasFreeSeatInReach(*player));
+    ASSERT_TRUE(PadIntoReach(*car, *player));
     PressRide();
     ASSERT_TRUE(player->IsInState(&HumanBase::Ride));
     ASSERT_EQ(car->seats[0].occupant, player);
@@ -349,10 +354,7 @@ TEST_F(VehicleSampleCarProgramTest, ItsDriverTurnsTheTurretAndFiresTheCannonAndT
     WeaponBase* cannon = car->WeaponSlots()[0].Live();
     ASSERT_NE(cannon, nullptr) << "the cannon of the mission set-up";
     EXPECT_EQ(car->WeaponSlots()[0].recoil.kind, VehicleShotRecoil::kBody);
-    Pad(0.0f, 1.0f);
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->HasFreeSeatInReach(*player); }, 120));
-    Pad(0.0f, 0.0f);
-    Frames(*m_app, 10, 1);
+    ASSERT_TRUE(PadIntoReach(*car, *player));
     PressRide();
     ASSERT_EQ(car->seats[0].occupant, player);
     Frames(*m_app, 2, 1);
@@ -487,10 +489,7 @@ TEST_F(VehicleRampProgramTest, ATestCarGoesThroughItsGearsBrakesToAStopClimbsThe
     place.SetRow(3, {358.5f, 0.0f, 96.0f, 1.0f});
     player->SetWorld(place);
     player->walk.body.GetRigidBody()->SetPosition({358.5f, 0.0f, 96.0f, 1.0f});
-    Pad(0.0f, 1.0f);
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->HasFreeSeatInReach(*player); }, 120));
-    Pad(0.0f, 0.0f);
-    Frames(*m_app, 10, 1);
+    ASSERT_TRUE(PadIntoReach(*car, *player));
     PressRide();
     ASSERT_EQ(car->seats[0].occupant, player);
     const xgs::havok::VehicleInstance& kit = *car->GetVehicleKit();

@@ -203,8 +203,11 @@ TEST(SeManagerTest, TheSplashIsAsLoudAsTheFallWasFastAndTheWadingLoopFollowsTheS
         body->SetLinearVelocity({0.0f, c.vy, 0.0f, 0.0f});
         water.Update(table, 1, body.Get());
         EXPECT_EQ(player.Count(u"splash"), c.splashVolume > 0.0f ? 1u : 0u);
-        for (const vehiclesound::Start& s : player.starts)
-            if (s.cue == u"splash") EXPECT_FLOAT_EQ(s.volume, c.splashVolume);
+        for (const vehiclesound::Start& s : player.starts) {
+            if (s.cue == u"splash") {
+                EXPECT_FLOAT_EQ(s.volume, c.splashVolume);
+            }
+        }
     }
 
     // Wading at 5 units a second: the loop at half volume; out of the water

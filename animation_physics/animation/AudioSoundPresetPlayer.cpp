@@ -40,6 +40,12 @@ public:
         m_handle->volume = m_level * volume;
         m_handle->dirty = 1;
     }
+    void SetLevels(float pitch, float volume) override {
+        if (!m_handle) return;
+        m_handle->pitch = pitch;
+        m_handle->volume = volume;
+        m_handle->dirty = 1;
+    }
     // The mixer has no control curves: the control value raises the pitch
     // from half the preset's at 0 to the preset's at 1.
     void SetControl(float value) override {

@@ -34,6 +34,13 @@ public:
     // The cue's control value (0 to 1), for sounds that follow a running
     // quantity such as a spin; a playback without one ignores the call.
     virtual void SetControl(float value) { (void)value; }
+    // The pitch ratio and volume the sound plays at from now on (the
+    // preset's values times the caller's scales); a playback that cannot
+    // change them ignores the call.
+    virtual void SetLevels(float pitch, float volume) {
+        (void)pitch;
+        (void)volume;
+    }
 };
 using SoundPlaybackHandle = tpk::ut::SmartPtr<SoundPlayback>;
 

@@ -69,6 +69,11 @@ xgs::game::SceneObject* RigidBodyContactDamageControl::Accepts(const pal::physic
     return target;
 }
 
+bool RigidBodyContactDamageControl::BreaksOwnerOf(const pal::physics::WorldObject* body) const {
+    bool area = false;
+    return body && Accepts(body, area) != nullptr;
+}
+
 void RigidBodyContactDamageControl::ContactPointCallback(pal::physics::ContactPointEvent& event) {
     if (mode == 0 || (*event.flags & pal::physics::kContactPointDisabled)) return;
     const bool ownFirst = Contains(bodies, event.bodies[0]);

@@ -49,6 +49,9 @@ public:
                     const tpk::mt::Vector& normal);
 
     void ContactPointCallback(pal::physics::ContactPointEvent& event) override;
+    // Whether a contact with the body would break the map object that owns
+    // it (false when no map object owns it). Safe on the stepping thread.
+    bool BreaksOwnerOf(const pal::physics::WorldObject* body) const;
 
     pal::os::CriticalSection lock;
     xgs::game::SceneObject* owner = nullptr;

@@ -172,6 +172,8 @@ const CommandRow kCommands[] = {
     {u"weapon_status", &db::IgnoreCommand, {E}},
     {u"unlock_armor_cap", &db::UnlockArmorCap, {E}},
     {u"vehicle_setup", &db::VehicleSetup, {E}},
+    // Our own: destroys the current vehicle, as its remove message does.
+    {u"vehicle_destroy", &db::VehicleDestroy, {E}},
     {u"disp_talk_id", &db::DispTalkId, {I, E}},
     {u"talk_idx", &db::TalkIndex, {I, I, E}},
     {u"talk", &db::Talk, {I, T, E}},
@@ -759,6 +761,14 @@ bool VehicleSetup(const CommandArgs&) {
     const tpk::TpoValue* setup = vehicle ? vehicle->GetVehicleSetup() : nullptr;
     if (!setup) return false;
     VehicleBase::SetupFromNode(vehicle, setup);
+    return true;
+}
+
+bool VehicleDestroy(const CommandArgs&) {
+    const xgs::game::SceneObjectHandle current = ConsoleCurrent();
+    auto* vehicle = dynamic_cast<VehicleBase*>(current.Get());
+    if (!vehicle || vehicle->IsRemoving()) return false;
+    vehicle->DestroyNow();
     return true;
 }
 

@@ -118,6 +118,9 @@ bool SpawnVehicle(const xgs::debug::CommandArgs& args);
 // vehicle_setup: the current vehicle's "vehicle_setup" node applied again;
 // false without a current vehicle or without the node.
 bool VehicleSetup(const xgs::debug::CommandArgs& args);
+// vehicle_destroy: the current vehicle destroyed at once (its riders let
+// out, its destruction played); false without a current vehicle.
+bool VehicleDestroy(const xgs::debug::CommandArgs& args);
 // Talk: disp_talk_id traces the tables of the first human of a talk set;
 // talk and talk_idx let the human of the set nearest the camera of view 0
 // (within 100) say a line of a table named or numbered (false without that

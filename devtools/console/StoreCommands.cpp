@@ -73,7 +73,13 @@ void OnLobbyMatchList(void*, int32_t, const void* data, uint32_t size) {
         std::u16string entries;
         std::string key, value;
         for (int32_t e = 0; pal::store::GetLobbyDataByIndex(lobby, e, &key, &value); ++e) {
-            entries += u" " + tpk::ut::ch::ShiftJisToUtf16(key) + u"=\"" + tpk::ut::ch::ShiftJisToUtf16(value) + u"\"";
+            // Appended piece by piece: g++ 12 at -O3 misreads the inlined
+            // `literal + temporary` insert as an overflowing copy.
+            entries += u" ";
+            entries += tpk::ut::ch::ShiftJisToUtf16(key);
+            entries += u"=\"";
+            entries += tpk::ut::ch::ShiftJisToUtf16(value);
+            entries += u"\"";
         }
         tpk::DebugPrint(u"store_search: lobby %llu (%d of %d members):%ls\n", static_cast<unsigned long long>(lobby),
                         pal::store::GetNumLobbyMembers(lobby), pal::store::GetLobbyMemberLimit(lobby),

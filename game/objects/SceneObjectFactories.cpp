@@ -66,6 +66,7 @@
 #include "game/soldiers/weapons/Weapon_LaserMarkerCallFire.h"
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleCarBasic.h"
+#include "game/vehicles/VehicleSampleCar.h"
 
 namespace {
 
@@ -261,11 +262,12 @@ size_t RegisterSceneObjectFactoryRows(xgs::game::System& system, const SceneObje
 
 size_t RegisterSceneObjectFactories(xgs::game::System& system) {
     const size_t offered = RegisterSceneObjectFactoryRows(system, kRows, kSceneObjectFactoryCount);
-    // Beside the table: the plain vehicle base and the plain drivable car,
-    // which a parameter file may name until the vehicle classes of the table
-    // are built.
+    // Beside the table: the plain vehicle base, the plain drivable car and
+    // the sample armoured car on it, which a parameter file may name until
+    // the vehicle classes of the table are built.
     system.RegisterFactory(Bind<VehicleBase>(kVehicleBaseClass));
     system.RegisterFactory(Bind<VehicleCarBasic>(kVehicleCarBasicClass));
+    system.RegisterFactory(Bind<VehicleSampleCar>(VehicleSampleCar::kClassName));
     if (offered < kSceneObjectFactoryCount) {
         tpk::DebugPrint("RegisterSceneObjectFactories : %u of %u classes not built yet\n",
                         static_cast<unsigned>(kSceneObjectFactoryCount - offered), static_cast<unsigned>(kSceneObjectFactoryCount));

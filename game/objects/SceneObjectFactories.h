@@ -63,8 +63,8 @@ private:
 constexpr size_t kSceneObjectFactoryCount = 135;
 // The classes registered beside the table (its rows' count and trace leave
 // them out): the plain vehicle base, with seats, weapon slots, team and
-// destruction but no motion of its own, and the plain drivable car on the
-// car base.
+// destruction but no motion of its own, the plain drivable car on the car
+// base and the sample armoured car on that (VehicleSampleCar::kClassName).
 inline constexpr const char16_t* kVehicleBaseClass = u"VehicleBase";
 inline constexpr const char16_t* kVehicleCarBasicClass = u"VehicleCarBasic";
 

@@ -23,6 +23,7 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/soldiers/weapons/WeaponBase.h"
+#include "game/vehicles/VehicleWeaponAim.h"
 
 namespace {
 
@@ -624,15 +625,10 @@ void VehicleBase::MountWeapon(VehicleWeaponAim* aim, const tpk::TpoValue* node, 
     if (!node || !node->Is(tpk::TpoValueType::Array)) return;
     const char16_t* file = TextOf(node->GetElement(0));
     if (!*file) return;
-    int32_t recoilKind = VehicleWeaponSlot::kNoRecoil;
-    const tpk::TpoValue* recoil = nullptr;
-    if (node->GetArrayCount() > 1) {
-        recoil = node->GetElement(1);
-        const tpk::TpoValue* kind = recoil && recoil->Is(tpk::TpoValueType::Array) ? recoil->GetElement(0) : recoil;
-        recoilKind = CustomParameter::IntOf(kind);
-    }
+    VehicleShotRecoil::Holder recoil;
+    if (node->GetArrayCount() > 1) VehicleShotRecoil::CreateRecoil(recoil, node->GetElement(1));
     if (slot >= 0 && slot < static_cast<int32_t>(m_weapons.size()))
-        SetWeaponObject(slot, file, recoilKind, recoil, weaponPowerScale);
+        SetWeaponObject(slot, file, recoil, weaponPowerScale);
     if (node->GetArrayCount() > 2 && aim) {
         const tpk::TpoValue* rates = node->GetElement(2);
         aim->maxSpeed = NumberOf(rates ? rates->GetElement(0) : nullptr, 0.0f) * kTwoPi / 360.0f / 60.0f;
@@ -641,12 +637,11 @@ void VehicleBase::MountWeapon(VehicleWeaponAim* aim, const tpk::TpoValue* node, 
     }
 }
 
-bool VehicleBase::SetWeaponObject(int32_t index, const char16_t* file, int32_t recoilKind,
-                                  const tpk::TpoValue* recoilSetting, float powerScale) {
+bool VehicleBase::SetWeaponObject(int32_t index, const char16_t* file, const VehicleShotRecoil::Holder& recoil,
+                                  float powerScale) {
     if (index < 0 || index >= static_cast<int32_t>(m_weapons.size())) return false;
     VehicleWeaponSlot& slot = m_weapons[static_cast<size_t>(index)];
-    slot.recoilKind = recoilKind;
-    slot.recoilSetting = recoilSetting;
+    slot.recoil = recoil;
     xgs::game::System* scene = xgs::game::System::GetInstance();
     const Matrix at = slot.node ? slot.node->world : GetWorld();
     WeaponBase::InitParam param;
@@ -684,7 +679,7 @@ void VehicleBase::OnWeaponFired(int32_t slot) {
     WeaponBase* weapon = slot >= 0 && slot < static_cast<int32_t>(m_weapons.size())
                              ? m_weapons[static_cast<size_t>(slot)].Live()
                              : nullptr;
-    // A shot's kick is the weapon's recoil value.
+    // The pad's kick of a shot: twice the weapon's recoil value.
     const float strength = weapon ? 2.0f * weapon->GetParams().fireRecoil : 0.0f;
     feedback[0] = std::min(1.0f, std::max(feedback[0], strength));
     feedback[1] = std::clamp(feedback[1], 0.0f, 1.0f);

@@ -31,6 +31,7 @@
 #include "base/handles/SmartPtr.h"
 #include "base/math/Matrix.h"
 #include "game/objects/GameObjectBase.h"
+#include "game/vehicles/VehicleShotRecoil.h"
 
 class AnimationModel;
 class ModelNodeEffect;
@@ -38,6 +39,7 @@ class NodeTargetList;
 class RagdollController;
 class RigidBodyContactDamageControl;
 class VehicleBase;
+class VehicleWeaponAim;
 class WeaponBase;
 namespace tpk {
 struct TpoValue;
@@ -83,41 +85,15 @@ struct VehicleAimView {
     tpk::mt::Vector to{0.0f, 0.0f, 1.0f, 1.0f};
 };
 
-// The turret aim of a seat, as far as the vehicle base drives it: three
-// rates from the weapon node and, online, the following of a remote rider's
-// angles. The aim itself (limits, rates, recoil) comes with the turret
-// helpers, which fill FollowReceived; the base leaves an axis where it is.
-class VehicleWeaponAim {
-public:
-    struct Axis {
-        float angle = 0.0f;      // radians
-        float received = 0.0f;   // the remote rider's angle
-        float inputRate = 0.0f;  // the rider's turn of the step
-    };
-    virtual ~VehicleWeaponAim() = default;
-    // One step of the axis towards its received angle.
-    virtual void FollowReceived(Axis& axis) { (void)axis; }
-
-    float maxSpeed = 0.0f;  // radians per step
-    float riseFactor = 0.0f;
-    float fallFactor = 0.0f;
-    Axis axes[2];  // yaw, pitch
-    bool remoteFollow = false;
-    int32_t holdCountdown = 0;  // steps the received input rates still hold
-};
-
 // One weapon slot: a weapon object mounted at a model node and worked from
 // the seats that list it.
 struct VehicleWeaponSlot {
-    enum RecoilKind : int32_t { kBodyRecoil = 0, kAimRecoil = 1, kNoRecoil = 2 };
-
     tpk::ut::WeakPtr<xgs::game::SceneObject> handle;
     WeaponBase* weapon = nullptr;  // null until mounted
     tpm::InstanceNode* node = nullptr;
-    int32_t recoilKind = kNoRecoil;
-    // The slot's recoil setting (element [1] of its weapon node), for the
-    // shot-recoil helper that turns it into the recoil; null when none.
-    const tpk::TpoValue* recoilSetting = nullptr;
+    // What the slot's shots kick (the vehicle class applies it when the slot
+    // fires); none until a weapon with a recoil setting is mounted.
+    VehicleShotRecoil::Holder recoil;
     VehicleBase* owner = nullptr;  // set only when the node was found
     float powerScale = 1.0f;
     bool mountMark = false;  // set on mounting, cleared by ClearWeaponMountMarks
@@ -250,7 +226,8 @@ public:
     virtual void ApplyMissionSetup(const tpk::TpoValue* setup);
     // Sets slot n's fire request for this step while its weapon lives.
     virtual void PullTrigger(int32_t slot);
-    // Feedback A from a firing slot's weapon.
+    // Feedback A from a firing slot's weapon (twice its recoil value); the
+    // kick of the shot is the class's (the slot's recoil).
     virtual void OnWeaponFired(int32_t slot);
     // Seats the rider in the first seat its vehicle mask fits that is free
     // and whose enter point lies strictly within radius + 0.5; null when none.
@@ -295,9 +272,9 @@ public:
     // Creates slot `slot`'s weapon from a weapon node (int 0: none; else
     // [file, recoil setting, [turn rate in degrees per second, rise, fall]]).
     void MountWeapon(VehicleWeaponAim* aim, const tpk::TpoValue* node, int32_t slot);
-    // Makes the weapon object of `file` at the slot's node; a class that is
-    // no weapon leaves the slot empty.
-    bool SetWeaponObject(int32_t slot, const char16_t* file, int32_t recoilKind, const tpk::TpoValue* recoilSetting,
+    // Makes the weapon object of `file` at the slot's node, the slot taking
+    // the recoil; a class that is no weapon leaves the slot empty.
+    bool SetWeaponObject(int32_t slot, const char16_t* file, const VehicleShotRecoil::Holder& recoil,
                          float powerScale);
     void ClearWeaponMountMarks();
     void AddFeedback(float a, float b);

@@ -13,6 +13,7 @@
 #include "game/soldiers/HumanBase.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/vehicles/VehicleBase.h"
+#include "game/vehicles/VehicleWeaponAim.h"
 
 namespace {
 
@@ -157,20 +158,22 @@ void VehicleBase::FollowRemoteAims() {
         if (!aim) continue;
         const LockedGameObject rider = LockGameObject(seat.riderHandle);
         if (rider.object && rider.object->IsRemoteCopy()) {
-            aim->remoteFollow = true;
-            for (VehicleWeaponAim::Axis& axis : aim->axes) aim->FollowReceived(axis);
-            if (aim->holdCountdown != 0) {
-                --aim->holdCountdown;
+            aim->remote = true;
+            aim->FollowAngle(aim->pitch, aim->receivedPitch);
+            aim->FollowAngle(aim->yaw, aim->receivedYaw);
+            // The received rates hold a while after each message, then the
+            // motor falls quiet.
+            if (aim->remoteHold != 0) {
+                --aim->remoteHold;
             } else {
-                for (VehicleWeaponAim::Axis& axis : aim->axes) axis.inputRate = 0.0f;
+                aim->remotePitchRate = aim->remoteYawRate = 0.0f;
             }
         } else {
-            aim->remoteFollow = false;
-            aim->holdCountdown = 0;
-            for (VehicleWeaponAim::Axis& axis : aim->axes) {
-                axis.received = axis.angle;
-                axis.inputRate = 0.0f;
-            }
+            aim->remote = false;
+            aim->remoteHold = 0;
+            aim->receivedPitch = aim->pitch.angle;
+            aim->receivedYaw = aim->yaw.angle;
+            aim->remotePitchRate = aim->remoteYawRate = 0.0f;
         }
     }
 }

@@ -162,9 +162,9 @@ TEST_F(GameDataRowsTest, AchievementShareIsOneShortHighestLevelsFirstAndEndsAtAn
     std::vector<Weapon> weapons;
     for (int32_t i = 0; i < 100; ++i) {
         const int32_t rank = (i * 37) % 100;
-        weapons.push_back({u"W" + std::u16string(1, static_cast<char16_t>(u'0' + rank / 10)) +
-                               std::u16string(1, static_cast<char16_t>(u'0' + rank % 10)),
-                           0.0f, 0.005f + 0.01f * static_cast<float>(rank), 0});
+        const char16_t name[] = {u'W', static_cast<char16_t>(u'0' + rank / 10),
+                                 static_cast<char16_t>(u'0' + rank % 10), u'\0'};
+        weapons.push_back({name, 0.0f, 0.005f + 0.01f * static_cast<float>(rank), 0});
     }
     weapons.push_back({u"AddOnA", 0.0f, 0.9f, 3});
     weapons.push_back({u"AddOnB", 0.0f, 0.2f, 3});

@@ -9,7 +9,9 @@
 // car base under the keyboard and under a pad. And on the vehicle test
 // scene a test car on the car base (files by the data kit) under a scripted
 // pad goes through its gears, brakes to a stop, climbs the 45 degree ramp
-// and throws dust from its wheels.
+// and throws dust from its wheels. Under the pad the sample car's driver
+// turns its turret to its motor's sounds and fires its cannon, whose shot
+// kicks the car back; then the console wrecks it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "base/fs/FileSystem.h"
 #include "framework/debug/DebugSystem.h"
+#include "game/effects/ParticleObject.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/SceneObjectFactories.h"
@@ -27,6 +30,7 @@
 #include "animation_physics/physics/VehicleInstance.h"
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleCarBasic.h"
+#include "game/vehicles/VehicleSampleCar.h"
 #include "platform/pad/Pad.h"
 #include "tests/game/NetLoopback.h"
 #include "tests/game/vehicles/CarFiles.h"
@@ -93,6 +97,15 @@ protected:
         state.thumbLY = static_cast<int16_t>(std::lround(std::clamp(y, -1.0f, 1.0f) * 32767.0f));
         state.buttons = buttons;
         m_pads.Set(0, state);
+    }
+    // The player walks on pad 0's stick pushed up until a seat of the
+    // vehicle is in reach, and stops; false when it never was.
+    bool PadIntoReach(const VehicleBase& vehicle, SoldierBase& player) {
+        Pad(0.0f, 1.0f);
+        const bool reached = FramesUntil(*m_app, [&] { return vehicle.HasFreeSeatInReach(player); }, 120);
+        Pad(0.0f, 0.0f);
+        Frames(*m_app, 10, 1);
+        return reached && vehicle.HasFreeSeatInReach(player);
     }
     // A press of the pad's ride button, B.
     void PressRide() {
@@ -202,6 +215,35 @@ TEST_F(VehicleProgramTest, TheVuduviEntersDrivesAndLeavesATestCarAndHisCopyIsSea
     m_online.Leave();
 }
 
+// What the vehicles play, passed on to the program's own player: each start
+// by its preset's cue.
+class RecordingSounds : public xgl::anm::SoundPresetPlayer {
+public:
+    void PlayPresetSe(const char16_t* name, const mt::Vector& at) override {
+        if (inner) inner->PlayPresetSe(name, at);
+    }
+    bool GetSePreset(const char16_t* name, audio::SePreset* out) override {
+        return inner && inner->GetSePreset(name, out);
+    }
+    xgl::anm::SoundPlaybackHandle Play3D(const audio::SePreset& preset, const mt::Vector& at) override {
+        started.emplace_back(preset.cueId, preset.pitch);
+        return inner ? inner->Play3D(preset, at) : xgl::anm::SoundPlaybackHandle{};
+    }
+    xgl::anm::SoundPlaybackHandle PlaySurroundPresetSe(const char16_t* name, const mt::Vector& at) override {
+        return inner ? inner->PlaySurroundPresetSe(name, at) : xgl::anm::SoundPlaybackHandle{};
+    }
+    // How often the row's preset started at its own pitch (presets that
+    // share a cue differ in their pitch).
+    size_t Starts(SeManager& table, int32_t row) const {
+        const audio::SePreset* preset = table.GetPreset(row);
+        if (!preset || !preset->HasCue()) return 0;
+        return static_cast<size_t>(
+            std::count(started.begin(), started.end(), std::make_pair(preset->cueId, preset->pitch)));
+    }
+    xgl::anm::SoundPresetPlayer* inner = nullptr;
+    std::vector<std::pair<int32_t, float>> started;
+};
+
 // The sample batch: the sample car ahead of the Vuduvi to his right, its
 // driver's door on his way.
 class VehicleBatchProgramTest : public VehicleProgramTest {
@@ -265,11 +307,7 @@ TEST_F(VehicleBatchPadProgramTest, ThePadsRideButtonSeatsHimAndItsStickDrivesThe
     AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
     VehicleCarBasic* car = programgl::OnlyOne<VehicleCarBasic>(*scene);
     ASSERT_TRUE(player && car);
-    Pad(0.0f, 1.0f);
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->HasFreeSeatInReach(*player); }, 120));
-    Pad(0.0f, 0.0f);
-    Frames(*m_app, 10, 1);
-    ASSERT_TRUE(car->HasFreeSeatInReach(*player));
+    ASSERT_TRUE(PadIntoReach(*car, *player));
     PressRide();
     ASSERT_TRUE(player->IsInState(&HumanBase::Ride));
     ASSERT_EQ(car->seats[0].occupant, player);
@@ -280,6 +318,126 @@ TEST_F(VehicleBatchPadProgramTest, ThePadsRideButtonSeatsHimAndItsStickDrivesThe
     EXPECT_GT(car->GetPosition().z, startZ + 5.0f) << "driven forward";
     Pad(0.0f, 0.0f);
     Frames(*m_app, 2, 1);
+}
+
+// The sample car under a pad with its sounds heard: the driver's right
+// stick turns the turret, the right trigger fires the cannon.
+class VehicleSampleCarProgramTest : public VehicleBatchProgramTest {
+protected:
+    unsigned Layers() const override { return kPlayerGame | kPad | kCapturedSound | kSoundPresets; }
+    void InstallLayers() override {
+        m_sounds.inner = xgl::anm::GetSoundPresetPlayer();
+        xgl::anm::SetSoundPresetPlayer(&m_sounds);
+    }
+    void UninstallLayers() override { xgl::anm::SetSoundPresetPlayer(m_sounds.inner); }
+    // Pad 0's right stick across and its right trigger.
+    void Aim(float turn, float fire) {
+        pal::pad::State state{};
+        state.thumbRX = static_cast<int16_t>(std::lround(std::clamp(turn, -1.0f, 1.0f) * 32767.0f));
+        state.rightTrigger = static_cast<uint8_t>(std::lround(std::clamp(fire, 0.0f, 1.0f) * 255.0f));
+        m_pads.Set(0, state);
+    }
+    RecordingSounds m_sounds;
+};
+
+TEST_F(VehicleSampleCarProgramTest, ItsDriverTurnsTheTurretAndFiresTheCannonAndTheWreckBurstsBurnsAndGoes) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 6, 3);
+    AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
+    auto* car = programgl::OnlyOne<VehicleSampleCar>(*scene);
+    ASSERT_TRUE(player && car);
+    ASSERT_NE(car->GetVehicleKit(), nullptr) << "on the car base";
+    ASSERT_EQ(car->aims.size(), 1u);
+    EXPECT_EQ(car->seats[0].weaponAim, &car->aims[0]);
+    WeaponBase* cannon = car->WeaponSlots()[0].Live();
+    ASSERT_NE(cannon, nullptr) << "the cannon of the mission set-up";
+    EXPECT_EQ(car->WeaponSlots()[0].recoil.kind, VehicleShotRecoil::kBody);
+    ASSERT_TRUE(PadIntoReach(*car, *player));
+    PressRide();
+    ASSERT_EQ(car->seats[0].occupant, player);
+    Frames(*m_app, 2, 1);
+    EXPECT_EQ(m_sounds.Starts(car->sounds, VehicleSampleCar::kSeEnter), 1u) << "the door";
+    const SeManager::Row* idle = car->sounds.GetRow(VehicleSampleCar::kSeEngineIdle);
+    EXPECT_TRUE(idle->handles[0] && idle->handles[0]->IsPlaying()) << "the engine idles while manned";
+    const SeManager::Row* drive = car->sounds.GetRow(VehicleSampleCar::kSeEngineDrive);
+    EXPECT_FALSE(drive->handles[0]) << "standing";
+    Pad(0.0f, 1.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->GetForwardSpeed() > 3.0f; }, 60, 3));
+    EXPECT_TRUE(drive->handles[0] && drive->handles[0]->IsPlaying()) << "the engine works under way";
+    Pad(0.0f, -1.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->GetForwardSpeed() < 0.3f; }, 120, 3));
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 4, 3);
+    EXPECT_FALSE(drive->handles[0]) << "stopped again";
+
+    // The stick turns the turret with its motor; let go, it stops with a
+    // knock.
+    VehicleWeaponAimAddSe& aim = car->aims[0];
+    const tpm::InstanceNode* turret = car->Model().Nodes().FindNode(u"Turret");
+    ASSERT_NE(turret, nullptr);
+    Aim(1.0f, 0.0f);
+    Frames(*m_app, 10, 3);
+    EXPECT_GT(std::fabs(aim.yaw.angle), 0.3f);
+    EXPECT_NEAR(std::fabs(turret->local.m[0][2]), std::fabs(std::sin(aim.yaw.angle)), 1e-4f) << "the turret node";
+    const SeManager::Row* motor = car->sounds.GetRow(VehicleSampleCar::kSeMotor);
+    EXPECT_TRUE(motor->handles[0] && motor->handles[0]->IsPlaying()) << "the motor";
+    EXPECT_EQ(m_sounds.Starts(car->sounds, VehicleSampleCar::kSeMotor + 1), 0u);
+    Aim(0.0f, 0.0f);
+    Frames(*m_app, 10, 3);
+    EXPECT_EQ(m_sounds.Starts(car->sounds, VehicleSampleCar::kSeMotor + 1), 1u) << "one stop sound";
+
+    // The trigger fires the cannon; the shot kicks the car back along the
+    // barrel.
+    const int32_t rounds = cannon->ammo;
+    const tpm::InstanceNode* barrel = car->Model().Nodes().FindNode(u"Barrel");
+    ASSERT_NE(barrel, nullptr);
+    const mt::Vector ahead = barrel->world.GetRow(2);
+    // The car's speed along the barrel, least over the steps up to the shot
+    // and the two after it (the car takes the shot in its next pass).
+    float kick = 0.0f;
+    auto track = [&] {
+        const pal::physics::Vector4 v = car->GetChassisBody()->GetLinearVelocity();
+        kick = std::min(kick, v.x * ahead.x + v.y * ahead.y + v.z * ahead.z);
+    };
+    Aim(0.0f, 1.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] {
+        track();
+        return cannon->ammo < rounds;
+    }, 20));
+    Aim(0.0f, 0.0f);
+    for (int i = 0; i < 2; ++i) {
+        Frames(*m_app, 1, 1);
+        track();
+    }
+    EXPECT_LT(kick, -0.5f) << "kicked back along the barrel";
+
+    // Out, then wrecked from the console: a burst, flames, a second burst
+    // that throws the turret off, and the wreck goes.
+    PressRide();
+    EXPECT_FALSE(player->IsInState(&HumanBase::Ride));
+    Frames(*m_app, 2, 1);
+    const size_t particles = LiveOf<ParticleObject>(*scene).size();
+    ASSERT_TRUE(Run(u"vehicle_destroy"));
+    EXPECT_TRUE(car->IsWrecked());
+    EXPECT_FALSE(idle->handles[0]) << "its sounds stopped";
+    EXPECT_EQ(car->GetVehicleKit(), nullptr) << "the kit let go";
+    Frames(*m_app, 2, 1);
+    EXPECT_GE(LiveOf<ParticleObject>(*scene).size(), particles + 2) << "a burst at the hull and the turret";
+    EXPECT_EQ(m_sounds.Starts(car->sounds, VehicleSampleCar::kSeWreckBurst), 1u);
+    tpk::ut::WeakPtr<xgs::game::SceneObject> held(car->LockSelf());
+    const int32_t turretBody = car->Ragdoll().FindBodyByName(u"Turret");
+    ASSERT_GE(turretBody, 0);
+    ASSERT_TRUE(FramesUntil(
+        *m_app, [&] { return m_sounds.Starts(car->sounds, VehicleSampleCar::kSeWreckSecondBurst) > 0; }, 100, 3));
+    EXPECT_GE(m_sounds.Starts(car->sounds, VehicleSampleCar::kSeWreckFlames), 10u) << "the flames";
+    Frames(*m_app, 10, 3);
+    const mt::Vector thrown =
+        xgs::havok::FromPhysics(car->Ragdoll().GetBody(static_cast<size_t>(turretBody)).rigidBody->GetPosition());
+    EXPECT_GT(mt::Vec3Length(mt::Vec3Sub(thrown, car->GetPosition())), 2.5f) << "the turret thrown off";
+    EXPECT_NEAR(turret->world.m[3][1], thrown.y, 1.0f) << "the turret node rides on its body";
+    EXPECT_TRUE(FramesUntil(*m_app, [&] { return !held.Lock(); }, 80, 3)) << "the wreck goes";
 }
 
 // The vehicle test scene's ramps with a test car on the car base, its files
@@ -331,10 +489,7 @@ TEST_F(VehicleRampProgramTest, ATestCarGoesThroughItsGearsBrakesToAStopClimbsThe
     place.SetRow(3, {358.5f, 0.0f, 96.0f, 1.0f});
     player->SetWorld(place);
     player->walk.body.GetRigidBody()->SetPosition({358.5f, 0.0f, 96.0f, 1.0f});
-    Pad(0.0f, 1.0f);
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->HasFreeSeatInReach(*player); }, 120));
-    Pad(0.0f, 0.0f);
-    Frames(*m_app, 10, 1);
+    ASSERT_TRUE(PadIntoReach(*car, *player));
     PressRide();
     ASSERT_EQ(car->seats[0].occupant, player);
     const xgs::havok::VehicleInstance& kit = *car->GetVehicleKit();

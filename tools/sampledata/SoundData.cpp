@@ -193,6 +193,47 @@ std::vector<float> TalkLine(double baseHz, int32_t shape) {
     return pcm;
 }
 
+// A vehicle engine: a low throb of a fundamental and its harmonics, two
+// seconds that loop without a seam (whole cycles of every partial).
+std::vector<float> Engine(double hz, double level) {
+    std::vector<float> pcm = Silence(2.0);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const double t = i / kRate;
+        const double throb = 0.75 + 0.25 * std::sin(2 * M_PI * 8.0 * t);
+        pcm[i] = static_cast<float>(level * throb *
+                                    (std::sin(2 * M_PI * hz * t) + 0.5 * std::sin(4 * M_PI * hz * t) +
+                                     0.25 * std::sin(6 * M_PI * hz * t)) /
+                                    1.75);
+    }
+    return pcm;
+}
+
+// A turret's motor: a thin whine over a hum, one second looping seamlessly.
+std::vector<float> Motor() {
+    std::vector<float> pcm = Silence(1.0);
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const double t = i / kRate;
+        pcm[i] = static_cast<float>(0.12 * std::sin(2 * M_PI * 620.0 * t) + 0.1 * std::sin(2 * M_PI * 100.0 * t));
+    }
+    return pcm;
+}
+
+// Two dull knocks: a door shut, or a turret coming to rest.
+std::vector<float> Clunk(double hz) {
+    std::vector<float> pcm = Silence(0.25);
+    AddNoise(pcm, 0.0, 0.05, 60.0, 0.4, 0.15, 0xD00Du);
+    AddNote(pcm, 0.0, 0.12, hz, 0.3, 35.0);
+    AddNoise(pcm, 0.09, 0.05, 70.0, 0.25, 0.15, 0xD00Eu);
+    return pcm;
+}
+
+// Water: a churning, steadily looping hiss, or a short slosh.
+std::vector<float> Water(double seconds, double decay, double level, uint32_t seed) {
+    std::vector<float> pcm = Silence(seconds);
+    AddNoise(pcm, 0.0, seconds, decay, level, 0.35, seed);
+    return pcm;
+}
+
 // The title music: eight seconds of a pentatonic arpeggio over a slow bass,
 // the two sides a little apart. It loops whole.
 std::vector<float> TitleMusic() {
@@ -235,6 +276,7 @@ std::vector<uint8_t> Encode(const std::vector<float>& pcm, uint32_t channels, bo
 struct Cue {
     const char* name;
     std::vector<float> pcm;
+    bool loop = false;  // loops whole even in a sheet of one-shots
 };
 
 datakit::AcbSpec CueSheet(const std::string& name, const std::vector<Cue>& cues, uint32_t category,
@@ -248,9 +290,10 @@ datakit::AcbSpec CueSheet(const std::string& name, const std::vector<Cue>& cues,
         const auto index = static_cast<uint16_t>(i);
         spec.cues.push_back({static_cast<uint32_t>(i), cues[i].name, 2, index});
         spec.synths.push_back({0, {{1, index}}, 0});
-        spec.waveforms.push_back({index, encoding, streaming, channels, loop, 48000,
+        const bool loops = loop || cues[i].loop;
+        spec.waveforms.push_back({index, encoding, streaming, channels, loops, 48000,
                                   static_cast<uint32_t>(cues[i].pcm.size() / channels)});
-        waves->push_back({index, Encode(cues[i].pcm, channels, loop)});
+        waves->push_back({index, Encode(cues[i].pcm, channels, loops)});
     }
     return spec;
 }
@@ -393,6 +436,24 @@ std::vector<uint8_t> Presets() {
         {u"倒壊第２波", u"SE_Collapse", 0.9f, 1.1f, 4.0f, 300.0f, 4.0f},
         // The laser markers' beams humming while on.
         {u"レーザーマーカー照射", u"SE_LaserHum", 0.5f, 1.0f, 2.0f, 60.0f, 4.0f},
+        // The vehicles' sound tables: engines, tracks, impacts, the wreck's
+        // bursts and flames, doors, water and the turret's motor.
+        {u"vehicle_engine_idle", u"SE_EngineIdle", 0.6f, 1.0f, 3.0f, 120.0f, 4.0f},
+        {u"vehicle_engine_drive", u"SE_EngineDrive", 0.7f, 1.0f, 3.0f, 150.0f, 4.0f},
+        {u"vehicle_track", u"SE_Track", 0.5f, 1.0f, 3.0f, 100.0f, 4.0f},
+        {u"vehicle_hit_light", u"SE_VehicleHit", 0.6f, 1.3f, 2.0f, 80.0f, 4.0f},
+        {u"vehicle_hit_heavy", u"SE_VehicleHit", 1.0f, 0.8f, 3.0f, 120.0f, 4.0f},
+        {u"vehicle_wreck_blast", u"SE_Explosion", 1.0f, 0.8f, 10.0f, 150.0f, 4.0f},
+        {u"vehicle_wreck_fire", u"SE_Burn", 0.7f, 0.8f, 3.0f, 80.0f, 4.0f},
+        {u"vehicle_wreck_blast2", u"SE_Explosion", 1.0f, 0.65f, 10.0f, 200.0f, 4.0f},
+        {u"vehicle_door_in", u"SE_Clunk", 0.8f, 1.0f, 2.0f, 60.0f, 4.0f},
+        {u"vehicle_door_out", u"SE_Clunk", 0.8f, 1.2f, 2.0f, 60.0f, 4.0f},
+        {u"vehicle_wade", u"SE_Wade", 0.6f, 1.0f, 3.0f, 80.0f, 4.0f},
+        {u"vehicle_water_exit", u"SE_Splash", 0.5f, 1.4f, 2.0f, 60.0f, 4.0f},
+        {u"vehicle_splash", u"SE_Splash", 1.0f, 0.9f, 3.0f, 100.0f, 4.0f},
+        {u"turret_motor", u"SE_TurretMotor", 0.5f, 1.0f, 2.0f, 60.0f, 4.0f},
+        {u"vehicle_cannon_fire", u"SE_Explosion", 0.8f, 1.6f, 5.0f, 200.0f, 4.0f},
+        {u"turret_motor_stop", u"SE_TurretStop", 0.7f, 1.0f, 2.0f, 60.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {
@@ -471,7 +532,18 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          // A sentry turret's sharp report.
                                          {"SE_TurretShot", Burst(0.1, 30.0, 0.55)},
                                          // The laser markers' hum, restarted when it ends.
-                                         {"SE_LaserHum", Buzz(2.0, 240.0, 0.15)}},
+                                         {"SE_LaserHum", Buzz(2.0, 240.0, 0.15)},
+                                         // Vehicles: engines, tracks, knocks, water and the
+                                         // turret's motor.
+                                         {"SE_EngineIdle", Engine(30.0, 0.35), true},
+                                         {"SE_EngineDrive", Engine(55.0, 0.4), true},
+                                         {"SE_Track", Water(2.0, 0.0, 0.2, 0x7AC7u), true},
+                                         {"SE_VehicleHit", Burst(0.3, 14.0, 0.7)},
+                                         {"SE_Clunk", Clunk(180.0)},
+                                         {"SE_Wade", Water(2.0, 0.0, 0.25, 0xAA7Eu), true},
+                                         {"SE_Splash", Water(0.6, 6.0, 0.6, 0x5B1Au)},
+                                         {"SE_TurretMotor", Motor(), true},
+                                         {"SE_TurretStop", Clunk(120.0)}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

@@ -5,6 +5,7 @@
 #include "tools/datakit/physics/CollisionFileWriter.h"
 #include "tools/datakit/physics/RagdollBindingWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 
 namespace sampledata {
@@ -20,9 +21,15 @@ constexpr float kVehicleTyre[4] = {0.08f, 0.08f, 0.08f, 1.0f};
 constexpr float kVehicleHull[3] = {1.1f, 0.45f, 2.0f};
 constexpr float kVehicleHullY = 0.85f;
 constexpr float kVehicleTurretAt[3] = {0.0f, 1.3f, -0.2f};
-// The body: one capsule along the hull, its centre at the hull's.
+constexpr float kVehicleTurret[3] = {0.6f, 0.25f, 0.7f};
+// The barrel's pivot at the turret's front, in the turret's frame.
+constexpr float kVehicleBarrelAt[3] = {0.0f, 0.3f, 0.6f};
+// The body: one capsule along the hull, its centre at the hull's; the
+// turret's capsule along its length, which the wreck throws off.
 constexpr float kVehicleBodyRadius = 0.6f;
 constexpr float kVehicleMass = 1600.0f;
+constexpr float kVehicleTurretRadius = 0.3f;
+constexpr float kVehicleTurretMass = 300.0f;
 // The wheels: their nodes' places (left is +x: the car's right is -x), each
 // node at its wheel's centre, so that its height is the wheel's radius.
 struct VehicleWheel {
@@ -47,11 +54,13 @@ std::vector<uint8_t> VehicleBlock(std::vector<std::pair<std::u16string, TpoNode>
     return writer.Write(datakit::Endian::Little);
 }
 
-// Root (the hull), Turret (the turret and its barrel) and a node per wheel.
+// Root (the hull), Turret (the turret, turned by the turret's yaw), a node
+// per wheel and Barrel at the turret's front (turned by its pitch). Root and
+// Turret carry their boxes, where the wreck bursts.
 std::vector<uint8_t> VehicleModelArchive() {
     datakit::MdbSpec spec;
     spec.names = {u"Root", u"Hull", u"Turret", u"Tyre"};
-    spec.nodes.resize(2 + std::size(kVehicleWheels));
+    spec.nodes.resize(3 + std::size(kVehicleWheels));
     spec.nodes[0].name = 0;
     // The node's box, which the instance's bounds and culling follow.
     spec.nodes[0].boxFlag = 1;
@@ -61,6 +70,9 @@ std::vector<uint8_t> VehicleModelArchive() {
     spec.nodes[1].parent = 0;
     spec.nodes[1].name = 2;
     for (int k = 0; k < 3; ++k) spec.nodes[1].local[12 + k] = kVehicleTurretAt[k];
+    spec.nodes[1].boxFlag = 1;
+    for (int k = 0; k < 3; ++k) spec.nodes[1].halfExtents[k] = kVehicleTurret[k];
+    spec.nodes[1].centre[1] = kVehicleTurret[1];
     for (size_t i = 0; i < std::size(kVehicleWheels); ++i) {
         datakit::MdbNodeSpec& node = spec.nodes[2 + i];
         node.parent = 0;
@@ -68,6 +80,11 @@ std::vector<uint8_t> VehicleModelArchive() {
         spec.names.push_back(kVehicleWheels[i].node);
         for (int k = 0; k < 3; ++k) node.local[12 + k] = kVehicleWheels[i].at[k];
     }
+    const size_t barrelNode = 2 + std::size(kVehicleWheels);
+    spec.nodes[barrelNode].parent = 1;
+    spec.nodes[barrelNode].name = static_cast<int32_t>(spec.names.size());
+    spec.names.push_back(u"Barrel");
+    for (int k = 0; k < 3; ++k) spec.nodes[barrelNode].local[12 + k] = kVehicleBarrelAt[k];
     datakit::LinkMdbNodes(spec.nodes);
     spec.materials = {datakit::LitMaterialSpec(1, kVehicleOlive), datakit::LitMaterialSpec(3, kVehicleTyre)};
 
@@ -77,12 +94,11 @@ std::vector<uint8_t> VehicleModelArchive() {
     const float hub[3] = {0.0f, 0.0f, 0.0f};
     for (size_t i = 0; i < std::size(kVehicleWheels); ++i)
         spec.meshes.push_back(datakit::BoxMeshSpec(static_cast<int32_t>(2 + i), wheel, hub, 1));
-    const float turret[3] = {0.6f, 0.25f, 0.7f};
-    const float turretAt[3] = {0.0f, 0.25f, 0.0f};
-    spec.meshes.push_back(datakit::BoxMeshSpec(1, turret, turretAt, 0));
+    const float turretAt[3] = {0.0f, kVehicleTurret[1], 0.0f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(1, kVehicleTurret, turretAt, 0));
     const float barrel[3] = {0.08f, 0.08f, 0.9f};
-    const float barrelAt[3] = {0.0f, 0.3f, 1.5f};
-    spec.meshes.push_back(datakit::BoxMeshSpec(1, barrel, barrelAt, 1));
+    const float barrelAt[3] = {0.0f, 0.0f, 0.9f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(static_cast<int32_t>(barrelNode), barrel, barrelAt, 1));
     return datakit::WriteModelArchive({{u"SampleVehicle.mdb", u"Model", datakit::WriteMdb(spec)}});
 }
 
@@ -139,13 +155,27 @@ std::vector<uint8_t> VehicleRagdoll() {
     bone.radius = kVehicleBodyRadius;
     bone.mass = kVehicleMass;
     spec.bones.push_back(bone);
+    // The turret's body, joined to the hull's until the wreck cuts it loose.
+    datakit::RagdollBoneSpec turret;
+    turret.name = "turret";
+    turret.from[1] = turret.to[1] = kVehicleTurretAt[1] + kVehicleTurret[1];
+    turret.from[2] = kVehicleTurretAt[2] - kVehicleTurret[2] + kVehicleTurretRadius;
+    turret.to[2] = kVehicleTurretAt[2] + kVehicleTurret[2] - kVehicleTurretRadius;
+    turret.radius = kVehicleTurretRadius;
+    turret.mass = kVehicleTurretMass;
+    turret.parent = 0;
+    turret.coneAngle = 0.05f;
+    turret.twist = 0.05f;
+    spec.bones.push_back(turret);
     return datakit::WriteRagdollCollisionFile(spec);
 }
 
-// The hull's body at the hull's centre above the root, which it moves.
+// The hull's body at the hull's centre above the root, which it moves; the
+// turret's at the turret's centre.
 std::vector<uint8_t> VehicleRagdollBinding() {
     datakit::RagdollBinding binding;
     binding.AddBone(u"Root", u"hull", 2.0f * kVehicleHullY);
+    binding.AddBone(u"Turret", u"turret", 2.0f * kVehicleTurret[1]);
     return binding.Write(datakit::Endian::Big);
 }
 
@@ -189,9 +219,52 @@ void AddVehicleDrive(datakit::TpoWriter& writer) {
                                                         VehicleFloats({2.0f, 45.0f, 1.0f})}));
 }
 
+// The turret's cannon: slow shells that burst where they hit, five a second
+// at most, their boom the vehicle cannon's preset; its recoil kicks the car
+// back along the barrel (a body recoil, set on the car's weapon node).
+std::vector<uint8_t> VehicleCannonParameters() {
+    datakit::WeaponParamWriter writer;
+    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"SampleCannon"), TpoNode::String(u"SampleCannon"),
+                                        TpoNode::String(u"SampleCannon")}));
+    writer.Set(u"Range", TpoNode::Float(400.0f));
+    writer.Set(u"AmmoCount", TpoNode::Int(12));
+    writer.Set(u"ReloadTime", TpoNode::Int(180));
+    writer.Set(u"FireInterval", TpoNode::Int(12));
+    writer.Set(u"FireRecoil", TpoNode::Float(0.5f));
+    writer.Set(u"FireSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"vehicle_cannon_fire")}));
+    writer.Set(u"AmmoClass", TpoNode::String(u"SolidBullet01"));
+    writer.Set(u"AmmoSpeed", TpoNode::Float(6.0f));
+    writer.Set(u"AmmoAlive", TpoNode::Int(120));
+    writer.Set(u"AmmoDamage", TpoNode::Float(150.0f));
+    writer.Set(u"AmmoExplosion", TpoNode::Float(5.0f));
+    writer.Set(u"AmmoSize", TpoNode::Float(0.5f));
+    writer.Set(u"AmmoColor", VehicleFloats({1.0f, 0.8f, 0.4f, 1.0f}));
+    return writer.Write(u"Weapon_VehicleShoot");
+}
+
+// The wreck: a burst over the hull and the turret, flames over the ragdoll
+// for three to four seconds, a second burst under the hull that cuts the
+// turret loose and throws it up along its own up axis at 9 units a second,
+// and two to three seconds before the wreck goes.
+TpoNode VehicleDeadEffect() {
+    auto names = [](std::initializer_list<const char16_t*> list) {
+        std::vector<TpoNode> out;
+        for (const char16_t* n : list) out.push_back(TpoNode::String(n));
+        return TpoNode::Array({TpoNode::Array(out)});
+    };
+    return TpoNode::Array({
+        TpoNode::Array({VehicleFloats({1.2f, 0.8f}), names({u"Root", u"Turret"})}),
+        TpoNode::Array({VehicleFloats({0.1f, 0.5f}), TpoNode::Int(0), VehicleFloats({3.0f, 4.0f})}),
+        TpoNode::Array({VehicleFloats({1.5f, 1.2f}), names({u"Root"}),
+                        TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::Int(2)})}),
+                        VehicleFloats({9.0f, 1.0f})}),
+        TpoNode::Array({TpoNode::Float(2.0f), TpoNode::Float(3.0f)}),
+    });
+}
+
 std::vector<uint8_t> VehicleParameters() {
     datakit::TpoWriter writer;
-    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleCarBasic"));
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleSampleCar"));
     writer.Add(u"game_object_durability", TpoNode::Float(1500.0f));
     // No controller: the car has nothing to play.
     writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.rab"),
@@ -203,12 +276,37 @@ std::vector<uint8_t> VehicleParameters() {
         u"vehicle_riding_position",
         TpoNode::Array({VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0),
                         VehicleSeatEntry(u"enter_gunner", u"ride_gunner", u"camera_gunner", u"Vehicle_Gunner", 1)}));
-    // The turret's slot, worked from the gunner's seat.
+    // The cannon's slot on the barrel, worked from the driver's seat.
     writer.Add(u"vehicle_weapon_setting",
-               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::Int(1)})}));
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Barrel"), TpoNode::Int(0)})}));
+    // The turret, turned by the driver's view stick: all round, the barrel
+    // from 10 degrees down to 30 up.
+    writer.Add(
+        u"tank_cannon_ctrl",
+        TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::String(u"Barrel"), TpoNode::Float(-180.0f),
+                                        TpoNode::Float(180.0f), TpoNode::Float(-10.0f), TpoNode::Float(30.0f)})}));
+    std::vector<TpoNode> rows;
+    for (const char16_t* row : {u"vehicle_engine_idle", u"vehicle_engine_drive", u"vehicle_track", u"vehicle_hit_light",
+                                u"vehicle_hit_heavy", u"vehicle_wreck_blast", u"vehicle_wreck_fire",
+                                u"vehicle_wreck_blast2", u"vehicle_door_in", u"vehicle_door_out", u"vehicle_wade",
+                                u"vehicle_water_exit", u"vehicle_splash", u"turret_motor", u"turret_motor_stop"})
+        rows.push_back(TpoNode::String(row));
+    writer.Add(u"tank_se_table", TpoNode::Array(rows));
+    writer.Add(u"tank_se_damage_scaling", VehicleFloats({0.4f, 1.0f, 0.8f, 1.2f}));
+    writer.Add(u"vehicle_dead_effect", VehicleDeadEffect());
     writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(1.5f), TpoNode::Int(-1)}));
     writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(1500.0f), TpoNode::Float(1.0f)}));
-    writer.Add(u"mission_setup", TpoNode::Array({VehicleFloats({1.0f, 1.0f})}));
+    // [0] durability and power factors; [1] the drive values a tank class
+    // reads (friction, top speed, traction, turn speed, turn traction,
+    // lean); [2] the cannon: its file, its body recoil (push back along the
+    // barrel, turn about its cross axis), the turret's 60 degrees a second
+    // with its rise and fall.
+    writer.Add(u"mission_setup",
+               TpoNode::Array({VehicleFloats({1.0f, 1.0f}), VehicleFloats({1.0f, 12.0f, 0.1f, 1.2f, 0.1f, 0.0f}),
+                               TpoNode::Array({TpoNode::Array(
+                                   {TpoNode::String(u"app:/object/SampleVehicleCannon.tpo"),
+                                    TpoNode::Array({TpoNode::String(u"BodyRecoil"), VehicleFloats({0.05f, 0.2f})}),
+                                    VehicleFloats({60.0f, 0.2f, 0.15f})})})}));
     AddVehicleDrive(writer);
     return writer.Write(datakit::Endian::Big);
 }
@@ -223,7 +321,12 @@ std::string VehicleBatch() {
            "REM pad's ride button) by its door to take the driver's seat and look\r\n"
            "REM from behind the car; W (the left stick) drives it, S brakes and\r\n"
            "REM reverses, A and D steer; press E again to get out beside it. The\r\n"
-           "REM right side takes the gunner.\r\n"
+           "REM right side takes the gunner. In the driver's seat the mouse (the\r\n"
+           "REM pad's right stick) turns the turret, its motor humming and\r\n"
+           "REM knocking when it stops, and the fire button (the right trigger)\r\n"
+           "REM fires the cannon, which kicks the car back. The console line\r\n"
+           "REM vehicle_destroy wrecks the car: a burst, flames, a second burst\r\n"
+           "REM that throws the turret off, and the wreck goes.\r\n"
            "build_vehicle_test_scene\r\n"
            "player 0 0 0 0\r\n"
            "vehicle SampleVehicle.tpo 2 0 6 0\r\n";
@@ -234,6 +337,7 @@ std::vector<datakit::CpkFileSpec> VehicleEntries() {
         ArchiveEntry("object", "SampleVehicle.tpo", VehicleParameters()),
         ArchiveEntry("object", "SampleVehicle.rab", VehicleModelArchive()),
         ArchiveEntry("object", "SampleVehicle.hkt", VehicleRagdoll()),
+        ArchiveEntry("object", "SampleVehicleCannon.tpo", VehicleCannonParameters()),
         ArchiveEntry("bat", "vehicle.bat", VehicleBytes(VehicleBatch())),
     };
 }

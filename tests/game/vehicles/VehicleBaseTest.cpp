@@ -18,7 +18,11 @@
 #include "game/soldiers/weapons/Weapon_VehicleShoot.h"
 #include "game/vehicles/DummyVehicleRider.h"
 #include "game/vehicles/VehicleBase.h"
+#include "game/vehicles/RigidBodyContactSelfDamage.h"
+#include "game/vehicles/SeManager.h"
 #include "game/vehicles/VehicleBase_Contact.h"
+#include "game/vehicles/VehicleSeHelper.h"
+#include "game/vehicles/VehicleWeaponAim.h"
 #include "platform/physics/Body.h"
 #include "platform/physics/RigidBodyInfo.h"
 #include "platform/physics/Shape.h"
@@ -171,7 +175,9 @@ protected:
         Write("NOGUN.TPO", other.Write(datakit::Endian::Little));
         datakit::TpoWriter nodes;
         nodes.Add(u"gun", TpoNode::Array(
-                              {TpoNode::String(u"app:/gun.tpo"), TpoNode::Int(1),
+                              {TpoNode::String(u"app:/gun.tpo"),
+                               TpoNode::Array({TpoNode::String(u"AimRecoil"),
+                                               TpoNode::Array({TpoNode::Float(0.1f), TpoNode::Float(0.2f)})}),
                                TpoNode::Array({TpoNode::Float(90.0f), TpoNode::Float(0.5f), TpoNode::Float(0.25f)})}));
         nodes.Add(u"nogun", TpoNode::Array({TpoNode::String(u"app:/nogun.tpo")}));
         nodes.Add(u"none", TpoNode::Int(0));
@@ -531,7 +537,7 @@ TEST_F(VehicleBaseTest, MountedWeaponsTakeTheirRatesAndAClassThatIsNoWeaponLeave
     vehicle->MountWeapon(&aim, m_nodes.FindValue(u"gun"), 1);
     const VehicleWeaponSlot& slot = vehicle->WeaponSlots()[1];
     ASSERT_NE(slot.Live(), nullptr);
-    EXPECT_EQ(slot.recoilKind, 1);
+    EXPECT_EQ(slot.recoil.kind, VehicleShotRecoil::kAim);
     EXPECT_FLOAT_EQ(slot.powerScale, 1.5f);
     EXPECT_TRUE(slot.mountMark);
     EXPECT_FLOAT_EQ(aim.maxSpeed, 90.0f * 6.2831855f / 360.0f / 60.0f);
@@ -890,6 +896,174 @@ TEST_F(VehicleNetTest, WeaponEventsGoToTheirSlotAndOtherEventsToTheGameObject) {
         testsupport::TraceCapture trace;
         vehicle->ReceiveEvent(in);
         EXPECT_TRUE(trace.Contains(c.trace));
+    }
+}
+
+}  // namespace vehicle_base_test
+
+// ---- The turret, sound and contact helpers on the base ----
+
+namespace vehicle_base_test {
+
+TEST_F(VehicleBaseTest, ASeatsAimFiresItsBoundSlotsFromTriggersAndButtonsAndTurnsWithTheViewStick) {
+    KitVehicle* vehicle = MakeStandard();
+    ASSERT_NE(vehicle, nullptr);
+    vehicle->MountWeapon(nullptr, m_nodes.FindValue(u"gun"), 0);
+    vehicle->MountWeapon(nullptr, m_nodes.FindValue(u"gun"), 1);
+    WeaponBase* weapons[2] = {vehicle->WeaponSlots()[0].Live(), vehicle->WeaponSlots()[1].Live()};
+    ASSERT_TRUE(weapons[0] && weapons[1]);
+    VehicleWeaponAim aim;
+    aim.SetStandardBindings();
+    aim.weaponSlots = {0, 1, 0, 1};
+    aim.inputMode = VehicleWeaponAim::kViewStick;
+    aim.yaw.minimum = -3.14159265f;
+    aim.yaw.maximum = 3.14159265f;
+    aim.pitch.minimum = -0.5f;
+    aim.pitch.maximum = 0.5f;
+    aim.maxSpeed = 0.1f;
+    aim.riseFactor = 1.0f;
+    aim.fallFactor = 1.0f;
+    VehicleSeat& seat = vehicle->seats[0];
+    struct Case {
+        const char* name;
+        bool rider, ai;
+        float trigger1, trigger2;
+        uint8_t buttons;
+        uint8_t fired[2];
+    };
+    const Case kCases[] = {
+        {"trigger 2 at 0.8", true, false, 0.0f, 0.8f, 0, {1, 0}},
+        {"trigger 2 below 0.8", true, false, 0.0f, 0.79f, 0, {0, 0}},
+        {"trigger 1", true, false, 0.9f, 0.0f, 0, {0, 1}},
+        {"button mask 0x20", true, false, 0.0f, 0.0f, 0x20, {1, 0}},
+        {"button mask 0x10", true, false, 0.0f, 0.0f, 0x10, {0, 1}},
+        {"another button", true, false, 0.0f, 0.0f, 0x04, {0, 0}},
+        {"an empty seat", false, false, 1.0f, 1.0f, 0x30, {0, 0}},
+        {"an empty seat the AI drives", false, true, 0.0f, 1.0f, 0, {1, 0}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        if (c.rider && !seat.occupant) {
+            ASSERT_NE(vehicle->SetRider(MakeRider({}), 0, false), nullptr);
+        }
+        if (!c.rider && seat.occupant) vehicle->Leave(&seat, -1);
+        if (c.ai) vehicle->SetAiLevel(10.0f);
+        seat.input.triggers[0] = c.trigger1;
+        seat.input.triggers[1] = c.trigger2;
+        seat.input.buttons = c.buttons;
+        seat.input.aim = {1.0f, -1.0f, 0.0f, 1.0f};
+        weapons[0]->triggerLatch = weapons[1]->triggerLatch = 0;
+        aim.Reset();
+        VehicleWeaponAim::UpdateFromSeat(aim, seat, *vehicle);
+        EXPECT_EQ(weapons[0]->triggerLatch, c.fired[0]);
+        EXPECT_EQ(weapons[1]->triggerLatch, c.fired[1]);
+        const bool turns = c.rider || c.ai;
+        EXPECT_NEAR(aim.yaw.angle, turns ? 0.1f : 0.0f, 1e-6f) << "view x turns the yaw";
+        EXPECT_NEAR(aim.pitch.angle, turns ? 0.1f : 0.0f, 1e-6f) << "view y, negated, the pitch";
+    }
+}
+
+TEST_F(VehicleBaseTest, EveryTakenOrFreedSeatSoundsItsDoorAtItsEnterPointButNotUnderTheAi) {
+    datakit::TpoWriter doors;
+    doors.Add(u"doors", TpoNode::Array({TpoNode::String(u"door_in"), TpoNode::String(u"door_out")}));
+    std::vector<uint8_t> bytes = doors.Write(datakit::Endian::Little);
+    tpk::TpoDocument document;
+    ASSERT_TRUE(document.Attach(bytes.data(), bytes.size()));
+    SeManager table;
+    table.Load(document.FindValue(u"doors"));
+    KitVehicle* vehicle = MakeStandard();
+    ASSERT_NE(vehicle, nullptr);
+    KitRider* rider = MakeRider({});
+    ASSERT_NE(vehicle->SetRider(rider, 1, false), nullptr);
+    VehicleSeHelper::PlaySeatChangeSe(*vehicle, table, 0, 1);
+    ASSERT_EQ(m_sound.Count(u"door_in"), 1u);
+    Steps(1);
+    VehicleSeHelper::PlaySeatChangeSe(*vehicle, table, 0, 1);
+    EXPECT_EQ(m_sound.Count(u"door_in"), 1u) << "the change bits went with the step";
+    vehicle->Leave(&vehicle->seats[1], -1);
+    VehicleSeHelper::PlaySeatChangeSe(*vehicle, table, 0, 1);
+    EXPECT_EQ(m_sound.Count(u"door_out"), 1u);
+    Steps(1);
+    vehicle->SetAiLevel(10.0f);
+    ASSERT_NE(vehicle->SetRider(rider, 0, false), nullptr);
+    VehicleSeHelper::PlaySeatChangeSe(*vehicle, table, 0, 1);
+    EXPECT_EQ(m_sound.Count(u"door_in"), 1u) << "not while the AI drives";
+
+    // Eight seats: the last seat's change bit is bit 15.
+    std::vector<TpoNode> seats;
+    for (int i = 0; i < 8; ++i) seats.push_back(Seat(u"enter0", u"ride0", u"cam0", u"seat", 0x1, 0));
+    KitVehicle* bus = MakeKitVehicle(VehicleParams(seats), {0.0f, 0.0f, 0.0f, 1.0f}, "bus.tpo");
+    ASSERT_NE(bus, nullptr);
+    ASSERT_NE(bus->SetRider(MakeRider({}), 7, false), nullptr);
+    EXPECT_EQ(bus->GetOccupancy(), 0x8080);
+    VehicleSeHelper::PlaySeatChangeSe(*bus, table, 0, 1);
+    EXPECT_EQ(m_sound.Count(u"door_in"), 2u);
+}
+
+TEST_F(VehicleNetTest, ARemoteRidersAimFollowsTheReceivedAnglesWhileItsRatesHold) {
+    KitVehicle* vehicle = MakeStandard();
+    ASSERT_NE(vehicle, nullptr);
+    VehicleWeaponAim aim;
+    aim.pitch.minimum = -1.0f;
+    aim.pitch.maximum = 1.0f;
+    vehicle->seats[0].weaponAim = &aim;
+    KitRider* rider = MakeRider({});
+    rider->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    ASSERT_NE(vehicle->SetRider(rider, 0, false), nullptr);
+    aim.receivedPitch = 1.0f;
+    aim.remotePitchRate = 0.5f;
+    aim.remoteHold = 2;
+    vehicle->FollowRemoteAims();
+    EXPECT_TRUE(aim.remote);
+    EXPECT_FLOAT_EQ(aim.pitch.angle, 0.05f);
+    EXPECT_EQ(aim.remoteHold, 1);
+    vehicle->FollowRemoteAims();
+    EXPECT_FLOAT_EQ(aim.remotePitchRate, 0.5f) << "held";
+    vehicle->FollowRemoteAims();
+    EXPECT_FLOAT_EQ(aim.remotePitchRate, 0.0f) << "the hold ran out";
+    // The remote aim's own step moves it by its drift only.
+    const float angle = aim.pitch.angle;
+    aim.Update(1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(aim.pitch.angle, angle);
+
+    rider->networkFlags &= ~GameObjectBase::kNetworkRemoteCopy;
+    aim.remotePitchRate = 0.5f;
+    vehicle->FollowRemoteAims();
+    EXPECT_FALSE(aim.remote);
+    EXPECT_FLOAT_EQ(aim.receivedPitch, aim.pitch.angle) << "a local rider's aim is what the peers get";
+    EXPECT_FLOAT_EQ(aim.remotePitchRate, 0.0f);
+}
+
+TEST_F(VehicleNetTest, HardImpactsHurtTheVehicleOnlyOnThePeerWithDamageAuthority) {
+    struct Case {
+        const char* name;
+        bool remote, host;
+        bool hurt;
+    };
+    const Case kCases[] = {{"its own peer", false, false, true},
+                           {"a copy on the host", true, true, true},
+                           {"a copy on a client", true, false, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        KitVehicle* vehicle = MakeStandard();
+        ASSERT_NE(vehicle, nullptr);
+        vehicle->maxDurability = vehicle->durability = 100.0f;
+        if (c.remote) vehicle->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+        m_link.host = c.host;
+        RigidBodyContactSelfDamage procedure;
+        procedure.Setup(nullptr, vehicle, {2.0f, 1.0f, 3.0f}, false);
+        RigidBodyContactProcedure::ContactInfo contact;
+        contact.position = {1.0f, 2.0f, 3.0f, 1.0f};
+        contact.normal = {0.0f, 1.0f, 0.0f, 0.0f};
+        contact.separatingVelocity = -5.0f;
+        procedure.OnContact(contact);
+        EXPECT_FLOAT_EQ(vehicle->durability, c.hurt ? 90.0f : 100.0f);
+        if (c.hurt) {
+            EXPECT_FLOAT_EQ(procedure.damage.direction.y, 5.0f) << "the normal times the speed";
+            EXPECT_FLOAT_EQ(procedure.damage.parts[0].normal.y, -1.0f);
+        }
+        vehicle->Remove();
+        Steps(1);
     }
 }
 

@@ -297,12 +297,19 @@ void BM_RaysRaw(benchmark::State& state) {
 // ---- capsules against a box: closest points ----
 // 300,000 closest-point queries of a character capsule (ends (0,0.4,0) and
 // (0,1.4,0), radius 0.4) at 1,000 placements around a 2 x 1 x 2 box, run by
-// the library's GJK on three forms of the same capsule: our layer's shape
-// (BM_CapsuleBoxLayer), the two-sphere form capsules used to be
+// the library's GJK on four forms of the same capsule: our layer's shape
+// (BM_CapsuleBoxLayer), the same placed shape with the support it had
+// before, the library capsule's moved by the placement (BM_CapsuleBoxBefore,
+// the old path), the two-sphere form capsules used to be
 // (BM_CapsuleBoxTwoSpheres), and the library's capsule placed by folding
-// the local transform into the query's (BM_CapsuleBoxRaw, the baseline).
-// Report BM_CapsuleBoxLayer / BM_CapsuleBoxRaw; each row also gives the
-// largest distance difference from the baseline.
+// the local transform into the query's (BM_CapsuleBoxRaw). Report
+// BM_CapsuleBoxLayer / BM_CapsuleBoxRaw and BM_CapsuleBoxLayer /
+// BM_CapsuleBoxBefore; each row also gives the largest distance difference
+// from the library's capsule. The same capsule centred on the origin (ends
+// (0,-0.5,0) and (0,0.5,0)), the form ragdoll bodies, hit shapes and
+// cameras use: the *Centred rows. Measured pinned, each row its own
+// process, the rows in a random order every round, CPU time (column 4 of
+// --benchmark_format=csv), the median of the rounds' ratios.
 
 constexpr int kCapsulePlacements = 1000;
 constexpr int kCapsuleRounds = 300;
@@ -334,24 +341,29 @@ btScalar GjkDistance(const btConvexShape* a, const btTransform& ta, const btConv
     return output.m_distance;
 }
 
-// Distances of the baseline at every placement, for the rows' agreement.
-const std::vector<btScalar>& BaselineDistances() {
-    static const std::vector<btScalar> distances = [] {
-        const CapsulePlacements p;
-        btCapsuleShape capsule(kCapsuleRadius, 1.0f);
-        btBoxShape box(btVector3(1.0f, 0.5f, 1.0f));
-        const btTransform local(btQuaternion::getIdentity(), btVector3(0.0f, 0.9f, 0.0f));
-        std::vector<btScalar> out;
-        for (const btTransform& t : p.at) out.push_back(GjkDistance(&capsule, t * local, &box, btTransform::getIdentity()));
-        return out;
-    }();
-    return distances;
+// Distances of the baseline at every placement, for the rows' agreement:
+// the library's capsule 0.9 up (the character capsule) or at the origin.
+std::vector<btScalar> BaselineDistancesAt(float up) {
+    const CapsulePlacements p;
+    btCapsuleShape capsule(kCapsuleRadius, 1.0f);
+    btBoxShape box(btVector3(1.0f, 0.5f, 1.0f));
+    const btTransform local(btQuaternion::getIdentity(), btVector3(0.0f, up, 0.0f));
+    std::vector<btScalar> out;
+    for (const btTransform& t : p.at) out.push_back(GjkDistance(&capsule, t * local, &box, btTransform::getIdentity()));
+    return out;
 }
 
-void RunCapsuleQueries(benchmark::State& state, const btConvexShape* capsule, const btTransform& local) {
+const std::vector<btScalar>& BaselineDistances(bool centred) {
+    static const std::vector<btScalar> raised = BaselineDistancesAt(0.9f);
+    static const std::vector<btScalar> atOrigin = BaselineDistancesAt(0.0f);
+    return centred ? atOrigin : raised;
+}
+
+void RunCapsuleQueries(benchmark::State& state, const btConvexShape* capsule, const btTransform& local,
+                       bool centred = false) {
     const CapsulePlacements p;
     btBoxShape box(btVector3(1.0f, 0.5f, 1.0f));
-    const std::vector<btScalar>& baseline = BaselineDistances();
+    const std::vector<btScalar>& baseline = BaselineDistances(centred);
     double sum = 0.0;
     for (auto _ : state) {
         for (int round = 0; round < kCapsuleRounds; ++round)
@@ -367,10 +379,49 @@ void RunCapsuleQueries(benchmark::State& state, const btConvexShape* capsule, co
     state.counters["max_distance_difference"] = worst;
 }
 
+// The placed shape of an upright capsule with the support it had before:
+// the library capsule's (normalising the direction) moved by the placement.
+class SupportBefore final : public btConvexInternalShape {
+public:
+    explicit SupportBefore(const PlacedCapsuleShape& placed) : m_placed(placed) {
+        m_shapeType = CUSTOM_CONVEX_SHAPE_TYPE;
+    }
+    btVector3 localGetSupportingVertexWithoutMargin(const btVector3& dir) const override {
+        return m_placed.Capsule().localGetSupportingVertexWithoutMargin(dir) + m_placed.Placement().getOrigin();
+    }
+    btVector3 localGetSupportingVertex(const btVector3& dir) const override {
+        return m_placed.localGetSupportingVertex(dir);
+    }
+    void batchedUnitVectorGetSupportingVertexWithoutMargin(const btVector3* vectors, btVector3* out,
+                                                           int count) const override {
+        for (int i = 0; i < count; ++i) out[i] = localGetSupportingVertexWithoutMargin(vectors[i]);
+    }
+    void getAabb(const btTransform& t, btVector3& aabbMin, btVector3& aabbMax) const override {
+        m_placed.getAabb(t, aabbMin, aabbMax);
+    }
+    void calculateLocalInertia(btScalar mass, btVector3& inertia) const override {
+        m_placed.calculateLocalInertia(mass, inertia);
+    }
+    const char* getName() const override { return "SupportBefore"; }
+    btScalar getMargin() const override { return m_placed.getMargin(); }
+    void setMargin(btScalar) override {}
+    int getNumPreferredPenetrationDirections() const override { return 0; }
+    void getPreferredPenetrationDirection(int, btVector3&) const override {}
+
+private:
+    const PlacedCapsuleShape& m_placed;
+};
+
 void BM_CapsuleBoxLayer(benchmark::State& state) {
     Ref<Shape> capsule = CreateCapsuleShape({0.0f, 0.4f, 0.0f, 0.0f}, {0.0f, 1.4f, 0.0f, 0.0f}, kCapsuleRadius);
     RunCapsuleQueries(state, static_cast<const btConvexShape*>(capsule->Native()->shape.get()),
                       btTransform::getIdentity());
+}
+
+void BM_CapsuleBoxBefore(benchmark::State& state) {
+    const PlacedCapsuleShape placed(btVector3(0.0f, 0.4f, 0.0f), btVector3(0.0f, 1.4f, 0.0f), kCapsuleRadius);
+    const SupportBefore capsule(placed);
+    RunCapsuleQueries(state, &capsule, btTransform::getIdentity());
 }
 
 void BM_CapsuleBoxTwoSpheres(benchmark::State& state) {
@@ -385,13 +436,34 @@ void BM_CapsuleBoxRaw(benchmark::State& state) {
     RunCapsuleQueries(state, &capsule, btTransform(btQuaternion::getIdentity(), btVector3(0.0f, 0.9f, 0.0f)));
 }
 
+void BM_CapsuleBoxLayerCentred(benchmark::State& state) {
+    Ref<Shape> capsule = CreateCapsuleShape({0.0f, -0.5f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.0f, 0.0f}, kCapsuleRadius);
+    RunCapsuleQueries(state, static_cast<const btConvexShape*>(capsule->Native()->shape.get()),
+                      btTransform::getIdentity(), true);
+}
+
+void BM_CapsuleBoxBeforeCentred(benchmark::State& state) {
+    const PlacedCapsuleShape placed(btVector3(0.0f, -0.5f, 0.0f), btVector3(0.0f, 0.5f, 0.0f), kCapsuleRadius);
+    const SupportBefore capsule(placed);
+    RunCapsuleQueries(state, &capsule, btTransform::getIdentity(), true);
+}
+
+void BM_CapsuleBoxRawCentred(benchmark::State& state) {
+    btCapsuleShape capsule(kCapsuleRadius, 1.0f);
+    RunCapsuleQueries(state, &capsule, btTransform::getIdentity(), true);
+}
+
 BENCHMARK(BM_StepBoxesLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepBoxesRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StepCrowd)->ArgsProduct({{1500, 3000}, {0, 1}})->ArgNames({"cases", "walks"})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaysLayer)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RaysRaw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CapsuleBoxLayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CapsuleBoxBefore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CapsuleBoxTwoSpheres)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CapsuleBoxRaw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CapsuleBoxLayerCentred)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CapsuleBoxBeforeCentred)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CapsuleBoxRawCentred)->Unit(benchmark::kMillisecond);
 
 }  // namespace

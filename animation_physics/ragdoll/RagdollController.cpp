@@ -113,6 +113,7 @@ bool RagdollController::LoadBodies(const char16_t* path, int32_t* idCounter, xgs
         auto body = std::make_unique<Body>(this, clone.Get(), static_cast<uint32_t>(i + 1) & 31u);
         body->savedMotionType = static_cast<int32_t>(clone->GetMotionType());
         body->savedMass = clone->GetMass();
+        clone->SetRollingFriction(kRollingFriction);
         clone->AddContactListener(body.get());
         clone->SetProperty(xgs::havok::kPropertyOwner, xgs::havok::PointerProperty(owner));
         clone->SetProperty(xgs::havok::kPropertyPartIndex, static_cast<uint64_t>(static_cast<int64_t>(*idCounter)));

@@ -71,6 +71,14 @@ public:
     // The inverse step with which keyframed bodies reach the animation pose
     // and rotations are turned into velocities.
     static constexpr float kInverseStep = 59.999996f;
+    // How much every body resists rolling (see
+    // pal::physics::RigidBody::SetRollingFriction). A doll is made of
+    // capsules: lying on its side, a body (or a loose limb) would roll on
+    // like a log after a push, the friction of its contacts doing no work on
+    // a pure roll. The resisting impulse a step is capped, so this is sized
+    // for the heaviest bodies (40 units of mass) to stop rolling within a
+    // few seconds.
+    static constexpr float kRollingFriction = 1.0f;
 
     class Body;
     struct Constraint;

@@ -307,6 +307,7 @@ Ref<RigidBody> RigidBody::Clone() const {
     if (copy) {
         copy->m_properties = m_properties;
         copy->m_name = m_name;
+        copy->SetRollingFriction(GetRollingFriction());
         if (m_inverseInertia) copy->SetInverseInertiaLocal(*m_inverseInertia);
     }
     return copy;
@@ -468,6 +469,16 @@ float RigidBody::GetFriction() const { return m_native->object->getFriction(); }
 void RigidBody::SetFriction(float friction) { m_native->object->setFriction(friction); }
 float RigidBody::GetRestitution() const { return m_native->object->getRestitution(); }
 void RigidBody::SetRestitution(float restitution) { m_native->object->setRestitution(restitution); }
+float RigidBody::GetRollingFriction() const { return m_native->object->getRollingFriction(); }
+
+void RigidBody::SetRollingFriction(float friction) {
+    if (!(friction >= 0.0f) || !std::isfinite(friction)) {
+        Trace("physics: rolling friction %g refused\n", static_cast<double>(friction));
+        return;
+    }
+    m_native->object->setRollingFriction(friction);
+}
+
 float RigidBody::GetLinearDamping() const { return m_native->body()->getLinearDamping(); }
 float RigidBody::GetAngularDamping() const { return m_native->body()->getAngularDamping(); }
 

@@ -209,6 +209,16 @@ public:
     void SetFriction(float friction);
     float GetRestitution() const;
     void SetRestitution(float restitution);
+    // Resistance to rolling: at each contact, the two bodies' turning
+    // against each other about axes along the surface is opposed every step
+    // by a torque impulse of up to c times the contact's normal impulse, and
+    // never more than c, where c is this value times the other body's
+    // friction plus the other's value times this one's (the contact's own
+    // friction does no work on a pure roll, so without it a round body rolls
+    // on). 0, the default, resists nothing; a negative or non-finite value
+    // is refused.
+    float GetRollingFriction() const;
+    void SetRollingFriction(float friction);
     float GetLinearDamping() const;
     void SetLinearDamping(float damping);
     float GetAngularDamping() const;

@@ -75,8 +75,14 @@ PlacedCapsuleShape::PlacedCapsuleShape(const btVector3& a, const btVector3& b, b
 }
 
 btVector3 PlacedCapsuleShape::localGetSupportingVertexWithoutMargin(const btVector3& dir) const {
-    // Upright capsules (characters, most limbs) are only moved.
-    if (m_upright) return m_capsule.localGetSupportingVertexWithoutMargin(dir) + m_placement.getOrigin();
+    // Upright capsules (characters, most limbs) are only moved: the end the
+    // direction points to, as the library's capsule picks it (the upper one
+    // for a direction too short to tell), without its normalising.
+    if (m_upright) {
+        const btScalar h = m_capsule.getHalfHeight();
+        const bool lower = dir.length2() >= btScalar(0.0001) && dir.y() < btScalar(0);
+        return m_placement.getOrigin() + btVector3(0, lower ? -h : h, 0);
+    }
     return m_placement(m_capsule.localGetSupportingVertexWithoutMargin(dir * m_placement.getBasis()));
 }
 

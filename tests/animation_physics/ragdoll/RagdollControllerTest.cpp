@@ -470,4 +470,39 @@ TEST_F(RagdollTest, AKitMadeRagdollFallsSettlesOnAKitMadeMapAndReturnsToItsAnima
     EXPECT_NEAR(Position(ragdoll, kHand).y, 2.0f + 2.9f, 1e-3f);
 }
 
+// A doll lying on the floor, thrown sideways by a blast, rolls over its
+// long axis: the round capsules alone would roll on like a log (their
+// contacts' friction does no work on a pure roll), so the doll's bodies
+// resist rolling and it comes to rest near where it landed.
+TEST_F(RagdollTest, ADollThrownRollingAcrossTheFloorComesToRest) {
+    AddMap();
+    AnimationModel model;
+    ASSERT_TRUE(CreateModel(model, 0.0f, 2.0f, 0.0f));
+    Ragdoll ragdoll;
+    ASSERT_TRUE(Init(ragdoll, model, Ragdoll::kModeKeyframed));
+    Step(model, ragdoll);
+    // Toppled towards +x, it lies along x.
+    ASSERT_TRUE(ragdoll.ActivateNode(u"Pelvis", 0));
+    ragdoll.AddLinearVelocity({0.5f, 0.0f, 0.0f, 0.0f});
+    ragdoll.GetBody(kHand).rigidBody->SetLinearVelocity({3.0f, 0.0f, 0.0f, 0.0f});
+    for (int i = 0; i < 240; ++i) Step(model, ragdoll);
+    const tpk::mt::Vector landed = ragdoll.GetMassCentre();
+
+    // Thrown across x, as by a blast at its side.
+    ragdoll.SetBodiesVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    ragdoll.AddLinearVelocity({0.0f, 1.0f, 5.0f, 0.0f});
+    int steps = 0;
+    float motion = 0.0f;
+    for (; steps < 300; ++steps) {
+        Step(model, ragdoll);
+        motion = ragdoll.GetMotionSum();
+        if (steps > 30 && motion < 0.5f) break;
+    }
+    EXPECT_LT(steps, 300) << "still moving: " << motion;
+    const tpk::mt::Vector rest = ragdoll.GetMassCentre();
+    // About as far as it would slide on its contacts' friction alone.
+    EXPECT_LT(std::hypot(rest.x - landed.x, rest.z - landed.z), 5.0f);
+    EXPECT_GT(rest.y, 0.0f) << "on the floor";
+}
+
 }  // namespace ragdoll_controller_test

@@ -11,6 +11,7 @@
 #include "platform/physics/BulletBridge.h"
 #include "platform/physics/CollisionFile.h"
 #include "tests/platform/physics/PhysicsFixtures.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -127,6 +128,28 @@ TEST(CapsuleShapeTest, DistancesAndNormalsAreExactAndMatchTheTwoSphereForm) {
     }
 }
 
+// An upright capsule's support is picked by the direction's sign alone: the
+// end the library's capsule picks, the upper one for a direction across the
+// axis or too short to tell, moved by the placement.
+TEST(CapsuleShapeTest, AnUprightCapsulesSupportIsTheEndTheLibrarysCapsulePicks) {
+    const btVector3 dirs[] = {{0, 1, 0},     {0, -1, 0},    {0.3f, -0.2f, 0.1f}, {-2, 0.5f, 3},
+                              {1, 0, 0},     {0, 0, -1},    {0, -0.005f, 0},     {0, -0.02f, 0},
+                              {0, 0, 0},     {5, -1e-6f, 0}};
+    const struct {
+        btVector3 a, b;
+    } kCapsules[] = {{{0, -0.5f, 0}, {0, 0.5f, 0}}, {{0.2f, 0.4f, -0.3f}, {0.2f, 1.4f, -0.3f}}};
+    for (const auto& c : kCapsules) {
+        const PlacedCapsuleShape placed(c.a, c.b, 0.3f);
+        const btVector3 middle = (c.a + c.b) * 0.5f;
+        for (const btVector3& d : dirs) {
+            SCOPED_TRACE(testing::Message() << d.x() << " " << d.y() << " " << d.z() << " at " << middle.y());
+            const btVector3 got = placed.localGetSupportingVertexWithoutMargin(d);
+            const btVector3 want = placed.Capsule().localGetSupportingVertexWithoutMargin(d) + middle;
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(got[i], want[i]) << i;
+        }
+    }
+}
+
 // Capsules in a collision file come back as the same capsule, off-axis or
 // centred.
 TEST(CapsuleShapeTest, CollisionFilesGiveBackTheSameCapsule) {
@@ -161,6 +184,72 @@ TEST(CapsuleShapeTest, CollisionFilesGiveBackTheSameCapsule) {
             EXPECT_NEAR((&read.max.x)[i], (&original.max.x)[i], 1e-5f);
         }
     }
+}
+
+// A capsule lying on the ground and set rolling: the friction of its
+// contacts does no work on a pure roll, so it rolls on unless it resists
+// rolling, whichever form it has: upright and turned onto its side, lying
+// along x, or the library's own capsule. Resisting, it comes to rest.
+TEST(CapsuleShapeTest, ALyingCapsuleRollsOnUnlessItResistsRolling) {
+    struct Case {
+        const char* name;
+        Vector4 a, b;
+        float turn;  // degrees about z
+        bool library;
+        float rolling;
+        bool rests;
+    };
+    const Vector4 down{0, -0.125f, 0, 0}, up{0, 0.125f, 0, 0}, left{-0.125f, 0, 0, 0}, right{0.125f, 0, 0, 0};
+    const Case kCases[] = {
+        {"upright, free", down, up, 90.0f, false, 0.0f, false},
+        {"along x, free", left, right, 0.0f, false, 0.0f, false},
+        {"the library's, free", down, up, 90.0f, true, 0.0f, false},
+        {"upright, resisting", down, up, 90.0f, false, 1.0f, true},
+        {"along x, resisting", left, right, 0.0f, false, 1.0f, true},
+        {"the library's, resisting", down, up, 90.0f, true, 1.0f, true},
+    };
+    const GroundMesh grid(20, 2.0f, 0.0f);
+    const Ref<Shape> ground = grid.Build();
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Ref<World> world = MakeWorld();
+        Ref<RigidBody> floor = MakeBody(ground.Get(), MotionType::Fixed, {0, 0, 0, 1});
+        ASSERT_TRUE(world->AddEntity(floor.Get()));
+        Ref<Shape> capsule = CreateCapsuleShape(c.a, c.b, 0.15f);
+        if (c.library) capsule->Native()->shape = std::make_unique<btCapsuleShape>(0.15f, 0.25f);
+        Ref<RigidBody> body = MakeBody(capsule.Get(), MotionType::BoxInertia, {0, 0.15f, 0, 1}, 10.0f);
+        body->SetRotation(Turn(0, 0, 1, c.turn));
+        body->SetRollingFriction(c.rolling);
+        ASSERT_TRUE(world->AddEntity(body.Get()));
+        // Rolling along +z over its axis x: the contact point stands still.
+        body->SetLinearVelocity({0, 0, 3.0f, 0});
+        body->SetAngularVelocity({20.0f, 0, 0, 0});
+        auto moving = [&] {
+            const Vector4 v = body->GetLinearVelocity(), w = body->GetAngularVelocity();
+            return v.x * v.x + v.y * v.y + v.z * v.z > 0.01f || w.x * w.x + w.y * w.y + w.z * w.z > 0.01f;
+        };
+        int steps = 0;
+        for (; steps < 300 && moving(); ++steps) world->Step(1.0f / 60.0f);
+        EXPECT_EQ(steps < 300, c.rests);
+        const Vector4 at = body->GetPosition();
+        if (c.rests)
+            EXPECT_LT(at.z, 1.5f) << "the roll resisted";
+        else
+            EXPECT_GT(at.z, 5.0f) << "rolled on";
+        EXPECT_NEAR(at.y, 0.15f, 0.05f) << "on the ground";
+    }
+    // Not a length: refused with a trace line, the value kept; copies keep it.
+    Ref<Shape> capsule = CreateCapsuleShape({0, -0.125f, 0, 0}, {0, 0.125f, 0, 0}, 0.15f);
+    Ref<RigidBody> body = MakeBody(capsule.Get(), MotionType::BoxInertia, {0, 1, 0, 1}, 10.0f);
+    EXPECT_EQ(body->GetRollingFriction(), 0.0f);
+    body->SetRollingFriction(0.25f);
+    for (float bad : {-1.0f, std::nanf(""), INFINITY}) {
+        testsupport::TraceCapture trace;
+        body->SetRollingFriction(bad);
+        EXPECT_TRUE(trace.Contains("rolling friction")) << bad;
+        EXPECT_EQ(body->GetRollingFriction(), 0.25f) << bad;
+    }
+    EXPECT_EQ(body->Clone()->GetRollingFriction(), 0.25f);
 }
 
 }  // namespace

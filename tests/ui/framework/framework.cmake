@@ -29,3 +29,6 @@ if(TARGET sampledata)
   vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/UiVoicePlayerTest.cpp)
   target_link_libraries(test_ui_framework PRIVATE sampledata)
 endif()
+# The menu scenes, model view and model root, the message pump and the room
+# list's content lookup: main pass only.
+vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/scenes/MenuScenesTest.cpp)

@@ -5,7 +5,8 @@
 // at "P1" under pad 0 and three giant ants at "E1" to "E3"; killing the ants
 // clears the mission (result 1) with an explosion that shakes the view and
 // the flow saves and goes on to S02 with its own cast (a queen ant and four biters);
-// the player's death fails it (result 2).
+// the player's death fails it: without the UI system the mission-failed
+// dialog is decided at once as "Try again", which ends it with 3.
 // Headless on the null GPU backend with the sound on a capture sink.
 #include <gtest/gtest.h>
 
@@ -144,7 +145,7 @@ TEST_F(MissionProgramTest, KillingTheAntsClearsTheMission) {
 }
 
 TEST_F(MissionProgramTest, ThePlayersDeathFailsTheMission) {
-    Run(false, "MissionScript::Event(MissionGameOverEvent)", "MainScript: mission result 2");
+    Run(false, "MissionScript::Event(MissionGameOverEvent)", "MainScript: mission result 3");
 }
 
 // S03 from its batch ("mission S03"): the standard relations, the Vuduvi at

@@ -67,7 +67,10 @@ GameDataMgr::~GameDataMgr() {
     m_set.Clear();
 }
 
-bool GameDataMgr::RegisterPackage(const char16_t* path) { return RegisterPackageInto(m_set, path); }
+bool GameDataMgr::RegisterPackage(const char16_t* path) {
+    ++m_modeListGeneration;
+    return RegisterPackageInto(m_set, path);
+}
 
 bool GameDataMgr::RegisterPackageInto(PackageSet& set, const char16_t* path) {
     auto record = std::make_unique<PackageRecord>();
@@ -168,6 +171,7 @@ void GameDataMgr::Reset(int32_t bits) {
         m_table.Clear();
         BuildSoldierRows();
         m_set.Clear();
+        ++m_modeListGeneration;
         m_addons->Clear();
         if (!RegisterPackage(m_basePackage.c_str())) return;
         SetMode(0);
@@ -268,6 +272,7 @@ bool GameDataMgr::CollectSearchResult() {
     BuildSoldierRows();
     m_set.Clear();
     std::swap(m_set, m_searchJob->result);
+    ++m_modeListGeneration;
     // The replaced add-ons leave on this thread, taking their mounts along.
     std::unique_ptr<AddonManager> replaced = std::move(m_addons);
     m_addons = std::move(m_searchJob->addons);

@@ -133,6 +133,9 @@ public:
     int32_t GetCurrentModeType() const;
     int32_t GetCurrentMode() const { return m_currentMode; }
     const ModeItem* GetModeItem(int32_t index) const;
+    // Changes whenever the mode list is rebuilt or grows (caches of mode
+    // numbers compare it).
+    uint64_t GetModeListGeneration() const { return m_modeListGeneration; }
     const PackageSet& GetPackages() const { return m_set; }
 
     const GameDataTable& GetTable() const { return m_table; }
@@ -221,6 +224,7 @@ private:
     std::u16string m_basePackage;
     PackageSet m_set;
     int32_t m_currentMode = -1;
+    uint64_t m_modeListGeneration = 0;
     int32_t m_currentMission = 0;
     int32_t m_difficulty = 1;
     int32_t m_saveSlot = 0;

@@ -40,6 +40,7 @@
 #include "tools/sampledata/TextTables.h"
 #include "tools/sampledata/VehicleData.h"
 #include "tools/sampledata/WaveData.h"
+#include "tools/sampledata/MenuSceneData.h"
 
 namespace sampledata {
 
@@ -115,7 +116,8 @@ std::vector<SampleFile> BuildArchives() {
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
-                                  GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries()))},
+                                  GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
+                                  MenuSceneEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char16_t* kModelKey = u"animation_model";
+constexpr const char16_t* kCursorModelKey = u"animation_model";
 constexpr const char16_t* kTracksKey = u"material_animation";
 constexpr float kFramesPerSecond = 60.0f;
 constexpr float kLabelColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -60,7 +60,7 @@ UiCursor_ModelSlot::~UiCursor_ModelSlot() { Release(); }
 bool UiCursor_ModelSlot::Load(const tpk::TpoDocument& document, const char16_t* const* anchors, int32_t anchorCount) {
     Release();
     auto model = std::make_unique<AnimationModel>();
-    if (!model->CreateFromParameter(tpk::mt::kIdentityMatrix, document, kModelKey, 0)) return false;
+    if (!model->CreateFromParameter(tpk::mt::kIdentityMatrix, document, kCursorModelKey, 0)) return false;
     for (int32_t i = 0; i < anchorCount && i < kMaxAnchors; ++i)
         m_anchors[i] = model->Nodes().FindNodeIndex(anchors[i]);
     m_model = std::move(model);

@@ -7,6 +7,7 @@
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
 #include "ui/framework/dialogs/UiScreenService.h"
+#include "ui/framework/scenes/UiBG.h"
 
 namespace xgs::ui {
 
@@ -82,6 +83,7 @@ void InstallUiSystem() {
     factories.create = &RegisterFactories;
     Application::SetManagerHooks(kFactoriesRow, factories);
     ::ui::ProvideSafeAreaFactory();
+    ::ui::ProvideMenuSceneFactories();
 }
 
 void UninstallUiSystem() {

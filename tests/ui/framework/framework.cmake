@@ -38,3 +38,6 @@ vexara_add_test_sources(test_ui_framework TSAN
 # The soft keyboard: main pass only (its threads are the text input's).
 vexara_add_test_sources(test_ui_framework
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommon_SoftkeyboardTest.cpp)
+# The menu scenes, model view and model root, the message pump and the room
+# list's content lookup: main pass only.
+vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/scenes/MenuScenesTest.cpp)

@@ -516,10 +516,7 @@ std::vector<uint8_t> WriteWindowModelEffect() {
 
 namespace {
 
-// A vertex of the window models: a position in its node's space and the node.
-struct NodeVertex {
-    float x, y, z, bone;
-};
+using NodeVertex = NodeQuadVertex;
 
 // Quads as four vertices in order round their edge, in one skinned
 // sub-mesh; each is drawn from both sides, since frames are seen mirrored
@@ -574,6 +571,14 @@ MdbSpec NodeQuadModel(std::vector<std::u16string> names, int32_t nodes,
 }
 
 }  // namespace
+
+MdbSubMeshSpec NodeQuadSubMesh(int32_t material, const std::vector<std::array<NodeQuadVertex, 4>>& quads) {
+    return NodeQuads(material, quads);
+}
+
+MdbSpec NodeQuadModelSpec(std::vector<std::u16string> names, int32_t nodes, const std::vector<const float*>& colours) {
+    return NodeQuadModel(std::move(names), nodes, colours);
+}
 
 MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
     MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RT", u"LB", u"RB", u"Fill", u"Edge"}, 5, {fill, edge});

@@ -5,6 +5,7 @@
 // "MTAB" material-animation blocks, and model archives (stream archives with
 // the groups "Model" and "TEXTURE"). Either byte order. Stateless value
 // types; any thread. Used by tests, fuzz seeds and the sample data.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -163,6 +164,20 @@ std::vector<uint8_t> WriteLitModelEffect();
 // ("change_color", multiplying the material colour) and the seed as an int
 // ("interior_random_seed"); 64 bytes. The map models' template "map_lit".
 std::vector<uint8_t> WriteInstancedLitModelEffect();
+
+// A vertex of the flat node models (window frames, buttons, bars, block
+// text): a position in its node's space and the node's index (at most 4).
+struct NodeQuadVertex {
+    float x, y, z, bone;
+};
+// One skinned sub-mesh of quads (four vertices each, in order round their
+// edge), each drawn from both sides, in the material of that index.
+MdbSubMeshSpec NodeQuadSubMesh(int32_t material, const std::vector<std::array<NodeQuadVertex, 4>>& quads);
+// Nodes "Root" and its children named by names[1..nodes-1]; materials of the
+// unlit template "ui_window" in the given colours, named by the entries
+// after the nodes and drawn in their order (blended, each over the ones
+// before). The meshes are the caller's.
+MdbSpec NodeQuadModelSpec(std::vector<std::u16string> names, int32_t nodes, const std::vector<const float*>& colours);
 
 // The effect of the window models (template "ui_window"): the technique
 // "Forward_Skinning1" draws each vertex with the one node its bone index

@@ -1,6 +1,7 @@
 #include "ui/framework/dialogs/UiScreenService.h"
 
 #include <memory>
+#include <string_view>
 
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/dialogs/CommonDialog.h"
@@ -10,6 +11,7 @@
 #include "ui/framework/dialogs/UiCommonDialog_Platform.h"
 #include "ui/framework/dialogs/UiCommonDialog_ProcessWait.h"
 #include "ui/framework/dialogs/UiExit.h"
+#include "ui/framework/scenes/UiBG.h"
 
 namespace ui {
 
@@ -63,6 +65,18 @@ ScreenRef UiScreenService::Create(const char16_t* factoryName) {
     if (!system) return ScreenService::Create(factoryName);
     xgs::ui::ObjectInitParamBase param;
     return Made(system->CreateObject(factoryName, param));
+}
+
+ScreenRef UiScreenService::CreateBackground(const char16_t* factoryName, const xgs::ui::BackgroundRecord& record) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return ScreenService::CreateBackground(factoryName, record);
+    UiBG_Main::InitParam param;
+    param.sceneFile = record.sceneFile;
+    param.closeOnInput = record.skippable ? 1 : 0;
+    param.closeAtEnd = record.closeAtEnd ? 1 : 0;
+    if (factoryName && std::u16string_view(factoryName) == u"UiBG_Ending")
+        return Made(system->Create<UiBG_Ending>(param));
+    return Made(system->Create<UiBG_Main>(param));
 }
 
 ScreenRef UiScreenService::CreateMessageDialog(const MessageDialogRecord& record) {

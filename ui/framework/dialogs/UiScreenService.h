@@ -28,6 +28,10 @@ namespace ui {
 class UiScreenService final : public xgs::ui::ScreenService {
 public:
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> Create(const char16_t* factoryName) override;
+    // "UiBG_Ending" makes the ending scene, any other name a UiBG_Main; the
+    // record's skippable and close-at-end switches become the scene's.
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateBackground(const char16_t* factoryName,
+                                                              const xgs::ui::BackgroundRecord& record) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateMessageDialog(const xgs::ui::MessageDialogRecord& record) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateTextureDialog(const xgs::ui::MessageDialogRecord& record,
                                                                  const char16_t* image) override;

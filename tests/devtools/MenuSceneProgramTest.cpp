@@ -1,0 +1,149 @@
+// The menus' 3-D scenes as the program shows them on its sample data, with
+// the game flow, the UI system and the store services plugged in as the
+// program's entry plugs them: winning S01 brings up the clear jingle's
+// banner while the clear is booked and saved, and it has gone before S02's
+// ants arrive; "ui_3dmodel" by name shows the menu soldier in its menu pose
+// turning; a win of the mode's last mission plays the ending's credits to
+// their end (the flow waits for them) before the flow ends. Headless with a
+// pad on the null GPU backend.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ProgramGlRig.h"
+#include "animation_physics/animation/AnimationModel.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "flow/host/GameFlowStartup.h"
+#include "flow/store/StoreSystemService.h"
+#include "game/enemies/insects/GiantAnt.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "platform/pad/Pad.h"
+#include "script/mission/MissionMgr.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/framework/scenes/Ui3DModelView.h"
+#include "ui/framework/scenes/UiBG.h"
+
+namespace menu_scene_program_test {
+
+using programgl::LiveOf;
+
+template <typename T>
+T* LiveUi() {
+    xgs::ui::System* ui = xgs::ui::System::GetInstance();
+    if (!ui) return nullptr;
+    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
+    return nullptr;
+}
+
+class MenuSceneProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
+    void InstallLayers() override {
+        InstallGameFlow();
+        InstallStoreServices(0, nullptr);
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        UninstallStoreServices();
+        UninstallGameFlow();
+    }
+    // Skips S01's sequence with Start and waits for the player and the ants.
+    bool ToTheAnts(testsupport::ProbedApplication& app) {
+        const auto sequenceRuns = [] {
+            const MissionMgr* missions = MissionMgr::GetInstance();
+            const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+            return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
+        };
+        if (!FramesUntil(app, sequenceRuns, 400)) return false;
+        pal::pad::State start;
+        start.packet = 1;
+        start.buttons = pal::pad::kStart;
+        m_pads.Set(0, start);
+        Frames(app, 2, 1);
+        m_pads.Set(0, pal::pad::State{2});
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        return FramesUntil(app, [&] {
+            return LiveOf<AssultSoldier>(*scene).size() == 1 && LiveOf<GiantAnt>(*scene).size() == 3;
+        }, 400, 3);
+    }
+    void KillTheAnts() {
+        for (GiantAnt* ant : LiveOf<GiantAnt>(*xgs::game::System::GetInstance())) ant->Kill();
+    }
+};
+
+TEST_F(MenuSceneProgramTest, TheClearBannerComesWithTheWinAndGoesBeforeTheNextMission) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    ASSERT_TRUE(ToTheAnts(app)) << testing::PrintToString(trace.Lines());
+    EXPECT_EQ(LiveUi<UiBG_MissionClear>(), nullptr);
+    KillTheAnts();
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result 1"); }, 300, 3));
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiBG_MissionClear>() != nullptr; }, 10, 1));
+    UiBG_MissionClear* banner = LiveUi<UiBG_MissionClear>();
+    EXPECT_EQ(banner->GetLayer(), 2);
+    EXPECT_GE(banner->GetMainLayer(), 0) << "the sample banner zooms in on its set main";
+    ASSERT_NE(banner->Scene().Model(), nullptr);
+    EXPECT_TRUE(banner->Scene().HasTrack()) << "the letters glow";
+    EXPECT_FALSE(trace.Contains("MainScript: saved")) << "shown while the clear is booked";
+    // S02: a queen and four biters; the banner has gone by then.
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 300, 3));
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<GiantAnt>(*scene).size() == 5; }, 600, 3));
+    EXPECT_EQ(GameDataMgr::GetInstance()->GetMissionIndex(), 1);
+    EXPECT_EQ(LiveUi<UiBG_MissionClear>(), nullptr);
+
+    // The menu soldier by its name, as "ui_create ui_3dmodel" makes it.
+    xgs::ui::ObjectInitParamBase param;
+    ASSERT_TRUE(xgs::ui::System::GetInstance()->CreateObject(u"ui_3dmodel", param).Lock());
+    Frames(app, 60, 1);
+    Ui3DModelView* view = LiveUi<Ui3DModelView>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Model(), nullptr) << "app:/MenuObject/ArmySoldier.tpo";
+    ASSERT_GE(view->GetLayer(), 0);
+    xgl::anm::CASController& controller = view->Model()->Controller();
+    EXPECT_EQ(controller.GetLayer(view->GetLayer())->animation,
+              controller.GetAnimationIndex(view->GetLayer(), u"assault2_menu2", false));
+    // A second a turn of a radian.
+    EXPECT_NEAR(view->GetAngle(), 1.0f, 0.05f);
+}
+
+TEST_F(MenuSceneProgramTest, WinningTheLastMissionPlaysTheEndingToItsEnd) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    ASSERT_TRUE(ToTheAnts(app));
+    // This win counts as the last mission's.
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    data->SetMissionIndex(data->GetMissionCount() - 1);
+    KillTheAnts();
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiBG_Ending>() != nullptr; }, 400, 3));
+    UiBG_Ending* ending = LiveUi<UiBG_Ending>();
+    EXPECT_TRUE(ending->ClosesAtEnd());
+    EXPECT_TRUE(ending->ClosesOnInput()) << "endings can always be skipped";
+    ASSERT_GE(ending->GetDefaultLayer(), 0) << "the credits roll on main";
+    EXPECT_FLOAT_EQ(ending->Scene().Model()->Controller().GetLayer(ending->GetDefaultLayer())->speed, 1.0f)
+        << "600 frames of credits to 600 frames of music";
+    // The flow waits for the credits (600 frames: 200 frames of three).
+    int frames = 0;
+    while (LiveUi<UiBG_Ending>() != nullptr && frames < 400) {
+        EXPECT_FALSE(trace.Contains("MainScript: ending"));
+        Frames(app, 1, 3);
+        ++frames;
+    }
+    EXPECT_GE(frames, 150);
+    EXPECT_LT(frames, 400);
+    EXPECT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: ending"); }, 30, 1));
+}
+
+}  // namespace menu_scene_program_test

@@ -107,6 +107,7 @@ public:
     void State_HeadOpen(int32_t phase, void* a, void* b);
     void State_HeadClosing(int32_t phase, void* a, void* b);
     bool IsWalkState(State state) const { return walkAgent.IsRunning(state); }
+    void ChangeWalk(State state) { walkAgent.ChangeState(state); }
     bool IsHeadState(State state) const { return headAgent.IsRunning(state); }
     void AimChest();
 
@@ -196,7 +197,7 @@ private:
     void PlayMain(int32_t index, float speed);
     void PlayHead(int32_t index, float speed);
     bool Finished(int32_t layer) const;
-    void ChangeWalk(State state) { walkAgent.ChangeState(state); }
+
     void ChangeHead(State state) { headAgent.ChangeState(state); }
     void Die(const DamageInfo& damage);
     bool ReadSeed(tpk::SerialStream& stream, uint64_t& seed) const;

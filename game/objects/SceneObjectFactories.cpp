@@ -48,6 +48,8 @@
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
+#include "game/enemies/walkers/rarari/Rarari.h"
+#include "game/enemies/walkers/rarari/RarariWeapons.h"
 #include "game/people/People.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
@@ -174,9 +176,9 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Alien4LegTank_Cannon", nullptr},  // 77
     {u"Alien4LegTank_Gatling", nullptr},  // 78
     {u"Alien4LegTank_Bit", nullptr},  // 79
-    {u"Rarari", nullptr},  // 80
-    {u"Rarari301_Cannon", nullptr},  // 81
-    {u"Rarari301_Gatling", nullptr},  // 82
+    {u"Rarari", &Bind<Rarari>},  // 80
+    {u"Rarari301_Cannon", &Bind<Rarari301_Cannon>},  // 81
+    {u"Rarari301_Gatling", &Bind<Rarari301_Gatling>},  // 82
     {u"Rarari301_Launcher", nullptr},  // 83
     {u"Rarari401_Cannon", nullptr},  // 84
     {u"Rarari401_Gatling", nullptr},  // 85

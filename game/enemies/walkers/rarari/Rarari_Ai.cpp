@@ -1,0 +1,289 @@
+// The walker's AI (approach, stand close, back off, salvos) and its
+// periodic online record, from which a copy redraws the sender's timers.
+#include <algorithm>
+#include <cmath>
+
+#include "base/math/Random.h"
+#include "base/math/Rotation.h"
+#include "base/text/DebugPrint.h"
+#include "game/enemies/walkers/rarari/Rarari.h"
+#include "game/enemies/walkers/rarari/RarariWeapons.h"
+#include "game/objects/GameDataLink.h"
+
+using tpk::mt::Vector;
+
+namespace rarari_ai {
+
+float DrawFloat(uint64_t& state) {
+    const uint64_t v = tpk::mt::RandomStep(state) >> 32;
+    return static_cast<float>((v * 10000u) >> 32) * 1.0001e-4f;
+}
+int32_t DrawInt(uint64_t& state, int32_t n) {
+    if (n <= 0) return 0;
+    return static_cast<int32_t>((static_cast<uint64_t>(n) * (tpk::mt::RandomStep(state) >> 32)) >> 32);
+}
+
+}  // namespace rarari_ai
+using namespace rarari_ai;
+
+void Rarari::ApplyStrength(float level) {
+    const GameDataLink& data = GetGameData();
+    maxDurability = durability = level / 10.0f * baseDurability * data.GetEnemyFactors().durability * data.GetPlayerCountFactor();
+    sparkScale = level > 0.0f ? (1.0f / (level * 0.1f) - 1.0f) * 0.9f * 0.5f + 0.5f : 0.5f;
+    for (const WeaponEntry& w : weapons)
+        if (w.weapon) w.weapon->SetStrength(level);
+}
+
+bool Rarari::OnAiActivate() {
+    ApplyStrength(aiStrength);
+    const tpk::TpoValue* setting = GetParameterDocument().FindValue(kKeyAiSetting);
+    if (!setting || setting->GetArrayCount() < 7) tpk::DebugPrint("Rarari::OnAiActivate( no AI setting of seven values )\n");
+    auto value = [&](int32_t i, float fallback) {
+        const tpk::TpoValue* e = setting ? setting->GetElement(i) : nullptr;
+        return e ? GameObjectBase::ParameterFloat(e, fallback, kKeyAiSetting) : fallback;
+    };
+    // Timer values are steps: clamped so a broken file cannot overflow a draw.
+    for (int32_t i = 0; i < 4; ++i) aiSetting[i] = static_cast<int32_t>(std::clamp(value(i, i % 2 ? 60.0f : 300.0f), 0.0f, 100000.0f));
+    aiRange = value(4, 400.0f);
+    nearMin = value(5, 60.0f);
+    nearMax = value(6, 120.0f);
+    waitTimer = attackTimer = 0;
+    salvoTimer = DrawInt(seed2, 600);
+    nearDistance = nearMin + (nearMax - nearMin) * DrawFloat(seed2);
+    return true;
+}
+
+void Rarari::DrawAiTimers() {
+    if (IsOnlineMode()) online.lastAiSeed = seed2;
+    attackTimer = aiSetting[0] + DrawInt(seed2, aiSetting[1]);
+    waitTimer = aiSetting[2] + DrawInt(seed2, aiSetting[3]);
+    nearDistance = nearMin + (nearMax - nearMin) * DrawFloat(seed2);
+}
+
+void Rarari::OnAiUpdate(const xgs::game::UpdateContext& context) {
+    GameObjectBase::OnAiUpdate(context);
+    moveInput = {0.0f, 0.0f, 0.0f, 1.0f};
+    turnInput = {0.0f, 0.0f, 0.0f, 1.0f};
+    fireLeft = fireRight = 0;
+    if (!encountered || durability <= 0.0f) return;
+    GameObjectBase* target = GetLiveTarget();
+    bool hasGoal = target != nullptr;
+    Vector own = GetPosition();
+    if (IsRemoteCopy() && online.follow.enabled && !online.follow.snapPending) own = online.follow.target;
+    Vector d = target ? tpk::mt::Vec3Sub(target->GetReferencePoint(), own) : Vector{0.0f, 0.0f, 0.0f, 0.0f};
+    if (target) {
+        if (attackTimer > 0) {
+            const Vector t = target->GetPosition();
+            const float dx = t.x - own.x, dz = t.z - own.z;
+            if (aiRange * aiRange > dx * dx + dz * dz) --attackTimer;
+            if (nearDistance * nearDistance > tpk::mt::Vec3LengthSq(d)) {
+                --attackTimer;
+                hasGoal = false;
+            }
+        } else if (waitTimer > 0) {
+            --waitTimer;
+        } else if (IsOnlineMode()) {
+            std::swap(seed2, online.aiSeed);
+            DrawAiTimers();
+            const uint64_t former = online.aiSeed;
+            online.aiSeed = seed2;
+            seed2 = former;
+            tpk::mt::RandomStep(seed2);
+        } else {
+            DrawAiTimers();
+        }
+    }
+    bool busy = false;
+    for (const WeaponEntry& w : weapons) busy = busy || (w.weapon && w.weapon->busy);
+    if (!busy) {
+        if (salvoTimer != 0) {
+            --salvoTimer;
+        } else if (IsOnlineMode()) {
+            std::swap(seed2, online.salvoSeed);
+            ++online.salvoCount;
+            salvoTimer = 300 + DrawInt(seed2, 300);
+            ChooseWeapons();
+            const uint64_t former = online.salvoSeed;
+            online.salvoSeed = seed2;
+            seed2 = former;
+            tpk::mt::RandomStep(seed2);
+        } else {
+            ChooseWeapons();
+            salvoTimer = 300 + DrawInt(seed2, 300);
+        }
+    }
+    if (hasGoal) {
+        const bool backwards = attackTimer <= 0 && waitTimer > 0;
+        if (backwards) d = tpk::mt::Vec3Scale(d, -1.0f);
+        float angle = (d.x == 0.0f && d.z == 0.0f) ? 0.0f : std::atan2(d.x, d.z);
+        if (backwards) angle += 3.14159265f;
+        turnInput.y = std::clamp(tpk::mt::WrapAngle(angle - angles.y) * 10.0f, -1.0f, 1.0f);
+        moveInput.z = backwards ? -routeSpeed : routeSpeed;
+    }
+}
+
+void Rarari::ChooseWeapons() {
+    GameObjectBase* target = GetLiveTarget();
+    if (!encountered || !target) return;
+    const Vector t = target->GetReferencePoint(), own = GetPosition();
+    const float distance = std::sqrt((t.x - own.x) * (t.x - own.x) + (t.z - own.z) * (t.z - own.z));
+    bool inRange[2] = {false, false};
+    int32_t count = 0;
+    for (size_t i = 0; i < std::min<size_t>(weapons.size(), 2); ++i)
+        if (weapons[i].weapon && weapons[i].weapon->range > distance) inRange[i] = true, ++count;
+    if (count == 0) return;
+    PlaySound(u"varu構え", own);
+    ++salvos;
+    if (count == 1) {
+        (inRange[0] ? fireLeft : fireRight) = 1;
+        return;
+    }
+    const bool same = weapons[0].className == weapons[1].className;
+    if ((tpk::mt::RandomStep(seed2) >> 63) == 0 || same) {
+        fireLeft = fireRight = 1;
+        return;
+    }
+    ((tpk::mt::RandomStep(seed2) >> 63) == 0 ? fireLeft : fireRight) = 1;
+}
+
+// ---- Online ----
+
+void Rarari::InitSyncState() {
+    online.lastAiSeed = online.aiSeed = seed2;
+    tpk::mt::RandomStep(seed2);
+    online.salvoSeed = seed2;
+    tpk::mt::RandomStep(seed2);
+    online.follow.Enable(GetPosition());
+    online.follow.snapDistance = 10.0f;
+    networkFlags |= kNetworkSender;
+}
+
+namespace rarari_ai {
+bool WriteSeedItem(tpk::SerialStream& stream, uint64_t seed) {
+    const int64_t value = static_cast<int64_t>(seed);
+    if (value >= INT32_MIN && value <= INT32_MAX) return stream.WriteInt(static_cast<int32_t>(value));
+    return stream.WriteInt64(value);
+}
+}  // namespace rarari_ai
+using namespace rarari_ai;
+
+bool Rarari::ReadSeed(tpk::SerialStream& stream, uint64_t& seed) const {
+    const int64_t value = stream.ReadInt();
+    if (stream.IsFailed()) return false;
+    seed = static_cast<uint64_t>(value);
+    return true;
+}
+
+bool Rarari::Serialize(tpk::SerialStream& stream) {
+    const int32_t n = ++online.serializeCounter;
+    if (IsRemoteCopy() || dead) return false;
+    int32_t bits = 0;
+    if (n % 20 == 0) bits |= 1;
+    if (n % 40 == 0) bits |= 2;
+    if (bits == 0) return false;
+    bool ok = stream.WriteInt(bits);
+    if (bits & 1) ok = stream.WriteVector3Half(GetPosition()) && ok;
+    if (bits & 2) {
+        for (uint64_t s : {seed2, online.aiSeed, online.lastAiSeed}) ok = WriteSeedItem(stream, s) && ok;
+        ok = stream.WriteInt(attackTimer + waitTimer) && ok;
+        ok = WriteSeedItem(stream, online.salvoSeed) && ok;
+        ok = stream.WriteInt(online.salvoCount) && ok;
+        ok = stream.WriteInt(salvoTimer) && ok;
+    }
+    return ok && !stream.IsFailed();
+}
+
+bool Rarari::Deserialize(tpk::SerialStream& stream) {
+    if (!IsRemoteCopy() || durability <= 0.0f) return true;
+    const int64_t bits = stream.ReadInt();
+    if (stream.IsFailed() || bits < 0 || bits > 7) {
+        tpk::DebugPrint("Rarari::Deserialize( broken flags )\n");
+        return false;
+    }
+    Vector position;
+    uint64_t s = 0, aiSeed = 0, last = 0, salvoSeed = 0;
+    int64_t sum = 0, count = 0, salvo = 0;
+    bool ok = true;
+    if (bits & 1) {
+        ok = stream.ReadVector3(position) && ok;
+        ok = ok && std::isfinite(position.x) && std::isfinite(position.y) && std::isfinite(position.z);
+    }
+    if (bits & 2) {
+        ok = ReadSeed(stream, s) && ReadSeed(stream, aiSeed) && ReadSeed(stream, last) && ok;
+        sum = stream.ReadInt();
+        ok = ReadSeed(stream, salvoSeed) && ok;
+        count = stream.ReadInt();
+        salvo = stream.ReadInt();
+        ok = ok && !stream.IsFailed() && sum >= 0 && sum <= INT32_MAX && count >= 0 && count <= 255 && salvo >= 0 &&
+             salvo <= INT32_MAX;
+    }
+    if (!ok || stream.IsFailed()) {
+        tpk::DebugPrint("Rarari::Deserialize( broken record )\n");
+        return false;
+    }
+    if (bits & 1) {
+        if (!online.follow.enabled) online.follow.Enable(GetPosition());
+        online.follow.target = {position.x, position.y, position.z, 1.0f};
+        online.follow.stopped = 0;
+        online.follow.received = 1;
+    }
+    if (bits & 2) {
+        online.aiSeed = aiSeed;
+        online.salvoSeed = salvoSeed;
+        seed2 = last;
+        DrawAiTimers();
+        seed2 = s;
+        const int32_t total = static_cast<int32_t>(sum);
+        if (total >= waitTimer) {
+            attackTimer = total - waitTimer;
+        } else {
+            attackTimer = 0;
+            waitTimer = total;
+        }
+        const uint8_t ahead = static_cast<uint8_t>(static_cast<uint8_t>(count) - online.salvoCount);
+        if (ahead >= 1 && ahead <= 127) {
+            online.salvoCount = static_cast<uint8_t>(count - 1);
+            salvoTimer = 0;
+        } else if (ahead >= 128) {
+            salvoTimer = 600;
+        } else {
+            salvoTimer = static_cast<int32_t>(salvo);
+        }
+    }
+    return true;
+}
+
+namespace rarari_ai {
+class RarariSyncCheck : public net::HumanCharacterSyncControl::SyncChecker {
+public:
+    bool Check(const Vector& position, const Vector& target, const Vector&) override {
+        const float dx = position.x - target.x, dz = position.z - target.z;
+        return dx * dx + dz * dz < 1.0f;
+    }
+};
+}  // namespace rarari_ai
+using namespace rarari_ai;
+
+void Rarari::NetworkStep() {
+    if (!IsRemoteCopy()) {
+        online.follow.Disable();
+        return;
+    }
+    if (durability <= 0.0f) {
+        online.follow.Disable();
+        return;
+    }
+    if (!online.follow.enabled) online.follow.Enable(GetPosition());
+    const Vector position = GetPosition();
+    net::HumanCharacterSyncControl::Context context;
+    context.object = this;
+    context.body = net::HumanCharacterSyncControl::BodyOf(walk);
+    context.position = &position;
+    net::SyncMoveOutput out;
+    RarariSyncCheck check;
+    online.follow.Update(context, out, check);
+    if (out.flags & net::SyncMoveOutput::kSetPosition)
+        if (pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) rigid->SetPosition(xgs::havok::ToPhysics(out.position));
+    if (out.flags & net::SyncMoveOutput::kAddVelocity)
+        walk.extraVelocity = {out.velocity.x, out.velocity.y, out.velocity.z, 1.0f};
+}

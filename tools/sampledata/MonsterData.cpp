@@ -25,73 +25,74 @@ using datakit::TpoNode;
 constexpr float kHips = 28.0f;
 
 enum MonsterNode : int32_t {
-    kRoot, kHipsNode, kChest, kArmL, kArmR, kNeck, kHead, kPlates, kTail1, kTail2, kLegL, kLegR, kNodeCount
+    kMonsterRoot, kMonsterHipsNode, kMonsterChest, kMonsterArmL, kMonsterArmR, kMonsterNeck, kMonsterHead,
+    kMonsterPlates, kMonsterTail1, kMonsterTail2, kMonsterLegL, kMonsterLegR, kMonsterNodeCount
 };
 
-constexpr InsectNodeSpec kMonsterNodes[kNodeCount] = {
+constexpr InsectNodeSpec kMonsterNodes[kMonsterNodeCount] = {
     {u"globalSRT", -1, {0.0f, 0.0f, 0.0f}},
-    {u"koshi", kRoot, {0.0f, kHips, 0.0f}},
-    {u"mune", kHipsNode, {0.0f, 10.0f, 4.0f}},
+    {u"koshi", kMonsterRoot, {0.0f, kHips, 0.0f}},
+    {u"mune", kMonsterHipsNode, {0.0f, 10.0f, 4.0f}},
     // The arms come before the neck and the back plates after it among the
     // chest's children: the plates count with the head, the arms do not.
-    {u"ude_l", kChest, {6.0f, -2.0f, 6.0f}},
-    {u"ude_r", kChest, {-6.0f, -2.0f, 6.0f}},
-    {u"kubi", kChest, {0.0f, 6.0f, 5.0f}},
-    {u"atama", kNeck, {0.0f, 8.0f, 5.0f}},
-    {u"sebire", kChest, {0.0f, 5.0f, -4.0f}},
-    {u"shippo1", kHipsNode, {0.0f, -6.0f, -8.0f}},
-    {u"shippo2", kTail1, {0.0f, -8.0f, -14.0f}},
-    {u"ashi_l", kHipsNode, {7.0f, 0.0f, 0.0f}},
-    {u"ashi_r", kHipsNode, {-7.0f, 0.0f, 0.0f}},
+    {u"ude_l", kMonsterChest, {6.0f, -2.0f, 6.0f}},
+    {u"ude_r", kMonsterChest, {-6.0f, -2.0f, 6.0f}},
+    {u"kubi", kMonsterChest, {0.0f, 6.0f, 5.0f}},
+    {u"atama", kMonsterNeck, {0.0f, 8.0f, 5.0f}},
+    {u"sebire", kMonsterChest, {0.0f, 5.0f, -4.0f}},
+    {u"shippo1", kMonsterHipsNode, {0.0f, -6.0f, -8.0f}},
+    {u"shippo2", kMonsterTail1, {0.0f, -8.0f, -14.0f}},
+    {u"ashi_l", kMonsterHipsNode, {7.0f, 0.0f, 0.0f}},
+    {u"ashi_r", kMonsterHipsNode, {-7.0f, 0.0f, 0.0f}},
 };
 
 enum Paint : int32_t { kSkin, kBelly, kPlate, kGlow };
 
 std::vector<NodeBox> MonsterBoxes() {
     std::vector<NodeBox> boxes = {
-        {kHipsNode, {8.0f, 6.0f, 7.0f}, {0.0f, 0.0f, 0.0f}, kSkin},
-        {kChest, {7.0f, 8.0f, 6.0f}, {0.0f, 2.0f, 2.0f}, kSkin},
-        {kChest, {5.0f, 6.0f, 0.5f}, {0.0f, 1.0f, 8.2f}, kBelly},
-        {kArmL, {1.2f, 1.2f, 4.0f}, {0.0f, -1.0f, 2.5f}, kSkin},
-        {kArmR, {1.2f, 1.2f, 4.0f}, {0.0f, -1.0f, 2.5f}, kSkin},
-        {kNeck, {3.0f, 5.0f, 3.0f}, {0.0f, 3.0f, 1.0f}, kSkin},
-        {kHead, {4.0f, 3.5f, 5.0f}, {0.0f, 0.0f, 1.0f}, kSkin},
-        {kHead, {3.0f, 2.0f, 4.0f}, {0.0f, -1.0f, 7.0f}, kSkin},    // snout
-        {kHead, {2.6f, 0.8f, 3.5f}, {0.0f, -3.4f, 6.0f}, kBelly},   // jaw
-        {kHead, {0.7f, 0.7f, 0.7f}, {2.6f, 1.5f, 4.0f}, kGlow},     // eyes
-        {kHead, {0.7f, 0.7f, 0.7f}, {-2.6f, 1.5f, 4.0f}, kGlow},
-        {kHead, {0.6f, 3.0f, 0.6f}, {2.0f, 4.5f, -2.0f}, kPlate},   // horns
-        {kHead, {0.6f, 3.0f, 0.6f}, {-2.0f, 4.5f, -2.0f}, kPlate},
-        {kTail1, {4.0f, 4.0f, 7.0f}, {0.0f, 0.0f, -3.0f}, kSkin},
-        {kTail2, {2.5f, 2.5f, 8.0f}, {0.0f, -1.0f, -5.0f}, kSkin},
-        {kTail2, {0.3f, 2.0f, 2.0f}, {0.0f, 2.0f, -10.0f}, kPlate},
-        {kLegL, {3.5f, 8.0f, 4.0f}, {0.0f, -6.0f, 0.0f}, kSkin},    // thigh, shin, foot
-        {kLegL, {3.0f, 8.0f, 3.0f}, {0.0f, -19.0f, 1.0f}, kSkin},
-        {kLegL, {4.0f, 1.5f, 6.0f}, {0.0f, -26.5f, 3.0f}, kPlate},
-        {kLegR, {3.5f, 8.0f, 4.0f}, {0.0f, -6.0f, 0.0f}, kSkin},
-        {kLegR, {3.0f, 8.0f, 3.0f}, {0.0f, -19.0f, 1.0f}, kSkin},
-        {kLegR, {4.0f, 1.5f, 6.0f}, {0.0f, -26.5f, 3.0f}, kPlate},
+        {kMonsterHipsNode, {8.0f, 6.0f, 7.0f}, {0.0f, 0.0f, 0.0f}, kSkin},
+        {kMonsterChest, {7.0f, 8.0f, 6.0f}, {0.0f, 2.0f, 2.0f}, kSkin},
+        {kMonsterChest, {5.0f, 6.0f, 0.5f}, {0.0f, 1.0f, 8.2f}, kBelly},
+        {kMonsterArmL, {1.2f, 1.2f, 4.0f}, {0.0f, -1.0f, 2.5f}, kSkin},
+        {kMonsterArmR, {1.2f, 1.2f, 4.0f}, {0.0f, -1.0f, 2.5f}, kSkin},
+        {kMonsterNeck, {3.0f, 5.0f, 3.0f}, {0.0f, 3.0f, 1.0f}, kSkin},
+        {kMonsterHead, {4.0f, 3.5f, 5.0f}, {0.0f, 0.0f, 1.0f}, kSkin},
+        {kMonsterHead, {3.0f, 2.0f, 4.0f}, {0.0f, -1.0f, 7.0f}, kSkin},    // snout
+        {kMonsterHead, {2.6f, 0.8f, 3.5f}, {0.0f, -3.4f, 6.0f}, kBelly},   // jaw
+        {kMonsterHead, {0.7f, 0.7f, 0.7f}, {2.6f, 1.5f, 4.0f}, kGlow},     // eyes
+        {kMonsterHead, {0.7f, 0.7f, 0.7f}, {-2.6f, 1.5f, 4.0f}, kGlow},
+        {kMonsterHead, {0.6f, 3.0f, 0.6f}, {2.0f, 4.5f, -2.0f}, kPlate},   // horns
+        {kMonsterHead, {0.6f, 3.0f, 0.6f}, {-2.0f, 4.5f, -2.0f}, kPlate},
+        {kMonsterTail1, {4.0f, 4.0f, 7.0f}, {0.0f, 0.0f, -3.0f}, kSkin},
+        {kMonsterTail2, {2.5f, 2.5f, 8.0f}, {0.0f, -1.0f, -5.0f}, kSkin},
+        {kMonsterTail2, {0.3f, 2.0f, 2.0f}, {0.0f, 2.0f, -10.0f}, kPlate},
+        {kMonsterLegL, {3.5f, 8.0f, 4.0f}, {0.0f, -6.0f, 0.0f}, kSkin},    // thigh, shin, foot
+        {kMonsterLegL, {3.0f, 8.0f, 3.0f}, {0.0f, -19.0f, 1.0f}, kSkin},
+        {kMonsterLegL, {4.0f, 1.5f, 6.0f}, {0.0f, -26.5f, 3.0f}, kPlate},
+        {kMonsterLegR, {3.5f, 8.0f, 4.0f}, {0.0f, -6.0f, 0.0f}, kSkin},
+        {kMonsterLegR, {3.0f, 8.0f, 3.0f}, {0.0f, -19.0f, 1.0f}, kSkin},
+        {kMonsterLegR, {4.0f, 1.5f, 6.0f}, {0.0f, -26.5f, 3.0f}, kPlate},
     };
     // Back plates down the spine.
     for (int32_t i = 0; i < 3; ++i) {
         const float z = -3.0f * static_cast<float>(i);
-        boxes.push_back({kPlates, {0.4f, 3.0f - 0.5f * static_cast<float>(i), 1.8f}, {0.0f, 2.0f, z}, kPlate});
+        boxes.push_back({kMonsterPlates, {0.4f, 3.0f - 0.5f * static_cast<float>(i), 1.8f}, {0.0f, 2.0f, z}, kPlate});
     }
     return boxes;
 }
 
 // The ragdoll's bodies, one a node (named as it), each a capsule along z.
-constexpr InsectBoneSpec kMonsterBones[] = {{"koshi", kHipsNode, -6.0f, 6.0f, 7.0f, -1},
-                                            {"mune", kChest, -3.0f, 6.0f, 7.0f, 0},
-                                            {"ude_l", kArmL, 0.0f, 6.0f, 1.5f, 1},
-                                            {"ude_r", kArmR, 0.0f, 6.0f, 1.5f, 1},
-                                            {"kubi", kNeck, -1.0f, 3.0f, 3.5f, 1},
-                                            {"atama", kHead, -2.0f, 10.0f, 4.0f, 4},
-                                            {"sebire", kPlates, -6.0f, 2.0f, 2.0f, 1},
-                                            {"shippo1", kTail1, -10.0f, 0.0f, 4.5f, 0},
-                                            {"shippo2", kTail2, -12.0f, 0.0f, 2.5f, 7},
-                                            {"ashi_l", kLegL, -3.0f, 3.0f, 4.0f, 0},
-                                            {"ashi_r", kLegR, -3.0f, 3.0f, 4.0f, 0}};
+constexpr InsectBoneSpec kMonsterBones[] = {{"koshi", kMonsterHipsNode, -6.0f, 6.0f, 7.0f, -1},
+                                            {"mune", kMonsterChest, -3.0f, 6.0f, 7.0f, 0},
+                                            {"ude_l", kMonsterArmL, 0.0f, 6.0f, 1.5f, 1},
+                                            {"ude_r", kMonsterArmR, 0.0f, 6.0f, 1.5f, 1},
+                                            {"kubi", kMonsterNeck, -1.0f, 3.0f, 3.5f, 1},
+                                            {"atama", kMonsterHead, -2.0f, 10.0f, 4.0f, 4},
+                                            {"sebire", kMonsterPlates, -6.0f, 2.0f, 2.0f, 1},
+                                            {"shippo1", kMonsterTail1, -10.0f, 0.0f, 4.5f, 0},
+                                            {"shippo2", kMonsterTail2, -12.0f, 0.0f, 2.5f, 7},
+                                            {"ashi_l", kMonsterLegL, -3.0f, 3.0f, 4.0f, 0},
+                                            {"ashi_r", kMonsterLegR, -3.0f, 3.0f, 4.0f, 0}};
 
 std::vector<uint8_t> MonsterModelArchive() {
     const float bounds[3] = {12.0f, 28.0f, 26.0f};

@@ -6,6 +6,7 @@
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
+#include "ui/hud/SoldierHud.h"
 
 namespace xgs::ui {
 
@@ -103,9 +104,11 @@ void InstallUiSystem() {
     Application::SetManagerHooks(kFactoriesRow, factories);
     ::ui::ProvideSafeAreaFactory();
     SetScreenService(&g_screens);
+    ::InstallSoldierHud();
 }
 
 void UninstallUiSystem() {
+    ::UninstallSoldierHud();
     SetScreenService(nullptr);
     Application::SetManagerHooks(kFactoriesRow, g_factoriesRow);
     g_factoriesRow = {};

@@ -14,7 +14,8 @@
 //   at shutdown (the render thread is idle by then).
 // It also registers the scripts' screen service: screens by factory name,
 // broadcast messages and the system reset reach System (the dialogs keep
-// the stand-in's answers until their screens exist).
+// the stand-in's answers until their screens exist), and the soldier HUD's
+// builder as the player cameras' hook (ui/hud/SoldierHud.h).
 // Install after the layers below have registered their rows, uninstall
 // before they take theirs out. Main thread.
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "framework/app/Application.h"
+#include "framework/app/FrameTimer.h"
 #include "platform/store/Store.h"
 
 namespace {
@@ -80,5 +81,42 @@ void BM_HeadlessResidentGrowth(benchmark::State& state) {
     state.counters["growth_KiB_per_4000_frames"] = static_cast<double>(after - before);
 }
 BENCHMARK(BM_HeadlessResidentGrowth)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The frame wait on the system clock at 60 Hz, in a framework whose frames
+// do nothing: each iteration is one frame, so the CPU time column is the
+// main thread's waiting CPU per frame. Rows: the wait the loop had before
+// (sleep to 2 ms before the due time, yield through the rest; a copy kept
+// here as the baseline), the displayed wait and the headless one.
+class IdleFramework final : public xgs::Framework {
+public:
+    IdleFramework() : Framework(nullptr) {}
+
+protected:
+    void Update(const xgs::FrameInfo&) override {}
+};
+
+void BM_IdleFrameWait(benchmark::State& state) {
+    const int64_t mode = state.range(0);
+    if (mode == 0) {
+        xgs::FrameClock& clock = xgs::SystemFrameClock();
+        xgs::FrameTimer timer(clock.Now());
+        auto wait = [&] {
+            while (!timer.Poll(clock)) {
+                const double sleep = static_cast<double>(timer.Remaining() - 0.002f);
+                const uint64_t units = sleep > 0.0 ? static_cast<uint64_t>(sleep * static_cast<double>(clock.Frequency())) : 0;
+                if (units > 0) clock.SleepFor(units);
+                else clock.Yield();
+            }
+        };
+        wait();
+        for (auto _ : state) wait();
+        return;
+    }
+    IdleFramework framework;
+    framework.SetHeadlessWait(mode == 2);
+    framework.RunFrame();
+    for (auto _ : state) framework.RunFrame();
+}
+BENCHMARK(BM_IdleFrameWait)->ArgName("spin2ms_displayed_headless")->DenseRange(0, 2)->Iterations(180)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

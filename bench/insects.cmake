@@ -12,3 +12,11 @@ if(TARGET sampledata)
     LIBS game datakit sampledata GTest::gtest)
   target_include_directories(bench_bees PRIVATE ${PROJECT_SOURCE_DIR})
 endif()
+# One frame of a crowded scene: the sample data's ants under their AI,
+# bullets and bodies, with a two-core machine's workers.
+if(TARGET sampledata)
+  vexara_add_bench(bench_crowd
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/CrowdFrameBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
+    LIBS game datakit sampledata GTest::gtest)
+  target_include_directories(bench_crowd PRIVATE ${PROJECT_SOURCE_DIR})
+endif()

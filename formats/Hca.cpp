@@ -11,21 +11,28 @@ namespace {
 using bytes::LoadBE16;
 using bytes::LoadBE32;
 
-struct Crc16Table {
-    uint16_t entries[256];
-    Crc16Table() {
+// The CRC (polynomial 0x8005, first bit highest, no reflection) eight
+// bytes a step: entries[k][b] is the register after byte b followed by k
+// zero bytes, so the eight bytes' parts can be looked up side by side and
+// combined. Built at compile time.
+struct Crc16Tables {
+    uint16_t entries[8][256];
+    constexpr Crc16Tables() : entries() {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t crc = i << 8;
             for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x8005) : (crc << 1);
-            entries[i] = static_cast<uint16_t>(crc);
+            entries[0][i] = static_cast<uint16_t>(crc);
+        }
+        for (int k = 1; k < 8; ++k) {
+            for (uint32_t i = 0; i < 256; ++i) {
+                const uint32_t previous = entries[k - 1][i];
+                entries[k][i] = static_cast<uint16_t>((previous << 8) ^ entries[0][previous >> 8]);
+            }
         }
     }
 };
 
-const Crc16Table& CrcTable() {
-    static const Crc16Table table;
-    return table;
-}
+constexpr Crc16Tables kCrc16;
 
 // Tags are compared with bit 7 of every byte cleared.
 constexpr uint32_t Tag(const char (&text)[5]) {
@@ -134,8 +141,14 @@ bool InRange(const HcaHeader& h) {
 }  // namespace
 
 uint16_t HcaCrc16(const uint8_t* data, size_t length, uint16_t crc) {
-    const uint16_t* table = CrcTable().entries;
-    for (size_t i = 0; i < length; ++i) crc = static_cast<uint16_t>((crc << 8) ^ table[(crc >> 8) ^ data[i]]);
+    const auto& t = kCrc16.entries;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        const uint8_t* p = data + i;
+        crc = static_cast<uint16_t>(t[7][(crc >> 8) ^ p[0]] ^ t[6][(crc & 0xFF) ^ p[1]] ^ t[5][p[2]] ^ t[4][p[3]] ^
+                                    t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]]);
+    }
+    for (; i < length; ++i) crc = static_cast<uint16_t>((crc << 8) ^ t[0][(crc >> 8) ^ data[i]]);
     return crc;
 }
 
@@ -223,7 +236,12 @@ int32_t CheckBlock(const uint8_t* piece1, size_t length1, const uint8_t* piece2,
         *consumed = resync();
         return kHcaBlockCrcError;
     }
-    for (size_t i = 0; i < blockSize; ++i) out[i] = cipher ? cipher[at(i)] : at(i);
+    if (cipher) {
+        for (size_t i = 0; i < blockSize; ++i) out[i] = cipher[at(i)];
+    } else {
+        std::memcpy(out, piece1, first);
+        if (first < blockSize) std::memcpy(out + first, piece2, blockSize - first);
+    }
     if (out[0] != 0xFF || out[1] != 0xFF) {
         *consumed = resync();
         return kHcaBlockSyncError;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "formats/ByteOrder.h"
 #include "formats/FormatTrace.h"
 #include "formats/KitMessage.h"
 
@@ -22,6 +23,10 @@ constexpr uint8_t kResolutionByLevel[57] = {
     8,  8,  8,  7,  6,  6,  5,  4,  4,  4,  3,  3,  3,  2,  2,  2,  2,
 };
 
+}  // namespace
+
+namespace hca {
+
 struct Code {
     uint8_t bits;
     int8_t value;
@@ -29,7 +34,11 @@ struct Code {
 
 // Codes of resolutions 1 to 7, indexed by the MAXBITS bits peeked.
 struct CodeTables {
-    Code codes[8][16] = {};
+    Code codes[16][16] = {};  // resolutions 8 to 15 are read plain; their rows stay empty
+    // Per resolution: the peeked values below this take one bit less than
+    // the most (the short codes come first in every table; the plain codes
+    // of 0, 0 and -0, are the short ones from resolution 8 on).
+    uint8_t shortBelow[16] = {};
     CodeTables() {
         auto fill = [this](int r, std::initializer_list<Code> list) {
             int v = 0;
@@ -46,6 +55,13 @@ struct CodeTables {
                  {4, 5}, {4, -5}, {4, 6}, {4, -6}});
         codes[7][0] = codes[7][1] = {3, 0};
         for (int v = 2; v < 16; ++v) codes[7][v] = {4, static_cast<int8_t>((v & 1) ? -(v / 2) : v / 2)};
+        for (int r = 1; r < 16; ++r) {
+            if (r >= 8) {
+                shortBelow[r] = 2;
+                continue;
+            }
+            while (shortBelow[r] < (1u << kMaxBits[r]) && codes[r][shortBelow[r]].bits < kMaxBits[r]) ++shortBelow[r];
+        }
     }
 };
 
@@ -54,11 +70,17 @@ struct Tables {
     float step[16];
     float hfr[127];  // index delta + 63
     float intensity[16];
-    float window[128];
+    alignas(16) float window[128];
+    alignas(16) float windowReversed[128];  // window[127 - i]
     // Butterfly factors of the transform's second stage, per pass: the
     // cosine of each rotation and its sine with the block's sign.
-    float rotationCos[7][64];
-    float rotationSin[7][64];
+    alignas(16) float rotationCos[7][64];
+    alignas(16) float rotationSin[7][64];
+    // The factors of passes 0 to 3, which stay within blocks of 16 values,
+    // for two groups of four such blocks: [pass][group][i][lane] is factor
+    // i of block 4 x group + lane.
+    alignas(16) float blockCos[4][2][8][4];
+    alignas(16) float blockSin[4][2][8][4];
     CodeTables codes;
 
     Tables() {
@@ -91,6 +113,13 @@ struct Tables {
                 }
             }
         }
+        for (int p = 0; p < 4; ++p)
+            for (int group = 0; group < 2; ++group)
+                for (int i = 0; i < 8; ++i)
+                    for (int lane = 0; lane < 4; ++lane) {
+                        blockCos[p][group][i][lane] = rotationCos[p][8 * (4 * group + lane) + i];
+                        blockSin[p][group][i][lane] = rotationSin[p][8 * (4 * group + lane) + i];
+                    }
     }
 
     // A power-complementary window (W[i]^2 + W[127 - i]^2 = 1) through the
@@ -138,12 +167,166 @@ struct Tables {
             window[i] = static_cast<float>(half[i]);
             window[127 - i] = static_cast<float>(-std::sqrt(1.0 - half[i] * half[i]));
         }
+        for (int i = 0; i < 128; ++i) windowReversed[i] = window[127 - i];
     }
 };
+
+}  // namespace hca
+
+namespace {
+
+using hca::Code;
+using hca::Tables;
 
 const Tables& T() {
     static const Tables tables;
     return tables;
+}
+
+// Four floats as one value: the transform's passes work on four lanes at a
+// time. Every lane does exactly the operations the scalar passes did, in
+// the same order, so the results are the same to the bit.
+typedef float V4 __attribute__((vector_size(16)));
+
+inline V4 Load4(const float* p) {
+    V4 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+inline void Store4(float* p, V4 v) { std::memcpy(p, &v, sizeof(v)); }
+inline V4 Even(V4 x, V4 y) { return __builtin_shufflevector(x, y, 0, 2, 4, 6); }
+inline V4 Odd(V4 x, V4 y) { return __builtin_shufflevector(x, y, 1, 3, 5, 7); }
+inline V4 Reversed(V4 x) { return __builtin_shufflevector(x, x, 3, 2, 1, 0); }
+
+// One pass of the first stage over blocks of 2h values (h at least 4): the
+// neighbours' sums into the block's first half, their differences into its
+// second.
+void SumPass(const float* source, float* t, int h) {
+    for (int j = 0; j < 64 / h; ++j) {
+        const float* s = source + j * 2 * h;
+        float* low = t + j * 2 * h;
+        float* high = low + h;
+        for (int k = 0; k < h; k += 4) {
+            const V4 x = Load4(s + 2 * k), y = Load4(s + 2 * k + 4);
+            const V4 a = Even(x, y), b = Odd(x, y);
+            Store4(low + k, a + b);
+            Store4(high + k, a - b);
+        }
+    }
+}
+
+// One pass of the second stage over blocks of 2h values (h at least 4):
+// the block's halves rotated pairwise, the second half's results reversed.
+void RotatePass(const float* source, float* t, int h, const float* cosines, const float* sines) {
+    for (int j = 0; j < 64 / h; ++j) {
+        const float* a = source + j * 2 * h;
+        const float* b = a + h;
+        float* low = t + j * 2 * h;
+        float* high = low + 2 * h - 4;
+        for (int k = 0; k < h; k += 4) {
+            const V4 x = Load4(a + k), y = Load4(b + k);
+            const V4 c = Load4(cosines + j * h + k), s = Load4(sines + j * h + k);
+            Store4(low + k, x * c - y * s);
+            Store4(high - k, Reversed(x * s + y * c));
+        }
+    }
+}
+
+// out[k] holds lane k of a, b, c and d.
+inline void Transpose4(V4 a, V4 b, V4 c, V4 d, V4* out) {
+    const V4 ab0 = __builtin_shufflevector(a, b, 0, 4, 1, 5), ab1 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+    const V4 cd0 = __builtin_shufflevector(c, d, 0, 4, 1, 5), cd1 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+    out[0] = __builtin_shufflevector(ab0, cd0, 0, 1, 4, 5);
+    out[1] = __builtin_shufflevector(ab0, cd0, 2, 3, 6, 7);
+    out[2] = __builtin_shufflevector(ab1, cd1, 0, 1, 4, 5);
+    out[3] = __builtin_shufflevector(ab1, cd1, 2, 3, 6, 7);
+}
+
+// A first-stage pass over a block of 16 values (one vector each) in blocks
+// of 2H.
+template <int H>
+inline void SumStep(V4 (&x)[16]) {
+    V4 y[16];
+    for (int j = 0; j < 16 / (2 * H); ++j) {
+        for (int k = 0; k < H; ++k) {
+            const V4 a = x[j * 2 * H + 2 * k], b = x[j * 2 * H + 2 * k + 1];
+            y[j * 2 * H + k] = a + b;
+            y[j * 2 * H + H + k] = a - b;
+        }
+    }
+    for (int i = 0; i < 16; ++i) x[i] = y[i];
+}
+
+// A second-stage pass over a block of 16 values in blocks of 2H; factor i
+// of the block's pass is factors[i] (one lane a block).
+template <int H>
+inline void RotateStep(V4 (&x)[16], const float (*cosines)[4], const float (*sines)[4]) {
+    V4 y[16];
+    for (int j = 0; j < 16 / (2 * H); ++j) {
+        for (int k = 0; k < H; ++k) {
+            const V4 a = x[j * 2 * H + k], b = x[j * 2 * H + H + k];
+            const V4 c = Load4(cosines[j * H + k]), s = Load4(sines[j * H + k]);
+            y[j * 2 * H + k] = a * c - b * s;
+            y[j * 2 * H + 2 * H - 1 - k] = a * s + b * c;
+        }
+    }
+    for (int i = 0; i < 16; ++i) x[i] = y[i];
+}
+
+// D[n] = 1/8 x sum X[k] cos(pi (n + 1/2)(k + 1/2) / 128), in two stages of
+// seven passes: sums and differences of neighbours into halves, then the
+// rotations (the first pass's factors carry the 1/sqrt(128) scale). The
+// first stage's last four passes and the second stage's first four keep
+// within blocks of 16 values, so each block goes through those eight in
+// registers.
+void Dct4With(const Tables& tables, const float* in, float* out) {
+    alignas(16) float work[2][kN];
+    SumPass(in, work[0], 64);
+    SumPass(work[0], work[1], 32);
+    SumPass(work[1], work[0], 16);
+    // Four blocks side by side, one block a lane: each of the eight passes
+    // is then plain arithmetic between whole vectors.
+    for (int group = 0; group < 2; ++group) {
+        V4 x[16];
+        const float* s = work[0] + group * 64;
+        for (int q = 0; q < 4; ++q)
+            Transpose4(Load4(s + 4 * q), Load4(s + 16 + 4 * q), Load4(s + 32 + 4 * q), Load4(s + 48 + 4 * q),
+                       &x[4 * q]);
+        SumStep<8>(x);
+        SumStep<4>(x);
+        SumStep<2>(x);
+        SumStep<1>(x);
+        RotateStep<1>(x, tables.blockCos[0][group], tables.blockSin[0][group]);
+        RotateStep<2>(x, tables.blockCos[1][group], tables.blockSin[1][group]);
+        RotateStep<4>(x, tables.blockCos[2][group], tables.blockSin[2][group]);
+        RotateStep<8>(x, tables.blockCos[3][group], tables.blockSin[3][group]);
+        float* t = work[1] + group * 64;
+        for (int q = 0; q < 4; ++q) {
+            V4 rows[4];
+            Transpose4(x[4 * q], x[4 * q + 1], x[4 * q + 2], x[4 * q + 3], rows);
+            for (int b = 0; b < 4; ++b) Store4(t + 16 * b + 4 * q, rows[b]);
+        }
+    }
+    RotatePass(work[1], work[0], 16, tables.rotationCos[4], tables.rotationSin[4]);
+    RotatePass(work[0], work[1], 32, tables.rotationCos[5], tables.rotationSin[5]);
+    RotatePass(work[1], out, 64, tables.rotationCos[6], tables.rotationSin[6]);
+}
+
+// The transform and the windowed overlap with the channel's previous half.
+void InverseTransformWith(const Tables& tables, const float* spectrum, float* previous, float* out) {
+    alignas(16) float d[kN];
+    Dct4With(tables, spectrum, d);
+    const float* w = tables.window;
+    const float* wr = tables.windowReversed;
+    float* p = previous;
+    for (uint32_t i = 0; i < 64; i += 4) {
+        Store4(out + i, Load4(w + i) * Load4(d + 64 + i) + Load4(p + i));
+        Store4(out + 64 + i, Load4(w + 64 + i) * Reversed(Load4(d + 124 - i)) - Load4(p + 64 + i));
+    }
+    for (uint32_t i = 0; i < 64; i += 4) {
+        Store4(p + i, Load4(wr + i) * Reversed(Load4(d + 60 - i)));
+        Store4(p + 64 + i, Load4(wr + 64 + i) * Load4(d + i));
+    }
 }
 
 int32_t ClampIndex(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
@@ -186,74 +369,32 @@ void DecodeQuantized(int32_t resolution, uint32_t peeked, int32_t* value, uint32
     }
 }
 
-void Dct4(const float* in, float* out) {
-    float work[2][kN];
-    const float* source = in;
-    int target = 0;
-    for (int p = 0; p < 7; ++p) {
-        const int m = 1 << p;
-        const int h = 64 >> p;
-        float* t = work[target];
-        const float* s = source;
-        for (int j = 0; j < m; ++j) {
-            float* low = t + j * 2 * h;
-            float* high = low + h;
-            for (int k = 0; k < h; ++k) {
-                const float a = *s++;
-                const float b = *s++;
-                low[k] = a + b;
-                high[k] = a - b;
-            }
-        }
-        source = t;
-        target ^= 1;
-    }
-    const Tables& tables = T();
-    for (int p = 0; p < 7; ++p) {
-        const int h = 1 << p;
-        const int m = 64 >> p;
-        float* t = p == 6 ? out : work[target];
-        const float* cosines = tables.rotationCos[p];
-        const float* sines = tables.rotationSin[p];
-        for (int j = 0; j < m; ++j) {
-            const float* a = source + j * 2 * h;
-            const float* b = a + h;
-            float* low = t + j * 2 * h;
-            float* high = low + 2 * h - 1;
-            for (int k = 0; k < h; ++k) {
-                const float s = cosines[j * h + k];
-                const float c = sines[j * h + k];
-                low[k] = a[k] * s - b[k] * c;
-                high[-k] = a[k] * c + b[k] * s;
-            }
-        }
-        source = t;
-        target ^= 1;
-    }
-}
+void Dct4(const float* in, float* out) { Dct4With(T(), in, out); }
 
 void InverseTransform(const float* spectrum, float* previous, float* out) {
-    float d[kN];
-    Dct4(spectrum, d);
-    const float* w = T().window;
-    float* p = previous;
-    for (uint32_t i = 0; i < 64; ++i) {
-        out[i] = w[i] * d[64 + i] + p[i];
-        out[64 + i] = w[64 + i] * d[127 - i] - p[64 + i];
-    }
-    for (uint32_t i = 0; i < 64; ++i) {
-        p[i] = w[127 - i] * d[63 - i];
-        p[64 + i] = w[63 - i] * d[i];
-    }
+    InverseTransformWith(T(), spectrum, previous, out);
 }
 
 }  // namespace hca
+
+// A coefficient that takes bits: where it goes, its resolution and the bits
+// its reader peeks.
+struct Coded {
+    uint8_t index;
+    uint8_t resolution;
+    uint8_t maxBits;
+    uint8_t shortBelow;  // peeked values below this take maxBits - 1 bits
+};
 
 struct HcaDecoder::Channel {
     float spectrum[kN] = {};
     float multiplier[kN] = {};
     uint8_t scaleFactors[kN] = {};
     uint8_t resolution[kN] = {};
+    Coded coded[kN] = {};       // the coded coefficients of a resolution above 0, in order
+    uint32_t codedNonzero = 0;  // entries of `coded`
+    uint8_t zeros[kN] = {};     // the other coefficients, silent in every subframe of the block
+    uint32_t zeroCount = 0;
     uint8_t intensity[8] = {};
     int32_t type = 0;
     uint32_t codedCount = 0;
@@ -275,7 +416,7 @@ std::unique_ptr<HcaDecoder> HcaDecoder::Create(uint32_t channels, bool spectraOn
     if (!decoder) return nullptr;
     decoder->m_channelData.reset(new (std::nothrow) Channel[channels]);
     if (!decoder->m_channelData) return nullptr;
-    (void)T();
+    decoder->m_tables = &T();
     decoder->Reset();
     return decoder;
 }
@@ -426,63 +567,76 @@ int32_t HcaDecoder::AcceptBlock(const uint8_t* piece1, size_t length1, const uin
     return result;
 }
 
-uint32_t HcaDecoder::Peek(uint32_t bits) const {
-    if (bits == 0) return 0;
-    // The buffer carries 8 zero bytes past the block, so a peek that starts
-    // inside it never leaves the buffer; one past it reads zeros.
-    if (m_bitPos >= m_bitLimit) return 0;
-    const uint8_t* p = m_block.data() + (m_bitPos >> 3);
-    const uint32_t word = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-    return (word << (m_bitPos & 7)) >> (32 - bits);
-}
-
-uint32_t HcaDecoder::Read(uint32_t bits) {
-    const uint32_t v = Peek(bits);
-    m_bitPos += bits;
-    return v;
-}
-
 void HcaDecoder::UnpackBlockHeader() {
-    m_bitPos = 16;
-    m_noiseLevel = Read(9);
-    m_boundary = Read(7);
+    // A reader of its own, the position kept in a register: a peek that
+    // starts inside the block never leaves the buffer (8 zero bytes follow
+    // it), one past it reads zeros, and every read moves on.
+    const uint8_t* data = m_block.data();
+    const uint64_t limit = m_bitLimit;
+    uint64_t position = 16;
+    auto peek = [&](uint32_t bits) -> uint32_t {
+        return position < limit ? (bytes::LoadBE32(data + (position >> 3)) << (position & 7)) >> (32 - bits) : 0;
+    };
+    auto read = [&](uint32_t bits) -> uint32_t {
+        const uint32_t v = peek(bits);
+        position += bits;
+        return v;
+    };
+    m_noiseLevel = read(9);
+    m_boundary = read(7);
     for (uint32_t c = 0; c < m_channels; ++c) {
         Channel& ch = m_channelData[c];
-        std::memset(ch.scaleFactors, 0, sizeof(ch.scaleFactors));
-        const uint32_t w = Read(3);
+        uint8_t* scale = ch.scaleFactors;
+        const uint32_t w = read(3);
+        uint32_t written = 0;
         if (w != 0) {
-            uint32_t value = Read(6);
-            ch.scaleFactors[0] = static_cast<uint8_t>(value);
+            uint32_t value = read(6);
+            scale[0] = static_cast<uint8_t>(value);
             const uint32_t escape = (1u << w) - 1;
             for (uint32_t i = 1; i < ch.codedCount; ++i) {
                 if (w >= 6) {
-                    value = Read(6);
+                    value = read(6);
                 } else {
-                    const uint32_t d = Read(w);
-                    value = d == escape ? Read(6) : ((value + d - (escape >> 1)) & 0xFF);
+                    const uint32_t d = read(w);
+                    value = d == escape ? read(6) : ((value + d - (escape >> 1)) & 0xFF);
                 }
-                ch.scaleFactors[i] = static_cast<uint8_t>(value);
+                scale[i] = static_cast<uint8_t>(value);
             }
+            written = ch.codedCount;
         }
         if (ch.type == 2) {
-            if (Peek(4) < 15) {
-                for (uint32_t s = 0; s < 8; ++s) ch.intensity[s] = static_cast<uint8_t>(Read(4));
+            if (peek(4) < 15) {
+                for (uint32_t s = 0; s < 8; ++s) ch.intensity[s] = static_cast<uint8_t>(read(4));
             } else {
                 ch.intensity[0] = 15;
             }
         } else {
             for (uint32_t g = 0; g < m_hfrGroups && ch.codedCount + g < kN; ++g) {
-                ch.scaleFactors[ch.codedCount + g] = static_cast<uint8_t>(Read(6));
+                // Unwritten coded factors before the groups are 0.
+                for (; written < ch.codedCount; ++written) scale[written] = 0;
+                scale[ch.codedCount + g] = static_cast<uint8_t>(read(6));
+                written = ch.codedCount + g + 1;
             }
         }
+        std::memset(scale + written, 0, kN - written);
     }
+    m_bitPos = position;
+    const Tables& tables = *m_tables;
     for (uint32_t c = 0; c < m_channels; ++c) {
         Channel& ch = m_channelData[c];
+        ch.codedNonzero = 0;
+        ch.zeroCount = 0;
         for (uint32_t i = 0; i < kN; ++i) {
             const int32_t r =
                 i < ch.codedCount ? hca::CoefficientResolution(m_noiseLevel, m_boundary, i, ch.scaleFactors[i]) : 0;
             ch.resolution[i] = static_cast<uint8_t>(r);
-            ch.multiplier[i] = hca::ScaleFactorGain(ch.scaleFactors[i]) * hca::ResolutionStep(r);
+            ch.multiplier[i] = tables.scale[std::min<uint32_t>(ch.scaleFactors[i], 63)] * tables.step[r];
+            if (r != 0) {
+                ch.coded[ch.codedNonzero++] = {static_cast<uint8_t>(i), static_cast<uint8_t>(r),
+                                               static_cast<uint8_t>(kMaxBits[r]), tables.codes.shortBelow[r]};
+            } else {
+                ch.zeros[ch.zeroCount++] = static_cast<uint8_t>(i);
+            }
         }
     }
     // Data declared beyond the block is not read: the block stays silent.
@@ -491,31 +645,67 @@ void HcaDecoder::UnpackBlockHeader() {
 }
 
 void HcaDecoder::ReadCoefficients() {
-    const Code(*codes)[16] = T().codes.codes;
+    const Code(*codes)[16] = m_tables->codes.codes;
+    const uint8_t* data = m_block.data();
+    const uint64_t limit = m_bitLimit;
+    uint64_t position = m_bitPos;
     for (uint32_t c = 0; c < m_channels; ++c) {
         Channel& ch = m_channelData[c];
-        for (uint32_t i = 0; i < ch.codedCount; ++i) {
-            const uint32_t r = ch.resolution[i];
-            if (r == 0) {
-                ch.spectrum[i] = 0.0f;
-                continue;
-            }
-            const uint32_t v = Peek(kMaxBits[r]);
+        float* spectrum = ch.spectrum;
+        for (uint32_t z = 0; z < ch.zeroCount; ++z) spectrum[ch.zeros[z]] = 0.0f;
+        // Only coefficients of a resolution above 0 take bits.
+        const uint32_t count = ch.codedNonzero;
+        uint32_t n = 0;
+        // Well inside the block, 57 bits at a time from one load: a code
+        // takes at most 12, and none can reach the block's end.
+        while (n < count && position + 64 <= limit) {
+            const uint64_t word = bytes::LoadBE64(data + (position >> 3)) << (position & 7);
+            uint32_t used = 0;
+            do {
+                const Coded d = ch.coded[n];
+                const uint32_t v = static_cast<uint32_t>((word << used) >> (64 - d.maxBits));
+                // Every code is maxBits long or one shorter, the shorter ones
+                // below the resolution's threshold: the bit count needs no
+                // table, which keeps the table's load out of the chain from
+                // one code to the next.
+                used += d.maxBits - (v < d.shortBelow ? 1 : 0);
+                int32_t value;
+                if (d.resolution <= 7) {
+                    value = codes[d.resolution][v].value;
+                } else {
+                    const int32_t negative = -static_cast<int32_t>(v & 1);
+                    value = (static_cast<int32_t>(v >> 1) ^ negative) - negative;
+                }
+                spectrum[d.index] = static_cast<float>(value) * ch.multiplier[d.index];
+            } while (++n < count && used <= 45);
+            position += used;
+        }
+        // Near the block's end: a peek past it reads zeros and a code that
+        // would end past it takes no bits.
+        for (; n < count; ++n) {
+            const uint32_t i = ch.coded[n].index;
+            const uint32_t r = ch.coded[n].resolution;
+            const uint32_t maxBits = ch.coded[n].maxBits;
+            // The buffer carries 8 zero bytes past the block, so a peek that
+            // starts inside it never leaves the buffer.
+            const uint32_t v = position < limit
+                                   ? (bytes::LoadBE32(data + (position >> 3)) << (position & 7)) >> (32 - maxBits)
+                                   : 0;
             int32_t value;
             uint32_t bits;
             if (r <= 7) {
                 value = codes[r][v].value;
                 bits = codes[r][v].bits;
             } else {
-                value = static_cast<int32_t>(v >> 1);
-                if (v & 1) value = -value;
-                bits = kMaxBits[r] - (value == 0 ? 1 : 0);
+                const int32_t negative = -static_cast<int32_t>(v & 1);
+                value = (static_cast<int32_t>(v >> 1) ^ negative) - negative;
+                bits = maxBits - (v < 2 ? 1 : 0);
             }
-            if (m_bitPos + bits <= m_bitLimit) m_bitPos += bits;
-            ch.spectrum[i] = static_cast<float>(value) * ch.multiplier[i];
+            if (position + bits <= limit) position += bits;
+            spectrum[i] = static_cast<float>(value) * ch.multiplier[i];
         }
-        for (uint32_t i = ch.codedCount; i < kN; ++i) ch.spectrum[i] = 0.0f;
     }
+    m_bitPos = position;
 }
 
 void HcaDecoder::RebuildHighFrequencies() {
@@ -554,7 +744,7 @@ void HcaDecoder::ApplyIntensity() {
     }
 }
 
-void HcaDecoder::Transform(Channel& ch, float* out) { hca::InverseTransform(ch.spectrum, ch.previous, out); }
+void HcaDecoder::Transform(Channel& ch, float* out) { InverseTransformWith(*m_tables, ch.spectrum, ch.previous, out); }
 
 int32_t HcaDecoder::DecodeSubframe(float* const* planes, uint32_t planeCount, uint32_t room) {
     if (NeedsBlock() || !m_hasHeader) return -1;

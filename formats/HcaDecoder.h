@@ -21,6 +21,10 @@
 
 namespace audio {
 
+namespace hca {
+struct Tables;
+}
+
 // Results of HcaDecoder::DecodeHeader.
 enum HcaDecoderHeaderResult : int32_t {
     kHcaDecoderHeaderOk = 0,
@@ -92,11 +96,10 @@ private:
     void RebuildHighFrequencies();
     void ApplyIntensity();
     void Transform(Channel& channel, float* out);
-    uint32_t Peek(uint32_t bits) const;
-    uint32_t Read(uint32_t bits);
 
     uint32_t m_capacity;
     bool m_spectraOnly;
+    const hca::Tables* m_tables = nullptr;  // the shared constant tables
     bool m_hasHeader = false;
     HcaHeader m_header;
     uint32_t m_channels = 0;

@@ -108,11 +108,17 @@ float TargetCollector::AddBroadPhaseHit(WorldObject* object) {
 }
 
 bool CastAabb(TargetCollector& collector, const tpk::mt::Vector& from, const tpk::mt::Vector& to,
-              const tpk::mt::Vector& halfExtents) {
+              const tpk::mt::Vector& halfExtents, pal::physics::QueryScratch* scratch) {
     collector.hits.clear();
     if (pal::physics::World* world = SceneWorld())
-        world->CastAabb(ToPhysics(from), ToPhysics(to), ToPhysics(halfExtents), collector);
+        world->CastAabb(ToPhysics(from), ToPhysics(to), ToPhysics(halfExtents), collector, scratch);
     return !collector.hits.empty();
+}
+
+void CollectDirtyVolumes(const Candidates& candidates, std::vector<HitVolume*>& out) {
+    out.clear();
+    for (WorldObject* candidate : candidates)
+        if (HitVolume* volume = VolumeOf(candidate); volume && volume->IsDirty()) out.push_back(volume);
 }
 
 void SelectSweptBoxCandidates(Candidates& out, const Candidates& candidates, const tpk::mt::Vector& from,

@@ -22,6 +22,7 @@
 namespace xgs::game {
 class SceneObject;
 }
+class HitVolume;
 
 namespace hit_query {
 
@@ -53,9 +54,16 @@ private:
 
 // A box of the half extents swept from `from` to `to` through the scene's
 // broad phase; the collector's hits are emptied first. True when anything
-// was collected.
+// was collected. A worker casting beside others brings a scratch of its own
+// (pal::physics::World::CastAabb).
 bool CastAabb(TargetCollector& collector, const tpk::mt::Vector& from, const tpk::mt::Vector& to,
-              const tpk::mt::Vector& halfExtents);
+              const tpk::mt::Vector& halfExtents, pal::physics::QueryScratch* scratch = nullptr);
+
+// The hit volumes among the candidates whose elements are not in place yet
+// (any thread, while no one changes them); their RefreshElements (main
+// thread) then leaves SelectSweptBoxCandidates only reading: workers may
+// then select at once.
+void CollectDirtyVolumes(const Candidates& candidates, std::vector<HitVolume*>& out);
 
 // Narrows candidates for a box swept from `from` to `to`: candidates with a
 // shape pass unchanged; hit volumes offer the elements whose widened world

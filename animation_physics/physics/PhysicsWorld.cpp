@@ -1,5 +1,7 @@
 #include "animation_physics/physics/PhysicsWorld.h"
 
+#include <algorithm>
+
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsSystem.h"
 
@@ -21,7 +23,13 @@ tpk::mt::Vector PhysicsWorld::SceneGravity() {
     return {0.0f, kGravity, 0.0f, 0.0f};
 }
 
+PhysicsPreStep::~PhysicsPreStep() {
+    if (m_preStepHolder) m_preStepHolder->RemovePreStep(this);
+}
+
 PhysicsWorld::~PhysicsWorld() {
+    for (PhysicsPreStep* step : m_preSteps) step->m_preStepHolder = nullptr;
+    m_preSteps.clear();
     Destroy();
     if (g_scene == this) g_scene = nullptr;
 }
@@ -43,7 +51,29 @@ void PhysicsWorld::Destroy() { m_world.Release(); }
 bool PhysicsWorld::CreateWorld() { return Create(havok::System::GetInstance()); }
 
 void PhysicsWorld::StepWorld(float seconds) {
-    if (m_world) m_world->Step(seconds);
+    if (!m_world) return;
+    // By index: a member may add another while it steps (never remove one).
+    for (size_t i = 0; i < m_preSteps.size(); ++i) m_preSteps[i]->PreWorldStep(*m_world, seconds);
+    m_world->Step(seconds);
+}
+
+void PhysicsWorld::AddPreStep(PhysicsPreStep* step) {
+    if (!step || step->m_preStepHolder == this) return;
+    if (step->m_preStepHolder) step->m_preStepHolder->RemovePreStep(step);
+    m_preSteps.push_back(step);
+    step->m_preStepHolder = this;
+}
+
+bool PhysicsWorld::RemovePreStep(PhysicsPreStep* step) {
+    const auto found = std::find(m_preSteps.begin(), m_preSteps.end(), step);
+    if (found == m_preSteps.end()) return false;
+    m_preSteps.erase(found);
+    step->m_preStepHolder = nullptr;
+    return true;
+}
+
+bool PhysicsWorld::HasPreStep(const PhysicsPreStep* step) const {
+    return std::find(m_preSteps.begin(), m_preSteps.end(), step) != m_preSteps.end();
 }
 
 void PhysicsWorld::EmptyWorld() {

@@ -10,6 +10,8 @@
 // Main thread. The process's holder is registered as the scene's (GetScene)
 // by the physics services; tests make their own. The holder owns the world;
 // it does not own the filter or the system.
+#include <vector>
+
 #include "base/math/Vector.h"
 #include "framework/scene/SceneHooks.h"
 #include "platform/physics/World.h"
@@ -19,6 +21,28 @@ class System;
 }
 
 namespace xgs::game {
+
+class PhysicsWorld;
+
+// Something the holder steps on the owner thread just before every world
+// step (a vehicle's wheels: casts, suspension and friction), so that the
+// world itself keeps walking its bodies (no library action). Main thread;
+// the holder does not own it: a member leaves its holder's list when it is
+// destroyed, and a holder that goes first lets go of its members.
+class PhysicsPreStep {
+public:
+    PhysicsPreStep() = default;
+    PhysicsPreStep(const PhysicsPreStep&) = delete;
+    PhysicsPreStep& operator=(const PhysicsPreStep&) = delete;
+    virtual ~PhysicsPreStep();
+    virtual void PreWorldStep(pal::physics::World& world, float seconds) = 0;
+    // The holder whose list holds this one, null when none.
+    PhysicsWorld* GetPreStepHolder() const { return m_preStepHolder; }
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* m_preStepHolder = nullptr;
+};
 
 class PhysicsWorld final : public PhysicsWorldHooks {
 public:
@@ -44,6 +68,14 @@ public:
     void ReleaseWorld() override { Destroy(); }
 
     pal::physics::World* GetWorld() const { return m_world.Get(); }
+
+    // The pre-step list, stepped in the order of adding. Adding one twice
+    // keeps one entry (one in another holder's list moves here); removing
+    // one that is not there is false. The list outlives the world.
+    void AddPreStep(PhysicsPreStep* step);
+    bool RemovePreStep(PhysicsPreStep* step);
+    bool HasPreStep(const PhysicsPreStep* step) const;
+    size_t GetPreStepCount() const { return m_preSteps.size(); }
     havok::System* GetSystem() const { return m_system; }
     // The filter slot (not counted here: CollisionFilter owns the filter).
     const pal::physics::GroupFilter* GetFilter() const { return m_filter; }
@@ -60,6 +92,7 @@ private:
     havok::System* m_system = nullptr;
     const pal::physics::GroupFilter* m_filter = nullptr;
     pal::physics::Ref<pal::physics::World> m_world;
+    std::vector<PhysicsPreStep*> m_preSteps;
 };
 
 }  // namespace xgs::game

@@ -17,4 +17,6 @@ target_sources(animation_physics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/PhantomProbe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CreatureRoutines.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsServicesImpl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleComponents.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleInstance.cpp
 )

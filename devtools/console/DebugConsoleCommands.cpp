@@ -132,7 +132,7 @@ const CommandRow kCommands[] = {
     {u"voice", &db::Voice, {T, E}},
     {u"main_script", &db::MainScriptRestart, {E}},
     {u"main_script", &db::MainScriptRestart, {T, E}},
-    {u"ui_message", nullptr, {E}},
+    {u"ui_message", &db::UiMessage, {E}},
     {u"ui_mission_failed_dialog", nullptr, {E}},
     {u"ui_delete_all", &db::UiDeleteAll, {E}},
     // Our own: a UI object by its factory name.
@@ -144,6 +144,8 @@ const CommandRow kCommands[] = {
     // Our own: a long text in a window with its scroll indicator.
     {u"ui_text_window", &db::UiTextWindowCommand, {E}},
     {u"ui_text_window", &db::UiTextWindowCommand, {T, E}},
+    // Our own: the developer's menu of three buttons.
+    {u"ui_cursor_test", &db::UiCursorTest, {E}},
     {u"ui_softkeyboard", nullptr, {E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},

@@ -4,10 +4,12 @@
 
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "devtools/console/UiCursorTestScreen.h"
 #include "devtools/console/UiTextWindow.h"
 #include "ui/framework/ControlDescription.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
 
 namespace db {
 
@@ -25,6 +27,31 @@ bool UiCreate(const xgs::debug::CommandArgs& args) {
     }
     xgs::ui::ObjectInitParamBase param;
     return !system->CreateObject(name, param).IsEmpty();
+}
+
+bool UiMessage(const xgs::debug::CommandArgs&) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_message : no UI system\n");
+        return false;
+    }
+    UiCommonDialog_Message::InitParam param;
+    param.kind = ui::Base::kKindScreen;
+    param.title = u"タイトル";
+    param.message = u"メッセージ\n" + std::u16string(38, u'あ') + u"\n" + std::u16string(18, u'い');
+    param.maxWidth = 800;
+    param.flags = UiCommonDialog_Message::kYesNo | UiCommonDialog_Message::kDefaultNo;
+    return !system->Create<UiCommonDialog_Message>(param).IsEmpty();
+}
+
+bool UiCursorTest(const xgs::debug::CommandArgs&) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_cursor_test : no UI system\n");
+        return false;
+    }
+    UiCursorTestScreen::InitParam param;
+    return !system->Create<UiCursorTestScreen>(param).IsEmpty();
 }
 
 bool UiMenuBars(const xgs::debug::CommandArgs& args) {

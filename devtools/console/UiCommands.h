@@ -11,6 +11,10 @@ bool UiDeleteAll(const xgs::debug::CommandArgs& args);
 // "ui_create" (name): makes the UI object registered under the factory name;
 // false for a name without a factory or without a UI system.
 bool UiCreate(const xgs::debug::CommandArgs& args);
+// "ui_message": the test question: a message dialog titled "タイトル" with
+// a three-line message, Yes and No with No selected, no answer taken; false
+// without a UI system.
+bool UiMessage(const xgs::debug::CommandArgs& args);
 // "ui_menu_bars" [title key [description type]]: a menu title bar with the
 // text of the key ("VexMenu_TitleBar" without one) and a control-description
 // bar with the text of the type's key (1 without one; the pad or keyboard
@@ -20,5 +24,8 @@ bool UiMenuBars(const xgs::debug::CommandArgs& args);
 // "ui_text_window" [text key]: the developer's text window with the text of
 // the key ("Dev_TextWindow_Sample" without one); false without a UI system.
 bool UiTextWindowCommand(const xgs::debug::CommandArgs& args);
+// "ui_cursor_test": the developer's menu of three buttons (model cursor and
+// menu voice, UiCursorTestScreen.h); false without a UI system.
+bool UiCursorTest(const xgs::debug::CommandArgs& args);
 
 }  // namespace db

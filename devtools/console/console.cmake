@@ -14,5 +14,6 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SettingsCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Module_3dMessageDrawer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiTextWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiCursorTestScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StoreCommands.cpp
 )

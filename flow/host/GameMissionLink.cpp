@@ -332,7 +332,7 @@ void GameMissionLink::BroadcastEncountCheck(int32_t team, const tpk::mt::Vector&
     EncountCheckInfo check;
     check.position = position;
     check.radius = radius;
-    teams->BroadcastEncountCheck(team, &check);
+    teams->BroadcastEncountCheck(team, check);
 }
 
 void GameMissionLink::SetVehicleAiActive(VehicleBase& vehicle, bool on) {

@@ -67,8 +67,10 @@ public:
 
     // Whether the logo sequence has been shown (the script's own flag).
     bool logoDisplayed = false;
-    // The result slot of the message dialogs the bound functions open.
-    xgs::ui::DialogResult dialogResult;
+    // The result slot of the message dialogs the bound functions open: a new
+    // one for each dialog, so that an older dialog still open cannot answer
+    // into it; the dialogs hold it weakly.
+    std::shared_ptr<xgs::ui::DialogResult> dialogResult = std::make_shared<xgs::ui::DialogResult>();
     // The open load or save screen, the title load's slot buffers (made
     // once) and the ok flag of the last load or save screen (none before).
     tpk::ut::WeakPtr<ScriptUiObject> saveLoadScreen;

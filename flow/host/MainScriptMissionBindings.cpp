@@ -150,13 +150,13 @@ void CheckUnlockArmorWeaponLimit(asIScriptGeneric*) {
         const GameDataLink::AchievementVariable* ratio = GetGameData().FindAchievementVariable(u"AllClearRatio");
         if (!ratio || ratio->floatValue < kLimitClearRatio) return;
         progress.limitsInForce = 0;
-        host->dialogResult = {};
+        host->dialogResult = std::make_shared<xgs::ui::DialogResult>();
         xgs::ui::MessageDialogRecord record;
         record.messageKey = kLimitNotice;
-        record.result = &host->dialogResult;
+        record.result = host->dialogResult;
         xgs::ui::GetScreenService().CreateMessageDialog(record);
     }
-    if (!host->dialogResult.decided) ScriptContextExtension::RequestRepeat(asGetActiveContext());
+    if (!host->dialogResult->decided) ScriptContextExtension::RequestRepeat(asGetActiveContext());
 }
 
 const MainScriptBody kMissionBodies[] = {

@@ -204,18 +204,20 @@ bool RunDialog(Open open) {
     MainScript* host = MainScript::FromActiveContext();
     if (!host) return true;
     if (!Repeating()) {
-        host->dialogResult = {};
+        host->dialogResult = std::make_shared<xgs::ui::DialogResult>();
         open(host->dialogResult);
     }
-    if (host->dialogResult.decided) return true;
+    if (host->dialogResult->decided) return true;
     Repeat();
     return false;
 }
 
+using ResultSlot = std::shared_ptr<xgs::ui::DialogResult>;
+
 void OpenMessage(const std::u16string& titleKey, const std::u16string& messageKey) {
-    RunDialog([&](xgs::ui::DialogResult& result) {
+    RunDialog([&](const ResultSlot& result) {
         xgs::ui::MessageDialogRecord record = DialogRecord(titleKey, messageKey);
-        record.result = &result;
+        record.result = result;
         GetScreenService().CreateMessageDialog(record);
     });
 }
@@ -224,21 +226,21 @@ void Dialog_Message(asIScriptGeneric* call) { OpenMessage(ScreenArgText(call, 0)
 
 void Dialog_YesNo(asIScriptGeneric* call) {
     const int32_t flags = ScreenArgInt(call, 2);
-    const bool decided = RunDialog([&](xgs::ui::DialogResult& result) {
+    const bool decided = RunDialog([&](const ResultSlot& result) {
         xgs::ui::MessageDialogRecord record = DialogRecord(ScreenArgText(call, 0), ScreenArgText(call, 1));
         record.buttons = 2;
         record.style = kStyleTwoButtons | ((flags & 0x1) ? kStyleSecondButton : 0u) | ((flags & 0x2) ? kStyleCancel : 0u);
-        record.result = &result;
+        record.result = result;
         GetScreenService().CreateMessageDialog(record);
     });
     MainScript* host = MainScript::FromActiveContext();
-    ReturnInt(call, decided && host ? host->dialogResult.code : 0);
+    ReturnInt(call, decided && host ? host->dialogResult->code : 0);
 }
 
 void Dialog_TextureMessage(asIScriptGeneric* call) {
-    RunDialog([&](xgs::ui::DialogResult& result) {
+    RunDialog([&](const ResultSlot& result) {
         xgs::ui::MessageDialogRecord record = DialogRecord(ScreenArgText(call, 0), ScreenArgText(call, 1));
-        record.result = &result;
+        record.result = result;
         GetScreenService().CreateTextureDialog(record, kTextureDialogImage);
     });
 }

@@ -418,6 +418,7 @@ bool Application::CreateDeviceStep() {
                         m_headless ? "headless" : "displayed", s.fullscreen ? "fullscreen" : "windowed", s.width,
                         s.height);
     }
+    SetHeadlessWait(m_headless);
     return Initialize(m_settings);
 }
 

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <cmath>
+
 #include "platform/os/Os.h"
 
 namespace xgs {
@@ -17,6 +19,7 @@ public:
         timespec ts{static_cast<time_t>(ns / 1000000000ull), static_cast<long>(ns % 1000000000ull)};
         nanosleep(&ts, nullptr);
     }
+    void SleepUntil(uint64_t deadline) override { pal::os::SleepUntilCounter(deadline); }
     void Yield() override { pal::os::YieldThread(); }
 };
 
@@ -30,6 +33,8 @@ FrameClock& SystemFrameClock() {
 bool FrameTimer::Poll(FrameClock& clock) {
     const uint64_t frequency = clock.Frequency();
     const uint64_t now = clock.Now();
+    m_polled = now;
+    m_frequency = frequency;
     float t = static_cast<float>(static_cast<double>(now - m_base) / static_cast<double>(frequency));
     m_delta = t - m_last;
     if (m_due > m_clock + m_delta) return false;
@@ -49,6 +54,12 @@ bool FrameTimer::Poll(FrameClock& clock) {
         m_due -= 1.0f;
     }
     return true;
+}
+
+uint64_t FrameTimer::DueCounter() const {
+    const double remaining = static_cast<double>(Remaining());
+    if (!(remaining > 0.0)) return m_polled;
+    return m_polled + static_cast<uint64_t>(std::ceil(remaining * static_cast<double>(m_frequency)));
 }
 
 void FrameTimer::SetRate(int32_t rate) {

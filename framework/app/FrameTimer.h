@@ -21,11 +21,18 @@ public:
     virtual uint64_t Frequency() = 0;  // counter units per second
     // Blocks for about that many counter units; may return early.
     virtual void SleepFor(uint64_t units) = 0;
+    // Blocks until the counter reads `deadline` or a little later; may return
+    // early. A clock without an absolute sleep sleeps for the difference.
+    virtual void SleepUntil(uint64_t deadline) {
+        const uint64_t now = Now();
+        if (deadline > now) SleepFor(deadline - now);
+    }
     // Gives the rest of the time slice away.
     virtual void Yield() = 0;
 };
 
-// The monotonic system counter with nanosleep-precise sleeps.
+// The monotonic system counter with nanosleep-precise sleeps; SleepUntil is
+// an absolute sleep on the same counter.
 FrameClock& SystemFrameClock();
 
 // Seconds of simulation per tick, whatever the frame rate.
@@ -44,6 +51,9 @@ public:
     // Seconds still to wait after the last poll that said no (0 or less when
     // the frame is due).
     float Remaining() const { return m_due - (m_clock + m_delta); }
+    // The counter value at which the next frame is due, from the last poll
+    // that said no (rounded up, so that a poll at it says yes).
+    uint64_t DueCounter() const;
     // Frames per second; values below 1 are taken as the default 60.
     void SetRate(int32_t rate);
     int32_t GetRate() const { return m_rate; }
@@ -55,6 +65,8 @@ public:
 
 private:
     uint64_t m_base;
+    uint64_t m_polled = 0;     // counter value of the last poll
+    uint64_t m_frequency = 1;  // the clock's, at the last poll
     int32_t m_rate = kTicksPerSecond;
     float m_last = 0.0f;
     float m_delta = 0.0f;

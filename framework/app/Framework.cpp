@@ -33,10 +33,11 @@ namespace {
 std::atomic<bool> g_shutdown{false};
 const OcclusionInstaller* g_occlusion = nullptr;
 
-// The wait sleeps until this long before the frame is due and yields for the
-// rest, so a frame starts within a time slice of its due time without
-// spinning a core for the whole frame.
-constexpr float kSpinSeconds = 0.002f;
+// The wait sleeps (an absolute sleep on the frame clock) until this long
+// before the frame is due and yields for the rest, so a displayed frame
+// starts on time even when the wake-up comes late, at the cost of at most
+// this much spinning a frame. A headless run sleeps up to the due time.
+constexpr double kSpinSeconds = 0.0002;
 
 xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
 
@@ -183,10 +184,12 @@ int32_t Framework::Run() {
 }
 
 void Framework::WaitForFrame() {
+    const double spin = m_headless ? 0.0 : kSpinSeconds;
     while (!m_timer.Poll(*m_clock)) {
-        const double sleep = static_cast<double>(m_timer.Remaining() - kSpinSeconds);
-        const uint64_t units = sleep > 0.0 ? static_cast<uint64_t>(sleep * static_cast<double>(m_clock->Frequency())) : 0;
-        if (units > 0) m_clock->SleepFor(units);
+        const uint64_t due = m_timer.DueCounter();
+        const uint64_t margin = static_cast<uint64_t>(spin * static_cast<double>(m_clock->Frequency()));
+        const uint64_t now = m_clock->Now();
+        if (due > now + margin) m_clock->SleepUntil(due - margin);
         else m_clock->Yield();
     }
 }

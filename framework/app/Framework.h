@@ -95,6 +95,9 @@ public:
     void RequestExit() { m_exitRequest = true; }
     // The next frame runs with 0 ticks and 0 elapsed time.
     void ResetTicks() { m_resetTicks = true; }
+    // A headless loop sleeps right up to each frame's due time; a displayed
+    // one spins the last 0.2 ms so that a late wake-up does not delay the frame.
+    void SetHeadlessWait(bool headless) { m_headless = headless; }
 
     // Runs after the frame timer fired and before the ticks are counted.
     void AddPreFrameCallback(PreFrameCallback callback, void* user);
@@ -140,6 +143,7 @@ private:
     bool m_resetTicks = true;
     int32_t m_catchUpFrames = 0;
     bool m_exitRequest = false;
+    bool m_headless = false;
     FrameTimer m_timer;
     TickCounter m_ticks;
     uint64_t m_frameStart = 0;

@@ -19,12 +19,20 @@ enum UiMessageType : uint32_t {
     kUiMessageCloseRequest = 0,  // every object of the target kind closes, through its transition
     kUiMessageCloseNow = 1,      // every object of the target kind closes at once
     kUiMessageQuery = 2,         // an object of the target kind sets answered
+    kUiMessageScript = 11,       // the game-flow script's two values (UiScriptMessage)
 };
 
 // The record of message types 0 to 2.
 struct UiMessage {
     int32_t target = 0;    // the kind addressed
     uint8_t answered = 0;  // written by an object that answers a query
+};
+
+// The record of message type 11: what the game-flow script posts to every
+// screen ("void PostUIMessage(int,int)").
+struct UiScriptMessage {
+    int32_t first = 0;
+    int32_t second = 0;
 };
 
 // One screen as a script holds it. The closing flag is set once a close has

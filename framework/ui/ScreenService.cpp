@@ -11,8 +11,9 @@ ScreenService* g_service = nullptr;
 
 // Until the UI system exists a dialog is decided at once as its first
 // button, so that scripts waiting on it go on.
-void DecideAtOnce(DialogResult* result, const char* dialog) {
+void DecideAtOnce(const std::weak_ptr<DialogResult>& slot, const char* dialog) {
     tpk::DebugPrint("ScreenService( no UI system : %s decided with code 1 )\n", dialog);
+    const std::shared_ptr<DialogResult> result = slot.lock();
     if (!result) return;
     result->decided = 1;
     result->code = 1;
@@ -45,7 +46,7 @@ tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateMessageDialog(const Message
     return {};
 }
 
-tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateMissionFailed(bool client, DialogResult* result) {
+tpk::ut::SmartPtr<ScreenObject> ScreenService::CreateMissionFailed(bool client, std::weak_ptr<DialogResult> result) {
     DecideAtOnce(result, client ? "mission-failed dialog (client)" : "mission-failed dialog");
     return {};
 }

@@ -32,7 +32,11 @@ namespace DialogStyle {
 enum : uint32_t { kFirstButton = 1, kSecondButton = 3, kCancel = 4 };
 }
 
-// A message dialog: texts by key, width in pixels, any player (-1).
+// A message dialog: texts by key, width in pixels, any player (-1). The
+// caller keeps its answer slot in a shared handle and hands the dialog a
+// weak one: the answer is written only while the caller still holds the
+// slot, so a caller released while its dialog is open (a mission ended from
+// outside) loses the answer instead of having freed memory written.
 struct MessageDialogRecord {
     int32_t uiObjectId = 2;
     std::u16string titleKey;
@@ -41,7 +45,7 @@ struct MessageDialogRecord {
     int32_t player = -1;
     int32_t buttons = 1;
     uint32_t style = DialogStyle::kFirstButton;
-    DialogResult* result = nullptr;
+    std::weak_ptr<DialogResult> result;
 };
 
 // The save files of the four slots that the title load reads for the slot
@@ -100,8 +104,9 @@ public:
                                                              const BackgroundRecord& record);
     virtual tpk::ut::SmartPtr<ScreenObject> CreateLoading();
     virtual tpk::ut::SmartPtr<ScreenObject> CreateMessageDialog(const MessageDialogRecord& record);
-    // The mission-failed dialog; the client form on a guest.
-    virtual tpk::ut::SmartPtr<ScreenObject> CreateMissionFailed(bool client, DialogResult* result);
+    // The mission-failed dialog; the client form on a guest. The answer
+    // slot is held as the message dialog's.
+    virtual tpk::ut::SmartPtr<ScreenObject> CreateMissionFailed(bool client, std::weak_ptr<DialogResult> result);
     // Sends {type, value} to every live screen; true when one of them
     // answered (sets the message's answer byte).
     virtual bool SendMessage(int32_t type, int32_t value);
@@ -128,7 +133,7 @@ public:
     // it, traces and declines.
     virtual tpk::ut::SmartPtr<ScreenObject> CreateInvitation(std::function<bool()> take,
                                                              std::function<void()> accept);
-    // Message {type 11, first, second} to every screen.
+    // Message {type 11, UiScriptMessage{first, second}} to every screen.
     virtual void PostScriptMessage(int32_t first, int32_t second) {
         (void)first;
         (void)second;

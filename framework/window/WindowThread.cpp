@@ -96,6 +96,7 @@ void WindowThread::RequestWindowChange(uint32_t width, uint32_t height, bool ful
         thread->m_ready = std::make_shared<pal::os::Event>(true, false);
         ready = thread->m_ready;
     }
+    thread->m_wake.Set();
     ready->Wait();
 }
 
@@ -161,6 +162,7 @@ WindowThread::WindowThread(bool startThread) {
 
 WindowThread::~WindowThread() {
     m_stop = true;
+    m_wake.Set();
     if (HasThread()) Join();
     else DestroyWindow();
 }
@@ -182,8 +184,10 @@ void WindowThread::Run() {
         // Keyboard and mouse samples must stay fresher than a scheduler time
         // slice, but a bare yield keeps a whole core busy (on a two-core
         // machine half the game's time): a 1 ms sleep keeps samples at most
-        // about a millisecond old.
-        pal::os::SleepMs(1);
+        // about a millisecond old. Without a display nobody types: waking a
+        // thousand times a second would cost an idle headless run a fifth of
+        // its processor time, so it waits longer; requests wake it at once.
+        m_wake.Wait(g_headless ? kHeadlessPollMs : 1);
     }
     DestroyWindow();
     win::ReleaseThreadData();

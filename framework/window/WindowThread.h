@@ -135,8 +135,12 @@ private:
     void HandleEvent(const pal::window::Event& event);
     std::shared_ptr<pal::os::Event> ReadyEvent();
 
+    // Rounds of a headless window thread, which has no input to keep fresh.
+    static constexpr uint32_t kHeadlessPollMs = 10;
+
     int32_t m_requestState = kCreate;
     std::shared_ptr<pal::os::Event> m_ready;
+    pal::os::Event m_wake;  // cuts the wait between rounds short
     std::atomic<bool> m_foreground{false};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_mouseCaptureArmed{true};

@@ -187,9 +187,10 @@ bool BulletControl::HostRemoved() const { return m_host && m_host->IsRemoving();
 
 // ---- the steps ----
 
-void BulletControl::PreStep(const xgs::game::UpdateContext& context) {
+void BulletControl::PreStep(const xgs::game::UpdateContext& context, bool deferSweep) {
     m_contacts.Clear();
     m_cast_pending = 0;
+    m_sweep_pending = 0;
     m_hit_world = 0;
     m_hit_barrier = 0;
     // A removed bullet lives on until the scene deletes it; it must hit
@@ -207,11 +208,11 @@ void BulletControl::PreStep(const xgs::game::UpdateContext& context) {
             m_sweep = 1;
             m_step_count = 1;
         }
-        BallisticStep();
+        BallisticStep(deferSweep);
     }
 }
 
-void BulletControl::BallisticStep() {
+void BulletControl::BallisticStep(bool deferSweep) {
     if (m_finished || m_stuck) return;
     if (const xgs::game::SceneObjectHandle target = m_param.m_target.Lock()) target->AddIncomingBullet();
     m_velocity.x += m_accel.x * kStepSeconds;
@@ -224,8 +225,31 @@ void BulletControl::BallisticStep() {
         return;
     }
     // The whole frame's path, from where the last swept step ended.
-    hit_query::CastAabb(m_collector, m_prev_position, next, {m_hit_radius, m_hit_radius, m_hit_radius, 0.0f});
-    GatherCandidates(m_prev_position, next, true);
+    m_sweep_from = m_prev_position;
+    m_sweep_to = next;
+    m_sweep_pending = 1;
+    if (deferSweep) return;
+    CastPendingSweep(nullptr);
+    FinishPendingSweep();
+}
+
+void BulletControl::CastPendingSweep(pal::physics::QueryScratch* scratch) {
+    if (!m_sweep_pending) return;
+    hit_query::CastAabb(m_collector, m_sweep_from, m_sweep_to, {m_hit_radius, m_hit_radius, m_hit_radius, 0.0f},
+                        scratch);
+    hit_query::CollectDirtyVolumes(m_collector.hits, m_dirty_volumes);
+}
+
+void BulletControl::PrepareSweepCandidates() {
+    if (!m_sweep_pending) return;
+    // A volume met by several bullets is brought into place by the first.
+    for (HitVolume* volume : m_dirty_volumes) volume->RefreshElements();
+}
+
+void BulletControl::FinishPendingSweep() {
+    if (!m_sweep_pending) return;
+    m_sweep_pending = 0;
+    GatherCandidates(m_sweep_from, m_sweep_to, true);
 }
 
 bool BulletControl::CastGroundRay(const Vector& from, const Vector& to, pal::physics::RayHit* hit) {

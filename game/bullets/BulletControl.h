@@ -173,8 +173,17 @@ public:
     // Switches to ground-following at `height` above the ground; true when
     // ground was found within 2 x height below.
     bool StartGroundFollow(float height);
-    // BulletMtSystem's per-step work before the casts.
-    void PreStep(const xgs::game::UpdateContext& context);
+    // BulletMtSystem's per-step work before the casts. With deferSweep a
+    // ballistic sweep's broad phase is left pending for the workers:
+    // CastPendingSweep (any thread, while the world is only read),
+    // PrepareSweepCandidates (main thread: the hit volumes met brought into
+    // place), FinishPendingSweep (any thread again: the candidates) take it
+    // up in that order.
+    void PreStep(const xgs::game::UpdateContext& context, bool deferSweep = false);
+    bool HasPendingSweep() const { return m_sweep_pending != 0; }
+    void CastPendingSweep(pal::physics::QueryScratch* scratch);
+    void PrepareSweepCandidates();
+    void FinishPendingSweep();
     // The bullet's per-step work after BulletMtSystem's step.
     void Update();
     // Ends the controller at once, without a fuse blast: nothing more is
@@ -248,6 +257,10 @@ public:
     float m_cast_limit = 1.0f;
     uint8_t m_cast_world = 0;
     uint8_t m_cast_pending = 0;
+    uint8_t m_sweep_pending = 0;  // the broad-phase cast of the path below is yet to run
+    std::vector<HitVolume*> m_dirty_volumes;  // met by the pending sweep, elements not in place
+    tpk::mt::Vector m_sweep_from{0.0f, 0.0f, 0.0f, 1.0f};
+    tpk::mt::Vector m_sweep_to{0.0f, 0.0f, 0.0f, 1.0f};
     hit_query::Candidates m_world_candidates;
     hit_query::Candidates m_object_candidates;
     pal::physics::RayHit m_world_result;
@@ -301,7 +314,7 @@ public:
 private:
     friend class BulletMtSystem;
 
-    void BallisticStep();
+    void BallisticStep(bool deferSweep);
     void GroundStep();
     void BallisticPostStep();
     void GroundPostStep();

@@ -88,8 +88,10 @@ void BulletControl::GatherCandidates(const Vector& from, const Vector& to, bool 
     m_cast_to = to;
     m_cast_world = withWorld ? 1 : 0;
     m_cast_pending = 1;
-    // Hit volumes are opened up into their shapes here, on the main thread,
-    // so that the workers only ever read bodies that are in place.
+    // Hit volumes are opened up into their shapes here, so that the workers'
+    // casts only ever read bodies that are in place; from the system's step
+    // the volumes met are in place already (PrepareSweepCandidates) and this
+    // runs on the workers.
     if (withWorld)
         hit_query::SelectSweptBoxCandidates(m_world_candidates, m_collector.hits, from, to, {0.1f, 0.1f, 0.1f, 0.0f},
                                             kWorldRayFilter);

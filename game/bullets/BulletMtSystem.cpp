@@ -91,6 +91,26 @@ void BulletMtSystem::RayJob(void* batch, int32_t first, int32_t count) {
     }
 }
 
+void BulletMtSystem::SweepJob(void* batch, int32_t first, int32_t count) {
+    const Batch& b = *static_cast<const Batch*>(batch);
+    auto* owners = static_cast<BulletControl**>(b.commands);
+    // One scratch a call: the broad phase's own serves one thread only.
+    pal::physics::QueryScratch scratch;
+    for (int32_t job = first; job < first + count; ++job) {
+        const int32_t end = std::min(b.count, (job + 1) * b.perJob);
+        for (int32_t i = job * b.perJob; i < end; ++i) owners[i]->CastPendingSweep(&scratch);
+    }
+}
+
+void BulletMtSystem::CandidateJob(void* batch, int32_t first, int32_t count) {
+    const Batch& b = *static_cast<const Batch*>(batch);
+    auto* owners = static_cast<BulletControl**>(b.commands);
+    for (int32_t job = first; job < first + count; ++job) {
+        const int32_t end = std::min(b.count, (job + 1) * b.perJob);
+        for (int32_t i = job * b.perJob; i < end; ++i) owners[i]->FinishPendingSweep();
+    }
+}
+
 void BulletMtSystem::CastJob(void* batch, int32_t first, int32_t count) {
     const Batch& b = *static_cast<const Batch*>(batch);
     auto* commands = static_cast<BulletCastCommand*>(b.commands);
@@ -127,13 +147,33 @@ void BulletMtSystem::Step(const xgs::game::UpdateContext& context) {
     if (m_ray_commands.Count() != registered) {
         m_ray_commands.Resize(registered, BulletRayCommand{});
         m_ray_owners.Resize(registered, nullptr);
+        m_sweep_owners.Resize(registered, nullptr);
     }
     int32_t rays = 0;
+    int32_t sweeps = 0;
     uint64_t casts = 0;
     // Controllers registered during the step go in front of the walk and
     // take part from the next step on.
     for (BulletControl* c = m_head; c; c = c->m_system_next) {
-        c->PreStep(context);
+        c->PreStep(context, true);
+        if (!c->HasPendingSweep()) continue;
+        if (static_cast<uint64_t>(sweeps) < registered) {
+            m_sweep_owners[sweeps++] = c;
+        } else {
+            c->CastPendingSweep(nullptr);
+            c->FinishPendingSweep();
+        }
+    }
+    // The sweeps' broad-phase casts and candidates, the largest part of a
+    // crowd's bullet step, on the workers; between the two, the hit volumes
+    // they met are brought into place on this thread (the workers only read).
+    m_sweep_job_count = 0;
+    if (sweeps > 0) {
+        m_sweep_job_count = RunBatch(m_sweep_owners.Data(), sweeps, &SweepJob);
+        for (int32_t j = 0; j < sweeps; ++j) m_sweep_owners[j]->PrepareSweepCandidates();
+        RunBatch(m_sweep_owners.Data(), sweeps, &CandidateJob);
+    }
+    for (BulletControl* c = m_head; c; c = c->m_system_next) {
         if (!c->m_cast_pending) continue;
         if (static_cast<uint64_t>(rays) < registered && c->BuildWorldRay(m_ray_commands[rays])) {
             m_ray_owners[rays] = c;
@@ -171,6 +211,7 @@ void BulletMtSystem::StepInstance(const xgs::game::UpdateContext& context) {
 
 void BulletMtSystem::ReleaseBuffers() {
     m_ray_owners.Free();
+    m_sweep_owners.Free();
     m_ray_commands.Free();
     m_cast_commands.Free();
 }

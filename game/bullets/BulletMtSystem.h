@@ -69,6 +69,7 @@ public:
     BulletControl* GetFirst() const { return m_head; }
     int32_t GetRayJobCount() const { return m_ray_job_count; }
     int32_t GetCastJobCount() const { return m_cast_job_count; }
+    int32_t GetSweepJobCount() const { return m_sweep_job_count; }
     const tpk::ut::Buffer<BulletControl*>& GetRayOwners() const { return m_ray_owners; }
     const tpk::ut::Buffer<BulletRayCommand>& GetRayCommands() const { return m_ray_commands; }
     const tpk::ut::Buffer<BulletCastCommand>& GetCastCommands() const { return m_cast_commands; }
@@ -79,6 +80,8 @@ private:
         int32_t count = 0;
         int32_t perJob = 1;
     };
+    static void SweepJob(void* batch, int32_t first, int32_t count);
+    static void CandidateJob(void* batch, int32_t first, int32_t count);
     static void RayJob(void* batch, int32_t first, int32_t count);
     static void CastJob(void* batch, int32_t first, int32_t count);
     // Runs `count` commands cut into jobs; returns the job count.
@@ -87,6 +90,8 @@ private:
     BulletControl* m_head = nullptr;
     uint64_t m_count = 0;
     tpk::ut::Buffer<BulletControl*> m_ray_owners;
+    tpk::ut::Buffer<BulletControl*> m_sweep_owners;  // the pre-steps' pending sweeps
+    int32_t m_sweep_job_count = 0;
     int32_t m_ray_job_count = 0;
     tpk::ut::Buffer<BulletRayCommand> m_ray_commands;
     int32_t m_cast_job_count = 0;

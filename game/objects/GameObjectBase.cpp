@@ -412,7 +412,7 @@ void GameObjectBase::AlertAllies(TeamID alertTeam, const tpk::mt::Vector& positi
     payload.sender = this;
     payload.position = position;
     payload.radius = radius;
-    if (TeamManager* teams = TeamManager::GetInstance()) teams->BroadcastEncountCheck(alertTeam, &payload);
+    if (TeamManager* teams = TeamManager::GetInstance()) teams->BroadcastEncountCheck(alertTeam, payload);
 }
 
 // ---- Formations ----

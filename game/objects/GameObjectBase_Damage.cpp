@@ -40,6 +40,8 @@ bool GameObjectBase::OnMessage(uint32_t code, void* payload) {
         case GameObjectMessage::EncountCheck: {
             if (!payload) return false;
             const auto& check = *static_cast<const EncountCheckInfo*>(payload);
+            // The team's broadcast passes by the members this test would
+            // refuse (TeamManager::BroadcastEncountCheck): keep the two alike.
             if (!encountered) {
                 const float distanceSq = tpk::mt::Vec3LengthSq(tpk::mt::Vec3Sub(GetPosition(), check.position));
                 if (distanceSq < check.radius * check.radius) Encount();

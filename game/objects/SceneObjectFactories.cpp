@@ -63,6 +63,7 @@
 #include "game/soldiers/weapons/Weapon_LaserMarker.h"
 #include "game/soldiers/weapons/Weapon_LaserMarkerCallFire.h"
 #include "game/vehicles/VehicleBase.h"
+#include "game/vehicles/VehicleCarBasic.h"
 
 namespace {
 
@@ -258,9 +259,11 @@ size_t RegisterSceneObjectFactoryRows(xgs::game::System& system, const SceneObje
 
 size_t RegisterSceneObjectFactories(xgs::game::System& system) {
     const size_t offered = RegisterSceneObjectFactoryRows(system, kRows, kSceneObjectFactoryCount);
-    // Beside the table: the plain vehicle base, which a parameter file may
-    // name until the vehicle classes of the table are built.
+    // Beside the table: the plain vehicle base and the plain drivable car,
+    // which a parameter file may name until the vehicle classes of the table
+    // are built.
     system.RegisterFactory(Bind<VehicleBase>(kVehicleBaseClass));
+    system.RegisterFactory(Bind<VehicleCarBasic>(kVehicleCarBasicClass));
     if (offered < kSceneObjectFactoryCount) {
         tpk::DebugPrint("RegisterSceneObjectFactories : %u of %u classes not built yet\n",
                         static_cast<unsigned>(kSceneObjectFactoryCount - offered), static_cast<unsigned>(kSceneObjectFactoryCount));

@@ -61,10 +61,12 @@ private:
 };
 
 constexpr size_t kSceneObjectFactoryCount = 135;
-// The one class registered beside the table (its rows' count and trace
-// leave it out): the plain vehicle base, with seats, weapon slots, team and
-// destruction but no motion of its own.
+// The classes registered beside the table (its rows' count and trace leave
+// them out): the plain vehicle base, with seats, weapon slots, team and
+// destruction but no motion of its own, and the plain drivable car on the
+// car base.
 inline constexpr const char16_t* kVehicleBaseClass = u"VehicleBase";
+inline constexpr const char16_t* kVehicleCarBasicClass = u"VehicleCarBasic";
 
 // The rows in registration order (kSceneObjectFactoryCount of them).
 const SceneObjectFactoryRow* SceneObjectFactoryTable();

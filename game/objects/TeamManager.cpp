@@ -136,16 +136,22 @@ namespace {
 
 class DeliverEncountCheck final : public TeamManager::EnumCallback {
 public:
-    explicit DeliverEncountCheck(void* payload) : m_payload(payload) {}
-    void Invoke(GameObjectBase* object) override { object->DeliverMessage(GameObjectMessage::EncountCheck, m_payload); }
+    explicit DeliverEncountCheck(EncountCheckInfo& payload) : m_payload(payload) {}
+    void Invoke(GameObjectBase* object) override {
+        // The same test the message's receiver makes.
+        if (object->encountered) return;
+        const float distanceSq = tpk::mt::Vec3LengthSq(tpk::mt::Vec3Sub(object->GetPosition(), m_payload.position));
+        if (!(distanceSq < m_payload.radius * m_payload.radius)) return;
+        object->DeliverMessage(GameObjectMessage::EncountCheck, &m_payload);
+    }
 
 private:
-    void* m_payload;
+    EncountCheckInfo& m_payload;
 };
 
 }  // namespace
 
-void TeamManager::BroadcastEncountCheck(TeamID team, void* payload) {
+void TeamManager::BroadcastEncountCheck(TeamID team, EncountCheckInfo& payload) {
     DeliverEncountCheck deliver(payload);
     EnumerateTeam(team, deliver);
 }

@@ -24,6 +24,7 @@
 #include "platform/os/Os.h"
 
 class GameObjectBase;
+struct EncountCheckInfo;
 
 // Team number 0 to 6; -1 means none.
 using TeamID = int32_t;
@@ -74,8 +75,12 @@ public:
     void EnumerateHostiles(TeamID team, EnumCallback& callback);
     // Every object of every team on the same side as `team` (itself included).
     void EnumerateFriends(TeamID team, EnumCallback& callback);
-    // Message 0x80000001 with the payload to every object of the team.
-    void BroadcastEncountCheck(TeamID team, void* payload);
+    // Message 0x80000001 with the payload to every object of the team that
+    // it can wake: one that has not met the enemy yet and stands within the
+    // payload's radius of its position. The message does nothing to the
+    // others, and a large team hit by many rounds a frame would otherwise
+    // take a message per member and hit.
+    void BroadcastEncountCheck(TeamID team, EncountCheckInfo& payload);
 
     int32_t CountAlive(TeamID team, bool excludeUncounted);
     int32_t CountBigAlive(TeamID team);

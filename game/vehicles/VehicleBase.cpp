@@ -81,6 +81,31 @@ tpk::mt::Vector LocatorPosition(const tpm::ModelLocator& locator) {
     return world.GetRow(3);
 }
 
+// The model's locators without those named in `skip`.
+class TargetLocators final : public LocatorSet {
+public:
+    TargetLocators(const LocatorSet& all, const std::vector<std::u16string>& skip) : m_all(all) {
+        const uint32_t count = all.GetCount(0);
+        for (uint32_t i = 0; i < count; ++i) {
+            Locator locator;
+            if (all.GetLocator(0, i, locator) && std::find(skip.begin(), skip.end(), locator.name) != skip.end())
+                continue;
+            m_kept.push_back(i);
+        }
+    }
+    uint32_t GetCount(int32_t group) const override {
+        return group == 0 ? static_cast<uint32_t>(m_kept.size()) : m_all.GetCount(group);
+    }
+    bool GetLocator(int32_t group, uint32_t index, Locator& out) const override {
+        if (group != 0) return m_all.GetLocator(group, index, out);
+        return index < m_kept.size() && m_all.GetLocator(0, m_kept[index], out);
+    }
+
+private:
+    const LocatorSet& m_all;
+    std::vector<uint32_t> m_kept;
+};
+
 }  // namespace
 
 WeaponBase* VehicleWeaponSlot::Live() const {
@@ -113,14 +138,17 @@ VehicleBase::VehicleBase(xgs::game::SceneObject::InitParamBase& param, int32_t r
     m_mainLayer = controller.IsInitialized() ? controller.FindLayer(u"main") : -1;
     if (const tpk::TpoValue* ragdoll = document.FindValue(kKeyRagdoll))
         m_ragdoll->Initialize(m_model.get(), ragdoll, ragdollMode, nullptr, this);
-    ModelLocatorSet locators(*m_model);
-    m_nodeTargets->Build(this, locators, 0);
-
     if (const tpk::TpoValue* positions = document.FindValue(kKeyRidingPosition)) {
         const int32_t count = positions->GetArrayCount();
         seats.reserve(static_cast<size_t>(std::min(count, kMaxSeats)));
         for (int32_t i = 0; i < count; ++i) AddRidingPosition(positions->GetElement(i));
     }
+    // The seats' camera and look points are where a rider's view comes from
+    // and goes to, off the vehicle (a chase camera's metres behind it): no
+    // point for others to aim at.
+    ModelLocatorSet locators(*m_model);
+    const TargetLocators targets(locators, m_viewLocators);
+    m_nodeTargets->Build(this, targets, 0);
     seatReach = ComputeSeatReach();
     ReadWeaponSettings(document.FindValue(kKeyWeaponSetting));
     SetupDamageSmoke(document.FindValue(kKeyDamageEffect));
@@ -177,10 +205,13 @@ void VehicleBase::AddRidingPosition(const tpk::TpoValue* entry) {
     const tpk::TpoValue* camera = entry->GetElement(2);
     const char16_t* cameraName = TextOf(camera ? camera->GetElement(0) : nullptr);
     m_model->GetMabEntry(&seat.cameraEntry, cameraName);
+    if (*cameraName) m_viewLocators.emplace_back(cameraName);
     if (LocatorBlock(*m_model, cameraName, block)) {
         if (const tpk::TpoValue* type = block.FindValue(u"Type")) {
             seat.rider.cameraKind = CustomParameter::IntOf(type);
-            m_model->GetMabEntry(&seat.lookEntry, block.GetString(u"LookTarget", u""));
+            const char16_t* look = block.GetString(u"LookTarget", u"");
+            m_model->GetMabEntry(&seat.lookEntry, look);
+            if (look && *look) m_viewLocators.emplace_back(look);
             seat.cameraParameter = block.FindValue(u"Param");
         }
         seat.rider.pitchFactor = NumberOf(block.FindValue(u"XAngleAdjust"), 1.0f);

@@ -381,4 +381,6 @@ private:
     std::unique_ptr<RigidBodyContactDamageControl> m_contactDamage;
     bool m_smokeReady = false;
     bool m_tracedSeatCount = false;
+    // The seats' camera and look locators, which are no aim points.
+    std::vector<std::u16string> m_viewLocators;
 };

@@ -248,6 +248,8 @@ void Font::SetWrapWidth(uint32_t width) {
     SetParam(&ApplyWrap, packed, 0.0f);
 }
 void Font::SetLetterSpacing(float spacing) { SetParam(&ApplyLetterSpacing, spacing, 0.0f); }
+void Font::SetDrawScale(float scaleX, float scaleY) { ApplyScale(m_drawParam, scaleX, scaleY); }
+void Font::SetDrawLetterSpacing(float spacing) { ApplyLetterSpacing(m_drawParam, spacing, 0.0f); }
 
 void Font::SetBorder(uint32_t materialIndex, const float color[4], float width) {
     m_materialIndex = materialIndex > 1 ? 0 : materialIndex;

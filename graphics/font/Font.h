@@ -8,7 +8,8 @@
 // linear, anisotropic); the material share may be the caller's.
 //
 // Threads: Create, Release and the parameter setters run on the main
-// thread; BeginDraw, DrawText and EndDraw on the render thread; MeasureText
+// thread; BeginDraw, DrawText, EndDraw and the drawing copy's own setters
+// (SetDrawScale, SetDrawLetterSpacing) on the render thread; MeasureText
 // on any thread. The text parameters are kept twice: the measuring copy is
 // written by the setters at once, the drawing copy by a render command the
 // setter queues, so draws already queued keep their values. The font's lock
@@ -122,6 +123,11 @@ public:
     void SetPixelScale(float pixelScaleX, float pixelScaleY);
     void SetWrapWidth(uint32_t width);
     void SetLetterSpacing(float spacing);
+    // Render thread, inside a draw bracket: the drawing copy alone, so that
+    // text drawn there never writes the measuring copy the main thread may
+    // be reading. The next main-thread setter or queued command wins.
+    void SetDrawScale(float scaleX, float scaleY);
+    void SetDrawLetterSpacing(float spacing);
     // Render thread: material 0 plain, 1 bordered; colour RGBA; width in
     // layout units.
     void SetBorder(uint32_t materialIndex, const float color[4], float width);

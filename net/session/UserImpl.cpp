@@ -110,4 +110,17 @@ bool FindUsersByPlatformId(Users& users, uint64_t platformId, Users::UserList& o
     return !out.Empty();
 }
 
+Users::UserPtr AddStoreUser(Users& users, uint64_t platformId, bool remote, int32_t localIndex,
+                            UserAddress ownerAddress) {
+    UserIdentity identity;
+    identity.platformId = platformId;
+    identity.localIndex = localIndex;
+    Users::UserInit record;
+    record.remote = remote;
+    record.identity = &identity;
+    record.ownerAddress = ownerAddress;
+    record.create = &UserImpl::Create;
+    return users.AddUser(record);
+}
+
 }  // namespace net

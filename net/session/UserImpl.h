@@ -77,4 +77,10 @@ private:
 // first.
 bool FindUsersByPlatformId(Users& users, uint64_t platformId, Users::UserList& out);
 
+// Adds a store member of that store id and local index (0: a machine's
+// first player; a guest names its owner's address) to the list; empty when
+// the list refuses it (Users::AddUser).
+Users::UserPtr AddStoreUser(Users& users, uint64_t platformId, bool remote, int32_t localIndex = 0,
+                            UserAddress ownerAddress = kNoUserAddress);
+
 }  // namespace net

@@ -1,6 +1,7 @@
 #include "platform/gpu/NullGpu.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,14 @@
 namespace pal::gpu::null {
 namespace {
 
+std::atomic<bool>& CallLogFlag() {
+    static std::atomic<bool> flag{[] {
+        const char* wanted = std::getenv("VEXARA_GPU_LOG");
+        return wanted && std::strcmp(wanted, "1") == 0;
+    }()};
+    return flag;
+}
+
 // State shared by a device and every object it made, so that objects may
 // outlive the device's last reference.
 struct Shared {
@@ -33,6 +42,7 @@ struct Shared {
     std::atomic<int64_t> live{0};
 
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        if (!CallLogFlag().load(std::memory_order_relaxed)) return;
         char line[160];
         va_list args;
         va_start(args, format);
@@ -51,6 +61,13 @@ struct Shared {
     }
 };
 using SharedPtr = std::shared_ptr<Shared>;
+
+}  // namespace
+
+bool SetCallLogEnabled(bool on) { return CallLogFlag().exchange(on); }
+bool IsCallLogEnabled() { return CallLogFlag().load(); }
+
+namespace {
 
 std::mutex g_settingsMutex;
 uint32_t g_failDriverMask = 0;

@@ -2,8 +2,9 @@
 // The null GPU backend: a complete device without a GPU. It keeps every
 // created object's descriptor, CPU copies of buffer and texture contents
 // (initial data, update, map, copy and clears of the common formats read back
-// exactly), counts draws, dispatches and presents, logs the newest calls in order,
-// and can be told to fail a creation. Tests and headless runs use it.
+// exactly), counts draws, dispatches and presents, logs the newest calls in
+// order when asked to (see SetCallLogEnabled), and can be told to fail a
+// creation. Tests and headless runs use it.
 // Controls may be used from any thread; the log and counters are shared by a
 // device and every object it made.
 #include <cstdint>
@@ -28,12 +29,33 @@ struct Counters {
 // The call log keeps this many of the newest calls.
 constexpr size_t kCallLogLines = 65536;
 
+// Whether the null devices log their calls (process-wide). Off unless
+// VEXARA_GPU_LOG=1 is set at start: formatting every call would cost a
+// headless run's render thread more than the rest of the backend. Calls made
+// while it is off leave no line. Returns the previous setting.
+bool SetCallLogEnabled(bool on);
+bool IsCallLogEnabled();
+
+// The call log on for the holder's lifetime, the previous setting back
+// after it: a test that reads the log holds one from before the device is
+// made until it has read what it wanted.
+class ScopedCallLog {
+public:
+    ScopedCallLog() : m_previous(SetCallLogEnabled(true)) {}
+    ~ScopedCallLog() { SetCallLogEnabled(m_previous); }
+    ScopedCallLog(const ScopedCallLog&) = delete;
+    ScopedCallLog& operator=(const ScopedCallLog&) = delete;
+
+private:
+    bool m_previous;
+};
+
 // Extra operations of a null device; reach them through AsNull.
 class Control {
 public:
     virtual ~Control() = default;
     // The calls so far (at most the newest kCallLogLines), oldest first, as
-    // "Name(args)".
+    // "Name(args)"; only those made while the log was enabled.
     virtual std::vector<std::string> CallLog() const = 0;
     virtual void ClearCallLog() = 0;
     virtual Counters GetCounters() const = 0;

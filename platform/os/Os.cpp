@@ -55,6 +55,11 @@ uint64_t QueryPerformanceCounter() {
 
 uint64_t QueryPerformanceFrequency() { return 1000000000ull; }
 
+void SleepUntilCounter(uint64_t counter) {
+    const timespec ts{static_cast<time_t>(counter / 1000000000ull), static_cast<long>(counter % 1000000000ull)};
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+}
+
 namespace {
 std::string HomeFolder() {
     if (const char* root = std::getenv("VEXARA_USER_ROOT"); root && *root) return root;

@@ -57,6 +57,10 @@ void YieldThread();
 // Monotonic high-resolution counter in nanoseconds; frequency 1e9.
 uint64_t QueryPerformanceCounter();
 uint64_t QueryPerformanceFrequency();
+// Sleeps until QueryPerformanceCounter() reads `counter` or later (an
+// absolute sleep on the same clock, so no time is lost between reading the
+// counter and falling asleep); may return early on a signal.
+void SleepUntilCounter(uint64_t counter);
 
 // Folders. Tests set VEXARA_USER_ROOT to a temporary folder: Documents, the
 // configuration and the data folder are then taken below it.

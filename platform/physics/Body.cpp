@@ -577,6 +577,11 @@ void AabbPhantom::SetAabb(const Aabb& box) {
         Trace("physics: phantom box that is not a number ignored\n");
         return;
     }
+    // The box it has already (a still object's hit box, frame after frame):
+    // the broad phase holds it, and moving its leaf would only look for
+    // pairs a phantom never makes.
+    const auto same = [](const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    if (same(box.min, m_box.min) && same(box.max, m_box.max)) return;
     m_box = box;
     m_native->object->getWorldTransform().setOrigin((ToBt(box.min) + ToBt(box.max)) * 0.5f);
     RefreshBounds(*this);

@@ -329,6 +329,11 @@ private:
     std::vector<btBroadphasePair*> m_scratch;
 };
 
+// The stack of a broad-phase walk (see QueryScratch).
+struct QueryScratch::Native {
+    btAlignedObjectArray<const btDbvtNode*> stack;
+};
+
 struct WorldNative {
     explicit WorldNative(World* owner);
     btDefaultCollisionConfiguration config;

@@ -906,6 +906,14 @@ struct BroadRay : btBroadphaseRayCallback {
     }
 };
 
+// The leaves a tree's ray walk reaches, handed on as the broad phase's own
+// walk hands them (a leaf's data is its proxy).
+struct BroadRayLeaves : btDbvt::ICollide {
+    explicit BroadRayLeaves(btBroadphaseRayCallback& ray) : ray(ray) {}
+    void Process(const btDbvtNode* leaf) override { ray.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    btBroadphaseRayCallback& ray;
+};
+
 // Walks a shape tree down to the leaves the library can query, keeping the
 // key path: containers push their child's key (when the path has room);
 // height fields hand over their placed leaf. keep(child, placement) prunes
@@ -1199,8 +1207,11 @@ bool FiniteQuery(const Vector4& v) { return std::isfinite(v.x) && std::isfinite(
 
 }  // namespace
 
+QueryScratch::QueryScratch() : m_native(std::make_unique<Native>()) {}
+QueryScratch::~QueryScratch() = default;
+
 void World::CastAabb(const Vector4& from, const Vector4& to, const Vector4& halfExtents,
-                     BroadPhaseCollector& collector) const {
+                     BroadPhaseCollector& collector, QueryScratch* scratch) const {
     if (!FiniteQuery(from) || !FiniteQuery(to) || !FiniteQuery(halfExtents)) return;
     const btVector3 f = ToBt(from);
     const btVector3 t = ToBt(to);
@@ -1212,7 +1223,17 @@ void World::CastAabb(const Vector4& from, const Vector4& to, const Vector4& half
     BroadRay callback;
     callback.collector = &collector;
     SetRayCallback(callback, f, t);
-    m_native->broadphase.rayTest(f, t, callback, -h, h);
+    if (!scratch) {
+        m_native->broadphase.rayTest(f, t, callback, -h, h);
+        return;
+    }
+    // The broad phase's own ray walk keeps one stack for every caller; this
+    // is the same walk over both of its trees, with the caller's stack.
+    BroadRayLeaves leaves(callback);
+    btAlignedObjectArray<const btDbvtNode*>& stack = scratch->GetNative().stack;
+    for (const btDbvt& tree : m_native->broadphase.m_sets)
+        tree.rayTestInternal(tree.m_root, f, t, callback.m_rayDirectionInverse, callback.m_signs,
+                             callback.m_lambda_max, -h, h, stack, leaves);
 }
 
 void World::CastRay(const RayInput& input, RayHitCollector& collector) const {

@@ -10,6 +10,7 @@
 // Counted; the world holds one reference to every object it contains.
 // Units: world units and seconds.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/physics/Body.h"
@@ -20,6 +21,23 @@
 namespace pal::physics {
 
 struct WorldNative;
+
+// Room for one broad-phase walk of CastAabb. The world keeps one for calls
+// that bring none; a thread that casts while others do brings its own (the
+// broad phase is only read meanwhile). Owned by the caller; any thread, one
+// at a time.
+class QueryScratch {
+public:
+    QueryScratch();
+    ~QueryScratch();
+    QueryScratch(const QueryScratch&) = delete;
+    QueryScratch& operator=(const QueryScratch&) = delete;
+    struct Native;
+    Native& GetNative() { return *m_native; }
+
+private:
+    std::unique_ptr<Native> m_native;
+};
 
 struct WorldInfo {
     Vector4 gravity{0.0f, -9.8f, 0.0f, 0.0f};
@@ -99,9 +117,11 @@ public:
     // ---- Queries. None of them changes the world. ----
 
     // Every object (phantoms included) whose bounds a box of the half
-    // extents meets on its way from `from` to `to`; no filter.
+    // extents meets on its way from `from` to `to`; no filter. With a
+    // scratch of its own, threads may cast at once while no one changes the
+    // world; without, main thread only.
     void CastAabb(const Vector4& from, const Vector4& to, const Vector4& halfExtents,
-                  BroadPhaseCollector& collector) const;
+                  BroadPhaseCollector& collector, QueryScratch* scratch = nullptr) const;
     // The objects whose bounds overlap the box.
     void QueryAabb(const Aabb& box, BroadPhaseCollector& collector) const;
     // A ray against every object the filter lets the ray's word touch.

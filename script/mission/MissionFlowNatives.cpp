@@ -35,16 +35,17 @@ tpk::ut::WeakPtr<ScriptUiObject> WeakScreen(const tpk::ut::SmartPtr<ScriptUiObje
 // pair is decided and then answers the code.
 template <typename Create>
 void RunDialog(MissionScript& mission, MissionNativeCall& call, int32_t pair, Create create) {
-    xgs::ui::DialogResult& result = mission.DialogPair(pair);
+    std::shared_ptr<xgs::ui::DialogResult>& result = mission.DialogPair(pair);
     if (call.Retry() == 0) {
-        result = xgs::ui::DialogResult();
-        if (tpk::ut::SmartPtr<ScriptUiObject> screen = create(&result)) mission.RegisterUiObject(WeakScreen(screen));
+        result = std::make_shared<xgs::ui::DialogResult>();
+        if (tpk::ut::SmartPtr<ScriptUiObject> screen = create(std::weak_ptr<xgs::ui::DialogResult>(result)))
+            mission.RegisterUiObject(WeakScreen(screen));
     }
-    if (!result.decided) {
+    if (!result->decided) {
         call.Block();
         return;
     }
-    call.result = result.code;
+    call.result = result->code;
 }
 
 }  // namespace
@@ -136,7 +137,7 @@ void WaitUiFadeNative(MissionScript& mission, MissionNativeCall& call) {
 }
 
 void Dialog_MessageNative(MissionScript& mission, MissionNativeCall& call) {
-    RunDialog(mission, call, 0, [&](xgs::ui::DialogResult* result) {
+    RunDialog(mission, call, 0, [&](const std::weak_ptr<xgs::ui::DialogResult>& result) {
         xgs::ui::MessageDialogRecord record;
         record.titleKey = call.Text(0);
         record.messageKey = call.Text(1);
@@ -146,7 +147,7 @@ void Dialog_MessageNative(MissionScript& mission, MissionNativeCall& call) {
 }
 
 void Dialog_YesNoNative(MissionScript& mission, MissionNativeCall& call) {
-    RunDialog(mission, call, 0, [&](xgs::ui::DialogResult* result) {
+    RunDialog(mission, call, 0, [&](const std::weak_ptr<xgs::ui::DialogResult>& result) {
         const int32_t flags = call.Int(2);
         xgs::ui::MessageDialogRecord record;
         record.titleKey = call.Text(0);
@@ -160,7 +161,7 @@ void Dialog_YesNoNative(MissionScript& mission, MissionNativeCall& call) {
 }
 
 void Dialog_MissionFailedNative(MissionScript& mission, MissionNativeCall& call) {
-    RunDialog(mission, call, 1, [&](xgs::ui::DialogResult* result) {
+    RunDialog(mission, call, 1, [&](const std::weak_ptr<xgs::ui::DialogResult>& result) {
         const MissionNetLink& net = GetMissionNetLink();
         return xgs::ui::GetScreenService().CreateMissionFailed(net.IsOnlineMode() && net.IsGuest(), result);
     });

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,8 +98,10 @@ public:
 
     // The loading screen ShowLoading opened, and the two dialog result
     // pairs: 0 for message and yes/no dialogs, 1 for the mission-failed one.
+    // Each dialog gets a new slot, held weakly by the dialog: one released
+    // with its mission, or replaced by a later dialog, takes no answer.
     tpk::ut::WeakPtr<ScriptUiObject>& LoadingScreen() { return m_loadingScreen; }
-    xgs::ui::DialogResult& DialogPair(int32_t pair) { return m_dialogs[pair == 0 ? 0 : 1]; }
+    std::shared_ptr<xgs::ui::DialogResult>& DialogPair(int32_t pair) { return m_dialogs[pair == 0 ? 0 : 1]; }
     // The talk group under construction: its speakers and lines; open
     // between TalkBegin and TalkEnd.
     struct TalkGroup {
@@ -161,7 +164,8 @@ private:
     uint64_t m_talkRandom = kTalkSeed;
     TalkGroup m_talkGroup;
     tpk::ut::WeakPtr<ScriptUiObject> m_loadingScreen;
-    xgs::ui::DialogResult m_dialogs[2];
+    std::shared_ptr<xgs::ui::DialogResult> m_dialogs[2] = {std::make_shared<xgs::ui::DialogResult>(),
+                                                          std::make_shared<xgs::ui::DialogResult>()};
     uint8_t m_talkOpen = 0;
     uint8_t m_controlEnabled = 0;
     uint8_t m_skippable = 0;

@@ -12,6 +12,11 @@
 // footer reads its keyboard text, without icons. The sample's
 // "text_window.bat" adds a long text in a window that the pad's down and up
 // scroll and its cancel closes.
+// The sample's "cursor.bat" opens the developer's menu of three labelled
+// buttons, which the pad drives: down moves the model cursor ("カーソル移動"), the
+// selected button plays its lit look, decide presses it ("決定") and calls
+// back when the press has ended, and the menu voice speaks; a button that
+// cannot be chosen refuses; cancel closes the menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,13 +24,23 @@
 
 #include "ProgramGlRig.h"
 #include "animation_physics/animation/AnimationModel.h"
+#include "audio_media/sound/AudioSystem.h"
+#include "audio_media/sound/SoundController.h"
+#include "devtools/console/UiCursorTestScreen.h"
 #include "framework/debug/DebugSystem.h"
 #include "framework/input/UiInput.h"
 #include "framework/ui/UiScreenFactories.h"
+#include "graphics/model/ModelInstance.h"
 #include "graphics/render/Context.h"
+#include "graphics/render/Material.h"
 #include "platform/gpu/NullGpu.h"
 #include "tests/ui/framework/UiWindowRig.h"
 #include "devtools/console/UiTextWindow.h"
+#include "flow/host/GameFlowStartup.h"
+#include "flow/host/MainScript.h"
+#include "base/fs/IoPathConverter.h"
+#include "base/text/Utf.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/UiResource.h"
@@ -329,6 +344,255 @@ TEST_F(TextWindowProgramTest, TheLongTextScrollsWhileDownIsHeldAndCancelClosesIt
     Frames(*m_app, 8);
     EXPECT_TRUE(weak.Expired());
     EXPECT_NE(Live<UiFrame_MenuFooter>(), nullptr);
+}
+
+class DialogBatchProgramTest : public TextWindowProgramTest {
+protected:
+    const char* Batch() const override { return "dialog.bat"; }
+    // One frame with the buttons down, then two with none.
+    void Tap(uint16_t buttons) {
+        Hold(buttons);
+        Frames(*m_app, 1);
+        Hold(0);
+        Frames(*m_app, 2);
+    }
+};
+
+TEST_F(DialogBatchProgramTest, TheConsolesQuestionStartsOnNoTheArrowsChooseAndDecideFoldsItAway) {
+    testsupport::ScopedEnv gpuLog("VEXARA_GPU_LOG", "1");
+    ASSERT_NE(StartProgram("null"), nullptr);
+    Frames(*m_app, 8);
+    UiCommonDialog_Message* dialog = Live<UiCommonDialog_Message>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->HasWindow());
+    EXPECT_EQ(dialog->GetTitle(), u"\u30bf\u30a4\u30c8\u30eb");
+    EXPECT_EQ(dialog->GetMessage().substr(0, 6), u"\u30e1\u30c3\u30bb\u30fc\u30b8\n");
+    const UiCursor_Model& cursor = dialog->GetCursor();
+    ASSERT_EQ(cursor.ItemCount(), 2u);
+    EXPECT_EQ(cursor.GetButton(0).label, u"Yes");
+    EXPECT_EQ(cursor.GetButton(1).label, u"No");
+    EXPECT_EQ(cursor.GetIndex(), 1) << "No selected";
+    // Wider than 300: the message's longest line sets the window.
+    EXPECT_GT(dialog->GetRect()->width, 364);
+    // The window, the buttons and the text reach the GPU.
+    pal::gpu::null::Control* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice());
+    ASSERT_NE(null, nullptr);
+    null->ClearCallLog();
+    Frames(*m_app, 1);
+    int indexed = 0;
+    for (const std::string& line : null->CallLog()) indexed += line.rfind("DrawIndexed(", 0) == 0 ? 1 : 0;
+    EXPECT_GE(indexed, 3) << "the window and two buttons";
+    int glyphs = 0;
+    for (const uiwindowrig::DrawCall& call : uiwindowrig::DrawCalls()) glyphs += call.stride == 28 ? 1 : 0;
+    EXPECT_GE(glyphs, 3) << "the title, the message and the labels";
+
+    Tap(pal::pad::kDpadLeft);
+    EXPECT_EQ(cursor.GetIndex(), 0);
+    Tap(pal::pad::kDpadLeft);
+    EXPECT_EQ(cursor.GetIndex(), 0) << "stops at Yes";
+    Tap(pal::pad::kDpadRight);
+    EXPECT_EQ(cursor.GetIndex(), 1);
+    const xgs::ui::ObjectWeak weak = dialog->GetWeakSelf();
+    Tap(pal::pad::kA);
+    Frames(*m_app, 40);
+    EXPECT_TRUE(weak.Expired()) << "pressed, answered and folded away";
+}
+
+// The game-flow script asks its question; the answer is read from the trace.
+constexpr const char* kQuestionScript =
+    "int main() {\n"
+    "    print(\"DialogScript: asking\");\n"
+    "    int answer = Dialog_YesNo(\"Sys_Yes\", \"Sys_No\", 1);\n"
+    "    if (answer == 1) print(\"DialogScript: answer 1\");\n"
+    "    if (answer == 2) print(\"DialogScript: answer 2\");\n"
+    "    return 0;\n"
+    "}\n";
+
+bool LoadQuestionScript() {
+    MainScript* host = MainScript::CreateInstance();
+    if (!host) return false;
+    host->Load(u"test:/MainScript.as");
+    return true;
+}
+
+class DialogFlowProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPad; }
+    void InstallLayers() override {
+        InstallGameFlow();
+        xgs::Application::ManagerHooks script;
+        script.create = &LoadQuestionScript;
+        xgs::Application::SetManagerHooks("MainScript with \"app:/MainScript/MainScript.as\"", script);
+        ASSERT_TRUE(m_scripts.Write("MAINSCRIPT.AS", kQuestionScript));
+        tpk::fs::IoPathConverter::GetInstance()->AddMount(u"TEST:/", tpk::text::Utf8ToUtf16(m_scripts.Path() + "/"));
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        UninstallGameFlow();
+    }
+    void Tap(uint16_t buttons) {
+        pal::pad::State state{};
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+        Frames(*m_app, 1);
+        m_pads.Set(0, pal::pad::State{});
+    }
+    static UiCommonDialog_Message* LiveDialog() {
+        xgs::ui::System* ui = xgs::ui::System::GetInstance();
+        if (!ui) return nullptr;
+        for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+            if (auto* dialog = dynamic_cast<UiCommonDialog_Message*>(object.Get())) return dialog;
+        return nullptr;
+    }
+
+    testsupport::TempDir m_scripts;
+};
+
+TEST_F(DialogFlowProgramTest, TheScriptsYesNoWaitsForThePlayersChoiceAndItsPress) {
+    testsupport::TraceCapture trace;
+    ASSERT_NE(StartProgram("null"), nullptr);
+    ASSERT_TRUE(FramesUntil(*m_app, [] { return LiveDialog() != nullptr; }, 60))
+        << testing::PrintToString(trace.Lines());
+    UiCommonDialog_Message* dialog = LiveDialog();
+    EXPECT_EQ(dialog->GetTitle(), u"Yes");
+    EXPECT_EQ(dialog->GetMessage(), u"No");
+    const UiCursor_Model& cursor = dialog->GetCursor();
+    EXPECT_EQ(cursor.GetIndex(), 1) << "flag 1: No first";
+    Frames(*m_app, 10);
+    EXPECT_FALSE(trace.Contains("DialogScript: answer")) << "the script waits";
+
+    Tap(pal::pad::kDpadLeft);
+    EXPECT_EQ(cursor.GetIndex(), 0);
+    Tap(pal::pad::kA);
+    // The press plays first: no answer on the frame of the decide.
+    EXPECT_TRUE(cursor.IsDeciding());
+    EXPECT_FALSE(MainScript::GetInstance()->dialogResult->decided);
+    EXPECT_FALSE(trace.Contains("DialogScript: answer"));
+    const xgs::ui::ObjectWeak weak = dialog->GetWeakSelf();
+    int frames = 0;
+    for (; frames < 60 && !trace.Contains("DialogScript: answer"); ++frames) Frames(*m_app, 1);
+    EXPECT_TRUE(trace.Contains("DialogScript: answer 1")) << testing::PrintToString(trace.Lines());
+    EXPECT_GT(frames, 1) << "answered after the press, not with it";
+    Frames(*m_app, 10);
+    EXPECT_TRUE(weak.Expired()) << "folded away";
+}
+
+// The program started on the sample's "cursor.bat" with its sound mixed
+// only as the test mixes it.
+class UiCursorProgramTest : public UiProgramTest {
+protected:
+    const char* Batch() const override { return "cursor.bat"; }
+    unsigned Layers() const override { return kPad | kCapturedSound; }
+    void Buttons(uint16_t buttons) {
+        pal::pad::State state{};
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+    }
+    // A press of one frame, then one frame with the button up.
+    void Tap(uint16_t button) {
+        Buttons(button);
+        Frames(*m_app, 1);
+        Buttons(0);
+        Frames(*m_app, 1);
+    }
+    static UiCursorTestScreen* Menu() {
+        for (const auto& live : xgs::ui::System::GetInstance()->LiveObjects())
+            if (auto* screen = dynamic_cast<UiCursorTestScreen*>(live.Get())) return screen;
+        return nullptr;
+    }
+    static float FillRed(UiCursor_ModelSlot& slot) {
+        xgl::ren::Material& m = *slot.Model()->Draw().FindMaterial(u"Fill")->material;
+        float v[4] = {};
+        m.GetParameter(m.FindParameter("color"), v, 16);
+        return v[0];
+    }
+    static int Count(const testsupport::TraceCapture& trace, const std::string& fragment) {
+        int n = 0;
+        for (const std::string& line : trace.Lines()) n += line.find(fragment) != std::string::npos ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(UiCursorProgramTest, ThePadMovesPressesAndClosesTheMenuOfThreeButtons) {
+    testsupport::ScopedEnv gpuLog("VEXARA_GPU_LOG", "1");
+    testsupport::TraceCapture trace;
+    ASSERT_NE(StartProgram("null"), nullptr);
+    ASSERT_NE(audio::SoundController::GetInstance(), nullptr);
+    Frames(*m_app, 2);
+    UiCursorTestScreen* menu = Menu();
+    ASSERT_NE(menu, nullptr);
+    UiCursor_Model& cursor = menu->Cursor();
+    ASSERT_TRUE(cursor.Slot(UiCursor_ModelSlot::kRoleSelected).HasModel());
+    ASSERT_TRUE(cursor.HasIcons());
+    EXPECT_EQ(cursor.GetIndex(), 0);
+    // The buttons' labels reach the GPU as glyphs (28-byte vertices).
+    pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice())->ClearCallLog();
+    Frames(*m_app, 1);
+    uint32_t glyphVertices = 0;
+    for (const uiwindowrig::DrawCall& call : uiwindowrig::DrawCalls()) glyphVertices += call.stride == 28 ? call.count : 0;
+    EXPECT_GT(glyphVertices, 0u);
+
+    audio::System* sound = audio::System::GetInstance();
+    ASSERT_NE(sound, nullptr);
+    size_t live = sound->LiveCount();
+    Tap(pal::pad::kDpadDown);
+    EXPECT_EQ(cursor.GetIndex(), 1);
+    EXPECT_EQ(Count(trace, "ui::PlayMenuSe(カーソル移動)"), 1);
+    EXPECT_GT(sound->LiveCount(), live);
+
+    // The selected button, drawn on the lit look's model at its place, which
+    // breathes from frame to frame.
+    UiCursor_ModelSlot& lit = cursor.Slot(UiCursor_ModelSlot::kRoleSelected);
+    Frames(*m_app, 1);
+    const float red = FillRed(lit);
+    Frames(*m_app, 1);
+    EXPECT_NE(FillRed(lit), red);
+    EXPECT_TRUE(lit.Track(UiCursor_ModelSlot::kRoleSelected)->playing);
+    pal::gpu::null::Control* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice());
+    std::vector<uint8_t> bones;
+    ASSERT_TRUE(null->ReadContents(lit.Model()->Nodes().bones.Current()->buffer.Get(), 0, &bones));
+    ASSERT_GE(bones.size(), 2u * 48u);
+    float left[12];
+    std::memcpy(left, bones.data() + 48, sizeof(left));
+    const ui::CursorBase::Rect& place = cursor.GetItem(1)->rect;
+    EXPECT_FLOAT_EQ(left[7], static_cast<float>(place.y) + static_cast<float>(place.height) / 2.0f);
+
+    // Decide: the press, then the callback when the press track has ended
+    // (a frame per update), and the menu voice.
+    const auto pressFrames = static_cast<int>(cursor.Slot(UiCursor_ModelSlot::kRolePressed)
+                                                  .Track(UiCursor_ModelSlot::kRolePressed)
+                                                  ->state.length);
+    ASSERT_GT(pressFrames, 1);
+    live = sound->LiveCount();
+    Buttons(pal::pad::kA);
+    Frames(*m_app, 1);
+    Buttons(0);
+    EXPECT_TRUE(cursor.IsDeciding());
+    EXPECT_EQ(Count(trace, "ui::PlayMenuSe(決定)"), 1);
+    EXPECT_GT(sound->LiveCount(), live);
+    Frames(*m_app, pressFrames - 1);
+    EXPECT_EQ(menu->Decided(), 0);
+    EXPECT_FALSE(trace.Contains("PlaySingleVoice->"));
+    Frames(*m_app, 1);
+    EXPECT_EQ(menu->Decided(), 1);
+    EXPECT_FALSE(cursor.IsDeciding());
+    EXPECT_TRUE(trace.Contains("PlaySingleVoice->"));
+    EXPECT_TRUE(menu->Voice().IsPlaying());
+
+    // The last button cannot be chosen: refused, without a sound.
+    Tap(pal::pad::kDpadDown);
+    EXPECT_EQ(cursor.GetIndex(), 2);
+    Tap(pal::pad::kA);
+    EXPECT_EQ(menu->Refused(), 1);
+    EXPECT_EQ(Count(trace, "ui::PlayMenuSe(決定)"), 1);
+    EXPECT_FALSE(cursor.IsDeciding());
+
+    // Cancel closes the menu and stops its voice.
+    Tap(pal::pad::kB);
+    EXPECT_EQ(Menu(), nullptr);
+    EXPECT_TRUE(xgs::ui::System::GetInstance()->LiveObjects().empty());
 }
 
 }  // namespace ui_program_test

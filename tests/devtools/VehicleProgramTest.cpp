@@ -5,9 +5,14 @@
 // `vehicle`. The Vuduvi walks up to its left side, enters with the ride key,
 // drives it forward with the move key and gets out at the exit point; then,
 // on the loopback pair, the seat note of the next ride seats his copy in
-// the car's copy. And the sample batch's car takes him too.
+// the car's copy. The sample batch's car takes him too and drives on the
+// car base under the keyboard and under a pad. And on the vehicle test
+// scene a test car on the car base (files by the data kit) under a scripted
+// pad goes through its gears, brakes to a stop, climbs the 45 degree ramp
+// and throws dust from its wheels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,8 +24,12 @@
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "game/soldiers/AssultSoldier.h"
+#include "animation_physics/physics/VehicleInstance.h"
 #include "game/vehicles/VehicleBase.h"
+#include "game/vehicles/VehicleCarBasic.h"
+#include "platform/pad/Pad.h"
 #include "tests/game/NetLoopback.h"
+#include "tests/game/vehicles/CarFiles.h"
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 
@@ -45,36 +54,13 @@ public:
     }
 };
 
-// The car's bundle: the driver enters 1.5 to its left (radius 1.5), sits
-// inside and is seen from behind.
-std::vector<uint8_t> CarBundle() {
-    datakit::TpoWriter block;
-    block.Add(u"Type", TpoNode::Int(1));
-    block.Add(u"LookTarget", TpoNode::String(u"look"));
-    std::vector<datakit::MabLocatorSpec> locators(4);
-    std::vector<datakit::MabLocatorExtraSpec> extras(4);
-    const struct {
-        const char16_t* name;
-        float at[3];
-    } kPoints[] = {{u"enter", {-1.5f, 0.0f, 0.0f}}, {u"ride", {0.0f, 1.0f, 0.0f}}, {u"camera", {0.0f, 3.0f, -7.0f}},
-                   {u"look", {0.0f, 1.5f, 2.0f}}};
-    for (size_t i = 0; i < 4; ++i) {
-        locators[i].name = kPoints[i].name;
-        locators[i].node = u"Root";
-        for (int k = 0; k < 3; ++k) locators[i].translation[k] = kPoints[i].at[k];
-    }
-    extras[0].radius = 1.5f;
-    extras[2].params = block.Write(datakit::Endian::Little);
-    return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, locators, extras);
-}
-
 std::vector<uint8_t> CarParameters() {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"TestCar"));
     writer.Add(u"animation_model",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.rab"),
                                                TpoNode::String(u"SampleVehicle.mdb")}),
-                               TpoNode::Int(0), TpoNode::Data(CarBundle())}));
+                               TpoNode::Int(0), TpoNode::Data(carfiles::Bundle())}));
     writer.Add(u"vehicle_riding_position",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"enter"), TpoNode::String(u"ride"),
                                                TpoNode::Array({TpoNode::String(u"camera"), TpoNode::Float(0.2f),
@@ -100,6 +86,21 @@ protected:
         ASSERT_TRUE(tpk::fs::FileSystem::GetInstance()->Bind(folder.c_str(), tpk::fs::kBindFolder, 1));
     }
     bool Run(const char16_t* line) { return xgs::debug::System::GetInstance()->ExecuteLine(line); }
+    // Pad 0 (with the pad layer): the left stick (y 1 pushed up) and buttons.
+    void Pad(float x, float y, uint16_t buttons = 0) {
+        pal::pad::State state{};
+        state.thumbLX = static_cast<int16_t>(std::lround(std::clamp(x, -1.0f, 1.0f) * 32767.0f));
+        state.thumbLY = static_cast<int16_t>(std::lround(std::clamp(y, -1.0f, 1.0f) * 32767.0f));
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+    }
+    // A press of the pad's ride button, B.
+    void PressRide() {
+        Pad(0.0f, 0.0f, pal::pad::kB);
+        Frames(*m_app, 1, 1);
+        Pad(0.0f, 0.0f);
+        Frames(*m_app, 1, 1);
+    }
     void Press(int32_t action) {
         keys.buttons[action].held = 1;
         keys.buttons[action].pressed = 1;
@@ -120,8 +121,11 @@ protected:
         return reached && vehicle.HasFreeSeatInReach(player);
     }
 
-    // Keyboard actions of the Vuduvi: 9 walks forward, 23 rides.
+    // Keyboard actions of the Vuduvi: 9 walks forward, 10 back, 12 right,
+    // 23 rides.
     static constexpr int32_t kForward = 9;
+    static constexpr int32_t kBack = 10;
+    static constexpr int32_t kRight = 12;
     static constexpr int32_t kRide = 23;
     xgs::ControllerManager::PlayerInput keys;
     netloop::LoopbackLink m_link;
@@ -205,17 +209,18 @@ protected:
     const char* Batch() const override { return "vehicle.bat"; }
 };
 
-TEST_F(VehicleBatchProgramTest, TheSampleCarTakesTheVuduviWalkingUpToItsLeftSide) {
+TEST_F(VehicleBatchProgramTest, TheSampleCarTakesTheVuduviAndDrivesUnderTheKeyboard) {
     xgs::game::System* scene = StartProgram("null");
     ASSERT_NE(scene, nullptr);
     Frames(*m_app, 6, 3);
     AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
-    VehicleBase* car = programgl::OnlyOne<VehicleBase>(*scene);
+    VehicleCarBasic* car = programgl::OnlyOne<VehicleCarBasic>(*scene);
     ASSERT_TRUE(player && car);
     ASSERT_EQ(car->SeatCount(), 2);
     EXPECT_TRUE(car->Model().IsCreated());
     EXPECT_EQ(car->maxDurability, 1500.0f);
     EXPECT_EQ(car->GetTeam(), VehicleBase::kEmptyTeam);
+    ASSERT_NE(car->GetVehicleKit(), nullptr) << "on the car base";
     ASSERT_TRUE(WalkIntoReach(*car, *player));
     Press(kRide);
     ASSERT_TRUE(player->IsInState(&HumanBase::Ride));
@@ -223,9 +228,149 @@ TEST_F(VehicleBatchProgramTest, TheSampleCarTakesTheVuduviWalkingUpToItsLeftSide
     EXPECT_EQ(car->seats[0].rider.cameraKind, 1) << "a chase view from behind";
     Frames(*m_app, 2, 1);
     EXPECT_EQ(car->GetTeam(), 0);
+
+    // W drives it ahead, D turns it to the right (the car's -x).
+    const mt::Vector start = car->GetPosition();
+    keys.buttons[kForward].held = 1;
+    Frames(*m_app, 40, 3);
+    EXPECT_GT(car->GetPosition().z, start.z + 5.0f) << "driven forward";
+    EXPECT_GT(car->GetForwardSpeed(), 3.0f);
+    keys.buttons[kRight].held = 1;
+    Frames(*m_app, 20, 3);
+    keys.buttons[kRight].held = 0;
+    keys.buttons[kForward].held = 0;
+    EXPECT_LT(car->GetWorld().GetRow(2).x, -0.1f) << "its heading turned right";
+    EXPECT_NEAR(player->GetPosition().x, car->seats[0].world.m[3][0], 0.2f) << "he rides along";
+    EXPECT_NEAR(player->GetPosition().z, car->seats[0].world.m[3][2], 0.2f);
+    // S brakes it to a stop.
+    keys.buttons[kBack].held = 1;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->GetForwardSpeed() < 0.5f; }, 120, 3));
+    keys.buttons[kBack].held = 0;
+    Frames(*m_app, 2, 1);
     Press(kRide);
     EXPECT_FALSE(player->IsInState(&HumanBase::Ride));
-    EXPECT_LT(player->GetPosition().x, car->GetPosition().x - 1.5f) << "out beside its left side";
+}
+
+// The same car under a pad: B takes the seat, the left stick drives.
+class VehicleBatchPadProgramTest : public VehicleBatchProgramTest {
+protected:
+    unsigned Layers() const override { return kPlayerGame | kPad; }
+};
+
+TEST_F(VehicleBatchPadProgramTest, ThePadsRideButtonSeatsHimAndItsStickDrivesTheCar) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 6, 3);
+    AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
+    VehicleCarBasic* car = programgl::OnlyOne<VehicleCarBasic>(*scene);
+    ASSERT_TRUE(player && car);
+    Pad(0.0f, 1.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->HasFreeSeatInReach(*player); }, 120));
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 10, 1);
+    ASSERT_TRUE(car->HasFreeSeatInReach(*player));
+    PressRide();
+    ASSERT_TRUE(player->IsInState(&HumanBase::Ride));
+    ASSERT_EQ(car->seats[0].occupant, player);
+    const float startZ = car->GetPosition().z;
+    Pad(0.0f, 1.0f);
+    Frames(*m_app, 40, 3);
+    EXPECT_EQ(car->seats[0].input.move.y, -1.0f) << "the stick pushed up is ahead";
+    EXPECT_GT(car->GetPosition().z, startZ + 5.0f) << "driven forward";
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 2, 1);
+}
+
+// The vehicle test scene's ramps with a test car on the car base, its files
+// by the data kit, driven by a scripted pad.
+class VehicleRampProgramTest : public VehicleProgramTest {
+protected:
+    unsigned Layers() const override { return kPlayerGame | kPad; }
+    void AddRampCar() {
+        carfiles::Keys keys = carfiles::Parameters(u"VehicleCarBasic", u"app:/object/SampleVehicle.rab",
+                                                   u"app:/object/testcar.hkt", u"SampleVehicle.mdb");
+        const std::vector<uint8_t> bytes = carfiles::Write(keys, datakit::Endian::Big);
+        ASSERT_TRUE(m_dir.Write("extra/OBJECT/TESTCAR.TPO", std::string(bytes.begin(), bytes.end())));
+        const std::vector<uint8_t> ragdoll = carfiles::Ragdoll();
+        ASSERT_TRUE(m_dir.Write("extra/OBJECT/TESTCAR.HKT", std::string(ragdoll.begin(), ragdoll.end())));
+        const std::string folder = m_dir.Path() + "/extra";
+        ASSERT_TRUE(tpk::fs::FileSystem::GetInstance()->Bind(folder.c_str(), tpk::fs::kBindFolder, 1));
+    }
+    // The stick across that keeps the car on the line x = 360, heading +z.
+    static float Keep(const VehicleCarBasic& car) {
+        const float off = car.GetPosition().x - 360.0f;
+        return std::clamp(0.3f * off + 2.0f * car.GetWorld().GetRow(2).x, -1.0f, 1.0f);
+    }
+    // Dust particles alive in the car's wheel managers.
+    static uint64_t Dust(VehicleCarBasic& car) {
+        uint64_t n = 0;
+        for (const WheelEffectManager::Entry& entry : car.WheelEffects().entries)
+            for (VehicleEffectManager* manager : entry.managers) n += manager ? manager->Emitter().RingCount() : 0;
+        return n;
+    }
+};
+
+TEST_F(VehicleRampProgramTest, ATestCarGoesThroughItsGearsBrakesToAStopClimbsTheRampAndThrowsDust) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 6, 3);
+    AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
+    ASSERT_NE(player, nullptr);
+    AddRampCar();
+    // 90 units before the 45 degree ramp's foot (z 188.6), facing it.
+    ASSERT_TRUE(Run(u"vehicle TestCar.tpo 360 0 100 0"));
+    Frames(*m_app, 1, 1);
+    VehicleCarBasic* car = nullptr;
+    for (VehicleCarBasic* c : LiveOf<VehicleCarBasic>(*scene)) car = c;
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(car->GetVehicleKit(), nullptr);
+    // He is set down just behind its door and walks up to it.
+    mt::Matrix place = player->GetWorld();
+    place.SetRow(3, {358.5f, 0.0f, 96.0f, 1.0f});
+    player->SetWorld(place);
+    player->walk.body.GetRigidBody()->SetPosition({358.5f, 0.0f, 96.0f, 1.0f});
+    Pad(0.0f, 1.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return car->HasFreeSeatInReach(*player); }, 120));
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 10, 1);
+    PressRide();
+    ASSERT_EQ(car->seats[0].occupant, player);
+    const xgs::havok::VehicleInstance& kit = *car->GetVehicleKit();
+
+    // Full ahead: up through the gears, dust from the wheels on the grid.
+    int8_t highest = 0;
+    uint64_t dust = 0;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] {
+        highest = std::max(highest, kit.transmissionState.currentGear);
+        dust = std::max(dust, Dust(*car));
+        Pad(Keep(*car), 1.0f);
+        return highest >= 3;
+    }, 150, 3)) << "gear " << static_cast<int>(highest) << " at speed " << car->GetForwardSpeed();
+    EXPECT_GT(car->GetForwardSpeed(), 19.0f);
+    EXPECT_GT(dust, 0u) << "dust thrown up behind the wheels";
+
+    // Stick back: the brakes stop it.
+    ASSERT_TRUE(FramesUntil(*m_app, [&] {
+        Pad(0.0f, -1.0f);
+        return std::fabs(car->GetForwardSpeed()) < 0.3f;
+    }, 150, 3));
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 4, 3);
+    EXPECT_LT(car->GetPosition().z, 175.0f) << "stopped short of the ramp";
+    EXPECT_NEAR(car->GetForwardSpeed(), 0.0f, 0.5f);
+
+    // Full ahead again, up the ramp (its top 29 above the grid at z 217).
+    float highestY = 0.0f;
+    FramesUntil(*m_app, [&] {
+        Pad(Keep(*car), 1.0f);
+        highestY = std::max(highestY, car->GetPosition().y);
+        return car->GetPosition().z > 215.0f;
+    }, 200, 3);
+    Pad(0.0f, 0.0f);
+    EXPECT_GT(highestY, 25.0f) << "up the 45 degree ramp";
+    EXPECT_NEAR(car->GetPosition().x, 360.0f, 20.0f) << "on the ramp, not off its side";
 }
 
 }  // namespace vehicle_program_test

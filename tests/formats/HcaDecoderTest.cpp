@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -377,6 +378,93 @@ TEST(HcaRoundTrip, EncodedStreamsDecodeToTheirInput) {
         ASSERT_EQ(channels, c.channels);
         ASSERT_EQ(decoded.size(), c.pcm.size());
         for (uint32_t ch = 0; ch < c.channels; ++ch) EXPECT_GT(Snr(c.pcm, decoded, c.channels, ch), c.floorDb) << ch;
+    }
+}
+
+// A stream of `blocks` blocks of random bits (sync word and CRC set) under
+// the spec's header: every code, escape and resolution turns up, and blocks
+// that declare more than they hold, among them.
+std::vector<uint8_t> RandomBlocks(HcaHeaderSpec spec, uint32_t blocks, uint32_t seed) {
+    spec.fields.blockCount = blocks;
+    std::vector<uint8_t> stream = datakit::WriteHcaHeader(spec);
+    std::mt19937 random(seed);
+    const uint32_t size = spec.fields.blockSize;
+    for (uint32_t b = 0; b < blocks; ++b) {
+        std::vector<uint8_t> block(size);
+        for (uint8_t& byte : block) byte = static_cast<uint8_t>(random() >> 24);
+        block[0] = block[1] = 0xFF;
+        const uint16_t crc = audio::HcaCrc16(block.data(), size - 2);
+        block[size - 2] = static_cast<uint8_t>(crc >> 8);
+        block[size - 1] = static_cast<uint8_t>(crc);
+        stream.insert(stream.end(), block.begin(), block.end());
+    }
+    return stream;
+}
+
+// FNV-1a over the bits of every sample the codec gives, plane after plane
+// of each call.
+uint64_t DecodedDigest(const std::vector<uint8_t>& stream, size_t* samples, size_t* audible) {
+    audio::HcaHeader header;
+    EXPECT_EQ(audio::ParseHeader(stream.data(), stream.size(), &header), audio::kHcaHeaderParsed);
+    auto codec = HcaCodec::Create(header.channels);
+    std::vector<std::vector<float>> planes(header.channels, std::vector<float>(1024));
+    std::vector<float*> pointers;
+    for (auto& plane : planes) pointers.push_back(plane.data());
+    uint64_t digest = 14695981039346656037ull;
+    *samples = 0;
+    *audible = 0;
+    size_t position = 0;
+    for (int guard = 0; guard < 100000 && !codec->HasEnded(); ++guard) {
+        const HcaCodec::Step step = codec->Decode(stream.data() + position, stream.size() - position, nullptr, 0,
+                                                  pointers.data(), header.channels, 1024);
+        if (step.result != 0 || (step.consumed == 0 && step.produced == 0 && step.feedFromBlock < 0)) break;
+        position += step.consumed;
+        for (const auto& plane : planes) {
+            for (uint32_t i = 0; i < step.produced; ++i) {
+                uint32_t bits;
+                std::memcpy(&bits, &plane[i], 4);
+                *audible += plane[i] != 0.0f ? 1 : 0;
+                for (int k = 0; k < 4; ++k) digest = (digest ^ ((bits >> (8 * k)) & 0xFF)) * 1099511628211ull;
+            }
+        }
+        *samples += step.produced;
+    }
+    return digest;
+}
+
+// The decoder's output is pinned bit for bit: a faster transform or reader
+// must give exactly the samples these digests were recorded from.
+TEST(HcaDecoding, OutputMatchesTheRecordedDigestsBitForBit) {
+    datakit::HcaEncodeOptions stereo;
+    stereo.channels = 2;
+    const std::vector<float> tone = Tone(2, 48000, {440, 3100}, 0.4);
+    HcaHeaderSpec intensity = SmallSpec(2, 128, 100, 20, 3, 0x200);
+    HcaHeaderSpec fiveChannels = SmallSpec(5, 120, 80, 24, 4, 0x500);
+    fiveChannels.fields.channelConfig = 1;
+    const HcaHeaderSpec monoHfr = SmallSpec(1, 128, 96, 0, 8, 0x180);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> stream;
+        size_t samples;
+        uint64_t digest;
+    };
+    const Case kCases[] = {
+        {"encoded stereo tone", datakit::EncodeHca(tone.data(), tone.size() / 2, stereo), 48000,
+         0x757965540c1d8fadull},
+        {"random stereo with intensity and rebuilt highs", RandomBlocks(intensity, 24, 7), 24 * 1024,
+         0xd2e276a28b7ebeb8ull},
+        {"random five channels, two stereo pairs", RandomBlocks(fiveChannels, 12, 11), 12 * 1024,
+         0xeb77cdd541d79bdcull},
+        {"random mono with rebuilt highs", RandomBlocks(monoHfr, 24, 13), 24 * 1024, 0x1e82dbf00225ee4full},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.stream.empty());
+        size_t samples = 0, audible = 0;
+        const uint64_t digest = DecodedDigest(c.stream, &samples, &audible);
+        EXPECT_EQ(samples, c.samples);
+        EXPECT_GT(audible, samples / 2) << "mostly sound, not failed blocks (" << audible << " of " << samples << ")";
+        EXPECT_EQ(digest, c.digest) << std::hex << "0x" << digest;
     }
 }
 

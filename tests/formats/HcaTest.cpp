@@ -51,6 +51,28 @@ TEST(HcaCrc, CheckValueAndSelfCheck) {
     EXPECT_EQ(audio::HcaCrc16(data.data(), data.size()), 0);
 }
 
+// Eight bytes a step must give what the definition gives bit by bit, for
+// every length around the step and from any starting register.
+TEST(HcaCrc, AgreesWithTheBitwiseDefinitionAtEveryLength) {
+    std::vector<uint8_t> data(41);
+    uint32_t seed = 12345;
+    for (uint8_t& b : data) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<uint8_t>(seed >> 24);
+    }
+    for (uint16_t start : {uint16_t{0}, uint16_t{0xA5C3}}) {
+        for (size_t length = 0; length <= data.size(); ++length) {
+            uint32_t crc = start;
+            for (size_t i = 0; i < length; ++i) {
+                crc ^= uint32_t{data[i]} << 8;
+                for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? ((crc << 1) ^ 0x8005) : (crc << 1);
+                crc &= 0xFFFF;
+            }
+            EXPECT_EQ(audio::HcaCrc16(data.data(), length, start), crc) << "length " << length << " from " << start;
+        }
+    }
+}
+
 TEST(HcaHeader, VersionGates) {
     struct Case {
         uint16_t version;
@@ -237,9 +259,11 @@ TEST(HcaBlock, Checks) {
               audio::kHcaBlockAccepted);
     EXPECT_EQ(consumed, 32u);
     EXPECT_EQ(std::memcmp(out, good.data(), 32), 0);
-    // The same block in two pieces.
+    // The same block in two pieces, joined in the copy.
+    std::memset(out, 0, sizeof(out));
     EXPECT_EQ(audio::CheckBlock(good.data(), 5, good.data() + 5, 27, 32, nullptr, out, &consumed),
               audio::kHcaBlockAccepted);
+    EXPECT_EQ(std::memcmp(out, good.data(), 32), 0);
     EXPECT_EQ(audio::CheckBlock(good.data(), 31, nullptr, 0, 32, nullptr, out, &consumed),
               audio::kHcaBlockNeedMore);
     EXPECT_EQ(consumed, 0u);

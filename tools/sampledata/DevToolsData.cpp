@@ -112,7 +112,15 @@ std::vector<uint8_t> GridTileTexture() {
     return datakit::WriteDds(spec);
 }
 
+std::string DialogBatch() {
+    return "REM The console's test question: a framed window with its title, a\r\n"
+           "REM three-line message and the Yes and No buttons, No selected; Left and\r\n"
+           "REM Right choose, Return (the pad's A) answers and the window folds away.\r\n"
+           "ui_message\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
+    const std::string dialog = DialogBatch();
     const std::string batch = TestSceneBatch();
     const std::string rows = ConsoleRowsBatch();
     const std::string gameData = GameDataBatch();
@@ -121,6 +129,7 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "test_scene.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "console_rows.bat", std::vector<uint8_t>(rows.begin(), rows.end())),
         ArchiveEntry("bat", "gamedata.bat", std::vector<uint8_t>(gameData.begin(), gameData.end())),
+        ArchiveEntry("bat", "dialog.bat", std::vector<uint8_t>(dialog.begin(), dialog.end())),
     };
 }
 

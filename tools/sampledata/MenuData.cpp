@@ -1,5 +1,7 @@
 #include "tools/sampledata/MenuData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -131,6 +133,76 @@ std::vector<uint8_t> LrButtons() {
     return image.Dds();
 }
 
+// The saving notice's picture, 256 x 80: a dark panel with a light rim, a
+// disc at the left and a row of five blocks, the first three lit, as a
+// progress bar.
+std::vector<uint8_t> NowSavingImage() {
+    constexpr int32_t kWidth = 256, kHeight = 80, kRim = 3;
+    Image image(kWidth, kHeight);
+    const Rgba rim{190, 205, 225, 255}, panel{24, 30, 44, 230};
+    const Rgba disc{210, 214, 222, 255}, hole{24, 30, 44, 255};
+    const Rgba lit{120, 200, 255, 255}, unlit{60, 70, 90, 255};
+    for (int32_t y = 0; y < kHeight; ++y) {
+        for (int32_t x = 0; x < kWidth; ++x) {
+            // Corners rounded by 8 pixels.
+            const int32_t cx = std::min(x, kWidth - 1 - x), cy = std::min(y, kHeight - 1 - y);
+            if (cx < 8 && cy < 8 && (8 - cx) * (8 - cx) + (8 - cy) * (8 - cy) > 64) continue;
+            const bool edge = cx < kRim || cy < kRim;
+            Rgba colour = edge ? rim : panel;
+            const int32_t dx = x - 40, dy = y - 40;
+            const int32_t d2 = dx * dx + dy * dy;
+            if (d2 <= 24 * 24) colour = d2 <= 6 * 6 ? hole : disc;
+            for (int32_t block = 0; block < 5; ++block) {
+                const int32_t left = 84 + block * 32;
+                if (x >= left && x < left + 24 && y >= 32 && y < 48) colour = block < 3 ? lit : unlit;
+            }
+            image.Set(static_cast<uint32_t>(x), static_cast<uint32_t>(y), colour);
+        }
+    }
+    return image.Dds();
+}
+
+// The turning arrow of buttons that cannot be chosen yet: three quarters of
+// a white ring ending in an arrowhead, on a clear background.
+std::vector<uint8_t> CircleArrow() {
+    constexpr uint32_t kSize = 32;
+    constexpr double kPi = 3.14159265358979;
+    Image image(kSize, kSize);
+    for (uint32_t y = 0; y < kSize; ++y) {
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const double dx = x + 0.5 - kSize / 2.0, dy = y + 0.5 - kSize / 2.0;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            // Angle from the top, clockwise, 0 to 2 pi.
+            double a = std::atan2(dx, -dy);
+            if (a < 0) a += 2 * kPi;
+            const bool ring = r >= 9.0 && r <= 13.0 && a <= 1.5 * kPi;
+            // The head: a triangle at the ring's end pointing along it
+            // (towards the top), 4 pixels either side of the ring.
+            const double hx = x + 0.5 - (kSize / 2.0 - 11.0), hy = y + 0.5 - kSize / 2.0;
+            const bool head = hy <= 0.0 && hy >= -7.0 && std::fabs(hx) <= 7.0 + hy;
+            if (ring || head) image.Set(x, y, {255, 255, 255, 255});
+        }
+    }
+    return image.Dds();
+}
+
+// The mark of missions that must be cleared: a red disc with a white
+// exclamation mark.
+std::vector<uint8_t> MustClearMark() {
+    constexpr uint32_t kSize = 32;
+    Image image(kSize, kSize);
+    for (uint32_t y = 0; y < kSize; ++y) {
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const double dx = x + 0.5 - kSize / 2.0, dy = y + 0.5 - kSize / 2.0;
+            if (dx * dx + dy * dy > 15.0 * 15.0) continue;
+            const bool bar = std::fabs(dx) <= 2.0 && y >= 6 && y <= 19;
+            const bool dot = std::fabs(dx) <= 2.0 && y >= 22 && y <= 25;
+            image.Set(x, y, bar || dot ? Rgba{255, 255, 255, 255} : Rgba{210, 40, 40, 255});
+        }
+    }
+    return image.Dds();
+}
+
 // The window models of the menus' framed windows: one flat panel with a
 // rim and corner brackets, in a colour of its own per window file. Screens
 // open them by file with corner scale 10 (a bracket is 25 pixels long).
@@ -158,12 +230,97 @@ std::vector<uint8_t> WindowArchive() {
     return datakit::WriteModelArchive(entries);
 }
 
-// A parameter file that names its model in an archive (no animation).
-std::vector<uint8_t> ModelFile(const char16_t* archive, const char16_t* model) {
-    datakit::TpoWriter writer;
+// The "animation_model" of a parameter file: a model in an archive (no
+// animation).
+void AddModel(datakit::TpoWriter& writer, const char16_t* archive, const char16_t* model) {
     writer.Add(u"animation_model", datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(archive),
                                                                                     datakit::TpoNode::String(model)}),
                                                            datakit::TpoNode::Int(0)}));
+}
+
+// A parameter file that names only its model.
+std::vector<uint8_t> ModelFile(const char16_t* archive, const char16_t* model) {
+    datakit::TpoWriter writer;
+    AddModel(writer, archive, model);
+    return writer.Write(datakit::Endian::Big);
+}
+
+// The cursor files: a model with its four material-animation tracks, one
+// per look of a button (normal, pressed, disabled, selected); each track
+// sets the colours of the model's "Fill" and "Edge" materials. A key is a
+// time in frames with both colours.
+struct LookKey {
+    float time;
+    float fill[4];
+    float edge[4];
+};
+struct Look {
+    float length;
+    bool loop;
+    std::vector<LookKey> keys;
+};
+
+std::vector<uint8_t> LookTrack(const Look& look) {
+    datakit::MtabSpec spec;
+    spec.loop = look.loop;
+    spec.length = look.length;
+    for (const char16_t* material : {u"Fill", u"Edge"}) {
+        const bool fill = material[0] == u'F';
+        datakit::MtabChannelSpec colour{"color", {}};
+        for (int32_t c = 0; c < 4; ++c) {
+            datakit::MtabKeyListSpec list{1, c, {}};
+            for (const LookKey& key : look.keys) list.keys.push_back({key.time, fill ? key.fill[c] : key.edge[c]});
+            colour.lists.push_back(list);
+        }
+        spec.tracks.push_back({material, {colour}});
+    }
+    return datakit::WriteMtab(spec);
+}
+
+// Normal: a deep blue bar; pressed: a white flash that settles to amber
+// over 12 frames; disabled: grey; selected: a lit blue that breathes once a
+// second, with a gold rim.
+const Look kButtonLooks[4] = {
+    {1.0f, false, {{0.0f, {0.05f, 0.12f, 0.22f, 0.85f}, {0.45f, 0.65f, 0.85f, 1.0f}}}},
+    {12.0f, false,
+     {{0.0f, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+      {12.0f, {1.0f, 0.6f, 0.2f, 1.0f}, {1.0f, 0.85f, 0.3f, 1.0f}}}},
+    {60.0f, true, {{0.0f, {0.12f, 0.12f, 0.12f, 0.7f}, {0.4f, 0.4f, 0.4f, 1.0f}}}},
+    {60.0f, true,
+     {{0.0f, {0.2f, 0.45f, 0.8f, 0.95f}, {1.0f, 0.85f, 0.3f, 1.0f}},
+      {30.0f, {0.35f, 0.65f, 1.0f, 0.95f}, {1.0f, 0.95f, 0.6f, 1.0f}},
+      {60.0f, {0.2f, 0.45f, 0.8f, 0.95f}, {1.0f, 0.85f, 0.3f, 1.0f}}}},
+};
+constexpr const char16_t* kButtonArchive = u"app:/Menu/Button.rab";
+
+std::vector<uint8_t> ButtonArchive() {
+    const LookKey& normal = kButtonLooks[0].keys[0];
+    return datakit::WriteModelArchive(
+        {{u"Button01.mdb", u"Model", datakit::WriteMdb(datakit::ButtonModelSpec(normal.edge, normal.fill))},
+         {u"PanelButton01.mdb", u"Model", datakit::WriteMdb(datakit::WindowModelSpec(normal.edge, normal.fill))}});
+}
+
+std::vector<uint8_t> CursorFile(const char16_t* model) {
+    datakit::TpoWriter writer;
+    AddModel(writer, kButtonArchive, model);
+    std::vector<datakit::TpoNode> tracks;
+    for (const Look& look : kButtonLooks)
+        tracks.push_back(datakit::TpoNode::Array({datakit::TpoNode::Data(LookTrack(look)), datakit::TpoNode::Int(0)}));
+    writer.Add(u"material_animation", datakit::TpoNode::Array(std::move(tracks)));
+    return writer.Write(datakit::Endian::Big);
+}
+
+// The menus' spoken lines: per setting, variants of {cue, pause} entries
+// over the sample voice bank's lines.
+std::vector<uint8_t> MenuVoice() {
+    using datakit::TpoNode;
+    auto entry = [](const char16_t* cue, float pause) {
+        return TpoNode::Array({TpoNode::String(cue), TpoNode::Float(pause)});
+    };
+    datakit::TpoWriter writer;
+    writer.Add(u"Select_Difficulty",
+               TpoNode::Array({TpoNode::Array({entry(u"VO_A_ROGER", 0.3f), entry(u"V_Mission_Start", 0.0f)}),
+                               TpoNode::Array({entry(u"VO_B_CHEER", 0.0f)})}));
     return writer.Write(datakit::Endian::Big);
 }
 
@@ -179,6 +336,10 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
     std::vector<datakit::CpkFileSpec> entries = {
         ArchiveEntry("Menu", "MenuResourceGroup_Global.tpo", group.Write(datakit::Endian::Big)),
         ArchiveEntry("Menu", "Window.rab", WindowArchive()),
+        ArchiveEntry("Menu", "Button.rab", ButtonArchive()),
+        ArchiveEntry("Menu", "Button01.tpo", CursorFile(u"Button01.mdb")),
+        ArchiveEntry("Menu", "PanelButton01.tpo", CursorFile(u"PanelButton01.mdb")),
+        ArchiveEntry("Menu", "MenuVoice.tpo", MenuVoice()),
         ArchiveEntry("Shader/DX11", "ui_window.tpo", datakit::WriteWindowModelEffect()),
     };
     for (const WindowLook& w : kWindows) entries.push_back(ArchiveEntry("Menu", w.file, ModelFile(kWindowArchive, w.model)));
@@ -186,12 +347,19 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
                                  "REM ui_delete_all takes it away.\r\n"
                                  "ui_create ui_safearea\r\n";
     entries.push_back(ArchiveEntry("bat", "safearea.bat", std::vector<uint8_t>(safeArea.begin(), safeArea.end())));
+    const std::string cursor = "REM A window of three buttons: up and down move the cursor, decide\r\n"
+                               "REM presses a button and speaks, cancel closes the window.\r\n"
+                               "ui_cursor_test\r\n";
+    entries.push_back(ArchiveEntry("bat", "cursor.bat", std::vector<uint8_t>(cursor.begin(), cursor.end())));
     return entries;
 }
 
 std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
     return {ArchiveEntry("Menu", "PadButtons.dds", PadButtons()), ArchiveEntry("Menu", "triangle.dds", Triangle()),
-            ArchiveEntry("Menu", "LRButtons.dds", LrButtons())};
+            ArchiveEntry("Menu", "LRButtons.dds", LrButtons()),
+            ArchiveEntry("Menu", "CircleArrowRotation.dds", CircleArrow()),
+            ArchiveEntry("Menu", "MustClearMission.dds", MustClearMark()),
+            ArchiveEntry("Menu", "NowSavingImage.dds", NowSavingImage())};
 }
 
 std::vector<datakit::CpkFileSpec> MenuBarEntries() {

@@ -3,6 +3,7 @@
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
+#include "tools/datakit/physics/RagdollBindingWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 
@@ -19,9 +20,20 @@ constexpr float kVehicleTyre[4] = {0.08f, 0.08f, 0.08f, 1.0f};
 constexpr float kVehicleHull[3] = {1.1f, 0.45f, 2.0f};
 constexpr float kVehicleHullY = 0.85f;
 constexpr float kVehicleTurretAt[3] = {0.0f, 1.3f, -0.2f};
-// The body: two capsules along the hull, side by side.
+// The body: one capsule along the hull, its centre at the hull's.
 constexpr float kVehicleBodyRadius = 0.6f;
-constexpr float kVehicleBodySide = 0.5f;
+constexpr float kVehicleMass = 1600.0f;
+// The wheels: their nodes' places (left is +x: the car's right is -x), each
+// node at its wheel's centre, so that its height is the wheel's radius.
+struct VehicleWheel {
+    const char16_t* node;
+    const char16_t* side;
+    float at[3];
+};
+constexpr VehicleWheel kVehicleWheels[4] = {{u"Wheel_FL", u"L", {1.2f, 0.4f, 1.3f}},
+                                            {u"Wheel_FR", u"R", {-1.2f, 0.4f, 1.3f}},
+                                            {u"Wheel_RL", u"L", {1.2f, 0.4f, -1.3f}},
+                                            {u"Wheel_RR", u"R", {-1.2f, 0.4f, -1.3f}}};
 
 TpoNode VehicleFloats(std::initializer_list<float> values) {
     std::vector<TpoNode> out;
@@ -35,11 +47,11 @@ std::vector<uint8_t> VehicleBlock(std::vector<std::pair<std::u16string, TpoNode>
     return writer.Write(datakit::Endian::Little);
 }
 
-// Root (the hull and the wheels) and Turret (the turret and its barrel).
+// Root (the hull), Turret (the turret and its barrel) and a node per wheel.
 std::vector<uint8_t> VehicleModelArchive() {
     datakit::MdbSpec spec;
     spec.names = {u"Root", u"Hull", u"Turret", u"Tyre"};
-    spec.nodes.resize(2);
+    spec.nodes.resize(2 + std::size(kVehicleWheels));
     spec.nodes[0].name = 0;
     // The node's box, which the instance's bounds and culling follow.
     spec.nodes[0].boxFlag = 1;
@@ -49,18 +61,22 @@ std::vector<uint8_t> VehicleModelArchive() {
     spec.nodes[1].parent = 0;
     spec.nodes[1].name = 2;
     for (int k = 0; k < 3; ++k) spec.nodes[1].local[12 + k] = kVehicleTurretAt[k];
+    for (size_t i = 0; i < std::size(kVehicleWheels); ++i) {
+        datakit::MdbNodeSpec& node = spec.nodes[2 + i];
+        node.parent = 0;
+        node.name = static_cast<int32_t>(spec.names.size());
+        spec.names.push_back(kVehicleWheels[i].node);
+        for (int k = 0; k < 3; ++k) node.local[12 + k] = kVehicleWheels[i].at[k];
+    }
     datakit::LinkMdbNodes(spec.nodes);
     spec.materials = {datakit::LitMaterialSpec(1, kVehicleOlive), datakit::LitMaterialSpec(3, kVehicleTyre)};
 
     const float hullCentre[3] = {0.0f, kVehicleHullY, 0.0f};
     spec.meshes.push_back(datakit::BoxMeshSpec(0, kVehicleHull, hullCentre, 0));
     const float wheel[3] = {0.15f, 0.4f, 0.4f};
-    for (float x : {-1.2f, 1.2f}) {
-        for (float z : {-1.3f, 1.3f}) {
-            const float at[3] = {x, 0.4f, z};
-            spec.meshes.push_back(datakit::BoxMeshSpec(0, wheel, at, 1));
-        }
-    }
+    const float hub[3] = {0.0f, 0.0f, 0.0f};
+    for (size_t i = 0; i < std::size(kVehicleWheels); ++i)
+        spec.meshes.push_back(datakit::BoxMeshSpec(static_cast<int32_t>(2 + i), wheel, hub, 1));
     const float turret[3] = {0.6f, 0.25f, 0.7f};
     const float turretAt[3] = {0.0f, 0.25f, 0.0f};
     spec.meshes.push_back(datakit::BoxMeshSpec(1, turret, turretAt, 0));
@@ -115,34 +131,22 @@ std::vector<uint8_t> VehicleBundle() {
 
 std::vector<uint8_t> VehicleRagdoll() {
     datakit::RagdollSpec spec;
-    for (float x : {-kVehicleBodySide, kVehicleBodySide}) {
-        datakit::RagdollBoneSpec bone;
-        bone.name = x < 0.0f ? "hull_l" : "hull_r";
-        bone.from[0] = bone.to[0] = x;
-        bone.from[1] = bone.to[1] = kVehicleHullY;
-        bone.from[2] = -(kVehicleHull[2] - kVehicleBodyRadius);
-        bone.to[2] = kVehicleHull[2] - kVehicleBodyRadius;
-        bone.radius = kVehicleBodyRadius;
-        bone.mass = 800.0f;
-        spec.bones.push_back(bone);
-    }
+    datakit::RagdollBoneSpec bone;
+    bone.name = "hull";
+    bone.from[1] = bone.to[1] = kVehicleHullY;
+    bone.from[2] = -(kVehicleHull[2] - kVehicleBodyRadius);
+    bone.to[2] = kVehicleHull[2] - kVehicleBodyRadius;
+    bone.radius = kVehicleBodyRadius;
+    bone.mass = kVehicleMass;
+    spec.bones.push_back(bone);
     return datakit::WriteRagdollCollisionFile(spec);
 }
 
+// The hull's body at the hull's centre above the root, which it moves.
 std::vector<uint8_t> VehicleRagdollBinding() {
-    std::vector<TpoNode> from;
-    for (const char16_t* body : {u"hull_l", u"hull_r"}) {
-        const float x = body[5] == u'l' ? -kVehicleBodySide : kVehicleBodySide;
-        from.push_back(TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root"), TpoNode::String(body)}),
-                                       VehicleFloats({x, kVehicleHullY, 0.0f}), VehicleFloats({0.0f, 0.0f, 0.0f})}));
-    }
-    datakit::TpoWriter writer;
-    writer.Add(u"ragdoll_from_animation", TpoNode::Array(from));
-    writer.Add(u"animation_from_ragdoll",
-               TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::String(u"hull_l"), TpoNode::String(u"Root")}),
-                                               VehicleFloats({kVehicleBodySide, -kVehicleHullY, 0.0f, 7.0f}),
-                                               VehicleFloats({0.0f, 0.0f, 0.0f, 1.0f})})}));
-    return writer.Write(datakit::Endian::Big);
+    datakit::RagdollBinding binding;
+    binding.AddBone(u"Root", u"hull", 2.0f * kVehicleHullY);
+    return binding.Write(datakit::Endian::Big);
 }
 
 TpoNode VehicleSeatEntry(const char16_t* enter, const char16_t* ride, const char16_t* camera, const char16_t* text,
@@ -152,9 +156,42 @@ TpoNode VehicleSeatEntry(const char16_t* enter, const char16_t* ride, const char
                            TpoNode::String(text), TpoNode::Int(1), TpoNode::Int(scheme)});
 }
 
+// The car base's keys: a 1.6 t chassis on the hull's body with its centre of
+// mass lowered, four driven wheels (the front two steer) on springs that
+// hold it at the model's height (0.2 of 0.5 compressed), a 400 Nm engine
+// through four gears to a top speed of 30 units a second, and dust or smoke
+// from every wheel.
+void AddVehicleDrive(datakit::TpoWriter& writer) {
+    writer.Add(u"vehicle_basic",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root")}), VehicleFloats({kVehicleMass, 0.05f, 0.1f}),
+                               VehicleFloats({0.0f, -0.3f, 0.0f}), VehicleFloats({0.625f, 0.5f, 0.35f}),
+                               VehicleFloats({1.0f, 1.0f, 1.0f}), TpoNode::Float(0.0f), VehicleFloats({30.0f}),
+                               VehicleFloats({0.0f, 4.0f, 1.0f})}));
+    writer.Add(u"vehicle_steering", VehicleFloats({30.0f}));
+    writer.Add(u"vehicle_engine", VehicleFloats({400.0f, 1000.0f, 5500.0f, 7500.0f}));
+    writer.Add(u"vehicle_brake", VehicleFloats({1.0f}));
+    writer.Add(u"vehicle_mission", TpoNode::Array({TpoNode::Float(3500.0f), TpoNode::Float(6500.0f),
+                                                   TpoNode::Float(1.5f), VehicleFloats({2.0f, 1.5f, 1.0f, 0.75f})}));
+    writer.Add(u"car_suspension", VehicleFloats({0.5f, 0.2f, 25.0f, 3.0f, 3.0f, 0.1f}));
+    writer.Add(u"car_brake", VehicleFloats({3000.0f, 0.9f}));
+    std::vector<TpoNode> tires;
+    std::vector<TpoNode> dust;
+    for (size_t i = 0; i < std::size(kVehicleWheels); ++i) {
+        tires.push_back(TpoNode::Array(
+            {TpoNode::String(kVehicleWheels[i].node), TpoNode::Int(i < 2 ? 0 : 1), TpoNode::Float(1.5f),
+             TpoNode::Float(0.0f), TpoNode::Float(20.0f), TpoNode::Float(0.3f), VehicleFloats({0.0f, 0.0f, 0.0f}),
+             TpoNode::Float(0.0f), TpoNode::Int(i < 2 ? 1 : 0), TpoNode::Int(1), TpoNode::Float(0.25f),
+             VehicleFloats({0.0f, -1.0f, 0.0f}), TpoNode::String(u"car_suspension"), TpoNode::String(u"car_brake")}));
+        dust.push_back(TpoNode::Array({TpoNode::String(kVehicleWheels[i].node), TpoNode::String(kVehicleWheels[i].side)}));
+    }
+    writer.Add(u"vehicle_tire", TpoNode::Array(tires));
+    writer.Add(u"vehicle_wheel_effect", TpoNode::Array({TpoNode::Array({TpoNode::Int(2)}), TpoNode::Array(dust),
+                                                        VehicleFloats({2.0f, 45.0f, 1.0f})}));
+}
+
 std::vector<uint8_t> VehicleParameters() {
     datakit::TpoWriter writer;
-    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleBase"));
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleCarBasic"));
     writer.Add(u"game_object_durability", TpoNode::Float(1500.0f));
     // No controller: the car has nothing to play.
     writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.rab"),
@@ -172,6 +209,7 @@ std::vector<uint8_t> VehicleParameters() {
     writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(1.5f), TpoNode::Int(-1)}));
     writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(1500.0f), TpoNode::Float(1.0f)}));
     writer.Add(u"mission_setup", TpoNode::Array({VehicleFloats({1.0f, 1.0f})}));
+    AddVehicleDrive(writer);
     return writer.Write(datakit::Endian::Big);
 }
 
@@ -183,7 +221,8 @@ std::string VehicleBatch() {
     return "REM The sample armoured car on the open test grid, ahead of the Vuduvi\r\n"
            "REM to his right: walk forward along its left side and press E (the\r\n"
            "REM pad's ride button) by its door to take the driver's seat and look\r\n"
-           "REM from behind the car; press it again to get out beside it. The\r\n"
+           "REM from behind the car; W (the left stick) drives it, S brakes and\r\n"
+           "REM reverses, A and D steer; press E again to get out beside it. The\r\n"
            "REM right side takes the gunner.\r\n"
            "build_vehicle_test_scene\r\n"
            "player 0 0 0 0\r\n"

@@ -45,6 +45,8 @@ void Base::SetKind(int32_t kind, int32_t spaceMode) {
 }
 
 bool Base::OnMessage(uint32_t type, void* message) {
+    // Records of the later types are the screen families' own.
+    if (type > xgs::ui::kUiMessageQuery) return true;
     auto* record = static_cast<xgs::ui::UiMessage*>(message);
     if (!record || record->target != m_kind) return true;
     switch (type) {

@@ -6,6 +6,7 @@
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
+#include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/hud/SoldierHud.h"
 
 namespace xgs::ui {
@@ -21,39 +22,18 @@ constexpr int32_t kMenuLayer = 3;
 // What the factories row ran before the UI layer joined it.
 Application::ManagerHooks g_factoriesRow;
 
-// Screens by name and messages of the scripts go to the UI system; the rest
-// keeps the stand-in's answers.
-class UiScreenService final : public ScreenService {
-public:
-    tpk::ut::SmartPtr<ScreenObject> Create(const char16_t* factoryName) override {
-        System* system = System::GetInstance();
-        if (!system) return ScreenService::Create(factoryName);
-        ObjectInitParamBase param;
-        return system->CreateObject(factoryName, param).Lock();
-    }
-    bool SendMessage(int32_t type, int32_t value) override {
-        System* system = System::GetInstance();
-        if (!system) return false;
-        UiMessage message;
-        message.target = value;
-        system->SendMessage(static_cast<uint32_t>(type), &message);
-        return message.answered != 0;
-    }
-    void ReleaseAll() override {
-        if (System* system = System::GetInstance()) system->Clear();
-    }
-};
-
-UiScreenService g_screens;
-
 bool CreateSystem() {
     System* system = System::CreateInstance();
     if (!system) return false;
     system->SetDefaultLayer(kMenuLayer);
+    SetScreenService(&::ui::GetUiScreenService());
     return true;
 }
 
-void DestroySystem() { System::DestroyInstance(); }
+void DestroySystem() {
+    SetScreenService(nullptr);
+    System::DestroyInstance();
+}
 
 // A menu font that cannot be made is traced and stands in empty: start-up
 // goes on.
@@ -103,7 +83,6 @@ void InstallUiSystem() {
     factories.create = &RegisterFactories;
     Application::SetManagerHooks(kFactoriesRow, factories);
     ::ui::ProvideSafeAreaFactory();
-    SetScreenService(&g_screens);
     ::InstallSoldierHud();
 }
 

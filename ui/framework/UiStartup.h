@@ -2,7 +2,8 @@
 // Plugs the UI system into the Application's start-up, frame and shutdown
 // (Application::SetManagerHooks):
 // - start-up row "UI layer 3": makes System (an earlier one deleted first)
-//   with default layer 3;
+//   with default layer 3 and registers the scripts' screen service of the UI
+//   layer (ui::UiScreenService), which the shutdown row takes back;
 // - row "scene-object factories, then UI-screen factories": after whatever
 //   the row already runs (the scene-object factories), the provided screen
 //   factories (ProvideUiScreenFactory; the UI layer provides its own
@@ -12,10 +13,8 @@
 // - shutdown row "xgs::ui::System": deletes System;
 // - rows "UiResource": makes the menu font's holder at start-up, deletes it
 //   at shutdown (the render thread is idle by then).
-// It also registers the scripts' screen service: screens by factory name,
-// broadcast messages and the system reset reach System (the dialogs keep
-// the stand-in's answers until their screens exist), and the soldier HUD's
-// builder as the player cameras' hook (ui/hud/SoldierHud.h).
+// It also registers the soldier HUD's builder as the player cameras' hook
+// (ui/hud/SoldierHud.h).
 // Install after the layers below have registered their rows, uninstall
 // before they take theirs out. Main thread.
 

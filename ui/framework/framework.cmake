@@ -10,6 +10,11 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiScrollBar_Frame.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiSafeArea.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Ui3DSpace.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CursorBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiCursorSlot.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiCursor_Model.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiCursor_Panel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiVoicePlayer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiCommon_KeyConfigUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiStartup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiResource.cpp

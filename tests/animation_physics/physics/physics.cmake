@@ -10,4 +10,5 @@ vexara_add_test(test_animation_physics_physics PREFIX animation_physics TSAN
     ${CMAKE_CURRENT_LIST_DIR}/ContactDamageTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/PhantomProbeTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/CreatureRoutinesTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VehicleInstanceTest.cpp
   LIBS animation_physics datakit)

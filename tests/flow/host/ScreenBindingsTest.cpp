@@ -123,9 +123,10 @@ TEST_F(ScreenBindingsTest, YesNoStyleBitsAndItsWaitForTheAnswer) {
         EXPECT_EQ(record.player, -1);
         EXPECT_EQ(record.messageKey, u"Ask");
         EXPECT_TRUE(Logged().empty());
-        ASSERT_NE(record.result, nullptr);
-        record.result->code = c.answer;
-        record.result->decided = 1;
+        const std::shared_ptr<xgs::ui::DialogResult> slot = record.result.lock();
+        ASSERT_NE(slot, nullptr);
+        slot->code = c.answer;
+        slot->decided = 1;
         Steps(1);
         EXPECT_EQ(Logged(), std::vector<int32_t>{c.answer});
     }

@@ -202,6 +202,7 @@ TEST_F(ApplicationTest, PauseChangeStopsPadVibrationForEightFrames) {
 // The frame's viewport follows the window: its letterboxed 16:9 rectangle
 // while keep-16:9 is on, the whole client area otherwise.
 TEST_F(ApplicationTest, FrameViewportIsTheLetterboxOnlyWhileKeep16By9IsOn) {
+    const pal::gpu::null::ScopedCallLog logging;
     xgs::Application app(Headless());
     ASSERT_TRUE(app.IsStarted());
     pal::gpu::null::Control* null = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice());

@@ -20,13 +20,23 @@ public:
         now += units;
         ++sleeps;
     }
-    void Yield() override { now += yieldUnits; }
+    void SleepUntil(uint64_t deadline) override {
+        if (deadline > now) now = deadline;
+        ++sleeps;
+        ++absoluteSleeps;
+    }
+    void Yield() override {
+        now += yieldUnits;
+        ++yields;
+    }
 
     void AdvanceSeconds(double s) { now += static_cast<uint64_t>(s * kFrequency); }
 
     uint64_t now = 0;
     uint64_t yieldUnits = 3000;  // 50 microseconds
     uint64_t sleeps = 0;
+    uint64_t absoluteSleeps = 0;
+    uint64_t yields = 0;
 };
 
 }  // namespace testsupport

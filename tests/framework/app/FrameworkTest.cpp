@@ -61,6 +61,42 @@ TEST_F(FrameworkTest, FirstFrameHasNoTicksThenOneTickAFrame) {
     EXPECT_GE(clock.sleeps, 100u);
 }
 
+// The wait sleeps to the frame's due time with an absolute sleep, leaving a
+// displayed loop at most 0.2 ms of spinning a frame and a headless one none;
+// 600 frames keep the 60 Hz period either way.
+TEST_F(FrameworkTest, SixHundredFramesKeepTheirPeriodWithAtMostAFifthOfAMillisecondSpunEach) {
+    struct Case {
+        const char* name;
+        bool headless;
+        double maxSpinSeconds;  // per frame
+    };
+    const Case kCases[] = {{"displayed", false, 0.0002}, {"headless", true, 0.0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        FakeFrameClock fake;
+        fake.yieldUnits = FakeFrameClock::kFrequency / 100000;  // 10 microseconds
+        RecordingFramework fw(&fake);
+        fw.SetHeadlessWait(c.headless);
+        fw.RunFrame();
+        const uint64_t start = fake.now;
+        const uint64_t yields = fake.yields;
+        const uint64_t sleeps = fake.absoluteSleeps;
+        constexpr int kFrames = 600;
+        for (int i = 0; i < kFrames; ++i) fw.RunFrame();
+        const double period = static_cast<double>(fake.now - start) / FakeFrameClock::kFrequency / kFrames;
+        EXPECT_NEAR(period, 1.0 / 60, 0.0002);
+        for (size_t i = 2; i < fw.frames.size(); ++i) {
+            ASSERT_NEAR(fw.frames[i].elapsed, 1.0 / 60, 0.0002) << "frame " << i;
+            ASSERT_EQ(fw.frames[i].ticks, 1) << "frame " << i;
+        }
+        EXPECT_GE(fake.absoluteSleeps - sleeps, static_cast<uint64_t>(kFrames));
+        const double spun = static_cast<double>((fake.yields - yields) * fake.yieldUnits) / FakeFrameClock::kFrequency;
+        EXPECT_LE(spun / kFrames, c.maxSpinSeconds + static_cast<double>(fake.yieldUnits) / FakeFrameClock::kFrequency);
+        if (c.headless) EXPECT_EQ(fake.yields, yields) << "a headless wait never spins";
+        else EXPECT_GT(fake.yields, yields) << "a displayed wait spins its last moments";
+    }
+}
+
 TEST_F(FrameworkTest, StallRunsThreeTicksThenPresentsWithoutVsyncForEightFrames) {
     RecordingFramework fw(&clock);
     std::vector<uint32_t> sync;

@@ -271,8 +271,9 @@ TEST_F(BulletWorkersTest, OneResultForZeroOneAndThreeWorkers) {
 }
 
 // The physics layer's ray and sphere casts against single bodies of a world
-// that has been stepped give the same answers whether one thread asks them
-// in turn or seven workers ask them at once: the ground for running the
+// that has been stepped, and its swept-box casts through the broad phase,
+// give the same answers whether one thread asks them in turn or seven
+// workers (a scratch each) ask them at once: the ground for running the
 // bullets' batches on workers.
 TEST_F(BulletMtSystemTest, ConcurrentCastsOnASteppedWorldAgreeWithSerialAnswers) {
     AddFloor(8, 5.0f, 0.0f);
@@ -295,6 +296,14 @@ TEST_F(BulletMtSystemTest, ConcurrentCastsOnASteppedWorldAgreeWithSerialAnswers)
         pal::physics::Vector4 rayNormal;
         float castFraction = -1.0f;
         pal::physics::Vector4 castPoint;
+        std::vector<pal::physics::WorldObject*> swept;  // in the order the broad phase gave them
+    };
+    struct Gather : pal::physics::BroadPhaseCollector {
+        float AddBroadPhaseHit(pal::physics::WorldObject* o) override {
+            hits->push_back(o);
+            return 1.0f;
+        }
+        std::vector<pal::physics::WorldObject*>* hits = nullptr;
     };
     pal::physics::Ref<pal::physics::Shape> sphere = pal::physics::CreateSphereShape(0.2f);
     std::vector<Query> queries;
@@ -317,7 +326,11 @@ TEST_F(BulletMtSystemTest, ConcurrentCastsOnASteppedWorldAgreeWithSerialAnswers)
         q.sphere.filterInfo = BulletControl::kBulletFilter;
         queries.push_back(q);
     }
-    auto answer = [](Query& q) {
+    pal::physics::World* world = m_holder.GetWorld();
+    auto answer = [](Query& q, pal::physics::World* world, pal::physics::QueryScratch* scratch) {
+        Gather swept;
+        swept.hits = &q.swept;
+        world->CastAabb(q.ray.from, q.to, {0.3f, 0.3f, 0.3f, 0.0f}, swept, scratch);
         pal::physics::ClosestRayHitCollector ray;
         pal::physics::World::CastRayAgainst(q.ray, *q.body, ray);
         if (ray.HasHit()) {
@@ -332,28 +345,36 @@ TEST_F(BulletMtSystemTest, ConcurrentCastsOnASteppedWorldAgreeWithSerialAnswers)
         }
     };
     std::vector<Query> serial = queries;
-    for (Query& q : serial) answer(q);
-    size_t found = 0;
-    for (const Query& q : serial) found += (q.rayFraction >= 0.0f ? 1 : 0) + (q.castFraction >= 0.0f ? 1 : 0);
+    for (Query& q : serial) answer(q, world, nullptr);
+    size_t found = 0, swept = 0;
+    for (const Query& q : serial) {
+        found += (q.rayFraction >= 0.0f ? 1 : 0) + (q.castFraction >= 0.0f ? 1 : 0);
+        swept += q.swept.size();
+    }
     EXPECT_GT(found, 2000u);
+    EXPECT_GT(swept, 2000u);
 
     struct Work {
         std::vector<Query>* queries;
-        void (*answer)(Query&);
+        void (*answer)(Query&, pal::physics::World*, pal::physics::QueryScratch*);
+        pal::physics::World* world;
     };
     tpk::th::SimpleJobQueue workers(7, "CastAgreementTest");
     for (int round = 0; round < 3; ++round) {
         std::vector<Query> parallel = queries;
-        Work work{&parallel, +answer};
+        Work work{&parallel, +answer, world};
         workers.Run(&work, static_cast<int32_t>(parallel.size()), [](void* w, int32_t first, int32_t count) {
             auto* work = static_cast<Work*>(w);
-            for (int32_t i = first; i < first + count; ++i) work->answer((*work->queries)[static_cast<size_t>(i)]);
+            pal::physics::QueryScratch scratch;
+            for (int32_t i = first; i < first + count; ++i)
+                work->answer((*work->queries)[static_cast<size_t>(i)], work->world, &scratch);
         });
         for (size_t i = 0; i < serial.size(); ++i) {
             ASSERT_EQ(parallel[i].rayFraction, serial[i].rayFraction) << i;
             ASSERT_EQ(std::memcmp(&parallel[i].rayNormal, &serial[i].rayNormal, sizeof(pal::physics::Vector4)), 0) << i;
             ASSERT_EQ(parallel[i].castFraction, serial[i].castFraction) << i;
             ASSERT_EQ(std::memcmp(&parallel[i].castPoint, &serial[i].castPoint, sizeof(pal::physics::Vector4)), 0) << i;
+            ASSERT_EQ(parallel[i].swept, serial[i].swept) << i;
         }
     }
 }

@@ -314,6 +314,7 @@ public:
 
 // Far to near, except the marker: it comes after everything, however far.
 TEST_F(LightEffectTest, TheSpotMarkerDrawsAfterEveryOtherTranslucentObject) {
+    const pal::gpu::null::ScopedCallLog logging;
     Matrix at = tpk::mt::kIdentityMatrix;
     at.SetRow(3, {0.0f, 0.0f, 60.0f, 1.0f});
     SpotEffect::InitParam param;

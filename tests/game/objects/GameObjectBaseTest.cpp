@@ -1,5 +1,6 @@
 #include "game/objects/GameObjectBase.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "GameObjectRig.h"
@@ -226,6 +227,38 @@ TEST_F(GameObjectBaseTest, MeetingTheTargetEncountersAndAlertsAllies) {
     EXPECT_FALSE(farAlly->encountered);
     Update(scout);
     EXPECT_EQ(scout->encounters, 1);
+}
+
+// An alert reaches only the allies it can wake: a large team hit by many
+// rounds a frame must not take a message per member and hit.
+TEST_F(GameObjectBaseTest, AnAlertIsDeliveredOnlyToAlliesItCanWake) {
+    TestGameObject* scout = Make();
+    scout->SetTeam(1, true);
+    scout->flags |= GameObjectFlags::AlertsAllies;
+    struct Case {
+        const char* name;
+        float x;
+        bool encountered;
+        bool delivered;
+    };
+    const Case kCases[] = {{"near, not yet encountered", 10.0f, false, true},
+                           {"near, already encountered", 10.0f, true, false},
+                           {"at the radius", 15.0f, false, false},
+                           {"far", 40.0f, false, false}};
+    std::vector<TestGameObject*> allies;
+    for (const Case& c : kCases) {
+        TestGameObject* ally = Make({c.x, 0.0f, 0.0f, 1.0f});
+        ally->SetTeam(1, true);
+        ally->encountered = c.encountered;
+        allies.push_back(ally);
+    }
+    scout->AlertAllies(1, scout->GetPosition(), 15.0f);
+    for (size_t i = 0; i < allies.size(); ++i) {
+        SCOPED_TRACE(kCases[i].name);
+        const auto& got = allies[i]->received;
+        EXPECT_EQ(std::count(got.begin(), got.end(), GameObjectMessage::EncountCheck), kCases[i].delivered ? 1 : 0);
+        EXPECT_EQ(allies[i]->encountered, kCases[i].encountered || kCases[i].delivered);
+    }
 }
 
 TEST_F(GameObjectBaseTest, VibrationFallsOnlyWhileThePadListens) {

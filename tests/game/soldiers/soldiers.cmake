@@ -14,6 +14,8 @@ vexara_add_test(test_game_soldierbase PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/SoldierNetworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HumanRideTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../vehicles/VehicleBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../vehicles/HavokCarBaseTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../vehicles/VehicleGroundEffectsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weapons/WeaponNetworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weapons/ShootWeaponTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weapons/HomingShootTest.cpp

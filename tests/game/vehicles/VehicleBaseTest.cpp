@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/data/SerialStream.h"
+#include "game/objects/AttackTargetManager.h"
 #include "game/soldiers/weapons/Weapon_VehicleShoot.h"
 #include "game/vehicles/DummyVehicleRider.h"
 #include "game/vehicles/VehicleBase.h"
@@ -254,6 +255,13 @@ TEST_F(VehicleBaseTest, SeatsSlotsAndLocatorsComeFromTheParameterFile) {
     ASSERT_EQ(gunner.weaponSlots.size(), 1u) << "slot 0 works from every seat";
     EXPECT_EQ(gunner.weaponSlots[0], &vehicle->WeaponSlots()[0]);
     EXPECT_NEAR(vehicle->seatReach, 1.0f, 1e-5f);
+    // Aim points on the enter and ride locators; the seats' camera and look
+    // points are views, no parts to aim at.
+    size_t aimPoints = 0;
+    AttackTargetManager::GetInstance()->ForEach([&](const AttackTarget& target, const auto&) {
+        if (target.object == vehicle) ++aimPoints;
+    });
+    EXPECT_EQ(aimPoints, 4u);
 }
 
 TEST_F(VehicleBaseTest, SeatsPastEightAreLeftOutWithOneTrace) {

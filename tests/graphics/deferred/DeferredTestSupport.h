@@ -187,6 +187,8 @@ protected:
     static std::vector<float> ReadHalfRgba(xgl::gs::Context& ctx, const xgl::gs::TextureBase& t, uint32_t width,
                                            uint32_t height);
 
+    // Calls() reads the call log, which is off unless asked for.
+    gpu::null::ScopedCallLog m_callLog;
     xgl::gs::DeviceWindowValues m_window;
     xgl::gs::Context m_context;
 

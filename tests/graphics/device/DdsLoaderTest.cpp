@@ -33,6 +33,8 @@ protected:
     }
     gpu::null::Control& Null() { return *gpu::null::AsNull(m_device.Get()); }
 
+    gpu::null::ScopedCallLog m_callLog;
+
     // Loads a file the way the texture cache does; keeps the results.
     gpu::Result Load(const std::vector<uint8_t>& file) {
         m_texture.Reset();

@@ -25,6 +25,8 @@ protected:
     static xgl::gs::Device& Dev() { return xgl::gs::Device::Get(); }
     static pal::gpu::null::Control& Null() { return *pal::gpu::null::AsNull(Dev().GetGpuDevice()); }
 
+    // The device tests count calls in the log, which is off unless asked for.
+    pal::gpu::null::ScopedCallLog m_callLog;
     xgl::gs::DeviceWindowValues m_window;
 };
 

@@ -171,6 +171,18 @@ TEST_F(FontTest, ScaleAppliesToMeasuringAtOnce) {
     EXPECT_FLOAT_EQ(height2, 66.0f);
 }
 
+// What the render thread sets for its own drawing leaves the measuring copy
+// (which the main thread may be reading) alone.
+TEST_F(FontTest, DrawSettersWriteOnlyTheDrawingCopy) {
+    m_font.SetDrawScale(0.5f, 0.75f);
+    m_font.SetDrawLetterSpacing(3.0f);
+    EXPECT_EQ(m_font.DrawParam().scaleX, 0.5f);
+    EXPECT_EQ(m_font.DrawParam().scaleY, 0.75f);
+    EXPECT_EQ(m_font.DrawParam().letterSpacing, 3.0f);
+    EXPECT_EQ(m_font.MeasureParam().scaleX, 1.0f);
+    EXPECT_EQ(m_font.MeasureParam().letterSpacing, 0.0f);
+}
+
 TEST(FontCreateTest, RefusedRequestsLeaveNothingMade) {
     struct Case {
         const char* name;

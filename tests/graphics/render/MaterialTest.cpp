@@ -287,6 +287,7 @@ protected:
         return out;
     }
 
+    gpu::null::ScopedCallLog m_callLog;
     xgl::gs::DeviceWindowValues m_window;
     xgl::gs::Context m_context;
 };

@@ -54,6 +54,8 @@ protected:
         return text;
     }
 
+    // The helpers read the call log, which is off unless asked for.
+    pal::gpu::null::ScopedCallLog m_callLog;
     xgl::gs::DeviceWindowValues m_window;
     xgl::gs::Context m_context;
 };

@@ -6,3 +6,8 @@ vexara_add_test(test_net_session PREFIX net TSAN
 vexara_add_test_sources(test_net_session
   ${CMAKE_CURRENT_LIST_DIR}/TimeoutTimerTest.cpp ${CMAKE_CURRENT_LIST_DIR}/UsersTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ParametersTest.cpp ${CMAKE_CURRENT_LIST_DIR}/UserImplTest.cpp)
+# The datagram channel and the transmit channels step on the test's thread.
+vexara_add_test_sources(test_net_session ${CMAKE_CURRENT_LIST_DIR}/SessionControllerTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TransmitTest.cpp)
+# The P2P module meets a second store client over loopback: threads.
+vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/StoreP2PModuleTest.cpp)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -725,6 +726,7 @@ TEST_F(NullGpuTest, DeviceCreationFailsForAFailedDriverTypeOnly) {
 }
 
 TEST_F(NullGpuTest, CallLogKeepsOrderAndCountersCountWork) {
+    const gpu::null::ScopedCallLog logging;
     m_control->ClearCallLog();
     auto buffer = MakeBuffer(16, gpu::Usage::Dynamic, gpu::kBindVertexBuffer, gpu::kCpuAccessWrite);
     gpu::BufferDesc bad;
@@ -755,6 +757,30 @@ TEST_F(NullGpuTest, CallLogKeepsOrderAndCountersCountWork) {
     EXPECT_EQ(counters.dispatches, 1u);
     m_control->ClearCallLog();
     EXPECT_TRUE(m_control->CallLog().empty());
+}
+
+// Formatting every call is the render thread's largest cost on this
+// backend, so nothing is logged unless asked for; the counters count anyway.
+TEST_F(NullGpuTest, TheCallLogIsOffUnlessAskedForAndCountersCountRegardless) {
+    const char* asked = std::getenv("VEXARA_GPU_LOG");
+    ASSERT_EQ(gpu::null::IsCallLogEnabled(), asked && std::strcmp(asked, "1") == 0) << "off unless VEXARA_GPU_LOG=1";
+    const bool previous = gpu::null::SetCallLogEnabled(false);
+    m_control->ClearCallLog();
+    m_context->Draw(3, 0);
+    m_context->Dispatch(1, 1, 1);
+    EXPECT_TRUE(m_control->CallLog().empty());
+    {
+        const gpu::null::ScopedCallLog logging;
+        EXPECT_TRUE(gpu::null::IsCallLogEnabled());
+        m_context->Draw(4, 1);
+    }
+    EXPECT_FALSE(gpu::null::IsCallLogEnabled()) << "the previous setting comes back";
+    m_context->Draw(5, 2);
+    EXPECT_EQ(m_control->CallLog(), std::vector<std::string>{"Draw(4,1)"});
+    gpu::null::SetCallLogEnabled(previous);
+    const gpu::null::Counters counters = m_control->GetCounters();
+    EXPECT_EQ(counters.draws, 3u);
+    EXPECT_EQ(counters.dispatches, 1u);
 }
 
 TEST_F(NullGpuTest, LiveCountFollowsReferencesAndViewsKeepTheirResource) {
@@ -910,6 +936,7 @@ TEST_F(NullGpuTest, TargetsThatAreOnlyClearedTakeNoStorage) {
 namespace {
 
 TEST_F(NullGpuTest, TheCallLogKeepsOnlyTheNewestCalls) {
+    const gpu::null::ScopedCallLog logging;
     m_control->ClearCallLog();
     // A headless run logs every frame: the log must stop growing at its cap.
     for (uint32_t i = 0; i < gpu::null::kCallLogLines + 5; ++i) m_context->Draw(i, 0);

@@ -795,6 +795,16 @@ TEST(PhysicsWorldTest, PhantomsSenseWithoutTouching) {
     box->GetOverlappingObjects(overlaps);
     ASSERT_EQ(overlaps.size(), 1u);
     EXPECT_EQ(overlaps[0], far.Get());
+    // The same box again leaves the broad phase alone; the first one again
+    // is taken up.
+    box->SetAabb({{9.0f, -1.0f, -1.0f, 0}, {9.8f, 1.0f, 1.0f, 0}});
+    box->GetOverlappingObjects(overlaps);
+    ASSERT_EQ(overlaps.size(), 1u);
+    EXPECT_EQ(overlaps[0], far.Get());
+    box->SetAabb({{-0.2f, -0.2f, -0.2f, 0}, {0.2f, 0.2f, 0.2f, 0}});
+    box->GetOverlappingObjects(overlaps);
+    ASSERT_EQ(overlaps.size(), 1u);
+    EXPECT_EQ(overlaps[0], ball.Get());
 
     // A shape phantom inside the ball neither stops it nor is moved.
     Ref<Shape> probe = CreateSphereShape(0.3f);

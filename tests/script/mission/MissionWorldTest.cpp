@@ -75,9 +75,9 @@ class RecordingScreens : public xgs::ui::ScreenService {
 public:
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateMessageDialog(const xgs::ui::MessageDialogRecord& record) override {
         records.push_back(record);
-        if (record.result) {
-            record.result->decided = 1;
-            record.result->code = 2;
+        if (const std::shared_ptr<xgs::ui::DialogResult> slot = record.result.lock()) {
+            slot->decided = 1;
+            slot->code = 2;
         }
         return {};
     }

@@ -1,18 +1,31 @@
 # The UI object model and system core, the screen and frame bases with their
-# transitions, and the window frames; the core's pending list is shared with
-# other threads and its draws (the frames' among them) run on the render
-# thread.
+# transitions, the window frames and the cursors; the core's pending list is
+# shared with other threads and its draws (the frames' and the cursors'
+# among them) run on the render thread.
 vexara_add_test(test_ui_framework PREFIX ui TSAN
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ObjectTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/SystemCoreTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/UiCommon_KeyConfigUtilTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/UiFrameDrawTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/UiCursorDrawTest.cpp
   LIBS ui datakit)
 vexara_add_test_sources(test_ui_framework
     ${CMAKE_CURRENT_LIST_DIR}/FrameBaseTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/UiFrameGlTest.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/UiFrameGlTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CursorBaseTest.cpp)
 # The menu font, the text layer and the menu bars: main pass only.
 vexara_add_test_sources(test_ui_framework
   ${CMAKE_CURRENT_LIST_DIR}/UiResourceTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TaggedTextTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuBarsTest.cpp)
+# The common dialogs and the scripts' screen service: main pass only.
+vexara_add_test_sources(test_ui_framework
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_MessageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_ErrorMessageTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_ProcessWaitTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiScreenServiceTest.cpp)
+# The menu voices play on the sample sound banks.
+if(TARGET sampledata)
+  vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/UiVoicePlayerTest.cpp)
+  target_link_libraries(test_ui_framework PRIVATE sampledata)
+endif()

@@ -661,6 +661,26 @@ MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
     return spec;
 }
 
+MdbSpec ButtonModelSpec(const float (&edge)[4], const float (&fill)[4]) {
+    MdbSpec spec = NodeQuadModel({u"Root", u"left", u"right", u"Fill", u"Edge"}, 3, {fill, edge});
+    constexpr float kLeft = 1.0f, kRight = 2.0f;
+    constexpr float kHalf = 1.5f, kRim = 0.2f, kCap = 0.5f;
+    auto at = [](float node, float x, float y) { return NodeVertex{x, y, 0.0f, node}; };
+    // The bar from end to end, its rims along both long sides, and a cap at
+    // its left end.
+    const std::vector<std::array<NodeVertex, 4>> bar = {
+        {at(kLeft, 0, -kHalf), at(kRight, 0, -kHalf), at(kRight, 0, kHalf), at(kLeft, 0, kHalf)}};
+    const std::vector<std::array<NodeVertex, 4>> edges = {
+        {at(kLeft, 0, -kHalf), at(kRight, 0, -kHalf), at(kRight, 0, -kHalf + kRim), at(kLeft, 0, -kHalf + kRim)},
+        {at(kLeft, 0, kHalf - kRim), at(kRight, 0, kHalf - kRim), at(kRight, 0, kHalf), at(kLeft, 0, kHalf)},
+        {at(kLeft, 0, -kHalf), at(kLeft, kCap, -kHalf), at(kLeft, kCap, kHalf), at(kLeft, 0, kHalf)}};
+    MdbMeshSpec mesh;
+    mesh.node = 0;
+    mesh.subMeshes = {NodeQuads(0, bar), NodeQuads(1, edges)};
+    spec.meshes.push_back(mesh);
+    return spec;
+}
+
 MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4]) {
     MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RB", u"Center", u"Fill", u"Edge"}, 4, {fill, edge});
     // Positions in the anchor's space, one unit one node-scale of pixels,

@@ -178,6 +178,13 @@ std::vector<uint8_t> WriteWindowModelEffect();
 // s, one unit is s pixels. Both materials of template "ui_window", both
 // sides of every face drawn.
 MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]);
+// A flat menu button of three nodes, "Root" and the anchors "left" and
+// "right" (children of the root): a bar from one anchor to the other, 3
+// anchor-units tall and centred on them, in `fill` (material "Fill"), with
+// rims 0.2 wide along its long sides and a cap 0.5 wide at its left end in
+// `edge` (material "Edge"). Both materials of template "ui_window", both
+// sides drawn; the cursor's material animation tints them by role.
+MdbSpec ButtonModelSpec(const float (&edge)[4], const float (&fill)[4]);
 // A menu bar of four nodes, "Root" and the anchors "LT", "RB" and "Center"
 // (children of the root), drawn with the window models' effect: a band 7
 // anchor-units high from "LT" to "RB" in `fill` (material "Fill"), in `edge`

@@ -1,0 +1,131 @@
+#include "ui/framework/dialogs/UiScreenService.h"
+
+#include <memory>
+
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/dialogs/CommonDialog.h"
+#include "ui/framework/dialogs/UiCommonDialog_ErrorMessage.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/framework/dialogs/UiCommonDialog_ProcessWait.h"
+
+namespace ui {
+
+namespace {
+
+using ScreenRef = tpk::ut::SmartPtr<xgs::ui::ScreenObject>;
+using xgs::ui::DialogResult;
+using xgs::ui::MessageDialogRecord;
+
+constexpr uint32_t kStyleSecondButton = 0x2;
+constexpr uint32_t kStyleCancel = 0x4;
+constexpr int32_t kTwoButtons = 2;
+
+// An empty key gives an empty text (no lookup).
+std::u16string TextOf(const std::u16string& key) { return key.empty() ? std::u16string() : DialogText(key.c_str()); }
+
+// The dialog's answer copied into the caller's slot, only while the caller
+// still holds it.
+void CopyAnswer(const std::weak_ptr<DialogResult>& slot, const Base::CommonCallbackResult& handed) {
+    const std::shared_ptr<DialogResult> caller = slot.lock();
+    const auto* answer = handed.GetResultAs<UiCommonDialog_Message::Result>();
+    if (!caller || !answer) return;
+    caller->decided = answer->decided ? 1 : 0;
+    caller->code = answer->answer;
+}
+
+void FillMessage(UiCommonDialog_Message::InitParam& param, const MessageDialogRecord& record) {
+    param.kind = record.uiObjectId;
+    param.title = TextOf(record.titleKey);
+    param.message = TextOf(record.messageKey);
+    param.maxWidth = record.maxTextWidth < 0 ? 0u : static_cast<uint32_t>(record.maxTextWidth);
+    param.flags = 0;
+    if (record.buttons == kTwoButtons) param.flags |= UiCommonDialog_Message::kYesNo;
+    if (record.style & kStyleSecondButton) param.flags |= UiCommonDialog_Message::kDefaultNo;
+    if (record.style & kStyleCancel) param.flags |= UiCommonDialog_Message::kCancelable;
+    param.inputGroup = record.player;
+    param.result = std::make_shared<UiCommonDialog_Message::Result>();
+    if (!record.result.expired()) {
+        param.callback = [slot = record.result](const Base::CommonCallbackResult& handed, void*) {
+            CopyAnswer(slot, handed);
+        };
+    }
+}
+
+ScreenRef Made(const xgs::ui::ObjectWeak& weak) { return weak.Lock(); }
+
+}  // namespace
+
+ScreenRef UiScreenService::Create(const char16_t* factoryName) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return ScreenService::Create(factoryName);
+    xgs::ui::ObjectInitParamBase param;
+    return Made(system->CreateObject(factoryName, param));
+}
+
+ScreenRef UiScreenService::CreateMessageDialog(const MessageDialogRecord& record) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return ScreenService::CreateMessageDialog(record);
+    UiCommonDialog_Message::InitParam param;
+    FillMessage(param, record);
+    return Made(system->Create<UiCommonDialog_Message>(param));
+}
+
+ScreenRef UiScreenService::CreateTextureDialog(const MessageDialogRecord& record, const char16_t* image) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return ScreenService::CreateTextureDialog(record, image);
+    UiCommonDialog_TextureDialog::InitParam param;
+    FillMessage(param, record);
+    param.imagePath = image ? image : u"";
+    return Made(system->Create<UiCommonDialog_TextureDialog>(param));
+}
+
+ScreenRef UiScreenService::CreateErrorDialog(const MessageDialogRecord& record, int32_t errorCode) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return ScreenService::CreateErrorDialog(record, errorCode);
+    UiCommonDialog_ErrorMessage::InitParam param;
+    param.kind = record.uiObjectId;
+    param.title = TextOf(record.titleKey);
+    param.message = TextOf(record.messageKey);
+    param.maxWidth = record.maxTextWidth < 0 ? 0u : static_cast<uint32_t>(record.maxTextWidth);
+    param.inputGroup = record.player;
+    param.detailCode = errorCode;
+    return Made(system->Create<UiCommonDialog_ErrorMessage>(param));
+}
+
+ScreenRef UiScreenService::CreateProcessWait(const char16_t* textKey) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return ScreenService::CreateProcessWait(textKey);
+    UiCommonDialog_ProcessWait::InitParam param;
+    param.message = textKey && *textKey ? DialogText(textKey) : std::u16string();
+    param.takesInput = 1;
+    return Made(system->Create<UiCommonDialog_ProcessWait>(param));
+}
+
+bool UiScreenService::SendMessage(int32_t type, int32_t value) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return ScreenService::SendMessage(type, value);
+    xgs::ui::UiMessage message;
+    message.target = value;
+    system->SendMessage(static_cast<uint32_t>(type), &message);
+    return message.answered != 0;
+}
+
+void UiScreenService::ReleaseAll() {
+    if (xgs::ui::System* system = xgs::ui::System::GetInstance()) system->Clear();
+}
+
+void UiScreenService::PostScriptMessage(int32_t first, int32_t second) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return;
+    xgs::ui::UiScriptMessage message;
+    message.first = first;
+    message.second = second;
+    system->SendMessage(xgs::ui::kUiMessageScript, &message);
+}
+
+UiScreenService& GetUiScreenService() {
+    static UiScreenService service;
+    return service;
+}
+
+}  // namespace ui

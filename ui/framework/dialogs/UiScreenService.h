@@ -1,0 +1,40 @@
+#pragma once
+// The scripts' screen service of the UI layer (xgs::ui::ScreenService):
+// screens by factory name, broadcast messages and the system reset reach the
+// process's UI system, and the message, texture, error and wait dialogs are
+// made there from the scripts' records:
+// - message and texture dialogs: title and message looked up by key; two
+//   buttons (Yes and No) for buttons 2; style bit 0x2 selects No at opening,
+//   0x4 lets cancel answer; the player is the input group; the answer lands
+//   in the caller's DialogResult as {decided, code} while the caller still
+//   holds its slot (the dialog keeps a shared record of its own, copied into
+//   the caller's slot only through the slot's weak handle);
+// - the error dialog: the message by key and the error code as its detail
+//   code; the wait dialog: the text of the key at (0, 0), taking the input.
+// Rows the UI layer does not build yet keep the stand-in's answers; without
+// a UI system every row answers as the stand-in does.
+//
+// Registered by the start-up row "UI layer 3" once the system exists and
+// taken back when the system is deleted (UiStartup.h). Main thread only.
+#include "framework/ui/ScreenService.h"
+
+namespace ui {
+
+class UiScreenService final : public xgs::ui::ScreenService {
+public:
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> Create(const char16_t* factoryName) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateMessageDialog(const xgs::ui::MessageDialogRecord& record) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateTextureDialog(const xgs::ui::MessageDialogRecord& record,
+                                                                 const char16_t* image) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateErrorDialog(const xgs::ui::MessageDialogRecord& record,
+                                                               int32_t errorCode) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateProcessWait(const char16_t* textKey) override;
+    bool SendMessage(int32_t type, int32_t value) override;
+    void ReleaseAll() override;
+    void PostScriptMessage(int32_t first, int32_t second) override;
+};
+
+// The process's instance.
+UiScreenService& GetUiScreenService();
+
+}  // namespace ui

@@ -137,3 +137,72 @@ TEST_F(SoldierHudProgramTest, TheVuduvisHudShowsItsArmourAndTheReloadButtonFills
 }
 
 }  // namespace soldier_hud_program_test
+
+namespace soldier_hud_program_test {
+
+// The same start drawn on the offscreen OpenGL backend: the armour gauge's
+// bar (the sample's light blue "BarGrad") shows in the upper left corner of
+// the frame and nowhere else, and while the rifle reloads (only then) the
+// amber reload bar shows above the middle (VEXARA_TEST_HUD_PPM keeps the reload frame).
+class SoldierHudGlTest : public SoldierHudProgramTest {};
+
+bool ArmourBlue(const uint8_t* p) { return p[0] < 140 && p[1] > 150 && p[2] > 200; }
+bool ReloadAmber(const uint8_t* p) { return p[0] > 200 && p[1] > 110 && p[1] < 210 && p[2] < 90; }
+
+// Pixels of the read-back frame that pass `test` inside the box given as
+// shares of the frame (left, top, right, bottom).
+template <class Test>
+int PixelsIn(const testsupport::ProbedApplication& app, Test test, float left, float top, float right, float bottom) {
+    int count = 0;
+    const auto x0 = static_cast<uint32_t>(left * static_cast<float>(app.width));
+    const auto x1 = static_cast<uint32_t>(right * static_cast<float>(app.width));
+    const auto y0 = static_cast<uint32_t>(top * static_cast<float>(app.height));
+    const auto y1 = static_cast<uint32_t>(bottom * static_cast<float>(app.height));
+    for (uint32_t y = y0; y < y1 && y < app.height; ++y)
+        for (uint32_t x = x0; x < x1 && x < app.width; ++x)
+            count += test(&app.back[(static_cast<size_t>(y) * app.width + x) * 4]) ? 1 : 0;
+    return count;
+}
+
+TEST_F(SoldierHudGlTest, TheArmourBarShowsTopLeftAndTheReloadBarAboveTheMiddleWhileReloading) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    Frames(app, 6);
+    AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
+    app.probe = true;
+    Frames(app, 1);
+    EXPECT_GT(PixelsIn(app, ArmourBlue, 0.0f, 0.0f, 0.35f, 0.3f), programgl::FrameShare(app, 2e-3))
+        << "the armour bar in the upper left";
+    EXPECT_EQ(PixelsIn(app, ArmourBlue, 0.0f, 0.35f, 1.0f, 1.0f), 0) << "and nowhere below it";
+    EXPECT_EQ(PixelsIn(app, ReloadAmber, 0.3f, 0.25f, 0.7f, 0.45f), 0) << "no reload bar while the rifle is ready";
+
+    app.probe = false;
+    Pad(0, 255);
+    Frames(app, 8);
+    Pad(pal::pad::kX, 0);
+    Frames(app, 2);
+    Pad(0, 0);
+    const std::vector<HudPlayer_ReloadGauge*> reloads = WidgetsOf<HudPlayer_ReloadGauge>(*scene->GetView(0).LockActive());
+    ASSERT_TRUE(FramesUntil(app,
+                            [&] {
+                                for (const HudPlayer_ReloadGauge* gauge : reloads)
+                                    if (gauge->IsReloading()) return true;
+                                return false;
+                            },
+                            30))
+        << "the reload button reloads";
+    // Well into the reload, so that the bar has filled some of its length.
+    Frames(app, 20);
+    app.probe = true;
+    Frames(app, 1);
+    programgl::WritePicture("VEXARA_TEST_HUD_PPM", app);
+    // Centred 170 of 1080 above the middle: 34 % down the frame.
+    // (A bar a few pixels high at this size; the spent cases on the grid
+    // below are amber too.)
+    EXPECT_GT(PixelsIn(app, ReloadAmber, 0.3f, 0.25f, 0.7f, 0.45f), programgl::FrameShare(app, 1e-4))
+        << "the reload bar above the middle";
+}
+
+}  // namespace soldier_hud_program_test

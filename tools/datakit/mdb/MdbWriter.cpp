@@ -518,19 +518,23 @@ std::vector<uint8_t> WriteLitModelEffect() { return LitEffect(false); }
 
 std::vector<uint8_t> WriteInstancedLitModelEffect() { return LitEffect(true); }
 
-std::vector<uint8_t> WriteWindowModelEffect() {
+namespace {
+
+// An unlit effect of one pass (technique "Forward_Skinning1"): the vertex
+// stage over the system block with the given inputs, the pixel stage over
+// the material block.
+std::vector<uint8_t> UnlitNodeEffect(const ShaderBufferSpec& material, const char* vertex, const char* pixel,
+                                     std::vector<ShaderInputSpec> inputs) {
     const ShaderBufferSpec system{"xgl_system", 576, {}};
-    ShaderBufferSpec material{"Material", 16, {}};
-    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
     ShaderBlobSpec vs;
     vs.stage = 0;
-    vs.glsl = std::string("#version 450\n") + kLitSystemBlock + kWindowVertex;
+    vs.glsl = std::string("#version 450\n") + kLitSystemBlock + vertex;
     vs.buffers = {system};
     vs.resources = {{"xgl_system", 0, 0, 1, 0, 0}};
-    vs.inputs = {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}};
+    vs.inputs = std::move(inputs);
     ShaderBlobSpec ps;
     ps.stage = 4;
-    ps.glsl = std::string("#version 450\n") + kWindowPixel;
+    ps.glsl = std::string("#version 450\n") + pixel;
     ps.buffers = {material};
     ps.resources = {{"Material", 0, 2, 1, 0, 0}};
     EffectPassSpec pass;
@@ -541,31 +545,24 @@ std::vector<uint8_t> WriteWindowModelEffect() {
     return WriteEffectDoc(doc, Endian::Little);
 }
 
+}  // namespace
+
+std::vector<uint8_t> WriteWindowModelEffect() {
+    ShaderBufferSpec material{"Material", 16, {}};
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
+    return UnlitNodeEffect(material, kWindowVertex, kWindowPixel,
+                           {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}});
+}
+
 std::vector<uint8_t> WriteGaugeModelEffect() {
-    const ShaderBufferSpec system{"xgl_system", 576, {}};
     ShaderBufferSpec material{"Material", 48, {}};
     const std::vector<uint8_t> white = WhiteDefault();
     material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
     material.variables.push_back({"prog_control_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
     const std::vector<uint8_t> one(white.begin(), white.begin() + 4);
     material.variables.push_back({"threshold", 32, 4, 0x2, 0, 3, 1, 1, 0, one});
-    ShaderBlobSpec vs;
-    vs.stage = 0;
-    vs.glsl = std::string("#version 450\n") + kLitSystemBlock + kGaugeVertex;
-    vs.buffers = {system};
-    vs.resources = {{"xgl_system", 0, 0, 1, 0, 0}};
-    vs.inputs = {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}, {"TEXCOORD", 0, 2, 3, 0x3}};
-    ShaderBlobSpec ps;
-    ps.stage = 4;
-    ps.glsl = std::string("#version 450\n") + kGaugePixel;
-    ps.buffers = {material};
-    ps.resources = {{"Material", 0, 2, 1, 0, 0}};
-    EffectPassSpec pass;
-    pass.stages[0] = WriteShaderBlob(vs);
-    pass.stages[4] = WriteShaderBlob(ps);
-    EffectDocSpec doc;
-    doc.techniques.push_back({u"Forward_Skinning1", {pass}});
-    return WriteEffectDoc(doc, Endian::Little);
+    return UnlitNodeEffect(material, kGaugeVertex, kGaugePixel,
+                           {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}, {"TEXCOORD", 0, 2, 3, 0x3}});
 }
 
 namespace {

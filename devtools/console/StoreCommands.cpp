@@ -70,7 +70,10 @@ void OnLobbyMatchList(void*, int32_t, const void* data, uint32_t size) {
         std::u16string entries;
         std::string key, value;
         for (int32_t e = 0; pal::store::GetLobbyDataByIndex(lobby, e, &key, &value); ++e) {
-            entries += u" " + tpk::ut::ch::ShiftJisToUtf16(key) + u"=\"" + tpk::ut::ch::ShiftJisToUtf16(value) + u"\"";
+            // Appended piece by piece: g++ 12 warns (-Wrestrict, falsely) on a
+            // literal prepended to a temporary.
+            entries.append(u" ").append(tpk::ut::ch::ShiftJisToUtf16(key)).append(u"=\"");
+            entries.append(tpk::ut::ch::ShiftJisToUtf16(value)).append(u"\"");
         }
         tpk::DebugPrint(u"store_search: lobby %llu (%d of %d members):%ls\n", static_cast<unsigned long long>(lobby),
                         pal::store::GetNumLobbyMembers(lobby), pal::store::GetLobbyMemberLimit(lobby),

@@ -9,6 +9,7 @@
 #include "graphics/render/Context.h"
 #include "graphics/font/Font.h"
 #include "platform/window/Window.h"
+#include "ui/framework/textinput/TextInputManager.h"
 
 namespace devtools {
 
@@ -47,7 +48,7 @@ ConsoleOverlay::ConsoleOverlay() { g_overlay = this; }
 
 ConsoleOverlay::~ConsoleOverlay() {
     if (g_overlay == this) g_overlay = nullptr;
-    if (m_wasOpen) pal::window::SetTextInput(false);
+    if (m_wasOpen && !TextInputManager::IsInputMethodOn()) pal::window::SetTextInput(false);
 }
 
 ConsoleOverlay* GetConsoleOverlay() { return g_overlay; }
@@ -92,10 +93,11 @@ void ConsoleOverlay::Update(const xgs::game::UpdateContext&) {
             m_active = 0;
         }
     }
-    // Text input follows the console (db_toggle may have switched it too).
+    // Text input follows the console (db_toggle may have switched it too),
+    // but stays on for a text field that still takes typed text.
     const bool open = m_active != 0;
     if (open != m_wasOpen) {
-        pal::window::SetTextInput(open);
+        if (open || !TextInputManager::IsInputMethodOn()) pal::window::SetTextInput(open);
         m_wasOpen = open;
     }
 }

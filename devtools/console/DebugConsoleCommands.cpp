@@ -133,7 +133,7 @@ const CommandRow kCommands[] = {
     {u"main_script", &db::MainScriptRestart, {E}},
     {u"main_script", &db::MainScriptRestart, {T, E}},
     {u"ui_message", &db::UiMessage, {E}},
-    {u"ui_mission_failed_dialog", nullptr, {E}},
+    {u"ui_mission_failed_dialog", &db::UiMissionFailedDialog, {E}},
     {u"ui_delete_all", &db::UiDeleteAll, {E}},
     // Our own: a UI object by its factory name.
     {u"ui_create", &db::UiCreate, {T, E}},
@@ -146,7 +146,7 @@ const CommandRow kCommands[] = {
     {u"ui_text_window", &db::UiTextWindowCommand, {T, E}},
     // Our own: the developer's menu of three buttons.
     {u"ui_cursor_test", &db::UiCursorTest, {E}},
-    {u"ui_softkeyboard", nullptr, {E}},
+    {u"ui_softkeyboard", &db::UiSoftkeyboard, {E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},
     {u"camera_set", &db::CameraSet, {I, F, F, F, E}},

@@ -6,10 +6,12 @@
 #include "base/text/DebugPrint.h"
 #include "devtools/console/UiCursorTestScreen.h"
 #include "devtools/console/UiTextWindow.h"
+#include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
 #include "ui/framework/ControlDescription.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
 
 namespace db {
 
@@ -42,6 +44,16 @@ bool UiMessage(const xgs::debug::CommandArgs&) {
     param.maxWidth = 800;
     param.flags = UiCommonDialog_Message::kYesNo | UiCommonDialog_Message::kDefaultNo;
     return !system->Create<UiCommonDialog_Message>(param).IsEmpty();
+}
+
+bool UiMissionFailedDialog(const xgs::debug::CommandArgs&) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_mission_failed_dialog : no UI system\n");
+        return false;
+    }
+    UiCommonDialog_MissionFailed::InitParam param;
+    return !system->Create<UiCommonDialog_MissionFailed>(param).IsEmpty();
 }
 
 bool UiCursorTest(const xgs::debug::CommandArgs&) {
@@ -93,6 +105,34 @@ bool UiTextWindowCommand(const xgs::debug::CommandArgs& args) {
     UiTextWindow::InitParam param;
     param.text = resources ? resources->GetText(key) : u"";
     return !system->Create<UiTextWindow>(param).IsEmpty();
+}
+
+namespace {
+
+void TraceSoftkeyboardAnswer(const ui::Base::CommonCallbackResult& answer, void*) {
+    const auto* result = answer.GetResultAs<UiCommon_Softkeyboard::Result>();
+    if (!result || result->cancelled) {
+        tpk::DebugPrint("ui_softkeyboard : cancelled\n");
+        return;
+    }
+    tpk::DebugPrint(u"ui_softkeyboard : confirmed \"%ls\"\n", result->text.c_str());
+}
+
+}  // namespace
+
+bool UiSoftkeyboard(const xgs::debug::CommandArgs&) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_softkeyboard : no UI system\n");
+        return false;
+    }
+    UiCommon_Softkeyboard::InitParam param;
+    param.kind = ui::Base::kKindScreen;
+    param.title = u"test title";
+    param.initialText = u"test text";
+    param.maxLength = 16;
+    param.callback = &TraceSoftkeyboardAnswer;
+    return !system->Create<UiCommon_Softkeyboard>(param).IsEmpty();
 }
 
 }  // namespace db

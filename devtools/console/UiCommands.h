@@ -15,6 +15,9 @@ bool UiCreate(const xgs::debug::CommandArgs& args);
 // a three-line message, Yes and No with No selected, no answer taken; false
 // without a UI system.
 bool UiMessage(const xgs::debug::CommandArgs& args);
+// "ui_mission_failed_dialog": the mission-failed dialog with an empty
+// record (Retry and Exit, no answer taken); false without a UI system.
+bool UiMissionFailedDialog(const xgs::debug::CommandArgs& args);
 // "ui_menu_bars" [title key [description type]]: a menu title bar with the
 // text of the key ("VexMenu_TitleBar" without one) and a control-description
 // bar with the text of the type's key (1 without one; the pad or keyboard
@@ -24,6 +27,10 @@ bool UiMenuBars(const xgs::debug::CommandArgs& args);
 // "ui_text_window" [text key]: the developer's text window with the text of
 // the key ("Dev_TextWindow_Sample" without one); false without a UI system.
 bool UiTextWindowCommand(const xgs::debug::CommandArgs& args);
+// "ui_softkeyboard": the soft keyboard titled "test title" over "test text",
+// at most 16 characters; its answer is traced ("ui_softkeyboard : confirmed
+// "<text>"" or "ui_softkeyboard : cancelled"). False without a UI system.
+bool UiSoftkeyboard(const xgs::debug::CommandArgs& args);
 // "ui_cursor_test": the developer's menu of three buttons (model cursor and
 // menu voice, UiCursorTestScreen.h); false without a UI system.
 bool UiCursorTest(const xgs::debug::CommandArgs& args);

@@ -1,10 +1,12 @@
 #pragma once
-// What the game flow asks of the online layer: the sessions (lobby, room,
-// game), the room search, the synchronisation modules of the online-flow
-// script, the taken invitation of the store services and the store's sign-in
-// state. The online session layer registers its link when it exists; until
-// then the base answers as an offline program: no session of any kind, the
-// store invitation's taken invitation, signed in to our local store, always the host, chat allowed.
+// What the game flow and the screens ask of the online layer: the sessions
+// (lobby, room, game) and their state, the room search, the synchronisation
+// modules of the online-flow script, the mission's retry and exit requests,
+// the taken invitation of the store services and the store's sign-in state.
+// The online session layer registers its link when it exists; until then
+// the base answers as an offline program: no session of any kind, session
+// state 0, no request sent, the store invitation's taken invitation, signed
+// in to our local store, always the host, chat allowed.
 // Main thread only; a registered link outlives its users.
 #include <cstdint>
 #include <memory>
@@ -63,6 +65,18 @@ public:
     // Leaves the game session, asks the room's game-start operation and
     // leaves the room.
     virtual void LeaveGameAndRoom() {}
+
+    // The session's state: 0 while nothing changed, another code when the
+    // session changed state (3 after a time-out, ...). The screens that
+    // wait on the session (the mission-failed dialogs) close on any code
+    // but 0.
+    virtual int32_t GetSessionState() const { return 0; }
+    // The mission's retry ({0, 2}) or exit ({0, 1}) request to every peer
+    // of the game session; offline nothing is sent.
+    virtual void SendMissionRetryRequest() {}
+    virtual void SendMissionExitRequest() {}
+    // Leaves the running online mission (and the room with leaveRoom).
+    virtual void RequestMissionExit(bool leaveRoom) { (void)leaveRoom; }
 };
 
 // Null gives the offline base back.

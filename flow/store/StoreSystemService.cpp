@@ -55,6 +55,10 @@ void steam_SystemService::Update() {
         return;
     }
     // 3. No invitation screen and no reboot while the exit question is open.
+    if (m_exitScreenShown && !m_exitScreen.Lock()) {
+        tpk::DebugPrint("steam_SystemService : the exit question went unanswered\n");
+        m_exitScreenShown = false;
+    }
     if (m_exitScreenShown) return;
     // 4.
     if (m_hooks.takeCloseRequest && m_hooks.takeCloseRequest()) OpenExitScreen();
@@ -78,7 +82,7 @@ void steam_SystemService::OpenExitScreen() {
     if (m_exitScreenShown) return;
     // Set before the screen exists: a screen may answer while it is made.
     m_exitScreenShown = true;
-    xgs::ui::GetScreenService().CreateExit([this](bool quit) { AnswerExit(quit); });
+    m_exitScreen = xgs::ui::GetScreenService().CreateExit([this](bool quit) { AnswerExit(quit); });
 }
 
 void steam_SystemService::AnswerExit(bool quit) {

@@ -13,7 +13,12 @@
 #include <cstdint>
 
 #include "base/handles/Singleton.h"
+#include "base/handles/SmartPtr.h"
 #include "platform/os/Os.h"
+
+namespace xgs::ui {
+class ScreenObject;
+}
 
 class steam_SystemService : public tpk::ut::Singleton<steam_SystemService> {
 public:
@@ -44,7 +49,9 @@ public:
     explicit steam_SystemService(const Hooks& hooks = ProgramHooks());
 
     void Update();
-    // Creates the exit question unless it is open.
+    // Creates the exit question unless it is open. A question that went
+    // without answering (the UI system cleared under it) counts as closed
+    // at the next Update, so a later close request asks again.
     void OpenExitScreen();
     // The online layer's room session starts and ends voice.
     void StartVoice();
@@ -74,6 +81,7 @@ private:
     void StampVoiceTime() { m_voiceStateTime = m_hooks.now(); }
 
     Hooks m_hooks;
+    tpk::ut::WeakPtr<xgs::ui::ScreenObject> m_exitScreen;
     bool m_invitationScreenShown = false;
     bool m_rebootRequested = false;
     bool m_exitScreenShown = false;

@@ -461,6 +461,17 @@ bool IsValidStoreId(uint64_t id) {
     return true;
 }
 
+bool ActivateGameOverlay(const char* page) {
+    pal::Trace("store::ActivateGameOverlay(%s): no overlay on this platform\n", page ? page : "");
+    return false;
+}
+
+bool ActivateGameOverlayToUser(const char* page, uint64_t userId) {
+    pal::Trace("store::ActivateGameOverlayToUser(%s, 0x%016llX): no overlay on this platform\n", page ? page : "",
+               static_cast<unsigned long long>(userId));
+    return false;
+}
+
 bool IsLoggedOn() {
     const std::shared_ptr<Client> client = TheClient();
     return client && client->IsLoggedOn();

@@ -96,6 +96,13 @@ bool IsLoggedOn();
 std::string GetPersonaName();
 std::string GetPersonaNameOf(uint64_t userId);
 
+// The store's own overlay over the game: a page ("Friends") or a page about
+// a user ("profile" and the user's id). Our store has no overlay: each call
+// traces that none opened and answers false; the game goes on as if the
+// player had closed it at once. Any thread.
+bool ActivateGameOverlay(const char* page);
+bool ActivateGameOverlayToUser(const char* page, uint64_t userId);
+
 // A callback for one kind of result. data points at the posted bytes for the
 // duration of the call.
 using Callback = void (*)(void* user, int32_t kind, const void* data, uint32_t size);

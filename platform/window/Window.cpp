@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -33,6 +34,9 @@ uint8_t g_keys[256] = {};
 std::deque<Event> g_injected;
 std::string g_error;
 bool g_lossReported = false;
+Rect g_textInputRect;
+bool g_textInputRectChanged = false;
+std::string g_clipboard;  // headless clipboard
 
 // Our windows that are alive. A swap chain's output window is resolved only
 // through this set: a handle that is not (or no longer) one of ours resolves
@@ -145,8 +149,18 @@ uint32_t MouseButtonKey(uint8_t button) {
     }
 }
 
-void CopyText(char (&out)[32], const char* text) {
-    const size_t length = strnlen(text, sizeof(out) - 1);
+// The first bytes of UTF-8 text that fit in limit bytes, never ending
+// inside a character.
+size_t FittingLength(const char* text, size_t limit) {
+    size_t length = strnlen(text, limit < SIZE_MAX ? limit + 1 : limit);
+    if (length <= limit) return length;
+    length = limit;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+    return length;
+}
+
+void CopyText(char (&out)[kEventTextBytes], const char* text) {
+    const size_t length = FittingLength(text, sizeof(out) - 1);
     std::memcpy(out, text, length);
     out[length] = '\0';
 }
@@ -204,6 +218,16 @@ int Convert(const SDL_Event& in, Event out[2]) {
     case SDL_TEXTEDITING:
         out[0].type = EventType::kTextEditing;
         CopyText(out[0].text, in.edit.text);
+        out[0].editStart = in.edit.start;
+        out[0].editLength = in.edit.length;
+        return 1;
+    case SDL_TEXTEDITING_EXT:
+        // A composition too long for the plain event; its text is ours to free.
+        out[0].type = EventType::kTextEditing;
+        CopyText(out[0].text, in.editExt.text ? in.editExt.text : "");
+        out[0].editStart = in.editExt.start;
+        out[0].editLength = in.editExt.length;
+        SDL_free(in.editExt.text);
         return 1;
     default: return 0;
     }
@@ -230,6 +254,10 @@ bool Initialize(bool headless) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // A fullscreen window must stay up while another program has the focus.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The input method draws its own candidate window, and compositions of
+    // any length arrive whole.
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         SetError("SDL video");
@@ -244,6 +272,9 @@ bool Initialize(bool headless) {
     g_focused = true;
     g_cursorShowing = true;
     std::memset(g_keys, 0, sizeof(g_keys));
+    g_textInputRect = Rect{};
+    g_textInputRectChanged = false;
+    g_clipboard.clear();
     return true;
 }
 
@@ -430,6 +461,47 @@ void SetTextInput(bool on) {
     else SDL_StopTextInput();
 }
 
+void SetTextInputRect(const Rect& rect) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_textInputRect = rect;
+    g_textInputRectChanged = true;
+}
+
+Rect GetTextInputRect() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_textInputRect;
+}
+
+bool SetClipboardText(const char* textUtf8) {
+    const char* text = textUtf8 ? textUtf8 : "";
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_initialized) return false;
+        if (g_headless) {
+            g_clipboard = text;
+            return true;
+        }
+    }
+    if (SDL_SetClipboardText(text) != 0) {
+        SetError("SDL_SetClipboardText");
+        return false;
+    }
+    return true;
+}
+
+std::string GetClipboardText(size_t maxBytes) {
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        if (!g_initialized) return {};
+        if (g_headless) return g_clipboard.substr(0, FittingLength(g_clipboard.c_str(), maxBytes));
+    }
+    char* text = SDL_GetClipboardText();
+    if (!text) return {};
+    std::string out(text, FittingLength(text, maxBytes));
+    SDL_free(text);
+    return out;
+}
+
 bool GetKeyboardState(uint8_t keys[256]) {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_initialized) return false;
@@ -438,8 +510,21 @@ bool GetKeyboardState(uint8_t keys[256]) {
 }
 
 void PumpEvents(Window* window, EventHandler handler, void* user) {
-    (void)window;
     if (!IsInitialized()) return;
+    {
+        Rect rect;
+        bool apply = false;
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            apply = g_textInputRectChanged && window && !g_headless && !DisplayLossReason();
+            g_textInputRectChanged = g_textInputRectChanged && !apply;
+            rect = g_textInputRect;
+        }
+        if (apply) {
+            SDL_Rect sdlRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+            SDL_SetTextInputRect(&sdlRect);
+        }
+    }
     SDL_Event sdl;
     // Once the display is gone the server is not asked for anything more;
     // the loss is reported once, after what was already queued.

@@ -7,7 +7,12 @@
 // from any thread. Headless mode runs on SDL's dummy driver: the window is
 // always in the foreground unless an injected event says otherwise, and the
 // cursor is a position that only SetCursorPos and InjectCursorPos move.
+// Text input follows the system's input method (ibus, fcitx): it shows its
+// own candidate window beside the rectangle SetTextInputRect names, and
+// compositions reach us whole, not cut at 32 bytes.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace pal::window {
 
@@ -44,11 +49,17 @@ enum class EventType : uint32_t {
     kTextInput,    // text: UTF-8 of committed text
     kTextEditing,  // text: UTF-8 of the composition
     kDisplayLost,  // the display server or our window is gone (DisplayLost says which); sent once
+    kUser,         // message: a number a caller injected for the window thread's hook
 };
 
 constexpr uint32_t kInactive = 0;
 constexpr uint32_t kActive = 1;
 constexpr uint32_t kClickActive = 2;
+
+// Bytes of an event's text with its terminating zero. Committed text comes
+// in pieces of at most 31 bytes; a longer composition is cut at the start of
+// the character that would not fit.
+constexpr size_t kEventTextBytes = 256;
 
 struct Event {
     EventType type = EventType::kPaint;
@@ -58,7 +69,12 @@ struct Event {
     int32_t x = 0;
     int32_t y = 0;
     int32_t wheel = 0;
-    char text[32] = {};
+    char text[kEventTextBytes] = {};
+    // kTextEditing: the input method's cursor in the composition and the
+    // length of the part it is converting, both in characters (code points).
+    int32_t editStart = 0;
+    int32_t editLength = 0;
+    uint32_t message = 0;  // kUser
 };
 
 struct Rect {
@@ -117,6 +133,18 @@ void ShowCursor(bool show);
 
 // Text input (composition and committed text events) on or off.
 void SetTextInput(bool on);
+// Where the text being typed is, in the window's client pixels: the input
+// method puts its candidate window beside it. Any thread; the thread that
+// owns the window applies it at its next PumpEvents.
+void SetTextInputRect(const Rect& rect);
+Rect GetTextInputRect();
+
+// The clipboard's text as UTF-8, on the thread that owns the window. An
+// empty text empties it. Headless, a text of this process stands in for the
+// desktop's clipboard. Get answers at most maxBytes bytes (cut at the start
+// of a character), empty when the clipboard holds no text.
+bool SetClipboardText(const char* textUtf8);
+std::string GetClipboardText(size_t maxBytes);
 
 // The virtual-key snapshot: bit 0x80 of entry vk is set while that key or
 // mouse button is down, bit 0x01 toggles on every press. False before

@@ -1,6 +1,9 @@
 // The on-screen console: F1 opens and closes it, typed text and BackSpace
 // edit the line, Return runs it through the console (echoed into the log),
-// Escape closes; closed, it ignores typing. The start-up batch switch.
+// Escape closes; closed, it ignores typing; closing it leaves the window's
+// text input on for a text field that still takes text. The start-up batch
+// switch.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +12,7 @@
 #include "devtools/console/ConsoleOverlay.h"
 #include "devtools/console/DevToolsStartup.h"
 #include "platform/window/Window.h"
+#include "ui/framework/textinput/TextInputField.h"
 
 namespace console_overlay_test {
 
@@ -74,6 +78,29 @@ TEST_F(ConsoleOverlayTest, TypedLinesRunWhileTheConsoleIsOpen) {
     Key(devtools::ConsoleOverlay::kEscapeKey);
     Frame();
     EXPECT_FALSE(m_overlay->IsOpen());
+}
+
+TEST_F(ConsoleOverlayTest, ClosingLeavesTextInputOnWhileAFieldTakesText) {
+    ASSERT_TRUE(win::Initialize(true)) << win::LastError();
+    {
+        TextInputField field;
+        field.Setup(u"", 8);
+        ASSERT_TRUE(SDL_IsTextInputActive());
+        Key(devtools::ConsoleOverlay::kToggleKey);
+        Frame();
+        Key(devtools::ConsoleOverlay::kToggleKey);
+        Frame();
+        EXPECT_FALSE(m_overlay->IsOpen());
+        EXPECT_TRUE(SDL_IsTextInputActive());
+    }
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    Key(devtools::ConsoleOverlay::kToggleKey);
+    Frame();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    Key(devtools::ConsoleOverlay::kToggleKey);
+    Frame();
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    win::Shutdown();
 }
 
 TEST_F(ConsoleOverlayTest, TheLogKeepsTheNewest128Lines) {

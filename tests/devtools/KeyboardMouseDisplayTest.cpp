@@ -5,17 +5,22 @@
 // turns his aim and the left button fires the rifle (a muzzle flash, a round
 // less). With one pad connected the same is done with the pad's sticks and
 // right trigger, and then the keys move nothing: player 0 follows the pad.
+// The soft keyboard typed into as a person types: text, BackSpace, Control
+// with Z, A, C and V as SDL key and text events in the window's queue, an
+// input method's composition as SDL editing events, Return to confirm.
 // On the null GPU backend; skipped without a display.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
 
 #include "ProgramGlRig.h"
+#include "WindowEvents.h"
 #include "framework/input/InputSettings.h"
 #include "framework/window/WindowThread.h"
 #include "game/bullets/MuzzleFlash01.h"
@@ -23,6 +28,12 @@
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
 #include "platform/window/Window.h"
+#include "tests/platform/window/WindowEventRig.h"
+#include "tests/support/TestSupport.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
+#include "ui/framework/textinput/TextInputManager.h"
 
 namespace keyboard_mouse_display_test {
 
@@ -48,29 +59,9 @@ protected:
         return app;
     }
 
-    static SDL_Window* NativeWindow() {
-        xgs::platform::WindowState& s = xgs::platform::GetWindowState();
-        std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
-        return static_cast<SDL_Window*>(pal::window::GetNativeHandle(s.window));
-    }
-    static void Key(SDL_Scancode code, bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.key.keysym.scancode = code;
-        event.key.keysym.sym = SDL_GetKeyFromScancode(code);
-        event.key.windowID = SDL_GetWindowID(NativeWindow());
-        SDL_PushEvent(&event);
-    }
-    static void LeftButton(bool down) {
-        SDL_Event event{};
-        event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        event.button.clicks = 1;
-        event.button.windowID = SDL_GetWindowID(NativeWindow());
-        SDL_PushEvent(&event);
-    }
+    static SDL_Window* NativeWindow() { return windowevents::NativeWindow(); }
+    static void Key(SDL_Scancode code, bool down) { windowevents::Key(code, down); }
+    static void LeftButton(bool down) { windowevents::LeftButton(down); }
     // The pointer moved on the display by (dx, dy) from the window's centre.
     static void MoveMouse(int dx, int dy) {
         SDL_Window* window = NativeWindow();
@@ -198,6 +189,110 @@ TEST_F(KeyboardMouseDisplayTest, KeysAndTheMouseWalkAimAndFireWithoutAPadAndTheP
         }
         app.reset();
     }
+}
+
+using windowrig::AdvanceWindowClock;
+
+class SoftkeyboardDisplayTest : public KeyboardMouseDisplayTest {
+protected:
+    const char* Batch() const override { return "softkeyboard.bat"; }
+    // The keyboard's quarter-second guards count frames.
+    void SetUp() override {
+        windowrig::InstallFrameWindowClock();
+        KeyboardMouseDisplayTest::SetUp();
+    }
+    void TearDown() override {
+        KeyboardMouseDisplayTest::TearDown();
+        windowrig::UninstallFrameWindowClock();
+    }
+    unsigned Layers() const override { return kPad; }
+    void InstallLayers() override {
+        KeyboardMouseDisplayTest::InstallLayers();
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        KeyboardMouseDisplayTest::UninstallLayers();
+    }
+    static UiCommon_SoftkeyboardGUI* Keyboard() {
+        for (const xgs::ui::ObjectHandle& object : xgs::ui::System::GetInstance()->LiveObjects())
+            if (auto* keyboard = dynamic_cast<UiCommon_SoftkeyboardGUI*>(object.Get())) return keyboard;
+        return nullptr;
+    }
+    static std::u16string Shown() {
+        UiCommon_SoftkeyboardGUI* keyboard = Keyboard();
+        return keyboard ? keyboard->GetField().GetDisplay().text : u"(no keyboard)";
+    }
+    // What SDL queues when a person types a character (its key's events
+    // around the text) and when an input method composes.
+    static void TypeText(SDL_Scancode code, const char* text) {
+        Key(code, true);
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        event.text.windowID = SDL_GetWindowID(NativeWindow());
+        std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+        SDL_PushEvent(&event);
+        Key(code, false);
+    }
+    static void Compose(const char* text, int start, int length) {
+        SDL_Event event{};
+        event.type = SDL_TEXTEDITING;
+        event.edit.windowID = SDL_GetWindowID(NativeWindow());
+        std::snprintf(event.edit.text, sizeof event.edit.text, "%s", text);
+        event.edit.start = start;
+        event.edit.length = length;
+        SDL_PushEvent(&event);
+    }
+    static void Control(SDL_Scancode code) {
+        Key(SDL_SCANCODE_LCTRL, true);
+        Key(code, true);
+        Key(code, false);
+        Key(SDL_SCANCODE_LCTRL, false);
+    }
+};
+
+TEST_F(SoftkeyboardDisplayTest, TextTypedBackSpaceUndoTheClipboardAndACompositionEditTheBoxAndReturnClosesIt) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    auto app = StartDisplayed();
+    ASSERT_TRUE(app->IsStarted());
+    ASSERT_FALSE(app->IsHeadless());
+    app->AddPreFrameCallback(&AdvanceWindowClock, nullptr);
+    ASSERT_TRUE(FramesUntil(*app, [] { return Keyboard() != nullptr; }, 20));
+    // SDL takes text events only while the window's text input is on.
+    ASSERT_TRUE(FramesUntil(*app, [] { return TextInputManager::IsInputMethodOn() && SDL_IsTextInputActive(); }, 20));
+    SDL_SetWindowInputFocus(NativeWindow());
+    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"test text"; }, 30));
+
+    TypeText(SDL_SCANCODE_G, "g");
+    TypeText(SDL_SCANCODE_O, "o");
+    Key(SDL_SCANCODE_BACKSPACE, true);
+    Key(SDL_SCANCODE_BACKSPACE, false);
+    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"gtest text"; }, 60));
+    Control(SDL_SCANCODE_Z);
+    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"gotest text"; }, 60));
+    Control(SDL_SCANCODE_A);
+    Control(SDL_SCANCODE_C);
+    TypeText(SDL_SCANCODE_X, "x");
+    Control(SDL_SCANCODE_V);
+    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"xgotest text"; }, 60));
+    // "かな" being converted, then committed as "仮名".
+    Compose("\xE3\x81\x8B\xE3\x81\xAA", 0, 2);
+    ASSERT_TRUE(FramesUntil(*app, [] { return Keyboard()->GetField().GetDisplay().composition == u"\u304B\u306A"; }, 60));
+    EXPECT_EQ(Keyboard()->GetField().GetDisplay().attributes, (std::vector<uint8_t>{1, 1}));
+    TypeText(SDL_SCANCODE_RETURN, "\xE4\xBB\xAE\xE5\x90\x8D");
+    ASSERT_TRUE(FramesUntil(*app, [] { return Shown() == u"xgotest text\u4EEE\u540D"; }, 60));
+    EXPECT_NE(Keyboard(), nullptr) << "the Return that committed is the input method's";
+
+    Frames(*app, 40, 2);
+    Key(SDL_SCANCODE_RETURN, true);
+    const bool closed = FramesUntil(*app, [] { return Keyboard() == nullptr; }, 60);
+    Key(SDL_SCANCODE_RETURN, false);
+    ASSERT_TRUE(closed);
+    ASSERT_TRUE(FramesUntil(*app, [&] { return trace.Contains("ui_softkeyboard : confirmed \"xgotest text\xE4\xBB\xAE\xE5\x90\x8D\""); }, 10));
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    app->RemovePreFrameCallback(&AdvanceWindowClock, nullptr);
+    app.reset();
 }
 
 }  // namespace keyboard_mouse_display_test

@@ -5,8 +5,10 @@
 // at "P1" under pad 0 and three giant ants at "E1" to "E3"; killing the ants
 // clears the mission (result 1) with an explosion that shakes the view and
 // the flow saves and goes on to S02 with its own cast (a queen ant and four biters);
-// the player's death fails it (result 2). The player's camera carries the
-// soldier's HUD, whose armour gauge reads the Vuduvi's armour.
+// the player's death fails it: without the UI system the mission-failed
+// dialog is decided at once as "Try again", which ends it with 3.
+// The player's camera carries the soldier's HUD (its builder plugged in
+// alone), whose armour gauge reads the Vuduvi's armour.
 // Headless on the null GPU backend with the sound on a capture sink.
 #include <gtest/gtest.h>
 
@@ -30,8 +32,8 @@
 #include "platform/pad/Pad.h"
 #include "script/mission/MissionMgr.h"
 #include "tools/sampledata/MissionSwarmData.h"
-#include "ui/framework/UiStartup.h"
 #include "ui/hud/HudPlayer_DurabilityGauge.h"
+#include "ui/hud/SoldierHud.h"
 
 namespace mission_program_test {
 
@@ -43,10 +45,10 @@ protected:
     unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
     void InstallLayers() override {
         InstallGameFlow();
-        xgs::ui::InstallUiSystem();
+        InstallSoldierHud();
     }
     void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
+        UninstallSoldierHud();
         UninstallGameFlow();
     }
 
@@ -161,7 +163,7 @@ TEST_F(MissionProgramTest, KillingTheAntsClearsTheMission) {
 }
 
 TEST_F(MissionProgramTest, ThePlayersDeathFailsTheMission) {
-    Run(false, "MissionScript::Event(MissionGameOverEvent)", "MainScript: mission result 2");
+    Run(false, "MissionScript::Event(MissionGameOverEvent)", "MainScript: mission result 3");
 }
 
 // S03 from its batch ("mission S03"): the standard relations, the Vuduvi at

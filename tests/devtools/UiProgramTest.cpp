@@ -16,7 +16,11 @@
 // buttons, which the pad drives: down moves the model cursor ("カーソル移動"), the
 // selected button plays its lit look, decide presses it ("決定") and calls
 // back when the press has ended, and the menu voice speaks; a button that
-// cannot be chosen refuses; cancel closes the menu.
+// cannot be chosen refuses; cancel closes the menu. The sample's
+// "softkeyboard.bat" opens the soft keyboard: text typed, BackSpace, Control
+// with Z, A, C and V edit it as the window's events reach it, Return
+// confirms it and Escape cancels the next one (the console traces both
+// answers).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +38,7 @@
 #include "graphics/render/Context.h"
 #include "graphics/render/Material.h"
 #include "platform/gpu/NullGpu.h"
+#include "tests/platform/window/WindowEventRig.h"
 #include "tests/ui/framework/UiWindowRig.h"
 #include "devtools/console/UiTextWindow.h"
 #include "flow/host/GameFlowStartup.h"
@@ -45,6 +50,8 @@
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiStartup.h"
+#include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
+#include "ui/framework/textinput/TextInputManager.h"
 
 namespace ui_program_test {
 
@@ -344,6 +351,168 @@ TEST_F(TextWindowProgramTest, TheLongTextScrollsWhileDownIsHeldAndCancelClosesIt
     Frames(*m_app, 8);
     EXPECT_TRUE(weak.Expired());
     EXPECT_NE(Live<UiFrame_MenuFooter>(), nullptr);
+}
+
+using windowrig::AdvanceWindowClock;
+
+class SoftkeyboardProgramTest : public MenuBarsProgramTest {
+protected:
+    const char* Batch() const override { return "softkeyboard.bat"; }
+    void SetUp() override {
+        windowrig::InstallFrameWindowClock();
+        MenuBarsProgramTest::SetUp();
+    }
+    void TearDown() override {
+        MenuBarsProgramTest::TearDown();
+        windowrig::UninstallFrameWindowClock();
+    }
+    // The events the window makes of a person's hand: a key down (with the
+    // text it types) and up; a key with Control held.
+    static void Event(pal::window::EventType type, uint32_t vk, const char* text = "", int32_t editStart = 0,
+                      int32_t editLength = 0) {
+        windowrig::InjectWindowEvent(type, vk, text, editStart, editLength);
+    }
+    static void Press(uint32_t vk, const char* text = nullptr) {
+        Event(pal::window::EventType::kKeyDown, vk);
+        if (text) Event(pal::window::EventType::kTextInput, 0, text);
+        Event(pal::window::EventType::kKeyUp, vk);
+    }
+    static void Control(char letter) {
+        Event(pal::window::EventType::kKeyDown, pal::window::kVkLControl);
+        Press(static_cast<uint32_t>(letter));
+        Event(pal::window::EventType::kKeyUp, pal::window::kVkLControl);
+    }
+    static std::u16string Shown() {
+        UiCommon_SoftkeyboardGUI* keyboard = Live<UiCommon_SoftkeyboardGUI>();
+        return keyboard ? keyboard->GetField().GetDisplay().text : u"(no keyboard)";
+    }
+    bool Shows(const std::u16string& text) {
+        return FramesUntil(*m_app, [&] { return Shown() == text; }, 30);
+    }
+    // A key held until the keyboard has gone (the menu input reads held keys
+    // once a frame), then let go.
+    bool HoldUntilClosed(uint32_t vk) {
+        Event(pal::window::EventType::kKeyDown, vk);
+        const bool closed = FramesUntil(*m_app, [] { return Live<UiCommon_SoftkeyboardGUI>() == nullptr; }, 30);
+        Event(pal::window::EventType::kKeyUp, vk);
+        return closed;
+    }
+};
+
+TEST_F(SoftkeyboardProgramTest, TypingBackSpaceUndoAndTheClipboardEditTheTextReturnConfirmsAndEscapeCancels) {
+    testsupport::TraceCapture trace;
+    ASSERT_NE(StartProgram("null"), nullptr);
+    m_app->AddPreFrameCallback(&AdvanceWindowClock, nullptr);
+    ASSERT_TRUE(FramesUntil(*m_app, [] { return Live<UiCommon_SoftkeyboardGUI>() != nullptr; }, 10));
+    UiCommon_SoftkeyboardGUI* keyboard = Live<UiCommon_SoftkeyboardGUI>();
+    EXPECT_EQ(keyboard->GetTitle(), u"test title");
+    EXPECT_EQ(keyboard->GetWidth(), 400);
+    EXPECT_EQ(keyboard->GetLayer(), 6);
+    EXPECT_TRUE(TextInputManager::IsInputMethodOn());
+    ASSERT_TRUE(Shows(u"test text"));
+
+    // The caret starts at the front.
+    Press('G', "g");
+    Press('O', "o");
+    Press(0x08);
+    ASSERT_TRUE(Shows(u"gtest text"));
+    Control('Z');
+    ASSERT_TRUE(Shows(u"gotest text"));
+    Control('A');
+    Control('C');
+    Press('X', "x");
+    Control('V');
+    ASSERT_TRUE(Shows(u"xgotest text"));
+    // The BackSpace above did not cancel: the box held text. Return presses
+    // the OK button (the sample's button model): its press plays before the
+    // window closes.
+    Frames(*m_app, 20);
+    ASSERT_TRUE(keyboard->GetCursor().Slot(UiCursor_ModelSlot::kRolePressed).HasModel());
+    Event(pal::window::EventType::kKeyDown, 0x0D);
+    ASSERT_TRUE(FramesUntil(*m_app, [] { return Live<UiCommon_SoftkeyboardGUI>()->GetCursor().IsDeciding(); }, 30));
+    EXPECT_TRUE(trace.Contains("ui::PlayMenuSe(決定)"));
+    EXPECT_FALSE(trace.Contains("ui_softkeyboard : confirmed"));
+    Event(pal::window::EventType::kKeyUp, 0x0D);
+    ASSERT_TRUE(FramesUntil(*m_app, [] { return Live<UiCommon_SoftkeyboardGUI>() == nullptr; }, 60));
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return trace.Contains("ui_softkeyboard : confirmed \"xgotest text\""); }, 10));
+    EXPECT_EQ(TextInputManager::Get(), nullptr);
+    EXPECT_FALSE(TextInputManager::IsInputMethodOn());
+
+    xgs::debug::System* console = xgs::debug::System::GetInstance();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->ExecuteLine(u"ui_softkeyboard"));
+    ASSERT_TRUE(Shows(u"test text"));
+    ASSERT_TRUE(HoldUntilClosed(0x1B));
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return trace.Contains("ui_softkeyboard : cancelled"); }, 10));
+    EXPECT_TRUE(trace.Contains("ui::PlayMenuSe(キャンセル)"));
+    m_app->RemovePreFrameCallback(&AdvanceWindowClock, nullptr);
+}
+
+// The soft keyboard as the software renderer draws it: the window, its
+// title, the translucent white box with the text and a composition, the
+// caret. With VEXARA_SOFTKEYBOARD_PPM naming a file, the picture is kept.
+class SoftkeyboardGlTest : public SoftkeyboardProgramTest {
+protected:
+    ViewSize View() const override { return {640, 360}; }
+    // A point of the keyboard's frame (pixels from its top left) on the
+    // read-back picture.
+    static bool ToPicture(const UiCommon_SoftkeyboardGUI& keyboard, const testsupport::ProbedApplication& app, float x,
+                          float y, uint32_t* px, uint32_t* py) {
+        tpk::mt::Matrix toClip;
+        tpk::mt::Matrix::Multiply(toClip, keyboard.GetViewMatrix(), keyboard.GetProjection());
+        const float p[4] = {x, y, 0.0f, 1.0f};
+        float clip[4] = {};
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r) clip[c] += p[r] * toClip.m[r][c];
+        if (clip[3] <= 0.0f) return false;
+        *px = static_cast<uint32_t>((clip[0] / clip[3] + 1.0f) * 0.5f * static_cast<float>(app.width));
+        *py = static_cast<uint32_t>((1.0f - clip[1] / clip[3]) * 0.5f * static_cast<float>(app.height));
+        return *px < app.width && *py < app.height;
+    }
+    // Mean luma (0 to 255) over a rectangle of the keyboard's frame, and
+    // how many of its pixels are near white.
+    static float MeanLuma(const UiCommon_SoftkeyboardGUI& keyboard, const testsupport::ProbedApplication& app,
+                          float x0, float y0, float x1, float y1, int* white) {
+        uint32_t left = 0, top = 0, right = 0, bottom = 0;
+        if (!ToPicture(keyboard, app, x0, y0, &left, &top) || !ToPicture(keyboard, app, x1, y1, &right, &bottom))
+            return -1.0f;
+        double sum = 0.0;
+        int count = 0;
+        *white = 0;
+        for (uint32_t y = top; y < bottom; ++y)
+            for (uint32_t x = left; x < right; ++x) {
+                const uint8_t* q = &app.back[(static_cast<size_t>(y) * app.width + x) * 4];
+                const float luma = 0.3f * q[0] + 0.59f * q[1] + 0.11f * q[2];
+                sum += luma;
+                ++count;
+                *white += luma > 230.0f ? 1 : 0;
+            }
+        return count > 0 ? static_cast<float>(sum / count) : -1.0f;
+    }
+};
+
+TEST_F(SoftkeyboardGlTest, TheWindowShowsItsBoxWithTheTextAndTheCompositionBrighterThanItsFill) {
+    ASSERT_NE(StartProgram("gl-offscreen"), nullptr);
+    m_app->AddPreFrameCallback(&AdvanceWindowClock, nullptr);
+    ASSERT_TRUE(Shows(u"test text"));
+    // "かな", its second character being converted.
+    Event(pal::window::EventType::kTextEditing, 0, "\xE3\x81\x8B\xE3\x81\xAA", 1, 1);
+    ASSERT_TRUE(FramesUntil(*m_app, [] { return !Live<UiCommon_SoftkeyboardGUI>()->GetField().GetDisplay().composition.empty(); }, 30));
+    Frames(*m_app, 2);
+    m_app->probe = true;
+    Frames(*m_app, 1);
+    m_app->probe = false;
+    programgl::WritePicture("VEXARA_SOFTKEYBOARD_PPM", *m_app);
+    ASSERT_EQ(m_app->back.size(), static_cast<size_t>(m_app->width) * m_app->height * 4);
+    const UiCommon_SoftkeyboardGUI& keyboard = *Live<UiCommon_SoftkeyboardGUI>();
+    const float w = static_cast<float>(keyboard.GetWidth());
+    int boxWhite = 0, fillWhite = 0;
+    const float box = MeanLuma(keyboard, *m_app, 16.0f, 48.0f, w - 16.0f, 66.0f, &boxWhite);
+    const float fill = MeanLuma(keyboard, *m_app, 30.0f, 100.0f, w - 30.0f, 128.0f, &fillWhite);
+    ASSERT_GE(fill, 0.0f);
+    EXPECT_GT(box, fill + 40.0f) << "the box is lighter than the window";
+    EXPECT_GT(boxWhite, 0) << "the text in white";
+    m_app->RemovePreFrameCallback(&AdvanceWindowClock, nullptr);
 }
 
 class DialogBatchProgramTest : public TextWindowProgramTest {

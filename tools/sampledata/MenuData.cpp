@@ -379,8 +379,13 @@ std::vector<datakit::CpkFileSpec> MenuBarEntries() {
                              "REM indicator; hold up or down to scroll it, cancel closes the window.\r\n"
                              "ui_menu_bars VexMenu_TitleBar 1\r\n"
                              "ui_text_window Dev_TextWindow_Sample\r\n";
+    const std::string keyboard = "REM The soft keyboard: a window titled \"test title\" over the text\r\n"
+                                 "REM \"test text\" (16 characters at most); type, BackSpace, Ctrl+Z, the\r\n"
+                                 "REM clipboard and the input method edit it, Return confirms, Escape cancels.\r\n"
+                                 "ui_softkeyboard\r\n";
     return {ArchiveEntry("bat", "menu_bars.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
             ArchiveEntry("bat", "text_window.bat", std::vector<uint8_t>(text.begin(), text.end())),
+            ArchiveEntry("bat", "softkeyboard.bat", std::vector<uint8_t>(keyboard.begin(), keyboard.end())),
             ArchiveEntry("Menu", "Header01.tpo", ModelFile(u"app:/Menu/Header01.rab", u"Header01.mdb")),
             ArchiveEntry("Menu", "Header01.rab", archive(u"Header01.mdb", kHeaderEdge, kHeaderFill)),
             ArchiveEntry("Menu", "Footer01.tpo", ModelFile(u"app:/Menu/Footer01.rab", u"Footer01.mdb")),

@@ -24,7 +24,8 @@ std::vector<datakit::CpkFileSpec> MenuEntries();
 std::vector<datakit::CpkFileSpec> MenuTextureEntries();
 // The menu bars: "Menu/Header01.tpo" and "Menu/Footer01.tpo" with their
 // model archives (anchor nodes "LT", "RB" and "Center", drawn with the
-// windows' shader), "bat/menu_bars.bat" and "bat/text_window.bat".
+// windows' shader), "bat/menu_bars.bat", "bat/text_window.bat" and
+// "bat/softkeyboard.bat".
 std::vector<datakit::CpkFileSpec> MenuBarEntries();
 
 }  // namespace sampledata

@@ -113,10 +113,23 @@ constexpr const char* kClearWhenAllDestroyed =
     "    PUSHF 2.0\n"
     "    NATIVE0 140          ; Factor_AllEnemyDestroy: 2 s after the last enemy\n"
     "    END\n";
+// The player's loss asks "Try again" or "Leave": Try again ends the mission
+// with 3, Leave with 2 (the flow plays a mission again after either, as
+// there is no headquarters to go back to yet).
 constexpr const char* kGameOverFunction =
     ".function MissionGameOverEvent\n"
+    "    PUSHI 0\n"
+    "    PUSHI 0\n"
+    "    PUSHI 0\n"
+    "    NATIVE0 37           ; Dialog_MissionFailed: 1 Retry, 2 Exit\n"
     "    PUSHI 2\n"
-    "    NATIVE0 3            ; MissionExit\n"
+    "    JEQ leave\n"
+    "    PUSHI 3\n"
+    "    NATIVE0 3            ; MissionExit: played again\n"
+    "    END\n"
+    "leave:\n"
+    "    PUSHI 2\n"
+    "    NATIVE0 3            ; MissionExit: left\n"
     "    END\n";
 
 }  // namespace

@@ -44,7 +44,8 @@ public:
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateExit(std::function<void(bool)> answer) override {
         ++exits;
         exitAnswer = std::move(answer);
-        return {};
+        exitScreen = tpk::ut::MakeShared<xgs::ui::ScreenObject>();
+        return exitScreen;
     }
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateInvitation(std::function<bool()> take,
                                                               std::function<void()> accept) override {
@@ -56,6 +57,8 @@ public:
     int32_t exits = 0;
     int32_t invitations = 0;
     std::function<void(bool)> exitAnswer;
+    // The question, held open until the test drops it.
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> exitScreen;
     std::function<bool()> takeInvitation;
     std::function<void()> acceptInvitation;
 };
@@ -110,6 +113,25 @@ TEST_F(StoreSystemServiceTest, ExitQuestionHoldsRebootAndInvitationUntilAnswered
     service.Update();
     EXPECT_EQ(g_world.reboots, 1);
     EXPECT_FALSE(service.IsRebootRequested());
+    EXPECT_FALSE(service.IsQuitConfirmed());
+    EXPECT_EQ(g_world.closes, 0);
+}
+
+TEST_F(StoreSystemServiceTest, AQuestionDroppedUnansweredLetsTheNextCloseAskAgain) {
+    HeldScreens screens;
+    xgs::ui::SetScreenService(&screens);
+    steam_SystemService service(FakeHooks());
+    g_world.closeRequest = true;
+    service.Update();
+    ASSERT_EQ(screens.exits, 1);
+    service.Update();
+    EXPECT_TRUE(service.IsExitScreenShown()) << "open while its screen lives";
+    // A system reset clears the screens under the open question.
+    screens.exitScreen.Reset();
+    g_world.closeRequest = true;
+    service.Update();
+    EXPECT_EQ(screens.exits, 2) << "the close asked again";
+    EXPECT_TRUE(service.IsExitScreenShown());
     EXPECT_FALSE(service.IsQuitConfirmed());
     EXPECT_EQ(g_world.closes, 0);
 }

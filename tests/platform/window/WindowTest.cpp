@@ -1,6 +1,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "platform/window/Window.h"
@@ -128,6 +130,51 @@ TEST_F(WindowTest, HeadlessCursorAndWindowRect) {
     int32_t w = 0, h = 0;
     EXPECT_TRUE(win::GetDesktopSize(&w, &h));
     EXPECT_GT(w, 0);
+}
+
+TEST_F(WindowTest, CompositionsArriveWholeWithTheirCursorAndAreCutOnlyAtACharacter) {
+    std::string longText;
+    for (int i = 0; i < 20; ++i) longText += "\xE3\x81\x8B";  // 60 bytes: past the plain event's 32
+    std::string tooLong;
+    for (int i = 0; i < 150; ++i) tooLong += "\xC3\xA9";  // 300 bytes of two-byte characters
+    for (const std::string* text : {&longText, &tooLong}) {
+        SDL_Event e{};
+        e.type = SDL_TEXTEDITING_EXT;
+        e.editExt.text = SDL_strdup(text->c_str());
+        e.editExt.start = 3;
+        e.editExt.length = 2;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+    }
+    SDL_Event plain{};
+    plain.type = SDL_TEXTEDITING;
+    std::snprintf(plain.edit.text, sizeof plain.edit.text, "ab");
+    plain.edit.start = 1;
+    plain.edit.length = 1;
+    ASSERT_EQ(SDL_PushEvent(&plain), 1);
+    std::vector<win::Event> editing;
+    for (const win::Event& e : Pump())
+        if (e.type == win::EventType::kTextEditing) editing.push_back(e);
+    ASSERT_EQ(editing.size(), 3u);
+    EXPECT_EQ(std::string(editing[0].text), longText);
+    EXPECT_EQ(editing[0].editStart, 3);
+    EXPECT_EQ(editing[0].editLength, 2);
+    EXPECT_EQ(std::string(editing[1].text), tooLong.substr(0, 254)) << "127 whole characters";
+    EXPECT_EQ(std::string(editing[2].text), "ab");
+    EXPECT_EQ(editing[2].editStart, 1);
+    EXPECT_EQ(editing[2].editLength, 1);
+}
+
+TEST_F(WindowTest, TheHeadlessClipboardKeepsTextAndTheInputRectIsKept) {
+    ASSERT_TRUE(win::SetClipboardText("a\xC3\xA9z"));
+    EXPECT_EQ(win::GetClipboardText(64), "a\xC3\xA9z");
+    EXPECT_EQ(win::GetClipboardText(2), "a") << "never half a character";
+    ASSERT_TRUE(win::SetClipboardText(""));
+    EXPECT_EQ(win::GetClipboardText(64), "");
+    win::SetTextInputRect(win::Rect{10, 20, 30, 50});
+    Pump();
+    const win::Rect rect = win::GetTextInputRect();
+    EXPECT_EQ(rect.left, 10);
+    EXPECT_EQ(rect.bottom, 50);
 }
 
 }  // namespace

@@ -23,9 +23,18 @@ vexara_add_test_sources(test_ui_framework
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_MessageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_ErrorMessageTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_ProcessWaitTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiScreenServiceTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiScreenServiceTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_MissionFailedTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiExitTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_PlatformTest.cpp)
 # The menu voices play on the sample sound banks.
 if(TARGET sampledata)
   vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/UiVoicePlayerTest.cpp)
   target_link_libraries(test_ui_framework PRIVATE sampledata)
 endif()
+# The text input field and its manager over the window thread's hook.
+vexara_add_test_sources(test_ui_framework TSAN
+  ${CMAKE_CURRENT_LIST_DIR}/textinput/TextInputFieldTest.cpp)
+# The soft keyboard: main pass only (its threads are the text input's).
+vexara_add_test_sources(test_ui_framework
+  ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommon_SoftkeyboardTest.cpp)

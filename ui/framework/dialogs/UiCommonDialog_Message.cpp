@@ -6,9 +6,8 @@
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/UiResource.h"
 
-namespace {
+namespace ui {
 
-// The button cursor's settings shared by the message and error dialogs.
 UiCursor_Model::Param DialogCursorParam(UiCursor_Model::Callback decided, void* context) {
     UiCursor_Model::Param param;
     param.scrollList = 0;
@@ -31,10 +30,6 @@ UiCursor_Model::Param DialogCursorParam(UiCursor_Model::Callback decided, void* 
     param.context = context;
     return param;
 }
-
-}  // namespace
-
-namespace ui {
 
 void InitializeDialogCursor(UiCursor_Model& cursor, FrameBase& frame, UiCursor_Model::Callback decided,
                             void* context) {

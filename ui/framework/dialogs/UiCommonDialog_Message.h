@@ -149,6 +149,10 @@ namespace ui {
 // as wide as its label; the label's width under the dialogs' measure; and
 // the input group's pad read for them: Left and Right of the repeat word
 // move the selection, and the pressed word is answered. Main thread.
+// The cursor's settings of the dialogs: no scrolling, clipping or slide,
+// centred labels at most 100 wide at scale 0.9 with letter spacing 3 and an
+// edge 3 wide, no icons, stopping at the ends.
+UiCursor_Model::Param DialogCursorParam(UiCursor_Model::Callback decided, void* context);
 void InitializeDialogCursor(UiCursor_Model& cursor, FrameBase& frame, UiCursor_Model::Callback decided,
                             void* context);
 void AddDialogButton(UiCursor_Model& cursor, int32_t x, int32_t y, float labelWidth, const std::u16string& label,

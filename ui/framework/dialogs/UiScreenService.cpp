@@ -6,7 +6,10 @@
 #include "ui/framework/dialogs/CommonDialog.h"
 #include "ui/framework/dialogs/UiCommonDialog_ErrorMessage.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
+#include "ui/framework/dialogs/UiCommonDialog_Platform.h"
 #include "ui/framework/dialogs/UiCommonDialog_ProcessWait.h"
+#include "ui/framework/dialogs/UiExit.h"
 
 namespace ui {
 
@@ -99,6 +102,40 @@ ScreenRef UiScreenService::CreateProcessWait(const char16_t* textKey) {
     param.message = textKey && *textKey ? DialogText(textKey) : std::u16string();
     param.takesInput = 1;
     return Made(system->Create<UiCommonDialog_ProcessWait>(param));
+}
+
+ScreenRef UiScreenService::CreateMissionFailed(bool client, std::weak_ptr<DialogResult> result) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return ScreenService::CreateMissionFailed(client, result);
+    if (client) {
+        UiCommonDialog_MissionFailed_Client::InitParam param;
+        return Made(system->Create<UiCommonDialog_MissionFailed_Client>(param));
+    }
+    UiCommonDialog_MissionFailed::InitParam param;
+    param.result = std::make_shared<MissionFailedResult>();
+    param.callback = [slot = std::move(result)](const MissionFailedResult* answer, void*) {
+        const std::shared_ptr<DialogResult> caller = slot.lock();
+        if (!caller || !answer) return;
+        caller->decided = answer->decided;
+        caller->code = answer->answer;
+    };
+    return Made(system->Create<UiCommonDialog_MissionFailed>(param));
+}
+
+ScreenRef UiScreenService::CreateExit(std::function<void(bool quit)> answer) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return ScreenService::CreateExit(std::move(answer));
+    UiExit::InitParam param;
+    param.answer = std::move(answer);
+    return Made(system->Create<UiExit>(param));
+}
+
+ScreenRef UiScreenService::CreateChatRestriction(int32_t type) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return ScreenService::CreateChatRestriction(type);
+    UiCommonDialog_ChatRestriction::InitParam param;
+    param.value = type;
+    return Made(system->Create<UiCommonDialog_ChatRestriction>(param));
 }
 
 bool UiScreenService::SendMessage(int32_t type, int32_t value) {

@@ -10,7 +10,12 @@
 //   holds its slot (the dialog keeps a shared record of its own, copied into
 //   the caller's slot only through the slot's weak handle);
 // - the error dialog: the message by key and the error code as its detail
-//   code; the wait dialog: the text of the key at (0, 0), taking the input.
+//   code; the wait dialog: the text of the key at (0, 0), taking the input;
+// - the mission-failed dialog (its client form for an online guest, which
+//   never answers): Retry lands as code 1, Exit as 2, in the caller's slot
+//   as a message dialog's answer does;
+// - the exit question (UiExit), whose answer goes to the caller's callback;
+// - the chat-restriction notice, closed as it is made.
 // Rows the UI layer does not build yet keep the stand-in's answers; without
 // a UI system every row answers as the stand-in does.
 //
@@ -29,6 +34,10 @@ public:
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateErrorDialog(const xgs::ui::MessageDialogRecord& record,
                                                                int32_t errorCode) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateProcessWait(const char16_t* textKey) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateMissionFailed(bool client,
+                                                                 std::weak_ptr<xgs::ui::DialogResult> result) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateExit(std::function<void(bool quit)> answer) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateChatRestriction(int32_t type) override;
     bool SendMessage(int32_t type, int32_t value) override;
     void ReleaseAll() override;
     void PostScriptMessage(int32_t first, int32_t second) override;

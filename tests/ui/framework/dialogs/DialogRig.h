@@ -100,6 +100,11 @@ protected:
         {u"Sys_Ok", u"OK"},           {u"Sys_Detail", u"Details"},
         {u"Test_Title", u"A title"},  {u"Test_Ask", u"Overwrite the save?"},
         {u"Test_Wait", u"Waiting"},
+        {u"Pause_Retry", u"Retry"},   {u"Pause_Exit", u"Exit"},
+        {u"GameOver_HostWait", u"The host decides"},
+        {u"Pause_ConfirmExitLobby", u"Leave the game?"},
+        {u"Sys_Exit_Confirmation", u"Quit?"},
+        {u"Sys_Exit_Game", u"Closing"},
     };
 
     xgs::ui::System* system = nullptr;

@@ -12,6 +12,9 @@
 #include "framework/input/UiInput.h"
 #include "ui/framework/dialogs/UiCommonDialog_ErrorMessage.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
+#include "ui/framework/dialogs/UiCommonDialog_Platform.h"
+#include "ui/framework/dialogs/UiExit.h"
 #include "ui/framework/dialogs/UiCommonDialog_ProcessWait.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 
@@ -148,6 +151,37 @@ TEST_F(UiScreenServiceTest, BroadcastsTheScriptsMessageAndTheResetReachTheSystem
     service.ReleaseAll();
     EXPECT_TRUE(system->LiveObjects().empty());
     EXPECT_EQ(system->PendingCount(), 0u);
+}
+
+TEST_F(UiScreenServiceTest, TheMissionFailedExitAndChatRestrictionRowsMakeTheirDialogs) {
+    // The host's form: Exit lands as code 2 in the caller's slot.
+    auto slot = std::make_shared<DialogResult>();
+    const tpk::ut::SmartPtr<xgs::ui::ScreenObject> failed = service.CreateMissionFailed(false, slot);
+    ASSERT_NE(dynamic_cast<UiCommonDialog_MissionFailed*>(failed.Get()), nullptr);
+    Frame();
+    Frame(0, xgs::kUiRight);
+    Frame(xgs::kUiDecide);
+    EXPECT_EQ(slot->decided, 1);
+    EXPECT_EQ(slot->code, 2);
+    system->Clear();
+    // The guest's form never answers.
+    auto guestSlot = std::make_shared<DialogResult>();
+    const tpk::ut::SmartPtr<xgs::ui::ScreenObject> guest = service.CreateMissionFailed(true, guestSlot);
+    ASSERT_NE(dynamic_cast<UiCommonDialog_MissionFailed_Client*>(guest.Get()), nullptr);
+    Frames(3);
+    EXPECT_EQ(guestSlot->decided, 0);
+    system->Clear();
+    // The exit question hands its answer to the caller.
+    int32_t quits = 0;
+    const tpk::ut::SmartPtr<xgs::ui::ScreenObject> exit = service.CreateExit([&quits](bool quit) { quits += quit; });
+    ASSERT_NE(dynamic_cast<UiExit*>(exit.Get()), nullptr);
+    EXPECT_EQ(quits, 0);
+    system->Clear();
+    const tpk::ut::SmartPtr<xgs::ui::ScreenObject> notice = service.CreateChatRestriction(1);
+    auto* chat = dynamic_cast<UiCommonDialog_ChatRestriction*>(notice.Get());
+    ASSERT_NE(chat, nullptr);
+    EXPECT_TRUE(chat->IsClosed());
+    EXPECT_EQ(chat->GetValue(), 1);
 }
 
 TEST(UiScreenServiceStandInTest, WithoutAUiSystemTheDialogsAnswerAsTheStandInDoes) {

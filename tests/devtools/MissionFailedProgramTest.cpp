@@ -1,0 +1,266 @@
+// The mission-failed dialog and the exit question as a player meets them in
+// the program on its sample data, with the game flow, the UI system and the
+// store services as the program's entry plugs them in. Headless with a pad:
+// the player's death in S01 opens "Try again" / "Leave" over the scene; the
+// pad's arrows choose and A decides: Try again ends the mission with 3 and
+// S01 is played again, Leave with 2. Closing the window asks "Quit
+// Vexara?": No (selected first) keeps playing, Yes and then OK on the
+// closing notice end the frame loop; the program started again asks again.
+// On a display with keys and the mouse (skipped without one): the same
+// question answered with Return, the arrows and the left button.
+// On the null GPU backend.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ProgramGlRig.h"
+#include "WindowEvents.h"
+#include "flow/host/GameFlowStartup.h"
+#include "flow/store/StoreSystemService.h"
+#include "framework/app/Framework.h"
+#include "framework/window/WindowThread.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "platform/pad/Pad.h"
+#include "script/mission/MissionMgr.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
+#include "ui/framework/dialogs/UiExit.h"
+
+namespace mission_failed_program_test {
+
+using programgl::LiveOf;
+
+template <typename T>
+T* LiveUi() {
+    xgs::ui::System* ui = xgs::ui::System::GetInstance();
+    if (!ui) return nullptr;
+    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
+    return nullptr;
+}
+
+void AskToClose() {
+    xgs::platform::WindowState& window = xgs::platform::GetWindowState();
+    std::lock_guard<pal::os::CriticalSection> guard(window.windowLock);
+    window.closeRequest = true;
+}
+
+class MissionFailedProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
+    void InstallLayers() override {
+        InstallGameFlow();
+        InstallStoreServices(0, nullptr);
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        UninstallStoreServices();
+        UninstallGameFlow();
+    }
+    // One frame with the buttons down, then two with none.
+    void Tap(testsupport::ProbedApplication& app, uint16_t buttons) {
+        pal::pad::State state;
+        state.packet = ++m_packet;
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+        Frames(app, 1, 1);
+        m_pads.Set(0, pal::pad::State{++m_packet});
+        Frames(app, 2, 1);
+    }
+    // Skips S01's sequence with Start and waits for the player.
+    AssultSoldier* ToThePlayer(testsupport::ProbedApplication& app) {
+        const auto sequenceRuns = [] {
+            const MissionMgr* missions = MissionMgr::GetInstance();
+            const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+            return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
+        };
+        if (!FramesUntil(app, sequenceRuns, 400)) return nullptr;
+        Tap(app, pal::pad::kStart);
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        if (!FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 400, 3)) return nullptr;
+        return LiveOf<AssultSoldier>(*scene)[0];
+    }
+    // Kills the player and waits for the dialog over the scene.
+    UiCommonDialog_MissionFailed* Lose(testsupport::ProbedApplication& app) {
+        AssultSoldier* soldier = ToThePlayer(app);
+        EXPECT_NE(soldier, nullptr);
+        if (!soldier) return nullptr;
+        soldier->Kill();
+        FramesUntil(app, [] { return LiveUi<UiCommonDialog_MissionFailed>() != nullptr; }, 300, 3);
+        // Unfolded.
+        Frames(app, 8, 1);
+        return LiveUi<UiCommonDialog_MissionFailed>();
+    }
+
+    uint32_t m_packet = 0;
+};
+
+TEST_F(MissionFailedProgramTest, LosingAsksTryAgainOrLeaveAndTheWindowsCloseAsksToQuit) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    {
+        testsupport::ProbedApplication app(Options());
+        ASSERT_TRUE(app.IsStarted());
+
+        UiCommonDialog_MissionFailed* dialog = Lose(app);
+        ASSERT_NE(dialog, nullptr) << testing::PrintToString(trace.Lines());
+        EXPECT_TRUE(trace.Contains("MissionScript::Event(MissionGameOverEvent)"));
+        EXPECT_TRUE(dialog->HasWindow()) << "the sample's window";
+        const UiCursor_Model& cursor = dialog->GetCursor();
+        ASSERT_EQ(cursor.ItemCount(), 2u);
+        EXPECT_EQ(cursor.GetButton(0).label, u"Try again");
+        EXPECT_EQ(cursor.GetButton(1).label, u"Leave");
+        EXPECT_EQ(cursor.GetIndex(), 0);
+        Frames(app, 20, 1);
+        EXPECT_FALSE(trace.Contains("MainScript: mission result")) << "the mission waits for the player";
+        Tap(app, pal::pad::kDpadRight);
+        EXPECT_EQ(cursor.GetIndex(), 1);
+        Tap(app, pal::pad::kDpadLeft);
+        EXPECT_EQ(cursor.GetIndex(), 0);
+        Tap(app, pal::pad::kA);
+        EXPECT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result"); }, 60));
+        EXPECT_TRUE(trace.Contains("MainScript: mission result 3")) << "Try again";
+        Frames(app, 10, 1);
+        EXPECT_EQ(LiveUi<UiCommonDialog_MissionFailed>(), nullptr) << "folded away";
+
+        // S01 again; this time Leave.
+        trace.Clear();
+        dialog = Lose(app);
+        ASSERT_NE(dialog, nullptr) << "S01 played again";
+        Tap(app, pal::pad::kDpadRight);
+        Tap(app, pal::pad::kA);
+        EXPECT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result"); }, 60));
+        EXPECT_TRUE(trace.Contains("MainScript: mission result 2")) << "Leave";
+
+        // The window's close asks; No is selected first and keeps playing.
+        AskToClose();
+        Frames(app, 2, 1);
+        EXPECT_FALSE(trace.Contains("the exit question answered quit")) << "asked, not answered by the stand-in";
+        ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_Message>() != nullptr; }, 10));
+        UiCommonDialog_Message* question = LiveUi<UiCommonDialog_Message>();
+        EXPECT_EQ(question->GetMessage(), u"Quit Vexara?");
+        EXPECT_EQ(question->GetCursor().GetIndex(), 1);
+        Frames(app, 8, 1);
+        Tap(app, pal::pad::kA);
+        Frames(app, 40, 1);
+        EXPECT_EQ(LiveUi<UiExit>(), nullptr);
+        EXPECT_FALSE(xgs::IsQuitRequested()) << "No keeps playing";
+        EXPECT_FALSE(steam_SystemService::GetInstance()->IsExitScreenShown());
+
+        // Asked again: Yes, then OK on the notice, ends the frame loop.
+        AskToClose();
+        ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_Message>() != nullptr; }, 10));
+        Frames(app, 8, 1);
+        Tap(app, pal::pad::kDpadLeft);
+        Tap(app, pal::pad::kA);
+        ASSERT_TRUE(FramesUntil(app, [] {
+            const UiCommonDialog_Message* notice = LiveUi<UiCommonDialog_Message>();
+            return notice && notice->GetMessage() == u"Vexara will now close.";
+        }, 60));
+        EXPECT_FALSE(xgs::IsQuitRequested());
+        Frames(app, 8, 1);
+        Tap(app, pal::pad::kA);
+        EXPECT_TRUE(FramesUntil(app, [] { return xgs::IsQuitRequested(); }, 60));
+        EXPECT_TRUE(trace.Contains("steam_SystemService : quit"));
+    }
+
+    // Started again, the program asks again when its window closes.
+    trace.Clear();
+    testsupport::ProbedApplication again(Options());
+    ASSERT_TRUE(again.IsStarted());
+    EXPECT_FALSE(xgs::IsQuitRequested());
+    Frames(again, 3, 1);
+    AskToClose();
+    EXPECT_TRUE(FramesUntil(again, [] { return LiveUi<UiExit>() != nullptr; }, 10));
+    EXPECT_FALSE(xgs::IsQuitRequested());
+}
+
+// The soldier batch in a window on the display, no pad connected: the
+// player at the keyboard closes the window with the window's own close.
+class ExitQuestionDisplayTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "soldier.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound; }
+    void InstallLayers() override {
+        m_oldPads = pal::pad::SetBackend(&m_pads);
+        InstallStoreServices(0, nullptr);
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        UninstallStoreServices();
+        pal::pad::SetBackend(m_oldPads);
+    }
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "display suites run in the virtual-display pass";
+        ProgramGlTest::SetUp();
+    }
+    // Down for a few frames (the window's thread takes the events in its
+    // own time), then up for a few.
+    void Press(testsupport::ProbedApplication& app, SDL_Scancode key) {
+        windowevents::Key(key, true);
+        Frames(app, 4, 1);
+        windowevents::Key(key, false);
+        Frames(app, 4, 1);
+    }
+    void Click(testsupport::ProbedApplication& app) {
+        windowevents::LeftButton(true);
+        Frames(app, 4, 1);
+        windowevents::LeftButton(false);
+        Frames(app, 4, 1);
+    }
+
+    pal::pad::Backend* m_oldPads = nullptr;
+};
+
+TEST_F(ExitQuestionDisplayTest, TheKeysAnswerNoAndTheArrowsAndTheMouseAnswerYesAndOk) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    xgs::Application::Options options = Options();
+    options.headless = false;
+    testsupport::ProbedApplication app(options);
+    ASSERT_TRUE(app.IsStarted());
+    ASSERT_FALSE(app.IsHeadless());
+    SDL_SetWindowInputFocus(windowevents::NativeWindow());
+    xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(FramesUntil(app, [&] { return window->IsForeground(); }, 60));
+    Frames(app, 10, 1);
+
+    // Return on "No", which is selected first: the program goes on.
+    windowevents::CloseWindow();
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_Message>() != nullptr; }, 60));
+    EXPECT_EQ(LiveUi<UiCommonDialog_Message>()->GetMessage(), u"Quit Vexara?");
+    Frames(app, 8, 1);
+    Press(app, SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiExit>() == nullptr; }, 60));
+    Frames(app, 10, 1);
+    EXPECT_FALSE(xgs::IsQuitRequested());
+
+    // The left arrow to "Yes", the mouse's left button on it, then Return on
+    // the closing notice: the frame loop ends.
+    windowevents::CloseWindow();
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_Message>() != nullptr; }, 60));
+    Frames(app, 8, 1);
+    Press(app, SDL_SCANCODE_LEFT);
+    EXPECT_EQ(LiveUi<UiCommonDialog_Message>()->GetCursor().GetIndex(), 0);
+    Click(app);
+    ASSERT_TRUE(FramesUntil(app, [] {
+        const UiCommonDialog_Message* notice = LiveUi<UiCommonDialog_Message>();
+        return notice && notice->GetMessage() == u"Vexara will now close.";
+    }, 60));
+    Frames(app, 8, 1);
+    EXPECT_FALSE(xgs::IsQuitRequested());
+    Press(app, SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(FramesUntil(app, [] { return xgs::IsQuitRequested(); }, 60));
+}
+
+}  // namespace mission_failed_program_test

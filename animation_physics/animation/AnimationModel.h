@@ -195,6 +195,9 @@ public:
     bool IsCreated() const { return m_draw.model != nullptr; }
     tpm::ModelGpuData& Nodes() { return m_nodes; }
     tpm::ModelInstance& Draw() { return m_draw; }
+    // What a material-animation set drives: the model's materials (those of
+    // its nearest level of detail's instance).
+    tpm::ModelInstance* GetMaterialTarget() { return &m_draw; }
     const std::vector<std::unique_ptr<Lod>>& Lods() const { return m_lods; }
     xgl::anm::CASController& Controller() { return m_controller; }
     bool IsAnimated() const { return m_animated != 0; }

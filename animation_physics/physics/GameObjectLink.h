@@ -32,6 +32,7 @@ struct AttackTarget {
 class GameObjectLink {
 public:
     static constexpr int32_t kNoTeam = -1;
+    static constexpr int32_t kFriendly = 1;
     static constexpr int32_t kHostile = 2;
 
     virtual ~GameObjectLink() = default;

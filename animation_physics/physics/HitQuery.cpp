@@ -375,6 +375,36 @@ uint8_t* SphereDamage(const DamageInfo& record, uint8_t* resultOut, HitSet* hitS
     return resultOut;
 }
 
+void ShapeQueryDamage(const DamageInfo& record, const pal::physics::Phantom& phantom) {
+    if (!phantom.GetWorld()) return;
+    Candidates candidates;
+    phantom.GetOverlappingObjects(candidates);
+    pal::physics::Ref<pal::physics::Shape> sphere = Sphere(record.radius);
+    if (candidates.empty() || !sphere) return;
+    const xgs::havok::GameObjectLink& link = xgs::havok::GetGameObjectLink();
+    const xgs::game::SceneObject* attacker = record.attacker.Lock().Get();
+    HitResultList results;
+    DamageInfo copy = record;
+    SetSingle(copy.parts, RefPair{});
+    std::vector<ClosestPoint> points;
+    CollectClosestPoints(ProbeAt(sphere.Get(), record.position), candidates, points);
+    for (const ClosestPoint& p : points) {
+        xgs::game::SceneObject* owner = OwnerOf(*p.collidable);
+        if (!owner || owner == attacker || !link.IsGameObject(owner)) continue;
+        const int32_t team = link.GetTeam(owner);
+        if (record.attackerTeam != xgs::havok::GameObjectLink::kNoTeam && team != xgs::havok::GameObjectLink::kNoTeam &&
+            link.GetTeamRelation(record.attackerTeam, team) == xgs::havok::GameObjectLink::kFriendly)
+            continue;
+        RefPair part;
+        part.position = {p.position.x, p.position.y, p.position.z, 1.0f};
+        part.normal = {p.normal.x, p.normal.y, p.normal.z, 1.0f};
+        part.body.Set(p.collidable);
+        copy.parts[0] = part;
+        results.Add(WeakSelf(owner), copy);
+    }
+    results.SendDamage(nullptr, nullptr);
+}
+
 void SphereDamageAgainstList(const DamageInfo& record, const Candidates& candidates) {
     HitResultList results;
     DamageInfo copy = record;

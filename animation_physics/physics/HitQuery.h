@@ -136,6 +136,11 @@ public:
 // records' result bytes goes to *resultOut, which is returned.
 uint8_t* SphereDamage(const DamageInfo& record, uint8_t* resultOut, HitSet* hitSet, float radius,
                       uint32_t filterWord);
+// Damages every game object whose collision overlaps the phantom and
+// touches a sphere of the record's radius at its position, once per object:
+// the attacker's own bodies and objects friendly to the record's team (when
+// it has one) are left out.
+void ShapeQueryDamage(const DamageInfo& record, const pal::physics::Phantom& phantom);
 // Damages every object of the list within the record's own radius; no
 // shields, no team test, no hit set.
 void SphereDamageAgainstList(const DamageInfo& record, const Candidates& candidates);

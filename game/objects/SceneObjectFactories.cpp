@@ -43,9 +43,11 @@
 #include "game/enemies/insects/GiantBee.h"
 #include "game/enemies/insects/GiantSpider.h"
 #include "game/enemies/insects/Nephila.h"
+#include "game/enemies/walkers/Monster501.h"
 #include "game/enemies/insects/SpiderNet.h"
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
 #include "game/people/People.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
@@ -167,7 +169,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoRobo", nullptr},  // 74
     // Alien walkers and their parts.
     {u"AlienTrailer", nullptr},  // 75
-    {u"Alien4LegTank", nullptr},  // 76
+    {u"Alien4LegTank", &Bind<Alien4LegTank>},  // 76
     {u"Alien4LegTank_Cannon", nullptr},  // 77
     {u"Alien4LegTank_Gatling", nullptr},  // 78
     {u"Alien4LegTank_Bit", nullptr},  // 79
@@ -208,7 +210,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"BigNest", &Bind<BigNest>},  // 112
     {u"DragonSmall", &Bind<DragonSmall>},  // 113
     {u"DragonBig", &Bind<DragonBig>},  // 114
-    {u"Monster501", nullptr},  // 115
+    {u"Monster501", &Bind<Monster501>},  // 115
     // Vehicles.
     {u"VehicleHelicopter302", nullptr},  // 116
     {u"VehicleHelicopter409", nullptr},  // 117

@@ -15,6 +15,7 @@
 #include "tools/sampledata/GiantSpiderData.h"
 #include "tools/sampledata/HudData.h"
 #include "tools/sampledata/DragonBigData.h"
+#include "tools/sampledata/MonsterData.h"
 #include "tools/sampledata/DragonSmallData.h"
 #include "tools/sampledata/NephilaData.h"
 #include "tools/sampledata/ItemData.h"
@@ -24,6 +25,7 @@
 #include "tools/sampledata/MissionData.h"
 #include "tools/sampledata/MissionSwarmData.h"
 #include "tools/sampledata/NestData.h"
+#include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
 #include "tools/sampledata/DevToolsData.h"
@@ -113,8 +115,8 @@ std::vector<SampleFile> BuildArchives() {
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
-                                  DragonBigEntries(), NephilaEntries(),
-                                  NestEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  DragonBigEntries(), NephilaEntries(), MonsterEntries(),
+                                  NestEntries(), Alien4LegTankEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},

@@ -339,12 +339,21 @@ std::vector<uint8_t> Presets() {
         {u"dragon_hold", u"SE_AntSnap", 0.8f, 0.9f, 2.0f, 80.0f, 4.0f},
         {u"dragon_carry", u"SE_BeeBuzz", 0.6f, 0.4f, 3.0f, 100.0f, 4.0f},
         {u"dragon_fall", u"SE_NestHit", 0.7f, 1.0f, 2.0f, 80.0f, 4.0f},
+        // The four-legged tank: its barrier ringing, a hit on its core, its footfall.
+        {u"４足歩行メカバリア", u"SE_BulletHit", 0.8f, 1.8f, 3.0f, 150.0f, 4.0f},
+        {u"４足歩行メカダメージ", u"SE_Explosion", 0.8f, 1.3f, 5.0f, 200.0f, 4.0f},
+        {u"４足歩行メカ足音", u"SE_NestHit", 1.0f, 0.45f, 5.0f, 250.0f, 4.0f},
         // The big dragon: deeper and louder than the small one.
         {u"bigdragon_blood", u"SE_AntBlood", 0.9f, 0.6f, 3.0f, 120.0f, 4.0f},
         {u"bigdragon_dead", u"SE_AntDeath", 1.0f, 0.35f, 5.0f, 250.0f, 4.0f},
         {u"bigdragon_dead_fall", u"SE_NestHit", 1.0f, 0.6f, 5.0f, 200.0f, 4.0f},
         {u"bigdragon_roar", u"SE_AntScreech", 1.0f, 0.4f, 5.0f, 250.0f, 4.0f},
         {u"bigdragon_flame_hit", u"SE_Burn", 0.8f, 0.6f, 3.0f, 120.0f, 4.0f},
+        // The giant monster: its damage cries by strength and the thud of a shot.
+        {u"rodar被ダメ小", u"SE_AntScreech", 0.8f, 0.35f, 5.0f, 250.0f, 4.0f},
+        {u"rodar被ダメ中", u"SE_AntScreech", 0.9f, 0.3f, 5.0f, 250.0f, 4.0f},
+        {u"rodar被ダメ大", u"SE_AntDeath", 1.0f, 0.3f, 5.0f, 300.0f, 4.0f},
+        {u"rodarヒットエフェクト", u"SE_BulletHit", 0.6f, 0.5f, 3.0f, 120.0f, 4.0f},
         // The large spider on its web: a deep screech, its strings leaving
         // the spinnerets, its fall, and the web's shudder and tearing.
         {u"女郎蜘蛛ダメージ", u"SE_AntScreech", 0.9f, 0.6f, 2.0f, 120.0f, 4.0f},

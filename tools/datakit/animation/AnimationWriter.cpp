@@ -278,16 +278,23 @@ std::vector<uint8_t> WriteAnimationEventBundle(const std::vector<AnimationEventL
     if (!locators.empty()) {
         // Each locator owns two four-float elements: translation, rotation.
         spec.flags = mab::kFlagFourFloats;
-        MabGroupSpec group;
+        uint32_t groups = 1;
+        for (const MabLocatorSpec& l : locators) groups = std::max(groups, l.group + 1);
+        spec.groups.resize(groups);
         for (const MabLocatorSpec& l : locators) {
             MabItemSpec item;
             item.name = l.name;
             item.type = l.kind;
-            group.items.push_back(item);
+            spec.groups[l.group].items.push_back(item);
             spec.floats.insert(spec.floats.end(), l.translation, l.translation + 4);
             spec.floats.insert(spec.floats.end(), {l.rotation[0], l.rotation[1], l.rotation[2], 0.0f});
         }
-        spec.groups.push_back(group);
+    }
+    // Locator i's item: its place among its group's items.
+    std::vector<MabItemSpec*> itemOf;
+    {
+        std::vector<size_t> next(spec.groups.size(), 0);
+        for (const MabLocatorSpec& l : locators) itemOf.push_back(&spec.groups[l.group].items[next[l.group]++]);
     }
     for (const AnimationEventListSpec& list : lists) {
         MabChainSpec chain;
@@ -317,7 +324,7 @@ std::vector<uint8_t> WriteAnimationEventBundle(const std::vector<AnimationEventL
         return static_cast<uint32_t>(at);
     };
     for (size_t i = 0; i < locators.size(); ++i) {
-        MabItemSpec& item = spec.groups[0].items[i];
+        MabItemSpec& item = *itemOf[i];
         item.words[0] = place(locators[i].node);
         item.words[1] = floatBlock + static_cast<uint32_t>(32 * i);
         item.words[3] = floatBlock + static_cast<uint32_t>(32 * i + 16);

@@ -150,6 +150,7 @@ struct MabLocatorSpec {
     uint32_t kind = 0;
     float translation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
     float rotation[3] = {};
+    uint32_t group = 0;  // the bundle group that lists it (a damage volume's is 3)
 };
 
 // What a locator may carry besides its place: the strike radius (a plain
@@ -159,7 +160,7 @@ struct MabLocatorExtraSpec {
     std::vector<uint8_t> params;
 };
 
-// A model bundle: the locators as the items of group 0 (none: no groups),
+// A model bundle: the locators as the items of their groups (none: no groups),
 // their translations and rotations in the four-float block, extras[i] (when
 // given) for locator i; the event lists as the chain table; names and
 // parameter blobs after the bundle's tables.

@@ -20,6 +20,7 @@ if(TARGET sampledata)
                                            ${CMAKE_CURRENT_LIST_DIR}/DragonBigNetworkTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/DragonSmallNetworkTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/SpiderWebTest.cpp
-                                           ${CMAKE_CURRENT_LIST_DIR}/NephilaNetworkTest.cpp)
+                                           ${CMAKE_CURRENT_LIST_DIR}/NephilaNetworkTest.cpp
+                                           ${CMAKE_CURRENT_LIST_DIR}/../walkers/Monster501Test.cpp)
   target_link_libraries(test_game_insects PRIVATE sampledata)
 endif()

@@ -1,0 +1,35 @@
+#pragma once
+// The base of the pieces a four-legged tank carries at its model's locators
+// (its weapon pods, guns and the like): a game object of its own that rides
+// the tank, follows its locator every step and is switched on and off by
+// group. Switched off it takes no damage (the invulnerable flag follows the
+// active byte). The kinds of part add their behaviour on top of it.
+//
+// Created by name from the tank's "parts_setting" files; the tank keeps a
+// weak handle, the part a plain pointer to the tank for as long as it rides
+// it. Main thread only, inside the scene passes. Levels as the AI levels
+// (10 the reference), world units.
+#include <cstdint>
+
+#include "game/objects/GameObjectBase.h"
+
+class Alien4LegTank;
+
+class Alien4LegTank_PartsBase : public GameObjectBase {
+public:
+    using InitParam = GameObjectBase::InitParam;
+
+    explicit Alien4LegTank_PartsBase(InitParam& param);
+
+    // On: the part acts and may be hurt; off: it idles and ignores hits.
+    void SetActive(bool on);
+    bool IsActive() const { return active != 0; }
+    // The tank's level handed on; the kinds of part scale themselves by it.
+    virtual void SetLevel(float level) { partLevel = level; }
+
+    Alien4LegTank* owner = nullptr;
+    uint8_t active = 0;
+    // Set by parts that keep their own team instead of following the tank's.
+    uint8_t teamFixed = 0;
+    float partLevel = 10.0f;
+};

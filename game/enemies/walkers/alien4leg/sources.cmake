@@ -1,0 +1,5 @@
+target_sources(game PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Alien4LegTank.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Alien4LegTank_Walk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Alien4LegTank_PartsBase.cpp
+)

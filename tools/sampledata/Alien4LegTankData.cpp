@@ -1,0 +1,331 @@
+#include "tools/sampledata/Alien4LegTankData.h"
+
+#include <array>
+#include <cmath>
+
+#include "tools/datakit/animation/AnimationWriter.h"
+#include "tools/datakit/mdb/MdbWriter.h"
+#include "tools/datakit/physics/CollisionFileWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/InsectShapes.h"
+
+namespace sampledata {
+
+namespace {
+
+using datakit::TpoNode;
+
+// The tank faces +z, its left legs on +x. Node 0 is the root "globalSRT"
+// whose clip motion walks and turns it; the hull hangs 40 units up; each
+// leg is a hip on a hull corner, a knee 35 up (the footfall's node: the
+// stomp lands 35 below it) and a foot on the ground.
+constexpr float kTankHullHeight = 40.0f;
+
+enum TankNode : int32_t {
+    kTankRoot, kTankHull, kTankHatch, kTankCore, kTankBarrierL, kTankBarrierR, kTankFirstLeg
+};
+constexpr int32_t kTankLegCount = 4;
+constexpr int32_t kTankNodeCount = kTankFirstLeg + 3 * kTankLegCount;
+
+struct TankLeg {
+    const char16_t* hip;
+    const char16_t* knee;
+    const char16_t* foot;
+    const char16_t* variable;
+    const char16_t* sphere;
+    float side;   // +1 left, -1 right
+    float end;    // +1 front, -1 back
+    float phase;  // the diagonal pairs swing against each other
+};
+constexpr TankLeg kTankLegs[kTankLegCount] = {
+    {u"leg_fl_1", u"leg_fl_2", u"leg_fl_3", u"v_ik_fl", u"足_fl", 1.0f, 1.0f, 1.0f},
+    {u"leg_fr_1", u"leg_fr_2", u"leg_fr_3", u"v_ik_fr", u"足_fr", -1.0f, 1.0f, -1.0f},
+    {u"leg_bl_1", u"leg_bl_2", u"leg_bl_3", u"v_ik_bl", u"足_bl", 1.0f, -1.0f, -1.0f},
+    {u"leg_br_1", u"leg_br_2", u"leg_br_3", u"v_ik_br", u"足_br", -1.0f, -1.0f, 1.0f},
+};
+
+std::array<InsectNodeSpec, kTankNodeCount> TankNodes() {
+    std::array<InsectNodeSpec, kTankNodeCount> nodes = {{
+        {u"globalSRT", -1, {0.0f, 0.0f, 0.0f}},
+        {u"hull", kTankRoot, {0.0f, kTankHullHeight, 0.0f}},
+        {u"hatch", kTankHull, {0.0f, 5.0f, -16.6f}},
+        {u"core", kTankHull, {0.0f, 0.0f, -16.0f}},
+        {u"barrier_l", kTankHull, {12.5f, 0.0f, 0.0f}},
+        {u"barrier_r", kTankHull, {-12.5f, 0.0f, 0.0f}},
+    }};
+    for (int32_t i = 0; i < kTankLegCount; ++i) {
+        const TankLeg& leg = kTankLegs[i];
+        const int32_t hip = kTankFirstLeg + 3 * i;
+        nodes[static_cast<size_t>(hip)] = {leg.hip, kTankHull, {11.0f * leg.side, -4.0f, 13.0f * leg.end}};
+        nodes[static_cast<size_t>(hip + 1)] = {leg.knee, hip, {10.0f * leg.side, -1.0f, 0.0f}};
+        nodes[static_cast<size_t>(hip + 2)] = {leg.foot, hip + 1, {2.0f * leg.side, -35.0f, 0.0f}};
+    }
+    return nodes;
+}
+
+// Paints: hull, legs, core, barrier, hatch.
+enum TankPaint : int32_t { kTankPaintHull, kTankPaintLegs, kTankPaintCore, kTankPaintBarrier, kTankPaintHatch };
+constexpr std::array<float, 4> kTankHullColour{0.36f, 0.32f, 0.46f, 1.0f};
+constexpr std::array<float, 4> kTankBarrierColour{0.35f, 0.65f, 1.0f, 1.0f};
+
+std::vector<uint8_t> TankModelArchive() {
+    const auto nodes = TankNodes();
+    std::vector<NodeBox> boxes = {
+        {kTankHull, {11.0f, 5.0f, 16.0f}, {0.0f, 0.0f, 0.0f}, kTankPaintHull},
+        {kTankHull, {4.0f, 3.0f, 4.0f}, {0.0f, 7.0f, 11.0f}, kTankPaintHull},       // the sensor head
+        {kTankHull, {1.0f, 1.0f, 1.0f}, {2.5f, 7.5f, 15.2f}, kTankPaintCore},       // its eyes
+        {kTankHull, {1.0f, 1.0f, 1.0f}, {-2.5f, 7.5f, 15.2f}, kTankPaintCore},
+        {kTankHatch, {5.5f, 4.5f, 0.4f}, {0.0f, -4.5f, -0.4f}, kTankPaintHatch},
+        {kTankCore, {3.0f, 3.0f, 1.0f}, {0.0f, 0.0f, -0.4f}, kTankPaintCore},
+        {kTankBarrierL, {0.5f, 7.0f, 17.0f}, {0.0f, 0.0f, 0.0f}, kTankPaintBarrier},
+        {kTankBarrierR, {0.5f, 7.0f, 17.0f}, {0.0f, 0.0f, 0.0f}, kTankPaintBarrier},
+    };
+    for (int32_t i = 0; i < kTankLegCount; ++i) {
+        const float s = kTankLegs[i].side;
+        const int32_t hip = kTankFirstLeg + 3 * i;
+        boxes.push_back({hip, {5.0f, 1.8f, 1.8f}, {5.0f * s, -0.5f, 0.0f}, kTankPaintLegs});        // thigh
+        boxes.push_back({hip + 1, {1.5f, 17.5f, 1.5f}, {1.0f * s, -17.5f, 0.0f}, kTankPaintLegs});  // shin
+        boxes.push_back({hip + 2, {3.0f, 1.0f, 3.0f}, {0.0f, 1.0f, 0.0f}, kTankPaintHull});         // foot pad
+    }
+    const float bounds[3] = {30.0f, 26.0f, 30.0f};
+    const float centre[3] = {0.0f, 24.0f, 0.0f};
+    const std::vector<uint8_t> mdb = NodeBoxModel(
+        nodes, bounds, centre,
+        {kTankHullColour, {0.22f, 0.22f, 0.28f, 1.0f}, {1.0f, 0.25f, 0.1f, 1.0f}, kTankBarrierColour, {0.5f, 0.45f, 0.6f, 1.0f}},
+        boxes);
+    return datakit::WriteModelArchive({{u"Alien4LegTank.mdb", u"Model", mdb}});
+}
+
+// The hull, the core behind the rear flap and the two side barriers; the
+// legs take no hits.
+constexpr InsectBoneSpec kTankBones[] = {{"hull", kTankHull, -15.0f, 15.0f, 5.5f, -1},
+                                         {"core", kTankCore, -0.8f, 0.2f, 2.8f, 0},
+                                         {"barrier_l", kTankBarrierL, -15.0f, 15.0f, 1.5f, 0},
+                                         {"barrier_r", kTankBarrierR, -15.0f, 15.0f, 1.5f, 0}};
+
+constexpr float kTankCycle = 6.2831853f;
+constexpr uint32_t kTankClipKeys = 31;
+
+struct TankClip {
+    const char16_t* name;
+    float length;
+    float stride;  // root ahead over the clip
+    float turn;    // root turn over the clip (left positive)
+    bool walks;    // the legs swing
+    bool sinks;    // the hull goes down and the legs splay
+};
+constexpr TankClip kTankClips[] = {
+    {u"stand", 60.0f, 0.0f, 0.0f, false, false},
+    {u"walk", kTankWalkFrames, kTankWalkStride, 0.0f, true, false},
+    {u"turn_l", kTankTurnFrames, 0.0f, kTankTurn, true, false},
+    {u"turn_ll", kTankTurnFrames, 0.0f, kTankWideTurn, true, false},
+    {u"turn_r", kTankTurnFrames, 0.0f, -kTankTurn, true, false},
+    {u"turn_rr", kTankTurnFrames, 0.0f, -kTankWideTurn, true, false},
+    {u"down", 120.0f, 0.0f, 0.0f, false, true},
+    {u"open", kTankHatchFrames, 0.0f, 0.0f, false, false},
+    {u"close", kTankHatchFrames, 0.0f, 0.0f, false, false},
+};
+constexpr uint32_t kTankOpenSequence = 7;
+constexpr uint32_t kTankCloseSequence = 8;
+
+datakit::CanmClipSpec TankClipOf(const TankClip& c, uint32_t index, datakit::CanmSpec& image) {
+    datakit::CanmClipSpec clip = InsectClip(c.name, c.length, false, kTankClipKeys);
+    auto track = [&](auto value) { return InsectTrack(image, clip, value); };
+    if (index == kTankOpenSequence || index == kTankCloseSequence) {
+        const bool opens = index == kTankOpenSequence;
+        // The flap swings up about its top edge.
+        const uint16_t flap = track([opens](float p) {
+            const float t = opens ? p : 1.0f - p;
+            return std::array<float, 3>{-1.4f * t * t * (3.0f - 2.0f * t), 0.0f, 0.0f};
+        });
+        clip.nodes.push_back(datakit::CanmNode(u"hatch", datakit::kCanmNoTrack, flap));
+        return clip;
+    }
+    if (c.stride != 0.0f || c.turn != 0.0f) {
+        const float stride = c.stride, turn = c.turn;
+        const uint16_t move = track([stride](float p) { return std::array<float, 3>{0.0f, 0.0f, stride * p}; });
+        const uint16_t spin = track([turn](float p) { return std::array<float, 3>{0.0f, turn * p, 0.0f}; });
+        clip.nodes.push_back(datakit::CanmNode(u"globalSRT", move, spin));
+    }
+    if (c.sinks) {
+        const uint16_t drop = track([](float p) {
+            const float t = std::min(1.0f, p * 1.5f);
+            return std::array<float, 3>{0.0f, kTankHullHeight - 16.0f * t * t, 0.0f};
+        });
+        clip.nodes.push_back(datakit::CanmNode(u"hull", drop, datakit::kCanmNoTrack));
+    }
+    for (const TankLeg& leg : kTankLegs) {
+        const bool walks = c.walks, sinks = c.sinks;
+        const float phase = leg.phase, side = leg.side;
+        // A walk: one swing cycle per clip, the diagonal pairs against each
+        // other, the foot lifted on its forward swing. Down: the legs splay.
+        const uint16_t hip = track([=](float p) {
+            if (sinks) return std::array<float, 3>{0.0f, 0.0f, side * 0.45f * std::min(1.0f, p * 1.5f)};
+            if (!walks) return std::array<float, 3>{0.0f, 0.0f, 0.0f};
+            const float swing = 0.22f * phase * std::sin(kTankCycle * p);
+            const float lift = std::max(0.0f, phase * std::cos(kTankCycle * p)) * 0.12f;
+            return std::array<float, 3>{swing, 0.0f, side * lift};
+        });
+        clip.nodes.push_back(datakit::CanmNode(leg.hip, datakit::kCanmNoTrack, hip));
+    }
+    return clip;
+}
+
+std::vector<uint8_t> TankController() {
+    datakit::CasSpec spec;
+    uint32_t index = 0;
+    for (const TankClip& c : kTankClips) {
+        spec.clips.clips.push_back(TankClipOf(c, index, spec.clips));
+        spec.sequences.push_back({c.name, {index++}});
+    }
+    datakit::CasLayerSpec main{u"main", {}}, hatch{u"hatch", {}};
+    for (uint32_t i = 0; i < index; ++i) {
+        datakit::CasLayerSpec& layer = i == kTankOpenSequence || i == kTankCloseSequence ? hatch : main;
+        layer.animations.push_back(InsectSequence(kTankClips[i].name, i));
+    }
+    spec.layers = {main, hatch};
+    spec.variables.push_back({u"v_animation_speed", 0, 1.0f, 0});
+    for (const TankLeg& leg : kTankLegs) spec.variables.push_back({leg.variable, 2, 0.0f, 0});
+    return datakit::WriteCas(spec);
+}
+
+std::vector<uint8_t> TankStompParameters(const char16_t* node) {
+    datakit::TpoWriter writer;
+    writer.Add(u"node", TpoNode::String(node));
+    return writer.Write(datakit::Endian::Little);
+}
+
+std::vector<uint8_t> TankBundle() {
+    // Each walk and turn sets down one diagonal pair a quarter into the
+    // clip and the other pair at three quarters.
+    const float first = 0.25f * kTankWalkFrames, second = 0.75f * kTankWalkFrames;
+    std::vector<datakit::AnimationEventListSpec> lists;
+    for (const char16_t* clip : {u"walk", u"turn_l", u"turn_ll", u"turn_r", u"turn_rr"}) {
+        lists.push_back({clip,
+                         {{u"衝撃", first, TankStompParameters(kTankLegs[1].knee)},
+                          {u"衝撃", first, TankStompParameters(kTankLegs[2].knee)},
+                          {u"衝撃", second, TankStompParameters(kTankLegs[0].knee)},
+                          {u"衝撃", second, TankStompParameters(kTankLegs[3].knee)}}});
+    }
+    std::vector<datakit::MabLocatorSpec> locators = {
+        {u"発生位置", u"hull", 0, {0.0f, 2.0f - kTankHullHeight, -22.0f, 1.0f}, {}},
+        {u"ダメージエフェクト", u"hull", 0, {0.0f, 6.0f, 0.0f, 1.0f}, {}},
+    };
+    std::vector<datakit::MabLocatorExtraSpec> extras = {{}, {8.0f, {}}};
+    for (const TankLeg& leg : kTankLegs) {
+        locators.push_back({leg.sphere, leg.foot, 0, {0.0f, 3.0f, 0.0f, 1.0f}, {}});
+        extras.push_back({4.0f, {}});
+    }
+    return datakit::WriteAnimationEventBundle(lists, datakit::Endian::Little, locators, extras);
+}
+
+// A colour channel of one material: the keys {frame, value} per component
+// from `from` to `to` and back.
+datakit::MtabTrackSpec TankFlash(const char16_t* material, const std::array<float, 4>& from,
+                             const std::array<float, 4>& to, float length) {
+    datakit::MtabChannelSpec colour{"color", {}};
+    for (int32_t c = 0; c < 3; ++c)
+        colour.lists.push_back({1, c, {{0.0f, from[static_cast<size_t>(c)]},
+                                       {length * 0.25f, to[static_cast<size_t>(c)]},
+                                       {length, from[static_cast<size_t>(c)]}}});
+    return {material, {colour}};
+}
+
+std::vector<uint8_t> TankMtab(bool loop, float length, const datakit::MtabTrackSpec& track) {
+    datakit::MtabSpec spec;
+    spec.loop = loop;
+    spec.length = length;
+    spec.tracks.push_back(track);
+    return datakit::WriteMtab(spec);
+}
+
+TpoNode TankMaterialTracks() {
+    const std::array<float, 4> core{1.0f, 0.25f, 0.1f, 1.0f};
+    const std::array<float, 4> dark{0.12f, 0.1f, 0.14f, 1.0f};
+    std::vector<uint8_t> dead;
+    {
+        datakit::MtabChannelSpec colour{"color", {}};
+        for (int32_t c = 0; c < 3; ++c)
+            colour.lists.push_back({1, c, {{0.0f, kTankHullColour[static_cast<size_t>(c)]}, {120.0f, dark[static_cast<size_t>(c)]}}});
+        dead = TankMtab(false, 120.0f, {u"PaintA", {colour}});
+    }
+    const std::vector<std::vector<uint8_t>> blocks = {
+        TankMtab(true, 60.0f, TankFlash(u"PaintC", core, {1.0f, 0.7f, 0.4f, 1.0f}, 60.0f)),  // the core glows
+        dead,                                                                        // the wreck darkens
+        TankMtab(false, 16.0f, TankFlash(u"PaintA", kTankHullColour, {0.9f, 0.5f, 0.4f, 1.0f}, 16.0f)),
+        TankMtab(false, 16.0f, TankFlash(u"PaintD", kTankBarrierColour, {0.95f, 0.98f, 1.0f, 1.0f}, 16.0f)),
+    };
+    std::vector<TpoNode> tracks;
+    for (const std::vector<uint8_t>& block : blocks) tracks.push_back(TpoNode::Array({TpoNode::Data(block), TpoNode::Int(0)}));
+    return TpoNode::Array(tracks);
+}
+
+// The barrier's flash is the fourth track (base + 3).
+constexpr int32_t kTankBarrierTrack = 3;
+
+}  // namespace
+
+std::vector<uint8_t> Alien4LegTankParameters(const std::vector<std::pair<std::u16string, datakit::TpoNode>>& extra) {
+    const auto nodes = TankNodes();
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"Alien4LegTank"));
+    writer.Add(u"game_object_durability", TpoNode::Float(3000.0f));
+    // The console's and the generators' level 1 makes the reference level 10.
+    writer.Add(u"game_object_level_adjust", TpoNode::Float(10.0f));
+    writer.Add(u"animation_model",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/Alien4LegTank.rab"),
+                                               TpoNode::String(u"Alien4LegTank.mdb")}),
+                               TpoNode::String(u"app:/object/Alien4LegTank.cas"), TpoNode::Data(TankBundle())}));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Alien4LegTank.hkt"),
+                                           TpoNode::Data(InsectRagdollBinding(nodes, kTankBones))}));
+    writer.Add(u"barrier_setting",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"barrier_l"), TpoNode::Int(kTankBarrierTrack)}),
+                               TpoNode::Array({TpoNode::String(u"barrier_r"), TpoNode::Int(kTankBarrierTrack)})}));
+    writer.Add(u"core_parts_name", TpoNode::String(u"core"));
+    std::vector<TpoNode> legs, spheres;
+    for (const TankLeg& leg : kTankLegs) {
+        legs.push_back(TpoNode::Array({TpoNode::String(leg.foot), TpoNode::String(leg.variable)}));
+        spheres.push_back(TpoNode::String(leg.sphere));
+    }
+    writer.Add(u"ik_control_info", TpoNode::Array(legs));
+    writer.Add(u"moving_collision_setting", TpoNode::Array(spheres));
+    writer.Add(u"material_animation", TankMaterialTracks());
+    for (const auto& [key, value] : extra) writer.Add(key, value);
+    return writer.Write(datakit::Endian::Little);
+}
+
+namespace {
+
+std::vector<uint8_t> TankBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+}  // namespace
+
+std::string Alien4LegTankBatch() {
+    return "REM The four-legged alien tank on the sample map, 80 units ahead of the\r\n"
+           "REM Vuduvi and facing him. Pad 1 walks it (set_player_control 1): the\r\n"
+           "REM left stick pushed forward walks it ahead, sideways turns it; each\r\n"
+           "REM footfall throws dirt and shakes the view. Shots on its side barriers\r\n"
+           "REM only flash; its rear flap opens to release giant ants, and only then\r\n"
+           "REM its red core behind the flap takes damage.\r\n"
+           "map_hup\r\n"
+           "map Sample clear\r\n"
+           "player -25 1 -110 0\r\n"
+           "enemy Alien4LegTank.tpo -25 0 -30 3.1415927\r\n"
+           "set_generator 0 app:/object/GiantAnt.tpo 600 60 4\r\n"
+           "pad_assign 1 1\r\n"
+           "set_player_control 1\r\n";
+}
+
+std::vector<datakit::CpkFileSpec> Alien4LegTankEntries() {
+    const auto nodes = TankNodes();
+    return {
+        ArchiveEntry("object", "Alien4LegTank.tpo", Alien4LegTankParameters()),
+        ArchiveEntry("object", "Alien4LegTank.rab", TankModelArchive()),
+        ArchiveEntry("object", "Alien4LegTank.cas", TankController()),
+        ArchiveEntry("object", "Alien4LegTank.hkt", InsectRagdoll(nodes, kTankBones, 500.0f)),
+        ArchiveEntry("bat", "alien_tank.bat", TankBytes(Alien4LegTankBatch())),
+    };
+}
+
+}  // namespace sampledata

@@ -28,6 +28,7 @@
 #include "game/objects/TalkManager.h"
 #include "game/objects/TeamManager.h"
 #include "game/objects/cameras/CharacterGhostCamera.h"
+#include "game/objects/cameras/SoldierHudHook.h"
 #include "game/soldiers/SoldierBase.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
@@ -659,7 +660,7 @@ bool Player(const CommandArgs& args) {
         }
         view.requested = xgs::game::ViewRect{x, 0, std::max(width, 0), std::max(height, 0)};
         view.UpdateRenderTargets();
-        // The HUD of the soldier comes with the HUD layer.
+        if (param.self) BuildSoldierHudFor(*param.self, *soldier);
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include "game/objects/cameras/CameraMessage.h"
 #include "game/objects/cameras/CharacterGhostCamera.h"
 #include "game/objects/cameras/DemoAnimationCamera.h"
+#include "game/objects/cameras/SoldierHudHook.h"
 #include "game/soldiers/SoldierBase.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/soldiers/weapons/WeaponLinks.h"
@@ -201,10 +202,9 @@ void GameMissionLink::FollowWithCamera(xgs::game::SceneObject& object, int32_t s
     param.rect = scene->GetView(static_cast<uint32_t>(slot)).requested;
     param.object = tpk::ut::WeakPtr<xgs::game::SceneObject>(object.LockSelf());
     new CharacterGhostCamera(param);
-    if (param.self) scene->RegisterView(param.self);
-    if (dynamic_cast<SoldierBase*>(&object))
-        tpk::DebugPrint("GameMissionLink::FollowWithCamera( view %d : the soldier HUD comes with the HUD layer )\n",
-                        slot);
+    if (!param.self) return;
+    scene->RegisterView(param.self);
+    BuildSoldierHudFor(*param.self, object);
 }
 
 bool GameMissionLink::CastPlacementRay(const tpk::mt::Vector& from, const tpk::mt::Vector& to, float* fraction) const {

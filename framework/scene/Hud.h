@@ -19,6 +19,14 @@ struct ViewRect {
 
 class Hud {
 public:
+    // Base of the widgets' creation records: the camera whose list the
+    // widget joins, filled in by the creation helper. Lives on the builder's
+    // stack.
+    struct InitParamBase {
+        virtual ~InitParamBase() = default;
+        SceneCamera* owner = nullptr;
+    };
+
     virtual bool OnMessage(uint32_t, void*) { return false; }
     virtual void OnUpdate(const UpdateContext&) {}
     // Render thread, at the end of the owner camera's main view.

@@ -7,6 +7,8 @@
 // the flow saves and goes on to S02 with its own cast (a queen ant and four biters);
 // the player's death fails it: without the UI system the mission-failed
 // dialog is decided at once as "Try again", which ends it with 3.
+// The player's camera carries the soldier's HUD (its builder plugged in
+// alone), whose armour gauge reads the Vuduvi's armour.
 // Headless on the null GPU backend with the sound on a capture sink.
 #include <gtest/gtest.h>
 
@@ -30,6 +32,8 @@
 #include "platform/pad/Pad.h"
 #include "script/mission/MissionMgr.h"
 #include "tools/sampledata/MissionSwarmData.h"
+#include "ui/hud/HudPlayer_DurabilityGauge.h"
+#include "ui/hud/SoldierHud.h"
 
 namespace mission_program_test {
 
@@ -39,8 +43,14 @@ class MissionProgramTest : public programgl::ProgramGlTest {
 protected:
     const char* Batch() const override { return nullptr; }
     unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
-    void InstallLayers() override { InstallGameFlow(); }
-    void UninstallLayers() override { UninstallGameFlow(); }
+    void InstallLayers() override {
+        InstallGameFlow();
+        InstallSoldierHud();
+    }
+    void UninstallLayers() override {
+        UninstallSoldierHud();
+        UninstallGameFlow();
+    }
 
     void Run(bool killAnts, const std::string& event, const std::string& result);
     // Frames until the trace holds the line (see the rig's FramesUntil).
@@ -96,6 +106,14 @@ void MissionProgramTest::Run(bool killAnts, const std::string& event, const std:
     EXPECT_EQ(soldier->playerIndex, 0);
     EXPECT_NE(soldier->playerInput, nullptr) << "bound to pad 0 and the keyboard";
     EXPECT_LT(std::hypot(soldier->GetPosition().x, soldier->GetPosition().z), 1.0f) << "at P1";
+    const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = scene->GetView(0).LockActive();
+    ASSERT_TRUE(camera);
+    const HudPlayer_DurabilityGauge* armour = nullptr;
+    for (const auto& widget : camera->HudList())
+        if (!armour) armour = dynamic_cast<const HudPlayer_DurabilityGauge*>(widget.Get());
+    ASSERT_NE(armour, nullptr) << "the player's camera carries the HUD";
+    EXPECT_EQ(armour->GetCurrentText(), IntToWString(static_cast<int32_t>(soldier->durability)));
+    EXPECT_EQ(armour->GetDrawnDepth(), HudPlayer_DurabilityGauge::kDepth) << "drawn";
     const auto ants = LiveOf<GiantAnt>(*scene);
     ASSERT_EQ(ants.size(), 3u);
     for (GiantAnt* ant : ants) {

@@ -159,6 +159,8 @@ std::vector<uint8_t> DorozoParameters() {
     datakit::TpoWriter writer = SoldierParameterWriter(u"HeavyArmor", kDorozoController, DorozoBundle());
     writer.Add(u"human_type", TpoNode::Int(1));
     writer.Add(u"heavy_booster_setting", TpoNode::Array({TpoNode::String(u"booster_l"), TpoNode::String(u"booster_r")}));
+    // The HUD's reload gauges: shown (0).
+    writer.Add(u"gauge_setting", TpoNode::Array({TpoNode::Int(0)}));
     // Set 0 in the right hand: the hammer (slot 0) and the cannon (slot 2);
     // set 1 on the left arm: the shield (slot 1).
     writer.Add(u"soldier_weapon_slot",

@@ -152,6 +152,9 @@ std::vector<uint8_t> PaleWingParameters() {
     // Twenty points; pale at rest, glowing and streaming in flight.
     writer.Add(u"pale_wing_hair_1",
                TpoNode::Array({TpoNode::Int(20), HairSet(0.8f, 0.85f, 0.95f, 0.3f), HairSet(0.6f, 0.9f, 1.6f, 0.8f)}));
+    // The HUD's reload gauges: none, the wing unit's weapons show their
+    // readiness in their own panels (1).
+    writer.Add(u"gauge_setting", TpoNode::Array({TpoNode::Int(1)}));
     // One set in the right hand: the energy laser (slot 0) and the rifle (slot 1).
     writer.Add(u"soldier_weapon_slot",
                TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::Int(0), TpoNode::Int(1)}),

@@ -13,6 +13,7 @@
 #include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/GiantBeeData.h"
 #include "tools/sampledata/GiantSpiderData.h"
+#include "tools/sampledata/HudData.h"
 #include "tools/sampledata/DragonBigData.h"
 #include "tools/sampledata/MonsterData.h"
 #include "tools/sampledata/DragonSmallData.h"
@@ -109,7 +110,8 @@ bool MakeFolder(const fs::path& path) {
 
 std::vector<SampleFile> BuildArchives() {
     return {
-        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), MenuBarEntries(), SoundArchiveEntries(), MovieEntries(), SceneEntries(),
+        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), MenuBarEntries(), HudEntries(),
+                                  SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),

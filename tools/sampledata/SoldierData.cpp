@@ -909,6 +909,8 @@ namespace {
 
 std::vector<uint8_t> SoldierParameters(const char16_t* className, const char16_t* loadWeapon = nullptr) {
     datakit::TpoWriter writer = SoldierParameterWriter(className, kSoldierController, SoldierBundle(), loadWeapon);
+    // The HUD's reload gauges: shown (0).
+    writer.Add(u"gauge_setting", TpoNode::Array({TpoNode::Int(0)}));
     // One weapon set of the first three weapons (the slot buttons pick one)
     // on the "weapon" layer, held in the right hand.
     writer.Add(u"soldier_weapon_slot",

@@ -56,6 +56,10 @@ constexpr KeyText kTexts[] = {
     {u"%CHAT_FRIENDS%", u"Invite friends"},
     {u"%CHAT_PROFILES%", u"Squad profiles"},
     {u"%CHAT_PARTY_UI%", u"Friends"},
+    // The soldier HUD's prompts and the second local player's label.
+    {u"HUD_BOARD_RESCUE", u"Rescue your comrade"},
+    {u"HUD_BOARD_VEHICLE_RIDE", u"Board the vehicle"},
+    {u"Online_PlayerTag_2P", u"Player 2"},
 };
 
 std::vector<uint8_t> TextTable() {

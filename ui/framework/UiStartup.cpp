@@ -8,6 +8,7 @@
 #include "ui/framework/UiSafeArea.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
+#include "ui/hud/SoldierHud.h"
 
 namespace xgs::ui {
 
@@ -84,9 +85,11 @@ void InstallUiSystem() {
     Application::SetManagerHooks(kFactoriesRow, factories);
     ::ui::ProvideSafeAreaFactory();
     ::ui::ProvideMenuSceneFactories();
+    ::InstallSoldierHud();
 }
 
 void UninstallUiSystem() {
+    ::UninstallSoldierHud();
     SetScreenService(nullptr);
     Application::SetManagerHooks(kFactoriesRow, g_factoriesRow);
     g_factoriesRow = {};

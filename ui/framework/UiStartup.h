@@ -14,6 +14,8 @@
 // - shutdown row "xgs::ui::System": deletes System;
 // - rows "UiResource": makes the menu font's holder at start-up, deletes it
 //   at shutdown (the render thread is idle by then).
+// It also registers the soldier HUD's builder as the player cameras' hook
+// (ui/hud/SoldierHud.h).
 // Install after the layers below have registered their rows, uninstall
 // before they take theirs out. Main thread.
 

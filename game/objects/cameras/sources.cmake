@@ -6,4 +6,5 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DemoAnimationCamera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FreeViewCamera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TraceCamera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SoldierHudHook.cpp
 )

@@ -485,25 +485,56 @@ layout(location = 0) out vec4 target;
 void main() { target = color; }
 )";
 
+// The gauge models' shader: the root node's matrix from the bone buffer
+// (three rows), the fill coordinate passed on.
+const char* const kGaugeVertex = R"(
+layout(std140, binding = 1) uniform xgl_bones { vec4 g_bones[3]; };
+layout(location = 0) in vec3 position;
+layout(location = 1) in float bone;
+layout(location = 2) in vec2 fill;
+layout(location = 0) out vec2 v_fill;
+out gl_PerVertex { vec4 gl_Position; };
+void main() {
+    vec4 p = vec4(position, 1.0);
+    vec4 world = vec4(dot(g_bones[0], p), dot(g_bones[1], p), dot(g_bones[2], p), 1.0);
+    gl_Position = world * g_xgl_view_projection;
+    v_fill = fill + vec2(0.0 * bone);
+}
+)";
+
+const char* const kGaugePixel = R"(
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 prog_control_color; float threshold; };
+layout(location = 0) in vec2 v_fill;
+layout(location = 0) out vec4 target;
+void main() {
+    if (v_fill.x > threshold) discard;
+    target = vec4(color.rgb * (0.7 + 0.3 * v_fill.y), color.a) * prog_control_color;
+}
+)";
+
 }  // namespace
 
 std::vector<uint8_t> WriteLitModelEffect() { return LitEffect(false); }
 
 std::vector<uint8_t> WriteInstancedLitModelEffect() { return LitEffect(true); }
 
-std::vector<uint8_t> WriteWindowModelEffect() {
+namespace {
+
+// An unlit effect of one pass (technique "Forward_Skinning1"): the vertex
+// stage over the system block with the given inputs, the pixel stage over
+// the material block.
+std::vector<uint8_t> UnlitNodeEffect(const ShaderBufferSpec& material, const char* vertex, const char* pixel,
+                                     std::vector<ShaderInputSpec> inputs) {
     const ShaderBufferSpec system{"xgl_system", 576, {}};
-    ShaderBufferSpec material{"Material", 16, {}};
-    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
     ShaderBlobSpec vs;
     vs.stage = 0;
-    vs.glsl = std::string("#version 450\n") + kLitSystemBlock + kWindowVertex;
+    vs.glsl = std::string("#version 450\n") + kLitSystemBlock + vertex;
     vs.buffers = {system};
     vs.resources = {{"xgl_system", 0, 0, 1, 0, 0}};
-    vs.inputs = {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}};
+    vs.inputs = std::move(inputs);
     ShaderBlobSpec ps;
     ps.stage = 4;
-    ps.glsl = std::string("#version 450\n") + kWindowPixel;
+    ps.glsl = std::string("#version 450\n") + pixel;
     ps.buffers = {material};
     ps.resources = {{"Material", 0, 2, 1, 0, 0}};
     EffectPassSpec pass;
@@ -512,6 +543,26 @@ std::vector<uint8_t> WriteWindowModelEffect() {
     EffectDocSpec doc;
     doc.techniques.push_back({u"Forward_Skinning1", {pass}});
     return WriteEffectDoc(doc, Endian::Little);
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteWindowModelEffect() {
+    ShaderBufferSpec material{"Material", 16, {}};
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
+    return UnlitNodeEffect(material, kWindowVertex, kWindowPixel,
+                           {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}});
+}
+
+std::vector<uint8_t> WriteGaugeModelEffect() {
+    ShaderBufferSpec material{"Material", 48, {}};
+    const std::vector<uint8_t> white = WhiteDefault();
+    material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, white});
+    material.variables.push_back({"prog_control_color", 16, 16, 0x2, 1, 3, 1, 4, 0, white});
+    const std::vector<uint8_t> one(white.begin(), white.begin() + 4);
+    material.variables.push_back({"threshold", 32, 4, 0x2, 0, 3, 1, 1, 0, one});
+    return UnlitNodeEffect(material, kGaugeVertex, kGaugePixel,
+                           {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}, {"TEXCOORD", 0, 2, 3, 0x3}});
 }
 
 namespace {
@@ -659,6 +710,63 @@ MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4]) {
     MdbMeshSpec mesh;
     mesh.node = 0;
     mesh.subMeshes = {NodeQuads(0, panel), NodeQuads(1, edges)};
+    spec.meshes.push_back(mesh);
+    return spec;
+}
+
+MdbSpec GaugeModelSpec(const std::vector<GaugeMaterialSpec>& materials, const std::vector<GaugeQuadSpec>& quads) {
+    MdbSpec spec;
+    spec.names = {u"Root"};
+    spec.nodes[0].name = 0;
+    for (size_t m = 0; m < materials.size(); ++m) {
+        spec.names.push_back(materials[m].name);
+        MdbMaterialSpec material;
+        material.id = static_cast<uint16_t>(m);
+        material.drawOrder = static_cast<int8_t>(m);
+        material.name = static_cast<int32_t>(m + 1);
+        material.templateName = u"ui_gauge";
+        const float* c = materials[m].color;
+        material.params.push_back({{c[0], c[1], c[2], c[3]}, "color", 3});
+        spec.materials.push_back(material);
+    }
+    // One sub-mesh per material that has quads; each vertex: position,
+    // node 0, fill coordinate and shade.
+    MdbMeshSpec mesh;
+    mesh.node = 0;
+    mesh.subMeshes.clear();
+    for (size_t m = 0; m < materials.size(); ++m) {
+        MdbSubMeshSpec s;
+        s.skinned = 1;
+        s.variant = 1;
+        s.material = static_cast<int32_t>(m);
+        s.elements = {MdbElementSpec{4, 0, 0, "POSITION"}, MdbElementSpec{30, 12, 0, "BLENDINDICES"},
+                      MdbElementSpec{12, 16, 0, "TEXCOORD"}};
+        s.stride = 24;
+        s.indices.clear();
+        int32_t count = 0;
+        for (const GaugeQuadSpec& q : quads) {
+            if (q.material != static_cast<int32_t>(m)) continue;
+            const auto base = static_cast<uint16_t>(4 * count++);
+            for (uint16_t i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2})
+                s.indices.push_back(static_cast<uint16_t>(base + i));
+            // Corners round the edge: top left, top right, bottom right,
+            // bottom left. A plain quad sits at fill 0 in full colour.
+            const float right = q.bar ? 1.0f : 0.0f, bottom = q.bar ? 0.0f : 1.0f;
+            const float corners[4][4] = {{q.left, q.top, 0.0f, 1.0f},
+                                         {q.right, q.top, right, 1.0f},
+                                         {q.right, q.bottom, right, bottom},
+                                         {q.left, q.bottom, 0.0f, bottom}};
+            for (const auto& c : corners) {
+                const float words[6] = {c[0], c[1], 0.0f, 0.0f, c[2], c[3]};
+                const size_t offset = s.vertices.size();
+                s.vertices.resize(offset + sizeof(words));
+                std::memcpy(s.vertices.data() + offset, words, sizeof(words));
+            }
+        }
+        if (count == 0) continue;
+        s.vertexCount = 4 * count;
+        mesh.subMeshes.push_back(s);
+    }
     spec.meshes.push_back(mesh);
     return spec;
 }

@@ -208,6 +208,34 @@ MdbSpec ButtonModelSpec(const float (&edge)[4], const float (&fill)[4]);
 // half the bar's height; with them scaled by s, one unit is s pixels.
 MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4]);
 
+// The effect of the HUD's gauge models (template "ui_gauge"): the technique
+// "Forward_Skinning1" draws each vertex with the model's root node (the
+// widget places and scales it), unlit, in the "Material" colour (color
+// float4 at 0 = 1,1,1,1) times prog_control_color (float4 at 16 =
+// 1,1,1,1). A fragment whose fill coordinate (the first TEXCOORD value,
+// 0 at a bar's left end, 1 at its right) lies above "threshold" (float at
+// 32 = 1) is left out, so a bar shows its filled share; the second value
+// shades it (1 full colour, 0 seven tenths).
+std::vector<uint8_t> WriteGaugeModelEffect();
+
+// A material of a gauge model and one flat quad of it: its corners in the
+// root node's units (x right, y down as the HUD draws), the material (an
+// index into the list), and whether it is a bar that fills from left to
+// right by its material's threshold and shades downward.
+struct GaugeMaterialSpec {
+    std::u16string name;
+    float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+struct GaugeQuadSpec {
+    int32_t material = 0;
+    float left = 0.0f, top = 0.0f, right = 1.0f, bottom = 1.0f;
+    bool bar = false;
+};
+// A gauge model of one node, "Root", with the materials (template
+// "ui_gauge", drawn in list order, each over the ones before) and the
+// quads, both sides of every quad drawn.
+MdbSpec GaugeModelSpec(const std::vector<GaugeMaterialSpec>& materials, const std::vector<GaugeQuadSpec>& quads);
+
 // A mesh of one box rigidly bound to `node` (drawn with that node's
 // matrix): the half-extents around `centre` in the node's space, 24
 // vertices of position and normal (stride 24) and 36 indices of triangles

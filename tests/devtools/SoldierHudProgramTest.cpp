@@ -1,0 +1,208 @@
+// The soldier HUD in the program on its sample data, headless on the null
+// GPU backend with the UI system plugged in and a scripted pad as player 0:
+// "soldier.bat"'s `player` builds the Vuduvi's HUD into camera 0 in its
+// order (one slot of three rifles: three panels, three sights, three
+// centred reload gauges), the armour gauge reads 200 of 200 and draws its
+// model and numbers; the pad's trigger spends rounds, its reload button
+// reloads the rifle and the current rifle's reload gauge shows while its
+// bar's "threshold" rises to 1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ProgramGlRig.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+#include "platform/pad/Pad.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/hud/HudPlayer_Chat.h"
+#include "ui/hud/HudPlayer_CrossHair.h"
+#include "ui/hud/HudPlayer_DurabilityGauge.h"
+#include "ui/hud/HudPlayer_FollowerDurability.h"
+#include "ui/hud/HudPlayer_MultiPlayStatus.h"
+#include "ui/hud/HudPlayer_Rader.h"
+#include "ui/hud/HudPlayer_ReloadGauge.h"
+#include "ui/hud/HudPlayer_RescueMessage.h"
+#include "ui/hud/HudPlayer_Vehicle.h"
+#include "ui/hud/HudPlayer_Weapon.h"
+
+namespace soldier_hud_program_test {
+
+// The kind of each widget of a camera, in list order.
+std::vector<std::string> Kinds(xgs::game::SceneCamera& camera) {
+    std::vector<std::string> out;
+    for (const auto& handle : camera.HudList()) {
+        xgs::game::Hud* w = handle.Get();
+        out.push_back(dynamic_cast<HudPlayer_FollowerDurability*>(w) ? "followers"
+                      : dynamic_cast<HudPlayer_RescueMessage*>(w)    ? "prompt"
+                      : dynamic_cast<HudPlayer_Weapon*>(w)           ? "weapon"
+                      : dynamic_cast<HudPlayer_CrossHair*>(w)        ? "sight"
+                      : dynamic_cast<HudPlayer_DurabilityGauge*>(w)  ? "armour"
+                      : dynamic_cast<HudPlayer_Rader*>(w)            ? "radar"
+                      : dynamic_cast<HudPlayer_ReloadGauge*>(w)      ? "reload"
+                      : dynamic_cast<HudPlayer_Vehicle*>(w)          ? "vehicle"
+                      : dynamic_cast<HudPlayer_MultiPlayStatus*>(w)  ? "status"
+                      : dynamic_cast<HudPlayer_Chat*>(w)             ? "chat"
+                                                                     : "?");
+    }
+    return out;
+}
+
+template <typename W>
+std::vector<W*> WidgetsOf(xgs::game::SceneCamera& camera) {
+    std::vector<W*> out;
+    for (const auto& handle : camera.HudList())
+        if (auto* w = dynamic_cast<W*>(handle.Get())) out.push_back(w);
+    return out;
+}
+
+class SoldierHudProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "soldier.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kPad; }
+    void InstallLayers() override { xgs::ui::InstallUiSystem(); }
+    void UninstallLayers() override { xgs::ui::UninstallUiSystem(); }
+    void Pad(uint16_t buttons, uint8_t trigger) {
+        pal::pad::State state{};
+        state.packet = ++m_packet;
+        state.buttons = buttons;
+        state.rightTrigger = trigger;
+        m_pads.Set(0, state);
+    }
+    uint32_t m_packet = 1;
+};
+
+TEST_F(SoldierHudProgramTest, TheVuduvisHudShowsItsArmourAndTheReloadButtonFillsTheReloadGauge) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    Frames(app, 6);
+    AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
+    const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = scene->GetView(0).LockActive();
+    ASSERT_TRUE(camera);
+    const std::vector<std::string> order = {"followers", "prompt", "weapon", "weapon", "weapon", "sight",
+                                            "sight",     "sight",  "armour", "radar",  "reload", "reload",
+                                            "reload",    "vehicle", "status", "chat"};
+    ASSERT_EQ(Kinds(*camera), order);
+
+    HudPlayer_DurabilityGauge* armour = WidgetsOf<HudPlayer_DurabilityGauge>(*camera)[0];
+    EXPECT_TRUE(armour->GetModel().IsLoaded()) << "the sample's gauge file";
+    EXPECT_EQ(armour->GetCurrentText(), u"200");
+    EXPECT_EQ(armour->GetMaximumText(), u"200");
+    EXPECT_EQ(armour->GetDrawnDepth(), HudPlayer_DurabilityGauge::kDepth) << "drawn in the camera's overlay";
+
+    const std::vector<HudPlayer_ReloadGauge*> reloads = WidgetsOf<HudPlayer_ReloadGauge>(*camera);
+    for (HudPlayer_ReloadGauge* gauge : reloads) EXPECT_EQ(gauge->GetPlacement(), HudPlayer_ReloadGauge::kCentre);
+    const int32_t current = soldier->GetWeaponSets()[0].currentIndex;
+    ASSERT_GE(current, 0);
+    HudPlayer_ReloadGauge* watched = reloads[static_cast<size_t>(current)];
+    EXPECT_TRUE(watched->IsActive());
+    EXPECT_FALSE(watched->IsReloading());
+
+    // A few rounds, then the reload button: the bar fills to 1.
+    WeaponBase* rifle = soldier->GetWeaponSets()[0].current;
+    ASSERT_NE(rifle, nullptr);
+    const int32_t loaded = rifle->ammo;
+    Pad(0, 255);
+    Frames(app, 8);
+    Pad(0, 0);
+    Frames(app, 2);
+    ASSERT_LT(rifle->ammo, loaded) << "the trigger fires";
+    Pad(pal::pad::kX, 0);
+    Frames(app, 2);
+    Pad(0, 0);
+    ASSERT_TRUE(FramesUntil(app, [&] { return watched->IsReloading(); }, 30)) << "the reload button reloads";
+    float last = -1.0f;
+    bool drawn = false;
+    bool rising = true;
+    for (int frame = 0; frame < 120 && watched->IsReloading(); ++frame) {
+        float threshold[4] = {};
+        ASSERT_TRUE(watched->GetModel().GetVector(HudPlayer_ReloadGauge::kBarMaterial, u"threshold", threshold));
+        rising = rising && threshold[0] >= last;
+        last = threshold[0];
+        Frames(app, 1);
+        drawn = drawn || watched->WasDrawn();
+    }
+    EXPECT_TRUE(rising);
+    EXPECT_TRUE(drawn) << "shown while it reloads";
+    EXPECT_FALSE(watched->IsReloading());
+    float full[4] = {};
+    ASSERT_TRUE(watched->GetModel().GetVector(HudPlayer_ReloadGauge::kBarMaterial, u"threshold", full));
+    EXPECT_EQ(full[0], 1.0f);
+    EXPECT_EQ(rifle->ammo, rifle->GetParams().ammoCount);
+    Frames(app, 1);
+    EXPECT_FALSE(watched->WasDrawn()) << "hidden once ready";
+}
+
+}  // namespace soldier_hud_program_test
+
+namespace soldier_hud_program_test {
+
+// The same start drawn on the offscreen OpenGL backend: the armour gauge's
+// bar (the sample's light blue "BarGrad") shows in the upper left corner of
+// the frame and nowhere else, and while the rifle reloads (only then) the
+// amber reload bar shows above the middle (VEXARA_TEST_HUD_PPM keeps the reload frame).
+class SoldierHudGlTest : public SoldierHudProgramTest {};
+
+bool ArmourBlue(const uint8_t* p) { return p[0] < 140 && p[1] > 150 && p[2] > 200; }
+bool ReloadAmber(const uint8_t* p) { return p[0] > 200 && p[1] > 110 && p[1] < 210 && p[2] < 90; }
+
+// Pixels of the read-back frame that pass `test` inside the box given as
+// shares of the frame (left, top, right, bottom).
+template <class Test>
+int PixelsIn(const testsupport::ProbedApplication& app, Test test, float left, float top, float right, float bottom) {
+    int count = 0;
+    const auto x0 = static_cast<uint32_t>(left * static_cast<float>(app.width));
+    const auto x1 = static_cast<uint32_t>(right * static_cast<float>(app.width));
+    const auto y0 = static_cast<uint32_t>(top * static_cast<float>(app.height));
+    const auto y1 = static_cast<uint32_t>(bottom * static_cast<float>(app.height));
+    for (uint32_t y = y0; y < y1 && y < app.height; ++y)
+        for (uint32_t x = x0; x < x1 && x < app.width; ++x)
+            count += test(&app.back[(static_cast<size_t>(y) * app.width + x) * 4]) ? 1 : 0;
+    return count;
+}
+
+TEST_F(SoldierHudGlTest, TheArmourBarShowsTopLeftAndTheReloadBarAboveTheMiddleWhileReloading) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    Frames(app, 6);
+    AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
+    app.probe = true;
+    Frames(app, 1);
+    EXPECT_GT(PixelsIn(app, ArmourBlue, 0.0f, 0.0f, 0.35f, 0.3f), programgl::FrameShare(app, 2e-3))
+        << "the armour bar in the upper left";
+    EXPECT_EQ(PixelsIn(app, ArmourBlue, 0.0f, 0.35f, 1.0f, 1.0f), 0) << "and nowhere below it";
+    EXPECT_EQ(PixelsIn(app, ReloadAmber, 0.3f, 0.25f, 0.7f, 0.45f), 0) << "no reload bar while the rifle is ready";
+
+    app.probe = false;
+    Pad(0, 255);
+    Frames(app, 8);
+    Pad(pal::pad::kX, 0);
+    Frames(app, 2);
+    Pad(0, 0);
+    const std::vector<HudPlayer_ReloadGauge*> reloads = WidgetsOf<HudPlayer_ReloadGauge>(*scene->GetView(0).LockActive());
+    ASSERT_TRUE(FramesUntil(app,
+                            [&] {
+                                for (const HudPlayer_ReloadGauge* gauge : reloads)
+                                    if (gauge->IsReloading()) return true;
+                                return false;
+                            },
+                            30))
+        << "the reload button reloads";
+    // Well into the reload, so that the bar has filled some of its length.
+    Frames(app, 20);
+    app.probe = true;
+    Frames(app, 1);
+    programgl::WritePicture("VEXARA_TEST_HUD_PPM", app);
+    // Centred 170 of 1080 above the middle: 34 % down the frame.
+    // (A bar a few pixels high at this size; the spent cases on the grid
+    // below are amber too.)
+    EXPECT_GT(PixelsIn(app, ReloadAmber, 0.3f, 0.25f, 0.7f, 0.45f), programgl::FrameShare(app, 1e-4))
+        << "the reload bar above the middle";
+}
+
+}  // namespace soldier_hud_program_test

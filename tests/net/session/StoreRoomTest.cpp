@@ -255,8 +255,14 @@ TEST(StoreRoomTest, MembersParametersTravelToThePeerAndOnlyTheOwnerTakesTheHost)
     ASSERT_FALSE(created->IsFailed()) << ErrorText(*created);
     a.room = (*created)->GetRoom();
     ASSERT_TRUE(a.room->GetExchange());
-    // Set before anyone else is there: sent when the peer connects.
+    // Set before anyone else is there, and passed over by a pass with no
+    // one to send to: sent again when the peer connects.
     SetValue(a, kIdA, "cr", "12");
+    ASSERT_TRUE(Pump({&a}, [&] {
+        const auto set = SetOf(a, kIdA);
+        tpk::th::ScopedLeave guard(set->Mutex());
+        return !set->Find("cr")->IsChanged();
+    }));
     const uint64_t lobbyId = a.Room()->GetLobbyId();
     auto found = b.lobby->FindRoom(lobbyId, 0);
     ASSERT_TRUE(found);

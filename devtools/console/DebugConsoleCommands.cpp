@@ -251,6 +251,7 @@ const CommandRow kCommands[] = {
     {u"store_room_kick", &db::StoreRoomKick, {I, E}},
     {u"store_room_leave", &db::StoreRoomLeave, {E}},
     {u"store_room_start", &db::StoreRoomStart, {E}},
+    {u"store_room_param", &db::StoreRoomParam, {T, T, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

@@ -1,6 +1,7 @@
 #include "devtools/console/StoreCommands.h"
 
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "base/text/TextConvert.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "net/session/LobbyImpl.h"
+#include "net/session/Parameters.h"
 #include "net/session/SessionManagerImpl.h"
 #include "platform/store/Store.h"
 
@@ -172,6 +174,18 @@ public:
         if (m_room.IsValid()) m_room->Stop();
         m_room.Reset();
         m_traced = {};
+        m_seenValues.clear();
+        m_pendingParams.clear();
+    }
+
+    // Sets a parameter of the first local player now, or once the room
+    // being made or joined is entered. False when there is no room.
+    bool SetParameter(const std::string& name, const std::string& value) {
+        if (m_room.IsValid()) return SetLocalParameter(name, value);
+        if (!Busy()) return false;
+        m_pendingParams.emplace_back(name, value);
+        tpk::DebugPrint("store_room: parameter %s waits for the room\n", name.c_str());
+        return true;
     }
 
     void Update(const xgs::game::UpdateContext&) override {
@@ -182,6 +196,7 @@ public:
             m_search.Reset();
             if (rooms.empty()) {
                 tpk::DebugPrint("store_room: no room found\n");
+                m_pendingParams.clear();
             } else {
                 tpk::DebugPrint("store_room: joining lobby %llu\n",
                                 static_cast<unsigned long long>(rooms.front()->GetLobbyId()));
@@ -195,7 +210,9 @@ public:
                 m_room = (*m_join)->GetRoom();
                 auto* room = static_cast<net::RoomImpl*>(m_room.Get());
                 tpk::DebugPrint("store_room: in lobby %llu\n", static_cast<unsigned long long>(room->GetLobbyId()));
+                for (const auto& [name, value] : m_pendingParams) SetLocalParameter(name, value);
             }
+            m_pendingParams.clear();
             m_join.Reset();
         }
         if (!m_room.IsValid()) return;
@@ -212,6 +229,7 @@ public:
                                 static_cast<unsigned long long>(now.host));
             m_traced = now;
         }
+        TraceParameters(members);
     }
 
     net::ISessionManager::Session<net::IRoom>& Room() { return m_room; }
@@ -220,6 +238,45 @@ public:
     void SetSearch(tpk::ut::SmartPtr<net::AsyncObject<net::ILobby::Rooms>> search) { m_search = std::move(search); }
 
 private:
+    bool SetLocalParameter(const std::string& name, const std::string& value) {
+        net::Users::UserList local;
+        m_room->GetLocalUsers(local);
+        const auto set = local.Count() > 0 ? local[0]->GetParameters() : tpk::ut::SmartPtr<net::Parameters>();
+        if (!set) {
+            tpk::DebugPrint("store_room_param : no local member\n");
+            return false;
+        }
+        {
+            tpk::th::ScopedLeave guard(set->Mutex());
+            set->Set(name, value);
+        }
+        tpk::DebugPrint("store_room: parameter %s = \"%s\" set\n", name.c_str(), value.c_str());
+        return true;
+    }
+
+    // A line for every parameter value of a remote member not traced yet:
+    // what the exchange brought from its machine.
+    void TraceParameters(const net::Users::UserList& members) {
+        for (const auto& member : members) {
+            if (!member->IsRemote()) continue;
+            const auto set = member->GetParameters();
+            if (!set) continue;
+            tpk::th::ScopedLeave guard(set->Mutex());
+            for (size_t i = 0; i < set->Count(); ++i) {
+                const auto keyword = set->At(i);
+                const std::string value = keyword->GetKind() == net::Parameters::Keyword::kWide
+                                              ? tpk::ut::ch::Utf16ToUtf8(keyword->GetWideText())
+                                              : keyword->GetText();
+                std::string& seen = m_seenValues[{member->GetStoreId(), keyword->GetName()}];
+                if (seen == value) continue;
+                seen = value;
+                tpk::DebugPrint("store_room: member %llu parameter %s = \"%s\"\n",
+                                static_cast<unsigned long long>(member->GetStoreId()), keyword->GetName().c_str(),
+                                value.c_str());
+            }
+        }
+    }
+
     struct Traced {
         uint64_t members = 0;
         uint64_t host = 0;
@@ -232,6 +289,8 @@ private:
     tpk::ut::SmartPtr<net::AsyncObject<net::ILobby::Rooms>> m_search;
     net::ISessionManager::Session<net::IRoom> m_room;
     Traced m_traced;
+    std::map<std::pair<uint64_t, std::string>, std::string> m_seenValues;
+    std::vector<std::pair<std::string, std::string>> m_pendingParams;
 };
 
 // The module and its lobby session, or null with a trace line naming why.
@@ -318,6 +377,21 @@ bool StoreRoomLeave(const xgs::debug::CommandArgs& args) {
     if (!module) return false;
     module->Drop();
     tpk::DebugPrint("store_room: left\n");
+    return true;
+}
+
+bool StoreRoomParam(const xgs::debug::CommandArgs& args) {
+    StoreRoomModule* module = StoreRoomModule::Get();
+    const char16_t* name = args.Count() > 0 && args[0].text ? args[0].text : u"";
+    const char16_t* value = args.Count() > 1 && args[1].text ? args[1].text : u"";
+    if (!*name) {
+        tpk::DebugPrint("store_room_param : no parameter name\n");
+        return false;
+    }
+    if (!module || !module->SetParameter(tpk::ut::ch::Utf16ToUtf8(name), tpk::ut::ch::Utf16ToUtf8(value))) {
+        tpk::DebugPrint("store_room_param : not in a room\n");
+        return false;
+    }
     return true;
 }
 

@@ -33,12 +33,17 @@ namespace db {
 //   store_room_members: a line per member: "store_room: member <id> <store
 //     id> \"<name>\"" (host marked).
 //   store_room_kick (member id), store_room_leave, store_room_start.
+//   store_room_param (name, value): sets a parameter of the local player,
+//     which the room's exchange sends to the other machines; a remote
+//     member's new values trace "store_room: member <store id> parameter
+//     <name> = \"<value>\"".
 bool StoreRoom(const xgs::debug::CommandArgs& args);
 bool StoreRoomJoin(const xgs::debug::CommandArgs& args);
 bool StoreRoomMembers(const xgs::debug::CommandArgs& args);
 bool StoreRoomKick(const xgs::debug::CommandArgs& args);
 bool StoreRoomLeave(const xgs::debug::CommandArgs& args);
 bool StoreRoomStart(const xgs::debug::CommandArgs& args);
+bool StoreRoomParam(const xgs::debug::CommandArgs& args);
 tpk::ut::SmartPtr<xgs::debug::System::Module> MakeStoreRoomModule();
 
 }  // namespace db

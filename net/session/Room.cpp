@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "net/session/RoomExchange.h"
 #include "net/session/Transmit.h"
 
 namespace net {
@@ -81,21 +82,47 @@ void IRoom::AttachController(const tpk::ut::SmartPtr<SessionController>& control
         tpk::th::ScopedLeave guard(m_controllerLock);
         m_controller = controller;
     }
+    ISessionManager* manager = GetManager();
+    if (manager) controller->PostUpdate(*manager);
+    // The channel hears of the members before the exchange does, so each
+    // member has its link when the exchange first sends to it.
     m_controllerObserver = m_users->AddObserver(controller);
-    if (ISessionManager* manager = GetManager()) controller->PostUpdate(*manager);
+    auto exchange = UsersParameterExchange::MakeInstance(m_users, GetWeakHandle());
+    m_exchangeReceiver = RegisterReceiver(controller, exchange, static_cast<int32_t>(UsersParameterExchange::kCode));
+    m_exchangeObserver = m_users->AddObserver(exchange);
+    {
+        tpk::th::ScopedLeave guard(m_controllerLock);
+        m_exchange = exchange;
+    }
+    if (manager) manager->PostIdle(exchange, u"UserParamsExchanger");
+}
+
+tpk::ut::SmartPtr<IRoom::UsersParameterExchange> IRoom::GetExchange() {
+    tpk::th::ScopedLeave guard(m_controllerLock);
+    return m_exchange;
 }
 
 void IRoom::DetachController() {
     tpk::ut::SmartPtr<SessionController> controller;
+    tpk::ut::SmartPtr<UsersParameterExchange> exchange;
     {
         tpk::th::ScopedLeave guard(m_controllerLock);
         controller = std::move(m_controller);
         m_controller.Reset();
+        exchange = std::move(m_exchange);
+        m_exchange.Reset();
     }
     if (m_controllerObserver) {
         m_users->RemoveObserver(m_controllerObserver);
         m_controllerObserver.Reset();
     }
+    if (m_exchangeObserver) {
+        m_users->RemoveObserver(m_exchangeObserver);
+        m_exchangeObserver.Reset();
+    }
+    if (controller && m_exchangeReceiver) UnregisterReceiver(controller, m_exchangeReceiver);
+    m_exchangeReceiver.Reset();
+    if (exchange) exchange->Finish();
     if (controller) controller->Close();
 }
 

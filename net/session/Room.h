@@ -9,8 +9,10 @@
 // answer from the member list: the host is the one member with the host
 // flag; IsHost when a local member has it. AttachController puts the channel
 // on the member list's notices and posts its tick ("SessionController",
-// level 2); DetachController closes it. The room's own frame step
-// (UpdateRoom) runs its deferred handlers.
+// level 2), then binds the member parameter exchange to the channel and the
+// member list (RoomExchange.h, job "UserParamsExchanger", level 0);
+// DetachController withdraws the exchange and closes the channel. The room's
+// own frame step (UpdateRoom) runs its deferred handlers.
 //
 // Threads: UpdateRoom and the store's callbacks on the main thread; joins,
 // leaves and the channel on the session worker. Ownership: the session
@@ -51,6 +53,8 @@ class IGame;
 class IRoom : public ICommunicate {
 public:
     static constexpr int32_t kChannel = 2;
+
+    class UsersParameterExchange;
 
     // Entering a room: created by the lobby session, stepped by its idle job.
     class Join : public InstanceObject<Join> {
@@ -108,6 +112,8 @@ public:
     virtual bool HasHostChanged() = 0;
     virtual tpk::ut::SmartPtr<AsyncObject<Game>> StartGame(const Users::UserList& members) = 0;
     virtual void PublishProperties() = 0;
+    // Whether a member's "ho" may make it the room's host [any member].
+    virtual bool AcceptsHostClaim(const Users::UserPtr& member) { return static_cast<bool>(member); }
 
     // Replaces properties (under "room_settings_mutex"), unpublished.
     void SetProperty(uint32_t key, const PropertyValue& value);
@@ -115,6 +121,8 @@ public:
 
     const tpk::ut::SmartPtr<Users>& GetUserList() const { return m_users; }
     tpk::ut::SmartPtr<SessionController> GetController();
+    // The parameter exchange while a channel is attached (else empty).
+    tpk::ut::SmartPtr<UsersParameterExchange> GetExchange();
     bool IsHostLossHandled() const { return m_hostLossHandled.load() != 0; }
     // The local player's name as the room published it.
     std::u16string GetLocalName();
@@ -137,6 +145,9 @@ private:
     tpk::th::NamedLock m_controllerLock{"room_controller"};
     tpk::ut::SmartPtr<SessionController> m_controller;
     tpk::ut::SmartPtr<Users::EventBase> m_controllerObserver;
+    tpk::ut::SmartPtr<UsersParameterExchange> m_exchange;
+    tpk::ut::SmartPtr<SessionController::EventBase> m_exchangeReceiver;
+    tpk::ut::SmartPtr<Users::EventBase> m_exchangeObserver;
     tpk::th::NamedLock m_nameLock{"room_name"};
     char16_t m_localName[17] = {};
 };

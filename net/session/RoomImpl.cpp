@@ -385,6 +385,12 @@ void RoomImpl::PublishProperties() {
     for (size_t i = 0; i < local.Count(); ++i) PublishChangedProperties();
 }
 
+bool RoomImpl::AcceptsHostClaim(const Users::UserPtr& member) {
+    const uint64_t lobbyId = GetLobbyId();
+    if (!member || lobbyId == 0 || member->GetLocalIndex() != 0) return false;
+    return member->GetStoreId() == m_store->GetLobbyOwner(lobbyId);
+}
+
 void RoomImpl::PublishChangedProperties() {
     if (g_propertyPublishPending.load() || !IsHost()) return;
     std::vector<LobbyDataPair> pairs;

@@ -99,6 +99,9 @@ public:
     bool HasHostChanged() override { return m_hostChanged.load() != 0; }
     tpk::ut::SmartPtr<AsyncObject<IRoom::Game>> StartGame(const Users::UserList& members) override;
     void PublishProperties() override;
+    // Only the lobby owner's member may announce itself host: the store
+    // binds the host role to the owner.
+    bool AcceptsHostClaim(const Users::UserPtr& member) override;
 
     void OnLobbyResult(int32_t kind, const void* data, uint32_t size) override;
 

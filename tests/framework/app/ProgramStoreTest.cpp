@@ -148,7 +148,8 @@ TEST_F(ProgramStoreTest, ALobbyMadeInOneProgramIsFoundByAnother) {
 
 // Two programs in one room: the first makes it (store_room.bat), a second
 // lists its data (store_search.bat), a third joins it (store_room_join.bat);
-// the first and the third then count two members with the first as host.
+// the first and the third then count two members with the first as host,
+// and each traces the parameter its batch file set on the other.
 TEST_F(ProgramStoreTest, ARoomMadeInOneProgramIsJoinedFromAnother) {
     ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
     const pid_t first = Start(1, "store_room.bat", "");
@@ -176,6 +177,9 @@ TEST_F(ProgramStoreTest, ARoomMadeInOneProgramIsJoinedFromAnother) {
     EXPECT_EQ(After(joined, "store_room: in lobby "), lobby);
     EXPECT_EQ(After(joined, "store_room: 2 members, host "), host);
     ASSERT_TRUE(WaitForText(m_logs[0], "store_room: 2 members, host " + host, first, &text)) << text;
+    ASSERT_TRUE(WaitForText(m_logs[2], "store_room: member " + host + " parameter cr = \"12\"", third, &joined))
+        << joined;
+    ASSERT_TRUE(WaitForText(m_logs[0], "parameter vc = \"2\"", first, &text)) << text;
 
     EndAll();
 }

@@ -13,6 +13,8 @@
 #include "base/text/TextConvert.h"
 #include "net/session/Clock.h"
 #include "net/session/LobbyImpl.h"
+#include "net/session/Parameters.h"
+#include "net/session/RoomExchange.h"
 #include "net/session/SessionManagerImpl.h"
 #include "net/session/StorePeers.h"
 #include "net/session/UserImpl.h"
@@ -205,6 +207,96 @@ TEST(StoreRoomTest, ARoomMadeOnOneMachineIsFoundJoinedAndLeftAfterAKick) {
     ASSERT_TRUE(Pump({&a, &b}, [&] { return b.Room()->GetLobbyId() == 0 && a.MemberCount() == 1; }));
     EXPECT_TRUE(b.Room()->IsHostLossHandled());
     EXPECT_EQ(a.Room()->GetKicked(), std::vector<uint64_t>{kIdB});
+}
+
+// The local member's parameter set of a machine, or of the member of a store
+// id in its room.
+SmartPtr<net::Parameters> SetOf(Machine& m, uint64_t storeId) {
+    Users::UserList members;
+    if (m.room.IsValid()) m.room->GetUsers(members);
+    for (const auto& member : members) {
+        if (member->GetStoreId() == storeId) return member->GetParameters();
+    }
+    return {};
+}
+
+std::string ValueOf(Machine& m, uint64_t storeId, const char* name) {
+    const auto set = SetOf(m, storeId);
+    if (!set) return "<no member>";
+    tpk::th::ScopedLeave guard(set->Mutex());
+    const auto keyword = set->Find(name);
+    return keyword ? keyword->GetText() : "<none>";
+}
+
+void SetValue(Machine& m, uint64_t storeId, const char* name, const char* value) {
+    const auto set = SetOf(m, storeId);
+    ASSERT_TRUE(set);
+    tpk::th::ScopedLeave guard(set->Mutex());
+    set->Set(name, value);
+}
+
+Users::UserPtr MemberOf(Machine& m, uint64_t storeId) {
+    Users::UserList members;
+    m.room->GetUsers(members);
+    for (const auto& member : members) {
+        if (member->GetStoreId() == storeId) return member;
+    }
+    return {};
+}
+
+TEST(StoreRoomTest, MembersParametersTravelToThePeerAndOnlyTheOwnerTakesTheHost) {
+    Machine a(kIdA, "alpha");
+    Machine b(kIdB, "beta");
+    b.peers.GetClient().SetHosts({a.peers.GetClient().GetAddress()});
+    const int32_t player = 0;
+    auto created = a.lobby->CreateRoom(&player, 1, 1, 0, RoomProperties());
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(Pump({&a}, [&] { return created->IsComplete(); }));
+    ASSERT_FALSE(created->IsFailed()) << ErrorText(*created);
+    a.room = (*created)->GetRoom();
+    ASSERT_TRUE(a.room->GetExchange());
+    // Set before anyone else is there, and passed over by a pass with no
+    // one to send to: sent again when the peer connects.
+    SetValue(a, kIdA, "cr", "12");
+    ASSERT_TRUE(Pump({&a}, [&] {
+        const auto set = SetOf(a, kIdA);
+        tpk::th::ScopedLeave guard(set->Mutex());
+        return !set->Find("cr")->IsChanged();
+    }));
+    const uint64_t lobbyId = a.Room()->GetLobbyId();
+    auto found = b.lobby->FindRoom(lobbyId, 0);
+    ASSERT_TRUE(found);
+    auto joined = found->Join();
+    ASSERT_TRUE(joined);
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return joined->IsComplete(); }));
+    ASSERT_FALSE(joined->IsFailed()) << ErrorText(*joined);
+    b.room = (*joined)->GetRoom();
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return ValueOf(b, kIdA, "cr") == "12"; })) << ValueOf(b, kIdA, "cr");
+
+    // A later change travels alone, both ways.
+    SetValue(a, kIdA, "vc", "2");
+    SetValue(b, kIdB, "vc", "1");
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return ValueOf(b, kIdA, "vc") == "2" && ValueOf(a, kIdB, "vc") == "1"; }));
+
+    // "ho" from the member that is not the lobby owner is applied as a value
+    // but does not make it the host.
+    const uint64_t applied = a.room->GetExchange()->GetAppliedCount();
+    SetValue(b, kIdB, "ho", "1");
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return ValueOf(a, kIdB, "ho") == "1"; }));
+    EXPECT_GT(a.room->GetExchange()->GetAppliedCount(), applied);
+    EXPECT_EQ(a.HostId(), kIdA);
+
+    // The owner's "ho" moves the host flag back to it where it had gone.
+    MemberOf(b, kIdA)->SetHost(false);
+    MemberOf(b, kIdB)->SetHost(true);
+    SetValue(a, kIdA, "ho", "1");
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return ValueOf(b, kIdA, "ho") == "1"; }));
+    EXPECT_EQ(b.HostId(), kIdA);
+    EXPECT_FALSE(MemberOf(b, kIdB)->IsHost());
+
+    // Leaving withdraws the exchange.
+    b.room->DisconnectRoom();
+    EXPECT_FALSE(b.room->GetExchange());
 }
 
 TEST(StoreRoomTest, AJoinWithoutAnAnswerLeavesTheLobbyAndFails) {

@@ -3,12 +3,16 @@
 // Each runs first in a coroutine and is cut off (the string at the 16 MiB
 // limit, the others at the 5 s resume limit) with its line named, while the
 // program and the script's main thread go on; main then says so and runs the
-// same code itself, and a SIGINT raised as it says it ends that run at its
-// next look at the clock and the program at the end of the frame, in order.
+// same code itself, and a SIGINT raised at the run's first look at the clock
+// in the runaway loop ends that run at its next look, with the line named,
+// and the program at the end of the frame, in order.
 // Headless on the null GPU backend; the script is read from a folder of the
 // test's own in place of the sample data's.
 #include <gtest/gtest.h>
 
+#include <angelscript.h>
+
+#include <chrono>
 #include <csignal>
 #include <string>
 
@@ -22,22 +26,39 @@
 namespace runaway_script_program_test {
 
 constexpr const char* kAgain = "RunawayScript: again";
+constexpr int kLoopLine = 11;
+bool g_armed = false;
 bool g_raised = false;
 tpk::TraceSinkEntry g_next;
 
 // Sees every trace line on the main thread as it is written: main's line
-// raises the signal just before main runs the code again.
-void RaiseAtLine(void*, const std::string& line) {
+// arms the signal just before main runs the code again.
+void ArmAtLine(void*, const std::string& line) {
     if (g_next.sink) g_next.sink(g_next.user, line);
-    if (!g_raised && line.find(kAgain) != std::string::npos) {
-        g_raised = true;
-        std::raise(SIGINT);
+    if (line.find(kAgain) != std::string::npos) g_armed = true;
+}
+
+// The run clock: the process's steady milliseconds, as the host's own. Once
+// armed, the first look at it from the loop raises the signal. Raised at
+// main's line instead, the next look could come before the loop (a loaded
+// machine that stops the thread for a millisecond lets the gate through on
+// line 5 or 10) and name another line.
+uint32_t RaisingRunClock() {
+    if (g_armed && !g_raised) {
+        AngelScript::asIScriptContext* context = AngelScript::asGetActiveContext();
+        if (context && context->GetLineNumber() == kLoopLine) {
+            g_raised = true;
+            std::raise(SIGINT);
+        }
     }
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 bool LoadTestScript() {
     MainScript* host = MainScript::CreateInstance();
     if (!host) return false;
+    host->GetEngine().GetContextManager().SetRunClock(&RaisingRunClock);
     host->Load(u"test:/MainScript.as");
     return true;
 }
@@ -90,10 +111,11 @@ TEST_F(RunawayScriptProgramTest, EachRunawayEndsWithItsLineNamedAndASigintEndsTh
                                    "void Grow() {\n"                          // 9
                                    + c.grow + "}\n";                          // 10, 11
         ASSERT_TRUE(m_scripts.Write("MAINSCRIPT.AS", script));
+        g_armed = false;
         g_raised = false;
         testsupport::ScopedEnv backend("VEXARA_GPU", "null");
         testsupport::TraceCapture trace;
-        g_next = tpk::SetTraceSink(&RaiseAtLine, nullptr);
+        g_next = tpk::SetTraceSink(&ArmAtLine, nullptr);
         {
             testsupport::ProbedApplication app(Options());
             ASSERT_TRUE(app.IsStarted());

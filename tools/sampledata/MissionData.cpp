@@ -40,6 +40,7 @@ std::string MainScriptSource() {
            "        if (result != 1) continue;\n"
            "        int ending = Ending(false);\n"
            "        ResolveResult();\n"
+           "        WaitUiClose(CreateUi(\"ui_missionresult\"));\n"
            "        ApplyResult();\n"
            "        SetUsedWeapon();\n"
            "        ClearResult();\n"

@@ -6,6 +6,8 @@
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
+#include "ui/screens/UiMissionResult_Main.h"
+#include "ui/screens/UiSlotSelect_Main.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 
 namespace xgs::ui {
@@ -82,6 +84,8 @@ void InstallUiSystem() {
     factories.create = &RegisterFactories;
     Application::SetManagerHooks(kFactoriesRow, factories);
     ::ui::ProvideSafeAreaFactory();
+    ::ui::ProvideMissionResultFactory();
+    ::ui::ProvideSlotSelectFactory();
 }
 
 void UninstallUiSystem() {

@@ -10,7 +10,9 @@
 //   holds its slot (the dialog keeps a shared record of its own, copied into
 //   the caller's slot only through the slot's weak handle);
 // - the error dialog: the message by key and the error code as its detail
-//   code; the wait dialog: the text of the key at (0, 0), taking the input.
+//   code; the wait dialog: the text of the key at (0, 0), taking the input;
+// - the load and save screens, the slot list and the loading icon
+//   (ui/screens): the title's load takes no input, the others do.
 // Rows the UI layer does not build yet keep the stand-in's answers; without
 // a UI system every row answers as the stand-in does.
 //
@@ -29,6 +31,10 @@ public:
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateErrorDialog(const xgs::ui::MessageDialogRecord& record,
                                                                int32_t errorCode) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateProcessWait(const char16_t* textKey) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateLoadScreen(const xgs::ui::LoadScreenRecord& record) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateSaveScreen(const xgs::ui::SaveScreenRecord& record) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateSlotSelect(const xgs::ui::SlotSelectRecord& record) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateSaveLoadIcon(int32_t kind) override;
     bool SendMessage(int32_t type, int32_t value) override;
     void ReleaseAll() override;
     void PostScriptMessage(int32_t first, int32_t second) override;

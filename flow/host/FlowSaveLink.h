@@ -61,6 +61,10 @@ public:
     // and `data` as for kOptionsSaveToSlot. Null when it could not be queued.
     virtual std::unique_ptr<FlowSaveRequest> RequestSet(const std::vector<SaveRequestStep>& saves, int32_t slot,
                                                         const void* data);
+    // Whether the user's save folder exists: false on a first start, when
+    // no save has been written yet (a missing system save is then no
+    // failure). The offline base answers true.
+    virtual bool HasSaveTree() { return true; }
 };
 
 // Null gives the offline base back.

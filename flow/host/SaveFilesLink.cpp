@@ -4,6 +4,7 @@
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/save/SaveDataJobs.h"
 #include "framework/input/ControllerManager.h"
+#include "platform/os/Os.h"
 #include "platform/store/Store.h"
 
 namespace {
@@ -175,3 +176,5 @@ std::unique_ptr<FlowSaveRequest> SaveFilesLink::Request(SaveRequestKind kind, in
     tpk::DebugPrint("SaveFilesLink( %s slot %d : not queued )\n", SaveRequestName(kind), slot);
     return nullptr;
 }
+
+bool SaveFilesLink::HasSaveTree() { return pal::os::DirectoryExists(GetUserSaveFolder()); }

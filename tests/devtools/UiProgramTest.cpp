@@ -129,7 +129,8 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     xgs::ui::System* ui = xgs::ui::System::GetInstance();
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->GetDefaultLayer(), 3);
-    EXPECT_EQ(ui->Factories().Count(), 2u);
+    // The test's screen, the safe area, the mission result and the slot list.
+    EXPECT_EQ(ui->Factories().Count(), 4u);
     EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_title)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);

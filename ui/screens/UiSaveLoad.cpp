@@ -139,10 +139,11 @@ void UiLoad_Main::Handle(const Job& job) {
     const bool noFile = code == FlowSaveRequest::kNoFile;
     const bool broken = code == kSaveBroken;
     if (job.bit & kSystemBit) {
-        if (noFolder) {
+        if (noFolder && GetFlowSaveLink().HasSaveTree()) {
             m_missingSystemFolder = kMissingSystemFolder;
             ReportLoadError();
-        } else if (noFile) {
+        } else if (noFolder || noFile) {
+            // A first start has no save folder yet: nothing failed.
             FreshSystemSave();
         } else if (broken) {
             SaveDataDialog(job, true);

@@ -14,7 +14,8 @@
 // thread once done (FlowSaveRequest::Apply); slot summaries go only into the
 // slot holder (bytes, code and file time, whatever the code). Failures are
 // handled one by one, by code and file:
-//   system save: -3 the missing-folder message with the save folder's path;
+//   system save: -3 the missing-folder message with the save folder's path
+//     (on a first start, without any save folder, a fresh system save);
 //     -4 a fresh system save (a save screen of mask 0x1, waited for); -5 the
 //     save-data dialog, then a notice, the "SYSTEM" folder emptied and a
 //     fresh system save; others clear the ok flag and report;

@@ -64,6 +64,8 @@ public:
         if (bytes != this->bytes.end()) request->bytes = bytes->second;
         return request;
     }
+    bool HasSaveTree() override { return saveTree; }
+    bool saveTree = true;
     int32_t Count(const std::string& name) const { return static_cast<int32_t>(std::count(requests.begin(), requests.end(), name)); }
     std::vector<std::string> requests;
     std::map<std::string, std::vector<int32_t>> codes;
@@ -141,12 +143,14 @@ TEST_F(ScreensTest, TheLoadScreensFailuresAreHandledByCodeAndFile) {
         std::vector<std::u16string> messages;  // what shows after the loads
         bool freshSystemSave;
         bool ok;
+        bool saveTree = true;
     };
     const std::string path = GetUserSaveFolder();
     const std::u16string folder(path.begin(), path.end());
     const std::vector<Case> kCases = {
         {"no system folder", 0x1, {{"RequestSystemDataLoad", {-3}}}, {u"No folder at " + folder + u" %d"}, false, true},
         {"no system file", 0x1, {{"RequestSystemDataLoad", {-4}}}, {}, true, true},
+        {"a first start without any save folder", 0x1, {{"RequestSystemDataLoad", {-3}}}, {}, true, true, false},
         {"summaries without folder or file", 0x1E3C,
          {{"RequestOptionsLoadFromSlot 0", {-3}}, {"RequestTrophyLoadFromSlot 1", {-4}}}, {}, false, true},
         {"two errors report once", 0xC1,
@@ -156,6 +160,7 @@ TEST_F(ScreensTest, TheLoadScreensFailuresAreHandledByCodeAndFile) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         saves.codes = c.codes;
+        saves.saveTree = c.saveTree;
         saves.requests.clear();
         const xgs::ui::ObjectWeak screen = Load(c.mask);
         Frames(2);

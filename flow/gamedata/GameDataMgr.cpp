@@ -696,3 +696,11 @@ int32_t GameDataMgr::OptionsSource::GetKeyCode(int32_t player, int32_t slot) {
     // A code no input has (a damaged or foreign options file) binds nothing.
     return code >= 0 && code < PlayerOptions::kCodeCount ? code : 0;
 }
+
+void GameDataMgr::SetSaveSlot(int32_t slot) {
+    if (slot < 0 || slot > 3) {
+        tpk::DebugPrint("GameDataMgr::SetSaveSlot( slot %d : kept %d )\n", slot, m_saveSlot);
+        return;
+    }
+    m_saveSlot = slot;
+}

@@ -153,6 +153,8 @@ public:
     void SetDifficulty(int32_t difficulty) { m_difficulty = difficulty; }
     void SetMissionIndex(int32_t index) { m_currentMission = index; }
     int32_t GetSaveSlot() const { return m_saveSlot; }
+    // The save slot the player chose (0 to 3; others are traced and kept out).
+    void SetSaveSlot(int32_t slot);
     int32_t GetTextLanguage() const { return m_textLanguage; }
     int32_t GetVoiceLanguage() const { return m_voiceLanguage; }
     // Set together with the sound controller's voice bank (0 Japanese, 1 English).

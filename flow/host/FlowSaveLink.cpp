@@ -20,7 +20,8 @@ constexpr const char* kRequestNames[] = {
     "RequestOptionsLoad",        "RequestOptionsSave",      "RequestOptionsLoadFromSlot",
     "RequestProgressLoad",       "RequestProgressSave",     "RequestEquipmentLoad",
     "RequestEquipmentSave",      "RequestTrophyLoad",       "RequestTrophySave",
-    "RequestTrophyLoadFromSlot", "RequestOptionsSaveToSlot",
+    "RequestTrophyLoadFromSlot", "RequestOptionsSaveToSlot", "RequestSaveSlotDelete",
+    "RequestSystemDataDelete",
 };
 
 FlowSaveLink g_offlineSaves;
@@ -66,6 +67,21 @@ std::unique_ptr<FlowSaveRequest> FlowSaveLink::RequestSet(const std::vector<Save
 
 void SetFlowSaveLink(FlowSaveLink* link) { g_saveLink = link; }
 FlowSaveLink& GetFlowSaveLink() { return g_saveLink ? *g_saveLink : g_offlineSaves; }
+
+int32_t SaveRequestMaskBit(const SaveRequestStep& step) {
+    using K = SaveRequestKind;
+    const bool slotOk = step.slot >= 0 && step.slot < 4;
+    switch (step.kind) {
+        case K::kSystemDataLoad: return 0x1;
+        case K::kOptionsLoad: return 0x2;
+        case K::kOptionsLoadFromSlot: return slotOk ? 0x4 << step.slot : 0;
+        case K::kProgressLoad: return 0x40;
+        case K::kEquipmentLoad: return 0x80;
+        case K::kTrophyLoad: return 0x100;
+        case K::kTrophyLoadFromSlot: return slotOk ? 0x200 << step.slot : 0;
+        default: return 0;
+    }
+}
 
 std::vector<SaveRequestStep> SaveRequestsOfMask(bool save, int32_t mask) {
     using K = SaveRequestKind;

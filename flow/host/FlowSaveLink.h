@@ -24,6 +24,8 @@ enum class SaveRequestKind : int32_t {
     kTrophySave,
     kTrophyLoadFromSlot,
     kOptionsSaveToSlot,
+    kSlotDelete,        // the slot's folder emptied
+    kSystemDataDelete,  // the "SYSTEM" folder emptied
 };
 const char* SaveRequestName(SaveRequestKind kind);
 bool IsSaveRequestLoad(SaveRequestKind kind);
@@ -41,6 +43,10 @@ public:
     // Main thread, once done with 0: a load copies what it read into the
     // game data, or for a slot load into `slotBuffer`.
     virtual void Apply(std::vector<uint8_t>* slotBuffer) { (void)slotBuffer; }
+    // A done load's bytes (null for other requests) and its file's
+    // modification time (100 ns units since 1601-01-01 UTC, 0 unknown).
+    virtual const std::vector<uint8_t>* Bytes() { return nullptr; }
+    virtual uint64_t FileTime() { return 0; }
 };
 
 struct SaveRequestStep;
@@ -55,6 +61,10 @@ public:
     // and `data` as for kOptionsSaveToSlot. Null when it could not be queued.
     virtual std::unique_ptr<FlowSaveRequest> RequestSet(const std::vector<SaveRequestStep>& saves, int32_t slot,
                                                         const void* data);
+    // Whether the user's save folder exists: false on a first start, when
+    // no save has been written yet (a missing system save is then no
+    // failure). The offline base answers true.
+    virtual bool HasSaveTree() { return true; }
 };
 
 // Null gives the offline base back.
@@ -70,3 +80,6 @@ struct SaveRequestStep {
 };
 // The requests of a load or save screen's file mask, in bit order.
 std::vector<SaveRequestStep> SaveRequestsOfMask(bool save, int32_t mask);
+// The mask bit a load step answers for (0x4 << slot and 0x200 << slot for
+// the slot summaries); 0 for saves and deletions.
+int32_t SaveRequestMaskBit(const SaveRequestStep& step);

@@ -36,11 +36,18 @@ FlowSaveLoadScreen::FlowSaveLoadScreen(bool save, int32_t fileMask, int32_t slot
 void FlowSaveLoadScreen::Finish(const Pending& pending) {
     const int32_t result = pending.request->Result();
     const bool load = IsSaveRequestLoad(pending.step.kind);
+    const int32_t bit = SaveRequestMaskBit(pending.step);
+    const bool summary = (bit & 0x1E3C) != 0;
+    if (load && summary && m_buffers && pending.step.row >= 0) {
+        // A slot summary keeps its result in the holder whatever its code.
+        auto entry = std::make_shared<xgs::ui::SaveSlotResult>();
+        if (const std::vector<uint8_t>* bytes = pending.request->Bytes(); bytes && result == 0) entry->bytes = *bytes;
+        entry->code = result;
+        entry->fileTime = result == 0 ? pending.request->FileTime() : 0;
+        m_buffers->entries[static_cast<size_t>(pending.step.row * 4 + pending.step.slot)] = std::move(entry);
+    }
     if (result == 0) {
-        std::vector<uint8_t>* slotBuffer = nullptr;
-        if (load && pending.step.row >= 0 && m_buffers && pending.step.slot >= 0 && pending.step.slot < 4)
-            slotBuffer = m_buffers->rows[static_cast<size_t>(pending.step.row)][static_cast<size_t>(pending.step.slot)].get();
-        if (load) pending.request->Apply(slotBuffer);
+        if (load && !summary) pending.request->Apply(nullptr);
         return;
     }
     if (load && (result == FlowSaveRequest::kNoFolder || result == FlowSaveRequest::kNoFile)) return;

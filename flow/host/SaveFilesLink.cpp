@@ -4,6 +4,7 @@
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/save/SaveDataJobs.h"
 #include "framework/input/ControllerManager.h"
+#include "platform/os/Os.h"
 #include "platform/store/Store.h"
 
 namespace {
@@ -20,6 +21,8 @@ public:
     bool IsDone() override { return m_job->doneEvent.IsSet(); }
     int32_t Result() override { return m_job->result; }
     void Apply(std::vector<uint8_t>* slotBuffer) override;
+    const std::vector<uint8_t>* Bytes() override;
+    uint64_t FileTime() override;
 
 private:
     SaveRequestKind m_kind;
@@ -33,6 +36,28 @@ void SaveFileRequest<SaveSaveHandle>::Apply(std::vector<uint8_t>* slotBuffer) {
 
 template <>
 void SaveFileRequest<SaveSetHandle>::Apply(std::vector<uint8_t>* slotBuffer) {
+    (void)slotBuffer;
+}
+
+template <typename Handle>
+const std::vector<uint8_t>* SaveFileRequest<Handle>::Bytes() {
+    return nullptr;
+}
+template <typename Handle>
+uint64_t SaveFileRequest<Handle>::FileTime() {
+    return 0;
+}
+template <>
+const std::vector<uint8_t>* SaveFileRequest<SaveLoadHandle>::Bytes() {
+    return IsDone() && m_job->loadResult ? &m_job->loadResult->data : nullptr;
+}
+template <>
+uint64_t SaveFileRequest<SaveLoadHandle>::FileTime() {
+    return IsDone() && m_job->loadResult && m_job->result >= 0 ? m_job->loadResult->fileTime : 0;
+}
+
+template <>
+void SaveFileRequest<SaveDeleteHandle>::Apply(std::vector<uint8_t>* slotBuffer) {
     (void)slotBuffer;
 }
 
@@ -140,6 +165,10 @@ std::unique_ptr<FlowSaveRequest> SaveFilesLink::Request(SaveRequestKind kind, in
             return kind == K::kOptionsLoadFromSlot
                        ? Follow(kind, RequestOptionsLoadFromSlot(slot, 0x4 << slot, &OnSaveDataLoadDone))
                        : Follow(kind, RequestTrophyLoadFromSlot(slot, 0x200 << slot, &OnSaveDataLoadDone));
+        case K::kSlotDelete:
+            if (slot < 0 || slot > 3) break;
+            return Follow(kind, RequestSaveSlotDelete(slot, nullptr));
+        case K::kSystemDataDelete: return Follow(kind, RequestSystemDataDelete(nullptr));
         case K::kOptionsSaveToSlot:
             if (!data) break;
             return Follow(kind, RequestOptionsSaveToSlot(slot < 0 ? CurrentSlot() : slot, data, &OnSaveDataSaveDone));
@@ -147,3 +176,5 @@ std::unique_ptr<FlowSaveRequest> SaveFilesLink::Request(SaveRequestKind kind, in
     tpk::DebugPrint("SaveFilesLink( %s slot %d : not queued )\n", SaveRequestName(kind), slot);
     return nullptr;
 }
+
+bool SaveFilesLink::HasSaveTree() { return pal::os::DirectoryExists(GetUserSaveFolder()); }

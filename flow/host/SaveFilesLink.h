@@ -12,4 +12,5 @@ public:
     // One save-data job that writes the set's files together.
     std::unique_ptr<FlowSaveRequest> RequestSet(const std::vector<SaveRequestStep>& saves, int32_t slot,
                                                 const void* data) override;
+    bool HasSaveTree() override;
 };

@@ -48,22 +48,28 @@ struct MessageDialogRecord {
     std::weak_ptr<DialogResult> result;
 };
 
-// The save files of the four slots that the title load reads for the slot
-// list: row 0 "COMMON.CFG", row 1 "TROPHY.DAT" of slots 0 to 3.
+// One slot summary a load read: the bytes, the load's result code (0 done,
+// -3 no slot folder, -4 no file, other negative values damaged) and the
+// file's modification time (100 ns units since 1601-01-01 UTC, 0 unknown).
+struct SaveSlotResult {
+    std::vector<uint8_t> bytes;
+    int32_t code = 0;
+    uint64_t fileTime = 0;
+};
+// The slot summaries the title load reads for the slot list: entries 0 to 3
+// "COMMON.CFG", 4 to 7 "TROPHY.DAT" of slots 0 to 3; an empty entry was
+// never loaded (or its slot was deleted). Main thread only.
 struct SaveSlotBufferSet {
-    std::array<std::array<std::shared_ptr<std::vector<uint8_t>>, 4>, 2> rows;
-    SaveSlotBufferSet() {
-        for (auto& row : rows)
-            for (auto& buffer : row) buffer = std::make_shared<std::vector<uint8_t>>();
-    }
+    static constexpr size_t kEntries = 8;
+    std::array<std::shared_ptr<const SaveSlotResult>, kEntries> entries;
 };
 // Set true by a load or save screen when it starts, false when one of its
 // jobs fails.
 struct SaveLoadOkFlag {
     bool ok = false;
 };
-// The load screen: mode 0 the title, 1 the mode select; the files of the
-// mask; the slot (-1 the current one).
+// The load screen: mode 0 the title (no input taken), 1 the mode select;
+// the files of the mask; the slot (-1 the current one).
 struct LoadScreenRecord {
     int32_t mode = 0;
     int32_t fileMask = 0;

@@ -1,5 +1,6 @@
 #include "tools/sampledata/GameDataTables.h"
 
+#include "base/data/Tpo.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/DorozoData.h"
@@ -165,6 +166,31 @@ std::vector<uint8_t> WeaponTable() {
                                  WeaponRow(u"Weapon_LaserMarkerCallFire01", 6.0f, 0, kCallFireMarkerFile)}));
 }
 
+// The weapon text file: per weapon row of the table, its name and a line of
+// description in languages 0, 1 and 2 (positions 0/1, 2/3, 4/5); the name is
+// the table key without its "Weapon_" prefix, the same in every language.
+std::vector<uint8_t> WeaponText() {
+    std::vector<uint8_t> table = WeaponTable();
+    tpk::TpoDocument document;
+    std::vector<TpoNode> rows;
+    if (document.Attach(table.data(), table.size())) {
+        const tpk::TpoValue* entries = document.FindValue(u"table");
+        for (int32_t i = 0; entries && entries->GetElement(i); ++i) {
+            const tpk::TpoValue* key = entries->GetElement(i)->GetElement(0);
+            std::u16string name = key && key->GetString() ? key->GetString() : u"";
+            if (name.rfind(u"Weapon_", 0) == 0) name.erase(0, 7);
+            const std::u16string line = name + u" (sample weapon)";
+            rows.push_back(TpoNode::Array({TpoNode::String(name), TpoNode::String(line), TpoNode::String(name),
+                                           TpoNode::String(line), TpoNode::String(name), TpoNode::String(line)}));
+        }
+        document.Detach();
+    }
+    datakit::TpoWriter writer;
+    writer.Add(u"text_table", TpoNode::Array(rows));
+    return writer.Write(datakit::Endian::Little);
+}
+constexpr const char16_t* kWeaponTextFile = u"app:/GameData/WeaponText.tpo";
+
 }  // namespace
 
 std::vector<uint8_t> BasePackage() { return CampaignPackage(u"S", u"Vexara", u"Campaign", 0); }
@@ -177,12 +203,14 @@ std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t
     writer.Add(u"ModeList", TpoNode::Array({CampaignMode(modeName, contentId)}));
     writer.Add(u"SoldierInit", SoldierInit());
     writer.Add(u"WeaponTable", TpoNode::String(kWeaponTableFile));
+    writer.Add(u"WeaponText", TpoNode::String(kWeaponTextFile));
     return writer.Write(datakit::Endian::Little);
 }
 
 std::vector<datakit::CpkFileSpec> GameDataEntries() {
     return {
         ArchiveEntry("GameData", "WeaponTable.tpo", WeaponTable()),
+        ArchiveEntry("GameData", "WeaponText.tpo", WeaponText()),
         ArchiveEntry("GameData", "Color_Vuduvi.tpo", ColourFile()),
         ArchiveEntry("GameData", "Color_VuzErarid.tpo", ColourFile()),
         ArchiveEntry("GameData", "MissionTable.tpo",

@@ -310,6 +310,51 @@ std::vector<uint8_t> CursorFile(const char16_t* model) {
     return writer.Write(datakit::Endian::Big);
 }
 
+// The markers and indicators of the screens around a mission, flat badges
+// made from simple shapes: the new-weapon marker "WeapnNew" (a gold strip,
+// 50 x 12.5 pixels at its node scale of 35, whose second track pulses it)
+// and the three save and load indicators (a square on the root node, placed
+// with its model in the indicator's own camera space).
+constexpr const char16_t* kScreenIconArchive = u"app:/Menu/ScreenIcons.rab";
+constexpr float kMarkerEdge[4] = {1.0f, 0.95f, 0.6f, 1.0f};
+constexpr float kMarkerFill[4] = {0.9f, 0.6f, 0.1f, 1.0f};
+constexpr float kSavingEdge[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kSavingFill[4] = {0.85f, 0.25f, 0.2f, 0.9f};
+constexpr float kLoadingEdge[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kLoadingFill[4] = {0.2f, 0.55f, 0.9f, 0.9f};
+const Look kMarkerLooks[2] = {
+    {1.0f, false, {{0.0f, {0.9f, 0.6f, 0.1f, 1.0f}, {1.0f, 0.95f, 0.6f, 1.0f}}}},
+    {60.0f, true,
+     {{0.0f, {0.9f, 0.6f, 0.1f, 1.0f}, {1.0f, 0.95f, 0.6f, 1.0f}},
+      {30.0f, {1.0f, 0.85f, 0.4f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+      {60.0f, {0.9f, 0.6f, 0.1f, 1.0f}, {1.0f, 0.95f, 0.6f, 1.0f}}}},
+};
+
+std::vector<uint8_t> ScreenIconArchive() {
+    // The indicators' squares sit on a node at the root's place, which the
+    // screens move; the marker's strip on its "WeapnNew" node.
+    auto onRoot = [](const float(&edge)[4], const float(&fill)[4]) {
+        return datakit::BadgeModelSpec(u"Icon", 1.0f, 1.0f, 0.15f, edge, fill);
+    };
+    return datakit::WriteModelArchive(
+        {{u"WeaponNew.mdb", u"Model",
+          datakit::WriteMdb(datakit::BadgeModelSpec(u"WeapnNew", 50.0f / 70.0f, 12.5f / 70.0f, 0.05f, kMarkerEdge,
+                                                    kMarkerFill))},
+         {u"SavingMini.mdb", u"Model", datakit::WriteMdb(onRoot(kSavingEdge, kSavingFill))},
+         {u"LoadingMini.mdb", u"Model", datakit::WriteMdb(onRoot(kLoadingEdge, kLoadingFill))},
+         {u"LoadingSmall.mdb", u"Model", datakit::WriteMdb(onRoot(kLoadingEdge, kLoadingFill))}});
+}
+
+std::vector<uint8_t> MarkerFile() {
+    datakit::TpoWriter writer;
+    AddModel(writer, kScreenIconArchive, u"WeaponNew.mdb");
+    std::vector<datakit::TpoNode> tracks;
+    for (const Look& look : kMarkerLooks)
+        tracks.push_back(datakit::TpoNode::Array({datakit::TpoNode::Data(LookTrack(look)), datakit::TpoNode::Int(0)}));
+    writer.Add(u"material_animation", datakit::TpoNode::Array(std::move(tracks)));
+    return writer.Write(datakit::Endian::Big);
+}
+
 // The menus' spoken lines: per setting, variants of {cue, pause} entries
 // over the sample voice bank's lines.
 std::vector<uint8_t> MenuVoice() {
@@ -389,7 +434,12 @@ std::vector<datakit::CpkFileSpec> MenuBarEntries() {
             ArchiveEntry("Menu", "Header01.tpo", ModelFile(u"app:/Menu/Header01.rab", u"Header01.mdb")),
             ArchiveEntry("Menu", "Header01.rab", archive(u"Header01.mdb", kHeaderEdge, kHeaderFill)),
             ArchiveEntry("Menu", "Footer01.tpo", ModelFile(u"app:/Menu/Footer01.rab", u"Footer01.mdb")),
-            ArchiveEntry("Menu", "Footer01.rab", archive(u"Footer01.mdb", kFooterEdge, kFooterFill))};
+            ArchiveEntry("Menu", "Footer01.rab", archive(u"Footer01.mdb", kFooterEdge, kFooterFill)),
+            ArchiveEntry("Menu", "ScreenIcons.rab", ScreenIconArchive()),
+            ArchiveEntry("Menu", "WeaponNew.tpo", MarkerFile()),
+            ArchiveEntry("Menu", "SavingMini.tpo", ModelFile(kScreenIconArchive, u"SavingMini.mdb")),
+            ArchiveEntry("Menu", "LoadingMini.tpo", ModelFile(kScreenIconArchive, u"LoadingMini.mdb")),
+            ArchiveEntry("Menu", "LoadingSmall.tpo", ModelFile(kScreenIconArchive, u"LoadingSmall.mdb"))};
 }
 
 }  // namespace sampledata

@@ -42,6 +42,7 @@ std::string MainScriptSource() {
            "        Wait(120);\n"
            "        int ending = Ending(false);\n"
            "        ResolveResult();\n"
+           "        WaitUiClose(CreateUi(\"ui_missionresult\"));\n"
            "        ApplyResult();\n"
            "        SetUsedWeapon();\n"
            "        ClearResult();\n"

@@ -214,3 +214,8 @@ void UiCursor_Model::DrawIcon(xgl::gs::Context& context, const Placement& at, bo
     xgl::ren::DrawUtility::DrawTexturedVertices(context, tpk::mt::kIdentityMatrix, kWhite,
                                                 static_cast<int32_t>(gpu::PrimitiveTopology::TriangleStrip), quad, 4);
 }
+
+void UiCursor_Model::SetButtonText(int32_t index, const std::u16string& label) {
+    const auto found = m_buttons.find(index);
+    if (found != m_buttons.end()) found->second.label = label;
+}

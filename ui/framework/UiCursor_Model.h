@@ -100,6 +100,8 @@ public:
     // icons and their labels.
     void Draw(xgl::gs::Context& context) override;
 
+    // Replaces the label of an item index's button (nothing without one).
+    void SetButtonText(int32_t index, const std::u16string& label);
     // The entry of an item index (an empty, undecidable one when it has none).
     const ButtonInfo& GetButton(int32_t index) const;
     const Param& GetParam() const { return m_param; }

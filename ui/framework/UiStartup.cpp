@@ -6,6 +6,8 @@
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
+#include "ui/screens/UiMissionResult_Main.h"
+#include "ui/screens/UiSlotSelect_Main.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
 #include "ui/hud/SoldierHud.h"
@@ -86,6 +88,8 @@ void InstallUiSystem() {
     ::ui::ProvideSafeAreaFactory();
     ::ui::ProvideMenuSceneFactories();
     ::InstallSoldierHud();
+    ::ui::ProvideMissionResultFactory();
+    ::ui::ProvideSlotSelectFactory();
 }
 
 void UninstallUiSystem() {

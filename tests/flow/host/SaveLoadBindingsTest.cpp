@@ -23,6 +23,11 @@ public:
         ++*applied;
         if (slotBuffer) *slotBuffer = {static_cast<uint8_t>(slot)};
     }
+    const std::vector<uint8_t>* Bytes() override {
+        bytes = {static_cast<uint8_t>(slot)};
+        return &bytes;
+    }
+    std::vector<uint8_t> bytes;
     std::shared_ptr<bool> done;
     std::shared_ptr<int32_t> applied;
     int32_t result = 0;
@@ -152,11 +157,13 @@ TEST_F(SaveLoadBindingsTest, SlotFilesAreCopiedOnTheMainThreadOnceDone) {
     EXPECT_EQ(*m_saves.applied, 0);
     *m_saves.done = true;
     Steps(1);
-    // The system data and the eight slot files.
-    EXPECT_EQ(*m_saves.applied, 9);
+    // The system data; the eight slot files go to the slot holder only.
+    EXPECT_EQ(*m_saves.applied, 1);
     ASSERT_NE(m_host->slotBuffers, nullptr);
-    EXPECT_EQ(*m_host->slotBuffers->rows[0][2], std::vector<uint8_t>{2});
-    EXPECT_EQ(*m_host->slotBuffers->rows[1][3], std::vector<uint8_t>{3});
+    ASSERT_NE(m_host->slotBuffers->entries[2], nullptr);
+    ASSERT_NE(m_host->slotBuffers->entries[7], nullptr);
+    EXPECT_EQ(m_host->slotBuffers->entries[2]->bytes, std::vector<uint8_t>{2});
+    EXPECT_EQ(m_host->slotBuffers->entries[7]->bytes, std::vector<uint8_t>{3});
 }
 
 // The records the UI's own screens get.

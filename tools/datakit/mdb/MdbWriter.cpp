@@ -683,6 +683,24 @@ MdbSpec ButtonModelSpec(const float (&edge)[4], const float (&fill)[4]) {
     return spec;
 }
 
+MdbSpec BadgeModelSpec(const char16_t* node, float halfWidth, float halfHeight, float rim, const float (&edge)[4],
+                       const float (&fill)[4]) {
+    MdbSpec spec = NodeQuadModel({u"Root", node, u"Fill", u"Edge"}, 2, {fill, edge});
+    auto quad = [](float left, float top, float right, float bottom) {
+        return std::array<NodeVertex, 4>{NodeVertex{left, top, 0.0f, 1.0f}, NodeVertex{right, top, 0.0f, 1.0f},
+                                         NodeVertex{right, bottom, 0.0f, 1.0f}, NodeVertex{left, bottom, 0.0f, 1.0f}};
+    };
+    const float w = halfWidth, h = halfHeight;
+    const std::vector<std::array<NodeVertex, 4>> face = {quad(-w, -h, w, h)};
+    const std::vector<std::array<NodeVertex, 4>> edges = {quad(-w, -h, w, -h + rim), quad(-w, h - rim, w, h),
+                                                          quad(-w, -h, -w + rim, h), quad(w - rim, -h, w, h)};
+    MdbMeshSpec mesh;
+    mesh.node = 0;
+    mesh.subMeshes = {NodeQuads(0, face), NodeQuads(1, edges)};
+    spec.meshes.push_back(mesh);
+    return spec;
+}
+
 MdbSpec MenuBarModelSpec(const float (&edge)[4], const float (&fill)[4]) {
     MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RB", u"Center", u"Fill", u"Edge"}, 4, {fill, edge});
     // Positions in the anchor's space, one unit one node-scale of pixels,

@@ -200,6 +200,12 @@ MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]);
 // `edge` (material "Edge"). Both materials of template "ui_window", both
 // sides drawn; the cursor's material animation tints them by role.
 MdbSpec ButtonModelSpec(const float (&edge)[4], const float (&fill)[4]);
+// A flat badge of two nodes, "Root" and `node` (a child of the root): a
+// rectangle of the half-extents centred on `node` in `fill` (material
+// "Fill") with a rim of `rim` units in `edge` (material "Edge"); template
+// "ui_window", both sides drawn. Markers and indicators of the menus.
+MdbSpec BadgeModelSpec(const char16_t* node, float halfWidth, float halfHeight, float rim, const float (&edge)[4],
+                       const float (&fill)[4]);
 // A menu bar of four nodes, "Root" and the anchors "LT", "RB" and "Center"
 // (children of the root), drawn with the window models' effect: a band 7
 // anchor-units high from "LT" to "RB" in `fill` (material "Fill"), in `edge`

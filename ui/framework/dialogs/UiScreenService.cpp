@@ -12,6 +12,8 @@
 #include "ui/framework/dialogs/UiCommonDialog_ProcessWait.h"
 #include "ui/framework/dialogs/UiExit.h"
 #include "ui/framework/scenes/UiBG.h"
+#include "ui/screens/UiSaveLoad.h"
+#include "ui/screens/UiSlotSelect_Main.h"
 
 namespace ui {
 
@@ -85,6 +87,44 @@ ScreenRef UiScreenService::CreateMessageDialog(const MessageDialogRecord& record
     UiCommonDialog_Message::InitParam param;
     FillMessage(param, record);
     return Made(system->Create<UiCommonDialog_Message>(param));
+}
+
+ScreenRef UiScreenService::CreateLoadScreen(const xgs::ui::LoadScreenRecord& record) {
+    if (!xgs::ui::System::GetInstance()) return ScreenService::CreateLoadScreen(record);
+    UiLoad_Main::InitParam param;
+    param.shown = record.mode != 0 ? 1 : 0;
+    param.loadMask = record.fileMask;
+    param.holder = record.buffers;
+    param.ok = record.ok;
+    return Made(::ui::CreateLoadScreen(param));
+}
+
+ScreenRef UiScreenService::CreateSaveScreen(const xgs::ui::SaveScreenRecord& record) {
+    if (!xgs::ui::System::GetInstance()) return ScreenService::CreateSaveScreen(record);
+    UiSave_Main::InitParam param;
+    param.shown = record.isFocus;
+    param.saveMask = record.fileMask;
+    param.ok = record.ok;
+    param.textKey = record.title;
+    param.slot = record.slot;
+    if (record.data && (record.fileMask & 0x2000)) {
+        const auto* bytes = static_cast<const uint8_t*>(record.data);
+        param.record = std::make_shared<const std::vector<uint8_t>>(bytes, bytes + UiSlotSelect_Main::kRecordSize);
+    }
+    return Made(::ui::CreateSaveScreen(param));
+}
+
+ScreenRef UiScreenService::CreateSlotSelect(const xgs::ui::SlotSelectRecord& record) {
+    if (!xgs::ui::System::GetInstance()) return ScreenService::CreateSlotSelect(record);
+    UiSlotSelect_Main::InitParam param;
+    param.holder = record.buffers;
+    param.mode = record.modeFlag ? 1 : 0;
+    return Made(::ui::CreateSlotSelect(param));
+}
+
+ScreenRef UiScreenService::CreateSaveLoadIcon(int32_t kind) {
+    if (!xgs::ui::System::GetInstance()) return ScreenService::CreateSaveLoadIcon(kind);
+    return Made(::ui::CreateSaveLoadIcon(kind));
 }
 
 ScreenRef UiScreenService::CreateTextureDialog(const MessageDialogRecord& record, const char16_t* image) {

@@ -16,6 +16,8 @@
 //   as a message dialog's answer does;
 // - the exit question (UiExit), whose answer goes to the caller's callback;
 // - the chat-restriction notice, closed as it is made.
+// - the load and save screens, the slot list and the loading icon
+//   (ui/screens): the title's load takes no input, the others do.
 // Rows the UI layer does not build yet keep the stand-in's answers; without
 // a UI system every row answers as the stand-in does.
 //
@@ -42,6 +44,10 @@ public:
                                                                  std::weak_ptr<xgs::ui::DialogResult> result) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateExit(std::function<void(bool quit)> answer) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateChatRestriction(int32_t type) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateLoadScreen(const xgs::ui::LoadScreenRecord& record) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateSaveScreen(const xgs::ui::SaveScreenRecord& record) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateSlotSelect(const xgs::ui::SlotSelectRecord& record) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateSaveLoadIcon(int32_t kind) override;
     bool SendMessage(int32_t type, int32_t value) override;
     void ReleaseAll() override;
     void PostScriptMessage(int32_t first, int32_t second) override;

@@ -306,13 +306,11 @@ void System::Poll() {
         bool keyboardRan = false;
         if (j == 0) {
             uint8_t keys[256];
-            bool fresh;
             bool armed = windowThread && windowThread->IsMouseCaptureArmed();
             bool foreground = windowThread && windowThread->IsForeground();
             {
                 Guard lock(window.keyboardLock);
                 std::copy(std::begin(window.keyboard), std::end(window.keyboard), keys);
-                fresh = window.keyboardFresh && armed;
                 window.keyboardFresh = false;
             }
             float moveX = 0.0f;
@@ -326,7 +324,12 @@ void System::Poll() {
                 wheel = window.wheel;
                 window.wheel = 0;
             }
-            if (foreground && fresh) {
+            // A snapshot the window thread has not renewed since the last
+            // poll (it has not had its turn yet, as on a loaded machine) still
+            // holds the keys' last known state: it is read again, so that a
+            // held key is neither let go nor pressed anew. Only a window out
+            // of the foreground or with its capture disarmed lets go of them.
+            if (foreground && armed) {
                 PollKeyboardAndMouse(device, keys, moveX, moveY, wheel, frames);
                 keyboardRan = true;
             }

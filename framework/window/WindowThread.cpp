@@ -1,5 +1,6 @@
 #include "framework/window/WindowThread.h"
 
+#include <iterator>
 #include <mutex>
 #include <string>
 
@@ -303,10 +304,7 @@ void WindowThread::PumpMessages() {
         std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);
         window = s.window;  // a confirmed close destroys it during the pump
     }
-    {
-        std::lock_guard<pal::os::CriticalSection> k(s.keyboardLock);
-        if (!s.keyboardFresh) s.keyboardFresh = win::GetKeyboardState(s.keyboard);
-    }
+    TakeSnapshot();
     bool foreground = window && win::IsForeground(window);
     m_foreground = foreground;
     if (foreground && win::IsMinimized(window)) win::Restore(window);
@@ -343,12 +341,34 @@ void WindowThread::PumpMessages() {
     }
 }
 
+void WindowThread::TakeSnapshot() {
+    WindowState& s = GetWindowState();
+    std::lock_guard<pal::os::CriticalSection> k(s.keyboardLock);
+    if (s.keyboardFresh) return;
+    s.keyboardFresh = win::GetKeyboardState(s.keyboard);
+    if (!s.keyboardFresh) return;
+    // The combined entry of a modifier follows its left and right keys.
+    constexpr uint8_t kCombined[][2] = {{win::kVkLShift, win::kVkShift},     {win::kVkRShift, win::kVkShift},
+                                        {win::kVkLControl, win::kVkControl}, {win::kVkRControl, win::kVkControl},
+                                        {win::kVkLMenu, win::kVkMenu},       {win::kVkRMenu, win::kVkMenu}};
+    for (size_t vk = 0; vk < std::size(m_downSinceSnapshot); ++vk) {
+        if (!m_downSinceSnapshot[vk]) continue;
+        s.keyboard[vk] |= 0x80;
+        for (const auto& pair : kCombined) {
+            if (pair[0] == vk) s.keyboard[pair[1]] |= 0x80;
+        }
+        m_downSinceSnapshot[vk] = 0;
+    }
+}
+
 void WindowThread::WindowProc(void* self, const win::Event& event) {
     static_cast<WindowThread*>(self)->HandleEvent(event);
 }
 
 void WindowThread::HandleEvent(const win::Event& event) {
     WindowState& s = GetWindowState();
+    if (event.type == win::EventType::kKeyDown || event.type == win::EventType::kMouseDown)
+        m_downSinceSnapshot[event.virtualKey & 0xFF] = 1;
     switch (event.type) {
     case win::EventType::kClose: {
         std::lock_guard<pal::os::CriticalSection> lock(s.windowLock);

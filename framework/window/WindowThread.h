@@ -133,6 +133,8 @@ private:
     void DestroyWindow();
     static void WindowProc(void* self, const pal::window::Event& event);
     void HandleEvent(const pal::window::Event& event);
+    // Takes a new snapshot unless the reader has not taken the last one yet.
+    void TakeSnapshot();
     std::shared_ptr<pal::os::Event> ReadyEvent();
 
     // Rounds of a headless window thread, which has no input to keep fresh.
@@ -148,6 +150,11 @@ private:
     bool m_videoStarted = false;
     uint64_t m_activationTime = 0;
     uint64_t m_focusLossTime = 0;
+    // Keys and mouse buttons that went down since the last snapshot (window
+    // thread only): the next snapshot shows them down even when they are up
+    // again by then, so that a press and its release within one round, or
+    // while the reader has not taken the last snapshot yet, is not lost.
+    uint8_t m_downSinceSnapshot[256] = {};
 };
 
 }  // namespace xgs::platform

@@ -26,6 +26,7 @@
 #include "script/mission/MissionMgr.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiStartup.h"
+#include "ui/framework/UiTransition.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
 #include "ui/framework/dialogs/UiExit.h"
@@ -217,6 +218,22 @@ protected:
         windowevents::LeftButton(false);
         Frames(app, 4, 1);
     }
+    // Waits until the message dialog with that text takes keys: unfolded, its
+    // listener active, no press playing. Null when it never does.
+    UiCommonDialog_Message* ReadyDialog(testsupport::ProbedApplication& app, const std::u16string& message) {
+        UiCommonDialog_Message* ready = nullptr;
+        FramesUntil(app, [&] {
+            UiCommonDialog_Message* dialog = LiveUi<UiCommonDialog_Message>();
+            if (!dialog || dialog->GetMessage() != message || !dialog->GetListener().active ||
+                dialog->GetCursor().IsDeciding())
+                return false;
+            const auto* unfold = dynamic_cast<const UiTransition_Scale*>(dialog->GetTransition());
+            if (unfold && (unfold->state != ui::TransitionBase::kOpening || unfold->progress < 1.0f)) return false;
+            ready = dialog;
+            return true;
+        }, 60);
+        return ready;
+    }
 
     pal::pad::Backend* m_oldPads = nullptr;
 };
@@ -232,14 +249,16 @@ TEST_F(ExitQuestionDisplayTest, TheKeysAnswerNoAndTheArrowsAndTheMouseAnswerYesA
     SDL_SetWindowInputFocus(windowevents::NativeWindow());
     xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(FramesUntil(app, [&] { return window->IsForeground(); }, 60));
+    // Keys and buttons count only while the window has the focus and its
+    // capture is armed.
+    ASSERT_TRUE(FramesUntil(app, [&] { return window->IsForeground() && window->IsMouseCaptureArmed(); }, 60));
     Frames(app, 10, 1);
 
     // Return on "No", which is selected first: the program goes on.
     windowevents::CloseWindow();
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_Message>() != nullptr; }, 60));
-    EXPECT_EQ(LiveUi<UiCommonDialog_Message>()->GetMessage(), u"Quit Vexara?");
-    Frames(app, 8, 1);
+    UiCommonDialog_Message* question = ReadyDialog(app, u"Quit Vexara?");
+    ASSERT_NE(question, nullptr) << "the question, unfolded and taking keys";
+    EXPECT_EQ(question->GetCursor().GetIndex(), 1);
     Press(app, SDL_SCANCODE_RETURN);
     ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiExit>() == nullptr; }, 60));
     Frames(app, 10, 1);
@@ -248,16 +267,14 @@ TEST_F(ExitQuestionDisplayTest, TheKeysAnswerNoAndTheArrowsAndTheMouseAnswerYesA
     // The left arrow to "Yes", the mouse's left button on it, then Return on
     // the closing notice: the frame loop ends.
     windowevents::CloseWindow();
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_Message>() != nullptr; }, 60));
-    Frames(app, 8, 1);
+    question = ReadyDialog(app, u"Quit Vexara?");
+    ASSERT_NE(question, nullptr) << "asked again";
     Press(app, SDL_SCANCODE_LEFT);
-    EXPECT_EQ(LiveUi<UiCommonDialog_Message>()->GetCursor().GetIndex(), 0);
+    // The window's thread takes the key in its own time; the click waits for
+    // the move, as a player's eye would.
+    ASSERT_TRUE(FramesUntil(app, [&] { return question->GetCursor().GetIndex() == 0; }, 60));
     Click(app);
-    ASSERT_TRUE(FramesUntil(app, [] {
-        const UiCommonDialog_Message* notice = LiveUi<UiCommonDialog_Message>();
-        return notice && notice->GetMessage() == u"Vexara will now close.";
-    }, 60));
-    Frames(app, 8, 1);
+    ASSERT_NE(ReadyDialog(app, u"Vexara will now close."), nullptr) << "Yes shows the closing notice";
     EXPECT_FALSE(xgs::IsQuitRequested());
     Press(app, SDL_SCANCODE_RETURN);
     EXPECT_TRUE(FramesUntil(app, [] { return xgs::IsQuitRequested(); }, 60));

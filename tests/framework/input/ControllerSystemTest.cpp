@@ -121,6 +121,43 @@ TEST_F(ControllerSystemTest, KeysAndMouseButtonsReachDeviceZero) {
     EXPECT_EQ(Ch(0, kMouseWheel).state, 0);
 }
 
+// A press and its release that both reach the window thread between two
+// polls still read as one poll's press: in the same round, and while the
+// poll has not taken the last snapshot yet.
+TEST_F(ControllerSystemTest, APressReleasedBeforeThePollReadsDownOnce) {
+    const int32_t returnKey = kFirstKeyChannel + 80;
+    Key(pal::window::kVkLButton, true);
+    Key(pal::window::kVkLButton, false);
+    Frame();
+    EXPECT_EQ(Ch(0, kMouseL).state, 1);
+    Frame();
+    EXPECT_EQ(Ch(0, kMouseL).state, 0);
+
+    window->RunOnce();  // a snapshot the poll has not taken yet
+    Key(0x0D, true);
+    Key(0x0D, false);
+    window->RunOnce();
+    system->Update();
+    EXPECT_EQ(Ch(0, returnKey).state, 0) << "the older snapshot";
+    Frame();
+    EXPECT_EQ(Ch(0, returnKey).state, 1);
+    Frame();
+    EXPECT_EQ(Ch(0, returnKey).state, 0);
+}
+
+// A poll before the window thread's next round finds no new snapshot: the
+// held key stays held rather than reading released and pressed anew.
+TEST_F(ControllerSystemTest, AHeldKeyStaysHeldWhenNoNewSnapshotCame) {
+    Key(0x57, true);  // W
+    Frame();
+    EXPECT_EQ(Ch(0, kFirstKeyChannel + 22).state, 1);
+    system->Update();
+    EXPECT_EQ(Ch(0, kFirstKeyChannel + 22).state, 1);
+    Key(0x57, false);
+    Frame();
+    EXPECT_EQ(Ch(0, kFirstKeyChannel + 22).state, 0);
+}
+
 TEST_F(ControllerSystemTest, SuppressedKeyReadsReleasedWhileHeld) {
     Key(0x54, true);  // T
     SuppressedKeys[0x54] = 1;

@@ -130,6 +130,7 @@ TEST_F(SoldierHudProgramTest, TheVuduvisHudShowsItsArmourAndTheReloadButtonFills
     float last = -1.0f;
     bool drawn = false;
     bool rising = true;
+    bool sightWhileReloading = false;
     for (int frame = 0; frame < 120 && watched->IsReloading(); ++frame) {
         float threshold[4] = {};
         ASSERT_TRUE(watched->GetModel().GetVector(HudPlayer_ReloadGauge::kBarMaterial, u"threshold", threshold));
@@ -137,8 +138,9 @@ TEST_F(SoldierHudProgramTest, TheVuduvisHudShowsItsArmourAndTheReloadButtonFills
         last = threshold[0];
         Frames(app, 1);
         drawn = drawn || watched->WasDrawn();
+        sightWhileReloading = sightWhileReloading || (watched->IsReloading() && held->WasDrawn());
     }
-    EXPECT_FALSE(held->WasDrawn()) << "no sight while the rifle reloads";
+    EXPECT_FALSE(sightWhileReloading) << "no sight while the rifle reloads";
     EXPECT_TRUE(rising);
     EXPECT_TRUE(drawn) << "shown while it reloads";
     EXPECT_FALSE(watched->IsReloading());

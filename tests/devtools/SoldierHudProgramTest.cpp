@@ -8,10 +8,13 @@
 // bar's "threshold" rises to 1.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "ProgramGlRig.h"
+#include "animation_physics/physics/DamageInfo.h"
+#include "game/objects/TeamManager.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
@@ -101,6 +104,16 @@ TEST_F(SoldierHudProgramTest, TheVuduvisHudShowsItsArmourAndTheReloadButtonFills
     EXPECT_TRUE(watched->IsActive());
     EXPECT_FALSE(watched->IsReloading());
 
+    // The held rifle's sight, alone, at the middle of the view at depth -800.
+    const std::vector<HudPlayer_CrossHair*> sights = WidgetsOf<HudPlayer_CrossHair>(*camera);
+    ASSERT_EQ(sights.size(), 3u);
+    HudPlayer_CrossHair* held = sights[static_cast<size_t>(current)];
+    EXPECT_TRUE(held->HasSight()) << "the sample rifle names its sight model";
+    for (const HudPlayer_CrossHair* sight : sights) EXPECT_EQ(sight->WasDrawn(), sight == held);
+    EXPECT_NEAR(held->GetDrawnPosition().x, 0.0f, 1e-2f);
+    EXPECT_NEAR(held->GetDrawnPosition().y, 0.0f, 1e-2f);
+    EXPECT_NEAR(held->GetDrawnPosition().z, HudPlayer_CrossHair::kDepth, 0.5f);
+
     // A few rounds, then the reload button: the bar fills to 1.
     WeaponBase* rifle = soldier->GetWeaponSets()[0].current;
     ASSERT_NE(rifle, nullptr);
@@ -117,6 +130,7 @@ TEST_F(SoldierHudProgramTest, TheVuduvisHudShowsItsArmourAndTheReloadButtonFills
     float last = -1.0f;
     bool drawn = false;
     bool rising = true;
+    bool sightWhileReloading = false;
     for (int frame = 0; frame < 120 && watched->IsReloading(); ++frame) {
         float threshold[4] = {};
         ASSERT_TRUE(watched->GetModel().GetVector(HudPlayer_ReloadGauge::kBarMaterial, u"threshold", threshold));
@@ -124,7 +138,9 @@ TEST_F(SoldierHudProgramTest, TheVuduvisHudShowsItsArmourAndTheReloadButtonFills
         last = threshold[0];
         Frames(app, 1);
         drawn = drawn || watched->WasDrawn();
+        sightWhileReloading = sightWhileReloading || (watched->IsReloading() && held->WasDrawn());
     }
+    EXPECT_FALSE(sightWhileReloading) << "no sight while the rifle reloads";
     EXPECT_TRUE(rising);
     EXPECT_TRUE(drawn) << "shown while it reloads";
     EXPECT_FALSE(watched->IsReloading());
@@ -134,6 +150,7 @@ TEST_F(SoldierHudProgramTest, TheVuduvisHudShowsItsArmourAndTheReloadButtonFills
     EXPECT_EQ(rifle->ammo, rifle->GetParams().ammoCount);
     Frames(app, 1);
     EXPECT_FALSE(watched->WasDrawn()) << "hidden once ready";
+    EXPECT_TRUE(held->WasDrawn()) << "the sight is back once ready";
 }
 
 }  // namespace soldier_hud_program_test
@@ -203,6 +220,120 @@ TEST_F(SoldierHudGlTest, TheArmourBarShowsTopLeftAndTheReloadBarAboveTheMiddleWh
     // below are amber too.)
     EXPECT_GT(PixelsIn(app, ReloadAmber, 0.3f, 0.25f, 0.7f, 0.45f), programgl::FrameShare(app, 1e-4))
         << "the reload bar above the middle";
+}
+
+}  // namespace soldier_hud_program_test
+
+namespace soldier_hud_program_test {
+
+// "fight.bat": the ants of the hill ahead of the Vuduvi show on his radar as
+// red blips, one per live hostile, up the radar while he faces them; the
+// pad's right stick turns him round and they go down it.
+class RadarProgramTest : public SoldierHudProgramTest {
+protected:
+    const char* Batch() const override { return "fight.bat"; }
+    void Stick(int16_t x) {
+        pal::pad::State state{};
+        state.packet = ++m_packet;
+        state.thumbRX = x;
+        m_pads.Set(0, state);
+    }
+    struct Count {
+        int red = 0, above = 0, below = 0;
+    };
+    static Count Reds(const HudPlayer_Rader& radar) {
+        Count c;
+        for (const HudPlayer_Rader::Drawn& d : radar.GetDrawRecord()) {
+            if (d.kind != HudPlayer_Rader::Drawn::kBlip || d.colour[0] != 1.0f || d.colour[1] != 0.0f ||
+                d.colour[2] != 0.0f)
+                continue;
+            ++c.red;
+            // The ground end: the point's bearing (the lift is drawn above it).
+            (d.y < HudPlayer_Rader::kCentreY ? c.above : c.below) += 1;
+        }
+        return c;
+    }
+};
+
+class HostileCount : public TeamManager::EnumCallback {
+public:
+    void Invoke(GameObjectBase*) override { ++count; }
+    int count = 0;
+};
+
+TEST_F(RadarProgramTest, TheAntsShowAsRedBlipsAheadAndTurnWithTheVuduvi) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    Frames(app, 6);
+    AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
+    const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = scene->GetView(0).LockActive();
+    ASSERT_TRUE(camera);
+    HudPlayer_Rader* radar = WidgetsOf<HudPlayer_Rader>(*camera)[0];
+    EXPECT_TRUE(radar->GetModel().IsLoaded()) << "the sample's radar frame";
+    EXPECT_TRUE(radar->HasTextures()) << "the sample's radar textures";
+    HostileCount hostiles;
+    TeamManager::GetInstance()->EnumerateHostiles(soldier->team, hostiles);
+    ASSERT_GE(hostiles.count, 3) << "the batch's ants";
+    const Count ahead = Reds(*radar);
+    EXPECT_EQ(ahead.red, hostiles.count) << "a red blip per live hostile";
+    EXPECT_EQ(ahead.above, ahead.red) << "the ants lie ahead: up the radar";
+
+    // Turn round with the right stick until the radar has turned half a turn.
+    const float start = radar->GetDrawnYaw();
+    Stick(32767);
+    const auto turned = [&] {
+        return std::cos(radar->GetDrawnYaw() - start) < -0.9f;
+    };
+    ASSERT_TRUE(FramesUntil(app, turned, 240)) << "the stick turns the Vuduvi";
+    Stick(0);
+    Frames(app, 1);
+    const Count behind = Reds(*radar);
+    EXPECT_GT(behind.red, 0);
+    EXPECT_EQ(behind.below, behind.red) << "the ants now behind him: down the radar";
+}
+
+// "squad.bat": the squad's leader joins the player, his three men follow
+// him; bars show over all four, and a member's bar shortens when he is hurt.
+class FollowerBarsProgramTest : public SoldierHudProgramTest {
+protected:
+    const char* Batch() const override { return "squad.bat"; }
+};
+
+TEST_F(FollowerBarsProgramTest, TheSquadGetsBarsAndAHurtMembersBarDrops) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = [&] {
+        Frames(app, 2);
+        return scene->GetView(0).LockActive();
+    }();
+    ASSERT_TRUE(camera);
+    HudPlayer_FollowerDurability* bars = WidgetsOf<HudPlayer_FollowerDurability>(*camera)[0];
+    ASSERT_TRUE(FramesUntil(app, [&] { return bars->GetDrawRecord().size() == 4u; }, 240))
+        << "bars over the leader and his three men; drawn " << bars->GetDrawRecord().size();
+    for (const HudPlayer_FollowerDurability::Drawn& d : bars->GetDrawRecord())
+        EXPECT_FLOAT_EQ(d.length, HudPlayer_FollowerDurability::kBarWidth) << "all at full armour";
+
+    AssultSoldier* player = nullptr;
+    for (AssultSoldier* s : programgl::LiveOf<AssultSoldier>(*scene))
+        if (s->IsPlayer()) player = s;
+    ASSERT_NE(player, nullptr);
+    ASSERT_EQ(player->GetFollowers().size(), 1u) << "the leader joined the player";
+    GameObjectBase* leader = player->GetFollowers().front();
+    ASSERT_FALSE(leader->GetFollowers().empty());
+    GameObjectBase* member = leader->GetFollowers().front();
+    DamageInfo hit;
+    hit.amount = member->maxDurability * 0.6f;
+    hit.flags = 0x40;  // forced: past the friendly-fire gate
+    member->ApplyDamage(hit);
+    Frames(app, 1);
+    ASSERT_EQ(bars->GetDrawRecord().size(), 4u);
+    // The leader's bar first, then his men in order.
+    const float length = bars->GetDrawRecord()[1].length;
+    EXPECT_LT(length, HudPlayer_FollowerDurability::kBarWidth * 0.5f) << "the hurt member's bar dropped";
+    EXPECT_FLOAT_EQ(bars->GetDrawRecord()[0].length, HudPlayer_FollowerDurability::kBarWidth);
 }
 
 }  // namespace soldier_hud_program_test

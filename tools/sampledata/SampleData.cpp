@@ -14,6 +14,7 @@
 #include "tools/sampledata/GiantBeeData.h"
 #include "tools/sampledata/GiantSpiderData.h"
 #include "tools/sampledata/HudData.h"
+#include "tools/sampledata/RadarData.h"
 #include "tools/sampledata/DragonBigData.h"
 #include "tools/sampledata/MonsterData.h"
 #include "tools/sampledata/DragonSmallData.h"
@@ -110,7 +111,7 @@ bool MakeFolder(const fs::path& path) {
 
 std::vector<SampleFile> BuildArchives() {
     return {
-        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), MenuBarEntries(), HudEntries(),
+        {"Root.cpk", Archive(Join(TextTableEntries(), MenuEntries(), MenuBarEntries(), HudEntries(), RadarEntries(),
                                   SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),

@@ -14,6 +14,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/RadarData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/TalkData.h"
 
@@ -892,7 +893,8 @@ datakit::TpoWriter SoldierParameterWriter(const char16_t* className, const char1
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(kSoldierRagdoll), TpoNode::Data(RagdollBinding())}));
     writer.Add(u"human_se_table", TpoNode::Array({}));
     AddAppealKey(writer);
-    writer.Add(u"soldier_config", TpoNode::Array({TpoNode::Int(0), TpoNode::Int(0), TpoNode::Float(50.0f)}));
+    // Bars over the followers' heads (1), no squad heal, get-up limit.
+    writer.Add(u"soldier_config", TpoNode::Array({TpoNode::Int(1), TpoNode::Int(0), TpoNode::Float(50.0f)}));
     // The body's colour follows the player's first colour slot.
     writer.Add(u"soldier_color",
                TpoNode::Array({TpoNode::Array(
@@ -969,6 +971,7 @@ void GunKeys(datakit::WeaponParamWriter& writer, const GunAmmo& ammo) {
     writer.Set(u"ChangeAnimation", TpoNode::String(u"rifle_change"));
     writer.Set(u"ReloadAnimation", TpoNode::String(u"rifle_reload"));
     writer.Set(u"AimAnimation", TpoNode::String(u"rifle_aim"));
+    writer.Set(u"Sight_animation_model", SightModelValue());
     // A four-spike flash, tilted forward, in a warm orange.
     writer.Set(u"MuzzleFlash", TpoNode::String(u"MuzzleFlash01"));
     writer.Set(u"MuzzleFlash_CustomParameter",

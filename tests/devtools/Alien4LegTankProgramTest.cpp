@@ -1,4 +1,4 @@
-// The program on its sample data with "bat/alien_tank.bat", headless on the
+// The program on its sample data with "bat/alien_tank_pad.bat", headless on the
 // null GPU backend: the four-legged tank on the sample map, 80 units ahead
 // of the Vuduvi, under scripted pad 1. Its stick pushed forward walks it ahead
 // on its clip's root motion, the legs finding the map's ground, each
@@ -25,7 +25,7 @@ using Tank = Alien4LegTank;
 
 class Alien4LegTankProgramTest : public dragonprogram::DragonProgramRig {
 protected:
-    const char* Batch() const override { return "alien_tank.bat"; }
+    const char* Batch() const override { return "alien_tank_pad.bat"; }
     void InstallLayers() override { m_pads.Connect(1, true); }
     // Pad 1's left stick (y up positive).
     void Stick(int16_t x, int16_t y) {

@@ -6,7 +6,6 @@
 #include "base/data/SerialStream.h"
 #include "base/math/Matrix.h"
 #include "framework/scene/System.h"
-#include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
 
 using tpk::mt::Matrix;
@@ -52,17 +51,13 @@ Alien4LegTank_Bit::~Alien4LegTank_Bit() = default;
 void Alien4LegTank_Bit::SetLevel(float level) {
     Alien4LegTank_PartsBase::SetLevel(level);
     const float x = level / 10.0f;
-    const GameDataLink& data = GetGameData();
-    const GameDataLink::EnemyFactors factors = data.GetEnemyFactors();
-    const float players = data.GetPlayerCountFactor();
-    maxDurability = x * baseDurability * factors.durability * players;
-    durability = maxDurability;
+    const float attack = ScaleDurability(x);
     agility = (x - 1.0f) * 0.4f + 1.0f;
     damping = std::clamp(1.0f + (2.0f - x) * 0.01f, 0.0f, 1.0f);
     bullet.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
     bullet.m_speed = 15.0f;
     bullet.m_alive_time = 30;
-    bullet.m_damage = ((x - 1.0f) * 4.0f + 2.0f) * factors.attack * players;
+    bullet.m_damage = ((x - 1.0f) * 4.0f + 2.0f) * attack;
     bullet.m_explosion = 0.0f;
     bullet.m_size = 1.0f;
     bullet.m_color = {2.0f, 0.3f, 0.3f, 1.0f};
@@ -153,20 +148,10 @@ void Alien4LegTank_Bit::Fire() {
 }
 
 void Alien4LegTank_Bit::Bit_Dead(int32_t phase, void*, void*) {
-    const Vector position = GetPosition();
-    if (phase == 0) {
-        PlaySe(sounds, kBitSeDeath, position);
-        return;
-    }
-    if (phase != 1) return;
-    const int32_t n = record.steps;
-    EffectGenUtil* effects = EffectGenUtil::GetInstance();
-    if (n < 120 && n % 8 == 0 && effects) effects->SpawnFire(position, {0.0f, 1.0f, 0.0f, 0.0f}, 2.0f);
-    if (n > kDeathSteps) {
-        PlaySe(sounds, kBitSeExplosion, position);
-        if (effects) effects->SpawnExplosion(position, GetWorld().GetRow(1), kExplosionSize, 1.0f);
-        Remove();
-    }
+    if (phase == 0)
+        PlaySe(sounds, kBitSeDeath, GetPosition());
+    else if (phase == 1)
+        BreakUp(record.steps, sounds, kBitSeExplosion, GetWorld().GetRow(1));
 }
 
 void Alien4LegTank_Bit::OnDamageReaction(DamageInfo&) {

@@ -9,7 +9,6 @@
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
-#include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameNetworkLink.h"
 
@@ -67,15 +66,11 @@ Alien4LegTank_Gatling::~Alien4LegTank_Gatling() = default;
 void Alien4LegTank_Gatling::SetLevel(float level) {
     Alien4LegTank_PartsBase::SetLevel(level);
     const float x = level / 10.0f;
-    const GameDataLink& data = GetGameData();
-    const GameDataLink::EnemyFactors factors = data.GetEnemyFactors();
-    const float players = data.GetPlayerCountFactor();
-    maxDurability = x * baseDurability * factors.durability * players;
-    durability = maxDurability;
+    const float attack = ScaleDurability(x);
     bullet.m_owner = tpk::ut::WeakPtr<xgs::game::SceneObject>(LockSelf());
     bullet.m_speed = 3.0f;
     bullet.m_alive_time = 180;
-    bullet.m_damage = x * 50.0f * factors.attack * players;
+    bullet.m_damage = x * 50.0f * attack;
     bullet.m_size = 3.0f;
     bullet.m_explosion = std::min((x - 1.0f) * 0.04f * 8.0f + 8.0f, 15.0f);
     bullet.m_color = {1.5f, 1.0f, 0.25f, 1.0f};
@@ -213,20 +208,11 @@ void Alien4LegTank_Gatling::Gatling_SpinDown(int32_t phase, void*, void*) {
 }
 
 void Alien4LegTank_Gatling::Gatling_Dead(int32_t phase, void*, void*) {
-    const Vector position = GetPosition();
     if (phase == 0) {
-        PlaySe(sounds, kGatlingSeDeath, position);
-        return;
-    }
-    if (phase != 1) return;
-    const int32_t n = table.steps;
-    EffectGenUtil* effects = EffectGenUtil::GetInstance();
-    if (n < 120 && n % 8 == 0 && effects) effects->SpawnFire(position, {0.0f, 1.0f, 0.0f, 0.0f}, 2.0f);
-    if (n > 180) {
+        PlaySe(sounds, kGatlingSeDeath, GetPosition());
+    } else if (phase == 1) {
         const Vector up = GetWorld().GetRow(1);
-        if (effects) effects->SpawnExplosion(position, {-up.x, -up.y, -up.z, 0.0f}, 7.0f, 1.0f);
-        PlaySe(sounds, kGatlingSeExplosion, position);
-        Remove();
+        BreakUp(table.steps, sounds, kGatlingSeExplosion, {-up.x, -up.y, -up.z, 0.0f});
     }
 }
 

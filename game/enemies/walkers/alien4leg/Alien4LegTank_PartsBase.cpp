@@ -2,6 +2,7 @@
 
 #include "base/data/SerialStream.h"
 #include "base/text/DebugPrint.h"
+#include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
 
 Alien4LegTank_PartsBase::Alien4LegTank_PartsBase(InitParam& param) : GameObjectBase(param) {
@@ -57,4 +58,24 @@ bool Alien4LegTank_PartsBase::ReceiveDamageEvent(tpk::SerialStream& stream) {
     ++damageEventsTaken;
     damageCooldown = kDamageCooldown;
     return true;
+}
+
+float Alien4LegTank_PartsBase::ScaleDurability(float x) {
+    const GameDataLink& data = GetGameData();
+    const GameDataLink::EnemyFactors factors = data.GetEnemyFactors();
+    const float players = data.GetPlayerCountFactor();
+    maxDurability = x * baseDurability * factors.durability * players;
+    durability = maxDurability;
+    return factors.attack * players;
+}
+
+void Alien4LegTank_PartsBase::BreakUp(int32_t n, audio::SePresetList& list, int32_t explosionSe,
+                                      const tpk::mt::Vector& blastAxis) {
+    const tpk::mt::Vector position = GetPosition();
+    EffectGenUtil* effects = EffectGenUtil::GetInstance();
+    if (n < 120 && n % 8 == 0 && effects) effects->SpawnFire(position, {0.0f, 1.0f, 0.0f, 0.0f}, 2.0f);
+    if (n <= 180) return;
+    if (effects) effects->SpawnExplosion(position, blastAxis, 7.0f, 1.0f);
+    PlaySe(list, explosionSe, position);
+    Remove();
 }

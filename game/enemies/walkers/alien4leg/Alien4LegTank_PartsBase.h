@@ -31,6 +31,14 @@ public:
     // The point a weapon part aims at: its live target's aim point (its
     // first attack target's when it has one), else `fallback`.
     tpk::mt::Vector TargetPoint(const tpk::mt::Vector& fallback) const;
+    // Durability = x x base durability x the difficulty's and the player
+    // count's factors (x = level / 10); returns the attack scale
+    // (the difficulty's attack factor x the player-count factor).
+    float ScaleDurability(float x);
+    // The shot-away part's last 180 steps, by the state's step count n:
+    // flames every 8 steps for the first 120, then the explosion (size 7
+    // along `blastAxis`), the sound entry and the part's removal.
+    void BreakUp(int32_t n, audio::SePresetList& list, int32_t explosionSe, const tpk::mt::Vector& blastAxis);
     // Entry `index` of a sound list at a point; nothing for a missing entry.
     static void PlaySe(audio::SePresetList& list, int32_t index, const tpk::mt::Vector& at);
 

@@ -48,6 +48,9 @@
 #include "game/enemies/nests/AntHill.h"
 #include "game/enemies/nests/BigNest.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank_Bit.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank_Gatling.h"
 #include "game/enemies/walkers/rarari/Rarari.h"
 #include "game/enemies/walkers/rarari/RarariWeapons.h"
 #include "game/people/People.h"
@@ -173,9 +176,9 @@ const SceneObjectFactoryRow kRows[] = {
     // Alien walkers and their parts.
     {u"AlienTrailer", nullptr},  // 75
     {u"Alien4LegTank", &Bind<Alien4LegTank>},  // 76
-    {u"Alien4LegTank_Cannon", nullptr},  // 77
-    {u"Alien4LegTank_Gatling", nullptr},  // 78
-    {u"Alien4LegTank_Bit", nullptr},  // 79
+    {u"Alien4LegTank_Cannon", &Bind<Alien4LegTank_Cannon>},  // 77
+    {u"Alien4LegTank_Gatling", &Bind<Alien4LegTank_Gatling>},  // 78
+    {u"Alien4LegTank_Bit", &Bind<Alien4LegTank_Bit>},  // 79
     {u"Rarari", &Bind<Rarari>},  // 80
     {u"Rarari301_Cannon", &Bind<Rarari301_Cannon>},  // 81
     {u"Rarari301_Gatling", &Bind<Rarari301_Gatling>},  // 82

@@ -1,4 +1,4 @@
-// The program on its sample data with "bat/alien_tank.bat", headless on the
+// The program on its sample data with "bat/alien_tank_pad.bat", headless on the
 // null GPU backend: the four-legged tank on the sample map, 80 units ahead
 // of the Vuduvi, under scripted pad 1. Its stick pushed forward walks it ahead
 // on its clip's root motion, the legs finding the map's ground, each
@@ -12,6 +12,9 @@
 #include "DragonProgramRig.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank_Bit.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank_Gatling.h"
 #include "game/objects/cameras/GameCameraBase.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "tests/game/enemies/walkers/alien4leg/Alien4LegTankHits.h"
@@ -25,7 +28,7 @@ using Tank = Alien4LegTank;
 
 class Alien4LegTankProgramTest : public dragonprogram::DragonProgramRig {
 protected:
-    const char* Batch() const override { return "alien_tank.bat"; }
+    const char* Batch() const override { return "alien_tank_pad.bat"; }
     void InstallLayers() override { m_pads.Connect(1, true); }
     // Pad 1's left stick (y up positive).
     void Stick(int16_t x, int16_t y) {
@@ -91,6 +94,65 @@ TEST_F(Alien4LegTankProgramTest, PadOneWalksTheTankItsFlapReleasesAntsAndOnlyThe
     Frames(*m_app, 20, 2);
     EXPECT_EQ(TheOne<Tank>(*scene), tank);
     EXPECT_EQ(tank->deaths, 1);
+}
+
+// "bat/alien_tank.bat": the same tank under its AI.
+class Alien4LegTankAiProgramTest : public dragonprogram::DragonProgramRig {
+protected:
+    const char* Batch() const override { return "alien_tank.bat"; }
+    // Frames of three steps each, until `done` or `most` frames.
+    template <typename F>
+    bool RunUntil(F done, int most) {
+        for (int i = 0; i < most; ++i) {
+            if (done()) return true;
+            Frames(*m_app, 1, 3);
+        }
+        return done();
+    }
+};
+
+TEST_F(Alien4LegTankAiProgramTest, MeetingTheVuduviTheTankWalksItsPodsAndGatlingFireAndBelowHalfItsMainGunWakes) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 5, 2);
+    Tank* tank = TheOne<Tank>(*scene);
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->playerIndex, -1) << "no pad: the AI drives it";
+    ASSERT_EQ(tank->GetPartCount(), 4);
+    auto* pod = dynamic_cast<Alien4LegTank_Bit*>(tank->GetPart(0).Get());
+    auto* gatling = dynamic_cast<Alien4LegTank_Gatling*>(tank->GetPart(2).Get());
+    auto* gun = dynamic_cast<Alien4LegTank_Cannon*>(tank->GetPart(3).Get());
+    ASSERT_NE(pod, nullptr);
+    ASSERT_NE(gatling, nullptr);
+    ASSERT_NE(gun, nullptr);
+
+    // The Vuduvi 80 units ahead is met at once: the pods and the gatling wake.
+    ASSERT_TRUE(RunUntil([&] { return tank->IsAiState(&Tank::Ai_Combat); }, 100));
+    EXPECT_TRUE(pod->IsActive());
+    EXPECT_TRUE(gatling->IsActive());
+    EXPECT_FALSE(gun->IsActive());
+    ASSERT_TRUE(RunUntil([&] { return pod->shots >= 3; }, 100)) << "red lasers";
+    // The AI walks it: a clip leaves the idle state.
+    bool walked = false;
+    // The gatling idles 600 to 1199 steps, spins up 600, then fires.
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            walked = walked || !tank->IsWalkState(&Tank::State_Control);
+            return gatling->shots >= 2;
+        },
+        700))
+        << "a line of beams";
+    EXPECT_TRUE(walked);
+    EXPECT_NE(gatling->GetLiveTarget(), nullptr);
+
+    // Shot through its open core below half its strength, the main gun wakes,
+    // charges and fires.
+    ASSERT_TRUE(RunUntil([&] { return tank->IsHatchState(&Tank::Hatch_Open); }, 400));
+    DamageInfo core = HitOn(tank, u"core", tank->durability - tank->maxDurability * 0.45f);
+    tank->DeliverMessage(DamageInfo::kMessage, &core);
+    ASSERT_LT(tank->durability, tank->maxDurability * 0.5f);
+    ASSERT_TRUE(RunUntil([&] { return gun->IsActive(); }, 5));
+    ASSERT_TRUE(RunUntil([&] { return gun->shots == 1; }, 70)) << "after its charge";
 }
 
 }  // namespace alien4leg_tank_program_test

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "animation_physics/animation/CasFormat.h"
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
@@ -69,6 +70,33 @@ enum TankPaint : int32_t { kTankPaintHull, kTankPaintLegs, kTankPaintCore, kTank
 constexpr std::array<float, 4> kTankHullColour{0.36f, 0.32f, 0.46f, 1.0f};
 constexpr std::array<float, 4> kTankBarrierColour{0.35f, 0.65f, 1.0f, 1.0f};
 
+// The weapon parts. A laser pod: a red-eyed box pointing along +z. The
+// gatling: a drum on a pivot "aim" whose barrels point along the pivot's
+// -z, the muzzle "銃身" at their end.
+constexpr InsectNodeSpec kBitNodes[] = {{u"bit", -1, {0.0f, 0.0f, 0.0f}}};
+constexpr InsectBoneSpec kBitBones[] = {{"bit", 0, -2.0f, 2.0f, 1.8f, -1}};
+constexpr InsectNodeSpec kGatlingNodes[] = {{u"gatling", -1, {0.0f, 0.0f, 0.0f}}, {u"aim", 0, {0.0f, 1.5f, 0.0f}}};
+constexpr InsectBoneSpec kGatlingBones[] = {{"gatling", 1, -3.0f, 3.0f, 2.2f, -1}};
+constexpr float kGatlingBarrel = 7.0f;
+
+std::vector<uint8_t> BitModel() {
+    const float bounds[3] = {2.5f, 2.5f, 3.0f};
+    const float centre[3] = {0.0f, 0.0f, 0.0f};
+    return NodeBoxModel(kBitNodes, bounds, centre, {{0.3f, 0.3f, 0.4f, 1.0f}, {1.0f, 0.15f, 0.1f, 1.0f}},
+                        {{0, {1.6f, 1.6f, 2.2f}, {0.0f, 0.0f, 0.0f}, 0}, {0, {0.7f, 0.7f, 0.6f}, {0.0f, 0.0f, 2.2f}, 1}});
+}
+
+std::vector<uint8_t> GatlingModel() {
+    const float bounds[3] = {4.0f, 4.0f, 8.0f};
+    const float centre[3] = {0.0f, 1.5f, -3.0f};
+    return NodeBoxModel(kGatlingNodes, bounds, centre, {{0.3f, 0.28f, 0.36f, 1.0f}, {0.85f, 0.7f, 0.25f, 1.0f}},
+                        {{0, {2.5f, 1.0f, 2.5f}, {0.0f, 0.0f, 0.0f}, 0},
+                         {1, {1.8f, 1.8f, 1.5f}, {0.0f, 0.0f, 0.0f}, 0},
+                         {1, {0.45f, 0.45f, kGatlingBarrel * 0.5f}, {0.8f, 0.0f, -kGatlingBarrel * 0.5f}, 1},
+                         {1, {0.45f, 0.45f, kGatlingBarrel * 0.5f}, {-0.8f, 0.0f, -kGatlingBarrel * 0.5f}, 1},
+                         {1, {0.45f, 0.45f, kGatlingBarrel * 0.5f}, {0.0f, 0.8f, -kGatlingBarrel * 0.5f}, 1}});
+}
+
 std::vector<uint8_t> TankModelArchive() {
     const auto nodes = TankNodes();
     std::vector<NodeBox> boxes = {
@@ -94,7 +122,9 @@ std::vector<uint8_t> TankModelArchive() {
         nodes, bounds, centre,
         {kTankHullColour, {0.22f, 0.22f, 0.28f, 1.0f}, {1.0f, 0.25f, 0.1f, 1.0f}, kTankBarrierColour, {0.5f, 0.45f, 0.6f, 1.0f}},
         boxes);
-    return datakit::WriteModelArchive({{u"Alien4LegTank.mdb", u"Model", mdb}});
+    return datakit::WriteModelArchive({{u"Alien4LegTank.mdb", u"Model", mdb},
+                                       {u"Alien4LegTank_Bit.mdb", u"Model", BitModel()},
+                                       {u"Alien4LegTank_Gatling.mdb", u"Model", GatlingModel()}});
 }
 
 // The hull, the core behind the rear flap and the two side barriers; the
@@ -179,10 +209,30 @@ std::vector<uint8_t> TankController() {
         spec.clips.clips.push_back(TankClipOf(c, index, spec.clips));
         spec.sequences.push_back({c.name, {index++}});
     }
+    // Each leg's hip, knee and foot are bound nodes; the main layer's clip
+    // list bends every leg so that its foot lands on the matrix the body
+    // wrote into the leg's variable (operand kind 1 a bound node, kind 0 a
+    // matrix variable). The body runs that list once its world matrices and
+    // the leg rays are up to date.
+    datakit::CasCommandList legIk;
+    constexpr uint32_t kFirstLegVariable = 1;  // after "v_animation_speed"
+    for (uint32_t i = 0; i < kTankLegCount; ++i) {
+        const TankLeg& leg = kTankLegs[i];
+        for (const char16_t* node : {leg.hip, leg.knee, leg.foot}) spec.boundNodes.push_back(node);
+        datakit::CasCommandSpec ik;
+        ik.op = xgl::anm::kOpTwoBoneIk;
+        ik.a[0] = datakit::CasVariable(3 * i);
+        ik.a[1] = datakit::CasVariable(3 * i + 1);
+        ik.a[2] = datakit::CasVariable(3 * i + 2);
+        ik.a[3] = datakit::CasInt(static_cast<int32_t>(kFirstLegVariable + i));
+        legIk.push_back(ik);
+    }
     datakit::CasLayerSpec main{u"main", {}}, hatch{u"hatch", {}};
     for (uint32_t i = 0; i < index; ++i) {
-        datakit::CasLayerSpec& layer = i == kTankOpenSequence || i == kTankCloseSequence ? hatch : main;
+        const bool onHatch = i == kTankOpenSequence || i == kTankCloseSequence;
+        datakit::CasLayerSpec& layer = onHatch ? hatch : main;
         layer.animations.push_back(InsectSequence(kTankClips[i].name, i));
+        if (!onHatch) layer.animations.back().clip = legIk;
     }
     spec.layers = {main, hatch};
     spec.variables.push_back({u"v_animation_speed", 0, 1.0f, 0});
@@ -211,8 +261,14 @@ std::vector<uint8_t> TankBundle() {
     std::vector<datakit::MabLocatorSpec> locators = {
         {u"発生位置", u"hull", 0, {0.0f, 2.0f - kTankHullHeight, -22.0f, 1.0f}, {}},
         {u"ダメージエフェクト", u"hull", 0, {0.0f, 6.0f, 0.0f, 1.0f}, {}},
+        // The parts' places: pods on the hull's front corners, the gatling
+        // under its nose, the main gun's muzzle in front of the sensor head.
+        {u"pod_l", u"hull", 0, {9.0f, 7.5f, 12.0f, 1.0f}, {}},
+        {u"pod_r", u"hull", 0, {-9.0f, 7.5f, 12.0f, 1.0f}, {}},
+        {u"gatling", u"hull", 0, {0.0f, -7.0f, 14.0f, 1.0f}, {0.0f, 3.1415927f, 0.0f}},
+        {u"cannon", u"hull", 0, {0.0f, 7.0f, 16.0f, 1.0f}, {}},
     };
-    std::vector<datakit::MabLocatorExtraSpec> extras = {{}, {8.0f, {}}};
+    std::vector<datakit::MabLocatorExtraSpec> extras = {{}, {8.0f, {}}, {}, {}, {}, {}};
     for (const TankLeg& leg : kTankLegs) {
         locators.push_back({leg.sphere, leg.foot, 0, {0.0f, 3.0f, 0.0f, 1.0f}, {}});
         extras.push_back({4.0f, {}});
@@ -291,6 +347,8 @@ std::vector<uint8_t> Alien4LegTankParameters(const std::vector<std::pair<std::u1
     writer.Add(u"ik_control_info", TpoNode::Array(legs));
     writer.Add(u"moving_collision_setting", TpoNode::Array(spheres));
     writer.Add(u"material_animation", TankMaterialTracks());
+    // It meets its enemies within 250 units and wakes its allies within 300.
+    writer.Add(u"game_object_encount", TpoNode::Array({TpoNode::Float(250.0f), TpoNode::Float(300.0f)}));
     for (const auto& [key, value] : extra) writer.Add(key, value);
     return writer.Write(datakit::Endian::Little);
 }
@@ -301,7 +359,85 @@ std::vector<uint8_t> TankBytes(const std::string& text) { return std::vector<uin
 
 }  // namespace
 
+namespace {
+
+TpoNode PartModel(const char16_t* mdb, std::vector<uint8_t> bundle) {
+    return TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/Alien4LegTank.rab"), TpoNode::String(mdb)}),
+                           TpoNode::Int(0), TpoNode::Data(std::move(bundle))});
+}
+
+TpoNode Names(std::initializer_list<const char16_t*> names) {
+    std::vector<TpoNode> list;
+    for (const char16_t* name : names) list.push_back(TpoNode::String(name));
+    return TpoNode::Array(list);
+}
+
+}  // namespace
+
+std::vector<uint8_t> Alien4LegTankBitParameters() {
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"Alien4LegTank_Bit"));
+    writer.Add(u"game_object_durability", TpoNode::Float(200.0f));
+    writer.Add(u"animation_model", PartModel(u"Alien4LegTank_Bit.mdb", datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, {}, {})));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Alien4LegTank_Bit.hkt"),
+                                           TpoNode::Data(InsectRagdollBinding(kBitNodes, kBitBones))}));
+    writer.Add(u"se_table", Names({u"４足歩行メカレーザー", u"４足歩行メカ部位破損", u"４足歩行メカ部位爆発"}));
+    return writer.Write(datakit::Endian::Little);
+}
+
+std::vector<uint8_t> Alien4LegTankGatlingParameters() {
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"Alien4LegTank_Gatling"));
+    writer.Add(u"game_object_durability", TpoNode::Float(400.0f));
+    const std::vector<datakit::MabLocatorSpec> muzzle = {
+        {u"銃身", u"aim", 0, {0.0f, 0.0f, -kGatlingBarrel, 1.0f}, {0.0f, 3.1415927f, 0.0f}}};
+    writer.Add(u"animation_model", PartModel(u"Alien4LegTank_Gatling.mdb",
+                                             datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, muzzle, {{}})));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Alien4LegTank_Gatling.hkt"),
+                                           TpoNode::Data(InsectRagdollBinding(kGatlingNodes, kGatlingBones))}));
+    writer.Add(u"se_table", Names({u"４足歩行メカガトリング回転", u"４足歩行メカガトリング停止", u"４足歩行メカ部位破損",
+                                   u"４足歩行メカ部位爆発", u"４足歩行メカガトリング発射"}));
+    return writer.Write(datakit::Endian::Little);
+}
+
+std::vector<uint8_t> Alien4LegTankCannonParameters() {
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"Alien4LegTank_Cannon"));
+    writer.Add(u"game_object_durability", TpoNode::Float(1000.0f));
+    // A slow violet plasma ball, 4 units across, for 4 s.
+    writer.Add(u"bullet_setting",
+               TpoNode::Array({TpoNode::String(u"PlasmaBullet01"), TpoNode::Float(4.0f), TpoNode::Float(3.0f),
+                               TpoNode::Int(240), InsectFloats({1.2f, 0.4f, 1.5f})}));
+    return writer.Write(datakit::Endian::Little);
+}
+
+datakit::TpoNode Alien4LegTankPartsSetting() {
+    auto part = [](int32_t group, const char16_t* locator, const char16_t* file) {
+        return TpoNode::Array({TpoNode::Int(group), TpoNode::String(locator), TpoNode::String(file)});
+    };
+    return TpoNode::Array({part(0, u"pod_l", u"app:/object/Alien4LegTank_Bit.tpo"),
+                           part(0, u"pod_r", u"app:/object/Alien4LegTank_Bit.tpo"),
+                           part(1, u"gatling", u"app:/object/Alien4LegTank_Gatling.tpo"),
+                           part(2, u"cannon", u"app:/object/Alien4LegTank_Cannon.tpo")});
+}
+
 std::string Alien4LegTankBatch() {
+    return "REM The four-legged alien tank on the sample map under its AI, 80 units\r\n"
+           "REM ahead of the Vuduvi and facing him. Within 250 units it meets him:\r\n"
+           "REM its two laser pods spray red lasers, the gatling under its nose\r\n"
+           "REM spins up and sweeps a line of beams across him, and the tank walks\r\n"
+           "REM and turns at random with long pauses, turning back near the area's\r\n"
+           "REM edge. Its rear flap opens to release giant ants; shoot the red core\r\n"
+           "REM behind it: below half its strength the main gun wakes, charges and\r\n"
+           "REM fires a violet plasma ball.\r\n"
+           "map_hup\r\n"
+           "map Sample clear\r\n"
+           "player -25 1 -110 0\r\n"
+           "enemy Alien4LegTank.tpo -25 0 -30 3.1415927\r\n"
+           "set_generator 0 app:/object/GiantAnt.tpo 600 60 4\r\n";
+}
+
+std::string Alien4LegTankPadBatch() {
     return "REM The four-legged alien tank on the sample map, 80 units ahead of the\r\n"
            "REM Vuduvi and facing him. Pad 1 walks it (set_player_control 1): the\r\n"
            "REM left stick pushed forward walks it ahead, sideways turns it; each\r\n"
@@ -320,11 +456,17 @@ std::string Alien4LegTankBatch() {
 std::vector<datakit::CpkFileSpec> Alien4LegTankEntries() {
     const auto nodes = TankNodes();
     return {
-        ArchiveEntry("object", "Alien4LegTank.tpo", Alien4LegTankParameters()),
+        ArchiveEntry("object", "Alien4LegTank.tpo", Alien4LegTankParameters({{u"parts_setting", Alien4LegTankPartsSetting()}})),
+        ArchiveEntry("object", "Alien4LegTank_Bit.tpo", Alien4LegTankBitParameters()),
+        ArchiveEntry("object", "Alien4LegTank_Gatling.tpo", Alien4LegTankGatlingParameters()),
+        ArchiveEntry("object", "Alien4LegTank_Cannon.tpo", Alien4LegTankCannonParameters()),
+        ArchiveEntry("object", "Alien4LegTank_Bit.hkt", InsectRagdoll(kBitNodes, kBitBones, 20.0f)),
+        ArchiveEntry("object", "Alien4LegTank_Gatling.hkt", InsectRagdoll(kGatlingNodes, kGatlingBones, 40.0f)),
         ArchiveEntry("object", "Alien4LegTank.rab", TankModelArchive()),
         ArchiveEntry("object", "Alien4LegTank.cas", TankController()),
         ArchiveEntry("object", "Alien4LegTank.hkt", InsectRagdoll(nodes, kTankBones, 500.0f)),
         ArchiveEntry("bat", "alien_tank.bat", TankBytes(Alien4LegTankBatch())),
+        ArchiveEntry("bat", "alien_tank_pad.bat", TankBytes(Alien4LegTankPadBatch())),
     };
 }
 

@@ -30,8 +30,17 @@ inline constexpr float kTankHatchFrames = 40.0f;
 // The tank's parameter file, with `extra` keys appended (a tank carrying
 // parts names them under "parts_setting").
 std::vector<uint8_t> Alien4LegTankParameters(const std::vector<std::pair<std::u16string, datakit::TpoNode>>& extra = {});
-// The text of "bat/alien_tank.bat".
+// The weapon parts' files ("Alien4LegTank_Bit.tpo", "_Gatling.tpo",
+// "_Cannon.tpo") and the tank's "parts_setting" that hangs them on it: the
+// two laser pods in group 0, the gatling in group 1, the main gun in group 2.
+std::vector<uint8_t> Alien4LegTankBitParameters();
+std::vector<uint8_t> Alien4LegTankGatlingParameters();
+std::vector<uint8_t> Alien4LegTankCannonParameters();
+datakit::TpoNode Alien4LegTankPartsSetting();
+// The texts of "bat/alien_tank.bat" (the tank under its AI) and
+// "bat/alien_tank_pad.bat" (the tank walked by pad 1).
 std::string Alien4LegTankBatch();
+std::string Alien4LegTankPadBatch();
 
 std::vector<datakit::CpkFileSpec> Alien4LegTankEntries();
 

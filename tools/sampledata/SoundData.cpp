@@ -386,6 +386,16 @@ std::vector<uint8_t> Presets() {
         {u"４足歩行メカバリア", u"SE_BulletHit", 0.8f, 1.8f, 3.0f, 150.0f, 4.0f},
         {u"４足歩行メカダメージ", u"SE_Explosion", 0.8f, 1.3f, 5.0f, 200.0f, 4.0f},
         {u"４足歩行メカ足音", u"SE_NestHit", 1.0f, 0.45f, 5.0f, 250.0f, 4.0f},
+        // Its weapons: the pods' lasers, the gatling's spin, stop and shots,
+        // the main gun, a part breaking and blowing up, a beam's impact.
+        {u"４足歩行メカレーザー", u"SE_LaserHum", 0.6f, 1.6f, 3.0f, 200.0f, 4.0f},
+        {u"４足歩行メカガトリング回転", u"SE_GatlingSpin", 0.8f, 0.7f, 3.0f, 200.0f, 4.0f},
+        {u"４足歩行メカガトリング停止", u"SE_GatlingSpin", 0.6f, 0.4f, 3.0f, 200.0f, 4.0f},
+        {u"４足歩行メカガトリング発射", u"SE_BulletHit", 0.7f, 0.8f, 3.0f, 250.0f, 4.0f},
+        {u"４足歩行メカ主砲発射", u"SE_Explosion", 1.0f, 0.6f, 5.0f, 300.0f, 4.0f},
+        {u"４足歩行メカ部位破損", u"SE_Burn", 0.8f, 1.0f, 3.0f, 150.0f, 4.0f},
+        {u"４足歩行メカ部位爆発", u"SE_Explosion", 0.9f, 1.1f, 4.0f, 200.0f, 4.0f},
+        {u"４足歩行メカ砲弾爆発", u"SE_BombThud", 0.8f, 1.0f, 4.0f, 200.0f, 4.0f},
         // The big dragon: deeper and louder than the small one.
         {u"bigdragon_blood", u"SE_AntBlood", 0.9f, 0.6f, 3.0f, 120.0f, 4.0f},
         {u"bigdragon_dead", u"SE_AntDeath", 1.0f, 0.35f, 5.0f, 250.0f, 4.0f},

@@ -101,6 +101,8 @@ Alien4LegTank::Alien4LegTank(InitParam& param) : GameObjectBase(param), material
         damageSmoke.Setup(this, &model, smoke);
     }
     SetLevel(kReferenceLevel);
+    aiAgent.Bind(this, &aiRecord);
+    if (IsOnlineMode()) InitSync();
 }
 
 void Alien4LegTank::CreateParts(const tpk::TpoValue* setting) {
@@ -214,6 +216,8 @@ void Alien4LegTank::Update(const xgs::game::UpdateContext& context) {
         model.Nodes().UpdateWorldMatrices(0);
     }
     UpdateLegIk();
+    // The main clip's list bends the legs to the feet just written.
+    if (mainLayer >= 0 && model.Controller().IsInitialized()) model.Controller().RunClipCommands(mainLayer);
     ragdoll.ApplyAnimationPose();
     nodeTargets.Update();
     UpdateMovingCollisions();
@@ -230,14 +234,6 @@ void Alien4LegTank::Update(const xgs::game::UpdateContext& context) {
     if (model.IsCreated()) damageSmoke.Update();
 }
 
-bool Alien4LegTank::OnAiActivate() {
-    SetLevel(aiLevel);
-    return true;
-}
-
-// Until the tank's own AI drives it, the AI pass runs only the game
-// object's step: the input stays as last written.
-void Alien4LegTank::OnAiUpdate(const xgs::game::UpdateContext& context) { GameObjectBase::OnAiUpdate(context); }
 
 void Alien4LegTank::SpawnDamageFire() {
     if (fireCountdown <= 0) return;

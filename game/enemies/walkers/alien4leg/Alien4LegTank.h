@@ -151,6 +151,54 @@ public:
     void UpdateLegIk();
     void UpdateMovingCollisions();
 
+    // AI: follows its route until it meets an enemy, then wanders the area
+    // with long pauses, turning back near its edge.
+    void Ai_Patrol(int32_t phase, void* a, void* b);
+    void Ai_Combat(int32_t phase, void* a, void* b);
+    // A move input towards a world point (a walk or a turn).
+    void SteerTo(const tpk::mt::Vector& point);
+    // 0 inside the area's box (150 from every side), else 1 or 2: the turn
+    // back (left or right) when the box's centre lies more than 60 degrees
+    // to a side of the heading.
+    int32_t CheckAreaEdge() const;
+
+    // Online part: the owner's position and heading every 30 steps, its
+    // random states and AI timers every 180; the copies pull themselves to
+    // the owner's track. Serialize is false when nothing was written.
+    bool Serialize(tpk::SerialStream& stream);
+    void Deserialize(tpk::SerialStream& stream);
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    void ApplySyncCorrection(const tpk::mt::Vector& delta, float headingDelta);
+    bool CanApplyHatchEvent(bool open) const;
+    void PlayDamageReaction();
+
+    static constexpr int32_t kHatchEvent = 2;
+    static constexpr int32_t kDamageEvent = 3;
+    static constexpr int32_t kDamageEventCooldown = 128;
+    static constexpr int32_t kPositionEvery = 30;
+    static constexpr int32_t kStateEvery = 180;
+    static constexpr float kEdgeReach = 150.0f;
+    static constexpr float kYawFollow = 0.01f;
+    static constexpr float kPositionFollow = 0.005f;
+
+    // AI block.
+    int32_t pauseMin = 0;
+    int32_t pauseRange = 0;
+    int32_t walkTimer = 0;
+    int32_t pause = 0;
+    uint8_t secondPhase = 0;
+    // Network block.
+    int32_t damageEventCooldown = 0;
+    int32_t syncCounter = 0;
+    uint64_t timerSeed = 0;
+    uint64_t moveSeed = 0;
+    uint8_t positionConverged = 1;
+    tpk::mt::Vector syncPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    uint8_t yawConverged = 1;
+    float syncYaw = 0.0f;
+    int32_t damageEventsSent = 0;  // tests read it
+    int32_t hatchEventsSent = 0;
+
     // The network side's children and parts.
     ObjectGenerator* GetChild(int32_t index) { return index == 0 ? &generator : nullptr; }
     xgs::game::SceneObjectHandle GetPart(int32_t index) const;
@@ -172,6 +220,7 @@ public:
     void Hatch_Closing(int32_t phase, void* a, void* b);
     using State = StateMachine::Agent<Alien4LegTank>::State;
     bool IsWalkState(State state) const { return walkAgent.IsRunning(state); }
+    bool IsAiState(State state) const { return aiAgent.IsRunning(state); }
     bool IsHatchState(State state) const { return hatchAgent.IsRunning(state); }
     // Puts the hatch in a state (a copy follows its owner's hatch this way).
     void SetHatchState(State state) { hatchAgent.ChangeState(state); }
@@ -214,10 +263,12 @@ private:
     void FollowParts();
     tpk::mt::Vector AimPoint() const;
     bool GeneratorHasWork() const;
-    // The online events of the body (the hatch, the first hit of a burst)
-    // travel with the tank's online part; offline there is no one to tell.
-    void SendHatchEvent(int32_t open) { (void)open; }
-    void SendDamageEvent() {}
+    // The online events of the body (the hatch, the first hit of a burst).
+    void SendHatchEvent(int32_t open);
+    void SendDamageEvent();
+    void InitSync();
+    // rand(n) of the second random state, taken from a shared seed online.
+    int32_t SharedRand(uint64_t& shared, int32_t n);
 
     AnimationModel model;
     tpm::MaterialAnimation materialAnimation;
@@ -239,6 +290,8 @@ private:
             animDown = -1, animOpen = -1, animClose = -1;
     StateMachine::RunRecord hatchRecord;
     StateMachine::Agent<Alien4LegTank> hatchAgent;
+    StateMachine::RunRecord aiRecord;
+    StateMachine::Agent<Alien4LegTank> aiAgent;
     tpm::ModelLocator spawnLocator;
     tpm::ModelLocator damageLocator;
     DamageInfo stomp;

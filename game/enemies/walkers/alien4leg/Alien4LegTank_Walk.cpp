@@ -12,6 +12,7 @@
 #include "base/text/DebugPrint.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
+#include "game/objects/GameDataLink.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
@@ -146,7 +147,9 @@ void Alien4LegTank::PreUpdate(const xgs::game::UpdateContext& context) {
                        t.x * r0.z + t.y * r1.z + t.z * r2.z, 0.0f};
     Vector ahead{0.0f, 0.0f, 1.0f, 0.0f};
     tpk::mt::QuatRotateVec3(ahead, ahead, q);
-    yaw += std::atan2(ahead.x, ahead.z);
+    const float turn = std::atan2(ahead.x, ahead.z);
+    if (IsOnlineMode()) ApplySyncCorrection(delta, turn);
+    yaw += turn;
     Matrix world = GetWorld();
     const Vector position = world.GetRow(3);
     const float c = std::cos(yaw), s = std::sin(yaw);

@@ -47,8 +47,10 @@ class FactorData : public GameDataLink {
 public:
     EnemyFactors GetEnemyFactors() const override { return factors; }
     float GetPlayerCountFactor() const override { return players; }
+    bool IsOnlineMode() const override { return online; }
     EnemyFactors factors;
     float players = 1.0f;
+    bool online = false;
 };
 
 // An animation of the main layer that ends after `frames` frames.

@@ -13,7 +13,12 @@
 
 #include "animation_physics/physics/HktReader.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank_Bit.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank_Gatling.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_PartsBase.h"
+#include "game/objects/GameNetworkLink.h"
+#include "game/objects/MoveAreaManager.h"
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/alien4leg/Alien4LegTankHits.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
@@ -397,6 +402,29 @@ TEST_F(Alien4LegTankTest, TheLegRaysHoldTheBodyOnTheGroundOrLetItSink) {
     for (const Tank::LegIk& leg : tank->Legs()) EXPECT_NEAR(leg.smoothedOffset, -0.5f, 1e-2f);
 }
 
+TEST_F(Alien4LegTankTest, TheLegIkLiftsEachFootOntoGroundAboveTheAnimationsFoot) {
+    // The tank stands at height 0 (its clip's feet at 0) over ground at 10.
+    AddFloor(10.0f);
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    Frames(30);
+    ASSERT_EQ(tank->legHits, 4);
+    const float body = tank->GetPosition().y;
+    ASSERT_LT(body, 5.0f) << "the body follows slowly; the feet lead it";
+    xgl::anm::CASController& controller = tank->Model().Controller();
+    for (const Tank::LegIk& leg : tank->Legs()) {
+        const tpk::mt::Matrix& foot = tank->Model().Nodes().nodes[static_cast<size_t>(leg.node)].world;
+        const xgl::anm::CASController::Variable* target = controller.GetVariable(leg.variable);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->matrixSet);
+        // The foot stands where the body aimed it, well above the clip's foot.
+        EXPECT_GT(leg.smoothedOffset, 3.0f);
+        EXPECT_NEAR(foot.m[3][1], target->matrix.m[3][1], 1e-3f);
+        EXPECT_GT(foot.m[3][1], body + 3.0f);
+        EXPECT_NEAR(foot.m[3][0], target->matrix.m[3][0], 1e-3f);
+    }
+}
+
 TEST_F(Alien4LegTankTest, ASphereQueriesOnlyAfterMovingAQuarterOfItsRadius) {
     AddFloor(0.0f);
     Tank* tank = MakeTank();
@@ -458,6 +486,449 @@ TEST_F(Alien4LegTankTest, AStompDamagesHostilesAroundTheFootAndAnUnknownNodeOnly
     EXPECT_NEAR(shake.position.y, 0.0f, 1e-3f) << "35 below the knee: on the ground";
     EXPECT_FLOAT_EQ(tank->StompRecord().position.x, shake.position.x);
     EXPECT_EQ(tank->StompRecord().attackerTeam, 1);
+}
+
+}  // namespace alien4leg_tank_test
+
+// ---- Weapon parts, AI and the online part ----
+
+namespace alien4leg_tank_test {
+
+// Keeps the object events sent, by object.
+class EventLog : public GameNetworkLink {
+public:
+    void SendObjectEvent(GameObjectBase& object, const tpk::SerialStream& payload, bool) override {
+        tpk::SerialStream copy(payload);
+        events.push_back({&object, static_cast<int32_t>(copy.ReadInt())});
+    }
+    int32_t GetObjectKey(const GameObjectBase* object) const override { return object == keyed ? 42 : -1; }
+    GameObjectBase* FindObjectByKey(int32_t key) const override { return key == 42 ? keyed : nullptr; }
+    int32_t Count(const GameObjectBase* object, int32_t kind) const {
+        int32_t n = 0;
+        for (const auto& e : events) n += e.first == object && e.second == kind ? 1 : 0;
+        return n;
+    }
+    std::vector<std::pair<const GameObjectBase*, int32_t>> events;
+    GameObjectBase* keyed = nullptr;
+};
+
+class Alien4LegTankWeaponTest : public Alien4LegTankTest {
+protected:
+    void SetUp() override {
+        Alien4LegTankTest::SetUp();
+        if (HasFatalFailure()) return;
+        m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<Alien4LegTank_Bit>>(u"Alien4LegTank_Bit"));
+        m_system->RegisterFactory(
+            tpk::ut::MakeShared<xgs::game::SceneObjectFactory<Alien4LegTank_Gatling>>(u"Alien4LegTank_Gatling"));
+        m_system->RegisterFactory(
+            tpk::ut::MakeShared<xgs::game::SceneObjectFactory<Alien4LegTank_Cannon>>(u"Alien4LegTank_Cannon"));
+        SetGameNetworkLink(&m_events);
+    }
+    void TearDown() override {
+        SetGameNetworkLink(nullptr);
+        Alien4LegTankTest::TearDown();
+    }
+    template <typename T>
+    T* PartOf(Tank* tank, int32_t index) {
+        return dynamic_cast<T*>(tank->GetPart(index).Get());
+    }
+    EventLog m_events;
+};
+
+TEST_F(Alien4LegTankWeaponTest, TheSampleTankCarriesTwoPodsAGatlingAndAMainGunInThreeGroups) {
+    AddFloor(0.0f);
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    ASSERT_EQ(tank->GetPartCount(), 4);
+    EXPECT_NE(PartOf<Alien4LegTank_Bit>(tank, 0), nullptr);
+    EXPECT_NE(PartOf<Alien4LegTank_Bit>(tank, 1), nullptr);
+    Alien4LegTank_Gatling* gatling = PartOf<Alien4LegTank_Gatling>(tank, 2);
+    Alien4LegTank_Cannon* cannon = PartOf<Alien4LegTank_Cannon>(tank, 3);
+    ASSERT_NE(gatling, nullptr);
+    ASSERT_NE(cannon, nullptr);
+    for (int32_t command : {0, 2}) tank->DeliverMessage(Tank::kMissionCommand, &command);
+    EXPECT_TRUE(PartOf<Alien4LegTank_Bit>(tank, 1)->IsActive());
+    EXPECT_TRUE(gatling->IsActive());
+    EXPECT_FALSE(cannon->IsActive()) << "group 2 is the main gun alone";
+    // The main gun's record from its bullet_setting; its team stays its own.
+    EXPECT_NE(cannon->BulletFactory(), nullptr);
+    EXPECT_FLOAT_EQ(cannon->BulletRecord().m_damage, 2000.0f);
+    EXPECT_FLOAT_EQ(cannon->BulletRecord().m_size, 4.0f);
+    EXPECT_FLOAT_EQ(cannon->BulletRecord().m_explosion, 8.0f);
+    EXPECT_EQ(cannon->BulletRecord().m_alive_time, 240);
+    EXPECT_FLOAT_EQ(cannon->BulletRecord().m_color.w, 1.0f) << "a missing colour component is taken from (0, 0, 0, 1)";
+    tank->SetTeam(1, true);
+    Frames(1);
+    EXPECT_EQ(gatling->GetTeam(), 1);
+    EXPECT_EQ(cannon->GetTeam(), kNoTeam);
+}
+
+TEST_F(Alien4LegTankWeaponTest, LevelsScaleThePodsSteeringAndTheGatlingsBlast) {
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    Alien4LegTank_Bit* pod = PartOf<Alien4LegTank_Bit>(tank, 0);
+    Alien4LegTank_Gatling* gatling = PartOf<Alien4LegTank_Gatling>(tank, 2);
+    ASSERT_NE(pod, nullptr);
+    ASSERT_NE(gatling, nullptr);
+    struct Case {
+        const char* name;
+        float level;
+        float damping;
+        float steering;
+        float blast;
+    };
+    const Case kCases[] = {
+        {"level 10", 10.0f, 1.0f, 0.0005f, 8.0f},
+        {"level 50", 50.0f, 0.97f, 0.0013f, 9.28f},
+        {"level 229", 229.0f, 0.791f, 0.0005f * ((22.9f - 1.0f) * 0.4f + 1.0f), 15.0f},
+        {"level 400", 400.0f, 0.62f, 0.0005f * ((40.0f - 1.0f) * 0.4f + 1.0f), 15.0f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        tank->SetLevel(c.level);
+        EXPECT_NEAR(pod->damping, c.damping, 1e-5f);
+        EXPECT_NEAR(pod->agility * Alien4LegTank_Bit::kSteering, c.steering, 1e-6f);
+        EXPECT_NEAR(gatling->BulletRecord().m_explosion, c.blast, 1e-4f);
+    }
+}
+
+TEST_F(Alien4LegTankWeaponTest, APodFiresEverySixteenStepsAndFinishesItsAttackWhenSwitchedOff) {
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    Alien4LegTank_Bit* pod = PartOf<Alien4LegTank_Bit>(tank, 0);
+    ASSERT_NE(pod, nullptr);
+    Frames(30);
+    EXPECT_TRUE(pod->IsState(&Alien4LegTank_Bit::Bit_Wait));
+    EXPECT_EQ(pod->shots, 0) << "never switched on, it never fires";
+    pod->SetActive(true);
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 3; ++i) {
+            if (pod->IsState(&Alien4LegTank_Bit::Bit_Attack)) return true;
+            Frames(1);
+        }
+        return false;
+    }());
+    // No target: it aims 150 ahead and still fires.
+    int32_t last = -1;
+    int32_t shots = pod->shots;
+    for (int i = 0; i < 100; ++i) {
+        Frames(1);
+        if (pod->shots != shots) {
+            EXPECT_EQ(pod->lastShotStep % Alien4LegTank_Bit::kShotEvery, 0);
+            if (last >= 0) EXPECT_EQ(pod->lastShotStep - last, Alien4LegTank_Bit::kShotEvery);
+            last = pod->lastShotStep;
+            shots = pod->shots;
+        }
+    }
+    EXPECT_GE(pod->shots, 6);
+    // Switched off mid-attack, the attack runs to its end, then it waits.
+    pod->SetActive(false);
+    const int32_t left = Alien4LegTank_Bit::kAttackSteps - pod->StateSteps();
+    Frames(left - 1);
+    EXPECT_TRUE(pod->IsState(&Alien4LegTank_Bit::Bit_Attack));
+    Frames(2);
+    EXPECT_TRUE(pod->IsState(&Alien4LegTank_Bit::Bit_Wait));
+    const int32_t fired = pod->shots;
+    Frames(40);
+    EXPECT_TRUE(pod->IsState(&Alien4LegTank_Bit::Bit_Wait));
+    EXPECT_EQ(pod->shots, fired);
+}
+
+TEST_F(Alien4LegTankWeaponTest, TheMainGunFiresAfterItsChargeAndACopyOnlyOnTheOwnersEvent) {
+    m_data.online = true;
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    Alien4LegTank_Cannon* gun = PartOf<Alien4LegTank_Cannon>(tank, 3);
+    ASSERT_NE(gun, nullptr);
+    gun->SetActive(true);
+    Frames(2);
+    ASSERT_TRUE(gun->IsState(&Alien4LegTank_Cannon::Cannon_Charge));
+    Frames(Alien4LegTank_Cannon::kChargeSteps - 1);
+    EXPECT_EQ(gun->shots, 0) << "not before more than 180 steps";
+    Frames(1);
+    EXPECT_EQ(gun->shots, 1);
+    EXPECT_EQ(m_events.Count(gun, Alien4LegTank_Cannon::kFireEvent), 1);
+
+    gun->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    gun->SetActive(true);
+    Frames(Alien4LegTank_Cannon::kRestSteps + 400);
+    EXPECT_TRUE(gun->IsState(&Alien4LegTank_Cannon::Cannon_Charge)) << "a copy waits for its owner";
+    EXPECT_EQ(gun->shots, 1);
+    tpk::SerialStream event;
+    event.WriteInt8(2);
+    tpk::SerialStream in(event);
+    gun->ReceiveEvent(in);
+    EXPECT_EQ(gun->shots, 2);
+    EXPECT_EQ(m_events.Count(gun, Alien4LegTank_Cannon::kFireEvent), 1) << "a copy sends nothing";
+}
+
+TEST_F(Alien4LegTankWeaponTest, TheGatlingSweepsItsTargetAndACopyFollowsTheOwnersActions) {
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    Alien4LegTank_Gatling* gatling = PartOf<Alien4LegTank_Gatling>(tank, 2);
+    ASSERT_NE(gatling, nullptr);
+    Frames(1);
+    gatling->SetActive(true);
+    // No target: spin-up falls back to idle at once with a new wait.
+    Frames(1200);
+    EXPECT_EQ(gatling->ActionIndex(), Alien4LegTank_Gatling::kIdle);
+    EXPECT_EQ(gatling->shots, 0);
+    EXPECT_GE(gatling->idleWait, 600);
+    EXPECT_LT(gatling->idleWait, 1200);
+
+    // A target straight above the pivot: both ends of the sweep are the target.
+    tank->SetTeam(1, true);
+    Frames(1);
+    auto* foe = Make<KitPart>(u"app:/part.tpo");
+    ASSERT_NE(foe, nullptr);
+    foe->SetTeam(0, true);
+    Frames(1);
+    gatling->SetTarget(foe);
+    Frames(1);
+    const Vector above = gatling->GetPosition();
+    tpk::mt::Matrix at = foe->GetWorld();
+    at.SetRow(3, {above.x, above.y + 80.0f, above.z, 1.0f});
+    foe->SetWorld(at);
+    gatling->UpdateSweep(1.0f);
+    EXPECT_NEAR(gatling->sweepStart.x, gatling->sweepEnd.x, 1e-3f);
+    EXPECT_NEAR(gatling->sweepStart.z, gatling->sweepEnd.z, 1e-3f);
+    EXPECT_NEAR(gatling->sweepStart.y, foe->GetPosition().y, 1e-3f);
+
+    // A copy: kind 4 (spin-up) with the target's key, then it never leaves
+    // spin-up on its own; kind 5 moves it to fire; kinds beyond 7 are ignored.
+    gatling->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    m_events.keyed = foe;
+    auto send = [&](int32_t kind) {
+        tpk::SerialStream event;
+        event.WriteInt8(static_cast<int8_t>(kind));
+        event.WriteInt(42);
+        tpk::SerialStream in(event);
+        gatling->ReceiveEvent(in);
+    };
+    gatling->SetTarget(nullptr);
+    send(4);
+    EXPECT_EQ(gatling->ActionIndex(), Alien4LegTank_Gatling::kSpinUp);
+    EXPECT_EQ(gatling->GetLiveTarget(), foe);
+    Frames(700);
+    EXPECT_EQ(gatling->ActionIndex(), Alien4LegTank_Gatling::kSpinUp);
+    testsupport::TraceCapture trace;
+    send(8);
+    EXPECT_EQ(gatling->ActionIndex(), Alien4LegTank_Gatling::kSpinUp);
+    EXPECT_TRUE(trace.Contains("Alien4LegTank_Gatling::ReceiveEvent( unknown kind 8 )"));
+    send(5);
+    EXPECT_EQ(gatling->ActionIndex(), Alien4LegTank_Gatling::kFire);
+    Frames(Alien4LegTank_Gatling::kCycleSteps + 2);
+    EXPECT_EQ(gatling->ActionIndex(), Alien4LegTank_Gatling::kSpinDown);
+    EXPECT_EQ(gatling->shots, 38) << "a beam every 16 steps over the firing";
+}
+
+TEST_F(Alien4LegTankWeaponTest, ADamageEventOnADeadPartChangesNothing) {
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    for (int32_t index : {0, 2}) {
+        SCOPED_TRACE(index);
+        auto* part = dynamic_cast<Alien4LegTank_PartsBase*>(tank->GetPart(index).Get());
+        ASSERT_NE(part, nullptr);
+        tpk::SerialStream event;
+        event.WriteInt8(2);
+        tpk::SerialStream alive(event);
+        part->ReceiveEvent(alive);
+        EXPECT_EQ(part->damageEventsTaken, 1);
+        EXPECT_EQ(part->damageCooldown, 10);
+        part->Kill();
+        tpk::SerialStream dead(event);
+        part->ReceiveEvent(dead);
+        EXPECT_EQ(part->damageEventsTaken, 1);
+        EXPECT_EQ(dead.Cursor(), 0u) << "left at the event's start";
+    }
+}
+
+TEST_F(Alien4LegTankWeaponTest, TheAiPausesByLevel) {
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    struct Case {
+        float level;
+        int32_t pauseMin, pauseRange;
+    };
+    for (const Case& c : {Case{30.0f, 2400, 4500}, Case{80.0f, 1800, 3450}, Case{200.0f, 1200, 2400}}) {
+        SCOPED_TRACE(c.level);
+        tank->aiLevel = c.level;
+        tank->OnAiActivate();
+        EXPECT_EQ(tank->pauseMin, c.pauseMin);
+        EXPECT_EQ(tank->pauseRange, c.pauseRange);
+        EXPECT_TRUE(tank->IsAiState(&Tank::Ai_Patrol));
+    }
+}
+
+TEST_F(Alien4LegTankWeaponTest, NearTheAreasEdgeTheTankTurnsBackAndSteersToPoints) {
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    const bool made = !MoveAreaManager::GetInstance();
+    if (made) MoveAreaManager::CreateInstance();
+    struct Drop {
+        bool made;
+        ~Drop() {
+            if (made) MoveAreaManager::DestroyInstance();
+        }
+    } drop{made};
+    MoveAreaManager* area = MoveAreaManager::GetInstance();
+    ASSERT_NE(area, nullptr);
+    area->boxMin = {-500.0f, -1000.0f, -500.0f, 1.0f};
+    area->boxMax = {500.0f, 500.0f, 500.0f, 1.0f};
+    struct Case {
+        const char* name;
+        float x, z;
+        float yaw;  // heading (0: +z)
+        int32_t edge;
+    };
+    // 149 inside the minimum x edge, facing +z: the centre (+x) lies 90
+    // degrees to the positive side.
+    const Case kCases[] = {
+        {"149 inside, centre 90 degrees to the positive side", -351.0f, 0.0f, 0.0f, 2},
+        {"149 inside, centre 90 degrees to the negative side", -351.0f, 0.0f, 3.1415927f, 1},
+        {"149 inside, centre ahead", -351.0f, 0.0f, 1.5707964f, 0},
+        {"151 inside every edge", -349.0f, 0.0f, 0.0f, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        tpk::mt::Matrix world = tpk::mt::kIdentityMatrix;
+        const float s = std::sin(c.yaw), co = std::cos(c.yaw);
+        world.SetRow(0, {co, 0.0f, -s, 0.0f});
+        world.SetRow(2, {s, 0.0f, co, 0.0f});
+        world.SetRow(3, {c.x, 0.0f, c.z, 1.0f});
+        tank->SetWorld(world);
+        EXPECT_EQ(tank->CheckAreaEdge(), c.edge);
+    }
+    // SteerTo: the sectors of 20 and 60 degrees.
+    tank->SetWorld(tpk::mt::kIdentityMatrix);
+    struct Steer {
+        float x, z;
+        float inX, inZ;
+    };
+    for (const Steer& c : {Steer{0.0f, 100.0f, 0.0f, 1.0f}, Steer{50.0f, 100.0f, 1.0f, 0.0f},
+                           Steer{100.0f, -10.0f, 1.0f, -1.0f}, Steer{-100.0f, -10.0f, -1.0f, -1.0f}}) {
+        SCOPED_TRACE(c.x);
+        tank->input = Tank::MoveInput{};
+        tank->SteerTo({c.x, 0.0f, c.z, 1.0f});
+        EXPECT_FLOAT_EQ(tank->input.x, c.inX);
+        EXPECT_FLOAT_EQ(tank->input.z, c.inZ);
+    }
+}
+
+TEST_F(Alien4LegTankWeaponTest, InCombatTheThirdGroupWakesOnceBelowHalfDurability) {
+    AddFloor(0.0f);
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    HoldInput(tank);
+    ASSERT_TRUE(tank->IsAiState(&Tank::Ai_Patrol));
+    tank->encountered = true;
+    Frames(2);
+    ASSERT_TRUE(tank->IsAiState(&Tank::Ai_Combat));
+    Alien4LegTank_Cannon* gun = PartOf<Alien4LegTank_Cannon>(tank, 3);
+    ASSERT_NE(gun, nullptr);
+    EXPECT_TRUE(PartOf<Alien4LegTank_Bit>(tank, 0)->IsActive());
+    EXPECT_TRUE(PartOf<Alien4LegTank_Gatling>(tank, 2)->IsActive());
+    EXPECT_FALSE(gun->IsActive());
+    EXPECT_GE(tank->walkTimer, 3600 - 2);
+    tank->durability = tank->maxDurability * 0.6f;
+    Frames(2);
+    EXPECT_FALSE(gun->IsActive());
+    tank->durability = tank->maxDurability * 0.4f;
+    Frames(2);
+    EXPECT_TRUE(gun->IsActive());
+    EXPECT_EQ(tank->secondPhase, 1);
+    gun->SetActive(false);
+    tank->durability = tank->maxDurability * 0.3f;
+    Frames(2);
+    EXPECT_FALSE(gun->IsActive()) << "switched on once only";
+}
+
+TEST_F(Alien4LegTankWeaponTest, TheSyncRecordCarriesPlaceEvery30AndStateEvery180Steps) {
+    m_data.online = true;
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    struct Case {
+        int32_t counter;  // before the call
+        bool written;
+        int64_t bits;
+    };
+    for (const Case& c : {Case{179, true, 3}, Case{29, true, 1}, Case{30, false, 0}}) {
+        SCOPED_TRACE(c.counter);
+        tank->syncCounter = c.counter;
+        tpk::SerialStream out;
+        EXPECT_EQ(tank->Serialize(out), c.written);
+        if (!c.written) {
+            EXPECT_EQ(out.Size(), 0u);
+            continue;
+        }
+        tpk::SerialStream in(out);
+        EXPECT_EQ(in.ReadInt(), c.bits);
+    }
+    // A seed above 2^31 reads back exactly; the copy takes place and timers.
+    tank->seed2 = 0x9E3779B97F4A7C15ull;
+    tank->timerSeed = 5;
+    tank->moveSeed = 0x80000000ull;
+    tank->walkTimer = 1234;
+    tank->pause = 77;
+    tank->syncCounter = 179;
+    tpk::SerialStream out;
+    ASSERT_TRUE(tank->Serialize(out));
+    Tank* copy = MakeTank(300.0f, 0.0f, 0.0f);
+    ASSERT_NE(copy, nullptr);
+    tpk::SerialStream in(out);
+    copy->Deserialize(in);
+    EXPECT_EQ(copy->seed2, 0x9E3779B97F4A7C15ull);
+    EXPECT_EQ(copy->timerSeed, 5u);
+    EXPECT_EQ(copy->moveSeed, 0x80000000ull);
+    EXPECT_EQ(copy->walkTimer, 1234);
+    EXPECT_EQ(copy->pause, 77);
+    EXPECT_EQ(copy->positionConverged, 0);
+    EXPECT_NEAR(copy->syncPosition.x, 0.0f, 0.5f);
+    // A copy pulls itself 0.5 % a step towards the owner's place.
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    const float before = copy->GetPosition().x;
+    copy->ApplySyncCorrection({0.0f, 0.0f, 0.0f, 0.0f}, 0.0f);
+    EXPECT_NEAR(copy->GetPosition().x, before + (copy->syncPosition.x - before) * 0.005f, 1e-3f);
+    // A broken record changes nothing and says so.
+    testsupport::TraceCapture trace;
+    tpk::SerialStream broken;
+    broken.WriteInt8(2);
+    broken.WriteInt(1);
+    tpk::SerialStream cut(broken);
+    copy->Deserialize(cut);
+    EXPECT_TRUE(trace.Contains("Alien4LegTank::Deserialize( broken state )"));
+    EXPECT_EQ(copy->walkTimer, 1234);
+}
+
+TEST_F(Alien4LegTankWeaponTest, TwoReactionsWithin128StepsSendOneDamageEventAndACopyFollowsTheHatch) {
+    m_data.online = true;
+    Tank* tank = MakeTank();
+    ASSERT_NE(tank, nullptr);
+    tank->SetTeam(1, true);
+    tank->SetHatchState(&Tank::Hatch_Open);
+    for (int i = 0; i < 2; ++i) {
+        DamageInfo core = HitOn(tank, u"core", 10.0f);
+        Deliver(tank, core);
+        Frames(70);
+    }
+    EXPECT_EQ(tank->damageEvents, 2) << "two reactions";
+    EXPECT_EQ(m_events.Count(tank, Tank::kDamageEvent), 1) << "one event";
+
+    Tank* copy = MakeTank(300.0f, 0.0f, 0.0f);
+    ASSERT_NE(copy, nullptr);
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    auto hatch = [&](int32_t open) {
+        tpk::SerialStream event;
+        event.WriteInt8(2);
+        event.WriteInt8(static_cast<int8_t>(open));
+        tpk::SerialStream in(event);
+        copy->ReceiveEvent(in);
+    };
+    hatch(1);
+    EXPECT_TRUE(copy->IsHatchState(&Tank::Hatch_Opening));
+    EXPECT_FALSE(copy->CanApplyHatchEvent(true)) << "already opening";
+    hatch(0);
+    EXPECT_TRUE(copy->IsHatchState(&Tank::Hatch_Closing));
 }
 
 }  // namespace alien4leg_tank_test

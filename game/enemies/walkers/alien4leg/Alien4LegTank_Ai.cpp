@@ -1,0 +1,307 @@
+// Alien4LegTank: the AI that writes the move input (patrol, then combat)
+// and the online part (sync records, events, the copies' correction).
+#include <algorithm>
+#include <cmath>
+
+#include "animation_physics/animation/SoundPresetPlayer.h"
+#include "base/data/SerialStream.h"
+#include "base/math/Random.h"
+#include "base/math/Rotation.h"
+#include "base/text/DebugPrint.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
+#include "game/objects/GameDataLink.h"
+#include "game/objects/MoveAreaManager.h"
+
+using tpk::mt::Matrix;
+using tpk::mt::Vector;
+
+namespace {
+
+constexpr float kSixtyDegrees = 3.1415927f / 180.0f * 60.0f;
+constexpr float kTwentyDegrees = 3.1415927f / 180.0f * 20.0f;
+
+int32_t TankRand(uint64_t& state, int32_t n) {
+    const uint64_t s = tpk::mt::RandomStep(state);
+    return static_cast<int32_t>((static_cast<uint64_t>(n) * (s >> 32)) >> 32);
+}
+
+float TankHeading(const Matrix& world) {
+    const float x = world.m[2][0], z = world.m[2][2];
+    return (x == 0.0f && z == 0.0f) ? 0.0f : tpk::mt::WrapAngle(std::atan2(x, z));
+}
+
+// Seeds that fit the compact integer go as one; the rest as 64-bit items.
+void WriteTankSeed(tpk::SerialStream& stream, uint64_t seed) {
+    const int64_t value = static_cast<int64_t>(seed);
+    if (value >= -2147483647LL && value <= 2147483646LL)
+        stream.WriteInt(static_cast<int32_t>(value));
+    else
+        stream.WriteInt64(value);
+}
+
+}  // namespace
+
+// ---- AI ----
+
+bool Alien4LegTank::OnAiActivate() {
+    SetLevel(aiLevel);
+    walkTimer = 0;
+    pause = 0;
+    secondPhase = 0;
+    const float b = std::clamp((aiLevel - 30.0f) / 100.0f, 0.0f, 1.0f);
+    pauseMin = static_cast<int32_t>(2400.0f - 1200.0f * b);
+    pauseRange = static_cast<int32_t>(4500.0f - 2100.0f * b);
+    aiAgent.Bind(this, &aiRecord);
+    aiAgent.ChangeState(&Alien4LegTank::Ai_Patrol);
+    return true;
+}
+
+void Alien4LegTank::OnAiUpdate(const xgs::game::UpdateContext& context) {
+    GameObjectBase::OnAiUpdate(context);
+    input = MoveInput{};
+    StateMachine::Step(aiRecord, context);
+}
+
+void Alien4LegTank::Ai_Patrol(int32_t phase, void*, void*) {
+    if (phase != 1) return;
+    if (GetRouteExplorer() && moving) SteerTo(moveTarget);
+    if (encountered) aiAgent.ChangeState(&Alien4LegTank::Ai_Combat);
+}
+
+int32_t Alien4LegTank::SharedRand(uint64_t& shared, int32_t n) {
+    if (!IsOnlineMode()) return TankRand(seed2, n);
+    std::swap(seed2, shared);
+    const int32_t r = TankRand(seed2, n);
+    // The slot keeps the drawn state; the object's own goes one step on.
+    std::swap(seed2, shared);
+    seed2 = shared;
+    tpk::mt::RandomStep(seed2);
+    return r;
+}
+
+void Alien4LegTank::Ai_Combat(int32_t phase, void*, void*) {
+    if (phase == 0) {
+        SetPartGroupActive(0, true);
+        SetPartGroupActive(1, true);
+        SetPartGroupActive(2, false);
+        walkTimer = 3600 + TankRand(seed2, 3600);
+        pause = 0;
+        secondPhase = 0;
+        return;
+    }
+    if (phase != 1) return;
+    if (!secondPhase && maxDurability > 0.0f && durability / maxDurability <= 0.5f && durability > 0.0f) {
+        secondPhase = 1;
+        SetPartGroupActive(2, true);
+    }
+    if (GetRouteExplorer() && moving) {
+        SteerTo(moveTarget);
+        return;
+    }
+    if (pause >= 1) {
+        --pause;
+        return;
+    }
+    if (walkTimer-- <= 0) {
+        walkTimer = 900 + SharedRand(timerSeed, 1800);
+        pause = pauseMin + SharedRand(timerSeed, std::max(pauseRange, 1));
+    }
+    if (!walkAgent.IsRunning(&Alien4LegTank::State_Control)) return;
+    if (const int32_t edge = CheckAreaEdge()) {
+        input.z -= 1.0f;
+        input.x = edge == 1 ? -1.0f : 1.0f;
+        return;
+    }
+    switch (SharedRand(moveSeed, 5)) {
+        case 3: input.x = 1.0f; break;
+        case 4: input.x = -1.0f; break;
+        default: input.z = 1.0f; break;
+    }
+}
+
+int32_t Alien4LegTank::CheckAreaEdge() const {
+    const MoveAreaManager* area = MoveAreaManager::GetInstance();
+    if (!area) return 0;
+    const Vector p = GetPosition();
+    const Vector& lo = area->boxMin;
+    const Vector& hi = area->boxMax;
+    if (!(p.x < lo.x + kEdgeReach || p.x > hi.x - kEdgeReach || p.z < lo.z + kEdgeReach || p.z > hi.z - kEdgeReach))
+        return 0;
+    const float h = TankHeading(GetWorld());
+    const float cx = (lo.x + hi.x) * 0.5f, cz = (lo.z + hi.z) * 0.5f;
+    const float a = tpk::mt::WrapAngle(tpk::mt::WrapAngle(std::atan2(cx - p.x, cz - p.z)) - h);
+    if (a > kSixtyDegrees) return 2;
+    if (a < -kSixtyDegrees) return 1;
+    return 0;
+}
+
+void Alien4LegTank::SteerTo(const Vector& point) {
+    const Vector p = GetPosition();
+    const float dx = point.x - p.x, dz = point.z - p.z;
+    const float a = (dx == 0.0f && dz == 0.0f) ? 0.0f : tpk::mt::WrapAngle(std::atan2(dx, dz));
+    const float d = tpk::mt::WrapAngle(a - TankHeading(GetWorld()));
+    if (d > kSixtyDegrees) {
+        input.z = -1.0f;
+        input.x = 1.0f;
+    } else if (d < -kSixtyDegrees) {
+        input.z = -1.0f;
+        input.x = -1.0f;
+    } else if (d > kTwentyDegrees) {
+        input.x = 1.0f;
+    } else if (d < -kTwentyDegrees) {
+        input.x = -1.0f;
+    } else {
+        input.z = 1.0f;
+    }
+}
+
+// ---- Online part ----
+
+void Alien4LegTank::InitSync() {
+    timerSeed = seed2;
+    tpk::mt::RandomStep(seed2);
+    moveSeed = seed2;
+    tpk::mt::RandomStep(seed2);
+    damageEventCooldown = 0;
+    positionConverged = 1;
+    yawConverged = 1;
+    sendsTargetEvents = false;
+}
+
+bool Alien4LegTank::Serialize(tpk::SerialStream& stream) {
+    ++syncCounter;
+    if (durability <= 0.0f) return false;
+    const int32_t bits = (syncCounter % kPositionEvery == 0 ? 1 : 0) | (syncCounter % kStateEvery == 0 ? 2 : 0);
+    if (bits == 0) return false;
+    stream.WriteInt8(static_cast<int8_t>(bits));
+    if (bits & 1) {
+        stream.WriteFloat(yaw);
+        stream.WriteVector3Half(GetPosition());
+    }
+    if (bits & 2) {
+        WriteTankSeed(stream, seed2);
+        WriteTankSeed(stream, timerSeed);
+        WriteTankSeed(stream, moveSeed);
+        stream.WriteInt(walkTimer);
+        stream.WriteInt(pause);
+    }
+    return true;
+}
+
+void Alien4LegTank::Deserialize(tpk::SerialStream& stream) {
+    if (durability <= 0.0f) return;
+    const int64_t bits = stream.ReadInt();
+    if (stream.IsFailed() || bits < 0 || bits > 3) {
+        tpk::DebugPrint("Alien4LegTank::Deserialize( broken flags )\n");
+        return;
+    }
+    if (bits & 1) {
+        const float y = stream.ReadFloat();
+        Vector p{0.0f, 0.0f, 0.0f, 1.0f};
+        // A record cut short or carrying no finite place changes nothing.
+        if (!stream.ReadVector3(p) || stream.IsFailed() || !std::isfinite(y) || !std::isfinite(p.x) ||
+            !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            tpk::DebugPrint("Alien4LegTank::Deserialize( broken position )\n");
+            return;
+        }
+        syncYaw = y;
+        syncPosition = {p.x, p.y, p.z, 1.0f};
+        positionConverged = 0;
+        yawConverged = 0;
+    }
+    if (bits & 2) {
+        const int64_t values[5] = {stream.ReadInt(), stream.ReadInt(), stream.ReadInt(), stream.ReadInt(),
+                                   stream.ReadInt()};
+        if (stream.IsFailed()) {
+            tpk::DebugPrint("Alien4LegTank::Deserialize( broken state )\n");
+            return;
+        }
+        seed2 = static_cast<uint64_t>(values[0]);
+        timerSeed = static_cast<uint64_t>(values[1]);
+        moveSeed = static_cast<uint64_t>(values[2]);
+        walkTimer = static_cast<int32_t>(values[3]);
+        pause = static_cast<int32_t>(values[4]);
+    }
+}
+
+void Alien4LegTank::ApplySyncCorrection(const Vector& delta, float headingDelta) {
+    if (durability <= 0.0f) return;
+    if (damageEventCooldown > 0) --damageEventCooldown;
+    if (!IsRemoteCopy()) return;
+    if (!yawConverged) {
+        const float target = syncYaw;
+        syncYaw = target + headingDelta;
+        const float gap = target - yaw;
+        yaw += gap * kYawFollow;
+        if (std::fabs(gap) < 0.005f) yawConverged = 1;
+    }
+    if (!positionConverged) {
+        const Vector target = syncPosition;
+        Matrix world = GetWorld();
+        const Vector p = world.GetRow(3);
+        const Vector gap{target.x - p.x, target.y - p.y, target.z - p.z, 0.0f};
+        world.SetRow(3, {p.x + gap.x * kPositionFollow, p.y + gap.y * kPositionFollow, p.z + gap.z * kPositionFollow, 1.0f});
+        SetWorld(world);
+        syncPosition = {target.x + delta.x, target.y + delta.y, target.z + delta.z, 1.0f};
+        if (tpk::mt::Vec3Length(gap) < 0.1f) positionConverged = 1;
+    }
+}
+
+void Alien4LegTank::SendHatchEvent(int32_t open) {
+    if (!IsOnlineMode() || IsRemoteCopy()) return;
+    tpk::SerialStream stream;
+    stream.WriteInt8(static_cast<int8_t>(kHatchEvent));
+    stream.WriteInt8(static_cast<int8_t>(open));
+    SendEvent(stream, false);
+    ++hatchEventsSent;
+}
+
+void Alien4LegTank::SendDamageEvent() {
+    if (!IsOnlineMode() || damageEventCooldown > 0) return;
+    tpk::SerialStream stream;
+    stream.WriteInt8(static_cast<int8_t>(kDamageEvent));
+    SendEvent(stream, true);
+    ++damageEventsSent;
+    damageEventCooldown = kDamageEventCooldown;
+}
+
+bool Alien4LegTank::CanApplyHatchEvent(bool open) const {
+    if (durability <= 0.0f) return false;
+    if (open) return !IsHatchState(&Alien4LegTank::Hatch_Opening) && !IsHatchState(&Alien4LegTank::Hatch_Open);
+    return !IsHatchState(&Alien4LegTank::Hatch_Closed) && !IsHatchState(&Alien4LegTank::Hatch_Closing);
+}
+
+void Alien4LegTank::PlayDamageReaction() {
+    fireCountdown = kFireSteps;
+    if (xgl::anm::SoundPresetPlayer* sounds = xgl::anm::GetSoundPresetPlayer())
+        sounds->PlaySurroundPresetSe(kDamageSound, AimPoint());
+}
+
+void Alien4LegTank::ReceiveEvent(tpk::SerialStream& stream) {
+    const uint64_t start = stream.Cursor();
+    const int64_t kind = stream.ReadInt();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("Alien4LegTank::ReceiveEvent( broken event )\n");
+        return;
+    }
+    if (kind < kHatchEvent) {
+        stream.Seek(start);
+        GameObjectBase::ReceiveEvent(stream);
+        return;
+    }
+    if (!(IsRemoteCopy() || kind == kDamageEvent) || durability <= 0.0f) {
+        stream.Seek(start);
+        return;
+    }
+    if (kind == kHatchEvent) {
+        const int64_t value = stream.ReadInt();
+        if (stream.IsFailed()) {
+            tpk::DebugPrint("Alien4LegTank::ReceiveEvent( broken hatch )\n");
+            return;
+        }
+        if (CanApplyHatchEvent(value != 0))
+            hatchAgent.ChangeState(value != 0 ? &Alien4LegTank::Hatch_Opening : &Alien4LegTank::Hatch_Closing);
+    } else if (kind == kDamageEvent) {
+        if (fireCountdown == 0) PlayDamageReaction();
+    }
+}

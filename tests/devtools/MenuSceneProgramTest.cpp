@@ -1,8 +1,8 @@
 // The menus' 3-D scenes as the program shows them on its sample data, with
 // the game flow, the UI system and the store services plugged in as the
 // program's entry plugs them: winning S01 brings up the clear jingle's
-// banner while the clear is booked and saved, and it has gone before S02's
-// ants arrive; "ui_3dmodel" by name shows the menu soldier in its menu pose
+// banner, which has gone when the result screen comes and stays gone when
+// S02's ants arrive; "ui_3dmodel" by name shows the menu soldier in its menu pose
 // turning; a win of the mode's last mission plays the ending's credits to
 // their end (the flow waits for them) before the flow ends. Headless with a
 // pad on the null GPU backend.
@@ -23,6 +23,8 @@
 #include "ui/framework/UiStartup.h"
 #include "ui/framework/scenes/Ui3DModelView.h"
 #include "ui/framework/scenes/UiBG.h"
+#include "ui/screens/UiMissionResult_Main.h"
+#include "ui/screens/UiSlotSelect_Main.h"
 
 namespace menu_scene_program_test {
 
@@ -58,6 +60,14 @@ protected:
             const MissionScript* mission = missions ? missions->GetMission() : nullptr;
             return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
         };
+        // The save-slot list after the title: closed as a chosen slot would
+        // close it (its own tests choose slots).
+        if (!FramesUntil(app, [&] { return LiveUi<UiSlotSelect_Main>() != nullptr || sequenceRuns(); }, 400))
+            return false;
+        if (UiSlotSelect_Main* slots = LiveUi<UiSlotSelect_Main>()) {
+            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
+            ui::CloseAndRelease(weak);
+        }
         if (!FramesUntil(app, sequenceRuns, 400)) return false;
         pal::pad::State start;
         start.packet = 1;
@@ -92,8 +102,18 @@ TEST_F(MenuSceneProgramTest, TheClearBannerComesWithTheWinAndGoesBeforeTheNextMi
     EXPECT_GE(banner->GetMainLayer(), 0) << "the sample banner zooms in on its set main";
     ASSERT_NE(banner->Scene().Model(), nullptr);
     EXPECT_TRUE(banner->Scene().HasTrack()) << "the letters glow";
-    EXPECT_FALSE(trace.Contains("MainScript: saved")) << "shown while the clear is booked";
-    // S02: a queen and four biters; the banner has gone by then.
+    EXPECT_FALSE(trace.Contains("MainScript: saved")) << "shown before the clear is booked";
+    // The result screen follows the banner; decide (the pad's A) goes on.
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 3));
+    EXPECT_EQ(LiveUi<UiBG_MissionClear>(), nullptr) << "the banner has gone before the results";
+    Frames(app, 20, 1);
+    pal::pad::State decide;
+    decide.packet = 10;
+    decide.buttons = pal::pad::kA;
+    m_pads.Set(0, decide);
+    Frames(app, 2, 1);
+    m_pads.Set(0, pal::pad::State{11});
+    // S02: a queen and four biters; the banner is not back.
     ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 300, 3));
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<GiantAnt>(*scene).size() == 5; }, 600, 3));
@@ -128,6 +148,13 @@ TEST_F(MenuSceneProgramTest, WinningTheLastMissionPlaysTheEndingToItsEnd) {
     data->SetMissionIndex(data->GetMissionCount() - 1);
     KillTheAnts();
     ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiBG_Ending>() != nullptr; }, 400, 3));
+    // The ending rolls behind the result screen, which this test closes as a
+    // decide would (a press would also skip the ending).
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiMissionResult_Main>() != nullptr; }, 300, 1));
+    if (UiMissionResult_Main* results = LiveUi<UiMissionResult_Main>()) {
+        xgs::ui::ObjectWeak weak = results->GetWeakSelf();
+        ui::CloseAndRelease(weak);
+    }
     UiBG_Ending* ending = LiveUi<UiBG_Ending>();
     EXPECT_TRUE(ending->ClosesAtEnd());
     EXPECT_TRUE(ending->ClosesOnInput()) << "endings can always be skipped";

@@ -30,6 +30,7 @@
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
 #include "ui/framework/dialogs/UiExit.h"
+#include "ui/screens/UiSlotSelect_Main.h"
 
 namespace mission_failed_program_test {
 
@@ -81,6 +82,14 @@ protected:
             const MissionScript* mission = missions ? missions->GetMission() : nullptr;
             return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
         };
+        // The save-slot list after the title: closed as a chosen slot would
+        // close it (its own tests choose slots).
+        if (!FramesUntil(app, [&] { return LiveUi<UiSlotSelect_Main>() != nullptr || sequenceRuns(); }, 400))
+            return nullptr;
+        if (UiSlotSelect_Main* slots = LiveUi<UiSlotSelect_Main>()) {
+            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
+            ui::CloseAndRelease(weak);
+        }
         if (!FramesUntil(app, sequenceRuns, 400)) return nullptr;
         Tap(app, pal::pad::kStart);
         xgs::game::System* scene = xgs::game::System::GetInstance();

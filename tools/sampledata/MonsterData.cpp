@@ -358,7 +358,7 @@ std::vector<uint8_t> MonsterBundle() {
     return datakit::WriteAnimationEventBundle(lists, datakit::Endian::Little, locators, extras);
 }
 
-TpoNode Names(std::initializer_list<const char16_t*> names) {
+TpoNode MonsterNames(std::initializer_list<const char16_t*> names) {
     std::vector<TpoNode> nodes;
     for (const char16_t* name : names) nodes.push_back(TpoNode::String(name));
     return TpoNode::Array(std::move(nodes));
@@ -390,9 +390,9 @@ std::vector<uint8_t> MonsterParameters() {
     // Up close the jaws and the tail (three times as likely); farther off the fire.
     writer.Add(u"ai_attack_pattern",
                TpoNode::Array({TpoNode::Array({TpoNode::Float(0.0f), TpoNode::Float(70.0f), TpoNode::Float(3.0f),
-                                               TpoNode::Int(3), Names({u"bite", u"tail"})}),
+                                               TpoNode::Int(3), MonsterNames({u"bite", u"tail"})}),
                                TpoNode::Array({TpoNode::Float(40.0f), TpoNode::Float(220.0f), TpoNode::Float(1.0f),
-                                               TpoNode::Int(3), Names({u"fire"})})}));
+                                               TpoNode::Int(3), MonsterNames({u"fire"})})}));
     // Three tracks that animate nothing: the model has no animated material.
     writer.Add(u"material_animation", TpoNode::Array({TpoNode::Array({TpoNode::Int(0), TpoNode::Int(0)}),
                                                      TpoNode::Array({TpoNode::Int(0), TpoNode::Int(2)}),

@@ -72,6 +72,7 @@
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleCarBasic.h"
 #include "game/vehicles/VehicleSampleCar.h"
+#include "game/vehicles/VehicleTank.h"
 
 namespace {
 
@@ -227,7 +228,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"VehicleBike", nullptr},  // 122
     {u"VehicleStriker", nullptr},  // 123
     {u"VehicleRocket", nullptr},  // 124
-    {u"VehicleTank301", nullptr},  // 125
+    {u"VehicleTank301", &Bind<VehicleTank301>},  // 125
     {u"VehicleTank403", nullptr},  // 126
     {u"VehicleTank404", nullptr},  // 127
     {u"VehicleRescueTank", nullptr},  // 128

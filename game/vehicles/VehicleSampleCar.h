@@ -85,8 +85,6 @@ public:
     uint8_t waterState = 0;
 
 private:
-    void ReadAims(const tpk::TpoValue* control, const tpk::TpoValue* weaponTable);
-    void MountWeapons(const tpk::TpoValue* weapons);
     void BeginWreck();
 
     bool m_wrecked = false;

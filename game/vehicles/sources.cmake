@@ -17,4 +17,6 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VehiclePosEmitter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleEffectTaskManager.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleSampleCar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleTurrets.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleTank.cpp
 )

@@ -31,6 +31,7 @@
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleCarBasic.h"
 #include "game/vehicles/VehicleSampleCar.h"
+#include "game/vehicles/VehicleTank.h"
 #include "platform/pad/Pad.h"
 #include "tests/game/NetLoopback.h"
 #include "tests/game/vehicles/CarFiles.h"
@@ -526,6 +527,149 @@ TEST_F(VehicleRampProgramTest, ATestCarGoesThroughItsGearsBrakesToAStopClimbsThe
     Pad(0.0f, 0.0f);
     EXPECT_GT(highestY, 25.0f) << "up the 45 degree ramp";
     EXPECT_NEAR(car->GetPosition().x, 360.0f, 20.0f) << "on the ramp, not off its side";
+}
+
+// The sample tank of tank.bat under the keyboard: the Vuduvi boards it with
+// the ride key, W drives it ahead on both tracks, D turns it on the spot
+// (one track forward, the other back), let go it holds and stops.
+class TankProgramTest : public VehicleProgramTest {
+protected:
+    const char* Batch() const override { return "tank.bat"; }
+};
+
+TEST_F(TankProgramTest, TheVuduviBoardsTheTankDrivesItOnItsTracksAndTurnsItOnTheSpot) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 6, 3);
+    AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
+    auto* tank = programgl::OnlyOne<VehicleTank>(*scene);
+    ASSERT_TRUE(player && tank);
+    ASSERT_TRUE(tank->IsBuilt()) << "on the car base, tracked";
+    ASSERT_EQ(tank->GetVehicleKit()->GetNumWheels(), 8);
+    ASSERT_EQ(tank->aims.size(), 1u);
+    EXPECT_EQ(tank->GetSpinNodes().size(), 2u) << "the sprockets";
+    ASSERT_TRUE(tank->WeaponSlots()[0].Live() && tank->WeaponSlots()[1].Live()) << "cannon and machine gun";
+    ASSERT_TRUE(WalkIntoReach(*tank, *player));
+    Press(kRide);
+    ASSERT_EQ(tank->seats[0].occupant, player);
+    EXPECT_TRUE(tank->IsEngineOn());
+    Frames(*m_app, 4, 1);
+    EXPECT_GT(tank->GetContact(0), 0.9f) << "its left wheels on the ground";
+    EXPECT_GT(tank->GetContact(1), 0.9f);
+
+    const mt::Vector start = tank->GetPosition();
+    const float phase = tank->GetTrackPhase(0);
+    keys.buttons[kForward].held = 1;
+    Frames(*m_app, 60, 3);
+    EXPECT_GT(tank->GetPosition().z, start.z + 4.0f) << "driven ahead";
+    EXPECT_NEAR(tank->GetPosition().x, start.x, 0.5f) << "straight";
+    EXPECT_GT(tank->GetTrackSpeed(0), 0.5f);
+    EXPECT_GT(tank->GetTrackSpeed(1), 0.5f);
+    EXPECT_NE(tank->GetTrackPhase(0), phase) << "the tracks scroll";
+    EXPECT_NEAR(player->GetPosition().z, tank->seats[0].world.m[3][2], 0.2f) << "he rides along";
+    keys.buttons[kForward].held = 0;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return tank->GetLastDrive().stopped; }, 200, 3)) << "let go, it stops";
+
+    const mt::Vector here = tank->GetPosition();
+    keys.buttons[kRight].held = 1;
+    Frames(*m_app, 40, 3);
+    EXPECT_GT(tank->GetTrackSpeed(0), 0.0f) << "the left track ahead";
+    EXPECT_LT(tank->GetTrackSpeed(1), 0.0f) << "the right track back";
+    keys.buttons[kRight].held = 0;
+    Frames(*m_app, 2, 1);
+    EXPECT_LT(tank->GetWorld().GetRow(2).x, -0.3f) << "its heading turned right";
+    EXPECT_LT(mt::Vec3Length(mt::Vec3Sub(tank->GetPosition(), here)), 1.0f) << "on the spot";
+    Press(kRide);
+    EXPECT_FALSE(player->IsInState(&HumanBase::Ride));
+    EXPECT_FALSE(tank->IsEngineOn());
+}
+
+// The sample tank under a pad: the left stick drives, the right stick turns
+// the turret, the right trigger fires the cannon (the hull kicks), the left
+// the machine gun; shot to nothing, its rider gets out and the wreck goes.
+class TankPadProgramTest : public VehicleSampleCarProgramTest {
+protected:
+    const char* Batch() const override { return "tank.bat"; }
+    void Sticks(float moveY, float turn, float right, float left) {
+        pal::pad::State state{};
+        state.thumbLY = static_cast<int16_t>(std::lround(moveY * 32767.0f));
+        state.thumbRX = static_cast<int16_t>(std::lround(turn * 32767.0f));
+        state.rightTrigger = static_cast<uint8_t>(std::lround(right * 255.0f));
+        state.leftTrigger = static_cast<uint8_t>(std::lround(left * 255.0f));
+        m_pads.Set(0, state);
+    }
+};
+
+TEST_F(TankPadProgramTest, ThePadDrivesTheTankAimsAndFiresBothGunsAndTheShotDownWreckGoes) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 6, 3);
+    AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
+    auto* tank = programgl::OnlyOne<VehicleTank>(*scene);
+    ASSERT_TRUE(player && tank && tank->IsBuilt());
+    ASSERT_TRUE(PadIntoReach(*tank, *player));
+    PressRide();
+    ASSERT_EQ(tank->seats[0].occupant, player);
+    Frames(*m_app, 2, 1);
+    const SeManager::Row* idle = tank->sounds.GetRow(VehicleTank::kSeEngineIdle);
+    EXPECT_TRUE(idle->handles[0] && idle->handles[0]->IsPlaying()) << "the engine idles while manned";
+
+    const float startZ = tank->GetPosition().z;
+    Sticks(1.0f, 0.0f, 0.0f, 0.0f);
+    Frames(*m_app, 50, 3);
+    EXPECT_GT(tank->GetPosition().z, startZ + 3.0f) << "the stick pushed up drives it ahead";
+    const SeManager::Row* drive = tank->sounds.GetRow(VehicleTank::kSeEngineDrive);
+    EXPECT_TRUE(drive->handles[0] && drive->handles[0]->IsPlaying()) << "the engine works under way";
+    Sticks(0.0f, 1.0f, 0.0f, 0.0f);
+    Frames(*m_app, 10, 3);
+    EXPECT_GT(std::fabs(tank->aims[0].yaw.angle), 0.2f) << "the turret turned";
+    Sticks(0.0f, 0.0f, 0.0f, 0.0f);
+    Frames(*m_app, 60, 3);
+
+    WeaponBase* cannon = tank->WeaponSlots()[0].Live();
+    WeaponBase* gun = tank->WeaponSlots()[1].Live();
+    ASSERT_TRUE(cannon && gun);
+    const int32_t shells = cannon->ammo, rounds = gun->ammo;
+    const tpm::InstanceNode* barrel = tank->Model().Nodes().FindNode(u"Barrel");
+    ASSERT_NE(barrel, nullptr);
+    const mt::Vector ahead = barrel->world.GetRow(2);
+    float kick = 0.0f;
+    auto track = [&] {
+        const pal::physics::Vector4 v = tank->GetChassisBody()->GetLinearVelocity();
+        kick = std::min(kick, v.x * ahead.x + v.y * ahead.y + v.z * ahead.z);
+    };
+    Sticks(0.0f, 0.0f, 1.0f, 0.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] {
+        track();
+        return cannon->ammo < shells;
+    }, 20));
+    Sticks(0.0f, 0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 2; ++i) {
+        Frames(*m_app, 1, 1);
+        track();
+    }
+    EXPECT_LT(kick, -0.3f) << "the hull kicked back along the barrel";
+    EXPECT_EQ(gun->ammo, rounds) << "the right trigger fires the cannon only";
+    Sticks(0.0f, 0.0f, 0.0f, 1.0f);
+    Frames(*m_app, 20, 1);
+    Sticks(0.0f, 0.0f, 0.0f, 0.0f);
+    EXPECT_LT(gun->ammo, rounds - 1) << "the left trigger fires the machine gun";
+
+    // Shot to nothing: the rider gets out, the wreck bursts, burns and goes.
+    DamageInfo shot;
+    shot.amount = tank->durability + 1.0f;
+    shot.attackerTeam = 1;  // the ants'
+    shot.position = tank->GetPosition();
+    tank->DeliverMessage(DamageInfo::kMessage, &shot);
+    EXPECT_TRUE(tank->IsWrecked());
+    Frames(*m_app, 2, 1);
+    EXPECT_FALSE(player->IsInState(&HumanBase::Ride)) << "the rider got out";
+    EXPECT_EQ(tank->seats[0].occupant, nullptr);
+    EXPECT_EQ(tank->GetVehicleKit(), nullptr) << "the kit let go";
+    EXPECT_EQ(m_sounds.Starts(tank->sounds, VehicleTank::kSeWreckBurst), 1u);
+    tpk::ut::WeakPtr<xgs::game::SceneObject> held(tank->LockSelf());
+    EXPECT_TRUE(FramesUntil(*m_app, [&] { return !held.Lock(); }, 200, 3)) << "the wreck goes";
 }
 
 }  // namespace vehicle_program_test

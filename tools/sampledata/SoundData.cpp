@@ -463,6 +463,7 @@ std::vector<uint8_t> Presets() {
         {u"vehicle_splash", u"SE_Splash", 1.0f, 0.9f, 3.0f, 100.0f, 4.0f},
         {u"turret_motor", u"SE_TurretMotor", 0.5f, 1.0f, 2.0f, 60.0f, 4.0f},
         {u"vehicle_cannon_fire", u"SE_Explosion", 0.8f, 1.6f, 5.0f, 200.0f, 4.0f},
+        {u"vehicle_mg_fire", u"SE_TurretShot", 0.6f, 1.2f, 2.0f, 120.0f, 4.0f},
         {u"turret_motor_stop", u"SE_TurretStop", 0.7f, 1.0f, 2.0f, 60.0f, 4.0f},
     };
     datakit::TpoWriter writer;

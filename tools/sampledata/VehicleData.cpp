@@ -110,28 +110,7 @@ struct VehicleLocator {
     std::vector<uint8_t> block;
 };
 
-// The target point first (the centre of the hull), then each seat's points.
-std::vector<uint8_t> VehicleBundle() {
-    const std::vector<uint8_t> hidden = VehicleBlock({{u"DispCharacter", TpoNode::Int(0)}});
-    const std::vector<VehicleLocator> locators = {
-        {u"center", u"Root", {0.0f, kVehicleHullY, 0.0f}, 0.0f, {}},
-        {u"enter_driver", u"Root", {-1.9f, 0.0f, 0.6f}, 1.0f, {}},
-        {u"ride_driver", u"Root", {-0.45f, 1.0f, 0.6f}, 0.0f, hidden},
-        {u"camera_driver",
-         u"Root",
-         {0.0f, 3.2f, -7.5f},
-         0.0f,
-         VehicleBlock({{u"Type", TpoNode::Int(1)}, {u"LookTarget", TpoNode::String(u"look_driver")}})},
-        {u"look_driver", u"Root", {0.0f, 1.6f, 1.5f}, 0.0f, {}},
-        {u"enter_gunner", u"Root", {1.9f, 0.0f, -0.6f}, 1.0f, {}},
-        {u"ride_gunner", u"Turret", {0.0f, 0.2f, 0.0f}, 0.0f, hidden},
-        {u"camera_gunner",
-         u"Turret",
-         {0.0f, 2.2f, -5.0f},
-         0.0f,
-         VehicleBlock({{u"Type", TpoNode::Int(1)}, {u"LookTarget", TpoNode::String(u"look_gunner")}})},
-        {u"look_gunner", u"Turret", {0.0f, 0.4f, 3.0f}, 0.0f, {}},
-    };
+std::vector<uint8_t> LocatorBundle(const std::vector<VehicleLocator>& locators) {
     std::vector<datakit::MabLocatorSpec> specs;
     std::vector<datakit::MabLocatorExtraSpec> extras;
     for (const VehicleLocator& l : locators) {
@@ -145,24 +124,51 @@ std::vector<uint8_t> VehicleBundle() {
     return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, specs, extras);
 }
 
-std::vector<uint8_t> VehicleRagdoll() {
+// A chase camera's block: it looks at `look`.
+std::vector<uint8_t> ChaseCamera(const char16_t* look) {
+    return VehicleBlock({{u"Type", TpoNode::Int(1)}, {u"LookTarget", TpoNode::String(look)}});
+}
+
+// The target point first (the centre of the hull), then each seat's points.
+std::vector<uint8_t> VehicleBundle() {
+    const std::vector<uint8_t> hidden = VehicleBlock({{u"DispCharacter", TpoNode::Int(0)}});
+    return LocatorBundle({
+        {u"center", u"Root", {0.0f, kVehicleHullY, 0.0f}, 0.0f, {}},
+        {u"enter_driver", u"Root", {-1.9f, 0.0f, 0.6f}, 1.0f, {}},
+        {u"ride_driver", u"Root", {-0.45f, 1.0f, 0.6f}, 0.0f, hidden},
+        {u"camera_driver", u"Root", {0.0f, 3.2f, -7.5f}, 0.0f, ChaseCamera(u"look_driver")},
+        {u"look_driver", u"Root", {0.0f, 1.6f, 1.5f}, 0.0f, {}},
+        {u"enter_gunner", u"Root", {1.9f, 0.0f, -0.6f}, 1.0f, {}},
+        {u"ride_gunner", u"Turret", {0.0f, 0.2f, 0.0f}, 0.0f, hidden},
+        {u"camera_gunner", u"Turret", {0.0f, 2.2f, -5.0f}, 0.0f, ChaseCamera(u"look_gunner")},
+        {u"look_gunner", u"Turret", {0.0f, 0.4f, 3.0f}, 0.0f, {}},
+    });
+}
+
+// A hull's capsule along z and a turret's capsule joined to it, which the
+// wreck cuts loose. World units, kilograms.
+struct HullShape {
+    float hullY, hullHalfZ, hullRadius, hullMass;
+    float turretY, turretFromZ, turretToZ, turretRadius, turretMass;
+};
+
+std::vector<uint8_t> HullRagdoll(const HullShape& shape) {
     datakit::RagdollSpec spec;
     datakit::RagdollBoneSpec bone;
     bone.name = "hull";
-    bone.from[1] = bone.to[1] = kVehicleHullY;
-    bone.from[2] = -(kVehicleHull[2] - kVehicleBodyRadius);
-    bone.to[2] = kVehicleHull[2] - kVehicleBodyRadius;
-    bone.radius = kVehicleBodyRadius;
-    bone.mass = kVehicleMass;
+    bone.from[1] = bone.to[1] = shape.hullY;
+    bone.from[2] = -(shape.hullHalfZ - shape.hullRadius);
+    bone.to[2] = shape.hullHalfZ - shape.hullRadius;
+    bone.radius = shape.hullRadius;
+    bone.mass = shape.hullMass;
     spec.bones.push_back(bone);
-    // The turret's body, joined to the hull's until the wreck cuts it loose.
     datakit::RagdollBoneSpec turret;
     turret.name = "turret";
-    turret.from[1] = turret.to[1] = kVehicleTurretAt[1] + kVehicleTurret[1];
-    turret.from[2] = kVehicleTurretAt[2] - kVehicleTurret[2] + kVehicleTurretRadius;
-    turret.to[2] = kVehicleTurretAt[2] + kVehicleTurret[2] - kVehicleTurretRadius;
-    turret.radius = kVehicleTurretRadius;
-    turret.mass = kVehicleTurretMass;
+    turret.from[1] = turret.to[1] = shape.turretY;
+    turret.from[2] = shape.turretFromZ;
+    turret.to[2] = shape.turretToZ;
+    turret.radius = shape.turretRadius;
+    turret.mass = shape.turretMass;
     turret.parent = 0;
     turret.coneAngle = 0.05f;
     turret.twist = 0.05f;
@@ -170,12 +176,20 @@ std::vector<uint8_t> VehicleRagdoll() {
     return datakit::WriteRagdollCollisionFile(spec);
 }
 
+std::vector<uint8_t> VehicleRagdoll() {
+    return HullRagdoll({kVehicleHullY, kVehicleHull[2], kVehicleBodyRadius, kVehicleMass,
+                        kVehicleTurretAt[1] + kVehicleTurret[1],
+                        kVehicleTurretAt[2] - kVehicleTurret[2] + kVehicleTurretRadius,
+                        kVehicleTurretAt[2] + kVehicleTurret[2] - kVehicleTurretRadius, kVehicleTurretRadius,
+                        kVehicleTurretMass});
+}
+
 // The hull's body at the hull's centre above the root, which it moves; the
 // turret's at the turret's centre.
-std::vector<uint8_t> VehicleRagdollBinding() {
+std::vector<uint8_t> HullRagdollBinding(float hullY, float turretHalfY) {
     datakit::RagdollBinding binding;
-    binding.AddBone(u"Root", u"hull", 2.0f * kVehicleHullY);
-    binding.AddBone(u"Turret", u"turret", 2.0f * kVehicleTurret[1]);
+    binding.AddBone(u"Root", u"hull", 2.0f * hullY);
+    binding.AddBone(u"Turret", u"turret", 2.0f * turretHalfY);
     return binding.Write(datakit::Endian::Big);
 }
 
@@ -262,6 +276,20 @@ TpoNode VehicleDeadEffect() {
     });
 }
 
+// The sound table (engine, tracks, impacts, wreck, doors, water, the
+// turret's motor), its impact scaling and the wreck sequence.
+void AddVehicleSoundsAndWreck(datakit::TpoWriter& writer) {
+    std::vector<TpoNode> rows;
+    for (const char16_t* row : {u"vehicle_engine_idle", u"vehicle_engine_drive", u"vehicle_track", u"vehicle_hit_light",
+                                u"vehicle_hit_heavy", u"vehicle_wreck_blast", u"vehicle_wreck_fire",
+                                u"vehicle_wreck_blast2", u"vehicle_door_in", u"vehicle_door_out", u"vehicle_wade",
+                                u"vehicle_water_exit", u"vehicle_splash", u"turret_motor", u"turret_motor_stop"})
+        rows.push_back(TpoNode::String(row));
+    writer.Add(u"tank_se_table", TpoNode::Array(rows));
+    writer.Add(u"tank_se_damage_scaling", VehicleFloats({0.4f, 1.0f, 0.8f, 1.2f}));
+    writer.Add(u"vehicle_dead_effect", VehicleDeadEffect());
+}
+
 std::vector<uint8_t> VehicleParameters() {
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleSampleCar"));
@@ -271,7 +299,7 @@ std::vector<uint8_t> VehicleParameters() {
                                                                    TpoNode::String(u"SampleVehicle.mdb")}),
                                                    TpoNode::Int(0), TpoNode::Data(VehicleBundle())}));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicle.hkt"),
-                                           TpoNode::Data(VehicleRagdollBinding())}));
+                                           TpoNode::Data(HullRagdollBinding(kVehicleHullY, kVehicleTurret[1]))}));
     writer.Add(
         u"vehicle_riding_position",
         TpoNode::Array({VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0),
@@ -285,15 +313,7 @@ std::vector<uint8_t> VehicleParameters() {
         u"tank_cannon_ctrl",
         TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::String(u"Barrel"), TpoNode::Float(-180.0f),
                                         TpoNode::Float(180.0f), TpoNode::Float(-10.0f), TpoNode::Float(30.0f)})}));
-    std::vector<TpoNode> rows;
-    for (const char16_t* row : {u"vehicle_engine_idle", u"vehicle_engine_drive", u"vehicle_track", u"vehicle_hit_light",
-                                u"vehicle_hit_heavy", u"vehicle_wreck_blast", u"vehicle_wreck_fire",
-                                u"vehicle_wreck_blast2", u"vehicle_door_in", u"vehicle_door_out", u"vehicle_wade",
-                                u"vehicle_water_exit", u"vehicle_splash", u"turret_motor", u"turret_motor_stop"})
-        rows.push_back(TpoNode::String(row));
-    writer.Add(u"tank_se_table", TpoNode::Array(rows));
-    writer.Add(u"tank_se_damage_scaling", VehicleFloats({0.4f, 1.0f, 0.8f, 1.2f}));
-    writer.Add(u"vehicle_dead_effect", VehicleDeadEffect());
+    AddVehicleSoundsAndWreck(writer);
     writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(1.5f), TpoNode::Int(-1)}));
     writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(1500.0f), TpoNode::Float(1.0f)}));
     // [0] durability and power factors; [1] the drive values a tank class
@@ -309,6 +329,230 @@ std::vector<uint8_t> VehicleParameters() {
                                     VehicleFloats({60.0f, 0.2f, 0.15f})})})}));
     AddVehicleDrive(writer);
     return writer.Write(datakit::Endian::Big);
+}
+
+// ---- The sample tank ----
+
+// The hull's half extents and the height of its centre; the turret node's
+// place on the hull and its half extents; the tracks' places beside the
+// hull (left is +x); the road wheels' radius and their places along each
+// track, listed left, right, left, right... so that even wheels are the
+// left track's. World units, kilograms.
+constexpr float kTank301Hull[3] = {1.15f, 0.4f, 2.4f};
+constexpr float kTank301HullY = 1.05f;
+constexpr float kTank301BodyRadius = 0.65f;
+constexpr float kTank301Mass = 3000.0f;
+constexpr float kTank301TurretAt[3] = {0.0f, 1.45f, -0.2f};
+constexpr float kTank301Turret[3] = {0.85f, 0.3f, 1.0f};
+constexpr float kTank301TurretRadius = 0.35f;
+constexpr float kTank301TurretMass = 400.0f;
+constexpr float kTank301TrackX = 1.5f;
+constexpr float kTank301WheelRadius = 0.38f;
+constexpr float kTank301WheelZ[4] = {1.65f, 0.55f, -0.55f, -1.65f};
+constexpr float kTank301TrackColour[4] = {0.12f, 0.12f, 0.1f, 1.0f};
+constexpr float kTank301WheelColour[4] = {0.22f, 0.24f, 0.18f, 1.0f};
+
+std::u16string Tank301WheelName(size_t i) {
+    return std::u16string(u"Wheel_") + (i % 2 == 0 ? u"L" : u"R") + static_cast<char16_t>(u'0' + i / 2);
+}
+
+// Root (the hull), Turret with Barrel and MachineGun on it, eight road
+// wheels, the two tracks (an upper and a lower run round the wheels, of
+// the track materials) and a drive sprocket per side ("tire_lock": it only
+// spins).
+std::vector<uint8_t> Tank301ModelArchive() {
+    datakit::MdbSpec spec;
+    spec.names = {u"Root", u"Hull", u"Turret", u"Tyre", u"Barrel", u"MachineGun", u"tank_catapi_l", u"tank_catapi_r"};
+    auto addNode = [&](int32_t parent, const std::u16string& name, const float (&at)[3]) {
+        datakit::MdbNodeSpec node;
+        node.parent = parent;
+        node.name = static_cast<int32_t>(spec.names.size());
+        spec.names.push_back(name);
+        for (int k = 0; k < 3; ++k) node.local[12 + k] = at[k];
+        spec.nodes.push_back(node);
+        return static_cast<int32_t>(spec.nodes.size() - 1);
+    };
+    spec.nodes[0].name = 0;
+    spec.nodes[0].boxFlag = 1;
+    const float box[3] = {1.9f, 1.1f, 2.8f};
+    for (int k = 0; k < 3; ++k) spec.nodes[0].halfExtents[k] = box[k];
+    spec.nodes[0].centre[1] = 1.1f;
+    spec.nodes.push_back({});
+    spec.nodes[1].parent = 0;
+    spec.nodes[1].name = 2;
+    for (int k = 0; k < 3; ++k) spec.nodes[1].local[12 + k] = kTank301TurretAt[k];
+    spec.nodes[1].boxFlag = 1;
+    for (int k = 0; k < 3; ++k) spec.nodes[1].halfExtents[k] = kTank301Turret[k];
+    spec.nodes[1].centre[1] = kTank301Turret[1];
+    spec.nodes.push_back({});
+    spec.nodes[2].parent = 1;
+    spec.nodes[2].name = 4;
+    const float barrelAt[3] = {0.0f, 0.3f, 0.95f};
+    for (int k = 0; k < 3; ++k) spec.nodes[2].local[12 + k] = barrelAt[k];
+    spec.nodes.push_back({});
+    spec.nodes[3].parent = 1;
+    spec.nodes[3].name = 5;
+    const float gunAt[3] = {0.5f, 0.68f, 0.4f};
+    for (int k = 0; k < 3; ++k) spec.nodes[3].local[12 + k] = gunAt[k];
+    std::vector<int32_t> wheels;
+    for (size_t i = 0; i < 2 * std::size(kTank301WheelZ); ++i) {
+        const float at[3] = {i % 2 == 0 ? kTank301TrackX : -kTank301TrackX, kTank301WheelRadius, kTank301WheelZ[i / 2]};
+        const int32_t node = addNode(0, Tank301WheelName(i), at);
+        spec.nodes[static_cast<size_t>(node)].halfExtents[1] = kTank301WheelRadius;
+        wheels.push_back(node);
+    }
+    const float left[3] = {kTank301TrackX, 0.0f, 0.0f};
+    const float right[3] = {-kTank301TrackX, 0.0f, 0.0f};
+    const int32_t trackL = addNode(0, u"Track_L", left);
+    const int32_t trackR = addNode(0, u"Track_R", right);
+    const float sprocketL[3] = {kTank301TrackX, 0.62f, 2.45f};
+    const float sprocketR[3] = {-kTank301TrackX, 0.62f, 2.45f};
+    const int32_t lockL = addNode(0, u"tire_lock_L", sprocketL);
+    const int32_t lockR = addNode(0, u"tire_lock_R", sprocketR);
+    for (const int32_t lock : {lockL, lockR}) spec.nodes[static_cast<size_t>(lock)].halfExtents[1] = 0.3f;
+    datakit::LinkMdbNodes(spec.nodes);
+
+    // Materials: 0 the olive hull, 1 the wheels, 2 and 3 the tracks, which
+    // carry the scroll the tank moves along them.
+    spec.materials = {datakit::LitMaterialSpec(1, kVehicleOlive), datakit::LitMaterialSpec(3, kTank301WheelColour),
+                      datakit::LitMaterialSpec(6, kTank301TrackColour), datakit::LitMaterialSpec(7, kTank301TrackColour)};
+    for (size_t m = 2; m < 4; ++m) {
+        datakit::MdbParamSpec scroll;
+        scroll.name = "scroll_texture";
+        spec.materials[m].params.push_back(scroll);
+    }
+
+    const float hullAt[3] = {0.0f, kTank301HullY, 0.0f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(0, kTank301Hull, hullAt, 0));
+    const float turretAt[3] = {0.0f, kTank301Turret[1], 0.0f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(1, kTank301Turret, turretAt, 0));
+    const float barrel[3] = {0.09f, 0.09f, 1.4f};
+    const float barrelCentre[3] = {0.0f, 0.0f, 1.4f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(2, barrel, barrelCentre, 1));
+    const float gun[3] = {0.04f, 0.04f, 0.4f};
+    const float gunCentre[3] = {0.0f, 0.0f, 0.4f};
+    spec.meshes.push_back(datakit::BoxMeshSpec(3, gun, gunCentre, 1));
+    const float wheel[3] = {0.2f, kTank301WheelRadius, kTank301WheelRadius};
+    const float hub[3] = {0.0f, 0.0f, 0.0f};
+    for (const int32_t node : wheels) spec.meshes.push_back(datakit::BoxMeshSpec(node, wheel, hub, 1));
+    const float upper[3] = {0.3f, 0.08f, 2.6f};
+    const float upperAt[3] = {0.0f, 0.86f, 0.0f};
+    const float lower[3] = {0.3f, 0.06f, 2.1f};
+    const float lowerAt[3] = {0.0f, 0.06f, 0.0f};
+    for (const auto& [node, material] : {std::pair{trackL, 2}, std::pair{trackR, 3}}) {
+        spec.meshes.push_back(datakit::BoxMeshSpec(node, upper, upperAt, material));
+        spec.meshes.push_back(datakit::BoxMeshSpec(node, lower, lowerAt, material));
+    }
+    const float sprocket[3] = {0.22f, 0.3f, 0.3f};
+    for (const int32_t node : {lockL, lockR}) spec.meshes.push_back(datakit::BoxMeshSpec(node, sprocket, hub, 1));
+    return datakit::WriteModelArchive({{u"Tank301.mdb", u"Model", datakit::WriteMdb(spec)}});
+}
+
+std::vector<uint8_t> Tank301Bundle() {
+    const std::vector<uint8_t> hidden = VehicleBlock({{u"DispCharacter", TpoNode::Int(0)}});
+    return LocatorBundle({
+        {u"center", u"Root", {0.0f, kTank301HullY, 0.0f}, 0.0f, {}},
+        {u"enter_driver", u"Root", {-2.3f, 0.0f, 0.8f}, 1.0f, {}},
+        {u"ride_driver", u"Root", {-0.5f, 1.2f, 1.2f}, 0.0f, hidden},
+        {u"camera_driver", u"Turret", {0.0f, 3.0f, -8.5f}, 0.0f, ChaseCamera(u"look_driver")},
+        {u"look_driver", u"Turret", {0.0f, 1.0f, 4.0f}, 0.0f, {}},
+    });
+}
+
+// The tank's machine gun: quick light rounds, no burst.
+std::vector<uint8_t> Tank301MachineGunParameters() {
+    datakit::WeaponParamWriter writer;
+    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"TankMachineGun"), TpoNode::String(u"TankMachineGun"),
+                                        TpoNode::String(u"TankMachineGun")}));
+    writer.Set(u"Range", TpoNode::Float(200.0f));
+    writer.Set(u"AmmoCount", TpoNode::Int(150));
+    writer.Set(u"ReloadTime", TpoNode::Int(120));
+    writer.Set(u"FireInterval", TpoNode::Int(5));
+    writer.Set(u"FireRecoil", TpoNode::Float(0.02f));
+    writer.Set(u"FireSe", TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"vehicle_mg_fire")}));
+    writer.Set(u"AmmoClass", TpoNode::String(u"SolidBullet01"));
+    writer.Set(u"AmmoSpeed", TpoNode::Float(12.0f));
+    writer.Set(u"AmmoAlive", TpoNode::Int(30));
+    writer.Set(u"AmmoDamage", TpoNode::Float(15.0f));
+    writer.Set(u"AmmoExplosion", TpoNode::Float(0.0f));
+    writer.Set(u"AmmoSize", TpoNode::Float(0.15f));
+    writer.Set(u"AmmoColor", VehicleFloats({1.0f, 0.9f, 0.5f, 1.0f}));
+    return writer.Write(u"Weapon_VehicleShoot");
+}
+
+// The tank's drive: a 3 t chassis on the hull's body on eight sprung road
+// wheels that only roll (the tank sets its own velocities), track scroll
+// and the drive values of the set-up.
+void AddTank301Drive(datakit::TpoWriter& writer) {
+    writer.Add(u"vehicle_basic",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root")}), VehicleFloats({kTank301Mass, 0.05f, 0.1f}),
+                               VehicleFloats({0.0f, -0.35f, 0.0f}), VehicleFloats({0.625f, 0.5f, 0.35f}),
+                               VehicleFloats({1.0f, 1.0f, 1.0f}), TpoNode::Float(0.0f), VehicleFloats({20.0f}),
+                               VehicleFloats({0.0f, 4.0f, 1.0f})}));
+    writer.Add(u"tank_suspension", VehicleFloats({0.5f, 0.2f, 30.0f, 3.0f, 3.0f, 0.1f}));
+    writer.Add(u"tank_brake", VehicleFloats({1000.0f, 0.9f}));
+    std::vector<TpoNode> tires;
+    for (size_t i = 0; i < 2 * std::size(kTank301WheelZ); ++i) {
+        tires.push_back(TpoNode::Array(
+            {TpoNode::String(Tank301WheelName(i)), TpoNode::Int(static_cast<int32_t>(i / 2)), TpoNode::Float(1.0f),
+             TpoNode::Float(0.0f), TpoNode::Float(40.0f), TpoNode::Float(0.4f), VehicleFloats({0.0f, 0.0f, 0.0f}),
+             TpoNode::Float(0.0f), TpoNode::Int(0), TpoNode::Int(0), TpoNode::Float(0.125f),
+             VehicleFloats({0.0f, -1.0f, 0.0f}), TpoNode::String(u"tank_suspension"), TpoNode::String(u"tank_brake")}));
+    }
+    writer.Add(u"vehicle_tire", TpoNode::Array(tires));
+    // [hold base, stop speed, input smoothing]
+    writer.Add(u"tank_ctrl", VehicleFloats({0.05f, 0.3f, 0.15f}));
+    // The tracks scroll along v, their pattern 2 units long; turning, the
+    // outer track runs at the turn speed.
+    writer.Add(u"wheel_caterpillar_animation",
+               TpoNode::Array({VehicleFloats({1.0f, 2.0f}), TpoNode::Float(1.0f), VehicleFloats({2.0f, 0.5f})}));
+    writer.Add(u"submerge_height", TpoNode::Float(1.6f));
+    writer.Add(u"tank_rot_skid_scale", TpoNode::Float(1.0f));
+}
+
+std::vector<uint8_t> Tank301Parameters() {
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleTank301"));
+    writer.Add(u"game_object_durability", TpoNode::Float(3000.0f));
+    writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/Tank301.rab"),
+                                                                   TpoNode::String(u"Tank301.mdb")}),
+                                                   TpoNode::Int(0), TpoNode::Data(Tank301Bundle())}));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Tank301.hkt"),
+                                           TpoNode::Data(HullRagdollBinding(kTank301HullY, kTank301Turret[1]))}));
+    writer.Add(u"vehicle_riding_position",
+               TpoNode::Array({VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0)}));
+    // The cannon on the barrel and the machine gun on the turret's roof,
+    // both worked from the driver's seat and fired by the one turret.
+    writer.Add(u"vehicle_weapon_setting",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Barrel"), TpoNode::Int(0)}),
+                               TpoNode::Array({TpoNode::String(u"MachineGun"), TpoNode::Int(0)})}));
+    writer.Add(
+        u"tank_cannon_ctrl",
+        TpoNode::Array({TpoNode::Array({TpoNode::String(u"Turret"), TpoNode::String(u"Barrel"), TpoNode::Float(-180.0f),
+                                        TpoNode::Float(180.0f), TpoNode::Float(-8.0f), TpoNode::Float(35.0f)})}));
+    writer.Add(u"tank_pilot_ctrl_weapon_table", TpoNode::Array({TpoNode::Int(0), TpoNode::Int(0)}));
+    AddVehicleSoundsAndWreck(writer);
+    writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(1.5f), TpoNode::Int(-1)}));
+    writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(3000.0f), TpoNode::Float(1.0f)}));
+    // [0] durability and power factors; [1] friction, top speed 8, traction,
+    // turn speed 1.1 rad/s, turn traction, lean; [2] the cannon (a body
+    // recoil, the turret's 45 degrees a second) and the machine gun.
+    writer.Add(u"mission_setup",
+               TpoNode::Array({VehicleFloats({1.0f, 1.0f}), VehicleFloats({0.3f, 8.0f, 0.1f, 1.1f, 0.15f, 0.03f}),
+                               TpoNode::Array({TpoNode::Array(
+                                                   {TpoNode::String(u"app:/object/SampleVehicleCannon.tpo"),
+                                                    TpoNode::Array({TpoNode::String(u"BodyRecoil"),
+                                                                    VehicleFloats({0.08f, 0.25f})}),
+                                                    VehicleFloats({45.0f, 0.2f, 0.15f})}),
+                                               TpoNode::Array({TpoNode::String(u"app:/object/TankMachineGun.tpo")})})}));
+    AddTank301Drive(writer);
+    return writer.Write(datakit::Endian::Big);
+}
+
+std::vector<uint8_t> Tank301Ragdoll() {
+    return HullRagdoll({kTank301HullY, kTank301Hull[2], kTank301BodyRadius, kTank301Mass, kTank301TurretAt[1] + kTank301Turret[1],
+                        kTank301TurretAt[2] - kTank301Turret[2] + kTank301TurretRadius,
+                        kTank301TurretAt[2] + kTank301Turret[2] - kTank301TurretRadius, kTank301TurretRadius, kTank301TurretMass});
 }
 
 std::vector<uint8_t> VehicleBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
@@ -332,6 +576,23 @@ std::string VehicleBatch() {
            "vehicle SampleVehicle.tpo 2 0 6 0\r\n";
 }
 
+std::string TankBatch() {
+    return "REM The sample tank on the open test grid, ahead of the Vuduvi to his\r\n"
+           "REM right, and giant ants far ahead. Walk forward and press E (the\r\n"
+           "REM pad's ride button) by its right side to take the driver's seat; W\r\n"
+           "REM and S (the left stick) drive it ahead and back on its two tracks,\r\n"
+           "REM A and D turn it, on the spot when standing. The mouse (the right\r\n"
+           "REM stick) turns the turret; the fire button (the right trigger)\r\n"
+           "REM fires the cannon, which kicks the hull, and the second fire\r\n"
+           "REM button (the left trigger) the machine gun. E again gets out. The\r\n"
+           "REM console line vehicle_destroy wrecks it: the rider gets out, it\r\n"
+           "REM bursts, burns, throws its turret off and goes.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "player 0 0 0 0\r\n"
+           "vehicle Tank301.tpo 2.6 0 8 0\r\n"
+           "enemy_group GiantAnt.tpo -10 0 80 3.1415927 3\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> VehicleEntries() {
     return {
         ArchiveEntry("object", "SampleVehicle.tpo", VehicleParameters()),
@@ -339,6 +600,11 @@ std::vector<datakit::CpkFileSpec> VehicleEntries() {
         ArchiveEntry("object", "SampleVehicle.hkt", VehicleRagdoll()),
         ArchiveEntry("object", "SampleVehicleCannon.tpo", VehicleCannonParameters()),
         ArchiveEntry("bat", "vehicle.bat", VehicleBytes(VehicleBatch())),
+        ArchiveEntry("object", "Tank301.tpo", Tank301Parameters()),
+        ArchiveEntry("object", "Tank301.rab", Tank301ModelArchive()),
+        ArchiveEntry("object", "Tank301.hkt", Tank301Ragdoll()),
+        ArchiveEntry("object", "TankMachineGun.tpo", Tank301MachineGunParameters()),
+        ArchiveEntry("bat", "tank.bat", VehicleBytes(TankBatch())),
     };
 }
 

@@ -12,6 +12,11 @@
 // bodies, the chassis as one capsule along the hull and the turret's capsule
 // joined to it, in our collision-file form; and the batch "bat/vehicle.bat":
 // the Vuduvi on the open test grid with the car ahead of him to the right.
+// And the sample tank "Tank301.tpo" (class "VehicleTank301"): an olive hull
+// and turret with a barrel and a roof machine gun, two dark tracks (an upper
+// and a lower run of the track materials) round four road wheels a side and
+// a spinning drive sprocket each, one driver's seat on the right, the
+// sample cannon and "TankMachineGun.tpo", with the batch "bat/tank.bat".
 // Our own shapes; pure functions; any thread.
 #include <string>
 #include <vector>
@@ -22,6 +27,9 @@ namespace sampledata {
 
 // The text of "bat/vehicle.bat".
 std::string VehicleBatch();
+
+// The text of "bat/tank.bat".
+std::string TankBatch();
 
 std::vector<datakit::CpkFileSpec> VehicleEntries();
 

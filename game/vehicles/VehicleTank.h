@@ -1,0 +1,228 @@
+#pragma once
+// The tracked tank that soldiers drive, on the car base (the table's
+// "VehicleTank301" is the plain one): the kit supplies the chassis body, the
+// road wheels with their springs and ground contacts, while the tank sets
+// the chassis's velocities itself every step from two smoothed track
+// commands (skid steering: the left track runs at throttle + steer, the
+// right at throttle - steer). With the stick let go on the ground it holds
+// (brakes) and sleeps below its stop speed; off the ground it neither
+// drives nor brakes. It turns its turrets (one aim per "tank_cannon_ctrl"
+// entry, a seat each), scrolls its track materials and turns its
+// "tire_lock" nodes by the tracks' speeds, plays engine, track, water,
+// impact and door sounds from its table ("tank_se_table" rows 0 to 12),
+// destroys itself when submerged past "submerge_height" (on the peer with
+// damage authority), and when destroyed lets its riders out, plays the
+// wreck sequence and removes itself.
+//
+// Threads: main thread only, inside the scene passes (its contact sound
+// procedure queues on the stepping thread). Ownership: the scene system's
+// lists own it; it owns its aims, sound table, wreck tasks and contact
+// procedure. Units: world units, seconds, steps of 1/60 s; the drive's
+// maximum speed in units per second, its turn speed in radians per second.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/model/MaterialAnimation.h"
+#include "game/vehicles/HavokCarBase.h"
+#include "game/vehicles/SeManager.h"
+#include "game/vehicles/VehicleEffectTaskManager.h"
+#include "game/vehicles/VehicleSeHelper.h"
+#include "game/vehicles/VehicleWeaponAim.h"
+
+class VehicleTank : public HavokCarBase {
+public:
+    static constexpr const char16_t* kClassName = u"VehicleTank";
+    static constexpr const char16_t* kKeySubmergeHeight = u"submerge_height";
+    static constexpr const char16_t* kKeyControl = u"tank_ctrl";
+    static constexpr const char16_t* kKeyRotSkidScale = u"tank_rot_skid_scale";
+    static constexpr const char16_t* kKeyCaterpillarNode = u"vehicle_caterpillar_node";
+    static constexpr const char16_t* kKeyCaterpillarAnimation = u"wheel_caterpillar_animation";
+    static constexpr const char16_t* kKeyCannonControl = u"tank_cannon_ctrl";
+    static constexpr const char16_t* kKeyWeaponTable = u"tank_pilot_ctrl_weapon_table";
+    static constexpr const char16_t* kKeySoundTable = u"tank_se_table";
+    static constexpr const char16_t* kKeyDamageScaling = u"tank_se_damage_scaling";
+    static constexpr const char16_t* kKeyDeadEffect = u"vehicle_dead_effect";
+    static constexpr const char16_t* kTrackMaterials[2] = {u"tank_catapi_l", u"tank_catapi_r"};
+    static constexpr const char16_t* kScrollParameter = u"scroll_texture";
+    static constexpr const char16_t* kSpinNodeMark = u"tire_lock";
+
+    enum SeRow : int32_t {
+        kSeEngineIdle = 0,
+        kSeEngineDrive = 1,
+        kSeTrack = 2,
+        kSeLightImpact = 3,
+        kSeHeavyImpact = 4,
+        kSeWreckBurst = 5,
+        kSeWreckFlames = 6,
+        kSeWreckSecondBurst = 7,
+        kSeEnter = 8,
+        kSeLeave = 9,
+        kSeWading = 10,
+        kSeWaterExit = 11,
+        kSeSplash = 12,
+        kSeMotor = 13,  // the first turret's motor, and its stop sound 14
+    };
+    static constexpr int32_t kIdleFadeFrames = 180;
+    static constexpr float kEngineFall = 0.03f;
+    static constexpr float kTrackFall = 0.1f;
+    static constexpr float kEngineCurveX = 0.25f;
+    static constexpr float kEngineCurveY = 0.5f;
+    static constexpr float kSlidingScale = 6.6666598f;
+    static constexpr float kRotSkidFactor = 59.999996f;
+    static constexpr float kEpsilon = 1.1920929e-7f;
+    static constexpr int32_t kStandbySeconds = 5;
+    // The crush modes handed to the contact damage: 1 breaks the map
+    // objects of the kinds it lists, 2 every map object.
+    static constexpr int32_t kCrushListed = 1;
+    static constexpr int32_t kCrushAll = 2;
+
+    // The six drive values of the set-up's [1] and the three of "tank_ctrl".
+    struct DriveParams {
+        float friction = 1.0f;
+        float maxSpeed = 10.0f;      // units per second
+        float traction = 0.1f;       // share of the gap closed a step, at full contact
+        float maxTurnSpeed = 1.0f;   // radians per second
+        float turnTraction = 0.1f;
+        float leanFactor = 0.0f;
+        float holdBase = 0.0f;
+        float stopSpeed = 0.1f;      // units per second
+        float inputSmoothing = 0.1f;
+    };
+    // What one drive step reads: the stick, the ground contact and the chassis.
+    struct DriveInput {
+        float steer = 0.0f;     // -1 left .. 1 right
+        float throttle = 0.0f;  // -1 back .. 1 ahead
+        float contact = 0.0f;   // share of the wheels on the ground, 0..1
+        tpk::mt::Vector velocity{0.0f, 0.0f, 0.0f, 0.0f};
+        tpk::mt::Vector angular{0.0f, 0.0f, 0.0f, 0.0f};
+        tpk::mt::Vector groundNormal{0.0f, 1.0f, 0.0f, 0.0f};
+        tpk::mt::Vector right{1.0f, 0.0f, 0.0f, 0.0f};  // the chassis's X axis
+        tpk::mt::Vector up{0.0f, 1.0f, 0.0f, 0.0f};
+        tpk::mt::Vector forward{0.0f, 0.0f, 1.0f, 0.0f};
+        bool bodyActive = true;
+        float turnSlidingScale = 1.0f;
+    };
+    // The tracks' commands (kept between steps) and the step's result.
+    struct DriveState {
+        float left = 0.0f;
+        float right = 0.0f;
+        float hold = 0.0f;
+    };
+    struct DriveOutput {
+        tpk::mt::Vector velocity{0.0f, 0.0f, 0.0f, 0.0f};
+        tpk::mt::Vector angular{0.0f, 0.0f, 0.0f, 0.0f};
+        tpk::mt::Vector sliding{0.0f, 0.0f, 0.0f, 0.0f};
+        tpk::mt::Vector turnSliding{0.0f, 0.0f, 0.0f, 0.0f};
+        float skid = 0.0f;
+        bool holding = false;
+        bool stopped = false;
+        bool apply = false;  // false: the body is left to sleep
+    };
+    // One drive step; the commands move towards their targets first.
+    static DriveOutput DriveStep(const DriveParams& p, const DriveInput& in, DriveState& state);
+
+    // The tracks' speeds for commands L and R (shares of S, the maximum
+    // speed), the turn speed T and the half width w: [0] side 0, [1] side 1,
+    // each divided by S (0 for every speed when S, or a divisor, is 0).
+    static void TrackSpeeds(float left, float right, float maxSpeed, float turnSpeed, float halfWidth,
+                            float out[2]);
+    // The per-side normaliser 1 / (wheel count / 2); 0 below two wheels.
+    static float SideNormaliser(int32_t wheelCount);
+
+    struct InitParam : VehicleBase::InitParam {};
+
+    explicit VehicleTank(InitParam& param, int32_t crushMode = kCrushListed);
+    ~VehicleTank() override;
+
+    void SafeUpdate() override;
+    void PreUpdate(const xgs::game::UpdateContext& context) override;
+    void Update(const xgs::game::UpdateContext& context) override;
+    bool OnMessage(uint32_t code, void* payload) override;
+    void OnDamageReaction(DamageInfo& damage) override;
+    void UpdateModel() override;
+    void ApplyMissionSetup(const tpk::TpoValue* setup) override;
+    void OnWeaponFired(int32_t slot) override;
+    void OnlineUpdate() override;
+
+    // Seat -> aim index, -1 when the seat is not below the aim count.
+    int32_t GetSeatAim(int32_t seat) const;
+    bool IsBuilt() const { return m_built; }
+    bool IsWrecked() const { return m_wrecked; }
+    bool IsEngineOn() const;
+    const DriveParams& GetDriveParams() const { return m_drive; }
+    const DriveState& GetDriveState() const { return m_state; }
+    const DriveOutput& GetLastDrive() const { return m_last; }
+    float GetContact(int32_t side) const { return side == 0 ? m_contact[0] : m_contact[1]; }
+    // The tracks' scroll phases (0..1 fractions) and their speeds of the step.
+    float GetTrackPhase(int32_t side) const { return side == 0 ? m_tracks[0].phase : m_tracks[1].phase; }
+    float GetTrackSpeed(int32_t side) const { return side == 0 ? m_trackSpeed[0] : m_trackSpeed[1]; }
+    const std::vector<int32_t>& GetSpinNodes() const { return m_spinNodes; }
+
+    std::vector<VehicleWeaponAimAddSe> aims;
+    SeManager sounds;
+    VehicleEffectTaskManager wreck;
+    VehicleSeHelper::ContactPlaySeProcedure contactSound;
+    VehicleSeHelper::VehicleWaterSe water;
+    VehicleSeHelper::ImpactScaling impactScaling;
+    uint8_t waterState = 0;
+    float submergeHeight = 0.0f;
+    bool submergeRelative = true;
+    float engineLevel = 0.0f;
+    float trackLevel = 0.0f;
+
+protected:
+    void UpdateDrive();
+    void UpdateTracksAndSound();
+    void BeginWreck();
+    // The wreck's tasks; true once they are done and the seats are empty.
+    bool UpdateWreck(const xgs::game::UpdateContext& context);
+
+private:
+    struct TrackScroll {
+        tpm::MaterialParameter parameter;
+        int32_t axis = 0;
+        float rate = 0.0f;
+        float phase = 0.0f;
+    };
+    struct SpinRecord {
+        float rate = 0.0f;  // turns per unit of the side's speed share
+        float phase = 0.0f;
+        int32_t side = 0;
+        int32_t node = -1;
+    };
+    // The set-up node's drive values, wheel friction, track animation and
+    // weapons (the base's durability factors apart).
+    void ApplyTankSetup(const tpk::TpoValue* setup);
+    void SetupTrackAnimation();
+    void StepTrackAnimation(float halfWidth);
+
+    DriveParams m_drive;
+    DriveState m_state;
+    DriveOutput m_last;
+    float m_contact[2] = {0.0f, 0.0f};
+    float m_sideNormaliser = 0.0f;
+    float m_turnSlidingScale = 1.0f;
+    float m_rotSkidScale = 1.0f;
+    std::vector<float> m_baseFriction;
+    TrackScroll m_tracks[2];
+    float m_trackSpeed[2] = {0.0f, 0.0f};
+    float m_turnSpeed = 0.0f;
+    std::vector<SpinRecord> m_spin;
+    std::vector<int32_t> m_trackNodes;
+    std::vector<int32_t> m_spinNodes;
+    std::unique_ptr<ContactCtrlContactLisner> m_contactListener;
+    tpk::mt::Vector m_previous{0.0f, 0.0f, 0.0f, 1.0f};
+    bool m_hasPrevious = false;
+    bool m_built = false;
+    bool m_wrecked = false;
+    int32_t m_crushMode = kCrushListed;
+};
+
+// The tank 301 of the tables: the plain tank.
+class VehicleTank301 : public VehicleTank {
+public:
+    static constexpr const char16_t* kClassName = u"VehicleTank301";
+    struct InitParam : VehicleTank::InitParam {};
+    explicit VehicleTank301(InitParam& param) : VehicleTank(param, kCrushListed) {}
+};

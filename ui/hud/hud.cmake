@@ -6,5 +6,7 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_DurabilityGauge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_ReloadGauge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_RescueMessage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_Vehicle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_Weapon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierHud.cpp
 )

@@ -139,7 +139,7 @@ TEST_F(SoldierHudProgramTest, TheVuduvisHudShowsItsArmourAndTheReloadButtonFills
 
 // The panels of the Vuduvi's rifles: the current one shows bottom right
 // with its icon, "Rifle" and "n/cap"; the trigger spends a round and the
-// count follows; Y takes the next rifle, whose panel slides in while the
+// count follows; RB takes the next rifle, whose panel slides in while the
 // old one reaches the away pose (200, 0, 0) in exactly 10 steps and is
 // then no longer drawn.
 TEST_F(SoldierHudProgramTest, TheRiflesPanelCountsItsRoundsAndTheSwitchSlidesItOutInTenSteps) {
@@ -175,19 +175,19 @@ TEST_F(SoldierHudProgramTest, TheRiflesPanelCountsItsRoundsAndTheSwitchSlidesItO
     Pad(0, 0);
     Frames(app, 2);
 
-    Pad(pal::pad::kY, 0);
-    ASSERT_TRUE(FramesUntil(app, [&] { return !shown->IsCurrent(); }, 30)) << "Y takes the next rifle";
+    Pad(pal::pad::kRightShoulder, 0);
+    ASSERT_TRUE(FramesUntil(app, [&] { return !shown->IsCurrent(); }, 30)) << "RB takes the next rifle";
     Pad(0, 0);
     const int32_t next = soldier->GetWeaponSets()[0].currentIndex;
     ASSERT_NE(next, current);
     HudPlayer_Weapon* incoming = panels[static_cast<size_t>(next)];
     EXPECT_TRUE(incoming->IsShown());
     EXPECT_EQ(incoming->GetSlide().start.position.x, HudPlayer_Weapon::kAwayX) << "slides in from the away pose";
-    // The step that saw the switch was the slide's first.
+    // The step that saw the switch was the slide's first; a step a frame.
     for (int step = 2; step <= 10; ++step) {
         SCOPED_TRACE(step);
         EXPECT_TRUE(shown->IsShown());
-        Frames(app, 1);
+        Frames(app, 1, 1);
     }
     EXPECT_FALSE(shown->IsShown());
     EXPECT_EQ(shown->GetSlide().current.position.x, HudPlayer_Weapon::kAwayX);

@@ -16,7 +16,7 @@
 #include "ui/hud/HudPlayer_DurabilityGauge.h"
 
 namespace {
-constexpr float kPlateTextEdge[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kHudTextEdge[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 }  // namespace
 
 std::u16string UIntToWString(uint32_t value) {
@@ -25,6 +25,29 @@ std::u16string UIntToWString(uint32_t value) {
     std::u16string out;
     for (int i = 0; i < length && i < static_cast<int>(sizeof(buffer)); ++i) out.push_back(static_cast<char16_t>(buffer[i]));
     return out;
+}
+
+bool BeginHudText(const HudBase& widget, xgl::gs::Context& context, const HudViewport& viewport, float scale,
+                  float spacing, float outline, ui::TextDrawParam& text) {
+    xgl::Font* font = UiResource::CurrentFont();
+    if (!font) return false;
+    tpk::mt::Matrix view;
+    tpk::mt::Matrix::Multiply(view, widget.GetWorld(), widget.GetViewMatrix(viewport));
+    font->BeginDraw(context, view, widget.GetProjection(viewport));
+    font->SetBorder(xgl::Font::kMaterialBordered, kHudTextEdge, outline);
+    font->SetScale(scale, scale);
+    text.context = &context;
+    text.font = font;
+    text.scale = scale;
+    text.letterSpacing = spacing;
+    return true;
+}
+
+void EndHudText(ui::TextDrawParam& text) {
+    if (!text.font || !text.context) return;
+    text.font->EndDraw(*text.context);
+    // The outline is the widget's: the next user of the font starts plain.
+    text.font->SetBorder(xgl::Font::kMaterialPlain, kHudTextEdge, 0.0f);
 }
 
 HudPlayer_Vehicle::Reading HudPlayer_Vehicle::Read(const SoldierBase* soldier) {
@@ -122,18 +145,9 @@ void HudPlayer_Vehicle::DrawOn(xgl::gs::Context& context, const HudViewport& vie
             ++m_drawnPlates;
         }
     }
-    xgl::Font* font = UiResource::CurrentFont();
-    if (!font || m_shown.size() != n) return;
-    tpk::mt::Matrix view;
-    tpk::mt::Matrix::Multiply(view, GetWorld(), GetViewMatrix(viewport));
-    font->BeginDraw(context, view, GetProjection(viewport));
-    font->SetBorder(xgl::Font::kMaterialBordered, kPlateTextEdge, kOutlineWidth);
-    font->SetScale(kTextScale, kTextScale);
     ui::TextDrawParam text;
-    text.context = &context;
-    text.font = font;
-    text.scale = kTextScale;
-    text.letterSpacing = kTextSpacing;
+    if (m_shown.size() != n || !BeginHudText(*this, context, viewport, kTextScale, kTextSpacing, kOutlineWidth, text))
+        return;
     for (size_t k = n; k-- > 0;) {
         const float y = RowOffset(k, n);
         const std::u16string ammo = UIntToWString(m_shown[k].ammo);
@@ -141,6 +155,5 @@ void HudPlayer_Vehicle::DrawOn(xgl::gs::Context& context, const HudViewport& vie
                             ui::kTextShrinkX);
         ui::DrawTextAligned(text, ui::TextRect{30.0f, y - 26.0f, 240.0f, 32.0f}, ammo.c_str(), ui::kTextShrinkX);
     }
-    font->EndDraw(context);
-    font->SetBorder(xgl::Font::kMaterialPlain, kPlateTextEdge, 0.0f);
+    EndHudText(text);
 }

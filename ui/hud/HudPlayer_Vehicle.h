@@ -18,8 +18,20 @@
 #include "ui/hud/HudBase.h"
 #include "ui/hud/HudModel.h"
 
+namespace ui {
+struct TextDrawParam;
+}
+
 // "%u" of the value.
 std::u16string UIntToWString(uint32_t value);
+
+// Render thread: the current font set for white text outlined in black,
+// `outline` wide, at `scale` with `spacing` in the widget's space (its world
+// matrix, view and projection); false, nothing begun, without a font. Each
+// begun text ends with EndHudText, which leaves the font plain.
+bool BeginHudText(const HudBase& widget, xgl::gs::Context& context, const HudViewport& viewport, float scale,
+                  float spacing, float outline, ui::TextDrawParam& text);
+void EndHudText(ui::TextDrawParam& text);
 
 class HudPlayer_Vehicle : public HudBase {
 public:

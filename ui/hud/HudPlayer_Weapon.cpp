@@ -39,7 +39,6 @@ constexpr Colour kPanelHidden = {1.0f, 1.0f, 1.0f, 0.0f};
 constexpr Colour kRed = {1.0f, 0.0f, 0.0f, 1.0f};
 constexpr Colour kHammerDim = {0.5f, 0.5f, 0.5f, 1.0f};
 constexpr Colour kHammerBright = {1.2f, 1.2f, 1.2f, 1.0f};
-constexpr Colour kPanelTextEdge = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr Colour kIconColour = {0.5f, 1.0f, 0.5f, 1.0f};
 
 constexpr const char16_t* kHammerBars[3] = {u"HammerGrad1", u"HammerGrad2", u"HammerGrad3"};
@@ -375,23 +374,12 @@ void HudPlayer_Weapon::DrawOn(xgl::gs::Context& context, const HudViewport& view
     m_model.Draw(context, root);
     m_drawn = true;
 
-    if (xgl::Font* font = UiResource::CurrentFont()) {
-        Matrix view;
-        Matrix::Multiply(view, GetWorld(), GetViewMatrix(viewport));
-        font->BeginDraw(context, view, GetProjection(viewport));
-        font->SetBorder(xgl::Font::kMaterialBordered, kPanelTextEdge, kOutlineWidth);
-        font->SetScale(kTextScale, kTextScale);
-        ui::TextDrawParam text;
-        text.context = &context;
-        text.font = font;
-        text.scale = kTextScale;
-        text.letterSpacing = kTextSpacing;
+    if (ui::TextDrawParam text; BeginHudText(*this, context, viewport, kTextScale, kTextSpacing, kOutlineWidth, text)) {
         ui::DrawTextAligned(text, ui::TextRect{layout.nameX, -80.0f, 300.0f, 32.0f}, m_reading.name.c_str(),
                             layout.align);
         ui::DrawTextAligned(text, ui::TextRect{layout.ammoX, -35.0f, 300.0f, 32.0f}, m_ammoText.c_str(),
                             layout.align);
-        font->EndDraw(context);
-        font->SetBorder(xgl::Font::kMaterialPlain, kPanelTextEdge, 0.0f);
+        EndHudText(text);
     }
 
     // Strip order: top left, top right, bottom left, bottom right; with U

@@ -5,9 +5,12 @@
 // secondary) high-jumps it on its back jets, which burn; back on the ground
 // the right trigger charges and swings the hammer, the left trigger raises
 // the shield and the left shoulder bashes with it; Y brings up the cannon,
-// whose secondary dashes it across the grid.
+// whose secondary dashes it across the grid. With the soldier HUD the
+// hammer's panel fills its charge bars, pulsing, and turns them red at the
+// third level.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ProgramGlRig.h"
@@ -18,6 +21,8 @@
 #include "game/soldiers/weapons/Weapon_ImpactHammer.h"
 #include "game/soldiers/weapons/Weapon_Shield.h"
 #include "platform/pad/Pad.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/hud/HudPlayer_Weapon.h"
 
 namespace dorozo_program_test {
 
@@ -131,6 +136,56 @@ TEST_F(DorozoProgramTest, TheDorozoHighJumpsStrikesGuardsBashesAndDashes) {
     EXPECT_TRUE(dashed) << "the cannon's secondary dashes";
     const tpk::mt::Vector after = dorozo->GetPosition();
     EXPECT_GT(std::hypot(after.x - before.x, after.z - before.z), 5.0f) << "the dash carries it across the grid";
+}
+
+class DorozoHudProgramTest : public DorozoProgramTest {
+protected:
+    void InstallLayers() override { xgs::ui::InstallUiSystem(); }
+    void UninstallLayers() override { xgs::ui::UninstallUiSystem(); }
+    static float Value(const HudPlayer_Weapon& panel, const char16_t* material, const char16_t* parameter, int i) {
+        float value[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        EXPECT_TRUE(panel.GetModel().GetVector(material, parameter, value));
+        return value[i];
+    }
+};
+
+TEST_F(DorozoHudProgramTest, ChargingTheHammerFillsItsPanelsBarsPulsingAndTurnsThemRedAtTheThirdLevel) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    Frames(app, 20);
+    HeavyArmor* dorozo = programgl::OnlyOne<HeavyArmor>(*scene);
+    ASSERT_NE(dorozo, nullptr);
+    auto* hammer = dynamic_cast<Weapon_ImpactHammer*>(dorozo->GetWeapons()[0]);
+    ASSERT_NE(hammer, nullptr);
+    const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = scene->GetView(0).LockActive();
+    ASSERT_TRUE(camera);
+    HudPlayer_Weapon* panel = nullptr;
+    for (const auto& handle : camera->HudList())
+        if (auto* w = dynamic_cast<HudPlayer_Weapon*>(handle.Get()); w && w->IsHammer()) panel = w;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsShown());
+    EXPECT_TRUE(panel->WasDrawn());
+    EXPECT_EQ(panel->GetNameText(), u"Impact hammer");
+    EXPECT_EQ(Value(*panel, u"HammerGrad1", u"prog_control_color", 0), 0.5f) << "uncharged: dim";
+
+    Hold(0, 255, 0);
+    float brightest = 0.0f;
+    for (int frame = 0; frame < 65 && hammer->storedLevel < 2; ++frame) {
+        Frames(app, 1);
+        brightest = std::max(brightest, Value(*panel, u"HammerGrad1", u"prog_control_color", 0));
+    }
+    Frames(app, 1);
+    EXPECT_EQ(hammer->storedLevel, 2);
+    EXPECT_GT(brightest, 0.6f) << "the bars pulse while charging";
+    EXPECT_EQ(Value(*panel, u"HammerGrad1", u"threshold", 0), 1.0f);
+    EXPECT_EQ(Value(*panel, u"HammerGrad2", u"threshold", 0), 1.0f);
+    for (const char16_t* bar : {u"HammerGrad1", u"HammerGrad2", u"HammerGrad3"}) {
+        EXPECT_EQ(Value(*panel, bar, u"color", 0), 1.0f);
+        EXPECT_EQ(Value(*panel, bar, u"color", 1), 0.0f) << "red at the third level";
+    }
+    Hold(0);
+    Frames(app, 40);
 }
 
 }  // namespace dorozo_program_test

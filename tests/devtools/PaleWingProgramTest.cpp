@@ -5,7 +5,9 @@
 // the reserve drains; the reserve runs dry and overheats the wings, the
 // soldier falls back and the reserve refills; then the energy laser, fired
 // empty, recharges out of the same reserve. The reserve is started at a
-// fifth and the refill near its end, so the run stays short.
+// fifth and the refill near its end, so the run stays short. With the
+// soldier HUD, the laser's energy panel shows the wing bar pulsing red once
+// the reserve runs dry, and the weapon bar the laser's recharge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +17,8 @@
 #include "game/soldiers/PaleWing.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/hud/HudPlayer_Weapon.h"
 
 namespace pale_wing_program_test {
 
@@ -100,6 +104,65 @@ TEST_F(PaleWingProgramTest, TheVaverFliesUntilItOverheatsRefillsAndItsLaserDraws
     EXPECT_LT(vaver->reserve, full) << "the laser's charge comes out of the wing's reserve";
     for (int frames = 0; frames < 400 && laser->ammo == 0; ++frames) Frames(app, 1);
     EXPECT_GT(laser->ammo, 0) << "and the laser is loaded again";
+}
+
+class PaleWingHudProgramTest : public PaleWingProgramTest {
+protected:
+    void InstallLayers() override { xgs::ui::InstallUiSystem(); }
+    void UninstallLayers() override { xgs::ui::UninstallUiSystem(); }
+    static float Value(const HudPlayer_Weapon& panel, const char16_t* material, const char16_t* parameter, int i) {
+        float value[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        EXPECT_TRUE(panel.GetModel().GetVector(material, parameter, value));
+        return value[i];
+    }
+};
+
+TEST_F(PaleWingHudProgramTest, TheWingBarPulsesRedOnceTheReserveRunsDryAndTheLaserBarShowsItsRecharge) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    Frames(app, 20);
+    PaleWing* vaver = programgl::OnlyOne<PaleWing>(*scene);
+    ASSERT_NE(vaver, nullptr);
+    const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = scene->GetView(0).LockActive();
+    ASSERT_TRUE(camera);
+    HudPlayer_Weapon* panel = nullptr;
+    for (const auto& handle : camera->HudList())
+        if (auto* w = dynamic_cast<HudPlayer_Weapon*>(handle.Get()); w && w->IsCurrent()) panel = w;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->IsEnergyMode()) << "the Vaver's \"gauge_setting\" is 1";
+    EXPECT_TRUE(panel->WasDrawn());
+    EXPECT_EQ(panel->GetNameText(), u"Wing laser");
+    EXPECT_EQ(Value(*panel, u"WingGuage", u"prog_control_color", 0), 1.0f) << "a full reserve";
+
+    vaver->reserve = 20.0f;
+    Hold(255);
+    for (int frames = 0; frames < 300 && vaver->reserveEmergency == 0; ++frames) Frames(app, 1);
+    ASSERT_EQ(vaver->reserveEmergency, 1);
+    Hold(0);
+    float hottest = 0.0f;
+    for (int frame = 0; frame < 15; ++frame) {
+        Frames(app, 1);
+        hottest = std::max(hottest, Value(*panel, u"WingGuage", u"prog_control_color", 0));
+    }
+    EXPECT_GT(hottest, 1.0f) << "the wing gauge pulses toward red";
+    EXPECT_LT(Value(*panel, u"WingBar", u"threshold", 0), 0.25f);
+    vaver->reserve = 90.0f;
+    for (int frames = 0; frames < 200 && (vaver->reserveEmergency != 0 || vaver->airborneSteps != 0); ++frames)
+        Frames(app, 1);
+
+    // The laser's bar falls with its rounds; fired empty, it recharges and
+    // the bar shows its readiness while the recharge track plays.
+    const float full = Value(*panel, u"WeaponBar", u"threshold", 0);
+    EXPECT_EQ(full, 1.0f);
+    Hold(0, 255);
+    EXPECT_TRUE(FramesUntil(app, [&] { return Value(*panel, u"WeaponBar", u"threshold", 0) < full; }, 60))
+        << "firing moves the weapon bar";
+    ASSERT_NE(panel->GetTrackState(1), nullptr);
+    const bool recharging = FramesUntil(app, [&] { return panel->GetTrackState(1)->playing; }, 400);
+    Hold(0);
+    ASSERT_TRUE(recharging) << "the recharge track";
+    EXPECT_LT(Value(*panel, u"WeaponBar", u"threshold", 0), 1.0f);
 }
 
 }  // namespace pale_wing_program_test

@@ -5,7 +5,8 @@
 // centred reload gauges), the armour gauge reads 200 of 200 and draws its
 // model and numbers; the pad's trigger spends rounds, its reload button
 // reloads the rifle and the current rifle's reload gauge shows while its
-// bar's "threshold" rises to 1.
+// bar's "threshold" rises to 1; the current rifle's panel counts its rounds
+// and the switch to the next rifle slides the panels.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,6 +152,65 @@ TEST_F(SoldierHudProgramTest, TheVuduvisHudShowsItsArmourAndTheReloadButtonFills
     Frames(app, 1);
     EXPECT_FALSE(watched->WasDrawn()) << "hidden once ready";
     EXPECT_TRUE(held->WasDrawn()) << "the sight is back once ready";
+}
+
+// The panels of the Vuduvi's rifles: the current one shows bottom right
+// with its icon, "Rifle" and "n/cap"; the trigger spends a round and the
+// count follows; RB takes the next rifle, whose panel slides in while the
+// old one reaches the away pose (200, 0, 0) in exactly 10 steps and is
+// then no longer drawn.
+TEST_F(SoldierHudProgramTest, TheRiflesPanelCountsItsRoundsAndTheSwitchSlidesItOutInTenSteps) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    Frames(app, 12);
+    AssultSoldier* soldier = programgl::OnlyOne<AssultSoldier>(*scene);
+    ASSERT_NE(soldier, nullptr);
+    const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = scene->GetView(0).LockActive();
+    ASSERT_TRUE(camera);
+    const std::vector<HudPlayer_Weapon*> panels = WidgetsOf<HudPlayer_Weapon>(*camera);
+    ASSERT_EQ(panels.size(), 3u);
+    const int32_t current = soldier->GetWeaponSets()[0].currentIndex;
+    ASSERT_GE(current, 0);
+    HudPlayer_Weapon* shown = panels[static_cast<size_t>(current)];
+    for (const HudPlayer_Weapon* panel : panels) {
+        EXPECT_TRUE(panel->IsRight()) << "one slot: right-hand panels only";
+        EXPECT_TRUE(panel->GetModel().IsLoaded()) << "the sample's panel file";
+        EXPECT_TRUE(panel->HasIcon()) << "the sample rifle's icon";
+        EXPECT_EQ(panel->IsShown(), panel == shown);
+    }
+    EXPECT_TRUE(shown->WasDrawn());
+    EXPECT_EQ(shown->GetDrawnDepth(), HudPlayer_Weapon::kDepth);
+    EXPECT_EQ(shown->GetNameText(), u"Rifle");
+    WeaponBase* rifle = soldier->GetWeaponSets()[0].current;
+    ASSERT_NE(rifle, nullptr);
+    const std::u16string full = UIntToWString(static_cast<uint32_t>(rifle->ammo)) + u"/" +
+                                UIntToWString(static_cast<uint32_t>(rifle->GetParams().ammoCount));
+    EXPECT_EQ(shown->GetAmmoText(), full);
+    Pad(0, 255);
+    EXPECT_TRUE(FramesUntil(app, [&] { return shown->GetAmmoText() != full; }, 30)) << "the count follows the shots";
+    Pad(0, 0);
+    Frames(app, 2);
+
+    Pad(pal::pad::kRightShoulder, 0);
+    ASSERT_TRUE(FramesUntil(app, [&] { return !shown->IsCurrent(); }, 30)) << "RB takes the next rifle";
+    Pad(0, 0);
+    const int32_t next = soldier->GetWeaponSets()[0].currentIndex;
+    ASSERT_NE(next, current);
+    HudPlayer_Weapon* incoming = panels[static_cast<size_t>(next)];
+    EXPECT_TRUE(incoming->IsShown());
+    EXPECT_EQ(incoming->GetSlide().start.position.x, HudPlayer_Weapon::kAwayX) << "slides in from the away pose";
+    // The step that saw the switch was the slide's first; a step a frame.
+    for (int step = 2; step <= 10; ++step) {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(shown->IsShown());
+        Frames(app, 1, 1);
+    }
+    EXPECT_FALSE(shown->IsShown());
+    EXPECT_EQ(shown->GetSlide().current.position.x, HudPlayer_Weapon::kAwayX);
+    EXPECT_FALSE(shown->WasDrawn());
+    EXPECT_TRUE(incoming->GetSlide().IsIdle());
+    EXPECT_TRUE(incoming->WasDrawn());
 }
 
 }  // namespace soldier_hud_program_test

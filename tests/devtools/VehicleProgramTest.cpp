@@ -11,7 +11,8 @@
 // pad goes through its gears, brakes to a stop, climbs the 45 degree ramp
 // and throws dust from its wheels. Under the pad the sample car's driver
 // turns its turret to its motor's sounds and fires its cannon, whose shot
-// kicks the car back; then the console wrecks it.
+// kicks the car back; then the console wrecks it. With the soldier HUD the
+// seated driver sees the cannon's gauge and its rounds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -37,6 +38,9 @@
 #include "tests/game/vehicles/CarFiles.h"
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/hud/HudPlayer_Vehicle.h"
+#include "ui/hud/HudPlayer_Weapon.h"
 
 namespace vehicle_program_test {
 
@@ -319,6 +323,77 @@ TEST_F(VehicleBatchPadProgramTest, ThePadsRideButtonSeatsHimAndItsStickDrivesThe
     EXPECT_GT(car->GetPosition().z, startZ + 5.0f) << "driven forward";
     Pad(0.0f, 0.0f);
     Frames(*m_app, 2, 1);
+}
+
+// The sample car with the soldier HUD: seated, the weapon gauge stacks one
+// plate for the car's cannon with its name and rounds (the count follows
+// the trigger) while the rifle's panel stays away; out again, the stack goes
+// at the next step and the rifle's panel shows without a slide.
+class VehicleHudProgramTest : public VehicleBatchPadProgramTest {
+protected:
+    void InstallLayers() override { xgs::ui::InstallUiSystem(); }
+    void UninstallLayers() override { xgs::ui::UninstallUiSystem(); }
+    template <typename W>
+    static W* WidgetOf(xgs::game::SceneCamera& camera) {
+        for (const auto& handle : camera.HudList())
+            if (auto* w = dynamic_cast<W*>(handle.Get())) return w;
+        return nullptr;
+    }
+};
+
+TEST_F(VehicleHudProgramTest, SeatedTheCannonsGaugeShowsItsRoundsAndTheRiflesPanelStaysAway) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 12, 3);
+    AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
+    auto* car = programgl::OnlyOne<VehicleSampleCar>(*scene);
+    ASSERT_TRUE(player && car);
+    const tpk::ut::SmartPtr<xgs::game::SceneCamera> camera = scene->GetView(0).LockActive();
+    ASSERT_TRUE(camera);
+    HudPlayer_Vehicle* gauge = WidgetOf<HudPlayer_Vehicle>(*camera);
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_TRUE(gauge->GetModel().IsLoaded()) << "the sample's plate file";
+    EXPECT_FALSE(gauge->IsRiding());
+    EXPECT_EQ(gauge->GetDrawnPlates(), 0u);
+    const int32_t current = player->GetWeaponSets()[0].currentIndex;
+    ASSERT_GE(current, 0);
+    HudPlayer_Weapon* panel = nullptr;
+    for (const auto& handle : camera->HudList())
+        if (auto* w = dynamic_cast<HudPlayer_Weapon*>(handle.Get()); w && w->IsCurrent()) panel = w;
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->WasDrawn());
+
+    ASSERT_TRUE(PadIntoReach(*car, *player));
+    PressRide();
+    ASSERT_EQ(car->seats[0].occupant, player);
+    Frames(*m_app, 2, 1);
+    EXPECT_TRUE(gauge->IsRiding());
+    ASSERT_EQ(gauge->GetList(), (std::vector<int32_t>{0})) << "the driver's seat works the cannon";
+    ASSERT_EQ(gauge->GetShown().size(), 1u);
+    EXPECT_EQ(gauge->GetShown()[0].name, u"SampleCannon");
+    WeaponBase* cannon = car->WeaponSlots()[0].Live();
+    ASSERT_NE(cannon, nullptr);
+    const uint32_t rounds = static_cast<uint32_t>(cannon->ammo);
+    EXPECT_EQ(gauge->GetShown()[0].ammo, rounds);
+    EXPECT_EQ(gauge->GetDrawnPlates(), 1u);
+    EXPECT_FALSE(panel->WasDrawn()) << "no weapon panel while riding";
+
+    pal::pad::State fire{};
+    fire.rightTrigger = 255;
+    m_pads.Set(0, fire);
+    EXPECT_TRUE(FramesUntil(*m_app, [&] { return gauge->GetShown()[0].ammo < rounds; }, 30)) << "the count follows";
+    Pad(0.0f, 0.0f);
+    Frames(*m_app, 2, 1);
+
+    PressRide();
+    ASSERT_FALSE(player->IsInState(&HumanBase::Ride));
+    Frames(*m_app, 1, 1);
+    EXPECT_FALSE(gauge->IsRiding());
+    EXPECT_TRUE(gauge->GetList().empty());
+    EXPECT_EQ(gauge->GetDrawnPlates(), 0u);
+    EXPECT_TRUE(panel->WasDrawn()) << "the rifle's panel again";
+    EXPECT_TRUE(panel->GetSlide().IsIdle()) << "without a slide";
 }
 
 // The sample car under a pad with its sounds heard: the driver's right

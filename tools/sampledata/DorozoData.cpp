@@ -5,6 +5,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/HudData.h"
 #include "tools/sampledata/SoldierData.h"
 
 namespace sampledata {
@@ -173,6 +174,9 @@ std::vector<uint8_t> DorozoParameters() {
 
 std::vector<uint8_t> ImpactHammerParameters() {
     datakit::WeaponParamWriter writer = ArmWriter(u"Hammer.mdb", 0.4f);
+    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"Impact hammer"), TpoNode::String(u"Impact hammer"),
+                                        TpoNode::String(u"Impact hammer")}));
+    writer.Set(u"WeaponIcon", TpoNode::String(kHammerIcon));
     // A blow that lands just ahead of the head and blasts around it; the
     // stronger levels hit harder and wider.
     writer.Set(u"AmmoCount", TpoNode::Int(999));

@@ -5,6 +5,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/HudData.h"
 #include "tools/sampledata/SoldierData.h"
 
 namespace sampledata {
@@ -173,6 +174,9 @@ std::vector<uint8_t> VaverLaserParameters() {
     writer.Set(u"AmmoCount", TpoNode::Int(kVaverLaserAmmo));
     writer.Set(u"ReloadTime", TpoNode::Int(kVaverLaserReload));
     writer.Set(u"EnergyChargeRequire", TpoNode::Float(kVaverLaserEnergy));
+    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"Wing laser"), TpoNode::String(u"Wing laser"),
+                                        TpoNode::String(u"Wing laser")}));
+    writer.Set(u"WeaponIcon", TpoNode::String(kLaserIcon));
     writer.Set(u"ShellCase", TpoNode::Array({}));
     return writer.Write(u"Weapon_BasicShoot");
 }

@@ -14,6 +14,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/HudData.h"
 #include "tools/sampledata/RadarData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/TalkData.h"
@@ -953,6 +954,8 @@ void GunKeys(datakit::WeaponParamWriter& writer, const GunAmmo& ammo) {
     writer.Set(u"BaseAnimation", TpoNode::String(u"assault"));
     writer.Set(u"name", TpoNode::Array({TpoNode::String(u"BasicShoot"), TpoNode::String(u"BasicShoot"),
                                         TpoNode::String(u"BasicShoot")}));
+    // The guns share the rifle's body, and so its icon on the weapon panel.
+    writer.Set(u"WeaponIcon", TpoNode::String(kRifleIcon));
     writer.Set(u"AmmoCount", TpoNode::Int(kRifleAmmoCount));
     writer.Set(u"ReloadTime", TpoNode::Int(kRifleReloadTime));
     writer.Set(u"FireInterval", TpoNode::Int(ammo.fireInterval));
@@ -1154,7 +1157,11 @@ std::vector<uint8_t> HeavyCannonParameters(int32_t secondaryFireType) {
 namespace {
 
 std::vector<uint8_t> RifleParameters() {
-    return GunParameters({u"SolidBullet01", 10.0f, 60, 25.0f, 0.3f, {}, nullptr, kRifleFireInterval});
+    datakit::WeaponParamWriter writer;
+    GunKeys(writer, {u"SolidBullet01", 10.0f, 60, 25.0f, 0.3f, {}, nullptr, kRifleFireInterval});
+    // The name its weapon panel shows.
+    writer.Set(u"name", TpoNode::Array({TpoNode::String(u"Rifle"), TpoNode::String(u"Rifle"), TpoNode::String(u"Rifle")}));
+    return writer.Write(u"Weapon_BasicShoot");
 }
 
 // The energy guns on the rifle's body. The laser: a red beam that fades

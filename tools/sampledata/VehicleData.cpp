@@ -7,6 +7,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/HudData.h"
 
 namespace sampledata {
 
@@ -240,6 +241,7 @@ std::vector<uint8_t> VehicleCannonParameters() {
     datakit::WeaponParamWriter writer;
     writer.Set(u"name", TpoNode::Array({TpoNode::String(u"SampleCannon"), TpoNode::String(u"SampleCannon"),
                                         TpoNode::String(u"SampleCannon")}));
+    writer.Set(u"WeaponIcon", TpoNode::String(kCannonIcon));
     writer.Set(u"Range", TpoNode::Float(400.0f));
     writer.Set(u"AmmoCount", TpoNode::Int(12));
     writer.Set(u"ReloadTime", TpoNode::Int(180));

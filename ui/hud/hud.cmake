@@ -9,5 +9,7 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_CrossHair.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_FollowerDurability.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_RescueMessage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_Vehicle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_Weapon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierHud.cpp
 )

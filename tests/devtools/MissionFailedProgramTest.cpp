@@ -80,6 +80,8 @@ protected:
             const MissionScript* mission = missions ? missions->GetMission() : nullptr;
             return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
         };
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        if (!(missions && missions->GetMission()) && !ThroughTheHeadquarters(app)) return nullptr;
         if (!FramesUntil(app, sequenceRuns, 400)) return nullptr;
         Tap(app, pal::pad::kStart);
         xgs::game::System* scene = xgs::game::System::GetInstance();

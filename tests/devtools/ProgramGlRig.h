@@ -36,6 +36,7 @@
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
+#include "script/mission/MissionMgr.h"
 #include "graphics/device/TextureResourceKind.h"
 #include "map/loading/MapMgr.h"
 #include "map/loading/MapStartup.h"
@@ -213,6 +214,28 @@ protected:
         }
     }
 
+    // Walks the headquarters with the scripted pad (kPad) as a player in a
+    // hurry: decide (A) tapped every fourth frame, one step a frame, until
+    // the game flow runs a mission (Start, the highlighted mission, the
+    // highlighted difficulty). False, a failure recorded, past `limit`.
+    bool ThroughTheHeadquarters(testsupport::ProbedApplication& app, int limit = 600) {
+        int frame = 0;
+        const bool runs = FramesUntil(app, [&] {
+            const MissionMgr* missions = MissionMgr::GetInstance();
+            if (missions && missions->GetMission()) return true;
+            pal::pad::State state;
+            state.packet = ++m_hqPacket;
+            state.buttons = frame++ % 4 == 0 ? pal::pad::kA : 0;
+            m_pads.Set(0, state);
+            return false;
+        }, limit, 1);
+        pal::pad::State released;
+        released.packet = ++m_hqPacket;
+        m_pads.Set(0, released);
+        EXPECT_TRUE(runs) << "a mission chosen at the headquarters runs";
+        return runs;
+    }
+
     // The loaded map's object of that key (empty, with a failure recorded,
     // when no map is loaded).
     static tpk::ut::SmartPtr<xgs::game::SceneObject> MapObjectByKey(const uint32_t (&key)[4]) {
@@ -228,6 +251,7 @@ protected:
     pal::pad::FakePads m_pads;
     std::optional<testsupport::ScopedEnv> m_backend;
     std::unique_ptr<testsupport::ProbedApplication> m_app;
+    uint32_t m_hqPacket = 1000;
 
 private:
     void InstallGameLayers() {

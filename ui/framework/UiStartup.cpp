@@ -8,6 +8,7 @@
 #include "ui/framework/UiSafeArea.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
+#include "ui/hq/UiHQ_Main.h"
 #include "ui/hud/SoldierHud.h"
 
 namespace xgs::ui {
@@ -85,6 +86,7 @@ void InstallUiSystem() {
     Application::SetManagerHooks(kFactoriesRow, factories);
     ::ui::ProvideSafeAreaFactory();
     ::ui::ProvideMenuSceneFactories();
+    hq::ProvideHqFactories();
     ::InstallSoldierHud();
 }
 

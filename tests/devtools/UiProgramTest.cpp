@@ -130,8 +130,8 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->GetDefaultLayer(), 3);
     // The test's own screen, the safe area, the background, the six jingles,
-    // the model view and the model root.
-    EXPECT_EQ(ui->Factories().Count(), 11u);
+    // the model view, the model root and the headquarters menu.
+    EXPECT_EQ(ui->Factories().Count(), 12u);
     EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_title)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);

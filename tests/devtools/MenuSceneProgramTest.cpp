@@ -5,7 +5,8 @@
 // S02's ants arrive; "ui_3dmodel" by name shows the menu soldier in its menu pose
 // turning; a win of the mode's last mission plays the ending's credits to
 // their end (the flow waits for them) before the flow ends. Headless with a
-// pad on the null GPU backend.
+// pad on the null GPU backend; the headquarters is walked with the pad's
+// decide between missions.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,15 +61,7 @@ protected:
             const MissionScript* mission = missions ? missions->GetMission() : nullptr;
             return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
         };
-        // The save-slot list after the title: closed as a chosen slot would
-        // close it (its own tests choose slots).
-        if (!FramesUntil(app, [&] { return LiveUi<UiSlotSelect_Main>() != nullptr || sequenceRuns(); }, 400))
-            return false;
-        if (UiSlotSelect_Main* slots = LiveUi<UiSlotSelect_Main>()) {
-            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
-            ui::CloseAndRelease(weak);
-        }
-        if (!FramesUntil(app, sequenceRuns, 400)) return false;
+        if (!ThroughTheHeadquarters(app) || !FramesUntil(app, sequenceRuns, 400)) return false;
         pal::pad::State start;
         start.packet = 1;
         start.buttons = pal::pad::kStart;
@@ -116,6 +109,7 @@ TEST_F(MenuSceneProgramTest, TheClearBannerComesWithTheWinAndGoesBeforeTheNextMi
     // S02: a queen and four biters; the banner is not back.
     ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 300, 3));
     xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_TRUE(ThroughTheHeadquarters(app)) << "the headquarters again, S02 chosen";
     ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<GiantAnt>(*scene).size() == 5; }, 600, 3));
     EXPECT_EQ(GameDataMgr::GetInstance()->GetMissionIndex(), 1);
     EXPECT_EQ(LiveUi<UiBG_MissionClear>(), nullptr);

@@ -82,14 +82,8 @@ protected:
             const MissionScript* mission = missions ? missions->GetMission() : nullptr;
             return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
         };
-        // The save-slot list after the title: closed as a chosen slot would
-        // close it (its own tests choose slots).
-        if (!FramesUntil(app, [&] { return LiveUi<UiSlotSelect_Main>() != nullptr || sequenceRuns(); }, 400))
-            return nullptr;
-        if (UiSlotSelect_Main* slots = LiveUi<UiSlotSelect_Main>()) {
-            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
-            ui::CloseAndRelease(weak);
-        }
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        if (!(missions && missions->GetMission()) && !ThroughTheHeadquarters(app)) return nullptr;
         if (!FramesUntil(app, sequenceRuns, 400)) return nullptr;
         Tap(app, pal::pad::kStart);
         xgs::game::System* scene = xgs::game::System::GetInstance();

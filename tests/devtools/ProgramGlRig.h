@@ -36,6 +36,7 @@
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
+#include "script/mission/MissionMgr.h"
 #include "graphics/device/TextureResourceKind.h"
 #include "map/loading/MapMgr.h"
 #include "map/loading/MapStartup.h"
@@ -48,6 +49,8 @@
 #include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/SampleData.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/screens/UiSlotSelect_Main.h"
 
 namespace programgl {
 
@@ -213,6 +216,43 @@ protected:
         }
     }
 
+    // Walks the headquarters with the scripted pad (kPad) as a player in a
+    // hurry: decide (A) tapped every fourth frame, one step a frame, until
+    // the game flow runs a mission (Start, the highlighted mission, the
+    // highlighted difficulty); a save-slot list on the way is closed. False,
+    // a failure recorded, past `limit`.
+    static UiSlotSelect_Main* LiveSlotList() {
+        xgs::ui::System* ui = xgs::ui::System::GetInstance();
+        if (!ui) return nullptr;
+        for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+            if (auto* slots = dynamic_cast<UiSlotSelect_Main*>(object.Get()); slots && !slots->IsClosed()) return slots;
+        return nullptr;
+    }
+    bool ThroughTheHeadquarters(testsupport::ProbedApplication& app, int limit = 600) {
+        int frame = 0;
+        const bool runs = FramesUntil(app, [&] {
+            const MissionMgr* missions = MissionMgr::GetInstance();
+            if (missions && missions->GetMission()) return true;
+            // The save-slot list after the title: closed as a chosen slot
+            // would close it (its own tests choose slots).
+            if (UiSlotSelect_Main* slots = LiveSlotList()) {
+                xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
+                ui::CloseAndRelease(weak);
+                return false;
+            }
+            pal::pad::State state;
+            state.packet = ++m_hqPacket;
+            state.buttons = frame++ % 4 == 0 ? pal::pad::kA : 0;
+            m_pads.Set(0, state);
+            return false;
+        }, limit, 1);
+        pal::pad::State released;
+        released.packet = ++m_hqPacket;
+        m_pads.Set(0, released);
+        EXPECT_TRUE(runs) << "a mission chosen at the headquarters runs";
+        return runs;
+    }
+
     // The loaded map's object of that key (empty, with a failure recorded,
     // when no map is loaded).
     static tpk::ut::SmartPtr<xgs::game::SceneObject> MapObjectByKey(const uint32_t (&key)[4]) {
@@ -228,6 +268,7 @@ protected:
     pal::pad::FakePads m_pads;
     std::optional<testsupport::ScopedEnv> m_backend;
     std::unique_ptr<testsupport::ProbedApplication> m_app;
+    uint32_t m_hqPacket = 1000;
 
 private:
     void InstallGameLayers() {

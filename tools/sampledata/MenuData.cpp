@@ -1,6 +1,7 @@
 #include "tools/sampledata/MenuData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -373,6 +374,43 @@ constexpr const char16_t* kGroupTextures[] = {u"app:/Menu/PadButtons.dds", u"app
 
 }  // namespace
 
+// The headquarters' medal table: a gold diamond with a dark rim on node
+// "Medal" for a cleared difficulty, a grey square outline on node
+// "Medal_Box" for one not cleared; one node unit is 25 pixels at the
+// table's model scale.
+constexpr const char16_t* kMedalArchive = u"app:/Menu/Medal.rab";
+
+std::vector<uint8_t> MedalArchive() {
+    using Quad = std::array<datakit::NodeQuadVertex, 4>;
+    auto diamond = [](float r) {
+        return Quad{datakit::NodeQuadVertex{0.0f, -r, 0.0f, 1.0f}, {r, 0.0f, 0.0f, 1.0f}, {0.0f, r, 0.0f, 1.0f},
+                    {-r, 0.0f, 0.0f, 1.0f}};
+    };
+    auto box = [](float x0, float y0, float x1, float y1) {
+        return Quad{datakit::NodeQuadVertex{x0, y0, 0.0f, 1.0f}, {x1, y0, 0.0f, 1.0f}, {x1, y1, 0.0f, 1.0f},
+                    {x0, y1, 0.0f, 1.0f}};
+    };
+    static constexpr float kGold[4] = {1.0f, 0.8f, 0.2f, 1.0f};
+    static constexpr float kRim[4] = {0.35f, 0.22f, 0.02f, 1.0f};
+    static constexpr float kGrey[4] = {0.6f, 0.6f, 0.6f, 0.9f};
+    datakit::MdbSpec medal = datakit::NodeQuadModelSpec({u"Root", u"Medal", u"Rim", u"Gold"}, 2, {kRim, kGold});
+    datakit::MdbMeshSpec medalMesh;
+    medalMesh.node = 0;
+    medalMesh.subMeshes = {datakit::NodeQuadSubMesh(0, {diamond(0.6f)}), datakit::NodeQuadSubMesh(1, {diamond(0.45f)})};
+    medal.meshes.push_back(medalMesh);
+    datakit::MdbSpec empty = datakit::NodeQuadModelSpec({u"Root", u"Medal_Box", u"Line"}, 2, {kGrey});
+    constexpr float kHalf = 0.5f, kLine = 0.08f;
+    datakit::MdbMeshSpec boxMesh;
+    boxMesh.node = 0;
+    boxMesh.subMeshes = {datakit::NodeQuadSubMesh(0, {box(-kHalf, -kHalf, kHalf, -kHalf + kLine),
+                                                      box(-kHalf, kHalf - kLine, kHalf, kHalf),
+                                                      box(-kHalf, -kHalf, -kHalf + kLine, kHalf),
+                                                      box(kHalf - kLine, -kHalf, kHalf, kHalf)})};
+    empty.meshes.push_back(boxMesh);
+    return datakit::WriteModelArchive(
+        {{u"Medal.mdb", u"Model", datakit::WriteMdb(medal)}, {u"Medal_Box.mdb", u"Model", datakit::WriteMdb(empty)}});
+}
+
 std::vector<datakit::CpkFileSpec> MenuEntries() {
     std::vector<datakit::TpoNode> resources;
     for (const char16_t* path : kGroupTextures) resources.push_back(datakit::TpoNode::String(path));
@@ -385,6 +423,9 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
         ArchiveEntry("Menu", "Button01.tpo", CursorFile(u"Button01.mdb")),
         ArchiveEntry("Menu", "PanelButton01.tpo", CursorFile(u"PanelButton01.mdb")),
         ArchiveEntry("Menu", "MenuVoice.tpo", MenuVoice()),
+        ArchiveEntry("Menu", "Medal.rab", MedalArchive()),
+        ArchiveEntry("Menu", "Medal.tpo", ModelFile(kMedalArchive, u"Medal.mdb")),
+        ArchiveEntry("Menu", "Medal_Box.tpo", ModelFile(kMedalArchive, u"Medal_Box.mdb")),
         ArchiveEntry("Shader/DX11", "ui_window.tpo", datakit::WriteWindowModelEffect()),
     };
     for (const WindowLook& w : kWindows) entries.push_back(ArchiveEntry("Menu", w.file, ModelFile(kWindowArchive, w.model)));

@@ -6,7 +6,8 @@
 // windows' shader; the scroll indicator's icons and the menu bars' models;
 // the cursor files "Menu/Button01.tpo" and "PanelButton01.tpo" (flat models
 // in "Menu/Button.rab" with four looks as material animation), the cursor
-// icons and the menu voices "Menu/MenuVoice.tpo". Our own procedurally
+// icons, the menu voices "Menu/MenuVoice.tpo" and the headquarters' medal
+// files "Menu/Medal.tpo" and "Medal_Box.tpo" ("Menu/Medal.rab"). Our own procedurally
 // drawn images; pure functions; any thread.
 #include <vector>
 

@@ -104,6 +104,11 @@ public:
     void SetButtonText(int32_t index, const std::u16string& label);
     // The entry of an item index (an empty, undecidable one when it has none).
     const ButtonInfo& GetButton(int32_t index) const;
+    // Replaces an existing entry's label (menus relabel when the language
+    // changes); nothing for an index without an entry.
+    void SetLabel(int32_t index, const std::u16string& label) {
+        if (auto entry = m_buttons.find(index); entry != m_buttons.end()) entry->second.label = label;
+    }
     const Param& GetParam() const { return m_param; }
     bool IsLoaded() const { return m_loaded; }
     bool IsDeciding() const { return m_deciding != 0; }

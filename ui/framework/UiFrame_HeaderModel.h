@@ -115,6 +115,8 @@ public:
     void Draw(xgl::gs::Context& context) override;
 
     const std::u16string& GetTitle() const { return m_title; }
+    // A new title shows from the next draw (menus re-read it every frame).
+    void SetTitle(const std::u16string& title) { m_title = title; }
 
 private:
     UiTransition_Transform m_transition;

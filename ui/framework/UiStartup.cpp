@@ -10,6 +10,7 @@
 #include "ui/screens/UiSlotSelect_Main.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
+#include "ui/hq/UiHQ_Main.h"
 #include "ui/hud/SoldierHud.h"
 
 namespace xgs::ui {
@@ -87,6 +88,7 @@ void InstallUiSystem() {
     Application::SetManagerHooks(kFactoriesRow, factories);
     ::ui::ProvideSafeAreaFactory();
     ::ui::ProvideMenuSceneFactories();
+    hq::ProvideHqFactories();
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();
     ::ui::ProvideSlotSelectFactory();

@@ -7,8 +7,8 @@
 // - row "scene-object factories, then UI-screen factories": after whatever
 //   the row already runs (the scene-object factories), the provided screen
 //   factories (ProvideUiScreenFactory; the UI layer provides its own
-//   "ui_safearea" and the menu scenes, model view and model root at
-//   install) go into System's factory map;
+//   "ui_safearea", the menu scenes, model view and model root and the
+//   headquarters "ui_hq" at install) go into System's factory map;
 // - frame step 16: System::Update with the menu input and the frame's
 //   seconds; the end of the frame loop: System::Clear;
 // - shutdown row "xgs::ui::System": deletes System;

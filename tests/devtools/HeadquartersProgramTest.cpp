@@ -1,0 +1,171 @@
+// The headquarters between missions as a player walks it with a pad, on the
+// sample data with the game flow, the UI system and the store services
+// plugged in as the program's entry plugs them: after the loads the menu
+// opens with its six buttons; the description follows the highlight;
+// Return asks and No (here cancel) keeps the menu; a second decide during
+// the press opens nothing more; cancel backs out of the mission list and of
+// the difficulty (the mission stays stored); Start, S01 and Hard run S01 on
+// Hard. Headless with a pad on the null GPU backend.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ProgramGlRig.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "flow/host/GameFlowStartup.h"
+#include "flow/store/StoreSystemService.h"
+#include "platform/pad/Pad.h"
+#include "script/mission/MissionMgr.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/hq/UiHQ_Main.h"
+#include "ui/hq/UiHQ_MissionDifficulty.h"
+#include "ui/hq/UiHQ_MissionMedal.h"
+#include "ui/hq/UiHQ_MissionSelect.h"
+
+namespace headquarters_program_test {
+
+template <typename T>
+T* LiveUi() {
+    xgs::ui::System* ui = xgs::ui::System::GetInstance();
+    if (!ui) return nullptr;
+    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
+    return nullptr;
+}
+
+template <typename T>
+int LiveCount() {
+    int count = 0;
+    if (xgs::ui::System* ui = xgs::ui::System::GetInstance())
+        for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+            if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) ++count;
+    return count;
+}
+
+class HeadquartersProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
+    void InstallLayers() override {
+        InstallGameFlow();
+        InstallStoreServices(0, nullptr);
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        UninstallStoreServices();
+        UninstallGameFlow();
+    }
+    // One frame with the buttons down, then `after` frames with none.
+    void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) {
+        pal::pad::State state;
+        state.packet = ++m_packet;
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+        Frames(app, 1, 1);
+        m_pads.Set(0, pal::pad::State{++m_packet});
+        Frames(app, after, 1);
+    }
+    static std::u16string Description() {
+        UiHQ_Main* menu = LiveUi<UiHQ_Main>();
+        auto description = menu ? xgs::ui::LockAs<UiHQ_MainDescription>(menu->GetDescription())
+                                : xgs::ui::LockedAs<UiHQ_MainDescription>{};
+        return description ? description->GetText() : u"(none)";
+    }
+
+    uint32_t m_packet = 0;
+};
+
+TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiHQ_Main>() != nullptr; }, 400))
+        << testing::PrintToString(trace.Lines());
+    Frames(app, 12, 1);
+    UiHQ_Main* menu = LiveUi<UiHQ_Main>();
+    ASSERT_EQ(menu->GetCursor().ItemCount(), 6u) << "one player";
+    EXPECT_EQ(menu->GetCursor().GetButton(0).label, u"Start a mission");
+    EXPECT_EQ(menu->GetCursor().GetItem(5)->rect.y, UiHQ_Main::kReturnY);
+    EXPECT_EQ(Description(), u"Choose a mission and its difficulty, then deploy.");
+    EXPECT_EQ(MissionMgr::GetInstance()->GetMission(), nullptr) << "no mission before the choice";
+
+    // Down to Equipment, then to Return; Return asks, cancel keeps the menu.
+    Tap(app, pal::pad::kDpadDown);
+    EXPECT_EQ(menu->GetSelectedAction(), UiHQ_Main::kEquipment1);
+    EXPECT_EQ(Description(), u"Choose the soldier and the weapons to carry.");
+    for (int i = 0; i < 4; ++i) Tap(app, pal::pad::kDpadDown);
+    EXPECT_EQ(menu->GetSelectedAction(), UiHQ_Main::kReturnTitle);
+    Tap(app, pal::pad::kA, 30);
+    UiCommonDialog_Message* question = LiveUi<UiCommonDialog_Message>();
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->GetMessage(), u"Return to the title? Progress not saved is lost.");
+    EXPECT_EQ(question->GetCursor().GetIndex(), 1) << "No first";
+    Tap(app, pal::pad::kB, 30);
+    EXPECT_EQ(LiveUi<UiCommonDialog_Message>(), nullptr);
+    ASSERT_EQ(LiveUi<UiHQ_Main>(), menu) << "the menu stays";
+    EXPECT_FALSE(trace.Contains("MainScript: headquarters"));
+
+    // Back up to Start; a second decide during the press opens nothing more.
+    for (int i = 0; i < 5; ++i) Tap(app, pal::pad::kDpadUp);
+    EXPECT_EQ(menu->GetSelectedAction(), UiHQ_Main::kStart);
+    Tap(app, pal::pad::kA, 2);
+    Tap(app, pal::pad::kA, 30);
+    EXPECT_EQ(LiveCount<UiHQ_MissionSelect>(), 1);
+    UiHQ_MissionSelect* select = LiveUi<UiHQ_MissionSelect>();
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->GetStates(), std::vector<int32_t>{hq::kPlayable}) << "a fresh save lists S01 alone";
+    EXPECT_EQ(select->GetCursor().GetButton(0).label, u"1.First sortie");
+    auto description = xgs::ui::LockAs<UiHQ_MissionDescription>(select->GetDescription());
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->GetText(), u"Sample mission 1: ants on the sample map. Defeat every enemy.");
+    auto medals = xgs::ui::LockAs<UiHQ_MissionMedal>(select->GetMedals());
+    ASSERT_TRUE(medals);
+    EXPECT_TRUE(medals->HasModels()) << "the sample's medal models";
+    description = {};
+    medals = {};
+
+    // Cancel backs out to the menu.
+    Tap(app, pal::pad::kB, 30);
+    EXPECT_EQ(LiveUi<UiHQ_MissionSelect>(), nullptr);
+    ASSERT_EQ(LiveUi<UiHQ_Main>(), menu);
+
+    // Start, S01; the difficulty opens on the stored one; cancel keeps S01
+    // stored and the list open.
+    Tap(app, pal::pad::kA, 30);
+    ASSERT_NE(LiveUi<UiHQ_MissionSelect>(), nullptr);
+    Tap(app, pal::pad::kA, 30);
+    UiHQ_MissionDifficulty* difficulty = LiveUi<UiHQ_MissionDifficulty>();
+    ASSERT_NE(difficulty, nullptr);
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    EXPECT_EQ(difficulty->GetHighlighted(), data->GetDifficulty());
+    EXPECT_EQ(data->GetMissionIndex(), 0);
+    Tap(app, pal::pad::kB, 30);
+    EXPECT_EQ(LiveUi<UiHQ_MissionDifficulty>(), nullptr);
+    EXPECT_NE(LiveUi<UiHQ_MissionSelect>(), nullptr) << "the list stayed open";
+
+    // Again, to Hard and decide: S01 runs on Hard.
+    Tap(app, pal::pad::kA, 30);
+    difficulty = LiveUi<UiHQ_MissionDifficulty>();
+    ASSERT_NE(difficulty, nullptr);
+    for (int i = 0; i < 5 && difficulty->GetHighlighted() != 2; ++i)
+        Tap(app, difficulty->GetHighlighted() < 2 ? pal::pad::kDpadDown : pal::pad::kDpadUp);
+    EXPECT_EQ(difficulty->GetHighlighted(), 2);
+    Tap(app, pal::pad::kA, 1);
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: headquarters 0"); }, 120));
+    ASSERT_TRUE(FramesUntil(app, [] {
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        return missions && missions->GetMission() && missions->GetMission()->GetState() != MissionScript::kNone;
+    }, 400, 3));
+    EXPECT_EQ(data->GetMissionIndex(), 0);
+    EXPECT_EQ(data->GetDifficulty(), 2);
+    EXPECT_EQ(data->Progress().lastDifficulty, 2) << "the saved copy too";
+    EXPECT_EQ(LiveUi<UiHQ_Main>(), nullptr) << "every headquarters screen closed";
+}
+
+}  // namespace headquarters_program_test

@@ -1,0 +1,116 @@
+#pragma once
+// The mission select: the missions of the current mode the players have
+// reached, each playable (cleared, or the next after a run of cleared ones),
+// playable but marked as not cleared, or locked ("???", refused with a
+// notice); beside it the highlighted mission's description and its medal
+// table. Decide hands the mission to the opener's callback after the press
+// (mode 0 the main menu, 1 an online host); mode 2 only views. Cancel
+// closes it and its side frames without a result. Y (pad) or the Y key
+// switches the medal table between the first player's class and all
+// classes; Page Down / right trigger and Page Up / RB or the mouse wheel
+// scroll the description.
+//
+// Main thread but for Draw (render thread), as ui::FrameBase.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/framework/UiCursor_Model.h"
+#include "ui/framework/UiFrame.h"
+#include "ui/framework/UiScrollIndicator.h"
+#include "ui/framework/UiTransition.h"
+#include "ui/hq/HqCommon.h"
+
+namespace hq {
+
+// MissionState.
+enum MissionState : int32_t { kPlayable = 0, kNotCleared = 1, kLocked = 2 };
+
+// The listed missions' states from the clear table (rows soldier class,
+// bytes mission, bits 0 to 4 the difficulties), the soldier-class count,
+// the mode's mission count (-1 without a mission table) and the current
+// mission. The reach runs to the highest mission any row has a clear of,
+// bounded by the table; the current mission is clamped to the table (0 to
+// min(count, 512) - 1, 0 without one) before entries up to it are added.
+std::vector<int32_t> BuildMissionStates(const uint8_t (&clears)[10][512], int32_t soldierClasses,
+                                        int32_t missionCount, int32_t currentMission);
+
+}  // namespace hq
+
+class UiHQ_MissionSelect : public UiFrame_Transparent {
+public:
+    static constexpr float kRowHeight = 64.0f;
+
+    struct InitParam : InitParamBase {
+        int32_t mode = 0;
+        hq::ResultCallback callback;
+        uint64_t user = 0;
+    };
+    using Result = hq::Result;
+
+    explicit UiHQ_MissionSelect(InitParamBase& param);
+    ~UiHQ_MissionSelect() override;
+
+    void Update(const UpdateParam& param) override;
+    void Draw(xgl::gs::Context& context) override;
+    void OnCloseRequest() override;
+
+    const std::vector<int32_t>& GetStates() const { return m_states; }
+    const UiCursor_Model& GetCursor() const { return m_cursor; }
+    const xgs::ui::ObjectWeak& GetDescription() const { return m_description; }
+    const xgs::ui::ObjectWeak& GetMedals() const { return m_medals; }
+    const xgs::ui::ObjectWeak& GetNotice() const { return m_notice; }
+    int32_t GetMode() const { return m_param.mode; }
+
+private:
+    static void OnDecided(ui::CursorBase::Item* item, void* context);
+    static void OnRefused(ui::CursorBase::Item* item, void* context);
+    void Highlighted(int32_t mission);
+
+    InitParam m_param;
+    std::vector<int32_t> m_states;
+    UiCursor_Model m_cursor;
+    xgs::ui::ObjectWeak m_description;
+    xgs::ui::ObjectWeak m_header;
+    xgs::ui::ObjectWeak m_footer;
+    xgs::ui::ObjectWeak m_medals;
+    xgs::ui::ObjectWeak m_notice;
+    UiTransition_Transform m_transition;
+    float m_scroll = 0.0f;
+    float m_scrollTarget = 0.0f;
+    int32_t m_reached = 0;
+    UiScrollIndicator m_indicator;
+};
+
+// The highlighted mission's description: its text (the mission text
+// table's description, or "MissionSelect_NotOpenMissionDesc" while
+// locked), scrolled by the mission select, clipped to the window above the
+// medal table.
+class UiHQ_MissionDescription : public UiFrame_Model {
+public:
+    struct InitParam : InitParamBase {
+        int32_t mission = 0;
+        uint8_t open = 1;
+    };
+
+    explicit UiHQ_MissionDescription(InitParamBase& param);
+    void Update(const UpdateParam& param) override;
+    void Draw(xgl::gs::Context& context) override;
+
+    void SetMission(int32_t mission, bool open);
+    // Moves the text by down x 3 then up x 3 pixels, each clamped to the
+    // scroll limit.
+    void Scroll(float down, float up);
+    void SetBottomMargin(float margin) { m_bottomMargin = margin; }
+    const std::u16string& GetText() const { return m_text; }
+    float GetScrollOffset() const { return m_scroll; }
+    void SetScrollLimit(float limit) { m_limit = limit; }
+
+private:
+    std::u16string m_text;
+    UiTransition_Transform m_transition;
+    UiScrollIndicator m_indicator;
+    float m_scroll = 0.0f;
+    float m_limit = 0.0f;
+    float m_bottomMargin = 0.0f;
+};

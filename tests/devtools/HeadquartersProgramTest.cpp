@@ -85,8 +85,15 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiHQ_Main>() != nullptr; }, 400))
-        << testing::PrintToString(trace.Lines());
+    // The save-slot list after the title is closed as a chosen slot would
+    // close it (its own tests choose slots); then the headquarters opens.
+    ASSERT_TRUE(FramesUntil(app, [] {
+        if (UiSlotSelect_Main* slots = LiveSlotList()) {
+            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
+            ui::CloseAndRelease(weak);
+        }
+        return LiveUi<UiHQ_Main>() != nullptr;
+    }, 400)) << testing::PrintToString(trace.Lines());
     Frames(app, 12, 1);
     UiHQ_Main* menu = LiveUi<UiHQ_Main>();
     ASSERT_EQ(menu->GetCursor().ItemCount(), 6u) << "one player";

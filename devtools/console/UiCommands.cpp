@@ -12,6 +12,7 @@
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
+#include "ui/screens/UiLogoMovie.h"
 
 namespace db {
 
@@ -29,6 +30,15 @@ bool UiCreate(const xgs::debug::CommandArgs& args) {
     }
     xgs::ui::ObjectInitParamBase param;
     return !system->CreateObject(name, param).IsEmpty();
+}
+
+bool MovieTest(const xgs::debug::CommandArgs& args) {
+    if (!xgs::ui::System::GetInstance()) {
+        tpk::DebugPrint("movie_test : no UI system\n");
+        return false;
+    }
+    const char16_t* path = args.Count() > 0 && args[0].text ? args[0].text : UiLogoMovie::kDefaultMovie;
+    return !ui::CreateLogoMovie(path).IsEmpty();
 }
 
 bool UiMessage(const xgs::debug::CommandArgs&) {

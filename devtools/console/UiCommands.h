@@ -11,6 +11,10 @@ bool UiDeleteAll(const xgs::debug::CommandArgs& args);
 // "ui_create" (name): makes the UI object registered under the factory name;
 // false for a name without a factory or without a UI system.
 bool UiCreate(const xgs::debug::CommandArgs& args);
+// "movie_test" [path]: the logo movie screen playing the movie of the path
+// ("app:/Menu/K9LOGO.mp4" without one); a busy movie player or a movie
+// that cannot play closes it at once. False without a UI system.
+bool MovieTest(const xgs::debug::CommandArgs& args);
 // "ui_message": the test question: a message dialog titled "タイトル" with
 // a three-line message, Yes and No with No selected, no answer taken; false
 // without a UI system.

@@ -23,6 +23,8 @@
 #include "ui/hq/UiHQ_MissionDifficulty.h"
 #include "ui/hq/UiHQ_MissionMedal.h"
 #include "ui/hq/UiHQ_MissionSelect.h"
+#include "ui/screens/UiModeSelect.h"
+#include "ui/screens/UiTitle.h"
 
 namespace headquarters_program_test {
 
@@ -85,13 +87,13 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
-    // The save-slot list after the title is closed as a chosen slot would
-    // close it (its own tests choose slots); then the headquarters opens.
-    ASSERT_TRUE(FramesUntil(app, [] {
-        if (UiSlotSelect_Main* slots = LiveSlotList()) {
-            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
-            ui::CloseAndRelease(weak);
-        }
+    // Start on the title, the save-slot list closed as a chosen slot would
+    // close it (its own tests choose slots), then A on the mode select and
+    // on one player: the headquarters opens.
+    ASSERT_TRUE(FramesUntil(app, [&] {
+        CloseSlotList();
+        if (LiveUi<UiTitle_Text>()) Tap(app, pal::pad::kStart, 2);
+        else if (LiveUi<UiModeSelect_Main>() || LiveUi<UiModeSelect_PlayerNum>()) Tap(app, pal::pad::kA, 2);
         return LiveUi<UiHQ_Main>() != nullptr;
     }, 400)) << testing::PrintToString(trace.Lines());
     Frames(app, 12, 1);

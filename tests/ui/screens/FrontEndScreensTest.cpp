@@ -232,7 +232,7 @@ TEST_F(ModeSelectTest, TheOfflineListKeepsKind0AndNumber0TheOnlineListKind1) {
         ASSERT_NE(list, nullptr);
         std::vector<int32_t> modes;
         for (const ModeSelectItem& item : list->Items()) modes.push_back(item.modeIndex);
-        EXPECT_EQ(modes, c.modes);
+        ASSERT_EQ(modes, c.modes);
         for (size_t i = 0; i < c.labels.size(); ++i) EXPECT_EQ(list->Cursor().GetButton(int32_t(i)).label, c.labels[i]);
         EXPECT_EQ(list->Cursor().GetItem(1)->rect.y, 60);
         auto window = xgs::ui::LockAs<UiModeSelect_Description>(list->Description());

@@ -80,8 +80,8 @@ void Network::Initialize() {
     m_states.ClearPending();
     m_states.Reset();
     m_missionExit = kExitNone;
-    m_chatEnabled = 1;
-    m_userTextEnabled = 1;
+    m_chatEnabled.store(1);
+    m_userTextEnabled.store(1);
     if (m_sessionManager) {
         // The sessions hold the manager by a plain pointer: none may outlive it.
         LeaveGame();

@@ -27,6 +27,7 @@
 // lock. Session handles are reference counted, so copies handed out stay
 // valid while the facade replaces its own. Times in milliseconds of the
 // online clock (Clock.h).
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -136,11 +137,12 @@ public:
     // An online mission is being played: a mission runs and a game exists.
     bool IsOnlineMissionPlaying() const;
     SessionStateQueue& GetStateQueue() { return m_states; }
-    // The room's chat and user-written-text switches (room create and join).
-    bool GetChatFlag() const { return m_chatEnabled != 0; }
-    bool GetUserTextFlag() const { return m_userTextEnabled != 0; }
-    void SetChatFlag(bool on) { m_chatEnabled = on ? 1 : 0; }
-    void SetUserTextFlag(bool on) { m_userTextEnabled = on ? 1 : 0; }
+    // The room's chat and user-written-text switches (room create and join;
+    // a creating join reads them on the worker).
+    bool GetChatFlag() const { return m_chatEnabled.load() != 0; }
+    bool GetUserTextFlag() const { return m_userTextEnabled.load() != 0; }
+    void SetChatFlag(bool on) { m_chatEnabled.store(on ? 1 : 0); }
+    void SetUserTextFlag(bool on) { m_userTextEnabled.store(on ? 1 : 0); }
     const tpk::ut::SmartPtr<ChatRoomBase>& GetChatRoom() const { return m_chatRoom; }
     const PropertyMap& GetRoomProperties() const { return m_roomProperties; }
     SessionManagerImpl* GetSessionManager() const { return m_sessionManager.get(); }
@@ -225,8 +227,8 @@ private:
     tpk::ut::WeakPtr<ISession> m_gameEventSession;
     tpk::ut::WeakPtr<ISession> m_roomEventSession;
     uint8_t m_endRequested = 0;
-    uint8_t m_chatEnabled = 1;
-    uint8_t m_userTextEnabled = 1;
+    std::atomic<uint8_t> m_chatEnabled{1};
+    std::atomic<uint8_t> m_userTextEnabled{1};
     tpk::ut::SmartPtr<AsyncObject<ILobby::Rooms>> m_query;
     std::vector<RoomPtr> m_foundRooms;
     std::unique_ptr<QueryStrategy> m_strategy;

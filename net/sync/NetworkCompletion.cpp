@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/text/DebugPrint.h"
-#include "flow/gamedata/GameDataRecords.h"
 #include "flow/host/FlowOnlineLink.h"
 #include "net/session/SessionManagerImpl.h"
 #include "net/sync/Network.h"

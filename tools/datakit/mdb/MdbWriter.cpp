@@ -463,7 +463,8 @@ std::vector<uint8_t> LitEffect(bool instanced) {
 }
 
 // The window models' shader: each vertex follows the one node its bone
-// index names (the frame moves the corner nodes), in the material's colour,
+// index names (the frame moves the corner nodes), in the material's colour
+// times its control colour (which screens set to show or hide a panel),
 // unlit. The node matrices come as three rows per node from the model's
 // bone buffer (vertex slot 1), which the instance binds for skinned meshes.
 const char* const kWindowVertex = R"(
@@ -480,9 +481,9 @@ void main() {
 )";
 
 const char* const kWindowPixel = R"(
-layout(std140, binding = 2) uniform Material { vec4 color; };
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 prog_control_color; };
 layout(location = 0) out vec4 target;
-void main() { target = color; }
+void main() { target = color * prog_control_color; }
 )";
 
 // The gauge models' shader: the root node's matrix from the bone buffer
@@ -548,8 +549,9 @@ std::vector<uint8_t> UnlitNodeEffect(const ShaderBufferSpec& material, const cha
 }  // namespace
 
 std::vector<uint8_t> WriteWindowModelEffect() {
-    ShaderBufferSpec material{"Material", 16, {}};
+    ShaderBufferSpec material{"Material", 32, {}};
     material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
+    material.variables.push_back({"prog_control_color", 16, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
     return UnlitNodeEffect(material, kWindowVertex, kWindowPixel,
                            {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}});
 }

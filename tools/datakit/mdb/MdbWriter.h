@@ -182,7 +182,8 @@ MdbSpec NodeQuadModelSpec(std::vector<std::u16string> names, int32_t nodes, cons
 // The effect of the window models (template "ui_window"): the technique
 // "Forward_Skinning1" draws each vertex with the one node its bone index
 // (a float after the position) names, in the "Material" colour (color
-// float4 at 0 = 1,1,1,1), unlit. Models of at most five nodes.
+// float4 at 0 = 1,1,1,1) times prog_control_color (float4 at 16 =
+// 1,1,1,1), unlit. Models of at most five nodes.
 std::vector<uint8_t> WriteWindowModelEffect();
 // A flat window of five nodes, "Root" and the corner nodes "LT", "RT", "LB",
 // "RB" (children of the root), whose vertices each follow one corner node:

@@ -58,6 +58,11 @@ TEST(OptionPercentTest, StepsOfOneHundredthLandExactlyOnTheEndsAndStopThere) {
     EXPECT_FALSE(trace.Contains(kMoveSe)) << "a step past an end plays nothing";
     EXPECT_EQ(StepOptionPercent(0.5f, true), 0.51f);
     EXPECT_TRUE(trace.Contains(kMoveSe));
+    // Values off the hundredths (a stored file) land on the grid, never
+    // past an end.
+    EXPECT_EQ(StepOptionPercent(0.998f, true), 1.0f);
+    EXPECT_EQ(StepOptionPercent(0.004f, false), 0.0f);
+    EXPECT_FLOAT_EQ(StepOptionPercent(0.333f, true), 0.34f);
 
     struct Case {
         float value;
@@ -355,8 +360,9 @@ TEST_F(PlayerOptionsTest, DecideAndCancelTogetherOnTheResetRowOpenTheQuestionAnd
     ASSERT_NE(panel, nullptr);
     ToRow(*panel, 12);
     Data().Volumes().bgm = 0.2f;
-    Press(xgs::kUiDecide | xgs::kUiCancel);
+    Press(xgs::kUiDecide | xgs::kUiCancel, 10);
     ASSERT_EQ(Live<UiHQ_Option>(), panel) << "the cancel was dropped";
+    EXPECT_EQ(panel->GetTransition()->state, ui::TransitionBase::kOpening);
     auto question = xgs::ui::LockAs<UiCommonDialog_Message>(panel->GetQuestion());
     ASSERT_TRUE(question);
 

@@ -194,6 +194,9 @@ std::vector<uint8_t> WriteWindowModelEffect();
 // s, one unit is s pixels. Both materials of template "ui_window", both
 // sides of every face drawn.
 MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]);
+// The same panel for rows and buttons a few corner-units high: a rim 0.08
+// wide and brackets 0.2 wide and 0.5 long.
+MdbSpec PanelButtonModelSpec(const float (&edge)[4], const float (&fill)[4]);
 // A flat menu button of three nodes, "Root" and the anchors "left" and
 // "right" (children of the root): a bar from one anchor to the other, 3
 // anchor-units tall and centred on them, in `fill` (material "Fill"), with

@@ -148,6 +148,9 @@ const CommandRow kCommands[] = {
     // Our own: the developer's menu of three buttons.
     {u"ui_cursor_test", &db::UiCursorTest, {E}},
     {u"ui_softkeyboard", &db::UiSoftkeyboard, {E}},
+    // Our own: the player options panel with its menu bars.
+    {u"ui_options", &db::UiOptions, {E}},
+    {u"ui_options", &db::UiOptions, {I, E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},
     {u"camera_set", &db::CameraSet, {I, F, F, F, E}},

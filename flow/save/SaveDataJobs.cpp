@@ -8,6 +8,7 @@
 #include "base/text/TextConvert.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/save/SystemSettings.h"
+#include "framework/input/InputSettings.h"
 #include "platform/os/Os.h"
 #include "platform/store/Store.h"
 
@@ -265,11 +266,13 @@ SaveDeleteHandle RequestSystemDataDelete(SaveCompletion done, void* context) {
 
 namespace {
 
-// The languages are the live values GameDataMgr keeps; the display values
-// stay as loaded until the system options screens keep live ones.
+// The languages are the live values GameDataMgr keeps, the mouse
+// sensitivity the controllers' live one; the display values stay as loaded
+// until the system options screens keep live ones.
 void RefreshSystemSettings(GameDataMgr& data) {
     data.Settings().textLanguage = data.GetTextLanguage();
     data.Settings().voiceLanguage = data.GetVoiceLanguage();
+    data.Settings().mouseSensitivity = xgs::controller::MouseSensitivity;
 }
 
 }  // namespace

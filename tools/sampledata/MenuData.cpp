@@ -298,7 +298,7 @@ std::vector<uint8_t> ButtonArchive() {
     const LookKey& normal = kButtonLooks[0].keys[0];
     return datakit::WriteModelArchive(
         {{u"Button01.mdb", u"Model", datakit::WriteMdb(datakit::ButtonModelSpec(normal.edge, normal.fill))},
-         {u"PanelButton01.mdb", u"Model", datakit::WriteMdb(datakit::WindowModelSpec(normal.edge, normal.fill))}});
+         {u"PanelButton01.mdb", u"Model", datakit::WriteMdb(datakit::PanelButtonModelSpec(normal.edge, normal.fill))}});
 }
 
 std::vector<uint8_t> CursorFile(const char16_t* model) {

@@ -44,6 +44,7 @@
 #include "tools/sampledata/VehicleData.h"
 #include "tools/sampledata/WaveData.h"
 #include "tools/sampledata/MenuSceneData.h"
+#include "tools/sampledata/OptionsData.h"
 
 namespace sampledata {
 
@@ -121,7 +122,7 @@ std::vector<SampleFile> BuildArchives() {
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
-                                  MenuSceneEntries()))},
+                                  MenuSceneEntries(), OptionsEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

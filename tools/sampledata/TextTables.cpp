@@ -2,6 +2,7 @@
 
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/OptionsData.h"
 
 namespace sampledata {
 
@@ -72,8 +73,8 @@ constexpr KeyText kTexts[] = {
     {u"VexMenuInfo_Start", u"Choose a mission and its difficulty, then deploy."},
     {u"VexMenuInfo_Equipment", u"Choose the soldier and the weapons to carry."},
     {u"VexMenuInfo_Status", u"Look at the records of the campaign."},
-    {u"VexMenuInfo_Option", u"Controls, camera and display of each player."},
-    {u"VexMenuInfo_SystemOption", u"Sound volumes and language."},
+    {u"VexMenuInfo_Option", u"Sound volumes, camera, controls and display of each player."},
+    {u"VexMenuInfo_SystemOption", u"Graphics, screen and language."},
     {u"VexMenuInfo_Return", u"Leave the headquarters and return to the title."},
     {u"VexMenu_ConfirmReturn", u"Return to the title? Progress not saved is lost."},
     {u"Sys_Control_EnableOnly", u"<\u25CB>Select"},
@@ -104,6 +105,7 @@ constexpr KeyText kTexts[] = {
 std::vector<uint8_t> TextTable() {
     datakit::TpoWriter table;
     for (const KeyText& entry : kTexts) table.Add(entry.key, datakit::TpoNode::String(entry.text));
+    for (const auto& [key, text] : OptionsTexts()) table.Add(key, datakit::TpoNode::String(text));
     // The data tools store parameter files big-endian; the engine converts
     // them on load.
     return table.Write(datakit::Endian::Big);

@@ -69,6 +69,7 @@ public:
 
 namespace hq {
 void SetHqScreenOpeners(ScreenOpeners openers) { g_openers = std::move(openers); }
+const ScreenOpeners& GetHqScreenOpeners() { return g_openers; }
 void ProvideHqFactories() { xgs::ui::ProvideUiScreenFactory(tpk::ut::MakeShared<HqFactory>()); }
 }  // namespace hq
 

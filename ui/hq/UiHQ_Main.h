@@ -109,6 +109,8 @@ struct ScreenOpeners {
 };
 // Main thread; an empty record takes them back.
 void SetHqScreenOpeners(ScreenOpeners openers);
+// The openers set now: a menu that provides one screen keeps the others.
+const ScreenOpeners& GetHqScreenOpeners();
 // "ui_hq" into the UI layer's screen factories (UiStartup's install).
 void ProvideHqFactories();
 }  // namespace hq

@@ -631,8 +631,8 @@ MdbSpec NodeQuadModelSpec(std::vector<std::u16string> names, int32_t nodes, cons
     return NodeQuadModel(std::move(names), nodes, colours);
 }
 
-MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
-    MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RT", u"LB", u"RB", u"Fill", u"Edge"}, 5, {fill, edge});
+MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4], const char16_t* fillName) {
+    MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RT", u"LB", u"RB", fillName, u"Edge"}, 5, {fill, edge});
     // Each vertex: a position in its corner node's space (one unit is one
     // corner-scale of pixels, pointing into the window) and the node.
     // Corner c's inward directions: LT (+, +), RT (-, +), LB (+, -), RB (-, -).

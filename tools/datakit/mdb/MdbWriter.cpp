@@ -637,9 +637,10 @@ namespace {
 
 // The corner-node panel of the windows and the panel buttons: a rim `rim`
 // corner-units wide and, at each corner, an L-shaped bracket `bracket` wide
-// and `arm` long.
-MdbSpec CornerPanelModel(const float (&edge)[4], const float (&fill)[4], float rim, float bracket, float arm) {
-    MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RT", u"LB", u"RB", u"Fill", u"Edge"}, 5, {fill, edge});
+// and `arm` long; `fillName` names the panel's material.
+MdbSpec CornerPanelModel(const float (&edge)[4], const float (&fill)[4], float rim, float bracket, float arm,
+                         const char16_t* fillName) {
+    MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RT", u"LB", u"RB", fillName, u"Edge"}, 5, {fill, edge});
     // Each vertex: a position in its corner node's space (one unit is one
     // corner-scale of pixels, pointing into the window) and the node.
     // Corner c's inward directions: LT (+, +), RT (-, +), LB (+, -), RB (-, -).
@@ -671,12 +672,12 @@ MdbSpec CornerPanelModel(const float (&edge)[4], const float (&fill)[4], float r
 
 }  // namespace
 
-MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
-    return CornerPanelModel(edge, fill, 0.2f, 0.6f, 2.5f);
+MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4], const char16_t* fillName) {
+    return CornerPanelModel(edge, fill, 0.2f, 0.6f, 2.5f, fillName);
 }
 
 MdbSpec PanelButtonModelSpec(const float (&edge)[4], const float (&fill)[4]) {
-    return CornerPanelModel(edge, fill, 0.08f, 0.2f, 0.5f);
+    return CornerPanelModel(edge, fill, 0.08f, 0.2f, 0.5f, u"Fill");
 }
 
 MdbSpec ButtonModelSpec(const float (&edge)[4], const float (&fill)[4]) {

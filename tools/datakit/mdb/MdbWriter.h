@@ -192,8 +192,9 @@ std::vector<uint8_t> WriteWindowModelEffect();
 // L-shaped bracket 0.6 wide and 2.5 long at each corner. Corner units point
 // into the window; with the corner nodes at the frame's corners scaled by
 // s, one unit is s pixels. Both materials of template "ui_window", both
-// sides of every face drawn.
-MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]);
+// sides of every face drawn. `fillName` names the panel's material (menu
+// windows call it "UI_Window_Textarea", the text area screens tint).
+MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4], const char16_t* fillName = u"Fill");
 // The same panel for rows and buttons a few corner-units high: a rim 0.08
 // wide and brackets 0.2 wide and 0.5 long.
 MdbSpec PanelButtonModelSpec(const float (&edge)[4], const float (&fill)[4]);

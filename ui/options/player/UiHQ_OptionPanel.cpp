@@ -122,7 +122,7 @@ void UiHQ_OptionPanel::Build() {
     m_currentRow = 0;
 
     if (m_param.header) {
-        m_header = hq::OpenHeader(ui::DialogText(u"VexMenu_Option"), 344.0f, -230.0f);
+        m_header = hq::OpenHeader(ui::DialogText(u"VexMenu_Option"), 344.0f, 64.0f, 24.0f, -230.0f);
         m_footer = hq::OpenFooter(ui::DialogText(OptionControlHelpKey()), 690.0f, 0.7f, 740.0f, 30.0f);
     }
 

@@ -12,10 +12,10 @@
 
 #include "DragonProgramRig.h"
 #include "animation_physics/physics/PhysicsCommon.h"
-#include "game/bullets/BulletBase.h"
 #include "game/enemies/walkers/rarari/Rarari.h"
 #include "game/enemies/walkers/trailer/AlienTrailer.h"
 #include "game/soldiers/AssultSoldier.h"
+#include "tests/game/bullets/RifleRound.h"
 
 namespace trailer_program_test {
 
@@ -27,28 +27,9 @@ using B = AlienTrailer_Barrier;
 class TrailerProgramTest : public dragonprogram::DragonProgramRig {
 protected:
     const char* Batch() const override { return "trailer.bat"; }
-    // Frames of three steps each, until `done` or `most` frames.
-    template <typename F>
-    bool RunUntil(F done, int most) {
-        for (int i = 0; i < most; ++i) {
-            if (done()) return true;
-            Frames(*m_app, 1, 3);
-        }
-        return done();
-    }
     // A rifle round of the Vuduvi's team from `from` at `at`.
-    void Fire(xgs::game::System& scene, const Vector& from, const Vector& at) {
-        BulletBase::InitParam record;
-        record.m_speed = 10.0f;
-        record.m_team = 0;
-        record.m_damage = 25.0f;
-        record.m_size = 0.2f;
-        record.m_hit_size_adjust = 1.0f;
-        record.m_color = {1.0f, 0.8f, 0.3f, 1.0f};
-        tpk::mt::Matrix world;
-        tpk::mt::Matrix::FromDirection(world, tpk::mt::Vec3Sub(at, from));
-        world.SetRow(3, {from.x, from.y, from.z, 1.0f});
-        ASSERT_NE(scene.CreateSceneObject(&world, scene.GetSceneObjectFactory(u"SolidBullet01"), record), nullptr);
+    static void Fire(xgs::game::System& scene, const Vector& from, const Vector& at) {
+        ASSERT_NE(bullettest::FireRifleRound(scene, from, at), nullptr);
     }
 };
 

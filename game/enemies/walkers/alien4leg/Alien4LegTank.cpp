@@ -12,7 +12,7 @@
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
-#include "game/enemies/walkers/WalkerFootRay.h"
+#include "game/enemies/walkers/WalkerBody.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_PartsBase.h"
 #include "game/objects/GameDataLink.h"
 

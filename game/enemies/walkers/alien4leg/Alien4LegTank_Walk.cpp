@@ -11,7 +11,7 @@
 #include "base/math/Rotation.h"
 #include "base/text/DebugPrint.h"
 #include "game/effects/EffectGenUtil.h"
-#include "game/enemies/walkers/WalkerFootRay.h"
+#include "game/enemies/walkers/WalkerBody.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
 #include "game/objects/GameDataLink.h"
 

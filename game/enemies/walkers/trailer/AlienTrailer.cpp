@@ -7,7 +7,6 @@
 
 #include "animation_physics/animation/ModelLocatorSet.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
-#include "animation_physics/physics/CollisionFilter.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "base/data/Tpo.h"
@@ -17,10 +16,9 @@
 #include "base/text/DebugPrint.h"
 #include "framework/app/GlobalRandom.h"
 #include "game/effects/EffectGenUtil.h"
-#include "game/enemies/walkers/WalkerFootRay.h"
+#include "game/enemies/walkers/WalkerBody.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectMessage.h"
-#include "platform/physics/GroupFilter.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
@@ -68,31 +66,14 @@ AlienTrailer::AlienTrailer(InitParam& param) : GameObjectBase(param) {
         tpk::DebugPrint(u"AlienTrailer::AlienTrailer( no ragdoll : %ls)\n", kKeyRagdoll);
     }
 
-    // The capsule stands on its lowest point, the trailer's feet.
-    pal::physics::CharacterInfo info;
-    info.position = xgs::havok::ToPhysics(GetPosition());
-    info.mass = 100.0f;
-    info.friction = 0.0f;
-    info.up = {0.0f, 1.0f, 0.0f, 0.0f};
-    info.maxSlope = 1.4137167f;
-    info.supportDistance = 0.1f;
+    // The capsule stands on its lowest point, the trailer's feet; it climbs
+    // slopes up to 81 degrees.
     xgs::havok::CharacterControl_Walk::Capsule capsule;
     capsule.vertexA = {0.0f, 10.0f, 0.0f, 0.0f};
     capsule.vertexB = {0.0f, 11.0f, 0.0f, 0.0f};
     capsule.radius = 10.0f;
-    if (walk.Create(xgs::game::PhysicsWorld::GetScene(), info, capsule)) {
-        CollisionFilter* filter = CollisionFilter::GetInstance();
-        const uint32_t group = filter ? filter->GetNewSystemGroup() : 0;
-        walk.body.SetFilterInfo(pal::physics::GroupFilter::CalcFilterInfo(kBodyLayer, group, 0, 0));
-        if (pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) {
-            rigid->SetProperty(xgs::havok::kPropertyOwner,
-                               xgs::havok::PointerProperty(static_cast<xgs::game::SceneObject*>(this)));
-            ragdoll.KeepApartFrom(rigid);
-            contactDamage.Attach(rigid, this, 2);
-        }
-    } else {
+    if (!walkers::CreateWalkBody(*this, walk, ragdoll, contactDamage, capsule, 1.4137167f))
         tpk::DebugPrint("AlienTrailer::AlienTrailer( no walking body )\n");
-    }
     bounds.Init(GetPosition(), 5, 1.0f, -1000.0f, 1000.0f);
 
     const char16_t* nodeName = document.GetString(kKeyBarrierNode, u"");

@@ -95,7 +95,6 @@ public:
     static constexpr float kFootReach = 5.0f;
     static constexpr float kFootSmoothing = 0.25f;
     static constexpr uint32_t kFootRayFilter = 20;
-    static constexpr uint32_t kBodyLayer = 1;
     static constexpr uint32_t kRagdollLayer = 8;
     static constexpr float kRagdollGravity = 2.0f;
     // Collapse: 0.6 as the physics kit keeps a damping (its 16-bit form).

@@ -15,6 +15,7 @@
 #include "base/math/Rotation.h"
 #include "base/text/DebugPrint.h"
 #include "game/effects/EffectGenUtil.h"
+#include "game/enemies/walkers/WalkerBody.h"
 #include "game/enemies/walkers/trailer/AlienTrailer.h"
 #include "game/objects/GameDataLink.h"
 
@@ -24,15 +25,6 @@ namespace {
 
 bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// A copy has arrived when its target lies within 1 unit horizontally.
-class TrailerSyncCheck final : public net::HumanCharacterSyncControl::SyncChecker {
-public:
-    bool Check(const Vector& position, const Vector& target, const Vector&) override {
-        const float dx = target.x - position.x, dz = target.z - position.z;
-        return dx * dx + dz * dz <= 1.0f;
-    }
-};
-
 constexpr int32_t kMaxCountdown = 1 << 20;
 
 bool ReadCountdown(tpk::SerialStream& stream, int32_t& out) {
@@ -40,13 +32,6 @@ bool ReadCountdown(tpk::SerialStream& stream, int32_t& out) {
     if (stream.IsFailed() || value < -kMaxCountdown || value > kMaxCountdown) return false;
     out = static_cast<int32_t>(value);
     return true;
-}
-
-// Seeds that fit the compact integer go as one; the rest as 64-bit items.
-bool WriteSeed(tpk::SerialStream& stream, uint64_t seed) {
-    const int64_t value = static_cast<int64_t>(seed);
-    if (value >= -2147483647LL && value <= 2147483646LL) return stream.WriteInt(static_cast<int32_t>(value));
-    return stream.WriteInt64(value);
 }
 
 constexpr float kPointScale = 2.0f / 17.0f;
@@ -113,10 +98,10 @@ bool AlienTrailer::Serialize(tpk::SerialStream& stream) {
     if (bits & 2) ok = stream.WriteFloat(heading) && ok;
     if (bits & 4) {
         ok = stream.WriteInt(idleTurn) && stream.WriteInt8(static_cast<int8_t>(turnLock)) && ok;
-        ok = WriteSeed(stream, online.seeds[0]) && stream.WriteFloat(approachDistance) && ok;
-        ok = stream.WriteInt(approachRepick) && WriteSeed(stream, online.seeds[1]) && ok;
-        ok = WriteSeed(stream, online.seeds[3]) && stream.WriteInt(wanderDuration) && ok;
-        ok = WriteSeed(stream, online.seeds[2]) && stream.WriteInt(allySearch) && WriteSeed(stream, seed2) && ok;
+        ok = walkers::WriteSeed(stream, online.seeds[0]) && stream.WriteFloat(approachDistance) && ok;
+        ok = stream.WriteInt(approachRepick) && walkers::WriteSeed(stream, online.seeds[1]) && ok;
+        ok = walkers::WriteSeed(stream, online.seeds[3]) && stream.WriteInt(wanderDuration) && ok;
+        ok = walkers::WriteSeed(stream, online.seeds[2]) && stream.WriteInt(allySearch) && walkers::WriteSeed(stream, seed2) && ok;
     }
     if (bits & 8) ok = WriteAiRouteState(stream) && ok;
     if (bits & 16) {
@@ -441,19 +426,8 @@ void AlienTrailer::OnlineStep(float turned) {
         heading += (online.receivedHeading - heading) * kHeadingFollow;
         if (std::fabs(online.receivedHeading - heading) < kHeadingSettled) online.headingSettled = 1;
     }
-    if (!online.follow.enabled) online.follow.Enable(GetPosition());
-    const Vector position = GetPosition();
-    net::HumanCharacterSyncControl::Context context;
-    context.object = this;
-    context.body = net::HumanCharacterSyncControl::BodyOf(walk);
-    context.position = &position;
-    net::SyncMoveOutput out;
-    TrailerSyncCheck check;
-    online.follow.Update(context, out, check);
-    if (out.flags & net::SyncMoveOutput::kSetPosition)
-        if (pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) rigid->SetPosition(xgs::havok::ToPhysics(out.position));
-    // The walking body spends its extra velocity in its next step.
-    if (out.flags & net::SyncMoveOutput::kAddVelocity)
-        walk.extraVelocity = {out.velocity.x, out.velocity.y, out.velocity.z, 1.0f};
+    // The way counts as free when the target lies within 1 unit horizontally.
+    net::HumanCharacterSyncControl::HorizontalReach check(1.0f);
+    const net::SyncMoveOutput out = online.follow.StepWalkBody(*this, walk, check);
     online.speedFactor = std::isfinite(out.weight) && out.weight > 0.0f ? out.weight : 1.0f;
 }

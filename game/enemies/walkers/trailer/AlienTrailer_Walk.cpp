@@ -4,7 +4,7 @@
 
 #include "base/data/Tpo.h"
 #include "base/text/DebugPrint.h"
-#include "game/enemies/walkers/WalkerFootRay.h"
+#include "game/enemies/walkers/WalkerBody.h"
 #include "game/enemies/walkers/trailer/AlienTrailer.h"
 
 using tpk::mt::Matrix;

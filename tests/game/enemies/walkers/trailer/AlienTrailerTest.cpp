@@ -21,6 +21,7 @@
 #include "tests/game/NetLoopback.h"
 #include "tests/game/enemies/nests/NestFixture.h"
 #include "tests/game/enemies/walkers/WalkerFloors.h"
+#include "tests/game/enemies/walkers/WalkerHits.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
 #include "tools/sampledata/walkers/AlienTrailerData.h"
 
@@ -101,20 +102,9 @@ protected:
     }
     // A hit on a ragdoll body of the trailer at its centre.
     static DamageInfo HitOn(T* trailer, const char16_t* name, float amount) {
-        DamageInfo damage;
-        damage.amount = amount;
-        const int32_t index = trailer->Ragdoll().FindBodyIndexByRigidBodyName(name);
-        EXPECT_GE(index, 0) << "no body";
-        if (index < 0) return damage;
-        pal::physics::RigidBody* body = trailer->Ragdoll().GetBody(static_cast<size_t>(index)).rigidBody.Get();
-        RefPair part;
-        part.position = xgs::havok::FromPhysics(body->GetPosition());
-        part.position.w = 1.0f;
-        part.normal = {0.0f, 0.0f, -1.0f, 0.0f};
-        part.body.Set(body);
-        damage.position = part.position;
+        DamageInfo damage = walkertest::HitOnBody(trailer->Ragdoll(), name, amount);
+        if (damage.parts.Count() > 0) damage.parts[0].normal = {0.0f, 0.0f, -1.0f, 0.0f};
         damage.direction = {0.0f, 0.0f, 1.0f, 0.0f};
-        damage.parts.Append(part);
         return damage;
     }
     // A hit on a dome's phantom at `at`.

@@ -86,6 +86,12 @@ protected:
         if (trailer) trailer->SetTeam(1, true);
         return trailer;
     }
+    // A trailer under the AI pass, standing still until Drive moves it.
+    T* MakeDriven() {
+        T* trailer = MakeTrailer();
+        if (trailer) trailer->SetAiLevel(1.0f);
+        return trailer;
+    }
     // Steps with the AI pass on and the input given (the AI's record is
     // what the body reads while the pass is on).
     void Drive(T* trailer, const T::Input& input, int frames) {
@@ -177,9 +183,8 @@ TEST_F(AlienTrailerTest, TheMoveInputsDirectionCodeLetsTheSidewaysComponentWin) 
         SCOPED_TRACE(c.name);
         EXPECT_EQ(T::DirectionOf(c.move), c.direction);
     }
-    T* trailer = MakeTrailer();
+    T* trailer = MakeDriven();
     ASSERT_NE(trailer, nullptr);
-    trailer->SetAiLevel(1.0f);
     Frames(1);
     Drive(trailer, Move(0.6f, 0.9f), 1);
     EXPECT_TRUE(trailer->IsWalkState(&T::State_WalkStart));
@@ -190,9 +195,8 @@ TEST_F(AlienTrailerTest, TheMoveInputsDirectionCodeLetsTheSidewaysComponentWin) 
 }
 
 TEST_F(AlienTrailerTest, ATurnStartsAboveThreeTenthsAndEndsBelowOneTenth) {
-    T* trailer = MakeTrailer();
+    T* trailer = MakeDriven();
     ASSERT_NE(trailer, nullptr);
-    trailer->SetAiLevel(1.0f);
     Frames(1);
     Drive(trailer, Move(0.0f, 0.0f, 0.3f), 3);
     EXPECT_TRUE(trailer->IsWalkState(&T::State_Stand));
@@ -208,9 +212,8 @@ TEST_F(AlienTrailerTest, ATurnStartsAboveThreeTenthsAndEndsBelowOneTenth) {
 }
 
 TEST_F(AlienTrailerTest, RootMotionWalksItAStrideAndTurnsItByTheClip) {
-    T* trailer = MakeTrailer();
+    T* trailer = MakeDriven();
     ASSERT_NE(trailer, nullptr);
-    trailer->SetAiLevel(1.0f);
     Frames(2);
     const Vector start = trailer->GetPosition();
     // Half a stride to start, a whole one in the loop and half to stop: the
@@ -565,9 +568,8 @@ TEST_F(AlienTrailerTest, TheEscortIsTheAllyOfSmallestScoreAndAnUnmetAllyCountsFi
 }
 
 TEST_F(AlienTrailerTest, TheBarrierActionHoldsTenSecondsAfterTheLastRequest) {
-    T* trailer = MakeTrailer();
+    T* trailer = MakeDriven();
     ASSERT_NE(trailer, nullptr);
-    trailer->SetAiLevel(1.0f);
     trailer->encountered = true;
     Frames(1);
     trailer->ChangeAi(&T::AiBarrier);

@@ -11,6 +11,7 @@
 #include "devtools/console/FlowCommands.h"
 #include "devtools/console/GameDataCommands.h"
 #include "devtools/console/MapCommands.h"
+#include "devtools/console/NetworkCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/console/SettingsCommands.h"
 #include "devtools/console/SoundCommands.h"
@@ -225,7 +226,7 @@ const CommandRow kCommands[] = {
     {u"set_fps", &db::SetFps, {I, E}},
     // The network console commands.
     {u"mainscript_room", &db::IgnoreCommand, {T, E}},
-    {u"lobby_init", nullptr, {E}},
+    {u"lobby_init", &db::LobbyInit, {E}},
     {u"lobby_script_update", nullptr, {E}},
     {u"lobby_script_call", nullptr, {T, E}},
     {u"lobby_create_room", nullptr, {T, T, E}},
@@ -233,10 +234,10 @@ const CommandRow kCommands[] = {
     {u"lobby_query_room", nullptr, {E}},
     {u"lobby_query_room_result", nullptr, {E}},
     {u"lobby_join_room", nullptr, {I, E}},
-    {u"room_leave", nullptr, {E}},
+    {u"room_leave", &db::RoomLeave, {E}},
     {u"room_add_parameter", nullptr, {T, T, E}},
     {u"network_room_testdata", nullptr, {E}},
-    {u"network_new_status", nullptr, {I, E}},
+    {u"network_new_status", &db::NetworkNewStatus, {I, E}},
     {u"network_ctrl_obj", nullptr, {T, F, F, F, F, I, E}},
     {u"network_enemy", nullptr, {T, F, F, F, F, E}},
     {u"network_setting", &db::IgnoreCommand, {I, I, E}},

@@ -119,8 +119,15 @@ std::string DialogBatch() {
            "ui_message\r\n";
 }
 
+std::string LobbyBatch() {
+    return "REM The online layer started from the console: the session worker and\r\n"
+           "REM the lobby session of the local store (\"net::Network : lobby ready\").\r\n"
+           "lobby_init\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string dialog = DialogBatch();
+    const std::string lobby = LobbyBatch();
     const std::string batch = TestSceneBatch();
     const std::string rows = ConsoleRowsBatch();
     const std::string gameData = GameDataBatch();
@@ -130,6 +137,7 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "console_rows.bat", std::vector<uint8_t>(rows.begin(), rows.end())),
         ArchiveEntry("bat", "gamedata.bat", std::vector<uint8_t>(gameData.begin(), gameData.end())),
         ArchiveEntry("bat", "dialog.bat", std::vector<uint8_t>(dialog.begin(), dialog.end())),
+        ArchiveEntry("bat", "lobby.bat", std::vector<uint8_t>(lobby.begin(), lobby.end())),
     };
 }
 

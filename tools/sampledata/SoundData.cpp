@@ -396,6 +396,19 @@ std::vector<uint8_t> Presets() {
         {u"４足歩行メカ部位破損", u"SE_Burn", 0.8f, 1.0f, 3.0f, 150.0f, 4.0f},
         {u"４足歩行メカ部位爆発", u"SE_Explosion", 0.9f, 1.1f, 4.0f, 200.0f, 4.0f},
         {u"４足歩行メカ砲弾爆発", u"SE_BombThud", 0.8f, 1.0f, 4.0f, 200.0f, 4.0f},
+        // The alien trailer: a clank on its hull, its collapse (a crash, the
+        // fire taking hold, the warning pips before it blows, the small
+        // blasts and the last one) and its barrier domes (the hum while the
+        // large one is up, the drop when it goes down, a hit ringing on it).
+        {u"トレイラーダメージ小", u"SE_VehicleHit", 0.7f, 1.1f, 3.0f, 150.0f, 4.0f},
+        {u"トレイラーダウン", u"SE_Collapse", 1.0f, 0.7f, 5.0f, 300.0f, 4.0f},
+        {u"トレイラー爆発中", u"SE_Burn", 0.8f, 0.7f, 4.0f, 200.0f, 4.0f},
+        {u"トレイラーダウンシグナル", u"SE_BombBeep", 0.9f, 0.7f, 4.0f, 250.0f, 4.0f},
+        {u"トレイラー爆発小", u"SE_Explosion", 0.8f, 1.3f, 4.0f, 200.0f, 4.0f},
+        {u"トレイラー爆発", u"SE_Explosion", 1.0f, 0.55f, 8.0f, 350.0f, 4.0f},
+        {u"トレイラーバリア開始", u"SE_LaserHum", 0.7f, 0.6f, 4.0f, 200.0f, 4.0f},
+        {u"トレイラーバリア終了", u"SE_LaserHum", 0.6f, 0.4f, 4.0f, 200.0f, 4.0f},
+        {u"トレイラーバリアインパクト", u"SE_BulletHit", 0.6f, 1.6f, 3.0f, 150.0f, 4.0f},
         // The big dragon: deeper and louder than the small one.
         {u"bigdragon_blood", u"SE_AntBlood", 0.9f, 0.6f, 3.0f, 120.0f, 4.0f},
         {u"bigdragon_dead", u"SE_AntDeath", 1.0f, 0.35f, 5.0f, 250.0f, 4.0f},

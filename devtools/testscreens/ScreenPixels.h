@@ -1,0 +1,35 @@
+#pragma once
+// Drawing in screen pixels for the developer's flat test screens (the
+// select screens and the slide test), which are plain UI objects without
+// the screen base's camera: the renderer's camera set to the identity view
+// and an orthographic projection over the display in pixels (origin top
+// left, y down), the draw utility alpha-blending without depth test, depth
+// writes or culling; filled and outlined rectangles; one line of text in a
+// font at a pixel position and scale 1.
+//
+// Render thread only (inside a UI object's Draw). Units: screen pixels;
+// colours RGBA 0 to 1.
+#include <cstdint>
+
+namespace xgl {
+class Font;
+}
+namespace xgl::gs {
+class Context;
+}
+
+namespace testscreens {
+
+// The camera and the draw utility's states for screen pixels.
+void BeginScreenPixels();
+// (left, top) to (right, bottom) as a two-triangle strip.
+void FillScreenRect(xgl::gs::Context& context, float left, float top, float right, float bottom,
+                    const float (&colour)[4]);
+// The rectangle's outline as a line strip of five points.
+void OutlineScreenRect(xgl::gs::Context& context, float left, float top, float right, float bottom,
+                       const float (&colour)[4]);
+// One line at (x, y) at scale 1, inside the font's draw bracket.
+void DrawScreenText(xgl::Font& font, xgl::gs::Context& context, float x, float y, const float (&colour)[4],
+                    const char16_t* text);
+
+}  // namespace testscreens

@@ -66,8 +66,7 @@ void UiSoldierSelect::ReadClass(int32_t player) {
     entry.soldierClass = data->GetSelectedSoldier(player);
     entry.slotCount = std::clamp(table.GetSlotCount(entry.soldierClass), 0, kMaxSlots);
     for (int32_t i = 0; i < entry.slotCount; ++i) {
-        const char16_t* key = table.ReadEntry(entry.soldierClass, i).slotName;
-        entry.slotKeys[i] = key ? key : u"";
+        entry.slotLabels[i] = testscreens::LookUpText(table.ReadEntry(entry.soldierClass, i).slotName);
     }
 }
 
@@ -163,7 +162,7 @@ void UiSoldierSelect::LayOut() {
                            u"Soldier Type: " + (type < m_typeNames.size() ? m_typeNames[type] : std::u16string())});
         for (int32_t i = 1; i <= entry.slotCount; ++i) {
             m_lines.push_back({m_x, line(first + 1 + i), m_cursor == first + i,
-                               testscreens::LookUpText(entry.slotKeys[i - 1].c_str()) + u":" +
+                               entry.slotLabels[i - 1] + u":" +
                                    m_texts.Name(entry.equipped[i - 1], language)});
         }
     }

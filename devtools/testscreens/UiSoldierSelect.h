@@ -83,8 +83,9 @@ private:
         int32_t slotCount = 0;
         int32_t soldierClass = 0;
         int32_t equipped[kMaxSlots] = {};
-        // The slots' label keys, copied from the soldier table.
-        std::u16string slotKeys[kMaxSlots];
+        // The slots' labels: the texts of the soldier table's keys, looked
+        // up when the type is read.
+        std::u16string slotLabels[kMaxSlots];
     };
 
     static int32_t Player(int32_t player) { return player == 1 ? 1 : 0; }

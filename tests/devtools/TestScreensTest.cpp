@@ -605,7 +605,7 @@ TEST_F(TestScreensTest, TheLoadingTestClosesAtThe61stUpdateAfterNotifyAndNeverBe
     EXPECT_FLOAT_EQ(loading->TextAlpha(), 0.5f);
     EXPECT_FLOAT_EQ(loading->TextTransform().m[3][2], -800.0f);
     Frames(30);
-    EXPECT_FALSE(loading->IsClosed());
+    ASSERT_FALSE(loading->IsClosed());
     Frame();
     EXPECT_TRUE(loading->IsClosed()) << "closed at the 61st update";
     Frame();

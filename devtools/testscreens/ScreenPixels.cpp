@@ -1,5 +1,6 @@
 #include "devtools/testscreens/ScreenPixels.h"
 
+#include "framework/debug/DebugSystem.h"
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/deferred/DrawUtility.h"
 #include "graphics/font/Font.h"
@@ -38,13 +39,22 @@ void OutlineScreenRect(xgl::gs::Context& context, float left, float top, float r
                                                 outline, 5);
 }
 
-void DrawScreenText(xgl::Font& font, xgl::gs::Context& context, float x, float y, const float (&colour)[4],
-                    const char16_t* text) {
-    if (!text || !*text) return;
-    tpk::mt::Matrix at = tpk::mt::kIdentityMatrix;
-    at.m[3][0] = x;
-    at.m[3][1] = y;
-    font.DrawText(context, &at.m[0][0], colour, text);
+void DrawConsoleLines(xgl::gs::Context& context, const std::vector<ScreenLine>& lines) {
+    xgs::debug::System* console = xgs::debug::System::GetInstance();
+    xgl::Font* font = console ? console->GetFont() : nullptr;
+    if (!font) return;
+    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr float kMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
+    font->BeginDraw(context);
+    font->SetDrawScale(1.0f, 1.0f);
+    for (const ScreenLine& line : lines) {
+        if (line.text.empty()) continue;
+        tpk::mt::Matrix at = tpk::mt::kIdentityMatrix;
+        at.m[3][0] = line.x;
+        at.m[3][1] = line.y;
+        font->DrawText(context, &at.m[0][0], line.highlighted ? kMagenta : kWhite, line.text.c_str());
+    }
+    font->EndDraw(context);
 }
 
 }  // namespace testscreens

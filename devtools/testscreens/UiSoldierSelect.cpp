@@ -5,9 +5,7 @@
 #include "devtools/testscreens/ScreenPixels.h"
 #include "devtools/testscreens/UiWeaponSelect.h"
 #include "flow/gamedata/GameDataMgr.h"
-#include "framework/debug/DebugSystem.h"
 #include "framework/input/UiInput.h"
-#include "graphics/font/Font.h"
 #include "ui/framework/Base.h"
 #include "ui/framework/SystemCore.h"
 
@@ -166,7 +164,9 @@ void UiSoldierSelect::LayOut() {
                                    m_texts.Name(entry.equipped[i - 1], language)});
         }
     }
-    m_footer = GetColumn() > 0 ? kSoldierSelectSlotFooter : kSoldierSelectTypeFooter;
+    m_lines.push_back({m_x + kWidth - static_cast<float>(kCharWidth * kSoldierSelectFooterChars),
+                       m_y + kHeight - static_cast<float>(kLineHeight), true,
+                       GetColumn() > 0 ? kSoldierSelectSlotFooter : kSoldierSelectTypeFooter});
 }
 
 void UiSoldierSelect::Draw(xgl::gs::Context& context) {
@@ -185,18 +185,5 @@ void UiSoldierSelect::Draw(xgl::gs::Context& context) {
     const float outline[4] = {1.0f, 1.0f, 1.0f, a};
     testscreens::OutlineScreenRect(context, x, y, x + w, y + h, outline);
     testscreens::OutlineScreenRect(context, x, y + L, x + w, y + 6.0f * L, outline);
-
-    xgs::debug::System* console = xgs::debug::System::GetInstance();
-    xgl::Font* font = console ? console->GetFont() : nullptr;
-    if (!font) return;
-    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    static constexpr float kMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
-    font->BeginDraw(context);
-    font->SetDrawScale(1.0f, 1.0f);
-    for (const Line& text : m_lines)
-        testscreens::DrawScreenText(*font, context, text.x, text.y, text.highlighted ? kMagenta : kWhite,
-                                    text.text.c_str());
-    testscreens::DrawScreenText(*font, context, x + w - static_cast<float>(kCharWidth * kSoldierSelectFooterChars),
-                                y + h - L, kMagenta, m_footer.c_str());
-    font->EndDraw(context);
+    testscreens::DrawConsoleLines(context, m_lines);
 }

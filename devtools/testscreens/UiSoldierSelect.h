@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "devtools/testscreens/ScreenPixels.h"
 #include "devtools/testscreens/WeaponTextTable.h"
 #include "ui/framework/Object.h"
 
@@ -43,14 +44,9 @@ public:
 
     struct InitParam : InitParamBase {};
 
-    // One laid-out text: its place and whether it is the entry under the
-    // cursor (magenta) or not (white).
-    struct Line {
-        float x = 0.0f;
-        float y = 0.0f;
-        bool highlighted = false;
-        std::u16string text;
-    };
+    // One laid-out text: the title, the type and slot lines (the entry under
+    // the cursor in magenta) and, last, the footer.
+    using Line = testscreens::ScreenLine;
 
     explicit UiSoldierSelect(InitParamBase& param);
     ~UiSoldierSelect() override;
@@ -74,7 +70,7 @@ public:
     float GetX() const { return m_x; }
     float GetY() const { return m_y; }
     const std::vector<Line>& GetLines() const { return m_lines; }
-    const std::u16string& GetFooter() const { return m_footer; }
+    const std::u16string& GetFooter() const { return m_lines.back().text; }
     // The weapon grid opened last (empty before the first).
     const xgs::ui::ObjectWeak& GetWeaponSelect() const { return m_weaponSelect; }
 
@@ -106,6 +102,5 @@ private:
     float m_x = 0.0f;
     float m_y = 0.0f;
     std::vector<Line> m_lines;
-    std::u16string m_footer;
     xgs::ui::ObjectWeak m_weaponSelect;
 };

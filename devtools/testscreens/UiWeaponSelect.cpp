@@ -4,9 +4,7 @@
 
 #include "devtools/testscreens/ScreenPixels.h"
 #include "flow/gamedata/GameDataMgr.h"
-#include "framework/debug/DebugSystem.h"
 #include "framework/input/UiInput.h"
-#include "graphics/font/Font.h"
 #include "ui/framework/Base.h"
 
 namespace {
@@ -144,6 +142,9 @@ void UiWeaponSelect::LayOut() {
     }
     const int32_t weapon = GetSelectedWeapon();
     m_description = weapon >= 0 ? testscreens::StripTagSpans(m_texts.Description(weapon, language)) : u"";
+    m_lines.push_back({m_x, m_y + static_cast<float>(kVisibleItems + 2) * L, false, m_description});
+    m_lines.push_back({m_x + kWidth - static_cast<float>(kCharWidth * kWeaponSelectFooterChars), m_y + kHeight - L,
+                       true, kWeaponSelectFooter});
 }
 
 void UiWeaponSelect::Draw(xgl::gs::Context& context) {
@@ -177,19 +178,5 @@ void UiWeaponSelect::Draw(xgl::gs::Context& context) {
         const float left = x + static_cast<float>(i) * cw;
         testscreens::OutlineScreenRect(context, left, y + L, left + cw, y + (R + 2.0f) * L, outline);
     }
-
-    xgs::debug::System* console = xgs::debug::System::GetInstance();
-    xgl::Font* font = console ? console->GetFont() : nullptr;
-    if (!font) return;
-    static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    static constexpr float kMagenta[4] = {1.0f, 0.0f, 1.0f, 1.0f};
-    font->BeginDraw(context);
-    font->SetDrawScale(1.0f, 1.0f);
-    for (const Line& text : m_lines)
-        testscreens::DrawScreenText(*font, context, text.x, text.y, text.highlighted ? kMagenta : kWhite,
-                                    text.text.c_str());
-    testscreens::DrawScreenText(*font, context, x, y + (R + 2.0f) * L, kWhite, m_description.c_str());
-    testscreens::DrawScreenText(*font, context, x + w - static_cast<float>(kCharWidth * kWeaponSelectFooterChars),
-                                y + h - L, kMagenta, kWeaponSelectFooter);
-    font->EndDraw(context);
+    testscreens::DrawConsoleLines(context, m_lines);
 }

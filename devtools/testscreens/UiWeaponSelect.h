@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "devtools/testscreens/ScreenPixels.h"
 #include "devtools/testscreens/WeaponTextTable.h"
 #include "ui/framework/Object.h"
 
@@ -53,13 +54,10 @@ public:
         int32_t category = 0;
     };
 
-    // A text laid out by the last Update.
-    struct Line {
-        float x = 0.0f;
-        float y = 0.0f;
-        bool highlighted = false;
-        std::u16string text;
-    };
+    // A text laid out by the last Update: the title, the group names and
+    // rows (the selected one in magenta), the description and, last, the
+    // footer.
+    using Line = testscreens::ScreenLine;
 
     explicit UiWeaponSelect(InitParamBase& param);
     ~UiWeaponSelect() override;

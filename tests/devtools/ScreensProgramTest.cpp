@@ -120,12 +120,12 @@ TEST_F(ScreensProgramTest, TheKeyboardEquipsAWeaponThroughTheEditorAndTheGridAnd
     EXPECT_FLOAT_EQ(editor->GetX(), (1280.0f - 650.0f) / 2.0f);
     EXPECT_FLOAT_EQ(editor->GetY(), (720.0f - 240.0f) / 2.0f);
 
-    // Every character of the lines and the footer as a glyph; the title
+    // Every character of the lines (the footer among them) as a glyph; the title
     // bar, body and cursor bar as strips, the window and player 0's block
     // outlined.
     Null()->ClearCallLog();
     Frames(*m_app, 1);
-    uint32_t inked = Inked(editor->GetFooter());
+    uint32_t inked = 0;
     for (const UiSoldierSelect::Line& line : lines) inked += Inked(line.text);
     EXPECT_EQ(GlyphVertices(), 6u * inked);
     int strips = 0, outlines = 0;
@@ -155,8 +155,9 @@ TEST_F(ScreensProgramTest, TheKeyboardEquipsAWeaponThroughTheEditorAndTheGridAnd
     // The grid alone draws: its title, group names, rows, description and footer.
     Null()->ClearCallLog();
     Frames(*m_app, 1);
-    inked = Inked(u"A:Change Weapon         B:Exit") + Inked(grid->GetDescription());
+    inked = 0;
     for (const UiWeaponSelect::Line& line : grid->GetLines()) inked += Inked(line.text);
+    EXPECT_EQ(grid->GetLines().back().text, u"A:Change Weapon         B:Exit");
     EXPECT_EQ(GlyphVertices(), 6u * inked);
 
     ASSERT_TRUE(Key(kDown, [&] { return grid->GetSelectedWeapon() == next; }));

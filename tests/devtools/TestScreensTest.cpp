@@ -224,7 +224,8 @@ TEST_F(TestScreensTest, TheEditorListsBothPlayersTypesAndWeaponsWithTheirLabels)
     EXPECT_EQ(editor->GetTypeNames(), (std::vector<std::u16string>{u"Rifleman", u"Flyer", u"Heavy"}));
     EXPECT_EQ(Texts(editor->GetLines()),
               (std::vector<std::u16string>{u"兵種・兵装選択", u"Soldier Type: Rifleman", u"First:R00", u"Second:L1",
-                                           u"Third:R01", u"Soldier Type: Flyer", u"First:L0", u"Second:R02"}));
+                                           u"Third:R01", u"Soldier Type: Flyer", u"First:L0", u"Second:R02",
+                                           u"L/R:Change Soldier Type B:Exit"}));
     // Lines 1 to 4 for player 0, 6 to 8 for player 1, 20 pixels apart.
     const std::vector<UiSoldierSelect::Line>& lines = editor->GetLines();
     EXPECT_FLOAT_EQ(lines[1].y - editor->GetY(), 20.0f);

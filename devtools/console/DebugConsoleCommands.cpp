@@ -16,6 +16,7 @@
 #include "devtools/console/SettingsCommands.h"
 #include "devtools/console/SoundCommands.h"
 #include "devtools/console/StoreCommands.h"
+#include "devtools/console/ScreenTestCommands.h"
 #include "devtools/console/UiCommands.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/Application.h"
@@ -209,14 +210,14 @@ const CommandRow kCommands[] = {
     {u"debug3dmessage_filter_int", &db::Debug3dMessageFilterInt, {I, I, E}},
     {u"debug3dmessage_filter_str", &db::Debug3dMessageFilterStr, {T, I, E}},
     {u"add_content", &db::IgnoreCommand, {I, E}},
-    {u"movie_test", nullptr, {E}},
-    {u"movie_test", nullptr, {T, E}},
+    {u"movie_test", &db::MovieTest, {E}},
+    {u"movie_test", &db::MovieTest, {T, E}},
     {u"loading_tips", nullptr, {I, E}},
-    {u"ending_test", nullptr, {E}},
-    {u"ending_test", nullptr, {I, E}},
-    {u"staffroll_test", nullptr, {E}},
-    {u"staffroll_test", nullptr, {I, E}},
-    {u"online_ending_test", nullptr, {E}},
+    {u"ending_test", &db::EndingTest, {E}},
+    {u"ending_test", &db::EndingTest, {I, E}},
+    {u"staffroll_test", &db::StaffrollTest, {E}},
+    {u"staffroll_test", &db::StaffrollTest, {I, E}},
+    {u"online_ending_test", &db::OnlineEndingTest, {E}},
     {u"change_language", &db::ChangeLanguage, {E}},
     {u"change_language", &db::ChangeLanguage, {T, E}},
     {u"change_voice_language", &db::ChangeVoiceLanguage, {E}},

@@ -11,6 +11,7 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SoundCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlowCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScreenTestCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Module_3dMessageDrawer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiTextWindow.cpp

@@ -404,8 +404,8 @@ bool RunSaveTest(int32_t number) {
         SaveStorageSelfCheck();
         return true;
     }
-    // A number that names no test does nothing (11 and 12, the save
-    // dialog's, are not offered yet).
+    // A number that names no test does nothing (11 and 12 open the UI's
+    // save dialog, which the console's row does above this layer).
     if (number < 0 || number > 12 || number == 10) return true;
     if (!GenericJobQueue::GetInstance()) return false;
     switch (number) {

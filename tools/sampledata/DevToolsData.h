@@ -3,7 +3,8 @@
 // ground ("debug/gridtile.dds") and the batch files of "bat/", among them
 // "test_scene.bat", which builds the test scene, puts the free camera where
 // it sees the city and drops bodies in front of it, "console_rows.bat", "gamedata.bat", "dialog.bat" (the
-// console's test question) and "lobby.bat" (the online layer's lobby). Pure functions; any thread.
+// console's test question), "lobby.bat" (the online layer's lobby) and "screens.bat" (the soldier editor).
+// Pure functions; any thread.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ std::string GameDataBatch();
 std::string DialogBatch();
 // The text of "bat/lobby.bat": the console's "lobby_init".
 std::string LobbyBatch();
+// The text of "bat/screens.bat": the soldier and equipment editor.
+std::string ScreensBatch();
 // A 64 x 64 RGBA texture: light tiles with darker border lines.
 std::vector<uint8_t> GridTileTexture();
 

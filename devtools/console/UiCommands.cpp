@@ -4,6 +4,7 @@
 
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "devtools/console/ConsoleArgs.h"
 #include "devtools/console/UiCursorTestScreen.h"
 #include "devtools/console/UiTextWindow.h"
 #include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
@@ -12,7 +13,7 @@
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
-#include "ui/screens/UiLogoMovie.h"
+#include "ui/options/player/PlayerOptionScreens.h"
 
 namespace db {
 
@@ -30,15 +31,6 @@ bool UiCreate(const xgs::debug::CommandArgs& args) {
     }
     xgs::ui::ObjectInitParamBase param;
     return !system->CreateObject(name, param).IsEmpty();
-}
-
-bool MovieTest(const xgs::debug::CommandArgs& args) {
-    if (!xgs::ui::System::GetInstance()) {
-        tpk::DebugPrint("movie_test : no UI system\n");
-        return false;
-    }
-    const char16_t* path = args.Count() > 0 && args[0].text ? args[0].text : UiLogoMovie::kDefaultMovie;
-    return !ui::CreateLogoMovie(path).IsEmpty();
 }
 
 bool UiMessage(const xgs::debug::CommandArgs&) {
@@ -64,6 +56,17 @@ bool UiMissionFailedDialog(const xgs::debug::CommandArgs&) {
     }
     UiCommonDialog_MissionFailed::InitParam param;
     return !system->Create<UiCommonDialog_MissionFailed>(param).IsEmpty();
+}
+
+bool UiOptions(const xgs::debug::CommandArgs& args) {
+    if (!ArgumentWordsValid()) return false;
+    const int32_t player = args.Count() > 0 ? args[0].i : 0;
+    if (!ArgumentInRange(player, 0, 1, u"player")) return false;
+    if (!xgs::ui::System::GetInstance()) {
+        tpk::DebugPrint("ui_options : no UI system\n");
+        return false;
+    }
+    return !OpenPlayerOptions(player, true).IsEmpty();
 }
 
 bool UiCursorTest(const xgs::debug::CommandArgs&) {

@@ -11,10 +11,6 @@ bool UiDeleteAll(const xgs::debug::CommandArgs& args);
 // "ui_create" (name): makes the UI object registered under the factory name;
 // false for a name without a factory or without a UI system.
 bool UiCreate(const xgs::debug::CommandArgs& args);
-// "movie_test" [path]: the logo movie screen playing the movie of the path
-// ("app:/Menu/K9LOGO.mp4" without one); a busy movie player or a movie
-// that cannot play closes it at once. False without a UI system.
-bool MovieTest(const xgs::debug::CommandArgs& args);
 // "ui_message": the test question: a message dialog titled "タイトル" with
 // a three-line message, Yes and No with No selected, no answer taken; false
 // without a UI system.
@@ -35,6 +31,11 @@ bool UiTextWindowCommand(const xgs::debug::CommandArgs& args);
 // at most 16 characters; its answer is traced ("ui_softkeyboard : confirmed
 // "<text>"" or "ui_softkeyboard : cancelled"). False without a UI system.
 bool UiSoftkeyboard(const xgs::debug::CommandArgs& args);
+// "ui_options" [PLAYER]: the player options panel of the player (0 without
+// one, 0 or 1) with its menu bars, as the headquarters menu opens it (the
+// keyboard panel for player 0 in the keyboard scheme). False for another
+// player or without a UI system.
+bool UiOptions(const xgs::debug::CommandArgs& args);
 // "ui_cursor_test": the developer's menu of three buttons (model cursor and
 // menu voice, UiCursorTestScreen.h); false without a UI system.
 bool UiCursorTest(const xgs::debug::CommandArgs& args);

@@ -149,7 +149,7 @@ UiModeSelect_Base::UiModeSelect_Base(InitParamBase& param, bool online) : UiFram
         window.rowPitch = static_cast<float>(kRowPitch);
         m_description = system->Create<UiModeSelect_Description>(window);
     }
-    m_header = hq::OpenHeader(ModeText(u"GameMode_Title"), 360.0f, -230.0f);
+    m_header = hq::OpenHeader(ModeText(u"GameMode_Title"), 360.0f, 64.0f, 24.0f, -230.0f);
     m_footer = hq::OpenFooter(ModeText(hq::ControlHelpKey(u"Description").c_str()), 700.0f, 0.7f, 750.0f, 30.0f);
     if (!m_items.empty()) Describe(0);
 }

@@ -90,13 +90,7 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     // Start on the title, the save-slot list closed as a chosen slot would
     // close it (its own tests choose slots), then A on the mode select and
     // on one player: the headquarters opens.
-    ASSERT_TRUE(FramesUntil(app, [&] {
-        CloseSlotList();
-        if (LiveUi<UiTitle_Text>()) Tap(app, pal::pad::kStart, 2);
-        else if (LiveUi<UiModeSelect_Main>() || LiveUi<UiModeSelect_PlayerNum>()) Tap(app, pal::pad::kA, 2);
-        return LiveUi<UiHQ_Main>() != nullptr;
-    }, 400)) << testing::PrintToString(trace.Lines());
-    Frames(app, 12, 1);
+    ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
     UiHQ_Main* menu = LiveUi<UiHQ_Main>();
     ASSERT_EQ(menu->GetCursor().ItemCount(), 6u) << "one player";
     EXPECT_EQ(menu->GetCursor().GetButton(0).label, u"Start a mission");

@@ -50,6 +50,8 @@
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/SampleData.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/hq/UiHQ_Main.h"
+#include "ui/screens/UiModeSelect.h"
 #include "ui/screens/UiSlotSelect_Main.h"
 #include "ui/screens/UiTitle.h"
 
@@ -259,6 +261,27 @@ protected:
         Frames(app, 1, 1);
         m_pads.Set(0, pal::pad::State{++m_hqPacket});
         Frames(app, after, 1);
+    }
+    // From the title to the headquarters menu as a player gets there: Start
+    // on the title, A on the mode select and on one player; the save-slot
+    // list on the way is closed as a chosen slot would close it, or its
+    // first row chosen with A. Ends with the menu open and the pad released.
+    bool ToTheHeadquartersMenu(testsupport::ProbedApplication& app, bool chooseFirstSlot = false, int limit = 600) {
+        const bool open = FramesUntil(app, [&] {
+            if (LiveSlotList()) {
+                if (chooseFirstSlot) TapPad(app, pal::pad::kA, 2);
+                else CloseSlotList();
+            } else if (LiveScreen<UiTitle_Text>()) {
+                TapPad(app, pal::pad::kStart, 2);
+            } else if (LiveScreen<UiModeSelect_Main>() || LiveScreen<UiModeSelect_PlayerNum>()) {
+                TapPad(app, pal::pad::kA, 2);
+            }
+            return LiveScreen<UiHQ_Main>() != nullptr;
+        }, limit, 1);
+        m_pads.Set(0, pal::pad::State{++m_hqPacket});
+        Frames(app, 12, 1);
+        EXPECT_TRUE(open) << "the headquarters menu opens";
+        return open;
     }
     bool ThroughTheHeadquarters(testsupport::ProbedApplication& app, int limit = 600) {
         int frame = 0;

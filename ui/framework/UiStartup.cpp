@@ -7,7 +7,9 @@
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
 #include "ui/screens/UiMissionResult_Main.h"
+#include "ui/screens/UiModeSelect.h"
 #include "ui/screens/UiSlotSelect_Main.h"
+#include "ui/screens/UiTitle.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
 #include "ui/hq/UiHQ_Main.h"
@@ -94,6 +96,8 @@ void InstallUiSystem() {
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();
     ::ui::ProvideSlotSelectFactory();
+    ::ui::ProvideTitleFactories();
+    ::ui::ProvideModeSelectFactories();
 }
 
 void UninstallUiSystem() {

@@ -103,21 +103,13 @@ void VehicleBike::ApplyMissionSetup(const tpk::TpoValue* setup) {
 
 void VehicleBike::ApplyBikeSetup(const tpk::TpoValue* setup) {
     if (!IsBuilt()) return;
-    const tpk::TpoValue* weapon = setup ? setup->GetElement(2) : nullptr;
-    if (weapon && !WeaponSlots().empty()) {
-        if (WeaponBase* old = WeaponSlots()[0].Live()) old->Remove();
-        MountWeapon(&gun, weapon, 0);
-    }
+    MountSetupWeapon(gun, setup);
     if (pal::physics::RigidBody* chassis = GetChassisBody()) {
         selfDamage.DetachAll();
         selfDamage.maxContacts = 1;
         selfDamage.Setup(chassis, this, {maxDurability, contactDamageScale, kSelfDamageThreshold}, true);
     }
-    water.splashRow = kSeSplash;
-    water.wadingRow = kSeWading;
-    water.exitRow = kSeWaterExit;
-    water.linearSpeedScale = GetTopSpeed() * kWaterSpeedShare;
-    water.angularSpeedScale = GetTopSpeed() * kWaterSpeedShare;
+    SetupWaterSounds(kWaterSpeedShare);
 }
 
 // ---- Passes ----

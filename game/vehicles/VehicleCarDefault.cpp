@@ -15,6 +15,7 @@
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/SinkDamageInfo.h"
+#include "game/soldiers/weapons/WeaponBase.h"
 #include "game/vehicles/VehicleBase_Contact.h"
 #include "game/vehicles/VehicleParameterValues.h"
 
@@ -207,7 +208,7 @@ VehicleCarDefault::VehicleCarDefault(InitParam& param) : HavokCarBase(param, Rag
     wreck.Add(tpk::ut::MakeShared<ExplosionPartFunc>(nodes, sounds.GetPreset(kSeWreckBurst)));
     wreck.Add(tpk::ut::MakeShared<BlazingPartFunc>(&ragdoll, sounds.GetPreset(kSeWreckFlames)));
     wreck.Add(tpk::ut::MakeShared<ExplosionAddSelectActivePartFunc>(nodes, &ragdoll,
-                                                                    sounds.GetPreset(kSeWreckPartBurst)));
+                                                                    sounds.GetPreset(kSeWreckSecondBurst)));
     auto pause = tpk::ut::MakeShared<StandbyPartFunc>();
     pause->remaining = kStandbySeconds;
     wreck.Add(pause);
@@ -297,6 +298,21 @@ void VehicleCarDefault::SetTopSpeedAndTorque(float v, float torque) {
 // ---- Passes ----
 
 bool VehicleCarDefault::IsDriven() const { return (!seats.empty() && seats[0].occupant) || IsAiDriven(); }
+
+void VehicleCarDefault::MountSetupWeapon(VehicleWeaponAim& aim, const tpk::TpoValue* setup) {
+    const tpk::TpoValue* weapon = setup ? setup->GetElement(2) : nullptr;
+    if (!m_built || !weapon || WeaponSlots().empty()) return;
+    if (WeaponBase* old = WeaponSlots()[0].Live()) old->Remove();
+    MountWeapon(&aim, weapon, 0);
+}
+
+void VehicleCarDefault::SetupWaterSounds(float share) {
+    water.splashRow = kSeSplash;
+    water.wadingRow = kSeWading;
+    water.exitRow = kSeWaterExit;
+    water.linearSpeedScale = m_topSpeed * share;
+    water.angularSpeedScale = m_topSpeed * share;
+}
 
 bool VehicleCarDefault::IsOccupied() const { return (GetOccupancy() & AllSeatsMask()) != 0 || IsAiDriven(); }
 

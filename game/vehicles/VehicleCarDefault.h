@@ -54,18 +54,8 @@ public:
         kSeIdle = 0,
         kSeEngine = 1,
         kSeSkid = 2,
-        kSeLightImpact = 3,
-        kSeHeavyImpact = 4,
-        kSeWreckBurst = 5,
-        kSeWreckFlames = 6,
-        kSeWreckPartBurst = 7,
-        kSeEnter = 8,
-        kSeLeave = 9,
-        kSeWading = 10,
-        kSeWaterExit = 11,
-        kSeSplash = 12,
-        kSeMotor = 13,  // the turret's or the gun's motor loop, and its stop sound 14
     };
+    using enum vehicle_se::Row;
 
     static constexpr float kDefaultSteeringSpeed = 0.01f;
     static constexpr float kDefaultSkidLerp = 0.05f;
@@ -239,6 +229,12 @@ protected:
     void ApplyCarSetup(const tpk::TpoValue* setup);
     // Whether seat 0 has a rider or the AI drives.
     bool IsDriven() const;
+    // The weapon node of the set-up's [2] in weapon slot 0 for the aim; a
+    // weapon mounted there before is removed rather than left riding along.
+    void MountSetupWeapon(VehicleWeaponAim& aim, const tpk::TpoValue* setup);
+    // The water sounds' rows (splash 12, wading 10, exit 11) and speed
+    // scales: the top speed times `share`.
+    void SetupWaterSounds(float share);
     // Online: the received pose starts at the car's own, both settled.
     void StartRemoteDrive(RemoteDrive& drive);
     // A send's flags: `base` with the velocity bit on every second send

@@ -38,18 +38,8 @@ public:
     enum SeRow : int32_t {
         kSeEngineIdle = 0,
         kSeEngineDrive = 1,
-        kSeLightImpact = 3,
-        kSeHeavyImpact = 4,
-        kSeWreckBurst = 5,
-        kSeWreckFlames = 6,
-        kSeWreckSecondBurst = 7,
-        kSeEnter = 8,
-        kSeLeave = 9,
-        kSeWading = 10,
-        kSeWaterExit = 11,
-        kSeSplash = 12,
-        kSeMotor = 13,  // and its stop sound, 14
     };
+    using enum vehicle_se::Row;
     static constexpr int32_t kIdleFadeFrames = 180;
     // The drive loop plays from this forward speed on (units per second)
     // and is at its highest pitch and loudest from the second on.

@@ -74,17 +74,8 @@ void VehicleStriker::ApplyMissionSetup(const tpk::TpoValue* setup) {
 
 void VehicleStriker::ApplyStrikerSetup(const tpk::TpoValue* setup) {
     if (!IsBuilt()) return;
-    const tpk::TpoValue* cannon = setup ? setup->GetElement(2) : nullptr;
-    if (cannon && !WeaponSlots().empty()) {
-        // A set-up again replaces the cannon rather than leaving the old one riding along.
-        if (WeaponBase* old = WeaponSlots()[0].Live()) old->Remove();
-        MountWeapon(&turret, cannon, 0);
-    }
-    water.splashRow = kSeSplash;
-    water.wadingRow = kSeWading;
-    water.exitRow = kSeWaterExit;
-    water.linearSpeedScale = GetTopSpeed();
-    water.angularSpeedScale = GetTopSpeed();
+    MountSetupWeapon(turret, setup);
+    SetupWaterSounds(1.0f);
 }
 
 void VehicleStriker::UpdateModel() {

@@ -777,28 +777,38 @@ void AddCarsDrive(datakit::TpoWriter& writer, float mass, float centreY, float t
                                                    TpoNode::Float(0.3f), TpoNode::Float(1.0f), TpoNode::Int(20)}));
 }
 
+// A wheeled car's object keys: its class, strength (also of "vehicle_setup"),
+// model "<name>.mdb" in "app:/object/<name>.rab" with its bundle, ragdoll
+// "<name>.hkt" with its binding, seats and damage smoke.
+void AddCarsObjectKeys(datakit::TpoWriter& writer, const char16_t* className, const std::u16string& name,
+                       float durability, std::vector<uint8_t> bundle, std::vector<uint8_t> binding,
+                       std::vector<TpoNode> seats, float smoke) {
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
+    writer.Add(u"game_object_durability", TpoNode::Float(durability));
+    writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/" + name + u".rab"),
+                                                                   TpoNode::String(name + u".mdb")}),
+                                                   TpoNode::Int(0), TpoNode::Data(std::move(bundle))}));
+    writer.Add(u"ragdoll",
+               TpoNode::Array({TpoNode::String(u"app:/object/" + name + u".hkt"), TpoNode::Data(std::move(binding))}));
+    writer.Add(u"vehicle_riding_position", TpoNode::Array(std::move(seats)));
+    writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(smoke), TpoNode::Int(-1)}));
+    writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(durability), TpoNode::Float(1.0f)}));
+}
+
 std::vector<uint8_t> StrikerParameters() {
     datakit::TpoWriter writer;
-    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleStriker"));
-    writer.Add(u"game_object_durability", TpoNode::Float(1800.0f));
-    writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/Striker.rab"),
-                                                                   TpoNode::String(u"Striker.mdb")}),
-                                                   TpoNode::Int(0), TpoNode::Data(StrikerBundle())}));
-    writer.Add(u"ragdoll",
-               TpoNode::Array({TpoNode::String(u"app:/object/Striker.hkt"),
-                               TpoNode::Data(HullRagdollBinding(kStrikerHullY, kStrikerTurret[1], u"Battery"))}));
-    writer.Add(u"vehicle_riding_position",
-               TpoNode::Array(
-                   {VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0),
-                    VehicleSeatEntry(u"enter_passenger", u"ride_passenger", u"camera_passenger", u"Vehicle_Passenger", 1)}));
+    AddCarsObjectKeys(writer, u"VehicleStriker", u"Striker", 1800.0f, StrikerBundle(),
+                      HullRagdollBinding(kStrikerHullY, kStrikerTurret[1], u"Battery"),
+                      {VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0),
+                       VehicleSeatEntry(u"enter_passenger", u"ride_passenger", u"camera_passenger", u"Vehicle_Passenger",
+                                        1)},
+                      1.5f);
     // The cannon on the barrel, worked from the driver's seat.
     writer.Add(u"vehicle_weapon_setting", TpoNode::Array({TpoNode::Array({TpoNode::String(u"Barrel"), TpoNode::Int(0)})}));
     // The barrel from 10 degrees down to 30 up, the turret all round.
     writer.Add(u"striker_cannon_ctrl", VehicleFloats({-10.0f, 30.0f, 180.0f}));
     writer.Add(u"car_se_table", CarsSoundTable(u"vehicle_engine_idle", u"vehicle_engine_drive", u"turret_motor"));
     writer.Add(u"vehicle_dead_effect", CarsDeadEffect({u"Root", u"Battery"}, u"Battery", 20.0f));
-    writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(1.5f), TpoNode::Int(-1)}));
-    writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(1800.0f), TpoNode::Float(1.0f)}));
     writer.Add(u"submerge_height", TpoNode::Float(1.4f));
     // [0] durability and power factors; [1] wheel friction, slip angle, top
     // speed 28, engine torque 650; [2] the cannon: its body recoil throws
@@ -950,16 +960,10 @@ std::vector<uint8_t> BikeBundle() {
 
 std::vector<uint8_t> BikeParameters() {
     datakit::TpoWriter writer;
-    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleBike"));
-    writer.Add(u"game_object_durability", TpoNode::Float(600.0f));
-    writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/Bike.rab"),
-                                                                   TpoNode::String(u"Bike.mdb")}),
-                                                   TpoNode::Int(0), TpoNode::Data(BikeBundle())}));
-    writer.Add(u"ragdoll",
-               TpoNode::Array({TpoNode::String(u"app:/object/Bike.hkt"), TpoNode::Data(BikeRagdollBinding())}));
-    writer.Add(u"vehicle_riding_position",
-               TpoNode::Array({VehicleSeatEntry(u"enter_rider", u"ride_rider", u"camera_rider", u"Vehicle_Driver", 0),
-                               VehicleSeatEntry(u"enter_gunner", u"ride_gunner", u"camera_gunner", u"Vehicle_Gunner", 1)}));
+    AddCarsObjectKeys(writer, u"VehicleBike", u"Bike", 600.0f, BikeBundle(), BikeRagdollBinding(),
+                      {VehicleSeatEntry(u"enter_rider", u"ride_rider", u"camera_rider", u"Vehicle_Driver", 0),
+                       VehicleSeatEntry(u"enter_gunner", u"ride_gunner", u"camera_gunner", u"Vehicle_Gunner", 1)},
+                      0.8f);
     // The gun on its post, worked from the gunner's seat.
     writer.Add(u"vehicle_weapon_setting", TpoNode::Array({TpoNode::Array({TpoNode::String(u"gun"), TpoNode::Int(1)})}));
     // Full lock at a standstill, 0.4 of it from 20 units a second on.
@@ -971,8 +975,6 @@ std::vector<uint8_t> BikeParameters() {
     writer.Add(u"bike_contact_damage_scale", TpoNode::Float(0.02f));
     writer.Add(u"car_se_table", CarsSoundTable(u"bike_engine_idle", u"bike_engine", u"bike_gun_motor"));
     writer.Add(u"vehicle_dead_effect", CarsDeadEffect({u"Root"}, u"Root", 8.0f));
-    writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(0.8f), TpoNode::Int(-1)}));
-    writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(600.0f), TpoNode::Float(1.0f)}));
     writer.Add(u"submerge_height", TpoNode::Float(0.9f));
     // [1] friction, slip angle, top speed 30, torque 260; [2] the gun: the
     // tank's machine gun, its aim recoil making it jump, 90 degrees a second.

@@ -7,6 +7,7 @@
 // parameter keys: 1.6 t, four driven wheels on springs that hold it at the
 // model's height, a 400 Nm engine through four gears to 30 units a second.
 // Pure functions; any thread.
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -139,6 +140,21 @@ inline TpoNode Tire(size_t i, const char16_t* brakeKey = u"car_brake") {
 
 // A parameter file's keys, which tests add, replace or erase before writing.
 using Keys = std::map<std::u16string, TpoNode>;
+
+// The n-th car file of a test: the name its fixture writes (upper case) and
+// the path the object is made from.
+struct FileName {
+    std::string disk;
+    std::u16string path;
+};
+inline FileName NthFile(const std::string& stem, int n) {
+    FileName file;
+    file.disk = stem + std::to_string(n) + ".TPO";
+    std::string lower = file.disk;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    file.path = u"app:/" + std::u16string(lower.begin(), lower.end());
+    return file;
+}
 
 inline std::vector<uint8_t> Write(const Keys& keys, datakit::Endian endian = datakit::Endian::Little) {
     datakit::TpoWriter writer;

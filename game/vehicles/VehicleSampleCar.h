@@ -1,6 +1,7 @@
 #pragma once
-// The class of the sample armoured car until the vehicle classes of the
-// table are built: the plain drivable car on the car base with turret aims
+// The class of vehicle.bat's sample armoured car, beside the table's
+// wheeled cars (VehicleStriker reads the car's own keys): the plain
+// drivable car on the car base with turret aims
 // (one a seat, with the motor's loop and stop sound), the sound table
 // (engine idle while manned and its drive loop by the speed, doors, impacts,
 // collisions of its chassis body, water), the shots' recoil and, when

@@ -25,6 +25,7 @@
 #include <string>
 
 #include "ProgramGlRig.h"
+#include "FrameProjection.h"
 #include "RecordingSounds.h"
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "base/fs/FileSystem.h"
@@ -971,6 +972,69 @@ TEST_F(CarsTwoPlayerProgramTest, TheSecondSoldierMansTheBikesGunAndTheFirstRides
     EXPECT_GT(bike->GetWorld().m[1][1], 0.9f) << "upright on its wheels";
     EXPECT_EQ(bike->seats[1].occupant, second) << "the gunner rides along";
     EXPECT_NEAR(second->GetPosition().z, bike->seats[1].world.m[3][2], 0.2f);
+}
+
+// The picture of cars.bat as the program draws it (the software renderer):
+// before the Vuduvi the armoured car shows olive where its turret stands and
+// the bike red round its tank. VEXARA_CARS_PPM names a file to keep it in.
+class CarsPictureProgramTest : public VehicleProgramTest {
+protected:
+    const char* Batch() const override { return "cars.bat"; }
+    ViewSize View() const override { return {480, 270}; }
+    // The pixels of the frame in a square of `half` pixels round the
+    // point's place on screen that pass `test`, and their mean colour;
+    // false when the point is off screen.
+    template <class Test>
+    bool Pixels(xgs::game::System& scene, const mt::Vector& at, int half, Test test, int& count, float mean[3]) {
+        const float point[3] = {at.x, at.y, at.z};
+        ScreenPoint screen;
+        if (!programgl::ProjectToFrame(scene, *m_app, point, screen)) return false;
+        double sum[3] = {0.0, 0.0, 0.0};
+        int n = 0;
+        count = 0;
+        for (int y = static_cast<int>(screen.y) - half; y <= static_cast<int>(screen.y) + half; ++y) {
+            for (int x = static_cast<int>(screen.x) - half; x <= static_cast<int>(screen.x) + half; ++x) {
+                if (x < 0 || y < 0 || x >= static_cast<int>(m_app->width) || y >= static_cast<int>(m_app->height))
+                    continue;
+                const uint8_t* p = &m_app->back[(static_cast<size_t>(y) * m_app->width + static_cast<size_t>(x)) * 4];
+                for (int k = 0; k < 3; ++k) sum[k] += p[k];
+                ++n;
+                if (test(p[0], p[1], p[2])) ++count;
+            }
+        }
+        for (int k = 0; k < 3; ++k) mean[k] = n > 0 ? static_cast<float>(sum[k] / n) : 0.0f;
+        return n > 0;
+    }
+};
+
+TEST_F(CarsPictureProgramTest, TheArmouredCarShowsOliveAndTheBikeRed) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 40, 2);
+    auto* striker = programgl::OnlyOne<VehicleStriker>(*scene);
+    auto* bike = programgl::OnlyOne<VehicleBike>(*scene);
+    ASSERT_TRUE(striker && bike);
+    m_app->probe = true;
+    Frames(*m_app, 1, 1);
+    ASSERT_EQ(m_app->back.size(), static_cast<size_t>(m_app->width) * m_app->height * 4) << "a frame read back";
+    programgl::WritePicture("VEXARA_CARS_PPM", *m_app);
+    const tpm::InstanceNode* battery = striker->Model().Nodes().FindNode(u"Battery");
+    ASSERT_NE(battery, nullptr);
+    mt::Vector turret = battery->world.GetRow(3);
+    turret.y += 0.24f;
+    int unused = 0;
+    float olive[3];
+    ASSERT_TRUE(Pixels(*scene, turret, 2, [](int, int, int) { return true; }, unused, olive)) << "the turret in view";
+    EXPECT_GT(olive[1], olive[2] + 10.0f) << "olive: more green than blue";
+    EXPECT_GT(olive[0], olive[2]) << "and more red than blue";
+    EXPECT_GT(olive[0], 0.7f * olive[1]) << "not the grass's green";
+    mt::Vector middle = bike->GetPosition();
+    middle.y += 0.8f;
+    int red = 0;
+    float mean[3];
+    ASSERT_TRUE(Pixels(*scene, middle, 16, [](int r, int g, int b) { return r > g + 40 && r > b + 40; }, red, mean))
+        << "the bike in view";
+    EXPECT_GE(red, 6) << "its red tank and mudguard";
 }
 
 }  // namespace vehicle_program_test

@@ -11,6 +11,7 @@
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
 #include "ui/hq/UiHQ_Main.h"
+#include "ui/options/player/PlayerOptionScreens.h"
 #include "ui/hud/SoldierHud.h"
 
 namespace xgs::ui {
@@ -89,6 +90,7 @@ void InstallUiSystem() {
     ::ui::ProvideSafeAreaFactory();
     ::ui::ProvideMenuSceneFactories();
     hq::ProvideHqFactories();
+    ::ProvidePlayerOptionScreens();
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();
     ::ui::ProvideSlotSelectFactory();

@@ -72,7 +72,9 @@
 #include "game/soldiers/weapons/Weapon_LaserMarkerCallFire.h"
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleCarBasic.h"
+#include "game/vehicles/VehicleBike.h"
 #include "game/vehicles/VehicleSampleCar.h"
+#include "game/vehicles/VehicleStriker.h"
 #include "game/vehicles/VehicleTank.h"
 
 namespace {
@@ -226,8 +228,8 @@ const SceneObjectFactoryRow kRows[] = {
     {u"VehicleWalkRobo", nullptr},  // 119
     {u"Vehicle501_FortressRobo", nullptr},  // 120
     {u"Vehicle502_GroundRobo", nullptr},  // 121
-    {u"VehicleBike", nullptr},  // 122
-    {u"VehicleStriker", nullptr},  // 123
+    {u"VehicleBike", &Bind<VehicleBike>},  // 122
+    {u"VehicleStriker", &Bind<VehicleStriker>},  // 123
     {u"VehicleRocket", nullptr},  // 124
     {u"VehicleTank301", &Bind<VehicleTank301>},  // 125
     {u"VehicleTank403", nullptr},  // 126

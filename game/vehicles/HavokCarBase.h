@@ -220,6 +220,8 @@ public:
     const std::vector<tpk::mt::Vector>& GetWheelNodeOffsets() const { return m_wheelNodeOffsets; }
     const std::vector<TireParam>& GetTires() const { return m_tires; }
     const BasicParameters& GetBasicParameters() const { return m_basic; }
+    // The vehicle's root in the chassis body's frame (world = this x body).
+    const tpk::mt::Matrix& GetRootInBody() const { return m_rootInBody; }
 
 private:
     void CreateVehicleComponents(int32_t wheelCount, bool tracked);

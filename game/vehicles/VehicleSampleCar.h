@@ -1,6 +1,7 @@
 #pragma once
-// The class of the sample armoured car until the vehicle classes of the
-// table are built: the plain drivable car on the car base with turret aims
+// The class of vehicle.bat's sample armoured car, beside the table's
+// wheeled cars (VehicleStriker reads the car's own keys): the plain
+// drivable car on the car base with turret aims
 // (one a seat, with the motor's loop and stop sound), the sound table
 // (engine idle while manned and its drive loop by the speed, doors, impacts,
 // collisions of its chassis body, water), the shots' recoil and, when
@@ -38,18 +39,8 @@ public:
     enum SeRow : int32_t {
         kSeEngineIdle = 0,
         kSeEngineDrive = 1,
-        kSeLightImpact = 3,
-        kSeHeavyImpact = 4,
-        kSeWreckBurst = 5,
-        kSeWreckFlames = 6,
-        kSeWreckSecondBurst = 7,
-        kSeEnter = 8,
-        kSeLeave = 9,
-        kSeWading = 10,
-        kSeWaterExit = 11,
-        kSeSplash = 12,
-        kSeMotor = 13,  // and its stop sound, 14
     };
+    using enum vehicle_se::Row;
     static constexpr int32_t kIdleFadeFrames = 180;
     // The drive loop plays from this forward speed on (units per second)
     // and is at its highest pitch and loudest from the second on.

@@ -22,6 +22,25 @@
 class VehicleBase;
 struct DamageInfo;
 
+// The rows every ground vehicle's sound table has in common (rows 0 to 2
+// are each class's own engine and track or skid loops). A class takes them
+// into its scope with `using enum vehicle_se::Row;`.
+namespace vehicle_se {
+enum Row : int32_t {
+    kSeLightImpact = 3,
+    kSeHeavyImpact = 4,
+    kSeWreckBurst = 5,
+    kSeWreckFlames = 6,
+    kSeWreckSecondBurst = 7,
+    kSeEnter = 8,
+    kSeLeave = 9,
+    kSeWading = 10,
+    kSeWaterExit = 11,
+    kSeSplash = 12,
+    kSeMotor = 13,  // a turret's or gun's motor loop, and its stop sound 14
+};
+}  // namespace vehicle_se
+
 namespace VehicleSeHelper {
 
 // How an impact's share of the durability scales the light impact sound.

@@ -51,18 +51,8 @@ public:
         kSeEngineIdle = 0,
         kSeEngineDrive = 1,
         kSeTrack = 2,
-        kSeLightImpact = 3,
-        kSeHeavyImpact = 4,
-        kSeWreckBurst = 5,
-        kSeWreckFlames = 6,
-        kSeWreckSecondBurst = 7,
-        kSeEnter = 8,
-        kSeLeave = 9,
-        kSeWading = 10,
-        kSeWaterExit = 11,
-        kSeSplash = 12,
-        kSeMotor = 13,  // the first turret's motor, and its stop sound 14
     };
+    using enum vehicle_se::Row;
     static constexpr int32_t kIdleFadeFrames = 180;
     static constexpr float kEngineFall = 0.03f;
     static constexpr float kTrackFall = 0.1f;

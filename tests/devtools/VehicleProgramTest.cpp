@@ -12,7 +12,12 @@
 // and throws dust from its wheels. Under the pad the sample car's driver
 // turns its turret to its motor's sounds and fires its cannon, whose shot
 // kicks the car back; then the console wrecks it. With the soldier HUD the
-// seated driver sees the cannon's gauge and its rounds.
+// seated driver sees the cannon's gauge and its rounds. On the sample map
+// of cars.bat the Vuduvi boards the armoured car under the keyboard and
+// mouse, drives and steers it (dust from the wheels), skids it on the
+// handbrake (heard), turns its turret with the mouse and fires its cannon,
+// which throws the car back; and with two players the second soldier, under
+// pad 1, mans the bike's gun while the first rides it, its headlight on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +25,8 @@
 #include <string>
 
 #include "ProgramGlRig.h"
+#include "FrameProjection.h"
+#include "RecordingSounds.h"
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "base/fs/FileSystem.h"
 #include "framework/debug/DebugSystem.h"
@@ -32,6 +39,8 @@
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleCarBasic.h"
 #include "game/vehicles/VehicleSampleCar.h"
+#include "game/vehicles/VehicleBike.h"
+#include "game/vehicles/VehicleStriker.h"
 #include "game/vehicles/VehicleTank.h"
 #include "platform/pad/Pad.h"
 #include "tests/game/NetLoopback.h"
@@ -47,6 +56,7 @@ namespace vehicle_program_test {
 namespace mt = tpk::mt;
 using datakit::TpoNode;
 using programgl::LiveOf;
+using programgl::RecordingSounds;
 
 // Drives along its forward axis by its driver's move stick (y -1 forward):
 // a tenth of a unit a step at full stick.
@@ -219,35 +229,6 @@ TEST_F(VehicleProgramTest, TheVuduviEntersDrivesAndLeavesATestCarAndHisCopyIsSea
     EXPECT_TRUE(copy->IsInState(&HumanBase::Ride));
     m_online.Leave();
 }
-
-// What the vehicles play, passed on to the program's own player: each start
-// by its preset's cue.
-class RecordingSounds : public xgl::anm::SoundPresetPlayer {
-public:
-    void PlayPresetSe(const char16_t* name, const mt::Vector& at) override {
-        if (inner) inner->PlayPresetSe(name, at);
-    }
-    bool GetSePreset(const char16_t* name, audio::SePreset* out) override {
-        return inner && inner->GetSePreset(name, out);
-    }
-    xgl::anm::SoundPlaybackHandle Play3D(const audio::SePreset& preset, const mt::Vector& at) override {
-        started.emplace_back(preset.cueId, preset.pitch);
-        return inner ? inner->Play3D(preset, at) : xgl::anm::SoundPlaybackHandle{};
-    }
-    xgl::anm::SoundPlaybackHandle PlaySurroundPresetSe(const char16_t* name, const mt::Vector& at) override {
-        return inner ? inner->PlaySurroundPresetSe(name, at) : xgl::anm::SoundPlaybackHandle{};
-    }
-    // How often the row's preset started at its own pitch (presets that
-    // share a cue differ in their pitch).
-    size_t Starts(SeManager& table, int32_t row) const {
-        const audio::SePreset* preset = table.GetPreset(row);
-        if (!preset || !preset->HasCue()) return 0;
-        return static_cast<size_t>(
-            std::count(started.begin(), started.end(), std::make_pair(preset->cueId, preset->pitch)));
-    }
-    xgl::anm::SoundPresetPlayer* inner = nullptr;
-    std::vector<std::pair<int32_t, float>> started;
-};
 
 // The sample batch: the sample car ahead of the Vuduvi to his right, its
 // driver's door on his way.
@@ -745,6 +726,315 @@ TEST_F(TankPadProgramTest, ThePadDrivesTheTankAimsAndFiresBothGunsAndTheShotDown
     EXPECT_EQ(m_sounds.Starts(tank->sounds, VehicleTank::kSeWreckBurst), 1u);
     tpk::ut::WeakPtr<xgs::game::SceneObject> held(tank->LockSelf());
     EXPECT_TRUE(FramesUntil(*m_app, [&] { return !held.Lock(); }, 200, 3)) << "the wreck goes";
+}
+
+// ---- The wheeled cars of cars.bat on the sample map ----
+
+// The keyboard and mouse drive the Vuduvi in the armoured car, its sounds
+// heard.
+class CarsProgramTest : public VehicleProgramTest {
+protected:
+    const char* Batch() const override { return "cars.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kSoundPresets; }
+    void InstallLayers() override {
+        m_sounds.inner = xgl::anm::GetSoundPresetPlayer();
+        xgl::anm::SetSoundPresetPlayer(&m_sounds);
+    }
+    void UninstallLayers() override { xgl::anm::SetSoundPresetPlayer(m_sounds.inner); }
+    // The driven vehicles' keys: the fire button (the left mouse button)
+    // and the handbrake (Space) of the seat's group 0; the mouse's move.
+    static constexpr int32_t kSeatFire = 38;
+    static constexpr int32_t kSeatHandbrake = 41;
+    static constexpr int32_t kMouseX = 6;
+    // Dust particles alive in a car's wheel managers.
+    static uint64_t Dust(VehicleCarDefault& car) {
+        uint64_t n = 0;
+        for (const WheelEffectManager::Entry& entry : car.WheelEffects().entries)
+            for (VehicleEffectManager* manager : entry.managers) n += manager ? manager->Emitter().RingCount() : 0;
+        return n;
+    }
+    static bool Playing(const SeManager& table, int32_t row) {
+        const SeManager::Row* r = table.GetRow(row);
+        return r && !r->handles.empty() && r->handles[0] && r->handles[0]->IsPlaying();
+    }
+    RecordingSounds m_sounds;
+};
+
+TEST_F(CarsProgramTest, TheVuduviDrivesTheArmouredCarSkidsItAimsItsTurretWithTheMouseAndFires) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 10, 3);
+    AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
+    auto* striker = programgl::OnlyOne<VehicleStriker>(*scene);
+    auto* bike = programgl::OnlyOne<VehicleBike>(*scene);
+    ASSERT_TRUE(player && striker && bike);
+    ASSERT_TRUE(striker->IsBuilt() && bike->IsBuilt()) << "both on the car base";
+    EXPECT_EQ(striker->GetVehicleKit()->GetNumWheels(), 4);
+    EXPECT_EQ(bike->GetVehicleKit()->GetNumWheels(), 4) << "two a side of each axle";
+    EXPECT_EQ(striker->GetTeam(), VehicleBase::kEmptyTeam);
+    WeaponBase* cannon = striker->WeaponSlots()[0].Live();
+    ASSERT_NE(cannon, nullptr) << "the cannon of the set-up";
+    EXPECT_EQ(striker->WeaponSlots()[0].recoil.kind, VehicleShotRecoil::kBody);
+    EXPECT_NE(bike->WeaponSlots()[0].Live(), nullptr) << "the bike's gun";
+    EXPECT_TRUE(bike->HasHeadlightLocator());
+    for (int32_t k = 0; k < VehicleBike::kFrameNodes; ++k)
+        EXPECT_GE(bike->GetFrameNode(static_cast<VehicleBike::FrameNode>(k)), 0) << "frame node " << k;
+    Frames(*m_app, 30, 3);
+    // Both stand on the map's ground.
+    EXPECT_TRUE(striker->GetVehicleKit()->IsGrounded());
+    EXPECT_TRUE(bike->GetVehicleKit()->IsGrounded());
+
+    ASSERT_TRUE(WalkIntoReach(*striker, *player)) << player->GetPosition().x << " " << player->GetPosition().z
+                                                  << " door " << striker->seats[0].rideLocator.m[3][0] << " "
+                                                  << striker->seats[0].rideLocator.m[3][2];
+    Press(kRide);
+    ASSERT_TRUE(player->IsInState(&HumanBase::Ride));
+    ASSERT_EQ(striker->seats[0].occupant, player) << "the driver's seat";
+    Frames(*m_app, 2, 1);
+    EXPECT_EQ(m_sounds.Starts(striker->sounds, VehicleCarDefault::kSeEnter), 1u) << "the door";
+    EXPECT_TRUE(Playing(striker->sounds, VehicleCarDefault::kSeIdle)) << "the engine idles while manned";
+
+    // W drives it ahead through its gears, the wheels throwing dust.
+    const mt::Vector start = striker->GetPosition();
+    uint64_t dust = 0;
+    keys.buttons[kForward].held = 1;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] {
+        dust = std::max(dust, Dust(*striker));
+        return striker->GetForwardSpeed() > 12.0f;
+    }, 120, 3)) << "speed " << striker->GetForwardSpeed();
+    EXPECT_GT(striker->GetPosition().z, start.z + 3.0f) << "driven forward";
+    EXPECT_GT(dust, 0u) << "dust behind the wheels";
+    EXPECT_TRUE(Playing(striker->sounds, VehicleCarDefault::kSeEngine)) << "the engine works under way";
+    EXPECT_GT(striker->GetVehicleKit()->transmissionState.currentGear, 0) << "up through the gears";
+
+    // D steers it right; Space pulls the handbrake and the tyres squeal.
+    keys.buttons[kRight].held = 1;
+    Frames(*m_app, 10, 3);
+    keys.buttons[kForward].held = 0;
+    keys.buttons[kSeatHandbrake].held = 1;
+    Frames(*m_app, 3, 1);
+    EXPECT_FALSE(striker->HandbrakeReleased()) << "Space holds the handbrake";
+    EXPECT_FLOAT_EQ(striker->GetVehicleKit()->data->wheelParams[0].friction, striker->handbrakeFriction);
+    bool squealed = false;
+    FramesUntil(*m_app, [&] {
+        squealed = squealed || Playing(striker->sounds, VehicleCarDefault::kSeSkid);
+        return squealed;
+    }, 60, 1);
+    EXPECT_TRUE(squealed) << "skids heard";
+    EXPECT_GT(striker->GetSkidVolume(), 0.0f);
+    keys.buttons[kRight].held = 0;
+    keys.buttons[kSeatHandbrake].held = 0;
+    EXPECT_LT(striker->GetWorld().GetRow(2).x, -0.1f) << "its heading turned right";
+    // S brakes it to a stop.
+    keys.buttons[kBack].held = 1;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return std::fabs(striker->GetForwardSpeed()) < 0.5f; }, 200, 3));
+    keys.buttons[kBack].held = 0;
+    Frames(*m_app, 30, 3);
+    EXPECT_TRUE(striker->HandbrakeReleased());
+
+    // The mouse turns the turret to its motor; the fire button fires the
+    // cannon and its shot throws the car back along the barrel.
+    const tpm::InstanceNode* battery = striker->Model().Nodes().FindNode(u"Battery");
+    const tpm::InstanceNode* barrel = striker->Model().Nodes().FindNode(u"Barrel");
+    ASSERT_TRUE(battery && barrel);
+    keys.buttons[kMouseX].value = 48.0f;
+    Frames(*m_app, 20, 1);
+    EXPECT_TRUE(Playing(striker->sounds, VehicleCarDefault::kSeMotor)) << "its motor";
+    keys.buttons[kMouseX].value = 0.0f;
+    Frames(*m_app, 1, 1);
+    EXPECT_GT(std::fabs(striker->turret.yaw.angle), 0.1f) << "the turret turned";
+    EXPECT_NEAR(std::fabs(battery->local.m[0][2]), std::fabs(std::sin(striker->turret.yaw.angle)), 1e-4f);
+    Frames(*m_app, 30, 1);
+    EXPECT_GE(m_sounds.Starts(striker->sounds, VehicleCarDefault::kSeMotor + 1), 1u) << "the stop knock";
+
+    const int32_t shells = cannon->ammo;
+    const mt::Vector ahead = barrel->world.GetRow(2);
+    float kick = 0.0f;
+    auto track = [&] {
+        const pal::physics::Vector4 v = striker->GetChassisBody()->GetLinearVelocity();
+        kick = std::min(kick, v.x * ahead.x + v.y * ahead.y + v.z * ahead.z);
+    };
+    keys.buttons[kSeatFire].held = 1;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] {
+        track();
+        return cannon->ammo < shells;
+    }, 30));
+    keys.buttons[kSeatFire].held = 0;
+    for (int i = 0; i < 2; ++i) {
+        Frames(*m_app, 1, 1);
+        track();
+    }
+    EXPECT_LT(kick, -0.3f) << "thrown back along the barrel";
+    Press(kRide);
+    EXPECT_FALSE(player->IsInState(&HumanBase::Ride));
+    Frames(*m_app, 2, 1);
+    EXPECT_EQ(m_sounds.Starts(striker->sounds, VehicleCarDefault::kSeLeave), 1u);
+}
+
+// set_player_count 2 and cars.bat again: the second soldier, under pad 1,
+// mans the bike's gun; the first, under pad 0, rides it.
+class CarsTwoPlayerProgramTest : public CarsProgramTest {
+protected:
+    unsigned Layers() const override { return kPlayerGame | kPad; }
+    void InstallLayers() override { m_pads.Connect(1, true); }
+    void UninstallLayers() override {}
+    void Sticks(int32_t pad, float moveY, float turn, float trigger, uint16_t buttons = 0) {
+        pal::pad::State state{};
+        state.thumbLY = static_cast<int16_t>(std::lround(moveY * 32767.0f));
+        state.thumbRX = static_cast<int16_t>(std::lround(turn * 32767.0f));
+        state.rightTrigger = static_cast<uint8_t>(std::lround(trigger * 255.0f));
+        state.buttons = buttons;
+        m_pads.Set(pad, state);
+    }
+    // Sets the soldier down 3 units short of the point along +z, facing it,
+    // and walks him on his pad's stick until the bike takes him.
+    bool WalkUpTo(int32_t pad, SoldierBase& soldier, const mt::Vector& point, VehicleBase& vehicle) {
+        mt::Matrix place = mt::kIdentityMatrix;
+        place.SetRow(3, {point.x, point.y + 0.5f, point.z - 3.0f, 1.0f});
+        soldier.SetWorld(place);
+        soldier.walk.body.GetRigidBody()->SetPosition({point.x, point.y + 0.5f, point.z - 3.0f, 1.0f});
+        soldier.aimAngles = {0.0f, 0.0f, 0.0f, 1.0f};
+        Frames(*m_app, 10, 1);
+        Sticks(pad, 1.0f, 0.0f, 0.0f);
+        const bool reached = FramesUntil(*m_app, [&] { return vehicle.HasFreeSeatInReach(soldier); }, 120);
+        Sticks(pad, 0.0f, 0.0f, 0.0f);
+        Frames(*m_app, 10, 1);
+        const mt::Vector at = soldier.GetPosition();
+        EXPECT_TRUE(reached) << "at " << at.x << " " << at.y << " " << at.z << " for " << point.x << " " << point.y
+                             << " " << point.z;
+        return reached;
+    }
+    void RidePress(int32_t pad) {
+        Sticks(pad, 0.0f, 0.0f, 0.0f, pal::pad::kB);
+        Frames(*m_app, 1, 1);
+        Sticks(pad, 0.0f, 0.0f, 0.0f);
+        Frames(*m_app, 1, 1);
+    }
+};
+
+TEST_F(CarsTwoPlayerProgramTest, TheSecondSoldierMansTheBikesGunAndTheFirstRidesIt) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Sticks(0, 0.0f, 0.0f, 0.0f);
+    Sticks(1, 0.0f, 0.0f, 0.0f);
+    Frames(*m_app, 6, 3);
+    ASSERT_TRUE(Run(u"set_player_count 2"));
+    ASSERT_TRUE(Run(u"cars.bat"));
+    Frames(*m_app, 10, 3);
+    const std::vector<AssultSoldier*> soldiers = LiveOf<AssultSoldier>(*scene);
+    ASSERT_EQ(soldiers.size(), 2u);
+    AssultSoldier* first = soldiers[0]->playerIndex == 0 ? soldiers[0] : soldiers[1];
+    AssultSoldier* second = soldiers[0]->playerIndex == 0 ? soldiers[1] : soldiers[0];
+    ASSERT_EQ(second->playerIndex, 1);
+    auto* bike = programgl::OnlyOne<VehicleBike>(*scene);
+    ASSERT_NE(bike, nullptr);
+    ASSERT_GE(bike->SeatCount(), 2);
+    WeaponBase* gun = bike->WeaponSlots()[0].Live();
+    ASSERT_NE(gun, nullptr);
+
+    // The second soldier at the gunner's step, on the bike's right.
+    ASSERT_TRUE(WalkUpTo(1, *second, bike->seats[1].rideLocator.GetRow(3), *bike));
+    RidePress(1);
+    ASSERT_EQ(bike->seats[1].occupant, second) << "the gunner's seat";
+    EXPECT_EQ(bike->seats[0].occupant, nullptr);
+    Frames(*m_app, 2, 1);
+    EXPECT_FALSE(bike->headlight.m_enabled) << "the gunner alone leaves the lamp off";
+
+    // Pad 1's right stick turns the gun, its trigger fires it.
+    const tpm::InstanceNode* node = bike->Model().Nodes().FindNode(u"gun");
+    ASSERT_NE(node, nullptr);
+    Sticks(1, 0.0f, 1.0f, 0.0f);
+    Frames(*m_app, 15, 1);
+    Sticks(1, 0.0f, 0.0f, 0.0f);
+    EXPECT_GT(std::fabs(bike->gun.yaw.angle), 0.1f) << "the gun turned";
+    EXPECT_NEAR(bike->seats[1].pose[0],
+                VehicleBike::PoseOf(bike->gun.yaw.angle, bike->gun.yaw.minimum, bike->gun.yaw.maximum), 1e-5f);
+    EXPECT_GT(std::fabs(node->local.m[0][2]), 0.05f) << "the gun node turned";
+    const int32_t rounds = gun->ammo;
+    Sticks(1, 0.0f, 0.0f, 1.0f);
+    Frames(*m_app, 20, 1);
+    Sticks(1, 0.0f, 0.0f, 0.0f);
+    EXPECT_LT(gun->ammo, rounds - 1) << "the gunner fires";
+    EXPECT_EQ(gun->bulletTeam, 0) << "the players' side";
+
+    // The first soldier takes the rider's seat: the headlight shines, and
+    // pad 0 rides the bike ahead with its gunner.
+    ASSERT_TRUE(WalkUpTo(0, *first, bike->seats[0].rideLocator.GetRow(3), *bike));
+    RidePress(0);
+    ASSERT_EQ(bike->seats[0].occupant, first) << "the rider's seat";
+    Frames(*m_app, 2, 1);
+    EXPECT_TRUE(bike->headlight.m_enabled);
+    const float startZ = bike->GetPosition().z;
+    Sticks(0, 1.0f, 0.0f, 0.0f);
+    Frames(*m_app, 40, 3);
+    Sticks(0, 0.0f, 0.0f, 0.0f);
+    EXPECT_GT(bike->GetPosition().z, startZ + 5.0f) << "ridden ahead";
+    EXPECT_GT(bike->GetWorld().m[1][1], 0.9f) << "upright on its wheels";
+    EXPECT_EQ(bike->seats[1].occupant, second) << "the gunner rides along";
+    EXPECT_NEAR(second->GetPosition().z, bike->seats[1].world.m[3][2], 0.2f);
+}
+
+// The picture of cars.bat as the program draws it (the software renderer):
+// before the Vuduvi the armoured car shows olive where its turret stands and
+// the bike red round its tank. VEXARA_CARS_PPM names a file to keep it in.
+class CarsPictureProgramTest : public VehicleProgramTest {
+protected:
+    const char* Batch() const override { return "cars.bat"; }
+    ViewSize View() const override { return {480, 270}; }
+    // The pixels of the frame in a square of `half` pixels round the
+    // point's place on screen that pass `test`, and their mean colour;
+    // false when the point is off screen.
+    template <class Test>
+    bool Pixels(xgs::game::System& scene, const mt::Vector& at, int half, Test test, int& count, float mean[3]) {
+        const float point[3] = {at.x, at.y, at.z};
+        ScreenPoint screen;
+        if (!programgl::ProjectToFrame(scene, *m_app, point, screen)) return false;
+        double sum[3] = {0.0, 0.0, 0.0};
+        int n = 0;
+        count = 0;
+        for (int y = static_cast<int>(screen.y) - half; y <= static_cast<int>(screen.y) + half; ++y) {
+            for (int x = static_cast<int>(screen.x) - half; x <= static_cast<int>(screen.x) + half; ++x) {
+                if (x < 0 || y < 0 || x >= static_cast<int>(m_app->width) || y >= static_cast<int>(m_app->height))
+                    continue;
+                const uint8_t* p = &m_app->back[(static_cast<size_t>(y) * m_app->width + static_cast<size_t>(x)) * 4];
+                for (int k = 0; k < 3; ++k) sum[k] += p[k];
+                ++n;
+                if (test(p[0], p[1], p[2])) ++count;
+            }
+        }
+        for (int k = 0; k < 3; ++k) mean[k] = n > 0 ? static_cast<float>(sum[k] / n) : 0.0f;
+        return n > 0;
+    }
+};
+
+TEST_F(CarsPictureProgramTest, TheArmouredCarShowsOliveAndTheBikeRed) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 40, 2);
+    auto* striker = programgl::OnlyOne<VehicleStriker>(*scene);
+    auto* bike = programgl::OnlyOne<VehicleBike>(*scene);
+    ASSERT_TRUE(striker && bike);
+    m_app->probe = true;
+    Frames(*m_app, 1, 1);
+    ASSERT_EQ(m_app->back.size(), static_cast<size_t>(m_app->width) * m_app->height * 4) << "a frame read back";
+    programgl::WritePicture("VEXARA_CARS_PPM", *m_app);
+    const tpm::InstanceNode* battery = striker->Model().Nodes().FindNode(u"Battery");
+    ASSERT_NE(battery, nullptr);
+    mt::Vector turret = battery->world.GetRow(3);
+    turret.y += 0.24f;
+    int unused = 0;
+    float olive[3];
+    ASSERT_TRUE(Pixels(*scene, turret, 2, [](int, int, int) { return true; }, unused, olive)) << "the turret in view";
+    EXPECT_GT(olive[1], olive[2] + 10.0f) << "olive: more green than blue";
+    EXPECT_GT(olive[0], olive[2]) << "and more red than blue";
+    EXPECT_GT(olive[0], 0.7f * olive[1]) << "not the grass's green";
+    mt::Vector middle = bike->GetPosition();
+    middle.y += 0.8f;
+    int red = 0;
+    float mean[3];
+    ASSERT_TRUE(Pixels(*scene, middle, 16, [](int r, int g, int b) { return r > g + 40 && r > b + 40; }, red, mean))
+        << "the bike in view";
+    EXPECT_GE(red, 6) << "its red tank and mudguard";
 }
 
 }  // namespace vehicle_program_test

@@ -218,6 +218,20 @@ std::vector<float> Motor() {
     return pcm;
 }
 
+// Tyres sliding on the ground: a wavering squeal over a gritty hiss, one
+// second looping without a seam (whole cycles of the tone and its waver).
+std::vector<float> Squeal() {
+    std::vector<float> pcm = Silence(1.0);
+    AddNoise(pcm, 0.0, 1.0, 0.0, 0.12, 0.6, 0x5C1Du);
+    double phase = 0.0;
+    for (size_t i = 0; i < pcm.size(); ++i) {
+        const double t = i / kRate;
+        phase += 2 * M_PI * (1100.0 + 60.0 * std::sin(2 * M_PI * 9.0 * t)) / kRate;
+        pcm[i] += static_cast<float>(0.16 * (0.8 + 0.2 * std::sin(2 * M_PI * 13.0 * t)) * std::sin(phase));
+    }
+    return pcm;
+}
+
 // Two dull knocks: a door shut, or a turret coming to rest.
 std::vector<float> Clunk(double hz) {
     std::vector<float> pcm = Silence(0.25);
@@ -521,6 +535,12 @@ std::vector<uint8_t> Presets() {
         {u"vehicle_cannon_fire", u"SE_Explosion", 0.8f, 1.6f, 5.0f, 200.0f, 4.0f},
         {u"vehicle_mg_fire", u"SE_TurretShot", 0.6f, 1.2f, 2.0f, 120.0f, 4.0f},
         {u"turret_motor_stop", u"SE_TurretStop", 0.7f, 1.0f, 2.0f, 60.0f, 4.0f},
+        // The wheeled cars: tyres squealing, the bike's lighter engine and
+        // its gun's quicker motor.
+        {u"car_skid", u"SE_Skid", 0.6f, 1.0f, 2.0f, 100.0f, 4.0f},
+        {u"bike_engine_idle", u"SE_EngineIdle", 0.5f, 1.7f, 2.0f, 80.0f, 4.0f},
+        {u"bike_engine", u"SE_EngineDrive", 0.6f, 1.6f, 2.0f, 120.0f, 4.0f},
+        {u"bike_gun_motor", u"SE_TurretMotor", 0.4f, 1.4f, 2.0f, 50.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {
@@ -616,7 +636,8 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          {"SE_Wade", Water(2.0, 0.0, 0.25, 0xAA7Eu), true},
                                          {"SE_Splash", Water(0.6, 6.0, 0.6, 0x5B1Au)},
                                          {"SE_TurretMotor", Motor(), true},
-                                         {"SE_TurretStop", Clunk(120.0)}},
+                                         {"SE_TurretStop", Clunk(120.0)},
+                                         {"SE_Skid", Squeal(), true}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

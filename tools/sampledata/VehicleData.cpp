@@ -1,5 +1,7 @@
 #include "tools/sampledata/VehicleData.h"
 
+#include <cmath>
+
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
@@ -187,10 +189,10 @@ std::vector<uint8_t> VehicleRagdoll() {
 
 // The hull's body at the hull's centre above the root, which it moves; the
 // turret's at the turret's centre.
-std::vector<uint8_t> HullRagdollBinding(float hullY, float turretHalfY) {
+std::vector<uint8_t> HullRagdollBinding(float hullY, float turretHalfY, const char16_t* turretNode = u"Turret") {
     datakit::RagdollBinding binding;
     binding.AddBone(u"Root", u"hull", 2.0f * hullY);
-    binding.AddBone(u"Turret", u"turret", 2.0f * turretHalfY);
+    binding.AddBone(turretNode, u"turret", 2.0f * turretHalfY);
     return binding.Write(datakit::Endian::Big);
 }
 
@@ -557,6 +559,449 @@ std::vector<uint8_t> Tank301Ragdoll() {
                         kTank301TurretAt[2] + kTank301Turret[2] - kTank301TurretRadius, kTank301TurretRadius, kTank301TurretMass});
 }
 
+// ---- The wheeled cars: the armoured car and the bike ----
+
+// A model of boxes built node by node, parents before their children.
+class CarsModel {
+public:
+    explicit CarsModel(std::vector<std::u16string> materialNames) {
+        m_spec.names = {u"Root"};
+        m_spec.nodes[0].name = 0;
+        for (const std::u16string& name : materialNames) m_spec.names.push_back(name);
+    }
+    // The root's box, which the instance's bounds and culling follow.
+    void RootBox(const float (&half)[3], float centreY) {
+        m_spec.nodes[0].boxFlag = 1;
+        for (int k = 0; k < 3; ++k) m_spec.nodes[0].halfExtents[k] = half[k];
+        m_spec.nodes[0].centre[1] = centreY;
+    }
+    int32_t Node(int32_t parent, const char16_t* name, const float (&at)[3]) {
+        datakit::MdbNodeSpec node;
+        node.parent = parent;
+        node.name = static_cast<int32_t>(m_spec.names.size());
+        m_spec.names.push_back(name);
+        for (int k = 0; k < 3; ++k) node.local[12 + k] = at[k];
+        m_spec.nodes.push_back(node);
+        return static_cast<int32_t>(m_spec.nodes.size() - 1);
+    }
+    void Box(int32_t node, const float (&half)[3], const float (&at)[3], int32_t material) {
+        m_spec.meshes.push_back(datakit::BoxMeshSpec(node, half, at, material));
+    }
+    // Material i takes name-table entry i + 1.
+    void Materials(std::initializer_list<const float*> colours) {
+        int32_t name = 1;
+        for (const float* c : colours) {
+            const float colour[4] = {c[0], c[1], c[2], c[3]};
+            m_spec.materials.push_back(datakit::LitMaterialSpec(name++, colour));
+        }
+    }
+    std::vector<uint8_t> Archive(const char16_t* mdb) {
+        datakit::LinkMdbNodes(m_spec.nodes);
+        return datakit::WriteModelArchive({{mdb, u"Model", datakit::WriteMdb(m_spec)}});
+    }
+
+private:
+    datakit::MdbSpec m_spec;
+};
+
+constexpr float kCarsDark[4] = {0.07f, 0.07f, 0.07f, 1.0f};
+constexpr float kCarsSteel[4] = {0.45f, 0.46f, 0.48f, 1.0f};
+constexpr float kCarsGlass[4] = {0.25f, 0.35f, 0.45f, 1.0f};
+constexpr float kCarsLamp[4] = {1.0f, 0.92f, 0.6f, 1.0f};
+constexpr float kCarsRed[4] = {0.62f, 0.1f, 0.08f, 1.0f};
+
+// The armoured car: a long olive hull on four big wheels (the front pair
+// steers), a sloped cab with dark windows and lamps at its nose, the
+// turret "Battery" on the roof with the cannon's barrel "Barrel".
+constexpr float kStrikerHull[3] = {1.15f, 0.42f, 2.3f};
+constexpr float kStrikerHullY = 1.05f;
+constexpr float kStrikerWheelRadius = 0.55f;
+constexpr float kStrikerMass = 1800.0f;
+constexpr float kStrikerBodyRadius = 0.62f;
+constexpr float kStrikerTurretAt[3] = {0.0f, 1.47f, -0.35f};
+constexpr float kStrikerTurret[3] = {0.62f, 0.24f, 0.72f};
+constexpr float kStrikerTurretRadius = 0.3f;
+constexpr float kStrikerTurretMass = 250.0f;
+constexpr VehicleWheel kStrikerWheels[4] = {{u"Wheel_FL", u"L", {1.22f, 0.55f, 1.45f}},
+                                            {u"Wheel_FR", u"R", {-1.22f, 0.55f, 1.45f}},
+                                            {u"Wheel_RL", u"L", {1.22f, 0.55f, -1.45f}},
+                                            {u"Wheel_RR", u"R", {-1.22f, 0.55f, -1.45f}}};
+
+std::vector<uint8_t> StrikerModelArchive() {
+    CarsModel model({u"Olive", u"Tyre", u"Glass", u"Lamp", u"Steel"});
+    model.Materials({kVehicleOlive, kCarsDark, kCarsGlass, kCarsLamp, kCarsSteel});
+    model.RootBox({1.5f, 1.2f, 2.8f}, 1.2f);
+    const float hullAt[3] = {0.0f, kStrikerHullY, 0.0f};
+    model.Box(0, kStrikerHull, hullAt, 0);
+    // The cab over the front half, its windscreen and side windows, the
+    // nose's lamps and grille, the mudguards over the wheels.
+    const float cab[3] = {0.95f, 0.28f, 0.8f}, cabAt[3] = {0.0f, 1.72f, 0.9f};
+    model.Box(0, cab, cabAt, 0);
+    const float screen[3] = {0.8f, 0.14f, 0.02f}, screenAt[3] = {0.0f, 1.78f, 1.71f};
+    model.Box(0, screen, screenAt, 2);
+    const float side[3] = {0.02f, 0.12f, 0.5f};
+    for (const float x : {0.96f, -0.96f}) {
+        const float at[3] = {x, 1.78f, 1.0f};
+        model.Box(0, side, at, 2);
+    }
+    const float lamp[3] = {0.14f, 0.09f, 0.03f};
+    for (const float x : {0.78f, -0.78f}) {
+        const float at[3] = {x, 1.22f, 2.31f};
+        model.Box(0, lamp, at, 3);
+    }
+    const float grille[3] = {0.5f, 0.16f, 0.03f}, grilleAt[3] = {0.0f, 1.0f, 2.31f};
+    model.Box(0, grille, grilleAt, 1);
+    const float guard[3] = {0.2f, 0.05f, 0.68f};
+    for (const VehicleWheel& wheel : kStrikerWheels) {
+        const float at[3] = {wheel.at[0] * 0.98f, 1.2f, wheel.at[2]};
+        model.Box(0, guard, at, 0);
+    }
+    const float turretAt[3] = {kStrikerTurretAt[0], kStrikerTurretAt[1], kStrikerTurretAt[2]};
+    const int32_t battery = model.Node(0, u"Battery", turretAt);
+    const float turretBoxAt[3] = {0.0f, kStrikerTurret[1], 0.0f};
+    model.Box(battery, kStrikerTurret, turretBoxAt, 0);
+    const float hatch[3] = {0.28f, 0.05f, 0.28f}, hatchAt[3] = {0.12f, 0.53f, -0.2f};
+    model.Box(battery, hatch, hatchAt, 4);
+    const float barrelPivot[3] = {0.0f, 0.26f, 0.7f};
+    const int32_t barrel = model.Node(battery, u"Barrel", barrelPivot);
+    const float tube[3] = {0.08f, 0.08f, 1.15f}, tubeAt[3] = {0.0f, 0.0f, 1.15f};
+    model.Box(barrel, tube, tubeAt, 4);
+    const float mantlet[3] = {0.22f, 0.16f, 0.1f}, mantletAt[3] = {0.0f, 0.0f, 0.05f};
+    model.Box(barrel, mantlet, mantletAt, 0);
+    const float muzzle[3] = {0.12f, 0.12f, 0.12f}, muzzleAt[3] = {0.0f, 0.0f, 2.3f};
+    model.Box(barrel, muzzle, muzzleAt, 1);
+    const float tyre[3] = {0.2f, kStrikerWheelRadius, kStrikerWheelRadius};
+    const float hub[3] = {0.22f, 0.22f, 0.22f};
+    const float centre[3] = {0.0f, 0.0f, 0.0f};
+    for (const VehicleWheel& wheel : kStrikerWheels) {
+        const int32_t node = model.Node(0, wheel.node, wheel.at);
+        model.Box(node, tyre, centre, 1);
+        model.Box(node, hub, centre, 4);
+    }
+    return model.Archive(u"Striker.mdb");
+}
+
+std::vector<uint8_t> StrikerRagdoll() {
+    return HullRagdoll({kStrikerHullY, kStrikerHull[2], kStrikerBodyRadius, kStrikerMass,
+                        kStrikerTurretAt[1] + kStrikerTurret[1],
+                        kStrikerTurretAt[2] - kStrikerTurret[2] + kStrikerTurretRadius,
+                        kStrikerTurretAt[2] + kStrikerTurret[2] - kStrikerTurretRadius, kStrikerTurretRadius,
+                        kStrikerTurretMass});
+}
+
+// The driver gets in at the left front door and sits hidden in the cab,
+// seen from behind the turret, which he aims; a passenger at the right rear.
+std::vector<uint8_t> StrikerBundle() {
+    const std::vector<uint8_t> hidden = VehicleBlock({{u"DispCharacter", TpoNode::Int(0)}});
+    return LocatorBundle({
+        {u"center", u"Root", {0.0f, kStrikerHullY, 0.0f}, 0.0f, {}},
+        {u"enter_driver", u"Root", {-2.0f, 0.0f, 0.9f}, 1.0f, {}},
+        {u"ride_driver", u"Root", {-0.45f, 1.3f, 0.9f}, 0.0f, hidden},
+        {u"camera_driver", u"Battery", {0.0f, 3.0f, -8.0f}, 0.0f, ChaseCamera(u"look_driver")},
+        {u"look_driver", u"Battery", {0.0f, 1.0f, 4.0f}, 0.0f, {}},
+        {u"enter_passenger", u"Root", {2.0f, 0.0f, -1.0f}, 1.0f, {}},
+        {u"ride_passenger", u"Root", {0.45f, 1.2f, -1.0f}, 0.0f, hidden},
+        {u"camera_passenger", u"Root", {0.0f, 3.2f, -8.0f}, 0.0f, ChaseCamera(u"look_passenger")},
+        {u"look_passenger", u"Root", {0.0f, 1.6f, 2.0f}, 0.0f, {}},
+    });
+}
+
+// The car sound table (idle, engine, skid, impacts, wreck, doors, water)
+// with the motor of the turret or the gun in rows 13 and 14.
+TpoNode CarsSoundTable(const char16_t* idle, const char16_t* engine, const char16_t* motor) {
+    std::vector<TpoNode> rows;
+    for (const char16_t* row : {idle, engine, u"car_skid", u"vehicle_hit_light", u"vehicle_hit_heavy",
+                                u"vehicle_wreck_blast", u"vehicle_wreck_fire", u"vehicle_wreck_blast2",
+                                u"vehicle_door_in", u"vehicle_door_out", u"vehicle_wade", u"vehicle_water_exit",
+                                u"vehicle_splash", motor, u"turret_motor_stop"})
+        rows.push_back(TpoNode::String(row));
+    return TpoNode::Array(rows);
+}
+
+// The wheeled car's wreck: a burst over the listed nodes, flames, a second
+// burst that turns the listed bodies loose and blasts them apart, a pause.
+TpoNode CarsDeadEffect(std::initializer_list<const char16_t*> burstNodes, const char16_t* looseBody, float blast) {
+    std::vector<TpoNode> nodes;
+    for (const char16_t* n : burstNodes) nodes.push_back(TpoNode::String(n));
+    return TpoNode::Array({
+        TpoNode::Array({VehicleFloats({1.2f, 0.8f}), TpoNode::Array({TpoNode::Array(nodes)})}),
+        TpoNode::Array({VehicleFloats({0.1f, 0.5f}), TpoNode::Int(0), VehicleFloats({3.0f, 4.0f})}),
+        TpoNode::Array({VehicleFloats({1.5f, 1.2f}), TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root")})}),
+                        TpoNode::Array({TpoNode::Array({TpoNode::String(looseBody), TpoNode::Int(2)})}),
+                        TpoNode::Float(blast)}),
+        TpoNode::Array({TpoNode::Float(2.0f), TpoNode::Float(3.0f)}),
+    });
+}
+
+// One vehicle_tire entry: a node (or a position in the vehicle's frame when
+// `node` is null), its axle, friction, offset, steering, handbrake, torque
+// share, and the spring and brake keys.
+TpoNode CarsTire(const char16_t* node, const float (&at)[3], int32_t axle, float friction, const float (&offset)[3],
+                 bool steers, bool handbrake, float share, const char16_t* spring, const char16_t* brake) {
+    return TpoNode::Array({node ? TpoNode::String(node) : VehicleFloats({at[0], at[1], at[2]}), TpoNode::Int(axle),
+                           TpoNode::Float(friction), TpoNode::Float(0.0f), TpoNode::Float(20.0f),
+                           TpoNode::Float(0.3f), VehicleFloats({offset[0], offset[1], offset[2]}),
+                           TpoNode::Float(0.0f), TpoNode::Int(steers ? 1 : 0), TpoNode::Int(handbrake ? 1 : 0),
+                           TpoNode::Float(share), VehicleFloats({0.0f, -1.0f, 0.0f}), TpoNode::String(spring),
+                           TpoNode::String(brake)});
+}
+
+// The wheeled car's drive keys: the chassis on the root's body, the engine
+// and gears, the handbrake's friction and the coasting brake, the steering
+// rate, the sounds' curves, the dust of the named wheels.
+void AddCarsDrive(datakit::TpoWriter& writer, float mass, float centreY, float topSpeed, float torque,
+                  const std::vector<TpoNode>& tires, const std::vector<TpoNode>& dust, float dustSize) {
+    writer.Add(u"vehicle_basic",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root")}), VehicleFloats({mass, 0.05f, 0.1f}),
+                               VehicleFloats({0.0f, centreY, 0.0f}), VehicleFloats({0.625f, 0.5f, 0.35f}),
+                               VehicleFloats({1.0f, 1.0f, 1.0f}), TpoNode::Float(0.0f), VehicleFloats({topSpeed}),
+                               VehicleFloats({0.0f, 4.0f, 1.0f})}));
+    writer.Add(u"vehicle_steering", VehicleFloats({30.0f}));
+    writer.Add(u"vehicle_engine", VehicleFloats({torque, 1000.0f, 5500.0f, 7500.0f}));
+    writer.Add(u"vehicle_brake", VehicleFloats({1.0f}));
+    writer.Add(u"vehicle_mission", TpoNode::Array({TpoNode::Float(3500.0f), TpoNode::Float(6500.0f),
+                                                   TpoNode::Float(1.5f), VehicleFloats({2.0f, 1.5f, 1.0f, 0.75f})}));
+    writer.Add(u"vehicle_tire", TpoNode::Array(tires));
+    // Dust every other step from the named wheels: [base size, strength].
+    writer.Add(u"vehicle_wheel_effect", TpoNode::Array({TpoNode::Array({TpoNode::Int(2)}), TpoNode::Array(dust),
+                                                        VehicleFloats({dustSize, 2.0f})}));
+    // [handbrake friction, least coasting brake, brake rate].
+    writer.Add(u"car_brake", VehicleFloats({0.6f, 0.1f, 0.05f}));
+    writer.Add(u"steering_speed", TpoNode::Float(0.04f));
+    writer.Add(u"skid_se_lerp", TpoNode::Float(0.05f));
+    writer.Add(u"skid_se_min_volume", TpoNode::Float(0.5f));
+    writer.Add(u"driving_se_volume", VehicleFloats({0.5f, 0.9f}));
+    // Fences and huts of the kinds the contact damage lists give way.
+    writer.Add(u"car_map_object_destruction", TpoNode::Array({TpoNode::Int(1), TpoNode::Float(1.0f)}));
+    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"vehicle_hit_heavy"), TpoNode::Float(4000.0f),
+                                                   TpoNode::Float(0.3f), TpoNode::Float(1.0f), TpoNode::Int(20)}));
+}
+
+// A wheeled car's object keys: its class, strength (also of "vehicle_setup"),
+// model "<name>.mdb" in "app:/object/<name>.rab" with its bundle, ragdoll
+// "<name>.hkt" with its binding, seats and damage smoke.
+void AddCarsObjectKeys(datakit::TpoWriter& writer, const char16_t* className, const std::u16string& name,
+                       float durability, std::vector<uint8_t> bundle, std::vector<uint8_t> binding,
+                       std::vector<TpoNode> seats, float smoke) {
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(className));
+    writer.Add(u"game_object_durability", TpoNode::Float(durability));
+    writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/" + name + u".rab"),
+                                                                   TpoNode::String(name + u".mdb")}),
+                                                   TpoNode::Int(0), TpoNode::Data(std::move(bundle))}));
+    writer.Add(u"ragdoll",
+               TpoNode::Array({TpoNode::String(u"app:/object/" + name + u".hkt"), TpoNode::Data(std::move(binding))}));
+    writer.Add(u"vehicle_riding_position", TpoNode::Array(std::move(seats)));
+    writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(smoke), TpoNode::Int(-1)}));
+    writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(durability), TpoNode::Float(1.0f)}));
+}
+
+std::vector<uint8_t> StrikerParameters() {
+    datakit::TpoWriter writer;
+    AddCarsObjectKeys(writer, u"VehicleStriker", u"Striker", 1800.0f, StrikerBundle(),
+                      HullRagdollBinding(kStrikerHullY, kStrikerTurret[1], u"Battery"),
+                      {VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0),
+                       VehicleSeatEntry(u"enter_passenger", u"ride_passenger", u"camera_passenger", u"Vehicle_Passenger",
+                                        1)},
+                      1.5f);
+    // The cannon on the barrel, worked from the driver's seat.
+    writer.Add(u"vehicle_weapon_setting", TpoNode::Array({TpoNode::Array({TpoNode::String(u"Barrel"), TpoNode::Int(0)})}));
+    // The barrel from 10 degrees down to 30 up, the turret all round.
+    writer.Add(u"striker_cannon_ctrl", VehicleFloats({-10.0f, 30.0f, 180.0f}));
+    writer.Add(u"car_se_table", CarsSoundTable(u"vehicle_engine_idle", u"vehicle_engine_drive", u"turret_motor"));
+    writer.Add(u"vehicle_dead_effect", CarsDeadEffect({u"Root", u"Battery"}, u"Battery", 20.0f));
+    writer.Add(u"submerge_height", TpoNode::Float(1.4f));
+    // [0] durability and power factors; [1] wheel friction, slip angle, top
+    // speed 28, engine torque 650; [2] the cannon: its body recoil throws
+    // the car back along the barrel, the turret turns 60 degrees a second.
+    writer.Add(u"mission_setup",
+               TpoNode::Array({VehicleFloats({1.0f, 1.0f}), VehicleFloats({1.6f, 0.0f, 28.0f, 650.0f}),
+                               TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicleCannon.tpo"),
+                                               TpoNode::Array({TpoNode::String(u"BodyRecoil"),
+                                                               VehicleFloats({0.06f, 0.25f})}),
+                                               VehicleFloats({60.0f, 0.2f, 0.15f})})}));
+    writer.Add(u"striker_suspension", VehicleFloats({0.55f, 0.2f, 25.0f, 3.0f, 3.0f, 0.1f}));
+    writer.Add(u"striker_tire_brake", VehicleFloats({3500.0f, 0.9f}));
+    std::vector<TpoNode> tires, dust;
+    const float none[3] = {0.0f, 0.0f, 0.0f};
+    for (size_t i = 0; i < std::size(kStrikerWheels); ++i) {
+        tires.push_back(CarsTire(kStrikerWheels[i].node, none, i < 2 ? 0 : 1, 1.6f, none, i < 2, i >= 2, 0.25f,
+                                 u"striker_suspension", u"striker_tire_brake"));
+        dust.push_back(TpoNode::Array({TpoNode::String(kStrikerWheels[i].node), TpoNode::String(kStrikerWheels[i].side)}));
+    }
+    AddCarsDrive(writer, kStrikerMass, -0.35f, 28.0f, 650.0f, tires, dust, 2.5f);
+    return writer.Write(datakit::Endian::Big);
+}
+
+// The bike: a red frame with tank, seat and engine between two wheels; the
+// fork "front_sus" with the front wheel below it and the handlebar
+// "handle" (the headlight's entry "light" on it) above; the swing arm
+// "rear_sus" from its pivot to the rear wheel ("rear_sus2" at the hub); a
+// gun on a post behind the rider ("gun"). The physics kit carries it on
+// four wheels 0.6 apart, the model shows the two.
+constexpr float kBikeWheelRadius = 0.38f;
+constexpr float kBikeFrontZ = 0.95f;
+constexpr float kBikeRearZ = -0.85f;
+constexpr float kBikeForkTop = 1.02f;
+constexpr float kBikeSwingPivot[3] = {0.0f, 0.55f, -0.2f};
+constexpr float kBikeTrack = 0.3f;  // each ray wheel's side offset
+constexpr float kBikeMass = 300.0f;
+constexpr float kBikeFrameY = 0.75f;
+constexpr float kBikeGunAt[3] = {0.0f, 1.32f, -0.5f};
+
+std::vector<uint8_t> BikeModelArchive() {
+    CarsModel model({u"Paint", u"Tyre", u"Steel", u"Lamp", u"Seat"});
+    model.Materials({kCarsRed, kCarsDark, kCarsSteel, kCarsLamp, kCarsDark});
+    model.RootBox({0.6f, 0.8f, 1.4f}, 0.8f);
+    // Frame rail, tank, seat, engine block and exhaust on the root.
+    const float rail[3] = {0.05f, 0.05f, 0.75f}, railAt[3] = {0.0f, kBikeFrameY, 0.2f};
+    model.Box(0, rail, railAt, 2);
+    const float tank[3] = {0.2f, 0.13f, 0.3f}, tankAt[3] = {0.0f, 0.95f, 0.4f};
+    model.Box(0, tank, tankAt, 0);
+    const float seat[3] = {0.17f, 0.05f, 0.35f}, seatAt[3] = {0.0f, 0.93f, -0.22f};
+    model.Box(0, seat, seatAt, 4);
+    const float engine[3] = {0.2f, 0.17f, 0.24f}, engineAt[3] = {0.0f, 0.55f, 0.2f};
+    model.Box(0, engine, engineAt, 2);
+    const float exhaust[3] = {0.04f, 0.04f, 0.45f}, exhaustAt[3] = {-0.2f, 0.45f, -0.35f};
+    model.Box(0, exhaust, exhaustAt, 2);
+    const float fender[3] = {0.1f, 0.02f, 0.3f}, fenderAt[3] = {0.0f, 0.88f, kBikeRearZ + 0.05f};
+    model.Box(0, fender, fenderAt, 0);
+    const float post[3] = {0.03f, 0.22f, 0.03f}, postAt[3] = {0.0f, 1.08f, kBikeGunAt[2]};
+    model.Box(0, post, postAt, 2);
+
+    const float forkTop[3] = {0.0f, kBikeForkTop, kBikeFrontZ};
+    const int32_t fork = model.Node(0, u"front_sus", forkTop);
+    const float leg[3] = {0.03f, 0.3f, 0.03f};
+    for (const float x : {0.1f, -0.1f}) {
+        const float at[3] = {x, -0.32f, 0.0f};
+        model.Box(fork, leg, at, 2);
+    }
+    const float forkToWheel[3] = {0.0f, kBikeWheelRadius - kBikeForkTop, 0.0f};
+    const int32_t front = model.Node(fork, u"front_tire", forkToWheel);
+    const float tyre[3] = {0.07f, kBikeWheelRadius, kBikeWheelRadius};
+    const float hub[3] = {0.09f, 0.12f, 0.12f};
+    const float centre[3] = {0.0f, 0.0f, 0.0f};
+    model.Box(front, tyre, centre, 1);
+    model.Box(front, hub, centre, 2);
+    const float handleAt[3] = {0.0f, 0.14f, -0.08f};
+    const int32_t handle = model.Node(fork, u"handle", handleAt);
+    const float bar[3] = {0.38f, 0.025f, 0.025f};
+    model.Box(handle, bar, centre, 2);
+    const float grip[3] = {0.06f, 0.035f, 0.035f};
+    for (const float x : {0.34f, -0.34f}) {
+        const float at[3] = {x, 0.0f, 0.0f};
+        model.Box(handle, grip, at, 4);
+    }
+    const float lamp[3] = {0.09f, 0.08f, 0.04f}, lampAt[3] = {0.0f, -0.08f, 0.16f};
+    model.Box(handle, lamp, lampAt, 3);
+
+    const int32_t arm = model.Node(0, u"rear_sus", kBikeSwingPivot);
+    const float armLength = std::sqrt((kBikeSwingPivot[2] - kBikeRearZ) * (kBikeSwingPivot[2] - kBikeRearZ) +
+                                      (kBikeSwingPivot[1] - kBikeWheelRadius) * (kBikeSwingPivot[1] - kBikeWheelRadius));
+    for (const float x : {0.1f, -0.1f}) {
+        const float half[3] = {0.03f, 0.04f, 0.5f * armLength};
+        const float at[3] = {x, 0.0f, -0.5f * armLength};
+        model.Box(arm, half, at, 2);
+    }
+    const float hubAt[3] = {0.0f, kBikeWheelRadius - kBikeSwingPivot[1], kBikeRearZ - kBikeSwingPivot[2]};
+    const int32_t armEnd = model.Node(arm, u"rear_sus2", hubAt);
+    const float axle[3] = {0.12f, 0.03f, 0.03f};
+    model.Box(armEnd, axle, centre, 2);
+    const float rearAt[3] = {0.0f, kBikeWheelRadius, kBikeRearZ};
+    const int32_t rear = model.Node(0, u"rear_tire", rearAt);
+    model.Box(rear, tyre, centre, 1);
+    model.Box(rear, hub, centre, 2);
+
+    const int32_t gun = model.Node(0, u"gun", kBikeGunAt);
+    const float receiver[3] = {0.08f, 0.08f, 0.2f};
+    model.Box(gun, receiver, centre, 2);
+    const float barrel[3] = {0.03f, 0.03f, 0.4f}, barrelAt[3] = {0.0f, 0.02f, 0.55f};
+    model.Box(gun, barrel, barrelAt, 1);
+    return model.Archive(u"Bike.mdb");
+}
+
+std::vector<uint8_t> BikeRagdoll() {
+    datakit::RagdollSpec spec;
+    datakit::RagdollBoneSpec frame;
+    frame.name = "frame";
+    frame.from[1] = frame.to[1] = kBikeFrameY;
+    frame.from[2] = -0.55f;
+    frame.to[2] = 0.6f;
+    frame.radius = 0.28f;
+    frame.mass = kBikeMass;
+    spec.bones.push_back(frame);
+    return datakit::WriteRagdollCollisionFile(spec);
+}
+
+std::vector<uint8_t> BikeRagdollBinding() {
+    datakit::RagdollBinding binding;
+    binding.AddBone(u"Root", u"frame", 2.0f * kBikeFrameY);
+    return binding.Write(datakit::Endian::Big);
+}
+
+// The rider gets on from the left and stands on the pegs, the gunner from
+// the right onto the rack behind the gun; both are seen (the Vuduvi's
+// stance), the rider from behind the bike, the gunner over the gun.
+std::vector<uint8_t> BikeBundle() {
+    const std::vector<uint8_t> shown =
+        VehicleBlock({{u"DispCharacter", TpoNode::Int(1)}, {u"Animation", TpoNode::String(u"assault_stand")}});
+    return LocatorBundle({
+        {u"center", u"Root", {0.0f, kBikeFrameY, 0.0f}, 0.0f, {}},
+        {u"enter_rider", u"Root", {1.2f, 0.0f, 0.1f}, 1.0f, {}},
+        {u"ride_rider", u"Root", {0.0f, 0.32f, -0.12f}, 0.0f, shown},
+        {u"camera_rider", u"Root", {0.0f, 2.6f, -6.0f}, 0.0f, ChaseCamera(u"look_rider")},
+        {u"look_rider", u"Root", {0.0f, 1.4f, 2.0f}, 0.0f, {}},
+        {u"enter_gunner", u"Root", {-1.2f, 0.0f, -0.8f}, 1.0f, {}},
+        {u"ride_gunner", u"Root", {0.0f, 0.45f, -0.95f}, 0.0f, shown},
+        {u"camera_gunner", u"gun", {0.0f, 1.4f, -4.5f}, 0.0f, ChaseCamera(u"look_gunner")},
+        {u"look_gunner", u"gun", {0.0f, 0.3f, 4.0f}, 0.0f, {}},
+        {u"light", u"handle", {0.0f, -0.08f, 0.2f}, 0.0f, {}},
+    });
+}
+
+std::vector<uint8_t> BikeParameters() {
+    datakit::TpoWriter writer;
+    AddCarsObjectKeys(writer, u"VehicleBike", u"Bike", 600.0f, BikeBundle(), BikeRagdollBinding(),
+                      {VehicleSeatEntry(u"enter_rider", u"ride_rider", u"camera_rider", u"Vehicle_Driver", 0),
+                       VehicleSeatEntry(u"enter_gunner", u"ride_gunner", u"camera_gunner", u"Vehicle_Gunner", 1)},
+                      0.8f);
+    // The gun on its post, worked from the gunner's seat.
+    writer.Add(u"vehicle_weapon_setting", TpoNode::Array({TpoNode::Array({TpoNode::String(u"gun"), TpoNode::Int(1)})}));
+    // Full lock at a standstill, 0.4 of it from 20 units a second on.
+    writer.Add(u"motorbike_steering_speed", TpoNode::Array({VehicleFloats({20.0f, 0.4f})}));
+    // The gun 120 degrees either way, 10 down to 40 up.
+    writer.Add(u"bike_gun_ctrl", VehicleFloats({-120.0f, 120.0f, -10.0f, 40.0f}));
+    writer.Add(u"spotlight", TpoNode::Array({TpoNode::String(u"light"), TpoNode::Float(0.45f), TpoNode::Float(30.0f),
+                                             VehicleFloats({1.0f, 0.95f, 0.8f})}));
+    writer.Add(u"bike_contact_damage_scale", TpoNode::Float(0.02f));
+    writer.Add(u"car_se_table", CarsSoundTable(u"bike_engine_idle", u"bike_engine", u"bike_gun_motor"));
+    writer.Add(u"vehicle_dead_effect", CarsDeadEffect({u"Root"}, u"Root", 8.0f));
+    writer.Add(u"submerge_height", TpoNode::Float(0.9f));
+    // [1] friction, slip angle, top speed 30, torque 260; [2] the gun: the
+    // tank's machine gun, its aim recoil making it jump, 90 degrees a second.
+    writer.Add(u"mission_setup",
+               TpoNode::Array({VehicleFloats({1.0f, 1.0f}), VehicleFloats({1.7f, 0.0f, 30.0f, 260.0f}),
+                               TpoNode::Array({TpoNode::String(u"app:/object/TankMachineGun.tpo"),
+                                               TpoNode::Array({TpoNode::String(u"AimRecoil"),
+                                                               VehicleFloats({0.01f, 0.02f})}),
+                                               VehicleFloats({90.0f, 0.25f, 0.2f})})}));
+    // Stiff springs on the narrow stance keep it upright.
+    writer.Add(u"bike_suspension", VehicleFloats({0.45f, 0.15f, 70.0f, 6.0f, 6.0f, 0.1f}));
+    writer.Add(u"bike_tire_brake", VehicleFloats({700.0f, 0.9f}));
+    const float left[3] = {kBikeTrack, 0.0f, 0.0f};
+    const float none[3] = {0.0f, 0.0f, 0.0f};
+    const float frontRight[3] = {-kBikeTrack, kBikeWheelRadius, kBikeFrontZ};
+    const float rearRight[3] = {-kBikeTrack, kBikeWheelRadius, kBikeRearZ};
+    std::vector<TpoNode> tires = {
+        CarsTire(u"front_tire", none, 0, 1.7f, left, true, false, 0.0f, u"bike_suspension", u"bike_tire_brake"),
+        CarsTire(u"rear_tire", none, 1, 1.7f, left, false, true, 0.5f, u"bike_suspension", u"bike_tire_brake"),
+        CarsTire(nullptr, frontRight, 0, 1.7f, none, true, false, 0.0f, u"bike_suspension", u"bike_tire_brake"),
+        CarsTire(nullptr, rearRight, 1, 1.7f, none, false, true, 0.5f, u"bike_suspension", u"bike_tire_brake")};
+    const std::vector<TpoNode> dust = {TpoNode::Array({TpoNode::String(u"front_tire"), TpoNode::String(u"L")}),
+                                       TpoNode::Array({TpoNode::String(u"rear_tire"), TpoNode::String(u"L")})};
+    AddCarsDrive(writer, kBikeMass, -0.45f, 30.0f, 260.0f, tires, dust, 1.5f);
+    return writer.Write(datakit::Endian::Big);
+}
+
 std::vector<uint8_t> VehicleBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 }  // namespace
@@ -595,6 +1040,28 @@ std::string TankBatch() {
            "enemy_group GiantAnt.tpo -10 0 80 3.1415927 3\r\n";
 }
 
+std::string CarsBatch() {
+    return "REM The wheeled cars on the sample map: the armoured car ahead of the\r\n"
+           "REM Vuduvi to his left, the bike ahead to his right, giant ants far\r\n"
+           "REM ahead. Walk forward and press E (the pad's ride button) by the\r\n"
+           "REM armoured car's right front door to take the wheel: W and S (the\r\n"
+           "REM left stick) drive and brake, then reverse, A and D steer, Space\r\n"
+           "REM (the pad's A) pulls the handbrake and the tyres squeal; the wheels\r\n"
+           "REM throw dust. The mouse (the right stick) turns the turret to its\r\n"
+           "REM motor's hum, the fire button (the right trigger) fires the cannon,\r\n"
+           "REM which throws the car back. The bike's rider (its left side) steers\r\n"
+           "REM less the faster it goes and its headlight shines while he rides;\r\n"
+           "REM its gunner (its right side) turns and fires the gun behind him.\r\n"
+           "REM With set_player_count 2 typed before this batch a second soldier\r\n"
+           "REM (pad 1) comes too and can man the bike's gun.\r\n"
+           "map_hup\r\n"
+           "map Sample clear\r\n"
+           "player -25 1 -110 0\r\n"
+           "vehicle Striker.tpo -23 0 -102 0\r\n"
+           "vehicle Bike.tpo -29.5 0 -104 0\r\n"
+           "enemy_group GiantAnt.tpo -25 0 -30 3.1415927 3\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> VehicleEntries() {
     return {
         ArchiveEntry("object", "SampleVehicle.tpo", VehicleParameters()),
@@ -607,6 +1074,13 @@ std::vector<datakit::CpkFileSpec> VehicleEntries() {
         ArchiveEntry("object", "Tank301.hkt", Tank301Ragdoll()),
         ArchiveEntry("object", "TankMachineGun.tpo", Tank301MachineGunParameters()),
         ArchiveEntry("bat", "tank.bat", VehicleBytes(TankBatch())),
+        ArchiveEntry("object", "Striker.tpo", StrikerParameters()),
+        ArchiveEntry("object", "Striker.rab", StrikerModelArchive()),
+        ArchiveEntry("object", "Striker.hkt", StrikerRagdoll()),
+        ArchiveEntry("object", "Bike.tpo", BikeParameters()),
+        ArchiveEntry("object", "Bike.rab", BikeModelArchive()),
+        ArchiveEntry("object", "Bike.hkt", BikeRagdoll()),
+        ArchiveEntry("bat", "cars.bat", VehicleBytes(CarsBatch())),
     };
 }
 

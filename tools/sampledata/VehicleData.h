@@ -17,6 +17,14 @@
 // and a lower run of the track materials) round four road wheels a side and
 // a spinning drive sprocket each, one driver's seat on the right, the
 // sample cannon and "TankMachineGun.tpo", with the batch "bat/tank.bat".
+// And the wheeled cars: "Striker.tpo" (class "VehicleStriker": a long olive
+// armoured car on four big wheels with a cab, lamps and mudguards, a turret
+// "Battery" with the cannon's "Barrel", the driver's seat that drives and
+// aims, a passenger's seat) and "Bike.tpo" (class "VehicleBike": a red
+// motorbike on two wheels with a fork, a handlebar with its headlight, a
+// swing arm and a gun on a post behind the rider; the rider's and the
+// gunner's seats, both riders seen), their sound tables, wrecks and car
+// keys, with the batch "bat/cars.bat" on the sample map.
 // Our own shapes; pure functions; any thread.
 #include <string>
 #include <vector>
@@ -30,6 +38,9 @@ std::string VehicleBatch();
 
 // The text of "bat/tank.bat".
 std::string TankBatch();
+
+// The text of "bat/cars.bat".
+std::string CarsBatch();
 
 std::vector<datakit::CpkFileSpec> VehicleEntries();
 

@@ -7,6 +7,7 @@
 // parameter keys: 1.6 t, four driven wheels on springs that hold it at the
 // model's height, a 400 Nm engine through four gears to 30 units a second.
 // Pure functions; any thread.
+#include <cctype>
 #include <map>
 #include <string>
 #include <vector>
@@ -40,7 +41,8 @@ inline TpoNode Floats(std::initializer_list<float> values) {
     return TpoNode::Array(out);
 }
 
-inline std::vector<uint8_t> ModelArchive(const char16_t* mdb) {
+// `extra` names further nodes under Root (a turret, a gun...), at the hull's top.
+inline std::vector<uint8_t> ModelArchive(const char16_t* mdb, const std::vector<std::u16string>& extra = {}) {
     datakit::MdbSpec spec;
     spec.names = {u"Root", u"Paint"};
     spec.nodes.resize(1 + std::size(kWheels));
@@ -55,6 +57,14 @@ inline std::vector<uint8_t> ModelArchive(const char16_t* mdb) {
         node.name = static_cast<int32_t>(spec.names.size());
         spec.names.push_back(kWheels[i].node);
         for (int k = 0; k < 3; ++k) node.local[12 + k] = kWheels[i].at[k];
+    }
+    for (const std::u16string& name : extra) {
+        datakit::MdbNodeSpec node;
+        node.parent = 0;
+        node.name = static_cast<int32_t>(spec.names.size());
+        spec.names.push_back(name);
+        node.local[13] = 1.3f;
+        spec.nodes.push_back(node);
     }
     datakit::LinkMdbNodes(spec.nodes);
     const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
@@ -119,16 +129,32 @@ inline TpoNode Seats() {
 }
 
 // One vehicle_tire entry: the node, then the sample's wheel (front wheels
-// steer, all driven, springs and brakes by name).
-inline TpoNode Tire(size_t i) {
+// steer, all driven, springs and brakes by name: the brake's key may be
+// another where "car_brake" means the car's own brake).
+inline TpoNode Tire(size_t i, const char16_t* brakeKey = u"car_brake") {
     return TpoNode::Array({TpoNode::String(kWheels[i].node), TpoNode::Int(i < 2 ? 0 : 1), TpoNode::Float(1.5f),
                            TpoNode::Float(0.0f), TpoNode::Float(20.0f), TpoNode::Float(0.3f), Floats({0, 0, 0}),
                            TpoNode::Float(0.0f), TpoNode::Int(i < 2 ? 1 : 0), TpoNode::Int(1), TpoNode::Float(0.25f),
-                           Floats({0, -1, 0}), TpoNode::String(u"car_suspension"), TpoNode::String(u"car_brake")});
+                           Floats({0, -1, 0}), TpoNode::String(u"car_suspension"), TpoNode::String(brakeKey)});
 }
 
 // A parameter file's keys, which tests add, replace or erase before writing.
 using Keys = std::map<std::u16string, TpoNode>;
+
+// The n-th car file of a test: the name its fixture writes (upper case) and
+// the path the object is made from.
+struct FileName {
+    std::string disk;
+    std::u16string path;
+};
+inline FileName NthFile(const std::string& stem, int n) {
+    FileName file;
+    file.disk = stem + std::to_string(n) + ".TPO";
+    std::string lower = file.disk;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    file.path = u"app:/" + std::u16string(lower.begin(), lower.end());
+    return file;
+}
 
 inline std::vector<uint8_t> Write(const Keys& keys, datakit::Endian endian = datakit::Endian::Little) {
     datakit::TpoWriter writer;

@@ -61,15 +61,12 @@ protected:
     }
     template <typename T = TestCar>
     T* Make(const carfiles::Keys& keys, const Vector& at = {0.0f, 0.0f, 0.0f, 1.0f}) {
-        const std::string name = "CAR" + std::to_string(m_made++) + ".TPO";
-        Write(name, carfiles::Write(keys));
+        const carfiles::FileName file = carfiles::NthFile("CAR", m_made++);
+        Write(file.disk, carfiles::Write(keys));
         mt::Matrix world = mt::kIdentityMatrix;
         world.SetRow(3, at);
         typename T::InitParam param;
-        std::string lower = name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const std::u16string path = u"app:/" + std::u16string(lower.begin(), lower.end());
-        return dynamic_cast<T*>(m_system->CreateSceneObjectFromParameters(&world, path.c_str(), param));
+        return dynamic_cast<T*>(m_system->CreateSceneObjectFromParameters(&world, file.path.c_str(), param));
     }
     static Vector Row3(const mt::Matrix& m) { return m.GetRow(3); }
     int m_made = 0;

@@ -1,0 +1,617 @@
+// The wheeled cars: the default car's pedals, coasting brake and steering
+// rate as the pure steps the car runs; on kit-made cars (CarFiles.h) the
+// handbrake's friction swap, the coasting brake below the blocking point
+// and the stop at a standstill, the wreck that waits for its rider, the
+// drowning that needs damage authority, the primary ratio kept without a
+// gear; the armoured car's turret limits and its sends and reads; the
+// bike's steering scale, riders' poses, headlight, sends and the follow of
+// a remote bike.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "animation_physics/physics/VehicleInstance.h"
+#include "base/data/SerialStream.h"
+#include "game/objects/GameNetworkLink.h"
+#include "game/objects/GameObjectMessage.h"
+#include "game/vehicles/VehicleBike.h"
+#include "game/vehicles/VehicleCarDefault.h"
+#include "game/vehicles/VehicleStriker.h"
+#include "tests/game/soldiers/SoldierRig.h"
+#include "tests/game/vehicles/CarFiles.h"
+#include "tests/support/TestSupport.h"
+
+namespace vehicle_cars_test {
+
+namespace mt = tpk::mt;
+using datakit::TpoNode;
+using tpk::mt::Vector;
+using Car = VehicleCarDefault;
+
+constexpr float kDegree = 0.017453292f;
+
+// ---- The pure drive ----
+
+TEST(VehicleCarDefaultPedals, TheStickAndTheSpeedMakeThePedals) {
+    struct Case {
+        const char* name;
+        float stickY, speed;
+        bool handbrake;
+        float minimum;
+        float accelerator, brake;
+        bool reverse;
+    } const kCases[] = {
+        {"pushed ahead while rolling ahead", -0.5f, 10.0f, false, 0.1f, 0.5f, 0.0f, false},
+        {"pulled back at speed brakes", 0.5f, 5.0f, false, 0.1f, 0.0f, 0.5f, false},
+        {"the least brake holds for a light pull", 0.5f, 5.0f, false, 0.7f, 0.0f, 0.7f, false},
+        {"pulled back slowly reverses", 0.5f, 0.8f, false, 0.1f, 0.5f, 0.0f, true},
+        {"pulled back at a dead stop reverses", 0.5f, 0.0f, false, 0.1f, 0.5f, 0.0f, true},
+        {"pushed ahead from a stop", -1.0f, 0.0f, false, 0.1f, 1.0f, 0.0f, false},
+        {"pushed ahead while backing slowly goes ahead", -1.0f, -0.6f, false, 0.1f, 1.0f, 0.0f, false},
+        {"pushed ahead while backing fast brakes", -1.0f, -4.0f, false, 0.1f, 0.0f, 1.0f, true},
+        {"pulled back while backing keeps reversing", 1.0f, -4.0f, false, 0.1f, 1.0f, 0.0f, true},
+        {"the handbrake takes both pedals", -1.0f, 5.0f, true, 0.1f, 0.0f, 0.0f, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Car::BrakeState brake{c.minimum, 0.05f, 0.0f};
+        const Car::Pedals p = Car::ComputePedals(0.3f, c.stickY, c.speed, c.handbrake, brake, {0.5f, 0.9f, true});
+        EXPECT_FLOAT_EQ(p.accelerator, c.accelerator);
+        EXPECT_FLOAT_EQ(p.brake, c.brake);
+        EXPECT_EQ(p.reverse, c.reverse);
+        EXPECT_EQ(p.handbrake, c.handbrake);
+        EXPECT_FLOAT_EQ(p.steering, 0.3f);
+    }
+    // A braking pull keeps its brake as the coasting brake's start.
+    Car::BrakeState brake{0.1f, 0.05f, 0.0f};
+    Car::ComputePedals(0.0f, 0.6f, 5.0f, false, brake, {});
+    EXPECT_FLOAT_EQ(brake.value, 0.6f);
+}
+
+TEST(VehicleCarDefaultPedals, ALetGoStickCoastsOnTheAutomaticBrake) {
+    struct Case {
+        const char* name;
+        float ratio;
+        bool occupied;
+        float start, rate;
+        float brake;
+    } const kCases[] = {
+        // g = max(0.1, 1 - f); below g the brake rises by the rate.
+        {"rising by the rate", 0.5f, true, 0.0f, 0.5f, 0.25f},
+        {"at full rate it takes the target", 0.5f, true, 0.0f, 1.0f, 0.5f},
+        {"capped at the blocking point while moving", 0.05f, true, 0.0f, 1.0f, 0.9f},
+        {"manned below 0.002 it is no longer capped", 0.001f, true, 0.0f, 1.0f, 0.999f},
+        {"empty the cap holds down to 0.05", 0.01f, false, 0.0f, 1.0f, 0.99f},
+        {"empty from 0.05 on it is capped", 0.05f, false, 0.0f, 1.0f, 0.9f},
+        // At or above g it still rises towards 2b - g, at most 1.
+        {"above the target it goes on rising", 0.5f, true, 0.6f, 0.5f, 0.65f},
+        {"the least brake is a floor of the target", 0.95f, true, 0.0f, 1.0f, 0.1f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Car::BrakeState brake{0.1f, c.rate, c.start};
+        const float b = Car::AutoBrakeStep(brake, {c.ratio, 0.9f, c.occupied});
+        EXPECT_NEAR(b, c.brake, 1e-5f);
+        EXPECT_EQ(brake.value, b) << "kept";
+    }
+    // The cap is the smallest blocking point, and never above 1.
+    Car::BrakeState brake{0.1f, 1.0f, 0.0f};
+    EXPECT_FLOAT_EQ(Car::AutoBrakeStep(brake, {0.01f, 0.6f, true}), 0.6f);
+    Car::BrakeState free{0.0f, 1.0f, 0.99f};
+    EXPECT_LE(Car::AutoBrakeStep(free, {0.0f, 1.5f, true}), 1.0f);
+    // Let go of at speed, the pedal says the same.
+    Car::BrakeState coasting{0.1f, 1.0f, 0.0f};
+    const Car::Pedals p = Car::ComputePedals(0.0f, 0.0f, 20.0f, false, coasting, {0.05f, 0.9f, true});
+    EXPECT_FLOAT_EQ(p.brake, 0.9f);
+    EXPECT_EQ(p.accelerator, 0.0f);
+}
+
+TEST(VehicleCarDefaultSteering, TheSteeringFollowsTheStickAtItsRate) {
+    float steering = 0.0f;
+    int steps = 0;
+    while (steering < 1.0f - 1e-5f && steps < 1000) {
+        steering = Car::StepSteering(steering, 1.0f, Car::kDefaultSteeringSpeed);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 100) << "0 to full lock at 0.01 a step";
+    EXPECT_LE(steering, 1.0f);
+    EXPECT_FLOAT_EQ(Car::StepSteering(0.5f, -1.0f, 0.04f), 0.46f);
+    EXPECT_FLOAT_EQ(Car::StepSteering(0.5f, 0.51f, 0.04f), 0.51f) << "no overshoot";
+    EXPECT_FLOAT_EQ(Car::StepSteering(0.0f, NAN, 0.04f), 0.0f);
+    EXPECT_FLOAT_EQ(Car::StepSteering(0.0f, 3.0f, 5.0f), 1.0f) << "the stick's range";
+}
+
+TEST(VehicleCarDefaultDust, TheSpeedOrTheSkidDecidesTheBurst) {
+    struct Case {
+        const char* name;
+        float speed, skid;
+        float share;
+    } const kCases[] = {{"rolling", 6.0f, 0.0f, 0.1f},
+                        {"skidding at a stand", 0.0f, 0.6f, 0.6f * 27.777779f / 60.0f},
+                        {"the larger of the two", 30.0f, 0.3f, 0.5f},
+                        {"nothing at rest", 0.0f, 0.0f, 0.0f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(Car::WheelEffectFactory::SpeedShare(c.speed, c.skid), c.share);
+    }
+    EXPECT_EQ(Car::WheelEffectFactory::ParticleCount(0.1f, 0.1f), 3);
+    EXPECT_EQ(Car::WheelEffectFactory::ParticleCount(0.0f, 0.1f), 2) << "at least two";
+    EXPECT_EQ(Car::WheelEffectFactory::ParticleCount(1000.0f, 0.1f), Car::WheelEffectFactory::kMaxParticles);
+    EXPECT_EQ(Car::WheelEffectFactory::ParticleCount(1.0f, 0.0f), 0);
+}
+
+TEST(VehicleStrikerLimits, ThreeElementsMakeASymmetricYawFourGiveItsBounds) {
+    struct Case {
+        const char* name;
+        std::vector<float> values;
+        float limits[4];  // pitch min, max, yaw min, max in degrees
+        bool ok;
+    } const kCases[] = {{"three", {-10.0f, 30.0f, -45.0f}, {-10.0f, 30.0f, -45.0f, 45.0f}, true},
+                        {"four", {-10.0f, 30.0f, -45.0f, 90.0f}, {-10.0f, 30.0f, -45.0f, 90.0f}, true},
+                        {"too few", {-10.0f, 30.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<TpoNode> items;
+        for (float v : c.values) items.push_back(TpoNode::Float(v));
+        datakit::TpoWriter writer;
+        writer.Add(u"v", TpoNode::Array(items));
+        std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+        tpk::TpoDocument document;
+        ASSERT_TRUE(document.Attach(bytes.data(), bytes.size()));
+        const VehicleStriker::CannonLimits limits = VehicleStriker::ReadCannonLimits(document.FindValue(u"v"));
+        EXPECT_EQ(limits.ok, c.ok);
+        EXPECT_NEAR(limits.pitchMinimum, c.limits[0] * kDegree, 1e-6f);
+        EXPECT_NEAR(limits.pitchMaximum, c.limits[1] * kDegree, 1e-6f);
+        EXPECT_NEAR(limits.yawMinimum, c.limits[2] * kDegree, 1e-6f);
+        EXPECT_NEAR(limits.yawMaximum, c.limits[3] * kDegree, 1e-6f);
+    }
+}
+
+TEST(VehicleBikeSteering, TheSteeringWeakensWithTheSpeed) {
+    struct Case {
+        float speed, s0, s1, scale;
+    } const kCases[] = {{0.0f, 20.0f, 0.4f, 1.0f},  {10.0f, 20.0f, 0.4f, 0.7f},  {20.0f, 20.0f, 0.4f, 0.4f},
+                        {35.0f, 20.0f, 0.4f, 0.4f}, {-10.0f, 20.0f, 0.4f, 0.7f}, {5.0f, 0.0f, 0.4f, 0.4f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.speed);
+        EXPECT_FLOAT_EQ(VehicleBike::SteeringScaleAt(c.speed, c.s0, c.s1), c.scale);
+    }
+}
+
+TEST(VehicleBikePose, AnAimAngleIsItsShareOfTheLimitOnItsSide) {
+    struct Case {
+        const char* name;
+        float angle, minimum, maximum, pose;
+    } const kCases[] = {{"at the maximum", 2.0f, -0.5f, 2.0f, 1.0f},
+                        {"at the minimum", -0.5f, -0.5f, 2.0f, -1.0f},
+                        {"half way up", 1.0f, -0.5f, 2.0f, 0.5f},
+                        {"half way down", -0.25f, -0.5f, 2.0f, -0.5f},
+                        {"at rest", 0.0f, -0.5f, 2.0f, 0.0f},
+                        {"no room on that side", -0.1f, 0.0f, 2.0f, 0.0f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(VehicleBike::PoseOf(c.angle, c.minimum, c.maximum), c.pose);
+    }
+}
+
+TEST(VehicleCarFollow, APlaceCountsAsReachedCloseAcrossAndAlongTheTravel) {
+    const Vector travel{0.0f, 0.0f, 5.0f, 0.0f};
+    struct Case {
+        const char* name;
+        Vector d, travel;
+        bool settled;
+    } const kCases[] = {{"0.4 across, 2.9 along", {0.4f, 0.0f, 2.9f, 0.0f}, travel, true},
+                        {"0.6 across", {0.6f, 0.0f, 0.0f, 0.0f}, travel, false},
+                        {"3.1 along", {0.0f, 0.0f, 3.1f, 0.0f}, travel, false},
+                        {"0.6 up", {0.0f, 0.6f, 0.0f, 0.0f}, travel, false},
+                        {"behind counts as along", {0.3f, 0.2f, -2.9f, 0.0f}, travel, true},
+                        {"standing: all of it is across", {0.0f, 0.0f, 2.9f, 0.0f}, Vector{}, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Car::IsPositionSettled(c.d, c.travel), c.settled);
+    }
+}
+
+// ---- On kit-made cars ----
+
+// A rider that is no human.
+class CarRider : public GameObjectBase {
+public:
+    using InitParam = xgs::game::SceneObject::InitParamBase;
+    explicit CarRider(InitParam& param) : GameObjectBase(param) {}
+};
+
+class ClientLink : public GameNetworkLink {
+public:
+    bool IsHost() const override { return false; }
+};
+
+class VehicleCarsTest : public soldierrig::SoldierScene {
+protected:
+    void SetUp() override {
+        SoldierScene::SetUp();
+        if (HasFatalFailure()) return;
+        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<Car>>(u"VehicleCarDefault"));
+        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<VehicleStriker>>(u"VehicleStriker"));
+        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<VehicleBike>>(u"VehicleBike"));
+        m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<CarRider>>(u"CarRider"));
+        Write("CAR.RAB", carfiles::ModelArchive(u"Car.mdb", {u"Battery", u"Barrel", u"gun", u"handle"}));
+        Write("CAR.HKT", carfiles::Ragdoll());
+        m_manager->RequestLoad(u"app:/car.rab", 4, 0);
+        m_manager->Flush();
+    }
+    void TearDown() override {
+        SetGameNetworkLink(nullptr);
+        SoldierScene::TearDown();
+    }
+    // The kit-made car with the car's keys: the handbrake's friction 0.5,
+    // the least brake 0.1 and the brake rate 0.05 (the tyres' brakes under
+    // their own key), a set-up of friction 1.2, top speed 20, torque 450, a
+    // short wreck, and a second seat at the same door.
+    carfiles::Keys Keys(const char16_t* className) {
+        carfiles::Keys keys = carfiles::Parameters(className, u"app:/car.rab", u"app:/car.hkt");
+        keys[u"tire_brake"] = carfiles::Floats({3000.0f, 0.9f});
+        std::vector<TpoNode> tires;
+        for (size_t i = 0; i < std::size(carfiles::kWheels); ++i) tires.push_back(carfiles::Tire(i, u"tire_brake"));
+        keys[u"vehicle_tire"] = TpoNode::Array(tires);
+        keys[u"car_brake"] = carfiles::Floats({0.5f, 0.1f, 0.05f});
+        keys[u"submerge_height"] = TpoNode::Float(1.0f);
+        keys[u"mission_setup"] =
+            TpoNode::Array({carfiles::Floats({1.0f, 1.0f}), carfiles::Floats({1.2f, 0.0f, 20.0f, 450.0f})});
+        keys[u"vehicle_dead_effect"] = TpoNode::Array(
+            {TpoNode::Array({carfiles::Floats({1.0f, 0.0f}), TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root")})})}),
+             TpoNode::Array({carfiles::Floats({0.1f, 0.5f}), TpoNode::Int(0), carfiles::Floats({0.1f, 0.1f})}),
+             TpoNode::Array({carfiles::Floats({1.0f, 0.0f}), TpoNode::Array({TpoNode::Array({TpoNode::String(u"Root")})})}),
+             carfiles::Floats({0.1f, 0.1f})});
+        TpoNode seat = TpoNode::Array({TpoNode::String(u"enter"), TpoNode::String(u"ride"),
+                                       TpoNode::Array({TpoNode::String(u"camera"), TpoNode::Float(0.2f),
+                                                       TpoNode::Float(0.2f)}),
+                                       TpoNode::String(u""), TpoNode::Int(1), TpoNode::Int(0)});
+        keys[u"vehicle_riding_position"] = TpoNode::Array({seat, seat});
+        return keys;
+    }
+    carfiles::Keys StrikerKeys() {
+        carfiles::Keys keys = Keys(u"VehicleStriker");
+        keys[u"striker_cannon_ctrl"] = carfiles::Floats({-10.0f, 30.0f, -45.0f});
+        return keys;
+    }
+    carfiles::Keys BikeKeys() {
+        carfiles::Keys keys = Keys(u"VehicleBike");
+        keys[u"motorbike_steering_speed"] = TpoNode::Array({carfiles::Floats({20.0f, 0.4f})});
+        keys[u"bike_gun_ctrl"] = carfiles::Floats({-120.0f, 60.0f, -10.0f, 40.0f});
+        keys[u"spotlight"] = TpoNode::Array({TpoNode::String(u"look"), TpoNode::Float(0.5f), TpoNode::Float(20.0f),
+                                             carfiles::Floats({1.0f, 0.9f, 0.8f})});
+        keys[u"bike_contact_damage_scale"] = TpoNode::Float(0.05f);
+        return keys;
+    }
+    template <typename T = Car>
+    T* Make(const carfiles::Keys& keys, const Vector& at = {0.0f, 0.0f, 0.0f, 1.0f}) {
+        const carfiles::FileName file = carfiles::NthFile("CARS", m_made++);
+        Write(file.disk, carfiles::Write(keys));
+        mt::Matrix world = mt::kIdentityMatrix;
+        world.SetRow(3, at);
+        typename T::InitParam param;
+        return dynamic_cast<T*>(m_system->CreateSceneObjectFromParameters(&world, file.path.c_str(), param));
+    }
+    CarRider* Rider(bool remote = false) {
+        mt::Matrix world = mt::kIdentityMatrix;
+        CarRider::InitParam param;
+        auto* rider = static_cast<CarRider*>(
+            m_system->CreateSceneObject(&world, m_system->GetSceneObjectFactory(u"CarRider"), param));
+        if (rider && remote) rider->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+        return rider;
+    }
+    static std::vector<float> Frictions(const Car& car) {
+        std::vector<float> out;
+        for (const auto& wheel : car.GetVehicleKit()->data->wheelParams) out.push_back(wheel.friction);
+        return out;
+    }
+    int m_made = 0;
+};
+
+TEST_F(VehicleCarsTest, TheHandbrakeSwapsTheFrictionAndLettingGoRestoresTheSetUpsOwn) {
+    Car* car = Make(Keys(u"VehicleCarDefault"));
+    ASSERT_NE(car, nullptr);
+    ASSERT_NE(car->GetVehicleKit(), nullptr);
+    EXPECT_EQ(Frictions(*car), std::vector<float>(4, 1.2f)) << "the set-up's friction";
+    EXPECT_EQ(car->GetSavedFrictions(), std::vector<float>(4, 1.2f));
+    EXPECT_FLOAT_EQ(car->GetTopSpeed(), 20.0f);
+    EXPECT_FLOAT_EQ(car->GetVehicleKit()->engine->maxTorque, 450.0f);
+    EXPECT_FLOAT_EQ(car->GetVehicleKit()->steering->maxSpeedFullSteeringAngle, 20.0f);
+    ASSERT_NE(car->SetRider(Rider(), 0, false), nullptr);
+    Steps(30);
+
+    struct Case {
+        const char* name;
+        uint8_t buttons;
+        float friction;
+        bool released;
+    } const kCases[] = {{"button 0 pulls it", 0x01, 0.5f, false},
+                        {"still held", 0x02, 0.5f, false},
+                        {"let go", 0x00, 1.2f, true},
+                        {"button 1 pulls it", 0x02, 0.5f, false},
+                        {"other buttons do not", 0x04, 1.2f, true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        car->seats[0].input.buttons = c.buttons;
+        car->seats[0].input.move = {0.0f, -1.0f, 0.0f, 1.0f};
+        Steps(1);
+        EXPECT_EQ(Frictions(*car), std::vector<float>(4, c.friction));
+        EXPECT_FLOAT_EQ(car->GetVehicleKit()->data->wheelParams[0].maxFriction, 2.0f * c.friction);
+        EXPECT_EQ(car->HandbrakeReleased(), c.released);
+        EXPECT_EQ(car->GetLastPedals().handbrake, !c.released);
+        if (!c.released) EXPECT_EQ(car->GetLastPedals().accelerator, 0.0f) << "no drive on the handbrake";
+    }
+    // The steering reaches full lock at the default rate in 100 steps.
+    car->seats[0].input = {};
+    car->seats[0].input.move = {1.0f, 0.0f, 0.0f, 1.0f};
+    Steps(99);
+    EXPECT_LT(car->GetSteering(), 0.995f);
+    Steps(1);
+    EXPECT_NEAR(car->GetSteering(), 1.0f, 1e-5f);
+}
+
+TEST_F(VehicleCarsTest, CoastingItBrakesBelowTheBlockingPointAndAtAStandstillItStopsDead) {
+    Car* car = Make(Keys(u"VehicleCarDefault"));
+    ASSERT_NE(car, nullptr);
+    Steps(60);
+    // Empty and rolling at 8 units a second.
+    car->GetChassisBody()->SetLinearVelocity({0.0f, 0.0f, 8.0f, 0.0f});
+    float most = 0.0f;
+    bool blockedWhileMoving = false;
+    int steps = 0;
+    while (car->GetForwardSpeed() > 0.6f && steps < 900) {
+        Steps(1);
+        ++steps;
+        if (car->GetSpeedRatio() >= Car::kMovingRatioEmpty) {
+            most = std::max(most, car->GetLastPedals().brake);
+            blockedWhileMoving = blockedWhileMoving || car->AllWheelsBlocked();
+        }
+    }
+    ASSERT_LT(steps, 900) << "it slows down by itself";
+    EXPECT_GT(most, 0.5f) << "the brake works";
+    EXPECT_LE(most, 0.9f) << "but stays at the tyres' blocking point";
+    EXPECT_FALSE(blockedWhileMoving);
+    // Then it blocks every wheel and is held still.
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 240; ++i) {
+            Steps(1);
+            if (car->AllWheelsBlocked()) return true;
+        }
+        return false;
+    }()) << "the brake passes the blocking point once it stands";
+    Steps(30);
+    EXPECT_TRUE(car->AllWheelsBlocked());
+    EXPECT_LT(mt::Vec3Length(xgs::havok::FromPhysics(car->GetChassisBody()->GetLinearVelocity())), 0.2f);
+}
+
+TEST_F(VehicleCarsTest, WithoutAGearTheTopSpeedKeepsThePrimaryRatio) {
+    carfiles::Keys keys = Keys(u"VehicleCarDefault");
+    Car* car = Make(keys);
+    ASSERT_NE(car, nullptr);
+    xgs::havok::VehicleInstance* kit = car->GetVehicleKit();
+    const float before = kit->transmission->primaryTransmissionRatio;
+    car->SetTopSpeedAndTorque(40.0f, 500.0f);
+    EXPECT_NEAR(kit->transmission->primaryTransmissionRatio, before / 2.0f, before * 1e-4f) << "twice the speed";
+    const float ratio = kit->transmission->primaryTransmissionRatio;
+    kit->transmission->gearsRatio.clear();
+    testsupport::TraceCapture trace;
+    car->SetTopSpeedAndTorque(10.0f, 300.0f);
+    EXPECT_EQ(kit->transmission->primaryTransmissionRatio, ratio);
+    EXPECT_TRUE(trace.Contains("no gear or wheel radius"));
+    EXPECT_FLOAT_EQ(kit->engine->maxTorque, 300.0f) << "the torque is still taken";
+    kit->transmission->gearsRatio = {2.0f, 1.0f};
+    kit->data->wheelParams[0].radius = 0.0f;
+    car->SetTopSpeedAndTorque(10.0f, 300.0f);
+    EXPECT_EQ(kit->transmission->primaryTransmissionRatio, ratio);
+}
+
+TEST_F(VehicleCarsTest, AWreckWithARiderAboardStaysUntilTheRiderLeaves) {
+    Car* car = Make(Keys(u"VehicleCarDefault"));
+    ASSERT_NE(car, nullptr);
+    Steps(10);
+    car->DestroyNow();
+    EXPECT_TRUE(car->IsWrecked());
+    EXPECT_EQ(car->GetVehicleKit(), nullptr) << "the kit let go";
+    EXPECT_EQ(car->GetContactListenerCount(), 0u);
+    // The short wreck runs out.
+    for (int i = 0; i < 120 && !car->wreck.Update({}); ++i) {
+    }
+    xgs::game::UpdateContext step;
+    ASSERT_NE(car->SetRider(Rider(), 1, false), nullptr);
+    car->Update(step);
+    EXPECT_FALSE(car->IsRemoving()) << "somebody is aboard";
+    car->Leave(&car->seats[1], -1);
+    car->Update(step);
+    EXPECT_TRUE(car->IsRemoving());
+    EXPECT_GT(car->GetWreckTime(), 0.0f);
+}
+
+TEST_F(VehicleCarsTest, SinkingBelowItsSubmergePointDrownsItOnlyWhereItsDamageIsDecided) {
+    Car* car = Make(Keys(u"VehicleCarDefault"));
+    ASSERT_NE(car, nullptr);
+    Steps(30);
+    WaterNoticeInfo notice;
+    notice.body = car->GetChassisBody();
+    // The chassis centre is 0.85 up; its submerge point 1.85.
+    notice.height = 1.5f;
+    car->DeliverMessage(GameObjectMessage::WaterNotice, &notice);
+    EXPECT_FALSE(car->IsWrecked()) << "wading";
+    EXPECT_EQ(car->waterState & 1, 1);
+
+    ClientLink client;
+    SetGameNetworkLink(&client);
+    m_data.online = true;
+    car->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    notice.height = 2.0f;
+    car->DeliverMessage(GameObjectMessage::WaterNotice, &notice);
+    EXPECT_FALSE(car->IsWrecked()) << "a client's copy leaves it to the peer that decides";
+    EXPECT_GT(car->durability, 0.0f);
+    car->networkFlags &= ~GameObjectBase::kNetworkRemoteCopy;
+    car->DeliverMessage(GameObjectMessage::WaterNotice, &notice);
+    EXPECT_TRUE(car->IsWrecked()) << "drowned";
+    m_data.online = false;
+}
+
+TEST_F(VehicleCarsTest, TheStrikersDriverAimsItsTurretWithinItsLimitsAndItsSendsCarryItsState) {
+    VehicleStriker* striker = Make<VehicleStriker>(StrikerKeys());
+    VehicleStriker* copy = Make<VehicleStriker>(StrikerKeys(), {10.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_TRUE(striker && copy);
+    EXPECT_NEAR(striker->turret.yaw.minimum, -45.0f * kDegree, 1e-6f);
+    EXPECT_NEAR(striker->turret.yaw.maximum, 45.0f * kDegree, 1e-6f);
+    EXPECT_NEAR(striker->turret.pitch.maximum, 30.0f * kDegree, 1e-6f);
+    EXPECT_EQ(striker->seats[0].weaponAim, &striker->turret) << "the driver aims";
+    EXPECT_GE(striker->turret.yaw.node, 0);
+    Steps(20);
+
+    // Nobody drives: nothing produced here, nothing sent.
+    tpk::SerialStream none;
+    EXPECT_FALSE(striker->Serialize(none));
+    EXPECT_EQ(none.Size(), 0u);
+    ASSERT_NE(copy->SetRider(Rider(true), 0, false), nullptr);
+    tpk::SerialStream remote;
+    EXPECT_FALSE(copy->Serialize(remote)) << "driven from another peer";
+    EXPECT_EQ(remote.Size(), 0u);
+
+    ASSERT_NE(striker->SetRider(Rider(), 0, false), nullptr);
+    striker->seats[0].input.move = {0.25f, -0.75f, 0.0f, 1.0f};
+    striker->seats[0].input.buttons = 0x41;
+    striker->turret.pitch.angle = 0.2f;
+    striker->turret.yaw.angle = -0.3f;
+    striker->GetChassisBody()->SetLinearVelocity({0.0f, 0.0f, 3.0f, 0.0f});
+    // The send that found nobody driving counted too: sends 2 and 3.
+    for (int send = 2; send <= 3; ++send) {
+        SCOPED_TRACE(send);
+        tpk::SerialStream out;
+        ASSERT_TRUE(striker->Serialize(out));
+        tpk::SerialStream flags(out);
+        EXPECT_EQ(flags.ReadInt(), send % 2 == 0 ? 15 : 11) << "the velocity every second send";
+        tpk::SerialStream in(out);
+        copy->Deserialize(in);
+        EXPECT_FALSE(in.IsFailed());
+        EXPECT_EQ(in.Cursor(), in.Size()) << "read to its end";
+        EXPECT_FLOAT_EQ(copy->seats[0].input.move.x, 0.25f);
+        EXPECT_FLOAT_EQ(copy->seats[0].input.move.y, -0.75f);
+        EXPECT_EQ(copy->seats[0].input.buttons, 0x41);
+        EXPECT_NEAR(copy->turret.receivedPitch, 0.2f, 1e-3f);
+        EXPECT_NEAR(copy->turret.receivedYaw, -0.3f, 1e-3f);
+        EXPECT_NEAR(copy->remoteDrive.position.x, striker->GetPosition().x, 0.01f);
+        EXPECT_FALSE(copy->remoteDrive.positionSettled);
+        const float vz = copy->GetChassisBody()->GetLinearVelocity().z;
+        if (send == 2) EXPECT_NEAR(vz, 3.0f, 0.01f) << "the driver's velocity taken";
+        copy->GetChassisBody()->SetLinearVelocity({0.0f, 0.0f, 0.0f, 0.0f});
+    }
+
+    // A pose a peer cannot have meant is dropped; a long quaternion is normalised.
+    tpk::SerialStream odd;
+    odd.WriteInt8(VehicleCarDefault::RemoteDrive::kPose);
+    odd.WriteVector4Half({0.0f, 0.0f, 0.0f, 2.0f});
+    odd.WriteVector3Half({1.0f, 2.0f, 3.0f, 1.0f});
+    tpk::SerialStream oddIn(odd);
+    copy->Deserialize(oddIn);
+    EXPECT_FLOAT_EQ(copy->remoteDrive.orientation.w, 1.0f);
+    EXPECT_FLOAT_EQ(copy->remoteDrive.position.z, 3.0f);
+    tpk::SerialStream broken;
+    broken.WriteInt8(VehicleCarDefault::RemoteDrive::kPose | VehicleCarDefault::RemoteDrive::kVelocity);
+    broken.WriteVector4Half({0.0f, 0.0f, 0.0f, 0.0f});
+    broken.WriteVector3({1e30f, 1e30f, 1e30f, 1.0f});
+    broken.WriteVector3({1e30f, 1e30f, 1e30f, 1.0f});
+    tpk::SerialStream brokenIn(broken);
+    testsupport::TraceCapture trace;
+    copy->Deserialize(brokenIn);
+    EXPECT_TRUE(trace.Contains("pose not finite : dropped"));
+    EXPECT_TRUE(trace.Contains("velocity not finite : dropped"));
+    EXPECT_FLOAT_EQ(copy->remoteDrive.position.z, 3.0f) << "the last good pose";
+    EXPECT_TRUE(std::isfinite(copy->GetChassisBody()->GetLinearVelocity().z));
+}
+
+TEST_F(VehicleCarsTest, TheBikesHeadlightShinesForItsRiderAndItsGunnerTurnsTheGun) {
+    VehicleBike* bike = Make<VehicleBike>(BikeKeys());
+    ASSERT_NE(bike, nullptr);
+    EXPECT_FLOAT_EQ(bike->GetSteeringScale(), 0.4f) << "s1 until it first moves";
+    EXPECT_EQ(bike->seats[1].weaponAim, &bike->gun);
+    EXPECT_EQ(bike->gun.yaw.node, bike->gun.pitch.node) << "both axes turn the gun";
+    EXPECT_GE(bike->gun.yaw.node, 0);
+    EXPECT_TRUE(bike->HasHeadlightLocator());
+    EXPECT_FLOAT_EQ(bike->headlight.m_range, 20.0f);
+    EXPECT_FALSE(bike->submergeAlongUp);
+    Steps(20);
+    EXPECT_FLOAT_EQ(bike->GetSteeringScale(), 1.0f) << "full lock at a stand";
+
+    ASSERT_NE(bike->SetRider(Rider(), 1, false), nullptr);
+    bike->SafeUpdate();
+    EXPECT_FALSE(bike->headlight.m_enabled) << "the gunner alone leaves it off";
+    // The gunner at the yaw maximum, then the minimum.
+    bike->gun.yaw.angle = bike->gun.yaw.maximum;
+    Steps(1);
+    EXPECT_FLOAT_EQ(bike->seats[1].pose[0], 1.0f);
+    bike->gun.yaw.angle = bike->gun.yaw.minimum;
+    Steps(1);
+    EXPECT_FLOAT_EQ(bike->seats[1].pose[0], -1.0f) << "whatever the sizes of the two limits";
+    ASSERT_NE(bike->SetRider(Rider(), 0, false), nullptr);
+    bike->SafeUpdate();
+    EXPECT_TRUE(bike->headlight.m_enabled);
+    bike->seats[0].input.move = {1.0f, 0.0f, 0.0f, 1.0f};
+    Steps(10);
+    EXPECT_NEAR(bike->seats[0].pose[0], bike->GetSteeringScale() * bike->GetSteering(), 1e-6f);
+    EXPECT_GT(bike->seats[0].pose[0], 0.0f);
+}
+
+TEST_F(VehicleCarsTest, TheBikeSendsPerSeatAndARemoteCopyFollowsTheReceivedPose) {
+    VehicleBike* bike = Make<VehicleBike>(BikeKeys());
+    ASSERT_NE(bike, nullptr);
+    Steps(20);
+    ASSERT_NE(bike->SetRider(Rider(), 0, false), nullptr);
+    for (int send = 1; send <= 2; ++send) {
+        SCOPED_TRACE(send);
+        tpk::SerialStream out;
+        ASSERT_TRUE(bike->Serialize(out));
+        tpk::SerialStream in(out);
+        EXPECT_EQ(in.ReadInt(), send == 1 ? 3 : 7) << "odd sends carry no velocity";
+        EXPECT_EQ(out.Data()[out.Size() - 1], 0x1F) << "the empty gunner's seat: -1 as one byte";
+    }
+    ASSERT_NE(bike->SetRider(Rider(), 1, false), nullptr);
+    bike->gun.pitch.angle = 0.1f;
+    tpk::SerialStream both;
+    ASSERT_TRUE(bike->Serialize(both));
+    tpk::SerialStream bothIn(both);
+    VehicleBike* copy = Make<VehicleBike>(BikeKeys(), {10.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_NE(copy, nullptr);
+    copy->Deserialize(bothIn);
+    EXPECT_EQ(bothIn.Cursor(), bothIn.Size());
+    EXPECT_NEAR(copy->gun.receivedPitch, 0.1f, 1e-3f);
+
+    // A remote copy 0.4 across its travel and 2.9 along it is settled, but
+    // still moves 5 % of the way in that step.
+    Steps(20);
+    m_data.online = true;
+    ASSERT_NE(copy->SetRider(Rider(true), 0, false), nullptr);
+    pal::physics::RigidBody* chassis = copy->GetChassisBody();
+    chassis->SetLinearVelocity({0.0f, 0.0f, 5.0f, 0.0f});
+    const Vector at = xgs::havok::FromPhysics(chassis->GetPosition());
+    VehicleCarDefault::RemoteDrive& drive = copy->remoteDrive;
+    mt::Quaternion::FromMatrix(drive.orientation, copy->GetWorld());
+    drive.position = copy->GetPosition();
+    drive.position.x += 0.4f;
+    drive.position.z += 2.9f;
+    drive.orientationSettled = true;
+    drive.positionSettled = false;
+    copy->OnlineUpdate();
+    const Vector moved = xgs::havok::FromPhysics(chassis->GetPosition());
+    EXPECT_TRUE(drive.positionSettled);
+    EXPECT_NEAR(moved.x - at.x, 0.02f, 1e-3f);
+    EXPECT_NEAR(moved.z - at.z, 0.145f, 1e-3f);
+    // Without inputs for 30 steps the driver's last ones hold; the 31st lets go.
+    copy->seats[0].input.move = {0.5f, -1.0f, 0.0f, 1.0f};
+    drive.inputAge = 0;
+    for (int i = 0; i < 30; ++i) copy->OnlineUpdate();
+    EXPECT_FLOAT_EQ(copy->seats[0].input.move.y, -1.0f);
+    copy->OnlineUpdate();
+    EXPECT_FLOAT_EQ(copy->seats[0].input.move.y, 0.0f);
+    EXPECT_EQ(drive.inputAge, 0);
+    m_data.online = false;
+}
+
+}  // namespace vehicle_cars_test

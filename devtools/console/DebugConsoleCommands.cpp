@@ -207,7 +207,7 @@ const CommandRow kCommands[] = {
     {u"add_content", &db::IgnoreCommand, {I, E}},
     {u"movie_test", nullptr, {E}},
     {u"movie_test", nullptr, {T, E}},
-    {u"loading_tips", nullptr, {I, E}},
+    {u"loading_tips", &db::LoadingTips, {I, E}},
     {u"ending_test", nullptr, {E}},
     {u"ending_test", nullptr, {I, E}},
     {u"staffroll_test", nullptr, {E}},

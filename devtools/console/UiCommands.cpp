@@ -12,6 +12,7 @@
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
+#include "ui/screens/UiLoading.h"
 
 namespace db {
 
@@ -64,6 +65,14 @@ bool UiCursorTest(const xgs::debug::CommandArgs&) {
     }
     UiCursorTestScreen::InitParam param;
     return !system->Create<UiCursorTestScreen>(param).IsEmpty();
+}
+
+bool LoadingTips(const xgs::debug::CommandArgs& args) {
+    if (!xgs::ui::System::GetInstance()) {
+        tpk::DebugPrint("loading_tips : no UI system\n");
+        return false;
+    }
+    return !ui::ShowLoadingTip(args.Count() > 0 ? args[0].i : 1).IsEmpty();
 }
 
 bool UiMenuBars(const xgs::debug::CommandArgs& args) {

@@ -34,6 +34,7 @@
 #include "tools/sampledata/DorozoData.h"
 #include "tools/sampledata/WeaponKindsData.h"
 #include "tools/sampledata/LaserMarkerData.h"
+#include "tools/sampledata/LoadingData.h"
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/DeviceData.h"
@@ -121,8 +122,8 @@ std::vector<SampleFile> BuildArchives() {
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
-                                  MenuSceneEntries()))},
-        {"DX11.cpk", Archive(MenuTextureEntries())},
+                                  MenuSceneEntries(), LoadingEntries()))},
+        {"DX11.cpk", Archive(Join(MenuTextureEntries(), LoadingTextureEntries()))},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };
 }

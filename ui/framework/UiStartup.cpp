@@ -6,7 +6,9 @@
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
+#include "ui/screens/UiLoading.h"
 #include "ui/screens/UiMissionResult_Main.h"
+#include "ui/screens/UiPause.h"
 #include "ui/screens/UiSlotSelect_Main.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
@@ -92,9 +94,12 @@ void InstallUiSystem() {
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();
     ::ui::ProvideSlotSelectFactory();
+    ::ui::ProvideLoadingFactory();
+    ::ui::InstallPauseMenu();
 }
 
 void UninstallUiSystem() {
+    ::ui::UninstallPauseMenu();
     ::UninstallSoldierHud();
     SetScreenService(nullptr);
     Application::SetManagerHooks(kFactoriesRow, g_factoriesRow);

@@ -1,0 +1,272 @@
+// The loading screen and the pause menu as a player meets them in the
+// program on its sample data, with the game flow, the UI system and the
+// store services as the program's entry plugs them in:
+// - headless with a pad: while S01 loads, the loading screen shows a tip
+//   (its picture, its window's title and text); the pad's Start pauses the
+//   scene (the ants stand still) behind the offline pause menu, Start again
+//   goes on; then Start, Down to "Try again", A, Left to Yes, A: "MainScript:
+//   mission result 3" and S01 begins again;
+// - the console's `loading_tips 2` (loading_tips.bat) shows tip 2;
+// - on a display with the keyboard (skipped without one): Escape in the
+//   soldier batch pauses, Escape again goes on.
+// On the null GPU backend.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "ProgramGlRig.h"
+#include "WindowEvents.h"
+#include "flow/host/GameFlowStartup.h"
+#include "flow/store/StoreSystemService.h"
+#include "framework/window/WindowThread.h"
+#include "game/enemies/insects/GiantAnt.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "platform/pad/Pad.h"
+#include "script/mission/MissionMgr.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/screens/UiLoading.h"
+#include "ui/screens/UiPause.h"
+
+namespace pause_loading_program_test {
+
+using programgl::LiveOf;
+
+template <typename T>
+T* LiveUi() {
+    xgs::ui::System* ui = xgs::ui::System::GetInstance();
+    if (!ui) return nullptr;
+    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed() && !typed->closing) return typed;
+    return nullptr;
+}
+
+bool Paused() {
+    const xgs::game::System* scene = xgs::game::System::GetInstance();
+    return scene && scene->IsPaused();
+}
+
+class PauseProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
+    void InstallLayers() override {
+        InstallGameFlow();
+        InstallStoreServices(0, nullptr);
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        UninstallStoreServices();
+        UninstallGameFlow();
+    }
+    // One frame with the buttons down, then two with none.
+    void Tap(testsupport::ProbedApplication& app, uint16_t buttons) {
+        pal::pad::State state;
+        state.packet = ++m_packet;
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+        Frames(app, 1, 1);
+        m_pads.Set(0, pal::pad::State{++m_packet});
+        Frames(app, 2, 1);
+    }
+    // Skips S01's sequence with Start; true once its loading screen is up.
+    bool ToTheLoadingScreen(testsupport::ProbedApplication& app) {
+        const auto sequenceRuns = [] {
+            const MissionMgr* missions = MissionMgr::GetInstance();
+            const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+            return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
+        };
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        if (!(missions && missions->GetMission()) && !ThroughTheHeadquarters(app)) return false;
+        if (!FramesUntil(app, sequenceRuns, 400)) return false;
+        Tap(app, pal::pad::kStart);
+        return FramesUntil(app, [] { return LiveUi<UiLoading_Main>() != nullptr; }, 400);
+    }
+    AssultSoldier* ThePlayer(testsupport::ProbedApplication& app) {
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        if (!FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 400, 3)) return nullptr;
+        return LiveOf<AssultSoldier>(*scene)[0];
+    }
+
+    uint32_t m_packet = 0;
+};
+
+TEST_F(PauseProgramTest, S01LoadsBehindATipThePadsStartPausesAndTryAgainRestartsIt) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+
+    // The loading screen while S01 loads: one of the sample's three tips,
+    // its picture and texts of the same number.
+    ASSERT_TRUE(ToTheLoadingScreen(app)) << testing::PrintToString(trace.Lines());
+    UiLoading_Main* loading = LiveUi<UiLoading_Main>();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->GetTipCount(), 3);
+    const int32_t tip = loading->GetTip();
+    EXPECT_GE(tip, 1);
+    EXPECT_LE(tip, 3);
+    {
+        auto picture = xgs::ui::LockAs<UiLoading_TipsImage>(loading->GetPart(UiLoading_Main::kTipPicture));
+        auto window = xgs::ui::LockAs<UiLoading_Tips>(loading->GetPart(UiLoading_Main::kTipWindow));
+        auto background = xgs::ui::LockAs<UiLoading_Model>(loading->GetPart(UiLoading_Main::kBackground));
+        ASSERT_TRUE(picture && window && background);
+        EXPECT_TRUE(picture->HasPicture()) << "the sample's picture";
+        EXPECT_EQ(picture->GetPath(), u"app:/Menu/LoadingImage0" + std::u16string(1, char16_t(u'0' + tip)) + u".dds");
+        EXPECT_EQ(window->GetTip(), tip);
+        EXPECT_FALSE(window->GetTitle().empty());
+        EXPECT_FALSE(window->GetDescription().empty());
+        EXPECT_TRUE(window->HasWindow());
+        EXPECT_TRUE(background->HasModel());
+        EXPECT_GE(background->GetMainLayer(), 0);
+    }
+
+    AssultSoldier* soldier = ThePlayer(app);
+    ASSERT_NE(soldier, nullptr);
+    // The loading screen goes once S01 has started and its picture is in.
+    EXPECT_TRUE(FramesUntil(app, [] { return LiveUi<UiLoading_Main>() == nullptr; }, 600, 2));
+    Frames(app, 60, 2);
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    const std::vector<GiantAnt*> ants = LiveOf<GiantAnt>(*scene);
+    ASSERT_FALSE(ants.empty());
+
+    // Start pauses: the menu, the scene's pause, the ants standing still.
+    EXPECT_FALSE(Paused());
+    Tap(app, pal::pad::kStart);
+    UiPause_Base* menu = LiveUi<UiPause_Base>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(dynamic_cast<UiPause_Offline*>(menu), nullptr);
+    EXPECT_TRUE(Paused());
+    EXPECT_EQ(menu->GetCursor().GetButton(1).label, u"Try again");
+    const tpk::mt::Vector before = ants[0]->GetPosition();
+    const int32_t steps = scene->GetStepCounter();
+    Frames(app, 30, 2);
+    EXPECT_GT(scene->GetStepCounter(), steps);
+    const tpk::mt::Vector after = ants[0]->GetPosition();
+    EXPECT_EQ(before.x, after.x);
+    EXPECT_EQ(before.z, after.z);
+    EXPECT_TRUE(Paused());
+    EXPECT_NE(LiveUi<UiPause_Base>(), nullptr) << "the opening press does not close it";
+
+    // Start again goes on.
+    Tap(app, pal::pad::kStart);
+    EXPECT_TRUE(FramesUntil(app, [] { return !Paused(); }, 30));
+    EXPECT_EQ(LiveUi<UiPause_Base>(), nullptr);
+    Frames(app, 10, 1);
+    EXPECT_EQ(LiveUi<UiPause_Base>(), nullptr) << "the press that closed it opened no other";
+
+    // Start, down to Try again, A; the question (No first), left, A.
+    trace.Clear();
+    Tap(app, pal::pad::kStart);
+    ASSERT_NE(LiveUi<UiPause_Base>(), nullptr);
+    Frames(app, 8, 1);
+    Tap(app, pal::pad::kDpadDown);
+    Tap(app, pal::pad::kA);
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiCommonDialog_Message>() != nullptr; }, 30));
+    UiCommonDialog_Message* question = LiveUi<UiCommonDialog_Message>();
+    EXPECT_EQ(question->GetMessage(), u"Start this operation over?");
+    EXPECT_EQ(question->GetCursor().GetIndex(), 1);
+    Frames(app, 8, 1);
+    Tap(app, pal::pad::kDpadLeft);
+    Tap(app, pal::pad::kA);
+    EXPECT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: mission result"); }, 120));
+    EXPECT_TRUE(trace.Contains("MainScript: mission result 3")) << testing::PrintToString(trace.Lines());
+    EXPECT_TRUE(FramesUntil(app, [] { return !Paused() && LiveUi<UiPause_Base>() == nullptr; }, 60));
+    // S01 again, behind its loading screen.
+    EXPECT_TRUE(FramesUntil(app, [] { return LiveUi<UiLoading_Main>() != nullptr; }, 600));
+}
+
+class LoadingTipsProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "loading_tips.bat"; }
+    void InstallLayers() override { xgs::ui::InstallUiSystem(); }
+    void UninstallLayers() override { xgs::ui::UninstallUiSystem(); }
+};
+
+TEST_F(LoadingTipsProgramTest, TheConsolesLoadingTipsShowsTipTwo) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiLoading_Main>() != nullptr; }, 60));
+    Frames(app, 30, 1);
+    UiLoading_Main* loading = LiveUi<UiLoading_Main>();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->GetTip(), 2);
+    auto picture = xgs::ui::LockAs<UiLoading_TipsImage>(loading->GetPart(UiLoading_Main::kTipPicture));
+    auto window = xgs::ui::LockAs<UiLoading_Tips>(loading->GetPart(UiLoading_Main::kTipWindow));
+    ASSERT_TRUE(picture && window);
+    EXPECT_EQ(picture->GetPath(), u"app:/Menu/LoadingImage02.dds");
+    EXPECT_TRUE(picture->HasPicture());
+    EXPECT_FLOAT_EQ(picture->GetFadeSeconds(), 4.0f);
+    EXPECT_EQ(window->GetTitle(), u"Pausing an operation");
+    // Nothing tells it loading has ended: it stays.
+    Frames(app, 300, 2);
+    EXPECT_EQ(LiveUi<UiLoading_Main>(), loading);
+    EXPECT_FLOAT_EQ(picture->GetProgress(), 1.0f);
+}
+
+// The soldier batch in a window on the display, no pad connected: Escape
+// pauses and Escape again goes on.
+class PauseKeyboardDisplayTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return "soldier.bat"; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound; }
+    void InstallLayers() override {
+        m_oldPads = pal::pad::SetBackend(&m_pads);
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        pal::pad::SetBackend(m_oldPads);
+    }
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "display suites run in the virtual-display pass";
+        ProgramGlTest::SetUp();
+    }
+    void Press(testsupport::ProbedApplication& app, SDL_Scancode key) {
+        windowevents::Key(key, true);
+        Frames(app, 4, 1);
+        windowevents::Key(key, false);
+        Frames(app, 4, 1);
+    }
+
+    pal::pad::Backend* m_oldPads = nullptr;
+};
+
+TEST_F(PauseKeyboardDisplayTest, EscapePausesAndEscapeAgainGoesOn) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    xgs::Application::Options options = Options();
+    options.headless = false;
+    testsupport::ProbedApplication app(options);
+    ASSERT_TRUE(app.IsStarted());
+    ASSERT_FALSE(app.IsHeadless());
+    SDL_SetWindowInputFocus(windowevents::NativeWindow());
+    xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(FramesUntil(app, [&] { return window->IsForeground() && window->IsMouseCaptureArmed(); }, 60));
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 120, 3));
+    Frames(app, 10, 1);
+    EXPECT_FALSE(Paused());
+
+    Press(app, SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiPause_Base>() != nullptr; }, 60));
+    EXPECT_TRUE(Paused());
+    Frames(app, 20, 1);
+    EXPECT_TRUE(Paused()) << "the press that opened the menu leaves it open";
+    EXPECT_TRUE(LiveUi<UiPause_Base>()->IsArmed());
+
+    Press(app, SDL_SCANCODE_ESCAPE);
+    EXPECT_TRUE(FramesUntil(app, [] { return !Paused(); }, 60));
+    Frames(app, 20, 1);
+    EXPECT_EQ(LiveUi<UiPause_Base>(), nullptr);
+    EXPECT_FALSE(Paused()) << "the press that closed it opened no other";
+}
+
+}  // namespace pause_loading_program_test

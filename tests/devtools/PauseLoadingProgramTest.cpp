@@ -6,27 +6,22 @@
 //   scene (the ants stand still) behind the offline pause menu, Start again
 //   goes on; then Start, Down to "Try again", A, Left to Yes, A: "MainScript:
 //   mission result 3" and S01 begins again;
-// - the console's `loading_tips 2` (loading_tips.bat) shows tip 2;
+// - the console's `loading_tips 2` (loading_tips.bat) shows tip 2, drawn on
+//   the offscreen OpenGL backend and read back: the picture over the screen;
 // - on a display with the keyboard (skipped without one): Escape in the
 //   soldier batch pauses, Escape again goes on.
-// On the null GPU backend.
+// The others on the null GPU backend.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "ProgramGlRig.h"
+#include "GameFlowProgramRig.h"
 #include "WindowEvents.h"
-#include "flow/host/GameFlowStartup.h"
-#include "flow/store/StoreSystemService.h"
 #include "framework/window/WindowThread.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/soldiers/AssultSoldier.h"
-#include "platform/pad/Pad.h"
-#include "script/mission/MissionMgr.h"
-#include "ui/framework/SystemCore.h"
-#include "ui/framework/UiStartup.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/screens/UiLoading.h"
 #include "ui/screens/UiPause.h"
@@ -34,66 +29,14 @@
 namespace pause_loading_program_test {
 
 using programgl::LiveOf;
-
-template <typename T>
-T* LiveUi() {
-    xgs::ui::System* ui = xgs::ui::System::GetInstance();
-    if (!ui) return nullptr;
-    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed() && !typed->closing) return typed;
-    return nullptr;
-}
+using programgl::LiveUi;
 
 bool Paused() {
     const xgs::game::System* scene = xgs::game::System::GetInstance();
     return scene && scene->IsPaused();
 }
 
-class PauseProgramTest : public programgl::ProgramGlTest {
-protected:
-    const char* Batch() const override { return nullptr; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
-    void InstallLayers() override {
-        InstallGameFlow();
-        InstallStoreServices(0, nullptr);
-        xgs::ui::InstallUiSystem();
-    }
-    void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        UninstallStoreServices();
-        UninstallGameFlow();
-    }
-    // One frame with the buttons down, then two with none.
-    void Tap(testsupport::ProbedApplication& app, uint16_t buttons) {
-        pal::pad::State state;
-        state.packet = ++m_packet;
-        state.buttons = buttons;
-        m_pads.Set(0, state);
-        Frames(app, 1, 1);
-        m_pads.Set(0, pal::pad::State{++m_packet});
-        Frames(app, 2, 1);
-    }
-    // Skips S01's sequence with Start; true once its loading screen is up.
-    bool ToTheLoadingScreen(testsupport::ProbedApplication& app) {
-        const auto sequenceRuns = [] {
-            const MissionMgr* missions = MissionMgr::GetInstance();
-            const MissionScript* mission = missions ? missions->GetMission() : nullptr;
-            return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
-        };
-        const MissionMgr* missions = MissionMgr::GetInstance();
-        if (!(missions && missions->GetMission()) && !ThroughTheHeadquarters(app)) return false;
-        if (!FramesUntil(app, sequenceRuns, 400)) return false;
-        Tap(app, pal::pad::kStart);
-        return FramesUntil(app, [] { return LiveUi<UiLoading_Main>() != nullptr; }, 400);
-    }
-    AssultSoldier* ThePlayer(testsupport::ProbedApplication& app) {
-        xgs::game::System* scene = xgs::game::System::GetInstance();
-        if (!FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 400, 3)) return nullptr;
-        return LiveOf<AssultSoldier>(*scene)[0];
-    }
-
-    uint32_t m_packet = 0;
-};
+using PauseProgramTest = programgl::GameFlowProgramTest;
 
 TEST_F(PauseProgramTest, S01LoadsBehindATipThePadsStartPausesAndTryAgainRestartsIt) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
@@ -105,7 +48,8 @@ TEST_F(PauseProgramTest, S01LoadsBehindATipThePadsStartPausesAndTryAgainRestarts
 
     // The loading screen while S01 loads: one of the sample's three tips,
     // its picture and texts of the same number.
-    ASSERT_TRUE(ToTheLoadingScreen(app)) << testing::PrintToString(trace.Lines());
+    ASSERT_TRUE(PastTheSequence(app)) << testing::PrintToString(trace.Lines());
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiLoading_Main>() != nullptr; }, 400));
     UiLoading_Main* loading = LiveUi<UiLoading_Main>();
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->GetTipCount(), 3);
@@ -189,12 +133,31 @@ protected:
     void UninstallLayers() override { xgs::ui::UninstallUiSystem(); }
 };
 
-TEST_F(LoadingTipsProgramTest, TheConsolesLoadingTipsShowsTipTwo) {
-    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    testsupport::ProbedApplication app(Options());
-    ASSERT_TRUE(app.IsStarted());
+// The mean colour of a box of the read-back frame (shares of its size).
+struct Mean {
+    double r = 0, g = 0, b = 0;
+};
+Mean MeanColour(const testsupport::ProbedApplication& app, double x0, double y0, double x1, double y1) {
+    Mean mean;
+    size_t n = 0;
+    for (auto y = static_cast<uint32_t>(y0 * app.height); y < static_cast<uint32_t>(y1 * app.height); ++y) {
+        for (auto x = static_cast<uint32_t>(x0 * app.width); x < static_cast<uint32_t>(x1 * app.width); ++x) {
+            const uint8_t* p = &app.back[(static_cast<size_t>(y) * app.width + x) * 4];
+            mean.r += p[0];
+            mean.g += p[1];
+            mean.b += p[2];
+            ++n;
+        }
+    }
+    if (n) mean = {mean.r / n, mean.g / n, mean.b / n};
+    return mean;
+}
+
+TEST_F(LoadingTipsProgramTest, TheConsolesLoadingTipsShowsTipTwoOverTheScreen) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
+    testsupport::ProbedApplication& app = *m_app;
     ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiLoading_Main>() != nullptr; }, 60));
-    Frames(app, 30, 1);
     UiLoading_Main* loading = LiveUi<UiLoading_Main>();
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->GetTip(), 2);
@@ -205,10 +168,23 @@ TEST_F(LoadingTipsProgramTest, TheConsolesLoadingTipsShowsTipTwo) {
     EXPECT_TRUE(picture->HasPicture());
     EXPECT_FLOAT_EQ(picture->GetFadeSeconds(), 4.0f);
     EXPECT_EQ(window->GetTitle(), u"Pausing an operation");
-    // Nothing tells it loading has ended: it stays.
-    Frames(app, 300, 2);
+    EXPECT_TRUE(window->HasWindow());
+    // Four seconds later the picture is in: nothing tells the screen that
+    // loading has ended, so it stays.
+    Frames(app, 84, 3);
     EXPECT_EQ(LiveUi<UiLoading_Main>(), loading);
     EXPECT_FLOAT_EQ(picture->GetProgress(), 1.0f);
+    app.probe = true;
+    Frames(app, 1, 1);
+    programgl::WritePicture("VEXARA_LOADING_PPM", app);
+    ASSERT_EQ(app.back.size(), static_cast<size_t>(app.width) * app.height * 4);
+    // The right half: the picture's night-blue backdrop around the white
+    // pause sign; the window's amber frame and text at the left.
+    const Mean backdrop = MeanColour(app, 0.85, 0.25, 0.98, 0.45);
+    EXPECT_GT(backdrop.b, backdrop.r + 15.0) << "blue";
+    const Mean sign = MeanColour(app, 0.70, 0.50, 0.73, 0.60);
+    EXPECT_GT(sign.r, 200.0) << "the sign's left bar is white";
+    EXPECT_GT(sign.b, 200.0);
 }
 
 // The soldier batch in a window on the display, no pad connected: Escape

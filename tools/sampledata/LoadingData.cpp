@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "animation_physics/animation/CasFormat.h"
 #include "tools/datakit/animation/AnimationWriter.h"
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/mdb/BlockText.h"
@@ -125,27 +124,8 @@ std::vector<uint8_t> LoadingBackgroundModel(const LoadingBackground& b) {
 // "LoadingLarge_Default" of the set "main": the band sweeps from left to
 // right every four seconds, for as long as the screen stands.
 std::vector<uint8_t> LoadingBandController() {
-    datakit::CasSpec spec;
-    datakit::CanmClipSpec clip;
-    clip.name = u"LoadingLarge_Default";
-    clip.flags = 1u;
-    clip.length = kLoadingBandFrames;
-    clip.keyCount = 2;
-    clip.keyInterval = kLoadingBandFrames;
-    spec.clips.tracks = {datakit::KeyedTrack({{-40.0f, 0.0f, 0.0f}, {40.0f, 0.0f, 0.0f}})};
-    clip.nodes.push_back(datakit::CanmNode(u"Band", 0, datakit::kCanmNoTrack));
-    spec.clips.clips.push_back(clip);
-    spec.sequences.push_back({clip.name, {0}});
-    datakit::CasCommandSpec sample;
-    sample.op = xgl::anm::kOpSample;
-    sample.a[0] = datakit::CasPose(-1, -1);
-    sample.a[1] = datakit::CasInt(0);
-    sample.a[2] = datakit::CasLayerTime();
-    datakit::CasAnimationSpec animation;
-    animation.name = clip.name;
-    animation.update = datakit::CasCommandList{sample};
-    spec.layers.push_back({u"main", {animation}});
-    return datakit::WriteCas(spec);
+    return datakit::WriteCas(datakit::NodeMoveController(u"main", u"LoadingLarge_Default", u"Band", kLoadingBandFrames,
+                                                         {{-40.0f, 0.0f, 0.0f}, {40.0f, 0.0f, 0.0f}}, true));
 }
 
 std::vector<uint8_t> LoadingBackgroundFile(int32_t index, const LoadingBackground& b) {
@@ -322,8 +302,8 @@ std::vector<uint8_t> LoadingAntPicture() {
     c.Ellipse(234.0f, 110.0f, 14.0f, 9.0f, body);
     c.Ellipse(211.0f, 103.0f, 12.0f, 10.0f, body);
     c.Ellipse(206.0f, 100.0f, 2.5f, 2.5f, {200, 40, 30, 255});
-    c.Text(u"ANTS", 245.0f, 32.0f, 5.0f, kLoadingGold);
-    c.Text(u"AIM FOR THE HEAD", 230.0f, 166.0f, 2.0f, kLoadingWhite);
+    c.Text(u"ANTS", 245.0f, 24.0f, 5.0f, kLoadingGold);
+    c.Text(u"AIM FOR THE HEAD", 235.0f, 52.0f, 2.0f, kLoadingWhite);
     return c.Dds();
 }
 
@@ -331,12 +311,12 @@ std::vector<uint8_t> LoadingAntPicture() {
 std::vector<uint8_t> LoadingPausePicture() {
     LoadingCanvas c;
     c.Gradient({20, 40, 90, 255}, {5, 10, 30, 255});
-    c.Ellipse(240.0f, 95.0f, 40.0f, 40.0f, kLoadingWhite);
-    c.Ellipse(240.0f, 95.0f, 34.0f, 34.0f, {20, 45, 100, 255});
-    c.Box(224, 75, 234, 115, kLoadingWhite);
-    c.Box(246, 75, 256, 115, kLoadingWhite);
-    c.Text(u"PAUSE", 240.0f, 26.0f, 5.0f, kLoadingGold);
-    c.Text(u"ESC OR START", 240.0f, 160.0f, 2.5f, kLoadingWhite);
+    c.Ellipse(240.0f, 100.0f, 36.0f, 36.0f, kLoadingWhite);
+    c.Ellipse(240.0f, 100.0f, 30.0f, 30.0f, {20, 45, 100, 255});
+    c.Box(224, 84, 234, 116, kLoadingWhite);
+    c.Box(246, 84, 256, 116, kLoadingWhite);
+    c.Text(u"PAUSE", 240.0f, 24.0f, 5.0f, kLoadingGold);
+    c.Text(u"ESC OR START", 240.0f, 52.0f, 2.0f, kLoadingWhite);
     return c.Dds();
 }
 
@@ -352,8 +332,8 @@ std::vector<uint8_t> LoadingTankPicture() {
     c.Box(190, 96, 300, 114, olive);
     c.Box(222, 82, 268, 98, olive);
     c.Line(222.0f, 88.0f, 170.0f, 84.0f, 5.0f, olive);
-    c.Text(u"VEHICLES", 235.0f, 30.0f, 4.0f, kLoadingGold);
-    c.Text(u"PRESS E TO BOARD", 235.0f, 160.0f, 2.0f, kLoadingWhite);
+    c.Text(u"VEHICLES", 235.0f, 24.0f, 4.0f, kLoadingGold);
+    c.Text(u"PRESS E TO BOARD", 235.0f, 52.0f, 2.0f, kLoadingWhite);
     return c.Dds();
 }
 

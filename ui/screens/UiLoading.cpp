@@ -403,6 +403,12 @@ void UiLoading_Main::MakeTipParts(int32_t tip, float fadeSeconds) {
     window.fadeSeconds = fadeSeconds;
     window.tip = tip;
     m_parts[kTipWindow] = core->Create<UiLoading_Tips>(window);
+    // A tip shown later still draws behind the loading model: picture, then
+    // window, then the model.
+    const auto model = xgs::ui::LockUiBase(m_parts[kLoadingModel]);
+    if (!model) return;
+    if (auto made = xgs::ui::LockUiBase(m_parts[kTipWindow])) made->SetAnchor(m_parts[kLoadingModel]);
+    if (auto made = xgs::ui::LockUiBase(m_parts[kTipPicture])) made->SetAnchor(m_parts[kTipWindow]);
 }
 
 void UiLoading_Main::Notify() { m_finished = true; }

@@ -179,7 +179,8 @@ UiPause_Base::UiPause_Base(InitParamBase& param, int32_t height) : UiFrame_Model
     UiCursor_Model::Param settings;
     settings.scrollList = 0;
     settings.clip = 0;
-    settings.slide = 1;
+    settings.slide = 0;
+    settings.centerLabel = 1;
     settings.arrowIcon = 0;
     settings.mustClearIcon = 0;
     settings.labelOffsetX = 0;

@@ -20,7 +20,6 @@
 #include "tests/support/TestSupport.h"
 #include "tests/ui/framework/UiWindowRig.h"
 #include "tools/datakit/animation/AnimationWriter.h"
-#include "animation_physics/animation/CasFormat.h"
 #include "tools/datakit/dds/DdsWriter.h"
 #include "tools/datakit/mdb/BlockText.h"
 #include "tools/datakit/mdb/MdbWriter.h"
@@ -46,27 +45,8 @@ std::vector<uint8_t> Track(float frames, bool loop) {
 
 // Layer "main" with "LoadingLarge_Default", a looping clip moving "Band".
 std::vector<uint8_t> Controller() {
-    datakit::CasSpec spec;
-    datakit::CanmClipSpec clip;
-    clip.name = u"LoadingLarge_Default";
-    clip.flags = 1u;
-    clip.length = 60.0f;
-    clip.keyCount = 2;
-    clip.keyInterval = 60.0f;
-    spec.clips.tracks = {datakit::KeyedTrack({{0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}})};
-    clip.nodes.push_back(datakit::CanmNode(u"Band", 0, datakit::kCanmNoTrack));
-    spec.clips.clips.push_back(clip);
-    spec.sequences.push_back({clip.name, {0}});
-    datakit::CasCommandSpec sample;
-    sample.op = xgl::anm::kOpSample;
-    sample.a[0] = datakit::CasPose(-1, -1);
-    sample.a[1] = datakit::CasInt(0);
-    sample.a[2] = datakit::CasLayerTime();
-    datakit::CasAnimationSpec animation;
-    animation.name = clip.name;
-    animation.update = datakit::CasCommandList{sample};
-    spec.layers.push_back({u"main", {animation}});
-    return datakit::WriteCas(spec);
+    return datakit::WriteCas(datakit::NodeMoveController(u"main", u"LoadingLarge_Default", u"Band", 60.0f,
+                                                         {{0.0f, 0.0f, 0.0f}, {10.0f, 0.0f, 0.0f}}, true));
 }
 
 // The loading files below a temporary folder mounted as "app:/": the

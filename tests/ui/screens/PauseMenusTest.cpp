@@ -120,19 +120,6 @@ protected:
         xgs::game::System::DestroyInstance();
         dialogrig::DialogTest::TearDown();
     }
-    template <typename T>
-    T* Live() const {
-        for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
-            if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-        return nullptr;
-    }
-    template <typename T>
-    int Count() const {
-        int n = 0;
-        for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
-            if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed() && !typed->closing) ++n;
-        return n;
-    }
     // The soldier's pause input: the host and its menu, taken in by one
     // update that still sees the opening press.
     // Each pause a few frames after the last (a menu's close refuses the
@@ -271,13 +258,13 @@ TEST_F(PauseMenusTest, TheScenePauseBitIsHeldExactlyWhileAMenuLivesAndCounted) {
     ObjectWeak first = menu->GetWeakSelf();
     ui::CloseAndRelease(first);
     Frames(10);
-    EXPECT_EQ(Count<UiPause_Base>(), 1) << "one of the two closed";
+    EXPECT_EQ(CountOpen<UiPause_Base>(), 1) << "one of the two closed";
     EXPECT_TRUE(scene->IsPaused()) << "the other one still holds the pause";
     EXPECT_EQ(watch.changes, std::vector<bool>{true});
     ObjectWeak last = other;
     ui::CloseAndRelease(last);
     Frames(10);
-    EXPECT_EQ(Count<UiPause_Base>(), 0);
+    EXPECT_EQ(CountOpen<UiPause_Base>(), 0);
     EXPECT_FALSE(scene->IsPaused());
     EXPECT_EQ(scene->GetPauseFlags(), 0u);
     EXPECT_EQ((watch.changes), (std::vector<bool>{true, false}));
@@ -472,7 +459,7 @@ TEST_F(PauseMenusTest, ThePressThatClosedAMenuOpensNoneInThatFrameOrTheNext) {
     // Still sliding out: the request is held, a press opens nothing more.
     EXPECT_TRUE(ui::OpenPauseMenu(0));
     Frame();
-    EXPECT_EQ(Count<UiPause_Main>(), 1) << "no second host";
+    EXPECT_EQ(CountOpen<UiPause_Main>(), 1) << "no second host";
     int frames = 0;
     while (frames < 30 && ui::MenuPauseCount() > 0) {
         Frame();
@@ -484,13 +471,13 @@ TEST_F(PauseMenusTest, ThePressThatClosedAMenuOpensNoneInThatFrameOrTheNext) {
         g_frame = frame;
         EXPECT_TRUE(ui::OpenPauseMenu(0)) << "the input is taken";
         Frame();
-        EXPECT_EQ(Count<UiPause_Main>(), 0) << frame;
+        EXPECT_EQ(CountOpen<UiPause_Main>(), 0) << frame;
     }
     EXPECT_TRUE(Traced("UiPause_Main( the pause input that closed a menu opens none )"));
     g_frame = 202;
     EXPECT_TRUE(ui::OpenPauseMenu(0));
     Frame();
-    EXPECT_EQ(Count<UiPause_Main>(), 1);
+    EXPECT_EQ(CountOpen<UiPause_Main>(), 1);
 }
 
 }  // namespace pause_menus_test

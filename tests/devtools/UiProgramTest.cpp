@@ -130,9 +130,9 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     ASSERT_NE(ui, nullptr);
     EXPECT_EQ(ui->GetDefaultLayer(), 3);
     // The test's own screen, the safe area, the background, the six jingles,
-    // the model view, the model root, the mission result, the slot list and the
-    // headquarters menu.
-    EXPECT_EQ(ui->Factories().Count(), 14u);
+    // the model view, the model root, the mission result, the slot list, the
+    // headquarters menu and the loading screen.
+    EXPECT_EQ(ui->Factories().Count(), 15u);
     EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_title)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);

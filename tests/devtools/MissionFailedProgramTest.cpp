@@ -16,6 +16,7 @@
 #include <string>
 
 #include "GameFlowProgramRig.h"
+#include "SoldierDisplayRig.h"
 #include "WindowEvents.h"
 #include "flow/store/StoreSystemService.h"
 #include "framework/app/Framework.h"
@@ -144,38 +145,10 @@ TEST_F(MissionFailedProgramTest, LosingAsksTryAgainOrLeaveAndTheWindowsCloseAsks
 
 // The soldier batch in a window on the display, no pad connected: the
 // player at the keyboard closes the window with the window's own close.
-class ExitQuestionDisplayTest : public programgl::ProgramGlTest {
+class ExitQuestionDisplayTest : public programgl::SoldierDisplayTest {
 protected:
-    const char* Batch() const override { return "soldier.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound; }
-    void InstallLayers() override {
-        m_oldPads = pal::pad::SetBackend(&m_pads);
-        InstallStoreServices(0, nullptr);
-        xgs::ui::InstallUiSystem();
-    }
-    void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        UninstallStoreServices();
-        pal::pad::SetBackend(m_oldPads);
-    }
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "display suites run in the virtual-display pass";
-        ProgramGlTest::SetUp();
-    }
-    // Down for a few frames (the window's thread takes the events in its
-    // own time), then up for a few.
-    void Press(testsupport::ProbedApplication& app, SDL_Scancode key) {
-        windowevents::Key(key, true);
-        Frames(app, 4, 1);
-        windowevents::Key(key, false);
-        Frames(app, 4, 1);
-    }
-    void Click(testsupport::ProbedApplication& app) {
-        windowevents::LeftButton(true);
-        Frames(app, 4, 1);
-        windowevents::LeftButton(false);
-        Frames(app, 4, 1);
-    }
+    void InstallServices() override { InstallStoreServices(0, nullptr); }
+    void UninstallServices() override { UninstallStoreServices(); }
     // Waits until the message dialog with that text takes keys: unfolded, its
     // listener active, no press playing. Null when it never does.
     UiCommonDialog_Message* ReadyDialog(testsupport::ProbedApplication& app, const std::u16string& message) {
@@ -192,24 +165,14 @@ protected:
         }, 60);
         return ready;
     }
-
-    pal::pad::Backend* m_oldPads = nullptr;
 };
 
 TEST_F(ExitQuestionDisplayTest, TheKeysAnswerNoAndTheArrowsAndTheMouseAnswerYesAndOk) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TraceCapture trace;
-    xgs::Application::Options options = Options();
-    options.headless = false;
-    testsupport::ProbedApplication app(options);
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_FALSE(app.IsHeadless());
-    SDL_SetWindowInputFocus(windowevents::NativeWindow());
-    xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
-    ASSERT_NE(window, nullptr);
-    // Keys and buttons count only while the window has the focus and its
-    // capture is armed.
-    ASSERT_TRUE(FramesUntil(app, [&] { return window->IsForeground() && window->IsMouseCaptureArmed(); }, 60));
+    const std::unique_ptr<testsupport::ProbedApplication> started = StartFocused();
+    ASSERT_NE(started, nullptr);
+    testsupport::ProbedApplication& app = *started;
     Frames(app, 10, 1);
 
     // Return on "No", which is selected first: the program goes on.

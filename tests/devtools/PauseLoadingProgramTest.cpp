@@ -18,8 +18,7 @@
 #include <string>
 
 #include "GameFlowProgramRig.h"
-#include "WindowEvents.h"
-#include "framework/window/WindowThread.h"
+#include "SoldierDisplayRig.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
@@ -189,43 +188,13 @@ TEST_F(LoadingTipsProgramTest, TheConsolesLoadingTipsShowsTipTwoOverTheScreen) {
 
 // The soldier batch in a window on the display, no pad connected: Escape
 // pauses and Escape again goes on.
-class PauseKeyboardDisplayTest : public programgl::ProgramGlTest {
-protected:
-    const char* Batch() const override { return "soldier.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound; }
-    void InstallLayers() override {
-        m_oldPads = pal::pad::SetBackend(&m_pads);
-        xgs::ui::InstallUiSystem();
-    }
-    void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        pal::pad::SetBackend(m_oldPads);
-    }
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "display suites run in the virtual-display pass";
-        ProgramGlTest::SetUp();
-    }
-    void Press(testsupport::ProbedApplication& app, SDL_Scancode key) {
-        windowevents::Key(key, true);
-        Frames(app, 4, 1);
-        windowevents::Key(key, false);
-        Frames(app, 4, 1);
-    }
-
-    pal::pad::Backend* m_oldPads = nullptr;
-};
+using PauseKeyboardDisplayTest = programgl::SoldierDisplayTest;
 
 TEST_F(PauseKeyboardDisplayTest, EscapePausesAndEscapeAgainGoesOn) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
-    xgs::Application::Options options = Options();
-    options.headless = false;
-    testsupport::ProbedApplication app(options);
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_FALSE(app.IsHeadless());
-    SDL_SetWindowInputFocus(windowevents::NativeWindow());
-    xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(FramesUntil(app, [&] { return window->IsForeground() && window->IsMouseCaptureArmed(); }, 60));
+    const std::unique_ptr<testsupport::ProbedApplication> started = StartFocused();
+    ASSERT_NE(started, nullptr);
+    testsupport::ProbedApplication& app = *started;
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 120, 3));
     Frames(app, 10, 1);

@@ -23,6 +23,7 @@
 #include "game/effects/EffectGenUtil.h"
 #include "game/objects/GameObjectStartup.h"
 #include "map/loading/MapStartup.h"
+#include "net/sync/NetworkStartup.h"
 #include "platform/os/CrashHandler.h"
 #include "platform/os/Os.h"
 #include "ui/framework/UiStartup.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     InstallSaveData();
     InstallAchievementService();
     InstallStoreServices(argc, argv);
+    net::InstallNetwork();
     map::InstallMapManager();
     InstallGameFlow();
     xgs::ui::InstallUiSystem();
@@ -56,6 +58,7 @@ int main(int argc, char** argv) {
     devtools::Uninstall();
     xgs::ui::UninstallUiSystem();
     UninstallGameFlow();
+    net::UninstallNetwork();
     UninstallStoreServices();
     UninstallAchievementService();
     UninstallSaveData();

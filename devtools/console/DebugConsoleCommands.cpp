@@ -11,10 +11,12 @@
 #include "devtools/console/FlowCommands.h"
 #include "devtools/console/GameDataCommands.h"
 #include "devtools/console/MapCommands.h"
+#include "devtools/console/NetworkCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/console/SettingsCommands.h"
 #include "devtools/console/SoundCommands.h"
 #include "devtools/console/StoreCommands.h"
+#include "devtools/console/ScreenTestCommands.h"
 #include "devtools/console/UiCommands.h"
 #include "devtools/testscene/TestSceneObjects.h"
 #include "framework/app/Application.h"
@@ -147,6 +149,9 @@ const CommandRow kCommands[] = {
     // Our own: the developer's menu of three buttons.
     {u"ui_cursor_test", &db::UiCursorTest, {E}},
     {u"ui_softkeyboard", &db::UiSoftkeyboard, {E}},
+    // Our own: the player options panel with its menu bars.
+    {u"ui_options", &db::UiOptions, {E}},
+    {u"ui_options", &db::UiOptions, {I, E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},
     {u"camera_set", &db::CameraSet, {I, F, F, F, E}},
@@ -205,14 +210,14 @@ const CommandRow kCommands[] = {
     {u"debug3dmessage_filter_int", &db::Debug3dMessageFilterInt, {I, I, E}},
     {u"debug3dmessage_filter_str", &db::Debug3dMessageFilterStr, {T, I, E}},
     {u"add_content", &db::IgnoreCommand, {I, E}},
-    {u"movie_test", nullptr, {E}},
-    {u"movie_test", nullptr, {T, E}},
+    {u"movie_test", &db::MovieTest, {E}},
+    {u"movie_test", &db::MovieTest, {T, E}},
     {u"loading_tips", &db::LoadingTips, {I, E}},
-    {u"ending_test", nullptr, {E}},
-    {u"ending_test", nullptr, {I, E}},
-    {u"staffroll_test", nullptr, {E}},
-    {u"staffroll_test", nullptr, {I, E}},
-    {u"online_ending_test", nullptr, {E}},
+    {u"ending_test", &db::EndingTest, {E}},
+    {u"ending_test", &db::EndingTest, {I, E}},
+    {u"staffroll_test", &db::StaffrollTest, {E}},
+    {u"staffroll_test", &db::StaffrollTest, {I, E}},
+    {u"online_ending_test", &db::OnlineEndingTest, {E}},
     {u"change_language", &db::ChangeLanguage, {E}},
     {u"change_language", &db::ChangeLanguage, {T, E}},
     {u"change_voice_language", &db::ChangeVoiceLanguage, {E}},
@@ -225,7 +230,7 @@ const CommandRow kCommands[] = {
     {u"set_fps", &db::SetFps, {I, E}},
     // The network console commands.
     {u"mainscript_room", &db::IgnoreCommand, {T, E}},
-    {u"lobby_init", nullptr, {E}},
+    {u"lobby_init", &db::LobbyInit, {E}},
     {u"lobby_script_update", nullptr, {E}},
     {u"lobby_script_call", nullptr, {T, E}},
     {u"lobby_create_room", nullptr, {T, T, E}},
@@ -233,10 +238,10 @@ const CommandRow kCommands[] = {
     {u"lobby_query_room", nullptr, {E}},
     {u"lobby_query_room_result", nullptr, {E}},
     {u"lobby_join_room", nullptr, {I, E}},
-    {u"room_leave", nullptr, {E}},
+    {u"room_leave", &db::RoomLeave, {E}},
     {u"room_add_parameter", nullptr, {T, T, E}},
     {u"network_room_testdata", nullptr, {E}},
-    {u"network_new_status", nullptr, {I, E}},
+    {u"network_new_status", &db::NetworkNewStatus, {I, E}},
     {u"network_ctrl_obj", nullptr, {T, F, F, F, F, I, E}},
     {u"network_enemy", nullptr, {T, F, F, F, F, E}},
     {u"network_setting", &db::IgnoreCommand, {I, I, E}},

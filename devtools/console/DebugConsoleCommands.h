@@ -92,7 +92,8 @@ bool Mission(const xgs::debug::CommandArgs& args);
 bool SetPlayerSoldier(const xgs::debug::CommandArgs& args);
 bool SetPlayerCount(const xgs::debug::CommandArgs& args);
 // "save_test n": 0 the save storage's self-check, 1 to 8 the system data,
-// options, progress and equipment save and load requests, 9 empties slot 0.
+// options, progress and equipment save and load requests, 9 empties slot 0,
+// 11 and 12 the save and the load screen's save dialog (ScreenTestCommands.h).
 bool SaveTest(const xgs::debug::CommandArgs& args);
 // Traces every achievement with its variable's value and state.
 bool AchievementResult(const xgs::debug::CommandArgs& args);

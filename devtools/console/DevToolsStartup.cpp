@@ -14,6 +14,7 @@
 #include "devtools/console/DebugConsoleCommands.h"
 #include "devtools/console/Module_3dMessageDrawer.h"
 #include "devtools/console/StoreCommands.h"
+#include "devtools/testscreens/TestScreenFactories.h"
 #include "framework/app/Application.h"
 #include "framework/debug/DebugSystem.h"
 #include "flow/host/GameFlowStartup.h"
@@ -136,6 +137,7 @@ void Install(int argc, const char* const* argv) {
     xgs::Application::SetManagerHooks("developer console commands", hooks);
     xgs::Application::SetGameFlowStart(&StartGameFlow);
     map::SetMapLoadedHook(&LayStandInGround);
+    testscreens::ProvideTestScreenFactories();
 }
 
 void Uninstall() {

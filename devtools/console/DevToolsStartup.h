@@ -4,7 +4,8 @@
 // ("xgs_console") is made and fed by the window's key and text events; at
 // the game-flow start the first scene begins and then the start-up batch
 // named on the command line ("-batch NAME.bat", read from "app:/bat/") runs.
-// The game program calls Install before the application is made and
+// Install also hands the developer's test screens to the UI system's screen
+// table (devtools/testscreens/TestScreenFactories.h). The game program calls Install before the application is made and
 // Uninstall after it is gone. Main thread.
 #include <string>
 

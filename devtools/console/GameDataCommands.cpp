@@ -15,6 +15,7 @@
 #include "devtools/console/CameraCommands.h"
 #include "devtools/console/ConsoleArgs.h"
 #include "devtools/console/DebugConsoleCommands.h"
+#include "devtools/console/ScreenTestCommands.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/save/SaveDataJobs.h"
 #include "game/objects/DropItemManager.h"
@@ -102,7 +103,12 @@ bool SetAchievementValue(const xgs::debug::CommandArgs& args) {
     return true;
 }
 
-bool SaveTest(const xgs::debug::CommandArgs& args) { return !args.Empty() && RunSaveTest(args[0].i); }
+bool SaveTest(const xgs::debug::CommandArgs& args) {
+    if (args.Empty()) return false;
+    // The save dialogs are the UI's, below which the save jobs live.
+    if (args[0].i == 11 || args[0].i == 12) return OpenSaveDialogTest(args[0].i);
+    return RunSaveTest(args[0].i);
+}
 
 namespace {
 

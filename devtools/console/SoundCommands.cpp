@@ -36,10 +36,12 @@ bool Played(const char* row, const char16_t* name, bool played) {
 
 }  // namespace
 
-bool Bgm(const CommandArgs& args) {
-    audio::SoundController* sound = args.Count() >= 1 ? Controller("bgm") : nullptr;
+bool Bgm(const CommandArgs& args) { return args.Count() >= 1 && PlayBgmCue("bgm", Text(args, 0)); }
+
+bool PlayBgmCue(const char* row, const char16_t* cue) {
+    audio::SoundController* sound = Controller(row);
     if (!sound) return false;
-    return Played("bgm", Text(args, 0), sound->PlayBgm(BankName(args, 0).c_str()));
+    return Played(row, cue, sound->PlayBgm(tpk::ut::ch::Utf16ToShiftJis(cue).c_str()));
 }
 
 bool CrossFadeBgm(const CommandArgs& args) {

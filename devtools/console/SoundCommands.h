@@ -14,6 +14,10 @@ namespace db {
 // "bgm cue"; "cross_fade_bgm cue frames" (the music playing fades out while
 // the cue fades in; frames <= 0 switch at once); "stop_bgm frames".
 bool Bgm(const xgs::debug::CommandArgs& args);
+// What "bgm cue" does, for the rows that start music of their own (the
+// ending tests): the cue played as the music, traced under the row's name;
+// false (traced) without a sound controller or for a cue the banks lack.
+bool PlayBgmCue(const char* row, const char16_t* cue);
 bool CrossFadeBgm(const xgs::debug::CommandArgs& args);
 bool StopBgm(const xgs::debug::CommandArgs& args);
 // "preset_se preset" in 2D; "preset_se preset x y z" at that point.

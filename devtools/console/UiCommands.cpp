@@ -4,6 +4,7 @@
 
 #include "base/resource/ResourceManager.h"
 #include "base/text/DebugPrint.h"
+#include "devtools/console/ConsoleArgs.h"
 #include "devtools/console/UiCursorTestScreen.h"
 #include "devtools/console/UiTextWindow.h"
 #include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
@@ -12,6 +13,7 @@
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
+#include "ui/options/player/PlayerOptionScreens.h"
 #include "ui/screens/UiLoading.h"
 
 namespace db {
@@ -55,6 +57,17 @@ bool UiMissionFailedDialog(const xgs::debug::CommandArgs&) {
     }
     UiCommonDialog_MissionFailed::InitParam param;
     return !system->Create<UiCommonDialog_MissionFailed>(param).IsEmpty();
+}
+
+bool UiOptions(const xgs::debug::CommandArgs& args) {
+    if (!ArgumentWordsValid()) return false;
+    const int32_t player = args.Count() > 0 ? args[0].i : 0;
+    if (!ArgumentInRange(player, 0, 1, u"player")) return false;
+    if (!xgs::ui::System::GetInstance()) {
+        tpk::DebugPrint("ui_options : no UI system\n");
+        return false;
+    }
+    return !OpenPlayerOptions(player, true).IsEmpty();
 }
 
 bool UiCursorTest(const xgs::debug::CommandArgs&) {

@@ -31,6 +31,11 @@ bool UiTextWindowCommand(const xgs::debug::CommandArgs& args);
 // at most 16 characters; its answer is traced ("ui_softkeyboard : confirmed
 // "<text>"" or "ui_softkeyboard : cancelled"). False without a UI system.
 bool UiSoftkeyboard(const xgs::debug::CommandArgs& args);
+// "ui_options" [PLAYER]: the player options panel of the player (0 without
+// one, 0 or 1) with its menu bars, as the headquarters menu opens it (the
+// keyboard panel for player 0 in the keyboard scheme). False for another
+// player or without a UI system.
+bool UiOptions(const xgs::debug::CommandArgs& args);
 // "ui_cursor_test": the developer's menu of three buttons (model cursor and
 // menu voice, UiCursorTestScreen.h); false without a UI system.
 bool UiCursorTest(const xgs::debug::CommandArgs& args);

@@ -11,9 +11,11 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SoundCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FlowCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScreenTestCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SettingsCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Module_3dMessageDrawer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiTextWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiCursorTestScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StoreCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkCommands.cpp
 )

@@ -162,6 +162,15 @@ public:
     // Whether this peer hosts; the online layer rewrites it during online play.
     bool GetHostFlag() const { return m_hostFlag; }
     void SetHostFlag(bool host) { m_hostFlag = host; }
+    // The room owner's mission and difficulty as the online layer last took
+    // them over (-1 until then).
+    int32_t GetHostMission() const { return m_hostMission; }
+    void SetHostMission(int32_t index) { m_hostMission = index; }
+    int32_t GetHostDifficulty() const { return m_hostDifficulty; }
+    void SetHostDifficulty(int32_t difficulty) { m_hostDifficulty = difficulty; }
+    // Set while the online room holds the players to its weapon limit.
+    bool GetRoomWeaponLimit() const { return m_roomWeaponLimit; }
+    void SetRoomWeaponLimit(bool on) { m_roomWeaponLimit = on; }
 
     VolumeRecord& Volumes() { return m_volumes; }
     OptionsBlock& Options() { return m_options; }
@@ -234,6 +243,9 @@ private:
     int32_t m_textLanguage = 1;
     int32_t m_voiceLanguage = 1;
     bool m_hostFlag = false;
+    int32_t m_hostMission = -1;
+    int32_t m_hostDifficulty = -1;
+    bool m_roomWeaponLimit = false;
     GameDataTable m_table;
     VolumeRecord m_volumes;
     OptionsBlock m_options;

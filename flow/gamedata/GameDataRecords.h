@@ -93,15 +93,31 @@ struct RoomSearchRecord {
 };
 static_assert(sizeof(RoomSearchRecord) == 92);
 
-// The settings of a created online room.
+// The settings of a created online room: its name (20 characters and a
+// terminating zero), its free word (24 and a zero), then the words at 92 to
+// 132: the two room phrases (category, index), the weapon and armour
+// limits, the private and public place counts, and three words copied with
+// the block.
 struct RoomSettingsRecord {
-    char16_t title[21];
-    char16_t text[21];
-    uint8_t zero84[8];
-    int32_t values[11];  // words at 92 to 132
+    static constexpr size_t kNameLength = 20;
+    static constexpr size_t kFreeWordLength = 24;
+    enum Value : int32_t {
+        kPhrase1Category = 0,
+        kPhrase1Index = 1,
+        kPhrase2Category = 2,
+        kPhrase2Index = 3,
+        kWeaponLimit = 4,
+        kArmourLimit = 5,
+        kPrivateSlots = 6,
+        kPublicSlots = 7,
+    };
+    char16_t name[kNameLength + 1];
+    char16_t freeWord[kFreeWordLength + 1];
+    int32_t values[11];
     void SetDefaults();
 };
 static_assert(sizeof(RoomSettingsRecord) == 136);
+static_assert(offsetof(RoomSettingsRecord, values) == 92);
 
 // Mission clears, last choices and saved room settings.
 struct ProgressBlock {

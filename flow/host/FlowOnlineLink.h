@@ -6,7 +6,7 @@
 // The online session layer registers its link when it exists; until then
 // the base answers as an offline program: no session of any kind, session
 // state 0, no request sent, the store invitation's taken invitation, signed
-// in to our local store, always the host, chat allowed.
+// in to our local store, always the host, chat allowed, no invitation join.
 // Main thread only; a registered link outlives its users.
 #include <cstdint>
 #include <memory>
@@ -77,6 +77,21 @@ public:
     virtual void SendMissionExitRequest() {}
     // Leaves the running online mission (and the room with leaveRoom).
     virtual void RequestMissionExit(bool leaveRoom) { (void)leaveRoom; }
+
+    // Joining the room of an invitation's lobby. Start: false when nothing
+    // could be started (no lobby session, an unknown lobby). Poll, once a
+    // frame: kInviteJoined, kInviteRunning, kInviteFailed or kInviteRefused
+    // (the room turned the join down). Offline nothing starts and a poll
+    // answers failed.
+    static constexpr int32_t kInviteJoined = 0;
+    static constexpr int32_t kInviteRunning = 1;
+    static constexpr int32_t kInviteFailed = 2;
+    static constexpr int32_t kInviteRefused = 3;
+    virtual bool StartInviteJoin(uint64_t lobbyId) {
+        (void)lobbyId;
+        return false;
+    }
+    virtual int32_t PollInviteJoin() { return kInviteFailed; }
 };
 
 // Null gives the offline base back.

@@ -8,6 +8,7 @@
 #include "base/text/TextConvert.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/save/SystemSettings.h"
+#include "framework/input/InputSettings.h"
 #include "platform/os/Os.h"
 #include "platform/store/Store.h"
 
@@ -265,11 +266,13 @@ SaveDeleteHandle RequestSystemDataDelete(SaveCompletion done, void* context) {
 
 namespace {
 
-// The languages are the live values GameDataMgr keeps; the display values
-// stay as loaded until the system options screens keep live ones.
+// The languages are the live values GameDataMgr keeps, the mouse
+// sensitivity the controllers' live one; the display values stay as loaded
+// until the system options screens keep live ones.
 void RefreshSystemSettings(GameDataMgr& data) {
     data.Settings().textLanguage = data.GetTextLanguage();
     data.Settings().voiceLanguage = data.GetVoiceLanguage();
+    data.Settings().mouseSensitivity = xgs::controller::MouseSensitivity;
 }
 
 }  // namespace
@@ -401,8 +404,8 @@ bool RunSaveTest(int32_t number) {
         SaveStorageSelfCheck();
         return true;
     }
-    // A number that names no test does nothing (11 and 12, the save
-    // dialog's, are not offered yet).
+    // A number that names no test does nothing (11 and 12 open the UI's
+    // save dialog, which the console's row does above this layer).
     if (number < 0 || number > 12 || number == 10) return true;
     if (!GenericJobQueue::GetInstance()) return false;
     switch (number) {

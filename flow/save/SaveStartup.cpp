@@ -4,6 +4,7 @@
 #include "base/text/DebugPrint.h"
 #include "flow/save/SystemSettings.h"
 #include "framework/app/Application.h"
+#include "framework/window/WindowThread.h"
 
 const char* LoadStartupSettings(xgs::StartupSettings& settings) {
     if (!IsSavePassPhraseUsable())
@@ -21,6 +22,8 @@ const char* LoadStartupSettings(xgs::StartupSettings& settings) {
     SystemSettingsRead read;
     const bool loaded = stored.Load(&read);
     if (read.done) HandOnSystemSettingsRead(std::move(read));
+    // The controllers' mouse sensitivity starts as stored (0.5 without a file).
+    xgs::platform::WindowThread::SetMouseSensitivity(loaded ? stored.mouseSensitivity : 0.5f);
     if (!loaded) return nullptr;  // no file: the Application's own start values
     stored.ApplyToStartup(settings);
     tpk::DebugPrint("SystemSettings : %ux%u %s, anisotropy %u\n", settings.width, settings.height,

@@ -660,7 +660,9 @@ void Application::Update(const FrameInfo& frame) {
     if (g_frameTicks) g_frameTicks(frame.ticks);
     // 4. The store's queued callbacks run here, on the main thread.
     pal::store::RunCallbacks();
-    // 5. Online facade: not built yet.
+    // 5. The online facade's frame: completions, the online-flow script,
+    //    the room and the game, notices.
+    RunFrameUpdate("net::Network");
     // 6.
     if (g_mapFrameUpdate) g_mapFrameUpdate();
     // 7. The drop-item manager (its own work runs from its scene callback),

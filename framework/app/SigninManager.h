@@ -18,6 +18,9 @@ struct SigninUser {
     // Bits 0 and 1: a change not yet notified.
     uint8_t changeBits = 0;
     uint8_t status[2] = {0, 0};
+    // Local users stay signed in for the whole run; a listener that follows
+    // sign-outs (the online facade) reads this.
+    uint8_t signedIn = 1;
     std::u16string name;
     std::string id;  // GUID text, lower-case 8-4-4-4-12 hexadecimal
 };

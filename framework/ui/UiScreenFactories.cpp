@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char16_t* kMissionClearFile = u"app:/Menu/MissionClear.tpo";
 
-const UiScreenEntry kTable[kUiScreenCount] = {
+const UiScreenEntry kTable[kUiScreenRows] = {
     {u"ui_test", "UiTest", nullptr},
     {u"ui_3dtest", "Ui3DTest", nullptr},
     {u"ui_model_frame_test", "UiModelFrameTest", nullptr},
@@ -42,12 +42,19 @@ const UiScreenEntry kTable[kUiScreenCount] = {
     {u"ui_chattest", "UiChat_TestCall", nullptr},
     {u"ui_safearea", "UiSafeArea", nullptr},
     {u"ui_invite_join", "UiInvitationJoin", nullptr},
+    // Opened by other screens: the pause menus open the player options
+    // panels, the panels the key configuration.
+    {u"ui_option", "UiHQ_Option", nullptr},
+    {u"ui_option_keyboard", "UiHQ_OptionForKeyboard", nullptr},
+    {u"ui_option_keyconfig", "UiHQ_OptionKeyConfig", nullptr},
+    {u"ui_option_dorozo_keyconfig", "UiHQ_OptionDorozoKeyConfig", nullptr},
+    {u"ui_option_keyconfig_keyboard", "UiHQ_OptionKeyConfigForKeyboard", nullptr},
 };
 
-tpk::ut::SmartPtr<ObjectFactoryBase> g_provided[kUiScreenCount];
+tpk::ut::SmartPtr<ObjectFactoryBase> g_provided[kUiScreenRows];
 
 int32_t RowOf(std::u16string_view name) {
-    for (int32_t i = 0; i < kUiScreenCount; ++i) {
+    for (int32_t i = 0; i < kUiScreenRows; ++i) {
         if (name == kTable[i].name) return i;
     }
     return -1;
@@ -89,7 +96,7 @@ void ClearUiScreenFactories() {
 
 int32_t RegisterUiScreenFactories(ObjectFactoryMap& map) {
     int32_t registered = 0;
-    for (int32_t i = 0; i < kUiScreenCount; ++i) {
+    for (int32_t i = 0; i < kUiScreenRows; ++i) {
         if (!g_provided[i]) {
             tpk::DebugPrint(u"RegisterUiScreenFactories( no factory : %ls)\n", kTable[i].name);
             continue;

@@ -1,8 +1,8 @@
 #pragma once
 // Screens of the user interface are created by name ("ui_title", "ui_hq",
 // ...). This holds the factory interface, the name-to-factory map the UI
-// system keeps, and the fixed table of 32 screen names that the Application
-// registers at start-up. The screen classes live in higher layers: each one
+// system keeps, and the fixed table of screen names that the Application
+// registers at start-up (32, then the screens other screens open by name). The screen classes live in higher layers: each one
 // hands its factory in with ProvideUiScreenFactory before the Application
 // calls RegisterUiScreenFactories. Main thread only.
 #include <cstdint>
@@ -52,7 +52,11 @@ struct UiScreenEntry {
 };
 
 constexpr int32_t kUiScreenCount = 32;
-// The rows in registration order.
+// After those, the screens other screens open by name: the player options
+// panels and the key-configuration screens they lead to.
+constexpr int32_t kUiOptionScreenCount = 5;
+constexpr int32_t kUiScreenRows = kUiScreenCount + kUiOptionScreenCount;
+// The kUiScreenRows rows in registration order.
 const UiScreenEntry* UiScreenTable();
 
 // Hands in the factory of one table row, found by the factory's name;

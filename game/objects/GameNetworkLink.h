@@ -15,6 +15,9 @@ class SerialStream;
 namespace xgs::game {
 class SceneObject;
 }
+namespace pal::physics {
+class WorldObject;
+}
 
 class GameNetworkLink {
 public:
@@ -83,6 +86,9 @@ public:
         (void)player;
         (void)text;
     }
+    // Registers a phantom that hits strike (a walker's barrier) with the
+    // session's keys of world objects, so that peers can name it.
+    virtual void RegisterPhantomKey(pal::physics::WorldObject& phantom) { (void)phantom; }
     // Gives a spawned object the key {kind, owner's key, bullet id} and posts
     // it as a synchronised object.
     virtual void RegisterObjectWithKey(GameObjectBase& object, int32_t kind, int32_t ownerKey, int32_t bulletId) {

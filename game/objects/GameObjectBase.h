@@ -61,6 +61,9 @@ enum : uint32_t {
     Big = 0x1000,           // counted by TeamManager::CountBigAlive
     Uncounted = 0x2000,     // left out of CountAlive when the caller asks
     LeavesTeamOnDeath = 0x4000,
+    // Takes every encounter check its team is sent, also after its own first
+    // encounter and from beyond the check's radius (its own rules decide).
+    HearsEncountChecks = 0x8000,
     Default = 0x4420,
 };
 }  // namespace GameObjectFlags

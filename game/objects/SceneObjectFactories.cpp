@@ -52,6 +52,7 @@
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Cannon.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_Gatling.h"
 #include "game/enemies/walkers/rarari/Rarari.h"
+#include "game/enemies/walkers/trailer/AlienTrailer.h"
 #include "game/enemies/walkers/rarari/RarariWeapons.h"
 #include "game/people/People.h"
 #include "game/soldiers/AssultSoldier.h"
@@ -175,7 +176,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"UfoSmall301", nullptr},  // 73
     {u"UfoRobo", nullptr},  // 74
     // Alien walkers and their parts.
-    {u"AlienTrailer", nullptr},  // 75
+    {u"AlienTrailer", &Bind<AlienTrailer>},  // 75
     {u"Alien4LegTank", &Bind<Alien4LegTank>},  // 76
     {u"Alien4LegTank_Cannon", &Bind<Alien4LegTank_Cannon>},  // 77
     {u"Alien4LegTank_Gatling", &Bind<Alien4LegTank_Gatling>},  // 78

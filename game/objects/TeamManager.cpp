@@ -138,6 +138,10 @@ class DeliverEncountCheck final : public TeamManager::EnumCallback {
 public:
     explicit DeliverEncountCheck(EncountCheckInfo& payload) : m_payload(payload) {}
     void Invoke(GameObjectBase* object) override {
+        if (object->flags & GameObjectFlags::HearsEncountChecks) {
+            object->DeliverMessage(GameObjectMessage::EncountCheck, &m_payload);
+            return;
+        }
         // The same test the message's receiver makes.
         if (object->encountered) return;
         const float distanceSq = tpk::mt::Vec3LengthSq(tpk::mt::Vec3Sub(object->GetPosition(), m_payload.position));

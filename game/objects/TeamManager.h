@@ -79,7 +79,8 @@ public:
     // it can wake: one that has not met the enemy yet and stands within the
     // payload's radius of its position. The message does nothing to the
     // others, and a large team hit by many rounds a frame would otherwise
-    // take a message per member and hit.
+    // take a message per member and hit. Members flagged
+    // GameObjectFlags::HearsEncountChecks take every check.
     void BroadcastEncountCheck(TeamID team, EncountCheckInfo& payload);
 
     int32_t CountAlive(TeamID team, bool excludeUncounted);

@@ -193,6 +193,11 @@ void LobbyImpl::Rooms::Clear() {
     rooms.clear();
 }
 
+void LobbyImpl::Rooms::Cancel() {
+    tpk::th::ScopedLeave guard(m_lock);
+    if (!IsComplete()) FailWith(u"Rooms::Cancel");
+}
+
 void LobbyImpl::Rooms::GetRooms(std::vector<RoomPtr>& out) {
     out.clear();
     if (!IsComplete() || IsFailed()) return;

@@ -51,6 +51,9 @@ public:
         using RoomPtr = tpk::ut::SmartPtr<RoomInfo>;
 
         virtual void Clear() = 0;
+        // Ends a search still waiting for the store: it fails ("Rooms::Cancel")
+        // and a later answer is ignored. A finished search stays as it is.
+        virtual void Cancel() {}
         // Empty unless the search is complete and did not fail.
         virtual void GetRooms(std::vector<RoomPtr>& out) = 0;
         virtual const int32_t* GetUserIndices() const = 0;
@@ -123,6 +126,7 @@ public:
     ~Rooms() override;
 
     void Clear() override;
+    void Cancel() override;
     void GetRooms(std::vector<RoomPtr>& out) override;
     const int32_t* GetUserIndices() const override { return m_players; }
     int32_t GetUserCount() const override { return m_playerCount; }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/text/DebugPrint.h"
 #include "net/session/RoomExchange.h"
 #include "net/session/Transmit.h"
 
@@ -45,6 +46,65 @@ Users::UserPtr IRoom::GetHost() {
 Users::UserPtr IRoom::FindUser(const UserAddress& address) { return m_users->FindUser(address); }
 
 void IRoom::UpdateRoom() { RunHandlers(); }
+
+bool IRoom::IsElectedHost() {
+    const RoomServices& services = GetRoomServices();
+    return services.isLocalUserNextRoomOwner ? services.isLocalUserNextRoomOwner() : IsHost();
+}
+
+tpk::ut::SmartPtr<AsyncObject<IRoom::UpdateProperties>> IRoom::SetProperties(const PropertyMap& properties) {
+    auto update = UpdateProperties::MakeInstance(properties, GetWeakHandle());
+    tpk::ut::SmartPtr<AsyncObject<UpdateProperties>> holder(new AsyncObject<UpdateProperties>(update));
+    ISessionManager* manager = GetManager();
+    if (!manager || !manager->PostIdle(update, u"RoomSetting_Update")) {
+        // No worker: applied here, so the change is not lost.
+        StepRecord record;
+        update->Step(record);
+    }
+    return holder;
+}
+
+void IRoom::ApplyProperties(const PropertyMap& properties) {
+    if (properties.empty()) return;
+    tpk::th::ScopedLeave guard(m_settingsLock);
+    for (const auto& [key, value] : properties) {
+        PropertyValue& entry = m_properties[key];
+        entry.scope = value.scope;
+        entry.type = value.type;
+        entry.number = value.number;
+        entry.text = value.text;
+        entry.published = false;
+    }
+}
+
+int32_t IRoom::UpdateProperties::Step(StepRecord&) {
+    if (IsComplete()) return 1;
+    if (const tpk::ut::SmartPtr<IRoom> room = m_room.LockAs<IRoom>()) room->ApplyProperties(m_properties);
+    Complete();
+    return 1;
+}
+
+void IRoom::SetMemberCallback(MemberCallback callback, uint64_t userData) {
+    tpk::th::ScopedLeave guard(m_callbackLock);
+    m_memberCallback = callback;
+    m_memberCallbackData = userData;
+}
+
+void IRoom::NotifyMemberChanged(int32_t kind, const Users::UserPtr& member) {
+    // Called under the lock, so that a callback cleared is not running.
+    tpk::th::ScopedLeave guard(m_callbackLock);
+    if (m_memberCallback && member) m_memberCallback(kind, member, m_memberCallbackData);
+}
+
+void IRoom::StartLeave() {
+    m_requestStarted.store(1);
+    DisconnectRoom();
+}
+
+void IRoom::BeginRequest() {
+    m_hostLossHandled.store(1);
+    StartLeave();
+}
 
 void IRoom::SetProperty(uint32_t key, const PropertyValue& value) {
     tpk::th::ScopedLeave guard(m_settingsLock);

@@ -14,6 +14,15 @@
 // DetachController withdraws the exchange and closes the channel. The room's
 // own frame step (UpdateRoom) runs its deferred handlers.
 //
+// The online facade watches a room's members through its member callback
+// (kind 0 a member joined, 1 one left), which the parameter exchange calls
+// on the worker; SetMemberCallback and ClearMemberCallback wait for a call
+// under way, so a callback cleared is never called again. SetProperties
+// hands property changes to the worker ("RoomSetting_Update"), which applies
+// them under "room_settings_mutex", unpublished. BeginRequest marks the
+// connection lost and starts leaving; a room is lost (IsConnectionLost)
+// once both marks are set.
+//
 // Threads: UpdateRoom and the store's callbacks on the main thread; joins,
 // leaves and the channel on the session worker. Ownership: the session
 // manager's Session<IRoom> handles; sub-objects hold weak handles.
@@ -44,6 +53,11 @@ struct RoomServices {
     // The facade's session-state request (a change of lobby owner asks 4)
     // [nothing].
     void (*requestSessionState)(int32_t state) = nullptr;
+    // The facade's choice of the next room owner over its current room: is
+    // it a local member [the room's own host test], and which member it is
+    // [none].
+    bool (*isLocalUserNextRoomOwner)() = nullptr;
+    tpk::ut::SmartPtr<Users::User> (*chooseNextRoomOwner)() = nullptr;
 };
 void SetRoomServices(const RoomServices& services);
 const RoomServices& GetRoomServices();
@@ -104,9 +118,9 @@ public:
     virtual tpk::ut::SmartPtr<Leave> DisconnectRoom() = 0;
     virtual int32_t GetPublicSlots() = 0;
     virtual int32_t GetPrivateSlots() = 0;
-    // Whether the online facade's host election picks a local member; until
-    // the facade elects, the room's own host answers.
-    virtual bool IsElectedHost() { return IsHost(); }
+    // Whether the online facade's host election picks a local member;
+    // without the facade's answer (RoomServices) the room's own host answers.
+    virtual bool IsElectedHost();
     // The frame step (main thread): the deferred handlers.
     virtual void UpdateRoom();
     virtual bool HasHostChanged() = 0;
@@ -118,6 +132,28 @@ public:
     // Replaces properties (under "room_settings_mutex"), unpublished.
     void SetProperty(uint32_t key, const PropertyValue& value);
     PropertyMap CopyProperties();
+    // The property update: the map's entries replace the room's on the
+    // worker's next pass (job "RoomSetting_Update"), each unpublished. The
+    // operation completes once applied (or when the room has gone); without
+    // a session manager it is applied at once.
+    class UpdateProperties;
+    tpk::ut::SmartPtr<AsyncObject<UpdateProperties>> SetProperties(const PropertyMap& properties);
+    void ApplyProperties(const PropertyMap& properties);
+
+    // The member notice hook of the online facade: kind 0 a member
+    // connected (unless it joined silently), 1 one disconnected.
+    using MemberCallback = void (*)(int32_t kind, const Users::UserPtr& member, uint64_t userData);
+    void SetMemberCallback(MemberCallback callback, uint64_t userData);
+    void ClearMemberCallback() { SetMemberCallback(nullptr, 0); }
+    // Called by the parameter exchange (worker).
+    void NotifyMemberChanged(int32_t kind, const Users::UserPtr& member);
+
+    // Starts leaving the room's lobby (its request-started mark set).
+    void StartLeave();
+    // Marks the connection lost, then StartLeave.
+    void BeginRequest();
+    // Both the lost mark and the leave request are set.
+    bool IsConnectionLost() const { return m_hostLossHandled.load() != 0 && m_requestStarted.load() != 0; }
 
     const tpk::ut::SmartPtr<Users>& GetUserList() const { return m_users; }
     tpk::ut::SmartPtr<SessionController> GetController();
@@ -140,6 +176,8 @@ protected:
     PropertyMap m_properties;
     std::atomic<uint8_t> m_hostLossHandled{0};
     std::atomic<uint8_t> m_hostLossOnce{0};
+    // Set once the room started leaving for a lost connection.
+    std::atomic<uint8_t> m_requestStarted{0};
 
 private:
     tpk::th::NamedLock m_controllerLock{"room_controller"};
@@ -150,6 +188,21 @@ private:
     tpk::ut::SmartPtr<Users::EventBase> m_exchangeObserver;
     tpk::th::NamedLock m_nameLock{"room_name"};
     char16_t m_localName[17] = {};
+    tpk::th::NamedLock m_callbackLock{"room_member_callback"};
+    MemberCallback m_memberCallback = nullptr;
+    uint64_t m_memberCallbackData = 0;
+};
+
+class IRoom::UpdateProperties final : public InstanceObject<IRoom::UpdateProperties> {
+public:
+    UpdateProperties(PropertyMap properties, tpk::ut::WeakPtr<ISession> room)
+        : m_properties(std::move(properties)), m_room(std::move(room)) {}
+    int32_t Step(StepRecord& record);
+
+private:
+    friend class IRoom;
+    PropertyMap m_properties;
+    tpk::ut::WeakPtr<ISession> m_room;
 };
 
 // The game session as a room starts it. A game kind registers its factory
@@ -165,6 +218,21 @@ public:
     using Factory = tpk::ut::SmartPtr<IGame> (*)(InitParam& record);
     static void SetFactory(Factory factory);
     static Factory GetFactory();
+
+    // What the online facade and its game holder ask of a running game; a
+    // game kind without sync objects, unique keys or bullets answers with
+    // these defaults (nothing to do).
+    // Clears the game's sync objects, events, unique keys and bullets.
+    virtual void Reset() {}
+    // Posts the pending sync objects (after the scene's removal pass).
+    virtual void FlushSyncObjectRequests() {}
+    // The unique-key holder: whether the game has one; attaching its world
+    // listeners to the scene's physics world (once), clearing its tables
+    // (listeners detached) and its per-step update.
+    virtual bool HasUniqueKeyHolder() { return false; }
+    virtual void AttachKeyListeners() {}
+    virtual void ClearUniqueKeys() {}
+    virtual void UpdateUniqueKeys() {}
 
 protected:
     explicit IGame(const InitParam& record) : ICommunicate(record) {}

@@ -104,7 +104,16 @@ void IRoom::UsersParameterExchange::MarkLocalSetsChanged() {
     }
 }
 
-void IRoom::UsersParameterExchange::OnUserConnected(const Users::UserPtr&) { MarkLocalSetsChanged(); }
-void IRoom::UsersParameterExchange::OnUserDisconnected(const Users::UserPtr&) { MarkLocalSetsChanged(); }
+void IRoom::UsersParameterExchange::OnUserConnected(const Users::UserPtr& member) {
+    MarkLocalSetsChanged();
+    if (member && !member->IsSilentJoin()) {
+        if (const tpk::ut::SmartPtr<IRoom> room = LockRoom()) room->NotifyMemberChanged(0, member);
+    }
+}
+
+void IRoom::UsersParameterExchange::OnUserDisconnected(const Users::UserPtr& member) {
+    MarkLocalSetsChanged();
+    if (const tpk::ut::SmartPtr<IRoom> room = LockRoom()) room->NotifyMemberChanged(1, member);
+}
 
 }  // namespace net

@@ -12,7 +12,8 @@
 // host flag to its sender, when the room accepts that member as a host
 // (the store room: only the lobby owner's member). A member connecting or
 // disconnecting marks every local member's whole set changed, so the next
-// pass sends everything.
+// pass sends everything, and is told to the room's member callback (a
+// connection only when the member did not join silently).
 //
 // Threads: Step and Receive on the session worker; the member notices on the
 // thread that changes the member list. Locks: the member's "user" lock is

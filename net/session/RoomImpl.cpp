@@ -132,6 +132,7 @@ RoomImpl::~RoomImpl() {
 }
 
 bool RoomImpl::Start() {
+    m_requestStarted.store(0);
     m_ownerChangePending.store(0);
     m_hostChanged.store(0);
     m_hostLossHandled.store(0);
@@ -338,13 +339,22 @@ void RoomImpl::UpdateRoom() {
         m_hostLossHandled.store(1);
         m_leaveRequested.store(1);
     }
-    if (m_leaveRequested.exchange(0)) LeaveRoom();
+    if (m_leaveRequested.exchange(0)) {
+        // Leaving for a lost host, a sign-out or a kick: the room is lost.
+        if (m_hostLossHandled.load()) m_requestStarted.store(1);
+        LeaveRoom();
+    }
     if (m_ownerChangePending.load() && m_lobbyIdHolder) {
         m_ownerChangePending.store(0);
-        if (GetRoomServices().requestSessionState) GetRoomServices().requestSessionState(4);
+        const RoomServices& services = GetRoomServices();
+        if (services.requestSessionState) services.requestSessionState(4);
         m_fullPublished = true;
-        // Handing the lobby to the facade's elected host waits for the
-        // facade; until then the room's host is the elected one.
+        // The lobby goes on to the member the facade elects, when that is
+        // another machine's.
+        if (IsHost() && !IsElectedHost() && services.chooseNextRoomOwner) {
+            const Users::UserPtr elected = services.chooseNextRoomOwner();
+            if (elected && elected->IsRemote()) m_store->SetLobbyOwner(GetLobbyId(), elected->GetStoreId());
+        }
     }
     if (m_ownerSeen.load()) {
         if (GetHost()) {

@@ -119,6 +119,8 @@ public:
     // handler (each rewinds its payload first).
     void RunHandlers();
     void ClearHandlers();
+    // Releases every synchronisation point of the session (none by default).
+    virtual void ClearSyncPoints() {}
     HandlerQueue& Handlers() { return m_handlers; }
 
     // Registers a target's receiver of one code in a controller; the

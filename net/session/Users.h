@@ -133,6 +133,9 @@ public:
         int32_t GetGameSlot() const { return m_gameSlot.load(); }
         void SetGameSlot(int32_t slot) { m_gameSlot.store(slot); }
         uint32_t GetSpeakingState() const { return m_speaking.load(); }
+        // The member has been recorded with the store as played with: true
+        // for the call that set the mark, false once it was set.
+        bool MarkPlayedWith() { return m_playedWith.exchange(1) == 0; }
 
         // A remote member's link is up (read under "private_user").
         bool IsConnected() const;
@@ -180,6 +183,7 @@ public:
         tpk::ut::SmartPtr<Parameters> m_parameters;
         std::atomic<int32_t> m_gameSlot{-1};
         std::atomic<uint32_t> m_speaking{0};
+        std::atomic<uint8_t> m_playedWith{0};
         tpk::ut::SmartPtr<UserAttachment> m_kept;
     };
 

@@ -57,6 +57,8 @@ struct State {
     LobbyFaults lobbyFaults;
     std::string personaName;
     VoiceCounts voice;
+    std::mutex playedMutex;
+    std::vector<uint64_t> playedWith;
 };
 
 // Our own application id; the store's game ids carry it in their low 24 bits.
@@ -297,6 +299,10 @@ void Shutdown() {
     client.reset();
     st.registrations.clear();
     st.achieved.clear();
+    {
+        std::lock_guard<std::mutex> played(st.playedMutex);
+        st.playedWith.clear();
+    }
     st.unstored.clear();
     st.addons.clear();
     st.voice = {};
@@ -470,6 +476,18 @@ bool ActivateGameOverlayToUser(const char* page, uint64_t userId) {
     pal::Trace("store::ActivateGameOverlayToUser(%s, 0x%016llX): no overlay on this platform\n", page ? page : "",
                static_cast<unsigned long long>(userId));
     return false;
+}
+
+void SetPlayedWith(uint64_t userId) {
+    State& st = GetState();
+    std::lock_guard<std::mutex> guard(st.playedMutex);
+    st.playedWith.push_back(userId);
+}
+
+std::vector<uint64_t> GetPlayedWith() {
+    State& st = GetState();
+    std::lock_guard<std::mutex> guard(st.playedMutex);
+    return st.playedWith;
 }
 
 bool IsLoggedOn() {

@@ -102,6 +102,10 @@ std::string GetPersonaNameOf(uint64_t userId);
 // player had closed it at once. Any thread.
 bool ActivateGameOverlay(const char* page);
 bool ActivateGameOverlayToUser(const char* page, uint64_t userId);
+// The record of users played with: one entry per report, in order, emptied
+// by Shutdown. Any thread.
+void SetPlayedWith(uint64_t userId);
+std::vector<uint64_t> GetPlayedWith();
 
 // A callback for one kind of result. data points at the posted bytes for the
 // duration of the call.

@@ -100,15 +100,6 @@ TEST_F(Alien4LegTankProgramTest, PadOneWalksTheTankItsFlapReleasesAntsAndOnlyThe
 class Alien4LegTankAiProgramTest : public dragonprogram::DragonProgramRig {
 protected:
     const char* Batch() const override { return "alien_tank.bat"; }
-    // Frames of three steps each, until `done` or `most` frames.
-    template <typename F>
-    bool RunUntil(F done, int most) {
-        for (int i = 0; i < most; ++i) {
-            if (done()) return true;
-            Frames(*m_app, 1, 3);
-        }
-        return done();
-    }
 };
 
 TEST_F(Alien4LegTankAiProgramTest, MeetingTheVuduviTheTankWalksItsPodsAndGatlingFireAndBelowHalfItsMainGunWakes) {

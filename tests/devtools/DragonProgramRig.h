@@ -25,6 +25,15 @@ protected:
         }
         return done();
     }
+    // Frames of three steps each, until `done` or `most` frames.
+    template <typename F>
+    bool RunUntil(F done, int most) {
+        for (int i = 0; i < most; ++i) {
+            if (done()) return true;
+            Frames(*m_app, 1, 3);
+        }
+        return done();
+    }
     // The one live object of type T of the started program (null unless exactly one).
     template <typename T>
     T* TheOne(xgs::game::System& scene) {

@@ -16,16 +16,6 @@
 
 namespace programgl {
 
-// The first live UI object of type T that is not closed, or null.
-template <typename T>
-T* LiveUi() {
-    xgs::ui::System* ui = xgs::ui::System::GetInstance();
-    if (!ui) return nullptr;
-    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-    return nullptr;
-}
-
 class GameFlowProgramTest : public ProgramGlTest {
 protected:
     const char* Batch() const override { return nullptr; }

@@ -4,8 +4,9 @@
 // - headless with a pad: while S01 loads, the loading screen shows a tip
 //   (its picture, its window's title and text); the pad's Start pauses the
 //   scene (the ants stand still) behind the offline pause menu, Start again
-//   goes on; then Start, Down to "Try again", A, Left to Yes, A: "MainScript:
-//   mission result 3" and S01 begins again;
+//   goes on; Options opens the player's options panel over the pause; then
+//   Start, Down to "Try again", A, Left to Yes, A: "MainScript: mission
+//   result 3" and S01 begins again;
 // - the console's `loading_tips 2` (loading_tips.bat) shows tip 2, drawn on
 //   the offscreen OpenGL backend and read back: the picture over the screen;
 // - on a display with the keyboard (skipped without one): Escape in the
@@ -22,6 +23,7 @@
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/options/player/UiHQ_Option.h"
 #include "ui/screens/UiLoading.h"
 #include "ui/screens/UiPause.h"
 
@@ -103,6 +105,25 @@ TEST_F(PauseProgramTest, S01LoadsBehindATipThePadsStartPausesAndTryAgainRestarts
     EXPECT_EQ(LiveUi<UiPause_Base>(), nullptr);
     Frames(app, 10, 1);
     EXPECT_EQ(LiveUi<UiPause_Base>(), nullptr) << "the press that closed it opened no other";
+
+    // Options: the player's options panel over the pause; its own cancel
+    // closes it and the menu stays until Start.
+    Tap(app, pal::pad::kStart);
+    ASSERT_NE(LiveUi<UiPause_Base>(), nullptr);
+    Frames(app, 8, 1);
+    for (int i = 0; i < 3; ++i) Tap(app, pal::pad::kDpadDown);
+    Tap(app, pal::pad::kA);
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiHQ_Option>() != nullptr; }, 30));
+    EXPECT_TRUE(Paused());
+    Frames(app, 8, 1);
+    Tap(app, pal::pad::kB);
+    EXPECT_TRUE(FramesUntil(app, [] { return LiveUi<UiHQ_Option>() == nullptr; }, 30));
+    Frames(app, 8, 1);
+    EXPECT_NE(LiveUi<UiPause_Base>(), nullptr);
+    EXPECT_TRUE(Paused());
+    Tap(app, pal::pad::kStart);
+    EXPECT_TRUE(FramesUntil(app, [] { return !Paused(); }, 30));
+    Frames(app, 10, 1);
 
     // Start, down to Try again, A; the question (No first), left, A.
     trace.Clear();

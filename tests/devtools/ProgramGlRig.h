@@ -71,6 +71,16 @@ T* OnlyOne(xgs::game::System& scene) {
     return all.size() == 1 ? all[0] : nullptr;
 }
 
+// An open UI object of type T (the first in the live list), or null.
+template <typename T>
+T* LiveUi() {
+    xgs::ui::System* ui = xgs::ui::System::GetInstance();
+    if (!ui) return nullptr;
+    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
+    return nullptr;
+}
+
 // `share` of the read-back frame's pixels: a count that means the same
 // whatever the view's size.
 inline int FrameShare(const testsupport::ProbedApplication& app, double share) {
@@ -227,6 +237,17 @@ protected:
         for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
             if (auto* slots = dynamic_cast<UiSlotSelect_Main*>(object.Get()); slots && !slots->IsClosed()) return slots;
         return nullptr;
+    }
+    // The scripted pad (kPad) pressed for one frame, then `after` frames
+    // with nothing held.
+    void TapPad(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) {
+        pal::pad::State state;
+        state.packet = ++m_hqPacket;
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+        Frames(app, 1, 1);
+        m_pads.Set(0, pal::pad::State{++m_hqPacket});
+        Frames(app, after, 1);
     }
     bool ThroughTheHeadquarters(testsupport::ProbedApplication& app, int limit = 600) {
         int frame = 0;

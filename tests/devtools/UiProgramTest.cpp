@@ -110,6 +110,12 @@ protected:
         xgs::ui::UninstallUiSystem();
         xgs::ui::ClearUiScreenFactories();
     }
+    // The developer tools hand in their own "ui_test" at their install,
+    // after the layers: the test's screen takes the row back.
+    void SetUp() override {
+        programgl::ProgramGlTest::SetUp();
+        if (!IsSkipped()) EXPECT_TRUE(xgs::ui::ProvideUiScreenFactory(tpk::ut::MakeShared<UiTestFactory>(u"ui_test")));
+    }
     static int DrawMarks() {
         const auto log = pal::gpu::null::AsNull(xgl::gs::Device::Get().GetGpuDevice())->CallLog();
         return static_cast<int>(std::count(log.begin(), log.end(), kDrawMark));
@@ -131,8 +137,9 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     EXPECT_EQ(ui->GetDefaultLayer(), 3);
     // The test's own screen, the safe area, the background, the six jingles,
     // the model view, the model root, the mission result, the slot list, the
-    // headquarters menu and the loading screen.
-    EXPECT_EQ(ui->Factories().Count(), 15u);
+    // headquarters menu, the two player options panels, the developer's six
+    // other test screens and the loading screen.
+    EXPECT_EQ(ui->Factories().Count(), 23u);
     EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_title)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);

@@ -94,6 +94,17 @@ std::string GameDataBatch() {
            "set_fps 30\r\n";
 }
 
+std::string ScreensBatch() {
+    return "REM The developer's soldier and equipment editor: the soldier type and\r\n"
+           "REM weapons of both players. Up and down choose a line; on a soldier type\r\n"
+           "REM left and right change it; decide (the pad's A, Return) on a weapon\r\n"
+           "REM opens the weapon grid, where the arrows choose and decide equips;\r\n"
+           "REM cancel (B, Escape) leaves the grid, then the editor. Then, typed in\r\n"
+           "REM the console (F1): ui_create ui_3dtest for a menu turning slowly in\r\n"
+           "REM the 3-D UI space.\r\n"
+           "ui_create soldierselect\r\n";
+}
+
 // With its mip chain, so that the far grid turns into its average grey
 // instead of sampled noise.
 std::vector<uint8_t> GridTileTexture() {
@@ -119,17 +130,27 @@ std::string DialogBatch() {
            "ui_message\r\n";
 }
 
+std::string LobbyBatch() {
+    return "REM The online layer started from the console: the session worker and\r\n"
+           "REM the lobby session of the local store (\"net::Network : lobby ready\").\r\n"
+           "lobby_init\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
+    const std::string screens = ScreensBatch();
     const std::string dialog = DialogBatch();
+    const std::string lobby = LobbyBatch();
     const std::string batch = TestSceneBatch();
     const std::string rows = ConsoleRowsBatch();
     const std::string gameData = GameDataBatch();
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
+        ArchiveEntry("bat", "screens.bat", std::vector<uint8_t>(screens.begin(), screens.end())),
         ArchiveEntry("bat", "test_scene.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
         ArchiveEntry("bat", "console_rows.bat", std::vector<uint8_t>(rows.begin(), rows.end())),
         ArchiveEntry("bat", "gamedata.bat", std::vector<uint8_t>(gameData.begin(), gameData.end())),
         ArchiveEntry("bat", "dialog.bat", std::vector<uint8_t>(dialog.begin(), dialog.end())),
+        ArchiveEntry("bat", "lobby.bat", std::vector<uint8_t>(lobby.begin(), lobby.end())),
     };
 }
 

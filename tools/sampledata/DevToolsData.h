@@ -2,8 +2,9 @@
 // The developer tools' sample data: the grid texture of the test scene's
 // ground ("debug/gridtile.dds") and the batch files of "bat/", among them
 // "test_scene.bat", which builds the test scene, puts the free camera where
-// it sees the city and drops bodies in front of it, "console_rows.bat", "gamedata.bat" and "dialog.bat" (the
-// console's test question). Pure functions; any thread.
+// it sees the city and drops bodies in front of it, "console_rows.bat", "gamedata.bat", "dialog.bat" (the
+// console's test question), "lobby.bat" (the online layer's lobby) and "screens.bat" (the soldier editor).
+// Pure functions; any thread.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ std::string ConsoleRowsBatch();
 std::string GameDataBatch();
 // The text of "bat/dialog.bat": the console's "ui_message".
 std::string DialogBatch();
+// The text of "bat/lobby.bat": the console's "lobby_init".
+std::string LobbyBatch();
+// The text of "bat/screens.bat": the soldier and equipment editor.
+std::string ScreensBatch();
 // A 64 x 64 RGBA texture: light tiles with darker border lines.
 std::vector<uint8_t> GridTileTexture();
 

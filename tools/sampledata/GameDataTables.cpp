@@ -73,31 +73,59 @@ std::vector<uint8_t> ColourFile() {
     return writer.Write(datakit::Endian::Little);
 }
 
-TpoNode Slot(const char16_t* name, const char16_t* weapon) {
-    return TpoNode::Array({TpoNode::String(name), TpoNode::String(weapon), PackageInts({0})});
+// The weapon categories: a label text key per category id.
+enum SampleWeaponCategory : int32_t {
+    kCategoryRifle = 0,
+    kCategoryLaser = 1,
+    kCategoryLauncher = 2,
+    kCategorySpecial = 3,
+    kCategoryHammer = 4,
+    kCategoryShield = 5,
+    kCategoryCannon = 6,
+    kCategoryEnergy = 7,
+};
+
+TpoNode SampleWeaponCategories() {
+    std::vector<TpoNode> entries;
+    for (const char16_t* key : {u"WeaponCategory_Rifle", u"WeaponCategory_Laser", u"WeaponCategory_Launcher",
+                                u"WeaponCategory_Special", u"WeaponCategory_Hammer", u"WeaponCategory_Shield",
+                                u"WeaponCategory_Cannon", u"WeaponCategory_Energy"})
+        entries.push_back(TpoNode::Array({TpoNode::String(key)}));
+    return TpoNode::Array(entries);
+}
+
+// A weapon slot: its title key, its default weapon and the categories it
+// takes; the soldiers on foot take the four categories of hand-held arms.
+TpoNode Slot(const char16_t* name, const char16_t* weapon,
+             std::initializer_list<int32_t> categories = {kCategoryRifle, kCategoryLaser, kCategoryLauncher,
+                                                          kCategorySpecial}) {
+    return TpoNode::Array({TpoNode::String(name), TpoNode::String(weapon), PackageInts(categories)});
 }
 
 // The built classes: [0] class, [1] name, [2] parameter file, [3] armour
-// base and per collected item, [4] weapon slots (name, default weapon,
-// accepted categories), [5] the colour file.
+// base and per collected item, [4] weapon slots (title, default weapon,
+// accepted categories: the Dorozo's hammer, shield and cannon and the Daze
+// Vaver's energy laser are categories of their own), [5] the colour file.
 TpoNode SoldierInit() {
     TpoNode vuduvi = TpoNode::Array(
         {TpoNode::Int(0), TpoNode::String(u"Vuduvi"), TpoNode::String(kVuduviFile), PackageFloats({200.0f, 1.0f}),
-         TpoNode::Array({Slot(u"Slot1", u"Weapon_BasicShoot01"), Slot(u"Slot2", u"Weapon_BasicShoot02"),
-                         Slot(u"Slot3", u"Weapon_BasicShoot01")}),
+         TpoNode::Array({Slot(u"Weapon_Slot1", u"Weapon_BasicShoot01"), Slot(u"Weapon_Slot2", u"Weapon_BasicShoot02"),
+                         Slot(u"Weapon_Slot3", u"Weapon_BasicShoot01")}),
          TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
     TpoNode vuzErarid = TpoNode::Array(
         {TpoNode::Int(2), TpoNode::String(u"VuzErarid"), TpoNode::String(kVuzEraridFile), PackageFloats({150.0f, 1.0f}),
-         TpoNode::Array({Slot(u"Slot1", u"Weapon_BasicShoot01"), Slot(u"Slot2", u"Weapon_BasicShoot02")}),
+         TpoNode::Array({Slot(u"Weapon_Slot1", u"Weapon_BasicShoot01"), Slot(u"Weapon_Slot2", u"Weapon_BasicShoot02")}),
          TpoNode::Array({TpoNode::String(kVuzEraridColourFile)})});
     TpoNode dorozo = TpoNode::Array(
         {TpoNode::Int(3), TpoNode::String(u"Dorozo"), TpoNode::String(kDorozoFile), PackageFloats({300.0f, 1.0f}),
-         TpoNode::Array({Slot(u"Slot1", u"Weapon_ImpactHammer01"), Slot(u"Slot2", u"Weapon_Shield01"),
-                         Slot(u"Slot3", u"Weapon_HeavyCannon01")}),
+         TpoNode::Array({Slot(u"Weapon_Slot1L", u"Weapon_ImpactHammer01", {kCategoryHammer}),
+                         Slot(u"Weapon_Slot1R", u"Weapon_Shield01", {kCategoryShield}),
+                         Slot(u"Weapon_Slot2L", u"Weapon_HeavyCannon01", {kCategoryCannon})}),
          TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
     TpoNode paleWing = TpoNode::Array(
         {TpoNode::Int(1), TpoNode::String(u"DazeVaver"), TpoNode::String(kPaleWingFile), PackageFloats({150.0f, 1.0f}),
-         TpoNode::Array({Slot(u"Slot1", u"Weapon_VaverLaser01"), Slot(u"Slot2", u"Weapon_BasicShoot01")}),
+         TpoNode::Array({Slot(u"Weapon_Slot1", u"Weapon_VaverLaser01", {kCategoryEnergy}),
+                         Slot(u"Weapon_Slot2", u"Weapon_BasicShoot01", {kCategoryRifle, kCategoryLaser})}),
          TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
     return TpoNode::Array({vuduvi, vuzErarid, dorozo, paleWing});
 }
@@ -108,8 +136,9 @@ std::vector<uint8_t> Table(TpoNode rows) {
     return writer.Write(datakit::Endian::Little);
 }
 
-TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_t* file = kRifleFile) {
-    return TpoNode::Array({TpoNode::String(name), TpoNode::String(file), TpoNode::Int(0), TpoNode::Int(0),
+TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_t* file = kRifleFile,
+                  int32_t category = kCategoryRifle) {
+    return TpoNode::Array({TpoNode::String(name), TpoNode::String(file), TpoNode::Int(category), TpoNode::Int(0),
                            TpoNode::Float(level), TpoNode::Int(kind)});
 }
 
@@ -123,52 +152,70 @@ TpoNode WeaponRow(const char16_t* name, float level, int32_t kind, const char16_
 // energy laser are other files on the rifle's body; the Dorozo's hammer and
 // shield, the gatling, the pile banker, the blade and the hand grenade
 // have models of their own; the laser marker and the call-fire marker are
-// on the rifle's body again), [2] category, [3] unused, [4] level, [5] acquisition kind: 1
-// owned from the start, 0 dropped by enemies, 3 only from an add-on.
+// on the rifle's body again), [2] category (its label in
+// "SoldierWeaponCategory"), [3] unused, [4] level, [5] acquisition kind: 1
+// owned from the start (the soldiers on foot begin with a weapon or two of
+// every hand-held category: the rifle and the needle gun, the laser and beam
+// guns, the rocket and grenade launchers, the sentry launcher; the Dorozo
+// and the Daze Vaver with their own), 0 dropped by enemies, 3 only from an
+// add-on.
 std::vector<uint8_t> WeaponTable() {
     return Table(TpoNode::Array({WeaponRow(u"Weapon_BasicShoot01", 1.0f, 1), WeaponRow(u"Weapon_BasicShoot02", 2.0f, 0),
                                  WeaponRow(u"Weapon_BasicShoot03", 5.0f, 3),
-                                 WeaponRow(u"Weapon_LaserShoot01", 3.0f, 0, kLaserGunFile),
-                                 WeaponRow(u"Weapon_BeamShoot01", 3.0f, 0, kBeamGunFile),
-                                 WeaponRow(u"Weapon_NeedleShoot01", 3.0f, 0, kNeedleGunFile),
-                                 WeaponRow(u"Weapon_RocketLauncher01", 4.0f, 0, kRocketLauncherFile),
-                                 WeaponRow(u"Weapon_MissileLauncher01", 5.0f, 0, kMissileLauncherFile),
-                                 WeaponRow(u"Weapon_GrenadeLauncher01", 4.0f, 0, kGrenadeLauncherFile),
-                                 WeaponRow(u"Weapon_ClusterLauncher01", 5.0f, 0, kClusterLauncherFile),
-                                 WeaponRow(u"Weapon_NapalmLauncher01", 5.0f, 0, kNapalmLauncherFile),
-                                 WeaponRow(u"Weapon_SmokeCandle01", 6.0f, 0, kSmokeCandleFile),
-                                 WeaponRow(u"Weapon_LaserShoot02", 4.0f, 0, kChasingLaserFile),
-                                 WeaponRow(u"Weapon_LaserShoot03", 4.0f, 0, kBouncingLaserFile),
-                                 WeaponRow(u"Weapon_PlasmaShoot01", 5.0f, 0, kPlasmaGunFile),
-                                 WeaponRow(u"Weapon_ImpactHammer01", 1.0f, 1, kImpactHammerFile),
-                                 WeaponRow(u"Weapon_Shield01", 1.0f, 1, kShieldFile),
-                                 WeaponRow(u"Weapon_HeavyCannon01", 1.0f, 1, kHeavyCannonFile),
-                                 WeaponRow(u"Weapon_HomingShoot01", 4.0f, 0, kHomingLaserFile),
-                                 WeaponRow(u"Weapon_HomingMissile01", 5.0f, 0, kHomingMissileFile),
-                                 WeaponRow(u"Weapon_BombLauncher01", 4.0f, 0, kBombLauncherFile),
-                                 WeaponRow(u"Weapon_MineLauncher01", 5.0f, 0, kMineLauncherFile),
-                                 WeaponRow(u"Weapon_DecoyLauncher01", 5.0f, 0, kDecoyLauncherFile),
-                                 WeaponRow(u"Weapon_SentryLauncher01", 6.0f, 0, kSentryLauncherFile),
-                                 WeaponRow(u"Weapon_BarrierLauncher01", 6.0f, 0, kBarrierLauncherFile),
-                                 WeaponRow(u"Weapon_SupportLauncher01", 6.0f, 0, kSupportLauncherFile),
-                                 WeaponRow(u"Weapon_MarkerLauncher01", 5.0f, 0, kMarkerLauncherFile),
-                                 WeaponRow(u"Weapon_StringShoot01", 4.0f, 0, kStringGunFile),
-                                 WeaponRow(u"Weapon_LightningShoot01", 5.0f, 0, kLightningGunFile),
-                                 WeaponRow(u"Weapon_PileBunker01", 6.0f, 0, kPileBunkerFile),
-                                 WeaponRow(u"Weapon_VaverLaser01", 1.0f, 1, kVaverLaserFile),
-                                 WeaponRow(u"Weapon_ShockWave01", 6.0f, 0, kShockWaveGunFile),
-                                 WeaponRow(u"Weapon_SlashWave01", 6.0f, 0, kSlashGunFile),
-                                 WeaponRow(u"Weapon_Gatling01", 4.0f, 0, kGatlingFile),
-                                 WeaponRow(u"Weapon_PileBanker01", 5.0f, 0, kPileBankerFile),
-                                 WeaponRow(u"Weapon_Swing01", 3.0f, 0, kSwingFile),
-                                 WeaponRow(u"Weapon_Throw01", 3.0f, 0, kThrowFile),
-                                 WeaponRow(u"Weapon_LaserMarker01", 3.0f, 0, kLaserMarkerFile),
-                                 WeaponRow(u"Weapon_LaserMarkerCallFire01", 6.0f, 0, kCallFireMarkerFile)}));
+                                 WeaponRow(u"Weapon_LaserShoot01", 3.0f, 1, kLaserGunFile, kCategoryLaser),
+                                 WeaponRow(u"Weapon_BeamShoot01", 3.0f, 1, kBeamGunFile, kCategoryLaser),
+                                 WeaponRow(u"Weapon_NeedleShoot01", 3.0f, 1, kNeedleGunFile, kCategoryRifle),
+                                 WeaponRow(u"Weapon_RocketLauncher01", 4.0f, 1, kRocketLauncherFile, kCategoryLauncher),
+                                 WeaponRow(u"Weapon_MissileLauncher01", 5.0f, 0, kMissileLauncherFile, kCategoryLauncher),
+                                 WeaponRow(u"Weapon_GrenadeLauncher01", 4.0f, 1, kGrenadeLauncherFile, kCategoryLauncher),
+                                 WeaponRow(u"Weapon_ClusterLauncher01", 5.0f, 0, kClusterLauncherFile, kCategoryLauncher),
+                                 WeaponRow(u"Weapon_NapalmLauncher01", 5.0f, 0, kNapalmLauncherFile, kCategoryLauncher),
+                                 WeaponRow(u"Weapon_SmokeCandle01", 6.0f, 0, kSmokeCandleFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_LaserShoot02", 4.0f, 0, kChasingLaserFile, kCategoryLaser),
+                                 WeaponRow(u"Weapon_LaserShoot03", 4.0f, 0, kBouncingLaserFile, kCategoryLaser),
+                                 WeaponRow(u"Weapon_PlasmaShoot01", 5.0f, 0, kPlasmaGunFile, kCategoryLaser),
+                                 WeaponRow(u"Weapon_ImpactHammer01", 1.0f, 1, kImpactHammerFile, kCategoryHammer),
+                                 WeaponRow(u"Weapon_Shield01", 1.0f, 1, kShieldFile, kCategoryShield),
+                                 WeaponRow(u"Weapon_HeavyCannon01", 1.0f, 1, kHeavyCannonFile, kCategoryCannon),
+                                 WeaponRow(u"Weapon_HomingShoot01", 4.0f, 0, kHomingLaserFile, kCategoryLaser),
+                                 WeaponRow(u"Weapon_HomingMissile01", 5.0f, 0, kHomingMissileFile, kCategoryLauncher),
+                                 WeaponRow(u"Weapon_BombLauncher01", 4.0f, 0, kBombLauncherFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_MineLauncher01", 5.0f, 0, kMineLauncherFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_DecoyLauncher01", 5.0f, 0, kDecoyLauncherFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_SentryLauncher01", 6.0f, 1, kSentryLauncherFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_BarrierLauncher01", 6.0f, 0, kBarrierLauncherFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_SupportLauncher01", 6.0f, 0, kSupportLauncherFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_MarkerLauncher01", 5.0f, 0, kMarkerLauncherFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_StringShoot01", 4.0f, 0, kStringGunFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_LightningShoot01", 5.0f, 0, kLightningGunFile, kCategoryLaser),
+                                 WeaponRow(u"Weapon_PileBunker01", 6.0f, 0, kPileBunkerFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_VaverLaser01", 1.0f, 1, kVaverLaserFile, kCategoryEnergy),
+                                 WeaponRow(u"Weapon_ShockWave01", 6.0f, 0, kShockWaveGunFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_SlashWave01", 6.0f, 0, kSlashGunFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_Gatling01", 4.0f, 0, kGatlingFile, kCategoryRifle),
+                                 WeaponRow(u"Weapon_PileBanker01", 5.0f, 0, kPileBankerFile, kCategoryHammer),
+                                 WeaponRow(u"Weapon_Swing01", 3.0f, 0, kSwingFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_Throw01", 3.0f, 0, kThrowFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_LaserMarker01", 3.0f, 0, kLaserMarkerFile, kCategorySpecial),
+                                 WeaponRow(u"Weapon_LaserMarkerCallFire01", 6.0f, 0, kCallFireMarkerFile, kCategorySpecial)}));
 }
 
-// The weapon text file: per weapon row of the table, its name and a line of
+// The weapon text file: per weapon row of the table, its name and its
 // description in languages 0, 1 and 2 (positions 0/1, 2/3, 4/5); the name is
 // the table key without its "Weapon_" prefix, the same in every language.
+// The description is a gold title line and a line on where the weapon comes
+// from, then, after an empty line, a few lines more, so that the equipment
+// screen's rule and scrolling have a paragraph and a long text to work on.
+std::u16string SampleWeaponDescription(const std::u16string& name, int32_t kind) {
+    const char16_t* origin = kind == 1   ? u"Issued to every soldier from the first sortie."
+                             : kind == 3 ? u"Comes with an add-on."
+                                         : u"Dropped by defeated enemies.";
+    return u"<color=#FFD040>" + name + u"\n<color=#FFFFFF>" + origin +
+           u"\n\nA sample weapon of the sample data: its model, sounds and numbers come from its parameter file."
+           u"\nIts level stands beside its name; a higher level hits harder."
+           u"\nPage Down or the right trigger scrolls this text down,\nPage Up or RB scrolls it back up.";
+}
+
 std::vector<uint8_t> WeaponText() {
     std::vector<uint8_t> table = WeaponTable();
     tpk::TpoDocument document;
@@ -179,7 +226,8 @@ std::vector<uint8_t> WeaponText() {
             const tpk::TpoValue* key = entries->GetElement(i)->GetElement(0);
             std::u16string name = key && key->GetString() ? key->GetString() : u"";
             if (name.rfind(u"Weapon_", 0) == 0) name.erase(0, 7);
-            const std::u16string line = name + u" (sample weapon)";
+            const tpk::TpoValue* kind = entries->GetElement(i)->GetElement(5);
+            const std::u16string line = SampleWeaponDescription(name, kind ? kind->GetInt(0) : 0);
             rows.push_back(TpoNode::Array({TpoNode::String(name), TpoNode::String(line), TpoNode::String(name),
                                            TpoNode::String(line), TpoNode::String(name), TpoNode::String(line)}));
         }
@@ -202,6 +250,7 @@ std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t
     writer.Add(u"DisplayName", TpoNode::String(displayName));
     writer.Add(u"ModeList", TpoNode::Array({CampaignMode(modeName, contentId)}));
     writer.Add(u"SoldierInit", SoldierInit());
+    writer.Add(u"SoldierWeaponCategory", SampleWeaponCategories());
     writer.Add(u"WeaponTable", TpoNode::String(kWeaponTableFile));
     writer.Add(u"WeaponText", TpoNode::String(kWeaponTextFile));
     return writer.Write(datakit::Endian::Little);

@@ -204,10 +204,11 @@ std::vector<uint8_t> MustClearMark() {
     return image.Dds();
 }
 
-// The window models of the menus' framed windows: one flat panel with a
-// rim and corner brackets, in a colour of its own per window file. Screens
-// open them by file with corner scale 10 (a bracket is 25 pixels long).
-// "Window06.tpo" belongs to the equipment menus.
+// The window models of the menus' framed windows: one flat panel (material
+// "UI_Window_Textarea", which screens may tint) with a rim and corner
+// brackets, in a colour of its own per window file. Screens open them by
+// file with corner scale 10 (a bracket is 25 pixels long). "Window06.tpo",
+// a steel-blue one, frames the equipment menus' weapon grid.
 struct WindowLook {
     const char* file;
     const char16_t* model;
@@ -220,6 +221,7 @@ constexpr WindowLook kWindows[] = {
     {"Window03.tpo", u"Window03.mdb", {1.0f, 0.8f, 0.35f, 1.0f}, {0.14f, 0.09f, 0.02f, 0.8f}},
     {"Window04.tpo", u"Window04.mdb", {0.85f, 0.85f, 0.85f, 1.0f}, {0.08f, 0.08f, 0.08f, 0.8f}},
     {"Window05.tpo", u"Window05.mdb", {1.0f, 0.45f, 0.4f, 1.0f}, {0.15f, 0.03f, 0.03f, 0.8f}},
+    {"Window06.tpo", u"Window06.mdb", {0.6f, 0.75f, 0.9f, 1.0f}, {0.03f, 0.06f, 0.1f, 0.85f}},
     {"Window07.tpo", u"Window07.mdb", {0.8f, 0.6f, 1.0f, 1.0f}, {0.08f, 0.04f, 0.14f, 0.8f}},
 };
 constexpr const char16_t* kWindowArchive = u"app:/Menu/Window.rab";
@@ -227,7 +229,8 @@ constexpr const char16_t* kWindowArchive = u"app:/Menu/Window.rab";
 std::vector<uint8_t> WindowArchive() {
     std::vector<datakit::ModelArchiveEntry> entries;
     for (const WindowLook& w : kWindows)
-        entries.push_back({w.model, u"Model", datakit::WriteMdb(datakit::WindowModelSpec(w.edge, w.fill))});
+        entries.push_back(
+            {w.model, u"Model", datakit::WriteMdb(datakit::WindowModelSpec(w.edge, w.fill, u"UI_Window_Textarea"))});
     return datakit::WriteModelArchive(entries);
 }
 
@@ -298,7 +301,7 @@ std::vector<uint8_t> ButtonArchive() {
     const LookKey& normal = kButtonLooks[0].keys[0];
     return datakit::WriteModelArchive(
         {{u"Button01.mdb", u"Model", datakit::WriteMdb(datakit::ButtonModelSpec(normal.edge, normal.fill))},
-         {u"PanelButton01.mdb", u"Model", datakit::WriteMdb(datakit::WindowModelSpec(normal.edge, normal.fill))}});
+         {u"PanelButton01.mdb", u"Model", datakit::WriteMdb(datakit::PanelButtonModelSpec(normal.edge, normal.fill))}});
 }
 
 std::vector<uint8_t> CursorFile(const char16_t* model) {
@@ -367,6 +370,10 @@ std::vector<uint8_t> MenuVoice() {
     writer.Add(u"Select_Difficulty",
                TpoNode::Array({TpoNode::Array({entry(u"VO_A_ROGER", 0.3f), entry(u"V_Mission_Start", 0.0f)}),
                                TpoNode::Array({entry(u"VO_B_CHEER", 0.0f)})}));
+    // The weapon select of each soldier class: a short acknowledgement.
+    for (const char16_t* soldier : {u"Vuduvi", u"VuzErarid", u"Dorozo", u"DazeVaver"})
+        writer.Add(std::u16string(u"WeaponSelect_") + soldier,
+                   TpoNode::Array({TpoNode::Array({entry(u"VO_A_ROGER", 0.0f)})}));
     return writer.Write(datakit::Endian::Big);
 }
 

@@ -149,15 +149,23 @@ std::vector<uint8_t> JingleFile(const Banner& b) {
 constexpr float kEndingFrames = 600.0f;
 constexpr float kCreditCell = 0.5f;
 const char16_t* const kCredits[] = {u"VEXARA", u"", u"THE END", u"", u"THANK YOU FOR PLAYING"};
+// The staff roll (one for every region) and the online campaign's ending.
+const char16_t* const kStaffCredits[] = {u"VEXARA STAFF", u"",          u"ENGINE AND GAME", u"THE VEXARA TEAM",
+                                         u"",             u"SAMPLE DATA", u"ITS OWN TOOLS", u"",
+                                         u"THANK YOU"};
+const char16_t* const kOnlineCredits[] = {u"ONLINE OPERATION", u"", u"ALL MISSIONS CLEARED", u"", u"WELL DONE, SQUAD"};
 
-std::vector<uint8_t> CreditsModel() {
+// The first line large, the others small, one under the other on the node
+// the credits controller moves.
+template <size_t N>
+std::vector<uint8_t> CreditsModel(const char16_t* const (&credits)[N]) {
     constexpr float kTitle[4] = {1.0f, 0.85f, 0.3f, 1.0f};
     constexpr float kLine[4] = {0.9f, 0.92f, 1.0f, 1.0f};
     datakit::MdbSpec spec = datakit::NodeQuadModelSpec({u"Root", u"Credits", u"Title", u"Lines"}, 2, {kTitle, kLine});
     std::vector<datakit::NodeQuad> title, lines;
     float y = 0.0f;
-    for (size_t i = 0; i < std::size(kCredits); ++i) {
-        auto quads = datakit::BlockTextQuads(kCredits[i], kBannerNode, 0.0f, y, i == 0 ? 2.0f * kCreditCell : kCreditCell);
+    for (size_t i = 0; i < N; ++i) {
+        auto quads = datakit::BlockTextQuads(credits[i], kBannerNode, 0.0f, y, i == 0 ? 2.0f * kCreditCell : kCreditCell);
         (i == 0 ? title : lines).insert((i == 0 ? title : lines).end(), quads.begin(), quads.end());
         y -= 10.0f * kCreditCell;
     }
@@ -178,9 +186,9 @@ std::vector<uint8_t> CreditsController() {
     return datakit::WriteCas(OneNodeController(u"Credits", u"ending", kEndingFrames, keys));
 }
 
-std::vector<uint8_t> EndingFile() {
+std::vector<uint8_t> EndingFile(const char16_t* model) {
     datakit::TpoWriter writer;
-    writer.Add(u"animation_model", ModelNode(u"Credits.mdb", u"app:/Menu/Credits.cas"));
+    writer.Add(u"animation_model", ModelNode(model, u"app:/Menu/Credits.cas"));
     writer.Add(u"default_play_animation", TpoNode::Array({TpoNode::String(u"main"), TpoNode::String(u"ending")}));
     writer.Add(u"position", TpoNode::Array({TpoNode::Float(0.0f), TpoNode::Float(0.0f), TpoNode::Float(-60.0f)}));
     writer.Add(u"bgm_frame", TpoNode::Float(kEndingFrames));
@@ -214,12 +222,17 @@ std::vector<datakit::CpkFileSpec> MenuSceneEntries() {
         models.push_back({b.model, u"Model", BannerModel(b)});
         entries.push_back(ArchiveEntry("Menu", b.file, JingleFile(b)));
     }
-    models.push_back({u"Credits.mdb", u"Model", CreditsModel()});
+    models.push_back({u"Credits.mdb", u"Model", CreditsModel(kCredits)});
+    models.push_back({u"StaffRoll.mdb", u"Model", CreditsModel(kStaffCredits)});
+    models.push_back({u"OnlineEnding.mdb", u"Model", CreditsModel(kOnlineCredits)});
     entries.push_back(ArchiveEntry("Menu", "MenuScene.rab", datakit::WriteModelArchive(models)));
     entries.push_back(ArchiveEntry("Menu", "MenuBanner.cas", BannerController()));
     entries.push_back(ArchiveEntry("Menu", "Credits.cas", CreditsController()));
-    entries.push_back(ArchiveEntry("Menu", "Ending01_en.tpo", EndingFile()));
-    entries.push_back(ArchiveEntry("Menu", "Ending01.tpo", EndingFile()));
+    entries.push_back(ArchiveEntry("Menu", "Ending01_en.tpo", EndingFile(u"Credits.mdb")));
+    entries.push_back(ArchiveEntry("Menu", "Ending01.tpo", EndingFile(u"Credits.mdb")));
+    for (const char* credits : {"EndCredit.tpo", "EndCredit_EU.tpo", "EndCredit_US.tpo"})
+        entries.push_back(ArchiveEntry("Menu", credits, EndingFile(u"StaffRoll.mdb")));
+    entries.push_back(ArchiveEntry("Menu", "OnlineEnding.tpo", EndingFile(u"OnlineEnding.mdb")));
     entries.push_back(ArchiveEntry("MenuObject", "ArmySoldier.cas", MenuSoldierController()));
     entries.push_back(ArchiveEntry("MenuObject", "ArmySoldier.tpo", MenuSoldierFile()));
     const std::string model = "REM The menu soldier turning once in about 6.3 seconds; ui_delete_all\r\n"

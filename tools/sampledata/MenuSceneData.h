@@ -4,7 +4,10 @@
 // banner of block letters that zooms in on the set "main"'s "default" and
 // whose letters glow through the first material track), the ending
 // ("Menu/Ending01_en.tpo" and "Ending01.tpo": credits rolling up over 600
-// frames, "bgm_frame" 600) and the menu soldier
+// frames, "bgm_frame" 600), the staff roll ("Menu/EndCredit.tpo",
+// "EndCredit_EU.tpo", "EndCredit_US.tpo") and the online campaign's ending
+// ("Menu/OnlineEnding.tpo"), which roll their own lines the same way, and
+// the menu soldier
 // ("MenuObject/ArmySoldier.tpo": the sample figure with the menu poses
 // "assault_menu1" and "assault2_menu2" on its set "main").
 #include <vector>

@@ -27,6 +27,7 @@
 #include "tools/sampledata/MissionSwarmData.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/Alien4LegTankData.h"
+#include "tools/sampledata/walkers/AlienTrailerData.h"
 #include "tools/sampledata/walkers/RarariData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
@@ -45,6 +46,7 @@
 #include "tools/sampledata/VehicleData.h"
 #include "tools/sampledata/WaveData.h"
 #include "tools/sampledata/MenuSceneData.h"
+#include "tools/sampledata/OptionsData.h"
 
 namespace sampledata {
 
@@ -120,9 +122,9 @@ std::vector<SampleFile> BuildArchives() {
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
-                                  NestEntries(), Alien4LegTankEntries(), RarariEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
-                                  MenuSceneEntries(), LoadingEntries()))},
+                                  MenuSceneEntries(), OptionsEntries(), LoadingEntries()))},
         {"DX11.cpk", Archive(Join(MenuTextureEntries(), LoadingTextureEntries()))},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

@@ -234,6 +234,16 @@ std::vector<float> Water(double seconds, double decay, double level, uint32_t se
     return pcm;
 }
 
+// Interleaves two sides into stereo, each held within full scale.
+std::vector<float> StereoOf(const std::vector<float>& left, const std::vector<float>& right) {
+    std::vector<float> stereo(left.size() * 2);
+    for (size_t i = 0; i < left.size(); ++i) {
+        stereo[2 * i] = std::clamp(left[i], -1.0f, 1.0f);
+        stereo[2 * i + 1] = std::clamp(right[i], -1.0f, 1.0f);
+    }
+    return stereo;
+}
+
 // The title music: eight seconds of a pentatonic arpeggio over a slow bass,
 // the two sides a little apart. It loops whole.
 std::vector<float> TitleMusic() {
@@ -251,12 +261,45 @@ std::vector<float> TitleMusic() {
         AddNote(left, bar * 2.0, 2.0, hz, 0.2, 1.2);
         AddNote(right, bar * 2.0, 2.0, hz, 0.2, 1.2);
     }
-    std::vector<float> stereo(left.size() * 2);
-    for (size_t i = 0; i < left.size(); ++i) {
-        stereo[2 * i] = std::clamp(left[i], -1.0f, 1.0f);
-        stereo[2 * i + 1] = std::clamp(right[i], -1.0f, 1.0f);
+    return StereoOf(left, right);
+}
+
+// The endings' music (the ending's telop and the staff roll): `seconds` of
+// a slow arpeggio of the pattern's steps of a major scale from `root` (Hz),
+// a note every `step` seconds, over a bass that changes every two seconds;
+// the sides a little apart. It loops whole.
+std::vector<float> EndingMusic(double seconds, double root, double step, const int (&pattern)[8]) {
+    static const double kMajor[] = {1.0, 9.0 / 8.0, 5.0 / 4.0, 4.0 / 3.0, 3.0 / 2.0, 5.0 / 3.0, 15.0 / 8.0, 2.0};
+    std::vector<float> left = Silence(seconds), right = Silence(seconds);
+    const int notes = static_cast<int>(seconds / step);
+    for (int n = 0; n < notes; ++n) {
+        const double hz = root * kMajor[pattern[n % 8] % 8];
+        AddNote(left, n * step, 3.0 * step, hz, 0.17, 3.0);
+        AddNote(right, n * step + 0.015, 3.0 * step, hz * 1.003, 0.17, 3.0);
     }
-    return stereo;
+    static const int kBass[] = {0, 5, 3, 4};
+    for (int bar = 0; bar < static_cast<int>(seconds / 2.0); ++bar) {
+        const double hz = root * kMajor[kBass[bar % 4]] / 2.0;
+        AddNote(left, bar * 2.0, 2.0, hz, 0.2, 0.8);
+        AddNote(right, bar * 2.0, 2.0, hz, 0.2, 0.8);
+    }
+    return StereoOf(left, right);
+}
+
+// The online campaign's last jingle: a rising fanfare of four notes and a
+// held chord, three seconds.
+std::vector<float> FinalJingle() {
+    std::vector<float> left = Silence(3.0), right = Silence(3.0);
+    static const double kRise[] = {392.00, 523.25, 659.25, 783.99};
+    for (int n = 0; n < 4; ++n) {
+        AddNote(left, n * 0.18, 0.5, kRise[n], 0.2, 6.0);
+        AddNote(right, n * 0.18 + 0.01, 0.5, kRise[n], 0.2, 6.0);
+    }
+    for (double hz : {523.25, 659.25, 783.99}) {
+        AddNote(left, 0.72, 2.2, hz, 0.14, 1.2);
+        AddNote(right, 0.73, 2.2, hz * 1.002, 0.14, 1.2);
+    }
+    return StereoOf(left, right);
 }
 
 std::vector<uint8_t> Encode(const std::vector<float>& pcm, uint32_t channels, bool loop) {
@@ -398,6 +441,19 @@ std::vector<uint8_t> Presets() {
         {u"４足歩行メカ部位破損", u"SE_Burn", 0.8f, 1.0f, 3.0f, 150.0f, 4.0f},
         {u"４足歩行メカ部位爆発", u"SE_Explosion", 0.9f, 1.1f, 4.0f, 200.0f, 4.0f},
         {u"４足歩行メカ砲弾爆発", u"SE_BombThud", 0.8f, 1.0f, 4.0f, 200.0f, 4.0f},
+        // The alien trailer: a clank on its hull, its collapse (a crash, the
+        // fire taking hold, the warning pips before it blows, the small
+        // blasts and the last one) and its barrier domes (the hum while the
+        // large one is up, the drop when it goes down, a hit ringing on it).
+        {u"トレイラーダメージ小", u"SE_VehicleHit", 0.7f, 1.1f, 3.0f, 150.0f, 4.0f},
+        {u"トレイラーダウン", u"SE_Collapse", 1.0f, 0.7f, 5.0f, 300.0f, 4.0f},
+        {u"トレイラー爆発中", u"SE_Burn", 0.8f, 0.7f, 4.0f, 200.0f, 4.0f},
+        {u"トレイラーダウンシグナル", u"SE_BombBeep", 0.9f, 0.7f, 4.0f, 250.0f, 4.0f},
+        {u"トレイラー爆発小", u"SE_Explosion", 0.8f, 1.3f, 4.0f, 200.0f, 4.0f},
+        {u"トレイラー爆発", u"SE_Explosion", 1.0f, 0.55f, 8.0f, 350.0f, 4.0f},
+        {u"トレイラーバリア開始", u"SE_LaserHum", 0.7f, 0.6f, 4.0f, 200.0f, 4.0f},
+        {u"トレイラーバリア終了", u"SE_LaserHum", 0.6f, 0.4f, 4.0f, 200.0f, 4.0f},
+        {u"トレイラーバリアインパクト", u"SE_BulletHit", 0.6f, 1.6f, 3.0f, 150.0f, 4.0f},
         // The big dragon: deeper and louder than the small one.
         {u"bigdragon_blood", u"SE_AntBlood", 0.9f, 0.6f, 3.0f, 120.0f, 4.0f},
         {u"bigdragon_dead", u"SE_AntDeath", 1.0f, 0.35f, 5.0f, 250.0f, 4.0f},
@@ -487,8 +543,14 @@ std::vector<SampleFile> MakeSoundFiles() {
     // Music, streamed from its wave bank, the bank's header copied into the
     // cue sheet.
     std::vector<datakit::WaveEntry> musicWaves;
-    datakit::AcbSpec music = CueSheet("ZIVODED_MUSIC", {{kTitleMusicCue, TitleMusic()}}, kMusicCategory, &musicWaves,
-                                      6, 2, true, true);
+    static const int kTelop[8] = {0, 2, 4, 7, 4, 2, 1, 4};
+    static const int kStaffRoll[8] = {4, 2, 0, 2, 5, 4, 2, 0};
+    datakit::AcbSpec music = CueSheet("ZIVODED_MUSIC",
+                                      {{kTitleMusicCue, TitleMusic()},
+                                       {kEndingMusicCue, EndingMusic(6.0, 220.0, 0.5, kTelop)},
+                                       {kStaffRollMusicCue, EndingMusic(6.0, 261.63, 0.375, kStaffRoll)},
+                                       {kOnlineEndingJingleCue, FinalJingle()}},
+                                      kMusicCategory, &musicWaves, 6, 2, true, true);
     const std::vector<uint8_t> musicBank = datakit::WriteAfs2(musicWaves);
     music.streamBank = true;
     music.streamHeaderCopy = datakit::Afs2HeaderOf(musicBank);

@@ -21,6 +21,10 @@ std::vector<datakit::CpkFileSpec> SoundArchiveEntries();
 
 // Cue names of the sample banks, for tests and tools.
 constexpr const char* kTitleMusicCue = "BGM_Sinkou_title";
+// The music of the console's ending tests.
+constexpr const char* kEndingMusicCue = "BGM_Q7S08_EndingTelop";
+constexpr const char* kStaffRollMusicCue = "BGM_Q7S06_StaffRoll";
+constexpr const char* kOnlineEndingJingleCue = "Jingle_OnlineClearedFinal";
 constexpr const char* kDecideCue = "SE_Decide";
 constexpr const char* kShellCaseCue = "SE_ShellCase";
 constexpr const char* kRadioCue = "V_Radio_Check";

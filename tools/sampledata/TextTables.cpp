@@ -3,6 +3,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/LoadingData.h"
+#include "tools/sampledata/OptionsData.h"
 
 namespace sampledata {
 
@@ -73,8 +74,8 @@ constexpr KeyText kTexts[] = {
     {u"VexMenuInfo_Start", u"Choose a mission and its difficulty, then deploy."},
     {u"VexMenuInfo_Equipment", u"Choose the soldier and the weapons to carry."},
     {u"VexMenuInfo_Status", u"Look at the records of the campaign."},
-    {u"VexMenuInfo_Option", u"Controls, camera and display of each player."},
-    {u"VexMenuInfo_SystemOption", u"Sound volumes and language."},
+    {u"VexMenuInfo_Option", u"Sound volumes, camera, controls and display of each player."},
+    {u"VexMenuInfo_SystemOption", u"Graphics, screen and language."},
     {u"VexMenuInfo_Return", u"Leave the headquarters and return to the title."},
     {u"VexMenu_ConfirmReturn", u"Return to the title? Progress not saved is lost."},
     {u"Sys_Control_EnableOnly", u"<\u25CB>Select"},
@@ -100,12 +101,40 @@ constexpr KeyText kTexts[] = {
     {u"LevelSelect_Hard_Desc", u"Tougher enemies; better weapons drop."},
     {u"LevelSelect_Hardest_Desc", u"Far tougher enemies; rare weapons drop."},
     {u"LevelSelect_Inferno_Desc", u"The toughest enemies and the rarest weapons."},
+    // The equipment menu, its weapon select and the weapon categories.
+    {u"EquipSel_Title", u"Equipment"},
+    {u"EquipSel_PlayerType", u"Soldier"},
+    {u"EquipSel_Custom", u"Colours"},
+    {u"EquipSel_Armor", u"Armour"},
+    {u"EquipSel_PlayerTypeInfo", u"Choose the soldier to deploy as."},
+    {u"EquipSel_WeaponInfo", u": choose the weapon this slot carries into the next mission."},
+    {u"EquipSel_CustomInfo", u"Choose the colours of the soldier's body and trim."},
+    {u"EquipSel_ArmorInfo", u"Choose how much of the collected armour the soldier takes along."},
+    {u"EquipSel_WeaponLv", u"Lv"},
+    {u"EquipSel_WeaponLevel", u"Level"},
+    {u"Weapon_Slot1", u"Weapon 1"},
+    {u"Weapon_Slot2", u"Weapon 2"},
+    {u"Weapon_Slot3", u"Weapon 3"},
+    {u"Weapon_SlotVehicle", u"Vehicle"},
+    {u"Weapon_Slot1L", u"Left hand 1"},
+    {u"Weapon_Slot1R", u"Right hand 1"},
+    {u"Weapon_Slot2L", u"Left hand 2"},
+    {u"Weapon_Slot2R", u"Right hand 2"},
+    {u"WeaponCategory_Rifle", u"Rifles"},
+    {u"WeaponCategory_Laser", u"Lasers"},
+    {u"WeaponCategory_Launcher", u"Launchers"},
+    {u"WeaponCategory_Special", u"Special"},
+    {u"WeaponCategory_Hammer", u"Hammers"},
+    {u"WeaponCategory_Shield", u"Shields"},
+    {u"WeaponCategory_Cannon", u"Cannons"},
+    {u"WeaponCategory_Energy", u"Energy weapons"},
 };
 
 std::vector<uint8_t> TextTable() {
     datakit::TpoWriter table;
     for (const KeyText& entry : kTexts) table.Add(entry.key, datakit::TpoNode::String(entry.text));
     for (const auto& [key, text] : LoadingTexts()) table.Add(key, datakit::TpoNode::String(text));
+    for (const auto& [key, text] : OptionsTexts()) table.Add(key, datakit::TpoNode::String(text));
     // The data tools store parameter files big-endian; the engine converts
     // them on load.
     return table.Write(datakit::Endian::Big);

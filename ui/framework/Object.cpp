@@ -91,6 +91,11 @@ void Object::EnableInput(int32_t group) {
     m_listener.mode = controller::InputListener::kExclusive;
 }
 
+void Object::EnableInput(int32_t group, int32_t mode) {
+    EnableInput(group);
+    m_listener.mode = mode;
+}
+
 void Object::DisableInput() {
     m_flags &= ~static_cast<uint32_t>(kInput);
     m_inputGroup = -1;

@@ -107,6 +107,10 @@ public:
     // Takes input of the group (0 to 31; -1 all groups) in mode exclusive.
     // A group outside that range is traced and taken as -1.
     void EnableInput(int32_t group);
+    // The same in a listener mode of the controller system: a side frame in
+    // mode blockable reads its group's input without shutting out the
+    // exclusive screen below it.
+    void EnableInput(int32_t group, int32_t mode);
     void DisableInput();
     // Flag kCovers: the lower objects of this one's input group get flag
     // kCovered (screens below a dialog wait for it).

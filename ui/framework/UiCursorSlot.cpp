@@ -1,6 +1,7 @@
 #include "ui/framework/UiCursorSlot.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "animation_physics/animation/AnimationModel.h"
 #include "audio_media/sound/SoundController.h"
@@ -93,14 +94,20 @@ void UiCursor_ModelSlot::UpdateTracks(float elapsed) {
     if (m_firstTrack >= 0) m_tracks.Update(0, elapsed * kFramesPerSecond);
 }
 
-void UiCursor_ModelSlot::Draw(xgl::gs::Context& context, const float (*points)[2], int32_t count, float scale) {
+void UiCursor_ModelSlot::Draw(xgl::gs::Context& context, const float (*points)[2], int32_t count, float scale,
+                              float turn) {
     if (!m_model) return;
     tpm::ModelGpuData& nodes = m_model->Nodes();
+    const float c = turn == 0.0f ? 1.0f : std::cos(turn), s = turn == 0.0f ? 0.0f : std::sin(turn);
     for (int32_t i = 0; i < count && i < kMaxAnchors; ++i) {
         const int32_t node = m_anchors[i];
         if (node < 0 || static_cast<size_t>(node) >= nodes.nodes.size()) continue;
         tpk::mt::Matrix placement = tpk::mt::kIdentityMatrix;
-        for (int k = 0; k < 3; ++k) placement.m[k][k] = scale;
+        placement.m[0][0] = c * scale;
+        placement.m[0][1] = s * scale;
+        placement.m[1][0] = -s * scale;
+        placement.m[1][1] = c * scale;
+        placement.m[2][2] = scale;
         placement.m[3][0] = points[i][0];
         placement.m[3][1] = points[i][1];
         nodes.nodes[static_cast<size_t>(node)].world = placement;

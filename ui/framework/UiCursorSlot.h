@@ -110,9 +110,10 @@ public:
     void UpdateTracks(float elapsed);
 
     // Render thread: each anchor node's world matrix becomes a uniform scale
-    // by `scale` moved to its point (z 0); then the model is drawn in render
-    // phases 1 and 2 with depth testing and writing off.
-    void Draw(xgl::gs::Context& context, const float (*points)[2], int32_t count, float scale);
+    // by `scale`, turned by `turn` radians about the view axis, moved to its
+    // point (z 0); then the model is drawn in render phases 1 and 2 with
+    // depth testing and writing off.
+    void Draw(xgl::gs::Context& context, const float (*points)[2], int32_t count, float scale, float turn = 0.0f);
 
 private:
     std::unique_ptr<AnimationModel> m_model;

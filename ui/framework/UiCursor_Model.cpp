@@ -216,6 +216,7 @@ void UiCursor_Model::DrawIcon(xgl::gs::Context& context, const Placement& at, bo
 }
 
 void UiCursor_Model::SetButtonText(int32_t index, const std::u16string& label) {
-    const auto found = m_buttons.find(index);
-    if (found != m_buttons.end()) found->second.label = label;
+    // An index without a button gets an entry of its own (no cursor item):
+    // screens may label a button before they add its item.
+    m_buttons[index].label = label;
 }

@@ -100,7 +100,8 @@ public:
     // icons and their labels.
     void Draw(xgl::gs::Context& context) override;
 
-    // Replaces the label of an item index's button (nothing without one).
+    // Replaces the label of an item index's button; an index without one
+    // gets an entry with that label (not decidable, no mark) and no item.
     void SetButtonText(int32_t index, const std::u16string& label);
     // The entry of an item index (an empty, undecidable one when it has none).
     const ButtonInfo& GetButton(int32_t index) const;

@@ -13,6 +13,7 @@
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
 #include "ui/hq/UiHQ_Main.h"
+#include "ui/options/player/PlayerOptionScreens.h"
 #include "ui/hud/SoldierHud.h"
 
 namespace xgs::ui {
@@ -91,6 +92,7 @@ void InstallUiSystem() {
     ::ui::ProvideSafeAreaFactory();
     ::ui::ProvideMenuSceneFactories();
     hq::ProvideHqFactories();
+    ::ProvidePlayerOptionScreens();
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();
     ::ui::ProvideSlotSelectFactory();

@@ -69,16 +69,16 @@ const xgs::UiInput::DeviceSet& MenuSet(const xgs::ui::Object& object, const xgs:
     return input.GetPadBindings(object.GetInputGroup());
 }
 
-xgs::ui::ObjectWeak OpenHeader(const std::u16string& title, float barLength) {
+xgs::ui::ObjectWeak OpenHeader(const std::u16string& title, float barLength, float textX, float textY, float barY) {
     xgs::ui::System* system = xgs::ui::System::GetInstance();
     if (!system) return {};
     UiFrame_MenuHeader::InitParam bar;
     bar.text = title;
-    bar.barY = kHeaderY;
+    bar.barY = barY;
     bar.centerX = barLength;
     bar.textScale = 1.0f;
-    bar.textPos[0] = 64.0f;
-    bar.textPos[1] = 24.0f;
+    bar.textPos[0] = textX;
+    bar.textPos[1] = textY;
     return system->Create<UiFrame_MenuHeader>(bar);
 }
 

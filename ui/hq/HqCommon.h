@@ -72,9 +72,10 @@ bool ReadsInput(const ui::FrameBase& frame, const xgs::ui::Object::UpdateParam& 
 // all sets merged for -1).
 const xgs::UiInput::DeviceSet& MenuSet(const xgs::ui::Object& object, const xgs::UiInput& input);
 
-// The title bar (y -237, text offset (64, 24), scale 1) and the control-help
-// bar (y 237) of a screen.
-xgs::ui::ObjectWeak OpenHeader(const std::u16string& title, float barLength);
+// The title bar (y -237 unless given, scale 1, its text at (64, 24) unless
+// given) and the control-help bar (y 237) of a screen.
+xgs::ui::ObjectWeak OpenHeader(const std::u16string& title, float barLength, float textX = 64.0f,
+                               float textY = 24.0f, float barY = kHeaderY);
 xgs::ui::ObjectWeak OpenFooter(const std::u16string& help, float barLength, float textScale, float textX,
                                float textY);
 // Sets a living header's title or footer's line (nothing when gone).

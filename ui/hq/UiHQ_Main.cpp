@@ -11,6 +11,7 @@
 #include "ui/framework/TaggedText.h"
 #include "ui/framework/UiResource.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/hq/UiHQEquipment_Main.h"
 #include "ui/hq/UiHQ_MissionDifficulty.h"
 #include "ui/hq/UiHQ_MissionSelect.h"
 
@@ -69,6 +70,7 @@ public:
 
 namespace hq {
 void SetHqScreenOpeners(ScreenOpeners openers) { g_openers = std::move(openers); }
+const ScreenOpeners& GetHqScreenOpeners() { return g_openers; }
 void ProvideHqFactories() { xgs::ui::ProvideUiScreenFactory(tpk::ut::MakeShared<HqFactory>()); }
 }  // namespace hq
 
@@ -173,12 +175,13 @@ void UiHQ_Main::RunAction(uint64_t action) {
     }
     case kEquipment1:
     case kEquipment2: {
-        const int32_t player = action == kEquipment1 ? 0 : 1;
-        if (!g_openers.equipment) break;
-        g_openers.equipment(player);
+        UiHQEquipment_Main::InitParam equipment;
+        equipment.player = action == kEquipment1 ? 0 : 1;
+        equipment.returnFlag = 1;
+        equipment.ownerHandle = GetWeakSelf();
+        system->Create<UiHQEquipment_Main>(equipment);
         // The other player's status panel dims while this one equips.
-        int32_t dim[2] = {1, 1 - player};
-        system->SendMessage(7, dim);
+        hq::Broadcast(hq::kMessageStatusDim, {1, 1 - equipment.player});
         return;
     }
     case kStatus:

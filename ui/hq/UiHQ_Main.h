@@ -12,9 +12,11 @@
 // title and control help are looked up again every frame, so a language
 // change shows at once.
 //
-// Equipment, Status, Option and System option open screens other menus
-// provide through SetHqScreenOpeners; without an opener the action is
-// traced and the menu stays.
+// Equipment opens the equipment menu of player 1 (or of the player its
+// button names with two players) and dims the other player's status panel.
+// Status, Option and System option open screens other menus provide
+// through SetHqScreenOpeners; without an opener the action is traced and
+// the menu stays.
 //
 // Main thread but for Draw (render thread), as ui::FrameBase. Owned by the
 // UI core; children are held by weak handles and close with the group.
@@ -98,17 +100,18 @@ private:
 };
 
 namespace hq {
-// The screens of Equipment (player index 0 or 1), Status, Option (one per
-// player index) and System option, made by the menus that provide them;
-// each answers the screen it made (empty when none).
+// The screens of Status, Option (one per player index) and System option,
+// made by the menus that provide them; each answers the screen it made
+// (empty when none).
 struct ScreenOpeners {
-    std::function<xgs::ui::ObjectWeak(int32_t player)> equipment;
     std::function<xgs::ui::ObjectWeak()> status;
     std::function<xgs::ui::ObjectWeak(int32_t player)> option;
     std::function<xgs::ui::ObjectWeak()> systemOption;
 };
 // Main thread; an empty record takes them back.
 void SetHqScreenOpeners(ScreenOpeners openers);
+// The openers set now: a menu that provides one screen keeps the others.
+const ScreenOpeners& GetHqScreenOpeners();
 // "ui_hq" into the UI layer's screen factories (UiStartup's install).
 void ProvideHqFactories();
 }  // namespace hq

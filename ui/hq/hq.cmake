@@ -1,10 +1,15 @@
 # The headquarters between missions: the main menu ("ui_hq"), the mission
-# select with its description and medal table, the difficulty choice and
-# the helpers every headquarters screen shares.
+# select with its description and medal table, the difficulty choice, the
+# equipment menu with its weapon select and weapon description, and the
+# helpers every headquarters screen shares.
 target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HqCommon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQ_Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQ_MissionSelect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQ_MissionDifficulty.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQ_MissionMedal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HqEquipment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_Main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_SelectWeapon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_WeaponDescription.cpp
 )

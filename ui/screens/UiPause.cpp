@@ -16,6 +16,8 @@
 #include "ui/framework/TaggedText.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/hq/HqCommon.h"
+#include "ui/options/player/PlayerOptionScreens.h"
+#include "ui/options/player/UiHQ_OptionBase.h"
 
 namespace {
 
@@ -319,14 +321,14 @@ void UiPause_Base::OpenOptionScreen(const char16_t* factory, int32_t player) {
         tpk::DebugPrint(u"UiPause( no screen %ls for player %d )\n", factory, player);
         return;
     }
-    PauseOptionParam param;
+    OptionScreenParam param;
     param.player = player;
-    param.flag = 0;
+    param.header = false;
     m_child = core->CreateObject(factory, param);
 }
 
 void UiPause_Base::OpenOnlineOption(UiPause_Base& menu) {
-    menu.OpenOptionScreen(xgs::controller::UsePadScheme ? kOptionScreen : kKeyboardOptionScreen, 0);
+    menu.OpenOptionScreen(xgs::controller::UsePadScheme ? kOptionScreen : kOptionForKeyboardScreen, 0);
 }
 
 // ---- the three menus ----
@@ -350,7 +352,7 @@ void UiPause_Offline::ConfirmExit(UiPause_Base& menu) {
 
 void UiPause_Offline::OpenOption(UiPause_Base& menu) {
     if (menu.GetPlayer() != 0 || xgs::controller::UsePadScheme) menu.OpenOptionScreen(kOptionScreen, menu.GetPlayer());
-    else menu.OpenOptionScreen(kKeyboardOptionScreen, 0);
+    else menu.OpenOptionScreen(kOptionForKeyboardScreen, 0);
 }
 
 UiPause_OnlineLeader::UiPause_OnlineLeader(InitParamBase& param) : UiPause_Base(param, kHeight) {

@@ -26,10 +26,11 @@
 // Retry and Exit ask first ("Pause_ConfirmRetry", "Pause_ConfirmExit",
 // Yes / No with No first, cancel allowed); Yes sets the exit code (3 retry,
 // 2 exit), which goes to MissionMgr::ExitMission in the first update after
-// the question has gone. Option opens the player option screen by its
-// factory name ("UiHQ_Option", or "UiHQ_OptionForKeyboard" for player 0 on
-// the keyboard) with a PauseOptionParam; while no factory answers to the
-// name, nothing opens (traced). Closing a menu closes what it opened.
+// the question has gone. Option opens the player options panel by its
+// factory name ("ui_option", or "ui_option_keyboard" for player 0 on the
+// keyboard; ui/options/player) with an OptionScreenParam {player, no menu
+// bars}; while no factory answers to the name, nothing opens (traced).
+// Closing a menu closes what it opened.
 //
 // The scene pause: the menus' requests are counted; bit 0x2 of the scene's
 // pause requests is set while at least one menu lives, so one menu going
@@ -47,14 +48,6 @@
 #include "ui/framework/UiCursor_Model.h"
 #include "ui/framework/UiFrame.h"
 #include "ui/framework/UiTransition.h"
-
-// What the pause menu hands the option screens it opens by factory name:
-// the player whose options they show and the screen's flag (0 from the
-// pause menu).
-struct PauseOptionParam : xgs::ui::ObjectInitParamBase {
-    int32_t player = 0;
-    uint8_t flag = 0;
-};
 
 class UiPause_Main final : public UiFrame_Transparent {
 public:
@@ -80,8 +73,6 @@ private:
 class UiPause_Base : public UiFrame_Model {
 public:
     static constexpr const char16_t* kWindowFile = u"app:/Menu/Window01.tpo";
-    static constexpr const char16_t* kOptionScreen = u"UiHQ_Option";
-    static constexpr const char16_t* kKeyboardOptionScreen = u"UiHQ_OptionForKeyboard";
     static constexpr int32_t kWidth = 220;
     static constexpr int32_t kItemX = 10;
     static constexpr int32_t kItemTop = 32;

@@ -6,7 +6,6 @@
 #include "animation_physics/animation/AnimationEvents.h"
 #include "animation_physics/animation/ModelLocatorSet.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
-#include "animation_physics/physics/CollisionFilter.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "base/data/Tpo.h"
@@ -16,9 +15,9 @@
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/nests/NestEffects.h"
+#include "game/enemies/walkers/WalkerBody.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectMessage.h"
-#include "platform/physics/GroupFilter.h"
 #include "platform/physics/Shape.h"
 
 using tpk::mt::Matrix;
@@ -35,7 +34,6 @@ const char16_t* const Monster501::kReactionClipNames[kReactionClipCount] = {
 namespace {
 
 const char16_t* const kDirectionSuffix[4] = {u"_f", u"_l", u"_b", u"_r"};
-constexpr uint32_t kMonsterBodyLayer = 1;
 
 float Element(const tpk::TpoValue* array, int32_t index, float fallback) {
     const tpk::TpoValue* e = array ? array->GetElement(index) : nullptr;
@@ -66,29 +64,12 @@ Monster501::Monster501(InitParam& param) : GameObjectBase(param) {
         tpk::DebugPrint(u"Monster501::Monster501( no ragdoll : %ls)\n", kKeyRagdoll);
 
     // The walking capsule stands on its lowest point, the monster's feet.
-    pal::physics::CharacterInfo info;
-    info.position = xgs::havok::ToPhysics(GetPosition());
-    info.mass = 100.0f;
-    info.friction = 0.0f;
-    info.maxSlope = 1.0995574f;
-    info.supportDistance = 0.1f;
     xgs::havok::CharacterControl_Walk::Capsule capsule;
     capsule.vertexA = {0.0f, 20.0f, 0.0f, 0.0f};
     capsule.vertexB = {0.0f, 35.0f, 0.0f, 0.0f};
     capsule.radius = 20.0f;
-    if (walk.Create(xgs::game::PhysicsWorld::GetScene(), info, capsule)) {
-        CollisionFilter* filter = CollisionFilter::GetInstance();
-        const uint32_t group = filter ? filter->GetNewSystemGroup() : 0;
-        walk.body.SetFilterInfo(pal::physics::GroupFilter::CalcFilterInfo(kMonsterBodyLayer, group, 0, 0));
-        if (pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) {
-            rigid->SetProperty(xgs::havok::kPropertyOwner,
-                               xgs::havok::PointerProperty(static_cast<xgs::game::SceneObject*>(this)));
-            ragdoll.KeepApartFrom(rigid);
-            contactDamage.Attach(rigid, this, 2);
-        }
-    } else {
+    if (!walkers::CreateWalkBody(*this, walk, ragdoll, contactDamage, capsule, 1.0995574f))
         tpk::DebugPrint("Monster501::Monster501( no walking body )\n");
-    }
     bounds.Init(GetPosition(), kBoundsFlags, kBoundsMargin, -1000.0f, 1000.0f);
     nodeTargets.Build(this, ModelLocatorSet(model), 0);
 

@@ -18,15 +18,6 @@ namespace {
 
 bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// Whether a copy has arrived: within 0.01 units horizontally.
-class MonsterSyncCheck final : public net::HumanCharacterSyncControl::SyncChecker {
-public:
-    bool Check(const Vector& position, const Vector& target, const Vector&) override {
-        const float dx = target.x - position.x, dz = target.z - position.z;
-        return dx * dx + dz * dz < 0.0001f;
-    }
-};
-
 constexpr int32_t kMaxCountdown = 1 << 20;
 
 bool ReadCountdown(tpk::SerialStream& stream, int32_t& out) {
@@ -444,21 +435,9 @@ void Monster501::OnlineStep() {
             online.follow.Disable();
             return;
         }
-        if (!online.follow.enabled) online.follow.Enable(GetPosition());
-        const Vector position = GetPosition();
-        net::HumanCharacterSyncControl::Context context;
-        context.object = this;
-        context.body = net::HumanCharacterSyncControl::BodyOf(walk);
-        context.position = &position;
-        net::SyncMoveOutput out;
-        MonsterSyncCheck check;
-        online.follow.Update(context, out, check);
-        if (out.flags & net::SyncMoveOutput::kSetPosition) {
-            if (pal::physics::RigidBody* rigid = walk.body.GetRigidBody())
-                rigid->SetPosition(xgs::havok::ToPhysics(out.position));
-        }
-        if (out.flags & net::SyncMoveOutput::kAddVelocity)
-            walk.extraVelocity = {out.velocity.x, out.velocity.y, out.velocity.z, 1.0f};
+        // A copy has arrived within 0.01 units horizontally.
+        net::HumanCharacterSyncControl::HorizontalReach check(0.01f);
+        const net::SyncMoveOutput out = online.follow.StepWalkBody(*this, walk, check);
         if (std::isfinite(out.weight) && out.weight > 0.0f) online.speedFactor = out.weight;
         return;
     }

@@ -7,6 +7,7 @@
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "base/data/SerialStream.h"
 #include "base/text/DebugPrint.h"
+#include "game/objects/GameObjectBase.h"
 
 namespace net {
 
@@ -29,6 +30,29 @@ HumanCharacterSyncControl::Body HumanCharacterSyncControl::BodyOf(const xgs::hav
     body.groundNormal = xgs::havok::FromPhysics(walk.surface.normal);
     body.groundNormal.w = 0.0f;
     return body;
+}
+
+bool HumanCharacterSyncControl::HorizontalReach::Check(const Vector& position, const Vector& target, const Vector&) {
+    const float dx = target.x - position.x, dz = target.z - position.z;
+    return dx * dx + dz * dz < m_reach * m_reach;
+}
+
+SyncMoveOutput HumanCharacterSyncControl::StepWalkBody(const GameObjectBase& object,
+                                                       xgs::havok::CharacterControl_Walk& walk, SyncChecker& checker) {
+    const Vector position = object.GetPosition();
+    if (!enabled) Enable(position);
+    Context context;
+    context.object = &object;
+    context.body = BodyOf(walk);
+    context.position = &position;
+    SyncMoveOutput out;
+    Update(context, out, checker);
+    if (out.flags & SyncMoveOutput::kSetPosition)
+        if (pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) rigid->SetPosition(xgs::havok::ToPhysics(out.position));
+    // The walking body spends its extra velocity in its next step.
+    if (out.flags & SyncMoveOutput::kAddVelocity)
+        walk.extraVelocity = {out.velocity.x, out.velocity.y, out.velocity.z, 1.0f};
+    return out;
 }
 
 void HumanCharacterSyncControl::Enable(const Vector& position) {

@@ -51,6 +51,15 @@ public:
         virtual bool Check(const tpk::mt::Vector& position, const tpk::mt::Vector& target,
                            const tpk::mt::Vector& predicted) = 0;
     };
+    // Arrived when the target lies less than `reach` away horizontally.
+    class HorizontalReach final : public SyncChecker {
+    public:
+        explicit HorizontalReach(float reach) : m_reach(reach) {}
+        bool Check(const tpk::mt::Vector& position, const tpk::mt::Vector& target, const tpk::mt::Vector&) override;
+
+    private:
+        float m_reach;
+    };
 
     // What the character body tells: the velocity it makes itself, what was
     // added on top of it, its movement mode (2: on the ground) and whether it
@@ -86,6 +95,12 @@ public:
     void SnapTo(const tpk::mt::Vector& position);
     // Once per step on a copy.
     void Update(const Context& context, SyncMoveOutput& out, SyncChecker& checker);
+    // One step of a copy on a walking body (the large walkers): the follow
+    // starts where the object stands, a snap puts the body there and the
+    // follow velocity goes into the body's next step. The output, for the
+    // owner's own factors.
+    SyncMoveOutput StepWalkBody(const GameObjectBase& object, xgs::havok::CharacterControl_Walk& walk,
+                                SyncChecker& checker);
 
     int32_t enabled = 0;
     tpk::mt::Vector target{0.0f, 0.0f, 0.0f, 1.0f};

@@ -375,11 +375,12 @@ TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     const GameDataLink::SoldierRow* row = GetGameData().GetSoldierRow(2);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->weaponSlots.size(), 2u);
-    // Owned from the start: the kind-1 rifle, the Dorozo's hammer, shield
-    // and cannon and the Daze Vaver's laser of the thirty-eight countable
-    // (the add-on weapon of kind 3 does not count).
+    // Owned from the start: the kind-1 rifle and needle gun, laser and beam
+    // guns, rocket and grenade launchers and sentry launcher, the Dorozo's
+    // hammer, shield and cannon and the Daze Vaver's laser of the
+    // thirty-eight countable (the add-on weapon of kind 3 does not count).
     EXPECT_EQ(data->GetWeaponTableSize(), 39);
-    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 5.0f / 38.0f);
+    EXPECT_FLOAT_EQ(data->GetWeaponGetRatio(), 11.0f / 38.0f);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "flow/gamedata/GameDataMgr.h"
+#include "framework/input/InputSettings.h"
 #include "platform/os/Os.h"
 #include "platform/store/Store.h"
 #include "tests/support/TestSupport.h"
@@ -233,6 +234,47 @@ TEST_F(SystemSettingsTest, StartupReadIsHandedToTheGameDataOnce) {
     EXPECT_FALSE(again.LoadHandedOn());
     EXPECT_TRUE(trace.Contains("no job queue"));
     EXPECT_EQ(again.textLanguage, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse sensitivity the controllers use is what the settings save
+// writes, and what the next start-up starts the controllers with; without
+// a file they start at 0.5.
+TEST_F(SystemSettingsTest, TheLiveMouseSensitivityIsSavedAndTheNextStartupStartsWithIt) {
+    struct Case {
+        const char* name;
+        bool saved;
+        float live;
+        float started;
+    };
+    const Case kCases[] = {{"no file", false, 0.8f, 0.5f}, {"saved at 0.73", true, 0.73f, 0.73f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        GameDataMgr* data = GameDataMgr::CreateInstance(u"missing.tpo");
+        data->Settings().mouseSensitivity = 0.2f;  // the live value wins
+        xgs::controller::MouseSensitivity = c.live;
+        if (c.saved) {
+            SaveSaveHandle job = RequestSystemSettingsSave(nullptr);
+            ASSERT_TRUE(job);
+            job->doneEvent.Wait();
+            ASSERT_EQ(job->result, kSaveOk);
+        }
+        GameDataMgr::DestroyInstance();
+        xgs::controller::MouseSensitivity = 0.1f;
+        xgs::StartupSettings startup;
+        startup.width = 1920;
+        startup.height = 1080;
+        EXPECT_EQ(LoadStartupSettings(startup), nullptr);
+        EXPECT_FLOAT_EQ(xgs::controller::MouseSensitivity, c.started);
+        data = GameDataMgr::CreateInstance(u"missing.tpo");
+        EXPECT_FLOAT_EQ(data->Settings().mouseSensitivity, c.saved ? c.live : 0.5f);
+        GameDataMgr::DestroyInstance();
+        UninstallSaveData();
+    }
+    xgs::controller::MouseSensitivity = 0.5f;
 }
 
 }  // namespace

@@ -173,6 +173,39 @@ TEST_F(ApplicationTest, StoreCallbacksRunOnTheMainThreadInTheUpdate) {
     pal::store::UnregisterCallback(reg);
 }
 
+// The managers' frame work in the update's order: the game data, the
+// store's callbacks, the online facade (step 5), the drop items, talk.
+TEST_F(ApplicationTest, ManagersFrameWorkRunsAtItsStepsOfTheUpdate) {
+    static std::vector<std::string> order;
+    order.clear();
+    struct Row {
+        const char* name;
+        void (*frame)();
+    };
+    const Row rows[] = {
+        {"GameDataMgr", [] { order.push_back("GameDataMgr"); }},
+        {"net::Network", [] { order.push_back("net::Network"); }},
+        {"DropItemManager", [] { order.push_back("DropItemManager"); }},
+        {"TalkManager", [] { order.push_back("TalkManager"); }},
+    };
+    for (const Row& row : rows) {
+        xgs::Application::ManagerHooks hooks;
+        hooks.frameUpdate = row.frame;
+        ASSERT_TRUE(xgs::Application::SetManagerHooks(row.name, hooks));
+    }
+    {
+        xgs::Application app(Headless());
+        ASSERT_TRUE(app.IsStarted());
+        const uint32_t reg = pal::store::RegisterCallback(
+            9, [](void*, int32_t, const void*, uint32_t) { order.push_back("store"); }, nullptr);
+        pal::store::PostCallback(9, nullptr, 0);
+        app.RunFrame();
+        pal::store::UnregisterCallback(reg);
+    }
+    for (const Row& row : rows) xgs::Application::SetManagerHooks(row.name, {});
+    EXPECT_EQ(order, (std::vector<std::string>{"GameDataMgr", "store", "net::Network", "DropItemManager", "TalkManager"}));
+}
+
 TEST_F(ApplicationTest, PauseChangeStopsPadVibrationForEightFrames) {
     pal::pad::FakePads pads;
     pads.Connect(0, true);

@@ -18,6 +18,7 @@
 #include "net/session/SessionManagerImpl.h"
 #include "net/session/StorePeers.h"
 #include "net/session/UserImpl.h"
+#include "tests/net/session/StoreMachine.h"
 #include "platform/store/StoreClient.h"
 #include "tests/support/TestSupport.h"
 
@@ -37,68 +38,8 @@ namespace store = pal::store;
 constexpr uint64_t kIdA = store::kIndividualIdBase | 21;
 constexpr uint64_t kIdB = store::kIndividualIdBase | 22;
 constexpr uint32_t kMissionKey = 0x1000006B;
-// A safety net: each wait ends as soon as what it waits for has come.
-constexpr auto kBound = std::chrono::seconds(60);
-
-// One machine: its own store client, session worker and lobby session.
-struct Machine {
-    explicit Machine(uint64_t id, const char* persona)
-        : peers([&] {
-              store::ClientConfig config;
-              config.userId = id;
-              config.personaName = persona;
-              config.port = 0;
-              config.searchWaitMs = 60000;
-              config.requestWaitMs = 60000;
-              return config;
-          }()),
-          lobbies(peers) {
-        EXPECT_TRUE(peers.GetClient().Open());
-        manager.Start();
-        LobbyImpl::InitParam record;
-        record.manager = &manager;
-        record.store = &lobbies;
-        lobby = net::ISession::Make<LobbyImpl>(record);
-        lobby->Start();
-    }
-    ~Machine() {
-        room.Reset();
-        lobby.Reset();
-        manager.Stop();
-    }
-    void Step() {
-        lobbies.RunCallbacks();
-        if (room.IsValid()) room->UpdateRoom();
-    }
-    size_t MemberCount() {
-        Users::UserList members;
-        if (room.IsValid()) room->GetUsers(members);
-        return members.Count();
-    }
-    uint64_t HostId() {
-        const Users::UserPtr host = room.IsValid() ? room->GetHost() : Users::UserPtr();
-        return host ? host->GetStoreId() : 0;
-    }
-    RoomImpl* Room() { return static_cast<RoomImpl*>(room.Get()); }
-
-    net::ClientStorePeers peers;
-    net::ClientStoreLobbies lobbies;
-    net::SessionManagerImpl manager;
-    SmartPtr<LobbyImpl> lobby;
-    net::ISessionManager::Session<IRoom> room;
-};
-
-// Runs both machines' main-thread work until the condition holds.
-template <typename Condition>
-bool Pump(std::initializer_list<Machine*> machines, Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + kBound;
-    while (std::chrono::steady_clock::now() < end) {
-        for (Machine* m : machines) m->Step();
-        if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
+using storetest::Machine;
+using storetest::Pump;
 
 PropertyMap RoomProperties() {
     PropertyMap properties;

@@ -258,6 +258,12 @@ int main() {
 // runaway script is cut off after the same number of lines on any machine.
 uint32_t g_runClockReads = 0;
 uint32_t CountingRunClock() { return ++g_runClockReads; }
+// A clock that never moves: no time limit can end the script, whatever the
+// machine's load, so only the call depth can.
+uint32_t StillRunClock() {
+    ++g_runClockReads;
+    return 0;
+}
 
 // Scripts that would never return: each ends with its trace, no later than
 // its bound, and the next script still runs.
@@ -269,6 +275,7 @@ TEST_F(ScriptContextManagerTest, RunawayScriptsEndAndTheNextOneRuns) {
         uint32_t resumeMs;
         const char* trace;  // what the trace must say
         const char* log;    // a line the script itself must have written ("" none)
+        bool stillClock = false;
     } const kCases[] = {
         {"endless loop in main", "int main() { log(\"start\"); while (true) {} return 0; }", 1, 50,
          "\"int main()\" of module test.as ran 51 ms in one resume (limit 50 ms); aborted at test.as line 1", "start"},
@@ -279,7 +286,7 @@ TEST_F(ScriptContextManagerTest, RunawayScriptsEndAndTheNextOneRuns) {
          "main goes on"},
         {"recursion without end", "int Deep(int n) { return Deep(n + 1) + 1; }\nint main() { Deep(0); return 0; }", 1,
          100,
-         "script exception \"Stack overflow\" in int Deep(int) (test.as, line 1)", ""},
+         "script exception \"Stack overflow\" in int Deep(int) (test.as, line 1)", "", true},
         {"a million coroutines",
          "void Child() {}\nint main() {\n for (int i = 0; i < 1000000; i++) createCoRoutine(\"void Child()\");\n"
          " log(\"never\"); return 0; }",
@@ -289,11 +296,9 @@ TEST_F(ScriptContextManagerTest, RunawayScriptsEndAndTheNextOneRuns) {
          "length 4095"},
     };
     testsupport::TraceCapture trace;
-    Manager().SetRunClock(&CountingRunClock);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        // The recursion's time limit is out of its reach: the call depth
-        // ends it first.
+        Manager().SetRunClock(c.stillClock ? &StillRunClock : &CountingRunClock);
         Manager().SetLimits({c.resumeMs, 32});
         trace.Clear();
         m_log.clear();
@@ -309,7 +314,7 @@ TEST_F(ScriptContextManagerTest, RunawayScriptsEndAndTheNextOneRuns) {
         }
         EXPECT_EQ(std::find(m_log.begin(), m_log.end(), "never"), m_log.end());
         // Cut off at the limit: one clock read a resume and one per check.
-        EXPECT_LE(g_runClockReads, std::min(c.resumeMs + 2, 1000u) * static_cast<uint32_t>(c.passes));
+        if (!c.stillClock) EXPECT_LE(g_runClockReads, std::min(c.resumeMs + 2, 1000u) * static_cast<uint32_t>(c.passes));
         const size_t logged = m_log.size();
         ASSERT_NE(Start("void Next()"), nullptr);
         Passes(1);

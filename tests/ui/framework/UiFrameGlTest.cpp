@@ -10,82 +10,23 @@
 #include <memory>
 #include <vector>
 
+#include "UiGlRig.h"
 #include "UiWindowRig.h"
-#include "framework/input/ControllerSystem.h"
-#include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/deferred/DrawUtility.h"
-#include "graphics/model/ModelLibrary.h"
-#include "tests/graphics/deferred/DeferredTestSupport.h"
-#include "ui/framework/SystemCore.h"
 
 namespace ui_frame_gl_test {
 
-namespace gpu = pal::gpu;
-using xgl::ren::DeferredRenderSystem;
 using xgl::ren::DrawUtility;
 
 constexpr uint32_t kSize = 64;
 
-class UiFrameGlTest : public deferredtest::DeviceOn {
+class UiFrameGlTest : public uiglrig::UiGlTest {
 protected:
-    void SetUp() override {
-        if (!Start("gl-offscreen", kSize, kSize)) GTEST_SKIP() << "EGL cannot start an OpenGL 4.5 core context here";
-        ASSERT_TRUE(DeferredRenderSystem::Utility::Create());
-        ASSERT_TRUE(DrawUtility::Create());
-        // As the frame does before its overlays and UI: no fog, no distance fade.
-        DeferredRenderSystem::SetModeFlag(DeferredRenderSystem::kModeFog | DeferredRenderSystem::kModeFade, false);
-        tpm::UseRenderSystem(DeferredRenderSystem::Handle());
-        tpm::SetupModelLibrary();
-        data = std::make_unique<uiwindowrig::WindowData>();
-        ASSERT_NE(xgs::controller::System::CreateInstance(), nullptr);
-        core.SetDefaultLayer(3);
-        ASSERT_TRUE(MakeTarget(color, kSize, kSize, gpu::Format::R8G8B8A8_Unorm));
-        gpu::Texture2DDesc desc;
-        desc.Width = desc.Height = kSize;
-        desc.MipLevels = desc.ArraySize = 1;
-        desc.Format = gpu::Format::D24_Unorm_S8_Uint;
-        desc.BindFlags = gpu::kBindDepthStencil;
-        ASSERT_TRUE(depth.CreateDepthStencil(Dev(), desc, nullptr, nullptr));
-    }
-    void TearDown() override {
-        if (IsSkipped()) return;
-        core.Clear();
-        xgs::controller::System::DestroyInstance();
-        data.reset();
-        color.Release();
-        depth.Release();
-        tpm::UseRenderSystem({});
-        tpm::SetRenderSystemResource({});
-        DrawUtility::Release();
-        DeferredRenderSystem::Release();
-        DeviceOn::TearDown();
-    }
-
-    // One UI frame into the cleared targets; the picture, row by row.
-    std::vector<uint8_t> Frame() {
-        OnRenderThread([&](xgl::gs::Context& context) {
-            const xgl::gs::TextureResource* targets[1] = {color.Resource().Get()};
-            context.SetRenderTargets(1, targets, depth.Resource().Get());
-            gpu::Viewport viewport;
-            viewport.Width = viewport.Height = static_cast<float>(kSize);
-            context.SetViewport(viewport);
-            const float black[1][4] = {{0, 0, 0, 1}};
-            context.Clear(1, black, 1.0f, 0, 0x7);
-        });
-        core.Update(nullptr, 1.0f / 60.0f);
-        Dev().WaitIdle();
-        std::vector<uint8_t> picture;
-        OnRenderThread([&](xgl::gs::Context& context) {
-            picture = ReadBack(context, color.Resource()->resource.Get(), kSize * 4, kSize);
-            context.SetRenderTargets(0, nullptr, nullptr);
-        });
-        return picture;
-    }
+    UiFrameGlTest() : UiGlTest(kSize) {}
+    void MountData() override { data = std::make_unique<uiwindowrig::WindowData>(); }
+    void UnmountData() override { data.reset(); }
 
     std::unique_ptr<uiwindowrig::WindowData> data;
-    xgs::ui::SystemCore core;
-    xgl::gs::Texture color;
-    xgl::gs::Texture depth;
 };
 
 // Red content from the frame's middle to far past its right and bottom

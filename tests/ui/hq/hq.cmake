@@ -1,3 +1,4 @@
-# The headquarters screens on the dialogs' rig: main pass only, in the UI
-# framework's binary.
-vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/HqScreensTest.cpp)
+# The headquarters screens and the equipment screens on the dialogs' rig:
+# main pass only, in the UI framework's binary.
+vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/HqScreensTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HqEquipmentTest.cpp)

@@ -22,6 +22,8 @@
 #include "game/objects/GameDataLink.h"
 #include "script/mission/MissionMgr.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/options/player/PlayerOptionScreens.h"
+#include "ui/options/player/UiHQ_OptionBase.h"
 #include "ui/screens/UiPause.h"
 
 namespace pause_menus_test {
@@ -60,15 +62,15 @@ class OptionStandIn : public ui::Base {
 public:
     explicit OptionStandIn(InitParamBase& param) : Base(param) {
         SetKind(kKindScreen, kSpaceMenuScaledText);
-        if (const auto* own = dynamic_cast<const PauseOptionParam*>(&param)) {
+        if (const auto* own = dynamic_cast<const OptionScreenParam*>(&param)) {
             player = own->player;
-            flag = own->flag;
+            header = own->header ? 1 : 0;
         }
     }
     void Update(const UpdateParam&) override {}
     void Draw(xgl::gs::Context&) override {}
     int32_t player = -9;
-    int32_t flag = -9;
+    int32_t header = -9;
 };
 
 class OptionFactory : public xgs::ui::ObjectFactoryBase {
@@ -391,9 +393,9 @@ TEST_F(PauseMenusTest, OptionOpensTheScreenOfItsNameAndClosingTheMenuClosesIt) {
         int32_t expectPlayer;
     };
     const Case kCases[] = {
-        {"player 0 with a pad", 1, 0, UiPause_Base::kOptionScreen, 0},
-        {"player 0 on the keyboard", 0, 0, UiPause_Base::kKeyboardOptionScreen, 0},
-        {"player 1 on the keyboard scheme", 0, 1, UiPause_Base::kOptionScreen, 1},
+        {"player 0 with a pad", 1, 0, kOptionScreen, 0},
+        {"player 0 on the keyboard", 0, 0, kOptionForKeyboardScreen, 0},
+        {"player 1 on the keyboard scheme", 0, 1, kOptionScreen, 1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -417,7 +419,7 @@ TEST_F(PauseMenusTest, OptionOpensTheScreenOfItsNameAndClosingTheMenuClosesIt) {
         OptionStandIn* option = Live<OptionStandIn>();
         ASSERT_NE(option, nullptr);
         EXPECT_EQ(option->player, c.expectPlayer);
-        EXPECT_EQ(option->flag, 0);
+        EXPECT_EQ(option->header, 0) << "no menu bars over the pause";
         // Cancel on the menu closes the option screen with it.
         Frame(xgs::kUiCancel);
         Frames(10);

@@ -463,7 +463,8 @@ std::vector<uint8_t> LitEffect(bool instanced) {
 }
 
 // The window models' shader: each vertex follows the one node its bone
-// index names (the frame moves the corner nodes), in the material's colour,
+// index names (the frame moves the corner nodes), in the material's colour
+// times its control colour (which screens set to show or hide a panel),
 // unlit. The node matrices come as three rows per node from the model's
 // bone buffer (vertex slot 1), which the instance binds for skinned meshes.
 const char* const kWindowVertex = R"(
@@ -480,9 +481,9 @@ void main() {
 )";
 
 const char* const kWindowPixel = R"(
-layout(std140, binding = 2) uniform Material { vec4 color; };
+layout(std140, binding = 2) uniform Material { vec4 color; vec4 prog_control_color; };
 layout(location = 0) out vec4 target;
-void main() { target = color; }
+void main() { target = color * prog_control_color; }
 )";
 
 // The gauge models' shader: the root node's matrix from the bone buffer
@@ -548,8 +549,9 @@ std::vector<uint8_t> UnlitNodeEffect(const ShaderBufferSpec& material, const cha
 }  // namespace
 
 std::vector<uint8_t> WriteWindowModelEffect() {
-    ShaderBufferSpec material{"Material", 16, {}};
+    ShaderBufferSpec material{"Material", 32, {}};
     material.variables.push_back({"color", 0, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
+    material.variables.push_back({"prog_control_color", 16, 16, 0x2, 1, 3, 1, 4, 0, WhiteDefault()});
     return UnlitNodeEffect(material, kWindowVertex, kWindowPixel,
                            {{"POSITION", 0, 0, 3, 0x7}, {"BLENDINDICES", 0, 1, 3, 0x1}});
 }
@@ -631,8 +633,14 @@ MdbSpec NodeQuadModelSpec(std::vector<std::u16string> names, int32_t nodes, cons
     return NodeQuadModel(std::move(names), nodes, colours);
 }
 
-MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
-    MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RT", u"LB", u"RB", u"Fill", u"Edge"}, 5, {fill, edge});
+namespace {
+
+// The corner-node panel of the windows and the panel buttons: a rim `rim`
+// corner-units wide and, at each corner, an L-shaped bracket `bracket` wide
+// and `arm` long; `fillName` names the panel's material.
+MdbSpec CornerPanelModel(const float (&edge)[4], const float (&fill)[4], float rim, float bracket, float arm,
+                         const char16_t* fillName) {
+    MdbSpec spec = NodeQuadModel({u"Root", u"LT", u"RT", u"LB", u"RB", fillName, u"Edge"}, 5, {fill, edge});
     // Each vertex: a position in its corner node's space (one unit is one
     // corner-scale of pixels, pointing into the window) and the node.
     // Corner c's inward directions: LT (+, +), RT (-, +), LB (+, -), RB (-, -).
@@ -645,15 +653,14 @@ MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
     // The panel under everything: the whole rectangle.
     const std::vector<std::array<NodeVertex, 4>> panel = {{at(kLT, 0, 0), at(kRT, 0, 0), at(kRB, 0, 0), at(kLB, 0, 0)}};
     // A thin rim round the rectangle and an L-shaped bracket at each corner.
-    constexpr float kRim = 0.2f, kBracket = 0.6f, kArm = 2.5f;
     std::vector<std::array<NodeVertex, 4>> edgeQuads;
-    edgeQuads.push_back({at(kLT, 0, 0), at(kRT, 0, 0), at(kRT, 0, kRim), at(kLT, 0, kRim)});
-    edgeQuads.push_back({at(kLB, 0, 0), at(kRB, 0, 0), at(kRB, 0, kRim), at(kLB, 0, kRim)});
-    edgeQuads.push_back({at(kLT, 0, 0), at(kLB, 0, 0), at(kLB, kRim, 0), at(kLT, kRim, 0)});
-    edgeQuads.push_back({at(kRT, 0, 0), at(kRB, 0, 0), at(kRB, kRim, 0), at(kRT, kRim, 0)});
+    edgeQuads.push_back({at(kLT, 0, 0), at(kRT, 0, 0), at(kRT, 0, rim), at(kLT, 0, rim)});
+    edgeQuads.push_back({at(kLB, 0, 0), at(kRB, 0, 0), at(kRB, 0, rim), at(kLB, 0, rim)});
+    edgeQuads.push_back({at(kLT, 0, 0), at(kLB, 0, 0), at(kLB, rim, 0), at(kLT, rim, 0)});
+    edgeQuads.push_back({at(kRT, 0, 0), at(kRB, 0, 0), at(kRB, rim, 0), at(kRT, rim, 0)});
     for (int32_t c = 0; c < 4; ++c) {
-        edgeQuads.push_back({at(c, 0, 0), at(c, kArm, 0), at(c, kArm, kBracket), at(c, 0, kBracket)});
-        edgeQuads.push_back({at(c, 0, kBracket), at(c, kBracket, kBracket), at(c, kBracket, kArm), at(c, 0, kArm)});
+        edgeQuads.push_back({at(c, 0, 0), at(c, arm, 0), at(c, arm, bracket), at(c, 0, bracket)});
+        edgeQuads.push_back({at(c, 0, bracket), at(c, bracket, bracket), at(c, bracket, arm), at(c, 0, arm)});
     }
     MdbMeshSpec mesh;
     mesh.node = 0;
@@ -661,6 +668,16 @@ MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]) {
     mesh.subMeshes = {NodeQuads(0, panel), NodeQuads(1, edgeQuads)};
     spec.meshes.push_back(mesh);
     return spec;
+}
+
+}  // namespace
+
+MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4], const char16_t* fillName) {
+    return CornerPanelModel(edge, fill, 0.2f, 0.6f, 2.5f, fillName);
+}
+
+MdbSpec PanelButtonModelSpec(const float (&edge)[4], const float (&fill)[4]) {
+    return CornerPanelModel(edge, fill, 0.08f, 0.2f, 0.5f, u"Fill");
 }
 
 MdbSpec ButtonModelSpec(const float (&edge)[4], const float (&fill)[4]) {

@@ -182,7 +182,8 @@ MdbSpec NodeQuadModelSpec(std::vector<std::u16string> names, int32_t nodes, cons
 // The effect of the window models (template "ui_window"): the technique
 // "Forward_Skinning1" draws each vertex with the one node its bone index
 // (a float after the position) names, in the "Material" colour (color
-// float4 at 0 = 1,1,1,1), unlit. Models of at most five nodes.
+// float4 at 0 = 1,1,1,1) times prog_control_color (float4 at 16 =
+// 1,1,1,1), unlit. Models of at most five nodes.
 std::vector<uint8_t> WriteWindowModelEffect();
 // A flat window of five nodes, "Root" and the corner nodes "LT", "RT", "LB",
 // "RB" (children of the root), whose vertices each follow one corner node:
@@ -191,8 +192,12 @@ std::vector<uint8_t> WriteWindowModelEffect();
 // L-shaped bracket 0.6 wide and 2.5 long at each corner. Corner units point
 // into the window; with the corner nodes at the frame's corners scaled by
 // s, one unit is s pixels. Both materials of template "ui_window", both
-// sides of every face drawn.
-MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4]);
+// sides of every face drawn. `fillName` names the panel's material (menu
+// windows call it "UI_Window_Textarea", the text area screens tint).
+MdbSpec WindowModelSpec(const float (&edge)[4], const float (&fill)[4], const char16_t* fillName = u"Fill");
+// The same panel for rows and buttons a few corner-units high: a rim 0.08
+// wide and brackets 0.2 wide and 0.5 long.
+MdbSpec PanelButtonModelSpec(const float (&edge)[4], const float (&fill)[4]);
 // A flat menu button of three nodes, "Root" and the anchors "left" and
 // "right" (children of the root): a bar from one anchor to the other, 3
 // anchor-units tall and centred on them, in `fill` (material "Fill"), with

@@ -12,6 +12,7 @@
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
+#include "game/enemies/walkers/WalkerBody.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank_PartsBase.h"
 #include "game/objects/GameDataLink.h"
 
@@ -135,10 +136,7 @@ void Alien4LegTank::CreateParts(const tpk::TpoValue* setting) {
 }
 
 Alien4LegTank::~Alien4LegTank() {
-    for (LegIk& leg : legs) {
-        if (!leg.phantom) continue;
-        if (pal::physics::World* world = leg.phantom->GetWorld()) world->RemovePhantom(leg.phantom.Get());
-    }
+    for (LegIk& leg : legs) walkers::DropFootPhantom(leg.phantom);
     // The parts outlive the body only as wrecks in the removal; they must
     // not reach back into it.
     for (int32_t i = 0; i < GetPartCount(); ++i)

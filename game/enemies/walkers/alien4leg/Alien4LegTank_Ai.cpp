@@ -8,6 +8,7 @@
 #include "base/math/Random.h"
 #include "base/math/Rotation.h"
 #include "base/text/DebugPrint.h"
+#include "game/enemies/walkers/WalkerBody.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/MoveAreaManager.h"
@@ -28,15 +29,6 @@ int32_t TankRand(uint64_t& state, int32_t n) {
 float TankHeading(const Matrix& world) {
     const float x = world.m[2][0], z = world.m[2][2];
     return (x == 0.0f && z == 0.0f) ? 0.0f : tpk::mt::WrapAngle(std::atan2(x, z));
-}
-
-// Seeds that fit the compact integer go as one; the rest as 64-bit items.
-void WriteTankSeed(tpk::SerialStream& stream, uint64_t seed) {
-    const int64_t value = static_cast<int64_t>(seed);
-    if (value >= -2147483647LL && value <= 2147483646LL)
-        stream.WriteInt(static_cast<int32_t>(value));
-    else
-        stream.WriteInt64(value);
 }
 
 }  // namespace
@@ -179,9 +171,9 @@ bool Alien4LegTank::Serialize(tpk::SerialStream& stream) {
         stream.WriteVector3Half(GetPosition());
     }
     if (bits & 2) {
-        WriteTankSeed(stream, seed2);
-        WriteTankSeed(stream, timerSeed);
-        WriteTankSeed(stream, moveSeed);
+        walkers::WriteSeed(stream, seed2);
+        walkers::WriteSeed(stream, timerSeed);
+        walkers::WriteSeed(stream, moveSeed);
         stream.WriteInt(walkTimer);
         stream.WriteInt(pause);
     }

@@ -11,6 +11,7 @@
 #include "base/math/Rotation.h"
 #include "base/text/DebugPrint.h"
 #include "game/effects/EffectGenUtil.h"
+#include "game/enemies/walkers/WalkerBody.h"
 #include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
 #include "game/objects/GameDataLink.h"
 
@@ -74,7 +75,6 @@ void Alien4LegTank::SetupAnimation(const tpk::TpoDocument& document) {
         model.Nodes().UpdateWorldMatrices(0);
     }
 
-    pal::physics::World* world = SceneWorld();
     if (const tpk::TpoValue* info = document.FindValue(kKeyLegs)) {
         const xgl::anm::CASController::NodeMap& nodes = controller.GetNodeMap();
         for (int32_t i = 0; i < info->GetArrayCount(); ++i) {
@@ -90,10 +90,7 @@ void Alien4LegTank::SetupAnimation(const tpk::TpoDocument& document) {
             if (leg.node < 0 || leg.variable < 0)
                 tpk::DebugPrint(u"Alien4LegTank::SetupAnimation( leg skipped : %ls %ls)\n", nodeName ? nodeName : u"",
                                 variableName ? variableName : u"");
-            const Vector at = GetPosition();
-            leg.phantom = pal::physics::AabbPhantom::Create({xgs::havok::ToPhysics(at), xgs::havok::ToPhysics(at)},
-                                                            kLegRayFilter);
-            if (world && leg.phantom && !leg.phantom->GetWorld()) world->AddPhantom(leg.phantom.Get());
+            leg.phantom = walkers::MakeFootPhantom(GetPosition(), kLegRayFilter);
         }
     }
     PlayMainAnimation(animStand, clipSpeed);
@@ -219,19 +216,14 @@ void Alien4LegTank::UpdateLegIk() {
         const Matrix& foot = nodes[static_cast<size_t>(leg.node)].world;
         const Vector p = foot.GetRow(3);
         float target = 0.0f;
-        if (leg.phantom) {
-            const pal::physics::Vector4 from{p.x, top, p.z, 1.0f};
-            const pal::physics::Vector4 to{p.x, bottom, p.z, 1.0f};
-            leg.phantom->SetAabb({{p.x, bottom, p.z, 0.0f}, {p.x, top, p.z, 0.0f}});
-            pal::physics::ClosestRayHitCollector ray;
-            if (leg.phantom->GetWorld()) leg.phantom->CastRay({from, to, kLegRayFilter}, ray);
-            if (ray.HasHit()) {
-                const float h = top + (bottom - top) * ray.GetHit().fraction;
-                lowest = anyHit ? std::min(lowest, h) : h;
-                anyHit = true;
-                ++legHits;
-                target = h - p.y;
-            }
+        const float fraction =
+            leg.phantom ? walkers::CastFootRay(*leg.phantom, p.x, p.z, top, bottom, kLegRayFilter) : -1.0f;
+        if (fraction >= 0.0f) {
+            const float h = top + (bottom - top) * fraction;
+            lowest = anyHit ? std::min(lowest, h) : h;
+            anyHit = true;
+            ++legHits;
+            target = h - p.y;
         }
         leg.smoothedOffset += (target - leg.smoothedOffset) * kFootSmoothing;
         if (xgl::anm::CASController::Variable* variable = controller.GetVariable(leg.variable)) {

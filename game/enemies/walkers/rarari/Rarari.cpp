@@ -5,7 +5,6 @@
 
 #include "animation_physics/animation/ModelLocatorSet.h"
 #include "animation_physics/animation/SoundPresetPlayer.h"
-#include "animation_physics/physics/CollisionFilter.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "base/data/Tpo.h"
@@ -14,16 +13,15 @@
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
+#include "game/enemies/walkers/WalkerBody.h"
 #include "game/enemies/walkers/rarari/RarariWeapons.h"
 #include "game/objects/GameDataLink.h"
-#include "platform/physics/GroupFilter.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
 
 namespace rarari_body {
 
-constexpr uint32_t kBodyLayer = 1;
 constexpr uint32_t kRagdollFilter = 8;
 const char16_t* const kClipNames[Rarari::kClipCount] = {u"sleep",  u"wakeup", u"stand",  u"walk_f",
                                                         u"walk_b", u"walk_l", u"walk_r", u"turn_l",
@@ -54,29 +52,12 @@ Rarari::Rarari(InitParam& param) : GameObjectBase(param) {
     else
         tpk::DebugPrint(u"Rarari::Rarari( no ragdoll : %ls)\n", kKeyRagdoll);
 
-    pal::physics::CharacterInfo info;
-    info.position = xgs::havok::ToPhysics(GetPosition());
-    info.mass = 100.0f;
-    info.friction = 0.0f;
-    info.maxSlope = 1.0995574f;
-    info.supportDistance = 0.1f;
     xgs::havok::CharacterControl_Walk::Capsule capsule;
     capsule.vertexA = {0.0f, 10.0f, 0.0f, 0.0f};
     capsule.vertexB = {0.0f, 25.0f, 0.0f, 0.0f};
     capsule.radius = 10.0f;
-    if (walk.Create(xgs::game::PhysicsWorld::GetScene(), info, capsule)) {
-        CollisionFilter* filter = CollisionFilter::GetInstance();
-        const uint32_t group = filter ? filter->GetNewSystemGroup() : 0;
-        walk.body.SetFilterInfo(pal::physics::GroupFilter::CalcFilterInfo(kBodyLayer, group, 0, 0));
-        if (pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) {
-            rigid->SetProperty(xgs::havok::kPropertyOwner,
-                               xgs::havok::PointerProperty(static_cast<xgs::game::SceneObject*>(this)));
-            ragdoll.KeepApartFrom(rigid);
-            contactDamage.Attach(rigid, this, 2);
-        }
-    } else {
+    if (!walkers::CreateWalkBody(*this, walk, ragdoll, contactDamage, capsule, 1.0995574f))
         tpk::DebugPrint("Rarari::Rarari( no walking body )\n");
-    }
     bounds.Init(GetPosition(), 5, 100.0f, -1000.0f, 1000.0f);
 
     LookupClips();

@@ -253,17 +253,6 @@ bool Rarari::Deserialize(tpk::SerialStream& stream) {
     return true;
 }
 
-namespace rarari_ai {
-class RarariSyncCheck : public net::HumanCharacterSyncControl::SyncChecker {
-public:
-    bool Check(const Vector& position, const Vector& target, const Vector&) override {
-        const float dx = position.x - target.x, dz = position.z - target.z;
-        return dx * dx + dz * dz < 1.0f;
-    }
-};
-}  // namespace rarari_ai
-using namespace rarari_ai;
-
 void Rarari::NetworkStep() {
     if (!IsRemoteCopy()) {
         online.follow.Disable();
@@ -273,17 +262,7 @@ void Rarari::NetworkStep() {
         online.follow.Disable();
         return;
     }
-    if (!online.follow.enabled) online.follow.Enable(GetPosition());
-    const Vector position = GetPosition();
-    net::HumanCharacterSyncControl::Context context;
-    context.object = this;
-    context.body = net::HumanCharacterSyncControl::BodyOf(walk);
-    context.position = &position;
-    net::SyncMoveOutput out;
-    RarariSyncCheck check;
-    online.follow.Update(context, out, check);
-    if (out.flags & net::SyncMoveOutput::kSetPosition)
-        if (pal::physics::RigidBody* rigid = walk.body.GetRigidBody()) rigid->SetPosition(xgs::havok::ToPhysics(out.position));
-    if (out.flags & net::SyncMoveOutput::kAddVelocity)
-        walk.extraVelocity = {out.velocity.x, out.velocity.y, out.velocity.z, 1.0f};
+    // A copy has arrived within 1 unit horizontally.
+    net::HumanCharacterSyncControl::HorizontalReach check(1.0f);
+    online.follow.StepWalkBody(*this, walk, check);
 }

@@ -17,6 +17,7 @@
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/GamePhysicsLink.h"
+#include "tests/game/bullets/RifleRound.h"
 #include "tests/game/enemies/insects/InsectFixture.h"
 
 namespace anttest {
@@ -148,18 +149,7 @@ protected:
     // A rifle round of `team` (a soldier's by default): SolidBullet01 at the
     // sample rifle's speed; the scene needs the game's factories.
     BulletBase* Fire(const Vector& from, const Vector& at, int32_t team = 0, float damage = 25.0f) {
-        BulletBase::InitParam record;
-        record.m_speed = 10.0f;
-        record.m_team = team;
-        record.m_damage = damage;
-        record.m_size = 0.2f;
-        record.m_hit_size_adjust = 1.0f;
-        record.m_color = {1.0f, 0.8f, 0.3f, 1.0f};
-        tpk::mt::Matrix world;
-        tpk::mt::Matrix::FromDirection(world, tpk::mt::Vec3Sub(at, from));
-        world.SetRow(3, {from.x, from.y, from.z, 1.0f});
-        return dynamic_cast<BulletBase*>(
-            m_system->CreateSceneObject(&world, m_system->GetSceneObjectFactory(u"SolidBullet01"), record));
+        return bullettest::FireRifleRound(*m_system, from, at, team, damage);
     }
     void SetUp() override {
         InsectTest::SetUp();

@@ -20,6 +20,7 @@
 #include "game/objects/GameNetworkLink.h"
 #include "game/objects/MoveAreaManager.h"
 #include "tests/game/enemies/nests/NestFixture.h"
+#include "tests/game/enemies/walkers/WalkerFloors.h"
 #include "tests/game/enemies/walkers/alien4leg/Alien4LegTankHits.h"
 #include "tools/datakit/physics/CollisionFileWriter.h"
 #include "tools/sampledata/Alien4LegTankData.h"
@@ -61,12 +62,7 @@ protected:
         Write("PART.TPO", part.Write(datakit::Endian::Little));
     }
     void TearDown() override {
-        for (auto& floor : m_floors) {
-            if (floor.second->GetWorld()) floor.second->GetWorld()->RemoveEntity(floor.second.Get());
-            floor.second.Release();
-            floor.first->Release();
-        }
-        m_floors.clear();
+        m_floors.Clear();
         NestTest::TearDown();
     }
     Tank* MakeTank(float x = 0.0f, float y = 0.0f, float z = 0.0f) {
@@ -74,14 +70,7 @@ protected:
     }
     // A wide floor (200 x 200) with its top at height y.
     void AddFloor(float y) {
-        const std::string name = "FLOOR" + std::to_string(m_floors.size()) + ".SHKT";
-        Write(name, datakit::WriteMapMeshCollisionFile(datakit::FlatGridMesh(10, 20.0f, y, 1)));
-        auto file = std::make_unique<HktReader>();
-        std::u16string path = u"app:/floor" + std::u16string(1, static_cast<char16_t>(u'0' + m_floors.size())) + u".shkt";
-        ASSERT_TRUE(file->Open(path.c_str()));
-        pal::physics::Ref<pal::physics::RigidBody> body = file->GetFirstPhysicsSystem()->bodies[0]->Clone();
-        ASSERT_TRUE(World().AddEntity(body.Get()));
-        m_floors.emplace_back(std::move(file), body);
+        m_floors.Add([this](const std::string& name, const std::vector<uint8_t>& bytes) { Write(name, bytes); }, World(), y);
     }
     static int32_t Body(Tank* tank, const char16_t* name) { return tank->Ragdoll().FindBodyIndexByRigidBodyName(name); }
     static void Deliver(Tank* tank, DamageInfo damage) { tank->DeliverMessage(DamageInfo::kMessage, &damage); }
@@ -91,7 +80,7 @@ protected:
         Frames(1);
     }
 
-    std::vector<std::pair<std::unique_ptr<HktReader>, pal::physics::Ref<pal::physics::RigidBody>>> m_floors;
+    walkertest::Floors m_floors;
 };
 
 TEST_F(Alien4LegTankTest, TheSampleTankIsBuiltFromItsFiles) {

@@ -1,0 +1,14 @@
+# net/sync: the online facade net::Network with its frame update,
+# completions and game holder, the next room owner, the links to the layers
+# below and the Application row.
+target_sources(net PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/SessionStateQueue.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkParts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkGameServices.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Network.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkUpdate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkCompletion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NextRoomOwner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkLinks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NetworkStartup.cpp
+)

@@ -1,0 +1,235 @@
+// The headquarters' Equipment as a player uses it in the program on its
+// sample data, with the game flow, the UI system and the store services
+// plugged in as the program's entry plugs them: with the pad, Equipment
+// opens the Vuduvi's menu (soldier, two weapon slots, colours, armour; the
+// panels show the rifles it starts with), Weapon 1 opens the grid of the
+// owned rifles, lasers, launchers and special weapons on the rifle, and two
+// steps right and A put the rocket launcher in the slot: the panel then
+// reads its name and level. With the keyboard, the arrow down, Return, the
+// arrow down and Return put the needle gun in the second slot, and Escape
+// closes the menu. The next mission's Vuduvi carries both. Headless with a
+// pad on the null GPU backend; keys go in as the window's events.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "ProgramGlRig.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "flow/host/GameFlowStartup.h"
+#include "framework/input/ControllerManager.h"
+#include "flow/store/StoreSystemService.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/weapons/WeaponBase.h"
+#include "framework/window/WindowThread.h"
+#include "platform/pad/Pad.h"
+#include "platform/window/Window.h"
+#include "script/mission/MissionMgr.h"
+#include "tests/platform/window/WindowEventRig.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/hq/UiHQEquipment_Main.h"
+#include "ui/hq/UiHQEquipment_SelectWeapon.h"
+#include "ui/hq/UiHQEquipment_WeaponDescription.h"
+#include "ui/hq/UiHQ_Main.h"
+#include "ui/hq/UiHQ_MissionDifficulty.h"
+#include "ui/hq/UiHQ_MissionSelect.h"
+
+namespace equipment_program_test {
+
+using programgl::LiveOf;
+
+template <typename T>
+T* LiveScreen() {
+    xgs::ui::System* ui = xgs::ui::System::GetInstance();
+    if (!ui) return nullptr;
+    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
+    return nullptr;
+}
+
+constexpr uint32_t kVkReturn = 0x0D;
+constexpr uint32_t kVkEscape = 0x1B;
+constexpr uint32_t kVkDown = 0x28;
+
+class EquipmentProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
+    void InstallLayers() override {
+        InstallGameFlow();
+        InstallStoreServices(0, nullptr);
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        UninstallStoreServices();
+        UninstallGameFlow();
+    }
+    // One frame with the buttons down, then `after` frames with none.
+    void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) {
+        pal::pad::State state;
+        state.packet = ++m_packet;
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+        Frames(app, 1, 1);
+        m_pads.Set(0, pal::pad::State{++m_packet});
+        Frames(app, after, 1);
+    }
+    // A key pressed and let go as a person taps it: the window takes both
+    // events in one round and its next key snapshot shows the key down
+    // once. Frames run until the menu input holds it (the frame of the
+    // press); then, before any further frame, the window's fresh snapshot
+    // shows it up again, so the key is held for exactly one frame however
+    // late the window's thread runs. `binding` names the key in the input.
+    void Key(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding, int after = 12) {
+        windowrig::InjectWindowEvent(pal::window::EventType::kKeyDown, vk);
+        windowrig::InjectWindowEvent(pal::window::EventType::kKeyUp, vk);
+        const xgs::UiInput& input = xgs::ControllerManager::GetInstance()->GetUiInput();
+        ASSERT_TRUE(FramesUntil(app, [&] {
+            const xgs::controller::InputBinding* key = xgs::UiInput::FindBinding(input.mergedSet, binding);
+            return key && key->held;
+        }, 60));
+        ASSERT_TRUE(FreshSnapshotShowsUp(vk));
+        Frames(app, after, 1);
+    }
+    static bool FreshSnapshotShowsUp(uint32_t vk) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        xgs::platform::WindowState& window = xgs::platform::GetWindowState();
+        while (std::chrono::steady_clock::now() < deadline) {
+            {
+                std::lock_guard<pal::os::CriticalSection> guard(window.keyboardLock);
+                if (window.keyboardFresh && (window.keyboard[vk] & 0x80) == 0) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    static UiHQEquipment_NowEquipment* Panel(const UiHQEquipment_Main& menu, int32_t j) {
+        return xgs::ui::LockAs<UiHQEquipment_NowEquipment>(menu.GetPanel(j)).object;
+    }
+
+    uint32_t m_packet = 0;
+};
+
+TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNextMissionsVuduviCarriesThem) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    // The save-slot list after the title is closed as a chosen slot would
+    // close it (its own tests choose slots); then the headquarters opens.
+    ASSERT_TRUE(FramesUntil(app, [] {
+        if (UiSlotSelect_Main* slots = LiveSlotList()) {
+            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
+            ui::CloseAndRelease(weak);
+        }
+        return LiveScreen<UiHQ_Main>() != nullptr;
+    }, 400)) << testing::PrintToString(trace.Lines());
+    Frames(app, 12, 1);
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    ASSERT_NE(data, nullptr);
+    const int32_t rifle = data->FindWeapon(u"Weapon_BasicShoot01");
+    const int32_t rocket = data->FindWeapon(u"Weapon_RocketLauncher01");
+    const int32_t needle = data->FindWeapon(u"Weapon_NeedleShoot01");
+    ASSERT_GE(rocket, 0);
+    ASSERT_GE(needle, 0);
+    ASSERT_EQ(data->GetSelectedSoldier(0), 0) << "the Vuduvi";
+    EXPECT_EQ(data->ReadLoadoutWeapon(0, 0, 0), rifle);
+
+    // Equipment: the Vuduvi's menu.
+    Tap(app, pal::pad::kDpadDown);
+    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
+    Tap(app, pal::pad::kA, 30);
+    UiHQEquipment_Main* menu = LiveScreen<UiHQEquipment_Main>();
+    ASSERT_NE(menu, nullptr) << testing::PrintToString(trace.Lines());
+    ASSERT_TRUE(menu->HasWeaponText());
+    const ui::CursorBase& items = menu->GetCursor();
+    ASSERT_EQ(items.ItemCount(), 5u) << "soldier, two weapons, colours, armour";
+    EXPECT_EQ(menu->GetCursor().GetButton(1).label, u"Weapon 1");
+    ASSERT_NE(Panel(*menu, 0), nullptr);
+    EXPECT_EQ(Panel(*menu, 0)->GetText(), u"Vuduvi");
+    EXPECT_EQ(Panel(*menu, 1)->GetText(), u"BasicShoot01");
+    EXPECT_EQ(Panel(*menu, 1)->LevelText(), u"Lv25");
+
+    // Weapon 1: the grid of what the Vuduvi owns, on its rifle.
+    Tap(app, pal::pad::kDpadDown);
+    EXPECT_EQ(menu->GetHighlighted(), 1);
+    Tap(app, pal::pad::kA, 30);
+    UiHQEquipment_SelectWeapon* grid = LiveScreen<UiHQEquipment_SelectWeapon>();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->HasBadges()) << "the sample's badges";
+    ASSERT_EQ(grid->GetColumns().size(), 4u);
+    for (size_t j = 0; j < 4; ++j) EXPECT_EQ(grid->GetColumns()[j].size(), j == 3 ? 1u : 2u) << j;
+    ASSERT_NE(grid->GetHighlightedItem(), nullptr);
+    EXPECT_EQ(grid->GetHighlightedItem()->weapon, rifle);
+    auto bar = xgs::ui::LockAs<UiHQEquipment_SelectWeaponCategory>(grid->GetCategoryBar());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->GetLabels(), (std::vector<std::u16string>{u"Rifles", u"Lasers", u"Launchers", u"Special"}));
+    bar = {};
+    Tap(app, pal::pad::kDpadRight);
+    Tap(app, pal::pad::kDpadRight);
+    ASSERT_NE(grid->GetHighlightedItem(), nullptr);
+    EXPECT_EQ(grid->GetHighlightedItem()->weapon, rocket);
+    auto description = xgs::ui::LockAs<UiHQEquipment_WeaponDescription>(grid->GetDescription());
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->GetName(), u"RocketLauncher01");
+    EXPECT_EQ(description->GetLevel(), 100);
+    description = {};
+    Tap(app, pal::pad::kA, 30);
+    EXPECT_EQ(LiveScreen<UiHQEquipment_SelectWeapon>(), nullptr);
+    EXPECT_EQ(data->ReadLoadoutWeapon(0, 0, 0), rocket);
+    ASSERT_EQ(LiveScreen<UiHQEquipment_Main>(), menu);
+    EXPECT_EQ(Panel(*menu, 1)->GetText(), u"RocketLauncher01");
+    EXPECT_EQ(Panel(*menu, 1)->LevelText(), u"Lv100");
+
+    // The keyboard: Weapon 2, the needle gun under the rifle, Return.
+    Key(app, kVkDown, u"KeyDown");
+    EXPECT_EQ(menu->GetHighlighted(), 2);
+    Key(app, kVkReturn, u"KeyReturn", 30);
+    grid = LiveScreen<UiHQEquipment_SelectWeapon>();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(grid->GetHighlightedItem(), nullptr);
+    EXPECT_EQ(grid->GetHighlightedItem()->weapon, rifle) << "the slot's own weapon is not owned: the first cell";
+    Key(app, kVkDown, u"KeyDown");
+    ASSERT_NE(grid->GetHighlightedItem(), nullptr);
+    EXPECT_EQ(grid->GetHighlightedItem()->weapon, needle);
+    Key(app, kVkReturn, u"KeyReturn", 30);
+    EXPECT_EQ(LiveScreen<UiHQEquipment_SelectWeapon>(), nullptr);
+    EXPECT_EQ(data->ReadLoadoutWeapon(0, 0, 1), needle);
+    EXPECT_EQ(Panel(*menu, 2)->GetText(), u"NeedleShoot01");
+    EXPECT_EQ(Panel(*menu, 2)->LevelText(), u"Lv75");
+    Key(app, kVkEscape, u"KeyEscape", 30);
+    EXPECT_EQ(LiveScreen<UiHQEquipment_Main>(), nullptr);
+    ASSERT_NE(LiveScreen<UiHQ_Main>(), nullptr) << "back in the headquarters";
+
+    // Start, S01, the difficulty: the Vuduvi of S01 carries both.
+    Tap(app, pal::pad::kDpadUp);
+    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStart);
+    Tap(app, pal::pad::kA, 30);
+    ASSERT_NE(LiveScreen<UiHQ_MissionSelect>(), nullptr);
+    Tap(app, pal::pad::kA, 30);
+    ASSERT_NE(LiveScreen<UiHQ_MissionDifficulty>(), nullptr);
+    Tap(app, pal::pad::kA, 1);
+    const auto sequenceRuns = [] {
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+        return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
+    };
+    ASSERT_TRUE(FramesUntil(app, sequenceRuns, 400, 3));
+    Tap(app, pal::pad::kStart);
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 400, 3));
+    const std::vector<WeaponBase*>& weapons = LiveOf<AssultSoldier>(*scene)[0]->GetWeapons();
+    ASSERT_GE(weapons.size(), 2u);
+    ASSERT_NE(weapons[0]->GetBulletClass(), nullptr);
+    ASSERT_NE(weapons[1]->GetBulletClass(), nullptr);
+    EXPECT_EQ(std::u16string(weapons[0]->GetBulletClass()->GetName()), u"RocketBullet01");
+    EXPECT_EQ(std::u16string(weapons[1]->GetBulletClass()->GetName()), u"NeedleBullet01");
+}
+
+}  // namespace equipment_program_test

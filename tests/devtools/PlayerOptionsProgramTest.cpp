@@ -1,0 +1,317 @@
+// The player options as a player uses them in the program on its sample
+// data, with the game flow, the UI system, the store services and the
+// stored settings plugged in as the program's entry plugs them in.
+// With a pad (headless): the headquarters' Options opens the pad panel with
+// its menu bars; Right on Music makes the music louder at once, the view
+// goes inverted; B closes it and the menu is back; S01 is played and
+// cleared and the game flow saves; the program started again and the saved
+// slot chosen, the values are back and the panel shows them.
+// With keys on a display (skipped without one): Options opens the keyboard
+// panel; the arrow keys raise the mouse sensitivity, its live value at
+// once, Escape closes it; saved as the game flow saves, the program started
+// again starts with that sensitivity.
+// On the null GPU backend.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "ProgramGlRig.h"
+#include "WindowEvents.h"
+#include "audio_media/sound/SoundController.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "flow/host/FlowSaveLink.h"
+#include "flow/host/GameFlowStartup.h"
+#include "flow/save/SystemSettings.h"
+#include "flow/store/StoreSystemService.h"
+#include "framework/debug/DebugSystem.h"
+#include "framework/input/InputSettings.h"
+#include "framework/window/WindowThread.h"
+#include "game/enemies/insects/GiantAnt.h"
+#include "platform/pad/Pad.h"
+#include "platform/soundkit/SoundKit.h"
+#include "script/mission/MissionMgr.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/framework/UiFrame_HeaderModel.h"
+#include "ui/hq/UiHQ_Main.h"
+#include "ui/options/player/UiHQ_Option.h"
+#include "ui/options/player/UiHQ_OptionForKeyboard.h"
+#include "ui/screens/UiSlotSelect_Main.h"
+
+namespace player_options_program_test {
+
+using programgl::LiveOf;
+using programgl::LiveUi;
+
+class PlayerOptionsProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
+    void InstallLayers() override {
+        InstallSaveData();
+        InstallGameFlow();
+        InstallStoreServices(0, nullptr);
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        UninstallStoreServices();
+        UninstallGameFlow();
+        UninstallSaveData();
+    }
+    void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) { TapPad(app, buttons, after); }
+    // Frames until the headquarters menu is open and at rest; a save-slot
+    // list on the way is closed as a chosen slot would close it, or its
+    // first row chosen with A.
+    bool ToTheHeadquarters(testsupport::ProbedApplication& app, bool chooseFirstSlot) {
+        int frame = 0;
+        const bool open = FramesUntil(app, [&] {
+            if (UiSlotSelect_Main* slots = LiveSlotList()) {
+                if (!chooseFirstSlot) {
+                    xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
+                    ui::CloseAndRelease(weak);
+                } else {
+                    pal::pad::State state;
+                    state.packet = ++m_hqPacket;
+                    state.buttons = frame++ % 8 == 0 ? pal::pad::kA : 0;
+                    m_pads.Set(0, state);
+                }
+                return false;
+            }
+            return LiveUi<UiHQ_Main>() != nullptr;
+        }, 600);
+        m_pads.Set(0, pal::pad::State{++m_hqPacket});
+        Frames(app, 12, 1);
+        return open;
+    }
+    // From Start down to Options and decide: the panel that opens.
+    template <typename Panel>
+    Panel* OpenOptions(testsupport::ProbedApplication& app) {
+        UiHQ_Main* menu = LiveUi<UiHQ_Main>();
+        if (!menu) return nullptr;
+        for (int i = 0; i < 6 && menu->GetSelectedAction() != UiHQ_Main::kOption; ++i) Tap(app, pal::pad::kDpadDown);
+        EXPECT_EQ(menu->GetSelectedAction(), UiHQ_Main::kOption);
+        Tap(app, pal::pad::kA, 30);
+        return LiveUi<Panel>();
+    }
+    static void ToRow(PlayerOptionsProgramTest& test, testsupport::ProbedApplication& app, UiHQ_OptionPanel& panel,
+                      int32_t row) {
+        for (int i = 0; i < 20 && panel.GetCurrentRow() != row; ++i)
+            test.Tap(app, panel.GetCurrentRow() < row ? pal::pad::kDpadDown : pal::pad::kDpadUp, 2);
+        EXPECT_EQ(panel.GetCurrentRow(), row);
+    }
+
+};
+
+TEST_F(PlayerOptionsProgramTest, APlayerRaisesTheMusicAndInvertsTheViewAndTheSaveKeepsThemOverARestart) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    {
+        testsupport::ProbedApplication app(Options());
+        ASSERT_TRUE(app.IsStarted());
+        ASSERT_TRUE(ToTheHeadquarters(app, false)) << testing::PrintToString(trace.Lines());
+        UiHQ_Option* panel = OpenOptions<UiHQ_Option>(app);
+        ASSERT_NE(panel, nullptr) << "the pad panel";
+        EXPECT_TRUE(panel->HasModels()) << "the sample's panels, arrows and buttons";
+        EXPECT_TRUE(panel->HasWindow());
+        auto header = xgs::ui::LockAs<UiFrame_MenuHeader>(panel->GetHeader());
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->GetTitle(), u"Options");
+        header = {};
+        EXPECT_TRUE(LiveUi<UiHQ_Main>()->IsCovered()) << "the menu waits behind the panel";
+        EXPECT_EQ(panel->GetRow(1).first, u"Music");
+        EXPECT_EQ(panel->GetRow(1).second, u"50");
+
+        GameDataMgr* data = GameDataMgr::GetInstance();
+        audio::SoundController* sound = audio::SoundController::GetInstance();
+        ASSERT_NE(sound, nullptr);
+        const float before = pal::soundkit::GetCategoryVolume(sound->musicCategory);
+        ToRow(*this, app, *panel, 1);
+        for (int i = 0; i < 5; ++i) Tap(app, pal::pad::kDpadRight, 2);
+        EXPECT_FLOAT_EQ(data->Volumes().bgm, 0.55f);
+        EXPECT_EQ(panel->GetRow(1).second, u"55");
+        Frames(app, 2, 1);
+        EXPECT_GT(pal::soundkit::GetCategoryVolume(sound->musicCategory), before) << "the music is louder";
+        ToRow(*this, app, *panel, 5);
+        Tap(app, pal::pad::kDpadRight, 2);
+        EXPECT_EQ(data->Options().players[0].viewReverseY, 1);
+        EXPECT_EQ(panel->GetRow(5).second, u"Inverted");
+        Tap(app, pal::pad::kB, 30);
+        EXPECT_EQ(LiveUi<UiHQ_Option>(), nullptr);
+        ASSERT_NE(LiveUi<UiHQ_Main>(), nullptr);
+        EXPECT_FALSE(LiveUi<UiHQ_Main>()->IsCovered()) << "the menu is back";
+        EXPECT_TRUE(trace.Contains("UiHQ_OptionPanel( player 0 : bindings refreshed )"));
+
+        // Back up to Start: S01 is played, cleared (its ants killed, the
+        // result screen closed with A) and saved.
+        for (int i = 0; i < 6 && LiveUi<UiHQ_Main>()->GetSelectedAction() != UiHQ_Main::kStart; ++i)
+            Tap(app, pal::pad::kDpadUp);
+        ASSERT_TRUE(ThroughTheHeadquarters(app));
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        int frame = 0;
+        ASSERT_TRUE(FramesUntil(app, [&] {
+            for (GiantAnt* ant : LiveOf<GiantAnt>(*scene)) ant->Kill();
+            // Start skips the sequence before S01; A closes the result.
+            const MissionMgr* missions = MissionMgr::GetInstance();
+            const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+            const bool sequence = mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
+            const bool result = trace.Contains("MainScript: mission result 1");
+            pal::pad::State state;
+            state.packet = ++m_hqPacket;
+            if (frame++ % 6 == 0) state.buttons = sequence ? pal::pad::kStart : result ? pal::pad::kA : 0;
+            m_pads.Set(0, state);
+            return trace.Contains("MainScript: saved");
+        }, 3000, 3)) << testing::PrintToString(trace.Lines());
+    }
+
+    // Started again: the saved slot chosen, the values are back.
+    trace.Clear();
+    {
+        testsupport::ProbedApplication app(Options());
+        ASSERT_TRUE(app.IsStarted());
+        ASSERT_TRUE(ToTheHeadquarters(app, true)) << testing::PrintToString(trace.Lines());
+        GameDataMgr* data = GameDataMgr::GetInstance();
+        EXPECT_FLOAT_EQ(data->Volumes().bgm, 0.55f) << "SYSTEM.CFG";
+        EXPECT_EQ(data->Options().players[0].viewReverseY, 1) << "COMMON.CFG";
+        UiHQ_Option* panel = OpenOptions<UiHQ_Option>(app);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetRow(1).second, u"55");
+        EXPECT_EQ(panel->GetRow(5).second, u"Inverted");
+        Tap(app, pal::pad::kB, 30);
+
+        // The console row: a player outside 0 and 1 is refused; player 1's
+        // panel has no chat row.
+        xgs::debug::System* console = xgs::debug::System::GetInstance();
+        ASSERT_NE(console, nullptr);
+        EXPECT_FALSE(console->ExecuteLine(u"ui_options 2"));
+        EXPECT_TRUE(trace.Contains("usage: ui_options | ui_options PLAYER(0-1)"));
+        ASSERT_TRUE(console->ExecuteLine(u"ui_options 1"));
+        Frames(app, 3, 1);
+        panel = LiveUi<UiHQ_Option>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetPlayer(), 1);
+        EXPECT_FALSE(panel->IsRowVisible(15));
+        EXPECT_TRUE(panel->GetHeader().Lock());
+    }
+}
+
+// The same program on a display, played with keys and the mouse.
+class PlayerOptionsKeyboardDisplayTest : public PlayerOptionsProgramTest {
+protected:
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kSoundPresets; }
+    void InstallLayers() override {
+        m_oldPads = pal::pad::SetBackend(&m_pads);
+        PlayerOptionsProgramTest::InstallLayers();
+    }
+    void UninstallLayers() override {
+        PlayerOptionsProgramTest::UninstallLayers();
+        pal::pad::SetBackend(m_oldPads);
+    }
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "display suites run in the virtual-display pass";
+        PlayerOptionsProgramTest::SetUp();
+    }
+    std::unique_ptr<testsupport::ProbedApplication> StartDisplayed() {
+        xgs::Application::Options options = Options();
+        options.headless = false;
+        return std::make_unique<testsupport::ProbedApplication>(options);
+    }
+    // The window's key state of a virtual key, as the controllers read it.
+    static bool WindowKeyDown(uint32_t vk) {
+        xgs::platform::WindowState& s = xgs::platform::GetWindowState();
+        std::lock_guard<pal::os::CriticalSection> lock(s.keyboardLock);
+        return (s.keyboard[vk & 0xFF] & 0x80) != 0;
+    }
+    // A key pressed until the window has it down, let go until the window
+    // has it up (the window's thread takes the events in its own time),
+    // then `after` frames.
+    void KeyTap(testsupport::ProbedApplication& app, SDL_Scancode code, int after = 6) {
+        const uint32_t vk = VirtualKey(code);
+        windowevents::Key(code, true);
+        EXPECT_TRUE(FramesUntil(app, [&] { return WindowKeyDown(vk); }, 30));
+        Frames(app, 1, 1);
+        windowevents::Key(code, false);
+        EXPECT_TRUE(FramesUntil(app, [&] { return !WindowKeyDown(vk); }, 30));
+        Frames(app, after, 1);
+    }
+    static uint32_t VirtualKey(SDL_Scancode code) {
+        switch (code) {
+            case SDL_SCANCODE_UP: return 0x26;
+            case SDL_SCANCODE_DOWN: return 0x28;
+            case SDL_SCANCODE_LEFT: return 0x25;
+            case SDL_SCANCODE_RIGHT: return 0x27;
+            case SDL_SCANCODE_RETURN: return 0x0D;
+            case SDL_SCANCODE_ESCAPE: return 0x1B;
+            default: return 0;
+        }
+    }
+
+    pal::pad::Backend* m_oldPads = nullptr;
+};
+
+TEST_F(PlayerOptionsKeyboardDisplayTest, KeysRaiseTheMouseSensitivityAtOnceAndARestartKeepsIt) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    m_pads.Connect(0, false);
+    {
+        auto app = StartDisplayed();
+        ASSERT_TRUE(app->IsStarted());
+        EXPECT_EQ(xgs::controller::UsePadScheme, 0) << "no pad: the keyboard scheme";
+        SDL_SetWindowInputFocus(windowevents::NativeWindow());
+        xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(ToTheHeadquarters(*app, false)) << testing::PrintToString(trace.Lines());
+        ASSERT_TRUE(FramesUntil(*app, [&] { return window->IsForeground(); }, 60));
+        UiHQ_Main* menu = LiveUi<UiHQ_Main>();
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < 6 && menu->GetSelectedAction() != UiHQ_Main::kOption; ++i)
+            KeyTap(*app, menu->GetSelectedAction() < UiHQ_Main::kOption ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
+        ASSERT_EQ(menu->GetSelectedAction(), UiHQ_Main::kOption);
+        KeyTap(*app, SDL_SCANCODE_RETURN, 30);
+        EXPECT_EQ(LiveUi<UiHQ_Option>(), nullptr) << "handed over";
+        UiHQ_OptionForKeyboard* panel = LiveUi<UiHQ_OptionForKeyboard>();
+        ASSERT_NE(panel, nullptr);
+        auto footer = xgs::ui::LockAs<UiFrame_MenuFooter>(panel->GetFooter());
+        ASSERT_TRUE(footer) << "the headquarters' bars";
+        EXPECT_EQ(footer->GetDescription(), u"Enter: Select  Esc: Back");
+        footer = {};
+        EXPECT_EQ(panel->GetRow(3).first, u"Mouse sensitivity");
+        for (int i = 0; i < 20 && panel->GetCurrentRow() != 3; ++i)
+            KeyTap(*app, panel->GetCurrentRow() < 3 ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP);
+        ASSERT_EQ(panel->GetCurrentRow(), 3);
+        for (int i = 0; i < 40 && std::fabs(xgs::controller::MouseSensitivity - 0.7f) > 0.005f; ++i)
+            KeyTap(*app, xgs::controller::MouseSensitivity < 0.7f ? SDL_SCANCODE_RIGHT : SDL_SCANCODE_LEFT);
+        EXPECT_FLOAT_EQ(xgs::controller::MouseSensitivity, 0.7f) << "the live value";
+        EXPECT_FLOAT_EQ(GameDataMgr::GetInstance()->Settings().mouseSensitivity, 0.7f);
+        EXPECT_EQ(panel->GetRow(3).second, u"70");
+        KeyTap(*app, SDL_SCANCODE_ESCAPE, 30);
+        EXPECT_EQ(LiveUi<UiHQ_OptionForKeyboard>(), nullptr);
+
+        // Saved as the game flow's save screen saves (its file mask).
+        std::unique_ptr<FlowSaveRequest> save =
+            GetFlowSaveLink().RequestSet(SaveRequestsOfMask(true, 451), -1, nullptr);
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(FramesUntil(*app, [&] { return save->IsDone(); }, 120));
+        EXPECT_EQ(save->Result(), 0);
+    }
+    // A new process starts from the default; the stored value replaces it.
+    xgs::controller::MouseSensitivity = 0.5f;
+    {
+        auto app = StartDisplayed();
+        ASSERT_TRUE(app->IsStarted());
+        EXPECT_FLOAT_EQ(xgs::controller::MouseSensitivity, 0.7f) << "SYSTEMWIN32.CFG";
+        ASSERT_TRUE(FramesUntil(*app, [] { return GameDataMgr::GetInstance() != nullptr; }, 10));
+        EXPECT_FLOAT_EQ(GameDataMgr::GetInstance()->Settings().mouseSensitivity, 0.7f);
+    }
+    xgs::controller::MouseSensitivity = 0.5f;
+}
+
+}  // namespace player_options_program_test

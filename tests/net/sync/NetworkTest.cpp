@@ -1,0 +1,504 @@
+// The online facade on its own: single play's answers, lifetime, the room
+// query's pages, the completions of joins and game starts applied by the
+// frame update, and the frame update's steps over a room whose owner
+// publishes its values (a manual clock; the worker stepped by hand).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "flow/host/FlowOnlineLink.h"
+#include "net/sync/NetworkLinks.h"
+#include "script/mission/MissionNetLink.h"
+#include "tests/net/sync/NetworkTestSupport.h"
+#include "tests/support/TestSupport.h"
+
+namespace networktest {
+namespace {
+
+using Holder = SmartPtr<net::AsyncObject<IRoom::Join>>;
+using GameHolder = SmartPtr<net::AsyncObject<IRoom::Game>>;
+
+// The chat rooms the facade makes, with their system lines.
+struct KeptChatRoom final : net::ChatRoomBase {
+    void AddSystemLine(const std::u16string& text) override { lines.push_back(text); }
+    void Observe(const net::ISessionManager::Session<IRoom>& room) override { observed = room.IsValid(); }
+    std::vector<std::u16string> lines;
+    bool observed = false;
+};
+SmartPtr<KeptChatRoom> g_chatRoom;
+SmartPtr<net::ChatRoomBase> MakeChatRoom() {
+    g_chatRoom = SmartPtr<KeptChatRoom>(new KeptChatRoom);
+    return SmartPtr<net::ChatRoomBase>(g_chatRoom);
+}
+
+class NetworkTest : public NetworkFixture {
+protected:
+    void SetUp() override {
+        NetworkFixture::SetUp();
+        net::NetworkParts parts = net::GetNetworkParts();
+        parts.makeChatRoom = &MakeChatRoom;
+        net::SetNetworkParts(parts);
+    }
+    void TearDown() override {
+        NetworkFixture::TearDown();
+        g_chatRoom.Reset();
+    }
+
+    SmartPtr<FakeGameSession> MakeGame() {
+        IGame::InitParam record;
+        record.manager = Manager();
+        return net::ISession::Make<FakeGameSession>(record);
+    }
+    // A game start of `game`, finished (or running with finished false).
+    SmartPtr<FakeGameStart> StartGame(const SmartPtr<FakeGameSession>& game, bool finished) {
+        auto start = IRoom::Game::MakeInstance<FakeGameStart>(
+            net::ISessionManager::Session<IGame>(SmartPtr<IGame>(game), Manager()));
+        if (finished) start->Succeed();
+        EXPECT_TRUE(network->RequestStartGame(GameHolder(new net::AsyncObject<IRoom::Game>(SmartPtr<IRoom::Game>(start)))));
+        return start;
+    }
+    size_t Count(const std::u16string& prefix) const {
+        return static_cast<size_t>(std::count_if(notices.lines.begin(), notices.lines.end(),
+                                                 [&](const std::u16string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
+};
+
+TEST_F(NetworkTest, SinglePlayHostsWithChatAndUserTextAndNoSessionState) {
+    net::RegisterNetworkLinks();
+    EXPECT_TRUE(network->IsHost());
+    EXPECT_FALSE(network->IsGuest());
+    EXPECT_TRUE(net::IsChatEnabled());
+    EXPECT_TRUE(net::IsUgcEnabled());
+    FlowOnlineLink& flow = GetFlowOnlineLink();
+    EXPECT_TRUE(flow.IsHost());
+    EXPECT_EQ(flow.GetSessionState(), 0);
+    EXPECT_FALSE(flow.HasRoomSession());
+    EXPECT_FALSE(flow.HasGameSession());
+    EXPECT_EQ(flow.GetLobbyState(), FlowOnlineLink::LobbyState::kNone);
+    EXPECT_FALSE(GetMissionNetLink().HasSession());
+    EXPECT_FALSE(GetMissionNetLink().IsGuest());
+    EXPECT_EQ(flow.PollInviteJoin(), FlowOnlineLink::kInviteFailed);
+    net::UnregisterNetworkLinks();
+    EXPECT_NE(&GetFlowOnlineLink(), &flow) << "the offline base answers again";
+}
+
+TEST_F(NetworkTest, ARoomWithChatOffDisablesChatOnlyInAnOnlineMode) {
+    Initialize();
+    JoinRoom(true);
+    network->SetChatFlag(false);
+    EXPECT_FALSE(net::IsChatEnabled());
+    EXPECT_TRUE(net::IsUgcEnabled());
+    net::RegisterNetworkLinks();
+    const FlowOnlineLink& flow = GetFlowOnlineLink();
+    EXPECT_FALSE(flow.IsChatEnabled() && flow.IsUgcEnabled()) << "\"bool Network_IsCommunications()\" is false";
+    net::UnregisterNetworkLinks();
+    game.online = false;
+    EXPECT_TRUE(net::IsChatEnabled());
+    network->SetUserTextFlag(false);
+    EXPECT_TRUE(net::IsUgcEnabled());
+    game.online = true;
+    EXPECT_FALSE(net::IsUgcEnabled());
+}
+
+TEST_F(NetworkTest, TheHostTestIsTheGamesThenTheRoomsThenSinglePlays) {
+    Initialize();
+    JoinRoom(false);
+    EXPECT_FALSE(network->IsHost());
+    EXPECT_TRUE(network->IsGuest());
+    const SmartPtr<FakeGameSession> game = MakeGame();
+    StartGame(game, true);
+    WorkerPass();
+    network->Update();
+    ASSERT_TRUE(network->AcquireGameSession().IsValid());
+    EXPECT_TRUE(network->IsHost()) << "the game's own answer goes first";
+    game->host = false;
+    EXPECT_TRUE(network->IsGuest());
+    network->LeaveGame();
+    network->LeaveRoom();
+    EXPECT_TRUE(network->IsHost());
+    EXPECT_FALSE(network->IsGuest());
+}
+
+TEST_F(NetworkTest, FinalizeTwiceIsHarmlessAndInitializeAgainClosesTheSessionsFirst) {
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(network->CreateLobbySession().IsValid()) << "no session manager yet";
+    Initialize();
+    EXPECT_TRUE(network->CreateLobbySession().IsValid());
+    EXPECT_TRUE(trace.Contains("net::Network : lobby ready"));
+    const SmartPtr<FakeRoom> room = JoinRoom(true);
+    // Again without Finalize: nothing may keep the manager it deletes.
+    Initialize();
+    EXPECT_FALSE(network->GetLobbySession().IsValid());
+    EXPECT_FALSE(network->GetRoomSession().IsValid());
+    network->CreateLobbySession();
+    network->Finalize();
+    network->Finalize();
+    EXPECT_EQ(network->GetSessionManager(), nullptr);
+    EXPECT_FALSE(network->GetLobbySession().IsValid());
+    EXPECT_FALSE(network->GetRoomSession().IsValid());
+    EXPECT_FALSE(network->AcquireGameSession().IsValid());
+    EXPECT_EQ(network->GetStateQueue().GetLastState(), 0);
+}
+
+TEST_F(NetworkTest, EndingTheQueryAfterAPageMakesTheNextPageStartAfterIt) {
+    EXPECT_FALSE(network->StartRoomQuery(nullptr, {})) << "no lobby";
+    Initialize();
+    network->CreateLobbySession();
+    FakeLobby* lobby = FakeLobby::s_last;
+    ASSERT_NE(lobby, nullptr);
+    net::PropertyMap filters;
+    filters[2] = net::PropertyValue::Integer(7);
+    ASSERT_TRUE(network->StartRoomQuery(nullptr, filters));
+    const SmartPtr<FakeRooms> first = lobby->last;
+    EXPECT_FALSE(network->PollRoomQuery()) << "the store has not answered";
+    first->Answer();
+    EXPECT_TRUE(network->PollRoomQuery());
+    EXPECT_EQ(network->GetFoundRooms().size(), 20u);
+    testsupport::TraceCapture trace;
+    ASSERT_TRUE(network->QueryNextRooms());
+    EXPECT_EQ(network->GetQueryStrategy()->delivered, 20);
+    EXPECT_EQ(lobby->offsets, (std::vector<int32_t>{0, 20}));
+    EXPECT_EQ(first->cancels, 1);
+    EXPECT_TRUE(trace.Contains("selection next query :: date("));
+    EXPECT_TRUE(trace.Contains("Lobby_QueryNext :: date("));
+    ASSERT_TRUE(lobby->lastProperties.count(Network::kTimeKey));
+    EXPECT_EQ(lobby->lastProperties.at(Network::kTimeKey).type, net::PropertyValue::kInteger64);
+    EXPECT_EQ(lobby->lastProperties.at(2).AsInteger(), 7);
+    // The found rooms stay until the next page has come.
+    EXPECT_EQ(network->GetFoundRooms().size(), 20u);
+    lobby->last->Answer();
+    EXPECT_TRUE(network->PollRoomQuery());
+    EXPECT_EQ(network->GetFoundRooms().front()->GetLobbyId(), 20u);
+}
+
+// ---- Completions ---------------------------------------------------------------
+
+TEST_F(NetworkTest, AJoinDoneAndFailedInOnePassLeavesNoRoomAndNoChatRoom) {
+    Initialize();
+    net::ISession::InitParam record;
+    record.manager = Manager();
+    auto room = net::ISession::Make<FakeRoom>(record);
+    auto join = IRoom::Join::MakeInstance<FakeJoin>(net::ISessionManager::Session<IRoom>(SmartPtr<IRoom>(room), Manager()));
+    join->Refuse(u"Join is not accept");
+    testsupport::TraceCapture trace;
+    ASSERT_TRUE(network->RequestJoinRoom(Holder(new net::AsyncObject<IRoom::Join>(SmartPtr<IRoom::Join>(join))), nullptr));
+    WorkerPass();
+    EXPECT_TRUE(trace.Contains("Failed=Join::Failed"));
+    network->Update();
+    EXPECT_FALSE(network->GetRoomSession().IsValid());
+    EXPECT_FALSE(network->GetChatRoom());
+}
+
+TEST_F(NetworkTest, AJoinIsAppliedByTheFrameUpdateOnceItsOperationHasFinished) {
+    Initialize();
+    net::ISession::InitParam record;
+    record.manager = Manager();
+    auto room = net::ISession::Make<FakeRoom>(record);
+    const Users::UserPtr guest = room->Add(5, true, true);
+    net::PropertyMap properties;
+    properties[Network::kRoomNameKey] = net::PropertyValue::Text(u"A room name longer than twenty", 2);
+    properties[Network::kPhrase1Key] = net::PropertyValue::Integer(static_cast<int32_t>(0x0002FFFE), 2);
+    auto join = IRoom::Join::MakeInstance<FakeJoin>(
+        net::ISessionManager::Session<IRoom>(SmartPtr<IRoom>(room), Manager()), properties);
+    ASSERT_TRUE(network->RequestJoinRoom(Holder(new net::AsyncObject<IRoom::Join>(SmartPtr<IRoom::Join>(join))),
+                                         &properties));
+    // The found room's texts and phrases go to the game data at once.
+    EXPECT_EQ(std::u16string(game.room.name), u"A room name longer t");
+    EXPECT_EQ(game.room.values[RoomSettingsRecord::kPhrase1Category], 2);
+    EXPECT_EQ(game.room.values[RoomSettingsRecord::kPhrase1Index], -2);
+    WorkerPass();
+    network->Update();
+    EXPECT_FALSE(network->GetRoomSession().IsValid()) << "still joining";
+    join->Succeed();
+    WorkerPass();
+    EXPECT_FALSE(network->GetRoomSession().IsValid()) << "the worker only marks the record";
+    network->Update();
+    ASSERT_TRUE(network->GetRoomSession().IsValid());
+    ASSERT_TRUE(g_chatRoom);
+    EXPECT_TRUE(g_chatRoom->observed);
+    EXPECT_EQ(network->GetRoomProperties().at(Network::kRoomNameKey).text, u"A room name longer than twenty");
+    // The member callback is the facade's: a remote member's arrival is a
+    // notice of the next frame, a local one's none.
+    room->NotifyMemberChanged(0, guest);
+    network->Update();
+    EXPECT_EQ(Count(u"OnlineSys_JoinRoom"), 1u);
+    network->LeaveRoom();
+    room->NotifyMemberChanged(1, guest);
+    network->Update();
+    EXPECT_EQ(Count(u"OnlineSys_LeaveRoom"), 0u) << "the callback went with the room";
+}
+
+TEST_F(NetworkTest, AGameStartCompletedAfterAnEndRequestInstallsNothing) {
+    Initialize();
+    JoinRoom(true);
+    const SmartPtr<FakeGameSession> game = MakeGame();
+    const SmartPtr<FakeGameStart> start = StartGame(game, false);
+    EXPECT_EQ(network->EndSession(), 0);
+    start->Succeed();
+    WorkerPass();
+    network->Update();
+    EXPECT_FALSE(network->AcquireGameSession().IsValid());
+    EXPECT_FALSE(network->GetGameHolder());
+    // The local member was marked migrating for the end.
+    const SmartPtr<net::Parameters> set = local->GetParameters();
+    ASSERT_TRUE(set->Find("MIGRATE"));
+    EXPECT_EQ(set->Find("MIGRATE")->GetText(), "1");
+}
+
+TEST_F(NetworkTest, AStartedGameGetsItsHolderAndEndsWithTheNextFrame) {
+    Initialize();
+    JoinRoom(true);
+    const SmartPtr<FakeGameSession> game = MakeGame();
+    game->members.Append(local);
+    game->members.Append(remote);
+    const size_t reported = pal::store::GetPlayedWith().size();
+    StartGame(game, true);
+    WorkerPass();
+    network->Update();
+    ASSERT_TRUE(network->AcquireGameSession().IsValid());
+    const SmartPtr<Network::Game_Holder> holder = network->GetGameHolder();
+    ASSERT_TRUE(holder);
+    ASSERT_TRUE(g_chatRoom);
+    EXPECT_EQ(g_chatRoom->lines.size(), 1u) << "\"Room_BeginGame\"";
+    const std::vector<uint64_t> played = pal::store::GetPlayedWith();
+    ASSERT_EQ(played.size(), reported + 1) << "the remote member only";
+    EXPECT_EQ(played.back(), remote->GetStoreId());
+    EXPECT_EQ(game->updates, 1) << "the game's frame step";
+    // Without a unique-key holder only the removal pass does anything.
+    holder->OnWorldStepBegin({});
+    holder->OnObjectsRemoved();
+    EXPECT_EQ(game->flushes, 1);
+    EXPECT_EQ(game->keyUpdates, 0);
+    game->keyHolder = true;
+    holder->OnWorldStepBegin({});
+    EXPECT_EQ(game->keyUpdates, 1);
+    // A second start with the same members reports nobody again.
+    StartGame(game, true);
+    WorkerPass();
+    network->Update();
+    EXPECT_EQ(pal::store::GetPlayedWith().size(), reported + 1);
+    // The end: the game is reset, ended on the next frame and its holder
+    // released the frame after.
+    EXPECT_EQ(network->EndSession(), 0);
+    EXPECT_EQ(game->resets, 1);
+    network->Update();
+    EXPECT_FALSE(network->AcquireGameSession().IsValid());
+    EXPECT_EQ(g_chatRoom->lines.size(), 3u) << "a begin per start and \"Room_EndGame\"";
+    EXPECT_TRUE(network->GetGameHolder()->IsEnded());
+    network->Update();
+    EXPECT_FALSE(network->GetGameHolder());
+}
+
+TEST_F(NetworkTest, MissionExitsEndTheRunningMissionWithRestartOrLeave) {
+    Initialize();
+    const SmartPtr<FakeRoom> room = JoinRoom(true);
+    network->RequestMissionRestart();
+    network->Update();
+    EXPECT_TRUE(game.ended.empty()) << "no mission runs";
+    game.missionRunning = true;
+    network->RequestMissionRestart();
+    network->Update();
+    network->RequestMissionExit(true);
+    EXPECT_EQ(room->disconnects, 1) << "asked to leave the room too";
+    network->Update();
+    EXPECT_EQ(game.ended, (std::vector<int32_t>{3, 2}));
+    EXPECT_EQ(network->GetMissionExitRequest(), Network::kExitNone);
+}
+
+// ---- Frame update --------------------------------------------------------------
+
+TEST_F(NetworkTest, TheFirstMissionNumberIsOnlySeenAndALaterChangeIsAnnounced) {
+    Initialize();
+    JoinRoom(false);
+    SetParameter(remote, "mn", "3");
+    network->Update();
+    EXPECT_EQ(Count(u"OnlineSys_MissionChanged"), 0u);
+    EXPECT_EQ(game.mission, 3) << "a guest takes the owner's mission";
+    EXPECT_EQ(game.hostMission, -1) << "its own host test is false";
+    SetParameter(remote, "mn", "4");
+    network->Update();
+    network->Update();
+    EXPECT_EQ(Count(u"OnlineSys_MissionChanged"), 1u);
+    EXPECT_EQ(game.mission, 4);
+    // Values the game data cannot hold leave the last one.
+    for (const char* bad : {"10", "-1", "x"}) {
+        SCOPED_TRACE(bad);
+        SetParameter(remote, "mn", bad);
+        network->Update();
+        EXPECT_EQ(game.mission, 4);
+        EXPECT_EQ(Count(u"OnlineSys_MissionChanged"), 1u);
+    }
+    SetParameter(remote, "df", "5");
+    network->Update();
+    EXPECT_EQ(game.difficulty, 1);
+    SetParameter(remote, "df", "4");
+    network->Update();
+    EXPECT_EQ(game.difficulty, 4);
+    EXPECT_EQ(Count(u"OnlineSys_DifficultyChanged"), 0u) << "the first difficulty is only seen";
+}
+
+TEST_F(NetworkTest, TheOwnersPeerRepublishesTheRoomOnAMissionChange) {
+    Initialize();
+    const SmartPtr<FakeRoom> room = JoinRoom(true);
+    SetParameter(local, "mn", "2");
+    network->Update();
+    WorkerPass();
+    EXPECT_EQ(room->CopyProperties().count(Network::kMissionKey), 0u);
+    game.mission = 5;
+    SetParameter(local, "mn", "5");
+    network->Update();
+    WorkerPass();
+    const net::PropertyMap published = room->CopyProperties();
+    ASSERT_EQ(published.count(Network::kMissionKey), 1u);
+    EXPECT_EQ(published.at(Network::kMissionKey).AsInteger(), 5);
+    EXPECT_EQ(published.at(Network::kDifficultyKey).AsInteger(), 2) << "difficulty + 1";
+    EXPECT_EQ(published.at(8).scope, 1);
+    EXPECT_FALSE(published.at(Network::kMissionKey).published);
+    EXPECT_EQ(Count(u"OnlineSys_MissionChanged"), 1u);
+}
+
+TEST_F(NetworkTest, AMissionChangeDuringAnOnlineMissionPostsNothingAndKeepsTheGuestsMission) {
+    Initialize();
+    JoinRoom(false);
+    SetParameter(remote, "mn", "3");
+    network->Update();
+    StartGame(MakeGame(), true);
+    WorkerPass();
+    network->Update();
+    ASSERT_TRUE(network->AcquireGameSession().IsValid());
+    game.missionRunning = true;
+    SetParameter(remote, "mn", "6");
+    network->Update();
+    EXPECT_EQ(game.mission, 3);
+    EXPECT_EQ(Count(u"OnlineSys_MissionChanged"), 0u);
+}
+
+TEST_F(NetworkTest, WeaponLimitZeroUnlocksEvenWhenTheMissionHasACap) {
+    Initialize();
+    JoinRoom(false);
+    SetParameter(remote, "wl", "1");
+    network->Update();
+    EXPECT_TRUE(game.weaponLimitFlag) << "the first value is only seen";
+    SetParameter(remote, "wl", "0");
+    network->Update();
+    EXPECT_FALSE(game.weaponLimitFlag);
+    EXPECT_EQ(Count(u"OnlineSys_WeaponCapUnlock"), 1u);
+    SetParameter(remote, "wl", "2");
+    network->Update();
+    EXPECT_TRUE(game.weaponLimitFlag);
+    EXPECT_EQ(Count(u"OnlineSys_WeaponCapLock 8"), 1u);
+    SetParameter(remote, "al", "1");
+    network->Update();
+    SetParameter(remote, "al", "3");
+    network->Update();
+    EXPECT_EQ(Count(u"OnlineSys_ArmorCapLock 350"), 1u) << "100 x 1.5 + 200";
+    // Without a room the flag is off every frame.
+    network->LeaveRoom();
+    game.weaponLimitFlag = true;
+    network->Update();
+    EXPECT_FALSE(game.weaponLimitFlag);
+}
+
+TEST_F(NetworkTest, TheOwnersRoomTextsAndPhrasesReachTheRoomSettings) {
+    Initialize();
+    JoinRoom(false);
+    SetParameter(remote, "rn", "Sample room with a long name");
+    SetParameter(remote, "fw", "free word");
+    SetParameter(remote, "p1", "-65535");
+    network->Update();
+    EXPECT_EQ(std::u16string(game.room.name), u"Sample room with a l");
+    EXPECT_EQ(std::u16string(game.room.freeWord), u"free word");
+    EXPECT_EQ(game.room.values[RoomSettingsRecord::kPhrase2Category], -1);
+    EXPECT_EQ(game.room.values[RoomSettingsRecord::kPhrase2Index], 1);
+}
+
+TEST_F(NetworkTest, AReadyMemberIsAnnouncedAfterFiveSecondsOnTheOtherPeerOnly) {
+    Initialize();
+    JoinRoom(true);
+    SetParameter(remote, "cm", "1");
+    SetParameter(local, "cm", "1");
+    network->Update();
+    clock.AdvanceMs(4999);
+    network->Update();
+    EXPECT_EQ(Count(u"OnlineSys_PlayerOK"), 0u);
+    clock.AdvanceMs(1);
+    network->Update();
+    Frames(10, 1000);
+    ASSERT_EQ(Count(u"OnlineSys_PlayerOK"), 1u) << "the remote member once, the local never";
+    EXPECT_TRUE(notices.Has(u"OnlineSys_PlayerOK " + remote->GetName() + u" 2 2"));
+    // Ready again after a cancel: announced again; a cancel within the five
+    // seconds: not at all.
+    SetParameter(remote, "cm", "");
+    network->Update();
+    SetParameter(remote, "cm", "1");
+    network->Update();
+    Frames(5, 1000);
+    EXPECT_EQ(Count(u"OnlineSys_PlayerOK"), 2u);
+    SetParameter(remote, "cm", "");
+    network->Update();
+    SetParameter(remote, "cm", "1");
+    network->Update();
+    clock.AdvanceMs(3000);
+    network->Update();
+    SetParameter(remote, "cm", "");
+    network->Update();
+    Frames(10, 1000);
+    EXPECT_EQ(Count(u"OnlineSys_PlayerOK"), 2u);
+}
+
+TEST_F(NetworkTest, TheSecondPlayersInputRestartsBothInactivityTimers) {
+    game.players = 2;
+    Initialize();
+    JoinRoom(true);
+    const size_t before = notices.lines.size();
+    clock.AdvanceMs(1000000);
+    game.input[1] = true;
+    network->Update();
+    game.input[1] = false;
+    clock.AdvanceMs(1199999);
+    network->Update();
+    EXPECT_EQ(notices.lines.size(), before) << "1,199,999 ms since the input";
+    clock.AdvanceMs(1);
+    network->Update();
+    EXPECT_EQ(notices.lines.size(), before + 1) << "\"Online_NoInput_Warning\"";
+    EXPECT_TRUE(network->GetRoomSession().IsValid());
+    clock.AdvanceMs(59999);
+    network->Update();
+    EXPECT_TRUE(network->GetRoomSession().IsValid());
+    clock.AdvanceMs(1);
+    network->Update();
+    EXPECT_FALSE(network->GetRoomSession().IsValid()) << "21 minutes without input leave the room";
+    EXPECT_EQ(network->GetStateQueue().GetLastState(), 3);
+}
+
+TEST_F(NetworkTest, AnOpenButLostRoomQueuesItsLossOnce) {
+    Initialize();
+    const SmartPtr<FakeRoom> room = JoinRoom(true);
+    room->MarkLost();
+    network->Update();
+    network->Update();
+    EXPECT_EQ(network->GetStateQueue().Pending().size(), 1u);
+    EXPECT_EQ(network->GetStateQueue().GetLastState(), 3);
+    net::RegisterNetworkLinks();
+    EXPECT_FALSE(GetFlowOnlineLink().IsRoomConnected());
+    EXPECT_TRUE(GetMissionNetLink().IsRoomHeld());
+    net::UnregisterNetworkLinks();
+}
+
+TEST_F(NetworkTest, TheMemberCountIsPublishedFromTheSecondCountRead) {
+    Initialize();
+    const SmartPtr<FakeRoom> room = JoinRoom(true);
+    network->Update();
+    WorkerPass();
+    EXPECT_EQ(room->CopyProperties().count(Network::kMemberCountKey), 0u) << "the first count is only seen";
+    room->Add(3, true, false);
+    network->Update();
+    WorkerPass();
+    const net::PropertyMap published = room->CopyProperties();
+    ASSERT_EQ(published.count(Network::kMemberCountKey), 1u);
+    EXPECT_EQ(published.at(Network::kMemberCountKey).AsInteger(), 3);
+    EXPECT_EQ(published.at(Network::kMemberCountKey).scope, 2);
+}
+
+}  // namespace
+}  // namespace networktest

@@ -1,0 +1,10 @@
+# The online facade: its queue, its frame update, completions and the next
+# room owner over fake rooms and games (a manual clock, the worker stepped by
+# the test), and the facade over two store clients on loopback.
+vexara_add_test(test_net_sync PREFIX net TSAN
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionStateQueueTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NetworkTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/NextRoomOwnerTest.cpp
+  LIBS net)
+# Two store clients on loopback, the facade's worker running.
+vexara_add_test_sources(test_net_sync TSAN ${CMAKE_CURRENT_LIST_DIR}/NetworkStoreTest.cpp)

@@ -1,0 +1,63 @@
+#pragma once
+// What every option and key-configuration screen shares:
+// - OptionScreenParam: the creation record of those screens {player index,
+//   header flag}; the screens also read it when they are made by factory
+//   name, and a plain record reads as {0, no header}.
+// - UiHQ_OptionBase: the panel layout mix-in: the rows' top (0, or 28 with
+//   two local players to make room for the title), the row height (34), the
+//   title ("%ls%ls" of "PlayerPanel_1P" or "PlayerPanel_2P" and
+//   "Option_TitleBar" with two local players, else empty), the horizontal
+//   offset (-400 for player 0 and +400 for the other with two players, else
+//   0) and the text scale (0.8; a screen may lower it after Initialize).
+// - StepOptionPercent and OptionPercentText: the 0.01 step of the percent
+//   values and their whole-percent text.
+//
+// Main thread (the screens' construction and Update). Units: frame pixels;
+// percent values are fractions 0 to 1.
+#include <cstdint>
+#include <string>
+
+#include "ui/framework/Object.h"
+
+struct OptionScreenParam : xgs::ui::ObjectInitParamBase {
+    int32_t player = 0;
+    bool header = false;
+};
+
+// The record an option screen was made from: its own fields, or the
+// defaults for a record of another type.
+OptionScreenParam ReadOptionScreenParam(const xgs::ui::ObjectInitParamBase& param);
+
+class UiHQ_OptionBase {
+public:
+    static constexpr float kRowHeight = 34.0f;
+    static constexpr float kTextScale = 0.8f;
+    static constexpr float kTwoPlayerTop = 28.0f;
+    static constexpr float kTwoPlayerOffset = 400.0f;
+
+    // The layout for the player from the game data's local player count
+    // (one player without game data).
+    void Initialize(int32_t player);
+
+    float GetTop() const { return m_top; }
+    float GetRowHeight() const { return m_rowHeight; }
+    const std::u16string& GetTitle() const { return m_title; }
+    float GetOffsetX() const { return m_offsetX; }
+    float GetTextScale() const { return m_textScale; }
+
+protected:
+    float m_top = 0.0f;
+    float m_rowHeight = kRowHeight;
+    std::u16string m_title;
+    float m_offsetX = 0.0f;
+    float m_textScale = kTextScale;
+};
+
+// One step of a percent value: ceil((value +- 0.01) x 100 - 0.5) x 0.01,
+// a result above 0.999 exactly 1 and one below 0.001 exactly 0, so a step
+// past an end gives the end again. "カーソル移動" plays when the value
+// changed. A value that is no number steps from 0.
+float StepOptionPercent(float value, bool up);
+// ceil(value x 100 - 0.5) as a whole number ("50" for 0.5), kept within 0
+// to 100 (a stored value out of range, or no number, shows its nearest end).
+std::u16string OptionPercentText(float value);

@@ -1,0 +1,346 @@
+#include "ui/options/player/UiHQ_OptionPanel.h"
+
+#include <bit>
+#include <cmath>
+
+#include "animation_physics/animation/AnimationModel.h"
+#include "base/text/DebugPrint.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "framework/input/ControllerManager.h"
+#include "framework/input/InputSettings.h"
+#include "graphics/deferred/DrawUtility.h"
+#include "graphics/font/Font.h"
+#include "platform/gpu/GpuTypes.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/dialogs/CommonDialog.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/hq/HqCommon.h"
+#include "ui/options/player/PlayerOptionScreens.h"
+
+namespace {
+
+constexpr float kOptionPanelDepth = -800.0f;
+constexpr float kOptionPanelSlide = 400.0f;
+constexpr int32_t kOptionCommandStep = 44;
+constexpr float kOptionPanelPi = 3.14159265f;
+// Label panel from x 10 to 300, value panel from 300 to 590; rows start
+// 10 below the top.
+constexpr float kOptionLabelLeft = 10.0f;
+constexpr float kOptionValueLeft = 300.0f;
+constexpr float kOptionValueRight = 590.0f;
+constexpr float kOptionRowInset = 10.0f;
+constexpr float kOptionLeftArrowX = 350.0f;
+constexpr float kOptionRightArrowX = 550.0f;
+constexpr float kOptionValueCentreX = 450.0f;
+constexpr float kOptionTextEdge = 3.0f;
+constexpr float kOptionLetterSpacing = 3.0f;
+constexpr float kOptionTitleScale = 0.7f;
+constexpr float kOptionCommandScale = 0.8f;
+constexpr int32_t kOptionButtonX = 50;
+constexpr int32_t kOptionButtonWidth = 500;
+constexpr int32_t kOptionButtonHeight = 32;
+constexpr const char16_t* kOptionSelectMaterial = u"SelectBase";
+constexpr const char16_t* kOptionControlColour = u"prog_control_color";
+
+constexpr const char16_t* const kOptionCorners[] = {u"LT", u"RT", u"LB", u"RB"};
+constexpr const char16_t* const kOptionButtonAnchors[] = {u"left", u"right"};
+constexpr const char16_t* const kOptionArrowNode[] = {u"Arrow01"};
+
+// Opens a parameter file and loads its models into the slots (each file's
+// own models; the slots stay empty, traced by the file, when it is unusable).
+void LoadOptionSlots(UiCursor_File& file, const char16_t* path, const char16_t* const* anchors, int32_t count,
+                     std::initializer_list<UiCursor_ModelSlot*> slots) {
+    if (!file.Open(path, "UiHQ_OptionPanel")) return;
+    for (UiCursor_ModelSlot* slot : slots) slot->Load(file.Document(), anchors, count);
+}
+
+void SetOptionControlColour(UiCursor_ModelSlot& slot, float alpha) {
+    AnimationModel* model = slot.Model();
+    if (!model) return;
+    const float colour[4] = {1.0f, 1.0f, 1.0f, alpha};
+    uint32_t words[4];
+    for (int i = 0; i < 4; ++i) words[i] = std::bit_cast<uint32_t>(colour[i]);
+    model->SetMaterialParameter(kOptionSelectMaterial, kOptionControlColour, words);
+}
+
+}  // namespace
+
+UiHQ_OptionPanel::UiHQ_OptionPanel(InitParamBase& param, const Layout& layout)
+    : UiFrame_Model(param, kWindowFile, kWindowBorder), m_param(ReadOptionScreenParam(param)), m_layout(layout) {}
+
+UiHQ_OptionPanel::~UiHQ_OptionPanel() {
+    if (!m_built) return;
+    // Bindings changed on the key-configuration screens take effect now.
+    if (xgs::ControllerManager* controllers = xgs::ControllerManager::GetInstance()) controllers->RefreshBindings();
+    tpk::DebugPrint("UiHQ_OptionPanel( player %d : bindings refreshed )\n", m_param.player);
+}
+
+void UiHQ_OptionPanel::Build() {
+    m_built = true;
+    BuildRows();
+    SetKind(kKindScreen, kSpaceMenuScaledText);
+    SetLayer(3);
+    SetRect(-300, -300, 600, 645);
+    Initialize(m_param.player);
+    if (m_layout.textScale > 0.0f) m_textScale = m_layout.textScale;
+    tpk::mt::Matrix placement = tpk::mt::kIdentityMatrix;
+    placement.m[3][0] = m_offsetX;
+    placement.m[3][2] = kOptionPanelDepth;
+    SetTransform(placement);
+    EnableInput(m_param.player);
+    SetCovers(true);
+
+    const GameDataMgr* data = GameDataMgr::GetInstance();
+    const bool twoPlayers = data && data->GetLocalPlayerCount() >= 2;
+    const float side = m_param.player == 0 ? -kOptionPanelSlide : kOptionPanelSlide;
+    const float offset[4] = {twoPlayers ? side : 0.0f, twoPlayers ? 0.0f : -kOptionPanelSlide, 0.0f, 1.0f};
+    m_transition.SetOffsets(offset, offset, offset);
+    SetStartDelay(0);
+    SetTransition(&m_transition);
+
+    m_cursor.SetFrame(this);
+    m_cursor.SetMode(ui::CursorBase::kModeList);
+    m_cursor.SetWrapMode(0);
+    m_cursor.ClearItems();
+    for (uint8_t& visible : m_visible) visible = 1;
+    if (m_param.player != 0) m_visible[kRows - 1] = 0;
+    for (int32_t row = 0; row < kRows; ++row) {
+        if (!m_visible[row]) continue;
+        ui::CursorBase::ItemDesc item;
+        if (row < m_layout.valueRows) {
+            const auto y = static_cast<int32_t>(m_top + kOptionRowInset + static_cast<float>(row) * m_rowHeight);
+            item.rect = {static_cast<int32_t>(kOptionLabelLeft), y, static_cast<int32_t>(kOptionValueRight - kOptionLabelLeft),
+                         static_cast<int32_t>(m_rowHeight)};
+        } else {
+            const int32_t k = row - m_layout.valueRows;
+            item.rect = {kOptionButtonX, static_cast<int32_t>(m_layout.commandButtonY) + kOptionCommandStep * k,
+                         kOptionButtonWidth, kOptionButtonHeight};
+        }
+        item.value = static_cast<uint64_t>(row);
+        m_cursor.AddItem(item);
+    }
+    m_currentRow = 0;
+
+    if (m_param.header) {
+        m_header = hq::OpenHeader(ui::DialogText(u"VexMenu_Option"), 344.0f, 64.0f, 24.0f, -230.0f);
+        m_footer = hq::OpenFooter(ui::DialogText(OptionControlHelpKey()), 690.0f, 0.7f, 740.0f, 30.0f);
+    }
+
+    LoadOptionSlots(m_selectBaseFile, kSelectBaseFile, kOptionCorners, 4, {&m_selectBase});
+    LoadOptionSlots(m_panelFile, kPanelFile, kOptionCorners, 4, {&m_panelNormal, &m_panelSelected});
+    LoadOptionSlots(m_arrowFile, kArrowFile, kOptionArrowNode, 1, {&m_arrowNormal, &m_arrowFlash});
+    LoadOptionSlots(m_buttonFile, kButtonFile, kOptionButtonAnchors, 2, {&m_buttonNormal, &m_buttonSelected});
+    m_panelNormal.PlayTrack(UiCursor_ModelSlot::kRoleNormal, 2);
+    m_panelSelected.PlayTrack(UiCursor_ModelSlot::kRoleSelected, 2);
+    m_arrowNormal.PlayTrack(0, 2);
+    m_arrowFlash.PlayTrack(1, 2);
+    m_buttonNormal.PlayTrack(UiCursor_ModelSlot::kRoleNormal, 2);
+    m_buttonSelected.PlayTrack(UiCursor_ModelSlot::kRoleSelected, 2);
+    m_pressedSide = kNoSide;
+}
+
+bool UiHQ_OptionPanel::HasModels() const {
+    return m_selectBase.HasModel() && m_panelNormal.HasModel() && m_arrowNormal.HasModel() && m_buttonNormal.HasModel();
+}
+
+void UiHQ_OptionPanel::BuildRows() {
+    for (int32_t row = 0; row < kRows; ++row) m_rows[row] = WStringPairValue();
+    RefreshTexts();
+}
+
+void UiHQ_OptionPanel::RefreshTexts() {
+    for (int32_t row = 0; row < kRows; ++row) {
+        const OptionRowSpec& spec = m_layout.rows[row];
+        WStringPairValue& record = m_rows[row];
+        record.first = spec.label ? ui::DialogText(spec.label) : std::u16string();
+        record.second = OptionValueText(spec, m_param.player);
+        record.value = OptionArrowFlags(spec, m_param.player);
+    }
+    hq::SetHeaderTitle(m_header, ui::DialogText(u"VexMenu_Option"));
+    hq::SetFooterLine(m_footer, ui::DialogText(OptionControlHelpKey()));
+}
+
+void UiHQ_OptionPanel::Update(const UpdateParam& param) {
+    UpdateTransition(param);
+    m_pressedSide = kNoSide;
+    if (!m_built) return;
+    if (hq::ReadsInput(*this, param)) {
+        const xgs::UiInput::DeviceSet& set = param.activeInput->GetPadBindings(GetInputGroup());
+        const uint32_t repeat = set.words[xgs::UiInput::kRepeat];
+        const uint32_t pressed = set.words[xgs::UiInput::kPressed];
+        bool moved = false;
+        if (repeat & xgs::kUiUp) moved = m_cursor.Move(ui::CursorBase::kDirPrevious, 0) || moved;
+        if (repeat & xgs::kUiDown) moved = m_cursor.Move(ui::CursorBase::kDirNext, 0) || moved;
+        if (moved && m_cursor.GetCurrent()) m_currentRow = static_cast<int32_t>(m_cursor.GetCurrent()->value);
+        if (repeat & xgs::kUiRight) Step(true);
+        if (repeat & xgs::kUiLeft) Step(false);
+        const bool ran = (pressed & xgs::kUiDecide) && Decide();
+        // A decide that opened a screen or the question keeps the panel: the
+        // cancel of the same update would leave what it opened without its
+        // panel.
+        if ((pressed & xgs::kUiCancel) && !ran) {
+            ui::PlayMenuSe(kCancelSe);
+            OnCloseRequest();
+            RequestClose();
+        }
+    }
+    RefreshTexts();
+    m_cursor.Follow();
+    for (UiCursor_ModelSlot* slot : {&m_panelNormal, &m_panelSelected, &m_arrowNormal, &m_arrowFlash, &m_buttonNormal,
+                                     &m_buttonSelected})
+        slot->UpdateTracks(param.elapsed);
+}
+
+void UiHQ_OptionPanel::Step(bool right) {
+    m_pressedSide = right ? kRight : kLeft;
+    if (m_currentRow >= 0 && m_currentRow < m_layout.valueRows)
+        StepOptionRow(m_layout.rows[m_currentRow], m_param.player, right);
+    m_arrowFlash.PlayTrack(1, 2);
+}
+
+bool UiHQ_OptionPanel::Decide() {
+    if (m_currentRow < m_layout.valueRows || m_currentRow >= kRows) return false;
+    ui::PlayMenuSe(ui::kCursorDecideSe);
+    switch (m_layout.rows[m_currentRow].command) {
+        case OptionCommand::kReset: OpenResetQuestion(); break;
+        case OptionCommand::kKeyConfig: OpenByName(kOptionKeyConfigScreen); break;
+        case OptionCommand::kDorozoKeyConfig: OpenByName(kOptionDorozoKeyConfigScreen); break;
+        case OptionCommand::kKeyConfigForKeyboard: OpenByName(kOptionKeyConfigForKeyboardScreen); break;
+        case OptionCommand::kChatShortcut: OpenChatShortCutCustomize(m_param.player); break;
+        case OptionCommand::kNone: break;
+    }
+    return true;
+}
+
+void UiHQ_OptionPanel::OpenByName(const char16_t* name) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return;
+    OptionScreenParam record;
+    record.player = m_param.player;
+    record.header = m_param.header;
+    // Unknown until the key-configuration screens are provided: traced by
+    // the core, and the panel stays.
+    system->CreateObject(name, record);
+}
+
+void UiHQ_OptionPanel::OpenResetQuestion() {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return;
+    UiCommonDialog_Message::InitParam question;
+    question.kind = kKindScreen;
+    question.message = ui::DialogText(u"OptionPlayer_ConfirmDefault");
+    question.maxWidth = 1200;
+    question.flags =
+        UiCommonDialog_Message::kYesNo | UiCommonDialog_Message::kDefaultNo | UiCommonDialog_Message::kCancelable;
+    question.inputGroup = m_param.player;
+    const GameDataMgr* data = GameDataMgr::GetInstance();
+    if (data && data->GetLocalPlayerCount() >= 2) question.position[0] = m_param.player == 0 ? -400.0f : 400.0f;
+    const xgs::ui::ObjectWeak self = GetWeakSelf();
+    question.callback = [self](const ui::Base::CommonCallbackResult& handed, void*) {
+        const auto* result = handed.GetResultAs<UiCommonDialog_Message::Result>();
+        auto panel = xgs::ui::LockAs<UiHQ_OptionPanel>(self);
+        if (result && panel && !panel->IsClosed()) panel->OnResetAnswer(result->answer);
+    };
+    m_question = system->Create<UiCommonDialog_Message>(question);
+}
+
+void UiHQ_OptionPanel::OnResetAnswer(int32_t answer) {
+    if (answer != UiCommonDialog_Message::kAnswerYes) return;
+    ResetPlayerOptions(m_param.player);
+    BuildRows();
+}
+
+void UiHQ_OptionPanel::OnCloseRequest() {
+    ui::CloseAndRelease(m_footer);
+    ui::CloseAndRelease(m_header);
+}
+
+void UiHQ_OptionPanel::Draw(xgl::gs::Context& context) {
+    if (!BeginFrameDraw(context)) return;
+    if (m_built) {
+        DrawRows(context);
+        if (!m_title.empty()) {
+            static constexpr float kGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+            const float line[2][3] = {{0.0f, m_top + 5.0f, 0.0f},
+                                      {static_cast<float>(GetRect()->width), m_top + 5.0f, 0.0f}};
+            xgl::ren::DrawUtility::DrawPositionVertices(context, tpk::mt::kIdentityMatrix, kGreen,
+                                                        static_cast<int32_t>(pal::gpu::PrimitiveTopology::LineList), line, 2);
+        }
+        DrawTexts(context);
+        DrawArrows(context);
+    }
+    EndFrameDraw(context);
+}
+
+void UiHQ_OptionPanel::DrawRows(xgl::gs::Context& context) {
+    for (int32_t row = 0; row < m_layout.valueRows; ++row) {
+        if (!m_visible[row]) continue;
+        const float top = m_top + kOptionRowInset + static_cast<float>(row) * m_rowHeight;
+        const float bottom = top + m_rowHeight;
+        const float label[4][2] = {{kOptionLabelLeft, top}, {kOptionValueLeft, top}, {kOptionLabelLeft, bottom},
+                                   {kOptionValueLeft, bottom}};
+        SetOptionControlColour(m_selectBase, row == m_currentRow ? 1.0f : 0.0f);
+        m_selectBase.Draw(context, label, 4, kPanelScale);
+    }
+    for (int32_t row = 0; row < m_layout.valueRows; ++row) {
+        if (!m_visible[row]) continue;
+        const float top = m_top + kOptionRowInset + static_cast<float>(row) * m_rowHeight;
+        const float bottom = top + m_rowHeight;
+        const float value[4][2] = {{kOptionValueLeft, top}, {kOptionValueRight, top}, {kOptionValueLeft, bottom},
+                                   {kOptionValueRight, bottom}};
+        (row == m_currentRow ? m_panelSelected : m_panelNormal).Draw(context, value, 4, kPanelScale);
+    }
+    for (int32_t row = kRows - 1; row >= m_layout.valueRows; --row) {
+        if (!m_visible[row]) continue;
+        const float k = static_cast<float>(row - m_layout.valueRows);
+        const float x = static_cast<float>(kOptionButtonX);
+        const float y = m_layout.commandButtonY + static_cast<float>(kOptionCommandStep) * k;
+        const float anchors[2][2] = {{x, y}, {x + static_cast<float>(kOptionButtonWidth), y}};
+        (row == m_currentRow ? m_buttonSelected : m_buttonNormal).Draw(context, anchors, 2, kButtonScale);
+    }
+}
+
+void UiHQ_OptionPanel::DrawTexts(xgl::gs::Context& context) {
+    xgl::Font* font = ui::BeginCursorLabels(context, this, kOptionTextEdge, kOptionLetterSpacing);
+    if (!font) return;
+    ui::CursorLabel how;
+    if (!m_title.empty()) {
+        how.scaleX = how.scaleY = kOptionTitleScale;
+        how.centre = true;
+        ui::DrawCursorLabel(*font, context, m_title, how, static_cast<float>(GetRect()->width) / 2.0f, 5.0f);
+    }
+    for (int32_t row = 0; row < m_layout.valueRows; ++row) {
+        if (!m_visible[row]) continue;
+        const float y = m_top + kOptionRowInset + static_cast<float>(row) * m_rowHeight + 2.5f;
+        how.scaleX = how.scaleY = m_textScale;
+        how.centre = false;
+        ui::DrawCursorLabel(*font, context, m_rows[row].first, how, 15.0f, y);
+        how.centre = true;
+        ui::DrawCursorLabel(*font, context, m_rows[row].second, how, kOptionValueCentreX, y);
+    }
+    how.scaleX = how.scaleY = kOptionCommandScale;
+    how.centre = false;
+    for (int32_t row = m_layout.valueRows; row < kRows; ++row) {
+        if (!m_visible[row]) continue;
+        const float k = static_cast<float>(row - m_layout.valueRows);
+        ui::DrawCursorLabel(*font, context, m_rows[row].first, how, 75.0f,
+                            m_layout.commandLabelY + static_cast<float>(kOptionCommandStep) * k);
+    }
+    ui::EndCursorLabels(*font, context);
+}
+
+void UiHQ_OptionPanel::DrawArrows(xgl::gs::Context& context) {
+    if (m_currentRow < 0 || m_currentRow >= m_layout.valueRows) return;
+    const uint64_t flags = m_rows[m_currentRow].value;
+    const float y = m_top + kOptionRowInset + static_cast<float>(m_currentRow) * m_rowHeight + m_rowHeight / 2.0f;
+    const bool flashing = !m_arrowFlash.TrackEnded(1);
+    if (flags & kArrowLeft) {
+        const float at[1][2] = {{kOptionLeftArrowX, y}};
+        (m_pressedSide == kLeft && flashing ? m_arrowFlash : m_arrowNormal).Draw(context, at, 1, kArrowSize);
+    }
+    if (flags & kArrowRight) {
+        const float at[1][2] = {{kOptionRightArrowX, y}};
+        (m_pressedSide == kRight && flashing ? m_arrowFlash : m_arrowNormal)
+            .Draw(context, at, 1, kArrowSize, kOptionPanelPi);
+    }
+}

@@ -44,10 +44,11 @@ uint32_t GlyphVertices() {
     return vertices;
 }
 
-// Characters that draw a glyph (a space, narrow or wide, draws none).
+// Characters that draw a glyph (a space, narrow or wide, and a line break
+// draw none).
 uint32_t Inked(const std::u16string& text) {
     return static_cast<uint32_t>(
-        std::count_if(text.begin(), text.end(), [](char16_t c) { return c != u' ' && c != u'\u3000'; }));
+        std::count_if(text.begin(), text.end(), [](char16_t c) { return c > u' ' && c != u'\u3000'; }));
 }
 
 class ScreensProgramTest : public programgl::ProgramGlTest {

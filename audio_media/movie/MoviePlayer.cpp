@@ -41,17 +41,18 @@ void MFMoviePlayer::SetClock(pal::movie::Session::ClockFn clock, void* user) {
 bool MFMoviePlayer::Open(const char16_t* path) {
     if (flags & kOpened) Close();
     m_file.Clear();
-    // FFmpeg is loaded here, with the first movie. Without it a movie is
-    // skipped as a missing one is.
-    if (!pal::movie::LibrariesAvailable()) {
-        tpk::DebugPrint(u"MFMoviePlayer::Open: %ls skipped: FFmpeg is not available\n", path ? path : u"");
-        return false;
-    }
     tpk::fs::ByteFileReader* reader = tpk::fs::CreateFileReader();
     const bool read = reader && reader->Start(&m_file, path ? path : u"") && reader->Poll(0) == tpk::fs::kIoStatusDone;
     delete reader;
     if (!read) {
         tpk::DebugPrint(u"MFMoviePlayer::Open: cannot read %ls\n", path ? path : u"");
+        return false;
+    }
+    // FFmpeg is loaded here, with the first movie there is (a missing file
+    // loads nothing). Without it a movie is skipped as a missing one is.
+    if (!pal::movie::LibrariesAvailable()) {
+        tpk::DebugPrint(u"MFMoviePlayer::Open: %ls skipped: FFmpeg is not available\n", path ? path : u"");
+        m_file.Free();
         return false;
     }
     flags = 0;
@@ -183,7 +184,9 @@ int32_t MoviePlayer::Open(const char16_t* path) {
 void MoviePlayer::Close() {
     if (m_player) m_player->Close();
     m_player.reset();
-    flags = (flags & ~kOpened) | kReady;
+    // Nothing is open, starting, playing or stopping any more: a playing bit
+    // left behind by a stop would make every later movie look busy.
+    flags = kReady;
 }
 
 int32_t MoviePlayer::Update() {
@@ -193,14 +196,12 @@ int32_t MoviePlayer::Update() {
     if (flags & kPlaying) {
         if (!(m_player->flags & MFMoviePlayer::kPlaying)) {
             Close();
-            flags &= ~kPlaying;
         } else if (flags & kStopRequested) {
             if ((m_player->flags & MFMoviePlayer::kOpened) && (m_player->flags & MFMoviePlayer::kPlaying)) {
                 m_player->StopSession();
                 m_player->flags = (m_player->flags & ~MFMoviePlayer::kPlaying) | MFMoviePlayer::kStopped;
             }
             Close();
-            flags &= ~kStopRequested;
         }
     } else if ((flags & kReady) && (flags & kStartRequested)) {
         if ((m_player->flags & MFMoviePlayer::kOpened) && !(m_player->flags & MFMoviePlayer::kStopped)) {

@@ -94,6 +94,7 @@ public:
     int32_t Open(const char16_t* path);
     // 0, -1 when the player's update fails, -2 when nothing is open.
     int32_t Update();
+    // Closes the movie; the flags become kReady alone.
     void Close();
 
     int32_t flags = 0;

@@ -4,8 +4,8 @@
 # no-data:  started in an empty folder, it names the missing archives and
 #           exits with code 5.
 # no-sound: started in the sample data, it says in one line that sound is
-#           off, runs without FFmpeg loaded (no movie has played), and ends
-#           with code 0 on SIGTERM.
+#           off, plays the logo movie (FFmpeg loaded) without FFmpeg printing
+#           anything, and ends with code 0 on SIGTERM.
 # wrong-input: started with a wrong argument or setting, it says in one line
 #           what it refused and what it uses instead, and runs on (code 0 on
 #           SIGTERM) or ends with the code the README gives.
@@ -57,16 +57,25 @@ case "$mode" in
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.5
     done
-    # No movie has played: FFmpeg is not loaded yet.
+    # The game flow plays the logo movie first: FFmpeg is loaded for it.
     loaded_ffmpeg=0
-    grep -q 'libav\(codec\|format\)' "/proc/$pid/maps" 2>/dev/null && loaded_ffmpeg=1
+    for _ in $(seq 1 600); do
+      grep -q 'libav\(codec\|format\)' "/proc/$pid/maps" 2>/dev/null && { loaded_ffmpeg=1; break; }
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.5
+    done
+    # While the two-second movie decodes, FFmpeg prints nothing of its own.
+    for _ in $(seq 1 6); do
+      grep -qv '^vexara: ' "$work/stderr" && break
+      sleep 0.5
+    done
     kill -TERM "$pid" 2>/dev/null
     wait "$pid"
     rc=$?
     [ "$rc" = 0 ] || fail "exit code $rc, not 0"
     [ "$(grep -c '^vexara: sound is off: no audio device opens (' "$work/stderr")" = 1 ] ||
       fail "not one line saying that sound is off and why"
-    [ "$loaded_ffmpeg" = 0 ] || fail "FFmpeg was loaded before any movie played"
+    [ "$loaded_ffmpeg" = 1 ] || fail "the logo movie did not load FFmpeg"
     only_our_lines
     ;;
   wrong-input)

@@ -121,16 +121,9 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
-    // The save-slot list after the title is closed as a chosen slot would
-    // close it (its own tests choose slots); then the headquarters opens.
-    ASSERT_TRUE(FramesUntil(app, [] {
-        if (UiSlotSelect_Main* slots = LiveSlotList()) {
-            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
-            ui::CloseAndRelease(weak);
-        }
-        return LiveScreen<UiHQ_Main>() != nullptr;
-    }, 400)) << testing::PrintToString(trace.Lines());
-    Frames(app, 12, 1);
+    // Through the title and the mode select; the save-slot list is closed as
+    // a chosen slot would close it (its own tests choose slots).
+    ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     const int32_t rifle = data->FindWeapon(u"Weapon_BasicShoot01");

@@ -23,6 +23,8 @@
 #include "ui/hq/UiHQ_MissionDifficulty.h"
 #include "ui/hq/UiHQ_MissionMedal.h"
 #include "ui/hq/UiHQ_MissionSelect.h"
+#include "ui/screens/UiModeSelect.h"
+#include "ui/screens/UiTitle.h"
 
 namespace headquarters_program_test {
 
@@ -85,16 +87,10 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
-    // The save-slot list after the title is closed as a chosen slot would
-    // close it (its own tests choose slots); then the headquarters opens.
-    ASSERT_TRUE(FramesUntil(app, [] {
-        if (UiSlotSelect_Main* slots = LiveSlotList()) {
-            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
-            ui::CloseAndRelease(weak);
-        }
-        return LiveUi<UiHQ_Main>() != nullptr;
-    }, 400)) << testing::PrintToString(trace.Lines());
-    Frames(app, 12, 1);
+    // Start on the title, the save-slot list closed as a chosen slot would
+    // close it (its own tests choose slots), then A on the mode select and
+    // on one player: the headquarters opens.
+    ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
     UiHQ_Main* menu = LiveUi<UiHQ_Main>();
     ASSERT_EQ(menu->GetCursor().ItemCount(), 6u) << "one player";
     EXPECT_EQ(menu->GetCursor().GetButton(0).label, u"Start a mission");

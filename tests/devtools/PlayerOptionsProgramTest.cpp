@@ -64,30 +64,6 @@ protected:
         UninstallSaveData();
     }
     void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) { TapPad(app, buttons, after); }
-    // Frames until the headquarters menu is open and at rest; a save-slot
-    // list on the way is closed as a chosen slot would close it, or its
-    // first row chosen with A.
-    bool ToTheHeadquarters(testsupport::ProbedApplication& app, bool chooseFirstSlot) {
-        int frame = 0;
-        const bool open = FramesUntil(app, [&] {
-            if (UiSlotSelect_Main* slots = LiveSlotList()) {
-                if (!chooseFirstSlot) {
-                    xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
-                    ui::CloseAndRelease(weak);
-                } else {
-                    pal::pad::State state;
-                    state.packet = ++m_hqPacket;
-                    state.buttons = frame++ % 8 == 0 ? pal::pad::kA : 0;
-                    m_pads.Set(0, state);
-                }
-                return false;
-            }
-            return LiveUi<UiHQ_Main>() != nullptr;
-        }, 600);
-        m_pads.Set(0, pal::pad::State{++m_hqPacket});
-        Frames(app, 12, 1);
-        return open;
-    }
     // From Start down to Options and decide: the panel that opens.
     template <typename Panel>
     Panel* OpenOptions(testsupport::ProbedApplication& app) {
@@ -115,7 +91,7 @@ TEST_F(PlayerOptionsProgramTest, APlayerRaisesTheMusicAndInvertsTheViewAndTheSav
     {
         testsupport::ProbedApplication app(Options());
         ASSERT_TRUE(app.IsStarted());
-        ASSERT_TRUE(ToTheHeadquarters(app, false)) << testing::PrintToString(trace.Lines());
+        ASSERT_TRUE(ToTheHeadquartersMenu(app, false)) << testing::PrintToString(trace.Lines());
         UiHQ_Option* panel = OpenOptions<UiHQ_Option>(app);
         ASSERT_NE(panel, nullptr) << "the pad panel";
         EXPECT_TRUE(panel->HasModels()) << "the sample's panels, arrows and buttons";
@@ -175,7 +151,7 @@ TEST_F(PlayerOptionsProgramTest, APlayerRaisesTheMusicAndInvertsTheViewAndTheSav
     {
         testsupport::ProbedApplication app(Options());
         ASSERT_TRUE(app.IsStarted());
-        ASSERT_TRUE(ToTheHeadquarters(app, true)) << testing::PrintToString(trace.Lines());
+        ASSERT_TRUE(ToTheHeadquartersMenu(app, true)) << testing::PrintToString(trace.Lines());
         GameDataMgr* data = GameDataMgr::GetInstance();
         EXPECT_FLOAT_EQ(data->Volumes().bgm, 0.55f) << "SYSTEM.CFG";
         EXPECT_EQ(data->Options().players[0].viewReverseY, 1) << "COMMON.CFG";
@@ -268,7 +244,7 @@ TEST_F(PlayerOptionsKeyboardDisplayTest, KeysRaiseTheMouseSensitivityAtOnceAndAR
         SDL_SetWindowInputFocus(windowevents::NativeWindow());
         xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(ToTheHeadquarters(*app, false)) << testing::PrintToString(trace.Lines());
+        ASSERT_TRUE(ToTheHeadquartersMenu(*app, false)) << testing::PrintToString(trace.Lines());
         ASSERT_TRUE(FramesUntil(*app, [&] { return window->IsForeground(); }, 60));
         UiHQ_Main* menu = LiveUi<UiHQ_Main>();
         ASSERT_NE(menu, nullptr);

@@ -50,7 +50,10 @@
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/SampleData.h"
 #include "ui/framework/SystemCore.h"
+#include "ui/hq/UiHQ_Main.h"
+#include "ui/screens/UiModeSelect.h"
 #include "ui/screens/UiSlotSelect_Main.h"
+#include "ui/screens/UiTitle.h"
 
 namespace programgl {
 
@@ -226,17 +229,27 @@ protected:
         }
     }
 
-    // Walks the headquarters with the scripted pad (kPad) as a player in a
-    // hurry: decide (A) tapped every fourth frame, one step a frame, until
-    // the game flow runs a mission (Start, the highlighted mission, the
-    // highlighted difficulty); a save-slot list on the way is closed. False,
-    // a failure recorded, past `limit`.
-    static UiSlotSelect_Main* LiveSlotList() {
+    // Walks the front end and the headquarters with the scripted pad (kPad)
+    // as a player in a hurry, a button tapped every fourth frame, one step a
+    // frame, until the game flow runs a mission: Start on the title's
+    // press-start line, then decide (A) on the mode select (the highlighted
+    // mode, one player), Start, the highlighted mission and the highlighted
+    // difficulty; a save-slot list on the way is closed as a chosen slot
+    // closes it. False, a failure recorded, past `limit`.
+    template <typename T>
+    static T* LiveScreen() {
         xgs::ui::System* ui = xgs::ui::System::GetInstance();
         if (!ui) return nullptr;
         for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-            if (auto* slots = dynamic_cast<UiSlotSelect_Main*>(object.Get()); slots && !slots->IsClosed()) return slots;
+            if (auto* screen = dynamic_cast<T*>(object.Get()); screen && !screen->IsClosed()) return screen;
         return nullptr;
+    }
+    static UiSlotSelect_Main* LiveSlotList() { return LiveScreen<UiSlotSelect_Main>(); }
+    // The slot list closed with the result of a chosen slot (0).
+    static bool CloseSlotList() {
+        if (!LiveSlotList()) return false;
+        ui::CloseScreensWithResult(0);
+        return true;
     }
     // The scripted pad (kPad) pressed for one frame, then `after` frames
     // with nothing held.
@@ -249,21 +262,38 @@ protected:
         m_pads.Set(0, pal::pad::State{++m_hqPacket});
         Frames(app, after, 1);
     }
+    // From the title to the headquarters menu as a player gets there: Start
+    // on the title, A on the mode select and on one player; the save-slot
+    // list on the way is closed as a chosen slot would close it, or its
+    // first row chosen with A. Ends with the menu open and the pad released.
+    bool ToTheHeadquartersMenu(testsupport::ProbedApplication& app, bool chooseFirstSlot = false, int limit = 600) {
+        const bool open = FramesUntil(app, [&] {
+            if (LiveSlotList()) {
+                if (chooseFirstSlot) TapPad(app, pal::pad::kA, 2);
+                else CloseSlotList();
+            } else if (LiveScreen<UiTitle_Text>()) {
+                TapPad(app, pal::pad::kStart, 2);
+            } else if (LiveScreen<UiModeSelect_Main>() || LiveScreen<UiModeSelect_PlayerNum>()) {
+                TapPad(app, pal::pad::kA, 2);
+            }
+            return LiveScreen<UiHQ_Main>() != nullptr;
+        }, limit, 1);
+        m_pads.Set(0, pal::pad::State{++m_hqPacket});
+        Frames(app, 12, 1);
+        EXPECT_TRUE(open) << "the headquarters menu opens";
+        return open;
+    }
     bool ThroughTheHeadquarters(testsupport::ProbedApplication& app, int limit = 600) {
         int frame = 0;
         const bool runs = FramesUntil(app, [&] {
             const MissionMgr* missions = MissionMgr::GetInstance();
             if (missions && missions->GetMission()) return true;
-            // The save-slot list after the title: closed as a chosen slot
-            // would close it (its own tests choose slots).
-            if (UiSlotSelect_Main* slots = LiveSlotList()) {
-                xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
-                ui::CloseAndRelease(weak);
-                return false;
-            }
+            // The save-slot list after the title (its own tests choose slots).
+            if (CloseSlotList()) return false;
+            const uint16_t button = LiveScreen<UiTitle_Text>() ? pal::pad::kStart : pal::pad::kA;
             pal::pad::State state;
             state.packet = ++m_hqPacket;
-            state.buttons = frame++ % 4 == 0 ? pal::pad::kA : 0;
+            state.buttons = frame++ % 4 == 0 ? button : 0;
             m_pads.Set(0, state);
             return false;
         }, limit, 1);

@@ -137,13 +137,14 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     EXPECT_EQ(ui->GetDefaultLayer(), 3);
     // The test's own screen, the safe area, the background, the six jingles,
     // the model view, the model root, the mission result, the slot list, the
-    // headquarters menu, the two player options panels, the developer's six
-    // other test screens and the loading screen.
-    EXPECT_EQ(ui->Factories().Count(), 23u);
-    EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_title)"));
+    // headquarters menu, the title, its press-start line, the two mode
+    // selects, the two player options panels, the developer's six other
+    // test screens and the loading screen.
+    EXPECT_EQ(ui->Factories().Count(), 27u);
+    EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_versus)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);
-    EXPECT_FALSE(console->ExecuteLine(u"ui_create ui_title"));
+    EXPECT_FALSE(console->ExecuteLine(u"ui_create ui_versus"));
     EXPECT_FALSE(console->ExecuteLine(u"ui_create ui_own_test"));
     EXPECT_EQ(ui->PendingCount(), 0u);
 

@@ -48,11 +48,18 @@ TpoNode Difficulties() {
 // the equipment save, [5] mission and mission-text tables, [6]
 // difficulties, [7] offline, [8] the content (0 the main game), [9] mode
 // type 0.
-TpoNode CampaignMode(const char16_t* name, int32_t contentId) {
-    return TpoNode::Array({TpoNode::String(name), TpoNode::Int(0), TpoNode::Int(0), TpoNode::String(u""),
-                           TpoNode::String(u"SEQ.DAT"),
+// An offline mode row: [0] name key, [1] description key, [2] picture,
+// [3] menu music (none), [4] equipment file, [5] mission files, [6]
+// difficulties, [7] online 0, [8] number, [9] kind 0 (offline), [10] no
+// versus maps, [11] the local player counts it allows.
+TpoNode CampaignMode(const CampaignModeSpec& mode) {
+    std::vector<TpoNode> counts;
+    for (int32_t count : mode.playerCounts) counts.push_back(TpoNode::Int(count));
+    return TpoNode::Array({TpoNode::String(mode.nameKey), TpoNode::String(mode.descriptionKey),
+                           TpoNode::String(mode.picture), TpoNode::String(u""), TpoNode::String(u"SEQ.DAT"),
                            TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile)}),
-                           Difficulties(), TpoNode::Int(0), TpoNode::Int(contentId), TpoNode::Int(0)});
+                           Difficulties(), TpoNode::Int(0), TpoNode::Int(mode.contentId), TpoNode::Int(0),
+                           TpoNode::String(u""), TpoNode::Array(std::move(counts))});
 }
 
 // The colours a player may pick for a soldier's body and trim, olive first:
@@ -241,14 +248,17 @@ constexpr const char16_t* kWeaponTextFile = u"app:/GameData/WeaponText.tpo";
 
 }  // namespace
 
-std::vector<uint8_t> BasePackage() { return CampaignPackage(u"S", u"Vexara", u"Campaign", 0); }
+std::vector<uint8_t> BasePackage() {
+    return CampaignPackage(u"S", u"Vexara",
+                           {kCampaignModeNameKey, kCampaignModeDescriptionKey, u"Campaign.dds", 0, {1, 2}});
+}
 
 std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t* displayName,
-                                     const char16_t* modeName, int32_t contentId) {
+                                     const CampaignModeSpec& mode) {
     datakit::TpoWriter writer;
     writer.Add(u"PackageName", TpoNode::String(packageName));
     writer.Add(u"DisplayName", TpoNode::String(displayName));
-    writer.Add(u"ModeList", TpoNode::Array({CampaignMode(modeName, contentId)}));
+    writer.Add(u"ModeList", TpoNode::Array({CampaignMode(mode)}));
     writer.Add(u"SoldierInit", SoldierInit());
     writer.Add(u"SoldierWeaponCategory", SampleWeaponCategories());
     writer.Add(u"WeaponTable", TpoNode::String(kWeaponTableFile));

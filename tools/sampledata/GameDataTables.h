@@ -1,6 +1,6 @@
 #pragma once
 // The sample game data: the base package "mods/configconfigcconfig.tpo" (a
-// loose file beside the archives) with one offline mode over mission S01,
+// loose file beside the archives) with one offline mode over the missions,
 // its soldier rows ("SoldierInit": the Vuduvi with three weapon slots, the
 // Vuz Erarid with two) and the files it names: the weapon table (weapons of
 // acquisition kinds 1, 0 and 3), a colour file per soldier, the mission table
@@ -21,12 +21,28 @@ inline constexpr const char16_t* kMissionTextFile = u"app:/GameData/MissionText.
 inline constexpr const char16_t* kVuduviColourFile = u"app:/GameData/Color_Vuduvi.tpo";
 inline constexpr const char16_t* kVuzEraridColourFile = u"app:/GameData/Color_VuzErarid.tpo";
 
-// The package file's bytes.
+// The text keys of the base campaign's name and description on the mode
+// select.
+inline constexpr const char16_t* kCampaignModeNameKey = u"GameMode_Campaign";
+inline constexpr const char16_t* kCampaignModeDescriptionKey = u"GameMode_CampaignDesc";
+
+// What the mode select shows of a mode: the text keys of its name and
+// description, its picture (an entry of "Menu/GameModeImage.rab", or a
+// virtual path) and its number; the local player counts it allows.
+struct CampaignModeSpec {
+    const char16_t* nameKey;
+    const char16_t* descriptionKey;
+    const char16_t* picture;
+    int32_t contentId;
+    std::vector<int32_t> playerCounts;
+};
+
+// The package file's bytes: the campaign for one or two players.
 std::vector<uint8_t> BasePackage();
 // A package of one offline campaign mode over the sample tables; its save
 // files are named after packageName (the base package's is "S").
 std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t* displayName,
-                                     const char16_t* modeName, int32_t contentId);
+                                     const CampaignModeSpec& mode);
 // The tables in the archive.
 std::vector<datakit::CpkFileSpec> GameDataEntries();
 

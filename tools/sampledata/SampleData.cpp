@@ -9,6 +9,7 @@
 #include "tools/sampledata/AddonData.h"
 #include "tools/sampledata/AchievementData.h"
 #include "tools/sampledata/EffectData.h"
+#include "tools/sampledata/FrontEndData.h"
 #include "tools/sampledata/GameDataTables.h"
 #include "tools/sampledata/GiantAntData.h"
 #include "tools/sampledata/GiantBeeData.h"
@@ -124,7 +125,7 @@ std::vector<SampleFile> BuildArchives() {
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
-                                  MenuSceneEntries(), OptionsEntries(), LoadingEntries()))},
+                                  MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries()))},
         {"DX11.cpk", Archive(Join(MenuTextureEntries(), LoadingTextureEntries()))},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

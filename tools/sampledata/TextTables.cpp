@@ -32,6 +32,17 @@ constexpr KeyText kTexts[] = {
     {u"VexMenu_TitleBar", u"Vexara"},
     {u"Sys_Control_Description", u"<\u25CB>Select <\u00D7>Back"},
     {u"Sys_Control_KeyboardDescription", u"Enter: Select  Esc: Back"},
+    // The title's press-start line and the mode select.
+    {u"PadAssign_PushStart", u"Press Start (or Return)"},
+    {u"GameMode_Title", u"Game mode"},
+    {u"GameMode_Campaign", u"Campaign"},
+    {u"GameMode_CampaignDesc",
+     u"The sample missions against the giant ants, from the first sortie to the swarm at the hill.\n"
+     u"One player, or two on one machine."},
+    {u"GameMode_PlayerNumber", u"How many players?"},
+    {u"GameMode_OnePlayer", u"1 player"},
+    {u"GameMode_TwoPlayers", u"2 players"},
+    {u"GameMode_Player2Assign", u"Player 2: press Start on your game pad."},
     // The developer's text window: wrapped words, colour tags (bare and
     // quoted), Japanese text that breaks between any two characters but
     // never before its full stops, and more lines than the window shows.

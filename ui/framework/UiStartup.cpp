@@ -9,7 +9,9 @@
 #include "ui/screens/UiLoading.h"
 #include "ui/screens/UiMissionResult_Main.h"
 #include "ui/screens/UiPause.h"
+#include "ui/screens/UiModeSelect.h"
 #include "ui/screens/UiSlotSelect_Main.h"
+#include "ui/screens/UiTitle.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
 #include "ui/hq/UiHQ_Main.h"
@@ -98,6 +100,8 @@ void InstallUiSystem() {
     ::ui::ProvideSlotSelectFactory();
     ::ui::ProvideLoadingFactory();
     ::ui::InstallPauseMenu();
+    ::ui::ProvideTitleFactories();
+    ::ui::ProvideModeSelectFactories();
 }
 
 void UninstallUiSystem() {

@@ -233,7 +233,8 @@ TEST_F(MoviePlaybackTest, AButtonDuringPlayStopsAndCloses) {
     ASSERT_TRUE(m_player->flags & MoviePlayer::kPlaying);
     m_player->flags |= MoviePlayer::kStopRequested;
     EXPECT_EQ(m_player->Update(), 0);
-    EXPECT_EQ(m_player->flags, MoviePlayer::kReady | MoviePlayer::kPlaying);
+    // Stopped is not busy: the next movie may open.
+    EXPECT_EQ(m_player->flags, MoviePlayer::kReady);
     EXPECT_EQ(m_player->GetPlayer(), nullptr);
     EXPECT_EQ(m_player->Update(), -2);
 }

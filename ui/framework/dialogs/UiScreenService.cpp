@@ -13,6 +13,7 @@
 #include "ui/framework/dialogs/UiExit.h"
 #include "ui/framework/scenes/UiBG.h"
 #include "ui/screens/UiLoading.h"
+#include "ui/screens/UiLogoMovie.h"
 #include "ui/screens/UiSaveLoad.h"
 #include "ui/screens/UiSlotSelect_Main.h"
 
@@ -131,6 +132,11 @@ ScreenRef UiScreenService::CreateSlotSelect(const xgs::ui::SlotSelectRecord& rec
 ScreenRef UiScreenService::CreateSaveLoadIcon(int32_t kind) {
     if (!xgs::ui::System::GetInstance()) return ScreenService::CreateSaveLoadIcon(kind);
     return Made(::ui::CreateSaveLoadIcon(kind));
+}
+
+ScreenRef UiScreenService::CreateLogoMovie(const char16_t* movieFile) {
+    if (!xgs::ui::System::GetInstance()) return ScreenService::CreateLogoMovie(movieFile);
+    return Made(::ui::CreateLogoMovie(movieFile ? movieFile : u""));
 }
 
 ScreenRef UiScreenService::CreateTextureDialog(const MessageDialogRecord& record, const char16_t* image) {

@@ -17,7 +17,8 @@
 // - the exit question (UiExit), whose answer goes to the caller's callback;
 // - the chat-restriction notice, closed as it is made.
 // - the load and save screens, the slot list and the loading icon
-//   (ui/screens): the title's load takes no input, the others do.
+//   (ui/screens): the title's load takes no input, the others do;
+// - the logo movie (ui/screens/UiLogoMovie.h) of the path given.
 // Rows the UI layer does not build yet keep the stand-in's answers; without
 // a UI system every row answers as the stand-in does.
 //
@@ -50,6 +51,7 @@ public:
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateSaveScreen(const xgs::ui::SaveScreenRecord& record) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateSlotSelect(const xgs::ui::SlotSelectRecord& record) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateSaveLoadIcon(int32_t kind) override;
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateLogoMovie(const char16_t* movieFile) override;
     bool SendMessage(int32_t type, int32_t value) override;
     void ReleaseAll() override;
     void PostScriptMessage(int32_t first, int32_t second) override;

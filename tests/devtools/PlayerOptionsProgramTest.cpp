@@ -244,8 +244,10 @@ TEST_F(PlayerOptionsKeyboardDisplayTest, KeysRaiseTheMouseSensitivityAtOnceAndAR
         SDL_SetWindowInputFocus(windowevents::NativeWindow());
         xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(ToTheHeadquartersMenu(*app, false)) << testing::PrintToString(trace.Lines());
         ASSERT_TRUE(FramesUntil(*app, [&] { return window->IsForeground(); }, 60));
+        // Return on the title makes player 1 a keyboard player; Return decides.
+        ASSERT_TRUE(ToTheHeadquartersMenuBy(*app, [&](bool) { KeyTap(*app, SDL_SCANCODE_RETURN, 2); }))
+            << testing::PrintToString(trace.Lines());
         UiHQ_Main* menu = LiveUi<UiHQ_Main>();
         ASSERT_NE(menu, nullptr);
         for (int i = 0; i < 6 && menu->GetSelectedAction() != UiHQ_Main::kOption; ++i)

@@ -267,14 +267,22 @@ protected:
     // list on the way is closed as a chosen slot would close it, or its
     // first row chosen with A. Ends with the menu open and the pad released.
     bool ToTheHeadquartersMenu(testsupport::ProbedApplication& app, bool chooseFirstSlot = false, int limit = 600) {
+        return ToTheHeadquartersMenuBy(app, [&](bool title) { TapPad(app, title ? pal::pad::kStart : pal::pad::kA, 2); },
+                                       chooseFirstSlot, limit);
+    }
+    // The same passage with the player's own presses: `press(true)` on the
+    // title, `press(false)` to decide (a keyboard player's Return).
+    template <class Press>
+    bool ToTheHeadquartersMenuBy(testsupport::ProbedApplication& app, Press press, bool chooseFirstSlot = false,
+                                 int limit = 600) {
         const bool open = FramesUntil(app, [&] {
             if (LiveSlotList()) {
-                if (chooseFirstSlot) TapPad(app, pal::pad::kA, 2);
+                if (chooseFirstSlot) press(false);
                 else CloseSlotList();
             } else if (LiveScreen<UiTitle_Text>()) {
-                TapPad(app, pal::pad::kStart, 2);
+                press(true);
             } else if (LiveScreen<UiModeSelect_Main>() || LiveScreen<UiModeSelect_PlayerNum>()) {
-                TapPad(app, pal::pad::kA, 2);
+                press(false);
             }
             return LiveScreen<UiHQ_Main>() != nullptr;
         }, limit, 1);

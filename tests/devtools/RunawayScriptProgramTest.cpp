@@ -29,6 +29,10 @@ constexpr const char* kAgain = "RunawayScript: again";
 constexpr int kLoopLine = 11;
 bool g_armed = false;
 bool g_raised = false;
+// The string case runs on a clock that never moves, so only the length
+// limit can cut it off: on a loaded machine the doublings can take longer
+// than the resume limit.
+bool g_stillClock = false;
 tpk::TraceSinkEntry g_next;
 
 // Sees every trace line on the main thread as it is written: main's line
@@ -51,6 +55,7 @@ uint32_t RaisingRunClock() {
             std::raise(SIGINT);
         }
     }
+    if (g_stillClock) return 0;
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
@@ -89,14 +94,15 @@ TEST_F(RunawayScriptProgramTest, EachRunawayEndsWithItsLineNamedAndASigintEndsTh
         const char* name;
         const char* grow;  // the body of Grow, lines 10 and 11 of the script
         const char* cutOff;  // what the trace says of the coroutine's run
+        bool stillClock;
     } const kCases[] = {
         {"a string doubling", "    string s = \"x\";\n    while (true) { s = s + s; }\n",
          "a string of 33554432 bytes is longer than the limit of 16777216 bytes refused at test:/MainScript.as "
-         "line 11"},
+         "line 11", true},
         {"an array growing", "    array<int> a;\n    while (true) { a.insertLast(1); }\n",
-         "in one resume (limit 5000 ms); aborted at test:/MainScript.as line 11"},
+         "in one resume (limit 5000 ms); aborted at test:/MainScript.as line 11", false},
         {"a tight loop", "    int n = 0;\n    while (true) { n++; }\n",
-         "in one resume (limit 5000 ms); aborted at test:/MainScript.as line 11"},
+         "in one resume (limit 5000 ms); aborted at test:/MainScript.as line 11", false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +119,7 @@ TEST_F(RunawayScriptProgramTest, EachRunawayEndsWithItsLineNamedAndASigintEndsTh
         ASSERT_TRUE(m_scripts.Write("MAINSCRIPT.AS", script));
         g_armed = false;
         g_raised = false;
+        g_stillClock = c.stillClock;
         testsupport::ScopedEnv backend("VEXARA_GPU", "null");
         testsupport::TraceCapture trace;
         g_next = tpk::SetTraceSink(&ArmAtLine, nullptr);

@@ -212,7 +212,7 @@ const CommandRow kCommands[] = {
     {u"add_content", &db::IgnoreCommand, {I, E}},
     {u"movie_test", &db::MovieTest, {E}},
     {u"movie_test", &db::MovieTest, {T, E}},
-    {u"loading_tips", nullptr, {I, E}},
+    {u"loading_tips", &db::LoadingTips, {I, E}},
     {u"ending_test", &db::EndingTest, {E}},
     {u"ending_test", &db::EndingTest, {I, E}},
     {u"staffroll_test", &db::StaffrollTest, {E}},

@@ -14,6 +14,7 @@
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
 #include "ui/options/player/PlayerOptionScreens.h"
+#include "ui/screens/UiLoading.h"
 
 namespace db {
 
@@ -77,6 +78,14 @@ bool UiCursorTest(const xgs::debug::CommandArgs&) {
     }
     UiCursorTestScreen::InitParam param;
     return !system->Create<UiCursorTestScreen>(param).IsEmpty();
+}
+
+bool LoadingTips(const xgs::debug::CommandArgs& args) {
+    if (!xgs::ui::System::GetInstance()) {
+        tpk::DebugPrint("loading_tips : no UI system\n");
+        return false;
+    }
+    return !ui::ShowLoadingTip(args.Count() > 0 ? args[0].i : 1).IsEmpty();
 }
 
 bool UiMenuBars(const xgs::debug::CommandArgs& args) {

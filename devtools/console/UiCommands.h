@@ -39,5 +39,8 @@ bool UiOptions(const xgs::debug::CommandArgs& args);
 // "ui_cursor_test": the developer's menu of three buttons (model cursor and
 // menu voice, UiCursorTestScreen.h); false without a UI system.
 bool UiCursorTest(const xgs::debug::CommandArgs& args);
+// "loading_tips" (tip): a loading screen that shows that tip (kept within
+// the tips the sample's settings count); false without a UI system.
+bool LoadingTips(const xgs::debug::CommandArgs& args);
 
 }  // namespace db

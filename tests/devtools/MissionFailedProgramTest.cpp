@@ -15,15 +15,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "ProgramGlRig.h"
+#include "GameFlowProgramRig.h"
+#include "SoldierDisplayRig.h"
 #include "WindowEvents.h"
-#include "flow/host/GameFlowStartup.h"
 #include "flow/store/StoreSystemService.h"
 #include "framework/app/Framework.h"
 #include "framework/window/WindowThread.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "platform/pad/Pad.h"
-#include "script/mission/MissionMgr.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiStartup.h"
 #include "ui/framework/UiTransition.h"
@@ -35,15 +34,7 @@
 namespace mission_failed_program_test {
 
 using programgl::LiveOf;
-
-template <typename T>
-T* LiveUi() {
-    xgs::ui::System* ui = xgs::ui::System::GetInstance();
-    if (!ui) return nullptr;
-    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-    return nullptr;
-}
+using programgl::LiveUi;
 
 void AskToClose() {
     xgs::platform::WindowState& window = xgs::platform::GetWindowState();
@@ -51,44 +42,11 @@ void AskToClose() {
     window.closeRequest = true;
 }
 
-class MissionFailedProgramTest : public programgl::ProgramGlTest {
+class MissionFailedProgramTest : public programgl::GameFlowProgramTest {
 protected:
-    const char* Batch() const override { return nullptr; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
-    void InstallLayers() override {
-        InstallGameFlow();
-        InstallStoreServices(0, nullptr);
-        xgs::ui::InstallUiSystem();
-    }
-    void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        UninstallStoreServices();
-        UninstallGameFlow();
-    }
-    // One frame with the buttons down, then two with none.
-    void Tap(testsupport::ProbedApplication& app, uint16_t buttons) {
-        pal::pad::State state;
-        state.packet = ++m_packet;
-        state.buttons = buttons;
-        m_pads.Set(0, state);
-        Frames(app, 1, 1);
-        m_pads.Set(0, pal::pad::State{++m_packet});
-        Frames(app, 2, 1);
-    }
     // Skips S01's sequence with Start and waits for the player.
     AssultSoldier* ToThePlayer(testsupport::ProbedApplication& app) {
-        const auto sequenceRuns = [] {
-            const MissionMgr* missions = MissionMgr::GetInstance();
-            const MissionScript* mission = missions ? missions->GetMission() : nullptr;
-            return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
-        };
-        const MissionMgr* missions = MissionMgr::GetInstance();
-        if (!(missions && missions->GetMission()) && !ThroughTheHeadquarters(app)) return nullptr;
-        if (!FramesUntil(app, sequenceRuns, 400)) return nullptr;
-        Tap(app, pal::pad::kStart);
-        xgs::game::System* scene = xgs::game::System::GetInstance();
-        if (!FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 400, 3)) return nullptr;
-        return LiveOf<AssultSoldier>(*scene)[0];
+        return PastTheSequence(app) ? ThePlayer(app) : nullptr;
     }
     // Kills the player and waits for the dialog over the scene.
     UiCommonDialog_MissionFailed* Lose(testsupport::ProbedApplication& app) {
@@ -101,8 +59,6 @@ protected:
         Frames(app, 8, 1);
         return LiveUi<UiCommonDialog_MissionFailed>();
     }
-
-    uint32_t m_packet = 0;
 };
 
 TEST_F(MissionFailedProgramTest, LosingAsksTryAgainOrLeaveAndTheWindowsCloseAsksToQuit) {
@@ -189,38 +145,10 @@ TEST_F(MissionFailedProgramTest, LosingAsksTryAgainOrLeaveAndTheWindowsCloseAsks
 
 // The soldier batch in a window on the display, no pad connected: the
 // player at the keyboard closes the window with the window's own close.
-class ExitQuestionDisplayTest : public programgl::ProgramGlTest {
+class ExitQuestionDisplayTest : public programgl::SoldierDisplayTest {
 protected:
-    const char* Batch() const override { return "soldier.bat"; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound; }
-    void InstallLayers() override {
-        m_oldPads = pal::pad::SetBackend(&m_pads);
-        InstallStoreServices(0, nullptr);
-        xgs::ui::InstallUiSystem();
-    }
-    void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        UninstallStoreServices();
-        pal::pad::SetBackend(m_oldPads);
-    }
-    void SetUp() override {
-        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "display suites run in the virtual-display pass";
-        ProgramGlTest::SetUp();
-    }
-    // Down for a few frames (the window's thread takes the events in its
-    // own time), then up for a few.
-    void Press(testsupport::ProbedApplication& app, SDL_Scancode key) {
-        windowevents::Key(key, true);
-        Frames(app, 4, 1);
-        windowevents::Key(key, false);
-        Frames(app, 4, 1);
-    }
-    void Click(testsupport::ProbedApplication& app) {
-        windowevents::LeftButton(true);
-        Frames(app, 4, 1);
-        windowevents::LeftButton(false);
-        Frames(app, 4, 1);
-    }
+    void InstallServices() override { InstallStoreServices(0, nullptr); }
+    void UninstallServices() override { UninstallStoreServices(); }
     // Waits until the message dialog with that text takes keys: unfolded, its
     // listener active, no press playing. Null when it never does.
     UiCommonDialog_Message* ReadyDialog(testsupport::ProbedApplication& app, const std::u16string& message) {
@@ -237,24 +165,14 @@ protected:
         }, 60);
         return ready;
     }
-
-    pal::pad::Backend* m_oldPads = nullptr;
 };
 
 TEST_F(ExitQuestionDisplayTest, TheKeysAnswerNoAndTheArrowsAndTheMouseAnswerYesAndOk) {
     testsupport::ScopedEnv backend("VEXARA_GPU", "null");
     testsupport::TraceCapture trace;
-    xgs::Application::Options options = Options();
-    options.headless = false;
-    testsupport::ProbedApplication app(options);
-    ASSERT_TRUE(app.IsStarted());
-    ASSERT_FALSE(app.IsHeadless());
-    SDL_SetWindowInputFocus(windowevents::NativeWindow());
-    xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
-    ASSERT_NE(window, nullptr);
-    // Keys and buttons count only while the window has the focus and its
-    // capture is armed.
-    ASSERT_TRUE(FramesUntil(app, [&] { return window->IsForeground() && window->IsMouseCaptureArmed(); }, 60));
+    const std::unique_ptr<testsupport::ProbedApplication> started = StartFocused();
+    ASSERT_NE(started, nullptr);
+    testsupport::ProbedApplication& app = *started;
     Frames(app, 10, 1);
 
     // Return on "No", which is selected first: the program goes on.

@@ -138,9 +138,9 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     // The test's own screen, the safe area, the background, the six jingles,
     // the model view, the model root, the mission result, the slot list, the
     // headquarters menu, the title, its press-start line, the two mode
-    // selects, the two player options panels and the developer's six other
-    // test screens.
-    EXPECT_EQ(ui->Factories().Count(), 26u);
+    // selects, the two player options panels, the developer's six other
+    // test screens and the loading screen.
+    EXPECT_EQ(ui->Factories().Count(), 27u);
     EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_versus)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);

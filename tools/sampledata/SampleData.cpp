@@ -36,6 +36,7 @@
 #include "tools/sampledata/DorozoData.h"
 #include "tools/sampledata/WeaponKindsData.h"
 #include "tools/sampledata/LaserMarkerData.h"
+#include "tools/sampledata/LoadingData.h"
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
 #include "tools/sampledata/DeviceData.h"
@@ -124,8 +125,8 @@ std::vector<SampleFile> BuildArchives() {
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
-                                  MenuSceneEntries(), FrontEndEntries(), OptionsEntries()))},
-        {"DX11.cpk", Archive(MenuTextureEntries())},
+                                  MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries()))},
+        {"DX11.cpk", Archive(Join(MenuTextureEntries(), LoadingTextureEntries()))},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };
 }

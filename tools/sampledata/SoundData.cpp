@@ -375,6 +375,8 @@ std::vector<uint8_t> Presets() {
         {u"決定", u"SE_Decide", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"キャンセル", u"SE_Cancel", 1.0f, 1.0f, 1.0f, 1000.0f, 4.0f},
         {u"カーソル移動", u"SE_Cursor", 0.8f, 1.0f, 1.0f, 1000.0f, 4.0f},
+        // The pause menu opening: the decide tone, lower.
+        {u"ポーズ", u"SE_Decide", 1.0f, 0.7f, 1.0f, 1000.0f, 4.0f},
         {u"爆発", u"SE_Explosion", 1.0f, 1.0f, 10.0f, 80.0f, 4.0f},
         {u"実弾着弾A", u"SE_BulletHit", 0.6f, 1.0f, 2.0f, 60.0f, 4.0f},
         {u"実弾着弾B", u"SE_BulletHit", 0.6f, 1.1f, 2.0f, 60.0f, 4.0f},

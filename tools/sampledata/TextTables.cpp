@@ -2,6 +2,7 @@
 
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/LoadingData.h"
 #include "tools/sampledata/OptionsData.h"
 
 namespace sampledata {
@@ -143,6 +144,7 @@ constexpr KeyText kTexts[] = {
 std::vector<uint8_t> TextTable() {
     datakit::TpoWriter table;
     for (const KeyText& entry : kTexts) table.Add(entry.key, datakit::TpoNode::String(entry.text));
+    for (const auto& [key, text] : LoadingTexts()) table.Add(key, datakit::TpoNode::String(text));
     for (const auto& [key, text] : OptionsTexts()) table.Add(key, datakit::TpoNode::String(text));
     // The data tools store parameter files big-endian; the engine converts
     // them on load.

@@ -6,7 +6,9 @@
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
+#include "ui/screens/UiLoading.h"
 #include "ui/screens/UiMissionResult_Main.h"
+#include "ui/screens/UiPause.h"
 #include "ui/screens/UiModeSelect.h"
 #include "ui/screens/UiSlotSelect_Main.h"
 #include "ui/screens/UiTitle.h"
@@ -96,11 +98,14 @@ void InstallUiSystem() {
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();
     ::ui::ProvideSlotSelectFactory();
+    ::ui::ProvideLoadingFactory();
+    ::ui::InstallPauseMenu();
     ::ui::ProvideTitleFactories();
     ::ui::ProvideModeSelectFactories();
 }
 
 void UninstallUiSystem() {
+    ::ui::UninstallPauseMenu();
     ::UninstallSoldierHud();
     SetScreenService(nullptr);
     Application::SetManagerHooks(kFactoriesRow, g_factoriesRow);

@@ -63,12 +63,6 @@ protected:
         dialogrig::DialogTest::TearDown();
     }
     template <typename T>
-    T* Live() const {
-        for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
-            if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-        return nullptr;
-    }
-    template <typename T>
     int Count() const {
         int n = 0;
         for (const xgs::ui::ObjectHandle& object : system->LiveObjects())

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 
+#include "animation_physics/animation/CasFormat.h"
 #include "base/data/AnimationBundle.h"
 #include "tools/datakit/mab/MabWriter.h"
 
@@ -348,6 +349,32 @@ std::vector<uint8_t> WriteAnimationEventBundle(const std::vector<AnimationEventL
         }
     }
     return WriteMab(spec);
+}
+
+CasSpec NodeMoveController(const std::u16string& layer, const std::u16string& animation, const std::u16string& node,
+                           float length, const std::vector<std::array<float, 3>>& positions, bool loops) {
+    CasSpec spec;
+    CanmClipSpec clip;
+    clip.name = animation;
+    clip.flags = loops ? 1u : 0u;
+    clip.length = length;
+    clip.keyCount = static_cast<uint32_t>(positions.size());
+    clip.keyInterval = positions.size() > 1 ? length / static_cast<float>(positions.size() - 1) : length;
+    spec.clips.tracks = {KeyedTrack(positions)};
+    clip.nodes.push_back(CanmNode(node.c_str(), 0, kCanmNoTrack));
+    spec.clips.clips.push_back(clip);
+    spec.sequences.push_back({animation, {0}});
+    CasCommandSpec sample;
+    sample.op = xgl::anm::kOpSample;
+    sample.a[0] = CasPose(-1, -1);
+    sample.a[1] = CasInt(0);
+    sample.a[2] = CasLayerTime();
+    CasAnimationSpec played;
+    played.name = animation;
+    played.update = CasCommandList{sample};
+    if (!loops) played.end = CasEndSequence(0);
+    spec.layers.push_back({layer, {played}});
+    return spec;
 }
 
 }  // namespace datakit

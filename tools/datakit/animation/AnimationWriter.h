@@ -131,6 +131,13 @@ struct CasSpec {
 
 std::vector<uint8_t> WriteCas(const CasSpec& spec);
 
+// A controller of one layer with one animation that samples one clip: the
+// node moved through the positions, evenly spaced over `length` frames. A
+// looping clip plays on for good; one that does not ends the animation with
+// its sequence.
+CasSpec NodeMoveController(const std::u16string& layer, const std::u16string& animation, const std::u16string& node,
+                           float length, const std::vector<std::array<float, 3>>& positions, bool loops);
+
 struct AnimationEventSpec {
     std::u16string name;
     float frame = 0.0f;

@@ -12,6 +12,7 @@
 #include "ui/framework/dialogs/UiCommonDialog_ProcessWait.h"
 #include "ui/framework/dialogs/UiExit.h"
 #include "ui/framework/scenes/UiBG.h"
+#include "ui/screens/UiLoading.h"
 #include "ui/screens/UiLogoMovie.h"
 #include "ui/screens/UiSaveLoad.h"
 #include "ui/screens/UiSlotSelect_Main.h"
@@ -80,6 +81,11 @@ ScreenRef UiScreenService::CreateBackground(const char16_t* factoryName, const x
     if (factoryName && std::u16string_view(factoryName) == u"UiBG_Ending")
         return Made(system->Create<UiBG_Ending>(param));
     return Made(system->Create<UiBG_Main>(param));
+}
+
+ScreenRef UiScreenService::CreateLoading() {
+    if (!xgs::ui::System::GetInstance()) return ScreenService::CreateLoading();
+    return Made(::ui::CreateLoadingScreen());
 }
 
 ScreenRef UiScreenService::CreateMessageDialog(const MessageDialogRecord& record) {

@@ -35,6 +35,8 @@ public:
     // record's skippable and close-at-end switches become the scene's.
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateBackground(const char16_t* factoryName,
                                                               const xgs::ui::BackgroundRecord& record) override;
+    // The loading screen with its tips (ui/screens/UiLoading.h).
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateLoading() override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateMessageDialog(const xgs::ui::MessageDialogRecord& record) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateTextureDialog(const xgs::ui::MessageDialogRecord& record,
                                                                  const char16_t* image) override;

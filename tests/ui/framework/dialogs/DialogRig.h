@@ -92,6 +92,21 @@ protected:
         return h;
     }
     bool Traced(const std::string& fragment) const { return m_quiet->Contains(fragment); }
+    // The first live object of type T that is not closed, or null.
+    template <typename T>
+    T* Live() const {
+        for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
+            if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
+        return nullptr;
+    }
+    // The live objects of type T neither closed nor closing.
+    template <typename T>
+    int CountOpen() const {
+        int n = 0;
+        for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
+            if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed() && !typed->closing) ++n;
+        return n;
+    }
     void ClearTrace() { m_quiet->Clear(); }
 
     static constexpr float kFrame = 1.0f / 60.0f;

@@ -55,6 +55,15 @@ TpoNode CampaignMode(const char16_t* name, int32_t contentId) {
                            Difficulties(), TpoNode::Int(0), TpoNode::Int(contentId), TpoNode::Int(0)});
 }
 
+// The online play of a content over the same missions: [7] online, [9]
+// mode type 1, the type a joined room's package is looked up by.
+TpoNode OnlineMode(const char16_t* name, int32_t contentId) {
+    return TpoNode::Array({TpoNode::String(name), TpoNode::Int(0), TpoNode::Int(0), TpoNode::String(u""),
+                           TpoNode::String(u"SEQ.DAT"),
+                           TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile)}),
+                           Difficulties(), TpoNode::Int(1), TpoNode::Int(contentId), TpoNode::Int(1)});
+}
+
 // The colours a player may pick for a soldier's body and trim, olive first:
 // twelve colours, each in two palettes of four components.
 std::vector<uint8_t> ColourFile() {
@@ -241,14 +250,16 @@ constexpr const char16_t* kWeaponTextFile = u"app:/GameData/WeaponText.tpo";
 
 }  // namespace
 
-std::vector<uint8_t> BasePackage() { return CampaignPackage(u"S", u"Vexara", u"Campaign", 0); }
+std::vector<uint8_t> BasePackage() { return CampaignPackage(u"S", u"Vexara", u"Campaign", 0, true); }
 
 std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t* displayName,
-                                     const char16_t* modeName, int32_t contentId) {
+                                     const char16_t* modeName, int32_t contentId, bool online) {
     datakit::TpoWriter writer;
     writer.Add(u"PackageName", TpoNode::String(packageName));
     writer.Add(u"DisplayName", TpoNode::String(displayName));
-    writer.Add(u"ModeList", TpoNode::Array({CampaignMode(modeName, contentId)}));
+    std::vector<TpoNode> modes = {CampaignMode(modeName, contentId)};
+    if (online) modes.push_back(OnlineMode(u"Online", contentId));
+    writer.Add(u"ModeList", TpoNode::Array(modes));
     writer.Add(u"SoldierInit", SoldierInit());
     writer.Add(u"SoldierWeaponCategory", SampleWeaponCategories());
     writer.Add(u"WeaponTable", TpoNode::String(kWeaponTableFile));

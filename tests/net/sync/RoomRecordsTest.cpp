@@ -320,10 +320,10 @@ TEST_F(MissionStartVoteTest, AOneMemberRoomListsItselfAndStartsASecondLater) {
     EXPECT_FALSE(vote.IsCancellable());
     // A cancel request after the list has no effect; nor does the last
     // session state 3 let the game start.
-    network->GetStateQueue().Request(net::SessionStateQueue::kRoomLost);
     clock.AdvanceMs(999);
     vote.Update(true);
-    EXPECT_TRUE(room->startedWith.empty());
+    EXPECT_TRUE(room->startedWith.empty()) << "999 ms after the list";
+    network->GetStateQueue().Request(net::SessionStateQueue::kRoomLost);
     clock.AdvanceMs(1);
     vote.Update(true);
     EXPECT_TRUE(room->startedWith.empty()) << "last state 3 blocks the start";

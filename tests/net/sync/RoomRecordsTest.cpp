@@ -18,7 +18,9 @@ namespace P = net::RoomProperty;
 class PropertyRoom final : public net::ILobby::Rooms::RoomInfo {
 public:
     explicit PropertyRoom(net::PropertyMap properties) { m_properties = std::move(properties); }
-    SmartPtr<net::AsyncObject<IRoom::Join>> Join() override { return {}; }
+    SmartPtr<net::AsyncObject<IRoom::Join>> Join() override { return join; }
+    // What Join hands out (empty by default).
+    SmartPtr<net::AsyncObject<IRoom::Join>> join;
     int32_t GetMemberLimit() override { return 4; }
     int32_t GetNumMembers() override { return 2; }
     uint64_t GetLobbyId() const override { return 7; }
@@ -214,6 +216,52 @@ TEST_F(RoomRecordsTest, RequestsBuildTheRoomAndFindItsPackage) {
     EXPECT_EQ(report.calls, 0);
 }
 
+TEST_F(RoomRecordsTest, ARequestReportsOnceWithItsOutcome) {
+    Initialize();
+    net::PropertyMap p;
+    p[P::kContentId] = PropertyValue::Integer(0, 1);
+    struct Case {
+        const char* name;
+        bool cancel;
+        bool refuse;
+        bool rejected;
+        int32_t code;
+    };
+    const Case kCases[] = {
+        {"joined", false, false, false, net::RoomRequest::kDone},
+        {"cancelled, then joined", true, false, false, net::RoomRequest::kFailed},
+        {"failed", false, true, false, net::RoomRequest::kFailed},
+        {"refused by the store", false, true, true, net::RoomRequest::kRefused},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        auto room = new PropertyRoom(p);
+        net::ISession::InitParam record;
+        record.manager = Manager();
+        auto join = IRoom::Join::MakeInstance<FakeJoin>(net::ISessionManager::Session<IRoom>(), p);
+        room->join = SmartPtr<net::AsyncObject<IRoom::Join>>(new net::AsyncObject<IRoom::Join>(SmartPtr<IRoom::Join>(join)));
+        net::LobbyInfo::RoomInfoPtr found(new net::LobbyInfo::RoomInfo(net::ILobby::Rooms::RoomPtr(room)));
+        net::RoomRequest request;
+        RequestReport report;
+        request.SetCallback(&RequestReport::Callback, &report);
+        EXPECT_TRUE(request.Join(found, true, true, -1));
+        EXPECT_EQ(request.GetPackIndex(), 5);
+        EXPECT_FALSE(request.Update());
+        EXPECT_EQ(request.GetResultCode(), net::RoomRequest::kPending);
+        if (c.cancel) request.Cancel();
+        join->rejected = c.rejected;
+        if (c.refuse) join->Refuse(u"Join::Refused");
+        else join->Succeed();
+        EXPECT_TRUE(request.Update());
+        EXPECT_TRUE(request.Update()) << "done stays done";
+        EXPECT_EQ(report.calls, 1) << "reported once";
+        EXPECT_EQ(report.result.code, c.code);
+        EXPECT_EQ(report.result.packIndex, 5);
+        WorkerPass();
+        network->Update();
+    }
+}
+
 TEST_F(RoomRecordsTest, MembersPublishTheirValuesAndTheHostComesFirst) {
     Initialize();
     game.armourCount = 7;  // 7 x 1.5 + 200 = 210.5
@@ -261,6 +309,44 @@ TEST_F(RoomRecordsTest, MembersPublishTheirValuesAndTheHostComesFirst) {
     SetParameter(remote, "mn", "3");
     EXPECT_EQ(net::GetRoomMissionNumber(&value), net::kValueRead);
     EXPECT_EQ(value, 3);
+}
+
+TEST_F(RoomRecordsTest, TheHostsSettingsUpdateWritesValuesAndKeepsHiddenTexts) {
+    Initialize();
+    SmartPtr<FakeRoom> room = JoinRoom(true);
+    struct Case {
+        const char* name;
+        bool userText;
+        bool handOver;
+        std::u16string saved;
+    };
+    const Case kCases[] = {
+        {"saved as set", true, false, u"New"},
+        {"hidden user text keeps the saved name", false, false, u"Old"},
+        {"a hand-over saves nothing", true, true, u"Old"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        game.savedRoom.SetDefaults();
+        std::copy_n(u"Old", 3, game.savedRoom.name);
+        network->SetUserTextFlag(c.userText);
+        network->GetStateQueue().Reset();
+        if (c.handOver) network->GetStateQueue().Request(net::SessionStateQueue::kHandOver);
+        net::RoomSetup setup;
+        setup.mission = 2;
+        setup.difficulty = 3;
+        setup.settings.SetDefaults();
+        std::copy_n(u"New", 3, setup.settings.name);
+        setup.settings.values[RoomSettingsRecord::kPhrase1Category] = 1;
+        setup.settings.values[RoomSettingsRecord::kPhrase1Index] = -1;
+        net::UpdateRoomSettings(setup);
+        EXPECT_EQ(Value(local, "rn"), "New");
+        EXPECT_EQ(Value(local, "mn"), "2");
+        EXPECT_EQ(Value(local, "df"), "3");
+        EXPECT_EQ(Value(local, "p0"), std::to_string(0x0001FFFF));
+        EXPECT_EQ(game.hostDifficulty, 3);
+        EXPECT_EQ(std::u16string(game.savedRoom.name), c.saved);
+    }
 }
 
 TEST_F(RoomRecordsTest, AWeaponIsOverTheLimitOnlyAboveTheCurve) {

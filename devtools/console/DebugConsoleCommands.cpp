@@ -12,6 +12,7 @@
 #include "devtools/console/GameDataCommands.h"
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/NetworkCommands.h"
+#include "devtools/console/RoomCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/console/SettingsCommands.h"
 #include "devtools/console/SoundCommands.h"
@@ -233,14 +234,14 @@ const CommandRow kCommands[] = {
     {u"lobby_init", &db::LobbyInit, {E}},
     {u"lobby_script_update", nullptr, {E}},
     {u"lobby_script_call", nullptr, {T, E}},
-    {u"lobby_create_room", nullptr, {T, T, E}},
-    {u"lobby_query_room", nullptr, {T, E}},
-    {u"lobby_query_room", nullptr, {E}},
-    {u"lobby_query_room_result", nullptr, {E}},
-    {u"lobby_join_room", nullptr, {I, E}},
+    {u"lobby_create_room", &db::LobbyCreateRoom, {T, T, E}},
+    {u"lobby_query_room", &db::LobbyQueryRoom, {T, E}},
+    {u"lobby_query_room", &db::LobbyQueryRoom, {E}},
+    {u"lobby_query_room_result", &db::LobbyQueryRoomResult, {E}},
+    {u"lobby_join_room", &db::LobbyJoinRoom, {I, E}},
     {u"room_leave", &db::RoomLeave, {E}},
-    {u"room_add_parameter", nullptr, {T, T, E}},
-    {u"network_room_testdata", nullptr, {E}},
+    {u"room_add_parameter", &db::RoomAddParameter, {T, T, E}},
+    {u"network_room_testdata", &db::NetworkRoomTestData, {E}},
     {u"network_new_status", &db::NetworkNewStatus, {I, E}},
     {u"network_ctrl_obj", nullptr, {T, F, F, F, F, I, E}},
     {u"network_enemy", nullptr, {T, F, F, F, F, E}},
@@ -257,6 +258,10 @@ const CommandRow kCommands[] = {
     {u"store_room_leave", &db::StoreRoomLeave, {E}},
     {u"store_room_start", &db::StoreRoomStart, {E}},
     {u"store_room_param", &db::StoreRoomParam, {T, T, E}},
+    // Our own: find a room by keyword and join it; hold a mission-start vote.
+    {u"room_find_join", &db::RoomFindJoin, {T, E}},
+    {u"room_ready", &db::RoomReady, {E}},
+    {u"room_ready", &db::RoomReady, {I, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

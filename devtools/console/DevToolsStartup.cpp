@@ -1,5 +1,6 @@
 #include "devtools/console/DevToolsStartup.h"
 
+#include "devtools/console/RoomCommands.h"
 #include "devtools/console/StoreCommands.h"
 
 #include <cstdio>
@@ -57,6 +58,7 @@ bool CreateDeveloperConsole() {
     system->AddModule(tpk::ut::MakeShared<ConsoleOverlay>());
     system->AddModule(tpk::ut::MakeShared<debug::Module_3dMessageDrawer>());
     system->AddModule(db::MakeStoreRoomModule());
+    system->AddModule(db::MakeRoomConsoleModule());
     if (!g_sinkInstalled) {
         g_previousSink = tpk::SetTraceSink(&ConsoleTraceSink, nullptr);
         g_sinkInstalled = true;

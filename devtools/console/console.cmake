@@ -18,4 +18,5 @@ target_sources(devtools PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiCursorTestScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StoreCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoomCommands.cpp
 )

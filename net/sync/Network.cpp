@@ -236,9 +236,10 @@ bool Network::IsOnlineMissionPlaying() const { return m_game.IsValid() && GetGam
 
 // ---- Room query ----------------------------------------------------------------
 
-bool Network::StartRoomQuery(ILobby::IQueryAlgorism* strategy, const PropertyMap& filters) {
+bool Network::StartRoomQuery(ILobby::IQueryAlgorism* strategy, const PropertyMap& filters, int32_t filterMask) {
     EndRoomQuery();
     m_strategy = std::make_unique<QueryStrategy>();
+    m_strategy->filterMask = filterMask;
     m_strategy->properties = filters;
     m_strategy->timeStamp = CurrentDateStampTime();
     if (!m_lobby.IsValid()) return false;

@@ -152,13 +152,15 @@ public:
     int32_t GetSyncState() const { return m_syncState; }
 
     // Room query (lobby session needed).
-    bool StartRoomQuery(ILobby::IQueryAlgorism* strategy, const PropertyMap& filters);
+    bool StartRoomQuery(ILobby::IQueryAlgorism* strategy, const PropertyMap& filters, int32_t filterMask = -1);
     bool QueryNextRooms();
     void EndRoomQuery();
     // True when no query runs or it has finished (its rooms then replace
     // the found rooms, unless it failed).
     bool PollRoomQuery();
     const std::vector<RoomPtr>& GetFoundRooms() const { return m_foundRooms; }
+    // No query was made, or the last one failed.
+    bool IsRoomQueryFailed() const { return !m_query || m_query->IsFailed(); }
     const QueryStrategy* GetQueryStrategy() const { return m_strategy.get(); }
 
     // The store's text check of the player's name; this platform makes

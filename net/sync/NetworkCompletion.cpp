@@ -133,6 +133,8 @@ void Network::OnGameComplete(const tpk::ut::SmartPtr<AsyncObject<IRoom::Game>>& 
     IRoom::Game* start = request && request->IsValid() ? request->Get().Get() : nullptr;
     if (start && !start->IsComplete()) return;
     m_game = start ? start->GetGame() : GameSession();
+    // Without a registered game kind a start finishes with no game session.
+    tpk::DebugPrint("net::Network : game start finished (%s)\n", m_game.IsValid() ? "game session" : "no game kind");
     m_gameHolder = tpk::ut::SmartPtr<Game_Holder>(new Game_Holder(m_game));
     if (m_game.IsValid()) {
         if (start && !start->IsFailed() && m_chatRoom) m_chatRoom->AddSystemLine(LookUpText(u"Room_BeginGame"));

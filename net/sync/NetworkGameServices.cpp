@@ -81,6 +81,45 @@ std::u16string NetworkGameServices::GetPackageNameKey() const {
     return mode->package->displayName;
 }
 
+RoomSettingsRecord* NetworkGameServices::GetSavedRoomSettings() { return Data() ? &Data()->Progress().room : nullptr; }
+RoomSearchRecord* NetworkGameServices::GetSavedSearch() { return Data() ? &Data()->OnlineState().search : nullptr; }
+
+int32_t NetworkGameServices::GetCurrentPackageIndex() const { return Data() ? Data()->GetCurrentMode() : -1; }
+
+int32_t NetworkGameServices::FindOnlinePackage(int32_t contentId) const {
+    return Data() ? Data()->FindModeIndex(1, contentId) : -1;
+}
+
+int32_t NetworkGameServices::GetSoldierClassCount() const { return Data() ? Data()->GetTable().GetSoldierCount() : 0; }
+int32_t NetworkGameServices::GetWeaponCount() const { return Data() ? Data()->GetWeaponTableSize() : 0; }
+
+int32_t NetworkGameServices::GetPlayerWeapon(int32_t player, int32_t slot) const {
+    const GameDataLink::Equipment* equipment = Data() ? Data()->GetLocalEquipment(player) : nullptr;
+    if (!equipment || slot < 0 || slot >= GameDataLink::kWeaponSlots) return -1;
+    const int32_t soldierClass = equipment->soldierClass;
+    if (soldierClass < 0 || soldierClass >= GameDataLink::kSoldierClasses) return -1;
+    return equipment->weapons[soldierClass][slot];
+}
+
+int32_t NetworkGameServices::GetArmourCount(int32_t player) const {
+    const GameDataLink::Equipment* equipment = Data() ? Data()->GetLocalEquipment(player) : nullptr;
+    if (!equipment || equipment->soldierClass < 0 || equipment->soldierClass >= GameDataLink::kSoldierClasses) return 0;
+    return static_cast<int32_t>(equipment->armour[equipment->soldierClass]);
+}
+
+int32_t NetworkGameServices::GetWeaponLevel(int32_t weapon) const {
+    const tpk::TpoValue* row = Data() ? Data()->GetTable().GetWeapon(weapon) : nullptr;
+    if (!row) return -1;
+    return static_cast<int32_t>(TpoNumber(row, 4) * 0.25f * 100.0f);
+}
+
+uint8_t NetworkGameServices::GetClearMarks(int32_t mission, int32_t soldierClass) const {
+    if (!Data() || mission < 0 || mission >= ProgressBlock::kMissions || soldierClass < 0 ||
+        soldierClass >= ProgressBlock::kSoldiers)
+        return 0;
+    return Data()->Progress().clears[soldierClass][mission];
+}
+
 bool NetworkGameServices::IsMissionRunning() const {
     const MissionMgr* missions = MissionMgr::GetInstance();
     const MissionScript* mission = missions ? missions->GetMission() : nullptr;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+struct RoomSearchRecord;
 struct RoomSettingsRecord;
 
 namespace net {
@@ -47,6 +48,31 @@ public:
     // The current package: its content id and its name's text key.
     virtual int32_t GetContentId() const;
     virtual std::u16string GetPackageNameKey() const;
+
+    // What the room records and member data read (null or -1 without game
+    // data). The saved room settings the create screen starts from and the
+    // saved search conditions.
+    virtual RoomSettingsRecord* GetSavedRoomSettings();
+    virtual RoomSearchRecord* GetSavedSearch();
+    // The current package's index in the package list (-1 none), whether it
+    // is an online one, and the first online package of a content id.
+    virtual int32_t GetCurrentPackageIndex() const;
+    virtual int32_t FindOnlinePackage(int32_t contentId) const;
+    // Soldier classes of the soldier table and the weapon table's size.
+    virtual int32_t GetSoldierClassCount() const;
+    virtual int32_t GetWeaponCount() const;
+    // Player p's weapon in slot 0 to 3 for its class (-1 none) and its
+    // armour count for its class.
+    virtual int32_t GetPlayerWeapon(int32_t player, int32_t slot) const;
+    virtual int32_t GetArmourCount(int32_t player) const;
+    // A weapon's level as the limit compares it: its table level times 25,
+    // truncated; -1 without a row.
+    virtual int32_t GetWeaponLevel(int32_t weapon) const;
+    // The clear marks of (mission, soldier class): bit d cleared at
+    // difficulty d.
+    virtual uint8_t GetClearMarks(int32_t mission, int32_t soldierClass) const;
+    // The option that shows a member's alternative name after its name.
+    virtual bool ShowsNameDetail() const { return false; }
 
     // A mission runs (started or running).
     virtual bool IsMissionRunning() const;

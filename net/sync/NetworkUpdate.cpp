@@ -10,6 +10,7 @@
 #include "net/session/Parameters.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
+#include "net/sync/RoomText.h"
 
 namespace net {
 
@@ -17,47 +18,6 @@ namespace {
 
 constexpr int32_t kResultRestart = 3;
 constexpr int32_t kResultLeave = 2;
-constexpr int32_t kLastDifficulty = 4;
-
-// A keyword's value as wide text (a narrow value is code page 932).
-std::u16string WideValue(const Parameters::KeywordPtr& keyword) {
-    if (!keyword) return {};
-    if (keyword->GetKind() == Parameters::Keyword::kWide) return keyword->GetWideText();
-    return tpk::ut::ch::ShiftJisToUtf16(keyword->GetText());
-}
-
-bool ReadInt(const Parameters& set, const char* name, int32_t* value) {
-    const Parameters::KeywordPtr keyword = set.Find(name);
-    return keyword && keyword->GetInt(*value);
-}
-
-template <size_t N>
-void CopyText(char16_t (&to)[N], const std::u16string& text, size_t most) {
-    const size_t count = std::min({text.size(), most, N - 1});
-    std::fill(std::begin(to), std::end(to), u'\0');
-    std::copy_n(text.begin(), count, to);
-}
-
-std::u16string TextOf(const char16_t* text, size_t capacity) {
-    size_t length = 0;
-    while (length < capacity && text[length] != 0) ++length;
-    return std::u16string(text, length);
-}
-
-// The part after the first ": ", when there is one, at most 20 characters.
-std::u16string AfterLabel(std::u16string text) {
-    const size_t colon = text.find(u": ");
-    if (colon != std::u16string::npos) text.erase(0, colon + 2);
-    if (text.size() > Network::kRoomNameLength) text.resize(Network::kRoomNameLength);
-    return text;
-}
-
-// A phrase packed as category << 16 | index: the category arithmetic, the
-// index sign-extended from 16 bits.
-void UnpackPhrase(int32_t packed, int32_t* category, int32_t* index) {
-    *category = packed >> 16;
-    *index = static_cast<int16_t>(packed & 0xFFFF);
-}
 
 NoticeArgs MissionArgs() {
     NoticeArgs args;
@@ -297,7 +257,7 @@ void Network::PublishRoomProperties() {
             const auto found = m_roomProperties.find(key);
             phrases[k] = found != m_roomProperties.end() ? found->second.AsInteger() : 0;
         } else {
-            phrases[k] = static_cast<int32_t>(static_cast<uint32_t>(category) << 16 | static_cast<uint16_t>(index));
+            phrases[k] = PackPhrase(category, index);
         }
     }
     const std::u16string packageKey = game.GetPackageNameKey();

@@ -1,6 +1,7 @@
 # net/sync: the online facade net::Network with its frame update,
 # completions and game holder, the next room owner, the links to the layers
-# below and the Application row.
+# below and the Application row; the room records, search and requests, the
+# member data and the mission-start vote.
 target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SessionStateQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkParts.cpp
@@ -11,4 +12,7 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/NextRoomOwner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkLinks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkStartup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoomRecords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoomMemberData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MissionStartVote.cpp
 )

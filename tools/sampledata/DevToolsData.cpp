@@ -136,6 +136,23 @@ std::string LobbyBatch() {
            "lobby_init\r\n";
 }
 
+// Two programs in one room through the online facade: the first makes room
+// "Sample", the second (told the first one's port) finds and joins it; both
+// print the room's name and members and vote to start once two are in.
+std::string OnlineHostBatch() {
+    return "REM Makes the online room \"Sample\" through the local store and starts\r\n"
+           "REM the mission vote once a second player is in.\r\n"
+           "lobby_create_room Sample Host\r\n"
+           "room_ready 2\r\n";
+}
+
+std::string OnlineJoinBatch() {
+    return "REM Finds the online room \"Sample\" (VEXARA_STORE_HOSTS names the host),\r\n"
+           "REM joins it and votes to start.\r\n"
+           "room_find_join Sample\r\n"
+           "room_ready 2\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string screens = ScreensBatch();
     const std::string dialog = DialogBatch();
@@ -143,6 +160,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string batch = TestSceneBatch();
     const std::string rows = ConsoleRowsBatch();
     const std::string gameData = GameDataBatch();
+    const std::string onlineHost = OnlineHostBatch();
+    const std::string onlineJoin = OnlineJoinBatch();
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("bat", "screens.bat", std::vector<uint8_t>(screens.begin(), screens.end())),
@@ -151,6 +170,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "gamedata.bat", std::vector<uint8_t>(gameData.begin(), gameData.end())),
         ArchiveEntry("bat", "dialog.bat", std::vector<uint8_t>(dialog.begin(), dialog.end())),
         ArchiveEntry("bat", "lobby.bat", std::vector<uint8_t>(lobby.begin(), lobby.end())),
+        ArchiveEntry("bat", "online_host.bat", std::vector<uint8_t>(onlineHost.begin(), onlineHost.end())),
+        ArchiveEntry("bat", "online_join.bat", std::vector<uint8_t>(onlineJoin.begin(), onlineJoin.end())),
     };
 }
 

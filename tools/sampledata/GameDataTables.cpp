@@ -62,6 +62,15 @@ TpoNode CampaignMode(const CampaignModeSpec& mode) {
                            TpoNode::String(u""), TpoNode::Array(std::move(counts))});
 }
 
+// The online play of a content over the same missions: [7] online, [9]
+// mode type 1, the type a joined room's package is looked up by.
+TpoNode OnlineMode(const char16_t* name, int32_t contentId) {
+    return TpoNode::Array({TpoNode::String(name), TpoNode::Int(0), TpoNode::Int(0), TpoNode::String(u""),
+                           TpoNode::String(u"SEQ.DAT"),
+                           TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile)}),
+                           Difficulties(), TpoNode::Int(1), TpoNode::Int(contentId), TpoNode::Int(1)});
+}
+
 // The colours a player may pick for a soldier's body and trim, olive first:
 // twelve colours, each in two palettes of four components.
 std::vector<uint8_t> ColourFile() {
@@ -250,15 +259,17 @@ constexpr const char16_t* kWeaponTextFile = u"app:/GameData/WeaponText.tpo";
 
 std::vector<uint8_t> BasePackage() {
     return CampaignPackage(u"S", u"Vexara",
-                           {kCampaignModeNameKey, kCampaignModeDescriptionKey, u"Campaign.dds", 0, {1, 2}});
+                           {kCampaignModeNameKey, kCampaignModeDescriptionKey, u"Campaign.dds", 0, {1, 2}}, true);
 }
 
 std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t* displayName,
-                                     const CampaignModeSpec& mode) {
+                                     const CampaignModeSpec& mode, bool online) {
     datakit::TpoWriter writer;
     writer.Add(u"PackageName", TpoNode::String(packageName));
     writer.Add(u"DisplayName", TpoNode::String(displayName));
-    writer.Add(u"ModeList", TpoNode::Array({CampaignMode(mode)}));
+    std::vector<TpoNode> modes = {CampaignMode(mode)};
+    if (online) modes.push_back(OnlineMode(u"Online", mode.contentId));
+    writer.Add(u"ModeList", TpoNode::Array(modes));
     writer.Add(u"SoldierInit", SoldierInit());
     writer.Add(u"SoldierWeaponCategory", SampleWeaponCategories());
     writer.Add(u"WeaponTable", TpoNode::String(kWeaponTableFile));

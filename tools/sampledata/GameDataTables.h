@@ -39,10 +39,11 @@ struct CampaignModeSpec {
 
 // The package file's bytes: the campaign for one or two players.
 std::vector<uint8_t> BasePackage();
-// A package of one offline campaign mode over the sample tables; its save
-// files are named after packageName (the base package's is "S").
+// A package of one offline campaign mode over the sample tables, with an
+// online mode of the same content after it when asked (the base package's);
+// its save files are named after packageName (the base package's is "S").
 std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t* displayName,
-                                     const CampaignModeSpec& mode);
+                                     const CampaignModeSpec& mode, bool online = false);
 // The tables in the archive.
 std::vector<datakit::CpkFileSpec> GameDataEntries();
 

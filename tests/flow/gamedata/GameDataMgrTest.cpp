@@ -348,9 +348,10 @@ TEST_F(GameDataMgrTest, ShutdownOrderWithASearchStillQueued) {
 TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     GameDataMgr* data = samplegamedata::Create(
         [this](const std::string& path, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(m_dir.Write(path, bytes)); });
-    ASSERT_EQ(data->GetModeCount(), 1);
+    ASSERT_EQ(data->GetModeCount(), 2) << "the campaign and its online mode";
     EXPECT_EQ(data->GetCurrentMode(), 0);
     EXPECT_FALSE(data->IsOnlineMode());
+    EXPECT_EQ(data->FindModeIndex(1, 0), 1) << "a joined room's package is found";
     EXPECT_EQ(data->GetMissionCount(), 3);
     EXPECT_EQ(GetGameData().GetMissionFolder(), u"app:/Mission/S01");
     EXPECT_EQ(data->FindMission(u"s01"), 0);

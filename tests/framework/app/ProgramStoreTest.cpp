@@ -183,3 +183,49 @@ TEST_F(ProgramStoreTest, ARoomMadeInOneProgramIsJoinedFromAnother) {
 
     EndAll();
 }
+
+namespace {
+
+// The lines of the text that start with the fragment, in order.
+std::vector<std::string> LinesStarting(const std::string& text, const std::string& fragment) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(fragment, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+// Two programs through the online facade: the first creates room "Sample"
+// (online_host.bat), the second finds and joins it by keyword
+// (online_join.bat); both vote ready once two are in, both start the game
+// session with the same two members and print the same room data.
+TEST_F(ProgramStoreTest, AnOnlineRoomIsFoundJoinedAndBothGamesStart) {
+    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+    const pid_t host = Start(1, "online_host.bat", "");
+    std::string hosted;
+    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", host, &hosted)) << hosted;
+    const std::string port = After(hosted, "store: bound 127.0.0.1:");
+    ASSERT_FALSE(port.empty()) << hosted;
+
+    const pid_t guest = Start(2, "online_join.bat", "127.0.0.1:" + port);
+    std::string joined;
+    // Both facades finish the room's game start (no game kind is built yet,
+    // so it makes no game session).
+    ASSERT_TRUE(WaitForText(m_logs[1], "net::Network : game start finished", guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : game start finished", host, &hosted)) << hosted;
+    EXPECT_NE(joined.find("room_find_join : joining \"Sample\""), std::string::npos) << joined;
+    EXPECT_NE(hosted.find("net::MissionStartVote : the game starts with 2 members"), std::string::npos) << hosted;
+    EXPECT_NE(joined.find("net::MissionStartVote : the game starts with 2 members"), std::string::npos) << joined;
+    ASSERT_TRUE(WaitForText(m_logs[0], " name = ", host, &hosted)) << hosted;
+    ASSERT_TRUE(WaitForText(m_logs[1], " name = ", guest, &joined)) << joined;
+    EXPECT_EQ(After(hosted, "RoomName = "), "Sample");
+    EXPECT_EQ(After(joined, "RoomName = "), "Sample");
+    const std::vector<std::string> names = LinesStarting(hosted, " name = ");
+    EXPECT_EQ(names.size(), 2u) << hosted;
+    EXPECT_EQ(LinesStarting(joined, " name = "), names) << joined;
+
+    EndAll();
+}

@@ -63,6 +63,17 @@ public:
     int32_t GetContentId() const override { return 0; }
     std::u16string GetPackageNameKey() const override { return u"Package"; }
     bool IsMissionRunning() const override { return missionRunning; }
+    RoomSettingsRecord* GetSavedRoomSettings() override { return &savedRoom; }
+    int32_t GetCurrentPackageIndex() const override { return 0; }
+    int32_t FindOnlinePackage(int32_t contentId) const override { return contentId == onlineContentId ? 5 : -1; }
+    int32_t GetSoldierClassCount() const override { return soldierClasses; }
+    int32_t GetWeaponCount() const override { return 100; }
+    int32_t GetPlayerWeapon(int32_t player, int32_t slot) const override { return player * 10 + slot; }
+    int32_t GetArmourCount(int32_t) const override { return armourCount; }
+    int32_t GetWeaponLevel(int32_t weapon) const override { return weapon >= 0 && weapon < 100 ? weaponLevel[weapon] : -1; }
+    uint8_t GetClearMarks(int32_t mission, int32_t soldierClass) const override {
+        return mission == 0 && soldierClass == 0 ? firstClears : 0;
+    }
     void EndMission(int32_t result) override { ended.push_back(result); }
     bool HasPlayerInput(int32_t player) const override { return player >= 0 && player < 2 && input[player]; }
 
@@ -81,6 +92,12 @@ public:
     float armourBase = 200.0f;
     float armourPer = 1.5f;
     bool missionRunning = false;
+    RoomSettingsRecord savedRoom{};
+    int32_t onlineContentId = 0;
+    int32_t soldierClasses = 4;
+    int32_t armourCount = 0;
+    int32_t weaponLevel[100] = {};
+    uint8_t firstClears = 0;
     std::vector<int32_t> ended;
     bool input[2] = {false, false};
 };
@@ -130,7 +147,10 @@ public:
     int32_t GetPublicSlots() override { return 3; }
     int32_t GetPrivateSlots() override { return 0; }
     bool HasHostChanged() override { return false; }
-    SmartPtr<net::AsyncObject<IRoom::Game>> StartGame(const Users::UserList&) override { return {}; }
+    SmartPtr<net::AsyncObject<IRoom::Game>> StartGame(const Users::UserList& members) override {
+        startedWith.push_back(members);
+        return {};
+    }
     void PublishProperties() override {}
     void UpdateRoom() override {
         ++updates;
@@ -149,6 +169,8 @@ public:
 
     int32_t disconnects = 0;
     int32_t updates = 0;
+    // The member lists of every game start asked of the room.
+    std::vector<Users::UserList> startedWith;
 };
 
 class FakeGameSession final : public IGame {
@@ -253,7 +275,7 @@ public:
         offsets.push_back(offset);
         playerCounts.push_back(count);
         lastProperties = properties;
-        auto rooms = Rooms::MakeInstance<FakeRooms>(kPage, offset);
+        auto rooms = Rooms::MakeInstance<FakeRooms>(page, offset);
         last = rooms;
         return SmartPtr<net::AsyncObject<Rooms>>(new net::AsyncObject<Rooms>(SmartPtr<Rooms>(rooms)));
     }
@@ -272,6 +294,7 @@ public:
         return lobby;
     }
 
+    int32_t page = kPage;
     std::vector<int32_t> offsets;
     std::vector<int32_t> playerCounts;
     net::PropertyMap lastProperties;
@@ -318,13 +341,15 @@ protected:
 
     // A room of the facade's manager with a local member (hosting when
     // localHosts) and one remote member, joined through a finished join.
-    SmartPtr<FakeRoom> JoinRoom(bool localHosts, net::PropertyMap properties = {}) {
+    SmartPtr<FakeRoom> JoinRoom(bool localHosts, net::PropertyMap properties = {}, bool withRemote = true) {
         net::ISession::InitParam record;
         record.manager = Manager();
         auto room = net::ISession::Make<FakeRoom>(record);
         local = room->Add(1, false, localHosts);
-        remote = room->Add(2, true, !localHosts);
-        remote->SetConnected();
+        if (withRemote) {
+            remote = room->Add(2, true, !localHosts);
+            remote->SetConnected();
+        }
         auto join = IRoom::Join::MakeInstance<FakeJoin>(
             net::ISessionManager::Session<IRoom>(SmartPtr<IRoom>(room), Manager()), std::move(properties));
         join->Succeed();

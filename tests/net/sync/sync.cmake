@@ -5,6 +5,7 @@ vexara_add_test(test_net_sync PREFIX net TSAN
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/SessionStateQueueTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NetworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NextRoomOwnerTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RoomRecordsTest.cpp
   LIBS net)
 # Two store clients on loopback, the facade's worker running.
 vexara_add_test_sources(test_net_sync TSAN ${CMAKE_CURRENT_LIST_DIR}/NetworkStoreTest.cpp)

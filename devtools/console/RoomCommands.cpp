@@ -1,0 +1,270 @@
+#include "devtools/console/RoomCommands.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/text/DebugPrint.h"
+#include "base/text/TextConvert.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "net/session/Parameters.h"
+#include "net/session/SessionManagerImpl.h"
+#include "net/sync/MissionStartVote.h"
+#include "net/sync/Network.h"
+#include "net/sync/NetworkGameServices.h"
+#include "net/sync/RoomMemberData.h"
+#include "net/sync/RoomRecords.h"
+#include "net/sync/RoomText.h"
+
+namespace db {
+
+namespace {
+
+// How long lobby_create_room waits for the lobby, and how often it looks.
+constexpr int32_t kLobbyWaitMs = 10000;
+constexpr int32_t kLobbyPollMs = 100;
+constexpr int32_t kFindEveryMs = 2000;
+constexpr size_t kPlayerNameLength = 16;
+
+const char16_t* TextArg(const xgs::debug::CommandArgs& args, size_t i) {
+    return args.Count() > i && args[i].text ? args[i].text : u"";
+}
+
+// The facade, made and started when it is not.
+net::Network& ReadyNetwork() {
+    net::Network& network = net::Network::Get();
+    if (!network.GetSessionManager()) network.Initialize();
+    return network;
+}
+
+// The console's search, request and vote, stepped once a frame.
+class RoomConsole final : public xgs::debug::System::Module {
+public:
+    RoomConsole() : Module(u"RoomConsole") { s_instance = this; }
+    ~RoomConsole() override {
+        if (s_instance == this) s_instance = nullptr;
+    }
+    static RoomConsole* Get() { return s_instance; }
+
+    net::RoomSearch search;
+    net::RoomRequest request;
+
+    void FindAndJoin(std::u16string keyword) {
+        m_keyword = std::move(keyword);
+        m_finding = true;
+        m_searching = false;
+        m_nextSearch.SetLimitMs(0);
+        m_nextSearch.Restart();
+    }
+    void HoldVote(int32_t members) {
+        m_voteMembers = members < 1 ? 1 : members;
+        m_vote = std::make_unique<net::MissionStartVote>();
+        m_vote->SetStateCallback(&RoomConsole::OnVoteState, this);
+        m_vote->SetCancelCallback(&RoomConsole::OnVoteCancel, this);
+        m_voteStarted = false;
+    }
+
+    void Update(const xgs::game::UpdateContext&) override {
+        net::Network* network = net::Network::GetInstance();
+        if (!network) return;
+        request.Update();
+        StepFind(*network);
+        StepVote(*network);
+    }
+
+private:
+    void StepFind(net::Network& network) {
+        if (!m_finding) return;
+        if (network.GetRoomSession().IsValid()) {
+            m_finding = false;
+            return;
+        }
+        if (!m_searching) {
+            if (!m_nextSearch.IsExpired() || !network.GetLobbySession().IsValid()) return;
+            net::LobbyInfo::SearchInfo conditions;
+            conditions.roomName = m_keyword;
+            m_searching = search.Start(conditions);
+            m_nextSearch.SetLimitMs(kFindEveryMs);
+            m_nextSearch.Restart();
+            return;
+        }
+        if (search.Update()) return;
+        m_searching = false;
+        if (search.GetFound().empty()) return;
+        const net::LobbyInfo::RoomInfoPtr room = search.GetFound().front();
+        tpk::DebugPrint(u"room_find_join : joining \"%ls\" of %ls\n", room->roomName.c_str(), room->hostName.c_str());
+        request.Join(room, true, true, -1);
+        m_finding = false;
+    }
+
+    void StepVote(net::Network& network) {
+        if (!m_vote) return;
+        const net::Network::RoomSession room = network.GetRoomSession();
+        if (!room.IsValid()) return;
+        if (!m_voteStarted) {
+            net::Users::UserList users;
+            room->GetUsers(users);
+            if (static_cast<int32_t>(users.Count()) < m_voteMembers) return;
+            m_voteStarted = true;
+            net::PublishMemberData(net::kLocationRoomMenu);
+            m_vote->Start();
+        }
+        m_vote->Update(false);
+    }
+
+    static void OnVoteState(void*, int32_t state) {
+        tpk::DebugPrint("room_ready : vote state %d\n", state);
+        // The room as the game starts: its name and members, as
+        // network_room_testdata prints them.
+        if (state == net::MissionStartVote::kGameStarted) NetworkRoomTestData({});
+    }
+    static void OnVoteCancel(void*, int32_t reason) { tpk::DebugPrint("room_ready : vote cancelled (%d)\n", reason); }
+
+    static inline RoomConsole* s_instance = nullptr;
+    std::u16string m_keyword;
+    bool m_finding = false;
+    bool m_searching = false;
+    net::TimeoutTimer m_nextSearch{0};
+    std::unique_ptr<net::MissionStartVote> m_vote;
+    int32_t m_voteMembers = 1;
+    bool m_voteStarted = false;
+};
+
+RoomConsole* Console(const char* command) {
+    RoomConsole* console = RoomConsole::Get();
+    if (!console) tpk::DebugPrint("%s : no room console\n", command);
+    return console;
+}
+
+}  // namespace
+
+bool LobbyCreateRoom(const xgs::debug::CommandArgs& args) {
+    RoomConsole* console = Console("lobby_create_room");
+    if (!console) return false;
+    net::Network& network = ReadyNetwork();
+    if (!network.GetLobbySession().IsValid()) network.CreateLobbySession();
+    const net::Network::LobbySession lobby = network.GetLobbySession();
+    // A lobby that never becomes ready is given up after a bound, not waited
+    // for for ever.
+    int32_t waited = 0;
+    while (!lobby.IsValid() || !lobby->IsReady()) {
+        if (waited >= kLobbyWaitMs) {
+            tpk::DebugPrint("lobby_create_room : the lobby was not ready within %d ms\n", kLobbyWaitMs);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLobbyPollMs));
+        waited += kLobbyPollMs;
+    }
+    net::NetworkGameServices& game = net::Network::GetGameServices();
+    RoomSettingsRecord* saved = game.GetSavedRoomSettings();
+    if (!saved) {
+        tpk::DebugPrint("lobby_create_room : no game data\n");
+        return false;
+    }
+    net::CopyText(saved->name, TextArg(args, 0), RoomSettingsRecord::kNameLength);
+    if (GameDataMgr* data = GameDataMgr::GetInstance())
+        net::CopyText(data->Options().nickname, TextArg(args, 1), kPlayerNameLength);
+    net::RoomSetup setup;
+    setup.mission = 0;
+    setup.difficulty = 1;
+    setup.settings = *saved;
+    const bool started = console->request.Create(setup, true, true);
+    tpk::DebugPrint(u"lobby_create_room : creating \"%ls\" (%hs)\n", TextArg(args, 0), started ? "started" : "not started");
+    return true;
+}
+
+bool LobbyQueryRoom(const xgs::debug::CommandArgs& args) {
+    RoomConsole* console = Console("lobby_query_room");
+    if (!console) return false;
+    ReadyNetwork();
+    net::LobbyInfo::SearchInfo conditions;
+    conditions.roomName = TextArg(args, 0);
+    const bool started = console->search.Start(conditions);
+    tpk::DebugPrint("lobby_query_room : search %s\n", started ? "started" : "not started (no lobby)");
+    return true;
+}
+
+bool LobbyQueryRoomResult(const xgs::debug::CommandArgs& args) {
+    (void)args;
+    RoomConsole* console = Console("lobby_query_room_result");
+    if (!console || !net::Network::GetInstance() || console->search.Update()) return false;
+    for (const net::LobbyInfo::RoomInfoPtr& room : console->search.GetFound())
+        tpk::DebugPrint(u"[%ls][%d][%d]\n", room->roomName.c_str(), room->memberCount, room->memberLimit);
+    return true;
+}
+
+bool LobbyJoinRoom(const xgs::debug::CommandArgs& args) {
+    RoomConsole* console = Console("lobby_join_room");
+    net::Network* network = net::Network::GetInstance();
+    if (!console || !network || !network->PollRoomQuery() || console->search.Update()) return false;
+    const int32_t index = args.Count() > 0 ? args[0].i : -1;
+    const auto& found = console->search.GetFound();
+    if (index < 0 || static_cast<size_t>(index) >= found.size()) {
+        tpk::DebugPrint("lobby_join_room : no room %d\n", index);
+        return false;
+    }
+    const net::LobbyInfo::RoomInfoPtr room = found[static_cast<size_t>(index)];
+    console->request.Join(room, true, true, -1);
+    network->QueryNextRooms();
+    tpk::DebugPrint("lobby_join_room : joining room %d\n", index);
+    // A batch file stops here: the join goes on in the frames.
+    return false;
+}
+
+bool RoomAddParameter(const xgs::debug::CommandArgs& args) {
+    net::Network* network = net::Network::GetInstance();
+    const net::Network::RoomSession room = network ? network->GetRoomSession() : net::Network::RoomSession();
+    if (!room.IsValid()) {
+        tpk::DebugPrint("room_add_parameter : no room\n");
+        return false;
+    }
+    const std::string key = tpk::ut::ch::Utf16ToShiftJis(TextArg(args, 0));
+    const std::string value = tpk::ut::ch::Utf16ToShiftJis(TextArg(args, 1));
+    net::Users::UserList members;
+    room->GetUsers(members);
+    for (const net::Users::UserPtr& member : members) {
+        const tpk::ut::SmartPtr<net::Parameters> set = member ? member->GetParameters() : tpk::ut::SmartPtr<net::Parameters>();
+        if (!set) continue;
+        tpk::th::ScopedLeave guard(set->Mutex());
+        set->Set(key, value);
+    }
+    return true;
+}
+
+bool NetworkRoomTestData(const xgs::debug::CommandArgs& args) {
+    (void)args;
+    std::u16string name;
+    net::GetRoomName(&name);
+    tpk::DebugPrint(u"RoomName = %ls\n", name.c_str());
+    std::vector<net::RoomMemberRecordPtr> members;
+    net::GetRoomMemberList(members);
+    for (const net::RoomMemberRecordPtr& member : members) tpk::DebugPrint(u" name = %ls\n", member->name.c_str());
+    return true;
+}
+
+bool RoomFindJoin(const xgs::debug::CommandArgs& args) {
+    RoomConsole* console = Console("room_find_join");
+    if (!console) return false;
+    net::Network& network = ReadyNetwork();
+    if (!network.GetLobbySession().IsValid()) network.CreateLobbySession();
+    console->FindAndJoin(TextArg(args, 0));
+    tpk::DebugPrint(u"room_find_join : looking for \"%ls\"\n", TextArg(args, 0));
+    return true;
+}
+
+bool RoomReady(const xgs::debug::CommandArgs& args) {
+    RoomConsole* console = Console("room_ready");
+    if (!console) return false;
+    const int32_t members = args.Count() > 0 ? args[0].i : 1;
+    console->HoldVote(members);
+    tpk::DebugPrint("room_ready : the vote starts once the room has %d members\n", members < 1 ? 1 : members);
+    return true;
+}
+
+tpk::ut::SmartPtr<xgs::debug::System::Module> MakeRoomConsoleModule() {
+    return tpk::ut::SmartPtr<xgs::debug::System::Module>(new RoomConsole);
+}
+
+}  // namespace db

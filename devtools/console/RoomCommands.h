@@ -1,0 +1,40 @@
+#pragma once
+// The console's room rows over the online facade: creating, searching and
+// joining rooms through the room records (net/sync/RoomRecords.h), setting
+// and printing member values, and two developer rows that a batch file can
+// leave running: room_find_join searches for a keyword every 2000 ms and
+// joins the first room found, room_ready holds a mission-start vote that
+// starts once the facade is in a room with enough members. The module that
+// MakeRoomConsoleModule makes steps both once a frame and traces what
+// changed. Main thread.
+//   lobby_create_room (room, player): starts the facade and its lobby when
+//     needed (waiting at most 10,000 ms for the lobby), then creates the room
+//     from the saved room settings; true (a lobby that never becomes ready
+//     fails with a trace line).
+//   lobby_query_room ([keyword]): starts a room search; true.
+//   lobby_query_room_result: false while the search runs, else one line
+//     "[name][members][limit]" per room; true.
+//   lobby_join_room (index): joins a found room; always false.
+//   room_add_parameter (key, value): sets the value on every member's set;
+//     false without a room.
+//   network_room_testdata: "RoomName = ..." and " name = ..." per member.
+//   room_find_join (keyword), room_ready ([members, default 1]): true; when
+//     the vote starts the game, the module prints what network_room_testdata
+//     prints.
+#include "base/handles/SmartPtr.h"
+#include "framework/debug/DebugSystem.h"
+
+namespace db {
+
+bool LobbyCreateRoom(const xgs::debug::CommandArgs& args);
+bool LobbyQueryRoom(const xgs::debug::CommandArgs& args);
+bool LobbyQueryRoomResult(const xgs::debug::CommandArgs& args);
+bool LobbyJoinRoom(const xgs::debug::CommandArgs& args);
+bool RoomAddParameter(const xgs::debug::CommandArgs& args);
+bool NetworkRoomTestData(const xgs::debug::CommandArgs& args);
+bool RoomFindJoin(const xgs::debug::CommandArgs& args);
+bool RoomReady(const xgs::debug::CommandArgs& args);
+
+tpk::ut::SmartPtr<xgs::debug::System::Module> MakeRoomConsoleModule();
+
+}  // namespace db

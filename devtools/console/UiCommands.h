@@ -39,5 +39,9 @@ bool UiOptions(const xgs::debug::CommandArgs& args);
 // "ui_cursor_test": the developer's menu of three buttons (model cursor and
 // menu voice, UiCursorTestScreen.h); false without a UI system.
 bool UiCursorTest(const xgs::debug::CommandArgs& args);
+// "notice" TEXT: posts a notice line, making the notice overlay first when
+// none is open (the room chat receiver makes it in play with others); false
+// without a UI system.
+bool Notice(const xgs::debug::CommandArgs& args);
 
 }  // namespace db

@@ -6,6 +6,7 @@
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
+#include "ui/screens/UiInvitation.h"
 #include "ui/screens/UiMissionResult_Main.h"
 #include "ui/screens/UiSlotSelect_Main.h"
 #include "ui/framework/dialogs/UiScreenService.h"
@@ -94,6 +95,7 @@ void InstallUiSystem() {
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();
     ::ui::ProvideSlotSelectFactory();
+    ::ui::ProvideInvitationJoinFactory();
 }
 
 void UninstallUiSystem() {

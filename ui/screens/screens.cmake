@@ -7,4 +7,6 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiSaveLoad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiSlotSelect_Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiMissionResult_Main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiNotice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiInvitation.cpp
 )

@@ -19,29 +19,29 @@ namespace {
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
 
-constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float kOutline[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-constexpr float kOutlineWidth = 1.5f;
+constexpr float kBalloonWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kBalloonOutline[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kBalloonOutlineWidth = 1.5f;
 constexpr float kTailGap = 7.0f;
 constexpr float kTailBase = 8.0f;
 constexpr float kTailLength = 30.0f;
 
-struct Point {
+struct TailPoint {
     float x = 0.0f, y = 0.0f;
 };
 
 // The point of segment a-b closest to p and its distance.
-Point Closest(Point a, Point b, Point p, float& distance) {
+TailPoint ClosestOnEdge(TailPoint a, TailPoint b, TailPoint p, float& distance) {
     const float dx = b.x - a.x, dy = b.y - a.y;
     const float length2 = dx * dx + dy * dy;
     float t = length2 > 0.0f ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0.0f;
     t = std::clamp(std::isfinite(t) ? t : 0.0f, 0.0f, 1.0f);
-    const Point c{a.x + t * dx, a.y + t * dy};
+    const TailPoint c{a.x + t * dx, a.y + t * dy};
     distance = std::hypot(p.x - c.x, p.y - c.y);
     return c;
 }
 
-SoldierBase* LockSoldier(const tpk::ut::WeakPtr<xgs::game::SceneObject>& weak, xgs::game::SceneObjectHandle& keep) {
+SoldierBase* LockSpeaker(const tpk::ut::WeakPtr<xgs::game::SceneObject>& weak, xgs::game::SceneObjectHandle& keep) {
     keep = weak.Lock();
     return keep ? dynamic_cast<SoldierBase*>(keep.Get()) : nullptr;
 }
@@ -94,7 +94,7 @@ void HudPlayer_Chat::Step(float elapsed) {
     for (const HudChatEntry& entry : m_balloons) {
         Speaker s;
         xgs::game::SceneObjectHandle keep;
-        SoldierBase* speaker = LockSoldier(entry.speaker, keep);
+        SoldierBase* speaker = LockSpeaker(entry.speaker, keep);
         int32_t soldierClass = -1;
         std::u16string name;
         if (speaker && own) GetPlayerLabel(entry.speaker, s.slot, soldierClass, name);
@@ -176,7 +176,7 @@ void HudPlayer_Chat::DrawBalloon(xgl::gs::Context& context, const HudViewport& v
                                  const Speaker& speaker) {
     xgl::Font* font = UiResource::CurrentFont();
     if (!font) return;
-    font->SetBorder(xgl::Font::kMaterialBordered, kOutline, kOutlineWidth);
+    font->SetBorder(xgl::Font::kMaterialBordered, kBalloonOutline, kBalloonOutlineWidth);
     ui::TextDrawParam text;
     text.context = &context;
     text.font = font;
@@ -196,7 +196,7 @@ void HudPlayer_Chat::DrawBalloon(xgl::gs::Context& context, const HudViewport& v
     HudLabelRects::Rect rect{at.x, at.y - kEdgeY, tw, th + 2.0f * kEdgeY};
     m_labels.AvoidOverlap(rect, static_cast<float>(window.height));
     m_labels.Add(rect);
-    const Point o{rect.x, rect.y - kEdgeY};
+    const TailPoint o{rect.x, rect.y - kEdgeY};
     World() = tpk::mt::kIdentityMatrix;
     const Vector origin = ScreenToHud({o.x, o.y, kDepth, 1.0f}, viewport);
     World().SetRow(3, {origin.x, origin.y, origin.z, 1.0f});
@@ -214,30 +214,30 @@ void HudPlayer_Chat::DrawBalloon(xgl::gs::Context& context, const HudViewport& v
         for (int c = 0; c < 3; ++c) {
             const float corners[4] = {columns[c][0], rows[r][0], columns[c][0] + columns[c][1], rows[r][0] + rows[r][1]};
             const float uv[4] = {us[c], vs[r], us[c] + 0.333333f, vs[r] + 0.29f};
-            DrawOnlineHudQuad(context, sampler, texture, GetWorld(), kWhite, corners, uv);
+            DrawOnlineHudQuad(context, sampler, texture, GetWorld(), kBalloonWhite, corners, uv);
         }
     }
 
     // The tail from the edge nearest the target, 7 pixels out from the text.
-    const Point target{at.targetX, at.targetY};
-    const Point edges[4][2] = {{{o.x - kTailGap, o.y}, {o.x - kTailGap, o.y + th}},
+    const TailPoint target{at.targetX, at.targetY};
+    const TailPoint edges[4][2] = {{{o.x - kTailGap, o.y}, {o.x - kTailGap, o.y + th}},
                                {{o.x, o.y + th + kTailGap}, {o.x + tw, o.y + th + kTailGap}},
                                {{o.x + tw + kTailGap, o.y + th}, {o.x + tw + kTailGap, o.y}},
                                {{o.x + tw, o.y - kTailGap}, {o.x, o.y - kTailGap}}};
     int best = 0;
     float bestDistance = 0.0f;
-    Point near{};
+    TailPoint nearest{};
     for (int e = 0; e < 4; ++e) {
         float d = 0.0f;
-        const Point c = Closest(edges[e][0], edges[e][1], target, d);
+        const TailPoint c = ClosestOnEdge(edges[e][0], edges[e][1], target, d);
         if (e == 0 || d < bestDistance) {
             best = e;
             bestDistance = d;
-            near = c;
+            nearest = c;
         }
     }
     const bool horizontal = best == 1 || best == 3;
-    const float along = horizontal ? near.x : near.y;
+    const float along = horizontal ? nearest.x : nearest.y;
     const float low = horizontal ? o.x : o.y;
     const float high = horizontal ? o.x + tw : o.y + th;
     float a = along - kTailBase / 2.0f, b = along + kTailBase / 2.0f;
@@ -249,12 +249,12 @@ void HudPlayer_Chat::DrawBalloon(xgl::gs::Context& context, const HudViewport& v
         a = a - kTailBase / 2.0f;
         b = high;
     }
-    const Point e1 = horizontal ? Point{a, near.y} : Point{near.x, a};
-    const Point e2 = horizontal ? Point{b, near.y} : Point{near.x, b};
-    const float dx = target.x - near.x, dy = target.y - near.y;
+    const TailPoint e1 = horizontal ? TailPoint{a, nearest.y} : TailPoint{nearest.x, a};
+    const TailPoint e2 = horizontal ? TailPoint{b, nearest.y} : TailPoint{nearest.x, b};
+    const float dx = target.x - nearest.x, dy = target.y - nearest.y;
     const float length = std::hypot(dx, dy);
-    const Point tip = length > 0.0f ? Point{near.x + kTailLength * dx / length, near.y + kTailLength * dy / length}
-                                    : near;
+    const TailPoint tip = length > 0.0f ? TailPoint{nearest.x + kTailLength * dx / length, nearest.y + kTailLength * dy / length}
+                                    : nearest;
     const float tu = 1.0f / 12.0f, tv = 25.0f / 48.0f;
     const float tail[6][5] = {{e1.x - o.x, e1.y - o.y, 0.0f, tu, tv},   {e2.x - o.x, e2.y - o.y, 0.0f, tu, tv},
                               {tip.x - o.x, tip.y - o.y, 0.0f, tu, tv}, {e2.x - o.x, e2.y - o.y, 0.0f, tu, tv},
@@ -262,14 +262,14 @@ void HudPlayer_Chat::DrawBalloon(xgl::gs::Context& context, const HudViewport& v
     const int32_t list = static_cast<int32_t>(pal::gpu::PrimitiveTopology::TriangleList);
     if (texture.Handle() && sampler) {
         xgl::ren::DrawUtility::SetColorTexture(context, *sampler, texture);
-        xgl::ren::DrawUtility::DrawTexturedVertices(context, GetWorld(), kWhite, list, tail, 6);
+        xgl::ren::DrawUtility::DrawTexturedVertices(context, GetWorld(), kBalloonWhite, list, tail, 6);
     }
 
     Matrix view;
     Matrix::Multiply(view, GetWorld(), GetViewMatrix(viewport));
     font->BeginDraw(context, view, GetProjection(viewport));
-    font->SetBorder(xgl::Font::kMaterialBordered, kOutline, kOutlineWidth);
+    font->SetBorder(xgl::Font::kMaterialBordered, kBalloonOutline, kBalloonOutlineWidth);
     ui::DrawTaggedText(text, box, entry.text.c_str(), true);
     font->EndDraw(context);
-    font->SetBorder(xgl::Font::kMaterialPlain, kOutline, 0.0f);
+    font->SetBorder(xgl::Font::kMaterialPlain, kBalloonOutline, 0.0f);
 }

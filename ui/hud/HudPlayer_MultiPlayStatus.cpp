@@ -22,15 +22,15 @@ namespace {
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
 
-constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-constexpr float kRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-constexpr float kOutline[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-constexpr float kOutlineWidth = 1.5f;
-constexpr float kWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+constexpr float kPlateWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+constexpr float kPlateRed[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kPlateOutline[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+constexpr float kPlateOutlineWidth = 1.5f;
+constexpr float kPlateWhole[4] = {0.0f, 0.0f, 1.0f, 1.0f};
 
 // Team 0 copied while the TeamManager holds its lock; the walk itself takes
 // no further lock.
-class TeamCopy : public TeamManager::EnumCallback {
+class PlateTeamCopy : public TeamManager::EnumCallback {
 public:
     void Invoke(GameObjectBase* object) override {
         if (object) objects.push_back(tpk::ut::WeakPtr<xgs::game::SceneObject>(object->LockSelf()));
@@ -38,7 +38,7 @@ public:
     std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> objects;
 };
 
-float Ratio(float value, float maximum) {
+float PlateRatio(float value, float maximum) {
     const float r = value / maximum;
     return maximum > 0.0f && std::isfinite(r) ? std::clamp(r, 0.0f, 1.0f) : 0.0f;
 }
@@ -68,7 +68,7 @@ HudPlayer_MultiPlayStatus::Reading HudPlayer_MultiPlayStatus::Read(const Soldier
     if (reading.modeKind == kNoPlatesModeKind) return reading;
     TeamManager* teams = TeamManager::GetInstance();
     if (!teams) return reading;
-    TeamCopy copy;
+    PlateTeamCopy copy;
     teams->EnumerateTeam(kAlliesTeam, copy);
     const auto own = tpk::ut::WeakPtr<xgs::game::SceneObject>(soldier->LockSelf());
     for (const auto& weak : copy.objects) {
@@ -80,10 +80,10 @@ HudPlayer_MultiPlayStatus::Reading HudPlayer_MultiPlayStatus::Read(const Soldier
         GetPlayerLabel(weak, plate.slot, plate.soldierClass, plate.name);
         const Vector p = ally->GetPosition();
         plate.position = {p.x, p.y, p.z, 1.0f};
-        plate.armour = Ratio(ally->durability, ally->maxDurability);
+        plate.armour = PlateRatio(ally->durability, ally->maxDurability);
         if (VehicleBase* vehicle = ally->LiveVehicle()) {
             plate.riding = true;
-            plate.vehicle = Ratio(vehicle->durability, vehicle->maxDurability);
+            plate.vehicle = PlateRatio(vehicle->durability, vehicle->maxDurability);
             if (vehicle == soldier->LiveVehicle()) plate.seat = GetVehicleSeatLabel(weak, own, plate.seatName);
         }
         reading.plates.push_back(std::move(plate));
@@ -213,13 +213,13 @@ void HudPlayer_MultiPlayStatus::DrawPlate(xgl::gs::Context& context, const HudVi
         Matrix placed;
         Matrix::Multiply(placed, arrow, world);
         const float colour[4] = {1.0f, 1.0f, 1.0f, std::min(at.arrowAlpha, 1.0f)};
-        Quad(context, m_cursor, placed, colour, {-0.5f, -0.5f, 0.5f, 0.5f}, kWhole);
+        Quad(context, m_cursor, placed, colour, {-0.5f, -0.5f, 0.5f, 0.5f}, kPlateWhole);
     }
-    Quad(context, m_frame, world, kWhite, {-hw, 0.0f, -hw + fw, fh}, kWhole);
+    Quad(context, m_frame, world, kPlateWhite, {-hw, 0.0f, -hw + fw, fh}, kPlateWhole);
     Quad(context, m_bar, world, kArmourColour, {-hw + 1.0f, 1.0f, -hw + 1.0f + (fw - 2.0f) * plate.armour, fh - 1.0f},
          {0.0f, 0.0f, plate.armour, 1.0f});
     if (plate.riding) {
-        Quad(context, m_frame, world, kWhite, {-hw, fh + 1.0f, -hw + fw, 2.0f * fh + 1.0f}, kWhole);
+        Quad(context, m_frame, world, kPlateWhite, {-hw, fh + 1.0f, -hw + fw, 2.0f * fh + 1.0f}, kPlateWhole);
         Quad(context, m_bar, world, kVehicleColour,
              {-hw + 1.0f, fh + 2.0f, -hw + 1.0f + (fw - 2.0f) * plate.vehicle, 2.0f * fh},
              {0.0f, 0.0f, plate.vehicle, 1.0f});
@@ -228,25 +228,25 @@ void HudPlayer_MultiPlayStatus::DrawPlate(xgl::gs::Context& context, const HudVi
     const float lw = m_lamp.Handle() ? static_cast<float>(m_lamp.Width()) : 64.0f;
     const float lh = m_lamp.Handle() ? static_cast<float>(m_lamp.Height()) : 16.0f;
     const float lu = static_cast<float>(slot) * 0.25f;
-    Quad(context, m_lamp, world, kWhite, {-hw - 15.0f, -30.0f, -hw - 15.0f + lw * 0.25f, -30.0f + lh},
+    Quad(context, m_lamp, world, kPlateWhite, {-hw - 15.0f, -30.0f, -hw - 15.0f + lw * 0.25f, -30.0f + lh},
          {lu, 0.0f, lu + 0.25f, 1.0f});
     if (plate.state == kDown || plate.state == kPinch) {
         const xgl::gs::TextureFile& icon = plate.state == kDown ? m_down : m_pinch;
         const float iw = icon.Handle() ? static_cast<float>(icon.Width()) : 16.0f;
         const float ih = icon.Handle() ? static_cast<float>(icon.Height()) : 16.0f;
         const float colour[4] = {1.0f, 1.0f, 1.0f, plate.state == kDown ? 1.0f : blink};
-        Quad(context, icon, world, colour, {-hw - 25.0f, 0.0f, -hw - 25.0f + iw, ih}, kWhole);
+        Quad(context, icon, world, colour, {-hw - 25.0f, 0.0f, -hw - 25.0f + iw, ih}, kPlateWhole);
     }
 
     xgl::Font* font = UiResource::CurrentFont();
     if (!font) return;
-    const float* textColour = RedName(plate.state, blink) ? kRed : kWhite;
+    const float* textColour = RedName(plate.state, blink) ? kPlateRed : kPlateWhite;
     Matrix view;
     Matrix::Multiply(view, world, GetViewMatrix(viewport));
     font->BeginDraw(context, view, GetProjection(viewport));
-    font->SetBorder(xgl::Font::kMaterialBordered, kOutline, kOutlineWidth);
+    font->SetBorder(xgl::Font::kMaterialBordered, kPlateOutline, kPlateOutlineWidth);
     font->SetScale(0.5f, 0.5f);
-    HudDrawText(*font, context, -hw - 3.0f, -22.0f, kWhite, kClassLetters[std::clamp(plate.soldierClass, 0, 3)]);
+    HudDrawText(*font, context, -hw - 3.0f, -22.0f, kPlateWhite, kClassLetters[std::clamp(plate.soldierClass, 0, 3)]);
     if (!plate.seatName.empty()) {
         font->SetScale(0.6f, 0.6f);
         HudDrawText(*font, context, -hw, -50.0f, textColour, plate.seatName.c_str());
@@ -256,5 +256,5 @@ void HudPlayer_MultiPlayStatus::DrawPlate(xgl::gs::Context& context, const HudVi
     HudDrawText(*font, context, -hw + 16.0f, -h, textColour, plate.name.c_str());
     font->SetLetterSpacing(0.0f);
     font->EndDraw(context);
-    font->SetBorder(xgl::Font::kMaterialPlain, kOutline, 0.0f);
+    font->SetBorder(xgl::Font::kMaterialPlain, kPlateOutline, 0.0f);
 }

@@ -22,11 +22,11 @@ public:
     }
 };
 
-int16_t ReadInt16(const std::vector<uint8_t>& bytes, size_t offset) {
+int16_t InvitationInt16(const std::vector<uint8_t>& bytes, size_t offset) {
     return static_cast<int16_t>(static_cast<uint16_t>(bytes[offset] | (bytes[offset + 1] << 8)));
 }
 
-uint64_t ReadUint64(const std::vector<uint8_t>& bytes) {
+uint64_t InvitationLobbyId(const std::vector<uint8_t>& bytes) {
     uint64_t value = 0;
     for (size_t i = 0; i < 8; ++i) value |= static_cast<uint64_t>(bytes[i]) << (8 * i);
     return value;
@@ -85,10 +85,10 @@ UiInvitationJoin::UiInvitationJoin(InitParamBase& param) : UiFrame_Transparent(p
     const std::vector<uint8_t> record = link.TakenInvitation();
     const bool lobby = record.size() == InvitationRecord::kSize;
     if (lobby) {
-        m_lobbyId = ReadUint64(record);
-        m_chat = ReadInt16(record, 8) != 0;
-        m_gameMode = static_cast<uint16_t>(ReadInt16(record, 10));
-        m_ugc = ReadInt16(record, 16) != 0;
+        m_lobbyId = InvitationLobbyId(record);
+        m_chat = InvitationInt16(record, 8) != 0;
+        m_gameMode = static_cast<uint16_t>(InvitationInt16(record, 10));
+        m_ugc = InvitationInt16(record, 16) != 0;
     }
     if (!lobby || !link.HasLobbySession()) {
         tpk::DebugPrint("UiInvitationJoin( %s : result 1 )\n", lobby ? "no lobby session" : "no lobby invitation");

@@ -14,8 +14,8 @@
 #include "ui/framework/UiResource.h"
 
 namespace {
-constexpr float kBlack[3] = {0.0f, 0.0f, 0.0f};
-constexpr float kBoxPadding = 4.0f;
+constexpr float kNoticeBox[3] = {0.0f, 0.0f, 0.0f};
+constexpr float kNoticePadding = 4.0f;
 }  // namespace
 
 UiNotice::Placement UiNotice::Place(float width, float penY, float w, float h, float opacity) {
@@ -23,7 +23,7 @@ UiNotice::Placement UiNotice::Place(float width, float penY, float w, float h, f
     p.scale = width / kReferenceWidth;
     p.textX = kLeft * p.scale;
     p.textY = penY;
-    const float x0 = p.textX - kBoxPadding, y0 = penY - kBoxPadding;
+    const float x0 = p.textX - kNoticePadding, y0 = penY - kNoticePadding;
     const float corners[4][2] = {{x0 + w + 8.0f, y0}, {x0, y0}, {x0 + w + 8.0f, y0 + h + 8.0f}, {x0, y0 + h + 8.0f}};
     for (int i = 0; i < 4; ++i) {
         p.box[i][0] = corners[i][0];
@@ -85,7 +85,7 @@ void UiNotice::Draw(xgl::gs::Context& context) {
         float w = 0.0f, h = 0.0f;
         font->MeasureText(line.text.c_str(), &w, &h, font->MeasureParam(), false);
         const Placement p = Place(width, penY, w, h, line.opacity);
-        const float box[4] = {kBlack[0], kBlack[1], kBlack[2], p.boxAlpha};
+        const float box[4] = {kNoticeBox[0], kNoticeBox[1], kNoticeBox[2], p.boxAlpha};
         xgl::ren::DrawUtility::DrawPositionVertices(context, tpk::mt::kIdentityMatrix, box, strip, p.box, 4);
         const float colour[4] = {1.0f, 1.0f, 1.0f, line.opacity};
         HudDrawText(*font, context, p.textX, p.textY, colour, line.text.c_str());

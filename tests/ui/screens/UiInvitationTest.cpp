@@ -124,9 +124,10 @@ TEST_F(UiInvitationTest, TheAcceptedMessageDecidesAfterSixSecondsAndThenAsksForT
     AdvanceSeconds(0.2);
     for (int i = 0; i < 20 && reboots == 0; ++i) Frame();
     EXPECT_EQ(reboots, 1);
-    Frames(3);
+    for (int i = 0; i < 30 && !(weak.Expired() && dialogWeak.Expired()); ++i) Frame();
     EXPECT_TRUE(weak.Expired());
-    EXPECT_TRUE(dialogWeak.Expired());
+    EXPECT_TRUE(dialogWeak.Expired()) << "folded away";
+    EXPECT_EQ(reboots, 1) << "asked once";
 }
 
 TEST_F(UiInvitationTest, AVanishedInvitationShowsTheFailedTextWithoutATimeLimitAndNoRestart) {

@@ -62,6 +62,7 @@ const RowUsage kUsages[] = {
     {u"set_fps", u"set_fps | set_fps RATE(1-1000)"},
     {u"ui_options", u"ui_options | ui_options PLAYER(0-1)"},
     {u"notice", u"notice TEXT"},
+    {u"store_invite", u"store_invite LOBBY_ID"},
 };
 
 std::u16string RunningName() {

@@ -251,6 +251,8 @@ const CommandRow kCommands[] = {
     // every lobby it finds with its data.
     {u"store_lobby", &db::StoreLobby, {T, E}},
     {u"store_search", &db::StoreSearch, {E}},
+    // Our own: a friend's invitation to a lobby.
+    {u"store_invite", &db::StoreInvite, {T, E}},
     // The store room: create, search and join, members, kick, leave, start.
     {u"store_room", &db::StoreRoom, {T, E}},
     {u"store_room_join", &db::StoreRoomJoin, {E}},

@@ -61,6 +61,8 @@ const RowUsage kUsages[] = {
     {u"change_voice_language", u"change_voice_language | change_voice_language JP|EN"},
     {u"set_fps", u"set_fps | set_fps RATE(1-1000)"},
     {u"ui_options", u"ui_options | ui_options PLAYER(0-1)"},
+    {u"notice", u"notice TEXT"},
+    {u"store_invite", u"store_invite LOBBY_ID"},
 };
 
 std::u16string RunningName() {

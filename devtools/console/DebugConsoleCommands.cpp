@@ -153,6 +153,8 @@ const CommandRow kCommands[] = {
     // Our own: the player options panel with its menu bars.
     {u"ui_options", &db::UiOptions, {E}},
     {u"ui_options", &db::UiOptions, {I, E}},
+    // Our own: a notice line until the room chat posts them.
+    {u"notice", &db::Notice, {T, E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},
     {u"camera_set", &db::CameraSet, {I, F, F, F, E}},
@@ -250,6 +252,8 @@ const CommandRow kCommands[] = {
     // every lobby it finds with its data.
     {u"store_lobby", &db::StoreLobby, {T, E}},
     {u"store_search", &db::StoreSearch, {E}},
+    // Our own: a friend's invitation to a lobby.
+    {u"store_invite", &db::StoreInvite, {T, E}},
     // The store room: create, search and join, members, kick, leave, start.
     {u"store_room", &db::StoreRoom, {T, E}},
     {u"store_room_join", &db::StoreRoomJoin, {E}},

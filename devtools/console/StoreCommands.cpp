@@ -8,6 +8,7 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/TextConvert.h"
 #include "flow/gamedata/GameDataMgr.h"
+#include "flow/store/StoreInvitation.h"
 #include "net/session/LobbyImpl.h"
 #include "net/session/Parameters.h"
 #include "net/session/SessionManagerImpl.h"
@@ -106,6 +107,18 @@ bool StoreLobby(const xgs::debug::CommandArgs& args) {
     std::string name = tpk::ut::ch::Utf16ToShiftJis(text);
     return Start(pal::store::kLobbyCreated, &OnLobbyCreated, pal::store::CreateLobby(pal::store::kLobbyPublic, 4),
                  std::move(name), "store_lobby");
+}
+
+bool StoreInvite(const xgs::debug::CommandArgs& args) {
+    const std::u16string text = args.Count() > 0 && args[0].text ? args[0].text : u"";
+    const uint64_t lobbyId = steam_Invitation::ParseConnectLobby(u"+connect_lobby " + text);
+    steam_Invitation* invitation = steam_Invitation::GetInstance();
+    if (!lobbyId || !pal::store::IsValidStoreId(lobbyId) || !invitation) {
+        tpk::DebugPrint(u"store_invite : %ls\n", invitation ? u"no valid lobby id" : u"no invitation service");
+        return false;
+    }
+    invitation->RequestLobbyData(lobbyId);
+    return true;
 }
 
 bool StoreSearch(const xgs::debug::CommandArgs& args) {

@@ -16,6 +16,11 @@ bool StoreLobby(const xgs::debug::CommandArgs& args);
 // and its data: "store_search: lobby <id> (<members> of <limit> members):
 // name=\"Sample\" ...". False when the store client is down.
 bool StoreSearch(const xgs::debug::CommandArgs& args);
+// "store_invite" (lobby id): the store's join request for that lobby, as a
+// friend's invitation sends it: its settings are read on worker 7 and the
+// invitation screen opens for it. False for a text that is no valid lobby
+// id, or without the invitation service.
+bool StoreInvite(const xgs::debug::CommandArgs& args);
 
 }  // namespace db
 

@@ -15,6 +15,7 @@
 #include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
 #include "ui/options/player/PlayerOptionScreens.h"
 #include "ui/screens/UiLoading.h"
+#include "ui/screens/UiNotice.h"
 
 namespace db {
 
@@ -155,6 +156,20 @@ bool UiSoftkeyboard(const xgs::debug::CommandArgs&) {
     param.maxLength = 16;
     param.callback = &TraceSoftkeyboardAnswer;
     return !system->Create<UiCommon_Softkeyboard>(param).IsEmpty();
+}
+
+bool Notice(const xgs::debug::CommandArgs& args) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    const char16_t* text = args.Count() > 0 ? args[0].text : nullptr;
+    if (!system || !text) {
+        tpk::DebugPrint("notice : %s\n", system ? "no text" : "no UI system");
+        return false;
+    }
+    // One overlay for the console's lines, made again once it has closed.
+    static xgs::ui::ObjectWeak s_overlay;
+    if (!s_overlay.Lock()) s_overlay = system->Create<UiNotice>();
+    PostNotice(text);
+    return true;
 }
 
 }  // namespace db

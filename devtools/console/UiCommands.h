@@ -42,5 +42,9 @@ bool UiCursorTest(const xgs::debug::CommandArgs& args);
 // "loading_tips" (tip): a loading screen that shows that tip (kept within
 // the tips the sample's settings count); false without a UI system.
 bool LoadingTips(const xgs::debug::CommandArgs& args);
+// "notice" TEXT: posts a notice line, making the notice overlay first when
+// none is open (the room chat receiver makes it in play with others); false
+// without a UI system.
+bool Notice(const xgs::debug::CommandArgs& args);
 
 }  // namespace db

@@ -92,6 +92,11 @@ public:
         return false;
     }
     virtual int32_t PollInviteJoin() { return kInviteFailed; }
+    // A lobby session exists to join an invitation's room with.
+    virtual bool HasLobbySession() const { return false; }
+    // The lobby layer's mark asking for one more try after a refusal, read
+    // and cleared; nothing sets it offline.
+    virtual bool TakeInviteRetryMark() { return false; }
 };
 
 // Null gives the offline base back.

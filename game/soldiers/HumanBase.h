@@ -393,6 +393,9 @@ public:
     bool nearFallenAlly = false;
     bool vehicleEnterable = false;
     bool followerGauge = false;
+    // Non-zero while the soldier is in a pinch; the ally name plates blink
+    // on it. Nothing sets it yet.
+    int32_t pinch = 0;
     bool waterReported = false;
     bool waterReportedBefore = false;
     float waterSurface = 0.0f;

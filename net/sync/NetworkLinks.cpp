@@ -68,6 +68,7 @@ public:
     void RequestMissionExit(bool leaveRoom) override { Network::Get().RequestMissionExit(leaveRoom); }
     bool StartInviteJoin(uint64_t lobbyId) override { return Facade() && Facade()->StartInviteJoin(lobbyId); }
     int32_t PollInviteJoin() override { return Facade() ? Facade()->PollInviteJoin() : kInviteFailed; }
+    bool HasLobbySession() const override { return Facade() && Facade()->GetLobbySession().IsValid(); }
 
 private:
     static void SendSystemRequest(int32_t value) {

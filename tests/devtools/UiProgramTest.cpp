@@ -139,8 +139,8 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     // the model view, the model root, the mission result, the slot list, the
     // headquarters menu, the title, its press-start line, the two mode
     // selects, the two player options panels, the developer's six other
-    // test screens and the loading screen.
-    EXPECT_EQ(ui->Factories().Count(), 27u);
+    // test screens, the loading screen and the invitation's join.
+    EXPECT_EQ(ui->Factories().Count(), 28u);
     EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_versus)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);

@@ -16,6 +16,7 @@
 #include "tools/sampledata/GiantSpiderData.h"
 #include "tools/sampledata/HudData.h"
 #include "tools/sampledata/RadarData.h"
+#include "tools/sampledata/OnlineHudData.h"
 #include "tools/sampledata/DragonBigData.h"
 #include "tools/sampledata/MonsterData.h"
 #include "tools/sampledata/DragonSmallData.h"
@@ -119,6 +120,7 @@ std::vector<SampleFile> BuildArchives() {
                                   SoundArchiveEntries(), MovieEntries(), SceneEntries(),
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
+                                  OnlineHudEntries(),
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),

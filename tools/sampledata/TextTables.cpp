@@ -73,6 +73,12 @@ constexpr KeyText kTexts[] = {
     {u"HUD_BOARD_RESCUE", u"Rescue your comrade"},
     {u"HUD_BOARD_VEHICLE_RIDE", u"Board the vehicle"},
     {u"Online_PlayerTag_2P", u"Player 2"},
+    // The invitation screens.
+    {u"Sys_InviteAccepted", u"You accepted the invitation. Joining the squad's lobby."},
+    {u"Sys_JoinGameAccepted", u"You are joining your friend's game."},
+    {u"Sys_InviteFailed", u"The invitation could not be accepted."},
+    {u"Sys_JoinGameFailed", u"Your friend's game could not be joined."},
+    {u"RoomCreate_Join", u"Joining the room..."},
     // The headquarters: its menu, the mission select and the difficulties.
     {u"VexMenu_Start", u"Start a mission"},
     {u"VexMenu_Equipment", u"Equipment"},

@@ -7,6 +7,7 @@
 #include "ui/framework/UiResource.h"
 #include "ui/framework/UiSafeArea.h"
 #include "ui/screens/UiLoading.h"
+#include "ui/screens/UiInvitation.h"
 #include "ui/screens/UiMissionResult_Main.h"
 #include "ui/screens/UiPause.h"
 #include "ui/screens/UiModeSelect.h"
@@ -102,6 +103,7 @@ void InstallUiSystem() {
     ::ui::InstallPauseMenu();
     ::ui::ProvideTitleFactories();
     ::ui::ProvideModeSelectFactories();
+    ::ui::ProvideInvitationJoinFactory();
 }
 
 void UninstallUiSystem() {

@@ -12,4 +12,8 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_Vehicle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_Weapon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SoldierHud.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HudChatFeed.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HudOnlineSkin.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_Chat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HudPlayer_MultiPlayStatus.cpp
 )

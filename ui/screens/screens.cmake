@@ -14,4 +14,6 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiLogoMovie.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiTitle.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiModeSelect.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiNotice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiInvitation.cpp
 )

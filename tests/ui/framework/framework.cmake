@@ -29,10 +29,12 @@ vexara_add_test_sources(test_ui_framework
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_PlatformTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../screens/SaveLoadScreensTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../screens/PauseMenusTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../screens/LoadingScreensTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../screens/LoadingScreensTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../screens/UiInvitationTest.cpp)
 # The menu voices play on the sample sound banks.
 if(TARGET sampledata)
   vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/UiVoicePlayerTest.cpp)
+  vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/../screens/UiNoticeTest.cpp)
   target_link_libraries(test_ui_framework PRIVATE sampledata)
 endif()
 # The text input field and its manager over the window thread's hook.

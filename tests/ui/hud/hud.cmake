@@ -9,4 +9,5 @@ vexara_add_test(test_ui_hud PREFIX ui
           ${CMAKE_CURRENT_LIST_DIR}/HudGaugesTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/HudRadarTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/HudWeaponPanelTest.cpp
+          ${CMAKE_CURRENT_LIST_DIR}/HudOnlineWidgetsTest.cpp
   LIBS ui datakit)

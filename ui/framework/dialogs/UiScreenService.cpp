@@ -14,6 +14,7 @@
 #include "ui/framework/scenes/UiBG.h"
 #include "ui/screens/UiLoading.h"
 #include "ui/screens/UiLogoMovie.h"
+#include "ui/screens/UiInvitation.h"
 #include "ui/screens/UiSaveLoad.h"
 #include "ui/screens/UiSlotSelect_Main.h"
 
@@ -194,6 +195,15 @@ ScreenRef UiScreenService::CreateExit(std::function<void(bool quit)> answer) {
     UiExit::InitParam param;
     param.answer = std::move(answer);
     return Made(system->Create<UiExit>(param));
+}
+
+ScreenRef UiScreenService::CreateInvitation(std::function<bool()> take, std::function<void()> accept) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) return ScreenService::CreateInvitation(std::move(take), std::move(accept));
+    UiInvitation::InitParam param;
+    param.take = std::move(take);
+    param.accept = std::move(accept);
+    return Made(system->Create<UiInvitation>(param));
 }
 
 ScreenRef UiScreenService::CreateChatRestriction(int32_t type) {

@@ -46,6 +46,9 @@ public:
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateMissionFailed(bool client,
                                                                  std::weak_ptr<xgs::ui::DialogResult> result) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateExit(std::function<void(bool quit)> answer) override;
+    // The invitation screen (UiInvitation, ui/screens).
+    tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateInvitation(std::function<bool()> take,
+                                                              std::function<void()> accept) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateChatRestriction(int32_t type) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateLoadScreen(const xgs::ui::LoadScreenRecord& record) override;
     tpk::ut::SmartPtr<xgs::ui::ScreenObject> CreateSaveScreen(const xgs::ui::SaveScreenRecord& record) override;

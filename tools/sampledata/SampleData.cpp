@@ -37,6 +37,7 @@
 #include "tools/sampledata/LaserMarkerData.h"
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/SoldierViewData.h"
 #include "tools/sampledata/DeviceData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/PeopleData.h"
@@ -123,7 +124,8 @@ std::vector<SampleFile> BuildArchives() {
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
-                                  MenuSceneEntries(), OptionsEntries()))},
+                                  MenuSceneEntries(), OptionsEntries(),
+                                  SoldierViewEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

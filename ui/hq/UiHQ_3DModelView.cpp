@@ -12,6 +12,7 @@
 #include "graphics/deferred/DeferredRenderSystem.h"
 #include "graphics/model/ModelLibrary.h"
 #include "graphics/model/StreamResourceManager.h"
+#include "framework/input/InputListener.h"
 #include "graphics/render/Context.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/scenes/UiCommon_ModelRoot.h"
@@ -139,7 +140,9 @@ UiHQ_3DModelView::UiHQ_3DModelView(InitParamBase& param) : Ui3DSpace(param) {
         m_far.z += kFarDistance * m_position.z / length;
     }
     SetKind(kKindScreen, kSpaceMenuScaledText);
-    EnableInput(m_player >= 0 ? m_player : -1);
+    // Always listening and shutting no one out: the player turns the soldier
+    // while the menus beside it take the same pad.
+    EnableInput(m_player >= 0 ? m_player : -1, xgs::controller::InputListener::kAlways);
 
     const GameDataMgr* data = GameDataMgr::GetInstance();
     SetModelSoldier(m_player, data ? data->GetSelectedSoldier(m_player) : 0);

@@ -52,18 +52,7 @@ UiHQEquipment_SelectSoldier::UiHQEquipment_SelectSoldier(InitParamBase& param) :
     EnableInput(m_player >= 0 ? m_player : -1);
     SetCovers(true);
 
-    UiCursor_Model::Param settings;
-    settings.scrollList = 0;
-    settings.clip = 1;
-    settings.slide = 1;
-    settings.labelOffsetX = 20;
-    settings.labelOffsetY = 0;
-    settings.labelScaleX = settings.labelScaleY = 0.9f;
-    settings.letterSpacing = 3.0f;
-    settings.edgeWidth = 3.0f;
-    settings.iconOffsetX = -20.0f;
-    settings.wrapMode = 0;
-    m_cursor.Initialize(this, UiCursor_Model::kDefaultFile, hq::kButtonModelScale, settings);
+    hq::InitializeListCursor(m_cursor, *this);
     const int32_t count = SoldierCount();
     for (int32_t i = 0; i < count; ++i) {
         ui::CursorBase::ItemDesc item;

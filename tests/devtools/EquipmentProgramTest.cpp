@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <vector>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -334,6 +336,50 @@ TEST_F(EquipmentProgramTest, TheViewShowsTheVuduviAndAfterASecondsRestTheDorozoW
     xgs::game::System* scene = xgs::game::System::GetInstance();
     EXPECT_TRUE(FramesUntil(app, [&] { return LiveOf<HeavyArmor>(*scene).size() == 1; }, 400, 3));
     EXPECT_TRUE(LiveOf<AssultSoldier>(*scene).empty());
+}
+
+// Pixels of the frame's right half that differ from the same frame with
+// the soldier view hidden.
+int ChangedRightHalf(const testsupport::ProbedApplication& app, const std::vector<uint8_t>& hidden) {
+    int count = 0;
+    for (uint32_t y = 0; y < app.height; ++y)
+        for (uint32_t x = app.width / 2; x < app.width; ++x) {
+            const size_t i = (static_cast<size_t>(y) * app.width + x) * 4;
+            if (i + 2 >= hidden.size() || i + 2 >= app.back.size()) continue;
+            const int d = std::abs(app.back[i] - hidden[i]) + std::abs(app.back[i + 1] - hidden[i + 1]) +
+                          std::abs(app.back[i + 2] - hidden[i + 2]);
+            if (d > 24) ++count;
+        }
+    return count;
+}
+
+class EquipmentGlTest : public EquipmentProgramTest {};
+
+// Drawn for real: the Vuduvi stands in the right half of the headquarters
+// frame (hiding the view takes it away there) and the left half keeps the
+// menu.
+TEST_F(EquipmentGlTest, TheLitVuduviStandsInTheRightHalfBesideTheMenu) {
+    ASSERT_NE(StartProgram("gl-offscreen"), nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    ASSERT_TRUE(FramesUntil(app, [] {
+        if (UiSlotSelect_Main* slots = LiveSlotList()) {
+            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
+            ui::CloseAndRelease(weak);
+        }
+        return LiveScreen<UiHQ_Main>() != nullptr;
+    }, 400));
+    Frames(app, 30, 1);
+    ASSERT_NE(LiveScreen<UiHQ_3DModelView>(), nullptr);
+    int32_t hide = 2;
+    xgs::ui::System::GetInstance()->SendMessage(6, &hide);
+    app.probe = true;
+    Frames(app, 2, 1);
+    const std::vector<uint8_t> hidden = app.back;
+    int32_t show = 0;
+    xgs::ui::System::GetInstance()->SendMessage(6, &show);
+    Frames(app, 2, 1);
+    programgl::WritePicture("VEXARA_TEST_HQ_PPM", app);
+    EXPECT_GT(ChangedRightHalf(app, hidden), programgl::FrameShare(app, 0.01)) << "the soldier drawn beside the menu";
 }
 
 }  // namespace equipment_program_test

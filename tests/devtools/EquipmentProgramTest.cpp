@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <vector>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "framework/input/ControllerManager.h"
 #include "flow/store/StoreSystemService.h"
 #include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/HeavyArmor.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "framework/window/WindowThread.h"
 #include "platform/pad/Pad.h"
@@ -34,6 +37,9 @@
 #include "ui/hq/UiHQEquipment_SelectWeapon.h"
 #include "ui/hq/UiHQEquipment_WeaponDescription.h"
 #include "ui/hq/UiHQ_Main.h"
+#include "ui/hq/UiHQEquipment_SelectSoldier.h"
+#include "ui/hq/UiHQ_3DModelView.h"
+#include "ui/hq/UiHQ_MainStatus.h"
 #include "ui/hq/UiHQ_MissionDifficulty.h"
 #include "ui/hq/UiHQ_MissionSelect.h"
 
@@ -53,6 +59,8 @@ T* LiveScreen() {
 constexpr uint32_t kVkReturn = 0x0D;
 constexpr uint32_t kVkEscape = 0x1B;
 constexpr uint32_t kVkDown = 0x28;
+constexpr uint32_t kVkQ = 0x51;
+constexpr uint32_t kVkE = 0x45;
 
 class EquipmentProgramTest : public programgl::ProgramGlTest {
 protected:
@@ -223,6 +231,148 @@ TEST_F(EquipmentProgramTest, APadAndTheKeysEquipTheRocketAndNeedleGunsAndTheNext
     ASSERT_NE(weapons[1]->GetBulletClass(), nullptr);
     EXPECT_EQ(std::u16string(weapons[0]->GetBulletClass()->GetName()), u"RocketBullet01");
     EXPECT_EQ(std::u16string(weapons[1]->GetBulletClass()->GetName()), u"NeedleBullet01");
+}
+
+// The headquarters shows the Vuduvi lit beside the menu with its rifle, Q
+// and E turn it, and its panel lists its class, armour and weapons; in
+// Equipment, the soldier type: two steps down to the Dorozo, a second's
+// rest shows it in the view and the panel, A chooses it, and S01's player
+// is the Dorozo.
+TEST_F(EquipmentProgramTest, TheViewShowsTheVuduviAndAfterASecondsRestTheDorozoWhichS01Deploys) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    ASSERT_TRUE(FramesUntil(app, [] {
+        if (UiSlotSelect_Main* slots = LiveSlotList()) {
+            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
+            ui::CloseAndRelease(weak);
+        }
+        return LiveScreen<UiHQ_Main>() != nullptr;
+    }, 400)) << testing::PrintToString(trace.Lines());
+    Frames(app, 12, 1);
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->GetSelectedSoldier(0), 0) << "the Vuduvi";
+    const int32_t rifle = data->FindWeapon(u"Weapon_BasicShoot01");
+
+    UiHQ_3DModelView* view = LiveScreen<UiHQ_3DModelView>();
+    ASSERT_NE(view, nullptr) << "the model root's soldier view";
+    EXPECT_NE(view->SoldierModel(), nullptr) << testing::PrintToString(trace.Lines());
+    EXPECT_TRUE(view->HasLighting());
+    EXPECT_EQ(view->GetSoldierEntry(), 0);
+    EXPECT_EQ(view->GetShownWeapon(0), rifle);
+    EXPECT_EQ(view->GetStandAnimation(), u"assault_stand");
+    EXPECT_TRUE(view->WouldDraw());
+    UiHQ_MainStatus* panel = LiveScreen<UiHQ_MainStatus>();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->TitleText(), u"Soldier");
+    EXPECT_EQ(panel->ClassText(), u"Vuduvi");
+    EXPECT_EQ(panel->ArmourText(), u"200");
+    EXPECT_EQ(panel->SlotLabel(0), u"Weapon 1");
+    EXPECT_EQ(panel->WeaponName(0), u"BasicShoot01");
+    EXPECT_EQ(panel->WeaponLevelText(0), u"Lv25");
+    // Q turns it back, E forward, a fiftieth of a turn-step a frame held.
+    Key(app, kVkQ, u"KeyQ");
+    EXPECT_NEAR(view->GetYaw(), -0.05f, 1e-5f);
+    Key(app, kVkE, u"KeyE");
+    Key(app, kVkE, u"KeyE");
+    EXPECT_NEAR(view->GetYaw(), 0.05f, 1e-5f);
+
+    // Equipment, soldier type: the list opens on the Vuduvi.
+    Tap(app, pal::pad::kDpadDown);
+    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
+    Tap(app, pal::pad::kA, 30);
+    ASSERT_NE(LiveScreen<UiHQEquipment_Main>(), nullptr);
+    Tap(app, pal::pad::kA, 30);
+    UiHQEquipment_SelectSoldier* select = LiveScreen<UiHQEquipment_SelectSoldier>();
+    ASSERT_NE(select, nullptr) << testing::PrintToString(trace.Lines());
+    ASSERT_EQ(select->GetCursor().ItemCount(), 4u);
+    EXPECT_EQ(select->GetHighlighted(), 0);
+    EXPECT_TRUE(trace.Contains("Select_SoldierType_Open") || select->GetVoice().IsPlaying());
+    // Two steps down: the Dorozo, not yet shown.
+    Tap(app, pal::pad::kDpadDown, 2);
+    Tap(app, pal::pad::kDpadDown, 2);
+    EXPECT_EQ(select->GetHighlighted(), 2);
+    EXPECT_EQ(view->GetSoldierEntry(), 0) << "no preview while moving";
+    auto description = xgs::ui::LockAs<UiHQEquipment_SelectSoldierDescription>(select->GetDescription());
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->GetText(), u"Dorozo: the heavy trooper. A hammer, a shield and a cannon; the thickest armour.");
+    EXPECT_TRUE(description->HasPicture()) << "the Dorozo's pictures";
+    description = {};
+    Frames(app, 70, 1);
+    EXPECT_EQ(view->GetSoldierEntry(), 2) << "shown after a second's rest";
+    EXPECT_TRUE(view->IsDualWield());
+    EXPECT_NE(view->SoldierModel(), nullptr);
+    EXPECT_EQ(panel->ClassText(), u"Dorozo");
+    Tap(app, pal::pad::kA, 30);
+    EXPECT_EQ(LiveScreen<UiHQEquipment_SelectSoldier>(), nullptr);
+    EXPECT_EQ(data->GetSelectedSoldier(0), 2) << "the Dorozo chosen";
+    Tap(app, pal::pad::kB, 30);
+    ASSERT_EQ(LiveScreen<UiHQEquipment_Main>(), nullptr);
+
+    // Start, S01, the difficulty: S01's player is the Dorozo.
+    Tap(app, pal::pad::kDpadUp);
+    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStart);
+    Tap(app, pal::pad::kA, 30);
+    Tap(app, pal::pad::kA, 30);
+    Tap(app, pal::pad::kA, 1);
+    const auto sequenceRuns = [] {
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+        return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
+    };
+    ASSERT_TRUE(FramesUntil(app, sequenceRuns, 400, 3));
+    Tap(app, pal::pad::kStart);
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    EXPECT_TRUE(FramesUntil(app, [&] { return LiveOf<HeavyArmor>(*scene).size() == 1; }, 400, 3));
+    EXPECT_TRUE(LiveOf<AssultSoldier>(*scene).empty());
+}
+
+// Pixels of the frame's right half that differ from the same frame with
+// the soldier view hidden.
+int ChangedRightHalf(const testsupport::ProbedApplication& app, const std::vector<uint8_t>& hidden) {
+    int count = 0;
+    for (uint32_t y = 0; y < app.height; ++y)
+        for (uint32_t x = app.width / 2; x < app.width; ++x) {
+            const size_t i = (static_cast<size_t>(y) * app.width + x) * 4;
+            if (i + 2 >= hidden.size() || i + 2 >= app.back.size()) continue;
+            const int d = std::abs(app.back[i] - hidden[i]) + std::abs(app.back[i + 1] - hidden[i + 1]) +
+                          std::abs(app.back[i + 2] - hidden[i + 2]);
+            if (d > 24) ++count;
+        }
+    return count;
+}
+
+class EquipmentGlTest : public EquipmentProgramTest {};
+
+// Drawn for real: the Vuduvi stands in the right half of the headquarters
+// frame (hiding the view takes it away there) and the left half keeps the
+// menu.
+TEST_F(EquipmentGlTest, TheLitVuduviStandsInTheRightHalfBesideTheMenu) {
+    ASSERT_NE(StartProgram("gl-offscreen"), nullptr);
+    testsupport::ProbedApplication& app = *m_app;
+    ASSERT_TRUE(FramesUntil(app, [] {
+        if (UiSlotSelect_Main* slots = LiveSlotList()) {
+            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
+            ui::CloseAndRelease(weak);
+        }
+        return LiveScreen<UiHQ_Main>() != nullptr;
+    }, 400));
+    Frames(app, 30, 1);
+    ASSERT_NE(LiveScreen<UiHQ_3DModelView>(), nullptr);
+    int32_t hide = 2;
+    xgs::ui::System::GetInstance()->SendMessage(6, &hide);
+    app.probe = true;
+    Frames(app, 2, 1);
+    const std::vector<uint8_t> hidden = app.back;
+    int32_t show = 0;
+    xgs::ui::System::GetInstance()->SendMessage(6, &show);
+    Frames(app, 2, 1);
+    programgl::WritePicture("VEXARA_TEST_HQ_PPM", app);
+    EXPECT_GT(ChangedRightHalf(app, hidden), programgl::FrameShare(app, 0.01)) << "the soldier drawn beside the menu";
 }
 
 }  // namespace equipment_program_test

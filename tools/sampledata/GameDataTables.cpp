@@ -8,6 +8,7 @@
 #include "tools/sampledata/LaserMarkerData.h"
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/SoldierViewData.h"
 #include "tools/sampledata/DeviceData.h"
 #include "tools/sampledata/WaveData.h"
 
@@ -121,28 +122,29 @@ TpoNode Slot(const char16_t* name, const char16_t* weapon,
 // The built classes: [0] class, [1] name, [2] parameter file, [3] armour
 // base and per collected item, [4] weapon slots (title, default weapon,
 // accepted categories: the Dorozo's hammer, shield and cannon and the Daze
-// Vaver's energy laser are categories of their own), [5] the colour file.
+// Vaver's energy laser are categories of their own), [5] the colour file,
+// the soldier file the headquarters shows and the class's pictures.
 TpoNode SoldierInit() {
     TpoNode vuduvi = TpoNode::Array(
         {TpoNode::Int(0), TpoNode::String(u"Vuduvi"), TpoNode::String(kVuduviFile), PackageFloats({200.0f, 1.0f}),
          TpoNode::Array({Slot(u"Weapon_Slot1", u"Weapon_BasicShoot01"), Slot(u"Weapon_Slot2", u"Weapon_BasicShoot02"),
                          Slot(u"Weapon_Slot3", u"Weapon_BasicShoot01")}),
-         TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
+         SoldierPictureNode(u"Vuduvi", kVuduviColourFile, kVuduviFile)});
     TpoNode vuzErarid = TpoNode::Array(
         {TpoNode::Int(2), TpoNode::String(u"VuzErarid"), TpoNode::String(kVuzEraridFile), PackageFloats({150.0f, 1.0f}),
          TpoNode::Array({Slot(u"Weapon_Slot1", u"Weapon_BasicShoot01"), Slot(u"Weapon_Slot2", u"Weapon_BasicShoot02")}),
-         TpoNode::Array({TpoNode::String(kVuzEraridColourFile)})});
+         SoldierPictureNode(u"VuzErarid", kVuzEraridColourFile, kVuzEraridFile)});
     TpoNode dorozo = TpoNode::Array(
         {TpoNode::Int(3), TpoNode::String(u"Dorozo"), TpoNode::String(kDorozoFile), PackageFloats({300.0f, 1.0f}),
          TpoNode::Array({Slot(u"Weapon_Slot1L", u"Weapon_ImpactHammer01", {kCategoryHammer}),
                          Slot(u"Weapon_Slot1R", u"Weapon_Shield01", {kCategoryShield}),
                          Slot(u"Weapon_Slot2L", u"Weapon_HeavyCannon01", {kCategoryCannon})}),
-         TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
+         SoldierPictureNode(u"Dorozo", kVuduviColourFile, kDorozoFile)});
     TpoNode paleWing = TpoNode::Array(
         {TpoNode::Int(1), TpoNode::String(u"DazeVaver"), TpoNode::String(kPaleWingFile), PackageFloats({150.0f, 1.0f}),
          TpoNode::Array({Slot(u"Weapon_Slot1", u"Weapon_VaverLaser01", {kCategoryEnergy}),
                          Slot(u"Weapon_Slot2", u"Weapon_BasicShoot01", {kCategoryRifle, kCategoryLaser})}),
-         TpoNode::Array({TpoNode::String(kVuduviColourFile)})});
+         SoldierPictureNode(u"DazeVaver", kVuduviColourFile, kPaleWingFile)});
     return TpoNode::Array({vuduvi, vuzErarid, dorozo, paleWing});
 }
 

@@ -370,6 +370,10 @@ std::vector<uint8_t> MenuVoice() {
     writer.Add(u"Select_Difficulty",
                TpoNode::Array({TpoNode::Array({entry(u"VO_A_ROGER", 0.3f), entry(u"V_Mission_Start", 0.0f)}),
                                TpoNode::Array({entry(u"VO_B_CHEER", 0.0f)})}));
+    // The soldier select: a call on opening, and each class's name answered.
+    writer.Add(u"Select_SoldierType_Open", TpoNode::Array({TpoNode::Array({entry(u"V_Mission_Start", 0.0f)})}));
+    for (const char16_t* soldier : {u"Vuduvi", u"VuzErarid", u"Dorozo", u"DazeVaver"})
+        writer.Add(std::u16string(u"Select_") + soldier, TpoNode::Array({TpoNode::Array({entry(u"VO_A_ROGER", 0.0f)})}));
     // The weapon select of each soldier class: a short acknowledgement.
     for (const char16_t* soldier : {u"Vuduvi", u"VuzErarid", u"Dorozo", u"DazeVaver"})
         writer.Add(std::u16string(u"WeaponSelect_") + soldier,

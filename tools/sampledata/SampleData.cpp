@@ -40,6 +40,7 @@
 #include "tools/sampledata/LoadingData.h"
 #include "tools/sampledata/PaleWingData.h"
 #include "tools/sampledata/SoldierData.h"
+#include "tools/sampledata/SoldierViewData.h"
 #include "tools/sampledata/DeviceData.h"
 #include "tools/sampledata/SoundData.h"
 #include "tools/sampledata/PeopleData.h"
@@ -127,7 +128,8 @@ std::vector<SampleFile> BuildArchives() {
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
-                                  MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries()))},
+                                  MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
+                                  SoldierViewEntries()))},
         {"DX11.cpk", Archive(Join(MenuTextureEntries(), LoadingTextureEntries()))},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

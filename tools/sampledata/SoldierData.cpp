@@ -901,6 +901,17 @@ datakit::TpoWriter SoldierParameterWriter(const char16_t* className, const char1
                TpoNode::Array({TpoNode::Array(
                    {TpoNode::Array({TpoNode::Array({TpoNode::String(u"Box"), TpoNode::String(u"color")})}),
                     TpoNode::Int(0)})}));
+    // In the headquarters: a look aside now and then (every 3 to 6 s, either
+    // way alike; the Dorozo's pair of weapons looks aside from its "base"
+    // stance), and the player's colours on the body and the boots.
+    writer.Add(u"random_animation",
+               TpoNode::Array({TpoNode::Float(3.0f), TpoNode::Float(6.0f),
+                               TpoNode::Array({TpoNode::Array({TpoNode::String(u"_turn_step_l"), TpoNode::Float(1.0f)}),
+                                               TpoNode::Array({TpoNode::String(u"_turn_step_r"), TpoNode::Float(1.0f)})}),
+                               TpoNode::Array({TpoNode::String(u"base")})}));
+    writer.Add(u"change_color",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"Box"), TpoNode::String(u"color")}),
+                               TpoNode::Array({TpoNode::String(u"Boots"), TpoNode::String(u"color")})}));
     // One helmet lamp: node, cone angle (radians), range (metres), colour.
     writer.Add(u"soldier_spotlight",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"light_head"), TpoNode::Float(0.6f),

@@ -145,6 +145,14 @@ constexpr KeyText kTexts[] = {
     {u"WeaponCategory_Shield", u"Shields"},
     {u"WeaponCategory_Cannon", u"Cannons"},
     {u"WeaponCategory_Energy", u"Energy weapons"},
+    // The soldier select and the status panels.
+    {u"SoldierType_Title", u"Soldier Type"},
+    {u"Vuduvi_Info", u"Vuduvi: the rifleman. Two weapons of any hand-held kind; sturdy and quick on foot."},
+    {u"VuzErarid_Info", u"VuzErarid: the engineer. Two weapons and the field kit; lighter armour."},
+    {u"Dorozo_Info", u"Dorozo: the heavy trooper. A hammer, a shield and a cannon; the thickest armour."},
+    {u"DazeVaver_Info", u"DazeVaver: the winged soldier. An energy laser and a rifle; flies on its wings."},
+    {u"PlayerPanel_SoldierType", u"Soldier"},
+    {u"PlayerPanel_Armor", u"Armour"},
 };
 
 std::vector<uint8_t> TextTable() {

@@ -15,7 +15,10 @@
 #include "ui/screens/UiTitle.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
+#include "ui/framework/scenes/UiCommon_ModelRoot.h"
 #include "ui/hq/UiHQ_Main.h"
+#include "ui/hq/UiHQ_3DModelView.h"
+#include "ui/hq/UiHQEquipment_SelectSoldier.h"
 #include "ui/options/player/PlayerOptionScreens.h"
 #include "ui/hud/SoldierHud.h"
 
@@ -95,6 +98,8 @@ void InstallUiSystem() {
     ::ui::ProvideSafeAreaFactory();
     ::ui::ProvideMenuSceneFactories();
     hq::ProvideHqFactories();
+    hq::ProvideModelRootChildren();
+    hq::ProvideSoldierSelect();
     ::ProvidePlayerOptionScreens();
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();
@@ -109,6 +114,7 @@ void InstallUiSystem() {
 void UninstallUiSystem() {
     ::ui::UninstallPauseMenu();
     ::UninstallSoldierHud();
+    ::ui::SetModelRootChildFactories(nullptr, nullptr);
     SetScreenService(nullptr);
     Application::SetManagerHooks(kFactoriesRow, g_factoriesRow);
     g_factoriesRow = {};

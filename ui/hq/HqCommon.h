@@ -18,6 +18,7 @@
 #include "framework/input/UiInput.h"
 #include "ui/framework/Base.h"
 #include "ui/framework/FrameBase.h"
+#include "ui/framework/UiCursor_Model.h"
 #include "ui/framework/UiTransition.h"
 
 namespace hq {
@@ -71,6 +72,12 @@ bool ReadsInput(const ui::FrameBase& frame, const xgs::ui::Object::UpdateParam& 
 // The command words of the screen's input group (player 1's set for group 0,
 // all sets merged for -1).
 const xgs::UiInput::DeviceSet& MenuSet(const xgs::ui::Object& object, const xgs::UiInput& input);
+
+// The button list of the menus in the left column (the main menu, the
+// equipment menu, the soldier select): "Button01.tpo" at the button scale,
+// clipped, the selected one sliding, labels 20 in at 0.9 with spacing and
+// edge 3, icons 20 to the left, no wrap, no callbacks.
+void InitializeListCursor(UiCursor_Model& cursor, ui::FrameBase& frame);
 
 // The title bar (y -237 unless given, scale 1, its text at (64, 24) unless
 // given) and the control-help bar (y 237) of a screen.

@@ -37,6 +37,7 @@ void EquipCloseChild(xgs::ui::ObjectWeak& child) { ui::CloseAndRelease(child); }
 
 namespace hq {
 void SetEquipmentScreenOpeners(EquipmentScreenOpeners openers) { g_equipmentOpeners = std::move(openers); }
+const EquipmentScreenOpeners& GetEquipmentScreenOpeners() { return g_equipmentOpeners; }
 }  // namespace hq
 
 const char16_t* UiHQEquipment_Main::LabelKey(int32_t soldierClass, int32_t item) {
@@ -105,18 +106,7 @@ void UiHQEquipment_Main::BuildLabels() {
 }
 
 void UiHQEquipment_Main::BuildCursor() {
-    UiCursor_Model::Param settings;
-    settings.scrollList = 0;
-    settings.clip = 1;
-    settings.slide = 1;
-    settings.labelOffsetX = 20;
-    settings.labelOffsetY = 0;
-    settings.labelScaleX = settings.labelScaleY = 0.9f;
-    settings.letterSpacing = 3.0f;
-    settings.edgeWidth = 3.0f;
-    settings.iconOffsetX = -20.0f;
-    settings.wrapMode = 0;
-    m_cursor.Initialize(this, UiCursor_Model::kDefaultFile, hq::kButtonModelScale, settings);
+    hq::InitializeListCursor(m_cursor, *this);
     auto add = [this](int32_t item) {
         // A slot the class has no label for gets no button.
         if (!*LabelKey(m_class, item)) return;

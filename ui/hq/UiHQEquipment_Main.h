@@ -154,4 +154,5 @@ struct EquipmentScreenOpeners {
 };
 // Main thread; an empty record takes them back.
 void SetEquipmentScreenOpeners(EquipmentScreenOpeners openers);
+const EquipmentScreenOpeners& GetEquipmentScreenOpeners();
 }  // namespace hq

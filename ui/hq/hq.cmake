@@ -1,6 +1,7 @@
 # The headquarters between missions: the main menu ("ui_hq"), the mission
 # select with its description and medal table, the difficulty choice, the
-# equipment menu with its weapon select and weapon description, and the
+# equipment menu with its weapon select, weapon description and soldier
+# select, the soldier views and status panels of the model root, and the
 # helpers every headquarters screen shares.
 target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/HqCommon.cpp
@@ -12,4 +13,7 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_Main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_SelectWeapon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_WeaponDescription.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiHQ_3DModelView.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiHQ_MainStatus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_SelectSoldier.cpp
 )

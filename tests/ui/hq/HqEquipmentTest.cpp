@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@
 #include "ui/hq/UiHQEquipment_Main.h"
 #include "ui/hq/UiHQEquipment_SelectWeapon.h"
 #include "ui/hq/UiHQEquipment_WeaponDescription.h"
+#include "ui/hq/UiHQEquipment_SelectSoldier.h"
+#include "ui/hq/UiHQ_3DModelView.h"
+#include "ui/hq/UiHQ_MainStatus.h"
+#include "graphics/model/StreamResourceManager.h"
 
 namespace hq_equipment_test {
 
@@ -140,6 +145,8 @@ struct Soldier {
     int32_t soldierClass;
     std::u16string key;
     std::vector<std::pair<std::u16string, std::vector<int32_t>>> slots;  // default weapon, categories
+    std::u16string viewFile = {};  // the soldier file its view shows
+    std::vector<std::u16string> pictures = {};  // its pictures' names
 };
 struct Package {
     std::vector<Soldier> soldiers;
@@ -153,6 +160,13 @@ TpoNode Floats(std::initializer_list<float> values) {
     std::vector<TpoNode> nodes;
     for (float v : values) nodes.push_back(TpoNode::Float(v));
     return TpoNode::Array(nodes);
+}
+
+TpoNode PictureNode(const Soldier& s) {
+    std::vector<TpoNode> names;
+    for (const std::u16string& name : s.pictures) names.push_back(TpoNode::String(name));
+    return TpoNode::Array({TpoNode::String(u""), TpoNode::String(s.viewFile), TpoNode::String(u"app:/pictures.rab"),
+                           TpoNode::Array(names)});
 }
 
 class HqEquipmentTest : public dialogrig::DialogTest {
@@ -189,7 +203,7 @@ protected:
             }
             soldiers.push_back(TpoNode::Array({TpoNode::Int(s.soldierClass), TpoNode::String(s.key),
                                                TpoNode::String(u"app:/soldier.tpo"), Floats({100.0f, 1.0f}),
-                                               TpoNode::Array(slots), TpoNode::Array({TpoNode::String(u"")})}));
+                                               TpoNode::Array(slots), PictureNode(s)}));
         }
         std::vector<TpoNode> difficulties;
         for (int d = 0; d < 5; ++d)
@@ -628,6 +642,406 @@ TEST_F(HqEquipmentTest, TheDescriptionScrollsByPageKeysTriggersAndWheelWithinIts
         EXPECT_FLOAT_EQ(window->GetScroll(), c.scroll);
         for (const auto& [name, value] : c.inputs) hold(name, 0.0f);
     }
+}
+
+// ---- The soldier views, the status panels and the soldier select ----
+
+// The soldier files the views read: "soldier_weapon_slot" and
+// "random_animation" (no model is built without a device, so the views
+// keep their tables and draw nothing).
+std::vector<uint8_t> ViewSoldierFile(bool dual, float weight) {
+    datakit::TpoWriter writer;
+    writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/none.rab"),
+                                                                   TpoNode::String(u"none.mdb")})}));
+    if (dual)
+        writer.Add(u"soldier_weapon_slot",
+                   TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::Int(0), TpoNode::Int(2)}),
+                                                   TpoNode::String(u"weapon"), TpoNode::String(u"hand_r")}),
+                                   TpoNode::Array({TpoNode::Array({TpoNode::Int(1), TpoNode::Int(3)}),
+                                                   TpoNode::String(u"weapon_l"), TpoNode::String(u"arm_l")})}));
+    else
+        writer.Add(u"soldier_weapon_slot",
+                   TpoNode::Array({TpoNode::Array({TpoNode::Array({TpoNode::Int(0), TpoNode::Int(1), TpoNode::Int(2)}),
+                                                   TpoNode::String(u"weapon"), TpoNode::String(u"hand_r")})}));
+    writer.Add(u"random_animation",
+               TpoNode::Array({TpoNode::Float(0.0f), TpoNode::Float(0.0f),
+                               TpoNode::Array({TpoNode::Array({TpoNode::String(u"_look"), TpoNode::Float(weight)}),
+                                               TpoNode::Array({TpoNode::String(u"_yawn"), TpoNode::Float(weight)})}),
+                               TpoNode::Array({TpoNode::String(u"base")})}));
+    return writer.Write(datakit::Endian::Little);
+}
+
+// Four rifles A-D; soldier 0 a rifleman of three slots (A, B, D), soldier 1
+// the dual-wielder of four (A, B, C, D by slot), soldier 2 a rifleman whose
+// idles weigh nothing.
+class HqSoldierViewTest : public HqEquipmentTest {
+protected:
+    void SetUp() override {
+        HqEquipmentTest::SetUp();
+        ASSERT_TRUE(m_dir.Write("SINGLE.TPO", ViewSoldierFile(false, 1.0f)));
+        ASSERT_TRUE(m_dir.Write("DUAL.TPO", ViewSoldierFile(true, 1.0f)));
+        ASSERT_TRUE(m_dir.Write("IDLE.TPO", ViewSoldierFile(false, 0.0f)));
+        const std::vector<std::pair<std::u16string, std::vector<int32_t>>> three = {
+            {u"A", {0}}, {u"B", {0}}, {u"D", {0}}};
+        const std::vector<std::pair<std::u16string, std::vector<int32_t>>> four = {
+            {u"A", {0}}, {u"B", {0}}, {u"C", {0}}, {u"D", {0}}};
+        data = Make({{{0, u"Ranger", three, u"app:/single.tpo", {u"R1.dds", u"R2.dds"}},
+                      {3, u"Fencer", four, u"app:/dual.tpo", {u"F1.dds"}},
+                      {0, u"Sleeper", three, u"app:/idle.tpo", {}}},
+                     {{u"A", 0, 1.0f, 1}, {u"B", 0, 2.0f, 1}, {u"C", 0, 3.0f, 1}, {u"D", 0, -1.0f, 1}}});
+        ASSERT_NE(data, nullptr);
+        for (int32_t set = 0; set < 2; ++set)
+            for (int32_t entry = 0; entry < 3; ++entry)
+                for (int32_t slot = 0; slot < 4; ++slot)
+                    data->EquipmentRecord().loadouts[set].weapons[entry][slot] = entry == 1 ? slot : slot == 2 ? 3 : slot;
+    }
+    UiHQ_3DModelView* View(int32_t players, int32_t player) {
+        UiHQ_3DModelView::InitParam param;
+        param.playerCount = players;
+        param.player = player;
+        m_views.push_back(system->Create<UiHQ_3DModelView>(param));
+        Frame();
+        return xgs::ui::LockAs<UiHQ_3DModelView>(m_views.back()).object;
+    }
+    UiHQ_MainStatus* Status(int32_t player) {
+        UiHQ_MainStatus::InitParam param;
+        param.player = player;
+        m_views.push_back(system->Create<UiHQ_MainStatus>(param));
+        Frame();
+        return xgs::ui::LockAs<UiHQ_MainStatus>(m_views.back()).object;
+    }
+    UiHQEquipment_SelectSoldier* SoldierSelect(int32_t player = 0) {
+        UiHQEquipment_SelectSoldier::InitParam param;
+        param.player = player;
+        m_views.push_back(system->Create<UiHQEquipment_SelectSoldier>(param));
+        Frames(8);
+        return Live<UiHQEquipment_SelectSoldier>();
+    }
+    void Hold(const char16_t* name, float value) {
+        xgs::controller::InputBinding& binding = input.mergedSet.bindings[xgs::UiInput::BindingIndex(name)];
+        binding.held = value != 0.0f ? 1 : 0;
+        binding.value = value;
+    }
+    template <typename T>
+    void Send(uint32_t type, const T& payload) {
+        system->SendMessage(type, const_cast<T*>(&payload));
+    }
+    std::vector<MessageLog::Entry> ClassPreviews() { return Log().Of(hq::kMessageClassPreview); }
+
+    GameDataMgr* data = nullptr;
+    std::vector<ObjectWeak> m_views;
+};
+
+TEST_F(HqSoldierViewTest, OnePlayerStandsNearAndTwoStandFartherAtTwoHeights) {
+    struct Case {
+        int32_t players, player;
+        float x, y, z;
+    };
+    const Case kCases[] = {{1, 0, 1.2f, -1.0f, -2.0f}, {2, 0, 2.5f, 0.25f, -4.0f}, {2, 1, 2.5f, -1.5f, -4.0f}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.players << " players, player " << c.player);
+        UiHQ_3DModelView* view = View(c.players, c.player);
+        ASSERT_NE(view, nullptr);
+        EXPECT_FLOAT_EQ(view->GetPosition().x, c.x);
+        EXPECT_FLOAT_EQ(view->GetPosition().y, c.y);
+        EXPECT_FLOAT_EQ(view->GetPosition().z, c.z);
+        // Farther: 2 more along the horizontal direction of the place.
+        const float length = std::sqrt(c.x * c.x + c.z * c.z);
+        EXPECT_FLOAT_EQ(view->GetFar().x, c.x + 2.0f * c.x / length);
+        EXPECT_FLOAT_EQ(view->GetFar().y, c.y);
+        EXPECT_FLOAT_EQ(view->GetFar().z, c.z + 2.0f * c.z / length);
+        EXPECT_FLOAT_EQ(view->GetYaw(), 0.0f);
+        EXPECT_FLOAT_EQ(view->GetZoom(), 0.0f);
+    }
+}
+
+TEST_F(HqSoldierViewTest, QAndETurnByAFiftiethAnUpdateAndRAndFZoomWithinZeroToOne) {
+    UiHQ_3DModelView* view = View(1, 0);
+    ASSERT_NE(view, nullptr);
+    Hold(u"KeyQ", 1.0f);
+    Hold(u"KeyE", 1.0f);
+    Frames(4);
+    EXPECT_NEAR(view->GetYaw(), 4 * 0.05f, 1e-5f) << "E wins over Q: +2 x 0.025 an update";
+    Hold(u"KeyE", 0.0f);
+    Frames(2);
+    EXPECT_NEAR(view->GetYaw(), 2 * 0.05f, 1e-5f) << "Q alone turns back";
+    Hold(u"KeyQ", 0.0f);
+    Hold(u"RightStickX", 0.5f);
+    Frame();
+    EXPECT_NEAR(view->GetYaw(), 2 * 0.05f + 0.0125f, 1e-5f) << "the stick as it is tilted";
+    Hold(u"RightStickX", 0.0f);
+    Hold(u"KeyF", 1.0f);
+    Frames(10);
+    EXPECT_NEAR(view->GetZoom(), 0.2f, 1e-5f);
+    EXPECT_NEAR(view->GetPosition().z, view->GetNear().z + (view->GetFar().z - view->GetNear().z) * 0.2f, 1e-5f);
+    Frames(60);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 1.0f) << "held past the far end";
+    EXPECT_FLOAT_EQ(view->GetPosition().x, view->GetFar().x);
+    Hold(u"KeyF", 0.0f);
+    Hold(u"KeyR", 1.0f);
+    Frames(60);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 0.0f) << "held past the near end";
+    Hold(u"KeyR", 0.0f);
+}
+
+TEST_F(HqSoldierViewTest, TheWeaponMessagePicksTheSlotGroupAndOtherPlayersMessagesChangeNothing) {
+    data->EquipmentRecord().loadouts[0].selectedSoldier = 1;
+    UiHQ_3DModelView* view = View(1, 0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->IsDualWield());
+    EXPECT_EQ(view->GetWeaponCount(), 2);
+    EXPECT_EQ(view->GetSlotCount(), 4);
+    EXPECT_EQ(view->GetShownWeapon(0), 0);
+    EXPECT_EQ(view->GetShownWeapon(1), 1) << "the pair of slot group 0";
+    struct Weapon4 {
+        int32_t player, slot, weapon;
+    };
+    Send(4, Weapon4{0, 1, 2});
+    EXPECT_EQ(view->GetWeaponId(1), 2);
+    EXPECT_EQ(view->GetShownWeapon(0), 0) << "slot 1 of the dual-wielder is slot group 0";
+    EXPECT_EQ(view->GetShownWeapon(1), 2);
+    Send(4, Weapon4{0, 3, 1});
+    EXPECT_EQ(view->GetShownWeapon(0), 2) << "slot 3: group 1, slot 2 in the right hand";
+    EXPECT_EQ(view->GetShownWeapon(1), 1) << "and slot 3 in the left";
+    Send(4, Weapon4{1, 0, 3});
+    EXPECT_EQ(view->GetWeaponId(0), 0) << "another player's weapon";
+
+    UiHQ_3DModelView::ColourMessage colour;
+    colour.player = 1;
+    colour.index = 0;
+    const float before[4] = {view->GetColour(0)[0], view->GetColour(0)[1], view->GetColour(0)[2],
+                             view->GetColour(0)[3]};
+    colour.rgba[0] = 0.25f;
+    Send(5, colour);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(view->GetColour(0)[i], before[i]) << "another player's colour";
+    colour.player = 0;
+    colour.index = 1;
+    Send(5, colour);
+    EXPECT_FLOAT_EQ(view->GetColour(1)[0], 0.25f);
+}
+
+TEST_F(HqSoldierViewTest, ARiflemansSlotThreeShowsSlotGroupZero) {
+    UiHQ_3DModelView* view = View(1, 0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(view->IsDualWield());
+    struct Weapon4 {
+        int32_t player, slot, weapon;
+    };
+    Send(4, Weapon4{0, 3, 2});
+    EXPECT_EQ(view->GetShownWeapon(0), 0) << "3 mod 3: slot 0's weapon";
+    Send(4, Weapon4{0, 1, 2});
+    EXPECT_EQ(view->GetShownWeapon(0), 2);
+}
+
+TEST_F(HqSoldierViewTest, HidingDrawsOnceMoreAHiddenViewStaysHiddenAndShowingIsAtOnce) {
+    UiHQ_3DModelView* view = View(1, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->WouldDraw());
+    int32_t mode = 1;
+    Send(6, mode);
+    EXPECT_TRUE(view->WouldDraw()) << "drawn once more";
+    Frame();
+    EXPECT_FALSE(view->WouldDraw());
+    EXPECT_EQ(view->GetVisibility(), UiHQ_3DModelView::kHidden);
+    Send(6, mode);
+    EXPECT_EQ(view->GetVisibility(), UiHQ_3DModelView::kHidden) << "mode 1 keeps a hidden view hidden";
+    mode = 3;
+    Send(6, mode);
+    EXPECT_TRUE(view->WouldDraw());
+    mode = 2;
+    Send(6, mode);
+    EXPECT_FALSE(view->WouldDraw()) << "mode 2 hides at once";
+    mode = 0;
+    Send(6, mode);
+    EXPECT_TRUE(view->WouldDraw());
+}
+
+TEST_F(HqSoldierViewTest, IdlesArePickedByWeightAndWeightsOfNothingPickNone) {
+    using Entry = UiHQ_3DModelView::RandomAnimationEntry;
+    struct Case {
+        const char* name;
+        std::vector<Entry> table;
+        float r;
+        int32_t pick;
+    };
+    const Case kCases[] = {
+        {"empty", {}, 0.5f, -1},
+        {"weights summing to 0", {{u"a", 0.0f}, {u"b", 0.0f}}, 0.0f, -1},
+        {"below the first weight", {{u"a", 1.0f}, {u"b", 3.0f}}, 0.2f, 0},
+        {"past the first weight", {{u"a", 1.0f}, {u"b", 3.0f}}, 0.25f, 1},
+        {"a weight of 0 is never taken", {{u"a", 0.0f}, {u"b", 1.0f}}, 0.0f, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(UiHQ_3DModelView::PickWeighted(c.table, c.r), c.pick);
+    }
+    // In the view: the prefix comes from no weapon file here, the suffixes
+    // from the soldier file; an idle is due at every update (interval 0).
+    UiHQ_3DModelView* view = View(1, 0);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetRandomTable().size(), 2u);
+    EXPECT_EQ(view->GetRandomTable()[1].name, u"_yawn");
+    Frames(5);
+    EXPECT_GT(view->GetRandomPlays(), 0);
+    data->EquipmentRecord().loadouts[1].selectedSoldier = 2;
+    UiHQ_3DModelView* sleeper = View(2, 1);
+    ASSERT_NE(sleeper, nullptr);
+    ASSERT_EQ(sleeper->GetRandomTable().size(), 2u);
+    Frames(30);
+    EXPECT_EQ(sleeper->GetRandomPlays(), 0);
+    // The dual-wielder's idles: each suffix under each prefix of the list.
+    data->EquipmentRecord().loadouts[0].selectedSoldier = 1;
+    UiHQ_3DModelView* fencer = View(1, 0);
+    ASSERT_NE(fencer, nullptr);
+    ASSERT_EQ(fencer->GetRandomTable().size(), 2u);
+    EXPECT_EQ(fencer->GetRandomTable()[0].name, u"base_look");
+}
+
+TEST_F(HqSoldierViewTest, TheSoldierMessageRebuildsWithStreamingPausedAndLetsItGo) {
+    UiHQ_3DModelView* view = View(1, 0);
+    ASSERT_NE(view, nullptr);
+    xgl::ren::StreamResourceManager& streaming = xgl::ren::StreamResourceManager::Get();
+    const int32_t paused = streaming.PauseCount();
+    struct Soldier3 {
+        int32_t player, entry;
+    };
+    Send(3, Soldier3{1, 1});
+    EXPECT_EQ(view->GetSoldierEntry(), 0) << "another player's soldier";
+    data->EquipmentRecord().loadouts[0].colours[1][0].selected = 2;
+    Send(3, Soldier3{0, 1});
+    EXPECT_EQ(view->GetSoldierEntry(), 1);
+    EXPECT_TRUE(view->IsDualWield());
+    EXPECT_EQ(view->GetSlotCount(), 4);
+    EXPECT_EQ(streaming.PauseCount(), paused) << "the pause is taken back";
+    const ColorRecord& record = data->EquipmentRecord().loadouts[0].colours[1][0];
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(view->GetColour(0)[i], record.colours[2][i]) << "the new class's colour";
+}
+
+TEST_F(HqSoldierViewTest, ThePanelShowsItsPlayersSoldierArmourAndLevelsAndDimsOnlyForItsPlayer) {
+    data->SetLocalPlayerCount(2);
+    data->EquipmentRecord().loadouts[1].durability[1] = 10;
+    UiHQ_MainStatus* panel = Status(1);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->HasWeaponText());
+    EXPECT_EQ(panel->TitleText(), u"");  // no "PlayerPanel_2P" text in the fixture
+    EXPECT_EQ(panel->ClassText(), u"Ranger");
+    EXPECT_EQ(panel->GetSlotCount(), 3);
+    EXPECT_EQ(panel->WeaponName(0), u"A");
+    EXPECT_EQ(panel->WeaponLevelText(0), u"Lv25");
+    EXPECT_EQ(panel->WeaponName(2), u"D");
+    EXPECT_EQ(panel->WeaponLevelText(2), u"Lv0") << "a negative level shows as 0";
+    EXPECT_EQ(UiHQ_MainStatus::LevelText(-7), u"Lv0");
+    EXPECT_EQ(panel->ArmourText(), u"100") << "no points: the base";
+    struct Pair {
+        int32_t a, b;
+    };
+    Send(3, Pair{0, 1});
+    EXPECT_EQ(panel->GetShownEntry(), 0) << "player 1's preview is not this panel's";
+    Send(3, Pair{1, 1});
+    EXPECT_EQ(panel->GetShownEntry(), 1);
+    EXPECT_EQ(panel->ClassText(), u"Fencer");
+    EXPECT_EQ(panel->GetSlotCount(), 4);
+    EXPECT_EQ(panel->ArmourText(), u"110") << "10 points x 1 + 100";
+    Send(7, Pair{1, 0});
+    EXPECT_FALSE(panel->IsDimmed()) << "a dim of the other player";
+    Send(7, Pair{1, 1});
+    EXPECT_TRUE(panel->IsDimmed());
+    Send(7, Pair{0, 1});
+    EXPECT_FALSE(panel->IsDimmed());
+    int32_t mode = 1;
+    Send(6, mode);
+    EXPECT_EQ(panel->GetVisibility(), UiHQ_MainStatus::kHiding) << "drawn once more";
+    Frame();
+    EXPECT_EQ(panel->GetVisibility(), UiHQ_MainStatus::kHidden);
+    Send(6, mode);
+    EXPECT_EQ(panel->GetVisibility(), UiHQ_MainStatus::kHidden);
+    mode = 0;
+    Send(6, mode);
+    EXPECT_EQ(panel->GetVisibility(), UiHQ_MainStatus::kShown);
+}
+
+TEST_F(HqSoldierViewTest, OpeningSendsNoPreviewAndAPassingMoveNoneOnlyARestOfASecond) {
+    UiHQEquipment_SelectSoldier* select = SoldierSelect();
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->GetCursor().ItemCount(), 3u);
+    EXPECT_EQ(select->GetHighlighted(), 0);
+    Frames(90);
+    EXPECT_TRUE(ClassPreviews().empty()) << "opening previews nothing";
+    // Down and straight back within the second: the Fencer is never shown.
+    Press(xgs::kUiDown, 10);
+    EXPECT_EQ(select->GetHighlighted(), 1);
+    auto description = xgs::ui::LockAs<UiHQEquipment_SelectSoldierDescription>(select->GetDescription());
+    ASSERT_TRUE(description);
+    EXPECT_EQ(description->GetShownEntry(), 1);
+    description = {};
+    Press(xgs::kUiUp, 50);
+    EXPECT_TRUE(ClassPreviews().empty());
+    Frames(20);
+    EXPECT_EQ(ClassPreviews(), (std::vector<MessageLog::Entry>{{3, {0, 0}}})) << "the rest on the opening class";
+    // Down to the Fencer and rest: once, after a second.
+    Log().entries.clear();
+    Press(xgs::kUiDown, 55);
+    EXPECT_TRUE(ClassPreviews().empty()) << "not yet a second";
+    Frames(10);
+    Frames(120);
+    EXPECT_EQ(ClassPreviews(), (std::vector<MessageLog::Entry>{{3, {0, 1}}}));
+    // Cancel after the preview: the class on opening again, nothing written.
+    Press(xgs::kUiCancel, 12);
+    EXPECT_EQ(Live<UiHQEquipment_SelectSoldier>(), nullptr);
+    EXPECT_EQ(Live<UiHQEquipment_SelectSoldierDescription>(), nullptr);
+    EXPECT_EQ(ClassPreviews().back(), (MessageLog::Entry{3, {0, 0}}));
+    EXPECT_EQ(data->GetSelectedSoldier(0), 0);
+}
+
+TEST_F(HqSoldierViewTest, TheOtherPlayersDecideChoosesForThisPlayer) {
+    data->SetLocalPlayerCount(2);
+    UiHQEquipment_SelectSoldier* select = SoldierSelect(0);
+    ASSERT_NE(select, nullptr);
+    Press(xgs::kUiDown, 2);
+    Press(xgs::kUiDown, 2);
+    EXPECT_EQ(select->GetHighlighted(), 2);
+    // Player 0 listens to pad 0; only pad 1 presses decide.
+    input.playerSets[0] = 0;
+    input.sets[1].words[xgs::UiInput::kPressed] = xgs::kUiDecide;
+    input.anyWords[xgs::UiInput::kPressed] = xgs::kUiDecide;
+    system->Update(&input, kFrame);
+    input.sets[1].words[xgs::UiInput::kPressed] = 0;
+    input.anyWords[xgs::UiInput::kPressed] = 0;
+    for (int i = 0; i < 12; ++i) system->Update(&input, kFrame);
+    EXPECT_EQ(Live<UiHQEquipment_SelectSoldier>(), nullptr);
+    EXPECT_EQ(data->GetSelectedSoldier(0), 2);
+    EXPECT_EQ(data->GetSelectedSoldier(1), 0);
+    EXPECT_EQ(ClassPreviews().back(), (MessageLog::Entry{3, {0, 2}}));
+}
+
+TEST_F(HqSoldierViewTest, TheSlideShowHoldsThreeSecondsBetweenHalfSecondFadesAndStartsBlack) {
+    UiHQEquipment_SelectSoldierDescription::InitParam param;
+    m_views.push_back(system->Create<UiHQEquipment_SelectSoldierDescription>(param));
+    auto window = xgs::ui::LockAs<UiHQEquipment_SelectSoldierDescription>(m_views.back());
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->GetPictureCount(), 2);
+    Frame();
+    EXPECT_FLOAT_EQ(window->GetBrightness(), 0.0f) << "the fade of no length shows black, not a division by 0";
+    Frame();
+    EXPECT_EQ(window->GetPhase(), UiHQEquipment_SelectSoldierDescription::kHold);
+    Frame();
+    EXPECT_FLOAT_EQ(window->GetBrightness(), 1.0f);
+    // 3 s of hold, then half a second of fading out to the next picture.
+    int frames = 0;
+    while (window->GetPhase() != UiHQEquipment_SelectSoldierDescription::kFadeIn && frames < 1000) {
+        Frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 3.5f * 60.0f, 3.0f);
+    EXPECT_EQ(window->GetPictureIndex(), 1);
+    Frames(15);
+    EXPECT_NEAR(window->GetBrightness(), 0.5f, 0.05f) << "fading in over half a second";
+    window->SetSoldierClass(2);
+    EXPECT_EQ(window->GetPictureCount(), 0);
+    EXPECT_EQ(window->GetPictureIndex(), 0);
+    Frames(300);
+    EXPECT_FALSE(window->HasPicture()) << "a class without pictures shows none";
+    EXPECT_EQ(window->GetPictureIndex(), 0);
 }
 
 }  // namespace hq_equipment_test

@@ -11,6 +11,7 @@
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
 #include "ui/hq/UiHQ_Main.h"
+#include "ui/hq/UiHQ_GameStatus.h"
 #include "ui/options/player/PlayerOptionScreens.h"
 #include "ui/hud/SoldierHud.h"
 
@@ -90,6 +91,7 @@ void InstallUiSystem() {
     ::ui::ProvideSafeAreaFactory();
     ::ui::ProvideMenuSceneFactories();
     hq::ProvideHqFactories();
+    hq::ProvideStatusColourArmourScreens();
     ::ProvidePlayerOptionScreens();
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();

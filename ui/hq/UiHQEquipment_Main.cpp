@@ -37,6 +37,7 @@ void EquipCloseChild(xgs::ui::ObjectWeak& child) { ui::CloseAndRelease(child); }
 
 namespace hq {
 void SetEquipmentScreenOpeners(EquipmentScreenOpeners openers) { g_equipmentOpeners = std::move(openers); }
+const EquipmentScreenOpeners& GetEquipmentScreenOpeners() { return g_equipmentOpeners; }
 }  // namespace hq
 
 const char16_t* UiHQEquipment_Main::LabelKey(int32_t soldierClass, int32_t item) {

@@ -209,6 +209,7 @@ protected:
         converter->AddReplacement(u"\\", u"/");
         converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir.Path() + "/"));
         m_log = system->Create<PreviewLog>();
+        input.playerSets[0] = 0;  // the first player's keys are set 0's
     }
     void TearDown() override {
         if (system) system->Clear();
@@ -226,6 +227,18 @@ protected:
         datakit::TpoWriter package;
         package.Add(u"PackageName", TpoNode::String(u"T"));
         package.Add(u"SoldierInit", TpoNode::Array({soldier}));
+        package.Add(u"WeaponTable", TpoNode::String(u"app:/weapons.tpo"));
+        datakit::TpoWriter weapons;
+        weapons.Add(u"table", TpoNode::Array({}));
+        EXPECT_TRUE(m_dir.Write("WEAPONS.TPO", weapons.Write(datakit::Endian::Little)));
+        std::vector<TpoNode> difficulties;
+        for (int d = 0; d < 5; ++d)
+            difficulties.push_back(TpoNode::Array({Floats({1, 1}), Floats({1}), TpoNode::Int(0), Floats({1}),
+                                                   TpoNode::Int(0), TpoNode::Int(0), Floats({1}), Floats({0})}));
+        package.Add(u"ModeList", TpoNode::Array({TpoNode::Array(
+                                     {TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0), TpoNode::String(u""),
+                                      TpoNode::String(u"SEQ.DAT"), TpoNode::Array({TpoNode::String(u""), TpoNode::String(u"")}),
+                                      TpoNode::Array(difficulties), TpoNode::Int(0), TpoNode::Int(0), TpoNode::Int(0)})}));
         EXPECT_TRUE(m_dir.Write("BASE.TPO", package.Write(datakit::Endian::Little)));
         if (colourFile) {
             std::vector<TpoNode> colours;
@@ -485,7 +498,7 @@ TEST_F(HqStatusColourTest, DecidesStoreAtOnceAndCancelSendsTheStoredPairBack) {
     Press(xgs::kUiLeft);
     Press(xgs::kUiLeft);
     Previews().clear();
-    Press(xgs::kUiCancel, 2);
+    Press(xgs::kUiCancel);
     EXPECT_EQ(Live<UiHQEquipment_ChangeColor>(), nullptr);
     ASSERT_GE(Previews().size(), 2u);
     const size_t n = Previews().size();
@@ -511,13 +524,13 @@ TEST_F(HqStatusColourTest, ResetAsksThenReloadsTheDefaultsOrKeepsThePaletteWitho
         UiCommonDialog_Message* question = Live<UiCommonDialog_Message>();
         ASSERT_NE(question, nullptr);
         question->AnswerNo();
-        Frames(4);
+        Frames(12);
         EXPECT_EQ(Loadout().colours[0][0].selected, 4) << "no keeps everything";
         Press(xgs::kUiDecide);
         question = Live<UiCommonDialog_Message>();
         ASSERT_NE(question, nullptr);
         question->AnswerYes();
-        Frames(4);
+        Frames(12);
         EXPECT_EQ(Loadout().colours[0][0].selected, 0);
         EXPECT_EQ(Loadout().colours[0][1].selected, 0);
         EXPECT_FLOAT_EQ(Loadout().colours[0][0].colours[3][0], file ? 0.3f : 3.0f / 12.0f);

@@ -46,6 +46,7 @@
 #include "tools/sampledata/WaveData.h"
 #include "tools/sampledata/MenuSceneData.h"
 #include "tools/sampledata/OptionsData.h"
+#include "tools/sampledata/ColourMenuData.h"
 
 namespace sampledata {
 
@@ -123,7 +124,8 @@ std::vector<SampleFile> BuildArchives() {
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
-                                  MenuSceneEntries(), OptionsEntries()))},
+                                  MenuSceneEntries(), OptionsEntries(),
+                                  ColourMenuEntries()))},
         {"DX11.cpk", Archive(MenuTextureEntries())},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

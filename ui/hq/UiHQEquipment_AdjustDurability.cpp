@@ -14,11 +14,11 @@
 #include "ui/framework/TaggedText.h"
 #include "ui/framework/UiResource.h"
 #include "ui/hq/HqCommon.h"
+#include "ui/hq/HqText.h"
 
 namespace {
 
 constexpr float kArmourCyan[4] = {0.0f, 1.0f, 1.0f, 1.0f};
-constexpr float kArmourBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kArmourWidth = 650.0f;
 constexpr float kArrowScale = 35.0f;
 constexpr float kPi = 3.14159265358979f;
@@ -247,9 +247,9 @@ void UiHQEquipment_AdjustDurability::UpdateEditing(const UpdateParam& param, uin
         return;
     }
     if (pressed & xgs::kUiDecide) {
-        const GameDataMgr* data = GameDataMgr::GetInstance();
+        GameDataMgr* data = GameDataMgr::GetInstance();
         const bool limited = data && ValidPlayer(m_player) && m_entry >= 0 && m_entry < ProgressBlock::kSoldiers &&
-                             const_cast<GameDataMgr*>(data)->Progress().armourRaises[m_player][m_entry] == 1;
+                             data->Progress().armourRaises[m_player][m_entry] == 1;
         StoreSetting(static_cast<int32_t>(std::trunc(limited ? m_edited : m_initial)));
         PlaySingleSe(u"決定");
         Finish();
@@ -265,17 +265,10 @@ void UiHQEquipment_AdjustDurability::Draw(xgl::gs::Context& context) {
     xgl::ren::DrawUtility::DrawPositionVertices(context, tpk::mt::kIdentityMatrix, kArmourCyan,
                                                 static_cast<int32_t>(pal::gpu::PrimitiveTopology::LineList), lines, 8);
     const float edited = EditedDurability();
-    if (xgl::Font* font = UiResource::CurrentFont()) {
-        font->SetBorder(xgl::Font::kMaterialBordered, kArmourBlack, 2.0f);
-        ui::TextDrawParam text;
-        text.context = &context;
-        text.font = font;
-        text.letterSpacing = 2.0f;
-        font->BeginDraw(context, GetViewMatrix(), GetProjection());
+    if (hq::MenuTextScope text(context, *this, 2.0f, 2.0f, 0.8f); text.Active()) {
         const auto at = [&](const std::u16string& s, float scale, float x, float y, int32_t flags = 0) {
-            text.scale = scale;
-            font->SetScale(scale, scale);
-            ui::DrawTextAligned(text, {x, y, kArmourWidth, 40.0f}, s.c_str(), flags);
+            text.SetScale(scale);
+            text.Draw(s.c_str(), x, y, kArmourWidth, 40.0f, flags);
         };
         const auto number = [](float v) {
             return tpk::FormatWideString(u"%d", static_cast<int32_t>(std::trunc(std::clamp(v, -1e9f, 1e9f))));
@@ -290,14 +283,11 @@ void UiHQEquipment_AdjustDurability::Draw(xgl::gs::Context& context) {
         if (m_mode == kEditing) {
             at(u"-", 0.8f, 68.0f, 175.0f);
             // The edited figure shrinks to the room between the arrows.
-            text.scale = 0.8f;
-            font->SetScale(0.8f, 0.8f);
-            ui::DrawTextAligned(text, {170.0f, 175.0f, kArmourWidth - 340.0f, 40.0f}, number(edited).c_str(),
-                                ui::kTextCenterX | ui::kTextShrinkX);
+            text.SetScale(0.8f);
+            text.Draw(number(edited).c_str(), 170.0f, 175.0f, kArmourWidth - 340.0f, 40.0f,
+                      ui::kTextCenterX | ui::kTextShrinkX);
             at(u"+", 0.8f, kArmourWidth - 100.0f, 175.0f);
         }
-        font->EndDraw(context);
-        font->SetBorder(xgl::Font::kMaterialPlain, kArmourBlack, 0.0f);
     }
     if (m_mode == kEditing) {
         const float lower[1][2] = {{150.0f, 191.0f}};

@@ -16,12 +16,12 @@
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/hq/HqColour.h"
 #include "ui/hq/HqCommon.h"
+#include "ui/hq/HqText.h"
 #include "ui/hq/UiHQEquipment_CreateCustomColor.h"
 
 namespace {
 
 constexpr float kPaletteGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-constexpr float kPaletteBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr float kChipScale = 80.0f;
 constexpr float kResetScale = 30.0f;
 constexpr const char16_t* kChipMaterial = u"ColorChipBox";
@@ -41,11 +41,6 @@ bool PressedBinding(const xgs::UiInput::DeviceSet& set, const char16_t* name) {
     return binding && binding->pressed;
 }
 
-void PaletteText(ui::TextDrawParam& text, xgl::Font& font, const std::u16string& s, float scale, float x, float y) {
-    text.scale = scale;
-    font.SetScale(scale, scale);
-    ui::DrawTextAligned(text, {x, y, 1000.0f, 60.0f}, s.c_str(), 0);
-}
 
 }  // namespace
 
@@ -264,19 +259,12 @@ void UiHQEquipment_ChangeColor::Draw(xgl::gs::Context& context) {
         hq::PaletteColour(m_player, row, record ? hq::SelectedColour(*record) : 0, chosen);
         drawChip(m_chips[kChipNormal], chosen, 125.0f, rowY[row]);
     }
-    if (xgl::Font* font = UiResource::CurrentFont()) {
-        font->SetBorder(xgl::Font::kMaterialBordered, kPaletteBlack, 3.0f);
-        ui::TextDrawParam text;
-        text.context = &context;
-        text.font = font;
-        text.letterSpacing = 4.0f;
-        font->BeginDraw(context, GetViewMatrix(), GetProjection());
-        PaletteText(text, *font, hq::Text(u"ColorChange_Change1"), 1.0f, 5.0f, 5.0f);
-        PaletteText(text, *font, hq::Text(u"ColorChange_Change2"), 1.0f, 5.0f, h / 2.0f + 5.0f);
-        PaletteText(text, *font, hq::Text(u"ColorChange_Now"), 0.5f, 5.0f, 47.0f);
-        PaletteText(text, *font, hq::Text(u"ColorChange_Now"), 0.5f, 5.0f, u + 5.0f);
-        font->EndDraw(context);
-        font->SetBorder(xgl::Font::kMaterialPlain, kPaletteBlack, 0.0f);
+    if (hq::MenuTextScope text(context, *this, 3.0f, 4.0f, 1.0f); text.Active()) {
+        text.Draw(hq::Text(u"ColorChange_Change1").c_str(), 5.0f, 5.0f, w, 60.0f);
+        text.Draw(hq::Text(u"ColorChange_Change2").c_str(), 5.0f, h / 2.0f + 5.0f, w, 60.0f);
+        text.SetScale(0.5f);
+        text.Draw(hq::Text(u"ColorChange_Now").c_str(), 5.0f, 47.0f, w, 60.0f);
+        text.Draw(hq::Text(u"ColorChange_Now").c_str(), 5.0f, u + 5.0f, w, 60.0f);
     }
     const float lines[10][3] = {{0.0f, 42.0f, 0.0f},     {w, 42.0f, 0.0f},   {170.0f, 42.0f, 0.0f},
                                 {170.0f, h / 2.0f, 0.0f}, {0.0f, h / 2.0f, 0.0f}, {w, h / 2.0f, 0.0f},
@@ -306,19 +294,9 @@ void UiHQEquipment_ChangeColorDescription::Update(const UpdateParam& param) { Up
 
 void UiHQEquipment_ChangeColorDescription::Draw(xgl::gs::Context& context) {
     if (!BeginFrameDraw(context)) return;
-    if (xgl::Font* font = UiResource::CurrentFont()) {
-        font->SetBorder(xgl::Font::kMaterialBordered, kPaletteBlack, 3.0f);
-        font->SetScale(0.8f, 0.8f);
-        ui::TextDrawParam text;
-        text.context = &context;
-        text.font = font;
-        text.scale = 0.8f;
-        text.letterSpacing = 4.0f;
+    if (hq::MenuTextScope text(context, *this, 3.0f, 4.0f, 0.8f); text.Active()) {
         const auto width = static_cast<float>(GetRect()->width), height = static_cast<float>(GetRect()->height);
-        font->BeginDraw(context, GetViewMatrix(), GetProjection());
-        ui::DrawTaggedText(text, {25.0f, 16.0f, width - 48.0f, height - 25.0f}, m_text.c_str(), true);
-        font->EndDraw(context);
-        font->SetBorder(xgl::Font::kMaterialPlain, kPaletteBlack, 0.0f);
+        ui::DrawTaggedText(text.text, {25.0f, 16.0f, width - 48.0f, height - 25.0f}, m_text.c_str(), true);
     }
     EndFrameDraw(context);
 }
@@ -367,18 +345,7 @@ void UiHQEquipment_InitializeColorPallet::Draw(xgl::gs::Context& context) {
     const auto w = static_cast<float>(GetRect()->width), h = static_cast<float>(GetRect()->height);
     const float ends[2][2] = {{0.0f, h / 2.0f}, {w, h / 2.0f}};
     m_button.Draw(context, ends, 2, kResetScale);
-    if (xgl::Font* font = UiResource::CurrentFont()) {
-        font->SetBorder(xgl::Font::kMaterialBordered, kPaletteBlack, 3.0f);
-        font->SetScale(0.8f, 0.8f);
-        ui::TextDrawParam text;
-        text.context = &context;
-        text.font = font;
-        text.scale = 0.8f;
-        text.letterSpacing = 4.0f;
-        font->BeginDraw(context, GetViewMatrix(), GetProjection());
-        ui::DrawTextAligned(text, {15.0f, 0.0f, w, h}, hq::Text(u"ColorChange_Default").c_str(), ui::kTextCenterY);
-        font->EndDraw(context);
-        font->SetBorder(xgl::Font::kMaterialPlain, kPaletteBlack, 0.0f);
-    }
+    if (hq::MenuTextScope text(context, *this, 3.0f, 4.0f, 0.8f); text.Active())
+        text.Draw(hq::Text(u"ColorChange_Default").c_str(), 15.0f, 0.0f, w, h, ui::kTextCenterY);
     EndFrameDraw(context);
 }

@@ -12,6 +12,7 @@
 #include "ui/framework/UiResource.h"
 #include "ui/hq/HqColour.h"
 #include "ui/hq/HqCommon.h"
+#include "ui/hq/HqText.h"
 #include "ui/hud/HudLabels.h"
 
 namespace {
@@ -24,7 +25,6 @@ constexpr float kBarRight = kBarLeft + kBarLength;
 constexpr float kBarTop[3] = {70.0f, 134.0f, 196.0f};
 constexpr float kBarBottom[3] = {90.0f, 154.0f, 216.0f};
 constexpr const char16_t* kGradientMaterial = u"ColorBar_HSVGradiant";
-constexpr float kEditorBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 constexpr int32_t kSliderTop[3] = {360, 100, 100};
 
 struct SliderItem {
@@ -202,26 +202,16 @@ void UiHQEquipment_CreateCustomColor::Draw(xgl::gs::Context& context) {
         const float at[2][2] = {{800.0f, 300.0f}, {800.0f, 300.0f}};
         m_models[kResult].Draw(context, at, 2, kEditorScale);
     }
-    if (xgl::Font* font = UiResource::CurrentFont()) {
-        font->SetBorder(xgl::Font::kMaterialBordered, kEditorBlack, 3.0f);
-        ui::TextDrawParam text;
-        text.context = &context;
-        text.font = font;
-        text.letterSpacing = 4.0f;
-        font->BeginDraw(context, GetViewMatrix(), GetProjection());
+    if (hq::MenuTextScope text(context, *this, 3.0f, 4.0f, 0.8f); text.Active()) {
         const char16_t* labels[3] = {u"ColorChange_H", u"ColorChange_S", u"ColorChange_V"};
         const int32_t values[3] = {m_hue, m_saturation, m_value};
         for (int32_t i = 0; i < 3; ++i) {
             const float y = 64.0f * static_cast<float>(i + 1);
-            text.scale = 0.8f;
-            font->SetScale(0.8f, 0.8f);
-            ui::DrawTextAligned(text, {120.0f, y, 200.0f, 40.0f}, hq::Text(labels[i]).c_str(), 0);
-            text.scale = 1.0f;
-            font->SetScale(1.0f, 1.0f);
-            ui::DrawTextAligned(text, {750.0f, y, 200.0f, 40.0f}, IntToWString(values[i]).c_str(), 0);
+            text.SetScale(0.8f);
+            text.Draw(hq::Text(labels[i]).c_str(), 120.0f, y, 200.0f, 40.0f);
+            text.SetScale(1.0f);
+            text.Draw(IntToWString(values[i]).c_str(), 750.0f, y, 200.0f, 40.0f);
         }
-        font->EndDraw(context);
-        font->SetBorder(xgl::Font::kMaterialPlain, kEditorBlack, 0.0f);
     }
     EndFrameDraw(context);
 }

@@ -17,6 +17,7 @@
 #include "ui/framework/UiCursorSlot.h"
 #include "ui/framework/UiResource.h"
 #include "ui/hq/HqCommon.h"
+#include "ui/hq/HqText.h"
 #include "ui/hq/UiHQEquipment_AdjustDurability.h"
 #include "ui/hq/UiHQEquipment_ChangeColor.h"
 #include "ui/hq/UiHQEquipment_Main.h"
@@ -103,7 +104,6 @@ constexpr int32_t kPlayTimeCap = 215999941;
 constexpr float kStripeLight[4] = {0.7f, 0.7f, 0.7f, 0.5f};
 constexpr float kStripeDark[4] = {0.2f, 0.2f, 0.2f, 0.5f};
 constexpr float kStatusGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-constexpr float kStatusBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};
 
 int32_t TruncToInt(double product) {
     if (!(product > -2147483649.0 && product < 2147483648.0)) return 0;
@@ -253,36 +253,25 @@ void UiHQ_GameStatus::Draw(xgl::gs::Context& context) {
     m_indicator.Draw(context);
 
     float widest = 0.0f;
-    if (xgl::Font* font = UiResource::CurrentFont()) {
-        font->SetBorder(xgl::Font::kMaterialBordered, kStatusBlack, 3.0f);
-        font->SetScale(0.75f, 0.75f);
-        ui::TextDrawParam text;
-        text.context = &context;
-        text.font = font;
-        text.scale = 0.75f;
-        text.letterSpacing = 4.0f;
+    if (hq::MenuTextScope text(context, *this, 3.0f, 4.0f, 0.75f); text.Active()) {
         const hq::StatusUnits units{hq::Text(u"BattleHistory_HH"), hq::Text(u"BattleHistory_MM"),
                                     hq::Text(u"BattleHistory_SS"), hq::Text(u"StatusInfo_Count")};
         const AchievementTable::VariableMap& variables = StatusVariables();
-        font->BeginDraw(context, GetViewMatrix(), GetProjection());
         int32_t line = 0;
         for (const StatusRow& row : kStatusTable) {
             const std::u16string label = hq::Text(std::u16string(u"StatusInfo_") + row.name);
             float w = 0.0f, h = 0.0f;
-            font->MeasureText(label.c_str(), &w, &h, font->MeasureParam(), false);
+            text.text.font->MeasureText(label.c_str(), &w, &h, text.text.font->MeasureParam(), false);
             widest = std::max(widest, w);
             const int32_t value = hq::StatusRowValue(variables, row);
             if (!hq::StatusRowListed(row, value)) continue;
             const float y = hq::kStatusRowHeight * static_cast<float>(line++) - scroll;
             if (!shown(y)) continue;
             const float top = std::trunc(y + 2.5f);
-            ui::DrawTextAligned(text, {10.0f, top, width, hq::kStatusRowHeight}, label.c_str(), 0);
+            text.Draw(label.c_str(), 10.0f, top, width, hq::kStatusRowHeight);
             const std::u16string shownValue = hq::StatusValueText(row.kind, value, units);
-            ui::DrawTextAligned(text, {0.0f, top, width - 42.0f, hq::kStatusRowHeight}, shownValue.c_str(),
-                                ui::kTextRight);
+            text.Draw(shownValue.c_str(), 0.0f, top, width - 42.0f, hq::kStatusRowHeight, ui::kTextRight);
         }
-        font->EndDraw(context);
-        font->SetBorder(xgl::Font::kMaterialPlain, kStatusBlack, 0.0f);
     }
     const float divider[2][3] = {{widest, 0.0f, 0.0f}, {widest, height, 0.0f}};
     StatusShapes(context, kStatusGreen, pal::gpu::PrimitiveTopology::LineList, divider, 2);

@@ -15,6 +15,7 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiHQ_GameStatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_AdjustDurability.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HqColour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HqText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_ChangeColor.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_CreateCustomColor.cpp
 )

@@ -518,8 +518,10 @@ TEST_F(HqStatusColourTest, ResetAsksThenReloadsTheDefaultsOrKeepsThePaletteWitho
         Press(xgs::kUiDown);
         Press(xgs::kUiDown);
         ASSERT_EQ(Live<UiHQEquipment_ChangeColor>()->GetPreviewed(), -1);
+        ClearTrace();
         PressKey(u"KeyY");
         EXPECT_EQ(Live<UiHQEquipment_CreateCustomColor>(), nullptr) << "the custom key on the reset does nothing";
+        EXPECT_FALSE(Traced("PlayMenuSe(決定)")) << "not even a sound";
         Press(xgs::kUiDecide);
         UiCommonDialog_Message* question = Live<UiCommonDialog_Message>();
         ASSERT_NE(question, nullptr);

@@ -608,6 +608,15 @@ int32_t GameDataMgr::GetSoldierClass(int32_t localPlayer) const {
     return soldierClass >= 0 ? soldierClass : 0;
 }
 
+int32_t GameDataMgr::AppliedArmour(int32_t player, int32_t soldier) const {
+    if (player < 0 || player >= kLoadoutSets || soldier < 0 || soldier >= ProgressBlock::kSoldiers) return 0;
+    const int32_t items = std::max(m_equipment.armourItems[soldier], 0);
+    // A player who chose a setting plays with it, never with more than was
+    // collected.
+    if (m_progress.armourRaises[player][soldier] != 1) return items;
+    return std::clamp(m_equipment.loadouts[player].durability[soldier], 0, items);
+}
+
 const GameDataLink::Equipment* GameDataMgr::GetLocalEquipment(int32_t player) const {
     if (player < 0 || player >= kLoadoutSets) return nullptr;
     Equipment& view = m_equipmentViews[player];
@@ -618,7 +627,7 @@ const GameDataLink::Equipment* GameDataMgr::GetLocalEquipment(int32_t player) co
         const int32_t c = SoldierClassOf(s);
         if (c < 0 || c >= kSoldierClasses) continue;
         for (int32_t k = 0; k < kWeaponSlots; ++k) view.weapons[c][k] = ReadLoadoutWeapon(player, s, k);
-        view.armour[c] = static_cast<float>(m_equipment.armourItems[s]);
+        view.armour[c] = static_cast<float>(AppliedArmour(player, s));
         for (int32_t i = 0; i < kColourSlots; ++i) {
             const ColorRecord& record = set.colours[s][i];
             for (int32_t e = 0; e < kColourEntries; ++e)

@@ -110,6 +110,10 @@ public:
     // table reads 0, a weapon index outside the table -1.
     int32_t GetSelectedSoldier(int32_t set) const;
     int32_t ReadLoadoutWeapon(int32_t set, int32_t soldier, int32_t slot) const;
+    // The armour points the player's soldier entry plays with: the stored
+    // setting (held to 0 and the collected armour) once the player limited
+    // it, else all collected armour.
+    int32_t AppliedArmour(int32_t player, int32_t soldier) const;
     // The slot's default weapon index; -1 when its name matches no weapon.
     int32_t DefaultWeaponOf(int32_t soldier, int32_t slot) const;
     int32_t GetWeaponKind(int32_t weapon) const;

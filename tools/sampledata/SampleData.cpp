@@ -50,6 +50,7 @@
 #include "tools/sampledata/WaveData.h"
 #include "tools/sampledata/MenuSceneData.h"
 #include "tools/sampledata/OptionsData.h"
+#include "tools/sampledata/ColourMenuData.h"
 
 namespace sampledata {
 
@@ -129,7 +130,7 @@ std::vector<SampleFile> BuildArchives() {
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
-                                  SoldierViewEntries()))},
+                                  SoldierViewEntries(), ColourMenuEntries()))},
         {"DX11.cpk", Archive(Join(MenuTextureEntries(), LoadingTextureEntries()))},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

@@ -4,6 +4,7 @@
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/LoadingData.h"
 #include "tools/sampledata/OptionsData.h"
+#include "tools/sampledata/ColourMenuData.h"
 
 namespace sampledata {
 
@@ -160,6 +161,7 @@ std::vector<uint8_t> TextTable() {
     for (const KeyText& entry : kTexts) table.Add(entry.key, datakit::TpoNode::String(entry.text));
     for (const auto& [key, text] : LoadingTexts()) table.Add(key, datakit::TpoNode::String(text));
     for (const auto& [key, text] : OptionsTexts()) table.Add(key, datakit::TpoNode::String(text));
+    for (const auto& [key, text] : ColourMenuTexts()) table.Add(key, datakit::TpoNode::String(text));
     // The data tools store parameter files big-endian; the engine converts
     // them on load.
     return table.Write(datakit::Endian::Big);

@@ -90,6 +90,10 @@ bool UiCursor_ModelSlot::TrackEnded(int32_t track) {
     return !t || !t->playing || t->state.time >= t->state.length;
 }
 
+void UiCursor_ModelSlot::StopTracks() {
+    for (int32_t track = 0; tpm::MaterialAnimation::Track* t = Track(track); ++track) t->playing = false;
+}
+
 void UiCursor_ModelSlot::UpdateTracks(float elapsed) {
     if (m_firstTrack >= 0) m_tracks.Update(0, elapsed * kFramesPerSecond);
 }

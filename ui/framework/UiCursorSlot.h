@@ -76,7 +76,7 @@ public:
         kRoleSelected = 3,
     };
     static constexpr int32_t kRoles = 4;
-    static constexpr int32_t kMaxAnchors = 4;
+    static constexpr int32_t kMaxAnchors = 5;
 
     UiCursor_ModelSlot();
     ~UiCursor_ModelSlot();
@@ -106,6 +106,8 @@ public:
     // True when the track is not playing or has reached its end (also when
     // there is no such track).
     bool TrackEnded(int32_t track);
+    // Every track of the file stops where it is.
+    void StopTracks();
     // By the UI update's elapsed seconds (tracks count frames of 1/60 s).
     void UpdateTracks(float elapsed);
 
@@ -118,7 +120,7 @@ public:
 private:
     std::unique_ptr<AnimationModel> m_model;
     tpm::MaterialAnimation m_tracks;
-    int32_t m_anchors[kMaxAnchors] = {-1, -1, -1, -1};
+    int32_t m_anchors[kMaxAnchors] = {-1, -1, -1, -1, -1};
     int32_t m_firstTrack = -1;
 };
 

@@ -19,6 +19,7 @@
 #include "ui/hq/UiHQ_Main.h"
 #include "ui/hq/UiHQ_3DModelView.h"
 #include "ui/hq/UiHQEquipment_SelectSoldier.h"
+#include "ui/hq/UiHQ_GameStatus.h"
 #include "ui/options/player/PlayerOptionScreens.h"
 #include "ui/hud/SoldierHud.h"
 
@@ -100,6 +101,7 @@ void InstallUiSystem() {
     hq::ProvideHqFactories();
     hq::ProvideModelRootChildren();
     hq::ProvideSoldierSelect();
+    hq::ProvideStatusColourArmourScreens();
     ::ProvidePlayerOptionScreens();
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();

@@ -154,5 +154,6 @@ struct EquipmentScreenOpeners {
 };
 // Main thread; an empty record takes them back.
 void SetEquipmentScreenOpeners(EquipmentScreenOpeners openers);
+// The openers set now: a menu that provides one screen keeps the others.
 const EquipmentScreenOpeners& GetEquipmentScreenOpeners();
 }  // namespace hq

@@ -16,4 +16,10 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiHQ_3DModelView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQ_MainStatus.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_SelectSoldier.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiHQ_GameStatus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_AdjustDurability.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HqColour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HqText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_ChangeColor.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiHQEquipment_CreateCustomColor.cpp
 )

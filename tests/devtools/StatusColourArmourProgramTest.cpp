@@ -1,0 +1,158 @@
+// The headquarters' Status and the equipment menu's colours and armour as a
+// player uses them in the program on its sample data, with a pad: Status
+// lists the play time and play counts and B closes it; Equipment, Colours:
+// right previews the next primary chip on the soldier view (message 5), A
+// chooses it at once, B closes; Armour: Choose durability, left three
+// times, A: the setting is stored, and the Vuduvi of the next S01 starts
+// with the durability it shows. Headless on the null GPU backend.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ProgramGlRig.h"
+#include "flow/gamedata/GameDataMgr.h"
+#include "flow/host/GameFlowStartup.h"
+#include "flow/store/StoreSystemService.h"
+#include "game/soldiers/AssultSoldier.h"
+#include "platform/pad/Pad.h"
+#include "script/mission/MissionMgr.h"
+#include "ui/framework/SystemCore.h"
+#include "ui/framework/UiStartup.h"
+#include "ui/hq/HqColour.h"
+#include "ui/hq/UiHQEquipment_AdjustDurability.h"
+#include "ui/hq/UiHQEquipment_ChangeColor.h"
+#include "ui/hq/UiHQEquipment_Main.h"
+#include "ui/hq/UiHQ_GameStatus.h"
+#include "ui/hq/UiHQ_Main.h"
+
+namespace status_colour_armour_program_test {
+
+using programgl::LiveOf;
+
+template <typename T>
+T* LiveScreen() {
+    xgs::ui::System* ui = xgs::ui::System::GetInstance();
+    if (!ui) return nullptr;
+    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
+    return nullptr;
+}
+
+// What a soldier view would take: the colour previews.
+class PreviewWatch : public xgs::ui::Object {
+public:
+    explicit PreviewWatch(InitParamBase& param) : Object(param) {}
+    void Update(const UpdateParam&) override {}
+    void Draw(xgl::gs::Context&) override {}
+    bool OnMessage(uint32_t type, void* message) override {
+        if (type == hq::kMessageColourPreview) last = *static_cast<const hq::ColourPreview*>(message);
+        return true;
+    }
+    hq::ColourPreview last;
+};
+
+class StatusColourArmourProgramTest : public programgl::ProgramGlTest {
+protected:
+    const char* Batch() const override { return nullptr; }
+    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
+    void InstallLayers() override {
+        InstallGameFlow();
+        InstallStoreServices(0, nullptr);
+        xgs::ui::InstallUiSystem();
+    }
+    void UninstallLayers() override {
+        xgs::ui::UninstallUiSystem();
+        UninstallStoreServices();
+        UninstallGameFlow();
+    }
+};
+
+TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheArmourSettingReachesS01) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    ASSERT_TRUE(UntilTheHeadquarters(app)) << testing::PrintToString(trace.Lines());
+    Frames(app, 12, 1);
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->GetSelectedSoldier(0), 0) << "the Vuduvi";
+
+    // Status: the list of the figures; B closes it.
+    TapPad(app, pal::pad::kDpadDown);
+    TapPad(app, pal::pad::kDpadDown);
+    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kStatus);
+    TapPad(app, pal::pad::kA, 30);
+    UiHQ_GameStatus* status = LiveScreen<UiHQ_GameStatus>();
+    ASSERT_NE(status, nullptr) << testing::PrintToString(trace.Lines());
+    EXPECT_TRUE(status->HasAchievementFile());
+    EXPECT_GE(status->GetListedRows(), 44) << "play time, play counts, ratios, collections, elevation";
+    TapPad(app, pal::pad::kDpadDown);
+    EXPECT_FLOAT_EQ(status->GetScrollTarget(), 32.0f);
+    TapPad(app, pal::pad::kB, 30);
+    EXPECT_EQ(LiveScreen<UiHQ_GameStatus>(), nullptr);
+
+    // Equipment, Colours: the next primary chip previewed, then chosen.
+    TapPad(app, pal::pad::kDpadUp);
+    ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), UiHQ_Main::kEquipment1);
+    TapPad(app, pal::pad::kA, 30);
+    UiHQEquipment_Main* menu = LiveScreen<UiHQEquipment_Main>();
+    ASSERT_NE(menu, nullptr);
+    for (int i = 0; i < 3; ++i) TapPad(app, pal::pad::kDpadDown);
+    ASSERT_EQ(menu->GetHighlighted(), UiHQEquipment_Main::kItemColour);
+    xgs::ui::ObjectWeak watchHandle = xgs::ui::System::GetInstance()->Create<PreviewWatch>();
+    TapPad(app, pal::pad::kA, 30);
+    UiHQEquipment_ChangeColor* colours = LiveScreen<UiHQEquipment_ChangeColor>();
+    ASSERT_NE(colours, nullptr) << testing::PrintToString(trace.Lines());
+    EXPECT_TRUE(colours->HasChips()) << "the sample's chip";
+    const ColorRecord& primary = data->EquipmentRecord().loadouts[0].colours[0][0];
+    const int32_t before = primary.selected;
+    TapPad(app, pal::pad::kDpadRight);
+    const int32_t next = (before + 1) % hq::kPaletteColours;
+    EXPECT_EQ(colours->GetPreviewed(), next);
+    auto watch = xgs::ui::LockAs<PreviewWatch>(watchHandle);
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(watch->last.index, 1) << "the pair ends with the chosen secondary";
+    watch = {};
+    TapPad(app, pal::pad::kA, 30);
+    EXPECT_EQ(primary.selected, next) << "chosen at once";
+    TapPad(app, pal::pad::kB, 30);
+    EXPECT_EQ(LiveScreen<UiHQEquipment_ChangeColor>(), nullptr);
+
+    // Armour: twenty points collected; choose durability, three steps down.
+    data->EquipmentRecord().armourItems[0] = 20;
+    data->EquipmentRecord().loadouts[0].durability[0] = 20;
+    TapPad(app, pal::pad::kDpadDown);
+    ASSERT_EQ(menu->GetHighlighted(), UiHQEquipment_Main::kItemArmour);
+    TapPad(app, pal::pad::kA, 30);
+    UiHQEquipment_AdjustDurability* armour = LiveScreen<UiHQEquipment_AdjustDurability>();
+    ASSERT_NE(armour, nullptr);
+    TapPad(app, pal::pad::kDpadDown);
+    TapPad(app, pal::pad::kA);
+    ASSERT_EQ(armour->GetMode(), UiHQEquipment_AdjustDurability::kEditing);
+    for (int i = 0; i < 3; ++i) TapPad(app, pal::pad::kDpadLeft);
+    TapPad(app, pal::pad::kA, 30);
+    EXPECT_EQ(LiveScreen<UiHQEquipment_AdjustDurability>(), nullptr);
+    EXPECT_EQ(data->EquipmentRecord().loadouts[0].durability[0], 17);
+    EXPECT_EQ(data->Progress().armourRaises[0][0], 1);
+    TapPad(app, pal::pad::kB, 30);
+    ASSERT_NE(LiveScreen<UiHQ_Main>(), nullptr);
+
+    // S01: the Vuduvi starts with 200 + 17 x 1.
+    TapPad(app, pal::pad::kDpadUp);
+    ASSERT_TRUE(ThroughTheHeadquarters(app));
+    const auto sequenceRuns = [] {
+        const MissionMgr* missions = MissionMgr::GetInstance();
+        const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+        return mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
+    };
+    ASSERT_TRUE(FramesUntil(app, sequenceRuns, 400, 3));
+    TapPad(app, pal::pad::kStart);
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 600, 3));
+    EXPECT_FLOAT_EQ(LiveOf<AssultSoldier>(*scene)[0]->maxDurability, 217.0f);
+}
+
+}  // namespace status_colour_armour_program_test

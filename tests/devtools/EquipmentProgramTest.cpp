@@ -245,14 +245,7 @@ TEST_F(EquipmentProgramTest, TheViewShowsTheVuduviAndAfterASecondsRestTheDorozoW
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(FramesUntil(app, [] {
-        if (UiSlotSelect_Main* slots = LiveSlotList()) {
-            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
-            ui::CloseAndRelease(weak);
-        }
-        return LiveScreen<UiHQ_Main>() != nullptr;
-    }, 400)) << testing::PrintToString(trace.Lines());
-    Frames(app, 12, 1);
+    ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);
     ASSERT_EQ(data->GetSelectedSoldier(0), 0) << "the Vuduvi";
@@ -354,14 +347,8 @@ class EquipmentGlTest : public EquipmentProgramTest {};
 TEST_F(EquipmentGlTest, TheLitVuduviStandsInTheRightHalfBesideTheMenu) {
     ASSERT_NE(StartProgram("gl-offscreen"), nullptr);
     testsupport::ProbedApplication& app = *m_app;
-    ASSERT_TRUE(FramesUntil(app, [] {
-        if (UiSlotSelect_Main* slots = LiveSlotList()) {
-            xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
-            ui::CloseAndRelease(weak);
-        }
-        return LiveScreen<UiHQ_Main>() != nullptr;
-    }, 400));
-    Frames(app, 30, 1);
+    ASSERT_TRUE(ToTheHeadquartersMenu(app));
+    Frames(app, 18, 1);
     ASSERT_NE(LiveScreen<UiHQ_3DModelView>(), nullptr);
     int32_t hide = 2;
     xgs::ui::System::GetInstance()->SendMessage(6, &hide);

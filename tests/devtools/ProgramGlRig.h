@@ -311,22 +311,6 @@ protected:
         EXPECT_TRUE(runs) << "a mission chosen at the headquarters runs";
         return runs;
     }
-    // Frames until the headquarters' menu is open, the save-slot list after
-    // the title closed as a chosen slot would close it.
-    bool UntilTheHeadquarters(testsupport::ProbedApplication& app, int limit = 400) {
-        return FramesUntil(app, [] {
-            if (UiSlotSelect_Main* slots = LiveSlotList()) {
-                xgs::ui::ObjectWeak weak = slots->GetWeakSelf();
-                ui::CloseAndRelease(weak);
-            }
-            xgs::ui::System* ui = xgs::ui::System::GetInstance();
-            if (!ui) return false;
-            for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
-                if (auto* menu = dynamic_cast<UiHQ_Main*>(object.Get()); menu && !menu->IsClosed()) return true;
-            return false;
-        }, limit);
-    }
-
     // The loaded map's object of that key (empty, with a failure recorded,
     // when no map is loaded).
     static tpk::ut::SmartPtr<xgs::game::SceneObject> MapObjectByKey(const uint32_t (&key)[4]) {

@@ -74,7 +74,7 @@ TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheA
     testsupport::TraceCapture trace;
     testsupport::ProbedApplication app(Options());
     ASSERT_TRUE(app.IsStarted());
-    ASSERT_TRUE(UntilTheHeadquarters(app)) << testing::PrintToString(trace.Lines());
+    ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
     Frames(app, 12, 1);
     GameDataMgr* data = GameDataMgr::GetInstance();
     ASSERT_NE(data, nullptr);

@@ -8,6 +8,7 @@
 #include "ui/framework/UiSafeArea.h"
 #include "ui/screens/UiMissionResult_Main.h"
 #include "ui/screens/UiSlotSelect_Main.h"
+#include "ui/screens/UiVersus_Main.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
 #include "ui/hq/UiHQ_Main.h"
@@ -94,6 +95,7 @@ void InstallUiSystem() {
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();
     ::ui::ProvideSlotSelectFactory();
+    versus::ProvideVersusFactories();
 }
 
 void UninstallUiSystem() {

@@ -27,7 +27,8 @@ vexara_add_test_sources(test_ui_framework
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_MissionFailedTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiExitTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dialogs/UiCommonDialog_PlatformTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../screens/SaveLoadScreensTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../screens/SaveLoadScreensTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../screens/VersusScreensTest.cpp)
 # The menu voices play on the sample sound banks.
 if(TARGET sampledata)
   vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/UiVoicePlayerTest.cpp)

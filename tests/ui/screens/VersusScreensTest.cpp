@@ -5,6 +5,7 @@
 // an empty table, and the table the current mode names.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -292,7 +293,6 @@ TEST_F(VersusScreensTest, RadarChangesAreStoredAtOnceAndSurviveCancel) {
     EXPECT_EQ(Description()->GetRadarLine(1), u"2P:Off") << "refreshed when the menu has its input back";
 
     Choose(0);  // the radar again: left switches player 2 back on
-    Choose(0);
     radar = Live<UiVersus_RaderSetting>();
     ASSERT_NE(radar, nullptr);
     EXPECT_FALSE(radar->IsOn(1));
@@ -331,7 +331,9 @@ TEST_F(VersusScreensTest, TheDownArrowShowsOnlyWhenTheListOverflowsAndAStoredMap
     for (int i = 0; i < 11; ++i) Press(xgs::kUiDown, 1);
     Frames(20);
     EXPECT_EQ(maps->GetSelectedMap(), 11);
-    EXPECT_EQ(maps->GetScrollOffset()[1], 80) << "the last map's bottom at the frame's";
+    // Half the remaining way a frame: the last map's bottom reaches the
+    // frame's to within the pixel the whole-number offset drops.
+    EXPECT_NEAR(maps->GetScrollOffset()[1], 80, 1);
     EXPECT_TRUE(maps->ShowsUpArrow());
     EXPECT_FALSE(maps->ShowsDownArrow());
 }

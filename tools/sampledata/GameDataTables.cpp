@@ -3,6 +3,7 @@
 #include "base/data/Tpo.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/VersusData.h"
 #include "tools/sampledata/DorozoData.h"
 #include "tools/sampledata/WeaponKindsData.h"
 #include "tools/sampledata/LaserMarkerData.h"
@@ -241,14 +242,18 @@ constexpr const char16_t* kWeaponTextFile = u"app:/GameData/WeaponText.tpo";
 
 }  // namespace
 
-std::vector<uint8_t> BasePackage() { return CampaignPackage(u"S", u"Vexara", u"Campaign", 0); }
+std::vector<uint8_t> BasePackage() {
+    return CampaignPackage(u"S", u"Vexara", u"Campaign", 0, {VersusMode()});
+}
 
 std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t* displayName,
-                                     const char16_t* modeName, int32_t contentId) {
+                                     const char16_t* modeName, int32_t contentId, std::vector<TpoNode> moreModes) {
     datakit::TpoWriter writer;
     writer.Add(u"PackageName", TpoNode::String(packageName));
     writer.Add(u"DisplayName", TpoNode::String(displayName));
-    writer.Add(u"ModeList", TpoNode::Array({CampaignMode(modeName, contentId)}));
+    std::vector<TpoNode> modes{CampaignMode(modeName, contentId)};
+    for (TpoNode& mode : moreModes) modes.push_back(std::move(mode));
+    writer.Add(u"ModeList", TpoNode::Array(std::move(modes)));
     writer.Add(u"SoldierInit", SoldierInit());
     writer.Add(u"SoldierWeaponCategory", SampleWeaponCategories());
     writer.Add(u"WeaponTable", TpoNode::String(kWeaponTableFile));

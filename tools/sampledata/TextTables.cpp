@@ -3,6 +3,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/OptionsData.h"
+#include "tools/sampledata/VersusData.h"
 
 namespace sampledata {
 
@@ -133,6 +134,7 @@ std::vector<uint8_t> TextTable() {
     datakit::TpoWriter table;
     for (const KeyText& entry : kTexts) table.Add(entry.key, datakit::TpoNode::String(entry.text));
     for (const auto& [key, text] : OptionsTexts()) table.Add(key, datakit::TpoNode::String(text));
+    for (const auto& [key, text] : VersusTexts()) table.Add(key, datakit::TpoNode::String(text));
     // The data tools store parameter files big-endian; the engine converts
     // them on load.
     return table.Write(datakit::Endian::Big);

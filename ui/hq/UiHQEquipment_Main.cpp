@@ -105,17 +105,7 @@ void UiHQEquipment_Main::BuildLabels() {
 }
 
 void UiHQEquipment_Main::BuildCursor() {
-    UiCursor_Model::Param settings;
-    settings.scrollList = 0;
-    settings.clip = 1;
-    settings.slide = 1;
-    settings.labelOffsetX = 20;
-    settings.labelOffsetY = 0;
-    settings.labelScaleX = settings.labelScaleY = 0.9f;
-    settings.letterSpacing = 3.0f;
-    settings.edgeWidth = 3.0f;
-    settings.iconOffsetX = -20.0f;
-    settings.wrapMode = 0;
+    UiCursor_Model::Param settings = hq::MenuButtonParam(20, 0);
     m_cursor.Initialize(this, UiCursor_Model::kDefaultFile, hq::kButtonModelScale, settings);
     auto add = [this](int32_t item) {
         // A slot the class has no label for gets no button.

@@ -55,17 +55,7 @@ UiVersus_Main::UiVersus_Main(InitParamBase& param) : UiFrame_Transparent(param) 
     hq::PlaceFrame(*this, -125, -300, 250, 600, 0.5f, -500.0f, 30.0f);
     hq::AttachSlide(*this, m_transition, -400.0f, 0.0f, 0);
 
-    UiCursor_Model::Param settings;
-    settings.scrollList = 0;
-    settings.clip = 1;
-    settings.slide = 1;
-    settings.labelOffsetX = 20;
-    settings.labelOffsetY = 0;
-    settings.labelScaleX = settings.labelScaleY = 0.9f;
-    settings.letterSpacing = 3.0f;
-    settings.edgeWidth = 3.0f;
-    settings.iconOffsetX = -20.0f;
-    settings.wrapMode = 0;
+    UiCursor_Model::Param settings = hq::MenuButtonParam(20, 0);
     settings.decided = &UiVersus_Main::OnDecide;
     settings.context = this;
     m_cursor.Initialize(this, UiCursor_Model::kDefaultFile, hq::kButtonModelScale, settings);

@@ -43,6 +43,14 @@ void PlaceSelectFrame(ui::FrameBase& frame, UiTransition_Transform& transition, 
     frame.EnableInput(-1);
 }
 
+// Up and down move the highlight (no wrap); true when it moved.
+bool MoveByRepeat(ui::CursorBase& cursor, uint32_t repeat) {
+    bool moved = false;
+    if (repeat & xgs::kUiUp) moved = cursor.Move(ui::CursorBase::kDirPrevious, 0) || moved;
+    if (repeat & xgs::kUiDown) moved = cursor.Move(ui::CursorBase::kDirNext, 0) || moved;
+    return moved;
+}
+
 void StoreRadar(int32_t player, uint8_t on) {
     if (GameDataMgr* data = GameDataMgr::GetInstance()) data->Progress().versusRadar[player] = on;
 }
@@ -94,9 +102,7 @@ void UiVersus_MapSelect::Update(const UpdateParam& param) {
         const xgs::UiInput::DeviceSet& set = hq::MenuSet(*this, *param.activeInput);
         const uint32_t repeat = set.words[xgs::UiInput::kRepeat];
         const uint32_t pressed = set.words[xgs::UiInput::kPressed];
-        bool moved = false;
-        if (repeat & xgs::kUiUp) moved = m_cursor.Move(ui::CursorBase::kDirPrevious, 0) || moved;
-        if (repeat & xgs::kUiDown) moved = m_cursor.Move(ui::CursorBase::kDirNext, 0) || moved;
+        const bool moved = MoveByRepeat(m_cursor, repeat);
         if (moved && m_cursor.GetCurrent()) {
             m_selectedMap = static_cast<int32_t>(m_cursor.GetCurrent()->value);
             const char16_t* key = m_table.MapKey(m_selectedMap);
@@ -209,17 +215,7 @@ UiVersus_WeatherSelect::UiVersus_WeatherSelect(InitParamBase& param)
     if (own) m_opener = own->opener;
     m_allowed = versus::AllowedWeathers(weathers, own ? own->allowed : nullptr);
 
-    UiCursor_Model::Param settings;
-    settings.scrollList = 0;
-    settings.clip = 1;
-    settings.slide = 1;
-    settings.labelOffsetX = 0;
-    settings.labelOffsetY = 5;
-    settings.labelScaleX = settings.labelScaleY = 0.9f;
-    settings.letterSpacing = 3.0f;
-    settings.edgeWidth = 3.0f;
-    settings.iconOffsetX = -20.0f;
-    settings.wrapMode = 0;
+    UiCursor_Model::Param settings = hq::MenuButtonParam(0, 5);
     settings.decided = &UiVersus_WeatherSelect::OnWeatherDecided;
     settings.context = this;
     m_cursor.Initialize(this, UiCursor_Model::kDefaultFile, 20.0f, settings);
@@ -239,9 +235,7 @@ void UiVersus_WeatherSelect::Update(const UpdateParam& param) {
         const xgs::UiInput::DeviceSet& set = hq::MenuSet(*this, *param.activeInput);
         const uint32_t repeat = set.words[xgs::UiInput::kRepeat];
         const uint32_t pressed = set.words[xgs::UiInput::kPressed];
-        bool moved = false;
-        if (repeat & xgs::kUiUp) moved = m_cursor.Move(ui::CursorBase::kDirPrevious, 0) || moved;
-        if (repeat & xgs::kUiDown) moved = m_cursor.Move(ui::CursorBase::kDirNext, 0) || moved;
+        const bool moved = MoveByRepeat(m_cursor, repeat);
         const ui::CursorBase::Item* current = m_cursor.GetCurrent();
         if (moved && current && Allowed(current->value)) {
             if (auto opener = xgs::ui::LockAs<UiVersus_MapSelect>(m_opener))
@@ -346,9 +340,7 @@ void UiVersus_RaderSetting::Update(const UpdateParam& param) {
         const xgs::UiInput::DeviceSet& set = hq::MenuSet(*this, *param.activeInput);
         const uint32_t repeat = set.words[xgs::UiInput::kRepeat];
         const uint32_t pressed = set.words[xgs::UiInput::kPressed];
-        bool moved = false;
-        if (repeat & xgs::kUiUp) moved = m_cursor.Move(ui::CursorBase::kDirPrevious, 0) || moved;
-        if (repeat & xgs::kUiDown) moved = m_cursor.Move(ui::CursorBase::kDirNext, 0) || moved;
+        const bool moved = MoveByRepeat(m_cursor, repeat);
         if (moved && m_cursor.GetCurrent()) m_selected = static_cast<int32_t>(m_cursor.GetCurrent()->value);
         if (repeat & xgs::kUiRight) Switch(false);
         if (repeat & xgs::kUiLeft) Switch(true);

@@ -171,9 +171,8 @@ void UiVersus_MapSelect::Draw(xgl::gs::Context& context) {
         text.context = &context;
         text.font = font;
         text.scale = kScale;
-        // The description stays put while the list scrolls.
-        const auto sx = static_cast<float>(GetScrollOffset()[0]), sy = static_cast<float>(GetScrollOffset()[1]);
-        ui::DrawTaggedText(text, {300.0f - sx, 250.0f - sy, 320.0f, 256.0f}, m_description.c_str(), true);
+        // Only the list scrolls: the description stays where it is.
+        ui::DrawTaggedText(text, {300.0f, 250.0f, 320.0f, 256.0f}, m_description.c_str(), true);
         font->EndDraw(context);
         font->SetBorder(xgl::Font::kMaterialPlain, kBlack, 0.0f);
     }

@@ -36,7 +36,7 @@ std::vector<uint8_t> MapPicture(bool rain) {
     const Rgb skyLow = rain ? Rgb{0.45f, 0.47f, 0.50f} : Rgb{0.70f, 0.85f, 1.00f};
     const Rgb land = rain ? Rgb{0.18f, 0.32f, 0.16f} : Rgb{0.30f, 0.62f, 0.25f};
     const Rgb road = rain ? Rgb{0.25f, 0.25f, 0.27f} : Rgb{0.55f, 0.50f, 0.42f};
-    const Rgb tower = rain ? Rgb{0.40f, 0.40f, 0.42f} : Rgb{0.62f, 0.62f, 0.66f};
+    const Rgb tower = rain ? Rgb{0.16f, 0.16f, 0.18f} : Rgb{0.62f, 0.62f, 0.66f};
     for (uint32_t y = 0; y < kPictureHeight; ++y) {
         for (uint32_t x = 0; x < kPictureWidth; ++x) {
             const float u = (static_cast<float>(x) + 0.5f) / kPictureWidth;
@@ -124,7 +124,7 @@ const std::vector<std::pair<const char16_t*, const char16_t*>>& VersusTexts() {
         {u"Weather_Rain", u"Rain"},
         {u"Weather_Snow", u"Snow"},
         {u"VsMap_Sample", u"Sample map"},
-        {u"VsMap_Sample_desc", u"The sample map: open hills around a grey tower, a road leading to it."},
+        {u"VsMap_Sample_desc", u"Green hills round a grey tower."},
     };
     return kTexts;
 }

@@ -139,12 +139,13 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     // the model view, the model root, the mission result, the slot list, the
     // headquarters menu, the title, its press-start line, the two mode
     // selects, the two player options panels, the developer's six other
-    // test screens, the loading screen and the invitation's join.
-    EXPECT_EQ(ui->Factories().Count(), 28u);
-    EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_versus)"));
+    // test screens, the loading screen, the invitation's join and the versus
+    // menu.
+    EXPECT_EQ(ui->Factories().Count(), 29u);
+    EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_online_room)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);
-    EXPECT_FALSE(console->ExecuteLine(u"ui_create ui_versus"));
+    EXPECT_FALSE(console->ExecuteLine(u"ui_create ui_online_room"));
     EXPECT_FALSE(console->ExecuteLine(u"ui_create ui_own_test"));
     EXPECT_EQ(ui->PendingCount(), 0u);
 

@@ -3,6 +3,7 @@
 #include "base/data/Tpo.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/VersusData.h"
 #include "tools/sampledata/DorozoData.h"
 #include "tools/sampledata/WeaponKindsData.h"
 #include "tools/sampledata/LaserMarkerData.h"
@@ -261,17 +262,22 @@ constexpr const char16_t* kWeaponTextFile = u"app:/GameData/WeaponText.tpo";
 
 std::vector<uint8_t> BasePackage() {
     return CampaignPackage(u"S", u"Vexara",
-                           {kCampaignModeNameKey, kCampaignModeDescriptionKey, u"Campaign.dds", 0, {1, 2}}, true);
+                           {kCampaignModeNameKey, kCampaignModeDescriptionKey, u"Campaign.dds", 0, {1, 2}}, true,
+                           {VersusMode()});
 }
 
 std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t* displayName,
-                                     const CampaignModeSpec& mode, bool online) {
+                                     const CampaignModeSpec& mode, bool online,
+                                     std::vector<TpoNode> moreModes) {
     datakit::TpoWriter writer;
     writer.Add(u"PackageName", TpoNode::String(packageName));
     writer.Add(u"DisplayName", TpoNode::String(displayName));
+    // The campaign first, the package's other offline modes after it, the
+    // online play last.
     std::vector<TpoNode> modes = {CampaignMode(mode)};
+    for (TpoNode& more : moreModes) modes.push_back(std::move(more));
     if (online) modes.push_back(OnlineMode(u"Online", mode.contentId));
-    writer.Add(u"ModeList", TpoNode::Array(modes));
+    writer.Add(u"ModeList", TpoNode::Array(std::move(modes)));
     writer.Add(u"SoldierInit", SoldierInit());
     writer.Add(u"SoldierWeaponCategory", SampleWeaponCategories());
     writer.Add(u"WeaponTable", TpoNode::String(kWeaponTableFile));

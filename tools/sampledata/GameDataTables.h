@@ -4,13 +4,15 @@
 // its soldier rows ("SoldierInit": the Vuduvi with three weapon slots, the
 // Vuz Erarid with two) and the files it names: the weapon table (weapons of
 // acquisition kinds 1, 0 and 3), a colour file per soldier, the mission table
-// and the mission texts. Single-threaded; used by the
+// and the mission texts; after the campaign, the versus mode (VersusData.h).
+// Single-threaded; used by the
 // sample-data builder and by tests.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "tools/datakit/cpk/CpkWriter.h"
+#include "tools/datakit/tpo/TpoWriter.h"
 
 namespace sampledata {
 
@@ -43,7 +45,8 @@ std::vector<uint8_t> BasePackage();
 // online mode of the same content after it when asked (the base package's);
 // its save files are named after packageName (the base package's is "S").
 std::vector<uint8_t> CampaignPackage(const char16_t* packageName, const char16_t* displayName,
-                                     const CampaignModeSpec& mode, bool online = false);
+                                     const CampaignModeSpec& mode, bool online = false,
+                                     std::vector<datakit::TpoNode> moreModes = {});
 // The tables in the archive.
 std::vector<datakit::CpkFileSpec> GameDataEntries();
 

@@ -46,6 +46,7 @@
 #include "tools/sampledata/PeopleData.h"
 #include "tools/sampledata/TalkData.h"
 #include "tools/sampledata/TextTables.h"
+#include "tools/sampledata/VersusData.h"
 #include "tools/sampledata/VehicleData.h"
 #include "tools/sampledata/WaveData.h"
 #include "tools/sampledata/MenuSceneData.h"
@@ -130,7 +131,7 @@ std::vector<SampleFile> BuildArchives() {
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
-                                  SoldierViewEntries(), ColourMenuEntries()))},
+                                  SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},
         {"DX11.cpk", Archive(Join(MenuTextureEntries(), LoadingTextureEntries()))},
         {"Chunk01.cpk", Archive(PhraseTableEntries())},
     };

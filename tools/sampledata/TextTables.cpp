@@ -5,6 +5,7 @@
 #include "tools/sampledata/LoadingData.h"
 #include "tools/sampledata/OptionsData.h"
 #include "tools/sampledata/ColourMenuData.h"
+#include "tools/sampledata/VersusData.h"
 
 namespace sampledata {
 
@@ -162,6 +163,7 @@ std::vector<uint8_t> TextTable() {
     for (const auto& [key, text] : LoadingTexts()) table.Add(key, datakit::TpoNode::String(text));
     for (const auto& [key, text] : OptionsTexts()) table.Add(key, datakit::TpoNode::String(text));
     for (const auto& [key, text] : ColourMenuTexts()) table.Add(key, datakit::TpoNode::String(text));
+    for (const auto& [key, text] : VersusTexts()) table.Add(key, datakit::TpoNode::String(text));
     // The data tools store parameter files big-endian; the engine converts
     // them on load.
     return table.Write(datakit::Endian::Big);

@@ -13,6 +13,7 @@
 #include "ui/screens/UiModeSelect.h"
 #include "ui/screens/UiSlotSelect_Main.h"
 #include "ui/screens/UiTitle.h"
+#include "ui/screens/UiVersus_Main.h"
 #include "ui/framework/dialogs/UiScreenService.h"
 #include "ui/framework/scenes/UiBG.h"
 #include "ui/framework/scenes/UiCommon_ModelRoot.h"
@@ -111,6 +112,7 @@ void InstallUiSystem() {
     ::ui::ProvideTitleFactories();
     ::ui::ProvideModeSelectFactories();
     ::ui::ProvideInvitationJoinFactory();
+    versus::ProvideVersusFactories();
 }
 
 void UninstallUiSystem() {

@@ -17,6 +17,21 @@ void Deliver(const ResultCallback& callback, uint64_t user, int32_t value, int32
     callback(handed, user);
 }
 
+UiCursor_Model::Param MenuButtonParam(int32_t labelOffsetX, int32_t labelOffsetY) {
+    UiCursor_Model::Param settings;
+    settings.scrollList = 0;
+    settings.clip = 1;
+    settings.slide = 1;
+    settings.labelOffsetX = labelOffsetX;
+    settings.labelOffsetY = labelOffsetY;
+    settings.labelScaleX = settings.labelScaleY = 0.9f;
+    settings.letterSpacing = 3.0f;
+    settings.edgeWidth = 3.0f;
+    settings.iconOffsetX = -20.0f;
+    settings.wrapMode = 0;
+    return settings;
+}
+
 std::u16string Text(std::u16string_view key) { return ui::DialogText(std::u16string(key).c_str()); }
 
 std::u16string ControlHelpKey(std::u16string_view name) {

@@ -48,6 +48,12 @@ struct Result {
 // screen's Update; the record lives for the call only.
 using ResultCallback = std::function<void(const ui::Base::CommonCallbackResult& result, uint64_t user)>;
 
+// The button list record the menus share: laid out by their rectangles,
+// clipped, the selected button sliding out, labels at 0.9 with letter
+// spacing 3 and an edge of 3, icons 20 to the left, stopping at the ends;
+// the label offset as given, no callbacks.
+UiCursor_Model::Param MenuButtonParam(int32_t labelOffsetX, int32_t labelOffsetY);
+
 // Hands {value, 1, passThrough, screen} to the callback (nothing without one).
 void Deliver(const ResultCallback& callback, uint64_t user, int32_t value, int32_t passThrough, ui::Base* screen);
 

@@ -2,7 +2,8 @@
 # their indicator, the save-data dialog's stand-in, the save-slot list and
 # the mission result screen, the loading screen with its tips and the
 # pause menus; the logo movie, the title with its press-start line and the
-# mode select.
+# mode select; the versus setup menu with its map, weather and radar
+# screens.
 target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ScreenMessage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiSaveDataDialog.cpp
@@ -16,4 +17,7 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiModeSelect.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiNotice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiInvitation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VersusCommon.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiVersus_Main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiVersus_Select.cpp
 )

@@ -28,7 +28,7 @@ TEST(GameDataCommandsTest, CommandsCheckTheirRanges) {
     converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(dir.Path() + "/"));
     GameDataMgr* data = samplegamedata::Create(
         [&dir](const std::string& path, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(dir.Write(path, bytes)); });
-    ASSERT_EQ(data->GetModeCount(), 2) << "the campaign and its online mode";
+    ASSERT_EQ(data->GetModeCount(), 3) << "the campaign, the local versus mode and the online mode";
     ASSERT_EQ(data->GetMissionCount(), 3);
     struct Case {
         const char* name;
@@ -37,7 +37,7 @@ TEST(GameDataCommandsTest, CommandsCheckTheirRanges) {
         bool result;
     };
     const Case kCases[] = {
-        {"set_mode 2 (two modes)", &db::SetMode, 2, false},
+        {"set_mode 3 (three modes)", &db::SetMode, 3, false},
         {"set_mode -1", &db::SetMode, -1, false},
         {"set_mode 0", &db::SetMode, 0, true},
         {"difficulty 5", &db::Difficulty, 5, false},

@@ -348,7 +348,9 @@ TEST_F(GameDataMgrTest, ShutdownOrderWithASearchStillQueued) {
 TEST_F(GameDataMgrTest, SampleBasePackagePlaysMissionS01) {
     GameDataMgr* data = samplegamedata::Create(
         [this](const std::string& path, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(m_dir.Write(path, bytes)); });
-    ASSERT_EQ(data->GetModeCount(), 2) << "the campaign and its online mode";
+    // The campaign, then the local versus mode, then the online mode.
+    ASSERT_EQ(data->GetModeCount(), 3);
+    EXPECT_EQ(data->FindModeIndex(2, 0), 1);
     EXPECT_EQ(data->GetCurrentMode(), 0);
     EXPECT_FALSE(data->IsOnlineMode());
     EXPECT_EQ(data->FindModeIndex(1, 0), 1) << "a joined room's package is found";

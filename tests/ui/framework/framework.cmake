@@ -30,7 +30,8 @@ vexara_add_test_sources(test_ui_framework
   ${CMAKE_CURRENT_LIST_DIR}/../screens/SaveLoadScreensTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../screens/PauseMenusTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/../screens/LoadingScreensTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/../screens/UiInvitationTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/../screens/UiInvitationTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/../screens/VersusScreensTest.cpp)
 # The menu voices play on the sample sound banks.
 if(TARGET sampledata)
   vexara_add_test_sources(test_ui_framework ${CMAKE_CURRENT_LIST_DIR}/UiVoicePlayerTest.cpp)

@@ -121,18 +121,7 @@ void SetFooterLine(const xgs::ui::ObjectWeak& footer, const std::u16string& help
 }
 
 void InitializeListCursor(UiCursor_Model& cursor, ui::FrameBase& frame) {
-    UiCursor_Model::Param settings;
-    settings.scrollList = 0;
-    settings.clip = 1;
-    settings.slide = 1;
-    settings.labelOffsetX = 20;
-    settings.labelOffsetY = 0;
-    settings.labelScaleX = settings.labelScaleY = 0.9f;
-    settings.letterSpacing = 3.0f;
-    settings.edgeWidth = 3.0f;
-    settings.iconOffsetX = -20.0f;
-    settings.wrapMode = 0;
-    cursor.Initialize(&frame, UiCursor_Model::kDefaultFile, kButtonModelScale, settings);
+    cursor.Initialize(&frame, UiCursor_Model::kDefaultFile, kButtonModelScale, MenuButtonParam(20, 0));
 }
 
 }  // namespace hq

@@ -45,13 +45,15 @@ TpoNode Difficulties() {
 }
 
 // An offline campaign over the sample missions. [3] no menu music yet, [4]
-// the equipment save, [5] mission and mission-text tables, [6]
+// the equipment save, [5] mission and mission-text tables and the
+// missions' thumbnail archive, [6]
 // difficulties, [7] offline, [8] the content (0 the main game), [9] mode
 // type 0.
 TpoNode CampaignMode(const char16_t* name, int32_t contentId) {
     return TpoNode::Array({TpoNode::String(name), TpoNode::Int(0), TpoNode::Int(0), TpoNode::String(u""),
                            TpoNode::String(u"SEQ.DAT"),
-                           TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile)}),
+                           TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile),
+                                           TpoNode::String(u"app:/Menu/MissionThumb.rab")}),
                            Difficulties(), TpoNode::Int(0), TpoNode::Int(contentId), TpoNode::Int(0)});
 }
 

@@ -176,12 +176,16 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     EXPECT_EQ(image(), u"S03.dds");
     pal::pad::State held;
     held.buttons = pal::pad::kDpadUp;
-    for (int i = 0; i < 90; ++i) {
+    bool atTheFirst = false, wrapped = false;
+    for (int i = 0; i < 120; ++i) {
         held.packet = ++m_packet;
         m_pads.Set(0, held);
         Frames(app, 1, 1);
+        wrapped = wrapped || (atTheFirst && highlighted() != 0);
+        atTheFirst = atTheFirst || highlighted() == 0;
     }
-    EXPECT_EQ(highlighted(), 0) << "held up stops at the first mission";
+    EXPECT_TRUE(atTheFirst);
+    EXPECT_FALSE(wrapped) << "held up stops at the first mission";
     EXPECT_EQ(image(), u"S01.dds");
     m_pads.Set(0, pal::pad::State{++m_packet});
     Frames(app, 4, 1);

@@ -6,13 +6,15 @@
 //   slot 0 opens the nickname keyboard (confirmed as Return would), A on
 //   Yes writes slot 0 while the saving icon shows, and the game goes on to
 //   the headquarters. Started again, the list shows slot 0 under its
-//   nickname with its play time and save time.
+//   nickname with its play time and save time, and the side panel's tabs
+//   follow the highlighted slot.
 // - The system save: a first start writes one; with the "SYSTEM" folder
 //   emptied the way the storage deletes a folder, the next start writes a
 //   fresh one without a word; with the folder gone while the save tree
 //   stays, the start names the missing folder.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -136,7 +138,14 @@ TEST_F(SaveSlotsProgramTest, ANewGameInSlot0IsWrittenUnderTheSavingIconAndListed
         auto panel = xgs::ui::LockAs<UiSlotSelect_Description>(list->Description());
         ASSERT_TRUE(panel);
         EXPECT_EQ(panel->GetDescription(), about) << "the side panel shows the highlighted slot";
+        for (int32_t tab = 0; tab < 4; ++tab) EXPECT_GE(panel->GetTabNode(tab), 0) << "the sample panel's tab " << tab;
+        EXPECT_EQ(panel->TabPlace(0), (std::array<float, 2>{-415.0f, 25.0f}));
         EXPECT_EQ(list->Row(1).state, UiSlotSelect_Main::kEmpty);
+        // Down: the panel and its tabs follow to slot 2.
+        TapPad(app, pal::pad::kDpadDown, 12);
+        EXPECT_EQ(panel->GetDescription(), list->Row(1).description);
+        EXPECT_EQ(panel->TabPlace(0), (std::array<float, 2>{-415.0f, 85.0f}));
+        EXPECT_EQ(panel->TabPlace(3), (std::array<float, 2>{0.0f, 130.0f}));
     }
 }
 

@@ -324,6 +324,34 @@ std::vector<uint8_t> WindowArchive() {
     return datakit::WriteModelArchive(entries);
 }
 
+// The slot list's side panel: a steel window whose four tab parts
+// ("Tab_LT", "Tab_RT", "Tab_LB", "Tab_RB", children of the root) are small
+// gold arrowheads pointing left, which the panel moves beside the
+// highlighted slot's row. One tab unit is 10 pixels at the panel's scale.
+std::vector<uint8_t> SlotPanelModel() {
+    static constexpr float kEdge[4] = {0.6f, 0.8f, 1.0f, 1.0f}, kFill[4] = {0.03f, 0.06f, 0.12f, 0.85f};
+    datakit::MdbSpec spec = datakit::WindowModelSpec(kEdge, kFill, u"UI_Window_Textarea");
+    const int32_t edge = 1;  // the window's second material: its rim
+    datakit::MdbMeshSpec tabs;
+    tabs.node = 0;
+    std::vector<datakit::NodeQuad> arrows;
+    for (const char16_t* name : {u"Tab_LT", u"Tab_RT", u"Tab_LB", u"Tab_RB"}) {
+        datakit::MdbNodeSpec node;
+        node.parent = 0;
+        node.name = static_cast<int32_t>(spec.names.size());
+        spec.names.push_back(name);
+        const auto bone = static_cast<float>(spec.nodes.size());
+        spec.nodes.push_back(node);
+        // An arrowhead: its point at the node, one unit wide and tall.
+        arrows.push_back({datakit::NodeQuadVertex{0.0f, 0.0f, 0.0f, bone}, {1.0f, -0.5f, 0.0f, bone},
+                          {0.7f, 0.0f, 0.0f, bone}, {1.0f, 0.5f, 0.0f, bone}});
+    }
+    datakit::LinkMdbNodes(spec.nodes);
+    tabs.subMeshes = {datakit::NodeQuadSubMesh(edge, arrows)};
+    spec.meshes.push_back(tabs);
+    return datakit::WriteModelArchive({{u"ModeSelectWindow.mdb", u"Model", datakit::WriteMdb(spec)}});
+}
+
 // The "animation_model" of a parameter file: a model in an archive (no
 // animation).
 void AddModel(datakit::TpoWriter& writer, const char16_t* archive, const char16_t* model) {
@@ -541,6 +569,8 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
         ArchiveEntry("Menu", "MenuVoice.tpo", MenuVoice()),
         ArchiveEntry("Menu", "Medal.rab", MedalArchive()),
         ArchiveEntry("Menu", "Medal.tpo", MedalFile()),
+        ArchiveEntry("Menu", "ModeSelectWindow.rab", SlotPanelModel()),
+        ArchiveEntry("Menu", "ModeSelectWindow.tpo", ModelFile(u"app:/Menu/ModeSelectWindow.rab", u"ModeSelectWindow.mdb")),
         ArchiveEntry("Menu", "Medal_Box.tpo", ModelFile(kMedalArchive, u"Medal_Box.mdb")),
         ArchiveEntry("Shader/DX11", "ui_window.tpo", datakit::WriteWindowModelEffect()),
     };

@@ -4,8 +4,10 @@
 // opens with its six buttons; the description follows the highlight;
 // Return asks and No (here cancel) keeps the menu; a second decide during
 // the press opens nothing more; cancel backs out of the mission list and of
-// the difficulty (the mission stays stored); Start, S01 and Hard run S01 on
-// Hard. Headless with a pad on the null GPU backend.
+// the difficulty (the mission stays stored); the mission list shows each
+// mission's thumbnail and the medals' shine, holding up stops at the first
+// mission and a fresh press wraps; a stored Hardest is highlighted; Start,
+// S01 and Hard run S01 on Hard. Headless with a pad on the null GPU backend.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -127,10 +129,20 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     auto description = xgs::ui::LockAs<UiHQ_MissionDescription>(select->GetDescription());
     ASSERT_TRUE(description);
     EXPECT_EQ(description->GetText(), u"Sample mission 1: ants on the sample map. Defeat every enemy.");
+    EXPECT_EQ(description->GetImageName(), u"S01.dds");
+    EXPECT_TRUE(description->HasImage()) << "the sample's thumbnail archive";
+    EXPECT_FLOAT_EQ(description->GetImageAspect(), 96.0f / 256.0f);
     auto medals = xgs::ui::LockAs<UiHQ_MissionMedal>(select->GetMedals());
     ASSERT_TRUE(medals);
     EXPECT_TRUE(medals->HasModels()) << "the sample's medal models";
+    const float shine = medals->GetMedalTrackTime();
+    EXPECT_GE(shine, 0.0f) << "the medal's material track plays";
     description = {};
+    medals = {};
+    Frames(app, 10, 1);
+    medals = xgs::ui::LockAs<UiHQ_MissionMedal>(select->GetMedals());
+    ASSERT_TRUE(medals);
+    EXPECT_NE(medals->GetMedalTrackTime(), shine) << "and moves on";
     medals = {};
 
     // Cancel backs out to the menu.
@@ -138,15 +150,54 @@ TEST_F(HeadquartersProgramTest, APlayerPicksS01AndHardThereAndS01RunsOnHard) {
     EXPECT_EQ(LiveUi<UiHQ_MissionSelect>(), nullptr);
     ASSERT_EQ(LiveUi<UiHQ_Main>(), menu);
 
-    // Start, S01; the difficulty opens on the stored one; cancel keeps S01
-    // stored and the list open.
+    // With S01 and S02 cleared all three are listed. Held up stops at the
+    // first; a fresh press wraps to the last. Each highlight shows its own
+    // thumbnail.
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    data->Progress().clears[0][0] = 0x2;
+    data->Progress().clears[0][1] = 0x2;
+    data->SetDifficulty(3);
     Tap(app, pal::pad::kA, 30);
-    ASSERT_NE(LiveUi<UiHQ_MissionSelect>(), nullptr);
+    select = LiveUi<UiHQ_MissionSelect>();
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(select->GetStates(), (std::vector<int32_t>{hq::kPlayable, hq::kPlayable, hq::kPlayable}));
+    const auto highlighted = [&] { return select->GetCursor().GetIndex(); };
+    const auto image = [&] {
+        auto shown = xgs::ui::LockAs<UiHQ_MissionDescription>(select->GetDescription());
+        return shown ? shown->GetImageName() : u"(none)";
+    };
+    Tap(app, pal::pad::kDpadDown);
+    Tap(app, pal::pad::kDpadDown);
+    EXPECT_EQ(highlighted(), 2);
+    EXPECT_EQ(image(), u"S03.dds");
+    pal::pad::State held;
+    held.buttons = pal::pad::kDpadUp;
+    bool atTheFirst = false, wrapped = false;
+    for (int i = 0; i < 120; ++i) {
+        held.packet = ++m_packet;
+        m_pads.Set(0, held);
+        Frames(app, 1, 1);
+        wrapped = wrapped || (atTheFirst && highlighted() != 0);
+        atTheFirst = atTheFirst || highlighted() == 0;
+    }
+    EXPECT_TRUE(atTheFirst);
+    EXPECT_FALSE(wrapped) << "held up stops at the first mission";
+    EXPECT_EQ(image(), u"S01.dds");
+    m_pads.Set(0, pal::pad::State{++m_packet});
+    Frames(app, 4, 1);
+    Tap(app, pal::pad::kDpadUp);
+    EXPECT_EQ(highlighted(), 2) << "a fresh press wraps";
+    Tap(app, pal::pad::kDpadUp);
+    Tap(app, pal::pad::kDpadUp);
+    ASSERT_EQ(highlighted(), 0);
+
+    // S01; the difficulty opens on the stored one (3, Hardest); cancel
+    // keeps S01 stored and the list open.
     Tap(app, pal::pad::kA, 30);
     UiHQ_MissionDifficulty* difficulty = LiveUi<UiHQ_MissionDifficulty>();
     ASSERT_NE(difficulty, nullptr);
-    GameDataMgr* data = GameDataMgr::GetInstance();
-    EXPECT_EQ(difficulty->GetHighlighted(), data->GetDifficulty());
+    EXPECT_EQ(difficulty->GetHighlighted(), 3);
+    EXPECT_EQ(difficulty->GetCursor().GetButton(difficulty->GetCursor().GetIndex()).label, u"Hardest");
     EXPECT_EQ(data->GetMissionIndex(), 0);
     Tap(app, pal::pad::kB, 30);
     EXPECT_EQ(LiveUi<UiHQ_MissionDifficulty>(), nullptr);

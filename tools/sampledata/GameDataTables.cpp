@@ -46,12 +46,9 @@ TpoNode Difficulties() {
     return TpoNode::Array(entries);
 }
 
-// An offline campaign over the sample missions. [3] no menu music yet, [4]
-// the equipment save, [5] mission and mission-text tables, [6]
-// difficulties, [7] offline, [8] the content (0 the main game), [9] mode
-// type 0.
 // An offline mode row: [0] name key, [1] description key, [2] picture,
-// [3] menu music (none), [4] equipment file, [5] mission files, [6]
+// [3] menu music (none), [4] equipment file, [5] mission files (the
+// mission and mission-text tables and the missions' thumbnail archive), [6]
 // difficulties, [7] online 0, [8] number, [9] kind 0 (offline), [10] no
 // versus maps, [11] the local player counts it allows.
 TpoNode CampaignMode(const CampaignModeSpec& mode) {
@@ -59,7 +56,8 @@ TpoNode CampaignMode(const CampaignModeSpec& mode) {
     for (int32_t count : mode.playerCounts) counts.push_back(TpoNode::Int(count));
     return TpoNode::Array({TpoNode::String(mode.nameKey), TpoNode::String(mode.descriptionKey),
                            TpoNode::String(mode.picture), TpoNode::String(u""), TpoNode::String(u"SEQ.DAT"),
-                           TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile)}),
+                           TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile),
+                                           TpoNode::String(u"app:/Menu/MissionThumb.rab")}),
                            Difficulties(), TpoNode::Int(0), TpoNode::Int(mode.contentId), TpoNode::Int(0),
                            TpoNode::String(u""), TpoNode::Array(std::move(counts))});
 }
@@ -69,7 +67,8 @@ TpoNode CampaignMode(const CampaignModeSpec& mode) {
 TpoNode OnlineMode(const char16_t* name, int32_t contentId) {
     return TpoNode::Array({TpoNode::String(name), TpoNode::Int(0), TpoNode::Int(0), TpoNode::String(u""),
                            TpoNode::String(u"SEQ.DAT"),
-                           TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile)}),
+                           TpoNode::Array({TpoNode::String(kMissionTableFile), TpoNode::String(kMissionTextFile),
+                                           TpoNode::String(u"app:/Menu/MissionThumb.rab")}),
                            Difficulties(), TpoNode::Int(1), TpoNode::Int(contentId), TpoNode::Int(1)});
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tools/datakit/dds/DdsWriter.h"
+#include "tools/datakit/mdb/BlockText.h"
 #include "tools/datakit/mdb/MdbWriter.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
@@ -25,6 +26,33 @@ class Image {
 public:
     Image(uint32_t width, uint32_t height) : m_width(width), m_height(height), m_pixels(width * height, Rgba{0, 0, 0, 0}) {}
     void Set(uint32_t x, uint32_t y, Rgba colour) { m_pixels[y * m_width + x] = colour; }
+    // Clipped to the image; x and y counted from the top-left corner.
+    void Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, Rgba colour) {
+        for (int32_t y = std::max(y0, 0); y < std::min(y1, static_cast<int32_t>(m_height)); ++y)
+            for (int32_t x = std::max(x0, 0); x < std::min(x1, static_cast<int32_t>(m_width)); ++x)
+                Set(static_cast<uint32_t>(x), static_cast<uint32_t>(y), colour);
+    }
+    void Ellipse(float cx, float cy, float rx, float ry, Rgba colour) {
+        for (int32_t y = static_cast<int32_t>(cy - ry); y <= static_cast<int32_t>(cy + ry) + 1; ++y)
+            for (int32_t x = static_cast<int32_t>(cx - rx); x <= static_cast<int32_t>(cx + rx) + 1; ++x) {
+                const float dx = (x + 0.5f - cx) / rx, dy = (y + 0.5f - cy) / ry;
+                if (dx * dx + dy * dy <= 1.0f) Fill(x, y, x + 1, y + 1, colour);
+            }
+    }
+    // Block letters, `cell` pixels a cell, centred on (cx, cy).
+    void Letters(const std::u16string& text, float cx, float cy, float cell, Rgba colour) {
+        for (const datakit::NodeQuad& quad : datakit::BlockTextQuads(text, 0, cx, -cy, cell)) {
+            float left = quad[0].x, right = quad[0].x, low = quad[0].y, high = quad[0].y;
+            for (const datakit::NodeQuadVertex& v : quad) {
+                left = std::min(left, v.x);
+                right = std::max(right, v.x);
+                low = std::min(low, v.y);
+                high = std::max(high, v.y);
+            }
+            Fill(static_cast<int32_t>(std::lround(left)), static_cast<int32_t>(std::lround(-high)),
+                 static_cast<int32_t>(std::lround(right)), static_cast<int32_t>(std::lround(-low)), colour);
+        }
+    }
 
     std::vector<uint8_t> Dds() const {
         datakit::DdsSpec spec;
@@ -163,6 +191,68 @@ std::vector<uint8_t> NowSavingImage() {
     return image.Dds();
 }
 
+// The missions' thumbnails (256 x 96, under the mission description): a
+// sky over grass with the mission's number in block letters at the top
+// left and what waits there: S01 three ants, S02 the queen (a big red
+// ant) among four, S03 an ant hill with its swarm. The locked mission's
+// image is a grey panel with a padlock and "???".
+constexpr int32_t kThumbWidth = 256, kThumbHeight = 96;
+
+// An ant seen from the side, facing left: head, thorax and abdomen on six
+// legs, `size` pixels a unit (about 10 units long).
+void DrawAnt(Image& image, float x, float y, float size, Rgba body) {
+    const Rgba leg{25, 20, 15, 255};
+    for (int32_t i = 0; i < 3; ++i) {
+        const float lx = x + size * (2.2f + 1.3f * static_cast<float>(i));
+        image.Fill(static_cast<int32_t>(lx), static_cast<int32_t>(y), static_cast<int32_t>(lx + std::max(1.0f, size * 0.35f)),
+                   static_cast<int32_t>(y + size * 2.6f), leg);
+    }
+    image.Ellipse(x + size * 1.2f, y - size * 0.2f, size * 1.2f, size * 1.0f, body);
+    image.Ellipse(x + size * 3.3f, y + size * 0.2f, size * 1.2f, size * 0.8f, body);
+    image.Ellipse(x + size * 6.6f, y - size * 0.2f, size * 2.4f, size * 1.5f, body);
+}
+
+std::vector<uint8_t> MissionThumbnail(int32_t mission) {
+    Image image(kThumbWidth, kThumbHeight);
+    const Rgba sky{120, 170, 225, 255}, grass{70, 130, 55, 255}, ink{255, 255, 255, 255};
+    const Rgba ant{30, 25, 20, 255}, queen{150, 40, 25, 255}, hill{130, 95, 55, 255};
+    image.Fill(0, 0, kThumbWidth, 56, sky);
+    image.Fill(0, 56, kThumbWidth, kThumbHeight, grass);
+    if (mission == 0) {
+        for (int32_t i = 0; i < 3; ++i) DrawAnt(image, 40.0f + 70.0f * static_cast<float>(i), 66.0f, 3.0f, ant);
+    } else if (mission == 1) {
+        DrawAnt(image, 95.0f, 56.0f, 7.0f, queen);
+        for (int32_t i = 0; i < 4; ++i)
+            DrawAnt(image, (i < 2 ? 12.0f : 190.0f) + 28.0f * static_cast<float>(i % 2), 78.0f, 2.0f, ant);
+    } else {
+        for (int32_t y = 30; y < 80; ++y) {
+            const int32_t half = (y - 30) * 3 / 2;
+            image.Fill(128 - half, y, 128 + half, y + 1, hill);
+        }
+        image.Ellipse(128.0f, 42.0f, 6.0f, 4.0f, ant);
+        for (int32_t i = 0; i < 5; ++i)
+            DrawAnt(image, (i < 3 ? 8.0f : 196.0f) + 22.0f * static_cast<float>(i % 3), 82.0f, 2.0f, ant);
+    }
+    const std::u16string label = u"S0" + std::u16string(1, static_cast<char16_t>(u'1' + mission));
+    image.Letters(label, 30.0f, 14.0f, 3.0f, ink);
+    return image.Dds();
+}
+
+std::vector<uint8_t> LockedMissionThumbnail() {
+    Image image(kThumbWidth, kThumbHeight);
+    const Rgba panel{45, 48, 55, 255}, lock{190, 190, 195, 255}, ink{230, 230, 235, 255};
+    image.Fill(0, 0, kThumbWidth, kThumbHeight, panel);
+    // The padlock: a shackle (an arch of two posts and a bar) over its body.
+    image.Fill(58, 22, 64, 46, lock);
+    image.Fill(80, 22, 86, 46, lock);
+    image.Fill(58, 18, 86, 24, lock);
+    image.Fill(50, 44, 94, 78, lock);
+    image.Ellipse(72.0f, 56.0f, 4.0f, 4.0f, panel);
+    image.Fill(70, 58, 74, 68, panel);
+    image.Letters(u"???", 170.0f, 48.0f, 5.0f, ink);
+    return image.Dds();
+}
+
 // The turning arrow of buttons that cannot be chosen yet: three quarters of
 // a white ring ending in an arrowhead, on a clear background.
 std::vector<uint8_t> CircleArrow() {
@@ -232,6 +322,34 @@ std::vector<uint8_t> WindowArchive() {
         entries.push_back(
             {w.model, u"Model", datakit::WriteMdb(datakit::WindowModelSpec(w.edge, w.fill, u"UI_Window_Textarea"))});
     return datakit::WriteModelArchive(entries);
+}
+
+// The slot list's side panel: a steel window whose four tab parts
+// ("Tab_LT", "Tab_RT", "Tab_LB", "Tab_RB", children of the root) are small
+// gold arrowheads pointing left, which the panel moves beside the
+// highlighted slot's row. One tab unit is 10 pixels at the panel's scale.
+std::vector<uint8_t> SlotPanelModel() {
+    static constexpr float kEdge[4] = {0.6f, 0.8f, 1.0f, 1.0f}, kFill[4] = {0.03f, 0.06f, 0.12f, 0.85f};
+    datakit::MdbSpec spec = datakit::WindowModelSpec(kEdge, kFill, u"UI_Window_Textarea");
+    const int32_t edge = 1;  // the window's second material: its rim
+    datakit::MdbMeshSpec tabs;
+    tabs.node = 0;
+    std::vector<datakit::NodeQuad> arrows;
+    for (const char16_t* name : {u"Tab_LT", u"Tab_RT", u"Tab_LB", u"Tab_RB"}) {
+        datakit::MdbNodeSpec node;
+        node.parent = 0;
+        node.name = static_cast<int32_t>(spec.names.size());
+        spec.names.push_back(name);
+        const auto bone = static_cast<float>(spec.nodes.size());
+        spec.nodes.push_back(node);
+        // An arrowhead: its point at the node, one unit wide and tall.
+        arrows.push_back({datakit::NodeQuadVertex{0.0f, 0.0f, 0.0f, bone}, {1.0f, -0.5f, 0.0f, bone},
+                          {0.7f, 0.0f, 0.0f, bone}, {1.0f, 0.5f, 0.0f, bone}});
+    }
+    datakit::LinkMdbNodes(spec.nodes);
+    tabs.subMeshes = {datakit::NodeQuadSubMesh(edge, arrows)};
+    spec.meshes.push_back(tabs);
+    return datakit::WriteModelArchive({{u"ModeSelectWindow.mdb", u"Model", datakit::WriteMdb(spec)}});
 }
 
 // The "animation_model" of a parameter file: a model in an archive (no
@@ -422,6 +540,25 @@ std::vector<uint8_t> MedalArchive() {
         {{u"Medal.mdb", u"Model", datakit::WriteMdb(medal)}, {u"Medal_Box.mdb", u"Model", datakit::WriteMdb(empty)}});
 }
 
+// The medal's file: its model and one looping track that brightens the
+// gold once every second and a half.
+std::vector<uint8_t> MedalFile() {
+    static constexpr float kGold[4] = {1.0f, 0.8f, 0.2f, 1.0f}, kShine[4] = {1.0f, 0.97f, 0.7f, 1.0f};
+    datakit::MtabSpec spec;
+    spec.loop = true;
+    spec.length = 90.0f;
+    datakit::MtabChannelSpec colour{"color", {}};
+    for (int32_t c = 0; c < 4; ++c)
+        colour.lists.push_back(datakit::MtabKeyListSpec{1, c, {{0.0f, kGold[c]}, {45.0f, kShine[c]}, {90.0f, kGold[c]}}});
+    spec.tracks.push_back({u"Gold", {colour}});
+    datakit::TpoWriter writer;
+    AddModel(writer, kMedalArchive, u"Medal.mdb");
+    writer.Add(u"material_animation",
+               datakit::TpoNode::Array({datakit::TpoNode::Array(
+                   {datakit::TpoNode::Data(datakit::WriteMtab(spec)), datakit::TpoNode::Int(0)})}));
+    return writer.Write(datakit::Endian::Big);
+}
+
 std::vector<datakit::CpkFileSpec> MenuEntries() {
     std::vector<datakit::TpoNode> resources;
     for (const char16_t* path : kGroupTextures) resources.push_back(datakit::TpoNode::String(path));
@@ -435,7 +572,9 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
         ArchiveEntry("Menu", "PanelButton01.tpo", CursorFile(u"PanelButton01.mdb")),
         ArchiveEntry("Menu", "MenuVoice.tpo", MenuVoice()),
         ArchiveEntry("Menu", "Medal.rab", MedalArchive()),
-        ArchiveEntry("Menu", "Medal.tpo", ModelFile(kMedalArchive, u"Medal.mdb")),
+        ArchiveEntry("Menu", "Medal.tpo", MedalFile()),
+        ArchiveEntry("Menu", "ModeSelectWindow.rab", SlotPanelModel()),
+        ArchiveEntry("Menu", "ModeSelectWindow.tpo", ModelFile(u"app:/Menu/ModeSelectWindow.rab", u"ModeSelectWindow.mdb")),
         ArchiveEntry("Menu", "Medal_Box.tpo", ModelFile(kMedalArchive, u"Medal_Box.mdb")),
         ArchiveEntry("Shader/DX11", "ui_window.tpo", datakit::WriteWindowModelEffect()),
     };
@@ -456,7 +595,12 @@ std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
             ArchiveEntry("Menu", "LRButtons.dds", LrButtons()),
             ArchiveEntry("Menu", "CircleArrowRotation.dds", CircleArrow()),
             ArchiveEntry("Menu", "MustClearMission.dds", MustClearMark()),
-            ArchiveEntry("Menu", "NowSavingImage.dds", NowSavingImage())};
+            ArchiveEntry("Menu", "NowSavingImage.dds", NowSavingImage()),
+            ArchiveEntry("Menu", "UnlockedMissionThumb.dds", LockedMissionThumbnail()),
+            ArchiveEntry("Menu", "MissionThumb.rab",
+                         datakit::WriteModelArchive({{u"S01.dds", u"Texture", MissionThumbnail(0)},
+                                                     {u"S02.dds", u"Texture", MissionThumbnail(1)},
+                                                     {u"S03.dds", u"Texture", MissionThumbnail(2)}}))};
 }
 
 std::vector<datakit::CpkFileSpec> MenuBarEntries() {

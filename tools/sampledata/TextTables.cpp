@@ -157,10 +157,50 @@ constexpr KeyText kTexts[] = {
     {u"PlayerPanel_Armor", u"Armour"},
 };
 
+// The slot list, the save and load screens and the mission result: the
+// rows' labels and descriptions, the time units (a save time reads
+// "2026/12/17 9h5m3s", a play time "1h02m03s"), the nickname keyboard and
+// the messages of the save folder.
+constexpr KeyText kSaveScreenTexts[] = {
+    {u"GameMode_SaveSlot", u"Save slots"},
+    {u"LoadSaveInfo_Slot", u"Slot "},
+    {u"LoadSaveInfo_SlotNew", u"(new game)"},
+    {u"LoadSaveInfo_SlotNewDesc", u"An empty slot. Choose it to start a new game under a nickname."},
+    {u"LoadSaveInfo_SlotCorrupt", u"(damaged)"},
+    {u"LoadSaveInfo_SlotCorruptDesc", u"This slot's save files cannot be read. Delete the slot to use it again."},
+    {u"LoadSaveInfo_SlotDesc", u"A saved game. Choose it to go on playing."},
+    {u"LoadSaveInfo_PlayTime", u"Play time:"},
+    {u"LoadSaveInfo_SaveTime", u"Saved:"},
+    {u"LoadSaveInfo_Hours", u"h"},
+    {u"LoadSaveInfo_HH", u"h"},
+    {u"LoadSaveInfo_MM", u"m"},
+    {u"LoadSaveInfo_SS", u"s"},
+    {u"Sys_Control_Description_SlotSelect", u"<\u25CB>Select <\u00D7>Back  X: Rename  Y: Delete"},
+    {u"Sys_Control_KeyboardDescription_SlotSelect", u"Enter: Select  Esc: Back  X: Rename  Y: Delete"},
+    {u"Sys_Control_Description_BrokenSlot", u"<\u25CB>Select <\u00D7>Back  Y: Delete"},
+    {u"Sys_Control_KeyboardDescription_BrokenSlot", u"Enter: Select  Esc: Back  Y: Delete"},
+    {u"Nickname_TitleNew", u"Enter a nickname"},
+    {u"Nickname_Default", u"Soldier"},
+    {u"Nickname_BlankText", u"Enter a nickname of at least one character."},
+    {u"Nickname_Confirm", u"Play under this nickname? "},
+    {u"Contents_SlotBroken", u"This slot is damaged and cannot be loaded."},
+    {u"Contents_SaveSlotDelete", u"Delete this slot? Its saved game is lost."},
+    {u"Contents_SaveSlotDeleted", u"The slot was deleted."},
+    {u"Contents_SaveFailed", u"Saving failed. Give up this save?"},
+    {u"Contents_NotExistSaveDirectoryLoadFailed", u"The save folder was not found:\n%ls"},
+    {u"Contents_NotExistSaveDirectorySaveFailed", u"The save folder cannot be written:\n%ls\nGive up this save?"},
+    {u"Contents_SystemBrokenRemake", u"The system save is damaged and is made anew."},
+    {u"LoadSave_LoadNg", u"Loading the saved game failed."},
+    {u"MissionResult_TitleBar", u"Mission results"},
+    {u"MissionResult_ItemArmor", u"Armour collected"},
+    {u"MissionResult_ArmorNum", u" pcs"},
+};
+
 std::vector<uint8_t> TextTable() {
     datakit::TpoWriter table;
     for (const KeyText& entry : kTexts) table.Add(entry.key, datakit::TpoNode::String(entry.text));
     for (const auto& [key, text] : LoadingTexts()) table.Add(key, datakit::TpoNode::String(text));
+    for (const KeyText& entry : kSaveScreenTexts) table.Add(entry.key, datakit::TpoNode::String(entry.text));
     for (const auto& [key, text] : OptionsTexts()) table.Add(key, datakit::TpoNode::String(text));
     for (const auto& [key, text] : ColourMenuTexts()) table.Add(key, datakit::TpoNode::String(text));
     for (const auto& [key, text] : VersusTexts()) table.Add(key, datakit::TpoNode::String(text));

@@ -24,6 +24,16 @@ UiHQ_MissionMedal::UiHQ_MissionMedal(InitParamBase& param) : UiFrame_Transparent
     m_box = ui::LoadFrameModel(kBoxFile, m_boxFile, m_boxDocument, u"UiHQ_MissionMedal");
     if (m_medal) m_medalNode = m_medal->Nodes().FindNodeIndex(u"Medal");
     if (m_box) m_boxNode = m_box->Nodes().FindNodeIndex(u"Medal_Box");
+    if (m_medal) {
+        m_medalTracks.SetInstance(&m_medal->Draw());
+        if (const tpk::TpoValue* tracks = m_medalDocument.FindValue(u"material_animation")) {
+            const int32_t first = m_medalTracks.Load(tracks);
+            if (m_medalTracks.GetTrack(first)) {
+                m_medalTrack = first;
+                m_medalTracks.Play(first, 2);
+            }
+        }
+    }
 
     m_transition.SetMatrices(&record.pose, &record.pose, &record.pose, hq::kSlideSeconds);
     m_transition.duration = hq::kSlideSeconds;
@@ -34,7 +44,8 @@ UiHQ_MissionMedal::UiHQ_MissionMedal(InitParamBase& param) : UiFrame_Transparent
 }
 
 UiHQ_MissionMedal::~UiHQ_MissionMedal() {
-    // The models may point into their files' bytes.
+    // The models and the track may point into their files' bytes.
+    m_medalTracks = tpm::MaterialAnimation();
     m_medal.reset();
     m_box.reset();
     m_medalDocument.Detach();
@@ -43,7 +54,16 @@ UiHQ_MissionMedal::~UiHQ_MissionMedal() {
     m_boxFile.Release();
 }
 
-void UiHQ_MissionMedal::Update(const UpdateParam& param) { UpdateTransition(param); }
+void UiHQ_MissionMedal::Update(const UpdateParam& param) {
+    UpdateTransition(param);
+    // Track time runs in frames of a sixtieth of a second.
+    if (m_medalTrack >= 0) m_medalTracks.Update(0, param.elapsed * 60.0f);
+}
+
+float UiHQ_MissionMedal::GetMedalTrackTime() {
+    const tpm::MaterialAnimation::Track* track = m_medalTracks.GetTrack(m_medalTrack);
+    return track ? track->state.time : -1.0f;
+}
 
 int32_t UiHQ_MissionMedal::ClassCount() const {
     const GameDataMgr* data = GameDataMgr::GetInstance();

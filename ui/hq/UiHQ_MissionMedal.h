@@ -3,7 +3,8 @@
 // player's class alone on the fourth row's place (mode 1), each row the
 // class's name in a 128 x 32 cell and five slots, Easy to Inferno, holding
 // a medal model where the class cleared the mission on that difficulty and
-// an empty box model where not. Takes no input; its owner sets the mission
+// an empty box model where not; the medal's material track (the first of
+// its file's "material_animation") plays in a loop. Takes no input; its owner sets the mission
 // and the mode and reads the table's height.
 //
 // Main thread but for Draw (render thread), as ui::FrameBase. It owns both
@@ -15,6 +16,7 @@
 #include "base/data/Tpo.h"
 #include "base/fs/FileBufferCache.h"
 #include "base/math/Matrix.h"
+#include "graphics/model/MaterialAnimation.h"
 #include "ui/framework/UiFrame.h"
 #include "ui/framework/UiTransition.h"
 
@@ -73,6 +75,8 @@ public:
     std::vector<Slot> LayOutSlots() const;
     std::vector<Label> LayOutLabels() const;
     bool HasModels() const { return m_medal && m_box; }
+    // The medal's material track: its time in frames, -1 without one.
+    float GetMedalTrackTime();
 
 private:
     int32_t ClassCount() const;
@@ -83,6 +87,8 @@ private:
     tpk::TpoDocument m_medalDocument, m_boxDocument;
     std::unique_ptr<AnimationModel> m_medal, m_box;
     int32_t m_medalNode = -1, m_boxNode = -1;
+    tpm::MaterialAnimation m_medalTracks;
+    int32_t m_medalTrack = -1;
     float m_origin[2] = {0.0f, 0.0f};
     int32_t m_mode = 1;
     int32_t m_mission = 0;

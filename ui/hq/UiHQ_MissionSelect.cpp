@@ -4,8 +4,13 @@
 #include <cmath>
 
 #include "audio_media/sound/SoundController.h"
+#include "base/text/DebugPrint.h"
 #include "flow/gamedata/GameDataMgr.h"
+#include "graphics/deferred/DrawUtility.h"
+#include "graphics/device/Device.h"
 #include "graphics/font/Font.h"
+#include "graphics/model/ModelResource.h"
+#include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/TaggedText.h"
 #include "ui/framework/UiClip.h"
@@ -279,19 +284,50 @@ UiHQ_MissionDescription::UiHQ_MissionDescription(InitParamBase& param) : UiFrame
         mission = own->mission;
         open = own->open != 0;
     }
+    // Textures need the device; without one the names are still chosen.
+    if (xgl::gs::Device::Get().IsCreated()) {
+        const GameDataMgr* data = GameDataMgr::GetInstance();
+        const tpk::TpoValue* mode = data ? data->GetTable().modeEntry : nullptr;
+        const char16_t* archive = TpoText(mode ? mode->GetElement(5) : nullptr, 2);
+        if (archive && *archive && !m_thumbnails.Open(archive))
+            tpk::DebugPrint(u"UiHQ_MissionDescription( thumbnails not read : %ls )\n", archive);
+        if (!m_lockedImage.Load(tpk::fs::PathKey(kLockedImage)))
+            tpk::DebugPrint(u"UiHQ_MissionDescription( not read : %ls )\n", kLockedImage);
+        m_samplerMade = ui::CreateIconSampler(m_sampler);
+    }
     SetMission(mission, open);
 }
 
 void UiHQ_MissionDescription::SetMission(int32_t mission, bool open) {
     const GameDataMgr* data = GameDataMgr::GetInstance();
+    m_image.Release();
+    m_hasImage = false;
+    m_aspect = 0.0f;
+    m_imageName.clear();
     if (!open) {
         m_text = hq::Text(u"MissionSelect_NotOpenMissionDesc");
+        m_imageName = kLockedImage;
+        if (m_lockedImage.Handle()) m_image = m_lockedImage;
     } else {
         const tpk::TpoValue* texts = data ? data->GetTable().missionTextTable : nullptr;
         const int32_t language = data ? data->GetTextLanguage() : 1;
         const char16_t* text =
             texts && language >= 0 && language <= 2 ? TpoText(texts->GetElement(mission), language * 2 + 1) : nullptr;
         m_text = text ? text : u"";
+        const tpk::TpoValue* missions = data ? data->GetTable().missionTable : nullptr;
+        const bool inTable = data && mission >= 0 && mission < data->GetTable().GetMissionCount();
+        const char16_t* thumbnail = inTable ? TpoText(missions->GetElement(mission), 1) : nullptr;
+        if (thumbnail && *thumbnail) {
+            m_imageName = std::u16string(thumbnail) + u".dds";
+            auto* found = m_thumbnails.IsOpen() ? dynamic_cast<tpm::res::TextureResource*>(
+                                                      m_thumbnails.FindResource(u"Texture", m_imageName.c_str()))
+                                                : nullptr;
+            if (found) m_image = found->texture;
+        }
+    }
+    if (m_image.Handle() && m_image.Width() > 0) {
+        m_hasImage = true;
+        m_aspect = static_cast<float>(m_image.Height()) / static_cast<float>(m_image.Width());
     }
     m_scroll = 0.0f;
 }
@@ -307,6 +343,20 @@ void UiHQ_MissionDescription::Draw(xgl::gs::Context& context) {
     if (!BeginFrameDraw(context)) return;
     const float width = static_cast<float>(GetRect()->width), height = static_cast<float>(GetRect()->height);
     const float visible = height - 25.0f - m_bottomMargin;
+    if (m_hasImage && m_samplerMade) {
+        // Across the window's full width, standing on its bottom edge.
+        static constexpr float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        const float top = height - width * m_aspect;
+        const float quad[4][5] = {{width, top, 0.0f, 1.0f, 0.0f},
+                                  {0.0f, top, 0.0f, 0.0f, 0.0f},
+                                  {width, height, 0.0f, 1.0f, 1.0f},
+                                  {0.0f, height, 0.0f, 0.0f, 1.0f}};
+        xgl::ren::DrawUtility::SetStates(0, 1, 0);
+        xgl::ren::DrawUtility::SetColorTexture(context, m_sampler, m_image);
+        xgl::ren::DrawUtility::DrawTexturedVertices(context, tpk::mt::kIdentityMatrix, kWhite,
+                                                    static_cast<int32_t>(pal::gpu::PrimitiveTopology::TriangleStrip),
+                                                    quad, 4);
+    }
     float textHeight = 0.0f;
     if (xgl::Font* font = UiResource::CurrentFont()) {
         static constexpr float kBlack[4] = {0.0f, 0.0f, 0.0f, 1.0f};

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/device/SamplerState.h"
+#include "graphics/device/TextureFile.h"
+#include "graphics/model/ResourceArchive.h"
 #include "ui/framework/UiCursor_Model.h"
 #include "ui/framework/UiFrame.h"
 #include "ui/framework/UiScrollIndicator.h"
@@ -85,9 +88,15 @@ private:
 // The highlighted mission's description: its text (the mission text
 // table's description, or "MissionSelect_NotOpenMissionDesc" while
 // locked), scrolled by the mission select, clipped to the window above the
-// medal table.
+// medal table, and its thumbnail across the window's bottom: the texture
+// the mission table names (its element 1 + ".dds") in group "Texture" of
+// the mode's thumbnail archive (element 2 of the mode's file list), or
+// "app:/Menu/UnlockedMissionThumb.dds" while locked. A thumbnail missing
+// from the archive leaves the window without image; the text still shows.
 class UiHQ_MissionDescription : public UiFrame_Model {
 public:
+    static constexpr const char16_t* kLockedImage = u"app:/Menu/UnlockedMissionThumb.dds";
+
     struct InitParam : InitParamBase {
         int32_t mission = 0;
         uint8_t open = 1;
@@ -105,11 +114,26 @@ public:
     const std::u16string& GetText() const { return m_text; }
     float GetScrollOffset() const { return m_scroll; }
     void SetScrollLimit(float limit) { m_limit = limit; }
+    // The image chosen for the mission: its archive name ("S01.dds") or the
+    // locked image's path; empty when the mission has none.
+    const std::u16string& GetImageName() const { return m_imageName; }
+    // A texture stands behind the name (not without a device or a file).
+    bool HasImage() const { return m_hasImage; }
+    // Height over width of the shown texture (0 without one).
+    float GetImageAspect() const { return m_aspect; }
 
 private:
     std::u16string m_text;
     UiTransition_Transform m_transition;
     UiScrollIndicator m_indicator;
+    tpm::res::ResourceArchive m_thumbnails;
+    xgl::gs::SamplerState m_sampler;
+    xgl::gs::TextureFile m_image;
+    xgl::gs::TextureFile m_lockedImage;
+    std::u16string m_imageName;
+    bool m_samplerMade = false;
+    bool m_hasImage = false;
+    float m_aspect = 0.0f;
     float m_scroll = 0.0f;
     float m_limit = 0.0f;
     float m_bottomMargin = 0.0f;

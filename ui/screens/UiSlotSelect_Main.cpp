@@ -5,6 +5,7 @@
 #include <ctime>
 #include <new>
 
+#include "animation_physics/animation/AnimationModel.h"
 #include "base/text/DebugPrint.h"
 #include "base/text/Format.h"
 #include "flow/gamedata/GameDataMgr.h"
@@ -27,6 +28,8 @@
 namespace {
 
 constexpr float kSlotOpenOffset[4] = {0.0f, 400.0f, 0.0f, 1.0f};
+// Tab parts: one model unit is ten pixels.
+constexpr float kTabScale = 10.0f;
 constexpr int32_t kFirstPlayer = 0;
 // Seconds between 1601-01-01 and 1970-01-01 (UTC).
 constexpr uint64_t kFileTimeEpoch = 11644473600ull;
@@ -106,6 +109,19 @@ UiSlotSelect_Description::UiSlotSelect_Description(InitParamBase& param) : UiFra
     DisableInput();
     m_transition.SetOffsets(kSlotOpenOffset, kSlotOpenOffset, kSlotOpenOffset);
     SetTransition(&m_transition);
+    if (AnimationModel* model = GetWindowModel()) {
+        const char16_t* names[4] = {u"Tab_LT", u"Tab_RT", u"Tab_LB", u"Tab_RB"};
+        for (int32_t i = 0; i < 4; ++i) m_tabs[i] = model->Nodes().FindNodeIndex(names[i]);
+    }
+}
+
+std::array<float, 2> UiSlotSelect_Description::TabPlace(int32_t tab) const {
+    // The left tabs at the layout's left x, the right ones at 0; the lower
+    // pair one row offset below the upper.
+    const float x = (tab & 1) ? 0.0f : m_layout.leftX;
+    const float y = m_layout.topY + ((tab & 2) ? m_layout.lowerRowOffset : 0.0f) +
+                    m_layout.rowPitch * static_cast<float>(m_row);
+    return {x, y};
 }
 
 void UiSlotSelect_Description::Update(const UpdateParam& param) { UpdateTransition(param); }
@@ -116,6 +132,20 @@ void UiSlotSelect_Description::SetDescription(const std::u16string& text, int32_
 }
 
 void UiSlotSelect_Description::Draw(xgl::gs::Context& context) {
+    // The tabs point at the highlighted row; the window's draw takes their
+    // node matrices with its corners.
+    if (AnimationModel* model = GetWindowModel()) {
+        tpm::ModelGpuData& nodes = model->Nodes();
+        for (int32_t i = 0; i < 4; ++i) {
+            if (m_tabs[i] < 0 || static_cast<size_t>(m_tabs[i]) >= nodes.nodes.size()) continue;
+            tpk::mt::Matrix placement = tpk::mt::kIdentityMatrix;
+            for (int k = 0; k < 3; ++k) placement.m[k][k] = kTabScale;
+            const std::array<float, 2> at = TabPlace(i);
+            placement.m[3][0] = at[0];
+            placement.m[3][1] = at[1];
+            nodes.nodes[static_cast<size_t>(m_tabs[i])].world = placement;
+        }
+    }
     if (!BeginFrameDraw(context)) return;
     if (xgl::Font* font = ui::GetMenuFont()) {
         font->BeginDraw(context, GetViewMatrix(), GetProjection());

@@ -57,12 +57,18 @@ public:
     void SetDescription(const std::u16string& text, int32_t row);
     const std::u16string& GetDescription() const { return m_text; }
     int32_t GetRow() const { return m_row; }
+    // The window's tab parts "Tab_LT", "Tab_RT", "Tab_LB", "Tab_RB" (-1
+    // where the model has none), and where a draw puts tab i now: beside
+    // the highlighted row, in the panel's pixels.
+    int32_t GetTabNode(int32_t tab) const { return m_tabs[tab]; }
+    std::array<float, 2> TabPlace(int32_t tab) const;
 
 private:
     UiTransition_Transform m_transition;
     std::u16string m_text;
     InitParam m_layout;
     int32_t m_row = 0;
+    int32_t m_tabs[4] = {-1, -1, -1, -1};
 };
 
 class UiSlotSelect_Main final : public UiFrame_Transparent {

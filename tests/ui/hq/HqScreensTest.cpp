@@ -235,6 +235,28 @@ TEST_F(HqScreensTest, ALockedMissionIsRefusedWithANoticeAndViewModeDecidesNothin
     }
 }
 
+TEST_F(HqScreensTest, ALockedMissionsDescriptionShowsTheLockedImage) {
+    struct Case {
+        const char* name;
+        uint8_t open;
+        std::u16string image;
+    };
+    // Without a mission table an open mission names no thumbnail.
+    const Case kCases[] = {{"locked", 0, UiHQ_MissionDescription::kLockedImage}, {"open, no table", 1, u""}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        UiHQ_MissionDescription::InitParam param;
+        param.open = c.open;
+        ObjectWeak keep = system->Create<UiHQ_MissionDescription>(param);
+        Frames(1);
+        auto* description = Live<UiHQ_MissionDescription>();
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(description->GetImageName(), c.image);
+        EXPECT_FALSE(description->HasImage()) << "no device, no texture";
+        system->Clear();
+    }
+}
+
 TEST_F(HqScreensTest, MedalsFollowTheClearBitsPerClassAndTheSingleRowSitsFourth) {
     GameDataMgr* data = GameDataMgr::GetInstance();
     data->SetMissionIndex(1);

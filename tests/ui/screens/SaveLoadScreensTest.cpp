@@ -11,11 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "base/fs/IoPathConverter.h"
+#include "base/text/Utf.h"
+#include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/FlowSaveLink.h"
 #include "flow/save/SaveDataStorage.h"
+#include "game/objects/DropItemManager.h"
+#include "game/objects/GameDataLink.h"
 #include "script/mission/MissionNatives.h"
+#include "tests/support/TestSupport.h"
 #include "tests/ui/framework/dialogs/DialogRig.h"
+#include "tools/datakit/tpo/TpoWriter.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
 #include "ui/screens/UiMissionResult_Main.h"
 #include "ui/screens/UiSaveLoad.h"
 #include "ui/screens/UiSlotSelect_Main.h"
@@ -129,6 +137,8 @@ protected:
         {u"LoadSaveInfo_SlotNew", u"New"},
         {u"Contents_SaveSlotDelete", u"Delete?"},
         {u"Contents_SaveSlotDeleted", u"Deleted"},
+        {u"Nickname_Default", u"ABCDEFGHIJKLMNOPQ"},
+        {u"Nickname_Confirm", u"Use "},
     };
     std::vector<uint8_t> m_texts;
     FakeSaves saves;
@@ -331,6 +341,39 @@ TEST_F(ScreensTest, AFailedDeletionKeepsTheRowAndItsSummaries) {
     }
 }
 
+TEST_F(ScreensTest, ANewGameKeepsSixteenNicknameCharactersInTheRecordOfTheChosenSlot) {
+    GameDataMgr* data = GameDataMgr::CreateInstance();
+    ASSERT_NE(data, nullptr);
+    UiSlotSelect_Main::InitParam param;
+    param.holder = std::make_shared<xgs::ui::SaveSlotBufferSet>();
+    const xgs::ui::ObjectWeak list = ui::CreateSlotSelect(param);
+    Frames(10);
+    Frame(xgs::kUiDown);
+    Frames(2);
+    Frame(xgs::kUiDecide);
+    Frames(3);
+    // The keyboard opens on the default nickname of 17 characters.
+    std::vector<UiCommon_SoftkeyboardGUI*> keyboards = Live<UiCommon_SoftkeyboardGUI>();
+    ASSERT_EQ(keyboards.size(), 1u);
+    EXPECT_EQ(keyboards[0]->GetField().GetDisplay().text, u"ABCDEFGHIJKLMNOP");
+    keyboards[0]->GetCursor().Decide();  // as Return would
+    Frames(10);
+    ASSERT_EQ(Messages(), std::vector<std::u16string>{u"Use ABCDEFGHIJKLMNOP"});
+    AnswerFirst();
+    Frames(6);
+    EXPECT_EQ(saves.Count("RequestSaveSlotDelete 1"), 1) << "the slot's folder emptied first";
+    EXPECT_EQ(saves.Count("set RequestOptionsSave RequestTrophySave"), 1);
+    EXPECT_EQ(data->GetSaveSlot(), 1);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(&data->Options());
+    const std::vector<uint8_t> record(bytes, bytes + sizeof(OptionsBlock));
+    EXPECT_EQ(UiSlotSelect_Main::NicknameOf(record), u"ABCDEFGHIJKLMNOP");
+    char16_t terminator = 1;
+    std::memcpy(&terminator, bytes + UiSlotSelect_Main::kNicknameOffset + 16 * 2, 2);
+    EXPECT_EQ(terminator, 0) << "the 17th unit ends the name";
+    system->Clear();
+    GameDataMgr::DestroyInstance();
+}
+
 TEST_F(ScreensTest, TheResultScreenShowsLevelsAsWholePercentsAndClosesWithOneWithoutItsText) {
     EXPECT_EQ(UiMissionResult_Main::ShownLevel(4.0f), 100);
     EXPECT_EQ(UiMissionResult_Main::ShownLevel(-1.0f), 0);
@@ -340,6 +383,125 @@ TEST_F(ScreensTest, TheResultScreenShowsLevelsAsWholePercentsAndClosesWithOneWit
     EXPECT_TRUE(Traced("File not fount[]"));
     EXPECT_EQ(GetMissionGlobals().uiExitCode, 1);
     EXPECT_TRUE(UntilGone(screen));
+}
+
+// The result screen over a package of two weapons ("Rifle" at level value
+// 1.0, "Rocket" at 4.0) and its weapon text, with the acquired list that
+// the drop manager's ResolveResult makes from boxes: every weapon box
+// becomes the row the link hands it.
+struct OneWeaponLink : GameDataLink {
+    int32_t row = 0;
+    std::vector<WeaponCandidate> GetWeaponCandidates(float, float, int32_t) const override { return {{row, 1.0f}}; }
+};
+
+class ResultScreenTest : public ScreensTest {
+protected:
+    void SetUp() override {
+        ScreensTest::SetUp();
+        using datakit::TpoNode;
+        tpk::fs::IoPathConverter* converter = tpk::fs::IoPathConverter::CreateInstance();
+        converter->AddReplacement(u"\\", u"/");
+        converter->AddMount(u"APP:/", tpk::text::Utf8ToUtf16(m_dir.Path() + "/"));
+        std::vector<TpoNode> rows, texts;
+        for (const auto& [name, level] : {std::pair{u"Rifle", 1.0f}, std::pair{u"Rocket", 4.0f}}) {
+            rows.push_back(TpoNode::Array({TpoNode::String(name), TpoNode::String(u"app:/w.tpo"), TpoNode::Int(0),
+                                           TpoNode::Float(0.5f), TpoNode::Float(level), TpoNode::Int(0)}));
+            texts.push_back(TpoNode::Array({TpoNode::String(u"jp"), TpoNode::String(u""), TpoNode::String(name),
+                                            TpoNode::String(u""), TpoNode::String(u"cn"), TpoNode::String(u"")}));
+        }
+        datakit::TpoWriter weapons, text, package;
+        weapons.Add(u"table", TpoNode::Array(rows));
+        text.Add(u"text_table", TpoNode::Array(texts));
+        package.Add(u"PackageName", TpoNode::String(u"T"));
+        package.Add(u"ModeList", TpoNode::Array({TpoNode::Array({TpoNode::Int(0)})}));
+        package.Add(u"WeaponTable", TpoNode::String(u"app:/weapons.tpo"));
+        package.Add(u"WeaponText", TpoNode::String(u"app:/wtext.tpo"));
+        ASSERT_TRUE(m_dir.Write("WEAPONS.TPO", weapons.Write(datakit::Endian::Little)));
+        ASSERT_TRUE(m_dir.Write("WTEXT.TPO", text.Write(datakit::Endian::Big)));
+        ASSERT_TRUE(m_dir.Write("BASE.TPO", package.Write(datakit::Endian::Little)));
+        GameDataMgr* data = GameDataMgr::CreateInstance(u"app:/base.tpo");
+            ASSERT_NE(data, nullptr);
+        ASSERT_EQ(data->GetTable().GetWeaponCount(), 2);
+        data->SetTextLanguage(1);
+        ASSERT_NE(DropItemManager::CreateInstance(), nullptr);
+        GetMissionGlobals().uiExitCode = -1;
+    }
+    void TearDown() override {
+        if (system) system->Clear();
+        DropItemManager::DestroyInstance();
+        GameDataMgr::DestroyInstance();
+        tpk::fs::IoPathConverter::DestroyInstance();
+        ScreensTest::TearDown();
+    }
+    // The acquired list of `weapons` boxes of weapon `row` and `armour`
+    // boxes, then the screen opened and at rest.
+    UiMissionResult_Main* Open(int32_t weapons, int32_t armour, int32_t row = 0) {
+        DropItemManager* drops = DropItemManager::GetInstance();
+        OneWeaponLink link;
+        link.row = row;
+        SetGameDataLink(&link);
+        drops->weaponBoxes[0] = weapons;
+        drops->armourBoxes[0] = armour;
+        drops->ResolveResult();
+        SetGameDataLink(GameDataMgr::GetInstance());
+        m_screen = system->Create<UiMissionResult_Main>();
+        Frames(30);
+        auto* screen = xgs::ui::LockAs<UiMissionResult_Main>(m_screen).object;
+        return screen && screen->HasWeaponText() ? screen : nullptr;
+    }
+    testsupport::TempDir m_dir;
+    xgs::ui::ObjectWeak m_screen;
+};
+
+TEST_F(ResultScreenTest, WithNothingWonThereAreNoRowsNoScrollAndDecideStillClosesWithZero) {
+    UiMissionResult_Main* screen = Open(0, 0);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->Rows().empty());
+    EXPECT_FLOAT_EQ(screen->ContentHeight(), 32.0f);
+    Frame(0, xgs::kUiDown);
+    Frame();
+    EXPECT_FLOAT_EQ(screen->ScrollTarget(), 0.0f) << "32 - 550 + 80 is below 0";
+    Frame(xgs::kUiDecide);
+    EXPECT_EQ(GetMissionGlobals().uiExitCode, 0);
+    EXPECT_TRUE(UntilGone(m_screen));
+}
+
+TEST_F(ResultScreenTest, ArmourAloneTakesTheFirstRowUnderTheLine) {
+    UiMissionResult_Main* screen = Open(0, 3);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->WeaponCount(), 0);
+    EXPECT_EQ(screen->ArmourCount(), 3);
+    EXPECT_EQ(screen->ArmourRowTop(), 64);
+    ASSERT_EQ(screen->Rows().size(), 3u);
+    for (const UiMissionResult_Main::Row& row : screen->Rows()) EXPECT_EQ(row.state, UiMissionResult_Main::kArmour);
+}
+
+TEST_F(ResultScreenTest, OnlyAWeaponNeitherOwnedNorTakenAlongIsMarkedNew) {
+    struct Case {
+        const char* name;
+        int32_t flags;
+        int32_t state;
+    };
+    const Case kCases[] = {
+        {"never owned", 0x0, UiMissionResult_Main::kNewWeapon},
+        {"owned before the mission", 0x1, UiMissionResult_Main::kKnownWeapon},
+        {"taken into a mission", 0x2, UiMissionResult_Main::kKnownWeapon},
+        {"other bits only", 0x4, UiMissionResult_Main::kNewWeapon},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        GameDataMgr::GetInstance()->EquipmentRecord().weaponFlags[1] = c.flags;
+        UiMissionResult_Main* screen = Open(1, 1, 1);
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(screen->Rows().size(), 2u);
+        const UiMissionResult_Main::Row& weapon = screen->Rows()[0];
+        EXPECT_EQ(weapon.state, c.state);
+        EXPECT_EQ(weapon.name, u"Rocket");
+        EXPECT_EQ(weapon.level, 100) << "4.0 shows as 100";
+        EXPECT_EQ(screen->RowTop(0), 64);
+        EXPECT_EQ(screen->ArmourRowTop(), 96) << "the row after the weapons";
+        system->Clear();
+    }
 }
 
 }  // namespace save_load_screens_test

@@ -61,9 +61,13 @@ protected:
         const uintmax_t size = std::filesystem::file_size(path, error);
         return error ? 0 : size;
     }
-    // Frames until the slot list is open and at rest.
+    // Frames until the slot list is open and at rest, Start pressed on the
+    // title before it.
     bool ToTheSlotList(testsupport::ProbedApplication& app) {
-        const bool open = FramesUntil(app, [] { return LiveSlotList() != nullptr; }, 600);
+        const bool open = FramesUntil(app, [&] {
+            if (LiveScreen<UiTitle_Text>()) TapPad(app, pal::pad::kStart, 2);
+            return LiveSlotList() != nullptr;
+        }, 600);
         Frames(app, 12, 1);
         return open;
     }
@@ -112,6 +116,8 @@ TEST_F(SaveSlotsProgramTest, ANewGameInSlot0IsWrittenUnderTheSavingIconAndListed
                     LiveUi<UiSave_Main>() && data->GetSaveSlot() == 0)
                     iconShown = true;
             }
+            // The mode select after the slot: the campaign for one player.
+            if (LiveScreen<UiModeSelect_Main>() || LiveScreen<UiModeSelect_PlayerNum>()) TapPad(app, pal::pad::kA, 2);
             return LiveUi<UiHQ_Main>() != nullptr;
         }, 600);
         ASSERT_TRUE(headquarters) << testing::PrintToString(trace.Lines());

@@ -152,6 +152,7 @@ const CommandRow kCommands[] = {
     // Our own: the player options panel with its menu bars.
     {u"ui_options", &db::UiOptions, {E}},
     {u"ui_options", &db::UiOptions, {I, E}},
+    {u"ui_system_options", &db::UiSystemOptions, {E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},
     {u"camera_set", &db::CameraSet, {I, F, F, F, E}},

@@ -14,6 +14,7 @@
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
 #include "ui/framework/dialogs/UiCommonDialog_MissionFailed.h"
 #include "ui/options/player/PlayerOptionScreens.h"
+#include "ui/options/system/SystemOptionScreens.h"
 
 namespace db {
 
@@ -67,6 +68,14 @@ bool UiOptions(const xgs::debug::CommandArgs& args) {
         return false;
     }
     return !OpenPlayerOptions(player, true).IsEmpty();
+}
+
+bool UiSystemOptions(const xgs::debug::CommandArgs&) {
+    if (!xgs::ui::System::GetInstance()) {
+        tpk::DebugPrint("ui_system_options : no UI system\n");
+        return false;
+    }
+    return !OpenSystemOptions().IsEmpty();
 }
 
 bool UiCursorTest(const xgs::debug::CommandArgs&) {

@@ -12,6 +12,7 @@
 #include "ui/framework/scenes/UiBG.h"
 #include "ui/hq/UiHQ_Main.h"
 #include "ui/options/player/PlayerOptionScreens.h"
+#include "ui/options/system/SystemOptionScreens.h"
 #include "ui/hud/SoldierHud.h"
 
 namespace xgs::ui {
@@ -91,6 +92,7 @@ void InstallUiSystem() {
     ::ui::ProvideMenuSceneFactories();
     hq::ProvideHqFactories();
     ::ProvidePlayerOptionScreens();
+    ::ProvideSystemOptionScreens();
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();
     ::ui::ProvideSlotSelectFactory();

@@ -1,8 +1,5 @@
 #include "ui/options/system/UiHQ_SystemOptionList.h"
 
-#include <bit>
-
-#include "animation_physics/animation/AnimationModel.h"
 #include "framework/input/UiInput.h"
 #include "graphics/font/Font.h"
 #include "ui/framework/dialogs/CommonDialog.h"
@@ -13,40 +10,12 @@
 namespace {
 
 constexpr float kListBorder = 10.0f;
-constexpr float kListPanelScale = 25.0f;
-constexpr float kListButtonScale = 20.0f;
-constexpr float kListArrowSize = 35.0f;
-constexpr float kListPi = 3.14159265f;
-constexpr float kListLabelLeft = 10.0f;
-constexpr float kListValueLeft = 300.0f;
-constexpr float kListValueRight = 590.0f;
 constexpr float kListRowInset = 10.0f;
-constexpr float kListLeftArrowX = 350.0f;
-constexpr float kListRightArrowX = 550.0f;
 constexpr float kListValueCentreX = 450.0f;
 constexpr float kListButtonStep = 44.0f;
 constexpr float kListButtonScaleText = 0.8f;
 constexpr float kListSingleButtonWidth = 320.0f;
 constexpr float kListItemHeight = 32.0f;
-
-constexpr const char16_t* const kListCorners[] = {u"LT", u"RT", u"LB", u"RB"};
-constexpr const char16_t* const kListButtonAnchors[] = {u"left", u"right"};
-constexpr const char16_t* const kListArrowNode[] = {u"Arrow01"};
-
-void LoadListSlots(UiCursor_File& file, const char16_t* path, const char16_t* const* anchors, int32_t count,
-                   std::initializer_list<UiCursor_ModelSlot*> slots) {
-    if (!file.Open(path, "UiHQ_SystemOptionList")) return;
-    for (UiCursor_ModelSlot* slot : slots) slot->Load(file.Document(), anchors, count);
-}
-
-void SetSelectColour(UiCursor_ModelSlot& slot, float alpha) {
-    AnimationModel* model = slot.Model();
-    if (!model) return;
-    const float colour[4] = {1.0f, 1.0f, 1.0f, alpha};
-    uint32_t words[4];
-    for (int i = 0; i < 4; ++i) words[i] = std::bit_cast<uint32_t>(colour[i]);
-    model->SetMaterialParameter(u"SelectBase", u"prog_control_color", words);
-}
 
 }  // namespace
 
@@ -84,16 +53,7 @@ void UiHQ_SystemOptionList::Build() {
     m_header = hq::OpenHeader(ui::DialogText(m_layout.headerKey), m_layout.headerBar, 64.0f, 24.0f, -230.0f);
     m_footer = hq::OpenFooter(ui::DialogText(OptionControlHelpKey()), 690.0f, 0.7f, 740.0f, 30.0f);
 
-    LoadListSlots(m_selectBaseFile, u"app:/Menu/SelectBase.tpo", kListCorners, 4, {&m_selectBase});
-    LoadListSlots(m_panelFile, u"app:/Menu/PanelButton01.tpo", kListCorners, 4, {&m_panelNormal, &m_panelSelected});
-    LoadListSlots(m_arrowFile, u"app:/Menu/Arrow01.tpo", kListArrowNode, 1, {&m_arrowNormal, &m_arrowFlash});
-    LoadListSlots(m_buttonFile, u"app:/Menu/Button01.tpo", kListButtonAnchors, 2, {&m_buttonNormal, &m_buttonSelected});
-    m_panelNormal.PlayTrack(UiCursor_ModelSlot::kRoleNormal, 2);
-    m_panelSelected.PlayTrack(UiCursor_ModelSlot::kRoleSelected, 2);
-    m_arrowNormal.PlayTrack(0, 2);
-    m_arrowFlash.PlayTrack(1, 2);
-    m_buttonNormal.PlayTrack(UiCursor_ModelSlot::kRoleNormal, 2);
-    m_buttonSelected.PlayTrack(UiCursor_ModelSlot::kRoleSelected, 2);
+    m_models.Load("UiHQ_SystemOptionList");
 
     m_pressedSide = kNoSide;
     m_rows.assign(static_cast<size_t>(m_layout.rows), WStringPairValue());
@@ -135,15 +95,13 @@ void UiHQ_SystemOptionList::Update(const UpdateParam& param) {
     }
     RefreshTexts(RefreshesAllTexts());
     m_cursor.Follow();
-    for (UiCursor_ModelSlot* slot : {&m_panelNormal, &m_panelSelected, &m_arrowNormal, &m_arrowFlash, &m_buttonNormal,
-                                     &m_buttonSelected})
-        slot->UpdateTracks(param.elapsed);
+    m_models.Update(param.elapsed);
 }
 
 void UiHQ_SystemOptionList::Step(bool right) {
     m_pressedSide = right ? kRight : kLeft;
     StepRow(m_currentRow, right);
-    m_arrowFlash.PlayTrack(1, 2);
+    m_models.RestartArrow();
     ++m_arrowStarts;
 }
 
@@ -175,20 +133,13 @@ void UiHQ_SystemOptionList::Draw(xgl::gs::Context& context) {
 void UiHQ_SystemOptionList::DrawRows(xgl::gs::Context& context) {
     for (int32_t row = 0; row < m_layout.valueRows; ++row) {
         const float top = m_top + kListRowInset + static_cast<float>(row) * m_rowHeight;
-        const float bottom = top + m_rowHeight;
-        const float label[4][2] = {{kListLabelLeft, top}, {kListValueLeft, top}, {kListLabelLeft, bottom},
-                                   {kListValueLeft, bottom}};
-        SetSelectColour(m_selectBase, row == m_currentRow ? 1.0f : 0.0f);
-        m_selectBase.Draw(context, label, 4, kListPanelScale);
-        const float value[4][2] = {{kListValueLeft, top}, {kListValueRight, top}, {kListValueLeft, bottom},
-                                   {kListValueRight, bottom}};
-        (row == m_currentRow ? m_panelSelected : m_panelNormal).Draw(context, value, 4, kListPanelScale);
+        m_models.DrawLabelPanel(context, top, top + m_rowHeight, row == m_currentRow);
+        m_models.DrawValuePanel(context, top, top + m_rowHeight, row == m_currentRow);
     }
     for (int32_t row = m_layout.rows - 1; row >= m_layout.valueRows; --row) {
         float x = 0.0f, y = 0.0f, width = 0.0f;
         ButtonRect(row - m_layout.valueRows, &x, &y, &width);
-        const float anchors[2][2] = {{x, y}, {x + width, y}};
-        (row == m_currentRow ? m_buttonSelected : m_buttonNormal).Draw(context, anchors, 2, kListButtonScale);
+        m_models.DrawButton(context, x, y, width, row == m_currentRow);
     }
 }
 
@@ -222,16 +173,6 @@ void UiHQ_SystemOptionList::DrawTexts(xgl::gs::Context& context) {
 
 void UiHQ_SystemOptionList::DrawArrows(xgl::gs::Context& context) {
     if (m_currentRow < 0 || m_currentRow >= m_layout.valueRows) return;
-    const uint64_t flags = m_rows[m_currentRow].value;
     const float y = m_top + kListRowInset + static_cast<float>(m_currentRow) * m_rowHeight + m_rowHeight / 2.0f;
-    const bool flashing = !m_arrowFlash.TrackEnded(1);
-    if (flags & kArrowLeft) {
-        const float at[1][2] = {{kListLeftArrowX, y}};
-        (m_pressedSide == kLeft && flashing ? m_arrowFlash : m_arrowNormal).Draw(context, at, 1, kListArrowSize);
-    }
-    if (flags & kArrowRight) {
-        const float at[1][2] = {{kListRightArrowX, y}};
-        (m_pressedSide == kRight && flashing ? m_arrowFlash : m_arrowNormal)
-            .Draw(context, at, 1, kListArrowSize, kListPi);
-    }
+    m_models.DrawArrows(context, m_rows[m_currentRow].value, y, m_pressedSide);
 }

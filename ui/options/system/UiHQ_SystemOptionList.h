@@ -23,10 +23,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/framework/UiCursorSlot.h"
 #include "ui/framework/UiCursor_Panel.h"
 #include "ui/framework/UiFrame.h"
 #include "ui/framework/UiTransition.h"
+#include "ui/options/OptionRowModels.h"
 #include "ui/options/WStringPair.h"
 #include "ui/options/player/UiHQ_OptionBase.h"
 
@@ -50,7 +50,7 @@ public:
         float labelY;
         bool rightThenLeft;  // right and left in one update both step
     };
-    enum Side : int32_t { kNoSide = 0, kRight = 1, kLeft = 2 };
+    enum Side : int32_t { kNoSide = OptionRowModels::kNoSide, kRight = OptionRowModels::kRight, kLeft = OptionRowModels::kLeft };
 
     UiHQ_SystemOptionList(InitParamBase& param, const Layout& layout);
     ~UiHQ_SystemOptionList() override;
@@ -101,17 +101,7 @@ private:
     int32_t m_pressedSide = kNoSide;
     int32_t m_arrowStarts = 0;
 
-    UiCursor_File m_selectBaseFile;
-    UiCursor_File m_panelFile;
-    UiCursor_File m_arrowFile;
-    UiCursor_File m_buttonFile;
-    UiCursor_ModelSlot m_selectBase;
-    UiCursor_ModelSlot m_panelNormal;
-    UiCursor_ModelSlot m_panelSelected;
-    UiCursor_ModelSlot m_arrowNormal;
-    UiCursor_ModelSlot m_arrowFlash;
-    UiCursor_ModelSlot m_buttonNormal;
-    UiCursor_ModelSlot m_buttonSelected;
+    OptionRowModels m_models;
 };
 
 // "Option_ON" or "Option_OFF"; the arrow flags of an on/off row (the left

@@ -133,8 +133,10 @@ void SceneViewRenderer::DrawView(const game::ViewDrawPlan& plan) {
     request.deferred = plan.deferred ? 1 : 0;
     request.lightList = &scene->GetFrameLightList();
     request.sceneType = plan.sceneType;
-    // 4. The shadow cascades, each into its layer of the shadow-map array.
-    for (uint32_t i = 0; i < plan.shadowPassCount; ++i) {
+    // 4. The shadow cascades, each into its layer of the shadow-map array;
+    // none while the player has switched the shadows off.
+    const uint32_t shadowPasses = DeferredRenderSystem::ShadowOption() ? plan.shadowPassCount : 0;
+    for (uint32_t i = 0; i < shadowPasses; ++i) {
         const game::ShadowPass& pass = plan.shadowPasses[i];
         xgl::gs::TextureBase layer;
         if (!DeferredRenderSystem::ShadowMapLayer(static_cast<uint32_t>(pass.cascade), layer)) continue;

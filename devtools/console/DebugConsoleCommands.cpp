@@ -155,6 +155,7 @@ const CommandRow kCommands[] = {
     {u"ui_options", &db::UiOptions, {I, E}},
     // Our own: a notice line until the room chat posts them.
     {u"notice", &db::Notice, {T, E}},
+    {u"ui_system_options", &db::UiSystemOptions, {E}},
     {u"camera_get", &db::CameraGet, {E}},
     {u"camera_get", &db::CameraGet, {I, E}},
     {u"camera_set", &db::CameraSet, {I, F, F, F, E}},

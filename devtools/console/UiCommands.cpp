@@ -16,6 +16,7 @@
 #include "ui/options/player/PlayerOptionScreens.h"
 #include "ui/screens/UiLoading.h"
 #include "ui/screens/UiNotice.h"
+#include "ui/options/system/SystemOptionScreens.h"
 
 namespace db {
 
@@ -69,6 +70,14 @@ bool UiOptions(const xgs::debug::CommandArgs& args) {
         return false;
     }
     return !OpenPlayerOptions(player, true).IsEmpty();
+}
+
+bool UiSystemOptions(const xgs::debug::CommandArgs&) {
+    if (!xgs::ui::System::GetInstance()) {
+        tpk::DebugPrint("ui_system_options : no UI system\n");
+        return false;
+    }
+    return !OpenSystemOptions().IsEmpty();
 }
 
 bool UiCursorTest(const xgs::debug::CommandArgs&) {

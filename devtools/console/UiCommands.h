@@ -36,6 +36,8 @@ bool UiSoftkeyboard(const xgs::debug::CommandArgs& args);
 // keyboard panel for player 0 in the keyboard scheme). False for another
 // player or without a UI system.
 bool UiOptions(const xgs::debug::CommandArgs& args);
+// ui_system_options: the system options menu.
+bool UiSystemOptions(const xgs::debug::CommandArgs& args);
 // "ui_cursor_test": the developer's menu of three buttons (model cursor and
 // menu voice, UiCursorTestScreen.h); false without a UI system.
 bool UiCursorTest(const xgs::debug::CommandArgs& args);

@@ -8,6 +8,7 @@
 #include "base/text/TextConvert.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/save/SystemSettings.h"
+#include "framework/app/DisplaySettings.h"
 #include "framework/input/InputSettings.h"
 #include "platform/os/Os.h"
 #include "platform/store/Store.h"
@@ -267,12 +268,26 @@ SaveDeleteHandle RequestSystemDataDelete(SaveCompletion done, void* context) {
 namespace {
 
 // The languages are the live values GameDataMgr keeps, the mouse
-// sensitivity the controllers' live one; the display values stay as loaded
-// until the system options screens keep live ones.
+// sensitivity the controllers' live one, the display values the running
+// ones the system options change (a size of 0, no window yet, keeps the
+// stored size).
 void RefreshSystemSettings(GameDataMgr& data) {
-    data.Settings().textLanguage = data.GetTextLanguage();
-    data.Settings().voiceLanguage = data.GetVoiceLanguage();
-    data.Settings().mouseSensitivity = xgs::controller::MouseSensitivity;
+    SystemSettings& settings = data.Settings();
+    settings.textLanguage = data.GetTextLanguage();
+    settings.voiceLanguage = data.GetVoiceLanguage();
+    settings.mouseSensitivity = xgs::controller::MouseSensitivity;
+    settings.antiAlias = xgs::AntiAliasSetting() ? 1 : 0;
+    settings.shadow = xgs::ShadowSetting() ? 1 : 0;
+    xgs::DisplayModeHost& screen = xgs::GetDisplayModeHost();
+    settings.fullScreen = screen.FullScreen() ? 1 : 0;
+    settings.letterBox = screen.LetterBox() ? 1 : 0;
+    const uint32_t width = screen.Width();
+    const uint32_t height = screen.Height();
+    if (width > 0 && height > 0) {
+        settings.width = static_cast<int32_t>(width);
+        settings.height = static_cast<int32_t>(height);
+    }
+    settings.textureLevel = xgs::TextureLevelSetting();
 }
 
 }  // namespace

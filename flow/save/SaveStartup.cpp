@@ -24,6 +24,7 @@ const char* LoadStartupSettings(xgs::StartupSettings& settings) {
     if (read.done) HandOnSystemSettingsRead(std::move(read));
     // The controllers' mouse sensitivity starts as stored (0.5 without a file).
     xgs::platform::WindowThread::SetMouseSensitivity(loaded ? stored.mouseSensitivity : 0.5f);
+    settings.mouseSensitivity = loaded ? stored.mouseSensitivity : 0.5f;
     if (!loaded) return nullptr;  // no file: the Application's own start values
     stored.ApplyToStartup(settings);
     tpk::DebugPrint("SystemSettings : %ux%u %s, anisotropy %u\n", settings.width, settings.height,

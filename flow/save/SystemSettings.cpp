@@ -132,6 +132,9 @@ uint32_t SystemSettings::MaxAnisotropy() const {
 
 void SystemSettings::ApplyToStartup(xgs::StartupSettings& settings) const {
     settings.maxAnisotropy = MaxAnisotropy();
+    settings.textureLevel = textureLevel < 0 ? 0 : (textureLevel > 4 ? 4 : textureLevel);
+    settings.shadow = shadow;
+    settings.mouseSensitivity = mouseSensitivity;
     settings.antiAliasing = antiAlias;
     settings.fullscreen = fullScreen;
     settings.keep16x9 = letterBox;

@@ -18,6 +18,7 @@
 #include "base/text/DebugPrint.h"
 #include "base/text/Utf.h"
 #include "framework/app/AudioHooks.h"
+#include "framework/app/DisplaySettings.h"
 #include "framework/app/Framework.h"
 #include "framework/app/ManagerJournal.h"
 #include "framework/debug/DebugSystem.h"
@@ -189,7 +190,7 @@ const Application::StartupStep Application::kStartup[] = {
     {"command line", &Application::ApplyCommandLineStep},
     {"window thread", &Application::CreateWindowStep},
     {"device, then the framework set-up", &Application::CreateDeviceStep},
-    {"stored settings to the deferred renderer and the mouse sensitivity", nullptr},
+    {"stored settings to the deferred renderer and the mouse sensitivity", &Application::ApplyStoredSettingsStep},
     {"file system: \"./Root.cpk\", \"./DX11.cpk\", \"./Chunk01.cpk\" bound at priority 0",
      &Application::CreateFileSystemStep},
     {"scene sun direction", &Application::SetSunDirectionStep},
@@ -420,6 +421,14 @@ bool Application::CreateDeviceStep() {
     }
     SetHeadlessWait(m_headless);
     return Initialize(m_settings);
+}
+
+bool Application::ApplyStoredSettingsStep() {
+    // After the device: its set-up switched the shadows on.
+    SetShadowSetting(m_settings.shadow != 0);
+    SetTextureLevelSetting(m_settings.textureLevel);
+    platform::WindowThread::SetMouseSensitivity(m_settings.mouseSensitivity);
+    return true;
 }
 
 bool Application::CreateFileSystemStep() {

@@ -163,6 +163,7 @@ private:
     bool LoadStoredSettingsStep();
     bool CreateWindowStep();
     bool CreateDeviceStep();
+    bool ApplyStoredSettingsStep();
     bool SetSunDirectionStep();
     bool CreateFileSystemStep();
     bool CreateResourceManagerStep();

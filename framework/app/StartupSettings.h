@@ -25,6 +25,9 @@ struct StartupSettings {
     uint32_t width = 0;  // the desktop size unless settings or the command line say otherwise
     uint32_t height = 0;
     uint32_t maxAnisotropy = 1;  // of the default material's sampler, 1 to 16 (above 1: anisotropic)
+    uint8_t shadow = 1;          // the deferred renderer's shadow pass
+    int32_t textureLevel = 4;    // 0 to 4 (maximum anisotropy 1 << level)
+    float mouseSensitivity = 0.5f;
 };
 
 // The command line as one text: the arguments after the program name joined

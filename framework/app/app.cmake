@@ -5,6 +5,7 @@ target_sources(framework PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ManagerJournal.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Framework.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowBridge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DisplaySettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ProgramEntry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PhysicsServices.cpp

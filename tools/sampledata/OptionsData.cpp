@@ -120,13 +120,19 @@ std::vector<datakit::CpkFileSpec> OptionsEntries() {
                               "REM With the keyboard and mouse it is the keyboard panel (mouse\r\n"
                               "REM sensitivity and camera smoothing, no vibration).\r\n"
                               "ui_options\r\n";
+    const std::string systemBatch = "REM The system options menu: anti-aliasing, shadows and texture\r\n"
+                                    "REM filtering change at once; Display settings applies a screen mode\r\n"
+                                    "REM and asks for 15 seconds whether to keep it; Language settings\r\n"
+                                    "REM switches the texts and voices.\r\n"
+                                    "ui_system_options\r\n";
     return {ArchiveEntry("Menu", "Options.rab",
                          datakit::WriteModelArchive(
                              {{u"SelectBase.mdb", u"Model", datakit::WriteMdb(OptionsSelectBaseModel())},
                               {u"Arrow01.mdb", u"Model", datakit::WriteMdb(OptionsArrowModel())}})),
             ArchiveEntry("Menu", "SelectBase.tpo", OptionsSelectBaseFile()),
             ArchiveEntry("Menu", "Arrow01.tpo", OptionsArrowFile()),
-            ArchiveEntry("bat", "options.bat", std::vector<uint8_t>(batch.begin(), batch.end()))};
+            ArchiveEntry("bat", "options.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+            ArchiveEntry("bat", "system_options.bat", std::vector<uint8_t>(systemBatch.begin(), systemBatch.end()))};
 }
 
 const std::vector<std::pair<const char16_t*, const char16_t*>>& OptionsTexts() {

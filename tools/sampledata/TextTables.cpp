@@ -1,5 +1,8 @@
 #include "tools/sampledata/TextTables.h"
 
+#include <set>
+#include <string>
+
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/LoadingData.h"
@@ -196,14 +199,65 @@ constexpr KeyText kSaveScreenTexts[] = {
     {u"MissionResult_ArmorNum", u" pcs"},
 };
 
-std::vector<uint8_t> TextTable() {
+// The system options' texts; the Japanese table has its own, so a language
+// change shows on every label.
+constexpr KeyText kSystemOptionTexts[] = {
+    {u"OptionSystem_AntiAlias", u"Anti-aliasing"},
+    {u"OptionSystem_Shadow", u"Shadows"},
+    {u"OptionSystem_TextureLevel", u"Texture filtering "},
+    {u"OptionSystem_DisplaySetting", u"Display settings"},
+    {u"OptionSystem_LanguageSetting", u"Language settings"},
+    {u"OptionSystem_FullScreen", u"Full screen"},
+    {u"OptionSystem_LetterBox", u"Letterbox (16:9)"},
+    {u"OptionSystem_Resolution", u"Resolution"},
+    {u"OptionSystem_Language", u"Text language"},
+    {u"OptionSystem_VoiceLanguage", u"Voice language"},
+    {u"OptionSystem_LanguageJapan", u"Japanese"},
+    {u"OptionSystem_LanguageEnglish", u"English"},
+    {u"OptionSystem_LanguageChainese", u"Chinese"},
+    {u"RoomSetting_Apply", u"Apply"},
+    {u"Sys_ConfirmChangeScreenMode", u"Screen mode changed"},
+    {u"Sys_ConfirmChangeScreenModeText", u"Keep this screen mode? It returns to the last one in %d seconds."},
+};
+constexpr KeyText kSystemOptionTextsJapanese[] = {
+    {u"OptionSystem_AntiAlias", u"アンチエイリアス"},
+    {u"OptionSystem_Shadow", u"影"},
+    {u"OptionSystem_TextureLevel", u"テクスチャ品質 "},
+    {u"OptionSystem_DisplaySetting", u"画面設定"},
+    {u"OptionSystem_LanguageSetting", u"言語設定"},
+    {u"OptionSystem_FullScreen", u"フルスクリーン"},
+    {u"OptionSystem_LetterBox", u"レターボックス (16:9)"},
+    {u"OptionSystem_Resolution", u"解像度"},
+    {u"OptionSystem_Language", u"表示言語"},
+    {u"OptionSystem_VoiceLanguage", u"音声言語"},
+    {u"OptionSystem_LanguageJapan", u"日本語"},
+    {u"OptionSystem_LanguageEnglish", u"英語"},
+    {u"OptionSystem_LanguageChainese", u"中国語"},
+    {u"RoomSetting_Apply", u"適用"},
+    {u"Sys_ConfirmChangeScreenMode", u"画面モードを変更しました"},
+    {u"Sys_ConfirmChangeScreenModeText", u"この画面モードでよろしいですか？ %d 秒後に元に戻ります。"},
+    {u"VexMenu_SystemOption", u"システムオプション"},
+    {u"Option_ON", u"オン"},
+    {u"Option_OFF", u"オフ"},
+};
+
+std::vector<uint8_t> TextTable(bool japanese = false) {
     datakit::TpoWriter table;
-    for (const KeyText& entry : kTexts) table.Add(entry.key, datakit::TpoNode::String(entry.text));
-    for (const auto& [key, text] : LoadingTexts()) table.Add(key, datakit::TpoNode::String(text));
-    for (const KeyText& entry : kSaveScreenTexts) table.Add(entry.key, datakit::TpoNode::String(entry.text));
-    for (const auto& [key, text] : OptionsTexts()) table.Add(key, datakit::TpoNode::String(text));
-    for (const auto& [key, text] : ColourMenuTexts()) table.Add(key, datakit::TpoNode::String(text));
-    for (const auto& [key, text] : VersusTexts()) table.Add(key, datakit::TpoNode::String(text));
+    // Each key once: the Japanese texts first, and the others only for keys
+    // not given yet.
+    std::set<std::u16string> given;
+    const auto add = [&](const auto& key, const auto& text) {
+        if (given.insert(std::u16string(key)).second) table.Add(key, datakit::TpoNode::String(text));
+    };
+    if (japanese)
+        for (const KeyText& entry : kSystemOptionTextsJapanese) add(entry.key, entry.text);
+    for (const KeyText& entry : kSystemOptionTexts) add(entry.key, entry.text);
+    for (const KeyText& entry : kTexts) add(entry.key, entry.text);
+    for (const auto& [key, text] : LoadingTexts()) add(key, text);
+    for (const KeyText& entry : kSaveScreenTexts) add(entry.key, entry.text);
+    for (const auto& [key, text] : OptionsTexts()) add(key, text);
+    for (const auto& [key, text] : ColourMenuTexts()) add(key, text);
+    for (const auto& [key, text] : VersusTexts()) add(key, text);
     // The data tools store parameter files big-endian; the engine converts
     // them on load.
     return table.Write(datakit::Endian::Big);
@@ -212,7 +266,7 @@ std::vector<uint8_t> TextTable() {
 }  // namespace
 
 std::vector<datakit::CpkFileSpec> TextTableEntries() {
-    return {ArchiveEntry("etc", "TextTable_steam.txt_tpo", TextTable()),
+    return {ArchiveEntry("etc", "TextTable_steam.txt_tpo", TextTable(true)),
             ArchiveEntry("etc", "TextTable_steam_en.txt_tpo", TextTable()),
             ArchiveEntry("etc", "TextTable_steam_cn.txt_tpo", TextTable())};
 }

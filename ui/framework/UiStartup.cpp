@@ -22,6 +22,7 @@
 #include "ui/hq/UiHQEquipment_SelectSoldier.h"
 #include "ui/hq/UiHQ_GameStatus.h"
 #include "ui/options/player/PlayerOptionScreens.h"
+#include "ui/options/system/SystemOptionScreens.h"
 #include "ui/hud/SoldierHud.h"
 
 namespace xgs::ui {
@@ -104,6 +105,7 @@ void InstallUiSystem() {
     hq::ProvideSoldierSelect();
     hq::ProvideStatusColourArmourScreens();
     ::ProvidePlayerOptionScreens();
+    ::ProvideSystemOptionScreens();
     ::InstallSoldierHud();
     ::ui::ProvideMissionResultFactory();
     ::ui::ProvideSlotSelectFactory();

@@ -1,9 +1,7 @@
 #include "ui/options/player/UiHQ_OptionPanel.h"
 
-#include <bit>
 #include <cmath>
 
-#include "animation_physics/animation/AnimationModel.h"
 #include "base/text/DebugPrint.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "framework/input/ControllerManager.h"
@@ -22,15 +20,10 @@ namespace {
 constexpr float kOptionPanelDepth = -800.0f;
 constexpr float kOptionPanelSlide = 400.0f;
 constexpr int32_t kOptionCommandStep = 44;
-constexpr float kOptionPanelPi = 3.14159265f;
-// Label panel from x 10 to 300, value panel from 300 to 590; rows start
-// 10 below the top.
+// A row's item from x 10 to 590; rows start 10 below the top.
 constexpr float kOptionLabelLeft = 10.0f;
-constexpr float kOptionValueLeft = 300.0f;
 constexpr float kOptionValueRight = 590.0f;
 constexpr float kOptionRowInset = 10.0f;
-constexpr float kOptionLeftArrowX = 350.0f;
-constexpr float kOptionRightArrowX = 550.0f;
 constexpr float kOptionValueCentreX = 450.0f;
 constexpr float kOptionTextEdge = 3.0f;
 constexpr float kOptionLetterSpacing = 3.0f;
@@ -39,29 +32,6 @@ constexpr float kOptionCommandScale = 0.8f;
 constexpr int32_t kOptionButtonX = 50;
 constexpr int32_t kOptionButtonWidth = 500;
 constexpr int32_t kOptionButtonHeight = 32;
-constexpr const char16_t* kOptionSelectMaterial = u"SelectBase";
-constexpr const char16_t* kOptionControlColour = u"prog_control_color";
-
-constexpr const char16_t* const kOptionCorners[] = {u"LT", u"RT", u"LB", u"RB"};
-constexpr const char16_t* const kOptionButtonAnchors[] = {u"left", u"right"};
-constexpr const char16_t* const kOptionArrowNode[] = {u"Arrow01"};
-
-// Opens a parameter file and loads its models into the slots (each file's
-// own models; the slots stay empty, traced by the file, when it is unusable).
-void LoadOptionSlots(UiCursor_File& file, const char16_t* path, const char16_t* const* anchors, int32_t count,
-                     std::initializer_list<UiCursor_ModelSlot*> slots) {
-    if (!file.Open(path, "UiHQ_OptionPanel")) return;
-    for (UiCursor_ModelSlot* slot : slots) slot->Load(file.Document(), anchors, count);
-}
-
-void SetOptionControlColour(UiCursor_ModelSlot& slot, float alpha) {
-    AnimationModel* model = slot.Model();
-    if (!model) return;
-    const float colour[4] = {1.0f, 1.0f, 1.0f, alpha};
-    uint32_t words[4];
-    for (int i = 0; i < 4; ++i) words[i] = std::bit_cast<uint32_t>(colour[i]);
-    model->SetMaterialParameter(kOptionSelectMaterial, kOptionControlColour, words);
-}
 
 }  // namespace
 
@@ -126,22 +96,11 @@ void UiHQ_OptionPanel::Build() {
         m_footer = hq::OpenFooter(ui::DialogText(OptionControlHelpKey()), 690.0f, 0.7f, 740.0f, 30.0f);
     }
 
-    LoadOptionSlots(m_selectBaseFile, kSelectBaseFile, kOptionCorners, 4, {&m_selectBase});
-    LoadOptionSlots(m_panelFile, kPanelFile, kOptionCorners, 4, {&m_panelNormal, &m_panelSelected});
-    LoadOptionSlots(m_arrowFile, kArrowFile, kOptionArrowNode, 1, {&m_arrowNormal, &m_arrowFlash});
-    LoadOptionSlots(m_buttonFile, kButtonFile, kOptionButtonAnchors, 2, {&m_buttonNormal, &m_buttonSelected});
-    m_panelNormal.PlayTrack(UiCursor_ModelSlot::kRoleNormal, 2);
-    m_panelSelected.PlayTrack(UiCursor_ModelSlot::kRoleSelected, 2);
-    m_arrowNormal.PlayTrack(0, 2);
-    m_arrowFlash.PlayTrack(1, 2);
-    m_buttonNormal.PlayTrack(UiCursor_ModelSlot::kRoleNormal, 2);
-    m_buttonSelected.PlayTrack(UiCursor_ModelSlot::kRoleSelected, 2);
+    m_models.Load("UiHQ_OptionPanel");
     m_pressedSide = kNoSide;
 }
 
-bool UiHQ_OptionPanel::HasModels() const {
-    return m_selectBase.HasModel() && m_panelNormal.HasModel() && m_arrowNormal.HasModel() && m_buttonNormal.HasModel();
-}
+bool UiHQ_OptionPanel::HasModels() const { return m_models.HasModels(); }
 
 void UiHQ_OptionPanel::BuildRows() {
     for (int32_t row = 0; row < kRows; ++row) m_rows[row] = WStringPairValue();
@@ -186,16 +145,14 @@ void UiHQ_OptionPanel::Update(const UpdateParam& param) {
     }
     RefreshTexts();
     m_cursor.Follow();
-    for (UiCursor_ModelSlot* slot : {&m_panelNormal, &m_panelSelected, &m_arrowNormal, &m_arrowFlash, &m_buttonNormal,
-                                     &m_buttonSelected})
-        slot->UpdateTracks(param.elapsed);
+    m_models.Update(param.elapsed);
 }
 
 void UiHQ_OptionPanel::Step(bool right) {
     m_pressedSide = right ? kRight : kLeft;
     if (m_currentRow >= 0 && m_currentRow < m_layout.valueRows)
         StepOptionRow(m_layout.rows[m_currentRow], m_param.player, right);
-    m_arrowFlash.PlayTrack(1, 2);
+    m_models.RestartArrow();
 }
 
 bool UiHQ_OptionPanel::Decide() {
@@ -276,27 +233,19 @@ void UiHQ_OptionPanel::DrawRows(xgl::gs::Context& context) {
     for (int32_t row = 0; row < m_layout.valueRows; ++row) {
         if (!m_visible[row]) continue;
         const float top = m_top + kOptionRowInset + static_cast<float>(row) * m_rowHeight;
-        const float bottom = top + m_rowHeight;
-        const float label[4][2] = {{kOptionLabelLeft, top}, {kOptionValueLeft, top}, {kOptionLabelLeft, bottom},
-                                   {kOptionValueLeft, bottom}};
-        SetOptionControlColour(m_selectBase, row == m_currentRow ? 1.0f : 0.0f);
-        m_selectBase.Draw(context, label, 4, kPanelScale);
+        m_models.DrawLabelPanel(context, top, top + m_rowHeight, row == m_currentRow);
     }
     for (int32_t row = 0; row < m_layout.valueRows; ++row) {
         if (!m_visible[row]) continue;
         const float top = m_top + kOptionRowInset + static_cast<float>(row) * m_rowHeight;
-        const float bottom = top + m_rowHeight;
-        const float value[4][2] = {{kOptionValueLeft, top}, {kOptionValueRight, top}, {kOptionValueLeft, bottom},
-                                   {kOptionValueRight, bottom}};
-        (row == m_currentRow ? m_panelSelected : m_panelNormal).Draw(context, value, 4, kPanelScale);
+        m_models.DrawValuePanel(context, top, top + m_rowHeight, row == m_currentRow);
     }
     for (int32_t row = kRows - 1; row >= m_layout.valueRows; --row) {
         if (!m_visible[row]) continue;
         const float k = static_cast<float>(row - m_layout.valueRows);
-        const float x = static_cast<float>(kOptionButtonX);
         const float y = m_layout.commandButtonY + static_cast<float>(kOptionCommandStep) * k;
-        const float anchors[2][2] = {{x, y}, {x + static_cast<float>(kOptionButtonWidth), y}};
-        (row == m_currentRow ? m_buttonSelected : m_buttonNormal).Draw(context, anchors, 2, kButtonScale);
+        m_models.DrawButton(context, static_cast<float>(kOptionButtonX), y, static_cast<float>(kOptionButtonWidth),
+                            row == m_currentRow);
     }
 }
 
@@ -331,16 +280,6 @@ void UiHQ_OptionPanel::DrawTexts(xgl::gs::Context& context) {
 
 void UiHQ_OptionPanel::DrawArrows(xgl::gs::Context& context) {
     if (m_currentRow < 0 || m_currentRow >= m_layout.valueRows) return;
-    const uint64_t flags = m_rows[m_currentRow].value;
     const float y = m_top + kOptionRowInset + static_cast<float>(m_currentRow) * m_rowHeight + m_rowHeight / 2.0f;
-    const bool flashing = !m_arrowFlash.TrackEnded(1);
-    if (flags & kArrowLeft) {
-        const float at[1][2] = {{kOptionLeftArrowX, y}};
-        (m_pressedSide == kLeft && flashing ? m_arrowFlash : m_arrowNormal).Draw(context, at, 1, kArrowSize);
-    }
-    if (flags & kArrowRight) {
-        const float at[1][2] = {{kOptionRightArrowX, y}};
-        (m_pressedSide == kRight && flashing ? m_arrowFlash : m_arrowNormal)
-            .Draw(context, at, 1, kArrowSize, kOptionPanelPi);
-    }
+    m_models.DrawArrows(context, m_rows[m_currentRow].value, y, m_pressedSide);
 }

@@ -34,6 +34,7 @@
 #include "ui/framework/UiCursor_Panel.h"
 #include "ui/framework/UiFrame.h"
 #include "ui/framework/UiTransition.h"
+#include "ui/options/OptionRowModels.h"
 #include "ui/options/WStringPair.h"
 #include "ui/options/player/OptionRows.h"
 #include "ui/options/player/UiHQ_OptionBase.h"
@@ -63,7 +64,7 @@ public:
         float textScale;            // of the value rows
     };
     // Pressed side of this update.
-    enum Side : int32_t { kNoSide = 0, kRight = 1, kLeft = 2 };
+    enum Side : int32_t { kNoSide = OptionRowModels::kNoSide, kRight = OptionRowModels::kRight, kLeft = OptionRowModels::kLeft };
 
     UiHQ_OptionPanel(InitParamBase& param, const Layout& layout);
     ~UiHQ_OptionPanel() override;
@@ -124,15 +125,5 @@ private:
     int32_t m_currentRow = 0;
     int32_t m_pressedSide = kNoSide;
 
-    UiCursor_File m_selectBaseFile;
-    UiCursor_File m_panelFile;
-    UiCursor_File m_arrowFile;
-    UiCursor_File m_buttonFile;
-    UiCursor_ModelSlot m_selectBase;
-    UiCursor_ModelSlot m_panelNormal;
-    UiCursor_ModelSlot m_panelSelected;
-    UiCursor_ModelSlot m_arrowNormal;
-    UiCursor_ModelSlot m_arrowFlash;
-    UiCursor_ModelSlot m_buttonNormal;
-    UiCursor_ModelSlot m_buttonSelected;
+    OptionRowModels m_models;
 };

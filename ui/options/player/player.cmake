@@ -4,6 +4,7 @@
 # shares, their rows over the game data, and how the headquarters menu, the
 # pause menus and the console open them.
 target_sources(ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/../OptionRowModels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQ_OptionBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptionRows.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiHQ_OptionPanel.cpp

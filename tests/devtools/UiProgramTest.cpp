@@ -139,7 +139,8 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     // the model view, the model root, the mission result, the slot list, the
     // headquarters menu, the two player options panels and the developer's six
     // other test screens.
-    EXPECT_EQ(ui->Factories().Count(), 22u);
+    // And the keyboard key configuration.
+    EXPECT_EQ(ui->Factories().Count(), 22u + 1u);
     EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_title)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);

@@ -15,9 +15,13 @@
 // Main thread (the screens' construction and Update). Units: frame pixels;
 // percent values are fractions 0 to 1.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "ui/framework/Object.h"
+
+class UiCursor_File;
+class UiCursor_ModelSlot;
 
 struct OptionScreenParam : xgs::ui::ObjectInitParamBase {
     int32_t player = 0;
@@ -61,3 +65,11 @@ float StepOptionPercent(float value, bool up);
 // ceil(value x 100 - 0.5) as a whole number ("50" for 0.5), kept within 0
 // to 100 (a stored value out of range, or no number, shows its nearest end).
 std::u16string OptionPercentText(float value);
+
+// The option screens' models: opens a parameter file and loads its models
+// into the slots (the slots stay empty, traced by the file, when it is
+// unusable); and the alpha of the "SelectBase" material's
+// "prog_control_color" (1 lights the current row's label panel).
+void LoadOptionSlots(UiCursor_File& file, const char16_t* path, const char16_t* const* anchors, int32_t count,
+                     std::initializer_list<UiCursor_ModelSlot*> slots);
+void SetOptionControlColour(UiCursor_ModelSlot& slot, float alpha);

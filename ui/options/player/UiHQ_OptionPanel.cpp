@@ -46,8 +46,8 @@ constexpr const char16_t* const kOptionCorners[] = {u"LT", u"RT", u"LB", u"RB"};
 constexpr const char16_t* const kOptionButtonAnchors[] = {u"left", u"right"};
 constexpr const char16_t* const kOptionArrowNode[] = {u"Arrow01"};
 
-// Opens a parameter file and loads its models into the slots (each file's
-// own models; the slots stay empty, traced by the file, when it is unusable).
+}  // namespace
+
 void LoadOptionSlots(UiCursor_File& file, const char16_t* path, const char16_t* const* anchors, int32_t count,
                      std::initializer_list<UiCursor_ModelSlot*> slots) {
     if (!file.Open(path, "UiHQ_OptionPanel")) return;
@@ -62,8 +62,6 @@ void SetOptionControlColour(UiCursor_ModelSlot& slot, float alpha) {
     for (int i = 0; i < 4; ++i) words[i] = std::bit_cast<uint32_t>(colour[i]);
     model->SetMaterialParameter(kOptionSelectMaterial, kOptionControlColour, words);
 }
-
-}  // namespace
 
 UiHQ_OptionPanel::UiHQ_OptionPanel(InitParamBase& param, const Layout& layout)
     : UiFrame_Model(param, kWindowFile, kWindowBorder), m_param(ReadOptionScreenParam(param)), m_layout(layout) {}

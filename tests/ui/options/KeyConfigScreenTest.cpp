@@ -158,8 +158,9 @@ TEST_F(KeyConfigScreenTest, RowsNameTheBaseKeysAndTheCursorWalksRowsThenButtonsW
     // A child screen not provided yet: traced, the screen stays.
     for (int i = 0; i < 2; ++i) Press(xgs::kUiUp, 0);
     ASSERT_EQ(screen->GetSelectedId(), -4);
+    trace.Clear();
     Press(xgs::kUiDecide | xgs::kUiCancel);
-    EXPECT_TRUE(Traced("CreateObject( unknown name : ui_option_dorozo_keyconfig_keyboard)"));
+    EXPECT_TRUE(trace.Contains("CreateObject( unknown name : ui_option_dorozo_keyconfig_keyboard)"));
     EXPECT_EQ(Live<UiHQ_OptionKeyConfigForKeyboard>(), screen);
     // Cancel on a button closes the screen and its bars.
     Press(xgs::kUiCancel, 20);
@@ -193,7 +194,8 @@ TEST_F(KeyConfigScreenTest, DecideOnARowOpensTheDialogAndAPlainKeyIsAssignedAndS
     EXPECT_TRUE(trace.Contains(kDecideSe));
     EXPECT_EQ(Bound(36), kKeyI);
     EXPECT_EQ(dialog->GetKeyName(), u"I") << "the new key shows while it closes";
-    EXPECT_EQ(screen->GetRow(6).second, u"I");
+    Frame();
+    EXPECT_EQ(screen->GetRow(6).second, u"I") << "and on the screen from its next update";
     Frames(20);
     EXPECT_EQ(Live<UiHQ_KeyConfigDialog>(), nullptr);
     EXPECT_EQ(Live<UiHQ_OptionKeyConfigForKeyboard>(), screen) << "the screen takes the input again";
@@ -254,7 +256,7 @@ TEST_F(KeyConfigScreenTest, TheDialogIgnoresReservedPairsAsksForClassKeysAndRefu
     ObjectWeak classDialog = system->Create<UiHQ_KeyConfigDialog>(param);
     Frames(3);
     const int32_t before = Bound(46);
-    KeyPress(u"KeyW");
+    KeyPress(u"KeyS");
     UiCommonDialog_Message* notice = Live<UiCommonDialog_Message>();
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->GetMessage(), u"That key belongs to the base keys.");
@@ -262,8 +264,8 @@ TEST_F(KeyConfigScreenTest, TheDialogIgnoresReservedPairsAsksForClassKeysAndRefu
     notice->AnswerYes();
     Frames(20);
     EXPECT_NE(Live<UiHQ_KeyConfigDialog>(), nullptr);
-    KeyPress(u"KeyI", 20);
-    EXPECT_EQ(Bound(46), kKeyI) << "not a base key any more";
+    KeyPress(u"KeyW", 20);
+    EXPECT_EQ(Bound(46), 37) << "W left the base keys when forward took G";
     EXPECT_EQ(Live<UiHQ_KeyConfigDialog>(), nullptr);
 }
 

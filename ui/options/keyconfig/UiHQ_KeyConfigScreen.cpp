@@ -59,7 +59,7 @@ UiCommonDialog_Message::InitParam KeyConfigMessage(const char16_t* textKey, int3
 }  // namespace
 
 std::u16string KeyBindingText(int32_t player, int32_t action) {
-    const GameDataMgr* data = GameDataMgr::GetInstance();
+    GameDataMgr* data = GameDataMgr::GetInstance();
     if (!data || player < 0 || player > 1) return ui::DialogText(u"OptionPlayer_NoAssign");
     return ui::DialogText(GetKeyTextKey(data->Options().players[player], action));
 }

@@ -343,7 +343,8 @@ protected:
         Frames(app, 40, 2);
         windowevents::Key(code, false);
         EXPECT_TRUE(FramesUntil(app, [&] { return !WindowKeyDown(VirtualKey(code)); }, 30));
-        Frames(app, 10, 1);
+        // Until the soldier stands again.
+        Frames(app, 60, 2);
         const tpk::mt::Vector moved = soldier->GetPosition();
         return (moved.x - start.x) * forward.x + (moved.y - start.y) * forward.y + (moved.z - start.z) * forward.z;
     }
@@ -419,8 +420,7 @@ TEST_F(KeyConfigKeyboardDisplayTest, MoveForwardGivenIWalksWithIOnceThePanelsClo
         ASSERT_NE(scene, nullptr);
         ASSERT_TRUE(FramesUntil(*app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 100, 2));
         EXPECT_EQ(GameDataMgr::GetInstance()->Options().players[0].bindings[29], 37) << "the default before the load";
-        std::unique_ptr<FlowSaveRequest> load =
-            GetFlowSaveLink().RequestSet(SaveRequestsOfMask(false, 0x2), -1, nullptr);
+        std::unique_ptr<FlowSaveRequest> load = GetFlowSaveLink().Request(SaveRequestKind::kOptionsLoad, -1, nullptr);
         ASSERT_NE(load, nullptr);
         ASSERT_TRUE(FramesUntil(*app, [&] { return load->IsDone(); }, 120));
         EXPECT_EQ(GameDataMgr::GetInstance()->Options().players[0].bindings[29], kKeyI) << "COMMON.CFG";

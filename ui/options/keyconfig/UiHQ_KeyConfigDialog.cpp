@@ -2,9 +2,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "flow/gamedata/GameDataMgr.h"
-#include "graphics/deferred/DrawUtility.h"
 #include "graphics/font/Font.h"
-#include "platform/gpu/GpuTypes.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/dialogs/CommonDialog.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
@@ -14,7 +12,6 @@
 
 namespace {
 
-constexpr float kDialogDepth = -800.0f;
 constexpr float kDialogSlide = 400.0f;
 constexpr float kDialogBorder = 10.0f;
 constexpr float kDialogPanelScale = 25.0f;
@@ -48,22 +45,9 @@ UiHQ_KeyConfigDialog::UiHQ_KeyConfigDialog(InitParamBase& param)
     m_description = ui::DialogText(u"OptionPlayer_KeyConfigDesc");
     m_defaultText = ui::DialogText(u"OptionPlayer_Default");
     m_returnText = ui::DialogText(u"OptionPlayer_ConfigReturn");
-    SetKind(kKindScreen, kSpaceMenuScaledText);
-    SetLayer(3);
-    SetRect(-300, -100, 600, 150);
     Initialize(m_param.player);
-    tpk::mt::Matrix placement = tpk::mt::kIdentityMatrix;
-    placement.m[3][0] = m_offsetX;
-    placement.m[3][2] = kDialogDepth;
-    SetTransform(placement);
-    // Input of its player; the screen below stays in view.
-    EnableInput(m_param.player);
-
-    const bool twoPlayers = TwoPlayersPlay();
-    const float side = m_param.player == 0 ? -kDialogSlide : kDialogSlide;
-    const float offset[4] = {twoPlayers ? side : 0.0f, twoPlayers ? 0.0f : kDialogSlide, 0.0f, 1.0f};
-    m_transition.SetOffsets(offset, offset, offset);
-    SetTransition(&m_transition);
+    // Input of its player; covering nothing, the screen below stays in view.
+    PlaceOptionWindow(*this, m_transition, m_param.player, m_offsetX, kDialogSlide, -300, -100, 600, 150);
 
     m_cursor.SetFrame(this);
     m_cursor.SetMode(ui::CursorBase::kModeList);
@@ -148,12 +132,7 @@ void UiHQ_KeyConfigDialog::Draw(xgl::gs::Context& context) {
     m_selectBase.Draw(context, label, 4, kDialogPanelScale);
     const float key[4][2] = {{300.0f, top}, {590.0f, top}, {300.0f, bottom}, {590.0f, bottom}};
     m_panelSelected.Draw(context, key, 4, kDialogPanelScale);
-    if (!m_title.empty()) {
-        static constexpr float kGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-        const float line[2][3] = {{0.0f, m_top + 5.0f, 0.0f}, {width, m_top + 5.0f, 0.0f}};
-        xgl::ren::DrawUtility::DrawPositionVertices(context, tpk::mt::kIdentityMatrix, kGreen,
-                                                    static_cast<int32_t>(pal::gpu::PrimitiveTopology::LineList), line, 2);
-    }
+    if (!m_title.empty()) DrawOptionTitleLine(context, width, m_top);
     if (xgl::Font* font = ui::BeginCursorLabels(context, this, kDialogTextEdge, kDialogLetterSpacing)) {
         ui::CursorLabel how;
         how.scaleX = how.scaleY = kDialogTextScale;

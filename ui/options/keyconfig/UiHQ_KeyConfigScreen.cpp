@@ -2,9 +2,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "flow/gamedata/GameDataMgr.h"
-#include "graphics/deferred/DrawUtility.h"
 #include "graphics/font/Font.h"
-#include "platform/gpu/GpuTypes.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/dialogs/CommonDialog.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
@@ -15,15 +13,9 @@
 
 namespace {
 
-constexpr float kKeyScreenDepth = -800.0f;
 constexpr float kKeyScreenSlide = 400.0f;
 constexpr float kKeyWindowBorder = 10.0f;
-constexpr float kKeyPanelScale = 25.0f;
 constexpr float kKeyButtonScale = 20.0f;
-constexpr float kKeyLabelLeft = 10.0f;
-constexpr float kKeyValueLeft = 300.0f;
-constexpr float kKeyValueRight = 590.0f;
-constexpr float kKeyRowInset = 10.0f;
 constexpr float kKeyNameCentreX = 450.0f;
 constexpr float kKeyLabelScale = 0.75f;
 constexpr float kKeyTextScale = 0.8f;
@@ -80,22 +72,9 @@ UiHQ_KeyConfigScreen::UiHQ_KeyConfigScreen(InitParamBase& param, const Layout& l
         m_rows[static_cast<size_t>(row)].first = ui::DialogText(m_layout.rows[row].label);
     for (int32_t k = 0; k < m_layout.commandCount; ++k) m_legends.push_back(ui::DialogText(m_layout.commands[k].legend));
     RefreshTexts();
-    SetKind(kKindScreen, kSpaceMenuScaledText);
-    SetLayer(3);
-    SetRect(-300, -300, 600, 645);
     Initialize(m_param.player);
-    tpk::mt::Matrix placement = tpk::mt::kIdentityMatrix;
-    placement.m[3][0] = m_offsetX;
-    placement.m[3][2] = kKeyScreenDepth;
-    SetTransform(placement);
-    EnableInput(m_param.player);
+    PlaceOptionWindow(*this, m_transition, m_param.player, m_offsetX, kKeyScreenSlide, -300, -300, 600, 645);
     SetCovers(true);
-
-    const bool twoPlayers = TwoLocalPlayers();
-    const float side = m_param.player == 0 ? -kKeyScreenSlide : kKeyScreenSlide;
-    const float offset[4] = {twoPlayers ? side : 0.0f, twoPlayers ? 0.0f : kKeyScreenSlide, 0.0f, 1.0f};
-    m_transition.SetOffsets(offset, offset, offset);
-    SetTransition(&m_transition);
 
     m_cursor.SetFrame(this);
     m_cursor.SetMode(ui::CursorBase::kModeList);
@@ -245,22 +224,11 @@ void UiHQ_KeyConfigScreen::OnCloseRequest() {
 
 void UiHQ_KeyConfigScreen::Draw(xgl::gs::Context& context) {
     if (!BeginFrameDraw(context)) return;
-    for (int32_t row = 0; row < m_layout.rowCount; ++row) {
-        const float top = m_top + kKeyRowInset + static_cast<float>(row) * m_rowHeight;
-        const float bottom = top + m_rowHeight;
-        const float label[4][2] = {{kKeyLabelLeft, top}, {kKeyValueLeft, top}, {kKeyLabelLeft, bottom},
-                                   {kKeyValueLeft, bottom}};
-        SetOptionControlColour(m_selectBase, m_layout.rows[row].action == m_selectedId ? 1.0f : 0.0f);
-        m_selectBase.Draw(context, label, 4, kKeyPanelScale);
-    }
-    for (int32_t row = 0; row < m_layout.rowCount; ++row) {
-        const float top = m_top + kKeyRowInset + static_cast<float>(row) * m_rowHeight;
-        const float bottom = top + m_rowHeight;
-        const float value[4][2] = {{kKeyValueLeft, top}, {kKeyValueRight, top}, {kKeyValueLeft, bottom},
-                                   {kKeyValueRight, bottom}};
-        (m_layout.rows[row].action == m_selectedId ? m_panelSelected : m_panelNormal)
-            .Draw(context, value, 4, kKeyPanelScale);
-    }
+    int32_t current = -1;
+    for (int32_t row = 0; row < m_layout.rowCount; ++row)
+        if (m_layout.rows[row].action == m_selectedId) current = row;
+    DrawOptionRowPanels(context, m_selectBase, m_panelNormal, m_panelSelected, m_top, m_rowHeight, m_layout.rowCount,
+                        current, nullptr);
     const float width = static_cast<float>(GetRect()->width);
     for (int32_t k = 0; k < m_layout.commandCount; ++k) {
         const float x = width / 2.0f - kKeyButtonWidth / 2.0f;
@@ -269,12 +237,7 @@ void UiHQ_KeyConfigScreen::Draw(xgl::gs::Context& context) {
         (kFirstCommandId - k == m_selectedId ? m_buttonSelected : m_buttonNormal)
             .Draw(context, anchors, 2, kKeyButtonScale);
     }
-    if (!m_title.empty()) {
-        static constexpr float kGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-        const float line[2][3] = {{0.0f, m_top + 5.0f, 0.0f}, {width, m_top + 5.0f, 0.0f}};
-        xgl::ren::DrawUtility::DrawPositionVertices(context, tpk::mt::kIdentityMatrix, kGreen,
-                                                    static_cast<int32_t>(pal::gpu::PrimitiveTopology::LineList), line, 2);
-    }
+    if (!m_title.empty()) DrawOptionTitleLine(context, width, m_top);
     DrawTexts(context);
     EndFrameDraw(context);
 }

@@ -423,6 +423,8 @@ TEST_F(KeyConfigKeyboardDisplayTest, MoveForwardGivenIWalksWithIOnceThePanelsClo
         std::unique_ptr<FlowSaveRequest> load = GetFlowSaveLink().Request(SaveRequestKind::kOptionsLoad, -1, nullptr);
         ASSERT_NE(load, nullptr);
         ASSERT_TRUE(FramesUntil(*app, [&] { return load->IsDone(); }, 120));
+        ASSERT_EQ(load->Result(), 0);
+        load->Apply(nullptr);
         EXPECT_EQ(GameDataMgr::GetInstance()->Options().players[0].bindings[29], kKeyI) << "COMMON.CFG";
         SDL_SetWindowInputFocus(windowevents::NativeWindow());
         xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();

@@ -12,10 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../framework/dialogs/DialogRig.h"
-#include "flow/gamedata/GameDataMgr.h"
-#include "framework/input/ControllerManager.h"
-#include "framework/input/InputSettings.h"
+#include "OptionScreenRig.h"
 #include "framework/ui/UiScreenFactories.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
@@ -32,27 +29,16 @@ constexpr const char* kDecideSe = "ui::PlayMenuSe(決定)";
 constexpr const char* kMoveSe = "ui::PlayMenuSe(カーソル移動)";
 constexpr int32_t kKeyE = 19, kKeyG = 21, kKeyI = 23, kSpace = 96, kMouseL = 11;
 
-class KeyConfigScreenTest : public dialogrig::DialogTest {
+class KeyConfigScreenTest : public optionrig::OptionScreenTest {
 protected:
     void SetUp() override {
         dialogrig::DialogTest::SetUp();
-        ASSERT_NE(GameDataMgr::CreateInstance(), nullptr);
-        ASSERT_NE(xgs::ControllerManager::CreateInstance(), nullptr);
-        datakit::TpoWriter table;
-        for (const auto& [key, text] : kKeyTexts) table.Add(key, datakit::TpoNode::String(text));
-        m_table = table.Write(datakit::Endian::Big);
-        ASSERT_TRUE(tpk::res::ResourceManager::GetInstance()->RegisterTextTable(
-            tpk::fs::PathKey(u"app:/etc/KeyConfigTest.txt_tpo"), m_table.data(), m_table.size()));
-        m_scheme = xgs::controller::UsePadScheme;
-        xgs::controller::UsePadScheme = 0;
+        SetUpOptions(kKeyTexts, u"app:/etc/KeyConfigTest.txt_tpo", 0);
         input.playerSets[0] = 0;
         input.playerSets[1] = 1;
     }
     void TearDown() override {
-        if (system) system->Clear();
-        xgs::controller::UsePadScheme = m_scheme;
-        xgs::ControllerManager::DestroyInstance();
-        GameDataMgr::DestroyInstance();
+        TearDownOptions();
         dialogrig::DialogTest::TearDown();
     }
     template <typename T>
@@ -92,7 +78,6 @@ protected:
         Press(xgs::kUiDecide);
         return Live<UiHQ_KeyConfigDialog>();
     }
-    static GameDataMgr& Data() { return *GameDataMgr::GetInstance(); }
     static int32_t& Bound(int32_t action) { return Data().Options().players[0].bindings[action]; }
 
     static inline const std::vector<std::pair<std::u16string, std::u16string>> kKeyTexts = {
@@ -119,10 +104,6 @@ protected:
         {u"Sys_Control_KeyboardDescription", u"keyboard help"},
     };
     ObjectWeak m_screen;
-
-private:
-    std::vector<uint8_t> m_table;
-    uint8_t m_scheme = 0;
 };
 
 TEST_F(KeyConfigScreenTest, RowsNameTheBaseKeysAndTheCursorWalksRowsThenButtonsWithoutWrapping) {

@@ -74,10 +74,16 @@ void OptionsBlock::SetDefaults() {
 }
 
 bool OptionsBlock::Migrate() {
-    if (version != kOldVersion) return true;
+    if (version == kOldVersion) {
+        for (PlayerOptions& player : players)
+            for (int32_t& code : player.bindings) code = MigratedCode(code);
+        version = kVersion;
+    }
+    // A code no input has (a damaged or foreign file) would be shown and
+    // swapped by the key screens as if it were a key: it binds nothing.
     for (PlayerOptions& player : players)
-        for (int32_t& code : player.bindings) code = MigratedCode(code);
-    version = kVersion;
+        for (int32_t& code : player.bindings)
+            if (code < 0 || code >= PlayerOptions::kCodeCount) code = 0;
     return true;
 }
 

@@ -66,7 +66,8 @@ struct OptionsBlock {
 
     void SetDefaults();
     // Renumbers the key codes of an older block (version 0x10000) once;
-    // other versions stay as they are. Always true.
+    // other versions stay as they are. Then every binding outside 0 to 117
+    // becomes 0 (unassigned). Always true.
     bool Migrate();
 };
 static_assert(sizeof(OptionsBlock) == 3452);

@@ -250,6 +250,10 @@ void ResetControllerAssign(asIScriptGeneric*) {
     if (!controllers) return;
     controllers->ResetAssignments();
     controllers->AssignPad(0, 0);
+    // The first player listens to the first pad's set, which also carries
+    // the keyboard and mouse: without it the keyboard player's menus and
+    // key captures would read nothing.
+    controllers->AssignPlayerDevice(0, 0);
 }
 
 void PlayerCount(asIScriptGeneric* call) {

@@ -9,7 +9,10 @@
 // With keys on a display (skipped without one): Options opens the keyboard
 // panel; the arrow keys raise the mouse sensitivity, its live value at
 // once, Escape closes it; saved as the game flow saves, the program started
-// again starts with that sensitivity.
+// again starts with that sensitivity. In the soldier batch, `ui_options`
+// then "Key configuration" lists the base keys; Move forward given I walks
+// the soldier with I (and no longer with W) once the panels close, and the
+// saved options bring I back after a restart.
 // On the null GPU backend.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -28,9 +31,11 @@
 #include "flow/save/SystemSettings.h"
 #include "flow/store/StoreSystemService.h"
 #include "framework/debug/DebugSystem.h"
+#include "framework/input/ControllerManager.h"
 #include "framework/input/InputSettings.h"
 #include "framework/window/WindowThread.h"
 #include "game/enemies/insects/GiantAnt.h"
+#include "game/soldiers/AssultSoldier.h"
 #include "platform/pad/Pad.h"
 #include "platform/soundkit/SoundKit.h"
 #include "script/mission/MissionMgr.h"
@@ -38,6 +43,8 @@
 #include "ui/framework/UiStartup.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/hq/UiHQ_Main.h"
+#include "ui/options/keyconfig/UiHQ_KeyConfigDialog.h"
+#include "ui/options/keyconfig/UiHQ_OptionKeyConfigForKeyboard.h"
 #include "ui/options/player/UiHQ_Option.h"
 #include "ui/options/player/UiHQ_OptionForKeyboard.h"
 #include "ui/screens/UiSlotSelect_Main.h"
@@ -224,6 +231,8 @@ protected:
             case SDL_SCANCODE_RIGHT: return 0x27;
             case SDL_SCANCODE_RETURN: return 0x0D;
             case SDL_SCANCODE_ESCAPE: return 0x1B;
+            case SDL_SCANCODE_I: return 'I';
+            case SDL_SCANCODE_W: return 'W';
             default: return 0;
         }
     }
@@ -290,6 +299,117 @@ TEST_F(PlayerOptionsKeyboardDisplayTest, KeysRaiseTheMouseSensitivityAtOnceAndAR
         EXPECT_FLOAT_EQ(GameDataMgr::GetInstance()->Settings().mouseSensitivity, 0.7f);
     }
     xgs::controller::MouseSensitivity = 0.5f;
+}
+
+// The soldier batch with the options a person opens from the console.
+class KeyConfigKeyboardDisplayTest : public PlayerOptionsKeyboardDisplayTest {
+protected:
+    const char* Batch() const override { return "soldier.bat"; }
+    // Holds the key until player 0's forward binding has it (or not, for a
+    // key that no longer walks), then frames; the soldier's way forward.
+    float Walk(testsupport::ProbedApplication& app, SDL_Scancode code, bool walks) {
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        const auto soldiers = LiveOf<AssultSoldier>(*scene);
+        if (soldiers.size() != 1) return 0.0f;
+        AssultSoldier* soldier = soldiers[0];
+        xgs::ControllerManager::PlayerInput* input = xgs::ControllerManager::GetInstance()->GetPlayerInput(0);
+        const tpk::mt::Vector start = soldier->GetPosition();
+        const tpk::mt::Vector forward = soldier->GetWorld().GetRow(2);
+        windowevents::Key(code, true);
+        EXPECT_TRUE(FramesUntil(app, [&] { return WindowKeyDown(VirtualKey(code)); }, 30));
+        EXPECT_EQ(FramesUntil(app, [&] { return input->buttons[9].held != 0; }, 20), walks);
+        Frames(app, 40, 2);
+        windowevents::Key(code, false);
+        EXPECT_TRUE(FramesUntil(app, [&] { return !WindowKeyDown(VirtualKey(code)); }, 30));
+        // Until the soldier stands again.
+        Frames(app, 60, 2);
+        const tpk::mt::Vector moved = soldier->GetPosition();
+        return (moved.x - start.x) * forward.x + (moved.y - start.y) * forward.y + (moved.z - start.z) * forward.z;
+    }
+};
+
+TEST_F(KeyConfigKeyboardDisplayTest, MoveForwardGivenIWalksWithIOnceThePanelsCloseAndARestartKeepsIt) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    m_pads.Connect(0, false);
+    constexpr int32_t kKeyI = 15 + 8;
+    {
+        auto app = StartDisplayed();
+        ASSERT_TRUE(app->IsStarted());
+        EXPECT_EQ(xgs::controller::UsePadScheme, 0) << "no pad: the keyboard scheme";
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(FramesUntil(*app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 100, 2));
+        SDL_SetWindowInputFocus(windowevents::NativeWindow());
+        xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(FramesUntil(*app, [&] { return window->IsForeground(); }, 60));
+        Frames(*app, 30, 2);
+
+        xgs::debug::System* console = xgs::debug::System::GetInstance();
+        ASSERT_NE(console, nullptr);
+        ASSERT_TRUE(console->ExecuteLine(u"ui_options"));
+        Frames(*app, 30, 1);
+        UiHQ_OptionForKeyboard* panel = LiveUi<UiHQ_OptionForKeyboard>();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->GetRow(14).first, u"Key configuration");
+        for (int i = 0; i < 20 && panel->GetCurrentRow() != 14; ++i) KeyTap(*app, SDL_SCANCODE_DOWN, 2);
+        ASSERT_EQ(panel->GetCurrentRow(), 14);
+        KeyTap(*app, SDL_SCANCODE_RETURN, 30);
+        UiHQ_OptionKeyConfigForKeyboard* screen = LiveUi<UiHQ_OptionKeyConfigForKeyboard>();
+        ASSERT_NE(screen, nullptr) << testing::PrintToString(trace.Lines());
+        EXPECT_TRUE(screen->HasModels()) << "the sample's row panels and buttons";
+        EXPECT_TRUE(panel->IsCovered());
+        const char16_t* const kKeys[] = {u"W", u"S", u"A", u"D", u"E", u"Q", u"T", u"Left Ctrl", u"1", u"2", u"3"};
+        for (int32_t row = 0; row < 11; ++row) EXPECT_EQ(screen->GetRow(row).second, kKeys[row]) << row;
+        EXPECT_EQ(screen->GetRow(0).first, u"Move forward");
+
+        KeyTap(*app, SDL_SCANCODE_RETURN, 30);
+        UiHQ_KeyConfigDialog* dialog = LiveUi<UiHQ_KeyConfigDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetAction(), 29);
+        EXPECT_EQ(dialog->GetKeyName(), u"W");
+        KeyTap(*app, SDL_SCANCODE_I, 30);
+        EXPECT_EQ(LiveUi<UiHQ_KeyConfigDialog>(), nullptr);
+        EXPECT_EQ(GameDataMgr::GetInstance()->Options().players[0].bindings[29], kKeyI);
+        EXPECT_EQ(screen->GetRow(0).second, u"I");
+        KeyTap(*app, SDL_SCANCODE_ESCAPE, 30);
+        EXPECT_EQ(LiveUi<UiHQ_OptionKeyConfigForKeyboard>(), nullptr);
+        ASSERT_EQ(LiveUi<UiHQ_OptionForKeyboard>(), panel);
+        KeyTap(*app, SDL_SCANCODE_ESCAPE, 30);
+        EXPECT_EQ(LiveUi<UiHQ_OptionForKeyboard>(), nullptr);
+        EXPECT_TRUE(trace.Contains("UiHQ_OptionPanel( player 0 : bindings refreshed )"));
+
+        EXPECT_GT(Walk(*app, SDL_SCANCODE_I, true), 0.5f) << "I walks the soldier forward";
+        EXPECT_LT(std::fabs(Walk(*app, SDL_SCANCODE_W, false)), 0.05f) << "W walks no more";
+
+        std::unique_ptr<FlowSaveRequest> save = GetFlowSaveLink().RequestSet(SaveRequestsOfMask(true, 0x2), -1, nullptr);
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(FramesUntil(*app, [&] { return save->IsDone(); }, 120));
+        EXPECT_EQ(save->Result(), 0);
+    }
+    // Started again: the options loaded as the game flow loads them.
+    {
+        auto app = StartDisplayed();
+        ASSERT_TRUE(app->IsStarted());
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(FramesUntil(*app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 100, 2));
+        EXPECT_EQ(GameDataMgr::GetInstance()->Options().players[0].bindings[29], 37) << "the default before the load";
+        std::unique_ptr<FlowSaveRequest> load = GetFlowSaveLink().Request(SaveRequestKind::kOptionsLoad, -1, nullptr);
+        ASSERT_NE(load, nullptr);
+        ASSERT_TRUE(FramesUntil(*app, [&] { return load->IsDone(); }, 120));
+        ASSERT_EQ(load->Result(), 0);
+        load->Apply(nullptr);
+        EXPECT_EQ(GameDataMgr::GetInstance()->Options().players[0].bindings[29], kKeyI) << "COMMON.CFG";
+        SDL_SetWindowInputFocus(windowevents::NativeWindow());
+        xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
+        ASSERT_TRUE(FramesUntil(*app, [&] { return window->IsForeground(); }, 60));
+        Frames(*app, 30, 2);
+        EXPECT_GT(Walk(*app, SDL_SCANCODE_I, true), 0.5f) << "I still walks";
+    }
 }
 
 }  // namespace player_options_program_test

@@ -139,9 +139,9 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     // the model view, the model root, the mission result, the slot list, the
     // headquarters menu, the title, its press-start line, the two mode
     // selects, the two player options panels, the developer's six other
-    // test screens, the loading screen, the invitation's join and the versus
-    // menu.
-    EXPECT_EQ(ui->Factories().Count(), 29u);
+    // test screens, the loading screen, the invitation's join, the versus
+    // menu and the keyboard key configuration.
+    EXPECT_EQ(ui->Factories().Count(), 30u);
     EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_online_room)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);

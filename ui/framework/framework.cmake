@@ -15,7 +15,6 @@ target_sources(ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiCursor_Model.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiCursor_Panel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiVoicePlayer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/UiCommon_KeyConfigUtil.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiStartup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiResource.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HudDrawText.cpp

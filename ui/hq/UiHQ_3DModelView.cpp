@@ -13,6 +13,7 @@
 #include "graphics/model/ModelLibrary.h"
 #include "graphics/model/StreamResourceManager.h"
 #include "framework/input/InputListener.h"
+#include "framework/input/UiInput.h"
 #include "graphics/render/Context.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/scenes/UiCommon_ModelRoot.h"

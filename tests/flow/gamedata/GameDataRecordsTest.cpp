@@ -109,6 +109,20 @@ TEST(GameDataRecordsTest, MigrateRenumbersOldCodesOnce) {
     EXPECT_TRUE(block.Migrate());
     EXPECT_EQ(block.players[0].bindings[0], 51);
     EXPECT_EQ(block.version, 0x10002u);
+
+    // Codes no input has read as unassigned, whatever the version; the
+    // ends of the code space stay.
+    const int32_t kStored[] = {-1, 118, 0x7FFFFFFF, 117, 0};
+    const int32_t kRead[] = {0, 0, 0, 117, 0};
+    for (uint32_t version : {0x10000u, 0x10001u}) {
+        SCOPED_TRACE(version);
+        block.version = version;
+        for (size_t i = 0; i < std::size(kStored); ++i) block.players[1].bindings[40 + i] = kStored[i];
+        block.players[0].bindings[255] = -7;
+        EXPECT_TRUE(block.Migrate());
+        for (size_t i = 0; i < std::size(kStored); ++i) EXPECT_EQ(block.players[1].bindings[40 + i], kRead[i]);
+        EXPECT_EQ(block.players[0].bindings[255], 0);
+    }
 }
 
 TEST(GameDataRecordsTest, NamesOfBindingCodes) {

@@ -12,6 +12,7 @@
 #include "FlowHostRig.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/save/GenericJobQueue.h"
+#include "framework/input/ControllerManager.h"
 #include "framework/app/PhysicsServices.h"
 #include "framework/scene/SceneHooks.h"
 #include "platform/store/Store.h"
@@ -230,6 +231,25 @@ TEST_F(FlowBindingsTest, TwoPlayersOnOneSoldierEntryCountTwoSorties) {
     EXPECT_EQ(link.variables[u"Ratio"].intValue, 0) << "float variables are left alone";
     EXPECT_EQ(link.checked, (std::vector<std::u16string>{u"VuzEraridPlayCount", u"VuzEraridPlayCount"}));
     SetGameDataLink(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Single play on the first pad leaves the first player listening to the
+// first pad's set (which carries the keyboard and mouse too), so a keyboard
+// player's menus and key captures read input; the second player has none.
+TEST_F(FlowBindingsTest, ResetControllerAssignLeavesTheFirstPlayerOnTheFirstPadsSet) {
+    ASSERT_NE(xgs::ControllerManager::CreateInstance(), nullptr);
+    xgs::ControllerManager* controllers = xgs::ControllerManager::GetInstance();
+    controllers->AssignPlayerDevice(0, 1);
+    controllers->AssignPlayerDevice(1, 0);
+    ASSERT_TRUE(RunMain("ResetControllerAssign();"));
+    Steps(1);
+    EXPECT_EQ(controllers->GetUiInput().playerSets[0], 0);
+    EXPECT_EQ(controllers->GetUiInput().playerSets[1], -1);
+    xgs::ControllerManager::DestroyInstance();
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 vexara_add_test(test_ui_framework PREFIX ui TSAN
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ObjectTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/SystemCoreTest.cpp
-          ${CMAKE_CURRENT_LIST_DIR}/UiCommon_KeyConfigUtilTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/UiFrameDrawTest.cpp
           ${CMAKE_CURRENT_LIST_DIR}/UiCursorDrawTest.cpp
   LIBS ui datakit)

@@ -13,7 +13,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "../framework/dialogs/DialogRig.h"
+#include "OptionScreenRig.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "framework/input/ControllerManager.h"
 #include "framework/input/InputSettings.h"
@@ -90,29 +90,18 @@ TEST(OptionCursorTest, RelabellingAnIndexWithoutAButtonAddsAnEntryButNoItem) {
     EXPECT_EQ(cursor.GetButton(5).label, u"");
 }
 
-class PlayerOptionsTest : public dialogrig::DialogTest {
+class PlayerOptionsTest : public optionrig::OptionScreenTest {
 protected:
     void SetUp() override {
         dialogrig::DialogTest::SetUp();
-        ASSERT_NE(GameDataMgr::CreateInstance(), nullptr);
-        ASSERT_NE(xgs::ControllerManager::CreateInstance(), nullptr);
-        datakit::TpoWriter table;
-        for (const auto& [key, text] : kOptionTexts) table.Add(key, datakit::TpoNode::String(text));
-        m_table = table.Write(datakit::Endian::Big);
-        ASSERT_TRUE(tpk::res::ResourceManager::GetInstance()->RegisterTextTable(
-            tpk::fs::PathKey(u"app:/etc/OptionsTest.txt_tpo"), m_table.data(), m_table.size()));
-        m_scheme = xgs::controller::UsePadScheme;
-        xgs::controller::UsePadScheme = 1;
+        SetUpOptions(kOptionTexts, u"app:/etc/OptionsTest.txt_tpo", 1);
         xgs::controller::MouseSensitivity = 0.5f;
         GetMissionGlobals().uiExitCode = -1;
     }
     void TearDown() override {
-        if (system) system->Clear();
         SetChatShortcutOpener({});
-        xgs::controller::UsePadScheme = m_scheme;
         xgs::controller::MouseSensitivity = 0.5f;
-        xgs::ControllerManager::DestroyInstance();
-        GameDataMgr::DestroyInstance();
+        TearDownOptions();
         dialogrig::DialogTest::TearDown();
     }
     template <typename T>
@@ -160,7 +149,6 @@ protected:
         system->Update(&input, kFrame);
         for (xgs::UiInput::DeviceSet& set : input.sets) set = xgs::UiInput::DeviceSet();
     }
-    static GameDataMgr& Data() { return *GameDataMgr::GetInstance(); }
     // Moves the panel's cursor to the row with up or down presses.
     void ToRow(UiHQ_OptionPanel& panel, int32_t row) {
         for (int i = 0; i < 20 && panel.GetCurrentRow() != row; ++i)
@@ -178,10 +166,6 @@ protected:
         {u"Sys_Control_KeyboardDescription", u"keyboard help"},
     };
     std::vector<ObjectWeak> m_panels;
-
-private:
-    std::vector<uint8_t> m_table;
-    uint8_t m_scheme = 1;
 };
 
 TEST_F(PlayerOptionsTest, PercentRowsStepAndShowTheirNumberAndArrows) {

@@ -3,4 +3,6 @@
 vexara_add_test_sources(test_ui_framework
   ${CMAKE_CURRENT_LIST_DIR}/PlayerOptionsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptionPanelGlTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SystemOptionsTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SystemOptionsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyConfigRulesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyConfigScreenTest.cpp)

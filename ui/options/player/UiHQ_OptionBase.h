@@ -15,9 +15,20 @@
 // Main thread (the screens' construction and Update). Units: frame pixels;
 // percent values are fractions 0 to 1.
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "ui/framework/Object.h"
+
+class UiCursor_File;
+class UiCursor_ModelSlot;
+class UiTransition_Transform;
+namespace ui {
+class FrameBase;
+}
+namespace xgl::gs {
+class Context;
+}
 
 struct OptionScreenParam : xgs::ui::ObjectInitParamBase {
     int32_t player = 0;
@@ -61,3 +72,24 @@ float StepOptionPercent(float value, bool up);
 // ceil(value x 100 - 0.5) as a whole number ("50" for 0.5), kept within 0
 // to 100 (a stored value out of range, or no number, shows its nearest end).
 std::u16string OptionPercentText(float value);
+
+// The option screens' models: opens a parameter file and loads its models
+// into the slots (the slots stay empty, traced by the file, when it is
+// unusable); and the alpha of the "SelectBase" material's
+// "prog_control_color" (1 lights the current row's label panel).
+void LoadOptionSlots(UiCursor_File& file, const char16_t* path, const char16_t* const* anchors, int32_t count,
+                     std::initializer_list<UiCursor_ModelSlot*> slots);
+void SetOptionControlColour(UiCursor_ModelSlot& slot, float alpha);
+// The option windows' place: kind 2 on layer 3, the rectangle, the
+// layout's horizontal offset at depth -800, the player's input, and the
+// transition's poses (beside the middle by ∓400 with two local players,
+// else slideY below or above).
+void PlaceOptionWindow(ui::FrameBase& frame, UiTransition_Transform& transition, int32_t player, float offsetX,
+                       float slideY, int32_t x, int32_t y, int32_t width, int32_t height);
+// The title's green line across the window, 5 below the rows' top.
+void DrawOptionTitleLine(xgl::gs::Context& context, float width, float top);
+// Each shown row's label panel (lit on the current row) from x 10 to 300
+// and value panel (the selected look on the current row) from 300 to 590.
+void DrawOptionRowPanels(xgl::gs::Context& context, UiCursor_ModelSlot& labels, UiCursor_ModelSlot& values,
+                         UiCursor_ModelSlot& currentValue, float top, float rowHeight, int32_t rows, int32_t current,
+                         const uint8_t* shown);

@@ -32,8 +32,77 @@ constexpr float kOptionCommandScale = 0.8f;
 constexpr int32_t kOptionButtonX = 50;
 constexpr int32_t kOptionButtonWidth = 500;
 constexpr int32_t kOptionButtonHeight = 32;
+constexpr const char16_t* kOptionSelectMaterial = u"SelectBase";
+constexpr const char16_t* kOptionControlColour = u"prog_control_color";
+
+constexpr const char16_t* const kOptionCorners[] = {u"LT", u"RT", u"LB", u"RB"};
+constexpr const char16_t* const kOptionButtonAnchors[] = {u"left", u"right"};
+constexpr const char16_t* const kOptionArrowNode[] = {u"Arrow01"};
 
 }  // namespace
+
+void LoadOptionSlots(UiCursor_File& file, const char16_t* path, const char16_t* const* anchors, int32_t count,
+                     std::initializer_list<UiCursor_ModelSlot*> slots) {
+    if (!file.Open(path, "UiHQ_OptionPanel")) return;
+    for (UiCursor_ModelSlot* slot : slots) slot->Load(file.Document(), anchors, count);
+}
+
+void SetOptionControlColour(UiCursor_ModelSlot& slot, float alpha) {
+    AnimationModel* model = slot.Model();
+    if (!model) return;
+    const float colour[4] = {1.0f, 1.0f, 1.0f, alpha};
+    uint32_t words[4];
+    for (int i = 0; i < 4; ++i) words[i] = std::bit_cast<uint32_t>(colour[i]);
+    model->SetMaterialParameter(kOptionSelectMaterial, kOptionControlColour, words);
+}
+
+void PlaceOptionWindow(ui::FrameBase& frame, UiTransition_Transform& transition, int32_t player, float offsetX,
+                       float slideY, int32_t x, int32_t y, int32_t width, int32_t height) {
+    frame.SetKind(ui::Base::kKindScreen, ui::Base::kSpaceMenuScaledText);
+    frame.SetLayer(3);
+    frame.SetRect(x, y, width, height);
+    tpk::mt::Matrix placement = tpk::mt::kIdentityMatrix;
+    placement.m[3][0] = offsetX;
+    placement.m[3][2] = kOptionPanelDepth;
+    frame.SetTransform(placement);
+    frame.EnableInput(player);
+    const GameDataMgr* data = GameDataMgr::GetInstance();
+    const bool twoPlayers = data && data->GetLocalPlayerCount() >= 2;
+    const float side = player == 0 ? -kOptionPanelSlide : kOptionPanelSlide;
+    const float offset[4] = {twoPlayers ? side : 0.0f, twoPlayers ? 0.0f : slideY, 0.0f, 1.0f};
+    transition.SetOffsets(offset, offset, offset);
+    frame.SetTransition(&transition);
+}
+
+void DrawOptionTitleLine(xgl::gs::Context& context, float width, float top) {
+    static constexpr float kGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    const float line[2][3] = {{0.0f, top + 5.0f, 0.0f}, {width, top + 5.0f, 0.0f}};
+    xgl::ren::DrawUtility::DrawPositionVertices(context, tpk::mt::kIdentityMatrix, kGreen,
+                                                static_cast<int32_t>(pal::gpu::PrimitiveTopology::LineList), line, 2);
+}
+
+void DrawOptionRowPanels(xgl::gs::Context& context, UiCursor_ModelSlot& labels, UiCursor_ModelSlot& values,
+                         UiCursor_ModelSlot& currentValue, float top, float rowHeight, int32_t rows, int32_t current,
+                         const uint8_t* shown) {
+    constexpr float kScale = UiHQ_OptionPanel::kPanelScale;
+    for (int32_t row = 0; row < rows; ++row) {
+        if (shown && !shown[row]) continue;
+        const float y0 = top + kOptionRowInset + static_cast<float>(row) * rowHeight;
+        const float y1 = y0 + rowHeight;
+        const float label[4][2] = {{kOptionLabelLeft, y0}, {kOptionValueLeft, y0}, {kOptionLabelLeft, y1},
+                                   {kOptionValueLeft, y1}};
+        SetOptionControlColour(labels, row == current ? 1.0f : 0.0f);
+        labels.Draw(context, label, 4, kScale);
+    }
+    for (int32_t row = 0; row < rows; ++row) {
+        if (shown && !shown[row]) continue;
+        const float y0 = top + kOptionRowInset + static_cast<float>(row) * rowHeight;
+        const float y1 = y0 + rowHeight;
+        const float value[4][2] = {{kOptionValueLeft, y0}, {kOptionValueRight, y0}, {kOptionValueLeft, y1},
+                                   {kOptionValueRight, y1}};
+        (row == current ? currentValue : values).Draw(context, value, 4, kScale);
+    }
+}
 
 UiHQ_OptionPanel::UiHQ_OptionPanel(InitParamBase& param, const Layout& layout)
     : UiFrame_Model(param, kWindowFile, kWindowBorder), m_param(ReadOptionScreenParam(param)), m_layout(layout) {}
@@ -48,25 +117,11 @@ UiHQ_OptionPanel::~UiHQ_OptionPanel() {
 void UiHQ_OptionPanel::Build() {
     m_built = true;
     BuildRows();
-    SetKind(kKindScreen, kSpaceMenuScaledText);
-    SetLayer(3);
-    SetRect(-300, -300, 600, 645);
     Initialize(m_param.player);
     if (m_layout.textScale > 0.0f) m_textScale = m_layout.textScale;
-    tpk::mt::Matrix placement = tpk::mt::kIdentityMatrix;
-    placement.m[3][0] = m_offsetX;
-    placement.m[3][2] = kOptionPanelDepth;
-    SetTransform(placement);
-    EnableInput(m_param.player);
-    SetCovers(true);
-
-    const GameDataMgr* data = GameDataMgr::GetInstance();
-    const bool twoPlayers = data && data->GetLocalPlayerCount() >= 2;
-    const float side = m_param.player == 0 ? -kOptionPanelSlide : kOptionPanelSlide;
-    const float offset[4] = {twoPlayers ? side : 0.0f, twoPlayers ? 0.0f : -kOptionPanelSlide, 0.0f, 1.0f};
-    m_transition.SetOffsets(offset, offset, offset);
     SetStartDelay(0);
-    SetTransition(&m_transition);
+    PlaceOptionWindow(*this, m_transition, m_param.player, m_offsetX, -kOptionPanelSlide, -300, -300, 600, 645);
+    SetCovers(true);
 
     m_cursor.SetFrame(this);
     m_cursor.SetMode(ui::CursorBase::kModeList);
@@ -216,13 +271,7 @@ void UiHQ_OptionPanel::Draw(xgl::gs::Context& context) {
     if (!BeginFrameDraw(context)) return;
     if (m_built) {
         DrawRows(context);
-        if (!m_title.empty()) {
-            static constexpr float kGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-            const float line[2][3] = {{0.0f, m_top + 5.0f, 0.0f},
-                                      {static_cast<float>(GetRect()->width), m_top + 5.0f, 0.0f}};
-            xgl::ren::DrawUtility::DrawPositionVertices(context, tpk::mt::kIdentityMatrix, kGreen,
-                                                        static_cast<int32_t>(pal::gpu::PrimitiveTopology::LineList), line, 2);
-        }
+        if (!m_title.empty()) DrawOptionTitleLine(context, static_cast<float>(GetRect()->width), m_top);
         DrawTexts(context);
         DrawArrows(context);
     }

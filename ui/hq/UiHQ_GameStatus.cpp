@@ -103,7 +103,7 @@ constexpr StatusRow kStatusTable[hq::kStatusRowCount] = {
 constexpr int32_t kPlayTimeCap = 215999941;
 constexpr float kStripeLight[4] = {0.7f, 0.7f, 0.7f, 0.5f};
 constexpr float kStripeDark[4] = {0.2f, 0.2f, 0.2f, 0.5f};
-constexpr float kStatusGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+constexpr float kGameStatusGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 
 int32_t TruncToInt(double product) {
     if (!(product > -2147483649.0 && product < 2147483648.0)) return 0;
@@ -274,7 +274,7 @@ void UiHQ_GameStatus::Draw(xgl::gs::Context& context) {
         }
     }
     const float divider[2][3] = {{widest, 0.0f, 0.0f}, {widest, height, 0.0f}};
-    StatusShapes(context, kStatusGreen, pal::gpu::PrimitiveTopology::LineList, divider, 2);
+    StatusShapes(context, kGameStatusGreen, pal::gpu::PrimitiveTopology::LineList, divider, 2);
     EndFrameDraw(context);
 }
 

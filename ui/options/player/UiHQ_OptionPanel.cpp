@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "animation_physics/animation/AnimationModel.h"
 #include "base/text/DebugPrint.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "framework/input/ControllerManager.h"
@@ -22,6 +23,7 @@ constexpr float kOptionPanelSlide = 400.0f;
 constexpr int32_t kOptionCommandStep = 44;
 // A row's item from x 10 to 590; rows start 10 below the top.
 constexpr float kOptionLabelLeft = 10.0f;
+constexpr float kOptionValueLeft = OptionRowModels::kValueLeft;
 constexpr float kOptionValueRight = 590.0f;
 constexpr float kOptionRowInset = 10.0f;
 constexpr float kOptionValueCentreX = 450.0f;

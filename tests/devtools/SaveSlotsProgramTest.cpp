@@ -178,6 +178,7 @@ TEST_F(SaveSlotsProgramTest, AnEmptiedSystemFolderGetsAFreshSystemSaveAndAMissin
         bool saved = false;
         ASSERT_TRUE(FramesUntil(app, [&] {
             saved = saved || LiveUi<UiSave_Main>() != nullptr;
+            if (LiveScreen<UiTitle_Text>() && !LiveUi<UiCommonDialog_Message>()) TapPad(app, pal::pad::kStart, 2);
             return LiveSlotList() != nullptr;
         }, 600)) << testing::PrintToString(trace.Lines());
         Frames(app, 12, 1);
@@ -200,7 +201,10 @@ TEST_F(SaveSlotsProgramTest, AnEmptiedSystemFolderGetsAFreshSystemSaveAndAMissin
         EXPECT_EQ(message->GetMessage(),
                   u"The save folder was not found:\n" + std::u16string(folder.begin(), folder.end()));
         TapPad(app, pal::pad::kA, 30);
-        EXPECT_TRUE(FramesUntil(app, [] { return LiveSlotList() != nullptr; }, 300)) << "OK goes on to the list";
+        EXPECT_TRUE(FramesUntil(app, [&] {
+            if (LiveScreen<UiTitle_Text>() && !LiveUi<UiCommonDialog_Message>()) TapPad(app, pal::pad::kStart, 2);
+            return LiveSlotList() != nullptr;
+        }, 300)) << "OK goes on to the list";
     }
 }
 

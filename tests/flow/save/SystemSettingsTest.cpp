@@ -8,12 +8,26 @@
 #include <string>
 
 #include "flow/gamedata/GameDataMgr.h"
+#include "framework/app/DisplaySettings.h"
 #include "framework/input/InputSettings.h"
 #include "platform/os/Os.h"
 #include "platform/store/Store.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
+
+// No window yet: the running size is 0 by 0, so a save keeps the stored one.
+class NoWindowHost : public xgs::DisplayModeHost {
+public:
+    bool FullScreen() override { return false; }
+    bool LetterBox() override { return false; }
+    void EnumerateModes() override {}
+    std::vector<xgs::DisplayModeEntry> Modes() override { return {}; }
+    int32_t ModeIndex() override { return -1; }
+    uint32_t Width() override { return 0; }
+    uint32_t Height() override { return 0; }
+    void RequestWindowChange(uint32_t, uint32_t, bool, bool) override {}
+};
 
 // A whole store id, as the save folder and the files' owner carry it.
 constexpr uint64_t kOwner = pal::store::kIndividualIdBase | 77;
@@ -134,6 +148,11 @@ TEST_F(SystemSettingsTest, MissingOrShortFileKeepsTheDefaults) {
 }
 
 TEST_F(SystemSettingsTest, SaveOfTheManagersRecordReachesTheNextManager) {
+    NoWindowHost noWindow;
+    xgs::SetDisplayModeHost(&noWindow);
+    struct Restore {
+        ~Restore() { xgs::SetDisplayModeHost(nullptr); }
+    } restore;
     GameDataMgr* data = GameDataMgr::CreateInstance(u"missing.tpo");
     data->Settings().width = 1600;
     data->Settings().height = 900;

@@ -90,7 +90,9 @@ TEST_F(FrontEndProgramTest, Pad1PassesTheTitleAndDrivesTheModeSelectToTheCampaig
     EXPECT_EQ(LiveScreen<UiTitle_Main>(), nullptr) << "the title closed before the slot list";
     Frames(app, 12, 1);
     UiModeSelect_Base* modes = LiveScreen<UiModeSelect_Main>();
-    ASSERT_EQ(modes->Items().size(), 1u) << "the sample's campaign";
+    // The sample's campaign first; the versus mode and the online kind's
+    // first mode follow it.
+    ASSERT_EQ(modes->Items().size(), 3u);
     EXPECT_EQ(modes->Cursor().GetButton(0).label, u"Campaign");
     auto window = xgs::ui::LockAs<UiModeSelect_Description>(modes->Description());
     ASSERT_TRUE(window);

@@ -251,15 +251,15 @@ protected:
         ui::CloseScreensWithResult(0);
         return true;
     }
-    // The scripted pad (kPad) pressed for one frame, then `after` frames
-    // with nothing held.
-    void TapPad(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) {
+    // The scripted pad (kPad; another connected one by its number) pressed
+    // for one frame, then `after` frames with nothing held.
+    void TapPad(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12, int32_t pad = 0) {
         pal::pad::State state;
         state.packet = ++m_hqPacket;
         state.buttons = buttons;
-        m_pads.Set(0, state);
+        m_pads.Set(pad, state);
         Frames(app, 1, 1);
-        m_pads.Set(0, pal::pad::State{++m_hqPacket});
+        m_pads.Set(pad, pal::pad::State{++m_hqPacket});
         Frames(app, after, 1);
     }
     // From the title to the headquarters menu as a player gets there: Start

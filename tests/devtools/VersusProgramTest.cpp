@@ -12,9 +12,11 @@
 #include <string>
 #include <thread>
 
+#include "GameFlowProgramRig.h"
 #include "ProgramGlRig.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "framework/input/ControllerManager.h"
+#include "framework/input/InputSettings.h"
 #include "framework/window/WindowThread.h"
 #include "platform/pad/Pad.h"
 #include "platform/window/Window.h"
@@ -22,6 +24,9 @@
 #include "tests/platform/window/WindowEventRig.h"
 #include "ui/framework/UiScreen_GrayOut.h"
 #include "ui/framework/UiStartup.h"
+#include "ui/screens/UiModeSelect.h"
+#include "ui/screens/UiSaveLoad.h"
+#include "ui/screens/UiTitle.h"
 #include "ui/screens/UiVersus_Main.h"
 #include "ui/screens/UiVersus_Select.h"
 
@@ -141,6 +146,91 @@ TEST_F(VersusProgramTest, TwoPlayersPickRainSwitchPlayerTwosRadarOffAndStart) {
     EXPECT_EQ(GetMissionGlobals().uiExitCode, UiVersus_Main::kCodeStart);
     EXPECT_EQ(LiveUi<UiVersus_Main>(), nullptr);
     EXPECT_EQ(LiveUi<UiVersus_Description>(), nullptr);
+}
+
+// The same menu reached as players reach it in the game flow, no batch:
+// Start on pad 0's title line (pad 0 is player one's), the slot list, the
+// offline mode select's Versus under the campaign; decide asks for player
+// two, whom only a Start on another pad brings (player one's own Start does
+// not); pad 1's Start gives player two pad 1 and the script opens the
+// versus menu for two. Start on the menu hands 0 to the script, which opens
+// the menu again (the sample has no versus battle).
+class VersusFlowProgramTest : public programgl::GameFlowProgramTest {
+protected:
+    void InstallLayers() override {
+        m_pads.Connect(1, true);
+        GameFlowProgramTest::InstallLayers();
+    }
+};
+
+TEST_F(VersusFlowProgramTest, TitleModeSelectVersusPlayerTwosStartOpensTheVersusMenu) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    // The press-start line taking input: the loads and the first start's
+    // system save (which hold every pad while they run) done.
+    ASSERT_TRUE(FramesUntil(app, [] {
+        return LiveScreen<UiTitle_Text>() && !LiveScreen<UiSave_Main>() && !LiveScreen<UiLoad_Main>();
+    }, 300)) << testing::PrintToString(trace.Lines());
+    Frames(app, 4, 1);
+    TapPad(app, pal::pad::kStart, 2);
+    ASSERT_TRUE(FramesUntil(app, [] {
+        CloseSlotList();
+        return LiveScreen<UiModeSelect_Main>() != nullptr;
+    }, 400)) << testing::PrintToString(trace.Lines());
+    EXPECT_EQ(xgs::controller::SwapPads, 0) << "pad 0 passed the title";
+    Frames(app, 12, 1);
+    UiModeSelect_Main* modes = LiveScreen<UiModeSelect_Main>();
+    ASSERT_NE(modes, nullptr);
+    // The campaign, the versus mode under it, and the online kind's first
+    // mode last.
+    ASSERT_EQ(modes->Items().size(), 3u);
+    EXPECT_EQ(modes->Cursor().GetButton(1).label, u"Versus");
+
+    TapPad(app, pal::pad::kDpadDown, 2);
+    EXPECT_EQ(modes->GetHighlighted(), 1u);
+    TapPad(app, pal::pad::kA, 30);
+    EXPECT_EQ(LiveScreen<UiModeSelect_PlayerNum>(), nullptr) << "versus is for two alone";
+    EXPECT_EQ(modes->GetWait().state, SecondPlayerWait::kWaiting) << "player two is asked for";
+    // Player one's Start is not player two's.
+    TapPad(app, pal::pad::kStart, 30);
+    modes = LiveScreen<UiModeSelect_Main>();
+    ASSERT_NE(modes, nullptr) << "player one's Start ended the wait";
+    EXPECT_EQ(modes->GetWait().state, SecondPlayerWait::kWaiting);
+    EXPECT_EQ(LiveUi<UiVersus_Main>(), nullptr);
+    EXPECT_FALSE(trace.Contains("MainScript: mode select"));
+
+    // Player two's Start on pad 1.
+    TapPad(app, pal::pad::kStart, 2, 1);
+    ASSERT_TRUE(FramesUntil(app, [] { return LiveUi<UiVersus_Main>() && LiveUi<UiVersus_Description>(); }, 600))
+        << testing::PrintToString(trace.Lines());
+    EXPECT_EQ(LiveScreen<UiModeSelect_Base>(), nullptr);
+    EXPECT_TRUE(trace.Contains("MainScript: mode select 1"));
+    GameDataMgr* data = GameDataMgr::GetInstance();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetCurrentMode(), 1);
+    EXPECT_EQ(data->GetCurrentModeType(), 2) << "the sample versus mode";
+    EXPECT_EQ(data->GetLocalPlayerCount(), 2);
+    const xgs::UiInput& input = xgs::ControllerManager::GetInstance()->GetUiInput();
+    EXPECT_EQ(input.playerSets[0], 0);
+    EXPECT_EQ(input.playerSets[1], 1) << "player two plays on pad 1";
+    Frames(app, 20, 1);
+    EXPECT_TRUE(trace.Contains("PlaySingleVoice->E110_35"));
+
+    // Start: code 0 to the script, and the menu again.
+    UiVersus_Main* menu = LiveUi<UiVersus_Main>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->GetCursor().GetCurrent(), nullptr);
+    EXPECT_EQ(menu->GetCursor().GetCurrent()->value, UiVersus_Main::kStart) << "the menu opens on Start";
+    TapPad(app, pal::pad::kA, 2);
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: versus menu 0"); }, 300))
+        << testing::PrintToString(trace.Lines());
+    EXPECT_TRUE(trace.Contains("PlaySingleVoice->E110_36"));
+    EXPECT_TRUE(FramesUntil(app, [] { return LiveUi<UiVersus_Main>() != nullptr; }, 300)) << "the menu opens again";
+    EXPECT_FALSE(trace.Contains("MainScript: back to the title"));
 }
 
 }  // namespace versus_program_test

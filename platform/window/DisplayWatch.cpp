@@ -51,6 +51,11 @@ int OnError(Display* display, XErrorEvent* error) {
         if (error->resourceid == live) MarkLost(kWindowGone);
         return 0;
     }
+    // A graphics context asked for on our window after another program had
+    // destroyed it is never made, so freeing it later fails by its own id,
+    // which names no window: once the window is known gone such a failure
+    // is part of the same loss, not a fault of the program.
+    if (error->error_code == BadGC && g_lost.load() == kWindowGone) return 0;
     const XErrorHandler previous = g_previousErrorHandler.load();
     return previous ? previous(display, error) : 0;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "framework/app/ProgramEntry.h"
+#include "platform/window/Window.h"
 #include "tests/framework/app/ChildProgram.h"
 #include "tests/support/TestSupport.h"
 #include "tools/sampledata/SampleData.h"
@@ -231,6 +232,37 @@ TEST_F(ProgramDisplayTest, AProgramWhoseDisplayGoesAwayEndsInOrder) {
         EXPECT_EQ(output.find("X Error of failed request"), std::string::npos) << output;
         EXPECT_EQ(output.find("XIO:"), std::string::npos) << output;
     }
+}
+
+// In the program: a window of ours that another program destroys, and then a
+// graphics context asked for on it and freed (as the software renderer does
+// for a window it draws into): the loss is the window's, and neither failure
+// ends the process through the client library's default handler.
+TEST(DisplayWatchDisplayTest, AContextMadeForAWindowAnotherProgramDestroyedIsFreedWithoutEndingTheProcess) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "display suites run in the virtual-display pass";
+    ASSERT_TRUE(pal::window::Initialize(false)) << pal::window::LastError();
+    const char* caption = "display watch test";
+    pal::window::Window* ours = pal::window::CreateMainWindow(caption, 0, 0, 64, 48);
+    ASSERT_NE(ours, nullptr) << pal::window::LastError();
+    Display* renderer = XOpenDisplay(nullptr);
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_NE(other, nullptr);
+    const Window window = FindWindowNamed(other, DefaultRootWindow(other), caption);
+    ASSERT_NE(window, 0u) << "our window is on the server";
+    XDestroyWindow(other, window);
+    XSync(other, False);
+    const GC context = XCreateGC(renderer, window, 0, nullptr);
+    XSync(renderer, False);
+    XFreeGC(renderer, context);
+    XSync(renderer, False);
+    const char* lost = pal::window::DisplayLost();
+    ASSERT_NE(lost, nullptr);
+    EXPECT_STREQ(lost, "the window was destroyed by another program");
+    XCloseDisplay(other);
+    XCloseDisplay(renderer);
+    pal::window::DestroyMainWindow(ours);
+    pal::window::Shutdown();
 }
 
 }  // namespace

@@ -34,7 +34,6 @@
 #include "framework/input/ControllerManager.h"
 #include "framework/input/InputSettings.h"
 #include "framework/window/WindowThread.h"
-#include "game/enemies/insects/GiantAnt.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "platform/pad/Pad.h"
 #include "platform/soundkit/SoundKit.h"
@@ -135,22 +134,7 @@ TEST_F(PlayerOptionsProgramTest, APlayerRaisesTheMusicAndInvertsTheViewAndTheSav
         // result screen closed with A) and saved.
         for (int i = 0; i < 6 && LiveUi<UiHQ_Main>()->GetSelectedAction() != UiHQ_Main::kStart; ++i)
             Tap(app, pal::pad::kDpadUp);
-        ASSERT_TRUE(ThroughTheHeadquarters(app));
-        xgs::game::System* scene = xgs::game::System::GetInstance();
-        int frame = 0;
-        ASSERT_TRUE(FramesUntil(app, [&] {
-            for (GiantAnt* ant : LiveOf<GiantAnt>(*scene)) ant->Kill();
-            // Start skips the sequence before S01; A closes the result.
-            const MissionMgr* missions = MissionMgr::GetInstance();
-            const MissionScript* mission = missions ? missions->GetMission() : nullptr;
-            const bool sequence = mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
-            const bool result = trace.Contains("MainScript: mission result 1");
-            pal::pad::State state;
-            state.packet = ++m_hqPacket;
-            if (frame++ % 6 == 0) state.buttons = sequence ? pal::pad::kStart : result ? pal::pad::kA : 0;
-            m_pads.Set(0, state);
-            return trace.Contains("MainScript: saved");
-        }, 3000, 3)) << testing::PrintToString(trace.Lines());
+        ASSERT_TRUE(ClearS01ToTheSave(app, trace)) << testing::PrintToString(trace.Lines());
     }
 
     // Started again: the saved slot chosen, the values are back.

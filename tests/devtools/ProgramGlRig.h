@@ -34,6 +34,7 @@
 #include "framework/scene/System.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
+#include "game/enemies/insects/GiantAnt.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
 #include "script/mission/MissionMgr.h"
@@ -310,6 +311,31 @@ protected:
         m_pads.Set(0, released);
         EXPECT_TRUE(runs) << "a mission chosen at the headquarters runs";
         return runs;
+    }
+    // From the headquarters' Start on: S01 played and cleared (its ants
+    // killed, the sequence skipped with Start, the result closed with A)
+    // until the game flow has saved (the trace's "MainScript: saved"). False,
+    // a failure recorded, when the save never comes.
+    template <class Trace>
+    bool ClearS01ToTheSave(testsupport::ProbedApplication& app, Trace& trace, int limit = 3000) {
+        if (!ThroughTheHeadquarters(app)) return false;
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        int frame = 0;
+        const bool saved = FramesUntil(app, [&] {
+            for (GiantAnt* ant : LiveOf<GiantAnt>(*scene)) ant->Kill();
+            const MissionMgr* missions = MissionMgr::GetInstance();
+            const MissionScript* mission = missions ? missions->GetMission() : nullptr;
+            const bool sequence = mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
+            const bool result = trace.Contains("MainScript: mission result 1");
+            pal::pad::State state;
+            state.packet = ++m_hqPacket;
+            if (frame++ % 6 == 0) state.buttons = sequence ? pal::pad::kStart : result ? pal::pad::kA : 0;
+            m_pads.Set(0, state);
+            return trace.Contains("MainScript: saved");
+        }, limit, 3);
+        m_pads.Set(0, pal::pad::State{++m_hqPacket});
+        EXPECT_TRUE(saved) << "S01 cleared and saved";
+        return saved;
     }
     // The loaded map's object of that key (empty, with a failure recorded,
     // when no map is loaded).

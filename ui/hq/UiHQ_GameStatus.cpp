@@ -190,6 +190,10 @@ const AchievementTable::VariableMap& StatusVariables() {
     GameDataMgr* data = GameDataMgr::GetInstance();
     return data ? data->Achievements().Variables() : kNone;
 }
+hq::StatusUnits StatusUnitsNow() {
+    return {hq::Text(u"BattleHistory_HH"), hq::Text(u"BattleHistory_MM"), hq::Text(u"BattleHistory_SS"),
+            hq::Text(u"StatusInfo_Count")};
+}
 }  // namespace
 
 UiHQ_GameStatus::UiHQ_GameStatus(InitParamBase& param) : UiFrame_Model(param, hq::kWindowFile, hq::kWindowBorder) {
@@ -254,8 +258,7 @@ void UiHQ_GameStatus::Draw(xgl::gs::Context& context) {
 
     float widest = 0.0f;
     if (hq::MenuTextScope text(context, *this, 3.0f, 4.0f, 0.75f); text.Active()) {
-        const hq::StatusUnits units{hq::Text(u"BattleHistory_HH"), hq::Text(u"BattleHistory_MM"),
-                                    hq::Text(u"BattleHistory_SS"), hq::Text(u"StatusInfo_Count")};
+        const hq::StatusUnits units = StatusUnitsNow();
         const AchievementTable::VariableMap& variables = StatusVariables();
         int32_t line = 0;
         for (const StatusRow& row : kStatusTable) {
@@ -276,6 +279,17 @@ void UiHQ_GameStatus::Draw(xgl::gs::Context& context) {
     const float divider[2][3] = {{widest, 0.0f, 0.0f}, {widest, height, 0.0f}};
     StatusShapes(context, kGameStatusGreen, pal::gpu::PrimitiveTopology::LineList, divider, 2);
     EndFrameDraw(context);
+}
+
+std::u16string UiHQ_GameStatus::GetValueText(std::u16string_view name) const {
+    const AchievementTable::VariableMap& variables = StatusVariables();
+    for (const StatusRow& row : kStatusTable) {
+        if (name != row.name) continue;
+        const int32_t value = hq::StatusRowValue(variables, row);
+        return hq::StatusRowListed(row, value) ? hq::StatusValueText(row.kind, value, StatusUnitsNow())
+                                               : std::u16string();
+    }
+    return {};
 }
 
 void UiHQ_GameStatus::OnCloseRequest() {

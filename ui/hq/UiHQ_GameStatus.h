@@ -16,6 +16,7 @@
 // it. Units: frame pixels; "FrameCount" counts frames of 1/60 s.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "flow/gamedata/AchievementTable.h"
 #include "ui/framework/UiFrame.h"
@@ -73,6 +74,9 @@ public:
     float GetScroll() const { return m_scroll; }
     bool HasAchievementFile() const { return m_hasFile; }
     int32_t GetListedRows() const { return m_listed; }
+    // The value the row of that variable shows now, as drawn; empty for a
+    // row not listed or a name not in the table.
+    std::u16string GetValueText(std::u16string_view name) const;
     const xgs::ui::ObjectWeak& GetHeader() const { return m_header; }
     const xgs::ui::ObjectWeak& GetFooter() const { return m_footer; }
 

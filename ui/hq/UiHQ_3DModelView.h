@@ -35,6 +35,7 @@
 #include "base/math/Matrix.h"
 #include "graphics/device/TextureFile.h"
 #include "ui/framework/Ui3DSpace.h"
+#include "ui/hq/HqColour.h"
 
 class AnimationModel;
 
@@ -58,11 +59,8 @@ public:
         int32_t player = 0;
     };
     // The payload of message 5.
-    struct ColourMessage {
-        int32_t player = 0;
-        int32_t index = 0;
-        float rgba[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    };
+    // Message 5's record, as the colour screens send it.
+    using ColourMessage = hq::ColourPreview;
     struct RandomAnimationEntry {
         std::u16string name;
         float weight = 0.0f;

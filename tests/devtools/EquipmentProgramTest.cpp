@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "GameFlowProgramRig.h"
 #include "ProgramGlRig.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
@@ -62,20 +63,9 @@ constexpr uint32_t kVkDown = 0x28;
 constexpr uint32_t kVkQ = 0x51;
 constexpr uint32_t kVkE = 0x45;
 
-class EquipmentProgramTest : public programgl::ProgramGlTest {
+// The program with its game flow, UI and store services (the shared rig).
+class EquipmentProgramTest : public programgl::GameFlowProgramTest {
 protected:
-    const char* Batch() const override { return nullptr; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
-    void InstallLayers() override {
-        InstallGameFlow();
-        InstallStoreServices(0, nullptr);
-        xgs::ui::InstallUiSystem();
-    }
-    void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        UninstallStoreServices();
-        UninstallGameFlow();
-    }
     // One frame with the buttons down, then `after` frames with none.
     void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) {
         pal::pad::State state;

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "GameFlowProgramRig.h"
 #include "ProgramGlRig.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
@@ -48,20 +49,9 @@ int LiveCount() {
     return count;
 }
 
-class HeadquartersProgramTest : public programgl::ProgramGlTest {
+// The program with its game flow, UI and store services (the shared rig).
+class HeadquartersProgramTest : public programgl::GameFlowProgramTest {
 protected:
-    const char* Batch() const override { return nullptr; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
-    void InstallLayers() override {
-        InstallGameFlow();
-        InstallStoreServices(0, nullptr);
-        xgs::ui::InstallUiSystem();
-    }
-    void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        UninstallStoreServices();
-        UninstallGameFlow();
-    }
     // One frame with the buttons down, then `after` frames with none.
     void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) {
         pal::pad::State state;

@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "GameFlowProgramRig.h"
 #include "ProgramGlRig.h"
 #include "animation_physics/animation/AnimationModel.h"
 #include "flow/gamedata/GameDataMgr.h"
@@ -40,20 +41,9 @@ T* LiveUi() {
     return nullptr;
 }
 
-class MenuSceneProgramTest : public programgl::ProgramGlTest {
+// The program with its game flow, UI and store services (the shared rig).
+class MenuSceneProgramTest : public programgl::GameFlowProgramTest {
 protected:
-    const char* Batch() const override { return nullptr; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
-    void InstallLayers() override {
-        InstallGameFlow();
-        InstallStoreServices(0, nullptr);
-        xgs::ui::InstallUiSystem();
-    }
-    void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        UninstallStoreServices();
-        UninstallGameFlow();
-    }
     // Skips S01's sequence with Start and waits for the player and the ants.
     bool ToTheAnts(testsupport::ProbedApplication& app) {
         const auto sequenceRuns = [] {

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "GameFlowProgramRig.h"
 #include "ProgramGlRig.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
@@ -53,20 +54,9 @@ public:
     hq::ColourPreview last;
 };
 
-class StatusColourArmourProgramTest : public programgl::ProgramGlTest {
+// The program with its game flow, UI and store services (the shared rig).
+class StatusColourArmourProgramTest : public programgl::GameFlowProgramTest {
 protected:
-    const char* Batch() const override { return nullptr; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
-    void InstallLayers() override {
-        InstallGameFlow();
-        InstallStoreServices(0, nullptr);
-        xgs::ui::InstallUiSystem();
-    }
-    void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        UninstallStoreServices();
-        UninstallGameFlow();
-    }
     // At the headquarters menu, the pad moves the cursor to that action
     // (a bounded walk) and decides.
     void OpenAction(testsupport::ProbedApplication& app, UiHQ_Main::Action action) {

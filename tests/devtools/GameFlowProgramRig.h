@@ -66,4 +66,18 @@ protected:
     uint32_t m_packet = 0;
 };
 
+// The same with the save-data layer under the game flow, as the program has
+// it: the tests that save, restart and read the saves back.
+class GameFlowSaveProgramTest : public GameFlowProgramTest {
+protected:
+    void InstallLayers() override {
+        InstallSaveData();
+        GameFlowProgramTest::InstallLayers();
+    }
+    void UninstallLayers() override {
+        GameFlowProgramTest::UninstallLayers();
+        UninstallSaveData();
+    }
+};
+
 }  // namespace programgl

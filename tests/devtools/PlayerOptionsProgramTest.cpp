@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 
+#include "GameFlowProgramRig.h"
 #include "ProgramGlRig.h"
 #include "WindowEvents.h"
 #include "audio_media/sound/SoundController.h"
@@ -53,22 +54,8 @@ namespace player_options_program_test {
 using programgl::LiveOf;
 using programgl::LiveUi;
 
-class PlayerOptionsProgramTest : public programgl::ProgramGlTest {
+class PlayerOptionsProgramTest : public programgl::GameFlowSaveProgramTest {
 protected:
-    const char* Batch() const override { return nullptr; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
-    void InstallLayers() override {
-        InstallSaveData();
-        InstallGameFlow();
-        InstallStoreServices(0, nullptr);
-        xgs::ui::InstallUiSystem();
-    }
-    void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        UninstallStoreServices();
-        UninstallGameFlow();
-        UninstallSaveData();
-    }
     void Tap(testsupport::ProbedApplication& app, uint16_t buttons, int after = 12) { TapPad(app, buttons, after); }
     // From Start down to Options and decide: the panel that opens.
     template <typename Panel>

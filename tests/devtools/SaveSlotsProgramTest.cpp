@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "GameFlowProgramRig.h"
 #include "ProgramGlRig.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
@@ -37,22 +38,8 @@ namespace save_slots_program_test {
 
 using programgl::LiveUi;
 
-class SaveSlotsProgramTest : public programgl::ProgramGlTest {
+class SaveSlotsProgramTest : public programgl::GameFlowSaveProgramTest {
 protected:
-    const char* Batch() const override { return nullptr; }
-    unsigned Layers() const override { return kPlayerGame | kCapturedSound | kPad | kSoundPresets; }
-    void InstallLayers() override {
-        InstallSaveData();
-        InstallGameFlow();
-        InstallStoreServices(0, nullptr);
-        xgs::ui::InstallUiSystem();
-    }
-    void UninstallLayers() override {
-        xgs::ui::UninstallUiSystem();
-        UninstallStoreServices();
-        UninstallGameFlow();
-        UninstallSaveData();
-    }
     static std::filesystem::path SaveFile(const char* folder, const char* file) {
         return std::filesystem::path(GetUserSaveFolder()) / folder / file;
     }

@@ -48,11 +48,26 @@ protected:
         const uintmax_t size = std::filesystem::file_size(path, error);
         return error ? 0 : size;
     }
+    // Start held on the title's press-start line every fourth frame and
+    // released between, set without running frames of its own, so the
+    // caller's per-frame look misses none (a save screen lives only a few).
+    // Off the title the pad is let go.
+    void PressStartOnTitle() {
+        const bool onTitle = LiveScreen<UiTitle_Text>() && !LiveUi<UiCommonDialog_Message>();
+        if (!onTitle && !m_startHeld) return;
+        m_startHeld = onTitle && m_titleFrames++ % 4 == 0;
+        pal::pad::State state;
+        state.packet = ++m_hqPacket;
+        state.buttons = m_startHeld ? pal::pad::kStart : 0;
+        m_pads.Set(0, state);
+    }
+    int m_titleFrames = 0;
+    bool m_startHeld = false;
     // Frames until the slot list is open and at rest, Start pressed on the
     // title before it.
     bool ToTheSlotList(testsupport::ProbedApplication& app) {
         const bool open = FramesUntil(app, [&] {
-            if (LiveScreen<UiTitle_Text>()) TapPad(app, pal::pad::kStart, 2);
+            PressStartOnTitle();
             return LiveSlotList() != nullptr;
         }, 600);
         Frames(app, 12, 1);
@@ -165,7 +180,7 @@ TEST_F(SaveSlotsProgramTest, AnEmptiedSystemFolderGetsAFreshSystemSaveAndAMissin
         bool saved = false;
         ASSERT_TRUE(FramesUntil(app, [&] {
             saved = saved || LiveUi<UiSave_Main>() != nullptr;
-            if (LiveScreen<UiTitle_Text>() && !LiveUi<UiCommonDialog_Message>()) TapPad(app, pal::pad::kStart, 2);
+            PressStartOnTitle();
             return LiveSlotList() != nullptr;
         }, 600)) << testing::PrintToString(trace.Lines());
         Frames(app, 12, 1);
@@ -189,7 +204,7 @@ TEST_F(SaveSlotsProgramTest, AnEmptiedSystemFolderGetsAFreshSystemSaveAndAMissin
                   u"The save folder was not found:\n" + std::u16string(folder.begin(), folder.end()));
         TapPad(app, pal::pad::kA, 30);
         EXPECT_TRUE(FramesUntil(app, [&] {
-            if (LiveScreen<UiTitle_Text>() && !LiveUi<UiCommonDialog_Message>()) TapPad(app, pal::pad::kStart, 2);
+            PressStartOnTitle();
             return LiveSlotList() != nullptr;
         }, 300)) << "OK goes on to the list";
     }

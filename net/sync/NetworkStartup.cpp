@@ -1,6 +1,7 @@
 #include "net/sync/NetworkStartup.h"
 
 #include "framework/app/Application.h"
+#include "net/screens/UiOnlineLobby_CreateRoom.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkLinks.h"
 
@@ -32,6 +33,7 @@ void InstallNetwork() {
     hooks.frameUpdate = &UpdateNetwork;
     hooks.failure = "The online layer could not be created.";
     xgs::Application::SetManagerHooks("net::Network", hooks);
+    netscreens::UiOnlineLobby_CreateRoom::ProvideFactory();
 }
 
 void UninstallNetwork() {

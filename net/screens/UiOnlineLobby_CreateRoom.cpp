@@ -38,6 +38,16 @@ void ApplySwitch(int32_t& setting, int32_t choice) {
     else if (choice == 2) setting = 0;
 }
 
+// The settings the switch rows edit, and the answer that sets one.
+int32_t& ChatOf(UiOnlineLobby_SettingBase& base) { return Screen(base).ChatSetting(); }
+int32_t& UserTextOf(UiOnlineLobby_SettingBase& base) { return Screen(base).UserTextSetting(); }
+int32_t& WeaponLimitOf(UiOnlineLobby_SettingBase& base) { return Value(base, RoomSettingsRecord::kWeaponLimit); }
+int32_t& ArmourLimitOf(UiOnlineLobby_SettingBase& base) { return Value(base, RoomSettingsRecord::kArmourLimit); }
+template <int32_t& (*Setting)(UiOnlineLobby_SettingBase&)>
+void SwitchAnswer(UiOnlineLobby_SettingBase& base, int32_t choice) {
+    ApplySwitch(Setting(base), choice);
+}
+
 std::u16string DecimalText(int32_t value) {
     const std::string digits = std::to_string(value);
     return std::u16string(digits.begin(), digits.end());
@@ -124,22 +134,12 @@ UiOnlineLobby_CreateRoom::UiOnlineLobby_CreateRoom(InitParamBase& param)
          1, 0, 56},
         {u"RoomSetting_UGC",
          [](int32_t, UiOnlineLobby_SettingBase& s) {
-             s.OpenUgcSwitch(u"RoomSetting_UGCButton", Screen(s).GetUserText(),
-                             [](UiOnlineLobby_SettingBase& t, int32_t choice) {
-                                 int32_t value = Screen(t).GetUserText();
-                                 ApplySwitch(value, choice);
-                                 Screen(t).SetUserText(value);
-                             });
+             s.OpenUgcSwitch(u"RoomSetting_UGCButton", UserTextOf(s), &SwitchAnswer<&UserTextOf>);
          },
          1, 0, 112},
         {u"RoomSetting_Chat",
          [](int32_t, UiOnlineLobby_SettingBase& s) {
-             s.OpenChatSwitch(u"RoomSetting_ChatButton", Screen(s).GetChat(),
-                              [](UiOnlineLobby_SettingBase& t, int32_t choice) {
-                                  int32_t value = Screen(t).GetChat();
-                                  ApplySwitch(value, choice);
-                                  Screen(t).SetChat(value);
-                              });
+             s.OpenChatSwitch(u"RoomSetting_ChatButton", ChatOf(s), &SwitchAnswer<&ChatOf>);
          },
          1, 0, 168},
         {u"RoomSetting_Mission",
@@ -157,18 +157,12 @@ UiOnlineLobby_CreateRoom::UiOnlineLobby_CreateRoom(InitParamBase& param)
          1, 0, 280},
         {u"RoomSetting_WeaponCap",
          [](int32_t, UiOnlineLobby_SettingBase& s) {
-             s.OpenWeaponLimitSwitch(Value(s, RoomSettingsRecord::kWeaponLimit),
-                                     [](UiOnlineLobby_SettingBase& t, int32_t choice) {
-                                         ApplySwitch(Value(t, RoomSettingsRecord::kWeaponLimit), choice);
-                                     });
+             s.OpenWeaponLimitSwitch(WeaponLimitOf(s), &SwitchAnswer<&WeaponLimitOf>);
          },
          1, 0, 336},
         {u"RoomSetting_HelthCap",
          [](int32_t, UiOnlineLobby_SettingBase& s) {
-             s.OpenArmorLimitSwitch(Value(s, RoomSettingsRecord::kArmourLimit),
-                                    [](UiOnlineLobby_SettingBase& t, int32_t choice) {
-                                        ApplySwitch(Value(t, RoomSettingsRecord::kArmourLimit), choice);
-                                    });
+             s.OpenArmorLimitSwitch(ArmourLimitOf(s), &SwitchAnswer<&ArmourLimitOf>);
          },
          1, 0, 392},
         {u"RoomSetting_FixedPhrase1",

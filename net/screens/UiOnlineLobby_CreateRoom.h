@@ -64,8 +64,8 @@ public:
 
     int32_t GetChat() const { return m_chat; }
     int32_t GetUserText() const { return m_userText; }
-    void SetChat(int32_t chat) { m_chat = chat; }
-    void SetUserText(int32_t userText) { m_userText = userText; }
+    int32_t& ChatSetting() { return m_chat; }
+    int32_t& UserTextSetting() { return m_userText; }
     const net::TextVerifier& GetVerifier() const { return m_verifier; }
     const xgs::ui::ObjectWeak& GetVerifyDialog() const { return m_verifyWait; }
     const xgs::ui::ObjectWeak& GetSigninMessage() const { return m_signinMessage; }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "graphics/font/Font.h"
+#include "net/screens/ChooserReport.h"
 #include "net/screens/UiOnlineLobby_SettingBase.h"
 #include "ui/framework/TaggedText.h"
 #include "ui/framework/UiCursorSlot.h"
@@ -71,13 +72,7 @@ void UiOnlineLobby_MaxPlayerDialog::Cancel() {
 void UiOnlineLobby_MaxPlayerDialog::Report(const Result& result) {
     if (m_reported) return;
     m_reported = true;
-    if (m_param.resultOut) *m_param.resultOut = result;
-    if (m_param.callback) {
-        const ui::Base::CommonCallbackResultImpl<Result> record(&result);
-        m_param.callback(record, m_param.context);
-    }
-    OnCloseRequest();
-    RequestClose();
+    ReportToOpener(*this, result, m_param.resultOut, m_param.callback, m_param.context);
 }
 
 void UiOnlineLobby_MaxPlayerDialog::Update(const UpdateParam& param) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/font/Font.h"
+#include "net/screens/ChooserReport.h"
 #include "net/screens/UiOnlineLobby_SettingBase.h"
 #include "ui/framework/TaggedText.h"
 #include "ui/framework/UiCursorSlot.h"
@@ -77,13 +78,7 @@ void UiOnlineLobby_SwitchDialog::Report(int32_t choice) {
     if (m_reported) return;
     m_reported = true;
     const Result result{1, choice};
-    if (m_param.resultOut) *m_param.resultOut = result;
-    if (m_param.callback) {
-        const ui::Base::CommonCallbackResultImpl<Result> record(&result);
-        m_param.callback(record, m_param.context);
-    }
-    OnCloseRequest();
-    RequestClose();
+    ReportToOpener(*this, result, m_param.resultOut, m_param.callback, m_param.context);
 }
 
 void UiOnlineLobby_SwitchDialog::Update(const UpdateParam& param) {

@@ -36,49 +36,13 @@ using netscreens::UiOnlineLobby_CreateRoom;
 using netscreens::UiOnlineLobby_MaxPlayerDialog;
 using netscreens::UiOnlineLobby_SettingBaseDescription;
 using netscreens::UiOnlineLobby_SwitchDialog;
+using networktest::FakeGame;
 using networktest::FakeJoin;
 using networktest::FakeLobby;
 using networktest::KeptNotices;
 using networktest::Network;
 using networktest::SmartPtr;
 using CreateRoom = UiOnlineLobby_CreateRoom;
-
-// What the screens read of the game.
-class ScreenGame final : public net::NetworkGameServices {
-public:
-    ScreenGame() { saved.SetDefaults(); }
-    bool IsOnlineMode() const override { return online; }
-    int32_t GetLocalPlayerCount() const override { return players; }
-    int32_t GetMissionCount() const override { return 10; }
-    int32_t GetMission() const override { return mission; }
-    int32_t GetDifficulty() const override { return difficulty; }
-    void SetMission(int32_t value, bool hostCopy) override {
-        mission = value;
-        if (hostCopy) hostMission = value;
-    }
-    void SetDifficulty(int32_t value, bool hostCopy) override {
-        difficulty = value;
-        if (hostCopy) hostDifficulty = value;
-    }
-    RoomSettingsRecord* GetRoomSettings() override { return &room; }
-    RoomSettingsRecord* GetSavedRoomSettings() override { return &saved; }
-    bool AreLimitsInForce() const override { return limits; }
-    std::u16string GetPlayerName() const override { return playerName; }
-    int32_t GetContentId() const override { return 0; }
-    int32_t GetCurrentPackageIndex() const override { return 0; }
-    int32_t FindOnlinePackage(int32_t contentId) const override { return contentId == 0 ? 5 : -1; }
-
-    bool online = false;
-    int32_t players = 1;
-    int32_t mission = 2;
-    int32_t difficulty = 1;
-    int32_t hostMission = -1;
-    int32_t hostDifficulty = -1;
-    bool limits = false;
-    std::u16string playerName = u"Sample";
-    RoomSettingsRecord room{};
-    RoomSettingsRecord saved{};
-};
 
 class RoomScreensTest : public dialogrig::DialogTest {
 protected:
@@ -92,6 +56,9 @@ protected:
         ASSERT_TRUE(tpk::res::ResourceManager::GetInstance()->RegisterTextTable(
             tpk::fs::PathKey(u"app:/etc/RoomScreens.txt_tpo"), m_texts.data(), m_texts.size()));
         GetMissionGlobals().uiExitCode = -1;
+        game.online = false;
+        game.mission = 2;
+        game.savedRoom.SetDefaults();
         Network::SetGameServices(&game);
         Network::SetLobbyFactory(&FakeLobby::Make);
         net::NetworkParts parts;
@@ -168,7 +135,7 @@ protected:
         return n;
     }
 
-    ScreenGame game;
+    FakeGame game;
     KeptNotices notices;
     Network* network = nullptr;
     xgs::ui::ObjectWeak m_screen;
@@ -306,8 +273,8 @@ TEST_F(RoomScreensTest, TheRowsShowTheSettingsAndTheDefaultNameIsCutTo20) {
     SignIn();
     game.playerName = u"AVeryLongPlayerName1";  // 20
     game.players = 2;
-    game.saved.values[RoomSettingsRecord::kPublicSlots] = 2;
-    game.saved.values[RoomSettingsRecord::kPrivateSlots] = 1;
+    game.savedRoom.values[RoomSettingsRecord::kPublicSlots] = 2;
+    game.savedRoom.values[RoomSettingsRecord::kPrivateSlots] = 1;
     ClearTrace();
     CreateRoom* screen = Open();
     ASSERT_NE(screen, nullptr);

@@ -11,12 +11,12 @@
 #include <limits>
 #include <vector>
 
-#include "framework/scene/SceneObject.h"
 #include "net/session/GameSession.h"
 #include "net/session/SessionController.h"
 #include "net/session/Transmit.h"
 #include "net/session/UniqueKeyExchange.h"
 #include "tests/net/session/SessionTestSupport.h"
+#include "tests/net/session/SyncThing.h"
 #include "tests/net/sync/NetworkTestSupport.h"
 
 namespace game_session_test {
@@ -42,56 +42,16 @@ public:
     void Tick() { m_tickCount.fetch_add(1); }
 };
 
-// A networked thing with parts: its state is one number; what it received
-// is kept.
-class Thing final : public xgs::game::SceneObject, public NetworkObject {
-public:
-    struct InitParam : SceneObject::InitParamBase {};
-    explicit Thing(InitParam& param) : SceneObject(param) {}
-
-    bool Serialize(tpk::SerialStream& state) override {
-        if (stateBytes > 0) {
-            std::vector<uint8_t> filler(static_cast<size_t>(stateBytes), 7);
-            return state.WriteBytes(filler.data(), filler.size());
-        }
-        return state.WriteInt(value) && state.WriteFloat32(ratio);
-    }
-    void Deserialize(tpk::SerialStream& state) override {
-        received.push_back(static_cast<int32_t>(state.ReadInt()));
-    }
-    int32_t GetChildCount() override { return static_cast<int32_t>(parts.size()); }
-    tpk::ut::WeakPtr<xgs::game::SceneObject> GetChild(int32_t index) override {
-        return parts[static_cast<size_t>(index)];
-    }
-    int32_t GetAuthority() override { return authority; }
-
-    int32_t value = 0;
-    float ratio = 0.5f;
-    int32_t stateBytes = 0;
-    int32_t authority = kNobody;
-    std::vector<tpk::ut::WeakPtr<xgs::game::SceneObject>> parts;
-    std::vector<int32_t> received;
-};
-
-SmartPtr<xgs::game::SceneObject> MakeThing(const UniqueKey& key, uint16_t flags) {
-    xgs::game::SceneObjectHandle holder;
-    Thing::InitParam param;
-    param.selfHolder = &holder;
-    auto* thing = new Thing(param);
-    thing->info = SmartPtr<net::NetworkInfo>(new net::NetworkInfo);
-    thing->info->key = key;
-    thing->info->owner = thing;
-    thing->flags = flags;
-    return holder;
-}
-
-Thing* AsThing(const SmartPtr<xgs::game::SceneObject>& object) { return dynamic_cast<Thing*>(object.Get()); }
+using synctest::AsThing;
+using synctest::MakeThing;
 
 UniqueKey Key(uint32_t a, uint32_t kind = 2) { return UniqueKey{kind, a, 0, 0, 0}; }
 
 // One machine: its room (a local and a remote member), its channel and its game.
 struct Machine {
-    Machine(bool hosting, uint64_t localId, uint64_t remoteId) : controller(CapturedController::MakeInstance<CapturedController>()) {
+    Machine(bool hosting, uint64_t localId, uint64_t remoteId, int32_t ticksBefore = 0)
+        : controller(CapturedController::MakeInstance<CapturedController>()) {
+        for (int32_t i = 0; i < ticksBefore; ++i) manager.Tick();
         net::ISession::InitParam record;
         record.manager = &manager;
         room = net::ISession::Make<FakeRoom>(record);
@@ -233,6 +193,16 @@ TEST_F(GameSessionTest, AKeyAskedWithRetryIsThereAfterTheFirstFlush) {
     auto guestThing = MakeThing(Key(5), NetworkObject::kReceive);
     b.Post(guestThing);
     EXPECT_EQ(b.game->GetObjectKey(tpk::ut::WeakPtr<xgs::game::SceneObject>(guestThing), true), -1);
+}
+
+TEST(GameSessionPeriodTest, TheFirstFrameOpensNoPeriodWhateverTheWorkersTick) {
+    Machine late(true, 1, 2, 7);
+    auto thing = MakeThing(Key(1), NetworkObject::kSend);
+    late.Post(thing);
+    late.Frame(0);
+    EXPECT_TRUE(late.Sent().empty());
+    late.Frame(1);
+    EXPECT_FALSE(late.Sent().empty());
 }
 
 // ---- Key exchange ----------------------------------------------------------------------
@@ -390,7 +360,10 @@ TEST_F(StatesTest, OnlyAnObjectWhoseReceiveBitIsSetTakesStates) {
     AsThing(guestThing)->flags = 0;
     Period(10);
     EXPECT_TRUE(AsThing(guestThing)->received.empty());
+    // Nothing was kept for it either.
     AsThing(guestThing)->flags = NetworkObject::kReceive;
+    b.Frame(0);
+    EXPECT_TRUE(AsThing(guestThing)->received.empty());
     Period(20);
     EXPECT_EQ(AsThing(guestThing)->received, std::vector<int32_t>{20});
 }

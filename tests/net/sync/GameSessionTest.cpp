@@ -207,55 +207,62 @@ TEST(GameSessionPeriodTest, TheFirstFrameOpensNoPeriodWhateverTheWorkersTick) {
 
 // ---- Key exchange ----------------------------------------------------------------------
 
-TEST_F(GameSessionTest, AKeyStreamOfExactly200BytesGoesWithTheFlushAndAGuestNeverSends) {
-    // 8 pairs of 22 bytes (words beyond 21 bits) and 4 of 6 bytes: 200.
+// The key messages (code 0x3100) among a machine's datagrams: their sizes.
+std::vector<size_t> KeyMessages(const std::vector<sessiontest::Bytes>& datagrams) {
+    std::vector<size_t> sizes;
+    for (const auto& d : datagrams) {
+        for (const auto& [header, payload] : sessiontest::Messages(d)) {
+            if ((header & 0xFFFFFu) == 0x3100u) sizes.push_back(payload.size());
+        }
+    }
+    return sizes;
+}
+
+TEST_F(GameSessionTest, AKeyStreamOfExactly200BytesWaitsForTheNextPairAndARunSendsTwoMessages) {
+    // 8 pairs of 22 bytes (words beyond 21 bits) and 4 of 6 bytes make 200;
+    // then 20 more pairs of 22.
     std::vector<SmartPtr<xgs::game::SceneObject>> things;
-    for (uint32_t i = 0; i < 12; ++i) {
-        const UniqueKey key = i < 8 ? UniqueKey{0x40000000u + i, 0x50000000u, 0x60000000u, 0x70000000u, 0}
-                                    : UniqueKey{1, i, 2, 3, 0};
+    for (uint32_t i = 0; i < 32; ++i) {
+        const bool small = i >= 8 && i < 12;
+        const UniqueKey key = small ? UniqueKey{1, i, 2, 3, 0}
+                                    : UniqueKey{0x40000000u + i, 0x50000000u, 0x60000000u, 0x70000000u, 0};
         things.push_back(MakeThing(key, NetworkObject::kSend));
         a.Post(things.back());
     }
     a.Frame(0);
-    auto channel = a.game->CreateTransmitToAll();
-    ASSERT_TRUE(channel);
-    {
-        net::TransmitBuffer buffer(channel, 1, 200, false);
-        a.game->GetSyncObjects().SendNewKeys(buffer);
-        EXPECT_EQ(buffer.Stream().Size(), 200u);
-        EXPECT_EQ(buffer.GetSentCount(), 0u) << "exactly the threshold is not past it";
-        EXPECT_EQ(a.game->GetSyncObjects().GetKeyBytes(), 12 * 24);
-        buffer.Flush();
-        EXPECT_EQ(buffer.GetSentCount(), 1u);
-    }
-    // The guest's run sends nothing, even with new keys of its own.
-    auto guestThing = MakeThing(Key(9), NetworkObject::kReceive);
-    b.Post(guestThing);
-    b.Frame(0);
-    EXPECT_EQ(b.game->GetSyncObjects().NewKeyCount(), 1u);
-    b.RunExchange();
-    EXPECT_TRUE(b.Sent().empty());
+    a.RunExchange();
+    // The first message closes with the 13th pair (222 bytes, not at 200),
+    // the second with the 23rd (220); that pair stays for the next run.
+    EXPECT_EQ(KeyMessages(a.Sent()), (std::vector<size_t>{222, 220}));
+    EXPECT_EQ(a.game->GetSyncObjects().NewKeyCount(), 10u);
+    EXPECT_EQ(a.game->GetSyncObjects().GetKeyBytes(), 23 * 24);
+    // The next run sends the rest: the pair again and nine more (198), flushed.
+    a.RunExchange();
+    EXPECT_EQ(KeyMessages(a.Sent()), (std::vector<size_t>{220}));
+    EXPECT_EQ(a.game->GetSyncObjects().NewKeyCount(), 0u);
+    a.RunExchange();
+    EXPECT_TRUE(KeyMessages(a.Sent()).empty());
 }
 
-TEST_F(GameSessionTest, ManyNewKeysGoTwoMessagesARunAndTheReceiverKeepsOnePairAKey) {
+TEST_F(GameSessionTest, AGuestNeverSendsKeysAndTheReceiverKeepsOnePairAKey) {
     std::vector<SmartPtr<xgs::game::SceneObject>> things;
     for (uint32_t i = 0; i < 40; ++i) {
         things.push_back(MakeThing(UniqueKey{0x40000000u + i, 0x50000000u, 0x60000000u, 0x70000000u, 0}, NetworkObject::kSend));
         a.Post(things.back());
     }
     a.Frame(0);
-    auto channel = a.game->CreateTransmitToAll();
-    net::TransmitBuffer first(channel, 1, 200, false);
-    a.game->GetSyncObjects().SendNewKeys(first);
-    EXPECT_EQ(first.GetSentCount(), 2u);
-    // 10 pairs of 22 bytes pass 200; the tenth of the second message is
-    // sent again by the next run.
-    EXPECT_EQ(a.game->GetSyncObjects().NewKeyCount(), 40u - 19u);
-    first.Flush();
-    a.RunExchange();
-    a.RunExchange();
+    for (int run = 0; run < 3; ++run) a.RunExchange();
     b.Take(a.Sent());
+    // Pairs sent twice (ending a message) are kept once.
     EXPECT_EQ(b.game->GetSyncObjects().ReceivedKeyCount(), 40u);
+    // The guest's run sends nothing, even with new keys of its own.
+    auto guestThing = MakeThing(Key(9), NetworkObject::kReceive);
+    b.Post(guestThing);
+    b.Frame(0);
+    EXPECT_EQ(b.game->GetSyncObjects().NewKeyCount(), 1u);
+    b.Sent();
+    b.RunExchange();
+    EXPECT_TRUE(KeyMessages(b.Sent()).empty());
 }
 
 TEST_F(GameSessionTest, KeyPairsAreTakenOnlyFromTheHostMember) {

@@ -373,6 +373,18 @@ TEST_F(StatesTest, OnlyAnObjectWhoseReceiveBitIsSetTakesStates) {
     EXPECT_TRUE(AsThing(guestThing)->received.empty());
     Period(20);
     EXPECT_EQ(AsThing(guestThing)->received, std::vector<int32_t>{20});
+    // A state kept while a congested frame applied nothing is not applied
+    // once this machine took the thing over (its bits follow the owner).
+    AsThing(hostThing)->value = 30;
+    a.Frame(1);
+    b.Take(a.Sent());
+    net::SetSessionResendCount(4);
+    b.Frame(0);
+    net::SetSessionResendCount(0);
+    AsThing(guestThing)->authority = NetworkObject::kThisMachine;
+    b.Frame(0);
+    EXPECT_EQ(AsThing(guestThing)->flags, NetworkObject::kSend);
+    EXPECT_EQ(AsThing(guestThing)->received, std::vector<int32_t>{20});
 }
 
 TEST_F(StatesTest, AStateWithANonFiniteNumberIsNotApplied) {

@@ -16,9 +16,9 @@
 // integer item, state as a byte block} to the end. A block whose 13-bit
 // length is negative or runs past the message ends the message; one above
 // 2048 bytes is skipped. A receiver stores a state only for an object whose
-// receive bit is set, per sender slot, when its sequence is newer (s > t, or
-// t > 50000 and s < 10000 after a wrap); a state holding a non-finite number
-// is treated as absent.
+// receive bit is set, per sender slot: the sender's first state, then each
+// whose sequence is newer (s > t, or t > 50000 and s < 10000 after a wrap);
+// a state holding a non-finite number is treated as absent.
 //
 // Sending, once per period of the session manager's tick: a budget of
 // 450 - max(used - 150, 0) bytes, used = the period's event bytes + bytes
@@ -151,6 +151,7 @@ public:
 private:
     struct Slot {
         uint16_t sequence = 0;
+        bool seen = false;  // a state of this sender was taken
         tpk::ut::SmartPtr<tpk::SerialStream> state;
     };
     std::vector<Slot> m_slots;

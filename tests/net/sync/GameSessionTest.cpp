@@ -304,11 +304,13 @@ TEST(ObjectHolderTest, TheSequenceRuleAcceptsNewerAndWrappedStatesOnly) {
         {"wrapped", 65000, 5, true},  {"old after a gap", 40000, 5, false}, {"same", 7, 7, false},
         {"newer", 7, 8, true},        {"wrap edge 50001/9999", 50001, 9999, true},
         {"not past 50000", 50000, 5, false}, {"not below 10000", 60000, 10000, false},
+        {"a sender's first, counter 0", 0, 0, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         net::ObjectHolder holder(SmartPtr<net::SyncObjectDesc>(new net::SyncObjectDesc));
         const auto state = [] { return SmartPtr<tpk::SerialStream>(new tpk::SerialStream); };
+        // Stored 0: nothing was taken from the sender before.
         if (c.stored != 0) ASSERT_TRUE(holder.Store(UserAddress{1, 0}, c.stored, state()));
         EXPECT_EQ(holder.Store(UserAddress{1, 0}, c.received, state()), c.accepted);
         EXPECT_EQ(holder.SequenceOf(0), c.accepted ? c.received : c.stored);
@@ -335,10 +337,6 @@ protected:
         b.Take(a.Sent());
         b.Frame(0);
         ASSERT_EQ(AsThing(guestThing)->info->objectKey, 101);
-        // The first message carries counter 0, which a new holder's slot
-        // (sequence 0) does not take as newer.
-        Period(-1);
-        ASSERT_TRUE(AsThing(guestThing)->received.empty());
     }
     // One period on the host, carried to the guest and applied there.
     void Period(int32_t value) {
@@ -355,12 +353,13 @@ TEST_F(StatesTest, TheGuestAppliesEachPeriodsStateOnceInOrder) {
     // A frame without a new tick sends nothing.
     a.Frame(0);
     EXPECT_TRUE(a.Sent().empty());
+    // The first message carries counter 0 and is taken all the same.
     for (int32_t v = 1; v <= 3; ++v) Period(v * 10);
     EXPECT_EQ(AsThing(guestThing)->received, (std::vector<int32_t>{10, 20, 30}));
-    EXPECT_EQ(a.game->GetSyncObjects().GetStateCounter(), 4);
+    EXPECT_EQ(a.game->GetSyncObjects().GetStateCounter(), 3);
     auto holder = b.game->FindObjectHolder(Key(1));
     ASSERT_TRUE(holder);
-    EXPECT_EQ(holder->SequenceOf(static_cast<size_t>(b.remote->GetSlot())), 3);
+    EXPECT_EQ(holder->SequenceOf(static_cast<size_t>(b.remote->GetSlot())), 2);
 }
 
 TEST_F(StatesTest, OnlyAnObjectWhoseReceiveBitIsSetTakesStates) {

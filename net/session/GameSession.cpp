@@ -183,7 +183,18 @@ int32_t GameSession::GetObjectKey(const tpk::ut::WeakPtr<xgs::game::SceneObject>
 
 void GameSession::QueueObjectStates(const UserAddress& sender, const uint8_t* payload, uint32_t length) {
     tpk::th::ScopedLeave guard(m_statesLock);
+    // Frames drain the queue; one that does not come must not let peers
+    // fill the memory.
+    if (m_receivedStates.size() >= kMaxQueuedStates) {
+        if (m_droppedStates++ == 0) tpk::DebugPrint("GameSession : object states beyond %d queued dropped\n", static_cast<int32_t>(kMaxQueuedStates));
+        return;
+    }
     m_receivedStates.push_back({sender, std::vector<uint8_t>(payload, payload + length)});
+}
+
+size_t GameSession::QueuedStateCount() {
+    tpk::th::ScopedLeave guard(m_statesLock);
+    return m_receivedStates.size();
 }
 
 void IGame::SceneObjectReceiver::Receive(const UserAddress& context, int32_t&, uint32_t, const uint8_t* payload,

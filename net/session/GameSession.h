@@ -36,6 +36,8 @@ public:
     static constexpr int32_t kChannel = 3;
     static constexpr int32_t kPlayingSlot = 200;
     static constexpr int32_t kKeyRetries = 5;
+    // Object-state messages waiting for the next frame at most.
+    static constexpr size_t kMaxQueuedStates = 512;
 
     // The game kind's factory (IGame::SetFactory).
     static tpk::ut::SmartPtr<IGame> Create(InitParam& record);
@@ -73,8 +75,10 @@ public:
     void ReceiveObjectStates(const UserAddress& sender, const uint8_t* payload, uint32_t length) {
         m_syncObjects.ReceiveObjectStates(sender, payload, length);
     }
-    // Worker: queues one object-state message under "sorm".
+    // Worker: queues one object-state message under "sorm" (at most
+    // kMaxQueuedStates wait).
     void QueueObjectStates(const UserAddress& sender, const uint8_t* payload, uint32_t length);
+    size_t QueuedStateCount();
 
     SyncObjectTable& GetSyncObjects() { return m_syncObjects; }
     const SyncObjectTable::FrameResult& GetLastFrame() const { return m_lastFrame; }
@@ -108,6 +112,7 @@ private:
     tpk::ut::SmartPtr<DamageInfoTableBase> m_damageTable;
     tpk::th::NamedLock m_statesLock{"sorm"};
     std::vector<ReceivedState> m_receivedStates;
+    uint64_t m_droppedStates = 0;
     int32_t m_lastManagerPass = 0;
     SyncObjectTable::FrameResult m_lastFrame;
 };

@@ -65,7 +65,10 @@ bool ObjectHolder::Store(const UserAddress& sender, uint16_t sequence, tpk::ut::
     if (slot < 0 || slot >= Users::kSlotCount) return false;
     if (static_cast<size_t>(slot) >= m_slots.size()) m_slots.resize(static_cast<size_t>(slot) + 1);
     Slot& entry = m_slots[static_cast<size_t>(slot)];
-    if (!IsNewer(sequence, entry.sequence)) return false;
+    // A sender's first state counts whatever its number (its counter starts
+    // at 0, which is no newer than an empty slot's).
+    if (entry.seen && !IsNewer(sequence, entry.sequence)) return false;
+    entry.seen = true;
     entry.sequence = sequence;
     tpk::th::ScopedLeave guard(m_lock);
     entry.state = std::move(state);
@@ -244,6 +247,11 @@ void SyncObjectTable::ReceiveKeys(tpk::SerialStream& stream) {
         const int32_t objectKey = static_cast<int32_t>(stream.ReadInt());
         if (stream.IsFailed()) {
             tpk::DebugPrint("SyncObjectTable : truncated key pair dropped\n");
+            break;
+        }
+        if (m_receivedKeys.size() >= kMaxReceivedKeys && m_receivedKeys.count(objectKey) == 0) {
+            tpk::DebugPrint("SyncObjectTable : %d key pairs wait already, the rest dropped\n",
+                            static_cast<int32_t>(kMaxReceivedKeys));
             break;
         }
         m_receivedKeys.emplace(objectKey, key);

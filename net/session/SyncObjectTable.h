@@ -185,6 +185,8 @@ public:
     static constexpr int32_t kMaxStateBytes = 2048;
     static constexpr int32_t kStateKind = 3;
     static constexpr int32_t kKeyKind = 1;
+    // Received key pairs waiting for their objects at most.
+    static constexpr size_t kMaxReceivedKeys = 65536;
 
     // What the game gives one frame step.
     struct Frame {

@@ -437,6 +437,14 @@ TEST_F(StatesTest, ABrokenBlockLengthEndsTheMessageWithNothingApplied) {
     EXPECT_EQ(AsThing(guestThing)->received, std::vector<int32_t>{77});
 }
 
+TEST_F(StatesTest, AtMost512MessagesWaitForTheNextFrame) {
+    const uint8_t bytes[1] = {0};
+    for (int32_t i = 0; i < 600; ++i) b.game->QueueObjectStates(b.remote->GetAddress(), bytes, 1);
+    EXPECT_EQ(b.game->QueuedStateCount(), 512u);
+    b.Frame(0);
+    EXPECT_EQ(b.game->QueuedStateCount(), 0u);
+}
+
 // ---- Budget ----------------------------------------------------------------------------
 
 // An event controller whose written bytes the test sets.

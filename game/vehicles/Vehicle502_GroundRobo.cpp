@@ -104,6 +104,8 @@ Vehicle502_GroundRobo::Vehicle502_GroundRobo(InitParam& param) : VehicleBase(par
     const int32_t main = GetMainLayer();
     if (controller.IsInitialized() && main >= 0) {
         m_weaponLayer = controller.FindLayer(u"weapon");
+        if (controller.GetNodeMap().count(u"globalSRT") != 0) controller.SetMotionNode(main, u"globalSRT");
+        m_armNode = Model().Nodes().FindNodeIndex(u"arm");
         for (int32_t k = 0; k < 7; ++k) m_clips[k] = controller.GetAnimationIndex(main, kGrBaseClips[k], false);
         for (int32_t b = 0; b < 4; ++b)
             for (int32_t s = 0; s < 5; ++s)
@@ -472,6 +474,17 @@ void Vehicle502_GroundRobo::Update(const xgs::game::UpdateContext& context) {
     m_aimPitch = std::clamp(m_aimPitch + inputs.view.x * kAimRate, -kGrHalfPi, kGrHalfPi);
     SetVariable(kVarAngle, m_aimPitch / kGrPi + 0.5f);
     SetVariable(kVarTurnRate, m_turn.y);
+    tpm::ModelGpuData& nodes = Model().Nodes();
+    if (m_armNode >= 0 && static_cast<size_t>(m_armNode) < nodes.nodes.size()) {
+        // The arm itself follows the aim: up is a turn about -x.
+        mt::Matrix& arm = nodes.nodes[static_cast<size_t>(m_armNode)].local;
+        const Vector place = arm.GetRow(3);
+        const float c = std::cos(m_aimPitch), s = std::sin(m_aimPitch);
+        arm = mt::kIdentityMatrix;
+        arm.SetRow(1, {0.0f, c, s, 0.0f});
+        arm.SetRow(2, {0.0f, -s, c, 0.0f});
+        arm.SetRow(3, place);
+    }
     velocity = cling.GetBody() ? xgs::havok::FromPhysics(cling.GetBody()->GetLinearVelocity()) : Vector{};
     velocity.w = 1.0f;
     VehicleBase::Update(context);

@@ -138,6 +138,7 @@ private:
     int32_t m_weaponLayer = -1;
     int32_t m_clips[kClipCount];
     int32_t m_aimClip = -1;
+    int32_t m_armNode = -1;
     int32_t m_vars[kVarCount] = {-1, -1, -1, -1, -1};
     uint8_t m_operations = kOpAll;
     bool m_pilotPresent = false;

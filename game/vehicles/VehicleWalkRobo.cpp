@@ -815,6 +815,7 @@ void VehicleWalkRobo::Update(const xgs::game::UpdateContext& context) {
             controller.ComputePose(GetMainLayer());
             controller.DispatchEvents();
         }
+        WriteAimNodes();
         if (!m_big) {
             if (CurrentAction() != kActHovering) m_boostState = 0;
             StepBoost();
@@ -832,6 +833,22 @@ void VehicleWalkRobo::Update(const xgs::game::UpdateContext& context) {
         }
     }
     VehicleBase::Update(context);
+}
+
+void VehicleWalkRobo::WriteAimNodes() {
+    // Pilots without a pair of aim variables turn their nodes themselves.
+    tpm::ModelGpuData& nodes = Model().Nodes();
+    auto local = [&](int32_t node) -> mt::Matrix* {
+        return node >= 0 && static_cast<size_t>(node) < nodes.nodes.size() ? &nodes.nodes[static_cast<size_t>(node)].local
+                                                                            : nullptr;
+    };
+    for (auto& pilot : m_pilots) {
+        if (!pilot || (pilot->aimSide >= 0 && pilot->aimUp >= 0)) continue;
+        mt::Matrix* yaw = local(pilot->aim.yaw.node);
+        mt::Matrix* pitch = local(pilot->aim.pitch.node);
+        mt::Matrix spareYaw = mt::kIdentityMatrix, sparePitch = mt::kIdentityMatrix;
+        pilot->aim.GetMatrices(yaw ? *yaw : spareYaw, pitch ? *pitch : sparePitch);
+    }
 }
 
 void VehicleWalkRobo::StepBoost() {

@@ -215,6 +215,7 @@ private:
     void ApplyWalkSetup(const tpk::TpoValue* setup);
     void ReadInputs();
     void StepBoost();
+    void WriteAimNodes();
     void UpdateBoosterMatrices();
     void TiltNozzles();
     void Shake(int32_t node, float factor);

@@ -214,3 +214,4 @@ TEST_F(WalkRoboProgramTest, TheGroundRobotWalksOnItsRidersStickAndDodges) {
 }
 
 }  // namespace walk_robo_program_test
+

@@ -517,8 +517,8 @@ std::string RobotsBatch() {
            "map Sample clear\r\n"
            "set_player_count 2\r\n"
            "player -25 1 -110 0\r\n"
-           "vehicle WalkRobo.tpo -31 0 -100 0\r\n"
-           "vehicle GroundRobo.tpo -18 0 -103 0\r\n"
+           "vehicle WalkRobo.tpo -21 0.5 -88 0\r\n"
+           "vehicle GroundRobo.tpo -28 0.5 -97 0\r\n"
            "enemy_group GiantAnt.tpo -25 0 -30 3.1415927 3\r\n";
 }
 

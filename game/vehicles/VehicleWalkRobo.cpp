@@ -49,6 +49,23 @@ const char16_t* const VehicleWalkRobo::kClipNames[kClipCount] = {
     u"WalkEndFR", u"TurnL",    u"TurnR",    u"Jump",      u"Hovering",  u"Landing",   u"JumpB",     u"HoveringB",
     u"LandingB",  u"JumpF",    u"HoveringF", u"LandingF", u"Dead",      u"RunB",      u"RunF"};
 
+// ---- Contact sounds ----
+
+bool WalkRoboContactPlaySeProcedure::IsFootfall(const ContactInfo& contact) {
+    const auto* extra = dynamic_cast<const VehicleSeHelper::ExtendContactData*>(contact.userData.get());
+    if (!extra || extra->breaksObject) return false;
+    return mt::Vec3Dot(contact.normal, extra->up) > 0.0f;
+}
+
+bool WalkRoboContactPlaySeProcedure::Accept(pal::physics::RigidBody* other, const ContactInfo& contact) {
+    return contact.separatingVelocity < 0.0f && ContactPlaySeProcedureBase::Accept(other, contact);
+}
+
+void WalkRoboContactPlaySeProcedure::OnContact(ContactInfo& contact) {
+    if (IsFootfall(contact)) return;
+    ContactPlaySeProcedureBase::OnContact(contact);
+}
+
 // ---- Pure rules ----
 
 std::unique_ptr<walkrobo::AimInputController> VehicleWalkRobo::MakeController(int32_t kind) {
@@ -181,6 +198,7 @@ VehicleWalkRobo::VehicleWalkRobo(InitParam& param) : VehicleBase(param, 2) {
     if (pal::physics::RigidBody* rb = walk.body.GetRigidBody()) {
         const int32_t crush = static_cast<int32_t>(Number(document.FindValue(kKeyMapObjectDestruction), 0.0f));
         ContactDamage().Attach(rb, this, crush);
+        contactSound.Attach(rb, &sounds, &ContactDamage(), kSeLight, kSeHeavy);
     }
     water.splashRow = kSeSplash;
     water.wadingRow = -1;
@@ -199,6 +217,7 @@ VehicleWalkRobo::VehicleWalkRobo(InitParam& param) : VehicleBase(param, 2) {
 }
 
 VehicleWalkRobo::~VehicleWalkRobo() {
+    contactSound.DetachAll();
     sounds.StopAll();
     aimSounds.StopAll();
     for (VehicleSeat& seat : seats) seat.weaponAim = nullptr;
@@ -749,6 +768,7 @@ void VehicleWalkRobo::Landing(int32_t phase, void*, void*) {
 void VehicleWalkRobo::Dead(int32_t phase, void*, void*) {
     if (phase == 0) {
         PlayBodyAnim(kDead, 0x1E);
+        contactSound.DetachAll();
         walk.body.Release();
         Ragdoll().ActivateAllBodies();
         sounds.StopAll();
@@ -765,7 +785,11 @@ void VehicleWalkRobo::Dead(int32_t phase, void*, void*) {
 
 void VehicleWalkRobo::SafeUpdate() { VehicleBase::SafeUpdate(); }
 
-void VehicleWalkRobo::PreUpdate(const xgs::game::UpdateContext& context) { VehicleBase::PreUpdate(context); }
+void VehicleWalkRobo::PreUpdate(const xgs::game::UpdateContext& context) {
+    VehicleBase::PreUpdate(context);
+    contactSound.Flush();
+    contactSound.Tick();
+}
 
 void VehicleWalkRobo::ReadInputs() {
     if (!SeatRiderRemote(0)) body.BeginStep();

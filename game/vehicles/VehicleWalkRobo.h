@@ -37,6 +37,19 @@
 
 class Booster;
 
+// The robot's contact sounds: at most one every 20 steps, and none for a
+// contact pushing up into the robot's own body that breaks nothing (its
+// feet standing and stepping on the ground).
+class WalkRoboContactPlaySeProcedure final : public VehicleSeHelper::ContactPlaySeProcedureBase {
+public:
+    static constexpr int32_t kRepeat = 20;
+    WalkRoboContactPlaySeProcedure() { repeatInterval = kRepeat; }
+    // A foot on the ground: the normal along the body's up axis, nothing broken.
+    static bool IsFootfall(const ContactInfo& contact);
+    bool Accept(pal::physics::RigidBody* other, const ContactInfo& contact) override;
+    void OnContact(ContactInfo& contact) override;
+};
+
 class VehicleWalkRobo : public VehicleBase {
 public:
     using BaseController = walkrobo::BaseController;
@@ -172,6 +185,7 @@ public:
     VehicleSeHelper::ImpactScaling impactScaling;
     VehicleSeHelper::VehicleWaterSe water;
     VehicleEffectTaskManager wreck;
+    WalkRoboContactPlaySeProcedure contactSound;
     float submergeHeight = 0.0f;
     uint8_t waterState = 0;
 

@@ -300,6 +300,31 @@ TEST(WalkRoboRules, ButtonsAreNumberedAcrossThePilots) {
         << "an aim-only pilot adds no numbers";
 }
 
+TEST(WalkRoboRules, FootfallsMakeNoContactSound) {
+    struct Case {
+        const char* name;
+        Vector normal, up;
+        bool breaks;
+        bool footfall;
+    } const kCases[] = {
+        {"the ground under a foot", {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, false, true},
+        {"a wall", {1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, false, false},
+        {"a fence broken underfoot", {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, true, false},
+        {"a roof from below", {0.0f, -1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        RigidBodyContactProcedure::ContactInfo contact;
+        contact.normal = c.normal;
+        auto extra = std::make_unique<VehicleSeHelper::ExtendContactData>();
+        extra->up = c.up;
+        extra->breaksObject = c.breaks;
+        contact.userData = std::move(extra);
+        EXPECT_EQ(WalkRoboContactPlaySeProcedure::IsFootfall(contact), c.footfall);
+    }
+    EXPECT_EQ(WalkRoboContactPlaySeProcedure().repeatInterval, 20) << "the base's 12 made 20";
+}
+
 // ---- The ground robot ----
 
 using Ground = Vehicle502_GroundRobo;

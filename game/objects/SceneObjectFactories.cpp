@@ -73,6 +73,8 @@
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleCarBasic.h"
 #include "game/vehicles/VehicleBike.h"
+#include "game/vehicles/VehicleWalkRobo.h"
+#include "game/vehicles/Vehicle502_GroundRobo.h"
 #include "game/vehicles/VehicleSampleCar.h"
 #include "game/vehicles/VehicleStriker.h"
 #include "game/vehicles/VehicleTank.h"
@@ -225,9 +227,9 @@ const SceneObjectFactoryRow kRows[] = {
     {u"VehicleHelicopter302", nullptr},  // 116
     {u"VehicleHelicopter409", nullptr},  // 117
     {u"VehicleHelicopter410", nullptr},  // 118
-    {u"VehicleWalkRobo", nullptr},  // 119
+    {u"VehicleWalkRobo", &Bind<VehicleWalkRobo>},  // 119
     {u"Vehicle501_FortressRobo", nullptr},  // 120
-    {u"Vehicle502_GroundRobo", nullptr},  // 121
+    {u"Vehicle502_GroundRobo", &Bind<Vehicle502_GroundRobo>},  // 121
     {u"VehicleBike", &Bind<VehicleBike>},  // 122
     {u"VehicleStriker", &Bind<VehicleStriker>},  // 123
     {u"VehicleRocket", nullptr},  // 124

@@ -8,6 +8,7 @@
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/VehicleInstance.h"
 #include "animation_physics/ragdoll/RagdollController.h"
+#include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
 #include "base/math/Random.h"
 #include "base/text/DebugPrint.h"

@@ -23,4 +23,8 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VehicleRescueSeatRule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleStriker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleBike.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WalkRoboControl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleWalkRobo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Vehicle502_GroundRobo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleSceneLight.cpp
 )

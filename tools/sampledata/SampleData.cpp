@@ -48,6 +48,7 @@
 #include "tools/sampledata/TextTables.h"
 #include "tools/sampledata/VersusData.h"
 #include "tools/sampledata/VehicleData.h"
+#include "tools/sampledata/WalkRoboData.h"
 #include "tools/sampledata/WaveData.h"
 #include "tools/sampledata/MenuSceneData.h"
 #include "tools/sampledata/OptionsData.h"
@@ -124,6 +125,7 @@ std::vector<SampleFile> BuildArchives() {
                                   ItemEntries(), DevToolsEntries(),
                                   EffectEntries(),
                                   OnlineHudEntries(),
+                                  WalkRoboEntries(),
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),

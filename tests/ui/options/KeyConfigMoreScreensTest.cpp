@@ -74,6 +74,7 @@ protected:
         question = {};
         if (answer == kAnswerCancel) Press(xgs::kUiCancel);
         Frames(20);
+        ASSERT_EQ(Live<UiHQ_KeyConfigScreen>(), &screen) << "the screen stays after the answer";
     }
     // The screens' factories provided and registered (taken back by the
     // tear-down).
@@ -156,11 +157,11 @@ TEST_F(KeyConfigMoreScreensTest, PadDefaultsRestoreTheirOwnResetGroupAndReturnCl
     Bound(19) = kPadB;  // the Dorozo's
     for (int32_t answer : {kAnswerNo, kAnswerCancel}) {
         SCOPED_TRACE(answer);
-        AnswerDefault(*screen, -2, answer);
+        ASSERT_NO_FATAL_FAILURE(AnswerDefault(*screen, -2, answer));
         EXPECT_EQ(Bound(0), kPadB);
         EXPECT_EQ(Bound(12), kPadX);
     }
-    AnswerDefault(*screen, -2, kAnswerYes);
+    ASSERT_NO_FATAL_FAILURE(AnswerDefault(*screen, -2, kAnswerYes));
     EXPECT_EQ(Bound(0), kPadRT);
     EXPECT_EQ(Bound(12), xgs::controller::GetDefaultKeyCode(12)) << "the unseen actions 8 to 18 too";
     EXPECT_NE(Bound(12), kPadX);
@@ -178,7 +179,7 @@ TEST_F(KeyConfigMoreScreensTest, PadDefaultsRestoreTheirOwnResetGroupAndReturnCl
     EXPECT_EQ(dorozo->GetSelectedId(), 19);
     EXPECT_EQ(dorozo->RowCount(), 10);
     Bound(0) = kPadB;
-    AnswerDefault(*dorozo, -1, kAnswerYes);
+    ASSERT_NO_FATAL_FAILURE(AnswerDefault(*dorozo, -1, kAnswerYes));
     EXPECT_EQ(Bound(19), kPadRT);
     EXPECT_EQ(Bound(0), kPadB) << "only 19 to 28";
     Press(xgs::kUiDown);
@@ -200,11 +201,11 @@ TEST_F(KeyConfigMoreScreensTest, ClassDefaultsLeaveAnActionABaseActionHoldsUnass
     Bound(44) = kKeyG + 1;
     for (int32_t answer : {kAnswerNo, kAnswerCancel}) {
         SCOPED_TRACE(answer);
-        AnswerDefault(*screen, -2, answer);
+        ASSERT_NO_FATAL_FAILURE(AnswerDefault(*screen, -2, answer));
         EXPECT_EQ(Bound(42), kKeyG);
         EXPECT_EQ(Bound(44), kKeyG + 1);
     }
-    AnswerDefault(*screen, -2, kAnswerYes);
+    ASSERT_NO_FATAL_FAILURE(AnswerDefault(*screen, -2, kAnswerYes));
     EXPECT_EQ(Bound(40), kMouseL);
     EXPECT_EQ(Bound(41), kMouseR);
     EXPECT_EQ(Bound(42), 0) << "Space is a base key now";
@@ -235,7 +236,7 @@ TEST_F(KeyConfigMoreScreensTest, ClassDefaultsLeaveAnActionABaseActionHoldsUnass
     EXPECT_EQ(dorozo->RowCount(), 7);
     Bound(45) = kKeyG;
     Bound(41) = kKeyG + 2;
-    AnswerDefault(*dorozo, -2, kAnswerYes);
+    ASSERT_NO_FATAL_FAILURE(AnswerDefault(*dorozo, -2, kAnswerYes));
     EXPECT_EQ(Bound(45), kMouseL);
     EXPECT_EQ(Bound(47), 0) << "its Space too";
     EXPECT_EQ(Bound(48), kShiftL);
@@ -290,9 +291,9 @@ TEST_F(KeyConfigMoreScreensTest, VehicleDefaultsUnbindOnlyTheActionsWhoseKeyABas
     Bound(69) = kKeyG;
     UiHQ_VehicleKeyConfigForKeyboard* screen = OpenVehicle(kOptionColossusKeyConfigForKeyboardScreen);
     ASSERT_NE(screen, nullptr);
-    AnswerDefault(*screen, -2, kAnswerCancel);
+    ASSERT_NO_FATAL_FAILURE(AnswerDefault(*screen, -2, kAnswerCancel));
     EXPECT_EQ(Bound(69), kKeyG) << "cancel changes nothing";
-    AnswerDefault(*screen, -2, kAnswerYes);
+    ASSERT_NO_FATAL_FAILURE(AnswerDefault(*screen, -2, kAnswerYes));
     EXPECT_EQ(Bound(68), kMouseR);
     EXPECT_EQ(Bound(67), kMouseL);
     EXPECT_EQ(Bound(66), 0);
@@ -311,7 +312,7 @@ TEST_F(KeyConfigMoreScreensTest, VehicleDefaultsUnbindOnlyTheActionsWhoseKeyABas
     screen = OpenVehicle(kOptionDriveKeyConfigForKeyboardScreen);
     ASSERT_NE(screen, nullptr);
     Bound(53) = kKeyG;
-    AnswerDefault(*screen, -2, kAnswerYes);
+    ASSERT_NO_FATAL_FAILURE(AnswerDefault(*screen, -2, kAnswerYes));
     EXPECT_EQ(Bound(52), 0);
     EXPECT_EQ(Bound(53), kMouseR);
     EXPECT_EQ(Bound(54), kSpace);

@@ -49,6 +49,14 @@ const UiScreenEntry kTable[kUiScreenRows] = {
     {u"ui_option_keyconfig", "UiHQ_OptionKeyConfig", nullptr},
     {u"ui_option_dorozo_keyconfig", "UiHQ_OptionDorozoKeyConfig", nullptr},
     {u"ui_option_keyconfig_keyboard", "UiHQ_OptionKeyConfigForKeyboard", nullptr},
+    {u"ui_option_normal_keyconfig_keyboard", "UiHQ_OptionNormalKeyConfigForKeyboard", nullptr},
+    {u"ui_option_dorozo_keyconfig_keyboard", "UiHQ_OptionDorozoKeyConfigForKeyboard", nullptr},
+    {u"ui_option_vehicle_keyconfig_keyboard", "UiHQ_OptionVehicleKeyConfigForKeyboard", nullptr},
+    {u"ui_option_drive_keyconfig_keyboard", "UiHQ_VehicleKeyConfigForKeyboard", nullptr},
+    {u"ui_option_heli_keyconfig_keyboard", "UiHQ_VehicleKeyConfigForKeyboard", nullptr},
+    {u"ui_option_walkrobo_keyconfig_keyboard", "UiHQ_VehicleKeyConfigForKeyboard", nullptr},
+    {u"ui_option_crawler_keyconfig_keyboard", "UiHQ_VehicleKeyConfigForKeyboard", nullptr},
+    {u"ui_option_colossus_keyconfig_keyboard", "UiHQ_VehicleKeyConfigForKeyboard", nullptr},
 };
 
 tpk::ut::SmartPtr<ObjectFactoryBase> g_provided[kUiScreenRows];

@@ -54,7 +54,7 @@ struct UiScreenEntry {
 constexpr int32_t kUiScreenCount = 32;
 // After those, the screens other screens open by name: the player options
 // panels and the key-configuration screens they lead to.
-constexpr int32_t kUiOptionScreenCount = 5;
+constexpr int32_t kUiOptionScreenCount = 13;
 constexpr int32_t kUiScreenRows = kUiScreenCount + kUiOptionScreenCount;
 // The kUiScreenRows rows in registration order.
 const UiScreenEntry* UiScreenTable();

@@ -12,7 +12,11 @@
 // again starts with that sensitivity. In the soldier batch, `ui_options`
 // then "Key configuration" lists the base keys; Move forward given I walks
 // the soldier with I (and no longer with W) once the panels close, and the
-// saved options bring I back after a restart.
+// saved options bring I back after a restart; "Controls: vehicles" then
+// "Drive" lists the three drive keys, and its Default asks before it
+// restores them.
+// With a pad in the soldier batch: `ui_options`, "Key configuration",
+// RB on "Attack 1" shows at once, and once the panels close RB fires.
 // On the null GPU backend.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
@@ -36,6 +40,7 @@
 #include "framework/input/InputSettings.h"
 #include "framework/window/WindowThread.h"
 #include "game/soldiers/AssultSoldier.h"
+#include "game/soldiers/weapons/WeaponBase.h"
 #include "platform/pad/Pad.h"
 #include "platform/soundkit/SoundKit.h"
 #include "script/mission/MissionMgr.h"
@@ -44,7 +49,9 @@
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/hq/UiHQ_Main.h"
 #include "ui/options/keyconfig/UiHQ_KeyConfigDialog.h"
+#include "ui/options/keyconfig/UiHQ_OptionKeyConfig.h"
 #include "ui/options/keyconfig/UiHQ_OptionKeyConfigForKeyboard.h"
+#include "ui/options/keyconfig/UiHQ_OptionVehicleKeyConfigForKeyboard.h"
 #include "ui/options/player/UiHQ_Option.h"
 #include "ui/options/player/UiHQ_OptionForKeyboard.h"
 #include "ui/screens/UiSlotSelect_Main.h"
@@ -204,6 +211,7 @@ protected:
             case SDL_SCANCODE_ESCAPE: return 0x1B;
             case SDL_SCANCODE_I: return 'I';
             case SDL_SCANCODE_W: return 'W';
+            case SDL_SCANCODE_G: return 'G';
             default: return 0;
         }
     }
@@ -381,6 +389,162 @@ TEST_F(KeyConfigKeyboardDisplayTest, MoveForwardGivenIWalksWithIOnceThePanelsClo
         Frames(*app, 30, 2);
         EXPECT_GT(Walk(*app, SDL_SCANCODE_I, true), 0.5f) << "I still walks";
     }
+}
+
+TEST_F(KeyConfigKeyboardDisplayTest, TheDriveScreenListsItsThreeKeysAndItsDefaultAsksFirst) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    m_pads.Connect(0, false);
+    constexpr int32_t kKeyG = 15 + 6, kMouseL = 11;
+    auto app = StartDisplayed();
+    ASSERT_TRUE(app->IsStarted());
+    EXPECT_EQ(xgs::controller::UsePadScheme, 0) << "no pad: the keyboard scheme";
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(FramesUntil(*app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 100, 2));
+    SDL_SetWindowInputFocus(windowevents::NativeWindow());
+    xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(FramesUntil(*app, [&] { return window->IsForeground(); }, 60));
+    Frames(*app, 30, 2);
+
+    xgs::debug::System* console = xgs::debug::System::GetInstance();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->ExecuteLine(u"ui_options"));
+    Frames(*app, 30, 1);
+    UiHQ_OptionForKeyboard* panel = LiveUi<UiHQ_OptionForKeyboard>();
+    ASSERT_NE(panel, nullptr);
+    for (int i = 0; i < 20 && panel->GetCurrentRow() != 14; ++i) KeyTap(*app, SDL_SCANCODE_DOWN, 2);
+    KeyTap(*app, SDL_SCANCODE_RETURN, 30);
+    UiHQ_OptionKeyConfigForKeyboard* keys = LiveUi<UiHQ_OptionKeyConfigForKeyboard>();
+    ASSERT_NE(keys, nullptr);
+    for (int i = 0; i < 20 && keys->GetSelectedId() != -5; ++i) KeyTap(*app, SDL_SCANCODE_DOWN, 2);
+    ASSERT_EQ(keys->GetSelectedId(), -5) << "Controls: vehicles";
+    KeyTap(*app, SDL_SCANCODE_RETURN, 30);
+    UiHQ_OptionVehicleKeyConfigForKeyboard* menu = LiveUi<UiHQ_OptionVehicleKeyConfigForKeyboard>();
+    ASSERT_NE(menu, nullptr) << testing::PrintToString(trace.Lines());
+    EXPECT_TRUE(menu->HasModels()) << "the sample's buttons";
+    EXPECT_TRUE(keys->IsCovered());
+    EXPECT_EQ(menu->GetSelectedId(), 0) << "Drive";
+    KeyTap(*app, SDL_SCANCODE_RETURN, 30);
+    UiHQ_VehicleKeyConfigForKeyboard* drive = LiveUi<UiHQ_VehicleKeyConfigForKeyboard>();
+    ASSERT_NE(drive, nullptr);
+    EXPECT_EQ(drive->GetVehicle(), UiHQ_VehicleKeyConfigForKeyboard::Vehicle::kDrive);
+    ASSERT_EQ(drive->RowCount(), 3);
+    const char16_t* const kLabels[] = {u"Main gun", u"Second gun", u"Brake"};
+    const char16_t* const kKeys[] = {u"Left click", u"Right click", u"Space"};
+    for (int32_t row = 0; row < 3; ++row) {
+        EXPECT_EQ(drive->GetRow(row).first, kLabels[row]) << row;
+        EXPECT_EQ(drive->GetRow(row).second, kKeys[row]) << row;
+    }
+
+    // The main gun on G through the capture dialog.
+    KeyTap(*app, SDL_SCANCODE_RETURN, 30);
+    ASSERT_NE(LiveUi<UiHQ_KeyConfigDialog>(), nullptr);
+    KeyTap(*app, SDL_SCANCODE_G, 30);
+    EXPECT_EQ(LiveUi<UiHQ_KeyConfigDialog>(), nullptr);
+    int32_t* bindings = GameDataMgr::GetInstance()->Options().players[0].bindings;
+    EXPECT_EQ(bindings[52], kKeyG);
+    EXPECT_EQ(drive->GetRow(0).second, u"G");
+
+    // Default asks first: Return answers its No, nothing changes.
+    for (int i = 0; i < 6 && drive->GetSelectedId() != -2; ++i) KeyTap(*app, SDL_SCANCODE_DOWN, 2);
+    ASSERT_EQ(drive->GetSelectedId(), -2);
+    KeyTap(*app, SDL_SCANCODE_RETURN, 30);
+    ASSERT_TRUE(drive->GetQuestion().Lock()) << "the question";
+    EXPECT_EQ(bindings[52], kKeyG) << "nothing restored before the answer";
+    KeyTap(*app, SDL_SCANCODE_RETURN, 30);
+    EXPECT_FALSE(drive->GetQuestion().Lock());
+    EXPECT_EQ(bindings[52], kKeyG) << "No";
+    // Yes restores the drive keys.
+    KeyTap(*app, SDL_SCANCODE_RETURN, 30);
+    ASSERT_TRUE(drive->GetQuestion().Lock());
+    KeyTap(*app, SDL_SCANCODE_LEFT, 2);
+    KeyTap(*app, SDL_SCANCODE_RETURN, 30);
+    EXPECT_EQ(bindings[52], kMouseL);
+    EXPECT_EQ(drive->GetRow(0).second, u"Left click");
+
+    // Escape closes the drive screen, the menu, the key screen, the panel.
+    for (int i = 0; i < 4; ++i) KeyTap(*app, SDL_SCANCODE_ESCAPE, 30);
+    EXPECT_EQ(LiveUi<UiHQ_VehicleKeyConfigForKeyboard>(), nullptr);
+    EXPECT_EQ(LiveUi<UiHQ_OptionVehicleKeyConfigForKeyboard>(), nullptr);
+    EXPECT_EQ(LiveUi<UiHQ_OptionForKeyboard>(), nullptr);
+    EXPECT_TRUE(trace.Contains("UiHQ_OptionPanel( player 0 : bindings refreshed )"));
+}
+
+// The soldier batch played with a pad (headless), the options opened from
+// the console.
+class KeyConfigPadProgramTest : public PlayerOptionsProgramTest {
+protected:
+    const char* Batch() const override { return "soldier.bat"; }
+    void Hold(uint16_t buttons) {
+        pal::pad::State state;
+        state.packet = ++m_hqPacket;
+        state.buttons = buttons;
+        m_pads.Set(0, state);
+    }
+};
+
+TEST_F(KeyConfigPadProgramTest, AttackOneGivenRBShowsAtOnceAndRBFiresOnceThePanelsClose) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TraceCapture trace;
+    constexpr int32_t kRB = 8, kRT = 6;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    EXPECT_EQ(xgs::controller::UsePadScheme, 1) << "a pad: the pad scheme";
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 100, 2));
+    AssultSoldier* soldier = LiveOf<AssultSoldier>(*scene)[0];
+    Frames(app, 30, 2);
+
+    xgs::debug::System* console = xgs::debug::System::GetInstance();
+    ASSERT_NE(console, nullptr);
+    ASSERT_TRUE(console->ExecuteLine(u"ui_options"));
+    Frames(app, 30, 1);
+    UiHQ_Option* panel = LiveUi<UiHQ_Option>();
+    ASSERT_NE(panel, nullptr) << "the pad panel";
+    EXPECT_EQ(panel->GetRow(13).first, u"Key configuration");
+    ToRow(*this, app, *panel, 13);
+    Tap(app, pal::pad::kA, 30);
+    UiHQ_OptionKeyConfig* screen = LiveUi<UiHQ_OptionKeyConfig>();
+    ASSERT_NE(screen, nullptr) << testing::PrintToString(trace.Lines());
+    EXPECT_TRUE(screen->HasModels()) << "the sample's row panels and buttons";
+    EXPECT_TRUE(panel->IsCovered());
+    EXPECT_EQ(screen->GetRow(0).first, u"Attack 1");
+    EXPECT_EQ(screen->GetRow(0).second, u"Right trigger");
+    ASSERT_EQ(screen->GetSelectedId(), 0);
+
+    Tap(app, pal::pad::kRightShoulder, 12);
+    int32_t* bindings = GameDataMgr::GetInstance()->Options().players[0].bindings;
+    EXPECT_EQ(bindings[0], kRB);
+    EXPECT_EQ(bindings[3], kRT) << "weapon select took the trigger";
+    EXPECT_EQ(screen->GetRow(0).second, u"Right bumper");
+    EXPECT_EQ(screen->GetRow(3).second, u"Right trigger");
+    // B on a row would bind it: down to Return and A.
+    for (int i = 0; i < 12 && screen->GetSelectedId() != -3; ++i) Tap(app, pal::pad::kDpadDown, 2);
+    ASSERT_EQ(screen->GetSelectedId(), -3);
+    Tap(app, pal::pad::kA, 30);
+    EXPECT_EQ(LiveUi<UiHQ_OptionKeyConfig>(), nullptr);
+    ASSERT_EQ(LiveUi<UiHQ_Option>(), panel);
+    Tap(app, pal::pad::kB, 30);
+    EXPECT_EQ(LiveUi<UiHQ_Option>(), nullptr);
+    EXPECT_TRUE(trace.Contains("UiHQ_OptionPanel( player 0 : bindings refreshed )"));
+
+    // RB fires now.
+    Frames(app, 30, 2);
+    WeaponBase* weapon = soldier->GetWeaponSets()[0].current;
+    ASSERT_NE(weapon, nullptr);
+    const int32_t loaded = weapon->ammo;
+    xgs::ControllerManager::PlayerInput* input = xgs::ControllerManager::GetInstance()->GetPlayerInput(0);
+    Hold(pal::pad::kRightShoulder);
+    EXPECT_TRUE(FramesUntil(app, [&] { return input->buttons[18].held != 0; }, 20)) << "attack 1 reads RB";
+    Frames(app, 8, 2);
+    Hold(0);
+    Frames(app, 2, 2);
+    EXPECT_LT(weapon->ammo, loaded) << "RB fires";
 }
 
 }  // namespace player_options_program_test

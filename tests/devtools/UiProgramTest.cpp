@@ -140,8 +140,9 @@ TEST_F(UiProgramTest, AScreenMadeFromTheConsoleIsUpdatedDrawnAndHeardUntilDelete
     // headquarters menu, the title, its press-start line, the two mode
     // selects, the two player options panels, the developer's six other
     // test screens, the loading screen, the invitation's join, the versus
-    // menu and the keyboard key configuration.
-    EXPECT_EQ(ui->Factories().Count(), 30u);
+    // menu, the keyboard key configuration, and the pad, class, vehicle
+    // menu and five vehicle key configurations (ten).
+    EXPECT_EQ(ui->Factories().Count(), 40u);
     EXPECT_TRUE(trace.Contains("RegisterUiScreenFactories( no factory : ui_online_room)"));
     xgs::debug::System* console = xgs::debug::System::GetInstance();
     ASSERT_NE(console, nullptr);

@@ -6,6 +6,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/LoadingData.h"
+#include "tools/sampledata/KeyConfigTexts.h"
 #include "tools/sampledata/OptionsData.h"
 #include "tools/sampledata/ColourMenuData.h"
 #include "tools/sampledata/RoomScreenTexts.h"
@@ -257,6 +258,7 @@ std::vector<uint8_t> TextTable(bool japanese = false) {
     for (const auto& [key, text] : LoadingTexts()) add(key, text);
     for (const KeyText& entry : kSaveScreenTexts) add(entry.key, entry.text);
     for (const auto& [key, text] : OptionsTexts()) add(key, text);
+    for (const auto& [key, text] : KeyConfigTexts()) add(key, text);
     for (const auto& [key, text] : ColourMenuTexts()) add(key, text);
     for (const auto& [key, text] : VersusTexts()) add(key, text);
     for (const auto& [key, text] : RoomScreenTexts()) add(key, text);

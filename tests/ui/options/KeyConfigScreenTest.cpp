@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "OptionScreenRig.h"
+#include "KeyConfigRig.h"
 #include "framework/ui/UiScreenFactories.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/dialogs/UiCommonDialog_Message.h"
@@ -29,48 +29,11 @@ constexpr const char* kDecideSe = "ui::PlayMenuSe(決定)";
 constexpr const char* kMoveSe = "ui::PlayMenuSe(カーソル移動)";
 constexpr int32_t kKeyE = 19, kKeyG = 21, kKeyI = 23, kSpace = 96, kMouseL = 11;
 
-class KeyConfigScreenTest : public optionrig::OptionScreenTest {
+class KeyConfigScreenTest : public keyconfigrig::KeyConfigTest {
 protected:
-    void SetUp() override {
-        dialogrig::DialogTest::SetUp();
-        SetUpOptions(kKeyTexts, u"app:/etc/KeyConfigTest.txt_tpo", 0);
-        input.playerSets[0] = 0;
-        input.playerSets[1] = 1;
-    }
-    void TearDown() override {
-        TearDownOptions();
-        dialogrig::DialogTest::TearDown();
-    }
-    template <typename T>
-    T* Live() const {
-        for (const xgs::ui::ObjectHandle& object : system->LiveObjects())
-            if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
-        return nullptr;
-    }
+    void SetUp() override { SetUpKeys(kKeyTexts, u"app:/etc/KeyConfigTest.txt_tpo", 0); }
     UiHQ_OptionKeyConfigForKeyboard* Open(bool header = true) {
-        UiHQ_OptionKeyConfigForKeyboard::InitParam param;
-        param.player = 0;
-        param.header = header;
-        m_screen = system->Create<UiHQ_OptionKeyConfigForKeyboard>(param);
-        Frames(3);
-        return Live<UiHQ_OptionKeyConfigForKeyboard>();
-    }
-    void Press(uint32_t bits, int after = 2) {
-        Frame(bits);
-        Frames(after);
-    }
-    // One frame with a key, mouse or pad input going down in the first
-    // player's set, then frames without.
-    void KeyPress(const char16_t* name, int after = 2) {
-        xgs::controller::InputBinding& binding = input.sets[0].bindings[xgs::UiInput::BindingIndex(name)];
-        binding.pressed = 1;
-        Frame();
-        binding.pressed = 0;
-        Frames(after);
-    }
-    void ToItem(UiHQ_KeyConfigScreen& screen, int64_t id) {
-        for (int i = 0; i < 20 && screen.GetSelectedId() != id; ++i) Press(xgs::kUiDown, 0);
-        ASSERT_EQ(screen.GetSelectedId(), id);
+        return KeyConfigTest::Open<UiHQ_OptionKeyConfigForKeyboard>(header);
     }
     // The dialog for a row's action, opened by decide on the row.
     UiHQ_KeyConfigDialog* OpenDialog(UiHQ_KeyConfigScreen& screen, int64_t id) {
@@ -78,7 +41,6 @@ protected:
         Press(xgs::kUiDecide);
         return Live<UiHQ_KeyConfigDialog>();
     }
-    static int32_t& Bound(int32_t action) { return Data().Options().players[0].bindings[action]; }
 
     static inline const std::vector<std::pair<std::u16string, std::u16string>> kKeyTexts = {
         {u"OptionPlayer_KeyW", u"W"},
@@ -103,7 +65,6 @@ protected:
         {u"VexMenu_Option", u"Options"},
         {u"Sys_Control_KeyboardDescription", u"keyboard help"},
     };
-    ObjectWeak m_screen;
 };
 
 TEST_F(KeyConfigScreenTest, RowsNameTheBaseKeysAndTheCursorWalksRowsThenButtonsWithoutWrapping) {
@@ -136,7 +97,7 @@ TEST_F(KeyConfigScreenTest, RowsNameTheBaseKeysAndTheCursorWalksRowsThenButtonsW
     Press(xgs::kUiDown);
     EXPECT_EQ(screen->GetSelectedId(), -6);
     EXPECT_FALSE(trace.Contains(kMoveSe));
-    // A child screen not provided yet: traced, the screen stays.
+    // A child screen not registered with this rig's core: traced, the screen stays.
     for (int i = 0; i < 2; ++i) Press(xgs::kUiUp, 0);
     ASSERT_EQ(screen->GetSelectedId(), -4);
     trace.Clear();

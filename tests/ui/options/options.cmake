@@ -5,4 +5,5 @@ vexara_add_test_sources(test_ui_framework
   ${CMAKE_CURRENT_LIST_DIR}/OptionPanelGlTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SystemOptionsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KeyConfigRulesTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/KeyConfigScreenTest.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/KeyConfigScreenTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeyConfigMoreScreensTest.cpp)

@@ -145,15 +145,7 @@ void UiHQ_KeyConfigDialog::Draw(xgl::gs::Context& context) {
         ui::DrawCursorLabel(*font, context, m_defaultText, how, x, 509.0f);
         ui::DrawCursorLabel(*font, context, m_returnText, how, x, 553.0f);
         // The instruction, one text line per line of its text.
-        float y = m_top + 60.0f;
-        size_t from = 0;
-        while (from <= m_description.size()) {
-            const size_t end = m_description.find(u'\n', from);
-            const size_t stop = end == std::u16string::npos ? m_description.size() : end;
-            ui::DrawCursorLabel(*font, context, m_description.substr(from, stop - from), how, x, y);
-            y += kDialogDescriptionLine;
-            from = stop + 1;
-        }
+        DrawKeyConfigTextLines(*font, context, m_description, how, x, m_top + 60.0f, kDialogDescriptionLine);
         ui::EndCursorLabels(*font, context);
     }
     EndFrameDraw(context);

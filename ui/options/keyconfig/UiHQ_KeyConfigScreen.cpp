@@ -17,14 +17,12 @@ constexpr float kKeyScreenSlide = 400.0f;
 constexpr float kKeyWindowBorder = 10.0f;
 constexpr float kKeyButtonScale = 20.0f;
 constexpr float kKeyNameCentreX = 450.0f;
-constexpr float kKeyLabelScale = 0.75f;
-constexpr float kKeyTextScale = 0.8f;
 constexpr float kKeyTextEdge = 3.0f;
 constexpr float kKeyLetterSpacing = 4.0f;
-constexpr float kKeyButtonWidth = 500.0f;
+constexpr float kKeyDescriptionScale = 0.8f;
+constexpr float kKeyDescriptionLine = 30.0f;
 constexpr int32_t kKeyItemHeight = 32;
 constexpr int32_t kKeyItemWidth = 300;
-constexpr int32_t kFirstCommandId = -2;
 
 constexpr const char16_t* const kKeyCorners[] = {u"LT", u"RT", u"LB", u"RB"};
 constexpr const char16_t* const kKeyButtonAnchors[] = {u"left", u"right"};
@@ -50,6 +48,18 @@ UiCommonDialog_Message::InitParam KeyConfigMessage(const char16_t* textKey, int3
 
 }  // namespace
 
+void DrawKeyConfigTextLines(xgl::Font& font, xgl::gs::Context& context, const std::u16string& text,
+                            const ui::CursorLabel& how, float x, float y, float step) {
+    size_t from = 0;
+    while (from <= text.size()) {
+        const size_t end = text.find(u'\n', from);
+        const size_t stop = end == std::u16string::npos ? text.size() : end;
+        ui::DrawCursorLabel(font, context, text.substr(from, stop - from), how, x, y);
+        y += step;
+        from = stop + 1;
+    }
+}
+
 std::u16string KeyBindingText(int32_t player, int32_t action) {
     GameDataMgr* data = GameDataMgr::GetInstance();
     if (!data || player < 0 || player > 1) return ui::DialogText(u"OptionPlayer_NoAssign");
@@ -71,9 +81,12 @@ UiHQ_KeyConfigScreen::UiHQ_KeyConfigScreen(InitParamBase& param, const Layout& l
     for (int32_t row = 0; row < m_layout.rowCount; ++row)
         m_rows[static_cast<size_t>(row)].first = ui::DialogText(m_layout.rows[row].label);
     for (int32_t k = 0; k < m_layout.commandCount; ++k) m_legends.push_back(ui::DialogText(m_layout.commands[k].legend));
+    if (m_layout.description) m_description = ui::DialogText(m_layout.description);
     RefreshTexts();
     Initialize(m_param.player);
-    PlaceOptionWindow(*this, m_transition, m_param.player, m_offsetX, kKeyScreenSlide, -300, -300, 600, 645);
+    if (TwoLocalPlayers()) m_shift = m_layout.twoPlayerShift;
+    PlaceOptionWindow(*this, m_transition, m_param.player, m_offsetX, kKeyScreenSlide, -300, m_layout.frameY, 600,
+                      m_layout.frameHeight + static_cast<int32_t>(m_shift));
     SetCovers(true);
 
     m_cursor.SetFrame(this);
@@ -89,10 +102,10 @@ UiHQ_KeyConfigScreen::UiHQ_KeyConfigScreen(InitParamBase& param, const Layout& l
     for (int32_t k = 0; k < m_layout.commandCount; ++k) {
         ui::CursorBase::ItemDesc item;
         item.rect = {0, kKeyItemHeight * (m_layout.rowCount + k), kKeyItemWidth, kKeyItemHeight};
-        item.value = static_cast<uint64_t>(static_cast<int64_t>(kFirstCommandId - k));
+        item.value = static_cast<uint64_t>(static_cast<int64_t>(m_layout.firstCommandId + m_layout.commandIdStep * k));
         m_cursor.AddItem(item);
     }
-    m_selectedId = m_layout.rowCount > 0 ? m_layout.rows[0].action : kFirstCommandId;
+    m_selectedId = m_layout.rowCount > 0 ? m_layout.rows[0].action : m_layout.firstCommandId;
 
     if (m_param.header) {
         m_header = hq::OpenHeader(ui::DialogText(u"VexMenu_Option"), 344.0f, 64.0f, 24.0f, -230.0f);
@@ -109,6 +122,22 @@ UiHQ_KeyConfigScreen::UiHQ_KeyConfigScreen(InitParamBase& param, const Layout& l
 }
 
 UiHQ_KeyConfigScreen::~UiHQ_KeyConfigScreen() = default;
+
+int32_t UiHQ_KeyConfigScreen::CommandIndex(int64_t id) const {
+    if (m_layout.commandIdStep == 0) return -1;
+    const int64_t offset = id - m_layout.firstCommandId;
+    if (offset % m_layout.commandIdStep != 0) return -1;
+    const int64_t k = offset / m_layout.commandIdStep;
+    return k >= 0 && k < m_layout.commandCount ? static_cast<int32_t>(k) : -1;
+}
+
+float UiHQ_KeyConfigScreen::CommandButtonY(int32_t k) const {
+    return m_layout.buttonY + m_shift + static_cast<float>(kCommandStep * k);
+}
+
+float UiHQ_KeyConfigScreen::CommandLegendY(int32_t k) const {
+    return m_layout.legendY + m_shift + static_cast<float>(kCommandStep * k);
+}
 
 bool UiHQ_KeyConfigScreen::HasModels() const {
     return m_selectBase.HasModel() && m_panelNormal.HasModel() && m_buttonNormal.HasModel();
@@ -129,14 +158,27 @@ void UiHQ_KeyConfigScreen::Update(const UpdateParam& param) {
         if (repeat & xgs::kUiUp) moved = m_cursor.Move(ui::CursorBase::kDirPrevious, 0) || moved;
         if (repeat & xgs::kUiDown) moved = m_cursor.Move(ui::CursorBase::kDirNext, 0) || moved;
         if (moved && m_cursor.GetCurrent()) m_selectedId = static_cast<int64_t>(m_cursor.GetCurrent()->value);
-        const bool opened = (pressed & xgs::kUiDecide) && Decide();
+        const bool onCommand = CommandIndex(m_selectedId) >= 0;
+        bool opened = false;
+        if (m_layout.entry == KeyEntry::kPadButton && !onCommand) {
+            // Every pad button binds here, decide and cancel too.
+            const int32_t code = xgs::ui::UiCommon_KeyConfigUtil::GetPressedKey(*param.activeInput, m_param.player);
+            if (code != 0)
+                xgs::ui::UiCommon_KeyConfigUtil::AssignKey(m_param.player, m_layout.group,
+                                                           static_cast<int32_t>(m_selectedId), code);
+        } else if (pressed & xgs::kUiDecide) {
+            opened = Decide();
+        }
         // What the decide opened (the capture dialog, the question, a child
         // screen) answers to this screen's player: a cancel of the same
-        // update would leave it without its screen.
-        if ((pressed & xgs::kUiCancel) && !opened && !IsClosed()) {
+        // update would leave it without its screen. The vehicle menu's
+        // screens stand on their own.
+        bool cancels = (pressed & xgs::kUiCancel) != 0 && !IsClosed();
+        if (m_layout.cancel != CancelRule::kAlways) cancels = cancels && !opened;
+        if (m_layout.cancel == CancelRule::kOnCommandsUnlessOpened) cancels = cancels && onCommand;
+        if (cancels) {
             ui::PlayMenuSe(kCancelSe);
-            OnCloseRequest();
-            RequestClose();
+            Close();
         }
     }
     RefreshTexts();
@@ -145,9 +187,16 @@ void UiHQ_KeyConfigScreen::Update(const UpdateParam& param) {
         slot->UpdateTracks(param.elapsed);
 }
 
+void UiHQ_KeyConfigScreen::Close() {
+    OnCloseRequest();
+    RequestClose();
+}
+
 bool UiHQ_KeyConfigScreen::Decide() {
     xgs::ui::System* system = xgs::ui::System::GetInstance();
-    if (m_selectedId >= 0) {
+    const int32_t k = CommandIndex(m_selectedId);
+    if (k < 0) {
+        // A row: found through the layout's action table, never by its place.
         for (int32_t row = 0; row < m_layout.rowCount; ++row) {
             if (m_layout.rows[row].action != m_selectedId || !system) continue;
             UiHQ_KeyConfigDialog::InitParam dialog;
@@ -160,14 +209,11 @@ bool UiHQ_KeyConfigScreen::Decide() {
         }
         return false;
     }
-    const int32_t k = kFirstCommandId - static_cast<int32_t>(m_selectedId);
-    if (k < 0 || k >= m_layout.commandCount) return false;
     const Command& command = m_layout.commands[k];
     switch (command.kind) {
         case CommandKind::kReturn:
             ui::PlayMenuSe(ui::kCursorDecideSe);
-            OnCloseRequest();
-            RequestClose();
+            Close();
             return true;
         case CommandKind::kDefault:
             OpenDefaultQuestion();
@@ -205,6 +251,17 @@ void UiHQ_KeyConfigScreen::OnConfirmDefaultResult(int32_t answer, int32_t player
     GameDataMgr* data = GameDataMgr::GetInstance();
     if (!data) return;
     data->Options().players[player].SetDefaults(layout.resetBits);
+    if (layout.group > xgs::ui::kBaseKeyGroup) {
+        // A restored key that a base action holds leaves the screen's action
+        // unassigned (the base keys win), silently.
+        for (int32_t row = 0; row < layout.rowCount; ++row) {
+            const int32_t action = layout.rows[row].action;
+            const int32_t code = xgs::ui::UiCommon_KeyConfigUtil::GetBinding(player, action);
+            if (xgs::ui::UiCommon_KeyConfigUtil::IsKeyUsedByGroup3(player, code, layout.group))
+                data->Options().players[player].bindings[action] = 0;
+        }
+        return;
+    }
     if (layout.group != xgs::ui::kBaseKeyGroup) return;
     // The restored base keys leave groups 4 to 10.
     bool unbound = false;
@@ -227,15 +284,16 @@ void UiHQ_KeyConfigScreen::Draw(xgl::gs::Context& context) {
     int32_t current = -1;
     for (int32_t row = 0; row < m_layout.rowCount; ++row)
         if (m_layout.rows[row].action == m_selectedId) current = row;
-    DrawOptionRowPanels(context, m_selectBase, m_panelNormal, m_panelSelected, m_top, m_rowHeight, m_layout.rowCount,
-                        current, nullptr);
+    if (m_layout.rowCount > 0)
+        DrawOptionRowPanels(context, m_selectBase, m_panelNormal, m_panelSelected, m_top, m_rowHeight,
+                            m_layout.rowCount, current, nullptr);
     const float width = static_cast<float>(GetRect()->width);
-    for (int32_t k = 0; k < m_layout.commandCount; ++k) {
-        const float x = width / 2.0f - kKeyButtonWidth / 2.0f;
-        const float y = m_layout.buttonY + static_cast<float>(kCommandStep * k);
-        const float anchors[2][2] = {{x, y}, {x + kKeyButtonWidth, y}};
-        (kFirstCommandId - k == m_selectedId ? m_buttonSelected : m_buttonNormal)
-            .Draw(context, anchors, 2, kKeyButtonScale);
+    const int32_t selected = CommandIndex(m_selectedId);
+    for (int32_t k = m_layout.commandCount - 1; k >= 0; --k) {
+        const float x = width / 2.0f - m_layout.buttonWidth / 2.0f;
+        const float y = CommandButtonY(k);
+        const float anchors[2][2] = {{x, y}, {x + m_layout.buttonWidth, y}};
+        (k == selected ? m_buttonSelected : m_buttonNormal).Draw(context, anchors, 2, kKeyButtonScale);
     }
     if (!m_title.empty()) DrawOptionTitleLine(context, width, m_top);
     DrawTexts(context);
@@ -253,17 +311,21 @@ void UiHQ_KeyConfigScreen::DrawTexts(xgl::gs::Context& context) {
     }
     for (int32_t row = 0; row < m_layout.rowCount; ++row) {
         const float y = m_top + 13.0f + static_cast<float>(row) * m_rowHeight;
-        how.scaleX = how.scaleY = kKeyLabelScale;
+        how.scaleX = how.scaleY = m_layout.labelScale;
         how.centre = false;
         ui::DrawCursorLabel(*font, context, m_rows[static_cast<size_t>(row)].first, how, 15.0f, y);
-        how.scaleX = how.scaleY = kKeyTextScale;
+        how.scaleX = how.scaleY = m_layout.keyScale;
         how.centre = true;
         ui::DrawCursorLabel(*font, context, m_rows[static_cast<size_t>(row)].second, how, kKeyNameCentreX, y);
     }
-    how.scaleX = how.scaleY = kKeyTextScale;
+    how.scaleX = how.scaleY = m_layout.legendScale;
     how.centre = false;
     for (int32_t k = 0; k < m_layout.commandCount; ++k)
-        ui::DrawCursorLabel(*font, context, m_legends[static_cast<size_t>(k)], how, 75.0f,
-                            m_layout.legendY + static_cast<float>(kCommandStep * k));
+        ui::DrawCursorLabel(*font, context, m_legends[static_cast<size_t>(k)], how, m_layout.legendX, CommandLegendY(k));
+    if (!m_description.empty()) {
+        how.scaleX = how.scaleY = kKeyDescriptionScale;
+        DrawKeyConfigTextLines(*font, context, m_description, how, m_layout.legendX, m_top + m_layout.descriptionY,
+                               kKeyDescriptionLine);
+    }
     ui::EndCursorLabels(*font, context);
 }

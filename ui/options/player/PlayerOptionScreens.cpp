@@ -7,7 +7,7 @@
 #include "framework/ui/UiScreenFactories.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/hq/UiHQ_Main.h"
-#include "ui/options/keyconfig/UiHQ_OptionKeyConfigForKeyboard.h"
+#include "ui/options/keyconfig/KeyConfigScreens.h"
 #include "ui/options/player/UiHQ_Option.h"
 #include "ui/options/player/UiHQ_OptionForKeyboard.h"
 
@@ -57,8 +57,7 @@ void ProvidePlayerOptionScreens() {
     xgs::ui::ProvideUiScreenFactory(tpk::ut::MakeShared<PlayerOptionFactory<UiHQ_Option>>(kOptionScreen));
     xgs::ui::ProvideUiScreenFactory(
         tpk::ut::MakeShared<PlayerOptionFactory<UiHQ_OptionForKeyboard>>(kOptionForKeyboardScreen));
-    xgs::ui::ProvideUiScreenFactory(tpk::ut::MakeShared<PlayerOptionFactory<UiHQ_OptionKeyConfigForKeyboard>>(
-        kOptionKeyConfigForKeyboardScreen));
+    ProvideKeyConfigScreens();
     hq::ScreenOpeners openers = hq::GetHqScreenOpeners();
     openers.option = [](int32_t player) { return OpenPlayerOptions(player, true); };
     hq::SetHqScreenOpeners(std::move(openers));

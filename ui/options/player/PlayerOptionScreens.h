@@ -4,9 +4,10 @@
 //   player 0 on keyboard and mouse to the keyboard panel;
 //   "ui_option_keyboard": UiHQ_OptionForKeyboard) and of the
 //   key-configuration screens the panels open by name
-//   ("ui_option_keyconfig_keyboard": UiHQ_OptionKeyConfigForKeyboard; an
-//   unprovided one is traced by the UI core and the panel stays); a
-//   creator hands an OptionScreenParam {player, header flag};
+//   ("ui_option_keyconfig" and "ui_option_dorozo_keyconfig" for a pad
+//   player, "ui_option_keyconfig_keyboard" for the keyboard player:
+//   ui/options/keyconfig/KeyConfigScreens.h); a creator hands an
+//   OptionScreenParam {player, header flag};
 // - the headquarters menu's Options action: one panel per local player,
 //   with the menu bars;
 // - the chat shortcut screen of a panel's chat row, through an opener the

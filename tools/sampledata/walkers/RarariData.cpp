@@ -256,6 +256,14 @@ std::vector<uint8_t> WeaponParameters(const char16_t* kind, float range, float l
                                TpoNode::Data(datakit::WriteAnimationEventBundle(
                                    {}, datakit::Endian::Little, muzzle, std::vector<datakit::MabLocatorExtraSpec>(1)))}));
     writer.Add(u"rarari_weapon_range", TpoNode::Float(range));
+    if (k != u"Rarari401_Shield") {
+        // A short blue-white flash at the muzzle on every shot.
+        writer.Add(u"muzzle_flash_class", TpoNode::String(u"MuzzleFlash01"));
+        writer.Add(u"muzzle_flash_param",
+                   TpoNode::Array({TpoNode::String(u"マズルフラッシュ01.dds"), TpoNode::Float(1.2f), TpoNode::Float(0.15f),
+                                   TpoNode::Float(0.0f), TpoNode::Int(4), TpoNode::Float(0.8f), TpoNode::Float(0.08f),
+                                   TpoNode::Int(0), InsectFloats({0.6f, 0.8f, 1.0f, 1.0f}), TpoNode::Float(-0.6f)}));
+    }
     if (k == u"Rarari401_Shield")
         writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Rarari401_Shield.hkt"),
                                                TpoNode::Data(InsectRagdollBinding(kWeaponNodes, kShieldBones))}));

@@ -88,6 +88,14 @@ Rarari_WeaponBase::Rarari_WeaponBase(InitParam& param) : SceneObject(param) {
         materials.Play(tracks[0], 2);
     }
     if (!model.GetMabEntry(&muzzle, u"muzzle")) tpk::DebugPrint("Rarari_WeaponBase( no muzzle )\n");
+    const char16_t* flashClass = document.GetString(u"muzzle_flash_class", u"");
+    if (flashClass && *flashClass) {
+        xgs::game::System* system = xgs::game::System::GetInstance();
+        flashFactory = system ? system->GetSceneObjectFactory(flashClass) : nullptr;
+        if (!flashFactory) tpk::DebugPrint(u"Rarari_WeaponBase( no muzzle flash class : %ls)\n", flashClass);
+        flash.weapon = this;
+        flash.customParameter = document.FindValue(u"muzzle_flash_param");
+    }
 }
 
 Rarari_WeaponBase::~Rarari_WeaponBase() {
@@ -289,6 +297,12 @@ void Rarari_WeaponBase::SetBullet(const char16_t* className, const char16_t* hit
 }
 
 bool Rarari_WeaponBase::Shot() {
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    if (flashFactory && scene) {
+        flash.followMatrix = &muzzleMatrix;
+        if (scene->CreateSceneObject(&muzzleMatrix, flashFactory, flash)) ++flashesMade;
+        flash.followMatrix = nullptr;
+    }
     BulletBase::InitParam shot = bullet;
     shot.m_team = owner ? owner->team : team;
     shot.m_random_seed = static_cast<uint32_t>(tpk::mt::RandomStep(seed) >> 48);

@@ -14,6 +14,7 @@
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "framework/scene/SceneObject.h"
 #include "game/bullets/BulletBase.h"
+#include "game/bullets/MuzzleFlashBase.h"
 #include "game/objects/StateMachine.h"
 #include "graphics/model/MaterialAnimation.h"
 
@@ -73,6 +74,7 @@ public:
     int32_t shotsFired = 0;
     int32_t shotsAlongAxis = 0;  // shots that left along the barrel instead of the wanted line
     int32_t soundsPlayed = 0;
+    int32_t flashesMade = 0;
     // Material tracks of `material_animation` (-1 where the block has none).
     int32_t tracks[3] = {-1, -1, -1};
     // Set by a kind whose ragdoll bodies refuse hits (the shield): the
@@ -103,6 +105,10 @@ protected:
     Rarari* owner = nullptr;
     AnimationModel model;
     RagdollController ragdoll;
+    // The flash made at the muzzle on each shot (`muzzle_flash_class`, with
+    // `muzzle_flash_param`); none without the key.
+    xgs::game::SceneObject::FactoryBase* flashFactory = nullptr;
+    MuzzleFlashBase::InitParam flash;
 };
 
 // The first-generation cannon: three seconds of charge, one lobbed plasma shot.

@@ -392,6 +392,7 @@ TEST_F(RarariTest, The401GatlingSpinsUpMoreThanNineSecondsAndDownAtOneHundredthA
     Frames(602);
     EXPECT_TRUE(g->IsState(&Rarari401_Gatling::State_SpinDown));
     EXPECT_EQ(g->shotsFired, 150);
+    EXPECT_EQ(g->flashesMade, 150) << "a flash at the muzzle with every round";
     Frames(199);
     EXPECT_EQ(g->aiming, 0) << "below spin 3 it stops aiming";
     EXPECT_TRUE(g->IsState(&Rarari401_Gatling::State_SpinDown));

@@ -62,6 +62,20 @@ BulletBase::BulletBase(InitParam& param, bool setUp) : SceneObject(param) {
 
 BulletBase::~BulletBase() = default;
 
+void DestroyBulletInitParam(BulletBase::InitParam& param) {
+    param.m_model_gpu_ref.Reset();
+    param.m_model_ref.Reset();
+    param.m_model = nullptr;
+    param.m_model_gpu = nullptr;
+    param.m_owner.Reset();
+    param.m_target.Reset();
+    param.m_attack_target.Reset();
+    param.m_custom_parameter = nullptr;
+    param.m_animation_model = nullptr;
+    param.m_follow_matrix = nullptr;
+    param.m_hit_se = audio::SePreset{};
+}
+
 void BulletBase::BulletControl_StateCallback(BulletControl* controller, int32_t code, const void* data, void* user) {
     static_cast<BulletBase*>(user)->OnBulletControlState(controller, code, data);
 }

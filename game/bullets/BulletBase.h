@@ -109,3 +109,10 @@ public:
 private:
     bool SerializeMotion(tpk::SerialStream& stream) const;
 };
+
+// Releases what a bullet template holds before its holder goes: the model
+// handles, the controller's owner and target handles, the borrowed custom
+// block and hit sound. The record stays usable as an empty template (the
+// holders' destructors call it; a second call does nothing).
+void DestroyBulletInitParam(BulletBase::InitParam& param);
+

@@ -188,11 +188,11 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Rarari", &Bind<Rarari>},  // 80
     {u"Rarari301_Cannon", &Bind<Rarari301_Cannon>},  // 81
     {u"Rarari301_Gatling", &Bind<Rarari301_Gatling>},  // 82
-    {u"Rarari301_Launcher", nullptr},  // 83
-    {u"Rarari401_Cannon", nullptr},  // 84
-    {u"Rarari401_Gatling", nullptr},  // 85
-    {u"Rarari401_Launcher", nullptr},  // 86
-    {u"Rarari401_Shield", nullptr},  // 87
+    {u"Rarari301_Launcher", &Bind<Rarari301_Launcher>},  // 83
+    {u"Rarari401_Cannon", &Bind<Rarari401_Cannon>},  // 84
+    {u"Rarari401_Gatling", &Bind<Rarari401_Gatling>},  // 85
+    {u"Rarari401_Launcher", &Bind<Rarari401_Launcher>},  // 86
+    {u"Rarari401_Shield", &Bind<Rarari401_Shield>},  // 87
     {u"Vuvedo", nullptr},  // 88
     {u"VuvedoFootParts_Joint", nullptr},  // 89
     {u"VuvedoFootParts_Beam", nullptr},  // 90

@@ -24,6 +24,10 @@
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/enemies/nests/AntHill.h"
+#include "game/enemies/walkers/alien4leg/Alien4LegTank.h"
+#include "game/enemies/walkers/rarari/Rarari.h"
+#include "game/enemies/walkers/rarari/RarariWeapons.h"
+#include "game/vehicles/VehicleTank.h"
 #include "game/objects/GameDataLink.h"
 #include "game/objects/GameObjectStartup.h"
 #include "game/objects/TeamManager.h"
@@ -31,6 +35,7 @@
 #include "game/soldiers/AssultSoldier.h"
 #include "platform/pad/Pad.h"
 #include "script/mission/MissionMgr.h"
+#include "tools/sampledata/MissionS05Data.h"
 #include "tools/sampledata/MissionSwarmData.h"
 #include "ui/hud/HudPlayer_DurabilityGauge.h"
 #include "ui/hud/SoldierHud.h"
@@ -186,7 +191,7 @@ TEST_F(SwarmProgramTest, TheSwarmStandsAroundItsPointAndTheHillReleasesAntsAtThe
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_NE(scene, nullptr);
     for (int i = 0; i < 200 && LiveOf<AntHill>(*scene).empty(); ++i) Frames(app, 1, 3);
-    EXPECT_TRUE(trace.Contains("app:/Mission/S03/mission.bvm:2/3")) << "the batch starts S03, mission 2 of 3";
+    EXPECT_TRUE(trace.Contains("app:/Mission/S03/mission.bvm:2/4")) << "the batch starts S03, mission 2 of 4";
 
     ASSERT_EQ(LiveOf<AssultSoldier>(*scene).size(), 1u);
     EXPECT_EQ(LiveOf<AssultSoldier>(*scene)[0]->GetTeam(), 0);
@@ -226,6 +231,56 @@ TEST_F(SwarmProgramTest, TheSwarmStandsAroundItsPointAndTheHillReleasesAntsAtThe
     }
     ASSERT_EQ(appeared.size(), 2u);
     EXPECT_EQ(appeared[1] - appeared[0], 60);
+}
+
+// S05 from its batch ("mission S05"): the Vuduvi at "P1" with the tank at
+// "V1" beside him, the four-legged tank on the route "R1" with the mission's
+// generator setting, and one walker of each generation around "G2".
+class WalkersMissionProgramTest : public MissionProgramTest {
+protected:
+    const char* Batch() const override { return "walkers.bat"; }
+};
+
+TEST_F(WalkersMissionProgramTest, TheTankStandsBesideTheVuduviTheFourLeggedTankPatrolsR1AndTheWalkersStandAtG2) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    testsupport::ProbedApplication app(Options());
+    ASSERT_TRUE(app.IsStarted());
+    xgs::game::System* scene = xgs::game::System::GetInstance();
+    ASSERT_NE(scene, nullptr);
+    for (int i = 0; i < 200 && LiveOf<Rarari>(*scene).size() < 2; ++i) Frames(app, 1, 3);
+    EXPECT_TRUE(trace.Contains("app:/Mission/S05/mission.bvm:3/4")) << "the batch starts S05, the mode's fourth mission";
+
+    const auto players = LiveOf<AssultSoldier>(*scene);
+    ASSERT_EQ(players.size(), 1u);
+    const auto tanks = LiveOf<VehicleTank>(*scene);
+    ASSERT_EQ(tanks.size(), 1u) << "the tank at V1";
+    const tpk::mt::Vector player = players[0]->GetPosition(), tank = tanks[0]->GetPosition();
+    EXPECT_LT(std::hypot(player.x - tank.x, player.z - tank.z), 20.0f) << "beside the Vuduvi";
+
+    const auto walkers4 = LiveOf<Alien4LegTank>(*scene);
+    ASSERT_EQ(walkers4.size(), 1u);
+    Alien4LegTank* alien = walkers4[0];
+    EXPECT_EQ(alien->GetTeam(), 1);
+    EXPECT_TRUE(alien->GetRouteExplorer()) << "on the route R1";
+    const SpawnSetting& setting = alien->generator.GetRespawnSetting();
+    EXPECT_EQ(setting.count, sampledata::kS05GeneratorSlots);
+    EXPECT_EQ(setting.objectFile, u"app:/object/GiantAnt.tpo");
+
+    const auto walkers = LiveOf<Rarari>(*scene);
+    ASSERT_EQ(walkers.size(), 2u);
+    int secondGeneration = 0;
+    for (Rarari* w : walkers) {
+        const tpk::mt::Vector at = w->GetPosition();
+        EXPECT_LE(std::hypot(at.x - 40.0f, at.z - 10.0f), sampledata::kS05WalkerSpread + 1.0f) << "around G2";
+        EXPECT_EQ(w->GetTeam(), 1);
+        ASSERT_FALSE(w->Weapons().empty());
+        if (dynamic_cast<Rarari401_Launcher*>(w->Weapons()[0].weapon)) ++secondGeneration;
+    }
+    EXPECT_EQ(secondGeneration, 1);
+    EXPECT_FALSE(trace.Contains("MissionScript::CallNative(")) << "every native of the mission is built";
 }
 
 }  // namespace mission_program_test

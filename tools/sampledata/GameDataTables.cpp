@@ -293,7 +293,8 @@ std::vector<datakit::CpkFileSpec> GameDataEntries() {
         ArchiveEntry("GameData", "MissionTable.tpo",
                      Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/Mission/S01"), TpoNode::String(u"S01")}),
                                            TpoNode::Array({TpoNode::String(u"app:/Mission/S02"), TpoNode::String(u"S02")}),
-                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S03"), TpoNode::String(u"S03")})}))),
+                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S03"), TpoNode::String(u"S03")}),
+                                           TpoNode::Array({TpoNode::String(u"app:/Mission/S05"), TpoNode::String(u"S05")})}))),
         ArchiveEntry("GameData", "MissionText.tpo",
                      Table(TpoNode::Array({TpoNode::Array({TpoNode::String(u"最初の出撃"), TpoNode::Int(0),
                                                            TpoNode::String(u"First sortie"),
@@ -306,7 +307,11 @@ std::vector<datakit::CpkFileSpec> GameDataEntries() {
                                            TpoNode::Array({TpoNode::String(u"蟻塚の群れ"), TpoNode::Int(0),
                                                            TpoNode::String(u"The swarm at the hill"),
                                                            TpoNode::String(u"Sample mission 3: an ant hill and its swarm. Destroy the hill and the ants."),
-                                                           TpoNode::String(u"蚁丘的蚁群")})}))),
+                                                           TpoNode::String(u"蚁丘的蚁群")}),
+                                           TpoNode::Array({TpoNode::String(u"歩行兵器"), TpoNode::Int(0),
+                                                           TpoNode::String(u"The walkers"),
+                                                           TpoNode::String(u"Sample mission 5: a four-legged tank on patrol and two walkers. A tank waits beside you."),
+                                                           TpoNode::String(u"步行兵器")})}))),
     };
 }
 

@@ -194,7 +194,8 @@ std::vector<uint8_t> NowSavingImage() {
 // The missions' thumbnails (256 x 96, under the mission description): a
 // sky over grass with the mission's number in block letters at the top
 // left and what waits there: S01 three ants, S02 the queen (a big red
-// ant) among four, S03 an ant hill with its swarm. The locked mission's
+// ant) among four, S03 an ant hill with its swarm, S05 the four-legged
+// tank and two walkers. The locked mission's
 // image is a grey panel with a padlock and "???".
 constexpr int32_t kThumbWidth = 256, kThumbHeight = 96;
 
@@ -224,6 +225,19 @@ std::vector<uint8_t> MissionThumbnail(int32_t mission) {
         DrawAnt(image, 95.0f, 56.0f, 7.0f, queen);
         for (int32_t i = 0; i < 4; ++i)
             DrawAnt(image, (i < 2 ? 12.0f : 190.0f) + 28.0f * static_cast<float>(i % 2), 78.0f, 2.0f, ant);
+    } else if (mission == 3) {
+        // S05: the four-legged tank (a hull on four legs) and two walkers.
+        const Rgba hull{90, 95, 105, 255}, core{220, 40, 40, 255}, walker{150, 155, 165, 255}, bronze{130, 95, 60, 255};
+        image.Fill(90, 30, 170, 48, hull);
+        image.Ellipse(168.0f, 39.0f, 4.0f, 4.0f, core);
+        for (int32_t i = 0; i < 4; ++i) image.Fill(94 + 22 * i, 48, 100 + 22 * i, 80, hull);
+        const Rgba bodies[2] = {walker, bronze};
+        for (int32_t i = 0; i < 2; ++i) {
+            const int32_t x = 24 + 190 * i;
+            image.Fill(x, 50, x + 16, 64, bodies[i]);
+            image.Fill(x + 2, 64, x + 6, 84, bodies[i]);
+            image.Fill(x + 10, 64, x + 14, 84, bodies[i]);
+        }
     } else {
         for (int32_t y = 30; y < 80; ++y) {
             const int32_t half = (y - 30) * 3 / 2;
@@ -233,7 +247,8 @@ std::vector<uint8_t> MissionThumbnail(int32_t mission) {
         for (int32_t i = 0; i < 5; ++i)
             DrawAnt(image, (i < 3 ? 8.0f : 196.0f) + 22.0f * static_cast<float>(i % 3), 82.0f, 2.0f, ant);
     }
-    const std::u16string label = u"S0" + std::u16string(1, static_cast<char16_t>(u'1' + mission));
+    // The sample campaign has no mission S04: its fourth mission is S05.
+    const std::u16string label = u"S0" + std::u16string(1, static_cast<char16_t>(u'1' + mission + (mission >= 3 ? 1 : 0)));
     image.Letters(label, 30.0f, 14.0f, 3.0f, ink);
     return image.Dds();
 }
@@ -600,7 +615,8 @@ std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
             ArchiveEntry("Menu", "MissionThumb.rab",
                          datakit::WriteModelArchive({{u"S01.dds", u"Texture", MissionThumbnail(0)},
                                                      {u"S02.dds", u"Texture", MissionThumbnail(1)},
-                                                     {u"S03.dds", u"Texture", MissionThumbnail(2)}}))};
+                                                     {u"S03.dds", u"Texture", MissionThumbnail(2)},
+                                                     {u"S05.dds", u"Texture", MissionThumbnail(3)}}))};
 }
 
 std::vector<datakit::CpkFileSpec> MenuBarEntries() {

@@ -27,6 +27,7 @@
 #include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/MissionData.h"
 #include "tools/sampledata/MissionSwarmData.h"
+#include "tools/sampledata/MissionS05Data.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/walkers/AlienTrailerData.h"
@@ -131,6 +132,7 @@ std::vector<SampleFile> BuildArchives() {
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VehicleEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  MissionS05Entries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),
                                   SoldierViewEntries(), ColourMenuEntries(), VersusEntries()))},

@@ -468,6 +468,27 @@ std::vector<uint8_t> Presets() {
         {u"トレイラーバリア開始", u"SE_LaserHum", 0.7f, 0.6f, 4.0f, 200.0f, 4.0f},
         {u"トレイラーバリア終了", u"SE_LaserHum", 0.6f, 0.4f, 4.0f, 200.0f, 4.0f},
         {u"トレイラーバリアインパクト", u"SE_BulletHit", 0.6f, 1.6f, 3.0f, 150.0f, 4.0f},
+        // The two-legged walker: a clank on its hull, its beeps, its arms
+        // coming up, its death and burning; its weapons' charge, shots, loops
+        // and impacts.
+        {u"varu被弾", u"SE_VehicleHit", 0.7f, 1.2f, 3.0f, 150.0f, 4.0f},
+        {u"varu電子音", u"SE_BombBeep", 0.5f, 1.4f, 2.0f, 120.0f, 4.0f},
+        {u"varu構え", u"SE_Cursor", 0.8f, 0.6f, 2.0f, 150.0f, 4.0f},
+        {u"varu死亡", u"SE_Collapse", 1.0f, 0.9f, 5.0f, 250.0f, 4.0f},
+        {u"varu爆発小", u"SE_Explosion", 0.7f, 1.4f, 3.0f, 150.0f, 4.0f},
+        {u"varu爆発", u"SE_Explosion", 1.0f, 0.6f, 8.0f, 300.0f, 4.0f},
+        {u"varuキャノンチャージ", u"SE_LaserHum", 0.7f, 0.8f, 3.0f, 200.0f, 4.0f},
+        {u"varuキャノン発射", u"SE_BombThud", 0.9f, 1.2f, 4.0f, 250.0f, 4.0f},
+        {u"varuキャノン着弾", u"SE_Explosion", 0.8f, 1.2f, 4.0f, 200.0f, 4.0f},
+        {u"varuマシンガン", u"SE_GatlingSpin", 0.7f, 1.3f, 3.0f, 200.0f, 4.0f},
+        {u"varuマシンガン着弾", u"SE_BulletHit", 0.5f, 1.3f, 2.0f, 60.0f, 4.0f},
+        {u"varuビーム発射", u"SE_LaserHum", 0.7f, 1.5f, 3.0f, 200.0f, 4.0f},
+        {u"varuビーム着弾", u"SE_BombThud", 0.8f, 1.1f, 3.0f, 150.0f, 4.0f},
+        {u"varuカノン発射", u"SE_Explosion", 1.0f, 0.8f, 5.0f, 300.0f, 4.0f},
+        {u"varuカノン着弾", u"SE_Explosion", 1.0f, 0.7f, 6.0f, 300.0f, 4.0f},
+        {u"varuガトリング発射", u"SE_BulletHit", 0.7f, 0.9f, 3.0f, 250.0f, 4.0f},
+        {u"varuガトリング駆動", u"SE_GatlingSpin", 0.6f, 0.8f, 3.0f, 200.0f, 4.0f},
+        {u"varuガトリング着弾", u"SE_BulletHit", 0.5f, 1.1f, 2.0f, 60.0f, 4.0f},
         // The big dragon: deeper and louder than the small one.
         {u"bigdragon_blood", u"SE_AntBlood", 0.9f, 0.6f, 3.0f, 120.0f, 4.0f},
         {u"bigdragon_dead", u"SE_AntDeath", 1.0f, 0.35f, 5.0f, 250.0f, 4.0f},

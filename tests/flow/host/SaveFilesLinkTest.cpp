@@ -208,9 +208,9 @@ TEST_F(SaveFilesLinkTest, AProgressLoadSetsTheCurrentMissionAndDifficultyWithinT
         const char* trace;
     };
     const Case kCases[] = {
-        {"the last mission on Hardest", 2, 3, 2, 3, nullptr},
-        {"a mission past the mode's", 3, 4, 0, 4,
-         "GameDataMgr::ApplyProgressPosition( saved mission 3 is outside the mode's 3 missions : mission 0 )"},
+        {"the last mission on Hardest", 3, 3, 3, 3, nullptr},
+        {"a mission past the mode's", 4, 4, 0, 4,
+         "GameDataMgr::ApplyProgressPosition( saved mission 4 is outside the mode's 4 missions : mission 0 )"},
         {"a negative mission", -1, 0, 0, 0, "saved mission -1 is outside"},
         {"a difficulty past Inferno", 1, 5, 1, 0,
          "GameDataMgr::ApplyProgressPosition( saved difficulty 5 is outside 0 to 4 : difficulty 0 )"},

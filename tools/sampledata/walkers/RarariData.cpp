@@ -41,7 +41,12 @@ constexpr InsectNodeSpec kNodes[kNodeCount] = {
 
 enum Paint : int32_t { kHull, kDark, kGlow };
 
-std::vector<uint8_t> BodyModel() {
+using Colours = std::array<std::array<float, 4>, 3>;
+constexpr Colours kFirstColours = {{{0.55f, 0.6f, 0.65f, 1.0f}, {0.2f, 0.22f, 0.26f, 1.0f}, {0.3f, 1.0f, 0.6f, 1.0f}}};
+// The second generation: a darker bronze hull and a red visor.
+constexpr Colours kSecondColours = {{{0.5f, 0.38f, 0.25f, 1.0f}, {0.18f, 0.15f, 0.12f, 1.0f}, {1.0f, 0.25f, 0.2f, 1.0f}}};
+
+std::vector<uint8_t> BodyModel(const char16_t* name, const Colours& colours) {
     const std::vector<NodeBox> boxes = {
         {kHips, {6.0f, 3.0f, 5.0f}, {0.0f, 0.0f, 0.0f}, kDark},
         {kChest, {8.0f, 6.0f, 7.0f}, {0.0f, 3.0f, 0.0f}, kHull},
@@ -59,9 +64,8 @@ std::vector<uint8_t> BodyModel() {
     };
     const float bounds[3] = {12.0f, 18.0f, 8.0f};
     const float centre[3] = {0.0f, 18.0f, 0.0f};
-    const std::vector<uint8_t> mdb = NodeBoxModel(
-        kNodes, bounds, centre, {{0.55f, 0.6f, 0.65f, 1.0f}, {0.2f, 0.22f, 0.26f, 1.0f}, {0.3f, 1.0f, 0.6f, 1.0f}}, boxes);
-    return datakit::WriteModelArchive({{u"Rarari.mdb", u"Model", mdb}});
+    const std::vector<uint8_t> mdb = NodeBoxModel(kNodes, bounds, centre, {colours[0], colours[1], colours[2]}, boxes);
+    return datakit::WriteModelArchive({{std::u16string(name) + u".mdb", u"Model", mdb}});
 }
 
 constexpr InsectBoneSpec kBones[] = {{"hips", kHips, -4.0f, 4.0f, 4.0f, -1},
@@ -178,17 +182,66 @@ std::vector<uint8_t> WeaponModel(const char16_t* name, int32_t barrels, float le
     return datakit::WriteModelArchive({{std::u16string(name) + u".mdb", u"Model", mdb}});
 }
 
+// A box of `rows` x `rows` rocket tubes with their red tips.
+std::vector<uint8_t> LauncherModel(const char16_t* name, int32_t rows) {
+    std::vector<NodeBox> boxes = {{0, {3.0f, 3.0f, 2.5f}, {0.0f, 0.0f, 1.5f}, 1}};
+    for (int32_t i = 0; i < rows; ++i)
+        for (int32_t k = 0; k < rows; ++k) {
+            const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(rows - 1)) * 1.8f;
+            const float y = (static_cast<float>(k) - 0.5f * static_cast<float>(rows - 1)) * 1.8f;
+            boxes.push_back({0, {0.7f, 0.7f, 2.0f}, {x, y, 5.0f}, 0});
+            boxes.push_back({0, {0.5f, 0.5f, 0.2f}, {x, y, 7.1f}, 2});
+        }
+    const float bounds[3] = {3.5f, 3.5f, 4.0f};
+    const float centre[3] = {0.0f, 0.0f, 3.5f};
+    const std::vector<uint8_t> mdb = NodeBoxModel(
+        kWeaponNodes, bounds, centre, {{0.3f, 0.32f, 0.36f, 1.0f}, {0.45f, 0.5f, 0.55f, 1.0f}, {1.0f, 0.3f, 0.2f, 1.0f}}, boxes);
+    return datakit::WriteModelArchive({{std::u16string(name) + u".mdb", u"Model", mdb}});
+}
+
+// A broad plate on a short arm, a glowing rim along its top.
+std::vector<uint8_t> ShieldModel() {
+    const std::vector<NodeBox> boxes = {{0, {1.2f, 1.2f, 1.5f}, {0.0f, 0.0f, 1.5f}, 1},
+                                        {0, {5.0f, 7.0f, 0.5f}, {0.0f, 0.0f, 4.0f}, 0},
+                                        {0, {5.0f, 0.4f, 0.6f}, {0.0f, 7.0f, 4.0f}, 2}};
+    const float bounds[3] = {5.0f, 7.5f, 2.5f};
+    const float centre[3] = {0.0f, 0.0f, 2.5f};
+    const std::vector<uint8_t> mdb = NodeBoxModel(
+        kWeaponNodes, bounds, centre, {{0.5f, 0.4f, 0.28f, 1.0f}, {0.2f, 0.18f, 0.15f, 1.0f}, {1.0f, 0.3f, 0.2f, 1.0f}}, boxes);
+    return datakit::WriteModelArchive({{u"Rarari401_Shield.mdb", u"Model", mdb}});
+}
+
+// The shield's one body: a wide capsule behind the plate.
+constexpr InsectBoneSpec kShieldBones[] = {{"shield", 0, 3.5f, 4.5f, 5.0f, -1}};
+
+// The weapons' `main` layer: "standby" looping; the second generation's
+// "init", "open" (half a second, the weapon lifting) and "close" once, and
+// the barrels' `v_roll_speed`.
 std::vector<uint8_t> WeaponController() {
     datakit::CasSpec spec;
     datakit::CasLayerSpec main;
     main.name = u"main";
-    datakit::CanmClipSpec clip = InsectClip(u"standby", 30.0f, true, 3);
-    const uint16_t t = InsectTrack(spec.clips, clip, [](float) { return std::array<float, 3>{0.0f, 0.0f, 0.0f}; });
-    clip.nodes.push_back(datakit::CanmNode(u"base", datakit::kCanmNoTrack, t));
-    spec.clips.clips.push_back(clip);
-    spec.sequences.push_back({u"standby", {0}});
-    main.animations.push_back(InsectSequence(u"standby", 0));
+    struct Clip {
+        const char16_t* name;
+        float length;
+        bool loops;
+        float lift0, lift1;
+    } const clips[] = {{u"standby", 30.0f, true, 0.0f, 0.0f},
+                       {u"init", 10.0f, false, 0.0f, 0.0f},
+                       {u"open", 30.0f, false, 0.0f, -0.3f},
+                       {u"close", 30.0f, false, -0.3f, 0.0f}};
+    uint32_t index = 0;
+    for (const Clip& c : clips) {
+        datakit::CanmClipSpec clip = InsectClip(c.name, c.length, c.loops, 3);
+        const float a = c.lift0, b = c.lift1;
+        const uint16_t t = InsectTrack(spec.clips, clip, [=](float p) { return std::array<float, 3>{a + (b - a) * p, 0.0f, 0.0f}; });
+        clip.nodes.push_back(datakit::CanmNode(u"base", datakit::kCanmNoTrack, t));
+        spec.clips.clips.push_back(clip);
+        spec.sequences.push_back({c.name, {index}});
+        main.animations.push_back(InsectSequence(c.name, index++));
+    }
     spec.layers.push_back(main);
+    spec.variables.push_back({u"v_roll_speed", 0, 1.0f, 0});
     return datakit::WriteCas(spec);
 }
 
@@ -203,29 +256,43 @@ std::vector<uint8_t> WeaponParameters(const char16_t* kind, float range, float l
                                TpoNode::Data(datakit::WriteAnimationEventBundle(
                                    {}, datakit::Endian::Little, muzzle, std::vector<datakit::MabLocatorExtraSpec>(1)))}));
     writer.Add(u"rarari_weapon_range", TpoNode::Float(range));
+    if (k != u"Rarari401_Shield") {
+        // A short blue-white flash at the muzzle on every shot.
+        writer.Add(u"muzzle_flash_class", TpoNode::String(u"MuzzleFlash01"));
+        writer.Add(u"muzzle_flash_param",
+                   TpoNode::Array({TpoNode::String(u"マズルフラッシュ01.dds"), TpoNode::Float(1.2f), TpoNode::Float(0.15f),
+                                   TpoNode::Float(0.0f), TpoNode::Int(4), TpoNode::Float(0.8f), TpoNode::Float(0.08f),
+                                   TpoNode::Int(0), InsectFloats({0.6f, 0.8f, 1.0f, 1.0f}), TpoNode::Float(-0.6f)}));
+    }
+    if (k == u"Rarari401_Shield")
+        writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Rarari401_Shield.hkt"),
+                                               TpoNode::Data(InsectRagdollBinding(kWeaponNodes, kShieldBones))}));
     return writer.Write(datakit::Endian::Little);
 }
 
 }  // namespace rarari_data
 
 
-std::vector<uint8_t> RarariParameters() {
+namespace rarari_data {
+
+std::vector<uint8_t> WalkerParameters(const char16_t* body, const char16_t* left, const char16_t* right) {
+    const std::u16string b = body;
     datakit::TpoWriter writer;
     writer.Add(u"xgs_scene_object_class", datakit::TpoNode::String(u"Rarari"));
     writer.Add(u"game_object_durability", datakit::TpoNode::Float(kRarariDurability));
     writer.Add(u"game_object_encount", InsectFloats({250.0f, 120.0f}));
     writer.Add(u"game_object_level_adjust", datakit::TpoNode::Float(10.0f));
     writer.Add(u"animation_model",
-               datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(u"app:/object/Rarari.rab"), datakit::TpoNode::String(u"Rarari.mdb")}),
+               datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(u"app:/object/" + b + u".rab"), datakit::TpoNode::String(b + u".mdb")}),
                                datakit::TpoNode::String(u"app:/object/Rarari.cas"), datakit::TpoNode::Data(rarari_data::BodyBundle())}));
     writer.Add(u"ragdoll", datakit::TpoNode::Array({datakit::TpoNode::String(u"app:/object/Rarari.hkt"),
                                            datakit::TpoNode::Data(InsectRagdollBinding(rarari_data::kNodes, rarari_data::kBones))}));
     writer.Add(u"rarari_Explosion", datakit::TpoNode::Array({datakit::TpoNode::String(u"explosion"), datakit::TpoNode::Float(12.0f), datakit::TpoNode::Float(3.0f)}));
     writer.Add(u"rarari_weapon",
                datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::String(u"mount_l"), datakit::TpoNode::String(u"arm_l"), datakit::TpoNode::Int(0),
-                                               datakit::TpoNode::String(u"app:/object/Rarari301_Cannon.tpo")}),
+                                               datakit::TpoNode::String(u"app:/object/" + std::u16string(left) + u".tpo")}),
                                datakit::TpoNode::Array({datakit::TpoNode::String(u"mount_r"), datakit::TpoNode::String(u"arm_r"), datakit::TpoNode::Int(1),
-                                               datakit::TpoNode::String(u"app:/object/Rarari301_Gatling.tpo")})}));
+                                               datakit::TpoNode::String(u"app:/object/" + std::u16string(right) + u".tpo")})}));
     writer.Add(u"rarari_ik_foot", datakit::TpoNode::Array({rarari_data::Names({u"thigh_l", u"shin_l", u"foot_l"}), rarari_data::Names({u"thigh_r", u"shin_r", u"foot_r"})}));
     writer.Add(u"rarari_head_parts", rarari_data::Names({u"head"}));
     writer.Add(u"material_animation", datakit::TpoNode::Array({datakit::TpoNode::Array({datakit::TpoNode::Int(0), datakit::TpoNode::Int(0)}),
@@ -236,30 +303,52 @@ std::vector<uint8_t> RarariParameters() {
     return writer.Write(datakit::Endian::Little);
 }
 
+}  // namespace rarari_data
+
+std::vector<uint8_t> RarariParameters() { return rarari_data::WalkerParameters(u"Rarari", u"Rarari301_Cannon", u"Rarari301_Gatling"); }
+
+// The launcher on the left arm, the shield on the right.
+std::vector<uint8_t> Rarari401Parameters() {
+    return rarari_data::WalkerParameters(u"Rarari401", u"Rarari401_Launcher", u"Rarari401_Shield");
+}
+
 std::string RarariBatch() {
     return "REM Two walkers 60 units before the Vuduvi on the sample map, under their AI: they\r\n"
            "REM wake, stride at him with their feet planted, turn their chests on him and fire\r\n"
-           "REM their cannon and gatling salvos. His shots make them sway; killed, they burn and\r\n"
-           "REM blow up.\r\n"
+           "REM salvos: the grey one its cannon and gatling, the bronze one its rockets behind\r\n"
+           "REM its shield arm. His shots make them sway; killed, they burn and blow up.\r\n"
            "map_hup\r\n"
            "map Sample clear\r\n"
            "player -25 1 -90 0\r\n"
            "enemy Rarari.tpo -45 0 -30 3.1415927\r\n"
-           "enemy Rarari.tpo -5 0 -30 3.1415927\r\n";
+           "enemy Rarari401.tpo -5 0 -30 3.1415927\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> RarariEntries() {
     const std::string batch = RarariBatch();
     return {ArchiveEntry("bat", "rarari.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
             ArchiveEntry("object", "Rarari.tpo", RarariParameters()),
-            ArchiveEntry("object", "Rarari.rab", rarari_data::BodyModel()),
+            ArchiveEntry("object", "Rarari.rab", rarari_data::BodyModel(u"Rarari", rarari_data::kFirstColours)),
+            ArchiveEntry("object", "Rarari401.tpo", Rarari401Parameters()),
+            ArchiveEntry("object", "Rarari401.rab", rarari_data::BodyModel(u"Rarari401", rarari_data::kSecondColours)),
             ArchiveEntry("object", "Rarari.cas", rarari_data::BodyController()),
             ArchiveEntry("object", "Rarari.hkt", InsectRagdoll(rarari_data::kNodes, rarari_data::kBones, 150.0f)),
             ArchiveEntry("object", "RarariWeapon.cas", rarari_data::WeaponController()),
             ArchiveEntry("object", "Rarari301_Cannon.tpo", rarari_data::WeaponParameters(u"Rarari301_Cannon", kRarariCannonRange, 12.0f)),
             ArchiveEntry("object", "Rarari301_Cannon.rab", rarari_data::WeaponModel(u"Rarari301_Cannon", 1, 12.0f, 0.9f)),
             ArchiveEntry("object", "Rarari301_Gatling.tpo", rarari_data::WeaponParameters(u"Rarari301_Gatling", kRarariGatlingRange, 8.0f)),
-            ArchiveEntry("object", "Rarari301_Gatling.rab", rarari_data::WeaponModel(u"Rarari301_Gatling", 6, 8.0f, 0.35f))};
+            ArchiveEntry("object", "Rarari301_Gatling.rab", rarari_data::WeaponModel(u"Rarari301_Gatling", 6, 8.0f, 0.35f)),
+            ArchiveEntry("object", "Rarari301_Launcher.tpo", rarari_data::WeaponParameters(u"Rarari301_Launcher", kRarariLauncherRange, 4.5f)),
+            ArchiveEntry("object", "Rarari301_Launcher.rab", rarari_data::LauncherModel(u"Rarari301_Launcher", 2)),
+            ArchiveEntry("object", "Rarari401_Cannon.tpo", rarari_data::WeaponParameters(u"Rarari401_Cannon", kRarariCannonRange, 14.0f)),
+            ArchiveEntry("object", "Rarari401_Cannon.rab", rarari_data::WeaponModel(u"Rarari401_Cannon", 1, 14.0f, 1.2f)),
+            ArchiveEntry("object", "Rarari401_Gatling.tpo", rarari_data::WeaponParameters(u"Rarari401_Gatling", kRarariGatlingRange, 9.0f)),
+            ArchiveEntry("object", "Rarari401_Gatling.rab", rarari_data::WeaponModel(u"Rarari401_Gatling", 8, 9.0f, 0.35f)),
+            ArchiveEntry("object", "Rarari401_Launcher.tpo", rarari_data::WeaponParameters(u"Rarari401_Launcher", kRarariLauncherRange, 4.5f)),
+            ArchiveEntry("object", "Rarari401_Launcher.rab", rarari_data::LauncherModel(u"Rarari401_Launcher", 3)),
+            ArchiveEntry("object", "Rarari401_Shield.tpo", rarari_data::WeaponParameters(u"Rarari401_Shield", kRarariShieldRange, 1.0f)),
+            ArchiveEntry("object", "Rarari401_Shield.rab", rarari_data::ShieldModel()),
+            ArchiveEntry("object", "Rarari401_Shield.hkt", InsectRagdoll(rarari_data::kWeaponNodes, rarari_data::kShieldBones, 20.0f))};
 }
 
 }  // namespace sampledata

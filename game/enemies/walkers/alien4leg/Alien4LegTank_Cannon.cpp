@@ -49,7 +49,7 @@ Alien4LegTank_Cannon::Alien4LegTank_Cannon(InitParam& param) : Alien4LegTank_Par
     agent.ChangeState(&Alien4LegTank_Cannon::Cannon_Idle);
 }
 
-Alien4LegTank_Cannon::~Alien4LegTank_Cannon() = default;
+Alien4LegTank_Cannon::~Alien4LegTank_Cannon() { DestroyBulletInitParam(bullet); }
 
 void Alien4LegTank_Cannon::Update(const xgs::game::UpdateContext& context) {
     GameObjectBase::Update(context);

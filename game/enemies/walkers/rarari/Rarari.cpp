@@ -435,7 +435,21 @@ void Rarari::OnDamageReaction(DamageInfo& damage) {
         }
         if (sound)
             PlaySound(u"varu被弾", damage.position);
+        const Reaction before = reaction;
         ApplyHitReaction(damage);
+        if (IsOnlineMode() && !(damage.flags & kFlagNoNetRecord)) {
+            if (!splash && damage.parts.Count() > 0 && std::isfinite(damage.amount)) online.hits.AddHit(damage, 0, GetWorld(), maxDurability, 2.0f, 0);
+            const Vector dOffset = tpk::mt::Vec3Sub(reaction.offsetRate, before.offsetRate);
+            const Vector dUp = tpk::mt::Vec3Sub(reaction.upRate, before.upRate);
+            const float dWobble = reaction.wobbleRate - before.wobbleRate;
+            if (tpk::mt::Vec3LengthSq(dOffset) > 0.0f || tpk::mt::Vec3LengthSq(dUp) > 0.0f || dWobble != 0.0f) {
+                online.offsetKick = tpk::mt::Vec3Add(online.offsetKick, dOffset);
+                online.upKick = tpk::mt::Vec3Add(online.upKick, dUp);
+                online.wobbleKick += dWobble;
+                online.offsetKick.w = online.upKick.w = 1.0f;
+                online.reactionChanged = 1;
+            }
+        }
         return;
     }
     if (!dead) Die(damage);

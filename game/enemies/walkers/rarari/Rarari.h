@@ -25,6 +25,7 @@
 #include "game/objects/GameObjectBase.h"
 #include "game/objects/MoveAreaManager.h"
 #include "game/objects/StateMachine.h"
+#include "game/objects/sync/HitSyncBuffer.h"
 #include "game/objects/sync/HumanCharacterSyncControl.h"
 #include "graphics/model/MaterialAnimation.h"
 
@@ -55,6 +56,12 @@ public:
     static constexpr float kReactionRadius = 5.0f;
     static constexpr float kReactionDrop = 2.0f;  // the sphere's centre is (0, -2, 0)
     static constexpr int32_t kRelaxPasses = 4;
+
+    // Object events: the hit reaction's kick, and the batched hits.
+    static constexpr int32_t kEventReaction = 2, kEventHits = 3;
+    static constexpr int32_t kReactionCooldown = 40, kHitBatch = 15;
+    // A hit that should not travel to the peers (a copy's own replay).
+    static constexpr uint16_t kFlagNoNetRecord = 0x40;
 
     // Movement classes of ClassifyMovement.
     enum Movement : int32_t { kStand = 0, kWalk = 1, kTurn = 2 };
@@ -130,6 +137,11 @@ public:
     bool Deserialize(tpk::SerialStream& stream);
     void InitSyncState();
     void NetworkStep();
+    void ReceiveEvent(tpk::SerialStream& stream) override;
+    void SendReactionEvent();
+    void SendHitEvent();
+    // The hit points' scale on both peers: |ex + 2 ey + ez| of the model's box.
+    float HitScale() const;
 
     // ---- Read access ----
     AnimationModel& Model() { return model; }
@@ -181,6 +193,14 @@ public:
         net::HumanCharacterSyncControl follow;
         uint64_t aiSeed = 0, salvoSeed = 0, lastAiSeed = 0;
         uint8_t salvoCount = 0;
+        // The reaction's rate changes since the last reaction event.
+        uint8_t reactionChanged = 0;
+        int32_t reactionCooldown = 0;
+        tpk::mt::Vector offsetKick{0.0f, 0.0f, 0.0f, 1.0f};
+        tpk::mt::Vector upKick{0.0f, 0.0f, 0.0f, 1.0f};
+        float wobbleKick = 0.0f;
+        net::HitSyncBuffer hits;
+        int32_t hitCountdown = 0;
     } online;
     // What the program and the tests read.
     int32_t smallFires = 0;

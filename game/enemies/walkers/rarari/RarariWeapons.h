@@ -10,8 +10,11 @@
 #include <cstdint>
 
 #include "animation_physics/animation/AnimationModel.h"
+#include "animation_physics/animation/SoundPresetPlayer.h"
+#include "animation_physics/ragdoll/RagdollController.h"
 #include "framework/scene/SceneObject.h"
 #include "game/bullets/BulletBase.h"
+#include "game/bullets/MuzzleFlashBase.h"
 #include "game/objects/StateMachine.h"
 #include "graphics/model/MaterialAnimation.h"
 
@@ -70,14 +73,42 @@ public:
     tpk::mt::Matrix muzzleMatrix;
     int32_t shotsFired = 0;
     int32_t shotsAlongAxis = 0;  // shots that left along the barrel instead of the wanted line
+    int32_t soundsPlayed = 0;
+    int32_t flashesMade = 0;
+    // Material tracks of `material_animation` (-1 where the block has none).
+    int32_t tracks[3] = {-1, -1, -1};
+    // Set by a kind whose ragdoll bodies refuse hits (the shield): the
+    // bodies carry property 2 with the team.
+    uint8_t tagBodies = 0;
+    RagdollController& Ragdoll() { return ragdoll; }
 
 protected:
-    // The base's strength part: bullet class, owner, team and custom block.
-    void SetBullet(const char16_t* className);
+    // The base's strength part: bullet class, owner, team, custom block and
+    // the hit sound.
+    void SetBullet(const char16_t* className, const char16_t* hitSound);
     void StepKind(const xgs::game::UpdateContext& context);
+    // A one-shot preset at `at`; the kept playback for the loops.
+    xgl::anm::SoundPlaybackHandle PlayAt(const char16_t* name, const tpk::mt::Vector& at);
+    // Plays a clip of the `main` layer once (false when the model has none).
+    bool PlayClip(const char16_t* name);
+    // True once the `main` layer's clip ended, or when there is none to wait for.
+    bool ClipFinished();
+    void PlayTrack(int32_t i, int32_t mode);
+    void StopTrack(int32_t i);
+    void StopTracks();
+    // The gatlings' fire state: the loop starts on entry and stops on
+    // leaving; a round every interval + 1 steps from the first step. True
+    // once ten seconds have passed.
+    bool GatlingFireStep(int32_t phase, int32_t& countdown, int32_t interval, xgl::anm::SoundPlaybackHandle& loop,
+                         const char16_t* loopSound);
     tpm::MaterialAnimation materials;
     Rarari* owner = nullptr;
     AnimationModel model;
+    RagdollController ragdoll;
+    // The flash made at the muzzle on each shot (`muzzle_flash_class`, with
+    // `muzzle_flash_param`); none without the key.
+    xgs::game::SceneObject::FactoryBase* flashFactory = nullptr;
+    MuzzleFlashBase::InitParam flash;
 };
 
 // The first-generation cannon: three seconds of charge, one lobbed plasma shot.
@@ -111,4 +142,106 @@ public:
     bool IsState(void (Rarari301_Gatling::*s)(int32_t, void*, void*)) const { return agent.IsRunning(s); }
     StateMachine::Agent<Rarari301_Gatling> agent;
     int32_t countdown = 0, interval = 3;
+
+private:
+    xgl::anm::SoundPlaybackHandle fireLoop;
+};
+
+// The first-generation launcher: three seconds' wind-up, four seconds of
+// rockets, one every interval + 1 steps; the countdown runs on between
+// bursts, so a burst's first rocket may wait up to one interval.
+class Rarari301_Launcher : public Rarari_WeaponBase {
+public:
+    explicit Rarari301_Launcher(InitParam& param);
+    void Update(const xgs::game::UpdateContext& context) override;
+    void SetStrength(float strength) override;
+    void OnOwnerDead() override { agent.ChangeState(&Rarari301_Launcher::State_Dead); }
+    void State_Idle(int32_t phase, void* a, void* b);
+    void State_WindUp(int32_t phase, void* a, void* b);
+    void State_Fire(int32_t phase, void* a, void* b);
+    void State_Dead(int32_t phase, void* a, void* b);
+    bool IsState(void (Rarari301_Launcher::*s)(int32_t, void*, void*)) const { return agent.IsRunning(s); }
+    StateMachine::Agent<Rarari301_Launcher> agent;
+    int32_t countdown = 0, interval = 60;
+};
+
+// The second-generation cannon: opens, locks on a point 5 above the target,
+// charges five seconds and fires one heavy rocket, then closes.
+class Rarari401_Cannon : public Rarari_WeaponBase {
+public:
+    explicit Rarari401_Cannon(InitParam& param);
+    void Update(const xgs::game::UpdateContext& context) override;
+    void SetStrength(float strength) override;
+    void OnOwnerDead() override { agent.ChangeState(&Rarari401_Cannon::State_Dead); }
+    void State_Idle(int32_t phase, void* a, void* b);
+    void State_Open(int32_t phase, void* a, void* b);
+    void State_Charge(int32_t phase, void* a, void* b);
+    void State_Fire(int32_t phase, void* a, void* b);
+    void State_Close(int32_t phase, void* a, void* b);
+    void State_Dead(int32_t phase, void* a, void* b);
+    bool IsState(void (Rarari401_Cannon::*s)(int32_t, void*, void*)) const { return agent.IsRunning(s); }
+    StateMachine::Agent<Rarari401_Cannon> agent;
+};
+
+// The second-generation gatling: its barrels spin up for nine seconds
+// (spin +0.01 a step, at most 5) before ten seconds of fire, then spin down
+// at 0.01 a step to 1 before it can fire again. The spin drives the
+// barrels' animation (`v_roll_speed`) and the drive sound.
+class Rarari401_Gatling : public Rarari_WeaponBase {
+public:
+    static constexpr float kSpinStep = 0.01f, kSpinMost = 5.0f, kSpinRest = 1.0f;
+    static constexpr float kSpinUpTime = 9.0f;
+    explicit Rarari401_Gatling(InitParam& param);
+    ~Rarari401_Gatling() override;
+    void Update(const xgs::game::UpdateContext& context) override;
+    void SetStrength(float strength) override;
+    void OnOwnerDead() override { agent.ChangeState(&Rarari401_Gatling::State_Dead); }
+    void State_Idle(int32_t phase, void* a, void* b);
+    void State_SpinUp(int32_t phase, void* a, void* b);
+    void State_Fire(int32_t phase, void* a, void* b);
+    void State_SpinDown(int32_t phase, void* a, void* b);
+    void State_Dead(int32_t phase, void* a, void* b);
+    bool IsState(void (Rarari401_Gatling::*s)(int32_t, void*, void*)) const { return agent.IsRunning(s); }
+    StateMachine::Agent<Rarari401_Gatling> agent;
+    int32_t countdown = 0, interval = 4;
+    int32_t rollSpeedVariable = -1;
+    float spin = kSpinRest;
+
+private:
+    xgl::anm::SoundPlaybackHandle fireLoop, drive;
+};
+
+// The second-generation launcher: opens, aims a second, four seconds of
+// rockets as the first generation's (the countdown kept between bursts),
+// then closes.
+class Rarari401_Launcher : public Rarari_WeaponBase {
+public:
+    explicit Rarari401_Launcher(InitParam& param);
+    void Update(const xgs::game::UpdateContext& context) override;
+    void SetStrength(float strength) override;
+    void OnOwnerDead() override { agent.ChangeState(&Rarari401_Launcher::State_Dead); }
+    void State_Idle(int32_t phase, void* a, void* b);
+    void State_Open(int32_t phase, void* a, void* b);
+    void State_Aim(int32_t phase, void* a, void* b);
+    void State_Fire(int32_t phase, void* a, void* b);
+    void State_Close(int32_t phase, void* a, void* b);
+    void State_Dead(int32_t phase, void* a, void* b);
+    bool IsState(void (Rarari401_Launcher::*s)(int32_t, void*, void*)) const { return agent.IsRunning(s); }
+    StateMachine::Agent<Rarari401_Launcher> agent;
+    int32_t countdown = 0, interval = 60;
+};
+
+// The shield arm: no bullets; raised once its walker met the enemy, it
+// keeps facing the target. Its ragdoll bodies carry property 2, so the
+// walker refuses hits on them.
+class Rarari401_Shield : public Rarari_WeaponBase {
+public:
+    explicit Rarari401_Shield(InitParam& param);
+    void Update(const xgs::game::UpdateContext& context) override;
+    void OnOwnerDead() override { agent.ChangeState(&Rarari401_Shield::State_Dead); }
+    void State_Waiting(int32_t phase, void* a, void* b);
+    void State_Raised(int32_t phase, void* a, void* b);
+    void State_Dead(int32_t phase, void* a, void* b);
+    bool IsState(void (Rarari401_Shield::*s)(int32_t, void*, void*)) const { return agent.IsRunning(s); }
+    StateMachine::Agent<Rarari401_Shield> agent;
 };

@@ -7,6 +7,7 @@
 #include "base/math/Rotation.h"
 #include "base/text/DebugPrint.h"
 #include "game/enemies/walkers/rarari/Rarari.h"
+#include "game/effects/EffectGenUtil.h"
 #include "game/enemies/walkers/rarari/RarariWeapons.h"
 #include "game/objects/GameDataLink.h"
 
@@ -66,6 +67,10 @@ void Rarari::OnAiUpdate(const xgs::game::UpdateContext& context) {
     turnInput = {0.0f, 0.0f, 0.0f, 1.0f};
     fireLeft = fireRight = 0;
     if (!encountered || durability <= 0.0f) return;
+    if (beepTimer-- <= 0) {
+        PlaySound(u"varu電子音", GetPosition());
+        beepTimer = 120 + DrawInt(seed1, 120);
+    }
     GameObjectBase* target = GetLiveTarget();
     bool hasGoal = target != nullptr;
     Vector own = GetPosition();
@@ -254,6 +259,25 @@ bool Rarari::Deserialize(tpk::SerialStream& stream) {
 }
 
 void Rarari::NetworkStep() {
+    if (durability > 0.0f) {
+        if (online.reactionCooldown > 0) {
+            --online.reactionCooldown;
+        } else if (online.reactionChanged) {
+            SendReactionEvent();
+            online.reactionChanged = 0;
+            online.reactionCooldown = kReactionCooldown;
+            online.offsetKick = online.upKick = {0.0f, 0.0f, 0.0f, 1.0f};
+            online.wobbleKick = 0.0f;
+        }
+        if (online.hitCountdown > 0) {
+            if (--online.hitCountdown == 0) {
+                SendHitEvent();
+                online.hits.Clear();
+            }
+        } else if (online.hits.Count() > 0) {
+            online.hitCountdown = kHitBatch;
+        }
+    }
     if (!IsRemoteCopy()) {
         online.follow.Disable();
         return;
@@ -265,4 +289,124 @@ void Rarari::NetworkStep() {
     // A copy has arrived within 1 unit horizontally.
     net::HumanCharacterSyncControl::HorizontalReach check(1.0f);
     online.follow.StepWalkBody(*this, walk, check);
+}
+
+// ---- Events ----
+
+namespace rarari_ai {
+constexpr float kOffsetScale = 20.0f / 255.0f, kUpScale = 5.0f / 255.0f, kWobbleScale = 5.0f / 255.0f;
+
+bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+Vector ToWorld(const tpk::mt::Matrix& m, const Vector& v, float w) {
+    return {v.x * m.m[0][0] + v.y * m.m[1][0] + v.z * m.m[2][0] + w * m.m[3][0],
+            v.x * m.m[0][1] + v.y * m.m[1][1] + v.z * m.m[2][1] + w * m.m[3][1],
+            v.x * m.m[0][2] + v.y * m.m[1][2] + v.z * m.m[2][2] + w * m.m[3][2], w};
+}
+}  // namespace rarari_ai
+
+float Rarari::HitScale() const {
+    const tpm::ModelGpuData& nodes = const_cast<AnimationModel&>(model).Nodes();
+    if (nodes.nodes.empty()) return 1.0f;
+    const float* h = nodes.nodes[0].halfExtents;
+    const float length = std::sqrt(h[0] * h[0] + 4.0f * h[1] * h[1] + h[2] * h[2]);
+    return std::isfinite(length) && length > 1e-3f ? length : 1.0f;
+}
+
+void Rarari::SendReactionEvent() {
+    // A kick that is not a number stays home: the peers would only
+    // receive a broken word for it.
+    if (!Finite(online.offsetKick) || !Finite(online.upKick) || !std::isfinite(online.wobbleKick)) {
+        tpk::DebugPrint("Rarari::SendReactionEvent( kick is not finite )\n");
+        return;
+    }
+    tpk::SerialStream stream;
+    stream.WriteInt(kEventReaction);
+    stream.WriteDirection(online.offsetKick, kOffsetScale);
+    stream.WriteDirection(online.upKick, kUpScale);
+    stream.WriteInt(static_cast<int32_t>(std::clamp(std::trunc(online.wobbleKick / kWobbleScale), -127.0f, 127.0f)));
+    SendEvent(stream, false);
+}
+
+void Rarari::SendHitEvent() {
+    const int32_t count = std::clamp(online.hits.Count(), 0, net::HitSyncBuffer::kCapacity);
+    if (count == 0) return;
+    tpk::SerialStream stream;
+    stream.WriteInt(kEventHits);
+    stream.WriteInt(count);
+    const float scale = HitScale() / 255.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        const net::HitSyncBuffer::Entry& entry = online.hits.FromOldest(i);
+        stream.WriteDirection(entry.point, scale);
+        stream.WriteDirection(entry.second, 1.0f / 255.0f);
+        stream.WriteDirection(entry.direction, 1.0f);
+        stream.WriteFloat(entry.damage);
+    }
+    SendEvent(stream, true);
+}
+
+void Rarari::ReceiveEvent(tpk::SerialStream& stream) {
+    const uint64_t start = stream.Cursor();
+    const int64_t kind = stream.ReadInt();
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("Rarari::ReceiveEvent( broken event )\n");
+        return;
+    }
+    if (kind == 0 || kind == 1) {
+        stream.Seek(start);
+        GameObjectBase::ReceiveEvent(stream);
+        return;
+    }
+    if (durability <= 0.0f) {
+        stream.Seek(start);
+        return;
+    }
+    if (kind == kEventReaction) {
+        Vector offsetKick{0.0f, 0.0f, 0.0f, 0.0f}, upKick{0.0f, 0.0f, 0.0f, 0.0f};
+        const bool read = stream.ReadDirection(offsetKick, kOffsetScale) && stream.ReadDirection(upKick, kUpScale);
+        const int64_t wobble = stream.ReadInt();
+        if (!read || stream.IsFailed() || wobble < -127 || wobble > 127 || !Finite(offsetKick) || !Finite(upKick)) {
+            tpk::DebugPrint("Rarari::ReceiveEvent( broken reaction )\n");
+            return;
+        }
+        reaction.offsetRate = tpk::mt::Vec3Add(reaction.offsetRate, offsetKick);
+        reaction.upRate = tpk::mt::Vec3Add(reaction.upRate, upKick);
+        reaction.offsetRate.w = reaction.upRate.w = 0.0f;
+        reaction.wobbleRate += static_cast<float>(wobble) * kWobbleScale;
+        return;
+    }
+    if (kind != kEventHits) return;
+    const int64_t count = stream.ReadInt();
+    if (stream.IsFailed() || count < 0 || count > net::HitSyncBuffer::kCapacity) {
+        tpk::DebugPrint("Rarari::ReceiveEvent( broken hits )\n");
+        return;
+    }
+    struct Hit {
+        Vector point, normal, direction;
+        float damage;
+    } hits[net::HitSyncBuffer::kCapacity];
+    const float scale = HitScale() / 255.0f;
+    bool ok = true;
+    for (int64_t i = 0; i < count && ok; ++i) {
+        Hit& hit = hits[i];
+        hit.point = hit.normal = hit.direction = {0.0f, 0.0f, 0.0f, 0.0f};
+        ok = stream.ReadDirection(hit.point, scale) && stream.ReadDirection(hit.normal, 1.0f / 255.0f) &&
+             stream.ReadDirection(hit.direction, 1.0f);
+        hit.damage = stream.ReadFloat();
+        ok = ok && !stream.IsFailed() && std::isfinite(hit.damage) && Finite(hit.point) && Finite(hit.normal) && Finite(hit.direction);
+    }
+    if (!ok) {
+        tpk::DebugPrint("Rarari::ReceiveEvent( broken hits )\n");
+        return;
+    }
+    const tpk::mt::Matrix& world = GetWorld();
+    for (int64_t i = 0; i < count; ++i) {
+        const float strength = hits[i].damage * maxDurability * sparkScale * 0.7f;
+        if (!(strength >= 0.25f)) continue;
+        const Vector point = ToWorld(world, hits[i].point, 1.0f);
+        if (EffectGenUtil* effects = EffectGenUtil::GetInstance())
+            effects->SpawnMetalSparks(point, ToWorld(world, hits[i].normal, 0.0f), ToWorld(world, hits[i].direction, 0.0f), strength);
+        ++sparksSpawned;
+        PlaySound(u"varu被弾", point);
+    }
 }

@@ -1,0 +1,131 @@
+#include "tools/sampledata/MissionS05Data.h"
+
+#include <cstdio>
+
+#include "tools/datakit/bvm/BvmAssembler.h"
+#include "tools/datakit/rmpa/RmpaWriter.h"
+#include "tools/sampledata/ArchiveEntry.h"
+
+namespace sampledata {
+
+namespace {
+
+std::string S05Float(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+    return text;
+}
+
+std::vector<uint8_t> MissionS05Map() {
+    datakit::RmpaSpec spec;
+    datakit::RmpaGroupSpec<datakit::RmpaPointSetSpec> points;
+    points.name = u"S05";
+    datakit::RmpaPointSetSpec set;
+    set.name = u"Walkers";
+    // The player facing north with the tank on his right; the walkers ahead
+    // on the left, the four-legged tank's loop far ahead.
+    set.points.push_back({u"P1", {0.0f, 0.0f, -60.0f, 1.0f}, {0.0f, 0.0f, -50.0f, 1.0f}, {}});
+    set.points.push_back({u"V1", {-12.0f, 0.0f, -60.0f, 1.0f}, {-12.0f, 0.0f, -50.0f, 1.0f}, {}});
+    set.points.push_back({u"E1", {0.0f, 0.0f, 60.0f, 1.0f}, {0.0f, 0.0f, 50.0f, 1.0f}, {}});
+    set.points.push_back({u"G2", {40.0f, 0.0f, 10.0f, 1.0f}, {40.0f, 0.0f, 0.0f, 1.0f}, {}});
+    points.items.push_back(set);
+    spec.pointGroups.push_back(points);
+
+    datakit::RmpaRouteSpec loop;
+    loop.name = u"R1";
+    const float corners[4][2] = {{0.0f, 60.0f}, {-40.0f, 60.0f}, {-40.0f, 100.0f}, {0.0f, 100.0f}};
+    const char16_t* names[4] = {u"R1", u"R1_1", u"R1_2", u"R1_3"};
+    for (int32_t i = 0; i < 4; ++i) {
+        datakit::RmpaRoutePointSpec point;
+        point.name = names[i];
+        point.position = {corners[i][0], 0.0f, corners[i][1], 1.0f};
+        point.links = {(i + 1) % 4};
+        loop.points.push_back(point);
+    }
+    datakit::RmpaGroupSpec<datakit::RmpaRouteSpec> routes;
+    routes.name = u"S05";
+    routes.items.push_back(loop);
+    spec.routeGroups.push_back(routes);
+    return datakit::WriteRmpa(spec, datakit::Endian::Little);
+}
+
+}  // namespace
+
+std::string MissionS05Source() {
+    return ".module \"S05\"\n"
+           ".function Main\n"
+           "    NATIVE0 10           ; ShowLoading\n"
+           "    PUSHS \"app:/Map/Sample.mac\"\n"
+           "    PUSHS \"Day\"\n"
+           "    NATIVE0 100          ; LoadMap\n"
+           "    NATIVE0 12           ; WaitLoadComplete\n"
+           "    NATIVE0 5            ; SetTeamRelationsStandard\n"
+           "    PUSHS \"P1\"\n"
+           "    NATIVE0 104          ; CreatePlayer (adds MissionGameOverEvent)\n"
+           "    PUSHS \"V1\"\n"
+           "    PUSHS \"app:/object/Tank301.tpo\"\n"
+           "    NATIVE0 125          ; CreateVehicle: the tank beside him\n"
+           "    POP\n"
+           "    PUSHS \"E1\"\n"
+           "    PUSHS \"app:/object/Alien4LegTank.tpo\"\n"
+           "    PUSHF 1.0\n"
+           "    PUSHI 0\n"
+           "    NATIVE0 2000         ; CreateEnemy: the four-legged tank\n"
+           "    DUP\n"
+           "    PUSHS \"R1\"\n"
+           "    NATIVE0 29           ; SetAiRoute: it patrols R1 until it meets him\n"
+           "    PUSHI 0\n"
+           "    PUSHS \"app:/object/GiantAnt.tpo\"\n"
+           "    PUSHI " + std::to_string(kS05GeneratorSlots) + "\n"
+           "    PUSHF 1.0\n"
+           "    PUSHF " + S05Float(kS05GeneratorInterval) + "\n"
+           "    PUSHF " + S05Float(kS05GeneratorFirstDelay) + "\n"
+           "    PUSHI 1\n"
+           "    NATIVE0 52           ; SetGeneratorSetting: its ants go for the player\n"
+           "    PUSHS \"G2\"\n"
+           "    PUSHF " + S05Float(kS05WalkerSpread) + "\n"
+           "    PUSHS \"app:/object/Rarari.tpo\"\n"
+           "    PUSHI 1\n"
+           "    PUSHF 1.0\n"
+           "    PUSHI 0\n"
+           "    NATIVE0 2002         ; CreateEnemyGroup: the grey walker\n"
+           "    PUSHS \"G2\"\n"
+           "    PUSHF " + S05Float(kS05WalkerSpread) + "\n"
+           "    PUSHS \"app:/object/Rarari401.tpo\"\n"
+           "    PUSHI 1\n"
+           "    PUSHF 1.0\n"
+           "    PUSHI 0\n"
+           "    NATIVE0 2002         ; CreateEnemyGroup: the bronze walker\n"
+           "    NATIVE0 11           ; MissionStart\n"
+           "    PUSHS \"Clear\"\n"
+           "    PUSHF 1.0\n"
+           "    NATIVE0 2            ; RegisterEvent\n"
+           "    PUSHF 2.0\n"
+           "    NATIVE0 140          ; Factor_AllEnemyDestroy: the tanks, walkers and ants\n"
+           "    END\n"
+           ".function Clear\n"
+           "    PUSHI 1\n"
+           "    NATIVE0 3            ; MissionExit\n"
+           "    END\n"
+           ".function MissionGameOverEvent\n"
+           "    PUSHI 2\n"
+           "    NATIVE0 3            ; MissionExit\n"
+           "    END\n";
+}
+
+std::vector<datakit::CpkFileSpec> MissionS05Entries() {
+    const datakit::BvmAssembly mission = datakit::AssembleBvm(MissionS05Source());
+    if (!mission.Ok()) std::fprintf(stderr, "sampledata: mission S05: %s\n", mission.error.c_str());
+    const std::string batch =
+        "REM The sample mission S05: the Vuduvi with a tank beside him, the\r\n"
+        "REM four-legged alien tank patrolling its route and releasing giant\r\n"
+        "REM ants, and two two-legged walkers around G2.\r\n"
+        "mission S05\r\n";
+    return {
+        ArchiveEntry("Mission/S05", "mission.bvm", mission.image),
+        ArchiveEntry("Mission/S05", "mission.rmpa", MissionS05Map()),
+        ArchiveEntry("bat", "walkers.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
+    };
+}
+
+}  // namespace sampledata

@@ -1,0 +1,29 @@
+#pragma once
+// The sample mission "S05" in "app:/Mission/S05": the walkers' battle on the
+// sample map. The standard team relations; the Vuduvi at "P1" with the tank
+// he may board at "V1" beside him; the four-legged alien tank on the route
+// "R1" (its points "R1", "R1_1", "R1_2", "R1_3", a loop ahead of him),
+// releasing giant ants from its generator; and the two two-legged walkers
+// (one of each generation) around "G2". Clear when every enemy is gone.
+// "app:/bat/walkers.bat" starts it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/cpk/CpkWriter.h"
+
+namespace sampledata {
+
+// The four-legged tank's generator: slots, seconds between ants, seconds
+// before the first.
+constexpr int32_t kS05GeneratorSlots = 3;
+constexpr float kS05GeneratorInterval = 8.0f;
+constexpr float kS05GeneratorFirstDelay = 10.0f;
+// How far around "G2" the walkers stand.
+constexpr float kS05WalkerSpread = 25.0f;
+
+// The bytecode source of mission S05 (assembler syntax).
+std::string MissionS05Source();
+std::vector<datakit::CpkFileSpec> MissionS05Entries();
+
+}  // namespace sampledata

@@ -69,6 +69,29 @@ protected:
         ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), action);
         TapPad(app, pal::pad::kA, 30);
     }
+    // From the headquarters menu into Equipment, Colours.
+    UiHQEquipment_ChangeColor* OpenColours(testsupport::ProbedApplication& app) {
+        OpenAction(app, UiHQ_Main::kEquipment1);
+        UiHQEquipment_Main* menu = LiveScreen<UiHQEquipment_Main>();
+        EXPECT_NE(menu, nullptr);
+        if (!menu) return nullptr;
+        for (int i = 0; i < 8 && menu->GetHighlighted() != UiHQEquipment_Main::kItemColour; ++i)
+            TapPad(app, pal::pad::kDpadDown);
+        EXPECT_EQ(menu->GetHighlighted(), UiHQEquipment_Main::kItemColour);
+        TapPad(app, pal::pad::kA, 30);
+        return LiveScreen<UiHQEquipment_ChangeColor>();
+    }
+    // The value row `name` of Status shows now, Status opened from the
+    // headquarters menu and closed again with B.
+    std::u16string StatusValue(testsupport::ProbedApplication& app, const char16_t* name) {
+        OpenAction(app, UiHQ_Main::kStatus);
+        UiHQ_GameStatus* status = LiveScreen<UiHQ_GameStatus>();
+        EXPECT_NE(status, nullptr);
+        const std::u16string value = status ? status->GetValueText(name) : std::u16string();
+        TapPad(app, pal::pad::kB, 30);
+        EXPECT_EQ(LiveScreen<UiHQ_GameStatus>(), nullptr);
+        return value;
+    }
 };
 
 TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheArmourSettingReachesS01) {
@@ -157,6 +180,64 @@ TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheA
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 600, 3));
     EXPECT_FLOAT_EQ(LiveOf<AssultSoldier>(*scene)[0]->maxDurability, 217.0f);
+}
+
+TEST_F(StatusColourArmourProgramTest, AClearedS01RaisesTheStatusPlayCountAndTheChosenChipOutlivesARestart) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    int32_t chosen = -1;
+    {
+        testsupport::ProbedApplication app(Options());
+        ASSERT_TRUE(app.IsStarted());
+        ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
+        Frames(app, 12, 1);
+        EXPECT_EQ(StatusValue(app, u"VuduviPlayCount"), u"0") << "no sortie yet";
+
+        // The next primary chip chosen; B back to the headquarters menu.
+        UiHQEquipment_ChangeColor* colours = OpenColours(app);
+        ASSERT_NE(colours, nullptr) << testing::PrintToString(trace.Lines());
+        GameDataMgr* data = GameDataMgr::GetInstance();
+        const ColorRecord& primary = data->EquipmentRecord().loadouts[0].colours[0][0];
+        chosen = (primary.selected + 1) % hq::kPaletteColours;
+        TapPad(app, pal::pad::kDpadRight);
+        TapPad(app, pal::pad::kA, 30);
+        ASSERT_EQ(primary.selected, chosen);
+        TapPad(app, pal::pad::kB, 30);
+        TapPad(app, pal::pad::kB, 30);
+        ASSERT_NE(LiveScreen<UiHQ_Main>(), nullptr);
+
+        // Start: S01 played and cleared (its ants killed, the sequence
+        // skipped with Start, the result closed with A), then saved.
+        OpenAction(app, UiHQ_Main::kStart);
+        ASSERT_TRUE(ClearS01ToTheSave(app, trace)) << testing::PrintToString(trace.Lines());
+        ASSERT_TRUE(FramesUntil(app, [] { return LiveScreen<UiHQ_Main>() != nullptr; }, 600, 1))
+            << "the headquarters again";
+        Frames(app, 12, 1);
+        const UiHQ_Main* hqMenu = LiveScreen<UiHQ_Main>();
+        ASSERT_FALSE(hqMenu->GetCursor().IsDeciding() || hqMenu->IsDecisionPending() || hqMenu->IsCovered())
+            << "no press of the result screen's reached the new menu";
+        EXPECT_EQ(StatusValue(app, u"VuduviPlayCount"), u"1") << "one sortie of the Vuduvi";
+    }
+
+    // Started again on the saved slot: the chip is still the chosen one,
+    // the colour screen opens on it, and the count is kept.
+    trace.Clear();
+    {
+        testsupport::ProbedApplication app(Options());
+        ASSERT_TRUE(app.IsStarted());
+        ASSERT_TRUE(ToTheHeadquartersMenu(app, true)) << testing::PrintToString(trace.Lines());
+        Frames(app, 12, 1);
+        GameDataMgr* data = GameDataMgr::GetInstance();
+        EXPECT_EQ(data->EquipmentRecord().loadouts[0].colours[0][0].selected, chosen);
+        UiHQEquipment_ChangeColor* colours = OpenColours(app);
+        ASSERT_NE(colours, nullptr);
+        EXPECT_EQ(colours->GetPreviewed(), chosen) << "the screen starts on the chosen primary";
+        TapPad(app, pal::pad::kB, 30);
+        TapPad(app, pal::pad::kB, 30);
+        EXPECT_EQ(StatusValue(app, u"VuduviPlayCount"), u"1") << "the saved achievements";
+    }
 }
 
 }  // namespace status_colour_armour_program_test

@@ -22,6 +22,7 @@
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiStartup.h"
 #include "ui/hq/HqColour.h"
+#include "ui/hq/UiHQ_3DModelView.h"
 #include "ui/hq/UiHQEquipment_AdjustDurability.h"
 #include "ui/hq/UiHQEquipment_ChangeColor.h"
 #include "ui/hq/UiHQEquipment_Main.h"
@@ -143,6 +144,10 @@ TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheA
     ASSERT_TRUE(watch);
     EXPECT_EQ(watch->last.index, 1) << "the pair ends with the chosen secondary";
     watch = {};
+    // The headquarters' own soldier view wears the highlighted chip.
+    const UiHQ_3DModelView* view = LiveScreen<UiHQ_3DModelView>();
+    ASSERT_NE(view, nullptr);
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(view->GetColour(0)[c], primary.colours[next][c]) << c;
     TapPad(app, pal::pad::kA, 30);
     EXPECT_EQ(primary.selected, next) << "chosen at once";
     TapPad(app, pal::pad::kB, 30);

@@ -4,7 +4,7 @@
 // right previews the next primary chip on the soldier view (message 5), A
 // chooses it at once, B closes; Armour: Choose durability, left three
 // times, A: the setting is stored, and the Vuduvi of the next S01 starts
-// with the durability it shows. A cleared S01 raises the play counts Status
+// with the durability it shows. A cleared S01 raises the play count and time Status
 // shows, and a chosen chip is still chosen when the program starts again on
 // the saved slot. Headless on the null GPU backend.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "ProgramGlRig.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
+#include "flow/store/AchievementUtility.h"
 #include "flow/store/StoreSystemService.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "platform/pad/Pad.h"
@@ -58,6 +59,15 @@ public:
 // The program with its game flow, UI and store services (the shared rig).
 class StatusColourArmourProgramTest : public programgl::GameFlowProgramTest {
 protected:
+    // The achievements service counts the play time, as in the program.
+    void InstallLayers() override {
+        InstallAchievementService();
+        GameFlowProgramTest::InstallLayers();
+    }
+    void UninstallLayers() override {
+        GameFlowProgramTest::UninstallLayers();
+        UninstallAchievementService();
+    }
     // At the headquarters menu, the pad moves the cursor to that action
     // (a bounded walk) and decides.
     void OpenAction(testsupport::ProbedApplication& app, UiHQ_Main::Action action) {
@@ -82,16 +92,20 @@ protected:
         TapPad(app, pal::pad::kA, 30);
         return LiveScreen<UiHQEquipment_ChangeColor>();
     }
-    // The value row `name` of Status shows now, Status opened from the
-    // headquarters menu and closed again with B.
-    std::u16string StatusValue(testsupport::ProbedApplication& app, const char16_t* name) {
+    // What Status shows now: the play count of the Vuduvi and the play
+    // time, Status opened from the headquarters menu and closed with B.
+    struct Shown {
+        std::u16string count, time;
+    };
+    Shown StatusValues(testsupport::ProbedApplication& app) {
         OpenAction(app, UiHQ_Main::kStatus);
         UiHQ_GameStatus* status = LiveScreen<UiHQ_GameStatus>();
         EXPECT_NE(status, nullptr);
-        const std::u16string value = status ? status->GetValueText(name) : std::u16string();
+        Shown shown;
+        if (status) shown = {status->GetValueText(u"VuduviPlayCount"), status->GetValueText(u"FrameCount")};
         TapPad(app, pal::pad::kB, 30);
         EXPECT_EQ(LiveScreen<UiHQ_GameStatus>(), nullptr);
-        return value;
+        return shown;
     }
 };
 
@@ -193,12 +207,14 @@ TEST_F(StatusColourArmourProgramTest, AClearedS01RaisesTheStatusPlayCountAndTheC
     testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
     testsupport::TraceCapture trace;
     int32_t chosen = -1;
+    Shown before;
     {
         testsupport::ProbedApplication app(Options());
         ASSERT_TRUE(app.IsStarted());
         ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
         Frames(app, 12, 1);
-        EXPECT_EQ(StatusValue(app, u"VuduviPlayCount"), u"0") << "no sortie yet";
+        before = StatusValues(app);
+        EXPECT_EQ(before.count, u"0") << "no sortie yet";
 
         // The next primary chip chosen; B back to the headquarters menu.
         UiHQEquipment_ChangeColor* colours = OpenColours(app);
@@ -223,11 +239,14 @@ TEST_F(StatusColourArmourProgramTest, AClearedS01RaisesTheStatusPlayCountAndTheC
         const UiHQ_Main* hqMenu = LiveScreen<UiHQ_Main>();
         ASSERT_FALSE(hqMenu->GetCursor().IsDeciding() || hqMenu->IsDecisionPending() || hqMenu->IsCovered())
             << "no press of the result screen's reached the new menu";
-        EXPECT_EQ(StatusValue(app, u"VuduviPlayCount"), u"1") << "one sortie of the Vuduvi";
+        const Shown after = StatusValues(app);
+        EXPECT_EQ(after.count, u"1") << "one sortie of the Vuduvi";
+        EXPECT_NE(after.time, before.time) << "the mission's time is played time";
+        EXPECT_FALSE(after.time.empty());
     }
 
     // Started again on the saved slot: the chip is still the chosen one,
-    // the colour screen opens on it, and the count is kept.
+    // the colour screen opens on it, and the count and play time are kept.
     trace.Clear();
     {
         testsupport::ProbedApplication app(Options());
@@ -241,7 +260,9 @@ TEST_F(StatusColourArmourProgramTest, AClearedS01RaisesTheStatusPlayCountAndTheC
         EXPECT_EQ(colours->GetPreviewed(), chosen) << "the screen starts on the chosen primary";
         TapPad(app, pal::pad::kB, 30);
         TapPad(app, pal::pad::kB, 30);
-        EXPECT_EQ(StatusValue(app, u"VuduviPlayCount"), u"1") << "the saved achievements";
+        const Shown saved = StatusValues(app);
+        EXPECT_EQ(saved.count, u"1") << "the saved achievements";
+        EXPECT_NE(saved.time, before.time) << "the saved play time";
     }
 }
 

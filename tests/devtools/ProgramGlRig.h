@@ -52,6 +52,7 @@
 #include "tools/sampledata/SampleData.h"
 #include "ui/framework/SystemCore.h"
 #include "ui/hq/UiHQ_Main.h"
+#include "ui/screens/UiMissionResult_Main.h"
 #include "ui/screens/UiModeSelect.h"
 #include "ui/screens/UiSlotSelect_Main.h"
 #include "ui/screens/UiTitle.h"
@@ -315,7 +316,10 @@ protected:
     // From the headquarters' Start on: S01 played and cleared (its ants
     // killed, the sequence skipped with Start, the result closed with A)
     // until the game flow has saved (the trace's "MainScript: saved"). False,
-    // a failure recorded, when the save never comes.
+    // a failure recorded, when the save never comes. A is tapped only while
+    // the result screen is open: the headquarters opens in the frame the
+    // save ends, which a worker decides, and takes a press in that frame as
+    // the player's decide on Start.
     template <class Trace>
     bool ClearS01ToTheSave(testsupport::ProbedApplication& app, Trace& trace, int limit = 3000) {
         if (!ThroughTheHeadquarters(app)) return false;
@@ -326,7 +330,7 @@ protected:
             const MissionMgr* missions = MissionMgr::GetInstance();
             const MissionScript* mission = missions ? missions->GetMission() : nullptr;
             const bool sequence = mission && mission->IsSkippable() && mission->GetState() == MissionScript::kRunning;
-            const bool result = trace.Contains("MainScript: mission result 1");
+            const bool result = LiveScreen<UiMissionResult_Main>() != nullptr;
             pal::pad::State state;
             state.packet = ++m_hqPacket;
             if (frame++ % 6 == 0) state.buttons = sequence ? pal::pad::kStart : result ? pal::pad::kA : 0;

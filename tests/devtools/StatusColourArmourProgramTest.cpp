@@ -4,7 +4,7 @@
 // right previews the next primary chip on the soldier view (message 5), A
 // chooses it at once, B closes; Armour: Choose durability, left three
 // times, A: the setting is stored, and the Vuduvi of the next S01 starts
-// with the durability it shows. A cleared S01 raises the play counts Status
+// with the durability it shows. A cleared S01 raises the play count and time Status
 // shows, and a chosen chip is still chosen when the program starts again on
 // the saved slot. Headless on the null GPU backend.
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "ProgramGlRig.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "flow/host/GameFlowStartup.h"
+#include "flow/store/AchievementUtility.h"
 #include "flow/store/StoreSystemService.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "platform/pad/Pad.h"
@@ -22,6 +23,7 @@
 #include "ui/framework/SystemCore.h"
 #include "ui/framework/UiStartup.h"
 #include "ui/hq/HqColour.h"
+#include "ui/hq/UiHQ_3DModelView.h"
 #include "ui/hq/UiHQEquipment_AdjustDurability.h"
 #include "ui/hq/UiHQEquipment_ChangeColor.h"
 #include "ui/hq/UiHQEquipment_Main.h"
@@ -57,6 +59,15 @@ public:
 // The program with its game flow, UI and store services (the shared rig).
 class StatusColourArmourProgramTest : public programgl::GameFlowProgramTest {
 protected:
+    // The achievements service counts the play time, as in the program.
+    void InstallLayers() override {
+        InstallAchievementService();
+        GameFlowProgramTest::InstallLayers();
+    }
+    void UninstallLayers() override {
+        GameFlowProgramTest::UninstallLayers();
+        UninstallAchievementService();
+    }
     // At the headquarters menu, the pad moves the cursor to that action
     // (a bounded walk) and decides.
     void OpenAction(testsupport::ProbedApplication& app, UiHQ_Main::Action action) {
@@ -68,6 +79,33 @@ protected:
         }
         ASSERT_EQ(LiveScreen<UiHQ_Main>()->GetSelectedAction(), action);
         TapPad(app, pal::pad::kA, 30);
+    }
+    // From the headquarters menu into Equipment, Colours.
+    UiHQEquipment_ChangeColor* OpenColours(testsupport::ProbedApplication& app) {
+        OpenAction(app, UiHQ_Main::kEquipment1);
+        UiHQEquipment_Main* menu = LiveScreen<UiHQEquipment_Main>();
+        EXPECT_NE(menu, nullptr);
+        if (!menu) return nullptr;
+        for (int i = 0; i < 8 && menu->GetHighlighted() != UiHQEquipment_Main::kItemColour; ++i)
+            TapPad(app, pal::pad::kDpadDown);
+        EXPECT_EQ(menu->GetHighlighted(), UiHQEquipment_Main::kItemColour);
+        TapPad(app, pal::pad::kA, 30);
+        return LiveScreen<UiHQEquipment_ChangeColor>();
+    }
+    // What Status shows now: the play count of the Vuduvi and the play
+    // time, Status opened from the headquarters menu and closed with B.
+    struct Shown {
+        std::u16string count, time;
+    };
+    Shown StatusValues(testsupport::ProbedApplication& app) {
+        OpenAction(app, UiHQ_Main::kStatus);
+        UiHQ_GameStatus* status = LiveScreen<UiHQ_GameStatus>();
+        EXPECT_NE(status, nullptr);
+        Shown shown;
+        if (status) shown = {status->GetValueText(u"VuduviPlayCount"), status->GetValueText(u"FrameCount")};
+        TapPad(app, pal::pad::kB, 30);
+        EXPECT_EQ(LiveScreen<UiHQ_GameStatus>(), nullptr);
+        return shown;
     }
 };
 
@@ -120,6 +158,10 @@ TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheA
     ASSERT_TRUE(watch);
     EXPECT_EQ(watch->last.index, 1) << "the pair ends with the chosen secondary";
     watch = {};
+    // The headquarters' own soldier view wears the highlighted chip.
+    const UiHQ_3DModelView* view = LiveScreen<UiHQ_3DModelView>();
+    ASSERT_NE(view, nullptr);
+    for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(view->GetColour(0)[c], primary.colours[next][c]) << c;
     TapPad(app, pal::pad::kA, 30);
     EXPECT_EQ(primary.selected, next) << "chosen at once";
     TapPad(app, pal::pad::kB, 30);
@@ -157,6 +199,71 @@ TEST_F(StatusColourArmourProgramTest, StatusListsTheFiguresColoursPreviewAndTheA
     xgs::game::System* scene = xgs::game::System::GetInstance();
     ASSERT_TRUE(FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 600, 3));
     EXPECT_FLOAT_EQ(LiveOf<AssultSoldier>(*scene)[0]->maxDurability, 217.0f);
+}
+
+TEST_F(StatusColourArmourProgramTest, AClearedS01RaisesTheStatusPlayCountAndTheChosenChipOutlivesARestart) {
+    testsupport::ScopedEnv backend("VEXARA_GPU", "null");
+    testsupport::TempDir saves;
+    testsupport::ScopedEnv saveRoot("VEXARA_USER_ROOT", saves.Path().c_str());
+    testsupport::TraceCapture trace;
+    int32_t chosen = -1;
+    Shown before;
+    {
+        testsupport::ProbedApplication app(Options());
+        ASSERT_TRUE(app.IsStarted());
+        ASSERT_TRUE(ToTheHeadquartersMenu(app)) << testing::PrintToString(trace.Lines());
+        Frames(app, 12, 1);
+        before = StatusValues(app);
+        EXPECT_EQ(before.count, u"0") << "no sortie yet";
+
+        // The next primary chip chosen; B back to the headquarters menu.
+        UiHQEquipment_ChangeColor* colours = OpenColours(app);
+        ASSERT_NE(colours, nullptr) << testing::PrintToString(trace.Lines());
+        GameDataMgr* data = GameDataMgr::GetInstance();
+        const ColorRecord& primary = data->EquipmentRecord().loadouts[0].colours[0][0];
+        chosen = (primary.selected + 1) % hq::kPaletteColours;
+        TapPad(app, pal::pad::kDpadRight);
+        TapPad(app, pal::pad::kA, 30);
+        ASSERT_EQ(primary.selected, chosen);
+        TapPad(app, pal::pad::kB, 30);
+        TapPad(app, pal::pad::kB, 30);
+        ASSERT_NE(LiveScreen<UiHQ_Main>(), nullptr);
+
+        // Start: S01 played and cleared (its ants killed, the sequence
+        // skipped with Start, the result closed with A), then saved.
+        OpenAction(app, UiHQ_Main::kStart);
+        ASSERT_TRUE(ClearS01ToTheSave(app, trace)) << testing::PrintToString(trace.Lines());
+        ASSERT_TRUE(FramesUntil(app, [] { return LiveScreen<UiHQ_Main>() != nullptr; }, 600, 1))
+            << "the headquarters again";
+        Frames(app, 12, 1);
+        const UiHQ_Main* hqMenu = LiveScreen<UiHQ_Main>();
+        ASSERT_FALSE(hqMenu->GetCursor().IsDeciding() || hqMenu->IsDecisionPending() || hqMenu->IsCovered())
+            << "no press of the result screen's reached the new menu";
+        const Shown after = StatusValues(app);
+        EXPECT_EQ(after.count, u"1") << "one sortie of the Vuduvi";
+        EXPECT_NE(after.time, before.time) << "the mission's time is played time";
+        EXPECT_FALSE(after.time.empty());
+    }
+
+    // Started again on the saved slot: the chip is still the chosen one,
+    // the colour screen opens on it, and the count and play time are kept.
+    trace.Clear();
+    {
+        testsupport::ProbedApplication app(Options());
+        ASSERT_TRUE(app.IsStarted());
+        ASSERT_TRUE(ToTheHeadquartersMenu(app, true)) << testing::PrintToString(trace.Lines());
+        Frames(app, 12, 1);
+        GameDataMgr* data = GameDataMgr::GetInstance();
+        EXPECT_EQ(data->EquipmentRecord().loadouts[0].colours[0][0].selected, chosen);
+        UiHQEquipment_ChangeColor* colours = OpenColours(app);
+        ASSERT_NE(colours, nullptr);
+        EXPECT_EQ(colours->GetPreviewed(), chosen) << "the screen starts on the chosen primary";
+        TapPad(app, pal::pad::kB, 30);
+        TapPad(app, pal::pad::kB, 30);
+        const Shown saved = StatusValues(app);
+        EXPECT_EQ(saved.count, u"1") << "the saved achievements";
+        EXPECT_NE(saved.time, before.time) << "the saved play time";
+    }
 }
 
 }  // namespace status_colour_armour_program_test

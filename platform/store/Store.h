@@ -332,9 +332,11 @@ struct PeerCounts {
 };
 PeerCounts GetPeerCounts();
 
-// Voice capture. Our store records nothing: GetVoice drains nothing and
-// reports kVoiceNotRecording once recording has stopped, DecompressVoice
-// writes nothing. Main thread.
+// Voice capture. Our store records silence: GetVoice drains nothing and
+// reports kVoiceNotRecording once recording has stopped. Its voice form is
+// 16-bit mono PCM at kVoiceOptimalSampleRate as it is, so DecompressVoice
+// passes a peer's packet through (an even number of bytes, at most the
+// buffer's size; kVoiceNoData for an empty packet). Any thread.
 constexpr int32_t kVoiceOk = 0;
 constexpr int32_t kVoiceNotRecording = 2;
 constexpr int32_t kVoiceNoData = 3;
@@ -352,6 +354,7 @@ struct VoiceCounts {
     int32_t starts = 0;
     int32_t stops = 0;
     int32_t reads = 0;
+    int32_t speakingCalls = 0;  // SetInGameVoiceSpeaking
     bool recording = false;
 };
 VoiceCounts GetVoiceCounts();

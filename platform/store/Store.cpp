@@ -650,6 +650,7 @@ PeerCounts GetPeerCounts() {
 namespace {
 // The voice counts are touched by the main thread and the session worker.
 std::mutex g_voiceMutex;
+std::vector<uint8_t> g_recordedForTest;
 }  // namespace
 
 void StartVoiceRecording() {
@@ -668,13 +669,18 @@ void StopVoiceRecording() {
 
 int32_t GetVoice(bool wantCompressed, void* buffer, uint32_t bufferSize, uint32_t* written) {
     (void)wantCompressed;
-    (void)buffer;
-    (void)bufferSize;
     std::lock_guard<std::mutex> guard(g_voiceMutex);
     VoiceCounts& voice = GetState().voice;
     ++voice.reads;
     if (written) *written = 0;
-    return voice.recording ? kVoiceOk : kVoiceNotRecording;
+    if (!voice.recording) return kVoiceNotRecording;
+    if (!g_recordedForTest.empty() && buffer) {
+        const uint32_t n = std::min<uint32_t>(bufferSize, static_cast<uint32_t>(g_recordedForTest.size()));
+        std::memcpy(buffer, g_recordedForTest.data(), n);
+        if (written) *written = n;
+        g_recordedForTest.clear();
+    }
+    return kVoiceOk;
 }
 
 int32_t DecompressVoice(const void* data, uint32_t size, void* buffer, uint32_t bufferSize, uint32_t* written,
@@ -689,6 +695,11 @@ int32_t DecompressVoice(const void* data, uint32_t size, void* buffer, uint32_t 
 }
 
 uint32_t GetVoiceOptimalSampleRate() { return kVoiceOptimalSampleRate; }
+
+void SetRecordedVoiceForTest(const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> guard(g_voiceMutex);
+    g_recordedForTest = bytes;
+}
 
 void SetInGameVoiceSpeaking(uint64_t userId, bool speaking) {
     (void)userId;

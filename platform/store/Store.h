@@ -348,6 +348,9 @@ int32_t GetVoice(bool wantCompressed, void* buffer, uint32_t bufferSize, uint32_
 int32_t DecompressVoice(const void* data, uint32_t size, void* buffer, uint32_t bufferSize, uint32_t* written,
                         uint32_t sampleRate);
 uint32_t GetVoiceOptimalSampleRate();
+// Tests: voice as if a microphone had recorded it, handed out whole by the
+// next GetVoice while recording (an empty block: silence again).
+void SetRecordedVoiceForTest(const std::vector<uint8_t>& bytes);
 // Marks a member speaking or silent in the game (nothing to do here).
 void SetInGameVoiceSpeaking(uint64_t userId, bool speaking);
 struct VoiceCounts {

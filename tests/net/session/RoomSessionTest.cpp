@@ -18,6 +18,7 @@
 #include "net/session/SessionManagerImpl.h"
 #include "net/session/Transmit.h"
 #include "net/session/VoiceChat.h"
+#include "platform/store/Store.h"
 #include "tests/net/session/SessionTestSupport.h"
 
 namespace room_session_test {
@@ -109,6 +110,22 @@ public:
         got.push_back({sender, kind, std::string(reinterpret_cast<const char*>(body), length)});
     }
     std::vector<Received> got;
+};
+
+// A remote member whose chat text every local player has blocked.
+class BlockedMember final : public Users::User {
+public:
+    BlockedMember(Users& owner, const Users::UserInit& record) : User(owner, record) {}
+    std::u16string GetName() const override { return u"blocked"; }
+    std::u16string GetDisplayName() const override { return u"blocked"; }
+    bool IsBlockedFor(const Users::UserPtr&) const override { return true; }
+    bool WriteIdentity(tpk::SerialStream&) const override { return false; }
+    bool MatchesIdentity(const void*, size_t) const override { return false; }
+    std::string GetKey() const override { return "blocked"; }
+    uint64_t GetStoreId() const override { return 99; }
+    bool IsFriend(const Users::UserPtr&) const override { return false; }
+    int32_t GetLocalIndex() const override { return 0; }
+    static Users::UserPtr Create(Users& owner, const Users::UserInit& record) { return Make<BlockedMember>(owner, record); }
 };
 
 Bytes ChatPayload(int64_t guest, int64_t kind, const std::string& body) {
@@ -470,6 +487,23 @@ TEST_F(RoomSessionTest, ReceivedMessagesReachEveryObserverInOrderWithTheChannels
     EXPECT_EQ(first->got.back().body, "three");
 }
 
+TEST_F(RoomSessionTest, AFreeTextOfABlockedMemberIsWithheldAndItsPhrasesAreNot) {
+    Attach();
+    Users::UserInit init;
+    init.remote = true;
+    init.create = &BlockedMember::Create;
+    const Users::UserPtr blocked = users->AddUser(init);
+    ASSERT_TRUE(blocked);
+    blocked->SetConnected();
+    SmartPtr<Observer> observer(new Observer);
+    room->AddChatObserver(tpk::ut::WeakPtr<IRoom::ChatObserver>(observer));
+    ReceiveChat(blocked, ChatPayload(0, 1, "free"));
+    ReceiveChat(blocked, ChatPayload(0, 0, "phrase"));
+    room->UpdateRoom();
+    ASSERT_EQ(observer->got.size(), 1u);
+    EXPECT_EQ(observer->got[0].body, "phrase");
+}
+
 TEST_F(RoomSessionTest, FreeTextFromAMemberOffChatAndStrayRawPacketsAreDropped) {
     Attach();
     SmartPtr<Observer> observer(new Observer);
@@ -493,7 +527,66 @@ TEST_F(RoomSessionTest, FreeTextFromAMemberOffChatAndStrayRawPacketsAreDropped) 
     EXPECT_EQ(chat->GetQueuedCount(), 1u);
 }
 
-TEST_F(RoomSessionTest, TheChatStepSendsCapturedVoiceOnlyWhileTheChatFlagIsOn) {
+// The raw packets flushed to a member now.
+std::vector<Bytes> RawTo(CapturedController& controller, const Users::UserPtr& to) {
+    std::vector<Bytes> out;
+    for (const auto& sent : controller.Take())
+        if (sent.raw && sent.to == to->GetAddress()) out.push_back(sent.bytes);
+    return out;
+}
+
+TEST_F(RoomSessionTest, CapturedVoiceGoesRawToEachUnmutedMemberAndArrivingVoiceFillsItsRing) {
+    Attach();
+    pal::store::StartVoiceRecording();
+    const Bytes recorded = {1, 2, 3, 4, 5, 6};
+    Bytes packet = {IRoom::Chat::kRawVoice};
+    packet.insert(packet.end(), recorded.begin(), recorded.end());
+    net::StepRecord record;
+    struct Case {
+        const char* name;
+        bool muted;
+        bool chatFlag;
+        bool chatAllowed;
+        size_t packets;
+    };
+    const Case kCases[] = {
+        {"an unmuted member gets our voice", false, true, true, 1},
+        {"a muted member does not", true, true, true, 0},
+        {"room chat flag off", false, false, true, 0},
+        {"chat shut off for remote members", false, true, false, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        g_switches.chatFlag = c.chatFlag;
+        g_switches.chatAllowed = c.chatAllowed;
+        room->GetVoiceChat()->SetMuted(peer, c.muted ? 1 : 0);
+        controller->Take();
+        pal::store::SetRecordedVoiceForTest(recorded);
+        room->GetChat()->Step(record);
+        const auto raw = RawTo(*controller, peer);
+        ASSERT_EQ(raw.size(), c.packets);
+        if (c.packets) EXPECT_EQ(raw[0], packet);
+    }
+    g_switches = {};
+    pal::store::StopVoiceRecording();
+
+    // What arrives from the peer (our store's voice is PCM as it is) waits
+    // in its ring; from a muted peer it is ignored.
+    room->GetVoiceChat()->SetMuted(peer, 1);
+    room->GetChat()->ReceiveRaw(peer->GetAddress(), packet.data(), static_cast<uint32_t>(packet.size()));
+    net::VoiceChat::SpeakerState state;
+    ASSERT_TRUE(room->GetVoiceChat()->GetSpeakerState(peer, &state));
+    EXPECT_EQ(state.available, 0u);
+    room->GetVoiceChat()->SetMuted(peer, 0);
+    room->GetChat()->ReceiveRaw(peer->GetAddress(), packet.data(), static_cast<uint32_t>(packet.size()));
+    ASSERT_TRUE(room->GetVoiceChat()->GetSpeakerState(peer, &state));
+    EXPECT_EQ(state.available, recorded.size());
+    EXPECT_EQ(state.talk, net::VoiceChat::kTalkSteps);
+    room->GetChat()->Step(record);
+    EXPECT_EQ(peer->GetSpeakingState(), static_cast<uint32_t>(net::VoiceChat::kTalkSteps - 1));
+}
+
+TEST_F(RoomSessionTest, SpeakersFollowTheMembersConnectionsAndSilenceSendsNothing) {
     Attach();
     // Every speaker is made by the exchange's member notices.
     EXPECT_EQ(room->GetVoiceChat()->RemoteCount(), 1u);

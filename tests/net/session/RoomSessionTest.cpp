@@ -223,6 +223,28 @@ TEST_F(RoomSessionTest, HostWatchLeavesOnlyWhenNoHostWasSeenFor5000Ms) {
     }
 }
 
+TEST_F(RoomSessionTest, AFailedLinkToTheHostMarksTheLossHandled) {
+    Attach();
+    peer->SetHost(true);
+    room->UpdateRoom();
+    EXPECT_FALSE(room->IsHostLossHandled());
+    const uint8_t byte = 1;
+    ASSERT_TRUE(room->CreateTransmitToUser(peer)->SendReliable(1, &byte, 1));
+    // Never acknowledged: the resends' waits grow until the link fails.
+    for (int i = 0; i < 2000 && !controller->HasFailedLink(); ++i) {
+        clock.AdvanceMs(1000);
+        controller->Update();
+    }
+    ASSERT_TRUE(controller->HasFailedLink());
+    room->UpdateRoom();
+    EXPECT_TRUE(room->IsHostLossHandled());
+    // The host then lost leaves nobody waiting for a second leave.
+    peer->SetHost(false);
+    clock.AdvanceMs(5000);
+    room->UpdateRoom();
+    EXPECT_EQ(room->leaves, 0);
+}
+
 TEST_F(RoomSessionTest, ARoomThatNeverSawAHostDoesNotLeave) {
     room->UpdateRoom();
     clock.AdvanceMs(60000);

@@ -14,6 +14,7 @@ vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/StoreP2P
 # The store room and the room search: two store clients over loopback, each
 # with its own session worker.
 vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/StoreRoomTest.cpp)
-# The room session, its exchange, chat and voice over a captured channel.
-vexara_add_test_sources(test_net_session ${CMAKE_CURRENT_LIST_DIR}/RoomSessionTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/VoiceChatTest.cpp)
+# The room session, its exchange and chat over a captured channel (the
+# property update on a real worker); the voice chat over the sound kit.
+vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/RoomSessionTest.cpp)
+vexara_add_test_sources(test_net_session ${CMAKE_CURRENT_LIST_DIR}/VoiceChatTest.cpp)

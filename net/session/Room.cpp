@@ -6,6 +6,7 @@
 #include "flow/store/StoreSystemService.h"
 #include "net/session/RoomChat.h"
 #include "net/session/RoomExchange.h"
+#include "net/session/Syncronize.h"
 #include "net/session/Transmit.h"
 #include "net/session/VoiceChat.h"
 
@@ -121,6 +122,15 @@ bool IRoom::AddChatObserver(const tpk::ut::WeakPtr<ChatObserver>& observer) {
     if (!chat) return false;
     chat->AddObserver(observer);
     return true;
+}
+
+Syncronize& IRoom::GetSyncTable() {
+    if (!m_syncTable) m_syncTable = tpk::ut::SmartPtr<Syncronize>(new Syncronize(GetWeakHandle()));
+    return *m_syncTable;
+}
+
+void IRoom::ClearSyncPoints() {
+    if (m_syncTable) m_syncTable->Clear();
 }
 
 bool IRoom::IsElectedHost() {

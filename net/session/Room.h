@@ -89,6 +89,7 @@ public:
 };
 using RoomEventChannelMaker = tpk::ut::SmartPtr<RoomEventChannel> (*)(
     IRoom& room, const tpk::ut::SmartPtr<SessionController>& controller);
+class Syncronize;
 
 class IRoom : public ICommunicate {
 public:
@@ -213,6 +214,9 @@ public:
     // Through the attached chat (Chat::Send); 0 without one.
     uint8_t SendChat(const Users::UserPtr& member, int32_t kind, const uint8_t* body, uint32_t length);
     bool IsHostLossHandled() const { return m_hostLossHandled.load() != 0; }
+    // The room's synchronisation points (Syncronize.h), made on first use (main thread).
+    Syncronize& GetSyncTable();
+    void ClearSyncPoints() override;
     // The local player's name as the room published it.
     std::u16string GetLocalName();
 
@@ -250,6 +254,7 @@ private:
     tpk::th::NamedLock m_callbackLock{"room_member_callback"};
     MemberCallback m_memberCallback = nullptr;
     uint64_t m_memberCallbackData = 0;
+    tpk::ut::SmartPtr<Syncronize> m_syncTable;
 };
 
 class IRoom::UpdateProperties final : public InstanceObject<IRoom::UpdateProperties> {
@@ -275,6 +280,8 @@ public:
         Users::UserList members;
     };
     using Factory = tpk::ut::SmartPtr<IGame> (*)(InitParam& record);
+    class UniqueKeyExchange;
+    class SceneObjectReceiver;
     static void SetFactory(Factory factory);
     static Factory GetFactory();
 

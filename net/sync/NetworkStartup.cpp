@@ -1,6 +1,7 @@
 #include "net/sync/NetworkStartup.h"
 
 #include "framework/app/Application.h"
+#include "net/screens/UiOnlineLobby_CreateRoom.h"
 #include "net/session/GameSession.h"
 #include "net/session/GameSessionLinks.h"
 #include "net/sync/Network.h"
@@ -45,6 +46,7 @@ void InstallNetwork() {
     hooks.frameUpdate = &UpdateNetwork;
     hooks.failure = "The online layer could not be created.";
     xgs::Application::SetManagerHooks("net::Network", hooks);
+    netscreens::UiOnlineLobby_CreateRoom::ProvideFactory();
 }
 
 void UninstallNetwork() {

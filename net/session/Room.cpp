@@ -78,7 +78,9 @@ void IRoom::UpdateRoom() {
         m_hostLossHandled.store(1);
     const Users::UserPtr host = GetHost();
     if (!m_live) {
-        if (host) m_live = 1;
+        // The watch starts once the host was seen connected: a link still
+        // coming up under load is not a lost host.
+        if (host && host->IsPresent()) m_live = 1;
         m_hostTimer.Restart();
         return;
     }

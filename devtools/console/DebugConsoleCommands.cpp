@@ -269,6 +269,7 @@ const CommandRow kCommands[] = {
     {u"store_room_leave", &db::StoreRoomLeave, {E}},
     {u"store_room_start", &db::StoreRoomStart, {E}},
     {u"store_room_param", &db::StoreRoomParam, {T, T, E}},
+    {u"store_room_chat", &db::StoreRoomChat, {T, E}},
     // Our own: find a room by keyword and join it; hold a mission-start vote.
     {u"room_find_join", &db::RoomFindJoin, {T, E}},
     {u"room_ready", &db::RoomReady, {E}},

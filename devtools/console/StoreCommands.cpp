@@ -11,6 +11,7 @@
 #include "flow/store/StoreInvitation.h"
 #include "net/session/LobbyImpl.h"
 #include "net/session/Parameters.h"
+#include "net/session/RoomChat.h"
 #include "net/session/SessionManagerImpl.h"
 #include "platform/store/Store.h"
 
@@ -149,6 +150,22 @@ int32_t GameDataMode() {
     return data ? data->GetCurrentMode() : 0;
 }
 
+// Traces every chat message the room delivers, with its sender's store id.
+class ChatTrace final : public net::IRoom::ChatObserver {
+public:
+    explicit ChatTrace(tpk::ut::WeakPtr<net::ISession> room) : m_room(std::move(room)) {}
+    void OnMessage(const net::UserAddress& sender, int32_t kind, const uint8_t* body, uint32_t length) override {
+        const tpk::ut::SmartPtr<net::IRoom> room = m_room.LockAs<net::IRoom>();
+        const net::Users::UserPtr member = room ? room->FindUser(sender) : net::Users::UserPtr();
+        tpk::DebugPrint("store_room: chat from %llu kind %d \"%s\"\n",
+                        static_cast<unsigned long long>(member ? member->GetStoreId() : 0), kind,
+                        std::string(reinterpret_cast<const char*>(body), length).c_str());
+    }
+
+private:
+    tpk::ut::WeakPtr<net::ISession> m_room;
+};
+
 // Owns the session worker, the lobby session and the one room; steps the
 // room once a frame and traces what changed.
 class StoreRoomModule final : public xgs::debug::System::Module {
@@ -189,6 +206,16 @@ public:
         m_traced = {};
         m_seenValues.clear();
         m_pendingParams.clear();
+        m_pendingChat.clear();
+        m_chatTrace.Reset();
+    }
+
+    // Sends a phrase once another machine's member is connected; false
+    // when there is no room.
+    bool Chat(const std::string& text) {
+        if (!m_room.IsValid() && !Busy()) return false;
+        m_pendingChat.push_back(text);
+        return true;
     }
 
     // Sets a parameter of the first local player now, or once the room
@@ -224,6 +251,9 @@ public:
                 auto* room = static_cast<net::RoomImpl*>(m_room.Get());
                 tpk::DebugPrint("store_room: in lobby %llu\n", static_cast<unsigned long long>(room->GetLobbyId()));
                 for (const auto& [name, value] : m_pendingParams) SetLocalParameter(name, value);
+                m_chatTrace = tpk::ut::SmartPtr<ChatTrace>(new ChatTrace(m_room->GetWeakHandle()));
+                if (!m_room->AddChatObserver(tpk::ut::WeakPtr<net::IRoom::ChatObserver>(m_chatTrace)))
+                    tpk::DebugPrint("store_room: the room has no chat\n");
             }
             m_pendingParams.clear();
             m_join.Reset();
@@ -243,6 +273,7 @@ public:
             m_traced = now;
         }
         TraceParameters(members);
+        SendPendingChat(members);
     }
 
     net::ISessionManager::Session<net::IRoom>& Room() { return m_room; }
@@ -265,6 +296,23 @@ private:
         }
         tpk::DebugPrint("store_room: parameter %s = \"%s\" set\n", name.c_str(), value.c_str());
         return true;
+    }
+
+    void SendPendingChat(const net::Users::UserList& members) {
+        if (m_pendingChat.empty()) return;
+        bool peer = false;
+        for (const auto& member : members) peer = peer || (member->IsRemote() && member->IsConnected());
+        if (!peer) return;
+        net::Users::UserList local;
+        m_room->GetLocalUsers(local);
+        const net::Users::UserPtr speaker = local.Count() > 0 ? local[0] : net::Users::UserPtr();
+        for (const std::string& text : m_pendingChat) {
+            const uint8_t sent = m_room->SendChat(speaker, net::IRoom::Chat::kPhrase,
+                                                  reinterpret_cast<const uint8_t*>(text.data()),
+                                                  static_cast<uint32_t>(text.size()));
+            tpk::DebugPrint("store_room: chat \"%s\" %s\n", text.c_str(), sent ? "sent" : "not sent");
+        }
+        m_pendingChat.clear();
     }
 
     // A line for every parameter value of a remote member not traced yet:
@@ -304,6 +352,8 @@ private:
     Traced m_traced;
     std::map<std::pair<uint64_t, std::string>, std::string> m_seenValues;
     std::vector<std::pair<std::string, std::string>> m_pendingParams;
+    std::vector<std::string> m_pendingChat;
+    tpk::ut::SmartPtr<ChatTrace> m_chatTrace;
 };
 
 // The module and its lobby session, or null with a trace line naming why.
@@ -403,6 +453,16 @@ bool StoreRoomParam(const xgs::debug::CommandArgs& args) {
     }
     if (!module || !module->SetParameter(tpk::ut::ch::Utf16ToUtf8(name), tpk::ut::ch::Utf16ToUtf8(value))) {
         tpk::DebugPrint("store_room_param : not in a room\n");
+        return false;
+    }
+    return true;
+}
+
+bool StoreRoomChat(const xgs::debug::CommandArgs& args) {
+    StoreRoomModule* module = StoreRoomModule::Get();
+    const char16_t* text = args.Count() > 0 && args[0].text ? args[0].text : u"";
+    if (!module || !module->Chat(tpk::ut::ch::Utf16ToUtf8(text))) {
+        tpk::DebugPrint("store_room_chat : not in a room\n");
         return false;
     }
     return true;

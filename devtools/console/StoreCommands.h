@@ -42,6 +42,10 @@ namespace db {
 //     which the room's exchange sends to the other machines; a remote
 //     member's new values trace "store_room: member <store id> parameter
 //     <name> = \"<value>\"".
+//   store_room_chat (text): sends the text as a phrase of the local player
+//     to the room's members (once another machine's member is connected);
+//     a received phrase traces "store_room: chat from <store id> kind
+//     <kind> \"<text>\"".
 bool StoreRoom(const xgs::debug::CommandArgs& args);
 bool StoreRoomJoin(const xgs::debug::CommandArgs& args);
 bool StoreRoomMembers(const xgs::debug::CommandArgs& args);
@@ -49,6 +53,7 @@ bool StoreRoomKick(const xgs::debug::CommandArgs& args);
 bool StoreRoomLeave(const xgs::debug::CommandArgs& args);
 bool StoreRoomStart(const xgs::debug::CommandArgs& args);
 bool StoreRoomParam(const xgs::debug::CommandArgs& args);
+bool StoreRoomChat(const xgs::debug::CommandArgs& args);
 tpk::ut::SmartPtr<xgs::debug::System::Module> MakeStoreRoomModule();
 
 }  // namespace db

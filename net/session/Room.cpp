@@ -3,9 +3,12 @@
 #include <cstring>
 
 #include "base/text/DebugPrint.h"
+#include "flow/store/StoreSystemService.h"
+#include "net/session/RoomChat.h"
 #include "net/session/RoomExchange.h"
 #include "net/session/Syncronize.h"
 #include "net/session/Transmit.h"
+#include "net/session/VoiceChat.h"
 
 namespace net {
 
@@ -13,6 +16,19 @@ namespace {
 
 RoomServices g_roomServices;
 std::atomic<IGame::Factory> g_gameFactory{nullptr};
+std::atomic<RoomEventChannelMaker> g_eventChannelMaker{nullptr};
+
+bool ChatAllowed() {
+    const RoomServices& services = GetRoomServices();
+    return !services.isChatEnabled || services.isChatEnabled();
+}
+
+// Whether the store's voice capture found a microphone (none without the
+// program's store service).
+bool MicrophonePresent() {
+    steam_SystemService* service = steam_SystemService::GetInstance();
+    return service && service->IsWaveInPresent();
+}
 
 }  // namespace
 
@@ -22,9 +38,18 @@ const RoomServices& GetRoomServices() { return g_roomServices; }
 void IGame::SetFactory(Factory factory) { g_gameFactory.store(factory); }
 IGame::Factory IGame::GetFactory() { return g_gameFactory.load(); }
 
-IRoom::IRoom(const InitParam& record) : ICommunicate(record), m_users(new Users) {}
+IRoom::IRoom(const InitParam& record)
+    : ICommunicate(record), m_users(new Users), m_voiceChat(std::make_shared<VoiceChat>()) {
+    m_voiceChat->StartCapture();
+}
 
-IRoom::~IRoom() { DetachController(); }
+IRoom::~IRoom() {
+    m_voiceChat->Stop();
+    DetachController();
+    m_users->ClearObservers();
+}
+
+void IRoom::SetEventChannelMaker(RoomEventChannelMaker maker) { g_eventChannelMaker.store(maker); }
 
 bool IRoom::IsHost() {
     Users::UserList local;
@@ -46,7 +71,60 @@ Users::UserPtr IRoom::GetHost() {
 
 Users::UserPtr IRoom::FindUser(const UserAddress& address) { return m_users->FindUser(address); }
 
-void IRoom::UpdateRoom() { RunHandlers(); }
+void IRoom::UpdateRoom() {
+    RunHandlers();
+    if (const tpk::ut::SmartPtr<Chat> chat = GetChat()) chat->Deliver();
+    if (const tpk::ut::SmartPtr<SessionController> controller = GetController(); controller && controller->HasFailedLink())
+        m_hostLossHandled.store(1);
+    const Users::UserPtr host = GetHost();
+    if (!m_live) {
+        // The watch starts once the host was seen connected: a link still
+        // coming up under load is not a lost host.
+        if (host && host->IsPresent()) m_live = 1;
+        m_hostTimer.Restart();
+        return;
+    }
+    if (host && host->IsPresent()) m_hostTimer.Restart();
+    if (!m_hostTimer.IsStopped() && m_hostTimer.IsExpired() &&
+        (m_hostLossOnce.load() == 0 || m_hostLossHandled.load() == 0)) {
+        tpk::DebugPrint("IRoom::UpdateRoom(no host for %d ms : leaving)\n", kHostWatchMs);
+        BeginRequest();
+    }
+}
+
+void IRoom::Kick(const Users::UserPtr& member) {
+    if (!member || !member->IsRemote()) return;
+    Users::UserPtr target = member;
+    // A guest leaves with its machine.
+    if (!member->GetOwnerAddress().IsNone()) target = m_users->FindUser(member->GetOwnerAddress());
+    if (target) KickUser(target);
+}
+
+int32_t IRoom::GetChatStateOfUser(const Users::UserPtr& member) {
+    if (!member || !m_voiceChat) return 0;
+    if (!ChatAllowed()) return 4;
+    if (!member->IsRemote() && !MicrophonePresent()) return 0;
+    return m_voiceChat->IsMuted(member) ? 1 : 2;
+}
+
+uint8_t IRoom::IsChatPartner(const Users::UserPtr& member) { return m_users->IsAcceptedByLocalUsers(member) ? 1 : 0; }
+
+uint8_t IRoom::SendChat(const Users::UserPtr& member, int32_t kind, const uint8_t* body, uint32_t length) {
+    const tpk::ut::SmartPtr<Chat> chat = GetChat();
+    return chat ? chat->Send(member, kind, body, length) : 0;
+}
+
+tpk::ut::SmartPtr<IRoom::Chat> IRoom::GetChat() {
+    tpk::th::ScopedLeave guard(m_controllerLock);
+    return m_chat;
+}
+
+bool IRoom::AddChatObserver(const tpk::ut::WeakPtr<ChatObserver>& observer) {
+    const tpk::ut::SmartPtr<Chat> chat = GetChat();
+    if (!chat) return false;
+    chat->AddObserver(observer);
+    return true;
+}
 
 Syncronize& IRoom::GetSyncTable() {
     if (!m_syncTable) m_syncTable = tpk::ut::SmartPtr<Syncronize>(new Syncronize(GetWeakHandle()));
@@ -165,6 +243,15 @@ void IRoom::AttachController(const tpk::ut::SmartPtr<SessionController>& control
         m_exchange = exchange;
     }
     if (manager) manager->PostIdle(exchange, u"UserParamsExchanger");
+    auto chat = Chat::MakeInstance(GetWeakHandle());
+    m_chatReceiver = tpk::ut::SmartPtr<SessionController::EventBase>(new Chat::Registration(chat));
+    controller->AddReceiver(m_chatReceiver);
+    {
+        tpk::th::ScopedLeave guard(m_controllerLock);
+        m_chat = chat;
+    }
+    if (manager) manager->PostIdle(chat, u"Chat");
+    if (RoomEventChannelMaker maker = g_eventChannelMaker.load()) m_eventChannel = maker(*this, controller);
 }
 
 tpk::ut::SmartPtr<IRoom::UsersParameterExchange> IRoom::GetExchange() {
@@ -175,12 +262,19 @@ tpk::ut::SmartPtr<IRoom::UsersParameterExchange> IRoom::GetExchange() {
 void IRoom::DetachController() {
     tpk::ut::SmartPtr<SessionController> controller;
     tpk::ut::SmartPtr<UsersParameterExchange> exchange;
+    tpk::ut::SmartPtr<Chat> chat;
     {
         tpk::th::ScopedLeave guard(m_controllerLock);
         controller = std::move(m_controller);
         m_controller.Reset();
         exchange = std::move(m_exchange);
         m_exchange.Reset();
+        chat = std::move(m_chat);
+        m_chat.Reset();
+    }
+    if (m_eventChannel) {
+        m_eventChannel->Detach();
+        m_eventChannel.Reset();
     }
     if (m_controllerObserver) {
         m_users->RemoveObserver(m_controllerObserver);
@@ -192,6 +286,9 @@ void IRoom::DetachController() {
     }
     if (controller && m_exchangeReceiver) UnregisterReceiver(controller, m_exchangeReceiver);
     m_exchangeReceiver.Reset();
+    if (controller && m_chatReceiver) UnregisterReceiver(controller, m_chatReceiver);
+    m_chatReceiver.Reset();
+    if (chat) chat->Finish();
     if (exchange) exchange->Finish();
     if (controller) controller->Close();
 }

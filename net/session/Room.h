@@ -10,9 +10,12 @@
 // flag; IsHost when a local member has it. AttachController puts the channel
 // on the member list's notices and posts its tick ("SessionController",
 // level 2), then binds the member parameter exchange to the channel and the
-// member list (RoomExchange.h, job "UserParamsExchanger", level 0);
-// DetachController withdraws the exchange and closes the channel. The room's
-// own frame step (UpdateRoom) runs its deferred handlers.
+// member list (RoomExchange.h, job "UserParamsExchanger", level 0), the chat
+// (RoomChat.h, job "Chat", level 0) and the event channel when a maker is
+// registered; DetachController withdraws them and closes the channel. The
+// room owns its voice chat (VoiceChat.h) from its construction to its end.
+// The room's own frame step (UpdateRoom) runs its deferred handlers, hands
+// received chat to the chat observers and watches the host.
 //
 // The online facade watches a room's members through its member callback
 // (kind 0 a member joined, 1 one left), which the parameter exchange calls
@@ -28,6 +31,7 @@
 // manager's Session<IRoom> handles; sub-objects hold weak handles.
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "base/handles/SmartPtr.h"
@@ -36,6 +40,7 @@
 #include "net/session/ISessionManager.h"
 #include "net/session/Properties.h"
 #include "net/session/Session.h"
+#include "net/session/TimeoutTimer.h"
 
 namespace net {
 
@@ -50,6 +55,11 @@ struct RoomServices {
     // The online facade's room-chat and user-text flags [1, 1].
     bool (*chatEnabled)() = nullptr;
     bool (*userTextEnabled)() = nullptr;
+    // The facade's answer whether chat is allowed at all (false only online
+    // in a room whose chat is off) [true], and whether the player's free
+    // text is restricted [false].
+    bool (*isChatEnabled)() = nullptr;
+    bool (*isFreeTextRestricted)() = nullptr;
     // The facade's session-state request (a change of lobby owner asks 4)
     // [nothing].
     void (*requestSessionState)(int32_t state) = nullptr;
@@ -63,13 +73,32 @@ void SetRoomServices(const RoomServices& services);
 const RoomServices& GetRoomServices();
 
 class IGame;
+class IRoom;
+class VoiceChat;
+
+// The room's event channel (room events on code 0x2400): made by the game
+// events layer when it registers its maker, which binds it to the channel
+// (its receiver, its idle job "EventControllerr" at level 1 and the factories
+// of the Debug, System and SynchronizeGate events). Without a maker a room
+// has none. Main thread.
+class RoomEventChannel {
+public:
+    virtual ~RoomEventChannel() = default;
+    // Withdraws its receiver from the channel; its job ends at its next run.
+    virtual void Detach() = 0;
+};
+using RoomEventChannelMaker = tpk::ut::SmartPtr<RoomEventChannel> (*)(
+    IRoom& room, const tpk::ut::SmartPtr<SessionController>& controller);
 class Syncronize;
 
 class IRoom : public ICommunicate {
 public:
     static constexpr int32_t kChannel = 2;
+    static constexpr int32_t kHostWatchMs = 5000;
 
     class UsersParameterExchange;
+    class Chat;
+    class ChatObserver;
 
     // Entering a room: created by the lobby session, stepped by its idle job.
     class Join : public InstanceObject<Join> {
@@ -122,7 +151,11 @@ public:
     // Whether the online facade's host election picks a local member;
     // without the facade's answer (RoomServices) the room's own host answers.
     virtual bool IsElectedHost();
-    // The frame step (main thread): the deferred handlers.
+    // The frame step (main thread): the deferred handlers, the chat's
+    // delivery to its observers, then the host watch: once a host has been
+    // seen, no host seen connected for kHostWatchMs starts leaving
+    // (BeginRequest), only once while the host-loss-once mark is set; a
+    // failed link to a host sets the handled mark.
     virtual void UpdateRoom();
     virtual bool HasHostChanged() = 0;
     virtual tpk::ut::SmartPtr<AsyncObject<Game>> StartGame(const Users::UserList& members) = 0;
@@ -160,6 +193,26 @@ public:
     tpk::ut::SmartPtr<SessionController> GetController();
     // The parameter exchange while a channel is attached (else empty).
     tpk::ut::SmartPtr<UsersParameterExchange> GetExchange();
+    // The chat while a channel is attached (else empty).
+    tpk::ut::SmartPtr<Chat> GetChat();
+    // The room's voice chat (made with the room).
+    std::shared_ptr<VoiceChat> GetVoiceChat() const { return m_voiceChat; }
+    // A chat observer of the attached chat; false without one.
+    bool AddChatObserver(const tpk::ut::WeakPtr<ChatObserver>& observer);
+    // The maker of the rooms' event channels [none: rooms have none].
+    static void SetEventChannelMaker(RoomEventChannelMaker maker);
+
+    // Kicks a remote member through KickUser; a guest is kicked through its
+    // owner (nothing when its owner is not found); local members are not
+    // kicked.
+    void Kick(const Users::UserPtr& member);
+    // 0 no member or voice chat, or a local member without a microphone;
+    // 4 chat switched off; 1 muted; 2 not muted. Never 3.
+    int32_t GetChatStateOfUser(const Users::UserPtr& member);
+    // Every local member accepts the member (Users::IsAcceptedByLocalUsers).
+    uint8_t IsChatPartner(const Users::UserPtr& member);
+    // Through the attached chat (Chat::Send); 0 without one.
+    uint8_t SendChat(const Users::UserPtr& member, int32_t kind, const uint8_t* body, uint32_t length);
     bool IsHostLossHandled() const { return m_hostLossHandled.load() != 0; }
     // The room's synchronisation points (Syncronize.h), made on first use (main thread).
     Syncronize& GetSyncTable();
@@ -179,7 +232,7 @@ protected:
     tpk::th::NamedLock m_settingsLock{"room_settings_mutex"};
     PropertyMap m_properties;
     std::atomic<uint8_t> m_hostLossHandled{0};
-    std::atomic<uint8_t> m_hostLossOnce{0};
+    std::atomic<uint8_t> m_hostLossOnce{1};
     // Set once the room started leaving for a lost connection.
     std::atomic<uint8_t> m_requestStarted{0};
 
@@ -190,6 +243,12 @@ private:
     tpk::ut::SmartPtr<UsersParameterExchange> m_exchange;
     tpk::ut::SmartPtr<SessionController::EventBase> m_exchangeReceiver;
     tpk::ut::SmartPtr<Users::EventBase> m_exchangeObserver;
+    tpk::ut::SmartPtr<Chat> m_chat;
+    tpk::ut::SmartPtr<SessionController::EventBase> m_chatReceiver;
+    tpk::ut::SmartPtr<RoomEventChannel> m_eventChannel;
+    std::shared_ptr<VoiceChat> m_voiceChat;
+    uint8_t m_live = 0;
+    TimeoutTimer m_hostTimer{kHostWatchMs};
     tpk::th::NamedLock m_nameLock{"room_name"};
     char16_t m_localName[17] = {};
     tpk::th::NamedLock m_callbackLock{"room_member_callback"};

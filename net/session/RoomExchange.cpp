@@ -3,6 +3,7 @@
 #include "base/text/DebugPrint.h"
 #include "net/session/Parameters.h"
 #include "net/session/Transmit.h"
+#include "net/session/VoiceChat.h"
 
 namespace net {
 
@@ -106,14 +107,18 @@ void IRoom::UsersParameterExchange::MarkLocalSetsChanged() {
 
 void IRoom::UsersParameterExchange::OnUserConnected(const Users::UserPtr& member) {
     MarkLocalSetsChanged();
-    if (member && !member->IsSilentJoin()) {
-        if (const tpk::ut::SmartPtr<IRoom> room = LockRoom()) room->NotifyMemberChanged(0, member);
-    }
+    const tpk::ut::SmartPtr<IRoom> room = LockRoom();
+    if (!room) return;
+    if (const std::shared_ptr<VoiceChat> voice = room->GetVoiceChat()) voice->AddSpeaker(member);
+    if (member && !member->IsSilentJoin()) room->NotifyMemberChanged(0, member);
 }
 
 void IRoom::UsersParameterExchange::OnUserDisconnected(const Users::UserPtr& member) {
     MarkLocalSetsChanged();
-    if (const tpk::ut::SmartPtr<IRoom> room = LockRoom()) room->NotifyMemberChanged(1, member);
+    const tpk::ut::SmartPtr<IRoom> room = LockRoom();
+    if (!room) return;
+    if (const std::shared_ptr<VoiceChat> voice = room->GetVoiceChat()) voice->RemoveSpeaker(member);
+    room->NotifyMemberChanged(1, member);
 }
 
 }  // namespace net

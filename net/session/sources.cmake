@@ -16,6 +16,8 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Room.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoomExchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoomChat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VoiceChat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoomImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LobbyImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameSessionLinks.cpp

@@ -307,6 +307,9 @@ bool IsChatEnabled();
 // user-written text.
 bool IsUgcEnabled();
 inline bool IsChatDisabled() { return !IsChatEnabled(); }
+// Whether the player's profile restricts free text in chat: no profile on
+// this platform carries such a restriction, so never.
+inline bool IsFreeTextRestricted() { return false; }
 inline bool IsUgcDisabled() { return !IsUgcEnabled(); }
 // A member is ready for the mission start: its "cm" is not empty.
 bool IsMemberReady(const Users::UserPtr& member);

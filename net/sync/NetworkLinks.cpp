@@ -125,6 +125,8 @@ void RegisterNetworkLinks() {
     services.gameMode = &GameMode;
     services.chatEnabled = &ChatFlag;
     services.userTextEnabled = &UserTextFlag;
+    services.isChatEnabled = &IsChatEnabled;
+    services.isFreeTextRestricted = &IsFreeTextRestricted;
     services.requestSessionState = &RequestState;
     services.isLocalUserNextRoomOwner = &IsLocalUserNextRoomOwner;
     services.chooseNextRoomOwner = &ChooseNextRoomOwner;

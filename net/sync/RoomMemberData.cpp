@@ -100,7 +100,8 @@ float ComputeClearRate() {
 }
 
 int32_t GetChatStateOfUser(const Users::UserPtr& user) {
-    (void)user;
+    const Network::RoomSession room = CurrentRoom();
+    if (room.IsValid()) return room->GetChatStateOfUser(user);
     return IsChatEnabled() ? 0 : 4;
 }
 

@@ -87,8 +87,8 @@ void SetLocalUserText(const char* key, const std::u16string& text);
 // The clear rate in percent over every (mission, soldier class) and
 // difficulty of the game data.
 float ComputeClearRate();
-// A member's chat state as the room tells it: 4 local chat off, else 0
-// (no per-member chat setting exists yet).
+// A member's chat state as the current room tells it (IRoom's
+// GetChatStateOfUser); without a room 4 while chat is off, else 0.
 int32_t GetChatStateOfUser(const Users::UserPtr& user);
 
 void PublishMemberData(int32_t location);

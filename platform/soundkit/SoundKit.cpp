@@ -68,6 +68,8 @@ struct Player {
     DataRequestCallback dataRequest = nullptr;
     void* dataUser = nullptr;
     bool deferred = false;
+    // The data request in progress got data or was deferred.
+    bool answered = false;
     int32_t rawPlayback = -1;
     int32_t status = 0;
 };
@@ -439,6 +441,8 @@ void PrepareMixerBlock(void* user, audio::HcaMxMixer& mixer) {
     }
 }
 
+bool OwnsPlayer(Kit& kit, const Player* player);
+
 // The server's step: streamed voices read ahead (outside the lock), the
 // HCA-MX mixers' frame, raw-PCM players asked for data (outside the lock).
 void ServerStep(Kit& kit) {
@@ -472,6 +476,7 @@ void ServerStep(Kit& kit) {
             }
             // Ask while less than a tenth of a second is queued.
             if (voice->QueuedPcm() < static_cast<size_t>(voice->Header().sampleRate / 10)) {
+                player->answered = false;
                 requests.push_back({player.get(), {player->dataRequest, player->dataUser}});
             }
         }
@@ -488,6 +493,18 @@ void ServerStep(Kit& kit) {
         kit.mx.Step(&PrepareMixerBlock, &kit);
     }
     for (auto& [player, callback] : requests) callback.first(callback.second, player);
+    if (requests.empty()) return;
+    // A request answered with neither data nor a deferral lets the
+    // playback end once what it holds has played.
+    std::lock_guard<std::recursive_mutex> guard(kit.lock);
+    for (auto& request : requests) {
+        Player* player = request.first;
+        if (!OwnsPlayer(kit, player) || player->answered) continue;
+        auto it = kit.playbacks.find(player->rawPlayback);
+        if (it == kit.playbacks.end() || it->second.voices.empty()) continue;
+        SoundVoice* voice = it->second.voices.front();
+        if (voice->playbackId == player->rawPlayback) voice->EndWhenDrained();
+    }
 }
 
 // Adds what the HCA-MX mixers made into kit.mix, mixer channel c to mix
@@ -1215,11 +1232,13 @@ void SetData(Player* player, const int16_t* samples, size_t count) {
     Playback* playback = FindPlayback(kit, player->rawPlayback);
     if (!playback || playback->voices.empty() || playback->voices.front()->playbackId != playback->id) return;
     playback->voices.front()->QueuePcm(samples, count);
+    player->answered = true;
 }
 
 void DeferCallback(Player* player) {
     WITH_PLAYER(player);
     player->deferred = true;
+    player->answered = true;
 }
 
 int32_t GetPlayerStatus(Player* player) {

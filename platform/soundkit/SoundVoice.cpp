@@ -300,6 +300,10 @@ void SoundVoice::Mix(float* mix, size_t frames, int32_t outputChannels) {
     for (size_t f = 0; f < frames; ++f) {
         float values[kMaxVoiceChannels];
         if (m_rawPcm) {
+            if (m_pcmQueue.empty() && m_endWhenDrained) {
+                m_state = State::Ended;
+                return;
+            }
             values[0] = m_pcmQueue.empty() ? 0.0f : m_pcmQueue.front() / 32768.0f;
             m_position += m_step;
             while (m_position >= 1.0 && !m_pcmQueue.empty()) {
@@ -369,6 +373,7 @@ void SoundVoice::SupplyData(uint64_t generation, uint64_t offset, const uint8_t*
 
 void SoundVoice::QueuePcm(const int16_t* samples, size_t count) {
     if (samples) m_pcmQueue.insert(m_pcmQueue.end(), samples, samples + count);
+    if (samples && count) m_endWhenDrained = false;
 }
 
 }  // namespace pal::soundkit

@@ -78,6 +78,8 @@ public:
 
     // Raw PCM.
     void QueuePcm(const int16_t* samples, size_t count);
+    // The owner gave no more data: the voice ends once its queue is played.
+    void EndWhenDrained() { m_endWhenDrained = true; }
     size_t QueuedPcm() const { return m_pcmQueue.size(); }
 
     State GetState() const { return m_state; }
@@ -106,6 +108,7 @@ private:
     State m_state = State::Free;
     bool m_error = false;
     bool m_rawPcm = false;
+    bool m_endWhenDrained = false;
     std::unique_ptr<audio::HcaCodec> m_codec;
     audio::HcaHeader m_header;
     int32_t m_channels = 1;

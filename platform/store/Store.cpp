@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -646,13 +647,21 @@ PeerCounts GetPeerCounts() {
     return client ? client->GetPeerCounts() : PeerCounts{};
 }
 
+namespace {
+// The voice counts are touched by the main thread and the session worker.
+std::mutex g_voiceMutex;
+std::vector<uint8_t> g_recordedForTest;
+}  // namespace
+
 void StartVoiceRecording() {
+    std::lock_guard<std::mutex> guard(g_voiceMutex);
     VoiceCounts& voice = GetState().voice;
     ++voice.starts;
     voice.recording = true;
 }
 
 void StopVoiceRecording() {
+    std::lock_guard<std::mutex> guard(g_voiceMutex);
     VoiceCounts& voice = GetState().voice;
     ++voice.stops;
     voice.recording = false;
@@ -660,32 +669,48 @@ void StopVoiceRecording() {
 
 int32_t GetVoice(bool wantCompressed, void* buffer, uint32_t bufferSize, uint32_t* written) {
     (void)wantCompressed;
-    (void)buffer;
-    (void)bufferSize;
+    std::lock_guard<std::mutex> guard(g_voiceMutex);
     VoiceCounts& voice = GetState().voice;
     ++voice.reads;
     if (written) *written = 0;
-    return voice.recording ? kVoiceOk : kVoiceNotRecording;
+    if (!voice.recording) return kVoiceNotRecording;
+    if (!g_recordedForTest.empty() && buffer) {
+        const uint32_t n = std::min<uint32_t>(bufferSize, static_cast<uint32_t>(g_recordedForTest.size()));
+        std::memcpy(buffer, g_recordedForTest.data(), n);
+        if (written) *written = n;
+        g_recordedForTest.clear();
+    }
+    return kVoiceOk;
 }
 
 int32_t DecompressVoice(const void* data, uint32_t size, void* buffer, uint32_t bufferSize, uint32_t* written,
                         uint32_t sampleRate) {
-    (void)data;
-    (void)size;
-    (void)buffer;
-    (void)bufferSize;
     (void)sampleRate;
     if (written) *written = 0;
-    return kVoiceNoData;
+    if (!data || size == 0 || !buffer) return kVoiceNoData;
+    const uint32_t n = std::min(size, bufferSize) & ~1u;
+    std::memcpy(buffer, data, n);
+    if (written) *written = n;
+    return kVoiceOk;
 }
 
 uint32_t GetVoiceOptimalSampleRate() { return kVoiceOptimalSampleRate; }
 
+void SetRecordedVoiceForTest(const std::vector<uint8_t>& bytes) {
+    std::lock_guard<std::mutex> guard(g_voiceMutex);
+    g_recordedForTest = bytes;
+}
+
 void SetInGameVoiceSpeaking(uint64_t userId, bool speaking) {
     (void)userId;
     (void)speaking;
+    std::lock_guard<std::mutex> guard(g_voiceMutex);
+    ++GetState().voice.speakingCalls;
 }
 
-VoiceCounts GetVoiceCounts() { return GetState().voice; }
+VoiceCounts GetVoiceCounts() {
+    std::lock_guard<std::mutex> guard(g_voiceMutex);
+    return GetState().voice;
+}
 
 }  // namespace pal::store

@@ -332,9 +332,11 @@ struct PeerCounts {
 };
 PeerCounts GetPeerCounts();
 
-// Voice capture. Our store records nothing: GetVoice drains nothing and
-// reports kVoiceNotRecording once recording has stopped, DecompressVoice
-// writes nothing. Main thread.
+// Voice capture. Our store records silence: GetVoice drains nothing and
+// reports kVoiceNotRecording once recording has stopped. Its voice form is
+// 16-bit mono PCM at kVoiceOptimalSampleRate as it is, so DecompressVoice
+// passes a peer's packet through (an even number of bytes, at most the
+// buffer's size; kVoiceNoData for an empty packet). Any thread.
 constexpr int32_t kVoiceOk = 0;
 constexpr int32_t kVoiceNotRecording = 2;
 constexpr int32_t kVoiceNoData = 3;
@@ -346,12 +348,16 @@ int32_t GetVoice(bool wantCompressed, void* buffer, uint32_t bufferSize, uint32_
 int32_t DecompressVoice(const void* data, uint32_t size, void* buffer, uint32_t bufferSize, uint32_t* written,
                         uint32_t sampleRate);
 uint32_t GetVoiceOptimalSampleRate();
+// Tests: voice as if a microphone had recorded it, handed out whole by the
+// next GetVoice while recording (an empty block: silence again).
+void SetRecordedVoiceForTest(const std::vector<uint8_t>& bytes);
 // Marks a member speaking or silent in the game (nothing to do here).
 void SetInGameVoiceSpeaking(uint64_t userId, bool speaking);
 struct VoiceCounts {
     int32_t starts = 0;
     int32_t stops = 0;
     int32_t reads = 0;
+    int32_t speakingCalls = 0;  // SetInGameVoiceSpeaking
     bool recording = false;
 };
 VoiceCounts GetVoiceCounts();

@@ -50,8 +50,8 @@ std::vector<datakit::CpkFileSpec> AchievementEntries() {
     const std::string lobby = "store_lobby Sample\r\n";
     const std::string search = "store_search\r\n";
     // A room: one process makes it, another joins the first room found.
-    const std::string room = "store_room Sample\r\nstore_room_param cr 12\r\n";
-    const std::string join = "store_room_join\r\nstore_room_param vc 2\r\n";
+    const std::string room = "store_room Sample\r\nstore_room_param cr 12\r\nstore_room_chat Welcome\r\n";
+    const std::string join = "store_room_join\r\nstore_room_param vc 2\r\nstore_room_chat Hello\r\n";
     return {ArchiveEntry("ETC", "Achievement.tpo", AchievementTableFile()),
             ArchiveEntry("bat", "achievement.bat", Bytes(achievements)), ArchiveEntry("bat", "save.bat", Bytes(saves)),
             ArchiveEntry("bat", "store_lobby.bat", Bytes(lobby)), ArchiveEntry("bat", "store_search.bat", Bytes(search)),

@@ -149,7 +149,8 @@ TEST_F(ProgramStoreTest, ALobbyMadeInOneProgramIsFoundByAnother) {
 // Two programs in one room: the first makes it (store_room.bat), a second
 // lists its data (store_search.bat), a third joins it (store_room_join.bat);
 // the first and the third then count two members with the first as host,
-// and each traces the parameter its batch file set on the other.
+// and each traces the parameter its batch file set on the other and the
+// phrase it sent.
 TEST_F(ProgramStoreTest, ARoomMadeInOneProgramIsJoinedFromAnother) {
     ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
     const pid_t first = Start(1, "store_room.bat", "");
@@ -180,6 +181,13 @@ TEST_F(ProgramStoreTest, ARoomMadeInOneProgramIsJoinedFromAnother) {
     ASSERT_TRUE(WaitForText(m_logs[2], "store_room: member " + host + " parameter cr = \"12\"", third, &joined))
         << joined;
     ASSERT_TRUE(WaitForText(m_logs[0], "parameter vc = \"2\"", first, &text)) << text;
+    // Each program's phrase reaches the other's chat observer, named by the
+    // sender's store id.
+    const std::string joiner = "76561197960265731";
+    ASSERT_TRUE(WaitForText(m_logs[0], "store_room: chat from " + joiner + " kind 0 \"Hello\"", first, &text))
+        << text;
+    ASSERT_TRUE(WaitForText(m_logs[2], "store_room: chat from " + host + " kind 0 \"Welcome\"", third, &joined))
+        << joined;
 
     EndAll();
 }

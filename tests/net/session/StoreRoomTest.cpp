@@ -2,8 +2,8 @@
 // process on loopback ports the system picked: a room made by one machine is
 // found by the other's search with its properties, joined, listed with the
 // same host on both, and left again after a kick; the refusals of a join;
-// the kick's checks of its sender; and the lobby data rules (places,
-// property numbers, filters).
+// phrases and free texts between the two; the kick's checks of its sender;
+// and the lobby data rules (places, property numbers, filters).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,10 +14,12 @@
 #include "net/session/Clock.h"
 #include "net/session/LobbyImpl.h"
 #include "net/session/Parameters.h"
+#include "net/session/RoomChat.h"
 #include "net/session/RoomExchange.h"
 #include "net/session/SessionManagerImpl.h"
 #include "net/session/StorePeers.h"
 #include "net/session/UserImpl.h"
+#include "net/session/VoiceChat.h"
 #include "tests/net/session/StoreMachine.h"
 #include "platform/store/StoreClient.h"
 #include "tests/support/TestSupport.h"
@@ -238,6 +240,73 @@ TEST(StoreRoomTest, MembersParametersTravelToThePeerAndOnlyTheOwnerTakesTheHost)
     // Leaving withdraws the exchange.
     b.room->DisconnectRoom();
     EXPECT_FALSE(b.room->GetExchange());
+}
+
+// A makes a room of one public place, B finds it by its lobby and joins.
+void MakeAndJoin(Machine& a, Machine& b) {
+    b.peers.GetClient().SetHosts({a.peers.GetClient().GetAddress()});
+    const int32_t player = 0;
+    auto created = a.lobby->CreateRoom(&player, 1, 1, 0, RoomProperties());
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(Pump({&a}, [&] { return created->IsComplete(); }));
+    ASSERT_FALSE(created->IsFailed()) << ErrorText(*created);
+    a.room = (*created)->GetRoom();
+    auto found = b.lobby->FindRoom(a.Room()->GetLobbyId(), 0);
+    ASSERT_TRUE(found);
+    auto joined = found->Join();
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return joined->IsComplete(); }));
+    ASSERT_FALSE(joined->IsFailed()) << ErrorText(*joined);
+    b.room = (*joined)->GetRoom();
+}
+
+// Keeps what a machine's chat delivered: the sender's store id, the kind
+// and the body.
+class ChatLog final : public IRoom::ChatObserver {
+public:
+    explicit ChatLog(Machine& m) : m_machine(m) {}
+    void OnMessage(const net::UserAddress& sender, int32_t kind, const uint8_t* body, uint32_t length) override {
+        const Users::UserPtr member = m_machine.room->FindUser(sender);
+        lines.push_back(std::to_string(member ? member->GetStoreId() : 0) + " " + std::to_string(kind) + " " +
+                        std::string(reinterpret_cast<const char*>(body), length));
+    }
+    std::vector<std::string> lines;
+
+private:
+    Machine& m_machine;
+};
+
+uint8_t Say(Machine& m, uint64_t storeId, int32_t kind, const std::string& text) {
+    return m.room->SendChat(MemberOf(m, storeId), kind, reinterpret_cast<const uint8_t*>(text.data()),
+                            static_cast<uint32_t>(text.size()));
+}
+
+TEST(StoreRoomTest, APhraseAndAFreeTextReachThePeersObserverWithTheirSender) {
+    Machine a(kIdA, "alpha");
+    Machine b(kIdB, "beta");
+    ASSERT_NO_FATAL_FAILURE(MakeAndJoin(a, b));
+    SmartPtr<ChatLog> logA(new ChatLog(a));
+    SmartPtr<ChatLog> logB(new ChatLog(b));
+    ASSERT_TRUE(a.room->AddChatObserver(tpk::ut::WeakPtr<IRoom::ChatObserver>(logA)));
+    ASSERT_TRUE(b.room->AddChatObserver(tpk::ut::WeakPtr<IRoom::ChatObserver>(logB)));
+    ASSERT_TRUE(Pump({&a, &b}, [&] {
+        const auto peerOfA = MemberOf(a, kIdB);
+        const auto peerOfB = MemberOf(b, kIdA);
+        return peerOfA && peerOfA->IsConnected() && peerOfB && peerOfB->IsConnected();
+    }));
+
+    EXPECT_EQ(Say(b, kIdB, IRoom::Chat::kPhrase, "Hello"), 1);
+    EXPECT_EQ(Say(a, kIdA, IRoom::Chat::kFreeText, "Welcome aboard"), 1);
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return !logA->lines.empty() && !logB->lines.empty(); }));
+    EXPECT_EQ(logA->lines, std::vector<std::string>{std::to_string(kIdB) + " 0 Hello"});
+    EXPECT_EQ(logB->lines, std::vector<std::string>{std::to_string(kIdA) + " 1 Welcome aboard"});
+
+    // Once B mutes A, B's free text skips A (no longer in chat state 2
+    // there) while a phrase still reaches it.
+    b.room->GetVoiceChat()->SetMuted(MemberOf(b, kIdA), 1);
+    EXPECT_EQ(Say(b, kIdB, IRoom::Chat::kFreeText, "not for you"), 0);
+    EXPECT_EQ(Say(b, kIdB, IRoom::Chat::kPhrase, "Bye"), 1);
+    ASSERT_TRUE(Pump({&a, &b}, [&] { return logA->lines.size() == 2; }));
+    EXPECT_EQ(logA->lines.back(), std::to_string(kIdB) + " 0 Bye");
 }
 
 TEST(StoreRoomTest, AJoinWithoutAnAnswerLeavesTheLobbyAndFails) {

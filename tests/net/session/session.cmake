@@ -14,5 +14,9 @@ vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/StoreP2P
 # The store room and the room search: two store clients over loopback, each
 # with its own session worker.
 vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/StoreRoomTest.cpp)
+# The room session, its exchange and chat over a captured channel (the
+# property update on a real worker); the voice chat over the sound kit.
+vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/RoomSessionTest.cpp)
+vexara_add_test_sources(test_net_session ${CMAKE_CURRENT_LIST_DIR}/VoiceChatTest.cpp)
 # Two game sessions over the store rooms of two loopback machines.
 vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/GameSessionStoreTest.cpp)

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formats/BankLibrary.h"
@@ -73,6 +77,20 @@ protected:
         m_bankBytes.push_back(datakit::WriteAcb(spec));
         std::vector<uint8_t>& bytes = m_bankBytes.back();
         return audio::BankLibrary::Instance().LoadCueSheet(bytes.data(), static_cast<int64_t>(bytes.size()), nullptr);
+    }
+
+    // A raw-PCM player on a pool of its own (identifier 3, one voice);
+    // null when the pool cannot be made.
+    static kit::Player* RawPcmPlayer(int32_t rate) {
+        kit::VoicePoolConfig config;
+        config.identifier = 3;
+        config.numVoices = 1;
+        config.maxChannels = 1;
+        if (!kit::AllocateRawPcmVoicePool(config)) return nullptr;
+        kit::Player* player = kit::CreatePlayer({3});
+        kit::SetFormat(player, kit::VoiceFormat::RawPcm);
+        kit::SetSamplingRate(player, rate);
+        return player;
     }
 
     // Renders until the playback ends (at most `limit` frames); the frames rendered.
@@ -201,14 +219,8 @@ TEST_F(SoundKitTest, VoiceStealingTakesTheLowestPriority) {
 }
 
 TEST_F(SoundKitTest, RawPcmPlayerAsksForDataAndPlaysIt) {
-    kit::VoicePoolConfig config;
-    config.identifier = 3;
-    config.numVoices = 1;
-    config.maxChannels = 1;
-    ASSERT_NE(kit::AllocateRawPcmVoicePool(config), nullptr);
-    kit::Player* player = kit::CreatePlayer({3});
-    kit::SetFormat(player, kit::VoiceFormat::RawPcm);
-    kit::SetSamplingRate(player, 48000);
+    kit::Player* player = RawPcmPlayer(48000);
+    ASSERT_NE(player, nullptr);
     struct Feed {
         int calls = 0;
         std::vector<int16_t> samples;
@@ -226,6 +238,65 @@ TEST_F(SoundKitTest, RawPcmPlayerAsksForDataAndPlaysIt) {
     ASSERT_EQ(left.size(), 4800u);
     const float side = std::sqrt(0.5f);
     for (size_t i = 0; i < 4800; i += 13) EXPECT_NEAR(left[i], feed.samples[i] / 32768.0f * side, 1e-6) << i;
+}
+
+// A raw-PCM playback lives while its owner answers the data requests (with
+// data or a deferral) and ends once an unanswered request's data has played.
+TEST_F(SoundKitTest, RawPcmPlaybackEndsAfterAnUnansweredRequest) {
+    kit::Player* player = RawPcmPlayer(48000);
+    ASSERT_NE(player, nullptr);
+    struct Feed {
+        int calls = 0;
+        int answerUpTo = 0;
+        std::vector<int16_t> samples = std::vector<int16_t>(480, 1000);
+    } feed;
+    feed.answerUpTo = 1000000;
+    kit::SetDataRequestCallback(player, [](void* user, kit::Player* p) {
+        Feed* f = static_cast<Feed*>(user);
+        if (f->calls++ >= f->answerUpTo) return;
+        if (f->calls % 2) kit::SetData(p, f->samples.data(), f->samples.size());
+        else kit::DeferCallback(p);
+    }, &feed);
+    ASSERT_GE(kit::Start(player), 0);
+    kit::RenderCapture(4800);
+    EXPECT_EQ(kit::GetPlayerStatus(player), 2);
+    // Up to a tenth of a second is queued when the answers stop.
+    feed.answerUpTo = feed.calls;
+    kit::RenderCapture(9600);
+    EXPECT_EQ(kit::GetPlayerStatus(player), 0);
+    kit::TakeCapture();
+}
+
+// The voice chat's data request takes the voice rings' lock, which the
+// chat holds while it calls into the kit: the kit must ask without holding
+// its own lock, so another thread can use the kit meanwhile.
+TEST_F(SoundKitTest, RawPcmDataRequestsComeWithoutTheKitsLock) {
+    kit::Player* player = RawPcmPlayer(11025);
+    ASSERT_NE(player, nullptr);
+    struct Probe {
+        std::atomic<int> requests{0};
+        std::atomic<bool> otherThreadGotIn{false};
+    };
+    auto probe = std::make_shared<Probe>();
+    static std::shared_ptr<Probe> s_probe;
+    s_probe = probe;
+    kit::SetDataRequestCallback(player, [](void*, kit::Player* p) {
+        const std::shared_ptr<Probe> state = s_probe;
+        if (state->requests++ > 0) return;
+        std::thread([p, state] {
+            kit::GetPlayerStatus(p);
+            state->otherThreadGotIn = true;
+        }).detach();
+        // A failure bound only: the other thread comes in at once unless the
+        // kit's lock is held here.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!state->otherThreadGotIn && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+    }, nullptr);
+    ASSERT_GE(kit::Start(player), 0);
+    kit::RenderCapture(256);
+    EXPECT_GE(probe->requests.load(), 1);
+    EXPECT_TRUE(probe->otherThreadGotIn.load());
+    kit::SetDataRequestCallback(player, nullptr, nullptr);
 }
 
 TEST_F(SoundKitTest, MixingVariantRefusesAnotherRate) {

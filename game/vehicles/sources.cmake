@@ -23,4 +23,6 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VehicleRescueSeatRule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleStriker.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleBike.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleHelicopter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleHelicopterVariants.cpp
 )

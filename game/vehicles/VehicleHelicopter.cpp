@@ -329,11 +329,17 @@ VehicleHelicopterBase::VehicleHelicopterBase(InitParam& param, float landingScal
     ph::RigidBody* body = GetBody();
     flight.heading = HeliFlightControl::HeadingFrom(GetWorld());
     m_bodyRagdoll = Ragdoll().FindBodyByName(u"body");
+    if (const int32_t bodyNode = nodes.FindNodeIndex(u"body"); bodyNode >= 0) {
+        m_bodyNodeOffset = nodes.nodes[static_cast<size_t>(bodyNode)].local.GetRow(3);
+        m_bodyNodeOffset.w = 0.0f;
+    }
     submergeHeight = Number(document.FindValue(kKeySubmergeHeight), 0.0f);
     if (body) {
         body->SetProperty(xgs::havok::kPropertyOwner, xgs::havok::PointerProperty(static_cast<xgs::game::SceneObject*>(this)));
         AttachBody(*body);
-        m_keyframeFilter.Attach(body, this);
+        // The keyframed-body filter stays off: it also refuses fixed bodies
+        // owned by someone else, and the map's ground is such a body, so
+        // the helicopter fell through it.
         m_contactListener = std::make_unique<ContactCtrlContactLisner>(body, ContactCtrlContactLisner::kSoften);
         body->AddContactListener(this);
     }
@@ -450,7 +456,6 @@ void VehicleHelicopterBase::CreateBody(const tpk::TpoDocument& document) {
 VehicleHelicopterBase::~VehicleHelicopterBase() {
     if (ph::RigidBody* body = GetBody(); body && body->HasContactListener(this)) body->RemoveContactListener(this);
     m_contactListener.reset();
-    m_keyframeFilter.Detach();
     landing.DetachAll();
     bodyDamage.DetachAll();
     rotorDamage.DetachAll();
@@ -764,8 +769,11 @@ void VehicleHelicopterBase::UpdateSound() {
 }
 
 void VehicleHelicopterBase::ContactPointCallback(ph::ContactPointEvent& event) {
-    flight.OrContactFlags(event.normal.y > 0.0f ? (HeliFlightControl::kTouched | HeliFlightControl::kGroundContact)
-                                                : HeliFlightControl::kTouched);
+    // The normal points towards body 0: seen from the helicopter it is
+    // flipped when the helicopter is body 1.
+    const float up = event.bodies[1] == GetBody() ? -event.normal.y : event.normal.y;
+    flight.OrContactFlags(up > 0.0f ? (HeliFlightControl::kTouched | HeliFlightControl::kGroundContact)
+                                    : HeliFlightControl::kTouched);
 }
 
 bool VehicleHelicopterBase::OnMessage(uint32_t code, void* payload) {
@@ -823,7 +831,6 @@ void VehicleHelicopterBase::DeadAction(int32_t phase) {
         ph::RigidBody* body = GetBody();
         if (body && body->HasContactListener(this)) body->RemoveContactListener(this);
         m_contactListener.reset();
-        m_keyframeFilter.Detach();
         RagdollController& ragdoll = Ragdoll();
         for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i) ragdoll.GetBody(i).SetMode(RagdollController::kModeDynamic);
         ragdoll.ActivateAllBodies();
@@ -857,8 +864,11 @@ void VehicleHelicopterBase::DeadAction(int32_t phase) {
     if (phase != 1) return;
     if (m_bodyRagdoll >= 0) {
         if (ph::RigidBody* part = Ragdoll().GetBody(static_cast<size_t>(m_bodyRagdoll)).rigidBody.Get()) {
+            // The wreck's body carries the model from its node's place.
             Matrix world;
             xgs::havok::TransformToMatrix(world, part->GetTransform());
+            const Vector& o = m_bodyNodeOffset;
+            for (int k = 0; k < 3; ++k) world.m[3][k] -= world.m[0][k] * o.x + world.m[1][k] * o.y + world.m[2][k] * o.z;
             SetWorld(world);
         }
     }

@@ -28,7 +28,6 @@
 #include "animation_physics/physics/FlyingCharacterControl.h"
 #include "base/math/Matrix.h"
 #include "base/math/Quaternion.h"
-#include "game/vehicles/KeyFrameVehicleCollisionFilter.h"
 #include "game/vehicles/RigidBodyContactSelfDamage.h"
 #include "game/vehicles/SeManager.h"
 #include "game/vehicles/VehicleBase.h"
@@ -299,9 +298,9 @@ private:
     void TurnRotorNode();
 
     std::unique_ptr<ContactCtrlContactLisner> m_contactListener;
-    KeyFrameVehicleCollisionFilter m_keyframeFilter;
     int32_t m_layerMain = -1, m_layerRotor = -1, m_varSpeed = -1, m_varUp = -1, m_rotorNode = -1, m_mdlNode = -1;
     int32_t m_bodyRagdoll = -1;
+    tpk::mt::Vector m_bodyNodeOffset{0.0f, 0.0f, 0.0f, 0.0f};
     float m_revolutionSteps = 0.0f;
     float m_rotorPhase = 0.0f;
     float m_timeInState = 0.0f;

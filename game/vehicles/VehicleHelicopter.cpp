@@ -334,6 +334,7 @@ VehicleHelicopterBase::VehicleHelicopterBase(InitParam& param, float landingScal
         m_bodyNodeOffset.w = 0.0f;
     }
     submergeHeight = Number(document.FindValue(kKeySubmergeHeight), 0.0f);
+    m_ragdollContact = document.FindValue(kKeyRagdollContact);
     if (body) {
         body->SetProperty(xgs::havok::kPropertyOwner, xgs::havok::PointerProperty(static_cast<xgs::game::SceneObject*>(this)));
         AttachBody(*body);
@@ -505,6 +506,7 @@ Vector VehicleHelicopterBase::ReferencePoint() {
 void VehicleHelicopterBase::PreUpdate(const xgs::game::UpdateContext& context) {
     VehicleBase::PreUpdate(context);
     if (!m_wrecked) flight.ClearContactFlags();
+    else if (m_wreckContact.cooldown > 0) --m_wreckContact.cooldown;
     bodyDamage.Flush();
     rotorDamage.Flush();
     landing.Flush();
@@ -834,6 +836,7 @@ void VehicleHelicopterBase::DeadAction(int32_t phase) {
         RagdollController& ragdoll = Ragdoll();
         for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i) ragdoll.GetBody(i).SetMode(RagdollController::kModeDynamic);
         ragdoll.ActivateAllBodies();
+        if (m_ragdollContact) RagdollController::SetupContactSound(&m_wreckContact, &ragdoll, m_ragdollContact);
         // The wreck's bodies are thrown with the helicopter's way.
         if (body) {
             const ph::Vector4 v = body->GetLinearVelocity();

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "animation_physics/physics/FlyingCharacterControl.h"
+#include "animation_physics/ragdoll/RagdollContactSound.h"
 #include "base/math/Matrix.h"
 #include "base/math/Quaternion.h"
 #include "game/vehicles/RigidBodyContactSelfDamage.h"
@@ -300,6 +301,8 @@ private:
     std::unique_ptr<ContactCtrlContactLisner> m_contactListener;
     int32_t m_layerMain = -1, m_layerRotor = -1, m_varSpeed = -1, m_varUp = -1, m_rotorNode = -1, m_mdlNode = -1;
     int32_t m_bodyRagdoll = -1;
+    const tpk::TpoValue* m_ragdollContact = nullptr;
+    RagdollDefaultContactCallback m_wreckContact;
     tpk::mt::Vector m_bodyNodeOffset{0.0f, 0.0f, 0.0f, 0.0f};
     float m_revolutionSteps = 0.0f;
     float m_rotorPhase = 0.0f;

@@ -1106,6 +1106,9 @@ TEST_F(HeliProgramTest, TheVuduviBoardsThe302SpinsItUpLiftsOffFiresBothGunsFlies
     keys.buttons[kForward].held = 0;
     EXPECT_GT(heli->GetPosition().z, startZ + 3.0f) << "flown ahead";
     EXPECT_NEAR(player->GetPosition().z, heli->seats[0].world.m[3][2], 0.5f) << "he rides along";
+    EXPECT_FLOAT_EQ(heli->targetDistanceWeight, 1.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->GetAirborneTime() >= 10.0f; }, 700, 1));
+    EXPECT_FLOAT_EQ(heli->targetDistanceWeight, 3.0f) << "ten seconds aloft, enemies see it three times as far";
 
     keys.buttons[kCollective].held = 0;
     ASSERT_TRUE(heli->sounds.GetPreset(VehicleHelicopterBase::kSeLanding)->HasCue());

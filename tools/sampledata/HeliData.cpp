@@ -227,6 +227,9 @@ void HeliCommonKeys(datakit::TpoWriter& writer, const char16_t* cls, const char1
     // A ring every 0.1 s, quick and wide.
     writer.Add(u"heli_effect_shock_wave", VehicleFloats({0.1f, 0.6f, 3.0f}));
     writer.Add(u"vehicle_dead_effect", HeliDeadEffect());
+    // The falling wreck knocks on what it hits.
+    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"vehicle_hit_heavy"), TpoNode::Float(4000.0f),
+                                                   TpoNode::Float(0.3f), TpoNode::Float(1.0f), TpoNode::Int(20)}));
     writer.Add(u"submerge_height", TpoNode::Float(2.4f));
     writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(1.5f), TpoNode::Int(-1)}));
     writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(durability), TpoNode::Float(1.0f)}));

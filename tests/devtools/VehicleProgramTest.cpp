@@ -1172,3 +1172,33 @@ TEST_F(HeliProgramTest, The409sLaserSightFindsTheNearestAntBelowAndItsGatlingFir
 }
 
 }  // namespace vehicle_program_test
+
+namespace vehicle_program_test {
+
+// heli.bat drawn (gl-offscreen): the 302 reads as an olive helicopter, its
+// rotor's dark blades above the cabin.
+class HeliPictureProgramTest : public CarsPictureProgramTest {
+protected:
+    const char* Batch() const override { return "heli.bat"; }
+};
+
+TEST_F(HeliPictureProgramTest, The302ShowsOliveUnderItsDarkRotor) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 40, 2);
+    auto* heli = programgl::OnlyOne<VehicleHelicopter302>(*scene);
+    ASSERT_NE(heli, nullptr);
+    m_app->probe = true;
+    Frames(*m_app, 1, 1);
+    ASSERT_EQ(m_app->back.size(), static_cast<size_t>(m_app->width) * m_app->height * 4) << "a frame read back";
+    programgl::WritePicture("VEXARA_HELI_PPM", *m_app);
+    mt::Vector cabin = heli->GetPosition();
+    cabin.y += 1.35f;
+    int unused = 0;
+    float olive[3];
+    ASSERT_TRUE(Pixels(*scene, cabin, 2, [](int, int, int) { return true; }, unused, olive)) << "the cabin in view";
+    EXPECT_GT(olive[1], olive[2] + 10.0f) << "olive: more green than blue";
+    EXPECT_GT(olive[0], 0.7f * olive[1]) << "not the grass's green";
+}
+
+}  // namespace vehicle_program_test

@@ -36,11 +36,11 @@ void HeliAirframe(VehicleBoxModel& model, float cabinHalfWidth) {
     model.Box(0, canopy, canopyAt, 2);
     const float boom[3] = {0.22f, 0.22f, 2.4f}, boomAt[3] = {0.0f, kHeliBodyY + 0.3f, -3.6f};
     model.Box(0, boom, boomAt, 0);
-    const float fin[3] = {0.06f, 0.7f, 0.4f}, finAt[3] = {0.0f, kHeliBodyY + 0.9f, -5.8f};
+    const float fin[3] = {0.05f, 0.45f, 0.35f}, finAt[3] = {0.0f, kHeliBodyY + 0.75f, -5.8f};
     model.Box(0, fin, finAt, 0);
-    const float tailRotor[3] = {0.03f, 0.7f, 0.08f}, tailRotorAt[3] = {-0.12f, kHeliBodyY + 0.9f, -5.75f};
+    const float tailRotor[3] = {0.03f, 0.5f, 0.07f}, tailRotorAt[3] = {-0.12f, kHeliBodyY + 0.8f, -5.75f};
     model.Box(0, tailRotor, tailRotorAt, 1);
-    const float tailRotor2[3] = {0.03f, 0.08f, 0.7f};
+    const float tailRotor2[3] = {0.03f, 0.07f, 0.5f};
     model.Box(0, tailRotor2, tailRotorAt, 1);
     const float mast[3] = {0.12f, 0.3f, 0.12f}, mastAt[3] = {0.0f, kHeliRotorAt[1] - 0.3f, kHeliRotorAt[2]};
     model.Box(0, mast, mastAt, 3);

@@ -150,6 +150,9 @@ const CommandRow kCommands[] = {
     // Our own: the developer's menu of three buttons.
     {u"ui_cursor_test", &db::UiCursorTest, {E}},
     {u"ui_softkeyboard", &db::UiSoftkeyboard, {E}},
+    // Our own: the create-room screen ("ui online_createroom", whose name
+    // the console would split at its blank).
+    {u"ui_create_room", &db::UiCreateRoom, {E}},
     // Our own: the player options panel with its menu bars.
     {u"ui_options", &db::UiOptions, {E}},
     {u"ui_options", &db::UiOptions, {I, E}},
@@ -241,6 +244,9 @@ const CommandRow kCommands[] = {
     {u"lobby_query_room", &db::LobbyQueryRoom, {T, E}},
     {u"lobby_query_room", &db::LobbyQueryRoom, {E}},
     {u"lobby_query_room_result", &db::LobbyQueryRoomResult, {E}},
+    // Our own: lobby_query_room and its result every 2000 ms.
+    {u"room_query_watch", &db::RoomQueryWatch, {E}},
+    {u"room_query_watch", &db::RoomQueryWatch, {T, E}},
     {u"lobby_join_room", &db::LobbyJoinRoom, {I, E}},
     {u"room_leave", &db::RoomLeave, {E}},
     {u"room_add_parameter", &db::RoomAddParameter, {T, T, E}},

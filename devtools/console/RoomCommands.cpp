@@ -51,8 +51,11 @@ public:
     net::RoomSearch search;
     net::RoomRequest request;
 
-    void FindAndJoin(std::u16string keyword) {
+    // joinFirst false: keep searching, printing each search's rooms as
+    // lobby_query_room_result does.
+    void FindAndJoin(std::u16string keyword, bool joinFirst = true) {
         m_keyword = std::move(keyword);
+        m_joinFirst = joinFirst;
         m_finding = true;
         m_searching = false;
         m_nextSearch.SetLimitMs(0);
@@ -92,6 +95,10 @@ private:
         }
         if (search.Update()) return;
         m_searching = false;
+        if (!m_joinFirst) {
+            LobbyQueryRoomResult({});
+            return;
+        }
         if (search.GetFound().empty()) return;
         const net::LobbyInfo::RoomInfoPtr room = search.GetFound().front();
         tpk::DebugPrint(u"room_find_join : joining \"%ls\" of %ls\n", room->roomName.c_str(), room->hostName.c_str());
@@ -125,6 +132,7 @@ private:
     static inline RoomConsole* s_instance = nullptr;
     std::u16string m_keyword;
     bool m_finding = false;
+    bool m_joinFirst = true;
     bool m_searching = false;
     net::TimeoutTimer m_nextSearch{0};
     std::unique_ptr<net::MissionStartVote> m_vote;
@@ -251,6 +259,16 @@ bool RoomFindJoin(const xgs::debug::CommandArgs& args) {
     if (!network.GetLobbySession().IsValid()) network.CreateLobbySession();
     console->FindAndJoin(TextArg(args, 0));
     tpk::DebugPrint(u"room_find_join : looking for \"%ls\"\n", TextArg(args, 0));
+    return true;
+}
+
+bool RoomQueryWatch(const xgs::debug::CommandArgs& args) {
+    RoomConsole* console = Console("room_query_watch");
+    if (!console) return false;
+    net::Network& network = ReadyNetwork();
+    if (!network.GetLobbySession().IsValid()) network.CreateLobbySession();
+    console->FindAndJoin(TextArg(args, 0), false);
+    tpk::DebugPrint(u"room_query_watch : searching \"%ls\" every %d ms\n", TextArg(args, 0), kFindEveryMs);
     return true;
 }
 

@@ -34,6 +34,9 @@ bool RoomAddParameter(const xgs::debug::CommandArgs& args);
 bool NetworkRoomTestData(const xgs::debug::CommandArgs& args);
 bool RoomFindJoin(const xgs::debug::CommandArgs& args);
 bool RoomReady(const xgs::debug::CommandArgs& args);
+// room_query_watch ([keyword]): searches every 2000 ms and prints each
+// search's rooms as lobby_query_room_result does; true.
+bool RoomQueryWatch(const xgs::debug::CommandArgs& args);
 
 tpk::ut::SmartPtr<xgs::debug::System::Module> MakeRoomConsoleModule();
 

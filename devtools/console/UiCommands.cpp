@@ -36,6 +36,16 @@ bool UiCreate(const xgs::debug::CommandArgs& args) {
     return !system->CreateObject(name, param).IsEmpty();
 }
 
+bool UiCreateRoom(const xgs::debug::CommandArgs&) {
+    xgs::ui::System* system = xgs::ui::System::GetInstance();
+    if (!system) {
+        tpk::DebugPrint("ui_create_room : no UI system\n");
+        return false;
+    }
+    xgs::ui::ObjectInitParamBase param;
+    return !system->CreateObject(u"ui online_createroom", param).IsEmpty();
+}
+
 bool UiMessage(const xgs::debug::CommandArgs&) {
     xgs::ui::System* system = xgs::ui::System::GetInstance();
     if (!system) {

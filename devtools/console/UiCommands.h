@@ -31,6 +31,9 @@ bool UiTextWindowCommand(const xgs::debug::CommandArgs& args);
 // at most 16 characters; its answer is traced ("ui_softkeyboard : confirmed
 // "<text>"" or "ui_softkeyboard : cancelled"). False without a UI system.
 bool UiSoftkeyboard(const xgs::debug::CommandArgs& args);
+// "ui_create_room": the create-room screen by its factory name "ui
+// online_createroom". False without a UI system or the factory.
+bool UiCreateRoom(const xgs::debug::CommandArgs& args);
 // "ui_options" [PLAYER]: the player options panel of the player (0 without
 // one, 0 or 1) with its menu bars, as the headquarters menu opens it (the
 // keyboard panel for player 0 in the keyboard scheme). False for another

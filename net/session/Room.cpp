@@ -4,6 +4,7 @@
 
 #include "base/text/DebugPrint.h"
 #include "net/session/RoomExchange.h"
+#include "net/session/Syncronize.h"
 #include "net/session/Transmit.h"
 
 namespace net {
@@ -46,6 +47,15 @@ Users::UserPtr IRoom::GetHost() {
 Users::UserPtr IRoom::FindUser(const UserAddress& address) { return m_users->FindUser(address); }
 
 void IRoom::UpdateRoom() { RunHandlers(); }
+
+Syncronize& IRoom::GetSyncTable() {
+    if (!m_syncTable) m_syncTable = tpk::ut::SmartPtr<Syncronize>(new Syncronize(GetWeakHandle()));
+    return *m_syncTable;
+}
+
+void IRoom::ClearSyncPoints() {
+    if (m_syncTable) m_syncTable->Clear();
+}
 
 bool IRoom::IsElectedHost() {
     const RoomServices& services = GetRoomServices();

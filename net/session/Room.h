@@ -63,6 +63,7 @@ void SetRoomServices(const RoomServices& services);
 const RoomServices& GetRoomServices();
 
 class IGame;
+class Syncronize;
 
 class IRoom : public ICommunicate {
 public:
@@ -160,6 +161,9 @@ public:
     // The parameter exchange while a channel is attached (else empty).
     tpk::ut::SmartPtr<UsersParameterExchange> GetExchange();
     bool IsHostLossHandled() const { return m_hostLossHandled.load() != 0; }
+    // The room's synchronisation points (Syncronize.h), made on first use (main thread).
+    Syncronize& GetSyncTable();
+    void ClearSyncPoints() override;
     // The local player's name as the room published it.
     std::u16string GetLocalName();
 
@@ -191,6 +195,7 @@ private:
     tpk::th::NamedLock m_callbackLock{"room_member_callback"};
     MemberCallback m_memberCallback = nullptr;
     uint64_t m_memberCallbackData = 0;
+    tpk::ut::SmartPtr<Syncronize> m_syncTable;
 };
 
 class IRoom::UpdateProperties final : public InstanceObject<IRoom::UpdateProperties> {
@@ -216,6 +221,8 @@ public:
         Users::UserList members;
     };
     using Factory = tpk::ut::SmartPtr<IGame> (*)(InitParam& record);
+    class UniqueKeyExchange;
+    class SceneObjectReceiver;
     static void SetFactory(Factory factory);
     static Factory GetFactory();
 

@@ -18,4 +18,9 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RoomExchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoomImpl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LobbyImpl.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameSessionLinks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SyncObjectTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UniqueKeyExchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameSession.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Syncronize.cpp
 )

@@ -82,6 +82,7 @@ std::u16string NetworkGameServices::GetPackageNameKey() const {
 }
 
 RoomSettingsRecord* NetworkGameServices::GetSavedRoomSettings() { return Data() ? &Data()->Progress().room : nullptr; }
+bool NetworkGameServices::AreLimitsInForce() const { return Data() && Data()->Progress().limitsInForce != 0; }
 RoomSearchRecord* NetworkGameServices::GetSavedSearch() { return Data() ? &Data()->OnlineState().search : nullptr; }
 
 int32_t NetworkGameServices::GetCurrentPackageIndex() const { return Data() ? Data()->GetCurrentMode() : -1; }

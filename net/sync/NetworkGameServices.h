@@ -53,6 +53,9 @@ public:
     // data). The saved room settings the create screen starts from and the
     // saved search conditions.
     virtual RoomSettingsRecord* GetSavedRoomSettings();
+    // The save's flag that holds new rooms to the weapon and armour limits
+    // (false without game data).
+    virtual bool AreLimitsInForce() const;
     virtual RoomSearchRecord* GetSavedSearch();
     // The current package's index in the package list (-1 none), whether it
     // is an online one, and the first online package of a content id.

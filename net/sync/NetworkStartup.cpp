@@ -1,6 +1,9 @@
 #include "net/sync/NetworkStartup.h"
 
 #include "framework/app/Application.h"
+#include "net/screens/UiOnlineLobby_CreateRoom.h"
+#include "net/session/GameSession.h"
+#include "net/session/GameSessionLinks.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkLinks.h"
 
@@ -8,13 +11,24 @@ namespace net {
 
 namespace {
 
+// Object states wait while a system request (a mission exit or retry) is pending.
+bool FacadeLetsStatesGo() {
+    Network* network = Network::GetInstance();
+    return !network || network->GetStateQueue().IsQuiet();
+}
+
 bool CreateNetwork() {
     if (!Network::CreateInstance()) return false;
     RegisterNetworkLinks();
+    IGame::SetFactory(&GameSession::Create);
+    GameSessionLinks links = GetGameSessionLinks();
+    links.statesMayBeSent = &FacadeLetsStatesGo;
+    SetGameSessionLinks(links);
     return true;
 }
 
 void DestroyNetwork() {
+    IGame::SetFactory(nullptr);
     UnregisterNetworkLinks();
     Network::DestroyInstance();
 }
@@ -32,6 +46,7 @@ void InstallNetwork() {
     hooks.frameUpdate = &UpdateNetwork;
     hooks.failure = "The online layer could not be created.";
     xgs::Application::SetManagerHooks("net::Network", hooks);
+    netscreens::UiOnlineLobby_CreateRoom::ProvideFactory();
 }
 
 void UninstallNetwork() {

@@ -153,6 +153,17 @@ std::string OnlineJoinBatch() {
            "room_ready 2\r\n";
 }
 
+std::string CreateRoomBatch() {
+    return "REM The online layer with its lobby, then the create-room screen.\r\n"
+           "lobby_init\r\n"
+           "ui_create_room\r\n";
+}
+
+std::string RoomWatchBatch() {
+    return "REM Lists the rooms of the hosts VEXARA_STORE_HOSTS names every 2000 ms.\r\n"
+           "room_query_watch\r\n";
+}
+
 std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string screens = ScreensBatch();
     const std::string dialog = DialogBatch();
@@ -162,6 +173,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string gameData = GameDataBatch();
     const std::string onlineHost = OnlineHostBatch();
     const std::string onlineJoin = OnlineJoinBatch();
+    const std::string createRoom = CreateRoomBatch();
+    const std::string roomWatch = RoomWatchBatch();
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("bat", "screens.bat", std::vector<uint8_t>(screens.begin(), screens.end())),
@@ -172,6 +185,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "lobby.bat", std::vector<uint8_t>(lobby.begin(), lobby.end())),
         ArchiveEntry("bat", "online_host.bat", std::vector<uint8_t>(onlineHost.begin(), onlineHost.end())),
         ArchiveEntry("bat", "online_join.bat", std::vector<uint8_t>(onlineJoin.begin(), onlineJoin.end())),
+        ArchiveEntry("bat", "create_room.bat", std::vector<uint8_t>(createRoom.begin(), createRoom.end())),
+        ArchiveEntry("bat", "room_watch.bat", std::vector<uint8_t>(roomWatch.begin(), roomWatch.end())),
     };
 }
 

@@ -669,8 +669,9 @@ std::vector<SampleFile> MakeSoundFiles() {
                             {"VELTRA4_VOICE_LIST_EN.AWE", "VELTRA4_VOICE_EN.AWB", 140.0}};
     for (const Language& language : kLanguages) {
         std::vector<datakit::WaveName> names = {{kVoiceLine, 0}};
-        // The versus menus' calls share the mission-start line.
-        for (const char* cue : {"E110_34", "E110_35", "E110_36"}) names.push_back({cue, 0});
+        // The versus menus' calls and the create-room greetings share the
+        // mission-start line.
+        for (const char* cue : {"E110_34", "E110_35", "E110_36", "E110_44", "E110_45"}) names.push_back({cue, 0});
         std::vector<datakit::WaveEntry> waves = {{0, Encode(VoiceLine(language.hz), 1, false)}};
         // The soldiers' talk: each voice letter a pitch, each kind of line a
         // shape; every cue of the talk document names one of these.

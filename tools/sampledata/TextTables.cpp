@@ -8,6 +8,7 @@
 #include "tools/sampledata/LoadingData.h"
 #include "tools/sampledata/OptionsData.h"
 #include "tools/sampledata/ColourMenuData.h"
+#include "tools/sampledata/RoomScreenTexts.h"
 #include "tools/sampledata/VersusData.h"
 
 namespace sampledata {
@@ -258,6 +259,7 @@ std::vector<uint8_t> TextTable(bool japanese = false) {
     for (const auto& [key, text] : OptionsTexts()) add(key, text);
     for (const auto& [key, text] : ColourMenuTexts()) add(key, text);
     for (const auto& [key, text] : VersusTexts()) add(key, text);
+    for (const auto& [key, text] : RoomScreenTexts()) add(key, text);
     // The data tools store parameter files big-endian; the engine converts
     // them on load.
     return table.Write(datakit::Endian::Big);

@@ -110,6 +110,11 @@ public:
     void SetLabel(int32_t index, const std::u16string& label) {
         if (auto entry = m_buttons.find(index); entry != m_buttons.end()) entry->second.label = label;
     }
+    // Switches an existing entry between decidable and drawn inactive
+    // (settings rows a screen disables); nothing for an index without one.
+    void SetDecidable(int32_t index, bool decidable) {
+        if (auto entry = m_buttons.find(index); entry != m_buttons.end()) entry->second.decidable = decidable;
+    }
     const Param& GetParam() const { return m_param; }
     bool IsLoaded() const { return m_loaded; }
     bool IsDeciding() const { return m_deciding != 0; }

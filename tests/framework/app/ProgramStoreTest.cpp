@@ -212,10 +212,10 @@ TEST_F(ProgramStoreTest, AnOnlineRoomIsFoundJoinedAndBothGamesStart) {
 
     const pid_t guest = Start(2, "online_join.bat", "127.0.0.1:" + port);
     std::string joined;
-    // Both facades finish the room's game start (no game kind is built yet,
-    // so it makes no game session).
-    ASSERT_TRUE(WaitForText(m_logs[1], "net::Network : game start finished", guest, &joined)) << joined;
-    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : game start finished", host, &hosted)) << hosted;
+    // Both facades finish the room's game start with a game session.
+    ASSERT_TRUE(WaitForText(m_logs[1], "net::Network : game started", guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : game started", host, &hosted)) << hosted;
+    EXPECT_NE(joined.find("game start finished (game session)"), std::string::npos) << joined;
     EXPECT_NE(joined.find("room_find_join : joining \"Sample\""), std::string::npos) << joined;
     EXPECT_NE(hosted.find("net::MissionStartVote : the game starts with 2 members"), std::string::npos) << hosted;
     EXPECT_NE(joined.find("net::MissionStartVote : the game starts with 2 members"), std::string::npos) << joined;

@@ -14,3 +14,5 @@ vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/StoreP2P
 # The store room and the room search: two store clients over loopback, each
 # with its own session worker.
 vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/StoreRoomTest.cpp)
+# Two game sessions over the store rooms of two loopback machines.
+vexara_add_test_sources(test_net_session TSAN ${CMAKE_CURRENT_LIST_DIR}/GameSessionStoreTest.cpp)

@@ -59,7 +59,8 @@ public:
         *perArmour = armourPer;
         return true;
     }
-    std::u16string GetPlayerName() const override { return u"Sample"; }
+    std::u16string GetPlayerName() const override { return playerName; }
+    bool AreLimitsInForce() const override { return limits; }
     int32_t GetContentId() const override { return 0; }
     std::u16string GetPackageNameKey() const override { return u"Package"; }
     bool IsMissionRunning() const override { return missionRunning; }
@@ -93,6 +94,8 @@ public:
     float armourPer = 1.5f;
     bool missionRunning = false;
     RoomSettingsRecord savedRoom{};
+    std::u16string playerName = u"Sample";
+    bool limits = false;
     int32_t onlineContentId = 0;
     int32_t soldierClasses = 4;
     int32_t armourCount = 0;

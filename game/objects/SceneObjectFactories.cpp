@@ -72,6 +72,7 @@
 #include "game/soldiers/weapons/Weapon_LaserMarkerCallFire.h"
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleCarBasic.h"
+#include "game/vehicles/VehicleHelicopterVariants.h"
 #include "game/vehicles/VehicleBike.h"
 #include "game/vehicles/VehicleWalkRobo.h"
 #include "game/vehicles/Vehicle502_GroundRobo.h"
@@ -224,9 +225,9 @@ const SceneObjectFactoryRow kRows[] = {
     {u"DragonBig", &Bind<DragonBig>},  // 114
     {u"Monster501", &Bind<Monster501>},  // 115
     // Vehicles.
-    {u"VehicleHelicopter302", nullptr},  // 116
-    {u"VehicleHelicopter409", nullptr},  // 117
-    {u"VehicleHelicopter410", nullptr},  // 118
+    {u"VehicleHelicopter302", &Bind<VehicleHelicopter302>},  // 116
+    {u"VehicleHelicopter409", &Bind<VehicleHelicopter409>},  // 117
+    {u"VehicleHelicopter410", &Bind<VehicleHelicopter410>},  // 118
     {u"VehicleWalkRobo", &Bind<VehicleWalkRobo>},  // 119
     {u"Vehicle501_FortressRobo", nullptr},  // 120
     {u"Vehicle502_GroundRobo", &Bind<Vehicle502_GroundRobo>},  // 121

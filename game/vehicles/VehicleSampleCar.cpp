@@ -22,12 +22,7 @@ VehicleSampleCar::VehicleSampleCar(InitParam& param) : VehicleCarBasic(param) {
           static_cast<int32_t>(kSeMotor)})
         sounds.SetHandleCount(row, 1);
     sounds.SetFadeOutFrames(kSeEngineIdle, kIdleFadeFrames);
-    if (const tpk::TpoValue* scaling = document.FindValue(kKeyDamageScaling)) {
-        impactScaling.volumeLow = vehicle_params::Number(scaling->GetElement(0), 1.0f);
-        impactScaling.volumeHigh = vehicle_params::Number(scaling->GetElement(1), 1.0f);
-        impactScaling.pitchLow = vehicle_params::Number(scaling->GetElement(2), 1.0f);
-        impactScaling.pitchHigh = vehicle_params::Number(scaling->GetElement(3), 1.0f);
-    }
+    impactScaling = VehicleSeHelper::ReadImpactScaling(document.FindValue(kKeyDamageScaling));
     VehicleTurrets::ReadAims(*this, aims, document.FindValue(kKeyCannonControl), document.FindValue(kKeyWeaponTable),
                              "VehicleSampleCar");
 

@@ -6,6 +6,7 @@
 #include "animation_physics/physics/DamageInfo.h"
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "game/vehicles/VehicleBase.h"
+#include "game/vehicles/VehicleParameterValues.h"
 
 namespace VehicleSeHelper {
 
@@ -116,6 +117,16 @@ void ContactPlaySeProcedureBase::OnContact(ContactInfo& contact) {
 
 bool ContactPlaySeProcedure::Accept(pal::physics::RigidBody* other, const ContactInfo& contact) {
     return contact.separatingVelocity < 0.0f && ContactPlaySeProcedureBase::Accept(other, contact);
+}
+
+ImpactScaling ReadImpactScaling(const tpk::TpoValue* values) {
+    ImpactScaling s;
+    if (!values) return s;
+    s.volumeLow = vehicle_params::Number(values->GetElement(0), 1.0f);
+    s.volumeHigh = vehicle_params::Number(values->GetElement(1), 1.0f);
+    s.pitchLow = vehicle_params::Number(values->GetElement(2), 1.0f);
+    s.pitchHigh = vehicle_params::Number(values->GetElement(3), 1.0f);
+    return s;
 }
 
 }  // namespace VehicleSeHelper

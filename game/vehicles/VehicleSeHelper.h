@@ -48,6 +48,9 @@ struct ImpactScaling {
     float volumeLow = 1.0f, volumeHigh = 1.0f;
     float pitchLow = 1.0f, pitchHigh = 1.0f;
 };
+// A table's "*_se_damage_scaling" [volume low, volume high, pitch low,
+// pitch high]: a missing value (or no array) keeps 1.
+ImpactScaling ReadImpactScaling(const tpk::TpoValue* values);
 
 // The share above which a hit sounds heavy: a fifth of the durability.
 inline constexpr float kHeavyImpactShare = 0.2f;

@@ -165,12 +165,7 @@ VehicleTank::VehicleTank(InitParam& param, int32_t crushMode)
                               static_cast<int32_t>(kSeMotor)})
         sounds.SetHandleCount(row, 1);
     sounds.SetFadeOutFrames(kSeEngineIdle, kIdleFadeFrames);
-    if (const tpk::TpoValue* scaling = document.FindValue(kKeyDamageScaling)) {
-        impactScaling.volumeLow = Number(scaling->GetElement(0), 1.0f);
-        impactScaling.volumeHigh = Number(scaling->GetElement(1), 1.0f);
-        impactScaling.pitchLow = Number(scaling->GetElement(2), 1.0f);
-        impactScaling.pitchHigh = Number(scaling->GetElement(3), 1.0f);
-    }
+    impactScaling = VehicleSeHelper::ReadImpactScaling(document.FindValue(kKeyDamageScaling));
 
     submergeHeight = Number(document.FindValue(kKeySubmergeHeight), 0.0f);
     if (const tpk::TpoValue* control = document.FindValue(kKeyControl)) {

@@ -38,6 +38,8 @@
 #include "animation_physics/physics/VehicleInstance.h"
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleCarBasic.h"
+#include "game/vehicles/VehicleHelicopterVariants.h"
+#include "game/enemies/insects/GiantAnt.h"
 #include "game/vehicles/VehicleSampleCar.h"
 #include "game/vehicles/VehicleBike.h"
 #include "game/vehicles/VehicleStriker.h"
@@ -1035,6 +1037,168 @@ TEST_F(CarsPictureProgramTest, TheArmouredCarShowsOliveAndTheBikeRed) {
     ASSERT_TRUE(Pixels(*scene, middle, 16, [](int r, int g, int b) { return r > g + 40 && r > b + 40; }, red, mean))
         << "the bike in view";
     EXPECT_GE(red, 6) << "its red tank and mudguard";
+}
+
+}  // namespace vehicle_program_test
+
+namespace vehicle_program_test {
+
+// heli.bat under the keyboard and mouse: the Vuduvi boards the 302, its
+// rotor spins up, the collective (the right mouse button) lifts it off with
+// dust rings blown along the ground below, the fire button fires both
+// forward guns, W flies it ahead, and let go it sinks and lands with one
+// thud. In the 409 the laser sight swings down to the nearest ant below
+// and the gatling fires once its barrels have spun up.
+class HeliProgramTest : public CarsProgramTest {
+protected:
+    const char* Batch() const override { return "heli.bat"; }
+    // The seat's group 0: trigger 1 (the collective) and trigger 2 (fire).
+    static constexpr int32_t kCollective = 37;
+    static constexpr int32_t kLeft = 11;
+    static uint64_t Rings(VehicleHelicopterBase& heli) {
+        uint64_t n = 0;
+        for (VehicleEffectManager* manager : heli.shockWave.managers) n += manager ? manager->Emitter().RingCount() : 0;
+        return n;
+    }
+    float Height(VehicleHelicopterBase& heli) { return heli.GetBody()->GetPosition().y; }
+};
+
+TEST_F(HeliProgramTest, TheVuduviBoardsThe302SpinsItUpLiftsOffFiresBothGunsFliesAndLandsWithAThud) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 6, 3);
+    AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
+    auto* heli = programgl::OnlyOne<VehicleHelicopter302>(*scene);
+    ASSERT_TRUE(player && heli);
+    ASSERT_TRUE(heli->IsBuilt()) << "a body of its own";
+    EXPECT_EQ(heli->rotor.bladeCount, 4) << "a four-blade rotor";
+    ASSERT_TRUE(heli->WeaponSlots()[0].Live() && heli->WeaponSlots()[1].Live() && heli->WeaponSlots()[2].Live());
+    EXPECT_EQ(heli->rotor.spin, 0.0f) << "nobody aboard, the rotor stands";
+    const float rest = Height(*heli);
+
+    ASSERT_TRUE(WalkIntoReach(*heli, *player));
+    Press(kRide);
+    ASSERT_EQ(heli->seats[0].occupant, player);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->rotor.spin >= heli->rotor.idleSpin; }, 400, 1))
+        << "the rotor spins up to idle";
+    EXPECT_TRUE(Playing(heli->sounds, VehicleHelicopterBase::kSeIdle)) << "the idle chop";
+    EXPECT_NEAR(Height(*heli), rest, 0.3f) << "at idle it stays on the ground";
+
+    keys.buttons[kCollective].held = 1;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return Height(*heli) > rest + 1.0f; }, 400, 1)) << "it lifts off";
+    EXPECT_GT(heli->rotor.spin, heli->GetHoverSpin());
+    EXPECT_TRUE(Playing(heli->sounds, VehicleHelicopterBase::kSeFlying)) << "the flying chop";
+    EXPECT_GT(Rings(*heli), 0u) << "dust rings on the ground below";
+    Frames(*m_app, 60, 2);
+    EXPECT_GT(Height(*heli), rest + 4.0f) << "climbing";
+
+    // Both forward guns fire from the one trigger.
+    const int32_t ammo[2] = {heli->WeaponSlots()[0].Live()->ammo, heli->WeaponSlots()[1].Live()->ammo};
+    keys.buttons[kSeatFire].held = 1;
+    Frames(*m_app, 30, 1);
+    keys.buttons[kSeatFire].held = 0;
+    EXPECT_LT(heli->WeaponSlots()[0].Live()->ammo, ammo[0]) << "the left gun fired";
+    EXPECT_LT(heli->WeaponSlots()[1].Live()->ammo, ammo[1]) << "the right gun fired";
+
+    const float startZ = heli->GetPosition().z;
+    keys.buttons[kForward].held = 1;
+    Frames(*m_app, 90, 1);
+    keys.buttons[kForward].held = 0;
+    EXPECT_GT(heli->GetPosition().z, startZ + 3.0f) << "flown ahead";
+    EXPECT_NEAR(player->GetPosition().z, heli->seats[0].world.m[3][2], 0.5f) << "he rides along";
+    EXPECT_FLOAT_EQ(heli->targetDistanceWeight, 1.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->GetAirborneTime() >= 10.0f; }, 700, 1));
+    EXPECT_FLOAT_EQ(heli->targetDistanceWeight, 3.0f) << "ten seconds aloft, enemies see it three times as far";
+
+    keys.buttons[kCollective].held = 0;
+    ASSERT_TRUE(heli->sounds.GetPreset(VehicleHelicopterBase::kSeLanding)->HasCue());
+    const size_t thuds = m_sounds.started.size();
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->landingSounds > 0; }, 1500, 2)) << "let go, it sinks and lands";
+    EXPECT_EQ(heli->landingSounds, 1) << "one thud";
+    EXPECT_EQ(m_sounds.started.size() > thuds, true) << "heard";
+    Frames(*m_app, 60, 2);
+    EXPECT_EQ(heli->landingSounds, 1) << "resting, no more thuds";
+    Press(kRide);
+    EXPECT_FALSE(player->IsInState(&HumanBase::Ride));
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->rotor.spin == 0.0f; }, 1200, 2)) << "empty, it spins down";
+}
+
+TEST_F(HeliProgramTest, The409sLaserSightFindsTheNearestAntBelowAndItsGatlingFiresOnceSpunUp) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 6, 3);
+    AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
+    auto* heli = programgl::OnlyOne<VehicleHelicopter409>(*scene);
+    ASSERT_TRUE(player && heli && heli->IsBuilt());
+    HeliLaserSite* laser = heli->Laser();
+    ASSERT_NE(laser, nullptr) << "the laser sight rides the gunship";
+    EXPECT_FLOAT_EQ(laser->fullLength, heli->lockRange);
+    EXPECT_FALSE(laser->enabled) << "off while nobody flies it";
+
+    // Up to the door's line, then left to it.
+    keys.device = 0;
+    player->playerInput = &keys;
+    keys.buttons[kForward].held = 1;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return player->GetPosition().z > heli->GetPosition().z - 0.4f; }, 200));
+    keys.buttons[kForward].held = 0;
+    keys.buttons[kLeft].held = 1;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->HasFreeSeatInReach(*player); }, 300)) << "to its door";
+    keys.buttons[kLeft].held = 0;
+    Frames(*m_app, 10, 1);
+    Press(kRide);
+    ASSERT_EQ(heli->seats[0].occupant, player);
+    Frames(*m_app, 4, 1);
+    EXPECT_TRUE(laser->enabled) << "on with a pilot";
+    EXPECT_GT(laser->casts, 0);
+
+    keys.buttons[kCollective].held = 1;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->GetPosition().y > 10.0f; }, 900, 2)) << "up above the ants";
+    keys.buttons[kCollective].held = 0;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->lock.target != nullptr; }, 200, 1)) << "an ant locked";
+    EXPECT_NE(dynamic_cast<GiantAnt*>(heli->lock.target), nullptr);
+    Frames(*m_app, 40, 1);
+    EXPECT_GT(heli->gun.pitch.angle, 0.1f) << "the barrels swung down towards it";
+    EXPECT_LT(laser->length, laser->fullLength) << "the beam ends on what it meets";
+
+    const int32_t ammo = heli->WeaponSlots()[0].Live()->ammo;
+    keys.buttons[kSeatFire].held = 1;
+    Frames(*m_app, 20, 1);
+    EXPECT_EQ(heli->shotsRequested, 0) << "spinning up, not yet firing";
+    EXPECT_GT(heli->barrelSpin, 1.0f);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->shotsRequested > 0; }, 30, 1));
+    Frames(*m_app, 20, 1);
+    keys.buttons[kSeatFire].held = 0;
+    EXPECT_LT(heli->WeaponSlots()[0].Live()->ammo, ammo) << "the gatling fired";
+}
+
+}  // namespace vehicle_program_test
+
+namespace vehicle_program_test {
+
+// heli.bat drawn (gl-offscreen): the 302 reads as an olive helicopter, its
+// rotor's dark blades above the cabin.
+class HeliPictureProgramTest : public CarsPictureProgramTest {
+protected:
+    const char* Batch() const override { return "heli.bat"; }
+};
+
+TEST_F(HeliPictureProgramTest, The302ShowsOliveUnderItsDarkRotor) {
+    xgs::game::System* scene = StartProgram("gl-offscreen");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 40, 2);
+    auto* heli = programgl::OnlyOne<VehicleHelicopter302>(*scene);
+    ASSERT_NE(heli, nullptr);
+    m_app->probe = true;
+    Frames(*m_app, 1, 1);
+    ASSERT_EQ(m_app->back.size(), static_cast<size_t>(m_app->width) * m_app->height * 4) << "a frame read back";
+    programgl::WritePicture("VEXARA_HELI_PPM", *m_app);
+    mt::Vector cabin = heli->GetPosition();
+    cabin.y += 1.35f;
+    int unused = 0;
+    float olive[3];
+    ASSERT_TRUE(Pixels(*scene, cabin, 2, [](int, int, int) { return true; }, unused, olive)) << "the cabin in view";
+    EXPECT_GT(olive[1], olive[2] + 10.0f) << "olive: more green than blue";
+    EXPECT_GT(olive[0], 0.7f * olive[1]) << "not the grass's green";
 }
 
 }  // namespace vehicle_program_test

@@ -571,6 +571,13 @@ std::vector<uint8_t> Presets() {
         {u"bike_engine_idle", u"SE_EngineIdle", 0.5f, 1.7f, 2.0f, 80.0f, 4.0f},
         {u"bike_engine", u"SE_EngineDrive", 0.6f, 1.6f, 2.0f, 120.0f, 4.0f},
         {u"bike_gun_motor", u"SE_TurretMotor", 0.4f, 1.4f, 2.0f, 50.0f, 4.0f},
+        // The helicopters: the rotor's chop idling and flying, a landing's
+        // thud, a blade striking, the gatling's whir.
+        {u"heli_rotor_idle", u"SE_Rotor", 0.6f, 0.8f, 3.0f, 150.0f, 4.0f},
+        {u"heli_rotor", u"SE_Rotor", 0.8f, 1.0f, 4.0f, 250.0f, 4.0f},
+        {u"heli_landing", u"SE_BombThud", 0.9f, 0.6f, 3.0f, 100.0f, 4.0f},
+        {u"heli_rotor_strike", u"SE_VehicleHit", 0.8f, 1.6f, 2.0f, 100.0f, 4.0f},
+        {u"heli_gatling_spin", u"SE_GatlingSpin", 0.6f, 1.0f, 2.0f, 100.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {
@@ -667,7 +674,8 @@ std::vector<SampleFile> MakeSoundFiles() {
                                          {"SE_Splash", Water(0.6, 6.0, 0.6, 0x5B1Au)},
                                          {"SE_TurretMotor", Motor(), true},
                                          {"SE_TurretStop", Clunk(120.0)},
-                                         {"SE_Skid", Squeal(), true}},
+                                         {"SE_Skid", Squeal(), true},
+                                         {"SE_Rotor", Engine(11.0, 0.45), true}},
                                         kDefaultCategory, &effectWaves, 2, 1, false, false);
     effects.memoryWaveBank = datakit::WriteAfs2(effectWaves);
     add("ZIVODED_SE.ACB", datakit::WriteAcb(effects));

@@ -10,6 +10,7 @@
 #include "tools/datakit/weapon/WeaponParamWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
 #include "tools/sampledata/HudData.h"
+#include "tools/sampledata/VehicleModelKit.h"
 
 namespace sampledata {
 
@@ -45,17 +46,7 @@ constexpr VehicleWheel kVehicleWheels[4] = {{u"Wheel_FL", u"L", {1.2f, 0.4f, 1.3
                                             {u"Wheel_RL", u"L", {1.2f, 0.4f, -1.3f}},
                                             {u"Wheel_RR", u"R", {-1.2f, 0.4f, -1.3f}}};
 
-TpoNode VehicleFloats(std::initializer_list<float> values) {
-    std::vector<TpoNode> out;
-    for (float v : values) out.push_back(TpoNode::Float(v));
-    return TpoNode::Array(out);
-}
 
-std::vector<uint8_t> VehicleBlock(std::vector<std::pair<std::u16string, TpoNode>> keys) {
-    datakit::TpoWriter writer;
-    for (auto& [key, value] : keys) writer.Add(key, std::move(value));
-    return writer.Write(datakit::Endian::Little);
-}
 
 // Root (the hull), Turret (the turret, turned by the turret's yaw), a node
 // per wheel and Barrel at the turret's front (turned by its pitch). Root and
@@ -105,32 +96,8 @@ std::vector<uint8_t> VehicleModelArchive() {
     return datakit::WriteModelArchive({{u"SampleVehicle.mdb", u"Model", datakit::WriteMdb(spec)}});
 }
 
-struct VehicleLocator {
-    const char16_t* name;
-    const char16_t* node;
-    float at[3];
-    float radius;
-    std::vector<uint8_t> block;
-};
 
-std::vector<uint8_t> LocatorBundle(const std::vector<VehicleLocator>& locators) {
-    std::vector<datakit::MabLocatorSpec> specs;
-    std::vector<datakit::MabLocatorExtraSpec> extras;
-    for (const VehicleLocator& l : locators) {
-        datakit::MabLocatorSpec spec;
-        spec.name = l.name;
-        spec.node = l.node;
-        for (int k = 0; k < 3; ++k) spec.translation[k] = l.at[k];
-        specs.push_back(spec);
-        extras.push_back({l.radius, l.block});
-    }
-    return datakit::WriteAnimationEventBundle({}, datakit::Endian::Little, specs, extras);
-}
 
-// A chase camera's block: it looks at `look`.
-std::vector<uint8_t> ChaseCamera(const char16_t* look) {
-    return VehicleBlock({{u"Type", TpoNode::Int(1)}, {u"LookTarget", TpoNode::String(look)}});
-}
 
 // The target point first (the centre of the hull), then each seat's points.
 std::vector<uint8_t> VehicleBundle() {
@@ -196,12 +163,6 @@ std::vector<uint8_t> HullRagdollBinding(float hullY, float turretHalfY, const ch
     return binding.Write(datakit::Endian::Big);
 }
 
-TpoNode VehicleSeatEntry(const char16_t* enter, const char16_t* ride, const char16_t* camera, const char16_t* text,
-                         int32_t scheme) {
-    return TpoNode::Array({TpoNode::String(enter), TpoNode::String(ride),
-                           TpoNode::Array({TpoNode::String(camera), TpoNode::Float(0.15f), TpoNode::Float(0.2f)}),
-                           TpoNode::String(text), TpoNode::Int(1), TpoNode::Int(scheme)});
-}
 
 // The car base's keys: a 1.6 t chassis on the hull's body with its centre of
 // mass lowered, four driven wheels (the front two steer) on springs that
@@ -561,48 +522,6 @@ std::vector<uint8_t> Tank301Ragdoll() {
 
 // ---- The wheeled cars: the armoured car and the bike ----
 
-// A model of boxes built node by node, parents before their children.
-class CarsModel {
-public:
-    explicit CarsModel(std::vector<std::u16string> materialNames) {
-        m_spec.names = {u"Root"};
-        m_spec.nodes[0].name = 0;
-        for (const std::u16string& name : materialNames) m_spec.names.push_back(name);
-    }
-    // The root's box, which the instance's bounds and culling follow.
-    void RootBox(const float (&half)[3], float centreY) {
-        m_spec.nodes[0].boxFlag = 1;
-        for (int k = 0; k < 3; ++k) m_spec.nodes[0].halfExtents[k] = half[k];
-        m_spec.nodes[0].centre[1] = centreY;
-    }
-    int32_t Node(int32_t parent, const char16_t* name, const float (&at)[3]) {
-        datakit::MdbNodeSpec node;
-        node.parent = parent;
-        node.name = static_cast<int32_t>(m_spec.names.size());
-        m_spec.names.push_back(name);
-        for (int k = 0; k < 3; ++k) node.local[12 + k] = at[k];
-        m_spec.nodes.push_back(node);
-        return static_cast<int32_t>(m_spec.nodes.size() - 1);
-    }
-    void Box(int32_t node, const float (&half)[3], const float (&at)[3], int32_t material) {
-        m_spec.meshes.push_back(datakit::BoxMeshSpec(node, half, at, material));
-    }
-    // Material i takes name-table entry i + 1.
-    void Materials(std::initializer_list<const float*> colours) {
-        int32_t name = 1;
-        for (const float* c : colours) {
-            const float colour[4] = {c[0], c[1], c[2], c[3]};
-            m_spec.materials.push_back(datakit::LitMaterialSpec(name++, colour));
-        }
-    }
-    std::vector<uint8_t> Archive(const char16_t* mdb) {
-        datakit::LinkMdbNodes(m_spec.nodes);
-        return datakit::WriteModelArchive({{mdb, u"Model", datakit::WriteMdb(m_spec)}});
-    }
-
-private:
-    datakit::MdbSpec m_spec;
-};
 
 constexpr float kCarsDark[4] = {0.07f, 0.07f, 0.07f, 1.0f};
 constexpr float kCarsSteel[4] = {0.45f, 0.46f, 0.48f, 1.0f};
@@ -628,7 +547,7 @@ constexpr VehicleWheel kStrikerWheels[4] = {{u"Wheel_FL", u"L", {1.22f, 0.55f, 1
                                             {u"Wheel_RR", u"R", {-1.22f, 0.55f, -1.45f}}};
 
 std::vector<uint8_t> StrikerModelArchive() {
-    CarsModel model({u"Olive", u"Tyre", u"Glass", u"Lamp", u"Steel"});
+    VehicleBoxModel model({u"Olive", u"Tyre", u"Glass", u"Lamp", u"Steel"});
     model.Materials({kVehicleOlive, kCarsDark, kCarsGlass, kCarsLamp, kCarsSteel});
     model.RootBox({1.5f, 1.2f, 2.8f}, 1.2f);
     const float hullAt[3] = {0.0f, kStrikerHullY, 0.0f};
@@ -849,7 +768,7 @@ constexpr float kBikeFrameY = 0.75f;
 constexpr float kBikeGunAt[3] = {0.0f, 1.32f, -0.5f};
 
 std::vector<uint8_t> BikeModelArchive() {
-    CarsModel model({u"Paint", u"Tyre", u"Steel", u"Lamp", u"Seat"});
+    VehicleBoxModel model({u"Paint", u"Tyre", u"Steel", u"Lamp", u"Seat"});
     model.Materials({kCarsRed, kCarsDark, kCarsSteel, kCarsLamp, kCarsDark});
     model.RootBox({0.6f, 0.8f, 1.4f}, 0.8f);
     // Frame rail, tank, seat, engine block and exhaust on the root.

@@ -23,6 +23,7 @@ vexara_add_test(test_game_soldierbase PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/../vehicles/VehicleTankTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../vehicles/VehicleCarsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../vehicles/VehicleWalkRoboTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../vehicles/VehicleHelicopterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weapons/WeaponNetworkTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weapons/ShootWeaponTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/weapons/HomingShootTest.cpp

@@ -123,6 +123,9 @@ Vehicle502_GroundRobo::Vehicle502_GroundRobo(InitParam& param) : VehicleBase(par
                &Vehicle502_GroundRobo::JumpDownAction, &Vehicle502_GroundRobo::LandingAction,
                &Vehicle502_GroundRobo::DodgeLAction, &Vehicle502_GroundRobo::DodgeRAction,
                &Vehicle502_GroundRobo::DestroyAction, &Vehicle502_GroundRobo::DestroyEndAction});
+    walkSync.options = net::WalkCharacterSyncControl::kSnapTurns | net::WalkCharacterSyncControl::kSnapCommits;
+    walkSync.sendPosition = FootPosition();
+    walkSync.sendRotation = walkSync.lastRotation = cling.orientation;
     m_agent.Bind(&m_table, this);
     m_agent.ChangeAction(static_cast<uint32_t>(kStand));
     m_arm.Bind(this, &m_armRecord);
@@ -464,7 +467,8 @@ void Vehicle502_GroundRobo::Update(const xgs::game::UpdateContext& context) {
     if (present != m_pilotPresent) PlayRow(present ? kSeBoard : kSeAlight, GetPosition());
     m_pilotPresent = present;
     if (pal::physics::RigidBody* body = cling.GetBody(); body && durability > 0.0f && cling.clinging) {
-        const Vector v = mt::Vec3Add(root, worldWalk);
+        Vector v = mt::Vec3Add(root, worldWalk);
+        if (m_corrected) v = mt::Vec3Add(v, m_correction);
         body->Activate();
         body->SetLinearVelocity({v.x, v.y, v.z, 0.0f});
     }
@@ -487,6 +491,7 @@ void Vehicle502_GroundRobo::Update(const xgs::game::UpdateContext& context) {
     }
     velocity = cling.GetBody() ? xgs::havok::FromPhysics(cling.GetBody()->GetLinearVelocity()) : Vector{};
     velocity.w = 1.0f;
+    if (IsOnlineMode() && durability > 0.0f && IsSeatLocal(0)) RecordLocalSync();
     VehicleBase::Update(context);
 }
 
@@ -518,18 +523,70 @@ void Vehicle502_GroundRobo::OnDamageReaction(DamageInfo& damage) {
 
 // ---- Online ----
 
+Vector Vehicle502_GroundRobo::FootPosition() const {
+    const Vector& up = cling.smoothUp;
+    return {cling.position.x - up.x * cling.radius, cling.position.y - up.y * cling.radius,
+            cling.position.z - up.z * cling.radius, 1.0f};
+}
+
+bool Vehicle502_GroundRobo::IsGroundedForSync() const {
+    const int32_t action = CurrentAction();
+    return cling.clinging != 0 && (action == kStand || action == kWalk || action == kLanding);
+}
+
+void Vehicle502_GroundRobo::RecordLocalSync() {
+    // The grounded snapshot starts when the robot begins to stand or walk
+    // on the ground and ends when it leaves it (a jump, a dodge).
+    const bool grounded = IsGroundedForSync();
+    if (grounded && !walkSync.active) walkSync.Activate(FootPosition(), cling.orientation);
+    else if (!grounded && walkSync.active) walkSync.Commit(true);
+    walkSync.SetLocalState(FootPosition(), cling.orientation);
+}
+
+void Vehicle502_GroundRobo::FollowWalkSync() {
+    // A copy follows the snapshots while it stands or walks on the ground
+    // itself; off the ground the launch velocity carries it.
+    const bool follows = IsGroundedForSync();
+    if (follows && !walkSync.active) walkSync.Follow(FootPosition(), cling.orientation);
+    else if (!follows && walkSync.active) walkSync.Commit(false);
+    walkSync.moveDirection = (m_operations & kOpWalk) ? Vector{m_walk.x, 0.0f, m_walk.z, 0.0f} : Vector{0.0f, 0.0f, 0.0f, 0.0f};
+    net::WalkSyncOutput out;
+    walkSync.Update(out, FootPosition(), cling.orientation, GrLength(m_walk) * kSyncStepFactor, cling.clinging != 0,
+                    cling.radius);
+    auto finite = [](const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    net::ApplySurfaceAnswer(out, cling);
+    if ((out.flags & net::WalkSyncOutput::kVelocity) && finite(out.velocity)) {
+        m_corrected = true;
+        m_correction = {out.velocity.x, out.velocity.y, out.velocity.z, 1.0f};
+        if (!cling.clinging) {
+            // In the air the correction replaces the launch.
+            cling.fallVelocity = {0.0f, 0.0f, 0.0f, 1.0f};
+            cling.extraVelocity = {out.velocity.x, out.velocity.y, out.velocity.z, 1.0f};
+        }
+    }
+    if (out.flags & net::WalkSyncOutput::kRotation) {
+        cling.orientation = out.rotation;
+        if (out.flags & net::WalkSyncOutput::kPosition) cling.smoothOrientation = out.rotation;
+    }
+    if ((out.flags & net::WalkSyncOutput::kPosition) && finite(out.position)) cling.SetPosition(out.position);
+}
+
 bool Vehicle502_GroundRobo::Serialize(tpk::SerialStream& stream) {
     if (durability <= 0.0f || !IsSeatLocal(0)) return false;
     ++m_sendCounter;
-    uint8_t flags = 0x01 | 0x08;
-    if (m_sendCounter % 4 == 0) flags |= 0x02;
-    if (!cling.clinging) flags |= 0x10;
+    uint8_t flags = kSendInputs | kSendAction;
+    if (m_sendCounter % 4 == 0) flags |= kSendPitch;
+    const bool turned = (walkSync.sendFlags & net::WalkCharacterSyncControl::kSnap) &&
+                        (walkSync.sendFlags & net::WalkCharacterSyncControl::kChanged);
+    if (turned || (walkSync.active && m_sendCounter % 4 == 1)) flags |= kSendWalk;
+    if (!cling.clinging && !walkSync.active) flags |= kSendLaunch;
     stream.WriteInt8(static_cast<int8_t>(flags));
     if (!seats.empty()) WriteRiderInput(seats[0].input, stream, kMoveX | kMoveY | kViewX | kViewY);
-    if (flags & 0x02) stream.WriteFloat(m_aimPitch);
+    if (flags & kSendPitch) stream.WriteFloat(m_aimPitch);
+    if (flags & kSendWalk) walkSync.Serialize(stream);
     const int32_t action = CurrentAction();
     stream.WriteInt8(static_cast<int8_t>(action < 0 ? -1 : action));
-    if (flags & 0x10) {
+    if (flags & kSendLaunch) {
         const pal::physics::RigidBody* body = cling.GetBody();
         stream.WriteVector3Half(body ? xgs::havok::FromPhysics(body->GetLinearVelocity()) : Vector{});
     }
@@ -538,36 +595,56 @@ bool Vehicle502_GroundRobo::Serialize(tpk::SerialStream& stream) {
 
 void Vehicle502_GroundRobo::Deserialize(tpk::SerialStream& stream) {
     if (durability <= 0.0f) return;
-    const int32_t flags = static_cast<int32_t>(stream.ReadInt());
-    if (flags & 0x01) {
+    const int64_t raw = stream.ReadInt();
+    if (stream.IsFailed() || raw < 0 || raw > 0x1F) {
+        tpk::DebugPrint("Vehicle502_GroundRobo::Deserialize( broken flags : dropped )\n");
+        return;
+    }
+    const int32_t flags = static_cast<int32_t>(raw);
+    // Everything is read before anything is taken: a record cut short or
+    // broken anywhere changes nothing.
+    VehicleRiderInput input = seats.empty() ? VehicleRiderInput{} : seats[0].input;
+    if (flags & kSendInputs) ReadRiderInput(input, stream, kMoveX | kMoveY | kViewX | kViewY);
+    float pitch = m_receivedPitch;
+    if (flags & kSendPitch) {
+        const float p = stream.ReadFloat();
+        if (std::isfinite(p)) pitch = std::clamp(p, -kGrHalfPi, kGrHalfPi);
+    }
+    net::WalkCharacterSyncControl sync = walkSync;
+    const bool walkRead = (flags & kSendWalk) == 0 || sync.Deserialize(stream);
+    int32_t action = -1;
+    if (flags & kSendAction) action = static_cast<int32_t>(static_cast<uint8_t>(stream.ReadInt()));
+    Vector launch{0.0f, 0.0f, 0.0f, 1.0f};
+    bool launched = false;
+    if (flags & kSendLaunch) {
+        stream.ReadVector3(launch);
+        launched = std::isfinite(launch.x) && std::isfinite(launch.y) && std::isfinite(launch.z);
+        if (!launched) tpk::DebugPrint("Vehicle502_GroundRobo::Deserialize( velocity not finite : dropped )\n");
+    }
+    if (stream.IsFailed() || !walkRead) {
+        tpk::DebugPrint("Vehicle502_GroundRobo::Deserialize( broken record : dropped )\n");
+        return;
+    }
+    if (flags & kSendInputs) {
         m_inputAge = 0;
-        if (!seats.empty()) ReadRiderInput(seats[0].input, stream, kMoveX | kMoveY | kViewX | kViewY);
+        if (!seats.empty()) seats[0].input = input;
     }
-    if (flags & 0x02) {
-        const float pitch = stream.ReadFloat();
-        if (std::isfinite(pitch)) m_receivedPitch = std::clamp(pitch, -kGrHalfPi, kGrHalfPi);
-    }
-    if (flags & 0x08) {
-        const int32_t a = static_cast<int32_t>(static_cast<uint8_t>(stream.ReadInt()));
-        // A peer's index past the table changes nothing.
-        if (a < kActionCount && a != CurrentAction()) ChangeAction(a);
-    }
-    if (flags & 0x10) {
-        Vector v{0.0f, 0.0f, 0.0f, 1.0f};
-        stream.ReadVector3(v);
-        if (std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) {
-            cling.fallVelocity = {v.x, v.y, v.z, 1.0f};
-            cling.clinging = 0;
-            cling.releaseSteps = 8;
-        } else {
-            tpk::DebugPrint("Vehicle502_GroundRobo::Deserialize( velocity not finite : dropped )\n");
-        }
+    m_receivedPitch = pitch;
+    if (flags & kSendWalk) walkSync = sync;
+    // A peer's index past the table changes nothing.
+    if ((flags & kSendAction) && action < kActionCount && action != CurrentAction()) ChangeAction(action);
+    if (launched) {
+        cling.fallVelocity = {launch.x, launch.y, launch.z, 1.0f};
+        cling.clinging = 0;
+        cling.releaseSteps = 8;
     }
 }
 
 void Vehicle502_GroundRobo::OnlineUpdate() {
     if (durability <= 0.0f) return;
     VehicleBase::OnlineUpdate();
+    m_corrected = false;
+    m_correction = {0.0f, 0.0f, 0.0f, 1.0f};
     if (IsSeatLocal(0)) {
         m_inputAge = 0;
         m_receivedPitch = m_aimPitch;
@@ -578,4 +655,5 @@ void Vehicle502_GroundRobo::OnlineUpdate() {
         m_inputAge = 0;
     }
     m_aimPitch += (m_receivedPitch - m_aimPitch) * 0.01f;
+    FollowWalkSync();
 }

@@ -25,6 +25,7 @@
 #include "game/effects/Spotlight.h"
 #include "game/objects/MoveAreaManager.h"
 #include "game/objects/StateMachine.h"
+#include "game/objects/sync/WalkCharacterSyncControl.h"
 #include "game/vehicles/SeManager.h"
 #include "game/vehicles/VehicleBase.h"
 
@@ -40,6 +41,11 @@ public:
     static constexpr float kAimRate = 0.02f;
     static constexpr float kRootMotionScale = 59.999996f;
     static constexpr int32_t kInputHold = 31;
+    // A copy's walk sync plays the received snapshots at the smoothed walk
+    // speed x this (the distance of a step).
+    static constexpr float kSyncStepFactor = 0.16666667f;
+    // The record's flag bits.
+    enum SendBit : uint8_t { kSendInputs = 1, kSendPitch = 2, kSendWalk = 4, kSendAction = 8, kSendLaunch = 16 };
 
     enum Operation : uint8_t { kOpWalk = 1, kOpTurn = 2, kOpFire = 4, kOpJump = 8, kOpDodge = 16, kOpAll = 31 };
     enum Action : int32_t {
@@ -91,8 +97,17 @@ public:
     size_t HeadlightCount() const { return m_lights.size(); }
     bool HeadlightOn(size_t i) const { return i < m_lights.size() && m_lights[i]->light.m_enabled; }
     int32_t GetInputAge() const { return m_inputAge; }
+    float GetReceivedPitch() const { return m_receivedPitch; }
+    // Whether the correction of this step's walk sync applies, and its velocity.
+    bool HasSyncCorrection() const { return m_corrected; }
+    const tpk::mt::Vector& GetSyncCorrection() const { return m_correction; }
+    // The body's foot point (the sphere's centre less its radius along its up).
+    tpk::mt::Vector FootPosition() const;
+    // Stand, Walk and Landing while clinging: the sync holds a grounded snapshot.
+    bool IsGroundedForSync() const;
 
     xgs::havok::CharacterControl_Cling cling;
+    net::WalkCharacterSyncControl walkSync;
     MoveBounds bounds;
     SeManager sounds;
 
@@ -130,6 +145,8 @@ private:
     float Setup(int32_t i, float fallback) const;
     tpk::mt::Vector LocalBodyVelocity() const;
     void PlayRow(int32_t row, const tpk::mt::Vector& at);
+    void RecordLocalSync();
+    void FollowWalkSync();
 
     StateMachineTable m_table;
     StateMachineTable::Agent<Vehicle502_GroundRobo> m_agent;
@@ -154,4 +171,6 @@ private:
     float m_receivedPitch = 0.0f;
     int32_t m_sendCounter = 0;
     int32_t m_inputAge = 0;
+    tpk::mt::Vector m_correction{0.0f, 0.0f, 0.0f, 1.0f};
+    bool m_corrected = false;
 };

@@ -194,6 +194,7 @@ VehicleWalkRobo::VehicleWalkRobo(InitParam& param) : VehicleBase(param, 2) {
     pause->remaining = 5.0f;
     wreck.Add(pause);
     wreck.Setup(document.FindValue(kKeyDeadEffect));
+    m_ragdollContact = document.FindValue(kKeyRagdollContact);
 
     if (pal::physics::RigidBody* rb = walk.body.GetRigidBody()) {
         const int32_t crush = static_cast<int32_t>(Number(document.FindValue(kKeyMapObjectDestruction), 0.0f));
@@ -770,7 +771,19 @@ void VehicleWalkRobo::Dead(int32_t phase, void*, void*) {
         PlayBodyAnim(kDead, 0x1E);
         contactSound.DetachAll();
         walk.body.Release();
-        Ragdoll().ActivateAllBodies();
+        // Every body turns dynamic and every joint joins the world.
+        RagdollController& ragdoll = Ragdoll();
+        ragdoll.ActivateAllBodies();
+        if (m_ragdollContact) RagdollController::SetupContactSound(&m_wreckContact, &ragdoll, m_ragdollContact);
+        m_followsFirstBody = false;
+        if (ragdoll.GetBodyCount() > 0 && ragdoll.GetBody(0).rigidBody.Get()) {
+            mt::Matrix first, inverse;
+            xgs::havok::TransformToMatrix(first, ragdoll.GetBody(0).rigidBody->GetTransform());
+            if (mt::Matrix::Inverse(inverse, first)) {
+                mt::Matrix::Multiply(m_onFirstBody, GetWorld(), inverse);
+                m_followsFirstBody = true;
+            }
+        }
         sounds.StopAll();
         aimSounds.StopAll();
         m_boostState = 0;
@@ -789,6 +802,7 @@ void VehicleWalkRobo::PreUpdate(const xgs::game::UpdateContext& context) {
     VehicleBase::PreUpdate(context);
     contactSound.Flush();
     contactSound.Tick();
+    if (CurrentAction() == kActDead && m_wreckContact.cooldown > 0) --m_wreckContact.cooldown;
 }
 
 void VehicleWalkRobo::ReadInputs() {
@@ -849,6 +863,7 @@ void VehicleWalkRobo::Update(const xgs::game::UpdateContext& context) {
                                                                      : pal::physics::Vector4{});
         velocity.w = 1.0f;
     } else if (CurrentAction() == kActDead) {
+        FollowFirstBody();
         bool occupied = false;
         for (const VehicleSeat& seat : seats) occupied = occupied || seat.occupant != nullptr;
         if (wreck.Update(context) && !occupied) {
@@ -857,6 +872,16 @@ void VehicleWalkRobo::Update(const xgs::game::UpdateContext& context) {
         }
     }
     VehicleBase::Update(context);
+}
+
+void VehicleWalkRobo::FollowFirstBody() {
+    RagdollController& ragdoll = Ragdoll();
+    if (!m_followsFirstBody || ragdoll.GetBodyCount() == 0 || !ragdoll.GetBody(0).rigidBody.Get()) return;
+    mt::Matrix first, world;
+    xgs::havok::TransformToMatrix(first, ragdoll.GetBody(0).rigidBody->GetTransform());
+    mt::Matrix::Multiply(world, m_onFirstBody, first);
+    const Vector place = world.GetRow(3);
+    if (std::isfinite(place.x) && std::isfinite(place.y) && std::isfinite(place.z)) SetWorld(world);
 }
 
 void VehicleWalkRobo::WriteAimNodes() {
@@ -1058,8 +1083,39 @@ bool VehicleWalkRobo::Serialize(tpk::SerialStream& stream) {
     return true;
 }
 
+namespace {
+
+// Reads a whole record without taking anything: false when it is cut short.
+bool WrWholeRecord(tpk::SerialStream& stream) {
+    const int64_t first = stream.ReadInt();
+    if ((first & 0x80) == 0) {
+        Vector v;
+        (void)stream.ReadInt();
+        stream.ReadVector3(v);
+        for (int32_t i = 0; i < 3; ++i) (void)stream.ReadFloat();
+        stream.ReadVector3(v);
+        (void)stream.ReadInt();
+    }
+    const int64_t mask = stream.ReadInt();
+    for (int32_t i = 0; i < 31 && !stream.IsFailed(); ++i) {
+        if ((mask & (int64_t{1} << i)) == 0) continue;
+        (void)stream.ReadFloat();
+        (void)stream.ReadFloat();
+    }
+    return !stream.IsFailed();
+}
+
+}  // namespace
+
 void VehicleWalkRobo::Deserialize(tpk::SerialStream& stream) {
     if (durability <= 0.0f) return;
+    // A record cut short anywhere changes nothing.
+    const uint64_t start = stream.Cursor();
+    if (!WrWholeRecord(stream)) {
+        tpk::DebugPrint("VehicleWalkRobo::Deserialize( broken record : dropped )\n");
+        return;
+    }
+    stream.Seek(start);
     const int64_t first = stream.ReadInt();
     if ((first & 0x80) == 0) {
         const int32_t a = static_cast<int32_t>(static_cast<uint8_t>(stream.ReadInt()));

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "animation_physics/animation/AnimationEvents.h"
+#include "animation_physics/ragdoll/RagdollContactSound.h"
 #include "game/objects/StateMachine.h"
 #include "game/vehicles/SeManager.h"
 #include "game/vehicles/VehicleBase.h"
@@ -74,6 +75,7 @@ public:
     static constexpr const char16_t* kKeyBoost = u"walkrobo_boost";
     static constexpr const char16_t* kKeyDeadEffect = u"vehicle_dead_effect";
     static constexpr const char16_t* kKeyMapObjectDestruction = u"walkrobo_map_object_destruction";
+    static constexpr const char16_t* kKeyRagdollContact = u"ragdoll_contact";
 
     static constexpr int32_t kContactRepeat = 20;
     static constexpr float kShakeScale = 0.17f;
@@ -173,6 +175,8 @@ public:
     int32_t PlayingClip() const;
     int32_t GetLastFoot() const { return m_lastFoot; }
     int32_t GetBoostState() const { return m_boostState; }
+    // The wreck's ragdoll contact sound (set up when it dies).
+    const RagdollDefaultContactCallback& WreckContact() const { return m_wreckContact; }
     float GetBoostLevel() const { return m_boostLevel; }
     const Booster* GetBooster(int32_t i) const { return i >= 0 && i < kBoosters ? m_boost[i].booster : nullptr; }
     std::vector<std::unique_ptr<Pilot>>& Pilots() { return m_pilots; }
@@ -230,6 +234,7 @@ private:
     void ReadInputs();
     void StepBoost();
     void WriteAimNodes();
+    void FollowFirstBody();
     void UpdateBoosterMatrices();
     void TiltNozzles();
     void Shake(int32_t node, float factor);
@@ -273,4 +278,10 @@ private:
     tpk::mt::Vector m_positionTarget{0.0f, 0.0f, 0.0f, 1.0f};
     bool m_yawDone = true, m_positionDone = true;
     int32_t m_receivedBoost = 0;
+    // The wreck: its contact sound, and where the object sits on the
+    // ragdoll's first body (taken when it dies, so the matrix follows it).
+    const tpk::TpoValue* m_ragdollContact = nullptr;
+    RagdollDefaultContactCallback m_wreckContact;
+    tpk::mt::Matrix m_onFirstBody = tpk::mt::kIdentityMatrix;
+    bool m_followsFirstBody = false;
 };

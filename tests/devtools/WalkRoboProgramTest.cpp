@@ -5,7 +5,7 @@
 // takes the pilot's seat, walks the robot ahead on his left stick until it
 // runs, lets go (a stopping step and it stands), and jumps with A, held so
 // that its boosters light and hold it hovering before it lands. The ground
-// robot beside it walks on its rider's stick and dodges on the left
+// robot beside it walks the stick's eight directions and dodges on the left
 // trigger.
 #include <gtest/gtest.h>
 
@@ -164,7 +164,7 @@ TEST_F(WalkRoboProgramTest, TheGunnerWakesItAimsAndFiresThePilotWalksRunsJumpsAn
     EXPECT_EQ(robo->seats[1].occupant, second) << "the gunner rode along";
 }
 
-TEST_F(WalkRoboProgramTest, TheGroundRobotWalksOnItsRidersStickAndDodges) {
+TEST_F(WalkRoboProgramTest, TheGroundRobotWalksTheSticksEightDirectionsAndDodges) {
     AssultSoldier* first = nullptr;
     AssultSoldier* second = nullptr;
     xgs::game::System* scene = StartRobots(first, second);
@@ -176,19 +176,32 @@ TEST_F(WalkRoboProgramTest, TheGroundRobotWalksOnItsRidersStickAndDodges) {
     RidePress(0);
     ASSERT_EQ(ground->seats[0].occupant, first);
 
-    // Forward, then to each side: the walk velocity follows the stick.
+    // The stick's eight directions: the robot walks the way the stick
+    // points, seen from the robot (ahead +z, its left +x; the stick's right
+    // is the robot's right), each within 25 degrees.
+    constexpr float kDiagonal = 0.70710677f;
     struct Case {
         const char* name;
         float x, y;
-    } const kCases[] = {{"ahead", 0.0f, 1.0f}, {"left", -1.0f, 0.0f}, {"back right", 0.7f, -0.7f}};
+    } const kCases[] = {
+        {"ahead", 0.0f, 1.0f},          {"ahead left", -kDiagonal, kDiagonal}, {"left", -1.0f, 0.0f},
+        {"back left", -kDiagonal, -kDiagonal}, {"back", 0.0f, -1.0f},     {"back right", kDiagonal, -kDiagonal},
+        {"right", 1.0f, 0.0f},          {"ahead right", kDiagonal, kDiagonal},
+    };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const mt::Vector before = ground->GetPosition();
+        const mt::Matrix facing = ground->GetWorld();
         Sticks(0, c.x, c.y, 0.0f, 0.0f);
         Frames(*m_app, 40, 1);
         EXPECT_EQ(ground->CurrentAction(), Vehicle502_GroundRobo::kWalk);
         const mt::Vector moved = mt::Vec3Sub(ground->GetPosition(), before);
-        EXPECT_GT(mt::Vec3Length(moved), 1.0f);
+        const float across = mt::Vec3Dot(moved, facing.GetRow(0)), along = mt::Vec3Dot(moved, facing.GetRow(2));
+        const float length = std::sqrt(across * across + along * along);
+        EXPECT_GT(length, 1.0f) << "walked";
+        if (length > 1e-3f)
+            EXPECT_GT((across * -c.x + along * c.y) / length, std::cos(25.0f * 3.1415927f / 180.0f))
+                << "moved " << across << " across, " << along << " along";
         Neutral(0);
         Frames(*m_app, 60, 1);
     }

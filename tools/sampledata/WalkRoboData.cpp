@@ -313,6 +313,9 @@ std::vector<uint8_t> WalkRoboParameters() {
                                TpoNode::Array({WrFloats({0.0f, 0.0f, -0.3f}), WrFloats({0.5f, 1.5f})}),
                                TpoNode::Array({WrFloats({0.0f, 0.0f, 0.3f}), WrFloats({0.4f, 1.2f})})}));
     writer.Add(u"walkrobo_map_object_destruction", TpoNode::Int(1));
+    // The wreck's parts clank as they fall (mass x speed from 200), a light shake, 20 steps apart.
+    writer.Add(u"ragdoll_contact", TpoNode::Array({TpoNode::String(u"vehicle_hit_heavy"), TpoNode::Float(200.0f),
+                                                   TpoNode::Float(0.3f), TpoNode::Float(1.0f), TpoNode::Int(20)}));
     writer.Add(u"vehicle_dead_effect",
                TpoNode::Array({
                    TpoNode::Array({WrFloats({1.5f, 1.0f}), TpoNode::Array({WrNames({u"body", u"koshi"})})}),

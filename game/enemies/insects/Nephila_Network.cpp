@@ -313,15 +313,7 @@ void Nephila::OnlinePreStep() {
 }
 
 void Nephila::ApplyWalkerAnswer(const net::WalkSyncOutput& out) {
-    if ((out.flags & net::WalkSyncOutput::kDetach) && cling.clinging) {
-        cling.clinging = 0;
-        cling.releaseSteps = 0;
-        cling.fallVelocity = {0.0f, 0.0f, 0.0f, 1.0f};
-    }
-    if ((out.flags & net::WalkSyncOutput::kAttach) && !cling.clinging) {
-        cling.clinging = 1;
-        cling.releaseSteps = 0;
-    }
+    net::ApplySurfaceAnswer(out, cling);
     const bool velocity = (out.flags & net::WalkSyncOutput::kVelocity) && insectnet::Finite(out.velocity);
     if (velocity) {
         const Vector& v = out.velocity;

@@ -28,6 +28,22 @@ struct WalkSyncOutput {
     tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
+// Leaves or takes the surface as an answer asks, for a clinging body (its
+// clinging flag, release steps and fall velocity): leaving drops the fall
+// velocity, neither happens twice.
+template <typename Cling>
+void ApplySurfaceAnswer(const WalkSyncOutput& out, Cling& cling) {
+    if ((out.flags & WalkSyncOutput::kDetach) && cling.clinging) {
+        cling.clinging = 0;
+        cling.releaseSteps = 0;
+        cling.fallVelocity = {0.0f, 0.0f, 0.0f, 1.0f};
+    }
+    if ((out.flags & WalkSyncOutput::kAttach) && !cling.clinging) {
+        cling.clinging = 1;
+        cling.releaseSteps = 0;
+    }
+}
+
 class WalkCharacterSyncControl {
 public:
     static constexpr int32_t kRingSize = 5;

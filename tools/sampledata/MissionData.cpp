@@ -1,6 +1,7 @@
 #include "tools/sampledata/MissionData.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "tools/datakit/bvm/BvmAssembler.h"
 #include "tools/datakit/rmpa/RmpaWriter.h"
@@ -330,6 +331,55 @@ std::vector<datakit::CpkFileSpec> MissionEntries() {
         ArchiveEntry("Mission/S01", "mission.rmpa", MissionS01Map()),
         ArchiveEntry("Mission/S02", "mission.bvm", assemble("mission S02", MissionS02Source())),
         ArchiveEntry("Mission/S02", "mission.rmpa", MissionS02Map()),
+    };
+}
+
+std::string SampleMapOpening(const char* module) {
+    return std::string(".module \"") + module + "\"\n"
+           ".function Main\n"
+           "    NATIVE0 10           ; ShowLoading\n"
+           "    PUSHS \"app:/Map/Sample.mac\"\n"
+           "    PUSHS \"Day\"\n"
+           "    NATIVE0 100          ; LoadMap\n"
+           "    NATIVE0 12           ; WaitLoadComplete\n"
+           "    NATIVE0 5            ; SetTeamRelationsStandard\n"
+           "    PUSHS \"P1\"\n"
+           "    NATIVE0 104          ; CreatePlayer (adds MissionGameOverEvent)\n";
+}
+
+std::string MissionFloat(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
+    return text;
+}
+
+std::string WonWhenAllEnemiesDestroyed() {
+    return "    NATIVE0 11           ; MissionStart\n"
+           "    PUSHS \"Clear\"\n"
+           "    PUSHF 1.0\n"
+           "    NATIVE0 2            ; RegisterEvent\n"
+           "    PUSHF 2.0\n"
+           "    NATIVE0 140          ; Factor_AllEnemyDestroy: 2 s after the last enemy\n"
+           "    END\n"
+           ".function Clear\n"
+           "    PUSHI 1\n"
+           "    NATIVE0 3            ; MissionExit\n"
+           "    END\n"
+           ".function MissionGameOverEvent\n"
+           "    PUSHI 2\n"
+           "    NATIVE0 3            ; MissionExit\n"
+           "    END\n";
+}
+
+std::vector<datakit::CpkFileSpec> MissionFiles(const char* module, const std::string& source, std::vector<uint8_t> map,
+                                               const char* batchFile, const std::string& batch) {
+    const datakit::BvmAssembly mission = datakit::AssembleBvm(source);
+    if (!mission.Ok()) std::fprintf(stderr, "sampledata: mission %s: %s\n", module, mission.error.c_str());
+    const std::string folder = std::string("Mission/") + module;
+    return {
+        ArchiveEntry(folder, "mission.bvm", mission.image),
+        ArchiveEntry(folder, "mission.rmpa", std::move(map)),
+        ArchiveEntry("bat", batchFile, std::vector<uint8_t>(batch.begin(), batch.end())),
     };
 }
 

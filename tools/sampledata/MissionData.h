@@ -22,4 +22,19 @@ std::string MissionS01BeforeSource();
 std::string MissionS02Source();
 std::vector<datakit::CpkFileSpec> MissionEntries();
 
+// Pieces the smaller sample missions (S03, S05) are written from.
+// The opening every one of them shares: the loading screen, the sample map
+// by day, the standard team relations and the player at "P1".
+std::string SampleMapOpening(const char* module);
+// A number as the assembler reads a float operand ("%.3f").
+std::string MissionFloat(float value);
+// The ending they share: the mission starts, is won two seconds after the
+// last enemy dies (exit 1) and lost (exit 2) when no player is left.
+std::string WonWhenAllEnemiesDestroyed();
+// A mission's files: its bytecode and mission-map data in "Mission/NAME"
+// and its batch file in "bat" (a batch line a CRLF-ended line).
+std::vector<datakit::CpkFileSpec> MissionFiles(const char* module, const std::string& source,
+                                               std::vector<uint8_t> map, const char* batchFile,
+                                               const std::string& batch);
+
 }  // namespace sampledata

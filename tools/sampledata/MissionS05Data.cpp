@@ -1,20 +1,11 @@
 #include "tools/sampledata/MissionS05Data.h"
 
-#include <cstdio>
-
-#include "tools/datakit/bvm/BvmAssembler.h"
 #include "tools/datakit/rmpa/RmpaWriter.h"
-#include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/MissionData.h"
 
 namespace sampledata {
 
 namespace {
-
-std::string S05Float(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
-    return text;
-}
 
 std::vector<uint8_t> MissionS05Map() {
     datakit::RmpaSpec spec;
@@ -52,16 +43,7 @@ std::vector<uint8_t> MissionS05Map() {
 }  // namespace
 
 std::string MissionS05Source() {
-    return ".module \"S05\"\n"
-           ".function Main\n"
-           "    NATIVE0 10           ; ShowLoading\n"
-           "    PUSHS \"app:/Map/Sample.mac\"\n"
-           "    PUSHS \"Day\"\n"
-           "    NATIVE0 100          ; LoadMap\n"
-           "    NATIVE0 12           ; WaitLoadComplete\n"
-           "    NATIVE0 5            ; SetTeamRelationsStandard\n"
-           "    PUSHS \"P1\"\n"
-           "    NATIVE0 104          ; CreatePlayer (adds MissionGameOverEvent)\n"
+    return SampleMapOpening("S05") +
            "    PUSHS \"V1\"\n"
            "    PUSHS \"app:/object/Tank301.tpo\"\n"
            "    NATIVE0 125          ; CreateVehicle: the tank beside him\n"
@@ -78,54 +60,34 @@ std::string MissionS05Source() {
            "    PUSHS \"app:/object/GiantAnt.tpo\"\n"
            "    PUSHI " + std::to_string(kS05GeneratorSlots) + "\n"
            "    PUSHF 1.0\n"
-           "    PUSHF " + S05Float(kS05GeneratorInterval) + "\n"
-           "    PUSHF " + S05Float(kS05GeneratorFirstDelay) + "\n"
+           "    PUSHF " + MissionFloat(kS05GeneratorInterval) + "\n"
+           "    PUSHF " + MissionFloat(kS05GeneratorFirstDelay) + "\n"
            "    PUSHI 1\n"
            "    NATIVE0 52           ; SetGeneratorSetting: its ants go for the player\n"
            "    PUSHS \"G2\"\n"
-           "    PUSHF " + S05Float(kS05WalkerSpread) + "\n"
+           "    PUSHF " + MissionFloat(kS05WalkerSpread) + "\n"
            "    PUSHS \"app:/object/Rarari.tpo\"\n"
            "    PUSHI 1\n"
            "    PUSHF 1.0\n"
            "    PUSHI 0\n"
            "    NATIVE0 2002         ; CreateEnemyGroup: the grey walker\n"
            "    PUSHS \"G2\"\n"
-           "    PUSHF " + S05Float(kS05WalkerSpread) + "\n"
+           "    PUSHF " + MissionFloat(kS05WalkerSpread) + "\n"
            "    PUSHS \"app:/object/Rarari401.tpo\"\n"
            "    PUSHI 1\n"
            "    PUSHF 1.0\n"
            "    PUSHI 0\n"
-           "    NATIVE0 2002         ; CreateEnemyGroup: the bronze walker\n"
-           "    NATIVE0 11           ; MissionStart\n"
-           "    PUSHS \"Clear\"\n"
-           "    PUSHF 1.0\n"
-           "    NATIVE0 2            ; RegisterEvent\n"
-           "    PUSHF 2.0\n"
-           "    NATIVE0 140          ; Factor_AllEnemyDestroy: the tanks, walkers and ants\n"
-           "    END\n"
-           ".function Clear\n"
-           "    PUSHI 1\n"
-           "    NATIVE0 3            ; MissionExit\n"
-           "    END\n"
-           ".function MissionGameOverEvent\n"
-           "    PUSHI 2\n"
-           "    NATIVE0 3            ; MissionExit\n"
-           "    END\n";
+           "    NATIVE0 2002         ; CreateEnemyGroup: the bronze walker\n" +
+           WonWhenAllEnemiesDestroyed();
 }
 
 std::vector<datakit::CpkFileSpec> MissionS05Entries() {
-    const datakit::BvmAssembly mission = datakit::AssembleBvm(MissionS05Source());
-    if (!mission.Ok()) std::fprintf(stderr, "sampledata: mission S05: %s\n", mission.error.c_str());
     const std::string batch =
         "REM The sample mission S05: the Vuduvi with a tank beside him, the\r\n"
         "REM four-legged alien tank patrolling its route and releasing giant\r\n"
         "REM ants, and two two-legged walkers around G2.\r\n"
         "mission S05\r\n";
-    return {
-        ArchiveEntry("Mission/S05", "mission.bvm", mission.image),
-        ArchiveEntry("Mission/S05", "mission.rmpa", MissionS05Map()),
-        ArchiveEntry("bat", "walkers.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
-    };
+    return MissionFiles("S05", MissionS05Source(), MissionS05Map(), "walkers.bat", batch);
 }
 
 }  // namespace sampledata

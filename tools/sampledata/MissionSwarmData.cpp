@@ -1,20 +1,11 @@
 #include "tools/sampledata/MissionSwarmData.h"
 
-#include <cstdio>
-
-#include "tools/datakit/bvm/BvmAssembler.h"
 #include "tools/datakit/rmpa/RmpaWriter.h"
-#include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/MissionData.h"
 
 namespace sampledata {
 
 namespace {
-
-std::string SwarmFloat(float value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", static_cast<double>(value));
-    return text;
-}
 
 std::vector<uint8_t> MissionS03Map() {
     datakit::RmpaSpec spec;
@@ -34,16 +25,7 @@ std::vector<uint8_t> MissionS03Map() {
 }  // namespace
 
 std::string MissionS03Source() {
-    return ".module \"S03\"\n"
-           ".function Main\n"
-           "    NATIVE0 10           ; ShowLoading\n"
-           "    PUSHS \"app:/Map/Sample.mac\"\n"
-           "    PUSHS \"Day\"\n"
-           "    NATIVE0 100          ; LoadMap\n"
-           "    NATIVE0 12           ; WaitLoadComplete\n"
-           "    NATIVE0 5            ; SetTeamRelationsStandard\n"
-           "    PUSHS \"P1\"\n"
-           "    NATIVE0 104          ; CreatePlayer (adds MissionGameOverEvent)\n"
+    return SampleMapOpening("S03") +
            "    PUSHS \"N1\"\n"
            "    PUSHS \"app:/object/AntHill.tpo\"\n"
            "    PUSHF 1.0\n"
@@ -53,46 +35,26 @@ std::string MissionS03Source() {
            "    PUSHS \"app:/object/GiantAnt.tpo\"\n"
            "    PUSHI " + std::to_string(kSwarmHillSlots) + "\n"
            "    PUSHF 1.0\n"
-           "    PUSHF " + SwarmFloat(kSwarmHillInterval) + "\n"
-           "    PUSHF " + SwarmFloat(kSwarmHillFirstDelay) + "\n"
+           "    PUSHF " + MissionFloat(kSwarmHillInterval) + "\n"
+           "    PUSHF " + MissionFloat(kSwarmHillFirstDelay) + "\n"
            "    PUSHI 1\n"
            "    NATIVE0 52           ; SetGeneratorSetting: released ants go for the player\n"
            "    PUSHS \"G1\"\n"
-           "    PUSHF " + SwarmFloat(kSwarmGroupSpread) + "\n"
+           "    PUSHF " + MissionFloat(kSwarmGroupSpread) + "\n"
            "    PUSHS \"app:/object/GiantAnt.tpo\"\n"
            "    PUSHI " + std::to_string(kSwarmGroupCount) + "\n"
            "    PUSHF 1.0\n"
            "    PUSHI 0\n"
-           "    NATIVE0 2002         ; CreateEnemyGroup: they wait where they stand\n"
-           "    NATIVE0 11           ; MissionStart\n"
-           "    PUSHS \"Clear\"\n"
-           "    PUSHF 1.0\n"
-           "    NATIVE0 2            ; RegisterEvent\n"
-           "    PUSHF 2.0\n"
-           "    NATIVE0 140          ; Factor_AllEnemyDestroy: the hill and every ant\n"
-           "    END\n"
-           ".function Clear\n"
-           "    PUSHI 1\n"
-           "    NATIVE0 3            ; MissionExit\n"
-           "    END\n"
-           ".function MissionGameOverEvent\n"
-           "    PUSHI 2\n"
-           "    NATIVE0 3            ; MissionExit\n"
-           "    END\n";
+           "    NATIVE0 2002         ; CreateEnemyGroup: they wait where they stand\n" +
+           WonWhenAllEnemiesDestroyed();
 }
 
 std::vector<datakit::CpkFileSpec> MissionSwarmEntries() {
-    const datakit::BvmAssembly mission = datakit::AssembleBvm(MissionS03Source());
-    if (!mission.Ok()) std::fprintf(stderr, "sampledata: mission S03: %s\n", mission.error.c_str());
     const std::string batch =
         "REM The sample mission S03: the Vuduvi, an ant hill releasing giant\r\n"
         "REM ants and a swarm of five placed around G1 by the group natives.\r\n"
         "mission S03\r\n";
-    return {
-        ArchiveEntry("Mission/S03", "mission.bvm", mission.image),
-        ArchiveEntry("Mission/S03", "mission.rmpa", MissionS03Map()),
-        ArchiveEntry("bat", "swarm.bat", std::vector<uint8_t>(batch.begin(), batch.end())),
-    };
+    return MissionFiles("S03", MissionS03Source(), MissionS03Map(), "swarm.bat", batch);
 }
 
 }  // namespace sampledata

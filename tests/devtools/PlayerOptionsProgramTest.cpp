@@ -305,6 +305,46 @@ protected:
         const tpk::mt::Vector moved = soldier->GetPosition();
         return (moved.x - start.x) * forward.x + (moved.y - start.y) * forward.y + (moved.z - start.z) * forward.z;
     }
+    // In the started soldier batch: waits for the soldier and the window's
+    // focus, opens the console's options panel, moves to "Key configuration"
+    // and opens it. Any step that fails is reported and leaves the rest null.
+    struct KeyConfigOpened {
+        UiHQ_OptionForKeyboard* panel = nullptr;
+        UiHQ_OptionKeyConfigForKeyboard* keys = nullptr;
+    };
+    KeyConfigOpened OpenKeyConfig(testsupport::ProbedApplication& app) {
+        KeyConfigOpened opened;
+        EXPECT_EQ(xgs::controller::UsePadScheme, 0) << "no pad: the keyboard scheme";
+        xgs::game::System* scene = xgs::game::System::GetInstance();
+        if (scene == nullptr || !FramesUntil(app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 100, 2)) {
+            ADD_FAILURE() << "the batch's soldier";
+            return opened;
+        }
+        SDL_SetWindowInputFocus(windowevents::NativeWindow());
+        xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
+        if (window == nullptr || !FramesUntil(app, [&] { return window->IsForeground(); }, 60)) {
+            ADD_FAILURE() << "the window in front";
+            return opened;
+        }
+        Frames(app, 30, 2);
+        xgs::debug::System* console = xgs::debug::System::GetInstance();
+        if (console == nullptr || !console->ExecuteLine(u"ui_options")) {
+            ADD_FAILURE() << "ui_options";
+            return opened;
+        }
+        Frames(app, 30, 1);
+        opened.panel = LiveUi<UiHQ_OptionForKeyboard>();
+        if (opened.panel == nullptr) {
+            ADD_FAILURE() << "the options panel";
+            return opened;
+        }
+        EXPECT_EQ(opened.panel->GetRow(14).first, u"Key configuration");
+        for (int i = 0; i < 20 && opened.panel->GetCurrentRow() != 14; ++i) KeyTap(app, SDL_SCANCODE_DOWN, 2);
+        EXPECT_EQ(opened.panel->GetCurrentRow(), 14);
+        KeyTap(app, SDL_SCANCODE_RETURN, 30);
+        opened.keys = LiveUi<UiHQ_OptionKeyConfigForKeyboard>();
+        return opened;
+    }
 };
 
 TEST_F(KeyConfigKeyboardDisplayTest, MoveForwardGivenIWalksWithIOnceThePanelsCloseAndARestartKeepsIt) {
@@ -317,27 +357,9 @@ TEST_F(KeyConfigKeyboardDisplayTest, MoveForwardGivenIWalksWithIOnceThePanelsClo
     {
         auto app = StartDisplayed();
         ASSERT_TRUE(app->IsStarted());
-        EXPECT_EQ(xgs::controller::UsePadScheme, 0) << "no pad: the keyboard scheme";
-        xgs::game::System* scene = xgs::game::System::GetInstance();
-        ASSERT_NE(scene, nullptr);
-        ASSERT_TRUE(FramesUntil(*app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 100, 2));
-        SDL_SetWindowInputFocus(windowevents::NativeWindow());
-        xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
-        ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(FramesUntil(*app, [&] { return window->IsForeground(); }, 60));
-        Frames(*app, 30, 2);
-
-        xgs::debug::System* console = xgs::debug::System::GetInstance();
-        ASSERT_NE(console, nullptr);
-        ASSERT_TRUE(console->ExecuteLine(u"ui_options"));
-        Frames(*app, 30, 1);
-        UiHQ_OptionForKeyboard* panel = LiveUi<UiHQ_OptionForKeyboard>();
-        ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->GetRow(14).first, u"Key configuration");
-        for (int i = 0; i < 20 && panel->GetCurrentRow() != 14; ++i) KeyTap(*app, SDL_SCANCODE_DOWN, 2);
-        ASSERT_EQ(panel->GetCurrentRow(), 14);
-        KeyTap(*app, SDL_SCANCODE_RETURN, 30);
-        UiHQ_OptionKeyConfigForKeyboard* screen = LiveUi<UiHQ_OptionKeyConfigForKeyboard>();
+        const KeyConfigOpened opened = OpenKeyConfig(*app);
+        UiHQ_OptionForKeyboard* panel = opened.panel;
+        UiHQ_OptionKeyConfigForKeyboard* screen = opened.keys;
         ASSERT_NE(screen, nullptr) << testing::PrintToString(trace.Lines());
         EXPECT_TRUE(screen->HasModels()) << "the sample's row panels and buttons";
         EXPECT_TRUE(panel->IsCovered());
@@ -400,26 +422,8 @@ TEST_F(KeyConfigKeyboardDisplayTest, TheDriveScreenListsItsThreeKeysAndItsDefaul
     constexpr int32_t kKeyG = 15 + 6, kMouseL = 11;
     auto app = StartDisplayed();
     ASSERT_TRUE(app->IsStarted());
-    EXPECT_EQ(xgs::controller::UsePadScheme, 0) << "no pad: the keyboard scheme";
-    xgs::game::System* scene = xgs::game::System::GetInstance();
-    ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(FramesUntil(*app, [&] { return LiveOf<AssultSoldier>(*scene).size() == 1; }, 100, 2));
-    SDL_SetWindowInputFocus(windowevents::NativeWindow());
-    xgs::platform::WindowThread* window = xgs::platform::WindowThread::GetInstance();
-    ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(FramesUntil(*app, [&] { return window->IsForeground(); }, 60));
-    Frames(*app, 30, 2);
-
-    xgs::debug::System* console = xgs::debug::System::GetInstance();
-    ASSERT_NE(console, nullptr);
-    ASSERT_TRUE(console->ExecuteLine(u"ui_options"));
-    Frames(*app, 30, 1);
-    UiHQ_OptionForKeyboard* panel = LiveUi<UiHQ_OptionForKeyboard>();
-    ASSERT_NE(panel, nullptr);
-    for (int i = 0; i < 20 && panel->GetCurrentRow() != 14; ++i) KeyTap(*app, SDL_SCANCODE_DOWN, 2);
-    KeyTap(*app, SDL_SCANCODE_RETURN, 30);
-    UiHQ_OptionKeyConfigForKeyboard* keys = LiveUi<UiHQ_OptionKeyConfigForKeyboard>();
-    ASSERT_NE(keys, nullptr);
+    UiHQ_OptionKeyConfigForKeyboard* keys = OpenKeyConfig(*app).keys;
+    ASSERT_NE(keys, nullptr) << testing::PrintToString(trace.Lines());
     for (int i = 0; i < 20 && keys->GetSelectedId() != -5; ++i) KeyTap(*app, SDL_SCANCODE_DOWN, 2);
     ASSERT_EQ(keys->GetSelectedId(), -5) << "Controls: vehicles";
     KeyTap(*app, SDL_SCANCODE_RETURN, 30);

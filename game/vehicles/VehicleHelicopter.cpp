@@ -35,9 +35,7 @@ using vehicle_params::Number;
 using xgs::havok::FromPhysics;
 using xgs::havok::ToPhysics;
 
-constexpr float kHeliPi = 3.1415927f;
-constexpr float kHeliTwoPi = 6.2831855f;
-constexpr float kHeliDegrees = kHeliPi / 180.0f;
+constexpr float kHeliDegrees = mt::kPi / 180.0f;
 constexpr float kHeliStepsPerSecond = 59.999996f;
 
 ph::World* HeliSceneWorld() {
@@ -646,8 +644,8 @@ void VehicleHelicopterBase::OnRotorStrike(const ph::CdPoint& point, float streng
     const float L = m_revolutionSteps;
     const float B = static_cast<float>(std::max(rotor.bladeCount, 1));
     if (L > 0.0f) {
-        const float angular = kHeliStepsPerSecond / L * kHeliTwoPi * (spin * rotor.animationScale);
-        if (angular >= kHeliTwoPi / B) {
+        const float angular = kHeliStepsPerSecond / L * mt::kTwoPi * (spin * rotor.animationScale);
+        if (angular >= mt::kTwoPi / B) {
             SpawnStrikeEffect(material, p, m, strength);
             if (rotor.liftIndicator > 0.0f && rotor.TakeStrikeSound()) {
                 sounds.PlayScaled(kSeStrike, p, 1.0f, std::clamp(spin / rotor.liftIndicator, 0.0f, 1.0f));
@@ -681,7 +679,7 @@ void VehicleHelicopterBase::TurnRotorNode() {
     m_rotorPhase -= std::floor(m_rotorPhase);
     tpm::InstanceNode& node = Model().Nodes().nodes[static_cast<size_t>(m_rotorNode)];
     const Vector at = node.local.GetRow(3);
-    node.local = HeliRotationY(m_rotorPhase * kHeliTwoPi);
+    node.local = HeliRotationY(m_rotorPhase * mt::kTwoPi);
     node.local.SetRow(3, at);
 }
 

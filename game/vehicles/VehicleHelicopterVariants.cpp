@@ -8,6 +8,7 @@
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
+#include "base/math/Rotation.h"
 #include "base/text/DebugPrint.h"
 #include "framework/scene/System.h"
 #include "game/effects/EffectGenUtil.h"
@@ -27,17 +28,15 @@ using vehicle_params::Number;
 using xgs::havok::FromPhysics;
 using xgs::havok::ToPhysics;
 
-constexpr float kGunPi = 3.1415927f;
-constexpr float kGunTwoPi = 6.2831855f;
-constexpr float kGunDegrees = kGunPi / 180.0f;
+constexpr float kGunDegrees = mt::kPi / 180.0f;
 constexpr float kGunFireTrigger = 0.8f;
 
 float GunWrap(float a) {
     if (!std::isfinite(a)) return 0.0f;
-    if (a < -kGunPi || a > kGunPi) {
-        a = std::fmod(a, kGunTwoPi);
-        if (a > kGunPi) a -= kGunTwoPi;
-        else if (a < -kGunPi) a += kGunTwoPi;
+    if (a < -mt::kPi || a > mt::kPi) {
+        a = std::fmod(a, mt::kTwoPi);
+        if (a > mt::kPi) a -= mt::kTwoPi;
+        else if (a < -mt::kPi) a += mt::kTwoPi;
     }
     return a;
 }
@@ -484,7 +483,7 @@ void VehicleHelicopter409::UpdateAnimation() {
         m_gatlingPhase += barrelSpin * 0.1f;
         m_gatlingPhase -= std::floor(m_gatlingPhase);
         Matrix turn = mt::kIdentityMatrix;
-        const float a = m_gatlingPhase * kGunTwoPi;
+        const float a = m_gatlingPhase * mt::kTwoPi;
         turn.m[0][0] = std::cos(a);
         turn.m[0][1] = std::sin(a);
         turn.m[1][0] = -std::sin(a);
@@ -666,7 +665,7 @@ void VehicleHelicopter410::UpdateAnimation() {
         GunSetNodeRotation(Model(), aim.pitch.node, barrel);
         if (aim.cameraNode < 0) continue;
         const float A = GunWrap(aim.pitch.angle);
-        const float B = (A >= kGunPi * 0.5f || A <= -kGunPi * 0.5f) ? aim.yaw.angle : -aim.yaw.angle;
+        const float B = (A >= mt::kPi * 0.5f || A <= -mt::kPi * 0.5f) ? aim.yaw.angle : -aim.yaw.angle;
         Matrix r;
         Matrix::Multiply(r, GunRotX(-aim.pitch.angle), GunRotY(B));
         const Vector rest = mt::Vec3Sub(aim.cameraRest, pivot);

@@ -17,7 +17,7 @@ bool HandlerQueue::Post(const tpk::ut::SmartPtr<QueueJob>& job, std::u16string_v
         tpk::DebugPrint(u"HandlerQueue::Post(empty job : %ls)\n", std::u16string(name).c_str());
         return false;
     }
-    tpk::th::ScopedLeave guard(m_lock);
+    tpk::th::ScopedLeave guard(m_postLock);
     m_additions.push_back(Pending{std::u16string(name), job});
     return true;
 }
@@ -31,10 +31,13 @@ void HandlerQueue::Maintain() {
             return std::find(removals.begin(), removals.end(), record.job.Get()) != removals.end();
         });
     }
-    if (m_additions.empty()) return;
+    std::vector<Pending> additions;
+    {
+        tpk::th::ScopedLeave post(m_postLock);
+        additions.swap(m_additions);
+    }
+    if (additions.empty()) return;
     const uint64_t now = GetClock().Counter();
-    std::vector<Pending> additions = std::move(m_additions);
-    m_additions.clear();
     for (Pending& pending : additions) {
         Running record;
         record.added = now;
@@ -72,9 +75,10 @@ void HandlerQueue::Clear() {
     std::vector<Running> running;
     {
         tpk::th::ScopedLeave guard(m_lock);
-        additions.swap(m_additions);
         running.swap(m_running);
         m_removals.clear();
+        tpk::th::ScopedLeave post(m_postLock);
+        additions.swap(m_additions);
     }
     // The jobs go outside the lock: a job's destructor may take locks of its
     // own that others hold while posting.
@@ -86,7 +90,7 @@ size_t HandlerQueue::RunningCount() {
 }
 
 size_t HandlerQueue::PendingCount() {
-    tpk::th::ScopedLeave guard(m_lock);
+    tpk::th::ScopedLeave guard(m_postLock);
     return m_additions.size();
 }
 

@@ -10,11 +10,16 @@
 // A job posted twice in a row runs once (the second record is dropped).
 //
 // Threads: Post from any thread. Maintain, RunPass and Clear on the thread
-// that runs the queue. One lock ("cont::rel") guards the three lists and is
-// held for a whole pass, so a post from another thread waits for the pass to
-// end; a job's run may post (the lock is recursive) and what it posts starts
-// in the next pass. Ownership: the queue holds a strong handle of each job
-// until the job is removed or the queue is cleared or destroyed.
+// that runs the queue. The running and removal lists are guarded by one lock
+// ("cont::rel") held for a whole pass (a job's run may clear the queue: the
+// lock is recursive); the pending additions by a lock of their own
+// ("cont::post"), taken after the first where both are needed, so a post
+// never waits for a pass: a job may wait for another thread that posts to
+// this queue (a store callback the main thread delivers while it posts an
+// idle job), which with one lock for all held both threads until the job's
+// wait ran out. What a run posts starts in the next pass. Ownership: the
+// queue holds a strong handle of each job until the job is removed or the
+// queue is cleared or destroyed.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,7 +79,6 @@ public:
 
     size_t RunningCount();
     size_t PendingCount();
-    tpk::th::NamedLock& Lock() { return m_lock; }
 
 private:
     struct Pending {
@@ -89,6 +93,7 @@ private:
     };
 
     std::vector<Pending> m_additions;
+    tpk::th::NamedLock m_postLock{"cont::post"};
     std::vector<const QueueJob*> m_removals;
     tpk::th::NamedLock m_lock{"cont::rel"};
     std::vector<Running> m_running;

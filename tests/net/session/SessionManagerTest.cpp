@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "net/session/Clock.h"
@@ -206,6 +207,41 @@ TEST(HandlerQueueTest, MaintenanceDropsRepeatsAndStartsPostsOfAPassInTheNext) {
     queue.Clear();
     EXPECT_EQ(queue.RunningCount(), 0u);
     EXPECT_EQ(twice.StrongCount(), 1);
+}
+
+// A job may wait in its run for another thread that posts to the same queue
+// (a store callback delivered by the main thread while it posts an idle job):
+// the post must not wait for the pass, or both wait until the job gives up.
+TEST(HandlerQueueTest, APostFromAnotherThreadDoesNotWaitForTheRunningPass) {
+    struct Waiter : net::QueueJob {
+        std::atomic<bool> started{false};
+        std::atomic<bool> posted{false};
+        bool sawPost = false;
+        int32_t RunJob(net::StepRecord&, void*) override {
+            started = true;
+            // Bounded: a hung post shows as a failure, not a hung test.
+            for (int i = 0; i < 20000 && !posted; ++i) pal::os::SleepMs(1);
+            sawPost = posted;
+            return 1;
+        }
+    };
+    net::HandlerQueue queue;
+    SmartPtr<Waiter> waiter(new Waiter);
+    SmartPtr<QueueProbe> late(new QueueProbe);
+    queue.Post(waiter, u"waiter");
+    queue.Maintain();
+    std::thread poster([&] {
+        while (!waiter->started) pal::os::SleepMs(1);
+        queue.Post(late, u"late");
+        waiter->posted = true;
+    });
+    queue.RunPass(0, nullptr);
+    poster.join();
+    EXPECT_TRUE(waiter->sawPost);
+    queue.Maintain();
+    queue.RunPass(0, nullptr);
+    EXPECT_EQ(late->steps, (std::vector<int32_t>{0}));
+    EXPECT_EQ(queue.RunningCount(), 1u);
 }
 
 TEST(HandlerQueueTest, IdleJobsRunOnlyInPhasesUpToTheirLevel) {

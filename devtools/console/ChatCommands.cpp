@@ -49,7 +49,8 @@ private:
         case ChatAction::kSay:
         case ChatAction::kPhrase: {
             net::Users::UserList local;
-            if (!room->GetLocalUsers(local)) return false;
+            room->GetLocalUsers(local);
+            if (local.Count() == 0 || !local[0]) return false;
             const net::UserAddress sender = local[0]->GetAddress();
             if (action.kind == ChatAction::kSay) {
                 const bool sent = chat->SendText(sender, net::kNoUserAddress, action.text);
@@ -64,9 +65,11 @@ private:
             return true;
         }
         case ChatAction::kWait: {
-            net::Users::UserList present;
-            room->GetPresentUsers(present);
-            return static_cast<int32_t>(present.Count()) >= action.values[0] &&
+            net::Users::UserList members;
+            room->GetUsers(members);
+            int32_t present = 0;
+            for (const net::Users::UserPtr& member : members) present += member && member->IsPresent() ? 1 : 0;
+            return present >= action.values[0] &&
                    MemberLines(chat->GetLog()) >= action.values[1];
         }
         case ChatAction::kLog: {

@@ -159,7 +159,7 @@ bool GetRoomMemberName(int32_t memberNumber, std::u16string& out) {
 
 void ResolvePlaceholders(ChatMessage& message, bool hidePlayerTexts, MemberNameLookup names) {
     if (!message.text) return;
-    // SpecialEntry entries on the table's own text.
+    // Special entries on the table's own text.
     std::u16string text = *message.text;
     bool special = false;
     for (const SpecialEntry& entry : kSpecialEntries) {

@@ -265,8 +265,7 @@ TEST_F(ProgramStoreTest, RoomChatLinesReachBothLogsWithTheirSpeakersNames) {
     // arrives: the same lines, the order aside.
     EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()),
               std::multiset<std::string>(guestLines.begin(), guestLines.end()));
-    const std::string hostName = After(hosted, "chat_log : ");
-    std::string phraseLine;
+    std::string hostName;
     std::string guestName;
     for (const std::string& line : hostLines) {
         const std::string rest = line.substr(std::string("chat_log : ").size());
@@ -274,20 +273,19 @@ TEST_F(ProgramStoreTest, RoomChatLinesReachBothLogsWithTheirSpeakersNames) {
         ASSERT_NE(colon, std::string::npos) << line;
         const std::string name = rest.substr(0, colon);
         const std::string text = rest.substr(colon + 3);
-        if (text == "Hello, everyone!") phraseLine = name;
+        if (text == "Hello, everyone!") hostName = name;
         else guestName = name;
     }
-    EXPECT_FALSE(phraseLine.empty()) << hosted;
+    EXPECT_FALSE(hostName.empty()) << hosted;
     EXPECT_FALSE(guestName.empty()) << hosted;
-    EXPECT_NE(phraseLine, guestName);
-    const std::multiset<std::string> expected = {"chat_log : " + phraseLine + " : Hello, everyone!",
+    EXPECT_NE(hostName, guestName);
+    const std::multiset<std::string> expected = {"chat_log : " + hostName + " : Hello, everyone!",
                                                  "chat_log : " + guestName + " : hello",
                                                  "chat_log : " + guestName + " : *"};
     EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()), expected) << hosted;
     EXPECT_EQ(hosted.find("cheater"), std::string::npos) << hosted;
     // The guest's join, as the host's notice line.
     EXPECT_NE(hosted.find("message = " + guestName + " joined the room."), std::string::npos) << hosted;
-    (void)hostName;
 
     EndAll();
 }

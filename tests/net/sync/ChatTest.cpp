@@ -11,12 +11,14 @@
 
 #include "base/data/SerialStream.h"
 #include "base/resource/ResourceManager.h"
+#include "game/objects/GameObjectBase.h"
 #include "net/sync/ChatNotices.h"
 #include "net/sync/ChatPhrases.h"
 #include "net/sync/ChatRoom.h"
 #include "tests/net/sync/NetworkTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
+#include "ui/hud/HudChatFeed.h"
 
 namespace {
 
@@ -154,13 +156,14 @@ TEST(ChatPhraseTableTest, SpecialEntriesTakeTheirKeysTextAndKind) {
     const ChatMessage keyboard = table.MakeMessage(1, &group, 2, false, &Names);
     EXPECT_EQ(keyboard.kind, ChatMessage::kKeyboard);
     EXPECT_EQ(TextOf(keyboard), u"Type a message");
-    // A member named "%CHAT_FRIENDS%" is no special entry.
-    const ChatMessage named = table.MakeMessage(1, &group, 4, false, [](int32_t, std::u16string& out) {
+    // A member named "%CHAT_FRIENDS%" is no special entry, even at the
+    // start of the text.
+    const ChatMessage named = table.MakeMessage(1, &group, 1, false, [](int32_t, std::u16string& out) {
         out = u"%CHAT_FRIENDS%";
         return true;
     });
     EXPECT_EQ(named.kind, ChatMessage::kPhrase);
-    EXPECT_EQ(TextOf(named), u"Thanks, %CHAT_FRIENDS%");
+    EXPECT_EQ(TextOf(named), u"%CHAT_FRIENDS% and %PLAYER2%");
 }
 
 TEST(ChatPhraseTableTest, EveryChildOfAnEntryIsReadAndAbsentOnesDefault) {
@@ -568,13 +571,53 @@ TEST_F(ChatRoomTest, SystemNoticesReplaceTheirPlaceholdersAndNeedNamedPlayers) {
     EXPECT_EQ(links.noticeLines, std::vector<std::u16string>{u"Someone joined."});
 }
 
-TEST(ChatNoticeLinksTest, APlayersControllerNamesItWhenThereIsNoOnlineUser) {
-    TextTable texts({{u"Online_PlayerTag_2P", u"2P"}});
-    EXPECT_EQ(net::GetLocalPlayerTag(true), u"2P");
-    net::ChatNoticeLinks links;
+// A player object bound to a controller, with no online member.
+class PadPlayer final : public GameObjectBase {
+public:
+    explicit PadPlayer(GameObjectBase::InitParam& param) : GameObjectBase(param) {}
+};
+
+TEST_F(ChatRoomTest, APlayerWithoutAMemberIsNamedByItsController) {
+    TextTable texts({{u"OnlineSys_PlayerDown", u"%PLAYERNAME1% is down, %PLAYERNAME2% too"}});
+    game.playerName = u"Captain";
+    xgs::game::SceneObjectHandle first;
+    xgs::game::SceneObjectHandle second;
+    for (xgs::game::SceneObjectHandle* holder : {&first, &second}) {
+        GameObjectBase::InitParam param;
+        param.selfHolder = holder;
+        new PadPlayer(param);
+    }
+    static_cast<GameObjectBase*>(first.Get())->playerIndex = 0;
+    static_cast<GameObjectBase*>(second.Get())->playerIndex = 1;
+    net::ChatNotices program;  // the program's links
+    net::NoticeArgs args;
+    args.flags = net::NoticeArgs::kPlayer1 | net::NoticeArgs::kPlayer2;
+    args.playerObjects[0] = tpk::ut::WeakPtr<xgs::game::SceneObject>(first);
+    args.playerObjects[1] = tpk::ut::WeakPtr<xgs::game::SceneObject>(second);
     std::u16string out;
-    // No object: nothing names it.
-    EXPECT_FALSE(links.NamePlayerObject({}, out));
+    ASSERT_TRUE(program.Format(out, u"OnlineSys_PlayerDown", args));
+    EXPECT_EQ(out, u"Captain is down, Online_PlayerTag_2P too");
+    // Unbound: no name, no notice.
+    static_cast<GameObjectBase*>(second.Get())->playerIndex = -1;
+    EXPECT_FALSE(program.Format(out, u"OnlineSys_PlayerDown", args));
+}
+
+class FeedListener final : public HudChatListener {
+public:
+    void AddMessage(const HudChatMessage& message) override {
+        lines.push_back(message.text + (message.userText ? u" (typed)" : u""));
+    }
+    std::vector<std::u16string> lines;
+};
+
+TEST_F(ChatRoomTest, EveryDeliveredLineAlsoReachesTheHudsChatFeed) {
+    FeedListener feed;
+    HudChatFeed::AddListener(&feed);
+    chat->SendText(local->GetAddress(), net::kNoUserAddress, u"typed");
+    chat->SendPhrase(local->GetAddress(), net::kNoUserAddress, {1, 0, 5, 0}, 3);
+    chatNotices.Dispatch();
+    HudChatFeed::RemoveListener(&feed);
+    EXPECT_EQ(feed.lines, (std::vector<std::u16string>{u"typed (typed)", u"Plain words"}));
 }
 
 }  // namespace

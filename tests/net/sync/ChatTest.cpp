@@ -103,7 +103,8 @@ std::u16string TextOf(const ChatMessage& message) { return message.HasText() ? *
 // A text table registered with a resource manager of the test's own.
 class TextTable {
 public:
-    explicit TextTable(const std::vector<std::pair<std::u16string, std::u16string>>& texts) {
+    using Texts = std::vector<std::pair<std::u16string, std::u16string>>;
+    explicit TextTable(std::initializer_list<Texts::value_type> texts) {
         resources = tpk::res::ResourceManager::CreateInstance();
         datakit::TpoWriter table;
         for (const auto& [key, text] : texts) table.Add(key, TpoNode::String(text));
@@ -112,6 +113,8 @@ public:
                                                  m_bytes.size()));
     }
     ~TextTable() { tpk::res::ResourceManager::DestroyInstance(); }
+    TextTable(const TextTable&) = delete;
+    TextTable& operator=(const TextTable&) = delete;
     tpk::res::ResourceManager* resources = nullptr;
 
 private:
@@ -296,7 +299,9 @@ TEST(ChatBannedWordsTest, SplittingKeepsEverySeparatorSoThePiecesJoinBack) {
         EXPECT_EQ(pieces, c.pieces);
         std::u16string joined;
         for (const std::u16string& piece : pieces) joined += piece;
-        if (!pieces.empty()) EXPECT_EQ(joined, c.text);
+        if (!pieces.empty()) {
+            EXPECT_EQ(joined, c.text);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "devtools/console/GameDataCommands.h"
 #include "devtools/console/MapCommands.h"
 #include "devtools/console/NetworkCommands.h"
+#include "devtools/console/ChatCommands.h"
 #include "devtools/console/RoomCommands.h"
 #include "devtools/console/ParticleTestCommand.h"
 #include "devtools/console/SettingsCommands.h"
@@ -274,6 +275,13 @@ const CommandRow kCommands[] = {
     {u"room_find_join", &db::RoomFindJoin, {T, E}},
     {u"room_ready", &db::RoomReady, {E}},
     {u"room_ready", &db::RoomReady, {I, E}},
+    // Our own: the room chat: say, a phrase, wait for members, the log.
+    {u"chat_say", &db::ChatSay, {T, E}},
+    {u"chat_phrase", &db::ChatPhrase, {I, I, I, E}},
+    {u"chat_wait", &db::ChatWait, {I, E}},
+    {u"chat_wait", &db::ChatWait, {I, I, E}},
+    {u"chat_log", &db::ChatLog, {E}},
+    {u"chat_log", &db::ChatLog, {I, E}},
 };
 
 xgs::game::System* Scene() { return xgs::game::System::GetInstance(); }

@@ -1,5 +1,6 @@
 #include "devtools/console/DevToolsStartup.h"
 
+#include "devtools/console/ChatCommands.h"
 #include "devtools/console/RoomCommands.h"
 #include "devtools/console/StoreCommands.h"
 
@@ -59,6 +60,7 @@ bool CreateDeveloperConsole() {
     system->AddModule(tpk::ut::MakeShared<debug::Module_3dMessageDrawer>());
     system->AddModule(db::MakeStoreRoomModule());
     system->AddModule(db::MakeRoomConsoleModule());
+    system->AddModule(db::MakeChatConsoleModule());
     if (!g_sinkInstalled) {
         g_previousSink = tpk::SetTraceSink(&ConsoleTraceSink, nullptr);
         g_sinkInstalled = true;

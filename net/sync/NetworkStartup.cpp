@@ -4,6 +4,7 @@
 #include "net/screens/UiOnlineLobby_CreateRoom.h"
 #include "net/session/GameSession.h"
 #include "net/session/GameSessionLinks.h"
+#include "net/sync/ChatNotices.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkLinks.h"
 
@@ -18,6 +19,7 @@ bool FacadeLetsStatesGo() {
 }
 
 bool CreateNetwork() {
+    RegisterChatParts();
     if (!Network::CreateInstance()) return false;
     RegisterNetworkLinks();
     IGame::SetFactory(&GameSession::Create);
@@ -31,6 +33,7 @@ void DestroyNetwork() {
     IGame::SetFactory(nullptr);
     UnregisterNetworkLinks();
     Network::DestroyInstance();
+    UnregisterChatParts();
 }
 
 void UpdateNetwork() {

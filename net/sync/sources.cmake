@@ -1,7 +1,8 @@
 # net/sync: the online facade net::Network with its frame update,
 # completions and game holder, the next room owner, the links to the layers
 # below and the Application row; the room records, search and requests, the
-# member data and the mission-start vote.
+# member data and the mission-start vote; the room chat (phrase tables,
+# banned words, the chat room and its log) and the chat notices.
 target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/SessionStateQueue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NetworkParts.cpp
@@ -15,4 +16,7 @@ target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/RoomRecords.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoomMemberData.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MissionStartVote.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChatPhrases.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChatRoom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChatNotices.cpp
 )

@@ -153,6 +153,26 @@ std::string OnlineJoinBatch() {
            "room_ready 2\r\n";
 }
 
+std::string OnlineChatHostBatch() {
+    return "REM Makes the online room \"Sample\"; once a second player is in, says the\r\n"
+           "REM room's first greeting and lists the chat log when three lines are in.\r\n"
+           "lobby_create_room Sample Host\r\n"
+           "chat_wait 2\r\n"
+           "chat_phrase 1 0 0\r\n"
+           "chat_log 3\r\n";
+}
+
+std::string OnlineChatJoinBatch() {
+    return "REM Joins the online room \"Sample\" (VEXARA_STORE_HOSTS names the host); once\r\n"
+           "REM the host's greeting is in, types two lines (the second one a banned\r\n"
+           "REM word) and lists the chat log.\r\n"
+           "room_find_join Sample\r\n"
+           "chat_wait 2 1\r\n"
+           "chat_say hello\r\n"
+           "chat_say cheater\r\n"
+           "chat_log 3\r\n";
+}
+
 std::string CreateRoomBatch() {
     return "REM The online layer with its lobby, then the create-room screen.\r\n"
            "lobby_init\r\n"
@@ -173,6 +193,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string gameData = GameDataBatch();
     const std::string onlineHost = OnlineHostBatch();
     const std::string onlineJoin = OnlineJoinBatch();
+    const std::string onlineChatHost = OnlineChatHostBatch();
+    const std::string onlineChatJoin = OnlineChatJoinBatch();
     const std::string createRoom = CreateRoomBatch();
     const std::string roomWatch = RoomWatchBatch();
     return {
@@ -185,6 +207,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "lobby.bat", std::vector<uint8_t>(lobby.begin(), lobby.end())),
         ArchiveEntry("bat", "online_host.bat", std::vector<uint8_t>(onlineHost.begin(), onlineHost.end())),
         ArchiveEntry("bat", "online_join.bat", std::vector<uint8_t>(onlineJoin.begin(), onlineJoin.end())),
+        ArchiveEntry("bat", "online_chat_host.bat", std::vector<uint8_t>(onlineChatHost.begin(), onlineChatHost.end())),
+        ArchiveEntry("bat", "online_chat_join.bat", std::vector<uint8_t>(onlineChatJoin.begin(), onlineChatJoin.end())),
         ArchiveEntry("bat", "create_room.bat", std::vector<uint8_t>(createRoom.begin(), createRoom.end())),
         ArchiveEntry("bat", "room_watch.bat", std::vector<uint8_t>(roomWatch.begin(), roomWatch.end())),
     };

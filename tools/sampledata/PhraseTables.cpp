@@ -71,13 +71,15 @@ TpoNode Texts(std::initializer_list<const char16_t*> texts) {
     return TpoNode::Array(std::move(nodes));
 }
 
+// The filter compares the upper-cased text with the words as they stand, so
+// the words are written in upper case.
 std::vector<uint8_t> BannedWordDocument() {
     datakit::TpoWriter document;
     document.Add(u"separator", TpoNode::String(u" .,!?-_*"));
-    document.Add(u"banned", Texts({u"cheater", u"loser"}));
-    document.Add(u"banned_alphabet", Texts({u"noob"}));
-    document.Add(u"partial_banned", Texts({u"idiot"}));
-    document.Add(u"partial_banned_alphabet", Texts({u"stupid"}));
+    document.Add(u"banned", Texts({u"CHEATER", u"LOSER"}));
+    document.Add(u"banned_alphabet", Texts({u"NOOB"}));
+    document.Add(u"partial_banned", Texts({u"IDIOT"}));
+    document.Add(u"partial_banned_alphabet", Texts({u"STUPID"}));
     return document.Write(kOrder);
 }
 

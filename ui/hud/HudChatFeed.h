@@ -2,8 +2,8 @@
 // The room chat as the HUD hears it: the online layer hands every chat
 // message it dispatches to HudChatFeed::Dispatch, which calls each listener
 // once in the order they joined. The chat balloons of every soldier HUD
-// listen. `net` lies above `ui`, so the room chat fills the feed from above;
-// offline nothing is dispatched.
+// listen. `net` lies above `ui`, so the chat notice queue (net/sync) fills
+// the feed from above, online and offline alike.
 //
 // Main thread only: listeners join and leave as their widgets are made and
 // dropped (on the main thread), and the dispatch runs there too. A listener

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -234,6 +235,57 @@ TEST_F(ProgramStoreTest, AnOnlineRoomIsFoundJoinedAndBothGamesStart) {
     const std::vector<std::string> names = LinesStarting(hosted, " name = ");
     EXPECT_EQ(names.size(), 2u) << hosted;
     EXPECT_EQ(LinesStarting(joined, " name = "), names) << joined;
+
+    EndAll();
+}
+
+// Room chat between two programs through the facade: the host
+// (online_chat_host.bat) says the room's first phrase once the guest is in,
+// the guest (online_chat_join.bat) types "hello" and "cheater"; each lists
+// its chat log once three member lines are in, and both list the same three
+// lines under the same names, the banned word masked on both sides. The
+// host's trace shows the guest's join as a notice line.
+TEST_F(ProgramStoreTest, RoomChatLinesReachBothLogsWithTheirSpeakersNames) {
+    ASSERT_TRUE(testsupport::WriteSampleDataFromCache(m_dir.File("data")));
+    const pid_t host = Start(1, "online_chat_host.bat", "");
+    std::string hosted;
+    ASSERT_TRUE(WaitForText(m_logs[0], "net::Network : room joined", host, &hosted)) << hosted;
+    const std::string port = After(hosted, "store: bound 127.0.0.1:");
+    ASSERT_FALSE(port.empty()) << hosted;
+    const pid_t guest = Start(2, "online_chat_join.bat", "127.0.0.1:" + port);
+    std::string joined;
+    ASSERT_TRUE(WaitForText(m_logs[1], "chat_log : ", guest, &joined)) << joined;
+    ASSERT_TRUE(WaitForText(m_logs[0], "chat_log : ", host, &hosted)) << hosted;
+
+    const std::vector<std::string> hostLines = LinesStarting(hosted, "chat_log : ");
+    const std::vector<std::string> guestLines = LinesStarting(joined, "chat_log : ");
+    ASSERT_EQ(hostLines.size(), 3u) << hosted;
+    ASSERT_EQ(guestLines.size(), 3u) << joined;
+    // Each program logs its own line as it sends it and the other's as it
+    // arrives: the same lines, the order aside.
+    EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()),
+              std::multiset<std::string>(guestLines.begin(), guestLines.end()));
+    std::string hostName;
+    std::string guestName;
+    for (const std::string& line : hostLines) {
+        const std::string rest = line.substr(std::string("chat_log : ").size());
+        const size_t colon = rest.find(" : ");
+        ASSERT_NE(colon, std::string::npos) << line;
+        const std::string name = rest.substr(0, colon);
+        const std::string text = rest.substr(colon + 3);
+        if (text == "Hello, everyone!") hostName = name;
+        else guestName = name;
+    }
+    EXPECT_FALSE(hostName.empty()) << hosted;
+    EXPECT_FALSE(guestName.empty()) << hosted;
+    EXPECT_NE(hostName, guestName);
+    const std::multiset<std::string> expected = {"chat_log : " + hostName + " : Hello, everyone!",
+                                                 "chat_log : " + guestName + " : hello",
+                                                 "chat_log : " + guestName + " : *"};
+    EXPECT_EQ(std::multiset<std::string>(hostLines.begin(), hostLines.end()), expected) << hosted;
+    EXPECT_EQ(hosted.find("cheater"), std::string::npos) << hosted;
+    // The guest's join, as the host's notice line.
+    EXPECT_NE(hosted.find("message = " + guestName + " joined the room."), std::string::npos) << hosted;
 
     EndAll();
 }

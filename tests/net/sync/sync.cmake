@@ -13,3 +13,8 @@ vexara_add_test_sources(test_net_sync TSAN ${CMAKE_CURRENT_LIST_DIR}/NetworkStor
 # machines, and the synchronisation points over a wired pair of rooms.
 vexara_add_test_sources(test_net_sync ${CMAKE_CURRENT_LIST_DIR}/GameSessionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SyncronizeTest.cpp)
+# The room chat: phrase tables made with the data kit, the banned-word
+# filter, voice cues, the chat room over a fake room and the notice queue.
+vexara_add_test(test_net_chat PREFIX net
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ChatTest.cpp
+  LIBS net datakit)

@@ -1,0 +1,28 @@
+#pragma once
+// The console's room chat rows. Each queues its work behind the chat rows
+// before it, and the module that MakeChatConsoleModule makes runs the queue
+// once a frame, each row once its condition holds, so a batch file can
+// list them before the room exists. Main thread.
+//   chat_say (text): once this peer is in a room, the text as free text of
+//     the first local member.
+//   chat_phrase (table, group, entry): once in a room, that phrase of the
+//     chat phrase table to everybody.
+//   chat_wait (members, [lines]): holds the rows after it until the room
+//     has that many present members and the chat log that many member
+//     lines (0 by default).
+//   chat_log ([lines]): once the chat log holds that many member lines (0
+//     by default: at once), one trace line per entry,
+//     "chat_log : <sender> : <text>" ("(system)" for a system line).
+#include "base/handles/SmartPtr.h"
+#include "framework/debug/DebugSystem.h"
+
+namespace db {
+
+bool ChatSay(const xgs::debug::CommandArgs& args);
+bool ChatPhrase(const xgs::debug::CommandArgs& args);
+bool ChatWait(const xgs::debug::CommandArgs& args);
+bool ChatLog(const xgs::debug::CommandArgs& args);
+
+tpk::ut::SmartPtr<xgs::debug::System::Module> MakeChatConsoleModule();
+
+}  // namespace db

@@ -49,6 +49,11 @@ TEST(WalkCharacterSyncControlTest, SequencesCompareWithWrapAround) {
         {"5 then 6", 5, 6, true},                          {"6 then 5", 6, 5, false},
         {"-1 then 0", -1, 0, true},                         {"0 then -1", 0, -1, false},
         {"equal is not newer", 5, 5, false},                {"-100 then 20 is within half a turn", -100, 20, true},
+        // Exactly half a turn apart: a fall through the wrap is newer, a
+        // climb of 128 is not.
+        {"0 then -128 is half a turn on", 0, -128, true},   {"1 then -127 is half a turn on", 1, -127, true},
+        {"0 then -127 is behind", 0, -127, false},          {"-128 then 0 is half a turn back", -128, 0, false},
+        {"-127 then 0 is within half a turn", -127, 0, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -99,6 +99,9 @@ TEST(WalkCharacterSyncControlTest, AFullRingReplacesItsNewestAndSmallTurnsMergeU
     const Case kCases[] = {
         {"a small turn replaces the newest", 0, 0.5f, 1},
         {"a turn past the limit is a new snapshot", 0, 1.0f, 2},
+        // Forward axes at 0.73 and at 0.70: either side of the limit.
+        {"a turn just inside the limit merges", 0, 0.75f, 1},
+        {"a turn just past the limit does not", 0, 0.8f, 2},
         {"a snapped newest is kept", WalkCharacterSyncControl::kSnap, 0.5f, 2},
     };
     for (const Case& c : kCases) {
@@ -168,6 +171,55 @@ TEST(WalkCharacterSyncControlTest, ACopyWalksToTheOwnersStateAndSnapsWhenFarBehi
     copy.Update(out, p, {}, 0.1f, true, 0.0f);
     ASSERT_TRUE(out.flags & WalkSyncOutput::kPosition);
     EXPECT_FLOAT_EQ(out.position.z, 48.0f);
+}
+
+// A copy that cannot reach the snapshot it plays (its body does not move)
+// keeps trying for 120 steps after playback began and is then put there.
+TEST(WalkCharacterSyncControlTest, APlaybackThatNeverArrivesSnapsAfter120Steps) {
+    WalkCharacterSyncControl copy;
+    copy.Follow({0.0f, 0.0f, 0.0f, 1.0f}, {});
+    ASSERT_TRUE(Feed(copy, 0, 1, {0.0f, 0.0f, 10.0f, 1.0f}));
+    const Vector stuck{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t snappedAt = -1;
+    for (int32_t step = 1; step <= 200 && snappedAt < 0; ++step) {
+        WalkSyncOutput out;
+        copy.Update(out, stuck, {}, 0.1f, true, 0.0f);
+        if (out.flags & WalkSyncOutput::kPosition) {
+            snappedAt = step;
+            EXPECT_FLOAT_EQ(out.position.z, 10.0f);
+        }
+    }
+    // Step 1 starts the playback; the next 120 count down; the one after snaps.
+    EXPECT_EQ(snappedAt, 122);
+    EXPECT_EQ(copy.interpolationState, 0);
+}
+
+// A copy that turns before it walks stands still while the way it must face
+// and the way it faces differ by more than a dot product of 0.999.
+TEST(WalkCharacterSyncControlTest, ACopyThatTurnsFirstWaitsUntilItFacesTheSnapshot) {
+    struct Case {
+        const char* name;
+        float turn;  // radians between the copy's heading and the snapshot's
+        bool walks;
+    };
+    const Case kCases[] = {
+        {"facing it", 0.0f, true},
+        {"0.03 off (0.99955)", 0.03f, true},
+        {"0.06 off (0.9982)", 0.06f, false},
+        {"a quarter turn off", 1.57f, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        WalkCharacterSyncControl copy;
+        copy.turnMode = 1;
+        copy.Follow({0.0f, 0.0f, 0.0f, 1.0f}, {});
+        ASSERT_TRUE(Feed(copy, 0, 1, {0.0f, 0.0f, 5.0f, 1.0f}, Heading(c.turn)));
+        WalkSyncOutput out;
+        copy.Update(out, {0.0f, 0.0f, 0.0f, 1.0f}, Heading(0.0f), 0.1f, false, 0.0f);
+        ASSERT_TRUE(out.flags & WalkSyncOutput::kVelocity);
+        EXPECT_EQ(tpk::mt::Vec3Length(out.velocity) > 0.0f, c.walks);
+        EXPECT_EQ(copy.interpolationState, 2);
+    }
 }
 
 TEST(WalkCharacterSyncControlTest, BrokenStatesAreRefusedAndTraced) {

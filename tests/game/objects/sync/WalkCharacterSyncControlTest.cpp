@@ -173,6 +173,55 @@ TEST(WalkCharacterSyncControlTest, ACopyWalksToTheOwnersStateAndSnapsWhenFarBehi
     EXPECT_FLOAT_EQ(out.position.z, 48.0f);
 }
 
+// What the owner writes step by step: its first state and every turn of more
+// than the heading limit (measured from the last turn sent, not from the
+// last step) go out as a snapped state under a new sequence; small turns and
+// moves keep the sequence; an ended state carries no position (flag 8), and
+// one that ended after a move is a snap as well.
+TEST(WalkCharacterSyncControlTest, TheOwnerSendsItsFirstStateAndEveryTurnAsASnapUnderANewSequence) {
+    struct Written {
+        int64_t flags, sequence;
+        bool position;
+    };
+    WalkCharacterSyncControl owner;
+    auto write = [&owner] {
+        tpk::SerialStream stream;
+        EXPECT_TRUE(owner.Serialize(stream));
+        tpk::SerialStream read(stream.Data(), stream.Size());
+        Written w;
+        w.flags = read.ReadInt();
+        w.sequence = read.ReadInt();
+        w.position = read.Cursor() < read.Size();
+        return w;
+    };
+    struct Step {
+        const char* name;
+        int32_t what;  // 0 a state with the heading below, 1 ended still, 2 ended after a move
+        float heading;
+        Written expected;
+    };
+    const Step kSteps[] = {
+        {"the first state", 0, 0.0f, {WalkCharacterSyncControl::kSnap, 1, true}},
+        {"a move with a small turn", 0, 0.3f, {0, 1, true}},
+        {"0.8 from the last turn sent (0.5 from the last step)", 0, 0.8f, {WalkCharacterSyncControl::kSnap, 2, true}},
+        {"no turn", 0, 0.8f, {0, 2, true}},
+        {"ended still", 1, 0.0f, {WalkCharacterSyncControl::kNoState, 2, false}},
+        {"ended after a move", 2, 0.0f,
+         {WalkCharacterSyncControl::kNoState | WalkCharacterSyncControl::kSnap, 2, false}},
+    };
+    float x = 0.0f;
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        owner.active = 1;
+        if (step.what == 0) owner.SetLocalState({x += 1.0f, 0.0f, 0.0f, 1.0f}, Heading(step.heading));
+        else owner.Commit(step.what == 2);
+        const Written w = write();
+        EXPECT_EQ(w.flags, step.expected.flags);
+        EXPECT_EQ(w.sequence, step.expected.sequence);
+        EXPECT_EQ(w.position, step.expected.position);
+    }
+}
+
 // A copy that cannot reach the snapshot it plays (its body does not move)
 // keeps trying for 120 steps after playback began and is then put there.
 TEST(WalkCharacterSyncControlTest, APlaybackThatNeverArrivesSnapsAfter120Steps) {

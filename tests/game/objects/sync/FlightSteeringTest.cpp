@@ -88,4 +88,42 @@ TEST_F(FlightSteeringTest, AligningTheHeadingTurnsTheCorrectionByHalfTheAngle) {
     }
 }
 
+// The bee first turns its kept velocity onto the new one and hands that out
+// (the way to the point steers its next turn); the blend moves its velocity
+// a fraction of the way to the new one and adds the way to the point. Dead,
+// both hand out the plain values: the bee its new velocity, the blend the
+// two positions blended.
+TEST_F(FlightSteeringTest, TheBeeAndTheBlendTurnTheirVelocityAndSteerTheNextStep) {
+    TestGameObject* flyer = Make({0.0f, 5.0f, 0.0f, 1.0f});
+    ASSERT_NE(flyer, nullptr);
+    struct Case {
+        const char* name;
+        bool blend;
+        float durability;
+        Vector out;
+        Vector correction;  // kept for the next step
+    };
+    // Kept velocity (0, 0, 6); new velocity (6, 0, 0); the point 3 ahead along z.
+    const Case kCases[] = {
+        {"bee", false, 100.0f, {6.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 3.0f, 0.0f}},
+        {"dead bee", false, 0.0f, {6.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
+        // Aligned onto b = (6, 0, 0), then a quarter of the way to a = (0, 0, 6).
+        {"blend", true, 100.0f, {4.5f, 0.0f, 4.5f, 0.0f}, {0.0f, 0.0f, 3.0f, 0.0f}},
+        {"dead blend", true, 0.0f, {4.5f, 0.0f, 1.5f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        flyer->durability = c.durability;
+        FlightSteering steering;
+        steering.arrivalRadius = 0.5f;
+        steering.Receive({0.0f, 5.0f, 3.0f, 1.0f}, {0.0f, 0.0f, 6.0f, 0.0f});
+        const Vector out = c.blend ? steering.StepBlend({0.0f, 0.0f, 6.0f, 1.0f}, {6.0f, 0.0f, 0.0f, 1.0f}, 0.25f, *flyer)
+                                   : steering.StepBee({6.0f, 0.0f, 0.0f, 0.0f}, *flyer);
+        EXPECT_NEAR(out.x, c.out.x, 1e-4f);
+        EXPECT_NEAR(out.y, c.out.y, 1e-4f);
+        EXPECT_NEAR(out.z, c.out.z, 1e-4f);
+        EXPECT_NEAR(steering.correction.z, c.correction.z, 1e-4f);
+    }
+}
+
 }  // namespace flight_steering_test

@@ -125,6 +125,13 @@ TEST(HitSyncBufferTest, ImpulsesTravelRelativeToTheObjectAndBrokenRingsStopReadi
     EXPECT_EQ(received.FromOldest(1).body, 3);
     EXPECT_FLOAT_EQ(received.FromOldest(1).impulse.z, 1000.0f);
 
+    // A sixth impulse before a write pushes out the oldest.
+    net::ImpulseRing six;
+    for (int32_t i = 0; i < 6; ++i)
+        six.AddBodyHit(i, {static_cast<float>(i), 0.0f, 0.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {});
+    ASSERT_EQ(six.Count(), 5);
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(six.FromOldest(i).body, i + 1) << i;
+
     struct Case {
         const char* name;
         std::vector<int32_t> items;

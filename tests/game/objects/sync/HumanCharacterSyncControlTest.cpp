@@ -152,6 +152,43 @@ TEST(HumanCharacterSyncControlTest, ATargetBehindPushesAHundredthMoreEachStepUpT
     EXPECT_FLOAT_EQ(out.weight, 1.0f);
 }
 
+// The gap is not normalised before it is held against the run: a target
+// only a little behind (its gap along the run above -0.5) pushes nothing.
+// Without a direction of its own the copy's run is its body's velocity.
+TEST(HumanCharacterSyncControlTest, OnlyATargetMoreThanHalfAUnitBehindTheRunPushes) {
+    struct Case {
+        const char* name;
+        Vector target;
+        uint8_t useDirection;
+        bool pushes;
+    };
+    const Case kCases[] = {
+        {"0.4 behind", {0.0f, 0.0f, -0.4f, 1.0f}, 1, false},
+        {"0.6 behind", {0.0f, 0.0f, -0.6f, 1.0f}, 1, true},
+        {"0.6 behind and far aside", {5.0f, 0.0f, -0.6f, 1.0f}, 1, true},
+        {"0.4 behind and far aside", {5.0f, 0.0f, -0.4f, 1.0f}, 1, false},
+        {"behind the body's own run", {0.0f, 0.0f, -0.6f, 1.0f}, 0, true},
+    };
+    const Vector p{0.0f, 0.0f, 0.0f, 1.0f};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        HumanCharacterSyncControl control = Following(c.target);
+        HumanCharacterSyncControl::Context context;
+        context.position = &p;
+        context.useDirection = c.useDirection;
+        // The given direction runs along +z; the body itself runs along +z
+        // only when no direction is given.
+        context.direction = {0.0f, 0.0f, 3.0f, 0.0f};
+        context.body.baseVelocity = c.useDirection ? Vector{3.0f, 0.0f, 0.0f, 0.0f} : Vector{0.0f, 0.0f, 3.0f, 0.0f};
+        SyncMoveOutput out;
+        FixedAnswer walking(false);
+        control.Update(context, out, walking);
+        EXPECT_EQ((out.flags & SyncMoveOutput::kPush) != 0, c.pushes);
+        EXPECT_FLOAT_EQ(out.weight, c.pushes ? 0.99f : 1.0f);
+        EXPECT_FLOAT_EQ(control.push, c.pushes ? 0.01f : 0.0f);
+    }
+}
+
 TEST(HumanCharacterSyncControlTest, AnArrivedCopyStopsUntilTheNextTarget) {
     HumanCharacterSyncControl control = Following({3.0f, 0.0f, 0.0f, 1.0f});
     control.received = 1;
@@ -181,6 +218,16 @@ TEST(HumanCharacterSyncControlTest, AnArrivedCopyStopsUntilTheNextTarget) {
     EXPECT_EQ(control.received, 1);
     EXPECT_FLOAT_EQ(control.target.z, 2.0f);
     EXPECT_FLOAT_EQ(control.target.w, 1.0f);
+
+    // The owner's word on arrival comes before the snap: a received target
+    // beyond the snap distance that the owner counts as reached stops the
+    // copy where it stands.
+    HumanCharacterSyncControl far = Following({100.0f, 0.0f, 0.0f, 1.0f});
+    far.received = 1;
+    far.Update(context, out, arrived);
+    EXPECT_EQ(out.flags, 0);
+    EXPECT_EQ(far.stopped, 1);
+    EXPECT_EQ(far.received, 0);
 }
 
 TEST(HumanCharacterSyncControlTest, APendingSnapPutsTheCopyThereAndHoldsLaterTargetsBack) {

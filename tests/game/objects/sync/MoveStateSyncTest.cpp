@@ -115,6 +115,73 @@ TEST(MoveStateSyncTest, ACopyHandsOutNoVelocityUntilAStateArrivesWhileItsFlagIsS
     EXPECT_NEAR(copy.target.x, 10.0f + 6.0f / 60.0f, 1e-4f) << "the point moves on with the velocity";
 }
 
+// A copy whose flag is set and that has the owner's state (target point and
+// velocity) at hand.
+MoveStateSync Steering(const Vector& at, const Vector& target, const Vector& velocity) {
+    MoveStateSync owner, copy;
+    owner.TrackPosition(Moving(target, velocity));
+    tpk::SerialStream written;
+    owner.WriteState(written, target);
+    MoveStateSync::Output out;
+    copy.TrackRelative(Moving(at, velocity), out);
+    tpk::SerialStream read(written.Data(), written.Size());
+    copy.ReceiveState(read);
+    return copy;
+}
+
+TEST(MoveStateSyncTest, TheCopySteersByTenTimesItsGapButNeverBackAgainstItsMotion) {
+    struct Case {
+        const char* name;
+        Vector at;
+        Vector velocity;  // handed out
+    };
+    // The owner at (10, 2, 0) moving 6 a second along x.
+    const Case kCases[] = {
+        {"on the point", {10.0f, 2.0f, 0.0f, 1.0f}, {6.0f, 0.0f, 0.0f, 0.0f}},
+        {"a quarter behind and aside", {9.75f, 2.0f, 0.25f, 1.0f}, {8.5f, 0.0f, -2.5f, 0.0f}},
+        {"ahead of the point: only the side gap", {10.5f, 2.0f, 0.25f, 1.0f}, {6.0f, 0.0f, -2.5f, 0.0f}},
+        {"far aside: no faster than the owner", {10.0f, 2.0f, 5.0f, 1.0f}, {6.0f, 0.0f, -6.0f, 0.0f}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        MoveStateSync copy = Steering(c.at, {10.0f, 2.0f, 0.0f, 1.0f}, {6.0f, 0.0f, 0.0f, 0.0f});
+        MoveStateSync::Output out;
+        EXPECT_FALSE(copy.TrackRelative(Moving(c.at, {6.0f, 0.0f, 0.0f, 0.0f}), out));
+        ASSERT_EQ(out.apply, 1);
+        EXPECT_NEAR(out.velocity.x, c.velocity.x, 1e-3f);
+        EXPECT_NEAR(out.velocity.y, c.velocity.y, 1e-3f);
+        EXPECT_NEAR(out.velocity.z, c.velocity.z, 1e-3f);
+    }
+}
+
+TEST(MoveStateSyncTest, TheCopyWaitsWhenItsBodyRunsSlowerThanTwoOrDidNotTakeTheVelocity) {
+    struct Case {
+        const char* name;
+        float speed;  // of the owner and of the copy's body
+        float kick;   // added to the body's velocity after the first step
+        bool applies;
+    };
+    const Case kCases[] = {
+        {"2.5 a second", 2.5f, 0.0f, true},
+        {"1.5 a second is all but stopped", 1.5f, 0.0f, false},
+        {"kicked by 0.9", 2.5f, 0.9f, true},
+        {"kicked by 1.1", 2.5f, 1.1f, false},
+    };
+    const Vector at{10.0f, 2.0f, 0.0f, 1.0f};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Vector velocity{c.speed, 0.0f, 0.0f, 0.0f};
+        MoveStateSync copy = Steering(at, at, velocity);
+        MoveStateSync::Output out;
+        copy.TrackRelative(Moving(at, velocity), out);
+        ASSERT_EQ(out.apply, 1) << "the first step after a state is not checked";
+        const Vector moved{at.x + c.speed / 60.0f, at.y, at.z, 1.0f};
+        copy.TrackRelative(Moving(moved, {out.velocity.x, 0.0f, c.kick, 0.0f}), out);
+        EXPECT_EQ(out.apply, c.applies ? 1 : 0);
+        EXPECT_EQ(copy.waiting, c.applies ? 0 : 1);
+    }
+}
+
 TEST(MoveStateSyncTest, BrokenStatesAreRefusedAndChangeNothing) {
     MoveStateSync copy;
     MoveStateSync::Output out;

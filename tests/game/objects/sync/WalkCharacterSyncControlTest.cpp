@@ -49,6 +49,11 @@ TEST(WalkCharacterSyncControlTest, SequencesCompareWithWrapAround) {
         {"5 then 6", 5, 6, true},                          {"6 then 5", 6, 5, false},
         {"-1 then 0", -1, 0, true},                         {"0 then -1", 0, -1, false},
         {"equal is not newer", 5, 5, false},                {"-100 then 20 is within half a turn", -100, 20, true},
+        // Exactly half a turn apart: a fall through the wrap is newer, a
+        // climb of 128 is not.
+        {"0 then -128 is half a turn on", 0, -128, true},   {"1 then -127 is half a turn on", 1, -127, true},
+        {"0 then -127 is behind", 0, -127, false},          {"-128 then 0 is half a turn back", -128, 0, false},
+        {"-127 then 0 is within half a turn", -127, 0, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +99,9 @@ TEST(WalkCharacterSyncControlTest, AFullRingReplacesItsNewestAndSmallTurnsMergeU
     const Case kCases[] = {
         {"a small turn replaces the newest", 0, 0.5f, 1},
         {"a turn past the limit is a new snapshot", 0, 1.0f, 2},
+        // Forward axes at 0.73 and at 0.70: either side of the limit.
+        {"a turn just inside the limit merges", 0, 0.75f, 1},
+        {"a turn just past the limit does not", 0, 0.8f, 2},
         {"a snapped newest is kept", WalkCharacterSyncControl::kSnap, 0.5f, 2},
     };
     for (const Case& c : kCases) {
@@ -163,6 +171,104 @@ TEST(WalkCharacterSyncControlTest, ACopyWalksToTheOwnersStateAndSnapsWhenFarBehi
     copy.Update(out, p, {}, 0.1f, true, 0.0f);
     ASSERT_TRUE(out.flags & WalkSyncOutput::kPosition);
     EXPECT_FLOAT_EQ(out.position.z, 48.0f);
+}
+
+// What the owner writes step by step: its first state and every turn of more
+// than the heading limit (measured from the last turn sent, not from the
+// last step) go out as a snapped state under a new sequence; small turns and
+// moves keep the sequence; an ended state carries no position (flag 8), and
+// one that ended after a move is a snap as well.
+TEST(WalkCharacterSyncControlTest, TheOwnerSendsItsFirstStateAndEveryTurnAsASnapUnderANewSequence) {
+    struct Written {
+        int64_t flags, sequence;
+        bool position;
+    };
+    WalkCharacterSyncControl owner;
+    auto write = [&owner] {
+        tpk::SerialStream stream;
+        EXPECT_TRUE(owner.Serialize(stream));
+        tpk::SerialStream read(stream.Data(), stream.Size());
+        Written w;
+        w.flags = read.ReadInt();
+        w.sequence = read.ReadInt();
+        w.position = read.Cursor() < read.Size();
+        return w;
+    };
+    struct Step {
+        const char* name;
+        int32_t what;  // 0 a state with the heading below, 1 ended still, 2 ended after a move
+        float heading;
+        Written expected;
+    };
+    const Step kSteps[] = {
+        {"the first state", 0, 0.0f, {WalkCharacterSyncControl::kSnap, 1, true}},
+        {"a move with a small turn", 0, 0.3f, {0, 1, true}},
+        {"0.8 from the last turn sent (0.5 from the last step)", 0, 0.8f, {WalkCharacterSyncControl::kSnap, 2, true}},
+        {"no turn", 0, 0.8f, {0, 2, true}},
+        {"ended still", 1, 0.0f, {WalkCharacterSyncControl::kNoState, 2, false}},
+        {"ended after a move", 2, 0.0f,
+         {WalkCharacterSyncControl::kNoState | WalkCharacterSyncControl::kSnap, 2, false}},
+    };
+    float x = 0.0f;
+    for (const Step& step : kSteps) {
+        SCOPED_TRACE(step.name);
+        owner.active = 1;
+        if (step.what == 0) owner.SetLocalState({x += 1.0f, 0.0f, 0.0f, 1.0f}, Heading(step.heading));
+        else owner.Commit(step.what == 2);
+        const Written w = write();
+        EXPECT_EQ(w.flags, step.expected.flags);
+        EXPECT_EQ(w.sequence, step.expected.sequence);
+        EXPECT_EQ(w.position, step.expected.position);
+    }
+}
+
+// A copy that cannot reach the snapshot it plays (its body does not move)
+// keeps trying for 120 steps after playback began and is then put there.
+TEST(WalkCharacterSyncControlTest, APlaybackThatNeverArrivesSnapsAfter120Steps) {
+    WalkCharacterSyncControl copy;
+    copy.Follow({0.0f, 0.0f, 0.0f, 1.0f}, {});
+    ASSERT_TRUE(Feed(copy, 0, 1, {0.0f, 0.0f, 10.0f, 1.0f}));
+    const Vector stuck{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t snappedAt = -1;
+    for (int32_t step = 1; step <= 200 && snappedAt < 0; ++step) {
+        WalkSyncOutput out;
+        copy.Update(out, stuck, {}, 0.1f, true, 0.0f);
+        if (out.flags & WalkSyncOutput::kPosition) {
+            snappedAt = step;
+            EXPECT_FLOAT_EQ(out.position.z, 10.0f);
+        }
+    }
+    // Step 1 starts the playback; the next 120 count down; the one after snaps.
+    EXPECT_EQ(snappedAt, 122);
+    EXPECT_EQ(copy.interpolationState, 0);
+}
+
+// A copy that turns before it walks stands still while the way it must face
+// and the way it faces differ by more than a dot product of 0.999.
+TEST(WalkCharacterSyncControlTest, ACopyThatTurnsFirstWaitsUntilItFacesTheSnapshot) {
+    struct Case {
+        const char* name;
+        float turn;  // radians between the copy's heading and the snapshot's
+        bool walks;
+    };
+    const Case kCases[] = {
+        {"facing it", 0.0f, true},
+        {"0.03 off (0.99955)", 0.03f, true},
+        {"0.06 off (0.9982)", 0.06f, false},
+        {"a quarter turn off", 1.57f, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        WalkCharacterSyncControl copy;
+        copy.turnMode = 1;
+        copy.Follow({0.0f, 0.0f, 0.0f, 1.0f}, {});
+        ASSERT_TRUE(Feed(copy, 0, 1, {0.0f, 0.0f, 5.0f, 1.0f}, Heading(c.turn)));
+        WalkSyncOutput out;
+        copy.Update(out, {0.0f, 0.0f, 0.0f, 1.0f}, Heading(0.0f), 0.1f, false, 0.0f);
+        ASSERT_TRUE(out.flags & WalkSyncOutput::kVelocity);
+        EXPECT_EQ(tpk::mt::Vec3Length(out.velocity) > 0.0f, c.walks);
+        EXPECT_EQ(copy.interpolationState, 2);
+    }
 }
 
 TEST(WalkCharacterSyncControlTest, BrokenStatesAreRefusedAndTraced) {

@@ -8,4 +8,5 @@ vexara_add_test(test_game_sync PREFIX game
     ${CMAKE_CURRENT_LIST_DIR}/RotationSmootherTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ObjectKeysTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/NonFiniteStateTest.cpp
-  LIBS game)
+    ${CMAKE_CURRENT_LIST_DIR}/FlightSteeringTest.cpp
+  LIBS game datakit)

@@ -934,9 +934,24 @@ void Vehicle501_FortressRobo::PreUpdate(const xgs::game::UpdateContext& context)
     xgl::anm::CASController& c = Model().Controller();
     if (c.IsInitialized()) {
         c.Update(1.0f);
-        for (int32_t layer : {m_layerMain, m_layerUpper, m_layerReaction})
-            if (layer >= 0) c.ComputePose(layer);
-        c.DispatchEvents();
+        // The three layers are evaluated one by one, and a pose pass moves
+        // every layer's clock and starts a new event queue: each layer gets
+        // its own step in its own pass, and its events are delivered before
+        // the next one, so the upper and reaction layers' events are seen.
+        const int32_t layers[3] = {m_layerMain, m_layerUpper, m_layerReaction};
+        float advance[3] = {0.0f, 0.0f, 0.0f};
+        for (int32_t k = 0; k < 3; ++k)
+            if (auto* layer = layers[k] >= 0 ? c.GetLayer(layers[k]) : nullptr) {
+                advance[k] = layer->pendingAdvance;
+                layer->pendingAdvance = 0.0f;
+            }
+        for (int32_t k = 0; k < 3; ++k) {
+            auto* layer = layers[k] >= 0 ? c.GetLayer(layers[k]) : nullptr;
+            if (!layer) continue;
+            layer->pendingAdvance = advance[k];
+            c.ComputePose(layers[k]);
+            c.DispatchEvents();
+        }
     }
 }
 

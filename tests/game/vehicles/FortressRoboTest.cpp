@@ -513,4 +513,49 @@ TEST_F(FortressRoboTest, UnderItsAiItCountsDownOnlyNearItsTargetAndPlaysASet) {
     EXPECT_GE(robo->AiSet(), 0);
 }
 
+TEST_F(FortressRoboTest, ThePunchStartsOnItsButtonAndTheSweepFollowsOnlyAfterItsCancelPoint) {
+    F* robo = Standing();
+    ASSERT_NE(robo, nullptr);
+    auto press = [&](uint8_t buttons) {
+        robo->seats[0].input.buttons = buttons;
+        Frames(1);
+        robo->seats[0].input.buttons = 0;
+        Frames(1);
+    };
+    press(0x20);
+    EXPECT_EQ(robo->CurrentAttack(), -1) << "the sweep needs the punch before it";
+    press(0x10);
+    ASSERT_EQ(robo->CurrentAttack(), 0) << "the punch";
+    EXPECT_EQ(robo->CurrentUpper(), F::kUpperAttack);
+    EXPECT_FALSE(robo->AttackReady());
+    press(0x20);
+    EXPECT_EQ(robo->CurrentAttack(), 0) << "before the punch's cancel point the press is lost";
+    ASSERT_TRUE(FramesUntil([&] { return robo->AttackReady(); }, 30)) << "the action_cancel event";
+    EXPECT_EQ(robo->CurrentAttack(), 0);
+    press(0x20);
+    EXPECT_EQ(robo->CurrentAttack(), 1) << "the sweep after the punch";
+    EXPECT_TRUE(FramesUntil([&] { return robo->CurrentUpper() == F::kUpperIdle; }, 120));
+    EXPECT_EQ(robo->CurrentAttack(), -1);
+    // Walking, bit 0 is clear: the punch (condition 1) does not start.
+    robo->seats[0].input.move = {0.0f, -1.0f, 0.0f, 1.0f};
+    Frames(3);
+    ASSERT_EQ(robo->CurrentMove(), F::kWalk);
+    press(0x10);
+    EXPECT_EQ(robo->CurrentAttack(), -1);
+    // The stomp: left trigger, then right, the whole body.
+    robo->seats[0].input.move = {0.0f, 0.0f, 0.0f, 1.0f};
+    ASSERT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kStand; }, 200));
+    Frames(2);
+    robo->seats[0].input.triggers[0] = 1.0f;
+    Frames(2);
+    robo->seats[0].input.triggers[0] = 0.0f;
+    robo->seats[0].input.triggers[1] = 1.0f;
+    Frames(2);
+    robo->seats[0].input.triggers[1] = 0.0f;
+    EXPECT_EQ(robo->CurrentAttack(), 2);
+    EXPECT_EQ(robo->CurrentMove(), F::kBodyAttack);
+    EXPECT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kStand; }, 200));
+    EXPECT_EQ(robo->CurrentUpper(), F::kUpperIdle);
+}
+
 }  // namespace fortress_robo_test

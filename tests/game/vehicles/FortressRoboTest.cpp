@@ -91,6 +91,40 @@ TEST(FortressRoboRules, TheMatcherStartsOnAPressWithItsConditionAndPredecessorAn
     }
 }
 
+TEST(FortressRoboRules, TheListDropsAPredecessorItLacksAndANameItLacksIsNoAttack) {
+    auto attack = [](const char16_t* name, std::vector<const char16_t*> after) {
+        std::vector<TpoNode> names;
+        for (const char16_t* a : after) names.push_back(TpoNode::String(a));
+        return TpoNode::Array({TpoNode::String(name),
+                               TpoNode::Array({TpoNode::Array({TpoNode::Int(1), TpoNode::Int(2)}), TpoNode::Int(15)}),
+                               TpoNode::Array(names), TpoNode::Int(1),
+                               TpoNode::Array({TpoNode::Int(1), TpoNode::String(u"clip"), TpoNode::Float(1.5f)}),
+                               TpoNode::Array({TpoNode::Float(200.0f), TpoNode::Float(0.5f), TpoNode::Int(3)})});
+    };
+    datakit::TpoWriter writer;
+    writer.Add(u"attack_list", TpoNode::Array({attack(u"jab", {}), attack(u"hook", {u"jab", u"uppercut"}),
+                                               attack(u"cross", {u"hook"})}));
+    std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+    tpk::TpoDocument document;
+    ASSERT_TRUE(document.Attach(bytes.data(), bytes.size()));
+    testsupport::TraceCapture trace;
+    const std::vector<F::Attack> attacks = F::ReadAttackList(document.FindValue(u"attack_list"));
+    ASSERT_EQ(attacks.size(), 3u);
+    EXPECT_TRUE(trace.Contains("no predecessor uppercut, dropped"));
+    EXPECT_EQ(attacks[1].predecessors, std::vector<int32_t>({0})) << "not aliased to the first attack";
+    EXPECT_EQ(attacks[2].predecessors, std::vector<int32_t>({1}));
+    EXPECT_EQ(attacks[1].masks, std::vector<uint32_t>({1u, 2u}));
+    EXPECT_EQ(attacks[1].frameLimit, 15);
+    EXPECT_EQ(attacks[1].body, 1);
+    EXPECT_EQ(attacks[1].animation, u"clip");
+    EXPECT_FLOAT_EQ(attacks[1].speed, 1.5f);
+    EXPECT_FLOAT_EQ(attacks[1].damage, 200.0f);
+    EXPECT_EQ(attacks[1].hitClass, 3);
+    EXPECT_EQ(F::FindAttack(attacks, u"cross"), 2);
+    EXPECT_EQ(F::FindAttack(attacks, u"ground_charge"), -1);
+    EXPECT_TRUE(F::ReadAttackList(nullptr).empty());
+}
+
 TEST(FortressRoboRules, TheButtonWordAndTheQuartersAndTheDestructionSchedule) {
     VehicleRiderInput in;
     in.buttons = 0x10 | 0x20 | 0x40 | 0x80 | 0x0F;
@@ -556,6 +590,11 @@ TEST_F(FortressRoboTest, ThePunchStartsOnItsButtonAndTheSweepFollowsOnlyAfterIts
     EXPECT_EQ(robo->CurrentMove(), F::kBodyAttack);
     EXPECT_TRUE(FramesUntil([&] { return robo->CurrentMove() == F::kStand; }, 200));
     EXPECT_EQ(robo->CurrentUpper(), F::kUpperIdle);
+    // A mission's command 0 starts the attack named "ground_charge".
+    int32_t command = 0;
+    EXPECT_TRUE(robo->OnMessage(F::kMsgCommand, &command));
+    EXPECT_EQ(robo->CurrentAttack(), 2);
+    EXPECT_EQ(robo->CurrentMove(), F::kBodyAttack);
 }
 
 }  // namespace fortress_robo_test

@@ -1037,6 +1037,19 @@ bool Vehicle501_FortressRobo::OnMessage(uint32_t code, void* payload) {
     }
 }
 
+void Vehicle501_FortressRobo::ApplyReaction(bool heavy, int32_t reaction, int32_t down, int32_t sound, const Vector& at,
+                                            const Vector& direction) {
+    int32_t d = reaction & 3;
+    m_reaction.ChangeState(&Robo::ReactionPlay, &d);
+    if (heavy) ChangeMove(kDown, down & 3);
+    // The push stays on the ground and within its limit.
+    m_knockBack = mt::Vec3Add(m_knockBack, direction);
+    m_knockBack.y = 0.0f;
+    const float length = FrLength(m_knockBack);
+    if (length > kKnockBackLimit) m_knockBack = mt::Vec3Scale(m_knockBack, kKnockBackLimit / length);
+    PlaySound(sound, at);
+}
+
 bool Vehicle501_FortressRobo::IsDamageable(const DamageInfo& damage) {
     return CurrentMove() != kCarried && VehicleBase::IsDamageable(damage);
 }
@@ -1056,18 +1069,11 @@ void Vehicle501_FortressRobo::OnDamageReaction(DamageInfo& damage) {
     if (damage.kind == 4) {
         const Vector local = FrToLocal(GetWorld(), damage.direction);
         const int32_t d = Quarter(local.x, local.z);
-        m_reaction.ChangeState(&Robo::ReactionPlay, const_cast<int32_t*>(&d));
-        if (FrFinite(damage.direction)) {
-            m_knockBack = mt::Vec3Add(m_knockBack, damage.direction);
-            m_knockBack.y = 0.0f;
-            const float length = FrLength(m_knockBack);
-            if (length > kKnockBackLimit) m_knockBack = mt::Vec3Scale(m_knockBack, kKnockBackLimit / length);
-        }
         const bool heavy = (damage.flags & 0x100) != 0;
-        if (heavy) ChangeMove(kDown, d);
         const int32_t sound = heavy ? kSeHitMedium : ((damage.flags & 0x80) ? kSeHitLarge : kSeHitSmall);
-        PlaySound(sound, hitAt);
-        if (IsOnlineMode()) SendReaction(heavy, d, d, sound, hitAt, damage.direction);
+        const Vector direction = FrFinite(damage.direction) ? damage.direction : Vector{0.0f, 0.0f, 0.0f, 0.0f};
+        ApplyReaction(heavy, d, d, sound, hitAt, direction);
+        if (IsOnlineMode()) SendReaction(heavy, d, d, sound, hitAt, direction);
     }
     const float base = sparkScale * damage.amount / 2.5f;
     if (damage.kind != 0) {
@@ -1240,14 +1246,8 @@ void Vehicle501_FortressRobo::ReceiveEvent(tpk::SerialStream& stream) {
             tpk::DebugPrint("Vehicle501_FortressRobo::ReceiveEvent( broken reaction : dropped )\n");
             return;
         }
-        const int32_t d = static_cast<int32_t>(reaction);
-        m_reaction.ChangeState(&Robo::ReactionPlay, const_cast<int32_t*>(&d));
-        if (heavy != 0) ChangeMove(kDown, static_cast<int32_t>(down));
-        m_knockBack = mt::Vec3Add(m_knockBack, direction);
-        m_knockBack.y = 0.0f;
-        const float length = FrLength(m_knockBack);
-        if (length > kKnockBackLimit) m_knockBack = mt::Vec3Scale(m_knockBack, kKnockBackLimit / length);
-        PlaySound(static_cast<int32_t>(sound), at);
+        ApplyReaction(heavy != 0, static_cast<int32_t>(reaction), static_cast<int32_t>(down), static_cast<int32_t>(sound),
+                      at, direction);
         return;
     }
     if (kind == kEventSparks) {

@@ -310,6 +310,10 @@ private:
     int32_t MoveQuarter() const;
     void Steer(const tpk::mt::Vector& point, float forward, float minimum);
     bool TargetCounts(GameObjectBase*& target) const;
+    // A hit's reaction, here or from a peer: the flinch, the knock-down of
+    // a heavy hit, the knock-back and the class's sound.
+    void ApplyReaction(bool heavy, int32_t reaction, int32_t down, int32_t sound, const tpk::mt::Vector& at,
+                       const tpk::mt::Vector& direction);
     void SendReaction(bool heavy, int32_t reaction, int32_t down, int32_t sound, const tpk::mt::Vector& at,
                       const tpk::mt::Vector& direction);
     void SendRandomState();

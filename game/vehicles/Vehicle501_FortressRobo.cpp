@@ -18,6 +18,8 @@
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/nests/NestEffects.h"
 #include "game/objects/AiRouteExplorer.h"
+#include "game/objects/GameDataLink.h"
+#include "game/vehicles/SeManager.h"
 #include "game/vehicles/VehicleParameterValues.h"
 
 namespace {

@@ -517,22 +517,22 @@ TEST_F(FortressRoboTest, UnderItsAiItCountsDownOnlyNearItsTargetAndPlaysASet) {
     EXPECT_GE(robo->AiCountdown(), F::kCountdownBase - 1);
     EXPECT_LT(robo->AiCountdown(), F::kCountdownBase + F::kCountdownSpread);
     EXPECT_EQ(robo->AiSet(), -1);
-    // An ant 51 units ahead: seen, walked at, but no countdown.
-    auto* ant = Make<nesttest::KitAnt>(u"app:/ant.tpo", 0.0f, 0.0f, 51.0f);
+    // An ant 60 units ahead: seen, walked at, but no countdown.
+    auto* ant = Make<nesttest::KitAnt>(u"app:/ant.tpo", 0.0f, 0.0f, 60.0f);
     ASSERT_NE(ant, nullptr);
     ant->SetTeam(1, true);
     robo->SetTarget(ant);
     Frames(2);
     const int32_t countdown = robo->AiCountdown();
     EXPECT_FALSE(robo->AiSeeking());
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 10; ++i) {
         robo->SetTarget(ant);
-        const mt::Matrix world = robo->GetWorld();
         Frames(1);
-        (void)world;
     }
-    if (std::hypot(ant->GetPosition().x - robo->GetPosition().x, ant->GetPosition().z - robo->GetPosition().z) >= 50.0f)
-        EXPECT_EQ(robo->AiCountdown(), countdown) << "no countdown from 50 units or more";
+    const Vector gap = mt::Vec3Sub(ant->GetPosition(), robo->GetPosition());
+    ASSERT_GE(mt::Vec3Dot(gap, gap), F::kAiNear) << "still 50 units or more away";
+    EXPECT_EQ(robo->AiCountdown(), countdown) << "no countdown from 50 units or more";
+    EXPECT_NE(robo->CurrentMove(), F::kStand) << "walking at it";
     // Close by, it counts down, chooses a set and starts its first attack.
     mt::Matrix near = mt::kIdentityMatrix;
     near.SetRow(3, {0.0f, 0.0f, 20.0f, 1.0f});

@@ -39,7 +39,7 @@ float FoSmooth(float p) { return p * p * (3.0f - 2.0f * p); }
 
 // It faces +z, its left on +x. The root "globalSRT" carries the walk's
 // motion; the hips ("koshi") carry the hull ("body") and the legs; the hull
-// the arms and the gun mount ("guns", tilted by the aim).
+// the arms and the gun mount ("guns").
 enum FortressNode : int32_t {
     kFRoot, kFHips, kFBody, kFGuns, kFCannon, kFGun, kFArmL, kFHandL, kFArmR, kFHandR, kFLegL, kFKneeL, kFFootL,
     kFLegR, kFKneeR, kFFootR, kFNodeCount
@@ -418,7 +418,7 @@ std::string FortressBatch() {
            "REM giant ants far ahead. Walk up to the robot's left foot and press\r\n"
            "REM E (the pad's B) to board it. W A S D (the left stick) walk it a\r\n"
            "REM step at a time ahead, left, back and right; the mouse (the right\r\n"
-           "REM stick) swings the hull and tilts its guns; the fire button (the\r\n"
+           "REM stick) swings the hull; the fire button (the\r\n"
            "REM pad's A or X) fires the cannon and the machine gun. The left\r\n"
            "REM shoulder button punches from a stand, the right one follows the\r\n"
            "REM punch with a sweep; the left trigger, then the right, stomps.\r\n"

@@ -12,7 +12,6 @@
 #include <cmath>
 
 #include "ProgramGlRig.h"
-#include "animation_physics/animation/SoundPresetPlayer.h"
 #include "framework/debug/DebugSystem.h"
 #include "game/enemies/insects/GiantAnt.h"
 #include "game/soldiers/AssultSoldier.h"
@@ -80,13 +79,6 @@ TEST_F(FortressProgramTest, TheVuduviBoardsWalksSwingsFiresAndPunchesTheFriendFi
     WeaponBase* gun = robo->WeaponSlots().size() > 1 ? robo->WeaponSlots()[1].Live() : nullptr;
     ASSERT_TRUE(cannon && gun) << "the cannon and the machine gun are mounted";
     EXPECT_EQ(robo->BoosterCount(), 2u);
-    // Every sound the robot names is in the sample banks.
-    xgl::anm::SoundPresetPlayer* sounds = xgl::anm::GetSoundPresetPlayer();
-    ASSERT_NE(sounds, nullptr);
-    for (const char16_t* name : F::kSoundNames) {
-        audio::SePreset preset;
-        EXPECT_TRUE(sounds->GetSePreset(name, &preset) && preset.HasCue()) << "sound " << static_cast<int>(name[3]);
-    }
     const float antsAtStart = NearestAnt(*scene, mate->GetPosition());
 
     // The Vuduvi walks up to the robot's foot and boards it.

@@ -22,6 +22,7 @@
 #include "tests/support/TestSupport.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/FortressData.h"
+#include "tools/sampledata/SoundData.h"
 
 namespace fortress_robo_test {
 
@@ -161,6 +162,21 @@ TEST(FortressRoboRules, TheButtonWordAndTheQuartersAndTheDestructionSchedule) {
     EXPECT_EQ(foot, 0) << "backwards the foot is inverted";
     F::WalkStepChoice(3, 3, true, walk, foot);
     EXPECT_EQ(foot, 0);
+}
+
+TEST(FortressRoboRules, EverySoundItNamesIsAPresetOfTheSampleBanks) {
+    const std::vector<datakit::CpkFileSpec> entries = sampledata::SoundArchiveEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    std::vector<uint8_t> bytes = entries[0].data;
+    tpk::TpoDocument presets;
+    ASSERT_TRUE(presets.Attach(bytes.data(), bytes.size()));
+    for (const char16_t* name : F::kSoundNames) {
+        const tpk::TpoValue* preset = presets.FindValue(name);
+        ASSERT_NE(preset, nullptr);
+        const tpk::TpoValue* cue = preset->GetElement(0);
+        ASSERT_NE(cue, nullptr);
+        EXPECT_EQ(std::u16string(cue->GetString(u"")).rfind(u"SE_", 0), 0u);
+    }
 }
 
 TEST(FortressRoboRules, TheRecordFlagsOfRiderAndAi) {

@@ -523,6 +523,27 @@ TEST_F(FortressRoboTest, OnlineTheRiderSendsItsActionsTheAiNeverAndACopyStopsWit
     EXPECT_EQ(copy->LastSound(), F::kSeHitMedium);
 }
 
+TEST_F(FortressRoboTest, UnderItsAiItsRecordNeverCarriesActionIndicesAndBringsItsAiStateEvery80th) {
+    m_data.online = true;
+    F* robo = Standing(0.0f, false);
+    ASSERT_NE(robo, nullptr);
+    robo->SetTeam(2, true);
+    robo->SetAiLevel(1.0f);
+    Frames(1);
+    int32_t sent = 0, aiState = 0;
+    for (int n = 0; n < 160; ++n) {
+        tpk::SerialStream out;
+        if (!robo->Serialize(out)) continue;
+        ++sent;
+        tpk::SerialStream read(out);
+        const int64_t flags = read.ReadInt();
+        EXPECT_EQ(flags & (F::kSendInput | F::kSendActions | F::kSendSequences), 0) << n;
+        if (flags & F::kSendAi) ++aiState;
+    }
+    EXPECT_GT(sent, 80) << "positions every second send at least";
+    EXPECT_EQ(aiState, 2) << "its AI state every 80th";
+}
+
 TEST_F(FortressRoboTest, UnderItsAiItCountsDownOnlyNearItsTargetAndPlaysASet) {
     F* robo = Standing(0.0f, false);
     ASSERT_NE(robo, nullptr);

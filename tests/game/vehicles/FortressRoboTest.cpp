@@ -15,6 +15,7 @@
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
+#include "base/math/Random.h"
 #include "game/vehicles/Vehicle501_FortressRobo.h"
 #include "platform/physics/Body.h"
 #include "tests/game/enemies/nests/NestFixture.h"
@@ -542,6 +543,22 @@ TEST_F(FortressRoboTest, UnderItsAiItsRecordNeverCarriesActionIndicesAndBringsIt
     }
     EXPECT_GT(sent, 80) << "positions every second send at least";
     EXPECT_EQ(aiState, 2) << "its AI state every 80th";
+
+    // A peer's random state: taken, stepped once, and with no set chosen
+    // the set is drawn from it at once.
+    ASSERT_EQ(robo->AiSet(), -1);
+    const uint64_t state = 0x123456789ABCDEFull;
+    tpk::SerialStream event;
+    event.WriteInt(F::kEventRandom);
+    event.WriteInt64(static_cast<int64_t>(state));
+    tpk::SerialStream in(event);
+    robo->ReceiveEvent(in);
+    uint64_t expected = state;
+    tpk::mt::RandomStep(expected);
+    EXPECT_EQ(robo->seed2, expected);
+    EXPECT_EQ(robo->AiSet(), tpk::mt::RandomIntOf(expected, 0, 2));
+    EXPECT_EQ(robo->AiCountdown(), 0);
+    EXPECT_EQ(robo->AiSetStep(), 0);
 }
 
 TEST_F(FortressRoboTest, UnderItsAiItCountsDownOnlyNearItsTargetAndPlaysASet) {

@@ -75,6 +75,7 @@
 #include "game/vehicles/VehicleHelicopterVariants.h"
 #include "game/vehicles/VehicleBike.h"
 #include "game/vehicles/VehicleWalkRobo.h"
+#include "game/vehicles/Vehicle501_FortressRobo.h"
 #include "game/vehicles/Vehicle502_GroundRobo.h"
 #include "game/vehicles/VehicleSampleCar.h"
 #include "game/vehicles/VehicleStriker.h"
@@ -229,7 +230,7 @@ const SceneObjectFactoryRow kRows[] = {
     {u"VehicleHelicopter409", &Bind<VehicleHelicopter409>},  // 117
     {u"VehicleHelicopter410", &Bind<VehicleHelicopter410>},  // 118
     {u"VehicleWalkRobo", &Bind<VehicleWalkRobo>},  // 119
-    {u"Vehicle501_FortressRobo", nullptr},  // 120
+    {u"Vehicle501_FortressRobo", &Bind<Vehicle501_FortressRobo>},  // 120
     {u"Vehicle502_GroundRobo", &Bind<Vehicle502_GroundRobo>},  // 121
     {u"VehicleBike", &Bind<VehicleBike>},  // 122
     {u"VehicleStriker", &Bind<VehicleStriker>},  // 123

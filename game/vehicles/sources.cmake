@@ -26,6 +26,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WalkRoboControl.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleWalkRobo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Vehicle502_GroundRobo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Vehicle501_FortressRobo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleSceneLight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleHelicopter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleHelicopterVariants.cpp

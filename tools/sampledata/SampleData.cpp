@@ -51,6 +51,7 @@
 #include "tools/sampledata/VersusData.h"
 #include "tools/sampledata/VehicleData.h"
 #include "tools/sampledata/WalkRoboData.h"
+#include "tools/sampledata/FortressData.h"
 #include "tools/sampledata/WaveData.h"
 #include "tools/sampledata/MenuSceneData.h"
 #include "tools/sampledata/OptionsData.h"
@@ -128,6 +129,7 @@ std::vector<SampleFile> BuildArchives() {
                                   EffectEntries(),
                                   OnlineHudEntries(),
                                   WalkRoboEntries(),
+                                  FortressEntries(),
                                   SoldierEntries(), DeviceEntries(), HitsEntries(), TalkEntries(), PeopleEntries(),
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),

@@ -578,6 +578,17 @@ std::vector<uint8_t> Presets() {
         {u"heli_landing", u"SE_BombThud", 0.9f, 0.6f, 3.0f, 100.0f, 4.0f},
         {u"heli_rotor_strike", u"SE_VehicleHit", 0.8f, 1.6f, 2.0f, 100.0f, 4.0f},
         {u"heli_gatling_spin", u"SE_GatlingSpin", 0.6f, 1.0f, 2.0f, 100.0f, 4.0f},
+        // The fortress robot: its armour struck lightly, hard and very hard,
+        // its wreck's first blast, small bursts and final explosion, and its
+        // hatch closing and opening.
+        {u"vod被ダメ小", u"SE_VehicleHit", 0.7f, 1.1f, 3.0f, 150.0f, 4.0f},
+        {u"vod被ダメ中", u"SE_VehicleHit", 0.9f, 0.8f, 4.0f, 200.0f, 4.0f},
+        {u"vod被ダメ大", u"SE_VehicleHit", 1.0f, 0.6f, 5.0f, 250.0f, 4.0f},
+        {u"vod爆発小", u"SE_Explosion", 1.0f, 0.9f, 10.0f, 250.0f, 4.0f},
+        {u"vod爆発極小", u"SE_Explosion", 0.7f, 1.4f, 6.0f, 200.0f, 4.0f},
+        {u"vod爆発大", u"SE_Explosion", 1.0f, 0.5f, 20.0f, 400.0f, 4.0f},
+        {u"vod搭乗", u"SE_Clunk", 0.9f, 0.7f, 3.0f, 100.0f, 4.0f},
+        {u"vod降車", u"SE_Clunk", 0.9f, 0.85f, 3.0f, 100.0f, 4.0f},
     };
     datakit::TpoWriter writer;
     for (const Preset& p : kPresets) {

@@ -695,6 +695,8 @@ void VehicleHelicopterBase::UpdateAnimation() {
         if (m_varUp >= 0) controller.GetVariable(m_varUp)->floatValue = rotor.liftIndicator;
         if (m_varSpeed >= 0) controller.GetVariable(m_varSpeed)->floatValue = rotor.spin * rotor.animationScale;
         controller.Update(1.0f);
+        for (const int32_t layer : {m_layerMain, m_layerRotor})
+            if (layer >= 0) controller.ComputePose(layer);
         controller.DispatchEvents();
     }
     TurnRotorNode();

@@ -473,6 +473,7 @@ void VehicleHelicopter409::UpdateAnimation() {
         if (m_gatlingLayer >= 0 && controller.GetLayer(m_gatlingLayer)) controller.GetLayer(m_gatlingLayer)->speed = barrelSpin;
     }
     VehicleHelicopterBase::UpdateAnimation();
+    if (m_gatlingLayer >= 0 && controller.IsInitialized()) controller.ComputePose(m_gatlingLayer);
     float pitchT = 0.0f, yawT = 0.0f;
     TrackTarget(pitchT, yawT);
     const float response = gun.riseFactor;

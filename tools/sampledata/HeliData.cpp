@@ -1,8 +1,13 @@
 #include "tools/sampledata/HeliData.h"
 
+#include <array>
+
+#include "tools/datakit/animation/AnimationWriter.h"
+
 #include "tools/datakit/physics/CollisionFileWriter.h"
 #include "tools/datakit/physics/RagdollBindingWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/InsectShapes.h"
 #include "tools/sampledata/VehicleModelKit.h"
 
 namespace sampledata {
@@ -22,6 +27,9 @@ constexpr float kHeliSteel[4] = {0.45f, 0.46f, 0.48f, 1.0f};
 constexpr float kHeliBodyY = 1.35f;
 constexpr float kHeliRotorAt[3] = {0.0f, 2.45f, 0.1f};
 constexpr float kHeliBlade = 4.2f;
+// One turn of the rotor (and of the 409's barrels) in steps at spin 1.
+constexpr float kHeliRevolution = 12.0f;
+constexpr float kHeliTwoPi = 6.2831855f;
 
 // The parts both helicopters share: the cabin with its canopy, the tail
 // boom with its fin and tail rotor, the mast and the rotor "rotor" whose
@@ -262,7 +270,8 @@ void HeliCommonKeys(datakit::TpoWriter& writer, const char16_t* cls, const char1
     writer.Add(u"game_object_durability", TpoNode::Float(durability));
     writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/" + base + u".rab"),
                                                                    TpoNode::String(base + u".mdb")}),
-                                                   TpoNode::Int(0), TpoNode::Data(bundle)}));
+                                                   TpoNode::String(u"app:/object/" + base + u".cas"),
+                                                   TpoNode::Data(bundle)}));
     writer.Add(u"ragdoll",
                TpoNode::Array({TpoNode::String(u"app:/object/" + base + u".hkt"), TpoNode::Data(HeliRagdollBinding())}));
     writer.Add(u"vehicle_riding_position", std::move(seats));
@@ -348,6 +357,60 @@ std::vector<uint8_t> Heli410Parameters() {
     return writer.Write(datakit::Endian::Big);
 }
 
+}  // namespace
+
+// The controller: layer "Main" holds the still "Body"; layer "Roter" plays
+// "RoterRoll", one turn of the "rotor" node about its up axis in
+// `revolution` frames (none at 0: the layer is then left empty),
+// sampled at a phase that grows by "roter_speed" each step, so the rotor
+// turns as fast as it spins; the 409's layer "Gatling" plays "GatlingRoll",
+// a turn of "balkan_main" about its barrels' axis, at the speed the class
+// gives the layer.
+std::vector<uint8_t> HeliController(float revolution, bool gatling) {
+    datakit::CasSpec spec;
+    spec.clips.clips.push_back(InsectClip(u"Body", 60.0f, true, 2));
+    spec.sequences.push_back({u"Body", {0}});
+    const bool rotorClip = revolution > 0.0f;
+    datakit::CanmClipSpec roll = InsectClip(u"RoterRoll", rotorClip ? revolution : kHeliRevolution, true, 13);
+    const uint16_t turn = InsectTrack(spec.clips, roll, [](float p) { return std::array<float, 3>{0.0f, kHeliTwoPi * p, 0.0f}; });
+    roll.nodes.push_back(datakit::CanmNode(u"rotor", datakit::kCanmNoTrack, turn));
+    spec.clips.clips.push_back(roll);
+    spec.sequences.push_back({u"RoterRoll", {1}});
+    spec.variables = {{u"roter_speed", 0, 0.0f, 0}, {u"roter_up", 0, 0.0f, 0}, {u"roter_phase", 0, 0.0f, 0}};
+    // Op 9: phase := phase + roter_speed; op 0: sample the turn at the phase.
+    datakit::CasAnimationSpec spin;
+    spin.name = u"RoterRoll";
+    datakit::CasCommandSpec advance;
+    advance.op = 9;
+    advance.a[0] = datakit::CasVariable(2);
+    advance.a[1] = datakit::CasVariable(2);
+    advance.a[2] = datakit::CasVariable(0);
+    datakit::CasCommandSpec sample;
+    sample.op = 0;
+    sample.a[0] = datakit::CasPose(-1, -1);
+    sample.a[1] = datakit::CasInt(1);
+    sample.a[2] = datakit::CasVariable(2);
+    spin.update = datakit::CasCommandList{advance, sample};
+    spin.end = datakit::CasEndSequence(1);
+    spec.layers.push_back({u"Main", {InsectSequence(u"Body", 0)}});
+    spec.layers.push_back({u"Roter", rotorClip ? std::vector<datakit::CasAnimationSpec>{spin}
+                                               : std::vector<datakit::CasAnimationSpec>{}});
+    if (gatling) {
+        datakit::CanmClipSpec barrels = InsectClip(u"GatlingRoll", kHeliRevolution, true, 13);
+        const uint16_t roll2 =
+            InsectTrack(spec.clips, barrels, [](float p) { return std::array<float, 3>{0.0f, 0.0f, kHeliTwoPi * p}; });
+        barrels.nodes.push_back(datakit::CanmNode(u"balkan_main", datakit::kCanmNoTrack, roll2));
+        spec.clips.clips.push_back(barrels);
+        spec.sequences.push_back({u"GatlingRoll", {2}});
+        spec.layers.push_back({u"Gatling", {InsectSequence(u"GatlingRoll", 2)}});
+        spec.variables.push_back({u"wheel_ratio", 0, 0.0f, 0});
+    }
+    spec.variables.push_back({u"body_ratio", 0, 1.0f, 0});
+    return datakit::WriteCas(spec);
+}
+
+namespace {
+
 std::vector<uint8_t> HeliBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 }  // namespace
@@ -383,12 +446,15 @@ std::vector<datakit::CpkFileSpec> HeliEntries() {
         ArchiveEntry("object", "Heli302.tpo", Heli302Parameters()),
         ArchiveEntry("object", "Heli302.rab", Heli302ModelArchive()),
         ArchiveEntry("object", "Heli302.hkt", HeliRagdoll()),
+        ArchiveEntry("object", "Heli302.cas", HeliController(kHeliRevolution, false)),
         ArchiveEntry("object", "Heli409.tpo", Heli409Parameters()),
         ArchiveEntry("object", "Heli409.rab", Heli409ModelArchive()),
         ArchiveEntry("object", "Heli409.hkt", HeliRagdoll()),
+        ArchiveEntry("object", "Heli409.cas", HeliController(kHeliRevolution, true)),
         ArchiveEntry("object", "Heli410.tpo", Heli410Parameters()),
         ArchiveEntry("object", "Heli410.rab", Heli410ModelArchive()),
         ArchiveEntry("object", "Heli410.hkt", HeliRagdoll()),
+        ArchiveEntry("object", "Heli410.cas", HeliController(kHeliRevolution, false)),
         ArchiveEntry("bat", "heli.bat", HeliBytes(HeliBatch())),
     };
 }

@@ -17,6 +17,7 @@
 
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "base/data/SerialStream.h"
+#include "base/math/Rotation.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/vehicles/VehicleHelicopterVariants.h"
@@ -272,6 +273,56 @@ TEST_F(HeliSceneTest, ARotorStrikeHurtsBothSidesPushesItAwayAndSparksWhileBlades
     heli->OnRotorStrike(point, 0.12f, 2);
     EXPECT_EQ(heli->strikeSpawns, before + 1);
     m_link->block = nullptr;
+}
+
+TEST_F(HeliSceneTest, TheRevolutionIsTheRoterRollClipsLengthAndWithoutOneAStrikeShowsNothing) {
+    struct Case {
+        const char* name;
+        float revolution;  // the clip's length, 0: no clip on the layer
+        int32_t sparks;    // strike effects at spin 1
+    } const kCases[] = {{"a 20-frame turn", 20.0f, 1}, {"no RoterRoll", 0.0f, 0}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Write("OBJECT/HELI302.CAS", sampledata::HeliController(c.revolution, false));
+        H302* heli = Make<H302>(u"app:/object/Heli302.tpo", 0.0f, 0.0f, 0.0f);
+        ASSERT_NE(heli, nullptr);
+        EXPECT_FLOAT_EQ(heli->GetRevolutionSteps(), c.revolution);
+        Frames(2);
+        heli->rotor.spin = 1.0f;
+        heli->rotor.liftIndicator = 1.0f;
+        const Vector hub = heli->Model().Nodes().nodes[static_cast<size_t>(heli->GetRotorNode())].world.GetRow(3);
+        pal::physics::CdPoint point;
+        point.position = {hub.x + 3.9f, hub.y, hub.z, 1.0f};
+        point.normal = {-1.0f, 0.0f, 0.0f, 0.0f};
+        heli->OnRotorStrike(point, 2.0f, 0);
+        EXPECT_EQ(heli->strikeCount, 1);
+        EXPECT_EQ(heli->strikeSpawns, c.sparks);
+        heli->Remove();
+        Frames(1);
+    }
+}
+
+TEST_F(HeliSceneTest, TheRotorClipTurnsTheRotorAsFastAsItSpins) {
+    H302* heli = Make<H302>(u"app:/object/Heli302.tpo", 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(heli, nullptr);
+    EXPECT_FLOAT_EQ(heli->GetRevolutionSteps(), 12.0f) << "the sample's RoterRoll";
+    const auto& rotor = heli->Model().Nodes().nodes[static_cast<size_t>(heli->GetRotorNode())];
+    auto angle = [&] { return std::atan2(-rotor.local.m[0][2], rotor.local.m[0][0]); };
+    Frames(3);
+    const float still = angle();
+    Frames(3);
+    EXPECT_FLOAT_EQ(angle(), still) << "nobody aboard, no spin: the rotor stands";
+    ASSERT_TRUE(Board(heli, 0, false));
+    for (int i = 0; i < 200 && heli->rotor.spin < 0.5f; ++i) Frames(1);
+    ASSERT_GE(heli->rotor.spin, 0.5f);
+    // Hold the spin and watch one step: 2 pi / 12 x spin.
+    heli->rotor.spinUpRate = heli->rotor.spinDownRate = 0.0f;
+    const float spin = heli->rotor.spin;
+    const float before = angle();
+    Frames(1);
+    float turned = std::fabs(angle() - before);
+    if (turned > mt::kPi) turned = mt::kTwoPi - turned;
+    EXPECT_NEAR(turned, mt::kTwoPi / 12.0f * spin, 0.02f);
 }
 
 TEST_F(HeliSceneTest, TheLaserCastsInItsFirstEnabledStepAndStopsTenAheadAtTheGround) {

@@ -341,19 +341,26 @@ std::vector<uint8_t> Heli410Parameters() {
     HeliCommonKeys(writer, u"VehicleHelicopter410", u"Heli410", 2200.0f, HeliSoundTable(u"turret_motor", u"turret_motor_stop"),
                    Heli410Bundle(),
                    TpoNode::Array({VehicleSeatEntry(u"enter_pilot", u"ride_pilot", u"camera_pilot", u"Vehicle_Driver", 0),
+                                   // The gunners' keys are the pilot's: the mouse aims,
+                                   // its left button fires.
                                    VehicleSeatEntry(u"enter_gunner_l", u"ride_gunner_l", u"camera_gunner_l",
-                                                    u"Vehicle_Gunner", 1),
+                                                    u"Vehicle_Gunner", 0),
                                    VehicleSeatEntry(u"enter_gunner_r", u"ride_gunner_r", u"camera_gunner_r",
-                                                    u"Vehicle_Gunner", 1)}));
+                                                    u"Vehicle_Gunner", 0)}));
     // The left cannon worked from seat 1, the right from seat 2.
     writer.Add(u"vehicle_weapon_setting",
                TpoNode::Array({TpoNode::Array({TpoNode::String(u"canon_barrel_l"), TpoNode::Int(1)}),
                                TpoNode::Array({TpoNode::String(u"canon_barrel_r"), TpoNode::Int(2)})}));
     // Each cannon turns 60 degrees either way and tilts 30 up and down.
     writer.Add(u"heli_gatling_ctrl", VehicleFloats({-60.0f, 60.0f, -30.0f, 30.0f}));
+    // [2][0] each cannon: the shot kicks the barrel up and aside, the
+    // cannon turns 60 degrees a second at full stick.
     writer.Add(u"mission_setup",
                TpoNode::Array({VehicleFloats({1.0f, 1.0f}), HeliFlight(),
-                               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicleCannon.tpo")})})}));
+                               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicleCannon.tpo"),
+                                                               TpoNode::Array({TpoNode::String(u"AimRecoil"),
+                                                                               VehicleFloats({0.02f, 0.02f})}),
+                                                               VehicleFloats({60.0f, 0.2f, 0.15f})})})}));
     return writer.Write(datakit::Endian::Big);
 }
 

@@ -391,6 +391,15 @@ TEST_F(HeliSceneTest, The410sPilotNeverFiresWhileEachGunnerFiresHisCannon) {
         fired = right->ammo != rightAmmo;
     }
     EXPECT_TRUE(fired) << "the gunner in seat 2 fires the right cannon";
+
+    // His stick turns his cannon only; the empty seat's cannon stands.
+    for (int i = 0; i < 20; ++i) {
+        heli->seats[2].input.aim.x = 1.0f;
+        heli->seats[0].input.aim.x = 1.0f;
+        Frames(1);
+    }
+    EXPECT_GT(std::fabs(heli->cannons[1].yaw.angle), 0.1f) << "the right cannon turned";
+    EXPECT_EQ(heli->cannons[0].yaw.angle, 0.0f) << "the pilot's stick turns no cannon";
     EXPECT_EQ(left->ammo, leftAmmo);
 }
 

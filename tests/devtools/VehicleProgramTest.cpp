@@ -1061,6 +1061,22 @@ protected:
         return n;
     }
     float Height(VehicleHelicopterBase& heli) { return heli.GetBody()->GetPosition().y; }
+    // Ahead until `shortOf` before the helicopter's line, then sideways with
+    // the key until a seat is in reach.
+    bool WalkToSideDoor(const VehicleHelicopterBase& heli, SoldierBase& player, float shortOf, int32_t sideways) {
+        keys.device = 0;
+        player.playerInput = &keys;
+        keys.buttons[kForward].held = 1;
+        const bool lined =
+            FramesUntil(*m_app, [&] { return player.GetPosition().z > heli.GetPosition().z - shortOf; }, 200);
+        keys.buttons[kForward].held = 0;
+        if (!lined) return false;
+        keys.buttons[sideways].held = 1;
+        const bool reached = FramesUntil(*m_app, [&] { return heli.HasFreeSeatInReach(player); }, 300);
+        keys.buttons[sideways].held = 0;
+        Frames(*m_app, 10, 1);
+        return reached;
+    }
 };
 
 TEST_F(HeliProgramTest, TheVuduviBoardsThe302SpinsItUpLiftsOffFiresBothGunsFliesAndLandsWithAThud) {
@@ -1135,16 +1151,7 @@ TEST_F(HeliProgramTest, The409sLaserSightFindsTheNearestAntBelowAndItsGatlingFir
     EXPECT_FLOAT_EQ(laser->fullLength, heli->lockRange);
     EXPECT_FALSE(laser->enabled) << "off while nobody flies it";
 
-    // Up to the door's line, then left to it.
-    keys.device = 0;
-    player->playerInput = &keys;
-    keys.buttons[kForward].held = 1;
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return player->GetPosition().z > heli->GetPosition().z - 0.4f; }, 200));
-    keys.buttons[kForward].held = 0;
-    keys.buttons[kLeft].held = 1;
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->HasFreeSeatInReach(*player); }, 300)) << "to its door";
-    keys.buttons[kLeft].held = 0;
-    Frames(*m_app, 10, 1);
+    ASSERT_TRUE(WalkToSideDoor(*heli, *player, 0.4f, kLeft)) << "to its door";
     Press(kRide);
     ASSERT_EQ(heli->seats[0].occupant, player);
     Frames(*m_app, 4, 1);
@@ -1188,15 +1195,7 @@ TEST_F(HeliProgramTest, TheVuduviTakesThe410sLeftGunnersSeatAimsHisCannonWithThe
     ASSERT_TRUE(left && right) << "a cannon each side";
     EXPECT_FLOAT_EQ(heli->GetRevolutionSteps(), 12.0f) << "its rotor clip";
 
-    keys.device = 0;
-    player->playerInput = &keys;
-    keys.buttons[kForward].held = 1;
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return player->GetPosition().z > heli->GetPosition().z - 0.6f; }, 200));
-    keys.buttons[kForward].held = 0;
-    keys.buttons[kRight].held = 1;
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->HasFreeSeatInReach(*player); }, 300)) << "to its left door";
-    keys.buttons[kRight].held = 0;
-    Frames(*m_app, 10, 1);
+    ASSERT_TRUE(WalkToSideDoor(*heli, *player, 0.6f, kRight)) << "to its left door";
     Press(kRide);
     ASSERT_EQ(heli->seats[1].occupant, player) << "the left gunner's seat";
     ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->rotor.spin >= heli->rotor.idleSpin; }, 400, 1))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include "animation_physics/animation/AnimationModel.h"
 #include "animation_physics/physics/CollisionFilter.h"
@@ -634,7 +635,11 @@ void VehicleHelicopterBase::OnRotorStrike(const ph::CdPoint& point, float streng
     const float spin = rotor.spin;
     ContactDamage().AddCastHit(point, point.objectB == rotor.phantom.Get() ? 0 : 1, p,
                                Vector{-d.x * spin, -d.y * spin, -d.z * spin, 0.0f});
-    rotorDamage.AddContact(nullptr, point, Vector{-m.x * spin, -m.y * spin, -m.z * spin, 0.0f});
+    // The blades' record has no body of its own: it takes the first object
+    // of the point as the one struck, so that must not be the rotor's probe.
+    ph::CdPoint struck = point;
+    if (struck.objectA == rotor.phantom.Get()) std::swap(struck.objectA, struck.objectB);
+    rotorDamage.AddContact(nullptr, struck, Vector{-m.x * spin, -m.y * spin, -m.z * spin, 0.0f});
     if (ph::RigidBody* body = GetBody()) {
         body->Activate();
         body->ApplyPointImpulse(ToPhysics(mt::Vec3Scale(d, strength)), ToPhysics(p));
@@ -647,6 +652,7 @@ void VehicleHelicopterBase::OnRotorStrike(const ph::CdPoint& point, float streng
         const float angular = kHeliStepsPerSecond / L * mt::kTwoPi * (spin * rotor.animationScale);
         if (angular >= mt::kTwoPi / B) {
             SpawnStrikeEffect(material, p, m, strength);
+            ++strikeSpawns;
             if (rotor.liftIndicator > 0.0f && rotor.TakeStrikeSound()) {
                 sounds.PlayScaled(kSeStrike, p, 1.0f, std::clamp(spin / rotor.liftIndicator, 0.0f, 1.0f));
                 ++strikeEffects;
@@ -689,6 +695,8 @@ void VehicleHelicopterBase::UpdateAnimation() {
         if (m_varUp >= 0) controller.GetVariable(m_varUp)->floatValue = rotor.liftIndicator;
         if (m_varSpeed >= 0) controller.GetVariable(m_varSpeed)->floatValue = rotor.spin * rotor.animationScale;
         controller.Update(1.0f);
+        for (const int32_t layer : {m_layerMain, m_layerRotor})
+            if (layer >= 0) controller.ComputePose(layer);
         controller.DispatchEvents();
     }
     TurnRotorNode();

@@ -284,7 +284,8 @@ public:
     int32_t silentSteps = 0;
     // Counts of what the step did, for the program's own checks.
     int32_t strikeCount = 0;
-    int32_t strikeEffects = 0;
+    int32_t strikeEffects = 0;  // strike sounds played
+    int32_t strikeSpawns = 0;   // strike effects spawned
     int32_t landingSounds = 0;
 
 protected:

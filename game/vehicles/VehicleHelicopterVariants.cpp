@@ -296,8 +296,12 @@ bool VehicleHelicopter409::StepBarrels(float& spin, bool trigger) {
         spin = std::max(0.0f, spin - kBarrelStep);
         return false;
     }
+    // Only barrels already held at full spin fire: they reach it on the
+    // 27th step and the first shot leaves on the 28th, so the gun fires
+    // nothing while it spins up.
+    const bool spun = spin >= kBarrelMax;
     spin = std::min(kBarrelMax, spin + kBarrelStep);
-    return spin >= kBarrelMax;
+    return spun;
 }
 
 void VehicleHelicopter409::StepGear(float& ratio, float& slow, bool boarded, float speed, bool groundBelow) {
@@ -469,6 +473,7 @@ void VehicleHelicopter409::UpdateAnimation() {
         if (m_gatlingLayer >= 0 && controller.GetLayer(m_gatlingLayer)) controller.GetLayer(m_gatlingLayer)->speed = barrelSpin;
     }
     VehicleHelicopterBase::UpdateAnimation();
+    if (m_gatlingLayer >= 0 && controller.IsInitialized()) controller.ComputePose(m_gatlingLayer);
     float pitchT = 0.0f, yawT = 0.0f;
     TrackTarget(pitchT, yawT);
     const float response = gun.riseFactor;

@@ -145,8 +145,9 @@ public:
     void WriteVariantState(tpk::SerialStream& stream) override;
     bool ReadVariantState(tpk::SerialStream& stream) override;
 
-    // One step of the barrels: up by 0.075 with the trigger (true once at
-    // 2, when they fire), down by 0.075 without, within [0, 2].
+    // One step of the barrels: up by 0.075 with the trigger, down by 0.075
+    // without, within [0, 2]; true (they fire) when the trigger finds them
+    // already held at 2.
     static bool StepBarrels(float& spin, bool trigger);
     // One step of the landing gear (wheel ratio 1 up, 0 down).
     static void StepGear(float& ratio, float& slowTime, bool boarded, float speed, bool groundBelow);

@@ -1061,6 +1061,22 @@ protected:
         return n;
     }
     float Height(VehicleHelicopterBase& heli) { return heli.GetBody()->GetPosition().y; }
+    // Ahead until `shortOf` before the helicopter's line, then sideways with
+    // the key until a seat is in reach.
+    bool WalkToSideDoor(const VehicleHelicopterBase& heli, SoldierBase& player, float shortOf, int32_t sideways) {
+        keys.device = 0;
+        player.playerInput = &keys;
+        keys.buttons[kForward].held = 1;
+        const bool lined =
+            FramesUntil(*m_app, [&] { return player.GetPosition().z > heli.GetPosition().z - shortOf; }, 200);
+        keys.buttons[kForward].held = 0;
+        if (!lined) return false;
+        keys.buttons[sideways].held = 1;
+        const bool reached = FramesUntil(*m_app, [&] { return heli.HasFreeSeatInReach(player); }, 300);
+        keys.buttons[sideways].held = 0;
+        Frames(*m_app, 10, 1);
+        return reached;
+    }
 };
 
 TEST_F(HeliProgramTest, TheVuduviBoardsThe302SpinsItUpLiftsOffFiresBothGunsFliesAndLandsWithAThud) {
@@ -1135,16 +1151,7 @@ TEST_F(HeliProgramTest, The409sLaserSightFindsTheNearestAntBelowAndItsGatlingFir
     EXPECT_FLOAT_EQ(laser->fullLength, heli->lockRange);
     EXPECT_FALSE(laser->enabled) << "off while nobody flies it";
 
-    // Up to the door's line, then left to it.
-    keys.device = 0;
-    player->playerInput = &keys;
-    keys.buttons[kForward].held = 1;
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return player->GetPosition().z > heli->GetPosition().z - 0.4f; }, 200));
-    keys.buttons[kForward].held = 0;
-    keys.buttons[kLeft].held = 1;
-    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->HasFreeSeatInReach(*player); }, 300)) << "to its door";
-    keys.buttons[kLeft].held = 0;
-    Frames(*m_app, 10, 1);
+    ASSERT_TRUE(WalkToSideDoor(*heli, *player, 0.4f, kLeft)) << "to its door";
     Press(kRide);
     ASSERT_EQ(heli->seats[0].occupant, player);
     Frames(*m_app, 4, 1);
@@ -1169,6 +1176,43 @@ TEST_F(HeliProgramTest, The409sLaserSightFindsTheNearestAntBelowAndItsGatlingFir
     Frames(*m_app, 20, 1);
     keys.buttons[kSeatFire].held = 0;
     EXPECT_LT(heli->WeaponSlots()[0].Live()->ammo, ammo) << "the gatling fired";
+}
+
+// The 410 to the Vuduvi's right: walking up to its left side door seats
+// him as its left gunner; the mouse turns his cannon and the fire button
+// fires it, the other cannon silent, while the empty pilot's seat flies
+// nothing.
+TEST_F(HeliProgramTest, TheVuduviTakesThe410sLeftGunnersSeatAimsHisCannonWithTheMouseAndFiresIt) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 6, 3);
+    AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
+    auto* heli = programgl::OnlyOne<VehicleHelicopter410>(*scene);
+    ASSERT_TRUE(player && heli && heli->IsBuilt());
+    ASSERT_EQ(heli->SeatCount(), 3) << "a pilot and two gunners";
+    WeaponBase* left = heli->WeaponSlots()[0].Live();
+    WeaponBase* right = heli->WeaponSlots()[1].Live();
+    ASSERT_TRUE(left && right) << "a cannon each side";
+    EXPECT_FLOAT_EQ(heli->GetRevolutionSteps(), 12.0f) << "its rotor clip";
+
+    ASSERT_TRUE(WalkToSideDoor(*heli, *player, 0.6f, kRight)) << "to its left door";
+    Press(kRide);
+    ASSERT_EQ(heli->seats[1].occupant, player) << "the left gunner's seat";
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return heli->rotor.spin >= heli->rotor.idleSpin; }, 400, 1))
+        << "anybody aboard spins the rotor up to idle";
+
+    keys.buttons[kMouseX].value = 48.0f;
+    Frames(*m_app, 20, 1);
+    keys.buttons[kMouseX].value = 0.0f;
+    Frames(*m_app, 1, 1);
+    EXPECT_GT(std::fabs(heli->cannons[0].yaw.angle), 0.1f) << "the left cannon turned";
+    EXPECT_EQ(heli->cannons[1].yaw.angle, 0.0f) << "the right one waits for its gunner";
+
+    const int32_t leftAmmo = left->ammo, rightAmmo = right->ammo;
+    keys.buttons[kSeatFire].held = 1;
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return left->ammo < leftAmmo; }, 120, 1)) << "the left cannon fires";
+    keys.buttons[kSeatFire].held = 0;
+    EXPECT_EQ(right->ammo, rightAmmo);
 }
 
 }  // namespace vehicle_program_test

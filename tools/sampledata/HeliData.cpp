@@ -1,8 +1,13 @@
 #include "tools/sampledata/HeliData.h"
 
+#include <array>
+
+#include "tools/datakit/animation/AnimationWriter.h"
+
 #include "tools/datakit/physics/CollisionFileWriter.h"
 #include "tools/datakit/physics/RagdollBindingWriter.h"
 #include "tools/sampledata/ArchiveEntry.h"
+#include "tools/sampledata/InsectShapes.h"
 #include "tools/sampledata/VehicleModelKit.h"
 
 namespace sampledata {
@@ -15,12 +20,16 @@ constexpr float kHeliOlive[4] = {0.3f, 0.36f, 0.22f, 1.0f};
 constexpr float kHeliGrey[4] = {0.24f, 0.26f, 0.28f, 1.0f};
 constexpr float kHeliDark[4] = {0.07f, 0.07f, 0.07f, 1.0f};
 constexpr float kHeliGlass[4] = {0.25f, 0.4f, 0.5f, 1.0f};
+constexpr float kHeli410Sand[4] = {0.55f, 0.48f, 0.33f, 1.0f};
 constexpr float kHeliSteel[4] = {0.45f, 0.46f, 0.48f, 1.0f};
 // The fuselage's centre above the ground (the root, where the skids
 // stand), the rotor's hub, the blades' reach. World units.
 constexpr float kHeliBodyY = 1.35f;
 constexpr float kHeliRotorAt[3] = {0.0f, 2.45f, 0.1f};
 constexpr float kHeliBlade = 4.2f;
+// One turn of the rotor (and of the 409's barrels) in steps at spin 1.
+constexpr float kHeliRevolution = 12.0f;
+constexpr float kHeliTwoPi = 6.2831855f;
 
 // The parts both helicopters share: the cabin with its canopy, the tail
 // boom with its fin and tail rotor, the mast and the rotor "rotor" whose
@@ -142,6 +151,35 @@ std::vector<uint8_t> Heli409ModelArchive() {
     return model.Archive(u"Heli409.mdb");
 }
 
+// The 410 transport: a wider cabin on skids, a side cannon each side on a
+// turret "gun_emplacement_l"/"_r" (it turns) whose barrel node
+// "canon_barrel_l"/"_r" tilts, and each gunner's camera "gunCam_l"/"_r"
+// behind and above his cannon.
+std::vector<uint8_t> Heli410ModelArchive() {
+    VehicleBoxModel model({u"Paint", u"Dark", u"Glass", u"Steel"});
+    model.Materials({kHeli410Sand, kHeliDark, kHeliGlass, kHeliSteel});
+    HeliAirframe(model, 1.05f);
+    HeliSkids(model);
+    const float centre[3] = {0.0f, 0.0f, 0.0f};
+    const char16_t* turrets[2] = {u"gun_emplacement_l", u"gun_emplacement_r"};
+    const char16_t* barrels[2] = {u"canon_barrel_l", u"canon_barrel_r"};
+    const char16_t* cameras[2] = {u"gunCam_l", u"gunCam_r"};
+    for (int i = 0; i < 2; ++i) {
+        const float x = i == 0 ? 1.3f : -1.3f;
+        const float turretAt[3] = {x, kHeliBodyY - 0.1f, 0.6f};
+        const int32_t turret = model.Node(0, turrets[i], turretAt);
+        const float ring[3] = {0.22f, 0.1f, 0.22f};
+        model.Box(turret, ring, centre, 3);
+        const int32_t barrel = model.Node(turret, barrels[i], centre);
+        const float breech[3] = {0.14f, 0.14f, 0.3f}, tube[3] = {0.06f, 0.06f, 0.7f}, tubeAt[3] = {0.0f, 0.0f, 0.9f};
+        model.Box(barrel, breech, centre, 1);
+        model.Box(barrel, tube, tubeAt, 1);
+        const float cameraAt[3] = {x * 1.2f, kHeliBodyY + 0.9f, -2.2f};
+        model.Node(0, cameras[i], cameraAt);
+    }
+    return model.Archive(u"Heli410.mdb");
+}
+
 std::vector<uint8_t> HeliRagdoll() {
     datakit::RagdollSpec spec;
     datakit::RagdollBoneSpec body;
@@ -174,6 +212,27 @@ std::vector<uint8_t> HeliBundle() {
     });
 }
 
+// The 410 adds its two gunners: in at the side doors, seated at their
+// cannons (seen), each seen from behind and above his cannon.
+std::vector<uint8_t> Heli410Bundle() {
+    const std::vector<uint8_t> hidden = VehicleBlock({{u"DispCharacter", TpoNode::Int(0)}});
+    return LocatorBundle({
+        {u"center", u"Root", {0.0f, kHeliBodyY, 0.0f}, 0.0f, {}},
+        {u"enter_pilot", u"Root", {-2.2f, 0.0f, 1.2f}, 1.2f, {}},
+        {u"ride_pilot", u"Root", {0.0f, kHeliBodyY, 1.2f}, 0.0f, hidden},
+        {u"camera_pilot", u"Root", {0.0f, 5.0f, -13.0f}, 0.0f, ChaseCamera(u"look_pilot")},
+        {u"look_pilot", u"Root", {0.0f, 1.5f, 4.0f}, 0.0f, {}},
+        {u"enter_gunner_l", u"Root", {2.4f, 0.0f, -0.2f}, 1.2f, {}},
+        {u"ride_gunner_l", u"Root", {0.9f, kHeliBodyY - 0.6f, 0.0f}, 0.0f, {}},
+        {u"camera_gunner_l", u"Root", {3.5f, 3.0f, -6.0f}, 0.0f, ChaseCamera(u"look_gunner_l")},
+        {u"look_gunner_l", u"Root", {6.0f, 1.0f, 6.0f}, 0.0f, {}},
+        {u"enter_gunner_r", u"Root", {-2.4f, 0.0f, -0.2f}, 1.2f, {}},
+        {u"ride_gunner_r", u"Root", {-0.9f, kHeliBodyY - 0.6f, 0.0f}, 0.0f, {}},
+        {u"camera_gunner_r", u"Root", {-3.5f, 3.0f, -6.0f}, 0.0f, ChaseCamera(u"look_gunner_r")},
+        {u"look_gunner_r", u"Root", {-6.0f, 1.0f, 6.0f}, 0.0f, {}},
+    });
+}
+
 // Rows 0-15: idle and flying rotor, landing, hits, rotor strike, the
 // wreck's break, fire and burst, doors, water, then the variant's two.
 TpoNode HeliSoundTable(const char16_t* variant0, const char16_t* variant1) {
@@ -203,17 +262,19 @@ TpoNode HeliDeadEffect() {
 // Lift 24.5 against gravity 14.7 hovers at spin 0.6; idle is 0.55, so the
 // let-go collective sinks it gently.
 void HeliCommonKeys(datakit::TpoWriter& writer, const char16_t* cls, const char16_t* name, float durability,
-                    TpoNode sounds) {
+                    TpoNode sounds, const std::vector<uint8_t>& bundle = HeliBundle(),
+                    TpoNode seats = TpoNode::Array({VehicleSeatEntry(u"enter_pilot", u"ride_pilot", u"camera_pilot",
+                                                                     u"Vehicle_Driver", 0)})) {
     const std::u16string base(name);
     writer.Add(u"xgs_scene_object_class", TpoNode::String(cls));
     writer.Add(u"game_object_durability", TpoNode::Float(durability));
     writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/" + base + u".rab"),
                                                                    TpoNode::String(base + u".mdb")}),
-                                                   TpoNode::Int(0), TpoNode::Data(HeliBundle())}));
+                                                   TpoNode::String(u"app:/object/" + base + u".cas"),
+                                                   TpoNode::Data(bundle)}));
     writer.Add(u"ragdoll",
                TpoNode::Array({TpoNode::String(u"app:/object/" + base + u".hkt"), TpoNode::Data(HeliRagdollBinding())}));
-    writer.Add(u"vehicle_riding_position",
-               TpoNode::Array({VehicleSeatEntry(u"enter_pilot", u"ride_pilot", u"camera_pilot", u"Vehicle_Driver", 0)}));
+    writer.Add(u"vehicle_riding_position", std::move(seats));
     writer.Add(u"heli_movement", TpoNode::Array({VehicleFloats({0.98f, 24.5f, 0.97f, 1.0f}), VehicleFloats({0.08f, 0.3f, 2.0f})}));
     writer.Add(u"heli_rigid_body", TpoNode::Array({VehicleFloats({0.0f, 1.05f, 0.3f}), VehicleFloats({1.1f, 1.05f, 2.4f}),
                                                    TpoNode::Float(0.8f)}));
@@ -275,6 +336,88 @@ std::vector<uint8_t> Heli409Parameters() {
     return writer.Write(datakit::Endian::Big);
 }
 
+std::vector<uint8_t> Heli410Parameters() {
+    datakit::TpoWriter writer;
+    HeliCommonKeys(writer, u"VehicleHelicopter410", u"Heli410", 2200.0f, HeliSoundTable(u"turret_motor", u"turret_motor_stop"),
+                   Heli410Bundle(),
+                   TpoNode::Array({VehicleSeatEntry(u"enter_pilot", u"ride_pilot", u"camera_pilot", u"Vehicle_Driver", 0),
+                                   // The gunners' keys are the pilot's: the mouse aims,
+                                   // its left button fires.
+                                   VehicleSeatEntry(u"enter_gunner_l", u"ride_gunner_l", u"camera_gunner_l",
+                                                    u"Vehicle_Gunner", 0),
+                                   VehicleSeatEntry(u"enter_gunner_r", u"ride_gunner_r", u"camera_gunner_r",
+                                                    u"Vehicle_Gunner", 0)}));
+    // The left cannon worked from seat 1, the right from seat 2.
+    writer.Add(u"vehicle_weapon_setting",
+               TpoNode::Array({TpoNode::Array({TpoNode::String(u"canon_barrel_l"), TpoNode::Int(1)}),
+                               TpoNode::Array({TpoNode::String(u"canon_barrel_r"), TpoNode::Int(2)})}));
+    // Each cannon turns 60 degrees either way and tilts 30 up and down.
+    writer.Add(u"heli_gatling_ctrl", VehicleFloats({-60.0f, 60.0f, -30.0f, 30.0f}));
+    // [2][0] each cannon: the shot kicks the barrel up and aside, the
+    // cannon turns 60 degrees a second at full stick.
+    writer.Add(u"mission_setup",
+               TpoNode::Array({VehicleFloats({1.0f, 1.0f}), HeliFlight(),
+                               TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/SampleVehicleCannon.tpo"),
+                                                               TpoNode::Array({TpoNode::String(u"AimRecoil"),
+                                                                               VehicleFloats({0.02f, 0.02f})}),
+                                                               VehicleFloats({60.0f, 0.2f, 0.15f})})})}));
+    return writer.Write(datakit::Endian::Big);
+}
+
+}  // namespace
+
+// The controller: layer "Main" holds the still "Body"; layer "Roter" plays
+// "RoterRoll", one turn of the "rotor" node about its up axis in
+// `revolution` frames (none at 0: the layer is then left empty),
+// sampled at a phase that grows by "roter_speed" each step, so the rotor
+// turns as fast as it spins; the 409's layer "Gatling" plays "GatlingRoll",
+// a turn of "balkan_main" about its barrels' axis, at the speed the class
+// gives the layer.
+std::vector<uint8_t> HeliController(float revolution, bool gatling) {
+    datakit::CasSpec spec;
+    spec.clips.clips.push_back(InsectClip(u"Body", 60.0f, true, 2));
+    spec.sequences.push_back({u"Body", {0}});
+    const bool rotorClip = revolution > 0.0f;
+    datakit::CanmClipSpec roll = InsectClip(u"RoterRoll", rotorClip ? revolution : kHeliRevolution, true, 13);
+    const uint16_t turn = InsectTrack(spec.clips, roll, [](float p) { return std::array<float, 3>{0.0f, kHeliTwoPi * p, 0.0f}; });
+    roll.nodes.push_back(datakit::CanmNode(u"rotor", datakit::kCanmNoTrack, turn));
+    spec.clips.clips.push_back(roll);
+    spec.sequences.push_back({u"RoterRoll", {1}});
+    spec.variables = {{u"roter_speed", 0, 0.0f, 0}, {u"roter_up", 0, 0.0f, 0}, {u"roter_phase", 0, 0.0f, 0}};
+    // Op 9: phase := phase + roter_speed; op 0: sample the turn at the phase.
+    datakit::CasAnimationSpec spin;
+    spin.name = u"RoterRoll";
+    datakit::CasCommandSpec advance;
+    advance.op = 9;
+    advance.a[0] = datakit::CasVariable(2);
+    advance.a[1] = datakit::CasVariable(2);
+    advance.a[2] = datakit::CasVariable(0);
+    datakit::CasCommandSpec sample;
+    sample.op = 0;
+    sample.a[0] = datakit::CasPose(-1, -1);
+    sample.a[1] = datakit::CasInt(1);
+    sample.a[2] = datakit::CasVariable(2);
+    spin.update = datakit::CasCommandList{advance, sample};
+    spin.end = datakit::CasEndSequence(1);
+    spec.layers.push_back({u"Main", {InsectSequence(u"Body", 0)}});
+    spec.layers.push_back({u"Roter", rotorClip ? std::vector<datakit::CasAnimationSpec>{spin}
+                                               : std::vector<datakit::CasAnimationSpec>{}});
+    if (gatling) {
+        datakit::CanmClipSpec barrels = InsectClip(u"GatlingRoll", kHeliRevolution, true, 13);
+        const uint16_t roll2 =
+            InsectTrack(spec.clips, barrels, [](float p) { return std::array<float, 3>{0.0f, 0.0f, kHeliTwoPi * p}; });
+        barrels.nodes.push_back(datakit::CanmNode(u"balkan_main", datakit::kCanmNoTrack, roll2));
+        spec.clips.clips.push_back(barrels);
+        spec.sequences.push_back({u"GatlingRoll", {2}});
+        spec.layers.push_back({u"Gatling", {InsectSequence(u"GatlingRoll", 2)}});
+        spec.variables.push_back({u"wheel_ratio", 0, 0.0f, 0});
+    }
+    spec.variables.push_back({u"body_ratio", 0, 1.0f, 0});
+    return datakit::WriteCas(spec);
+}
+
+namespace {
+
 std::vector<uint8_t> HeliBytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 }  // namespace
@@ -293,11 +436,15 @@ std::string HeliBatch() {
            "REM the 302's two guns, the pad's right shoulder its cannon pod. In the\r\n"
            "REM 409 a red laser sight from the chin turret swings to the nearest\r\n"
            "REM ant below and the fire button spins the gatling up until it fires.\r\n"
+           "REM The sand-coloured 410 to his right carries two gunners: its pilot\r\n"
+           "REM flies and fires nothing, each side door seats a gunner whose stick\r\n"
+           "REM aims his cannon and whose fire button fires it.\r\n"
            "map_hup\r\n"
            "map Sample clear\r\n"
            "player -25 1 -110 0\r\n"
            "vehicle Heli302.tpo -23 0 -105 0\r\n"
            "vehicle Heli409.tpo -13 0 -105 0\r\n"
+           "vehicle Heli410.tpo -37 0 -105 0\r\n"
            "enemy_group GiantAnt.tpo -25 0 -40 3.1415927 3\r\n";
 }
 
@@ -306,9 +453,15 @@ std::vector<datakit::CpkFileSpec> HeliEntries() {
         ArchiveEntry("object", "Heli302.tpo", Heli302Parameters()),
         ArchiveEntry("object", "Heli302.rab", Heli302ModelArchive()),
         ArchiveEntry("object", "Heli302.hkt", HeliRagdoll()),
+        ArchiveEntry("object", "Heli302.cas", HeliController(kHeliRevolution, false)),
         ArchiveEntry("object", "Heli409.tpo", Heli409Parameters()),
         ArchiveEntry("object", "Heli409.rab", Heli409ModelArchive()),
         ArchiveEntry("object", "Heli409.hkt", HeliRagdoll()),
+        ArchiveEntry("object", "Heli409.cas", HeliController(kHeliRevolution, true)),
+        ArchiveEntry("object", "Heli410.tpo", Heli410Parameters()),
+        ArchiveEntry("object", "Heli410.rab", Heli410ModelArchive()),
+        ArchiveEntry("object", "Heli410.hkt", HeliRagdoll()),
+        ArchiveEntry("object", "Heli410.cas", HeliController(kHeliRevolution, false)),
         ArchiveEntry("bat", "heli.bat", HeliBytes(HeliBatch())),
     };
 }

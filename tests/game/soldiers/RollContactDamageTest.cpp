@@ -10,6 +10,7 @@
 
 #include "animation_physics/physics/GameObjectLink.h"
 #include "animation_physics/physics/PhysicsCommon.h"
+#include "tests/game/objects/MapBlock.h"
 #include "tests/game/soldiers/ScenarioRig.h"
 
 namespace roll_contact_damage_test {
@@ -17,60 +18,8 @@ namespace roll_contact_damage_test {
 using scenariorig::CountingVuduvi;
 using tpk::mt::Vector;
 
-// A breakable map object as the contact control sees it: a scene object
-// with one fixed box body that records the flags of the damage records it
-// receives. A breaking record breaks it, and its body leaves the world, as
-// a map object's does when its debris replaces it.
-class MapBlock : public xgs::game::SceneObject {
-public:
-    struct InitParam : xgs::game::SceneObject::InitParamBase {};
-    explicit MapBlock(InitParam& param) : SceneObject(param) {}
-    bool OnMessage(uint32_t code, void* payload) override {
-        if (code != DamageInfo::kMessage || !payload) return true;
-        const auto* record = static_cast<const DamageInfo*>(payload);
-        flags.push_back(record->flags);
-        if ((record->flags & RigidBodyContactDamageControl::kBreakFlags) && body && !broken) {
-            broken = true;
-            body->GetWorld()->RemoveEntity(body.Get());
-        }
-        return true;
-    }
-    pal::physics::Ref<pal::physics::RigidBody> body;
-    std::vector<uint16_t> flags;
-    bool broken = false;
-};
-
-// The game's link, with the map-object answers for the test's block: its
-// crash-holder kind, and broken by damage until it is broken.
-class MapLink : public xgs::havok::GameObjectLink {
-public:
-    using Object = const xgs::game::SceneObject*;
-    explicit MapLink(xgs::havok::GameObjectLink& game) : m_game(game) {}
-    bool IsGameObject(Object o) const override { return m_game.IsGameObject(o); }
-    int32_t GetTeam(Object o) const override { return m_game.GetTeam(o); }
-    bool IsDead(Object o) const override { return m_game.IsDead(o); }
-    bool IsPlayer(Object o) const override { return m_game.IsPlayer(o); }
-    int32_t GetCaptureMode(Object o) const override { return m_game.GetCaptureMode(o); }
-    bool IsRemote(Object o) const override { return m_game.IsRemote(o); }
-    xgs::havok::AttackTarget* AddAttackTarget(xgs::game::SceneObject* o) override { return m_game.AddAttackTarget(o); }
-    int32_t GetTeamRelation(int32_t from, int32_t to) const override { return m_game.GetTeamRelation(from, to); }
-    bool IsMapObject(Object o) const override { return block && o == block; }
-    int32_t GetCrashHolderType(Object o) const override { return block && o == block ? kind : 0; }
-    bool IsBrokenByDamage(Object o, const DamageInfo&) const override { return block && o == block && !block->broken; }
-    void PlaySe3D(const audio::SePreset& p, const Vector& at) override { m_game.PlaySe3D(p, at); }
-    bool IsOnlineMode() const override { return m_game.IsOnlineMode(); }
-    int32_t GetObjectKey(Object o) const override { return m_game.GetObjectKey(o); }
-    xgs::game::SceneObject* FindObjectByKey(int32_t key) const override { return m_game.FindObjectByKey(key); }
-    pal::physics::RigidBody* FindBodyByKey(Object o, int32_t part) const override {
-        return m_game.FindBodyByKey(o, part);
-    }
-
-    const MapBlock* block = nullptr;
-    int32_t kind = 0;
-
-private:
-    xgs::havok::GameObjectLink& m_game;
-};
+using mapblock::MapBlock;
+using mapblock::MapLink;
 
 class RollContactDamageTest : public scenariorig::PadScene {
 protected:
@@ -87,25 +36,7 @@ protected:
         PadScene::TearDown();
     }
     MapBlock* MakeBlock(const Vector& at, const Vector& half, int32_t kind) {
-        tpk::mt::Matrix world = scenariorig::At(at.x, at.y, at.z);
-        MapBlock::InitParam param;
-        auto* block = static_cast<MapBlock*>(
-            m_system->CreateSceneObject(&world, m_system->GetSceneObjectFactory(u"MapBlock"), param));
-        pal::physics::Ref<pal::physics::Shape> box = pal::physics::CreateBoxShape({half.x, half.y, half.z, 0.0f});
-        pal::physics::RigidBodyInfo info;
-        info.m_shape = box.Get();
-        info.m_motionType = pal::physics::MotionType::Fixed;
-        info.m_position[0] = at.x;
-        info.m_position[1] = at.y;
-        info.m_position[2] = at.z;
-        pal::physics::Ref<pal::physics::RigidBody> body = pal::physics::RigidBody::Create(info);
-        body->SetProperty(xgs::havok::kPropertyOwner,
-                          xgs::havok::PointerProperty(static_cast<xgs::game::SceneObject*>(block)));
-        m_holder.GetWorld()->AddEntity(body.Get());
-        block->body = body;
-        m_link->block = block;
-        m_link->kind = kind;
-        return block;
+        return mapblock::MakeMapBlock(*m_system, *m_holder.GetWorld(), *m_link, at, half, kind);
     }
     xgs::havok::GameObjectLink* m_gameLink = nullptr;
     std::unique_ptr<MapLink> m_link;

@@ -209,7 +209,7 @@ TEST(Heli409, NoShotWhileTheBarrelsSpinUpAndTheyStopAtTheSameRate) {
     int firstShot = -1;
     for (int step = 1; step <= 40 && firstShot < 0; ++step)
         if (VehicleHelicopter409::StepBarrels(spin, true)) firstShot = step;
-    EXPECT_EQ(firstShot, 27) << "spin 0.075 a step reaches 2 on the 27th";
+    EXPECT_EQ(firstShot, 28) << "spin 0.075 a step reaches 2 on the 27th; none in the first 27 steps";
     int down = 0;
     while (spin > 0.0f && down < 100) {
         VehicleHelicopter409::StepBarrels(spin, false);

@@ -10,11 +10,13 @@
 
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "base/data/SerialStream.h"
+#include "game/objects/GameObjectMessage.h"
 #include "game/vehicles/Vehicle502_GroundRobo.h"
 #include "game/vehicles/VehicleWalkRobo.h"
 #include "tests/game/enemies/nests/NestFixture.h"
@@ -305,6 +307,108 @@ TEST_F(WalkRoboNetworkTest, TheWrecksObjectFollowsTheRagdollsFirstBodyAndItsPart
     Frames(1);
     EXPECT_GT(robo->GetPosition().x - start.x, 2.5f) << "followed the first body";
     EXPECT_NEAR(mt::Vec3Length(mt::Vec3Sub(robo->GetPosition(), bodyAt())), apart, 0.01f) << "at the same distance";
+}
+
+TEST_F(WalkRoboNetworkTest, TheWalkingRobotDrownsWhenTheWaterReachesItsSubmergeLevelAndIsOnlyWetBelowIt) {
+    m_data.online = false;
+    Robo* robo = Make<Robo>(u"app:/object/WalkRobo.tpo", 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(robo, nullptr);
+    Frames(20);
+    pal::physics::RigidBody* rb = robo->walk.body.GetRigidBody();
+    ASSERT_NE(rb, nullptr);
+    ASSERT_GT(robo->submergeHeight, 0.0f);
+    const float full = robo->durability;
+    const float level = xgs::havok::FromPhysics(rb->GetPosition()).y + robo->submergeHeight * robo->GetWorld().m[1][1];
+    WaterNoticeInfo notice;
+    notice.body = rb;
+    notice.height = level - 0.05f;
+    robo->waterState = 0;
+    robo->OnMessage(GameObjectMessage::WaterNotice, &notice);
+    EXPECT_EQ(robo->waterState & 1, 1) << "wet";
+    EXPECT_FLOAT_EQ(robo->durability, full) << "below the submerge level";
+    EXPECT_NE(robo->CurrentAction(), Robo::kActDead);
+    notice.height = level + 0.05f;
+    robo->OnMessage(GameObjectMessage::WaterNotice, &notice);
+    Frames(1);
+    EXPECT_LE(robo->durability, 0.0f) << "drowned";
+    EXPECT_EQ(robo->CurrentAction(), Robo::kActDead);
+}
+
+TEST_F(WalkRoboNetworkTest, TheDestroyedGroundRobotExplodesAtStep240AndGoes60StepsLater) {
+    m_data.online = false;
+    G* robo = Make<G>(u"app:/object/GroundRobo.tpo", 0.0f, 0.5f, 0.0f);
+    ASSERT_NE(robo, nullptr);
+    Frames(10);
+    DamageInfo damage;
+    damage.amount = robo->maxDurability * 2.0f;
+    damage.attackerTeam = -1;
+    robo->DeliverMessage(DamageInfo::kMessage, &damage);
+    ASSERT_EQ(robo->CurrentAction(), G::kDestroy);
+    int32_t lastDestroyStep = -1;
+    int end = -1, removed = -1;
+    for (int step = 1; step <= 400 && removed < 0; ++step) {
+        const bool destroying = robo->CurrentAction() == G::kDestroy;
+        const int32_t steps = robo->GetActionSteps();
+        Frames(1);
+        if (end < 0 && robo->CurrentAction() == G::kDestroyEnd) {
+            end = step;
+            if (destroying) lastDestroyStep = steps;
+        }
+        if (robo->IsRemoving()) removed = step;
+    }
+    ASSERT_GT(end, 0);
+    // The action's first update sees the count 0: the update that sees 240
+    // is the 241st after the damage.
+    EXPECT_EQ(lastDestroyStep, 240) << "the final explosion when the count reaches 240";
+    EXPECT_EQ(end, 241);
+    ASSERT_GT(removed, 0);
+    EXPECT_EQ(removed - end, 61) << "gone once its own count exceeds 60";
+}
+
+TEST_F(WalkRoboNetworkTest, AWalkingRobotRecordsAimBitsPastThePilotsAndNumbersThatAreNoNumbersChangeNothing) {
+    Robo* copy = Make<Robo>(u"app:/object/WalkRobo.tpo", 0.0f, 0.0f, 0.0f);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_TRUE(Board(copy, true));
+    Frames(60);
+    ASSERT_EQ(copy->Pilots().size(), 2u);
+    copy->Pilots()[1]->aim.receivedPitch = 0.125f;
+    copy->Pilots()[1]->aim.receivedYaw = -0.125f;
+    const int32_t action = copy->CurrentAction();
+    const Vector velocity = copy->walk.localVelocity;
+    const float forward = copy->body.forward, turn = copy->body.turn;
+    const float nan = std::nanf("");
+    tpk::SerialStream out;
+    out.WriteInt(0);
+    out.WriteInt8(static_cast<int8_t>(action));
+    out.WriteVector3({nan, 0.0f, 1.0f, 0.0f});
+    // Raw 32-bit floats: a short float holds no NaN or infinity.
+    out.WriteFloat32(nan);
+    out.WriteFloat32(std::numeric_limits<float>::infinity());
+    out.WriteFloat32(nan);
+    out.WriteVector3({nan, nan, nan, 1.0f});
+    out.WriteInt8(0);
+    // Pilot 0's angles, pilot 1's not numbers, bits 2 and 30 past the pilots.
+    out.WriteInt(static_cast<int32_t>(0x1u | 0x2u | 0x4u | 0x40000000u));
+    for (float v : {0.25f, -0.5f, nan, nan, 9.0f, 9.0f, 7.0f, 7.0f}) out.WriteFloat32(v);
+    tpk::SerialStream in(out);
+    testsupport::TraceCapture trace;
+    copy->Deserialize(in);
+    EXPECT_EQ(in.Cursor(), in.Size()) << "the bits past the pilots are read past";
+    EXPECT_TRUE(trace.Contains("velocity not finite : dropped"));
+    EXPECT_NEAR(copy->Pilots()[0]->aim.receivedPitch, 0.25f, 1e-6f);
+    EXPECT_NEAR(copy->Pilots()[0]->aim.receivedYaw, -0.5f, 1e-6f);
+    EXPECT_FLOAT_EQ(copy->Pilots()[1]->aim.receivedPitch, 0.125f) << "angles that are no numbers: the last kept";
+    EXPECT_FLOAT_EQ(copy->Pilots()[1]->aim.receivedYaw, -0.125f);
+    EXPECT_FLOAT_EQ(copy->walk.localVelocity.x, velocity.x);
+    EXPECT_FLOAT_EQ(copy->walk.localVelocity.z, velocity.z);
+    EXPECT_FLOAT_EQ(copy->body.forward, forward);
+    EXPECT_FLOAT_EQ(copy->body.turn, turn);
+    EXPECT_EQ(copy->CurrentAction(), action);
+    Frames(30);
+    const Vector at = copy->GetPosition();
+    EXPECT_TRUE(std::isfinite(at.x) && std::isfinite(at.y) && std::isfinite(at.z)) << "no place that is no place";
+    EXPECT_TRUE(std::isfinite(copy->walk.yaw)) << "no heading that is no number";
+    EXPECT_LT(Flat(at, {0.0f, 0.0f, 0.0f, 1.0f}), 1.0f) << "it stays where it stood";
 }
 
 }  // namespace walk_robo_network_test

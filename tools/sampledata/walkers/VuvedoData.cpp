@@ -186,14 +186,14 @@ std::vector<uint8_t> VuvedoParameters() {
 }
 
 std::string VuvedoBatch() {
-    return "REM The long-legged walker 80 units before the Vuduvi on the sample map, under its\r\n"
+    return "REM The long-legged walker 120 units before the Vuduvi on the sample map, under its\r\n"
            "REM AI: it rises on arched legs, steps one foot at a time towards him, stabs at him\r\n"
            "REM with a toe, fires its slow plasma cannon, and its beam leg sweeps a laser. Shot\r\n"
            "REM legs lose their parts one by one; killed, it tumbles and is gone in 30 s.\r\n"
            "map_hup\r\n"
            "map Sample clear\r\n"
            "player 0 1 -90 0\r\n"
-           "enemy Vuvedo.tpo 0 40 -10 3.1415927\r\n";
+           "enemy Vuvedo.tpo 0 40 30 3.1415927\r\n";
 }
 
 std::vector<datakit::CpkFileSpec> VuvedoEntries() {

@@ -6,7 +6,7 @@
 // "VuvedoJoint.tpo", "VuvedoToe.tpo" and "VuvedoBeam.tpo" (each a box
 // segment from its "元" to its "先" locator, with a darker, shorter broken
 // model), the controller "Vuvedo.cas" (layer "main", animation "roll") and
-// the batch "bat/vuvedo.bat" (the sample map, the Vuduvi and the walker 80
+// the batch "bat/vuvedo.bat" (the sample map, the Vuduvi and the walker 120
 // units ahead of him). Our own shapes; pure functions; any thread.
 #include <cstdint>
 #include <string>

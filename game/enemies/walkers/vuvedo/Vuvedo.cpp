@@ -611,8 +611,7 @@ void Vuvedo::State_CannonCharge(int32_t phase, void*, void*) {
     }
 }
 
-bool Vuvedo::TargetPoint(Vector& out) const {
-    const GameObjectBase* target = GetLiveTarget();
+bool Vuvedo::AimPointOf(const GameObjectBase* target, Vector& out) {
     if (!target) return false;
     const xgs::game::SceneObject* carrier = target->GetCarrier();
     out = carrier ? carrier->GetWorld().GetRow(3) : target->GetPosition();

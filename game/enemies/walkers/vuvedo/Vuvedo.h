@@ -140,7 +140,10 @@ public:
     // A sphere of the radius swept from -> to: the closest contact point.
     static bool SweepSphere(const tpk::mt::Vector& from, const tpk::mt::Vector& to, float radius, tpk::mt::Vector& hit);
     // The attack target's aim point; false without a live target.
-    bool TargetPoint(tpk::mt::Vector& out) const;
+    bool TargetPoint(tpk::mt::Vector& out) const { return AimPointOf(GetLiveTarget(), out); }
+    // Where a walker aims at an object: its carrier's place while it rides
+    // one (a vehicle), else its own; false for no object.
+    static bool AimPointOf(const GameObjectBase* target, tpk::mt::Vector& out);
 
     void State_Fall(int32_t phase, void* a, void* b);
     void State_Wait(int32_t phase, void* a, void* b);

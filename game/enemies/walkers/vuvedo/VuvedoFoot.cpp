@@ -202,11 +202,7 @@ void VuvedoFoot::FinishStep() {
 bool VuvedoFoot::TargetAim(Vector& out) const {
     const xgs::game::SceneObjectHandle locked = target.Lock();
     const auto* object = dynamic_cast<const GameObjectBase*>(locked.Get());
-    if (!object || object->IsDead()) return false;
-    const xgs::game::SceneObject* carrier = object->GetCarrier();
-    out = carrier ? carrier->GetWorld().GetRow(3) : object->GetPosition();
-    out.w = 1.0f;
-    return true;
+    return object && !object->IsDead() && Vuvedo::AimPointOf(object, out);
 }
 
 void VuvedoFoot::Stomp(xgs::game::SceneObject* object) {

@@ -109,14 +109,7 @@ Vector VuvedoFootParts_Beam::MuzzlePosition() {
     return at.GetRow(3);
 }
 
-bool VuvedoFootParts_Beam::TargetPoint(Vector& out) const {
-    const GameObjectBase* target = GetLiveTarget();
-    if (!target) return false;
-    const xgs::game::SceneObject* carrier = target->GetCarrier();
-    out = carrier ? carrier->GetWorld().GetRow(3) : target->GetPosition();
-    out.w = 1.0f;
-    return true;
-}
+bool VuvedoFootParts_Beam::TargetPoint(Vector& out) const { return Vuvedo::AimPointOf(GetLiveTarget(), out); }
 
 void VuvedoFootParts_Beam::SafeUpdate() {
     VuvedoFootParts_Base::SafeUpdate();

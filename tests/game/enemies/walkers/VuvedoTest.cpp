@@ -270,6 +270,32 @@ TEST_F(VuvedoTest, AWalkerWalksTowardsItsMoveInputOneFootAtATime) {
     EXPECT_TRUE(std::isfinite(walker->GetPosition().y));
 }
 
+TEST_F(VuvedoTest, ThreeThrustsThatAllOverreachEndInTheReturnToTheSavedTip) {
+    V* walker = Make();
+    ASSERT_NE(walker, nullptr);
+    anttest::AntDummy* prey = Target(*walker, 0.0f, 40.0f, 600.0f);
+    ASSERT_NE(prey, nullptr);
+    VuvedoFoot& foot = *walker->Feet()[0].foot;
+    foot.Stomp(nullptr);
+    EXPECT_TRUE(foot.IsIdle()) << "no target, no stomp";
+    foot.Stomp(prey);
+    ASSERT_TRUE(foot.IsState(&VuvedoFoot::State_StompAim));
+    EXPECT_EQ(foot.windUp, VuvedoFoot::kFirstWindUp);
+    EXPECT_TRUE(foot.Parts()[0]->Part()->busy) << "a winding leg passes through the world";
+    int32_t thrusts = 0;
+    bool wasThrusting = false;
+    for (int32_t i = 0; i < 3000 && !foot.IsIdle(); ++i) {
+        Frames(1);
+        const bool thrusting = foot.IsState(&VuvedoFoot::State_StompThrust);
+        if (thrusting && !wasThrusting) ++thrusts;
+        wasThrusting = thrusting;
+    }
+    EXPECT_TRUE(foot.IsIdle());
+    EXPECT_EQ(thrusts, 3);
+    EXPECT_EQ(foot.strikesDone, 3);
+    EXPECT_NEAR(tpk::mt::Vec3Length(tpk::mt::Vec3Sub(foot.Tip(), foot.savedTip)), 0.0f, 1e-3f);
+}
+
 TEST_F(VuvedoTest, KillingAFootTwiceBreaksItsPartsOnce) {
     V* walker = Make();
     ASSERT_NE(walker, nullptr);
@@ -432,6 +458,56 @@ TEST_F(VuvedoTest, KnockBackBelowTheThresholdIsNotSent) {
     walker->OnDamageReaction(big);
     walker->UpdateNetwork();
     EXPECT_EQ(walker->eventsSent[V::kEventKnockBack], 1);
+    online.Leave();
+}
+
+TEST_F(VuvedoTest, ACopyStepsTheFootItsOwnerStepsAndIgnoresStaleOrBadFootEvents) {
+    netloop::LoopbackLink link;
+    netloop::OnlineScope online;
+    online.Enter(link);
+    V* owner = Make();
+    V* copy = Make();
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(copy, nullptr);
+    link.Pair(owner, copy, 7);
+    owner->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);
+    Frames(1);
+    owner->ChangeAction(&V::State_Stand);
+    copy->ChangeAction(&V::State_Stand);
+    owner->input.move = {0.0f, 0.0f, 1.0f, 1.0f};
+    Frames(1);
+    ASSERT_TRUE(owner->IsAction(&V::State_Walk));
+    ASSERT_EQ(owner->eventsSent[V::kEventFoot], 1);
+    const int32_t foot = owner->online.footIndex;
+    ASSERT_GE(foot, 0);
+    ASSERT_LT(foot, 4);
+    link.Deliver();
+    Frames(1);
+    EXPECT_TRUE(copy->IsAction(&V::State_Walk));
+    const VuvedoFoot& stepping = *copy->Feet()[static_cast<size_t>(foot)].foot;
+    EXPECT_TRUE(stepping.IsState(&VuvedoFoot::State_Step)) << "the copy steps the owner's foot";
+    EXPECT_NEAR(stepping.stepTarget.x, owner->Feet()[static_cast<size_t>(foot)].foot->stepTarget.x, 0.1f);
+    // The same count again does not cut the running step short.
+    auto footEvent = [&](int32_t count, int32_t action, int32_t index) {
+        tpk::SerialStream stream;
+        stream.WriteInt(V::kEventFoot);
+        stream.WriteInt(count);
+        stream.WriteInt(action);
+        stream.WriteInt(index);
+        stream.WriteVector3Half({40.0f, 0.0f, 40.0f, 1.0f});
+        tpk::SerialStream in(stream.Data(), stream.Size());
+        copy->ReceiveEvent(in);
+    };
+    footEvent(copy->online.lastTaken, copy->BodyActionIndex(), foot);
+    EXPECT_TRUE(stepping.IsState(&VuvedoFoot::State_Step));
+    // A newer one does: every foot ends its step and the stand takes the
+    // new action, here with a foot that does not exist.
+    footEvent(copy->online.lastTaken + 1, copy->BodyActionIndex(), 9);
+    EXPECT_TRUE(copy->AreAllFeetIdle());
+    Frames(2);
+    EXPECT_TRUE(copy->IsAction(&V::State_Stand)) << "back to the stand at once";
+    EXPECT_EQ(copy->online.lastTaken, copy->online.count) << "the new action was taken";
+    EXPECT_TRUE(copy->AreAllFeetIdle()) << "an index beyond the feet moves none";
     online.Leave();
 }
 

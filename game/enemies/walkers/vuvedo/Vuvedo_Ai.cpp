@@ -15,6 +15,7 @@
 #include "game/enemies/walkers/vuvedo/VuvedoFoot.h"
 #include "game/enemies/walkers/vuvedo/VuvedoFootParts.h"
 #include "game/objects/AiRouteExplorer.h"
+#include "game/objects/GameDataLink.h"
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;

@@ -5,43 +5,21 @@
 // main thread. A run in which fewer than four parts were replaced fails.
 #include <benchmark/benchmark.h>
 
-#include <cctype>
-#include <string>
-
 #include "game/enemies/walkers/vuvedo/Vuvedo.h"
 #include "game/enemies/walkers/vuvedo/VuvedoFoot.h"
 #include "game/enemies/walkers/vuvedo/VuvedoFootParts.h"
-#include "game/objects/SceneObjectFactories.h"
-#include "tests/game/enemies/insects/GiantAntFixture.h"
-#include "tools/sampledata/walkers/VuvedoData.h"
+#include "tests/game/enemies/walkers/VuvedoFixture.h"
 
 namespace {
 
-class WalkerScene : public anttest::GiantAntTest {
+class WalkerScene : public vuvedotest::VuvedoScene {
 public:
     void TestBody() override {}
     bool Open() {
         SetUp();
-        if (HasFailure()) return false;
-        for (const datakit::CpkFileSpec& file : sampledata::VuvedoEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-            if (path.size() > 4 && path.compare(path.size() - 4, 4, ".RAB") == 0) {
-                std::u16string wide = u"app:/object/";
-                for (char ch : file.name) wide.push_back(static_cast<char16_t>(ch));
-                m_manager->RequestLoad(wide.c_str(), 4, 0);
-            }
-        }
-        m_manager->Flush();
-        RegisterSceneObjectFactories(*m_system);
-        return true;
+        return !HasFailure();
     }
-    Vuvedo* Make() {
-        tpk::mt::Matrix world = animtest::Translation(0.0f, 40.0f, 0.0f);
-        Vuvedo::InitParam param;
-        return dynamic_cast<Vuvedo*>(m_system->CreateSceneObjectFromParameters(&world, u"app:/object/Vuvedo.tpo", param));
-    }
+    Vuvedo* Make() { return MakeWalker(0.0f, 40.0f, 0.0f); }
     void Close() { TearDown(); }
     void Frame() { m_system->Step(1); }
 };

@@ -110,7 +110,7 @@ Vuvedo::Vuvedo(InitParam& param) : GameObjectBase(param) {
     InitializeFoot(document);
     if (!ragdoll.Initialize(&model, document.FindValue(kKeyRagdoll), RagdollController::kModeKeyframed, nullptr, this))
         tpk::DebugPrint(u"Vuvedo::Vuvedo( no ragdoll : %ls)\n", kKeyRagdoll);
-    SetupCannon(document);
+    SetupCannon();
     nodeTargets.Build(this, ModelLocatorSet(model), 0);
 
     bodyAgent.Bind(&bodyRecord, this);
@@ -217,25 +217,30 @@ bool Vuvedo::InitializeFoot(const tpk::TpoDocument& document) {
     return true;
 }
 
-void Vuvedo::SetupCannon(const tpk::TpoDocument& document) {
+void Vuvedo::SetupCannon() {
     if (!model.GetMabEntry(&muzzle, kMuzzle)) tpk::DebugPrint(u"Vuvedo::Vuvedo( no muzzle : %ls)\n", kMuzzle);
+    Vector at = GetPosition();
+    if (muzzle.IsValid()) {
+        Matrix m;
+        muzzle.GetWorldMatrix(m);
+        at = m.GetRow(3);
+    }
+    glow.Setup(ChargeGlow(15, -1.0f / 3.0f, at), tpk::mt::kIdentityMatrix);
+    glow.GetCore().Param().m_emit_continuously = false;
+}
+
+ParticleEmitterCore::InitParam Vuvedo::ChargeGlow(uint32_t life, float growth, const Vector& at) {
     ParticleEmitterCore::InitParam p;
     p.m_texture_name = u"APP:\\EFFECT\\BASIC.RAB@Particle3_k.DDS";
-    p.m_life_min = p.m_life_max = 15;
+    p.m_life_min = p.m_life_max = life;
     p.m_initial_count = 2;
     p.m_size_min = p.m_size_max = 5.0f;
-    p.m_size_growth = -1.0f / 3.0f;
+    p.m_size_growth = growth;
     p.m_color_start_a = {0.3f, 0.3f, 1.0f, 1.0f};
     p.m_color_end = {0.0f, 0.0f, 0.0f, 1.0f};
+    p.m_position = at;
     p.m_emit_continuously = true;
-    if (muzzle.IsValid()) {
-        Matrix at;
-        muzzle.GetWorldMatrix(at);
-        p.m_position = at.GetRow(3);
-    }
-    glow.Setup(p, tpk::mt::kIdentityMatrix);
-    glow.GetCore().Param().m_emit_continuously = false;
-    (void)document;
+    return p;
 }
 
 // ---- Level ----

@@ -191,6 +191,9 @@ public:
     // The length of the sum of the three half-extent vectors of the model's
     // root box (0 without a model): the scale of packed hit points.
     static float BoundsScale(AnimationModel& model);
+    // The blue charge glow of the cannon and the beam: lifetime `life`
+    // steps, size 5 growing by `growth` a step, emitting at `at`.
+    static ParticleEmitterCore::InitParam ChargeGlow(uint32_t life, float growth, const tpk::mt::Vector& at);
 
     // ---- Read access ----
     const std::vector<FootEntry>& Feet() const { return feet; }
@@ -251,7 +254,7 @@ public:
 
 private:
     void ReadInputs();
-    void SetupCannon(const tpk::TpoDocument& document);
+    void SetupCannon();
     void StepFall();
 
     AnimationModel model;

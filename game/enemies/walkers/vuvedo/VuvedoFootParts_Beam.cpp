@@ -57,17 +57,8 @@ VuvedoFootParts_Beam::~VuvedoFootParts_Beam() {
 void VuvedoFootParts_Beam::Initialize(int32_t which) {
     VuvedoFootParts_Base::Initialize(which);
     if (!model || !model->GetMabEntry(&muzzle, kMuzzle)) tpk::DebugPrint(u"VuvedoFootParts_Beam( no muzzle : %ls)\n", kMuzzle);
-    ParticleEmitterCore::InitParam p;
-    p.m_texture_name = u"APP:\\EFFECT\\BASIC.RAB@Particle3_k.DDS";
-    p.m_life_min = p.m_life_max = 30;
-    p.m_initial_count = 2;
-    p.m_size_min = p.m_size_max = 5.0f;
-    p.m_size_growth = -1.0f / 6.0f;
-    p.m_color_start_a = {0.3f, 0.3f, 1.0f, 1.0f};
-    p.m_color_end = {0.0f, 0.0f, 0.0f, 1.0f};
-    p.m_position = MuzzlePosition();
-    p.m_emit_continuously = false;
-    glow.Setup(p, tpk::mt::kIdentityMatrix);
+    glow.Setup(Vuvedo::ChargeGlow(30, -1.0f / 6.0f, MuzzlePosition()), tpk::mt::kIdentityMatrix);
+    glow.GetCore().Param().m_emit_continuously = false;
     agent.Bind(&record, this);
     if (record.table.Count() == 0)
         record.table.AddMethods<VuvedoFootParts_Beam>(this, {&VuvedoFootParts_Beam::State_BeamWait, &VuvedoFootParts_Beam::State_BeamCharge,

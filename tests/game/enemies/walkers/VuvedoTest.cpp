@@ -6,7 +6,6 @@
 // knock-back's threshold and bounds.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <set>
 
@@ -19,7 +18,7 @@
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/SceneObjectFactories.h"
 #include "tests/game/NetLoopback.h"
-#include "tests/game/enemies/insects/GiantAntFixture.h"
+#include "tests/game/enemies/walkers/VuvedoFixture.h"
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/walkers/VuvedoData.h"
 
@@ -28,34 +27,20 @@ namespace vuvedo_test {
 using tpk::mt::Vector;
 using V = Vuvedo;
 
-class VuvedoTest : public anttest::GiantAntTest {
+class VuvedoTest : public vuvedotest::VuvedoScene {
 protected:
     void SetUp() override {
-        GiantAntTest::SetUp();
+        VuvedoScene::SetUp();
         if (HasFatalFailure()) return;
-        for (const datakit::CpkFileSpec& file : sampledata::VuvedoEntries()) {
-            std::string path = file.directory + "/" + file.name;
-            for (char& ch : path) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-            Write(path, file.data);
-            if (path.size() > 4 && path.compare(path.size() - 4, 4, ".RAB") == 0) {
-                std::u16string wide = u"app:/object/";
-                for (char ch : file.name) wide.push_back(static_cast<char16_t>(ch));
-                m_manager->RequestLoad(wide.c_str(), 4, 0);
-            }
-        }
-        m_manager->Flush();
-        RegisterSceneObjectFactories(*m_system);
         BulletMtSystem::CreateInstance(0);
     }
     void TearDown() override {
         SetGameNetworkLink(nullptr);
-        GiantAntTest::TearDown();
+        VuvedoScene::TearDown();
         if (BulletMtSystem::GetInstance()) BulletMtSystem::DestroyInstance();
     }
     V* Make(float x = 0.0f, float y = 40.0f, float z = 0.0f, const char16_t* file = u"app:/object/Vuvedo.tpo") {
-        tpk::mt::Matrix world = animtest::Translation(x, y, z);
-        V::InitParam param;
-        auto* walker = dynamic_cast<V*>(m_system->CreateSceneObjectFromParameters(&world, file, param));
+        V* walker = MakeWalker(x, y, z, file);
         if (walker) walker->SetTeam(1, true);
         return walker;
     }

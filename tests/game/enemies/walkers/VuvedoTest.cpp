@@ -496,6 +496,36 @@ TEST_F(VuvedoTest, ACopyStepsTheFootItsOwnerStepsAndIgnoresStaleOrBadFootEvents)
     online.Leave();
 }
 
+TEST_F(VuvedoTest, ACopyDrawsItsOwnersNumbersAndFiresOnItsCannonEvent) {
+    netloop::LoopbackLink link;
+    netloop::OnlineScope online;
+    online.Enter(link);
+    V* owner = Make();
+    V* copy = Make();
+    ASSERT_NE(owner, nullptr);
+    ASSERT_NE(copy, nullptr);
+    link.Pair(owner, copy, 7);
+    owner->seed1 = 0x123456789ull;
+    copy->seed1 = 42u;
+    copy->OnAiActivate();
+    owner->OnAiActivate();
+    EXPECT_EQ(owner->eventsSent[V::kEventAiAction], 1) << "entering the wait";
+    EXPECT_EQ(copy->eventsSent[V::kEventAiAction], 0) << "a copy sends none";
+    const float ownWait = copy->waitDuration;
+    ASSERT_EQ(link.Deliver(), 1u);
+    EXPECT_TRUE(copy->IsAiAction(&V::State_AiWait));
+    EXPECT_NE(copy->waitDuration, ownWait);
+    EXPECT_FLOAT_EQ(copy->waitDuration, owner->waitDuration) << "the copy drew from the owner's state";
+    owner->SendCannonEvent();
+    ASSERT_EQ(link.Deliver(), 1u);
+    EXPECT_EQ(copy->online.fireRequest, 1);
+    copy->ChangeAction(&V::State_Stand);
+    copy->State_AttackSelect(1, nullptr, nullptr);
+    EXPECT_TRUE(copy->IsAttackState(&V::State_AttackCannon));
+    EXPECT_EQ(copy->online.fireRequest, 0);
+    online.Leave();
+}
+
 TEST_F(VuvedoTest, AKnockBackEventSkipsPointsBeyondTheSkeleton) {
     V* walker = Make();
     ASSERT_NE(walker, nullptr);

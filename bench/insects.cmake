@@ -20,3 +20,10 @@ if(TARGET sampledata)
     LIBS game datakit sampledata GTest::gtest)
   target_include_directories(bench_crowd PRIVATE ${PROJECT_SOURCE_DIR})
 endif()
+# The long-legged walker's part swaps: four broken at once.
+if(TARGET sampledata)
+  vexara_add_bench(bench_vuvedo
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/VuvedoBench.cpp ${PROJECT_SOURCE_DIR}/tests/support/TestSupport.cpp
+    LIBS game datakit sampledata GTest::gtest)
+  target_include_directories(bench_vuvedo PRIVATE ${PROJECT_SOURCE_DIR})
+endif()

@@ -54,6 +54,8 @@
 #include "game/enemies/walkers/rarari/Rarari.h"
 #include "game/enemies/walkers/trailer/AlienTrailer.h"
 #include "game/enemies/walkers/rarari/RarariWeapons.h"
+#include "game/enemies/walkers/vuvedo/Vuvedo.h"
+#include "game/enemies/walkers/vuvedo/VuvedoFootParts.h"
 #include "game/people/People.h"
 #include "game/soldiers/AssultSoldier.h"
 #include "game/soldiers/Engineer.h"
@@ -195,10 +197,10 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Rarari401_Gatling", &Bind<Rarari401_Gatling>},  // 85
     {u"Rarari401_Launcher", &Bind<Rarari401_Launcher>},  // 86
     {u"Rarari401_Shield", &Bind<Rarari401_Shield>},  // 87
-    {u"Vuvedo", nullptr},  // 88
-    {u"VuvedoFootParts_Joint", nullptr},  // 89
-    {u"VuvedoFootParts_Beam", nullptr},  // 90
-    {u"VuvedoFootParts_Toe", nullptr},  // 91
+    {u"Vuvedo", &Bind<Vuvedo>},  // 88
+    {u"VuvedoFootParts_Joint", &Bind<VuvedoFootParts_Joint>},  // 89
+    {u"VuvedoFootParts_Beam", &Bind<VuvedoFootParts_Beam>},  // 90
+    {u"VuvedoFootParts_Toe", &Bind<VuvedoFootParts_Toe>},  // 91
     // Carrier saucers and the motherships with their parts.
     {u"UfoCarrier301", nullptr},  // 92
     {u"UfoCarrier401", nullptr},  // 93

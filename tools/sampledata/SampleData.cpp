@@ -32,6 +32,7 @@
 #include "tools/sampledata/Alien4LegTankData.h"
 #include "tools/sampledata/HeliData.h"
 #include "tools/sampledata/walkers/AlienTrailerData.h"
+#include "tools/sampledata/walkers/VuvedoData.h"
 #include "tools/sampledata/walkers/RarariData.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/SceneData.h"
@@ -134,7 +135,7 @@ std::vector<SampleFile> BuildArchives() {
                                   DorozoEntries(), PaleWingEntries(), WaveEntries(), WeaponKindEntries(),
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
-                                  NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
                                   MissionS05Entries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),

@@ -22,6 +22,7 @@ if(TARGET sampledata)
                                            ${CMAKE_CURRENT_LIST_DIR}/SpiderWebTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/NephilaNetworkTest.cpp
                                            ${CMAKE_CURRENT_LIST_DIR}/../walkers/Monster501Test.cpp
-                                           ${CMAKE_CURRENT_LIST_DIR}/../walkers/RarariTest.cpp)
+                                           ${CMAKE_CURRENT_LIST_DIR}/../walkers/RarariTest.cpp
+                                           ${CMAKE_CURRENT_LIST_DIR}/../walkers/VuvedoTest.cpp)
   target_link_libraries(test_game_insects PRIVATE sampledata)
 endif()

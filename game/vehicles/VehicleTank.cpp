@@ -12,6 +12,9 @@
 #include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
 #include "base/math/Geometry.h"
+#include "base/math/Random.h"
+#include "framework/app/GlobalRandom.h"
+#include "game/effects/ParticleEmitterCore.h"
 #include "base/text/DebugPrint.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/SinkDamageInfo.h"
@@ -36,6 +39,13 @@ float Fraction(float v) { return std::isfinite(v) ? v - std::trunc(v) : 0.0f; }
 Vector Along(const Vector& v, const Vector& axis) { return mt::Vec3Scale(axis, mt::Vec3Dot(v, axis)); }
 
 bool FiniteVector(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A global draw in [-1, 1).
+float TankSigned() {
+    uint64_t& state = xgs::GlobalRandomSeed();
+    mt::RandomStep(state);
+    return static_cast<float>(static_cast<double>(state >> 40) / 8388608.0 - 1.0);
+}
 
 }  // namespace
 
@@ -133,6 +143,75 @@ void VehicleTank::TrackSpeeds(float left, float right, float maxSpeed, float tur
     if (!std::isfinite(out[0]) || !std::isfinite(out[1])) out[0] = out[1] = 0.0f;
 }
 
+// ---- The tracks' dust ----
+
+VehicleTank::WheelEffectFactory::WheelEffectFactory() {
+    countPerEmission = kCountPerEmission;
+    lifetimeBase = kLifetimeBase;
+    lifetimeFactor = 1.0f;
+}
+
+void VehicleTank::WheelEffectFactory::Setup(const tpk::TpoValue* values, const tpk::TpoValue*,
+                                            const std::vector<int32_t>&) {
+    auto value = [&](int32_t i) { return Number(values ? values->GetElement(i) : nullptr, 1.0f); };
+    speedFactor = value(0);
+    sizeFactor = value(1);
+    lifetimeFactor = 6.0f * sizeFactor;
+    lifetimeBase = static_cast<int32_t>(std::clamp(static_cast<float>(kLifetimeBase) * value(2), 0.0f, 3600.0f));
+    minimumIntensity = value(3);
+}
+
+VehicleTank::WheelEffectFactory::Burst VehicleTank::WheelEffectFactory::Shape(float s, float along, float skidIntensity) const {
+    Burst b;
+    const float k = std::min(0.0f, along);
+    const float m = std::max(std::fabs(s), std::min(minimumIntensity, skidIntensity));
+    if (!(m > 0.0f) || !std::isfinite(m) || !std::isfinite(k)) return b;
+    b.intensity = m;
+    b.speedMax = -k * speedFactor;
+    b.speedMin = 0.75f * b.speedMax;
+    b.sizeMax = m * sizeFactor;
+    b.sizeMin = 0.75f * b.sizeMax;
+    const uint32_t shortest = static_cast<uint32_t>(std::max(lifetimeBase, 0) / 4);
+    auto life = [&](float size) {
+        return std::max(shortest, static_cast<uint32_t>(std::clamp(size * static_cast<float>(lifetimeBase), 0.0f, 3600.0f)));
+    };
+    b.lifeMax = life(b.sizeMax);
+    b.lifeMin = life(b.sizeMin);
+    return b;
+}
+
+void VehicleTank::WheelEffectFactory::Emit(const WheelEffectManager::WheelFrame& frame, const HavokCarBase&) {
+    if (!frame.manager || !frame.contact || !frame.normal || !frame.entry) return;
+    const float s = command[frame.entry->side == 0 ? 0 : 1];
+    const Vector vt = mt::Vec3Scale(forward, s);
+    const Burst b = Shape(s, mt::Vec3Dot(vt, slide), skid);
+    if (b.intensity == 0.0f) return;
+    const Vector& normal = *frame.normal;
+    Vector axis = mt::Vec3Scale(mt::Vec3Sub(vt, Along(vt, normal)), -1.0f);
+    if (!FiniteVector(axis) || mt::Vec3Normalize(axis) <= 0.0f) axis = normal;
+    ParticleEmitterCore::InitParam& p = frame.manager->Emitter().Param();
+    p.m_speed_max = b.speedMax;
+    p.m_speed_min = b.speedMin;
+    p.m_cone_angle_min = kConeMinimum;
+    p.m_cone_angle_max = kConeMaximum;
+    p.m_size_max = b.sizeMax;
+    p.m_size_min = b.sizeMin;
+    p.m_life_max = b.lifeMax;
+    p.m_life_min = b.lifeMin;
+    // Spread in the ground plane: two axes across the normal.
+    Vector u = mt::Vec3Cross(normal, axis);
+    if (mt::Vec3Normalize(u) <= 0.0f) u = {1.0f, 0.0f, 0.0f, 0.0f};
+    const Vector w = mt::Vec3Cross(u, normal);
+    const float spread = 0.075f * b.sizeMax;
+    const Vector start = mt::Vec3Add(frame.contact->contactPoint, mt::Vec3Scale(normal, 0.001f));
+    for (int32_t k = 0; k < kCountPerEmission; ++k) {
+        Vector at = mt::Vec3Add(start, mt::Vec3Scale(u, TankSigned() * spread));
+        at = mt::Vec3Add(at, mt::Vec3Scale(w, TankSigned() * spread));
+        at.w = 1.0f;
+        frame.manager->Emitter().Emit(at, {axis.x, axis.y, axis.z, 1.0f}, 1);
+    }
+}
+
 // ---- Construction ----
 
 VehicleTank::VehicleTank(InitParam& param, int32_t crushMode)
@@ -192,6 +271,7 @@ VehicleTank::VehicleTank(InitParam& param, int32_t crushMode)
         contactSound.maxContacts = 1;
         contactSound.Attach(chassis, &sounds, &ContactDamage(), kSeLightImpact, kSeHeavyImpact);
     }
+    m_dust.Setup(&m_dustFactory, document.FindValue(kKeyWheelEffect), GetWheelNodes(), &nodes, *this);
     water.splashRow = kSeSplash;
     water.wadingRow = kSeWading;
     water.exitRow = kSeWaterExit;
@@ -210,6 +290,7 @@ VehicleTank::VehicleTank(InitParam& param, int32_t crushMode)
 VehicleTank::~VehicleTank() {
     contactSound.DetachAll();
     m_contactListener.reset();
+    m_dust.factory = nullptr;
     sounds.StopAll();
     for (VehicleSeat& seat : seats) seat.weaponAim = nullptr;
 }
@@ -367,6 +448,14 @@ void VehicleTank::UpdateDrive() {
     float halfWidth = 0.0f;
     for (const TireParam& tire : GetTires()) halfWidth = std::max(halfWidth, std::fabs(tire.position.x));
     StepTrackAnimation(halfWidth);
+
+    m_dustFactory.command[0] = m_state.left;
+    m_dustFactory.command[1] = m_state.right;
+    m_dustFactory.forward = in.forward;
+    m_dustFactory.slide = mt::Vec3Add(m_last.sliding, m_last.turnSliding);
+    m_dustFactory.skid = m_last.skid;
+    const auto* collide = dynamic_cast<const FrictionMapTankRaycastWheelCollide*>(kit->wheelCollide.get());
+    m_dust.Update(kit->wheelsInfo, *this, collide ? &collide->frictionMap : nullptr);
 
     for (size_t k = 0; k < aims.size() && k < seats.size(); ++k)
         VehicleWeaponAim::UpdateFromSeat(aims[k], seats[k], *this);

@@ -29,6 +29,7 @@
 #include "game/vehicles/VehicleEffectTaskManager.h"
 #include "game/vehicles/VehicleSeHelper.h"
 #include "game/vehicles/VehicleWeaponAim.h"
+#include "game/vehicles/WheelEffectManager.h"
 
 class VehicleTank : public HavokCarBase {
 public:
@@ -43,6 +44,7 @@ public:
     static constexpr const char16_t* kKeySoundTable = u"tank_se_table";
     static constexpr const char16_t* kKeyDamageScaling = u"tank_se_damage_scaling";
     static constexpr const char16_t* kKeyDeadEffect = u"vehicle_dead_effect";
+    static constexpr const char16_t* kKeyWheelEffect = u"vehicle_wheel_effect";
     static constexpr const char16_t* kTrackMaterials[2] = {u"tank_catapi_l", u"tank_catapi_r"};
     static constexpr const char16_t* kScrollParameter = u"scroll_texture";
     static constexpr const char16_t* kSpinNodeMark = u"tire_lock";
@@ -121,6 +123,42 @@ public:
                             float out[2]);
     // The per-side normaliser 1 / (wheel count / 2); 0 below two wheels.
     static float SideNormaliser(int32_t wheelCount);
+
+    // The tracks' dust: three particles a burst behind each touching wheel
+    // of a moving track, thrown back as far as the track slips.
+    class WheelEffectFactory final : public WheelEffectManager::EffectFactoryInterface {
+    public:
+        static constexpr int32_t kCountPerEmission = 3;
+        static constexpr int32_t kLifetimeBase = 75;
+        static constexpr float kConeMinimum = -0.19634955f;
+        static constexpr float kConeMaximum = -0.07853982f;
+
+        WheelEffectFactory();
+        // [speed factor, size factor, lifetime scale, minimum intensity],
+        // each 1 when missing.
+        void Setup(const tpk::TpoValue* values, const tpk::TpoValue* node,
+                   const std::vector<int32_t>& wheelNodes) override;
+        void Emit(const WheelEffectManager::WheelFrame& frame, const HavokCarBase& vehicle) override;
+
+        // What one burst is: m its intensity (0: none), its speeds, sizes
+        // and lifetimes, for track command s and the drive record.
+        struct Burst {
+            float intensity = 0.0f;
+            float speedMax = 0.0f, speedMin = 0.0f;
+            float sizeMax = 0.0f, sizeMin = 0.0f;
+            uint32_t lifeMax = 0, lifeMin = 0;
+        };
+        Burst Shape(float s, float along, float skid) const;
+
+        float speedFactor = 1.0f;
+        float sizeFactor = 1.0f;
+        float minimumIntensity = 1.0f;
+        // The tank writes these before each update.
+        float command[2] = {0.0f, 0.0f};
+        tpk::mt::Vector forward{0.0f, 0.0f, 1.0f, 0.0f};
+        tpk::mt::Vector slide{0.0f, 0.0f, 0.0f, 0.0f};  // sliding + turn sliding
+        float skid = 0.0f;
+    };
 
     struct InitParam : VehicleBase::InitParam {};
 
@@ -203,6 +241,7 @@ public:
     float GetTrackPhase(int32_t side) const { return side == 0 ? m_tracks[0].phase : m_tracks[1].phase; }
     float GetTrackSpeed(int32_t side) const { return side == 0 ? m_trackSpeed[0] : m_trackSpeed[1]; }
     const std::vector<int32_t>& GetSpinNodes() const { return m_spinNodes; }
+    const WheelEffectManager& GetDust() const { return m_dust; }
 
     std::vector<VehicleWeaponAimAddSe> aims;
     SeManager sounds;
@@ -272,6 +311,8 @@ private:
     bool m_wrecked = false;
     int32_t m_crushMode = kCrushListed;
     // AI.
+    WheelEffectFactory m_dustFactory;
+    WheelEffectManager m_dust;
     StuckWatch m_stuck;
     bool m_targetRestricted = false;
     // Online.

@@ -473,6 +473,11 @@ void AddTank301Drive(datakit::TpoWriter& writer) {
                TpoNode::Array({VehicleFloats({1.0f, 2.0f}), TpoNode::Float(1.0f), VehicleFloats({2.0f, 0.5f})}));
     writer.Add(u"submerge_height", TpoNode::Float(1.6f));
     writer.Add(u"tank_rot_skid_scale", TpoNode::Float(1.0f));
+    // Dust behind the front and rear road wheels of both tracks, every
+    // second step: [speed factor, size factor, lifetime scale, least
+    // intensity while skidding].
+    writer.Add(u"vehicle_wheel_effect", TpoNode::Array({TpoNode::Array({TpoNode::Int(2)}), TpoNode::Array({TpoNode::Int(1)}),
+                                                        VehicleFloats({1.5f, 1.2f, 1.0f, 0.3f})}));
 }
 
 std::vector<uint8_t> Tank301Parameters() {

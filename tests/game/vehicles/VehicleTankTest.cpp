@@ -10,11 +10,13 @@
 
 #include <cmath>
 
+#include "base/data/Tpo.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/SinkDamageInfo.h"
 #include "game/vehicles/VehicleRescueSeatRule.h"
 #include "game/vehicles/VehicleTank.h"
 #include "game/vehicles/VehicleTankVariants.h"
+#include "tools/datakit/tpo/TpoWriter.h"
 
 namespace vehicle_tank_test {
 
@@ -359,6 +361,43 @@ TEST(VehicleRescueTank, AnOnlinePlayerMayTakeSeatZeroOrHisOwn) {
     EXPECT_EQ(seats, (std::vector<int32_t>{0, -1, -1})) << "no own seat beyond the vehicle's";
     RescueSeatPermissions(0, 0, seats);
     EXPECT_TRUE(seats.empty());
+}
+
+TEST(VehicleTankDust, ABurstIsAsStrongAsItsTrackAndThrownBackAsFarAsItSlips) {
+    VehicleTank::WheelEffectFactory factory;
+    EXPECT_EQ(factory.countPerEmission, 3);
+    EXPECT_EQ(factory.lifetimeBase, 75);
+    datakit::TpoWriter writer;
+    writer.Add(u"v", datakit::TpoNode::Array({datakit::TpoNode::Float(2.0f), datakit::TpoNode::Float(0.5f),
+                                              datakit::TpoNode::Float(2.0f)}));
+    std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+    tpk::TpoDocument document;
+    ASSERT_TRUE(document.Attach(bytes.data(), bytes.size()));
+    factory.Setup(document.FindValue(u"v"), nullptr, {});
+    EXPECT_FLOAT_EQ(factory.speedFactor, 2.0f);
+    EXPECT_FLOAT_EQ(factory.sizeFactor, 0.5f);
+    EXPECT_FLOAT_EQ(factory.lifetimeFactor, 3.0f);
+    EXPECT_EQ(factory.lifetimeBase, 150);
+    EXPECT_FLOAT_EQ(factory.minimumIntensity, 1.0f) << "a missing value is 1";
+
+    factory.minimumIntensity = 0.25f;
+    // Full ahead, the track slipping back by 0.4 against its travel.
+    VehicleTank::WheelEffectFactory::Burst b = factory.Shape(1.0f, -0.4f, 0.0f);
+    EXPECT_FLOAT_EQ(b.intensity, 1.0f);
+    EXPECT_FLOAT_EQ(b.speedMax, 0.8f);
+    EXPECT_FLOAT_EQ(b.speedMin, 0.6f);
+    EXPECT_FLOAT_EQ(b.sizeMax, 0.5f);
+    EXPECT_FLOAT_EQ(b.sizeMin, 0.375f);
+    EXPECT_EQ(b.lifeMax, 75u) << "0.5 x 150";
+    EXPECT_EQ(b.lifeMin, 56u);
+    // Slipping forward throws nothing back; a standing track while skidding
+    // makes dust up to the least intensity.
+    b = factory.Shape(1.0f, 0.3f, 0.0f);
+    EXPECT_EQ(b.speedMax, 0.0f);
+    b = factory.Shape(0.0f, 0.0f, 0.9f);
+    EXPECT_FLOAT_EQ(b.intensity, 0.25f);
+    EXPECT_EQ(b.lifeMax, 37u) << "never below a quarter of the base";
+    EXPECT_EQ(factory.Shape(0.0f, -1.0f, 0.0f).intensity, 0.0f) << "standing still and not skidding: no dust";
 }
 
 TEST(VehicleTank403, TheCylinderLiesFlatFrom10DegreesAndTurnsThriceTheDip) {

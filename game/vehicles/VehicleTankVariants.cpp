@@ -236,13 +236,15 @@ void VehicleRescueTank::UpdateDrive() {
     VehicleTank::UpdateDrive();
     HealPassengers();
     ShowSupply();
+    const bool driven = !seats.empty() && seats[0].occupant;
+    m_signalSpeed += ((driven ? kSignalSpeed : 0.0f) - m_signalSpeed) * kSignalRate;
+    const float step = m_signalSpeed / 60.0f;
+    // The light's turn and pulse go on with or without a body of its own;
+    // a body turns with it about its own up axis.
+    m_signalAngle = driven ? std::fmod(m_signalAngle + step, kSignalTurn) : 0.0f;
     if (m_signalBody < 0) return;
     pal::physics::RigidBody* body = Ragdoll().GetBody(static_cast<size_t>(m_signalBody)).rigidBody.Get();
     if (!body || !body->GetWorld()) return;
-    const bool driven = !seats.empty() && seats[0].occupant;
-    m_signalSpeed += ((driven ? kSignalSpeed : 0.0f) - m_signalSpeed) * kSignalRate;
-    // The light turns about its own up axis.
-    const float step = m_signalSpeed / 60.0f;
     const mt::Quaternion q = xgs::havok::FromPhysics(body->GetRotation());
     Matrix m = mt::kIdentityMatrix;
     Matrix::FromQuaternion(m, q);
@@ -256,7 +258,6 @@ void VehicleRescueTank::UpdateDrive() {
         mt::Quaternion::Normalize(turned);
         body->SetRotation(xgs::havok::ToPhysics(turned));
     }
-    m_signalAngle = driven ? std::fmod(m_signalAngle + step, kSignalTurn) : 0.0f;
 }
 
 void VehicleRescueTank::HealPassengers() {
@@ -304,6 +305,13 @@ void VehicleRescueTank::UpdateTracksAndSound() {
     siren.position = signalAt;
     sounds.Update(siren, kSeSiren, 0, false);
 
+    // The light's node turns by the signal angle about its up axis.
+    if (Matrix* lamp = LocalOf(nodes, m_signalNode)) {
+        const float c = std::cos(m_signalAngle), s = std::sin(m_signalAngle);
+        lamp->m[0][0] = c, lamp->m[0][1] = 0.0f, lamp->m[0][2] = -s;
+        lamp->m[1][0] = 0.0f, lamp->m[1][1] = 1.0f, lamp->m[1][2] = 0.0f;
+        lamp->m[2][0] = s, lamp->m[2][1] = 0.0f, lamp->m[2][2] = c;
+    }
     m_light = -std::cos(6.0f * m_signalAngle);
     if (!m_lightColor.current.empty()) {
         m_lightColor.current[0] = {{std::max(m_light, 0.0f) + 0.5f, 0.0f, 0.0f, 1.0f}};

@@ -143,6 +143,7 @@ public:
     float GetSignalSpeed() const { return m_signalSpeed; }
     float GetSignalAngle() const { return m_signalAngle; }
     float GetLightIntensity() const { return m_light; }
+    int32_t GetSignalNode() const { return m_signalNode; }
     const std::vector<HealRecord>& GetHealRecords() const { return m_records; }
     int32_t GetResendCountdown() const { return m_resend; }
     // Writes the heal event when any record is dirty; false when none was.

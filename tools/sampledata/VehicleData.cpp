@@ -447,15 +447,24 @@ std::vector<uint8_t> Tank301ModelArchive(bool rescue = false) {
     return datakit::WriteModelArchive({{rescue ? u"RescueTank.mdb" : u"Tank301.mdb", u"Model", datakit::WriteMdb(spec)}});
 }
 
-std::vector<uint8_t> Tank301Bundle() {
+// The driver's seat on the right; `passengers` adds the rescue vehicle's
+// two (by the left door and the rear door), all hidden inside.
+std::vector<uint8_t> Tank301Bundle(bool passengers = false) {
     const std::vector<uint8_t> hidden = VehicleBlock({{u"DispCharacter", TpoNode::Int(0)}});
-    return LocatorBundle({
+    std::vector<VehicleLocator> locators = {
         {u"center", u"Root", {0.0f, kTank301HullY, 0.0f}, 0.0f, {}},
         {u"enter_driver", u"Root", {-2.3f, 0.0f, 0.8f}, 1.0f, {}},
         {u"ride_driver", u"Root", {-0.5f, 1.2f, 1.2f}, 0.0f, hidden},
         {u"camera_driver", u"Turret", {0.0f, 3.0f, -8.5f}, 0.0f, ChaseCamera(u"look_driver")},
         {u"look_driver", u"Turret", {0.0f, 1.0f, 4.0f}, 0.0f, {}},
-    });
+    };
+    if (passengers) {
+        locators.push_back({u"enter_left", u"Root", {2.3f, 0.0f, -1.2f}, 1.0f, {}});
+        locators.push_back({u"ride_left", u"Root", {0.5f, 1.2f, -1.0f}, 0.0f, hidden});
+        locators.push_back({u"enter_right", u"Root", {0.0f, 0.0f, -3.3f}, 1.0f, {}});
+        locators.push_back({u"ride_right", u"Root", {-0.5f, 1.2f, -1.0f}, 0.0f, hidden});
+    }
+    return LocatorBundle(locators);
 }
 
 // The tank's machine gun: quick light rounds, no burst.
@@ -553,23 +562,6 @@ std::vector<uint8_t> Tank301Parameters() {
     return writer.Write(datakit::Endian::Big);
 }
 
-// The rescue vehicle's seats: the driver's as the tank's, two passengers
-// by the left door and the rear door, all hidden inside.
-std::vector<uint8_t> RescueTankBundle() {
-    const std::vector<uint8_t> hidden = VehicleBlock({{u"DispCharacter", TpoNode::Int(0)}});
-    return LocatorBundle({
-        {u"center", u"Root", {0.0f, kTank301HullY, 0.0f}, 0.0f, {}},
-        {u"enter_driver", u"Root", {-2.3f, 0.0f, 0.8f}, 1.0f, {}},
-        {u"ride_driver", u"Root", {-0.5f, 1.2f, 1.2f}, 0.0f, hidden},
-        {u"camera_driver", u"Turret", {0.0f, 3.0f, -8.5f}, 0.0f, ChaseCamera(u"look_driver")},
-        {u"look_driver", u"Turret", {0.0f, 1.0f, 4.0f}, 0.0f, {}},
-        {u"enter_left", u"Root", {2.3f, 0.0f, -1.2f}, 1.0f, {}},
-        {u"ride_left", u"Root", {0.5f, 1.2f, -1.0f}, 0.0f, hidden},
-        {u"enter_right", u"Root", {0.0f, 0.0f, -3.3f}, 1.0f, {}},
-        {u"ride_right", u"Root", {-0.5f, 1.2f, -1.0f}, 0.0f, hidden},
-    });
-}
-
 // The rescue vehicle on the tank's drive: 3000 durability, a supply of
 // 1500 in heals of 100, the passengers' seats, no guns.
 std::vector<uint8_t> RescueTankParameters() {
@@ -578,7 +570,7 @@ std::vector<uint8_t> RescueTankParameters() {
     writer.Add(u"game_object_durability", TpoNode::Float(3000.0f));
     writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/RescueTank.rab"),
                                                                    TpoNode::String(u"RescueTank.mdb")}),
-                                                   TpoNode::Int(0), TpoNode::Data(RescueTankBundle())}));
+                                                   TpoNode::Int(0), TpoNode::Data(Tank301Bundle(true))}));
     writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Tank301.hkt"),
                                            TpoNode::Data(HullRagdollBinding(kTank301HullY, kTank301Turret[1]))}));
     writer.Add(u"vehicle_riding_position",

@@ -612,7 +612,9 @@ TEST_F(VehicleCarsTest, AnAiTankSendsItsPoseByItsRestCountsAndItsTurretAsTheAis)
         tpk::SerialStream read(out);
         const int64_t flags = read.ReadInt();
         if (flags > 0 && (flags & VehicleTank::kSendPose)) poseSends.push_back(n);
-        if (flags == -1) EXPECT_EQ(read.ReadInt(), VehicleTank::kAiAims) << "the AI's turret follows";
+        if (flags == -1) {
+            EXPECT_EQ(read.ReadInt(), VehicleTank::kAiAims) << "the AI's turret follows";
+        }
         tpk::SerialStream in(out);
         ASSERT_TRUE(copy->Deserialize(in)) << n;
         EXPECT_EQ(in.Cursor(), in.Size()) << n;

@@ -82,6 +82,7 @@
 #include "game/vehicles/VehicleSampleCar.h"
 #include "game/vehicles/VehicleStriker.h"
 #include "game/vehicles/VehicleTank.h"
+#include "game/vehicles/VehicleTankVariants.h"
 
 namespace {
 
@@ -236,11 +237,11 @@ const SceneObjectFactoryRow kRows[] = {
     {u"Vehicle502_GroundRobo", &Bind<Vehicle502_GroundRobo>},  // 121
     {u"VehicleBike", &Bind<VehicleBike>},  // 122
     {u"VehicleStriker", &Bind<VehicleStriker>},  // 123
-    {u"VehicleRocket", nullptr},  // 124
+    {u"VehicleRocket", &Bind<VehicleRocket>},  // 124
     {u"VehicleTank301", &Bind<VehicleTank301>},  // 125
-    {u"VehicleTank403", nullptr},  // 126
-    {u"VehicleTank404", nullptr},  // 127
-    {u"VehicleRescueTank", nullptr},  // 128
+    {u"VehicleTank403", &Bind<VehicleTank403>},  // 126
+    {u"VehicleTank404", &Bind<VehicleTank404>},  // 127
+    {u"VehicleRescueTank", &Bind<VehicleRescueTank>},  // 128
     // Transports, air support and the cave wall.
     {u"Transporter", nullptr},  // 129
     {u"Transporter_Formation", nullptr},  // 130

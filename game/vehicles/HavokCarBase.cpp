@@ -9,14 +9,18 @@
 #include "animation_physics/animation/AnimationModel.h"
 #include "animation_physics/physics/PhysicsWorld.h"
 #include "animation_physics/physics/VehicleInstance.h"
+#include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
 #include "base/text/DebugPrint.h"
+#include "game/objects/GameDataLink.h"
 #include "game/objects/MoveAreaManager.h"
 #include "game/vehicles/VehicleParameterValues.h"
 #include "graphics/model/ModelInstance.h"
 #include "platform/physics/World.h"
 
 namespace {
+
+bool FiniteXyz(const tpk::mt::Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 using tpk::mt::Matrix;
 using tpk::mt::Vector;
@@ -609,4 +613,153 @@ void HavokCarBase::ReleaseVehicleKit() {
 
 TavrelDriverInputStatus* HavokCarBase::GetDriverStatus() const {
     return m_vehicle ? dynamic_cast<TavrelDriverInputStatus*>(m_vehicle->deviceStatus.get()) : nullptr;
+}
+
+// ---- Online: a car driven on another peer ----
+
+namespace mt = tpk::mt;
+
+bool HavokCarBase::IsPositionSettled(const Vector& d, const Vector& travel) {
+    Vector h{travel.x, 0.0f, travel.z, 0.0f};
+    if (!FiniteXyz(h) || mt::Vec3Normalize(h) <= 0.0f) h = {0.0f, 0.0f, 0.0f, 0.0f};
+    const float along = d.x * h.x + d.z * h.z;
+    const float acrossX = d.x - along * h.x, acrossZ = d.z - along * h.z;
+    const float across = std::sqrt(acrossX * acrossX + acrossZ * acrossZ);
+    return across < RemoteDrive::kSettledAcross && std::fabs(d.y) < RemoteDrive::kSettledHeight &&
+           std::fabs(along) < RemoteDrive::kSettledAlong;
+}
+
+void HavokCarBase::StartRemoteDrive(RemoteDrive& drive) {
+    if (!IsOnlineMode()) return;
+    mt::Quaternion::FromMatrix(drive.orientation, GetWorld());
+    // The map objects' creation count would set the phase of the velocity
+    // sends; it is not kept, so every car starts at 0.
+    drive.sendCounter = 0;
+    drive.inputAge = 0;
+    drive.position = GetPosition();
+    drive.position.w = 1.0f;
+    drive.positionSettled = drive.orientationSettled = true;
+}
+
+int32_t HavokCarBase::DriveSendFlags(int32_t n, int32_t base) const {
+    const pal::physics::RigidBody* chassis = GetChassisBody();
+    if ((n & 1) != 0 || !chassis) return base;
+    return chassis->GetWorld() ? base | RemoteDrive::kVelocity : base;
+}
+
+void HavokCarBase::WriteDriveState(tpk::SerialStream& stream, int32_t flags, uint32_t inputMask) const {
+    if ((flags & RemoteDrive::kInputs) && !seats.empty())
+        WriteRiderInput(seats[0].input, stream, inputMask);
+    if (flags & RemoteDrive::kPose) {
+        mt::Quaternion q;
+        mt::Quaternion::FromMatrix(q, GetWorld());
+        stream.WriteVector4Half({q.x, q.y, q.z, q.w});
+        stream.WriteVector3Half(GetPosition());
+    }
+    if (flags & RemoteDrive::kVelocity) {
+        const pal::physics::RigidBody* chassis = GetChassisBody();
+        stream.WriteVector3Half(chassis ? xgs::havok::FromPhysics(chassis->GetLinearVelocity()) : Vector{});
+    }
+}
+
+bool HavokCarBase::ReadDriveState(RemoteDrive& drive, tpk::SerialStream& stream, int32_t flags) {
+    if (flags & RemoteDrive::kInputs) {
+        drive.inputAge = 0;
+        VehicleRiderInput ignored;
+        ReadRiderInput(seats.empty() ? ignored : seats[0].input, stream, drive.inputMask);
+    }
+    if (flags & RemoteDrive::kPose) {
+        Vector q, p;
+        stream.ReadVector4Half(q);
+        stream.ReadVector3(p);
+        const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        // A pose a peer cannot have meant is dropped: the copy keeps
+        // following the last good one.
+        if (!stream.IsFailed() && FiniteXyz(p) && std::isfinite(length) && std::isfinite(q.w) && length > 1e-3f) {
+            drive.orientation = {q.x / length, q.y / length, q.z / length, q.w / length};
+            drive.position = {p.x, p.y, p.z, 1.0f};
+            drive.positionSettled = drive.orientationSettled = false;
+        } else if (!stream.IsFailed()) {
+            tpk::DebugPrint("HavokCarBase::ReadDriveState( pose not finite : dropped )\n");
+        }
+    }
+    if (flags & RemoteDrive::kVelocity) {
+        Vector v;
+        stream.ReadVector3(v);
+        pal::physics::RigidBody* chassis = GetChassisBody();
+        if (!stream.IsFailed() && !FiniteXyz(v)) {
+            tpk::DebugPrint("HavokCarBase::ReadDriveState( velocity not finite : dropped )\n");
+        } else if (!stream.IsFailed() && !IsSeatLocal(0) && chassis && chassis->GetWorld() && durability > 0.0f) {
+            chassis->Activate();
+            chassis->SetLinearVelocity({v.x, v.y, v.z, 0.0f});
+        }
+    }
+    if (stream.IsFailed()) {
+        tpk::DebugPrint("HavokCarBase::ReadDriveState( cut short )\n");
+        return false;
+    }
+    return true;
+}
+
+void HavokCarBase::FollowRemoteDrive(RemoteDrive& drive, float share) {
+    VehicleBase::OnlineUpdate();
+    if (IsOnlineMode() && durability > 0.0f) {
+        if (IsSeatLocal(0)) {
+            drive.positionSettled = drive.orientationSettled = true;
+            drive.inputAge = 0;
+        } else {
+            // Inputs that stop arriving are let go after half a second.
+            if (drive.inputAge++ == RemoteDrive::kInputHold) {
+                if (!seats.empty()) seats[0].input.Clear();
+                drive.inputAge = 0;
+            }
+            pal::physics::RigidBody* chassis = GetChassisBody();
+            if (chassis && chassis->GetWorld()) FollowRemotePose(drive, share, *chassis);
+        }
+    }
+    FollowRemoteAims();
+}
+
+void HavokCarBase::FollowRemotePose(RemoteDrive& drive, float share, pal::physics::RigidBody& chassis) {
+    // The received pose is the vehicle's; the chassis body stands at the
+    // root's offset from it.
+    mt::Matrix received = mt::kIdentityMatrix;
+    mt::Matrix::FromQuaternion(received, drive.orientation);
+    received.SetRow(3, drive.position);
+    mt::Matrix toBody;
+    mt::Matrix::Inverse(toBody, GetRootInBody());
+    mt::Matrix target;
+    mt::Matrix::Multiply(target, toBody, received);
+    mt::Quaternion want;
+    mt::Quaternion::FromMatrix(want, target);
+    const mt::Quaternion have = xgs::havok::FromPhysics(chassis.GetRotation());
+    mt::Matrix body = mt::kIdentityMatrix;
+    mt::Matrix::FromQuaternion(body, have);
+
+    if (!drive.orientationSettled) {
+        for (int axis = 1; axis <= 2; ++axis) {
+            if (mt::Vec3Dot(body.GetRow(axis), target.GetRow(axis)) > RemoteDrive::kSettledDot) continue;
+            mt::Quaternion turned;
+            mt::Quaternion::Slerp(turned, share, have, want);
+            mt::Quaternion::Normalize(turned);
+            chassis.SetRotation(xgs::havok::ToPhysics(turned));
+            return;
+        }
+        drive.orientationSettled = true;
+    }
+    if (drive.positionSettled) return;
+    const Vector at = xgs::havok::FromPhysics(chassis.GetPosition());
+    const Vector d = mt::Vec3Sub(target.GetRow(3), at);
+    if (!FiniteXyz(d)) return;
+    if (IsPositionSettled(d, xgs::havok::FromPhysics(chassis.GetLinearVelocity()))) drive.positionSettled = true;
+    // Every body of the car moves with the chassis, as the move area moves them.
+    const Vector step = mt::Vec3Scale(d, share);
+    RagdollController& ragdoll = Ragdoll();
+    for (size_t i = 0; i < ragdoll.GetBodyCount(); ++i) {
+        pal::physics::RigidBody* other = ragdoll.GetBody(i).rigidBody.Get();
+        if (!other || other == &chassis) continue;
+        const pal::physics::Vector4 p = other->GetPosition();
+        other->SetPosition({p.x + step.x, p.y + step.y, p.z + step.z, 1.0f});
+    }
+    chassis.SetPosition({at.x + step.x, at.y + step.y, at.z + step.z, 1.0f});
 }

@@ -33,6 +33,7 @@
 #include "animation_physics/physics/VehicleComponents.h"
 #include "animation_physics/ragdoll/RagdollController.h"
 #include "base/math/Matrix.h"
+#include "base/math/Quaternion.h"
 #include "game/vehicles/VehicleBase.h"
 
 namespace tpk {
@@ -170,6 +171,37 @@ public:
         float topGear = 0.75f;
     };
 
+    // How a copy of a car driven on another peer follows it (the bike, the
+    // armoured car and the tanks): the driver's last inputs, held for 30 steps and
+    // then let go; the received pose, pulled towards by a share a step,
+    // first the orientation (until the up and forward axes agree to 0.99),
+    // then the position (until less than 0.5 across the travel, 0.5 in
+    // height and 3 along it).
+    struct RemoteDrive {
+        static constexpr int32_t kInputHold = 30;
+        static constexpr float kSettledDot = 0.99f;
+        static constexpr float kSettledAcross = 0.5f;
+        static constexpr float kSettledHeight = 0.5f;
+        static constexpr float kSettledAlong = 3.0f;
+        // Bits of a send's flags.
+        static constexpr int32_t kInputs = 1;
+        static constexpr int32_t kPose = 2;
+        static constexpr int32_t kVelocity = 4;
+        // The rider input fields sent: move x, move y and the buttons.
+        static constexpr uint32_t kInputMask = 67;
+        uint32_t inputMask = kInputMask;  // the fields a send carries
+
+        int32_t sendCounter = 0;
+        int32_t inputAge = 0;
+        tpk::mt::Quaternion orientation;
+        tpk::mt::Vector position{0.0f, 0.0f, 0.0f, 1.0f};
+        bool positionSettled = false;
+        bool orientationSettled = false;
+    };
+    // Whether an offset d from the body to its received place counts as
+    // reached, for a body travelling along `travel` (its velocity).
+    static bool IsPositionSettled(const tpk::mt::Vector& d, const tpk::mt::Vector& travel);
+
     explicit HavokCarBase(xgs::game::SceneObject::InitParamBase& param,
                           int32_t ragdollMode = RagdollController::kModeHitVolume);
     ~HavokCarBase() override;
@@ -222,6 +254,25 @@ public:
     const BasicParameters& GetBasicParameters() const { return m_basic; }
     // The vehicle's root in the chassis body's frame (world = this x body).
     const tpk::mt::Matrix& GetRootInBody() const { return m_rootInBody; }
+
+protected:
+    // Online: the received pose starts at the car's own, both settled.
+    void StartRemoteDrive(RemoteDrive& drive);
+    // A send's flags: `base` with the velocity bit on every second send
+    // (n even) while the chassis is in the physics world.
+    int32_t DriveSendFlags(int32_t n, int32_t base) const;
+    // Bits 1, 2 and 4 of the flags: seat 0's inputs, the pose, the velocity.
+    void WriteDriveState(tpk::SerialStream& stream, int32_t flags,
+                         uint32_t inputMask = RemoteDrive::kInputMask) const;
+    // The same bits read back: inputs into seat 0, a pose that is finite
+    // (its orientation normalised) clears both settled flags, a finite
+    // velocity goes to the chassis when the driver is elsewhere. False
+    // (traced) for a cut-short stream.
+    bool ReadDriveState(RemoteDrive& drive, tpk::SerialStream& stream, int32_t flags);
+    // The online upkeep of a driven copy: the base's, the inputs' age, the
+    // pull towards the received pose by `share` a step, the remote aims.
+    void FollowRemoteDrive(RemoteDrive& drive, float share);
+    void FollowRemotePose(RemoteDrive& drive, float share, pal::physics::RigidBody& chassis);
 
 private:
     void CreateVehicleComponents(int32_t wheelCount, bool tracked);

@@ -1,9 +1,8 @@
 #pragma once
 // The rescue vehicle's seat rule online, which the armoured car shares: a
 // soldier with an online player record may take seat 0 or the seat after
-// its player index only. The rescue vehicle installs the rule; until it is
-// built none is installed and the vehicles that ask seat their riders by
-// the base rule.
+// its player index only, so every player keeps a passenger seat of his
+// own. The rule is installed from the start; a test may install another.
 //
 // Threads: main thread. Ownership: the installer keeps the rule alive while
 // it is installed. Units: none.
@@ -22,6 +21,9 @@ public:
                              std::vector<int32_t>& out) const = 0;
 };
 
-// The installed rule, null while none is.
+// The seats a player of index i may take among `seatCount`: 0 and i + 1.
+void RescueSeatPermissions(int32_t seatCount, int32_t playerIndex, std::vector<int32_t>& out);
+
+// The installed rule (the rescue vehicle's unless replaced); null restores it.
 const VehicleRescueSeatRule* GetRescueSeatRule();
 void SetRescueSeatRule(const VehicleRescueSeatRule* rule);

@@ -10,7 +10,7 @@
 #include "game/objects/GameDataLink.h"
 #include "game/soldiers/weapons/WeaponBase.h"
 #include "game/vehicles/VehicleParameterValues.h"
-#include "game/vehicles/VehicleRescueSeatRule.h"
+#include "game/vehicles/VehicleTankVariants.h"
 #include "graphics/model/ModelInstance.h"
 
 namespace {
@@ -109,11 +109,8 @@ void VehicleStriker::OnWeaponFired(int32_t slot) {
 }
 
 VehicleSeat* VehicleStriker::TryEnter(GameObjectBase* rider) {
-    const VehicleRescueSeatRule* rule = IsOnlineMode() ? GetRescueSeatRule() : nullptr;
-    std::vector<int32_t> permissions;
-    if (rule && rider && rule->Permissions(*this, *rider, permissions))
-        return TryEnterPermitted(rider, permissions.data(), static_cast<int32_t>(permissions.size()));
-    return VehicleBase::TryEnter(rider);
+    if (!IsOnlineMode()) return VehicleBase::TryEnter(rider);
+    return VehicleRescueTank::TryEnterShared(*this, rider);
 }
 
 void VehicleStriker::OnlineUpdate() { FollowRemoteDrive(remoteDrive, kFollowShare); }

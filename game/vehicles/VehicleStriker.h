@@ -8,8 +8,8 @@
 // set-up's [2] (weapon slot 0), and each shot's body recoil throws the car
 // back along the barrel. Online, the peer of its driver sends the driver's
 // inputs, the pose, every second send the velocity, and the turret's
-// angles; the other peers follow them. Online riders are seated by the
-// rescue vehicle's seat rule when one is installed.
+// angles; the other peers follow them. Online players are seated by the
+// rescue vehicle's seat rule.
 //
 // Threads: main thread only, inside the scene passes. Ownership: the scene
 // system's lists own it; it owns its turret aim (seat 0 points at it).

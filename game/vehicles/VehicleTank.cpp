@@ -8,12 +8,19 @@
 #include "animation_physics/physics/PhysicsCommon.h"
 #include "animation_physics/physics/VehicleInstance.h"
 #include "animation_physics/ragdoll/RagdollController.h"
+#include "animation_physics/physics/PhysicsWorld.h"
+#include "base/data/SerialStream.h"
 #include "base/data/Tpo.h"
+#include "base/math/Geometry.h"
+#include "base/math/Random.h"
+#include "framework/app/GlobalRandom.h"
+#include "game/effects/ParticleEmitterCore.h"
 #include "base/text/DebugPrint.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/SinkDamageInfo.h"
 #include "game/vehicles/VehicleBase_Contact.h"
 #include "game/vehicles/VehicleParameterValues.h"
+#include "game/soldiers/weapons/WeaponBase.h"
 #include "game/vehicles/VehicleTurrets.h"
 
 namespace {
@@ -32,6 +39,13 @@ float Fraction(float v) { return std::isfinite(v) ? v - std::trunc(v) : 0.0f; }
 Vector Along(const Vector& v, const Vector& axis) { return mt::Vec3Scale(axis, mt::Vec3Dot(v, axis)); }
 
 bool FiniteVector(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// A global draw in [-1, 1).
+float TankSigned() {
+    uint64_t& state = xgs::GlobalRandomSeed();
+    mt::RandomStep(state);
+    return static_cast<float>(static_cast<double>(state >> 40) / 8388608.0 - 1.0);
+}
 
 }  // namespace
 
@@ -129,6 +143,75 @@ void VehicleTank::TrackSpeeds(float left, float right, float maxSpeed, float tur
     if (!std::isfinite(out[0]) || !std::isfinite(out[1])) out[0] = out[1] = 0.0f;
 }
 
+// ---- The tracks' dust ----
+
+VehicleTank::WheelEffectFactory::WheelEffectFactory() {
+    countPerEmission = kCountPerEmission;
+    lifetimeBase = kLifetimeBase;
+    lifetimeFactor = 1.0f;
+}
+
+void VehicleTank::WheelEffectFactory::Setup(const tpk::TpoValue* values, const tpk::TpoValue*,
+                                            const std::vector<int32_t>&) {
+    auto value = [&](int32_t i) { return Number(values ? values->GetElement(i) : nullptr, 1.0f); };
+    speedFactor = value(0);
+    sizeFactor = value(1);
+    lifetimeFactor = 6.0f * sizeFactor;
+    lifetimeBase = static_cast<int32_t>(std::clamp(static_cast<float>(kLifetimeBase) * value(2), 0.0f, 3600.0f));
+    minimumIntensity = value(3);
+}
+
+VehicleTank::WheelEffectFactory::Burst VehicleTank::WheelEffectFactory::Shape(float s, float along, float skidIntensity) const {
+    Burst b;
+    const float k = std::min(0.0f, along);
+    const float m = std::max(std::fabs(s), std::min(minimumIntensity, skidIntensity));
+    if (!(m > 0.0f) || !std::isfinite(m) || !std::isfinite(k)) return b;
+    b.intensity = m;
+    b.speedMax = -k * speedFactor;
+    b.speedMin = 0.75f * b.speedMax;
+    b.sizeMax = m * sizeFactor;
+    b.sizeMin = 0.75f * b.sizeMax;
+    const uint32_t shortest = static_cast<uint32_t>(std::max(lifetimeBase, 0) / 4);
+    auto life = [&](float size) {
+        return std::max(shortest, static_cast<uint32_t>(std::clamp(size * static_cast<float>(lifetimeBase), 0.0f, 3600.0f)));
+    };
+    b.lifeMax = life(b.sizeMax);
+    b.lifeMin = life(b.sizeMin);
+    return b;
+}
+
+void VehicleTank::WheelEffectFactory::Emit(const WheelEffectManager::WheelFrame& frame, const HavokCarBase&) {
+    if (!frame.manager || !frame.contact || !frame.normal || !frame.entry) return;
+    const float s = command[frame.entry->side == 0 ? 0 : 1];
+    const Vector vt = mt::Vec3Scale(forward, s);
+    const Burst b = Shape(s, mt::Vec3Dot(vt, slide), skid);
+    if (b.intensity == 0.0f) return;
+    const Vector& normal = *frame.normal;
+    Vector axis = mt::Vec3Scale(mt::Vec3Sub(vt, Along(vt, normal)), -1.0f);
+    if (!FiniteVector(axis) || mt::Vec3Normalize(axis) <= 0.0f) axis = normal;
+    ParticleEmitterCore::InitParam& p = frame.manager->Emitter().Param();
+    p.m_speed_max = b.speedMax;
+    p.m_speed_min = b.speedMin;
+    p.m_cone_angle_min = kConeMinimum;
+    p.m_cone_angle_max = kConeMaximum;
+    p.m_size_max = b.sizeMax;
+    p.m_size_min = b.sizeMin;
+    p.m_life_max = b.lifeMax;
+    p.m_life_min = b.lifeMin;
+    // Spread in the ground plane: two axes across the normal.
+    Vector u = mt::Vec3Cross(normal, axis);
+    if (mt::Vec3Normalize(u) <= 0.0f) u = {1.0f, 0.0f, 0.0f, 0.0f};
+    const Vector w = mt::Vec3Cross(u, normal);
+    const float spread = 0.075f * b.sizeMax;
+    const Vector start = mt::Vec3Add(frame.contact->contactPoint, mt::Vec3Scale(normal, 0.001f));
+    for (int32_t k = 0; k < kCountPerEmission; ++k) {
+        Vector at = mt::Vec3Add(start, mt::Vec3Scale(u, TankSigned() * spread));
+        at = mt::Vec3Add(at, mt::Vec3Scale(w, TankSigned() * spread));
+        at.w = 1.0f;
+        frame.manager->Emitter().Emit(at, {axis.x, axis.y, axis.z, 1.0f}, 1);
+    }
+}
+
 // ---- Construction ----
 
 VehicleTank::VehicleTank(InitParam& param, int32_t crushMode)
@@ -188,9 +271,16 @@ VehicleTank::VehicleTank(InitParam& param, int32_t crushMode)
         contactSound.maxContacts = 1;
         contactSound.Attach(chassis, &sounds, &ContactDamage(), kSeLightImpact, kSeHeavyImpact);
     }
+    m_dust.Setup(&m_dustFactory, document.FindValue(kKeyWheelEffect), GetWheelNodes(), &nodes, *this);
     water.splashRow = kSeSplash;
     water.wadingRow = kSeWading;
     water.exitRow = kSeWaterExit;
+
+    StartRemoteDrive(m_remote);
+    m_remote.inputMask = kInputMask;
+    m_refForward = GetWorld().GetRow(2);
+    m_refUp = GetWorld().GetRow(1);
+    m_refPosition = GetPosition();
 
     // Made by a console or a test with no mission set-up to come: the drive,
     // tracks and weapons of the parameter file's set-up now.
@@ -200,6 +290,7 @@ VehicleTank::VehicleTank(InitParam& param, int32_t crushMode)
 VehicleTank::~VehicleTank() {
     contactSound.DetachAll();
     m_contactListener.reset();
+    m_dust.factory = nullptr;
     sounds.StopAll();
     for (VehicleSeat& seat : seats) seat.weaponAim = nullptr;
 }
@@ -358,6 +449,14 @@ void VehicleTank::UpdateDrive() {
     for (const TireParam& tire : GetTires()) halfWidth = std::max(halfWidth, std::fabs(tire.position.x));
     StepTrackAnimation(halfWidth);
 
+    m_dustFactory.command[0] = m_state.left;
+    m_dustFactory.command[1] = m_state.right;
+    m_dustFactory.forward = in.forward;
+    m_dustFactory.slide = mt::Vec3Add(m_last.sliding, m_last.turnSliding);
+    m_dustFactory.skid = m_last.skid;
+    const auto* collide = dynamic_cast<const FrictionMapTankRaycastWheelCollide*>(kit->wheelCollide.get());
+    m_dust.Update(kit->wheelsInfo, *this, collide ? &collide->frictionMap : nullptr);
+
     for (size_t k = 0; k < aims.size() && k < seats.size(); ++k)
         VehicleWeaponAim::UpdateFromSeat(aims[k], seats[k], *this);
 
@@ -423,7 +522,6 @@ void VehicleTank::UpdateTracksAndSound() {
         nodes.nodes[static_cast<size_t>(track)].world.SetRow(3, nodes.nodes[static_cast<size_t>(wheel)].world.GetRow(3));
     }
 
-    if (!aims.empty()) aims[0].PlaySe(sounds, kSeMotor, 0, nodes);
     const float c = (m_contact[0] + m_contact[1]) * 0.5f;
     engineLevel = SmoothLevel(engineLevel, std::max(std::fabs(m_state.left), std::fabs(m_state.right)), kEngineFall);
     trackLevel = SmoothLevel(trackLevel, std::min(m_last.skid, 1.0f) * c, kTrackFall);
@@ -452,6 +550,11 @@ void VehicleTank::UpdateTracksAndSound() {
 }
 
 bool VehicleTank::OnMessage(uint32_t code, void* payload) {
+    if (code == GameObjectMessage::MissionCommand) {
+        // Command 0: fire only at targets that have met the tank's side.
+        if (payload && durability > 0.0f && *static_cast<const int32_t*>(payload) == 0) m_targetRestricted = true;
+        return true;
+    }
     if (code == GameObjectMessage::WaterNotice) {
         const auto* notice = static_cast<const WaterNoticeInfo*>(payload);
         pal::physics::RigidBody* chassis = GetChassisBody();
@@ -517,9 +620,247 @@ void VehicleTank::OnWeaponFired(int32_t slot) {
     VehicleTurrets::KickFromShot(*this, aims, slot);
 }
 
+void VehicleTank::PlayMotorSounds(bool secondaries) {
+    if (aims.empty()) return;
+    const tpm::ModelGpuData& nodes = Model().Nodes();
+    aims[0].PlaySe(sounds, kSeMotor, 0, nodes);
+    if (!secondaries) return;
+    for (size_t k = 1; k < aims.size(); ++k)
+        aims[k].PlaySe(sounds, kSeSecondaryMotor, static_cast<int32_t>(k - 1), nodes);
+}
+
+void VehicleTank301::UpdateTracksAndSound() {
+    VehicleTank::UpdateTracksAndSound();
+    PlayMotorSounds(false);
+}
+
+// ---- AI ----
+
+VehicleTank::RouteSteer VehicleTank::SteerToWayPoint(float right, float ahead) {
+    RouteSteer out;
+    if (!std::isfinite(right) || !std::isfinite(ahead)) return out;
+    float a = (right == 0.0f && ahead == 0.0f) ? 0.0f : std::atan2(right, ahead);
+    constexpr float kPi = 3.14159265f;
+    if (std::fabs(a) > kReverseAngle) {
+        a += kPi;
+        if (a > kPi) a -= 2.0f * kPi;
+        out.reverse = true;
+    }
+    out.moveX = std::clamp(a / kSteerScale, -1.0f, 1.0f);
+    if (std::fabs(a) < kDriveCone) out.moveY = out.reverse ? 1.0f : -1.0f;
+    return out;
+}
+
+bool VehicleTank::StepStuckWatch(StuckWatch& watch, float distance, const tpk::mt::Vector& wayPoint) {
+    const float moved = mt::Vec3Length(mt::Vec3Sub(wayPoint, watch.previous));
+    bool out = false;
+    if (distance < watch.best - kStuckProgress || moved > kWayPointMoved) {
+        watch.best = distance;
+        watch.countdown = kStuckSteps;
+    } else {
+        out = watch.countdown <= 0;
+        --watch.countdown;
+    }
+    watch.previous = wayPoint;
+    return out;
+}
+
+bool VehicleTank::OnAiActivate() {
+    m_stuck.best = 3.4028235e38f;
+    m_stuck.countdown = 0;
+    m_targetRestricted = false;
+    return true;
+}
+
+void VehicleTank::OnAiUpdate(const xgs::game::UpdateContext& context) {
+    GameObjectBase::OnAiUpdate(context);
+    if (seats.empty() || !m_built) return;
+    for (VehicleSeat& seat : seats) {
+        // A rider's own hands stay his: only the driving is the AI's.
+        if (seat.occupant && &seat != &seats[0]) continue;
+        const tpk::mt::Vector kept = seat.input.aim;
+        seat.input.Clear();
+        if (seat.occupant) seat.input.aim = kept;
+    }
+    VehicleSeat& driver = seats[0];
+    if (moving && durability > 0.0f) {
+        const tpk::mt::Matrix& world = GetWorld();
+        const Vector rel = mt::Vec3Sub(moveTarget, GetPosition());
+        const RouteSteer steer = SteerToWayPoint(mt::Vec3Dot(rel, world.GetRow(0)), mt::Vec3Dot(rel, world.GetRow(2)));
+        driver.input.move.x = steer.moveX;
+        driver.input.move.y = steer.moveY;
+        if (StepStuckWatch(m_stuck, mt::Vec3Length(rel), moveTarget)) {
+            tpk::DebugPrint(u"VehicleTank::OnAiUpdate( way point time_out. 移動不能なので破棄しました。)\n");
+            DestroyNow();
+            return;
+        }
+    }
+    AiAttack();
+    driver.input.move.y *= routeSpeed;
+}
+
+void VehicleTank::AiAttack() {
+    VehicleSeat& driver = seats[0];
+    const VehicleWeaponSlot* slot = driver.weaponSlots.empty() ? nullptr : driver.weaponSlots[0];
+    WeaponBase* weapon = slot ? slot->Live() : nullptr;
+    if (!weapon) return;
+    GameObjectBase* target = GetLiveTarget();
+    if (target && m_targetRestricted && !target->encountered) target = nullptr;
+    if (!target) return;
+    encountered = true;
+
+    const bool lockOn = weapon->GetParams().lockonType != 0;
+    const float gravity =
+        lockOn ? 0.0f : xgs::game::PhysicsWorld::SceneGravity().y * (1.0f / 3600.0f) * weapon->bulletRecord.m_gravity_factor;
+    const tpk::mt::Matrix muzzle =
+        weapon->GetMuzzles().empty() ? (slot->node ? slot->node->world : GetWorld()) : weapon->GetMuzzles()[0].world;
+    const Vector off = mt::Vec3Sub(target->GetReferencePoint(), muzzle.GetRow(3));
+    const float h = std::sqrt(off.x * off.x + off.z * off.z);
+    tpk::mt::LaunchSolution solution;
+    tpk::mt::LaunchAngles(solution, h, off.y, weapon->bulletRecord.m_speed, gravity);
+    bool valid = solution.firstValid != 0;
+    float pitch = solution.first;
+    if (solution.secondValid && solution.second < solution.first) {
+        pitch = solution.second;
+        valid = true;
+    }
+    const float yaw = std::atan2(off.x, off.z);
+    const Vector want{std::cos(pitch) * std::sin(yaw), std::sin(pitch), std::cos(pitch) * std::cos(yaw), 0.0f};
+    Vector axes[3] = {muzzle.GetRow(0), muzzle.GetRow(1), muzzle.GetRow(2)};
+    for (Vector& axis : axes) mt::Vec3Normalize(axis);
+    const float lx = mt::Vec3Dot(want, axes[0]), ly = mt::Vec3Dot(want, axes[1]), lz = mt::Vec3Dot(want, axes[2]);
+    const float yawError = std::atan2(lx, lz);
+    const float pitchError = std::atan2(ly, std::sqrt(lx * lx + lz * lz));
+    if (!std::isfinite(yawError) || !std::isfinite(pitchError)) return;
+    const bool player = driver.occupant && driver.occupant->playerIndex >= 0 && !driver.occupant->IsDead();
+    if (!player) {
+        driver.input.aim.x = std::clamp(yawError / kAimScale, -1.0f, 1.0f);
+        driver.input.aim.y = std::clamp(pitchError / kAimScale, -1.0f, 1.0f);
+    }
+    bool ready = std::sqrt(yawError * yawError + pitchError * pitchError) < kAimCone;
+    if (lockOn) ready = static_cast<int32_t>(weapon->lockedTargets.size()) >= std::max(1, weapon->GetMaxLocks());
+    if (valid && ready) driver.input.triggers[VehicleWeaponAim::kSecondTrigger] = 1.0f;
+}
+
+// ---- Online ----
+
+int32_t VehicleTank::RestPeriod(int32_t restCount) { return restCount < 3 ? 20 * restCount + 20 : 80; }
+
+int32_t VehicleTank::AiSendFlags(int32_t n, int32_t poseRest, int32_t velocityRest) {
+    int32_t flags = 0;
+    if (n % RestPeriod(poseRest) == 0) flags |= kSendPose;
+    if (n % RestPeriod(velocityRest) == 10) flags |= kSendVelocity;
+    if (n % 40 == 20) flags |= kSendRoute;
+    return flags;
+}
+
+bool VehicleTank::Serialize(tpk::SerialStream& stream) {
+    if (durability <= 0.0f) return false;
+    const int32_t n = ++m_sendCounter;
+    if (n == INT32_MAX) m_sendCounter = 0;
+    if (!IsSeatLocal(0)) {
+        stream.WriteInt(kNoState);
+    } else if (IsAiDriven()) {
+        const int32_t flags = AiSendFlags(n, m_poseRest, m_velocityRest);
+        if (flags & kSendPose) {
+            const tpk::mt::Matrix& world = GetWorld();
+            const Vector at = GetPosition();
+            if (mt::Vec3Dot(world.GetRow(2), m_refForward) > 0.999f && mt::Vec3Dot(world.GetRow(1), m_refUp) > 0.999f &&
+                mt::Vec3Length(mt::Vec3Sub(at, m_refPosition)) < 1.0f) {
+                m_poseRest = std::min(m_poseRest + 1, 127);
+            } else {
+                m_refForward = world.GetRow(2);
+                m_refUp = world.GetRow(1);
+                m_refPosition = at;
+                m_poseRest = 0;
+            }
+        }
+        if (flags & kSendVelocity) {
+            const pal::physics::RigidBody* chassis = GetChassisBody();
+            const Vector v = chassis ? xgs::havok::FromPhysics(chassis->GetLinearVelocity()) : Vector{};
+            m_velocityRest = mt::Vec3Length(v) < 0.1f ? std::min(m_velocityRest + 1, 127) : 0;
+        }
+        stream.WriteInt(flags == 0 ? kNoState : flags);
+        if (flags != 0) {
+            WriteDriveState(stream, flags & (kSendPose | kSendVelocity), kInputMask);
+            if (flags & kSendRoute) WriteAiRouteState(stream);
+        }
+    } else {
+        const int32_t flags = DriveSendFlags(n, kSendInputs | kSendPose);
+        stream.WriteInt(flags);
+        WriteDriveState(stream, flags, kInputMask);
+    }
+    WriteAims(stream);
+    return true;
+}
+
+bool VehicleTank::Deserialize(tpk::SerialStream& stream) {
+    if (durability <= 0.0f) return true;
+    const int64_t flags = stream.ReadInt();
+    if (stream.IsFailed() || flags < kNoState || flags > 15) {
+        tpk::DebugPrint("VehicleTank::Deserialize( no state record : dropped )\n");
+        return false;
+    }
+    if (flags != kNoState) {
+        if (!ReadDriveState(m_remote, stream, static_cast<int32_t>(flags & 7))) return false;
+        if (flags & kSendRoute) ReadAiRouteState(stream);
+        if (stream.IsFailed()) return false;
+    }
+    return ReadAims(stream);
+}
+
+void VehicleTank::WriteAims(tpk::SerialStream& stream) const {
+    if (IsAiDriven()) {
+        stream.WriteInt(kAiAims);
+        if (!seats.empty() && seats[0].weaponAim) seats[0].weaponAim->WriteAngles(stream);
+        return;
+    }
+    for (size_t i = 0; i < seats.size(); ++i) {
+        const VehicleSeat& seat = seats[i];
+        const LockedGameObject rider = LockGameObject(seat.riderHandle);
+        const bool live = rider.object && seat.occupant && !rider.object->IsDead();
+        if (!live || rider.object->IsRemoteCopy()) {
+            stream.WriteInt(-1);
+            continue;
+        }
+        stream.WriteInt(static_cast<int64_t>(i));
+        if (seat.weaponAim) seat.weaponAim->WriteAngles(stream);
+    }
+}
+
+bool VehicleTank::ReadAims(tpk::SerialStream& stream) {
+    const uint64_t start = stream.Cursor();
+    const int64_t first = stream.ReadInt();
+    if (stream.IsFailed()) return false;
+    if (first == kAiAims) {
+        if (!seats.empty() && seats[0].weaponAim) return seats[0].weaponAim->ReadAngles(stream);
+        return true;
+    }
+    stream.Seek(start);
+    const int64_t count = static_cast<int64_t>(seats.size());
+    for (int64_t k = 0; k < count; ++k) {
+        const int64_t index = stream.ReadInt();
+        if (stream.IsFailed()) return false;
+        if (index < 0) continue;
+        if (index >= count) {
+            // Another seat list than ours: what follows cannot be read.
+            tpk::DebugPrint("VehicleTank::ReadAims( seat %lld of %lld : the rest dropped )\n",
+                            static_cast<long long>(index), static_cast<long long>(count));
+            return false;
+        }
+        VehicleWeaponAim* aim = seats[static_cast<size_t>(index)].weaponAim;
+        if (aim && !aim->ReadAngles(stream)) return false;
+    }
+    return true;
+}
+
 void VehicleTank::OnlineUpdate() {
-    VehicleBase::OnlineUpdate();
-    FollowRemoteAims();
+    if (m_wrecked) {
+        VehicleBase::OnlineUpdate();
+        FollowRemoteAims();
+        return;
+    }
+    FollowRemoteDrive(m_remote, kFollowShare);
 }
 
 int32_t VehicleTank::GetSeatAim(int32_t seat) const {

@@ -29,6 +29,7 @@
 #include "game/vehicles/VehicleEffectTaskManager.h"
 #include "game/vehicles/VehicleSeHelper.h"
 #include "game/vehicles/VehicleWeaponAim.h"
+#include "game/vehicles/WheelEffectManager.h"
 
 class VehicleTank : public HavokCarBase {
 public:
@@ -43,6 +44,7 @@ public:
     static constexpr const char16_t* kKeySoundTable = u"tank_se_table";
     static constexpr const char16_t* kKeyDamageScaling = u"tank_se_damage_scaling";
     static constexpr const char16_t* kKeyDeadEffect = u"vehicle_dead_effect";
+    static constexpr const char16_t* kKeyWheelEffect = u"vehicle_wheel_effect";
     static constexpr const char16_t* kTrackMaterials[2] = {u"tank_catapi_l", u"tank_catapi_r"};
     static constexpr const char16_t* kScrollParameter = u"scroll_texture";
     static constexpr const char16_t* kSpinNodeMark = u"tire_lock";
@@ -53,6 +55,8 @@ public:
         kSeTrack = 2,
     };
     using enum vehicle_se::Row;
+    // The secondary turrets' motor loops (a handle each) and their stop: 15, 16.
+    static constexpr int32_t kSeSecondaryMotor = 15;
     static constexpr int32_t kIdleFadeFrames = 180;
     static constexpr float kEngineFall = 0.03f;
     static constexpr float kTrackFall = 0.1f;
@@ -120,6 +124,42 @@ public:
     // The per-side normaliser 1 / (wheel count / 2); 0 below two wheels.
     static float SideNormaliser(int32_t wheelCount);
 
+    // The tracks' dust: three particles a burst behind each touching wheel
+    // of a moving track, thrown back as far as the track slips.
+    class WheelEffectFactory final : public WheelEffectManager::EffectFactoryInterface {
+    public:
+        static constexpr int32_t kCountPerEmission = 3;
+        static constexpr int32_t kLifetimeBase = 75;
+        static constexpr float kConeMinimum = -0.19634955f;
+        static constexpr float kConeMaximum = -0.07853982f;
+
+        WheelEffectFactory();
+        // [speed factor, size factor, lifetime scale, minimum intensity],
+        // each 1 when missing.
+        void Setup(const tpk::TpoValue* values, const tpk::TpoValue* node,
+                   const std::vector<int32_t>& wheelNodes) override;
+        void Emit(const WheelEffectManager::WheelFrame& frame, const HavokCarBase& vehicle) override;
+
+        // What one burst is: m its intensity (0: none), its speeds, sizes
+        // and lifetimes, for track command s and the drive record.
+        struct Burst {
+            float intensity = 0.0f;
+            float speedMax = 0.0f, speedMin = 0.0f;
+            float sizeMax = 0.0f, sizeMin = 0.0f;
+            uint32_t lifeMax = 0, lifeMin = 0;
+        };
+        Burst Shape(float s, float along, float skid) const;
+
+        float speedFactor = 1.0f;
+        float sizeFactor = 1.0f;
+        float minimumIntensity = 1.0f;
+        // The tank writes these before each update.
+        float command[2] = {0.0f, 0.0f};
+        tpk::mt::Vector forward{0.0f, 0.0f, 1.0f, 0.0f};
+        tpk::mt::Vector slide{0.0f, 0.0f, 0.0f, 0.0f};  // sliding + turn sliding
+        float skid = 0.0f;
+    };
+
     struct InitParam : VehicleBase::InitParam {};
 
     explicit VehicleTank(InitParam& param, int32_t crushMode = kCrushListed);
@@ -134,6 +174,59 @@ public:
     void ApplyMissionSetup(const tpk::TpoValue* setup) override;
     void OnWeaponFired(int32_t slot) override;
     void OnlineUpdate() override;
+    bool OnAiActivate() override;
+    void OnAiUpdate(const xgs::game::UpdateContext& context) override;
+
+    // ---- AI (pure steps, shared with the tests) ----
+    static constexpr float kReverseAngle = 0.7f * 3.14159265f;
+    static constexpr float kSteerScale = -0.1f;
+    static constexpr float kDriveCone = 3.14159265f / 6.0f;
+    static constexpr int32_t kStuckSteps = 3600;
+    static constexpr float kStuckProgress = 2.0f;
+    static constexpr float kWayPointMoved = 1.0f;
+    static constexpr float kAimCone = 0.1f;
+    static constexpr float kAimScale = -0.01f;
+    // Seat 0's move stick for a way point at `rel` in the tank's frame
+    // (right, forward): turning on the spot, then driving at it, backing up
+    // to one more than 0.7 pi behind.
+    struct RouteSteer {
+        float moveX = 0.0f;
+        float moveY = 0.0f;
+        bool reverse = false;
+    };
+    static RouteSteer SteerToWayPoint(float right, float ahead);
+    // The stuck watch: a way point 2 closer or moved by more than 1 starts
+    // the countdown again; true when the countdown has run out.
+    struct StuckWatch {
+        float best = 3.4028235e38f;
+        int32_t countdown = 0;
+        tpk::mt::Vector previous{0.0f, 0.0f, 0.0f, 1.0f};
+    };
+    static bool StepStuckWatch(StuckWatch& watch, float distance, const tpk::mt::Vector& wayPoint);
+
+    // ---- Online ----
+    // Bits of a send's flags: 1 the driver's move stick, 2 the pose, 4 the
+    // velocity, 8 the route state.
+    static constexpr int32_t kSendInputs = 1;
+    static constexpr int32_t kSendPose = 2;
+    static constexpr int32_t kSendVelocity = 4;
+    static constexpr int32_t kSendRoute = 8;
+    static constexpr int32_t kNoState = -1;
+    static constexpr int32_t kAiAims = -2;
+    static constexpr float kFollowShare = 0.08f;
+    static constexpr uint32_t kInputMask = 3;
+    // The period of a part whose rest count is k: 20 k + 20 below 3, else 80.
+    static int32_t RestPeriod(int32_t restCount);
+    // What an AI-driven tank's send n carries for its rest counts.
+    static int32_t AiSendFlags(int32_t n, int32_t poseRest, int32_t velocityRest);
+    // The network part: nothing when the tank is dead. Always true.
+    bool Serialize(tpk::SerialStream& stream);
+    // False (traced) for a cut-short or broken record.
+    bool Deserialize(tpk::SerialStream& stream);
+    int32_t GetSendCounter() const { return m_sendCounter; }
+    int32_t GetPoseRest() const { return m_poseRest; }
+    int32_t GetVelocityRest() const { return m_velocityRest; }
+    const StuckWatch& GetStuckWatch() const { return m_stuck; }
 
     // Seat -> aim index, -1 when the seat is not below the aim count.
     int32_t GetSeatAim(int32_t seat) const;
@@ -148,6 +241,7 @@ public:
     float GetTrackPhase(int32_t side) const { return side == 0 ? m_tracks[0].phase : m_tracks[1].phase; }
     float GetTrackSpeed(int32_t side) const { return side == 0 ? m_trackSpeed[0] : m_trackSpeed[1]; }
     const std::vector<int32_t>& GetSpinNodes() const { return m_spinNodes; }
+    const WheelEffectManager& GetDust() const { return m_dust; }
 
     std::vector<VehicleWeaponAimAddSe> aims;
     SeManager sounds;
@@ -162,8 +256,17 @@ public:
     float trackLevel = 0.0f;
 
 protected:
-    void UpdateDrive();
-    void UpdateTracksAndSound();
+    virtual void UpdateDrive();
+    virtual void UpdateTracksAndSound();
+    // The turret motors: the main aim on row 13 and, with `secondaries`,
+    // aim k on row 15, handle k - 1.
+    void PlayMotorSounds(bool secondaries);
+    // The turret angles of the seats (seat 0's only for an AI-driven tank).
+    virtual void WriteAims(tpk::SerialStream& stream) const;
+    virtual bool ReadAims(tpk::SerialStream& stream);
+    // The aim's combat step for the AI: the turret onto the target, trigger
+    // 2 when the aim is close.
+    void AiAttack();
     void BeginWreck();
     // The wreck's tasks; true once they are done and the seats are empty.
     bool UpdateWreck(const xgs::game::UpdateContext& context);
@@ -207,6 +310,19 @@ private:
     bool m_built = false;
     bool m_wrecked = false;
     int32_t m_crushMode = kCrushListed;
+    // AI.
+    WheelEffectFactory m_dustFactory;
+    WheelEffectManager m_dust;
+    StuckWatch m_stuck;
+    bool m_targetRestricted = false;
+    // Online.
+    RemoteDrive m_remote;
+    int32_t m_sendCounter = 0;
+    tpk::mt::Vector m_refForward{0.0f, 0.0f, 1.0f, 0.0f};
+    tpk::mt::Vector m_refUp{0.0f, 1.0f, 0.0f, 0.0f};
+    tpk::mt::Vector m_refPosition{0.0f, 0.0f, 0.0f, 1.0f};
+    int32_t m_poseRest = 0;
+    int32_t m_velocityRest = 0;
 };
 
 // The tank 301 of the tables: the plain tank.
@@ -215,4 +331,7 @@ public:
     static constexpr const char16_t* kClassName = u"VehicleTank301";
     struct InitParam : VehicleTank::InitParam {};
     explicit VehicleTank301(InitParam& param) : VehicleTank(param, kCrushListed) {}
+
+protected:
+    void UpdateTracksAndSound() override;
 };

@@ -19,6 +19,7 @@ target_sources(game PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VehicleSampleCar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleTurrets.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleTank.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VehicleTankVariants.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleCarDefault.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleRescueSeatRule.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VehicleStriker.cpp

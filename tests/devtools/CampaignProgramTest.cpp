@@ -2,8 +2,8 @@
 // and started again on one user folder, and each start's game flow goes on
 // from what the last one saved. A save that stands at mission 2 (S03) on
 // difficulty 3 starts S03 at difficulty 3 with the saved options, volumes
-// and sortie count; clearing it saves the next mission's (S05) position with
-// S03's clear; a saved mission outside the mode's four starts mission 0
+// and sortie count; clearing it saves the next mission's (S04) position with
+// S03's clear; a saved mission outside the mode's five starts mission 0
 // with a trace line.
 // Headless on the null GPU backend with the sound on a capture sink.
 #include <gtest/gtest.h>
@@ -110,9 +110,9 @@ TEST_F(CampaignProgramTest, EachStartGoesOnFromWhatTheLastOneSaved) {
             return trace.Contains("MainScript: mission result 1");
         }, 400, 3));
         ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: saved"); }, 100, 3));
-        EXPECT_FALSE(trace.Contains("MainScript: ending")) << "S05 follows S03: the mode has four missions";
+        EXPECT_FALSE(trace.Contains("MainScript: ending")) << "S04 follows S03: the mode has five missions";
 
-        // What the clear saved: the position at the next mission (S05) on
+        // What the clear saved: the position at the next mission (S04) on
         // difficulty 3 and the clear of S03 at difficulty 3 by the player's
         // soldier.
         const SaveLoadHandle saved = RequestProgressLoad(0x40, &OnSaveDataLoadDone);
@@ -142,7 +142,7 @@ TEST_F(CampaignProgramTest, EachStartGoesOnFromWhatTheLastOneSaved) {
         EXPECT_EQ(data->GetDifficulty(), 3);
         EXPECT_TRUE(MissionMgr::GetInstance()->GetMission()->IsSkippable()) << "S01's sequence";
         EXPECT_TRUE(trace.Contains(
-            "GameDataMgr::ApplyProgressPosition( saved mission 99 is outside the mode's 4 missions : mission 0 )"));
+            "GameDataMgr::ApplyProgressPosition( saved mission 99 is outside the mode's 5 missions : mission 0 )"));
     }
 }
 

@@ -44,6 +44,7 @@
 #include "game/vehicles/VehicleBike.h"
 #include "game/vehicles/VehicleStriker.h"
 #include "game/vehicles/VehicleTank.h"
+#include "game/vehicles/VehicleTankVariants.h"
 #include "platform/pad/Pad.h"
 #include "tests/game/NetLoopback.h"
 #include "tests/game/vehicles/CarFiles.h"
@@ -640,6 +641,58 @@ TEST_F(TankProgramTest, TheVuduviBoardsTheTankDrivesItOnItsTracksAndTurnsItOnThe
     Press(kRide);
     EXPECT_FALSE(player->IsInState(&HumanBase::Ride));
     EXPECT_FALSE(tank->IsEngineOn());
+}
+
+// The rescue vehicle of rescue.bat under the keyboard: the Vuduvi boards
+// it with the ride key and drives it with W; its siren rises and its light
+// turns and pulses; a wounded soldier seated behind him is healed from its
+// supply, which its count shows, and the driver hears of each heal.
+class RescueProgramTest : public VehicleProgramTest {
+protected:
+    const char* Batch() const override { return "rescue.bat"; }
+};
+
+TEST_F(RescueProgramTest, TheVuduviDrivesTheRescueVehicleItsLightTurnsAndItHealsItsPassenger) {
+    xgs::game::System* scene = StartProgram("null");
+    ASSERT_NE(scene, nullptr);
+    Frames(*m_app, 6, 3);
+    AssultSoldier* player = programgl::OnlyOne<AssultSoldier>(*scene);
+    auto* rescue = programgl::OnlyOne<VehicleRescueTank>(*scene);
+    ASSERT_TRUE(player && rescue);
+    ASSERT_TRUE(rescue->IsBuilt());
+    ASSERT_EQ(rescue->SeatCount(), 3) << "the driver and two passengers";
+    EXPECT_EQ(rescue->GetSupply().units, 15) << "1500 in heals of 100";
+    EXPECT_GE(rescue->GetSignalNode(), 0) << "the light on its roof";
+    ASSERT_TRUE(WalkIntoReach(*rescue, *player));
+    Press(kRide);
+    ASSERT_EQ(rescue->seats[0].occupant, player);
+
+    const mt::Vector start = rescue->GetPosition();
+    keys.buttons[kForward].held = 1;
+    Frames(*m_app, 60, 3);
+    keys.buttons[kForward].held = 0;
+    EXPECT_GT(rescue->GetPosition().z, start.z + 3.0f) << "driven ahead";
+    EXPECT_EQ(rescue->GetSirenLevel(), 1.0f) << "driven: the siren at once";
+    EXPECT_GT(rescue->GetSignalSpeed(), 1.0f) << "the light spins up";
+    float lowest = 1.0f, highest = -1.0f;
+    for (int i = 0; i < 40; ++i) {
+        Frames(*m_app, 1, 1);
+        lowest = std::min(lowest, rescue->GetLightIntensity());
+        highest = std::max(highest, rescue->GetLightIntensity());
+    }
+    EXPECT_GT(highest - lowest, 0.5f) << "the light pulses as it turns";
+
+    // A wounded soldier of his side in the left rear seat.
+    mt::Matrix world = rescue->GetWorld();
+    world.m[3][0] += 6.0f;
+    auto* wounded = dynamic_cast<SoldierBase*>(CreatePlayerSoldier(1, world));
+    ASSERT_NE(wounded, nullptr);
+    wounded->durability = 0.25f * wounded->maxDurability;
+    const float before = wounded->durability;
+    ASSERT_NE(rescue->SetRider(wounded, 1, false), nullptr);
+    ASSERT_TRUE(FramesUntil(*m_app, [&] { return rescue->GetSupply().units < 15; }, 30, 1));
+    EXPECT_GT(wounded->durability, before) << "healed";
+    EXPECT_TRUE(rescue->HealedThisStep() || wounded->durability >= wounded->maxDurability);
 }
 
 // The sample tank under a pad: the left stick drives, the right stick turns

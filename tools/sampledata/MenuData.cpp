@@ -194,8 +194,8 @@ std::vector<uint8_t> NowSavingImage() {
 // The missions' thumbnails (256 x 96, under the mission description): a
 // sky over grass with the mission's number in block letters at the top
 // left and what waits there: S01 three ants, S02 the queen (a big red
-// ant) among four, S03 an ant hill with its swarm, S05 the four-legged
-// tank and two walkers. The locked mission's
+// ant) among four, S03 an ant hill with its swarm, S04 two tanks and a
+// helicopter, S05 the four-legged tank and two walkers. The locked mission's
 // image is a grey panel with a padlock and "???".
 constexpr int32_t kThumbWidth = 256, kThumbHeight = 96;
 
@@ -226,6 +226,20 @@ std::vector<uint8_t> MissionThumbnail(int32_t mission) {
         for (int32_t i = 0; i < 4; ++i)
             DrawAnt(image, (i < 2 ? 12.0f : 190.0f) + 28.0f * static_cast<float>(i % 2), 78.0f, 2.0f, ant);
     } else if (mission == 3) {
+        // S04: two olive tanks (hull, turret, barrel, dark tracks) and a
+        // helicopter in the sky.
+        const Rgba olive{85, 97, 56, 255}, track{30, 30, 26, 255}, heli{70, 80, 60, 255};
+        for (int32_t i = 0; i < 2; ++i) {
+            const int32_t x = 40 + 120 * i;
+            image.Fill(x, 72, x + 64, 84, track);
+            image.Fill(x + 4, 60, x + 60, 72, olive);
+            image.Fill(x + 18, 50, x + 44, 60, olive);
+            image.Fill(x + 44, 53, x + 70, 56, olive);
+        }
+        image.Fill(150, 20, 190, 30, heli);
+        image.Fill(190, 23, 215, 26, heli);
+        image.Fill(140, 16, 200, 18, track);
+    } else if (mission == 4) {
         // S05: the four-legged tank (a hull on four legs) and two walkers.
         const Rgba hull{90, 95, 105, 255}, core{220, 40, 40, 255}, walker{150, 155, 165, 255}, bronze{130, 95, 60, 255};
         image.Fill(90, 30, 170, 48, hull);
@@ -247,8 +261,7 @@ std::vector<uint8_t> MissionThumbnail(int32_t mission) {
         for (int32_t i = 0; i < 5; ++i)
             DrawAnt(image, (i < 3 ? 8.0f : 196.0f) + 22.0f * static_cast<float>(i % 3), 82.0f, 2.0f, ant);
     }
-    // The sample campaign has no mission S04: its fourth mission is S05.
-    const std::u16string label = u"S0" + std::u16string(1, static_cast<char16_t>(u'1' + mission + (mission >= 3 ? 1 : 0)));
+    const std::u16string label = u"S0" + std::u16string(1, static_cast<char16_t>(u'1' + mission));
     image.Letters(label, 30.0f, 14.0f, 3.0f, ink);
     return image.Dds();
 }
@@ -616,7 +629,8 @@ std::vector<datakit::CpkFileSpec> MenuTextureEntries() {
                          datakit::WriteModelArchive({{u"S01.dds", u"Texture", MissionThumbnail(0)},
                                                      {u"S02.dds", u"Texture", MissionThumbnail(1)},
                                                      {u"S03.dds", u"Texture", MissionThumbnail(2)},
-                                                     {u"S05.dds", u"Texture", MissionThumbnail(3)}}))};
+                                                     {u"S04.dds", u"Texture", MissionThumbnail(3)},
+                                                     {u"S05.dds", u"Texture", MissionThumbnail(4)}}))};
 }
 
 std::vector<datakit::CpkFileSpec> MenuBarEntries() {

@@ -27,6 +27,7 @@
 #include "tools/sampledata/MovieData.h"
 #include "tools/sampledata/MissionData.h"
 #include "tools/sampledata/MissionSwarmData.h"
+#include "tools/sampledata/MissionS04Data.h"
 #include "tools/sampledata/MissionS05Data.h"
 #include "tools/sampledata/NestData.h"
 #include "tools/sampledata/Alien4LegTankData.h"
@@ -136,6 +137,7 @@ std::vector<SampleFile> BuildArchives() {
                                   GiantAntEntries(), GiantBeeEntries(), GiantSpiderEntries(), DragonSmallEntries(),
                                   DragonBigEntries(), NephilaEntries(), MonsterEntries(),
                                   NestEntries(), Alien4LegTankEntries(), RarariEntries(), AlienTrailerEntries(), VuvedoEntries(), VehicleEntries(), HeliEntries(), MissionEntries(), MissionSwarmEntries(),
+                                  MissionS04Entries(),
                                   MissionS05Entries(),
                                   GameDataEntries(), MapEntries(), AchievementEntries(), LaserMarkerEntries(),
                                   MenuSceneEntries(), FrontEndEntries(), OptionsEntries(), LoadingEntries(),

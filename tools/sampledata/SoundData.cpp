@@ -574,6 +574,10 @@ std::vector<uint8_t> Presets() {
         {u"vehicle_cannon_fire", u"SE_Explosion", 0.8f, 1.6f, 5.0f, 200.0f, 4.0f},
         {u"vehicle_mg_fire", u"SE_TurretShot", 0.6f, 1.2f, 2.0f, 120.0f, 4.0f},
         {u"turret_motor_stop", u"SE_TurretStop", 0.7f, 1.0f, 2.0f, 60.0f, 4.0f},
+        // The rescue vehicle: its siren's high whine while driven, the soft
+        // hum while it heals its passengers.
+        {u"rescue_siren", u"SE_LaserHum", 0.7f, 2.2f, 4.0f, 150.0f, 4.0f},
+        {u"rescue_heal", u"SE_LaserHum", 0.4f, 0.7f, 2.0f, 40.0f, 4.0f},
         // The walking robot: its feet landing, its boosters' roar and cut-off, its power rising and falling, its rocket pod.
         {u"walkrobo_landing", u"SE_BombThud", 1.0f, 0.5f, 3.0f, 120.0f, 4.0f},
         {u"walkrobo_boost", u"SE_Vernier", 0.8f, 0.8f, 3.0f, 150.0f, 4.0f},

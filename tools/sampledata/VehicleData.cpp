@@ -243,13 +243,17 @@ TpoNode VehicleDeadEffect() {
 
 // The sound table (engine, tracks, impacts, wreck, doors, water, the
 // turret's motor), its impact scaling and the wreck sequence.
-void AddVehicleSoundsAndWreck(datakit::TpoWriter& writer) {
+// Rows 13 and 14: the turret's motor, or the rescue vehicle's siren and
+// healing hum.
+void AddVehicleSoundsAndWreck(datakit::TpoWriter& writer, bool rescue = false) {
     std::vector<TpoNode> rows;
     for (const char16_t* row : {u"vehicle_engine_idle", u"vehicle_engine_drive", u"vehicle_track", u"vehicle_hit_light",
                                 u"vehicle_hit_heavy", u"vehicle_wreck_blast", u"vehicle_wreck_fire",
                                 u"vehicle_wreck_blast2", u"vehicle_door_in", u"vehicle_door_out", u"vehicle_wade",
-                                u"vehicle_water_exit", u"vehicle_splash", u"turret_motor", u"turret_motor_stop"})
+                                u"vehicle_water_exit", u"vehicle_splash"})
         rows.push_back(TpoNode::String(row));
+    rows.push_back(TpoNode::String(rescue ? u"rescue_siren" : u"turret_motor"));
+    rows.push_back(TpoNode::String(rescue ? u"rescue_heal" : u"turret_motor_stop"));
     writer.Add(u"tank_se_table", TpoNode::Array(rows));
     writer.Add(u"tank_se_damage_scaling", VehicleFloats({0.4f, 1.0f, 0.8f, 1.2f}));
     writer.Add(u"vehicle_dead_effect", VehicleDeadEffect());
@@ -325,7 +329,13 @@ std::u16string Tank301WheelName(size_t i) {
 // wheels, the two tracks (an upper and a lower run round the wheels, of
 // the track materials) and a drive sprocket per side ("tire_lock": it only
 // spins).
-std::vector<uint8_t> Tank301ModelArchive() {
+// The rescue vehicle's ("RescueTank.mdb"): a white hull and cabin without
+// guns, a red cross on each side and the signal light "revolving" on the
+// cabin's roof (material "signal_light", whose "light_color" pulses).
+constexpr float kRescueWhite[4] = {0.85f, 0.86f, 0.82f, 1.0f};
+constexpr float kRescueRed[4] = {0.75f, 0.08f, 0.06f, 1.0f};
+
+std::vector<uint8_t> Tank301ModelArchive(bool rescue = false) {
     datakit::MdbSpec spec;
     spec.names = {u"Root", u"Hull", u"Turret", u"Tyre", u"Barrel", u"MachineGun", u"tank_catapi_l", u"tank_catapi_r"};
     auto addNode = [&](int32_t parent, const std::u16string& name, const float (&at)[3]) {
@@ -375,16 +385,38 @@ std::vector<uint8_t> Tank301ModelArchive() {
     const int32_t lockL = addNode(0, u"tire_lock_L", sprocketL);
     const int32_t lockR = addNode(0, u"tire_lock_R", sprocketR);
     for (const int32_t lock : {lockL, lockR}) spec.nodes[static_cast<size_t>(lock)].halfExtents[1] = 0.3f;
+    const float beaconAt[3] = {0.0f, 2.0f * kTank301Turret[1] + 0.15f, 0.0f};
+    const int32_t beacon = rescue ? addNode(1, u"revolving", beaconAt) : -1;
     datakit::LinkMdbNodes(spec.nodes);
 
     // Materials: 0 the olive hull, 1 the wheels, 2 and 3 the tracks, which
     // carry the scroll the tank moves along them.
-    spec.materials = {datakit::LitMaterialSpec(1, kVehicleOlive), datakit::LitMaterialSpec(3, kTank301WheelColour),
-                      datakit::LitMaterialSpec(6, kTank301TrackColour), datakit::LitMaterialSpec(7, kTank301TrackColour)};
+    spec.materials = {datakit::LitMaterialSpec(1, rescue ? kRescueWhite : kVehicleOlive),
+                      datakit::LitMaterialSpec(3, kTank301WheelColour), datakit::LitMaterialSpec(6, kTank301TrackColour),
+                      datakit::LitMaterialSpec(7, kTank301TrackColour)};
     for (size_t m = 2; m < 4; ++m) {
         datakit::MdbParamSpec scroll;
         scroll.name = "scroll_texture";
         spec.materials[m].params.push_back(scroll);
+    }
+    if (rescue) {
+        // 4 the crosses, 5 the signal light.
+        spec.materials.push_back(datakit::LitMaterialSpec(1, kRescueRed));
+        const int32_t lightName = static_cast<int32_t>(spec.names.size());
+        spec.names.push_back(u"signal_light");
+        spec.materials.push_back(datakit::LitMaterialSpec(lightName, kRescueRed));
+        datakit::MdbParamSpec light;
+        light.name = "light_color";
+        for (int k = 0; k < 4; ++k) light.value[k] = kRescueRed[k];
+        spec.materials.back().params.push_back(light);
+        const float lamp[3] = {0.18f, 0.15f, 0.18f}, lampAt[3] = {0.0f, 0.0f, 0.0f};
+        spec.meshes.push_back(datakit::BoxMeshSpec(beacon, lamp, lampAt, 5));
+        const float upright[3] = {0.02f, 0.35f, 0.1f}, across[3] = {0.02f, 0.1f, 0.35f};
+        for (const float x : {kTank301Hull[0] + 0.01f, -kTank301Hull[0] - 0.01f}) {
+            const float at[3] = {x, kTank301HullY, 0.3f};
+            spec.meshes.push_back(datakit::BoxMeshSpec(0, upright, at, 4));
+            spec.meshes.push_back(datakit::BoxMeshSpec(0, across, at, 4));
+        }
     }
 
     const float hullAt[3] = {0.0f, kTank301HullY, 0.0f};
@@ -393,10 +425,12 @@ std::vector<uint8_t> Tank301ModelArchive() {
     spec.meshes.push_back(datakit::BoxMeshSpec(1, kTank301Turret, turretAt, 0));
     const float barrel[3] = {0.09f, 0.09f, 1.4f};
     const float barrelCentre[3] = {0.0f, 0.0f, 1.4f};
-    spec.meshes.push_back(datakit::BoxMeshSpec(2, barrel, barrelCentre, 1));
     const float gun[3] = {0.04f, 0.04f, 0.4f};
     const float gunCentre[3] = {0.0f, 0.0f, 0.4f};
-    spec.meshes.push_back(datakit::BoxMeshSpec(3, gun, gunCentre, 1));
+    if (!rescue) {
+        spec.meshes.push_back(datakit::BoxMeshSpec(2, barrel, barrelCentre, 1));
+        spec.meshes.push_back(datakit::BoxMeshSpec(3, gun, gunCentre, 1));
+    }
     const float wheel[3] = {0.2f, kTank301WheelRadius, kTank301WheelRadius};
     const float hub[3] = {0.0f, 0.0f, 0.0f};
     for (const int32_t node : wheels) spec.meshes.push_back(datakit::BoxMeshSpec(node, wheel, hub, 1));
@@ -410,18 +444,27 @@ std::vector<uint8_t> Tank301ModelArchive() {
     }
     const float sprocket[3] = {0.22f, 0.3f, 0.3f};
     for (const int32_t node : {lockL, lockR}) spec.meshes.push_back(datakit::BoxMeshSpec(node, sprocket, hub, 1));
-    return datakit::WriteModelArchive({{u"Tank301.mdb", u"Model", datakit::WriteMdb(spec)}});
+    return datakit::WriteModelArchive({{rescue ? u"RescueTank.mdb" : u"Tank301.mdb", u"Model", datakit::WriteMdb(spec)}});
 }
 
-std::vector<uint8_t> Tank301Bundle() {
+// The driver's seat on the right; `passengers` adds the rescue vehicle's
+// two (by the left door and the rear door), all hidden inside.
+std::vector<uint8_t> Tank301Bundle(bool passengers = false) {
     const std::vector<uint8_t> hidden = VehicleBlock({{u"DispCharacter", TpoNode::Int(0)}});
-    return LocatorBundle({
+    std::vector<VehicleLocator> locators = {
         {u"center", u"Root", {0.0f, kTank301HullY, 0.0f}, 0.0f, {}},
         {u"enter_driver", u"Root", {-2.3f, 0.0f, 0.8f}, 1.0f, {}},
         {u"ride_driver", u"Root", {-0.5f, 1.2f, 1.2f}, 0.0f, hidden},
         {u"camera_driver", u"Turret", {0.0f, 3.0f, -8.5f}, 0.0f, ChaseCamera(u"look_driver")},
         {u"look_driver", u"Turret", {0.0f, 1.0f, 4.0f}, 0.0f, {}},
-    });
+    };
+    if (passengers) {
+        locators.push_back({u"enter_left", u"Root", {2.3f, 0.0f, -1.2f}, 1.0f, {}});
+        locators.push_back({u"ride_left", u"Root", {0.5f, 1.2f, -1.0f}, 0.0f, hidden});
+        locators.push_back({u"enter_right", u"Root", {0.0f, 0.0f, -3.3f}, 1.0f, {}});
+        locators.push_back({u"ride_right", u"Root", {-0.5f, 1.2f, -1.0f}, 0.0f, hidden});
+    }
+    return LocatorBundle(locators);
 }
 
 // The tank's machine gun: quick light rounds, no burst.
@@ -473,6 +516,11 @@ void AddTank301Drive(datakit::TpoWriter& writer) {
                TpoNode::Array({VehicleFloats({1.0f, 2.0f}), TpoNode::Float(1.0f), VehicleFloats({2.0f, 0.5f})}));
     writer.Add(u"submerge_height", TpoNode::Float(1.6f));
     writer.Add(u"tank_rot_skid_scale", TpoNode::Float(1.0f));
+    // Dust behind the front and rear road wheels of both tracks, every
+    // second step: [speed factor, size factor, lifetime scale, least
+    // intensity while skidding].
+    writer.Add(u"vehicle_wheel_effect", TpoNode::Array({TpoNode::Array({TpoNode::Int(2)}), TpoNode::Array({TpoNode::Int(1)}),
+                                                        VehicleFloats({1.5f, 1.2f, 1.0f, 0.3f})}));
 }
 
 std::vector<uint8_t> Tank301Parameters() {
@@ -510,6 +558,33 @@ std::vector<uint8_t> Tank301Parameters() {
                                                                     VehicleFloats({0.08f, 0.25f})}),
                                                     VehicleFloats({45.0f, 0.2f, 0.15f})}),
                                                TpoNode::Array({TpoNode::String(u"app:/object/TankMachineGun.tpo")})})}));
+    AddTank301Drive(writer);
+    return writer.Write(datakit::Endian::Big);
+}
+
+// The rescue vehicle on the tank's drive: 3000 durability, a supply of
+// 1500 in heals of 100, the passengers' seats, no guns.
+std::vector<uint8_t> RescueTankParameters() {
+    datakit::TpoWriter writer;
+    writer.Add(u"xgs_scene_object_class", TpoNode::String(u"VehicleRescueTank"));
+    writer.Add(u"game_object_durability", TpoNode::Float(3000.0f));
+    writer.Add(u"animation_model", TpoNode::Array({TpoNode::Array({TpoNode::String(u"app:/object/RescueTank.rab"),
+                                                                   TpoNode::String(u"RescueTank.mdb")}),
+                                                   TpoNode::Int(0), TpoNode::Data(Tank301Bundle(true))}));
+    writer.Add(u"ragdoll", TpoNode::Array({TpoNode::String(u"app:/object/Tank301.hkt"),
+                                           TpoNode::Data(HullRagdollBinding(kTank301HullY, kTank301Turret[1]))}));
+    writer.Add(u"vehicle_riding_position",
+               TpoNode::Array({VehicleSeatEntry(u"enter_driver", u"ride_driver", u"camera_driver", u"Vehicle_Driver", 0),
+                               VehicleSeatEntry(u"enter_left", u"ride_left", u"camera_driver", u"Vehicle_Gunner", 1),
+                               VehicleSeatEntry(u"enter_right", u"ride_right", u"camera_driver", u"Vehicle_Gunner", 1)}));
+    AddVehicleSoundsAndWreck(writer, true);
+    writer.Add(u"vehicle_damage_effect", TpoNode::Array({TpoNode::Float(1.5f), TpoNode::Int(-1)}));
+    writer.Add(u"vehicle_setup", TpoNode::Array({TpoNode::Float(3000.0f), TpoNode::Float(1.0f)}));
+    // [0] durability and power factors; [1] the drive values; [2] heals of
+    // 100 from a supply of 1500.
+    writer.Add(u"mission_setup",
+               TpoNode::Array({VehicleFloats({1.0f, 1.0f}), VehicleFloats({0.3f, 8.0f, 0.1f, 1.1f, 0.15f, 0.03f}),
+                               VehicleFloats({100.0f, 1500.0f})}));
     AddTank301Drive(writer);
     return writer.Write(datakit::Endian::Big);
 }
@@ -959,6 +1034,19 @@ std::string TankBatch() {
            "enemy_group GiantAnt.tpo -10 0 80 3.1415927 3\r\n";
 }
 
+std::string RescueBatch() {
+    return "REM The white rescue vehicle on the open test grid, ahead of the\r\n"
+           "REM Vuduvi to his right. Walk forward and press E (the pad's ride\r\n"
+           "REM button) by its right side to drive it: W/A/S/D (the left stick)\r\n"
+           "REM as the tank. Driven, its signal light on the roof turns and\r\n"
+           "REM pulses red and its siren sounds; a wounded passenger in its rear\r\n"
+           "REM seats is healed from its supply (1500 in heals of 100), shown as\r\n"
+           "REM its count.\r\n"
+           "build_vehicle_test_scene\r\n"
+           "player 0 0 0 0\r\n"
+           "vehicle RescueTank.tpo 2.6 0 8 0\r\n";
+}
+
 std::string CarsBatch() {
     return "REM The wheeled cars on the sample map: the armoured car ahead of the\r\n"
            "REM Vuduvi to his left, the bike ahead to his right, giant ants far\r\n"
@@ -993,6 +1081,9 @@ std::vector<datakit::CpkFileSpec> VehicleEntries() {
         ArchiveEntry("object", "Tank301.hkt", Tank301Ragdoll()),
         ArchiveEntry("object", "TankMachineGun.tpo", Tank301MachineGunParameters()),
         ArchiveEntry("bat", "tank.bat", VehicleBytes(TankBatch())),
+        ArchiveEntry("object", "RescueTank.tpo", RescueTankParameters()),
+        ArchiveEntry("object", "RescueTank.rab", Tank301ModelArchive(true)),
+        ArchiveEntry("bat", "rescue.bat", VehicleBytes(RescueBatch())),
         ArchiveEntry("object", "Striker.tpo", StrikerParameters()),
         ArchiveEntry("object", "Striker.rab", StrikerModelArchive()),
         ArchiveEntry("object", "Striker.hkt", StrikerRagdoll()),

@@ -16,7 +16,11 @@
 // and turret with a barrel and a roof machine gun, two dark tracks (an upper
 // and a lower run of the track materials) round four road wheels a side and
 // a spinning drive sprocket each, one driver's seat on the right, the
-// sample cannon and "TankMachineGun.tpo", with the batch "bat/tank.bat".
+// sample cannon and "TankMachineGun.tpo", with the batch "bat/tank.bat";
+// the rescue vehicle "RescueTank.tpo" (class "VehicleRescueTank") on the
+// tank's tracks: a white hull and cabin with red crosses and a signal light
+// "revolving" on its roof, the driver's and two passengers' seats, a heal
+// supply, siren and healing hum, with the batch "bat/rescue.bat".
 // And the wheeled cars: "Striker.tpo" (class "VehicleStriker": a long olive
 // armoured car on four big wheels with a cab, lamps and mudguards, a turret
 // "Battery" with the cannon's "Barrel", the driver's seat that drives and
@@ -38,6 +42,9 @@ std::string VehicleBatch();
 
 // The text of "bat/tank.bat".
 std::string TankBatch();
+
+// The text of "bat/rescue.bat".
+std::string RescueBatch();
 
 // The text of "bat/cars.bat".
 std::string CarsBatch();

@@ -29,7 +29,7 @@ TEST(GameDataCommandsTest, CommandsCheckTheirRanges) {
     GameDataMgr* data = samplegamedata::Create(
         [&dir](const std::string& path, const std::vector<uint8_t>& bytes) { ASSERT_TRUE(dir.Write(path, bytes)); });
     ASSERT_EQ(data->GetModeCount(), 3) << "the campaign, the local versus mode and the online mode";
-    ASSERT_EQ(data->GetMissionCount(), 4);
+    ASSERT_EQ(data->GetMissionCount(), 5);
     struct Case {
         const char* name;
         bool (*handler)(const xgs::debug::CommandArgs&);
@@ -45,7 +45,8 @@ TEST(GameDataCommandsTest, CommandsCheckTheirRanges) {
         {"difficulty 0", &db::Difficulty, 0, true},
         {"difficulty 4", &db::Difficulty, 4, true},
         {"set_mission_no -1", &db::SetMissionNo, -1, false},
-        {"set_mission_no 4 (the count)", &db::SetMissionNo, 4, false},
+        {"set_mission_no 5 (the count)", &db::SetMissionNo, 5, false},
+        {"set_mission_no 4 (the last)", &db::SetMissionNo, 4, true},
         {"set_mission_no 0", &db::SetMissionNo, 0, true},
     };
     for (const Case& c : kCases) {

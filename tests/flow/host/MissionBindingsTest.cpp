@@ -30,7 +30,7 @@ protected:
             ASSERT_TRUE(m_folder.dir.Write(path, data));
         });
         ASSERT_NE(m_data, nullptr);
-        ASSERT_EQ(m_data->GetMissionCount(), 4);
+        ASSERT_EQ(m_data->GetMissionCount(), 5);
         ASSERT_NE(MissionMgr::CreateInstance(), nullptr);
     }
     void TearDown() override {
@@ -112,7 +112,7 @@ TEST_F(MissionBindingsTest, EndingOpensOnlyAtTheLastMission) {
         int32_t answer;
     };
     // Without a UI system no screen is made: -1 rather than a handle.
-    const Case kCases[] = {{"first of four", 0, 0}, {"third", 2, 0}, {"last", 3, -1}};
+    const Case kCases[] = {{"first of five", 0, 0}, {"fourth", 3, 0}, {"last", 4, -1}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_data->SetMissionIndex(c.mission);
@@ -129,7 +129,7 @@ TEST_F(MissionBindingsTest, ApplyResultMovesOnAndStaysOnTheLastMission) {
         int32_t mission;
         int32_t next;
     };
-    const Case kCases[] = {{"first", 0, 1}, {"last", 3, 3}};
+    const Case kCases[] = {{"first", 0, 1}, {"fourth", 3, 4}, {"last", 4, 4}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         m_data->SetMissionIndex(c.mission);

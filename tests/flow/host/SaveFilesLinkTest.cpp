@@ -199,7 +199,7 @@ TEST_F(SaveFilesLinkTest, AFirstStartIsNoFailureAndADamagedFileGivesItsCode) {
 }
 
 // The mode-select load puts the player where the progress file says, within
-// the sample mode's three missions and the five difficulties.
+// the sample mode's five missions and the five difficulties.
 TEST_F(SaveFilesLinkTest, AProgressLoadSetsTheCurrentMissionAndDifficultyWithinTheMode) {
     struct Case {
         const char* name;
@@ -208,9 +208,9 @@ TEST_F(SaveFilesLinkTest, AProgressLoadSetsTheCurrentMissionAndDifficultyWithinT
         const char* trace;
     };
     const Case kCases[] = {
-        {"the last mission on Hardest", 3, 3, 3, 3, nullptr},
-        {"a mission past the mode's", 4, 4, 0, 4,
-         "GameDataMgr::ApplyProgressPosition( saved mission 4 is outside the mode's 4 missions : mission 0 )"},
+        {"the last mission on Hardest", 4, 3, 4, 3, nullptr},
+        {"a mission past the mode's", 5, 4, 0, 4,
+         "GameDataMgr::ApplyProgressPosition( saved mission 5 is outside the mode's 5 missions : mission 0 )"},
         {"a negative mission", -1, 0, 0, 0, "saved mission -1 is outside"},
         {"a difficulty past Inferno", 1, 5, 1, 0,
          "GameDataMgr::ApplyProgressPosition( saved difficulty 5 is outside 0 to 4 : difficulty 0 )"},

@@ -19,6 +19,8 @@
 #include "game/vehicles/VehicleBike.h"
 #include "game/vehicles/VehicleCarDefault.h"
 #include "game/vehicles/VehicleStriker.h"
+#include "game/vehicles/VehicleTankVariants.h"
+#include "tests/game/NetLoopback.h"
 #include "tests/game/soldiers/SoldierRig.h"
 #include "tests/game/vehicles/CarFiles.h"
 #include "tests/support/TestSupport.h"
@@ -236,6 +238,9 @@ protected:
         m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<Car>>(u"VehicleCarDefault"));
         m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<VehicleStriker>>(u"VehicleStriker"));
         m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<VehicleBike>>(u"VehicleBike"));
+        m_system->RegisterFactory(tpk::ut::MakeShared<SceneObjectTableFactory<VehicleTank301>>(u"VehicleTank301"));
+        m_system->RegisterFactory(
+            tpk::ut::MakeShared<SceneObjectTableFactory<VehicleRescueTank>>(u"VehicleRescueTank"));
         m_system->RegisterFactory(tpk::ut::MakeShared<xgs::game::SceneObjectFactory<CarRider>>(u"CarRider"));
         Write("CAR.RAB", carfiles::ModelArchive(u"Car.mdb", {u"Battery", u"Barrel", u"gun", u"handle"}));
         Write("CAR.HKT", carfiles::Ragdoll());
@@ -284,6 +289,16 @@ protected:
         keys[u"spotlight"] = TpoNode::Array({TpoNode::String(u"look"), TpoNode::Float(0.5f), TpoNode::Float(20.0f),
                                              carfiles::Floats({1.0f, 0.9f, 0.8f})});
         keys[u"bike_contact_damage_scale"] = TpoNode::Float(0.05f);
+        return keys;
+    }
+    // The car's files as a tank: drive values [friction 1, top speed 6,
+    // traction 0.2, turn speed 1, turn traction 0.2, lean 0]; `extra` is
+    // the set-up's [2] when given.
+    carfiles::Keys TankKeys(const char16_t* className, const TpoNode* extra = nullptr) {
+        carfiles::Keys keys = Keys(className);
+        std::vector<TpoNode> setup = {carfiles::Floats({1.0f, 1.0f}), carfiles::Floats({1.0f, 6.0f, 0.2f, 1.0f, 0.2f, 0.0f})};
+        if (extra) setup.push_back(*extra);
+        keys[u"mission_setup"] = TpoNode::Array(setup);
         return keys;
     }
     template <typename T = Car>
@@ -525,6 +540,149 @@ TEST_F(VehicleCarsTest, TheStrikersDriverAimsItsTurretWithinItsLimitsAndItsSends
     EXPECT_TRUE(trace.Contains("velocity not finite : dropped"));
     EXPECT_FLOAT_EQ(copy->remoteDrive.position.z, 3.0f) << "the last good pose";
     EXPECT_TRUE(std::isfinite(copy->GetChassisBody()->GetLinearVelocity().z));
+}
+
+TEST_F(VehicleCarsTest, APlayersTankSendsItsStickAndPoseEverySendAndItsCopyFollows) {
+    m_data.online = true;
+    VehicleTank301* tank = Make<VehicleTank301>(TankKeys(u"VehicleTank301"));
+    VehicleTank301* copy = Make<VehicleTank301>(TankKeys(u"VehicleTank301"), {6.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_TRUE(tank && copy);
+    ASSERT_TRUE(tank->IsBuilt());
+    ASSERT_NE(tank->SetRider(Rider(), 0, false), nullptr);
+    ASSERT_NE(copy->SetRider(Rider(true), 0, false), nullptr);
+    Steps(10);
+    tpk::SerialStream fromCopy;
+    ASSERT_TRUE(copy->Serialize(fromCopy));
+    EXPECT_EQ(tpk::SerialStream(fromCopy).ReadInt(), -1) << "driven from another peer: no state";
+
+    tank->seats[0].input.move = {0.5f, -1.0f, 0.0f, 1.0f};
+    for (int send = 1; send <= 2; ++send) {
+        SCOPED_TRACE(send);
+        tpk::SerialStream out;
+        ASSERT_TRUE(tank->Serialize(out));
+        tpk::SerialStream flags(out);
+        EXPECT_EQ(flags.ReadInt(), send % 2 == 0 ? 7 : 3) << "input and pose always, the velocity every second";
+        tpk::SerialStream in(out);
+        ASSERT_TRUE(copy->Deserialize(in));
+        EXPECT_EQ(in.Cursor(), in.Size()) << "read to its end";
+        EXPECT_FLOAT_EQ(copy->seats[0].input.move.x, 0.5f);
+        EXPECT_FLOAT_EQ(copy->seats[0].input.move.y, -1.0f);
+    }
+    // The copy is pulled towards the received pose: 6 units away it moves
+    // 0.08 of the gap a step, and stops once within half a unit across.
+    const float before = copy->GetPosition().x;
+    for (int i = 0; i < 30; ++i) {
+        tank->seats[0].input.move = {0.0f, 0.0f, 0.0f, 1.0f};
+        copy->seats[0].input.move = {0.0f, 0.0f, 0.0f, 1.0f};
+        Steps(1);
+        copy->OnlineUpdate();
+    }
+    EXPECT_LT(std::fabs(copy->GetPosition().x - tank->GetPosition().x), std::fabs(before - tank->GetPosition().x) * 0.5f)
+        << "followed";
+
+    // A seat list that is not ours stops the read; a dead tank sends nothing.
+    tpk::SerialStream alien;
+    alien.WriteInt(-1);
+    alien.WriteInt(5);
+    alien.WriteFloat(0.1f);
+    tpk::SerialStream alienIn(alien);
+    testsupport::TraceCapture trace;
+    EXPECT_FALSE(copy->Deserialize(alienIn));
+    EXPECT_TRUE(trace.Contains("the rest dropped"));
+    tank->durability = 0.0f;
+    tpk::SerialStream none;
+    EXPECT_FALSE(tank->Serialize(none));
+    EXPECT_EQ(none.Size(), 0u);
+    m_data.online = false;
+}
+
+TEST_F(VehicleCarsTest, AnAiTankSendsItsPoseByItsRestCountsAndItsTurretAsTheAis) {
+    m_data.online = true;
+    VehicleTank301* tank = Make<VehicleTank301>(TankKeys(u"VehicleTank301"));
+    VehicleTank301* copy = Make<VehicleTank301>(TankKeys(u"VehicleTank301"));
+    ASSERT_TRUE(tank && copy);
+    tank->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);
+    copy->EnableUpdates(xgs::game::SceneObject::UpdateFlags::AiUpdate);
+    copy->networkFlags |= GameObjectBase::kNetworkRemoteCopy;
+    Steps(30);  // settles at rest
+    std::vector<int32_t> poseSends;
+    for (int n = 1; n <= 400; ++n) {
+        tpk::SerialStream out;
+        ASSERT_TRUE(tank->Serialize(out));
+        tpk::SerialStream read(out);
+        const int64_t flags = read.ReadInt();
+        if (flags > 0 && (flags & VehicleTank::kSendPose)) poseSends.push_back(n);
+        if (flags == -1) {
+            EXPECT_EQ(read.ReadInt(), VehicleTank::kAiAims) << "the AI's turret follows";
+        }
+        tpk::SerialStream in(out);
+        ASSERT_TRUE(copy->Deserialize(in)) << n;
+        EXPECT_EQ(in.Cursor(), in.Size()) << n;
+    }
+    // Rest count 0, 1, 2 at calls 20, 60 (40 later), 120 (60 later); from
+    // then on every 80th call.
+    ASSERT_GE(poseSends.size(), 5u);
+    EXPECT_EQ(poseSends[0], 20);
+    EXPECT_EQ(poseSends[1], 40);
+    EXPECT_GE(tank->GetPoseRest(), 3);
+    EXPECT_EQ(poseSends.back() - poseSends[poseSends.size() - 2], 80);
+    m_data.online = false;
+}
+
+TEST_F(VehicleCarsTest, TheRescueVehicleHealsItsPassengerFromItsSupplyAndTellsThePeers) {
+    m_data.online = true;
+    netloop::LoopbackLink link;
+    SetGameNetworkLink(&link);
+    const TpoNode supply = carfiles::Floats({100.0f, 250.0f});
+    VehicleRescueTank* rescue = Make<VehicleRescueTank>(TankKeys(u"VehicleRescueTank", &supply));
+    VehicleRescueTank* copy = Make<VehicleRescueTank>(TankKeys(u"VehicleRescueTank", &supply));
+    ASSERT_TRUE(rescue && copy);
+    link.Pair(rescue, copy, 7);
+    EXPECT_EQ(rescue->GetSupply().units, 2);
+    EXPECT_FLOAT_EQ(rescue->GetSupply().remainder, 50.0f);
+    ASSERT_EQ(rescue->GetHealRecords().size(), 1u) << "one per passenger seat";
+
+    Steps(5);
+    EXPECT_EQ(rescue->GetSupply().units, 2) << "nobody aboard: the supply is kept";
+    CarRider* driver = Rider();
+    CarRider* wounded = Rider();
+    wounded->maxDurability = 1000.0f;
+    wounded->durability = 100.0f;
+    ASSERT_NE(rescue->SetRider(driver, 0, false), nullptr);
+    ASSERT_NE(rescue->SetRider(wounded, 1, false), nullptr);
+    Steps(10);
+    EXPECT_FLOAT_EQ(wounded->durability, 350.0f) << "100, 100 and the last 50";
+    EXPECT_EQ(rescue->GetSupply().units, 0);
+    EXPECT_EQ(rescue->GetSupply().remainder, 0.0f);
+    EXPECT_EQ(rescue->GetHealRecords()[0].count, 3);
+    EXPECT_GT(rescue->GetSirenLevel(), 0.0f) << "driven: the siren sounds";
+
+    // The first heal went out at once; the later ones wait for the resend
+    // countdown (20 steps after a change), then reach the copy, whose own
+    // supply is what is left.
+    ASSERT_FALSE(link.sent.empty());
+    link.sent.clear();
+    Steps(VehicleRescueTank::kResendChanged + 2);
+    ASSERT_FALSE(link.sent.empty()) << "resent when the countdown ran out";
+    EXPECT_GE(link.Deliver(), 1u);
+    EXPECT_EQ(copy->GetHealRecords()[0].count, 3);
+    copy->OnlineUpdate();
+    EXPECT_EQ(copy->GetSupply().units, 0) << "2 set-up units less 3 healed is none";
+    Steps(VehicleRescueTank::kResendChanged + 2);
+    EXPECT_GT(rescue->GetResendCountdown(), VehicleRescueTank::kResendChanged) << "nothing new: the slow resend";
+
+    // A heal event naming a record the copy has not is read past.
+    tpk::SerialStream odd;
+    odd.WriteInt(VehicleRescueTank::kHealEvent);
+    odd.WriteInt(0x3);
+    odd.WriteInt(4);
+    odd.WriteInt(9);
+    tpk::SerialStream oddIn(odd);
+    copy->ReceiveEvent(oddIn);
+    EXPECT_EQ(copy->GetHealRecords()[0].count, 4);
+    EXPECT_EQ(oddIn.Cursor(), oddIn.Size());
+    SetGameNetworkLink(nullptr);
+    m_data.online = false;
 }
 
 TEST_F(VehicleCarsTest, TheBikesHeadlightShinesForItsRiderAndItsGunnerTurnsTheGun) {

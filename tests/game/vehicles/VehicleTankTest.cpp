@@ -2,14 +2,21 @@
 // targets of the stick, holding with the stick let go, sleeping below the
 // stop speed, no drive in the air; the track speeds with the inner track
 // running backwards in a tight turn and the guards against a zero speed;
-// the per-side normaliser; and the sink damage record.
+// the per-side normaliser; and the sink damage record. The AI's way to
+// its way point and its stuck watch, the rest-count periods of an AI
+// tank's sends; the rescue vehicle's supply, heal step, siren, shared
+// online supply and seats; the 403's cylinder.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "base/data/Tpo.h"
 #include "game/objects/GameObjectMessage.h"
 #include "game/objects/SinkDamageInfo.h"
+#include "game/vehicles/VehicleRescueSeatRule.h"
 #include "game/vehicles/VehicleTank.h"
+#include "game/vehicles/VehicleTankVariants.h"
+#include "tools/datakit/tpo/TpoWriter.h"
 
 namespace vehicle_tank_test {
 
@@ -192,6 +199,212 @@ TEST(SinkDamageInfo, TwiceTheAmountHitAtTheWaterSurfaceWithoutAttackerTeam) {
     ASSERT_EQ(damage.parts.Count(), 1u);
     EXPECT_EQ(damage.parts[0].position.y, -2.5f);
     EXPECT_EQ(damage.parts[0].normal.y, -1.0f);
+}
+
+TEST(VehicleTankAi, TheWayPointSetsTheStickAndBehindItBacksUp) {
+    constexpr float kDeg = 0.017453292f;
+    struct Case {
+        const char* name;
+        float degrees;  // the way point's bearing: atan2(right, ahead)
+        float moveX, moveY;
+        bool reverse;
+    } const kCases[] = {
+        {"straight ahead drives forward", 0.0f, 0.0f, -1.0f, false},
+        {"slightly off: drives and steers in proportion", 3.0f, -0.5235988f, -1.0f, false},
+        {"off by 40 degrees: turns on the spot", 40.0f, -1.0f, 0.0f, false},
+        {"the other side turns the other way", -40.0f, 1.0f, 0.0f, false},
+        {"126 degrees is still turned towards", 125.0f, -1.0f, 0.0f, false},
+        {"130 degrees backs up, steering full", 130.0f, 1.0f, 0.0f, true},
+        {"straight behind backs up", 180.0f, 0.0f, 1.0f, true},
+        {"just off behind backs up and steers", -177.0f, -0.5235988f, 1.0f, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const float a = c.degrees * kDeg;
+        const VehicleTank::RouteSteer steer = VehicleTank::SteerToWayPoint(10.0f * std::sin(a), 10.0f * std::cos(a));
+        EXPECT_NEAR(steer.moveX, c.moveX, 1e-4f);
+        EXPECT_EQ(steer.moveY, c.moveY);
+        EXPECT_EQ(steer.reverse, c.reverse);
+    }
+    const VehicleTank::RouteSteer here = VehicleTank::SteerToWayPoint(0.0f, 0.0f);
+    EXPECT_EQ(here.moveX, 0.0f) << "on the way point: no turn";
+    const VehicleTank::RouteSteer broken = VehicleTank::SteerToWayPoint(NAN, 1.0f);
+    EXPECT_EQ(broken.moveX, 0.0f);
+    EXPECT_EQ(broken.moveY, 0.0f);
+}
+
+TEST(VehicleTankAi, StuckFor3600StepsWithoutTwoUnitsOfProgressRunsOut) {
+    VehicleTank::StuckWatch watch;  // as the AI pass starts it
+    const tpk::mt::Vector wayPoint{50.0f, 0.0f, 0.0f, 1.0f};
+    EXPECT_FALSE(VehicleTank::StepStuckWatch(watch, 40.0f, wayPoint)) << "the first step sets the best distance";
+    EXPECT_EQ(watch.countdown, VehicleTank::kStuckSteps);
+    int32_t steps = 0;
+    float d = 40.0f;
+    while (!VehicleTank::StepStuckWatch(watch, d, wayPoint) && steps < 10000) {
+        ++steps;
+        d -= 0.0005f;  // creeping: 1.8 units over the whole countdown
+    }
+    EXPECT_EQ(steps, 3600) << "the countdown runs from 3600 to 0, the next step finds it spent";
+
+    VehicleTank::StuckWatch closing;
+    VehicleTank::StepStuckWatch(closing, 40.0f, wayPoint);
+    for (int i = 0; i < 3000; ++i) VehicleTank::StepStuckWatch(closing, 40.0f, wayPoint);
+    EXPECT_FALSE(VehicleTank::StepStuckWatch(closing, 37.9f, wayPoint)) << "2.1 closer starts it again";
+    EXPECT_EQ(closing.countdown, 3600);
+    for (int i = 0; i < 3000; ++i) VehicleTank::StepStuckWatch(closing, 37.9f, wayPoint);
+    const tpk::mt::Vector moved{50.0f, 0.0f, 1.5f, 1.0f};
+    EXPECT_FALSE(VehicleTank::StepStuckWatch(closing, 37.9f, moved)) << "a way point moved by 1.5 starts it again";
+    EXPECT_EQ(closing.countdown, 3600);
+}
+
+TEST(VehicleTankSync, AnAiTankAtRestSendsItsPoseEvery80thCallMovingEvery20th) {
+    struct Case {
+        int32_t rest;
+        int32_t period;
+    } const kCases[] = {{0, 20}, {1, 40}, {2, 60}, {3, 80}, {127, 80}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.rest);
+        EXPECT_EQ(VehicleTank::RestPeriod(c.rest), c.period);
+    }
+    // Moving (rest 0): the pose in calls 20, 40, ...; the velocity in 10, 30, ...
+    for (int32_t n = 1; n <= 160; ++n) {
+        const int32_t moving = VehicleTank::AiSendFlags(n, 0, 0);
+        EXPECT_EQ((moving & VehicleTank::kSendPose) != 0, n % 20 == 0) << n;
+        EXPECT_EQ((moving & VehicleTank::kSendVelocity) != 0, n % 20 == 10) << n;
+        EXPECT_EQ((moving & VehicleTank::kSendRoute) != 0, n % 40 == 20) << n;
+        EXPECT_EQ(moving & VehicleTank::kSendInputs, 0) << "an AI tank sends no stick";
+        const int32_t resting = VehicleTank::AiSendFlags(n, 3, 3);
+        EXPECT_EQ((resting & VehicleTank::kSendPose) != 0, n % 80 == 0) << n;
+        EXPECT_EQ((resting & VehicleTank::kSendVelocity) != 0, n % 80 == 10) << n;
+    }
+}
+
+using Rescue = VehicleRescueTank;
+
+Rescue::Patient Wounded(float durability, float maximum) {
+    Rescue::Patient p;
+    p.durability = durability;
+    p.maximum = maximum;
+    return p;
+}
+
+TEST(VehicleRescueTank, TwoAndAHalfAmountsHealOneOneAndAHalfTheLastWithoutNotice) {
+    Rescue::Supply supply = Rescue::MakeSupply(100.0f, 250.0f);
+    EXPECT_EQ(supply.units, 2);
+    EXPECT_FLOAT_EQ(supply.remainder, 50.0f);
+    std::vector<Rescue::Patient> seats = {Wounded(100.0f, 1000.0f)};
+    const float expected[3] = {200.0f, 300.0f, 350.0f};
+    const bool notices[3] = {true, true, false};
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        seats[0].notice = false;
+        seats[0].treated = false;
+        EXPECT_TRUE(Rescue::HealStep(supply, seats));
+        EXPECT_FLOAT_EQ(seats[0].durability, expected[step]);
+        EXPECT_EQ(seats[0].notice, notices[step]);
+    }
+    EXPECT_EQ(supply.units, 0);
+    EXPECT_EQ(supply.remainder, 0.0f);
+    seats[0].treated = false;
+    EXPECT_FALSE(Rescue::HealStep(supply, seats)) << "the supply is spent";
+    EXPECT_FLOAT_EQ(seats[0].durability, 350.0f);
+}
+
+TEST(VehicleRescueTank, OnlyTheWoundedAreTreatedAndNoneKeepsTheSupply) {
+    Rescue::Supply supply = Rescue::MakeSupply(100.0f, 1000.0f);
+    std::vector<Rescue::Patient> empty;
+    EXPECT_FALSE(Rescue::HealStep(supply, empty));
+    EXPECT_EQ(supply.units, 10);
+    Rescue::Patient absent = Wounded(10.0f, 100.0f);
+    absent.present = false;
+    Rescue::Patient dead = Wounded(50.0f, 100.0f);
+    dead.dead = true;  // marked dead: counted, not raised
+    std::vector<Rescue::Patient> seats = {Wounded(100.0f, 100.0f), Wounded(0.0f, 100.0f), absent, Wounded(95.0f, 100.0f),
+                                          dead};
+    EXPECT_TRUE(Rescue::HealStep(supply, seats));
+    EXPECT_FALSE(seats[0].treated) << "unhurt";
+    EXPECT_FALSE(seats[1].treated) << "at 0";
+    EXPECT_FALSE(seats[2].treated) << "nobody in the seat";
+    EXPECT_TRUE(seats[3].treated);
+    EXPECT_FLOAT_EQ(seats[3].durability, 100.0f) << "no higher than the maximum";
+    EXPECT_FLOAT_EQ(seats[3].given, 5.0f);
+    EXPECT_TRUE(seats[4].treated);
+    EXPECT_FLOAT_EQ(seats[4].durability, 50.0f);
+    EXPECT_EQ(supply.units, 8) << "one unit each";
+
+    // Bad set-ups give no supply rather than a division by zero.
+    for (const auto& [a, s] : std::vector<std::pair<float, float>>{{0.0f, 10.0f}, {-1.0f, 10.0f}, {NAN, 10.0f},
+                                                                   {10.0f, -5.0f}, {10.0f, INFINITY}}) {
+        const Rescue::Supply none = Rescue::MakeSupply(a, s);
+        EXPECT_EQ(none.units, 0);
+        EXPECT_EQ(none.remainder, 0.0f);
+    }
+}
+
+TEST(VehicleRescueTank, SirenRisesAtOnceAndFallsByTheFactor) {
+    EXPECT_EQ(Rescue::SirenLevel(0.0f, 1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(Rescue::SirenLevel(1.0f, 0.0f), 0.95f);
+    EXPECT_EQ(Rescue::SirenLevel(0.005f, 0.0f), 0.0f) << "a drop below 0.01 is taken at once";
+}
+
+TEST(VehicleRescueTank, OnlineEveryPeersHealsDrawFromOneSupply) {
+    EXPECT_EQ(Rescue::UnitsLeft(10, {2, 3, 0}), 5);
+    EXPECT_EQ(Rescue::UnitsLeft(4, {3, 3}), 0) << "never below 0";
+    EXPECT_EQ(Rescue::UnitsLeft(10, {}), 10);
+}
+
+TEST(VehicleRescueTank, AnOnlinePlayerMayTakeSeatZeroOrHisOwn) {
+    std::vector<int32_t> seats;
+    RescueSeatPermissions(5, 1, seats);
+    EXPECT_EQ(seats, (std::vector<int32_t>{0, -1, 0, -1, -1}));
+    RescueSeatPermissions(3, 2, seats);
+    EXPECT_EQ(seats, (std::vector<int32_t>{0, -1, -1})) << "no own seat beyond the vehicle's";
+    RescueSeatPermissions(0, 0, seats);
+    EXPECT_TRUE(seats.empty());
+}
+
+TEST(VehicleTankDust, ABurstIsAsStrongAsItsTrackAndThrownBackAsFarAsItSlips) {
+    VehicleTank::WheelEffectFactory factory;
+    EXPECT_EQ(factory.countPerEmission, 3);
+    EXPECT_EQ(factory.lifetimeBase, 75);
+    datakit::TpoWriter writer;
+    writer.Add(u"v", datakit::TpoNode::Array({datakit::TpoNode::Float(2.0f), datakit::TpoNode::Float(0.5f),
+                                              datakit::TpoNode::Float(2.0f)}));
+    std::vector<uint8_t> bytes = writer.Write(datakit::Endian::Little);
+    tpk::TpoDocument document;
+    ASSERT_TRUE(document.Attach(bytes.data(), bytes.size()));
+    factory.Setup(document.FindValue(u"v"), nullptr, {});
+    EXPECT_FLOAT_EQ(factory.speedFactor, 2.0f);
+    EXPECT_FLOAT_EQ(factory.sizeFactor, 0.5f);
+    EXPECT_FLOAT_EQ(factory.lifetimeFactor, 3.0f);
+    EXPECT_EQ(factory.lifetimeBase, 150);
+    EXPECT_FLOAT_EQ(factory.minimumIntensity, 1.0f) << "a missing value is 1";
+
+    factory.minimumIntensity = 0.25f;
+    // Full ahead, the track slipping back by 0.4 against its travel.
+    VehicleTank::WheelEffectFactory::Burst b = factory.Shape(1.0f, -0.4f, 0.0f);
+    EXPECT_FLOAT_EQ(b.intensity, 1.0f);
+    EXPECT_FLOAT_EQ(b.speedMax, 0.8f);
+    EXPECT_FLOAT_EQ(b.speedMin, 0.6f);
+    EXPECT_FLOAT_EQ(b.sizeMax, 0.5f);
+    EXPECT_FLOAT_EQ(b.sizeMin, 0.375f);
+    EXPECT_EQ(b.lifeMax, 75u) << "0.5 x 150";
+    EXPECT_EQ(b.lifeMin, 56u);
+    // Slipping forward throws nothing back; a standing track while skidding
+    // makes dust up to the least intensity.
+    b = factory.Shape(1.0f, 0.3f, 0.0f);
+    EXPECT_EQ(b.speedMax, 0.0f);
+    b = factory.Shape(0.0f, 0.0f, 0.9f);
+    EXPECT_FLOAT_EQ(b.intensity, 0.25f);
+    EXPECT_EQ(b.lifeMax, 37u) << "never below a quarter of the base";
+    EXPECT_EQ(factory.Shape(0.0f, -1.0f, 0.0f).intensity, 0.0f) << "standing still and not skidding: no dust";
+}
+
+TEST(VehicleTank403, TheCylinderLiesFlatFrom10DegreesAndTurnsThriceTheDip) {
+    EXPECT_EQ(VehicleTank403::CylinderAngle(0.17453292f), 0.0f);
+    EXPECT_EQ(VehicleTank403::CylinderAngle(0.5f), 0.0f);
+    EXPECT_FLOAT_EQ(VehicleTank403::CylinderAngle(0.0f), 3.0f * 0.17453292f);
+    EXPECT_FLOAT_EQ(VehicleTank403::CylinderAngle(-0.1f), 3.0f * (0.17453292f + 0.1f));
 }
 
 }  // namespace vehicle_tank_test

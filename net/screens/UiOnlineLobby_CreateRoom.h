@@ -75,7 +75,6 @@ public:
 
 private:
     void OpenKeyboard(int32_t row);
-    void ShowMessage(const std::u16string& text);
     bool InOnlinePlay() const;
 
     int32_t m_chat = 1;
@@ -83,7 +82,6 @@ private:
     net::TextVerifier m_verifier;
     xgs::ui::ObjectWeak m_verifyWait;
     xgs::ui::ObjectWeak m_signinMessage;
-    xgs::ui::ObjectWeak m_keyboard;
     bool m_ended = false;
 };
 

@@ -156,6 +156,22 @@ public:
     void OpenWeaponLimitSwitch(int32_t current, SwitchHandler handler);
     void OpenArmorLimitSwitch(int32_t current, SwitchHandler handler);
 
+    // What the screens share besides the choosers, each under the screen's
+    // core and answering only while the screen lives:
+    // - the soft keyboard (kind 2, any player) with its title, initial
+    //   text and length limit; a confirmed text goes to the handler, a
+    //   cancelled one nowhere; false when it could not be made or one is
+    //   open already;
+    // - a message with an OK button (empty title, width 1200);
+    // - the leave question (Yes and No, No first, B allowed): Yes runs the
+    //   handler, No and B leave the screen as it was.
+    using TextHandler = void (*)(UiOnlineLobby_SettingBase& screen, const std::u16string& text);
+    using ScreenHandler = void (*)(UiOnlineLobby_SettingBase& screen);
+    bool OpenKeyboard(const std::u16string& title, const std::u16string& initial, int32_t maxLength,
+                      TextHandler handler);
+    void ShowMessage(const std::u16string& text);
+    void AskToLeave(const char16_t* messageKey, ScreenHandler onYes);
+
     const std::vector<SettingRow>& GetRows() const { return m_rows; }
     const UiCursor_Model& GetCursor() const { return m_cursor; }
     UiCursor_Model& Cursor() { return m_cursor; }
@@ -174,6 +190,7 @@ private:
     xgs::ui::ObjectWeak m_description;
     xgs::ui::ObjectWeak m_title;
     xgs::ui::ObjectWeak m_control;
+    xgs::ui::ObjectWeak m_keyboard;
     std::vector<SettingRow> m_rows;
 };
 

@@ -22,9 +22,6 @@ namespace netscreens {
 
 namespace {
 
-constexpr uint32_t kCreateMessageWidth = 1200;
-constexpr int32_t kRowWidth = UiOnlineLobby_SettingBase::kWidth - 20;
-constexpr int32_t kCreateRowHeight = UiOnlineLobby_SettingBase::kRowHeight;
 constexpr const char16_t* kDifficultyKeys[] = {u"LevelSelect_Easy", u"LevelSelect_Normal", u"LevelSelect_Hard",
                                                u"LevelSelect_Hardest", u"LevelSelect_Inferno"};
 
@@ -94,16 +91,9 @@ UiOnlineLobby_CreateRoom::UiOnlineLobby_CreateRoom(InitParamBase& param)
         net::CopyText(setup.settings.name, name, RoomSettingsRecord::kNameLength);
     }
     SetTitle(u"RoomCreate_Title", 0.0f);
-    SetControlDescription(xgs::controller::UsePadScheme ? u"Sys_Control_Description"
-                                                        : u"Sys_Control_KeyboardDescription",
-                          0.0f);
+    SetPlainControlDescription(0.0f);
 
-    struct RowSpec {
-        const char16_t* key;
-        SettingRow::Handler handler;
-        int32_t kind, x, y;
-    };
-    const RowSpec rows[kRows] = {
+    const SettingRowSpec rows[kRows] = {
         {u"RoomSetting_Name", [](int32_t, UiOnlineLobby_SettingBase& s) { Screen(s).OpenKeyboard(kRowName); }, 1, 0, 0},
         {u"RoomSetting_PublicCount_Title",
          [](int32_t, UiOnlineLobby_SettingBase& s) {
@@ -157,7 +147,7 @@ UiOnlineLobby_CreateRoom::UiOnlineLobby_CreateRoom(InitParamBase& param)
         {u"RoomSetting_CreateRoom", [](int32_t, UiOnlineLobby_SettingBase& s) { Screen(s).RequestCreate(); }, 0, 50,
          620},
     };
-    for (const RowSpec& row : rows) AddRow(row.kind, row.x, row.y, kRowWidth, kCreateRowHeight, row.key, row.handler);
+    AddRows(rows);
 
     int32_t first = kRowName;
     if (InOnlinePlay()) {
@@ -310,12 +300,8 @@ void UiOnlineLobby_CreateRoom::OnRoomRequestDone(const net::RoomRequest::Result&
         ui::CloseScreensWithResult(kCreated);
         break;
     }
-    case net::RoomRequest::kFailed:
-    case net::RoomRequest::kRefused:
-    case net::RoomRequest::kNoPackage:
-        ShowRequestError(GetOwner(), result.code, result.error);
-        break;
     default:
+        ShowRequestFailure(GetOwner(), result);
         break;
     }
 }
@@ -341,20 +327,9 @@ void UiOnlineLobby_CreateRoom::Update(const UpdateParam& param) {
         m_verifier.Poll();
         return;
     }
-    xgs::ui::SystemCore* core = GetOwner();
-    if (!core || !m_signinMessage.Expired()) return;
-    UiCommonDialog_Message::InitParam message;
-    message.kind = kKindScreen;
-    message.message = SettingText(u"GameMode_OnlineFailed");
-    message.maxWidth = kCreateMessageWidth;
-    const xgs::ui::ObjectWeak weak = GetWeakSelf();
     // Whatever the answer, the screen ends with code 2.
-    message.callback = [weak](const ui::Base::CommonCallbackResult&, void*) {
-        const xgs::ui::ObjectHandle keep = weak.Lock();
-        if (auto* screen = dynamic_cast<UiOnlineLobby_CreateRoom*>(keep.Get())) screen->m_ended = true;
-        ui::CloseScreensWithResult(kNotSignedIn);
-    };
-    m_signinMessage = core->Create<UiCommonDialog_Message>(message);
+    if (m_signinMessage.Expired())
+        m_signinMessage = ShowEndingMessage(GetOwner(), GetWeakSelf(), u"GameMode_OnlineFailed", kNotSignedIn);
 }
 
 }  // namespace netscreens

@@ -51,6 +51,7 @@ public:
     void Cancel() override;
     void Refresh() override;
     void OnRoomRequestDone(const net::RoomRequest::Result& result) override;
+    void EndOnline() override { m_ended = true; }
 
     // Rows 0, 8 and 9 exactly when user text is on here and in the room.
     void UpdateUserTextRows();

@@ -199,19 +199,12 @@ void UiOnlineLobby_Main::OnRoomChosen(const UiOnlineLobby_RoomList::Result& resu
 }
 
 void UiOnlineLobby_Main::OnRoomRequestDone(const net::RoomRequest::Result& result) {
-    switch (result.code) {
-    case net::RoomRequest::kDone:
-        tpk::DebugPrint("UiOnlineLobby_Main : room joined, package %d\n", result.packIndex);
-        EndWith(JoinedCode(result.packIndex));
-        break;
-    case net::RoomRequest::kFailed:
-    case net::RoomRequest::kRefused:
-    case net::RoomRequest::kNoPackage:
-        ShowRequestError(GetOwner(), result.code, result.error);
-        break;
-    default:
-        break;
+    if (result.code != net::RoomRequest::kDone) {
+        ShowRequestFailure(GetOwner(), result);
+        return;
     }
+    tpk::DebugPrint("UiOnlineLobby_Main : room joined, package %d\n", result.packIndex);
+    EndWith(JoinedCode(result.packIndex));
 }
 
 void UiOnlineLobby_Main::EndWith(int32_t code) {
@@ -221,20 +214,8 @@ void UiOnlineLobby_Main::EndWith(int32_t code) {
 }
 
 void UiOnlineLobby_Main::ShowFailure(const char16_t* key) {
-    xgs::ui::SystemCore* core = GetOwner();
-    if (!core || !m_failure.Expired()) return;
-    UiCommonDialog_Message::InitParam message;
-    message.kind = kKindScreen;
-    message.message = SettingText(key);
-    message.maxWidth = kLobbyMessageWidth;
-    const xgs::ui::ObjectWeak weak = GetWeakSelf();
     // Whatever the answer, the online screens end with code 2.
-    message.callback = [weak](const ui::Base::CommonCallbackResult&, void*) {
-        xgs::ui::ObjectHandle keep;
-        if (UiOnlineLobby_Main* lobby = LobbyOf(weak, keep)) lobby->EndWith(kResultFailed);
-        else ui::CloseScreensWithResult(kResultFailed);
-    };
-    m_failure = core->Create<UiCommonDialog_Message>(message);
+    if (m_failure.Expired()) m_failure = ShowEndingMessage(GetOwner(), GetWeakSelf(), key, kResultFailed);
 }
 
 void UiOnlineLobby_Main::SearchByKeyword(const std::u16string& keyword) {

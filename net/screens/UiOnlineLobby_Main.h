@@ -61,6 +61,7 @@ public:
     void OnCloseRequest() override;
     Pop PopMessage(int32_t& first, int32_t& second) override { return PopInto(first, second); }
     void OnRoomRequestDone(const net::RoomRequest::Result& result) override;
+    void EndOnline() override { m_ended = true; }
 
     // (package index << 8) | 3.
     static int32_t JoinedCode(int32_t packageIndex) { return (packageIndex << 8) | kResultJoined; }

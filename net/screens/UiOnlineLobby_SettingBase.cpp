@@ -6,6 +6,7 @@
 #include "audio_media/sound/SoundController.h"
 #include "base/text/DebugPrint.h"
 #include "flow/gamedata/GameDataMgr.h"
+#include "framework/input/InputSettings.h"
 #include "graphics/font/Font.h"
 #include "net/screens/UiOnlineLobby_MaxPlayerDialog.h"
 #include "net/screens/UiOnlineLobby_SwitchDialog.h"
@@ -209,6 +210,15 @@ int32_t UiOnlineLobby_SettingBase::AddRow(int32_t kind, int32_t x, int32_t y, in
     }
     m_rows.push_back(row);
     return row.index;
+}
+
+void UiOnlineLobby_SettingBase::AddRows(std::span<const SettingRowSpec> rows) {
+    for (const SettingRowSpec& row : rows) AddRow(row.kind, row.x, row.y, kWidth - 20, kRowHeight, row.key, row.handler);
+}
+
+void UiOnlineLobby_SettingBase::SetPlainControlDescription(float xOffset) {
+    SetControlDescription(xgs::controller::UsePadScheme ? u"Sys_Control_Description" : u"Sys_Control_KeyboardDescription",
+                          xOffset);
 }
 
 void UiOnlineLobby_SettingBase::SetTitle(const char16_t* key, float xOffset) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ struct SettingRow {
     int32_t index = 0;
     int32_t rect[4] = {};  // x, y, width, height in the window
     Handler handler = nullptr;
+};
+
+// A row as the screens list them: label key, decide handler, kind and
+// place in the window (width and height those of every row).
+struct SettingRowSpec {
+    const char16_t* key;
+    SettingRow::Handler handler;
+    int32_t kind, x, y;
 };
 
 // The corner model that outlines a value field: "app:/Menu/SelectBase.tpo"
@@ -136,8 +145,13 @@ public:
     // 2, its value field; returns its index.
     int32_t AddRow(int32_t kind, int32_t x, int32_t y, int32_t width, int32_t height, const char16_t* labelKey,
                    SettingRow::Handler handler);
+    // The rows in order, each the window's width less 20 wide and 48 high.
+    void AddRows(std::span<const SettingRowSpec> rows);
     void SetTitle(const char16_t* key, float xOffset);
     void SetControlDescription(const char16_t* key, float xOffset);
+    // "Sys_Control_Description" with the pad's scheme, else
+    // "Sys_Control_KeyboardDescription".
+    void SetPlainControlDescription(float xOffset);
     void SetRowValue(int32_t row, const std::u16string& text, const std::u16string* second = nullptr);
     // Enables or disables a row: the cursor skips a disabled one and its
     // button draws inactive.

@@ -18,8 +18,6 @@ namespace netscreens {
 
 namespace {
 
-constexpr int32_t kSettingRowWidth = UiOnlineLobby_SettingBase::kWidth - 20;
-
 UiOnlineRoom_RoomSetting& SettingScreen(UiOnlineLobby_SettingBase& base) { return static_cast<UiOnlineRoom_RoomSetting&>(base); }
 int32_t& SettingValue(UiOnlineLobby_SettingBase& base, int32_t index) { return SettingScreen(base).Setup().settings.values[index]; }
 
@@ -50,15 +48,8 @@ UiOnlineRoom_RoomSetting::UiOnlineRoom_RoomSetting(InitParamBase& param) : UiOnl
     m_setup.settings.name[RoomSettingsRecord::kNameLength] = 0;
     m_setup.settings.freeWord[RoomSettingsRecord::kFreeWordLength] = 0;
     SetTitle(u"RoomSetting_Title", 0.0f);
-    SetControlDescription(xgs::controller::UsePadScheme ? u"Sys_Control_Description"
-                                                        : u"Sys_Control_KeyboardDescription",
-                          0.0f);
-    struct RowSpec {
-        const char16_t* key;
-        SettingRow::Handler handler;
-        int32_t kind, x, y;
-    };
-    const RowSpec rows[kRows] = {
+    SetPlainControlDescription(0.0f);
+    const SettingRowSpec rows[kRows] = {
         {u"RoomSetting_Difficulty",
          [](int32_t, UiOnlineLobby_SettingBase& s) {
              s.OpenDifficultySelect(SettingScreen(s).Setup().difficulty,
@@ -91,7 +82,7 @@ UiOnlineRoom_RoomSetting::UiOnlineRoom_RoomSetting(InitParamBase& param) : UiOnl
          1, 0, 280},
         {u"RoomSetting_Apply", [](int32_t, UiOnlineLobby_SettingBase& s) { SettingScreen(s).Apply(); }, 1, 100, 400},
     };
-    for (const RowSpec& row : rows) AddRow(row.kind, row.x, row.y, kSettingRowWidth, kRowHeight, row.key, row.handler);
+    AddRows(rows);
     if (UserTextOff()) {
         SetRowEnabled(kRowPhrases, false);
         SetRowEnabled(kRowFreeWord, false);

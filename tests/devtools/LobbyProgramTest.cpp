@@ -22,16 +22,12 @@
 #include <thread>
 
 #include "GameFlowProgramRig.h"
-#include "framework/input/ControllerManager.h"
-#include "framework/window/WindowThread.h"
 #include "net/screens/UiOnlineLobby_Main.h"
 #include "net/screens/UiOnlineLobby_RoomList.h"
 #include "net/sync/NetworkStartup.h"
 #include "platform/store/Store.h"
-#include "platform/window/Window.h"
 #include "script/mission/MissionNatives.h"
 #include "tests/framework/app/ChildProgram.h"
-#include "tests/platform/window/WindowEventRig.h"
 
 namespace lobby_program_test {
 
@@ -126,28 +122,6 @@ protected:
         }
     }
 
-    // A key tapped as a person taps it (down and up in one round of the
-    // window), frames until the menu input saw it held, then `after` more.
-    void Key(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding, int after = 12) {
-        windowrig::InjectWindowEvent(pal::window::EventType::kKeyDown, vk);
-        windowrig::InjectWindowEvent(pal::window::EventType::kKeyUp, vk);
-        const xgs::UiInput& input = xgs::ControllerManager::GetInstance()->GetUiInput();
-        ASSERT_TRUE(FramesUntil(app, [&] {
-            const xgs::controller::InputBinding* key = xgs::UiInput::FindBinding(input.mergedSet, binding);
-            return key && key->held;
-        }, 60));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        xgs::platform::WindowState& window = xgs::platform::GetWindowState();
-        for (bool up = false; !up && std::chrono::steady_clock::now() < deadline;) {
-            {
-                std::lock_guard<pal::os::CriticalSection> guard(window.keyboardLock);
-                up = window.keyboardFresh && (window.keyboard[vk] & 0x80) == 0;
-            }
-            if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        Frames(app, after, 1);
-    }
-
     // Frames until the lobby's search has ended (wall time bounded).
     bool SearchEnds(testsupport::ProbedApplication& app, uint32_t searches) {
         const auto end = std::chrono::steady_clock::now() + kChildBound;
@@ -182,10 +156,10 @@ TEST_F(LobbyProgramTest, TheLobbyListsTheRoomOfASecondProgramAndJoinsIt) {
     EXPECT_EQ(lobby->GetCurrentButton(), UiOnlineLobby_Main::kCreateRoom);
 
     // The keyboard: down to Refresh, Return; a second search runs.
-    Key(app, kVkDown, u"KeyDown");
-    Key(app, kVkDown, u"KeyDown");
+    TapKey(app, kVkDown, u"KeyDown");
+    TapKey(app, kVkDown, u"KeyDown");
     ASSERT_EQ(lobby->GetCurrentButton(), UiOnlineLobby_Main::kRefresh);
-    Key(app, kVkReturn, u"KeyReturn", 2);
+    TapKey(app, kVkReturn, u"KeyReturn", 2);
     EXPECT_EQ(lobby->GetSearchCount(), 2u);
     ASSERT_TRUE(SearchEnds(app, 2));
     ASSERT_EQ(lobby->GetRoomsShown().size(), 1u) << "the host's room, and only it";

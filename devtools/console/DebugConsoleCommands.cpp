@@ -154,6 +154,8 @@ const CommandRow kCommands[] = {
     // Our own: the create-room screen ("ui online_createroom", whose name
     // the console would split at its blank).
     {u"ui_create_room", &db::UiCreateRoom, {E}},
+    // Our own: the online lobby with its room list, over the online layer.
+    {u"ui_online_lobby", &db::UiOnlineLobby, {E}},
     // Our own: the player options panel with its menu bars.
     {u"ui_options", &db::UiOptions, {E}},
     {u"ui_options", &db::UiOptions, {I, E}},

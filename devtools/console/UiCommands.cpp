@@ -36,15 +36,23 @@ bool UiCreate(const xgs::debug::CommandArgs& args) {
     return !system->CreateObject(name, param).IsEmpty();
 }
 
-bool UiCreateRoom(const xgs::debug::CommandArgs&) {
+namespace {
+// A screen of the factory table by its name; the console row's name traced
+// when there is no UI system.
+bool CreateNamedScreen(const char* row, const char16_t* name) {
     xgs::ui::System* system = xgs::ui::System::GetInstance();
     if (!system) {
-        tpk::DebugPrint("ui_create_room : no UI system\n");
+        tpk::DebugPrint("%s : no UI system\n", row);
         return false;
     }
     xgs::ui::ObjectInitParamBase param;
-    return !system->CreateObject(u"ui online_createroom", param).IsEmpty();
+    return !system->CreateObject(name, param).IsEmpty();
 }
+}  // namespace
+
+bool UiCreateRoom(const xgs::debug::CommandArgs&) { return CreateNamedScreen("ui_create_room", u"ui online_createroom"); }
+
+bool UiOnlineLobby(const xgs::debug::CommandArgs&) { return CreateNamedScreen("ui_online_lobby", u"ui_online_lobby"); }
 
 bool UiMessage(const xgs::debug::CommandArgs&) {
     xgs::ui::System* system = xgs::ui::System::GetInstance();

@@ -34,6 +34,8 @@ bool UiSoftkeyboard(const xgs::debug::CommandArgs& args);
 // "ui_create_room": the create-room screen by its factory name "ui
 // online_createroom". False without a UI system or the factory.
 bool UiCreateRoom(const xgs::debug::CommandArgs& args);
+// The online lobby ("ui_online_lobby").
+bool UiOnlineLobby(const xgs::debug::CommandArgs& args);
 // "ui_options" [PLAYER]: the player options panel of the player (0 without
 // one, 0 or 1) with its menu bars, as the headquarters menu opens it (the
 // keyboard panel for player 0 in the keyboard scheme). False for another

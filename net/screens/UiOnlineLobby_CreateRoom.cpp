@@ -6,6 +6,7 @@
 #include "flow/gamedata/GameDataRecords.h"
 #include "framework/app/GlobalRandom.h"
 #include "framework/input/InputSettings.h"
+#include "net/screens/RoomPhraseText.h"
 #include "net/sync/Network.h"
 #include "net/sync/NetworkGameServices.h"
 #include "net/sync/RoomMemberData.h"
@@ -21,9 +22,6 @@ namespace netscreens {
 
 namespace {
 
-constexpr uint32_t kCreateMessageWidth = 1200;
-constexpr int32_t kRowWidth = UiOnlineLobby_SettingBase::kWidth - 20;
-constexpr int32_t kCreateRowHeight = UiOnlineLobby_SettingBase::kRowHeight;
 constexpr const char16_t* kDifficultyKeys[] = {u"LevelSelect_Easy", u"LevelSelect_Normal", u"LevelSelect_Hard",
                                                u"LevelSelect_Hardest", u"LevelSelect_Inferno"};
 
@@ -63,29 +61,10 @@ const char16_t* OnOffKey(int32_t value, const char16_t* on, const char16_t* off)
     return value == 1 ? on : value == 0 ? off : u"RoomFilter_None";
 }
 
-// The fixed phrases' texts. The room phrase table and its selection screen
-// are not built yet, so every phrase reads as "no phrase" and the phrase row
-// opens nothing; the stored phrase values go to the room unchanged.
-std::u16string PhraseText(int32_t packed) {
-    (void)packed;
-    return SettingText(u"Online_Phrase_None");
-}
-
-// What a soft keyboard's answer needs to find its screen again; freed by the
-// callback, which the keyboard calls once (a cancellation when it is closed
-// from outside).
-struct KeyboardLink {
-    xgs::ui::ObjectWeak screen;
-    int32_t row = 0;
-};
-
-void OnKeyboard(const ui::Base::CommonCallbackResult& result, void* context) {
-    std::unique_ptr<KeyboardLink> link(static_cast<KeyboardLink*>(context));
-    const auto* answer = result.GetResultAs<UiCommon_Softkeyboard::Result>();
-    if (!link || !answer || answer->cancelled) return;
-    const xgs::ui::ObjectHandle keep = link->screen.Lock();
-    if (auto* screen = dynamic_cast<UiOnlineLobby_CreateRoom*>(keep.Get())) screen->TakeKeyboardText(link->row, answer->text);
-}
+// The fixed phrases' texts come from the room phrase source; the phrase
+// selection screen is not built yet, so the phrase row opens nothing and
+// the stored phrase values go to the room unchanged.
+std::u16string PhraseText(int32_t packed) { return RoomPhraseText(packed); }
 
 void OnVerified(void* user, int32_t code) {
     if (auto* screen = static_cast<UiOnlineLobby_CreateRoom*>(user)) screen->OnTextVerified(code);
@@ -112,16 +91,9 @@ UiOnlineLobby_CreateRoom::UiOnlineLobby_CreateRoom(InitParamBase& param)
         net::CopyText(setup.settings.name, name, RoomSettingsRecord::kNameLength);
     }
     SetTitle(u"RoomCreate_Title", 0.0f);
-    SetControlDescription(xgs::controller::UsePadScheme ? u"Sys_Control_Description"
-                                                        : u"Sys_Control_KeyboardDescription",
-                          0.0f);
+    SetPlainControlDescription(0.0f);
 
-    struct RowSpec {
-        const char16_t* key;
-        SettingRow::Handler handler;
-        int32_t kind, x, y;
-    };
-    const RowSpec rows[kRows] = {
+    const SettingRowSpec rows[kRows] = {
         {u"RoomSetting_Name", [](int32_t, UiOnlineLobby_SettingBase& s) { Screen(s).OpenKeyboard(kRowName); }, 1, 0, 0},
         {u"RoomSetting_PublicCount_Title",
          [](int32_t, UiOnlineLobby_SettingBase& s) {
@@ -175,7 +147,7 @@ UiOnlineLobby_CreateRoom::UiOnlineLobby_CreateRoom(InitParamBase& param)
         {u"RoomSetting_CreateRoom", [](int32_t, UiOnlineLobby_SettingBase& s) { Screen(s).RequestCreate(); }, 0, 50,
          620},
     };
-    for (const RowSpec& row : rows) AddRow(row.kind, row.x, row.y, kRowWidth, kCreateRowHeight, row.key, row.handler);
+    AddRows(rows);
 
     int32_t first = kRowName;
     if (InOnlinePlay()) {
@@ -256,21 +228,18 @@ void UiOnlineLobby_CreateRoom::Refresh() {
 }
 
 void UiOnlineLobby_CreateRoom::OpenKeyboard(int32_t row) {
-    xgs::ui::SystemCore* core = GetOwner();
-    if (!core || !m_keyboard.Expired()) return;
     const RoomSettingsRecord& settings = Setup().settings;
-    UiCommon_Softkeyboard::InitParam keyboard;
-    keyboard.ownerScreen = GetWeakSelf();
-    const bool name = row == kRowName;
-    keyboard.title = SettingText(name ? u"RoomSetting_Name_Title" : u"RoomSetting_Free_Title");
-    keyboard.initialText = name ? net::TextOf(settings.name, RoomSettingsRecord::kNameLength)
-                                : net::TextOf(settings.freeWord, RoomSettingsRecord::kFreeWordLength);
-    keyboard.maxLength = static_cast<int32_t>(name ? RoomSettingsRecord::kNameLength : RoomSettingsRecord::kFreeWordLength);
-    keyboard.callback = &OnKeyboard;
-    keyboard.context = new KeyboardLink{GetWeakSelf(), row};
-    m_keyboard = core->Create<UiCommon_Softkeyboard>(keyboard);
-    // Not made: the callback will never run, so the link is ours to free.
-    if (m_keyboard.Expired()) delete static_cast<KeyboardLink*>(keyboard.context);
+    if (row == kRowName) {
+        UiOnlineLobby_SettingBase::OpenKeyboard(
+            SettingText(u"RoomSetting_Name_Title"), net::TextOf(settings.name, RoomSettingsRecord::kNameLength),
+            static_cast<int32_t>(RoomSettingsRecord::kNameLength),
+            [](UiOnlineLobby_SettingBase& s, const std::u16string& text) { Screen(s).TakeKeyboardText(kRowName, text); });
+        return;
+    }
+    UiOnlineLobby_SettingBase::OpenKeyboard(
+        SettingText(u"RoomSetting_Free_Title"), net::TextOf(settings.freeWord, RoomSettingsRecord::kFreeWordLength),
+        static_cast<int32_t>(RoomSettingsRecord::kFreeWordLength),
+        [](UiOnlineLobby_SettingBase& s, const std::u16string& text) { Screen(s).TakeKeyboardText(kRowFreeWord, text); });
 }
 
 void UiOnlineLobby_CreateRoom::TakeKeyboardText(int32_t row, const std::u16string& text) {
@@ -331,44 +300,18 @@ void UiOnlineLobby_CreateRoom::OnRoomRequestDone(const net::RoomRequest::Result&
         ui::CloseScreensWithResult(kCreated);
         break;
     }
-    case net::RoomRequest::kFailed:
-    case net::RoomRequest::kRefused:
-    case net::RoomRequest::kNoPackage:
-        ShowRequestError(GetOwner(), result.code, result.error);
-        break;
     default:
+        ShowRequestFailure(GetOwner(), result);
         break;
     }
 }
 
-void UiOnlineLobby_CreateRoom::ShowMessage(const std::u16string& text) {
-    xgs::ui::SystemCore* core = GetOwner();
-    if (!core) return;
-    UiCommonDialog_Message::InitParam message;
-    message.kind = kKindScreen;
-    message.message = text;
-    message.maxWidth = kCreateMessageWidth;
-    core->Create<UiCommonDialog_Message>(message);
-}
-
 void UiOnlineLobby_CreateRoom::Cancel() {
-    xgs::ui::SystemCore* core = GetOwner();
-    if (!core || m_ended) return;
-    UiCommonDialog_Message::InitParam question;
-    question.kind = kKindScreen;
-    question.message = SettingText(u"RoomCreate_Cancel");
-    question.maxWidth = kCreateMessageWidth;
-    question.flags = UiCommonDialog_Message::kYesNo | UiCommonDialog_Message::kDefaultNo | UiCommonDialog_Message::kCancelable;
-    const xgs::ui::ObjectWeak weak = GetWeakSelf();
-    question.callback = [weak](const ui::Base::CommonCallbackResult& result, void*) {
-        const auto* answer = result.GetResultAs<UiCommonDialog_Message::Result>();
-        const xgs::ui::ObjectHandle keep = weak.Lock();
-        auto* screen = dynamic_cast<UiOnlineLobby_CreateRoom*>(keep.Get());
-        if (!answer || !screen || answer->answer != UiCommonDialog_Message::kAnswerYes) return;
-        screen->m_ended = true;
+    if (m_ended) return;
+    AskToLeave(u"RoomCreate_Cancel", [](UiOnlineLobby_SettingBase& s) {
+        Screen(s).m_ended = true;
         ui::CloseScreensWithResult(kLeft);
-    };
-    core->Create<UiCommonDialog_Message>(question);
+    });
 }
 
 void UiOnlineLobby_CreateRoom::OnCloseRequest() {
@@ -384,20 +327,9 @@ void UiOnlineLobby_CreateRoom::Update(const UpdateParam& param) {
         m_verifier.Poll();
         return;
     }
-    xgs::ui::SystemCore* core = GetOwner();
-    if (!core || !m_signinMessage.Expired()) return;
-    UiCommonDialog_Message::InitParam message;
-    message.kind = kKindScreen;
-    message.message = SettingText(u"GameMode_OnlineFailed");
-    message.maxWidth = kCreateMessageWidth;
-    const xgs::ui::ObjectWeak weak = GetWeakSelf();
     // Whatever the answer, the screen ends with code 2.
-    message.callback = [weak](const ui::Base::CommonCallbackResult&, void*) {
-        const xgs::ui::ObjectHandle keep = weak.Lock();
-        if (auto* screen = dynamic_cast<UiOnlineLobby_CreateRoom*>(keep.Get())) screen->m_ended = true;
-        ui::CloseScreensWithResult(kNotSignedIn);
-    };
-    m_signinMessage = core->Create<UiCommonDialog_Message>(message);
+    if (m_signinMessage.Expired())
+        m_signinMessage = ShowEndingMessage(GetOwner(), GetWeakSelf(), u"GameMode_OnlineFailed", kNotSignedIn);
 }
 
 }  // namespace netscreens

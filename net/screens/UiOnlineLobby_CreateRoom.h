@@ -51,6 +51,7 @@ public:
     void Cancel() override;
     void Refresh() override;
     void OnRoomRequestDone(const net::RoomRequest::Result& result) override;
+    void EndOnline() override { m_ended = true; }
 
     // Rows 0, 8 and 9 exactly when user text is on here and in the room.
     void UpdateUserTextRows();
@@ -75,7 +76,6 @@ public:
 
 private:
     void OpenKeyboard(int32_t row);
-    void ShowMessage(const std::u16string& text);
     bool InOnlinePlay() const;
 
     int32_t m_chat = 1;
@@ -83,7 +83,6 @@ private:
     net::TextVerifier m_verifier;
     xgs::ui::ObjectWeak m_verifyWait;
     xgs::ui::ObjectWeak m_signinMessage;
-    xgs::ui::ObjectWeak m_keyboard;
     bool m_ended = false;
 };
 

@@ -6,6 +6,7 @@
 #include "audio_media/sound/SoundController.h"
 #include "base/text/DebugPrint.h"
 #include "flow/gamedata/GameDataMgr.h"
+#include "framework/input/InputSettings.h"
 #include "graphics/font/Font.h"
 #include "net/screens/UiOnlineLobby_MaxPlayerDialog.h"
 #include "net/screens/UiOnlineLobby_SwitchDialog.h"
@@ -13,6 +14,8 @@
 #include "ui/framework/TaggedText.h"
 #include "ui/framework/UiFrame_HeaderModel.h"
 #include "ui/framework/UiResource.h"
+#include "ui/framework/dialogs/UiCommonDialog_Message.h"
+#include "ui/framework/dialogs/UiCommon_Softkeyboard.h"
 #include "ui/hq/HqCommon.h"
 #include "ui/hq/UiHQ_MissionDifficulty.h"
 #include "ui/hq/UiHQ_MissionSelect.h"
@@ -209,6 +212,15 @@ int32_t UiOnlineLobby_SettingBase::AddRow(int32_t kind, int32_t x, int32_t y, in
     return row.index;
 }
 
+void UiOnlineLobby_SettingBase::AddRows(std::span<const SettingRowSpec> rows) {
+    for (const SettingRowSpec& row : rows) AddRow(row.kind, row.x, row.y, kWidth - 20, kRowHeight, row.key, row.handler);
+}
+
+void UiOnlineLobby_SettingBase::SetPlainControlDescription(float xOffset) {
+    SetControlDescription(xgs::controller::UsePadScheme ? u"Sys_Control_Description" : u"Sys_Control_KeyboardDescription",
+                          xOffset);
+}
+
 void UiOnlineLobby_SettingBase::SetTitle(const char16_t* key, float xOffset) {
     ui::CloseAndRelease(m_title);
     xgs::ui::SystemCore* core = GetOwner();
@@ -366,6 +378,77 @@ void UiOnlineLobby_SettingBase::OpenSwitch(const std::u16string& message, const 
         screen->Refresh();
     };
     core->Create<UiOnlineLobby_SwitchDialog>(param);
+}
+
+namespace {
+
+// What a soft keyboard's answer needs to find its screen again; freed by the
+// callback, which the keyboard calls once (a cancellation when it is closed
+// from outside).
+struct KeyboardLink {
+    xgs::ui::ObjectWeak screen;
+    UiOnlineLobby_SettingBase::TextHandler handler = nullptr;
+};
+
+void OnKeyboard(const ui::Base::CommonCallbackResult& result, void* context) {
+    std::unique_ptr<KeyboardLink> link(static_cast<KeyboardLink*>(context));
+    const auto* answer = result.GetResultAs<UiCommon_Softkeyboard::Result>();
+    if (!link || !answer || answer->cancelled) return;
+    xgs::ui::ObjectHandle keep;
+    if (UiOnlineLobby_SettingBase* screen = Owner(link->screen, keep); screen && link->handler)
+        link->handler(*screen, answer->text);
+}
+
+constexpr uint32_t kMessageWidth = 1200;
+
+}  // namespace
+
+bool UiOnlineLobby_SettingBase::OpenKeyboard(const std::u16string& title, const std::u16string& initial,
+                                             int32_t maxLength, TextHandler handler) {
+    xgs::ui::SystemCore* core = GetOwner();
+    if (!core || !m_keyboard.Expired()) return false;
+    UiCommon_Softkeyboard::InitParam keyboard;
+    keyboard.ownerScreen = GetWeakSelf();
+    keyboard.title = title;
+    keyboard.initialText = initial;
+    keyboard.maxLength = maxLength;
+    keyboard.callback = &OnKeyboard;
+    keyboard.context = new KeyboardLink{GetWeakSelf(), handler};
+    m_keyboard = core->Create<UiCommon_Softkeyboard>(keyboard);
+    // Not made: the callback will never run, so the link is ours to free.
+    if (m_keyboard.Expired()) {
+        delete static_cast<KeyboardLink*>(keyboard.context);
+        return false;
+    }
+    return true;
+}
+
+void UiOnlineLobby_SettingBase::ShowMessage(const std::u16string& text) {
+    xgs::ui::SystemCore* core = GetOwner();
+    if (!core) return;
+    UiCommonDialog_Message::InitParam message;
+    message.kind = kKindScreen;
+    message.message = text;
+    message.maxWidth = kMessageWidth;
+    core->Create<UiCommonDialog_Message>(message);
+}
+
+void UiOnlineLobby_SettingBase::AskToLeave(const char16_t* messageKey, ScreenHandler onYes) {
+    xgs::ui::SystemCore* core = GetOwner();
+    if (!core) return;
+    UiCommonDialog_Message::InitParam question;
+    question.kind = kKindScreen;
+    question.message = SettingText(messageKey);
+    question.maxWidth = kMessageWidth;
+    question.flags = UiCommonDialog_Message::kYesNo | UiCommonDialog_Message::kDefaultNo | UiCommonDialog_Message::kCancelable;
+    const xgs::ui::ObjectWeak weak = GetWeakSelf();
+    question.callback = [weak, onYes](const ui::Base::CommonCallbackResult& result, void*) {
+        const auto* answer = result.GetResultAs<UiCommonDialog_Message::Result>();
+        xgs::ui::ObjectHandle keep;
+        UiOnlineLobby_SettingBase* screen = Owner(weak, keep);
+        if (answer && screen && onYes && answer->answer == UiCommonDialog_Message::kAnswerYes) onYes(*screen);
+    };
+    core->Create<UiCommonDialog_Message>(question);
 }
 
 void UiOnlineLobby_SettingBase::OpenChatSwitch(const char16_t* messageKey, int32_t current, SwitchHandler handler) {

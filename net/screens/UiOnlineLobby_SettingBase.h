@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,14 @@ struct SettingRow {
     int32_t index = 0;
     int32_t rect[4] = {};  // x, y, width, height in the window
     Handler handler = nullptr;
+};
+
+// A row as the screens list them: label key, decide handler, kind and
+// place in the window (width and height those of every row).
+struct SettingRowSpec {
+    const char16_t* key;
+    SettingRow::Handler handler;
+    int32_t kind, x, y;
 };
 
 // The corner model that outlines a value field: "app:/Menu/SelectBase.tpo"
@@ -136,8 +145,13 @@ public:
     // 2, its value field; returns its index.
     int32_t AddRow(int32_t kind, int32_t x, int32_t y, int32_t width, int32_t height, const char16_t* labelKey,
                    SettingRow::Handler handler);
+    // The rows in order, each the window's width less 20 wide and 48 high.
+    void AddRows(std::span<const SettingRowSpec> rows);
     void SetTitle(const char16_t* key, float xOffset);
     void SetControlDescription(const char16_t* key, float xOffset);
+    // "Sys_Control_Description" with the pad's scheme, else
+    // "Sys_Control_KeyboardDescription".
+    void SetPlainControlDescription(float xOffset);
     void SetRowValue(int32_t row, const std::u16string& text, const std::u16string* second = nullptr);
     // Enables or disables a row: the cursor skips a disabled one and its
     // button draws inactive.
@@ -155,6 +169,22 @@ public:
     void OpenUgcSwitch(const char16_t* messageKey, int32_t current, SwitchHandler handler);
     void OpenWeaponLimitSwitch(int32_t current, SwitchHandler handler);
     void OpenArmorLimitSwitch(int32_t current, SwitchHandler handler);
+
+    // What the screens share besides the choosers, each under the screen's
+    // core and answering only while the screen lives:
+    // - the soft keyboard (kind 2, any player) with its title, initial
+    //   text and length limit; a confirmed text goes to the handler, a
+    //   cancelled one nowhere; false when it could not be made or one is
+    //   open already;
+    // - a message with an OK button (empty title, width 1200);
+    // - the leave question (Yes and No, No first, B allowed): Yes runs the
+    //   handler, No and B leave the screen as it was.
+    using TextHandler = void (*)(UiOnlineLobby_SettingBase& screen, const std::u16string& text);
+    using ScreenHandler = void (*)(UiOnlineLobby_SettingBase& screen);
+    bool OpenKeyboard(const std::u16string& title, const std::u16string& initial, int32_t maxLength,
+                      TextHandler handler);
+    void ShowMessage(const std::u16string& text);
+    void AskToLeave(const char16_t* messageKey, ScreenHandler onYes);
 
     const std::vector<SettingRow>& GetRows() const { return m_rows; }
     const UiCursor_Model& GetCursor() const { return m_cursor; }
@@ -174,6 +204,7 @@ private:
     xgs::ui::ObjectWeak m_description;
     xgs::ui::ObjectWeak m_title;
     xgs::ui::ObjectWeak m_control;
+    xgs::ui::ObjectWeak m_keyboard;
     std::vector<SettingRow> m_rows;
 };
 

@@ -77,6 +77,33 @@ const char16_t* UiOnline_RoomCreate::ErrorTextKey(int32_t code) {
     }
 }
 
+bool UiOnline_RoomCreate::ShowRequestFailure(xgs::ui::SystemCore* core, const net::RoomRequest::Result& result) {
+    switch (result.code) {
+    case net::RoomRequest::kFailed:
+    case net::RoomRequest::kRefused:
+    case net::RoomRequest::kNoPackage:
+        ShowRequestError(core, result.code, result.error);
+        return true;
+    default:
+        return false;
+    }
+}
+
+xgs::ui::ObjectWeak UiOnline_RoomCreate::ShowEndingMessage(xgs::ui::SystemCore* core, const xgs::ui::ObjectWeak& screen,
+                                                          const char16_t* key, int32_t code) {
+    if (!core) return {};
+    UiCommonDialog_Message::InitParam message;
+    message.kind = ui::Base::kKindScreen;
+    message.message = SettingText(key);
+    message.maxWidth = kRequestMessageWidth;
+    message.callback = [screen, code](const ui::Base::CommonCallbackResult&, void*) {
+        const xgs::ui::ObjectHandle keep = screen.Lock();
+        if (auto* self = dynamic_cast<UiOnline_RoomCreate*>(keep.Get())) self->EndOnline();
+        ui::CloseScreensWithResult(code);
+    };
+    return core->Create<UiCommonDialog_Message>(message);
+}
+
 void UiOnline_RoomCreate::ShowRequestError(xgs::ui::SystemCore* core, int32_t code, int32_t error) {
     if (!core) return;
     if (code != net::RoomRequest::kRefused && error != 0) {

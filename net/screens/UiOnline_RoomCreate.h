@@ -38,6 +38,16 @@ public:
     // and the error's detail when the room is not full and an error value
     // came with it, else a message with an OK button.
     void ShowRequestError(xgs::ui::SystemCore* core, int32_t code, int32_t error);
+    // ShowRequestError for a failed request (2, 3 or 4); false for any
+    // other result, which it leaves to the screen.
+    bool ShowRequestFailure(xgs::ui::SystemCore* core, const net::RoomRequest::Result& result);
+    // A message with an OK button whose answer, whatever it is, ends the
+    // screen (EndOnline) and every group-2 screen with `code`; the handle
+    // of the message, kept by the screen while it is open.
+    xgs::ui::ObjectWeak ShowEndingMessage(xgs::ui::SystemCore* core, const xgs::ui::ObjectWeak& screen,
+                                          const char16_t* key, int32_t code);
+    // The screen's mark that it has ended (no input, no second result).
+    virtual void EndOnline() {}
     // 2 "OnlineError_RoomError", 3 "OnlineError_RoomFull", 4
     // "Lobby_NotHaveContents", others "".
     static const char16_t* ErrorTextKey(int32_t code);

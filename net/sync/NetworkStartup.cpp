@@ -2,6 +2,7 @@
 
 #include "framework/app/Application.h"
 #include "net/screens/UiOnlineLobby_CreateRoom.h"
+#include "net/screens/UiOnlineLobby_Main.h"
 #include "net/session/GameSession.h"
 #include "net/session/GameSessionLinks.h"
 #include "net/sync/ChatNotices.h"
@@ -50,6 +51,7 @@ void InstallNetwork() {
     hooks.failure = "The online layer could not be created.";
     xgs::Application::SetManagerHooks("net::Network", hooks);
     netscreens::UiOnlineLobby_CreateRoom::ProvideFactory();
+    netscreens::UiOnlineLobby_Main::ProvideFactory();
 }
 
 void UninstallNetwork() {

@@ -174,9 +174,22 @@ bool RoomSearch::Start(const LobbyInfo::SearchInfo& conditions) {
     return network && network->StartRoomQuery(nullptr, query.Map(), mask);
 }
 
+bool RoomSearch::StartNextPage() {
+    m_pending = 1;
+    m_reported = 0;
+    m_timer.SetLimitMs(kTimeoutMs);
+    m_timer.SetStopped(false);
+    m_timer.Restart();
+    m_started = true;
+    Network* network = Network::GetInstance();
+    return network && network->QueryNextRooms();
+}
+
 bool RoomSearch::Update() {
-    // A record never started has nothing to wait for.
-    if (!m_started) return false;
+    // A record never started has nothing to wait for; one that has answered
+    // leaves the facade's rooms alone (taking them again would find the
+    // emptied query and lose the count of rooms the next page skips).
+    if (!m_started || (!m_pending && m_reported)) return false;
     if (m_timer.IsStopped() || !m_timer.IsExpired()) return true;
     Network* network = Network::GetInstance();
     if (network && !network->PollRoomQuery()) return true;

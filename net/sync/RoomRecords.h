@@ -162,6 +162,11 @@ public:
     // Starts the facade's query with the conditions; false when the facade
     // has no lobby to ask.
     bool Start(const LobbyInfo::SearchInfo& conditions);
+    // Asks the facade for the next page of the running query: pending again,
+    // reported cleared, the 2000 ms restarted, the found list kept (the new
+    // page's rooms are appended). False when the facade has no query to go on
+    // with; the record still reports once its time is up.
+    bool StartNextPage();
     // Busy: true until 2000 ms passed since the start and the query ended.
     // A record never started is not busy.
     bool Update();

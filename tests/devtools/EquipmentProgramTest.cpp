@@ -76,34 +76,8 @@ protected:
         m_pads.Set(0, pal::pad::State{++m_packet});
         Frames(app, after, 1);
     }
-    // A key pressed and let go as a person taps it: the window takes both
-    // events in one round and its next key snapshot shows the key down
-    // once. Frames run until the menu input holds it (the frame of the
-    // press); then, before any further frame, the window's fresh snapshot
-    // shows it up again, so the key is held for exactly one frame however
-    // late the window's thread runs. `binding` names the key in the input.
     void Key(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding, int after = 12) {
-        windowrig::InjectWindowEvent(pal::window::EventType::kKeyDown, vk);
-        windowrig::InjectWindowEvent(pal::window::EventType::kKeyUp, vk);
-        const xgs::UiInput& input = xgs::ControllerManager::GetInstance()->GetUiInput();
-        ASSERT_TRUE(FramesUntil(app, [&] {
-            const xgs::controller::InputBinding* key = xgs::UiInput::FindBinding(input.mergedSet, binding);
-            return key && key->held;
-        }, 60));
-        ASSERT_TRUE(FreshSnapshotShowsUp(vk));
-        Frames(app, after, 1);
-    }
-    static bool FreshSnapshotShowsUp(uint32_t vk) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        xgs::platform::WindowState& window = xgs::platform::GetWindowState();
-        while (std::chrono::steady_clock::now() < deadline) {
-            {
-                std::lock_guard<pal::os::CriticalSection> guard(window.keyboardLock);
-                if (window.keyboardFresh && (window.keyboard[vk] & 0x80) == 0) return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        TapKey(app, vk, binding, after);
     }
     static UiHQEquipment_NowEquipment* Panel(const UiHQEquipment_Main& menu, int32_t j) {
         return xgs::ui::LockAs<UiHQEquipment_NowEquipment>(menu.GetPanel(j)).object;

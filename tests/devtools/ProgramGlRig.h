@@ -29,9 +29,11 @@
 #include "devtools/console/DevToolsStartup.h"
 #include "framework/app/Application.h"
 #include "framework/app/GlobalRandom.h"
+#include "framework/input/ControllerManager.h"
 #include "framework/input/InputSettings.h"
 #include "flow/gamedata/GameDataMgr.h"
 #include "framework/scene/System.h"
+#include "framework/window/WindowThread.h"
 #include "game/bullets/BulletMtSystem.h"
 #include "game/effects/EffectGenUtil.h"
 #include "game/enemies/insects/GiantAnt.h"
@@ -45,7 +47,9 @@
 #include "platform/pad/Pad.h"
 #include "platform/soundkit/SoundKit.h"
 #include "platform/store/Store.h"
+#include "platform/window/Window.h"
 #include "tests/framework/app/FakeFrameClock.h"
+#include "tests/platform/window/WindowEventRig.h"
 #include "tests/framework/app/ProbedApplication.h"
 #include "tests/support/SampleDataCache.h"
 #include "tests/support/TestSupport.h"
@@ -262,6 +266,30 @@ protected:
         m_pads.Set(pad, state);
         Frames(app, 1, 1);
         m_pads.Set(pad, pal::pad::State{++m_hqPacket});
+        Frames(app, after, 1);
+    }
+    // A key tapped as a person taps it (down and up in one round of the
+    // window): frames until the menu input holds it, then, before any
+    // further frame, the window's fresh snapshot shows it up again, so the
+    // key is held for the one frame the menu reads it; `after` frames more.
+    // `binding` names the key in the input ("KeyReturn").
+    void TapKey(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding, int after = 12) {
+        windowrig::InjectWindowEvent(pal::window::EventType::kKeyDown, vk);
+        windowrig::InjectWindowEvent(pal::window::EventType::kKeyUp, vk);
+        const xgs::UiInput& input = xgs::ControllerManager::GetInstance()->GetUiInput();
+        ASSERT_TRUE(FramesUntil(app, [&] {
+            const xgs::controller::InputBinding* key = xgs::UiInput::FindBinding(input.mergedSet, binding);
+            return key && key->held;
+        }, 60));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        xgs::platform::WindowState& window = xgs::platform::GetWindowState();
+        for (bool up = false; !up && std::chrono::steady_clock::now() < deadline;) {
+            {
+                std::lock_guard<pal::os::CriticalSection> guard(window.keyboardLock);
+                up = window.keyboardFresh && (window.keyboard[vk] & 0x80) == 0;
+            }
+            if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         Frames(app, after, 1);
     }
     // From the title to the headquarters menu as a player gets there: Start

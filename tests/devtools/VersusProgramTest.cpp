@@ -44,26 +44,8 @@ protected:
     void InstallLayers() override { xgs::ui::InstallUiSystem(); }
     void UninstallLayers() override { xgs::ui::UninstallUiSystem(); }
 
-    // A key tapped as a person taps it: held for the one frame the menu
-    // input reads it, then let go.
     void Key(testsupport::ProbedApplication& app, uint32_t vk, const char16_t* binding, int after = 20) {
-        windowrig::InjectWindowEvent(pal::window::EventType::kKeyDown, vk);
-        windowrig::InjectWindowEvent(pal::window::EventType::kKeyUp, vk);
-        const xgs::UiInput& input = xgs::ControllerManager::GetInstance()->GetUiInput();
-        ASSERT_TRUE(FramesUntil(app, [&] {
-            const xgs::controller::InputBinding* key = xgs::UiInput::FindBinding(input.mergedSet, binding);
-            return key && key->held;
-        }, 60));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        xgs::platform::WindowState& window = xgs::platform::GetWindowState();
-        for (bool up = false; !up && std::chrono::steady_clock::now() < deadline;) {
-            {
-                std::lock_guard<pal::os::CriticalSection> guard(window.keyboardLock);
-                up = window.keyboardFresh && (window.keyboard[vk] & 0x80) == 0;
-            }
-            if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        Frames(app, after, 1);
+        TapKey(app, vk, binding, after);
     }
     // From wherever the highlight is, down or up to the action.
     void To(testsupport::ProbedApplication& app, const UiVersus_Main& menu, uint64_t action) {

@@ -179,6 +179,19 @@ std::string CreateRoomBatch() {
            "ui_create_room\r\n";
 }
 
+std::string OnlineLobbyBatch() {
+    return "REM The online layer with its lobby, then the online lobby: its room list\r\n"
+           "REM shows the rooms found (Left enters the list, Right leaves it).\r\n"
+           "lobby_init\r\n"
+           "ui_online_lobby\r\n";
+}
+
+std::string OnlinePlayBatch() {
+    return "REM The game flow's online play: the online layer, the lobby, the\r\n"
+           "REM create-room screen or a joined room.\r\n"
+           "main_script Online\r\n";
+}
+
 std::string RoomWatchBatch() {
     return "REM Lists the rooms of the hosts VEXARA_STORE_HOSTS names every 2000 ms.\r\n"
            "room_query_watch\r\n";
@@ -197,6 +210,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
     const std::string onlineChatJoin = OnlineChatJoinBatch();
     const std::string createRoom = CreateRoomBatch();
     const std::string roomWatch = RoomWatchBatch();
+    const std::string onlineLobby = OnlineLobbyBatch();
+    const std::string onlinePlay = OnlinePlayBatch();
     return {
         ArchiveEntry("debug", "gridtile.dds", GridTileTexture()),
         ArchiveEntry("bat", "screens.bat", std::vector<uint8_t>(screens.begin(), screens.end())),
@@ -211,6 +226,8 @@ std::vector<datakit::CpkFileSpec> DevToolsEntries() {
         ArchiveEntry("bat", "online_chat_join.bat", std::vector<uint8_t>(onlineChatJoin.begin(), onlineChatJoin.end())),
         ArchiveEntry("bat", "create_room.bat", std::vector<uint8_t>(createRoom.begin(), createRoom.end())),
         ArchiveEntry("bat", "room_watch.bat", std::vector<uint8_t>(roomWatch.begin(), roomWatch.end())),
+        ArchiveEntry("bat", "online_lobby.bat", std::vector<uint8_t>(onlineLobby.begin(), onlineLobby.end())),
+        ArchiveEntry("bat", "online_play.bat", std::vector<uint8_t>(onlinePlay.begin(), onlinePlay.end())),
     };
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 
 #include "tools/datakit/dds/DdsWriter.h"
@@ -450,15 +451,34 @@ std::vector<uint8_t> ButtonArchive() {
          {u"PanelButton01.mdb", u"Model", datakit::WriteMdb(datakit::PanelButtonModelSpec(normal.edge, normal.fill))}});
 }
 
-std::vector<uint8_t> CursorFile(const char16_t* model) {
+// A parameter file naming a model of an archive and its looks, one
+// material-animation track each.
+std::vector<uint8_t> LookFile(const char16_t* archive, const char16_t* model, std::span<const Look> looks) {
     datakit::TpoWriter writer;
-    AddModel(writer, kButtonArchive, model);
+    AddModel(writer, archive, model);
     std::vector<datakit::TpoNode> tracks;
-    for (const Look& look : kButtonLooks)
+    for (const Look& look : looks)
         tracks.push_back(datakit::TpoNode::Array({datakit::TpoNode::Data(LookTrack(look)), datakit::TpoNode::Int(0)}));
     writer.Add(u"material_animation", datakit::TpoNode::Array(std::move(tracks)));
     return writer.Write(datakit::Endian::Big);
 }
+
+std::vector<uint8_t> CursorFile(const char16_t* model) { return LookFile(kButtonArchive, model, kButtonLooks); }
+
+// The online lobby's room rows ("WorldSelectWindow.tpo"): the panel of the
+// panel buttons (corners "LT", "RT", "LB", "RB") in three looks: idle, a dim
+// steel panel; decided, a white flash settling to amber; focused, a lit teal
+// panel whose gold rim breathes once a second.
+const Look kRoomRowLooks[3] = {
+    {1.0f, false, {{0.0f, {0.06f, 0.08f, 0.1f, 0.75f}, {0.45f, 0.5f, 0.55f, 1.0f}}}},
+    {12.0f, false,
+     {{0.0f, {1.0f, 1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}},
+      {12.0f, {0.6f, 0.35f, 0.1f, 0.9f}, {1.0f, 0.85f, 0.3f, 1.0f}}}},
+    {60.0f, true,
+     {{0.0f, {0.05f, 0.25f, 0.3f, 0.85f}, {1.0f, 0.85f, 0.3f, 1.0f}},
+      {30.0f, {0.08f, 0.35f, 0.42f, 0.85f}, {1.0f, 0.95f, 0.6f, 1.0f}},
+      {60.0f, {0.05f, 0.25f, 0.3f, 0.85f}, {1.0f, 0.85f, 0.3f, 1.0f}}}},
+};
 
 // The markers and indicators of the screens around a mission, flat badges
 // made from simple shapes: the new-weapon marker "WeapnNew" (a gold strip,
@@ -495,15 +515,7 @@ std::vector<uint8_t> ScreenIconArchive() {
          {u"LoadingSmall.mdb", u"Model", datakit::WriteMdb(onRoot(kLoadingEdge, kLoadingFill))}});
 }
 
-std::vector<uint8_t> MarkerFile() {
-    datakit::TpoWriter writer;
-    AddModel(writer, kScreenIconArchive, u"WeaponNew.mdb");
-    std::vector<datakit::TpoNode> tracks;
-    for (const Look& look : kMarkerLooks)
-        tracks.push_back(datakit::TpoNode::Array({datakit::TpoNode::Data(LookTrack(look)), datakit::TpoNode::Int(0)}));
-    writer.Add(u"material_animation", datakit::TpoNode::Array(std::move(tracks)));
-    return writer.Write(datakit::Endian::Big);
-}
+std::vector<uint8_t> MarkerFile() { return LookFile(kScreenIconArchive, u"WeaponNew.mdb", kMarkerLooks); }
 
 // The menus' spoken lines: per setting, variants of {cue, pause} entries
 // over the sample voice bank's lines.
@@ -598,6 +610,7 @@ std::vector<datakit::CpkFileSpec> MenuEntries() {
         ArchiveEntry("Menu", "Button.rab", ButtonArchive()),
         ArchiveEntry("Menu", "Button01.tpo", CursorFile(u"Button01.mdb")),
         ArchiveEntry("Menu", "PanelButton01.tpo", CursorFile(u"PanelButton01.mdb")),
+        ArchiveEntry("Menu", "WorldSelectWindow.tpo", LookFile(kButtonArchive, u"PanelButton01.mdb", kRoomRowLooks)),
         ArchiveEntry("Menu", "MenuVoice.tpo", MenuVoice()),
         ArchiveEntry("Menu", "Medal.rab", MedalArchive()),
         ArchiveEntry("Menu", "Medal.tpo", MedalFile()),

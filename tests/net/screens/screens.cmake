@@ -1,9 +1,10 @@
-# The room settings screens over the UI system and the facade (a fake lobby
+# The room settings screens, the lobby with its room list and search
+# screens and the room setting screen over the UI system and the facade (a fake lobby
 # with its worker stepped by the test, or a store client on loopback),
 # driven by scripted pad input; main pass only. Their texts come from the
 # sample data's list.
 if(TARGET sampledata)
   vexara_add_test(test_net_screens PREFIX net
-    SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomScreensTest.cpp
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/RoomScreensTest.cpp ${CMAKE_CURRENT_LIST_DIR}/LobbyScreensTest.cpp
     LIBS net datakit sampledata)
 endif()

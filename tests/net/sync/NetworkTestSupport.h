@@ -49,6 +49,7 @@ public:
         if (hostCopy) hostDifficulty = value;
     }
     RoomSettingsRecord* GetRoomSettings() override { return &room; }
+    RoomSearchRecord* GetSavedSearch() override { return &savedSearch; }
     void SetRoomWeaponLimit(bool on) override { weaponLimitFlag = on; }
     bool GetRoomWeaponLimit() const override { return weaponLimitFlag; }
     int32_t GetWeaponCap() const override { return weaponCap; }
@@ -94,6 +95,11 @@ public:
     float armourPer = 1.5f;
     bool missionRunning = false;
     RoomSettingsRecord savedRoom{};
+    RoomSearchRecord savedSearch = [] {
+        RoomSearchRecord search{};
+        search.SetDefaults();
+        return search;
+    }();
     std::u16string playerName = u"Sample";
     bool limits = false;
     int32_t onlineContentId = 0;

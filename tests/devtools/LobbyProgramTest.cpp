@@ -1,0 +1,186 @@
+// The online lobby in the program on its sample data, as a player meets it:
+// a second program, started beside the test with a store port of the
+// system's choosing, makes the room "Sample" ("online_host.bat"); this one
+// runs "online_play.bat", whose game flow starts the online layer and opens
+// the lobby. The keyboard walks the menu down to "Lobby_Refresh" and
+// refreshes; once the search's 2000 ms are over the room is listed; the pad
+// moves into the list and decides on it, the join goes through the local
+// store and the lobby ends with (package << 8) | 3, the flow going on into
+// the room. The in-process program is headless on the null GPU backend and
+// asks only the second program's store, so tests side by side never meet.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "GameFlowProgramRig.h"
+#include "net/screens/UiOnlineLobby_Main.h"
+#include "net/screens/UiOnlineLobby_RoomList.h"
+#include "net/sync/NetworkStartup.h"
+#include "platform/store/Store.h"
+#include "script/mission/MissionNatives.h"
+#include "tests/framework/app/ChildProgram.h"
+
+namespace lobby_program_test {
+
+using netscreens::UiOnlineLobby_Main;
+using netscreens::UiOnlineLobby_RoomList;
+
+// Safety nets only: a start-up under the sanitizers takes seconds.
+constexpr auto kChildBound = std::chrono::seconds(180);
+constexpr uint32_t kVkReturn = 0x0D;
+constexpr uint32_t kVkDown = 0x28;
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The digits after "store: bound 127.0.0.1:" in the text, empty before then.
+std::string BoundPort(const std::string& text) {
+    const std::string fragment = "store: bound 127.0.0.1:";
+    const size_t at = text.find(fragment);
+    if (at == std::string::npos) return {};
+    size_t end = at + fragment.size();
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    return text.substr(at + fragment.size(), end - at - fragment.size());
+}
+
+template <typename T>
+T* Live() {
+    xgs::ui::System* ui = xgs::ui::System::GetInstance();
+    if (!ui) return nullptr;
+    for (const xgs::ui::ObjectHandle& object : ui->LiveObjects())
+        if (auto* typed = dynamic_cast<T*>(object.Get()); typed && !typed->IsClosed()) return typed;
+    return nullptr;
+}
+
+class LobbyProgramTest : public programgl::GameFlowProgramTest {
+protected:
+    const char* Batch() const override { return "online_play.bat"; }
+    void InstallLayers() override {
+        StartHost();
+        ASSERT_FALSE(m_port.empty()) << "the host did not make its room:\n" << ReadText(m_log);
+        // This program's store on a port of the system's choosing, asking
+        // only the host's.
+        pal::store::Shutdown();
+        pal::store::Settings settings{"1", "", "english"};
+        settings.port = "0";
+        settings.hosts = "127.0.0.1:" + m_port;
+        ASSERT_TRUE(pal::store::Startup(settings));
+        net::InstallNetwork();
+        programgl::GameFlowProgramTest::InstallLayers();
+    }
+    void UninstallLayers() override {
+        programgl::GameFlowProgramTest::UninstallLayers();
+        net::UninstallNetwork();
+    }
+    void TearDown() override {
+        if (m_child > 0) {
+            ::kill(m_child, SIGKILL);
+            ::waitpid(m_child, nullptr, 0);
+        }
+        programgl::GameFlowProgramTest::TearDown();
+    }
+
+    // The second program with online_host.bat; its port once its room is
+    // made (empty when it never is).
+    void StartHost() {
+        m_log = m_dir.File("host.log");
+        const int out = ::open(m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(out, 0);
+        m_child = programtest::Spawn(
+            {programtest::ProgramPath(), "-batch", "online_host.bat"},
+            {"DISPLAY", "WAYLAND_DISPLAY", "VEXARA_GPU=null", "VEXARA_AUDIO=null", "VEXARA_TRACE=1",
+             "VEXARA_NO_CRASH_HANDLER=1", "VEXARA_USER_ROOT=" + m_dir.File("host-user"), "VEXARA_STORE_USER_ID=2",
+             "VEXARA_STORE_PORT=0", "VEXARA_STORE_HOSTS="},
+            m_dir.Path(), out);
+        ::close(out);
+        ASSERT_GT(m_child, 0);
+        const auto end = std::chrono::steady_clock::now() + kChildBound;
+        while (std::chrono::steady_clock::now() < end) {
+            const std::string log = ReadText(m_log);
+            if (log.find("net::Network : room joined") != std::string::npos) {
+                m_port = BoundPort(log);
+                return;
+            }
+            if (::waitpid(m_child, nullptr, WNOHANG) == m_child) {
+                m_child = 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    // Frames until the lobby's search has ended (wall time bounded).
+    bool SearchEnds(testsupport::ProbedApplication& app, uint32_t searches) {
+        const auto end = std::chrono::steady_clock::now() + kChildBound;
+        while (std::chrono::steady_clock::now() < end) {
+            UiOnlineLobby_Main* lobby = Live<UiOnlineLobby_Main>();
+            if (lobby && lobby->GetSearchCount() >= searches && !lobby->IsSearching()) {
+                // The wait dialog folds away before the menu reads input again.
+                Frames(app, 30, 1);
+                return true;
+            }
+            Frames(app, 1, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    std::string m_log;
+    std::string m_port;
+    pid_t m_child = 0;
+};
+
+TEST_F(LobbyProgramTest, TheLobbyListsTheRoomOfASecondProgramAndJoinsIt) {
+    testsupport::TraceCapture trace;
+    StartProgram("null");
+    ASSERT_TRUE(m_app && m_app->IsStarted());
+    testsupport::ProbedApplication& app = *m_app;
+    ASSERT_TRUE(FramesUntil(app, [] { return Live<UiOnlineLobby_Main>() != nullptr; }, 600))
+        << "online_play.bat opens the lobby";
+    ASSERT_TRUE(SearchEnds(app, 1));
+    UiOnlineLobby_Main* lobby = Live<UiOnlineLobby_Main>();
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(lobby->GetCurrentButton(), UiOnlineLobby_Main::kCreateRoom);
+
+    // The keyboard: down to Refresh, Return; a second search runs.
+    TapKey(app, kVkDown, u"KeyDown");
+    TapKey(app, kVkDown, u"KeyDown");
+    ASSERT_EQ(lobby->GetCurrentButton(), UiOnlineLobby_Main::kRefresh);
+    TapKey(app, kVkReturn, u"KeyReturn", 2);
+    EXPECT_EQ(lobby->GetSearchCount(), 2u);
+    ASSERT_TRUE(SearchEnds(app, 2));
+    ASSERT_EQ(lobby->GetRoomsShown().size(), 1u) << "the host's room, and only it";
+    EXPECT_EQ(lobby->GetRoomsShown()[0]->roomName, u"Sample");
+    EXPECT_EQ(lobby->GetRoomsShown()[0]->memberCount, 1);
+    auto* list = xgs::ui::LockAs<UiOnlineLobby_RoomList>(lobby->GetRoomList()).object;
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetRows().size(), 1u);
+    EXPECT_EQ(list->GetRows()[0].cells[netscreens::kCellRoomName], u"Sample");
+
+    // The pad: Left into the list, A on the room; the join ends the lobby.
+    GetMissionGlobals().uiExitCode = -1;
+    TapPad(app, pal::pad::kDpadLeft, 4);
+    ASSERT_TRUE(list->HasInput());
+    TapPad(app, pal::pad::kA, 2);
+    ASSERT_TRUE(FramesUntil(app, [] { return GetMissionGlobals().uiExitCode != -1; }, 600));
+    EXPECT_EQ(GetMissionGlobals().uiExitCode & 0xFF, UiOnlineLobby_Main::kResultJoined);
+    EXPECT_GE(GetMissionGlobals().uiExitCode >> 8, 0) << "the index of the room's package";
+    ASSERT_TRUE(FramesUntil(app, [&] { return trace.Contains("MainScript: in the room"); }, 600));
+    EXPECT_TRUE(trace.Contains("MainScript: joined a room of package"));
+    EXPECT_EQ(Live<UiOnlineLobby_Main>(), nullptr);
+}
+
+}  // namespace lobby_program_test

@@ -1,10 +1,12 @@
 # net/screens: the room settings screens over the online facade: the
 # settings screen base with its description panel, the slot-count and
-# switch dialogs, the room request part and the create-room screen.
+# switch dialogs, the room request part and the create-room screen; the
+# fixed-phrase selection screen.
 target_sources(net PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineLobby_SettingBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineLobby_MaxPlayerDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineLobby_SwitchDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiOnline_RoomCreate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiOnlineLobby_CreateRoom.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UiRoomPhrase_Main.cpp
 )

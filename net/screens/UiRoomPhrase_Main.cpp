@@ -59,6 +59,19 @@ void Place(ui::FrameBase& frame, const int32_t rect[4], float tx, float ty) {
 
 void PlayCancel() { ui::PlayMenuSe(u"キャンセル"); }
 
+// Texts in a part's frame: the current font begun in the frame's space.
+template <typename Body>
+void WithFont(const ui::FrameBase& frame, xgl::gs::Context& context, Body body) {
+    xgl::Font* font = UiResource::CurrentFont();
+    if (!font) return;
+    ui::TextDrawParam text;
+    text.context = &context;
+    text.font = font;
+    font->BeginDraw(context, frame.GetViewMatrix(), frame.GetProjection());
+    body(text);
+    font->EndDraw(context);
+}
+
 template <typename T>
 T* Part(const xgs::ui::ObjectWeak& weak) {
     // The parts live in the UI system's list while the screen uses them; a
@@ -207,11 +220,7 @@ void UiRoomPhrase_Window::Draw(xgl::gs::Context& context) {
     const float bottom = static_cast<float>(GetRect()->height - kBandInset);
     if (m_indicatorShown) m_indicator.Draw(context);
     if (!m_rows.empty()) m_cursor.Draw(context);
-    if (xgl::Font* font = UiResource::CurrentFont()) {
-        ui::TextDrawParam text;
-        text.context = &context;
-        text.font = font;
-        font->BeginDraw(context, GetViewMatrix(), GetProjection());
+    WithFont(*this, context, [&](ui::TextDrawParam& text) {
         ui::DrawTextAligned(text, ui::TextRect{0.0f, 0.0f, width, kCaptionHeight}, m_caption.c_str(),
                             ui::kTextCenterX | ui::kTextCenterY);
         // Only whole rows inside the band show.
@@ -224,8 +233,7 @@ void UiRoomPhrase_Window::Draw(xgl::gs::Context& context) {
                                              static_cast<float>(kRowHeight)},
                                 row.text.c_str(), ui::kTextCenterY | ui::kTextShrinkX);
         }
-        font->EndDraw(context);
-    }
+    });
     EndFrameDraw(context);
 }
 
@@ -254,17 +262,12 @@ void UiRoomPhrase_Title::Update(const UpdateParam& param) { UpdateTransition(par
 
 void UiRoomPhrase_Title::Draw(xgl::gs::Context& context) {
     if (!BeginFrameDraw(context)) return;
-    if (xgl::Font* font = UiResource::CurrentFont()) {
-        ui::TextDrawParam text;
-        text.context = &context;
-        text.font = font;
-        font->BeginDraw(context, GetViewMatrix(), GetProjection());
+    WithFont(*this, context, [&](ui::TextDrawParam& text) {
         ui::DrawTextAligned(text,
                             ui::TextRect{24.0f, 12.0f, static_cast<float>(GetRect()->width - 24),
                                          static_cast<float>(GetRect()->height - 12)},
                             m_text.c_str(), 0);
-        font->EndDraw(context);
-    }
+    });
     EndFrameDraw(context);
 }
 
@@ -284,18 +287,13 @@ void UiRoomPhrase_Description::Update(const UpdateParam& param) { UpdateTransiti
 
 void UiRoomPhrase_Description::Draw(xgl::gs::Context& context) {
     if (!BeginFrameDraw(context)) return;
-    if (xgl::Font* font = UiResource::CurrentFont()) {
-        ui::TextDrawParam text;
-        text.context = &context;
-        text.font = font;
-        font->BeginDraw(context, GetViewMatrix(), GetProjection());
+    WithFont(*this, context, [&](ui::TextDrawParam& text) {
         for (size_t k = 0; k < m_rows.size(); ++k) {
             const float y = 80.0f + 100.0f * static_cast<float>(k);
             ui::DrawTextAligned(text, ui::TextRect{20.0f, y, 200.0f, 40.0f}, m_rows[k].first.c_str(), ui::kTextShrinkX);
             ui::DrawTextAligned(text, ui::TextRect{240.0f, y, 500.0f, 40.0f}, m_rows[k].second.c_str(), ui::kTextShrinkX);
         }
-        font->EndDraw(context);
-    }
+    });
     EndFrameDraw(context);
 }
 
@@ -328,35 +326,28 @@ UiRoomPhrase_Main::UiRoomPhrase_Main(InitParamBase& param) : UiFrame_Transparent
                               630.0f, 0.7f, 740.0f, 30.0f);
     if (core) {
         const xgs::ui::ObjectWeak weak = GetWeakSelf();
-        const auto answer = [weak](bool category) {
-            return [weak, category](const ui::Base::CommonCallbackResult& result, void*) {
-                const auto* window = result.GetResultAs<UiRoomPhrase_Window::Result>();
+        // A list window; its answers reach the screen while it lives.
+        const auto window = [&](bool category, const int32_t (&rect)[4], float tx, const char16_t* captionKey) {
+            UiRoomPhrase_Window::InitParam list;
+            std::copy(std::begin(rect), std::end(rect), list.rect);
+            list.tx = tx;
+            list.ty = kPartsY;
+            list.caption = SettingText(captionKey);
+            list.callback = [weak, category](const ui::Base::CommonCallbackResult& result, void*) {
+                const auto* answer = result.GetResultAs<UiRoomPhrase_Window::Result>();
                 const auto screen = xgs::ui::LockAs<UiRoomPhrase_Main>(weak);
-                if (!window || !screen) return;
-                if (category) screen->OnCategory(window->code, window->value);
-                else screen->OnPhrase(window->code, window->value);
+                if (!answer || !screen) return;
+                if (category) screen->OnCategory(answer->code, answer->value);
+                else screen->OnPhrase(answer->code, answer->value);
             };
+            return core->Create<UiRoomPhrase_Window>(list);
         };
         UiRoomPhrase_Title::InitParam title;
         title.tx = kPartsX;
         title.ty = kPartsY;
         m_title = core->Create<UiRoomPhrase_Title>(title);
-        UiRoomPhrase_Window::InitParam categories;
-        const int32_t categoryRect[4] = {-160, -121, 320, 532};
-        std::copy(std::begin(categoryRect), std::end(categoryRect), categories.rect);
-        categories.tx = kPartsX;
-        categories.ty = kPartsY;
-        categories.caption = SettingText(u"FilterSetting_Category");
-        categories.callback = answer(true);
-        m_categoryWindow = core->Create<UiRoomPhrase_Window>(categories);
-        UiRoomPhrase_Window::InitParam phrases;
-        const int32_t phraseRect[4] = {0, -121, 650, 532};
-        std::copy(std::begin(phraseRect), std::end(phraseRect), phrases.rect);
-        phrases.tx = kPhraseWindowX;
-        phrases.ty = kPartsY;
-        phrases.caption = SettingText(u"FilterSetting_info");
-        phrases.callback = answer(false);
-        m_phraseWindow = core->Create<UiRoomPhrase_Window>(phrases);
+        m_categoryWindow = window(true, {-160, -121, 320, 532}, kPartsX, u"FilterSetting_Category");
+        m_phraseWindow = window(false, {0, -121, 650, 532}, kPhraseWindowX, u"FilterSetting_info");
         UiRoomPhrase_Description::InitParam description;
         const int32_t descriptionRect[4] = {-160, -106, 970, 300};
         std::copy(std::begin(descriptionRect), std::end(descriptionRect), description.rect);

@@ -60,7 +60,9 @@ protected:
         if (system) system->Clear();
         if (m_fileSystem) tpk::fs::StopGameFileSystem();
         tpk::fs::IoPathConverter::DestroyInstance();
-        if (!m_previousFolder.empty()) EXPECT_EQ(::chdir(m_previousFolder.c_str()), 0);
+        if (!m_previousFolder.empty()) {
+            EXPECT_EQ(::chdir(m_previousFolder.c_str()), 0);
+        }
         dialogrig::DialogTest::TearDown();
     }
 

@@ -197,6 +197,8 @@ public:
     UiRoomPhrase_Window* PhraseWindow() const;
     UiRoomPhrase_Title* Title() const;
     UiRoomPhrase_Description* Description() const;
+    const xgs::ui::ObjectWeak& GetHeader() const { return m_header; }
+    const xgs::ui::ObjectWeak& GetFooter() const { return m_footer; }
 
 private:
     void Preview(int32_t entry);

@@ -14,6 +14,7 @@
 #include "base/fs/FileSystem.h"
 #include "base/fs/IoPathConverter.h"
 #include "flow/gamedata/GameDataRecords.h"
+#include "framework/input/InputSettings.h"
 #include "net/screens/UiOnlineLobby_CreateRoom.h"
 #include "net/screens/UiRoomPhrase_Main.h"
 #include "platform/store/Store.h"
@@ -22,6 +23,7 @@
 #include "tools/datakit/tpo/TpoWriter.h"
 #include "tools/sampledata/PhraseTables.h"
 #include "tools/sampledata/RoomScreenTexts.h"
+#include "ui/framework/UiFrame_HeaderModel.h"
 
 namespace room_phrase_test {
 
@@ -88,6 +90,8 @@ protected:
     }
 
     std::vector<UiRoomPhrase_Main::Result> results;
+    // A test's own texts (registered by pointer: kept as long as the tables).
+    std::vector<uint8_t> m_help;
 
 private:
     testsupport::TempDir m_dir;
@@ -221,6 +225,46 @@ TEST_F(RoomPhraseScreenTest, CancellingTheCategoryListRestoresTheSlotAsItWasWhen
     EXPECT_EQ(phrases->GetListId(), 1);
     EXPECT_EQ(phrases->GetCursorRow(), 1);
     EXPECT_TRUE(results.empty()) << "nothing reported before the menu closes";
+}
+
+TEST_F(RoomPhraseScreenTest, AKeyboardPlayerSeesTheKeysInTheFooterAndPicksWithTheSameMoves) {
+    struct Scheme {
+        uint8_t pad;
+        const char16_t* help;
+    };
+    const Scheme kSchemes[] = {{1, u"A: Select  B: Back"}, {0, u"Enter: Select  Esc: Back"}};
+    datakit::TpoWriter help;
+    help.Add(u"Sys_Control_Description", datakit::TpoNode::String(u"A: Select  B: Back"));
+    help.Add(u"Sys_Control_KeyboardDescription", datakit::TpoNode::String(u"Enter: Select  Esc: Back"));
+    m_help = help.Write(datakit::Endian::Big);
+    ASSERT_TRUE(tpk::res::ResourceManager::GetInstance()->RegisterTextTable(
+        tpk::fs::PathKey(u"app:/etc/PhraseHelp.txt_tpo"), m_help.data(), m_help.size()));
+    const uint8_t before = xgs::controller::UsePadScheme;
+    for (const Scheme& scheme : kSchemes) {
+        SCOPED_TRACE(scheme.pad ? "pad" : "keyboard");
+        xgs::controller::UsePadScheme = scheme.pad;
+        UiRoomPhrase_Main* screen = Open({-1, 0}, {-1, 0});
+        ASSERT_NE(screen, nullptr);
+        auto footer = xgs::ui::LockAs<UiFrame_MenuFooter>(screen->GetFooter());
+        ASSERT_TRUE(footer);
+        EXPECT_EQ(footer->GetDescription(), scheme.help);
+        auto header = xgs::ui::LockAs<UiFrame_MenuHeader>(screen->GetHeader());
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->GetTitle(), u"Greetings");
+        footer = {};
+        header = {};
+        // Decide (Return), down to "Players wanted", decide, decide: (3, 0).
+        for (const uint32_t key : {xgs::kUiDecide, xgs::kUiDown, xgs::kUiDown, xgs::kUiDown, xgs::kUiDecide,
+                                   xgs::kUiDecide})
+            Press(key);
+        EXPECT_EQ(screen->GetPhrase(0), (Phrase{kCategories, 0}));
+        Press(xgs::kUiCancel, 30);
+        system->Clear();
+    }
+    xgs::controller::UsePadScheme = before;
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[1].decided, 0);
+    EXPECT_EQ(results[1].category1, kCategories);
 }
 
 TEST_F(RoomPhraseScreenTest, ThePhraseListScrollsHalfTheRemainingDistancePerFrame) {

@@ -114,7 +114,8 @@ void UiRoomPhrase_Window::SetList(int32_t id, int32_t selection) {
     } else if (id > 0) {
         const net::RoomPhraseTable* table = m_table.Get().get();
         const int32_t phrases = table ? table->Document().GetEntryCount(id) : 0;
-        for (int32_t i = 0; i < phrases; ++i) m_rows.push_back(Row{m_table.GetPhraseText(id, i), i, kFirstRowY + kRowHeight * i});
+        for (int32_t i = 0; i < phrases; ++i)
+            m_rows.push_back(Row{m_table.GetPhraseText(id, i), i, kFirstRowY + kRowHeight * i});
     }
     const int32_t width = GetRect() ? GetRect()->width - 2 * kRowX : 0;
     for (const Row& row : m_rows) {
@@ -239,7 +240,8 @@ void UiRoomPhrase_Window::Draw(xgl::gs::Context& context) {
 
 // ----------------------------------------------------------------- title
 
-UiRoomPhrase_Title::UiRoomPhrase_Title(InitParamBase& param) : UiFrame_Model(param, UiRoomPhrase_Window::kWindowFile, kWindowCornerScale) {
+UiRoomPhrase_Title::UiRoomPhrase_Title(InitParamBase& param)
+    : UiFrame_Model(param, UiRoomPhrase_Window::kWindowFile, kWindowCornerScale) {
     const InitParam& own = ui::DialogRecordOf<InitParam>(param, "UiRoomPhrase_Title");
     std::copy(std::begin(own.position), std::end(own.position), m_position);
     const int32_t rect[4] = {static_cast<int32_t>(m_position[0]), static_cast<int32_t>(m_position[1]), 48, 24};
@@ -291,7 +293,8 @@ void UiRoomPhrase_Description::Draw(xgl::gs::Context& context) {
         for (size_t k = 0; k < m_rows.size(); ++k) {
             const float y = 80.0f + 100.0f * static_cast<float>(k);
             ui::DrawTextAligned(text, ui::TextRect{20.0f, y, 200.0f, 40.0f}, m_rows[k].first.c_str(), ui::kTextShrinkX);
-            ui::DrawTextAligned(text, ui::TextRect{240.0f, y, 500.0f, 40.0f}, m_rows[k].second.c_str(), ui::kTextShrinkX);
+            ui::DrawTextAligned(text, ui::TextRect{240.0f, y, 500.0f, 40.0f}, m_rows[k].second.c_str(),
+                                ui::kTextShrinkX);
         }
     });
     EndFrameDraw(context);
